@@ -1,0 +1,164 @@
+// Memory handles and pointer blocks (ommMemory.h).
+//
+// Every block starts with a 16-byte header so that the data keeps malloc's
+// alignment; the size word is the header's last field, right in front of the
+// data. A handle's lock flag lives in its own header field rather than in the
+// size word's top bit, so that sizes up to kommMaxHandleSize keep all 32 bits.
+//
+// Sizes are computed in 64 bits: a size near the limit plus the header and
+// the rounding to 256 cannot wrap.
+
+#include "ommMemory.h"
+#include "ommMemoryInternal.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "uerErrors.h"
+
+namespace {
+
+struct BlockHeader {
+  u32 reserved;
+  u32 kind;
+  u32 locked;
+  u32 size;  // logical size; lies directly in front of the data
+};
+static_assert(sizeof(BlockHeader) == 16, "the header keeps the data 16-byte aligned");
+
+constexpr u64 kCapacityStep = 256;
+
+std::atomic<ommPurgeProc> gPurgeProc{nullptr};
+std::atomic<void*> gPurgeRefCon{nullptr};
+std::atomic<bool> gInitialised{false};
+
+void* callocBytes(size_t bytes) { return std::calloc(1, bytes); }
+void* reallocBytes(void* block, size_t bytes) { return std::realloc(block, bytes); }
+ommAllocator gAllocator{callocBytes, reallocBytes};
+
+BlockHeader* headerOf(const void* data) {
+  return reinterpret_cast<BlockHeader*>(const_cast<unsigned char*>(static_cast<const unsigned char*>(data)) -
+                                        sizeof(BlockHeader));
+}
+
+unsigned char* dataOf(BlockHeader* header) { return reinterpret_cast<unsigned char*>(header) + sizeof(BlockHeader); }
+
+// Bytes reserved behind the header for a handle of `size` bytes.
+u64 capacityFor(u32 size) { return (u64(size) + kCapacityStep - 1) / kCapacityStep * kCapacityStep; }
+
+// Asks the purge procedure to free memory for `size` bytes; true when the
+// allocation should be tried again.
+bool purgeAndRetry(u32 size, unsigned char** handle) {
+  ommPurgeProc proc = gPurgeProc.load();
+  return proc && proc(size, handle, gPurgeRefCon.load()) != 0;
+}
+
+// calloc that consults the purge procedure before giving up.
+void* allocateZeroed(u64 bytes, u32 size) {
+  for (;;) {
+    if (void* block = gAllocator.allocateZeroed(bytes)) return block;
+    if (!purgeAndRetry(size, nullptr)) return nullptr;
+  }
+}
+
+}  // namespace
+
+int ommNewHdl(u32 size, int kind, unsigned char*** out) {
+  *out = nullptr;
+  if (size > kommMaxHandleSize) return uerNoError(1000);
+
+  auto* master = static_cast<unsigned char**>(allocateZeroed(sizeof(unsigned char*), size));
+  if (!master) return uerNoError(1000);
+  auto* header = static_cast<BlockHeader*>(allocateZeroed(sizeof(BlockHeader) + capacityFor(size), size));
+  if (!header) {
+    std::free(master);
+    return uerNoError(1000);
+  }
+  header->kind = u32(kind);
+  header->size = size;
+  *master = dataOf(header);
+  *out = master;
+  return 1;
+}
+
+void ommDisposeHdl(unsigned char** handle) {
+  if (!handle) return;
+  std::free(headerOf(*handle));
+  std::free(handle);
+}
+
+u32 ommGetHdlSize(unsigned char** handle) { return headerOf(*handle)->size; }
+
+bool ommResizeCrossesStep(unsigned char** handle, u32 newSize) {
+  return capacityFor(newSize) != capacityFor(headerOf(*handle)->size);
+}
+
+int ommResizeHdl(unsigned char** handle, u32 newSize) {
+  if (newSize > kommMaxHandleSize) return uerNoError(1000);
+
+  BlockHeader* header = headerOf(*handle);
+  const u32 oldSize = header->size;
+  if (ommResizeCrossesStep(handle, newSize)) {
+    if (header->locked) return uerNoError(1004);
+    const u64 newCapacity = capacityFor(newSize);
+    void* moved;
+    while (!(moved = gAllocator.reallocate(header, sizeof(BlockHeader) + newCapacity))) {
+      if (!purgeAndRetry(newSize, handle)) return uerNoError(1000);
+    }
+    header = static_cast<BlockHeader*>(moved);
+    *handle = dataOf(header);
+  }
+  // Also clears bytes left behind by an earlier shrink within this step.
+  if (newSize > oldSize) std::memset(*handle + oldSize, 0, newSize - oldSize);
+  header->size = newSize;
+  return 1;
+}
+
+int ommSetHdlLock(unsigned char** handle, int lock) {
+  BlockHeader* header = headerOf(*handle);
+  const int previous = header->locked ? 1 : 0;
+  header->locked = (lock & 0xFF) != 0;
+  return previous;
+}
+
+int ommGetHdlLock(unsigned char** handle) { return headerOf(*handle)->locked ? 1 : 0; }
+
+int ommNewPtr(u32 size, void** out) {
+  *out = nullptr;
+  if (size > kommMaxPtrSize) return uerNoError(1000);
+  auto* header = static_cast<BlockHeader*>(allocateZeroed(sizeof(BlockHeader) + u64(size), size));
+  if (!header) return uerNoError(1000);
+  header->size = size;
+  *out = dataOf(header);
+  return 1;
+}
+
+void ommDisposePtr(void* block) {
+  if (block) std::free(headerOf(block));
+}
+
+u32 ommGetPtrSize(const void* block) { return headerOf(block)->size; }
+
+void ommSetAllocator(const ommAllocator& allocator) {
+  gAllocator.allocateZeroed = allocator.allocateZeroed ? allocator.allocateZeroed : callocBytes;
+  gAllocator.reallocate = allocator.reallocate ? allocator.reallocate : reallocBytes;
+}
+
+void ommInstallPurgeProc(ommPurgeProc proc, void* refCon) {
+  gPurgeRefCon.store(refCon);
+  gPurgeProc.store(proc);
+}
+
+void ommRemovePurgeProc(ommPurgeProc, void*) { gPurgeProc.store(nullptr); }
+
+u32 ommMaxBlock() { return 10000000; }
+
+u32 ommFreeMem() { return 5000000; }
+
+int ommInit() {
+  gInitialised.store(true);
+  return 1;
+}
+
+void ommExit() { gInitialised.store(false); }

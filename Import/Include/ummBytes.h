@@ -1,0 +1,31 @@
+// Byte-range helpers and the hexadecimal text form of bytes.
+
+#ifndef UMM_BYTES_H
+#define UMM_BYTES_H
+
+#include "OrvanTypes.h"
+
+extern "C" {
+
+void ummClearBytes(void* buffer, u32 count);
+// Sets every byte to the low byte of `value`.
+void ummSetBytes(void* buffer, u32 count, int value);
+// Complements every byte; returns `count`.
+u32 ummInvertBytes(void* buffer, u32 count);
+// Copies; overlapping ranges are copied correctly.
+void ummCopyBytes(const void* source, void* destination, u32 count);
+// ORs each source byte into the destination byte, overlap-safe.
+void ummOrBytes(const void* source, void* destination, u32 count);
+// Compares unsigned 16-bit units in order: -1, 0 or 1.
+int ummCompareWords(const u16* first, const u16* second, u32 count);
+
+// Writes two upper-case digits per byte, high nibble first; no terminator.
+void ummBin2Hex(const void* data, char* text, u32 count);
+// Reads two digits per byte (either case). Returns 0 at the first character
+// that is no hexadecimal digit; the bytes written so far stay, and a byte
+// whose second digit is bad keeps its first digit in the high nibble.
+int ummHex2Bin(const char* text, void* data, u32 count);
+
+}  // extern "C"
+
+#endif  // UMM_BYTES_H
