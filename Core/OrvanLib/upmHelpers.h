@@ -81,6 +81,9 @@ inline upmSampleOrder upmDefaultOrder(u32 bits) {
   }
 }
 
+// `v` limited to lo..hi; a NaN (from a caller's parameter) becomes lo.
+inline double upmClamp(double v, double lo, double hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+
 // Luminance sum 2R + 4G + B (0 to 1785) and the luminance itself (0 to 255).
 inline u32 upmLuminanceSum(const u8* rgb) { return 2u * rgb[0] + 4u * rgb[1] + rgb[2]; }
 inline u8 upmLuminance(const u8* rgb) { return u8(upmLuminanceSum(rgb) / 7); }

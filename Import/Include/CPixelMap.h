@@ -78,6 +78,22 @@ enum upmColorTabKind : u32 {
   cTabRamp5 = 1,    // nearest of 32 levels per channel, packed 1-5-5-5
 };
 
+// Neighbourhood filters of filterPixelMap and filterPixelMapToBuffer.
+enum upmFilterType : u32 {
+  upmFilterBlur = 0,             // anti-aliased disc average
+  upmFilterMedian = 1,           // median over a disc
+  upmFilterGaussianBlur = 2,     // Gaussian-shaped average
+  upmFilterSharpen = 3,          // unsharp mask with the disc average
+  upmFilterGaussianSharpen = 4,  // unsharp mask with the Gaussian average
+  upmFilterNoise = 5,            // adds noise
+};
+
+struct sUpmFilterParams {
+  u32 type;  // a upmFilterType
+  double radius;
+  double amount;
+};
+
 class CPixelMap {
  public:
   CPixelMap();
@@ -141,9 +157,8 @@ class CPixelMap {
   // dithering for the others; sources other than 24 bits are expanded to
   // 24-bit colour first). Fails, leaving the map unchanged, when the map has
   // no pixels, or the new description is refused or its pixels cannot be
-  // allocated; a failure of a
-  // later step leaves the map with the new description and whatever pixels
-  // were converted.
+  // allocated; a failure of a later step leaves the map with the new
+  // description and whatever pixels were converted.
   // REQUIRES: the map is not locked.
   int setPixelType(u32 bits, upmSampleOrder order, int isColor, int hasColorTable);
   // In place: every 24-bit pixel becomes the gray index 255 - L; the map
@@ -171,6 +186,55 @@ class CPixelMap {
   // over all pixels. Both are 0 for an empty map, and stay 0 when the row
   // buffer cannot be allocated (result 0).
   int measurePixelMap(int* mean, int* deviation);
+
+  // --- Adjustments and filters -------------------------------------------
+  //
+  // Accepted maps: 8-bit gray (order 2), 16-bit (order 3), 24-bit RGB (order
+  // 5), 32-bit RGBA or CMYK (orders 7, 11); 24-bit Lab (order 12) only by
+  // the luminance-only brightness and contrast and by the filters. `buffer`
+  // null changes the map in place. Otherwise the result is written to
+  // `buffer`, rows of calculateRowBytes(width, bufferOrder, upmAlignByte)
+  // bytes, and the map is unchanged. `bufferOrder` must be the map's own
+  // order (the map's pixel layout), upmOrderARGB or upmOrderBGRA:
+  //
+  //   map             order 9                 order 10
+  //   8-bit gray v    0, v, v, v              v, v, v, 0
+  //   16-bit g, a     a, g, g, g              g, g, g, a
+  //   24-bit RGB      0, r, g, b              b, g, r, 0
+  //   32-bit RGBA     a, r, g, b              b, g, r, a
+  //   CMYK            RGB (colorConvertPixelToRGB), alpha 255
+  //   Lab             RGB (colorConvertPixelToRGB), alpha 0
+  //
+  // Alpha (of 16-bit and RGBA maps) is kept by the adjustments and by noise.
+  // Results are 0 for a refused map or order, a map without pixels, null
+  // parameters or a failed allocation. A failure in place after work began
+  // leaves the rows already written changed.
+
+  // Brightness and contrast, each clamped to -1..1: v' = 128 + round(255
+  // brightness) + round((v - 128) factor), factor 5 contrast + 1 for positive
+  // contrast and 1 / (1 - 5 contrast) otherwise. With `luminanceOnly` a map
+  // of 24 or 32 bits changes only its luminance and keeps its chroma (Lab
+  // maps: only L). CMYK brightness is negated (more brightness, less ink).
+  int adjustBrightnessContrast(double brightness, double contrast, int luminanceOnly, void* buffer,
+                               upmSampleOrder bufferOrder);
+  // Gamma correction, gamma clamped to 0.1..5; above 1 brightens every kind
+  // of map (the ink channels of CMYK take the inverse gamma). With
+  // `luminanceOnly` a map of 24 or 32 bits changes only its luminance.
+  int adjustGamma(double gamma, int luminanceOnly, void* buffer, upmSampleOrder bufferOrder);
+  // Per-channel brightness shifts in -1..1 (v + round(255 value)), one value
+  // per colour channel in the map's channel order; values beyond the map's
+  // colour channels are ignored. CMYK shifts are negated.
+  int adjustColors(const double values[4], void* buffer, upmSampleOrder bufferOrder);
+  // Filters the map in place. Blur and sharpen use a kernel of 2 trunc(radius
+  // + 0.4999) + 1 pixels; a kernel below 3 pixels or beyond 2 x max(width,
+  // height) + 1 is refused, so is a sharpen amount that leaves the kernel
+  // without a sum. The median's window is further limited to max(width,
+  // height) - 1, made odd. Noise ignores the radius.
+  int filterPixelMap(const sUpmFilterParams* params);
+  // Filters into `buffer` (null: in place). The radius is raised to at least
+  // 0.5 and the kernel is 2 trunc(radius + 0.5) + 1 pixels; the amount is
+  // limited to -1..1.
+  int filterPixelMapToBuffer(const sUpmFilterParams* params, void* buffer, upmSampleOrder bufferOrder);
 
   // --- Fields ------------------------------------------------------------
 
