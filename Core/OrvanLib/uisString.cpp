@@ -168,11 +168,13 @@ void uisInsert(const uisString255* source, uisString255* destination, u32 positi
     uisCopy(source, &copy, sizeof copy);
     source = &copy;
   }
+  // The units in front of the position stay; the source and then the tail
+  // follow as far as the size allows.
   const u32 limit = uisMaxUnits(size);
-  const u32 count = std::min(destination->count, limit);
+  const u32 count = destination->count;
   position = std::min(position, count);
-  const u32 inserted = std::min(source->count, limit - position);
-  const u32 tail = std::min(count - position, limit - position - inserted);
+  const u32 inserted = position < limit ? std::min(source->count, limit - position) : 0;
+  const u32 tail = position + inserted < limit ? std::min(count - position, limit - position - inserted) : 0;
   std::memmove(destination->units + position + inserted, destination->units + position, tail * sizeof(u16));
   std::memmove(destination->units + position, source->units, inserted * sizeof(u16));
   destination->count = position + inserted + tail;

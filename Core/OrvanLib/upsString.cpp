@@ -130,11 +130,13 @@ void upsInsert(const unsigned char* source, unsigned char* destination, int posi
     upsCopy(source, copy, sizeof copy);
     source = copy;
   }
+  // The bytes in front of the position stay; the source and then the tail
+  // follow as far as the size allows.
   const u32 room = roomIn(size);
-  const u32 length = std::min(u32(destination[0]), room);
+  const u32 length = destination[0];
   const u32 at = u32(std::clamp(position, 1, int(length) + 1)) - 1;  // bytes in front
-  const u32 inserted = std::min(u32(source[0]), room - at);
-  const u32 tail = std::min(length - at, room - at - inserted);
+  const u32 inserted = at < room ? std::min(u32(source[0]), room - at) : 0;
+  const u32 tail = at + inserted < room ? std::min(length - at, room - at - inserted) : 0;
   std::memmove(destination + 1 + at + inserted, destination + 1 + at, tail);
   std::memmove(destination + 1 + at, source + 1, inserted);
   destination[0] = u8(at + inserted + tail);
