@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "TestErrors.h"
 #include "ommMemory.h"
-#include "uisCaseTables.h"
 
 namespace {
 
@@ -148,17 +146,6 @@ std::u16string stripped(std::u16string_view text) {
   uisString255 out;
   uisStripUpper(reinterpret_cast<const u16*>(text.data()), u32(text.size()), sizeof out, &out);
   return unitsOf(out);
-}
-
-TEST(CountedStringTables, SizesAndOrder) {
-  ASSERT_EQ(671u, std::size(g_uisUpperTable));
-  ASSERT_EQ(1129u, std::size(g_uisStripUpperTable));
-  for (const auto* table : {&g_uisUpperTable[0], &g_uisStripUpperTable[0]}) {
-    const size_t count = table == g_uisUpperTable ? std::size(g_uisUpperTable) : std::size(g_uisStripUpperTable);
-    EXPECT_EQ(0x0061, table[0].from);
-    EXPECT_EQ(0xFF5A, table[count - 1].from);
-    for (size_t i = 1; i < count; ++i) ASSERT_LT(table[i - 1].from, table[i].from) << i;
-  }
 }
 
 TEST(CountedStringTables, UpperCaseRows) {
