@@ -18,8 +18,8 @@
 #include "CXStringEncodings.h"
 #include "CXStringUTF8.h"
 #include "ommMemory.h"
-#include "uerErrors.h"
 #include "uStringUtils.h"
+#include "uerErrors.h"
 #include "uisString.h"
 
 namespace {
@@ -151,8 +151,8 @@ void CXString::decodeUTF8(const char* bytes, u32 length) {
     uerNoError(kErrMemory);
     return;
   }
-  const u32 produced = utf8Decode(reinterpret_cast<const unsigned char*>(bytes), length,
-                                  reinterpret_cast<unsigned short*>(buffer));
+  const u32 produced =
+      utf8Decode(reinterpret_cast<const unsigned char*>(bytes), length, reinterpret_cast<unsigned short*>(buffer));
   text_.releaseBuffer(int32_t(produced));
 }
 
@@ -241,7 +241,8 @@ const unsigned short* CXString::getUCharPtrReadOnlyTerminated() const {
 }
 
 int CXString::getUCharPtrReadWrite(unsigned short** buffer, u32 capacity) {
-  *buffer = capacity <= u32(INT32_MAX) ? reinterpret_cast<unsigned short*>(text_.getBuffer(int32_t(capacity))) : nullptr;
+  *buffer =
+      capacity <= u32(INT32_MAX) ? reinterpret_cast<unsigned short*>(text_.getBuffer(int32_t(capacity))) : nullptr;
   return *buffer ? 1 : 0;
 }
 

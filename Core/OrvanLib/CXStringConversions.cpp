@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "ommMemory.h"
 #include "upsString.h"
@@ -38,13 +39,9 @@ long long readInteger(const CXString& text, bool skipNonDigits) {
 }
 
 bool isFileNameByte(unsigned char byte) {
+  static constexpr char kKept[] = "-_.!~'()";
   if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')) return true;
-  switch (byte) {
-    case '-': case '_': case '.': case '!': case '~': case '\'': case '(': case ')':
-      return true;
-    default:
-      return false;
-  }
+  return byte != 0 && std::strchr(kKept, byte);
 }
 
 }  // namespace
@@ -74,8 +71,8 @@ CXString::CXString(const _GUID& guid) { *this = guid; }
 CXString& CXString::operator=(const _GUID& guid) {
   char text[39];
   std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", unsigned(guid.Data1),
-                unsigned(guid.Data2), unsigned(guid.Data3), guid.Data4[0], guid.Data4[1], guid.Data4[2],
-                guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+                unsigned(guid.Data2), unsigned(guid.Data3), guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
+                guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
   decodeUTF8(text, 38);
   return *this;
 }

@@ -185,6 +185,5 @@ int CXString::Format(const CXString& format, int n1, const CXString& s1, int n2,
 
 int CXString::Format(const CXString& format, int n1, const CXString& s1, int n2, const CXString& s2, int n3,
                      const CXString& s3) {
-  return formatInto(this, format,
-                    {number(u32(n1)), text(s1), number(u32(n2)), text(s2), number(u32(n3)), text(s3)});
+  return formatInto(this, format, {number(u32(n1)), text(s1), number(u32(n2)), text(s2), number(u32(n3)), text(s3)});
 }

@@ -74,13 +74,8 @@ void mapUnits(const Unit* units, u32 count, u32 size, uisString255* destination,
 }
 
 bool isWordSeparator(u16 unit) {
-  switch (unit) {
-    case ' ': case '!': case '"': case '%': case '&': case '(': case ')': case '*': case '+': case ',':
-    case '-': case '.': case '/': case ';': case '=': case '?': case '[': case ']': case '{': case '}':
-      return true;
-    default:
-      return false;
-  }
+  static constexpr char kSeparators[] = " !\"%&()*+,-./;=?[]{}";
+  return unit != 0 && unit < 0x80 && std::strchr(kSeparators, char(unit));
 }
 
 u32 swap32(u32 value) { return __builtin_bswap32(value); }

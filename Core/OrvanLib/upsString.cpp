@@ -1,7 +1,7 @@
 // Pascal strings (upsString.h).
 //
 // The C library's locale data is shared by the whole process, so toupper and
-// localeconv are called under a lock each.
+// localeconv are called under one process-wide lock.
 
 #include "upsString.h"
 
@@ -80,6 +80,12 @@ u32 formatFixed(double value, int decimals, char* text) {
 }
 
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+
+// The position of the first byte after an optional leading sign.
+u32 afterSign(const unsigned char* pascal, bool* negative) {
+  *negative = pascal[0] > 0 && pascal[1] == '-';
+  return pascal[0] > 0 && (pascal[1] == '-' || pascal[1] == '+') ? 2 : 1;
+}
 
 std::mutex& localeLock() {
   static std::mutex lock;
@@ -200,9 +206,8 @@ void upsFixed2PStr(int fixed, int decimals, unsigned char* destination) {
 
 int ups2Long(const unsigned char* pascal) {
   const u32 length = pascal[0];
-  u32 i = 1;
-  const bool negative = length > 0 && pascal[1] == '-';
-  if (length > 0 && (pascal[1] == '-' || pascal[1] == '+')) i = 2;
+  bool negative = false;
+  u32 i = afterSign(pascal, &negative);
   u32 value = 0;
   for (; i <= length && isDigit(pascal[i]); ++i) value = value * 10 + u32(pascal[i] - '0');
   return int(negative ? 0 - value : value);
@@ -210,9 +215,8 @@ int ups2Long(const unsigned char* pascal) {
 
 double ups2Double(const unsigned char* pascal) {
   const u32 length = pascal[0];
-  u32 i = 1;
-  const bool negative = length > 0 && pascal[1] == '-';
-  if (length > 0 && (pascal[1] == '-' || pascal[1] == '+')) i = 2;
+  bool negative = false;
+  u32 i = afterSign(pascal, &negative);
   double value = 0;
   for (; i <= length && pascal[i] != '.' && pascal[i] != ','; ++i) {
     if (isDigit(pascal[i])) value = value * 10 + (pascal[i] - '0');

@@ -16,8 +16,8 @@ TEST(CXStringNumbers, DecimalText) {
   const struct {
     int value;
     const char* expected;
-  } cases[] = {{0, "0"}, {7, "7"}, {-7, "-7"}, {1000000000, "1000000000"}, {INT_MAX, "2147483647"},
-               {INT_MIN, "-2147483648"}};
+  } cases[] = {
+      {0, "0"}, {7, "7"}, {-7, "-7"}, {1000000000, "1000000000"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, utf8Of(CXString(c.value)));
     CXString assigned("old");
@@ -149,10 +149,8 @@ TEST(CXStringFormat, Variants) {
       {"number, string", run([&](CXString& o) { return o.Format(CXString("%d%%%s"), -3, x); }), 4, "-3%x"},
       {"string, number, string", run([&](CXString& o) { return o.Format(CXString("%s%d%s"), x, 1, y); }), 3, "x1y"},
       {"four", run([&](CXString& o) { return o.Format(CXString("%d%s%d%s"), 1, x, 2, y); }), 4, "1x2y"},
-      {"six", run([&](CXString& o) { return o.Format(CXString("%d%s %d%s %d%s"), 1, x, 2, y, 3, z); }), 8,
-       "1x 2y 3z"},
-      {"flags and width", run([&](CXString& o) { return o.Format(CXString("%-4x|%04i"), 255u, 7u); }), 9,
-       "ff  |0007"},
+      {"six", run([&](CXString& o) { return o.Format(CXString("%d%s %d%s %d%s"), 1, x, 2, y, 3, z); }), 8, "1x 2y 3z"},
+      {"flags and width", run([&](CXString& o) { return o.Format(CXString("%-4x|%04i"), 255u, 7u); }), 9, "ff  |0007"},
       {"modifiers ignored", run([&](CXString& o) { return o.Format(CXString("%ld|%.3s"), 5, ab); }), 4, "5|ab"},
       {"UTF-8 length", run([&](CXString& o) { return o.Format(CXString("%s!"), CXString("\xC3\xA9")); }), 3,
        "\xC3\xA9!"},
@@ -164,8 +162,7 @@ TEST(CXStringFormat, Variants) {
       {"string for a number", run([&](CXString& o) { return o.Format(CXString("%d"), x); }), -1, "unchanged"},
       {"writing conversion", run([&](CXString& o) { return o.Format(CXString("%n"), 1); }), -1, "unchanged"},
       {"floating conversion", run([&](CXString& o) { return o.Format(CXString("%f"), 1); }), -1, "unchanged"},
-      {"width from an argument", run([&](CXString& o) { return o.Format(CXString("%*d"), 1u, 2u); }), -1,
-       "unchanged"},
+      {"width from an argument", run([&](CXString& o) { return o.Format(CXString("%*d"), 1u, 2u); }), -1, "unchanged"},
       {"lone percent", run([&](CXString& o) { return o.Format(CXString("100%"), 1); }), -1, "unchanged"},
       {"huge width", run([&](CXString& o) { return o.Format(CXString("%99999999999d"), 1); }), -1, "unchanged"},
       {"unused arguments", run([&](CXString& o) { return o.Format(CXString("plain"), x, y); }), 5, "plain"},

@@ -29,7 +29,10 @@ TEST(UTF8Decode, LenientRules) {
     std::string bytes;
     std::u16string expected;
   } cases[] = {
-      {"byte-order mark skipped", "\xEF\xBB\xBF" "A", u"A"},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "A",
+       u"A"},
       {"mark alone", "\xEF\xBB\xBF", u""},
       {"two bytes are no mark", "\xEF\xBB", u""},
       {"truncated sequence dropped", "A\xC3", u"A"},
@@ -43,7 +46,10 @@ TEST(UTF8Decode, LenientRules) {
       {"encoded surrogate kept", "\xED\xA0\x80", std::u16string(1, char16_t(0xD800))},
       {"overlong NUL", std::string("\xC0\x80", 2), std::u16string(1, char16_t(0))},
       {"overlong letter", "\xC1\x81", u"A"},
-      {"trail bytes not checked", "\xC3" "A", u"\u0081"},
+      {"trail bytes not checked",
+       "\xC3"
+       "A",
+       u"\u0081"},
       {"largest three-byte form", "\xEF\xBF\xBF", u"\uFFFF"},
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
       {"five bytes", "\xF8\x88\x80\x80\x80", u"\uFFFD"},
@@ -60,7 +66,9 @@ TEST(UTF8Decode, LenientRules) {
 }
 
 TEST(UTF8Decode, EveryTruncationStaysInside) {
-  const std::string full = "\xEF\xBB\xBF" "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF8\x88\x80\x80\x80\xFC\x80\x80\x80\x80\x80";
+  const std::string full =
+      "\xEF\xBB\xBF"
+      "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF8\x88\x80\x80\x80\xFC\x80\x80\x80\x80\x80";
   for (size_t length = 0; length <= full.size(); ++length) decodeExact(full.substr(0, length));
 }
 
@@ -80,7 +88,10 @@ TEST(UTF8Encode, UnitsAndRoom) {
   } cases[] = {
       {u"\U0001F600", 7, std::string("\xEF\xBF\xBD\xEF\xBF\xBD\0", 7)},
       {std::u16string_view(u"\xDC00", 1), 4, std::string("\xEF\xBF\xBD\0", 4)},
-      {u"\u00E4bc", 4, std::string("\xC3\xA4" "b\0", 4)},
+      {u"\u00E4bc", 4,
+       std::string("\xC3\xA4"
+                   "b\0",
+                   4)},
       {u"\u00E4", 2, std::string("\0\x55", 2)},
       {u"\u007F\u0080", 4, std::string("\x7F\xC2\x80\0", 4)},
       {u"\u07FF\u0800", 6, std::string("\xDF\xBF\xE0\xA0\x80\0", 6)},
@@ -105,34 +116,20 @@ TEST(Encodings, EveryRowOpensAndConverts) {
     std::u16string_view text;
     std::string bytes;
   } rows[] = {
-      {20200, "", u"\u00E9", "\xC3\xA9"},
-      {20100, "UTF-8", u"\u00E9", "\xC3\xA9"},
-      {0, "MacRoman", u"\u00E9", "\x8E"},
-      {1, "Shift_JIS", u"\u3042", "\x82\xA0"},
-      {7, "mac-cyrillic", u"\u0416", "\x86"},
-      {29, "maccentraleurope", u"\u010C", "\x89"},
-      {10437, "cp437", u"\u00E9", "\x82"},
-      {10850, "cp850", u"\u00E9", "\x82"},
-      {10852, "cp1250", u"\u010C", "\xC8"},
-      {11250, "cp1250", u"\u010C", "\xC8"},
-      {11251, "cp866", u"\u0416", "\x86"},
-      {11252, "cp1252", u"\u20AC", "\x80"},
-      {11253, "cp1253", u"\u03A9", "\xD9"},
-      {11254, "cp1254", u"\u011F", "\xF0"},
-      {11255, "cp1255", u"\u05D0", "\xE0"},
-      {11256, "cp1256", u"\u0639", "\xDA"},
-      {11257, "cp1257", u"\u0105", "\xE0"},
-      {11258, "cp1258", u"\u20AB", "\xFE"},
-      {10932, "Shift_JIS", u"\u3042", "\x82\xA0"},
-      {20001, "ISO-8859-1", u"\u00E9", "\xE9"},
-      {20002, "ISO-8859-2", u"\u010C", "\xC8"},
-      {20015, "ISO-8859-15", u"\u20AC", "\xA4"},
-      {20866, "cp866", u"\u0416", "\x86"},
-      {20874, "cp874", u"\u0E01", "\xA1"},
-      {40866, "cp878", u"\u0416", "\xF6"},
-      {48594, "ISO-8859-4", u"\u0101", "\xE0"},
-      {48595, "ISO-8859-5", u"\u0416", "\xB6"},
-      {48597, "ISO-8859-7", u"\u03A9", "\xD9"},
+      {20200, "", u"\u00E9", "\xC3\xA9"},          {20100, "UTF-8", u"\u00E9", "\xC3\xA9"},
+      {0, "MacRoman", u"\u00E9", "\x8E"},          {1, "Shift_JIS", u"\u3042", "\x82\xA0"},
+      {7, "mac-cyrillic", u"\u0416", "\x86"},      {29, "maccentraleurope", u"\u010C", "\x89"},
+      {10437, "cp437", u"\u00E9", "\x82"},         {10850, "cp850", u"\u00E9", "\x82"},
+      {10852, "cp1250", u"\u010C", "\xC8"},        {11250, "cp1250", u"\u010C", "\xC8"},
+      {11251, "cp866", u"\u0416", "\x86"},         {11252, "cp1252", u"\u20AC", "\x80"},
+      {11253, "cp1253", u"\u03A9", "\xD9"},        {11254, "cp1254", u"\u011F", "\xF0"},
+      {11255, "cp1255", u"\u05D0", "\xE0"},        {11256, "cp1256", u"\u0639", "\xDA"},
+      {11257, "cp1257", u"\u0105", "\xE0"},        {11258, "cp1258", u"\u20AB", "\xFE"},
+      {10932, "Shift_JIS", u"\u3042", "\x82\xA0"}, {20001, "ISO-8859-1", u"\u00E9", "\xE9"},
+      {20002, "ISO-8859-2", u"\u010C", "\xC8"},    {20015, "ISO-8859-15", u"\u20AC", "\xA4"},
+      {20866, "cp866", u"\u0416", "\x86"},         {20874, "cp874", u"\u0E01", "\xA1"},
+      {40866, "cp878", u"\u0416", "\xF6"},         {48594, "ISO-8859-4", u"\u0101", "\xE0"},
+      {48595, "ISO-8859-5", u"\u0416", "\xB6"},    {48597, "ISO-8859-7", u"\u03A9", "\xD9"},
       {48599, "ISO-8859-9", u"\u011F", "\xF0"},
   };
   static_assert(std::size(rows) == 29);
@@ -158,8 +155,8 @@ TEST(Encodings, Aliases) {
     const char* name;
     int found;
     tMultiByteEncoding code;
-  } cases[] = {{"CP866", 1, 11251},     {"Shift_JIS", 1, 1},    {"shift_jis", 1, 1},  {"cp1250", 1, 10852},
-               {"", 1, 20200},         {"utf-8", 1, 20100},    {"cp852", 0, -1},     {"ISO-8859-15", 1, 20015}};
+  } cases[] = {{"CP866", 1, 11251}, {"Shift_JIS", 1, 1}, {"shift_jis", 1, 1}, {"cp1250", 1, 10852},
+               {"", 1, 20200},      {"utf-8", 1, 20100}, {"cp852", 0, -1},    {"ISO-8859-15", 1, 20015}};
   for (const auto& c : cases) {
     tMultiByteEncoding code = -1;
     EXPECT_EQ(c.found, CXString::getMultiByteEncodingForAlias(c.name, &code)) << c.name;

@@ -40,7 +40,9 @@ TEST(CXStringConstruction, OtherForms) {
   counted.count = 0;
   EXPECT_EQ(u"", unitsOf(CXString(&counted)));
 
-  const unsigned char pascal[] = "\x05" "a\r\nb\xC3";  // the cut sequence at the end goes
+  const unsigned char pascal[] =
+      "\x05"
+      "a\r\nb\xC3";  // the cut sequence at the end goes
   EXPECT_EQ(u"a\rb", unitsOf(CXString(pascal)));
 
   EXPECT_EQ(u"a", unitsOf(CXString('a')));
@@ -70,11 +72,7 @@ TEST(CXStringLineEnds, ByteInputUsesCROnly) {
     const char* utf8;
     std::u16string_view expected;
   } cases[] = {
-      {"a\r\nb\nc\rd", u"a\rb\rc\rd"},
-      {"\n\n", u"\r\r"},
-      {"\r\n\n", u"\r\r"},
-      {"\n\r\n", u"\r\r"},
-      {"\r\r\n", u"\r\r"},
+      {"a\r\nb\nc\rd", u"a\rb\rc\rd"}, {"\n\n", u"\r\r"}, {"\r\n\n", u"\r\r"}, {"\n\r\n", u"\r\r"}, {"\r\r\n", u"\r\r"},
       {"no line end", u"no line end"},
   };
   for (const auto& c : cases) {
@@ -212,11 +210,21 @@ TEST(CXStringRead, CharBufferGrowsAndFails) {
 }
 
 TEST(CXStringRead, PascalAndUTF8Outputs) {
-  const CXString text("\xC3\xA4" "bc");  // ä b c
+  const CXString text(
+      "\xC3\xA4"
+      "bc");  // ä b c
   const struct {
     u32 size;
     const char* expected;  // length byte, then the bytes
-  } cases[] = {{256, "\x04\xC3\xA4" "bc"}, {5, "\x03\xC3\xA4" "b"}, {4, "\x02\xC3\xA4"}, {3, "\x00"}, {1, "\x00"}};
+  } cases[] = {{256,
+                "\x04\xC3\xA4"
+                "bc"},
+               {5,
+                "\x03\xC3\xA4"
+                "b"},
+               {4, "\x02\xC3\xA4"},
+               {3, "\x00"},
+               {1, "\x00"}};
   for (const auto& c : cases) {
     unsigned char pascal[300];
     std::memset(pascal, 0x55, sizeof pascal);
@@ -232,13 +240,18 @@ TEST(CXStringRead, PascalAndUTF8Outputs) {
   EXPECT_EQ(1, text.getAsUTF8(buffer, 0));
   EXPECT_EQ(0x55, buffer[0]);
   EXPECT_EQ(1, text.getAsUTF8(buffer, 4));
-  EXPECT_EQ(0, std::memcmp("\xC3\xA4" "b", buffer, 4));
+  EXPECT_EQ(0, std::memcmp("\xC3\xA4"
+                           "b",
+                           buffer, 4));
 
   unsigned char** handle = nullptr;
   ASSERT_EQ(1, text.getAsUTF8(&handle));
   EXPECT_EQ(5u, ommGetHdlSize(handle));
   EXPECT_EQ(1, ommGetHdlLock(handle));
-  EXPECT_STREQ("\xC3\xA4" "bc", reinterpret_cast<char*>(*handle));
+  EXPECT_STREQ(
+      "\xC3\xA4"
+      "bc",
+      reinterpret_cast<char*>(*handle));
   ommDisposeHdl(handle);
 }
 
@@ -333,10 +346,7 @@ TEST(CXStringSearch, ReplaceAll) {
     const char *text, *from, *to, *expected;
   } cases[] = {
       {"aaa", "a", "aa", "aaaaaa"},  // never searched inside replaced text
-      {"abcabc", "abc", "x", "xx"},
-      {"abc", "", "x", "abc"},
-      {"abc", "z", "x", "abc"},
-      {"a.b.c", ".", "", "abc"},
+      {"abcabc", "abc", "x", "xx"}, {"abc", "", "x", "abc"}, {"abc", "z", "x", "abc"}, {"a.b.c", ".", "", "abc"},
   };
   for (const auto& c : cases) {
     CXString text(c.text);
@@ -372,13 +382,15 @@ TEST(CXStringSearch, IsNumber) {
   const struct {
     const char* text;
     bool expected;
-  } cases[] = {{"0123456789", true}, {"", false}, {"-1", false}, {"+1", false}, {"1 2", false}, {"1.5", false},
-               {"12a", false}, {"\xD9\xA1", false}};  // an Arabic-Indic digit is no ASCII digit
+  } cases[] = {{"0123456789", true}, {"", false},    {"-1", false},      {"+1", false}, {"1 2", false},
+               {"1.5", false},       {"12a", false}, {"\xD9\xA1", false}};  // an Arabic-Indic digit is no ASCII digit
   for (const auto& c : cases) EXPECT_EQ(c.expected, CXString(c.text).isNumber()) << c.text;
 }
 
 TEST(CXStringCase, MappingAndTrim) {
-  CXString text("stra\xC3\x9F" "e");
+  CXString text(
+      "stra\xC3\x9F"
+      "e");
   text.toUpper();
   EXPECT_EQ(u"STRASSE", unitsOf(text));
   text.toLower();

@@ -18,7 +18,9 @@ uisString255 counted(std::u16string_view units) {
   return s;
 }
 
-std::u16string unitsOf(const uisString255& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.units), s.count); }
+std::u16string unitsOf(const uisString255& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.units), s.count);
+}
 
 // A counted string longer than the structure holds, as handles keep them.
 class LongCounted {
@@ -38,9 +40,7 @@ class LongCounted {
 
 TEST(CountedString, CopyIsLimitedByTheByteSize) {
   const LongCounted source(300, u'q');
-  const struct {
-    u32 size, expected;
-  } cases[] = {{516, 256}, {100, 48}, {101, 48}, {6, 1}, {4, 0}};
+  const struct { u32 size, expected; } cases[] = {{516, 256}, {100, 48}, {101, 48}, {6, 1}, {4, 0}};
   for (const auto& c : cases) {
     uisString255 destination;
     uisCopy(source.get(), &destination, c.size);
@@ -110,8 +110,12 @@ TEST(CountedString, Compare) {
     std::u16string_view a, b;
     int expected, expectedUpper;
   } cases[] = {
-      {u"abc", u"abc", 0, 0},        {u"abc", u"abd", -1, -1},        {u"ab", u"abc", -1, -1},
-      {u"b", u"abc", 1, 1},          {u"\u8000", u"\u7FFF", 1, 1},    {u"strasse", u"STRASSE", 1, 0},
+      {u"abc", u"abc", 0, 0},
+      {u"abc", u"abd", -1, -1},
+      {u"ab", u"abc", -1, -1},
+      {u"b", u"abc", 1, 1},
+      {u"\u8000", u"\u7FFF", 1, 1},
+      {u"strasse", u"STRASSE", 1, 0},
       {u"stra\u00DFe", u"STRASSE", 1, 1},  // ß has no upper-case pair
       {u"", u"", 0, 0},
   };
@@ -152,10 +156,10 @@ TEST(CountedStringTables, UpperCaseRows) {
   const struct {
     char16_t from, to;
   } rows[] = {
-      {u'a', u'A'},         {u'z', u'Z'},         {0x00E4, 0x00C4},    {0x00FF, 0x0178}, {0x017F, 0x0053},
-      {0x0258, 0x018E},     {0x1F80, 0x1F88},     {0x1FB3, 0x1FBC},    {0x2170, 0x2160}, {0x24D0, 0x24B6},
-      {0xFF41, 0xFF21},     {0x00DF, 0x00DF},     {0x0131, 0x0131},    {0x00B5, 0x00B5}, {0x03C2, 0x03C2},
-      {u'A', u'A'},         {0x0430, 0x0410},     {0x03B1, 0x0391},    {0x0561, 0x0531},
+      {u'a', u'A'},     {u'z', u'Z'},     {0x00E4, 0x00C4}, {0x00FF, 0x0178}, {0x017F, 0x0053},
+      {0x0258, 0x018E}, {0x1F80, 0x1F88}, {0x1FB3, 0x1FBC}, {0x2170, 0x2160}, {0x24D0, 0x24B6},
+      {0xFF41, 0xFF21}, {0x00DF, 0x00DF}, {0x0131, 0x0131}, {0x00B5, 0x00B5}, {0x03C2, 0x03C2},
+      {u'A', u'A'},     {0x0430, 0x0410}, {0x03B1, 0x0391}, {0x0561, 0x0531},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(std::u16string(1, row.to), mapped(uisUpper, std::u16string(1, row.from))) << std::hex << int(row.from);

@@ -21,7 +21,9 @@ struct Pascal {
   std::string text() const { return std::string(reinterpret_cast<const char*>(bytes + 1), bytes[0]); }
 };
 
-std::string textOf(const unsigned char* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
+std::string textOf(const unsigned char* pascal) {
+  return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
+}
 
 TEST(PascalString, CopyAndParts) {
   const Pascal source("abcdef");
@@ -63,7 +65,7 @@ TEST(PascalString, DeleteInsertAppendConcat) {
     u32 size;
     const char* expected;
   } inserts[] = {{1, 256, "xyabc"}, {3, 256, "abxyc"}, {99, 256, "abcxy"}, {-5, 256, "xyabc"},
-                 {2, 5, "axyb"},   {2, 3, "ax"},      {4, 3, "abc"}};
+                 {2, 5, "axyb"},    {2, 3, "ax"},      {4, 3, "abc"}};
   for (const auto& c : inserts) {
     Pascal s("abc");
     upsInsert(xy.bytes, s.bytes, c.position, c.size);
@@ -89,8 +91,8 @@ TEST(PascalString, CompareAndSearch) {
   const struct {
     const char *a, *b;
     int expected, expectedUpper;
-  } cases[] = {{"abc", "abc", 0, 0},   {"abc", "ABC", 1, 0},    {"ab", "abc", -1, -1},
-               {"\xE9", "a", 1, 1},    {"abd", "ABC", 1, 1},    {"", "", 0, 0}};
+  } cases[] = {{"abc", "abc", 0, 0}, {"abc", "ABC", 1, 0}, {"ab", "abc", -1, -1},
+               {"\xE9", "a", 1, 1},  {"abd", "ABC", 1, 1}, {"", "", 0, 0}};
   for (const auto& c : cases) {
     const Pascal a(c.a), b(c.b);
     EXPECT_EQ(c.expected, upsCompare(a.bytes, b.bytes)) << c.a << " " << c.b;
@@ -126,7 +128,7 @@ TEST(PascalString, Numbers) {
     const char* text;
     int asLong;
     double asDouble;
-  } cases[] = {{"-123x4", -123, -1234}, {"+5", 5, 5},     {"", 0, 0},        {"-1,50", -1, -1.5},
+  } cases[] = {{"-123x4", -123, -1234}, {"+5", 5, 5},           {"", 0, 0},     {"-1,50", -1, -1.5},
                {"1.2.3", 1, 1.23},      {"1.234,5", 1, 1.2345}, {"x12", 0, 12}, {"4294967297", 1, 4294967297.0}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.asLong, ups2Long(Pascal(c.text).bytes)) << c.text;
