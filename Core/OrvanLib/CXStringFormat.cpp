@@ -49,10 +49,10 @@ class BoundedOutput {
     total_ += count;
   }
 
-  // Writes one conversion of `spec` with snprintf into the room left.
+  // Writes one conversion of `directive` with snprintf into the room left.
   template <class Value>
-  bool appendConversion(const char* spec, Value value) {
-    const int written = std::snprintf(buffer_ + used(), room() + 1, spec, value);
+  bool appendConversion(const char* directive, Value value) {
+    const int written = std::snprintf(buffer_ + used(), room() + 1, directive, value);
     if (written < 0) return false;
     total_ += u64(written);
     return true;
@@ -83,32 +83,32 @@ bool readField(const char** p, u32* value) {
 
 // Writes the conversion that starts after a "%" at *p and advances past it.
 bool writeConversion(const char** p, const FormatArgument* arguments, u32 count, u32* next, BoundedOutput* out) {
-  char spec[32] = "%";
+  char directive[32] = "%";
   size_t length = 1;
   for (; **p && std::strchr("-+ #0", **p); ++*p) {
-    if (length < 6) spec[length++] = **p;  // repeated flags add nothing
+    if (length < 6) directive[length++] = **p;  // repeated flags add nothing
   }
   u32 width = 0;
   if (!readField(p, &width)) return false;
-  if (width) length += size_t(std::snprintf(spec + length, sizeof spec - length, "%u", width));
+  if (width) length += size_t(std::snprintf(directive + length, sizeof directive - length, "%u", width));
   if (**p == '.') {
     ++*p;
     u32 precision = 0;
     if (!readField(p, &precision)) return false;
-    length += size_t(std::snprintf(spec + length, sizeof spec - length, ".%u", precision));
+    length += size_t(std::snprintf(directive + length, sizeof directive - length, ".%u", precision));
   }
   while (**p && std::strchr("hlLqjzt", **p)) ++*p;  // every number is 32 bits
   const char conversion = **p;
   if (!conversion || !std::strchr("sdiuxXoc", conversion) || *next >= count) return false;
   ++*p;
-  spec[length++] = conversion;
-  spec[length] = 0;
+  directive[length++] = conversion;
+  directive[length] = 0;
 
   const FormatArgument& argument = arguments[(*next)++];
   if ((conversion == 's') != argument.isText) return false;
-  if (conversion == 's') return out->appendConversion(spec, argument.text);
-  if (conversion == 'd' || conversion == 'i') return out->appendConversion(spec, int(argument.number));
-  return out->appendConversion(spec, unsigned(argument.number));
+  if (conversion == 's') return out->appendConversion(directive, argument.text);
+  if (conversion == 'd' || conversion == 'i') return out->appendConversion(directive, int(argument.number));
+  return out->appendConversion(directive, unsigned(argument.number));
 }
 
 // Formats into `out`; false when the format does not match the arguments.
