@@ -13,8 +13,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
+#include "CCthSimpleLock.h"
 #include "ommMemory.h"
 
 namespace {
@@ -87,10 +87,23 @@ u32 afterSign(const unsigned char* pascal, bool* negative) {
   return pascal[0] > 0 && (pascal[1] == '-' || pascal[1] == '+') ? 2 : 1;
 }
 
-std::mutex& localeLock() {
-  static std::mutex lock;
+CCthSimpleLock& localeLock() {
+  static CCthSimpleLock lock;
   return lock;
 }
+
+// Holds the locale lock for a scope; `held` tells whether it was taken.
+class LocaleHold {
+ public:
+  LocaleHold() : held(localeLock().lock() != 0) {}
+  ~LocaleHold() {
+    if (held) localeLock().unlock();
+  }
+  LocaleHold(const LocaleHold&) = delete;
+  LocaleHold& operator=(const LocaleHold&) = delete;
+
+  const bool held;
+};
 
 // Four result buffers per thread, used in turn.
 unsigned char* nextResultBuffer() {
@@ -288,7 +301,8 @@ void upsShortenString(unsigned char* string, int maxLength, const unsigned char*
 
 int oiuUpperString(const unsigned char* source, u32 size, unsigned char* destination) {
   if (size == 0) return 1;
-  const std::lock_guard<std::mutex> hold(localeLock());
+  const LocaleHold hold;
+  if (!hold.held) return 0;
   const u32 count = std::min(u32(source[0]), roomIn(size));
   for (u32 i = 1; i <= count; ++i) destination[i] = u8(std::toupper(source[i]));
   destination[0] = u8(count);
@@ -296,6 +310,6 @@ int oiuUpperString(const unsigned char* source, u32 size, unsigned char* destina
 }
 
 char oiuGetDecimalPtChar() {
-  const std::lock_guard<std::mutex> hold(localeLock());
-  return std::localeconv()->decimal_point[0];
+  const LocaleHold hold;
+  return hold.held ? std::localeconv()->decimal_point[0] : 0;
 }

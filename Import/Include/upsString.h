@@ -88,7 +88,7 @@ void upsShortenString(unsigned char* string, int maxLength, const unsigned char*
 // lock, at most size - 1 bytes. Returns 1 (0 when the lock cannot be had).
 int oiuUpperString(const unsigned char* source, u32 size, unsigned char* destination);
 // The first byte of the C library's current decimal point (localeconv),
-// read under a process-wide lock.
+// read under a process-wide lock; 0 when the lock cannot be had.
 char oiuGetDecimalPtChar();
 
 }  // extern "C"
