@@ -155,52 +155,29 @@ class CStdMap {
   }
 };
 
-// Walks a map in key order. A fresh iterator is bound to nothing and has no
-// next entry. Valid until the map changes other than through this
-// iterator's `remove` and `setValue`.
+// Walks a map in key order (CStdIteratorBase).
 template <typename K, typename V>
-class CStdMap<K, V>::CIterator {
+class CStdMap<K, V>::CIterator : public CStdIteratorBase<tItems> {
  public:
   int initialize(const CStdMap& map) {
-    cursor_.bind(map.items_);
+    this->bind(map.items_);
     return 1;
   }
-
-  int hasNext() const { return cursor_.hasNext() ? 1 : 0; }
 
   // Copies the next entry's key and value to the outputs given (either may
   // be null) and advances; 0 at the end.
   int next(K* key, V* value) {
-    if (!cursor_.hasNext()) return 0;
-    return stdGuarded([&] {
-      const auto entry = cursor_.step();
-      if (key) *key = entry->first;
-      if (value) *value = entry->second;
-      return 1;
+    return this->step([&](const auto& entry) {
+      if (key) *key = entry.first;
+      if (value) *value = entry.second;
     });
-  }
-
-  // Erases the entry the last `next` returned; iteration goes on with the
-  // entry after it. 0 when there is none (no `next` yet, or it was already
-  // removed).
-  int remove() {
-    if (!cursor_.hasLast()) return 0;
-    cursor_.eraseLast();
-    return 1;
   }
 
   // Replaces the value of the entry the last `next` returned; 0 when there
   // is none.
   int setValue(const V& value) {
-    if (!cursor_.hasLast()) return 0;
-    return stdGuarded([&] {
-      cursor_.last()->second = value;
-      return 1;
-    });
+    return this->withLast([&](auto& entry) { entry.second = value; });
   }
-
- protected:
-  CStdCursor<tItems> cursor_;
 };
 
 #endif  // CSTD_MAP_H

@@ -128,9 +128,8 @@ class CStdPtrMap<K, V*>::CIterator : private CStdMap<K, V*>::CIterator {
   // Erases the entry the last `next` returned and releases its value; 0
   // when there is none.
   int remove() {
-    if (!this->cursor_.hasLast()) return 0;
-    V* p = this->cursor_.last()->second;
-    return Base::remove() && stdRelease(p);
+    V* p = nullptr;
+    return this->withLast([&](const auto& entry) { p = entry.second; }) && Base::remove() && stdRelease(p);
   }
 };
 

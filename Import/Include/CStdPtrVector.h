@@ -114,9 +114,8 @@ class CStdPtrVector<T*>::CIterator : private CStdVector<T*>::CIterator {
   // Erases and releases the element the last `next` returned; 0 when there
   // is none.
   int remove() {
-    if (!this->cursor_.hasLast()) return 0;
-    T* p = *this->cursor_.last();
-    return Base::remove() && stdRelease(p);
+    T* p = nullptr;
+    return this->withLast([&](T* element) { p = element; }) && Base::remove() && stdRelease(p);
   }
 };
 

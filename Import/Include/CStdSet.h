@@ -143,38 +143,19 @@ class CStdSet {
   std::set<T, CStdKeyOrder<T>> items_;
 };
 
-// Walks a set in key order. A fresh iterator is bound to nothing and has no
-// next element. Valid until the set changes other than through this
-// iterator's `remove`.
+// Walks a set in key order (CStdIteratorBase).
 template <typename T>
-class CStdSet<T>::CIterator {
+class CStdSet<T>::CIterator : public CStdIteratorBase<std::set<T, CStdKeyOrder<T>>> {
  public:
   int initialize(const CStdSet& set) {
-    cursor_.bind(set.items_);
+    this->bind(set.items_);
     return 1;
   }
-
-  int hasNext() const { return cursor_.hasNext() ? 1 : 0; }
 
   // Advances and copies the element passed to `out`; 0 at the end.
   int next(T* out) {
-    if (!cursor_.hasNext()) return 0;
-    return stdGuarded([&] {
-      *out = *cursor_.step();
-      return 1;
-    });
+    return this->step([&](const T& element) { *out = element; });
   }
-
-  // Erases the element the last `next` returned; 0 when there is none (no
-  // `next` yet, or it was already removed).
-  int remove() {
-    if (!cursor_.hasLast()) return 0;
-    cursor_.eraseLast();
-    return 1;
-  }
-
- private:
-  CStdCursor<std::set<T, CStdKeyOrder<T>>> cursor_;
 };
 
 #endif  // CSTD_SET_H

@@ -1,7 +1,7 @@
 // What the non-throwing container templates share (CStdVector, CStdSet,
 // CStdMap and their counted forms CStdPtrVector and CStdPtrMap): turning an
-// exception into error 1002, the order of keys in sets and maps, and the
-// position that their iterators keep.
+// exception into error 1002, reference counting, the order of keys in sets
+// and maps, and the walk of their iterators.
 
 #ifndef CSTD_SUPPORT_H
 #define CSTD_SUPPORT_H
@@ -83,49 +83,67 @@ struct CStdKeyOrder<_GUID> {
   bool operator()(const _GUID& a, const _GUID& b) const { return std::memcmp(&a, &b, sizeof(_GUID)) > 0; }
 };
 
-// The position of an iterator over a standard container. Besides the
-// position it knows whether the element passed by the last step is still
-// there to be replaced or erased: an iterator acts only on the element its
-// last `next` returned, and only once, so a second `remove` after one `next`
-// never takes an element the caller did not ask for.
+// What the iterators of the containers share: walking a standard container
+// from the front, and knowing whether the element passed by the last step
+// is still there to be replaced or erased. An iterator acts only on the
+// element its last `next` returned, and only once, so a second `remove`
+// after one `next` never takes an element the caller did not ask for.
 //
-// An iterator bound to a container that is not itself const may change it
-// through `eraseLast` and `last`; any other change of the container ends the
-// iterator's validity.
+// A fresh iterator is bound to nothing and has no next element. An iterator
+// is valid until its container changes other than through the iterator; one
+// bound to a container that is not itself const may change it.
 template <typename Container>
-class CStdCursor {
+class CStdIteratorBase {
  public:
-  using Position = typename Container::iterator;
+  int hasNext() const { return container_ && position_ != container_->end() ? 1 : 0; }
 
+  // Erases the element the last `next` returned; iteration goes on with the
+  // element after it. 0 when there is none (no `next` yet, or it was
+  // already removed).
+  int remove() {
+    if (!hasLast_) return 0;
+    hasLast_ = false;
+    return stdGuarded([&] {
+      position_ = container_->erase(std::prev(position_));
+      return 1;
+    });
+  }
+
+ protected:
   void bind(const Container& container) {
     container_ = const_cast<Container*>(&container);
     position_ = container_->begin();
     hasLast_ = false;
   }
 
-  bool hasNext() const { return container_ && position_ != container_->end(); }
-
-  // Advances and returns the position passed. REQUIRES: hasNext().
-  Position step() {
+  // Advances and hands the element passed to `use`; 0 at the end. When
+  // `use` throws, error 1002 is recorded and the iterator has advanced all
+  // the same.
+  template <typename Use>
+  int step(Use use) {
+    if (!hasNext()) return 0;
     hasLast_ = true;
-    return position_++;
+    const auto passed = position_++;
+    return stdGuarded([&] {
+      use(*passed);
+      return 1;
+    });
   }
 
-  bool hasLast() const { return hasLast_; }
-
-  // The element passed by the last step. REQUIRES: hasLast().
-  Position last() const { return std::prev(position_); }
-
-  // Erases that element; the position stays on the element after it.
-  // REQUIRES: hasLast().
-  void eraseLast() {
-    hasLast_ = false;
-    position_ = container_->erase(last());
+  // Hands the element the last `next` returned to `use`; 0 when there is
+  // none.
+  template <typename Use>
+  int withLast(Use use) {
+    if (!hasLast_) return 0;
+    return stdGuarded([&] {
+      use(*std::prev(position_));
+      return 1;
+    });
   }
 
  private:
   Container* container_ = nullptr;
-  Position position_{};
+  typename Container::iterator position_{};
   bool hasLast_ = false;
 };
 

@@ -236,50 +236,25 @@ class CStdVector {
   }
 };
 
-// Walks a vector from the front. A fresh iterator is bound to nothing and
-// has no next element. Valid until the vector changes other than through
-// this iterator's `remove` and `setValue`.
+// Walks a vector from the front (CStdIteratorBase).
 template <typename T>
-class CStdVector<T>::CIterator {
+class CStdVector<T>::CIterator : public CStdIteratorBase<std::vector<T>> {
  public:
   int initialize(const CStdVector<T>& vector) {
-    cursor_.bind(vector.items_);
+    this->bind(vector.items_);
     return 1;
   }
-
-  int hasNext() const { return cursor_.hasNext() ? 1 : 0; }
 
   // Copies the next element to `out`; 0 at the end. A copy that throws
   // fails with error 1002 after the iterator has advanced.
   int next(T* out) {
-    if (!cursor_.hasNext()) return 0;
-    return stdGuarded([&] {
-      *out = *cursor_.step();
-      return 1;
-    });
-  }
-
-  // Erases the element the last `next` returned; 0 when there is none (no
-  // `next` yet, or it was already removed).
-  int remove() {
-    if (!cursor_.hasLast()) return 0;
-    return stdGuarded([&] {
-      cursor_.eraseLast();
-      return 1;
-    });
+    return this->step([&](const T& element) { *out = element; });
   }
 
   // Replaces the element the last `next` returned; 0 when there is none.
   int setValue(const T& value) {
-    if (!cursor_.hasLast()) return 0;
-    return stdGuarded([&] {
-      *cursor_.last() = value;
-      return 1;
-    });
+    return this->withLast([&](T& element) { element = value; });
   }
-
- protected:
-  CStdCursor<std::vector<T>> cursor_;
 };
 
 #endif  // CSTD_VECTOR_H
