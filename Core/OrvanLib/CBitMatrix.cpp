@@ -15,22 +15,14 @@ namespace {
 
 constexpr unsigned kZeroDimension = 505;
 
-// Runs `step` with the thread's error recording silenced.
-template <typename Step>
-int32 silently(Step step) {
-  const int previous = uerSetMode(kuerModeSilent);
-  const int32 result = step();
-  uerSetMode(previous);
-  return result;
-}
-
 }  // namespace
 
 CBitMatrix::CBitMatrix() { initMembers(); }
 
 CBitMatrix::CBitMatrix(unsigned width, unsigned height) {
   initMembers();
-  silently([&] { return setSize(width, height); });
+  CuerSilentScope silent;
+  setSize(width, height);
 }
 
 CBitMatrix::~CBitMatrix() { ommDisposeHdl(bits_); }
@@ -125,7 +117,8 @@ int32 CBitMatrix::widthResize(int64 delta) {
       CommHdlLock lock(bits_);
       for (unsigned r = 1; r < h; ++r) ummCopyBits(lock.data(), r * w, lock.data(), r * newWidth, newWidth);
     }
-    silently([&] { return memoryResize(newWidth, h); });
+    CuerSilentScope silent;  // a failed shrink leaves a larger handle, which does no harm
+    memoryResize(newWidth, h);
   } else if (delta > 0) {
     const int32 result = memoryResize(newWidth, h);
     if (result != 0) return result;
@@ -141,7 +134,8 @@ int32 CBitMatrix::heightResize(int64 delta) {
   assert(delta >= -int64(height_));
   const unsigned newHeight = unsigned(height_ + delta);
   if (delta < 0) {
-    silently([&] { return memoryResize(width_, newHeight); });
+    CuerSilentScope silent;  // a failed shrink leaves a larger handle, which does no harm
+    memoryResize(width_, newHeight);
   } else if (delta > 0) {
     const int32 result = memoryResize(width_, newHeight);
     if (result != 0) return result;
