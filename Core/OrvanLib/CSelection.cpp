@@ -30,19 +30,27 @@ u32 bytesFor(int count) { return std::max<u32>(1, (u32(count) + 7) / 8); }
 CSelection::~CSelection() { ommDisposeHdl(bits_); }
 
 template <typename Op>
+int CSelection::locked(Op op) {
+  if (!lock_.lock()) return 0;
+  const int result = op();
+  lock_.unlock();
+  return result;
+}
+
+template <typename Op>
 int CSelection::withBits(Op op) {
-  if (!bits_) return recordError(kNotInitialised, __LINE__);
-  return op(*bits_);
+  return locked([&] { return bits_ ? op(*bits_) : recordError(kNotInitialised, __LINE__); });
 }
 
 int CSelection::init(int count) {
-  ommDisposeHdl(bits_);
-  bits_ = nullptr;
-  count_ = 0;
-  count = std::max(count, 0);
-  if (!ommNewHdl(bytesFor(count), 0, &bits_)) return 0;
-  count_ = count;
-  return 1;
+  return locked([&] {
+    ommDisposeHdl(bits_);
+    bits_ = nullptr;
+    count_ = 0;
+    if (!ommNewHdl(bytesFor(std::max(count, 0)), 0, &bits_)) return 0;
+    count_ = std::max(count, 0);
+    return 1;
+  });
 }
 
 int CSelection::setSelection(int select, int first, int count) {

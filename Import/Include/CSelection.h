@@ -3,12 +3,15 @@
 // and moves of the elements. Every operation runs under the object's own
 // lock, so a selection may be shared between threads.
 //
-// Every operation but `init` returns 0 and records error 8000 while `init`
-// has not made the bits. Requests outside the elements are ignored and
+// Every operation returns 0 when the lock cannot be taken. Every operation
+// but `init` returns 0 and records error 8000 while `init` has not made the
+// bits. Requests outside the elements are ignored and
 // answered with 1 unless an operation says otherwise.
 
 #ifndef CSELECTION_H
 #define CSELECTION_H
+
+#include "CCthSimpleLock.h"
 
 class CSelection {
  public:
@@ -56,10 +59,15 @@ class CSelection {
   int moveElem(int from, int to);
 
  private:
-  // Runs `op` when there are bits, else records error 8000 and returns 0.
+  // Runs `op` under the lock; 0 when the lock cannot be taken.
+  template <typename Op>
+  int locked(Op op);
+  // Runs `op` under the lock when there are bits, else records error 8000
+  // and returns 0.
   template <typename Op>
   int withBits(Op op);
 
+  CCthSimpleLock lock_;
   unsigned char** bits_ = nullptr;
   int count_ = 0;
 };
