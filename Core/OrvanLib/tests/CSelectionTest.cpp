@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "TestErrors.h"
@@ -138,6 +139,22 @@ TEST(Selection, AFailedInitLeavesNoBits) {
   int count = 0;
   EXPECT_EQ(0, s.countSelected(&count));
   EXPECT_EQ(8000u, takeError());
+}
+
+TEST(Selection, ThreadsSharingASelectionLoseNoChange) {
+  CSelection s;
+  s.init(0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&s] {
+      for (int i = 0; i < 500; ++i) {
+        s.addElems(2, 0);
+        s.selectAll(1);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(4000, elementCount(s));
 }
 
 TEST(Selection, MatchesAModelThroughRandomEdits) {
