@@ -1,0 +1,88 @@
+// The UTF-8 codec of CXString (CXStringUTF8.h).
+
+#include "CXStringUTF8.h"
+
+#include <cassert>
+
+namespace {
+
+constexpr u16 kReplacement = 0xFFFD;
+
+// Trail bytes by lead byte, in blocks of 64, then of 8 and 4 above F0.
+u32 trailBytesOf(unsigned char lead) {
+  if (lead < 0xC0) return 0;
+  if (lead < 0xE0) return 1;
+  if (lead < 0xF0) return 2;
+  if (lead < 0xF8) return 3;
+  if (lead < 0xFC) return 4;
+  return 5;
+}
+
+// What the accumulation gives for each length's marker byte followed by
+// trail bytes 80, wrapping at 32 bits.
+constexpr u32 kOffsets[6] = {0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u, 0xFA082080u, 0x82082080u};
+
+}  // namespace
+
+u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units) {
+  u32 in = 0;
+  if (count > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) in = 3;
+  u32 out = 0;
+  while (in < count) {
+    const u32 trail = trailBytesOf(bytes[in]);
+    if (trail >= count - in) break;  // the sequence runs past the input
+    u32 value = 0;
+    for (u32 i = 0; i <= trail; ++i) value = (value << 6) + bytes[in + i];
+    in += trail + 1;
+    value -= kOffsets[trail];
+    if (value <= 0xFFFF) {
+      units[out++] = u16(value);
+    } else if (value > 0x10FFFF) {
+      units[out++] = kReplacement;
+    } else {
+      value -= 0x10000;
+      units[out++] = u16(0xD800 + (value >> 10));
+      units[out++] = u16(0xDC00 + (value & 0x3FF));
+    }
+  }
+  assert(out <= count);
+  return out;
+}
+
+namespace {
+
+u32 encodedLengthOf(u16 unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
+
+bool isSurrogate(u16 unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+}  // namespace
+
+u64 utf8EncodedLength(const u16* units, u32 count) {
+  u64 length = 0;
+  for (u32 i = 0; i < count; ++i) length += encodedLengthOf(units[i]);
+  return length;
+}
+
+u32 utf8Encode(const u16* units, u32 count, char* buffer, u32 size) {
+  assert(size > 0);
+  unsigned char* out = reinterpret_cast<unsigned char*>(buffer);
+  u32 used = 0;
+  for (u32 i = 0; i < count; ++i) {
+    u16 unit = units[i];
+    const u32 length = encodedLengthOf(unit);
+    if (length >= size - used) break;  // no room for the unit and the NUL
+    if (isSurrogate(unit)) unit = kReplacement;
+    if (length == 1) {
+      out[used++] = u8(unit);
+    } else if (length == 2) {
+      out[used++] = u8(0xC0 | (unit >> 6));
+      out[used++] = u8(0x80 | (unit & 0x3F));
+    } else {
+      out[used++] = u8(0xE0 | (unit >> 12));
+      out[used++] = u8(0x80 | ((unit >> 6) & 0x3F));
+      out[used++] = u8(0x80 | (unit & 0x3F));
+    }
+  }
+  out[used] = 0;
+  return used;
+}
