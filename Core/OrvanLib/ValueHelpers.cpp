@@ -1,9 +1,12 @@
-// Integer helpers, byte-order reversal and GUID equality (ValueHelpers.h).
+// Integer helpers, byte-order reversal, GUID equality and file path strings
+// (ValueHelpers.h).
 
 #include "ValueHelpers.h"
 
 #include <algorithm>
 #include <cstddef>
+
+#include "CXString.h"
 
 namespace {
 
@@ -50,3 +53,8 @@ void swap64Array(void* data, int count) { reverseEach(data, count, sizeof(u64));
 void swapFloat64Array(void* data, int count) { reverseEach(data, count, sizeof(double)); }
 
 int IsEqualGUID(const _GUID& a, const _GUID& b) { return a == b ? 1 : 0; }
+
+int stringToFileSpec(const char* path, CXString* spec) {
+  spec->setChars(path);
+  return 1;
+}

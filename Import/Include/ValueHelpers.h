@@ -2,13 +2,15 @@
 // maximum, absolute value and clamping; byte-order reversal of 16-, 32- and
 // 64-bit values and doubles, singly and in arrays (the pack format and the
 // file-format readers turn big-endian data into host order and back with
-// them); GUID equality.
+// them); GUID equality; a C string into a file path string.
 
 #ifndef VALUE_HELPERS_H
 #define VALUE_HELPERS_H
 
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
+
+class CXString;
 
 extern "C" {
 
@@ -40,5 +42,9 @@ void swapFloat64Array(void* data, int count);
 
 // 1 when the two identifiers are equal in all 16 bytes.
 int IsEqualGUID(const _GUID& a, const _GUID& b);
+
+// Sets `spec` from the NUL-terminated UTF-8 `path` as CXString::setChars
+// does (a null path empties it); returns 1.
+int stringToFileSpec(const char* path, CXString* spec);
 
 #endif  // VALUE_HELPERS_H

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
+#include "CXString.h"
 #include "TestContainers.h"
 
 namespace {
@@ -15,24 +15,24 @@ std::vector<T> contents(const CListOf<T>& list) {
 }
 
 TEST(ListOf, InsertGetAndRemoveByIndex) {
-  CListOf<std::string> list;
+  CListOf<CXString> list;
   EXPECT_EQ(nullptr, list.elements);
   ASSERT_EQ(1, list.append("b"));
   ASSERT_EQ(1, list.insert(0, "a"));
   ASSERT_EQ(1, list.insert(list.count, "d"));  // at the count: appends
   ASSERT_EQ(1, list.insert(2, "c"));
   EXPECT_EQ(0, list.insert(list.count + 1, "x"));
-  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), contents(list));
+  EXPECT_EQ((std::vector<CXString>{"a", "b", "c", "d"}), contents(list));
 
-  std::string out = "untouched";
+  CXString out = "untouched";
   EXPECT_EQ(0, list.get(4, &out));
-  EXPECT_EQ("untouched", out);
+  EXPECT_TRUE(out == "untouched");
   ASSERT_EQ(1, list.get(3, &out));
-  EXPECT_EQ("d", out);
+  EXPECT_TRUE(out == "d");
 
   EXPECT_EQ(0, list.remove(list.count));
   ASSERT_EQ(1, list.remove(1));
-  EXPECT_EQ((std::vector<std::string>{"a", "c", "d"}), contents(list));
+  EXPECT_EQ((std::vector<CXString>{"a", "c", "d"}), contents(list));
   ASSERT_EQ(1, list.removeAll());
   EXPECT_EQ(0u, list.count);
   EXPECT_EQ(nullptr, list.elements);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "CXString.h"
 #include "TestContainers.h"
 #include "TestErrors.h"
 
@@ -126,6 +127,19 @@ TEST(StdMap, GuidKeysRunFromTheByteWiseGreatest) {
   unsigned count = 3;
   m.getValues(order, &count);
   EXPECT_EQ((std::vector<int>{0xFF, 0x80, 0x00}), std::vector<int>(order, order + 3));
+}
+
+TEST(StdMap, TextKeysRunInUTF16CodeUnitOrder) {
+  CStdMap<CXString, int> m;
+  // U+FFFD, U+10000 (a surrogate pair D800 DC00), "a", "B", "a" again.
+  const char* keys[] = {"\xEF\xBF\xBD", "\xF0\x90\x80\x80", "a", "B", "a"};
+  for (int i = 0; i < 5; ++i) m.put(keys[i], i);
+  std::vector<int> order;
+  for (const auto& entry : walk(m)) order.push_back(entry.second);
+  EXPECT_EQ((std::vector<int>{3, 4, 1, 0}), order);  // the surrogate pair sorts before U+FFFD
+  ASSERT_EQ(1, m.removeValue(4));
+  EXPECT_EQ(0, m.contains("a"));
+  EXPECT_EQ(0, m.contains("b"));
 }
 
 TEST(StdMapIterator, RemoveAndSetValueActOnTheEntryJustReturned) {

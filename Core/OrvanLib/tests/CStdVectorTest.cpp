@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "CXString.h"
 #include "TestContainers.h"
 #include "TestErrors.h"
 
@@ -67,6 +68,20 @@ TEST(StdVector, RemoveValueErasesOnlyTheFirstEqual) {
   EXPECT_EQ((std::vector<int>{1, 4, 4}), contents(v));
   ASSERT_EQ(1, v.removeValue(9, &removed));
   EXPECT_EQ(0, removed);
+  EXPECT_EQ(3u, v.size());
+}
+
+TEST(StdVector, TextsCompareExactly) {
+  CStdVector<CXString> v;
+  for (const char* text : {"Straße", "strasse", "STRASSE", "strasse"}) v.add(text);
+  int index = 0;
+  v.indexOf("strasse", &index);
+  EXPECT_EQ(1, index);
+  int removed = 0;
+  ASSERT_EQ(1, v.removeValue("STRASSE", &removed));
+  EXPECT_EQ(1, removed);
+  EXPECT_EQ(0, v.contains("STRASSE"));
+  EXPECT_EQ(1, v.contains("Straße"));
   EXPECT_EQ(3u, v.size());
 }
 

@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
+
+#include "CXString.h"
 
 namespace {
 
@@ -68,6 +71,16 @@ TEST(ValueHelpers, GuidEquality) {
   EXPECT_EQ(1, IsEqualGUID(a, b));
   b.Data4[7] = 9;
   EXPECT_EQ(0, IsEqualGUID(a, b));
+}
+
+TEST(ValueHelpers, FileSpecFromUTF8) {
+  CXString spec("old");
+  ASSERT_EQ(1, stringToFileSpec("/Volumes/caf\xC3\xA9\nnotes", &spec));
+  const unsigned short expected[] = {'/', 'V', 'o',  'l',  'u', 'm', 'e', 's', '/', 'c',
+                                     'a', 'f', 0xE9, '\r', 'n', 'o', 't', 'e', 's', 0};
+  EXPECT_TRUE(spec == CXString(expected));
+  ASSERT_EQ(1, stringToFileSpec(nullptr, &spec));
+  EXPECT_EQ(0u, spec.length());
 }
 
 }  // namespace
