@@ -54,7 +54,7 @@ void swapFloat64Array(void* data, int count) { reverseEach(data, count, sizeof(d
 
 int IsEqualGUID(const _GUID& a, const _GUID& b) { return a == b ? 1 : 0; }
 
-int stringToFileSpec(const char* path, CXString* spec) {
-  spec->setChars(path);
+int stringToFileSpec(const char* path, CXString* fileSpec) {
+  fileSpec->setChars(path);
   return 1;
 }

@@ -43,8 +43,8 @@ void swapFloat64Array(void* data, int count);
 // 1 when the two identifiers are equal in all 16 bytes.
 int IsEqualGUID(const _GUID& a, const _GUID& b);
 
-// Sets `spec` from the NUL-terminated UTF-8 `path` as CXString::setChars
+// Sets `fileSpec` from the NUL-terminated UTF-8 `path` as CXString::setChars
 // does (a null path empties it); returns 1.
-int stringToFileSpec(const char* path, CXString* spec);
+int stringToFileSpec(const char* path, CXString* fileSpec);
 
 #endif  // VALUE_HELPERS_H

@@ -18,6 +18,18 @@ TEST(StdPtrMap, PuttingTheSamePointerTwiceLeavesOneExtraReference) {
   EXPECT_EQ(2, b.refs);
 }
 
+TEST(StdPtrMap, AFailedPutKeepsNoReference) {
+  Counted a;
+  CStdPtrMap<Fragile, Counted*> m;
+  {
+    FailingCopies failing;  // the key cannot be stored
+    EXPECT_EQ(0, m.put(Fragile(1), &a));
+  }
+  EXPECT_EQ(1002u, takeError());
+  EXPECT_EQ(1, a.refs);
+  EXPECT_EQ(1, m.isEmpty());
+}
+
 TEST(StdPtrMap, GetHandsOutAReferenceForTheCaller) {
   Counted a;
   CStdPtrMap<int, Counted*> m;

@@ -74,13 +74,13 @@ TEST(ValueHelpers, GuidEquality) {
 }
 
 TEST(ValueHelpers, FileSpecFromUTF8) {
-  CXString spec("old");
-  ASSERT_EQ(1, stringToFileSpec("/Volumes/caf\xC3\xA9\nnotes", &spec));
+  CXString fileSpec("old");
+  ASSERT_EQ(1, stringToFileSpec("/Volumes/caf\xC3\xA9\nnotes", &fileSpec));
   const unsigned short expected[] = {'/', 'V', 'o',  'l',  'u', 'm', 'e', 's', '/', 'c',
                                      'a', 'f', 0xE9, '\r', 'n', 'o', 't', 'e', 's', 0};
-  EXPECT_TRUE(spec == CXString(expected));
-  ASSERT_EQ(1, stringToFileSpec(nullptr, &spec));
-  EXPECT_EQ(0u, spec.length());
+  EXPECT_TRUE(fileSpec == CXString(expected));
+  ASSERT_EQ(1, stringToFileSpec(nullptr, &fileSpec));
+  EXPECT_EQ(0u, fileSpec.length());
 }
 
 }  // namespace
