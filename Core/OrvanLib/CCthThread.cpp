@@ -71,11 +71,14 @@ int CCthThread::start() {
 void* CCthThread::threadProc(void* thread) {
   auto* self = static_cast<CCthThread*>(thread);
   if (self->runBody()) delete self;
+  const CXString none;
+  uiuSetCurrentLocale(&none);
   return nullptr;
 }
 
 bool CCthThread::runBody() {
   if (m_language) uiuSetModuleDefaultLanguage(int(m_language));
+  if (!m_locale.isEmpty()) uiuSetCurrentLocale(&m_locale);
   g_pThread = this;
   run();
   g_pThread = nullptr;

@@ -6,7 +6,9 @@
 #include "uiuDateTime.h"
 
 #include <climits>
+#include <cstdio>
 
+#include "CXString.h"
 #include "OrvanTypes.h"
 
 namespace {
@@ -94,6 +96,41 @@ bool addMonths(DateParts& date, int64 months) {
   return true;
 }
 
+// Reads a whole number as scanf's "%d" does (leading blanks, an optional
+// sign, at least one digit) and moves `text` past it. A number beyond the
+// int range is refused rather than guessed.
+bool scanNumber(const char*& text, int& out) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  int64 value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > int64(INT_MAX) + 1) return false;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return false;
+  out = int(value);
+  text = p;
+  return true;
+}
+
+// Reads up to `count` numbers separated by the characters of `separators`
+// (one before each number after the first), as "%d-%d-%d" would; returns
+// how many were read.
+int scanNumbers(const CXString* text, const char* separators, int* numbers, int count) {
+  const char* p = text->getCharBuf();
+  if (!p) return 0;
+  int read = 0;
+  for (; read < count; ++read) {
+    if (read > 0 && *p++ != separators[read - 1]) break;
+    if (!scanNumber(p, numbers[read])) break;
+  }
+  return read;
+}
+
 }  // namespace
 
 int uiuMakeDateOnly(int year, unsigned int month, unsigned int day, unsigned int* out) {
@@ -106,6 +143,20 @@ int uiuMakeDateOnly(int year, unsigned int month, unsigned int day, unsigned int
 int uiuGetDateOnlyYear(unsigned int value) { return int(value >> 9) - kYearBias; }
 unsigned int uiuGetDateOnlyMonth(unsigned int value) { return (value >> 5) & 0xF; }
 unsigned int uiuGetDateOnlyDay(unsigned int value) { return value & 0x1F; }
+
+int uiuDateOnlyToUniversalStr(unsigned int value, CXString* out) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%d-%u-%u", uiuGetDateOnlyYear(value), uiuGetDateOnlyMonth(value),
+                uiuGetDateOnlyDay(value));
+  *out = text;
+  return 1;
+}
+
+int uiuUniversalStrToDateOnly(const CXString* text, unsigned int* out) {
+  int parts[3];
+  if (scanNumbers(text, "--", parts, 3) != 3) return 0;
+  return uiuMakeDateOnly(parts[0], unsigned(parts[1]), unsigned(parts[2]), out);
+}
 
 int uiuIsLeapYear(unsigned int year) { return isLeap(int(year)) ? 1 : 0; }
 
@@ -149,3 +200,19 @@ unsigned int uiuGetTimeOnlyHour(unsigned int value) { return value / 3600000; }
 unsigned int uiuGetTimeOnlyMinute(unsigned int value) { return value / 60000 % 60; }
 unsigned int uiuGetTimeOnlySecond(unsigned int value) { return value / 1000 % 60; }
 unsigned int uiuGetTimeOnlyMillisecond(unsigned int value) { return value % 1000; }
+
+int uiuTimeOnlyToUniversalStr(unsigned int value, CXString* out) {
+  char text[40];
+  const unsigned milliseconds = uiuGetTimeOnlyMillisecond(value);
+  const int length = std::snprintf(text, sizeof text, "%2.2u:%2.2u:%2.2u", uiuGetTimeOnlyHour(value),
+                                   uiuGetTimeOnlyMinute(value), uiuGetTimeOnlySecond(value));
+  if (milliseconds) std::snprintf(text + length, sizeof text - size_t(length), ".%3.3u", milliseconds);
+  *out = text;
+  return 1;
+}
+
+int uiuUniversalStrToTimeOnly(const CXString* text, unsigned int* out) {
+  int parts[4] = {0, 0, 0, 0};
+  if (scanNumbers(text, "::.", parts, 4) < 3) return 0;
+  return uiuMakeTimeOnly(parts[0], parts[1], parts[2], parts[3], out);
+}

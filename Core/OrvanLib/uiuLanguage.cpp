@@ -1,5 +1,6 @@
-// The calling thread's language, kept as a thread-local value. The process's
-// language is the fallback until the preferences can be read.
+// The calling thread's language and locale, kept as thread-local values. The
+// process's language and locale are the fallbacks until the preferences can
+// be read.
 
 #include "uiuLanguage.h"
 
@@ -8,9 +9,12 @@
 namespace {
 
 constexpr unsigned kFallbackLanguage = 1;
+constexpr char kFallbackLocale[] = "en";
 
 // Language chosen by the calling thread; 0 while it has chosen none.
 CCthLocalStorage<unsigned> g_threadDefaultLanguage(0);
+// Locale chosen by the calling thread; empty while it has chosen none.
+CCthLocalStorage<CXString> g_threadLocale{CXString()};
 
 }  // namespace
 
@@ -24,4 +28,14 @@ unsigned oiuGetModuleDefaultLanguage() { return uiuGetModuleDefaultLanguage(); }
 unsigned uiuSetModuleDefaultLanguage(int languageID) {
   g_threadDefaultLanguage = unsigned(languageID);
   return kFallbackLanguage;
+}
+
+CXString uiuGetCurrentLocale() {
+  const CXString locale = g_threadLocale;
+  return locale.isEmpty() ? CXString(kFallbackLocale) : locale;
+}
+
+int uiuSetCurrentLocale(const CXString* locale) {
+  g_threadLocale = locale ? *locale : CXString();
+  return 1;
 }

@@ -6,14 +6,21 @@
 #include "updProductInfo.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "CCthLocalStorage.h"
 #include "CCthSimpleLock.h"
+#include "CXString.h"
 #include "uerErrors.h"
 #include "updProductInfoInternal.h"
 
 namespace {
+
+// The product version 8.5.2.
+constexpr long kVersionMajor = 8;
+constexpr long kVersionMinor = 5;
+constexpr long kVersionPatch = 2;
 
 // Per-thread flag values.
 constexpr unsigned char kMayShowUI = 2;
@@ -98,6 +105,13 @@ void updExit() {
     g_pThreadHasUI = nullptr;
     return 1;
   });
+}
+
+int updGetProductVersionString(int withDots, CXString* out) {
+  char text[64];
+  std::snprintf(text, sizeof text, withDots ? "%ld.%ld.%ld" : "%ld%ld%ld", kVersionMajor, kVersionMinor, kVersionPatch);
+  *out = text;
+  return 1;
 }
 
 int updGetRegistryPath() { return uerNoError(2); }

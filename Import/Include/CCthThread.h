@@ -5,7 +5,8 @@
 // alive when run() returns; it may be started again after that. Stopping is
 // cooperative: stop() sets a flag that run() polls through shouldStop();
 // nothing interrupts a running body. A new thread takes its creator's
-// language (uiuLanguage.h).
+// language (uiuLanguage.h); its locale stays empty unless a derived class
+// fills m_locale before the start.
 //
 // Every operation returns 1 on success and 0 when a POSIX call fails or a
 // time limit passes; nothing is recorded as an error and nothing throws.
@@ -15,6 +16,7 @@
 
 #include <pthread.h>
 
+#include "CXString.h"
 #include "ptuThreadUtils.h"
 
 enum tThreadPriority { kThreadPriorityNormal = 0, kThreadPriorityLow = 1, kThreadPriorityIdle = 2 };
@@ -54,6 +56,10 @@ class CCthThread {
 
   // Sleeps `ms` milliseconds, also across interrupting signals.
   static int sleepMilliSecs(unsigned ms);
+
+ protected:
+  // The locale the thread works in; empty: the process's.
+  CXString m_locale;
 
  private:
   static void* threadProc(void* thread);

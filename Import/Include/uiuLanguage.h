@@ -1,16 +1,21 @@
-// The language in which the calling thread works.
+// The language and the locale in which the calling thread works.
 //
 // A language ID is a 32-bit identifier of a language as the locale
 // descriptors define it; 0 means that none is set and 1 (English) is the
 // fallback. Each thread may choose its own language; a thread that has not
 // chosen one works in the process's language. New threads started through
-// CCthThread take their creator's language.
+// CCthThread take their creator's language, not its locale.
 //
-// The process's language is the fallback 1 for now: it is not yet read from
-// the configuration file and the preferences.
+// A locale identifier names a locale as the locale descriptors know it; the
+// fallback is "en".
+//
+// The process's language and locale are the fallbacks for now: they are not
+// yet read from the configuration file and the preferences.
 
 #ifndef UIU_LANGUAGE_H
 #define UIU_LANGUAGE_H
+
+#include "CXString.h"
 
 extern "C" {
 
@@ -23,5 +28,11 @@ unsigned oiuGetModuleDefaultLanguage();
 unsigned uiuSetModuleDefaultLanguage(int languageID);
 
 }  // extern "C"
+
+// The calling thread's locale: its own choice, else the process's.
+CXString uiuGetCurrentLocale();
+// Chooses the calling thread's locale; empty (or null) withdraws the choice.
+// Returns 1.
+int uiuSetCurrentLocale(const CXString* locale);
 
 #endif  // UIU_LANGUAGE_H

@@ -148,17 +148,54 @@ TEST(Thread, AutoDeleteThreadDeletesItself) {
   EXPECT_EQ(1, deleted.wait(kcthWaitForever));
 }
 
-TEST(Thread, ANewThreadTakesItsCreatorsLanguage) {
-  unsigned seen = 0;
+TEST(Thread, ANewThreadTakesItsCreatorsLanguageOnly) {
+  unsigned language = 0;
+  std::string locale;
   std::thread creator([&] {
     uiuSetModuleDefaultLanguage(7);
-    BodyThread thread([&](BodyThread&) { seen = uiuGetModuleDefaultLanguage(); });
+    const CXString german("de_DE");
+    uiuSetCurrentLocale(&german);
+    BodyThread thread([&](BodyThread&) {
+      language = uiuGetModuleDefaultLanguage();
+      locale = uiuGetCurrentLocale().getCharBuf();
+    });
     uiuSetModuleDefaultLanguage(9);  // taken at construction, not at the start
     ASSERT_EQ(1, thread.start());
     ASSERT_EQ(1, thread.join(kcthWaitForever));
+    EXPECT_STREQ("de_DE", uiuGetCurrentLocale().getCharBuf());
   });
   creator.join();
-  EXPECT_EQ(7u, seen);
+  EXPECT_EQ(7u, language);
+  EXPECT_EQ("en", locale);  // the fallback, not the creator's
+}
+
+TEST(Thread, ALocaleGivenBeforeTheStartIsTheThreadsOwn) {
+  struct FrenchThread : CCthThread {
+    FrenchThread() { m_locale = "fr_FR"; }
+    void run() override { locale = uiuGetCurrentLocale().getCharBuf(); }
+    std::string locale;
+  };
+  FrenchThread thread;
+  ASSERT_EQ(1, thread.start());
+  ASSERT_EQ(1, thread.join(kcthWaitForever));
+  EXPECT_EQ("fr_FR", thread.locale);
+}
+
+TEST(Language, EachThreadChoosesItsOwn) {
+  std::thread([] {
+    EXPECT_EQ(1u, uiuGetModuleDefaultLanguage());  // the fallback, English
+    EXPECT_STREQ("en", uiuGetCurrentLocale().getCharBuf());
+    uiuSetModuleDefaultLanguage(4);
+    const CXString dutch("nl");
+    EXPECT_EQ(1, uiuSetCurrentLocale(&dutch));
+    EXPECT_EQ(4u, uiuGetModuleDefaultLanguage());
+    EXPECT_EQ(4u, oiuGetModuleDefaultLanguage());
+    EXPECT_STREQ("nl", uiuGetCurrentLocale().getCharBuf());
+    uiuSetModuleDefaultLanguage(0);
+    uiuSetCurrentLocale(nullptr);
+    EXPECT_EQ(1u, uiuGetModuleDefaultLanguage());
+    EXPECT_STREQ("en", uiuGetCurrentLocale().getCharBuf());
+  }).join();
 }
 
 TEST(Thread, SleepReturnsAfterTheTime) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
 #include <ostream>
+#include <string>
+
+#include "CXString.h"
 
 namespace {
 
@@ -61,6 +65,69 @@ TEST(DateOnly, OrdersAsUnsignedNumbers) {
   EXPECT_GT(date(2024), date(2023, 12, 31));
   EXPECT_GT(date(1, 1, 1), date(0, 12, 31));
   EXPECT_GT(date(0, 1, 1), date(-1, 12, 31));
+}
+
+std::string universal(unsigned value, int (*write)(unsigned, CXString*)) {
+  CXString text("unchanged");
+  EXPECT_EQ(1, write(value, &text));
+  return text.getCharBuf();
+}
+
+struct ReadCase {
+  const char* text;
+  int ok;
+  unsigned value;  // when ok
+};
+
+// Each text read with `read`: its result, and the value stored only when it
+// succeeded.
+void expectReads(int (*read)(const CXString*, unsigned*), std::initializer_list<ReadCase> cases) {
+  for (const ReadCase& c : cases) {
+    const CXString text(c.text);
+    unsigned value = 77;
+    EXPECT_EQ(c.ok, read(&text, &value)) << c.text;
+    EXPECT_EQ(c.ok ? c.value : 77u, value) << c.text;
+  }
+}
+
+TEST(DateOnly, UniversalTextRoundTrips) {
+  struct Case {
+    unsigned value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {date(2024, 3, 5), "2024-3-5"}, {date(-43, 3, 15), "-43-3-15"}, {date(2024, 12), "2024-12-0"},
+      {date(2024), "2024-0-0"},       {date(0, 1, 1), "0-1-1"},       {date(kuiuDateOnlyMinYear, 1, 1), "-4000000-1-1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.text, universal(c.value, uiuDateOnlyToUniversalStr));
+    const CXString text(c.text);
+    unsigned value = 0;
+    ASSERT_EQ(1, uiuUniversalStrToDateOnly(&text, &value)) << c.text;
+    EXPECT_EQ(c.value, value) << c.text;
+  }
+}
+
+TEST(DateOnly, ReadsUniversalTextAsWholeNumbers) {
+  expectReads(
+      uiuUniversalStrToDateOnly,
+      {
+          {"2024-0-15", 1, date(2024)},               // no month: no day
+          {" 2024- 03-+05xyz", 1, date(2024, 3, 5)},  // blanks before numbers, signs, leading zeros, trailing text
+          {"2024-2-30", 1, date(2024, 2, 30)},
+          {"2024-3", 0, 0},
+          {"2024", 0, 0},
+          {"", 0, 0},
+          {"a-1-1", 0, 0},
+          {"2024 -3-5", 0, 0},  // the separator must follow the number
+          {"2024-13-1", 0, 0},
+          {"2024-1-32", 0, 0},
+          {"2024--3-5", 0, 0},  // a negative month
+          {"2024-3--5", 0, 0},
+          {"5000000-1-1", 0, 0},
+          {"99999999999-1-1", 0, 0},
+          {"2024-4294967299-1", 0, 0},
+      });
 }
 
 TEST(Calendar, LeapYearsAndMonthLengths) {
@@ -229,6 +296,26 @@ TEST(TimeOnly, PacksAndSplits) {
   ASSERT_EQ(1, uiuMakeTimeOnly(0, 90, 0, 0, &value));  // parts are not limited
   EXPECT_EQ(1u, uiuGetTimeOnlyHour(value));
   EXPECT_EQ(30u, uiuGetTimeOnlyMinute(value));
+}
+
+TEST(TimeOnly, UniversalText) {
+  EXPECT_EQ("10:20:30.250", universal(37230250, uiuTimeOnlyToUniversalStr));
+  EXPECT_EQ("10:20:30", universal(37230000, uiuTimeOnlyToUniversalStr));
+  EXPECT_EQ("09:05:00", universal(32700000, uiuTimeOnlyToUniversalStr));
+  EXPECT_EQ("00:00:00.007", universal(7, uiuTimeOnlyToUniversalStr));
+  EXPECT_EQ("1193:02:47.295", universal(0xFFFFFFFF, uiuTimeOnlyToUniversalStr));
+
+  expectReads(uiuUniversalStrToTimeOnly, {
+                                             {"10:20:30", 1, 37230000},
+                                             {"10:20:30.250", 1, 37230250},
+                                             {"10:20:30.5", 1, 37230005},  // a whole number of milliseconds
+                                             {"10:20:30.", 1, 37230000},
+                                             {"25:61:61", 1, 25 * 3600000 + 61 * 60000 + 61000},  // no range checks
+                                             {"-1:0:0", 1, 0u - 3600000u},
+                                             {"10:20", 0, 0},
+                                             {"10:20:x", 0, 0},
+                                             {"", 0, 0},
+                                         });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "CXString.h"
 #include "TestErrors.h"
 #include "updProductInfoInternal.h"
 
@@ -128,6 +129,14 @@ TEST_F(ProductInfo, ResettingBeforeAnyChoiceChangesNothing) {
   ASSERT_EQ(1, updSetInfo(&withUI));
   EXPECT_EQ(1, updResetThreadHasUI());
   EXPECT_EQ(1, updGetProductHasUI());
+}
+
+TEST_F(ProductInfo, VersionText) {
+  CXString text;
+  EXPECT_EQ(1, updGetProductVersionString(1, &text));
+  EXPECT_STREQ("8.5.2", text.getCharBuf());
+  EXPECT_EQ(1, updGetProductVersionString(0, &text));
+  EXPECT_STREQ("852", text.getCharBuf());
 }
 
 TEST_F(ProductInfo, NoRegistryPathIsAvailable) {
