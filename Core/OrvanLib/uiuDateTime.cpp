@@ -174,9 +174,8 @@ int uiuDateOnlyDiffInDays(unsigned int from, unsigned int to) {
 }
 
 int uiuDateOnlyGetDayOfWeek(unsigned int value) {
-  unsigned sunday = 0;
-  uiuMakeDateOnly(2006, 1, 1, &sunday);
-  const int64 weekday = daysBetween(sunday, value) % 7;
+  const DateParts sunday = {2006, 1, 1};
+  const int64 weekday = (dayNumber(split(value)) - dayNumber(sunday)) % 7;
   return int(weekday < 0 ? weekday + 7 : weekday);
 }
 
