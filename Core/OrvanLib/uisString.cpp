@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "ValueHelpers.h"
 #include "ommMemory.h"
 #include "uisCaseTables.h"
 #include "ummBytes.h"
@@ -77,9 +78,6 @@ bool isWordSeparator(u16 unit) {
   static constexpr char kSeparators[] = " !\"%&()*+,-./;=?[]{}";
   return unit != 0 && unit < 0x80 && std::strchr(kSeparators, char(unit));
 }
-
-u32 swap32(u32 value) { return __builtin_bswap32(value); }
-u16 swap16(u16 value) { return __builtin_bswap16(value); }
 
 // ---- Counted strings in handles
 

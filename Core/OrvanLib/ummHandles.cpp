@@ -9,24 +9,6 @@
 #include "ommMemoryInternal.h"
 #include "uerErrors.h"
 
-namespace {
-
-// Locks a handle for the lifetime of a raw pointer into it and restores the
-// previous lock state afterwards.
-class HandleLock {
- public:
-  explicit HandleLock(unsigned char** handle) : handle_(handle), previous_(ommSetHdlLock(handle, 1)) {}
-  ~HandleLock() { ommSetHdlLock(handle_, previous_); }
-  HandleLock(const HandleLock&) = delete;
-  HandleLock& operator=(const HandleLock&) = delete;
-
- private:
-  unsigned char** handle_;
-  int previous_;
-};
-
-}  // namespace
-
 int ummNewHdlFromPtr(const void* source, u32 size, unsigned char*** out) {
   if (!ommNewHdl(size, 0, out)) return 0;
   if (size) std::memcpy(**out, source, size);
@@ -34,7 +16,7 @@ int ummNewHdlFromPtr(const void* source, u32 size, unsigned char*** out) {
 }
 
 int ummNewHdlFromHdl(unsigned char** source, unsigned char*** out) {
-  HandleLock lock(source);
+  CommHdlLock lock(source);
   return ummNewHdlFromPtr(*source, ommGetHdlSize(source), out);
 }
 
@@ -42,14 +24,14 @@ int ummCopyHandle(unsigned char** source, unsigned char** destination) {
   if (source == destination) return 1;
   const u32 size = ommGetHdlSize(source);
   if (!ommResizeHdl(destination, size)) return 0;
-  HandleLock lockSource(source), lockDestination(destination);
+  CommHdlLock lockSource(source), lockDestination(destination);
   if (size) std::memcpy(*destination, *source, size);
   return 1;
 }
 
 int ummFillHdlFromPtr(const void* source, u32 size, unsigned char** handle) {
   if (!ommResizeHdl(handle, size)) return 0;
-  HandleLock lock(handle);
+  CommHdlLock lock(handle);
   if (size) std::memmove(*handle, source, size);
   return 1;
 }
@@ -65,7 +47,7 @@ int ummAppendHdlToHdl(unsigned char** source, unsigned char** destination) {
   if (u64(oldSize) + size > kommMaxHandleSize) return uerNoError(1000);
   if (!ommResizeHdl(destination, oldSize + size)) return 0;
   // Read the source only after the resize: it may be the destination itself.
-  HandleLock lockSource(source), lockDestination(destination);
+  CommHdlLock lockSource(source), lockDestination(destination);
   std::memcpy(*destination + oldSize, *source, size);
   return 1;
 }
@@ -76,7 +58,7 @@ int ummInsertBytesIntoHandle(unsigned char** handle, u32 offset, u32 count, cons
   if (offset > oldSize) return uerNoError(1003);
   if (u64(oldSize) + count > kommMaxHandleSize) return uerNoError(1000);
   if (!ommResizeHdl(handle, oldSize + count)) return 0;
-  HandleLock lock(handle);
+  CommHdlLock lock(handle);
   std::memmove(*handle + offset + count, *handle + offset, oldSize - offset);
   std::memcpy(*handle + offset, source, count);
   return 1;
@@ -92,7 +74,7 @@ int ummDeleteBytesFromHandle(unsigned char** handle, int offset, u32 count) {
   // shrink within the capacity step keeps the block, also when locked.
   if (ommGetHdlLock(handle) && ommResizeCrossesStep(handle, newSize)) return uerNoError(1004);
   {
-    HandleLock lock(handle);
+    CommHdlLock lock(handle);
     std::memmove(*handle + start, *handle + start + count, size - start - count);
   }
   return ommResizeHdl(handle, newSize);

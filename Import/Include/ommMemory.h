@@ -69,4 +69,20 @@ void ommExit();
 
 }  // extern "C"
 
+// Locks a handle while its data is read or written through a raw pointer,
+// then restores the lock state the handle had.
+class CommHdlLock {
+ public:
+  explicit CommHdlLock(unsigned char** handle) : handle_(handle), wasLocked_(ommSetHdlLock(handle, 1)) {}
+  ~CommHdlLock() { ommSetHdlLock(handle_, wasLocked_); }
+  CommHdlLock(const CommHdlLock&) = delete;
+  CommHdlLock& operator=(const CommHdlLock&) = delete;
+
+  unsigned char* data() const { return *handle_; }
+
+ private:
+  unsigned char** handle_;
+  int wasLocked_;
+};
+
 #endif  // OMM_MEMORY_H

@@ -57,4 +57,17 @@ int uerResetError_func(const char* file, unsigned line);
 #define uerGetError(number) uerGetError_func((number), 0, nullptr, __FILE__, __LINE__)
 #define uerResetError() uerResetError_func(__FILE__, __LINE__)
 
+// Silences the calling thread around a call whose failure is expected and
+// ignored, then restores the mode it had.
+class CuerSilentScope {
+ public:
+  CuerSilentScope() : previous_(uerSetMode(kuerModeSilent)) {}
+  ~CuerSilentScope() { uerSetMode(previous_); }
+  CuerSilentScope(const CuerSilentScope&) = delete;
+  CuerSilentScope& operator=(const CuerSilentScope&) = delete;
+
+ private:
+  int previous_;
+};
+
 #endif  // UER_ERRORS_H
