@@ -5,14 +5,13 @@
 #include "IDataStream.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
-#include "upkItems.h"
 #include "upkPack.h"
 
 int CPackUtils::writePackToDataStream(unsigned char** pack, IDataStream* stream) {
   if (!upkSwap(pack, 0)) return 0;
   bool written;
   {
-    upkHandleLock lock(pack);
+    CommHdlLock lock(pack);
     const u32 size = ommGetHdlSize(pack);
     written =
         stream->setSize(size) == 0 && stream->setPos(0) == 0 && stream->write(*pack, size) == 0 && stream->flush() == 0;
@@ -29,7 +28,7 @@ int CPackUtils::readPackFromDataStream(IDataStream* stream, unsigned char*** out
   if (!ommNewHdl(u32(size), 0, &pack)) return 0;
   bool read;
   {
-    upkHandleLock lock(pack);
+    CommHdlLock lock(pack);
     read = stream->setPos(0) == 0 && stream->read(*pack, size) == 0;
   }
   if (!read || !upkSwap(pack, 1)) {

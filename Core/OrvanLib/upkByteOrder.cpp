@@ -8,30 +8,17 @@
 
 #include "upkPack.h"
 
+#include "ValueHelpers.h"
 #include "uerErrors.h"
 #include "upkItems.h"
 
 namespace {
 
-template <class Unit, Unit (*reverse)(Unit)>
-void reverseUnits(unsigned char* data, u32 size) {
-  for (u32 at = 0; at + sizeof(Unit) <= size; at += sizeof(Unit)) {
-    Unit unit;
-    std::memcpy(&unit, data + at, sizeof unit);
-    unit = reverse(unit);
-    std::memcpy(data + at, &unit, sizeof unit);
-  }
-}
-
-u16 reverse16(u16 value) { return __builtin_bswap16(value); }
-u32 reverse32(u32 value) { return __builtin_bswap32(value); }
-u64 reverse64(u64 value) { return __builtin_bswap64(value); }
-
 // A GUID's three leading fields are numbers; its last eight bytes are not.
-void reverseGUIDs(unsigned char* data, u32 size) {
+void swapGUIDs(unsigned char* data, u32 size) {
   for (u32 at = 0; at + sizeof(_GUID) <= size; at += sizeof(_GUID)) {
-    reverseUnits<u32, reverse32>(data + at, 4);
-    reverseUnits<u16, reverse16>(data + at + 4, 4);
+    swap32Array(data + at, 1);
+    swap16Array(data + at + 4, 2);
   }
 }
 
@@ -45,18 +32,19 @@ int upkConvertData(u32 type, unsigned char* data, u32 size, const upkConversionP
   if (!upkSizeRuleHolds(type, size)) return 0;
   if (rule->conversion == kupkNestedPack) return convertBody(type == kupkRecordType, data, size, pass, depth);
   if (!pass.apply) return 1;
+  // Sizes are below 2^32, so the unit counts fit an int.
   switch (rule->conversion) {
     case kupkSwap16:
-      reverseUnits<u16, reverse16>(data, size);
+      swap16Array(data, int(size / 2));
       break;
     case kupkSwap32:
-      reverseUnits<u32, reverse32>(data, size);
+      swap32Array(data, int(size / 4));
       break;
     case kupkSwap64:
-      reverseUnits<u64, reverse64>(data, size);
+      swap64Array(data, int(size / 8));
       break;
     case kupkSwapGUIDs:
-      reverseGUIDs(data, size);
+      swapGUIDs(data, size);
       break;
     default:
       break;
@@ -75,9 +63,9 @@ int convertBody(bool record, unsigned char* body, u32 size, const upkConversionP
     unsigned char* header = body + item.offset;
     const u32 headerSize = upkItemHeaderSize(record);
     if (!upkConvertData(item.type, header + headerSize, item.size, pass, depth + 1)) return 0;
-    if (pass.apply) reverseUnits<u32, reverse32>(header, headerSize);
+    if (pass.apply) swap32Array(header, int(headerSize / 4));
   }
-  if (pass.apply) reverseUnits<u32, reverse32>(body, 4);
+  if (pass.apply) swap32Array(body, 1);
   return 1;
 }
 
@@ -86,13 +74,13 @@ int convertBody(bool record, unsigned char* body, u32 size, const upkConversionP
 int upkSwap(unsigned char** pack, int toHost) {
   const u32 size = ommGetHdlSize(pack);
   if (size < kupkTypeWordSize) return uerNoError(1003);
-  upkHandleLock lock(pack);
+  CommHdlLock lock(pack);
   const u32 stored = upkLoadWord(*pack);
-  const u32 type = toHost ? __builtin_bswap32(stored) : stored;
+  const u32 type = toHost ? swap32(stored) : stored;
   unsigned char* data = *pack + kupkTypeWordSize;
   const bool host = toHost != 0;
   if (!upkConvertData(type, data, size - kupkTypeWordSize, {host, false}, 0)) return 0;
   upkConvertData(type, data, size - kupkTypeWordSize, {host, true}, 0);
-  upkStoreWord(*pack, __builtin_bswap32(stored));
+  upkStoreWord(*pack, swap32(stored));
   return 1;
 }

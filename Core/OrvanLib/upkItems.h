@@ -11,6 +11,7 @@
 
 #include "FourCharCode.h"
 #include "OrvanTypes.h"
+#include "ValueHelpers.h"
 #include "ommMemory.h"
 #include "ummHandles.h"
 #include "upkPack.h"
@@ -115,7 +116,7 @@ class upkItemWalker {
  private:
   u32 word(u32 offset) const {
     const u32 value = upkLoadWord(body_ + offset);
-    return swapped_ ? __builtin_bswap32(value) : value;
+    return swapped_ ? swap32(value) : value;
   }
 
   const unsigned char* body_;
@@ -184,24 +185,10 @@ int upkWithStableData(unsigned char** pack, const void* data, u32 size, Store st
 template <class Store>
 int upkWithHandleData(unsigned char** pack, unsigned char** data, Store store);
 
-// Locks a handle while raw pointers into it are held and restores the lock
-// state it found.
-class upkHandleLock {
- public:
-  explicit upkHandleLock(unsigned char** handle) : handle_(handle), wasLocked_(ommSetHdlLock(handle, 1)) {}
-  ~upkHandleLock() { ommSetHdlLock(handle_, wasLocked_); }
-  upkHandleLock(const upkHandleLock&) = delete;
-  upkHandleLock& operator=(const upkHandleLock&) = delete;
-
- private:
-  unsigned char** handle_;
-  int wasLocked_;
-};
-
 template <class Store>
 int upkWithHandleData(unsigned char** pack, unsigned char** data, Store store) {
   if (data == pack) return store(*data, ommGetHdlSize(data));
-  upkHandleLock lock(data);
+  CommHdlLock lock(data);
   return store(*data, ommGetHdlSize(data));
 }
 

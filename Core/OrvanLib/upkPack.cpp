@@ -93,12 +93,12 @@ int upkMoveToEndAndResize(unsigned char** handle, u32 offset, u32 length, u64 ne
 }
 
 int upkCopyItemData(unsigned char** pack, const upkItem& item, unsigned char*** out) {
-  upkHandleLock lock(pack);
+  CommHdlLock lock(pack);
   return ummNewHdlFromPtr(item.data, item.size, out);
 }
 
 int upkCopyItemBlock(unsigned char** pack, const upkItem& item, unsigned char*** out) {
-  upkHandleLock lock(pack);
+  CommHdlLock lock(pack);
   return upkNewFromPtr(item.type, item.data, item.size, out);
 }
 
@@ -160,7 +160,7 @@ int upkNewFromPtr(u32 type, const void* data, u32 size, unsigned char*** out) {
 }
 
 int upkNewFromHdl(u32 type, unsigned char** data, unsigned char*** out) {
-  upkHandleLock lock(data);
+  CommHdlLock lock(data);
   return upkNewFromPtr(type, *data, ommGetHdlSize(data), out);
 }
 
@@ -195,7 +195,7 @@ int upkGetPtr(unsigned char** pack, u32* type, void* destination, u32* size) {
 int upkGetHdl(unsigned char** pack, u32* type, unsigned char*** out) {
   *out = nullptr;
   if (!upkGetType(pack, type)) return 0;
-  upkHandleLock lock(pack);
+  CommHdlLock lock(pack);
   return ummNewHdlFromPtr(*pack + kupkTypeWordSize, ommGetHdlSize(pack) - kupkTypeWordSize, out);
 }
 

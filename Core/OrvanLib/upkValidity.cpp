@@ -62,7 +62,7 @@ int upkDetect(const void* bytes, u32 length, unsigned char* otherOrder) {
   auto* block = static_cast<unsigned char*>(const_cast<void*>(bytes));  // the checking pass writes nothing
   const u32 stored = upkLoadWord(block);
   for (const upkTypeRule& rule : kupkTypeRules) {
-    if (stored != rule.type && __builtin_bswap32(stored) != rule.type) continue;
+    if (stored != rule.type && swap32(stored) != rule.type) continue;
     const bool swapped = stored != rule.type;
     const int previousMode = uerSetMode(kuerModeSilent);
     const bool isPack = (!swapped || upkConvertData(rule.type, block + 4, length - 4, {true, false}, 0)) &&
@@ -78,7 +78,7 @@ int upkRepair(unsigned char** pack, unsigned char* changed) {
   if (changed) *changed = 0;
   const u32 size = ommGetHdlSize(pack);
   if (size < kupkTypeWordSize) return uerNoError(1003);
-  upkHandleLock lock(pack);
+  CommHdlLock lock(pack);
   const u32 type = upkLoadWord(*pack);
   unsigned char* data = *pack + kupkTypeWordSize;
   bool willChange = false;
