@@ -6,6 +6,7 @@
 #ifndef UPK_ITEMS_H
 #define UPK_ITEMS_H
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -13,11 +14,13 @@
 #include "OrvanTypes.h"
 #include "ValueHelpers.h"
 #include "ommMemory.h"
+#include "uerErrors.h"
 #include "ummHandles.h"
 #include "upkPack.h"
 
 constexpr u32 kupkRecordType = "reco"_4cc;
 constexpr u32 kupkListType = "list"_4cc;
+constexpr u32 kupkUnicodeType = "UChr"_4cc;  // the type of stored text
 constexpr u32 kupkTypeWordSize = 4;
 constexpr u32 kupkPackHeaderSize = 8;  // type word and count
 constexpr u32 kupkRecordItemHeaderSize = 12;
@@ -102,10 +105,12 @@ struct upkItem {
 // bytes in all. Words are read in host order, or reversed when `swapped`.
 class upkItemWalker {
  public:
-  upkItemWalker(const unsigned char* body, u32 size, bool record, bool swapped = false)
-      : body_(body), size_(size), record_(record), swapped_(swapped) {}
-
   // REQUIRES: the body holds at least the count word.
+  upkItemWalker(const unsigned char* body, u32 size, bool record, bool swapped = false)
+      : body_(body), size_(size), record_(record), swapped_(swapped) {
+    assert(size >= 4);
+  }
+
   u32 count() const { return word(0); }
   bool atEnd() const { return offset_ == size_; }
   // Reads the item at the current position and steps behind it. False, and
@@ -183,13 +188,19 @@ int upkWithStableData(unsigned char** pack, const void* data, u32 size, Store st
 // locked meanwhile unless it is the pack itself (whose bytes the stores copy
 // before the pack changes, see upkWithStableData).
 template <class Store>
-int upkWithHandleData(unsigned char** pack, unsigned char** data, Store store);
-
-template <class Store>
 int upkWithHandleData(unsigned char** pack, unsigned char** data, Store store) {
   if (data == pack) return store(*data, ommGetHdlSize(data));
   CommHdlLock lock(data);
   return store(*data, ommGetHdlSize(data));
+}
+
+// Calls `store(type, data, dataSize)` with the parts of the pack bytes
+// `nested`, `size` counting the type word; fewer than 4 bytes is error 1003.
+template <class Store>
+int upkWithPackParts(const void* nested, u32 size, Store store) {
+  if (size < kupkTypeWordSize) return uerNoError(1003);
+  const auto* bytes = static_cast<const unsigned char*>(nested);
+  return store(upkLoadWord(bytes), bytes + kupkTypeWordSize, size - kupkTypeWordSize);
 }
 
 #endif  // UPK_ITEMS_H

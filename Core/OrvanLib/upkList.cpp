@@ -12,32 +12,31 @@
 
 namespace {
 
-constexpr u32 kUnicode = "UChr"_4cc;
+// The count of a list pack. 0 after error 1003.
+int countOf(unsigned char** pack, u32* count) {
+  if (!upkIsPack(pack, kupkListType)) return 0;
+  *count = upkLoadWord(*pack + kupkTypeWordSize);
+  return 1;
+}
 
 // REQUIRES: `data` does not lie in the pack.
 int insertItem(unsigned char** pack, u32 index, u32 type, const void* data, u32 size) {
-  if (!upkIsPack(pack, kupkListType)) return 0;
-  const u32 count = upkLoadWord(*pack + kupkTypeWordSize);
+  u32 count = 0;
+  if (!countOf(pack, &count)) return 0;
   if (count > 0 && index > count) return uerNoError(1003);
-  u32 offset = ommGetHdlSize(pack);
-  if (count > 0 && index < count) {
+  const u32 end = ommGetHdlSize(pack);
+  u32 offset = end;
+  if (index < count) {
     upkItem before;
     if (!upkFindIndex(pack, index, false, &before)) return 0;
     offset = kupkTypeWordSize + before.offset;
   }
-  const u32 end = ommGetHdlSize(pack);
+  // Make room behind everything, then turn the new bytes into place.
   u32 at = 0;
   if (!upkMoveToEndAndResize(pack, end, 0, upkItemLength(false, size), &at)) return 0;
   std::rotate(*pack + offset, *pack + at, *pack + ommGetHdlSize(pack));
   upkWriteItem(*pack + offset, false, 0, type, data, size);
   upkAddToCount(pack, 1);
-  return 1;
-}
-
-// The count of a list pack, for appending. 0 after error 1003.
-int countOf(unsigned char** pack, u32* count) {
-  if (!upkIsPack(pack, kupkListType)) return 0;
-  *count = upkLoadWord(*pack + kupkTypeWordSize);
   return 1;
 }
 
@@ -59,9 +58,9 @@ int upkListAppendHdl(unsigned char** pack, u32 type, unsigned char** data) {
 }
 
 int upkListInsertPackPtr(unsigned char** pack, u32 index, const void* nested, u32 size) {
-  if (size < kupkTypeWordSize) return uerNoError(1003);
-  const auto* bytes = static_cast<const unsigned char*>(nested);
-  return upkListInsertPtr(pack, index, upkLoadWord(bytes), bytes + kupkTypeWordSize, size - kupkTypeWordSize);
+  return upkWithPackParts(nested, size, [&](u32 type, const void* data, u32 dataSize) {
+    return upkListInsertPtr(pack, index, type, data, dataSize);
+  });
 }
 
 int upkListAppendPackPtr(unsigned char** pack, const void* nested, u32 size) {
@@ -84,7 +83,7 @@ int upkListInsertString(unsigned char** pack, u32 index, const CXString& text) {
   const u16* units = text.getUCharPtrReadOnly(&count);
   if (!units) return uerNoError(1003);
   if (u64(count) * sizeof(u16) > kommMaxHandleSize) return uerNoError(1000);
-  return upkListInsertPtr(pack, index, kUnicode, units, count * u32(sizeof(u16)));
+  return upkListInsertPtr(pack, index, kupkUnicodeType, units, count * u32(sizeof(u16)));
 }
 
 int upkListAppendString(unsigned char** pack, const CXString& text) {
@@ -102,7 +101,7 @@ int upkListAppendIsoStringList(unsigned char** pack, const uisString255* const* 
   if (!upkMoveToEndAndResize(pack, ommGetHdlSize(pack), 0, length, &at)) return 0;
   for (u32 i = 0; i < count; ++i) {
     const u32 size = strings[i]->count * u32(sizeof(u16));
-    upkWriteItem(*pack + at, false, 0, kUnicode, strings[i]->units, size);
+    upkWriteItem(*pack + at, false, 0, kupkUnicodeType, strings[i]->units, size);
     at += u32(upkItemLength(false, size));
   }
   upkAddToCount(pack, int(count));

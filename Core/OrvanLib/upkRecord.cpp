@@ -3,6 +3,8 @@
 
 #include "upkPack.h"
 
+#include <cassert>
+
 #include "uerErrors.h"
 #include "upkItems.h"
 
@@ -50,9 +52,9 @@ int upkRecPutPack(unsigned char** pack, u32 key, unsigned char** nested) {
 }
 
 int upkRecPutPackPtr(unsigned char** pack, u32 key, const void* nested, u32 size) {
-  if (size < kupkTypeWordSize) return uerNoError(1003);
-  const auto* bytes = static_cast<const unsigned char*>(nested);
-  return upkRecPutPtr(pack, key, upkLoadWord(bytes), bytes + kupkTypeWordSize, size - kupkTypeWordSize);
+  return upkWithPackParts(nested, size, [&](u32 type, const void* data, u32 dataSize) {
+    return upkRecPutPtr(pack, key, type, data, dataSize);
+  });
 }
 
 int upkRecHasKey(unsigned char** pack, u32 key, unsigned char* has) {
@@ -79,6 +81,7 @@ int upkRecGetItemInfo(unsigned char** pack, u32 key, u32* type, u32* size) {
 }
 
 int upkRecGetPtr(unsigned char** pack, u32 key, u32* type, void* destination, u32* size) {
+  assert(destination);
   upkItem item;
   if (!upkFindRequiredKey(pack, key, &item)) return 0;
   if (*size < item.size) return upkKeyError(key);

@@ -17,12 +17,11 @@ namespace {
 constexpr u32 kBool = "Bool"_4cc;
 constexpr u32 kLong = "Long"_4cc;
 constexpr u32 kText = "text"_4cc;
-constexpr u32 kUnicode = "UChr"_4cc;
 
 // A 'UChr' item of `count` units.
 int putUnits(unsigned char** pack, u32 key, const u16* units, u64 count) {
   if (count * sizeof(u16) > kommMaxHandleSize) return uerNoError(1000);
-  return upkRecPutPtr(pack, key, kUnicode, units, u32(count * sizeof(u16)));
+  return upkRecPutPtr(pack, key, kupkUnicodeType, units, u32(count * sizeof(u16)));
 }
 
 // Copies the item into a variable of `size` bytes.
@@ -89,7 +88,7 @@ int upkRecGetCXString(unsigned char** pack, u32 key, CXString* out) {
   upkItem item;
   if (!upkFindRequiredKey(pack, key, &item)) return 0;
   switch (item.type) {
-    case kUnicode:
+    case kupkUnicodeType:
       out->setUChars(unitsOf(item), item.size / sizeof(u16), 0);
       return 1;
     case kText:
@@ -107,7 +106,7 @@ int upkRecGetCXString(unsigned char** pack, u32 key, CXString* out) {
 int upkRecGetUString(unsigned char** pack, u32 key, u16** out) {
   *out = nullptr;
   upkItem item;
-  if (!upkFindRequiredKey(pack, key, &item) || item.type != kUnicode) return 0;
+  if (!upkFindRequiredKey(pack, key, &item) || item.type != kupkUnicodeType) return 0;
   CXString text;
   text.setUChars(unitsOf(item), item.size / sizeof(u16), 0);
   return text.getNewUString(out);
@@ -123,7 +122,7 @@ int upkRecGetPString(unsigned char** pack, u32 key, u32 bufferSize, unsigned cha
     std::memcpy(buffer + 1, item.data, buffer[0]);
     return 1;
   }
-  if (item.type != kUnicode) return 0;
+  if (item.type != kupkUnicodeType) return 0;
   CXString text;
   text.setUChars(unitsOf(item), std::min<u32>(item.size / sizeof(u16), 256), 0);
   // The encoder needs a byte for its terminator behind the text.

@@ -64,12 +64,10 @@ int upkDetect(const void* bytes, u32 length, unsigned char* otherOrder) {
   for (const upkTypeRule& rule : kupkTypeRules) {
     if (stored != rule.type && swap32(stored) != rule.type) continue;
     const bool swapped = stored != rule.type;
-    const int previousMode = uerSetMode(kuerModeSilent);
-    const bool isPack = (!swapped || upkConvertData(rule.type, block + 4, length - 4, {true, false}, 0)) &&
-                        isValid(rule.type, block + 4, length - 4, swapped, 0);
-    uerSetMode(previousMode);
+    CuerSilentScope silent;
     *otherOrder = swapped;
-    return isPack;
+    return (!swapped || upkConvertData(rule.type, block + 4, length - 4, {true, false}, 0)) &&
+           isValid(rule.type, block + 4, length - 4, swapped, 0);
   }
   return 0;
 }
