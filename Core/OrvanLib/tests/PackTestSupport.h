@@ -17,6 +17,11 @@
 #include "ummHandles.h"
 #include "upkPack.h"
 
+constexpr u32 kReco = "reco"_4cc;
+constexpr u32 kList = "list"_4cc;
+constexpr u32 kLong = "Long"_4cc;
+constexpr u32 kText = "text"_4cc;
+
 // The bytes of 32-bit words in host order.
 inline std::string wordBytes(std::initializer_list<u32> words) {
   std::string bytes(words.size() * 4, '\0');

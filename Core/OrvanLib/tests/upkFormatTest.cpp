@@ -16,9 +16,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr u32 kReco = "reco"_4cc;
-constexpr u32 kList = "list"_4cc;
-constexpr u32 kLong = "Long"_4cc;
 constexpr u32 kKey = "Abcd"_4cc;
 
 static_assert("reco"_4cc == 0x7265636Fu);

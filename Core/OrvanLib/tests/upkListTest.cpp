@@ -16,10 +16,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr u32 kList = "list"_4cc;
-constexpr u32 kLong = "Long"_4cc;
-constexpr u32 kText = "text"_4cc;
-
 // A list of 'Long' items holding these values.
 Pack listOf(std::initializer_list<int32> values) {
   Pack list = Pack::list();

@@ -19,9 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr u32 kReco = "reco"_4cc;
-constexpr u32 kLong = "Long"_4cc;
-constexpr u32 kText = "text"_4cc;
 constexpr u32 kAbcd = "Abcd"_4cc;
 constexpr u32 kOther = "Othr"_4cc;
 
