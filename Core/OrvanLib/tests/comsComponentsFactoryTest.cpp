@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -31,15 +32,6 @@ class ComponentsFactory : public ::testing::Test {
     comregUnregister(&CLSID_CComponentsFactory);
   }
 };
-
-// The factories that the stand-in module has made so far (one more is made
-// to ask).
-unsigned factoriesMade() {
-  CInterfacePtr<ITestObject> probe;
-  EXPECT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CComponentsFactory, IID_ITestObject,
-                                                             reinterpret_cast<void**>(&probe)));
-  return probe->objectsMade() - 1;
-}
 
 TEST_F(ComponentsFactory, FailsUntilOrvanComponentsIsRegistered) {
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -81,16 +73,25 @@ TEST_F(ComponentsFactory, ThePackTemplateTakesItsValuesInOrder) {
 
 TEST_F(ComponentsFactory, CallsAtTheSameMomentMakeOneFactory) {
   registerFakeComponents();
-  const unsigned before = factoriesMade();
+  // A factory of the stand-in module of our own, which counts the factories
+  // the module makes.
+  CInterfacePtr<ITestObject> counter;
+  ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CComponentsFactory, IID_ITestObject,
+                                                             reinterpret_cast<void**>(&counter)));
+  const unsigned before = counter->objectsMade();
+  constexpr int kThreads = 8;
+  std::atomic<int> waiting{kThreads};
   std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i) {
-    threads.emplace_back([] {
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&waiting] {
+      --waiting;
+      while (waiting > 0) std::this_thread::yield();  // all start at once
       tPackRef pack;
       EXPECT_EQ(kcomSuccess, createListPackInstance(&pack));
     });
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(before + 1, factoriesMade());
+  EXPECT_EQ(before + 1, counter->objectsMade());
 }
 
 }  // namespace

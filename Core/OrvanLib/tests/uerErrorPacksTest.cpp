@@ -35,12 +35,14 @@ std::string utf8(const CXString& text) {
 // The error's fields as text, "-" for those it does not have.
 std::string fieldsOf(IOrvanErrorInfo* error) {
   std::string fields;
-  for (auto getter : {&IOrvanErrorInfo::getNumber, &IOrvanErrorInfo::getNativeNumber, &IOrvanErrorInfo::getLineNumber}) {
+  for (auto getter :
+       {&IOrvanErrorInfo::getNumber, &IOrvanErrorInfo::getNativeNumber, &IOrvanErrorInfo::getLineNumber}) {
     unsigned number = 0;
     fields += (error->*getter)(&number) == kcomSuccess ? std::to_string(number) + " " : "- ";
   }
-  for (auto getter : {&IOrvanErrorInfo::getMessage, &IOrvanErrorInfo::getMessageParam, &IOrvanErrorInfo::getNativeMessage,
-                      &IOrvanErrorInfo::getModuleName, &IOrvanErrorInfo::getFileName}) {
+  for (auto getter :
+       {&IOrvanErrorInfo::getMessage, &IOrvanErrorInfo::getMessageParam, &IOrvanErrorInfo::getNativeMessage,
+        &IOrvanErrorInfo::getModuleName, &IOrvanErrorInfo::getFileName}) {
     uisString255 text;
     fields += (error->*getter)(&text, sizeof text) == kcomSuccess ? utf8(CXString(&text)) + " " : "- ";
   }
