@@ -98,7 +98,8 @@ int addModule(const osFileSpec& path, osuSharedLibraryHandle library) {
 int loadModule(const osFileSpec& path, osuSharedLibraryHandle* library) {
   if (!osuLoadSharedLibrary(&path, library)) return 0;
   const auto init = reinterpret_cast<tDllInitModule>(osuFindSharedLibrarySymbol(library, "DllInitModule"));
-  if (init && !init(path.getCharBuf())) {
+  const char* const utf8 = path.getCharBuf();
+  if (init && (!utf8 || !init(utf8))) {
     osuCloseSharedLibrary(library);
     return 0;
   }
@@ -169,7 +170,8 @@ IClassFactory* classFactory(ClassEntry* entry) {
 }  // namespace
 
 void comregLibraryFolder(CXString* out) {
-  const Registry& r = registry();
+  Registry& r = registry();
+  RegistryGuard guard(r.lock);
   if (!r.libraryFolder.empty()) {
     *out = r.libraryFolder.c_str();
     return;

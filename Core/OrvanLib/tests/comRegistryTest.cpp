@@ -165,6 +165,12 @@ TEST_F(comRegistryTest, ClassesRegisteredByIDLoadTheirModuleOnFirstUse) {
   EXPECT_EQ(kcomClassNotAvailable, create(fixtureClassID(0x42), &object));
 }
 
+TEST(comRegistry, TheLibraryFolderHoldsThisLibrary) {
+  CXString folder;
+  comregLibraryFolder(&folder);
+  EXPECT_TRUE(std::filesystem::exists(std::string(folder.getCharBuf()) + "/libOrvanLib.so"));
+}
+
 TEST(IComponentRegistry, GUIDTextForms) {
   IComponentRegistry* const registry = com_getComponentRegistryInterface();
   _GUID guid{};
