@@ -4,7 +4,9 @@
 // Every function the library calls back (error manager, source and
 // destination managers, row sources and sinks) and every step run by
 // jpegRunGuarded is a plain function holding only trivially destructible
-// values: the error exit may jump over it at any library call.
+// values: the error exit may jump over it at any library call. Those that
+// call out to other code are noexcept, so that no exception can unwind
+// through the library's frames.
 
 #include "jpegLibrary.h"
 
@@ -63,24 +65,24 @@ struct tBlockDestination {
   JOCTET buffer[kjpegMaxBlockSize];
 };
 
-void startBlock(j_compress_ptr info) {
+void startBlock(j_compress_ptr info) noexcept {
   auto* destination = reinterpret_cast<tBlockDestination*>(info->dest);
   destination->pub.next_output_byte = destination->buffer;
   destination->pub.free_in_buffer = destination->blockSize;
 }
 
-void handOver(j_compress_ptr info, u32 size) {
+void handOver(j_compress_ptr info, u32 size) noexcept {
   auto* destination = reinterpret_cast<tBlockDestination*>(info->dest);
   if (size > 0 && !destination->sink(destination->buffer, size, destination->context)) ERREXIT(info, JERR_FILE_WRITE);
 }
 
-boolean blockFull(j_compress_ptr info) {
+boolean blockFull(j_compress_ptr info) noexcept {
   handOver(info, reinterpret_cast<tBlockDestination*>(info->dest)->blockSize);
   startBlock(info);
   return TRUE;
 }
 
-void lastBlock(j_compress_ptr info) {
+void lastBlock(j_compress_ptr info) noexcept {
   auto* destination = reinterpret_cast<tBlockDestination*>(info->dest);
   handOver(info, destination->blockSize - u32(destination->pub.free_in_buffer));
 }
@@ -93,7 +95,7 @@ struct tEncoder {
   bool created;
 };
 
-void encodeStep(void* argument) {
+void encodeStep(void* argument) noexcept {
   auto* encoder = static_cast<tEncoder*>(argument);
   const tjpegEncoding& encoding = *encoder->encoding;
   jpeg_compress_struct* info = &encoder->info;
@@ -141,16 +143,16 @@ namespace {
 tjpegStreamSource* streamSourceOf(j_decompress_ptr info) { return reinterpret_cast<tjpegStreamSource*>(info->src); }
 
 // Bytes from the stream position to its end.
-u64 remainingBytes(j_decompress_ptr info) {
+u64 remainingBytes(j_decompress_ptr info) noexcept {
   IDataStream* stream = streamSourceOf(info)->stream;
   u64 size = 0, position = 0;
   if (stream->getSize(&size) != 0 || stream->getPos(&position) != 0) ERREXIT(info, JERR_FILE_READ);
   return position < size ? size - position : 0;
 }
 
-void startStream(j_decompress_ptr) {}
+void startStream(j_decompress_ptr) noexcept {}
 
-boolean fillFromStream(j_decompress_ptr info) {
+boolean fillFromStream(j_decompress_ptr info) noexcept {
   tjpegStreamSource* source = streamSourceOf(info);
   const u64 remaining = remainingBytes(info);
   size_t count;
@@ -170,7 +172,7 @@ boolean fillFromStream(j_decompress_ptr info) {
   return TRUE;
 }
 
-void skipInStream(j_decompress_ptr info, long count) {
+void skipInStream(j_decompress_ptr info, long count) noexcept {
   if (count <= 0) return;
   jpeg_source_mgr* source = info->src;
   if (size_t(count) <= source->bytes_in_buffer) {
@@ -185,7 +187,7 @@ void skipInStream(j_decompress_ptr info, long count) {
   }
 }
 
-void endStream(j_decompress_ptr) {}
+void endStream(j_decompress_ptr) noexcept {}
 
 // A payload that begins with "Storm", compared over at most its own length.
 bool isStormPayload(const jpeg_marker_struct* marker) {
@@ -226,7 +228,7 @@ int CJPEGDecoder::readHeaderGuarded() {
   return jpegRunGuarded(&error_, readHeaderStep, this);
 }
 
-void CJPEGDecoder::readHeaderStep(void* self) {
+void CJPEGDecoder::readHeaderStep(void* self) noexcept {
   auto* decoder = static_cast<CJPEGDecoder*>(self);
   jpeg_decompress_struct* info = &decoder->info_;
   jpeg_create_decompress(info);
@@ -253,7 +255,7 @@ int CJPEGDecoder::start(u32 reduction) {
   return jpegRunGuarded(&error_, startStep, this);
 }
 
-void CJPEGDecoder::startStep(void* self) {
+void CJPEGDecoder::startStep(void* self) noexcept {
   auto* decoder = static_cast<CJPEGDecoder*>(self);
   jpeg_decompress_struct* info = &decoder->info_;
   info->scale_num = 1;
@@ -271,7 +273,7 @@ int CJPEGDecoder::readRows(u8* base, u64 rowBytes) {
   return jpegRunGuarded(&error_, readRowsStep, this) && rowsComplete_;
 }
 
-void CJPEGDecoder::readRowsStep(void* self) {
+void CJPEGDecoder::readRowsStep(void* self) noexcept {
   auto* decoder = static_cast<CJPEGDecoder*>(self);
   jpeg_decompress_struct* info = &decoder->info_;
   while (info->output_scanline < info->output_height) {

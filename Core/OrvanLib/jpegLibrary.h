@@ -115,9 +115,9 @@ class CJPEGDecoder {
   int readRows(u8* base, u64 rowBytes);
 
  private:
-  static void readHeaderStep(void* self);
-  static void startStep(void* self);
-  static void readRowsStep(void* self);
+  static void readHeaderStep(void* self) noexcept;
+  static void startStep(void* self) noexcept;
+  static void readRowsStep(void* self) noexcept;
   int readHeaderGuarded();
 
   jpeg_decompress_struct info_{};

@@ -4,8 +4,8 @@
 // libpng is created with the version string of the installed library. Its
 // error function jumps (longjmp) back into runGuarded, past the write step,
 // libpng's own frames and the write callback: plain functions that hold no
-// object with a destructor. Objects that need one (the scratch row, the
-// locked pixels) live above runGuarded.
+// object with a destructor and throw nothing (noexcept). Objects that need
+// one (the scratch row, the locked pixels) live above runGuarded.
 
 #include <png.h>
 
@@ -98,7 +98,7 @@ struct tWriter {
 void failToGuard(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void dropWarning(png_structp, png_const_charp) {}
 
-void appendToHandle(png_structp png, png_bytep data, size_t size) {
+void appendToHandle(png_structp png, png_bytep data, size_t size) noexcept {
   auto* writer = static_cast<tWriter*>(png_get_io_ptr(png));
   if (size > kommMaxHandleSize || !ummAppendPtrToHdl(data, u32(size), writer->handle)) {
     png_error(png, "the handle cannot take the data");
@@ -128,7 +128,7 @@ const u8* fileRow(const tWriter* writer, u32 y) {
   }
 }
 
-void writeStep(void* argument) {
+void writeStep(void* argument) noexcept {
   auto* writer = static_cast<tWriter*>(argument);
   const CPixelMap* map = writer->map;
   png_set_write_fn(writer->png, writer, appendToHandle, flushNothing);

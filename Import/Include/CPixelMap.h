@@ -240,7 +240,7 @@ class CPixelMap {
   // limited to -1..1.
   int filterPixelMapToBuffer(const sUpmFilterParams* params, void* buffer, upmSampleOrder bufferOrder);
 
-  // --- JPEG and PNG coding (jpegDecode.cpp, jpegEncode.cpp, pngCoding.cpp) -
+  // --- JPEG and PNG coding -----------------------------------------------
   //
   // The image libraries' errors end the call with 0 without recording an
   // error. A map without pixels is refused the same way.

@@ -31,8 +31,9 @@ enum tjpegTransform : int {
 
 // Transforms `size` bytes of JPEG data into a new handle in *out.
 // Transform none copies the data unchanged; so does the automatic transform
-// when the orientation asks for none, apart from a reset orientation. `trim` drops the partial blocks
-// at the edges that cannot be transformed (they stay in place otherwise).
+// when the orientation asks for none, apart from a reset orientation. `trim`
+// drops the partial blocks at the edges that cannot be transformed (they
+// stay in place otherwise).
 // `resetOrientation` sets the EXIF orientation to 1 in the copied APP1
 // segment (the EXIF orientation: the first APP1 segment whose payload begins
 // with "Exif" and a zero byte holds TIFF data from its seventh byte; its
