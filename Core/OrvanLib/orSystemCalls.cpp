@@ -28,7 +28,6 @@ Record* copyRecord(const Record* found, Record* out) {
   return out;
 }
 
-
 }  // namespace
 
 char* or_realpath(const char* path, char* resolved) {
@@ -61,8 +60,8 @@ struct hostent* or_gethostbyname(const char* name, struct hostent* out) {
 
 struct hostent* or_gethostbyaddr(const void* address, int length, int type, struct hostent* out) {
   static CCthSimpleLock lock;
-  return serialised<struct hostent*>(lock, 
-      nullptr, [&] { return copyRecord(gethostbyaddr(address, socklen_t(length), type), out); });
+  return serialised<struct hostent*>(lock, nullptr,
+                                     [&] { return copyRecord(gethostbyaddr(address, socklen_t(length), type), out); });
 }
 
 struct dirent* or_readdir(DIR* dir, struct dirent* out) {

@@ -22,10 +22,9 @@ struct tSeverity {
 
 // Index = severity; severities outside 1 to 9 are reported as information.
 constexpr tSeverity kSeverities[] = {
-    {"Info", LOG_INFO, 0},          {"Emergency", LOG_EMERG, 2}, {"Alert", LOG_ALERT, 2},
-    {"Critical", LOG_CRIT, 2},      {"Error", LOG_ERR, 2},       {"Warning", LOG_WARNING, 1},
-    {"Notice", LOG_NOTICE, 0},      {"Info", LOG_INFO, 0},       {"Debug Info", LOG_DEBUG, 0},
-    {"Start Info", LOG_NOTICE, 0},
+    {"Info", LOG_INFO, 0},        {"Emergency", LOG_EMERG, 2},   {"Alert", LOG_ALERT, 2},   {"Critical", LOG_CRIT, 2},
+    {"Error", LOG_ERR, 2},        {"Warning", LOG_WARNING, 1},   {"Notice", LOG_NOTICE, 0}, {"Info", LOG_INFO, 0},
+    {"Debug Info", LOG_DEBUG, 0}, {"Start Info", LOG_NOTICE, 0},
 };
 
 struct tEvent {

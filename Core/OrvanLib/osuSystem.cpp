@@ -4,8 +4,8 @@
 #include "osuSystem.h"
 
 #include <arpa/inet.h>
-#include <sched.h>
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>

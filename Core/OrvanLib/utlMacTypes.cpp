@@ -33,8 +33,7 @@ const tTypeMapEntry* findRow(const std::string& key, const char* tTypeMapEntry::
 
 }  // namespace
 
-int utlGetMacTypeAndCreator(const CXString& mimeType, const CXString& extension, CXString* type,
-                            CXString* creator) {
+int utlGetMacTypeAndCreator(const CXString& mimeType, const CXString& extension, CXString* type, CXString* creator) {
   const tTypeMapEntry* row = findRow(asciiLower(mimeType), &tTypeMapEntry::mimeType);
   if (!row) row = findRow(asciiLower(extension), &tTypeMapEntry::extension);
   if (!row) return 0;

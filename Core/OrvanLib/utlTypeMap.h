@@ -7,7 +7,7 @@
 #include <cstddef>
 
 struct tTypeMapEntry {
-  char type[5];            // four-character code and a terminator
+  char type[5];  // four-character code and a terminator
   char creator[5];
   const char* extension;  // lower case, without the dot; null for none
   const char* mimeType;   // lower case; null for none

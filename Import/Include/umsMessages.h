@@ -16,7 +16,7 @@
 typedef int umsMessage;
 
 // Message codes in use.
-constexpr umsMessage kumsIdle = 5;               // delivered at most once per 10 ms
+constexpr umsMessage kumsIdle = 5;                // delivered at most once per 10 ms
 constexpr umsMessage kumsConnectionManager = 65;  // listened to by the connection manager
 constexpr umsMessage kumsConfigurationLoaded = 70;
 

@@ -12,8 +12,7 @@ extern "C" {
 // ignoring ASCII letter case; an empty text is not looked up. On a match
 // sets `type` and `creator` to the row's four-character codes (trailing
 // blanks kept: "ZIP ") and returns 1; else returns 0 and leaves them.
-int utlGetMacTypeAndCreator(const CXString& mimeType, const CXString& extension, CXString* type,
-                            CXString* creator);
+int utlGetMacTypeAndCreator(const CXString& mimeType, const CXString& extension, CXString* type, CXString* creator);
 
 }  // extern "C"
 

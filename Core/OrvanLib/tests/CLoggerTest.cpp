@@ -40,7 +40,7 @@ TEST(Stopwatch, PrintsStartLapsAndTotal) {
   }
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_THAT(out, testing::MatchesRegex("job::Start\njob step: [0-9]+\\.[0-9]{4} sec\njob: [0-9]+\\.[0-9]{4} sec\n"
-                                          "job TOTAL: [0-9]+\\.[0-9]{4} sec\n"));
+                                         "job TOTAL: [0-9]+\\.[0-9]{4} sec\n"));
 }
 
 }  // namespace

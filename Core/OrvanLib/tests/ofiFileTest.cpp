@@ -34,10 +34,10 @@ TEST(FileErrors, SystemCodesMapToTheLayersErrors) {
     int code;
     int number;
   } cases[] = {
-      {ENOENT, 2008},  {EIO, 2000},    {ENXIO, 2001},  {EBADF, 2001},  {EFAULT, 2001},  {EINVAL, 2001},
-      {ELOOP, 2001},   {ENAMETOOLONG, 2001}, {EACCES, 2006}, {EEXIST, 2011}, {EISDIR, 2011}, {ENOTDIR, 2004},
-      {ENFILE, 2014},  {EMFILE, 2014}, {ETXTBSY, 2010}, {ENOSPC, 2018}, {EROFS, 2012},  {EPERM, 1234},
-      {0, 1234},
+      {ENOENT, 2008}, {EIO, 2000},     {ENXIO, 2001},        {EBADF, 2001},  {EFAULT, 2001},
+      {EINVAL, 2001}, {ELOOP, 2001},   {ENAMETOOLONG, 2001}, {EACCES, 2006}, {EEXIST, 2011},
+      {EISDIR, 2011}, {ENOTDIR, 2004}, {ENFILE, 2014},       {EMFILE, 2014}, {ETXTBSY, 2010},
+      {ENOSPC, 2018}, {EROFS, 2012},   {EPERM, 1234},        {0, 1234},
   };
   for (const auto& c : cases) EXPECT_EQ(c.number, ofiErrorForSystemCode(c.code, 1234)) << c.code;
 }

@@ -27,7 +27,10 @@ TEST(PathNames, DirectoryBaseAndJoin) {
     const char* dir;
     const char* base;
   } cases[] = {
-      {"/a/b/c.txt", "/a/b", "c.txt"}, {"c.txt", "c.txt", "c.txt"}, {"/top", "", "top"}, {"/a/b/", "/a/b", ""},
+      {"/a/b/c.txt", "/a/b", "c.txt"},
+      {"c.txt", "c.txt", "c.txt"},
+      {"/top", "", "top"},
+      {"/a/b/", "/a/b", ""},
   };
   for (const auto& c : cases) {
     CXString dir, base;
@@ -54,7 +57,10 @@ TEST(PathNames, ExtensionsAreCutOnlyInTheLastElement) {
     const char* path;
     const char* stripped;
   } cases[] = {
-      {"/a/b.c/d.txt", "/a/b.c/d"}, {"/a/b.c/d", "/a/b.c/d"}, {"x\\y.z\\w", "x\\y.z\\w"}, {"f.tar.gz", "f.tar"},
+      {"/a/b.c/d.txt", "/a/b.c/d"},
+      {"/a/b.c/d", "/a/b.c/d"},
+      {"x\\y.z\\w", "x\\y.z\\w"},
+      {"f.tar.gz", "f.tar"},
   };
   for (const auto& c : cases) {
     CXString path(c.path);
@@ -177,9 +183,12 @@ TEST(MountTable, EntriesAreParsedAndEscapesDecoded) {
     const char* path;
     const char* mountPoint;
   } cases[] = {
-      {"/Users/anna/a.jpg", "/"},        {"/home", "/home"},
-      {"/home/anna/x", "/home"},         {"/homework/x", "/"},
-      {"/home/anna/remote/y", "/home/anna/remote"}, {"/mnt/My Disk/z", "/mnt/My Disk"},
+      {"/Users/anna/a.jpg", "/"},
+      {"/home", "/home"},
+      {"/home/anna/x", "/home"},
+      {"/homework/x", "/"},
+      {"/home/anna/remote/y", "/home/anna/remote"},
+      {"/mnt/My Disk/z", "/mnt/My Disk"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.mountPoint, osMountPointIn(entries, c.path)) << c.path;
 }

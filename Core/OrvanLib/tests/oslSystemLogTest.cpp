@@ -96,8 +96,8 @@ TEST_F(SystemLog, SeveritiesChooseTextLevelAndNotificationClass) {
     int level;
     unsigned long notificationClass;
   } cases[] = {
-      {1, "Emergency", LOG_EMERG, 2}, {2, "Alert", LOG_ALERT, 2},     {3, "Critical", LOG_CRIT, 2},
-      {4, "Error", LOG_ERR, 2},       {5, "Warning", LOG_WARNING, 1}, {6, "Notice", LOG_NOTICE, 0},
+      {1, "Emergency", LOG_EMERG, 2}, {2, "Alert", LOG_ALERT, 2},      {3, "Critical", LOG_CRIT, 2},
+      {4, "Error", LOG_ERR, 2},       {5, "Warning", LOG_WARNING, 1},  {6, "Notice", LOG_NOTICE, 0},
       {7, "Info", LOG_INFO, 0},       {8, "Debug Info", LOG_DEBUG, 0}, {9, "Start Info", LOG_NOTICE, 0},
       {0x304, "Error", LOG_ERR, 2},  // only the low byte counts
   };
