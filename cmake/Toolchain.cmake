@@ -17,8 +17,9 @@ if(VELMORA_SANITIZE)
 endif()
 
 if(VELMORA_BUILD_FUZZERS)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "The fuzz targets need clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  # std::source_location needs clang 15 or later with Debian's libstdc++.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+    message(FATAL_ERROR "The fuzz targets need clang 15 or later: configure with -DCMAKE_CXX_COMPILER=clang++-16")
   endif()
   # Everything is instrumented for coverage; only the fuzz programs link the
   # libFuzzer driver (fuzz/CMakeLists.txt).

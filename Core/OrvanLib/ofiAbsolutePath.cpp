@@ -22,7 +22,9 @@ std::string resolvedOrKept(const std::string& path) {
   return ok ? std::string(resolved) : path;
 }
 
-std::string absolutePath(const char* path) {
+}  // namespace
+
+std::string ofiAbsolutePath(const char* path) {
   if (path[0] == '/') return resolvedOrKept(path);
   const std::string base = updProductIsServer() ? std::string(ofiGetAppPath()) + "/.." : ofiStartFolder();
   char resolved[PATH_MAX];
@@ -33,11 +35,9 @@ std::string absolutePath(const char* path) {
   return resolvedOrKept(base) + "/" + path;
 }
 
-}  // namespace
-
 int ofiMakeAbsolutePath(const char* path, int size, char* out) {
   assert(path && out && size >= 1);
-  const std::string absolute = absolutePath(path);
+  const std::string absolute = ofiAbsolutePath(path);
   const size_t length = std::min(absolute.size(), size_t(size) - 1);
   memcpy(out, absolute.data(), length);
   out[length] = '\0';
@@ -47,8 +47,6 @@ int ofiMakeAbsolutePath(const char* path, int size, char* out) {
 int ofiGetFullPath(const CXString& path, CXString* out) {
   const char* name = path.getCharBuf();
   if (!name) return 0;
-  char absolute[kofiPathBufferSize];
-  ofiMakeAbsolutePath(name, sizeof absolute, absolute);
-  *out = absolute;
+  *out = ofiAbsolutePath(name).c_str();
   return 1;
 }

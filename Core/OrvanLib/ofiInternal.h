@@ -45,6 +45,9 @@ int ofiPathIsOpen(const char* path, char* isOpen);
 // exists and that the process may execute; "/" + name when there is none.
 std::string findInPATH(const char* name);
 
+// The absolute form of `path` as ofiMakeAbsolutePath makes it, not cut.
+std::string ofiAbsolutePath(const char* path);
+
 // The working folder at start (ofiInit); empty before it or when it could
 // not be read.
 const char* ofiStartFolder();

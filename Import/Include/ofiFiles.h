@@ -127,7 +127,7 @@ int ofiSyncMapping(void* address, unsigned size);
 // the working folder at start. A path that does not exist (yet) is appended to its
 // resolved base. Cut to `size` - 1 bytes and terminated. REQUIRES: size >= 1.
 int ofiMakeAbsolutePath(const char* path, int size, char* out);
-// ofiMakeAbsolutePath into a text.
+// ofiMakeAbsolutePath into a text, not cut.
 int ofiGetFullPath(const CXString& path, CXString* out);
 // The text before the last "/" (all of it when there is none).
 int ofiGetDirName(const CXString& path, CXString* dir);

@@ -1,0 +1,209 @@
+// What the pack functions (upkPack.h) share: the item types and their size
+// rules, the walk over a pack's items, lookups, and the one primitive that
+// changes a pack's size. Not exported. The layout is described in
+// doc/pack_format.md.
+
+#ifndef UPK_ITEMS_H
+#define UPK_ITEMS_H
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+#include "FourCharCode.h"
+#include "OrvanTypes.h"
+#include "ValueHelpers.h"
+#include "ommMemory.h"
+#include "uerErrors.h"
+#include "ummHandles.h"
+#include "upkPack.h"
+
+constexpr u32 kupkRecordType = "reco"_4cc;
+constexpr u32 kupkListType = "list"_4cc;
+constexpr u32 kupkUnicodeType = "UChr"_4cc;  // the type of stored text
+constexpr u32 kupkTypeWordSize = 4;
+constexpr u32 kupkPackHeaderSize = 8;  // type word and count
+constexpr u32 kupkRecordItemHeaderSize = 12;
+constexpr u32 kupkListItemHeaderSize = 8;
+
+inline bool upkIsPackType(u32 type) { return type == kupkRecordType || type == kupkListType; }
+inline u32 upkItemHeaderSize(bool record) { return record ? kupkRecordItemHeaderSize : kupkListItemHeaderSize; }
+// An item's length: its header and its data padded to a multiple of 4. In 64
+// bits, so that a size field near 2^32 cannot wrap.
+inline u64 upkItemLength(bool record, u32 size) { return upkItemHeaderSize(record) + ((u64(size) + 3) & ~u64(3)); }
+
+// Words may lie at any address (enumeration and detection take the caller's
+// bytes), so they are copied rather than dereferenced.
+inline u32 upkLoadWord(const unsigned char* at) {
+  u32 word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+inline void upkStoreWord(unsigned char* at, u32 word) { std::memcpy(at, &word, sizeof word); }
+
+// How the byte-order conversion treats an item type's data.
+enum upkConversion : u8 {
+  kupkKeepBytes,
+  kupkSwap16,
+  kupkSwap32,
+  kupkSwap64,
+  kupkSwapGUIDs,
+  kupkNestedPack,
+  kupkNotConvertible,
+};
+
+// An item type known to the format: its data size must be at least `minimum`
+// and a multiple of `multiple`.
+struct upkTypeRule {
+  u32 type;
+  u32 minimum;
+  u32 multiple;
+  upkConversion conversion;
+  const char* dumpName;  // the label of the debug dump (dbgDumpPack)
+};
+
+// The known item types, in the order in which detection tries them.
+inline constexpr upkTypeRule kupkTypeRules[] = {
+    {"list"_4cc, 4, 1, kupkNestedPack, "List"}, {"reco"_4cc, 4, 1, kupkNestedPack, "Record"},
+    {"alis"_4cc, 0, 1, kupkKeepBytes, "Alias"}, {"fs  "_4cc, 0, 1, kupkKeepBytes, "FSSpec"},
+    {"text"_4cc, 0, 1, kupkKeepBytes, "Char"},  {"UChr"_4cc, 0, 2, kupkSwap16, "IsoChar"},
+    {"Long"_4cc, 0, 4, kupkSwap32, "Long"},     {"Lo64"_4cc, 0, 8, kupkSwap64, "Long64"},
+    {"Shrt"_4cc, 0, 2, kupkSwap16, "Short"},    {"Byte"_4cc, 0, 1, kupkKeepBytes, "Byte"},
+    {"Bool"_4cc, 0, 1, kupkKeepBytes, "Bool"},  {"Fix "_4cc, 0, 4, kupkSwap32, "Fixed"},
+    {"Hndl"_4cc, 0, 1, kupkKeepBytes, "Byte"},  {"gUid"_4cc, 0, 16, kupkSwapGUIDs, "GUID"},
+    {"Dble"_4cc, 0, 8, kupkSwap64, "Float"},    {"PACK"_4cc, 0, 1, kupkNotConvertible, "Unknown"},
+};
+
+// The rule of `type`, or null for a type the format does not know.
+const upkTypeRule* upkFindTypeRule(u32 type);
+// True when `size` bytes of data suit `type`; any size suits an unknown type.
+bool upkSizeRuleHolds(u32 type, u32 size);
+
+// A pass of the byte-order conversion: `toHost` when the block is in the
+// external form, so that its words read reversed; `apply` converts, without
+// it the pass only checks and changes nothing.
+struct upkConversionPass {
+  bool toHost;
+  bool apply;
+};
+
+// Converts (or checks) the data of a typed block nested `depth` levels below
+// the outermost pack: 1, or 0 after error 1003 (an item outside its pack, an
+// unknown or 'PACK' type, nesting deeper than kupkMaxNesting) or without an
+// error (a size that breaks its type's rule).
+int upkConvertData(u32 type, unsigned char* data, u32 size, const upkConversionPass& pass, u32 depth);
+
+// One item as a walk found it. Offsets count from the start of the pack body
+// (the count word that follows the type word).
+struct upkItem {
+  u32 offset;  // of the item's header
+  u32 length;  // header, data and padding
+  u32 key;     // 0 for list items
+  u32 type;
+  u32 size;
+  const unsigned char* data;
+};
+
+// Walks the items of a pack body: the count word, then the items, `size`
+// bytes in all. Words are read in host order, or reversed when `swapped`.
+class upkItemWalker {
+ public:
+  // REQUIRES: the body holds at least the count word.
+  upkItemWalker(const unsigned char* body, u32 size, bool record, bool swapped = false)
+      : body_(body), size_(size), record_(record), swapped_(swapped) {
+    assert(size >= 4);
+  }
+
+  u32 count() const { return word(0); }
+  bool atEnd() const { return offset_ == size_; }
+  // Reads the item at the current position and steps behind it. False, and
+  // no step, when the item (its padding included) does not lie within the
+  // body.
+  bool next(upkItem* item);
+
+ private:
+  u32 word(u32 offset) const {
+    const u32 value = upkLoadWord(body_ + offset);
+    return swapped_ ? swap32(value) : value;
+  }
+
+  const unsigned char* body_;
+  u32 size_;
+  bool record_;
+  bool swapped_;
+  u32 offset_ = 4;
+};
+
+// Records error 1003 with the key text of `key` as parameter; returns 0.
+int upkKeyError(u32 key);
+
+// True when `pack` is a pack of `type` (at least 8 bytes); otherwise records
+// error 1003.
+bool upkIsPack(unsigned char** pack, u32 type);
+
+// Finds the first item under `key` of a record pack: 1 found, 0 absent, -1
+// after error 1003 (an item that does not lie within the pack).
+int upkFindKey(unsigned char** pack, u32 key, upkItem* item);
+// Finds the item under `key`, which must exist: 1, or 0 after error 1003
+// naming the key (missing, or the pack is damaged).
+int upkFindRequiredKey(unsigned char** pack, u32 key, upkItem* item);
+// Finds the item at `index` of a record or list pack: 1, or 0 after error
+// 1003 (index not below the count, damaged pack).
+int upkFindIndex(unsigned char** pack, u32 index, bool record, upkItem* item);
+
+// Moves the `length` bytes at `offset` behind the rest of the handle and
+// resizes them to `newLength` bytes; *movedTo receives the offset at which
+// they now start. Grown bytes are zero. On failure (1000, 1004) the handle
+// is unchanged, so callers make room before they give anything up.
+int upkMoveToEndAndResize(unsigned char** handle, u32 offset, u32 length, u64 newLength, u32* movedTo);
+
+// A new handle holding the data of the item found in the pack.
+int upkCopyItemData(unsigned char** pack, const upkItem& item, unsigned char*** out);
+// A new typed block of the item's type and data.
+int upkCopyItemBlock(unsigned char** pack, const upkItem& item, unsigned char*** out);
+
+// Removes the item found in the pack and lowers the count. On failure (a
+// locked pack that cannot shrink: 1004) the pack keeps the item.
+int upkRemoveItem(unsigned char** pack, const upkItem& item);
+
+// Adds `delta` to the count word of a pack. REQUIRES: at least 8 bytes.
+inline void upkAddToCount(unsigned char** pack, int delta) {
+  upkStoreWord(*pack + kupkTypeWordSize, upkLoadWord(*pack + kupkTypeWordSize) + u32(delta));
+}
+
+// Writes an item at `at`: the header, `size` bytes of data and zero padding.
+void upkWriteItem(unsigned char* at, bool record, u32 key, u32 type, const void* data, u32 size);
+
+// Calls `store(data)` with `data`, or, when `data` lies within the pack whose
+// bytes the store may move, with a copy of it. Returns the store's result.
+template <class Store>
+int upkWithStableData(unsigned char** pack, const void* data, u32 size, Store store) {
+  const auto address = reinterpret_cast<uintptr_t>(data), start = reinterpret_cast<uintptr_t>(*pack);
+  if (size == 0 || address < start || address >= start + ommGetHdlSize(pack)) return store(data);
+  unsigned char** copy = nullptr;
+  if (!ummNewHdlFromPtr(data, size, &copy)) return 0;
+  const int result = store(*copy);
+  ommDisposeHdl(copy);
+  return result;
+}
+
+// Calls `store(bytes, size)` with the bytes of the handle `data`, which stays
+// locked meanwhile unless it is the pack itself (whose bytes the stores copy
+// before the pack changes, see upkWithStableData).
+template <class Store>
+int upkWithHandleData(unsigned char** pack, unsigned char** data, Store store) {
+  if (data == pack) return store(*data, ommGetHdlSize(data));
+  CommHdlLock lock(data);
+  return store(*data, ommGetHdlSize(data));
+}
+
+// Calls `store(type, data, dataSize)` with the parts of the pack bytes
+// `nested`, `size` counting the type word; fewer than 4 bytes is error 1003.
+template <class Store>
+int upkWithPackParts(const void* nested, u32 size, Store store) {
+  if (size < kupkTypeWordSize) return uerNoError(1003);
+  const auto* bytes = static_cast<const unsigned char*>(nested);
+  return store(upkLoadWord(bytes), bytes + kupkTypeWordSize, size - kupkTypeWordSize);
+}
+
+#endif  // UPK_ITEMS_H

@@ -1,0 +1,206 @@
+// Packs: creating and inspecting whole packs, and the item walk, lookups and
+// resizing that every pack function shares (upkItems.h). The layout is
+// described in doc/pack_format.md.
+
+#include "upkPack.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "CXString.h"
+#include "uerErrors.h"
+#include "ummHandles.h"
+#include "upkItems.h"
+
+const upkTypeRule* upkFindTypeRule(u32 type) {
+  const auto rule = std::find_if(std::begin(kupkTypeRules), std::end(kupkTypeRules),
+                                 [type](const upkTypeRule& r) { return r.type == type; });
+  return rule == std::end(kupkTypeRules) ? nullptr : rule;
+}
+
+bool upkSizeRuleHolds(u32 type, u32 size) {
+  const upkTypeRule* rule = upkFindTypeRule(type);
+  return !rule || (size >= rule->minimum && size % rule->multiple == 0);
+}
+
+bool upkItemWalker::next(upkItem* item) {
+  const u32 header = upkItemHeaderSize(record_);
+  if (u64(offset_) + header > size_) return false;
+  const u32 size = word(offset_);
+  const u64 length = upkItemLength(record_, size);
+  if (offset_ + length > size_) return false;
+  item->offset = offset_;
+  item->length = u32(length);
+  item->key = record_ ? word(offset_ + 4) : 0;
+  item->type = word(offset_ + header - 4);
+  item->size = size;
+  item->data = body_ + offset_ + header;
+  offset_ += u32(length);
+  return true;
+}
+
+int upkKeyError(u32 key) {
+  CXString text;
+  upkKeyText(key, &text);
+  return uerNoErrorParam(1003, &text);
+}
+
+bool upkIsPack(unsigned char** pack, u32 type) {
+  if (ommGetHdlSize(pack) < kupkPackHeaderSize || upkLoadWord(*pack) != type) return uerNoError(1003);
+  return true;
+}
+
+int upkFindKey(unsigned char** pack, u32 key, upkItem* item) {
+  if (!upkIsPack(pack, kupkRecordType)) return -1;
+  upkItemWalker walker(*pack + kupkTypeWordSize, ommGetHdlSize(pack) - kupkTypeWordSize, true);
+  for (u32 i = walker.count(); i > 0; --i) {
+    if (!walker.next(item)) {
+      upkKeyError(key);
+      return -1;
+    }
+    if (item->key == key) return 1;
+  }
+  return 0;
+}
+
+int upkFindRequiredKey(unsigned char** pack, u32 key, upkItem* item) {
+  const int found = upkFindKey(pack, key, item);
+  if (found == 0) return upkKeyError(key);
+  return found > 0;
+}
+
+int upkFindIndex(unsigned char** pack, u32 index, bool record, upkItem* item) {
+  if (!upkIsPack(pack, record ? kupkRecordType : kupkListType)) return 0;
+  upkItemWalker walker(*pack + kupkTypeWordSize, ommGetHdlSize(pack) - kupkTypeWordSize, record);
+  if (index >= walker.count()) return uerNoError(1003);
+  for (u32 i = 0; i <= index; ++i) {
+    if (!walker.next(item)) return uerNoError(1003);
+  }
+  return 1;
+}
+
+int upkMoveToEndAndResize(unsigned char** handle, u32 offset, u32 length, u64 newLength, u32* movedTo) {
+  const u32 size = ommGetHdlSize(handle);
+  const u64 newSize = u64(size) - length + newLength;
+  if (newSize > kommMaxHandleSize) return uerNoError(1000);
+  std::rotate(*handle + offset, *handle + offset + length, *handle + size);
+  if (!ommResizeHdl(handle, u32(newSize))) {
+    std::rotate(*handle + offset, *handle + size - length, *handle + size);
+    return 0;
+  }
+  *movedTo = size - length;
+  return 1;
+}
+
+int upkCopyItemData(unsigned char** pack, const upkItem& item, unsigned char*** out) {
+  CommHdlLock lock(pack);
+  return ummNewHdlFromPtr(item.data, item.size, out);
+}
+
+int upkCopyItemBlock(unsigned char** pack, const upkItem& item, unsigned char*** out) {
+  CommHdlLock lock(pack);
+  return upkNewFromPtr(item.type, item.data, item.size, out);
+}
+
+int upkRemoveItem(unsigned char** pack, const upkItem& item) {
+  u32 movedTo = 0;
+  if (!upkMoveToEndAndResize(pack, kupkTypeWordSize + item.offset, item.length, 0, &movedTo)) return 0;
+  upkAddToCount(pack, -1);
+  return 1;
+}
+
+void upkWriteItem(unsigned char* at, bool record, u32 key, u32 type, const void* data, u32 size) {
+  const u32 header = upkItemHeaderSize(record);
+  upkStoreWord(at, size);
+  if (record) upkStoreWord(at + 4, key);
+  upkStoreWord(at + header - 4, type);
+  if (size) std::memmove(at + header, data, size);
+  std::memset(at + header + size, 0, upkItemLength(record, size) - header - size);
+}
+
+void upkKeyText(u32 key, CXString* out) {
+  static const char kHex[] = "0123456789abcdef";
+  unsigned short units[18];
+  u32 count = 0;
+  units[count++] = '\'';
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const u8 byte = u8(key >> shift);
+    if (byte < 32) {
+      units[count++] = '\\';
+      units[count++] = 'x';
+      units[count++] = kHex[byte >> 4];
+      units[count++] = kHex[byte & 15];
+    } else {
+      units[count++] = byte;
+    }
+  }
+  units[count++] = '\'';
+  out->setUChars(units, count, 0);
+}
+
+int upkNewRec(unsigned char*** out) {
+  const u32 noItems = 0;
+  return upkNewFromPtr(kupkRecordType, &noItems, sizeof noItems, out);
+}
+
+int upkNewList(unsigned char*** out) {
+  const u32 noItems = 0;
+  return upkNewFromPtr(kupkListType, &noItems, sizeof noItems, out);
+}
+
+int upkNewFromPtr(u32 type, const void* data, u32 size, unsigned char*** out) {
+  if (u64(size) + kupkTypeWordSize > kommMaxHandleSize) {
+    *out = nullptr;
+    return uerNoError(1000);
+  }
+  if (!ommNewHdl(kupkTypeWordSize + size, 0, out)) return 0;
+  upkStoreWord(**out, type);
+  if (size) std::memcpy(**out + kupkTypeWordSize, data, size);
+  return 1;
+}
+
+int upkNewFromHdl(u32 type, unsigned char** data, unsigned char*** out) {
+  CommHdlLock lock(data);
+  return upkNewFromPtr(type, *data, ommGetHdlSize(data), out);
+}
+
+int upkDispose(unsigned char** pack) {
+  ommDisposeHdl(pack);
+  return 1;
+}
+
+int upkGetType(unsigned char** pack, u32* type) {
+  if (ommGetHdlSize(pack) < kupkTypeWordSize) return uerNoError(1003);
+  *type = upkLoadWord(*pack);
+  return 1;
+}
+
+int upkGetSize(unsigned char** pack, u32* size) {
+  *size = ommGetHdlSize(pack);
+  if (*size < kupkTypeWordSize) return uerNoError(1003);
+  *size -= kupkTypeWordSize;
+  return 1;
+}
+
+int upkGetPtr(unsigned char** pack, u32* type, void* destination, u32* size) {
+  u32 dataSize = 0;
+  if (!upkGetSize(pack, &dataSize)) return 0;
+  if (*size < dataSize) return uerNoError(1003);
+  if (dataSize) std::memcpy(destination, *pack + kupkTypeWordSize, dataSize);
+  *size = dataSize;
+  *type = upkLoadWord(*pack);
+  return 1;
+}
+
+int upkGetHdl(unsigned char** pack, u32* type, unsigned char*** out) {
+  *out = nullptr;
+  if (!upkGetType(pack, type)) return 0;
+  CommHdlLock lock(pack);
+  return ummNewHdlFromPtr(*pack + kupkTypeWordSize, ommGetHdlSize(pack) - kupkTypeWordSize, out);
+}
+
+int upkCountItems(unsigned char** pack, u32* count) {
+  if (ommGetHdlSize(pack) < kupkPackHeaderSize || !upkIsPackType(upkLoadWord(*pack))) return uerNoError(1003);
+  *count = upkLoadWord(*pack + kupkTypeWordSize);
+  return 1;
+}
