@@ -94,7 +94,8 @@ int makeFileRef(const CXString& path, const char* unixPath, unsigned char*** ref
   return 1;
 }
 
-// The first 'Unix' path of `ref` shorter than `size` bytes.
+// The first 'Unix' path of `ref` shorter than `size` bytes, without zero
+// bytes.
 bool unixPathOf(unsigned char** ref, int size, std::string* path) {
   CuerSilentScope silent;
   CPackOwner list;
@@ -108,7 +109,8 @@ bool unixPathOf(unsigned char** ref, int size, std::string* path) {
       continue;
     }
     const u32 length = ommGetHdlSize(bytes);
-    const bool fits = type == kTextType && length < u32(size);
+    // A zero byte would cut the path to another one.
+    const bool fits = type == kTextType && length < u32(size) && !memchr(*bytes, 0, length);
     if (fits) path->assign(reinterpret_cast<const char*>(*bytes), length);
     ommDisposeHdl(bytes);
     if (fits) return true;
@@ -154,10 +156,8 @@ int ofiGetPathFromUnixFileRef(unsigned char** ref, int size, char* path) {
     }
     const char* text = composed.getCharBuf();
     if (!text) return 0;
-    if (strlen(text) >= size_t(size)) {
-      errno = ENAMETOOLONG;
-      return noFileErr(0, kofiErrBadArgument, nullptr);
-    }
+    // Too long, or cut short by a zero unit.
+    if (composed.indexOf('\0') >= 0 || strlen(text) >= size_t(size)) return uerNoError(kofiErrBadArgument);
     found = text;
   }
   memcpy(path, found.c_str(), found.size() + 1);

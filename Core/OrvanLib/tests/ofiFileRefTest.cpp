@@ -248,6 +248,29 @@ TEST_F(FileRefs, NewFilesAndFolders) {
   EXPECT_EQ(2011u, takeError());
 }
 
+TEST(FileRefKeys, AZeroInAPathNeverNamesAShorterPath) {
+  unsigned char** ref = composedRef("/", {"safe"}, "x");
+  unsigned char** list = nullptr;
+  unsigned char** record = nullptr;
+  upkNewList(&list);
+  upkNewRec(&record);
+  upkRecPutPtr(record, kofiKeyPath, "text"_4cc, "/tmp\0/x", 7);
+  upkListAppendPack(list, record);
+  upkRecPutPack(ref, kofiKeyUnixPaths, list);
+  upkDispose(record);
+  upkDispose(list);
+  EXPECT_EQ("/safe/x", pathOf(ref));  // the damaged path is passed over
+
+  const unsigned short zeroInside[] = {'s', 0, 'f'};
+  CXString name;
+  name.append(zeroInside, 3);
+  upkRecPutCXString(ref, kofiKeyFileName, name);
+  uerResetError();
+  EXPECT_EQ("<none>", pathOf(ref));
+  EXPECT_EQ(2001u, takeError());
+  ofiDisposeFileRef(ref);
+}
+
 TEST(FileRefKeys, TheDefaultReferenceNamesQuestionMark) {
   RefHolder ref;
   ASSERT_EQ(1, ofiMakeDefaultFileRef(&ref.ref));
