@@ -15,9 +15,9 @@ namespace {
 IAssetAccess* childOf(IAssetAccess* asset, const char16_t* name) {
   std::u16string units(name);
   IAssetAccess* child = nullptr;
-  const int32 result = asset->findRelatedAssetByName(ID_AssetRelationContains,
-                                                     reinterpret_cast<unsigned short*>(units.data()), nullptr, &child);
-  return result < 0 ? nullptr : child;
+  const tResultCode result = asset->findRelatedAssetByName(
+      ID_AssetRelationContains, reinterpret_cast<unsigned short*>(units.data()), nullptr, &child);
+  return comFailed(result) ? nullptr : child;
 }
 
 bool hasChild(IAssetAccess* asset, const char16_t* name) {
@@ -36,7 +36,7 @@ bool hasGrandchild(IAssetAccess* asset, const char16_t* name, const char16_t* in
 
 bool hasExtension(IAssetAccess* asset, const char* extension) {
   unsigned short* units = nullptr;
-  if (asset->getFileNameExtension(&units) < 0 || !units) return false;
+  if (comFailed(asset->getFileNameExtension(&units)) || !units) return false;
   const bool equal = CXString(units).equals(CXString(extension), kStringCompareIgnoreCase);
   uStringDispose(units);
   return equal;

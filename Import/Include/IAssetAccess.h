@@ -21,20 +21,18 @@ class IAssetAccess : public IUnknown {
  public:
   // Non-zero or 0. The file stores answer non-zero for folders.
   virtual int hasDataStream() = 0;
-  // Operations answer a result code: 0 success, negative a failure.
-  //
   // The file-name extension as a new UTF-16 text in *out, freed by the
   // caller with uStringDispose (uStringUtils.h).
-  virtual int32 getFileNameExtension(unsigned short** out) = 0;
+  virtual tResultCode getFileNameExtension(unsigned short** out) = 0;
   // The asset related by `relation` with the NUL-terminated UTF-16 `name`
   // (with ID_AssetRelationContains: the child of a folder or container),
   // with one reference for the caller; a failure result when there is none.
   // `hint` may be null.
-  virtual int32 findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
-                                       IAssetAccess** out) = 0;
+  virtual tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
+                                             IAssetAccess** out) = 0;
   // The asset's data stream with one reference for the caller; a failure
   // result when the asset has none.
-  virtual int32 getDataStream(int flags, IDataStream** out) = 0;
+  virtual tResultCode getDataStream(int flags, IDataStream** out) = 0;
 
  protected:
   ~IAssetAccess() = default;

@@ -16,8 +16,6 @@
 
 class FakeAssetAccess : public IAssetAccess {
  public:
-  static constexpr int32 kFailure = int32(0x80000008u);
-
   FakeAssetAccess(bool folder, const std::u16string& extension) : folder_(folder), extension_(extension) {}
   virtual ~FakeAssetAccess() = default;
 
@@ -35,32 +33,32 @@ class FakeAssetAccess : public IAssetAccess {
     return count;
   }
 
-  int32 QueryInterface(const _GUID&, void** out) override {
+  tResultCode QueryInterface(const _GUID&, void** out) override {
     *out = nullptr;
-    return kFailure;
+    return kcomNoInterface;
   }
   u32 AddRef() override { return u32(++references_); }
   u32 Release() override { return u32(--references_); }
 
   int hasDataStream() override { return folder_ ? 1 : 0; }
-  int32 getFileNameExtension(unsigned short** out) override {
+  tResultCode getFileNameExtension(unsigned short** out) override {
     const CXString text(reinterpret_cast<const unsigned short*>(extension_.c_str()));
-    return text.getNewUString(out) ? 0 : kFailure;
+    return text.getNewUString(out) ? kcomSuccess : kcomFailure;
   }
-  int32 findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess*, IAssetAccess** out) override {
+  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess*, IAssetAccess** out) override {
     *out = nullptr;
     const auto found = children_.find(reinterpret_cast<const char16_t*>(name));
     if (!(relation == ID_AssetRelationContains) || found == children_.end()) {
       uerNoError(2008);
-      return kFailure;
+      return kcomFailure;
     }
     found->second->AddRef();
     *out = found->second.get();
-    return 0;
+    return kcomSuccess;
   }
-  int32 getDataStream(int, IDataStream** out) override {
+  tResultCode getDataStream(int, IDataStream** out) override {
     *out = nullptr;
-    return kFailure;
+    return kcomFailure;
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -269,6 +270,26 @@ TEST(FileRefKeys, AZeroInAPathNeverNamesAShorterPath) {
   EXPECT_EQ("<none>", pathOf(ref));
   EXPECT_EQ(2001u, takeError());
   ofiDisposeFileRef(ref);
+}
+
+TEST(TemporaryFiles, NewNamesInTmp) {
+  RefHolder first, second;
+  ASSERT_EQ(1, ofiMakeTempFileRef(CXString("Orvan"), &first.ref));
+  ASSERT_EQ(1, ofiMakeTempFileRef(CXString("Orvan"), &second.ref));
+  const std::string path = pathOf(first.ref);
+  EXPECT_THAT(path,
+              testing::MatchesRegex("/tmp/Orvan[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.tmp"));
+  EXPECT_NE(path, pathOf(second.ref));
+  EXPECT_FALSE(ofiFileExists(first.ref));  // named, not created
+
+  ASSERT_EQ(1, ofiCreate(first.ref));  // the name is free to use
+  EXPECT_TRUE(ofiFileExists(first.ref));
+  EXPECT_EQ(1, ofiDelete(first.ref));
+
+  RefHolder escaping;
+  uerResetError();
+  EXPECT_EQ(0, ofiMakeTempFileRef(CXString("../etc/x"), &escaping.ref));
+  EXPECT_EQ(2001u, takeError());
 }
 
 TEST(FileRefKeys, TheDefaultReferenceNamesQuestionMark) {

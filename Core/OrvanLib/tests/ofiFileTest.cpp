@@ -46,6 +46,7 @@ TEST(FileErrors, AFailureIsRaisedAndClearsTheSystemCode) {
   uerResetError();
   errno = ENOSPC;
   EXPECT_EQ(0, noFileErr(0, 2000, "/some/path"));
+  EXPECT_EQ("/some/path", pendingErrorParam());
   EXPECT_EQ(2018u, takeError());
   EXPECT_EQ(0, errno);
 
@@ -73,6 +74,7 @@ TEST_F(FileLayer, WritingNeedsAWriteBit) {
   const std::string file = folder.writeFile("locked.txt", "abcd", 0444);
   for (int mode : {kofiWrite, kofiReadWrite}) {
     EXPECT_EQ(-1, openFile(file, mode)) << mode;
+    EXPECT_EQ(file, pendingErrorParam());
     EXPECT_EQ(2006u, takeError()) << mode;
   }
   const int fd = openFile(file, kofiRead);
