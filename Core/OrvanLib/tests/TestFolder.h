@@ -4,6 +4,7 @@
 #ifndef ORVANLIB_TESTS_TEST_FOLDER_H
 #define ORVANLIB_TESTS_TEST_FOLDER_H
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,12 @@ class TestFolder {
 
   bool ok() const { return !root_.empty(); }
   const std::string& root() const { return root_; }
+  // The root with symbolic links resolved (the temporary folder may lie
+  // behind one), as the file layer reports paths.
+  std::string resolvedRoot() const {
+    char resolved[PATH_MAX];
+    return realpath(root_.c_str(), resolved) ? resolved : root_;
+  }
   std::string path(const std::string& name) const { return root_ + "/" + name; }
 
   // Writes `bytes` to the file `name` (folders must exist) and returns its path.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CXString.h"
+#include "PackTestSupport.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "platform/osMountTable.h"
@@ -19,15 +20,22 @@
 
 namespace {
 
-// Frees a reference at the end of a test.
-class RefHolder {
- public:
-  RefHolder() = default;
-  ~RefHolder() { ofiDisposeFileRef(ref); }
-  RefHolder(const RefHolder&) = delete;
-  RefHolder& operator=(const RefHolder&) = delete;
+// References owned by the test.
+Pack unixRef(const std::string& path) {
   unsigned char** ref = nullptr;
-};
+  EXPECT_EQ(1, ofiMakeUnixFileRef(path.c_str(), &ref));
+  return Pack::adopt(ref);
+}
+Pack minimalRef(const std::string& path) {
+  unsigned char** ref = nullptr;
+  EXPECT_EQ(1, ofiMakeMinimalFileRef(CXString(path.c_str()), &ref));
+  return Pack::adopt(ref);
+}
+Pack tempRef(const char* prefix) {
+  unsigned char** ref = nullptr;
+  ofiMakeTempFileRef(CXString(prefix), &ref);
+  return Pack::adopt(ref);
+}
 
 std::string utf8(const CXString& text) { return text.getCharBuf(); }
 
@@ -49,17 +57,14 @@ std::vector<std::string> foldersOf(unsigned char** ref) {
 }
 
 // A reference made of the given keys, as another platform writes them.
-unsigned char** composedRef(const char* volume, const std::vector<const char*>& folders, const char* name) {
-  unsigned char** ref = nullptr;
-  unsigned char** list = nullptr;
-  upkNewRec(&ref);
-  upkNewList(&list);
-  for (const char* folder : folders) upkListAppendString(list, CXString(folder));
-  upkRecPutPack(ref, kofiKeyFolders, list);
-  upkDispose(list);
-  if (volume) upkRecPutCXString(ref, kofiKeyVolume, CXString(volume));
-  upkRecPutCXString(ref, kofiKeyFileName, CXString(name));
-  upkRecPutCXString(ref, kofiKeyPath, CXString("/from/the/given/path"));
+Pack composedRef(const char* volume, const std::vector<const char*>& folders, const char* name) {
+  Pack ref = Pack::record();
+  const Pack list = Pack::list();
+  for (const char* folder : folders) upkListAppendString(list.get(), CXString(folder));
+  upkRecPutPack(ref.get(), kofiKeyFolders, list.get());
+  if (volume) upkRecPutCXString(ref.get(), kofiKeyVolume, CXString(volume));
+  upkRecPutCXString(ref.get(), kofiKeyFileName, CXString(name));
+  upkRecPutCXString(ref.get(), kofiKeyPath, CXString("/from/the/given/path"));
   return ref;
 }
 
@@ -67,9 +72,7 @@ class FileRefs : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder.ok());
-    char resolved[PATH_MAX];
-    ASSERT_NE(nullptr, realpath(folder.root().c_str(), resolved));
-    root = resolved;
+    root = folder.resolvedRoot();
     uerResetError();
   }
   TestFolder folder;
@@ -80,20 +83,19 @@ TEST(FileRefKeys, AMinimalReferenceOnTheRootVolume) {
   std::string mountPoint;
   ASSERT_TRUE(osMountPointOf("/Users/anna/Photos/a.jpg", &mountPoint));
   if (mountPoint != "/") GTEST_SKIP() << "/Users is a mount point here";
-  RefHolder minimal;
-  ASSERT_EQ(1, ofiMakeMinimalFileRef(CXString("/Users/anna/Photos/a.jpg"), &minimal.ref));
+  const Pack minimal = minimalRef("/Users/anna/Photos/a.jpg");
   CXString text;
-  EXPECT_EQ(1, ufiGetVolName(minimal.ref, &text));
+  EXPECT_EQ(1, ufiGetVolName(minimal.get(), &text));
   EXPECT_EQ("/", utf8(text));
-  EXPECT_EQ((std::vector<std::string>{"Users", "anna", "Photos"}), foldersOf(minimal.ref));
-  EXPECT_EQ(1, ufiGetFileName(minimal.ref, &text));
+  EXPECT_EQ((std::vector<std::string>{"Users", "anna", "Photos"}), foldersOf(minimal.get()));
+  EXPECT_EQ(1, ufiGetFileName(minimal.get(), &text));
   EXPECT_EQ("a.jpg", utf8(text));
-  EXPECT_EQ(1, ufiGetFullPath(minimal.ref, &text));
+  EXPECT_EQ(1, ufiGetFullPath(minimal.get(), &text));
   EXPECT_EQ("/Users/anna/Photos/a.jpg", utf8(text));
   unsigned char has = 1;
-  EXPECT_EQ(1, upkRecHasKey(minimal.ref, kofiKeyUnixPaths, &has));
+  EXPECT_EQ(1, upkRecHasKey(minimal.get(), kofiKeyUnixPaths, &has));
   EXPECT_EQ(0, has);
-  EXPECT_EQ("/Users/anna/Photos/a.jpg", pathOf(minimal.ref));
+  EXPECT_EQ("/Users/anna/Photos/a.jpg", pathOf(minimal.get()));
 }
 
 TEST(FileRefKeys, ComposedPathsFollowTheVolume) {
@@ -110,47 +112,41 @@ TEST(FileRefKeys, ComposedPathsFollowTheVolume) {
       {nullptr, {"x"}, "y", "/x/y"},  // no volume
   };
   for (const auto& c : cases) {
-    unsigned char** ref = composedRef(c.volume, c.folders, c.name);
-    EXPECT_EQ(c.path, pathOf(ref)) << (c.volume ? c.volume : "none");
-    ofiDisposeFileRef(ref);
+    EXPECT_EQ(c.path, pathOf(composedRef(c.volume, c.folders, c.name).get())) << (c.volume ? c.volume : "none");
   }
 }
 
 TEST(FileRefKeys, WithoutFoldersThePathAsGivenServes) {
-  unsigned char** ref = nullptr;
-  upkNewRec(&ref);
-  upkRecPutCXString(ref, kofiKeyPath, CXString("/given/path"));
-  EXPECT_EQ("/given/path", pathOf(ref));
-  upkRecDeleteItem(ref, kofiKeyPath);
+  const Pack ref = Pack::record();
+  upkRecPutCXString(ref.get(), kofiKeyPath, CXString("/given/path"));
+  EXPECT_EQ("/given/path", pathOf(ref.get()));
+  upkRecDeleteItem(ref.get(), kofiKeyPath);
   char path[kofiPathBufferSize];
-  EXPECT_EQ(0, ofiGetPathFromUnixFileRef(ref, sizeof path, path));
+  EXPECT_EQ(0, ofiGetPathFromUnixFileRef(ref.get(), sizeof path, path));
   EXPECT_NE(0u, takeError());
-  ofiDisposeFileRef(ref);
 }
 
 TEST_F(FileRefs, AFullReferenceKeepsThePathBytes) {
   folder.makeFolder("sub");
   const std::string file = folder.writeFile("sub/f.txt", "x");
-  RefHolder full;
-  ASSERT_EQ(1, ofiMakeUnixFileRef(file.c_str(), &full.ref));
-  EXPECT_EQ(file, pathOf(full.ref));
+  const Pack full = unixRef(file);
+  EXPECT_EQ(file, pathOf(full.get()));
   CXString name;
-  EXPECT_EQ(1, ufiGetFileName(full.ref, &name));
+  EXPECT_EQ(1, ufiGetFileName(full.get(), &name));
   EXPECT_EQ("f.txt", utf8(name));
-  const std::vector<std::string> folders = foldersOf(full.ref);
+  const std::vector<std::string> folders = foldersOf(full.get());
   ASSERT_FALSE(folders.empty());
   EXPECT_EQ("sub", folders.back());
   char resolved[kofiPathBufferSize];
-  EXPECT_EQ(1, ofiResolveUnixFileRef(full.ref, sizeof resolved, resolved));
-  EXPECT_TRUE(ofiFileExists(full.ref));
+  EXPECT_EQ(1, ofiResolveUnixFileRef(full.get(), sizeof resolved, resolved));
+  EXPECT_TRUE(ofiFileExists(full.get()));
 
-  RefHolder missing;
-  ASSERT_EQ(1, ofiMakeUnixFileRef(folder.path("none").c_str(), &missing.ref));
+  const Pack missing = unixRef(folder.path("none"));
   errno = EDOM;
-  EXPECT_FALSE(ofiFileExists(missing.ref));
+  EXPECT_FALSE(ofiFileExists(missing.get()));
   EXPECT_EQ(EDOM, errno);
   EXPECT_EQ(0u, takeError());
-  EXPECT_EQ(0, ofiResolveUnixFileRef(missing.ref, sizeof resolved, resolved));
+  EXPECT_EQ(0, ofiResolveUnixFileRef(missing.get(), sizeof resolved, resolved));
   EXPECT_EQ(2008u, takeError());
 }
 
@@ -160,11 +156,10 @@ TEST_F(FileRefs, APathTooLongForTheBuffersDoesNotResolve) {
     deep += "/0123456789abcdef";
     ASSERT_EQ(0, mkdir(deep.c_str(), 0755));
   }
-  RefHolder full, minimal;
-  ASSERT_EQ(1, ofiMakeUnixFileRef(deep.c_str(), &full.ref));
-  ASSERT_EQ(1, ofiMakeMinimalFileRef(CXString(deep.c_str()), &minimal.ref));
+  const Pack full = unixRef(deep);
+  const Pack minimal = minimalRef(deep);
   char path[kofiPathBufferSize];
-  for (unsigned char** ref : {full.ref, minimal.ref}) {
+  for (unsigned char** ref : {full.get(), minimal.get()}) {
     EXPECT_EQ(0, ofiResolveUnixFileRef(ref, sizeof path, path));
     EXPECT_EQ(2001u, takeError());
     EXPECT_FALSE(ofiFileExists(ref));
@@ -177,62 +172,61 @@ TEST_F(FileRefs, FullPathReferencesKeepTheGivenPath) {
   ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
   ASSERT_EQ(0, chdir(root.c_str()));
   ASSERT_EQ(1, ofiInit("/"));
-  RefHolder ref;
-  const int made = ufiMakeFileRefFromFullPath(CXString("f"), &ref.ref);
+  unsigned char** made = nullptr;
+  const int result = ufiMakeFileRefFromFullPath(CXString("f"), &made);
+  const Pack ref = Pack::adopt(made);
   chdir(cwd);
   ofiInit("/");
-  ASSERT_EQ(1, made);
+  ASSERT_EQ(1, result);
   CXString text;
-  EXPECT_EQ(1, ufiGetFullPath(ref.ref, &text));
+  EXPECT_EQ(1, ufiGetFullPath(ref.get(), &text));
   EXPECT_EQ(root + "/f", utf8(text));
-  EXPECT_EQ(1, upkRecGetCXString(ref.ref, kofiKeyGivenPath, &text));
+  EXPECT_EQ(1, upkRecGetCXString(ref.get(), kofiKeyGivenPath, &text));
   EXPECT_EQ("f", utf8(text));
 }
 
 TEST_F(FileRefs, CreateOpenCompareAndDelete) {
-  RefHolder file;
-  ASSERT_EQ(1, ofiMakeMinimalFileRef(CXString(folder.path("new.bin").c_str()), &file.ref));
-  unsigned char** const handle = file.ref;
-  ASSERT_EQ(1, ofiCreate(file.ref));
-  EXPECT_EQ(handle, file.ref);  // rebuilt in place, as a full reference
+  const Pack file = minimalRef(folder.path("new.bin"));
+  unsigned char** const handle = file.get();
+  ASSERT_EQ(1, ofiCreate(file.get()));
+  EXPECT_EQ(handle, file.get());  // rebuilt in place, as a full reference
   unsigned char has = 0;
-  EXPECT_EQ(1, upkRecHasKey(file.ref, kofiKeyUnixPaths, &has));
+  EXPECT_EQ(1, upkRecHasKey(file.get(), kofiKeyUnixPaths, &has));
   EXPECT_EQ(1, has);
   struct stat info;
   ASSERT_EQ(0, stat(folder.path("new.bin").c_str(), &info));
   EXPECT_EQ(mode_t(0600), info.st_mode & 0777);
-  EXPECT_EQ(0, ofiCreate(file.ref));
+  EXPECT_EQ(0, ofiCreate(file.get()));
   EXPECT_EQ(2011u, takeError());
 
   int fd = -1;
-  ASSERT_EQ(1, ofiOpen(file.ref, kofiReadWrite, &fd));
+  ASSERT_EQ(1, ofiOpen(file.get(), kofiReadWrite, &fd));
   EXPECT_GE(fd, 256);
   char isOpen = 0;
-  EXPECT_EQ(1, ofiFileIsOpen(file.ref, &isOpen));
+  EXPECT_EQ(1, ofiFileIsOpen(file.get(), &isOpen));
   EXPECT_EQ(1, isOpen);
   ofiClose(fd);
 
-  RefHolder same, link;
   ASSERT_EQ(0, symlink(folder.path("new.bin").c_str(), folder.path("link").c_str()));
-  ASSERT_EQ(1, ofiMakeUnixFileRef(folder.path("new.bin").c_str(), &same.ref));
-  ASSERT_EQ(1, ofiMakeUnixFileRef(folder.path("link").c_str(), &link.ref));
-  EXPECT_EQ(1, ofiFilesEqual(file.ref, same.ref));
-  EXPECT_EQ(1, ofiFilesEqual(file.ref, link.ref));  // the same file by another path
+  const Pack same = unixRef(folder.path("new.bin"));
+  const Pack link = unixRef(folder.path("link"));
+  EXPECT_EQ(1, ofiFilesEqual(file.get(), same.get()));
+  EXPECT_EQ(1, ofiFilesEqual(file.get(), link.get()));  // the same file by another path
 
   tOfiFileInfo times = {};
   times.modificationTime = 1000000000;
-  EXPECT_EQ(1, ofiSetFileInfo(file.ref, &times));
+  EXPECT_EQ(1, ofiSetFileInfo(file.get(), &times));
   times.modificationTime = 0;
-  EXPECT_EQ(1, ofiGetFileInfo(file.ref, &times));
+  EXPECT_EQ(1, ofiGetFileInfo(file.get(), &times));
   EXPECT_EQ(1000000000u, times.modificationTime);
 
   int freeBytes = 0;
-  EXPECT_EQ(1, ofiGetFileVolSpace(file.ref, &freeBytes));
+  EXPECT_EQ(1, ofiGetFileVolSpace(file.get(), &freeBytes));
   EXPECT_NE(0, freeBytes);
 
-  EXPECT_EQ(1, ofiDelete(file.ref));
-  EXPECT_FALSE(ofiFileExists(file.ref));
-  EXPECT_EQ(0, ofiFilesEqual(file.ref, same.ref));
+  EXPECT_EQ(1, ofiDelete(file.get()));
+  EXPECT_FALSE(ofiFileExists(file.get()));
+  EXPECT_EQ(0, ofiFilesEqual(file.get(), same.get()));
   EXPECT_EQ(2008u, takeError());
 }
 
@@ -241,82 +235,71 @@ TEST_F(FileRefs, NewFilesAndFolders) {
   EXPECT_EQ(1, ufiCreateNewFile(CXString(path.c_str())));
   EXPECT_EQ("", TestFolder::read(path));
 
-  RefHolder dir;
-  ASSERT_EQ(1, ofiMakeMinimalFileRef(CXString(folder.path("dir").c_str()), &dir.ref));
-  EXPECT_EQ(1, ofiCreateDir(dir.ref));
+  const Pack dir = minimalRef(folder.path("dir"));
+  EXPECT_EQ(1, ofiCreateDir(dir.get()));
   EXPECT_TRUE(ofiExistsFolder(CXString(folder.path("dir").c_str())));
-  EXPECT_EQ(0, ofiCreateDir(dir.ref));
+  EXPECT_EQ(0, ofiCreateDir(dir.get()));
   EXPECT_EQ(2011u, takeError());
 }
 
 TEST(FileRefKeys, AZeroInAPathNeverNamesAShorterPath) {
-  unsigned char** ref = composedRef("/", {"safe"}, "x");
-  unsigned char** list = nullptr;
-  unsigned char** record = nullptr;
-  upkNewList(&list);
-  upkNewRec(&record);
-  upkRecPutPtr(record, kofiKeyPath, "text"_4cc, "/tmp\0/x", 7);
-  upkListAppendPack(list, record);
-  upkRecPutPack(ref, kofiKeyUnixPaths, list);
-  upkDispose(record);
-  upkDispose(list);
-  EXPECT_EQ("/safe/x", pathOf(ref));  // the damaged path is passed over
+  const Pack ref = composedRef("/", {"safe"}, "x");
+  const Pack list = Pack::list(), record = Pack::record();
+  upkRecPutPtr(record.get(), kofiKeyPath, "text"_4cc, "/tmp\0/x", 7);
+  upkListAppendPack(list.get(), record.get());
+  upkRecPutPack(ref.get(), kofiKeyUnixPaths, list.get());
+  EXPECT_EQ("/safe/x", pathOf(ref.get()));  // the damaged path is passed over
 
   const unsigned short zeroInside[] = {'s', 0, 'f'};
   CXString name;
   name.append(zeroInside, 3);
-  upkRecPutCXString(ref, kofiKeyFileName, name);
+  upkRecPutCXString(ref.get(), kofiKeyFileName, name);
   uerResetError();
-  EXPECT_EQ("<none>", pathOf(ref));
+  EXPECT_EQ("<none>", pathOf(ref.get()));
   EXPECT_EQ(2001u, takeError());
-  ofiDisposeFileRef(ref);
 }
 
 TEST(TemporaryFiles, NewNamesInTmp) {
-  RefHolder first, second;
-  ASSERT_EQ(1, ofiMakeTempFileRef(CXString("Orvan"), &first.ref));
-  ASSERT_EQ(1, ofiMakeTempFileRef(CXString("Orvan"), &second.ref));
-  const std::string path = pathOf(first.ref);
+  const Pack first = tempRef("Orvan"), second = tempRef("Orvan");
+  ASSERT_NE(nullptr, first.get());
+  const std::string path = pathOf(first.get());
   EXPECT_THAT(path,
               testing::MatchesRegex("/tmp/Orvan[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.tmp"));
-  EXPECT_NE(path, pathOf(second.ref));
-  EXPECT_FALSE(ofiFileExists(first.ref));  // named, not created
+  EXPECT_NE(path, pathOf(second.get()));
+  EXPECT_FALSE(ofiFileExists(first.get()));  // named, not created
 
-  ASSERT_EQ(1, ofiCreate(first.ref));  // the name is free to use
-  EXPECT_TRUE(ofiFileExists(first.ref));
-  EXPECT_EQ(1, ofiDelete(first.ref));
+  ASSERT_EQ(1, ofiCreate(first.get()));  // the name is free to use
+  EXPECT_TRUE(ofiFileExists(first.get()));
+  EXPECT_EQ(1, ofiDelete(first.get()));
 
-  RefHolder escaping;
   uerResetError();
-  EXPECT_EQ(0, ofiMakeTempFileRef(CXString("../etc/x"), &escaping.ref));
+  EXPECT_EQ(nullptr, tempRef("../etc/x").get());
   EXPECT_EQ(2001u, takeError());
 }
 
 TEST(FileRefKeys, TheDefaultReferenceNamesQuestionMark) {
-  RefHolder ref;
-  ASSERT_EQ(1, ofiMakeDefaultFileRef(&ref.ref));
-  EXPECT_EQ("/?", pathOf(ref.ref));
+  unsigned char** made = nullptr;
+  ASSERT_EQ(1, ofiMakeDefaultFileRef(&made));
+  const Pack ref = Pack::adopt(made);
+  EXPECT_EQ("/?", pathOf(ref.get()));
   CXString name;
-  EXPECT_EQ(1, ufiGetFileName(ref.ref, &name));
+  EXPECT_EQ(1, ufiGetFileName(ref.get(), &name));
   EXPECT_EQ("?", utf8(name));
 }
 
 TEST(FileRefKeys, AFolderItemMustBeText) {
-  unsigned char** ref = composedRef("/", {"x"}, "y");
-  unsigned char** list = nullptr;
-  upkNewList(&list);
+  const Pack ref = composedRef("/", {"x"}, "y");
+  const Pack list = Pack::list();
   const int32 number = 5;
-  upkListAppendPtr(list, "Long"_4cc, &number, sizeof number);
-  upkRecPutPack(ref, kofiKeyFolders, list);
-  upkDispose(list);
+  upkListAppendPtr(list.get(), "Long"_4cc, &number, sizeof number);
+  upkRecPutPack(ref.get(), kofiKeyFolders, list.get());
   CXString name("stale");
   uerResetError();
-  EXPECT_EQ(0, ufiGetFolderName(ref, 0, &name));
+  EXPECT_EQ(0, ufiGetFolderName(ref.get(), 0, &name));
   EXPECT_EQ(1003u, takeError());
   EXPECT_EQ("", utf8(name));
-  EXPECT_EQ(0, ufiGetFolderName(ref, 1, &name));
+  EXPECT_EQ(0, ufiGetFolderName(ref.get(), 1, &name));
   EXPECT_EQ(1003u, takeError());
-  ofiDisposeFileRef(ref);
 }
 
 }  // namespace

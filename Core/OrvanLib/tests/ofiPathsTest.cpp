@@ -105,9 +105,7 @@ class AbsolutePaths : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder.ok());
-    char resolved[PATH_MAX];
-    ASSERT_NE(nullptr, realpath(folder.root().c_str(), resolved));
-    root = resolved;
+    root = folder.resolvedRoot();
     folder.makeFolder("app");
     folder.makeFolder("app/bin");
     folder.makeFolder("work");

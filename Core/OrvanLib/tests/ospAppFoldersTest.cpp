@@ -25,9 +25,7 @@ class AppFolders : public testing::Test {
     if (ranBefore) GTEST_SKIP() << "one case per process: the folders are already computed";
     ranBefore = true;
     ASSERT_TRUE(folder.ok());
-    char resolved[PATH_MAX];
-    ASSERT_NE(nullptr, realpath(folder.root().c_str(), resolved));
-    root = std::string(resolved) + "/Apps/V";
+    root = folder.resolvedRoot() + "/Apps/V";
     folder.makeFolder("Apps");
     folder.makeFolder("Apps/V");
     folder.makeFolder("Apps/V/bin");
