@@ -63,13 +63,9 @@ bool wholeFileLockedElsewhere(int fd) {
   return fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
 }
 
-bool statPath(const char* path, struct stat* info) {
-  return ofiCallWithPath(path, [&](const char* name) { return stat(name, info) == 0; });
-}
-
 bool hasWriteBit(const char* path) {
   struct stat info;
-  if (!statPath(path, &info)) return false;
+  if (!ofiStatPath(path, &info)) return false;
   if ((info.st_mode & 0222) != 0) return true;
   errno = 0;  // reported with the caller's default
   return false;
@@ -157,7 +153,7 @@ int ofiPathIsOpen(const char* path, char* isOpen) {
   assert(isOpen);
   const int savedErrno = errno;
   struct stat target;
-  if (!statPath(path, &target)) return noFileErr(0, kofiErrNotFound, path);
+  if (!ofiStatPath(path, &target)) return noFileErr(0, kofiErrNotFound, path);
 
   bool open = false;
   openFilesLock().lock();

@@ -167,8 +167,7 @@ int ofiGetPathFromUnixFileRef(unsigned char** ref, int size, char* path) {
 int ofiResolveUnixFileRef(unsigned char** ref, int size, char* path) {
   if (!ofiGetPathFromUnixFileRef(ref, size, path)) return 0;
   struct stat info;
-  const bool exists = ofiCallWithPath(path, [&](const char* name) { return stat(name, &info) == 0; });
-  return noFileErr(exists, kofiErrNotFound, path);
+  return noFileErr(ofiStatPath(path, &info), kofiErrNotFound, path);
 }
 
 int ofiUpdateFileRef(unsigned char*** ref) {

@@ -19,10 +19,6 @@ namespace {
 
 constexpr unsigned long long kMaxReportedSpace = 0xFFFFFFFFull;
 
-bool statPath(const char* path, struct stat* info) {
-  return ofiCallWithPath(path, [&](const char* name) { return stat(name, info) == 0; });
-}
-
 // The folder of `path`: the text before its last "/", "/" when nothing is
 // left.
 std::string folderOf(const char* path) {
@@ -48,7 +44,8 @@ int ofiFilesEqual(unsigned char** a, unsigned char** b) {
   if (!ofiResolveUnixFileRef(a, sizeof first, first) || !ofiResolveUnixFileRef(b, sizeof second, second)) return 0;
   if (strcmp(first, second) == 0) return 1;
   struct stat one, other;
-  return statPath(first, &one) && statPath(second, &other) && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+  return ofiStatPath(first, &one) && ofiStatPath(second, &other) && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
 }
 
 int ofiFileIsOpen(unsigned char** ref, char* isOpen) {
@@ -61,7 +58,7 @@ int ofiGetFileInfo(unsigned char** ref, tOfiFileInfo* info) {
   char path[kofiPathBufferSize];
   struct stat status;
   if (!ofiResolveUnixFileRef(ref, sizeof path, path)) return 0;
-  if (!statPath(path, &status)) return noFileErr(0, kofiErrIO, path);
+  if (!ofiStatPath(path, &status)) return noFileErr(0, kofiErrIO, path);
   info->modificationTime = u32(status.st_mtime);
   return 1;
 }

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool statPath(const char* path, struct stat* info) {
-  return ofiCallWithPath(path, [&](const char* name) { return stat(name, info) == 0; });
-}
-
 bool isDotOrDotDot(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
 int deleteTree(const std::string& folder);
@@ -55,7 +51,7 @@ int ofiExistsFile(const CXString& path) {
   const char* name = path.getCharBuf();
   struct stat info;
   const int savedErrno = errno;
-  const bool exists = name && statPath(name, &info);
+  const bool exists = name && ofiStatPath(name, &info);
   errno = savedErrno;
   return exists ? 1 : 0;
 }
@@ -99,7 +95,7 @@ int ofiGetFileAttributes(const CXString& path, unsigned attributes[2]) {
   const char* name = path.getCharBuf();
   if (!name) return 0;
   struct stat info;
-  if (!statPath(name, &info)) return noFileErr(0, kofiErrIO, name);
+  if (!ofiStatPath(name, &info)) return noFileErr(0, kofiErrIO, name);
   attributes[0] = S_ISDIR(info.st_mode) ? 2 : 1;
   attributes[1] = info.st_mode;
   return 1;

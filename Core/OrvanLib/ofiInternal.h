@@ -5,6 +5,8 @@
 #ifndef OFI_INTERNAL_H
 #define OFI_INTERNAL_H
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
 
@@ -40,6 +42,9 @@ bool ofiCallWithPath(const char* path, Call call) {
 // locked through another open, of this process or another. errno is kept.
 // Error 2008 when the file does not exist.
 int ofiPathIsOpen(const char* path, char* isOpen);
+
+// stat with the retry of ofiCallWithPath.
+bool ofiStatPath(const char* path, struct stat* info);
 
 // The first file named `name` along PATH ("/bin:/usr/bin" when unset) that
 // exists and that the process may execute; "/" + name when there is none.

@@ -72,3 +72,7 @@ bool ofiDecomposedPath(const char* path, std::string* decomposed) {
   normalised.toUTF8String(*decomposed);
   return true;
 }
+
+bool ofiStatPath(const char* path, struct stat* info) {
+  return ofiCallWithPath(path, [&](const char* name) { return stat(name, info) == 0; });
+}
