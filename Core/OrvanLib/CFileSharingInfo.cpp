@@ -110,6 +110,7 @@ int CFileSharingInfo::readConfigFile_locked() {
     }
     if (fsiReadInfoFile(m_fileSharingInfoPath, &m_volumes)) m_fileSharingInfoTime = infoTime;
   }
+  readLocalSmbShares_locked();
   return 1;
 }
 

@@ -97,13 +97,15 @@ std::string machineName() {
   return osFileSharingPlatform().hostName();
 }
 
-tVolConfig newEntry(u32 isMacintosh, u32 escaping, u32 type, const std::string& server, const std::string& path) {
+tVolConfig newEntry(u32 isMacintosh, u32 escaping, u32 type, const std::string& server, const std::string& name,
+                    const std::string& path) {
   tVolConfig entry = {};
   entry.isMacintosh = isMacintosh;
   entry.escaping = escaping;
   entry.type = type;
   entry.encoding = kHeliosEncoding;
   fsiCopyField(entry.serverName, sizeof entry.serverName, server.c_str());
+  fsiCopyField(entry.volumeName, sizeof entry.volumeName, name.c_str());
   fsiCopyField(entry.volumePath, sizeof entry.volumePath, path.c_str());
   assurePathEndingSlash(&entry);
   return entry;
@@ -182,21 +184,19 @@ void addPreferenceVolume(CHeliosPreferences& preferences, const std::string& key
   if (preferences.published(volumeKey, "SMBPublish")) {
     const std::string name = preferences.volumeName(volumeKey, "SMBName");
     if (!name.empty()) {
-      tVolConfig entry = newEntry(0, kfsiEscapeNone, kfsiFromHeliosSMB,
-                                  preferences.serverName("Programs/pcshare/hostname"), localPath);
-      fsiCopyField(entry.volumeName, sizeof entry.volumeName, name.c_str());
-      fsiAppendWithAddressCopies(volumes, entry);
+      fsiAppendWithAddressCopies(
+          volumes, newEntry(0, kfsiEscapeNone, kfsiFromHeliosSMB, preferences.serverName("Programs/pcshare/hostname"),
+                            name, localPath));
       smbMade = true;
     }
   }
   if (!preferences.published(volumeKey, "AFPPublish")) return;
   const std::string name = preferences.volumeName(volumeKey, "AFPName");
   if (name.empty()) return;
-  tVolConfig entry =
-      newEntry(1, kfsiEscapeCaretHex, kfsiFromHeliosAFP, preferences.serverName("Global/Programs/name"), localPath);
+  tVolConfig entry = newEntry(1, kfsiEscapeCaretHex, kfsiFromHeliosAFP, preferences.serverName("Global/Programs/name"),
+                              name, localPath);
   const std::string& zone = preferences.value("Global/Programs/zone");
   fsiCopyField(entry.zoneName, sizeof entry.zoneName, zone.empty() ? "*" : zone.c_str());
-  fsiCopyField(entry.volumeName, sizeof entry.volumeName, name.c_str());
   fsiAppendWithAddressCopies(volumes, entry);
   if (smbMade) return;
   entry.isMacintosh = 0;
@@ -278,9 +278,7 @@ int readConfigFileES(const char* path, CListOf<tVolConfig>* volumes) {
     const std::string localPath = expandHome(fields[0]);
     const std::string name = expandName(fields[1]);
     if (localPath.empty() || name.empty()) return;
-    tVolConfig entry = newEntry(1, kfsiEscapeCaretHex, kfsiFromHeliosAFP, server, localPath);
-    fsiCopyField(entry.volumeName, sizeof entry.volumeName, name.c_str());
-    fsiAppendWithAddressCopies(volumes, entry);
+    fsiAppendWithAddressCopies(volumes, newEntry(1, kfsiEscapeCaretHex, kfsiFromHeliosAFP, server, name, localPath));
   });
 }
 
@@ -291,9 +289,7 @@ int readConfigFilePCShare(const char* path, CListOf<tVolConfig>* volumes) {
     const std::string name = expandName(fields[1]);
     const std::string localPath = expandHome(fields[2]);
     if (localPath.empty() || name.empty()) return;
-    tVolConfig entry = newEntry(0, kfsiEscapeNone, kfsiFromHeliosSMB, server, localPath);
-    fsiCopyField(entry.volumeName, sizeof entry.volumeName, name.c_str());
-    fsiAppendWithAddressCopies(volumes, entry);
+    fsiAppendWithAddressCopies(volumes, newEntry(0, kfsiEscapeNone, kfsiFromHeliosSMB, server, name, localPath));
   });
 }
 

@@ -18,8 +18,21 @@
 // beginning with "#" or ";" are comments. An entry is made as soon as a
 // section's server name, volume name and volume path are all known.
 //
-// Thread-safe: every public operation holds the object's lock for its run.
-// Operations return 1 on success and 0 on failure.
+// The local Samba shares (share name and folder) come from the share
+// sections of the Samba configuration and from its usershare folder (the
+// folder named after "usershare path =" in it, one file per share holding
+// "path=").
+//
+// The mapping operations turn a client's name of a file into the local POSIX
+// path and back, through the volume entries, the Samba shares and the
+// network volumes this machine has mounted. A folder holds a path only when
+// the path equals it or continues with "/" after it, and a client path with
+// a component "." or ".." is refused, so that no client name leaves its
+// volume.
+//
+// Thread-safe: every public operation holds the object's lock for its run
+// (the UNC form of mapToUnixPath releases it before it searches the mounted
+// volumes). Operations return 1 on success and 0 on failure.
 
 #ifndef CFILE_SHARING_INFO_H
 #define CFILE_SHARING_INFO_H
@@ -85,23 +98,86 @@ class CFileSharingInfo {
   // Writes "FileSharing.info" anew (mode 0600) from a list pack of that
   // form: first "[Macintosh]" with every Macintosh record of type 0, then
   // "[Windows]" with every Windows record of type 0, each record after an
-  // empty line as "Key = value" lines, empty values left out; records of
-  // other types are not written. A record needs 'bMac', 'Type' and 'Encd';
-  // missing texts are empty. Fails without touching the file when a record
-  // cannot be read (error 1003), its encoding has no name in the file's
-  // table (error 1003, parameter 'Encd'), or a text holds a control
-  // character such as CR or LF (error 1003 with the text's key): such
-  // values could add lines of their own. A file that cannot be written
-  // gives the file layer's error.
+  // empty line as "Key = value" lines, empty values left out (the default
+  // encoding 20200 too, which a section starts with); texts are written in
+  // the record's encoding, and records of other types are not written. A
+  // record needs 'bMac', 'Type' and 'Encd'; missing texts are empty. Fails
+  // without touching the file when a record cannot be read (error 1003), its
+  // encoding has no name in the file's table (error 1003, parameter 'Encd'),
+  // or a text holds a control character such as CR or LF (error 1003 with
+  // the text's key): such values could add lines of their own. A file that
+  // cannot be written gives the file layer's error.
   int setFileShareInfoFromPack(unsigned char** pack);
+
+  // ---- Path mapping
+  //
+  // POSIX paths are bytes; output buffers hold kofiPathBufferSize (1024)
+  // bytes, and a result that does not fit with its NUL fails with error 2001.
+  // A refused client path fails with error 2001 and the path as parameter.
+  // Missing matches fail without an error. Text outputs may be null where
+  // noted.
+
+  // A Macintosh client's path (components separated by ":") on `volume` of
+  // `server` (empty: any server) to the POSIX path and its text (may be
+  // null). The first Macintosh entry whose server and volume names equal the
+  // given ones, in the entry's encoding and ignoring the case of ASCII
+  // letters, gives the folder; the path is converted by the entry's escaping
+  // (decomposed on volumes mounted here through AFP), at most 256 UTF-16
+  // units. Without an entry, a mounted volume of that name and server gives
+  // the folder, when the joined path exists (as given or decomposed).
+  int mapToUnixPath(const CXString& server, const CXString& volume, const CXString& path, char* unixPath,
+                    CXString* unixText);
+  // A UNC path (\\server\share\path) to the POSIX path and its text (may
+  // be null): through the first Windows entry of that server and share
+  // (names compared as above), else a Samba share of that exact name when
+  // the server is this machine's host name, else the first mounted network
+  // volume of that server whose share path begins share/path, when the path
+  // exists below its mount point. A text without a separator after the share
+  // fails.
+  int mapToUnixPath(const CXString& unc, char* unixPath, CXString* unixText);
+  // A POSIX path to the Macintosh form: the first Macintosh entry holding the
+  // path gives zone, server and volume, and the rest converted back by its
+  // escaping; otherwise the mounted volume that holds the path, with the
+  // server of its mount description (this machine's name for a local
+  // volume) and an empty zone. The root file system has no name and gives no
+  // Macintosh form.
+  int mapFromUnixPath(const char* unixPath, CXString* zone, CXString* server, CXString* volume, CXString* path);
+  // A POSIX path to the UNC form: through the first Windows entry holding
+  // it, else the first Samba share (in share-name order) holding it, named
+  // with the host name, else the mounted volume that holds it (a network
+  // volume stands for the server's share path; a local one is named by this
+  // machine's name and the volume's name).
+  int mapFromUnixPath(const char* unixPath, CXString* unc);
+  // The client's name of the last component of a POSIX path: converted by
+  // the escaping of the first Macintosh entry holding the path (1), or the
+  // component as it is (0, the name is still set).
+  int getUnicodeName(const char* unixPath, CXString* name);
 
   // Rebuilds the list when one of the four files has a modification time
   // other than the one read last (a file that cannot be examined counts as
-  // unchanged). REQUIRES: the caller holds the lock. Returns 1.
+  // unchanged), then brings the Samba shares up to date. REQUIRES: the
+  // caller holds the lock. Returns 1.
   int readConfigFile_locked();
+  // Re-reads the Samba shares when the configuration or the usershare folder
+  // has a new modification time. Share sections other than [global], [homes]
+  // and [printers] give their "path" when it names an existing folder; every
+  // file of the usershare folder whose name does not begin with "." gives its
+  // "path=" folder under the file's name. 1 when the shares could be read or
+  // had not changed; 0, with the shares kept, when the configuration is
+  // missing. REQUIRES: the caller holds the lock.
+  int readLocalSmbShares_locked();
 
   // Decodes `bytes` of `encoding` into `text`. Returns 1.
   static int mapToXString(const char* bytes, tMultiByteEncoding encoding, CXString* text);
+  // Decodes a mount description of `size` bytes (the layout is in
+  // Core/OrvanLib/fsiMountedVolumes.h; with `swapped` its numbers are in the
+  // other byte order) into its server and, for SMB and NFS, the share path;
+  // either output may be null. With `address` an AFP description gives an
+  // IPv4 address of its alternate address list in place of the name. A port
+  // (":" and digits) is removed from the server. 1 when a server was found;
+  // nothing is read outside the block.
+  static int getInfoFromVolumeMountInfo(const unsigned char* block, u32 size, bool swapped, bool address,
+                                        CXString* server, CXString* path);
 
  private:
   CCthSimpleLock m_lock;
@@ -116,6 +192,11 @@ class CFileSharingInfo {
   u32 m_exportsTime = 0;
   std::string m_preferencesPath;
   u32 m_preferencesTime = 0;
+  // The Samba configuration's time, the usershare folder it names and that
+  // folder's time, as read last.
+  u32 m_smbConfigTime = 0;
+  std::string m_usershareFolder;
+  u32 m_usershareTime = 0;
 };
 
 #endif  // CFILE_SHARING_INFO_H

@@ -58,7 +58,11 @@ std::vector<tMountEntry> osParseMountInfo(const std::string& text) {
 }
 
 bool osReadMountTable(std::vector<tMountEntry>* entries) {
-  std::ifstream table("/proc/self/mountinfo");
+  return osReadMountTableFile("/proc/self/mountinfo", entries);
+}
+
+bool osReadMountTableFile(const std::string& path, std::vector<tMountEntry>* entries) {
+  std::ifstream table(path);
   if (!table) return false;
   std::ostringstream text;
   text << table.rdbuf();

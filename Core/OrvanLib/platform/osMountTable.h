@@ -21,6 +21,9 @@ std::vector<tMountEntry> osParseMountInfo(const std::string& text);
 
 // Reads the process's mount table; false when it cannot be read.
 bool osReadMountTable(std::vector<tMountEntry>* entries);
+// Reads a mount table in mountinfo form from `path`; false when it cannot be
+// read.
+bool osReadMountTableFile(const std::string& path, std::vector<tMountEntry>* entries);
 
 // The mount point in `entries` that holds the absolute path `path`: the
 // longest mount point equal to the path or followed in it by "/". "/" when
