@@ -4,75 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-#include "IDataStream.h"
 #include "PackTestSupport.h"
+#include "TestDataStream.h"
 #include "TestErrors.h"
 #include "upkPack.h"
 
 namespace {
-
-// A stream over a string. `failAt` names the operation that fails (by its
-// slot number after those of IUnknown, 0 for none).
-class MemoryStream : public IDataStream {
- public:
-  int32 QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return int32(0x80000004);
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-
-  int32 getSize(u64* size) override {
-    *size = bytes.size();
-    return result(1);
-  }
-  int32 setSize(u64 size) override {
-    ++calls;
-    bytes.resize(size);
-    return result(2);
-  }
-  int32 getPos(u64* position) override {
-    *position = position_;
-    return result(3);
-  }
-  int32 setPos(u64 position) override {
-    ++calls;
-    if (position > bytes.size()) return kFailure;
-    position_ = position;
-    return result(4);
-  }
-  int32 movePos(int64 distance) override { return setPos(position_ + distance); }
-  int32 read(void* buffer, u64 count) override {
-    if (position_ + count > bytes.size()) return kFailure;
-    std::memcpy(buffer, bytes.data() + position_, count);
-    position_ += count;
-    return result(6);
-  }
-  int32 write(const void* buffer, u64 count) override {
-    ++calls;
-    if (failAt == 7) return kFailure;
-    if (position_ + count > bytes.size()) bytes.resize(position_ + count);
-    std::memcpy(bytes.data() + position_, buffer, count);
-    position_ += count;
-    return 0;
-  }
-  int32 flush() override {
-    ++calls;
-    return result(8);
-  }
-
-  std::string bytes;
-  int failAt = 0;
-  int calls = 0;
-
- private:
-  static constexpr int32 kFailure = int32(0x80000008);
-  int32 result(int slot) const { return slot == failAt ? kFailure : 0; }
-  u64 position_ = 0;
-};
 
 Pack samplePack() {
   Pack nested = Pack::list(), pack = Pack::record();
@@ -85,7 +24,7 @@ Pack samplePack() {
 TEST(PackStreams, WriteInTheExternalFormAndReadBack) {
   Pack pack = samplePack();
   const std::string original = pack.bytes();
-  MemoryStream stream;
+  TestDataStream stream;
   stream.bytes = std::string(1000, 'z');  // the old contents are cut away
   ASSERT_EQ(1, CPackUtils::writePackToDataStream(pack.get(), &stream));
   EXPECT_EQ(original, pack.bytes());
@@ -102,7 +41,7 @@ TEST(PackStreams, AFailingStreamLeavesThePackAsItWas) {
     SCOPED_TRACE(failAt);
     Pack pack = samplePack();
     const std::string original = pack.bytes();
-    MemoryStream stream;
+    TestDataStream stream;
     stream.failAt = failAt;
     EXPECT_EQ(0, CPackUtils::writePackToDataStream(pack.get(), &stream));
     EXPECT_EQ(original, pack.bytes());
@@ -113,7 +52,7 @@ TEST(PackStreams, AnUnconvertiblePackIsNotWritten) {
   Pack pack = Pack::record();
   ASSERT_EQ(1, upkRecPutPtr(pack.get(), "Abcd"_4cc, "PACK"_4cc, "xyz", 3));
   const std::string original = pack.bytes();
-  MemoryStream stream;
+  TestDataStream stream;
   EXPECT_EQ(0, CPackUtils::writePackToDataStream(pack.get(), &stream));
   EXPECT_EQ(1003u, takeError());
   EXPECT_EQ(0, stream.calls);
@@ -132,14 +71,14 @@ TEST(PackStreams, ReadingRefusesWhatIsNoPack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryStream stream;
+    TestDataStream stream;
     stream.bytes = c.bytes;
     unsigned char** out = reinterpret_cast<unsigned char**>(&stream);
     EXPECT_EQ(0, CPackUtils::readPackFromDataStream(&stream, &out));
     EXPECT_EQ(c.error, takeError());
     EXPECT_EQ(nullptr, out);
   }
-  MemoryStream failing;
+  TestDataStream failing;
   failing.bytes = wordBytes({"reco"_4cc, 0});
   failing.failAt = 6;
   unsigned char** out = nullptr;
