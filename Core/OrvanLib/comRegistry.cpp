@@ -10,7 +10,6 @@
 #include "comRegistryInternal.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <new>
@@ -23,6 +22,7 @@
 #include "ComponentCategories.h"
 #include "OrvanModule.h"
 #include "osFileSpec.h"
+#include "ospAppFolders.h"
 #include "osuSharedLibrary.h"
 #include "uerErrors.h"
 
@@ -54,7 +54,7 @@ struct Registry {
   int32 refCount = 0;
   bool assetStoresRegistered = false;
   bool filtersRegistered = false;
-  std::string libraryFolder;  // empty: the folder of this library
+  std::string libraryFolder;  // empty: the application's lib folder
 };
 
 Registry& registry() {
@@ -176,12 +176,7 @@ void comregLibraryFolder(CXString* out) {
     *out = r.libraryFolder.c_str();
     return;
   }
-  Dl_info info;
-  std::string folder;
-  if (dladdr(reinterpret_cast<void*>(&comregLibraryFolder), &info) && info.dli_fname) folder = info.dli_fname;
-  const size_t slash = folder.find_last_of('/');
-  folder.resize(slash == std::string::npos ? 0 : slash);
-  *out = folder.c_str();
+  *out = ospGetLibDir();
 }
 
 void comregSetLibraryFolder(const char* folder) {

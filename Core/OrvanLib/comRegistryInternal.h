@@ -7,7 +7,7 @@
 class CXString;
 
 // The library folder whose module subfolders the registry scans: the one
-// set here, or else the folder that holds this library.
+// set here, or else the application folder's "lib".
 void comregLibraryFolder(CXString* out);
 // Makes `folder` the library folder; null goes back to the default.
 void comregSetLibraryFolder(const char* folder);

@@ -4,21 +4,25 @@
 #include "osuSharedLibrary.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "CXString.h"
+#include "orSystemCalls.h"
+#include "oslSystemLog.h"
 #include "platform/ldrModuleLoader.h"
 
 namespace {
 
-// The system log takes these warnings once it exists; until then they go
-// to standard error.
+// The event whose text is the free text it is given.
+constexpr int kFreeTextEvent = 284;
+
 void warn(const char* text) {
-  if (text) std::fprintf(stderr, "Warning: %s\n", text);
+  if (!text) return;
+  CXString line(text);
+  oslReportEvent(koslWarning, kFreeTextEvent, &line, nullptr);
 }
 
 bool namesALibrary(const std::string& path) {
@@ -35,9 +39,8 @@ int osuLoadSharedLibrary(const CXString* path, osuSharedLibraryHandle* out) {
   // follow the link.
   struct stat info;
   if (lstat(given, &info) != 0 || S_ISLNK(info.st_mode)) return 0;
-  char* resolved = realpath(given, nullptr);
-  const std::string target = resolved ? resolved : given;
-  std::free(resolved);
+  char resolved[PATH_MAX];
+  const std::string target = or_realpath(given, resolved) ? resolved : given;
   if (!namesALibrary(target)) return 0;
   *out = ldrOpen(target.c_str(), RTLD_NOW);
   if (!*out) {

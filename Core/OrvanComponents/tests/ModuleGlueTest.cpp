@@ -22,6 +22,7 @@
 #include "OrvanComponentsTestSupport.h"
 #include "OrvanModule.h"
 #include "comRegistry.h"
+#include "ofiFiles.h"
 #include "osuSharedLibrary.h"
 #include "uiuLanguage.h"
 
@@ -98,10 +99,14 @@ std::string realFolder(const std::string& path) {
   return realpath(path.c_str(), resolved) ? resolved : path;
 }
 
-// Runs with the working folder set to `folder`.
+// Runs with the working folder set to `folder`, which the file layer also
+// takes for the folder the process started in.
 class CWorkingFolder {
  public:
-  explicit CWorkingFolder(const std::string& folder) : previous_(getcwd(nullptr, 0)) { EXPECT_EQ(0, chdir(folder.c_str())); }
+  explicit CWorkingFolder(const std::string& folder) : previous_(getcwd(nullptr, 0)) {
+    EXPECT_EQ(0, chdir(folder.c_str()));
+    EXPECT_EQ(1, ofiInit(nullptr));
+  }
   ~CWorkingFolder() {
     EXPECT_EQ(0, chdir(previous_));
     free(previous_);

@@ -15,6 +15,7 @@
 #include "FixtureInterfaces.h"
 #include "IComponentRegistry.h"
 #include "osFileSpec.h"
+#include "ospAppFolders.h"
 
 namespace {
 
@@ -165,10 +166,10 @@ TEST_F(comRegistryTest, ClassesRegisteredByIDLoadTheirModuleOnFirstUse) {
   EXPECT_EQ(kcomClassNotAvailable, create(fixtureClassID(0x42), &object));
 }
 
-TEST(comRegistry, TheLibraryFolderHoldsThisLibrary) {
+TEST(comRegistry, TheLibraryFolderIsTheApplicationsLibFolder) {
   CXString folder;
   comregLibraryFolder(&folder);
-  EXPECT_TRUE(std::filesystem::exists(std::string(folder.getCharBuf()) + "/libOrvanLib.so"));
+  EXPECT_STREQ(ospGetLibDir(), folder.getCharBuf());
 }
 
 TEST(IComponentRegistry, GUIDTextForms) {
