@@ -94,7 +94,12 @@ function(velmora_add_module name)
     VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN/.."
     INSTALL_RPATH "$ORIGIN/..")
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  # The fuzzing build's clang leaves the sanitizer runtime to the program, so
+  # there a module keeps undefined runtime symbols until it is loaded.
+  if(NOT VELMORA_BUILD_FUZZERS)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(ARG_OWN_ENTRY_POINTS)
     velmora_compile_glue(${name} ${name} WITHOUT_ENTRY_POINTS)

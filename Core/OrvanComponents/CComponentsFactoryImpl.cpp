@@ -89,8 +89,8 @@ CComponentsFactoryImpl::CComponentsFactoryImpl() { increaseModuleUsage(__FILE__,
 CComponentsFactoryImpl::~CComponentsFactoryImpl() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createPackInstanceByPointer(unsigned type,
-                                                                                      const unsigned char* data,
-                                                                                      int size, IPack** out) {
+                                                                                     const unsigned char* data,
+                                                                                     int size, IPack** out) {
   // A negative size would read as a size of gigabytes.
   if (size < 0) {
     *out = nullptr;
@@ -104,7 +104,7 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createRecPackInstance(I
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createRecPackInstance(IPack** out, const tPackPart* parts,
-                                                                                va_list& values) {
+                                                                               va_list& values) {
   if (!out || !parts) {
     if (out) *out = nullptr;
     return comResultOf(uerNoError(kcomsErrInvalidArgument));
@@ -136,8 +136,7 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstance
   return notYetProvided(out);
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstanceFromIDs(int*, unsigned,
-                                                                                         IIDList** out) {
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstanceFromIDs(int*, unsigned, IIDList** out) {
   return notYetProvided(out);
 }
 
@@ -162,13 +161,13 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createQueryInstanceFrom
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileStreamInstance(osFileSpec*, int, int,
-                                                                                   IDataStream** out) {
+                                                                                  IDataStream** out) {
   return notYetProvided(out);
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createSubStreamInstance(IDataStream*, unsigned long long,
-                                                                                  unsigned long long,
-                                                                                  IDataStream** out) {
+                                                                                 unsigned long long,
+                                                                                 IDataStream** out) {
   return notYetProvided(out);
 }
 
@@ -176,14 +175,12 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInsta
   return notYetProvided(out);
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapFromPackInstance(IPack*, unsigned,
-                                                                                             unsigned, int,
-                                                                                             IPixmap** out) {
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapFromPackInstance(IPack*, unsigned, unsigned,
+                                                                                            int, IPixmap** out) {
   return notYetProvided(out);
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstanceFromJPEG(void*, unsigned,
-                                                                                             unsigned, unsigned,
-                                                                                             IPixmap** out) {
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstanceFromJPEG(void*, unsigned, unsigned,
+                                                                                            unsigned, IPixmap** out) {
   return notYetProvided(out);
 }

@@ -54,8 +54,8 @@ constexpr tArrayType kArrayTypes[] = {
 };
 
 const tArrayType* arrayTypeOf(u32 type) {
-  const auto found =
-      std::find_if(std::begin(kArrayTypes), std::end(kArrayTypes), [type](const tArrayType& a) { return a.type == type; });
+  const auto found = std::find_if(std::begin(kArrayTypes), std::end(kArrayTypes),
+                                  [type](const tArrayType& a) { return a.type == type; });
   return found == std::end(kArrayTypes) ? nullptr : found;
 }
 
@@ -197,9 +197,7 @@ int CPack::copyToBuffer(unsigned char* buffer, unsigned* size) {
   return 1;
 }
 
-int CPack::copyToPackHdl(unsigned char*** handle) {
-  return requireContents() && ummNewHdlFromHdl(m_contents, handle);
-}
+int CPack::copyToPackHdl(unsigned char*** handle) { return requireContents() && ummNewHdlFromHdl(m_contents, handle); }
 
 int CPack::swap(unsigned toExternal) { return !m_contents || upkSwap(m_contents, toExternal ? 0 : 1); }
 
@@ -210,12 +208,13 @@ int CPack::merge(IPack* source, CStdSet<unsigned int>* keys) {
   if (size == 0) return 1;
   const unsigned char* bytes = nullptr;
   if (!ensureContents(upkNewRec) || comFailed(source->getPtr(&bytes))) return 0;
-  const int stored = walkItems(true, bytes, size, [&](u32 key, u32 type, u32 itemSize, const unsigned char* data, unsigned char*) -> int {
-    // A nested pack arrives whole and is stored as the same nested pack.
-    const int put = type == kRecordType || type == kListType ? upkRecPutPackPtr(m_contents, key, data, itemSize)
-                                                              : upkRecPutPtr(m_contents, key, type, data, itemSize);
-    return put && (!keys || keys->add(key));
-  });
+  const int stored = walkItems(
+      true, bytes, size, [&](u32 key, u32 type, u32 itemSize, const unsigned char* data, unsigned char*) -> int {
+        // A nested pack arrives whole and is stored as the same nested pack.
+        const int put = type == kRecordType || type == kListType ? upkRecPutPackPtr(m_contents, key, data, itemSize)
+                                                                 : upkRecPutPtr(m_contents, key, type, data, itemSize);
+        return put && (!keys || keys->add(key));
+      });
   return !comFailed(source->releasePtr()) && stored;
 }
 
@@ -370,8 +369,7 @@ int CPack::getLongArray(unsigned key, int* values, unsigned* count) {
 int CPack::getPack(unsigned key, IPack** nested) {
   if (!nested) return uerNoError(kMalformed);
   unsigned char** contents = nullptr;
-  return requireContents() && upkRecGetPack(m_contents, key, &contents) &&
-         handOut(contents, nested, kOutOfMemory);
+  return requireContents() && upkRecGetPack(m_contents, key, &contents) && handOut(contents, nested, kOutOfMemory);
 }
 
 int CPack::getItemPtr(unsigned key, unsigned* type, unsigned char* buffer, unsigned* size) {

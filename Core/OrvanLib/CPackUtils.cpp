@@ -1,4 +1,4 @@
-// Moving packs through data streams (CPackUtils.h).
+// Moving packs through data streams, and dumping them (CPackUtils.h).
 
 #include "CPackUtils.h"
 
@@ -6,6 +6,7 @@
 #include "IDataStream.h"
 #include "IPack.h"
 #include "comsComponentsFactory.h"
+#include "dbgDebug.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 #include "upkPack.h"
@@ -88,4 +89,15 @@ int CPackUtils::readPackFromDataStream(IDataStream* stream, IPack** out) {
   if (!read || comFailed(pack->swap(0))) return 0;
   *out = pack.detach();
   return 1;
+}
+
+void CPackUtils::dumpPack(unsigned char** pack) { dbgDumpPack(pack); }
+
+void CPackUtils::dumpPack(IPack* pack) {
+  unsigned char** copy = nullptr;
+  unsigned size = 0;
+  pack->getSize(&size);
+  if (size == 0 || comFailed(pack->copyToPackHdl(&copy))) return;
+  dbgDumpPack(copy);
+  upkDispose(copy);
 }

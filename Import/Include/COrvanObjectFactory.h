@@ -103,15 +103,15 @@ class COrvanObjectFactory : public COrvanTarget {
 // In the source of a creatable class: the definitions above and the class's
 // one static factory object. Optional further arguments: the count and
 // array of the class's component categories.
-#define ORVAN_IMPLEMENT_CREATABLE(Class, clsid, progID, description, ...)                       \
-  COrvanTarget* Class::CreateObject() { return new (std::nothrow) Class; }                       \
-  tResultCode Class::GetClassID(_GUID* out) {                                                    \
-    *out = clsid;                                                                                \
-    return kcomSuccess;                                                                          \
-  }                                                                                              \
-  Class::Class##Factory::Class##Factory()                                                        \
-      : COrvanObjectFactory(&Class::CreateObject, clsid, progID, description, 0, nullptr,        \
-                            ORVAN_CREATABLE_CATEGORIES(__VA_ARGS__)) {}                          \
+#define ORVAN_IMPLEMENT_CREATABLE(Class, clsid, progID, description, ...)                 \
+  COrvanTarget* Class::CreateObject() { return new (std::nothrow) Class; }                \
+  tResultCode Class::GetClassID(_GUID* out) {                                             \
+    *out = clsid;                                                                         \
+    return kcomSuccess;                                                                   \
+  }                                                                                       \
+  Class::Class##Factory::Class##Factory()                                                 \
+      : COrvanObjectFactory(&Class::CreateObject, clsid, progID, description, 0, nullptr, \
+                            ORVAN_CREATABLE_CATEGORIES(__VA_ARGS__)) {}                   \
   static Class::Class##Factory g_##Class##Factory;
 
 #define ORVAN_CREATABLE_CATEGORIES(...) ORVAN_CREATABLE_CATEGORIES_OR_NONE(__VA_OPT__(__VA_ARGS__, ) 0, nullptr)

@@ -1,13 +1,13 @@
-// Helpers on packs: moving them through data streams (IDataStream.h), for
-// pack handles (upkPack.h) and pack objects (IPack.h) alike, and copying
-// and comparing entries of pack objects.
+// Helpers on packs: moving them through data streams (IDataStream.h) and
+// dumping them, for pack handles (upkPack.h) and pack objects (IPack.h)
+// alike, and copying and comparing entries of pack objects.
 //
 // A stream written here holds exactly one pack, in the big-endian external
 // form, and nothing else: the reader takes the stream's whole size as the
 // pack's size and assumes the external form.
 //
-// Every function returns 1 on success and 0 on failure, recording the error
-// in the calling thread's error state (uerErrors.h).
+// Every function but the dumps returns 1 on success and 0 on failure,
+// recording the error in the calling thread's error state (uerErrors.h).
 
 #ifndef C_PACK_UTILS_H
 #define C_PACK_UTILS_H
@@ -36,6 +36,11 @@ class CPackUtils {
   // The same into a new pack object made through the components factory
   // (comsComponentsFactory.h), with one reference for the caller.
   static int readPackFromDataStream(IDataStream* stream, IPack** out);
+
+  // The debug dump of the pack (dbgDumpPack, dbgDebug.h); a pack object
+  // without contents has nothing to dump.
+  static void dumpPack(unsigned char** pack);
+  static void dumpPack(IPack* pack);
 };
 
 // Copy the value under `sourceKey` of `source` to `targetKey` of `target`

@@ -64,7 +64,8 @@ int uerNoModuleErr_func(unsigned number, tRsrcFileRec* rsrcFile, int nativeNumbe
                         char* moduleName, const char* file, unsigned line);
 // Raises error `number` of the calling deliverable: every deliverable has its
 // own copy (ModuleIdentity.h), which names that deliverable.
-ORVAN_MODULE_LOCAL int uerNoError_func(int number, int nativeNumber, int hasNative, CXString* param, const char* file, int line);
+ORVAN_MODULE_LOCAL int uerNoError_func(int number, int nativeNumber, int hasNative, CXString* param, const char* file,
+                                       int line);
 
 // ---- Modes. Each setter returns the previous value, for the caller to
 // restore; `file` and `line` are the caller's and are not used.

@@ -40,8 +40,8 @@ int COrvanObjectFactory::UpdateRegistry(int doRegister) {
   if (doRegister) {
     osFileSpec module;
     getModuleFileSpec(&module);
-    registry->registerComponent(&module, m_clsid, m_progID, m_description, m_firstCount, m_firstList,
-                                m_categoryCount, m_categories);
+    registry->registerComponent(&module, m_clsid, m_progID, m_description, m_firstCount, m_firstList, m_categoryCount,
+                                m_categories);
   } else {
     registry->unregisterComponent(m_clsid, m_progID);
   }

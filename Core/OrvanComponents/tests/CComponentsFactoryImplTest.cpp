@@ -47,9 +47,9 @@ TEST_F(ComponentsFactory, TheBaseLibraryMakesEveryKindOfPack) {
 }
 
 TEST_F(ComponentsFactory, ATemplateTakesOneValuePerPart) {
-  const tPackPart parts[] = {{"bool"_4cc, "Bool"_4cc}, {"long"_4cc, "Long"_4cc}, {"lo64"_4cc, "Lo64"_4cc},
-                             {"dble"_4cc, "Dble"_4cc}, {"guid"_4cc, "gUid"_4cc}, {"none"_4cc, kPackType},
-                             {"text"_4cc, "UChr"_4cc}, {0, 0}};
+  const tPackPart parts[] = {
+      {"bool"_4cc, "Bool"_4cc}, {"long"_4cc, "Long"_4cc}, {"lo64"_4cc, "Lo64"_4cc}, {"dble"_4cc, "Dble"_4cc},
+      {"guid"_4cc, "gUid"_4cc}, {"none"_4cc, kPackType},  {"text"_4cc, "UChr"_4cc}, {0, 0}};
   const _GUID guid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
   const CXString text("after the skipped pack");
   tPackRef pack;

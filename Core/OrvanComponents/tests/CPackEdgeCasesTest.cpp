@@ -76,7 +76,8 @@ const tCase kCases[] = {
        unsigned char buffer[3] = {kSentinel, kSentinel, kSentinel};
        unsigned size = 2, type = 0;
        const tResultCode result = pack->getItemPtr("item"_4cc, &type, buffer, &size);
-       *seen = "size=" + std::to_string(size) + " bytes=" + hex(buffer, 3) + " type ok=" + std::to_string(type == "Byte"_4cc);
+       *seen = "size=" + std::to_string(size) + " bytes=" + hex(buffer, 3) +
+               " type ok=" + std::to_string(type == "Byte"_4cc);
        return result;
      },
      kcomSuccess, "size=8 bytes=0102ee type ok=1"},
@@ -115,9 +116,8 @@ const tCase kCases[] = {
      longArray(2), kcomSuccess, "count=3 values=-1,2,77"},
     {"without a buffer only the count is reported", recordItem("Shrt"_4cc, std::string("\xff\xff\2\0\3\0", 6)),
      longArray(-1), kcomSuccess, "count=3"},
-    {"a room whose size in bytes passes 32 bits is not cut",
-     recordItem("Shrt"_4cc, std::string("\xff\xff\2\0\3\0", 6)), longArray(0x40000001), kcomSuccess,
-     "count=3 values=-1,2,3"},
+    {"a room whose size in bytes passes 32 bits is not cut", recordItem("Shrt"_4cc, std::string("\xff\xff\2\0\3\0", 6)),
+     longArray(0x40000001), kcomSuccess, "count=3 values=-1,2,3"},
     {"'Byte' values widen with their sign", recordItem("Byte"_4cc, "\xff\x05"), longArray(3), kcomSuccess,
      "count=2 values=-1,5,77"},
     {"'Bool' values widen without sign", recordItem("Bool"_4cc, "\xff"), longArray(3), kcomSuccess,
@@ -219,8 +219,8 @@ const tCase kCases[] = {
      [](IPack* pack, std::string* seen) {
        unsigned size = 9, count = 9;
        int has = 9;
-       const tResultCode result = pack->getSize(&size) | pack->countItems(&count) | pack->hasKey("item"_4cc, &has) |
-                                  pack->swap(1);
+       const tResultCode result =
+           pack->getSize(&size) | pack->countItems(&count) | pack->hasKey("item"_4cc, &has) | pack->swap(1);
        *seen = std::to_string(size) + std::to_string(count) + std::to_string(has);
        return result;
      },

@@ -52,19 +52,22 @@ tResultCode getNested(IPack* pack, const std::function<tResultCode(IPack*)>& use
 }
 
 const tOperation kOperations[] = {
-    {"get", [](IPack* pack) {
+    {"get",
+     [](IPack* pack) {
        unsigned char buffer[16];
        unsigned size = sizeof buffer, type = 0;
        return pack->getItemPtr("miss"_4cc, &type, buffer, &size);
      }},
     {"enumerate", [](IPack* pack) { return pack->enumerateRec(keepWalking, nullptr); }},
-    {"merge", [](IPack* pack) {
+    {"merge",
+     [](IPack* pack) {
        tPackRef target = newPack();
        CStdSet<unsigned> keys;
        return target->merge(pack, &keys);
      }},
     {"swap", [](IPack* pack) { return pack->swap(1); }},
-    {"repair", [](IPack* pack) {
+    {"repair",
+     [](IPack* pack) {
        int changed = 0;
        return pack->repair(&changed);
      }},

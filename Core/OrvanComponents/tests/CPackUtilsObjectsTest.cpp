@@ -44,7 +44,10 @@ TEST_F(PackObjectHelpers, EntriesAreCopiedOrRemoved) {
   } cases[] = {
       {"text", copyStringEntry, [](IPack* pack) { pack->putString(kFrom, CXString("text")); }},
       {"integer", copyInt32Entry, [](IPack* pack) { pack->putLong(kFrom, -5); }},
-      {"GUID", copyGUIDEntry, [](IPack* pack) { pack->putGUID(kFrom, _GUID{1, 2, 3, {4}}); }},
+      {"GUID", copyGUIDEntry,
+       [](IPack* pack) {
+         pack->putGUID(kFrom, _GUID{1, 2, 3, {4}});
+       }},
       {"integer array", copyInt32ArrayEntry,
        [](IPack* pack) { pack->putItemPtr(kFrom, "Long"_4cc, bytes("\1\0\0\0\2\0\0\0"), 8); }},
       {"nested pack", copyPackEntry, [&](IPack* pack) { pack->putPack(kFrom, nested); }},
@@ -156,6 +159,19 @@ TEST_F(PackObjectHelpers, StreamFormsMatchTheHandleForms) {
   objectStream.failAt = 7;
   EXPECT_EQ(0, CPackUtils::writePackToDataStream(pack, &objectStream));
   EXPECT_EQ(host, bytesOf(pack));
+}
+
+TEST_F(PackObjectHelpers, DumpingReadsWithoutChanging) {
+  tPackRef damaged = newPack();
+  const u32 words[] = {"reco"_4cc, 2, 0xFFFFFFF0u, "a   "_4cc, "Long"_4cc};
+  damaged->readFromBuffer(reinterpret_cast<const unsigned char*>(words), sizeof words);
+  const tPackRef packs[] = {record("abn"), newPack(), damaged};
+  for (IPack* pack : packs) {
+    const std::string before = bytesOf(pack);
+    CPackUtils::dumpPack(pack);
+    EXPECT_EQ(before, bytesOf(pack));
+  }
+  takeError();
 }
 
 }  // namespace

@@ -43,13 +43,14 @@ tErrorRef fullError(unsigned number) {
 // The error's fields as text.
 std::string fieldsOf(IOrvanErrorInfo* error) {
   std::string fields;
-  for (auto getter : {&IOrvanErrorInfo::getNumber, &IOrvanErrorInfo::getNativeNumber, &IOrvanErrorInfo::getLineNumber}) {
+  for (auto getter :
+       {&IOrvanErrorInfo::getNumber, &IOrvanErrorInfo::getNativeNumber, &IOrvanErrorInfo::getLineNumber}) {
     unsigned number = 0;
     fields += (error->*getter)(&number) == kcomSuccess ? std::to_string(number) + "|" : "-|";
   }
-  for (auto getter : {&IOrvanErrorInfo::getMessage, &IOrvanErrorInfo::getMessageParam,
-                      &IOrvanErrorInfo::getNativeMessage, &IOrvanErrorInfo::getModuleName,
-                      &IOrvanErrorInfo::getFileName}) {
+  for (auto getter :
+       {&IOrvanErrorInfo::getMessage, &IOrvanErrorInfo::getMessageParam, &IOrvanErrorInfo::getNativeMessage,
+        &IOrvanErrorInfo::getModuleName, &IOrvanErrorInfo::getFileName}) {
     uisString255 text;
     fields += (error->*getter)(&text, sizeof text) == kcomSuccess ? utf8(CXString(&text)) + "|" : "-|";
   }
@@ -66,9 +67,8 @@ TEST_F(ErrorPacks, AnErrorTravelsUnderItsKeys) {
   const struct {
     u32 key;
     u32 type;
-  } items[] = {{"erNu"_4cc, "Long"_4cc}, {"erNa"_4cc, "Long"_4cc}, {"erMs"_4cc, "UChr"_4cc},
-               {"erMP"_4cc, "UChr"_4cc}, {"erMN"_4cc, "UChr"_4cc}, {"erMO"_4cc, "UChr"_4cc},
-               {"erFN"_4cc, "UChr"_4cc}, {"erL#"_4cc, "Long"_4cc}};
+  } items[] = {{"erNu"_4cc, "Long"_4cc}, {"erNa"_4cc, "Long"_4cc}, {"erMs"_4cc, "UChr"_4cc}, {"erMP"_4cc, "UChr"_4cc},
+               {"erMN"_4cc, "UChr"_4cc}, {"erMO"_4cc, "UChr"_4cc}, {"erFN"_4cc, "UChr"_4cc}, {"erL#"_4cc, "Long"_4cc}};
   unsigned count = 0;
   pack->countItems(&count);
   EXPECT_EQ(8u, count);
@@ -86,7 +86,7 @@ TEST_F(ErrorPacks, AnErrorTravelsUnderItsKeys) {
 TEST_F(ErrorPacks, CollectedErrorsTravelWithTheirLabels) {
   tListRef list;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_COrvanErrorList, IID_IOrvanErrorList,
-                                                            reinterpret_cast<void**>(&list)));
+                                                             reinterpret_cast<void**>(&list)));
   const tErrorRef first = fullError(2008), second = fullError(1003);
   list->add(const_cast<unsigned short*>(CXString("first").getUCharPtrReadOnlyTerminated()), first);
   list->add(const_cast<unsigned short*>(CXString("").getUCharPtrReadOnlyTerminated()), second);

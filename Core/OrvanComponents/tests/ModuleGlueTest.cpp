@@ -262,7 +262,7 @@ TEST_F(ModuleGlue, EachModuleAnswersForItself) {
     SCOPED_TRACE(name);
     CInterfacePtr<IModuleProbe> probe;
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(moduleProbeClassID(number), IID_IModuleProbe,
-                                                              reinterpret_cast<void**>(&probe)));
+                                                               reinterpret_cast<void**>(&probe)));
     EXPECT_STREQ(name, probe->moduleName());
     EXPECT_EQ(textOf(probePath(name)), textOf(probe->resourceFile()->path));
     EXPECT_STREQ("Strings", probe->resourceFile()->name);
@@ -280,7 +280,7 @@ TEST_F(ModuleGlue, AModuleRegisteredByARelativePathKnowsItsAbsolutePath) {
   ASSERT_EQ(1, comregRegisterModule(&relative));
   CInterfacePtr<IModuleProbe> probe;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(moduleProbeClassID(1), IID_IModuleProbe,
-                                                            reinterpret_cast<void**>(&probe)));
+                                                             reinterpret_cast<void**>(&probe)));
   EXPECT_EQ(realFolder(folder.path()) + "/mods/probe.so", textOf(probe->resourceFile()->path));
 }
 

@@ -58,8 +58,7 @@ inline std::string dumpItems(IPack* pack, const std::string& path) {
   if (comFailed(pack->getType(&type))) return "failed\n";
   std::string out;
   tDumpWalk walk{type == "reco"_4cc, path, &out};
-  const tResultCode walked =
-      walk.record ? pack->enumerateRec(dumpItem, &walk) : pack->enumerateList(dumpItem, &walk);
+  const tResultCode walked = walk.record ? pack->enumerateRec(dumpItem, &walk) : pack->enumerateList(dumpItem, &walk);
   return comFailed(walked) ? out + "failed\n" : out;
 }
 
