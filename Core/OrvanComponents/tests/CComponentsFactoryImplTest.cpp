@@ -10,6 +10,7 @@
 #include "FourCharCode.h"
 #include "IComponentsFactory.h"
 #include "OrvanComponentsTestSupport.h"
+#include "TestStrings.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -17,11 +18,6 @@ namespace {
 constexpr u32 kReco = "reco"_4cc;
 constexpr u32 kList = "list"_4cc;
 constexpr u32 kPackType = "PACK"_4cc;
-
-std::string utf8(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
-}
 
 class ComponentsFactory : public OrvanComponentsTest {};
 
@@ -73,7 +69,7 @@ TEST_F(ComponentsFactory, ATemplateTakesOneValuePerPart) {
   EXPECT_EQ(kcomSuccess, pack->getGUID("guid"_4cc, &readGUID));
   EXPECT_EQ(guid, readGUID);
   EXPECT_EQ(kcomSuccess, pack->getString("text"_4cc, &readText));
-  EXPECT_EQ("after the skipped pack", utf8(readText));
+  EXPECT_EQ("after the skipped pack", utf8Of(readText));
   EXPECT_EQ(kcomSuccess, pack->hasKey("none"_4cc, &has));
   EXPECT_EQ(0, has);
   EXPECT_EQ(kcomSuccess, pack->countItems(&count));

@@ -11,6 +11,7 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "OrvanComponentsTestSupport.h"
+#include "TestStrings.h"
 #include "TestErrors.h"
 #include "ommMemory.h"
 #include "uisString.h"
@@ -22,11 +23,6 @@ constexpr u32 kList = "list"_4cc;
 constexpr u32 kLong = "Long"_4cc;
 constexpr u32 kText = "text"_4cc;
 constexpr u32 kUChr = "UChr"_4cc;
-
-std::string utf8(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
-}
 
 class CPackTest : public OrvanComponentsTest {};
 
@@ -68,11 +64,11 @@ TEST_F(CPackTest, StoresAndReadsEveryValueType) {
   EXPECT_EQ(kcomSuccess, pack->getDouble("dble"_4cc, &real));
   EXPECT_EQ(2.5, real);
   EXPECT_EQ(kcomSuccess, pack->getString("text"_4cc, &text));
-  EXPECT_EQ("Grüße", utf8(text));
+  EXPECT_EQ("Grüße", utf8Of(text));
   EXPECT_EQ(kcomSuccess, pack->getString("iso "_4cc, &text));
-  EXPECT_EQ("counted", utf8(text));
+  EXPECT_EQ("counted", utf8Of(text));
   EXPECT_EQ(kcomSuccess, pack->getString("long"_4cc, &text));
-  EXPECT_EQ("-42", utf8(text));
+  EXPECT_EQ("-42", utf8Of(text));
   EXPECT_EQ(kcomSuccess, pack->getGUID("guid"_4cc, &readGUID));
   EXPECT_EQ(guid, readGUID);
 
@@ -143,22 +139,22 @@ TEST_F(CPackTest, ReadsListItemsAsText) {
 
   CXString text("stale");
   EXPECT_EQ(kcomSuccess, list->getIndString(0, &text));
-  EXPECT_EQ("Grüße", utf8(text));
+  EXPECT_EQ("Grüße", utf8Of(text));
   EXPECT_EQ(kcomSuccess, list->getIndString(1, &text));
-  EXPECT_EQ("bytes", utf8(text));
+  EXPECT_EQ("bytes", utf8Of(text));
   // Other types fail without an error, leaving the text empty.
   EXPECT_EQ(kcomFailure, list->getIndString(2, &text));
   EXPECT_EQ(0u, takeError());
-  EXPECT_EQ("", utf8(text));
+  EXPECT_EQ("", utf8Of(text));
   // An empty item is the empty text, whatever its type.
   text = "stale";
   EXPECT_EQ(kcomSuccess, list->getIndString(3, &text));
-  EXPECT_EQ("", utf8(text));
+  EXPECT_EQ("", utf8Of(text));
   EXPECT_EQ(kcomSuccess, list->getIndString(4, &text));
-  EXPECT_EQ("iso", utf8(text));
+  EXPECT_EQ("iso", utf8Of(text));
   EXPECT_EQ(kcomSuccess, list->deleteIndItem(0));
   EXPECT_EQ(kcomSuccess, list->getIndString(0, &text));
-  EXPECT_EQ("bytes", utf8(text));
+  EXPECT_EQ("bytes", utf8Of(text));
 }
 
 TEST_F(CPackTest, LentContentsStayInPlace) {
@@ -186,7 +182,7 @@ TEST_F(CPackTest, LentContentsStayInPlace) {
   EXPECT_EQ(kcomSuccess, filled->releasePtr());
   CXString text;
   EXPECT_EQ(kcomSuccess, filled->getIndString(0, &text));
-  EXPECT_EQ("hi", utf8(text));
+  EXPECT_EQ("hi", utf8Of(text));
 }
 
 TEST_F(CPackTest, ReplacingTheContentsKeepsThemOnFailure) {

@@ -9,6 +9,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
+#include "ErrorFields.h"
 #include "FourCharCode.h"
 #include "IOrvanErrorInfo.h"
 #include "OrvanComponentsTestSupport.h"
@@ -21,14 +22,8 @@ namespace {
 typedef CInterfacePtr<IOrvanErrorInfo> tErrorRef;
 typedef CInterfacePtr<IOrvanErrorList> tListRef;
 
-std::string utf8(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
-}
-
 tErrorRef fullError(unsigned number) {
-  tErrorRef error;
-  EXPECT_EQ(kcomSuccess, comGetFramework()->CreateErrorInfo(&error));
+  tErrorRef error = newError();
   error->setNumber(number);
   error->setNativeNumber(2);
   error->setMessage(CXString("Cannot open %s"));
@@ -38,23 +33,6 @@ tErrorRef fullError(unsigned number) {
   error->setFileName(CXString("Place.cpp"));
   error->setLineNumber(42);
   return error;
-}
-
-// The error's fields as text.
-std::string fieldsOf(IOrvanErrorInfo* error) {
-  std::string fields;
-  for (auto getter :
-       {&IOrvanErrorInfo::getNumber, &IOrvanErrorInfo::getNativeNumber, &IOrvanErrorInfo::getLineNumber}) {
-    unsigned number = 0;
-    fields += (error->*getter)(&number) == kcomSuccess ? std::to_string(number) + "|" : "-|";
-  }
-  for (auto getter :
-       {&IOrvanErrorInfo::getMessage, &IOrvanErrorInfo::getMessageParam, &IOrvanErrorInfo::getNativeMessage,
-        &IOrvanErrorInfo::getModuleName, &IOrvanErrorInfo::getFileName}) {
-    uisString255 text;
-    fields += (error->*getter)(&text, sizeof text) == kcomSuccess ? utf8(CXString(&text)) + "|" : "-|";
-  }
-  return fields;
 }
 
 class ErrorPacks : public OrvanComponentsTest {};
@@ -102,7 +80,7 @@ TEST_F(ErrorPacks, CollectedErrorsTravelWithTheirLabels) {
   CXString label;
   ASSERT_EQ(kcomSuccess, pack->getIndPack(0, &item));
   EXPECT_EQ(kcomSuccess, item->getString("erLn"_4cc, &label));
-  EXPECT_EQ("first", utf8(label));
+  EXPECT_EQ("first", utf8Of(label));
 
   tListRef back;
   ASSERT_EQ(1, uerCreateCollectedErrorsFromPack(pack, &back));
@@ -114,7 +92,7 @@ TEST_F(ErrorPacks, CollectedErrorsTravelWithTheirLabels) {
     unsigned short* readLabel = nullptr;
     tErrorRef error;
     ASSERT_EQ(kcomSuccess, back->getIndError(index, &readLabel, &error));
-    EXPECT_EQ(labels[index], utf8(CXString(readLabel)));
+    EXPECT_EQ(labels[index], utf8Of(CXString(readLabel)));
     EXPECT_EQ(fieldsOf(const_cast<IOrvanErrorInfo*>(originals[index])), fieldsOf(error));
     uStringDispose(readLabel);
   }

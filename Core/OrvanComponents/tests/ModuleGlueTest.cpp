@@ -21,6 +21,7 @@
 #include "ModuleProbe.h"
 #include "OrvanComponentsTestSupport.h"
 #include "OrvanModule.h"
+#include "TestStrings.h"
 #include "comRegistry.h"
 #include "ofiFiles.h"
 #include "osuSharedLibrary.h"
@@ -120,11 +121,6 @@ osFileSpec probePath(const char* name) {
   return osFileSpec(std::string(ORVANCOMPONENTS_PROBE_DIR "/").append(name).append(".so").c_str());
 }
 
-std::string textOf(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
-}
-
 class ModuleGlue : public OrvanComponentsTest {};
 
 TEST_F(ModuleGlue, TheProgramAnswersForItself) {
@@ -145,14 +141,14 @@ TEST_F(ModuleGlue, InitialisingMakesThePathAbsolute) {
     CWorkingFolder inFolder(folder.path());
     for (int call = 0; call < 2; ++call) {
       EXPECT_EQ(1, DllInitModule("lib/Thing.so"));
-      EXPECT_EQ(realFolder(folder.path()) + "/lib/Thing.so", textOf(gModuleSpec.path));
+      EXPECT_EQ(realFolder(folder.path()) + "/lib/Thing.so", utf8Of(gModuleSpec.path));
       EXPECT_STREQ("Strings", getModuleRsrcFile()->name);
     }
   }
   EXPECT_EQ(1, DllInitModule("/opt/app/lib/Thing.so"));
   CXString path;
   EXPECT_EQ(0, getModuleFileSpec(&path));
-  EXPECT_EQ("/opt/app/lib/Thing.so", textOf(path));
+  EXPECT_EQ("/opt/app/lib/Thing.so", utf8Of(path));
 }
 
 TEST_F(ModuleGlue, ClassObjectsOnlyForTheModulesClasses) {
@@ -264,7 +260,7 @@ TEST_F(ModuleGlue, EachModuleAnswersForItself) {
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(moduleProbeClassID(number), IID_IModuleProbe,
                                                                reinterpret_cast<void**>(&probe)));
     EXPECT_STREQ(name, probe->moduleName());
-    EXPECT_EQ(textOf(probePath(name)), textOf(probe->resourceFile()->path));
+    EXPECT_EQ(utf8Of(probePath(name)), utf8Of(probe->resourceFile()->path));
     EXPECT_STREQ("Strings", probe->resourceFile()->name);
     probe->raise(1234);
     EXPECT_EQ(name, takeErrorDetails().module);
@@ -274,14 +270,14 @@ TEST_F(ModuleGlue, EachModuleAnswersForItself) {
 TEST_F(ModuleGlue, AModuleRegisteredByARelativePathKnowsItsAbsolutePath) {
   TestFolder folder;
   std::filesystem::create_directories(folder.path("mods"));
-  std::filesystem::copy_file(textOf(probePath("ProbeAlpha")), folder.path("mods/probe.so"));
+  std::filesystem::copy_file(utf8Of(probePath("ProbeAlpha")), folder.path("mods/probe.so"));
   CWorkingFolder inFolder(folder.path());
   const osFileSpec relative("mods/probe.so");
   ASSERT_EQ(1, comregRegisterModule(&relative));
   CInterfacePtr<IModuleProbe> probe;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(moduleProbeClassID(1), IID_IModuleProbe,
                                                              reinterpret_cast<void**>(&probe)));
-  EXPECT_EQ(realFolder(folder.path()) + "/mods/probe.so", textOf(probe->resourceFile()->path));
+  EXPECT_EQ(realFolder(folder.path()) + "/mods/probe.so", utf8Of(probe->resourceFile()->path));
 }
 
 }  // namespace

@@ -5,19 +5,10 @@
 #include "COrvanCOM.h"
 #include "CXString.h"
 #include "IOrvanErrorInfo.h"
+#include "TestStrings.h"
 #include "comRegistry.h"
 #include "uerErrors.h"
 #include "uisString.h"
-
-namespace {
-
-std::string utf8(const uisString255& text) {
-  const CXString string(&text);
-  const char* bytes = string.getCharBuf();
-  return bytes ? bytes : "";
-}
-
-}  // namespace
 
 osFileSpec orvanComponentsPath() { return osFileSpec(ORVANCOMPONENTS_MODULE_PATH); }
 
@@ -46,8 +37,8 @@ tTakenError takeErrorDetails() {
   if (comFailed(comGetFramework()->GetErrorInfo(&error)) || !error) return taken;
   error->getNumber(&taken.number);
   uisString255 text;
-  if (!comFailed(error->getMessageParam(&text, sizeof text))) taken.param = utf8(text);
-  if (!comFailed(error->getModuleName(&text, sizeof text))) taken.module = utf8(text);
+  if (!comFailed(error->getMessageParam(&text, sizeof text))) taken.param = utf8Of(CXString(&text));
+  if (!comFailed(error->getModuleName(&text, sizeof text))) taken.module = utf8Of(CXString(&text));
   uerResetError();
   return taken;
 }
