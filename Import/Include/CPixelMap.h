@@ -94,6 +94,10 @@ struct sUpmFilterParams {
   double amount;
 };
 
+// Receives `size` bytes of encoded data (pixelMapToJPEGStream); returns 0 to
+// stop the encoder, which then fails.
+typedef int (*upmJPEGWriteProc)(void* data, unsigned size, void* context);
+
 class CPixelMap {
  public:
   CPixelMap();
@@ -235,6 +239,39 @@ class CPixelMap {
   // 0.5 and the kernel is 2 trunc(radius + 0.5) + 1 pixels; the amount is
   // limited to -1..1.
   int filterPixelMapToBuffer(const sUpmFilterParams* params, void* buffer, upmSampleOrder bufferOrder);
+
+  // --- JPEG and PNG coding -----------------------------------------------
+  //
+  // The image libraries' errors end the call with 0 without recording an
+  // error. A map without pixels is refused the same way.
+
+  // Decodes `size` bytes of JPEG data into the map: gray data as 8-bit gray,
+  // YCbCr and RGB data as 24-bit RGB, CMYK and YCCK data as 32-bit CMYK, at
+  // the requested alignment. YCCK data of a file marked by an APP13 segment
+  // "Storm" become 24-bit RGB (red = cyan x black / 256, and so on). With
+  // limits (0: none) the image is decoded at 1/2, 1/4 or 1/8 of its size:
+  // the smallest of these that still reaches a given limit. Data that stop
+  // early give a short image when the library can show one. On failure the
+  // map has no pixels. REQUIRES: the map has no pixels.
+  int newPixelMapFromJPEG(const void* data, u32 size, upmAlignment alignment, u32 maxWidth, u32 maxHeight);
+  // Replaces the contents of the handle with the map encoded as JPEG at the
+  // quality (1 to 100): one component per byte of a pixel, 24-bit colour
+  // maps as RGB, 8-bit gray maps as gray (brightness), every other map
+  // without colour transform. Depths other than 8, 16, 24 and 32: error
+  // 1003. On failure the handle may hold part of the data.
+  int pixelMapToJPEG(int quality, unsigned char** handle);
+  // Encodes the map as JPEG at the quality, handing the data to `write` in
+  // blocks of at most 1024 bytes: colour maps as RGB (CMYK and Lab converted
+  // to RGB, alpha dropped), the others as gray brightness. 40-bit maps:
+  // error 1003. The map is not changed.
+  int pixelMapToJPEGStream(int quality, upmJPEGWriteProc write, void* context);
+  // Appends the map encoded as PNG to the handle: 1-bit maps as 1-bit gray,
+  // 8-bit gray maps as gray, 16-bit maps as gray and alpha, 24 bits as RGB,
+  // 32 bits as RGBA, with black as 0 and a physical pixel size of 2835 x
+  // 2835 per metre. Other depths, rows that are not byte-aligned and 8-bit
+  // palette maps: error 1003. On failure the handle may hold part of the
+  // data.
+  int pixelMapToPNG(unsigned char** handle);
 
   // --- Fields ------------------------------------------------------------
 

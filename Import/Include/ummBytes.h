@@ -28,4 +28,23 @@ int ummHex2Bin(const char* text, void* data, u32 count);
 
 }  // extern "C"
 
+// Numbers stored in file formats, read from and written to byte buffers in a
+// given byte order whatever the host's.
+inline u16 ummReadBE16(const u8* bytes) { return u16(bytes[0] << 8 | bytes[1]); }
+inline u32 ummReadBE32(const u8* bytes) {
+  return u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8 | bytes[3];
+}
+inline u16 ummReadLE16(const u8* bytes) { return u16(bytes[1] << 8 | bytes[0]); }
+inline u32 ummReadLE32(const u8* bytes) {
+  return u32(bytes[3]) << 24 | u32(bytes[2]) << 16 | u32(bytes[1]) << 8 | bytes[0];
+}
+inline void ummWriteBE16(u8* bytes, u16 value) {
+  bytes[0] = u8(value >> 8);
+  bytes[1] = u8(value);
+}
+inline void ummWriteLE16(u8* bytes, u16 value) {
+  bytes[0] = u8(value);
+  bytes[1] = u8(value >> 8);
+}
+
 #endif  // UMM_BYTES_H

@@ -9,6 +9,7 @@
 #include "PackTestSupport.h"
 #include "TestDataStream.h"
 #include "TestErrors.h"
+#include "TestStreams.h"
 #include "upkPack.h"
 
 namespace {

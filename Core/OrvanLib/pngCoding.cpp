@@ -1,0 +1,206 @@
+// PNG: recognising PNG data, reading its header (pngUtils.h) and encoding
+// pixel maps (CPixelMap::pixelMapToPNG) through libpng.
+//
+// libpng is created with the version string of the installed library. Its
+// error function jumps (longjmp) back into runGuarded, past the write step,
+// libpng's own frames and the write callback: plain functions that hold no
+// object with a destructor and throw nothing (noexcept). Objects that need
+// one (the scratch row, the locked pixels) live above runGuarded.
+
+#include <png.h>
+
+#include <cstring>
+
+#include "CPixelMap.h"
+#include "IDataStream.h"
+#include "pngUtils.h"
+#include "uerErrors.h"
+#include "ummBytes.h"
+#include "ummHandles.h"
+#include "upmHelpers.h"
+
+namespace {
+
+const u8 kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// Chunk length and type in front of the data, the CRC behind it.
+constexpr u32 kChunkHeader = 8;
+constexpr u32 kChunkCRC = 4;
+constexpr u32 kHeaderChunkLength = 13;
+// 72 dots per inch.
+constexpr png_uint_32 kPixelsPerMetre = 2835;
+
+bool isChunk(const u8* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// Bits per pixel and colour flag of a colour type; false for unknown types.
+bool describeColorType(u8 colorType, u32* bits, int* isColor) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+      *bits = 8, *isColor = 0;
+      return true;
+    case PNG_COLOR_TYPE_RGB:
+      *bits = 24, *isColor = 1;
+      return true;
+    case PNG_COLOR_TYPE_PALETTE:
+      *bits = 8, *isColor = 1;
+      return true;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      *bits = 16, *isColor = 0;
+      return true;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      *bits = 32, *isColor = 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- Writing
+
+// The file's colour type and bit depth for a map; false for maps that
+// cannot be written.
+bool fileFormatOf(const CPixelMap* map, int* colorType, int* depth) {
+  if (map->alignment != upmAlignByte) return false;
+  *depth = 8;
+  switch (map->bitsPerPixel) {
+    case 1:
+      *depth = 1;
+      *colorType = PNG_COLOR_TYPE_GRAY;
+      return true;
+    case 8:
+      *colorType = PNG_COLOR_TYPE_GRAY;
+      return !map->isColor;
+    case 16:
+      *colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+      return true;
+    case 24:
+      *colorType = PNG_COLOR_TYPE_RGB;
+      return true;
+    case 32:
+      *colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The state of one encoding.
+struct tWriter {
+  png_structp png;
+  png_infop info;
+  unsigned char** handle;
+  const CPixelMap* map;
+  const u8* base;
+  u8* scratch;  // a row as the file holds it
+  int colorType;
+  int depth;
+};
+
+void failToGuard(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void dropWarning(png_structp, png_const_charp) {}
+
+void appendToHandle(png_structp png, png_bytep data, size_t size) noexcept {
+  auto* writer = static_cast<tWriter*>(png_get_io_ptr(png));
+  if (size > kommMaxHandleSize || !ummAppendPtrToHdl(data, u32(size), writer->handle)) {
+    png_error(png, "the handle cannot take the data");
+  }
+}
+
+void flushNothing(png_structp) {}
+
+// Row y as the file holds it: gray is brightness there (black is 0), the
+// inverse of the map's gray index.
+const u8* fileRow(const tWriter* writer, u32 y) {
+  const CPixelMap* map = writer->map;
+  const u8* row = writer->base + u64(y) * map->rowBytes;
+  u8* out = writer->scratch;
+  switch (map->bitsPerPixel) {
+    case 1:
+    case 8: {
+      const u32 bytes = u32(CPixelMap::calculateRowBytes(map->width, map->bitsPerPixel, upmAlignByte));
+      for (u32 i = 0; i < bytes; ++i) out[i] = u8(~row[i]);
+      return out;
+    }
+    case 16:
+      for (u64 i = 0; i < u64(map->width) * 2; i += 2) out[i] = u8(~row[i]), out[i + 1] = row[i + 1];
+      return out;
+    default:
+      return row;
+  }
+}
+
+void writeStep(void* argument) noexcept {
+  auto* writer = static_cast<tWriter*>(argument);
+  const CPixelMap* map = writer->map;
+  png_set_write_fn(writer->png, writer, appendToHandle, flushNothing);
+  png_set_IHDR(writer->png, writer->info, map->width, map->height, writer->depth, writer->colorType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(writer->png, writer->info, kPixelsPerMetre, kPixelsPerMetre, PNG_RESOLUTION_METER);
+  png_write_info(writer->png, writer->info);
+  for (u32 y = 0; y < map->height; ++y) png_write_row(writer->png, fileRow(writer, y));
+  png_write_end(writer->png, writer->info);
+}
+
+// Runs step(argument): 1 when it returned, 0 when libpng's error function
+// ended it.
+int runGuarded(png_structp png, void (*step)(void*), void* argument) {
+  if (setjmp(png_jmpbuf(png))) return 0;
+  step(argument);
+  return 1;
+}
+
+}  // namespace
+
+int pngIsPNGBuffer(const void* data, u32 size) {
+  return size >= sizeof(kSignature) && std::memcmp(data, kSignature, sizeof(kSignature)) == 0;
+}
+
+int pngIsPNGStream(IDataStream* stream) {
+  CuerSilentScope silent;
+  u8 start[sizeof(kSignature)];
+  return stream->setPos(0) == 0 && stream->read(start, sizeof(start)) == 0 && pngIsPNGBuffer(start, sizeof(start));
+}
+
+int pngGetInfoBuffer(const void* data, u32 size, u32* width, u32* height, u32* bits, int* isColor) {
+  const u8* bytes = static_cast<const u8*>(data);
+  if (!pngIsPNGBuffer(data, size)) return uerNoError(2020);
+  const u8* header = nullptr;
+  for (u64 chunk = sizeof(kSignature);;) {
+    if (chunk + kChunkHeader > size) return uerNoError(2020);
+    const u32 length = ummReadBE32(bytes + chunk);
+    const u8* type = bytes + chunk + 4;
+    if (isChunk(type, "IEND")) break;
+    const u64 next = chunk + kChunkHeader + length + kChunkCRC;
+    if (next > size) return uerNoError(2020);
+    if (!header && isChunk(type, "IHDR")) {
+      if (length < kHeaderChunkLength) return uerNoError(2020);
+      header = bytes + chunk + kChunkHeader;
+    }
+    chunk = next;
+  }
+  u32 depth;
+  int color;
+  if (!header || !describeColorType(header[9], &depth, &color)) return uerNoError(2020);
+  if (width) *width = ummReadBE32(header);
+  if (height) *height = ummReadBE32(header + 4);
+  if (bits) *bits = depth;
+  if (isColor) *isColor = color;
+  return 1;
+}
+
+int CPixelMap::pixelMapToPNG(unsigned char** handle) {
+  int colorType, depth;
+  if (!fileFormatOf(this, &colorType, &depth)) return uerNoError(1003);
+  upmScratch scratch;
+  if (!pixels || !scratch.allocate(calculateRowBytes(width, bitsPerPixel, upmAlignByte))) return 0;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failToGuard, dropWarning);
+  if (!png) return uerNoError(1000);
+  png_infop info = png_create_info_struct(png);
+  int written = 0;
+  if (info) {
+    upmPixelsLocked px(this);
+    tWriter writer = {png, info, handle, this, px.base(), scratch.as<u8>(), colorType, depth};
+    written = runGuarded(png, writeStep, &writer);
+  }
+  png_destroy_write_struct(&png, &info);
+  return written;
+}

@@ -1,0 +1,30 @@
+// Recognising PNG data and reading its header. The pixel-map encoder is
+// CPixelMap::pixelMapToPNG (CPixelMap.h).
+//
+// Functions return 1 or 0; damaged data record error 2020 and are never
+// read outside their bounds.
+
+#ifndef PNG_UTILS_H
+#define PNG_UTILS_H
+
+#include "OrvanTypes.h"
+
+class IDataStream;
+
+// 1 when there are at least 8 bytes and they are the PNG signature 0x89 "PNG"
+// 0x0D 0x0A 0x1A 0x0A.
+int pngIsPNGBuffer(const void* data, u32 size);
+// The same test on the first 8 bytes of the stream (read from position 0,
+// which the stream is then left behind), with errors silenced.
+int pngIsPNGStream(IDataStream* stream);
+
+// Walks the chunks of PNG data up to "IEND" and reads the header chunk
+// ("IHDR"): width, height and, by the colour type, the bits per pixel and
+// whether it is colour: gray 8 bits, RGB 24 bits colour, palette 8 bits
+// colour, gray and alpha 16 bits, RGBA 32 bits colour, whatever the bit
+// depth of the samples. Any other colour type, and data without the
+// signature, without a header chunk, or that end before "IEND", give error
+// 2020. Any output may be null.
+int pngGetInfoBuffer(const void* data, u32 size, u32* width, u32* height, u32* bits, int* isColor);
+
+#endif  // PNG_UTILS_H
