@@ -11,8 +11,8 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "OrvanComponentsTestSupport.h"
-#include "TestStrings.h"
 #include "TestErrors.h"
+#include "TestStrings.h"
 #include "ommMemory.h"
 #include "uisString.h"
 
