@@ -12,7 +12,7 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "OrvanComponentsTestSupport.h"
-#include "TestDataStream.h"
+#include "TestStreams.h"
 #include "TestErrors.h"
 #include "upkPack.h"
 
@@ -136,7 +136,7 @@ TEST_F(PackObjectHelpers, RecordsMatchInAnyOrderAndListsInTheirOrder) {
 TEST_F(PackObjectHelpers, StreamFormsMatchTheHandleForms) {
   tPackRef pack = record("abn");
   const std::string host = bytesOf(pack);
-  TestDataStream objectStream, handleStream;
+  MemoryStream objectStream, handleStream;
   ASSERT_EQ(1, CPackUtils::writePackToDataStream(pack, &objectStream));
   EXPECT_EQ(host, bytesOf(pack));
   unsigned char** handle = nullptr;
@@ -149,7 +149,7 @@ TEST_F(PackObjectHelpers, StreamFormsMatchTheHandleForms) {
   ASSERT_EQ(1, CPackUtils::readPackFromDataStream(&objectStream, &read));
   EXPECT_EQ(host, bytesOf(read));
 
-  TestDataStream empty;
+  MemoryStream empty;
   EXPECT_EQ(0, CPackUtils::readPackFromDataStream(&empty, &read));
   EXPECT_EQ(nullptr, static_cast<IPack*>(read));
   EXPECT_EQ(1003u, takeError());

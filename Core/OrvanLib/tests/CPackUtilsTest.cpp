@@ -7,7 +7,6 @@
 #include <string>
 
 #include "PackTestSupport.h"
-#include "TestDataStream.h"
 #include "TestErrors.h"
 #include "TestStreams.h"
 #include "upkPack.h"
@@ -25,7 +24,7 @@ Pack samplePack() {
 TEST(PackStreams, WriteInTheExternalFormAndReadBack) {
   Pack pack = samplePack();
   const std::string original = pack.bytes();
-  TestDataStream stream;
+  MemoryStream stream;
   stream.bytes = std::string(1000, 'z');  // the old contents are cut away
   ASSERT_EQ(1, CPackUtils::writePackToDataStream(pack.get(), &stream));
   EXPECT_EQ(original, pack.bytes());
@@ -42,7 +41,7 @@ TEST(PackStreams, AFailingStreamLeavesThePackAsItWas) {
     SCOPED_TRACE(failAt);
     Pack pack = samplePack();
     const std::string original = pack.bytes();
-    TestDataStream stream;
+    MemoryStream stream;
     stream.failAt = failAt;
     EXPECT_EQ(0, CPackUtils::writePackToDataStream(pack.get(), &stream));
     EXPECT_EQ(original, pack.bytes());
@@ -53,7 +52,7 @@ TEST(PackStreams, AnUnconvertiblePackIsNotWritten) {
   Pack pack = Pack::record();
   ASSERT_EQ(1, upkRecPutPtr(pack.get(), "Abcd"_4cc, "PACK"_4cc, "xyz", 3));
   const std::string original = pack.bytes();
-  TestDataStream stream;
+  MemoryStream stream;
   EXPECT_EQ(0, CPackUtils::writePackToDataStream(pack.get(), &stream));
   EXPECT_EQ(1003u, takeError());
   EXPECT_EQ(0, stream.calls);
@@ -72,14 +71,14 @@ TEST(PackStreams, ReadingRefusesWhatIsNoPack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestDataStream stream;
+    MemoryStream stream;
     stream.bytes = c.bytes;
     unsigned char** out = reinterpret_cast<unsigned char**>(&stream);
     EXPECT_EQ(0, CPackUtils::readPackFromDataStream(&stream, &out));
     EXPECT_EQ(c.error, takeError());
     EXPECT_EQ(nullptr, out);
   }
-  TestDataStream failing;
+  MemoryStream failing;
   failing.bytes = wordBytes({"reco"_4cc, 0});
   failing.failAt = 6;
   unsigned char** out = nullptr;
