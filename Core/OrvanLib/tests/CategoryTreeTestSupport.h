@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "CXString.h"
+#include "PackTestSupport.h"
 #include "TestStrings.h"
 #include "dkwCategoryTree.h"
 #include "dkwTreeHandle.h"
 #include "ommMemory.h"
 #include "uisString.h"
+#include "upkPack.h"
 
 inline std::u16string unitsOf(const uisString255& name) {
   return std::u16string(reinterpret_cast<const char16_t*>(name.units), name.count);
@@ -162,5 +164,47 @@ struct tABTree {
     tree.add(0, B, u"B");
   }
 };
+
+// ---- The pack form
+
+constexpr u32 kIDs = "ID# "_4cc, kFlags = "FLG#"_4cc, kLevels = "LVL#"_4cc, kParents = "PAR#"_4cc,
+              kOriginals = "ORG#"_4cc, kNames = "NAM#"_4cc;
+
+// The columns of a pack form.
+struct tColumns {
+  std::vector<int32> ids, flags, levels, parents, originals;
+  std::vector<std::u16string> names;
+};
+
+inline void putColumn(const Pack& pack, u32 key, const std::vector<int32>& values) {
+  const int32 none = 0;
+  ASSERT_EQ(1, upkRecPutPtr(pack.get(), key, kLong, values.empty() ? &none : values.data(), u32(values.size() * 4)));
+}
+
+// The pack of the columns, in the writer's key order, without `omitted`.
+inline Pack packOf(const tColumns& columns, u32 omitted = 0) {
+  Pack pack = Pack::record();
+  const std::pair<u32, const std::vector<int32>*> longs[] = {{kIDs, &columns.ids},
+                                                             {kFlags, &columns.flags},
+                                                             {kLevels, &columns.levels},
+                                                             {kParents, &columns.parents},
+                                                             {kOriginals, &columns.originals}};
+  for (const auto& [key, values] : longs) {
+    if (key != omitted) putColumn(pack, key, *values);
+  }
+  if (omitted != kNames) {
+    Pack names = Pack::list();
+    for (const auto& name : columns.names) EXPECT_EQ(1, upkListAppendString(names.get(), textOf(name)));
+    EXPECT_EQ(1, upkRecPutPack(pack.get(), kNames, names.get()));
+  }
+  return pack;
+}
+
+// The tree read from a pack form, which must succeed.
+inline Tree treeOf(const Pack& pack) {
+  unsigned char** tree = nullptr;
+  EXPECT_EQ(1, dkwPackToList(pack.get(), &tree));
+  return Tree(tree);
+}
 
 #endif  // ORVANLIB_TESTS_CATEGORY_TREE_TEST_SUPPORT_H
