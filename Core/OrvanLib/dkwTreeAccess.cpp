@@ -32,7 +32,8 @@ bool holds(const std::vector<int32>& sorted, int32 id) { return std::binary_sear
 // children of a category by its parent IDs rather than by the chains.
 std::vector<tdkwIDPair> entriesByParent(const CdkwTree& tree) {
   std::vector<tdkwIDPair> byParent(tree.count());
-  for (u32 index = 0; index < tree.count(); ++index) byParent[index] = {tree.entry(int32(index))->parentID, int32(index)};
+  for (u32 index = 0; index < tree.count(); ++index)
+    byParent[index] = {tree.entry(int32(index))->parentID, int32(index)};
   std::sort(byParent.begin(), byParent.end(), [](const tdkwIDPair& a, const tdkwIDPair& b) { return a.id < b.id; });
   return byParent;
 }

@@ -250,9 +250,8 @@ int dkwRebuildIDMap(const CdkwTree& tree) {
   if (!ommResizeHdl(map, tree.count() * kdkwIDPairSize)) return 0;
   tdkwIDPair* pairs = tree.pairs();
   for (u32 index = 0; index < tree.count(); ++index) pairs[index] = {tree.entry(int32(index))->id, int32(index)};
-  std::sort(pairs, pairs + tree.count(), [](const tdkwIDPair& a, const tdkwIDPair& b) {
-    return a.id != b.id ? a.id < b.id : a.index < b.index;
-  });
+  std::sort(pairs, pairs + tree.count(),
+            [](const tdkwIDPair& a, const tdkwIDPair& b) { return a.id != b.id ? a.id < b.id : a.index < b.index; });
   return 1;
 }
 

@@ -57,7 +57,7 @@ bool findChain(const CdkwTree& tree, int32 id, int32* first) {
   return true;
 }
 
-// The n-th entry of the chain below `id` that passes test(index), or -1.
+// The first entry of the chain below `id` that passes test(index), or -1.
 template <class Test>
 int32 findKid(const CdkwTree& tree, int32 id, Test test) {
   int32 first = kdkwNoEntry, found = kdkwNoEntry;
@@ -157,25 +157,26 @@ int dkwTraverse(unsigned char** handle, int visibleOnly, u32 start, u32 count, d
   tree.header()->displayLimit = kdkwAllPositionsValid;
   u32 left = count;
   bool stopped = false, damaged = false;
-  const int walked = walkDisplayOrder(tree, visibleOnly != 0, [&](int32 index, int32 position, int32 level, bool visible) {
-    if (u32(position) < start) return true;
-    if (left == 0) return false;
-    if (count != kdkwNoLimit) --left;
-    tEntry* entry = tree.entry(index);
-    if (entry->flags & kdkwHidden) return true;
-    const uisString255* name = tree.name(index);
-    if (!name) {
-      damaged = true;
-      return false;
-    }
-    if (visibleOnly) {
-      entry->position = position;
-      entry->level = level;
-    }
-    const dkwEntry view{entry->id, entry->parentID, position, level, entry->flags};
-    stopped = proc(&view, visibleOnly ? 1 : visible, name, refCon) == 0;
-    return !stopped;
-  });
+  const int walked =
+      walkDisplayOrder(tree, visibleOnly != 0, [&](int32 index, int32 position, int32 level, bool visible) {
+        if (u32(position) < start) return true;
+        if (left == 0) return false;
+        if (count != kdkwNoLimit) --left;
+        tEntry* entry = tree.entry(index);
+        if (entry->flags & kdkwHidden) return true;
+        const uisString255* name = tree.name(index);
+        if (!name) {
+          damaged = true;
+          return false;
+        }
+        if (visibleOnly) {
+          entry->position = position;
+          entry->level = level;
+        }
+        const dkwEntry view{entry->id, entry->parentID, position, level, entry->flags};
+        stopped = proc(&view, visibleOnly ? 1 : visible, name, refCon) == 0;
+        return !stopped;
+      });
   // A procedure that changed the tree lowered the display limit; positions
   // written from there on came from the tree before the change.
   const int32 limit = tree.sound() ? tree.header()->displayLimit : 0;
@@ -281,9 +282,8 @@ int dkwExpandAll(unsigned char** tree) {
 
 int dkwCollapseAll(unsigned char** tree) {
   const bool keepMasters = g_masterCategorySearchPane;
-  return setExpandedWhere(tree, false, [&](u32 flags) {
-    return showsChildren(flags) && !(keepMasters && (flags & kdkwMaster));
-  });
+  return setExpandedWhere(tree, false,
+                          [&](u32 flags) { return showsChildren(flags) && !(keepMasters && (flags & kdkwMaster)); });
 }
 
 void dkwSetMasterCategorySearchPane(int on) { g_masterCategorySearchPane = on != 0; }
@@ -311,11 +311,13 @@ int dkwGetNamedKid(unsigned char** handle, int32 id, const CXString& text, int32
   const CdkwTree tree(handle);
   uisString255 name;
   text.getIsoStr(&name, sizeof name);
-  return idOfFound(tree, findKid(tree, id, [&](int32 kid) {
-                   const uisString255* kidName = tree.name(kid);
-                   return kidName && uisCompare(kidName, &name) == 0;
-                 }),
-                 kidID);
+  return idOfFound(tree,
+                   findKid(tree, id,
+                           [&](int32 kid) {
+                             const uisString255* kidName = tree.name(kid);
+                             return kidName && uisCompare(kidName, &name) == 0;
+                           }),
+                   kidID);
 }
 
 int dkwGetFirstChild(unsigned char** handle, int32 id, int32* childID) {

@@ -150,8 +150,16 @@ int fillTree(const CdkwTree& tree, const tdkwItem (&items)[kColumnCount], u32 co
       if (nextOriginal == originals) return uerNoError(kdkwDamaged);
       original = loadValue(items[kOriginals], nextOriginal++);
     }
-    *tree.entry(int32(index)) = {loadValue(items[kIDs], index), loadValue(items[kParents], index), 0,
-                                 loadValue(items[kLevels], index), flags, original, kdkwNoEntry, kdkwNoEntry, 0, 0};
+    *tree.entry(int32(index)) = {loadValue(items[kIDs], index),
+                                 loadValue(items[kParents], index),
+                                 0,
+                                 loadValue(items[kLevels], index),
+                                 flags,
+                                 original,
+                                 kdkwNoEntry,
+                                 kdkwNoEntry,
+                                 0,
+                                 0};
   }
   u32 offset = dkwEntryOffset(count);
   forEachPackName(items[kNames], [&](u32 index, const unsigned char* units, u32 unitCount) {

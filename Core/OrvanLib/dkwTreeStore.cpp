@@ -33,7 +33,11 @@ struct tdkwNameSpan {
 
 bool findNameSpan(const CdkwTree& tree, u32 place, tdkwNameSpan* span) {
   if (!dkwForEachName(
-          tree, [&](int32 index, u32 offset) { if (u32(index) == place) span->at = offset; }, &span->end)) {
+          tree,
+          [&](int32 index, u32 offset) {
+            if (u32(index) == place) span->at = offset;
+          },
+          &span->end)) {
     return false;
   }
   if (place == tree.count()) span->at = span->end;
@@ -400,9 +404,8 @@ int dkwNameExists(unsigned char** handle, const CXString& text) {
   if (!tree.sound()) return 0;
   uisString255 name;
   text.getIsoStr(&name, sizeof name);
-  return findAmongEqualKeys(tree, name, [&](int32, const uisString255* entryName) {
-           return uisCompare(entryName, &name) == 0;
-         }) >= 0;
+  return findAmongEqualKeys(
+             tree, name, [&](int32, const uisString255* entryName) { return uisCompare(entryName, &name) == 0; }) >= 0;
 }
 
 int dkwMasterCategoryExists(unsigned char** handle, int32 ignoredID, const CXString& text, int32* id) {

@@ -49,10 +49,10 @@ struct uisString255;
 
 // ---- Flags of a category (its flag word)
 
-constexpr u32 kdkwExpanded = 0x1;       // its children are shown in the display order
-constexpr u32 kdkwHasChildren = 0x2;    // kept by the tree
-constexpr u32 kdkwAlias = 0x4;          // stands for its original
-constexpr u32 kdkwDirectory = 0x8;      // directory category
+constexpr u32 kdkwExpanded = 0x1;        // its children are shown in the display order
+constexpr u32 kdkwHasChildren = 0x2;     // kept by the tree
+constexpr u32 kdkwAlias = 0x4;           // stands for its original
+constexpr u32 kdkwDirectory = 0x8;       // directory category
 constexpr u32 kdkwPathDirectory = 0x10;  // with kdkwDirectory: path directory (type 24)
 constexpr u32 kdkwURLDirectory = 0x20;   // with kdkwDirectory: URL directory (type 40)
 constexpr u32 kdkwMaster = 0x40;         // master category
@@ -127,8 +127,8 @@ int dkwSetAlias(unsigned char** tree, int32 id, int32 originalID, int32* index);
 // Adds a category with the flags `type` | kdkwExpanded under `parentID` (0:
 // the top level), its name cut to 256 units; *index (may be null) receives
 // its entry index. An ID already in the tree adds nothing, succeeds and
-// gives index -1. Unknown parent: 8009. A failure leaves the tree unchanged.
-// REQUIRES: id != 0.
+// gives index -1. Unknown parent: 8009. Running out of memory leaves the
+// tree unchanged. REQUIRES: id != 0.
 int dkwNewKeyword(unsigned char** tree, int32 parentID, int32 id, const CXString& name, u32 type, int32* index);
 // The same for an alias of `originalID`: flags kdkwExpanded | kdkwAlias.
 int dkwNewAliasKeyword(unsigned char** tree, int32 parentID, int32 originalID, int32 id, const CXString& name,
@@ -140,8 +140,8 @@ int dkwDeleteKeyword(unsigned char** tree, int32 id, int32* formerIndex);
 int dkwDeleteKeywordRecursive(unsigned char** tree, int32 id);
 // Renames the category and moves its entry to the new name's place; it
 // keeps its ID, parent, flags, original and children. An unknown ID
-// succeeds and changes nothing (both indexes -1). A failure leaves the tree
-// unchanged.
+// succeeds and changes nothing (both indexes -1). Running out of memory
+// leaves the tree unchanged.
 int dkwSetName(unsigned char** tree, int32 id, const CXString& name, int32* formerIndex, int32* newIndex);
 
 // Whether `parentID` may become the parent of `id`: 0 (the top level)
@@ -187,8 +187,8 @@ int dkwListToPack(unsigned char** tree, unsigned char*** pack);
 // two counts do not add up to the number of categories, a written category
 // none of whose children is in either array is marked as having no visible
 // children.
-int dkwListToLimitedPack(unsigned char** tree, const int32* first, u32 firstCount, const int32* second,
-                         u32 secondCount, unsigned char*** pack);
+int dkwListToLimitedPack(unsigned char** tree, const int32* first, u32 firstCount, const int32* second, u32 secondCount,
+                         unsigned char*** pack);
 // A new tree from the pack form (a record pack in host order); the caller
 // owns it. A pack lacking any of the six keys gives an empty tree. Arrays
 // whose lengths differ from the number of names, too few originals for the
@@ -292,10 +292,13 @@ int dkwAddAllAbove(unsigned char** tree, int32 id, CStdVector<int>* ancestors);
 // original that is not yet in the set also brings its own subtree; an
 // original missing from the tree gives 0.
 int dkwAddAllKids(unsigned char** tree, int32 id, int mode, CStdSet<int>* ids);
-// Adds the originals of the aliases at or below the category (an alias's
-// original also when its alias has children: the originals below it, and so
-// on); then, for every ID of the set, its nearest ancestor in the set is
-// removed from it.
+// Adds alias originals to the set: the category's own when it is an alias
+// (collecting below that original too when the alias has children); then,
+// below the category when it has children, the original of every alias
+// among the children that the set lacks, collecting below each original so
+// added and below every child that has children. Children are found by
+// their parent IDs. Finally, for every ID of the set, its nearest ancestor
+// in the set is removed. Unknown ID: 0.
 int dkwGetMissingOriginals(unsigned char** tree, int32 id, CStdSet<int>* ids);
 
 }  // extern "C"

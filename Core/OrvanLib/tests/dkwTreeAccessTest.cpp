@@ -238,8 +238,10 @@ TEST(CategoryTreeCycle, AncestorWalksFailInsteadOfLooping) {
          unsigned char** list = nullptr;
          return dkwGetThisAndAllKids(t, 1, &list);
        }},
-      {"subtree walk", [](unsigned char** t) {
-         return dkwTraverse2(t, 2, [](int32, u32, const uisString255*, void*, int*) { return 1; }, nullptr);
+      {"subtree walk",
+       [](unsigned char** t) {
+         return dkwTraverse2(
+             t, 2, [](int32, u32, const uisString255*, void*, int*) { return 1; }, nullptr);
        }},
   };
   for (const auto& c : cases) {

@@ -46,8 +46,7 @@ int32 positionOf(const Tree& tree, int visibleOnly, int32 id) {
 
 TEST(CategoryTreeOrder, VisiblePositionsFollowExpansion) {
   tABTree ab;
-  EXPECT_EQ((std::vector<tReported>{{A, 0, 1, 1}, {A1, 1, 2, 1}, {A2, 2, 2, 1}, {B, 3, 1, 1}}),
-            traverse(ab.tree, 1));
+  EXPECT_EQ((std::vector<tReported>{{A, 0, 1, 1}, {A1, 1, 2, 1}, {A2, 2, 2, 1}, {B, 3, 1, 1}}), traverse(ab.tree, 1));
   EXPECT_EQ(2, ab.tree.entry(u32(ab.tree.index(A2))).position);
   EXPECT_EQ(4u, dkwCountKeywords(ab.tree.get(), 1));
   ASSERT_EQ(1, dkwCollapse(ab.tree.get(), A));
@@ -86,8 +85,7 @@ TEST(CategoryTreeOrder, StartAndCountCountHiddenCategoriesToo) {
 TEST(CategoryTreeOrder, TheAllCategoriesOrderGoesIntoCollapsedCategories) {
   tABTree ab;
   ASSERT_EQ(1, dkwCollapse(ab.tree.get(), A));
-  EXPECT_EQ((std::vector<tReported>{{A, 0, 1, 1}, {A1, 1, 2, 0}, {A2, 2, 2, 0}, {B, 3, 1, 1}}),
-            traverse(ab.tree, 0));
+  EXPECT_EQ((std::vector<tReported>{{A, 0, 1, 1}, {A1, 1, 2, 0}, {A2, 2, 2, 0}, {B, 3, 1, 1}}), traverse(ab.tree, 0));
   // It leaves the cached positions of the visible order alone.
   EXPECT_EQ(0, ab.tree.entry(u32(ab.tree.index(B))).position);
   EXPECT_EQ(2, positionOf(ab.tree, 0, A2));
@@ -161,12 +159,8 @@ TEST(CategoryTreeWalk, TheDescendFlagSkipsASubtree) {
     int result;
     std::vector<int32> met;
   } cases[] = {
-      {0, 0, 0, 1, {A, A1, 111, A2, B}},
-      {0, A1, 0, 1, {A, A1, A2, B}},
-      {0, A, 0, 1, {A, B}},
-      {A, 0, 0, 1, {A1, 111, A2}},
-      {A1, 0, 0, 1, {111}},
-      {0, 0, 111, 0, {A, A1, 111}},
+      {0, 0, 0, 1, {A, A1, 111, A2, B}}, {0, A1, 0, 1, {A, A1, A2, B}}, {0, A, 0, 1, {A, B}},
+      {A, 0, 0, 1, {A1, 111, A2}},       {A1, 0, 0, 1, {111}},          {0, 0, 111, 0, {A, A1, 111}},
   };
   for (const auto& c : cases) {
     tWalk walk{{}, c.skip, c.stopAt};

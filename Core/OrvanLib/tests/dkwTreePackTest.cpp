@@ -144,7 +144,8 @@ TEST(CategoryTreePack, PacksOfTheWrongShapeGiveNoTree) {
          const int16_t shorts[] = {5, 3, 4, 1, 2};
          upkRecPutPtr(p.get(), kIDs, "Shrt"_4cc, shorts, sizeof shorts);
        }},
-      {"a 'Long' column of broken values", [](const Pack& p) { upkRecPutPtr(p.get(), kLevels, kLong, "abcdefghijklmnopqrstu", 21); }},
+      {"a 'Long' column of broken values",
+       [](const Pack& p) { upkRecPutPtr(p.get(), kLevels, kLong, "abcdefghijklmnopqrstu", 21); }},
       {"names in a record", [](const Pack& p) { upkRecPutPack(p.get(), kNames, Pack::record().get()); }},
       {"a name that is no text",
        [](const Pack& p) {
@@ -181,8 +182,8 @@ Tree limitedTree(const std::vector<int32>* first, const std::vector<int32>* seco
   auto count = [](const std::vector<int32>* ids) { return ids ? u32(ids->size()) : 0; };
   tABTree ab;
   unsigned char** pack = nullptr;
-  EXPECT_EQ(1, dkwListToLimitedPack(ab.tree.get(), address(first), count(first), address(second), count(second),
-                                    &pack));
+  EXPECT_EQ(1,
+            dkwListToLimitedPack(ab.tree.get(), address(first), count(first), address(second), count(second), &pack));
   return treeOf(Pack::adopt(pack));
 }
 

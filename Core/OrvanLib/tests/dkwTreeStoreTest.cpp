@@ -204,10 +204,8 @@ TEST(CategoryTreeMove, ParentsThatAreNotAllowed) {
     int32 parent;
     unsigned error;  // of dkwSetParent
   } cases[] = {
-      {"under a descendant", A, A1, 12003},
-      {"under itself", A, A, 12003},
-      {"under an alias", B, 30, 12003},
-      {"under a read-only category", A1, 40, 12003},
+      {"under a descendant", A, A1, 12003},     {"under itself", A, A, 12003},
+      {"under an alias", B, 30, 12003},         {"under a read-only category", A1, 40, 12003},
       {"under an unknown category", A1, 99, 0},
   };
   for (const auto& c : cases) {
@@ -306,9 +304,14 @@ TEST(CategoryTreeNames, ExactNamesAndMasterCategories) {
     std::u16string name;
     int exists;
   } names[] = {
-      {u"Tools", 1}, {u"TOOLS", 1}, {u"tools", 0}, {u"Tool", 0},
+      {u"Tools", 1},
+      {u"TOOLS", 1},
+      {u"tools", 0},
+      {u"Tool", 0},
       // Equal keys in either order are all looked at.
-      {u"Arger", 1}, {u"\u00C4rger", 1}, {u"\u00E4rger", 0},
+      {u"Arger", 1},
+      {u"\u00C4rger", 1},
+      {u"\u00E4rger", 0},
   };
   for (const auto& n : names) {
     EXPECT_EQ(n.exists, dkwNameExists(tree.get(), textOf(n.name))) << &n - names;
@@ -320,7 +323,7 @@ TEST(CategoryTreeNames, ExactNamesAndMasterCategories) {
     int exists;
     int32 id;
   } masters[] = {
-      {u"$All", 7, 1, 0}, {u"$aLL", 7, 1, 0}, {u"tools", 0, 1, 1}, {u"tools", 1, 0, -5},
+      {u"$All", 7, 1, 0},  {u"$aLL", 7, 1, 0},        {u"tools", 0, 1, 1},    {u"tools", 1, 0, -5},
       {u"ARGER", 0, 1, 5}, {u"\u00C4RGER", 0, 0, -5}, {u"Nothing", 0, 0, -5},
   };
   for (const auto& m : masters) {
@@ -426,7 +429,10 @@ TEST(CategoryTreeDamage, OutOfRangeIndexesAndOffsetsFailLookups) {
       {"a chain that loops", [](Tree& t) { t.entry(3).nextSibling = 0; },
        [](unsigned char** h) { return int(dkwCountKeywords(h, 1)); }},
       {"a child that is its own child", [](Tree& t) { t.entry(0).firstChild = 0; },
-       [](unsigned char** h) { return dkwTraverse2(h, 0, [](int32, u32, const uisString255*, void*, int*) { return 1; }, nullptr); }},
+       [](unsigned char** h) {
+         return dkwTraverse2(
+             h, 0, [](int32, u32, const uisString255*, void*, int*) { return 1; }, nullptr);
+       }},
       {"name offset beyond the handle", [](Tree& t) { t.entry(3).nameOffset = 1u << 30; },
        [](unsigned char** h) {
          uisString255 name;
@@ -434,7 +440,8 @@ TEST(CategoryTreeDamage, OutOfRangeIndexesAndOffsetsFailLookups) {
        }},
       {"name offset inside the entries", [](Tree& t) { t.entry(3).nameOffset = 28; },
        [](unsigned char** h) { return dkwNameExists(h, textOf(u"B")); }},
-      {"name longer than 256 units", [](Tree& t) { std::memcpy(*t.get() + t.entry(0).nameOffset, "\xFF\xFF\x00\x00", 4); },
+      {"name longer than 256 units",
+       [](Tree& t) { std::memcpy(*t.get() + t.entry(0).nameOffset, "\xFF\xFF\x00\x00", 4); },
        [](unsigned char** h) {
          int32 kid = 0;
          return dkwGetNamedKid(h, 0, textOf(u"A"), &kid);
