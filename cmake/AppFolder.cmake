@@ -40,19 +40,26 @@ function(velmora_shared_library target)
 endfunction()
 
 # velmora_add_module(<name> FOLDER <module folder> SOURCES ... [LIBS ...])
-# A loadable module: <name>.so in lib/<folder>. Modules export only their
-# entry points; everything else stays hidden and binds inside the module, so
-# that code compiled into several modules answers for its own module.
+# velmora_add_module(<name> OUTPUT_DIRECTORY <folder> SOURCES ... [LIBS ...])
+# A loadable module: <name>.so in lib/<folder> of the application folder, or
+# in another folder (test fixtures, which tests lay out themselves). Modules
+# export only their entry points; everything else stays hidden and binds
+# inside the module, so that code compiled into several modules answers for
+# its own module.
 function(velmora_add_module name)
-  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LIBS" ${ARGN})
-  if(NOT ARG_FOLDER IN_LIST VELMORA_MODULE_FOLDERS)
-    message(FATAL_ERROR "Module ${name}: FOLDER must be one of ${VELMORA_MODULE_FOLDERS}")
+  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  if(ARG_OUTPUT_DIRECTORY)
+    set(_output "${ARG_OUTPUT_DIRECTORY}")
+  elseif(ARG_FOLDER IN_LIST VELMORA_MODULE_FOLDERS)
+    set(_output "${VELMORA_APP_DIR}/lib/${ARG_FOLDER}")
+  else()
+    message(FATAL_ERROR "Module ${name}: FOLDER must be one of ${VELMORA_MODULE_FOLDERS}, or give OUTPUT_DIRECTORY")
   endif()
   add_library(${name} MODULE ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY "${VELMORA_APP_DIR}/lib/${ARG_FOLDER}"
+    LIBRARY_OUTPUT_DIRECTORY "${_output}"
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON

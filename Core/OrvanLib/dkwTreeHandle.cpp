@@ -7,6 +7,7 @@
 #include "dkwTreeHandle.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "CStdSupport.h"
 #include "ommMemory.h"
@@ -101,7 +102,8 @@ void CdkwTree::setChainHead(int32 parentIndex, int32 first) const {
 int32 CdkwTree::positionAfter(int32 parentIndex) const {
   if (parentIndex < 0) return 0;
   const tEntry* parent = entry(parentIndex);
-  return parent ? parent->position + 1 : 0;
+  if (!parent) return 0;
+  return parent->position == INT32_MAX ? INT32_MAX : parent->position + 1;
 }
 
 // ---- The depth-first walk

@@ -60,11 +60,13 @@ void shrinkTo(unsigned char** handle, u32 size) {
   }
 }
 
-// Adds `delta` to every entry index at or above `from`: chain links, the
-// top-level head and the first `pairCount` pairs of the ID map.
-void renumber(const CdkwTree& tree, int32 from, int32 delta, u32 pairCount) {
+// Adds `delta` to every entry index from `from` up to the entry count the
+// tree had before the change, `oldCount`: chain links, the top-level head
+// and the first `pairCount` pairs of the ID map. Indexes out of that range
+// are damage, left for the checks of their readers.
+void renumber(const CdkwTree& tree, int32 from, int32 delta, u32 oldCount, u32 pairCount) {
   auto shift = [&](int32& index) {
-    if (index >= from) index += delta;
+    if (index >= from && u32(index) < oldCount) index += delta;
   };
   shift(tree.header()->firstTopLevel);
   for (u32 index = 0; index < tree.count(); ++index) {
@@ -93,7 +95,7 @@ void insertSlot(const CdkwTree& tree, u32 place, const tEntry& words, const uisS
 
   const u32 pairCount = tree.count();
   ++tree.header()->count;
-  renumber(tree, int32(place), 1, pairCount);
+  renumber(tree, int32(place), 1, pairCount, pairCount);
   tdkwIDPair* pairs = tree.pairs();
   tdkwIDPair* at = std::upper_bound(pairs, pairs + pairCount, words.id,
                                     [](int32 id, const tdkwIDPair& pair) { return id < pair.id; });
@@ -118,7 +120,7 @@ tEntry removeSlot(const CdkwTree& tree, u32 index, const tdkwNameSpan& span) {
   tdkwIDPair* pair = std::find_if(pairs, last, [&](const tdkwIDPair& p) { return p.index == int32(index); });
   if (pair != last) std::memmove(pair, pair + 1, (last - pair - 1) * sizeof *pair);
   --tree.header()->count;
-  renumber(tree, int32(index) + 1, -1, tree.count());
+  renumber(tree, int32(index) + 1, -1, tree.count() + 1, tree.count());
   if (words.firstChild > int32(index)) --words.firstChild;
   return words;
 }

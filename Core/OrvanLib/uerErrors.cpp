@@ -1,45 +1,233 @@
-// Error recording, interim form: a thread's pending error is its number
-// alone, held in a thread-local slot. The first error of a thread stays until
-// it is taken or reset; a silent thread drops everything but error 1 (user
-// cancelled). The error objects, their texts and the collected lists replace
-// this slot once the component framework carries them.
+// The error recorder (uerErrors.h): raising errors into error objects, the
+// per-thread modes, and the collection of errors into error lists.
+//
+// The pending error lives in the framework's per-thread slot, which only
+// knows taking (GetErrorInfo) and storing (SetErrorInfo). Reading it without
+// taking it is a take followed by a put-back, with the thread's mode forced
+// to recording for the put-back so that it succeeds in a silent thread too.
 
 #include "uerErrors.h"
 
-namespace {
+#include "CCthLocalStorage.h"
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CXString.h"
+#include "IOrvanErrorInfo.h"
+#include "ModuleIdentity.h"
+#include "uisString.h"
+#include "updProductInfo.h"
 
-thread_local unsigned tPendingNumber = 0;
-thread_local int tMode = kuerModeRecord;
+namespace {
 
 constexpr unsigned kUserCancelled = 1;
 
+CCthLocalStorage<int> gErrorMode(kuerModeRecord);
+CCthLocalStorage<int> gErrorShow(kuerShowAtOnce);
+CCthLocalStorage<IOrvanErrorList*> gErrorList(nullptr);
+CCthLocalStorage<u32> gErrorListRefCount(0);
+CCthLocalStorage<int> gError_ShowErrorsActive(0);
+
+typedef CInterfacePtr<IOrvanErrorInfo> tErrorRef;
+
+// Runs `body` with the thread's mode set to `mode`, then restores it.
+template <class Body>
+void withMode(int mode, Body body) {
+  const int previous = uerSetMode(mode);
+  body();
+  uerSetMode(previous);
+}
+
+// The pending error, left pending, with a reference of the caller's; empty
+// when there is none.
+tErrorRef peekPendingError(COrvanCOM* com) {
+  tErrorRef pending;
+  if (comFailed(com->GetErrorInfo(&pending))) return pending;
+  withMode(kuerModeRecord, [&] { com->SetErrorInfo(pending); });
+  return pending;
+}
+
+// The product record's own answer, not the per-thread one.
+bool productHasUI() {
+  tProductInfo* info = nullptr;
+  updGetInfo(&info, nullptr);
+  return info && info->hasUI;
+}
+
+// Whether an error is shown at once rather than kept pending.
+bool showsAtOnce() { return uerGetShow() == kuerShowAtOnce && !uerIsCollectingErrors() && productHasUI(); }
+
+void fillError(IOrvanErrorInfo* error, unsigned number, int nativeNumber, int hasNative, CXString* param,
+               const char* moduleName, const char* file, unsigned line) {
+  error->setNumber(number);
+  if (param) error->setMessageParam(*param);
+  // The message text, loaded by number from the module's string resources,
+  // joins the error once the resource service exists.
+  if (hasNative) error->setNativeNumber(unsigned(nativeNumber));
+  if (moduleName) error->setModuleName(CXString(moduleName));
+  if (file) error->setFileName(CXString(file));
+  error->setLineNumber(line);
+}
+
+// Makes `error` pending, or shows it at once; error 1 is made pending also
+// in a silent thread.
+void deliver(COrvanCOM* com, IOrvanErrorInfo* error, unsigned number) {
+  if (showsAtOnce()) {
+    error->showError();
+  } else if (number == kUserCancelled) {
+    withMode(kuerModeRecord, [&] { com->SetErrorInfo(error); });
+  } else {
+    com->SetErrorInfo(error);
+  }
+}
+
 }  // namespace
 
-int uerNoModuleErr_func(unsigned number, tRsrcFileRec*, int, int, CXString*, char*, const char*, unsigned) {
+int uerNoModuleErr_func(unsigned number, tRsrcFileRec*, int nativeNumber, int hasNative, CXString* param,
+                        char* moduleName, const char* file, unsigned line) {
   if (number == 0) return 1;
-  if (tMode == kuerModeSilent && number != kUserCancelled) return 0;
-  if (tPendingNumber == 0) tPendingNumber = number;
+  COrvanCOM* const com = comGetFramework();
+  if (!com || (uerGetMode() == kuerModeSilent && number != kUserCancelled)) return 0;
+  // Silent while the error is made, so that failures in here record nothing.
+  const int previousMode = uerSetMode(kuerModeSilent);
+  tErrorRef error;
+  const bool made = !peekPendingError(com) && !comFailed(com->CreateErrorInfo(&error)) && error;
+  if (made) fillError(error, number, nativeNumber, hasNative, param, moduleName, file, line);
+  uerSetMode(previousMode);
+  if (made) deliver(com, error, number);
   return 0;
 }
 
 int uerNoError_func(int number, int nativeNumber, int hasNative, CXString* param, const char* file, int line) {
-  return uerNoModuleErr_func(unsigned(number), nullptr, nativeNumber, hasNative, param, nullptr, file, unsigned(line));
+  return uerNoModuleErr_func(unsigned(number), getModuleRsrcFile(), nativeNumber, hasNative, param,
+                             const_cast<char*>(getModuleName()), file, unsigned(line));
 }
 
-int uerGetMode() { return tMode; }
+int uerGetMode() { return gErrorMode; }
 
 int uerSetMode_func(int mode, const char*, unsigned) {
-  const int previous = tMode;
-  tMode = mode;
+  const int previous = gErrorMode;
+  gErrorMode = mode;
   return previous;
 }
 
-int uerGetError_func(unsigned* number, unsigned, uisString255*, const char*, int) {
-  if (number) *number = tPendingNumber;
+int uerGetShow() { return gErrorShow; }
+
+int uerSetShow_func(int show, const char*, unsigned) {
+  const int previous = gErrorShow;
+  gErrorShow = show;
+  return previous;
+}
+
+int uerGetShowErrorsActive() { return gError_ShowErrorsActive; }
+
+int uerGetError_func(unsigned* number, unsigned paramSize, uisString255* param, const char*, int) {
+  if (number) *number = 0;
+  if (param && paramSize >= sizeof param->count) param->count = 0;
+  COrvanCOM* const com = comGetFramework();
+  const tErrorRef pending = com ? peekPendingError(com) : tErrorRef();
+  if (pending) {
+    if (number) pending->getNumber(number);
+    if (param) pending->getMessageParam(param, paramSize);
+  }
+  return 1;
+}
+
+int uerIsUserCanceledErrorSet() {
+  COrvanCOM* const com = comGetFramework();
+  const tErrorRef pending = com ? peekPendingError(com) : tErrorRef();
+  unsigned number = 0;
+  return pending && !comFailed(pending->getNumber(&number)) && number == kUserCancelled ? 1 : 0;
+}
+
+int uerIgnoreError() {
+  COrvanCOM* const com = comGetFramework();
+  tErrorRef pending;
+  if (com && !comFailed(com->GetErrorInfo(&pending)) && pending) pending->ignoreError();
   return 1;
 }
 
 int uerResetError_func(const char*, unsigned) {
-  tPendingNumber = 0;
+  if (IOrvanErrorList* const list = gErrorList) list->removeAllErrors();
+  COrvanCOM* const com = comGetFramework();
+  tErrorRef pending;
+  if (com) com->GetErrorInfo(&pending);
+  return 1;
+}
+
+tResultCode uerSetErrorInfoAsError(IOrvanErrorInfo* info) {
+  if (!info) return kcomSuccess;
+  COrvanCOM* const com = comGetFramework();
+  if (com && uerGetMode() != kuerModeSilent && !peekPendingError(com)) {
+    if (showsAtOnce()) {
+      info->showError();
+    } else {
+      com->SetErrorInfo(info);
+    }
+  }
+  return kcomFailure;
+}
+
+int uerBeginCollectingErrors() {
+  if (gErrorList) {
+    gErrorListRefCount = gErrorListRefCount + 1;
+    return 1;
+  }
+  COrvanCOM* const com = comGetFramework();
+  if (!com) return 1;
+  IOrvanErrorList* list = nullptr;
+  if (comFailed(com->CoCreateInstance(CLSID_COrvanErrorList, IID_IOrvanErrorList, reinterpret_cast<void**>(&list))) ||
+      !list) {
+    return 0;
+  }
+  gErrorList = list;
+  gErrorListRefCount = 1;
+  return 1;
+}
+
+int uerCollectLastError(CXString* label) {
+  COrvanCOM* const com = comGetFramework();
+  IOrvanErrorList* const list = gErrorList;
+  if (!com || uerGetMode() != kuerModeRecord || !list) return 1;
+  tErrorRef pending;
+  if (comFailed(com->GetErrorInfo(&pending)) || !pending) return 1;
+  const CXString text = label ? *label : CXString();
+  list->add(const_cast<unsigned short*>(text.getUCharPtrReadOnlyTerminated()), pending);
+  return 1;
+}
+
+int uerEndCollectingErrors() {
+  const int previousActive = gError_ShowErrorsActive;
+  gError_ShowErrorsActive = 1;
+  IOrvanErrorList* const list = gErrorList;
+  u32 nesting = gErrorListRefCount;
+  if (list && uerGetShow() == kuerShowAtOnce && nesting == 1) list->showErrors();
+  if (nesting > 0) gErrorListRefCount = --nesting;
+  if (list && nesting == 0) {
+    gErrorList = nullptr;
+    list->Release();
+  }
+  gError_ShowErrorsActive = previousActive;
+  return 1;
+}
+
+int uerIsCollectingErrors() { return gErrorList ? 1 : 0; }
+
+int uerGetCollectedErrors(IOrvanErrorList** list) {
+  *list = gErrorList;
+  if (!*list) return 0;
+  (*list)->AddRef();
+  return 1;
+}
+
+int uerGetLSErrorData(tErrorLSData* data) {
+  *data = {u32(uerGetMode()), u32(uerGetShow()), gErrorList, gErrorListRefCount};
+  return 1;
+}
+
+int uerSetLSErrorData(tErrorLSData* data) {
+  gErrorMode = int(data->mode);
+  gErrorShow = int(data->show);
+  gErrorList = data->list;
+  gErrorListRefCount = data->listNesting;
   return 1;
 }

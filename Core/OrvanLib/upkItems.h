@@ -59,16 +59,19 @@ struct upkTypeRule {
   u32 minimum;
   u32 multiple;
   upkConversion conversion;
+  const char* dumpName;  // the label of the debug dump (dbgDumpPack)
 };
 
 // The known item types, in the order in which detection tries them.
 inline constexpr upkTypeRule kupkTypeRules[] = {
-    {"list"_4cc, 4, 1, kupkNestedPack},     {"reco"_4cc, 4, 1, kupkNestedPack}, {"alis"_4cc, 0, 1, kupkKeepBytes},
-    {"fs  "_4cc, 0, 1, kupkKeepBytes},      {"text"_4cc, 0, 1, kupkKeepBytes},  {"UChr"_4cc, 0, 2, kupkSwap16},
-    {"Long"_4cc, 0, 4, kupkSwap32},         {"Lo64"_4cc, 0, 8, kupkSwap64},     {"Shrt"_4cc, 0, 2, kupkSwap16},
-    {"Byte"_4cc, 0, 1, kupkKeepBytes},      {"Bool"_4cc, 0, 1, kupkKeepBytes},  {"Fix "_4cc, 0, 4, kupkSwap32},
-    {"Hndl"_4cc, 0, 1, kupkKeepBytes},      {"gUid"_4cc, 0, 16, kupkSwapGUIDs}, {"Dble"_4cc, 0, 8, kupkSwap64},
-    {"PACK"_4cc, 0, 1, kupkNotConvertible},
+    {"list"_4cc, 4, 1, kupkNestedPack, "List"}, {"reco"_4cc, 4, 1, kupkNestedPack, "Record"},
+    {"alis"_4cc, 0, 1, kupkKeepBytes, "Alias"}, {"fs  "_4cc, 0, 1, kupkKeepBytes, "FSSpec"},
+    {"text"_4cc, 0, 1, kupkKeepBytes, "Char"},  {"UChr"_4cc, 0, 2, kupkSwap16, "IsoChar"},
+    {"Long"_4cc, 0, 4, kupkSwap32, "Long"},     {"Lo64"_4cc, 0, 8, kupkSwap64, "Long64"},
+    {"Shrt"_4cc, 0, 2, kupkSwap16, "Short"},    {"Byte"_4cc, 0, 1, kupkKeepBytes, "Byte"},
+    {"Bool"_4cc, 0, 1, kupkKeepBytes, "Bool"},  {"Fix "_4cc, 0, 4, kupkSwap32, "Fixed"},
+    {"Hndl"_4cc, 0, 1, kupkKeepBytes, "Byte"},  {"gUid"_4cc, 0, 16, kupkSwapGUIDs, "GUID"},
+    {"Dble"_4cc, 0, 8, kupkSwap64, "Float"},    {"PACK"_4cc, 0, 1, kupkNotConvertible, "Unknown"},
 };
 
 // The rule of `type`, or null for a type the format does not know.

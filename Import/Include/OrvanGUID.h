@@ -21,4 +21,16 @@ static_assert(sizeof(_GUID) == 16, "GUIDs are stored and sent as 16 bytes");
 // Equal when all 16 bytes are equal.
 inline bool operator==(const _GUID& a, const _GUID& b) { return std::memcmp(&a, &b, sizeof(_GUID)) == 0; }
 
+// The GUID whose text form shows `bytes` in order, as UUIDs are laid out
+// (RFC 4122): the first group is bytes 0-3 read big-endian, the next two
+// bytes 4-5 and 6-7 likewise, the last eight the bytes as they are.
+inline _GUID guidFromUUIDBytes(const unsigned char bytes[16]) {
+  _GUID guid;
+  guid.Data1 = u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8 | bytes[3];
+  guid.Data2 = u16(bytes[4] << 8 | bytes[5]);
+  guid.Data3 = u16(bytes[6] << 8 | bytes[7]);
+  std::memcpy(guid.Data4, bytes + 8, sizeof guid.Data4);
+  return guid;
+}
+
 #endif  // ORVAN_GUID_H

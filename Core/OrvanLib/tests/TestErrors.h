@@ -3,7 +3,11 @@
 #ifndef ORVANLIB_TESTS_TEST_ERRORS_H
 #define ORVANLIB_TESTS_TEST_ERRORS_H
 
+#include <string>
+
+#include "CXString.h"
 #include "uerErrors.h"
+#include "uisString.h"
 
 // The pending error number of this thread (0 when none), which is then reset.
 inline unsigned takeError() {
@@ -11,6 +15,17 @@ inline unsigned takeError() {
   uerGetError(&number);
   uerResetError();
   return number;
+}
+
+// The pending error's message parameter in UTF-8 (empty when none); the
+// error stays pending.
+inline std::string pendingErrorParam() {
+  uisString255 param = {};
+  unsigned number = 0;
+  uerGetError_func(&number, sizeof param, &param, __FILE__, __LINE__);
+  const CXString text(&param);
+  const char* utf8 = text.getCharBuf();
+  return utf8 ? utf8 : "";
 }
 
 #endif  // ORVANLIB_TESTS_TEST_ERRORS_H

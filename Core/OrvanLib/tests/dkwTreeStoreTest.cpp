@@ -127,11 +127,13 @@ TEST(CategoryTreeDelete, ParentsAndUnknownIDsAreRefused) {
   const struct {
     int32 id;
     unsigned error;
-  } cases[] = {{A, 50114}, {99, 8009}};
+    const char* param;
+  } cases[] = {{A, 50114, "A"}, {99, 8009, ""}};
   for (const auto& c : cases) {
     tABTree ab;
     const std::string before = ab.tree.bytes();
     EXPECT_EQ(0, dkwDeleteKeyword(ab.tree.get(), c.id, nullptr));
+    EXPECT_EQ(c.param, pendingErrorParam());
     EXPECT_EQ(c.error, takeError());
     EXPECT_EQ(before, ab.tree.bytes());
   }
@@ -202,11 +204,12 @@ TEST(CategoryTreeMove, ParentsThatAreNotAllowed) {
     const char* name;
     int32 id;
     int32 parent;
-    unsigned error;  // of dkwSetParent
+    unsigned error;  // of dkwSetParent, naming the parent
+    const char* param;
   } cases[] = {
-      {"under a descendant", A, A1, 12003},     {"under itself", A, A, 12003},
-      {"under an alias", B, 30, 12003},         {"under a read-only category", A1, 40, 12003},
-      {"under an unknown category", A1, 99, 0},
+      {"under a descendant", A, A1, 12003, "A1"},   {"under itself", A, A, 12003, "A"},
+      {"under an alias", B, 30, 12003, "alias"},    {"under a read-only category", A1, 40, 12003, "locked"},
+      {"under an unknown category", A1, 99, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,6 +219,7 @@ TEST(CategoryTreeMove, ParentsThatAreNotAllowed) {
     const std::string before = ab.tree.bytes();
     EXPECT_EQ(0, dkwIsAllowedParent(ab.tree.get(), c.id, c.parent));
     EXPECT_EQ(0, dkwSetParent(ab.tree.get(), c.id, c.parent, nullptr));
+    EXPECT_EQ(c.param, pendingErrorParam());
     EXPECT_EQ(c.error, takeError());
     EXPECT_EQ(before, ab.tree.bytes());
   }

@@ -1,0 +1,271 @@
+// Files by descriptor: opening, closing, reading, writing, positioning and
+// sizing, and the list of files opened here that tells whether a file is
+// open. Descriptors are moved to 256 and above; every file opened here
+// carries an open-file-description lock, so that a second open of the same
+// file, in this process or another, can see it.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cstdio>
+#include <string>
+
+#include "CCthSimpleLock.h"
+#include "CListOf.h"
+#include "CXString.h"
+#include "ofiFiles.h"
+#include "ofiInternal.h"
+#include "uerErrors.h"
+
+namespace {
+
+struct t_OpenFile {
+  std::string path;  // the name the file was opened by
+  int fd = -1;
+};
+
+CListOf<t_OpenFile> g_OpenFiles;
+
+CCthSimpleLock& openFilesLock() {
+  static CCthSimpleLock lock;
+  return lock;
+}
+
+constexpr int kFirstHighDescriptor = 256;
+constexpr int kMaxRetries = 10000;
+constexpr off_t kMaxFileSize = 0xFFFFFFFE;
+constexpr unsigned kZeroBlockSize = 4096;
+
+// Moves `fd` to 256 or above; keeps it where it is when that fails.
+int moveAboveLowDescriptors(int fd) {
+  const int high = fcntl(fd, F_DUPFD, kFirstHighDescriptor);
+  if (high < 0) return fd;
+  close(fd);
+  return high;
+}
+
+// An open-file-description lock on the whole file: it belongs to this
+// descriptor, not to the process, so it conflicts with every other open of
+// the file. Fails (ignored by the caller) on a descriptor without write access.
+void lockWholeFile(int fd) {
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  fcntl(fd, F_OFD_SETLK, &whole);
+}
+
+bool wholeFileLockedElsewhere(int fd) {
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+}
+
+bool hasWriteBit(const char* path) {
+  struct stat info;
+  if (!ofiStatPath(path, &info)) return false;
+  if ((info.st_mode & 0222) != 0) return true;
+  errno = 0;  // reported with the caller's default
+  return false;
+}
+
+// Moves `count` bytes with `step(done, remaining)` (a read or a write that
+// returns its byte count), repeating steps that the system asked to repeat.
+// The end of the data before `count` bytes fails with errno 0.
+template <class Step>
+bool transferAll(int count, Step step) {
+  int retries = 0;
+  for (size_t done = 0; done < size_t(count);) {
+    const ssize_t moved = step(done, size_t(count) - done);
+    if (moved > 0) {
+      done += size_t(moved);
+    } else if (moved < 0 && (errno == EAGAIN || errno == EINTR) && ++retries <= kMaxRetries) {
+      continue;
+    } else {
+      if (moved == 0) errno = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool writeZeros(int fd, off_t count) {
+  static const char zeros[kZeroBlockSize] = {};
+  while (count > 0) {
+    const int block = int(count < off_t(kZeroBlockSize) ? count : off_t(kZeroBlockSize));
+    if (!transferAll(block, [&](size_t done, size_t left) { return write(fd, zeros + done, left); })) return false;
+    count -= block;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ofiOpenFile(const CXString& path, int mode, int* fd) {
+  assert(fd);
+  static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  if (mode < kofiRead || mode > kofiReadWrite) return uerNoError(kofiErrBadArgument);
+  const char* name = path.getCharBuf();
+  if (!name) return 0;
+  if (mode != kofiRead && !hasWriteBit(name)) return noFileErr(0, kofiErrPermission, name);
+
+  int opened = -1;
+  std::string openedName;
+  const bool ok = ofiCallWithPath(name, [&](const char* candidate) {
+    opened = open(candidate, kFlags[mode]);
+    openedName = candidate;
+    return opened >= 0;
+  });
+  if (!ok) return noFileErr(0, kofiErrPermission, name);
+  opened = moveAboveLowDescriptors(opened);
+  lockWholeFile(opened);
+
+  t_OpenFile entry;
+  entry.path = openedName;
+  entry.fd = opened;
+  openFilesLock().lock();
+  const int listed = g_OpenFiles.append(entry);
+  openFilesLock().unlock();
+  if (!listed) {
+    close(opened);
+    return uerNoError(1000);
+  }
+  *fd = opened;
+  return 1;
+}
+
+int ofiClose(int fd) {
+  if (close(fd) != 0) return noFileErr(0, kofiErrIO, nullptr);
+  openFilesLock().lock();
+  for (u32 i = 0; i < g_OpenFiles.count; ++i) {
+    if (g_OpenFiles.elements[i].fd == fd) {
+      g_OpenFiles.remove(i);
+      break;
+    }
+  }
+  openFilesLock().unlock();
+  return 1;
+}
+
+int ofiPathIsOpen(const char* path, char* isOpen) {
+  assert(isOpen);
+  const int savedErrno = errno;
+  struct stat target;
+  if (!ofiStatPath(path, &target)) return noFileErr(0, kofiErrNotFound, path);
+
+  bool open = false;
+  openFilesLock().lock();
+  for (u32 i = 0; i < g_OpenFiles.count && !open; ++i) {
+    struct stat listed;
+    open = stat(g_OpenFiles.elements[i].path.c_str(), &listed) == 0 && listed.st_dev == target.st_dev &&
+           listed.st_ino == target.st_ino;
+  }
+  int result = 1;
+  if (!open) {
+    int probe = -1;
+    if (ofiCallWithPath(path, [&](const char* name) { return (probe = ::open(name, O_WRONLY)) >= 0; })) {
+      open = wholeFileLockedElsewhere(probe);
+      close(probe);
+    } else {
+      result = noFileErr(0, kofiErrPermission, path);
+    }
+  }
+  openFilesLock().unlock();
+  *isOpen = open ? 1 : 0;
+  errno = savedErrno;
+  return result;
+}
+
+int ofiRead(int fd, int count, void* buffer) {
+  if (count < 0) return uerNoError(kofiErrBadArgument);
+  assert(buffer || count == 0);
+  char* bytes = static_cast<char*>(buffer);
+  const bool ok = transferAll(count, [&](size_t done, size_t left) { return read(fd, bytes + done, left); });
+  return noFileErr(ok, kofiErrReadWrite, nullptr);
+}
+
+int ofiWrite(int fd, int count, const void* data) {
+  if (count < 0) return uerNoError(kofiErrBadArgument);
+  assert(data || count == 0);
+  const char* bytes = static_cast<const char*>(data);
+  if (transferAll(count, [&](size_t done, size_t left) { return write(fd, bytes + done, left); })) return 1;
+  printf("ofiWrite: %d\n", errno);
+  return noFileErr(0, kofiErrReadWrite, nullptr);
+}
+
+int ofiSetPos(int fd, unsigned pos) { return noFileErr(lseek(fd, off_t(pos), SEEK_SET) >= 0, kofiErrIO, nullptr); }
+
+int ofiGetPos(int fd, int* pos) {
+  const off_t current = lseek(fd, 0, SEEK_CUR);
+  if (current < 0) return noFileErr(0, kofiErrIO, nullptr);
+  if (current > kMaxFileSize) return uerNoError(kofiErrIO);
+  *pos = int(u32(current));
+  return 1;
+}
+
+int ofiGetEOF(int fd, unsigned* size) {
+  const off_t current = lseek(fd, 0, SEEK_CUR);
+  if (current < 0) return uerNoError(kofiErrIO);
+  const off_t end = lseek(fd, 0, SEEK_END);
+  const bool restored = lseek(fd, current, SEEK_SET) == current;
+  if (end < 0 || end > kMaxFileSize || !restored) return uerNoError(kofiErrIO);
+  *size = unsigned(end);
+  return 1;
+}
+
+int ofiReduceFile(int* fd, unsigned size) { return noFileErr(ftruncate(*fd, off_t(size)) == 0, kofiErrIO, nullptr); }
+
+int ofiEnlargeFile(int fd, unsigned size) {
+  const off_t current = lseek(fd, 0, SEEK_CUR);
+  if (current < 0) return noFileErr(0, kofiErrIO, nullptr);
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end < 0) return noFileErr(0, kofiErrIO, nullptr);
+  if (end > off_t(size)) {
+    lseek(fd, current, SEEK_SET);
+    return uerNoError(kofiErrBadArgument);
+  }
+  const bool ok = writeZeros(fd, off_t(size) - end);
+  const int savedErrno = errno;
+  lseek(fd, current, SEEK_SET);
+  errno = savedErrno;
+  return noFileErr(ok, kofiErrIO, nullptr);
+}
+
+int ofiGetString(int fd, int size, char* line) {
+  assert(size >= 1 && line);
+  int length = 0;
+  bool any = false;
+  char byte;
+  while (length < size - 1 && read(fd, &byte, 1) == 1) {
+    any = true;
+    if (byte == '\r') {
+      line[length++] = '\n';
+      char next;
+      if (read(fd, &next, 1) == 1 && next != '\n') lseek(fd, -1, SEEK_CUR);
+      break;
+    }
+    line[length++] = byte;
+    if (byte == '\n') break;
+  }
+  line[length] = '\0';
+  return any ? 1 : 0;
+}
+
+int ofiFlushFile() { return 1; }
+
+int ofiAdjustDateTime() { return 1; }
+
+int ofiCreateMemMapping(int fd, unsigned, long* mapping) {
+  *mapping = fd;
+  return 1;
+}
+
+int ofiCloseMemMapping(long) { return 1; }
+
+int ofiMemMap(long, unsigned, unsigned, void**) { return 0; }
+
+int ofiMemUnmap(void*, unsigned) { return 0; }
+
+int ofiSyncMapping(void*, unsigned) { return 0; }

@@ -1,0 +1,76 @@
+// Spare descriptors below 256. Files opened by the file layer live at 256
+// and above; the spares keep eight low numbers reserved for platform code
+// that cannot use high ones, to be handed back one at a time around such a
+// call (ofiRelease1LowDescriptor, then ofiBindLowDescriptors, under
+// ofiLockLowDescriptors).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "CCthSimpleLock.h"
+#include "ofiFiles.h"
+
+namespace {
+
+constexpr int kSpareCount = 8;
+constexpr int kFirstHighDescriptor = 256;
+constexpr int kMaxRounds = 100;
+
+int lowDescriptors[kSpareCount];
+int motherDescriptor = -1;  // a temporary file at 256 or above; the spares are its duplicates
+
+CCthSimpleLock& lowDescriptorsLock() {
+  static CCthSimpleLock lock;
+  return lock;
+}
+
+bool createMother() {
+  char name[] = "/tmp/ofiSpareXXXXXX";
+  const int temporary = mkstemp(name);
+  if (temporary < 0) return false;
+  unlink(name);
+  motherDescriptor = fcntl(temporary, F_DUPFD, kFirstHighDescriptor);
+  close(temporary);
+  return motherDescriptor >= 0;
+}
+
+}  // namespace
+
+int ofiBindLowDescriptors() {
+  if (motherDescriptor < 0) {
+    for (int& slot : lowDescriptors) slot = -1;
+    if (!createMother()) return 0;
+  }
+  bool filled = false;
+  for (int round = 0; round < kMaxRounds && !filled; ++round) {
+    for (int& slot : lowDescriptors) {
+      if (slot >= 0) continue;
+      const int spare = dup(motherDescriptor);
+      if (spare < 0) continue;
+      if (spare >= kFirstHighDescriptor) {
+        close(spare);
+      } else {
+        slot = spare;
+        filled = true;
+      }
+    }
+  }
+  return filled ? 1 : 0;
+}
+
+int ofiRelease1LowDescriptor() {
+  if (motherDescriptor < 0) return 0;
+  for (int& slot : lowDescriptors) {
+    if (slot < 0) continue;
+    close(slot);
+    slot = -1;
+    return 1;
+  }
+  return 0;
+}
+
+int ofiLockLowDescriptors() { return lowDescriptorsLock().lock(); }
+
+int ofiUnlockLowDescriptors() { return lowDescriptorsLock().unlock(); }

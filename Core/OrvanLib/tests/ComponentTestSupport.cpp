@@ -1,0 +1,81 @@
+// The test program's component framework and fixture helpers
+// (ComponentTestSupport.h).
+
+#include "ComponentTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "COrvanCOM.h"
+#include "IComponentsFactory.h"
+#include "IOrvanErrorInfo.h"
+#include "comRegistry.h"
+#include "comsComponentsFactoryInternal.h"
+#include "uerErrors.h"
+
+namespace {
+
+class ComponentFramework : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(1, comInit());
+    registerTestErrorClasses();
+  }
+  void TearDown() override {
+    uerResetError();
+    comsForgetComponentsFactory();
+    comExit();
+  }
+};
+
+const ::testing::Environment* const kFramework = ::testing::AddGlobalTestEnvironment(new ComponentFramework);
+
+void registerClass(const char* module, const _GUID& clsid) {
+  const osFileSpec path = fixturePath(module);
+  ASSERT_EQ(1, comregRegister(&path, &clsid, nullptr, nullptr, 0, nullptr));
+}
+
+}  // namespace
+
+osFileSpec fixturePath(const char* name) {
+  return osFileSpec(std::string(ORVANLIB_FIXTURE_DIR "/").append(name).append(".so").c_str());
+}
+
+void registerTestErrorClasses() {
+  registerClass("TestErrors", CLSID_OrvanError);
+  registerClass("TestErrors", CLSID_COrvanErrorList);
+  // Loads the module now, so that errors are recorded also while a test
+  // makes the memory handles fail.
+  for (const _GUID* clsid : {&CLSID_OrvanError, &CLSID_COrvanErrorList}) {
+    IUnknown* object = nullptr;
+    ASSERT_EQ(kcomSuccess, comregCreateInstance(clsid, &IID_IUnknown, reinterpret_cast<void**>(&object)));
+    object->Release();
+  }
+}
+
+void registerFakeComponents() { registerClass("FakeComponents", CLSID_CComponentsFactory); }
+
+TestFolder::TestFolder() {
+  const char* const base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/OrvanLibTests-XXXXXX";
+  EXPECT_NE(nullptr, mkdtemp(pattern.data()));
+  root_ = pattern;
+}
+
+TestFolder::~TestFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+std::string TestFolder::path(const std::string& relative) const {
+  return relative.empty() ? root_ : root_ + "/" + relative;
+}
+
+std::string TestFolder::copyFixture(const char* name, const std::string& relative) const {
+  const std::filesystem::path target = path(relative);
+  std::filesystem::create_directories(target.parent_path());
+  std::filesystem::copy_file(fixturePath(name).getCharBuf(), target, std::filesystem::copy_options::overwrite_existing);
+  return target.string();
+}

@@ -1,0 +1,45 @@
+// What the tests of the component model share: the test program's
+// component framework, the fixture modules and temporary module folders.
+//
+// The whole test program runs with the framework started and the test
+// error classes (fixtures/TestErrorModule.cpp) registered, because errors
+// are recorded only then.
+
+#ifndef ORVANLIB_TESTS_COMPONENT_TEST_SUPPORT_H
+#define ORVANLIB_TESTS_COMPONENT_TEST_SUPPORT_H
+
+#include <string>
+
+#include "osFileSpec.h"
+
+// The path of the fixture module `name` as built ("FixtureAlpha" gives
+// .../FixtureAlpha.so).
+osFileSpec fixturePath(const char* name);
+
+// Registers the test error classes with the registry and loads their
+// module. Needed again after the last comExit.
+void registerTestErrorClasses();
+// Registers the stand-in for OrvanComponents (fixtures/FakeComponentsModule.cpp)
+// as the provider of the components factory.
+void registerFakeComponents();
+
+// A fresh folder of the test's own, removed with everything in it at the
+// end of its scope.
+class TestFolder {
+ public:
+  TestFolder();
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+  // The folder, or a path inside it.
+  std::string path(const std::string& relative = "") const;
+  // Copies the fixture module `name` to `relative` (making its folders) and
+  // returns the copy's path.
+  std::string copyFixture(const char* name, const std::string& relative) const;
+
+ private:
+  std::string root_;
+};
+
+#endif  // ORVANLIB_TESTS_COMPONENT_TEST_SUPPORT_H

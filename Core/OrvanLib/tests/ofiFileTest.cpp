@@ -1,0 +1,222 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CXString.h"
+#include "TestErrors.h"
+#include "TestFolder.h"
+#include "ofiFiles.h"
+#include "ofiInternal.h"
+
+namespace {
+
+class FileLayer : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.ok());
+    uerResetError();
+  }
+
+  // Opens `path` for `mode`; -1 when that fails.
+  static int openFile(const std::string& path, int mode) {
+    int fd = -1;
+    return ofiOpenFile(CXString(path.c_str()), mode, &fd) ? fd : -1;
+  }
+
+  TestFolder folder;
+};
+
+TEST(FileErrors, SystemCodesMapToTheLayersErrors) {
+  const struct {
+    int code;
+    int number;
+  } cases[] = {
+      {ENOENT, 2008}, {EIO, 2000},     {ENXIO, 2001},        {EBADF, 2001},  {EFAULT, 2001},
+      {EINVAL, 2001}, {ELOOP, 2001},   {ENAMETOOLONG, 2001}, {EACCES, 2006}, {EEXIST, 2011},
+      {EISDIR, 2011}, {ENOTDIR, 2004}, {ENFILE, 2014},       {EMFILE, 2014}, {ETXTBSY, 2010},
+      {ENOSPC, 2018}, {EROFS, 2012},   {EPERM, 1234},        {0, 1234},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.number, ofiErrorForSystemCode(c.code, 1234)) << c.code;
+}
+
+TEST(FileErrors, AFailureIsRaisedAndClearsTheSystemCode) {
+  uerResetError();
+  errno = ENOSPC;
+  EXPECT_EQ(0, noFileErr(0, 2000, "/some/path"));
+  EXPECT_EQ("/some/path", pendingErrorParam());
+  EXPECT_EQ(2018u, takeError());
+  EXPECT_EQ(0, errno);
+
+  errno = ENOSPC;
+  EXPECT_EQ(1, noFileErr(1, 2000, nullptr));  // success passes through untouched
+  EXPECT_EQ(0u, takeError());
+  EXPECT_EQ(ENOSPC, errno);
+}
+
+TEST_F(FileLayer, DescriptorsAreHighAndModesAreChecked) {
+  const std::string file = folder.writeFile("a.txt", "abcd");
+  for (int mode : {kofiRead, kofiWrite, kofiReadWrite}) {
+    const int fd = openFile(file, mode);
+    EXPECT_GE(fd, 256) << mode;
+    EXPECT_EQ(1, ofiClose(fd));
+  }
+  int fd = -1;
+  EXPECT_EQ(0, ofiOpenFile(CXString(file.c_str()), 3, &fd));
+  EXPECT_EQ(2001u, takeError());
+  EXPECT_EQ(-1, openFile(folder.path("missing"), kofiRead));
+  EXPECT_EQ(2008u, takeError());
+}
+
+TEST_F(FileLayer, WritingNeedsAWriteBit) {
+  const std::string file = folder.writeFile("locked.txt", "abcd", 0444);
+  for (int mode : {kofiWrite, kofiReadWrite}) {
+    EXPECT_EQ(-1, openFile(file, mode)) << mode;
+    EXPECT_EQ(file, pendingErrorParam());
+    EXPECT_EQ(2006u, takeError()) << mode;
+  }
+  const int fd = openFile(file, kofiRead);
+  EXPECT_GE(fd, 256);
+  ofiClose(fd);
+
+  // One write bit for anybody is enough to try.
+  const int groupWritable = openFile(folder.writeFile("group.txt", "x", 0464), kofiWrite);
+  EXPECT_GE(groupWritable, 256);
+  ofiClose(groupWritable);
+}
+
+TEST_F(FileLayer, ANameStoredDecomposedIsFoundByItsComposedForm) {
+  const std::string decomposed = "Cafe\xCC\x81.txt";  // e + combining acute accent
+  const std::string composed = "Caf\xC3\xA9.txt";
+  folder.writeFile(decomposed, "nfd");
+  const int fd = openFile(folder.path(composed), kofiRead);
+  ASSERT_GE(fd, 256);
+  char bytes[3];
+  EXPECT_EQ(1, ofiRead(fd, 3, bytes));
+  EXPECT_EQ("nfd", std::string(bytes, 3));
+  ofiClose(fd);
+
+  // A composed name on disk is used as given.
+  folder.writeFile("N\xC3\xA9.txt", "nfc");
+  EXPECT_TRUE(ofiExistsFile(CXString(folder.path("N\xC3\xA9.txt").c_str())));
+}
+
+TEST_F(FileLayer, ReadsAndWritesWholeCountsOnly) {
+  const std::string file = folder.writeFile("four.bin", "wxyz");
+  int fd = openFile(file, kofiReadWrite);
+  ASSERT_GE(fd, 256);
+  char buffer[10] = {};
+  EXPECT_EQ(0, ofiRead(fd, 10, buffer));
+  EXPECT_EQ(2016u, takeError());
+
+  EXPECT_EQ(1, ofiSetPos(fd, 2));
+  EXPECT_EQ(1, ofiWrite(fd, 5, "12345"));
+  int pos = -1;
+  EXPECT_EQ(1, ofiGetPos(fd, &pos));
+  EXPECT_EQ(7, pos);
+  unsigned size = 0;
+  EXPECT_EQ(1, ofiGetEOF(fd, &size));
+  EXPECT_EQ(7u, size);
+  EXPECT_EQ(1, ofiGetPos(fd, &pos));
+  EXPECT_EQ(7, pos);  // the size is read without moving
+
+  EXPECT_EQ(1, ofiReduceFile(&fd, 3));
+  EXPECT_EQ(1, ofiClose(fd));
+  EXPECT_EQ("wx1", TestFolder::read(file));
+}
+
+TEST_F(FileLayer, EnlargingAddsZerosAndKeepsThePosition) {
+  const std::string file = folder.writeFile("grow.bin", "ab");
+  const int fd = openFile(file, kofiReadWrite);
+  ASSERT_GE(fd, 256);
+  ASSERT_EQ(1, ofiSetPos(fd, 1));
+  EXPECT_EQ(1, ofiEnlargeFile(fd, 10000));
+  int pos = -1;
+  EXPECT_EQ(1, ofiGetPos(fd, &pos));
+  EXPECT_EQ(1, pos);
+  EXPECT_EQ(0, ofiEnlargeFile(fd, 5));
+  EXPECT_EQ(2001u, takeError());
+  ofiClose(fd);
+  EXPECT_EQ(std::string("ab") + std::string(9998, '\0'), TestFolder::read(file));
+}
+
+TEST_F(FileLayer, LinesEndAtLineFeedCarriageReturnOrBoth) {
+  const int fd = openFile(folder.writeFile("lines.txt", "ab\rcd\r\nef\ngh"), kofiRead);
+  ASSERT_GE(fd, 256);
+  char line[16];
+  for (const char* expected : {"ab\n", "cd\n", "ef\n", "gh"}) {
+    EXPECT_EQ(1, ofiGetString(fd, sizeof line, line));
+    EXPECT_STREQ(expected, line);
+  }
+  EXPECT_EQ(0, ofiGetString(fd, sizeof line, line));
+  EXPECT_STREQ("", line);
+  ofiClose(fd);
+}
+
+TEST_F(FileLayer, ALongLineIsCutToTheBuffer) {
+  const int fd = openFile(folder.writeFile("long.txt", "abcdef\n"), kofiRead);
+  ASSERT_GE(fd, 256);
+  char line[4];
+  EXPECT_EQ(1, ofiGetString(fd, sizeof line, line));
+  EXPECT_STREQ("abc", line);
+  EXPECT_EQ(1, ofiGetString(fd, sizeof line, line));
+  EXPECT_STREQ("def", line);
+  ofiClose(fd);
+}
+
+TEST_F(FileLayer, AFileIsOpenWhenOpenedHereOrLockedThroughAnotherDescriptor) {
+  const std::string file = folder.writeFile("shared.bin", "x");
+  char isOpen = -1;
+  EXPECT_EQ(1, ofiPathIsOpen(file.c_str(), &isOpen));
+  EXPECT_EQ(0, isOpen);
+
+  const int fd = openFile(file, kofiRead);
+  EXPECT_EQ(1, ofiPathIsOpen(file.c_str(), &isOpen));
+  EXPECT_EQ(1, isOpen);
+  ofiClose(fd);
+  EXPECT_EQ(1, ofiPathIsOpen(file.c_str(), &isOpen));
+  EXPECT_EQ(0, isOpen);
+
+  // Another open of the file, with its own lock, as another program holds it.
+  const int other = open(file.c_str(), O_RDWR);
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(0, fcntl(other, F_OFD_SETLK, &whole));
+  errno = EDOM;
+  EXPECT_EQ(1, ofiPathIsOpen(file.c_str(), &isOpen));
+  EXPECT_EQ(1, isOpen);
+  EXPECT_EQ(EDOM, errno);  // the system error code is kept
+  close(other);
+
+  EXPECT_EQ(0, ofiPathIsOpen(folder.path("missing").c_str(), &isOpen));
+  EXPECT_EQ(2008u, takeError());
+}
+
+TEST_F(FileLayer, AWriterLocksOutOtherOpensOfTheSameFile) {
+  const std::string file = folder.writeFile("locked.bin", "x");
+  const int fd = openFile(file, kofiReadWrite);
+  ASSERT_GE(fd, 256);
+  const int other = open(file.c_str(), O_RDWR);
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  EXPECT_EQ(-1, fcntl(other, F_OFD_SETLK, &whole));
+  close(other);
+  ofiClose(fd);
+}
+
+TEST(LowDescriptors, SparesAreBelow256AndGivenBackOneAtATime) {
+  ofiBindLowDescriptors();
+  ASSERT_EQ(1, ofiLockLowDescriptors());
+  int released = 0;
+  while (ofiRelease1LowDescriptor()) ++released;
+  EXPECT_EQ(8, released);
+  EXPECT_EQ(1, ofiBindLowDescriptors());  // refilled
+  EXPECT_EQ(0, ofiBindLowDescriptors());  // nothing left to fill
+  EXPECT_EQ(1, ofiUnlockLowDescriptors());
+}
+
+}  // namespace

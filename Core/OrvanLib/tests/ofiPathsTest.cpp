@@ -1,0 +1,204 @@
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CXString.h"
+#include "TestErrors.h"
+#include "TestFolder.h"
+#include "ofiFiles.h"
+#include "ofiInternal.h"
+#include "platform/osMountTable.h"
+#include "updProductInfo.h"
+#include "updProductInfoInternal.h"
+
+namespace {
+
+std::string utf8(const CXString& text) { return text.getCharBuf(); }
+
+TEST(PathNames, DirectoryBaseAndJoin) {
+  const struct {
+    const char* path;
+    const char* dir;
+    const char* base;
+  } cases[] = {
+      {"/a/b/c.txt", "/a/b", "c.txt"},
+      {"c.txt", "c.txt", "c.txt"},
+      {"/top", "", "top"},
+      {"/a/b/", "/a/b", ""},
+  };
+  for (const auto& c : cases) {
+    CXString dir, base;
+    EXPECT_EQ(1, ofiGetDirName(CXString(c.path), &dir));
+    EXPECT_EQ(1, ofiGetBaseName(CXString(c.path), &base));
+    EXPECT_EQ(c.dir, utf8(dir)) << c.path;
+    EXPECT_EQ(c.base, utf8(base)) << c.path;
+  }
+
+  const struct {
+    const char* base;
+    const char* name;
+    const char* joined;
+  } joins[] = {{"/a", "b", "/a/b"}, {"/a/", "b", "/a/b"}, {"/a", "", "/a"}, {"", "b", "/b"}};
+  for (const auto& j : joins) {
+    CXString out;
+    EXPECT_EQ(1, ofiAppendFileOrFolder(CXString(j.base), CXString(j.name), &out));
+    EXPECT_EQ(j.joined, utf8(out));
+  }
+}
+
+TEST(PathNames, ExtensionsAreCutOnlyInTheLastElement) {
+  const struct {
+    const char* path;
+    const char* stripped;
+  } cases[] = {
+      {"/a/b.c/d.txt", "/a/b.c/d"},
+      {"/a/b.c/d", "/a/b.c/d"},
+      {"x\\y.z\\w", "x\\y.z\\w"},
+      {"f.tar.gz", "f.tar"},
+  };
+  for (const auto& c : cases) {
+    CXString path(c.path);
+    EXPECT_EQ(1, ofiStripFileNameExtension(&path));
+    EXPECT_EQ(c.stripped, utf8(path));
+  }
+}
+
+TEST(PathNames, SecureNamesAndWindowsURIs) {
+  CXString name("a:b/c?d*e;f<g>h\\i|j");
+  EXPECT_EQ(1, ufiSubstituteSecureName(&name));
+  EXPECT_EQ("a_b_c_d_e_f_g_h_i_j", utf8(name));
+
+  CXString uri;
+  EXPECT_EQ(1, ufiGetURIfromWindowsPath(CXString("dir\\file"), &uri));
+  EXPECT_EQ("///dir/file", utf8(uri));
+  EXPECT_EQ(1, ufiGetURIfromWindowsPath(CXString("\\\\server\\share\\f"), &uri));
+  EXPECT_EQ("//server/share/f", utf8(uri));
+  uerResetError();
+  EXPECT_EQ(0, ufiGetURIfromWindowsPath(CXString("C:\\file"), &uri));
+  EXPECT_EQ(2001u, takeError());
+}
+
+TEST(CommandSearchPath, FindsTheFirstExecutableTwiceInARow) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const std::string first = folder.makeFolder("first");
+  const std::string second = folder.makeFolder("second");
+  folder.writeFile("first/tool", "", 0644);  // not executable: passed over
+  folder.writeFile("second/tool", "", 0755);
+  const char* saved = getenv("PATH");
+  const std::string savedPath = saved ? saved : "";
+  setenv("PATH", (first + ":" + folder.path("none") + ":" + second).c_str(), 1);
+  const std::string found = findInPATH("tool");
+  EXPECT_EQ(second + "/tool", found);
+  EXPECT_EQ(found, findInPATH("tool"));
+  EXPECT_EQ("/absent", findInPATH("absent"));
+  setenv("PATH", savedPath.c_str(), 1);
+}
+
+class AbsolutePaths : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.ok());
+    root = folder.resolvedRoot();
+    folder.makeFolder("app");
+    folder.makeFolder("app/bin");
+    folder.makeFolder("work");
+    ASSERT_EQ(0, getcwd(savedCWD, sizeof savedCWD) ? 0 : -1);
+    ASSERT_EQ(0, chdir((root + "/work").c_str()));
+    ASSERT_EQ(1, ofiInit((root + "/app/bin/tool").c_str()));
+  }
+  void TearDown() override {
+    chdir(savedCWD);
+    ofiInit("/");
+    updForgetInfo();
+  }
+  static std::string absolute(const char* path, int size = kofiPathBufferSize) {
+    char out[kofiPathBufferSize];
+    EXPECT_EQ(1, ofiMakeAbsolutePath(path, size, out));
+    return out;
+  }
+
+  TestFolder folder;
+  std::string root;
+  char savedCWD[PATH_MAX];
+};
+
+TEST_F(AbsolutePaths, StartRecordsTheExecutablesFolder) {
+  EXPECT_EQ(root + "/app/bin", ofiGetAppPath());
+  folder.writeFile("app/bin/other", "", 0755);
+  ASSERT_EQ(1, ofiInit("../app/bin/other"));  // relative to the working folder, resolved
+  EXPECT_EQ(root + "/app/bin", ofiGetAppPath());
+  ASSERT_EQ(1, ofiInit("/tool"));
+  EXPECT_STREQ("/", ofiGetAppPath());
+}
+
+TEST_F(AbsolutePaths, RelativePathsStartAtTheWorkingFolderAtStart) {
+  folder.makeFolder("work/sub");
+  ASSERT_EQ(0, symlink((root + "/app").c_str(), (root + "/work/link").c_str()));
+  EXPECT_EQ(root + "/work/sub", absolute("sub"));
+  EXPECT_EQ(root + "/work/new/file", absolute("new/file"));  // not there yet: appended
+  EXPECT_EQ(root + "/app/bin", absolute("link/bin"));
+  EXPECT_EQ(root + "/app/bin", absolute((root + "/work/link/bin").c_str()));
+  EXPECT_EQ("/not/there/..", absolute("/not/there/.."));
+  EXPECT_EQ((root + "/work/sub").substr(0, 4), absolute("sub", 5));
+
+  CXString full;
+  EXPECT_EQ(1, ofiGetFullPath(CXString("sub"), &full));
+  EXPECT_EQ(root + "/work/sub", utf8(full));
+}
+
+TEST_F(AbsolutePaths, AServerStartsAtTheApplicationFolder) {
+  tProductInfo server = {};
+  server.isServer = 1;
+  updSetInfo(&server);
+  EXPECT_EQ(root + "/app/bin", absolute("bin"));
+  EXPECT_EQ(root + "/app/conf/server.xml", absolute("conf/server.xml"));
+}
+
+TEST(MountTable, EntriesAreParsedAndEscapesDecoded) {
+  const std::string table =
+      "22 1 0:21 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "23 22 0:22 / /home rw shared:2 master:3 - ext4 /dev/sda2 rw\n"
+      "24 22 0:23 / /mnt/My\\040Disk rw - vfat /dev/sdb1 rw\n"
+      "garbage line\n"
+      "25 22 0:24 / /home/anna/remote rw - nfs server:/export rw\n";
+  const std::vector<tMountEntry> entries = osParseMountInfo(table);
+  ASSERT_EQ(4u, entries.size());
+  EXPECT_EQ("/", entries[0].mountPoint);
+  EXPECT_EQ("/home", entries[1].mountPoint);
+  EXPECT_EQ("ext4", entries[1].fileSystemType);
+  EXPECT_EQ("/dev/sda2", entries[1].source);
+  EXPECT_EQ("/mnt/My Disk", entries[2].mountPoint);
+  EXPECT_EQ("server:/export", entries[3].source);
+
+  const struct {
+    const char* path;
+    const char* mountPoint;
+  } cases[] = {
+      {"/Users/anna/a.jpg", "/"},
+      {"/home", "/home"},
+      {"/home/anna/x", "/home"},
+      {"/homework/x", "/"},
+      {"/home/anna/remote/y", "/home/anna/remote"},
+      {"/mnt/My Disk/z", "/mnt/My Disk"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.mountPoint, osMountPointIn(entries, c.path)) << c.path;
+}
+
+TEST(MountTable, TheProcessTableHoldsTheRoot) {
+  std::string mountPoint;
+  ASSERT_TRUE(osMountPointOf("/", &mountPoint));
+  EXPECT_EQ("/", mountPoint);
+  char cwd[PATH_MAX];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  ASSERT_TRUE(osMountPointOf(cwd, &mountPoint));
+  EXPECT_EQ(0u, std::string(cwd).find(mountPoint));
+}
+
+}  // namespace

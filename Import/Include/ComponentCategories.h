@@ -1,0 +1,18 @@
+// Component categories: the classes that a module registers under one of
+// these are listed by IComponentRegistry::getComponentsOfCategory. The
+// modules of the asset-store and filter folders are registered the first
+// time their category is asked for.
+
+#ifndef COMPONENT_CATEGORIES_H
+#define COMPONENT_CATEGORIES_H
+
+#include "OrvanGUID.h"
+
+// {A974E3B8-661B-4FD1-9190-827F9FAD0855}: asset-store plug-ins.
+inline constexpr _GUID CATID_AssetStoreModule = {
+    0xA974E3B8, 0x661B, 0x4FD1, {0x91, 0x90, 0x82, 0x7F, 0x9F, 0xAD, 0x08, 0x55}};
+// {AB7CC81B-0C0C-4216-B041-E3E51C2D7EAB}: filter plug-ins.
+inline constexpr _GUID CATID_FilterModule = {
+    0xAB7CC81B, 0x0C0C, 0x4216, {0xB0, 0x41, 0xE3, 0xE5, 0x1C, 0x2D, 0x7E, 0xAB}};
+
+#endif  // COMPONENT_CATEGORIES_H

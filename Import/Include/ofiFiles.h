@@ -1,0 +1,195 @@
+// The file layer on POSIX paths and descriptors: opening, reading, writing,
+// positioning and sizing files, creating and deleting files and folders,
+// listing folders, absolute paths and small path and name functions. File
+// references (record packs that name a file) are in ofiFileRef.h.
+//
+// Every function returns a success flag (1 or 0). A failing system call
+// records one of the errors below, chosen from the system error code, with
+// the path as message parameter where the operation knows it; the default
+// given with each function is used for codes the table does not map.
+//
+// Paths are UTF-8 and go to the file system as given; an operation that
+// fails because the path does not exist is tried once more with the path's
+// canonical decomposition (NFD), the form in which names are often stored by
+// systems that normalise them. Paths held in fixed buffers are at most 1023
+// bytes plus the terminator.
+//
+// Descriptors opened here are 256 or above (when the system allows it), so
+// that the numbers below 256 stay free for platform code that needs them.
+
+#ifndef OFI_FILES_H
+#define OFI_FILES_H
+
+#include <dirent.h>
+
+#include "OrvanTypes.h"
+
+class CXString;
+
+// Errors of the file layer, by system error code:
+constexpr int kofiErrIO = 2000;              // EIO
+constexpr int kofiErrBadArgument = 2001;     // ENXIO, EBADF, EFAULT, EINVAL, ELOOP, ENAMETOOLONG
+constexpr int kofiErrNotAFolder = 2004;      // ENOTDIR
+constexpr int kofiErrPermission = 2006;      // EACCES
+constexpr int kofiErrNotFound = 2008;        // ENOENT
+constexpr int kofiErrBusy = 2010;            // ETXTBSY
+constexpr int kofiErrExists = 2011;          // EEXIST, EISDIR
+constexpr int kofiErrReadOnlyVolume = 2012;  // EROFS
+constexpr int kofiErrTooManyFiles = 2014;    // ENFILE, EMFILE
+constexpr int kofiErrReadWrite = 2016;       // (default of reads and writes)
+constexpr int kofiErrVolumeFull = 2018;      // ENOSPC
+
+// Open modes.
+constexpr int kofiRead = 0;
+constexpr int kofiWrite = 1;
+constexpr int kofiReadWrite = 2;
+
+// Size of the fixed path buffers (1023 bytes and the terminator).
+constexpr int kofiPathBufferSize = 1024;
+
+// State of a folder listing.
+struct tOfiParser {
+  DIR* dir;
+  int finished;
+};
+
+// File information; only the modification time is read and written here.
+struct tOfiFileInfo {
+  u32 creationTime;
+  u32 modificationTime;  // seconds since 1970
+  u32 attributes;
+  u32 reserved;
+};
+
+extern "C" {
+
+// ---- Start and stop
+
+// Records the working folder and the folder of the running executable
+// (`programPath` as on the command line: absolute, relative to the working
+// folder, or a bare name searched along PATH), raises the soft limit of open
+// files to the hard limit and binds the low descriptors. Succeeds when the
+// working folder could be read.
+int ofiInit(const char* programPath);
+void ofiExit();
+// The folder that holds the running executable; "/" before ofiInit or when
+// it could not be found. Never empty.
+const char* ofiGetAppPath();
+
+// ---- Files by path and descriptor
+
+// Opens `path` for `mode` (kofiRead, kofiWrite, kofiReadWrite; another mode
+// is error 2001). For writing the file must exist and carry a write
+// permission bit, else error 2006 with the path. The descriptor is moved to
+// 256 or above and listed as open until ofiClose; an advisory write lock
+// (open-file-description lock) is requested on the whole file, and its
+// failure is ignored. Default error 2006.
+int ofiOpenFile(const CXString& path, int mode, int* fd);
+// Closes a descriptor and removes it from the open files. Default 2000.
+int ofiClose(int fd);
+
+// Reads or writes exactly `count` bytes; the end of the file before `count`
+// bytes is a failure. Default 2016.
+int ofiRead(int fd, int count, void* buffer);
+int ofiWrite(int fd, int count, const void* data);
+// The absolute position, 32 bits. Default 2000.
+int ofiSetPos(int fd, unsigned pos);
+// The current position, when it is at most 0xFFFFFFFE. Default 2000.
+int ofiGetPos(int fd, int* pos);
+// The file's size (at most 0xFFFFFFFE); the position is kept. Error 2000.
+int ofiGetEOF(int fd, unsigned* size);
+// Truncates the file to `size`. Default 2000.
+int ofiReduceFile(int* fd, unsigned size);
+// Grows the file with zero bytes to `size`; the position is kept. A `size`
+// below the current size is error 2001. Default 2000.
+int ofiEnlargeFile(int fd, unsigned size);
+// Reads one line into `line` (at most `size` - 1 bytes, zero-terminated). A
+// line ends at LF, CR LF or a lone CR and is returned ending in a single LF;
+// the byte after a lone CR stays unread. Returns whether any byte was read.
+// REQUIRES: size >= 1.
+int ofiGetString(int fd, int size, char* line);
+int ofiFlushFile();       // returns 1
+int ofiAdjustDateTime();  // returns 1 and changes nothing
+
+// No mapping is done: ofiCreateMemMapping stores the descriptor as the
+// mapping; the map, unmap and sync calls return 0.
+int ofiCreateMemMapping(int fd, unsigned size, long* mapping);
+int ofiCloseMemMapping(long mapping);
+int ofiMemMap(long mapping, unsigned offset, unsigned size, void** address);
+int ofiMemUnmap(void* address, unsigned size);
+int ofiSyncMapping(void* address, unsigned size);
+
+// ---- Paths and folders
+
+// `path` made absolute and resolved (symbolic links, "." and ".."): an
+// absolute path as it stands; a relative one behind the application folder
+// (the parent of the executable's folder) in a server process, else behind
+// the working folder at start. A path that does not exist (yet) is appended to its
+// resolved base. Cut to `size` - 1 bytes and terminated. REQUIRES: size >= 1.
+int ofiMakeAbsolutePath(const char* path, int size, char* out);
+// ofiMakeAbsolutePath into a text, not cut.
+int ofiGetFullPath(const CXString& path, CXString* out);
+// The text before the last "/" (all of it when there is none).
+int ofiGetDirName(const CXString& path, CXString* dir);
+// The text after the last "/".
+int ofiGetBaseName(const CXString& path, CXString* base);
+// `base`, then "/" unless it ends with one, then `name`; just `base` for an
+// empty name.
+int ofiAppendFileOrFolder(const CXString& base, const CXString& name, CXString* out);
+// Cuts at the last "." when it comes after the last "/" and the last "\".
+int ofiStripFileNameExtension(CXString* path);
+// The path unchanged.
+int ofiGetURI(const CXString& path, CXString* uri);
+// The current working folder.
+int ofiGetCurrentFolder(CXString* path);
+
+// Whether the path exists (a file or a folder alike); report nothing.
+int ofiExistsFile(const CXString& path);
+int ofiExistsFolder(const CXString& path);
+// Creates a folder (permissions 0777 less the umask); reports nothing.
+int ofiCreateFolder(const CXString& path);
+// Deletes a folder tree. What is a folder is decided without following
+// symbolic links: a link is unlinked and its target left as it is; any other
+// entry gets the write permission bits and is unlinked; folders are emptied
+// and removed. The first failure stops the walk. A path that is not a folder
+// (a link to one included) is error 2004.
+int ofiDeleteFolder(const CXString& path);
+// Renames a file or folder. Default 2006.
+int ofiRenameFolder(const CXString& from, const CXString& to);
+// attributes[0]: 2 for a folder, 1 otherwise; attributes[1]: the mode bits.
+// Default 2000.
+int ofiGetFileAttributes(const CXString& path, unsigned attributes[2]);
+// Adds the write bits 0222 to the mode. Default 2006.
+int ofiRemoveReadOnlyAttribute(const CXString& path);
+int ofiRemoveReadOnlyAttribute2(const char* path);
+
+// Folder listing: ofiGetNextParserEntry gives the next name other than "."
+// and ".." with `found` 1; at the end, and ever after, 1 with `found` 0.
+int ofiOpenParser(const CXString& path, tOfiParser* parser);
+int ofiGetNextParserEntry(tOfiParser* parser, CXString* name, int* found);
+int ofiCloseParser(tOfiParser* parser);
+
+// ---- Names
+
+// Every ":", "*", "/", ";", "<", ">", "?", "\" and "|" becomes "_".
+int ufiSubstituteSecureName(CXString* name);
+// A network path (two leading backslashes) as it is, any other path behind
+// "///"; then every "\" becomes "/". A path with a drive letter fails.
+int ufiGetURIfromWindowsPath(const CXString& path, CXString* uri);
+
+// ---- Low descriptors
+//
+// Eight spare descriptors below 256, duplicated from a descriptor of a
+// temporary file, that can be given back to the system one at a time when
+// platform code needs a low number.
+
+// Fills the empty spares; returns whether this call filled any.
+int ofiBindLowDescriptors();
+// Closes one spare; returns whether there was one.
+int ofiRelease1LowDescriptor();
+int ofiLockLowDescriptors();
+int ofiUnlockLowDescriptors();
+
+}  // extern "C"
+
+#endif  // OFI_FILES_H
