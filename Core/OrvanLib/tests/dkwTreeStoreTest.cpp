@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +20,17 @@ namespace {
 using namespace std::string_literals;
 
 constexpr int32 A = tABTree::A, A1 = tABTree::A1, A2 = tABTree::A2, B = tABTree::B;
+
+// Runs `change`, which must fail with `error` naming `param` and leave the
+// tree as it was.
+template <class Change>
+void expectRefused(const Tree& tree, Change change, unsigned error, const char* param = "") {
+  const std::string before = tree.bytes();
+  EXPECT_EQ(0, change());
+  EXPECT_EQ(param, pendingErrorParam());
+  EXPECT_EQ(error, takeError());
+  EXPECT_EQ(before, tree.bytes());
+}
 
 // ---- Adding
 
@@ -69,10 +81,8 @@ TEST(CategoryTreeAdd, AnExistingIDChangesNothing) {
 
 TEST(CategoryTreeAdd, AnUnknownParentIs8009) {
   tABTree ab;
-  const std::string before = ab.tree.bytes();
-  EXPECT_EQ(0, dkwNewKeyword(ab.tree.get(), 99, 30, textOf(u"x"), 0, nullptr));
-  EXPECT_EQ(8009u, takeError());
-  EXPECT_EQ(before, ab.tree.bytes());
+  expectRefused(
+      ab.tree, [&] { return dkwNewKeyword(ab.tree.get(), 99, 30, textOf(u"x"), 0, nullptr); }, 8009);
 }
 
 TEST(CategoryTreeAdd, NamesAreCutTo256Units) {
@@ -131,11 +141,8 @@ TEST(CategoryTreeDelete, ParentsAndUnknownIDsAreRefused) {
   } cases[] = {{A, 50114, "A"}, {99, 8009, ""}};
   for (const auto& c : cases) {
     tABTree ab;
-    const std::string before = ab.tree.bytes();
-    EXPECT_EQ(0, dkwDeleteKeyword(ab.tree.get(), c.id, nullptr));
-    EXPECT_EQ(c.param, pendingErrorParam());
-    EXPECT_EQ(c.error, takeError());
-    EXPECT_EQ(before, ab.tree.bytes());
+    expectRefused(
+        ab.tree, [&] { return dkwDeleteKeyword(ab.tree.get(), c.id, nullptr); }, c.error, c.param);
   }
 }
 
@@ -216,12 +223,9 @@ TEST(CategoryTreeMove, ParentsThatAreNotAllowed) {
     tABTree ab;
     ab.tree.addAlias(0, A, 30, u"alias");
     ab.tree.add(0, 40, u"locked", kdkwReadOnly);
-    const std::string before = ab.tree.bytes();
     EXPECT_EQ(0, dkwIsAllowedParent(ab.tree.get(), c.id, c.parent));
-    EXPECT_EQ(0, dkwSetParent(ab.tree.get(), c.id, c.parent, nullptr));
-    EXPECT_EQ(c.param, pendingErrorParam());
-    EXPECT_EQ(c.error, takeError());
-    EXPECT_EQ(before, ab.tree.bytes());
+    expectRefused(
+        ab.tree, [&] { return dkwSetParent(ab.tree.get(), c.id, c.parent, nullptr); }, c.error, c.param);
   }
 }
 
@@ -463,6 +467,16 @@ TEST(CategoryTreeDamage, OutOfRangeIndexesAndOffsetsFailLookups) {
     EXPECT_EQ(0, c.read(ab.tree.get()));
     EXPECT_EQ(1003u, takeError());
   }
+}
+
+TEST(CategoryTreeDamage, ChangesLeaveOutOfRangeLinksAlone) {
+  tABTree ab;
+  ab.tree.entry(u32(ab.tree.index(A2))).nextSibling = INT32_MAX;
+  // The entry goes in before A2, whose broken link must not be renumbered;
+  // the walk that recomputes the levels then meets it.
+  EXPECT_EQ(0, dkwNewKeyword(ab.tree.get(), 0, 1, textOf(u"0 first"), 0, nullptr));
+  EXPECT_EQ(1003u, takeError());
+  EXPECT_EQ(INT32_MAX, ab.tree.entry(u32(ab.tree.index(A2))).nextSibling);
 }
 
 }  // namespace
