@@ -166,10 +166,10 @@ int CMemoryAssetInformation::getInformationSource(_GUID* source, IFieldSupport**
 ORVAN_IMPLEMENT_IUNKNOWN(CMemoryAssetInformation, IAssetInformation)
 ORVAN_IMPLEMENT_IUNKNOWN(CMemoryAssetInformation, IAssetInformationSrc2)
 
-#define FORWARD(Part, name, parameters, arguments)                           \
-  tResultCode CMemoryAssetInformation::X##Part::name parameters {            \
-    ORVAN_METHOD_PROLOGUE(CMemoryAssetInformation, Part);                    \
-    return comResultOf(pThis->name arguments);                               \
+#define FORWARD(Part, name, parameters, arguments)                \
+  tResultCode CMemoryAssetInformation::X##Part::name parameters { \
+    ORVAN_METHOD_PROLOGUE(CMemoryAssetInformation, Part);         \
+    return comResultOf(pThis->name arguments);                    \
   }
 
 FORWARD(IAssetInformation, canSetFieldValue, (_GUID field, int* canSet), (field, canSet))
@@ -194,6 +194,6 @@ FORWARD(IAssetInformation, getFieldBinaryValue, (_GUID field, void* data, int si
         (field, data, size, written))
 FORWARD(IAssetInformation, getFieldPixmapValue, (_GUID field, IPixmap** pixmap), (field, pixmap))
 FORWARD(IAssetInformationSrc2, setInformationSource, (_GUID source, IFieldSupport* support), (source, support))
-FORWARD(IAssetInformationSrc2, getInformationSource, (_GUID* source, IFieldSupport** support), (source, support))
+FORWARD(IAssetInformationSrc2, getInformationSource, (_GUID * source, IFieldSupport** support), (source, support))
 
 #undef FORWARD

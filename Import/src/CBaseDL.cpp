@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ValueHelpers.h"
+#include "uerErrors.h"
 
 int CBaseDL::closeStream() {
   m_cursor = nullptr;
@@ -52,11 +53,13 @@ int CBaseDL::readInt8(signed char* value) { return read(value, 1); }
 int CBaseDL::readFloat64(double* value, int swap) { return readSwapped(value, swap); }
 
 int CBaseDL::readGUID(_GUID* guid, int swap) {
-  // Loaded as a whole first, so that a GUID cut off by the end of the data
-  // leaves the cursor where it was.
+  // A GUID cut off by the end of the data leaves the cursor where it was.
+  unsigned long long size = 0;
+  if (!getSize(&size)) return 0;
+  if (size - getPos() < sizeof(_GUID)) return uerNoError(2016);
   _GUID value;
-  if (!loadData(sizeof value) || !readSwapped(&value.Data1, swap) || !readSwapped(&value.Data2, swap) ||
-      !readSwapped(&value.Data3, swap) || !read(value.Data4, sizeof value.Data4)) {
+  if (!readSwapped(&value.Data1, swap) || !readSwapped(&value.Data2, swap) || !readSwapped(&value.Data3, swap) ||
+      !read(value.Data4, sizeof value.Data4)) {
     return 0;
   }
   *guid = value;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kErrorNoRoom = 1000;       // larger than the buffer, or no memory
+constexpr int kErrorNoRoom = 1000;         // larger than the buffer, or no memory
 constexpr int kErrorNotEnoughData = 2016;  // the data ends before
 
 // The smallest buffer beyond the reserve that a stream is read with.
@@ -42,7 +42,7 @@ int CDataLoading::openStream(IAssetAccess* access, unsigned char** cursor, unsig
 
 int CDataLoading::setStream(IDataStream* stream, unsigned char** cursor, unsigned reserve, unsigned bufferSize) {
   closeStream();
-  unsigned long long total = 0;
+  u64 total = 0;
   CInterfacePtr<IDataStream> window;
   if (!stream || bufferSize < reserve + 0ull + kMinimumBufferBeyondReserve || comFailed(stream->getSize(&total)) ||
       comFailed(createSubStreamInstance(stream, 0, total, &window)) || comFailed(window->setPos(0))) {
@@ -267,8 +267,7 @@ int CDataLoading::getOriginalDataStream(IDataStream** out) {
   return 1;
 }
 
-int CDataLoading::getSubStream(const unsigned long long& offset, const unsigned long long& length,
-                               IDataStream** out) {
+int CDataLoading::getSubStream(const unsigned long long& offset, const unsigned long long& length, IDataStream** out) {
   *out = nullptr;
   if (!m_open || !m_stream) return 0;
   if (offset > m_totalSize || length > m_totalSize - offset) return uerNoError(kErrorNotEnoughData);

@@ -157,8 +157,7 @@ tResultCode CFieldSupport::XIFieldSupport::countStringEnumValues(_GUID field, un
 }
 
 tResultCode CFieldSupport::XIFieldSupport::getIndStringEnumValue(_GUID field, unsigned language, unsigned index,
-                                                                 unsigned* valueID, unsigned short** name,
-                                                                 int* found) {
+                                                                 unsigned* valueID, unsigned short** name, int* found) {
   ORVAN_METHOD_PROLOGUE(CFieldSupport, IFieldSupport);
   return pThis->getIndStringEnumValue(field, language, index, valueID, name, found);
 }
@@ -178,8 +177,7 @@ tResultCode CFieldSupport::XIFieldSupport4::getValueInterpretation(_GUID field, 
   return pThis->getValueInterpretation(field, interpretation);
 }
 
-tResultCode CFieldSupport::XIFieldSupport5::getTableFieldUIDs(const _GUID& field, _GUID* subFields,
-                                                              unsigned* count) {
+tResultCode CFieldSupport::XIFieldSupport5::getTableFieldUIDs(const _GUID& field, _GUID* subFields, unsigned* count) {
   ORVAN_METHOD_PROLOGUE(CFieldSupport, IFieldSupport5);
   return comResultOf(pThis->getTableFieldUIDs(field, subFields, count));
 }
