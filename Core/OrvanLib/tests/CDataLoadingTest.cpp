@@ -265,46 +265,51 @@ TEST_F(DataLoading, CountsAndOffsetsNearTwoToThe64Fail) {
 
 // ---- Refills that fail
 
-TEST_F(DataLoading, AFailedRefillLeavesTheWindowAsItWas) {
-  FlakyStream stream;
-  stream.bytes = patternBytes(100);
-  CBaseDL loader;
-  ASSERT_EQ(1, loader.setStream(&stream, 0, 16));
-  ASSERT_EQ(1, loader.skipBytes(14));
-  stream.failReads = 1;
+// A loader over a stream whose reads can be made to fail, its cursor at 14
+// in a buffer of 16: the next read of 4 bytes refills.
+class FailingRefills : public DataLoading {
+ protected:
+  void SetUp() override {
+    DataLoading::SetUp();
+    m_flaky.bytes = patternBytes(100);
+    ASSERT_EQ(1, m_flakyLoader.setStream(&m_flaky, 0, 16));
+    ASSERT_EQ(1, m_flakyLoader.skipBytes(14));
+  }
+
+  FlakyStream m_flaky;
+  CBaseDL m_flakyLoader;  // goes before the stream it reads
+};
+
+TEST_F(FailingRefills, LeaveTheWindowAsItWas) {
+  m_flaky.failReads = 1;
   unsigned value = 0;
-  EXPECT_EQ(0, loader.readUInt32(&value, 1));
-  EXPECT_EQ(14u, loader.getPos());
+  EXPECT_EQ(0, m_flakyLoader.readUInt32(&value, 1));
+  EXPECT_EQ(14u, m_flakyLoader.getPos());
   // The first bytes of the buffer, which the refill had moved over, are
   // there again, and reading goes on.
-  ASSERT_EQ(1, loader.setPos(0));
-  ASSERT_EQ(1, loader.readUInt32(&value, 1));
-  EXPECT_EQ(expectedValue(stream.bytes, 0, 4, true), value);
-  ASSERT_EQ(1, loader.setPos(14));
-  ASSERT_EQ(1, loader.readUInt32(&value, 1));
-  EXPECT_EQ(expectedValue(stream.bytes, 14, 4, true), value);
+  ASSERT_EQ(1, m_flakyLoader.setPos(0));
+  ASSERT_EQ(1, m_flakyLoader.readUInt32(&value, 1));
+  EXPECT_EQ(expectedValue(m_flaky.bytes, 0, 4, true), value);
+  ASSERT_EQ(1, m_flakyLoader.setPos(14));
+  ASSERT_EQ(1, m_flakyLoader.readUInt32(&value, 1));
+  EXPECT_EQ(expectedValue(m_flaky.bytes, 14, 4, true), value);
 
   // A seek whose read fails leaves the window too.
-  stream.failReads = 1;
-  EXPECT_EQ(0, loader.setPos(60));
-  EXPECT_EQ(18u, loader.getPos());
-  ASSERT_EQ(1, loader.readUInt32(&value, 1));
-  EXPECT_EQ(expectedValue(stream.bytes, 18, 4, true), value);
+  m_flaky.failReads = 1;
+  EXPECT_EQ(0, m_flakyLoader.setPos(60));
+  EXPECT_EQ(18u, m_flakyLoader.getPos());
+  ASSERT_EQ(1, m_flakyLoader.readUInt32(&value, 1));
+  EXPECT_EQ(expectedValue(m_flaky.bytes, 18, 4, true), value);
 }
 
-TEST_F(DataLoading, AStreamThatStopsReadingClosesTheLoader) {
-  FlakyStream stream;
-  stream.bytes = patternBytes(100);
-  CBaseDL loader;
-  ASSERT_EQ(1, loader.setStream(&stream, 0, 16));
-  ASSERT_EQ(1, loader.skipBytes(14));
-  stream.failReads = 2;
+TEST_F(FailingRefills, CloseTheLoaderWhenTheWindowCannotBeReadAgain) {
+  m_flaky.failReads = 2;
   unsigned value = 0;
-  EXPECT_EQ(0, loader.readUInt32(&value, 1));
+  EXPECT_EQ(0, m_flakyLoader.readUInt32(&value, 1));
   unsigned char* cursor = reinterpret_cast<unsigned char*>(&value);
-  EXPECT_EQ(0, loader.getDataPtr(&cursor));
+  EXPECT_EQ(0, m_flakyLoader.getDataPtr(&cursor));
   EXPECT_EQ(nullptr, cursor);
-  EXPECT_EQ(0, loader.readUInt32(&value, 1));
+  EXPECT_EQ(0, m_flakyLoader.readUInt32(&value, 1));
 }
 
 // ---- Memory blocks, the source, closing
