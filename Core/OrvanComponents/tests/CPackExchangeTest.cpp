@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "CXString.h"
@@ -48,11 +47,6 @@ tPackRef everyItemType() {
   pack->putPack("reco"_4cc, record);
   pack->putPack("list"_4cc, list);
   return pack;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Runs the reader on the pack file; its exit status.

@@ -2,8 +2,12 @@
 
 #include "OrvanComponentsTestSupport.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "COrvanCOM.h"
 #include "CXString.h"
+#include "IDataStream.h"
 #include "IOrvanErrorInfo.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
@@ -31,11 +35,30 @@ std::string bytesOf(IPack* pack) {
   return bytes;
 }
 
+u64 sizeOf(IDataStream* stream) {
+  u64 size = 99;
+  EXPECT_EQ(kcomSuccess, stream->getSize(&size));
+  return size;
+}
+
+u64 positionOf(IDataStream* stream) {
+  u64 position = 99;
+  EXPECT_EQ(kcomSuccess, stream->getPos(&position));
+  return position;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 tTakenError takeErrorDetails() {
   tTakenError taken;
   CInterfacePtr<IOrvanErrorInfo> error;
   if (comFailed(comGetFramework()->GetErrorInfo(&error)) || !error) return taken;
   error->getNumber(&taken.number);
+  unsigned native = 0;
+  if (!comFailed(error->getNativeNumber(&native))) taken.native = native;
   uisString255 text;
   if (!comFailed(error->getMessageParam(&text, sizeof text))) taken.param = utf8Of(CXString(&text));
   if (!comFailed(error->getModuleName(&text, sizeof text))) taken.module = utf8Of(CXString(&text));
