@@ -8,9 +8,11 @@
 
 #include "CComponentsFactoryImpl.h"
 
+#include "CFileRef.h"
 #include "CMemoryStream.h"
 #include "CPack.h"
 #include "CRecordObj.h"
+#include "CSubStream.h"
 #include "CUnixFileStream.h"
 #include "CXString.h"
 #include "FourCharCode.h"
@@ -132,7 +134,7 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createRecordInstance(IR
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileRefInstance(IFileRef** out) {
-  return notYetProvided(out);
+  return createObject(CFileRef::CreateObject, IID_IFileRef, out, [](IFileRef*) { return kcomSuccess; });
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstance(IIDList** out) {
@@ -173,10 +175,11 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileStreamInstanc
   return comResultOf(CUnixFileStream::open(*path, writable, 0, out));
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createSubStreamInstance(IDataStream*, unsigned long long,
-                                                                                 unsigned long long,
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createSubStreamInstance(IDataStream* stream,
+                                                                                 unsigned long long offset,
+                                                                                 unsigned long long length,
                                                                                  IDataStream** out) {
-  return notYetProvided(out);
+  return comResultOf(CSubStream::create(stream, offset, length, out));
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstance(IPixmap** out) {

@@ -2,6 +2,9 @@
 
 #include "OrvanComponentsTestSupport.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +16,8 @@
 #include "comRegistry.h"
 #include "uerErrors.h"
 #include "uisString.h"
+
+extern char** environ;
 
 osFileSpec orvanComponentsPath() { return osFileSpec(ORVANCOMPONENTS_MODULE_PATH); }
 
@@ -50,6 +55,18 @@ u64 positionOf(IDataStream* stream) {
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int runPackExchangeReader(const char* what, const std::string& packFile, const std::string& outputFile) {
+  const std::string reader = PACK_EXCHANGE_READER, module = ORVANCOMPONENTS_MODULE_PATH;
+  char* const argv[] = {
+      const_cast<char*>(reader.c_str()),   const_cast<char*>(module.c_str()),     const_cast<char*>(what),
+      const_cast<char*>(packFile.c_str()), const_cast<char*>(outputFile.c_str()), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, reader.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 tTakenError takeErrorDetails() {

@@ -45,6 +45,11 @@ u64 positionOf(IDataStream* stream);
 // The bytes of a file (empty when it cannot be read).
 std::string readFile(const std::string& path);
 
+// Runs PackExchangeReader (PackExchangeReader.cpp), the second process of
+// the exchange tests, on a pack file: its exit status, -1 when it did not
+// run or end.
+int runPackExchangeReader(const char* what, const std::string& packFile, const std::string& outputFile);
+
 // The error pending on this thread, which is then reset: its number (0 when
 // none), native number (-1 when it has none), message parameter and module
 // name.
