@@ -8,11 +8,18 @@
 
 #include "CComponentsFactoryImpl.h"
 
+#include "CFileRef.h"
+#include "CMemoryStream.h"
 #include "CPack.h"
+#include "CRecordObj.h"
+#include "CSubStream.h"
+#include "CUnixFileStream.h"
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
+#include "comsHandOut.h"
+#include "osFileSpec.h"
 #include "uerErrors.h"
 
 namespace {
@@ -25,9 +32,7 @@ tResultCode createObject(tCreateObjectProc create, const _GUID& iid, Interface**
   COrvanTarget* const object = create();
   if (!object) return comResultOf(uerNoError(kcomsErrCannotCreate));
   Interface* made = nullptr;
-  object->ExternalQueryInterface(iid, reinterpret_cast<void**>(&made));
-  object->ExternalRelease();
-  if (!made) return comResultOf(uerNoError(kcomsErrNoInterface));
+  if (!comsHandOut(object, iid, &made)) return kcomFailure;
   if (comFailed(init(made))) {
     made->Release();
     return kcomFailure;
@@ -125,11 +130,11 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createPackInstance(IPac
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createRecordInstance(IRecord** out) {
-  return notYetProvided(out);
+  return createObject(CRecordObj::CreateObject, IID_IRecord, out, [](IRecord*) { return kcomSuccess; });
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileRefInstance(IFileRef** out) {
-  return notYetProvided(out);
+  return createObject(CFileRef::CreateObject, IID_IFileRef, out, [](IFileRef*) { return kcomSuccess; });
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstance(IIDList** out) {
@@ -145,7 +150,8 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createUnsortedMemIDList
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryStreamInstance(IDataStream** out) {
-  return notYetProvided(out);
+  return createObject([]() -> COrvanTarget* { return new (std::nothrow) CMemoryStream; }, IID_IDataStream, out,
+                      [](IDataStream*) { return kcomSuccess; });
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createQueryInstance(IQuery** out) {
@@ -160,15 +166,20 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createQueryInstanceFrom
   return notYetProvided(out);
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileStreamInstance(osFileSpec*, int, int,
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileStreamInstance(osFileSpec* path, int, int writable,
                                                                                   IDataStream** out) {
-  return notYetProvided(out);
+  if (!path) {
+    *out = nullptr;
+    return comResultOf(uerNoError(kcomsErrInvalidArgument));
+  }
+  return comResultOf(CUnixFileStream::open(*path, writable, 0, out));
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createSubStreamInstance(IDataStream*, unsigned long long,
-                                                                                 unsigned long long,
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createSubStreamInstance(IDataStream* stream,
+                                                                                 unsigned long long offset,
+                                                                                 unsigned long long length,
                                                                                  IDataStream** out) {
-  return notYetProvided(out);
+  return comResultOf(CSubStream::create(stream, offset, length, out));
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstance(IPixmap** out) {

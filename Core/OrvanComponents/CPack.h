@@ -102,6 +102,10 @@ class CPack : public COrvanTarget {
   CPACK_OPERATIONS(CPACK_DECLARE_METHOD)
 #undef CPACK_DECLARE_METHOD
 
+  // A new pack object without contents, with one reference, in *out; error
+  // `creationError` (and *out untouched) when it cannot be made.
+  static int newEmpty(IPack** out, int creationError) { return handOut(nullptr, out, creationError); }
+
   ORVAN_BEGIN_INTERFACE_PART(IPack, IPack)
 #define CPACK_DECLARE_OPERATION(name, parameters, ...) tResultCode name parameters override;
   CPACK_OPERATIONS(CPACK_DECLARE_OPERATION)

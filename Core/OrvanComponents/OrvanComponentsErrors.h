@@ -5,6 +5,8 @@
 #ifndef ORVAN_COMPONENTS_ERRORS_H
 #define ORVAN_COMPONENTS_ERRORS_H
 
+// A file cannot be opened (parameter: the path).
+constexpr int kcomsErrCannotOpen = 3;
 // A pack template entry that cannot be stored (a nested pack, an unknown type).
 constexpr int kcomsErrUnsupportedTemplateItem = 4;
 // An invalid argument, or a position or size outside the allowed range.
@@ -13,7 +15,16 @@ constexpr int kcomsErrInvalidArgument = 10;
 constexpr int kcomsErrNoInterface = 13;
 // An object cannot be created.
 constexpr int kcomsErrCannotCreate = 14;
-// The operation needs contents that the object does not have.
+// Reading failed (native error: the system's error number, 0 at the end of a
+// file).
+constexpr int kcomsErrReadFailed = 15;
+// Writing failed (native error: the system's), or the stream is not
+// writable.
+constexpr int kcomsErrWriteFailed = 16;
+// Seeking, sizing or truncating failed.
+constexpr int kcomsErrSeekFailed = 17;
+// The operation needs contents that the object does not have, or a
+// sub-stream has no base stream.
 constexpr int kcomsErrNoContents = 19;
 
 #endif  // ORVAN_COMPONENTS_ERRORS_H

@@ -107,12 +107,9 @@ TEST_F(ComponentsFactory, AnUnusableTemplateMakesNoPack) {
 }
 
 TEST_F(ComponentsFactory, OtherObjectsAreNotMadeYet) {
-  IRecord* record = reinterpret_cast<IRecord*>(&record);
-  EXPECT_EQ(kcomNotImplemented, createRecordInstance(&record));
-  EXPECT_EQ(nullptr, record);
-  IDataStream* stream = reinterpret_cast<IDataStream*>(&stream);
-  EXPECT_EQ(kcomNotImplemented, createMemoryStreamInstance(&stream));
-  EXPECT_EQ(nullptr, stream);
+  IPixmap* pixmap = reinterpret_cast<IPixmap*>(&pixmap);
+  EXPECT_EQ(kcomNotImplemented, createMemoryPixmapInstance(&pixmap));
+  EXPECT_EQ(nullptr, pixmap);
 }
 
 }  // namespace

@@ -2,11 +2,8 @@
 // read back, item by item, by another process (PackExchangeReader.cpp).
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "CXString.h"
@@ -14,8 +11,6 @@
 #include "FourCharCode.h"
 #include "OrvanComponentsTestSupport.h"
 #include "PackItemsDump.h"
-
-extern char** environ;
 
 namespace {
 
@@ -50,23 +45,6 @@ tPackRef everyItemType() {
   return pack;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs the reader on the pack file; its exit status.
-int runReader(const std::string& packFile, const std::string& listingFile) {
-  const std::string reader = PACK_EXCHANGE_READER, module = ORVANCOMPONENTS_MODULE_PATH;
-  char* const argv[] = {const_cast<char*>(reader.c_str()), const_cast<char*>(module.c_str()),
-                        const_cast<char*>(packFile.c_str()), const_cast<char*>(listingFile.c_str()), nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, reader.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 class PackExchange : public OrvanComponentsTest {};
 
 TEST_F(PackExchange, AnotherProcessReadsEveryItemBack) {
@@ -80,7 +58,7 @@ TEST_F(PackExchange, AnotherProcessReadsEveryItemBack) {
 
   TestFolder folder;
   std::ofstream(folder.path("pack.bin"), std::ios::binary) << external;
-  ASSERT_EQ(0, runReader(folder.path("pack.bin"), folder.path("listing.txt")));
+  ASSERT_EQ(0, runPackExchangeReader("items", folder.path("pack.bin"), folder.path("listing.txt")));
   EXPECT_EQ(listing, readFile(folder.path("listing.txt")));
 }
 

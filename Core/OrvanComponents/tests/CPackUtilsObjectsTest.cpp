@@ -12,8 +12,8 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "OrvanComponentsTestSupport.h"
-#include "TestStreams.h"
 #include "TestErrors.h"
+#include "TestStreams.h"
 #include "upkPack.h"
 
 namespace {

@@ -61,6 +61,47 @@ TEST_F(ErrorPacks, AnErrorTravelsUnderItsKeys) {
   EXPECT_EQ(fieldsOf(error), fieldsOf(back));
 }
 
+TEST_F(ErrorPacks, OnlyTheFieldsThatAreSetTravel) {
+  const struct {
+    const char* name;
+    void (*fill)(IOrvanErrorInfo*);
+    std::vector<u32> keys;
+  } cases[] = {
+      {"nothing", [](IOrvanErrorInfo*) {}, {}},
+      {"a number", [](IOrvanErrorInfo* e) { e->setNumber(0); }, {"erNu"_4cc}},
+      {"where it was raised",
+       [](IOrvanErrorInfo* e) {
+         e->setModuleName(CXString("OrvanLib"));
+         e->setFileName(CXString("ofiFile.cpp"));
+         e->setLineNumber(12);
+       },
+       {"erMO"_4cc, "erFN"_4cc, "erL#"_4cc}},
+      {"texts, empty ones too",
+       [](IOrvanErrorInfo* e) {
+         e->setMessageParam(CXString(""));
+         e->setNativeMessage(CXString("Busy"));
+         e->setNativeNumber(16);
+       },
+       {"erNa"_4cc, "erMP"_4cc, "erMN"_4cc}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tErrorRef error = newError();
+    c.fill(error);
+    tPackRef pack;
+    ASSERT_EQ(1, uerCreatePackFromError(error, &pack));
+    unsigned count = 0;
+    pack->countItems(&count);
+    std::vector<u32> keys(count);
+    for (unsigned index = 0; index < count; ++index) pack->getIndKey(index, &keys[index]);
+    EXPECT_EQ(c.keys, keys);
+
+    tErrorRef back;
+    ASSERT_EQ(1, uerCreateErrorFromPack(pack, &back));
+    EXPECT_EQ(fieldsOf(error), fieldsOf(back));
+  }
+}
+
 TEST_F(ErrorPacks, CollectedErrorsTravelWithTheirLabels) {
   tListRef list;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_COrvanErrorList, IID_IOrvanErrorList,

@@ -2,13 +2,22 @@
 
 #include "OrvanComponentsTestSupport.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "COrvanCOM.h"
 #include "CXString.h"
+#include "IDataStream.h"
 #include "IOrvanErrorInfo.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
 #include "uerErrors.h"
 #include "uisString.h"
+
+extern char** environ;
 
 osFileSpec orvanComponentsPath() { return osFileSpec(ORVANCOMPONENTS_MODULE_PATH); }
 
@@ -31,11 +40,42 @@ std::string bytesOf(IPack* pack) {
   return bytes;
 }
 
+u64 sizeOf(IDataStream* stream) {
+  u64 size = 99;
+  EXPECT_EQ(kcomSuccess, stream->getSize(&size));
+  return size;
+}
+
+u64 positionOf(IDataStream* stream) {
+  u64 position = 99;
+  EXPECT_EQ(kcomSuccess, stream->getPos(&position));
+  return position;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int runPackExchangeReader(const char* what, const std::string& packFile, const std::string& outputFile) {
+  const std::string reader = PACK_EXCHANGE_READER, module = ORVANCOMPONENTS_MODULE_PATH;
+  char* const argv[] = {
+      const_cast<char*>(reader.c_str()),   const_cast<char*>(module.c_str()),     const_cast<char*>(what),
+      const_cast<char*>(packFile.c_str()), const_cast<char*>(outputFile.c_str()), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, reader.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 tTakenError takeErrorDetails() {
   tTakenError taken;
   CInterfacePtr<IOrvanErrorInfo> error;
   if (comFailed(comGetFramework()->GetErrorInfo(&error)) || !error) return taken;
   error->getNumber(&taken.number);
+  unsigned native = 0;
+  if (!comFailed(error->getNativeNumber(&native))) taken.native = native;
   uisString255 text;
   if (!comFailed(error->getMessageParam(&text, sizeof text))) taken.param = utf8Of(CXString(&text));
   if (!comFailed(error->getModuleName(&text, sizeof text))) taken.module = utf8Of(CXString(&text));

@@ -16,6 +16,8 @@
 #include "IPack.h"
 #include "osFileSpec.h"
 
+class IDataStream;
+
 typedef CInterfacePtr<IPack> tPackRef;
 
 // The built module, lib/Components/OrvanComponents.so of the application
@@ -36,10 +38,24 @@ tPackRef newPack();
 // The pack's contents as bytes (empty without contents).
 std::string bytesOf(IPack* pack);
 
+// The stream's size and position (99 after a failed expectation).
+u64 sizeOf(IDataStream* stream);
+u64 positionOf(IDataStream* stream);
+
+// The bytes of a file (empty when it cannot be read).
+std::string readFile(const std::string& path);
+
+// Runs PackExchangeReader (PackExchangeReader.cpp), the second process of
+// the exchange tests, on a pack file: its exit status, -1 when it did not
+// run or end.
+int runPackExchangeReader(const char* what, const std::string& packFile, const std::string& outputFile);
+
 // The error pending on this thread, which is then reset: its number (0 when
-// none), message parameter and module name.
+// none), native number (-1 when it has none), message parameter and module
+// name.
 struct tTakenError {
   unsigned number = 0;
+  long long native = -1;
   std::string param;
   std::string module;
 };

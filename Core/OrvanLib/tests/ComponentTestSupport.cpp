@@ -44,8 +44,13 @@ osFileSpec fixturePath(const char* name) {
 }
 
 void registerTestErrorClasses() {
+#ifdef ERROR_CLASSES_MODULE
+  const osFileSpec module(ERROR_CLASSES_MODULE);
+  ASSERT_EQ(1, comregRegisterModule(&module));
+#else
   registerClass("TestErrors", CLSID_OrvanError);
   registerClass("TestErrors", CLSID_COrvanErrorList);
+#endif
   // Loads the module now, so that errors are recorded also while a test
   // makes the memory handles fail.
   for (const _GUID* clsid : {&CLSID_OrvanError, &CLSID_COrvanErrorList}) {

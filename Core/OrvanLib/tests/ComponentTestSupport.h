@@ -1,9 +1,11 @@
 // What the tests of the component model share: the test program's
 // component framework, the fixture modules and temporary module folders.
 //
-// The whole test program runs with the framework started and the test
-// error classes (fixtures/TestErrorModule.cpp) registered, because errors
-// are recorded only then.
+// The whole test program runs with the framework started and error classes
+// registered, because errors are recorded only then: the test error classes
+// (fixtures/TestErrorModule.cpp), or, in a program compiled with
+// ERROR_CLASSES_MODULE set to a module's path, the classes of that module
+// (the real error objects of OrvanComponents).
 
 #ifndef ORVANLIB_TESTS_COMPONENT_TEST_SUPPORT_H
 #define ORVANLIB_TESTS_COMPONENT_TEST_SUPPORT_H
@@ -16,8 +18,8 @@
 // .../FixtureAlpha.so).
 osFileSpec fixturePath(const char* name);
 
-// Registers the test error classes with the registry and loads their
-// module. Needed again after the last comExit.
+// Registers the error classes with the registry and loads their module.
+// The test error classes need it again after the last comExit.
 void registerTestErrorClasses();
 // Registers the stand-in for OrvanComponents (fixtures/FakeComponentsModule.cpp)
 // as the provider of the components factory.

@@ -1,0 +1,146 @@
+// The file stream (CUnixFileStream.h). Reads and writes loop until the whole
+// count is through: a short transfer goes on with the rest, and a resource
+// that is temporarily unavailable is asked again at once, up to 10000
+// times for one piece.
+
+#include "CUnixFileStream.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "CXString.h"
+#include "comsHandOut.h"
+#include "ommMemory.h"
+
+namespace {
+
+constexpr u64 kMaxPiece = SSIZE_MAX;
+constexpr int kMaxCallsPerPiece = 10000;
+constexpr u64 kZeroBlockSize = 32768;
+
+// Calls `transfer(bytes, count)` (read or write) until `count` bytes went
+// through; on failure records `error` with the system's error number.
+template <class Byte, class Transfer>
+int transferAll(Byte* bytes, u64 count, int error, Transfer transfer) {
+  while (count != 0) {
+    const size_t piece = size_t(std::min(count, kMaxPiece));
+    errno = 0;
+    ssize_t done = transfer(bytes, piece);
+    for (int calls = 1; done == -1 && errno == EAGAIN && calls < kMaxCallsPerPiece; ++calls) {
+      done = transfer(bytes, piece);
+    }
+    // 0 is the end of the file, with errno still 0.
+    if (done <= 0) return uerNoErrorNative(error, errno);
+    bytes += done;
+    count -= u64(done);
+  }
+  return 1;
+}
+
+}  // namespace
+
+CUnixFileStream::~CUnixFileStream() {
+  if (m_fd < 0) return;
+  ofiClose(m_fd);
+  if (m_deleteOnClose) unlink(m_path);
+}
+
+int CUnixFileStream::open(const CXString& path, int writable, int deleteOnClose, IDataStream** out) {
+  *out = nullptr;
+  CUnixFileStream* const stream = new (std::nothrow) CUnixFileStream;
+  if (!stream) return uerNoError(kcomsErrCannotCreate);
+  if (!stream->openFileStream(path, writable, deleteOnClose)) {
+    stream->ExternalRelease();
+    return 0;
+  }
+  return comsHandOut(stream, IID_IDataStream, out);
+}
+
+int CUnixFileStream::openFileStream(const char* path, int writable, int deleteOnClose) {
+  CXString text(path);
+  int fd = -1;
+  if (std::strlen(path) >= sizeof m_path || !ofiOpenFile(text, writable ? kofiReadWrite : kofiRead, &fd)) {
+    return uerNoErrorParam(kcomsErrCannotOpen, &text);
+  }
+  if (m_fd >= 0) ofiClose(m_fd);
+  m_fd = fd;
+  m_writable = writable;
+  m_deleteOnClose = deleteOnClose;
+  std::strcpy(m_path, path);
+  return 1;
+}
+
+int CUnixFileStream::openFileStream(const CXString& path, int writable, int deleteOnClose) {
+  const char* const utf8 = path.getCharBuf();
+  return utf8 && openFileStream(utf8, writable, deleteOnClose);
+}
+
+int CUnixFileStream::seek(int64 offset, int whence, u64* reached) {
+  const off_t at = m_fd < 0 ? -1 : lseek(m_fd, off_t(offset), whence);
+  if (at < 0) return uerNoError(kcomsErrSeekFailed);
+  if (reached) *reached = u64(at);
+  return 1;
+}
+
+int CUnixFileStream::getSize(u64* size) {
+  u64 saved = 0, end = 0, back = 0;
+  if (!seek(0, SEEK_CUR, &saved) || !seek(0, SEEK_END, &end) || !seek(int64(saved), SEEK_SET, &back)) return 0;
+  if (back != saved) return uerNoError(kcomsErrSeekFailed);
+  if (size) *size = end;
+  return 1;
+}
+
+int CUnixFileStream::setSize(u64 size) {
+  if (m_fd < 0 || !m_writable) return uerNoError(kcomsErrWriteFailed);
+  u64 current = 0;
+  if (!getSize(&current)) return 0;
+  if (current > size) {
+    u64 position = 0;
+    if (!getPos(&position) || (position > size && !setPos(size))) return 0;
+    return ftruncate(m_fd, off_t(size)) == 0 ? 1 : uerNoError(kcomsErrSeekFailed);
+  }
+  if (current == size) return 1;
+  const u64 blockSize = std::min(size - current, kZeroBlockSize);
+  void* zeros = nullptr;
+  if (!ommNewPtr(u32(blockSize), &zeros)) return 0;
+  u64 position = 0;
+  const int remembered = getPos(&position);
+  int grown = remembered && setPos(current);
+  while (grown && current < size) {
+    const u64 piece = std::min(size - current, blockSize);
+    grown = write(zeros, piece);
+    current += piece;  // meaningful only while writes succeed
+  }
+  if (remembered) setPos(position);
+  ommDisposePtr(zeros);
+  return grown;
+}
+
+int CUnixFileStream::getPos(u64* position) { return seek(0, SEEK_CUR, position); }
+
+int CUnixFileStream::setPos(u64 position) { return seek(int64(position), SEEK_SET, nullptr); }
+
+int CUnixFileStream::movePos(int64 distance) { return seek(distance, SEEK_CUR, nullptr); }
+
+int CUnixFileStream::read(void* buffer, u64 count) {
+  if (m_fd < 0) return uerNoError(kcomsErrReadFailed);
+  return transferAll(static_cast<unsigned char*>(buffer), count, kcomsErrReadFailed,
+                     [&](unsigned char* bytes, size_t piece) { return ::read(m_fd, bytes, piece); });
+}
+
+int CUnixFileStream::write(const void* buffer, u64 count) {
+  if (m_fd < 0 || !m_writable) return uerNoError(kcomsErrWriteFailed);
+  return transferAll(static_cast<const unsigned char*>(buffer), count, kcomsErrWriteFailed,
+                     [&](const unsigned char* bytes, size_t piece) { return ::write(m_fd, bytes, piece); });
+}
+
+int CUnixFileStream::flush() {
+  if (m_fd < 0 || !m_writable) return uerNoError(kcomsErrWriteFailed);
+  fsync(m_fd);
+  return 1;
+}
