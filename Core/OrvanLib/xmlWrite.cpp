@@ -71,10 +71,12 @@ bool addAllNamespaceDefinitions(IDOMNode* element, CNamespaceDefs* scope, CXStri
          });
 }
 
-bool isDocumentElement(IDOMNode* element) {
+// Whether the node's parent is a document (for an element: whether it is
+// the document element).
+bool isDocumentLevel(IDOMNode* node) {
   CInterfacePtr<IDOMNode> parent;
   tDOMNodeType type;
-  return succeeded(element->getParentNode(&parent)) && xmlNodeType(parent, &type) && type == kDOMDocumentNode;
+  return succeeded(node->getParentNode(&parent)) && xmlNodeType(parent, &type) && type == kDOMDocumentNode;
 }
 
 bool writeText(CXMLOutput& output, const CXString& text) { return output.writeString(text, 0); }
@@ -86,9 +88,10 @@ bool writeAfterBlank(CXMLOutput& output, const CXString& text) {
 }
 
 // The start tag; `name` receives the element's name for the end tag.
-bool writeStartTag(IDOMNode* element, CNamespaceDefs* scope, CXString* name, CXMLOutput& output) {
+bool writeStartTag(IDOMNode* element, CNamespaceDefs* scope, bool isDocumentElement, CXString* name,
+                   CXMLOutput& output) {
   CXString declarations, declaration;
-  if (isDocumentElement(element) && !addAllNamespaceDefinitions(element, scope, &declarations)) return false;
+  if (isDocumentElement && !addAllNamespaceDefinitions(element, scope, &declarations)) return false;
   if (!qualifiedName(element, scope, name, &declaration)) return false;
   bool written = writeMarkup(output, "<") && writeText(output, *name) && writeAfterBlank(output, declarations) &&
                  writeAfterBlank(output, declaration);
@@ -137,12 +140,36 @@ bool writeProcessingInstruction(IDOMNode* node, CXMLOutput& output) {
          writeText(output, CXString("<?") + target + " " + data + "?>");
 }
 
+// Whether `text` holds nothing but white space and line-break markers.
+bool isWhiteSpace(const CXString& text) {
+  u32 count = 0;
+  const unsigned short* units = text.getUCharPtrReadOnly(&count);
+  for (u32 i = 0; i < count; ++i) {
+    const unsigned short unit = units[i];
+    if (unit != ' ' && unit != '\t' && unit != '\r' && unit != '\n' && unit != kxmlLineBreakMarker) return false;
+  }
+  return true;
+}
+
+// Text outside the document element can only be white space between the
+// markup, where a character reference is not allowed: the line ends that a
+// read document keeps there are written as they are, markers as carriage
+// returns.
+bool writeTextNode(IDOMNode* node, bool atDocumentLevel, CXMLOutput& output) {
+  CXString value;
+  if (!succeeded(node->getNodeValue(&value))) return false;
+  if (!atDocumentLevel || !isWhiteSpace(value)) return output.writeString(value, 1);
+  const unsigned short marker = kxmlLineBreakMarker;
+  value.replaceAllSubstrings(CXString().append(&marker, 1), CXString("\r"));
+  return writeText(output, value);
+}
+
 // What a node other than an element writes before its children.
-bool writeNodeItself(IDOMNode* node, tDOMNodeType type, CXMLOutput& output) {
+bool writeNodeItself(IDOMNode* node, tDOMNodeType type, bool atDocumentLevel, CXMLOutput& output) {
   CXString value;
   switch (type) {
     case kDOMTextNode:
-      return succeeded(node->getNodeValue(&value)) && output.writeString(value, 1);
+      return writeTextNode(node, atDocumentLevel, output);
     case kDOMCDATASectionNode:
       return succeeded(node->getNodeValue(&value)) && writeMarkup(output, "<![CDATA[") && writeText(output, value) &&
              writeMarkup(output, "]]>");
@@ -159,14 +186,18 @@ bool writeNodeItself(IDOMNode* node, tDOMNodeType type, CXMLOutput& output) {
 }
 
 // Writes the node with everything it contains, in a scope of its own.
-bool writeNode(IDOMNode* node, const CNamespaceDefs* enclosing, CXMLOutput& output) {
+// `atDocumentLevel`: the node's parent is a document.
+bool writeNode(IDOMNode* node, const CNamespaceDefs* enclosing, bool atDocumentLevel, CXMLOutput& output) {
   CNamespaceDefs scope(enclosing);
   tDOMNodeType type;
   if (!xmlNodeType(node, &type)) return false;
   CXString name;
   const bool started =
-      type == kDOMElementNode ? writeStartTag(node, &scope, &name, output) : writeNodeItself(node, type, output);
-  if (!started || !xmlForEachChild(node, [&](IDOMNode* child) { return writeNode(child, &scope, output); })) {
+      type == kDOMElementNode ? writeStartTag(node, &scope, atDocumentLevel, &name, output)
+                              : writeNodeItself(node, type, atDocumentLevel, output);
+  const bool isDocument = type == kDOMDocumentNode;
+  if (!started ||
+      !xmlForEachChild(node, [&](IDOMNode* child) { return writeNode(child, &scope, isDocument, output); })) {
     return false;
   }
   return type != kDOMElementNode || (writeMarkup(output, "</") && writeText(output, name) && writeMarkup(output, ">"));
@@ -176,7 +207,7 @@ bool writeNode(IDOMNode* node, const CNamespaceDefs* enclosing, CXMLOutput& outp
 
 int xmlNodeToStream(IDOMNode* node, u8 encoding, IDataStream* stream) {
   CXMLStreamOutput output(stream, encoding);
-  const bool written = output.writeHeader() && writeNode(node, nullptr, output);
+  const bool written = output.writeHeader() && writeNode(node, nullptr, isDocumentLevel(node), output);
   return output.finish() && written;
 }
 
@@ -185,7 +216,7 @@ int xmlNodeToNewHdl(IDOMNode* node, u8 encoding, unsigned char*** out) {
   unsigned char** handle = nullptr;
   if (!ommNewHdl(0, 0, &handle)) return 0;
   CXMLHdlOutput output(handle, encoding);
-  if (!output.writeHeader() || !writeNode(node, nullptr, output)) {
+  if (!output.writeHeader() || !writeNode(node, nullptr, isDocumentLevel(node), output)) {
     ommDisposeHdl(handle);
     return 0;
   }
