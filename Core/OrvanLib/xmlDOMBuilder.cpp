@@ -4,6 +4,7 @@
 // node; a document type keeps its name and identifiers only; external
 // entities and the external DTD subset are never read.
 
+#include <algorithm>
 #include <cstring>
 
 #include "CXMLReader.h"
@@ -176,13 +177,20 @@ void XMLCALL endCdataSectionHandler(void* user) {
   p->cdata = nullptr;
 }
 
+bool isWhiteSpace(const XML_Char* bytes, int length) {
+  return std::all_of(bytes, bytes + length, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
 // What the parser has no callback for: white space around the document
-// element becomes text of the document, and so do processing instructions,
-// except the XML declaration and those whose text starts as it does.
+// element becomes text of the document, and processing instructions inside
+// it become text, except the XML declaration and those whose text starts as
+// it does. Outside the document element only white space is kept: no text
+// could be written back there.
 void XMLCALL defaultExpandHandler(void* user, const XML_Char* bytes, int length) {
   static constexpr char kDeclarationStart[] = "<?xml";
   constexpr int kStartLength = sizeof kDeclarationStart - 1;
-  if (parametersOf(user)->inDoctype) return;
+  const tParameters* const p = parametersOf(user);
+  if (p->inDoctype || (p->depth == 0 && !isWhiteSpace(bytes, length))) return;
   if (length >= kStartLength && std::memcmp(bytes, kDeclarationStart, kStartLength) == 0) return;
   characterDataHandler(user, bytes, length);
 }

@@ -110,6 +110,13 @@ bool writeStartTag(IDOMNode* element, CNamespaceDefs* scope, bool isDocumentElem
   return written && writeMarkup(output, ">");
 }
 
+// A system identifier between double quotes, or between apostrophes when it
+// holds a double quote (it cannot hold both).
+CXString quoted(const CXString& systemId) {
+  const char* const quote = systemId.indexOf('"') >= 0 ? "'" : "\"";
+  return CXString(quote) + systemId + quote;
+}
+
 bool writeDocType(IDOMNode* node, CXMLOutput& output) {
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMDocumentType> docType;
@@ -125,9 +132,9 @@ bool writeDocType(IDOMNode* node, CXMLOutput& output) {
   CXString declaration("<!DOCTYPE");
   if (!name.isEmpty()) declaration = declaration + " " + name;
   if (!publicId.isEmpty()) {
-    declaration = declaration + " PUBLIC \"" + publicId + "\" \"" + systemId + "\"";
+    declaration = declaration + " PUBLIC \"" + publicId + "\" " + quoted(systemId);
   } else if (!systemId.isEmpty()) {
-    declaration = declaration + " SYSTEM \"" + systemId + "\"";
+    declaration = declaration + " SYSTEM " + quoted(systemId);
   }
   return writeText(output, declaration + ">");
 }

@@ -45,6 +45,7 @@ TEST_F(XMLRead, TextMergesAcrossReferencesButNotAcrossOtherNodes) {
       {"<r>a<![CDATA[b]]><![CDATA[c]]></r>", "<r>'a'<![b]><![c]></r>"},
       {"<?xml version='1.0'?>\n<r/>\n", "'\r'<r></r>'\r'"},
       {"<r><?pi data?></r>", "<r>'<?pi data?>'</r>"},
+      {"<?pi data?>\n<r/><?pi more?>", "'\r'<r></r>"},
       {"<r><?xml-stylesheet href='s'?></r>", "<r></r>"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.tree, described(c.xml)) << c.xml;

@@ -137,7 +137,9 @@ TEST_F(XMLWrite, EachKindOfNodeHasItsForm) {
     const char* publicId;
     const char* systemId;
     const char* declaration;
-  } types[] = {{"", "s.dtd", "<!DOCTYPE r SYSTEM \"s.dtd\">"}, {"", "", "<!DOCTYPE r>"}};
+  } types[] = {{"", "s.dtd", "<!DOCTYPE r SYSTEM \"s.dtd\">"},
+               {"-//P", "a\"b.dtd", "<!DOCTYPE r PUBLIC \"-//P\" 'a\"b.dtd'>"},
+               {"", "", "<!DOCTYPE r>"}};
   for (const auto& type : types) {
     CInterfacePtr<IDOMDocument> typed;
     ASSERT_EQ(1, xmlCreateNewDocumentOfType(CXString("r"), CXString(type.publicId), CXString(type.systemId), &typed));
