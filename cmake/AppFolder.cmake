@@ -22,10 +22,33 @@ foreach(_folder IN LISTS VELMORA_MODULE_FOLDERS)
 endforeach()
 
 set(VELMORA_INCLUDE_DIR "${CMAKE_SOURCE_DIR}/Import/Include")
+set(VELMORA_GLUE_DIR "${CMAKE_SOURCE_DIR}/Import/src")
+
+# velmora_compile_glue(<target> <module name> [WITHOUT_ENTRY_POINTS])
+# Compiles the module glue (Import/src/CMakeLists.txt) into a deliverable:
+# its identity under <module name> (getModuleName, its resource record, its
+# own copy of the error raising) and, unless WITHOUT_ENTRY_POINTS, its five
+# entry points, live-object count and class-factory list. The helpers below
+# call it for every deliverable; WITHOUT_ENTRY_POINTS is for test modules
+# that write their own entry points.
+function(velmora_compile_glue target name)
+  cmake_parse_arguments(ARG "WITHOUT_ENTRY_POINTS" "" "" ${ARGN})
+  set(VELMORA_MODULE_NAME "${name}")
+  set(_name_source "${CMAKE_CURRENT_BINARY_DIR}/${target}_ModuleName.cpp")
+  configure_file("${VELMORA_GLUE_DIR}/com_OrvanModuleName.cpp.in" "${_name_source}" @ONLY)
+  target_sources(${target} PRIVATE "${_name_source}")
+  target_link_libraries(${target} PRIVATE OrvanModuleIdentity)
+  if(NOT ARG_WITHOUT_ENTRY_POINTS)
+    target_link_libraries(${target} PRIVATE OrvanModuleGlue)
+  endif()
+endfunction()
 
 # velmora_shared_library(<target> SOURCES ... [LIBS ...])
 # A shared library of the lib folder. The target is named as the deliverable
-# (libOrvanLib) and gives the file libOrvanLib.so.
+# (libOrvanLib) and gives the file libOrvanLib.so; its module name drops the
+# "lib" (OrvanLib). Its calls to what it defines itself bind inside it, so
+# that the entry points of a program compiled in beside it do not take the
+# place of its own.
 function(velmora_shared_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
@@ -36,18 +59,24 @@ function(velmora_shared_library target)
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
   target_include_directories(${target} PUBLIC "${VELMORA_INCLUDE_DIR}")
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  string(REGEX REPLACE "^lib" "" _module_name "${target}")
+  velmora_compile_glue(${target} ${_module_name})
 endfunction()
 
 # velmora_add_module(<name> FOLDER <module folder> SOURCES ... [LIBS ...])
-# velmora_add_module(<name> OUTPUT_DIRECTORY <folder> SOURCES ... [LIBS ...])
+# velmora_add_module(<name> OUTPUT_DIRECTORY <folder> SOURCES ... [LIBS ...]
+#                    [OWN_ENTRY_POINTS])
 # A loadable module: <name>.so in lib/<folder> of the application folder, or
-# in another folder (test fixtures, which tests lay out themselves). Modules
-# export only their entry points; everything else stays hidden and binds
-# inside the module, so that code compiled into several modules answers for
-# its own module.
+# in another folder (test fixtures, which tests lay out themselves), with the
+# module glue compiled in under the module name <name>. Modules export only
+# their entry points; everything else stays hidden and binds inside the
+# module, and the registry loads them with local symbols, so that code
+# compiled into several modules answers for its own module. OWN_ENTRY_POINTS
+# leaves the glue's entry points out, for test modules that write theirs.
 function(velmora_add_module name)
-  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_ENTRY_POINTS" "FOLDER;OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   if(ARG_OUTPUT_DIRECTORY)
     set(_output "${ARG_OUTPUT_DIRECTORY}")
   elseif(ARG_FOLDER IN_LIST VELMORA_MODULE_FOLDERS)
@@ -65,8 +94,18 @@ function(velmora_add_module name)
     VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN/.."
     INSTALL_RPATH "$ORIGIN/..")
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  # The fuzzing build's clang leaves the sanitizer runtime to the program, so
+  # there a module keeps undefined runtime symbols until it is loaded.
+  if(NOT VELMORA_BUILD_FUZZERS)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(ARG_OWN_ENTRY_POINTS)
+    velmora_compile_glue(${name} ${name} WITHOUT_ENTRY_POINTS)
+  else()
+    velmora_compile_glue(${name} ${name})
+  endif()
 endfunction()
 
 # velmora_add_program(<name> SOURCES ... [LIBS ...])
@@ -78,10 +117,12 @@ function(velmora_add_program name)
     BUILD_RPATH "$ORIGIN/../lib"
     INSTALL_RPATH "$ORIGIN/../lib")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  velmora_compile_glue(${name} ${name})
 endfunction()
 
 # velmora_add_tests(<name> SOURCES ... [LIBS ...] [INCLUDES ...])
-# One GoogleTest program per deliverable, kept out of the application folder.
+# One GoogleTest program per deliverable, kept out of the application folder,
+# with the module glue of its own (module name <name>).
 # Tests are listed when ctest runs, so a broken test program fails its tests
 # rather than the build.
 function(velmora_add_tests name)
@@ -93,5 +134,6 @@ function(velmora_add_tests name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  velmora_compile_glue(${name} ${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -23,6 +23,7 @@ if(VELMORA_BUILD_FUZZERS)
   endif()
   # Everything is instrumented for coverage; only the fuzz programs link the
   # libFuzzer driver (fuzz/CMakeLists.txt).
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

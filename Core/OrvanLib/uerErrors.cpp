@@ -13,7 +13,6 @@
 #include "COrvanCOM.h"
 #include "CXString.h"
 #include "IOrvanErrorInfo.h"
-#include "ModuleIdentity.h"
 #include "uisString.h"
 #include "updProductInfo.h"
 
@@ -95,11 +94,6 @@ int uerNoModuleErr_func(unsigned number, tRsrcFileRec*, int nativeNumber, int ha
   uerSetMode(previousMode);
   if (made) deliver(com, error, number);
   return 0;
-}
-
-int uerNoError_func(int number, int nativeNumber, int hasNative, CXString* param, const char* file, int line) {
-  return uerNoModuleErr_func(unsigned(number), getModuleRsrcFile(), nativeNumber, hasNative, param,
-                             const_cast<char*>(getModuleName()), file, unsigned(line));
 }
 
 int uerGetMode() { return gErrorMode; }

@@ -1,7 +1,13 @@
-// Moving packs through data streams (IDataStream.h). A stream written here
-// holds exactly one pack, in the big-endian external form, and nothing else:
-// the reader takes the stream's whole size as the pack's size and assumes
-// the external form.
+// Helpers on packs: moving them through data streams (IDataStream.h) and
+// dumping them, for pack handles (upkPack.h) and pack objects (IPack.h)
+// alike, and copying and comparing entries of pack objects.
+//
+// A stream written here holds exactly one pack, in the big-endian external
+// form, and nothing else: the reader takes the stream's whole size as the
+// pack's size and assumes the external form.
+//
+// Every function but the dumps returns 1 on success and 0 on failure,
+// recording the error in the calling thread's error state (uerErrors.h).
 
 #ifndef C_PACK_UTILS_H
 #define C_PACK_UTILS_H
@@ -9,6 +15,7 @@
 #include "OrvanTypes.h"
 
 class IDataStream;
+class IPack;
 
 class CPackUtils {
  public:
@@ -19,11 +26,42 @@ class CPackUtils {
   // the pack ends as it was. Returns 1 when the conversions and all stream
   // calls succeeded. A pack that cannot be converted (upkSwap) is not written.
   static int writePackToDataStream(unsigned char** pack, IDataStream* stream);
+  // The same for a pack object, without the flush.
+  static int writePackToDataStream(IPack* pack, IDataStream* stream);
 
   // Reads the whole stream (at least 1 byte, less than 0xFFFFFFFF) into a new
   // pack and converts it to host order. On failure *out is null and the
   // result 0 (error 1003 for a size out of range).
   static int readPackFromDataStream(IDataStream* stream, unsigned char*** out);
+  // The same into a new pack object made through the components factory
+  // (comsComponentsFactory.h), with one reference for the caller.
+  static int readPackFromDataStream(IDataStream* stream, IPack** out);
+
+  // The debug dump of the pack (dbgDumpPack, dbgDebug.h); a pack object
+  // without contents has nothing to dump.
+  static void dumpPack(unsigned char** pack);
+  static void dumpPack(IPack* pack);
 };
+
+// Copy the value under `sourceKey` of `source` to `targetKey` of `target`
+// (putting a record item): as text ('UChr', 'text' or 'Long' items), as a
+// 32-bit integer, as a GUID, as an array of 32-bit integers (the widening of
+// IPack::getLongArray) or as a nested pack. When the source has no such key,
+// the target's key is removed, if it has one, and the result is 1.
+int copyStringEntry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey);
+int copyInt32Entry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey);
+int copyGUIDEntry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey);
+int copyInt32ArrayEntry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey);
+int copyPackEntry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey);
+
+// Whether two record (list) pack objects hold the same items: 1 or 0, with
+// no error recorded. Two null packs, or two packs without contents, are
+// the same. Records match when every item of the first has an item of the
+// same key, type and data in the second, in any order; lists when their
+// items match position by position. Nested packs ('reco' and 'list' items)
+// are compared by the same rules, other items by their bytes. A damaged pack
+// is the same as no other. The third argument has no effect.
+int isSameRecordPack(IPack* first, IPack* second, int unused = 0);
+int isSameListPack(IPack* first, IPack* second, int unused = 0);
 
 #endif  // C_PACK_UTILS_H

@@ -1,41 +1,47 @@
 // What a module answers about itself: its name, its file, its resource file
 // and its default language, and the counting of its live objects.
 //
-// Every module of the system has its own copies of these functions, so a
-// call answers for the caller's module; these are the base library's.
+// Every deliverable (module, shared library, program, test program) compiles
+// in its own copy of these, the module glue of Import/src, with its own name
+// (cmake/AppFolder.cmake); the copies are hidden, so a call answers for the
+// caller's deliverable. DllInitModule (OrvanModule.h) sets the path and the
+// resource name.
 
 #ifndef MODULE_IDENTITY_H
 #define MODULE_IDENTITY_H
 
+#include "OrvanModule.h"
 #include "osFileSpec.h"
 
 // A module's resource file: the base name of its string-resource files and
 // the module's own path.
 struct tRsrcFileRec {
-  char name[64];  // NUL-terminated; "Strings" for every module
+  char name[64];  // NUL-terminated; "Strings" once the module is initialised
   osFileSpec path;
 };
 
-// The base library's record; the library's start sets its path.
-extern tRsrcFileRec gModuleSpec;
+// The module's record: empty until DllInitModule.
+extern ORVAN_MODULE_LOCAL tRsrcFileRec gModuleSpec;
 
 extern "C" {
 
-// "OrvanLib".
-const char* getModuleName();
-// Copies the module's own path (empty until the library's start has set
-// it) into `out`. Returns 0.
-int getModuleFileSpec(CXString* out);
+// The deliverable's name ("OrvanLib", "OrvanComponents", ...).
+ORVAN_MODULE_LOCAL const char* getModuleName();
+// Copies the module's own path (empty until DllInitModule) into `out`.
+// Returns 0.
+ORVAN_MODULE_LOCAL int getModuleFileSpec(CXString* out);
 // The module's resource file, handed to error reporting and to resource
 // loading with every number the module uses.
-tRsrcFileRec* getModuleRsrcFile();
+ORVAN_MODULE_LOCAL tRsrcFileRec* getModuleRsrcFile();
 // The calling thread's language (uiuLanguage.h).
-unsigned getModuleDefaultLanguage();
+ORVAN_MODULE_LOCAL unsigned getModuleDefaultLanguage();
+// Not provided: always kcomNotImplemented.
+ORVAN_MODULE_LOCAL tResultCode getModuleVersionString();
 
-// Called by the constructors and destructors of component classes with
-// their source position; the base library counts nothing.
-void increaseModuleUsage(const char* sourceFile, unsigned long line);
-void decreaseModuleUsage(const char* sourceFile, unsigned long line);
+// Called by every constructor and destructor of the module's component
+// classes, on any thread; the source position is not used.
+ORVAN_MODULE_LOCAL void increaseModuleUsage(const char* sourceFile, unsigned long line);
+ORVAN_MODULE_LOCAL void decreaseModuleUsage(const char* sourceFile, unsigned long line);
 
 }  // extern "C"
 

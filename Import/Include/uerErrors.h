@@ -26,6 +26,7 @@
 #define UER_ERRORS_H
 
 #include "IUnknown.h"
+#include "OrvanModule.h"
 
 class CXString;
 class IOrvanErrorInfo;
@@ -61,8 +62,10 @@ extern "C" {
 // may be null) and `line` locate the failure.
 int uerNoModuleErr_func(unsigned number, tRsrcFileRec* rsrcFile, int nativeNumber, int hasNative, CXString* param,
                         char* moduleName, const char* file, unsigned line);
-// Raises error `number` of the base library.
-int uerNoError_func(int number, int nativeNumber, int hasNative, CXString* param, const char* file, int line);
+// Raises error `number` of the calling deliverable: every deliverable has its
+// own copy (ModuleIdentity.h), which names that deliverable.
+ORVAN_MODULE_LOCAL int uerNoError_func(int number, int nativeNumber, int hasNative, CXString* param, const char* file,
+                                       int line);
 
 // ---- Modes. Each setter returns the previous value, for the caller to
 // restore; `file` and `line` are the caller's and are not used.

@@ -212,4 +212,16 @@ int upkRepair(unsigned char** pack, unsigned char* changed);
 
 }  // extern "C"
 
+// upkRecEnumerate (`record`) or upkListEnumerate with a callable
+// visit(keyOrIndex, type, size, data, more), returning non-zero to go on, in
+// place of a procedure and its reference value.
+template <class Visit>
+int upkEnumerateWith(bool record, const void* bytes, u32 size, Visit visit) {
+  const upkEnumerateProc proc = [](u32 keyOrIndex, u32 type, u32 itemSize, const void* data, void* refCon,
+                                   unsigned char* more) -> int {
+    return (*static_cast<Visit*>(refCon))(keyOrIndex, type, itemSize, static_cast<const unsigned char*>(data), more);
+  };
+  return (record ? upkRecEnumerate : upkListEnumerate)(bytes, size, proc, &visit);
+}
+
 #endif  // UPK_PACK_H

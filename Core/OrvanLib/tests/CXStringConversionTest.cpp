@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string utf8Of(const CXString& text) { return text.getCharBuf(); }
-
 TEST(CXStringNumbers, DecimalText) {
   const struct {
     int value;

@@ -22,6 +22,12 @@ inline std::u16string unitsOf(const CXString& text) {
   return units ? std::u16string(reinterpret_cast<const char16_t*>(units), count) : std::u16string();
 }
 
+// The string's UTF-8 text (empty when it has none).
+inline std::string utf8Of(const CXString& text) {
+  const char* bytes = text.getCharBuf();
+  return bytes ? bytes : "";
+}
+
 // The bytes of a NUL-terminated buffer or of a byte string literal.
 inline std::string bytesOf(const char* text) { return text ? std::string(text) : std::string(); }
 

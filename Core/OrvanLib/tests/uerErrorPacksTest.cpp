@@ -7,6 +7,7 @@
 #include "COrvanCOM.h"
 #include "CXString.h"
 #include "ComponentTestSupport.h"
+#include "ErrorFields.h"
 #include "FourCharCode.h"
 #include "IOrvanErrorInfo.h"
 #include "IPack.h"
@@ -26,34 +27,6 @@ typedef CInterfacePtr<IPack> tPackRef;
 
 const u32 kErrorKeys[] = {"erNu"_4cc, "erNa"_4cc, "erMs"_4cc, "erMP"_4cc,
                           "erMN"_4cc, "erMO"_4cc, "erFN"_4cc, "erL#"_4cc};
-
-std::string utf8(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
-}
-
-// The error's fields as text, "-" for those it does not have.
-std::string fieldsOf(IOrvanErrorInfo* error) {
-  std::string fields;
-  for (auto getter :
-       {&IOrvanErrorInfo::getNumber, &IOrvanErrorInfo::getNativeNumber, &IOrvanErrorInfo::getLineNumber}) {
-    unsigned number = 0;
-    fields += (error->*getter)(&number) == kcomSuccess ? std::to_string(number) + " " : "- ";
-  }
-  for (auto getter :
-       {&IOrvanErrorInfo::getMessage, &IOrvanErrorInfo::getMessageParam, &IOrvanErrorInfo::getNativeMessage,
-        &IOrvanErrorInfo::getModuleName, &IOrvanErrorInfo::getFileName}) {
-    uisString255 text;
-    fields += (error->*getter)(&text, sizeof text) == kcomSuccess ? utf8(CXString(&text)) + " " : "- ";
-  }
-  return fields;
-}
-
-tErrorRef newError() {
-  tErrorRef error;
-  EXPECT_EQ(kcomSuccess, comGetFramework()->CreateErrorInfo(&error));
-  return error;
-}
 
 class ErrorPacks : public ::testing::Test {
  protected:
@@ -132,7 +105,7 @@ TEST_F(ErrorPacks, CollectedErrorsRoundTripInOrderWithTheirLabels) {
     unsigned short* label = nullptr;
     tErrorRef error;
     ASSERT_EQ(kcomSuccess, back->getIndError(i, &label, &error));
-    EXPECT_EQ(i == 0 ? "a" : "b", utf8(CXString(label)));
+    EXPECT_EQ(i == 0 ? "a" : "b", utf8Of(CXString(label)));
     EXPECT_EQ(i == 0 ? "1000 - - - - - - - " : "2016 - - - - - - - ", fieldsOf(error));
     uStringDispose(label);
   }

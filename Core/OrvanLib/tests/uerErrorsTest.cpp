@@ -12,6 +12,7 @@
 #include "FixtureInterfaces.h"
 #include "IOrvanErrorInfo.h"
 #include "TestErrors.h"
+#include "ommMemory.h"
 #include "uStringUtils.h"
 #include "uisString.h"
 #include "updProductInfo.h"
@@ -127,12 +128,20 @@ TEST_F(uerErrorsTest, AnErrorCarriesWhereItWasRaised) {
   EXPECT_EQ(2u, value);
   EXPECT_EQ(kcomSuccess, error->getLineNumber(&value));
   EXPECT_EQ(unsigned(line), value);
-  EXPECT_EQ("OrvanLib", textOf(error, &IOrvanErrorInfo::getModuleName));
+  // The module that raised it: this test program, which has its own copy of
+  // the raising function.
+  EXPECT_EQ("OrvanLibTests", textOf(error, &IOrvanErrorInfo::getModuleName));
   EXPECT_EQ("Place.cpp", textOf(error, &IOrvanErrorInfo::getFileName));
 
   // Without the has-native flag no native number is kept.
   uerNoError(2008);
   EXPECT_EQ(kcomFailure, takeErrorObject()->getNativeNumber(&value));
+}
+
+TEST_F(uerErrorsTest, AnErrorRaisedInTheBaseLibraryNamesIt) {
+  unsigned char** block = nullptr;
+  EXPECT_EQ(0, ommNewHdl(0xFFFFFFFFu, 0, &block));
+  EXPECT_EQ("OrvanLib", textOf(takeErrorObject(), &IOrvanErrorInfo::getModuleName));
 }
 
 TEST_F(uerErrorsTest, IgnoringAndResettingDropThePendingError) {

@@ -1,0 +1,186 @@
+// The components factory (CComponentsFactoryImpl.h).
+//
+// Every operation creates its object, asks it for the interface it hands
+// out and runs the object's initialising operation. A failing step records
+// its error (this module's 14 when no object can be made, 13 when the
+// object lacks the interface; the initialising operation records its own),
+// drops the object and hands out nothing.
+
+#include "CComponentsFactoryImpl.h"
+
+#include "CPack.h"
+#include "CXString.h"
+#include "FourCharCode.h"
+#include "ModuleIdentity.h"
+#include "OrvanComponentsErrors.h"
+#include "uerErrors.h"
+
+namespace {
+
+// A new object of the class that `create` makes, as `Interface` in *out,
+// after `init(object)` succeeded: 0, or kcomFailure with *out null.
+template <class Interface, class Init>
+tResultCode createObject(tCreateObjectProc create, const _GUID& iid, Interface** out, Init init) {
+  *out = nullptr;
+  COrvanTarget* const object = create();
+  if (!object) return comResultOf(uerNoError(kcomsErrCannotCreate));
+  Interface* made = nullptr;
+  object->ExternalQueryInterface(iid, reinterpret_cast<void**>(&made));
+  object->ExternalRelease();
+  if (!made) return comResultOf(uerNoError(kcomsErrNoInterface));
+  if (comFailed(init(made))) {
+    made->Release();
+    return kcomFailure;
+  }
+  *out = made;
+  return kcomSuccess;
+}
+
+template <class Init>
+tResultCode createPack(IPack** out, Init init) {
+  return createObject(CPack::CreateObject, IID_IPack, out, init);
+}
+
+// Stores the next value of `values` under the part's key, by the part's
+// item type.
+tResultCode putTemplateValue(IPack* pack, const tPackPart& part, va_list& values) {
+  switch (part.type) {
+    case "Bool"_4cc:
+      return pack->putBool(part.key, va_arg(values, int));
+    case "Long"_4cc:
+      return pack->putLong(part.key, va_arg(values, int));
+    case "Lo64"_4cc:
+      return pack->putUInt64(part.key, va_arg(values, unsigned long long));
+    case "Dble"_4cc:
+      return pack->putDouble(part.key, va_arg(values, double));
+    case "gUid"_4cc:
+      return pack->putGUID(part.key, va_arg(values, _GUID));
+    case "UChr"_4cc: {
+      const CXString* const text = va_arg(values, const CXString*);
+      return text ? pack->putString(part.key, *text) : comResultOf(uerNoError(kcomsErrInvalidArgument));
+    }
+    case "PACK"_4cc:
+      // Nested packs cannot be given in a template; a null one stands for
+      // no item.
+      return va_arg(values, IPack*) ? comResultOf(uerNoError(kcomsErrUnsupportedTemplateItem)) : kcomSuccess;
+    default:
+      return comResultOf(uerNoError(kcomsErrUnsupportedTemplateItem));
+  }
+}
+
+// The operations that come with the objects they make.
+template <class Out>
+tResultCode notYetProvided(Out** out) {
+  *out = nullptr;
+  return kcomNotImplemented;
+}
+
+}  // namespace
+
+ORVAN_BEGIN_INTERFACE_MAP(CComponentsFactoryImpl, COrvanTarget)
+ORVAN_INTERFACE_PART(CComponentsFactoryImpl, IID_IComponentsFactory, IComponentsFactory)
+ORVAN_END_INTERFACE_MAP()
+ORVAN_IMPLEMENT_IUNKNOWN(CComponentsFactoryImpl, IComponentsFactory)
+ORVAN_IMPLEMENT_CREATABLE(CComponentsFactoryImpl, CLSID_CComponentsFactory, "Orvan.coms.ComponentsFactory.1",
+                          "Orvan Components public object factory")
+
+CComponentsFactoryImpl::CComponentsFactoryImpl() { increaseModuleUsage(__FILE__, __LINE__); }
+
+CComponentsFactoryImpl::~CComponentsFactoryImpl() { decreaseModuleUsage(__FILE__, __LINE__); }
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createPackInstanceByPointer(unsigned type,
+                                                                                     const unsigned char* data,
+                                                                                     int size, IPack** out) {
+  // A negative size would read as a size of gigabytes.
+  if (size < 0) {
+    *out = nullptr;
+    return comResultOf(uerNoError(kcomsErrInvalidArgument));
+  }
+  return createPack(out, [&](IPack* pack) { return pack->initFromPtr(type, data, unsigned(size)); });
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createRecPackInstance(IPack** out) {
+  return createPack(out, [](IPack* pack) { return pack->initRec(); });
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createRecPackInstance(IPack** out, const tPackPart* parts,
+                                                                               va_list& values) {
+  if (!out || !parts) {
+    if (out) *out = nullptr;
+    return comResultOf(uerNoError(kcomsErrInvalidArgument));
+  }
+  return createPack(out, [&](IPack* pack) {
+    tResultCode result = pack->initRec();
+    for (; !comFailed(result) && (parts->key || parts->type); ++parts) result = putTemplateValue(pack, *parts, values);
+    return result;
+  });
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createListPackInstance(IPack** out) {
+  return createPack(out, [](IPack* pack) { return pack->initList(); });
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createPackInstance(IPack** out) {
+  return createPack(out, [](IPack*) { return kcomSuccess; });
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createRecordInstance(IRecord** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileRefInstance(IFileRef** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstance(IIDList** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstanceFromIDs(int*, unsigned, IIDList** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createUnsortedMemIDListInstance(IUnsortedIDList** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryStreamInstance(IDataStream** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createQueryInstance(IQuery** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createComplexQueryInstance(IComplexQuery** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createQueryInstanceFromPack(IPack*, IQuery** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileStreamInstance(osFileSpec*, int, int,
+                                                                                  IDataStream** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createSubStreamInstance(IDataStream*, unsigned long long,
+                                                                                 unsigned long long,
+                                                                                 IDataStream** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstance(IPixmap** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapFromPackInstance(IPack*, unsigned, unsigned,
+                                                                                            int, IPixmap** out) {
+  return notYetProvided(out);
+}
+
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstanceFromJPEG(void*, unsigned, unsigned,
+                                                                                            unsigned, IPixmap** out) {
+  return notYetProvided(out);
+}

@@ -1,0 +1,19 @@
+// The error numbers of OrvanComponents, raised with uerNoError (uerErrors.h)
+// under this module's name; their texts are the module's resources. The
+// base library's numbers (1000 and up) pass through unchanged.
+
+#ifndef ORVAN_COMPONENTS_ERRORS_H
+#define ORVAN_COMPONENTS_ERRORS_H
+
+// A pack template entry that cannot be stored (a nested pack, an unknown type).
+constexpr int kcomsErrUnsupportedTemplateItem = 4;
+// An invalid argument, or a position or size outside the allowed range.
+constexpr int kcomsErrInvalidArgument = 10;
+// A new object does not answer the expected interface.
+constexpr int kcomsErrNoInterface = 13;
+// An object cannot be created.
+constexpr int kcomsErrCannotCreate = 14;
+// The operation needs contents that the object does not have.
+constexpr int kcomsErrNoContents = 19;
+
+#endif  // ORVAN_COMPONENTS_ERRORS_H

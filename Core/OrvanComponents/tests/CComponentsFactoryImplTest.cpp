@@ -1,0 +1,118 @@
+// The components factory, reached through the base library's creation
+// functions (comsComponentsFactory.h) once the module is registered.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "CXString.h"
+#include "FourCharCode.h"
+#include "IComponentsFactory.h"
+#include "OrvanComponentsTestSupport.h"
+#include "TestStrings.h"
+#include "comsComponentsFactory.h"
+
+namespace {
+
+constexpr u32 kReco = "reco"_4cc;
+constexpr u32 kList = "list"_4cc;
+constexpr u32 kPackType = "PACK"_4cc;
+
+class ComponentsFactory : public OrvanComponentsTest {};
+
+TEST_F(ComponentsFactory, TheBaseLibraryMakesEveryKindOfPack) {
+  tPackRef pack;
+  ASSERT_EQ(kcomSuccess, createPackInstance(&pack));
+  EXPECT_EQ("", bytesOf(pack));
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  EXPECT_EQ(std::string("ocer\0\0\0\0", 8), bytesOf(pack));
+  ASSERT_EQ(kcomSuccess, createListPackInstance(&pack));
+  EXPECT_EQ(std::string("tsil\0\0\0\0", 8), bytesOf(pack));
+  const u32 count = 0;
+  ASSERT_EQ(kcomSuccess,
+            createPackInstanceByPointer(kList, reinterpret_cast<const unsigned char*>(&count), sizeof count, &pack));
+  EXPECT_EQ(std::string("tsil\0\0\0\0", 8), bytesOf(pack));
+
+  // A negative size is refused before anything is read.
+  EXPECT_EQ(kcomFailure, createPackInstanceByPointer(kList, nullptr, -8, &pack));
+  EXPECT_EQ(nullptr, static_cast<IPack*>(pack));
+  const tTakenError error = takeErrorDetails();
+  EXPECT_EQ(10u, error.number);
+  EXPECT_EQ("OrvanComponents", error.module);
+}
+
+TEST_F(ComponentsFactory, ATemplateTakesOneValuePerPart) {
+  const tPackPart parts[] = {
+      {"bool"_4cc, "Bool"_4cc}, {"long"_4cc, "Long"_4cc}, {"lo64"_4cc, "Lo64"_4cc}, {"dble"_4cc, "Dble"_4cc},
+      {"guid"_4cc, "gUid"_4cc}, {"none"_4cc, kPackType},  {"text"_4cc, "UChr"_4cc}, {0, 0}};
+  const _GUID guid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  const CXString text("after the skipped pack");
+  tPackRef pack;
+  ASSERT_EQ(kcomSuccess,
+            comsCreatePack(&pack, parts, 1, -2, 3ull << 40, 4.5, guid, static_cast<IPack*>(nullptr), &text));
+
+  int flag = 0, number = 0, has = 1;
+  unsigned long long wide = 0;
+  double real = 0;
+  _GUID readGUID{};
+  CXString readText;
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, pack->getBool("bool"_4cc, &flag));
+  EXPECT_EQ(1, flag);
+  EXPECT_EQ(kcomSuccess, pack->getLong("long"_4cc, &number));
+  EXPECT_EQ(-2, number);
+  EXPECT_EQ(kcomSuccess, pack->getUInt64("lo64"_4cc, &wide));
+  EXPECT_EQ(3ull << 40, wide);
+  EXPECT_EQ(kcomSuccess, pack->getDouble("dble"_4cc, &real));
+  EXPECT_EQ(4.5, real);
+  EXPECT_EQ(kcomSuccess, pack->getGUID("guid"_4cc, &readGUID));
+  EXPECT_EQ(guid, readGUID);
+  EXPECT_EQ(kcomSuccess, pack->getString("text"_4cc, &readText));
+  EXPECT_EQ("after the skipped pack", utf8Of(readText));
+  EXPECT_EQ(kcomSuccess, pack->hasKey("none"_4cc, &has));
+  EXPECT_EQ(0, has);
+  EXPECT_EQ(kcomSuccess, pack->countItems(&count));
+  EXPECT_EQ(6u, count);
+
+  const tPackPart none[] = {{0, 0}};
+  ASSERT_EQ(kcomSuccess, comsCreatePack(&pack, none));
+  EXPECT_EQ(std::string("ocer\0\0\0\0", 8), bytesOf(pack));
+}
+
+TEST_F(ComponentsFactory, AnUnusableTemplateMakesNoPack) {
+  const tPackPart nested[] = {{"long"_4cc, "Long"_4cc}, {"pack"_4cc, kPackType}, {0, 0}};
+  const tPackPart unknown[] = {{"fix "_4cc, "Fix "_4cc}, {0, 0}};
+  const tPackPart text[] = {{"text"_4cc, "UChr"_4cc}, {0, 0}};
+  const tPackRef given = newPack();
+  const struct {
+    const char* name;
+    std::function<tResultCode(IPack**)> make;
+    unsigned error;
+  } cases[] = {
+      {"a nested pack", [&](IPack** out) { return comsCreatePack(out, nested, 1, static_cast<IPack*>(given)); }, 4},
+      {"an unknown type", [&](IPack** out) { return comsCreatePack(out, unknown, 1); }, 4},
+      {"a null text", [&](IPack** out) { return comsCreatePack(out, text, static_cast<CXString*>(nullptr)); }, 10},
+      {"no template", [&](IPack** out) { return comsCreatePack(out, nullptr); }, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPack* pack = given;
+    EXPECT_EQ(kcomFailure, c.make(&pack));
+    EXPECT_EQ(nullptr, pack);
+    const tTakenError error = takeErrorDetails();
+    EXPECT_EQ(c.error, error.number);
+    EXPECT_EQ("OrvanComponents", error.module);
+  }
+}
+
+TEST_F(ComponentsFactory, OtherObjectsAreNotMadeYet) {
+  IRecord* record = reinterpret_cast<IRecord*>(&record);
+  EXPECT_EQ(kcomNotImplemented, createRecordInstance(&record));
+  EXPECT_EQ(nullptr, record);
+  IDataStream* stream = reinterpret_cast<IDataStream*>(&stream);
+  EXPECT_EQ(kcomNotImplemented, createMemoryStreamInstance(&stream));
+  EXPECT_EQ(nullptr, stream);
+}
+
+}  // namespace
