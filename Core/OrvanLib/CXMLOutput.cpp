@@ -25,7 +25,7 @@ constexpr tEscape kTextEscapes[] = {
 // UTF-8 output also writes line feeds as references.
 constexpr tEscape kTextLineFeedEscape = {'\n', "&#x0A;"};
 constexpr tEscape kAttributeEscapes[] = {
-    {'&', "&#x26;"}, {'"', "&#x22;"}, {'<', "&#x3C;"},  {'>', "&#x3E;"},
+    {'&', "&#x26;"},  {'"', "&#x22;"},  {'<', "&#x3C;"},  {'>', "&#x3E;"},
     {'\r', "&#x0D;"}, {'\n', "&#x0A;"}, {'\t', "&#x09;"},
 };
 

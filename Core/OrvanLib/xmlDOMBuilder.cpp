@@ -141,8 +141,7 @@ void XMLCALL commentHandler(void* user, const XML_Char* data) {
 
 // Reads nothing, so that no external entity and no external DTD subset is
 // ever loaded.
-int XMLCALL externalEntityRefHandler(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
-                                     const XML_Char*) {
+int XMLCALL externalEntityRefHandler(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
   return XML_STATUS_OK;
 }
 
@@ -155,8 +154,7 @@ void XMLCALL startDoctypeDeclHandler(void* user, const XML_Char* name, const XML
   CInterfacePtr<IDOMImplementation> implementation;
   CInterfacePtr<IDOMDocumentPrivate> document;
   if (comFailed(p->document->getImplementation(&implementation)) ||
-      comFailed(implementation->createDocumentType(CXString(name), CXString(publicId), CXString(systemId),
-                                                   &docType)) ||
+      comFailed(implementation->createDocumentType(CXString(name), CXString(publicId), CXString(systemId), &docType)) ||
       comFailed(p->document->QueryInterface(IID_IDOMDocumentPrivate, reinterpret_cast<void**>(&document)))) {
     return;
   }

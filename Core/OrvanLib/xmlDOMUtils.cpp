@@ -18,7 +18,8 @@ int getNextElement(IDOMNode* node, IDOMElement** out) {
   while (current) {
     tDOMNodeType type;
     if (!xmlNodeType(current, &type)) return 0;
-    if (type == kDOMElementNode) return succeeded(current->QueryInterface(IID_IDOMElement, reinterpret_cast<void**>(out)));
+    if (type == kDOMElementNode)
+      return succeeded(current->QueryInterface(IID_IDOMElement, reinterpret_cast<void**>(out)));
     CInterfacePtr<IDOMNode> next;
     current->getNextSibling(&next);
     current = next;
@@ -105,9 +106,8 @@ int xmlGetNextElement(IDOMNode* element, IDOMElement** out) {
 }
 
 int xmlGetElementByName(IDOMNode* node, const CXString& name, IDOMElement** out) {
-  return findChildElement(node, out, [&](IDOMElement* element) {
-    return hasNodeName(element, name, kStringCompareExact);
-  });
+  return findChildElement(node, out,
+                          [&](IDOMElement* element) { return hasNodeName(element, name, kStringCompareExact); });
 }
 
 int xmlGetElementByNameNS(IDOMNode* element, const CXString& namespaceURI, const CXString& localName,

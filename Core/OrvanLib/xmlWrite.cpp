@@ -199,9 +199,8 @@ bool writeNode(IDOMNode* node, const CNamespaceDefs* enclosing, bool atDocumentL
   tDOMNodeType type;
   if (!xmlNodeType(node, &type)) return false;
   CXString name;
-  const bool started =
-      type == kDOMElementNode ? writeStartTag(node, &scope, atDocumentLevel, &name, output)
-                              : writeNodeItself(node, type, atDocumentLevel, output);
+  const bool started = type == kDOMElementNode ? writeStartTag(node, &scope, atDocumentLevel, &name, output)
+                                               : writeNodeItself(node, type, atDocumentLevel, output);
   const bool isDocument = type == kDOMDocumentNode;
   if (!started ||
       !xmlForEachChild(node, [&](IDOMNode* child) { return writeNode(child, &scope, isDocument, output); })) {

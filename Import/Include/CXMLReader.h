@@ -104,7 +104,7 @@ class CXMLReaderBase {
   u64 m_totalSize = 0;  // bytes to parse
   const unsigned char* m_buffer = nullptr;
   u32 m_bufferLength = 0;
-  u64 m_position = 0;  // bytes handed to the parser so far
+  u64 m_position = 0;       // bytes handed to the parser so far
   void* m_block = nullptr;  // the reader's own buffer, or null
 
  private:

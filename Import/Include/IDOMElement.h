@@ -13,8 +13,7 @@
 class IDOMAttr;
 
 // {A58C39F9-C605-11D4-B4D6-0050BAEBA6C7}
-inline constexpr _GUID IID_IDOMElement = {
-    0xA58C39F9, 0xC605, 0x11D4, {0xB4, 0xD6, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
+inline constexpr _GUID IID_IDOMElement = {0xA58C39F9, 0xC605, 0x11D4, {0xB4, 0xD6, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
 // {A58C39F5-C605-11D4-B4D6-0050BAEBA6C7}
 inline constexpr _GUID IID_IDOMNamedNodeMap = {
     0xA58C39F5, 0xC605, 0x11D4, {0xB4, 0xD6, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
@@ -37,8 +36,7 @@ class IDOMElement : public IDOMNode {
   virtual tResultCode setAttributeNS(const CXString& namespaceURI, const CXString& qualifiedName,
                                      const CXString& value) = 0;
   virtual tResultCode removeAttributeNS(const CXString& namespaceURI, const CXString& localName, IDOMAttr** out) = 0;
-  virtual tResultCode getAttributeNodeNS(const CXString& namespaceURI, const CXString& localName,
-                                         IDOMAttr** out) = 0;
+  virtual tResultCode getAttributeNodeNS(const CXString& namespaceURI, const CXString& localName, IDOMAttr** out) = 0;
   virtual tResultCode setAttributeNodeNS(const IDOMAttr* attr) = 0;
   // Not implemented.
   virtual tResultCode getElementsByTagNameNS(const CXString& namespaceURI, const CXString& localName,
@@ -65,8 +63,7 @@ class IDOMNamedNodeMap : public IUnknown {
   virtual tResultCode item(unsigned index, IDOMNode** out) = 0;
   virtual tResultCode getNamedItemNS(const CXString& namespaceURI, const CXString& localName, IDOMNode** out) = 0;
   virtual tResultCode setNamedItemNS(IDOMNode* node) = 0;
-  virtual tResultCode removeNamedItemNS(const CXString& namespaceURI, const CXString& localName,
-                                        IDOMNode** out) = 0;
+  virtual tResultCode removeNamedItemNS(const CXString& namespaceURI, const CXString& localName, IDOMNode** out) = 0;
   virtual tResultCode getNumEntries(unsigned* count) = 0;
 
  protected:

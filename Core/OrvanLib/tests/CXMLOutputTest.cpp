@@ -50,14 +50,16 @@ std::string escapedIn(u8 encoding, std::u16string_view text) {
 TEST(XMLOutput, EscapingDiffersOnlyInTheLineFeedBetweenTheEncodings) {
   const struct {
     std::u16string_view text;
-    std::u16string_view utf8;   // as UTF-16 for the comparison
+    std::u16string_view utf8;  // as UTF-16 for the comparison
     std::u16string_view utf16;
   } cases[] = {
       {u"a<b&c", u"a&#x3C;b&#x26;c", u"a&#x3C;b&#x26;c"},
       {u"\"q\" 'a' >", u"&#x22;q&#x22; 'a' &#x3E;", u"&#x22;q&#x22; 'a' &#x3E;"},
       {u"line\nfeed", u"line&#x0A;feed", u"line\nfeed"},
       {u"carriage\rreturn", u"carriage&#x0D;return", u"carriage&#x0D;return"},
-      {u"marker\x1E" u"break", u"marker\rbreak", u"marker\rbreak"},
+      {u"marker\x1E"
+       u"break",
+       u"marker\rbreak", u"marker\rbreak"},
       {u"tab\there \x00E9\x20AC", u"tab\there \x00E9\x20AC", u"tab\there \x00E9\x20AC"},
   };
   for (const auto& c : cases) {
@@ -82,7 +84,10 @@ TEST(XMLOutput, MarkupInCStringsGoesThroughTheTextTypeUnlessItIsPlain) {
   ASSERT_EQ(1, output->writeString("x&y", 1));
   ASSERT_EQ(1, output->writeString("\xC3\xA9", 0));
   ASSERT_EQ(1, output->writeString("c\nd", 0));  // the text type keeps CR as its only line end
-  EXPECT_EQ("<a\tb>\tx&#x26;y\xC3\xA9" "c\rd", output.bytes());
+  EXPECT_EQ(
+      "<a\tb>\tx&#x26;y\xC3\xA9"
+      "c\rd",
+      output.bytes());
 }
 
 TEST(XMLOutput, TheHeaderIs39BytesInUTF8And82InUTF16) {

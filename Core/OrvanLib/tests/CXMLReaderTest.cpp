@@ -171,8 +171,8 @@ TEST(XMLReader, AFailedReadOrAnEmptyStreamDoesNotParse) {
 }
 
 TEST(XMLReader, MalformedTextDoesNotParse) {
-  for (const std::string xml : {"<r>", "<r></s>", "<p:r/>", "<?xml version='1.0' encoding='windows-1252'?><r/>",
-                                "", "<r/><r/>"}) {
+  for (const std::string xml :
+       {"<r>", "<r></s>", "<p:r/>", "<?xml version='1.0' encoding='windows-1252'?><r/>", "", "<r/><r/>"}) {
     CXMLReaderPtr reader(xml.data(), u32(xml.size()));
     Events events;
     EXPECT_EQ(0, reader.parse(events.callbacks())) << xml;

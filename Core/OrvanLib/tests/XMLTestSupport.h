@@ -33,9 +33,8 @@ inline const std::string kUTF8Header = "<?xml version=\"1.0\" encoding=\"UTF-8\"
 // The stand-in DOM's probe.
 inline CInterfacePtr<IFakeDOMProbe> fakeDOMProbe() {
   CInterfacePtr<IFakeDOMProbe> probe;
-  EXPECT_EQ(kcomSuccess,
-            comGetFramework()->CoCreateInstance(CLSID_CDOMImplementation, IID_IFakeDOMProbe,
-                                                reinterpret_cast<void**>(&probe)));
+  EXPECT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CDOMImplementation, IID_IFakeDOMProbe,
+                                                             reinterpret_cast<void**>(&probe)));
   return probe;
 }
 

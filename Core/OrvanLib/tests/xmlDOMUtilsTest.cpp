@@ -47,9 +47,9 @@ TEST_F(XMLDOMUtils, ChildElementsAreFoundByExactNameAndNamespace) {
 }
 
 TEST_F(XMLDOMUtils, NamedChildNodesMatchNameAndAttributeValuesIgnoringCase) {
-  CInterfacePtr<IDOMDocument> document =
-      parsed("<r><pattern id='X'/><pattern id='Y' kind='k'/>"
-             "<Name id='y'/><name id='x' other='1'/><NAME id='X'/></r>");
+  CInterfacePtr<IDOMDocument> document = parsed(
+      "<r><pattern id='X'/><pattern id='Y' kind='k'/>"
+      "<Name id='y'/><name id='x' other='1'/><NAME id='X'/></r>");
   CInterfacePtr<IDOMElement> root, x, y;
   ASSERT_EQ(1, xmlGetFirstElement(document, &root));
   ASSERT_EQ(1, xmlGetFirstElement(root, &x));

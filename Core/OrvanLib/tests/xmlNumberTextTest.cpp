@@ -39,7 +39,8 @@ TEST(XMLNumberText, ReadingStopsAtTheFirstCharacterThatIsNoDigit) {
 
 TEST(XMLNumberText, WhiteSpaceIsBlankLineFeedCarriageReturnAndTabOnly) {
   EXPECT_EQ(-1, indexOfWhiteSpace(CXString("abc")));
-  EXPECT_EQ(-1, indexOfWhiteSpace(textOf(u"a\x1E" u"b")));  // the line-break marker is no white space
+  EXPECT_EQ(-1, indexOfWhiteSpace(textOf(u"a\x1E"
+                                         u"b")));  // the line-break marker is no white space
   EXPECT_EQ(1, indexOfWhiteSpace(textOf(u"a\tb c")));
   EXPECT_EQ(2, indexOfWhiteSpace(textOf(u"ab\n")));
   EXPECT_EQ(0, indexOfWhiteSpace(textOf(u"\r")));
@@ -68,7 +69,9 @@ TEST(XMLNumberText, HexadecimalDigitsBecomeBytesInPairs) {
       {u"0a 1B\r\n2", std::string("\x0A\x1B")},
       {u"fF00", std::string("\xFF\x00", 2)},
       {u"xyz", std::string()},
-      {u"\x0661" u"12", std::string("\x12")},  // digits of other scripts are not hexadecimal
+      {u"\x0661"
+       u"12",
+       std::string("\x12")},  // digits of other scripts are not hexadecimal
   };
   for (const auto& c : cases) {
     ASSERT_EQ(1, stringToHexHandle(textOf(c.text), handle));

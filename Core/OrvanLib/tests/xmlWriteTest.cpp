@@ -45,9 +45,9 @@ TEST_F(XMLWrite, ElementsAreNeverWrittenInTheEmptyElementForm) {
 }
 
 TEST_F(XMLWrite, TheDocumentElementDeclaresEveryNamespaceOfTheDocument) {
-  CInterfacePtr<IDOMDocument> document =
-      parsed("<a:root xmlns:a='urn:a' xmlns:b='urn:b' xmlns:c='urn:c'><b:child c:x='1'><a:leaf/></b:child>"
-             "<b:child/></a:root>");
+  CInterfacePtr<IDOMDocument> document = parsed(
+      "<a:root xmlns:a='urn:a' xmlns:b='urn:b' xmlns:c='urn:c'><b:child c:x='1'><a:leaf/></b:child>"
+      "<b:child/></a:root>");
   EXPECT_EQ(
       "<ns:root xmlns:ns=\"urn:a\"\rxmlns:ns1=\"urn:b\"\rxmlns:ns2=\"urn:c\"><ns1:child ns2:x=\"1\"><ns:leaf></ns:leaf>"
       "</ns1:child><ns1:child></ns1:child></ns:root>",
@@ -63,9 +63,10 @@ TEST_F(XMLWrite, OtherElementsDeclareWhatIsNotInScopeYet) {
   CInterfacePtr<IDOMNode> first, second;
   ASSERT_EQ(kcomSuccess, root->getFirstChild(&first));
   ASSERT_EQ(kcomSuccess, first->getNextSibling(&second));
-  EXPECT_EQ("<ns:e xmlns:ns=\"urn:a\"><ns:same></ns:same><ns1:other xmlns:ns1=\"urn:b\"></ns1:other>"
-            "<ns1:other xmlns:ns1=\"urn:b\"></ns1:other></ns:e>",
-            body(first));
+  EXPECT_EQ(
+      "<ns:e xmlns:ns=\"urn:a\"><ns:same></ns:same><ns1:other xmlns:ns1=\"urn:b\"></ns1:other>"
+      "<ns1:other xmlns:ns1=\"urn:b\"></ns1:other></ns:e>",
+      body(first));
   EXPECT_EQ("<plain><ns:x xmlns:ns=\"urn:b\"></ns:x></plain>", body(second));
 }
 
@@ -75,9 +76,10 @@ TEST_F(XMLWrite, NodesKeepTheirOwnPrefixesWhereTheyAreFree) {
   addElement(document, root, "q#child", "urn:q");
   addElement(document, root, "p#child", "urn:other");
   ASSERT_EQ(kcomSuccess, root->setAttributeNS(CXString("urn:q"), CXString("q#a"), CXString("v")));
-  EXPECT_EQ("<p:root xmlns:p=\"urn:p\"\rxmlns:q=\"urn:q\"\rxmlns:p1=\"urn:other\" q:a=\"v\"><q:child></q:child>"
-            "<p1:child></p1:child></p:root>",
-            body(document));
+  EXPECT_EQ(
+      "<p:root xmlns:p=\"urn:p\"\rxmlns:q=\"urn:q\"\rxmlns:p1=\"urn:other\" q:a=\"v\"><q:child></q:child>"
+      "<p1:child></p1:child></p:root>",
+      body(document));
 }
 
 TEST_F(XMLWrite, TheXMLNamespaceKeepsItsPrefixWithoutADeclaration) {
@@ -95,9 +97,10 @@ TEST_F(XMLWrite, AttributeValuesAndNamespaceURIsReadBackAsTheyWere) {
   ASSERT_EQ(kcomSuccess, root->setAttribute(CXString("lf"), textOf(u"x\ny")));
   addElement(document, root, "n", "urn:a?b=1&c=\"2\"");
   const std::string text = body(document);
-  EXPECT_EQ("<r xmlns:ns=\"urn:a?b=1&#x26;c=&#x22;2&#x22;\" v=\"a&#x0D;b&#x09;c &#x22;q&#x22; &#x3C;&#x26;&#x3E; "
-            "'x' \xC3\xA9\" lf=\"x&#x0A;y\"><ns:n></ns:n></r>",
-            text);
+  EXPECT_EQ(
+      "<r xmlns:ns=\"urn:a?b=1&#x26;c=&#x22;2&#x22;\" v=\"a&#x0D;b&#x09;c &#x22;q&#x22; &#x3C;&#x26;&#x3E; "
+      "'x' \xC3\xA9\" lf=\"x&#x0A;y\"><ns:n></ns:n></r>",
+      text);
 
   CInterfacePtr<IDOMDocument> reread = parsed(text);
   ASSERT_TRUE(reread);
@@ -130,8 +133,9 @@ TEST_F(XMLWrite, EachKindOfNodeHasItsForm) {
   ASSERT_EQ(kcomSuccess, document->createCDATASection(CXString("1<2&3"), &cdata));
   ASSERT_EQ(kcomSuccess, root->appendChild(cdata));
   addText(document, root, textOf(u"t<\n\x1E"));
-  EXPECT_EQ("<!DOCTYPE r PUBLIC \"-//P\" \"s.dtd\"><!-- a&#x3C;b --><?pi x=\"1\"?><r><![CDATA[1<2&3]]>t&#x3C;&#x0A;\r</r>",
-            body(document));
+  EXPECT_EQ(
+      "<!DOCTYPE r PUBLIC \"-//P\" \"s.dtd\"><!-- a&#x3C;b --><?pi x=\"1\"?><r><![CDATA[1<2&3]]>t&#x3C;&#x0A;\r</r>",
+      body(document));
 
   const struct {
     const char* publicId;
@@ -157,9 +161,9 @@ TEST_F(XMLWrite, UTF16OutputWritesUnitsInHostOrderWithPlainLineFeeds) {
 }
 
 TEST_F(XMLWrite, DocumentsReadBackAsTheyWere) {
-  CInterfacePtr<IDOMDocument> document =
-      parsed("<r xmlns='urn:d' xmlns:h='http://e.org/ns#h' h:a='&quot;1&quot;'><h:item>one &amp; two</h:item>"
-             "<item><![CDATA[<raw>\n]]></item>text\n\tmore</r>");
+  CInterfacePtr<IDOMDocument> document = parsed(
+      "<r xmlns='urn:d' xmlns:h='http://e.org/ns#h' h:a='&quot;1&quot;'><h:item>one &amp; two</h:item>"
+      "<item><![CDATA[<raw>\n]]></item>text\n\tmore</r>");
   ASSERT_TRUE(document);
   for (const u8 encoding : {kxmlEncodingUTF8, kxmlEncodingUTF16}) {
     const std::string text = written(document, encoding);
