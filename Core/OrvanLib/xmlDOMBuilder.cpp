@@ -13,6 +13,7 @@
 #include "IDOMDocument.h"
 #include "IDOMDocumentType.h"
 #include "IDOMElement.h"
+#include "xmlNumberText.h"
 #include "xmlRead.h"
 
 namespace {
@@ -176,7 +177,7 @@ void XMLCALL endCdataSectionHandler(void* user) {
 }
 
 bool isWhiteSpace(const XML_Char* bytes, int length) {
-  return std::all_of(bytes, bytes + length, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+  return std::all_of(bytes, bytes + length, [](char c) { return xmlIsWhiteSpace(static_cast<unsigned char>(c)); });
 }
 
 // What the parser has no callback for: white space around the document

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool succeeded(tResultCode result) { return !comFailed(result); }
-
 // `node` itself or its first following sibling that is an element.
 int getNextElement(IDOMNode* node, IDOMElement** out) {
   CInterfacePtr<IDOMNode> current(node);

@@ -7,6 +7,8 @@
 #include "CInterfacePtr.h"
 #include "IDOMElement.h"
 
+inline bool succeeded(tResultCode result) { return !comFailed(result); }
+
 inline bool xmlNodeType(IDOMNode* node, tDOMNodeType* type) { return !comFailed(node->getNodeType(type)); }
 
 // Calls `visit(child)` for each child of `node` in order until it returns

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool isWhiteSpace(unsigned short unit) { return unit == ' ' || unit == '\n' || unit == '\r' || unit == '\t'; }
-
 // The value of a hexadecimal digit, or -1.
 int hexDigitValue(unsigned short unit) {
   if (unit >= '0' && unit <= '9') return unit - '0';
@@ -46,14 +44,14 @@ int64 stringToInt64(const CXString& text) {
 }
 
 int32 indexOfWhiteSpace(const CXString& text) {
-  const u32 index = indexFrom(text, 0, isWhiteSpace);
+  const u32 index = indexFrom(text, 0, xmlIsWhiteSpace);
   return index < text.length() ? int32(index) : -1;
 }
 
 CXString getNextSubString(CXString* text) {
-  const auto isWord = [](unsigned short unit) { return !isWhiteSpace(unit); };
+  const auto isWord = [](unsigned short unit) { return !xmlIsWhiteSpace(unit); };
   const u32 start = indexFrom(*text, 0, isWord);
-  const u32 end = indexFrom(*text, start, isWhiteSpace);
+  const u32 end = indexFrom(*text, start, xmlIsWhiteSpace);
   const u32 rest = indexFrom(*text, end, isWord);
   const CXString word = text->substring(start, end - start);
   *text = text->substring(rest, text->length() - rest);

@@ -13,10 +13,9 @@
 #include "ommMemory.h"
 #include "xmlDOMUtils.h"
 #include "xmlDOMWalk.h"
+#include "xmlNumberText.h"
 
 namespace {
-
-bool succeeded(tResultCode result) { return !comFailed(result); }
 
 // The declaration of `uri` under `prefix`.
 CXString declarationOf(const CXString& prefix, const CXString& uri) {
@@ -60,15 +59,14 @@ bool addNamespaceDefinition(IDOMNode* node, CNamespaceDefs* scope, CXString* dec
 // depth first.
 bool addAllNamespaceDefinitions(IDOMNode* element, CNamespaceDefs* scope, CXString* declarations) {
   if (!addNamespaceDefinition(element, scope, declarations)) return false;
-  bool attributesRead = true;
-  xmlForEachAttribute(element, [&](IDOMNode* attribute) {
-    return attributesRead = addNamespaceDefinition(attribute, scope, declarations);
+  // An attribute that cannot be read ends the attributes, as in the start tag.
+  xmlForEachAttribute(element,
+                      [&](IDOMNode* attribute) { return addNamespaceDefinition(attribute, scope, declarations); });
+  return xmlForEachChild(element, [&](IDOMNode* child) {
+    tDOMNodeType type;
+    if (!xmlNodeType(child, &type)) return false;
+    return type != kDOMElementNode || addAllNamespaceDefinitions(child, scope, declarations);
   });
-  return attributesRead && xmlForEachChild(element, [&](IDOMNode* child) {
-           tDOMNodeType type;
-           if (!xmlNodeType(child, &type)) return false;
-           return type != kDOMElementNode || addAllNamespaceDefinitions(child, scope, declarations);
-         });
 }
 
 // Whether the node's parent is a document (for an element: whether it is
@@ -152,8 +150,7 @@ bool isWhiteSpace(const CXString& text) {
   u32 count = 0;
   const unsigned short* units = text.getUCharPtrReadOnly(&count);
   for (u32 i = 0; i < count; ++i) {
-    const unsigned short unit = units[i];
-    if (unit != ' ' && unit != '\t' && unit != '\r' && unit != '\n' && unit != kxmlLineBreakMarker) return false;
+    if (!xmlIsWhiteSpace(units[i]) && units[i] != kxmlLineBreakMarker) return false;
   }
   return true;
 }

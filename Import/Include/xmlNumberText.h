@@ -13,6 +13,9 @@
 
 class CXString;
 
+// Whether `unit` is white space.
+inline bool xmlIsWhiteSpace(unsigned short unit) { return unit == ' ' || unit == '\n' || unit == '\r' || unit == '\t'; }
+
 // Bytes int64ToCString needs, the terminator included.
 constexpr u32 kxmlInt64TextSize = 21;
 
