@@ -5,9 +5,12 @@
 // file, in this process or another, can see it.
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <string>
@@ -99,6 +102,17 @@ bool writeZeros(int fd, off_t count) {
     count -= block;
   }
   return true;
+}
+
+// Forces the entry of `file` in its folder to disk; failures are ignored
+// (the file itself is on disk already).
+void syncFolderOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 }  // namespace
@@ -193,6 +207,44 @@ int ofiWrite(int fd, int count, const void* data) {
   if (transferAll(count, [&](size_t done, size_t left) { return write(fd, bytes + done, left); })) return 1;
   printf("ofiWrite: %d\n", errno);
   return noFileErr(0, kofiErrReadWrite, nullptr);
+}
+
+int ofiReplaceFile(const CXString& path, const void* data, u32 size) {
+  assert(data || size == 0);
+  const char* const name = path.getCharBuf();
+  if (!name) return 0;
+  char resolved[PATH_MAX];
+  const std::string target = realpath(name, resolved) ? resolved : name;
+  const size_t slash = target.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string temporary = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return noFileErr(0, kofiErrPermission, name);
+  fd = moveAboveLowDescriptors(fd);
+
+  const char* const bytes = static_cast<const char*>(data);
+  constexpr u64 kMaxPiece = u64(1) << 30;
+  bool ok = true;
+  for (u64 done = 0; ok && done < size; done += kMaxPiece) {
+    const int piece = int(std::min(size - done, kMaxPiece));
+    ok = transferAll(piece, [&](size_t offset, size_t left) { return write(fd, bytes + done + offset, left); });
+  }
+  ok = ok && fsync(fd) == 0;
+  int failure = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (ok) {
+    if (rename(temporary.c_str(), target.c_str()) == 0) {
+      syncFolderOf(target);
+      return 1;
+    }
+    failure = errno;
+  }
+  unlink(temporary.c_str());
+  errno = failure;
+  return noFileErr(0, kofiErrReadWrite, name);
 }
 
 int ofiSetPos(int fd, unsigned pos) { return noFileErr(lseek(fd, off_t(pos), SEEK_SET) >= 0, kofiErrIO, nullptr); }

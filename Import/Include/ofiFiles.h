@@ -108,6 +108,14 @@ int ofiEnlargeFile(int fd, unsigned size);
 // the byte after a lone CR stays unread. Returns whether any byte was read.
 // REQUIRES: size >= 1.
 int ofiGetString(int fd, int size, char* line);
+// Replaces the file at `path` (created when missing) by `size` bytes:
+// they go to a new file beside it (mode 0600), which is forced to disk and
+// takes the file's name only once every byte is written, so that a crash or
+// a full disk leaves the earlier file as it was. A symbolic link is
+// followed: the file it names is replaced. Default 2016; a temporary file
+// that cannot be created is reported with the file layer's error for the
+// system's reason (2006 by default).
+int ofiReplaceFile(const CXString& path, const void* data, u32 size);
 int ofiFlushFile();       // returns 1
 int ofiAdjustDateTime();  // returns 1 and changes nothing
 

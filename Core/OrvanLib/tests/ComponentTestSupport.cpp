@@ -10,6 +10,7 @@
 
 #include "COrvanCOM.h"
 #include "IComponentsFactory.h"
+#include "IDOMDocument.h"
 #include "IOrvanErrorInfo.h"
 #include "comRegistry.h"
 #include "comsComponentsFactoryInternal.h"
@@ -61,6 +62,8 @@ void registerTestErrorClasses() {
 }
 
 void registerFakeComponents() { registerClass("FakeComponents", CLSID_CComponentsFactory); }
+
+void registerFakeDOM() { registerClass("FakeDOM", CLSID_CDOMImplementation); }
 
 TestFolder::TestFolder() {
   const char* const base = getenv("TMPDIR");

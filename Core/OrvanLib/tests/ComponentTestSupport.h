@@ -24,6 +24,9 @@ void registerTestErrorClasses();
 // Registers the stand-in for OrvanComponents (fixtures/FakeComponentsModule.cpp)
 // as the provider of the components factory.
 void registerFakeComponents();
+// Registers the stand-in DOM (fixtures/FakeDOMModule.cpp) as the DOM
+// implementation.
+void registerFakeDOM();
 
 // A fresh folder of the test's own, removed with everything in it at the
 // end of its scope.
