@@ -2,8 +2,9 @@
 // through which every deliverable makes the core objects of this module
 // without naming their classes. It has no state of its own.
 //
-// So far it makes packs (the first five operations); the other operations
-// answer kcomNotImplemented and hand out nothing.
+// So far it makes packs (the first five operations), record-ID lists and
+// queries; the other operations answer kcomNotImplemented and hand out
+// nothing.
 
 #ifndef CCOMPONENTS_FACTORY_IMPL_H
 #define CCOMPONENTS_FACTORY_IMPL_H
