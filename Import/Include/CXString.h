@@ -274,6 +274,19 @@ class CXString {
   // memory runs out.
   int escapeForFileName();
 
+  // ---- Field names
+  //
+  // Localised names of the predefined fields (FieldIdentifiers.h) and of
+  // their string-enumeration values, from the field-name resources of the
+  // base library. Language 0 is the module's default language.
+
+  // Replaces the text by the name of `field`, or empties it when there is
+  // none.
+  void loadFieldNameRsrc(const _GUID& field, unsigned int languageID);
+  // Replaces the text by the name of value `value` of the string-enumeration
+  // field `field`, or empties it when there is none.
+  void loadStringEnumRsrc(const _GUID& field, unsigned int value, unsigned int languageID);
+
   // ---- Encoding names
 
   // The converter name of `code` into `buffer`, cut to `size` - 1 bytes and
@@ -315,5 +328,12 @@ void uiuInt64ToString(long long value, CXString* out);
 long long uiuStringToInt64(const CXString* text);
 
 }  // extern "C"
+
+// Looks `key` up in the field-name table of `languageID` (0: the module's
+// default language): a field GUID's text form, or that followed by "_" and
+// the decimal value ID for an enumeration value. Returns 1 and stores the
+// name in *out when found, else 0, leaving *out alone; a missing name is not
+// an error.
+int loadFieldNameFromRsrc(const CXString& key, unsigned int languageID, CXString* out);
 
 #endif  // CX_STRING_H

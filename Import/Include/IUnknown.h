@@ -22,6 +22,7 @@ typedef int32 tResultCode;
 
 constexpr tResultCode kcomSuccess = 0;
 constexpr tResultCode kcomNotImplemented = tResultCode(0x80000001u);     // the operation is not provided
+constexpr tResultCode kcomIndexOutOfRange = tResultCode(0x80000003u);    // no such index, or no such entry
 constexpr tResultCode kcomNoInterface = tResultCode(0x80000004u);        // the object lacks the interface
 constexpr tResultCode kcomFailure = tResultCode(0x80000008u);            // the operation failed
 constexpr tResultCode kcomClassNotAvailable = tResultCode(0x8000000au);  // no such class, or no factory for it

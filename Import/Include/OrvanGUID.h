@@ -18,6 +18,11 @@ struct _GUID {
 };
 static_assert(sizeof(_GUID) == 16, "GUIDs are stored and sent as 16 bytes");
 
+// Marks the absence of a GUID and ends GUID tables: byte 12 is C0, so it
+// is not the all-zero GUID, which is a value like any other.
+// {00000000-0000-0000-0000-0000C0000000}
+inline constexpr _GUID NULL_GUID = {0x00000000, 0x0000, 0x0000, {0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00}};
+
 // Equal when all 16 bytes are equal.
 inline bool operator==(const _GUID& a, const _GUID& b) { return std::memcmp(&a, &b, sizeof(_GUID)) == 0; }
 
