@@ -115,7 +115,8 @@ class IQuery : public IUnknown {
                                                             unsigned int* referenceNameFieldID, int* meanRange,
                                                             int* deviationRange, unsigned int* options) = 0;
   // *subQuery receives a new query read from the condition's sub-query
-  // (with one reference for the caller), or null when it has none;
+  // (a complex query when the sub-query was one; one reference for the
+  // caller), or null when it has none;
   // `categoryIDs` the category IDs (a stored set of only -1 reads as
   // empty) and `categoryText` the category text, or empty.
   virtual tResultCode getCategoryCondition(unsigned int index, tQueryBoolOperation* boolOp, CXString* tableName,
