@@ -8,9 +8,14 @@
 
 #include "CComponentsFactoryImpl.h"
 
+#include "CComplexQuery.h"
 #include "CFileRef.h"
+#include "CInterfacePtr.h"
+#include "CMemIDList.h"
+#include "CMemUnsortedIDList.h"
 #include "CMemoryStream.h"
 #include "CPack.h"
+#include "CQuery.h"
 #include "CRecordObj.h"
 #include "CSubStream.h"
 #include "CUnixFileStream.h"
@@ -24,10 +29,11 @@
 
 namespace {
 
-// A new object of the class that `create` makes, as `Interface` in *out,
-// after `init(object)` succeeded: 0, or kcomFailure with *out null.
-template <class Interface, class Init>
-tResultCode createObject(tCreateObjectProc create, const _GUID& iid, Interface** out, Init init) {
+// A new object that `create()` makes (a COrvanTarget with one reference, or
+// null), as `Interface` in *out, after `init(object)` succeeded: 0, or
+// kcomFailure with *out null.
+template <class Interface, class Create, class Init>
+tResultCode createObject(Create create, const _GUID& iid, Interface** out, Init init) {
   *out = nullptr;
   COrvanTarget* const object = create();
   if (!object) return comResultOf(uerNoError(kcomsErrCannotCreate));
@@ -71,6 +77,17 @@ tResultCode putTemplateValue(IPack* pack, const tPackPart& part, va_list& values
     default:
       return comResultOf(uerNoError(kcomsErrUnsupportedTemplateItem));
   }
+}
+
+tResultCode noInit(IUnknown*) { return kcomSuccess; }
+
+// Reads `object`'s state from `pack` through its IObjectPack.
+tResultCode loadFromPack(IUnknown* object, IPack* pack) {
+  CInterfacePtr<IObjectPack> objectPack;
+  if (comFailed(object->QueryInterface(IID_IObjectPack, reinterpret_cast<void**>(&objectPack)))) {
+    return comResultOf(uerNoError(kcomsErrNoInterface));
+  }
+  return objectPack->initFromPack(pack);
 }
 
 // The operations that come with the objects they make.
@@ -138,15 +155,18 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileRefInstance(I
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstance(IIDList** out) {
-  return notYetProvided(out);
+  return createObject(CMemIDList::newInstance, IID_IIDList, out, noInit);
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstanceFromIDs(int*, unsigned, IIDList** out) {
-  return notYetProvided(out);
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemIDListInstanceFromIDs(int* ids, unsigned count,
+                                                                                        IIDList** out) {
+  CMemIDList* list = nullptr;
+  return createObject([&] { return list = CMemIDList::newInstance(); }, IID_IIDList, out,
+                      [&](IIDList*) { return comResultOf(list->initFromIDs(ids, count)); });
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createUnsortedMemIDListInstance(IUnsortedIDList** out) {
-  return notYetProvided(out);
+  return createObject(CMemUnsortedIDList::newInstance, IID_IUnsortedIDList, out, noInit);
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryStreamInstance(IDataStream** out) {
@@ -155,15 +175,29 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryStreamInsta
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createQueryInstance(IQuery** out) {
-  return notYetProvided(out);
+  return createObject(CQuery::newInstance, IID_IQuery1, out, noInit);
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createComplexQueryInstance(IComplexQuery** out) {
-  return notYetProvided(out);
+  // CComplexQuery::newInstance records error 1000 itself, which stays the
+  // thread's error.
+  return createObject(CComplexQuery::newInstance, IID_IComplexQuery, out, noInit);
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createQueryInstanceFromPack(IPack*, IQuery** out) {
-  return notYetProvided(out);
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createQueryInstanceFromPack(IPack* pack, IQuery** out) {
+  *out = nullptr;
+  if (!pack) return comResultOf(uerNoError(kcomsErrInvalidArgument));
+  // A simple query is tried first, silently, so that a complex query's pack
+  // leaves no error behind.
+  tResultCode result = createObject(CQuery::newInstance, IID_IQuery1, out, [&](IQuery* query) {
+    CuerSilentScope silent;
+    return loadFromPack(query, pack);
+  });
+  if (comFailed(result)) {
+    result = createObject(CComplexQuery::newInstance, IID_IQuery1, out,
+                          [&](IQuery* query) { return loadFromPack(query, pack); });
+  }
+  return result;
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createFileStreamInstance(osFileSpec* path, int, int writable,

@@ -11,6 +11,9 @@ constexpr int kcomsErrCannotOpen = 3;
 constexpr int kcomsErrUnsupportedTemplateItem = 4;
 // An invalid argument, or a position or size outside the allowed range.
 constexpr int kcomsErrInvalidArgument = 10;
+// An invalid argument or object state (a query without a table name, a
+// condition of another kind, a list position outside the list).
+constexpr int kcomsErrInvalidState = 11;
 // A new object does not answer the expected interface.
 constexpr int kcomsErrNoInterface = 13;
 // An object cannot be created.
@@ -26,5 +29,9 @@ constexpr int kcomsErrSeekFailed = 17;
 // The operation needs contents that the object does not have, or a
 // sub-stream has no base stream.
 constexpr int kcomsErrNoContents = 19;
+
+// The base library's number for exhausted memory, raised here when an object
+// made on the way (a query read from a pack, a part) cannot be allocated.
+constexpr int kcomsErrOutOfMemory = 1000;
 
 #endif  // ORVAN_COMPONENTS_ERRORS_H

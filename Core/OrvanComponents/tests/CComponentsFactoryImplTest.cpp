@@ -9,6 +9,8 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "IComponentsFactory.h"
+#include "IQuery.h"
+#include "ObjectPackTestSupport.h"
 #include "OrvanComponentsTestSupport.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
@@ -104,6 +106,41 @@ TEST_F(ComponentsFactory, AnUnusableTemplateMakesNoPack) {
     EXPECT_EQ(c.error, error.number);
     EXPECT_EQ("OrvanComponents", error.module);
   }
+}
+
+TEST_F(ComponentsFactory, AQueryPackMakesAQueryOfItsKind) {
+  CInterfacePtr<IQuery> simple, other, loaded;
+  ASSERT_EQ(kcomSuccess, createQueryInstance(&simple));
+  ASSERT_EQ(kcomSuccess, simple->setTable(CXString("AssetRecords")));
+  ASSERT_EQ(kcomSuccess, simple->appendCondition(kQueryAnd, 1, nullptr, kQueryFindEqual, CXString("v")));
+  ASSERT_EQ(kcomSuccess, createQueryInstance(&other));
+  CInterfacePtr<IComplexQuery> complex, loadedParts;
+  ASSERT_EQ(kcomSuccess, createComplexQueryInstance(&complex));
+  ASSERT_EQ(kcomSuccess, complex->appendQuery(simple));
+  ASSERT_EQ(kcomSuccess, complex->appendQuery(other));
+
+  const tPackRef simplePack = packOf(simple);
+  ASSERT_EQ(kcomSuccess, createQueryInstanceFromPack(simplePack, &loaded));
+  EXPECT_EQ(kcomNoInterface, loaded->QueryInterface(IID_IComplexQuery, reinterpret_cast<void**>(&loadedParts)));
+  EXPECT_EQ(packdump::dumpItems(simplePack), packdump::dumpItems(packOf(loaded)));
+
+  // The simple query's failed attempt leaves no error behind.
+  const tPackRef complexPack = packOf(complex);
+  ASSERT_EQ(kcomSuccess, createQueryInstanceFromPack(complexPack, &loaded));
+  EXPECT_EQ(0u, takeErrorDetails().number);
+  ASSERT_EQ(kcomSuccess, loaded->QueryInterface(IID_IComplexQuery, reinterpret_cast<void**>(&loadedParts)));
+  EXPECT_EQ(packdump::dumpItems(complexPack), packdump::dumpItems(packOf(loaded)));
+
+  // A pack of neither kind fails with the complex query's error.
+  tPackRef neither;
+  ASSERT_EQ(kcomSuccess, createListPackInstance(&neither));
+  const u32 number = 5;
+  ASSERT_EQ(kcomSuccess, neither->appendPtr("Long"_4cc, reinterpret_cast<const unsigned char*>(&number), 4));
+  EXPECT_EQ(kcomFailure, createQueryInstanceFromPack(neither, &loaded));
+  EXPECT_EQ(nullptr, static_cast<IQuery*>(loaded));
+  EXPECT_EQ(1003u, takeErrorDetails().number);
+  EXPECT_EQ(kcomFailure, createQueryInstanceFromPack(nullptr, &loaded));
+  EXPECT_EQ(10u, takeErrorDetails().number);
 }
 
 TEST_F(ComponentsFactory, OtherObjectsAreNotMadeYet) {
