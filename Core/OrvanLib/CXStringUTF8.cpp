@@ -51,15 +51,31 @@ u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units) {
 
 namespace {
 
-u32 encodedLengthOf(u16 unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
+bool isHighSurrogate(u16 unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(u16 unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-bool isSurrogate(u16 unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+// The code point that starts at units[i] and how many units it takes: a
+// valid surrogate pair is one character; a lone surrogate becomes U+FFFD.
+u32 codePointAt(const u16* units, u32 count, u32 i, u32* taken) {
+  const u16 unit = units[i];
+  *taken = 1;
+  if (isHighSurrogate(unit) && i + 1 < count && isLowSurrogate(units[i + 1])) {
+    *taken = 2;
+    return 0x10000 + ((u32(unit) - 0xD800) << 10) + (u32(units[i + 1]) - 0xDC00);
+  }
+  if (isHighSurrogate(unit) || isLowSurrogate(unit)) return kReplacement;
+  return unit;
+}
+
+u32 encodedLengthOf(u32 codePoint) {
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
 
 }  // namespace
 
 u64 utf8EncodedLength(const u16* units, u32 count) {
   u64 length = 0;
-  for (u32 i = 0; i < count; ++i) length += encodedLengthOf(units[i]);
+  for (u32 i = 0, taken; i < count; i += taken) length += encodedLengthOf(codePointAt(units, count, i, &taken));
   return length;
 }
 
@@ -67,20 +83,28 @@ u32 utf8Encode(const u16* units, u32 count, char* buffer, u32 size) {
   assert(size > 0);
   unsigned char* out = reinterpret_cast<unsigned char*>(buffer);
   u32 used = 0;
-  for (u32 i = 0; i < count; ++i) {
-    u16 unit = units[i];
-    const u32 length = encodedLengthOf(unit);
-    if (length >= size - used) break;  // no room for the unit and the NUL
-    if (isSurrogate(unit)) unit = kReplacement;
-    if (length == 1) {
-      out[used++] = u8(unit);
-    } else if (length == 2) {
-      out[used++] = u8(0xC0 | (unit >> 6));
-      out[used++] = u8(0x80 | (unit & 0x3F));
-    } else {
-      out[used++] = u8(0xE0 | (unit >> 12));
-      out[used++] = u8(0x80 | ((unit >> 6) & 0x3F));
-      out[used++] = u8(0x80 | (unit & 0x3F));
+  for (u32 i = 0, taken; i < count; i += taken) {
+    const u32 c = codePointAt(units, count, i, &taken);
+    const u32 length = encodedLengthOf(c);
+    if (length >= size - used) break;  // no room for the character and the NUL
+    switch (length) {
+      case 1:
+        out[used++] = u8(c);
+        break;
+      case 2:
+        out[used++] = u8(0xC0 | (c >> 6));
+        out[used++] = u8(0x80 | (c & 0x3F));
+        break;
+      case 3:
+        out[used++] = u8(0xE0 | (c >> 12));
+        out[used++] = u8(0x80 | ((c >> 6) & 0x3F));
+        out[used++] = u8(0x80 | (c & 0x3F));
+        break;
+      default:
+        out[used++] = u8(0xF0 | (c >> 18));
+        out[used++] = u8(0x80 | ((c >> 12) & 0x3F));
+        out[used++] = u8(0x80 | ((c >> 6) & 0x3F));
+        out[used++] = u8(0x80 | (c & 0x3F));
     }
   }
   out[used] = 0;

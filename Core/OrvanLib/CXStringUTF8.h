@@ -1,7 +1,8 @@
 // The UTF-8 codec of CXString: a lenient decoder that accepts any bytes and
 // never reads past its input, and an encoder that writes each UTF-16 unit on
-// its own. Both are part of what stored and exchanged text looks like, so
-// they keep their exact behaviour rather than follow a stricter converter.
+// character by character. Both are part of what stored and exchanged text
+// looks like, so they keep their exact behaviour rather than follow a
+// stricter converter.
 
 #ifndef CX_STRING_UTF8_H
 #define CX_STRING_UTF8_H
@@ -23,10 +24,11 @@
 u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units);
 
 // The bytes the encoder writes for `count` units: 1 below 0x80, 2 below
-// 0x800, 3 for every other unit (a surrogate becomes EF BF BD).
+// 0x800, 4 for a surrogate pair (a character outside the Basic Multilingual
+// Plane), 3 for every other unit; a lone surrogate becomes EF BF BD.
 u64 utf8EncodedLength(const u16* units, u32 count);
 
-// Encodes into `buffer` of `size` bytes, stopping before the first unit
+// Encodes into `buffer` of `size` bytes, stopping before the first character
 // whose bytes would leave no room for the terminating NUL, and writes the
 // NUL. Returns the bytes written before the NUL. REQUIRES: size > 0.
 u32 utf8Encode(const u16* units, u32 count, char* buffer, u32 size);

@@ -86,8 +86,10 @@ TEST(UTF8Encode, UnitsAndRoom) {
     u32 size;
     std::string expected;  // the whole buffer, NUL included
   } cases[] = {
-      {u"\U0001F600", 7, std::string("\xEF\xBF\xBD\xEF\xBF\xBD\0", 7)},
+      {u"\U0001F600", 5, std::string("\xF0\x9F\x98\x80\0", 5)},
+      {u"\U0001F600", 4, std::string("\0\x55\x55\x55", 4)},  // a pair is never split
       {std::u16string_view(u"\xDC00", 1), 4, std::string("\xEF\xBF\xBD\0", 4)},
+      {std::u16string_view(u"\xD83Dx", 2), 5, std::string("\xEF\xBF\xBDx\0", 5)},  // lone high surrogate
       {u"\u00E4bc", 4,
        std::string("\xC3\xA4"
                    "b\0",
@@ -99,9 +101,11 @@ TEST(UTF8Encode, UnitsAndRoom) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, bytesOfUnits(c.units, c.size)) << c.size;
 
-  EXPECT_STREQ("\xEF\xBF\xBD\xEF\xBF\xBD", textOf(u"\U0001F600").getCharBuf());
-  const u16 units[] = {'a', 0x7FF, 0xFFFF, 0xD800};
-  EXPECT_EQ(9u, utf8EncodedLength(units, 4));
+  // Characters outside the Basic Multilingual Plane survive a round trip.
+  EXPECT_STREQ("\xF0\x9F\x98\x80", textOf(u"\U0001F600").getCharBuf());
+  EXPECT_EQ(u"\U0001F600", unitsOf(CXString("\xF0\x9F\x98\x80")));
+  const u16 units[] = {'a', 0x7FF, 0xFFFF, 0xD800, 0xD83D, 0xDE00};
+  EXPECT_EQ(13u, utf8EncodedLength(units, 6));
   char untouched = '\x55';
   textOf(u"abc").getChars(&untouched, 0);
   EXPECT_EQ('\x55', untouched);
