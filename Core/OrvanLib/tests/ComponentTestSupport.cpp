@@ -63,6 +63,11 @@ void registerTestErrorClasses() {
 
 void registerFakeComponents() { registerClass("FakeComponents", CLSID_CComponentsFactory); }
 
+FakeComponentsScope::~FakeComponentsScope() {
+  comsForgetComponentsFactory();
+  comregUnregister(&CLSID_CComponentsFactory);
+}
+
 void registerFakeDOM() { registerClass("FakeDOM", CLSID_CDOMImplementation); }
 
 TestFolder::TestFolder() {

@@ -24,6 +24,15 @@ void registerTestErrorClasses();
 // Registers the stand-in for OrvanComponents (fixtures/FakeComponentsModule.cpp)
 // as the provider of the components factory.
 void registerFakeComponents();
+// The stand-in components factory for the length of a scope: registered at
+// its start, forgotten and unregistered at its end.
+class FakeComponentsScope {
+ public:
+  FakeComponentsScope() { registerFakeComponents(); }
+  ~FakeComponentsScope();
+  FakeComponentsScope(const FakeComponentsScope&) = delete;
+  FakeComponentsScope& operator=(const FakeComponentsScope&) = delete;
+};
 // Registers the stand-in DOM (fixtures/FakeDOMModule.cpp) as the DOM
 // implementation.
 void registerFakeDOM();
