@@ -4,7 +4,7 @@
 // setPixelRect check the rectangle against the map before they call it.
 
 #include <algorithm>
-#include <cassert>
+#include <cstring>
 
 #include "CPixelMap.h"
 #include "ummBits.h"
@@ -46,9 +46,7 @@ void copyEqualSize(const u8* src, u32 srcBits, u32 srcRowBytes, u8* dst, u32 dst
 
 // Whether `width` pixels of `bits` bits from pixel x on fit rows of
 // `rowBytes` bytes.
-bool rowHolds(u32 rowBytes, u32 bits, u32 x, u32 width) {
-  return (u64(x) + width) * bits <= u64(rowBytes) * 8;
-}
+bool rowHolds(u32 rowBytes, u32 bits, u32 x, u32 width) { return (u64(x) + width) * bits <= u64(rowBytes) * 8; }
 
 bool rectWithin(u32 x, u32 y, u32 width, u32 height, const CPixelMap& map) {
   return u64(x) + width <= map.width && u64(y) + height <= map.height;
@@ -149,8 +147,8 @@ int CPixelMap::getPixelRect(void* buffer, u32 bufferBits, u32 bufferRowBytes, u3
                     srcHeight, dstX, dstY, dstWidth, dstHeight);
 }
 
-int CPixelMap::setPixelRect(const void* buffer, u32 bufferWidth, u32 bufferHeight, u32 bufferBits,
-                            u32 bufferRowBytes, u32 dstX, u32 dstY, u32 dstWidth, u32 dstHeight) {
+int CPixelMap::setPixelRect(const void* buffer, u32 bufferWidth, u32 bufferHeight, u32 bufferBits, u32 bufferRowBytes,
+                            u32 dstX, u32 dstY, u32 dstWidth, u32 dstHeight) {
   if (!buffer || !rectWithin(dstX, dstY, dstWidth, dstHeight, *this)) return 0;
   if (!rowHolds(bufferRowBytes, bufferBits, 0, bufferWidth)) return 0;
   upmPixelsLocked px(this);

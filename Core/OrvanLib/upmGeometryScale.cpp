@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "CPixelMap.h"
 #include "ommMemory.h"
-#include "ummBits.h"
 #include "uerErrors.h"
+#include "ummBits.h"
 #include "upmGeometry.h"
 #include "upmHelpers.h"
 
@@ -246,7 +247,8 @@ int upmEnlarge(const u8* src, u32 srcBits, u32 srcRowBytes, u8* dst, u32 dstBits
       enlargementSample(bottom, u64(srcX) + right, srcBits, dstBits, s[3]);
       const double total = w[0] + w[1] + w[2] + w[3];
       double value[4];
-      for (u32 c = 0; c < channels; ++c) value[c] = (w[0] * s[0][c] + w[1] * s[1][c] + w[2] * s[2][c] + w[3] * s[3][c]) / total;
+      for (u32 c = 0; c < channels; ++c)
+        value[c] = (w[0] * s[0][c] + w[1] * s[1][c] + w[2] * s[2][c] + w[3] * s[3][c]) / total;
       writeEnlarged(out, u64(dstX) + x, srcBits, dstBits, value);
     }
   }
@@ -263,8 +265,7 @@ int CPixelMap::scale(u32 bits, upmSampleOrder order, u32 newWidth, u32 newHeight
 
   // A result that needs no more room per row and per pixel is written over
   // the map's own pixels, each row behind the rows it is read from.
-  const bool inPlace =
-      newWidth <= width && newHeight <= height && result.rowBytes <= rowBytes && bits <= bitsPerPixel;
+  const bool inPlace = newWidth <= width && newHeight <= height && result.rowBytes <= rowBytes && bits <= bitsPerPixel;
   if (!inPlace && !result.newPixelMap(newWidth, newHeight, bits, order, upmAlignByte, colour, 0)) return 0;
   {
     upmPixelsLocked from(this), to(inPlace ? this : &result);

@@ -17,8 +17,8 @@ using Bytes = std::vector<u8>;
 // `dstBytes` bytes filled with `fill`; returns the destination.
 Bytes copyRow(const Bytes& src, u32 srcBits, u32 dstBits, u32 width, size_t dstBytes, u8 fill, int* result) {
   Bytes dst(dstBytes, fill);
-  *result = copyPixels(src.data(), srcBits, u32(src.size()), dst.data(), dstBits, u32(dst.size()), 0, 0, width, 1, 0,
-                       0, width, 1);
+  *result = copyPixels(src.data(), srcBits, u32(src.size()), dst.data(), dstBits, u32(dst.size()), 0, 0, width, 1, 0, 0,
+                       width, 1);
   return dst;
 }
 
@@ -30,8 +30,8 @@ Bytes copyRect(const Bytes& src, u32 srcBits, u32 srcWidth, u32 srcHeight, u32 d
   const u32 dstRowBytes = u32(CPixelMap::calculateRowBytes(dstWidth, dstBits, upmAlignByte));
   EXPECT_EQ(size_t(srcRowBytes) * srcHeight, src.size());
   Bytes dst(size_t(dstRowBytes) * dstHeight, 0);
-  *result = copyPixels(src.data(), srcBits, srcRowBytes, dst.data(), dstBits, dstRowBytes, 0, 0, srcWidth, srcHeight,
-                       0, 0, dstWidth, dstHeight);
+  *result = copyPixels(src.data(), srcBits, srcRowBytes, dst.data(), dstBits, dstRowBytes, 0, 0, srcWidth, srcHeight, 0,
+                       0, dstWidth, dstHeight);
   return dst;
 }
 
@@ -64,7 +64,7 @@ TEST(CopyPixelsEqualSize, ConvertsTheDepthPairsOfItsTable) {
 }
 
 TEST(CopyPixelsEqualSize, OtherPairsWriteNothingAndSucceed) {
-  const std::pair<u32, u32> pairs[] = {{1, 32}, {8, 32}, {16, 8}, {8, 16}, {40, 24},
+  const std::pair<u32, u32> pairs[] = {{1, 32},  {8, 32}, {16, 8}, {8, 16},  {40, 24},
                                        {24, 40}, {2, 8},  {4, 1},  {16, 32}, {1, 2}};
   for (const auto& [srcBits, dstBits] : pairs) {
     SCOPED_TRACE(testing::Message() << srcBits << " to " << dstBits);
@@ -98,18 +98,12 @@ TEST(CopyPixels, RefusesWhatItCannotCopy) {
     void* dst;
     u32 srcBits, dstBits, srcWidth, srcHeight, dstWidth, dstHeight;
   } cases[] = {
-      {"null source", nullptr, dst, 8, 8, 2, 2, 2, 2},
-      {"null destination", src, nullptr, 8, 8, 2, 2, 2, 2},
-      {"zero source width", src, dst, 8, 8, 0, 2, 2, 2},
-      {"zero destination height", src, dst, 8, 8, 2, 2, 2, 0},
-      {"unknown source depth", src, dst, 12, 8, 2, 2, 2, 2},
-      {"unknown destination depth", src, dst, 8, 3, 2, 2, 2, 2},
-      {"wider and lower", src, dst, 8, 8, 2, 4, 4, 2},
-      {"narrower and higher", src, dst, 24, 8, 4, 2, 2, 4},
-      {"2-bit reduction", src, dst, 2, 2, 4, 4, 2, 2},
-      {"4-bit reduction", src, dst, 4, 4, 4, 4, 2, 4},
-      {"enlarging 4 bits", src, dst, 4, 8, 2, 2, 3, 3},
-      {"enlarging into 16 bits", src, dst, 8, 16, 2, 2, 3, 3},
+      {"null source", nullptr, dst, 8, 8, 2, 2, 2, 2},       {"null destination", src, nullptr, 8, 8, 2, 2, 2, 2},
+      {"zero source width", src, dst, 8, 8, 0, 2, 2, 2},     {"zero destination height", src, dst, 8, 8, 2, 2, 2, 0},
+      {"unknown source depth", src, dst, 12, 8, 2, 2, 2, 2}, {"unknown destination depth", src, dst, 8, 3, 2, 2, 2, 2},
+      {"wider and lower", src, dst, 8, 8, 2, 4, 4, 2},       {"narrower and higher", src, dst, 24, 8, 4, 2, 2, 4},
+      {"2-bit reduction", src, dst, 2, 2, 4, 4, 2, 2},       {"4-bit reduction", src, dst, 4, 4, 4, 4, 2, 4},
+      {"enlarging 4 bits", src, dst, 4, 8, 2, 2, 3, 3},      {"enlarging into 16 bits", src, dst, 8, 16, 2, 2, 3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,17 +142,17 @@ TEST(CopyPixelsReduction, SumsDoNotOverflowOnLargeBoxes) {
 }
 
 TEST(CopyPixelsReduction, ADepthChangeAveragesBoxes) {
+  const Bytes redAndMixedBoxes = {
+      255, 0, 0, 255, 0, 0, 0,   0,   0,   255, 255, 255,  // red red black white
+      255, 0, 0, 255, 0, 0, 255, 255, 255, 0,   0,   0,    // red red white black
+  };
   struct Case {
     const char* name;
     u32 srcBits, srcWidth, srcHeight, dstBits, dstWidth, dstHeight;
     Bytes src, expected;
   } cases[] = {
       // Left box red (L 72), right box half black, half white: mean 127.
-      {"24 to 8",
-       24, 4, 2, 8, 2, 1,
-       {255, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255,  //
-        255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 0},
-       {183, 128}},
+      {"24 to 8", 24, 4, 2, 8, 2, 1, redAndMixedBoxes, {183, 128}},
       // Columns 0-1 and 2-4 of five: 3 set bits of 4 give 255 - (3 x 255 /
       // 2) / 2 = 64, 1 of 6 give 255 - (255 / 2) / 3 = 213.
       {"1 to 8, unequal boxes", 1, 5, 2, 8, 2, 1, {0xC0, 0x88}, {255 - 64, 255 - 213}},

@@ -50,10 +50,7 @@ TEST(PixelMapRotation, ThreeByTwoGivesTheRowsOfItsColumns) {
   } cases[] = {
       {1, 2, {4, 1, 5, 2, 6, 3}},  // the first row is the first column read upwards
       {3, 2, {3, 6, 2, 5, 1, 4}},  // the first row is the last column read downwards
-      {-1, 2, {3, 6, 2, 5, 1, 4}},
-      {5, 2, {4, 1, 5, 2, 6, 3}},
-      {2, 3, {6, 5, 4, 3, 2, 1}},
-      {0, 3, {1, 2, 3, 4, 5, 6}},
+      {-1, 2, {3, 6, 2, 5, 1, 4}}, {5, 2, {4, 1, 5, 2, 6, 3}}, {2, 3, {6, 5, 4, 3, 2, 1}}, {0, 3, {1, 2, 3, 4, 5, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.turns);
