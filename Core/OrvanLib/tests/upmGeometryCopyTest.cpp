@@ -309,6 +309,42 @@ TEST(PixelMapScale, AShrinkWorksInPlaceAndGivesBackTheRest) {
   EXPECT_EQ(expected, pixelBytes(&map));
 }
 
+TEST(PixelMapScale, InPlaceResultsEqualCopiesIntoASeparateBuffer) {
+  // Every reduction and same-size conversion that scale runs in place gives
+  // the pixels that copyPixels writes into a buffer of its own.
+  const std::pair<u32, u32> sizes[] = {{13, 7}, {6, 7}, {13, 3}, {4, 2}, {1, 1}};
+  for (u32 srcBits : {1u, 8u, 16u, 24u, 32u}) {
+    for (u32 dstBits : {1u, 8u, 24u, 32u}) {
+      for (const auto& [width, height] : sizes) {
+        if (dstBits > srcBits) continue;
+        SCOPED_TRACE(testing::Message() << srcBits << " to " << dstBits << " bits, " << width << " x " << height);
+        CPixelMap map, original;
+        ASSERT_TRUE(map.newPixelMap(13, 7, srcBits, upmOrderDefault, upmAlign32, 0, 0));
+        fillPattern(&map);
+        ASSERT_TRUE(map.createCopy(&original));
+        const u32 rowBytes = u32(CPixelMap::calculateRowBytes(width, dstBits, upmAlignByte));
+        Bytes expected(size_t(rowBytes) * height, 0);
+        const int copied = copyPixels(original.lockPixels(), srcBits, original.rowBytes, expected.data(), dstBits,
+                                      rowBytes, 0, 0, 13, 7, 0, 0, width, height);
+        original.unlockPixels();
+        ASSERT_EQ(1, copied);
+
+        unsigned char** handle = map.pixels;
+        const int scaled = map.scale(dstBits, upmOrderDefault, width, height);
+        if (!scaled) continue;  // a pair that copyPixels leaves unwritten
+        EXPECT_EQ(handle, map.pixels);
+        // Padding bits of the last byte of a row may differ: compare pixels.
+        CPixelMap want;
+        ASSERT_TRUE(want.newPixelMap(width, height, dstBits, upmOrderDefault, upmAlignByte, 0, 0));
+        fillPixelMap(&want, expected, rowBytes);
+        for (u32 y = 0; y < height; ++y) {
+          for (u32 x = 0; x < width; ++x) ASSERT_EQ(pixelAt(&want, x, y), pixelAt(&map, x, y)) << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(PixelMapScale, DepthConversionsThatNeedMoreRoomGoToANewHandle) {
   // 1-bit rows padded to 4 bytes hold four 8-bit pixels: converting those in
   // the same bytes would overwrite bits before they are read.
