@@ -38,11 +38,7 @@ void BM_Scale(benchmark::State& state) {
     benchmark::DoNotOptimize(map.scale(bits, upmOrderDefault, width, height));
   }
 }
-BENCHMARK(BM_Scale)
-    ->Args({24, 1000, 750})
-    ->Args({8, 1000, 750})
-    ->Args({24, 6000, 4500})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale)->Args({24, 1000, 750})->Args({8, 1000, 750})->Args({24, 6000, 4500})->Unit(benchmark::kMillisecond);
 
 // Arguments: the map's width and height.
 void BM_Rotate(benchmark::State& state) {
