@@ -4,8 +4,9 @@
 # scripts/install-deps) unless JAVA_HOME names one. No deliverable links
 # libjvm.so: the Java host loads it at run time.
 #
-# Gives JNI_INCLUDE_DIRS, JAVA_JVM_LIBRARY, Java_JAVAC_EXECUTABLE and the
-# UseJava commands (add_jar).
+# Gives the target VelmoraJNI, which every user of the Java headers
+# (jniJavaHost.h, jniNativeCall.h, CJNIClassRegistration.h) links for jni.h,
+# JAVA_JVM_LIBRARY, Java_JAVAC_EXECUTABLE and the UseJava commands (add_jar).
 
 find_package(Java 17 REQUIRED COMPONENTS Development)
 include(UseJava)
@@ -15,3 +16,6 @@ if(NOT JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
   cmake_path(GET _velmora_java_bin PARENT_PATH JAVA_HOME)
 endif()
 find_package(JNI REQUIRED COMPONENTS JVM)
+
+add_library(VelmoraJNI INTERFACE)
+target_include_directories(VelmoraJNI INTERFACE ${JNI_INCLUDE_DIRS})

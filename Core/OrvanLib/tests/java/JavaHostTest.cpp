@@ -8,11 +8,13 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "CJNIClassRegistration.h"
 #include "JavaTestSupport.h"
 #include "TestErrors.h"
+#include "VelmoraNamespaces.h"
 #include "jniJavaHost.h"
 
 namespace {
@@ -113,14 +115,24 @@ TEST_F(JavaHost, AMachineThatCannotBeCreatedIsError2) {
   });
 }
 
-TEST_F(JavaHost, AMissingConfigurationStartsNothing) {
-  inOwnProcess([] {
+TEST_F(JavaHost, AMissingOrInvalidConfigurationStartsNothing) {
+  auto startsNothing = [] {
     JavaVM* vm = nullptr;
     EXPECT_EQ(0, jniGetJavaVM(&vm));
     EXPECT_EQ(nullptr, vm);
+    JNIEnv* env = nullptr;
+    EXPECT_EQ(0, jniAttachCurrentThread(&env));
     EXPECT_EQ(0, jniIsJavaVMStarted());
     EXPECT_EQ(nullptr, jniFindVelmoraJCFunction("fixtureBridgeInitCount"));
-  });
+  };
+  installBridge();
+  inOwnProcess(startsNothing);
+
+  // An empty "Args" makes the whole configuration invalid.
+  std::ofstream(root.path("conf/JVMConfig.xml"))
+      << "<JVMConfig xmlns='" << kServerConfigNamespaceURI << "'><Args/><Class>" << kApplication
+      << "</Class></JVMConfig>";
+  inOwnProcess(startsNothing);
 }
 
 // The registration of the concurrent-start case: its initialisation runs

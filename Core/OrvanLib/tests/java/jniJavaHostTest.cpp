@@ -1,5 +1,5 @@
-// The Java host without a virtual machine; the tests that start one are in
-// java/ (OrvanLibJavaTests).
+// The Java host without a virtual machine, in the test program's own
+// process; the cases that start one are in JavaHostTest.cpp.
 
 #include <gtest/gtest.h>
 
