@@ -91,8 +91,8 @@ int CConfiguration::forEachConfigElement(IDOMNode* element, Read read) {
 }
 
 int CConfiguration::parseConfigFile(IDOMNode* documentElement) {
-  return forEachConfigElement(documentElement,
-                              [this](IDOMNode* child, const CXString& name) -> int { return parseElement(child, name); });
+  return forEachConfigElement(
+      documentElement, [this](IDOMNode* child, const CXString& name) -> int { return parseElement(child, name); });
 }
 
 int CConfiguration::parseElement(IDOMNode* element, const CXString& name) {

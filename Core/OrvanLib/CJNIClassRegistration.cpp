@@ -23,9 +23,8 @@ bool describeAndClear(JNIEnv* env) {
 }  // namespace
 
 CJNIClassRegistration::CJNIClassRegistration(const char* className, const char* constructorSignature,
-                                             void (*initCallback)(), JNINativeMethod* methods,
-                                             unsigned int methodCount, tJavaMethodDescriptor* descriptors,
-                                             unsigned int descriptorCount)
+                                             void (*initCallback)(), JNINativeMethod* methods, unsigned int methodCount,
+                                             tJavaMethodDescriptor* descriptors, unsigned int descriptorCount)
     : m_className(className),
       m_constructorSignature(constructorSignature),
       m_initCallback(initCallback),

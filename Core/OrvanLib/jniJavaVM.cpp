@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "CCthLockGuard.h"
 #include "CConfiguration.h"
+#include "CCthLockGuard.h"
 #include "CJNIClassRegistration.h"
 #include "CJNIInitArgs.h"
 #include "jniHostLock.h"

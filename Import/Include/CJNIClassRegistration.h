@@ -22,7 +22,7 @@
 // A Java method that native code calls, addressed by its index in the
 // class's descriptor array.
 struct tJavaMethodDescriptor {
-  int isStatic;           // non-zero for a static method
+  int isStatic;  // non-zero for a static method
   const char* name;
   const char* signature;  // JNI form, e.g. "(I)V"
   jmethodID methodID;     // filled by the registration
@@ -31,7 +31,8 @@ struct tJavaMethodDescriptor {
 class CJNIClassRegistration {
  public:
   // Stores the arguments (which must outlive the object) and links the
-  // object at the head of the pending list. `className` is slashed
+  // object at the head of the pending list; the object must live until the
+  // list is registered (static objects do). `className` is slashed
   // ("com/orvan/velmora/Item"); `constructorSignature` is null for a class
   // native code never creates; `initCallback` (may be null) runs once after
   // a successful registration.
@@ -49,7 +50,8 @@ class CJNIClassRegistration {
   // below the descriptor count or the ID is empty.
   int getMethod(unsigned int index, jmethodID* out) const;
   // The long instance field "m_native" that holds the address of the
-  // wrapped native object, looked up on the first call. 1 when found.
+  // wrapped native object, looked up on the first call. 1 when found; a
+  // class without the field leaves Java's exception pending.
   int getNativeFid(JNIEnv* env, jfieldID* out);
   // The registration that was pending before this one, or null.
   CJNIClassRegistration* getNextClass() const { return m_next; }

@@ -31,9 +31,9 @@
 #include <jni.h>
 
 // Errors recorded by the host (uerErrors.h).
-constexpr int kjniErrUnavailable = 2;    // the virtual machine could not be created
-constexpr int kjniErrNoMemory = 1000;    // the configuration or its options
-constexpr int kjniErrJavaCall = 51003;   // parameter: the Java operation or exception text
+constexpr int kjniErrUnavailable = 2;   // the virtual machine could not be created
+constexpr int kjniErrNoMemory = 1000;   // the configuration or its options
+constexpr int kjniErrJavaCall = 51003;  // parameter: the Java operation or exception text
 
 // The file name of the Java bridge library in the library folder.
 constexpr char kjniBridgeLibraryName[] = "libVelmoraJC.so";

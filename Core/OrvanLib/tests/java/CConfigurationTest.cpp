@@ -30,8 +30,8 @@ class Configuration : public XMLTest {
   // Writes JVMConfig.xml with `children` inside a document element in the
   // configuration namespace.
   void writeConfig(const std::string& children) const {
-    std::ofstream(root.path("conf/JVMConfig.xml")) << "<JVMConfig xmlns='" << kServerConfigNamespaceURI << "'>"
-                                                     << children << "</JVMConfig>";
+    std::ofstream(root.path("conf/JVMConfig.xml"))
+        << "<JVMConfig xmlns='" << kServerConfigNamespaceURI << "'>" << children << "</JVMConfig>";
   }
   // Reads the file into `configuration`: its result.
   int read(CConfiguration& configuration) const { return configuration.readConfigurationFrom(places); }
@@ -159,8 +159,9 @@ TEST_F(Configuration, TheClassPathIsAlwaysTheLastArgument) {
   EXPECT_EQ(std::vector<std::string>{"-Djava.class.path="}, args(withoutPath));
 
   // A class path given after the arguments still comes last.
-  writeConfig("<Args><Arg>-Xint</Arg></Args><Classpath><Path>a.jar</Path></Classpath>"
-              "<Classpath><Path>b.jar</Path></Classpath>");
+  writeConfig(
+      "<Args><Arg>-Xint</Arg></Args><Classpath><Path>a.jar</Path></Classpath>"
+      "<Classpath><Path>b.jar</Path></Classpath>");
   CConfiguration withPath;
   ASSERT_EQ(1, read(withPath));
   EXPECT_EQ((std::vector<std::string>{"-Xint", "-Djava.class.path=a.jar:b.jar"}), args(withPath));

@@ -14,7 +14,8 @@ jint JNICALL answer(JNIEnv*, jclass) { return 42; }
 
 void countInit() { ++g_initCount; }
 
-JNINativeMethod g_natives[] = {{const_cast<char*>("answer"), const_cast<char*>("()I"), reinterpret_cast<void*>(answer)}};
+JNINativeMethod g_natives[] = {
+    {const_cast<char*>("answer"), const_cast<char*>("()I"), reinterpret_cast<void*>(answer)}};
 tJavaMethodDescriptor g_methods[] = {{1, "ask", "()I", nullptr}};
 
 CJNIClassRegistration g_bridgeProbe("com/orvan/velmora/fixtures/BridgeProbe", nullptr, countInit, g_natives, 1,

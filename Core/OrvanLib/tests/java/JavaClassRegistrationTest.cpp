@@ -19,13 +19,22 @@ namespace {
 // The order in which the initialisation callbacks ran.
 std::string g_order;
 
+template <char name>
+void recordInit() {
+  g_order += name;
+}
+
+JNINativeMethod nativeMethod(const char* name, const char* signature, void* function) {
+  return {const_cast<char*>(name), const_cast<char*>(signature), function};
+}
+
 jint JNICALL valueA(JNIEnv*, jclass) { return 1; }
 jint JNICALL valueB(JNIEnv*, jclass) { return 2; }
 jint JNICALL valueC(JNIEnv*, jclass) { return 3; }
 
-JNINativeMethod g_nativesA[] = {{const_cast<char*>("nativeValue"), const_cast<char*>("()I"), reinterpret_cast<void*>(valueA)}};
-JNINativeMethod g_nativesB[] = {{const_cast<char*>("nativeValue"), const_cast<char*>("()I"), reinterpret_cast<void*>(valueB)}};
-JNINativeMethod g_nativesC[] = {{const_cast<char*>("nativeValue"), const_cast<char*>("()I"), reinterpret_cast<void*>(valueC)}};
+JNINativeMethod g_nativesA[] = {nativeMethod("nativeValue", "()I", reinterpret_cast<void*>(valueA))};
+JNINativeMethod g_nativesB[] = {nativeMethod("nativeValue", "()I", reinterpret_cast<void*>(valueB))};
+JNINativeMethod g_nativesC[] = {nativeMethod("nativeValue", "()I", reinterpret_cast<void*>(valueC))};
 
 // The methods native code calls: index 0 the static callNative.
 tJavaMethodDescriptor g_methodsA[] = {{1, "callNative", "()I", nullptr}, {0, "value", "()I", nullptr}};
@@ -55,9 +64,9 @@ TEST_F(JavaClassRegistration, TheLastConstructedRegistersFirst) {
   inOwnProcess([] {
     JNIEnv* const env = startedMachine();
     ASSERT_NE(nullptr, env);
-    CJNIClassRegistration a(REGISTERED "A", "(I)V", [] { g_order += "A"; }, g_nativesA, 1, g_methodsA, 2);
-    CJNIClassRegistration b(REGISTERED "B", nullptr, [] { g_order += "B"; }, g_nativesB, 1, g_methodsB, 1);
-    CJNIClassRegistration c(REGISTERED "C", nullptr, [] { g_order += "C"; }, g_nativesC, 1, g_methodsC, 1);
+    CJNIClassRegistration a(REGISTERED "A", "(I)V", recordInit<'A'>, g_nativesA, 1, g_methodsA, 2);
+    CJNIClassRegistration b(REGISTERED "B", nullptr, recordInit<'B'>, g_nativesB, 1, g_methodsB, 1);
+    CJNIClassRegistration c(REGISTERED "C", nullptr, recordInit<'C'>, g_nativesC, 1, g_methodsC, 1);
     EXPECT_EQ(&b, c.getNextClass());
     EXPECT_EQ(&a, b.getNextClass());
 
@@ -102,9 +111,9 @@ TEST_F(JavaClassRegistration, AFailingClassStopsTheWalkAndEmptiesTheList) {
   inOwnProcess([] {
     JNIEnv* const env = startedMachine();
     ASSERT_NE(nullptr, env);
-    CJNIClassRegistration a(REGISTERED "A", "(I)V", [] { g_order += "A"; }, g_nativesA, 1, g_methodsA, 2);
-    CJNIClassRegistration missing(REGISTERED "Missing", nullptr, [] { g_order += "M"; }, nullptr, 0, nullptr, 0);
-    CJNIClassRegistration c(REGISTERED "C", nullptr, [] { g_order += "C"; }, g_nativesC, 1, g_methodsC, 1);
+    CJNIClassRegistration a(REGISTERED "A", "(I)V", recordInit<'A'>, g_nativesA, 1, g_methodsA, 2);
+    CJNIClassRegistration missing(REGISTERED "Missing", nullptr, recordInit<'M'>, nullptr, 0, nullptr, 0);
+    CJNIClassRegistration c(REGISTERED "C", nullptr, recordInit<'C'>, g_nativesC, 1, g_methodsC, 1);
 
     EXPECT_EQ(0, registerNativeMethods(env));
     EXPECT_FALSE(env->ExceptionCheck());
@@ -122,16 +131,15 @@ TEST_F(JavaClassRegistration, EveryMethodIsLookedUpThoughOneIsMissing) {
   inOwnProcess([] {
     JNIEnv* const env = startedMachine();
     ASSERT_NE(nullptr, env);
-    tJavaMethodDescriptor methods[] = {{1, "noSuchMethod", "()V", nullptr},
-                                       {0, "value", "()I", nullptr},
-                                       {1, "value", "()I", nullptr}};  // not static
-    CJNIClassRegistration a(REGISTERED "A", "(I)V", [] { g_order += "A"; }, g_nativesA, 1, methods, 3);
+    tJavaMethodDescriptor methods[] = {
+        {1, "noSuchMethod", "()V", nullptr}, {0, "value", "()I", nullptr}, {1, "value", "()I", nullptr}};  // not static
+    CJNIClassRegistration a(REGISTERED "A", "(I)V", recordInit<'A'>, g_nativesA, 1, methods, 3);
     EXPECT_EQ(0, a.registerNativeMethods(env));
     EXPECT_FALSE(env->ExceptionCheck());
     EXPECT_EQ(nullptr, methods[0].methodID);
     EXPECT_NE(nullptr, methods[1].methodID);
     EXPECT_EQ(nullptr, methods[2].methodID);
-    EXPECT_EQ("", g_order);  // no initialisation after a failure
+    EXPECT_EQ("", g_order);      // no initialisation after a failure
     registerNativeMethods(env);  // empties the list
   });
 }
@@ -145,7 +153,7 @@ TEST_F(JavaClassRegistration, AMissingConstructorOrNativeFailsTheClass) {
     EXPECT_EQ(0, noConstructor.registerNativeMethods(env));
     EXPECT_FALSE(env->ExceptionCheck());
 
-    JNINativeMethod unknown[] = {{const_cast<char*>("noSuchNative"), const_cast<char*>("()I"), reinterpret_cast<void*>(valueC)}};
+    JNINativeMethod unknown[] = {nativeMethod("noSuchNative", "()I", reinterpret_cast<void*>(valueC))};
     CJNIClassRegistration badNative(REGISTERED "C", nullptr, nullptr, unknown, 1, g_methodsC, 1);
     EXPECT_EQ(0, badNative.registerNativeMethods(env));
     env->ExceptionClear();

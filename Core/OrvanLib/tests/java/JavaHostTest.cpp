@@ -129,9 +129,8 @@ TEST_F(JavaHost, AMissingOrInvalidConfigurationStartsNothing) {
   inOwnProcess(startsNothing);
 
   // An empty "Args" makes the whole configuration invalid.
-  std::ofstream(root.path("conf/JVMConfig.xml"))
-      << "<JVMConfig xmlns='" << kServerConfigNamespaceURI << "'><Args/><Class>" << kApplication
-      << "</Class></JVMConfig>";
+  std::ofstream(root.path("conf/JVMConfig.xml")) << "<JVMConfig xmlns='" << kServerConfigNamespaceURI
+                                                 << "'><Args/><Class>" << kApplication << "</Class></JVMConfig>";
   inOwnProcess(startsNothing);
 }
 

@@ -44,9 +44,9 @@ void JavaHostTest::writeConfig(const tFixtureConfig& config) const {
   for (const std::string& arg : config.args) args += element("Arg", arg);
   std::ofstream(root.path("conf/JVMConfig.xml"))
       << "<?xml version='1.0' encoding='UTF-8'?>\n"
-      << "<JVMConfig xmlns='" << kServerConfigNamespaceURI << "'>"
-      << element("JVMPath", JAVA_JVM_LIBRARY) << element("Classpath", element("Path", JAVA_FIXTURES_JAR))
-      << element("Args", args) << element("Version", config.version)
+      << "<JVMConfig xmlns='" << kServerConfigNamespaceURI << "'>" << element("JVMPath", JAVA_JVM_LIBRARY)
+      << element("Classpath", element("Path", JAVA_FIXTURES_JAR)) << element("Args", args)
+      << element("Version", config.version)
       << (config.ignoreUnrecognized.empty() ? "" : element("IgnoreUnrecognizedArgs", config.ignoreUnrecognized))
       << element("Class", FIXTURE_PACKAGE "FixtureApplication") << element("StartMethod", config.startMethod)
       << element("StopMethod", config.stopMethod) << "</JVMConfig>\n";
@@ -90,8 +90,8 @@ std::string systemProperty(JNIEnv* env, const char* name) {
   const jclass type = env->FindClass(FIXTURE_PACKAGE "FixtureApplication");
   const jmethodID id =
       type ? env->GetStaticMethodID(type, "property", "(Ljava/lang/String;)Ljava/lang/String;") : nullptr;
-  const jstring value = id ? static_cast<jstring>(env->CallStaticObjectMethod(type, id, env->NewStringUTF(name)))
-                           : nullptr;
+  const jstring value =
+      id ? static_cast<jstring>(env->CallStaticObjectMethod(type, id, env->NewStringUTF(name))) : nullptr;
   if (!noException(env) || !value) return "<none>";
   const char* chars = env->GetStringUTFChars(value, nullptr);
   const std::string text = chars ? chars : "";
