@@ -134,6 +134,20 @@ TEST_F(JavaHost, AMissingOrInvalidConfigurationStartsNothing) {
   inOwnProcess(startsNothing);
 }
 
+TEST_F(JavaHost, AMachineOfTheHostingJavaProcessIsOnlyRecorded) {
+  writeConfig();  // never read
+  inOwnProcess([] {
+    JavaVM* const hosting = reinterpret_cast<JavaVM*>(0x1000);  // never called
+    EXPECT_EQ(1, jniSetJavaVM(hosting));
+    EXPECT_EQ(1, jniIsJavaVMStarted());
+    JavaVM* vm = nullptr;
+    EXPECT_EQ(1, jniGetJavaVM(&vm));
+    EXPECT_EQ(hosting, vm);
+    EXPECT_EQ(1, jniStopJavaVM());  // no configuration: nothing to stop
+    EXPECT_EQ(1, jniIsJavaVMStarted());
+  });
+}
+
 // The registration of the concurrent-start case: its initialisation runs
 // inside the start, slowly, so that the second caller arrives while the
 // first start runs.
@@ -171,6 +185,8 @@ TEST_F(JavaHost, AForcedCollectionAlwaysRunsAndAnIdleRoundOnlyWhenDue) {
   inOwnProcess([] {
     JNIEnv* env = nullptr;
     ASSERT_EQ(1, jniAttachCurrentThread(&env));
+    // A long interval, so that a slow run does not reach the next time.
+    EXPECT_EQ(1, setAutomaticGarbageCollectionInterval(3600));
     callStaticVoid(env, kGCProbe, "arm");
     EXPECT_EQ(1, jniDoIdle());  // nothing requested
     EXPECT_FALSE(callStaticBoolean(env, kGCProbe, "collected"));
