@@ -1,0 +1,11 @@
+// The URIs of the system's XML namespaces. Writers and readers of a file
+// compare them exactly, so every file of one kind uses the constant here.
+
+#ifndef VELMORA_NAMESPACES_H
+#define VELMORA_NAMESPACES_H
+
+// The configuration namespace of server-side configuration files and of the
+// Java VM configuration files (JVMConfig.xml and its kin).
+constexpr char kServerConfigNamespaceURI[] = "http://www.velmora.org/ns/ServerConfig/1.0";
+
+#endif  // VELMORA_NAMESPACES_H
