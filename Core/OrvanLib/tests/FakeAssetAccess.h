@@ -60,6 +60,7 @@ class FakeAssetAccess : public IAssetAccess {
     *out = nullptr;
     return kcomFailure;
   }
+  tResultCode deleteAsset() override { return kcomFailure; }
 
  private:
   bool folder_;
