@@ -97,6 +97,20 @@ TEST(DecodedImage, DataThatIsNoImageIsRefused) {
   }
 }
 
+TEST(PlatformImages, SizesBeyondFourGigabytesAreRefused) {
+  struct tCase {
+    u32 width, height;
+  };
+  // The last two would wrap a 64-bit product of row bytes and rows.
+  const tCase cases[] = {{0x40000000, 1}, {0x10000, 0x10000}, {0xFFFFFFFF, 0}, {0xFFFFFFFF, 0xFFFFFFFF}};
+  for (const tCase& c : cases) {
+    EXPECT_EQ(CDrawingSurface::newSurface(c.width, c.height), nullptr) << c.width << " x " << c.height;
+    EXPECT_EQ(takeError(), 1000u);
+    EXPECT_EQ(CDecodedImage::newBlank(c.width, c.height, 64, kImageColorRGB), nullptr) << c.width << " x " << c.height;
+    EXPECT_EQ(takeError(), 1000u);
+  }
+}
+
 TEST(DrawingSurface, ANewSurfaceIsWhite) {
   CRetained<CDrawingSurface> surface(CDrawingSurface::newSurface(7, 3));
   ASSERT_TRUE(surface);

@@ -79,7 +79,8 @@ CDecodedImage* decodePNG(const void* data, u32 size) {
 
 CDecodedImage* CDecodedImage::newBlank(u32 width, u32 height, u32 bitsPerPixel, tImageColorSpace space) {
   const u64 rowBytes = (u64(width) * bitsPerPixel + 7) / 8;
-  if (rowBytes * height > kLargestImage) {
+  // Compared by division: the product of two untrusted sizes may wrap.
+  if (rowBytes > kLargestImage || (height && rowBytes > kLargestImage / height)) {
     uerNoError(1000);
     return nullptr;
   }

@@ -9,8 +9,12 @@
 #include "uerErrors.h"
 
 CDrawingSurface* CDrawingSurface::newSurface(u32 width, u32 height) {
-  const u64 size = u64(width) * 4 * height;
-  CRetained<CDrawingSurface> surface(size <= 0xFFFFFFFEull ? new (std::nothrow) CDrawingSurface : nullptr);
+  constexpr u64 kLargest = 0xFFFFFFFEull;
+  const u64 rowBytes = u64(width) * 4;
+  // Compared by division: the product of two untrusted sizes may wrap.
+  const bool fits = rowBytes <= kLargest && (!height || rowBytes <= kLargest / height);
+  const u64 size = fits ? rowBytes * height : 0;
+  CRetained<CDrawingSurface> surface(fits ? new (std::nothrow) CDrawingSurface : nullptr);
   if (surface) surface->m_bytes.reset(new (std::nothrow) u8[size ? size : 1]);
   if (!surface || !surface->m_bytes) {
     uerNoError(1000);
