@@ -238,6 +238,8 @@ int CFreeTypeUtilities::underlineRowCount(double thickness) {
 
 void CFreeTypeUtilities::drawLine(const tTextCanvas& canvas, int64 baselineRow, int64 fromX, int64 toX, int offset,
                                   double thickness) {
+  const u32 bpp = canvas.bytesPerPixel;
+  if (!canvas.start || !canvas.colour || !canvas.rowBytes || !(bpp == 1 || bpp == 3 || bpp == 4)) return;
   const int rows = underlineRowCount(thickness);
   for (int i = 0; i < rows; ++i) {
     const int64 row = baselineRow + underlineRow(offset, i);

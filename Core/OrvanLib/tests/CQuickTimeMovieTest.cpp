@@ -307,18 +307,20 @@ TEST_F(MovieClipTest, OpensTheClipWithItsSizeDurationAndFrames) {
   EXPECT_EQ(file->references, 0);
 }
 
-TEST_F(MovieClipTest, AShotOfTheClipStartsAtItsFirstFrame) {
+TEST_F(MovieClipTest, AShotOfTheClipHoldsOnlyItsFrames) {
   auto host = FakeMovieAsset::file(clip);
-  auto shot = FakeMovieAsset::shot(host.get(), 5, 9, 5);
+  auto shot = FakeMovieAsset::shot(host.get(), 2, 4, 5);
   IQuickTimeMovie* movie = nullptr;
   ASSERT_TRUE(CQuickTimeMovie::newObject(shot.get(), nullptr, &movie));
   {
     CRetained<CPlatformMovie> platform = movieOf(movie);
     double seconds = 0;
     EXPECT_TRUE(CQuickTimeUtils::getMovieDuration(platform.get(), &seconds));
-    EXPECT_NEAR(seconds, 1.0, 0.01);
+    EXPECT_NEAR(seconds, 0.6, 0.01);
   }
-  EXPECT_NEAR(brightness(movie, 0), frameBrightness(5), 3);
+  EXPECT_NEAR(brightness(movie, 0), frameBrightness(2), 3);
+  // Past the shot's end: its last frame, not one of the frames after it.
+  EXPECT_NEAR(brightness(movie, 3), frameBrightness(4), 3);
   movie->Release();
 }
 

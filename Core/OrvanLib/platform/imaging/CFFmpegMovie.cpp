@@ -183,7 +183,12 @@ bool CFFmpegMovie::decodeFrameAt(int64 target, tGrabBuffers& buffers) {
 }
 
 CDecodedImage* CFFmpegMovie::frameImageAt(int64 time, u32 width, u32 height) {
-  const int64 offset = m_rangeStart + (m_selectionOnly ? m_selectionStart : 0) + std::max<int64>(time, 0);
+  // A time past the end of a restricted movie shows its last frame, never
+  // one beyond the range.
+  const int64 length = m_selectionOnly ? m_selectionLength : m_rangeLength;
+  time = std::max<int64>(time, 0);
+  if (length > 0) time = std::min(time, length - 1);
+  const int64 offset = m_rangeStart + (m_selectionOnly ? m_selectionStart : 0) + time;
   int64 target = av_rescale_q(offset, AVRational{1, int(m_timeScale)}, stream()->time_base);
   if (stream()->start_time != AV_NOPTS_VALUE) target += stream()->start_time;
   tGrabBuffers buffers;
