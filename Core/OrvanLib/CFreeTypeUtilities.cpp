@@ -242,7 +242,8 @@ void CFreeTypeUtilities::drawLine(const tTextCanvas& canvas, int64 baselineRow, 
   if (!canvas.start || !canvas.colour || !canvas.rowBytes || !(bpp == 1 || bpp == 3 || bpp == 4)) return;
   const int rows = underlineRowCount(thickness);
   for (int i = 0; i < rows; ++i) {
-    const int64 row = baselineRow + underlineRow(offset, i);
+    // Offsets count upward from the baseline, rows downward.
+    const int64 row = baselineRow - underlineRow(offset, i);
     for (int64 x = fromX; x < toX; ++x) blendPixel(canvas, row, x, 255);
   }
 }

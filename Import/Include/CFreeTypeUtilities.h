@@ -82,8 +82,9 @@ class CFreeTypeUtilities {
 
   // Underlines columns [fromX, toX) of the line whose baseline is
   // `baselineRow` rows below the canvas origin: the number of rows that
-  // underlineRowCount gives for `thickness`, at `offset` rows below the
-  // baseline, then offset + 1, offset - 1, offset + 2, ... Each pixel takes
+  // underlineRowCount gives for `thickness`, at `offset` rows above the
+  // baseline (negative: below it), then offset + 1, offset - 1, offset + 2,
+  // ... Each pixel takes
   // the colour at its opacity. A canvas without buffer, colour or row
   // bytes, or of another pixel size than 1, 3 or 4 bytes, gets nothing.
   static void drawLine(const tTextCanvas& canvas, int64 baselineRow, int64 fromX, int64 toX, int offset, double thickness);

@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -157,8 +158,8 @@ TEST_F(FreeTypeTest, RenderingRefusesBadBuffersWithoutDrawing) {
   EXPECT_EQ(std::vector<u8>(100, 0), buffer);
 }
 
-// The rows that drawLine touches on a blank canvas, as offsets from the
-// baseline.
+// The rows that drawLine touches on a blank canvas, as offsets upward from
+// the baseline.
 std::set<int> underlinedRows(double thickness, int offset) {
   const u32 rowBytes = 10, rows = 21, baseline = 10;
   std::vector<u8> buffer(rowBytes * rows, 0);
@@ -172,7 +173,7 @@ std::set<int> underlinedRows(double thickness, int offset) {
       if (!value) continue;
       EXPECT_TRUE(x >= 2 && x < 6) << "column " << x;
       EXPECT_EQ(value, (200 * 255) >> 8);
-      touched.insert(int(row) - int(baseline));
+      touched.insert(int(baseline) - int(row));
     }
   }
   return touched;
@@ -190,11 +191,41 @@ TEST(FreeTypeUnderline, ThicknessGivesTheRowsAroundTheOffset) {
       {2.0, 2, {2, 3}},
       {3.5, 2, {1, 2, 3}},
       {5.0, -1, {-3, -2, -1, 0, 1}},
+      {2.0, -4, {-4, -3}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.thickness);
     EXPECT_EQ(underlinedRows(c.thickness, c.offset), c.rows);
   }
+}
+
+// Rows below the baseline of a hyphen rendered at `size` on a 1-byte
+// canvas that hold a run of at least `size` / 4 set pixels.
+int underlineRowsBelowHyphen(CFreeTypeUtilities& fonts, u32 size, u32 flags) {
+  const u32 rowBytes = size, rows = 3 * size, baseline = 2 * size;
+  std::vector<u8> buffer(rowBytes * rows, 0);
+  const u8 colour[] = {255, 255};
+  EXPECT_TRUE(fonts.renderText(text16(u"-"), size, 100, flags, colour, 1, buffer.data(), u32(buffer.size()),
+                               rowBytes, buffer.data() + baseline * rowBytes, 0));
+  int count = 0;
+  for (u32 row = baseline + 1; row < rows; ++row) {
+    u32 run = 0, longest = 0;
+    for (u32 x = 0; x < rowBytes; ++x) {
+      run = buffer[row * rowBytes + x] ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest >= size / 4) ++count;
+  }
+  return count;
+}
+
+TEST_F(FreeTypeTest, TheUnderlineLiesBelowTheBaselineAsThickAsTheFontSays) {
+  // DejaVu's own figures give rows of 0.4 pixels at size 40 and over two
+  // pixels at size 200.
+  EXPECT_EQ(underlineRowsBelowHyphen(fonts, 40, 0), 0);
+  EXPECT_EQ(underlineRowsBelowHyphen(fonts, 40, CFreeTypeUtilities::kUnderline), 1);
+  EXPECT_EQ(underlineRowsBelowHyphen(fonts, 200, 0), 0);
+  EXPECT_EQ(underlineRowsBelowHyphen(fonts, 200, CFreeTypeUtilities::kUnderline), 2);
 }
 
 TEST(FreeTypeUnderline, LinesOutsideTheBufferAreClipped) {
