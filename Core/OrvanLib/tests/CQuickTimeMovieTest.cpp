@@ -307,6 +307,19 @@ TEST_F(MovieClipTest, OpensTheClipWithItsSizeDurationAndFrames) {
   EXPECT_EQ(file->references, 0);
 }
 
+TEST_F(MovieClipTest, FramesBetweenKeyFramesAreDecodedFromTheKeyFrameBefore) {
+  const std::string coded = folder.path("coded.mkv");
+  ASSERT_TRUE(writeTestClip(coded, 10, 1, 32, 24, AV_CODEC_ID_MPEG4));
+  auto file = FakeMovieAsset::file(coded);
+  IQuickTimeMovie* movie = nullptr;
+  ASSERT_TRUE(CQuickTimeMovie::newObject(file.get(), nullptr, &movie));
+  // Key frames at 0, 4 and 8 seconds; grabs out of order.
+  for (unsigned second : {6u, 2u, 9u, 0u, 5u}) {
+    EXPECT_NEAR(brightness(movie, second), frameBrightness(int(second)), 4) << second;
+  }
+  movie->Release();
+}
+
 TEST_F(MovieClipTest, AShotOfTheClipHoldsOnlyItsFrames) {
   auto host = FakeMovieAsset::file(clip);
   auto shot = FakeMovieAsset::shot(host.get(), 2, 4, 5);

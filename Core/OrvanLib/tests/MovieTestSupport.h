@@ -147,11 +147,13 @@ class FakeAssetStoreMgr : public IAssetStoreMgr {
 };
 
 // Writes a clip of `frames` gray frames (frame k has luma 16 + 20 k) of
-// width x height pixels at `fps` frames per second, FFV1 in Matroska.
-inline bool writeTestClip(const std::string& path, int frames, int fps, int width, int height) {
+// width x height pixels at `fps` frames per second in Matroska: FFV1 (every
+// frame a key frame), or MPEG-4 with a key frame every 4 frames.
+inline bool writeTestClip(const std::string& path, int frames, int fps, int width, int height,
+                          AVCodecID codecID = AV_CODEC_ID_FFV1) {
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, "matroska", path.c_str()) < 0) return false;
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
+  const AVCodec* codec = avcodec_find_encoder(codecID);
   AVCodecContext* encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
   AVStream* stream = avformat_new_stream(out, nullptr);
   AVFrame* frame = av_frame_alloc();
@@ -162,6 +164,9 @@ inline bool writeTestClip(const std::string& path, int frames, int fps, int widt
     encoder->height = height;
     encoder->pix_fmt = AV_PIX_FMT_YUV420P;
     encoder->time_base = AVRational{1, fps};
+    encoder->gop_size = 4;
+    encoder->max_b_frames = 0;
+    encoder->qmin = encoder->qmax = 2;
     if (out->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     stream->time_base = encoder->time_base;
     ok = avcodec_open2(encoder, codec, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0 &&

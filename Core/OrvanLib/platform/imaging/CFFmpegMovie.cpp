@@ -153,7 +153,11 @@ int64 CFFmpegMovie::duration() {
 }
 
 bool CFFmpegMovie::decodeFrameAt(int64 target, tGrabBuffers& buffers) {
-  av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
+  // Back to the key frame at or before the target; a target before the
+  // first key frame starts from the beginning of the file.
+  if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0) {
+    av_seek_frame(m_format, m_stream, 0, AVSEEK_FLAG_BYTE);
+  }
   avcodec_flush_buffers(m_decoder);
   bool haveShown = false, draining = false;
   for (;;) {
