@@ -3,7 +3,6 @@
 // its rotated views.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <string>
@@ -15,21 +14,6 @@
 #include "platform/imaging/CDrawingSurface.h"
 
 namespace {
-
-// PNG data of `pixels` in libpng's simplified `format`, written by libpng.
-std::string pngOf(const std::string& pixels, u32 width, u32 height, u32 format) {
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = format;
-  png_alloc_size_t size = 0;
-  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-  std::string data(size, '\0');
-  EXPECT_TRUE(png_image_write_to_memory(&image, data.data(), &size, 0, pixels.data(), 0, nullptr));
-  data.resize(size);
-  return data;
-}
 
 std::string bytesOf(const CDecodedImage& image) {
   std::string out;
@@ -59,13 +43,13 @@ TEST(DecodedImage, SourcesBecomeTheirRepresentation) {
       {"gray JPEG", libraryEncode(repeatedBytes("\x5A", 64), 8, 8, TJPF_GRAY), kImageColorRGB, 24,
        repeatedBytes("\x5A\x5A\x5A", 64)},
       {"CMYK JPEG", libraryEncode(repeatedBytes("\x10\x20\x30\x40", 64), 8, 8, TJPF_CMYK), kImageColorCMYK, 32, ""},
-      {"RGB PNG", pngOf(rgb, 2, 2, PNG_FORMAT_RGB), kImageColorRGB, 24, rgb},
-      {"RGBA PNG", pngOf(rgba, 2, 2, PNG_FORMAT_RGBA), kImageColorRGB, 32, rgba},
-      {"gray PNG", pngOf(gray, 2, 2, PNG_FORMAT_GRAY), kImageColorRGB, 24,
+      {"RGB PNG", libraryEncodePNG(rgb, 2, 2, PNG_FORMAT_RGB), kImageColorRGB, 24, rgb},
+      {"RGBA PNG", libraryEncodePNG(rgba, 2, 2, PNG_FORMAT_RGBA), kImageColorRGB, 32, rgba},
+      {"gray PNG", libraryEncodePNG(gray, 2, 2, PNG_FORMAT_GRAY), kImageColorRGB, 24,
        std::string("\x00\x00\x00\x40\x40\x40\xA0\xA0\xA0\xFF\xFF\xFF", 12)},
-      {"gray and alpha PNG", pngOf(std::string("\x40\xFF\xA0\x00", 4), 2, 1, PNG_FORMAT_GA), kImageColorRGB, 32,
+      {"gray and alpha PNG", libraryEncodePNG(std::string("\x40\xFF\xA0\x00", 4), 2, 1, PNG_FORMAT_GA), kImageColorRGB, 32,
        std::string("\x40\x40\x40\xFF\xA0\xA0\xA0\x00", 8)},
-      {"16-bit gray PNG", pngOf(std::string("\x00\x10\x00\x80", 4), 2, 1, PNG_FORMAT_LINEAR_Y), kImageColorGray, 16,
+      {"16-bit gray PNG", libraryEncodePNG(std::string("\x00\x10\x00\x80", 4), 2, 1, PNG_FORMAT_LINEAR_Y), kImageColorGray, 16,
        ""},
   };
   for (const tDecodeCase& c : cases) {
@@ -82,7 +66,7 @@ TEST(DecodedImage, SourcesBecomeTheirRepresentation) {
 }
 
 TEST(DecodedImage, DataThatIsNoImageIsRefused) {
-  const std::string png = pngOf(std::string("\x01\x02\x03", 3), 1, 1, PNG_FORMAT_RGB);
+  const std::string png = libraryEncodePNG(std::string("\x01\x02\x03", 3), 1, 1, PNG_FORMAT_RGB);
   const std::string jpeg = libraryEncode(repeatedBytes("\x5A", 64), 8, 8, TJPF_GRAY);
   const std::string cases[] = {
       "",
