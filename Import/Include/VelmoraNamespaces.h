@@ -1,0 +1,15 @@
+// The namespace URIs of the system's own XML forms. Files written by one
+// installation are read by another, and readers compare URIs exactly, so
+// each URI is spelled once, here, and never changes.
+
+#ifndef VELMORA_NAMESPACES_H
+#define VELMORA_NAMESPACES_H
+
+// The base of every namespace of the system: its XML namespaces are this
+// base followed by "/XML/ns/" and the form's name and version.
+#define VELMORA_NAMESPACE_BASE "http://www.velmora.org"
+
+// The pack XML form (xmlPackXML.h, Core/OrvanLib/doc/pack_xml_form.md).
+inline constexpr char kVelmoraPackageNamespace[] = VELMORA_NAMESPACE_BASE "/XML/ns/Package/1.0";
+
+#endif  // VELMORA_NAMESPACES_H
