@@ -9,36 +9,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "CInterfacePtr.h"
-#include "COrvanCOM.h"
 #include "FourCharCode.h"
+#include "FuzzDOMSupport.h"
 #include "IDOMDocument.h"
 #include "TestStreams.h"
-#include "comRegistry.h"
 #include "ommMemory.h"
-#include "osFileSpec.h"
 #include "uerErrors.h"
 #include "upkPack.h"
 #include "xmlPackXML.h"
 #include "xmlRead.h"
 
 namespace {
-
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
-bool startFramework() {
-  check(comInit() == 1);
-  const osFileSpec module(XML_FUZZER_DOM_MODULE);
-  check(comregRegister(&module, &CLSID_CDOMImplementation, nullptr, nullptr, 0, nullptr) == 1);
-  uerSetMode(kuerModeSilent);
-  return true;
-}
 
 std::string bytesOf(unsigned char** pack) { return std::string(reinterpret_cast<char*>(*pack), ommGetHdlSize(pack)); }
 
@@ -68,7 +53,7 @@ void checkWrittenReadsAgain(unsigned char** pack, IDOMDocument* document) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = startFramework();
+  static const bool started = startFrameworkWithFuzzDOM();
   (void)started;
   if (size > 0x7FFFFFFF) return 0;
   const char* const text = reinterpret_cast<const char*>(data);

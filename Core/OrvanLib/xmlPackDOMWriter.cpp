@@ -73,7 +73,8 @@ int simpleToNode(u32 type, u32 size, const unsigned char* data, tPackToNodeRefCo
   CXString content;
   if (!xmlPackContentText(type, data, size, kxmlLineBreakMarker, &content)) return 0;
   if (type == "Dble"_4cc && size >= 8) {
-    const char* const bits = xmlPackDoubleBits(data, size).getCharBuf();
+    const CXString text = xmlPackDoubleBits(data, size);
+    const char* const bits = text.getCharBuf();
     if (!bits || !setAttribute(element, kxmlPackDoubleBinaryAttribute, bits)) return 0;
   }
   CInterfacePtr<IDOMText> text;

@@ -259,8 +259,10 @@ const char* xmlPackElementName(u32 type) {
 }
 
 int stringToPackType(const CXString& name, u32* type) {
+  const char* const utf8 = name.getCharBuf();
+  if (!utf8) return 0;
   for (const tPackTypeToElem& row : g_packTypeToElem) {
-    if (name == CXString(row.element)) {
+    if (std::strcmp(utf8, row.element) == 0) {
       *type = row.type;
       return 1;
     }
@@ -314,13 +316,10 @@ int stringToKey(const CXString& text, u32* key) {
 }
 
 int xmlPackStoredType(const CXString& value, u32* type) {
-  for (const u32 stored : {kByte, kHndl}) {
-    if (value == CXString(xmlPackElementName(stored))) {
-      *type = stored;
-      return 1;
-    }
-  }
-  return 0;
+  u32 named = 0;
+  if (!stringToPackType(value, &named) || (named != kByte && named != kHndl)) return 0;
+  *type = named;
+  return 1;
 }
 
 // ---- Writing values

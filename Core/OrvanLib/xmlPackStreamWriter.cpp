@@ -62,7 +62,8 @@ int writeAttribute(tPackToXMLState* state, const char* prefix, const char* name,
 }
 
 int writeDoubleBits(tPackToXMLState* state, const unsigned char* data, u32 size) {
-  const char* const bits = xmlPackDoubleBits(data, size).getCharBuf();
+  const CXString text = xmlPackDoubleBits(data, size);
+  const char* const bits = text.getCharBuf();
   return bits && writeAttribute(state, kNamespacePrefix, kxmlPackDoubleBinaryAttribute, bits);
 }
 
