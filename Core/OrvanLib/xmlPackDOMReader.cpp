@@ -20,15 +20,10 @@
 
 namespace {
 
-const CXString& packageNamespace() {
-  static const CXString uri(kVelmoraPackageNamespace);
-  return uri;
-}
-
 // The value of the attribute `name` of the package namespace: 1, or 0 when
 // the element has none.
 bool attributeOf(IDOMElement* element, const char* name, CXString* value) {
-  return !comFailed(element->getAttributeNS(packageNamespace(), CXString(name), value));
+  return !comFailed(element->getAttributeNS(xmlPackNamespace(), CXString(name), value));
 }
 
 // A member of a record needs a valid key; list members need none.
@@ -131,7 +126,7 @@ int elemToPack(IDOMElement* element, unsigned char** parent, bool parentIsRecord
   if (depth >= kxmlPackMaxDepth) return 0;
   CXString uri, name;
   if (comFailed(element->getNamespaceURI(&uri))) return 0;
-  if (uri != packageNamespace()) return 1;
+  if (uri != xmlPackNamespace()) return 1;
   u32 type;
   if (comFailed(element->getLocalName(&name)) || !stringToPackType(name, &type)) return 0;
   if (type == "reco"_4cc || type == "list"_4cc) return containerToPack(element, type, parent, parentIsRecord, depth);

@@ -25,17 +25,12 @@ struct tPackToNodeRefCon {
   u32 depth = 0;  // of the element being built
 };
 
-const CXString& packageNamespace() {
-  static const CXString uri(kVelmoraPackageNamespace);
-  return uri;
-}
-
 bool setAttribute(IDOMElement* element, const char* name, const char* value) {
-  return !comFailed(element->setAttributeNS(packageNamespace(), CXString(name), CXString(value)));
+  return !comFailed(element->setAttributeNS(xmlPackNamespace(), CXString(name), CXString(value)));
 }
 
 bool newElement(tPackToNodeRefCon* state, const char* name, CInterfacePtr<IDOMElement>& element) {
-  return !comFailed(state->document->createElementNS(packageNamespace(), CXString(name), &element));
+  return !comFailed(state->document->createElementNS(xmlPackNamespace(), CXString(name), &element));
 }
 
 int packToNode(u32 type, u32 size, const unsigned char* data, tPackToNodeRefCon* state,

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <string>
 
@@ -47,7 +46,6 @@ constexpr u32 kList = "list"_4cc;
 constexpr u32 kByte = "Byte"_4cc;
 constexpr u32 kHndl = "Hndl"_4cc;
 constexpr u32 kPack = "PACK"_4cc;
-constexpr u32 kDble = "Dble"_4cc;
 
 constexpr u32 kHexLineBytes = 128;
 constexpr int kFixedOne = 65536;  // 1.0 in 16.16 fixed point
@@ -206,6 +204,11 @@ double realOf(const CXString& word) {
   for (char& c : text) {
     if (c == ',') c = '.';
   }
+  // The C library would also read hexadecimal numbers: of "0x1A" only the
+  // decimal "0" counts.
+  const size_t digits = text.find_first_not_of("+-");
+  if (digits != std::string::npos && text.compare(digits, 2, "0x") == 0) text.resize(digits + 1);
+  if (digits != std::string::npos && text.compare(digits, 2, "0X") == 0) text.resize(digits + 1);
   return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
@@ -250,6 +253,11 @@ int64 integerOf(const CXString& word) { return stringToInt64(word); }
 }  // namespace
 
 // ---- Names and keys
+
+const CXString& xmlPackNamespace() {
+  static const CXString uri(kVelmoraPackageNamespace);
+  return uri;
+}
 
 const char* xmlPackElementName(u32 type) {
   for (const tPackTypeToElem& row : g_packTypeToElem) {

@@ -32,6 +32,9 @@ inline constexpr u32 kxmlPackMaxDepth = kxmlMaxDepth;
 // Bytes of the longest XML key text: four bytes written as "%XX".
 inline constexpr u32 kxmlPackKeyTextSize = 13;  // terminator included
 
+// kVelmoraPackageNamespace as text.
+const CXString& xmlPackNamespace();
+
 // The element name of an item type, or null for a type without XML form
 // ('PACK' and every code outside the table).
 const char* xmlPackElementName(u32 type);

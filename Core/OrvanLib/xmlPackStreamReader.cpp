@@ -84,11 +84,6 @@ class CParametersPack {
   bool m_ok = true;
 };
 
-const CXString& packageNamespace() {
-  static const CXString uri(kVelmoraPackageNamespace);
-  return uri;
-}
-
 // The units of UTF-8 text as they are: no line-end normalisation, and a
 // leading U+FEFF stays a character.
 bool unitsOfUTF8(const std::string& bytes, CXString* text) {
@@ -116,7 +111,7 @@ bool CParametersPack::readAttributes(const XML_Char** attributes, tOpenElement* 
   for (const XML_Char** attribute = attributes; attribute[0]; attribute += 2) {
     CXString uri, name;
     splitNamespaceAndName(attribute[0], &uri, &name);
-    if (uri != packageNamespace()) continue;
+    if (uri != xmlPackNamespace()) continue;
     const CXString value(attribute[1]);
     if (name == CXString(kxmlPackKeyAttribute)) {
       keyed = stringToKey(value, &element->key) || keyed;
@@ -161,7 +156,7 @@ void CParametersPack::startElement(const XML_Char* name, const XML_Char** attrib
   element.collect = !atRoot && m_open.back().collect;
   CXString uri, localName;
   splitNamespaceAndName(name, &uri, &localName);
-  if (uri != packageNamespace()) {
+  if (uri != xmlPackNamespace()) {
     if (atRoot) return fail();
     m_open.push_back(element);
     return;
