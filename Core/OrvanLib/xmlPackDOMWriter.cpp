@@ -50,16 +50,16 @@ int blockToNode(const unsigned char* bytes, u32 size, tPackToNodeRefCon* state, 
 int membersToNode(u32 type, u32 size, const unsigned char* data, tPackToNodeRefCon* state, IDOMElement* element) {
   const bool record = type == "reco"_4cc;
   ++state->depth;
-  const int built = upkEnumerateWith(
-      record, data, size,
-      [=](u32 keyOrIndex, u32 itemType, u32 itemSize, const unsigned char* itemData, unsigned char*) {
-        CInterfacePtr<IDOMElement> member;
-        if (!packToNode(itemType, itemSize, itemData, state, member)) return false;
-        char keyText[kxmlPackKeyTextSize];
-        if (record) xmlPackKeyText(keyOrIndex, keyText);
-        return (!record || setAttribute(member, kxmlPackKeyAttribute, keyText)) &&
-               !comFailed(element->appendChild(member));
-      });
+  const int built =
+      upkEnumerateWith(record, data, size,
+                       [=](u32 keyOrIndex, u32 itemType, u32 itemSize, const unsigned char* itemData, unsigned char*) {
+                         CInterfacePtr<IDOMElement> member;
+                         if (!packToNode(itemType, itemSize, itemData, state, member)) return false;
+                         char keyText[kxmlPackKeyTextSize];
+                         if (record) xmlPackKeyText(keyOrIndex, keyText);
+                         return (!record || setAttribute(member, kxmlPackKeyAttribute, keyText)) &&
+                                !comFailed(element->appendChild(member));
+                       });
   --state->depth;
   return built;
 }
@@ -81,8 +81,7 @@ int simpleToNode(u32 type, u32 size, const unsigned char* data, tPackToNodeRefCo
 int heldToNode(u32 itemType, const CxmlHeldPack& held, tPackToNodeRefCon* state, CInterfacePtr<IDOMElement>& out) {
   const char* const storedAs = xmlPackElementName(itemType);
   if (!storedAs) return 0;
-  return blockToNode(held.bytes(), held.size(), state, out) &&
-         setAttribute(out, kxmlPackStoredAsAttribute, storedAs) &&
+  return blockToNode(held.bytes(), held.size(), state, out) && setAttribute(out, kxmlPackStoredAsAttribute, storedAs) &&
          setAttribute(out, kxmlPackByteOrderAttribute, held.byteOrder());
 }
 

@@ -15,8 +15,8 @@
 
 #include "CXString.h"
 #include "IComponentRegistry.h"
-#include "comRegistry.h"
 #include "ValueHelpers.h"
+#include "comRegistry.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
@@ -35,10 +35,10 @@ struct tPackTypeToElem {
 
 // Searched in this order, first match wins, in both directions.
 constexpr tPackTypeToElem g_packTypeToElem[] = {
-    {"reco"_4cc, "record"}, {"list"_4cc, "list"},  {"Shrt"_4cc, "int16"},  {"UChr"_4cc, "string"},
-    {"Fix "_4cc, "fixed"},  {"Long"_4cc, "int32"}, {"Lo64"_4cc, "int64"},  {"Dble"_4cc, "float"},
+    {"reco"_4cc, "record"}, {"list"_4cc, "list"},   {"Shrt"_4cc, "int16"},  {"UChr"_4cc, "string"},
+    {"Fix "_4cc, "fixed"},  {"Long"_4cc, "int32"},  {"Lo64"_4cc, "int64"},  {"Dble"_4cc, "float"},
     {"text"_4cc, "chars"},  {"Byte"_4cc, "binary"}, {"Hndl"_4cc, "handle"}, {"Bool"_4cc, "bool"},
-    {"fs  "_4cc, "fsspec"}, {"alis"_4cc, "alias"}, {"gUid"_4cc, "guid"},
+    {"fs  "_4cc, "fsspec"}, {"alis"_4cc, "alias"},  {"gUid"_4cc, "guid"},
 };
 
 constexpr u32 kReco = "reco"_4cc;
@@ -361,11 +361,10 @@ bool membersHaveXMLForm(const unsigned char* bytes, u32 size) {
   const u32 type = loadValue<u32>(bytes);
   if (!isContainer(type)) return true;
   CuerSilentScope silent;
-  return upkEnumerateWith(type == kReco, bytes, size,
-                          [](u32, u32 itemType, u32 itemSize, const unsigned char* data, unsigned char*) {
-                            return xmlPackElementName(itemType) &&
-                                   (!isContainer(itemType) || membersHaveXMLForm(data, itemSize));
-                          });
+  return upkEnumerateWith(
+      type == kReco, bytes, size, [](u32, u32 itemType, u32 itemSize, const unsigned char* data, unsigned char*) {
+        return xmlPackElementName(itemType) && (!isContainer(itemType) || membersHaveXMLForm(data, itemSize));
+      });
 }
 
 }  // namespace
@@ -398,9 +397,11 @@ const char* CxmlHeldPack::byteOrder() const { return m_copy ? kxmlPackBigEndian 
 int xmlPackItemBytes(u32 type, const CXString& text, const CXString& doubleBits, unsigned char*** out) {
   switch (type) {
     case "Shrt"_4cc:
-      return wordValues<int16_t>(text, [](const CXString& word) { return int16_t(integerOf(word)); }, out);
+      return wordValues<int16_t>(
+          text, [](const CXString& word) { return int16_t(integerOf(word)); }, out);
     case "Long"_4cc:
-      return wordValues<int32>(text, [](const CXString& word) { return int32(integerOf(word)); }, out);
+      return wordValues<int32>(
+          text, [](const CXString& word) { return int32(integerOf(word)); }, out);
     case "Lo64"_4cc:
       return wordValues<int64>(text, integerOf, out);
     case "Fix "_4cc:

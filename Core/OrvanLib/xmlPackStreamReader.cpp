@@ -99,8 +99,8 @@ bool unitsOfUTF8(const std::string& bytes, CXString* text) {
     buffer[produced++] = 0xFEFF;
     at += 3;
   }
-  produced += utf8Decode(reinterpret_cast<const unsigned char*>(bytes.data()) + at, u32(bytes.size() - at),
-                         buffer + produced);
+  produced +=
+      utf8Decode(reinterpret_cast<const unsigned char*>(bytes.data()) + at, u32(bytes.size() - at), buffer + produced);
   text->releaseUCharPtrReadWrite(produced);
   return true;
 }
@@ -173,14 +173,13 @@ bool CParametersPack::store(const tOpenElement& element, unsigned char** bytes) 
   if (element.storedType) {
     unsigned char** block = nullptr;
     if (!upkNewFromHdl(element.type, bytes, &block)) return false;
-    const int stored = xmlPackStoreHeld(parent.pack, parent.record, element.key, element.storedType, block,
-                                        element.bigEndian);
+    const int stored =
+        xmlPackStoreHeld(parent.pack, parent.record, element.key, element.storedType, block, element.bigEndian);
     upkDispose(block);
     return stored;
   }
   const CommHdlLock lock(bytes);
-  return xmlPackStoreItem(parent.pack, parent.record, element.key, element.type, lock.data(),
-                          ommGetHdlSize(bytes));
+  return xmlPackStoreItem(parent.pack, parent.record, element.key, element.type, lock.data(), ommGetHdlSize(bytes));
 }
 
 bool CParametersPack::storeContainer(const tOpenElement& element) {
@@ -197,8 +196,7 @@ bool CParametersPack::storeContainer(const tOpenElement& element) {
 bool CParametersPack::storeSimple(const tOpenElement& element) {
   CXString text;
   unsigned char** bytes = nullptr;
-  if (!unitsOfUTF8(m_text, &text) ||
-      !xmlPackItemBytes(element.type, text, CXString(m_doubleBits.c_str()), &bytes)) {
+  if (!unitsOfUTF8(m_text, &text) || !xmlPackItemBytes(element.type, text, CXString(m_doubleBits.c_str()), &bytes)) {
     return false;
   }
   const bool stored = store(element, bytes);

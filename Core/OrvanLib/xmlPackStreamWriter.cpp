@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kErrNoElement = 505;   // an item type without XML form
+constexpr int kErrNoElement = 505;     // an item type without XML form
 constexpr int kErrDamagedPack = 1003;  // also: nesting deeper than the form allows
 constexpr char kNamespacePrefix[] = "ns";
 
@@ -67,8 +67,8 @@ int writeDoubleBits(tPackToXMLState* state, const unsigned char* data, u32 size)
   return bits && writeAttribute(state, kNamespacePrefix, kxmlPackDoubleBinaryAttribute, bits);
 }
 
-int writePackToXMLDataStream(u32 type, u32 size, const unsigned char* data, tPackToXMLState* state,
-                             const char* keyText, u32 storedAs, const char* byteOrder);
+int writePackToXMLDataStream(u32 type, u32 size, const unsigned char* data, tPackToXMLState* state, const char* keyText,
+                             u32 storedAs, const char* byteOrder);
 
 // Writes the typed block at `bytes`: a record or list whole, any other
 // type as its value bytes behind the type word.
@@ -105,8 +105,8 @@ int writeContent(u32 type, u32 size, const unsigned char* data, tPackToXMLState*
 // Writes one element: the item of `type` (for a record or list the whole
 // pack, type word included), with its key text and, for a held pack, the
 // type of the item holding it and the byte order of its bytes.
-int writePackToXMLDataStream(u32 type, u32 size, const unsigned char* data, tPackToXMLState* state,
-                             const char* keyText, u32 storedAs, const char* byteOrder) {
+int writePackToXMLDataStream(u32 type, u32 size, const unsigned char* data, tPackToXMLState* state, const char* keyText,
+                             u32 storedAs, const char* byteOrder) {
   if (state->depth >= kxmlPackMaxDepth) return uerNoError(kErrDamagedPack);
   CxmlHeldPack held;
   switch (held.recognise(type, data, size)) {

@@ -95,11 +95,11 @@ TEST(PackXMLWrite, HeldPacksAreWrittenAsElementsWithTheirStoredTypeAndByteOrder)
   EXPECT_EQ(recordDocument("<ns:record ns:stored_as=\"binary\" ns:byte_order=\"intel\" ns:key=\"Held\">" + members +
                            "</ns:record>"),
             packXML(recordOf({{kHeld, "Byte"_4cc, inner.bytes()}}).get()));
-  EXPECT_EQ(recordDocument("<ns:record ns:stored_as=\"binary\" ns:byte_order=\"motorola\" ns:key=\"Held\">" +
-                           members + "</ns:record>"),
+  EXPECT_EQ(recordDocument("<ns:record ns:stored_as=\"binary\" ns:byte_order=\"motorola\" ns:key=\"Held\">" + members +
+                           "</ns:record>"),
             packXML(recordOf({{kHeld, "Byte"_4cc, bigEndianBytes(inner)}}).get()));
-  EXPECT_EQ(recordDocument("<ns:record ns:stored_as=\"handle\" ns:byte_order=\"motorola\" ns:key=\"Held\">" +
-                           members + "</ns:record>"),
+  EXPECT_EQ(recordDocument("<ns:record ns:stored_as=\"handle\" ns:byte_order=\"motorola\" ns:key=\"Held\">" + members +
+                           "</ns:record>"),
             packXML(recordOf({{kHeld, "Hndl"_4cc, bigEndianBytes(inner)}}).get()));
   // A held typed block of a single item.
   EXPECT_EQ(recordDocument("<ns:int32 ns:stored_as=\"binary\" ns:byte_order=\"intel\" ns:key=\"Held\">7 8</ns:int32>"),
@@ -110,8 +110,8 @@ TEST(PackXMLWrite, BytesThatLookLikeAPackWithoutXMLFormAreWrittenAsBytes) {
   // A held 'PACK' block, a held record with a 'PACK' member, and a held
   // 'Byte' block (whose own held pack one element could not describe).
   const Pack withPACK = recordOf({{"Bad "_4cc, "PACK"_4cc, "x"}});
-  for (const std::string& bytes : {wordBytes({"PACK"_4cc, 1}), withPACK.bytes(),
-                                   wordBytes({"Byte"_4cc}) + Pack::record().bytes()}) {
+  for (const std::string& bytes :
+       {wordBytes({"PACK"_4cc, 1}), withPACK.bytes(), wordBytes({"Byte"_4cc}) + Pack::record().bytes()}) {
     const std::string xml = packXML(recordOf({{kHeld, "Byte"_4cc, bytes}}).get());
     EXPECT_NE(std::string::npos, xml.find("<ns:binary ns:key=\"Held\">")) << xml;
   }
@@ -174,8 +174,9 @@ TEST_F(PackXMLToNode, ElementsHaveThePackageNamespaceAndNoPrefix) {
   ASSERT_EQ(1, xmlPackToNode(pack.get(), document, &node));
   const std::string ns = "{" + kPackageNamespace + "}";
   EXPECT_EQ("<record" + ns + "><float" + ns + " double_binary" + ns + "=\"-4620693217682128896\" key" + ns +
-                "=\"Item\">'-5.0000000000000000e-01'</float><record" + ns + " stored_as" + ns + "=\"binary\" byte_order" +
-                ns + "=\"motorola\" key" + ns + "=\"Held\"><int32" + ns + " key" + ns + "=\"Name\">'7'</int32></record></record>",
+                "=\"Item\">'-5.0000000000000000e-01'</float><record" + ns + " stored_as" + ns +
+                "=\"binary\" byte_order" + ns + "=\"motorola\" key" + ns + "=\"Held\"><int32" + ns + " key" + ns +
+                "=\"Name\">'7'</int32></record></record>",
             describe(node));
 }
 
