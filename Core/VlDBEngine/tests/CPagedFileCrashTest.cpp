@@ -93,8 +93,7 @@ tWriterProgress runAndKill(const std::string& base, unsigned round, unsigned com
 }
 
 tPages pagesOfFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = fileBytes(path);
   tPages pages;
   pages.size = unsigned(bytes.size() / kCrashPageSize);
   for (unsigned page = 0; page < pages.size; ++page) {

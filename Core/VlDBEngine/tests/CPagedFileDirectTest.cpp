@@ -21,11 +21,6 @@ class DirectPagedFile : public testing::Test {
     std::ofstream(base, std::ios::binary) << std::string(3 * kTestPageSize + 100, 'x');
   }
 
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   TestFolder folder;
   const std::string base = folder.path("Photos");
   std::shared_ptr<tFileFaults> faults = std::make_shared<tFileFaults>();
@@ -40,7 +35,7 @@ TEST_F(DirectPagedFile, PageNLiesAtNTimesThePageSize) {
   ASSERT_EQ(1, file.setSize(6));
   for (unsigned page : {5u, 0u, 2u}) ASSERT_EQ(1, writePage(file, page, pageOf(page)));
   ASSERT_EQ(1, file.flush());
-  const std::string bytes = contents(base);
+  const std::string bytes = fileBytes(base);
   ASSERT_EQ(6u * kTestPageSize, bytes.size());
   for (unsigned page : {0u, 2u, 5u}) {
     EXPECT_EQ(pageOf(page), bytes.substr(page * kTestPageSize, kTestPageSize)) << page;
@@ -59,18 +54,18 @@ TEST_F(DirectPagedFile, GrowingNeedsRoomForTheAddedPagesPlusSixteen) {
   unsigned size = 0;
   file.getSize(&size);
   EXPECT_EQ(3u, size);
-  EXPECT_EQ(3 * kTestPageSize + 100, contents(base).size());
+  EXPECT_EQ(3 * kTestPageSize + 100, fileBytes(base).size());
 
   faults->diskSpace = (10 + 16) * kTestPageSize;
   EXPECT_EQ(1, file.setSize(13));
   file.getSize(&size);
   EXPECT_EQ(13u, size);
-  EXPECT_EQ(13 * kTestPageSize, contents(base).size());
+  EXPECT_EQ(13 * kTestPageSize, fileBytes(base).size());
 
   // Shrinking needs no room at all.
   faults->diskSpace = 0;
   EXPECT_EQ(1, file.setSize(2));
-  EXPECT_EQ(2 * kTestPageSize, contents(base).size());
+  EXPECT_EQ(2 * kTestPageSize, fileBytes(base).size());
   EXPECT_EQ(0u, takeError());
 }
 

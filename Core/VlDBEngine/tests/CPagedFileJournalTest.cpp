@@ -43,7 +43,7 @@ TEST_F(JournaledFile, ACommitWritesTheBigEndianLayoutAndOneEntryPerPage) {
   const std::vector<unsigned long long> ids = redoIDs();
   const auto committed = std::find(ids.begin(), ids.end(), 1ull);
   ASSERT_NE(ids.end(), committed);
-  const std::string bytes = contents(redo(int(committed - ids.begin())));
+  const std::string bytes = fileBytes(redo(int(committed - ids.begin())));
   EXPECT_EQ(1u, readBE(bytes, 8, 4));                  // sets the size
   EXPECT_EQ(kInitialPages + 1, readBE(bytes, 12, 4));  // to this many pages
   ASSERT_EQ(3u, readBE(bytes, 16, 4));                 // pages 5, 2 and the added 8
@@ -58,7 +58,7 @@ TEST_F(JournaledFile, ACommitWritesTheBigEndianLayoutAndOneEntryPerPage) {
   faults->failWrites = false;
   ASSERT_EQ(1, file.close());
   EXPECT_EQ(pageOf(3), basePage(5));
-  EXPECT_EQ((kInitialPages + 1) * kTestPageSize, contents(base).size());
+  EXPECT_EQ((kInitialPages + 1) * kTestPageSize, fileBytes(base).size());
 }
 
 TEST_F(JournaledFile, APendingPageReadsTheSameBeforeAndAfterItIsRetired) {
@@ -75,7 +75,7 @@ TEST_F(JournaledFile, APendingPageReadsTheSameBeforeAndAfterItIsRetired) {
   ASSERT_TRUE(eventually([&] { return redoIDs() == std::vector<unsigned long long>(5, 0); }));
   EXPECT_EQ(pageOf(44), basePage(4));
   EXPECT_EQ(pageOf(44), readPage(file, 4));  // now from the base file
-  uerResetError();  // the failed passes' errors went to the log
+  uerResetError();                           // the failed passes' errors went to the log
 }
 
 TEST_F(JournaledFile, AWriteWaitsWhileAllFiveTransactionsArePending) {
@@ -104,9 +104,7 @@ TEST_F(JournaledFile, AWriteWaitsWhileAllFiveTransactionsArePending) {
 
 class RecoveredJournal : public JournaledFile {
  protected:
-  void writeRedo(int n, const std::string& bytes) {
-    std::ofstream(redo(n), std::ios::binary) << bytes;
-  }
+  void writeRedo(int n, const std::string& bytes) { std::ofstream(redo(n), std::ios::binary) << bytes; }
   void writeEmptyRedo(int n) { writeRedo(n, redoBytes(0, 0, 0, {}) + std::string(100, '\0')); }
 };
 
@@ -120,7 +118,7 @@ TEST_F(RecoveredJournal, TransactionsAreReplayedInIDOrderUpToTheFirstGap) {
   openJournaled();
   unsigned size = 0;
   ASSERT_EQ(1, file.getSize(&size));
-  EXPECT_EQ(kInitialPages + 2, size);  // set by transaction 6
+  EXPECT_EQ(kInitialPages + 2, size);        // set by transaction 6
   EXPECT_EQ(pageOf(62), readPage(file, 2));  // 6 after 5
   EXPECT_EQ(pageOf(53), readPage(file, 3));
   EXPECT_EQ(initialPage(1), readPage(file, 1));  // 8 follows a gap: discarded
@@ -135,7 +133,7 @@ TEST_F(RecoveredJournal, TransactionsAreReplayedInIDOrderUpToTheFirstGap) {
   faults->failWrites = false;
   ASSERT_EQ(1, file.close());
   EXPECT_TRUE(noRedoFileLeft());
-  EXPECT_EQ((kInitialPages + 2) * kTestPageSize, contents(base).size());
+  EXPECT_EQ((kInitialPages + 2) * kTestPageSize, fileBytes(base).size());
   EXPECT_EQ(pageOf(62), basePage(2));
   EXPECT_EQ(pageOf(53), basePage(3));
   EXPECT_EQ(pageOf(74), basePage(4));
@@ -157,11 +155,7 @@ TEST_P(BrokenRedoFile, IsResetAndNotReplayed) {
   EXPECT_EQ(kResetLength, std::filesystem::file_size(redo(2)));
   EXPECT_EQ(std::string(20, '\0'), head(redo(2), 20));
   ASSERT_EQ(1, file.close());
-  EXPECT_EQ(contents(base), [&] {
-    std::string initial;
-    for (unsigned page = 0; page < kInitialPages; ++page) initial += initialPage(page);
-    return initial;
-  }());
+  EXPECT_EQ(initialContents(), fileBytes(base));
   EXPECT_EQ(0u, takeError());
 }
 

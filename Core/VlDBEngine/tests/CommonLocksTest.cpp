@@ -66,16 +66,15 @@ std::function<int(int)> calling(int (Lock::*operation)()) {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWrappedOperation, EngineLocks,
-    testing::Values(LockCase{"SimpleLock", calling(&SimpleOverScript::lock)},
-                    LockCase{"SimpleUnlock", calling(&SimpleOverScript::unlock)},
-                    LockCase{"RecursiveLock", calling(&RecursiveOverScript::lock)},
-                    LockCase{"ReadLock", calling(&ReadWriteOverScript::readlock)},
-                    LockCase{"ReadUnlock", calling(&ReadWriteOverScript::readunlock)},
-                    LockCase{"WriteLock", calling(&ReadWriteOverScript::writelock)},
-                    LockCase{"WriteUnlock", calling(&ReadWriteOverScript::writeunlock)}),
-    [](const testing::TestParamInfo<LockCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EveryWrappedOperation, EngineLocks,
+                         testing::Values(LockCase{"SimpleLock", calling(&SimpleOverScript::lock)},
+                                         LockCase{"SimpleUnlock", calling(&SimpleOverScript::unlock)},
+                                         LockCase{"RecursiveLock", calling(&RecursiveOverScript::lock)},
+                                         LockCase{"ReadLock", calling(&ReadWriteOverScript::readlock)},
+                                         LockCase{"ReadUnlock", calling(&ReadWriteOverScript::readunlock)},
+                                         LockCase{"WriteLock", calling(&ReadWriteOverScript::writelock)},
+                                         LockCase{"WriteUnlock", calling(&ReadWriteOverScript::writeunlock)}),
+                         [](const testing::TestParamInfo<LockCase>& info) { return info.param.name; });
 
 TEST(EngineLocksRelease, TheRecursiveUnlockSucceedsWhateverTheBaseSays) {
   uerResetError();

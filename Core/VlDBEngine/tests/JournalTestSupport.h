@@ -23,21 +23,21 @@ class JournaledFile : public testing::Test {
 
   void SetUp() override {
     uerResetError();
-    std::ofstream initial(base, std::ios::binary);
-    for (unsigned page = 0; page < kInitialPages; ++page) initial << initialPage(page);
+    std::ofstream(base, std::ios::binary) << initialContents();
   }
 
   static std::string initialPage(unsigned page) { return pageOf(1000 + page); }
+  static std::string initialContents() {
+    std::string bytes;
+    for (unsigned page = 0; page < kInitialPages; ++page) bytes += initialPage(page);
+    return bytes;
+  }
 
   void openJournaled() {
     ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
     ASSERT_EQ(1, file.useJournaling(1));
   }
 
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   // The first `count` bytes of a file (fewer when it is shorter).
   static std::string head(const std::string& path, size_t count) {
     std::string bytes(count, '\0');
@@ -47,7 +47,7 @@ class JournaledFile : public testing::Test {
     return bytes;
   }
   // Page `page` as the base file itself holds it.
-  std::string basePage(unsigned page) const { return contents(base).substr(page * kTestPageSize, kTestPageSize); }
+  std::string basePage(unsigned page) const { return fileBytes(base).substr(page * kTestPageSize, kTestPageSize); }
   std::string redo(int n) const { return redoPath(base, n); }
   // The IDs that the redo files hold on disk, by file number.
   std::vector<unsigned long long> redoIDs() const {

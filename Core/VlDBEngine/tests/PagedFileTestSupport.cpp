@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "COrvanCOM.h"
 #include "CXString.h"
 #include "IDataStream.h"
@@ -27,9 +30,7 @@ class FaultyStream : public CTestCounted<IDataStream> {
   int32 setPos(u64 position) override { return m_real->setPos(position); }
   int32 movePos(int64 distance) override { return m_real->movePos(distance); }
   int32 read(void* buffer, u64 count) override { return m_real->read(buffer, count); }
-  int32 write(const void* buffer, u64 count) override {
-    return spoiled() ? kcomFailure : m_real->write(buffer, count);
-  }
+  int32 write(const void* buffer, u64 count) override { return spoiled() ? kcomFailure : m_real->write(buffer, count); }
   int32 flush() override { return spoiled() ? kcomFailure : m_real->flush(); }
 
  private:
@@ -139,6 +140,11 @@ std::string readPage(CPagedFile& file, unsigned page) {
 
 int writePage(CPagedFile& file, unsigned page, const std::string& content) {
   return file.writePage(page, content.data());
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string redoPath(const std::string& base, int n) { return base + "." + std::to_string(n) + ".redo"; }

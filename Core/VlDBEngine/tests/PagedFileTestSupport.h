@@ -47,6 +47,9 @@ std::string pageOf(unsigned seed);
 std::string readPage(CPagedFile& file, unsigned page);
 int writePage(CPagedFile& file, unsigned page, const std::string& content);
 
+// The bytes of a file (empty when it cannot be read).
+std::string fileBytes(const std::string& path);
+
 // The path of redo file `n` of `base`.
 std::string redoPath(const std::string& base, int n);
 // The bytes of a redo file holding `entries` (page number, content).
