@@ -300,13 +300,17 @@ int CPagedFile::shutdownTransactions(int wait) {
 }
 
 void CPagedFile::stopFinalizer() {
-  if (!m_finalizer) return;
+  CPagedFileFinalizer* finalizer = nullptr;
+  {
+    tTransactionGuard guard(m_transactionLock);
+    std::swap(finalizer, m_finalizer);
+  }
+  if (!finalizer) return;
   // Joined without a time limit: a finalizer left running would work on a
   // paged file that may be gone. A pass that failed ends after its pause.
-  m_finalizer->stop();
-  m_finalizer->join(kcthWaitForever);
-  delete m_finalizer;
-  m_finalizer = nullptr;
+  finalizer->stop();
+  finalizer->join(kcthWaitForever);
+  delete finalizer;
 }
 
 void CPagedFile::destroyTransactions() {

@@ -22,6 +22,8 @@
 #ifndef CPAGED_FILE_H
 #define CPAGED_FILE_H
 
+#include <atomic>
+
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
 #include "CPtrQueue.h"
@@ -131,7 +133,8 @@ class CPagedFile {
   int m_openForWriting = 0;
   unsigned m_pageSize = 0;
   unsigned m_size = 0;
-  int m_journaling = 0;
+  // Read without a lock by the dispatching operations.
+  std::atomic<int> m_journaling{0};
   // Each page held by a pending or the active transaction, mapped to the
   // newest such transaction.
   CStdMap<unsigned, CPagedFileTransaction*> m_pageMap;
@@ -148,6 +151,7 @@ class CPagedFile {
   CCthRecursiveLock m_directLock;
   CInterfacePtr<IFileRef> m_file;
   CInterfacePtr<IDataStream> m_stream;
+  // Set and cleared under the transaction lock.
   CPagedFileFinalizer* m_finalizer = nullptr;
 };
 

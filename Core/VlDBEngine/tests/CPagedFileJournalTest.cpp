@@ -43,17 +43,18 @@ TEST_F(JournaledFile, ACommitWritesTheBigEndianLayoutAndOneEntryPerPage) {
   const std::vector<unsigned long long> ids = redoIDs();
   const auto committed = std::find(ids.begin(), ids.end(), 1ull);
   ASSERT_NE(ids.end(), committed);
-  const std::string bytes = fileBytes(redo(int(committed - ids.begin())));
+  const std::string path = redo(int(committed - ids.begin()));
+  const size_t entry = kTestPageSize + 4;
+  const std::string bytes = head(path, 20 + 3 * entry);
   EXPECT_EQ(1u, readBE(bytes, 8, 4));                  // sets the size
   EXPECT_EQ(kInitialPages + 1, readBE(bytes, 12, 4));  // to this many pages
   ASSERT_EQ(3u, readBE(bytes, 16, 4));                 // pages 5, 2 and the added 8
-  const size_t entry = kTestPageSize + 4;
   EXPECT_EQ(5u, readBE(bytes, 20, 4));
   EXPECT_EQ(pageOf(3), bytes.substr(24, kTestPageSize));  // the second write of page 5
   EXPECT_EQ(2u, readBE(bytes, 20 + entry, 4));
   EXPECT_EQ(pageOf(2), bytes.substr(24 + entry, kTestPageSize));
   EXPECT_EQ(kInitialPages, readBE(bytes, 20 + 2 * entry, 4));
-  EXPECT_EQ(kResetLength, bytes.size());
+  EXPECT_EQ(kResetLength, std::filesystem::file_size(path));
 
   faults->failWrites = false;
   ASSERT_EQ(1, file.close());
@@ -100,6 +101,43 @@ TEST_F(JournaledFile, AWriteWaitsWhileAllFiveTransactionsArePending) {
   uerResetError();
 }
 
+TEST_F(JournaledFile, AFailedCommitStaysReadableAndIsNeverReplayedUncommitted) {
+  {
+    CPagedFile failing{quickTimings()};
+    ASSERT_EQ(1, failing.open(faultyFileRef(base, faults), 1, kTestPageSize));
+    ASSERT_EQ(1, failing.useJournaling(1));
+    ASSERT_EQ(1, writePage(failing, 2, pageOf(22)));
+    faults->failFolderWrites = true;
+    EXPECT_EQ(0, failing.flush());
+    EXPECT_NE(0u, takeError());
+    EXPECT_EQ(pageOf(22), readPage(failing, 2));
+    EXPECT_EQ(std::vector<unsigned long long>(5, 0), redoIDs());
+    // Gone without a close while commits still fail.
+  }
+  faults->failFolderWrites = false;
+  uerResetError();
+  openJournaled();
+  EXPECT_EQ(initialPage(2), readPage(file, 2));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(initialPage(2), basePage(2));
+  EXPECT_TRUE(noRedoFileLeft());
+}
+
+TEST_F(JournaledFile, AFailedCommitIsCommittedByTheNextFlush) {
+  openJournaled();
+  ASSERT_EQ(1, writePage(file, 2, pageOf(22)));
+  faults->failFolderWrites = true;
+  EXPECT_EQ(0, file.flush());
+  faults->failFolderWrites = false;
+  uerResetError();
+  ASSERT_EQ(1, writePage(file, 3, pageOf(33)));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(pageOf(22), basePage(2));
+  EXPECT_EQ(pageOf(33), basePage(3));
+  EXPECT_EQ(0u, takeError());
+}
+
 // ---- Redo files found when journaling is switched on
 
 class RecoveredJournal : public JournaledFile {
@@ -140,6 +178,24 @@ TEST_F(RecoveredJournal, TransactionsAreReplayedInIDOrderUpToTheFirstGap) {
   EXPECT_EQ(pageOf(69), basePage(kInitialPages + 1));
   EXPECT_EQ(initialPage(1), basePage(1));
   uerResetError();
+}
+
+TEST_F(RecoveredJournal, AFailedSwitchOnLeavesCommittedRedoFilesForTheNextAttempt) {
+  writeRedo(0, redoBytes(3, 0, 0, {{1, pageOf(31)}}));
+  faults->failFolderWrites = true;  // the new redo files cannot be reset
+  ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  EXPECT_EQ(0, file.useJournaling(1));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(0, file.usesJournaling());
+  EXPECT_EQ(3u, redoIDs()[0]);
+
+  faults->failFolderWrites = false;
+  ASSERT_EQ(1, file.useJournaling(1));
+  EXPECT_EQ(pageOf(31), readPage(file, 1));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(pageOf(31), basePage(1));
+  EXPECT_TRUE(noRedoFileLeft());
+  EXPECT_EQ(0u, takeError());
 }
 
 struct tBrokenRedo {

@@ -21,8 +21,8 @@ constexpr int kWriteFailed = 2016;
 // A stream that forwards to a real one unless its faults say otherwise.
 class FaultyStream : public CTestCounted<IDataStream> {
  public:
-  FaultyStream(IDataStream* real, std::shared_ptr<tFileFaults> faults)
-      : CTestCounted(IID_IDataStream), m_real(real), m_faults(std::move(faults)) {}
+  FaultyStream(IDataStream* real, std::shared_ptr<tFileFaults> faults, bool inFolder)
+      : CTestCounted(IID_IDataStream), m_real(real), m_faults(std::move(faults)), m_inFolder(inFolder) {}
 
   int32 getSize(u64* size) override { return m_real->getSize(size); }
   int32 setSize(u64 size) override { return spoiled() ? kcomFailure : m_real->setSize(size); }
@@ -38,20 +38,22 @@ class FaultyStream : public CTestCounted<IDataStream> {
     if (count == 0) delete this;
   }
   bool spoiled() {
-    if (!m_faults->failWrites) return false;
-    ++m_faults->failedWrites;
+    if (m_inFolder ? !m_faults->failFolderWrites : !m_faults->failWrites) return false;
+    if (!m_inFolder) ++m_faults->failedWrites;
     uerNoError(kWriteFailed);
     return true;
   }
 
   CInterfacePtr<IDataStream> m_real;
   std::shared_ptr<tFileFaults> m_faults;
+  const bool m_inFolder;
 };
 
 class FaultyFileRef : public CTestCounted<IFileRef> {
  public:
-  FaultyFileRef(IFileRef* real, std::shared_ptr<tFileFaults> faults)
-      : CTestCounted(IID_IFileRef), m_real(real), m_faults(std::move(faults)) {}
+  // `inFolder`: a reference made from another's getDirectory.
+  FaultyFileRef(IFileRef* real, std::shared_ptr<tFileFaults> faults, bool inFolder)
+      : CTestCounted(IID_IFileRef), m_real(real), m_faults(std::move(faults)), m_inFolder(inFolder) {}
 
   tResultCode setNativePath(const CXString* path) override { return m_real->setNativePath(path); }
   tResultCode setNativeFileSpec(const osFileSpec* path) override { return m_real->setNativeFileSpec(path); }
@@ -71,7 +73,7 @@ class FaultyFileRef : public CTestCounted<IFileRef> {
   tResultCode openFile(tFileAccessPermissions access, IDataStream** stream) override {
     CInterfacePtr<IDataStream> real;
     const tResultCode result = m_real->openFile(access, &real);
-    *stream = comFailed(result) ? nullptr : new FaultyStream(real, m_faults);
+    *stream = comFailed(result) ? nullptr : new FaultyStream(real, m_faults, m_inFolder);
     return result;
   }
   tResultCode fileIsOpen(int* open) override { return m_real->fileIsOpen(open); }
@@ -83,7 +85,12 @@ class FaultyFileRef : public CTestCounted<IFileRef> {
   tResultCode setFileInfo(unsigned first, unsigned modified, unsigned third, unsigned fourth) override {
     return m_real->setFileInfo(first, modified, third, fourth);
   }
-  tResultCode getDirectory(IFileRef** folder) override { return m_real->getDirectory(folder); }
+  tResultCode getDirectory(IFileRef** folder) override {
+    CInterfacePtr<IFileRef> real;
+    const tResultCode result = m_real->getDirectory(&real);
+    *folder = comFailed(result) ? nullptr : new FaultyFileRef(real, m_faults, true);
+    return result;
+  }
   tResultCode appendFileOrFolder(const CXString* name) override { return m_real->appendFileOrFolder(name); }
   tResultCode createDir() override { return m_real->createDir(); }
   tResultCode setUnbuffered() override { return m_real->setUnbuffered(); }
@@ -95,6 +102,7 @@ class FaultyFileRef : public CTestCounted<IFileRef> {
 
   CInterfacePtr<IFileRef> m_real;
   std::shared_ptr<tFileFaults> m_faults;
+  const bool m_inFolder;
 };
 
 }  // namespace
@@ -117,7 +125,7 @@ tFileRef fileRefFor(const std::string& path) {
 
 tFileRef faultyFileRef(const std::string& path, std::shared_ptr<tFileFaults> faults) {
   const tFileRef real = fileRefFor(path);
-  IFileRef* const faulty = new FaultyFileRef(real, std::move(faults));
+  IFileRef* const faulty = new FaultyFileRef(real, std::move(faults), false);
   tFileRef held(faulty);
   faulty->Release();  // the creator's reference: `held` keeps its own
   return held;

@@ -33,6 +33,9 @@ struct tFileFaults {
   // 2016), each counted in failedWrites.
   std::atomic<bool> failWrites{false};
   std::atomic<int> failedWrites{0};
+  // The same for the streams of the files in the reference's folder
+  // (getDirectory), such as the redo files.
+  std::atomic<bool> failFolderWrites{false};
   // The free bytes that getDiskSpace answers; negative: the real answer.
   std::atomic<long long> diskSpace{-1};
 };
