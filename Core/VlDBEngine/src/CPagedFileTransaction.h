@@ -1,23 +1,9 @@
 // CPagedFileTransaction: one transaction of a paged file's redo journal and
 // its redo file (CPagedFile.h). The redo file of transaction n of the base
-// file "Photos" is "Photos.<n>.redo" beside it. Layout (all numbers
-// big-endian, P the page size):
-//
-//   offset          width  field
-//   0               8      transaction ID, 0: no committed transaction
-//   8               4      resulting-size flag (1: the transaction sets
-//                          the base file's size)
-//   12              4      resulting size of the base file, in pages
-//   16              4      entry count N
-//   20 + i(P + 4)   4      page number of entry i (0 <= i < N)
-//   24 + i(P + 4)   P      the page's content, as the base file holds it
-//
-// A page has at most one entry; entries keep the order in which their
-// pages were first written. The header and the ID are written only at
-// commit and at reset, and the ID last, after everything else is on disk,
-// so a file whose ID is not 0 holds a complete transaction. A reset sets
-// the file's length to 20 MiB, so that building a transaction of up to 639
-// pages of 32768 bytes does not grow it.
+// file "Photos" is "Photos.<n>.redo" beside it; its layout, commit and
+// reset are described in Core/VlDBEngine/doc/redo_journal.md. The ID is
+// written last at commit, so a file whose ID is not 0 holds a complete
+// transaction.
 //
 // Every operation runs under the transaction's own lock and returns 1 on
 // success, 0 with the error raised.
