@@ -52,6 +52,14 @@ CPagedFileFinalizer::~CPagedFileFinalizer() {
   join(kcthWaitForever);
 }
 
+int CPagedFileFinalizer::stop() {
+  const int previous = CCthThread::stop();
+  m_stopRequested.set();
+  return previous;
+}
+
+void CPagedFileFinalizer::pause(unsigned ms) { m_stopRequested.wait(ms); }
+
 void CPagedFileFinalizer::run() {
   void* buffer = nullptr;
   if (!ommNewPtr(m_pageSize, &buffer)) return;
@@ -59,10 +67,10 @@ void CPagedFileFinalizer::run() {
   while (!shouldStop()) {
     CPagedFileTransaction* t = nullptr;
     if (m_file->peekActiveTransaction(&t) && !t) {
-      sleepMilliSecs(timings.idle);
+      pause(timings.idle);
     } else if (!t || !applyTransaction(t, buffer)) {
       reportFailure();
-      sleepMilliSecs(timings.retry);
+      pause(timings.retry);
     }
   }
   ommDisposePtr(buffer);

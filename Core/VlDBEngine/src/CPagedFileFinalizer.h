@@ -6,8 +6,8 @@
 // file. When a pass fails, it writes event 286 to the system log, pauses
 // (CPagedFile's retry time, 10 s) and takes up the same transaction again,
 // so no committed change is ever skipped. With nothing pending it looks
-// again after the idle time (50 ms); a stop request is noticed before each
-// pass.
+// again after the idle time (50 ms). A stop request ends a pause at once and
+// is noticed before the next pass, so a stop never waits out a retry pause.
 //
 // The paged file owns the finalizer, starts it when journaling is switched
 // on and stops and joins it before it lets go of its transactions.
@@ -15,6 +15,7 @@
 #ifndef CPAGED_FILE_FINALIZER_H
 #define CPAGED_FILE_FINALIZER_H
 
+#include "CCthEvent.h"
 #include "CCthThread.h"
 
 class CPagedFile;
@@ -27,6 +28,8 @@ class CPagedFileFinalizer : public CCthThread {
   // Stops the thread and waits until it has ended.
   ~CPagedFileFinalizer() override;
 
+  // Requests the stop and ends the current pause.
+  int stop() override;
   void run() override;
 
  private:
@@ -38,8 +41,13 @@ class CPagedFileFinalizer : public CCthThread {
   // pending error.
   void reportFailure();
 
+  // Waits `ms` milliseconds, or less when a stop is requested.
+  void pause(unsigned ms);
+
   CPagedFile* const m_file;
   const unsigned m_pageSize;
+  // Set (and left set) by stop.
+  CCthEvent m_stopRequested{1};
 };
 
 #endif  // CPAGED_FILE_FINALIZER_H

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -95,16 +96,16 @@ TEST_F(Finalizer, AShrinkingTransactionSkipsThePagesBeyondItsSize) {
 }
 
 TEST_F(Finalizer, EndsBeforeThePagedFileGoesAndLeavesItsWorkForTheNextStart) {
-  {
-    CPagedFile doomed{quickTimings()};
-    ASSERT_EQ(1, doomed.open(faultyFileRef(base, faults), 1, kTestPageSize));
-    ASSERT_EQ(1, doomed.useJournaling(1));
-    faults->failWrites = true;
-    ASSERT_EQ(1, writePage(doomed, 1, pageOf(11)));
-    ASSERT_EQ(1, doomed.flush());
-    ASSERT_TRUE(eventually([&] { return faults->failedWrites > 0; }));
-    // Destroyed without a close while the finalizer pauses after a failure.
-  }
+  auto doomed = std::make_unique<CPagedFile>();  // a retry pause of 10 s
+  ASSERT_EQ(1, doomed->open(faultyFileRef(base, faults), 1, kTestPageSize));
+  ASSERT_EQ(1, doomed->useJournaling(1));
+  faults->failWrites = true;
+  ASSERT_EQ(1, writePage(*doomed, 1, pageOf(11)));
+  ASSERT_EQ(1, doomed->flush());
+  ASSERT_TRUE(eventually([&] { return faults->failedWrites > 0; }));
+  // Destroyed without a close while the finalizer pauses after a failure:
+  // the pause ends with the stop request.
+  EXPECT_LT(millisecondsTaken([&] { doomed.reset(); }), 9000);
   EXPECT_EQ(initialPage(1), basePage(1));
   faults->failWrites = false;
   openJournaled();
