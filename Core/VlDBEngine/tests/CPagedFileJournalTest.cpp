@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <ostream>
 #include <thread>
 
 #include "JournalTestSupport.h"
@@ -202,6 +203,8 @@ struct tBrokenRedo {
   const char* name;
   std::string bytes;
 };
+
+void PrintTo(const tBrokenRedo& broken, std::ostream* out) { *out << broken.name; }
 
 class BrokenRedoFile : public RecoveredJournal, public testing::WithParamInterface<tBrokenRedo> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "COrvanCOM.h"
@@ -43,6 +44,8 @@ struct LockCase {
   const char* name;
   std::function<int(int baseResult)> call;
 };
+
+void PrintTo(const LockCase& lockCase, std::ostream* out) { *out << lockCase.name; }
 
 class EngineLocks : public testing::TestWithParam<LockCase> {
  protected:
