@@ -8,6 +8,8 @@
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
 #include "ModuleIdentity.h"
+#include "OrvanComponentsErrors.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -55,15 +57,6 @@ tResultCode handOutLink(IDOMNode* link, IDOMNode** out) {
   return kcomSuccess;
 }
 
-// Replaces the counted pointer `*slot` by `value`.
-template <class Interface>
-void replaceCounted(Interface** slot, Interface* value) {
-  if (value) value->AddRef();
-  Interface* const old = *slot;
-  *slot = value;
-  if (old) old->Release();
-}
-
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CDOMNode, COrvanTarget)
@@ -104,6 +97,24 @@ CDOMNode::CDOMNode(IDOMDocument* ownerDocument, tDOMNodeType type, const CXStrin
     m_prefix = name.substring(0, u32(separator));
     m_localName = name.substring(u32(separator) + 1, name.length());
   }
+}
+
+CDOMNode* CDOMNode::fromLinks(IDOMNodePrivate* links) {
+  auto* const part = dynamic_cast<XIDOMNodePrivate*>(links);
+  if (!part) return nullptr;
+  ORVAN_OFFSETOF_BEGIN
+  return reinterpret_cast<CDOMNode*>(reinterpret_cast<char*>(part) - offsetof(CDOMNode, m_xIDOMNodePrivate));
+  ORVAN_OFFSETOF_END
+}
+
+tResultCode CDOMNode::handOut(CDOMNode* node, const _GUID& iid, void** out) {
+  if (!node) return comResultOf(uerNoError(kcomsErrOutOfMemory));
+  void* part = nullptr;
+  const tResultCode code = node->ExternalQueryInterface(iid, &part);
+  node->ExternalRelease();
+  if (code != kcomSuccess) return kcomFailure;
+  *out = part;
+  return kcomSuccess;
 }
 
 CDOMNode::~CDOMNode() {

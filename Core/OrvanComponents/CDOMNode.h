@@ -121,6 +121,20 @@ class CDOMNode : public COrvanTarget {
 
   // The node's own IDOMNode part, without a reference: its identity.
   IDOMNode* nodeInterface() { return &m_xIDOMNode; }
+  // The node of this module behind `links`, or null for a node of another
+  // implementation.
+  static CDOMNode* fromLinks(IDOMNodePrivate* links);
+
+  // `node`, just constructed with its creation reference, handed out as
+  // `iid` with the only reference in *out; the creation reference goes
+  // through the release rule. A null `node` (not allocated) records error
+  // 1000; both failures answer kcomFailure and leave *out untouched.
+  static tResultCode handOut(CDOMNode* node, const _GUID& iid, void** out);
+
+  // The element whose attribute map links this node, or null; kept by the
+  // map (CDOMElement.h) so that no node is linked into two maps.
+  CDOMNode* attributeMapOwner() const { return m_attributeMapOwner; }
+  void setAttributeMapOwner(CDOMNode* owner) { m_attributeMapOwner = owner; }
 
   ORVAN_BEGIN_INTERFACE_PART(IDOMNode, IDOMNode)
   CDOM_DECLARE_NODE_PART_OPERATIONS()
@@ -136,6 +150,15 @@ class CDOMNode : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IDOMNodeList)
 
  protected:
+  // Replaces the counted pointer `*slot` by `value` (either may be null).
+  template <class Interface>
+  static void replaceCounted(Interface** slot, Interface* value) {
+    if (value) value->AddRef();
+    Interface* const old = *slot;
+    *slot = value;
+    if (old) old->Release();
+  }
+
   tDOMNodeType type() const { return m_type; }
   const CXString& name() const { return m_name; }
   const CXString& value() const { return m_value; }
@@ -166,6 +189,7 @@ class CDOMNode : public COrvanTarget {
   CXString m_prefix;
   CXString m_localName;
   u32 m_childCount = 0;
+  CDOMNode* m_attributeMapOwner = nullptr;  // no reference
 };
 
 #endif  // CDOM_NODE_H

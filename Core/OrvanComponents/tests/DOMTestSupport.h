@@ -24,8 +24,7 @@ typedef CInterfacePtr<IDOMDocument> tDocumentRef;
 template <class Interface>
 CInterfacePtr<Interface> handOut(CDOMNode* node, const _GUID& iid) {
   CInterfacePtr<Interface> out;
-  EXPECT_EQ(kcomSuccess, node->ExternalQueryInterface(iid, reinterpret_cast<void**>(&out)));
-  node->ExternalRelease();
+  EXPECT_EQ(kcomSuccess, CDOMNode::handOut(node, iid, reinterpret_cast<void**>(&out)));
   return out;
 }
 
