@@ -38,9 +38,4 @@ tResultCode CDOMAttr::isSpecified(int* specified) {
   return kcomSuccess;
 }
 
-tResultCode CDOMAttr::getOwnerElement(IDOMElement** out) {
-  if (!m_ownerElement) return kcomFailure;
-  m_ownerElement->AddRef();
-  *out = m_ownerElement;
-  return kcomSuccess;
-}
+tResultCode CDOMAttr::getOwnerElement(IDOMElement** out) { return handOutCounted(m_ownerElement, out); }

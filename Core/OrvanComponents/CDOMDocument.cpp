@@ -80,6 +80,12 @@ tResultCode CDOMDocument::insertBefore(IDOMNode* newChild, IDOMNode* refChild) {
   return code;
 }
 
+tResultCode CDOMDocument::replaceChild(IDOMNode* newChild, IDOMNode* oldChild) {
+  const tResultCode code = CDOMNode::replaceChild(newChild, oldChild);
+  if (code == kcomSuccess && newChild) setDocumentElementIfNotSet(newChild);
+  return code;
+}
+
 tResultCode CDOMDocument::removeChild(IDOMNode* oldChild) {
   const tResultCode code = CDOMNode::removeChild(oldChild);
   if (code == kcomSuccess && m_documentElement && identityOf(oldChild) == identityOf(m_documentElement)) {
@@ -108,26 +114,11 @@ tResultCode CDOMDocument::setDocumentElementIfNotSet(IDOMNode* node) {
   return code;
 }
 
-tResultCode CDOMDocument::getDocType(IDOMDocumentType** out) {
-  if (!m_docType) return kcomFailure;
-  m_docType->AddRef();
-  *out = m_docType;
-  return kcomSuccess;
-}
+tResultCode CDOMDocument::getDocType(IDOMDocumentType** out) { return handOutCounted(m_docType, out); }
 
-tResultCode CDOMDocument::getImplementation(IDOMImplementation** out) {
-  if (!m_implementation) return kcomFailure;
-  m_implementation->AddRef();
-  *out = m_implementation;
-  return kcomSuccess;
-}
+tResultCode CDOMDocument::getImplementation(IDOMImplementation** out) { return handOutCounted(m_implementation, out); }
 
-tResultCode CDOMDocument::getDocumentElement(IDOMElement** out) {
-  if (!m_documentElement) return kcomFailure;
-  m_documentElement->AddRef();
-  *out = m_documentElement;
-  return kcomSuccess;
-}
+tResultCode CDOMDocument::getDocumentElement(IDOMElement** out) { return handOutCounted(m_documentElement, out); }
 
 tResultCode CDOMDocument::setDocType(IDOMDocumentType* docType) {
   replaceCounted(&m_docType, docType);

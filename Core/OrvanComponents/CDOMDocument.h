@@ -58,6 +58,9 @@ class CDOMDocument : public CDOMNode {
 
   // The node's tree operations, keeping the document element.
   tResultCode insertBefore(IDOMNode* newChild, IDOMNode* refChild) override;
+  // After the removal, which clears a replaced document element, the new
+  // child may take its place.
+  tResultCode replaceChild(IDOMNode* newChild, IDOMNode* oldChild) override;
   tResultCode removeChild(IDOMNode* oldChild) override;
   void removeAndDeleteChildren() override;
 

@@ -49,14 +49,6 @@ tNodeLinksRef linksOf(IDOMNode* node) {
   return links;
 }
 
-// Hands out `link` with a reference: 0, or kcomFailure when it is null.
-tResultCode handOutLink(IDOMNode* link, IDOMNode** out) {
-  if (!link) return kcomFailure;
-  link->AddRef();
-  *out = link;
-  return kcomSuccess;
-}
-
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CDOMNode, COrvanTarget)
@@ -385,11 +377,11 @@ tResultCode CDOMNode::getNodeType(tDOMNodeType* type) {
   return kcomSuccess;
 }
 
-tResultCode CDOMNode::getParentNode(IDOMNode** parent) { return handOutLink(m_parent, parent); }
-tResultCode CDOMNode::getFirstChild(IDOMNode** child) { return handOutLink(m_firstChild, child); }
-tResultCode CDOMNode::getLastChild(IDOMNode** child) { return handOutLink(m_lastChild, child); }
-tResultCode CDOMNode::getPreviousSibling(IDOMNode** sibling) { return handOutLink(m_previousSibling, sibling); }
-tResultCode CDOMNode::getNextSibling(IDOMNode** sibling) { return handOutLink(m_nextSibling, sibling); }
+tResultCode CDOMNode::getParentNode(IDOMNode** parent) { return handOutCounted(m_parent, parent); }
+tResultCode CDOMNode::getFirstChild(IDOMNode** child) { return handOutCounted(m_firstChild, child); }
+tResultCode CDOMNode::getLastChild(IDOMNode** child) { return handOutCounted(m_lastChild, child); }
+tResultCode CDOMNode::getPreviousSibling(IDOMNode** sibling) { return handOutCounted(m_previousSibling, sibling); }
+tResultCode CDOMNode::getNextSibling(IDOMNode** sibling) { return handOutCounted(m_nextSibling, sibling); }
 
 tResultCode CDOMNode::getChildNodes(IDOMNodeList** children) {
   return ExternalQueryInterface(IID_IDOMNodeList, reinterpret_cast<void**>(children));
@@ -407,10 +399,7 @@ tResultCode CDOMNode::getOwnerDocument(IDOMDocument** document) {
     return kcomSuccess;
   }
   if (!m_parent) {
-    if (!m_ownerDocument) return kcomFailure;
-    m_ownerDocument->AddRef();
-    *document = m_ownerDocument;
-    return kcomSuccess;
+    return handOutCounted(m_ownerDocument, document);
   }
   // The topmost ancestor answers; climbing in a loop keeps deep trees off
   // the stack.

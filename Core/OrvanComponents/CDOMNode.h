@@ -159,6 +159,16 @@ class CDOMNode : public COrvanTarget {
     if (old) old->Release();
   }
 
+  // Hands out the counted pointer `held` with a reference added: 0, or
+  // kcomFailure (out untouched) when it is null.
+  template <class Interface>
+  static tResultCode handOutCounted(Interface* held, Interface** out) {
+    if (!held) return kcomFailure;
+    held->AddRef();
+    *out = held;
+    return kcomSuccess;
+  }
+
   tDOMNodeType type() const { return m_type; }
   const CXString& name() const { return m_name; }
   const CXString& value() const { return m_value; }

@@ -4,7 +4,9 @@
 
 #include <new>
 
+#include "CDOMDocument.h"
 #include "CDOMDocumentType.h"
+#include "IDOMElement.h"
 
 namespace {
 
@@ -54,6 +56,16 @@ CDOM_NODE_OPERATIONS(STAND_IN_FORWARD)
 
 tDocumentRef newStandInDocument() { return handOut<IDOMDocument>(new CStandInDocument, IID_IDOMDocument); }
 
+tDocumentRef newDocument(IDOMDocumentType* type) {
+  return handOut<IDOMDocument>(new CDOMDocument(nullptr, type), IID_IDOMDocument);
+}
+
+tElementRef newElement(IDOMDocument* document, const char* name) {
+  tElementRef made;
+  EXPECT_EQ(kcomSuccess, document->createElement(name, &made));
+  return made;
+}
+
 tNodeRef newNamedNode(IDOMDocument* document, const char* name) {
   return handOut<IDOMNode>(new CDOMEntityReference(document, name), IID_IDOMNode);
 }
@@ -89,4 +101,71 @@ unsigned childCount(IDOMNode* node) {
   unsigned count = 99;
   if (node->getChildNodes(&list) == kcomSuccess) list->getNumEntries(&count);
   return count;
+}
+
+namespace {
+
+// "{uri}name" for a node with a namespace, else its name.
+std::string qualifiedNameOf(IDOMNode* node) {
+  CXString uri;
+  node->getNamespaceURI(&uri);
+  return uri.isEmpty() ? nameOf(node) : "{" + utf8Of(uri) + "}" + nameOf(node);
+}
+
+std::string attributesOf(IDOMNode* element) {
+  CInterfacePtr<IDOMNamedNodeMap> map;
+  unsigned count = 0;
+  if (element->getAttributes(&map) != kcomSuccess || map->getNumEntries(&count) != kcomSuccess || count == 0) {
+    return "";
+  }
+  std::string attributes = "[";
+  for (unsigned i = 0; i < count; ++i) {
+    tNodeRef attribute;
+    if (map->item(i, &attribute) != kcomSuccess) return attributes + "?]";
+    CXString value;
+    attribute->getNodeValue(&value);
+    attributes += (i ? "," : "") + qualifiedNameOf(attribute) + "=" + utf8Of(value);
+  }
+  return attributes + "]";
+}
+
+std::string childrenOf(IDOMNode* node) {
+  std::string children;
+  tNodeRef child;
+  node->getFirstChild(&child);
+  while (child) {
+    children += (children.empty() ? "" : " ") + describe(child);
+    tNodeRef next;
+    child->getNextSibling(&next);
+    child = next;
+  }
+  return children;
+}
+
+}  // namespace
+
+std::string describe(IDOMNode* node) {
+  tDOMNodeType type = kDOMElementNode;
+  node->getNodeType(&type);
+  CXString value;
+  node->getNodeValue(&value);
+  const std::string text = utf8Of(value);
+  switch (type) {
+    case kDOMDocumentNode:
+      return childrenOf(node);
+    case kDOMElementNode: {
+      const std::string children = childrenOf(node);
+      return qualifiedNameOf(node) + attributesOf(node) + (children.empty() ? "" : "(" + children + ")");
+    }
+    case kDOMTextNode:
+      return "'" + text + "'";
+    case kDOMCDATASectionNode:
+      return "<![CDATA[" + text + "]]>";
+    case kDOMCommentNode:
+      return "<!--" + text + "-->";
+    case kDOMProcessingInstructionNode:
+      return "<?" + nameOf(node) + " " + text + "?>";
+    default:
+      return nameOf(node);
+  }
 }

@@ -13,11 +13,13 @@
 #include "CDOMNode.h"
 #include "CInterfacePtr.h"
 #include "IDOMDocument.h"
+#include "IDOMElement.h"
 #include "OrvanModule.h"
 #include "TestStrings.h"
 
 typedef CInterfacePtr<IDOMNode> tNodeRef;
 typedef CInterfacePtr<IDOMDocument> tDocumentRef;
+typedef CInterfacePtr<IDOMElement> tElementRef;
 
 // `node`, just constructed with its creation reference, as its interface
 // `iid`, holding the only reference.
@@ -30,6 +32,13 @@ CInterfacePtr<Interface> handOut(CDOMNode* node, const _GUID& iid) {
 
 // A document that only owns nodes: its factories are not provided.
 tDocumentRef newStandInDocument();
+
+// A document constructed directly, with `type` (may be null) and no
+// implementation object.
+tDocumentRef newDocument(IDOMDocumentType* type = nullptr);
+
+// A new element of `document` named `name`.
+tElementRef newElement(IDOMDocument* document, const char* name);
 
 // An entity reference of `document` named `name`: a plain node that takes
 // children, as IDOMNode.
@@ -44,6 +53,13 @@ unsigned childCount(IDOMNode* node);
 
 // The node's name (its value for nodes without a name).
 std::string nameOf(IDOMNode* node);
+
+// A compact form of the tree under `node`: an element as its name, with
+// "{uri}" before it when it has a namespace, its attributes in brackets and
+// its children in parentheses; text as "'text'", CDATA as "<![CDATA[...]]>",
+// comments as "<!--...-->", processing instructions as "<?target data?>",
+// other kinds as their name. A document is its children.
+std::string describe(IDOMNode* node);
 
 // The DOM objects of the test program are all gone when a test ends: its
 // module usage count is back to 0.
