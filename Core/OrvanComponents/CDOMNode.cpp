@@ -150,6 +150,9 @@ tResultCode CDOMNode::insertBefore(IDOMNode* newChild, IDOMNode* refChild) {
   tDOMNodeType newType = kDOMElementNode;
   if (const tResultCode code = newChild->getNodeType(&newType)) return code;
   if (newType == kDOMDocumentFragmentNode) return insertChildrenOf(newChild, refChild);
+  // A document is always the top: once detached again it would hold itself
+  // as its own owner document and never be freed.
+  if (newType == kDOMDocumentNode) return kcomFailure;
 
   const tNodeLinksRef newLinks = linksOf(newChild);
   if (!newLinks) return kcomFailure;

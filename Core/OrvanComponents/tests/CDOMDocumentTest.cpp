@@ -166,6 +166,34 @@ TEST_F(DOMDocuments, AHeldElementKeepsItsDocument) {
   EXPECT_EQ("root(child)", describe(root));
 }
 
+TEST_F(DOMDocuments, ReleasingAnIntactDocumentFreesEveryNode) {
+  const tElementRef root = newElement("root");
+  ASSERT_EQ(kcomSuccess, root->setAttributeNS("urn:a", "p#lang", "en"));
+  ASSERT_EQ(kcomSuccess, root->setAttribute("id", "1"));
+  for (const char* name : {"a", "b", "c"}) {
+    tElementRef child;
+    ASSERT_EQ(kcomSuccess, document->createElementNS("urn:b", name, &child));
+    ASSERT_EQ(kcomSuccess, child->setAttribute("n", name));
+    CInterfacePtr<IDOMText> text;
+    ASSERT_EQ(kcomSuccess, document->createTextNode(name, &text));
+    ASSERT_EQ(kcomSuccess, child->appendChild(text));
+    ASSERT_EQ(kcomSuccess, root->appendChild(child));
+  }
+  ASSERT_EQ(kcomSuccess, document->appendChild(root));
+  EXPECT_EQ("root[{urn:a}p#lang=en,id=1]({urn:b}a[n=a]('a') {urn:b}b[n=b]('b') {urn:b}c[n=c]('c'))",
+            describe(document));
+  // TearDown checks that releasing the document freed every object.
+}
+
+TEST_F(DOMDocuments, ADocumentIsNoChild) {
+  const tElementRef element = newElement("e");
+  EXPECT_EQ(kcomFailure, element->appendChild(document));
+  const tDocumentRef other = newDocument();
+  EXPECT_EQ(kcomFailure, document->appendChild(other));
+  EXPECT_EQ(0u, childCount(element));
+  EXPECT_EQ(0u, childCount(document));
+}
+
 // ---- Through the registry: the module's implementation object
 
 class DOMImplementation : public OrvanComponentsTest {

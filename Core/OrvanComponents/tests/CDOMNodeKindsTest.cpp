@@ -10,8 +10,10 @@
 
 #include "CDOMAttr.h"
 #include "CDOMCharacterData.h"
+#include "CDOMDocument.h"
 #include "CDOMDocumentFragment.h"
 #include "CDOMDocumentType.h"
+#include "CDOMElement.h"
 #include "CDOMProcessingInstruction.h"
 #include "DOMTestSupport.h"
 #include "IDOMAttr.h"
@@ -85,6 +87,8 @@ TEST_F(DOMNodeKinds, EachKindAnswersExactlyItsInterfaces) {
     std::string expected;
   };
   const tCase cases[] = {
+      {[](IDOMDocument* d) { return new CDOMElement(d, "e", nullptr); }, node + " NamedNodeMap Element"},
+      {[](IDOMDocument*) { return new CDOMDocument(nullptr, nullptr); }, node + " Document DocumentPrivate"},
       {[](IDOMDocument* d) { return new CDOMAttr(d, "a", "v", nullptr, 0, nullptr); }, node + " Attr"},
       {[](IDOMDocument* d) { return new CDOMText(d, "t"); }, node + " CharacterData Text"},
       {[](IDOMDocument* d) { return new CDOMCDATASection(d, "t"); }, node + " CharacterData Text CDATASection"},
