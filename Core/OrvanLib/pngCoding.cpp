@@ -168,7 +168,8 @@ struct tReader {
 u32 missingEndCRC(const u8* data, u32 size) {
   static const u8 kEndChunk[kChunkHeader] = {0, 0, 0, 0, 'I', 'E', 'N', 'D'};
   for (u32 present = 0; present < kChunkCRC; ++present) {
-    if (size >= kChunkHeader + present && std::memcmp(data + size - present - kChunkHeader, kEndChunk, kChunkHeader) == 0 &&
+    if (size >= kChunkHeader + present &&
+        std::memcmp(data + size - present - kChunkHeader, kEndChunk, kChunkHeader) == 0 &&
         std::memcmp(data + size - present, kEndChunkCRC, present) == 0) {
       return kChunkCRC - present;
     }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "CPixelMap.h"
+#include "CommHdlOwner.h"
 #include "IPack.h"
 #include "jpegMarkers.h"
 #include "jpegUtils.h"

@@ -11,6 +11,7 @@
 
 #include "CInterfacePtr.h"
 #include "CPixelMap.h"
+#include "CommHdlOwner.h"
 #include "IPack.h"
 #include "comsComponentsFactory.h"
 #include "jpegLibrary.h"
@@ -128,16 +129,10 @@ int encodeSamples(CPixelMap* map, int quality, u32 first, u32 components, bool i
   if (!scratch.allocate(u64(map->width) * components)) return 0;
   upmPixelsLocked px(map);
   tSampleRows rows = {map, px.base(), scratch.as<u8>(), first, components, invert};
-  const tjpegEncoding encoding = {map->width,
-                                  map->height,
-                                  int(components),
-                                  components == 3 ? JCS_RGB : JCS_GRAYSCALE,
-                                  quality,
-                                  sampleRow,
-                                  &rows,
-                                  appendToHandle,
-                                  handle,
-                                  kjpegMaxBlockSize};
+  const tjpegEncoding encoding = {
+      map->width, map->height,      int(components), components == 3 ? JCS_RGB : JCS_GRAYSCALE,
+      quality,    sampleRow,        &rows,           appendToHandle,
+      handle,     kjpegMaxBlockSize};
   return jpegEncode(encoding);
 }
 
