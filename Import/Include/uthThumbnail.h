@@ -46,22 +46,25 @@ enum tuthCompression : u32 {
 // through the components factory): LZW for maps of 1, 2 and 4 bits, 8-bit
 // colour and 40 bits (8-bit gray maps of only black and white, or of the
 // four grays of 2 bits, are stored at that depth); JPEG at quality 83
-// (`highQuality` non-zero) or 50 for the others, with the alpha of 16- and
-// 32-bit maps as a second JPEG in APP5 segments. The map is converted for
-// the writing and back again afterwards; a map stored with LZW is left with
-// byte-aligned rows. 0, and no pack, when the pack, the memory or a coder
-// fails.
-// REQUIRES: the map has pixels and is not locked.
+// (`highQuality` non-zero) or 50 for the others: gray for 8-bit gray, 16-bit
+// gray and alpha, and 24- and 32-bit maps whose pixels have equal red, green
+// and blue, RGB otherwise (CMYK, Lab and 1-5-5-5 maps converted to it). The
+// alpha of 16-bit gray and 32-bit RGBA maps goes beside it as a second JPEG
+// in APP5 segments. The map is converted for the writing and back again
+// afterwards; a map stored with LZW is left with byte-aligned rows. 0, and
+// no pack, when the pack, the memory or a coder fails.
+// REQUIRES: the map is not locked.
 int uthCompressThumbnail(CPixelMap* map, int highQuality, IPack** thumbnail);
 
 // Decodes a thumbnail pack into `map`. JPEG data are decoded at 1/2, 1/4 or
 // 1/8 of their size when that still reaches a limit (`maxWidth`,
-// `maxHeight`; 0 is no limit); the other kinds at full size. `withAlpha`
-// reads the alpha plane of JPEG data as well (8-bit gray becomes 16-bit gray
-// and alpha, 24-bit RGB 32-bit RGBA); a damaged alpha plane is left out.
-// 0, with the map without pixels, for a pack without "TDat", a known item of
-// the wrong type or size, a zero size, an unknown compression and damaged
-// data of any kind.
+// `maxHeight`; 0 is no limit), into a map of their own colour space; the
+// other kinds at full size, at the stored depth. `withAlpha` reads the alpha
+// plane of JPEG data as well (8-bit gray becomes 16-bit gray and alpha,
+// 24-bit RGB 32-bit RGBA); a damaged alpha plane is left out. 0, with the
+// map without pixels, for a pack without "TDat", a known item of the wrong
+// type or size, a zero size, an unknown compression, damaged data of any
+// kind, and data too short for the image they claim to hold.
 // REQUIRES: the map has no pixels.
 int uthDecompressThumbnail(IPack* thumbnail, unsigned maxWidth, unsigned maxHeight, int withAlpha, CPixelMap* map);
 
