@@ -5,6 +5,7 @@
 #include "uthThumbnail.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <random>
@@ -146,6 +147,28 @@ std::string pngFile(u32 width, u32 height, u8 depth, u8 colorType, const std::ve
   const std::string header = be32(width) + be32(height) + std::string{char(depth), char(colorType), 0, 0, 0};
   return std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + chunks + pngChunk("IDAT", packed) +
          pngChunk("IEND", "");
+}
+
+// An interlaced 8-bit gray PNG of the samples, written by libpng.
+std::string interlacedGrayPng(u32 width, u32 height, const Bytes& samples) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t size) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), size);
+      },
+      [](png_structp) {});
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows;
+  for (u32 y = 0; y < height; ++y) rows.push_back(const_cast<u8*>(samples.data()) + y * width);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 class Thumbnails : public OrvanComponentsTest {};
@@ -466,6 +489,17 @@ TEST_F(Thumbnails, PNGDataDecode) {
       EXPECT_EQ(c.pixels, pixelBytes(&map));
     }
   }
+}
+
+TEST_F(Thumbnails, InterlacedPNGDataDecode) {
+  const u32 width = 11, height = 9;
+  const Bytes samples = randomBytes(width * height, 4);
+  CPixelMap map;
+  ASSERT_EQ(1,
+            read(thumbnailPack({interlacedGrayPng(width, height, samples), int(width), int(height), 8, 1, 3}), &map));
+  Bytes inverted;
+  for (u8 sample : samples) inverted.push_back(u8(255 - sample));
+  EXPECT_EQ(inverted, pixelBytes(&map));
 }
 
 // ---- Damage
