@@ -107,6 +107,7 @@ int decode(CodeReader& reader, unsigned char* destination, u32 length) {
       count = room;
       failed = true;
     }
+    if (count == 0) return;  // an empty destination may have no address
     std::memcpy(out, start, count);
     out += count;
   };

@@ -53,6 +53,8 @@ TEST(LZW, SingleByte) {
   Bytes out(1);
   EXPECT_EQ(1, decompress(stream, &out));
   EXPECT_EQ(0x41, out[0]);
+  Bytes none;
+  EXPECT_EQ(0, decompress(stream, &none));
 }
 
 TEST(LZW, CodeForTheEntryStillBeingBuilt) {
