@@ -2,9 +2,9 @@
 // own decode of the same file at 1/8 scale, the floor of any such path.
 //
 // The thumbnail path reads the file, decodes it reduced toward 256 pixels
-// (newPixelMapFromJPEG picks 1/8 here, 750 x 500) and writes the thumbnail
-// pack (uthCompressThumbnail, JPEG at the high quality). The pixel map has
-// no scaling to an exact size yet, so the thumbnail is the reduced decode.
+// (newPixelMapFromJPEG picks 1/8 here, 750 x 500), scales it in place to
+// 256 pixels on the long side (256 x 170) and writes the thumbnail pack
+// (uthCompressThumbnail, JPEG at the high quality).
 //
 // The JPEG file, 6000 x 4000 pixels of gradients with noise, is made by the
 // benchmark in /tmp and removed at exit. Packs come from the built
@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -87,6 +88,16 @@ void startComponents() {
   if (!started) std::abort();
 }
 
+// Scales the map to kThumbnailSize pixels on its long side, keeping its
+// depth and proportions.
+bool scaleToThumbnail(CPixelMap* map) {
+  const u32 longSide = std::max(map->width, map->height);
+  if (longSide <= kThumbnailSize) return true;
+  const u32 width = std::max<u32>(1, u32(u64(map->width) * kThumbnailSize / longSide));
+  const u32 height = std::max<u32>(1, u32(u64(map->height) * kThumbnailSize / longSide));
+  return map->scale(map->bitsPerPixel, map->sampleOrder, width, height) == 1;
+}
+
 void BM_ThumbnailFromJpegFile(benchmark::State& state) {
   startComponents();
   const std::string& path = theFile().path();
@@ -96,7 +107,7 @@ void BM_ThumbnailFromJpegFile(benchmark::State& state) {
     CPixelMap map;
     CInterfacePtr<IPack> thumbnail;
     if (!map.newPixelMapFromJPEG(data.data(), u32(data.size()), upmAlignByte, kThumbnailSize, kThumbnailSize) ||
-        !uthCompressThumbnail(&map, 1, &thumbnail)) {
+        !scaleToThumbnail(&map) || !uthCompressThumbnail(&map, 1, &thumbnail)) {
       state.SkipWithError("the thumbnail could not be made");
       break;
     }
