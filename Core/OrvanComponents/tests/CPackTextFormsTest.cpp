@@ -8,6 +8,7 @@
 
 #include "CPack.h"
 #include "CXString.h"
+#include "DOMTestSupport.h"
 #include "FourCharCode.h"
 #include "OrvanComponentsTestSupport.h"
 #include "TestStrings.h"
@@ -113,6 +114,53 @@ TEST_F(CPackTextForms, ReadingHexadecimalText) {
   EXPECT_EQ(0u, size);
 }
 
+// A record of every item type the XML form carries, with a nested record
+// and a nested list of strings and records.
+tPackRef richRecord() {
+  const tPackRef inner = newPack();
+  EXPECT_EQ(kcomSuccess, inner->putLong("innr"_4cc, -5));
+  const tPackRef list = newPack();
+  EXPECT_EQ(kcomSuccess, list->initList());
+  EXPECT_EQ(kcomSuccess, list->appendString(CXString("first\rline")));
+  EXPECT_EQ(kcomSuccess, list->appendPack(inner));
+  const tPackRef pack = newPack();
+  unsigned char bytes[] = {0, 1, 0x7F, 0x80, 0xFF};
+  int longs[] = {1, -2, 0x7FFFFFFF};
+  const _GUID guid = {0xFFFFFFFF, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+  EXPECT_EQ(kcomSuccess, pack->putBool("bool"_4cc, 1));
+  EXPECT_EQ(kcomSuccess, pack->putLong("long"_4cc, -123456));
+  EXPECT_EQ(kcomSuccess, pack->putUInt64("ui64"_4cc, 0xFEDCBA9876543210ull));
+  EXPECT_EQ(kcomSuccess, pack->putDouble("doub"_4cc, 1.0 / 3.0));
+  EXPECT_EQ(kcomSuccess, pack->putString("strg"_4cc, CXString("caf\xC3\xA9 <&> \"q\"")));
+  EXPECT_EQ(kcomSuccess, pack->putGUID("guid"_4cc, guid));
+  EXPECT_EQ(kcomSuccess, pack->putByteArray("byte"_4cc, bytes, sizeof bytes));
+  EXPECT_EQ(kcomSuccess, pack->putLongArray("lngs"_4cc, longs, 3));
+  EXPECT_EQ(kcomSuccess, pack->putPack("recd"_4cc, inner));
+  EXPECT_EQ(kcomSuccess, pack->putPack("list"_4cc, list));
+  return pack;
+}
+
+TEST_F(CPackTextForms, XMLAndDOMFormsRoundTripByteForByte) {
+  const tPackRef list = newPack();
+  ASSERT_EQ(kcomSuccess, list->initList());
+  ASSERT_EQ(kcomSuccess, list->appendPack(richRecord()));
+  ASSERT_EQ(kcomSuccess, list->appendString(CXString("tail")));
+  for (const tPackRef& original : {richRecord(), list}) {
+    CXString xml;
+    ASSERT_EQ(kcomSuccess, original->getAsXMLString(&xml));
+    const tPackRef fromXML = newPack();
+    ASSERT_EQ(kcomSuccess, fromXML->loadFromXMLString(xml));
+    EXPECT_EQ(bytesOf(original), bytesOf(fromXML));
+
+    const tDocumentRef document = newDocument();
+    tNodeRef node;
+    ASSERT_EQ(kcomSuccess, original->saveToDOMNode(document, &node));
+    const tPackRef fromDOM = newPack();
+    ASSERT_EQ(kcomSuccess, fromDOM->loadFromDOMNode(node));
+    EXPECT_EQ(bytesOf(original), bytesOf(fromDOM));
+  }
+}
+
 TEST_F(CPackTextForms, FailedXMLAndDOMLoadsKeepTheContents) {
   const tPackRef pack = newPack();
   ASSERT_EQ(kcomSuccess, pack->putLong("long"_4cc, 7));
@@ -120,6 +168,12 @@ TEST_F(CPackTextForms, FailedXMLAndDOMLoadsKeepTheContents) {
   EXPECT_EQ(kcomFailure, pack->loadFromXMLString("<not a pack"));
   takeErrorDetails();
   EXPECT_EQ(kcomFailure, pack->loadFromDOMNode(nullptr));
+  takeErrorDetails();
+  // Well-formed XML that is no pack.
+  EXPECT_EQ(kcomFailure, pack->loadFromXMLString("<record xmlns=\"urn:other\"/>"));
+  takeErrorDetails();
+  const tDocumentRef document = newDocument();
+  EXPECT_EQ(kcomFailure, pack->loadFromDOMNode(newElement(document, "record")));
   takeErrorDetails();
   EXPECT_EQ(before, bytesOf(pack));
 
