@@ -6,8 +6,7 @@
 
 #include "CCthLockGuard.h"
 
-CJNIClassCache::CJNIClassCache(const char* name, const char* constructor, const tJNIMember* members,
-                               int memberCount)
+CJNIClassCache::CJNIClassCache(const char* name, const char* constructor, const tJNIMember* members, int memberCount)
     : m_name(name), m_constructor(constructor), m_members(members), m_memberCount(memberCount) {
   assert(memberCount >= 0 && memberCount <= tJNICachedClass::kMaxMembers);
 }

@@ -30,7 +30,7 @@ struct tJNIMember {
 // member list; cast each to jfieldID or jmethodID by its kind.
 struct tJNICachedClass {
   static constexpr int kMaxMembers = 4;
-  jclass type = nullptr;           // a global reference
+  jclass type = nullptr;            // a global reference
   jmethodID constructor = nullptr;  // null for a class without one
   void* members[kMaxMembers] = {};
 };
@@ -41,8 +41,7 @@ class CJNIClassCache {
   // "<init>", or null when the class is not built through the cache.
   // REQUIRES: memberCount <= tJNICachedClass::kMaxMembers; the strings and
   // the member list outlive the cache.
-  CJNIClassCache(const char* name, const char* constructor, const tJNIMember* members = nullptr,
-                 int memberCount = 0);
+  CJNIClassCache(const char* name, const char* constructor, const tJNIMember* members = nullptr, int memberCount = 0);
   CJNIClassCache(const CJNIClassCache&) = delete;
   CJNIClassCache& operator=(const CJNIClassCache&) = delete;
 

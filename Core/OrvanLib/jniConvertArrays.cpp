@@ -46,7 +46,8 @@ class CBorrowedElements {
   bool m_valid = false;
 };
 
-using CBorrowedInts = CBorrowedElements<jintArray, jint, &JNIEnv::GetIntArrayElements, &JNIEnv::ReleaseIntArrayElements>;
+using CBorrowedInts =
+    CBorrowedElements<jintArray, jint, &JNIEnv::GetIntArrayElements, &JNIEnv::ReleaseIntArrayElements>;
 using CBorrowedDoubles =
     CBorrowedElements<jdoubleArray, jdouble, &JNIEnv::GetDoubleArrayElements, &JNIEnv::ReleaseDoubleArrayElements>;
 using CBorrowedBytes =
@@ -183,7 +184,9 @@ int to_jintArrayFromUint32Vector(JNIEnv* env, CStdVector<unsigned int>& values, 
   return toIntArray<unsigned int>(env, values, out);
 }
 
-int to_jintArrayFromInt32Set(JNIEnv* env, CStdSet<int>& values, jintArray* out) { return toIntArray<int>(env, values, out); }
+int to_jintArrayFromInt32Set(JNIEnv* env, CStdSet<int>& values, jintArray* out) {
+  return toIntArray<int>(env, values, out);
+}
 
 int to_jintArrayFromUint32Set(JNIEnv* env, CStdSet<unsigned int>& values, jintArray* out) {
   return toIntArray<unsigned int>(env, values, out);

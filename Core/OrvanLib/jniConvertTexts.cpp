@@ -7,6 +7,7 @@
 #include "CStdVector.h"
 #include "CXString.h"
 #include "jniConversions.h"
+#include "jniObjectArrays.h"
 #include "uerErrors.h"
 
 namespace {
@@ -41,25 +42,9 @@ void swapDeclaredEncoding(CXString* text, const char* from, const char* to) {
   *text = text->substring(0, u32(at)) + to + text->substring(u32(at) + fromLength, text->length());
 }
 
-// Fills a new String array with the texts an iterator hands out.
-template <class Container>
-int toStringArray(JNIEnv* env, Container& texts, jobjectArray* out) {
-  jobjectArray array = nullptr;
-  if (!newJavaStringArray(env, texts.size(), &array)) return 0;
-  typename Container::CIterator it;
-  texts.iterator(&it);
-  CXString text;
-  for (jsize index = 0; it.next(&text); ++index) {
-    jstring element = nullptr;
-    if (!to_jstring(env, text, &element)) {
-      env->DeleteLocalRef(array);
-      return 0;
-    }
-    env->SetObjectArrayElement(array, index, element);
-    env->DeleteLocalRef(element);
-  }
-  *out = array;
-  return 1;
+// An element of a String array; a null element fails.
+int stringElement(JNIEnv* env, jobject element, CXString* out) {
+  return element && to_CXString(env, static_cast<jstring>(element), out);
 }
 
 }  // namespace
@@ -98,30 +83,19 @@ int to_xml_jstring(JNIEnv* env, const CXString& text, jstring* out) {
 
 int newJavaStringArray(JNIEnv* env, unsigned int count, jobjectArray* out) {
   jclass type = nullptr;
-  if (count > unsigned(INT32_MAX) || !getJavaClass(env, kjniString, &type)) return 0;
-  *out = env->NewObjectArray(jsize(count), type, nullptr);
-  return *out ? 1 : 0;
+  return getJavaClass(env, kjniString, &type) && jniNewObjectArray(env, count, type, out);
 }
 
 int to_jstringArrayFromVector(JNIEnv* env, CStdVector<CXString>& texts, jobjectArray* out) {
-  return toStringArray(env, texts, out);
+  return jniToObjectArray(env, texts, newJavaStringArray, to_jstring, out);
 }
 
 int to_jstringArrayFromSet(JNIEnv* env, CStdSet<CXString>& texts, jobjectArray* out) {
-  return toStringArray(env, texts, out);
+  return jniToObjectArray(env, texts, newJavaStringArray, to_jstring, out);
 }
 
 int to_CXStringSetFromArray(JNIEnv* env, jobjectArray texts, CStdSet<CXString>* out) {
   out->clear();
   if (!texts) return 1;
-  const jsize count = env->GetArrayLength(texts);
-  for (jsize index = 0; index < count; ++index) {
-    const jstring element = static_cast<jstring>(env->GetObjectArrayElement(texts, index));
-    if (!element) return 0;
-    CXString text;
-    const int converted = to_CXString(env, element, &text);
-    env->DeleteLocalRef(element);
-    if (!converted || !out->add(text)) return 0;
-  }
-  return 1;
+  return jniAddEachElement(env, texts, out, stringElement);
 }

@@ -5,6 +5,7 @@
 #include "CStdVector.h"
 #include "jniConversions.h"
 #include "jniJavaHost.h"
+#include "jniObjectArrays.h"
 #include "uerErrors.h"
 
 namespace {
@@ -20,27 +21,6 @@ int toBox(JNIEnv* env, tJavaBasicType type, Value value, jobject* out) {
   jmethodID constructor = nullptr;
   if (!getJavaBasicClass(env, type, &boxClass, &constructor)) return 0;
   return newJavaObject(out, env, boxClass, constructor, value);
-}
-
-// Fills a new GUID array with the GUIDs an iterator hands out.
-template <class Container>
-int toGUIDArray(JNIEnv* env, Container& guids, jobjectArray* out) {
-  jobjectArray array = nullptr;
-  if (!newJavaGUIDArray(env, guids.size(), &array)) return 0;
-  typename Container::CIterator it;
-  guids.iterator(&it);
-  _GUID guid;
-  for (jsize index = 0; it.next(&guid); ++index) {
-    jobject element = nullptr;
-    if (!to_jGUID(env, guid, &element)) {
-      env->DeleteLocalRef(array);
-      return 0;
-    }
-    env->SetObjectArrayElement(array, index, element);
-    env->DeleteLocalRef(element);
-  }
-  *out = array;
-  return 1;
 }
 
 }  // namespace
@@ -95,30 +75,21 @@ int to_jGUID(JNIEnv* env, const _GUID& guid, jobject* out) {
 
 int newJavaGUIDArray(JNIEnv* env, unsigned int count, jobjectArray* out) {
   jclass guidClass = nullptr;
-  if (count > unsigned(INT32_MAX) || !getJavaGUIDClass(env, &guidClass, nullptr, nullptr, nullptr, nullptr, nullptr))
-    return 0;
-  *out = env->NewObjectArray(jsize(count), guidClass, nullptr);
-  return *out ? 1 : 0;
+  return getJavaGUIDClass(env, &guidClass, nullptr, nullptr, nullptr, nullptr, nullptr) &&
+         jniNewObjectArray(env, count, guidClass, out);
 }
 
-int to_jGUIDArray(JNIEnv* env, CStdSet<_GUID>& guids, jobjectArray* out) { return toGUIDArray(env, guids, out); }
+int to_jGUIDArray(JNIEnv* env, CStdSet<_GUID>& guids, jobjectArray* out) {
+  return jniToObjectArray(env, guids, newJavaGUIDArray, to_jGUID, out);
+}
 
 int to_jGUIDArrayFromVector(JNIEnv* env, CStdVector<_GUID>& guids, jobjectArray* out) {
-  return toGUIDArray(env, guids, out);
+  return jniToObjectArray(env, guids, newJavaGUIDArray, to_jGUID, out);
 }
 
 int to_GUIDSet(JNIEnv* env, jobjectArray guids, CStdSet<_GUID>* out) {
   out->clear();
-  if (!guids) return 0;
-  const jsize count = env->GetArrayLength(guids);
-  for (jsize index = 0; index < count; ++index) {
-    const jobject element = env->GetObjectArrayElement(guids, index);
-    _GUID guid;
-    const int converted = to_GUID(env, element, &guid);
-    if (element) env->DeleteLocalRef(element);
-    if (!converted || !out->add(guid)) return 0;
-  }
-  return 1;
+  return guids && jniAddEachElement(env, guids, out, to_GUID);
 }
 
 int to_jBoolean(JNIEnv* env, int value, jobject* out) { return toBox(env, kjniBoolean, jboolean(value != 0), out); }

@@ -48,11 +48,11 @@ constexpr tExceptionRow kRows[kjniExceptionRowCount] = {
 // the general class.
 #define ROW_CACHE(row) CJNIClassCache(kRows[row].className, kjniExceptionConstructor)
 CJNIClassCache g_classes[kjniExceptionRowCount + 1] = {
-    ROW_CACHE(0),  ROW_CACHE(1),  ROW_CACHE(2),  ROW_CACHE(3),  ROW_CACHE(4),
-    ROW_CACHE(5),  ROW_CACHE(6),  ROW_CACHE(7),  ROW_CACHE(8),  ROW_CACHE(9),
-    ROW_CACHE(10), ROW_CACHE(11), ROW_CACHE(12), ROW_CACHE(13), ROW_CACHE(14),
-    ROW_CACHE(15), ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18),
-    CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
+    ROW_CACHE(0),  ROW_CACHE(1),  ROW_CACHE(2),  ROW_CACHE(3),
+    ROW_CACHE(4),  ROW_CACHE(5),  ROW_CACHE(6),  ROW_CACHE(7),
+    ROW_CACHE(8),  ROW_CACHE(9),  ROW_CACHE(10), ROW_CACHE(11),
+    ROW_CACHE(12), ROW_CACHE(13), ROW_CACHE(14), ROW_CACHE(15),
+    ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18), CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
 };
 #undef ROW_CACHE
 

@@ -13,24 +13,15 @@ struct tBasicRow {
 
 // Indexed by tJavaBasicType.
 constexpr tBasicRow kBasicRows[kjniBasicTypeCount] = {
-    {"java/lang/Boolean", "(Z)V"},
-    {"[Z", nullptr},
-    {"java/lang/Byte", "(B)V"},
-    {"[B", nullptr},
-    {"java/lang/Character", "(C)V"},
-    {"[C", nullptr},
-    {"java/lang/Short", "(S)V"},
-    {"[S", nullptr},
-    {"java/lang/Integer", "(I)V"},
-    {"[I", nullptr},
-    {"java/lang/Long", "(J)V"},
-    {"[J", nullptr},
-    {"java/lang/Float", "(F)V"},
-    {"[F", nullptr},
-    {"java/lang/Double", "(D)V"},
-    {"[D", nullptr},
-    {"java/lang/String", nullptr},
-    {"[Ljava/lang/String;", nullptr},
+    {"java/lang/Boolean", "(Z)V"},     {"[Z", nullptr},
+    {"java/lang/Byte", "(B)V"},        {"[B", nullptr},
+    {"java/lang/Character", "(C)V"},   {"[C", nullptr},
+    {"java/lang/Short", "(S)V"},       {"[S", nullptr},
+    {"java/lang/Integer", "(I)V"},     {"[I", nullptr},
+    {"java/lang/Long", "(J)V"},        {"[J", nullptr},
+    {"java/lang/Float", "(F)V"},       {"[F", nullptr},
+    {"java/lang/Double", "(D)V"},      {"[D", nullptr},
+    {"java/lang/String", nullptr},     {"[Ljava/lang/String;", nullptr},
     {"[Ljava/lang/Integer;", nullptr},
 };
 
@@ -62,6 +53,14 @@ void give(Out* out, const void* value) {
   if (out) *out = static_cast<Out>(const_cast<void*>(value));
 }
 
+// Fills `found` from the cache and hands out its class and constructor.
+bool handOut(CJNIClassCache& cache, JNIEnv* env, jclass* out, jmethodID* constructor, tJNICachedClass* found) {
+  if (!cache.get(env, found)) return false;
+  *out = found->type;
+  give(constructor, found->constructor);
+  return true;
+}
+
 }  // namespace
 
 int getJavaClass(JNIEnv* env, tJavaBasicType type, jclass* out) { return getJavaBasicClass(env, type, out, nullptr); }
@@ -69,18 +68,13 @@ int getJavaClass(JNIEnv* env, tJavaBasicType type, jclass* out) { return getJava
 int getJavaBasicClass(JNIEnv* env, tJavaBasicType type, jclass* out, jmethodID* constructor) {
   if (type < 0 || type >= kjniBasicTypeCount) return 0;
   tJNICachedClass found;
-  if (!g_basicClasses[type].get(env, &found)) return 0;
-  *out = found.type;
-  if (constructor) *constructor = found.constructor;
-  return 1;
+  return handOut(g_basicClasses[type], env, out, constructor, &found) ? 1 : 0;
 }
 
 int getJavaGUIDClass(JNIEnv* env, jclass* out, jmethodID* constructor, jfieldID* data1, jfieldID* data2,
                      jfieldID* data3, jfieldID* data4) {
   tJNICachedClass found;
-  if (!g_guidClass.get(env, &found)) return 0;
-  *out = found.type;
-  if (constructor) *constructor = found.constructor;
+  if (!handOut(g_guidClass, env, out, constructor, &found)) return 0;
   give(data1, found.members[0]);
   give(data2, found.members[1]);
   give(data3, found.members[2]);
@@ -90,26 +84,19 @@ int getJavaGUIDClass(JNIEnv* env, jclass* out, jmethodID* constructor, jfieldID*
 
 int getJavaJPackClass(JNIEnv* env, jclass* out, jmethodID* constructor, jfieldID* coreData) {
   tJNICachedClass found;
-  if (!g_jpackClass.get(env, &found)) return 0;
-  *out = found.type;
-  if (constructor) *constructor = found.constructor;
+  if (!handOut(g_jpackClass, env, out, constructor, &found)) return 0;
   give(coreData, found.members[0]);
   return 1;
 }
 
 int getJavaUserContextDataClass(JNIEnv* env, jclass* out, jmethodID* constructor) {
   tJNICachedClass found;
-  if (!g_userContextDataClass.get(env, &found)) return 0;
-  *out = found.type;
-  if (constructor) *constructor = found.constructor;
-  return 1;
+  return handOut(g_userContextDataClass, env, out, constructor, &found) ? 1 : 0;
 }
 
 int getDateClass(JNIEnv* env, jclass* out, jmethodID* constructor, jmethodID* getTime) {
   tJNICachedClass found;
-  if (!g_dateClass.get(env, &found)) return 0;
-  *out = found.type;
-  if (constructor) *constructor = found.constructor;
+  if (!handOut(g_dateClass, env, out, constructor, &found)) return 0;
   give(getTime, found.members[0]);
   return 1;
 }

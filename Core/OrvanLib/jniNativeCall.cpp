@@ -3,6 +3,7 @@
 // component framework's per-thread error slot (COrvanCOM.h), the exception
 // table (jniExceptionTable.h) and the text conversions (jniConversions.h).
 
+#include "jniNativeCall.h"
 #include "CCthLocalStorage.h"
 #include "CCthLockGuard.h"
 #include "CCthSimpleLock.h"
@@ -13,7 +14,6 @@
 #include "jniConversions.h"
 #include "jniExceptionTable.h"
 #include "jniJavaHost.h"
-#include "jniNativeCall.h"
 #include "uerErrors.h"
 #include "uisString.h"
 
