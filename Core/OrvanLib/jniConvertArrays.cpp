@@ -9,6 +9,7 @@
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "jniConversions.h"
+#include "jniObjectArrays.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 
@@ -145,9 +146,11 @@ int to_int32RecordList(JNIEnv* env, jintArray values, tInt32Record** out, unsign
   const CBorrowedInts ints(env, values);
   if (!ints.valid() || ints.count() % 2 != 0) return 0;
   const u32 records = ints.count() / 2;
+  const u64 bytes = u64(records) * sizeof(tInt32Record);
   void* block = nullptr;
   // ommNewPtr records error 1000 when memory runs out.
-  if (!ommNewPtr(records * u32(sizeof(tInt32Record)), &block)) return 0;
+  if (bytes > kommMaxPtrSize) return uerNoError(1000);
+  if (!ommNewPtr(u32(bytes), &block)) return 0;
   tInt32Record* const list = static_cast<tInt32Record*>(block);
   for (u32 i = 0; i < records; ++i) list[i] = tInt32Record{ints.begin()[2 * i], ints.begin()[2 * i + 1]};
   *out = list;
@@ -224,9 +227,10 @@ int to_jintArrayFromItemIdentifier(JNIEnv* env, const tItemIdentifier& item, jin
 int to_jObjectArrayFromVector(JNIEnv* env, CStdVector<jobject>& objects, jobjectArray* out) {
   const jclass objectClass = env->FindClass("java/lang/Object");
   if (!objectClass) return 0;
-  const jobjectArray array = env->NewObjectArray(jsize(objects.size()), objectClass, nullptr);
+  jobjectArray array = nullptr;
+  const int made = jniNewObjectArray(env, objects.size(), objectClass, &array);
   env->DeleteLocalRef(objectClass);
-  if (!array) return 0;
+  if (!made) return 0;
   CStdVector<jobject>::CIterator it;
   objects.iterator(&it);
   jsize index = 0;

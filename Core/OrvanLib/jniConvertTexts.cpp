@@ -61,16 +61,18 @@ int to_CXString(JNIEnv* env, jstring text, CXString* out) {
 
 int to_jstring(JNIEnv* env, const CXString& text, jstring* out) {
   u32 length = 0;
-  const unsigned short* units = text.getUCharPtrReadOnly(&length);
-  if (!units && length) return 0;
-  icu::UnicodeString forJava(reinterpret_cast<const char16_t*>(units), int32_t(length));
+  const unsigned short* const units = text.getUCharPtrReadOnly(&length);
+  icu::UnicodeString forJava;
+  if (units) forJava.setTo(reinterpret_cast<const char16_t*>(units), int32_t(length));
   forJava.findAndReplace(icu::UnicodeString(char16_t(kCR)), icu::UnicodeString(char16_t(kLF)));
   *out = env->NewString(reinterpret_cast<const jchar*>(forJava.getBuffer()), forJava.length());
   return *out ? 1 : 0;
 }
 
 int to_xml_CXString(JNIEnv* env, const jstring* text, CXString* out) {
-  if (!to_CXString(env, text ? *text : nullptr, out)) return 0;
+  // A null string leaves the text as it is, encoding included.
+  if (!text || !*text) return 1;
+  if (!to_CXString(env, *text, out)) return 0;
   swapDeclaredEncoding(out, "UTF-8", "UTF-16");
   return 1;
 }

@@ -68,8 +68,11 @@ void readError(IOrvanErrorInfo* error, tThrownError* out) {
 // error raised here and taken at once, which carries the message of the
 // library's string resources. Empty without the framework.
 CXString nativeCallFailedText(COrvanCOM* com) {
+  // Recorded, never shown, also outside a bracket.
   const int mode = uerSetMode(kuerModeRecord);
+  const int show = uerSetShow(kuerShowNever);
   uerNoError(kjniMsgNativeCallFailed);
+  uerSetShow(show);
   uerSetMode(mode);
   tErrorRef error;
   CXString text;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -20,6 +22,7 @@
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "jniConversions.h"
+#include "jniJavaHost.h"
 #include "ommMemory.h"
 
 namespace {
@@ -128,6 +131,12 @@ TEST_F(JNIConversions, XMLTextsSwapTheDeclaredEncodingOnlyInsideTheDeclaration) 
       ASSERT_EQ(1, to_xml_CXString(env, &java, &native));
       EXPECT_EQ(c.native, nativeUnits(native));
     }
+
+    // A null string leaves the text alone, its declaration included.
+    CXString kept = utf16(u"<?xml encoding='UTF-8'?>");
+    const jstring none = nullptr;
+    EXPECT_EQ(1, to_xml_CXString(env, &none, &kept));
+    EXPECT_EQ(u"<?xml encoding='UTF-8'?>", nativeUnits(kept));
   });
 }
 
@@ -224,6 +233,29 @@ TEST_F(JNIConversions, GUIDsRoundTripWithAllBitsSet) {
     EXPECT_EQ(0, to_GUID(env, java, &back));
     EXPECT_TRUE(sameGUID(mixed, back));
     EXPECT_FALSE(env->ExceptionCheck());
+  });
+}
+
+TEST_F(JNIConversions, ThreadsThatMeetAClassFirstTogetherShareOneLookup) {
+  inOwnProcess([] {
+    ASSERT_NE(nullptr, attachedEnv());
+    std::vector<std::thread> threads;
+    std::atomic<int> converted{0};
+    for (u32 n = 0; n < 4; ++n)
+      threads.emplace_back([&converted, n] {
+        JNIEnv* env = nullptr;
+        ASSERT_EQ(1, jniAttachCurrentThread(&env));
+        const _GUID guid = {n, 1, 2, {3, 4, 5, 6, 7, 8, 9, u8(n)}};
+        for (int i = 0; i < 50; ++i) {
+          jobject java = nullptr;
+          _GUID back = {};
+          if (to_jGUID(env, guid, &java) && to_GUID(env, java, &back) && sameGUID(guid, back)) ++converted;
+          env->DeleteLocalRef(java);
+        }
+        EXPECT_EQ(1, jniDetachCurrentThread());
+      });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(200, converted);
   });
 }
 

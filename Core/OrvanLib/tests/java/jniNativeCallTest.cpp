@@ -40,6 +40,8 @@ TEST(JNIExceptionTable, PicksTheFirstRowByNumberModuleAndSourceUnit) {
       {28, "VelmoraClasses", "/src/CItem.cpp", EXCEPTIONS "InvalidArgumentException"},
       {28, "OrvanLib", "/src/CItem.cpp", kjniGeneralExceptionClass},
       {28, "velmoraclasses", "/src/CItem.cpp", kjniGeneralExceptionClass},  // modules compare exactly
+      {33087, "VelmoraClasses", "x.cpp", EXCEPTIONS "InvalidArgumentException"},
+      {22, "VelmoraClasses", "x.cpp", EXCEPTIONS "PermissionDeniedException"},
       {52019, "VelmoraClasses", "x.cpp", EXCEPTIONS "PermissionDeniedException"},
       // Any number from the query parser's unit, in any case, with or
       // without a folder or extension; rows 1 to 4 come first.
@@ -54,9 +56,14 @@ TEST(JNIExceptionTable, PicksTheFirstRowByNumberModuleAndSourceUnit) {
       {2008, "OrvanLib", "/src/CAssetReference.cpp", EXCEPTIONS "UnresolvableAssetReferenceException"},
       {2008, "OrvanLib", "/src/ofiFile.cpp", kjniGeneralExceptionClass},
       {2008, "OrvanLib", "/src.AssetReference/ofiFile", kjniGeneralExceptionClass},
+      {93, "VelmoraClasses", "", EXCEPTIONS "UnresolvableAssetReferenceException"},
+      {90, "VelmoraClasses", "", EXCEPTIONS "UnresolvableAssetReferenceException"},
+      {5, "MacFileStore", "", EXCEPTIONS "UnresolvableAssetReferenceException"},
+      {5, "WindowsFileStore", "", EXCEPTIONS "UnresolvableAssetReferenceException"},
       {5, "VaultStore", "", EXCEPTIONS "UnresolvableAssetReferenceException"},
       {5, "PosixFileStore", "", kjniGeneralExceptionClass},
       {3002, "OrvanLib", "", EXCEPTIONS "LoginFailedException"},
+      {86, "OrvanComponents", "", EXCEPTIONS "LoginFailedException"},
       {104, "VelmoraComponents", "", EXCEPTIONS "LoginFailedException"},
       {505, "VelmoraComponents", "", EXCEPTIONS "PasswordExpiredException"},
       {505, "OrvanLib", "", kjniGeneralExceptionClass},
@@ -246,6 +253,21 @@ TEST_F(JNINativeCall, AFailureThrowsTheThreadsErrorAndLeavesNothingBehind) {
     raise(8008, "OrvanLib", "e.cpp", 5);
     EXPECT_EQ(1, endNativeCall(0, env));
     EXPECT_EQ("com.orvan.velmora.exceptions.ItemNotFoundException", takeThrown(env).className);
+  });
+}
+
+TEST_F(JNINativeCall, EveryClassOfTheTableLoadsWithItsConstructor) {
+  writeConfig();
+  inOwnProcess([] {
+    JNIEnv* env = attachedEnv();
+    ASSERT_NE(nullptr, env);
+    for (int row = -1; row < kjniExceptionRowCount; ++row) {
+      jclass type = nullptr;
+      jmethodID constructor = nullptr;
+      EXPECT_EQ(1, jniGetExceptionClass(env, row, &type, &constructor)) << row;
+      EXPECT_NE(nullptr, constructor) << row;
+      EXPECT_FALSE(env->ExceptionCheck()) << row;
+    }
   });
 }
 
