@@ -14,7 +14,8 @@ CJNIClassCache::CJNIClassCache(const char* name, const char* constructor, const 
 int CJNIClassCache::lookUp(JNIEnv* env, tJNICachedClass* found) const {
   const jclass local = env->FindClass(m_name);
   if (!local) return 0;
-  bool complete = !m_constructor || (found->constructor = env->GetMethodID(local, "<init>", m_constructor));
+  if (m_constructor) found->constructor = env->GetMethodID(local, "<init>", m_constructor);
+  bool complete = !m_constructor || found->constructor;
   for (int i = 0; complete && i < m_memberCount; ++i) {
     const tJNIMember& member = m_members[i];
     switch (member.kind) {

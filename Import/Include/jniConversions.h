@@ -12,8 +12,8 @@
 // first unless said otherwise; one that fills a Java array stops at the
 // first element that fails.
 //
-// Null Java arguments: each function says what a null object or array
-// does; those that expect one fail without touching it and record nothing.
+// Null arguments are never dereferenced: where a function says nothing of
+// them, a null Java object, array or pack makes it fail without an error.
 //
 // Errors recorded (uerErrors.h), and only these: 505 (not a Date), 51012
 // (null GUID), 1003 (failed "intValue", a pack shorter than four bytes or
@@ -100,7 +100,8 @@ int to_CXString(JNIEnv* env, jstring text, CXString* out);
 // A Java string of the text's units in which every CR became LF.
 int to_jstring(JNIEnv* env, const CXString& text, jstring* out);
 // to_CXString, then the first "UTF-8" becomes "UTF-16" when it lies after
-// the first character and before the first ">" (an XML declaration).
+// the first character and before the first ">" (an XML declaration). A
+// null `text` or string succeeds and leaves the text unchanged.
 int to_xml_CXString(JNIEnv* env, const jstring* text, CXString* out);
 // On a copy of the text, the first "UTF-16" becomes "UTF-8" under the same
 // condition; then to_jstring.
