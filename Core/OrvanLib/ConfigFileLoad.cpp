@@ -12,6 +12,7 @@
 #include "ConfigFileInternal.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
+#include "prfPrefsKeys.h"
 #include "umsMessages.h"
 #include "upkPack.h"
 #include "xmlDOMUtils.h"
@@ -159,11 +160,13 @@ void loadSetting(CPrefs& prefs, IDOMElement* element, const CXString& name, cons
 
 // Steps 2 to 5 of the load: defaults, then the file; whether it was read.
 int loadFile() {
+  // The registry file is written once, when everything is stored.
+  CPrefsBatch batch;
   CPrefs prefs;
   CPrefs::setDefault(&prefs);
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> root, element;
-  if (!configReadDocument(&document) || comFailed(document->getDocumentElement(&root)) || !root) return 0;
+  if (!configReadDocument(&document) || !xmlGetFirstElement(document, &root) || !root) return 0;
   const CXString ns = configNamespace();
   for (xmlGetFirstElement(root, &element); element;) {
     CXString name;

@@ -166,7 +166,7 @@ int saveList(CPrefs& prefs, const tSaveTarget& target, const char* key, const ch
 int saveConfigFile() {
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> root;
-  if (!configReadDocument(&document) || comFailed(document->getDocumentElement(&root)) || !root) return 0;
+  if (!configReadDocument(&document) || !xmlGetFirstElement(document, &root) || !root) return 0;
   CPrefs prefs;
   const tSaveTarget target = {document, root, configNamespace()};
   return savePredefined(prefs, target) &&

@@ -54,9 +54,12 @@ const char* after(const char* text, const char* opening) {
 bool isLocaleFile(const std::string& folder, const CXString& name) {
   const char* const utf8 = name.getCharBuf();
   const size_t length = utf8 ? std::strlen(utf8) : 0;
-  return length > std::strlen(kExtension) &&
-         std::strcmp(utf8 + length - std::strlen(kExtension), kExtension) == 0 &&
-         !ofiExistsFolder(CXString((folder + "/" + utf8).c_str()));
+  if (length <= std::strlen(kExtension) || std::strcmp(utf8 + length - std::strlen(kExtension), kExtension) != 0) {
+    return false;
+  }
+  CuerSilentScope silent;
+  unsigned attributes[2] = {};
+  return ofiGetFileAttributes(CXString((folder + "/" + utf8).c_str()), attributes) && attributes[0] != 2;
 }
 
 // Registers one file's text; skips it silently when a required part is

@@ -18,6 +18,7 @@
 #include "XMLTestSupport.h"
 #include "locLocaleFiles.h"
 #include "umsMessages.h"
+#include "xmlConfigFilesInternal.h"
 #include "upkPack.h"
 
 namespace {
@@ -27,7 +28,7 @@ const std::string kServerNS = kVelmoraServerConfigNamespace;
 
 // A client (or server) process with its own configuration folders and
 // registry file, whose configuration has not been loaded yet.
-class ConfigFile : public XMLTest {
+class ConfigFileLoading : public XMLTest {
  protected:
   void SetUp() override {
     XMLTest::SetUp();
@@ -47,7 +48,7 @@ class ConfigFile : public XMLTest {
     XMLTest::TearDown();
   }
   static void countMessage(void* object, umsMessage message, void*) {
-    if (message == kumsConfigurationLoaded) ++static_cast<ConfigFile*>(object)->loadedMessages;
+    if (message == kumsConfigurationLoaded) ++static_cast<ConfigFileLoading*>(object)->loadedMessages;
   }
 
   // Writes the configuration file with `settings` inside a document element
@@ -104,7 +105,7 @@ class ConfigFile : public XMLTest {
   int loadedMessages = 0;
 };
 
-TEST_F(ConfigFile, OnlyTheProcesssOwnNamespaceCounts) {
+TEST_F(ConfigFileLoading, OnlyTheProcesssOwnNamespaceCounts) {
   writeConfig("<Threads>7</Threads><o:Threads>8</o:Threads><Threads xmlns=\"" + kServerNS + "\">9</Threads>");
   ASSERT_EQ(1, loadConfigFile());
   EXPECT_EQ(7u, integer("Threads"));
@@ -117,7 +118,7 @@ TEST_F(ConfigFile, OnlyTheProcesssOwnNamespaceCounts) {
   EXPECT_EQ(9u, integer("Threads"));
 }
 
-TEST_F(ConfigFile, IntegersOutsideTheirBoundsKeepTheirDefaults) {
+TEST_F(ConfigFileLoading, IntegersOutsideTheirBoundsKeepTheirDefaults) {
   struct {
     const char* settings;
     u32 port, portSet, threads, cacheSize;
@@ -139,7 +140,7 @@ TEST_F(ConfigFile, IntegersOutsideTheirBoundsKeepTheirDefaults) {
   }
 }
 
-TEST_F(ConfigFile, StringAndIntegerElementsSetAnyPreference) {
+TEST_F(ConfigFileLoading, StringAndIntegerElementsSetAnyPreference) {
   writeConfig(
       "<Integer key=\"custom.number\">-5</Integer><String key=\"custom.text\">a &amp; b</String>"
       "<Language>de</Language><Unknown>1</Unknown><o:String key=\"custom.other\">x</o:String>");
@@ -150,7 +151,7 @@ TEST_F(ConfigFile, StringAndIntegerElementsSetAnyPreference) {
   EXPECT_EQ(0, prefs.prefValueExists("custom.other"));
 }
 
-TEST_F(ConfigFile, ListsAreReadWholeOrNotAtAll) {
+TEST_F(ConfigFileLoading, ListsAreReadWholeOrNotAtAll) {
   writeConfig(
       "<Favorites></Favorites><RestrictedAssetFolders></RestrictedAssetFolders>"
       "<BaseWebURLs><BaseWebURL name=\"web\">http://host/</BaseWebURL><o:BaseWebURL name=\"skipped\"/></BaseWebURLs>"
@@ -174,7 +175,7 @@ TEST_F(ConfigFile, ListsAreReadWholeOrNotAtAll) {
   EXPECT_EQ("/a,", list(kprefRestrictedAssetFoldersKey));  // up to the entry in another namespace
 }
 
-TEST_F(ConfigFile, LoadingRunsOnceAndAlwaysAnnouncesItself) {
+TEST_F(ConfigFileLoading, LoadingRunsOnceAndAlwaysAnnouncesItself) {
   EXPECT_EQ(0, loadConfigFile());  // no file
   EXPECT_EQ(1, loadedMessages);
   EXPECT_EQ(4u, integer("Threads"));  // the defaults were written all the same
@@ -186,7 +187,7 @@ TEST_F(ConfigFile, LoadingRunsOnceAndAlwaysAnnouncesItself) {
   EXPECT_EQ(4u, integer("Threads"));
 }
 
-TEST_F(ConfigFile, ASecondThreadWaitsForTheFirstLoad) {
+TEST_F(ConfigFileLoading, ASecondThreadWaitsForTheFirstLoad) {
   writeConfig("<Threads>9</Threads>");
   std::atomic<int> results{0};
   std::thread first([&] { results += loadConfigFile(); });
@@ -198,7 +199,7 @@ TEST_F(ConfigFile, ASecondThreadWaitsForTheFirstLoad) {
   EXPECT_EQ(9u, integer("Threads"));
 }
 
-TEST_F(ConfigFile, SavingUpdatesOnlyTheSettingsItOwns) {
+TEST_F(ConfigFileLoading, SavingUpdatesOnlyTheSettingsItOwns) {
   EXPECT_EQ(0, saveConfigFile());  // no file to update
   writeConfig(
       "<CacheSize>32</CacheSize><Threads>7</Threads><Guest>guest</Guest><String key=\"k\">kept</String>"
@@ -237,7 +238,7 @@ void writeLocaleFile(const std::string& path, const char* locale, int languageID
                       << "</ns:int32><ns:binary ns:key=\"SMap\">00</ns:binary></ns:record>";
 }
 
-TEST_F(ConfigFile, TheLowLevelLanguageNeedsTheWritersPrefix) {
+TEST_F(ConfigFileLoading, TheLowLevelLanguageNeedsTheWritersPrefix) {
   const std::string locales = folders.path("locales");
   std::filesystem::create_directories(locales);
   writeLocaleFile(locales + "/de.xml", "de", 2);
