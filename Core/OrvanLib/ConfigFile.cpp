@@ -54,7 +54,7 @@ bool configIsServerSide() {
 }
 
 CXString configNamespace() {
-  return CXString(configIsServerSide() ? kVelmoraServerConfigNamespace : kVelmoraClientConfigNamespace);
+  return CXString(configIsServerSide() ? kServerConfigNamespaceURI : kClientConfigNamespaceURI);
 }
 
 const char* configUserFolder() { return g_foldersSet ? g_userFolder.c_str() : ospGetUserConfDir(); }

@@ -1,15 +1,15 @@
-// The XML namespaces of the system's own file formats. Readers compare
-// namespace URIs exactly, so every writer and reader of a format uses the
-// one constant here; files written by one installation read in another.
+// The URIs of the system's XML namespaces. Writers and readers of a file
+// compare them exactly, so every file of one kind uses the constant here.
 
 #ifndef VELMORA_NAMESPACES_H
 #define VELMORA_NAMESPACES_H
 
-// Packs in XML form (xmlPackXML.h).
-inline constexpr char kVelmoraPackageNamespace[] = "http://www.velmora.org/XML/ns/Package/1.0";
-// Settings of server.xml, read and written by server-side processes.
-inline constexpr char kVelmoraServerConfigNamespace[] = "http://www.velmora.org/ns/ServerConfig/1.0";
-// Settings of client.xml, read and written by every other process.
-inline constexpr char kVelmoraClientConfigNamespace[] = "http://www.velmora.org/ns/ClientConfig/1.0";
+// The configuration namespace of server-side configuration files and of the
+// Java VM configuration files (JVMConfig.xml and its kin).
+constexpr char kServerConfigNamespaceURI[] = "http://www.velmora.org/ns/ServerConfig/1.0";
+// The configuration namespace of client.xml.
+constexpr char kClientConfigNamespaceURI[] = "http://www.velmora.org/ns/ClientConfig/1.0";
+// Packs in XML form (xmlPackXML.h), the locale files among them.
+constexpr char kPackageNamespaceURI[] = "http://www.velmora.org/XML/ns/Package/1.0";
 
 #endif  // VELMORA_NAMESPACES_H

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "CCommonPreferences.h"
 #include "CPackOwner.h"
 #include "CRegistry.h"
 #include "PrefsTestSupport.h"
@@ -245,6 +246,29 @@ TEST_F(Prefs, TheRecentCatalogListHoldsAtMostElevenNames) {
   ASSERT_EQ(1, prefs.setPrefBinary(kprefLastCatalogsKey, nullptr, 0, 1));
   ASSERT_EQ(1, prefs.getLastRecentCatalogList(&names));
   EXPECT_EQ(0u, names.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Prefs, CommonPreferencesReadTheProductKey) {
+  EXPECT_EQ(9287, CCommonPreferences::getServerPort());  // absent: the defaults
+  EXPECT_EQ(60u, CCommonPreferences::getShutdownTimeout());
+  EXPECT_EQ(86400u, CCommonPreferences::getClientIdleTimeout());
+  EXPECT_EQ("velmora", utf8Of(CCommonPreferences::getAdministrator()));
+  EXPECT_EQ("", utf8Of(CCommonPreferences::getGuestLoginName()));
+  EXPECT_EQ(0u, CCommonPreferences::getMaxCacheSize());
+
+  ASSERT_EQ(1, prefs.setPrefInteger(kprefPortNumberKey, 65536 + 80));
+  EXPECT_EQ(80, CCommonPreferences::getServerPort());  // the low 16 bits
+  EXPECT_EQ(80, CCommonPreferences::getClientPort());
+  ASSERT_EQ(1, prefs.setPrefInteger(kprefCacheSizeKey, 64));
+  EXPECT_EQ(0u, CCommonPreferences::getMaxCacheSize());  // no file set it
+  ASSERT_EQ(1, prefs.setPrefInteger(kprefCacheSizeSetKey, 1));
+  EXPECT_EQ(64u, CCommonPreferences::getMaxCacheSize());
+  ASSERT_EQ(1, prefs.setPrefInteger(kprefCacheSizeKey, 0x80000000u));
+  EXPECT_EQ(0u, CCommonPreferences::getMaxCacheSize());  // negative as a signed size
 }
 
 }  // namespace
