@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
@@ -27,6 +29,8 @@ namespace {
 
 // The error of a module lock that cannot be taken.
 constexpr int kLockFailed = 508;
+// How long a damaged file is given before it is read the second time.
+constexpr std::chrono::milliseconds kSecondReadDelay{20};
 
 // Which file the store was last read from.
 struct tFileIdentity {
@@ -107,15 +111,19 @@ int replaceByEmptyRoots() {
   return saveFile();
 }
 
-// Reads the file and checks what it holds. A store that fails the check is
-// read once more, since it may have been caught while another writer
-// replaced the file by hand; only a second failure, or a missing or empty
-// file, makes it three empty roots.
+// Reads the file and checks what it holds. A file that fails the check is
+// read once more after a moment, since it may have been caught while a
+// writer that does not replace it whole was writing it; only a second
+// failure, or a missing file, makes it three empty roots.
 int loadStore() {
   if (!ghRegistry && !ommNewHdl(0, 0, &ghRegistry)) return 0;
   if (!readFile()) return 0;
-  if (ommGetHdlSize(ghRegistry) && regStoreIsSound(ghRegistry)) return 1;
-  if (ommGetHdlSize(ghRegistry) && readFile() && regStoreIsSound(ghRegistry)) return 1;
+  if (regStoreIsSound(ghRegistry)) return 1;
+  if (theFileIdentity.known) {
+    std::this_thread::sleep_for(kSecondReadDelay);
+    if (!readFile()) return 0;
+    if (regStoreIsSound(ghRegistry)) return 1;
+  }
   return replaceByEmptyRoots();
 }
 
