@@ -167,6 +167,7 @@ u32 CPrefs::getPrefBinary(const char* key, void* buffer, u32 capacity, int commo
 int CPrefs::setPrefBinary(const char* key, const void* data, u32 length, int common) {
   std::string path;
   static const unsigned char kNothing = 0;
+  if (!data && length) return 0;
   return prfKeyPath(common, &path) &&
          CRegistry().setValue(kRegistryRootUser, path.c_str(), key, data ? data : &kNothing, length);
 }

@@ -165,7 +165,7 @@ int CRegistry::getIndKey(u32 keyID, u32 index, char* buffer, unsigned bufferSize
   CRegStoreScope scope;
   CPackOwner names;
   u32 count = 0, id = 0;
-  return scope.ok() && regGetKeyList(scope.store(), keyID, kregSubKeyNames, &names.pack) &&
+  return bufferSize > 0 && scope.ok() && regGetKeyList(scope.store(), keyID, kregSubKeyNames, &names.pack) &&
          upkCountItems(names.pack, &count) && index < count &&
          indexedName(names.pack, index, &id, buffer, bufferSize - 1);
 }

@@ -94,8 +94,8 @@ class CRegistry {
   int deleteValue(u32 root, const char* path, const char* name);
 
   // The name of the index-th sub-key of `keyID`, cut to bufferSize - 1
-  // bytes and zero-terminated; fails when there is no such sub-key.
-  // REQUIRES: bufferSize >= 1.
+  // bytes and zero-terminated; fails when there is no such sub-key or no
+  // room for the terminator.
   int getIndKey(u32 keyID, u32 index, char* buffer, unsigned bufferSize);
   // The index-th value in the order its name was first stored: its name cut
   // to 256 bytes and zero-terminated (`name` holds 257 bytes), its type

@@ -11,6 +11,7 @@
 #include "CPackOwner.h"
 #include "ComponentTestSupport.h"
 #include "TestErrors.h"
+#include "TestStreams.h"
 #include "VelmoraNamespaces.h"
 #include "locLocaleFiles.h"
 #include "ommMemory.h"
@@ -214,6 +215,31 @@ TEST_F(InstalledLocales, EnglishIsLanguageOne) {
   EXPECT_EQ(1u, id);
   EXPECT_EQ(1, CLocaleDescriptor::getLanguageID(CXString("de_CH"), &id));
   EXPECT_EQ(2u, id);
+}
+
+// Whether this build can write packs in XML form.
+bool packXMLWriterWorks() {
+  CuerSilentScope silent;
+  CPackOwner pack;
+  MemoryStream stream;
+  return upkNewRec(&pack.pack) && xmlPackToXMLDataStream(pack.pack, 0, 1, &stream) == 1;
+}
+
+TEST_F(InstalledLocales, TheFilesAreWhatThePackWriterWrites) {
+  SKIP_WITHOUT_PACK_XML_READER();
+  if (!packXMLWriterWorks()) GTEST_SKIP() << "the pack XML writer (xmlPackToXMLDataStream) is missing in this build";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(VELMORA_SOURCE_DIR "/conf/locales")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CPackOwner pack;
+    ASSERT_EQ(1, xmlBufferToPack(text.data(), int(text.size()), &pack.pack)) << entry.path();
+    MemoryStream stream;
+    ASSERT_EQ(1, xmlPackToXMLDataStream(pack.pack, 0, 1, &stream)) << entry.path();
+    EXPECT_EQ(text, stream.bytes) << entry.path();
+    ++files;
+  }
+  EXPECT_GE(files, 1);
 }
 
 // Maps one code unit through sort-map data (big-endian ranges).
