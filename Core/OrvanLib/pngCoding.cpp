@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "CBaseDL.h"
 #include "CPixelMap.h"
 #include "IDataStream.h"
 #include "pngUtils.h"
@@ -148,6 +149,87 @@ int runGuarded(png_structp png, void (*step)(void*), void* argument) {
   return 1;
 }
 
+// ---- Reading the header
+
+// Random access to the bytes of PNG data, for the chunk walk.
+class CPNGSource {
+ public:
+  virtual ~CPNGSource() = default;
+  virtual u64 size() const = 0;
+  // Copies `length` bytes at `offset`; false when they are not all there.
+  virtual bool read(u64 offset, void* out, u32 length) = 0;
+};
+
+class CPNGBufferSource final : public CPNGSource {
+ public:
+  CPNGBufferSource(const void* data, u32 size) : m_bytes(static_cast<const u8*>(data)), m_size(size) {}
+  u64 size() const override { return m_size; }
+  bool read(u64 offset, void* out, u32 length) override {
+    if (offset > m_size || length > m_size - offset) return false;
+    std::memcpy(out, m_bytes + offset, length);
+    return true;
+  }
+
+ private:
+  const u8* m_bytes;
+  u64 m_size;
+};
+
+// Reads through the buffered data loader, so that a large file is walked
+// without being read whole. Its own errors are silenced: any failure is a
+// damaged PNG.
+class CPNGStreamSource final : public CPNGSource {
+ public:
+  bool open(IDataStream* stream) {
+    CuerSilentScope silent;
+    return m_loader.setStream(stream, 0, kStreamBufferSize) && m_loader.getSize(&m_size);
+  }
+  u64 size() const override { return m_size; }
+  bool read(u64 offset, void* out, u32 length) override {
+    CuerSilentScope silent;
+    return m_loader.setPos(offset) && m_loader.read(out, length);
+  }
+
+ private:
+  static constexpr unsigned kStreamBufferSize = 32768;
+  CBaseDL m_loader;
+  unsigned long long m_size = 0;
+};
+
+// Walks the chunks up to "IEND" and reports the header chunk's facts.
+int readPNGInfo(CPNGSource& source, u32* width, u32* height, u32* bits, int* isColor) {
+  u8 signature[sizeof(kSignature)];
+  if (!source.read(0, signature, sizeof(signature)) || !pngIsPNGBuffer(signature, sizeof(signature))) {
+    return uerNoError(2020);
+  }
+  u8 header[kHeaderChunkLength];
+  bool haveHeader = false;
+  for (u64 chunk = sizeof(kSignature);;) {
+    u8 chunkHeader[kChunkHeader];
+    if (!source.read(chunk, chunkHeader, kChunkHeader)) return uerNoError(2020);
+    const u32 length = ummReadBE32(chunkHeader);
+    const u8* type = chunkHeader + 4;
+    if (isChunk(type, "IEND")) break;
+    const u64 next = chunk + kChunkHeader + length + kChunkCRC;
+    if (next > source.size()) return uerNoError(2020);
+    if (!haveHeader && isChunk(type, "IHDR")) {
+      if (length < kHeaderChunkLength || !source.read(chunk + kChunkHeader, header, kHeaderChunkLength)) {
+        return uerNoError(2020);
+      }
+      haveHeader = true;
+    }
+    chunk = next;
+  }
+  u32 depth;
+  int color;
+  if (!haveHeader || !describeColorType(header[9], &depth, &color)) return uerNoError(2020);
+  if (width) *width = ummReadBE32(header);
+  if (height) *height = ummReadBE32(header + 4);
+  if (bits) *bits = depth;
+  if (isColor) *isColor = color;
+  return 1;
+}
+
 }  // namespace
 
 int pngIsPNGBuffer(const void* data, u32 size) {
@@ -161,30 +243,14 @@ int pngIsPNGStream(IDataStream* stream) {
 }
 
 int pngGetInfoBuffer(const void* data, u32 size, u32* width, u32* height, u32* bits, int* isColor) {
-  const u8* bytes = static_cast<const u8*>(data);
-  if (!pngIsPNGBuffer(data, size)) return uerNoError(2020);
-  const u8* header = nullptr;
-  for (u64 chunk = sizeof(kSignature);;) {
-    if (chunk + kChunkHeader > size) return uerNoError(2020);
-    const u32 length = ummReadBE32(bytes + chunk);
-    const u8* type = bytes + chunk + 4;
-    if (isChunk(type, "IEND")) break;
-    const u64 next = chunk + kChunkHeader + length + kChunkCRC;
-    if (next > size) return uerNoError(2020);
-    if (!header && isChunk(type, "IHDR")) {
-      if (length < kHeaderChunkLength) return uerNoError(2020);
-      header = bytes + chunk + kChunkHeader;
-    }
-    chunk = next;
-  }
-  u32 depth;
-  int color;
-  if (!header || !describeColorType(header[9], &depth, &color)) return uerNoError(2020);
-  if (width) *width = ummReadBE32(header);
-  if (height) *height = ummReadBE32(header + 4);
-  if (bits) *bits = depth;
-  if (isColor) *isColor = color;
-  return 1;
+  CPNGBufferSource source(data, size);
+  return readPNGInfo(source, width, height, bits, isColor);
+}
+
+int pngGetInfoStream(IDataStream* stream, u32* width, u32* height, u32* bits, int* isColor) {
+  CPNGStreamSource source;
+  if (!source.open(stream)) return uerNoError(2020);
+  return readPNGInfo(source, width, height, bits, isColor);
 }
 
 int CPixelMap::pixelMapToPNG(unsigned char** handle) {

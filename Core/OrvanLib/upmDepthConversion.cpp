@@ -18,12 +18,6 @@
 
 namespace {
 
-// Pixel x of a row of 1, 2 or 4 bits (which never straddle a byte).
-u32 packedPixel(const u8* row, u32 x, u32 bits) {
-  const u64 bit = u64(x) * bits;
-  return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-}
-
 // Writes `value` as pixel x of `outBits` bits (up to 40), MSB-first.
 void putPixel(u8* row, u32 x, u32 outBits, u32 value) {
   const u64 bit = u64(x) * outBits;
@@ -99,14 +93,14 @@ void expandRowToPixels24or32(const u8* row, u32 count, u32 bits, const upmColorT
   for (u32 x = 0; x < count; ++x, out += step) {
     switch (bits) {
       case 1: {
-        const u8 level = packedPixel(row, x, 1) ? 0 : 255;
+        const u8 level = upmPackedPixel(row, x, 1) ? 0 : 255;
         putRGB(out, level, level, level);
         break;
       }
       case 2:
       case 4:
       case 8: {
-        const upmColorTabEntry& entry = colorTable[bits == 8 ? row[x] : packedPixel(row, x, bits)];
+        const upmColorTabEntry& entry = colorTable[bits == 8 ? row[x] : upmPackedPixel(row, x, bits)];
         putRGB(out, entry.red, entry.green, entry.blue);
         break;
       }
@@ -217,7 +211,7 @@ int CPixelMap::convert2to8Bit() {
     for (u32 y = height; y-- > 0;) {
       const u8* packed = px.row(y);
       u8* gray = px.base() + y * grayRowBytes;
-      for (u32 x = width; x-- > 0;) gray[x] = u8(85 * packedPixel(packed, x, 2));
+      for (u32 x = width; x-- > 0;) gray[x] = u8(85 * upmPackedPixel(packed, x, 2));
     }
   }
   describeAs8BitGray(this, u32(grayRowBytes));

@@ -53,6 +53,19 @@ class upmPixelsLocked {
   u8* base_;
 };
 
+// Pixel x of a row of 1, 2 or 4 bits, most significant bits first (such
+// pixels never straddle a byte). The index is taken in 64 bits: a valid row
+// can hold more pixels than a 32-bit bit offset reaches.
+inline u32 upmPackedPixel(const u8* row, u64 x, u32 bits) {
+  const u64 bit = x * bits;
+  return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+}
+inline void upmPutPackedPixel(u8* row, u64 x, u32 bits, u32 value) {
+  const u64 bit = x * bits;
+  const u32 shift = u32(8 - bits - bit % 8), mask = ((1u << bits) - 1) << shift;
+  row[bit / 8] = u8((row[bit / 8] & ~mask) | ((value << shift) & mask));
+}
+
 // Largest image (height x rowBytes) a pixel map may have.
 constexpr u64 kupmMaxImageBytes = 0xFFFFFFFEu;
 

@@ -191,6 +191,54 @@ class CPixelMap {
   // buffer cannot be allocated (result 0).
   int measurePixelMap(int* mean, int* deviation);
 
+  // --- Geometry ------------------------------------------------------------
+  //
+  // Rectangles are (x, y, width, height) in pixels; the copies convert depth
+  // and resample as copyPixels does. Results are 0 for a map without pixels.
+
+  // Copies the map's rectangle (srcX, srcY, srcWidth, srcHeight) into the
+  // rectangle (dstX, dstY, dstWidth, dstHeight) of `buffer`, which has
+  // `bufferBits` bits per pixel and rows of `bufferRowBytes` bytes. Fails for
+  // a null buffer, a source rectangle outside the map and buffer rows too
+  // short for the destination rectangle.
+  int getPixelRect(void* buffer, u32 bufferBits, u32 bufferRowBytes, u32 srcX, u32 srcY, u32 srcWidth, u32 srcHeight,
+                   u32 dstX, u32 dstY, u32 dstWidth, u32 dstHeight);
+  // Copies the whole buffer (bufferWidth x bufferHeight pixels of
+  // `bufferBits` bits, rows of `bufferRowBytes` bytes) into the map's
+  // rectangle (dstX, dstY, dstWidth, dstHeight). Fails for a null buffer, a
+  // rectangle outside the map and buffer rows too short for the buffer width.
+  int setPixelRect(const void* buffer, u32 bufferWidth, u32 bufferHeight, u32 bufferBits, u32 bufferRowBytes, u32 dstX,
+                   u32 dstY, u32 dstWidth, u32 dstHeight);
+  // Resamples the whole map to newWidth x newHeight pixels of `bits` bits in
+  // `order` (0: the default order of the depth), with byte-aligned rows. The
+  // result holds colour exactly at 24 and 32 bits: an 8-bit result is gray.
+  // A result that is not larger than the map, in size, row bytes and depth,
+  // is made in place in the same handle; any other result in a new handle.
+  // Fails, leaving the map unchanged, for a refused description (also an
+  // image beyond 0xFFFFFFFE bytes), a failed allocation, a size that grows
+  // one way and shrinks the other, and a change that copyPixels leaves
+  // unwritten (such as 16 bits to 8 at the same size): the result would
+  // hold blank or stale bytes.
+  // REQUIRES: the map is not locked.
+  int scale(u32 bits, upmSampleOrder order, u32 newWidth, u32 newHeight);
+  // Mirrors left and right (pixel j with width - 1 - j), top and bottom (row
+  // j with height - 1 - j), or both. Pixels below 8 bits move bit-exactly;
+  // padding is not touched.
+  int flipPixelMap(int horizontal, int vertical);
+  // Rotates by quarter turns clockwise, taken modulo 4 (-1 is 3). Square
+  // maps rotate in place; other maps into a new handle, or, when that cannot
+  // be allocated, through a temporary file that is removed before the call
+  // returns. Fails, leaving the map unchanged, when the rotated image would
+  // exceed 0xFFFFFFFE bytes or the pixels cannot be written out; when they
+  // cannot be read back, the map keeps its description but not its pixels.
+  // REQUIRES: the map is not locked.
+  int rotatePixelMap(int quarterTurns);
+  // Keeps the rectangle (x, y, width, height), clipped to the map, moving
+  // its rows to the start of the handle (which keeps its size). The whole
+  // map succeeds without change. Fails, leaving the map unchanged, when x or
+  // y lies outside the map, and for 4-bit maps.
+  int cropPixelMap(u32 x, u32 y, u32 width, u32 height);
+
   // --- Adjustments and filters -------------------------------------------
   //
   // Accepted maps: 8-bit gray (order 2), 16-bit (order 3), 24-bit RGB (order
@@ -310,5 +358,43 @@ void expandRowToPixels24or32(const u8* row, u32 count, u32 bits, const upmColorT
 // Any other kind writes 0. Fails when the error row cannot be allocated.
 int ditherPixelData(const u8* source, u32 width, u32 height, const void* palette, u32 count, u32 cTabKind, u32 outBits,
                     u32 sourceRowBytes, u32 outRowBytes, u8* out);
+
+// Copies the rectangle (srcX, srcY, srcWidth, srcHeight) of a pixel buffer
+// into the rectangle (dstX, dstY, dstWidth, dstHeight) of another, changing
+// the depth and resampling in one pass. Depths are 1, 2, 4, 8, 16, 24, 32
+// and 40; sample orders are not looked at: 8 bits are gray indices (255 -
+// brightness), a set bit is black, 24 and 32 bits start with red, green,
+// blue. Colour becomes gray as L = (2R + 4G + B) / 7, and 1 bit is white
+// exactly when 2R + 4G + B exceeds 895.
+//   - Equal sizes: the same depth is copied; between 1, 8, 24 and 32 bits
+//     the depth is converted (32 bits receive an alpha of 255), except 1 and
+//     8 to 32 bits; those pairs and every pair with 2, 4, 16 or 40 bits
+//     write nothing and succeed.
+//   - A smaller destination: equal depths of 8 bits and more average the
+//     bytes of the source pixels that fall into each destination pixel;
+//     equal depths of 2 and 4 bits fail; other pairs go to
+//     scaleDownChangeDepth.
+//   - A larger destination: interpolated between the four nearest source
+//     pixels, from 1, 8, 24 and 32 bits to 1, 8, 24 and 32 bits (a 32-bit
+//     result of fewer source channels has an alpha of 0). Sources of 16 and
+//     40 bits write nothing and succeed; other depths fail.
+// Fails for null buffers, unknown depths, an empty rectangle and a
+// destination that grows one way and shrinks the other. The buffers may be
+// the same when the destination is not larger in size and depth and its
+// rows are not longer (an in-place reduction).
+// REQUIRES: both rectangles lie within their buffers.
+int copyPixels(const void* src, u32 srcBits, u32 srcRowBytes, void* dst, u32 dstBits, u32 dstRowBytes, u32 srcX,
+               u32 srcY, u32 srcWidth, u32 srcHeight, u32 dstX, u32 dstY, u32 dstWidth, u32 dstHeight);
+
+// The box-filter reduction of copyPixels: each destination pixel is the mean
+// of the source pixels it covers, the rows and columns of the source shared
+// out as evenly as integers allow. `src` and `dst` point at the first rows of
+// the rectangles. Sources of 2, 4 and 40 bits read as black; destinations
+// other than 1, 8 and 24 bits are not written. Fails for null buffers, an
+// empty rectangle, a destination larger than the source either way, and a
+// row buffer that cannot be allocated. The buffers may be the same when the
+// destination rows are not longer than the source rows.
+int scaleDownChangeDepth(const void* src, u32 srcBits, u32 srcRowBytes, void* dst, u32 dstBits, u32 dstRowBytes,
+                         u32 srcX, u32 srcWidth, u32 srcHeight, u32 dstX, u32 dstWidth, u32 dstHeight);
 
 #endif  // CPIXELMAP_H

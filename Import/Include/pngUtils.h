@@ -26,5 +26,8 @@ int pngIsPNGStream(IDataStream* stream);
 // signature, without a header chunk, or that end before "IEND", give error
 // 2020. Any output may be null.
 int pngGetInfoBuffer(const void* data, u32 size, u32* width, u32* height, u32* bits, int* isColor);
+// The same on the whole stream, read from position 0 through the buffered
+// data loader (CBaseDL.h) with a 32768-byte buffer.
+int pngGetInfoStream(IDataStream* stream, u32* width, u32* height, u32* bits, int* isColor);
 
 #endif  // PNG_UTILS_H

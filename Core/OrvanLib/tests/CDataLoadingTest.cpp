@@ -9,11 +9,8 @@
 #include "CBaseDL.h"
 #include "ComponentTestSupport.h"
 #include "FakeAssetAccess.h"
-#include "IComponentsFactory.h"
 #include "TestErrors.h"
 #include "TestStreams.h"
-#include "comRegistry.h"
-#include "comsComponentsFactoryInternal.h"
 #include "ommMemory.h"
 
 namespace {
@@ -67,14 +64,7 @@ class StreamAsset : public FakeAssetAccess {
 // The stand-in components factory makes the loader's sub-streams.
 class DataLoading : public ::testing::Test {
  protected:
-  void SetUp() override {
-    registerFakeComponents();
-    uerResetError();
-  }
-  void TearDown() override {
-    comsForgetComponentsFactory();
-    comregUnregister(&CLSID_CComponentsFactory);
-  }
+  void SetUp() override { uerResetError(); }
 
   // A loader over `size` pattern bytes with the given buffer size.
   void open(size_t size, unsigned bufferSize) {
@@ -82,6 +72,7 @@ class DataLoading : public ::testing::Test {
     ASSERT_EQ(1, m_loader.setStream(&m_stream, 0, bufferSize));
   }
 
+  FakeComponentsScope m_components;
   MemoryStream m_stream;
   CBaseDL m_loader;
 };

@@ -32,7 +32,7 @@ std::string utf8(const CXString& text) {
 // The text of a locale file as the pack writer spells it.
 std::string localeText(const char* locale, int languageID, const char* extra = "", bool sortMap = true) {
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ns:record xmlns:ns=\"" +
-                     std::string(kPackageNamespaceURI) + "\">\n\t<ns:string ns:key=\"Locl\">" + locale +
+                     std::string(kVelmoraPackageNamespace) + "\">\n\t<ns:string ns:key=\"Locl\">" + locale +
                      "</ns:string>\n\t<ns:int32 ns:key=\"LnID\">" + std::to_string(languageID) + "</ns:int32>" + extra;
   if (sortMap) text += "\n\t<ns:binary ns:key=\"SMap\">736D617000000001</ns:binary>";
   return text + "\n</ns:record>";

@@ -63,23 +63,12 @@ void registerTestErrorClasses() {
 
 void registerFakeComponents() { registerClass("FakeComponents", CLSID_CComponentsFactory); }
 
+FakeComponentsScope::~FakeComponentsScope() {
+  comsForgetComponentsFactory();
+  comregUnregister(&CLSID_CComponentsFactory);
+}
+
 void registerFakeDOM() { registerClass("FakeDOM", CLSID_CDOMImplementation); }
-
-TestFolder::TestFolder() {
-  const char* const base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/OrvanLibTests-XXXXXX";
-  EXPECT_NE(nullptr, mkdtemp(pattern.data()));
-  root_ = pattern;
-}
-
-TestFolder::~TestFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
-
-std::string TestFolder::path(const std::string& relative) const {
-  return relative.empty() ? root_ : root_ + "/" + relative;
-}
 
 std::string TestFolder::copyFixture(const char* name, const std::string& relative) const {
   const std::filesystem::path target = path(relative);

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "TestFolder.h"
 #include "osFileSpec.h"
 
 // The path of the fixture module `name` as built ("FixtureAlpha" gives
@@ -24,27 +25,17 @@ void registerTestErrorClasses();
 // Registers the stand-in for OrvanComponents (fixtures/FakeComponentsModule.cpp)
 // as the provider of the components factory.
 void registerFakeComponents();
+// The stand-in components factory for the length of a scope: registered at
+// its start, forgotten and unregistered at its end.
+class FakeComponentsScope {
+ public:
+  FakeComponentsScope() { registerFakeComponents(); }
+  ~FakeComponentsScope();
+  FakeComponentsScope(const FakeComponentsScope&) = delete;
+  FakeComponentsScope& operator=(const FakeComponentsScope&) = delete;
+};
 // Registers the stand-in DOM (fixtures/FakeDOMModule.cpp) as the DOM
 // implementation.
 void registerFakeDOM();
-
-// A fresh folder of the test's own, removed with everything in it at the
-// end of its scope.
-class TestFolder {
- public:
-  TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-
-  // The folder, or a path inside it.
-  std::string path(const std::string& relative = "") const;
-  // Copies the fixture module `name` to `relative` (making its folders) and
-  // returns the copy's path.
-  std::string copyFixture(const char* name, const std::string& relative) const;
-
- private:
-  std::string root_;
-};
 
 #endif  // ORVANLIB_TESTS_COMPONENT_TEST_SUPPORT_H

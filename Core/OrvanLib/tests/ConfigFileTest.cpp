@@ -233,7 +233,7 @@ TEST_F(ConfigFileLoading, SavingUpdatesOnlyTheSettingsItOwns) {
 
 // A locale file as the registration reads it (the sort map is not looked at).
 void writeLocaleFile(const std::string& path, const char* locale, int languageID) {
-  std::ofstream(path) << "<ns:record xmlns:ns=\"" << kPackageNamespaceURI << "\"><ns:string ns:key=\"Locl\">"
+  std::ofstream(path) << "<ns:record xmlns:ns=\"" << kVelmoraPackageNamespace << "\"><ns:string ns:key=\"Locl\">"
                       << locale << "</ns:string><ns:int32 ns:key=\"LnID\">" << languageID
                       << "</ns:int32><ns:binary ns:key=\"SMap\">00</ns:binary></ns:record>";
 }

@@ -42,28 +42,68 @@ inline std::vector<u8> repeated(const std::vector<u8>& pixel, u32 count) {
   return bytes;
 }
 
+// Pixel (x, y) of a map as a number: the value of a pixel below 8 bits,
+// otherwise its bytes, first byte most significant.
+inline u64 pixelAt(CPixelMap* map, u32 x, u32 y) {
+  const u8* row = map->lockPixels() + u64(y) * map->rowBytes;
+  const u32 bits = map->bitsPerPixel;
+  u64 value = 0;
+  if (bits < 8) {
+    const u64 bit = u64(x) * bits;
+    value = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+  } else {
+    for (u32 b = 0; b < bits / 8; ++b) value = value << 8 | row[u64(x) * (bits / 8) + b];
+  }
+  map->unlockPixels();
+  return value;
+}
+
+// Gives every pixel a value that differs from its neighbours' (cut to the
+// depth), leaving row padding as it is.
+inline void fillPattern(CPixelMap* map) {
+  u8* base = map->lockPixels();
+  const u32 bits = map->bitsPerPixel;
+  for (u32 y = 0; y < map->height; ++y) {
+    u8* row = base + u64(y) * map->rowBytes;
+    for (u32 x = 0; x < map->width; ++x) {
+      const u64 value = (u64(x) * 0x9E3779B97F4A7C15ull) ^ (u64(y + 1) * 0xC2B2AE3D27D4EB4Full);
+      if (bits < 8) {
+        const u64 bit = u64(x) * bits;
+        const u32 shift = u32(8 - bits - bit % 8), mask = ((1u << bits) - 1) << shift;
+        row[bit / 8] = u8((row[bit / 8] & ~mask) | ((u32(value >> 17) << shift) & mask));
+      } else {
+        for (u32 b = 0; b < bits / 8; ++b) row[u64(x) * (bits / 8) + b] = u8(value >> (8 * b + 13));
+      }
+    }
+  }
+  map->unlockPixels();
+}
+
 // While alive, counts the allocations beneath every memory block, and fails
-// them all when asked to.
+// them all, or only the one of a given number (from 1), when asked to.
 class AllocationWatch {
  public:
-  explicit AllocationWatch(bool failAll = false) {
-    failAll_ = failAll;
-    count_ = 0;
-    ommSetAllocator({allocate, reallocate});
-  }
+  struct FailOnly {
+    int number;
+  };
+
+  explicit AllocationWatch(bool failAll = false) : AllocationWatch(failAll, 0) {}
+  explicit AllocationWatch(FailOnly only) : AllocationWatch(false, only.number) {}
   ~AllocationWatch() { ommSetAllocator({nullptr, nullptr}); }
   int count() const { return count_; }
 
  private:
-  static void* allocate(size_t bytes) {
-    ++count_;
-    return failAll_ ? nullptr : std::calloc(1, bytes);
+  AllocationWatch(bool failAll, int failNumber) {
+    failAll_ = failAll;
+    failNumber_ = failNumber;
+    count_ = 0;
+    ommSetAllocator({allocate, reallocate});
   }
-  static void* reallocate(void* block, size_t bytes) {
-    ++count_;
-    return failAll_ ? nullptr : std::realloc(block, bytes);
-  }
+  static bool failsNext() { return ++count_ == failNumber_ || failAll_; }
+  static void* allocate(size_t bytes) { return failsNext() ? nullptr : std::calloc(1, bytes); }
+  static void* reallocate(void* block, size_t bytes) { return failsNext() ? nullptr : std::realloc(block, bytes); }
   static inline int count_ = 0;
+  static inline int failNumber_ = 0;
   static inline bool failAll_ = false;
 };
 

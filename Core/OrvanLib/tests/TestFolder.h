@@ -41,7 +41,12 @@ class TestFolder {
     char resolved[PATH_MAX];
     return realpath(root_.c_str(), resolved) ? resolved : root_;
   }
-  std::string path(const std::string& name) const { return root_ + "/" + name; }
+  // The folder itself, or the path `name` inside it.
+  std::string path(const std::string& name = "") const { return name.empty() ? root_ : root_ + "/" + name; }
+  // Copies the fixture module `name` to `relative` (making its folders) and
+  // returns the copy's path. Defined with the fixture modules, in
+  // ComponentTestSupport.cpp.
+  std::string copyFixture(const char* name, const std::string& relative) const;
 
   // Writes `bytes` to the file `name` (folders must exist) and returns its path.
   std::string writeFile(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CPixelMap.h"
+#include "ComponentTestSupport.h"
 #include "ImageTestSupport.h"
 #include "PixelMapTestSupport.h"
 #include "TestErrors.h"
@@ -31,6 +32,41 @@ std::string chunk(const std::string& type, const std::string& data) {
 std::string pngWithHeader(u8 depth, u8 colorType, const std::string& more = "") {
   const std::string header = be32(300) + be32(200) + std::string{char(depth), char(colorType), 0, 0, 0};
   return kSignature + chunk("IHDR", header) + more + chunk("IEND", "");
+}
+
+// The header facts of PNG data read from a buffer and from a stream; both
+// forms must agree, and the answer is theirs.
+struct HeaderFacts {
+  int result = 0;
+  u32 width = 0, height = 0, bits = 0;
+  int isColor = -1;
+  u32 error = 0;
+  bool operator==(const HeaderFacts&) const = default;
+};
+
+HeaderFacts infoOfBuffer(const std::string& data) {
+  const std::string copy = data;  // exact size: a read past the end is caught
+  HeaderFacts info;
+  info.result = pngGetInfoBuffer(copy.data(), u32(copy.size()), &info.width, &info.height, &info.bits, &info.isColor);
+  info.error = takeError();
+  return info;
+}
+
+// The loader reads through a sub-stream of the components factory.
+HeaderFacts infoOfStream(const std::string& data) {
+  FakeComponentsScope components;
+  MemoryStream stream;
+  stream.bytes = data;
+  HeaderFacts info;
+  info.result = pngGetInfoStream(&stream, &info.width, &info.height, &info.bits, &info.isColor);
+  info.error = takeError();
+  return info;
+}
+
+HeaderFacts infoOf(const std::string& data) {
+  const HeaderFacts buffer = infoOfBuffer(data);
+  EXPECT_EQ(buffer, infoOfStream(data)) << "the stream form differs";
+  return buffer;
 }
 
 // PNG data decoded by libpng into 8-bit samples of its own format.
@@ -169,14 +205,12 @@ TEST(PngInfo, ColorTypes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.colorType) << " " << int(c.depth));
     // Other chunks before the end are walked over.
-    const std::string png = pngWithHeader(c.depth, c.colorType, chunk("tEXt", "Comment\0x"));
-    u32 width = 0, height = 0, bits = 0;
-    int isColor = -1;
-    ASSERT_EQ(1, pngGetInfoBuffer(png.data(), u32(png.size()), &width, &height, &bits, &isColor));
-    EXPECT_EQ(300u, width);
-    EXPECT_EQ(200u, height);
-    EXPECT_EQ(c.bits, bits);
-    EXPECT_EQ(c.isColor, isColor);
+    const HeaderFacts info = infoOf(pngWithHeader(c.depth, c.colorType, chunk("tEXt", "Comment\0x")));
+    ASSERT_EQ(1, info.result);
+    EXPECT_EQ(300u, info.width);
+    EXPECT_EQ(200u, info.height);
+    EXPECT_EQ(c.bits, info.bits);
+    EXPECT_EQ(c.isColor, info.isColor);
   }
 }
 
@@ -200,14 +234,19 @@ TEST(PngInfo, UnknownColorTypesAndDamagedDataGiveError2020) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string copy = c.data;  // exact size: a read past the end is caught
-    u32 bits = 0;
-    EXPECT_EQ(0, pngGetInfoBuffer(copy.data(), u32(copy.size()), nullptr, nullptr, &bits, nullptr));
-    EXPECT_EQ(2020u, takeError());
+    const HeaderFacts info = infoOf(c.data);
+    EXPECT_EQ(0, info.result);
+    EXPECT_EQ(2020u, info.error);
   }
   // The end chunk's CRC may be missing.
-  const std::string withoutCRC = good.substr(0, good.size() - 4);
-  EXPECT_EQ(1, pngGetInfoBuffer(withoutCRC.data(), u32(withoutCRC.size()), nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(1, infoOf(good.substr(0, good.size() - 4)).result);
+}
+
+// A stream longer than the loader's buffer is walked chunk by chunk.
+TEST(PngInfo, StreamsLargerThanTheLoadersBuffer) {
+  const HeaderFacts info = infoOf(pngWithHeader(8, 6, chunk("IDAT", std::string(100000, 'x'))));
+  EXPECT_EQ(1, info.result);
+  EXPECT_EQ(32u, info.bits);
 }
 
 TEST(PngRecognition, BuffersAndStreams) {
