@@ -152,18 +152,35 @@ int locInstalledLanguageIDs(CStdSet<unsigned>* languageIDs) {
   return state.localeOf.getKeys(languageIDs);
 }
 
+namespace {
+
+// The parsed locale file `identifier`.xml; nothing recorded on failure.
+int readLocaleFile(const char* identifier, unsigned char*** out) {
+  CuerSilentScope silent;
+  char* text = nullptr;
+  if (!configReadFile((locLocalesFolder() + "/" + identifier + kExtension).c_str(), &text)) return 0;
+  const int parsed = xmlBufferToPack(text, int(std::strlen(text)), out);
+  ommDisposePtr(text);
+  return parsed;
+}
+
+}  // namespace
+
 int CLocaleDescriptor::getSortMapData(unsigned char** data) const {
   const char* const identifier = m_identifier.getCharBuf();
   // The identifier names a file in the folder, never a path.
   if (!identifier || !*identifier || std::strchr(identifier, '/') || std::strcmp(identifier, "..") == 0) return 0;
-  char* text = nullptr;
-  if (!configReadFile((locLocalesFolder() + "/" + identifier + kExtension).c_str(), &text)) return 0;
+  // A missing file or item records nothing: the caller reports the missing
+  // sort map.
   CPackOwner pack;
-  const int parsed = xmlBufferToPack(text, int(std::strlen(text)), &pack.pack);
-  ommDisposePtr(text);
   u32 type = 0, size = 0;
+  unsigned char has = 0;
+  if (!readLocaleFile(identifier, &pack.pack) || !upkRecHasKey(pack.pack, kSortMapKey, &has) || !has ||
+      !upkRecGetItemInfo(pack.pack, kSortMapKey, &type, &size)) {
+    return 0;
+  }
   void* block = nullptr;
-  if (!parsed || !upkRecGetItemInfo(pack.pack, kSortMapKey, &type, &size) || !ommNewPtr(size, &block)) return 0;
+  if (!ommNewPtr(size, &block)) return 0;
   if (!upkRecGetPtr(pack.pack, kSortMapKey, &type, block, &size)) {
     ommDisposePtr(block);
     return 0;

@@ -74,8 +74,8 @@ class CLocaleDescriptor : public virtual CObjectHeap {
   int getDisplayLanguage(CLocaleDescriptor* inLanguage, CXString* name) const;
   int getDisplayCountry(CLocaleDescriptor* inLanguage, CXString* name) const;
   // A new pointer block (ommMemory.h) with the bytes of the 'SMap' item of
-  // the file "<locale identifier>.xml", for the caller to free; 0 when the
-  // file is missing or unreadable or has no 'SMap'.
+  // the file "<locale identifier>.xml", for the caller to free; 0, with no
+  // error recorded, when the file is missing or unreadable or has no 'SMap'.
   int getSortMapData(unsigned char** data) const;
 
   void reset() override {}

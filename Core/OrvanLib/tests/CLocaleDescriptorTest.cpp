@@ -186,6 +186,7 @@ TEST_F(LocaleDescriptor, SortMapsAreFoundByTheFileName) {
     }
     descriptor->Release();
   }
+  EXPECT_EQ(0u, takeError());  // a missing sort map is the caller's to report
   CLocaleDescriptor* traversing = nullptr;
   ASSERT_EQ(1, CLocaleDescriptor::newObject(CXString("../de_DE"), &traversing));
   unsigned char* data = nullptr;
