@@ -170,6 +170,9 @@ TEST_F(Registry, PathsResolveSegmentBySegment) {
   EXPECT_EQ(0, registry.getIndKey(two, 1, name, sizeof name));
   EXPECT_EQ(1, registry.closeKey(two));
   EXPECT_EQ(0, registry.openKey(kUser, "One\\Missing", 0, &two));
+  EXPECT_EQ(0u, takeError());
+  EXPECT_EQ(0, registry.getIndKey(0x12345, 0, name, sizeof name));  // no such key record
+  EXPECT_EQ(1003u, takeError());
 
   ASSERT_EQ(1, registry.createKey(kUser, "Other"));
   EXPECT_EQ(1, registry.deleteKey(kUser, "One\\Two"));

@@ -224,6 +224,15 @@ TEST_F(ConfigFileLoading, SavingUpdatesOnlyTheSettingsItOwns) {
   EXPECT_EQ(std::string::npos, saved.find("ViewCache")) << saved;
   EXPECT_EQ(std::string::npos, saved.find("Servers")) << saved;
 
+  // An element that cannot be built writes nothing.
+  const std::string before = fileText("client.xml", true);
+  ASSERT_EQ(1, prefs.setPrefString(CPrefs::findPredefined("Language")->key, CXString("it")));
+  probe->refuseElementName("Guest");
+  EXPECT_EQ(0, saveConfigFile());
+  probe->refuseElementName(nullptr);
+  EXPECT_EQ(before, fileText("client.xml", true));
+  ASSERT_EQ(1, prefs.setPrefString(CPrefs::findPredefined("Language")->key, CXString("fr")));
+
   // What was written reads back the same.
   configForgetLoaded();
   ASSERT_EQ(1, loadConfigFile());
