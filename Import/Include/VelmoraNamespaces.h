@@ -15,5 +15,8 @@ inline constexpr char kVelmoraPackageNamespace[] = VELMORA_NAMESPACE_BASE "/XML/
 // Server-side configuration files and the Java VM configuration files
 // (JVMConfig.xml and its kin).
 inline constexpr char kServerConfigNamespaceURI[] = VELMORA_NAMESPACE_BASE "/ns/ServerConfig/1.0";
+// client.xml, the configuration file of every process that is not
+// server-side.
+inline constexpr char kClientConfigNamespaceURI[] = VELMORA_NAMESPACE_BASE "/ns/ClientConfig/1.0";
 
 #endif  // VELMORA_NAMESPACES_H
