@@ -60,8 +60,7 @@ int CFileCache::makeSlot(int logicalFile, unsigned page, CCachePage*** slot) {
   }
 }
 
-int CFileCache::getPage(int logicalFile, unsigned page, tPageAccess access, int lowPriority,
-                        CCachePage** result) {
+int CFileCache::getPage(int logicalFile, unsigned page, tPageAccess access, int lowPriority, CCachePage** result) {
   *result = nullptr;
   {
     tGuard guard(m_lock);
