@@ -74,7 +74,11 @@ int CFileCache::getPage(int logicalFile, unsigned page, tPageAccess access, int 
     if (!(*slot)->prepareForAccess(access)) return 0;
     *result = *slot;
   }
-  return assurePhysicalFileRegistered();
+  if (assurePhysicalFileRegistered()) return 1;
+  // A failed call hands out no reference.
+  (*result)->Release();
+  *result = nullptr;
+  return 0;
 }
 
 int CFileCache::releaseSlot(CCachePage** slot, int discard) {
