@@ -6,8 +6,13 @@
 #ifndef VLDB_ENGINE_ERRORS_H
 #define VLDB_ENGINE_ERRORS_H
 
+// An offset, length or number outside its range (a byte range beyond a
+// cached page).
+constexpr int kdbeErrOutOfRange = 8010;
 // A lock of the engine could not be taken or released.
 constexpr int kdbeErrLockFailed = 8017;
+// A write into a file that is not open for writing.
+constexpr int kdbeErrReadOnly = 8042;
 
 // The base library's numbers: no object (a paged file without a file
 // reference, or without an open file), an index outside its range (a page
