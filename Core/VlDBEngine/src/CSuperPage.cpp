@@ -184,6 +184,8 @@ int CSuperPage::flushRec() {
 
 int CSuperPage::flush_noLock() {
   if (m_flushSuppression != 0) return 1;
+  // Maps that outgrew the header area would be written over data pages.
+  if (m_mapsDirty && kMapsDirectoryOffset + m_maps.getSizeOnDisk() > m_record.headerSize) return raiseDamaged();
   const bool wasDirty = m_recordDirty || m_mapsDirty;
   if (m_recordDirty) {
     if (!flushRec()) return 0;

@@ -92,7 +92,8 @@ class CSuperPage {
   int flushRec();
   // Writes what is dirty and, when anything was, syncs the file. While
   // flushing is suppressed, writes nothing and succeeds. A failed write
-  // leaves its dirty flag set for the next flush.
+  // leaves its dirty flag set for the next flush; maps that no longer fit
+  // the header area are not written at all (8011).
   int flush_noLock();
   int flush() { return flush_noLock(); }
   // Nested: flushing is suppressed until every suppression is taken back.
@@ -149,7 +150,9 @@ class CSuperPage {
   int expandLFile(int lf, u32 count) { return expandLFile_noLock(lf, count); }
   // Adds at least 8 pages, max(count, 8), to the end of the file and to
   // the free list, in ascending order. An older-format file refuses to pass
-  // 0x20000 pages, any file to pass 2^32 - 1 (8004).
+  // 0x20000 pages, any file to pass 2^32 - 1 (8004). The header area stays
+  // as it is: expandLFile grows it when the maps need more room, and a
+  // flush refuses (8011) maps that do not fit it.
   int moreFreePages_alreadyLocked(u32 count);
 
  private:

@@ -415,6 +415,17 @@ TEST_F(SuperPage, AFailedWriteLeavesTheFlushToBeDoneAgain) {
   opened();
 }
 
+TEST_F(SuperPage, MapsThatOutgrewTheHeaderAreaAreNotWrittenOverData) {
+  auto page = newCatalog();
+  // Pages added without growing the header area, as only a logical file's
+  // growth does.
+  ASSERT_EQ(1, page->moreFreePages_alreadyLocked(4097));
+  file.writes = 0;
+  EXPECT_EQ(0, page->flush());
+  EXPECT_EQ(8011u, takeError());
+  EXPECT_EQ(0, file.writes);
+}
+
 TEST_F(SuperPage, ATemporaryFileIsNeverFlushedAfterItsFirstWrite) {
   auto page = superPage(kEngineFileTemporary);
   page->setToDefaults(kByteOrderHost);
