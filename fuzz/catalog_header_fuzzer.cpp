@@ -31,13 +31,27 @@ void change(CSuperPage* page, const uint8_t* ops, size_t count) {
     const u32 pages = ops[n] >> 3 & 0x1F;
     int created = 0;
     switch (ops[n] & 7) {
-      case 0: page->createLogicalFile(&created); break;
-      case 1: page->expandLFile(lf, pages); break;
-      case 2: page->shrinkLFile(lf, pages); break;
-      case 3: page->setLFileSize(lf, pages); break;
-      case 4: page->deleteLogicalFile(lf); break;
-      case 5: page->moreFreePages_alreadyLocked(pages); break;
-      default: page->flush(); break;
+      case 0:
+        page->createLogicalFile(&created);
+        break;
+      case 1:
+        page->expandLFile(lf, pages);
+        break;
+      case 2:
+        page->shrinkLFile(lf, pages);
+        break;
+      case 3:
+        page->setLFileSize(lf, pages);
+        break;
+      case 4:
+        page->deleteLogicalFile(lf);
+        break;
+      case 5:
+        page->moreFreePages_alreadyLocked(pages);
+        break;
+      default:
+        page->flush();
+        break;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "CHeaderFileAccess.h"
@@ -140,7 +141,8 @@ int CSuperPage::checkHeaderGeometry(u64 fileBytes) {
   const bool sizes = r.pageSize == kPageSize && r.headerSize != 0 && r.headerSize % kPageSize == 0 &&
                      r.headerSize <= fileBytes && headerPages() <= r.pageCount;
   const bool count = r.logicalFileCount >= 1 && r.logicalFileCount <= CPageMaps::kMaxLFiles;
-  if (!sizes || !count) return raiseDamaged();
+  const bool format = isNewFormat() || r.headerSize == kOlderFormatHeaderSize;
+  if (!sizes || !count || !format) return raiseDamaged();
   const u64 dataPages = r.pageCount - headerPages();
   if (kMapsDirectoryOffset + m_maps.sizeOnDisk(dataPages) > r.headerSize) return raiseDamaged();
   return 1;
@@ -318,7 +320,12 @@ int CSuperPage::takeIntoHeader(u32 page) {
     const u32 freePages = m_maps.getLFileSize(0);
     if (freePages == 0) return raiseDamaged();
     const u32 target = m_maps.getEntry(0, freePages - 1);
-    std::vector<u8> buffer(kPageSize);
+    std::vector<u8> buffer;
+    try {
+      buffer.resize(kPageSize);
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kdbeErrOutOfMemory);
+    }
     if (!m_file->flushAndReleaseCachePage(owner, index) ||
         !m_file->readBytes(buffer.data(), pagesToBytes(page), kPageSize) ||
         !m_file->writeBytes(buffer.data(), pagesToBytes(target), kPageSize) ||

@@ -83,6 +83,8 @@ TEST_F(SuperPage, ANewCatalogIsExactlyTheDefinedBytes) {
 
   auto page = newCatalog();
   EXPECT_EQ(expected, file.bytes());
+  // The other tests' images are built by the same rules.
+  EXPECT_EQ(expected, headerBytes(tHeaderImage(), false));
   // Nothing is left dirty: a flush writes and syncs nothing.
   file.writes = 0;
   ASSERT_EQ(1, page->flush());
@@ -115,6 +117,14 @@ TEST_F(SuperPage, TheOtherKindsWriteTheirMarksAndVersions) {
     EXPECT_EQ(std::string(c.start, 6), file.bytesAt(0, 6)) << c.kind;
     opened(c.kind);
   }
+}
+
+TEST_F(SuperPage, ANewFileInTheOppositeOrderHasEveryNumberReversed) {
+  auto page = superPage();
+  page->setToDefaults(kByteOrderSwapped);
+  ASSERT_EQ(1, page->initialWrite());
+  EXPECT_EQ(headerBytes(tHeaderImage(), true), file.bytes());
+  EXPECT_EQ(1, opened()->isSwapped());
 }
 
 TEST_F(SuperPage, AFileInTheOppositeOrderLoadsSwappedAndIsStoredBackUnchanged) {
