@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,8 @@ struct tRefusedCase {
   // The file's length, when it is not the page count's.
   long long length = -1;
 };
+
+void PrintTo(const tRefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusedHeader : public SuperPage, public testing::WithParamInterface<tRefusedCase> {};
 
