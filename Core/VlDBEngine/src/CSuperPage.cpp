@@ -141,8 +141,7 @@ int CSuperPage::checkHeaderGeometry(u64 fileBytes) {
   const bool sizes = r.pageSize == kPageSize && r.headerSize != 0 && r.headerSize % kPageSize == 0 &&
                      r.headerSize <= fileBytes && headerPages() <= r.pageCount;
   const bool count = r.logicalFileCount >= 1 && r.logicalFileCount <= CPageMaps::kMaxLFiles;
-  const bool format = isNewFormat() || r.headerSize == kOlderFormatHeaderSize;
-  if (!sizes || !count || !format) return raiseDamaged();
+  if (!sizes || !count) return raiseDamaged();
   const u64 dataPages = r.pageCount - headerPages();
   if (kMapsDirectoryOffset + m_maps.sizeOnDisk(dataPages) > r.headerSize) return raiseDamaged();
   return 1;

@@ -164,7 +164,8 @@ class CSuperPage {
   void setMapsParams();
   // The header geometry that every later step relies on: page size, header
   // size, logical-file count, and the maps inside the header area, which
-  // lies inside a file of `fileBytes` bytes (else 8011).
+  // lies inside a file of `fileBytes` bytes (else 8011). The older format's
+  // fixed header size is checked with the version, as the record is read.
   int checkHeaderGeometry(u64 fileBytes);
   int checkVersion();
   // Moves data page `page`, the first after the header area, out of the

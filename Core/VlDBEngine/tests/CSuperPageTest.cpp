@@ -14,6 +14,7 @@
 #include "CSuperPage.h"
 #include "ComponentTestSupport.h"
 #include "HeaderTestSupport.h"
+#include "PagedFileTestSupport.h"
 #include "TestErrors.h"
 
 namespace {
@@ -60,6 +61,14 @@ class SuperPage : public testing::Test {
 
   MemoryEngineFile file;
 };
+
+// A page of 32768 bytes given by `seed`, made of the paged-file tests'
+// small pages.
+std::string pageContent(unsigned seed) {
+  std::string page;
+  for (unsigned n = 0; n < kPage / kTestPageSize; ++n) page += pageOf(seed * (kPage / kTestPageSize) + n);
+  return page;
+}
 
 // Three logical files besides the free list, in 8 pages.
 tHeaderImage smallCatalog() {

@@ -140,9 +140,3 @@ std::string headerBytes(const tHeaderImage& image, bool bigEndian) {
   }
   return bytes;
 }
-
-std::string pageContent(unsigned seed) {
-  std::string page(32768, '\0');
-  for (size_t n = 0; n < page.size(); ++n) page[n] = char((seed * 131 + n * 7) % 251);
-  return page;
-}

@@ -74,7 +74,4 @@ std::string headerBytes(const tHeaderImage& image, bool bigEndian);
 // `value` as `width` bytes in the given order.
 std::string numberBytes(unsigned long long value, int width, bool bigEndian);
 
-// A page of 32768 bytes given by `seed`.
-std::string pageContent(unsigned seed);
-
 #endif  // VLDBENGINE_TESTS_HEADER_TEST_SUPPORT_H
