@@ -2,17 +2,14 @@
 
 #include "CacheEnvironment.h"
 
+#include "CCommonPreferences.h"
 #include "oiuTime.h"
 #include "updProductInfo.h"
 
 namespace {
 
 // The maximum cache size of the common preferences (0: no fixed limit).
-// THE PREFERENCE IS READ HERE: until the common preferences are part of the
-// system this answers their default, 0, which is also what they answer
-// while no configuration file sets a size; then this becomes
-// CCommonPreferences::getMaxCacheSize().
-unsigned preferredMaxCacheSizeMB() { return 0; }
+unsigned preferredMaxCacheSizeMB() { return CCommonPreferences::getMaxCacheSize(); }
 
 int productIsMultiThreaded() {
   tProductInfo* info = nullptr;
