@@ -13,6 +13,7 @@
 #include "CInterfacePtr.h"
 #include "CMemIDList.h"
 #include "CMemUnsortedIDList.h"
+#include "CMemoryPixmap.h"
 #include "CMemoryStream.h"
 #include "CPack.h"
 #include "CQuery.h"
@@ -90,7 +91,7 @@ tResultCode loadFromPack(IUnknown* object, IPack* pack) {
   return objectPack->initFromPack(pack);
 }
 
-// The operations that come with the objects they make.
+// The operations whose objects cannot be made yet (thumbnail packs).
 template <class Out>
 tResultCode notYetProvided(Out** out) {
   *out = nullptr;
@@ -217,7 +218,7 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createSubStreamInstance
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstance(IPixmap** out) {
-  return notYetProvided(out);
+  return comResultOf(CMemoryPixmap::newObject(out));
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapFromPackInstance(IPack*, unsigned, unsigned,
@@ -225,7 +226,9 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapFromP
   return notYetProvided(out);
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstanceFromJPEG(void*, unsigned, unsigned,
-                                                                                            unsigned, IPixmap** out) {
-  return notYetProvided(out);
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstanceFromJPEG(void* data, unsigned size,
+                                                                                            unsigned maxWidth,
+                                                                                            unsigned maxHeight,
+                                                                                            IPixmap** out) {
+  return comResultOf(CMemoryPixmap::newObject(data, size, maxWidth, maxHeight, out));
 }

@@ -2,10 +2,9 @@
 // through which every deliverable makes the core objects of this module
 // without naming their classes. It has no state of its own.
 //
-// So far it makes packs (the first five operations), records, file
-// references, memory streams, file streams, sub-streams, record-ID lists and
-// queries; the other operations answer kcomNotImplemented and hand out
-// nothing.
+// It makes every object but a memory pixmap from a thumbnail pack, which
+// answers kcomNotImplemented and hands out nothing until the base library
+// reads thumbnails.
 
 #ifndef CCOMPONENTS_FACTORY_IMPL_H
 #define CCOMPONENTS_FACTORY_IMPL_H

@@ -19,6 +19,7 @@
 #include "OrvanComponentsTestSupport.h"
 #include "PNGTestSupport.h"
 #include "PixelMapTestSupport.h"
+#include "PixmapTestSupport.h"
 #include "TestStreams.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
@@ -40,25 +41,6 @@ tPixmapRef decode(const std::string& png) {
   tPixmapRef pixmap;
   EXPECT_EQ(1, CPNGPixmap::createPixmap(png.data(), unsigned(png.size()), &pixmap));
   return pixmap;
-}
-
-struct Info {
-  unsigned bits = 0, width = 0, height = 0;
-};
-
-Info infoOf(IPixmap* pixmap) {
-  Info info;
-  EXPECT_EQ(kcomSuccess, pixmap->getInfo(&info.bits, &info.width, &info.height));
-  return info;
-}
-
-// Every pixel of the pixmap, packed row after row.
-std::vector<u8> allPixels(IPixmap* pixmap) {
-  const Info info = infoOf(pixmap);
-  std::vector<u8> pixels(size_t(info.width) * info.height * info.bits / 8);
-  EXPECT_EQ(kcomSuccess,
-            pixmap->getPixelsInRect(0, 0, info.width, info.height, unsigned(pixels.size()), pixels.data()));
-  return pixels;
 }
 
 TEST_F(PNGPixmap, EveryColourTypeBecomesEightBitSamples) {
@@ -88,7 +70,7 @@ TEST_F(PNGPixmap, EveryColourTypeBecomesEightBitSamples) {
     SCOPED_TRACE(c.name);
     const tPixmapRef pixmap = decode(encodePNG(c.image));
     ASSERT_TRUE(pixmap);
-    const Info info = infoOf(pixmap);
+    const PixmapInfo info = infoOf(pixmap);
     EXPECT_EQ(c.bits, info.bits);
     EXPECT_EQ(unsigned(c.image.width), info.width);
     EXPECT_EQ(c.pixels, allPixels(pixmap));
@@ -257,23 +239,7 @@ TEST_F(PNGPixmap, RectanglesAreCheckedAgainstThePictureAndTheBuffer) {
   std::vector<u8> rgb(4 * 3 * 3);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = u8(i);
   const tPixmapRef pixmap = decode(encodePNG({4, 3, PNG_COLOR_TYPE_RGB, 8, rgb}));
-  std::vector<u8> buffer(32, 0xCD);
-  ASSERT_EQ(kcomSuccess, pixmap->getPixelsInRect(0, 0, 3, 2, 18, buffer.data()));
-  std::vector<u8> expected(rgb.begin(), rgb.begin() + 9);
-  expected.insert(expected.end(), rgb.begin() + 12, rgb.begin() + 21);
-  expected.resize(32, 0xCD);
-  EXPECT_EQ(expected, buffer);
-
-  const struct {
-    unsigned left, top, right, bottom, size;
-  } refused[] = {{0, 0, 3, 2, 17}, {0, 0, 5, 1, 32}, {0, 0, 1, 4, 32}, {2, 0, 1, 1, 32}, {0, 2, 1, 1, 32}};
-  for (const auto& r : refused) {
-    SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom << "/" << r.size);
-    std::vector<u8> untouched(32, 0xAB);
-    EXPECT_EQ(kcomFailure, pixmap->getPixelsInRect(r.left, r.top, r.right, r.bottom, r.size, untouched.data()));
-    EXPECT_EQ(std::vector<u8>(32, 0xAB), untouched);
-    EXPECT_EQ(1003u, takeErrorDetails().number);
-  }
+  expectRectanglesChecked(pixmap, rgb, 1003);
   int quality = 0;
   EXPECT_EQ(kcomSuccess, pixmap->getQuality(&quality));
   EXPECT_EQ(1, quality);
