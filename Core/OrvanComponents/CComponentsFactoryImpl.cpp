@@ -91,13 +91,6 @@ tResultCode loadFromPack(IUnknown* object, IPack* pack) {
   return objectPack->initFromPack(pack);
 }
 
-// The operations whose objects cannot be made yet (thumbnail packs).
-template <class Out>
-tResultCode notYetProvided(Out** out) {
-  *out = nullptr;
-  return kcomNotImplemented;
-}
-
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CComponentsFactoryImpl, COrvanTarget)
@@ -221,9 +214,9 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInsta
   return comResultOf(CMemoryPixmap::newObject(out));
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapFromPackInstance(IPack*, unsigned, unsigned,
-                                                                                            int, IPixmap** out) {
-  return notYetProvided(out);
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapFromPackInstance(
+    IPack* pack, unsigned maxWidth, unsigned maxHeight, int withAlpha, IPixmap** out) {
+  return comResultOf(CMemoryPixmap::newObject(pack, maxWidth, maxHeight, withAlpha, out));
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstanceFromJPEG(void* data, unsigned size,

@@ -1,10 +1,6 @@
 // CComponentsFactoryImpl: the components factory (IComponentsFactory.h),
 // through which every deliverable makes the core objects of this module
 // without naming their classes. It has no state of its own.
-//
-// It makes every object but a memory pixmap from a thumbnail pack, which
-// answers kcomNotImplemented and hands out nothing until the base library
-// reads thumbnails.
 
 #ifndef CCOMPONENTS_FACTORY_IMPL_H
 #define CCOMPONENTS_FACTORY_IMPL_H

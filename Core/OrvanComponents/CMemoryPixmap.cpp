@@ -13,6 +13,7 @@
 #include "comsHandOut.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
+#include "uthThumbnail.h"
 
 namespace {
 
@@ -98,6 +99,16 @@ int CMemoryPixmap::newObject(IPixmap** out) {
   return pixmap && handOut(pixmap, 1, out);
 }
 
+int CMemoryPixmap::newObject(IPack* thumbnail, unsigned maxWidth, unsigned maxHeight, int withAlpha, IPixmap** out) {
+  *out = nullptr;
+  if (!thumbnail) return uerNoError(kcomsErrInvalidArgument);
+  CMemoryPixmap* const pixmap = create();
+  if (!pixmap) return 0;
+  pixmap->m_hasPixels = uthDecompressThumbnail(thumbnail, maxWidth, maxHeight, withAlpha, &pixmap->m_map) &&
+                        pixmap->normaliseThumbnailMap();
+  return handOut(pixmap, pixmap->m_hasPixels, out);
+}
+
 int CMemoryPixmap::newObject(void* data, unsigned size, unsigned maxWidth, unsigned maxHeight, IPixmap** out) {
   *out = nullptr;
   if (!data) return uerNoError(kcomsErrInvalidArgument);
@@ -105,6 +116,17 @@ int CMemoryPixmap::newObject(void* data, unsigned size, unsigned maxWidth, unsig
   if (!pixmap) return 0;
   pixmap->m_hasPixels = pixmap->m_map.newPixelMapFromJPEG(data, size, upmAlignByte, maxWidth, maxHeight);
   return handOut(pixmap, pixmap->m_hasPixels, out);
+}
+
+int CMemoryPixmap::normaliseThumbnailMap() {
+  const u32 bits = m_map.bitsPerPixel;
+  int normal = 1;
+  if (bits == 2 || bits == 4) {
+    normal = m_map.setPixelType(8, upmOrderDefault, 0, 0);
+  } else if ((bits == 8 && m_map.isColor && m_map.hasColorTable) || (bits == 16 && m_map.isColor)) {
+    normal = m_map.setPixelType(24, upmOrderDefault, 1, 0);
+  }
+  return normal && m_map.setAlignment(upmAlignByte);
 }
 
 // ---- IPixmap
@@ -189,6 +211,11 @@ int CMemoryPixmap::setPixelsInRect(unsigned bufferBits, unsigned bufferWidth, un
   }
   return m_map.setPixelRect(buffer, bufferWidth, bufferHeight, bufferBits, u32(rowBytes), left, top, right - left,
                             bottom - top);
+}
+
+int CMemoryPixmap::compressToPack(IPack** thumbnail) {
+  *thumbnail = nullptr;
+  return requirePixels() && uthCompressThumbnail(&m_map, m_quality & 0xFF, thumbnail);
 }
 
 int CMemoryPixmap::compressToJPEG(double quality, IDataStream* stream) {
@@ -282,8 +309,8 @@ tResultCode CMemoryPixmap::XIPixmapOperations::convertToNativeBitmap(void** bitm
 }
 
 tResultCode CMemoryPixmap::XIPixmapOperations::compressToPack(IPack** thumbnail) {
-  *thumbnail = nullptr;
-  return kcomNotImplemented;
+  ORVAN_METHOD_PROLOGUE(CMemoryPixmap, IPixmapOperations);
+  return comResultOf(pThis->compressToPack(thumbnail));
 }
 
 tResultCode CMemoryPixmap::XIPixmapOperations::compressToJPEG(double quality, IDataStream* stream) {

@@ -2,8 +2,7 @@
 // memory (CPixelMap.h), changed through IPixmapOperations. Thumbnails and
 // previews are decoded into it, composed, transformed and encoded again as
 // thumbnail packs or JPEG streams. It is made only through the components
-// factory: empty or from JPEG data. Thumbnail packs are not read or written
-// yet: compressToPack answers kcomNotImplemented.
+// factory: empty, from a thumbnail pack or from JPEG data.
 //
 // Errors (this module's): 10 for a rectangle outside the map, a buffer too
 // small for its rectangle or a filter type above 5; 14 when setInfo cannot
@@ -26,6 +25,11 @@ class CMemoryPixmap : public COrvanTarget {
   // returns 1, or returns 0 with *out null.
   // An empty pixmap (no pixels). Error 1000 when it cannot be made.
   static int newObject(IPixmap** out);
+  // The pixels of a thumbnail pack (uthThumbnail.h), decoded within the
+  // limits (0: none), with the alpha plane when `withAlpha` is set; 2- and
+  // 4-bit maps become 8-bit gray, 8-bit palette and 16-bit colour maps
+  // 24-bit colour, and rows are byte-aligned. Error 10 for a null pack.
+  static int newObject(IPack* thumbnail, unsigned maxWidth, unsigned maxHeight, int withAlpha, IPixmap** out);
   // JPEG data decoded at 1/2, 1/4 or 1/8 of their size when that still
   // reaches a limit (0: none), with byte-aligned rows. Error 10 for null
   // data; the JPEG library's errors record nothing.
@@ -50,6 +54,9 @@ class CMemoryPixmap : public COrvanTarget {
   // Error 10 when `bufferSize` is below the buffer's rows.
   int setPixelsInRect(unsigned bufferBits, unsigned bufferWidth, unsigned bufferHeight, unsigned bufferSize,
                       void* buffer, unsigned left, unsigned top, unsigned right, unsigned bottom);
+  // A thumbnail pack, with the low byte of the quality as its high-quality
+  // flag (so the default quality 1 asks for high quality).
+  int compressToPack(IPack** thumbnail);
   // The quality is clamped to 0.0-1.0 (not a number: 1.0) and encoded as
   // trunc(quality x 100). On success the stream holds exactly the JPEG
   // data, from position 0.
@@ -94,6 +101,8 @@ class CMemoryPixmap : public COrvanTarget {
   static int handOut(CMemoryPixmap* pixmap, int made, IPixmap** out);
   // 1 when the map has pixels, else 0 after error 19.
   int requirePixels() const;
+  // Brings a decoded thumbnail map to the depths the pixmap serves.
+  int normaliseThumbnailMap();
   // 1 when the rectangle lies within the map.
   bool containsRect(unsigned left, unsigned top, unsigned right, unsigned bottom) const;
 

@@ -27,6 +27,7 @@
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "pngUtils.h"
 #include "uerErrors.h"
 
 namespace {
@@ -39,10 +40,8 @@ constexpr int kErrImageLibrary = 2020;
 constexpr unsigned kLoaderBufferSize = 32768;
 // All bits set: white in every channel.
 constexpr u32 kWhiteBackground = 0xFFFFFFFFu;
-// The type of the final chunk, as libpng reports chunk types, and its CRC
-// (the chunk is always empty).
+// The type of the final chunk, as libpng reports chunk types.
 constexpr png_uint_32 kEndChunkType = 0x49454E44;  // "IEND"
-constexpr u8 kEndChunkCRC[4] = {0xAE, 0x42, 0x60, 0x82};
 
 // What libpng's callbacks report back: the library's last error message,
 // the thread whose stop request ends decoding, and whether it did.
@@ -99,9 +98,9 @@ void readData(png_structp png, png_bytep out, size_t count) noexcept {
   const long long got = decoding->read(decoding->context, out, count);
   if (got < 0) png_error(png, "The PNG data cannot be read.");
   if (size_t(got) >= count) return;
-  if (count == sizeof(kEndChunkCRC) && (png_get_io_state(png) & PNG_IO_CHUNK_CRC) &&
+  if (count == sizeof(kpngEndChunkCRC) && (png_get_io_state(png) & PNG_IO_CHUNK_CRC) &&
       png_get_io_chunk_type(png) == kEndChunkType) {
-    std::memcpy(out + got, kEndChunkCRC + got, count - size_t(got));
+    std::memcpy(out + got, kpngEndChunkCRC + got, count - size_t(got));
     return;
   }
   png_error(png, "Unexpected end of data reached.");

@@ -231,6 +231,11 @@ TEST_F(ComponentsFactory, EveryOperationHandsOutOneReferenceAndNothingOnFailure)
                                   [&](IDataStream** out) { return createSubStreamInstance(base, 0, 0, out); });
   expectOneReference<IPixmap>("createMemoryPixmapInstance",
                               [](IPixmap** out) { return createMemoryPixmapInstance(out); });
+  tPackRef thumbnail;
+  ASSERT_EQ(kcomSuccess, operations->compressToPack(&thumbnail));
+  expectOneReference<IPixmap>("createMemoryPixmapFromPackInstance", [&](IPixmap** out) {
+    return createMemoryPixmapFromPackInstance(thumbnail, 0, 0, 1, out);
+  });
   expectOneReference<IPixmap>("createMemoryPixmapInstanceFromJPEG", [&](IPixmap** out) {
     return createMemoryPixmapInstanceFromJPEG(jpeg.data(), unsigned(jpeg.size()), 0, 0, out);
   });
@@ -244,6 +249,10 @@ TEST_F(ComponentsFactory, EveryOperationHandsOutOneReferenceAndNothingOnFailure)
                                       [&](IDataStream** out) { return createFileStreamInstance(&missing, 0, 0, out); });
   expectNothingHandedOut<IDataStream>("no base stream",
                                       [](IDataStream** out) { return createSubStreamInstance(nullptr, 0, 0, out); });
+  const tPackRef empty = newPack();
+  expectNothingHandedOut<IPixmap>("a pack without a thumbnail", [&](IPixmap** out) {
+    return createMemoryPixmapFromPackInstance(empty, 0, 0, 0, out);
+  });
   expectNothingHandedOut<IPixmap>("damaged JPEG data", [&](IPixmap** out) {
     return createMemoryPixmapInstanceFromJPEG(jpeg.data(), 20, 0, 0, out);
   });

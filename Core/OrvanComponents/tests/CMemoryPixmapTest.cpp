@@ -18,6 +18,7 @@
 #include "PixelMapTestSupport.h"
 #include "PixmapTestSupport.h"
 #include "comsComponentsFactory.h"
+#include "uthThumbnail.h"
 
 namespace {
 
@@ -300,6 +301,76 @@ TEST_F(MemoryPixmap, JPEGDataAreDecodedWithinTheLimits) {
   EXPECT_EQ(nullptr, static_cast<IPixmap*>(none));
   EXPECT_EQ(kcomFailure, createMemoryPixmapInstanceFromJPEG(nullptr, 10, 0, 0, &none));
   EXPECT_EQ(kInvalidArgument, takeErrorDetails().number);
+}
+
+// A thumbnail pack of a map of `bits` bits, 6 x 4 pixels in a pattern.
+tPackRef thumbnailOf(u32 bits, int isColor) {
+  CPixelMap map;
+  EXPECT_EQ(1, map.newPixelMap(6, 4, bits, upmOrderDefault, upmAlignByte, isColor, bits <= 8));
+  fillPattern(&map);
+  tPackRef pack;
+  EXPECT_EQ(1, uthCompressThumbnail(&map, 1, &pack));
+  return pack;
+}
+
+TEST_F(MemoryPixmap, ThumbnailPacksAreDecodedToTheDepthsAPixmapServes) {
+  const struct {
+    const char* name;
+    u32 bits;
+    int isColor;
+    unsigned expectedBits;
+  } cases[] = {
+      {"1 bit", 1, 0, 1},          {"4-bit gray", 4, 0, 8},      {"8-bit gray", 8, 0, 8},
+      {"8-bit palette", 8, 1, 24}, {"24-bit colour", 24, 1, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tPackRef pack = thumbnailOf(c.bits, c.isColor);
+    ASSERT_TRUE(pack);
+    tPixmapRef decoded;
+    ASSERT_EQ(kcomSuccess, createMemoryPixmapFromPackInstance(pack, 0, 0, 0, &decoded));
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, decoded->getInfo(&bits, &width, &height));
+    EXPECT_EQ(c.expectedBits, bits);
+    EXPECT_EQ(6u, width);
+    EXPECT_EQ(4u, height);
+  }
+
+  tPixmapRef none = pixmap;
+  EXPECT_EQ(kcomFailure, createMemoryPixmapFromPackInstance(nullptr, 0, 0, 0, &none));
+  EXPECT_EQ(nullptr, static_cast<IPixmap*>(none));
+  EXPECT_EQ(kInvalidArgument, takeErrorDetails().number);
+  none = pixmap;
+  EXPECT_EQ(kcomFailure, createMemoryPixmapFromPackInstance(newPack(), 0, 0, 0, &none));
+  EXPECT_EQ(nullptr, static_cast<IPixmap*>(none));
+}
+
+TEST_F(MemoryPixmap, CompressToPackAsksForHighQualityByTheQualitysLowByte) {
+  const tPixmapRef picture = filled(40, 30, {10, 200, 30});
+  const tOperationsRef ops = operationsOf(picture);
+  const struct {
+    int quality;
+    int flag;
+  } cases[] = {{1, 1}, {0x100, 0}, {0x1FF, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    ASSERT_EQ(kcomSuccess, picture->setQuality(c.quality));
+    tPackRef pack;
+    ASSERT_EQ(kcomSuccess, ops->compressToPack(&pack));
+    int flag = -1;
+    EXPECT_EQ(kcomSuccess, pack->getLong(kuthKeyQuality, &flag));
+    EXPECT_EQ(c.flag, flag);
+    tPixmapRef back;
+    ASSERT_EQ(kcomSuccess, createMemoryPixmapFromPackInstance(pack, 0, 0, 0, &back));
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, back->getInfo(&bits, &width, &height));
+    EXPECT_EQ(24u, bits);
+    EXPECT_EQ(40u, width);
+    EXPECT_EQ(30u, height);
+  }
+  tPackRef pack;
+  EXPECT_EQ(kcomFailure, operations->compressToPack(&pack));
+  EXPECT_EQ(kNoContents, takeErrorDetails().number);
 }
 
 }  // namespace
