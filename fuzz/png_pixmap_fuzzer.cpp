@@ -21,9 +21,7 @@ void check(bool promise) {
   if (!promise) std::abort();
 }
 
-u32 readBE32(const uint8_t* data) {
-  return u32(data[0]) << 24 | u32(data[1]) << 16 | u32(data[2]) << 8 | data[3];
-}
+u32 readBE32(const uint8_t* data) { return u32(data[0]) << 24 | u32(data[1]) << 16 | u32(data[2]) << 8 | data[3]; }
 
 // The pixel count of the header chunk, which libpng requires first; 0 when
 // the data do not begin with one.

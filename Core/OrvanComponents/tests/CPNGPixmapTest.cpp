@@ -246,8 +246,10 @@ TEST_F(PNGPixmap, RectanglesAreCheckedAgainstThePictureAndTheBuffer) {
 }
 
 TEST_F(PNGPixmap, StreamsHandlesAndAssetsAreReadFromTheStart) {
-  const std::vector<u8> pixels = patternBytes(40 * 30 * 3);
-  const std::string png = encodePNG({40, 30, PNG_COLOR_TYPE_RGB, 8, pixels});
+  const std::vector<u8> pixels = patternBytes(200 * 150 * 3);
+  const std::string png = encodePNG({200, 150, PNG_COLOR_TYPE_RGB, 8, pixels});
+  // More than the data loader's buffer holds.
+  ASSERT_GT(png.size(), 32768u);
   CInterfacePtr<IDataStream> stream;
   ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
   ASSERT_EQ(kcomSuccess, stream->write(png.data(), png.size()));

@@ -48,10 +48,14 @@ struct PNGImage {
   bool interlaced = false;
 };
 
-// `size` bytes that differ from their neighbours.
+// `size` bytes of noise, the same in every run, which compress poorly.
 inline std::vector<u8> patternBytes(size_t size) {
   std::vector<u8> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = u8(i * 37 + i / 7);
+  u32 state = 2463534242u;
+  for (u8& byte : bytes) {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    byte = u8(state >> 11);
+  }
   return bytes;
 }
 
