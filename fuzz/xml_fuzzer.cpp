@@ -10,35 +10,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-#include "COrvanCOM.h"
 #include "CXMLOutput.h"
 #include "CXString.h"
+#include "FuzzDOMSupport.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
 #include "TestStreams.h"
-#include "comRegistry.h"
 #include "ommMemory.h"
-#include "osFileSpec.h"
 #include "uerErrors.h"
 #include "xmlDOMUtils.h"
 #include "xmlRead.h"
 #include "xmlWrite.h"
 
 namespace {
-
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
-bool startFramework() {
-  check(comInit() == 1);
-  const osFileSpec module(XML_FUZZER_DOM_MODULE);
-  check(comregRegister(&module, &CLSID_CDOMImplementation, nullptr, nullptr, 0, nullptr) == 1);
-  uerSetMode(kuerModeSilent);
-  return true;
-}
 
 // Writes the node and reads the text again; both must succeed.
 void checkWrittenReadsAgain(IDOMNode* node, u8 encoding) {
@@ -73,7 +58,7 @@ void walkElements(IDOMNode* node, int levels) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = startFramework();
+  static const bool started = startFrameworkWithFuzzDOM();
   (void)started;
   if (size > 0xFFFFFFFFu) return 0;
 

@@ -93,8 +93,10 @@ int withNestedBytes(IPack* nested, Store store) {
 
 ORVAN_BEGIN_INTERFACE_MAP(CPack, COrvanTarget)
 ORVAN_INTERFACE_PART(CPack, IID_IPack, IPack)
+ORVAN_INTERFACE_PART(CPack, IID_IPackSDK, IPackSDK)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CPack, IPack)
+ORVAN_IMPLEMENT_IUNKNOWN(CPack, IPackSDK)
 ORVAN_IMPLEMENT_CREATABLE(CPack, CLSID_CPack, "Orvan.coms.Pack.1", "Orvan Package Utilities")
 
 #define CPACK_FORWARD(name, parameters, arguments) \
@@ -103,12 +105,8 @@ ORVAN_IMPLEMENT_CREATABLE(CPack, CLSID_CPack, "Orvan.coms.Pack.1", "Orvan Packag
     return comResultOf(pThis->name arguments);     \
   }
 CPACK_OPERATIONS(CPACK_FORWARD)
+CPACK_TEXT_FORM_OPERATIONS(CPACK_FORWARD)
 #undef CPACK_FORWARD
-
-#define CPACK_NOT_IMPLEMENTED(name, parameters) \
-  tResultCode CPack::XIPack::name parameters { return kcomNotImplemented; }
-CPACK_TEXT_FORM_OPERATIONS(CPACK_NOT_IMPLEMENTED)
-#undef CPACK_NOT_IMPLEMENTED
 
 CPack::CPack() { increaseModuleUsage(__FILE__, __LINE__); }
 
@@ -121,11 +119,15 @@ template <class Make>
 int CPack::replaceContents(Make make) {
   unsigned char** made = nullptr;
   if (!make(&made)) return 0;
+  adoptContents(made);
+  return 1;
+}
+
+void CPack::adoptContents(unsigned char** made) {
   upkDispose(m_contents);
   m_contents = made;
   // Pointers lent into the old contents are void.
   m_lendCount = 0;
-  return 1;
 }
 
 template <class Make>

@@ -17,6 +17,7 @@
 
 #include "COrvanObjectFactory.h"
 #include "IPack.h"
+#include "IPackSDK.h"
 
 // The IPack operations that the pack object provides, as
 // X(name, parameters, arguments). Each has a method of the same name that
@@ -79,16 +80,69 @@
   X(getIndPack, (unsigned index, IPack** nested), (index, nested))                                                \
   X(getIndString, (unsigned index, CXString* text), (index, text))
 
-// The text forms (XML, DOM, hexadecimal), not provided yet: each answers
-// kcomNotImplemented.
-#define CPACK_TEXT_FORM_OPERATIONS(X)                         \
-  X(getAsXMLString, (CXString* xml))                          \
-  X(loadFromXMLString, (const CXString& xml))                 \
-  X(saveToDOMNode, (IDOMDocument* document, IDOMNode** node)) \
-  X(loadFromDOMNode, (IDOMNode* node))                        \
-  X(getAsBlobString, (char* buffer, unsigned capacity))       \
-  X(readFromBlobString, (const char* text))                   \
-  X(getBlobStringLength, (unsigned* length))
+// The text forms (CPackTextForms.cpp): XML, DOM and hexadecimal.
+#define CPACK_TEXT_FORM_OPERATIONS(X)                                            \
+  X(getAsXMLString, (CXString* xml), (xml))                                      \
+  X(loadFromXMLString, (const CXString& xml), (xml))                             \
+  X(saveToDOMNode, (IDOMDocument* document, IDOMNode** node), (document, node))  \
+  X(loadFromDOMNode, (IDOMNode* node), (node))                                   \
+  X(getAsBlobString, (char* buffer, unsigned capacity), (buffer, capacity))      \
+  X(readFromBlobString, (const char* text), (text))                              \
+  X(getBlobStringLength, (unsigned* length), (length))
+
+// The IPackSDK operations (IPackSDK.h), as X(name, parameters). Those that
+// IPack has with the same parameters are forwarded as they are; the others
+// convert their sizes, values, texts and pack objects (CPackSDK.cpp).
+#define CPACK_SDK_SAME_OPERATIONS(X)                                                                              \
+  X(initRec, (), ())                                                                                              \
+  X(initList, (), ())                                                                                             \
+  X(getPtr, (const unsigned char** data), (data))                                                                 \
+  X(releasePtr, (), ())                                                                                           \
+  X(putBool, (unsigned key, int value), (key, value))                                                             \
+  X(putLong, (unsigned key, int value), (key, value))                                                             \
+  X(putByteArray, (unsigned key, unsigned char* bytes, unsigned count), (key, bytes, count))                      \
+  X(putLongArray, (unsigned key, int* values, unsigned count), (key, values, count))                              \
+  X(putItemPtr, (unsigned key, unsigned type, const unsigned char* data, unsigned size), (key, type, data, size)) \
+  X(hasKey, (unsigned key, int* has), (key, has))                                                                 \
+  X(countItems, (unsigned* count), (count))                                                                       \
+  X(getIndKey, (unsigned index, unsigned* key), (index, key))                                                     \
+  X(getItemInfo, (unsigned key, unsigned* type, unsigned* size), (key, type, size))                               \
+  X(getBool, (unsigned key, int* value), (key, value))                                                            \
+  X(getLong, (unsigned key, int* value), (key, value))                                                            \
+  X(getDouble, (unsigned key, double* value), (key, value))                                                       \
+  X(getGUID, (unsigned key, _GUID* value), (key, value))                                                          \
+  X(getUInt64, (unsigned key, unsigned long long* value), (key, value))                                           \
+  X(getByteArray, (unsigned key, unsigned char* buffer, unsigned* size), (key, buffer, size))                     \
+  X(getLongArray, (unsigned key, int* values, unsigned* count), (key, values, count))                             \
+  X(getItemPtr, (unsigned key, unsigned* type, unsigned char* buffer, unsigned* size), (key, type, buffer, size)) \
+  X(insertPtr, (unsigned index, unsigned type, const unsigned char* data, unsigned size),                         \
+    (index, type, data, size))                                                                                    \
+  X(appendPtr, (unsigned type, const unsigned char* data, unsigned size), (type, data, size))                     \
+  X(getIndPtr, (unsigned index, unsigned* type, unsigned char* buffer, unsigned* size),                           \
+    (index, type, buffer, size))                                                                                  \
+  X(deleteIndItem, (unsigned index), (index))                                                                     \
+  X(deleteItem, (unsigned key), (key))                                                                            \
+  X(swap, (unsigned toExternal), (toExternal))                                                                    \
+  X(readFromBlobString, (const char* text), (text))
+#define CPACK_SDK_CONVERTED_OPERATIONS(X)                                 \
+  X(initFromPtr, (unsigned type, const unsigned char* data, int size))    \
+  X(readFromBuffer, (const unsigned char* data, int size))                \
+  X(getSize, (int* size))                                                 \
+  X(allocPtr, (int size, unsigned char** data))                           \
+  X(copyToBuffer, (unsigned char* buffer, int* size))                     \
+  X(putDouble, (unsigned key, double value))                              \
+  X(putString, (unsigned key, unsigned short* text))                      \
+  X(putGUID, (unsigned key, _GUID value))                                 \
+  X(putUInt64, (unsigned key, unsigned long long value))                  \
+  X(putPack, (unsigned key, IPackSDK* nested))                            \
+  X(getString, (unsigned key, unsigned short** text))                     \
+  X(getPack, (unsigned key, IPackSDK** nested))                           \
+  X(insertPack, (unsigned index, IPackSDK* nested))                       \
+  X(appendPack, (IPackSDK* nested))                                       \
+  X(getIndPack, (unsigned index, IPackSDK** nested))                      \
+  X(createCopy, (IPackSDK** copy))                                        \
+  X(getAsBlobString, (char* buffer, int capacity))                        \
+  X(getBlobStringLength, (int* length))
 // clang-format on
 
 class CPack : public COrvanTarget {
@@ -100,6 +154,7 @@ class CPack : public COrvanTarget {
 
 #define CPACK_DECLARE_METHOD(name, parameters, arguments) int name parameters;
   CPACK_OPERATIONS(CPACK_DECLARE_METHOD)
+  CPACK_TEXT_FORM_OPERATIONS(CPACK_DECLARE_METHOD)
 #undef CPACK_DECLARE_METHOD
 
   // A new pack object without contents, with one reference, in *out; error
@@ -110,8 +165,13 @@ class CPack : public COrvanTarget {
 #define CPACK_DECLARE_OPERATION(name, parameters, ...) tResultCode name parameters override;
   CPACK_OPERATIONS(CPACK_DECLARE_OPERATION)
   CPACK_TEXT_FORM_OPERATIONS(CPACK_DECLARE_OPERATION)
-#undef CPACK_DECLARE_OPERATION
   ORVAN_END_INTERFACE_PART(IPack)
+
+  ORVAN_BEGIN_INTERFACE_PART(IPackSDK, IPackSDK)
+  CPACK_SDK_SAME_OPERATIONS(CPACK_DECLARE_OPERATION)
+  CPACK_SDK_CONVERTED_OPERATIONS(CPACK_DECLARE_OPERATION)
+#undef CPACK_DECLARE_OPERATION
+  ORVAN_END_INTERFACE_PART(IPackSDK)
 
  private:
   // Replaces the contents by the pack that `make` creates (a function of
@@ -131,6 +191,8 @@ class CPack : public COrvanTarget {
   // Hands out a new pack object holding `contents` (taken over, and freed
   // when no object can be made: error `creationError`).
   static int handOut(unsigned char** contents, IPack** out, int creationError);
+  // Makes `made` (a handle, taken over) the contents in place of the old.
+  void adoptContents(unsigned char** made);
 
   unsigned char** m_contents = nullptr;  // null while empty
   u32 m_lendCount = 0;                   // pointers lent by getPtr and allocPtr

@@ -141,6 +141,9 @@ int CUnixFileStream::write(const void* buffer, u64 count) {
 
 int CUnixFileStream::flush() {
   if (m_fd < 0 || !m_writable) return uerNoError(kcomsErrWriteFailed);
-  fsync(m_fd);
+  // A failed sync means the data may not be on the device: callers such as
+  // the redo journal count on it, so it is reported. Files that cannot be
+  // synchronised at all (pipes, some devices) have nothing to force.
+  if (fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) return uerNoErrorNative(kcomsErrWriteFailed, errno);
   return 1;
 }

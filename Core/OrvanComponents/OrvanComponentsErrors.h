@@ -12,8 +12,12 @@ constexpr int kcomsErrUnsupportedTemplateItem = 4;
 // An invalid argument, or a position or size outside the allowed range.
 constexpr int kcomsErrInvalidArgument = 10;
 // An invalid argument or object state (a query without a table name, a
-// condition of another kind, a list position outside the list).
+// condition of another kind, a list position outside the list), or a buffer
+// too small for a pack's hexadecimal form.
 constexpr int kcomsErrInvalidState = 11;
+// Hexadecimal text of odd length or with a character that is no hexadecimal
+// digit.
+constexpr int kcomsErrMalformedHex = 12;
 // A new object does not answer the expected interface.
 constexpr int kcomsErrNoInterface = 13;
 // An object cannot be created.

@@ -3,8 +3,7 @@
 
 #include <cstdarg>
 
-#include "CCthLockGuard.h"
-#include "CCthSimpleLock.h"
+#include "CJNIClassCache.h"
 #include "CJNIGCSchedule.h"
 #include "jniJavaHost.h"
 #include "jniNativeCall.h"
@@ -17,45 +16,16 @@ namespace {
 CJNIGCSchedule g_schedule(oiuCurrentPreciseTime);
 
 // java/lang/System and its static methods gc and runFinalization, looked
-// up on first use; all empty until all three are found.
-struct tSystemMethods {
-  CCthSimpleLock lock;
-  jclass system = nullptr;
-  jmethodID gc = nullptr;
-  jmethodID runFinalization = nullptr;
-};
-tSystemMethods g_systemMethods;
-
-// Fills the cache when it is empty; true when it holds all three. A
-// failed lookup leaves its Java exception pending.
-bool findSystemMethods(JNIEnv* env, jclass* system, jmethodID* gc, jmethodID* runFinalization) {
-  CCthLockGuard<CCthSimpleLock> guard(g_systemMethods.lock);
-  if (!guard.locked()) return false;
-  tSystemMethods& cache = g_systemMethods;
-  if (!cache.system) {
-    const jclass local = env->FindClass("java/lang/System");
-    jmethodID foundGC = local ? env->GetStaticMethodID(local, "gc", "()V") : nullptr;
-    jmethodID foundFinalization = foundGC ? env->GetStaticMethodID(local, "runFinalization", "()V") : nullptr;
-    if (foundFinalization) {
-      cache.system = static_cast<jclass>(env->NewGlobalRef(local));
-      cache.gc = foundGC;
-      cache.runFinalization = foundFinalization;
-    }
-    if (local) env->DeleteLocalRef(local);
-    if (!cache.system) return false;
-  }
-  *system = cache.system;
-  *gc = cache.gc;
-  *runFinalization = cache.runFinalization;
-  return true;
-}
+// up on first use.
+constexpr tJNIMember kSystemMethods[] = {{tJNIMember::kStaticMethod, "gc", "()V"},
+                                         {tJNIMember::kStaticMethod, "runFinalization", "()V"}};
+CJNIClassCache g_system("java/lang/System", nullptr, kSystemMethods, 2);
 
 void collect(JNIEnv* env) {
-  jclass system;
-  jmethodID gc, runFinalization;
-  if (findSystemMethods(env, &system, &gc, &runFinalization)) {
-    env->CallStaticVoidMethod(system, gc);
-    env->CallStaticVoidMethod(system, runFinalization);
+  tJNICachedClass system;
+  if (g_system.get(env, &system)) {
+    env->CallStaticVoidMethod(system.type, static_cast<jmethodID>(system.members[0]));
+    env->CallStaticVoidMethod(system.type, static_cast<jmethodID>(system.members[1]));
     env->ExceptionClear();
   }
   jniConvertJavaExceptionToVelmoraError(env);

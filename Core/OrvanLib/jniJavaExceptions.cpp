@@ -2,6 +2,7 @@
 // (jniNativeCall.h).
 
 #include "CXString.h"
+#include "jniConversions.h"
 #include "jniJavaHost.h"
 #include "jniNativeCall.h"
 #include "uerErrors.h"
@@ -19,16 +20,6 @@ jstring callStringMethod(JNIEnv* env, jthrowable exception, const char* name) {
   return static_cast<jstring>(result);
 }
 
-CXString toCXString(JNIEnv* env, jstring text) {
-  CXString result;
-  const jsize length = env->GetStringLength(text);
-  if (const jchar* units = env->GetStringChars(text, nullptr)) {
-    result.append(reinterpret_cast<const unsigned short*>(units), u32(length));
-    env->ReleaseStringChars(text, units);
-  }
-  return result;
-}
-
 }  // namespace
 
 int jniConvertJavaExceptionToVelmoraError(JNIEnv* env) {
@@ -39,8 +30,9 @@ int jniConvertJavaExceptionToVelmoraError(JNIEnv* env) {
   if (!text) text = callStringMethod(env, exception, "toString");
   env->DeleteLocalRef(exception);
   if (!text) return 0;
-  CXString param = toCXString(env, text);
+  CXString param;
+  const int converted = to_CXString(env, text, &param);
   env->DeleteLocalRef(text);
-  uerNoErrorParam(kjniErrJavaCall, &param);
+  if (converted) uerNoErrorParam(kjniErrJavaCall, &param);
   return 0;
 }

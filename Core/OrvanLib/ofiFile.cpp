@@ -104,15 +104,17 @@ bool writeZeros(int fd, off_t count) {
   return true;
 }
 
-// Forces the entry of `file` in its folder to disk; failures are ignored
-// (the file itself is on disk already).
-void syncFolderOf(const std::string& file) {
+// Forces the entry of `file` in its folder to disk; errno tells why not.
+bool syncFolderOf(const std::string& file) {
   const size_t slash = file.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  const int failure = errno;
   close(fd);
+  errno = failure;
+  return synced;
 }
 
 }  // namespace
@@ -237,7 +239,7 @@ int ofiReplaceFile(const CXString& path, const void* data, u32 size) {
   }
   if (ok) {
     if (rename(temporary.c_str(), target.c_str()) == 0) {
-      syncFolderOf(target);
+      syncFolderOf(target);  // a failure leaves the new file in place: ignored
       return 1;
     }
     failure = errno;
@@ -303,6 +305,12 @@ int ofiGetString(int fd, int size, char* line) {
   }
   line[length] = '\0';
   return any ? 1 : 0;
+}
+
+int ofiSyncFolderOf(const CXString& path) {
+  const char* name = path.getCharBuf();
+  if (!name) return 0;
+  return noFileErr(syncFolderOf(name), kofiErrIO, name);
 }
 
 int ofiFlushFile() { return 1; }

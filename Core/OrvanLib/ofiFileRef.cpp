@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CPackOwner.h"
 #include "CXString.h"
 #include "ofiInternal.h"
 #include "ommMemory.h"
@@ -20,21 +21,6 @@ namespace {
 
 constexpr u32 kTextType = "text"_4cc;
 constexpr u32 kUnicodeType = "UChr"_4cc;
-
-// Frees the pack it holds unless it is released.
-class CPackOwner {
- public:
-  CPackOwner() = default;
-  ~CPackOwner() { upkDispose(pack); }
-  CPackOwner(const CPackOwner&) = delete;
-  CPackOwner& operator=(const CPackOwner&) = delete;
-  unsigned char** release() {
-    unsigned char** held = pack;
-    pack = nullptr;
-    return held;
-  }
-  unsigned char** pack = nullptr;
-};
 
 // The mount point and the path elements behind it of an absolute path.
 struct tPathElements {

@@ -9,10 +9,12 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "CBaseDL.h"
 #include "CPixelMap.h"
+#include "CXString.h"
 #include "IDataStream.h"
 #include "pngUtils.h"
 #include "uerErrors.h"
@@ -141,6 +143,128 @@ void writeStep(void* argument) noexcept {
   png_write_end(writer->png, writer->info);
 }
 
+// ---- Reading
+
+// The state of one decoding. The data are read as if the missing bytes of
+// the final CRC followed them (`supplied`).
+struct tReader {
+  png_structp png;
+  png_infop info;
+  const u8* data;
+  u32 size;
+  u32 position;
+  u32 supplied;  // bytes of kpngEndChunkCRC after the data
+  CPixelMap* map;
+  u8* base;
+  bool palette;
+  bool gray;
+  char message[160];
+};
+
+// How many bytes of the CRC of an empty "IEND" chunk are missing at the end
+// of the data: 0 unless the data end with that chunk and part of its CRC.
+u32 missingEndCRC(const u8* data, u32 size) {
+  static const u8 kEndChunk[kChunkHeader] = {0, 0, 0, 0, 'I', 'E', 'N', 'D'};
+  for (u32 present = 0; present < kChunkCRC; ++present) {
+    if (size >= kChunkHeader + present &&
+        std::memcmp(data + size - present - kChunkHeader, kEndChunk, kChunkHeader) == 0 &&
+        std::memcmp(data + size - present, kpngEndChunkCRC, present) == 0) {
+      return kChunkCRC - present;
+    }
+  }
+  return 0;
+}
+
+void failWithMessage(png_structp png, png_const_charp message) {
+  auto* reader = static_cast<tReader*>(png_get_error_ptr(png));
+  std::snprintf(reader->message, sizeof(reader->message), "%s", message ? message : "");
+  png_longjmp(png, 1);
+}
+
+void readFromData(png_structp png, png_bytep out, size_t count) noexcept {
+  auto* reader = static_cast<tReader*>(png_get_io_ptr(png));
+  const u64 end = u64(reader->size) + reader->supplied;
+  if (count > end - reader->position) png_error(png, "the PNG data end early");
+  for (; count > 0; --count, ++reader->position) {
+    const u32 at = reader->position;
+    *out++ = at < reader->size ? reader->data[at] : kpngEndChunkCRC[kChunkCRC - reader->supplied + (at - reader->size)];
+  }
+}
+
+// Asks libpng for 8-bit samples: 16-bit samples scaled down, gray below 8
+// bits expanded, transparency turned into alpha. Palette images give their
+// indices, a byte each, which expandPalette turns into colours. Returns the
+// bits per pixel of the rows then read.
+u32 requestRows(tReader* reader) noexcept {
+  png_structp png = reader->png;
+  const int colorType = png_get_color_type(png, reader->info);
+  const int depth = png_get_bit_depth(png, reader->info);
+  if (depth == 16) png_set_scale_16(png);
+  reader->palette = colorType == PNG_COLOR_TYPE_PALETTE;
+  reader->gray = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
+  if (reader->palette) {
+    png_set_packing(png);
+    return png_get_valid(png, reader->info, PNG_INFO_tRNS) ? 32 : 24;
+  }
+  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  const bool alpha = png_get_valid(png, reader->info, PNG_INFO_tRNS);
+  if (alpha) png_set_tRNS_to_alpha(png);
+  return 8 * (png_get_channels(png, reader->info) + (alpha ? 1 : 0));
+}
+
+void readStep(void* argument) noexcept {
+  auto* reader = static_cast<tReader*>(argument);
+  png_structp png = reader->png;
+  const CPixelMap* map = reader->map;
+  png_set_read_fn(png, reader, readFromData);
+  png_read_info(png, reader->info);
+  const u32 bits = requestRows(reader);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, reader->info);
+  if (png_get_image_width(png, reader->info) != map->width || png_get_image_height(png, reader->info) != map->height ||
+      bits != map->bitsPerPixel || png_get_rowbytes(png, reader->info) > map->rowBytes) {
+    png_error(png, "the PNG image does not have the size and depth of the thumbnail");
+  }
+  for (int pass = 0; pass < passes; ++pass) {
+    for (u32 y = 0; y < map->height; ++y) png_read_row(png, reader->base + u64(y) * map->rowBytes, nullptr);
+  }
+  png_read_end(png, nullptr);
+}
+
+// Replaces the palette indices at the start of each row by their colours
+// (and alpha), from the last pixel back, so that no index is overwritten
+// before it is read. 0 for an index beyond the palette.
+int expandPalette(const tReader* reader) {
+  png_colorp colors = nullptr;
+  int count = 0;
+  png_bytep alpha = nullptr;
+  int alphaCount = 0;
+  png_get_PLTE(reader->png, reader->info, &colors, &count);
+  png_get_tRNS(reader->png, reader->info, &alpha, &alphaCount, nullptr);
+  const CPixelMap* map = reader->map;
+  const u32 step = map->bitsPerPixel / 8;
+  for (u32 y = 0; y < map->height; ++y) {
+    u8* row = reader->base + u64(y) * map->rowBytes;
+    for (u32 x = map->width; x-- > 0;) {
+      const u8 index = row[x];
+      if (index >= count) return 0;
+      u8* pixel = row + u64(x) * step;
+      pixel[0] = colors[index].red, pixel[1] = colors[index].green, pixel[2] = colors[index].blue;
+      if (step == 4) pixel[3] = index < alphaCount ? alpha[index] : 255;
+    }
+  }
+  return 1;
+}
+
+// Turns gray brightness (black 0) into the map's gray indices.
+void invertGray(const CPixelMap* map, u8* base) {
+  const u32 step = map->bitsPerPixel / 8;
+  for (u32 y = 0; y < map->height; ++y) {
+    u8* pixel = base + u64(y) * map->rowBytes;
+    for (u32 x = 0; x < map->width; ++x, pixel += step) *pixel = u8(~*pixel);
+  }
+}
+
 // Runs step(argument): 1 when it returned, 0 when libpng's error function
 // ended it.
 int runGuarded(png_structp png, void (*step)(void*), void* argument) {
@@ -232,6 +356,8 @@ int readPNGInfo(CPNGSource& source, u32* width, u32* height, u32* bits, int* isC
 
 }  // namespace
 
+const u8 kpngEndChunkCRC[4] = {0xAE, 0x42, 0x60, 0x82};
+
 int pngIsPNGBuffer(const void* data, u32 size) {
   return size >= sizeof(kSignature) && std::memcmp(data, kSignature, sizeof(kSignature)) == 0;
 }
@@ -269,4 +395,31 @@ int CPixelMap::pixelMapToPNG(unsigned char** handle) {
   }
   png_destroy_write_struct(&png, &info);
   return written;
+}
+
+int pngDecodeIntoPixelMap(const void* data, u32 size, CPixelMap* map) {
+  tReader reader{};
+  reader.data = static_cast<const u8*>(data);
+  reader.size = size;
+  reader.supplied = missingEndCRC(reader.data, size);
+  reader.map = map;
+  if (!map->pixels) return 0;
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, failWithMessage, dropWarning);
+  if (!reader.png) return uerNoError(1000);
+  reader.info = png_create_info_struct(reader.png);
+  int decoded = 0;
+  if (reader.info) {
+    upmPixelsLocked px(map);
+    reader.base = px.base();
+    decoded = runGuarded(reader.png, readStep, &reader);
+    if (decoded && reader.palette && !expandPalette(&reader)) {
+      std::snprintf(reader.message, sizeof(reader.message), "a palette index beyond the palette");
+      decoded = 0;
+    }
+    if (decoded && reader.gray) invertGray(map, reader.base);
+  }
+  png_destroy_read_struct(&reader.png, &reader.info, nullptr);
+  if (decoded) return 1;
+  CXString message(reader.message);
+  return uerNoErrorParam(2020, &message);
 }

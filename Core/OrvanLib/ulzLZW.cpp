@@ -88,9 +88,9 @@ struct ByteValues {
 };
 constexpr ByteValues kByteValues;
 
-// Decodes into exactly `length` bytes. The rules on width, reset and the
-// code that names the entry not yet complete mirror the encoder's, one entry
-// later.
+// Decodes into exactly `length` bytes, up to and including the end code. The
+// rules on width, reset and the code that names the entry not yet complete
+// mirror the encoder's, one entry later.
 int decode(CodeReader& reader, unsigned char* destination, u32 length) {
   void* block;
   if (!ommNewPtr(kTableSize * sizeof(DecoderEntry), &block)) return 0;
@@ -107,6 +107,7 @@ int decode(CodeReader& reader, unsigned char* destination, u32 length) {
       count = room;
       failed = true;
     }
+    if (count == 0) return;  // an empty destination may have no address
     std::memcpy(out, start, count);
     out += count;
   };
@@ -117,7 +118,10 @@ int decode(CodeReader& reader, unsigned char* destination, u32 length) {
   u32 previousLength = 0;
   if (!reader.get(width, &code) || code != kClearCode) failed = true;
 
-  while (!failed && code != kEndCode && out < end) {
+  // A full destination still needs the end code (after a clear code, when
+  // the encoder's table filled with the last string): a stream that goes on
+  // or stops short of it is damaged.
+  while (!failed && code != kEndCode) {
     const unsigned char* start = out;
     if (code == kClearCode) {
       width = kMinWidth;
@@ -157,7 +161,7 @@ int decode(CodeReader& reader, unsigned char* destination, u32 length) {
     }
     previousStart = start;
     previousLength = u32(out - start);
-    if (failed || out == end) break;
+    if (failed) break;
     if (!reader.get(width, &code)) failed = true;
   }
 

@@ -1,8 +1,8 @@
 // The reader framework through which the system reads all XML: it feeds the
 // expat parser from a memory buffer or a data stream and hands the parser's
 // events to a table of callbacks. Documents are built from those events by
-// parseToNewDocument (xmlRead.h has the plain functions); other builders,
-// such as the pack readers, bring callbacks of their own.
+// parseToNewDocument (xmlRead.h has the plain functions), packs by
+// parseToNewPack (xmlPackXML.h).
 //
 // The parser runs with namespace processing and the separator "#": a name in
 // a namespace reaches the callbacks as the namespace URI, "#" and the local
@@ -92,6 +92,9 @@ class CXMLReaderBase {
   // xmlCreateNewDocument); *out carries one reference for the caller. On
   // failure the half-built document is released and *out is null.
   int parseToNewDocument(IDOMDocument** out);
+  // Parses the source as the pack XML form into a new pack handle for the
+  // caller (xmlPackXML.h, xmlBufferToPack); on failure *out is untouched.
+  int parseToNewPack(unsigned char*** out);
   // Ends the running parse with failure; for callbacks that meet input they
   // refuse.
   void stopParsing();

@@ -191,6 +191,10 @@ class CXString {
   // ---- Comparison: -1, 0 or 1
 
   int compareTo(const CXString& other, tStringComparisonMode mode) const;
+  // Collation in the locale of the language (CLocaleDescriptor.h); mode 1
+  // ignores letter case but not accents. 0 after any failure, which
+  // records no error.
+  int compareTo(const CXString& other, u32 languageID, tStringComparisonMode mode) const;
   bool equals(const CXString& other, tStringComparisonMode mode) const { return compareTo(other, mode) == 0; }
   bool operator==(const CXString& other) const { return compareTo(other, kStringCompareExact) == 0; }
   bool operator!=(const CXString& other) const { return compareTo(other, kStringCompareExact) != 0; }

@@ -55,8 +55,9 @@ class IDOMNamedNodeMap : public IUnknown {
  public:
   // The attribute of that local name without namespace.
   virtual tResultCode getNamedItem(const CXString& name, IDOMNode** out) = 0;
-  // Adds the attribute, replacing one of the same URI and name; the
-  // replaced one is not handed back.
+  // Adds the attribute last, replacing one of the same URI and local name;
+  // the replaced one is not handed back. A node without a name, or one in
+  // another element's map, is refused.
   virtual tResultCode setNamedItem(IDOMNode* node) = 0;
   virtual tResultCode removeNamedItem(const CXString& name, IDOMNode** out) = 0;
   // The attribute at `index` in the order they were added.

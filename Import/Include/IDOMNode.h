@@ -61,8 +61,11 @@ class IDOMNode : public IUnknown {
  public:
   // ---- Changing the children. Children are linked, and compared, by the
   // interface pointer under which they were inserted. A node inserted while
-  // it has a parent is first removed from it. An attribute takes no
-  // children, and a node of another document is refused.
+  // it has a parent is first removed from it (refused when it is linked
+  // there under another pointer). An attribute takes no children; a node of
+  // another document, a document, and the node itself or one of its
+  // ancestors are refused. Inserting a document fragment moves its children
+  // instead, in their order.
 
   // Inserts `newChild` before `refChild`; appends it when `refChild` is
   // null or not a child of this node.

@@ -1,11 +1,22 @@
-// The URIs of the system's XML namespaces. Writers and readers of a file
-// compare them exactly, so every file of one kind uses the constant here.
+// The namespace URIs of the system's own XML forms. Files written by one
+// installation are read by another, and readers compare URIs exactly, so
+// each URI is spelled once, here, and never changes.
 
 #ifndef VELMORA_NAMESPACES_H
 #define VELMORA_NAMESPACES_H
 
-// The configuration namespace of server-side configuration files and of the
-// Java VM configuration files (JVMConfig.xml and its kin).
-constexpr char kServerConfigNamespaceURI[] = "http://www.velmora.org/ns/ServerConfig/1.0";
+// The host of every namespace of the system; each namespace is this base
+// followed by the path of its form and version.
+#define VELMORA_NAMESPACE_BASE "http://www.velmora.org"
+
+// The pack XML form (xmlPackXML.h, Core/OrvanLib/doc/pack_xml_form.md).
+inline constexpr char kVelmoraPackageNamespace[] = VELMORA_NAMESPACE_BASE "/XML/ns/Package/1.0";
+
+// Server-side configuration files and the Java VM configuration files
+// (JVMConfig.xml and its kin).
+inline constexpr char kServerConfigNamespaceURI[] = VELMORA_NAMESPACE_BASE "/ns/ServerConfig/1.0";
+// client.xml, the configuration file of every process that is not
+// server-side.
+inline constexpr char kClientConfigNamespaceURI[] = VELMORA_NAMESPACE_BASE "/ns/ClientConfig/1.0";
 
 #endif  // VELMORA_NAMESPACES_H

@@ -116,6 +116,9 @@ int ofiGetString(int fd, int size, char* line);
 // that cannot be created is reported with the file layer's error for the
 // system's reason (2006 by default).
 int ofiReplaceFile(const CXString& path, const void* data, u32 size);
+// Forces the entry of the file `path` in its folder to disk, so that a file
+// just created or renamed there is still found after a crash. Default 2000.
+int ofiSyncFolderOf(const CXString& path);
 int ofiFlushFile();       // returns 1
 int ofiAdjustDateTime();  // returns 1 and changes nothing
 

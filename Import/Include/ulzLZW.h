@@ -23,7 +23,8 @@ extern "C" {
 unsigned char* ulzCompressLZW(unsigned char** source, unsigned char** destination, int sourceLength);
 
 // Decompresses into exactly `destinationLength` bytes; 1 when the stream was
-// valid and filled the destination exactly, else 0. The source length is
+// valid, filled the destination exactly and ended there with its end code,
+// else 0. The source length is
 // not known, so a damaged stream can make it read past the compressed data:
 // use ulzDecompressLZWBounded whenever the length is known.
 int ulzDecompressLZW(const unsigned char* source, unsigned char* destination, int destinationLength);

@@ -42,6 +42,15 @@ inline void ummWriteBE16(u8* bytes, u16 value) {
   bytes[0] = u8(value >> 8);
   bytes[1] = u8(value);
 }
+inline void ummWriteBE32(u8* bytes, u32 value) {
+  ummWriteBE16(bytes, u16(value >> 16));
+  ummWriteBE16(bytes + 2, u16(value));
+}
+inline u64 ummReadBE64(const u8* bytes) { return u64(ummReadBE32(bytes)) << 32 | ummReadBE32(bytes + 4); }
+inline void ummWriteBE64(u8* bytes, u64 value) {
+  ummWriteBE32(bytes, u32(value >> 32));
+  ummWriteBE32(bytes + 4, u32(value));
+}
 inline void ummWriteLE16(u8* bytes, u16 value) {
   bytes[0] = u8(value);
   bytes[1] = u8(value >> 8);

@@ -1,6 +1,6 @@
 // The pack helpers of the base library that work on pack objects
-// (CPackUtils.h), with the real pack object: copying entries, comparing
-// packs, and the stream forms.
+// (CPackUtils.h, xmlPackXML.h), with the real pack object: copying entries,
+// comparing packs, the stream forms and the XML form.
 
 #include "CPackUtils.h"
 
@@ -15,6 +15,7 @@
 #include "TestErrors.h"
 #include "TestStreams.h"
 #include "upkPack.h"
+#include "xmlPackXML.h"
 
 namespace {
 
@@ -171,6 +172,22 @@ TEST_F(PackObjectHelpers, DumpingReadsWithoutChanging) {
     CPackUtils::dumpPack(pack);
     EXPECT_EQ(before, bytesOf(pack));
   }
+  takeError();
+}
+
+TEST_F(PackObjectHelpers, APackObjectIsWrittenAsXMLAsItsContentsAre) {
+  tPackRef pack = record("ab");
+  pack->putString("Name"_4cc, CXString("x<y"));
+  unsigned char** contents = nullptr;
+  ASSERT_EQ(kcomSuccess, pack->copyToPackHdl(&contents));
+  MemoryStream fromObject, fromHandle;
+  ASSERT_EQ(1, xmlIPackToXMLDataStream(pack, 0, 1, &fromObject));
+  ASSERT_EQ(1, xmlPackToXMLDataStream(contents, 0, 1, &fromHandle));
+  upkDispose(contents);
+  EXPECT_EQ(fromHandle.bytes, fromObject.bytes);
+
+  MemoryStream stream;
+  EXPECT_EQ(0, xmlIPackToXMLDataStream(newPack(), 0, 1, &stream));
   takeError();
 }
 

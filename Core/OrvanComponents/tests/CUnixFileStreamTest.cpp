@@ -27,6 +27,16 @@ namespace {
 
 typedef CInterfacePtr<IDataStream> tStreamRef;
 
+// The process's descriptor open on `path`, or -1.
+int descriptorOf(const std::string& path) {
+  const std::filesystem::path file = std::filesystem::canonical(path);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored) == file) return std::stoi(entry.path().filename());
+  }
+  return -1;
+}
+
 constexpr unsigned kCannotOpen = 3;
 constexpr unsigned kReadFailed = 15;
 constexpr unsigned kWriteFailed = 16;
@@ -142,6 +152,22 @@ TEST_F(FileStream, SizingKeepsThePosition) {
   EXPECT_EQ(kcomSuccess, stream->flush());
 }
 
+TEST_F(FileStream, AFailedSyncFailsTheFlush) {
+  const std::string path = makeFile("file", "0123456789");
+  const tStreamRef stream = open(path, 1);
+  const int descriptor = descriptorOf(path);
+  ASSERT_GE(descriptor, 0);
+  // Take the descriptor away for the flush, then give it back.
+  const int saved = dup(descriptor);
+  ASSERT_EQ(0, close(descriptor));
+  EXPECT_EQ(kcomFailure, stream->flush());
+  const tTakenError error = takeErrorDetails();
+  ASSERT_EQ(descriptor, dup2(saved, descriptor));
+  close(saved);
+  EXPECT_EQ(kWriteFailed, error.number);
+  EXPECT_EQ(EBADF, error.native);
+}
+
 TEST_F(FileStream, GrowingWritesZerosInPiecesOf32768Bytes) {
   const std::string path = makeFile("file", "0123456789");
   CCountingFileStream* const stream = new CCountingFileStream;
@@ -169,12 +195,7 @@ TEST_F(FileStream, AnUnavailableResourceFailsWithItsSystemErrorNumber) {
   ASSERT_NE(nullptr, static_cast<IDataStream*>(stream));
   // The stream's descriptor, made non-blocking: an empty pipe then answers
   // "temporarily unavailable" to every read.
-  const std::filesystem::path fifo = std::filesystem::canonical(path);
-  int descriptor = -1;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ignored;
-    if (std::filesystem::read_symlink(entry.path(), ignored) == fifo) descriptor = std::stoi(entry.path().filename());
-  }
+  const int descriptor = descriptorOf(path);
   ASSERT_GE(descriptor, 0);
   ASSERT_EQ(0, fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK));
 

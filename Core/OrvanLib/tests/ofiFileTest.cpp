@@ -87,6 +87,12 @@ TEST_F(FileLayer, WritingNeedsAWriteBit) {
   ofiClose(groupWritable);
 }
 
+TEST_F(FileLayer, AFolderEntryIsSyncedOnlyWhereTheFolderExists) {
+  EXPECT_EQ(1, ofiSyncFolderOf(CXString(folder.writeFile("new.redo", "").c_str())));
+  EXPECT_EQ(0, ofiSyncFolderOf(CXString(folder.path("missing/new.redo").c_str())));
+  EXPECT_EQ(2008u, takeError());
+}
+
 TEST_F(FileLayer, ANameStoredDecomposedIsFoundByItsComposedForm) {
   const std::string decomposed = "Cafe\xCC\x81.txt";  // e + combining acute accent
   const std::string composed = "Caf\xC3\xA9.txt";

@@ -53,6 +53,8 @@ TEST(LZW, SingleByte) {
   Bytes out(1);
   EXPECT_EQ(1, decompress(stream, &out));
   EXPECT_EQ(0x41, out[0]);
+  Bytes none;
+  EXPECT_EQ(0, decompress(stream, &none));
 }
 
 TEST(LZW, CodeForTheEntryStillBeingBuilt) {
@@ -120,7 +122,7 @@ TEST(LZW, DestinationSizeRules) {
     int result;
   } cases[] = {
       {7, 1},  // exact
-      {4, 1},  // fills at the end of a string; the rest is not read
+      {4, 0},  // fills at the end of a string, but the stream goes on
       {5, 0},  // a string crosses the end
       {8, 0},  // the end code comes first
   };
@@ -155,9 +157,8 @@ TEST(LZW, DamagedStreamsFail) {
   ummPutBits(258, entryAfterClear.data(), 9, 9);
   EXPECT_EQ(0, decompress(entryAfterClear, &out));
 
-  // The data codes end at bit 45; from 6 bytes on the destination fills
-  // before the end code is needed.
-  for (size_t cut = 0; cut < 6; ++cut) {
+  // Every cut loses at least part of the end code.
+  for (size_t cut = 0; cut < good.size(); ++cut) {
     SCOPED_TRACE(cut);
     EXPECT_EQ(0, decompress(Bytes(good.begin(), good.begin() + cut), &out));
   }

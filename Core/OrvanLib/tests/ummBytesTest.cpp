@@ -40,6 +40,16 @@ TEST(Bytes, CompareWordsIsUnsigned) {
   EXPECT_EQ(0, ummCompareWords(a, b, 0));
 }
 
+TEST(Bytes, BigEndianNumbersPutTheMostSignificantByteFirst) {
+  u8 bytes[8] = {};
+  ummWriteBE64(bytes, 0x0102030405060708ull);
+  EXPECT_EQ(0, std::memcmp(bytes, "\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+  EXPECT_EQ(0x0102030405060708ull, ummReadBE64(bytes));
+  ummWriteBE32(bytes, 0xFEDCBA98u);
+  EXPECT_EQ(0, std::memcmp(bytes, "\xFE\xDC\xBA\x98\x05", 5));
+  EXPECT_EQ(0xFEDCBA98u, ummReadBE32(bytes));
+}
+
 TEST(Hex, EveryByteRoundTrips) {
   unsigned char all[256];
   for (int i = 0; i < 256; ++i) all[i] = static_cast<unsigned char>(i);

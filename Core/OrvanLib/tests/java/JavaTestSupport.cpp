@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "IComponentsFactory.h"
 #include "VelmoraNamespaces.h"
+#include "comRegistry.h"
+#include "jniJavaHost.h"
 #include "ofiFiles.h"
 
 namespace {
@@ -97,4 +100,47 @@ std::string systemProperty(JNIEnv* env, const char* name) {
   const std::string text = chars ? chars : "";
   env->ReleaseStringUTFChars(value, chars);
   return text;
+}
+
+std::u16string javaText(JNIEnv* env, jstring text) {
+  if (!text) return u"<null>";
+  const jsize length = env->GetStringLength(text);
+  std::u16string units(size_t(length), u'\0');
+  env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(units.data()));
+  return units;
+}
+
+jstring newJavaText(JNIEnv* env, const std::u16string& text) {
+  return env->NewString(reinterpret_cast<const jchar*>(text.data()), jsize(text.size()));
+}
+
+std::string javaClassName(JNIEnv* env, jobject object) {
+  const jclass type = env->GetObjectClass(object);
+  const jclass classClass = env->GetObjectClass(type);
+  const jmethodID getName = env->GetMethodID(classClass, "getName", "()Ljava/lang/String;");
+  const jstring name = static_cast<jstring>(env->CallObjectMethod(type, getName));
+  if (!noException(env) || !name) return "<none>";
+  const char* chars = env->GetStringUTFChars(name, nullptr);
+  const std::string text = chars ? chars : "";
+  env->ReleaseStringUTFChars(name, chars);
+  return text;
+}
+
+jobject newJavaObjectOf(JNIEnv* env, const char* className) {
+  const jclass type = env->FindClass(className);
+  const jmethodID constructor = type ? env->GetMethodID(type, "<init>", "()V") : nullptr;
+  const jobject object = constructor ? env->NewObject(type, constructor) : nullptr;
+  noException(env);
+  return object;
+}
+
+JNIEnv* attachedEnv() {
+  JNIEnv* env = nullptr;
+  EXPECT_EQ(1, jniAttachCurrentThread(&env));
+  return env;
+}
+
+void registerOrvanComponents() {
+  const osFileSpec path(ORVANCOMPONENTS_MODULE_PATH);
+  ASSERT_EQ(1, comregRegister(&path, &CLSID_CComponentsFactory, nullptr, nullptr, 0, nullptr));
 }

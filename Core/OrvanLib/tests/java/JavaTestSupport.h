@@ -74,4 +74,18 @@ bool callStaticBoolean(JNIEnv* env, const char* className, const char* method);
 void callStaticVoid(JNIEnv* env, const char* className, const char* method);
 std::string systemProperty(JNIEnv* env, const char* name);
 
+// ---- Reading Java values in the conversion tests
+
+// The string's UTF-16 units; "<null>" for a null string.
+std::u16string javaText(JNIEnv* env, jstring text);
+jstring newJavaText(JNIEnv* env, const std::u16string& text);
+// The dotted name of the object's class.
+std::string javaClassName(JNIEnv* env, jobject object);
+// An object of class `className` made with its no-argument constructor.
+jobject newJavaObjectOf(JNIEnv* env, const char* className);
+// The attached main thread's environment, starting the fixture machine.
+JNIEnv* attachedEnv();
+// Registers the pack objects of OrvanComponents as the components factory.
+void registerOrvanComponents();
+
 #endif  // ORVANLIB_TESTS_JAVA_TEST_SUPPORT_H

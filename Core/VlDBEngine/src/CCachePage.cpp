@@ -1,0 +1,266 @@
+// One cached page (CCachePage.h). Buffers come from the page-memory budget
+// (CCacheResourceMgr.h) or, when it refuses, from an unused page of any
+// file through the global cache (CGlobalCache.h).
+
+#include "CCachePage.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "CCacheResourceMgr.h"
+#include "CCachedPhysicalFile.h"
+#include "CCthLockGuard.h"
+#include "CGlobalCache.h"
+#include "VlDBEngineErrors.h"
+#include "uerErrors.h"
+
+typedef CCthLockGuard<CCommonSimpleLock> tGuard;
+
+CCachePage::CCachePage(CCachedPhysicalFile* file, int logicalFile, unsigned page, int lowPriority)
+    : m_logicalFile(logicalFile), m_page(page), m_lowPriority(lowPriority), m_file(file) {}
+
+CCachePage::~CCachePage() {
+  assert(m_referenceCount == 0);
+  CGlobalCache::getInstance()->removePageFromLists(this);
+  flushLocked();
+  if (m_buffer) CCacheResourceMgr::getInstance()->releasePageBuffer(m_buffer, kPageSize);
+}
+
+int CCachePage::swapsBytes() { return m_swapProc && m_file->isSwapped() ? 1 : 0; }
+
+void CCachePage::convert(unsigned char* buffer, tSwapDirection direction) {
+  m_swapProc(m_swapContext, buffer, kPageSize, m_page, direction);
+}
+
+void CCachePage::pinLocked(unsigned char** data) {
+  assert(m_buffer);
+  *data = m_buffer;
+  ++m_pinCount;
+  if (m_access != kPageAccessRead) m_dirty = 1;
+}
+
+int CCachePage::getBasePointer(unsigned char** data) {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  pinLocked(data);
+  return 1;
+}
+
+int CCachePage::getBasePointer_diskByteOrder(unsigned char** data) {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  pinLocked(data);
+  // A second pointer in disk order must not convert the buffer back.
+  if (swapsBytes() && !m_inDiskOrder) {
+    convert(m_buffer, kSwapHostToDisk);
+    m_inDiskOrder = 1;
+  }
+  return 1;
+}
+
+int CCachePage::releaseBasePointer() {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  assert(m_pinCount > 0);
+  if (m_pinCount > 0) --m_pinCount;
+  if (m_pinCount == 0 && m_buffer && m_inDiskOrder) {
+    convert(m_buffer, kSwapDiskToHost);
+    m_inDiskOrder = 0;
+  }
+  return 1;
+}
+
+int CCachePage::getData_diskByteOrder(unsigned char* destination) {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  if (!m_buffer) return uerNoError(kdbeErrInvalidArgument);
+  memcpy(destination, m_buffer, kPageSize);
+  if (swapsBytes() && !m_inDiskOrder) convert(destination, kSwapHostToDisk);
+  return 1;
+}
+
+namespace {
+
+int rangeInPage(int offset, int length) {
+  return offset >= 0 && length >= 0 && (long long)offset + length <= CCachePage::kPageSize ? 1 : 0;
+}
+
+}  // namespace
+
+int CCachePage::readBytes(unsigned char* destination, int offset, int length) {
+  if (!rangeInPage(offset, length)) return uerNoError(kdbeErrOutOfRange);
+  unsigned char* data = nullptr;
+  if (!getBasePointer(&data)) return 0;
+  memcpy(destination, data + offset, size_t(length));
+  return releaseBasePointer();
+}
+
+int CCachePage::writeBytes(const unsigned char* source, int offset, int length) {
+  if (!rangeInPage(offset, length)) return uerNoError(kdbeErrOutOfRange);
+  if (!m_file->getWritePerm()) return uerNoError(kdbeErrReadOnly);
+  unsigned char* data = nullptr;
+  if (!getBasePointer(&data)) return 0;
+  {
+    tGuard guard(m_pageLock);
+    if (!guard.locked()) return 0;
+    m_dirty = 1;
+  }
+  memcpy(data + offset, source, size_t(length));
+  return releaseBasePointer();
+}
+
+int CCachePage::setSwapProc(tPageSwapProc procedure, void* context) {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  // The buffer was loaded as stored, without a procedure to convert it.
+  if (procedure && procedure != m_swapProc && m_file->isSwapped() && m_buffer) {
+    procedure(context, m_buffer, kPageSize, m_page, kSwapDiskToHost);
+    if (m_access != kPageAccessRead) m_dirty = 1;
+  }
+  m_swapProc = procedure;
+  m_swapContext = context;
+  return 1;
+}
+
+int CCachePage::flushLocked() {
+  if (!m_dirty) return 1;
+  assert(m_buffer);
+  // A buffer handed out in disk order is written as it is.
+  const int convertsBuffer = swapsBytes() && !m_inDiskOrder;
+  if (convertsBuffer) convert(m_buffer, kSwapHostToDisk);
+  const int written = m_file->writeLogicalFilePage(m_buffer, m_logicalFile, m_page);
+  if (convertsBuffer) convert(m_buffer, kSwapDiskToHost);
+  if (!written) return 0;
+  m_access = kPageAccessRead;
+  m_dirty = 0;
+  return 1;
+}
+
+int CCachePage::flush() {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  return flushLocked();
+}
+
+unsigned CCachePage::AddRef() {
+  tGuard guard(m_referenceLock);
+  return ++m_referenceCount;
+}
+
+unsigned CCachePage::Release() {
+  // Under the page lock, so that the page enters a list only while
+  // unreferenced and no prepareForAccess runs between count and list.
+  tGuard guard(m_pageLock);
+  unsigned count = 0;
+  {
+    tGuard referenceGuard(m_referenceLock);
+    assert(m_referenceCount > 0);
+    if (m_referenceCount > 0) --m_referenceCount;
+    count = m_referenceCount;
+  }
+  int dirty = 0;
+  if (count == 0) assignLocked(&dirty);
+  guard.unlock();
+  // The file takes its own locks, which come before the page lock.
+  if (dirty) m_file->setDirty();
+  return count;
+}
+
+int CCachePage::isFromTempFile() { return m_file->isTempFile() == 0 ? 1 : 0; }
+
+int CCachePage::isDirty() {
+  tGuard guard(m_pageLock);
+  return m_dirty;
+}
+
+void CCachePage::clearDirtyFlag() {
+  tGuard guard(m_pageLock);
+  m_dirty = 0;
+}
+
+int CCachePage::hasPageBuffer() {
+  tGuard guard(m_pageLock);
+  return m_buffer ? 1 : 0;
+}
+
+tPageAccess CCachePage::getAccessState() {
+  tGuard guard(m_pageLock);
+  return m_access;
+}
+
+CFileCache* CCachePage::peekIFileCache() const { return m_file->peekFileCache(); }
+
+int CCachePage::loadLocked(unsigned char* buffer, tPageAccess access) {
+  if (access != kPageAccessNew) {
+    if (!m_file->readLogicalFilePage(buffer, m_logicalFile, m_page)) {
+      // No half-read content stays: the next access reads the page again.
+      CCacheResourceMgr::getInstance()->releasePageBuffer(buffer, kPageSize);
+      return 0;
+    }
+    if (swapsBytes()) convert(buffer, kSwapDiskToHost);
+  }
+  m_buffer = buffer;
+  m_access = access;
+  m_dirty = 0;
+  return 1;
+}
+
+// Write access makes the state write; so does new access on a page only
+// read so far, and read access on a new page that was not flushed yet, so
+// that the page is written at the next flush. The write state sticks until
+// a flush writes the page.
+void CCachePage::mergeAccessLocked(tPageAccess access) {
+  if (access == kPageAccessWrite || (access == kPageAccessNew && m_access == kPageAccessRead) ||
+      (access == kPageAccessRead && m_access == kPageAccessNew))
+    m_access = kPageAccessWrite;
+}
+
+int CCachePage::prepareForAccess(tPageAccess access) {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  if (!CGlobalCache::getInstance()->removePageFromLists(this)) return 0;
+  if (m_buffer) {
+    mergeAccessLocked(access);
+  } else {
+    unsigned char* buffer = nullptr;
+    if (!CCacheResourceMgr::getInstance()->tryAllocPageBuffer(kPageSize, &buffer) &&
+        !CGlobalCache::getInstance()->getCachePage(&buffer))
+      return 0;
+    if (!loadLocked(buffer, access)) return 0;
+  }
+  AddRef();
+  return 1;
+}
+
+int CCachePage::tryToReleasePageBuffer(unsigned char** buffer) {
+  if (!m_pageLock.tryLock()) return 0;
+  int handedOver = 0;
+  if (m_buffer && m_referenceLock.lock()) {
+    if (m_referenceCount == 0 && flushLocked()) {
+      *buffer = m_buffer;
+      m_buffer = nullptr;
+      handedOver = 1;
+    }
+    m_referenceLock.unlock();
+  }
+  m_pageLock.unlock();
+  return handedOver;
+}
+
+int CCachePage::assignLocked(int* dirty) {
+  *dirty = m_dirty;
+  // Without a buffer the page has nothing to give to another.
+  if (!m_buffer) return 1;
+  return CGlobalCache::getInstance()->assignPageToList(this, m_dirty ? kDirtyPageList : kCleanPageList,
+                                                       m_lowPriority ? kListTail : kListFront);
+}
+
+int CCachePage::assignToCleanOrDirtyList() {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  int dirty = 0;
+  const int assigned = assignLocked(&dirty);
+  guard.unlock();
+  if (dirty) m_file->setDirty();
+  return assigned;
+}

@@ -1,0 +1,130 @@
+// CCachePage: one cached page of a logical file (CFileCache.h). It holds
+// at most one 32768-byte buffer with the page's content in host byte order,
+// the access granted so far, a dirty flag, a pin count for data pointers
+// handed out and a reference count for its users. A page that nobody
+// references is kept in the global cache's clean or dirty list
+// (CGlobalCache.h), where another page that needs a buffer may take its
+// buffer, after writing it if it is dirty; it reloads its content when it
+// is used again.
+//
+// Results: 1 on success, 0 with the engine error raised. Invariants: a page
+// without a buffer is never dirty; the access state goes back to read only
+// through a flush that wrote the page; a referenced page never loses its
+// buffer, so data pointers stay valid while the page is referenced.
+// Lock order: the page lock, then the reference lock, then the global
+// cache's lock.
+
+#ifndef CCACHE_PAGE_H
+#define CCACHE_PAGE_H
+
+#include "CPageListLink.h"
+#include "CommonLocks.h"
+
+class CCachedPhysicalFile;
+class CFileCache;
+
+// How a page is used: read, written, or new (the caller overwrites the
+// whole page, so it is not loaded).
+enum tPageAccess : int { kPageAccessRead = 0, kPageAccessWrite = 1, kPageAccessNew = 2 };
+// The direction of a byte-order conversion.
+enum tSwapDirection : int { kSwapHostToDisk = 0, kSwapDiskToHost = 1 };
+
+// Converts the words of a page between host and disk byte order in place;
+// installed by the structure that owns the page.
+typedef void (*tPageSwapProc)(void* context, unsigned char* buffer, unsigned length, unsigned page,
+                              tSwapDirection direction);
+
+class CCachePage : public CPageListLink {
+ public:
+  static constexpr unsigned kPageSize = 32768;
+
+  // A page without buffer, access read, clean and unreferenced.
+  CCachePage(CCachedPhysicalFile* file, int logicalFile, unsigned page, int lowPriority);
+  // Flushes the page, takes it out of the global lists and gives its buffer
+  // back to the budget. REQUIRES: nobody references the page.
+  virtual ~CCachePage();
+
+  // The buffer, pinned; a page opened for writing (access not read) counts
+  // as dirty from here on. Always 1.
+  int getBasePointer(unsigned char** data);
+  // As getBasePointer, with the buffer converted to disk byte order while
+  // it is pinned when a swap procedure is installed and the file swapped.
+  int getBasePointer_diskByteOrder(unsigned char** data);
+  // Unpins; the last unpin converts a buffer handed out in disk order back.
+  int releaseBasePointer();
+  // The page's bytes in disk order into `destination` (32768 bytes); the
+  // page's own buffer is not changed.
+  int getData_diskByteOrder(unsigned char* destination);
+
+  // Copy `length` bytes at `offset` of the page. A range outside the page:
+  // 8010, nothing copied. Writing into a file not open for writing: 8042.
+  int readBytes(unsigned char* destination, int offset, int length);
+  int writeBytes(const unsigned char* source, int offset, int length);
+
+  // Installs the owner's conversion; a buffer loaded before is converted
+  // to host order with the new procedure at once.
+  int setSwapProc(tPageSwapProc procedure, void* context);
+
+  // Writes the page if it is dirty; then access read and clean. A clean
+  // page succeeds without writing.
+  int flush();
+
+  // The reference count; the last Release hands the page to the global
+  // cache's lists.
+  unsigned AddRef();
+  unsigned Release();
+
+  // 1 when the page belongs to a temporary file.
+  int isFromTempFile();
+  int getLFileNumber() const { return m_logicalFile; }
+  unsigned getLPageNumber() const { return m_page; }
+  int isLowPriority() const { return m_lowPriority; }
+  int isDirty();
+  void clearDirtyFlag();
+  int hasPageBuffer();
+  tPageAccess getAccessState();
+  CCachedPhysicalFile* getPhysicalFile() const { return m_file; }
+  CFileCache* peekIFileCache() const;
+
+  // ---- For the file cache and the global cache.
+
+  // Makes the page ready for `access` and adds a reference: out of the
+  // global lists; a page without buffer gets one (from the budget, else
+  // from an unused page) and is loaded unless the access is new; a page
+  // with a buffer merges the access (see the source).
+  int prepareForAccess(tPageAccess access);
+  // Hands the page's buffer to `buffer` when the page lock is free at once,
+  // nobody references the page and a flush succeeds; the page is then
+  // without buffer. 1 when the buffer was handed over.
+  int tryToReleasePageBuffer(unsigned char** buffer);
+  // Puts the page into the global dirty or clean list (at the tail when it
+  // is low-priority) and tells the file when it is dirty.
+  int assignToCleanOrDirtyList();
+
+ private:
+  // REQUIRE: the page lock is held.
+  int swapsBytes();
+  void convert(unsigned char* buffer, tSwapDirection direction);
+  void pinLocked(unsigned char** data);
+  int flushLocked();
+  int loadLocked(unsigned char* buffer, tPageAccess access);
+  void mergeAccessLocked(tPageAccess access);
+  int assignLocked(int* dirty);
+
+  int m_logicalFile;
+  unsigned m_page;
+  tPageAccess m_access = kPageAccessRead;
+  int m_lowPriority;
+  int m_dirty = 0;
+  tPageSwapProc m_swapProc = nullptr;
+  void* m_swapContext = nullptr;
+  int m_inDiskOrder = 0;
+  CCommonSimpleLock m_pageLock;
+  unsigned char* m_buffer = nullptr;
+  unsigned m_pinCount = 0;
+  CCachedPhysicalFile* m_file;
+  CCommonSimpleLock m_referenceLock;
+  unsigned m_referenceCount = 0;
+};
+
+#endif  // CCACHE_PAGE_H

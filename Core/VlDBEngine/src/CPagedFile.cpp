@@ -1,0 +1,344 @@
+// The paged file and its redo journal (CPagedFile.h). Relies on the file
+// reference and file stream of OrvanComponents, the transactions of
+// CPagedFileTransaction.h and the finalizer thread of CPagedFileFinalizer.h.
+
+#include "CPagedFile.h"
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+
+#include "CCthLockGuard.h"
+#include "CCthThread.h"
+#include "CPagedFileFinalizer.h"
+#include "CPagedFileTransaction.h"
+#include "CXString.h"
+#include "VlDBEngineErrors.h"
+#include "ommMemory.h"
+#include "uerErrors.h"
+
+namespace {
+
+typedef CCthLockGuard<CCommonSimpleLock> tTransactionGuard;
+typedef CCthLockGuard<CCthRecursiveLock> tDirectGuard;
+
+// Room kept free on the volume beyond the pages a growing file adds.
+constexpr u64 kSparePages = 16;
+
+bool succeeded(tResultCode result) { return !comFailed(result); }
+
+// The order in which recovered transactions are taken up: a missing one
+// first, then by ascending ID.
+bool compareTransactions(CPagedFileTransaction* a, CPagedFileTransaction* b) {
+  if (!a || !b) return !a && b;
+  return a->getTransactionID() < b->getTransactionID();
+}
+
+}  // namespace
+
+CPagedFile::CPagedFile(const tJournalTimings& timings) : m_timings(timings) {}
+
+CPagedFile::~CPagedFile() {
+  if (m_journaling) shutdownTransactions(0);
+}
+
+int CPagedFile::open(IFileRef* file, int forWriting, unsigned pageSize) {
+  assert(pageSize > 0);
+  if (!file || pageSize == 0) return uerNoError(kdbeErrInvalidArgument);
+  m_file = file;
+  m_pageSize = pageSize;
+  file->setUnbuffered();
+  CInterfacePtr<IDataStream> stream;
+  u64 length = 0;
+  if (!succeeded(file->openFile(forWriting ? kFileAccessWrite : kFileAccessRead, &stream)) ||
+      !succeeded(stream->getSize(&length))) {
+    return 0;
+  }
+  tDirectGuard guard(m_directLock);
+  m_stream = stream;
+  m_size = unsigned(std::min<u64>(length / pageSize, 0xFFFFFFFFu));
+  m_openForWriting = forWriting ? 1 : 0;
+  return 1;
+}
+
+int CPagedFile::close() {
+  const int result = m_journaling ? shutdownTransactions(1) : 1;
+  m_openForWriting = 0;
+  tDirectGuard guard(m_directLock);
+  m_stream = nullptr;
+  return result;
+}
+
+// ---- Dispatch by mode
+
+int CPagedFile::readPage(unsigned page, void* data) {
+  return m_journaling ? readPageJournaled(page, data) : readPageDirect(page, data);
+}
+
+int CPagedFile::writePage(unsigned page, const void* data) {
+  return m_journaling ? writePageJournaled(page, data) : writePageDirect(page, data);
+}
+
+int CPagedFile::getSize(unsigned* pages) {
+  if (!m_journaling) return getSizeDirect(pages);
+  tTransactionGuard guard(m_transactionLock);
+  if (!guard.locked()) return 0;
+  *pages = m_size;
+  return 1;
+}
+
+int CPagedFile::setSize(unsigned pages) { return m_journaling ? setSizeJournaled(pages) : setSizeChecked(pages); }
+
+int CPagedFile::flush() {
+  if (!m_journaling) return flushDirect();
+  tTransactionGuard guard(m_transactionLock);
+  return guard.locked() && commitActive();
+}
+
+int CPagedFile::usesJournaling() { return m_journaling; }
+
+int CPagedFile::getIFileRef(IFileRef** file) {
+  *file = nullptr;
+  if (!m_file) return uerNoError(kdbeErrNoObject);
+  *file = m_file;
+  (*file)->AddRef();
+  return 1;
+}
+
+// ---- Direct access
+
+int CPagedFile::readPageDirect(unsigned page, void* data) {
+  tDirectGuard guard(m_directLock);
+  if (!m_stream) return 1;
+  return succeeded(m_stream->setPos(u64(page) * m_pageSize)) && succeeded(m_stream->read(data, m_pageSize));
+}
+
+int CPagedFile::writePageDirect(unsigned page, const void* data) {
+  tDirectGuard guard(m_directLock);
+  if (!m_stream) return 1;
+  return succeeded(m_stream->setPos(u64(page) * m_pageSize)) && succeeded(m_stream->write(data, m_pageSize));
+}
+
+int CPagedFile::setSizeDirect(unsigned pages) {
+  tDirectGuard guard(m_directLock);
+  return !m_stream || succeeded(m_stream->setSize(u64(pages) * m_pageSize));
+}
+
+int CPagedFile::getSizeDirect(unsigned* pages) {
+  tDirectGuard guard(m_directLock);
+  *pages = m_size;
+  return 1;
+}
+
+int CPagedFile::flushDirect() {
+  CInterfacePtr<IDataStream> stream;
+  {
+    tDirectGuard guard(m_directLock);
+    stream = m_stream;
+  }
+  // The sync runs without the lock, so that readers need not wait for it.
+  return !stream || succeeded(stream->flush());
+}
+
+int CPagedFile::setSizeChecked(unsigned pages) {
+  tDirectGuard guard(m_directLock);
+  if (pages > m_size) {
+    unsigned freeBytes = 0;
+    if (!succeeded(m_file->getDiskSpace(&freeBytes))) return 0;
+    if (freeBytes / m_pageSize < u64(pages - m_size) + kSparePages) return uerNoError(kdbeErrDiskFull);
+  }
+  if (!setSizeDirect(pages)) return 0;
+  m_size = pages;
+  return 1;
+}
+
+// ---- Journal mode
+
+int CPagedFile::readPageJournaled(unsigned page, void* data) {
+  // Under the transaction lock, so the finalizer cannot retire the
+  // transaction between the look-up and the read.
+  tTransactionGuard guard(m_transactionLock);
+  if (!guard.locked()) return 0;
+  CPagedFileTransaction* t = nullptr;
+  if (m_pageMap.get(page, &t)) return t->readPage(page, data);
+  return readPageDirect(page, data);
+}
+
+int CPagedFile::writePageJournaled(unsigned page, const void* data) {
+  if (!beginTransaction()) return 0;
+  const int written = m_active->writePage(page, data) && m_pageMap.put(page, m_active);
+  m_transactionLock.unlock();
+  return written;
+}
+
+int CPagedFile::setSizeJournaled(unsigned pages) {
+  if (!beginTransaction()) return 0;
+  m_active->setResultingBaseFileSize(pages);
+  int recorded = 1;
+  for (unsigned page = m_size; recorded && page < pages; ++page) {
+    recorded = m_active->writePage(page, nullptr) && m_pageMap.put(page, m_active);
+  }
+  if (recorded) m_size = pages;
+  m_transactionLock.unlock();
+  return recorded;
+}
+
+int CPagedFile::beginTransaction() {
+  if (!m_transactionLock.lock()) return 0;
+  while (!m_active) {
+    if (!m_finalizer) {
+      // The journal has been shut down: nothing would ever free a
+      // transaction.
+      m_transactionLock.unlock();
+      return uerNoError(kdbeErrNoObject);
+    }
+    m_transactionLock.unlock();
+    void* free = nullptr;
+    if (!m_freePool.dequeue(&free)) return 0;
+    if (!m_transactionLock.lock()) {
+      m_freePool.enqueue(free);
+      return 0;
+    }
+    if (m_active) {
+      // Another writer began one meanwhile.
+      m_freePool.enqueue(free);
+      break;
+    }
+    m_active = static_cast<CPagedFileTransaction*>(free);
+    m_active->setTransactionID(++m_lastID);
+  }
+  return 1;
+}
+
+int CPagedFile::commitActive() {
+  if (!m_active) return 1;
+  if (!m_active->flush() || !m_pending.enqueue(m_active)) return 0;
+  m_active = nullptr;
+  return 1;
+}
+
+int CPagedFile::useJournaling(int on) {
+  if (!on) {
+    if (!m_journaling) return 1;
+    if (!shutdownTransactions(1)) return 0;
+    m_journaling = 0;
+    return 1;
+  }
+  // After a close the flag stays set, but the journal must start again.
+  if (m_journaling && m_finalizer) return 1;
+  if (!m_stream) return uerNoError(kdbeErrNoObject);
+  if (!startJournal()) {
+    shutdownTransactions(0);
+    return 0;
+  }
+  m_journaling = 1;
+  return 1;
+}
+
+int CPagedFile::startJournal() {
+  tTransactionGuard guard(m_transactionLock);
+  if (!guard.locked()) return 0;
+  for (int n = 0; n < kRedoFileCount; ++n) {
+    m_transactions[n] = new (std::nothrow) CPagedFileTransaction;
+    if (!m_transactions[n]) return uerNoError(kdbeErrOutOfMemory);
+    if (!m_transactions[n]->initialize(m_file, n, m_pageSize)) return 0;
+  }
+  if (!queueRecoveredTransactions()) return 0;
+  CXString name;
+  if (!succeeded(m_file->getFileName(&name))) return 0;
+  const CXString threadName = CXString("[DB PFF] ") + name;
+  m_finalizer = new (std::nothrow) CPagedFileFinalizer(threadName.getCharBuf(), this, m_pageSize);
+  if (!m_finalizer) return uerNoError(kdbeErrOutOfMemory);
+  return m_finalizer->start() ? 1 : uerNoError(kdbeErrOutOfMemory);
+}
+
+int CPagedFile::queueRecoveredTransactions() {
+  CPagedFileTransaction* sorted[kRedoFileCount];
+  std::copy(std::begin(m_transactions), std::end(m_transactions), sorted);
+  std::sort(std::begin(sorted), std::end(sorted), compareTransactions);
+  m_lastID = 0;
+  for (CPagedFileTransaction* t : sorted) {
+    const long long id = t->getTransactionID();
+    // Empty, or after a gap in the IDs: what follows a gap is discarded as
+    // well, since the last ID stays before the gap.
+    if (id == 0 || (m_lastID != 0 && id != m_lastID + 1)) {
+      if (!t->reset() || !m_freePool.enqueue(t)) return 0;
+      continue;
+    }
+    m_lastID = id;
+    int setsSize = 0;
+    unsigned size = 0;
+    t->getResultingBaseFileSize(&setsSize, &size);
+    if (setsSize) m_size = size;
+    unsigned count = 0;
+    if (!t->getPageNumbers(nullptr, &count)) return 0;
+    void* block = nullptr;
+    if (count > 0 && !ommNewPtr(count * unsigned(sizeof(unsigned)), &block)) return 0;
+    unsigned* const pages = static_cast<unsigned*>(block);
+    int mapped = count == 0 || t->getPageNumbers(pages, &count);
+    for (unsigned i = 0; mapped && i < count; ++i) mapped = m_pageMap.put(pages[i], t);
+    if (block) ommDisposePtr(block);
+    if (!mapped || !m_pending.enqueue(t)) return 0;
+  }
+  return 1;
+}
+
+int CPagedFile::shutdownTransactions(int wait) {
+  if (!m_transactionLock.lock()) return 0;
+  const int committed = commitActive();
+  while (wait && m_finalizer && m_pending.size() > 0) {
+    m_transactionLock.unlock();
+    CCthThread::sleepMilliSecs(m_timings.drainPoll);
+    if (!m_transactionLock.lock()) return 0;
+  }
+  m_transactionLock.unlock();
+  // The finalizer ends before the transactions it works on go.
+  stopFinalizer();
+  tTransactionGuard guard(m_transactionLock);
+  destroyTransactions();
+  return committed;
+}
+
+void CPagedFile::stopFinalizer() {
+  CPagedFileFinalizer* finalizer = nullptr;
+  {
+    tTransactionGuard guard(m_transactionLock);
+    std::swap(finalizer, m_finalizer);
+  }
+  if (!finalizer) return;
+  // Joined without a time limit: a finalizer left running would work on a
+  // paged file that may be gone. A pass that failed ends after its pause.
+  finalizer->stop();
+  finalizer->join(kcthWaitForever);
+  delete finalizer;
+}
+
+void CPagedFile::destroyTransactions() {
+  m_active = nullptr;
+  m_pageMap.clear();
+  for (CPagedFileTransaction*& t : m_transactions) {
+    if (!t) continue;
+    m_freePool.remove(t);
+    m_pending.remove(t);
+    delete t;
+    t = nullptr;
+  }
+}
+
+int CPagedFile::peekActiveTransaction(CPagedFileTransaction** t) {
+  *t = nullptr;
+  tTransactionGuard guard(m_transactionLock);
+  void* first = nullptr;
+  if (!guard.locked() || !m_pending.peek(&first)) return 0;
+  *t = static_cast<CPagedFileTransaction*>(first);
+  return 1;
+}
+
+int CPagedFile::closeActiveTransaction(CPagedFileTransaction* t) {
+  tTransactionGuard guard(m_transactionLock);
+  // Reset first: a transaction that cannot be emptied stays pending and
+  // mapped, and the finalizer tries again.
+  if (!guard.locked() || !t->reset()) return 0;
+  // Pages written again by a later transaction stay mapped to that one.
+  return m_pending.remove(t) && m_pageMap.removeValue(t) && m_freePool.enqueue(t);
+}

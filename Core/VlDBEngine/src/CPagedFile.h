@@ -1,0 +1,158 @@
+// CPagedFile: the lowest layer of a catalog file. It reads and writes whole
+// pages of the base file (page n at byte n x page size), keeps the file's
+// size in pages and forces it to disk, in one of two modes:
+//
+// - Direct mode: writes go straight to the base file; a flush forces it to
+//   disk.
+// - Journal mode: writes go into the active transaction, one of five redo
+//   files beside the base file (CPagedFileTransaction.h). A flush commits
+//   it and queues it for the finalizer thread (CPagedFileFinalizer.h),
+//   which copies it into the base file, forces that to disk and hands the
+//   transaction back for reuse. Until then reads of its pages are served
+//   from the redo file. Switching journaling on queues the committed
+//   transactions that a crash left behind, in ID order up to the first gap
+//   in the IDs, so that the finalizer replays them.
+//
+// Results: 1 on success, 0 with the error raised. Any thread may read and
+// write pages. Lock order: the transaction lock, then a transaction's own
+// lock, then the direct lock; the transaction lock is never held while
+// waiting for a free transaction, for the journal to drain or for the
+// finalizer to end.
+
+#ifndef CPAGED_FILE_H
+#define CPAGED_FILE_H
+
+#include <atomic>
+
+#include "CCthRecursiveLock.h"
+#include "CInterfacePtr.h"
+#include "CPtrQueue.h"
+#include "CStdMap.h"
+#include "CommonLocks.h"
+#include "IDataStream.h"
+#include "IFileRef.h"
+
+class CPagedFileFinalizer;
+class CPagedFileTransaction;
+
+// The waits of journal mode, in milliseconds; tests shorten them.
+struct tJournalTimings {
+  // The finalizer's pause when no transaction is pending.
+  unsigned idle = 50;
+  // The finalizer's pause after a failed pass, before it tries the same
+  // transaction again.
+  unsigned retry = 10000;
+  // The pause between two looks at the pending queue while a close waits
+  // for it to drain.
+  unsigned drainPoll = 100;
+};
+
+class CPagedFile {
+ public:
+  static constexpr int kRedoFileCount = 5;
+
+  explicit CPagedFile(const tJournalTimings& timings = tJournalTimings());
+  // Without a close, committed transactions stay in their redo files for
+  // the next switch-on; uncommitted writes are committed first.
+  ~CPagedFile();
+  CPagedFile(const CPagedFile&) = delete;
+  CPagedFile& operator=(const CPagedFile&) = delete;
+
+  // Keeps `file`, opens it read and write when `forWriting`, else read
+  // only; the size becomes the file's length / pageSize.
+  // REQUIRES: pageSize > 0.
+  int open(IFileRef* file, int forWriting, unsigned pageSize);
+  // In journal mode, commits the active transaction and waits until the
+  // finalizer has applied every pending one (so no redo file is left), then
+  // releases the open file. The file reference and the mode are kept.
+  int close();
+
+  // Dispatch to the direct or the journal form by mode.
+  int readPage(unsigned page, void* data);
+  int writePage(unsigned page, const void* data);
+  int getSize(unsigned* pages);
+  // Direct mode: growing needs free space for the added pages plus 16,
+  // else error 2017 and the size stays. Journal mode: recorded in the
+  // active transaction; added pages get entries of unspecified content.
+  int setSize(unsigned pages);
+  // Direct mode: forces the base file to disk. Journal mode: commits the
+  // active transaction, if any, and queues it for the finalizer. A failed
+  // commit leaves the transaction active, so its pages stay readable and the
+  // next flush commits it again; it is never replayed before that.
+  int flush();
+
+  // Switches journal mode. Switching on needs an open file (else error 9);
+  // it opens or creates the five redo files, queues the committed
+  // transactions found, and starts the finalizer. On failure the journal is
+  // shut down without waiting, and committed redo files stay on disk.
+  // Switching off waits as close does.
+  int useJournaling(int on);
+  int usesJournaling();
+  // The base file's reference with a reference added; error 9 without one.
+  int getIFileRef(IFileRef** file);
+
+  // ---- For the finalizer.
+
+  // The oldest pending transaction, or null; it stays queued.
+  int peekActiveTransaction(CPagedFileTransaction** t);
+  // Retires `t`, which the finalizer has applied to the base file: takes it
+  // out of the pending queue, unmaps the pages that it is still the newest
+  // holder of, resets it and returns it to the free pool.
+  int closeActiveTransaction(CPagedFileTransaction* t);
+  // Direct access to the base file, under the direct lock. Without an open
+  // file, reads, writes and size changes do nothing and succeed.
+  int readPageDirect(unsigned page, void* data);
+  int writePageDirect(unsigned page, const void* data);
+  int setSizeDirect(unsigned pages);
+  int flushDirect();
+
+  const tJournalTimings& timings() const { return m_timings; }
+
+ private:
+  int getSizeDirect(unsigned* pages);
+  int setSizeChecked(unsigned pages);
+  int readPageJournaled(unsigned page, void* data);
+  int writePageJournaled(unsigned page, const void* data);
+  int setSizeJournaled(unsigned pages);
+  int commitActive();
+  // Makes a transaction active when none is. The transaction lock is held
+  // on entry and on return, but released while waiting for a free one.
+  int beginTransaction();
+  int startJournal();
+  // Queues the transactions loaded from the redo files (transaction lock
+  // held).
+  int queueRecoveredTransactions();
+  // Commits the active transaction; then, with `wait`, waits until the
+  // pending queue has drained, else stops the finalizer at once; destroys
+  // the transactions and stops the finalizer. The commit's result.
+  int shutdownTransactions(int wait);
+  void stopFinalizer();
+  void destroyTransactions();
+
+  const tJournalTimings m_timings;
+  int m_openForWriting = 0;
+  unsigned m_pageSize = 0;
+  unsigned m_size = 0;
+  // Read without a lock by the dispatching operations.
+  std::atomic<int> m_journaling{0};
+  // Each page held by a pending or the active transaction, mapped to the
+  // newest such transaction.
+  CStdMap<unsigned, CPagedFileTransaction*> m_pageMap;
+  // Guards the page map, the size in journal mode, the active transaction,
+  // the ID counter and every move between the queues.
+  CCommonSimpleLock m_transactionLock;
+  CPtrQueue m_freePool;
+  CPtrQueue m_pending;
+  CPagedFileTransaction* m_active = nullptr;
+  long long m_lastID = 0;
+  // Every transaction of the journal, owned here; the queues and the page
+  // map only point to them.
+  CPagedFileTransaction* m_transactions[kRedoFileCount] = {};
+  CCthRecursiveLock m_directLock;
+  CInterfacePtr<IFileRef> m_file;
+  CInterfacePtr<IDataStream> m_stream;
+  // Set and cleared under the transaction lock.
+  CPagedFileFinalizer* m_finalizer = nullptr;
+};
+
+#endif  // CPAGED_FILE_H

@@ -1,0 +1,53 @@
+// CPagedFileFinalizer: the thread that makes the committed transactions of
+// a journaled paged file (CPagedFile.h) durable. In the order of their
+// commits it writes each transaction's pages into the base file (after the
+// size change the transaction carries, skipping pages beyond that size),
+// forces the base file to disk and hands the transaction back to the paged
+// file. When a pass fails, it writes event 286 to the system log, pauses
+// (CPagedFile's retry time, 10 s) and takes up the same transaction again,
+// so no committed change is ever skipped. With nothing pending it looks
+// again after the idle time (50 ms). A stop request ends a pause at once and
+// is noticed before the next pass, so a stop never waits out a retry pause.
+//
+// The paged file owns the finalizer, starts it when journaling is switched
+// on and stops and joins it before it lets go of its transactions.
+
+#ifndef CPAGED_FILE_FINALIZER_H
+#define CPAGED_FILE_FINALIZER_H
+
+#include "CCthEvent.h"
+#include "CCthThread.h"
+
+class CPagedFile;
+class CPagedFileTransaction;
+
+class CPagedFileFinalizer : public CCthThread {
+ public:
+  // `name` is the thread's ("[DB PFF] " and the base file's name).
+  CPagedFileFinalizer(const char* name, CPagedFile* file, unsigned pageSize);
+  // Stops the thread and waits until it has ended.
+  ~CPagedFileFinalizer() override;
+
+  // Requests the stop and ends the current pause.
+  int stop() override;
+  void run() override;
+
+ private:
+  // Copies `t` into the base file through `buffer` (one page) and retires
+  // it.
+  int applyTransaction(CPagedFileTransaction* t, void* buffer);
+  // Event 286: the failure's message behind text 7021 with the base file's
+  // name, or text 7020 alone when either is missing. Takes the thread's
+  // pending error.
+  void reportFailure();
+
+  // Waits `ms` milliseconds, or less when a stop is requested.
+  void pause(unsigned ms);
+
+  CPagedFile* const m_file;
+  const unsigned m_pageSize;
+  // Set (and left set) by stop.
+  CCthEvent m_stopRequested{1};
+};
+
+#endif  // CPAGED_FILE_FINALIZER_H

@@ -1,0 +1,200 @@
+// One transaction of the redo journal and its redo file
+// (CPagedFileTransaction.h). Relies on the file reference and file stream
+// of OrvanComponents (IFileRef.h, IDataStream.h); every byte read from a
+// redo file is checked before it is used.
+
+#include "CPagedFileTransaction.h"
+
+#include <cassert>
+
+#include "CCthLockGuard.h"
+#include "CXString.h"
+#include "VlDBEngineErrors.h"
+#include "ofiFiles.h"
+#include "uerErrors.h"
+#include "ummBytes.h"
+
+namespace {
+
+typedef CCthLockGuard<CCommonSimpleLock> tGuard;
+
+bool succeeded(tResultCode result) { return !comFailed(result); }
+
+}  // namespace
+
+CPagedFileTransaction::~CPagedFileTransaction() {
+  // Only a file this transaction opened and knows to be empty goes; a
+  // committed one, or one that could not even be opened, stays for the
+  // next recovery.
+  if (!m_stream || m_id != 0) return;
+  m_stream = nullptr;
+  CuerSilentScope silent;
+  m_file->deleteFile();
+}
+
+int CPagedFileTransaction::initialize(IFileRef* baseFile, int n, unsigned pageSize) {
+  assert(pageSize > 0 && !m_file);
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  m_pageSize = pageSize;
+  CXString name;
+  if (!succeeded(baseFile->getDirectory(&m_file)) || !succeeded(baseFile->getFileName(&name))) return 0;
+  name += CXString(".");
+  name += CXString(n);
+  name += CXString(".redo");
+  int exists = 0;
+  if (!succeeded(m_file->appendFileOrFolder(&name)) || !succeeded(m_file->fileExists(&exists))) return 0;
+  if (exists) return succeeded(m_file->openFile(kFileAccessReadWrite, &m_stream)) && load();
+  // The new entry in the folder must survive a crash as well as the file's
+  // contents do.
+  CXString path;
+  return succeeded(m_file->createFile()) && succeeded(m_file->openFile(kFileAccessReadWrite, &m_stream)) &&
+         resetLocked() && succeeded(m_file->getNativePath(&path)) && ofiSyncFolderOf(path);
+}
+
+int CPagedFileTransaction::load() {
+  bool loaded = false;
+  {
+    // A file that cannot be read is reset, not reported.
+    CuerSilentScope silent;
+    loaded = readEntries();
+  }
+  return loaded ? 1 : resetLocked();
+}
+
+bool CPagedFileTransaction::readEntries() {
+  u64 length = 0;
+  u8 header[kHeaderLength];
+  if (!succeeded(m_stream->getSize(&length)) || length < kHeaderLength || !readAt(0, header, kHeaderLength)) {
+    return false;
+  }
+  const unsigned count = ummReadBE32(header + 16);
+  if (count > (length - kHeaderLength) / (u64(m_pageSize) + 4)) return false;
+  m_slots.clear();
+  for (unsigned slot = 0; slot < count; ++slot) {
+    u8 number[4];
+    if (!readAt(entryOffset(slot), number, sizeof number) || !m_slots.put(ummReadBE32(number), slot)) return false;
+  }
+  m_id = (long long)ummReadBE64(header);
+  m_sizeFlag = ummReadBE32(header + 8) != 0 ? 1 : 0;
+  m_resultingSize = ummReadBE32(header + 12);
+  m_count = count;
+  return true;
+}
+
+int CPagedFileTransaction::writePage(unsigned page, const void* data) {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  unsigned slot = 0;
+  if (m_slots.get(page, &slot)) return !data || writeAt(entryOffset(slot) + 4, data, m_pageSize);
+  slot = m_count;
+  u8 number[4];
+  ummWriteBE32(number, page);
+  if (!writeAt(entryOffset(slot), number, sizeof number)) return 0;
+  if (data) {
+    if (!writeAt(entryOffset(slot) + 4, data, m_pageSize)) return 0;
+  } else {
+    u64 length = 0;
+    const u64 needed = entryOffset(slot + 1);
+    if (!succeeded(m_stream->getSize(&length))) return 0;
+    if (length < needed && !succeeded(m_stream->setSize(needed))) return 0;
+  }
+  if (!m_slots.put(page, slot)) return 0;
+  ++m_count;
+  return 1;
+}
+
+int CPagedFileTransaction::readPage(unsigned page, void* data) {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  unsigned slot = 0;
+  if (!m_slots.get(page, &slot)) return uerNoError(kdbeErrIndexOutOfRange);
+  return readAt(entryOffset(slot) + 4, data, m_pageSize);
+}
+
+int CPagedFileTransaction::flush() {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  assert(m_id != 0);
+  // The ID is the commit mark: it goes to disk only after everything else.
+  if (writeHeader() && succeeded(m_stream->flush()) && writeID(m_id) && succeeded(m_stream->flush())) return 1;
+  CuerSilentScope silent;
+  writeID(0);
+  m_stream->flush();
+  return 0;
+}
+
+int CPagedFileTransaction::reset() {
+  tGuard guard(m_lock);
+  return guard.locked() && resetLocked();
+}
+
+int CPagedFileTransaction::resetLocked() {
+  // The file first: a transaction that cannot be reset keeps its entries,
+  // so that its pages stay readable until a later reset succeeds.
+  const u8 zeros[kHeaderLength] = {};
+  if (!writeAt(0, zeros, sizeof zeros) || !succeeded(m_stream->setSize(kResetLength)) ||
+      !succeeded(m_stream->flush())) {
+    return 0;
+  }
+  m_id = 0;
+  m_sizeFlag = 0;
+  m_resultingSize = 0;
+  m_count = 0;
+  m_slots.clear();
+  return 1;
+}
+
+int CPagedFileTransaction::writeID(long long id) {
+  u8 bytes[8];
+  ummWriteBE64(bytes, u64(id));
+  return writeAt(0, bytes, sizeof bytes);
+}
+
+int CPagedFileTransaction::writeHeader() {
+  u8 bytes[12];
+  ummWriteBE32(bytes, u32(m_sizeFlag));
+  ummWriteBE32(bytes + 4, m_resultingSize);
+  ummWriteBE32(bytes + 8, m_count);
+  return writeAt(8, bytes, sizeof bytes);
+}
+
+int CPagedFileTransaction::writeAt(u64 offset, const void* data, u64 count) {
+  return succeeded(m_stream->setPos(offset)) && succeeded(m_stream->write(data, count));
+}
+
+int CPagedFileTransaction::readAt(u64 offset, void* data, u64 count) {
+  return succeeded(m_stream->setPos(offset)) && succeeded(m_stream->read(data, count));
+}
+
+long long CPagedFileTransaction::getTransactionID() {
+  tGuard guard(m_lock);
+  return m_id;
+}
+
+void CPagedFileTransaction::setTransactionID(long long id) {
+  tGuard guard(m_lock);
+  m_id = id;
+}
+
+int CPagedFileTransaction::getPageNumbers(unsigned* pages, unsigned* count) {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (!pages) {
+    *count = m_slots.size();
+    return 1;
+  }
+  return m_slots.getKeys(pages, count);
+}
+
+void CPagedFileTransaction::setResultingBaseFileSize(unsigned pages) {
+  tGuard guard(m_lock);
+  m_sizeFlag = 1;
+  m_resultingSize = pages;
+}
+
+void CPagedFileTransaction::getResultingBaseFileSize(int* flag, unsigned* pages) {
+  tGuard guard(m_lock);
+  *flag = m_sizeFlag;
+  *pages = m_resultingSize;
+}

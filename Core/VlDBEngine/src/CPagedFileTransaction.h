@@ -1,0 +1,90 @@
+// CPagedFileTransaction: one transaction of a paged file's redo journal and
+// its redo file (CPagedFile.h). The redo file of transaction n of the base
+// file "Photos" is "Photos.<n>.redo" beside it; its layout, commit and
+// reset are described in Core/VlDBEngine/doc/redo_journal.md. The ID is
+// written last at commit, so a file whose ID is not 0 holds a complete
+// transaction.
+//
+// Every operation runs under the transaction's own lock and returns 1 on
+// success, 0 with the error raised.
+
+#ifndef CPAGED_FILE_TRANSACTION_H
+#define CPAGED_FILE_TRANSACTION_H
+
+#include "CInterfacePtr.h"
+#include "CStdMap.h"
+#include "CommonLocks.h"
+#include "IDataStream.h"
+#include "IFileRef.h"
+
+class CPagedFileTransaction {
+ public:
+  // The length a reset gives the redo file.
+  static constexpr u64 kResetLength = 20 * 1024 * 1024;
+  // The bytes before the first entry.
+  static constexpr u64 kHeaderLength = 20;
+
+  CPagedFileTransaction() = default;
+  // An empty transaction (ID 0) closes and deletes its redo file; one that
+  // holds a committed transaction keeps it for the next recovery.
+  ~CPagedFileTransaction();
+  CPagedFileTransaction(const CPagedFileTransaction&) = delete;
+  CPagedFileTransaction& operator=(const CPagedFileTransaction&) = delete;
+
+  // Opens redo file `n` of `baseFile` and loads it, or, when it does not
+  // exist, creates it, resets it and forces its folder entry to disk. A
+  // file that is shorter than the header, whose entry count does not fit
+  // its length or that cannot be read is reset: what it held was never
+  // completely committed.
+  // REQUIRES: pageSize > 0; called once.
+  int initialize(IFileRef* baseFile, int n, unsigned pageSize);
+
+  // Writes `data` (P bytes) as the content of `page`: into the page's entry,
+  // or into a new entry at the end. Null `data` only reserves an entry,
+  // whose content is then unspecified.
+  int writePage(unsigned page, const void* data);
+  // The content of `page`; error 6 when the transaction has no entry for it.
+  int readPage(unsigned page, void* data);
+  // Commits: the header, a sync, the ID, a sync. On failure the ID on disk
+  // is put back to 0 as far as that is possible, so the file is not
+  // replayed.
+  // REQUIRES: the transaction has an ID.
+  int flush();
+  // Empties the transaction and its file (ID 0, 20 MiB long).
+  int reset();
+
+  long long getTransactionID();
+  void setTransactionID(long long id);
+  // With `pages` null, *count becomes the number of entries; otherwise
+  // `pages` receives up to *count page numbers in ascending order and
+  // *count the number written.
+  int getPageNumbers(unsigned* pages, unsigned* count);
+  void setResultingBaseFileSize(unsigned pages);
+  void getResultingBaseFileSize(int* flag, unsigned* pages);
+
+ private:
+  int load();
+  // Reads the header and the page numbers; false when the file is too
+  // short for them or a read fails.
+  bool readEntries();
+  int resetLocked();
+  // Writes the ID (8 bytes at 0) and the rest of the header (12 bytes at 8)
+  // as they are in memory.
+  int writeID(long long id);
+  int writeHeader();
+  int writeAt(u64 offset, const void* data, u64 count);
+  int readAt(u64 offset, void* data, u64 count);
+  u64 entryOffset(unsigned slot) const { return kHeaderLength + u64(slot) * (u64(m_pageSize) + 4); }
+
+  unsigned m_pageSize = 0;
+  CCommonSimpleLock m_lock;
+  CStdMap<unsigned, unsigned> m_slots;  // page number -> entry slot
+  long long m_id = 0;
+  CInterfacePtr<IFileRef> m_file;
+  int m_sizeFlag = 0;
+  unsigned m_resultingSize = 0;
+  unsigned m_count = 0;
+  CInterfacePtr<IDataStream> m_stream;
+};
+
+#endif  // CPAGED_FILE_TRANSACTION_H

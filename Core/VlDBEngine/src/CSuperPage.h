@@ -1,0 +1,188 @@
+// CSuperPage: the super record of an engine file (a catalog, a backup-kind
+// copy of one or a temporary file) with the page maps it owns (CPageMaps.h).
+// It reads, checks and writes the 24-byte record at the start of the file
+// and carries out every change of the page layout: logical files created,
+// deleted, grown and shrunk, pages added to the file, and the header area
+// grown when the page maps outgrow it. The byte layout of the header area is
+// described in doc/catalog_file_header.md.
+//
+// All reads and writes go through the physical file (CHeaderFileAccess.h).
+// CSuperPage takes no lock of its own: the physical file's write lock
+// serialises every change, so the `_noLock` and `_alreadyLocked` operations
+// and their plain twins behave alike.
+//
+// Results: 1 on success, 0 with the error raised (VlDBEngineErrors.h).
+// Every value read from a file is checked before it is used, so a damaged
+// header gives an error, never a wild read or allocation.
+
+#ifndef CSUPER_PAGE_H
+#define CSUPER_PAGE_H
+
+#include "CPageMaps.h"
+#include "OrvanTypes.h"
+
+class CHeaderFileAccess;
+
+// The byte order of a file as handed across interfaces.
+typedef int tByteOrderState;
+constexpr tByteOrderState kByteOrderHost = 0;
+constexpr tByteOrderState kByteOrderSwapped = 1;
+
+// The kinds of engine file, fixed when the physical file is made.
+enum tEngineFileKind {
+  kEngineFileCatalog = 0,
+  kEngineFileBackup = 1,
+  // Known by its mark only; no file of this kind is ever made.
+  kEngineFileUnused = 2,
+  kEngineFileTemporary = 3,
+};
+
+// The super record in host order; in the file every field is in the file's
+// byte order.
+struct tSuperRecord {
+  u32 magic;
+  u16 version;
+  u16 minorVersion;
+  u32 headerSize;
+  u32 pageSize;
+  u32 pageCount;
+  u8 flags;
+  u8 reserved;
+  u16 logicalFileCount;
+};
+
+class CSuperPage {
+ public:
+  static constexpr u32 kPageSize = 32768;
+  static constexpr u32 kRecordSize = 24;
+  // Flags: the catalog needs repair; the file uses the redo journal.
+  static constexpr u8 kFlagNeedsRepair = 0x01;
+  static constexpr u8 kFlagJournaled = 0x10;
+
+  // REQUIRES: `kind` is a tEngineFileKind.
+  explicit CSuperPage(int kind);
+  CSuperPage(const CSuperPage&) = delete;
+  CSuperPage& operator=(const CSuperPage&) = delete;
+
+  // Points the record and the maps at the file they live in.
+  // REQUIRES: before any operation that reads or writes.
+  void setPhysFile(CHeaderFileAccess* file);
+
+  // ---- Making and opening a file
+
+  // The record and maps of a new file of one page in `byteOrder`; both dirty.
+  void setToDefaults(tByteOrderState byteOrder);
+  // Sizes the file to its header area and writes record and maps. Used only
+  // while creating a file.
+  int initialWrite();
+  // Reads and checks the record, switches a journaled writable file to its
+  // journal and reads the record again, then reads the maps.
+  int load();
+  // Reads the 24 bytes at offset 0 and checks mark, byte order and version.
+  int loadSuperRecord();
+  // The record against the file: page size, header size, logical-file
+  // count and page count × page size = the file's size (else 8011).
+  int checkSuperPageRec();
+  // The maps against the record (CPageMaps::checkConsistency).
+  int checkFileMaps();
+
+  // ---- Writing
+
+  // Writes the record in the file's byte order.
+  int flushRec();
+  // Writes what is dirty and, when anything was, syncs the file. While
+  // flushing is suppressed, writes nothing and succeeds. A failed write
+  // leaves its dirty flag set for the next flush; maps that no longer fit
+  // the header area are not written at all (8011).
+  int flush_noLock();
+  int flush() { return flush_noLock(); }
+  // Nested: flushing is suppressed until every suppression is taken back.
+  void suppressFlushing() { ++m_flushSuppression; }
+  void resumeFlushing();
+  int isFlushingSuppressed() const { return m_flushSuppression != 0 ? 1 : 0; }
+
+  // ---- The record
+
+  static int getPageSize() { return int(kPageSize); }
+  int getNumPages(u32* pages) const;
+  int getNumSuperPages(u32* pages) const;
+  // Whether `page` lies in the header area.
+  int contains(u32 page) const { return page < headerPages() ? 1 : 0; }
+  int countLogicalFiles(int* count) const;
+  int getDBVersion(u32* version, u32* minor) const;
+  u8 getFlags() const { return m_record.flags; }
+  // Marks the record dirty when the flags change.
+  void setFlags(u8 flags);
+  int isSwapped() const { return m_swapped; }
+  int isLoaded() const { return m_loaded; }
+  int getKind() const { return m_kind; }
+
+  // ---- Logical files
+
+  int getMaxLogicalFile(int* lf) const;
+  int isLogicalFileFree(int lf, int* isFree) const;
+  // Map lookups (CPageMaps::getEntry, getLFileSize).
+  u32 getPhysPageNumber(int lf, u32 index) const { return m_maps.getEntry(lf, index); }
+  u32 getLFileSize(int lf) const { return m_maps.getLFileSize(lf); }
+
+  // Occupies the lowest free slot (at least 1) and hands out its number;
+  // with 4090 logical files already, raises 8014.
+  int createLogicalFile_alreadyLocked(int* lf);
+  int createLogicalFile(int* lf) { return createLogicalFile_alreadyLocked(lf); }
+  // Moves the pages of `lf` to the free list, last page first, and frees
+  // the slot. A free slot or a number below 1 raises 8010.
+  int deleteLogicalFile_alreadyLocked(int lf);
+  int deleteLogicalFile(int lf) { return deleteLogicalFile_alreadyLocked(lf); }
+  // Shrinks (last pages to the free list) or grows `lf` to `pages`. A free
+  // slot or a number below 1 raises 8010.
+  int setLFileSize(int lf, u32 pages);
+  // Moves the last `count` pages of `lf` to the free list; a free slot or
+  // fewer pages than `count` raises 8010.
+  int shrinkLFile(int lf, u32 count);
+  // The same without the check. REQUIRES: `lf` holds `count` pages.
+  int shrinkLFile_noLock(int lf, u32 count);
+  // Gives `lf` `count` more pages from the free list, in descending page
+  // order, first adding pages to the file as needed and, in a new-format
+  // file, growing the header area when the maps need it (the data pages in
+  // the way move to free pages). A free slot or a number below 1 raises
+  // 8010.
+  int expandLFile_noLock(int lf, u32 count);
+  int expandLFile(int lf, u32 count) { return expandLFile_noLock(lf, count); }
+  // Adds at least 8 pages, max(count, 8), to the end of the file and to
+  // the free list, in ascending order. An older-format file refuses to pass
+  // 0x20000 pages, any file to pass 2^32 - 1 (8004). The header area stays
+  // as it is: expandLFile grows it when the maps need more room, and a
+  // flush refuses (8011) maps that do not fit it.
+  int moreFreePages_alreadyLocked(u32 count);
+
+ private:
+  u32 headerPages() const { return m_record.headerSize / kPageSize; }
+  // 32-bit map entries; older-format files (17-bit entries, a fixed header
+  // area of 9 pages) are catalog and temporary files of version 11 and
+  // below.
+  int isNewFormat() const;
+  void setMapsParams();
+  // The header geometry that every later step relies on: page size, header
+  // size, logical-file count, and the maps inside the header area, which
+  // lies inside a file of `fileBytes` bytes (else 8011). The older format's
+  // fixed header size is checked with the version, as the record is read.
+  int checkHeaderGeometry(u64 fileBytes);
+  int checkVersion();
+  // Moves data page `page`, the first after the header area, out of the
+  // way so that it can join the header area.
+  int takeIntoHeader(u32 page);
+  int raiseDamaged();
+
+  CHeaderFileAccess* m_file = nullptr;
+  CPageMaps m_maps;
+  tSuperRecord m_record = {};
+  const int m_kind;
+  const u32 m_magic;
+  int m_loaded = 0;
+  int m_swapped = 0;
+  int m_recordDirty = 0;
+  int m_mapsDirty = 0;
+  int m_flushSuppression = 0;
+};
+
+#endif  // CSUPER_PAGE_H

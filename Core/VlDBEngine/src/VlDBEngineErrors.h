@@ -1,0 +1,46 @@
+// The error numbers of the catalog engine (8000 to 8068), raised with
+// uerNoError (uerErrors.h) under this module's name; their texts are the
+// module's string resources. The base library's numbers (1000 and up) that
+// the engine raises itself are named here as well.
+
+#ifndef VLDB_ENGINE_ERRORS_H
+#define VLDB_ENGINE_ERRORS_H
+
+// An older-format file (17-bit page numbers) would grow beyond 0x20000
+// pages.
+constexpr int kdbeErrFileTooLarge = 8004;
+// An offset, length or number outside its range: a byte range beyond a
+// cached page; free, logical file 0 or a negative number where a logical
+// file is needed, shrinking by more pages than it has, or a page number that
+// cannot be a data page.
+constexpr int kdbeErrOutOfRange = 8010;
+// A file's header area contradicts itself or the file: sizes, the super
+// record or the page maps. The parameter is the file's name.
+constexpr int kdbeErrFileDamaged = 8011;
+// A catalog or temporary file of a format version outside 11 to 16.
+constexpr int kdbeErrBadVersion = 8012;
+// A catalog file without the catalog mark in either byte order.
+constexpr int kdbeErrNotACatalog = 8013;
+// No room for another logical file; the parameter is the file's name and
+// the count in parentheses.
+constexpr int kdbeErrTooManyLogicalFiles = 8014;
+// A lock of the engine could not be taken or released.
+constexpr int kdbeErrLockFailed = 8017;
+// A write into a file that is not open for writing.
+constexpr int kdbeErrReadOnly = 8042;
+// A backup or other non-catalog engine file without its kind's mark.
+constexpr int kdbeErrWrongFileKind = 8045;
+// A backup-kind file of a format version other than 5.
+constexpr int kdbeErrBadBackupVersion = 8063;
+
+// The base library's numbers: no object (a paged file without a file
+// reference, or without an open file), an index outside its range (a page
+// that a journal transaction does not hold), exhausted memory and a full
+// disk.
+constexpr int kdbeErrNoObject = 9;
+constexpr int kdbeErrIndexOutOfRange = 6;
+constexpr int kdbeErrOutOfMemory = 1000;
+constexpr int kdbeErrInvalidArgument = 1003;
+constexpr int kdbeErrDiskFull = 2017;
+
+#endif  // VLDB_ENGINE_ERRORS_H

@@ -1,0 +1,283 @@
+// The page cache of one file: access states and their merge, byte access
+// bounds, byte-order conversion, flushing, releasing and discarding pages.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "CCachePage.h"
+#include "CFileCache.h"
+#include "PageCacheTestSupport.h"
+#include "TestErrors.h"
+
+namespace {
+
+typedef PageCacheTest FileCache;
+
+TEST_F(FileCache, NewAccessSkipsTheReadAndCountsAsDirtyOnceThePointerIsTaken) {
+  FakePhysicalFile file;
+  PageRef page = getPage(file, 1, 0, kPageAccessNew);
+  ASSERT_TRUE(page.get());
+  EXPECT_EQ(0, file.reads.load());
+  EXPECT_EQ(0, page->isDirty());
+  unsigned char* data = nullptr;
+  page->getBasePointer(&data);
+  memset(data, 0x5A, CCachePage::kPageSize);
+  page->releaseBasePointer();
+  EXPECT_EQ(1, page->isDirty());
+  page.reset();
+  int done = 0;
+  EXPECT_EQ(1, file.cache().flushPage(1, 0, &done));
+  EXPECT_EQ(1, done);
+  EXPECT_EQ(std::string(CCachePage::kPageSize, '\x5A'), file.diskPage(1, 0));
+  EXPECT_EQ(0, file.reads.load());
+}
+
+struct MergeCase {
+  tPageAccess first;
+  tPageAccess second;
+  tPageAccess merged;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.first << " then " << c.second; }
+
+class AccessMerge : public PageCacheTest, public testing::WithParamInterface<MergeCase> {};
+
+TEST_P(AccessMerge, ASecondAccessMergesIntoTheFirst) {
+  FakePhysicalFile file;
+  PageRef first = getPage(file, 1, 3, GetParam().first);
+  PageRef second = getPage(file, 1, 3, GetParam().second);
+  ASSERT_EQ(first.get(), second.get());
+  EXPECT_EQ(GetParam().merged, second->getAccessState());
+  EXPECT_EQ(GetParam().first == kPageAccessNew ? 0 : 1, file.reads.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, AccessMerge,
+                         testing::Values(MergeCase{kPageAccessRead, kPageAccessRead, kPageAccessRead},
+                                         MergeCase{kPageAccessRead, kPageAccessWrite, kPageAccessWrite},
+                                         MergeCase{kPageAccessRead, kPageAccessNew, kPageAccessWrite},
+                                         MergeCase{kPageAccessWrite, kPageAccessRead, kPageAccessWrite},
+                                         MergeCase{kPageAccessWrite, kPageAccessNew, kPageAccessWrite},
+                                         MergeCase{kPageAccessNew, kPageAccessRead, kPageAccessWrite},
+                                         MergeCase{kPageAccessNew, kPageAccessWrite, kPageAccessWrite},
+                                         MergeCase{kPageAccessNew, kPageAccessNew, kPageAccessNew}));
+
+TEST_F(FileCache, TheWriteStateSticksUntilAFlushWritesThePage) {
+  FakePhysicalFile file;
+  const std::string content(CCachePage::kPageSize, 'n');
+  {
+    PageRef page = getPage(file, 1, 0, kPageAccessNew);
+    ASSERT_EQ(1, page->writeBytes(reinterpret_cast<const unsigned char*>(content.data()), 0, int(content.size())));
+  }
+  {
+    PageRef again = getPage(file, 1, 0, kPageAccessRead);
+    EXPECT_EQ(kPageAccessWrite, again->getAccessState());
+  }
+  EXPECT_EQ(1, file.cache().flushPage(1, 0, nullptr));
+  EXPECT_EQ(1, file.writes.load());
+  EXPECT_EQ(content, file.diskPage(1, 0));
+  PageRef flushed = getPage(file, 1, 0, kPageAccessRead);
+  EXPECT_EQ(kPageAccessRead, flushed->getAccessState());
+  unsigned char* data = nullptr;
+  flushed->getBasePointer(&data);
+  flushed->releaseBasePointer();
+  EXPECT_EQ(0, flushed->isDirty());
+}
+
+struct RangeCase {
+  int offset;
+  int length;
+  unsigned error;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.offset << "+" << c.length; }
+
+class ByteRange : public PageCacheTest, public testing::WithParamInterface<RangeCase> {};
+
+TEST_P(ByteRange, BytesOutsideThePageAreRefusedWith8010AndNothingMoves) {
+  FakePhysicalFile file;
+  PageRef page = getPage(file, 1, 0, kPageAccessWrite);
+  const std::string before = pageBytes(page.get());
+  std::string source(CCachePage::kPageSize, 'w');
+  std::string target(CCachePage::kPageSize, 't');
+  const RangeCase& c = GetParam();
+  const int ok = c.error == 0 ? 1 : 0;
+
+  EXPECT_EQ(ok, page->writeBytes(reinterpret_cast<const unsigned char*>(source.data()), c.offset, c.length));
+  EXPECT_EQ(c.error, takeError());
+  EXPECT_EQ(ok, page->readBytes(reinterpret_cast<unsigned char*>(&target[0]), c.offset, c.length));
+  EXPECT_EQ(c.error, takeError());
+  if (!ok) {
+    EXPECT_EQ(before, pageBytes(page.get()));
+    EXPECT_EQ(std::string(CCachePage::kPageSize, 't'), target);
+  } else {
+    EXPECT_EQ(std::string(size_t(c.length), 'w'), pageBytes(page.get()).substr(size_t(c.offset), size_t(c.length)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, ByteRange,
+                         testing::Values(RangeCase{32760, 8, 0}, RangeCase{0, 32768, 0}, RangeCase{32768, 0, 0},
+                                         RangeCase{32760, 9, 8010}, RangeCase{-1, 1, 8010}, RangeCase{0, -1, 8010},
+                                         RangeCase{0x7FFFFFFF, 1, 8010}));
+
+TEST_F(FileCache, WritingIntoAReadOnlyFileRaises8042AndLeavesThePageClean) {
+  FakePhysicalFile file;
+  file.writable = 0;
+  PageRef page = getPage(file, 1, 0, kPageAccessRead);
+  const unsigned char byte = 1;
+  EXPECT_EQ(0, page->writeBytes(&byte, 0, 1));
+  EXPECT_EQ(8042u, takeError());
+  EXPECT_EQ(0, page->isDirty());
+  EXPECT_EQ(initialPage(1, 0), pageBytes(page.get()));
+}
+
+TEST_F(FileCache, DiscardingDropsChangesWhileReleasingWritesThem) {
+  FakePhysicalFile file;
+  const unsigned char changed[4] = {9, 9, 9, 9};
+  for (unsigned page : {0u, 1u}) {
+    PageRef ref = getPage(file, 1, page, kPageAccessWrite);
+    ASSERT_EQ(1, ref->writeBytes(changed, 100, 4));
+  }
+  int wasCached = 0;
+  EXPECT_EQ(1, file.cache().discardPage(1, 0, &wasCached));
+  EXPECT_EQ(1, wasCached);
+  EXPECT_EQ(1, file.cache().releasePage(1, 1, &wasCached));
+  EXPECT_EQ(1, wasCached);
+  EXPECT_EQ(1, file.writes.load());
+  EXPECT_EQ(initialPage(1, 0), file.diskPage(1, 0));
+  EXPECT_EQ(0, memcmp(file.diskPage(1, 1).data() + 100, changed, 4));
+
+  PageRef reread = getPage(file, 1, 0, kPageAccessRead);
+  EXPECT_EQ(initialPage(1, 0), pageBytes(reread.get()));
+  reread.reset();
+  EXPECT_EQ(1, file.cache().releasePage(2, 7, &wasCached));
+  EXPECT_EQ(0, wasCached);
+}
+
+TEST_F(FileCache, AFailedWriteKeepsThePageAndItsChanges) {
+  FakePhysicalFile file;
+  const unsigned char changed = 0xEE;
+  {
+    PageRef page = getPage(file, 1, 2, kPageAccessWrite);
+    ASSERT_EQ(1, page->writeBytes(&changed, 0, 1));
+  }
+  file.failWrites = 1;
+  EXPECT_EQ(0, file.cache().releasePage(1, 2, nullptr));
+  EXPECT_EQ(2016u, takeError());
+  int finished = 0;
+  EXPECT_EQ(0, file.cache().flushAllPages(1, &finished));
+  EXPECT_EQ(1, finished);
+  takeError();
+  {
+    PageRef page = getPage(file, 1, 2, kPageAccessRead);
+    EXPECT_EQ(1, page->isDirty());
+    EXPECT_EQ(changed, static_cast<unsigned char>(pageBytes(page.get())[0]));
+  }
+  file.failWrites = 0;
+  EXPECT_EQ(1, file.cache().releasePage(1, 2, nullptr));
+  EXPECT_EQ(char(changed), file.diskPage(1, 2)[0]);
+}
+
+TEST_F(FileCache, AFailedReadFailsTheAccessAndTheNextOneReadsAgain) {
+  FakePhysicalFile file;
+  file.failReads = 1;
+  EXPECT_FALSE(getPage(file, 1, 0, kPageAccessRead).get());
+  EXPECT_EQ(2016u, takeError());
+  unsigned kb = 0, pages = 0;
+  file.cache().getMemoryUsage(&kb, &pages);
+  EXPECT_EQ(0u, kb);
+  EXPECT_EQ(0u, pages);
+  file.failReads = 0;
+  PageRef page = getPage(file, 1, 0, kPageAccessRead);
+  ASSERT_TRUE(page.get());
+  EXPECT_EQ(initialPage(1, 0), pageBytes(page.get()));
+}
+
+TEST_F(FileCache, FlushAllPagesWritesEveryDirtyPageOfTheLogicalFileOnly) {
+  FakePhysicalFile file;
+  int finished = 0;
+  EXPECT_EQ(1, file.cache().flushAllPages(1, &finished));
+  EXPECT_EQ(1, finished);
+  const unsigned char byte = 1;
+  for (int logicalFile : {1, 2})
+    for (unsigned page = 0; page < 3; ++page)
+      getPage(file, logicalFile, page, kPageAccessWrite)->writeBytes(&byte, 0, 1);
+  EXPECT_EQ(1, file.cache().flushAllPages(1, &finished));
+  EXPECT_EQ(3, file.writes.load());
+  EXPECT_EQ(1, file.cache().removeAllPages());
+  EXPECT_EQ(6, file.writes.load());
+}
+
+TEST_F(FileCache, ADirtyPageReleasedByItsLastUserMarksTheFileDirty) {
+  FakePhysicalFile file;
+  PageRef reader = getPage(file, 1, 0, kPageAccessRead);
+  reader.reset();
+  EXPECT_EQ(0, file.setDirtyCalls.load());
+  PageRef writer = getPage(file, 1, 0, kPageAccessWrite);
+  PageRef second = getPage(file, 1, 0, kPageAccessRead);
+  const unsigned char byte = 1;
+  writer->writeBytes(&byte, 0, 1);
+  writer.reset();
+  EXPECT_EQ(0, file.setDirtyCalls.load());
+  second.reset();
+  EXPECT_EQ(1, file.setDirtyCalls.load());
+}
+
+// Reverses the bytes of every 32-bit word: its own inverse.
+void swapWords(void* context, unsigned char* buffer, unsigned length, unsigned, tSwapDirection) {
+  ++*static_cast<int*>(context);
+  for (unsigned i = 0; i + 4 <= length; i += 4) {
+    std::swap(buffer[i], buffer[i + 3]);
+    std::swap(buffer[i + 1], buffer[i + 2]);
+  }
+}
+
+std::string swapped(std::string bytes) {
+  int calls = 0;
+  swapWords(&calls, reinterpret_cast<unsigned char*>(&bytes[0]), unsigned(bytes.size()), 0, kSwapHostToDisk);
+  return bytes;
+}
+
+TEST_F(FileCache, ASwappedFileHandsOutDiskOrderWithoutChangingTheHostBuffer) {
+  FakePhysicalFile file;
+  file.swapped = 1;
+  int calls = 0;
+  PageRef page = getPage(file, 1, 0, kPageAccessRead);
+  // Loaded before the procedure came: converted when it is installed.
+  ASSERT_EQ(1, page->setSwapProc(swapWords, &calls));
+  const std::string host = swapped(initialPage(1, 0));
+  EXPECT_EQ(host, pageBytes(page.get()));
+
+  std::string copy(CCachePage::kPageSize, '\0');
+  ASSERT_EQ(1, page->getData_diskByteOrder(reinterpret_cast<unsigned char*>(&copy[0])));
+  EXPECT_EQ(initialPage(1, 0), copy);
+  EXPECT_EQ(host, pageBytes(page.get()));
+
+  // Two pointers in disk order convert once, and back at the last release.
+  unsigned char* first = nullptr;
+  unsigned char* second = nullptr;
+  page->getBasePointer_diskByteOrder(&first);
+  page->getBasePointer_diskByteOrder(&second);
+  EXPECT_EQ(initialPage(1, 0), std::string(reinterpret_cast<char*>(first), CCachePage::kPageSize));
+  page->releaseBasePointer();
+  page->releaseBasePointer();
+  EXPECT_EQ(host, pageBytes(page.get()));
+}
+
+TEST_F(FileCache, ASwappedPageIsWrittenInDiskOrderAndKeptInHostOrder) {
+  FakePhysicalFile file;
+  file.swapped = 1;
+  int calls = 0;
+  PageRef page = getPage(file, 1, 0, kPageAccessWrite);
+  page->setSwapProc(swapWords, &calls);
+  const unsigned char word[4] = {1, 2, 3, 4};
+  ASSERT_EQ(1, page->writeBytes(word, 8, 4));
+  ASSERT_EQ(1, page->flush());
+  const unsigned char diskWord[4] = {4, 3, 2, 1};
+  EXPECT_EQ(0, memcmp(file.diskPage(1, 0).data() + 8, diskWord, 4));
+  EXPECT_EQ(0, memcmp(pageBytes(page.get()).data() + 8, word, 4));
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The paged file in journal mode: the redo files, what a commit writes,
+// reads of pending pages, and how redo files left by a crash are taken up.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <ostream>
+#include <thread>
+
+#include "JournalTestSupport.h"
+#include "ThreadTestSupport.h"
+
+namespace {
+
+constexpr unsigned long long kResetLength = 20 * 1024 * 1024;
+
+TEST_F(JournaledFile, FiveEmptyRedoFilesLieBesideTheBaseFileUntilACleanClose) {
+  openJournaled();
+  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
+    EXPECT_EQ(kResetLength, std::filesystem::file_size(redo(n))) << n;
+    EXPECT_EQ(std::string(20, '\0'), head(redo(n), 20)) << n;
+  }
+  EXPECT_EQ(1, file.usesJournaling());
+  ASSERT_EQ(1, writePage(file, 3, pageOf(3)));
+  ASSERT_EQ(1, file.close());
+  EXPECT_TRUE(noRedoFileLeft());
+  EXPECT_EQ(pageOf(3), basePage(3));  // the close committed and applied it
+  EXPECT_EQ(0u, takeError());
+}
+
+TEST_F(JournaledFile, ACommitWritesTheBigEndianLayoutAndOneEntryPerPage) {
+  openJournaled();
+  faults->failWrites = true;  // keeps the finalizer from retiring it
+  ASSERT_EQ(1, writePage(file, 5, pageOf(1)));
+  ASSERT_EQ(1, writePage(file, 2, pageOf(2)));
+  ASSERT_EQ(1, writePage(file, 5, pageOf(3)));
+  ASSERT_EQ(1, file.setSize(kInitialPages + 1));
+  // Before the commit the redo file still reads as empty.
+  EXPECT_EQ(std::vector<unsigned long long>(5, 0), redoIDs());
+  ASSERT_EQ(1, file.flush());
+
+  const std::vector<unsigned long long> ids = redoIDs();
+  const auto committed = std::find(ids.begin(), ids.end(), 1ull);
+  ASSERT_NE(ids.end(), committed);
+  const std::string path = redo(int(committed - ids.begin()));
+  const size_t entry = kTestPageSize + 4;
+  const std::string bytes = head(path, 20 + 3 * entry);
+  EXPECT_EQ(1u, readBE(bytes, 8, 4));                  // sets the size
+  EXPECT_EQ(kInitialPages + 1, readBE(bytes, 12, 4));  // to this many pages
+  ASSERT_EQ(3u, readBE(bytes, 16, 4));                 // pages 5, 2 and the added 8
+  EXPECT_EQ(5u, readBE(bytes, 20, 4));
+  EXPECT_EQ(pageOf(3), bytes.substr(24, kTestPageSize));  // the second write of page 5
+  EXPECT_EQ(2u, readBE(bytes, 20 + entry, 4));
+  EXPECT_EQ(pageOf(2), bytes.substr(24 + entry, kTestPageSize));
+  EXPECT_EQ(kInitialPages, readBE(bytes, 20 + 2 * entry, 4));
+  EXPECT_EQ(kResetLength, std::filesystem::file_size(path));
+
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(pageOf(3), basePage(5));
+  EXPECT_EQ((kInitialPages + 1) * kTestPageSize, fileBytes(base).size());
+}
+
+TEST_F(JournaledFile, APendingPageReadsTheSameBeforeAndAfterItIsRetired) {
+  openJournaled();
+  faults->failWrites = true;
+  ASSERT_EQ(1, writePage(file, 4, pageOf(44)));
+  EXPECT_EQ(pageOf(44), readPage(file, 4));  // from the active transaction
+  ASSERT_EQ(1, file.flush());
+  EXPECT_EQ(pageOf(44), readPage(file, 4));  // from the pending one
+  EXPECT_EQ(initialPage(4), basePage(4));
+  EXPECT_EQ(initialPage(3), readPage(file, 3));  // not journaled: from the base file
+
+  faults->failWrites = false;
+  ASSERT_TRUE(eventually([&] { return redoIDs() == std::vector<unsigned long long>(5, 0); }));
+  EXPECT_EQ(pageOf(44), basePage(4));
+  EXPECT_EQ(pageOf(44), readPage(file, 4));  // now from the base file
+  uerResetError();                           // the failed passes' errors went to the log
+}
+
+TEST_F(JournaledFile, AWriteWaitsWhileAllFiveTransactionsArePending) {
+  openJournaled();
+  faults->failWrites = true;
+  for (unsigned k = 0; k < 5; ++k) {
+    ASSERT_EQ(1, writePage(file, k, pageOf(k)));
+    ASSERT_EQ(1, file.flush());
+  }
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    EXPECT_EQ(1, writePage(file, 6, pageOf(6)));
+    written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(written);
+  faults->failWrites = false;
+  EXPECT_TRUE(eventually([&] { return written.load(); }));
+  writer.join();
+  ASSERT_EQ(1, file.close());
+  for (unsigned page : {0u, 1u, 2u, 3u, 4u, 6u}) EXPECT_EQ(pageOf(page), basePage(page)) << page;
+  uerResetError();
+}
+
+TEST_F(JournaledFile, AFailedCommitStaysReadableAndIsNeverReplayedUncommitted) {
+  {
+    CPagedFile failing{quickTimings()};
+    ASSERT_EQ(1, failing.open(faultyFileRef(base, faults), 1, kTestPageSize));
+    ASSERT_EQ(1, failing.useJournaling(1));
+    ASSERT_EQ(1, writePage(failing, 2, pageOf(22)));
+    faults->failFolderWrites = true;
+    EXPECT_EQ(0, failing.flush());
+    EXPECT_NE(0u, takeError());
+    EXPECT_EQ(pageOf(22), readPage(failing, 2));
+    EXPECT_EQ(std::vector<unsigned long long>(5, 0), redoIDs());
+    // Gone without a close while commits still fail.
+  }
+  faults->failFolderWrites = false;
+  uerResetError();
+  openJournaled();
+  EXPECT_EQ(initialPage(2), readPage(file, 2));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(initialPage(2), basePage(2));
+  EXPECT_TRUE(noRedoFileLeft());
+}
+
+TEST_F(JournaledFile, AFailedCommitIsCommittedByTheNextFlush) {
+  openJournaled();
+  ASSERT_EQ(1, writePage(file, 2, pageOf(22)));
+  faults->failFolderWrites = true;
+  EXPECT_EQ(0, file.flush());
+  faults->failFolderWrites = false;
+  uerResetError();
+  ASSERT_EQ(1, writePage(file, 3, pageOf(33)));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(pageOf(22), basePage(2));
+  EXPECT_EQ(pageOf(33), basePage(3));
+  EXPECT_EQ(0u, takeError());
+}
+
+// ---- Redo files found when journaling is switched on
+
+class RecoveredJournal : public JournaledFile {
+ protected:
+  void writeRedo(int n, const std::string& bytes) { std::ofstream(redo(n), std::ios::binary) << bytes; }
+  void writeEmptyRedo(int n) { writeRedo(n, redoBytes(0, 0, 0, {}) + std::string(100, '\0')); }
+};
+
+TEST_F(RecoveredJournal, TransactionsAreReplayedInIDOrderUpToTheFirstGap) {
+  writeRedo(0, redoBytes(8, 0, 0, {{1, pageOf(81)}}));
+  writeRedo(1, redoBytes(6, 1, kInitialPages + 2, {{2, pageOf(62)}, {kInitialPages + 1, pageOf(69)}}));
+  writeEmptyRedo(2);
+  writeRedo(3, redoBytes(5, 0, 0, {{2, pageOf(52)}, {3, pageOf(53)}}));
+  writeEmptyRedo(4);
+  faults->failWrites = true;  // keeps everything pending for a while
+  openJournaled();
+  unsigned size = 0;
+  ASSERT_EQ(1, file.getSize(&size));
+  EXPECT_EQ(kInitialPages + 2, size);        // set by transaction 6
+  EXPECT_EQ(pageOf(62), readPage(file, 2));  // 6 after 5
+  EXPECT_EQ(pageOf(53), readPage(file, 3));
+  EXPECT_EQ(initialPage(1), readPage(file, 1));  // 8 follows a gap: discarded
+
+  // The next transaction follows the last one replayed.
+  ASSERT_EQ(1, writePage(file, 4, pageOf(74)));
+  ASSERT_EQ(1, file.flush());
+  const std::vector<unsigned long long> ids = redoIDs();
+  EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 7ull));
+  EXPECT_EQ(0, std::count(ids.begin(), ids.end(), 8ull));
+
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_TRUE(noRedoFileLeft());
+  EXPECT_EQ((kInitialPages + 2) * kTestPageSize, fileBytes(base).size());
+  EXPECT_EQ(pageOf(62), basePage(2));
+  EXPECT_EQ(pageOf(53), basePage(3));
+  EXPECT_EQ(pageOf(74), basePage(4));
+  EXPECT_EQ(pageOf(69), basePage(kInitialPages + 1));
+  EXPECT_EQ(initialPage(1), basePage(1));
+  uerResetError();
+}
+
+TEST_F(RecoveredJournal, AFailedSwitchOnLeavesCommittedRedoFilesForTheNextAttempt) {
+  writeRedo(0, redoBytes(3, 0, 0, {{1, pageOf(31)}}));
+  faults->failFolderWrites = true;  // the new redo files cannot be reset
+  ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  EXPECT_EQ(0, file.useJournaling(1));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(0, file.usesJournaling());
+  EXPECT_EQ(3u, redoIDs()[0]);
+
+  faults->failFolderWrites = false;
+  ASSERT_EQ(1, file.useJournaling(1));
+  EXPECT_EQ(pageOf(31), readPage(file, 1));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(pageOf(31), basePage(1));
+  EXPECT_TRUE(noRedoFileLeft());
+  EXPECT_EQ(0u, takeError());
+}
+
+struct tBrokenRedo {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const tBrokenRedo& broken, std::ostream* out) { *out << broken.name; }
+
+class BrokenRedoFile : public RecoveredJournal, public testing::WithParamInterface<tBrokenRedo> {};
+
+TEST_P(BrokenRedoFile, IsResetAndNotReplayed) {
+  writeRedo(2, GetParam().bytes);
+  openJournaled();
+  EXPECT_EQ(kResetLength, std::filesystem::file_size(redo(2)));
+  EXPECT_EQ(std::string(20, '\0'), head(redo(2), 20));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(initialContents(), fileBytes(base));
+  EXPECT_EQ(0u, takeError());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortOrInconsistent, BrokenRedoFile,
+    testing::Values(
+        tBrokenRedo{"ShorterThanTheHeader", redoBytes(1, 0, 0, {{1, pageOf(1)}}).substr(0, 19)},
+        // Three entries announced, two and a half there.
+        tBrokenRedo{"EntriesBeyondItsEnd",
+                    [] {
+                      std::string bytes = redoBytes(1, 0, 0, {{1, pageOf(1)}, {2, pageOf(2)}, {3, pageOf(3)}});
+                      return bytes.substr(0, bytes.size() - kTestPageSize / 2);
+                    }()},
+        // An entry count whose byte size overflows 32 bits.
+        tBrokenRedo{"HugeEntryCount", redoBytes(1, 0, 0, {}).substr(0, 16) + std::string("\xFF\xFF\xFF\xFF", 4)}),
+    [](const testing::TestParamInfo<tBrokenRedo>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,64 @@
+// What the paged-file tests share: file references made by the built
+// OrvanComponents, a file reference whose answers and streams a test can
+// spoil, page contents, and redo files written byte by byte.
+
+#ifndef VLDBENGINE_TESTS_PAGED_FILE_TEST_SUPPORT_H
+#define VLDBENGINE_TESTS_PAGED_FILE_TEST_SUPPORT_H
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "CPagedFile.h"
+#include "IFileRef.h"
+
+typedef CInterfacePtr<IFileRef> tFileRef;
+
+// A small page, so that tests stay quick; the format does not depend on it.
+constexpr unsigned kTestPageSize = 512;
+
+// Waits short enough for tests: the retry pause stays long enough that a
+// failed pass is never mistaken for a busy loop.
+tJournalTimings quickTimings();
+
+// A reference to `path` (which need not exist).
+tFileRef fileRefFor(const std::string& path);
+
+// Switches shared between a FaultyFileRef and the streams it opened.
+struct tFileFaults {
+  // While set, writes, size changes and syncs of the streams fail (error
+  // 2016), each counted in failedWrites.
+  std::atomic<bool> failWrites{false};
+  std::atomic<int> failedWrites{0};
+  // The same for the streams of the files in the reference's folder
+  // (getDirectory), such as the redo files.
+  std::atomic<bool> failFolderWrites{false};
+  // The free bytes that getDiskSpace answers; negative: the real answer.
+  std::atomic<long long> diskSpace{-1};
+};
+
+// A reference to `path` that answers as a real one, but by `faults`.
+tFileRef faultyFileRef(const std::string& path, std::shared_ptr<tFileFaults> faults);
+
+// A page of kTestPageSize bytes whose content is given by `seed`: the bytes
+// of different seeds differ.
+std::string pageOf(unsigned seed);
+// Reads or writes one page of `file` through the paged file's interface.
+std::string readPage(CPagedFile& file, unsigned page);
+int writePage(CPagedFile& file, unsigned page, const std::string& content);
+
+// The bytes of a file (empty when it cannot be read).
+std::string fileBytes(const std::string& path);
+
+// The path of redo file `n` of `base`.
+std::string redoPath(const std::string& base, int n);
+// The bytes of a redo file holding `entries` (page number, content).
+std::string redoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
+                      const std::vector<std::pair<unsigned, std::string>>& entries);
+// Reads a big-endian number of a redo file's bytes.
+unsigned long long readBE(const std::string& bytes, size_t offset, int width);
+
+#endif  // VLDBENGINE_TESTS_PAGED_FILE_TEST_SUPPORT_H

@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes to the registry as its file and runs every kind of
+// operation on what it makes of them. Besides running clean, it checks that
+// the store stays usable: a damaged file becomes three empty roots, and a
+// value stored afterwards reads back.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "CRegistry.h"
+#include "regStore.h"
+#include "uerErrors.h"
+
+namespace {
+
+void check(bool promise) {
+  if (!promise) std::abort();
+}
+
+// The registry file of this process.
+const std::string& registryPath() {
+  static const std::string path = "/tmp/registry_fuzzer." + std::to_string(getpid());
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CuerSilentScope silent;
+  std::ofstream(registryPath(), std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                          std::streamsize(size));
+  regUsePath(registryPath().c_str());
+  CRegistry registry;
+  check(registry.keyExists(kRegistryRootUser, nullptr) == 1);
+
+  // Walk whatever keys and values the user root holds.
+  char key[257], valueName[257];
+  unsigned type = 0, length = 0;
+  for (u32 index = 0; index < 64 && registry.getIndKey(kRegistryRootUser, index, key, sizeof key); ++index) {
+    registry.keyExists(kRegistryRootUser, key);
+    for (u32 value = 0;
+         value < 64 && registry.getIndValueInfo(kRegistryRootUser, key, value, valueName, &type, &length); ++value) {
+    }
+  }
+  check(registry.setValue(kRegistryRootUser, "Fuzz\\Key", "value", 42u) == 1);
+  unsigned value = 0;
+  check(registry.getValue(kRegistryRootUser, "Fuzz\\Key", "value", &value) == 1 && value == 42);
+  registry.deleteKey(kRegistryRootUser, "");
+  regUsePath(nullptr);
+  unlink(registryPath().c_str());
+  return 0;
+}
