@@ -36,8 +36,7 @@ class CCreateQTMovieThreadAction {
 
   // The shot's range in units of `timeScale`: ticks per frame t = scale /
   // rate, start = round(first x t), length = round((last - first + 1) x t).
-  static void shotRange(int64 timeScale, u32 firstFrame, u32 lastFrame, double frameRate, int64* start,
-                        int64* length);
+  static void shotRange(int64 timeScale, u32 firstFrame, u32 lastFrame, double frameRate, int64* start, int64* length);
 
  private:
   static int run(void* action);

@@ -98,7 +98,8 @@ int underlineRow(int offset, int i) { return (i % 2) ? offset + (i + 1) / 2 : of
 
 }  // namespace
 
-CFreeTypeUtilities::CFreeTypeUtilities() : m_library(nullptr), m_face(nullptr), m_fontData(nullptr), m_fontDataSize(0) {}
+CFreeTypeUtilities::CFreeTypeUtilities()
+    : m_library(nullptr), m_face(nullptr), m_fontData(nullptr), m_fontDataSize(0) {}
 
 CFreeTypeUtilities::~CFreeTypeUtilities() {
   closeFace();
@@ -192,8 +193,8 @@ int CFreeTypeUtilities::loadGlyph(unsigned short unit) {
   return FT_Load_Char(m_face, kSpace, FT_LOAD_RENDER) == 0;
 }
 
-int CFreeTypeUtilities::measureText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, int* left,
-                                    u32* width, u32* height, u32* actualSize, u32* ascender) {
+int CFreeTypeUtilities::measureText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, int* left, u32* width,
+                                    u32* height, u32* actualSize, u32* ascender) {
   u32 taken = 0;
   if (!setFontSize(pixelSize, &taken)) return 0;
   const FT_Size_Metrics& metrics = m_face->size->metrics;
@@ -249,8 +250,8 @@ void CFreeTypeUtilities::drawLine(const tTextCanvas& canvas, int64 baselineRow, 
 }
 
 int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
-                                   const u8* colour, u32 bytesPerPixel, u8* bufferStart, u32 bufferLength,
-                                   u32 rowBytes, const u8* origin, u32 xOffset) {
+                                   const u8* colour, u32 bytesPerPixel, u8* bufferStart, u32 bufferLength, u32 rowBytes,
+                                   const u8* origin, u32 xOffset) {
   const bool pixelSizeKnown = bytesPerPixel == 1 || bytesPerPixel == 3 || bytesPerPixel == 4;
   if (!bufferStart || !origin || !colour || !pixelSizeKnown || !(bufferStart < origin) || !(xOffset < rowBytes) ||
       !m_face)

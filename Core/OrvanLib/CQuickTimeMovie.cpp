@@ -34,8 +34,7 @@ bool queryInto(IUnknown* object, const _GUID& iid, CInterfacePtr<Interface>& out
 int pathOfFileAsset(IAssetAccess* asset, CXString* path) {
   CInterfacePtr<IUnixFileAssetAccess> file;
   unsigned short* units = nullptr;
-  if (!queryInto(asset, IID_IUnixFileAssetAccess, file) || file->getPathname(&units) != kcomSuccess || !units)
-    return 0;
+  if (!queryInto(asset, IID_IUnixFileAssetAccess, file) || file->getPathname(&units) != kcomSuccess || !units) return 0;
   *path = CXString(units);
   uStringDispose(units);
   return !path->isEmpty();
@@ -86,8 +85,8 @@ int CQuickTimeMovie::initialize(IAssetAccess* asset, IAssetStoreMgr* assetStoreM
     // A shot: open its host movie at the shot's frames.
     CInterfacePtr<IAssetAccessInAsset> inAsset;
     CInterfacePtr<IAssetAccess> host;
-    ok = queryInto(asset, IID_IAssetAccessInAsset, inAsset) && inAsset->getHostAssetAccess(&host) == kcomSuccess &&
-         host;
+    ok =
+        queryInto(asset, IID_IAssetAccessInAsset, inAsset) && inAsset->getHostAssetAccess(&host) == kcomSuccess && host;
     if (ok) movieAsset = host;
     t_ShotSigns frames = {};
     u32 width = 0, height = 0, bitRate = 0;

@@ -4,6 +4,7 @@
 #include "CQuickTimeUtils.h"
 
 #include "CCthLocalStorage.h"
+#include "CNSImagePixmap.h"
 #include "IQuickTimeMovie.h"
 #include "cthMainThreadWork.h"
 #include "platform/imaging/CDecodedImage.h"
@@ -55,6 +56,28 @@ int CQuickTimeUtils::getFrameImage(CPlatformMovie* movie, unsigned seconds, CDec
   if (!frame) frame = movie->posterImage();
   *image = frame;
   return frame != nullptr;
+}
+
+namespace {
+
+// The frame `seconds` into `movie` as a pixmap.
+template <class Movie>
+int pixmapOfFrame(Movie* movie, unsigned seconds, IPixmap** pixmap) {
+  *pixmap = nullptr;
+  CDecodedImage* image = nullptr;
+  if (!CQuickTimeUtils::getFrameImage(movie, seconds, &image)) return 0;
+  CRetained<CDecodedImage> held(image);
+  return CNSImagePixmap::newObject(image, pixmap);
+}
+
+}  // namespace
+
+int CQuickTimeUtils::getPixmap(IQuickTimeMovie* movie, unsigned seconds, IPixmap** pixmap) {
+  return pixmapOfFrame(movie, seconds, pixmap);
+}
+
+int CQuickTimeUtils::getPixmap(CPlatformMovie* movie, unsigned seconds, IPixmap** pixmap) {
+  return pixmapOfFrame(movie, seconds, pixmap);
 }
 
 int CQuickTimeUtils::getMovieSize(CPlatformMovie* movie, unsigned* width, unsigned* height) {

@@ -30,8 +30,8 @@ struct tTextCanvas {
   u8* start;
   u32 length;
   u32 rowBytes;
-  u32 bytesPerPixel;   // 1, 3 or 4
-  const u8* colour;    // bytesPerPixel bytes, then the opacity
+  u32 bytesPerPixel;  // 1, 3 or 4
+  const u8* colour;   // bytesPerPixel bytes, then the opacity
   const u8* origin;
 };
 
@@ -87,7 +87,8 @@ class CFreeTypeUtilities {
   // ... Each pixel takes
   // the colour at its opacity. A canvas without buffer, colour or row
   // bytes, or of another pixel size than 1, 3 or 4 bytes, gets nothing.
-  static void drawLine(const tTextCanvas& canvas, int64 baselineRow, int64 fromX, int64 toX, int offset, double thickness);
+  static void drawLine(const tTextCanvas& canvas, int64 baselineRow, int64 fromX, int64 toX, int offset,
+                       double thickness);
   // trunc(thickness), at least 1, for thicknesses from 1.01 up; else 1.
   static int underlineRowCount(double thickness);
 

@@ -12,6 +12,7 @@
 
 class CDecodedImage;
 class CPlatformMovie;
+class IPixmap;
 class IQuickTimeMovie;
 
 class CQuickTimeUtils {
@@ -29,6 +30,10 @@ class CQuickTimeUtils {
   // poster frame. 0 when there is no frame at all.
   static int getFrameImage(IQuickTimeMovie* movie, unsigned seconds, CDecodedImage** image);
   static int getFrameImage(CPlatformMovie* movie, unsigned seconds, CDecodedImage** image);
+  // The same frame as a 24-bit pixmap (CNSImagePixmap.h) with one
+  // reference for the caller.
+  static int getPixmap(IQuickTimeMovie* movie, unsigned seconds, IPixmap** pixmap);
+  static int getPixmap(CPlatformMovie* movie, unsigned seconds, IPixmap** pixmap);
 
   // The natural size, or the clean-aperture size of the first video track
   // where the movie has aperture dimensions, truncated to whole pixels.

@@ -22,7 +22,9 @@ namespace {
 
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-CXString text16(const std::u16string& units) { return CXString(reinterpret_cast<const unsigned short*>(units.c_str())); }
+CXString text16(const std::u16string& units) {
+  return CXString(reinterpret_cast<const unsigned short*>(units.c_str()));
+}
 
 // FreeType's own metrics of the font at a pixel size, to check against.
 struct tReference {
@@ -186,11 +188,7 @@ TEST(FreeTypeUnderline, ThicknessGivesTheRowsAroundTheOffset) {
     std::set<int> rows;
   };
   const tCase cases[] = {
-      {0.4, 2, {2}},
-      {1.005, 2, {2}},
-      {2.0, 2, {2, 3}},
-      {3.5, 2, {1, 2, 3}},
-      {5.0, -1, {-3, -2, -1, 0, 1}},
+      {0.4, 2, {2}},       {1.005, 2, {2}}, {2.0, 2, {2, 3}}, {3.5, 2, {1, 2, 3}}, {5.0, -1, {-3, -2, -1, 0, 1}},
       {2.0, -4, {-4, -3}},
   };
   for (const tCase& c : cases) {
@@ -205,8 +203,8 @@ int underlineRowsBelowHyphen(CFreeTypeUtilities& fonts, u32 size, u32 flags) {
   const u32 rowBytes = size, rows = 3 * size, baseline = 2 * size;
   std::vector<u8> buffer(rowBytes * rows, 0);
   const u8 colour[] = {255, 255};
-  EXPECT_TRUE(fonts.renderText(text16(u"-"), size, 100, flags, colour, 1, buffer.data(), u32(buffer.size()),
-                               rowBytes, buffer.data() + baseline * rowBytes, 0));
+  EXPECT_TRUE(fonts.renderText(text16(u"-"), size, 100, flags, colour, 1, buffer.data(), u32(buffer.size()), rowBytes,
+                               buffer.data() + baseline * rowBytes, 0));
   int count = 0;
   for (u32 row = baseline + 1; row < rows; ++row) {
     u32 run = 0, longest = 0;

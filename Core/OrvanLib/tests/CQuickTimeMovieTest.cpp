@@ -12,6 +12,7 @@
 
 #include "CCreateQTMovieThreadAction.h"
 #include "CQuickTimeUtils.h"
+#include "IPixmap.h"
 #include "MovieTestSupport.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
@@ -303,6 +304,18 @@ TEST_F(MovieClipTest, OpensTheClipWithItsSizeDurationAndFrames) {
   }
   EXPECT_NEAR(brightness(movie, 0), frameBrightness(0), 3);
   EXPECT_NEAR(brightness(movie, 1), frameBrightness(5), 3);
+
+  IPixmap* pixmap = nullptr;
+  ASSERT_TRUE(CQuickTimeUtils::getPixmap(movie, 1, &pixmap));
+  unsigned bits = 0, width = 0, height = 0;
+  EXPECT_EQ(pixmap->getInfo(&bits, &width, &height), kcomSuccess);
+  EXPECT_EQ(bits, 24u);
+  EXPECT_EQ(width, 32u);
+  EXPECT_EQ(height, 24u);
+  u8 pixel[3] = {};
+  EXPECT_EQ(pixmap->getPixelsInRect(16, 12, 17, 13, 3, pixel), kcomSuccess);
+  EXPECT_NEAR(pixel[0], frameBrightness(5), 3);
+  pixmap->Release();
   movie->Release();
   EXPECT_EQ(file->references, 0);
 }

@@ -169,7 +169,8 @@ inline bool writeTestClip(const std::string& path, int frames, int fps, int widt
     encoder->qmin = encoder->qmax = 2;
     if (out->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     stream->time_base = encoder->time_base;
-    ok = avcodec_open2(encoder, codec, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0 &&
+    ok = avcodec_open2(encoder, codec, nullptr) >= 0 &&
+         avcodec_parameters_from_context(stream->codecpar, encoder) >= 0 &&
          avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
   }
   auto drain = [&] {

@@ -47,10 +47,10 @@ TEST(DecodedImage, SourcesBecomeTheirRepresentation) {
       {"RGBA PNG", libraryEncodePNG(rgba, 2, 2, PNG_FORMAT_RGBA), kImageColorRGB, 32, rgba},
       {"gray PNG", libraryEncodePNG(gray, 2, 2, PNG_FORMAT_GRAY), kImageColorRGB, 24,
        std::string("\x00\x00\x00\x40\x40\x40\xA0\xA0\xA0\xFF\xFF\xFF", 12)},
-      {"gray and alpha PNG", libraryEncodePNG(std::string("\x40\xFF\xA0\x00", 4), 2, 1, PNG_FORMAT_GA), kImageColorRGB, 32,
-       std::string("\x40\x40\x40\xFF\xA0\xA0\xA0\x00", 8)},
-      {"16-bit gray PNG", libraryEncodePNG(std::string("\x00\x10\x00\x80", 4), 2, 1, PNG_FORMAT_LINEAR_Y), kImageColorGray, 16,
-       ""},
+      {"gray and alpha PNG", libraryEncodePNG(std::string("\x40\xFF\xA0\x00", 4), 2, 1, PNG_FORMAT_GA), kImageColorRGB,
+       32, std::string("\x40\x40\x40\xFF\xA0\xA0\xA0\x00", 8)},
+      {"16-bit gray PNG", libraryEncodePNG(std::string("\x00\x10\x00\x80", 4), 2, 1, PNG_FORMAT_LINEAR_Y),
+       kImageColorGray, 16, ""},
   };
   for (const tDecodeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,8 +110,8 @@ TEST(DrawingSurface, RotationsNormaliseToQuarterTurns) {
     int ok;
     u32 stored;
   };
-  const tCase cases[] = {{0, 1, 0},     {90, 1, 90},   {-90, 1, 270}, {450, 1, 90},
-                         {-720, 1, 0},  {270, 1, 270}, {45, 0, 123},  {-1, 0, 123}};
+  const tCase cases[] = {{0, 1, 0},    {90, 1, 90},   {-90, 1, 270}, {450, 1, 90},
+                         {-720, 1, 0}, {270, 1, 270}, {45, 0, 123},  {-1, 0, 123}};
   for (const tCase& c : cases) {
     u32 rotation = 123;
     EXPECT_EQ(CDrawingSurface::normalizeRotation(c.degrees, &rotation), c.ok) << c.degrees;
@@ -161,8 +161,7 @@ TEST_F(RotatedSurfaceTest, ViewPixelsComeFromTheRotationTable) {
     int sx, sy;
   };
   const tCase cases[] = {
-      {0, 3, 4, 3, 4},    {90, 3, 4, 4, 46},   {180, 3, 4, 96, 45},
-      {270, 3, 4, 95, 3}, {270, 49, 99, 0, 49},
+      {0, 3, 4, 3, 4}, {90, 3, 4, 4, 46}, {180, 3, 4, 96, 45}, {270, 3, 4, 95, 3}, {270, 49, 99, 0, 49},
   };
   for (const tCase& c : cases) {
     EXPECT_EQ(source(c.rotation, c.x, c.y), std::make_pair(c.sx, c.sy)) << c.rotation << " " << c.x << "," << c.y;

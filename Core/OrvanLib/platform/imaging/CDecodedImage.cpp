@@ -27,10 +27,10 @@ CDecodedImage* decodeJPEG(const void* data, u32 size) {
   if (map.bitsPerPixel == 8 && !map.setPixelType(24, upmOrderRGB, 1, 0)) return nullptr;
   const bool cmyk = map.sampleOrder == upmOrderCMYK;
   const u8* rows = map.lockPixels();
-  CDecodedImage* image = rows ? CDecodedImage::newFromPixels(map.width, map.height, map.bitsPerPixel,
-                                                             cmyk ? kImageColorCMYK : kImageColorRGB, rows,
-                                                             map.rowBytes)
-                              : nullptr;
+  CDecodedImage* image = rows
+                             ? CDecodedImage::newFromPixels(map.width, map.height, map.bitsPerPixel,
+                                                            cmyk ? kImageColorCMYK : kImageColorRGB, rows, map.rowBytes)
+                             : nullptr;
   map.unlockPixels();
   return image;
 }

@@ -32,8 +32,8 @@ class CDecodedImage : public CRetainedObject {
   // A copy of `height` rows of `rowBytes` bytes at `rows`, packed to
   // ceil(width x bits / 8) bytes per row; null (error 1000) when memory runs
   // out or the image would exceed 0xFFFFFFFE bytes.
-  static CDecodedImage* newFromPixels(u32 width, u32 height, u32 bitsPerPixel, tImageColorSpace space,
-                                      const u8* rows, u64 rowBytes);
+  static CDecodedImage* newFromPixels(u32 width, u32 height, u32 bitsPerPixel, tImageColorSpace space, const u8* rows,
+                                      u64 rowBytes);
 
   tImageColorSpace colorSpace() const { return m_space; }
   u32 bitsPerPixel() const { return m_bits; }
