@@ -188,6 +188,24 @@ TEST(MovieOpening, FailuresOpenNothingAndKeepNoReferences) {
   uerResetError();
 }
 
+TEST(MovieOpening, AFailedOpeningDeletesItsTemporaryCopy) {
+  FakeBackend backend;  // opens nothing
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  FILE* source = fopen(folder.path("source.mkv").c_str(), "wb");
+  ASSERT_NE(source, nullptr);
+  fclose(source);
+  FakeAssetStoreMgr manager(folder.path("source.mkv"), folder.path());
+  FakeMovieAsset remote;
+  IQuickTimeMovie* movie = nullptr;
+  EXPECT_FALSE(CQuickTimeMovie::newObject(&remote, &manager, &movie));
+  EXPECT_EQ(takeError(), 2000u);
+  ASSERT_EQ(manager.copies.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(manager.copies[0]->path));
+  EXPECT_EQ(manager.copies[0]->references, 0);
+  EXPECT_EQ(remote.references, 0);
+}
+
 TEST(MovieOpening, WithoutAMainLoopOtherThreadsCannotCreateMovies) {
   FakeBackend backend;
   g_nextMovie = FakeMovie::make();
