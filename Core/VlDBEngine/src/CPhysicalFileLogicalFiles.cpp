@@ -316,7 +316,10 @@ void CPhysicalFile::emptyIDListPool() {
     COrvanTarget* list = m_idListPool.front();
     m_idListPool.erase(m_idListPool.begin());
     m_poolLock.unlock();
-    // Destroys the list, which removes its logical file.
+    // Barred from coming back, the list is destroyed and removes its
+    // logical file.
+    const tFileIDListClass& listClass = fileIDListClass();
+    if (listClass.preventRecycling) listClass.preventRecycling(list);
     list->OnFinalRelease();
   }
 }
