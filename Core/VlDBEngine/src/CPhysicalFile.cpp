@@ -110,20 +110,9 @@ int CPhysicalFile::checkFileConsistency() {
 
 int CPhysicalFile::checkReadOnlyJournal() {
   if (m_writable || !(m_super.getFlags() & CSuperPage::kFlagJournaled)) return 1;
-  CInterfacePtr<IFileRef> base;
-  CXString name;
-  if (!m_paged.getIFileRef(&base) || comFailed(base->getFileName(&name))) return 0;
-  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
-    CInterfacePtr<IFileRef> redo;
-    CXString redoName(name);
-    redoName += ".";
-    redoName += CXString(std::to_string(n).c_str());
-    redoName += ".redo";
-    int exists = 0;
-    if (comFailed(base->getDirectory(&redo)) || comFailed(redo->appendFileOrFolder(&redoName))) return 0;
-    if (!comFailed(redo->fileExists(&exists)) && exists) return dbeRaiseForFile(this, kdbeErrReadOnly);
-  }
-  return 1;
+  int pending = 0;
+  if (!m_paged.redoFilesExist(&pending)) return 0;
+  return pending ? dbeRaiseForFile(this, kdbeErrReadOnly) : 1;
 }
 
 int CPhysicalFile::open(IFileRef* file, int* needsRepair) {
