@@ -245,6 +245,13 @@ int CPhysicalFile::getFileSize(u64* bytes) {
   return 1;
 }
 
+int CPhysicalFile::getFileSize(unsigned long long* bytes) {
+  u64 size = 0;
+  if (!getFileSize(&size)) return 0;
+  *bytes = size;
+  return 1;
+}
+
 int CPhysicalFile::setFileSize(u64 bytes) { return m_paged.setSize(unsigned(bytes / kPageSize)); }
 
 int CPhysicalFile::sync() { return m_paged.usesJournaling() ? 1 : m_paged.flush(); }

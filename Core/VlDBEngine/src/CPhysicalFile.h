@@ -188,7 +188,7 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   int getByteOrderState(tByteOrderState* state);
   void getName(CXString* name) override;
   int getFileSize(u64* bytes) override;
-  int getFileSize(unsigned long long* bytes) { return getFileSize(reinterpret_cast<u64*>(bytes)); }
+  int getFileSize(unsigned long long* bytes);
   int setFileSize(u64 bytes) override;
   int sync() override;
   int setIDBMisc(IDBMisc* link);
