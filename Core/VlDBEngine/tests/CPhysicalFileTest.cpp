@@ -311,6 +311,25 @@ TEST_F(PhysicalFileTest, AReadOnlyOpenNeverJournalsAndRefusesAJournalLeftToRepla
   EXPECT_EQ(1, file->close(0));
 }
 
+TEST_F(PhysicalFileTest, TheJournalFlagIsOnDiskBeforeTheJournalStartsAndGoesWhenTheStartFails) {
+  auto flagsOnDisk = [&] { return u8(fileBytes(catalog).at(20)); };
+  tPhysicalFile file = createCatalog();
+  faults->failFolderWrites = true;
+  EXPECT_EQ(0, file->useJournaling(1));
+  takeError();
+  EXPECT_EQ(0, flagsOnDisk() & CSuperPage::kFlagJournaled);
+  int journaled = -1;
+  file->usesJournaling(&journaled);
+  EXPECT_EQ(0, journaled);
+
+  faults->failFolderWrites = false;
+  ASSERT_EQ(1, file->useJournaling(1));
+  EXPECT_EQ(CSuperPage::kFlagJournaled, flagsOnDisk() & CSuperPage::kFlagJournaled);
+  ASSERT_EQ(1, file->useJournaling(0));
+  ASSERT_EQ(1, file->close(0));
+  EXPECT_EQ(0, flagsOnDisk() & CSuperPage::kFlagJournaled);
+}
+
 // ---- Damaged catalogs
 
 // Stands for the offset of the first map entry of logical file 1.
