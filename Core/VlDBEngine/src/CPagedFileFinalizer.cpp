@@ -55,6 +55,7 @@ CPagedFileFinalizer::~CPagedFileFinalizer() {
 int CPagedFileFinalizer::stop() {
   const int previous = CCthThread::stop();
   m_stopRequested.set();
+  m_work.set();
   return previous;
 }
 
@@ -67,7 +68,7 @@ void CPagedFileFinalizer::run() {
   while (!shouldStop()) {
     CPagedFileTransaction* t = nullptr;
     if (m_file->peekActiveTransaction(&t) && !t) {
-      pause(timings.idle);
+      m_work.wait(timings.idle);
     } else if (!t || !applyTransaction(t, buffer)) {
       reportFailure();
       pause(timings.retry);
