@@ -59,3 +59,10 @@ int osuCloseSharedLibrary(osuSharedLibraryHandle* library) {
   *library = nullptr;
   return 1;
 }
+
+int osuGetSharedLibraryPathOf(const void* address, CXString* path) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return 0;
+  *path = info.dli_fname;
+  return 1;
+}

@@ -28,6 +28,9 @@ void* osuFindSharedLibrarySymbol(osuSharedLibraryHandle* library, const char* na
 // Closes the library when the handle is not null and clears the handle.
 // Returns 1.
 int osuCloseSharedLibrary(osuSharedLibraryHandle* library);
+// The path of the loaded library (or program) that holds `address`, as the
+// loader recorded it: 1, or 0 with *path left alone.
+int osuGetSharedLibraryPathOf(const void* address, CXString* path);
 
 }  // extern "C"
 

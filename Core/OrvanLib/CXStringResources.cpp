@@ -1,0 +1,111 @@
+// String resources of the text class (CXString.h): the process's cache of
+// string lists, one per module name and language, and the product
+// adaptation of loaded texts.
+//
+// The cache lives between xStringInit and xStringExit under a recursive
+// lock: building a list may load further strings (the versions file's
+// message) on the same thread.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "CCthLockGuard.h"
+#include "CCthRecursiveLock.h"
+#include "CResourceStrings.h"
+#include "CXString.h"
+#include "ModuleIdentity.h"
+#include "ResourceFiles.h"
+#include "uiuLanguage.h"
+
+void xStringExitFieldNames();
+
+namespace {
+
+constexpr char kProductName[] = "Velmora";
+constexpr char kMakerName[] = "Orvan";
+// The maker's home page, put in place of "__HOMEPAGE__".
+constexpr char kMakerHomePage[] = "www.orvan.com";
+
+typedef std::map<std::pair<std::string, unsigned>, std::unique_ptr<CResourceStrings>> tStringLists;
+
+CCthRecursiveLock& cacheLock() {
+  static CCthRecursiveLock* const lock = new CCthRecursiveLock;
+  return *lock;
+}
+
+// Null before xStringInit and after xStringExit; used under cacheLock.
+tStringLists* g_stringLists = nullptr;
+
+// The module name of a resource record's path: the file name, cut at its
+// last "." and without a leading "lib" (libOrvanLib.so gives OrvanLib).
+std::string moduleNameOf(const tRsrcFileRec* file) {
+  const char* const bytes = file->path.getCharBuf();
+  const std::string path = bytes ? bytes : "";
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? std::string() : path.substr(slash + 1, 256);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  if (name.rfind("lib", 0) == 0) name.erase(0, 3);
+  return name;
+}
+
+// The cached list of the module and language, built on first use; null
+// without a cache. REQUIRES: cacheLock is held.
+CResourceStrings* stringList(const tRsrcFileRec* file, const std::string& module, unsigned language) {
+  const auto key = std::make_pair(module, language);
+  if (const auto found = g_stringLists->find(key); found != g_stringLists->end()) return found->second.get();
+  auto list = std::make_unique<CResourceStrings>(file, language);
+  // Building may have loaded strings of the same list on this thread, or
+  // ended the cache.
+  if (!g_stringLists) return nullptr;
+  auto& entry = (*g_stringLists)[key];
+  if (!entry) entry = std::move(list);
+  return entry.get();
+}
+
+}  // namespace
+
+void CXString::loadRsrc(const tRsrcFileRec* resourceFile, unsigned int id, unsigned int languageID) {
+  *this = CXString();
+  // The base library is not started as a module: its record gets its path
+  // on first use.
+  if (resourceFile == getModuleRsrcFile()) resourceFile = getBaseLibraryRsrcFile();
+  if (languageID == 0) languageID = uiuGetModuleDefaultLanguage();
+  const std::string module = moduleNameOf(resourceFile);
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(cacheLock());
+    if (guard.locked()) {
+      CResourceStrings* const list = g_stringLists ? stringList(resourceFile, module, languageID) : nullptr;
+      if (list) {
+        list->loadString(int(id), this);
+      } else if (!g_stringLists) {
+        *this = CXString((module + ": *** " + std::to_string(id) + " ***").c_str());
+      }
+    }
+  }
+  replaceAllSubstrings(CXString("\\n"), CXString("\r"));
+  AdaptToProduct();
+}
+
+void CXString::AdaptToProduct() {
+  replaceAllSubstrings(CXString("__APPLICATION__"), CXString(kProductName));
+  replaceAllSubstrings(CXString("__COMPANY__"), CXString(kMakerName));
+  replaceAllSubstrings(CXString("__HOMEPAGE__"), CXString(kMakerHomePage));
+}
+
+int xStringInit() {
+  CCthLockGuard<CCthRecursiveLock> guard(cacheLock());
+  if (!g_stringLists) g_stringLists = new tStringLists;
+  return 1;
+}
+
+void xStringExit() {
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(cacheLock());
+    delete g_stringLists;
+    g_stringLists = nullptr;
+  }
+  xStringExitFieldNames();
+}
