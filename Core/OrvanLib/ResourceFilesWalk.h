@@ -10,8 +10,9 @@
 
 template <class Visit>
 bool forEachStringElement(IDOMDocument* document, Visit visit) {
+  // The document element is the document's first child element.
   CInterfacePtr<IDOMElement> root;
-  if (comFailed(document->getDocumentElement(&root)) || !root) return true;
+  if (!xmlGetFirstElement(document, &root)) return true;
   CInterfacePtr<IDOMElement> element;
   if (!xmlGetFirstElement(root, &element)) return true;
   while (element) {

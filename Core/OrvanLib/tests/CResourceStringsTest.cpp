@@ -152,7 +152,7 @@ TEST_F(ResourceStringsTest, BeforeTheCacheTextsNameTheModule) {
   xStringExit();
   EXPECT_EQ("TestMod: *** 201 ***", load(201));
   CXString text;
-  text.loadRsrc(getModuleRsrcFile(), 201, 0);
+  text.loadRsrc(getBaseLibraryRsrcFile(), 201, 0);
   EXPECT_EQ("OrvanLib: *** 201 ***", utf8(text));
 }
 
