@@ -73,9 +73,11 @@ void append(std::string* bytes, u32 value) { bytes->append(reinterpret_cast<cons
 }  // namespace
 
 CResourceStrings::CResourceStrings(const tRsrcFileRec* file, unsigned language) {
-  if (LoadStringList(file, language)) return;
+  m_loaded = LoadStringList(file, language);
+  if (m_loaded) return;
   m_strings.clear();
-  if (!loadXML(file, language)) return;
+  m_loaded = loadXML(file, language);
+  if (!m_loaded) return;
   CuerSilentScope silent;
   SaveStringList(file, language);
 }

@@ -40,6 +40,8 @@ class CResourceStrings {
   static void fillErrorString(int id, CXString* text);
 
   unsigned size() const { return unsigned(m_strings.size()); }
+  // Whether the list was read whole, from the cache or the XML.
+  bool loaded() const { return m_loaded; }
 
  private:
   struct tEntry {
@@ -52,6 +54,7 @@ class CResourceStrings {
   const tEntry* find(int id) const;
 
   std::vector<tEntry> m_strings;  // sorted by ID
+  bool m_loaded = false;
 };
 
 #endif  // C_RESOURCE_STRINGS_H

@@ -51,18 +51,22 @@ std::string moduleNameOf(const tRsrcFileRec* file) {
   return name;
 }
 
-// The cached list of the module and language, built on first use; null
-// without a cache. REQUIRES: cacheLock is held.
-CResourceStrings* stringList(const tRsrcFileRec* file, const std::string& module, unsigned language) {
+// Stores string `id` of the module and language in `text` from the cached
+// list, built on first use. A list that could not be read (no resource
+// yet, or no document objects yet early in a process's start) answers this
+// request only, so that a later request reads it again. REQUIRES: cacheLock
+// is held and the cache exists.
+void loadFromList(const tRsrcFileRec* file, const std::string& module, unsigned language, int id, CXString* text) {
   const auto key = std::make_pair(module, language);
-  if (const auto found = g_stringLists->find(key); found != g_stringLists->end()) return found->second.get();
+  if (const auto found = g_stringLists->find(key); found != g_stringLists->end()) {
+    found->second->loadString(id, text);
+    return;
+  }
   auto list = std::make_unique<CResourceStrings>(file, language);
-  // Building may have loaded strings of the same list on this thread, or
-  // ended the cache.
-  if (!g_stringLists) return nullptr;
-  auto& entry = (*g_stringLists)[key];
-  if (!entry) entry = std::move(list);
-  return entry.get();
+  list->loadString(id, text);
+  // Building may have cached the same list on this thread, or ended the
+  // cache.
+  if (list->loaded() && g_stringLists && !g_stringLists->count(key)) (*g_stringLists)[key] = std::move(list);
 }
 
 }  // namespace
@@ -76,13 +80,10 @@ void CXString::loadRsrc(const tRsrcFileRec* resourceFile, unsigned int id, unsig
   const std::string module = moduleNameOf(resourceFile);
   {
     CCthLockGuard<CCthRecursiveLock> guard(cacheLock());
-    if (guard.locked()) {
-      CResourceStrings* const list = g_stringLists ? stringList(resourceFile, module, languageID) : nullptr;
-      if (list) {
-        list->loadString(int(id), this);
-      } else if (!g_stringLists) {
-        *this = CXString((module + ": *** " + std::to_string(id) + " ***").c_str());
-      }
+    if (guard.locked() && g_stringLists) {
+      loadFromList(resourceFile, module, languageID, int(id), this);
+    } else if (guard.locked()) {
+      *this = CXString((module + ": *** " + std::to_string(id) + " ***").c_str());
     }
   }
   replaceAllSubstrings(CXString("\\n"), CXString("\r"));

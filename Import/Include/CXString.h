@@ -297,7 +297,8 @@ class CXString {
   // Every user-visible text of a module is a numbered string resource of
   // the module (its tRsrcFileRec, ModuleIdentity.h), loaded in a language
   // (0: the module's default language). One string list per module and
-  // language is kept from its first use until xStringExit.
+  // language is kept from its first successful read until xStringExit; a
+  // module whose resource cannot be read yet is tried again next time.
 
   // Replaces the text by string `id` of the module: the stored text, or
   // "*** <id> ***" when the module has no such string. Before xStringInit

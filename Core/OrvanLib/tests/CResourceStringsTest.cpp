@@ -148,6 +148,17 @@ TEST_F(ResourceStringsTest, AMissingOrForeignXMLGivesTheErrorFormForEveryID) {
   }
 }
 
+TEST_F(ResourceStringsTest, OneListPerModuleAndLanguageOnceRead) {
+  std::filesystem::remove(xmlPath());
+  EXPECT_EQ("*** 3 ***", load(3));
+  writeFile(xmlPath(), kStrings);  // a resource that was missing is read later
+  EXPECT_EQ("Velmora by Orvan", load(3));
+  writeFile(xmlPath(), "<!DOCTYPE strings><strings><string id=\"3\">changed</string></strings>");
+  age(xmlPath(), 60);
+  EXPECT_EQ("Velmora by Orvan", load(3));  // the list read stays
+  EXPECT_EQ("five\rlines", load(5));
+}
+
 TEST_F(ResourceStringsTest, BeforeTheCacheTextsNameTheModule) {
   xStringExit();
   EXPECT_EQ("TestMod: *** 201 ***", load(201));
