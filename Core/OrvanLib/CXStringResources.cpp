@@ -28,7 +28,7 @@ constexpr char kMakerName[] = "Orvan";
 // The maker's home page, put in place of "__HOMEPAGE__".
 constexpr char kMakerHomePage[] = "www.orvan.com";
 
-typedef std::map<std::pair<std::string, unsigned>, std::unique_ptr<CResourceStrings>> tStringLists;
+typedef std::map<std::pair<std::u16string, unsigned>, std::unique_ptr<CResourceStrings>> tStringLists;
 
 CCthRecursiveLock& cacheLock() {
   static CCthRecursiveLock* const lock = new CCthRecursiveLock;
@@ -38,17 +38,26 @@ CCthRecursiveLock& cacheLock() {
 // Null before xStringInit and after xStringExit; used under cacheLock.
 tStringLists* g_stringLists = nullptr;
 
-// The module name of a resource record's path: the file name, cut at its
-// last "." and without a leading "lib" (libOrvanLib.so gives OrvanLib).
-std::string moduleNameOf(const tRsrcFileRec* file) {
-  const char* const bytes = file->path.getCharBuf();
-  const std::string path = bytes ? bytes : "";
-  const size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? std::string() : path.substr(slash + 1, 256);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  if (name.rfind("lib", 0) == 0) name.erase(0, 3);
+// The module name of a resource record's path: the file name (at most 256
+// units), cut at its last "." and without a leading "lib" (libOrvanLib.so
+// gives OrvanLib). Worked out in UTF-16 so that a failing error, whose
+// message comes from here, allocates no memory block.
+std::u16string moduleNameOf(const tRsrcFileRec* file) {
+  u32 count = 0;
+  const unsigned short* const units = file->path.getUCharPtrReadOnly(&count);
+  const std::u16string path = units ? std::u16string(reinterpret_cast<const char16_t*>(units), count) : std::u16string();
+  const size_t slash = path.rfind(u'/');
+  std::u16string name = slash == std::u16string::npos ? std::u16string() : path.substr(slash + 1, 256);
+  const size_t dot = name.rfind(u'.');
+  if (dot != std::u16string::npos) name.resize(dot);
+  if (name.rfind(u"lib", 0) == 0) name.erase(0, 3);
   return name;
+}
+
+CXString textOf(const std::u16string& units) {
+  CXString text;
+  text.setUChars(reinterpret_cast<const unsigned short*>(units.data()), u32(units.size()), 0);
+  return text;
 }
 
 // Stores string `id` of the module and language in `text` from the cached
@@ -56,7 +65,7 @@ std::string moduleNameOf(const tRsrcFileRec* file) {
 // yet, or no document objects yet early in a process's start) answers this
 // request only, so that a later request reads it again. REQUIRES: cacheLock
 // is held and the cache exists.
-void loadFromList(const tRsrcFileRec* file, const std::string& module, unsigned language, int id, CXString* text) {
+void loadFromList(const tRsrcFileRec* file, const std::u16string& module, unsigned language, int id, CXString* text) {
   const auto key = std::make_pair(module, language);
   if (const auto found = g_stringLists->find(key); found != g_stringLists->end()) {
     found->second->loadString(id, text);
@@ -77,13 +86,13 @@ void CXString::loadRsrc(const tRsrcFileRec* resourceFile, unsigned int id, unsig
   // on first use.
   if (resourceFile == getModuleRsrcFile()) resourceFile = getBaseLibraryRsrcFile();
   if (languageID == 0) languageID = uiuGetModuleDefaultLanguage();
-  const std::string module = moduleNameOf(resourceFile);
+  const std::u16string module = moduleNameOf(resourceFile);
   {
     CCthLockGuard<CCthRecursiveLock> guard(cacheLock());
     if (guard.locked() && g_stringLists) {
       loadFromList(resourceFile, module, languageID, int(id), this);
     } else if (guard.locked()) {
-      *this = CXString((module + ": *** " + std::to_string(id) + " ***").c_str());
+      *this = textOf(module) + CXString((": *** " + std::to_string(id) + " ***").c_str());
     }
   }
   replaceAllSubstrings(CXString("\\n"), CXString("\r"));

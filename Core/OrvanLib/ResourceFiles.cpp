@@ -10,6 +10,8 @@
 #include <string>
 
 #include "CCthLocalStorage.h"
+#include "CCthLockGuard.h"
+#include "CCthSimpleLock.h"
 #include "CLocaleDescriptor.h"
 #include "IDOMDocumentType.h"
 #include "ModuleIdentity.h"
@@ -119,20 +121,17 @@ std::atomic<int64> g_lHash{-1};
 }  // namespace
 
 tRsrcFileRec* getBaseLibraryRsrcFile() {
+  static CCthSimpleLock* const lock = new CCthSimpleLock;
   tRsrcFileRec* const record = getModuleRsrcFile();
-  static const bool filled = [record] {
-    if (record->path.isEmpty()) {
-      CXString path;
-      if (osuGetSharedLibraryPathOf(reinterpret_cast<const void*>(&getBaseLibraryRsrcFile), &path)) {
-        char absolute[kofiPathBufferSize];
-        ofiMakeAbsolutePath(path.getCharBuf(), sizeof absolute, absolute);
-        record->path = absolute;
-      }
-    }
-    if (!record->name[0]) std::strcpy(record->name, "Strings");
-    return true;
-  }();
-  (void)filled;
+  CCthLockGuard<CCthSimpleLock> guard(*lock);
+  // Filled while it is empty, so that a fill that ran out of memory is
+  // tried again.
+  if (record->path.isEmpty()) {
+    const char* const path = osuGetSharedLibraryPathOf(reinterpret_cast<const void*>(&getBaseLibraryRsrcFile));
+    char absolute[kofiPathBufferSize];
+    if (path && ofiMakeAbsolutePath(path, sizeof absolute, absolute)) record->path = absolute;
+  }
+  if (!record->name[0]) std::strcpy(record->name, "Strings");
   return record;
 }
 

@@ -60,9 +60,8 @@ int osuCloseSharedLibrary(osuSharedLibraryHandle* library) {
   return 1;
 }
 
-int osuGetSharedLibraryPathOf(const void* address, CXString* path) {
+const char* osuGetSharedLibraryPathOf(const void* address) {
   Dl_info info{};
-  if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return 0;
-  *path = info.dli_fname;
-  return 1;
+  if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return nullptr;
+  return info.dli_fname;
 }

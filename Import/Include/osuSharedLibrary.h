@@ -29,8 +29,9 @@ void* osuFindSharedLibrarySymbol(osuSharedLibraryHandle* library, const char* na
 // Returns 1.
 int osuCloseSharedLibrary(osuSharedLibraryHandle* library);
 // The path of the loaded library (or program) that holds `address`, as the
-// loader recorded it: 1, or 0 with *path left alone.
-int osuGetSharedLibraryPathOf(const void* address, CXString* path);
+// loader recorded it (the loader's own text, valid while the library stays
+// loaded), or null.
+const char* osuGetSharedLibraryPathOf(const void* address);
 
 }  // extern "C"
 
