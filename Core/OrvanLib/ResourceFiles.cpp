@@ -15,6 +15,10 @@
 #include "CLocaleDescriptor.h"
 #include "IDOMDocumentType.h"
 #include "ModuleIdentity.h"
+#include "updProductInfo.h"
+#include "uiuLanguage.h"
+#include "comsComponentsFactory.h"
+#include "MD5.h"
 #include "ConfigFile.h"
 #include "ofiFiles.h"
 #include "ofiInternal.h"
@@ -95,8 +99,8 @@ CXString versionsFilePath() {
   return folder + "/../" + kVersionsFileName;
 }
 
-bool readVersionsFile(CXString* text) {
-  const std::string path = utf8(versionsFilePath());
+// At most `limit` bytes of the regular file at `path`.
+bool readFileBytes(const std::string& path, unsigned limit, std::string* bytes) {
   struct stat status;
   if (!ofiStatPath(path.c_str(), &status) || !S_ISREG(status.st_mode)) return false;
   int fd = -1;
@@ -104,13 +108,19 @@ bool readVersionsFile(CXString* text) {
   unsigned size = 0;
   bool read = ofiGetEOF(fd, &size);
   if (read) {
-    if (size > kVersionsTextLimit) size = kVersionsTextLimit;
-    std::string bytes(size, '\0');
-    read = size == 0 || ofiRead(fd, int(size), bytes.data());
-    if (read) *text = CXString(bytes.c_str());
+    if (size > limit) size = limit;
+    bytes->assign(size, '\0');
+    read = size == 0 || ofiRead(fd, int(size), bytes->data());
   }
   ofiClose(fd);
   return read;
+}
+
+bool readVersionsFile(CXString* text) {
+  std::string bytes;
+  if (!readFileBytes(utf8(versionsFilePath()), kVersionsTextLimit, &bytes)) return false;
+  *text = CXString(bytes.c_str());
+  return true;
 }
 
 // Set while the calling thread computes the versions hash.
@@ -282,4 +292,43 @@ int createFolderRecursive(const CXString& spec) {
   }
   ofiCreateFolder(CXString(path.c_str()));
   return ofiExistsFolder(CXString(path.c_str()));
+}
+
+int getTitleElement(IDOMDocument* document, CXString* title) {
+  *title = CXString();
+  int found = 0;
+  forEachElementNamed(document, "title", [&](IDOMElement* element) {
+    CInterfacePtr<IDOMNode> child;
+    if (comFailed(element->getFirstChild(&child)) || !child) return true;
+    found = getNodeValue_withAllSiblings(child, title, 1);
+    if (!found) *title = CXString();
+    return false;
+  });
+  return found;
+}
+
+CXString getMD5edApplicationFolder() {
+  static CCthSimpleLock* const lock = new CCthSimpleLock;
+  static CXString* const name = new CXString;
+  CCthLockGuard<CCthSimpleLock> guard(*lock);
+  if (name->isEmpty()) {
+    CXString version;
+    updGetProductVersionString(0, &version);
+    const std::string text = std::string(ospGetLibDir()) + "/" + utf8(version);
+    char digest[33];
+    MD5String(digest, text.data(), int(text.size()));
+    *name = CXString(digest);
+  }
+  return *name;
+}
+
+int getPixmapFromJPEGFile(const CXString& name, const CXString& moduleSpec, IPixmap** pixmap) {
+  *pixmap = nullptr;
+  CXString path;
+  std::string bytes;
+  if (!openResourceFile(name, moduleSpec, uiuGetModuleDefaultLanguage(), nullptr, &path) ||
+      !readFileBytes(utf8(path), kommMaxHandleSize, &bytes) || bytes.empty()) {
+    return 0;
+  }
+  return !comFailed(createMemoryPixmapInstanceFromJPEG(bytes.data(), unsigned(bytes.size()), 0, 0, pixmap));
 }

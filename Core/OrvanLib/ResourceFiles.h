@@ -21,6 +21,7 @@
 
 class IDOMDocument;
 class IDOMNode;
+class IPixmap;
 struct tRsrcFileRec;
 
 // The base library's resource record, its path found from the loaded
@@ -73,10 +74,28 @@ int getHashOfVersionsTxt(u32* hash);
 // Whether the values could be read.
 int getNodeValue_withAllSiblings(IDOMNode* node, CXString* text, int trim);
 
-// Calls visit(element) for each child element named "string" of the
+// Calls visit(element) for each child element named `name` of the
 // document element, in order, until visit returns false; false then.
 template <class Visit>
-bool forEachStringElement(IDOMDocument* document, Visit visit);
+bool forEachElementNamed(IDOMDocument* document, const char* name, Visit visit);
+// The same for the "string" elements of a string resource.
+template <class Visit>
+bool forEachStringElement(IDOMDocument* document, Visit visit) {
+  return forEachElementNamed(document, "string", visit);
+}
+
+// Whether the document element has a child element "title" with a child
+// node; then *title is that node's value with the text nodes after it,
+// trimmed (else empty).
+int getTitleElement(IDOMDocument* document, CXString* title);
+// The installation's folder name: the lower-case hexadecimal MD5 of the
+// modules folder, "/" and the product version without dots. Computed once
+// per process.
+CXString getMD5edApplicationFolder();
+// A memory pixmap (one reference for the caller) made from the JPEG
+// resource `name` of the module at `moduleSpec`, found in the module's
+// default language as openResourceFile finds it.
+int getPixmapFromJPEGFile(const CXString& name, const CXString& moduleSpec, IPixmap** pixmap);
 
 // Creates the folder and its missing parents; whether it exists afterwards.
 int createFolderRecursive(const CXString& spec);

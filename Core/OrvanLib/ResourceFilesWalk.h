@@ -9,15 +9,18 @@
 #include "xmlDOMUtils.h"
 
 template <class Visit>
-bool forEachStringElement(IDOMDocument* document, Visit visit) {
+bool forEachElementNamed(IDOMDocument* document, const char* name, Visit visit) {
   // The document element is the document's first child element.
   CInterfacePtr<IDOMElement> root;
   if (!xmlGetFirstElement(document, &root)) return true;
   CInterfacePtr<IDOMElement> element;
   if (!xmlGetFirstElement(root, &element)) return true;
   while (element) {
-    CXString name;
-    if (!comFailed(element->getNodeName(&name)) && name == CXString("string") && !visit(static_cast<IDOMElement*>(element))) return false;
+    CXString elementName;
+    if (!comFailed(element->getNodeName(&elementName)) && elementName == CXString(name) &&
+        !visit(static_cast<IDOMElement*>(element))) {
+      return false;
+    }
     CInterfacePtr<IDOMElement> next;
     if (!xmlGetNextElement(element, &next)) break;
     element = next;

@@ -15,6 +15,7 @@
 #include "TestFolder.h"
 #include "ospAppFolders.h"
 #include "XMLTestSupport.h"
+#include "xmlRead.h"
 
 namespace {
 
@@ -224,6 +225,36 @@ TEST_F(FieldNamesTest, PredefinedFieldsHaveNamesAndMissingKeysNone) {
   name.loadStringEnumRsrc(g_fidUser, 3, 1);  // the key {...}_3 has no name
   EXPECT_TRUE(name.isEmpty());
   xStringExit();
+}
+
+// ---- Other resource helpers
+
+TEST_F(XMLTest, TheTitleIsTheFirstTitleElementWithText) {
+  const struct {
+    const char* xml;
+    int found;
+    const char* title;
+  } cases[] = {
+      {"<page><title>  A b\n</title><title>second</title></page>", 1, "A b"},
+      {"<page><title/><title>second</title></page>", 1, "second"},
+      {"<page><head><title>nested</title></head></page>", 0, ""},
+      {"<page/>", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    CInterfacePtr<IDOMDocument> document;
+    ASSERT_EQ(1, xmlBufferToDocument(c.xml, u32(strlen(c.xml)), &document));
+    CXString title("old");
+    EXPECT_EQ(c.found, getTitleElement(document, &title));
+    EXPECT_EQ(c.title, utf8(title));
+  }
+}
+
+TEST(ResourceHelpers, TheInstallationFolderNameIsAStableDigest) {
+  const std::string name = utf8(getMD5edApplicationFolder());
+  ASSERT_EQ(32u, name.size());
+  EXPECT_EQ(std::string::npos, name.find_first_not_of("0123456789abcdef"));
+  EXPECT_EQ(name, utf8(getMD5edApplicationFolder()));
 }
 
 }  // namespace
