@@ -82,6 +82,8 @@ void loadFromList(const tRsrcFileRec* file, const std::u16string& module, unsign
 
 }  // namespace
 
+void CXString::loadRsrc(tStringResourceTable*, unsigned int, unsigned int) { *this = CXString(); }
+
 void CXString::loadRsrc(const tRsrcFileRec* resourceFile, unsigned int id, unsigned int languageID) {
   *this = CXString();
   // The base library is not started as a module: its record gets its path

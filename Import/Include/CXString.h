@@ -35,6 +35,7 @@
 
 struct uisString255;
 struct tRsrcFileRec;
+struct tStringResourceTable;
 template <class T>
 class CStdVector;
 
@@ -306,6 +307,9 @@ class CXString {
   // backslash followed by "n" becomes a CR, and the text is adapted to the
   // product.
   void loadRsrc(const tRsrcFileRec* resourceFile, unsigned int id, unsigned int languageID);
+  // Empties the text: compiled string tables of other platforms are not
+  // read here.
+  void loadRsrc(tStringResourceTable* table, unsigned int id, unsigned int languageID);
   // Replaces every "__APPLICATION__", "__COMPANY__" and "__HOMEPAGE__" by
   // the product's name, the maker's name and the maker's home page.
   void AdaptToProduct();
