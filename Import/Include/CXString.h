@@ -340,4 +340,10 @@ long long uiuStringToInt64(const CXString* text);
 // an error.
 int loadFieldNameFromRsrc(const CXString& key, unsigned int languageID, CXString* out);
 
+// Creates the empty cache of string lists; returns 1.
+int xStringInit();
+// Destroys the cached string lists and the cache, and forgets every loaded
+// field-name table.
+void xStringExit();
+
 #endif  // CX_STRING_H

@@ -26,6 +26,10 @@ unsigned oiuGetModuleDefaultLanguage();
 // Chooses the calling thread's language (0 withdraws the choice); returns
 // the process's language.
 unsigned uiuSetModuleDefaultLanguage(int languageID);
+// Registers the locale descriptors from disk; 1 on success.
+int uiuInit();
+// Withdraws the calling thread's language and locale.
+void uiuExit();
 
 }  // extern "C"
 
