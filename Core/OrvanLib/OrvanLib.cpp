@@ -94,6 +94,7 @@ void orvanLibUseServices(const tOrvanLibServices* services) { g_services = servi
 
 int orvanLibComposeLibraryPath(const char* appPath, char* out, size_t size) {
   if (size > 0) out[0] = '\0';
+  if (!appPath) return 0;
   const char* const slash = strrchr(appPath, '/');
   const size_t folderLength = slash ? size_t(slash - appPath) : strlen(appPath);
   if (folderLength >= size || sizeof kLibraryFromAppFolder > size - folderLength) return 0;

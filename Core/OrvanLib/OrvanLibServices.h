@@ -37,7 +37,7 @@ void orvanLibUseServices(const tOrvanLibServices* services);
 // the folder of `appPath` (all of it when it has no "/") followed by
 // "/../lib/libOrvanLib.so", resolved when realpath succeeds and the result
 // fits. 0, with `out` empty when `size` is positive, when the composed path
-// does not fit.
+// does not fit or `appPath` is null.
 int orvanLibComposeLibraryPath(const char* appPath, char* out, size_t size);
 
 #endif  // ORVAN_LIB_SERVICES_H

@@ -18,9 +18,9 @@ extern "C" {
 // failing service's error pending on the calling thread. `appPath` is the
 // path of a file in the folder beside the library folder (lib) or in it,
 // usually the program's own path; the library's path is taken as that
-// folder followed by "/../lib/libOrvanLib.so", resolved when it exists. An
-// `appPath` whose folder does not fit a path of 1024 bytes fails with error
-// 2001 before any service starts.
+// folder followed by "/../lib/libOrvanLib.so", resolved when it exists. A
+// null `appPath`, or one whose folder does not fit a path of 1024 bytes,
+// fails with error 2001 before any service starts.
 //
 // A failed start still counts as a start: the services started before the
 // failing one keep running, and every later call returns 1 at once, without

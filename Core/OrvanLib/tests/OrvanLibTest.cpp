@@ -177,6 +177,9 @@ TEST(LibraryStart, TheLibraryPathIsTheLibFolderBesideTheApplicationPathsFolder) 
     EXPECT_EQ(1, orvanLibComposeLibraryPath(appPath.c_str(), path, sizeof path));
     EXPECT_EQ(expected, path);
   }
+  char path[kPathBufferSize] = "old";
+  EXPECT_EQ(0, orvanLibComposeLibraryPath(nullptr, path, sizeof path));
+  EXPECT_STREQ("", path);
 }
 
 TEST(LibraryStart, TheLibraryPathFitsItsBufferOrIsRefusedWhateverTheApplicationPath) {
