@@ -27,8 +27,6 @@ constexpr int kErrNotHandedOver = 502;
 CCthSimpleLock g_threadActionListLock;
 CStdVector<CThreadAction*> g_threadActionList;
 
-bool onMainThread() { return pthread_equal(cthGetCurrentThreadID(), cthGetMainThreadID()) != 0; }
-
 }  // namespace
 
 CThreadAction::CThreadAction(int waitFinished, int deleteWhenDone)
@@ -42,7 +40,7 @@ int CThreadAction::executeInMainThreadInternal(const char*, unsigned) {
   // Read before the hand-over: from then on an action that deletes itself
   // may be gone.
   const int wait = m_waitFinished;
-  if (wait && onMainThread()) {
+  if (wait && cthIsMainThread()) {
     doAction();
   } else {
     if (!updProductIsVelmoraTool() || !queueForMainThread()) return uerNoError(kErrNotHandedOver);
@@ -97,7 +95,7 @@ int CThreadAction::doAction() {
 }
 
 int CThreadAction::waitFinished() {
-  if (onMainThread() && m_done) return 1;
+  if (cthIsMainThread() && m_done) return 1;
   m_doneEvent.wait(kcthWaitForever);
   return 1;
 }

@@ -34,6 +34,7 @@
 #include "OrvanTypes.h"
 
 struct uisString255;
+struct tRsrcFileRec;
 template <class T>
 class CStdVector;
 
@@ -290,6 +291,24 @@ class CXString {
   // Replaces the text by the name of value `value` of the string-enumeration
   // field `field`, or empties it when there is none.
   void loadStringEnumRsrc(const _GUID& field, unsigned int value, unsigned int languageID);
+
+  // ---- String resources
+  //
+  // Every user-visible text of a module is a numbered string resource of
+  // the module (its tRsrcFileRec, ModuleIdentity.h), loaded in a language
+  // (0: the module's default language). One string list per module and
+  // language is kept from its first successful read until xStringExit; a
+  // module whose resource cannot be read yet is tried again next time.
+
+  // Replaces the text by string `id` of the module: the stored text, or
+  // "*** <id> ***" when the module has no such string. Before xStringInit
+  // (and after xStringExit) the text is "<module>: *** <id> ***". A
+  // backslash followed by "n" becomes a CR, and the text is adapted to the
+  // product.
+  void loadRsrc(const tRsrcFileRec* resourceFile, unsigned int id, unsigned int languageID);
+  // Replaces every "__APPLICATION__", "__COMPANY__" and "__HOMEPAGE__" by
+  // the product's name, the maker's name and the maker's home page.
+  void AdaptToProduct();
 
   // ---- Encoding names
 

@@ -25,8 +25,6 @@ namespace {
 constexpr unsigned kFailure = 1003;
 constexpr unsigned kNotHandedOver = 502;
 
-bool onMainThread() { return pthread_equal(pthread_self(), cthGetMainThreadID()) != 0; }
-
 // Records its name in `log` when it runs, on the main thread only, and
 // succeeds or fails with error 1003; tells `destroyed` when it is gone.
 class RecordingAction : public CThreadAction {
@@ -43,7 +41,7 @@ class RecordingAction : public CThreadAction {
 
  protected:
   int doActionSelf() override {
-    log_->push_back(onMainThread() ? name_ : name_ + " off the main thread");
+    log_->push_back(cthIsMainThread() ? name_ : name_ + " off the main thread");
     if (during) during();
     return succeeds_ ? 1 : uerNoError(kFailure);
   }
