@@ -4,22 +4,15 @@
 
 #include <cmath>
 
-#include "cthMainThreadWork.h"
 #include "platform/imaging/CPlatformMovie.h"
 #include "uerErrors.h"
 
 CCreateQTMovieThreadAction::CCreateQTMovieThreadAction(const CXString& path, u32 firstFrame, u32 lastFrame,
                                                        double frameRate)
-    : m_path(path), m_firstFrame(firstFrame), m_lastFrame(lastFrame), m_frameRate(frameRate) {}
+    : CThreadAction(1, 0), m_path(path), m_firstFrame(firstFrame), m_lastFrame(lastFrame), m_frameRate(frameRate) {}
 
 CCreateQTMovieThreadAction::~CCreateQTMovieThreadAction() {
   if (m_movie) m_movie->release();
-}
-
-int CCreateQTMovieThreadAction::executeInMainThreadInternal() { return cthRunInMainThread(run, this); }
-
-int CCreateQTMovieThreadAction::run(void* action) {
-  return static_cast<CCreateQTMovieThreadAction*>(action)->doActionSelf();
 }
 
 CPlatformMovie* CCreateQTMovieThreadAction::takeMovie() {

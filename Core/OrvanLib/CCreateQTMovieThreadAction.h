@@ -9,12 +9,14 @@
 
 #include <climits>
 
+#include "CThreadAction.h"
 #include "CXString.h"
 #include "OrvanTypes.h"
 
 class CPlatformMovie;
 
-class CCreateQTMovieThreadAction {
+// A waiting action, kept by its caller.
+class CCreateQTMovieThreadAction : public CThreadAction {
  public:
   // The last frame that stands for "the whole movie".
   static constexpr u32 kWholeMovie = INT32_MAX;
@@ -22,15 +24,13 @@ class CCreateQTMovieThreadAction {
   // `path` is the movie file's path; a shot is frames first to last at
   // `frameRate` frames per second.
   CCreateQTMovieThreadAction(const CXString& path, u32 firstFrame, u32 lastFrame, double frameRate);
-  ~CCreateQTMovieThreadAction();
+  ~CCreateQTMovieThreadAction() override;
   CCreateQTMovieThreadAction(const CCreateQTMovieThreadAction&) = delete;
   CCreateQTMovieThreadAction& operator=(const CCreateQTMovieThreadAction&) = delete;
 
-  // Runs the action on the main thread and waits for it: 1 with a movie, 0
-  // with the error of the failure (502 from a thread other than the main
-  // thread, which has no loop to run it; 2000 with the framework's message
-  // when it gave one).
-  int executeInMainThreadInternal();
+  // executeInMainThreadInternal answers 1 with a movie, 0 with the error of
+  // the failure (502 when the main thread cannot run it, 2000 with the
+  // framework's message when it gave one).
   // The movie made, retained for the caller, which then owns it.
   CPlatformMovie* takeMovie();
 
@@ -39,8 +39,7 @@ class CCreateQTMovieThreadAction {
   static void shotRange(int64 timeScale, u32 firstFrame, u32 lastFrame, double frameRate, int64* start, int64* length);
 
  private:
-  static int run(void* action);
-  int doActionSelf();
+  int doActionSelf() override;
 
   CXString m_path;
   u32 m_firstFrame;

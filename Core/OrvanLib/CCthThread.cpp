@@ -135,6 +135,8 @@ void cthExit() {}
 
 pthread_t cthGetMainThreadID() { return gMainThreadID; }
 
+int cthIsMainThread() { return pthread_equal(pthread_self(), gMainThreadID) ? 1 : 0; }
+
 pthread_t cthGetCurrentThreadID() { return pthread_self(); }
 
 CCthThread* cthGetCurrentThread() { return g_pThread; }

@@ -99,7 +99,7 @@ int CQuickTimeMovie::initialize(IAssetAccess* asset, IAssetStoreMgr* assetStoreM
   CXString path;
   ok = ok && getAssetAsFile(movieAsset, assetStoreMgr, &path);
   CCreateQTMovieThreadAction action(path, firstFrame, lastFrame, frameRate);
-  if (!ok || !action.executeInMainThreadInternal()) {
+  if (!ok || !action.executeInMainThreadInternal(__FILE__, __LINE__)) {
     CQuickTimeUtils::endQuickTime();
     return 0;
   }

@@ -4,9 +4,9 @@
 #include "CQuickTimeUtils.h"
 
 #include "CCthLocalStorage.h"
+#include "CCthThread.h"
 #include "CNSImagePixmap.h"
 #include "IQuickTimeMovie.h"
-#include "cthMainThreadWork.h"
 #include "platform/imaging/CDecodedImage.h"
 #include "platform/imaging/CPlatformMovie.h"
 

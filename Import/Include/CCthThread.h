@@ -90,6 +90,8 @@ void cthExit();
 // The thread that loaded the base library.
 pthread_t cthGetMainThreadID();
 pthread_t cthGetCurrentThreadID();
+// 1 when the calling thread is the main thread.
+int cthIsMainThread();
 // The calling thread's CCthThread; null for threads not started through it.
 CCthThread* cthGetCurrentThread();
 

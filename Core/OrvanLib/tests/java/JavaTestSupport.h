@@ -10,15 +10,13 @@
 #define ORVANLIB_TESTS_JAVA_TEST_SUPPORT_H
 
 #include <jni.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "ComponentTestSupport.h"
 
 // The fixture classes' package, slashed.
@@ -47,17 +45,9 @@ class JavaHostTest : public ::testing::Test {
   // and expects it to end without a failure.
   template <class Body>
   void inOwnProcess(Body body) {
-    fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_NE(-1, child);
-    if (child == 0) {
+    inChildProcess([&] {
       if (enterAppFolder()) body();
-      fflush(nullptr);
-      _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
+    });
   }
 
   TestFolder root;

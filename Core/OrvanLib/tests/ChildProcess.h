@@ -1,0 +1,32 @@
+// Running a test's body in a child process, for cases that change what a
+// process keeps for good (its locale, its product information, a library
+// that counts as started).
+
+#ifndef ORVANLIB_TESTS_CHILD_PROCESS_H
+#define ORVANLIB_TESTS_CHILD_PROCESS_H
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+// Runs `body` in a child process, whose failures it reports on its own
+// output, and expects the child to end without one.
+template <class Body>
+void inChildProcess(Body body) {
+  fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    body();
+    fflush(nullptr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
+}
+
+#endif  // ORVANLIB_TESTS_CHILD_PROCESS_H
