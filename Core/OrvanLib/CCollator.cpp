@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "CXStringICU.h"
+#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
 #include "uerErrors.h"
 
@@ -24,12 +24,8 @@ int CCollator::newObject(CLocaleDescriptor* locale, tStringComparisonMode mode, 
   if (!object) return uerNoError(1000);
   UErrorCode status = U_ZERO_ERROR;
   object->m_collator = icu::Collator::createInstance(CLocaleDescriptor::icuLocaleOf(locale), status);
-  int initialised = 1;
-  if (U_FAILURE(status) || !object->m_collator) {
-    initialised = uerNoError(2);
-  } else if (mode == kStringCompareIgnoreCase) {
-    object->m_collator->setStrength(icu::Collator::SECONDARY);
-  }
+  const int initialised = icuCreationResult(object->m_collator, status);
+  if (initialised && mode == kStringCompareIgnoreCase) object->m_collator->setStrength(icu::Collator::SECONDARY);
   return handOutNewObject(object, initialised, out);
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <new>
 
-#include "CXStringICU.h"
+#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
 #include "uerErrors.h"
 
@@ -47,13 +47,7 @@ int CDateFormat::newObjectForUniversalFormat(CDateFormat** out) {
   if (!object) return uerNoError(1000);
   UErrorCode status = U_ZERO_ERROR;
   object->m_format = new icu::SimpleDateFormat(icu::UnicodeString(kUniversalPattern), status);
-  int initialised = 1;
-  if (!object->m_format) {
-    initialised = uerNoError(1000);
-  } else if (U_FAILURE(status)) {
-    initialised = uerNoError(2);
-  }
-  return handOutNewObject(object, initialised, out);
+  return handOutNewObject(object, icuCreationResult(object->m_format, status), out);
 }
 
 int CDateFormat::format(unsigned int seconds, CXString* out) {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <new>
 
-#include "CXStringICU.h"
+#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
 #include "uerErrors.h"
 #include "uiuDateTime.h"
@@ -60,29 +60,40 @@ int CDateOnlyFormat::format(unsigned int value, CXString* out) {
   const int year = uiuGetDateOnlyYear(value);
   const unsigned month = uiuGetDateOnlyMonth(value);
   const unsigned day = uiuGetDateOnlyDay(value);
-  const int absoluteYear = year < 0 ? -year : year;
-  char partial[32];
-  if (month == 0) {
-    std::snprintf(partial, sizeof partial, "%04d", absoluteYear);
-  } else if (day == 0) {
-    std::snprintf(partial, sizeof partial, "%02u/%04d", month, absoluteYear);
-  } else {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(CLocaleDescriptor::icuLocaleOf(m_locale), status));
-    if (U_FAILURE(status) || !calendar) return uerNoError(2);
-    calendar->clear();
-    calendar->set(int32_t(year), int32_t(month) - 1, int32_t(day));
-    const UDate instant = calendar->getTime(status);
-    if (U_FAILURE(status)) return uerNoError(2);
-    icu::UnicodeString text;
-    m_format->format(instant, text);
-    *out = fromICUString(text);
-    if (year < 0) *out += CXString(" B.C.");
-    return 1;
+  // Years before 1 are written as the year of their era, the year that
+  // parse reads back (year 0 is 1 B.C., year -43 is 44 B.C.), as ICU writes
+  // full dates.
+  const bool beforeCommonEra = year < 1;
+  const int eraYear = beforeCommonEra ? 1 - year : year;
+  CXString text;
+  if (month == 0 || day == 0) {
+    char partial[32];
+    if (month == 0) {
+      std::snprintf(partial, sizeof partial, "%04d", eraYear);
+    } else {
+      std::snprintf(partial, sizeof partial, "%02u/%04d", month, eraYear);
+    }
+    text = CXString(partial);
+  } else if (!formatFullDate(year, month, day, &text)) {
+    return 0;
   }
-  *out = CXString(partial);
-  if (year < 0) *out += CXString(" B.C.");
+  if (beforeCommonEra) text += CXString(" B.C.");
+  *out = text;
+  return 1;
+}
+
+int CDateOnlyFormat::formatFullDate(int year, unsigned month, unsigned day, CXString* out) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::Calendar> calendar(
+      icu::Calendar::createInstance(CLocaleDescriptor::icuLocaleOf(m_locale), status));
+  if (U_FAILURE(status) || !calendar) return uerNoError(2);
+  calendar->clear();
+  calendar->set(int32_t(year), int32_t(month) - 1, int32_t(day));
+  const UDate instant = calendar->getTime(status);
+  if (U_FAILURE(status)) return uerNoError(2);
+  icu::UnicodeString text;
+  m_format->format(instant, text);
+  *out = fromICUString(text);
   return 1;
 }
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "CXStringICU.h"
+#include "icuSupport.h"
 #include "locLocaleFiles.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"

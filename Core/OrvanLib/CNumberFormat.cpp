@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "CXStringICU.h"
+#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
 #include "uerErrors.h"
 
@@ -32,12 +32,8 @@ int CNumberFormat::newObject(CLocaleDescriptor* locale, CNumberFormat** out) {
   object->m_locale = locale;
   UErrorCode status = U_ZERO_ERROR;
   object->m_format = icu::NumberFormat::createInstance(CLocaleDescriptor::icuLocaleOf(locale), status);
-  int initialised = 1;
-  if (U_FAILURE(status) || !object->m_format) {
-    initialised = uerNoError(2);
-  } else {
-    object->m_format->setMaximumFractionDigits(kMaximumFractionDigits);
-  }
+  const int initialised = icuCreationResult(object->m_format, status);
+  if (initialised) object->m_format->setMaximumFractionDigits(kMaximumFractionDigits);
   return handOutNewObject(object, initialised, out);
 }
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <new>
 
-#include "CXStringICU.h"
+#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
 #include "uerErrors.h"
 #include "uiuDateTime.h"
@@ -35,13 +35,7 @@ int CTimeOnlyFormat::newObject(CTimeOnlyFormat** out) {
   if (!object) return uerNoError(1000);
   UErrorCode status = U_ZERO_ERROR;
   object->m_format = new icu::MessageFormat(icu::UnicodeString(kTimePattern), status);
-  int initialised = 1;
-  if (!object->m_format) {
-    initialised = uerNoError(1000);
-  } else if (U_FAILURE(status)) {
-    initialised = uerNoError(2);
-  }
-  return handOutNewObject(object, initialised, out);
+  return handOutNewObject(object, icuCreationResult(object->m_format, status), out);
 }
 
 int CTimeOnlyFormat::format(unsigned int value, CXString* out) {

@@ -3,8 +3,9 @@
 //
 // Partial dates have fixed forms: a year alone is "%04d" of the year (2024,
 // 0007), a year and month "%02d/%04d" (03/2024). A year before the common
-// era is written as its absolute value followed by " B.C.", and read back
-// from "<year> B.C." as 1 - year (1 B.C. is year 0, 44 B.C. year -43).
+// era is written as the year of its era followed by " B.C.", and read back
+// from "<year> B.C." as 1 - year (1 B.C. is year 0, 44 B.C. year -43), so
+// that every value reads back as itself.
 //
 // Reference counted (CObjectHeap, type name "DateOnlyFormat"). One object
 // serves one thread at a time.
@@ -46,6 +47,9 @@ class CDateOnlyFormat : public virtual CObjectHeap {
  private:
   CDateOnlyFormat();
 
+  // The full date through ICU's calendar and the medium style; 1, or 0
+  // with error 2.
+  int formatFullDate(int year, unsigned month, unsigned day, CXString* out);
   // Reads a full date with `format` into year, month and day; 1 or 0.
   int parseFullDate(icu::DateFormat& format, const CXString& text, int* year, unsigned* month, unsigned* day);
 

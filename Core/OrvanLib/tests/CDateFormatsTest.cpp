@@ -155,11 +155,14 @@ TEST_F(DateOnlyFormat, PartialDatesAndEras) {
   EXPECT_EQ("2024", formatted(dateOnly(2024, 0, 0)));
   EXPECT_EQ("0007", formatted(dateOnly(7, 0, 0)));
   EXPECT_EQ("03/2024", formatted(dateOnly(2024, 3, 0)));
-  EXPECT_EQ("0043 B.C.", formatted(dateOnly(-43, 0, 0)));
-  EXPECT_EQ("03/0043 B.C.", formatted(dateOnly(-43, 3, 0)));
   EXPECT_EQ("Mar 15, 2024", formatted(dateOnly(2024, 3, 15)));
-  // Year -43 is 44 B.C.; ICU writes the year of its era.
+  // Years before 1 show the year of their era, as ICU shows full dates:
+  // year -43 is 44 B.C., year 0 is 1 B.C.
+  EXPECT_EQ("0044 B.C.", formatted(dateOnly(-43, 0, 0)));
+  EXPECT_EQ("03/0044 B.C.", formatted(dateOnly(-43, 3, 0)));
   EXPECT_EQ("Mar 15, 44 B.C.", formatted(dateOnly(-43, 3, 15)));
+  EXPECT_EQ("0001 B.C.", formatted(dateOnly(0, 0, 0)));
+  EXPECT_EQ("Mar 15, 1 B.C.", formatted(dateOnly(0, 3, 15)));
 }
 
 TEST_F(DateOnlyFormat, ParsesEveryForm) {
@@ -175,7 +178,7 @@ TEST_F(DateOnlyFormat, ParsesEveryForm) {
       {"03/2024", 2024, 3, 0},
       {"3/44 B.C.", -43, 3, 0},
       {"Mar 15, 2024", 2024, 3, 15},
-      {"Mar 15, 44 B.C.", -43, 3, 15},
+      {"Mar 15, 0044 B.C.", -43, 3, 15},
       // Not the medium style: read in the short one (two-digit years).
       {"3/15/24", 2024, 3, 15},
   };
@@ -198,8 +201,13 @@ TEST_F(DateOnlyFormat, RefusesWhatIsNoDate) {
   takeError();
 }
 
-TEST_F(DateOnlyFormat, FullDatesRoundTrip) {
-  for (const unsigned value : {dateOnly(2024, 2, 29), dateOnly(1, 1, 1), dateOnly(-43, 3, 15), dateOnly(1999, 12, 31)}) {
+TEST_F(DateOnlyFormat, EveryFormReadsBackAsItself) {
+  // Two-digit years are left out: the medium style reads them as years of
+  // this century.
+  const unsigned values[] = {dateOnly(2024, 2, 29), dateOnly(1999, 12, 31), dateOnly(2024, 0, 0),
+                             dateOnly(2024, 3, 0),  dateOnly(-43, 0, 0),    dateOnly(-43, 3, 0),
+                             dateOnly(0, 0, 0),     dateOnly(-1999, 3, 15), dateOnly(-100, 0, 0)};
+  for (const unsigned value : values) {
     CXString text;
     ASSERT_EQ(1, format->format(value, &text));
     unsigned back = 0;

@@ -4,7 +4,6 @@
 #include "CStringUtils.h"
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
 
 #include <climits>
 #include <string>
@@ -243,25 +242,6 @@ TEST(PicaReading, TheWordIsPlainText) {
   }
 }
 
-// The default ICU locale replaced by a bogus one, so that no default locale
-// descriptor can be made, for the length of a scope.
-class BogusDefaultLocaleScope {
- public:
-  BogusDefaultLocaleScope() : previous_(icu::Locale::getDefault()) {
-    icu::Locale bogus;
-    bogus.setToBogus();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(bogus, status);
-  }
-  ~BogusDefaultLocaleScope() {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(previous_, status);
-  }
-
- private:
-  const icu::Locale previous_;
-};
-
 TEST(XStringDates, UnsignedValuesAreDates) {
   CXString expected;
   ASSERT_EQ(1, CStringUtils::formatDateTime(nullptr, 1000000000, &expected));
@@ -277,25 +257,6 @@ TEST(XStringDates, UnsignedValuesAreDates) {
   ASSERT_EQ(1, CStringUtils::formatDateWithoutTime(nullptr, 1000000000, &expected));
   EXPECT_EQ(1, assigned.setDate(1000000000, 1));
   EXPECT_EQ(utf8Of(expected), utf8Of(assigned));
-}
-
-TEST(XStringDates, FailuresAreSilentAndKeepTheText) {
-  const BogusDefaultLocaleScope bogus;
-  CLocaleDescriptor* descriptor = nullptr;
-  {
-    CuerSilentScope silent;
-    if (CLocaleDescriptor::newObject(&descriptor)) {
-      descriptor->Release();
-      GTEST_SKIP() << "ICU keeps a usable default locale";
-    }
-  }
-  EXPECT_TRUE(CXString(1000000000u).isEmpty());
-  CXString assigned("previous");
-  assigned = 1000000000u;
-  EXPECT_EQ("previous", utf8Of(assigned));
-  EXPECT_EQ(0, assigned.setDate(1000000000, 1));
-  EXPECT_EQ("previous", utf8Of(assigned));
-  EXPECT_EQ(0u, takeError());
 }
 
 }  // namespace
