@@ -6,8 +6,8 @@
 
 #include <new>
 
-#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
+#include "icuSupport.h"
 #include "uerErrors.h"
 
 CCollator::CCollator() : CObjectHeap("Collator") {}

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <new>
 
-#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
+#include "icuSupport.h"
 #include "uerErrors.h"
 
 namespace {
@@ -36,9 +36,8 @@ int CDateFormat::newObject(tFormatStyle dateStyle, tFormatStyle timeStyle, CLoca
   CDateFormat* const object = new (std::nothrow) CDateFormat;
   if (!object) return uerNoError(1000);
   object->m_locale = locale;
-  object->m_format =
-      icu::DateFormat::createDateTimeInstance(icu::DateFormat::EStyle(dateStyle), icu::DateFormat::EStyle(timeStyle),
-                                              CLocaleDescriptor::icuLocaleOf(locale));
+  object->m_format = icu::DateFormat::createDateTimeInstance(
+      icu::DateFormat::EStyle(dateStyle), icu::DateFormat::EStyle(timeStyle), CLocaleDescriptor::icuLocaleOf(locale));
   return handOutNewObject(object, object->m_format != nullptr, out);
 }
 

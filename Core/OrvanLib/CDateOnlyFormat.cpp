@@ -15,8 +15,8 @@
 #include <memory>
 #include <new>
 
-#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
+#include "icuSupport.h"
 #include "uerErrors.h"
 #include "uiuDateTime.h"
 
@@ -82,12 +82,19 @@ int CDateOnlyFormat::format(unsigned int value, CXString* out) {
   return 1;
 }
 
-int CDateOnlyFormat::formatFullDate(int year, unsigned month, unsigned day, CXString* out) {
+std::unique_ptr<icu::Calendar> CDateOnlyFormat::newCalendar() const {
   UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<icu::Calendar> calendar(
+  std::unique_ptr<icu::Calendar> calendar(
       icu::Calendar::createInstance(CLocaleDescriptor::icuLocaleOf(m_locale), status));
-  if (U_FAILURE(status) || !calendar) return uerNoError(2);
-  calendar->clear();
+  if (U_FAILURE(status)) return nullptr;
+  if (calendar) calendar->clear();
+  return calendar;
+}
+
+int CDateOnlyFormat::formatFullDate(int year, unsigned month, unsigned day, CXString* out) {
+  const std::unique_ptr<icu::Calendar> calendar = newCalendar();
+  if (!calendar) return uerNoError(2);
+  UErrorCode status = U_ZERO_ERROR;
   calendar->set(int32_t(year), int32_t(month) - 1, int32_t(day));
   const UDate instant = calendar->getTime(status);
   if (U_FAILURE(status)) return uerNoError(2);
@@ -99,11 +106,9 @@ int CDateOnlyFormat::formatFullDate(int year, unsigned month, unsigned day, CXSt
 
 int CDateOnlyFormat::parseFullDate(icu::DateFormat& format, const CXString& text, int* year, unsigned* month,
                                    unsigned* day) {
+  const std::unique_ptr<icu::Calendar> calendar = newCalendar();
+  if (!calendar) return uerNoError(2);
   UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<icu::Calendar> calendar(
-      icu::Calendar::createInstance(CLocaleDescriptor::icuLocaleOf(m_locale), status));
-  if (U_FAILURE(status) || !calendar) return uerNoError(2);
-  calendar->clear();
   icu::ParsePosition position(0);
   format.parse(toICUString(text), *calendar, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() == 0) return 0;

@@ -6,8 +6,8 @@
 
 #include <new>
 
-#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
+#include "icuSupport.h"
 #include "uerErrors.h"
 
 namespace {
@@ -71,19 +71,16 @@ int CNumberFormat::parseWith(const CXString& text, Read read) {
 }
 
 int CNumberFormat::parse(const CXString& text, int* out) {
-  return parseWith(text, [out](const icu::Formattable& number, UErrorCode& status) {
-    *out = int(number.getLong(status));
-  });
+  return parseWith(text,
+                   [out](const icu::Formattable& number, UErrorCode& status) { *out = int(number.getLong(status)); });
 }
 
 int CNumberFormat::parse(const CXString& text, long long* out) {
-  return parseWith(text, [out](const icu::Formattable& number, UErrorCode& status) {
-    *out = (long long)number.getInt64(status);
-  });
+  return parseWith(
+      text, [out](const icu::Formattable& number, UErrorCode& status) { *out = (long long)number.getInt64(status); });
 }
 
 int CNumberFormat::parse(const CXString& text, double* out) {
-  return parseWith(text, [out](const icu::Formattable& number, UErrorCode& status) {
-    *out = number.getDouble(status);
-  });
+  return parseWith(text,
+                   [out](const icu::Formattable& number, UErrorCode& status) { *out = number.getDouble(status); });
 }

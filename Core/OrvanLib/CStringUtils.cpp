@@ -23,8 +23,8 @@ int parseNumber(CLocaleDescriptor* locale, const CXString& text, Value* out) {
 
 // Runs `use(CDateFormat&)` with a date-time format of the two styles.
 template <class Use>
-int withDateFormat(CLocaleDescriptor* locale, CDateFormat::tFormatStyle dateStyle,
-                   CDateFormat::tFormatStyle timeStyle, Use use) {
+int withDateFormat(CLocaleDescriptor* locale, CDateFormat::tFormatStyle dateStyle, CDateFormat::tFormatStyle timeStyle,
+                   Use use) {
   return cstWithLocale(locale, [&](CLocaleDescriptor& descriptor) {
     return cstWithNewObject<CDateFormat>(
         [&](CDateFormat** out) { return CDateFormat::newObject(dateStyle, timeStyle, &descriptor, out); }, use);
@@ -47,8 +47,7 @@ int withDateOnlyFormat(CLocaleDescriptor* locale, Use use) {
 
 template <class Use>
 int withTimeOnlyFormat(Use use) {
-  return cstWithNewObject<CTimeOnlyFormat>([](CTimeOnlyFormat** out) { return CTimeOnlyFormat::newObject(out); },
-                                           use);
+  return cstWithNewObject<CTimeOnlyFormat>([](CTimeOnlyFormat** out) { return CTimeOnlyFormat::newObject(out); }, use);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ constexpr int kPointsPerPica = 12;
 constexpr double kPointsPerInch = 72.0;
 
 struct tLengthUnit {
-  unsigned word;       // string resource of the unit word
-  double unitsPerInch; // pixels: the resolution instead
+  unsigned word;        // string resource of the unit word
+  double unitsPerInch;  // pixels: the resolution instead
 };
 
 // Indexed by the unit code; the order is also the order in which parsing
@@ -240,7 +240,8 @@ int CStringUtils::parseLengthInInch(CLocaleDescriptor* locale, const CXString& t
       parsed = format.parse(text, &number);
     }
     if (!parsed) return uerNoError(51012);
-    const double perInch = found == kLengthUnitPixel && resolution == 0 ? kPointsPerInch : unitsPerInch(found, resolution);
+    const double perInch =
+        found == kLengthUnitPixel && resolution == 0 ? kPointsPerInch : unitsPerInch(found, resolution);
     *inches = number / perInch;
     return 1;
   });

@@ -8,16 +8,15 @@
 #include <cstdio>
 #include <new>
 
-#include "icuSupport.h"
 #include "ObjectHeapOwner.h"
+#include "icuSupport.h"
 #include "uerErrors.h"
 #include "uiuDateTime.h"
 
 namespace {
 
 // Hours, minutes, seconds and milliseconds; the milliseconds only when not 0.
-constexpr char16_t kTimePattern[] =
-    u"{0,number,00}:{1,number,00}:{2,number,00}{3,choice,0#| 0<.{3,number,000}}";
+constexpr char16_t kTimePattern[] = u"{0,number,00}:{1,number,00}:{2,number,00}{3,choice,0#| 0<.{3,number,000}}";
 
 }  // namespace
 

@@ -39,8 +39,7 @@ class CDateFormat : public virtual CObjectHeap {
   // ICU's date-time format of the two styles for the descriptor's locale (a
   // null descriptor: ICU's default locale). A locale ICU cannot serve fails
   // without an error.
-  static int newObject(tFormatStyle dateStyle, tFormatStyle timeStyle, CLocaleDescriptor* locale,
-                       CDateFormat** out);
+  static int newObject(tFormatStyle dateStyle, tFormatStyle timeStyle, CLocaleDescriptor* locale, CDateFormat** out);
   // The universal pattern; error 2 when ICU refuses it.
   static int newObjectForUniversalFormat(CDateFormat** out);
 

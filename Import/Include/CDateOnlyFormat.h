@@ -15,12 +15,15 @@
 
 #include <unicode/uversion.h>
 
+#include <memory>
+
 #include "CLocaleDescriptor.h"
 #include "CObjectHeap.h"
 #include "CXString.h"
 #include "PtrReference.h"
 
 U_NAMESPACE_BEGIN
+class Calendar;
 class DateFormat;
 U_NAMESPACE_END
 
@@ -47,6 +50,9 @@ class CDateOnlyFormat : public virtual CObjectHeap {
  private:
   CDateOnlyFormat();
 
+  // A cleared calendar of the locale in the default time zone; null when
+  // ICU has none.
+  std::unique_ptr<icu::Calendar> newCalendar() const;
   // The full date through ICU's calendar and the medium style; 1, or 0
   // with error 2.
   int formatFullDate(int year, unsigned month, unsigned day, CXString* out);

@@ -85,8 +85,8 @@ class CStringUtils {
   // The unit is the first (inch, centimetre, millimetre, point, pixel, pica)
   // whose word occurs in the text, else `unit`. Pixels at resolution 0
   // count 72 an inch. A text that holds no number fails with error 51012.
-  static int parseLengthInInch(CLocaleDescriptor* locale, const CXString& text, unsigned char unit,
-                               double resolution, double* inches);
+  static int parseLengthInInch(CLocaleDescriptor* locale, const CXString& text, unsigned char unit, double resolution,
+                               double* inches);
 };
 
 #endif  // C_STRING_UTILS_H

@@ -28,8 +28,7 @@ ObjectHeapOwner<CDateFormat> universalFormat() {
 
 ObjectHeapOwner<CDateFormat> styleFormat(CDateFormat::tFormatStyle date, CDateFormat::tFormatStyle time,
                                          CLocaleDescriptor* locale) {
-  return made<CDateFormat>(
-      [&](CDateFormat** out) { return CDateFormat::newObject(date, time, locale, out); });
+  return made<CDateFormat>([&](CDateFormat** out) { return CDateFormat::newObject(date, time, locale, out); });
 }
 
 ObjectHeapOwner<CTimeOnlyFormat> timeOnlyFormat() {
@@ -98,11 +97,8 @@ TEST(TimeOnlyFormat, MillisecondsOnlyWhenPresent) {
     unsigned value;
     const char* text;
   } cases[] = {
-      {3723004, "01:02:03.004"},
-      {3723000, "01:02:03"},
-      {0, "00:00:00"},
-      {3723450, "01:02:03.450"},
-      {100 * 3600000u, "100:00:00"},
+      {3723004, "01:02:03.004"}, {3723000, "01:02:03"},         {0, "00:00:00"},
+      {3723450, "01:02:03.450"}, {100 * 3600000u, "100:00:00"},
   };
   for (const auto& c : cases) {
     CXString text("previous");

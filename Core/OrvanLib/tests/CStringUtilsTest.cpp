@@ -194,19 +194,20 @@ TEST_F(StringUtils, LengthsFindTheirUnitInTheText) {
   };
   for (const auto& c : cases) {
     double inches = -1;
-    EXPECT_EQ(1, CStringUtils::parseLengthInInch(english.get(), CXString(c.text.c_str()), c.unit, c.resolution,
-                                                 &inches))
+    EXPECT_EQ(1,
+              CStringUtils::parseLengthInInch(english.get(), CXString(c.text.c_str()), c.unit, c.resolution, &inches))
         << c.text;
     EXPECT_DOUBLE_EQ(c.inches, inches) << c.text;
   }
 }
 
 TEST_F(StringUtils, LengthsWithoutANumberAreErrors) {
-  const std::string texts[] = {"abc", "", lengthWord(kLengthUnitPica) + "06", "cm " + lengthWord(kLengthUnitCentimetre)};
+  const std::string texts[] = {"abc", "", lengthWord(kLengthUnitPica) + "06",
+                               "cm " + lengthWord(kLengthUnitCentimetre)};
   for (const std::string& text : texts) {
     double inches = -1;
-    EXPECT_EQ(0, CStringUtils::parseLengthInInch(english.get(), CXString(text.c_str()), kLengthUnitCentimetre, 0,
-                                                 &inches))
+    EXPECT_EQ(0,
+              CStringUtils::parseLengthInInch(english.get(), CXString(text.c_str()), kLengthUnitCentimetre, 0, &inches))
         << text;
     EXPECT_EQ(51012u, takeError()) << text;
     EXPECT_EQ(-1, inches);
