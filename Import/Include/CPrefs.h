@@ -43,14 +43,13 @@ extern const tPredefinedPref g_predefined[];
 extern const unsigned g_predefinedCount;
 
 // Keys of preferences outside the table.
-inline constexpr char kprefPortSetKey[] = "{20B9A190-9B5C-11d3-A735-0080AD783065}";  // 1 once a file gave PortNumber
-inline constexpr char kprefCacheSizeSetKey[] =
-    "{CF239C03-95B6-11d3-A72C-0080AD783065}";  // 1 once a file gave CacheSize
+inline constexpr char kprefPortSetKey[] = "{20B9A190-9B5C-11d3-A735-0080AD783065}";       // 1 once a file gave PortNumber
+inline constexpr char kprefCacheSizeSetKey[] = "{CF239C03-95B6-11d3-A72C-0080AD783065}";  // 1 once a file gave CacheSize
 inline constexpr char kprefClearedBinaryKey[] = "{FEA1CFE0-D1C0-4161-A52F-D65535AB5FB4}";  // emptied by setDefault
 // Lists, stored as list packs of UTF-16 strings or of record packs.
 inline constexpr char kprefFavoritesKey[] = "{7B395573-B38B-49a2-B75E-BDB500772961}";    // {'VNam', 'VPat'}
 inline constexpr char kprefBaseWebURLsKey[] = "{277135AD-6C3C-4896-8875-3F7F75088AAA}";  // {'VNam', 'WURL'}
-inline constexpr char kprefServersKey[] = "{277135AD-6C3C-4856-8875-3F7F75088AAA}";      // {'SNam', 'SIP ', 'SPor'}
+inline constexpr char kprefServersKey[] = "{277135AD-6C3C-4856-8875-3F7F75088AAA}";  // {'SNam', 'SIP ', 'SPor'}
 inline constexpr char kprefRestrictedAssetFoldersKey[] = "{DED37E55-EC83-4E80-B6AD-33306E2A1A1A}";  // paths
 // The recently used catalogs, in the common key.
 inline constexpr char kprefLastCatalogsKey[] = "com.orvan.velmora.view.last_catalogs";
