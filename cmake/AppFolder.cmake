@@ -137,3 +137,18 @@ function(velmora_add_tests name)
   velmora_compile_glue(${name} ${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# velmora_copy_resources(<source folder> <destination folder>)
+# Copies a deliverable's resource bundles (<name>.lproj/<locale>/...) from
+# <source folder> into <destination folder> of the application folder, the
+# folder that holds the deliverable's file, keeping their layout.
+function(velmora_copy_resources source destination)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE "${source}" "${source}/*")
+  foreach(_file IN LISTS _files)
+    configure_file("${source}/${_file}" "${destination}/${_file}" COPYONLY)
+  endforeach()
+endfunction()
+
+# The installation's versions file: its text identifies the build, so that
+# compiled resource caches of another build are not used.
+file(WRITE "${VELMORA_APP_DIR}/versions.txt" "Velmora ${PROJECT_VERSION}\n")

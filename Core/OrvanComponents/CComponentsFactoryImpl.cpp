@@ -13,6 +13,7 @@
 #include "CInterfacePtr.h"
 #include "CMemIDList.h"
 #include "CMemUnsortedIDList.h"
+#include "CMemoryPixmap.h"
 #include "CMemoryStream.h"
 #include "CPack.h"
 #include "CQuery.h"
@@ -88,13 +89,6 @@ tResultCode loadFromPack(IUnknown* object, IPack* pack) {
     return comResultOf(uerNoError(kcomsErrNoInterface));
   }
   return objectPack->initFromPack(pack);
-}
-
-// The operations that come with the objects they make.
-template <class Out>
-tResultCode notYetProvided(Out** out) {
-  *out = nullptr;
-  return kcomNotImplemented;
 }
 
 }  // namespace
@@ -217,15 +211,17 @@ tResultCode CComponentsFactoryImpl::XIComponentsFactory::createSubStreamInstance
 }
 
 tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstance(IPixmap** out) {
-  return notYetProvided(out);
+  return comResultOf(CMemoryPixmap::newObject(out));
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapFromPackInstance(IPack*, unsigned, unsigned,
-                                                                                            int, IPixmap** out) {
-  return notYetProvided(out);
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapFromPackInstance(
+    IPack* pack, unsigned maxWidth, unsigned maxHeight, int withAlpha, IPixmap** out) {
+  return comResultOf(CMemoryPixmap::newObject(pack, maxWidth, maxHeight, withAlpha, out));
 }
 
-tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstanceFromJPEG(void*, unsigned, unsigned,
-                                                                                            unsigned, IPixmap** out) {
-  return notYetProvided(out);
+tResultCode CComponentsFactoryImpl::XIComponentsFactory::createMemoryPixmapInstanceFromJPEG(void* data, unsigned size,
+                                                                                            unsigned maxWidth,
+                                                                                            unsigned maxHeight,
+                                                                                            IPixmap** out) {
+  return comResultOf(CMemoryPixmap::newObject(data, size, maxWidth, maxHeight, out));
 }

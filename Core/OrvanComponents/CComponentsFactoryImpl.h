@@ -1,11 +1,6 @@
 // CComponentsFactoryImpl: the components factory (IComponentsFactory.h),
 // through which every deliverable makes the core objects of this module
 // without naming their classes. It has no state of its own.
-//
-// So far it makes packs (the first five operations), records, file
-// references, memory streams, file streams, sub-streams, record-ID lists and
-// queries; the other operations answer kcomNotImplemented and hand out
-// nothing.
 
 #ifndef CCOMPONENTS_FACTORY_IMPL_H
 #define CCOMPONENTS_FACTORY_IMPL_H

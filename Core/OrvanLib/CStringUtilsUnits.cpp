@@ -9,6 +9,7 @@
 
 #include "CStringUtils.h"
 #include "CStringUtilsInternal.h"
+#include "ModuleIdentity.h"
 #include "uerErrors.h"
 
 namespace {
@@ -136,11 +137,7 @@ int parsePicas(unsigned languageID, const CXString& text, double* inches) {
 }  // namespace
 
 void cstLoadUnitWord(unsigned languageID, unsigned id, CXString* out) {
-  // The base library's string resources cannot be loaded yet; until they
-  // can, a word is the text their loader gives for a string it cannot
-  // reach, distinct for every word.
-  (void)languageID;
-  out->Format(CXString("OrvanLib: *** %u ***"), int(id));
+  out->loadRsrc(getModuleRsrcFile(), id, languageID);
 }
 
 int cstReadPicasAndPoints(const char* text, const char* word, int* picas, int* points) {

@@ -59,3 +59,9 @@ int osuCloseSharedLibrary(osuSharedLibraryHandle* library) {
   *library = nullptr;
   return 1;
 }
+
+const char* osuGetSharedLibraryPathOf(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return nullptr;
+  return info.dli_fname;
+}

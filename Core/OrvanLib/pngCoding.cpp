@@ -145,9 +145,6 @@ void writeStep(void* argument) noexcept {
 
 // ---- Reading
 
-// The CRC of an "IEND" chunk, which is always empty.
-const u8 kEndChunkCRC[kChunkCRC] = {0xAE, 0x42, 0x60, 0x82};
-
 // The state of one decoding. The data are read as if the missing bytes of
 // the final CRC followed them (`supplied`).
 struct tReader {
@@ -156,7 +153,7 @@ struct tReader {
   const u8* data;
   u32 size;
   u32 position;
-  u32 supplied;  // bytes of kEndChunkCRC after the data
+  u32 supplied;  // bytes of kpngEndChunkCRC after the data
   CPixelMap* map;
   u8* base;
   bool palette;
@@ -171,7 +168,7 @@ u32 missingEndCRC(const u8* data, u32 size) {
   for (u32 present = 0; present < kChunkCRC; ++present) {
     if (size >= kChunkHeader + present &&
         std::memcmp(data + size - present - kChunkHeader, kEndChunk, kChunkHeader) == 0 &&
-        std::memcmp(data + size - present, kEndChunkCRC, present) == 0) {
+        std::memcmp(data + size - present, kpngEndChunkCRC, present) == 0) {
       return kChunkCRC - present;
     }
   }
@@ -190,7 +187,7 @@ void readFromData(png_structp png, png_bytep out, size_t count) noexcept {
   if (count > end - reader->position) png_error(png, "the PNG data end early");
   for (; count > 0; --count, ++reader->position) {
     const u32 at = reader->position;
-    *out++ = at < reader->size ? reader->data[at] : kEndChunkCRC[kChunkCRC - reader->supplied + (at - reader->size)];
+    *out++ = at < reader->size ? reader->data[at] : kpngEndChunkCRC[kChunkCRC - reader->supplied + (at - reader->size)];
   }
 }
 
@@ -358,6 +355,8 @@ int readPNGInfo(CPNGSource& source, u32* width, u32* height, u32* bits, int* isC
 }
 
 }  // namespace
+
+const u8 kpngEndChunkCRC[4] = {0xAE, 0x42, 0x60, 0x82};
 
 int pngIsPNGBuffer(const void* data, u32 size) {
   return size >= sizeof(kSignature) && std::memcmp(data, kSignature, sizeof(kSignature)) == 0;

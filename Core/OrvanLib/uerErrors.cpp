@@ -55,12 +55,15 @@ bool productHasUI() {
 // Whether an error is shown at once rather than kept pending.
 bool showsAtOnce() { return uerGetShow() == kuerShowAtOnce && !uerIsCollectingErrors() && productHasUI(); }
 
-void fillError(IOrvanErrorInfo* error, unsigned number, int nativeNumber, int hasNative, CXString* param,
-               const char* moduleName, const char* file, unsigned line) {
+void fillError(IOrvanErrorInfo* error, unsigned number, const tRsrcFileRec* rsrcFile, int nativeNumber,
+               int hasNative, CXString* param, const char* moduleName, const char* file, unsigned line) {
   error->setNumber(number);
   if (param) error->setMessageParam(*param);
-  // The message text, loaded by number from the module's string resources,
-  // joins the error once the resource service exists.
+  if (rsrcFile) {
+    CXString message;
+    message.loadRsrc(rsrcFile, number, 0);
+    error->setMessage(message);
+  }
   if (hasNative) error->setNativeNumber(unsigned(nativeNumber));
   if (moduleName) error->setModuleName(CXString(moduleName));
   if (file) error->setFileName(CXString(file));
@@ -81,7 +84,7 @@ void deliver(COrvanCOM* com, IOrvanErrorInfo* error, unsigned number) {
 
 }  // namespace
 
-int uerNoModuleErr_func(unsigned number, tRsrcFileRec*, int nativeNumber, int hasNative, CXString* param,
+int uerNoModuleErr_func(unsigned number, tRsrcFileRec* rsrcFile, int nativeNumber, int hasNative, CXString* param,
                         char* moduleName, const char* file, unsigned line) {
   if (number == 0) return 1;
   COrvanCOM* const com = comGetFramework();
@@ -90,7 +93,7 @@ int uerNoModuleErr_func(unsigned number, tRsrcFileRec*, int nativeNumber, int ha
   const int previousMode = uerSetMode(kuerModeSilent);
   tErrorRef error;
   const bool made = !peekPendingError(com) && !comFailed(com->CreateErrorInfo(&error)) && error;
-  if (made) fillError(error, number, nativeNumber, hasNative, param, moduleName, file, line);
+  if (made) fillError(error, number, rsrcFile, nativeNumber, hasNative, param, moduleName, file, line);
   uerSetMode(previousMode);
   if (made) deliver(com, error, number);
   return 0;

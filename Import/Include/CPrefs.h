@@ -55,6 +55,7 @@ inline constexpr char kprefRestrictedAssetFoldersKey[] = "{DED37E55-EC83-4E80-B6
 inline constexpr char kprefLastCatalogsKey[] = "com.orvan.velmora.view.last_catalogs";
 // Predefined keys that code reads by name.
 inline constexpr char kprefAdministratorKey[] = "{CF239C00-95B6-11d3-A72C-0080AD783065}";
+inline constexpr char kprefAdministratorPasswordKey[] = "{40884B10-D7F7-11d3-9F7F-0080AD783050}";
 inline constexpr char kprefGuestKey[] = "{FEA1CFE1-D1C0-4161-A52F-D65535AB5FB4}";
 inline constexpr char kprefPortNumberKey[] = "{CF239C04-95B6-11d3-A72C-0080AD783065}";
 inline constexpr char kprefCacheSizeKey[] = "{CF239C02-95B6-11d3-A72C-0080AD783065}";

@@ -34,6 +34,7 @@
 #include "OrvanTypes.h"
 
 struct uisString255;
+struct tRsrcFileRec;
 template <class T>
 class CStdVector;
 
@@ -296,6 +297,24 @@ class CXString {
   // field `field`, or empties it when there is none.
   void loadStringEnumRsrc(const _GUID& field, unsigned int value, unsigned int languageID);
 
+  // ---- String resources
+  //
+  // Every user-visible text of a module is a numbered string resource of
+  // the module (its tRsrcFileRec, ModuleIdentity.h), loaded in a language
+  // (0: the module's default language). One string list per module and
+  // language is kept from its first successful read until xStringExit; a
+  // module whose resource cannot be read yet is tried again next time.
+
+  // Replaces the text by string `id` of the module: the stored text, or
+  // "*** <id> ***" when the module has no such string. Before xStringInit
+  // (and after xStringExit) the text is "<module>: *** <id> ***". A
+  // backslash followed by "n" becomes a CR, and the text is adapted to the
+  // product.
+  void loadRsrc(const tRsrcFileRec* resourceFile, unsigned int id, unsigned int languageID);
+  // Replaces every "__APPLICATION__", "__COMPANY__" and "__HOMEPAGE__" by
+  // the product's name, the maker's name and the maker's home page.
+  void AdaptToProduct();
+
   // ---- Encoding names
 
   // The converter name of `code` into `buffer`, cut to `size` - 1 bytes and
@@ -344,5 +363,11 @@ long long uiuStringToInt64(const CXString* text);
 // name in *out when found, else 0, leaving *out alone; a missing name is not
 // an error.
 int loadFieldNameFromRsrc(const CXString& key, unsigned int languageID, CXString* out);
+
+// Creates the empty cache of string lists; returns 1.
+int xStringInit();
+// Destroys the cached string lists and the cache, and forgets every loaded
+// field-name table.
+void xStringExit();
 
 #endif  // CX_STRING_H

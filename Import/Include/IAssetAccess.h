@@ -33,9 +33,59 @@ class IAssetAccess : public IUnknown {
   // The asset's data stream with one reference for the caller; a failure
   // result when the asset has none.
   virtual tResultCode getDataStream(int flags, IDataStream** out) = 0;
+  // Deletes the asset itself (a temporary copy that is no longer wanted).
+  virtual tResultCode deleteAsset() = 0;
 
  protected:
   ~IAssetAccess() = default;
+};
+
+// Answered by an asset that stands for a local file of a native file
+// system. Declared as far as the base library uses it.
+// {7033663F-B264-4802-BD9A-E1772A56BB6E}
+inline constexpr _GUID IID_INativeFileAssetAccess = {
+    0x7033663F, 0xB264, 0x4802, {0xBD, 0x9A, 0xE1, 0x77, 0x2A, 0x56, 0xBB, 0x6E}};
+
+class INativeFileAssetAccess : public IUnknown {
+ public:
+  // The access to the local file behind the asset, with one reference for
+  // the caller; a failure result when the asset is not a local file.
+  virtual tResultCode getFileAssetAccess(IAssetAccess** out) = 0;
+
+ protected:
+  ~INativeFileAssetAccess() = default;
+};
+
+// Answered by the accesses of the POSIX file store.
+// {8EC3648E-526F-11D4-B04F-000502BBDBCD}
+inline constexpr _GUID IID_IUnixFileAssetAccess = {
+    0x8EC3648E, 0x526F, 0x11D4, {0xB0, 0x4F, 0x00, 0x05, 0x02, 0xBB, 0xDB, 0xCD}};
+
+class IUnixFileAssetAccess : public IUnknown {
+ public:
+  // The file's POSIX path as a new NUL-terminated UTF-16 text, freed by the
+  // caller with uStringDispose (uStringUtils.h).
+  virtual tResultCode getPathname(unsigned short** path) = 0;
+  virtual tResultCode setPathname(unsigned short* path) = 0;
+
+ protected:
+  ~IUnixFileAssetAccess() = default;
+};
+
+// Answered by an asset inside another (a page of a document, a shot of a
+// movie).
+// {2D1946B1-DB80-11D6-B6BF-0050BAEBA6C7}
+inline constexpr _GUID IID_IAssetAccessInAsset = {
+    0x2D1946B1, 0xDB80, 0x11D6, {0xB6, 0xBF, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
+
+class IAssetAccessInAsset : public IUnknown {
+ public:
+  // The access to the asset that holds this one, with one reference for the
+  // caller.
+  virtual tResultCode getHostAssetAccess(IAssetAccess** out) = 0;
+
+ protected:
+  ~IAssetAccessInAsset() = default;
 };
 
 #endif  // I_ASSET_ACCESS_H

@@ -28,6 +28,10 @@ void* osuFindSharedLibrarySymbol(osuSharedLibraryHandle* library, const char* na
 // Closes the library when the handle is not null and clears the handle.
 // Returns 1.
 int osuCloseSharedLibrary(osuSharedLibraryHandle* library);
+// The path of the loaded library (or program) that holds `address`, as the
+// loader recorded it (the loader's own text, valid while the library stays
+// loaded), or null.
+const char* osuGetSharedLibraryPathOf(const void* address);
 
 }  // extern "C"
 

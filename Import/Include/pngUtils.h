@@ -12,6 +12,10 @@
 class CPixelMap;
 class IDataStream;
 
+// The CRC of the final chunk, "IEND", which is always empty. Data that end
+// inside it are taken as complete, with these bytes supplied.
+extern const u8 kpngEndChunkCRC[4];
+
 // 1 when there are at least 8 bytes and they are the PNG signature 0x89 "PNG"
 // 0x0D 0x0A 0x1A 0x0A.
 int pngIsPNGBuffer(const void* data, u32 size);

@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "IComponentsFactory.h"
+#include "IDataStream.h"
+#include "IFileRef.h"
+#include "IIDList.h"
+#include "IPixmap.h"
 #include "IQuery.h"
+#include "IRecord.h"
 #include "ObjectPackTestSupport.h"
 #include "OrvanComponentsTestSupport.h"
+#include "TestFolder.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
 
@@ -143,10 +150,112 @@ TEST_F(ComponentsFactory, AQueryPackMakesAQueryOfItsKind) {
   EXPECT_EQ(10u, takeErrorDetails().number);
 }
 
-TEST_F(ComponentsFactory, OtherObjectsAreNotMadeYet) {
-  IPixmap* pixmap = reinterpret_cast<IPixmap*>(&pixmap);
-  EXPECT_EQ(kcomNotImplemented, createMemoryPixmapInstance(&pixmap));
-  EXPECT_EQ(nullptr, pixmap);
+// Makes one object with `make` and checks that it arrives with exactly one
+// reference: the caller's release destroys it.
+template <class Interface, class Make>
+void expectOneReference(const char* name, Make make) {
+  SCOPED_TRACE(name);
+  Interface* object = nullptr;
+  ASSERT_EQ(kcomSuccess, make(&object));
+  ASSERT_NE(nullptr, object);
+  EXPECT_EQ(2u, object->AddRef());
+  EXPECT_EQ(1u, object->Release());
+  EXPECT_EQ(0u, object->Release());
+}
+
+// Calls `make` with an out-parameter that holds a stale pointer, which a
+// failure must clear.
+template <class Interface, class Make>
+void expectNothingHandedOut(const char* name, Make make) {
+  SCOPED_TRACE(name);
+  Interface* object = reinterpret_cast<Interface*>(&object);
+  EXPECT_NE(kcomSuccess, make(&object));
+  EXPECT_EQ(nullptr, object);
+  takeErrorDetails();
+}
+
+TEST_F(ComponentsFactory, EveryOperationHandsOutOneReferenceAndNothingOnFailure) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const std::string file = folder.root() + "/data";
+  { std::ofstream(file) << "data"; }
+  osFileSpec path(file.c_str());
+  osFileSpec missing((folder.root() + "/missing").c_str());
+  const tPackPart none[] = {{0, 0}};
+  const tPackPart unknown[] = {{"fix "_4cc, "Fix "_4cc}, {0, 0}};
+  int ids[] = {3, 1, 2};
+  CInterfacePtr<IDataStream> base;
+  ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&base));
+  CInterfacePtr<IQuery> query;
+  ASSERT_EQ(kcomSuccess, createQueryInstance(&query));
+  ASSERT_EQ(kcomSuccess, query->setTable(CXString("AssetRecords")));
+  const tPackRef queryPack = packOf(query);
+  // JPEG data of a small pixmap.
+  CInterfacePtr<IPixmap> picture;
+  ASSERT_EQ(kcomSuccess, createMemoryPixmapInstance(&picture));
+  CInterfacePtr<IPixmapOperations> operations;
+  ASSERT_EQ(kcomSuccess, picture->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&operations)));
+  ASSERT_EQ(kcomSuccess, operations->setInfo(24, 8, 8));
+  CInterfacePtr<IDataStream> jpegStream;
+  ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&jpegStream));
+  ASSERT_EQ(kcomSuccess, operations->compressToJPEG(0.5, jpegStream));
+  std::string jpeg(sizeOf(jpegStream), '\0');
+  ASSERT_EQ(kcomSuccess, jpegStream->setPos(0));
+  ASSERT_EQ(kcomSuccess, jpegStream->read(jpeg.data(), jpeg.size()));
+  const u32 count = 0;
+  const auto* listData = reinterpret_cast<const unsigned char*>(&count);
+
+  expectOneReference<IPack>("createPackInstanceByPointer",
+                            [&](IPack** out) { return createPackInstanceByPointer(kList, listData, 4, out); });
+  expectOneReference<IPack>("createRecPackInstance", [](IPack** out) { return createRecPackInstance(out); });
+  expectOneReference<IPack>("comsCreatePack", [&](IPack** out) { return comsCreatePack(out, none); });
+  expectOneReference<IPack>("createListPackInstance", [](IPack** out) { return createListPackInstance(out); });
+  expectOneReference<IPack>("createPackInstance", [](IPack** out) { return createPackInstance(out); });
+  expectOneReference<IRecord>("createRecordInstance", [](IRecord** out) { return createRecordInstance(out); });
+  expectOneReference<IFileRef>("createFileRefInstance", [](IFileRef** out) { return createFileRefInstance(out); });
+  expectOneReference<IIDList>("createMemIDListInstance", [](IIDList** out) { return createMemIDListInstance(out); });
+  expectOneReference<IIDList>("createMemIDListInstanceFromIDs",
+                              [&](IIDList** out) { return createMemIDListInstanceFromIDs(ids, 3, out); });
+  expectOneReference<IUnsortedIDList>("createUnsortedMemIDListInstance",
+                                      [](IUnsortedIDList** out) { return createUnsortedMemIDListInstance(out); });
+  expectOneReference<IDataStream>("createMemoryStreamInstance",
+                                  [](IDataStream** out) { return createMemoryStreamInstance(out); });
+  expectOneReference<IQuery>("createQueryInstance", [](IQuery** out) { return createQueryInstance(out); });
+  expectOneReference<IComplexQuery>("createComplexQueryInstance",
+                                    [](IComplexQuery** out) { return createComplexQueryInstance(out); });
+  expectOneReference<IQuery>("createQueryInstanceFromPack",
+                             [&](IQuery** out) { return createQueryInstanceFromPack(queryPack, out); });
+  expectOneReference<IDataStream>("createFileStreamInstance",
+                                  [&](IDataStream** out) { return createFileStreamInstance(&path, 7, 0, out); });
+  expectOneReference<IDataStream>("createSubStreamInstance",
+                                  [&](IDataStream** out) { return createSubStreamInstance(base, 0, 0, out); });
+  expectOneReference<IPixmap>("createMemoryPixmapInstance",
+                              [](IPixmap** out) { return createMemoryPixmapInstance(out); });
+  tPackRef thumbnail;
+  ASSERT_EQ(kcomSuccess, operations->compressToPack(&thumbnail));
+  expectOneReference<IPixmap>("createMemoryPixmapFromPackInstance", [&](IPixmap** out) {
+    return createMemoryPixmapFromPackInstance(thumbnail, 0, 0, 1, out);
+  });
+  expectOneReference<IPixmap>("createMemoryPixmapInstanceFromJPEG", [&](IPixmap** out) {
+    return createMemoryPixmapInstanceFromJPEG(jpeg.data(), unsigned(jpeg.size()), 0, 0, out);
+  });
+
+  expectNothingHandedOut<IPack>("a negative size",
+                                [&](IPack** out) { return createPackInstanceByPointer(kList, listData, -4, out); });
+  expectNothingHandedOut<IPack>("an unknown template type", [&](IPack** out) { return comsCreatePack(out, unknown); });
+  expectNothingHandedOut<IQuery>("no query pack",
+                                 [](IQuery** out) { return createQueryInstanceFromPack(nullptr, out); });
+  expectNothingHandedOut<IDataStream>("a missing file",
+                                      [&](IDataStream** out) { return createFileStreamInstance(&missing, 0, 0, out); });
+  expectNothingHandedOut<IDataStream>("no base stream",
+                                      [](IDataStream** out) { return createSubStreamInstance(nullptr, 0, 0, out); });
+  const tPackRef empty = newPack();
+  expectNothingHandedOut<IPixmap>("a pack without a thumbnail", [&](IPixmap** out) {
+    return createMemoryPixmapFromPackInstance(empty, 0, 0, 0, out);
+  });
+  expectNothingHandedOut<IPixmap>("damaged JPEG data", [&](IPixmap** out) {
+    return createMemoryPixmapInstanceFromJPEG(jpeg.data(), 20, 0, 0, out);
+  });
 }
 
 }  // namespace

@@ -183,9 +183,9 @@ TEST(Thread, ALocaleGivenBeforeTheStartIsTheThreadsOwn) {
 
 TEST(Language, EachThreadChoosesItsOwn) {
   std::thread([] {
-    EXPECT_EQ(1u, uiuGetModuleDefaultLanguage());  // the fallback, English
     EXPECT_STREQ("en", uiuGetCurrentLocale().getCharBuf());
-    uiuSetModuleDefaultLanguage(4);
+    // The first language chosen becomes the process's too.
+    const unsigned processLanguage = uiuSetModuleDefaultLanguage(4);
     const CXString dutch("nl");
     EXPECT_EQ(1, uiuSetCurrentLocale(&dutch));
     EXPECT_EQ(4u, uiuGetModuleDefaultLanguage());
@@ -193,7 +193,7 @@ TEST(Language, EachThreadChoosesItsOwn) {
     EXPECT_STREQ("nl", uiuGetCurrentLocale().getCharBuf());
     uiuSetModuleDefaultLanguage(0);
     uiuSetCurrentLocale(nullptr);
-    EXPECT_EQ(1u, uiuGetModuleDefaultLanguage());
+    EXPECT_EQ(processLanguage, uiuGetModuleDefaultLanguage());
     EXPECT_STREQ("en", uiuGetCurrentLocale().getCharBuf());
   }).join();
 }

@@ -46,21 +46,6 @@ class FlakyStream : public MemoryStream {
   int failReads = 0;
 };
 
-// A file asset whose data stream is `stream`.
-class StreamAsset : public FakeAssetAccess {
- public:
-  explicit StreamAsset(IDataStream* stream) : FakeAssetAccess(false, u""), m_stream(stream) {}
-  tResultCode getDataStream(int flags, IDataStream** out) override {
-    EXPECT_EQ(0, flags);
-    m_stream->AddRef();
-    *out = m_stream;
-    return kcomSuccess;
-  }
-
- private:
-  IDataStream* m_stream;
-};
-
 // The stand-in components factory makes the loader's sub-streams.
 class DataLoading : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CStringUtilsInternal.h"
+#include "ComponentTestSupport.h"
 #include "FormatTestSupport.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
@@ -212,6 +213,27 @@ TEST_F(StringUtils, LengthsWithoutANumberAreErrors) {
     EXPECT_EQ(51012u, takeError()) << text;
     EXPECT_EQ(-1, inches);
   }
+}
+
+// With the string cache running, the words are the English strings of the
+// base library's resource bundle.
+TEST_F(StringUtils, UnitWordsComeFromTheBaseLibrarysStrings) {
+  registerFakeDOM();
+  xStringInit();
+  CXString text;
+  EXPECT_EQ(1, CStringUtils::formatDataSize(english.get(), 1, 3ULL << 30, &text));
+  EXPECT_EQ("3 GB", utf8Of(text));
+  EXPECT_EQ(1, CStringUtils::formatLengthInInch(english.get(), 1, kLengthUnitCentimetre, 0, &text));
+  EXPECT_EQ("2.54 cm", utf8Of(text));
+  EXPECT_EQ(1, CStringUtils::formatLengthInInch(english.get(), 0.5, kLengthUnitPica, 0, &text));
+  EXPECT_EQ("3pc00", utf8Of(text));
+  double inches = 0;
+  EXPECT_EQ(1, CStringUtils::parseLengthInInch(english.get(), CXString("25.4 mm"), kLengthUnitPixel, 0, &inches));
+  EXPECT_DOUBLE_EQ(1, inches);
+  unsigned long long bytes = 0;
+  EXPECT_EQ(1, CStringUtils::parseDataSize(english.get(), CXString("1.5 mb"), &bytes));
+  EXPECT_EQ(1572864u, bytes);
+  xStringExit();
 }
 
 TEST(PicaReading, TheWordIsPlainText) {

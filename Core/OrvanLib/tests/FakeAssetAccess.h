@@ -6,12 +6,15 @@
 #ifndef ORVANLIB_TESTS_FAKE_ASSET_ACCESS_H
 #define ORVANLIB_TESTS_FAKE_ASSET_ACCESS_H
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 
 #include "CXString.h"
 #include "IAssetAccess.h"
+#include "IDataStream.h"
 #include "uerErrors.h"
 
 class FakeAssetAccess : public IAssetAccess {
@@ -60,12 +63,28 @@ class FakeAssetAccess : public IAssetAccess {
     *out = nullptr;
     return kcomFailure;
   }
+  tResultCode deleteAsset() override { return kcomFailure; }
 
  private:
   bool folder_;
   std::u16string extension_;
   std::map<std::u16string, std::unique_ptr<FakeAssetAccess>> children_;
   int references_ = 0;
+};
+
+// A file asset whose data stream is `stream`.
+class StreamAsset : public FakeAssetAccess {
+ public:
+  explicit StreamAsset(IDataStream* stream) : FakeAssetAccess(false, u""), m_stream(stream) {}
+  tResultCode getDataStream(int flags, IDataStream** out) override {
+    EXPECT_EQ(0, flags);
+    m_stream->AddRef();
+    *out = m_stream;
+    return kcomSuccess;
+  }
+
+ private:
+  IDataStream* m_stream;
 };
 
 #endif  // ORVANLIB_TESTS_FAKE_ASSET_ACCESS_H

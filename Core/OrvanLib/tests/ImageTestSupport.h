@@ -1,11 +1,12 @@
 // Image data for the JPEG and PNG tests: handles owned by the test, JPEG
 // data made and decoded by the system library (TurboJPEG, independent of the
-// code under test), and hand-made marker segments.
+// code under test), PNG data made by libpng, and hand-made marker segments.
 
 #ifndef ORVANLIB_TESTS_IMAGE_TEST_SUPPORT_H
 #define ORVANLIB_TESTS_IMAGE_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <turbojpeg.h>
 
 #include <cstdlib>
@@ -118,5 +119,21 @@ inline std::string withSegments(std::string jpeg, size_t offset, const std::stri
 
 // The offset behind the library's JFIF APP0 segment, which it writes first.
 inline size_t behindJFIF(const std::string& jpeg) { return 2 + segmentLength(jpeg, 2); }
+
+// PNG data of `pixels` (rows of width x the format's bytes, no padding)
+// written by libpng's simplified writer in its `format` (PNG_FORMAT_...).
+inline std::string libraryEncodePNG(const std::string& pixels, u32 width, u32 height, u32 format) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = format;
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+  std::string data(size, '\0');
+  EXPECT_TRUE(png_image_write_to_memory(&image, data.data(), &size, 0, pixels.data(), 0, nullptr));
+  data.resize(size);
+  return data;
+}
 
 #endif  // ORVANLIB_TESTS_IMAGE_TEST_SUPPORT_H

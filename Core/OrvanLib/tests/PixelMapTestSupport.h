@@ -80,31 +80,38 @@ inline void fillPattern(CPixelMap* map) {
 }
 
 // While alive, counts the allocations beneath every memory block, and fails
-// them all, or only the one of a given number (from 1), when asked to.
+// them all, only the one of a given number (from 1), or every one larger
+// than a given size, when asked to.
 class AllocationWatch {
  public:
   struct FailOnly {
     int number;
   };
+  struct FailAbove {
+    size_t bytes;
+  };
 
-  explicit AllocationWatch(bool failAll = false) : AllocationWatch(failAll, 0) {}
-  explicit AllocationWatch(FailOnly only) : AllocationWatch(false, only.number) {}
+  explicit AllocationWatch(bool failAll = false) : AllocationWatch(failAll, 0, ~size_t(0)) {}
+  explicit AllocationWatch(FailOnly only) : AllocationWatch(false, only.number, ~size_t(0)) {}
+  explicit AllocationWatch(FailAbove above) : AllocationWatch(false, 0, above.bytes) {}
   ~AllocationWatch() { ommSetAllocator({nullptr, nullptr}); }
   int count() const { return count_; }
 
  private:
-  AllocationWatch(bool failAll, int failNumber) {
+  AllocationWatch(bool failAll, int failNumber, size_t failAbove) {
     failAll_ = failAll;
     failNumber_ = failNumber;
+    failAbove_ = failAbove;
     count_ = 0;
     ommSetAllocator({allocate, reallocate});
   }
-  static bool failsNext() { return ++count_ == failNumber_ || failAll_; }
-  static void* allocate(size_t bytes) { return failsNext() ? nullptr : std::calloc(1, bytes); }
-  static void* reallocate(void* block, size_t bytes) { return failsNext() ? nullptr : std::realloc(block, bytes); }
+  static bool failsNext(size_t bytes) { return ++count_ == failNumber_ || failAll_ || bytes > failAbove_; }
+  static void* allocate(size_t bytes) { return failsNext(bytes) ? nullptr : std::calloc(1, bytes); }
+  static void* reallocate(void* block, size_t bytes) { return failsNext(bytes) ? nullptr : std::realloc(block, bytes); }
   static inline int count_ = 0;
   static inline int failNumber_ = 0;
   static inline bool failAll_ = false;
+  static inline size_t failAbove_ = ~size_t(0);
 };
 
 #endif  // ORVANLIB_TESTS_PIXEL_MAP_TEST_SUPPORT_H

@@ -12,6 +12,7 @@
 
 #include "CPrefs.h"
 #include "ComponentTestSupport.h"
+#include "TestStrings.h"
 #include "regStore.h"
 #include "updProductInfo.h"
 #include "updProductInfoInternal.h"
@@ -44,10 +45,5 @@ class PrefsRegistry {
 
   TestFolder folder;
 };
-
-inline std::string utf8Of(const CXString& text) {
-  const char* const bytes = text.getCharBuf();
-  return bytes ? bytes : "";
-}
 
 #endif  // ORVANLIB_TESTS_PREFS_TEST_SUPPORT_H

@@ -11,6 +11,7 @@
 #include "CXString.h"
 #include "FixtureInterfaces.h"
 #include "IOrvanErrorInfo.h"
+#include "ComponentTestSupport.h"
 #include "TestErrors.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
@@ -142,6 +143,15 @@ TEST_F(uerErrorsTest, AnErrorRaisedInTheBaseLibraryNamesIt) {
   unsigned char** block = nullptr;
   EXPECT_EQ(0, ommNewHdl(0xFFFFFFFFu, 0, &block));
   EXPECT_EQ("OrvanLib", textOf(takeErrorObject(), &IOrvanErrorInfo::getModuleName));
+}
+
+TEST_F(uerErrorsTest, AnErrorCarriesTheMessageOfItsNumber) {
+  registerFakeDOM();
+  xStringInit();
+  unsigned char** block = nullptr;
+  EXPECT_EQ(0, ommNewHdl(0xFFFFFFFFu, 0, &block));
+  EXPECT_EQ("Not enough memory.", textOf(takeErrorObject(), &IOrvanErrorInfo::getMessage));
+  xStringExit();
 }
 
 TEST_F(uerErrorsTest, IgnoringAndResettingDropThePendingError) {

@@ -19,13 +19,11 @@
 
 #include "CPageListLink.h"
 #include "CommonLocks.h"
+#include "IPhysicalFile.h"
 
 class CCachedPhysicalFile;
 class CFileCache;
 
-// How a page is used: read, written, or new (the caller overwrites the
-// whole page, so it is not loaded).
-enum tPageAccess : int { kPageAccessRead = 0, kPageAccessWrite = 1, kPageAccessNew = 2 };
 // The direction of a byte-order conversion.
 enum tSwapDirection : int { kSwapHostToDisk = 0, kSwapDiskToHost = 1 };
 

@@ -214,6 +214,9 @@ int CPagedFile::commitActive() {
   if (!m_active) return 1;
   if (!m_active->flush() || !m_pending.enqueue(m_active)) return 0;
   m_active = nullptr;
+  // The finalizer takes the transaction up at once, so that a writer
+  // waiting for a free transaction waits for the disk only.
+  if (m_finalizer) m_finalizer->wake();
   return 1;
 }
 
@@ -341,4 +344,14 @@ int CPagedFile::closeActiveTransaction(CPagedFileTransaction* t) {
   if (!guard.locked() || !t->reset()) return 0;
   // Pages written again by a later transaction stay mapped to that one.
   return m_pending.remove(t) && m_pageMap.removeValue(t) && m_freePool.enqueue(t);
+}
+
+int CPagedFile::redoFilesExist(int* exist) {
+  *exist = 0;
+  if (!m_file) return uerNoError(kdbeErrNoObject);
+  for (int n = 0; n < kRedoFileCount && !*exist; ++n) {
+    CInterfacePtr<IFileRef> redo;
+    if (!CPagedFileTransaction::redoFileOf(m_file, n, &redo) || comFailed(redo->fileExists(exist))) return 0;
+  }
+  return 1;
 }

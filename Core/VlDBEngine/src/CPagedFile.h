@@ -88,6 +88,9 @@ class CPagedFile {
   // Switching off waits as close does.
   int useJournaling(int on);
   int usesJournaling();
+  // *exist: 1 when some redo file lies beside the base file (a journal that
+  // was not closed cleanly, or one in use).
+  int redoFilesExist(int* exist);
   // The base file's reference with a reference added; error 9 without one.
   int getIFileRef(IFileRef** file);
 

@@ -12,6 +12,7 @@
 #include "EngineStrings.h"
 #include "IFileRef.h"
 #include "IOrvanErrorInfo.h"
+#include "ModuleIdentity.h"
 #include "ommMemory.h"
 #include "oslSystemLog.h"
 
@@ -55,6 +56,7 @@ CPagedFileFinalizer::~CPagedFileFinalizer() {
 int CPagedFileFinalizer::stop() {
   const int previous = CCthThread::stop();
   m_stopRequested.set();
+  m_work.set();
   return previous;
 }
 
@@ -67,7 +69,7 @@ void CPagedFileFinalizer::run() {
   while (!shouldStop()) {
     CPagedFileTransaction* t = nullptr;
     if (m_file->peekActiveTransaction(&t) && !t) {
-      pause(timings.idle);
+      m_work.wait(timings.idle);
     } else if (!t || !applyTransaction(t, buffer)) {
       reportFailure();
       pause(timings.retry);
@@ -98,13 +100,14 @@ void CPagedFileFinalizer::reportFailure() {
   CInterfacePtr<IFileRef> file;
   CXString name, text;
   const bool hasName = m_file->getIFileRef(&file) && !comFailed(file->getFileName(&name));
-  if (hasError && hasName && dbeLoadString(kdbeStrJournalFailureOfFile, &text)) {
+  if (hasError && hasName) {
+    text.loadRsrc(getModuleRsrcFile(), kdbeStrJournalFailureOfFile, 0);
     text.replaceAllSubstrings(CXString("%s"), name);
     CXString message;
     error->getErrorMessageString(&message, &text);
     text = message;
   } else {
-    dbeLoadString(kdbeStrJournalFailure, &text);
+    text.loadRsrc(getModuleRsrcFile(), kdbeStrJournalFailure, 0);
   }
   oslReportEvent(koslError, kEventFailedWrite, &text, nullptr);
 }

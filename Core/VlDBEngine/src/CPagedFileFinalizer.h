@@ -5,8 +5,8 @@
 // forces the base file to disk and hands the transaction back to the paged
 // file. When a pass fails, it writes event 286 to the system log, pauses
 // (CPagedFile's retry time, 10 s) and takes up the same transaction again,
-// so no committed change is ever skipped. With nothing pending it looks
-// again after the idle time (50 ms). A stop request ends a pause at once and
+// so no committed change is ever skipped. With nothing pending it waits
+// until a commit wakes it, or at most the idle time (50 ms). A stop request ends a pause at once and
 // is noticed before the next pass, so a stop never waits out a retry pause.
 //
 // The paged file owns the finalizer, starts it when journaling is switched
@@ -30,6 +30,8 @@ class CPagedFileFinalizer : public CCthThread {
 
   // Requests the stop and ends the current pause.
   int stop() override;
+  // A transaction was committed: ends an idle wait at once.
+  void wake() { m_work.set(); }
   void run() override;
 
  private:
@@ -48,6 +50,8 @@ class CPagedFileFinalizer : public CCthThread {
   const unsigned m_pageSize;
   // Set (and left set) by stop.
   CCthEvent m_stopRequested{1};
+  // Set by a commit or a stop; ends the idle wait.
+  CCthEvent m_work{0};
 };
 
 #endif  // CPAGED_FILE_FINALIZER_H

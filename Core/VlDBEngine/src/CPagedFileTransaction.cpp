@@ -32,18 +32,22 @@ CPagedFileTransaction::~CPagedFileTransaction() {
   m_file->deleteFile();
 }
 
+int CPagedFileTransaction::redoFileOf(IFileRef* baseFile, int n, IFileRef** redo) {
+  CXString name;
+  if (!succeeded(baseFile->getDirectory(redo)) || !succeeded(baseFile->getFileName(&name))) return 0;
+  name += CXString(".");
+  name += CXString(n);
+  name += CXString(".redo");
+  return succeeded((*redo)->appendFileOrFolder(&name));
+}
+
 int CPagedFileTransaction::initialize(IFileRef* baseFile, int n, unsigned pageSize) {
   assert(pageSize > 0 && !m_file);
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
   m_pageSize = pageSize;
-  CXString name;
-  if (!succeeded(baseFile->getDirectory(&m_file)) || !succeeded(baseFile->getFileName(&name))) return 0;
-  name += CXString(".");
-  name += CXString(n);
-  name += CXString(".redo");
   int exists = 0;
-  if (!succeeded(m_file->appendFileOrFolder(&name)) || !succeeded(m_file->fileExists(&exists))) return 0;
+  if (!redoFileOf(baseFile, n, &m_file) || !succeeded(m_file->fileExists(&exists))) return 0;
   if (exists) return succeeded(m_file->openFile(kFileAccessReadWrite, &m_stream)) && load();
   // The new entry in the folder must survive a crash as well as the file's
   // contents do.

@@ -31,6 +31,9 @@ class CPagedFileTransaction {
   CPagedFileTransaction(const CPagedFileTransaction&) = delete;
   CPagedFileTransaction& operator=(const CPagedFileTransaction&) = delete;
 
+  // A reference to redo file `n` of `baseFile` (which need not exist).
+  static int redoFileOf(IFileRef* baseFile, int n, IFileRef** redo);
+
   // Opens redo file `n` of `baseFile` and loads it, or, when it does not
   // exist, creates it, resets it and forces its folder entry to disk. A
   // file that is shorter than the header, whose entry count does not fit

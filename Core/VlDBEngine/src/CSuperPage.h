@@ -19,14 +19,10 @@
 #define CSUPER_PAGE_H
 
 #include "CPageMaps.h"
+#include "IPhysicalFile.h"
 #include "OrvanTypes.h"
 
 class CHeaderFileAccess;
-
-// The byte order of a file as handed across interfaces.
-typedef int tByteOrderState;
-constexpr tByteOrderState kByteOrderHost = 0;
-constexpr tByteOrderState kByteOrderSwapped = 1;
 
 // The kinds of engine file, fixed when the physical file is made.
 enum tEngineFileKind {

@@ -6,6 +6,9 @@
 #ifndef VLDB_ENGINE_ERRORS_H
 #define VLDB_ENGINE_ERRORS_H
 
+// An engine object lacks what the operation needs (a physical file without
+// its page cache, a structure without its logical file).
+constexpr int kdbeErrInternal = 8000;
 // An older-format file (17-bit page numbers) would grow beyond 0x20000
 // pages.
 constexpr int kdbeErrFileTooLarge = 8004;
@@ -24,12 +27,20 @@ constexpr int kdbeErrNotACatalog = 8013;
 // No room for another logical file; the parameter is the file's name and
 // the count in parentheses.
 constexpr int kdbeErrTooManyLogicalFiles = 8014;
+// A byte range or page past the end of a logical file.
+constexpr int kdbeErrPastEnd = 8015;
+// An object of the engine does not answer an interface it should.
+constexpr int kdbeErrNoInterface = 8016;
 // A lock of the engine could not be taken or released.
 constexpr int kdbeErrLockFailed = 8017;
+// A logical file used after it was removed.
+constexpr int kdbeErrLogicalFileRemoved = 8018;
 // A write into a file that is not open for writing.
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
 constexpr int kdbeErrWrongFileKind = 8045;
+// A long operation stopped because its file closed or is shutting down.
+constexpr int kdbeErrInterrupted = 8068;
 // A backup-kind file of a format version other than 5.
 constexpr int kdbeErrBadBackupVersion = 8063;
 
@@ -42,5 +53,9 @@ constexpr int kdbeErrIndexOutOfRange = 6;
 constexpr int kdbeErrOutOfMemory = 1000;
 constexpr int kdbeErrInvalidArgument = 1003;
 constexpr int kdbeErrDiskFull = 2017;
+// Byte access to a physical file that is not open; opening a file that is
+// already open elsewhere (in this process or another).
+constexpr int kdbeErrFileNotOpen = 2009;
+constexpr int kdbeErrFileInUse = 2010;
 
 #endif  // VLDB_ENGINE_ERRORS_H

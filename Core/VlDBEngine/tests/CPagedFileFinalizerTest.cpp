@@ -8,20 +8,32 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "JournalTestSupport.h"
+#include "ModuleIdentity.h"
 #include "ThreadTestSupport.h"
 #include "oslSystemLog.h"
 
 namespace {
 
+// The engine's texts come from the built module's resources: the engine's
+// sources, compiled into this program, load them as the module would.
 class Finalizer : public JournaledFile {
  protected:
+  void SetUp() override {
+    JournaledFile::SetUp();
+    gModuleSpec.path = VLDBENGINE_MODULE_PATH;
+    std::strcpy(gModuleSpec.name, "Strings");
+    xStringInit();
+  }
   void TearDown() override {
     oslLogToFileDes(0xFFFF);  // not a descriptor: back to the system log
+    xStringExit();
+    JournaledFile::TearDown();
   }
 
   // Sends the system log to a file of the test's folder.

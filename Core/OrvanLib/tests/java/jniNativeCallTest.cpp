@@ -13,6 +13,7 @@
 #include "CXString.h"
 #include "IOrvanErrorInfo.h"
 #include "JavaTestSupport.h"
+#include "ResourceFiles.h"
 #include "TestErrors.h"
 #include "jniConversions.h"
 #include "jniExceptionTable.h"
@@ -115,12 +116,14 @@ tThrown takeThrown(JNIEnv* env) {
 }
 
 // The display text the framework's error objects compose for an error of
-// `number` that carries no message of its own.
+// `number` of the base library, with the message of that number.
 std::u16string displayTextOf(unsigned number) {
   CInterfacePtr<IOrvanErrorInfo> error;
   EXPECT_EQ(kcomSuccess, comGetFramework()->CreateErrorInfo(&error));
   error->setNumber(number);
   CXString text;
+  text.loadRsrc(getBaseLibraryRsrcFile(), number, 0);
+  error->setMessage(text);
   error->getErrorMessageString(&text, nullptr);
   u32 length = 0;
   const unsigned short* units = text.getUCharPtrReadOnly(&length);

@@ -1,0 +1,311 @@
+// Text measuring and drawing over FreeType 2 (CFreeTypeUtilities.h). Glyphs
+// are rendered one UTF-16 code unit at a time into 8-bit coverage and
+// blended into the caller's buffer; every write is checked against the
+// buffer and the pixel's row first, so untrusted layout never reaches
+// outside them.
+
+#include "CFreeTypeUtilities.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "CXString.h"
+#include "IDataStream.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr unsigned short kTab = 9;
+constexpr unsigned short kLineFeed = 10;
+constexpr unsigned short kReturn = 13;
+constexpr unsigned short kSpace = 32;
+constexpr int kTabSpaces = 4;
+
+bool isLineBreak(unsigned short unit) { return unit == kLineFeed || unit == kReturn; }
+
+// The rows from one line's baseline to the next.
+int64 lineAdvance(u32 pixelSize, u32 lineSpacingPercent) { return int64(u64(pixelSize) * lineSpacingPercent / 100); }
+
+// Blends the canvas colour with coverage `value` (0..255) into the pixel
+// `x` pixels right of the origin's column, `row` rows below the origin's
+// row, when that pixel lies inside both its row and the buffer.
+void blendPixel(const tTextCanvas& canvas, int64 row, int64 x, u32 value) {
+  const int64 bpp = canvas.bytesPerPixel;
+  const int64 originOffset = canvas.origin - canvas.start;
+  const int64 originColumn = originOffset % canvas.rowBytes;
+  const int64 inRow = originColumn + x * bpp;
+  if (inRow < 0 || inRow + bpp > int64(canvas.rowBytes)) return;
+  const int64 offset = originOffset - originColumn + row * int64(canvas.rowBytes) + inRow;
+  if (offset < 0 || offset + bpp > int64(canvas.length)) return;
+  u8* pixel = canvas.start + offset;
+  const u32 coverage = value * canvas.colour[bpp] / 255;
+  for (int64 c = 0; c < bpp; ++c) pixel[c] = u8((canvas.colour[c] * coverage + pixel[c] * (255 - coverage)) >> 8);
+}
+
+// An 8-bit coverage copy of a rendered glyph bitmap; null for pixel modes
+// other than gray and mono.
+class CCoverageBitmap {
+ public:
+  CCoverageBitmap(FT_Library library, const FT_Bitmap& source) : m_library(library) {
+    FT_Bitmap_Init(&m_converted);
+    if (source.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      m_bitmap = &source;
+    } else if (source.pixel_mode == FT_PIXEL_MODE_MONO && FT_Bitmap_Convert(library, &source, &m_converted, 1) == 0) {
+      // Mono converts to levels 0 and 1: full coverage is 255.
+      for (unsigned i = 0; i < unsigned(std::abs(m_converted.pitch)) * m_converted.rows; ++i) {
+        if (m_converted.buffer[i]) m_converted.buffer[i] = 255;
+      }
+      m_bitmap = &m_converted;
+    }
+  }
+  ~CCoverageBitmap() { FT_Bitmap_Done(m_library, &m_converted); }
+  CCoverageBitmap(const CCoverageBitmap&) = delete;
+  CCoverageBitmap& operator=(const CCoverageBitmap&) = delete;
+
+  const FT_Bitmap* get() const { return m_bitmap; }
+
+ private:
+  FT_Library m_library;
+  FT_Bitmap m_converted;
+  const FT_Bitmap* m_bitmap = nullptr;
+};
+
+// Draws the current glyph with its pen at `pen` on the line whose
+// baseline is `baselineRow`. 0 when its bitmap cannot be made 8-bit.
+int drawGlyph(FT_Library library, FT_GlyphSlot glyph, const tTextCanvas& canvas, int64 baselineRow, int64 pen) {
+  const CCoverageBitmap coverage(library, glyph->bitmap);
+  const FT_Bitmap* bitmap = coverage.get();
+  if (!bitmap) return 0;
+  for (unsigned r = 0; r < bitmap->rows; ++r) {
+    const u8* line = bitmap->buffer + int64(r) * bitmap->pitch;
+    const int64 row = baselineRow - glyph->bitmap_top + r;
+    for (unsigned col = 0; col < bitmap->width; ++col) {
+      if (line[col]) blendPixel(canvas, row, pen + glyph->bitmap_left + col, line[col]);
+    }
+  }
+  return 1;
+}
+
+// The row offset of the i-th underline row: offset, offset + 1, offset - 1,
+// offset + 2, offset - 2, ...
+int underlineRow(int offset, int i) { return (i % 2) ? offset + (i + 1) / 2 : offset - i / 2; }
+
+}  // namespace
+
+CFreeTypeUtilities::CFreeTypeUtilities()
+    : m_library(nullptr), m_face(nullptr), m_fontData(nullptr), m_fontDataSize(0) {}
+
+CFreeTypeUtilities::~CFreeTypeUtilities() {
+  closeFace();
+  if (m_library) FT_Done_FreeType(m_library);
+}
+
+void CFreeTypeUtilities::closeFace() {
+  if (m_face) FT_Done_Face(m_face);
+  m_face = nullptr;
+  delete[] m_fontData;
+  m_fontData = nullptr;
+  m_fontDataSize = 0;
+}
+
+int CFreeTypeUtilities::startLibrary() { return m_library || FT_Init_FreeType(&m_library) == 0; }
+
+int CFreeTypeUtilities::initialize(IDataStream* stream) {
+  if (!startLibrary()) return 0;
+  closeFace();
+  u64 size = 0;
+  if (!stream || stream->getSize(&size) != 0 || size == 0 || size > 0xFFFFFFFEull) return 0;
+  std::unique_ptr<u8[]> data(new (std::nothrow) u8[size]);
+  if (!data) return uerNoError(1000);
+  if (stream->setPos(0) != 0 || stream->read(data.get(), size) != 0) return 0;
+  if (FT_New_Memory_Face(m_library, data.get(), FT_Long(size), 0, &m_face) != 0) {
+    m_face = nullptr;
+    return 0;
+  }
+  m_fontData = data.release();
+  m_fontDataSize = u32(size);
+  return 1;
+}
+
+int CFreeTypeUtilities::initialize(const CXString& path) {
+  if (!startLibrary()) return 0;
+  closeFace();
+  const char* utf8 = path.getCharBuf();
+  if (!utf8 || !*utf8) return 0;
+  if (FT_New_Face(m_library, utf8, 0, &m_face) != 0) {
+    m_face = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+int CFreeTypeUtilities::trySize(u32 pixelSize) { return FT_Set_Pixel_Sizes(m_face, 0, pixelSize) == 0; }
+
+int CFreeTypeUtilities::trySizesOfEveryFace(u32 pixelSize, u32* actualSize) {
+  static constexpr int kDeltas[] = {0, -3, -2, -1, 1, 2};
+  const FT_Long faces = m_face->num_faces;
+  for (FT_Long index = 0; index < faces; ++index) {
+    FT_Face candidate = nullptr;
+    if (FT_New_Memory_Face(m_library, m_fontData, FT_Long(m_fontDataSize), index, &candidate) != 0) continue;
+    for (int delta : kDeltas) {
+      const int64 size = int64(pixelSize) + delta;
+      if (size <= 0 || FT_Set_Pixel_Sizes(candidate, 0, FT_UInt(size)) != 0) continue;
+      FT_Done_Face(m_face);
+      m_face = candidate;
+      *actualSize = u32(size);
+      return 1;
+    }
+    FT_Done_Face(candidate);
+  }
+  return 0;
+}
+
+int CFreeTypeUtilities::setFontSize(u32 pixelSize, u32* actualSize) {
+  if (!m_library || !m_face) return 0;
+  u32 taken = pixelSize;
+  if (!trySize(pixelSize)) {
+    const bool severalFaces = m_fontData && m_face->num_faces > 1;
+    if (!(severalFaces && trySizesOfEveryFace(pixelSize, &taken))) {
+      if (m_face->num_fixed_sizes < 1 || FT_Select_Size(m_face, 0) != 0) return 0;
+      taken = u32((m_face->available_sizes[0].y_ppem + 32) >> 6);
+    }
+  }
+  if (actualSize) *actualSize = taken;
+  return 1;
+}
+
+int CFreeTypeUtilities::getAscender(u32* ascender) {
+  if (!m_face || !m_face->size || !ascender) return 0;
+  *ascender = u32((m_face->size->metrics.ascender + 63) / 64);
+  return 1;
+}
+
+// Loads and renders the glyph of `unit` into the face's slot; a unit the
+// font cannot load, and a tab, become a space.
+int CFreeTypeUtilities::loadGlyph(unsigned short unit) {
+  if (unit != kTab && FT_Load_Char(m_face, unit, FT_LOAD_RENDER) == 0) return 1;
+  return FT_Load_Char(m_face, kSpace, FT_LOAD_RENDER) == 0;
+}
+
+int CFreeTypeUtilities::measureText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, int* left, u32* width,
+                                    u32* height, u32* actualSize, u32* ascender) {
+  u32 taken = 0;
+  if (!setFontSize(pixelSize, &taken)) return 0;
+  const FT_Size_Metrics& metrics = m_face->size->metrics;
+  const int64 advanceOfLine = lineAdvance(pixelSize, lineSpacingPercent);
+  int64 totalHeight = metrics.height / 64;
+  int64 penX = 0, widest = 0, smallestBearing = 0;
+  int64 lastBitmapWidth = 0, lastAdvance = 0;
+  bool firstOfLine = true;
+  int ok = 1;
+  for (u32 i = 0; i < text.length(); ++i) {
+    const unsigned short unit = text.charAt(i);
+    if (isLineBreak(unit)) {
+      totalHeight += advanceOfLine;
+      widest = std::max(widest, penX + lastBitmapWidth - lastAdvance);
+      penX = lastBitmapWidth = lastAdvance = 0;
+      firstOfLine = true;
+      continue;
+    }
+    if (!loadGlyph(unit)) {
+      ok = 0;
+      continue;
+    }
+    const FT_GlyphSlot glyph = m_face->glyph;
+    if (firstOfLine) smallestBearing = std::min<int64>(smallestBearing, glyph->bitmap_left);
+    firstOfLine = false;
+    lastAdvance = glyph->advance.x / 64;
+    lastBitmapWidth = glyph->bitmap.width;
+    penX += lastAdvance * (unit == kTab ? kTabSpaces : 1);
+  }
+  widest = std::max(widest, penX);
+  if (left) *left = int(-smallestBearing);
+  if (width) *width = u32(widest);
+  if (height) *height = u32(totalHeight);
+  if (actualSize) *actualSize = taken;
+  if (ascender) *ascender = u32(metrics.ascender / 64);
+  return ok;
+}
+
+int CFreeTypeUtilities::underlineRowCount(double thickness) {
+  return thickness >= 1.01 ? std::max(1, int(thickness)) : 1;
+}
+
+void CFreeTypeUtilities::drawLine(const tTextCanvas& canvas, int64 baselineRow, int64 fromX, int64 toX, int offset,
+                                  double thickness) {
+  const u32 bpp = canvas.bytesPerPixel;
+  if (!canvas.start || !canvas.colour || !canvas.rowBytes || !(bpp == 1 || bpp == 3 || bpp == 4)) return;
+  const int rows = underlineRowCount(thickness);
+  for (int i = 0; i < rows; ++i) {
+    // Offsets count upward from the baseline, rows downward.
+    const int64 row = baselineRow - underlineRow(offset, i);
+    for (int64 x = fromX; x < toX; ++x) blendPixel(canvas, row, x, 255);
+  }
+}
+
+int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, u32 flags,
+                                   const u8* colour, u32 bytesPerPixel, u8* bufferStart, u32 bufferLength, u32 rowBytes,
+                                   const u8* origin, u32 xOffset) {
+  const bool pixelSizeKnown = bytesPerPixel == 1 || bytesPerPixel == 3 || bytesPerPixel == 4;
+  if (!bufferStart || !origin || !colour || !pixelSizeKnown || !(bufferStart < origin) || !(xOffset < rowBytes) ||
+      !m_face)
+    return 0;
+  if (!setFontSize(pixelSize, nullptr)) return 0;
+  const tTextCanvas canvas = {bufferStart, bufferLength, rowBytes, bytesPerPixel, colour, origin};
+
+  // The underline's place and thickness, from the face's own figures when
+  // it has them. The descender is negative: the thickness takes its size.
+  const FT_Size_Metrics& metrics = m_face->size->metrics;
+  const int64 descender = metrics.descender;
+  const int64 unitsPerEm = m_face->units_per_EM;
+  int underlineOffset = -int(pixelSize / 5);
+  if (m_face->underline_position != 0 && unitsPerEm != 0) {
+    const int64 m = ((descender / 64 + 1) / 2) * 3 + (m_face->underline_position * descender / unitsPerEm - 32) / 64;
+    underlineOffset = int((m + 3) / 4);
+  }
+  double thickness = pixelSize / 20;
+  if (m_face->underline_thickness != 0 && unitsPerEm != 0) {
+    thickness = double(-descender) * m_face->underline_thickness / double(unitsPerEm) / 64.0;
+  }
+
+  const bool underline = flags & kUnderline;
+  const int64 advanceOfLine = lineAdvance(pixelSize, lineSpacingPercent);
+  int64 baselineRow = 0, pen = xOffset, underlineStart = xOffset;
+  bool lineHasGlyph = false;
+  auto finishLine = [&] {
+    if (underline && lineHasGlyph) drawLine(canvas, baselineRow, underlineStart, pen, underlineOffset, thickness);
+  };
+  int ok = 1;
+  for (u32 i = 0; i < text.length(); ++i) {
+    const unsigned short unit = text.charAt(i);
+    if (isLineBreak(unit)) {
+      finishLine();
+      baselineRow += advanceOfLine;
+      pen = underlineStart = xOffset;
+      lineHasGlyph = false;
+      continue;
+    }
+    if (!loadGlyph(unit)) {
+      ok = 0;
+      continue;
+    }
+    const FT_GlyphSlot glyph = m_face->glyph;
+    if (!lineHasGlyph && unit != kSpace && unit != kTab) {
+      underlineStart = pen;
+      lineHasGlyph = true;
+    }
+    const int64 advance = glyph->advance.x / 64;
+    for (int n = 0; n < (unit == kTab ? kTabSpaces : 1); ++n) {
+      if (!drawGlyph(m_library, glyph, canvas, baselineRow, pen)) ok = 0;
+      pen += advance;
+    }
+  }
+  finishLine();
+  return ok;
+}

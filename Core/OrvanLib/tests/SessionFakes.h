@@ -1,0 +1,168 @@
+// Stand-ins for the objects other subsystems give a session context: the
+// user information of the network transport, the user context of the
+// options store and a collection of the catalog engine. Each answers only
+// what the base library asks of it; every other operation fails. They live
+// on the test's stack and count their references (held() is the number
+// beyond the owner's), so that a test sees what the code under test keeps.
+
+#ifndef ORVANLIB_TESTS_SESSION_FAKES_H
+#define ORVANLIB_TESTS_SESSION_FAKES_H
+
+#include "CXString.h"
+#include "ICollection.h"
+#include "IUserContext.h"
+#include "IUserInfo.h"
+#include "TestUnknown.h"
+
+#define SESSION_FAKE_FAILS \
+  { return kcomFailure; }
+
+// A counted stand-in for `Interface` that never deletes itself.
+template <class Interface>
+class CStackCounted : public CTestCounted<Interface> {
+ public:
+  u32 held() const { return this->count() - 1; }
+
+ protected:
+  using CTestCounted<Interface>::CTestCounted;
+  void released(u32) override {}
+};
+
+class FakeUserContext : public CStackCounted<IUserContext> {
+ public:
+  explicit FakeUserContext(const char* uid) : CStackCounted(IID_IUserContext), uid(uid) {}
+
+  tResultCode getUniqueUserID(CXString* id) override {
+    *id = uid;
+    return kcomSuccess;
+  }
+  tResultCode getLoginName(CXString*) override SESSION_FAKE_FAILS;
+  tResultCode isAdmin(int*) override SESSION_FAKE_FAILS;
+  tResultCode getUserFlags(unsigned int*) override SESSION_FAKE_FAILS;
+  tResultCode getRoleUIDs(CStdSet<CXString>*) override SESSION_FAKE_FAILS;
+  tResultCode getDepartmentID(int*) override SESSION_FAKE_FAILS;
+  tResultCode hasPermission(const CXString&, CItem*, int*) override SESSION_FAKE_FAILS;
+  tResultCode hasPermission(const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
+  tResultCode hasPermission(const CXString&, const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
+  tResultCode hasPermissionInRole(const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
+  tResultCode hasServerPermission(const CXString&, int*) override SESSION_FAKE_FAILS;
+  tResultCode getAllPermissions(const CXString&, CStdSet<CXString>*) override SESSION_FAKE_FAILS;
+  tResultCode getAllServerPermissions(CStdSet<CXString>*) override SESSION_FAKE_FAILS;
+  tResultCode getSetNames(const CXString&, CVelmoraSession*, unsigned int, int, int,
+                          CStdSet<CXString>*) override SESSION_FAKE_FAILS;
+  tResultCode isSetAccessibleForCatalog(unsigned int, const CXString&, const CXString&,
+                                        int*) override SESSION_FAKE_FAILS;
+  tResultCode isSetAccessibleForAnyCatalog(unsigned int, const CXString&, int*) override SESSION_FAKE_FAILS;
+  tResultCode isServerSetAccessible(unsigned int, const CXString&, int*) override SESSION_FAKE_FAILS;
+  tResultCode hasUserSetPermissions(int, const CXString&, unsigned int, int*) override SESSION_FAKE_FAILS;
+  tResultCode getFieldType(const _GUID&, unsigned int*) override SESSION_FAKE_FAILS;
+  tResultCode getFieldValue(const _GUID&, unsigned int, CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getFieldValue(const _GUID&, int*) override SESSION_FAKE_FAILS;
+  tResultCode getFieldValue(const _GUID&, unsigned int*) override SESSION_FAKE_FAILS;
+  tResultCode getFieldValue(const _GUID&, double*) override SESSION_FAKE_FAILS;
+  tResultCode getFieldValue(const _GUID&, unsigned char*) override SESSION_FAKE_FAILS;
+  tResultCode getFieldName(const _GUID&, unsigned int, CXString*) override SESSION_FAKE_FAILS;
+  tResultCode findFieldByName(const CXString&, _GUID*) override SESSION_FAKE_FAILS;
+  tResultCode hasRecordPreselection(const CXString&, int*) override SESSION_FAKE_FAILS;
+  tResultCode hasCategoryPreselection(const CXString&, int*) override SESSION_FAKE_FAILS;
+
+  const char* uid;
+};
+
+// Answers its product version, and IID_IUserContext through the attached
+// context as the transport's user information does.
+class FakeUserInfo : public CStackCounted<IUserInfo> {
+ public:
+  FakeUserInfo() : CStackCounted(IID_IUserInfo) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (CStackCounted::QueryInterface(iid, out) == kcomSuccess) return kcomSuccess;
+    if (!context) return kcomNoInterface;
+    return context->QueryInterface(iid, out);
+  }
+  tResultCode getProductInfo(unsigned* first, unsigned* second, unsigned* third) override {
+    if (!tellsVersion) return kcomFailure;
+    if (first) *first = version;
+    if (second) *second = 0;
+    if (third) *third = 0;
+    return kcomSuccess;
+  }
+  tResultCode setIUserContext(IUserContext* attached) override {
+    context = attached;
+    return kcomSuccess;
+  }
+  tResultCode getName(CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getLoginName(CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getPassword(CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getRememberPassword(int*) override SESSION_FAKE_FAILS;
+  tResultCode getAddressString(CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getLoggedIn(int*, int*) override SESSION_FAKE_FAILS;
+  tResultCode getCreationTime(unsigned*) override SESSION_FAKE_FAILS;
+  tResultCode getDefaultLanguage(unsigned*) override SESSION_FAKE_FAILS;
+  tResultCode getDefaultLocale(CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getGUID(CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getIsASM(int*) override SESSION_FAKE_FAILS;
+  tResultCode getLocalTimeBias(int*) override SESSION_FAKE_FAILS;
+  tResultCode getStartOfWeek(int*) override SESSION_FAKE_FAILS;
+  tResultCode setName(CXString) override SESSION_FAKE_FAILS;
+  tResultCode setLoginName(CXString) override SESSION_FAKE_FAILS;
+  tResultCode setPassword(CXString) override SESSION_FAKE_FAILS;
+  tResultCode setRememberPassword(int) override SESSION_FAKE_FAILS;
+  tResultCode setAddressString(CXString) override SESSION_FAKE_FAILS;
+  tResultCode setLoggedIn(int) override SESSION_FAKE_FAILS;
+  tResultCode setDefaultLanguage(unsigned) override SESSION_FAKE_FAILS;
+  tResultCode setDefaultLocale(CXString) override SESSION_FAKE_FAILS;
+  tResultCode setGUID(CXString) override SESSION_FAKE_FAILS;
+  tResultCode setIsASM(int) override SESSION_FAKE_FAILS;
+  tResultCode getCommand(t_UserInfoCmd*, CXString*, CXString*) override SESSION_FAKE_FAILS;
+  tResultCode setCommand(t_UserInfoCmd, CXString*, CXString*) override SESSION_FAKE_FAILS;
+
+  unsigned version = kuiClientVersionDefault;
+  bool tellsVersion = true;
+  // Not counted: the test keeps it alive.
+  IUserContext* context = nullptr;
+};
+
+// Counts the calls of close.
+class FakeCollection : public CStackCounted<ICollection> {
+ public:
+  FakeCollection() : CStackCounted(IID_ICollection) {}
+
+  tResultCode close() override {
+    ++closed;
+    return kcomSuccess;
+  }
+  tResultCode findAll() override SESSION_FAKE_FAILS;
+  tResultCode queryNew(IQuery*) override SESSION_FAKE_FAILS;
+  tResultCode queryIn(IQuery*) override SESSION_FAKE_FAILS;
+  tResultCode queryExtend(IQuery*) override SESSION_FAKE_FAILS;
+  tResultCode addFilter(const CXString&, IQuery*) override SESSION_FAKE_FAILS;
+  tResultCode removeFilter(const CXString&) override SESSION_FAKE_FAILS;
+  tResultCode getCount(int32*) override SESSION_FAKE_FAILS;
+  tResultCode setFreesorted() override SESSION_FAKE_FAILS;
+  tResultCode setFreeSortDirection(int32) override SESSION_FAKE_FAILS;
+  tResultCode setSorting(const CStdVector<tSortFieldDescriptor>&) override SESSION_FAKE_FAILS;
+  tResultCode getSorting(int32*, int32*, CStdVector<tSortFieldDescriptor>*) override SESSION_FAKE_FAILS;
+  tResultCode countItemsWithValues(const _GUID&, int32*, unsigned*) override SESSION_FAKE_FAILS;
+  tResultCode logUsage(int32, tAssetUsage, const CXString*) override SESSION_FAKE_FAILS;
+  tResultCode setUnsorted() override SESSION_FAKE_FAILS;
+  tResultCode getPrincipalTableName(CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getRecordByID(int32, IIDList*, IRecord**) override SESSION_FAKE_FAILS;
+  tResultCode hasRecord(int32, int32*) override SESSION_FAKE_FAILS;
+  tResultCode getRecords(IIDList*, IIDList*, IRecordBrowser**) override SESSION_FAKE_FAILS;
+  tResultCode getIDs(int32, int32, IUnsortedIDList**) override SESSION_FAKE_FAILS;
+  tResultCode addRecordByID(int32, int32*, int32*) override SESSION_FAKE_FAILS;
+  tResultCode addRecordsByID(int32*, int32, int32*, IProgress*) override SESSION_FAKE_FAILS;
+  tResultCode removeRecordsByID(int32*, int32, int32*) override SESSION_FAKE_FAILS;
+  tResultCode removeRecords(int32, int32, int32*) override SESSION_FAKE_FAILS;
+  tResultCode moveRecord(int32, int32) override SESSION_FAKE_FAILS;
+  tResultCode moveRecordByID(int32, int32, int32*) override SESSION_FAKE_FAILS;
+  tResultCode getRecordPosition(int32, int32*, int32*) override SESSION_FAKE_FAILS;
+  tResultCode clone(ICollection**) override SESSION_FAKE_FAILS;
+
+  int closed = 0;
+};
+
+#undef SESSION_FAKE_FAILS
+
+#endif  // ORVANLIB_TESTS_SESSION_FAKES_H

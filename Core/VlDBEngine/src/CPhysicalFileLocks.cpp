@@ -1,0 +1,179 @@
+// The physical file's read/write lock and the flushes it schedules
+// (CPhysicalFile.h): the writer thread reads and writes again freely, the
+// outermost write unlock flushes or defers, and idle time catches up with
+// deferred commits and failed flushes.
+
+#include <cstdio>
+
+#include "CFileCache.h"
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CPhysicalFile.h"
+#include "CXString.h"
+#include "CCthThread.h"
+#include "IOrvanErrorInfo.h"
+#include "VlDBEngineErrors.h"
+#include "uerErrors.h"
+#include "uisString.h"
+
+namespace {
+
+// A deferred commit is made at idle once this many seconds passed.
+constexpr double kIdleCommitDelay = 5.0;
+
+// The text of event 286 for a write operation that failed at `sourceFile`
+// (`line`), naming the calling thread's error when it has one.
+CXString failedWriteText(const char* sourceFile, int line) {
+  char text[1024];
+  const char* where = sourceFile ? sourceFile : "";
+  CInterfacePtr<IOrvanErrorInfo> error;
+  COrvanCOM* const framework = comGetFramework();
+  if (framework && !comFailed(framework->GetErrorInfo(&error)) && error) {
+    unsigned number = 0, errorLine = 0;
+    uisString255 file = {};
+    error->getNumber(&number);
+    error->getLineNumber(&errorLine);
+    CXString errorFile;
+    if (!comFailed(error->getFileName(&file, sizeof file))) errorFile = &file;
+    if (errorFile.isEmpty()) errorFile = "Unknown Source File";
+    snprintf(text, sizeof text, "Error during write operation at %s (%d), original error %d at %s (%d)", where, line,
+             int(number), errorFile.getCharBuf(), int(errorLine));
+  } else {
+    snprintf(text, sizeof text, "Error during write operation at %s (%d)", where, line);
+  }
+  return CXString(text);
+}
+
+}  // namespace
+
+int CPhysicalFile::isWriter() {
+  return m_hasWriter && pthread_equal(m_writer.load(), cthGetCurrentThreadID()) ? 1 : 0;
+}
+
+int CPhysicalFile::writeLock() {
+  if (isWriter()) {
+    ++m_writeDepth;
+    return 1;
+  }
+  if (!m_rwLock.writelock()) return 0;
+  m_writer = cthGetCurrentThreadID();
+  m_hasWriter = 1;
+  m_writeDepth = 1;
+  m_writtenSinceFlush = 1;
+  return 1;
+}
+
+int CPhysicalFile::writeUnlock(int success, const char* sourceFile, int line) {
+  if (!isWriter()) return uerNoError(kdbeErrLockFailed);
+  if (!success) reportFailedWrite(sourceFile, line);
+  if (--m_writeDepth > 0) return 1;
+  if (m_open) {
+    if (m_flushCountdown > 0) {
+      --m_flushCountdown;
+      m_lastDeferral = m_environment.now();
+    } else {
+      flushAtUnlock(success, sourceFile, line);
+      resetFlushCountdown();
+    }
+  }
+  m_hasWriter = 0;
+  m_writer = pthread_t();
+  return m_rwLock.writeunlock();
+}
+
+void CPhysicalFile::flushAtUnlock(int success, const char* sourceFile, int line) {
+  if (!success || !m_writable || m_super.isFlushingSuppressed()) return;
+  // Lock calls made by the flush are nested ones.
+  m_writeDepth = 1;
+  const int flushed = (m_flushAllImmediately || m_paged.usesJournaling()) ? flush() : flushSelectedLogicalFiles();
+  m_writeDepth = 0;
+  if (!flushed) {
+    // Written since flush stays set: idle time tries again.
+    m_writtenSinceFlush = 1;
+    reportFailedWrite(sourceFile, line);
+  }
+}
+
+void CPhysicalFile::resetFlushCountdown() {
+  m_flushCountdown = m_paged.usesJournaling() ? m_environment.journalGranularity() : 0;
+}
+
+void CPhysicalFile::reportFailedWrite(const char* sourceFile, int line) {
+  m_environment.reportFailedWrite(failedWriteText(sourceFile, line));
+}
+
+int CPhysicalFile::enterRead(bool wait) {
+  if (isWriter()) return 1;
+  const pthread_t self = cthGetCurrentThreadID();
+  if (!m_readersLock.lock()) return 0;
+  auto found = m_readers.find(self);
+  if (found != m_readers.end()) {
+    ++found->second;
+    m_readersLock.unlock();
+    return 1;
+  }
+  m_readersLock.unlock();
+  // The base's refusal of a try records nothing.
+  if (!(wait ? m_rwLock.readlock() : m_rwLock.tryReadlock())) return 0;
+  if (!m_readersLock.lock()) {
+    m_rwLock.readunlock();
+    return 0;
+  }
+  m_readers[self] = 1;
+  m_readersLock.unlock();
+  return 1;
+}
+
+int CPhysicalFile::readLock() { return enterRead(true); }
+
+int CPhysicalFile::tryReadLock() { return enterRead(false); }
+
+int CPhysicalFile::readUnlock() {
+  if (isWriter()) return 1;
+  if (!m_readersLock.lock()) return 0;
+  auto found = m_readers.find(cthGetCurrentThreadID());
+  bool release = false;
+  if (found != m_readers.end()) {
+    if (found->second > 1) {
+      --found->second;
+    } else {
+      m_readers.erase(found);
+      release = true;
+    }
+  }
+  m_readersLock.unlock();
+  return release ? m_rwLock.readunlock() : 1;
+}
+
+int CPhysicalFile::doIdle(int*) {
+  if (!m_writtenSinceFlush || !m_open) return 1;
+  const bool nested = isWriter();
+  if (!nested) {
+    if (!m_rwLock.writelock()) return 0;
+    m_writer = cthGetCurrentThreadID();
+    m_hasWriter = 1;
+  }
+  ++m_writeDepth;
+  int result = 1;
+  if (m_paged.usesJournaling() && m_environment.now() - m_lastDeferral > kIdleCommitDelay) {
+    result = flush();
+    if (result) resetFlushCountdown();
+  } else if (m_cache) {
+    int allFlushed = 0;
+    result = m_cache->doIdleFlush(&allFlushed);
+    if (result && allFlushed) {
+      result = m_super.flush() && m_paged.flush();
+      if (result) {
+        m_writtenSinceFlush = 0;
+        resetFlushCountdown();
+      }
+    }
+  }
+  --m_writeDepth;
+  if (!nested) {
+    m_hasWriter = 0;
+    m_writer = pthread_t();
+    m_rwLock.writeunlock();
+  }
+  return result;
+}

@@ -1,0 +1,82 @@
+// A second process on a catalog, for the physical-file tests
+// (CPhysicalFileTest.cpp). Prints what it did on standard output.
+//
+// Usage: PhysicalFileProbe <OrvanComponents module> <command> <catalog> [n]
+//   open          opens the catalog and prints "error <number>" (0: opened)
+//   dirty-kill    writes 8 bytes into logical file 1 of the catalog, which
+//                 does not journal, prints "written" and kills itself
+//   journal-kill  switches journaling on, commits n one-value transactions
+//                 into logical file 1 (value i at offset 4i), prints
+//                 "committed" and kills itself
+// Exit status 2 and up: something failed before the end.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CPhysicalFile.h"
+#include "CXString.h"
+#include "IFileRef.h"
+#include "ILogicalFile.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "osFileSpec.h"
+#include "uerErrors.h"
+
+namespace {
+
+void say(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+}
+
+int writeValue(CPhysicalFile& file, ILogicalFile* lf, int value, unsigned long long offset) {
+  if (!file.writeLock()) return 0;
+  const int ok = !comFailed(lf->writeBytes(reinterpret_cast<const unsigned char*>(&value), offset, 4));
+  return file.writeUnlock(ok, __FILE__, __LINE__) && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4 || !comInit()) return 2;
+  const osFileSpec module(argv[1]);
+  if (!comregRegisterModule(&module)) return 3;
+  const std::string command = argv[2];
+  CInterfacePtr<IFileRef> reference;
+  const CXString path(argv[3]);
+  if (comFailed(createFileRefInstance(&reference)) || comFailed(reference->setNativePath(&path))) return 4;
+  tPhysicalFileEnvironment environment = defaultPhysicalFileEnvironment();
+  // Every outermost write unlock commits.
+  environment.journalGranularity = [] { return 0u; };
+  CPhysicalFile* file = new CPhysicalFile(kEngineFileCatalog, environment);
+  const int opened = file->open(reference, nullptr);
+  if (command == "open") {
+    unsigned number = 0;
+    if (!opened) uerGetError(&number);
+    std::printf("error %u\n", number);
+    file->ExternalRelease();
+    return 0;
+  }
+  CInterfacePtr<ILogicalFile> lf;
+  if (!opened || !file->get(1, &lf)) return 5;
+  if (command == "dirty-kill") {
+    if (!writeValue(*file, lf, 0x5A5A5A5A, 0) || !writeValue(*file, lf, 0x3C3C3C3C, 4)) return 6;
+    say("written");
+  } else if (command == "journal-kill" && argc == 5) {
+    if (!file->useJournaling(1)) return 7;
+    const int count = std::atoi(argv[4]);
+    for (int i = 0; i < count; ++i) {
+      if (!writeValue(*file, lf, i + 1, 4ull * unsigned(i))) return 8;
+    }
+    say("committed");
+  } else {
+    return 9;
+  }
+  raise(SIGKILL);
+  return 10;
+}

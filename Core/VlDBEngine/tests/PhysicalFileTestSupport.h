@@ -1,0 +1,67 @@
+// What the physical-file tests share: a fixture with a private folder, a
+// clock, a commit granularity and a system log that the test controls, and
+// the probe process (PhysicalFileProbe.cpp) that works on a catalog in a
+// process of its own.
+
+#ifndef VLDBENGINE_TESTS_PHYSICAL_FILE_TEST_SUPPORT_H
+#define VLDBENGINE_TESTS_PHYSICAL_FILE_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "CPhysicalFile.h"
+#include "ILogicalFile.h"
+#include "PagedFileTestSupport.h"
+#include "TestFolder.h"
+
+typedef CInterfacePtr<ILogicalFile> tLogicalFile;
+
+// Releases a physical file made by a test (its final release closes it).
+struct PhysicalFileRelease {
+  void operator()(CPhysicalFile* file) const { file->ExternalRelease(); }
+};
+typedef std::unique_ptr<CPhysicalFile, PhysicalFileRelease> tPhysicalFile;
+
+class PhysicalFileTest : public testing::Test {
+ protected:
+  void SetUp() override;
+
+  // A catalog-kind physical file under the test's environment.
+  tPhysicalFile newFile(int kind = kEngineFileCatalog);
+  // A new catalog at `catalog`, or the existing one opened.
+  tPhysicalFile createCatalog();
+  tPhysicalFile openCatalog(int* needsRepair = nullptr);
+  // Logical file `lf` of `file`, or a new one.
+  tLogicalFile logicalFile(CPhysicalFile& file, int lf);
+  tLogicalFile newLogicalFile(CPhysicalFile& file, int* lf = nullptr);
+  // Writes `bytes` at `offset` of `lf` under the write lock.
+  void writeLocked(CPhysicalFile& file, ILogicalFile* lf, unsigned long long offset, const std::string& bytes);
+  std::string readBack(ILogicalFile* lf, unsigned long long offset, int length);
+  // The texts of event 286 written so far.
+  std::vector<std::string> events();
+
+  TestFolder folder;
+  std::string catalog;
+  std::shared_ptr<std::atomic<double>> now = std::make_shared<std::atomic<double>>(1000.0);
+  std::shared_ptr<std::atomic<unsigned>> granularity = std::make_shared<std::atomic<unsigned>>(10);
+  std::shared_ptr<tFileFaults> faults = std::make_shared<tFileFaults>();
+
+ private:
+  struct tEventLog {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+  };
+  std::shared_ptr<tEventLog> m_events = std::make_shared<tEventLog>();
+};
+
+// Runs the probe with `arguments` (after the OrvanComponents module) and
+// waits for it: its standard output in *output, its wait status returned.
+int runProbe(const std::vector<std::string>& arguments, std::string* output);
+
+#endif  // VLDBENGINE_TESTS_PHYSICAL_FILE_TEST_SUPPORT_H

@@ -1,0 +1,27 @@
+// ILFileBase: what a structure kept in its own logical file (an index or a
+// record-ID list of the catalog engine) offers for making that file.
+// Results: 0, or kcomFailure with the error recorded.
+
+#ifndef I_LFILE_BASE_H
+#define I_LFILE_BASE_H
+
+#include "IUnknown.h"
+
+class ILogicalFileMgr;
+
+// {AB248B60-6FF6-11D2-A738-0000C000CDD3}
+inline constexpr _GUID IID_ILFileBase = {
+    0xAB248B60, 0x6FF6, 0x11D2, {0xA7, 0x38, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
+
+class ILFileBase : public IUnknown {
+ public:
+  // Creates the structure's logical file through `manager`; *lf its number.
+  virtual tResultCode create(ILogicalFileMgr* manager, int* lf) = 0;
+  // The logical file goes when the structure is destroyed.
+  virtual tResultCode removeOnRelease() = 0;
+
+ protected:
+  ~ILFileBase() = default;
+};
+
+#endif  // I_LFILE_BASE_H

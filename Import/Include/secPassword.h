@@ -1,0 +1,37 @@
+// Checking a user's name and password for the server's authentication. The
+// administrator (the preference Administrator, CPrefs.h) is checked against
+// the MD5 digest of his password kept in the preference
+// AdministratorPassword; every other user as an account of the operating
+// system: first the system's user database and crypt, then PAM under the
+// service named by the preference kprefPamServiceKey (default "velmora").
+// The installation ships conf/pam.d/velmora for that service.
+//
+// Passwords and digests are never logged, shown or put into errors.
+
+#ifndef SEC_PASSWORD_H
+#define SEC_PASSWORD_H
+
+class CXString;
+
+// The PAM service that checks operating-system accounts (product key).
+inline constexpr char kprefPamServiceKey[] = "com.orvan.velmora.security.pam_service";
+inline constexpr char kprefPamServiceDefault[] = "velmora";
+// The folder PAM reads the service's file from; empty for the system's own
+// (/etc/pam.d). (product key)
+inline constexpr char kprefPamConfigFolderKey[] = "com.orvan.velmora.security.pam_config_folder";
+
+extern "C" {
+
+// 1 when `password` is right for `user`; otherwise error 3002 with the user
+// name as its parameter, and 0. *isAdministrator (when not null) receives
+// whether `user` is the administrator's name, ignoring case, whatever the
+// outcome.
+int secCheckPassword(const CXString& user, const CXString& password, char* isAdministrator);
+
+// Asks the platform's directory service (node path, authentication method,
+// user, password). There is no such service here: always 0.
+int ni_authenticateUser(const char* nodePath, const char* method, const char* user, const char* password);
+
+}  // extern "C"
+
+#endif  // SEC_PASSWORD_H
