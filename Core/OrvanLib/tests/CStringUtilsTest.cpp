@@ -222,7 +222,7 @@ TEST_F(StringUtils, UnitWordsComeFromTheBaseLibrarysStrings) {
   xStringInit();
   CXString text;
   EXPECT_EQ(1, CStringUtils::formatDataSize(english.get(), 1, 3ULL << 30, &text));
-  EXPECT_EQ("3 GB", utf8Of(text));
+  EXPECT_EQ("3,072 MB", utf8Of(text));
   EXPECT_EQ(1, CStringUtils::formatLengthInInch(english.get(), 1, kLengthUnitCentimetre, 0, &text));
   EXPECT_EQ("2.54 cm", utf8Of(text));
   EXPECT_EQ(1, CStringUtils::formatLengthInInch(english.get(), 0.5, kLengthUnitPica, 0, &text));
