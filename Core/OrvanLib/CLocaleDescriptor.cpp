@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "icuSupport.h"
 #include "locLocaleFiles.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
@@ -17,11 +18,6 @@ namespace {
 constexpr unsigned kFallbackLanguageID = 1;
 constexpr char kFallbackLocale[] = "en";
 constexpr unsigned kLastMonth = 11;
-
-CXString fromUnicode(const icu::UnicodeString& text) {
-  icu::UnicodeString copy(text);
-  return CXString(reinterpret_cast<const unsigned short*>(copy.getTerminatedBuffer()));
-}
 
 }  // namespace
 
@@ -117,7 +113,7 @@ int CLocaleDescriptor::getMonthName(unsigned month, CXString* name) const {
   const icu::UnicodeString* const months =
       symbols.getMonths(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::WIDE);
   if (!months || int32_t(month) >= count) return 0;
-  *name = fromUnicode(months[month]);
+  *name = fromICUString(months[month]);
   return 1;
 }
 
@@ -131,7 +127,7 @@ int CLocaleDescriptor::displayText(CLocaleDescriptor* inLanguage, CXString* out,
   icu::UnicodeString text;
   name(inLanguage->m_locale, text);
   if (made) made->Release();
-  *out = fromUnicode(text);
+  *out = fromICUString(text);
   return 1;
 }
 

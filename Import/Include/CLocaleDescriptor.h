@@ -58,6 +58,10 @@ class CLocaleDescriptor : public virtual CObjectHeap {
 
   int getLocale(CXString* locale) const;
   const icu::Locale& getLocale() const { return m_locale; }
+  // The descriptor's ICU locale; ICU's default locale for null.
+  static const icu::Locale& icuLocaleOf(const CLocaleDescriptor* descriptor) {
+    return descriptor ? descriptor->m_locale : icu::Locale::getDefault();
+  }
   // The first registered of: the identifier, the language code, the
   // three-letter language code, language "_" country, three-letter language
   // "_" country; else 1. Always succeeds.

@@ -82,11 +82,16 @@ class CXString {
   CXString& operator=(int value);
   explicit CXString(const long long& value);
   explicit CXString(const unsigned long long& value);
-  // An unsigned 32-bit value is a date and time, not a number; that form
-  // comes with the date service. Deleted so that no unsigned argument turns
-  // into decimal text through the int constructor meanwhile.
-  CXString(unsigned int seconds) = delete;
-  CXString& operator=(unsigned int seconds) = delete;
+  // An unsigned 32-bit value is a date and time (uiuDateTime.h), not a
+  // number: its text in the default locale, medium date and medium time
+  // style (CStringUtils::formatDateTime). Nothing is recorded while it is
+  // formatted; on failure the constructor leaves the text empty and the
+  // assignment keeps the previous text.
+  explicit CXString(unsigned int seconds);
+  CXString& operator=(unsigned int seconds);
+  // As the assignment; with `withoutTime` set only the date (medium style).
+  // Returns 1, or 0 when the text was kept.
+  int setDate(unsigned int seconds, int withoutTime);
 
   // The GUID's text form, lower-case: {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}.
   explicit CXString(const _GUID& guid);

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 #include <string>
-#include <type_traits>
 
 #include "CXString.h"
 #include "TestStrings.h"
@@ -28,11 +27,6 @@ TEST(CXStringNumbers, DecimalText) {
   CXString out;
   uiuInt64ToString(-42, &out);
   EXPECT_EQ("-42", utf8Of(out));
-
-  // An unsigned 32-bit value is a date, built elsewhere; it must not become
-  // digits through the int constructor.
-  static_assert(!std::is_constructible_v<CXString, unsigned int>);
-  static_assert(!std::is_assignable_v<CXString&, unsigned int>);
 }
 
 TEST(CXStringNumbers, Guid) {

@@ -1,0 +1,86 @@
+// CNumberFormat: numbers through ICU's NumberFormat of a locale.
+
+#include "CNumberFormat.h"
+
+#include <unicode/numfmt.h>
+
+#include <new>
+
+#include "ObjectHeapOwner.h"
+#include "icuSupport.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr int32_t kMaximumFractionDigits = 2;
+
+}  // namespace
+
+CNumberFormat::CNumberFormat() : CObjectHeap("NumberFormat") {}
+
+CNumberFormat::~CNumberFormat() { reset(); }
+
+void CNumberFormat::reset() {
+  delete m_format;
+  m_format = nullptr;
+  m_locale = nullptr;
+}
+
+int CNumberFormat::newObject(CLocaleDescriptor* locale, CNumberFormat** out) {
+  CNumberFormat* const object = new (std::nothrow) CNumberFormat;
+  if (!object) return uerNoError(1000);
+  object->m_locale = locale;
+  UErrorCode status = U_ZERO_ERROR;
+  object->m_format = icu::NumberFormat::createInstance(CLocaleDescriptor::icuLocaleOf(locale), status);
+  const int initialised = icuCreationResult(object->m_format, status);
+  if (initialised) object->m_format->setMaximumFractionDigits(kMaximumFractionDigits);
+  return handOutNewObject(object, initialised, out);
+}
+
+int CNumberFormat::format(int value, CXString* out) {
+  icu::UnicodeString text;
+  m_format->format(int32_t(value), text);
+  *out = fromICUString(text);
+  return 1;
+}
+
+int CNumberFormat::format(long long value, CXString* out) {
+  icu::UnicodeString text;
+  m_format->format(int64_t(value), text);
+  *out = fromICUString(text);
+  return 1;
+}
+
+int CNumberFormat::format(double value, CXString* out) {
+  icu::UnicodeString text;
+  m_format->format(value, text);
+  *out = fromICUString(text);
+  return 1;
+}
+
+template <class Read>
+int CNumberFormat::parseWith(const CXString& text, Read read) {
+  icu::Formattable number;
+  icu::ParsePosition position(0);
+  m_format->parse(toICUString(text), number, position);
+  if (position.getIndex() == 0) return uerNoError(2);
+  // ICU clamps to the type's range and reports an error for what it clamped.
+  UErrorCode status = U_ZERO_ERROR;
+  read(number, status);
+  return U_FAILURE(status) ? uerNoError(2) : 1;
+}
+
+int CNumberFormat::parse(const CXString& text, int* out) {
+  return parseWith(text,
+                   [out](const icu::Formattable& number, UErrorCode& status) { *out = int(number.getLong(status)); });
+}
+
+int CNumberFormat::parse(const CXString& text, long long* out) {
+  return parseWith(
+      text, [out](const icu::Formattable& number, UErrorCode& status) { *out = (long long)number.getInt64(status); });
+}
+
+int CNumberFormat::parse(const CXString& text, double* out) {
+  return parseWith(text,
+                   [out](const icu::Formattable& number, UErrorCode& status) { *out = number.getDouble(status); });
+}
