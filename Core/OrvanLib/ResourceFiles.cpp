@@ -146,13 +146,13 @@ tRsrcFileRec* getBaseLibraryRsrcFile() {
 }
 
 int getResourceFileSpec(const CXString& name, const CXString& moduleSpec, unsigned language, int useLanguage,
-                        int withLanguageFolder, CXString* spec) {
+                        int withLanguageFolder, CXString* out) {
   const std::string resourceName = utf8(name);
   const bool cache = isCacheName(resourceName);
   std::string path = cache ? cacheBase(utf8(moduleSpec)) : utf8(moduleSpec);
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
-    *spec = CXString(path.c_str());
+    *out = CXString(path.c_str());
     return 1;
   }
   const size_t dot = path.rfind('.');
@@ -160,7 +160,7 @@ int getResourceFileSpec(const CXString& name, const CXString& moduleSpec, unsign
   std::string folder = path.substr(0, slash + 1) + bundleName(path.substr(slash + 1)) + ".lproj/";
   if (withLanguageFolder) folder += utf8(localeOf(language, useLanguage)) + "/";
   if (cache && !createFolderRecursive(CXString(folder.c_str()))) return 0;
-  *spec = CXString((folder + resourceName).c_str());
+  *out = CXString((folder + resourceName).c_str());
   return 1;
 }
 
@@ -193,8 +193,8 @@ int openResourceFile(const CXString& name, const CXString& moduleSpec, unsigned 
   return 0;
 }
 
-int getResourceCacheSpec(const CXString& name, const CXString& moduleSpec, unsigned language, CXString* spec) {
-  return getResourceFileSpec(name, moduleSpec, languageToUse(moduleSpec, language), 1, 1, spec);
+int getResourceCacheSpec(const CXString& name, const CXString& moduleSpec, unsigned language, CXString* out) {
+  return getResourceFileSpec(name, moduleSpec, languageToUse(moduleSpec, language), 1, 1, out);
 }
 
 int ResourceFileValid(const CXString& cache, const CXString& source) {
@@ -282,8 +282,8 @@ int getNodeValue_withAllSiblings(IDOMNode* node, CXString* text, int trim) {
   return 1;
 }
 
-int createFolderRecursive(const CXString& spec) {
-  std::string path = utf8(spec);
+int createFolderRecursive(const CXString& folderPath) {
+  std::string path = utf8(folderPath);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty() || ofiExistsFile(CXString(path.c_str()))) return 1;
   const size_t slash = path.rfind('/');

@@ -34,7 +34,7 @@ tRsrcFileRec* getBaseLibraryRsrcFile();
 // without "/" is answered as it stands. Returns 1, or 0 when a cache folder
 // could not be created.
 int getResourceFileSpec(const CXString& name, const CXString& moduleSpec, unsigned language, int useLanguage,
-                        int withLanguageFolder, CXString* spec);
+                        int withLanguageFolder, CXString* out);
 // Whether the module's bundle has a folder for the language.
 int LanguageSubfolderExists(const CXString& moduleSpec, unsigned language);
 
@@ -47,7 +47,7 @@ int openResourceFile(const CXString& name, const CXString& moduleSpec, unsigned 
                      CXString* foundPath);
 // The path a compiled cache `name` of the language is written to and read
 // from; its folders are created. 0 when they cannot be.
-int getResourceCacheSpec(const CXString& name, const CXString& moduleSpec, unsigned language, CXString* spec);
+int getResourceCacheSpec(const CXString& name, const CXString& moduleSpec, unsigned language, CXString* out);
 // Whether the file at `cache` was modified strictly later than the file at
 // `source`; 0 when either time cannot be read.
 int ResourceFileValid(const CXString& cache, const CXString& source);
@@ -98,7 +98,7 @@ CXString getMD5edApplicationFolder();
 int getPixmapFromJPEGFile(const CXString& name, const CXString& moduleSpec, IPixmap** pixmap);
 
 // Creates the folder and its missing parents; whether it exists afterwards.
-int createFolderRecursive(const CXString& spec);
+int createFolderRecursive(const CXString& folderPath);
 
 #include "ResourceFilesWalk.h"
 

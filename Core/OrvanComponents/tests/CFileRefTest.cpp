@@ -121,9 +121,9 @@ TEST_F(FileRef, AMissingFileIsCreatedOnceWithOwnerRights) {
   ASSERT_EQ(kcomSuccess, ref->createFile());
   EXPECT_EQ(0600u, permissionsOf(path));
   EXPECT_EQ("", readFile(path));
-  osFileSpec spec;
-  EXPECT_EQ(kcomSuccess, ref->resolveNativeFileSpec(&spec));
-  EXPECT_EQ(path, utf8Of(spec));
+  osFileSpec fileSpec;
+  EXPECT_EQ(kcomSuccess, ref->resolveNativeFileSpec(&fileSpec));
+  EXPECT_EQ(path, utf8Of(fileSpec));
   CXString name;
   EXPECT_EQ(kcomSuccess, ref->getFileName(&name));
   EXPECT_EQ("a.txt", utf8Of(name));
@@ -145,7 +145,7 @@ TEST_F(FileRef, AMissingFileIsCreatedOnceWithOwnerRights) {
 TEST_F(FileRef, EveryFileOperationNeedsAPath) {
   const tFileRefRef ref = newRef();
   CXString text;
-  osFileSpec spec;
+  osFileSpec fileSpec;
   unsigned number = 0;
   int flag = 0;
   tStreamRef stream;
@@ -154,7 +154,7 @@ TEST_F(FileRef, EveryFileOperationNeedsAPath) {
   const std::function<tResultCode()> operations[] = {
       [&] { return ref->getNativePath(&text); },
       [&] { return ref->resolvePath(&text); },
-      [&] { return ref->resolveNativeFileSpec(&spec); },
+      [&] { return ref->resolveNativeFileSpec(&fileSpec); },
       [&] { return ref->getFileName(&text); },
       [&] { return ref->getDiskSpace(&number); },
       [&] { return ref->createFile(); },

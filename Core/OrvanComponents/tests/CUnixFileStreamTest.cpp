@@ -60,9 +60,9 @@ class FileStream : public OrvanComponentsTest {
     return path;
   }
   static tStreamRef open(const std::string& path, int writable) {
-    osFileSpec spec(path.c_str());
+    osFileSpec fileSpec(path.c_str());
     tStreamRef stream;
-    EXPECT_EQ(kcomSuccess, createFileStreamInstance(&spec, 0, writable, &stream));
+    EXPECT_EQ(kcomSuccess, createFileStreamInstance(&fileSpec, 0, writable, &stream));
     return stream;
   }
 
@@ -97,9 +97,9 @@ TEST_F(FileStream, AReadOnlyStreamRefusesChanges) {
   const std::string path = makeFile("file", "0123456789");
   // The first integer does not choose the access.
   const tStreamRef stream = open(path, 0);
-  osFileSpec spec(path.c_str());
+  osFileSpec fileSpec(path.c_str());
   tStreamRef other;
-  ASSERT_EQ(kcomSuccess, createFileStreamInstance(&spec, 1, 0, &other));
+  ASSERT_EQ(kcomSuccess, createFileStreamInstance(&fileSpec, 1, 0, &other));
   for (IDataStream* s : {static_cast<IDataStream*>(stream), static_cast<IDataStream*>(other)}) {
     EXPECT_EQ(kcomFailure, s->write("x", 1));
     EXPECT_EQ(kWriteFailed, takeErrorDetails().number);

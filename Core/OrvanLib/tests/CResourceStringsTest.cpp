@@ -194,20 +194,20 @@ TEST(ResourceFiles, PathsFollowTheBundleLayout) {
       {"noslash", "Strings.xml", "noslash"},
   };
   for (const Case& c : cases) {
-    CXString spec;
-    ASSERT_EQ(1, getResourceFileSpec(CXString(c.name.c_str()), CXString(c.module.c_str()), 1, 1, 1, &spec));
-    EXPECT_EQ(c.expected, utf8(spec)) << c.module;
+    CXString fileSpec;
+    ASSERT_EQ(1, getResourceFileSpec(CXString(c.name.c_str()), CXString(c.module.c_str()), 1, 1, 1, &fileSpec));
+    EXPECT_EQ(c.expected, utf8(fileSpec)) << c.module;
   }
 }
 
 TEST(ResourceFiles, ACachePathLiesBelowTheRootsCacheFolderWhichIsCreated) {
   TestFolder module;
   const std::string root = getAppFolderPath();
-  CXString spec;
+  CXString fileSpec;
   ASSERT_EQ(1, getResourceFileSpec(CXString("Strings.res"), CXString((module.root() + "/lib/libX.so").c_str()), 1, 1, 1,
-                                   &spec));
+                                   &fileSpec));
   const std::string folder = root + "/Cache" + module.root() + "/lib/X.lproj/en";
-  EXPECT_EQ(folder + "/Strings.res", utf8(spec));
+  EXPECT_EQ(folder + "/Strings.res", utf8(fileSpec));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   std::filesystem::remove_all(root + "/Cache" + module.root());
 }
