@@ -32,7 +32,7 @@ tPackRef everyItemType() {
   pack->putItemPtr("shrt"_4cc, "Shrt"_4cc, bytes("\x01\x02\x03\x04\x05\x06"), 6);
   pack->putItemPtr("fix "_4cc, "Fix "_4cc, bytes("\x00\x01\x80\x00"), 4);
   pack->putItemPtr("alis"_4cc, "alis"_4cc, bytes("alias"), 5);
-  pack->putItemPtr("fs  "_4cc, "fs  "_4cc, bytes("spec"), 4);
+  pack->putItemPtr("fs  "_4cc, "fs  "_4cc, bytes("file"), 4);
   pack->putItemPtr("hndl"_4cc, "Hndl"_4cc, bytes("\xff\xfe"), 2);
   deepest->putLong("deep"_4cc, -7);
   list->appendPtr("Shrt"_4cc, bytes("\x01\x02"), 2);
