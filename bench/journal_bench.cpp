@@ -23,6 +23,7 @@
 #include "CXString.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
+#include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"

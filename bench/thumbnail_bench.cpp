@@ -28,6 +28,7 @@
 #include "CPixelMap.h"
 #include "CommHdlOwner.h"
 #include "IPack.h"
+#include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
 #include "uthThumbnail.h"

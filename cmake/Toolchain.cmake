@@ -1,10 +1,19 @@
 # Compiler settings shared by every target: warnings, ccache, sanitizers and
 # the fuzzing instrumentation.
 
+# ccache serves every checkout of the machine alike: paths below the source
+# tree are hashed relative to it and the working folder is not hashed, so a
+# fresh clone in another folder compiles from the cache. No compile command
+# may carry an absolute path of the checkout for this to hold: paths that
+# tests need at run time come from generated headers (velmora_test_paths).
 find_program(VELMORA_CCACHE ccache)
 if(VELMORA_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER "${VELMORA_CCACHE}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${VELMORA_CCACHE}")
+  set(_velmora_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros
+      ${VELMORA_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_velmora_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_velmora_launcher})
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
@@ -14,6 +23,10 @@ if(VELMORA_SANITIZE)
                           -fno-omit-frame-pointer)
   add_compile_options(${_velmora_sanitizers})
   add_link_options(${_velmora_sanitizers})
+  # The sanitized test build trades optimisation and full debug information
+  # for build time: -O1 keeps ASan's reports exact, -g1 keeps file and line
+  # numbers in its stack traces.
+  add_compile_options(-O1 -g1)
 endif()
 
 if(VELMORA_BUILD_FUZZERS)

@@ -9,6 +9,7 @@
 
 #include "COrvanCOM.h"
 #include "IDOMDocument.h"
+#include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
 #include "uerErrors.h"

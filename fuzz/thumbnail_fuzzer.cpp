@@ -19,6 +19,7 @@
 #include "COrvanCOM.h"
 #include "CPixelMap.h"
 #include "IPack.h"
+#include "TestPaths.h"
 #include "comRegistry.h"
 #include "jpegUtils.h"
 #include "osFileSpec.h"

@@ -21,6 +21,7 @@
 #include "ModuleProbe.h"
 #include "OrvanComponentsTestSupport.h"
 #include "OrvanModule.h"
+#include "TestPaths.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
 #include "ofiFiles.h"

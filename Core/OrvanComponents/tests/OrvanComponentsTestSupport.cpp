@@ -12,6 +12,7 @@
 #include "CXString.h"
 #include "IDataStream.h"
 #include "IOrvanErrorInfo.h"
+#include "TestPaths.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
 #include "uerErrors.h"

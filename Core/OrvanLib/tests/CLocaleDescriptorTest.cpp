@@ -11,6 +11,7 @@
 #include "CPackOwner.h"
 #include "ComponentTestSupport.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "TestStreams.h"
 #include "VelmoraNamespaces.h"
 #include "locLocaleFiles.h"

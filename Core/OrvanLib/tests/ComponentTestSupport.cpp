@@ -12,6 +12,7 @@
 #include "IComponentsFactory.h"
 #include "IDOMDocument.h"
 #include "IOrvanErrorInfo.h"
+#include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactoryInternal.h"
 #include "uerErrors.h"

@@ -15,6 +15,7 @@
 #include "ComponentTestSupport.h"
 #include "OrvanLibServices.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "dlgDialogs.h"
 #include "ofiFiles.h"
 #include "platform/osProcessLocale.h"

@@ -11,6 +11,7 @@
 #include "MD5.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "secPassword.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "CrashWriterPlan.h"
 #include "PagedFileTestSupport.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 
 extern char** environ;
 

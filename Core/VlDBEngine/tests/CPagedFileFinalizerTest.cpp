@@ -15,6 +15,7 @@
 
 #include "JournalTestSupport.h"
 #include "ModuleIdentity.h"
+#include "TestPaths.h"
 #include "ThreadTestSupport.h"
 #include "oslSystemLog.h"
 

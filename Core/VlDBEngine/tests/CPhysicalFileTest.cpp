@@ -19,6 +19,7 @@
 #include "HeaderTestSupport.h"
 #include "PhysicalFileTestSupport.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
 #include "uerErrors.h"

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "CXString.h"
+#include "TestPaths.h"
 #include "uerErrors.h"
 
 extern char** environ;

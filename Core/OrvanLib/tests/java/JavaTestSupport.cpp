@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "IComponentsFactory.h"
+#include "TestPaths.h"
 #include "VelmoraNamespaces.h"
 #include "comRegistry.h"
 #include "jniJavaHost.h"
