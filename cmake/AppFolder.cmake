@@ -140,6 +140,18 @@ function(velmora_test_paths target)
   target_include_directories(${target} PRIVATE "${_folder}")
 endfunction()
 
+# velmora_speed_up_test_build(<target>)
+# Test code is compiled for build time, not speed: without optimisation
+# (the sanitizers still instrument it; the libraries under test keep their
+# own optimisation), and with GoogleTest and the standard headers that most
+# tests use precompiled once per program.
+function(velmora_speed_up_test_build target)
+  target_compile_options(${target} PRIVATE -O0)
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <cstring> <filesystem> <fstream> <functional>
+    <memory> <string> <thread> <vector>)
+endfunction()
+
 # velmora_add_tests(<name> SOURCES ... [LIBS ...] [INCLUDES ...]
 #                   [PATHS <NAME> <path> ...])
 # One GoogleTest program per deliverable, kept out of the application folder,
@@ -158,6 +170,7 @@ function(velmora_add_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   velmora_compile_glue(${name} ${name})
   velmora_test_paths(${name} ${ARG_PATHS})
+  velmora_speed_up_test_build(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
