@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kMaxFractionDigits = 300;
+
 bool isASCIILetter(unsigned short c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(unsigned short c) { return c >= '0' && c <= '9'; }
 
@@ -174,10 +176,10 @@ void CExpressionParser::getNumberValue() {
     if (!isReal) real = double(whole);
     isReal = true;
     getNextChar();
-    // Digits past the precision of a double are read and dropped.
+    // Digits past what a double can scale are read and dropped.
     double fraction = 0, scale = 1;
     for (int kept = 0; isDigit(char_); getNextChar(), ++kept) {
-      if (kept >= 18) continue;
+      if (kept >= kMaxFractionDigits) continue;
       fraction = fraction * 10 + (char_ - '0');
       scale *= 10;
     }
