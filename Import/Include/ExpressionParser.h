@@ -28,12 +28,12 @@ class CExpressionValue {
     kNull = 0,
     kError = 1,
     kString = 2,
-    kInteger = 3,    // signed 64 bits
-    kReal = 4,       // double
-    kDate = 5,       // unsigned 32-bit seconds since 1970-01-01 00:00:00 UTC
-    kDateOnly = 6,   // packed calendar date (uiuDateTime.h)
-    kTimeOnly = 7,   // unsigned 32-bit milliseconds since midnight
-    kTimeSpan = 8,   // signed 64-bit count of a unit
+    kInteger = 3,   // signed 64 bits
+    kReal = 4,      // double
+    kDate = 5,      // unsigned 32-bit seconds since 1970-01-01 00:00:00 UTC
+    kDateOnly = 6,  // packed calendar date (uiuDateTime.h)
+    kTimeOnly = 7,  // unsigned 32-bit milliseconds since midnight
+    kTimeSpan = 8,  // signed 64-bit count of a unit
   };
   // The letter of each unit in the text form: s m h D W M Y.
   enum tTimeSpanUnit : int32 {
@@ -103,9 +103,12 @@ class CExpressionValue {
   CExpressionValue compareTo(const CExpressionValue& other) const;
 
  private:
+  // Makes this a value of `type` with that payload and no text.
+  void setPayload(tValueType type, u64 value);
+
   tValueType type_ = kNull;
-  CXString text_;   // a string's text or an error's message
-  u64 value_ = 0;   // integer, double bits, time-span count, or a 32-bit number
+  CXString text_;  // a string's text or an error's message
+  u64 value_ = 0;  // integer, double bits, time-span count, or a 32-bit number
   tTimeSpanUnit unit_ = kSeconds;
 };
 

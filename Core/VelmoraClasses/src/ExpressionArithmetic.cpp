@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "ExpressionNumbers.h"
 #include "ExpressionParser.h"
+#include "ExpressionSupport.h"
 #include "uiuDateTime.h"
 
 using namespace expression;
@@ -15,35 +15,7 @@ namespace {
 
 typedef CExpressionValue V;
 
-V errorValue(const char* message) {
-  V error;
-  error.setError("%s", message);
-  return error;
-}
-
-V integerValue(int64 n) {
-  V value;
-  value.setInt64(n);
-  return value;
-}
-
-V realValue(double x) {
-  V value;
-  value.setFloat64(x);
-  return value;
-}
-
-V dateValue(unsigned seconds) {
-  V value;
-  value.setDate(seconds);
-  return value;
-}
-
-V timeSpanValue(int64 count, V::tTimeSpanUnit unit) {
-  V value;
-  value.setTimeSpan(count, unit);
-  return value;
-}
+V dateValue(unsigned seconds) { return numberedValue(V::kDate, seconds); }
 
 V timeOnlyValue(u64 milliseconds) {
   if (milliseconds > UINT32_MAX) return errorValue("time only value overflow");
@@ -84,14 +56,19 @@ bool calendarStep(const V& right, int sign, int64* years, int64* months, int64* 
   } else if (right.getType() == V::kTimeSpan) {
     V::tTimeSpanUnit unit = V::kSeconds;
     const int64 count = right.getTimeSpan(&unit);
+    static const int64 kPerDay[] = {86400, 1440, 24, 1};  // seconds, minutes, hours, days
     switch (unit) {
-      case V::kSeconds: *days = count / 86400; break;
-      case V::kMinutes: *days = count / 1440; break;
-      case V::kHours: *days = count / 24; break;
-      case V::kDays: *days = count; break;
-      case V::kWeeks: *days = wrappingMultiply(count, 7); break;
-      case V::kMonths: *months = count; break;
-      case V::kYears: *years = count; break;
+      case V::kWeeks:
+        *days = wrappingMultiply(count, 7);
+        break;
+      case V::kMonths:
+        *months = count;
+        break;
+      case V::kYears:
+        *years = count;
+        break;
+      default:
+        *days = count / kPerDay[unit];  // truncated toward zero
     }
   } else {
     return false;
@@ -129,11 +106,38 @@ bool movedDate(unsigned date, const V& right, int sign, const CExpressionParser*
   return true;
 }
 
+// The error of an arithmetic operator that texts, dates and dates only do
+// not take; false for the other kinds.
+bool refusesOperator(const V& left, char op, V* error) {
+  const V::tValueType type = left.getType();
+  const char* kind = type == V::kString     ? "string"
+                     : type == V::kDate     ? "date"
+                     : type == V::kDateOnly ? "date only"
+                                            : nullptr;
+  if (!kind) return false;
+  error->setError("%s: illegal operator '%c'", kind, op);
+  return true;
+}
+
 // The error of either operand, the left one first.
 const V* errorOperand(const V& left, const V& right) {
   if (left.getType() == V::kError) return &left;
   if (right.getType() == V::kError) return &right;
   return nullptr;
+}
+
+// What an operator gives before the kinds of its operands are looked at:
+// the error of either operand, the left one first; the refusal of a kind
+// that does not take it (refusing is true); null for a null left operand.
+bool answeredEarly(const V& left, const V& right, char op, bool refusing, V* result) {
+  if (const V* error = errorOperand(left, right)) {
+    *result = *error;
+    return true;
+  }
+  if (refusing && refusesOperator(left, op, result)) return true;
+  if (left.getType() != V::kNull) return false;
+  *result = V();
+  return true;
 }
 
 // Both operands as reals, combined; a conversion error is the result.
@@ -152,8 +156,10 @@ CExpressionValue CExpressionValue::add(const CExpressionValue& other, const CExp
   if (const V* error = errorOperand(*this, other)) return *error;
   const V& right = other;
   switch (type_) {
-    case kNull: return right;
-    case kString: return concatenated(*this, right);
+    case kNull:
+      return right;
+    case kString:
+      return concatenated(*this, right);
     case kInteger:
       if (right.type_ == kInteger) return integerValue(wrappingAdd(getInt64(), right.getInt64()));
       if (right.type_ == kReal) return realValue(double(getInt64()) + right.getFloat64());
@@ -174,8 +180,10 @@ CExpressionValue CExpressionValue::add(const CExpressionValue& other, const CExp
       if (milliseconds.type_ == kError) return concatenated(*this, right);
       return timeOnlyValue(u64(getTimeOnly()) + unsigned(milliseconds.getInt64()));
     }
-    case kTimeSpan: return V();
-    case kError: break;
+    case kTimeSpan:
+      return V();
+    case kError:
+      break;
   }
   return *this;
 }
@@ -185,12 +193,15 @@ CExpressionValue CExpressionValue::subtract(const CExpressionValue& other, const
   const V& right = other;
   switch (type_) {
     case kNull:
-    case kTimeSpan: return V();
-    case kString: return errorValue("string: illegal operator '-'");
+    case kTimeSpan:
+      return V();
+    case kString:
+      return errorValue("string: illegal operator '-'");
     case kInteger:
       if (right.type_ == kInteger) return integerValue(wrappingSubtract(getInt64(), right.getInt64()));
       return realOperation(*this, right, [](double a, double b) { return realValue(a - b); });
-    case kReal: return realOperation(*this, right, [](double a, double b) { return realValue(a - b); });
+    case kReal:
+      return realOperation(*this, right, [](double a, double b) { return realValue(a - b); });
     case kDate: {
       V result;
       return movedDate(getDate(), right, -1, evaluator, &result) ? result : errorValue("date: illegal operator '-'");
@@ -206,19 +217,17 @@ CExpressionValue CExpressionValue::subtract(const CExpressionValue& other, const
       if (difference < 0) return errorValue("time only value underflow");
       return timeOnlyValue(u64(difference));
     }
-    case kError: break;
+    case kError:
+      break;
   }
   return *this;
 }
 
 CExpressionValue CExpressionValue::multiply(const CExpressionValue& other, const CExpressionParser*) const {
-  if (const V* error = errorOperand(*this, other)) return *error;
+  V early;
+  if (answeredEarly(*this, other, '*', true, &early)) return early;
   const V& right = other;
   switch (type_) {
-    case kNull: return V();
-    case kString: return errorValue("string: illegal operator '*'");
-    case kDate: return errorValue("date: illegal operator '*'");
-    case kDateOnly: return errorValue("date only: illegal operator '*'");
     case kInteger:
       if (right.type_ == kInteger) return integerValue(wrappingMultiply(getInt64(), right.getInt64()));
       if (right.type_ == kTimeSpan) {
@@ -227,7 +236,8 @@ CExpressionValue CExpressionValue::multiply(const CExpressionValue& other, const
         return timeSpanValue(wrappingMultiply(getInt64(), count), unit);
       }
       return realOperation(*this, right, [](double a, double b) { return realValue(a * b); });
-    case kReal: return realOperation(*this, right, [](double a, double b) { return realValue(a * b); });
+    case kReal:
+      return realOperation(*this, right, [](double a, double b) { return realValue(a * b); });
     case kTimeOnly: {
       const V factor = right.toType(kInteger);
       if (factor.type_ == kError) return factor;
@@ -236,24 +246,23 @@ CExpressionValue CExpressionValue::multiply(const CExpressionValue& other, const
       return timeOnlyValue(product);
     }
     case kTimeSpan: {
-      if (right.type_ == kInteger) return timeSpanValue(wrappingMultiply(timeSpanCount(*this), right.getInt64()), unit_);
+      if (right.type_ == kInteger)
+        return timeSpanValue(wrappingMultiply(timeSpanCount(*this), right.getInt64()), unit_);
       const V factor = right.toType(kReal);
       if (factor.type_ == kError) return factor;
       return timeSpanValue(truncateToInt64(double(timeSpanCount(*this)) * factor.getFloat64()), unit_);
     }
-    case kError: break;
+    default:
+      break;  // answered early
   }
   return *this;
 }
 
 CExpressionValue CExpressionValue::divide(const CExpressionValue& other, const CExpressionParser*) const {
-  if (const V* error = errorOperand(*this, other)) return *error;
+  V early;
+  if (answeredEarly(*this, other, '/', true, &early)) return early;
   const V& right = other;
   switch (type_) {
-    case kNull: return V();
-    case kString: return errorValue("string: illegal operator '/'");
-    case kDate: return errorValue("date: illegal operator '/'");
-    case kDateOnly: return errorValue("date only: illegal operator '/'");
     case kInteger:
     case kReal:
     case kTimeSpan: {
@@ -277,14 +286,15 @@ CExpressionValue CExpressionValue::divide(const CExpressionValue& other, const C
       if (by == 0) return errorValue("zero divide");
       return timeOnlyValue(getTimeOnly() / by);
     }
-    case kError: break;
+    default:
+      break;  // answered early
   }
   return *this;
 }
 
 CExpressionValue CExpressionValue::modulo(const CExpressionValue& other, const CExpressionParser*) const {
-  if (const V* error = errorOperand(*this, other)) return *error;
-  if (type_ == kNull) return V();
+  V early;
+  if (answeredEarly(*this, other, '%', false, &early)) return early;
   if ((type_ != kInteger && type_ != kTimeSpan) || other.type_ != kInteger) return errorValue("illegal operator '%'");
   if (other.getInt64() == 0) return errorValue("zero divide");
   if (type_ == kInteger) return integerValue(wrappingRemainder(getInt64(), other.getInt64()));
@@ -293,7 +303,8 @@ CExpressionValue CExpressionValue::modulo(const CExpressionValue& other, const C
 
 CExpressionValue CExpressionValue::compareTo(const CExpressionValue& other) const {
   if (const V* error = errorOperand(*this, other)) return *error;
-  if (type_ == kString && other.type_ == kString) return integerValue(text_.compareTo(other.text_, kStringCompareExact));
+  if (type_ == kString && other.type_ == kString)
+    return integerValue(text_.compareTo(other.text_, kStringCompareExact));
   if (type_ == kNull || other.type_ == kNull) return integerValue(int(other.type_ == kNull) - int(type_ == kNull));
   return realOperation(*this, other, [](double a, double b) { return integerValue(a == b ? 0 : a < b ? -1 : 1); });
 }

@@ -106,7 +106,7 @@ void timeSpan(V* result, const tArguments& arguments, void*) {
 void now(V* result, const tArguments&, void*) { result->setDate(oiuCurrentTime()); }
 
 enum tPeriod { kMinute, kHour, kDay, kWeek, kMonth, kYear };
-const char* const kPeriodNames[] = {"startOfMinute", "startOfHour", "startOfDay",
+const char* const kPeriodNames[] = {"startOfMinute", "startOfHour",  "startOfDay",
                                     "startOfWeek",   "startOfMonth", "startOfYear"};
 
 // Local midnight of a day, week, month or year as the client's calendar
@@ -142,9 +142,15 @@ void startOf(V* result, const tArguments& arguments, void* userData) {
   const CExpressionParser* evaluator = evaluatorOf(userData);
   unsigned start = date;
   switch (kPeriod) {
-    case kMinute: start = date - date % 60; break;
-    case kHour: start = date - date % 3600; break;
-    case kWeek: start = startOfWeek(date, evaluator); break;
+    case kMinute:
+      start = date - date % 60;
+      break;
+    case kHour:
+      start = date - date % 3600;
+      break;
+    case kWeek:
+      start = startOfWeek(date, evaluator);
+      break;
     default:
       if (!startOfLocalPeriod(kPeriod, date, evaluator, &start)) {
         result->setError("error in function %s()", kPeriodNames[kPeriod]);
@@ -174,10 +180,14 @@ bool suits(V::tValueType type, const char* modifier, size_t modifierLength, char
     return modifierLength == std::strlen(expected) && std::strncmp(modifier, expected, modifierLength) == 0;
   };
   switch (type) {
-    case V::kString: return modifierIs("") && conversion == 's';
-    case V::kInteger: return (modifierIs("") || modifierIs("h") || modifierIs("hh")) && std::strchr("di", conversion);
-    case V::kReal: return (modifierIs("") || modifierIs("l")) && std::strchr("fFeEgG", conversion);
-    default: return false;
+    case V::kString:
+      return modifierIs("") && conversion == 's';
+    case V::kInteger:
+      return (modifierIs("") || modifierIs("h") || modifierIs("hh")) && std::strchr("di", conversion);
+    case V::kReal:
+      return (modifierIs("") || modifierIs("l")) && std::strchr("fFeEgG", conversion);
+    default:
+      return false;
   }
 }
 
@@ -251,10 +261,18 @@ void formatDate(V* result, unsigned date, CXString text) {
     const char* format;
     int value;
   } kTokens[] = {
-      {"YYYY", "%4.4d", local.tm_year + 1900}, {"YY", "%2.2d", shortYear}, {"MM", "%2.2d", local.tm_mon + 1},
-      {"M", "%d", local.tm_mon + 1},           {"DD", "%2.2d", local.tm_mday}, {"D", "%d", local.tm_mday},
-      {"hh", "%2.2d", hour},                   {"h", "%d", hour},          {"mm", "%2.2d", local.tm_min},
-      {"m", "%d", local.tm_min},               {"ss", "%2.2d", local.tm_sec}, {"s", "%d", local.tm_sec},
+      {"YYYY", "%4.4d", local.tm_year + 1900},
+      {"YY", "%2.2d", shortYear},
+      {"MM", "%2.2d", local.tm_mon + 1},
+      {"M", "%d", local.tm_mon + 1},
+      {"DD", "%2.2d", local.tm_mday},
+      {"D", "%d", local.tm_mday},
+      {"hh", "%2.2d", hour},
+      {"h", "%d", hour},
+      {"mm", "%2.2d", local.tm_min},
+      {"m", "%d", local.tm_min},
+      {"ss", "%2.2d", local.tm_sec},
+      {"s", "%d", local.tm_sec},
   };
   for (const auto& token : kTokens) replaceNumber(&text, token.token, token.format, token.value);
   const bool morning = local.tm_hour < 12;
@@ -277,9 +295,14 @@ void string(V* result, const tArguments& arguments, void*) {
   switch (value.getType()) {
     case V::kString:
     case V::kInteger:
-    case V::kReal: formatValue(result, value, arguments[1].getString()); break;
-    case V::kDate: formatDate(result, value.getDate(), arguments[1].getString()); break;
-    default: *result = value.toType(V::kString);
+    case V::kReal:
+      formatValue(result, value, arguments[1].getString());
+      break;
+    case V::kDate:
+      formatDate(result, value.getDate(), arguments[1].getString());
+      break;
+    default:
+      *result = value.toType(V::kString);
   }
 }
 
@@ -338,7 +361,8 @@ void replace(V* result, const tArguments& arguments, void*) {
 template <bool kUpper>
 void changeCase(V* result, const tArguments& arguments, void*) {
   CXString text;
-  if (!hasArguments(result, arguments, 1, kUpper ? "toUpper" : "toLower") || !textArgument(result, arguments, 0, &text)) {
+  if (!hasArguments(result, arguments, 1, kUpper ? "toUpper" : "toLower") ||
+      !textArgument(result, arguments, 0, &text)) {
     return;
   }
   if (kUpper) {

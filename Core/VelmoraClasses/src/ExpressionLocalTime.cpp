@@ -9,8 +9,8 @@
 #include <climits>
 #include <ctime>
 
-#include "ExpressionNumbers.h"
 #include "ExpressionParser.h"
+#include "ExpressionSupport.h"
 #include "IUserInfo.h"
 #include "oiuTime.h"
 #include "scSessionContext.h"
@@ -86,7 +86,8 @@ unsigned addTimeSpanToDate(unsigned date, int64 count, CExpressionValue::tTimeSp
   unsigned day = 0, time = 0;
   if (count < INT_MIN || count > INT_MAX || !dateToDateTime(date, &day, &time, evaluator)) return date;
   const int steps = int(count);
-  if (!uiuDateOnlyAdd(&day, unit == CExpressionValue::kYears ? steps : 0, unit == CExpressionValue::kMonths ? steps : 0, 0)) {
+  if (!uiuDateOnlyAdd(&day, unit == CExpressionValue::kYears ? steps : 0, unit == CExpressionValue::kMonths ? steps : 0,
+                      0)) {
     return date;
   }
   unsigned moved = 0;

@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "ExpressionParser.h"
+#include "ExpressionSupport.h"
 #include "oiuTime.h"
+
+using expression::integerValue;
 
 namespace {
 
@@ -21,12 +24,6 @@ int hexDigit(unsigned short c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-CExpressionValue integerValue(int64 n) {
-  CExpressionValue value;
-  value.setInt64(n);
-  return value;
 }
 
 // A text of one UTF-16 unit, for the messages that name a character.
@@ -89,7 +86,8 @@ void CExpressionParser::getNextToken() {
     token_ = kTokenEnd;
   } else if (isASCIILetter(char_)) {
     getIdentifier();
-  } else if (isDigit(char_) || ((char_ == '+' || char_ == '-') && isDigit(peekNextChar()) && previous != kTokenLiteral)) {
+  } else if (isDigit(char_) ||
+             ((char_ == '+' || char_ == '-') && isDigit(peekNextChar()) && previous != kTokenLiteral)) {
     getNumberValue();
   } else if (char_ == '\'' || char_ == '"') {
     getStringValue();
@@ -104,11 +102,13 @@ bool CExpressionParser::readOperator() {
     char second;  // 0: stands alone
     tToken token;
   } kOperators[] = {
-      {'?', 0, kTokenQuestion},   {':', 0, kTokenColon},         {'(', 0, kTokenOpen},      {')', 0, kTokenClose},
-      {',', 0, kTokenComma},      {'+', 0, kTokenPlus},          {'-', 0, kTokenMinus},     {'*', 0, kTokenTimes},
-      {'/', 0, kTokenDivide},     {'%', 0, kTokenModulo},        {'!', '=', kTokenNotEqual}, {'!', 0, kTokenNot},
-      {'<', '=', kTokenLessOrEqual}, {'<', 0, kTokenLess},       {'>', '=', kTokenGreaterOrEqual}, {'>', 0, kTokenGreater},
-      {'=', '=', kTokenEqual},    {'&', '&', kTokenAnd},         {'|', '|', kTokenOr},
+      {'?', 0, kTokenQuestion},      {':', 0, kTokenColon},      {'(', 0, kTokenOpen},
+      {')', 0, kTokenClose},         {',', 0, kTokenComma},      {'+', 0, kTokenPlus},
+      {'-', 0, kTokenMinus},         {'*', 0, kTokenTimes},      {'/', 0, kTokenDivide},
+      {'%', 0, kTokenModulo},        {'!', '=', kTokenNotEqual}, {'!', 0, kTokenNot},
+      {'<', '=', kTokenLessOrEqual}, {'<', 0, kTokenLess},       {'>', '=', kTokenGreaterOrEqual},
+      {'>', 0, kTokenGreater},       {'=', '=', kTokenEqual},    {'&', '&', kTokenAnd},
+      {'|', '|', kTokenOr},
   };
   for (const auto& candidate : kOperators) {
     if (char_ != candidate.first) continue;
@@ -201,8 +201,10 @@ void CExpressionParser::getStringValue() {
     if (char_ == '\\') {
       getNextChar();
       if (char_ == 0) break;
-      if (char_ == 'n') char_ = 13;
-      else if (char_ == 't') char_ = 7;
+      if (char_ == 'n')
+        char_ = 13;
+      else if (char_ == 't')
+        char_ = 7;
     }
     text.append(&char_, 1);
     getNextChar();
@@ -279,12 +281,18 @@ CExpressionValue CExpressionParser::comparison() {
   if (order.getType() == CExpressionValue::kError) return order;
   const int64 c = order.getInt64();
   switch (op) {
-    case kTokenGreater: return integerValue(c > 0);
-    case kTokenGreaterOrEqual: return integerValue(c >= 0);
-    case kTokenLess: return integerValue(c < 0);
-    case kTokenLessOrEqual: return integerValue(c <= 0);
-    case kTokenEqual: return integerValue(c == 0);
-    default: return integerValue(c != 0);
+    case kTokenGreater:
+      return integerValue(c > 0);
+    case kTokenGreaterOrEqual:
+      return integerValue(c >= 0);
+    case kTokenLess:
+      return integerValue(c < 0);
+    case kTokenLessOrEqual:
+      return integerValue(c <= 0);
+    case kTokenEqual:
+      return integerValue(c == 0);
+    default:
+      return integerValue(c != 0);
   }
 }
 
@@ -325,7 +333,8 @@ CExpressionValue CExpressionParser::factor() {
       if (token_ != kTokenClose) result.setError("Missing ')'");
       getNextToken();
       return result;
-    case kTokenNot: return notFactor();
+    case kTokenNot:
+      return notFactor();
     case kTokenIdentifier:
       // Keywords; any other name calls a function.
       if (std::strcmp(identifier_, "true") == 0) {

@@ -7,30 +7,20 @@
 #include <cstring>
 
 #include "CStringUtils.h"
-#include "ExpressionNumbers.h"
 #include "ExpressionParser.h"
+#include "ExpressionSupport.h"
 #include "uerErrors.h"
 #include "uiuDateTime.h"
 
-using expression::secondsPerUnit;
-using expression::truncateToInt64;
+using namespace expression;
 
 namespace {
 
-// The names of the kinds in conversion messages.
+// The names of the kinds in conversion messages, by kind code.
 const char* kindName(CExpressionValue::tValueType type) {
-  switch (type) {
-    case CExpressionValue::kNull: return "null";
-    case CExpressionValue::kError: return "error";
-    case CExpressionValue::kString: return "string";
-    case CExpressionValue::kInteger: return "integer";
-    case CExpressionValue::kReal: return "real";
-    case CExpressionValue::kDate: return "date";
-    case CExpressionValue::kDateOnly: return "date only";
-    case CExpressionValue::kTimeOnly: return "time only";
-    case CExpressionValue::kTimeSpan: return "time span value";
-  }
-  return "value";
+  static const char* const kNames[] = {"null", "error",     "string",    "integer",        "real",
+                                       "date", "date only", "time only", "time span value"};
+  return kNames[type];
 }
 
 const char kUnitLetters[] = "smhDWMY";
@@ -38,25 +28,9 @@ const char kUnitLetters[] = "smhDWMY";
 CExpressionValue cannotConvert(CExpressionValue::tValueType from, CExpressionValue::tValueType to) {
   CExpressionValue error;
   // A time span is "time span value" as a source only.
-  error.setError("cannot convert %s to %s", kindName(from), to == CExpressionValue::kTimeSpan ? "time span" : kindName(to));
+  error.setError("cannot convert %s to %s", kindName(from),
+                 to == CExpressionValue::kTimeSpan ? "time span" : kindName(to));
   return error;
-}
-
-template <class Setter>
-CExpressionValue made(Setter set) {
-  CExpressionValue value;
-  set(value);
-  return value;
-}
-
-CExpressionValue integerValue(int64 n) {
-  return made([&](CExpressionValue& v) { v.setInt64(n); });
-}
-CExpressionValue realValue(double x) {
-  return made([&](CExpressionValue& v) { v.setFloat64(x); });
-}
-CExpressionValue stringValue(const CXString& text) {
-  return made([&](CExpressionValue& v) { v.setString(text); });
 }
 
 CExpressionValue textNotConverted(const CXString& text, const char* kind) {
@@ -86,50 +60,38 @@ double textToReal(const CXString& text) {
   return value;
 }
 
-CExpressionValue textToDate(const CXString& text) {
-  if (text.isNumber()) return made([&](CExpressionValue& v) { v.setDate(digitsAsNumber(text)); });
-  unsigned seconds = 0;
-  bool read;
-  {
-    CuerSilentScope silent;
-    read = CStringUtils::parseDateTime(nullptr, text, &seconds) || CStringUtils::parseDateTimeUniversal(text, &seconds);
-  }
-  if (!read) return textNotConverted(text, "date");
-  return made([&](CExpressionValue& v) { v.setDate(seconds); });
+int readDate(const CXString& text, unsigned* seconds) {
+  CuerSilentScope silent;
+  return CStringUtils::parseDateTime(nullptr, text, seconds) || CStringUtils::parseDateTimeUniversal(text, seconds);
 }
 
-CExpressionValue textToDateOnly(const CXString& text) {
-  unsigned packed = 0;
-  if (text.isNumber()) {
-    packed = digitsAsNumber(text);
-  } else if (!uiuUniversalStrToDateOnly(&text, &packed)) {
-    return textNotConverted(text, "date only");
-  }
-  return made([&](CExpressionValue& v) { v.setDateOnly(packed); });
+int readDateOnly(const CXString& text, unsigned* packed) { return uiuUniversalStrToDateOnly(&text, packed); }
+
+int readTimeOnly(const CXString& text, unsigned* milliseconds) {
+  return uiuUniversalStrToTimeOnly(&text, milliseconds);
 }
 
-CExpressionValue textToTimeOnly(const CXString& text) {
-  unsigned milliseconds = 0;
+// A date, date only or time only from a text: decimal digits are its number,
+// any other text must read as `read` reads it.
+CExpressionValue textToNumbered(const CXString& text, CExpressionValue::tValueType type,
+                                int (*read)(const CXString&, unsigned*)) {
+  unsigned number = 0;
   if (text.isNumber()) {
-    milliseconds = digitsAsNumber(text);
-  } else if (!uiuUniversalStrToTimeOnly(&text, &milliseconds)) {
-    return textNotConverted(text, "time only");
+    number = digitsAsNumber(text);
+  } else if (!read(text, &number)) {
+    return textNotConverted(text, kindName(type));
   }
-  return made([&](CExpressionValue& v) { v.setTimeOnly(milliseconds); });
+  return numberedValue(type, number);
 }
 
 CExpressionValue textToTimeSpan(const CXString& text) {
   const char* letter = text.isEmpty() || text.charAt(text.length() - 1) > 0x7F
                            ? nullptr
                            : std::strchr(kUnitLetters, char(text.charAt(text.length() - 1)));
-  if (!letter || !*letter) {
-    CExpressionValue error;
-    error.setError("cannot convert string to time span");
-    return error;
-  }
+  if (!letter || !*letter) return errorValue("cannot convert string to time span");
   long long count = 0;
   text.stringToInt64(&count);
-  return made([&](CExpressionValue& v) { v.setTimeSpan(count, CExpressionValue::tTimeSpanUnit(letter - kUnitLetters)); });
+  return timeSpanValue(count, CExpressionValue::tTimeSpanUnit(letter - kUnitLetters));
 }
 
 // ---- Into a text
@@ -167,62 +129,47 @@ CExpressionValue dateOnlyToDate(unsigned packed) {
 CExpressionValue timeSpanToTimeOnly(int64 count, CExpressionValue::tTimeSpanUnit unit) {
   static const unsigned kMilliseconds[] = {1000, 60000, 3600000, 86400000};
   if (unit > CExpressionValue::kDays) return cannotConvert(CExpressionValue::kTimeSpan, CExpressionValue::kTimeOnly);
-  return made([&](CExpressionValue& v) { v.setTimeOnly(unsigned(u64(count) * kMilliseconds[unit])); });
+  return numberedValue(CExpressionValue::kTimeOnly, unsigned(u64(count) * kMilliseconds[unit]));
 }
 
 }  // namespace
 
 // ---- Setters
 
-void CExpressionValue::setInt64(int64 value) {
+void CExpressionValue::setPayload(tValueType type, u64 value) {
   *this = CExpressionValue();
-  type_ = kInteger;
-  value_ = u64(value);
+  type_ = type;
+  value_ = value;
 }
 
+void CExpressionValue::setInt64(int64 value) { setPayload(kInteger, u64(value)); }
+
 void CExpressionValue::setFloat64(double value) {
-  *this = CExpressionValue();
-  type_ = kReal;
-  std::memcpy(&value_, &value, sizeof value);
+  u64 bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  setPayload(kReal, bits);
 }
 
 void CExpressionValue::setString(const CXString& text) {
-  *this = CExpressionValue();
-  type_ = kString;
-  text_ = text;
+  const CXString kept(text);  // `text` may be this value's own
+  setPayload(kString, 0);
+  text_ = kept;
 }
 
-void CExpressionValue::setDate(unsigned seconds) {
-  *this = CExpressionValue();
-  type_ = kDate;
-  value_ = seconds;
-}
+void CExpressionValue::setDate(unsigned seconds) { setPayload(kDate, seconds); }
 
-void CExpressionValue::setDateOnly(unsigned packed) {
-  *this = CExpressionValue();
-  type_ = kDateOnly;
-  value_ = packed;
-}
+void CExpressionValue::setDateOnly(unsigned packed) { setPayload(kDateOnly, packed); }
 
 void CExpressionValue::setDateOnly(int year, unsigned month, unsigned day) {
   unsigned packed = unsigned(value_);
-  const bool made = uiuMakeDateOnly(year, month, day, &packed);
-  const u64 kept = value_;
-  *this = CExpressionValue();
-  type_ = kDateOnly;
-  value_ = made ? packed : kept;
+  uiuMakeDateOnly(year, month, day, &packed);  // unchanged when it fails
+  setPayload(kDateOnly, packed);
 }
 
-void CExpressionValue::setTimeOnly(unsigned milliseconds) {
-  *this = CExpressionValue();
-  type_ = kTimeOnly;
-  value_ = milliseconds;
-}
+void CExpressionValue::setTimeOnly(unsigned milliseconds) { setPayload(kTimeOnly, milliseconds); }
 
 void CExpressionValue::setTimeSpan(int64 count, tTimeSpanUnit unit) {
-  *this = CExpressionValue();
-  type_ = kTimeSpan;
-  value_ = u64(count);
+  setPayload(kTimeSpan, u64(count));
   unit_ = unit;
 }
 
@@ -232,8 +179,7 @@ void CExpressionValue::setError(const char* format, ...) {
   va_start(arguments, format);
   std::vsnprintf(message, sizeof message, format, arguments);
   va_end(arguments);
-  *this = CExpressionValue();
-  type_ = kError;
+  setPayload(kError, 0);
   text_ = message;
 }
 
@@ -277,14 +223,19 @@ int64 CExpressionValue::getTimeSpan(tTimeSpanUnit* unit) const {
 bool CExpressionValue::evalAsBool() const {
   switch (type_) {
     case kNull:
-    case kError: return false;
-    case kString: return !text_.isEmpty();
-    case kReal: return getFloat64() != 0.0;
+    case kError:
+      return false;
+    case kString:
+      return !text_.isEmpty();
+    case kReal:
+      return getFloat64() != 0.0;
     case kInteger:
-    case kTimeSpan: return value_ != 0;
+    case kTimeSpan:
+      return value_ != 0;
     case kDate:
     case kDateOnly:
-    case kTimeOnly: return unsigned(value_) != 0;
+    case kTimeOnly:
+      return unsigned(value_) != 0;
   }
   return false;
 }
@@ -298,6 +249,10 @@ CExpressionValue CExpressionValue::toType(tValueType type) const {
   if (type_ == kError) return *this;
   const int64 integer = int64(value_);
   const unsigned number = unsigned(value_);
+  // Dates, dates only and times only are numbers of their own unit.
+  const bool numbered = type_ == kDate || type_ == kDateOnly || type_ == kTimeOnly;
+  if (numbered && type == kInteger) return integerValue(number);
+  if (numbered && type == kReal) return realValue(number);
   switch (type_) {
     case kNull:
       return type == kString ? stringValue(CXString()) : cannotConvert(kNull, type);
@@ -308,28 +263,43 @@ CExpressionValue CExpressionValue::toType(tValueType type) const {
           text_.stringToInt64(&n);
           return integerValue(n);
         }
-        case kReal: return realValue(textToReal(text_));
-        case kDate: return textToDate(text_);
-        case kDateOnly: return textToDateOnly(text_);
-        case kTimeOnly: return textToTimeOnly(text_);
-        case kTimeSpan: return textToTimeSpan(text_);
-        default: break;
+        case kReal:
+          return realValue(textToReal(text_));
+        case kDate:
+          return textToNumbered(text_, kDate, readDate);
+        case kDateOnly:
+          return textToNumbered(text_, kDateOnly, readDateOnly);
+        case kTimeOnly:
+          return textToNumbered(text_, kTimeOnly, readTimeOnly);
+        case kTimeSpan:
+          return textToTimeSpan(text_);
+        default:
+          break;
       }
       break;
     case kInteger:
       switch (type) {
-        case kString: return stringValue(CXString(static_cast<long long>(integer)));
-        case kReal: return realValue(double(integer));
-        case kDate: return made([&](CExpressionValue& v) { v.setDate(number); });
-        case kTimeSpan: return made([&](CExpressionValue& v) { v.setTimeSpan(integer, kSeconds); });
-        default: return cannotConvert(kInteger, type);
+        case kString:
+          return stringValue(CXString(static_cast<long long>(integer)));
+        case kReal:
+          return realValue(double(integer));
+        case kDate:
+          return numberedValue(kDate, number);
+        case kTimeSpan:
+          return timeSpanValue(integer, kSeconds);
+        default:
+          return cannotConvert(kInteger, type);
       }
     case kReal:
       switch (type) {
-        case kString: return stringValue(realText(getFloat64()));
-        case kInteger: return integerValue(truncateToInt64(getFloat64()));
-        case kTimeSpan: return made([&](CExpressionValue& v) { v.setTimeSpan(truncateToInt64(getFloat64()), kSeconds); });
-        default: return cannotConvert(kReal, type);
+        case kString:
+          return stringValue(realText(getFloat64()));
+        case kInteger:
+          return integerValue(truncateToInt64(getFloat64()));
+        case kTimeSpan:
+          return timeSpanValue(truncateToInt64(getFloat64()), kSeconds);
+        default:
+          return cannotConvert(kReal, type);
       }
     case kDate:
       switch (type) {
@@ -338,14 +308,13 @@ CExpressionValue CExpressionValue::toType(tValueType type) const {
           CStringUtils::formatDateTimeUniversal(number, &text);
           return stringValue(text);
         }
-        case kInteger: return integerValue(number);
-        case kReal: return realValue(number);
         case kDateOnly: {
           unsigned day = 0, time = 0;
           dateToDateTime(number, &day, &time, nullptr);
-          return made([&](CExpressionValue& v) { v.setDateOnly(day); });
+          return numberedValue(kDateOnly, day);
         }
-        default: return cannotConvert(kDate, type);
+        default:
+          return cannotConvert(kDate, type);
       }
     case kDateOnly:
       switch (type) {
@@ -354,10 +323,10 @@ CExpressionValue CExpressionValue::toType(tValueType type) const {
           uiuDateOnlyToUniversalStr(number, &text);
           return stringValue(text);
         }
-        case kInteger: return integerValue(number);
-        case kReal: return realValue(number);
-        case kDate: return dateOnlyToDate(number);
-        default: return cannotConvert(kDateOnly, type);
+        case kDate:
+          return dateOnlyToDate(number);
+        default:
+          return cannotConvert(kDateOnly, type);
       }
     case kTimeOnly:
       switch (type) {
@@ -366,20 +335,26 @@ CExpressionValue CExpressionValue::toType(tValueType type) const {
           uiuTimeOnlyToUniversalStr(number, &text);
           return stringValue(text);
         }
-        case kInteger: return integerValue(number);
-        case kReal: return realValue(number);
-        case kTimeSpan: return made([&](CExpressionValue& v) { v.setTimeSpan(number / 1000, kSeconds); });
-        default: return cannotConvert(kTimeOnly, type);
+        case kTimeSpan:
+          return timeSpanValue(number / 1000, kSeconds);
+        default:
+          return cannotConvert(kTimeOnly, type);
       }
     case kTimeSpan:
       switch (type) {
-        case kString: return stringValue(timeSpanText(integer, unit_));
-        case kInteger: return integerValue(integer);
-        case kReal: return realValue(double(integer) * secondsPerUnit(unit_));
-        case kTimeOnly: return timeSpanToTimeOnly(integer, unit_);
-        default: return cannotConvert(kTimeSpan, type);
+        case kString:
+          return stringValue(timeSpanText(integer, unit_));
+        case kInteger:
+          return integerValue(integer);
+        case kReal:
+          return realValue(double(integer) * secondsPerUnit(unit_));
+        case kTimeOnly:
+          return timeSpanToTimeOnly(integer, unit_);
+        default:
+          return cannotConvert(kTimeSpan, type);
       }
-    case kError: break;
+    case kError:
+      break;
   }
   return *this;
 }

@@ -147,15 +147,14 @@ TEST_P(StartOfPeriod, IsTheClientsLocalMidnight) {
 
 // 1709776800 is Wednesday 2024-03-06 21:00 for the client, 1710118800 Sunday
 // 2024-03-10 20:00; the client's midnights are at 05:00 UTC.
-INSTANTIATE_TEST_SUITE_P(
-    ClientCalendar, StartOfPeriod,
-    testing::Values(PeriodStart{"en_US", "startofday(date(1709776800))", 1709701200},
-                    PeriodStart{"en_US", "startofmonth(date(1709776800))", 1709269200},
-                    PeriodStart{"en_US", "startofyear(date(1709776800))", 1704085200},
-                    PeriodStart{"en_US", "startofweek(date(1709776800))", 1709442000},
-                    PeriodStart{"en_US", "startofweek(date(1710118800))", 1710046800},
-                    PeriodStart{"de_DE", "startofweek(date(1709776800))", 1709528400},
-                    PeriodStart{"de_DE", "startofweek(date(1710118800))", 1709528400},
-                    PeriodStart{"de_DE", "startofweek(date(1709528400))", 1709528400}));
+INSTANTIATE_TEST_SUITE_P(ClientCalendar, StartOfPeriod,
+                         testing::Values(PeriodStart{"en_US", "startofday(date(1709776800))", 1709701200},
+                                         PeriodStart{"en_US", "startofmonth(date(1709776800))", 1709269200},
+                                         PeriodStart{"en_US", "startofyear(date(1709776800))", 1704085200},
+                                         PeriodStart{"en_US", "startofweek(date(1709776800))", 1709442000},
+                                         PeriodStart{"en_US", "startofweek(date(1710118800))", 1710046800},
+                                         PeriodStart{"de_DE", "startofweek(date(1709776800))", 1709528400},
+                                         PeriodStart{"de_DE", "startofweek(date(1710118800))", 1709528400},
+                                         PeriodStart{"de_DE", "startofweek(date(1709528400))", 1709528400}));
 
 }  // namespace

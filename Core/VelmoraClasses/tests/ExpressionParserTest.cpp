@@ -89,7 +89,9 @@ TEST_F(ExpressionParser, EvaluatesFormulaTexts) {
       {"1e5", "error unexpected text: e5"},
       // Text literals.
       {"'it\\'s'", "string it's"},
-      {"'a\\tb'", "string a\x07" "b"},
+      {"'a\\tb'",
+       "string a\x07"
+       "b"},
       {"'a\\nb'", "string a\rb"},
       {"\"say 'x'\"", "string say 'x'"},
       {"'abc", "error Missing closing quote ' for string abc"},
@@ -138,7 +140,10 @@ TEST_F(ExpressionParser, EvaluatesFormulaTexts) {
       {"length(null)", "integer 0"},
       {"replace('a-b-c', '-', '+')", "string a+b+c"},
       {"toupper('abc')", "string ABC"},
-      {"tolower('\xC3\x84" "B')", "string \xC3\xA4" "b"},
+      {"tolower('\xC3\x84"
+       "B')",
+       "string \xC3\xA4"
+       "b"},
       {"days(2)", "timespan 2D"},
       {"hours('3')", "timespan 3h"},
       {"weeks(1) * 2", "timespan 2W"},
@@ -279,10 +284,20 @@ TEST_F(ExpressionParser, ARowAcceptsUpToItsMaximumPlusOneArguments) {
 
 TEST_F(ExpressionParser, BuiltInsCalledWithoutTheirArgumentsSayWhichFunctionFailed) {
   const std::pair<const char*, const char*> cases[] = {
-      {"sum", "sum"},         {"min", "min"},           {"integer", "integer"},       {"date", "date"},
-      {"dateonly", "dateOnly"}, {"months", "months"},   {"string", "string"},         {"length", "length"},
-      {"substring", "subString"}, {"indexof", "indexOf"}, {"lastindexof", "lastIndexOf"}, {"replace", "replace"},
-      {"toupper", "toUpper"}, {"tolower", "toLower"},
+      {"sum", "sum"},
+      {"min", "min"},
+      {"integer", "integer"},
+      {"date", "date"},
+      {"dateonly", "dateOnly"},
+      {"months", "months"},
+      {"string", "string"},
+      {"length", "length"},
+      {"substring", "subString"},
+      {"indexof", "indexOf"},
+      {"lastindexof", "lastIndexOf"},
+      {"replace", "replace"},
+      {"toupper", "toUpper"},
+      {"tolower", "toLower"},
   };
   for (const auto& [name, spelled] : cases) {
     const tExpressionFunction* row = g_builtInFunctions;

@@ -40,8 +40,8 @@ TEST_F(ExpressionValue, ConvertsBetweenKindsAsTheTablesSay) {
       {nullValue(), V::kDateOnly, "error cannot convert null to date only"},
       {nullValue(), V::kTimeOnly, "error cannot convert null to time only"},
       {nullValue(), V::kTimeSpan, "error cannot convert null to time span"},
-      {integer(5), V::kNull, "null"},
-      {integer(5), V::kError, "null"},
+      {integerValue(5), V::kNull, "null"},
+      {integerValue(5), V::kError, "null"},
       {error("e"), V::kNull, "null"},
       {error("e"), V::kError, "error e"},
       // Texts.
@@ -69,27 +69,27 @@ TEST_F(ExpressionValue, ConvertsBetweenKindsAsTheTablesSay) {
       {text("90"), V::kTimeSpan, "error cannot convert string to time span"},
       {text(""), V::kTimeSpan, "error cannot convert string to time span"},
       // Integers.
-      {integer(-7), V::kString, "string -7"},
-      {integer(5), V::kReal, "real 5"},
-      {integer(4294967297), V::kDate, "date 1"},
-      {integer(5), V::kDateOnly, "error cannot convert integer to date only"},
-      {integer(5), V::kTimeOnly, "error cannot convert integer to time only"},
-      {integer(42), V::kTimeSpan, "timespan 42s"},
+      {integerValue(-7), V::kString, "string -7"},
+      {integerValue(5), V::kReal, "real 5"},
+      {integerValue(4294967297), V::kDate, "date 1"},
+      {integerValue(5), V::kDateOnly, "error cannot convert integer to date only"},
+      {integerValue(5), V::kTimeOnly, "error cannot convert integer to time only"},
+      {integerValue(42), V::kTimeSpan, "timespan 42s"},
       // Reals.
-      {real(2.5), V::kString, "string 2.5"},
-      {real(2.0), V::kString, "string 2"},
-      {real(1.0 / 3), V::kString, "string 0.33333333"},
-      {real(-2.75), V::kInteger, "integer -2"},
-      {real(2.75), V::kInteger, "integer 2"},
-      {real(90.9), V::kTimeSpan, "timespan 90s"},
-      {real(2.5), V::kDate, "error cannot convert real to date"},
-      {real(2.5), V::kDateOnly, "error cannot convert real to date only"},
-      {real(2.5), V::kTimeOnly, "error cannot convert real to time only"},
+      {realValue(2.5), V::kString, "string 2.5"},
+      {realValue(2.0), V::kString, "string 2"},
+      {realValue(1.0 / 3), V::kString, "string 0.33333333"},
+      {realValue(-2.75), V::kInteger, "integer -2"},
+      {realValue(2.75), V::kInteger, "integer 2"},
+      {realValue(90.9), V::kTimeSpan, "timespan 90s"},
+      {realValue(2.5), V::kDate, "error cannot convert real to date"},
+      {realValue(2.5), V::kDateOnly, "error cannot convert real to date only"},
+      {realValue(2.5), V::kTimeOnly, "error cannot convert real to time only"},
       // Reals beyond what an integer holds take the nearest limit; NaN is 0.
-      {real(kNaN), V::kInteger, "integer 0"},
-      {real(1e300), V::kInteger, "integer 9223372036854775807"},
-      {real(-1e300), V::kInteger, "integer -9223372036854775808"},
-      {real(-INFINITY), V::kTimeSpan, "timespan -9223372036854775808s"},
+      {realValue(kNaN), V::kInteger, "integer 0"},
+      {realValue(1e300), V::kInteger, "integer 9223372036854775807"},
+      {realValue(-1e300), V::kInteger, "integer -9223372036854775808"},
+      {realValue(-INFINITY), V::kTimeSpan, "timespan -9223372036854775808s"},
       // Dates.
       {date(kSampleDate), V::kString, "string 2024-03-05 14:07:09"},
       {date(kSampleDate), V::kInteger, "integer 1709647629"},
@@ -160,115 +160,116 @@ struct Operation {
 
 void expectOperations(const std::vector<Operation>& cases) {
   for (const Operation& c : cases) {
-    EXPECT_EQ(c.expected, describe(c.op(c.left, c.right))) << describe(c.left) << " " << c.name << " " << describe(c.right);
+    EXPECT_EQ(c.expected, describe(c.op(c.left, c.right)))
+        << describe(c.left) << " " << c.name << " " << describe(c.right);
   }
 }
 
 TEST_F(ExpressionValue, AddsByTheKindOfTheLeftOperand) {
   expectOperations({
-      {"+", kAdd, text("a"), integer(1), "string a1"},
-      {"+", kAdd, integer(1), text("a"), "string 1a"},
-      {"+", kAdd, nullValue(), integer(5), "integer 5"},
-      {"+", kAdd, integer(5), nullValue(), "string 5"},
-      {"+", kAdd, integer(1), integer(2), "integer 3"},
-      {"+", kAdd, integer(INT64_MAX), integer(1), "integer -9223372036854775808"},
-      {"+", kAdd, integer(1), real(2.5), "real 3.5"},
-      {"+", kAdd, real(2.5), integer(1), "real 3.5"},
-      {"+", kAdd, real(2.5), text("x"), "string 2.5x"},
-      {"+", kAdd, date(100), integer(5), "date 105"},
-      {"+", kAdd, date(100), real(2.9), "date 102"},
-      {"+", kAdd, date(0), integer(-1), "date 4294967295"},
-      {"+", kAdd, date(100), real(1e300), "date 99"},  // the largest integer, then 32 bits
+      {"+", kAdd, text("a"), integerValue(1), "string a1"},
+      {"+", kAdd, integerValue(1), text("a"), "string 1a"},
+      {"+", kAdd, nullValue(), integerValue(5), "integer 5"},
+      {"+", kAdd, integerValue(5), nullValue(), "string 5"},
+      {"+", kAdd, integerValue(1), integerValue(2), "integer 3"},
+      {"+", kAdd, integerValue(INT64_MAX), integerValue(1), "integer -9223372036854775808"},
+      {"+", kAdd, integerValue(1), realValue(2.5), "real 3.5"},
+      {"+", kAdd, realValue(2.5), integerValue(1), "real 3.5"},
+      {"+", kAdd, realValue(2.5), text("x"), "string 2.5x"},
+      {"+", kAdd, date(100), integerValue(5), "date 105"},
+      {"+", kAdd, date(100), realValue(2.9), "date 102"},
+      {"+", kAdd, date(0), integerValue(-1), "date 4294967295"},
+      {"+", kAdd, date(100), realValue(1e300), "date 99"},  // the largest integer, then 32 bits
       {"+", kAdd, date(100), timeSpan(1, V::kDays), "date 86500"},
       {"+", kAdd, date(100), text("x"), "string 1970-01-01 00:01:40x"},
-      {"+", kAdd, dateOnly(2024, 1, 31), integer(1), "dateonly 2024-2-1"},
-      {"+", kAdd, dateOnly(2024, 1, 0), integer(5), "dateonly 2024-1-0"},
+      {"+", kAdd, dateOnly(2024, 1, 31), integerValue(1), "dateonly 2024-2-1"},
+      {"+", kAdd, dateOnly(2024, 1, 0), integerValue(5), "dateonly 2024-1-0"},
       {"+", kAdd, dateOnly(2024, 1, 31), dateOnly(1, 2, 3), "dateonly 2025-4-3"},
       {"+", kAdd, dateOnly(2024, 1, 31), timeSpan(36, V::kHours), "dateonly 2024-2-1"},
       {"+", kAdd, dateOnly(2024, 1, 31), timeSpan(2, V::kWeeks), "dateonly 2024-2-14"},
       {"+", kAdd, dateOnly(2024, 1, 15), timeSpan(-1, V::kYears), "dateonly 2023-1-15"},
       {"+", kAdd, dateOnly(2024, 1, 31), text("x"), "string 2024-1-31x"},
-      {"+", kAdd, dateOnly(1, 1, 1), integer(-1), "string 1-1-1-1"},  // no year 0: concatenated
-      {"+", kAdd, timeOnly(86399000), integer(1000), "timeonly 86400000"},
+      {"+", kAdd, dateOnly(1, 1, 1), integerValue(-1), "string 1-1-1-1"},  // no year 0: concatenated
+      {"+", kAdd, timeOnly(86399000), integerValue(1000), "timeonly 86400000"},
       {"+", kAdd, timeOnly(1000), timeSpan(5, V::kHours), "timeonly 1005"},
-      {"+", kAdd, timeOnly(4294967295u), integer(1), "error time only value overflow"},
+      {"+", kAdd, timeOnly(4294967295u), integerValue(1), "error time only value overflow"},
       {"+", kAdd, timeOnly(1000), nullValue(), "string 00:00:01"},
-      {"+", kAdd, timeSpan(1, V::kDays), integer(5), "null"},
+      {"+", kAdd, timeSpan(1, V::kDays), integerValue(5), "null"},
   });
 }
 
 TEST_F(ExpressionValue, SubtractsByTheKindOfTheLeftOperand) {
   expectOperations({
-      {"-", kSubtract, integer(5), nullValue(), "error cannot convert null to real"},
-      {"-", kSubtract, nullValue(), integer(5), "null"},
-      {"-", kSubtract, text("a"), integer(1), "error string: illegal operator '-'"},
-      {"-", kSubtract, integer(7), integer(2), "integer 5"},
-      {"-", kSubtract, integer(INT64_MIN), integer(1), "integer 9223372036854775807"},
-      {"-", kSubtract, integer(7), real(2.5), "real 4.5"},
-      {"-", kSubtract, integer(7), text("2"), "real 5"},
-      {"-", kSubtract, real(2.5), integer(1), "real 1.5"},
-      {"-", kSubtract, real(2.5), nullValue(), "error cannot convert null to real"},
+      {"-", kSubtract, integerValue(5), nullValue(), "error cannot convert null to real"},
+      {"-", kSubtract, nullValue(), integerValue(5), "null"},
+      {"-", kSubtract, text("a"), integerValue(1), "error string: illegal operator '-'"},
+      {"-", kSubtract, integerValue(7), integerValue(2), "integer 5"},
+      {"-", kSubtract, integerValue(INT64_MIN), integerValue(1), "integer 9223372036854775807"},
+      {"-", kSubtract, integerValue(7), realValue(2.5), "real 4.5"},
+      {"-", kSubtract, integerValue(7), text("2"), "real 5"},
+      {"-", kSubtract, realValue(2.5), integerValue(1), "real 1.5"},
+      {"-", kSubtract, realValue(2.5), nullValue(), "error cannot convert null to real"},
       {"-", kSubtract, date(259200), date(1), "error date: illegal operator '-'"},
       {"-", kSubtract, date(259200), timeSpan(1, V::kDays), "date 172800"},
-      {"-", kSubtract, date(100), real(1.9), "date 99"},
-      {"-", kSubtract, dateOnly(2024, 3, 1), integer(1), "dateonly 2024-2-29"},
+      {"-", kSubtract, date(100), realValue(1.9), "date 99"},
+      {"-", kSubtract, dateOnly(2024, 3, 1), integerValue(1), "dateonly 2024-2-29"},
       {"-", kSubtract, dateOnly(2024, 3, 1), dateOnly(1, 1, 1), "dateonly 2023-1-29"},
       {"-", kSubtract, dateOnly(2024, 3, 1), text("x"), "error string: illegal operator '-'"},
-      {"-", kSubtract, timeOnly(1000), integer(2000), "error time only value underflow"},
-      {"-", kSubtract, timeOnly(5000), real(2.9), "timeonly 4998"},
+      {"-", kSubtract, timeOnly(1000), integerValue(2000), "error time only value underflow"},
+      {"-", kSubtract, timeOnly(5000), realValue(2.9), "timeonly 4998"},
       {"-", kSubtract, timeOnly(5000), timeSpan(2, V::kSeconds), "timeonly 4998"},
-      {"-", kSubtract, timeSpan(1, V::kDays), integer(5), "null"},
+      {"-", kSubtract, timeSpan(1, V::kDays), integerValue(5), "null"},
   });
 }
 
 TEST_F(ExpressionValue, MultipliesDividesAndTakesRemainders) {
   expectOperations({
-      {"*", kMultiply, nullValue(), integer(3), "null"},
-      {"*", kMultiply, text("a"), integer(2), "error string: illegal operator '*'"},
-      {"*", kMultiply, date(1), integer(2), "error date: illegal operator '*'"},
-      {"*", kMultiply, dateOnly(2024, 1, 1), integer(2), "error date only: illegal operator '*'"},
-      {"*", kMultiply, integer(6), integer(7), "integer 42"},
-      {"*", kMultiply, integer(INT64_MAX), integer(2), "integer -2"},
-      {"*", kMultiply, integer(3), timeSpan(2, V::kHours), "timespan 6h"},
-      {"*", kMultiply, integer(2), text("3"), "real 6"},
-      {"*", kMultiply, real(2.5), integer(2), "real 5"},
-      {"*", kMultiply, timeOnly(1000), integer(3), "timeonly 3000"},
-      {"*", kMultiply, timeOnly(65536), integer(65536), "error time only value overflow"},
-      {"*", kMultiply, timeOnly(4294967295u), integer(-1), "error time only value underflow"},
-      {"*", kMultiply, timeSpan(10, V::kMinutes), integer(3), "timespan 30m"},
-      {"*", kMultiply, timeSpan(10, V::kMinutes), real(1.5), "timespan 15m"},
-      {"*", kMultiply, timeSpan(10, V::kMinutes), real(kNaN), "timespan 0m"},
-      {"/", kDivide, integer(7), integer(2), "integer 3"},
-      {"/", kDivide, integer(-7), integer(2), "integer -3"},
-      {"/", kDivide, integer(7), real(2.0), "real 3.5"},
-      {"/", kDivide, integer(7), integer(0), "error zero divide"},
-      {"/", kDivide, integer(7), real(0.0), "error zero divide"},
-      {"/", kDivide, integer(7), text("x"), "error zero divide"},
-      {"/", kDivide, integer(7), nullValue(), "error cannot convert null to real"},
-      {"/", kDivide, integer(INT64_MIN), integer(-1), "integer -9223372036854775808"},
-      {"/", kDivide, real(7.0), integer(2), "real 3.5"},
-      {"/", kDivide, real(1.0), real(kNaN), "real nan"},
-      {"/", kDivide, nullValue(), integer(2), "null"},
-      {"/", kDivide, text("a"), integer(2), "error string: illegal operator '/'"},
-      {"/", kDivide, date(1), integer(2), "error date: illegal operator '/'"},
-      {"/", kDivide, dateOnly(2024, 1, 1), integer(2), "error date only: illegal operator '/'"},
-      {"/", kDivide, timeOnly(7000), integer(2), "timeonly 3500"},
-      {"/", kDivide, timeOnly(7000), integer(4294967296), "error zero divide"},
-      {"/", kDivide, timeSpan(7, V::kHours), integer(2), "timespan 3h"},
-      {"/", kDivide, timeSpan(7, V::kHours), real(2.0), "timespan 3h"},
-      {"/", kDivide, timeSpan(7, V::kHours), integer(0), "error zero divide"},
-      {"/", kDivide, timeSpan(7, V::kHours), real(0.0), "error zero divide"},
-      {"/", kDivide, timeSpan(INT64_MIN, V::kSeconds), integer(-1), "timespan -9223372036854775808s"},
-      {"%", kModulo, integer(7), integer(3), "integer 1"},
-      {"%", kModulo, integer(-7), integer(2), "integer -1"},
-      {"%", kModulo, integer(7), integer(0), "error zero divide"},
-      {"%", kModulo, integer(INT64_MIN), integer(-1), "integer 0"},
-      {"%", kModulo, timeSpan(7, V::kDays), integer(4), "timespan 3D"},
-      {"%", kModulo, timeSpan(7, V::kDays), integer(0), "error zero divide"},
-      {"%", kModulo, nullValue(), integer(2), "null"},
-      {"%", kModulo, real(7.5), integer(2), "error illegal operator '%'"},
-      {"%", kModulo, integer(7), real(2.0), "error illegal operator '%'"},
-      {"%", kModulo, text("7"), integer(2), "error illegal operator '%'"},
+      {"*", kMultiply, nullValue(), integerValue(3), "null"},
+      {"*", kMultiply, text("a"), integerValue(2), "error string: illegal operator '*'"},
+      {"*", kMultiply, date(1), integerValue(2), "error date: illegal operator '*'"},
+      {"*", kMultiply, dateOnly(2024, 1, 1), integerValue(2), "error date only: illegal operator '*'"},
+      {"*", kMultiply, integerValue(6), integerValue(7), "integer 42"},
+      {"*", kMultiply, integerValue(INT64_MAX), integerValue(2), "integer -2"},
+      {"*", kMultiply, integerValue(3), timeSpan(2, V::kHours), "timespan 6h"},
+      {"*", kMultiply, integerValue(2), text("3"), "real 6"},
+      {"*", kMultiply, realValue(2.5), integerValue(2), "real 5"},
+      {"*", kMultiply, timeOnly(1000), integerValue(3), "timeonly 3000"},
+      {"*", kMultiply, timeOnly(65536), integerValue(65536), "error time only value overflow"},
+      {"*", kMultiply, timeOnly(4294967295u), integerValue(-1), "error time only value underflow"},
+      {"*", kMultiply, timeSpan(10, V::kMinutes), integerValue(3), "timespan 30m"},
+      {"*", kMultiply, timeSpan(10, V::kMinutes), realValue(1.5), "timespan 15m"},
+      {"*", kMultiply, timeSpan(10, V::kMinutes), realValue(kNaN), "timespan 0m"},
+      {"/", kDivide, integerValue(7), integerValue(2), "integer 3"},
+      {"/", kDivide, integerValue(-7), integerValue(2), "integer -3"},
+      {"/", kDivide, integerValue(7), realValue(2.0), "real 3.5"},
+      {"/", kDivide, integerValue(7), integerValue(0), "error zero divide"},
+      {"/", kDivide, integerValue(7), realValue(0.0), "error zero divide"},
+      {"/", kDivide, integerValue(7), text("x"), "error zero divide"},
+      {"/", kDivide, integerValue(7), nullValue(), "error cannot convert null to real"},
+      {"/", kDivide, integerValue(INT64_MIN), integerValue(-1), "integer -9223372036854775808"},
+      {"/", kDivide, realValue(7.0), integerValue(2), "real 3.5"},
+      {"/", kDivide, realValue(1.0), realValue(kNaN), "real nan"},
+      {"/", kDivide, nullValue(), integerValue(2), "null"},
+      {"/", kDivide, text("a"), integerValue(2), "error string: illegal operator '/'"},
+      {"/", kDivide, date(1), integerValue(2), "error date: illegal operator '/'"},
+      {"/", kDivide, dateOnly(2024, 1, 1), integerValue(2), "error date only: illegal operator '/'"},
+      {"/", kDivide, timeOnly(7000), integerValue(2), "timeonly 3500"},
+      {"/", kDivide, timeOnly(7000), integerValue(4294967296), "error zero divide"},
+      {"/", kDivide, timeSpan(7, V::kHours), integerValue(2), "timespan 3h"},
+      {"/", kDivide, timeSpan(7, V::kHours), realValue(2.0), "timespan 3h"},
+      {"/", kDivide, timeSpan(7, V::kHours), integerValue(0), "error zero divide"},
+      {"/", kDivide, timeSpan(7, V::kHours), realValue(0.0), "error zero divide"},
+      {"/", kDivide, timeSpan(INT64_MIN, V::kSeconds), integerValue(-1), "timespan -9223372036854775808s"},
+      {"%", kModulo, integerValue(7), integerValue(3), "integer 1"},
+      {"%", kModulo, integerValue(-7), integerValue(2), "integer -1"},
+      {"%", kModulo, integerValue(7), integerValue(0), "error zero divide"},
+      {"%", kModulo, integerValue(INT64_MIN), integerValue(-1), "integer 0"},
+      {"%", kModulo, timeSpan(7, V::kDays), integerValue(4), "timespan 3D"},
+      {"%", kModulo, timeSpan(7, V::kDays), integerValue(0), "error zero divide"},
+      {"%", kModulo, nullValue(), integerValue(2), "null"},
+      {"%", kModulo, realValue(7.5), integerValue(2), "error illegal operator '%'"},
+      {"%", kModulo, integerValue(7), realValue(2.0), "error illegal operator '%'"},
+      {"%", kModulo, text("7"), integerValue(2), "error illegal operator '%'"},
   });
 }
 
@@ -277,29 +278,28 @@ TEST_F(ExpressionValue, ComparesTextsByUnitsAndEverythingElseAsReals) {
       {"<=>", kCompare, text("abc"), text("ABC"), "integer 1"},
       {"<=>", kCompare, text("a"), text("b"), "integer -1"},
       {"<=>", kCompare, text("a"), text("a"), "integer 0"},
-      {"<=>", kCompare, integer(10), text("10"), "integer 0"},
-      {"<=>", kCompare, text("abc"), integer(5), "integer -1"},
-      {"<=>", kCompare, nullValue(), integer(0), "integer -1"},
-      {"<=>", kCompare, integer(0), nullValue(), "integer 1"},
+      {"<=>", kCompare, integerValue(10), text("10"), "integer 0"},
+      {"<=>", kCompare, text("abc"), integerValue(5), "integer -1"},
+      {"<=>", kCompare, nullValue(), integerValue(0), "integer -1"},
+      {"<=>", kCompare, integerValue(0), nullValue(), "integer 1"},
       {"<=>", kCompare, text(""), nullValue(), "integer 1"},
       {"<=>", kCompare, nullValue(), nullValue(), "integer 0"},
-      {"<=>", kCompare, integer(2), real(1.5), "integer 1"},
-      {"<=>", kCompare, real(kNaN), integer(1), "integer 1"},
-      {"<=>", kCompare, integer(1), real(kNaN), "integer 1"},
-      {"<=>", kCompare, date(100), integer(100), "integer 0"},
-      {"<=>", kCompare, timeSpan(2, V::kHours), integer(7200), "integer 0"},
-      {"<=>", kCompare, timeOnly(1000), integer(999), "integer 1"},
+      {"<=>", kCompare, integerValue(2), realValue(1.5), "integer 1"},
+      {"<=>", kCompare, realValue(kNaN), integerValue(1), "integer 1"},
+      {"<=>", kCompare, integerValue(1), realValue(kNaN), "integer 1"},
+      {"<=>", kCompare, date(100), integerValue(100), "integer 0"},
+      {"<=>", kCompare, timeSpan(2, V::kHours), integerValue(7200), "integer 0"},
+      {"<=>", kCompare, timeOnly(1000), integerValue(999), "integer 1"},
       {"<=>", kCompare, dateOnly(2024, 1, 1), dateOnly(2024, 0, 0), "integer 1"},
   });
 }
 
 TEST_F(ExpressionValue, AnErrorOperandPassesThroughUnchanged) {
-  const V samples[] = {nullValue(),          text("a"),        integer(1),
-                       real(1.5),            date(100),        dateOnly(2024, 3, 5),
-                       timeOnly(1000),       timeSpan(1, V::kDays), error("other")};
+  const V samples[] = {nullValue(),          text("a"),      integerValue(1),       realValue(1.5), date(100),
+                       dateOnly(2024, 3, 5), timeOnly(1000), timeSpan(1, V::kDays), error("other")};
   const V failure = error("the first failure");
-  const std::pair<const char*, const tOperator*> operators[] = {
-      {"+", &kAdd}, {"-", &kSubtract}, {"*", &kMultiply}, {"/", &kDivide}, {"%", &kModulo}, {"<=>", &kCompare}};
+  const std::pair<const char*, const tOperator*> operators[] = {{"+", &kAdd},    {"-", &kSubtract}, {"*", &kMultiply},
+                                                                {"/", &kDivide}, {"%", &kModulo},   {"<=>", &kCompare}};
   for (const V& other : samples) {
     for (const auto& [name, op] : operators) {
       EXPECT_EQ("error the first failure", describe((*op)(failure, other))) << name << " " << describe(other);
@@ -315,17 +315,28 @@ TEST_F(ExpressionValue, AnErrorOperandPassesThroughUnchanged) {
 
 TEST_F(ExpressionValue, TruthRule) {
   const std::pair<V, bool> cases[] = {
-      {nullValue(), false},    {error("e"), false},       {text(""), false},      {text("0"), true},
-      {integer(0), false},     {integer(-1), true},       {real(0.0), false},     {real(-0.0), false},
-      {real(kNaN), true},      {date(0), false},          {date(1), true},        {timeOnly(0), false},
-      {timeOnly(1), true},     {timeSpan(0, V::kDays), false}, {timeSpan(1, V::kSeconds), true},
+      {nullValue(), false},
+      {error("e"), false},
+      {text(""), false},
+      {text("0"), true},
+      {integerValue(0), false},
+      {integerValue(-1), true},
+      {realValue(0.0), false},
+      {realValue(-0.0), false},
+      {realValue(kNaN), true},
+      {date(0), false},
+      {date(1), true},
+      {timeOnly(0), false},
+      {timeOnly(1), true},
+      {timeSpan(0, V::kDays), false},
+      {timeSpan(1, V::kSeconds), true},
       {dateOnly(2024, 1, 1), true},
   };
   for (const auto& [value, truth] : cases) EXPECT_EQ(truth, value.evalAsBool()) << describe(value);
 }
 
 TEST_F(ExpressionValue, GettersAnswerOnlyForTheirOwnKind) {
-  const V number = integer(5);
+  const V number = integerValue(5);
   int year = 1;
   unsigned month = 1, day = 1;
   V::tTimeSpanUnit unit = V::kYears;
@@ -338,7 +349,7 @@ TEST_F(ExpressionValue, GettersAnswerOnlyForTheirOwnKind) {
   EXPECT_EQ(0u, number.getTimeOnly());
   EXPECT_EQ(0, number.getTimeSpan(&unit));
   EXPECT_EQ(V::kSeconds, unit);
-  EXPECT_EQ(0, real(5.0).getInt64());
+  EXPECT_EQ(0, realValue(5.0).getInt64());
   EXPECT_FALSE(number.isError());
   EXPECT_TRUE(V().isNull());
 }
