@@ -79,7 +79,7 @@ class CExpressionValue {
   double getFloat64() const;
   CXString getString() const;
   unsigned getDate() const;
-  unsigned getDateOnly() const;
+  void getDateOnly(unsigned* packed) const;
   void getDateOnly(int* year, unsigned* month, unsigned* day) const;
   unsigned getTimeOnly() const;
   // The count of a time span and its unit; otherwise 0 and seconds.

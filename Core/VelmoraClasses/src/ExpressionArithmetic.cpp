@@ -173,7 +173,7 @@ CExpressionValue CExpressionValue::add(const CExpressionValue& other, const CExp
     }
     case kDateOnly: {
       V result;
-      return movedDateOnly(getDateOnly(), right, 1, &result) ? result : concatenated(*this, right);
+      return movedDateOnly(unsigned(value_), right, 1, &result) ? result : concatenated(*this, right);
     }
     case kTimeOnly: {
       const V milliseconds = right.toType(kInteger);
@@ -208,7 +208,7 @@ CExpressionValue CExpressionValue::subtract(const CExpressionValue& other, const
     }
     case kDateOnly: {
       V result;
-      return movedDateOnly(getDateOnly(), right, -1, &result) ? result : toType(kString).subtract(right, evaluator);
+      return movedDateOnly(unsigned(value_), right, -1, &result) ? result : toType(kString).subtract(right, evaluator);
     }
     case kTimeOnly: {
       const V amount = right.toType(kReal);

@@ -203,7 +203,7 @@ CXString CExpressionValue::getString() const { return type_ == kString ? text_ :
 
 unsigned CExpressionValue::getDate() const { return type_ == kDate ? unsigned(value_) : 0; }
 
-unsigned CExpressionValue::getDateOnly() const { return type_ == kDateOnly ? unsigned(value_) : 0; }
+void CExpressionValue::getDateOnly(unsigned* packed) const { *packed = type_ == kDateOnly ? unsigned(value_) : 0; }
 
 void CExpressionValue::getDateOnly(int* year, unsigned* month, unsigned* day) const {
   const bool dateOnly = type_ == kDateOnly;

@@ -343,7 +343,9 @@ TEST_F(ExpressionValue, GettersAnswerOnlyForTheirOwnKind) {
   EXPECT_EQ(0.0, number.getFloat64());
   EXPECT_TRUE(number.getString().isEmpty());
   EXPECT_EQ(0u, number.getDate());
-  EXPECT_EQ(0u, number.getDateOnly());
+  unsigned packed = 1;
+  number.getDateOnly(&packed);
+  EXPECT_EQ(0u, packed);
   number.getDateOnly(&year, &month, &day);
   EXPECT_EQ(0, year + int(month + day));
   EXPECT_EQ(0u, number.getTimeOnly());
