@@ -1,5 +1,5 @@
 // What the tests of the localised formats share: the process's time zone
-// set to UTC for a scope, and locale descriptors held for a test.
+// set for a scope, and locale descriptors held for a test.
 
 #ifndef ORVANLIB_TESTS_FORMAT_TEST_SUPPORT_H
 #define ORVANLIB_TESTS_FORMAT_TEST_SUPPORT_H
@@ -15,20 +15,21 @@
 #include "CLocaleDescriptor.h"
 #include "ObjectHeapOwner.h"
 
-// TZ=UTC for the C library and ICU's default zone UTC, both restored at the
-// end of the scope. ICU reads TZ once, so its default is set as well.
-class UTCTimeZoneScope {
+// A time zone for the C library (TZ, POSIX form) and ICU's default zone
+// (an ICU zone ID), both restored at the end of the scope. ICU reads TZ
+// once, so its default is set as well.
+class TimeZoneScope {
  public:
-  UTCTimeZoneScope() : previousZone_(icu::TimeZone::createDefault()) {
+  TimeZoneScope(const char* posixZone, const char* icuZone) : previousZone_(icu::TimeZone::createDefault()) {
     if (const char* zone = std::getenv("TZ")) {
       hadTZ_ = true;
       previousTZ_ = zone;
     }
-    setenv("TZ", "UTC", 1);
+    setenv("TZ", posixZone, 1);
     tzset();
-    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icuZone));
   }
-  ~UTCTimeZoneScope() {
+  ~TimeZoneScope() {
     if (hadTZ_) {
       setenv("TZ", previousTZ_.c_str(), 1);
     } else {
@@ -37,13 +38,19 @@ class UTCTimeZoneScope {
     tzset();
     icu::TimeZone::adoptDefault(previousZone_.release());
   }
-  UTCTimeZoneScope(const UTCTimeZoneScope&) = delete;
-  UTCTimeZoneScope& operator=(const UTCTimeZoneScope&) = delete;
+  TimeZoneScope(const TimeZoneScope&) = delete;
+  TimeZoneScope& operator=(const TimeZoneScope&) = delete;
 
  private:
   std::unique_ptr<icu::TimeZone> previousZone_;
   bool hadTZ_ = false;
   std::string previousTZ_;
+};
+
+// TZ=UTC for the C library and ICU's default zone UTC.
+class UTCTimeZoneScope : public TimeZoneScope {
+ public:
+  UTCTimeZoneScope() : TimeZoneScope("UTC", "UTC") {}
 };
 
 // A descriptor of the locale identifier, held by the test.

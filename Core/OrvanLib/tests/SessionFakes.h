@@ -102,7 +102,11 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
   tResultCode getDefaultLocale(CXString*) override SESSION_FAKE_FAILS;
   tResultCode getGUID(CXString*) override SESSION_FAKE_FAILS;
   tResultCode getIsASM(int*) override SESSION_FAKE_FAILS;
-  tResultCode getLocalTimeBias(int*) override SESSION_FAKE_FAILS;
+  tResultCode getLocalTimeBias(int* seconds) override {
+    if (!tellsLocalTimeBias) return kcomFailure;
+    *seconds = localTimeBias;
+    return kcomSuccess;
+  }
   tResultCode getStartOfWeek(int*) override SESSION_FAKE_FAILS;
   tResultCode setName(CXString) override SESSION_FAKE_FAILS;
   tResultCode setLoginName(CXString) override SESSION_FAKE_FAILS;
@@ -119,6 +123,10 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
 
   unsigned version = kuiClientVersionDefault;
   bool tellsVersion = true;
+  // The offset from UTC of the user's own machine, in seconds; not told
+  // unless a test sets tellsLocalTimeBias.
+  int localTimeBias = 0;
+  bool tellsLocalTimeBias = false;
   // Not counted: the test keeps it alive.
   IUserContext* context = nullptr;
 };
