@@ -1,6 +1,7 @@
-// CActivityListener: the listener value class of IActivityListener (the activity value that a server pushes),
-// its adapter CActivityListenerAdapter and its callbacks; ListenerBase.h tells how they
-// work together. CUpdateSourceActivity is the channel that fires the interface.
+// CActivityListener: the listener value class of IActivityListener (the
+// activity value that a server pushes), its adapter CActivityListenerAdapter
+// and its callbacks; ListenerBase.h tells how they work together.
+// CUpdateSourceActivity is the channel that fires the interface.
 
 #ifndef ACTIVITY_LISTENER_H
 #define ACTIVITY_LISTENER_H
@@ -9,16 +10,15 @@
 #include "UpdateSource.h"
 #include "intf_IActivityListener.h"
 
-class CActivityListener;
-
 // The callbacks of a CActivityListener's adapter, in the value class's event
 // order; each takes the context given with them.
 struct tActivityListenerCallbacks {
   void (*activityChanged)(void* context, long long source, double activity);
 };
 
-// The adapter component: its nested part XIActivityListener answers IActivityListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XIActivityListener answers
+// IActivityListener (and IUnknown) and forwards every event to the callback of
+// its name.
 class CActivityListenerAdapter : public TListenerAdapter<tActivityListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -34,9 +34,9 @@ class CActivityListenerAdapter : public TListenerAdapter<tActivityListenerCallba
   ORVAN_END_INTERFACE_PART(IActivityListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CActivityListener : public TListener<CActivityListener, CActivityListenerAdapter> {
  public:
   CActivityListener() = default;
@@ -52,9 +52,9 @@ inline tActivityListenerCallbacks CActivityListener::defaultCallbacks() {
   return {&TListenerCallback<&CActivityListener::activityChanged>::call};
 }
 
-// CUpdateSourceActivity<T>: the channel of IActivityListener of an owner class T. Each
-// operation fires its event on every listener with the owner's address as
-// source identifier.
+// CUpdateSourceActivity<T>: the channel of IActivityListener of an owner class
+// T. Each operation fires its event on every listener with the owner's address
+// as source identifier.
 template <class T>
 class CUpdateSourceActivity : public CUpdateSource {
  public:

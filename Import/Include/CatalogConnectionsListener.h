@@ -1,6 +1,8 @@
-// CCatalogConnectionsListener: the listener value class of ICatalogConnectionsListener (that the connections to a
-// catalog have changed), its adapter CCatalogConnectionsListenerAdapter and its callbacks; ListenerBase.h tells how
-// they work together. CUpdateSourceCatalogConnections is the channel that fires the interface.
+// CCatalogConnectionsListener: the listener value class of
+// ICatalogConnectionsListener (that the connections to a catalog have changed),
+// its adapter CCatalogConnectionsListenerAdapter and its callbacks;
+// ListenerBase.h tells how they work together. CUpdateSourceCatalogConnections
+// is the channel that fires the interface.
 
 #ifndef CATALOG_CONNECTIONS_LISTENER_H
 #define CATALOG_CONNECTIONS_LISTENER_H
@@ -9,16 +11,15 @@
 #include "UpdateSource.h"
 #include "intf_ICatalogConnectionsListener.h"
 
-class CCatalogConnectionsListener;
-
-// The callbacks of a CCatalogConnectionsListener's adapter, in the value class's event
-// order; each takes the context given with them.
+// The callbacks of a CCatalogConnectionsListener's adapter, in the value
+// class's event order; each takes the context given with them.
 struct tCatalogConnectionsListenerCallbacks {
   void (*catalogConnectionsChanged)(void* context, long long source, int32 catalog);
 };
 
-// The adapter component: its nested part XICatalogConnectionsListener answers ICatalogConnectionsListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XICatalogConnectionsListener answers
+// ICatalogConnectionsListener (and IUnknown) and forwards every event to the
+// callback of its name.
 class CCatalogConnectionsListenerAdapter : public TListenerAdapter<tCatalogConnectionsListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -34,9 +35,9 @@ class CCatalogConnectionsListenerAdapter : public TListenerAdapter<tCatalogConne
   ORVAN_END_INTERFACE_PART(ICatalogConnectionsListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CCatalogConnectionsListener : public TListener<CCatalogConnectionsListener, CCatalogConnectionsListenerAdapter> {
  public:
   CCatalogConnectionsListener() = default;
@@ -52,9 +53,9 @@ inline tCatalogConnectionsListenerCallbacks CCatalogConnectionsListener::default
   return {&TListenerCallback<&CCatalogConnectionsListener::catalogConnectionsChanged>::call};
 }
 
-// CUpdateSourceCatalogConnections<T>: the channel of ICatalogConnectionsListener of an owner class T. Each
-// operation fires its event on every listener with the owner's address as
-// source identifier.
+// CUpdateSourceCatalogConnections<T>: the channel of
+// ICatalogConnectionsListener of an owner class T. Each operation fires its
+// event on every listener with the owner's address as source identifier.
 template <class T>
 class CUpdateSourceCatalogConnections : public CUpdateSource {
  public:

@@ -1,6 +1,8 @@
-// CCatalogPropertiesListener: the listener value class of ICatalogPropertiesListener (the changes of a catalog's name,
-// properties and state), its adapter CCatalogPropertiesListenerAdapter and its callbacks; ListenerBase.h tells how they
-// work together. CUpdateSourceCatalogProperties is the channel that fires the interface.
+// CCatalogPropertiesListener: the listener value class of
+// ICatalogPropertiesListener (the changes of a catalog's name, properties and
+// state), its adapter CCatalogPropertiesListenerAdapter and its callbacks;
+// ListenerBase.h tells how they work together. CUpdateSourceCatalogProperties
+// is the channel that fires the interface.
 
 #ifndef CATALOG_PROPERTIES_LISTENER_H
 #define CATALOG_PROPERTIES_LISTENER_H
@@ -9,10 +11,8 @@
 #include "UpdateSource.h"
 #include "intf_ICatalogPropertiesListener.h"
 
-class CCatalogPropertiesListener;
-
-// The callbacks of a CCatalogPropertiesListener's adapter, in the value class's event
-// order; each takes the context given with them.
+// The callbacks of a CCatalogPropertiesListener's adapter, in the value class's
+// event order; each takes the context given with them.
 struct tCatalogPropertiesListenerCallbacks {
   void (*catalogNameChanged)(void* context, long long source, int32 catalog, CXString name);
   void (*catalogPropertiesChanged)(void* context, long long source, int32 catalog);
@@ -20,8 +20,9 @@ struct tCatalogPropertiesListenerCallbacks {
   void (*catalogAccessibilityHasChanged)(void* context, long long source, int32 catalog, int32 accessible);
 };
 
-// The adapter component: its nested part XICatalogPropertiesListener answers ICatalogPropertiesListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XICatalogPropertiesListener answers
+// ICatalogPropertiesListener (and IUnknown) and forwards every event to the
+// callback of its name.
 class CCatalogPropertiesListenerAdapter : public TListenerAdapter<tCatalogPropertiesListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -43,9 +44,9 @@ class CCatalogPropertiesListenerAdapter : public TListenerAdapter<tCatalogProper
   ORVAN_END_INTERFACE_PART(ICatalogPropertiesListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CCatalogPropertiesListener : public TListener<CCatalogPropertiesListener, CCatalogPropertiesListenerAdapter> {
  public:
   CCatalogPropertiesListener() = default;
@@ -67,9 +68,9 @@ inline tCatalogPropertiesListenerCallbacks CCatalogPropertiesListener::defaultCa
           &TListenerCallback<&CCatalogPropertiesListener::catalogAccessibilityHasChanged>::call};
 }
 
-// CUpdateSourceCatalogProperties<T>: the channel of ICatalogPropertiesListener of an owner class T. Each
-// operation fires its event on every listener with the owner's address as
-// source identifier.
+// CUpdateSourceCatalogProperties<T>: the channel of ICatalogPropertiesListener
+// of an owner class T. Each operation fires its event on every listener with
+// the owner's address as source identifier.
 template <class T>
 class CUpdateSourceCatalogProperties : public CUpdateSource {
  public:

@@ -1,6 +1,7 @@
-// CCatalogingListener: the listener value class of ICatalogingListener (the progress of cataloging runs),
-// its adapter CCatalogingListenerAdapter and its callbacks; ListenerBase.h tells how they
-// work together. CUpdateSourceCataloging is the channel that fires the interface.
+// CCatalogingListener: the listener value class of ICatalogingListener (the
+// progress of cataloging runs), its adapter CCatalogingListenerAdapter and its
+// callbacks; ListenerBase.h tells how they work together.
+// CUpdateSourceCataloging is the channel that fires the interface.
 
 #ifndef CATALOGING_LISTENER_H
 #define CATALOGING_LISTENER_H
@@ -8,8 +9,6 @@
 #include "ListenerBase.h"
 #include "UpdateSource.h"
 #include "intf_ICatalogingListener.h"
-
-class CCatalogingListener;
 
 // The callbacks of a CCatalogingListener's adapter, in the value class's event
 // order; each takes the context given with them.
@@ -26,8 +25,9 @@ struct tCatalogingListenerCallbacks {
                       const CXString& error);
 };
 
-// The adapter component: its nested part XICatalogingListener answers ICatalogingListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XICatalogingListener answers
+// ICatalogingListener (and IUnknown) and forwards every event to the callback
+// of its name.
 class CCatalogingListenerAdapter : public TListenerAdapter<tCatalogingListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -59,9 +59,9 @@ class CCatalogingListenerAdapter : public TListenerAdapter<tCatalogingListenerCa
   ORVAN_END_INTERFACE_PART(ICatalogingListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CCatalogingListener : public TListener<CCatalogingListener, CCatalogingListenerAdapter> {
  public:
   CCatalogingListener() = default;
@@ -92,9 +92,9 @@ inline tCatalogingListenerCallbacks CCatalogingListener::defaultCallbacks() {
           &TListenerCallback<&CCatalogingListener::assetFailed>::call};
 }
 
-// CUpdateSourceCataloging<T>: the channel of ICatalogingListener of an owner class T. Each
-// operation fires its event on every listener with a reference to a 64-bit value holding the owner's address as
-// source identifier.
+// CUpdateSourceCataloging<T>: the channel of ICatalogingListener of an owner
+// class T. Each operation fires its event on every listener with a reference to
+// a 64-bit value holding the owner's address as source identifier.
 template <class T>
 class CUpdateSourceCataloging : public CUpdateSource {
  public:

@@ -1,6 +1,7 @@
-// CCategoriesListener: the listener value class of ICategoriesListener (the changes of a catalog's category tree),
-// its adapter CCategoriesListenerAdapter and its callbacks; ListenerBase.h tells how they
-// work together. CUpdateSourceCategories is the channel that fires the interface.
+// CCategoriesListener: the listener value class of ICategoriesListener (the
+// changes of a catalog's category tree), its adapter CCategoriesListenerAdapter
+// and its callbacks; ListenerBase.h tells how they work together.
+// CUpdateSourceCategories is the channel that fires the interface.
 
 #ifndef CATEGORIES_LISTENER_H
 #define CATEGORIES_LISTENER_H
@@ -8,8 +9,6 @@
 #include "ListenerBase.h"
 #include "UpdateSource.h"
 #include "intf_ICategoriesListener.h"
-
-class CCategoriesListener;
 
 // The callbacks of a CCategoriesListener's adapter, in the value class's event
 // order; each takes the context given with them.
@@ -27,8 +26,9 @@ struct tCategoriesListenerCallbacks {
   void (*recordAssignmentChanged)(void* context, long long source, int32 catalog, const CStdSet<int32>& categoryIDs);
 };
 
-// The adapter component: its nested part XICategoriesListener answers ICategoriesListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XICategoriesListener answers
+// ICategoriesListener (and IUnknown) and forwards every event to the callback
+// of its name.
 class CCategoriesListenerAdapter : public TListenerAdapter<tCategoriesListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -64,9 +64,9 @@ class CCategoriesListenerAdapter : public TListenerAdapter<tCategoriesListenerCa
   ORVAN_END_INTERFACE_PART(ICategoriesListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CCategoriesListener : public TListener<CCategoriesListener, CCategoriesListenerAdapter> {
  public:
   CCategoriesListener() = default;
@@ -100,9 +100,9 @@ inline tCategoriesListenerCallbacks CCategoriesListener::defaultCallbacks() {
           &TListenerCallback<&CCategoriesListener::recordAssignmentChanged>::call};
 }
 
-// CUpdateSourceCategories<T>: the channel of ICategoriesListener of an owner class T. Each
-// operation fires its event on every listener with the owner's address as
-// source identifier.
+// CUpdateSourceCategories<T>: the channel of ICategoriesListener of an owner
+// class T. Each operation fires its event on every listener with the owner's
+// address as source identifier.
 template <class T>
 class CUpdateSourceCategories : public CUpdateSource {
  public:

@@ -1,6 +1,8 @@
-// CCollectionListener: the listener value class of ICollectionListener (the changes of a collection's items, content
-// and sorting), its adapter CCollectionListenerAdapter and its callbacks; ListenerBase.h tells how they work together.
-// CUpdateSourceCollection is the channel that fires the interface.
+// CCollectionListener: the listener value class of ICollectionListener (the
+// changes of a collection's items, content and sorting), its adapter
+// CCollectionListenerAdapter and its callbacks; ListenerBase.h tells how they
+// work together. CUpdateSourceCollection is the channel that fires the
+// interface.
 
 #ifndef COLLECTION_LISTENER_H
 #define COLLECTION_LISTENER_H
@@ -8,8 +10,6 @@
 #include "ListenerBase.h"
 #include "UpdateSource.h"
 #include "intf_ICollectionListener.h"
-
-class CCollectionListener;
 
 // The callbacks of a CCollectionListener's adapter, in the value class's event
 // order; each takes the context given with them.
@@ -25,8 +25,9 @@ struct tCollectionListenerCallbacks {
   void (*collectionCatalogRemoved)(void* context, long long source, int32 catalog);
 };
 
-// The adapter component: its nested part XICollectionListener answers ICollectionListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XICollectionListener answers
+// ICollectionListener (and IUnknown) and forwards every event to the callback
+// of its name.
 class CCollectionListenerAdapter : public TListenerAdapter<tCollectionListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -58,9 +59,9 @@ class CCollectionListenerAdapter : public TListenerAdapter<tCollectionListenerCa
   ORVAN_END_INTERFACE_PART(ICollectionListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CCollectionListener : public TListener<CCollectionListener, CCollectionListenerAdapter> {
  public:
   CCollectionListener() = default;
@@ -90,9 +91,9 @@ inline tCollectionListenerCallbacks CCollectionListener::defaultCallbacks() {
           &TListenerCallback<&CCollectionListener::collectionCatalogRemoved>::call};
 }
 
-// CUpdateSourceCollection<T>: the channel of ICollectionListener of an owner class T. Each
-// operation fires its event on every listener with the owner's address as
-// source identifier.
+// CUpdateSourceCollection<T>: the channel of ICollectionListener of an owner
+// class T. Each operation fires its event on every listener with the owner's
+// address as source identifier.
 template <class T>
 class CUpdateSourceCollection : public CUpdateSource {
  public:

@@ -1,6 +1,7 @@
-// CItemListener: the listener value class of IItemListener (the items added to, changed in and deleted from a
-// collection, with their records), its adapter CItemListenerAdapter and its callbacks; ListenerBase.h tells how they
-// work together. CUpdateSourceItem is the channel that fires the interface.
+// CItemListener: the listener value class of IItemListener (the items added to,
+// changed in and deleted from a collection, with their records), its adapter
+// CItemListenerAdapter and its callbacks; ListenerBase.h tells how they work
+// together. CUpdateSourceItem is the channel that fires the interface.
 
 #ifndef ITEM_LISTENER_H
 #define ITEM_LISTENER_H
@@ -9,10 +10,8 @@
 #include "UpdateSource.h"
 #include "intf_IItemListener.h"
 
-class CItemListener;
-
-// The callbacks of a CItemListener's adapter, in the value class's event
-// order; each takes the context given with them.
+// The callbacks of a CItemListener's adapter, in the value class's event order;
+// each takes the context given with them.
 struct tItemListenerCallbacks {
   void (*itemAdded)(void* context, long long source, int32 catalog, int32 recordID, int32 position,
                     CItemListenerRecordProvider* records);
@@ -48,9 +47,9 @@ class CItemListenerAdapter : public TListenerAdapter<tItemListenerCallbacks> {
   ORVAN_END_INTERFACE_PART(IItemListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CItemListener : public TListener<CItemListener, CItemListenerAdapter> {
  public:
   CItemListener() = default;

@@ -1,6 +1,8 @@
-// CStringListTableListener: the listener value class of IStringListTableListener (the changes of a string-list table's
-// entries), its adapter CStringListTableListenerAdapter and its callbacks; ListenerBase.h tells how they work together.
-// CUpdateSourceStringListTable is the channel that fires the interface.
+// CStringListTableListener: the listener value class of
+// IStringListTableListener (the changes of a string-list table's entries), its
+// adapter CStringListTableListenerAdapter and its callbacks; ListenerBase.h
+// tells how they work together. CUpdateSourceStringListTable is the channel
+// that fires the interface.
 
 #ifndef STRING_LIST_TABLE_LISTENER_H
 #define STRING_LIST_TABLE_LISTENER_H
@@ -9,10 +11,8 @@
 #include "UpdateSource.h"
 #include "intf_IStringListTableListener.h"
 
-class CStringListTableListener;
-
-// The callbacks of a CStringListTableListener's adapter, in the value class's event
-// order; each takes the context given with them.
+// The callbacks of a CStringListTableListener's adapter, in the value class's
+// event order; each takes the context given with them.
 struct tStringListTableListenerCallbacks {
   void (*stringListTableEntryAdded)(void* context, long long source, int32 entryID, int32 position);
   void (*stringListTableEntryUpdated)(void* context, long long source, int32 entryID);
@@ -20,8 +20,9 @@ struct tStringListTableListenerCallbacks {
   void (*stringListTableEntryEntriesChanged)(void* context, long long source);
 };
 
-// The adapter component: its nested part XIStringListTableListener answers IStringListTableListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XIStringListTableListener answers
+// IStringListTableListener (and IUnknown) and forwards every event to the
+// callback of its name.
 class CStringListTableListenerAdapter : public TListenerAdapter<tStringListTableListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -43,9 +44,9 @@ class CStringListTableListenerAdapter : public TListenerAdapter<tStringListTable
   ORVAN_END_INTERFACE_PART(IStringListTableListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CStringListTableListener : public TListener<CStringListTableListener, CStringListTableListenerAdapter> {
  public:
   CStringListTableListener() = default;
@@ -67,9 +68,9 @@ inline tStringListTableListenerCallbacks CStringListTableListener::defaultCallba
           &TListenerCallback<&CStringListTableListener::stringListTableEntryEntriesChanged>::call};
 }
 
-// CUpdateSourceStringListTable<T>: the channel of IStringListTableListener of an owner class T. Each
-// operation fires its event on every listener with the owner's address as
-// source identifier.
+// CUpdateSourceStringListTable<T>: the channel of IStringListTableListener of
+// an owner class T. Each operation fires its event on every listener with the
+// owner's address as source identifier.
 template <class T>
 class CUpdateSourceStringListTable : public CUpdateSource {
  public:

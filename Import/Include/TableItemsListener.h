@@ -1,6 +1,8 @@
-// CTableItemsListener: the listener value class of ITableItemsListener (the records added to, changed in and deleted
-// from a table), its adapter CTableItemsListenerAdapter and its callbacks; ListenerBase.h tells how they work together.
-// CUpdateSourceTableItems is the channel that fires the interface.
+// CTableItemsListener: the listener value class of ITableItemsListener (the
+// records added to, changed in and deleted from a table), its adapter
+// CTableItemsListenerAdapter and its callbacks; ListenerBase.h tells how they
+// work together. CUpdateSourceTableItems is the channel that fires the
+// interface.
 
 #ifndef TABLE_ITEMS_LISTENER_H
 #define TABLE_ITEMS_LISTENER_H
@@ -8,8 +10,6 @@
 #include "ListenerBase.h"
 #include "UpdateSource.h"
 #include "intf_ITableItemsListener.h"
-
-class CTableItemsListener;
 
 // The callbacks of a CTableItemsListener's adapter, in the value class's event
 // order; each takes the context given with them.
@@ -20,8 +20,9 @@ struct tTableItemsListenerCallbacks {
   void (*tableItemDeleted)(void* context, long long source, int32 catalog, int32 recordID);
 };
 
-// The adapter component: its nested part XITableItemsListener answers ITableItemsListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XITableItemsListener answers
+// ITableItemsListener (and IUnknown) and forwards every event to the callback
+// of its name.
 class CTableItemsListenerAdapter : public TListenerAdapter<tTableItemsListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -42,9 +43,9 @@ class CTableItemsListenerAdapter : public TListenerAdapter<tTableItemsListenerCa
   ORVAN_END_INTERFACE_PART(ITableItemsListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CTableItemsListener : public TListener<CTableItemsListener, CTableItemsListenerAdapter> {
  public:
   CTableItemsListener() = default;
@@ -64,9 +65,9 @@ inline tTableItemsListenerCallbacks CTableItemsListener::defaultCallbacks() {
           &TListenerCallback<&CTableItemsListener::tableItemDeleted>::call};
 }
 
-// CUpdateSourceTableItems<T>: the channel of ITableItemsListener of an owner class T. Each
-// operation fires its event on every listener with the owner's address as
-// source identifier.
+// CUpdateSourceTableItems<T>: the channel of ITableItemsListener of an owner
+// class T. Each operation fires its event on every listener with the owner's
+// address as source identifier.
 template <class T>
 class CUpdateSourceTableItems : public CUpdateSource {
  public:

@@ -1,6 +1,8 @@
-// CTableLayoutListener: the listener value class of ITableLayoutListener (the fields added to, changed in and deleted
-// from a table's layout), its adapter CTableLayoutListenerAdapter and its callbacks; ListenerBase.h tells how they work
-// together. CUpdateSourceTableLayout is the channel that fires the interface.
+// CTableLayoutListener: the listener value class of ITableLayoutListener (the
+// fields added to, changed in and deleted from a table's layout), its adapter
+// CTableLayoutListenerAdapter and its callbacks; ListenerBase.h tells how they
+// work together. CUpdateSourceTableLayout is the channel that fires the
+// interface.
 
 #ifndef TABLE_LAYOUT_LISTENER_H
 #define TABLE_LAYOUT_LISTENER_H
@@ -8,8 +10,6 @@
 #include "ListenerBase.h"
 #include "UpdateSource.h"
 #include "intf_ITableLayoutListener.h"
-
-class CTableLayoutListener;
 
 // The callbacks of a CTableLayoutListener's adapter, in the value class's event
 // order; each takes the context given with them.
@@ -22,8 +22,9 @@ struct tTableLayoutListenerCallbacks {
                        unsigned fieldNumber);
 };
 
-// The adapter component: its nested part XITableLayoutListener answers ITableLayoutListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XITableLayoutListener answers
+// ITableLayoutListener (and IUnknown) and forwards every event to the callback
+// of its name.
 class CTableLayoutListenerAdapter : public TListenerAdapter<tTableLayoutListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -46,9 +47,9 @@ class CTableLayoutListenerAdapter : public TListenerAdapter<tTableLayoutListener
   ORVAN_END_INTERFACE_PART(ITableLayoutListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CTableLayoutListener : public TListener<CTableLayoutListener, CTableLayoutListenerAdapter> {
  public:
   CTableLayoutListener() = default;
@@ -71,9 +72,9 @@ inline tTableLayoutListenerCallbacks CTableLayoutListener::defaultCallbacks() {
           &TListenerCallback<&CTableLayoutListener::fieldDeleted>::call};
 }
 
-// CUpdateSourceTableLayout<T>: the channel of ITableLayoutListener of an owner class T. Each
-// operation fires its event on every listener with the owner's address as
-// source identifier.
+// CUpdateSourceTableLayout<T>: the channel of ITableLayoutListener of an owner
+// class T. Each operation fires its event on every listener with the owner's
+// address as source identifier.
 template <class T>
 class CUpdateSourceTableLayout : public CUpdateSource {
  public:

@@ -1,5 +1,5 @@
-// CUpdateSourceUserManagement: the channel of IUserManagementListener, fired by the
-// authentication manager's class-wide channel.
+// CUpdateSourceUserManagement: the channel of IUserManagementListener; the
+// authentication manager owns one, class-wide.
 
 #ifndef UPDATE_SOURCE_USER_MANAGEMENT_H
 #define UPDATE_SOURCE_USER_MANAGEMENT_H
@@ -7,9 +7,9 @@
 #include "UpdateSource.h"
 #include "intf_IUserManagementListener.h"
 
-// CUpdateSourceUserManagement<T>: the channel of IUserManagementListener of an owner class T. Each
-// operation fires its event on every listener with the owner's address as
-// source identifier.
+// CUpdateSourceUserManagement<T>: the channel of IUserManagementListener of an
+// owner class T. Each operation fires its event on every listener with the
+// owner's address as source identifier.
 template <class T>
 class CUpdateSourceUserManagement : public CUpdateSource {
  public:

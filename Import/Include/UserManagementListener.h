@@ -1,22 +1,20 @@
-// CUserManagementListener: the listener value class of IUserManagementListener (the changes of the users, roles,
-// user-record fields and departments of a server), its adapter CUserManagementListenerAdapter and its callbacks;
+// CUserManagementListener: the listener value class of IUserManagementListener
+// (the changes of the users, roles, user-record fields and departments of a
+// server), its adapter CUserManagementListenerAdapter and its callbacks;
 // ListenerBase.h tells how they work together.
 //
-// The value class and its callbacks have roleRenamed before roleDeleted,
-// the interface the other way round; each event reaches the operation of
-// its own name.
+// The value class and its callbacks have roleRenamed before roleDeleted, the
+// interface the other way round; each event reaches the operation of its own
+// name.
 
 #ifndef USER_MANAGEMENT_LISTENER_H
 #define USER_MANAGEMENT_LISTENER_H
 
 #include "ListenerBase.h"
-
 #include "intf_IUserManagementListener.h"
 
-class CUserManagementListener;
-
-// The callbacks of a CUserManagementListener's adapter, in the value class's event
-// order; each takes the context given with them.
+// The callbacks of a CUserManagementListener's adapter, in the value class's
+// event order; each takes the context given with them.
 struct tUserManagementListenerCallbacks {
   void (*fieldAdded)(void* context, long long source, const _GUID& field);
   void (*fieldUpdated)(void* context, long long source, const _GUID& field);
@@ -31,8 +29,9 @@ struct tUserManagementListenerCallbacks {
   void (*departmentStructureChanged)(void* context, long long source);
 };
 
-// The adapter component: its nested part XIUserManagementListener answers IUserManagementListener
-// (and IUnknown) and forwards every event to the callback of its name.
+// The adapter component: its nested part XIUserManagementListener answers
+// IUserManagementListener (and IUnknown) and forwards every event to the
+// callback of its name.
 class CUserManagementListenerAdapter : public TListenerAdapter<tUserManagementListenerCallbacks> {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -68,9 +67,9 @@ class CUserManagementListenerAdapter : public TListenerAdapter<tUserManagementLi
   ORVAN_END_INTERFACE_PART(IUserManagementListener)
 };
 
-// The value class: an owner derives from it, overrides the events it
-// handles and registers with its sources (TListener). Each event operation
-// does nothing here and answers 1.
+// The value class: an owner derives from it, overrides the events it handles
+// and registers with its sources (TListener). Each event operation does nothing
+// here and answers 1.
 class CUserManagementListener : public TListener<CUserManagementListener, CUserManagementListenerAdapter> {
  public:
   CUserManagementListener() = default;

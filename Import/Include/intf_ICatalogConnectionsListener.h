@@ -1,7 +1,8 @@
-// ICatalogConnectionsListener: that the connections to a catalog have changed. The first argument of each event is
-// the source identifier, the address of the firing object (UpdateSource.h).
-// Listeners return 0, or a failure that keeps the listeners after them
-// from that event. The slot order is the interface's contract.
+// ICatalogConnectionsListener: that the connections to a catalog have changed.
+// The first argument of each event is the source identifier, the address of the
+// firing object (UpdateSource.h). Listeners return 0, or a failure that keeps
+// the listeners after them from that event. The slot order is the interface's
+// contract.
 
 #ifndef INTF_I_CATALOG_CONNECTIONS_LISTENER_H
 #define INTF_I_CATALOG_CONNECTIONS_LISTENER_H

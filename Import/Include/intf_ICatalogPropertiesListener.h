@@ -1,6 +1,8 @@
-// ICatalogPropertiesListener: the changes of a catalog's name, properties and state. The first argument of each event
-// is the source identifier, the address of the firing object (UpdateSource.h). Listeners return 0, or a failure that
-// keeps the listeners after them from that event. The slot order is the interface's contract.
+// ICatalogPropertiesListener: the changes of a catalog's name, properties and
+// state. The first argument of each event is the source identifier, the address
+// of the firing object (UpdateSource.h). Listeners return 0, or a failure that
+// keeps the listeners after them from that event. The slot order is the
+// interface's contract.
 
 #ifndef INTF_I_CATALOG_PROPERTIES_LISTENER_H
 #define INTF_I_CATALOG_PROPERTIES_LISTENER_H

@@ -1,7 +1,8 @@
-// ICatalogingListener: the progress of cataloging runs. The first argument of each event is
-// the source identifier (by reference), the address of the firing object (UpdateSource.h).
-// Listeners return 0, or a failure that keeps the listeners after them
-// from that event. The slot order is the interface's contract.
+// ICatalogingListener: the progress of cataloging runs. The first argument of
+// each event is the source identifier (by reference), the address of the firing
+// object (UpdateSource.h). Listeners return 0, or a failure that keeps the
+// listeners after them from that event. The slot order is the interface's
+// contract.
 
 #ifndef INTF_I_CATALOGING_LISTENER_H
 #define INTF_I_CATALOGING_LISTENER_H
@@ -9,9 +10,8 @@
 #include "CXString.h"
 #include "IUnknown.h"
 
-// What a cataloging run is for: 0 cataloging new assets, 1 updating items
-// from their assets, 2 check-in, 3 rollback, 4 the cataloger's own asset
-// lookup.
+// What a cataloging run is for: 0 cataloging new assets, 1 updating items from
+// their assets, 2 check-in, 3 rollback, 4 the cataloger's own asset lookup.
 typedef int32 tCatalogingPurpose;
 
 // {728069A8-3A6E-4CEE-A401-20E3814431F8}

@@ -1,7 +1,8 @@
-// IClosingListener: that a catalog, table or collection has closed. The first argument of each event is
-// the source identifier, the address of the firing object (UpdateSource.h).
-// Listeners return 0, or a failure that keeps the listeners after them
-// from that event. The slot order is the interface's contract.
+// IClosingListener: that a catalog, table or collection has closed. The first
+// argument of each event is the source identifier, the address of the firing
+// object (UpdateSource.h). Listeners return 0, or a failure that keeps the
+// listeners after them from that event. The slot order is the interface's
+// contract.
 
 #ifndef INTF_I_CLOSING_LISTENER_H
 #define INTF_I_CLOSING_LISTENER_H

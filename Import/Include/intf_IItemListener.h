@@ -1,6 +1,8 @@
-// IItemListener: the items added to, changed in and deleted from a collection, with their records. The first argument
-// of each event is the source identifier, the address of the firing object (UpdateSource.h). Listeners return 0, or a
-// failure that keeps the listeners after them from that event. The slot order is the interface's contract.
+// IItemListener: the items added to, changed in and deleted from a collection,
+// with their records. The first argument of each event is the source
+// identifier, the address of the firing object (UpdateSource.h). Listeners
+// return 0, or a failure that keeps the listeners after them from that event.
+// The slot order is the interface's contract.
 
 #ifndef INTF_I_ITEM_LISTENER_H
 #define INTF_I_ITEM_LISTENER_H
@@ -10,8 +12,8 @@
 
 class IRecord;
 
-// The records of an item event, before and after the change; valid only
-// during the call. Each hands out one reference, or fails (0).
+// The records of an item event, before and after the change; valid only during
+// the call. Each hands out one reference, or fails (0).
 class CItemListenerRecordProvider {
  public:
   virtual int getOldRecord(IRecord** record) = 0;

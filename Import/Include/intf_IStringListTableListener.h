@@ -1,7 +1,8 @@
-// IStringListTableListener: the changes of a string-list table's entries. The first argument of each event is
-// the source identifier, the address of the firing object (UpdateSource.h).
-// Listeners return 0, or a failure that keeps the listeners after them
-// from that event. The slot order is the interface's contract.
+// IStringListTableListener: the changes of a string-list table's entries. The
+// first argument of each event is the source identifier, the address of the
+// firing object (UpdateSource.h). Listeners return 0, or a failure that keeps
+// the listeners after them from that event. The slot order is the interface's
+// contract.
 
 #ifndef INTF_I_STRING_LIST_TABLE_LISTENER_H
 #define INTF_I_STRING_LIST_TABLE_LISTENER_H

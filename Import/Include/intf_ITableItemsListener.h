@@ -1,7 +1,8 @@
-// ITableItemsListener: the records added to, changed in and deleted from a table. The first argument of each event is
-// the source identifier, the address of the firing object (UpdateSource.h).
-// Listeners return 0, or a failure that keeps the listeners after them
-// from that event. The slot order is the interface's contract.
+// ITableItemsListener: the records added to, changed in and deleted from a
+// table. The first argument of each event is the source identifier, the address
+// of the firing object (UpdateSource.h). Listeners return 0, or a failure that
+// keeps the listeners after them from that event. The slot order is the
+// interface's contract.
 
 #ifndef INTF_I_TABLE_ITEMS_LISTENER_H
 #define INTF_I_TABLE_ITEMS_LISTENER_H

@@ -1,6 +1,8 @@
-// ITableLayoutListener: the fields added to, changed in and deleted from a table's layout. The first argument of each
-// event is the source identifier, the address of the firing object (UpdateSource.h). Listeners return 0, or a failure
-// that keeps the listeners after them from that event. The slot order is the interface's contract.
+// ITableLayoutListener: the fields added to, changed in and deleted from a
+// table's layout. The first argument of each event is the source identifier,
+// the address of the firing object (UpdateSource.h). Listeners return 0, or a
+// failure that keeps the listeners after them from that event. The slot order
+// is the interface's contract.
 
 #ifndef INTF_I_TABLE_LAYOUT_LISTENER_H
 #define INTF_I_TABLE_LAYOUT_LISTENER_H

@@ -1,6 +1,8 @@
-// IUserManagementListener: the changes of the users, roles, user-record fields and departments of a server. The first
-// argument of each event is the source identifier, the address of the firing object (UpdateSource.h). Listeners return
-// 0, or a failure that keeps the listeners after them from that event. The slot order is the interface's contract.
+// IUserManagementListener: the changes of the users, roles, user-record fields
+// and departments of a server. The first argument of each event is the source
+// identifier, the address of the firing object (UpdateSource.h). Listeners
+// return 0, or a failure that keeps the listeners after them from that event.
+// The slot order is the interface's contract.
 
 #ifndef INTF_I_USER_MANAGEMENT_LISTENER_H
 #define INTF_I_USER_MANAGEMENT_LISTENER_H

@@ -1,4 +1,4 @@
-// The catalogConnections listener family (CatalogConnectionsListener.h).
+// The catalog-connections listener family (CatalogConnectionsListener.h).
 
 #include "CatalogConnectionsListener.h"
 

@@ -1,4 +1,4 @@
-// The catalogProperties listener family (CatalogPropertiesListener.h).
+// The catalog-properties listener family (CatalogPropertiesListener.h).
 
 #include "CatalogPropertiesListener.h"
 

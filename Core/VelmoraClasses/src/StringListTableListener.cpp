@@ -1,4 +1,4 @@
-// The stringListTable listener family (StringListTableListener.h).
+// The string-list table listener family (StringListTableListener.h).
 
 #include "StringListTableListener.h"
 

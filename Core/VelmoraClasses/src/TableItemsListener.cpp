@@ -1,4 +1,4 @@
-// The tableItems listener family (TableItemsListener.h).
+// The table-items listener family (TableItemsListener.h).
 
 #include "TableItemsListener.h"
 

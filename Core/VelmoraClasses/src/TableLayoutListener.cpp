@@ -1,4 +1,4 @@
-// The tableLayout listener family (TableLayoutListener.h).
+// The table-layout listener family (TableLayoutListener.h).
 
 #include "TableLayoutListener.h"
 

@@ -1,4 +1,4 @@
-// The userManagement listener family (UserManagementListener.h).
+// The user-management listener family (UserManagementListener.h).
 
 #include "UserManagementListener.h"
 

@@ -62,12 +62,19 @@ struct tEventName {
   char text[N];
 };
 
-// A callback that records its event's name and arguments.
-template <tEventName Name, class... Params>
-void record(void*, Params... args) {
-  std::string line = Name.text;
+// Records an event's name and arguments; answers success.
+template <class... Args>
+tResultCode logged(const char* name, const Args&... args) {
+  std::string line = name;
   ((line += ' ' + describe(args)), ...);
   gLog.push_back(line);
+  return kcomSuccess;
+}
+
+// A callback that records its event.
+template <tEventName Name, class... Params>
+void record(void*, Params... args) {
+  logged(Name.text, args...);
 }
 #define RECORD(callbacks, event) callbacks.event = &record<#event>
 
@@ -100,14 +107,19 @@ class CEverySource : public CUpdateSourceBase {
 };
 
 ORVAN_OFFSETOF_BEGIN
-long long CEverySource::g_UpdateSourceList[] = {
-    UPDATE_SOURCE_ENTRY(CEverySource, closing),           UPDATE_SOURCE_ENTRY(CEverySource, catalogConnections),
-    UPDATE_SOURCE_ENTRY(CEverySource, activity),          UPDATE_SOURCE_ENTRY(CEverySource, categories),
-    UPDATE_SOURCE_ENTRY(CEverySource, catalogProperties), UPDATE_SOURCE_ENTRY(CEverySource, collection),
-    UPDATE_SOURCE_ENTRY(CEverySource, stringListTable),   UPDATE_SOURCE_ENTRY(CEverySource, tableItems),
-    UPDATE_SOURCE_ENTRY(CEverySource, tableLayout),       UPDATE_SOURCE_ENTRY(CEverySource, userManagement),
-    UPDATE_SOURCE_ENTRY(CEverySource, cataloging),        UPDATE_SOURCE_ENTRY(CEverySource, item),
-    0};
+long long CEverySource::g_UpdateSourceList[] = {UPDATE_SOURCE_ENTRY(CEverySource, closing),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, catalogConnections),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, activity),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, categories),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, catalogProperties),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, collection),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, stringListTable),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, tableItems),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, tableLayout),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, userManagement),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, cataloging),
+                                                UPDATE_SOURCE_ENTRY(CEverySource, item),
+                                                0};
 ORVAN_OFFSETOF_END
 
 // A listener of every family, each registered with a CEverySource and
@@ -217,10 +229,14 @@ struct CEveryListener {
 // Values the cases pass; references and pointers are recognised by name.
 struct tValues {
   tValues() {
-    gNamed = {{&categoryIDs, "categoryIDs"}, {&changedFields, "changedFields"},
-              {&sortFields, "sortFields"},   {records, "records"},
-              {&flag, "flag"},               {record, "record"},
-              {other, "other"},              {pack, "pack"}};
+    gNamed = {{&categoryIDs, "categoryIDs"},
+              {&changedFields, "changedFields"},
+              {&sortFields, "sortFields"},
+              {records, "records"},
+              {&flag, "flag"},
+              {record, "record"},
+              {other, "other"},
+              {pack, "pack"}};
   }
   CStdSet<int32> categoryIDs;
   CStdSet<_GUID> changedFields;
@@ -285,7 +301,9 @@ TEST(ListenerEvents, EveryFireOperationCallsItsSlotWithItsArguments) {
        "collectionItemDeleted source 1 2 3"},
       {[](CEverySource& s, const tValues&) { s.collection.notifyCollectionContentChanged(&s, 1, 2); },
        "collectionContentChanged source 1 2"},
-      {[](CEverySource& s, const tValues& v) { s.collection.notifyCollectionSortingChanged(&s, 1, 2, 3, v.sortFields); },
+      {[](CEverySource& s, const tValues& v) {
+         s.collection.notifyCollectionSortingChanged(&s, 1, 2, 3, v.sortFields);
+       },
        "collectionSortingChanged source 1 2 3 sortFields"},
       {[](CEverySource& s, const tValues&) { s.collection.notifyCollectionCatalogAdded(&s, -1); },
        "collectionCatalogAdded source -1"},
@@ -370,17 +388,10 @@ TEST(ListenerEvents, EveryFireOperationCallsItsSlotWithItsArguments) {
 }
 
 // Recording listeners of the engine's three channels.
-class CEngineRecorder : public CTestCounted<INotifyIdle> {
+class CIdleRecorder : public CTestCounted<INotifyIdle> {
  public:
-  CEngineRecorder() : CTestCounted(IID_INotifyIdle) {}
-  tResultCode doIdle(int* flag) override { return logged("doIdle", {flag}); }
-
- protected:
-  static tResultCode logged(std::string line, std::initializer_list<const void*> pointers) {
-    for (const void* pointer : pointers) line += ' ' + describe(pointer);
-    gLog.push_back(line);
-    return kcomSuccess;
-  }
+  CIdleRecorder() : CTestCounted(IID_INotifyIdle) {}
+  tResultCode doIdle(int* flag) override { return logged("doIdle", flag); }
 
  private:
   void released(u32) override {}
@@ -390,46 +401,36 @@ class CRecordsRecorder : public CTestCounted<INotifyTableRecordsInternal> {
  public:
   CRecordsRecorder() : CTestCounted(IID_INotifyTableRecordsInternal) {}
   tResultCode recordAdded(int recordID, IRecord* record, IPack* pack) override {
-    return log("recordAdded", recordID, {record, pack});
+    return logged("recordAdded", recordID, record, pack);
   }
   tResultCode recordUpdated(int recordID, IRecord* first, IRecord* second, IPack* pack,
                             const CStdSet<_GUID>& changedFields) override {
-    return log("recordUpdated", recordID, {first, second, pack, &changedFields});
+    return logged("recordUpdated", recordID, first, second, pack, changedFields);
   }
   tResultCode recordDeleted(int recordID, IRecord* record, IPack* pack) override {
-    return log("recordDeleted", recordID, {record, pack});
+    return logged("recordDeleted", recordID, record, pack);
   }
 
  private:
-  static tResultCode log(const std::string& name, int recordID, std::initializer_list<const void*> pointers) {
-    std::string line = name + ' ' + describe(recordID);
-    for (const void* pointer : pointers) line += ' ' + describe(pointer);
-    gLog.push_back(line);
-    return kcomSuccess;
-  }
   void released(u32) override {}
 };
 
 class CReIndexRecorder : public CTestCounted<INotifyTableRecordsInternal2> {
  public:
   CReIndexRecorder() : CTestCounted(IID_INotifyTableRecordsInternal2) {}
-  tResultCode reIndexingStarted() override { return log("reIndexingStarted"); }
-  tResultCode reIndexingFinished() override { return log("reIndexingFinished"); }
+  tResultCode reIndexingStarted() override { return logged("reIndexingStarted"); }
+  tResultCode reIndexingFinished() override { return logged("reIndexingFinished"); }
   tResultCode recordReIndexed(int recordID, IRecord* record) override {
-    return log("recordReIndexed " + describe(recordID) + ' ' + describe(record));
+    return logged("recordReIndexed", recordID, record);
   }
 
  private:
-  static tResultCode log(const std::string& line) {
-    gLog.push_back(line);
-    return kcomSuccess;
-  }
   void released(u32) override {}
 };
 
 TEST(ListenerEvents, TheEngineChannelsPassTheirValuesThrough) {
   tValues v;
-  CEngineRecorder idleListener;
+  CIdleRecorder idleListener;
   CRecordsRecorder recordsListener;
   CReIndexRecorder reIndexListener;
   CUpdateSourceIdle idle;
