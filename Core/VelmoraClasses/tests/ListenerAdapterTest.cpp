@@ -5,11 +5,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ListenerTestSupport.h"
 #include "TestPaths.h"
+#include "ThreadTestSupport.h"
 #include "UserManagementListener.h"
 
 namespace {
@@ -262,6 +266,57 @@ TEST(ListenerAdapter, RoleRenamesAndDeletionsReachTheirOwnOperations) {
   EXPECT_EQ((tEventLog{"renamed editors authors", "deleted guests"}), log);
   watcher->Release();
   object->Release();
+}
+
+// An owner that counts its events and its finalisations, from any thread.
+class CCountingWatcher : public virtual CObjectHeap, private CClosingListener {
+ public:
+  CCountingWatcher() : CObjectHeap("CountingWatcher") { initialize(this); }
+
+  CClosingListener& closing() { return *this; }
+  void reset() override {}
+  void clearChildren() override { unregisterAll(); }
+  void OnFinalRelease() override {
+    ++finalised;
+    CObjectHeap::OnFinalRelease();
+  }
+
+  static inline std::atomic<int> events{0};
+  static inline std::atomic<int> finalised{0};
+
+ private:
+  int hasClosed(long long, int32) override {
+    ++events;
+    return 1;
+  }
+};
+
+TEST(ListenerAdapter, OwnersReleasedWhileOtherThreadsDeliverAreFinalisedOnceAfterTheirEvents) {
+  // Each round an owner registers and lets go of its last reference while
+  // two threads fire; a delivery under way keeps it until its event ends.
+  constexpr int kRounds = 300;
+  CTestComponentSource source;
+  CCountingWatcher::finalised = 0;
+  std::atomic<bool> done{false};
+  std::vector<std::thread> firing;
+  for (int t = 0; t < 2; ++t) {
+    firing.emplace_back([&] {
+      while (!done) source.closing.notifyHasClosed(&source, 1);
+    });
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    CCountingWatcher* const watcher = new CCountingWatcher;
+    ASSERT_EQ(1, watcher->closing().registerTo(&source));
+    if (round % 2) std::this_thread::yield();
+    watcher->Release();
+  }
+  EXPECT_TRUE(eventually([] { return CCountingWatcher::finalised == kRounds; }));
+  done = true;
+  for (auto& thread : firing) thread.join();
+  EXPECT_EQ(kRounds, CCountingWatcher::finalised);
+  EXPECT_GT(CCountingWatcher::events, 0);
+  EXPECT_EQ(0, source.closing.countUpdateInterfaces());
+  EXPECT_EQ(0u, source.held());
 }
 
 TEST(ListenerAdapter, LiveAdaptersKeepTheLibraryLoaded) {
