@@ -303,8 +303,12 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
     CTransactionPages pages;
     if (!pages.load(t)) return 0;
     if (setsSize) {
-      // Entries at or beyond the resulting size are never written.
-      if (resulting < m_sizeBounds.least || resulting > m_sizeBounds.most) return raiseDamagedJournal(t);
+      // Growing adds an entry for every page added, so no transaction grows
+      // the file by more pages than it holds. Entries at or beyond the
+      // resulting size are never written.
+      if (resulting < m_sizeBounds.least || resulting > m_sizeBounds.most || resulting > size + pages.count()) {
+        return raiseDamagedJournal(t);
+      }
       size = resulting;
     } else if (pages.count() > 0) {
       // Without a size, a transaction writes inside the file or, at most,

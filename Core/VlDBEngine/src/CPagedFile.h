@@ -101,10 +101,10 @@ class CPagedFile {
   // it opens or creates the five redo files, queues the committed
   // transactions found, and starts the finalizer. Before anything is
   // written it checks what the transactions to replay would do: one that
-  // gives the base file a size outside the bounds, writes a page beyond the
-  // size it leaves (without a size: beyond the size before it plus its
-  // entries) or grows the file by more than the free space of its volume
-  // makes the journal damaged: error 8015 naming its redo file, logged as
+  // gives the base file a size outside the bounds, grows it by more pages
+  // than it holds entries (growing adds an entry for each page added),
+  // writes a page beyond that (without a size) or grows the file by more
+  // than the free space of its volume makes the journal damaged: error 8015 naming its redo file, logged as
   // event 286, and every file stays as it was. On failure the journal is
   // shut down without waiting, and the redo files found stay on disk.
   // Switching off waits as close does.

@@ -281,11 +281,21 @@ INSTANTIATE_TEST_SUITE_P(
     Bounds, DamagedJournal,
     testing::Values(
         // The finalizer would write zeros up to 2 TiB of 512-byte pages.
-        tDamagedJournal{"SizeOfEveryPageNumber", {{0, redoBytes(1, 1, 0xFFFFFFFFu, {})}}, 0},
+        tDamagedJournal{"SizeOfEveryPageNumber", {{0, redoBytes(1, 1, 0xFFFFFFFFu, {})}}, 0, {}, 0xFFFFFFFFu},
+        // Growing to 11 pages adds 3, for which 2 entries cannot stand.
+        tDamagedJournal{"GrowthBeyondItsEntries", {{1, redoBytes(1, 1, 11, {{8, pageOf(1)}, {9, pageOf(2)}})}}, 1},
         tDamagedJournal{"SizeZero", {{3, redoBytes(1, 1, 0, {})}}, 3},
         tDamagedJournal{"SizeInsideTheHeaderArea", {{1, redoBytes(4, 1, 2, {})}}, 1, {3, 0xFFFFFFFFu}},
         tDamagedJournal{"SizeBeyondTheFormatsLimit", {{0, redoBytes(1, 1, 21, {})}}, 0, {1, 20}},
-        tDamagedJournal{"GrowthBeyondTheFreeSpace", {{2, redoBytes(1, 1, 8 + 11, {})}}, 2, {}, 10},
+        tDamagedJournal{"GrowthBeyondTheFreeSpace",
+                        {{2, redoBytes(1, 1, 8 + 11, [] {
+                            std::vector<std::pair<unsigned, std::string>> added;
+                            for (unsigned page = 8; page < 8 + 11; ++page) added.emplace_back(page, pageOf(page));
+                            return added;
+                          }())}},
+                        2,
+                        {},
+                        10},
         // Without a size, only as many pages as it holds may be appended.
         tDamagedJournal{"PageFarBeyondTheEnd", {{0, redoBytes(1, 0, 0, {{0xFFFFFFF0u, pageOf(1)}})}}, 0},
         tDamagedJournal{"PageBeyondThoseItAppends",
@@ -305,8 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<tDamagedJournal>& info) { return info.param.name; });
 
 TEST_F(RecoveredJournal, TransactionsJustInsideTheBoundsAreReplayed) {
-  // Appends two pages without a size, then grows to exactly the free space
-  // and holds a page beyond the size it sets, which is never written.
+  // Appends two pages without a size, then grows by as many pages as it
+  // holds to exactly the free space, one of them beyond the size it sets,
+  // which is never written.
   writeRedo(0, redoBytes(1, 0, 0, {{8, pageOf(80)}, {9, pageOf(90)}}));
   writeRedo(1, redoBytes(2, 1, 12, {{11, pageOf(110)}, {12, pageOf(120)}}));
   faults->diskSpace = 4 * kTestPageSize;

@@ -17,6 +17,7 @@
 
 #include "COrvanCOM.h"
 #include "CXString.h"
+#include "ChildProcess.h"
 #include "HeaderTestSupport.h"
 #include "PhysicalFileTestSupport.h"
 #include "TestErrors.h"
@@ -35,7 +36,6 @@ std::string patternOf(size_t length, unsigned seed) {
   return bytes;
 }
 
-bool killedBySignal(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
 
 // ---- Made by class ID
 
@@ -106,7 +106,7 @@ TEST_F(PhysicalFileTest, ChangesWithoutJournalThenAKillLeaveTheMarkUntilACleanCl
     newLogicalFile(*file);
   }
   std::string output;
-  EXPECT_TRUE(killedBySignal(runProbe({"dirty-kill", catalog}, &output)));
+  EXPECT_TRUE(killedBySigkill(runProbe({"dirty-kill", catalog}, &output)));
   EXPECT_EQ("written\n", output);
 
   int needsRepair = -1;
@@ -269,7 +269,7 @@ TEST_F(PhysicalFileTest, TransactionsCommittedRightAfterJournalingWentOnAreRepla
     newLogicalFile(*file);
   }
   std::string output;
-  EXPECT_TRUE(killedBySignal(runProbe({"journal-kill", catalog, "40"}, &output)));
+  EXPECT_TRUE(killedBySigkill(runProbe({"journal-kill", catalog, "40"}, &output)));
   EXPECT_EQ("committed\n", output);
 
   tPhysicalFile file = openCatalog();
@@ -290,7 +290,7 @@ TEST_F(PhysicalFileTest, WritesThroughAReleasedObjectBelongToTheNextCommit) {
       newLogicalFile(*file);
     }
     std::string output;
-    EXPECT_TRUE(killedBySignal(runProbe({"released-kill", catalog, how}, &output)));
+    EXPECT_TRUE(killedBySigkill(runProbe({"released-kill", catalog, how}, &output)));
     EXPECT_EQ("committed\n", output);
     tPhysicalFile file = openCatalog();
     const std::string expected = "released " + how;
@@ -352,7 +352,7 @@ TEST_F(PhysicalFileTest, AReadOnlyOpenNeverJournalsAndRefusesAJournalLeftToRepla
     newLogicalFile(*file);
   }
   std::string output;
-  EXPECT_TRUE(killedBySignal(runProbe({"journal-kill", catalog, "3"}, &output)));
+  EXPECT_TRUE(killedBySigkill(runProbe({"journal-kill", catalog, "3"}, &output)));
   ASSERT_EQ(0, chmod(catalog.c_str(), 0444));
   tPhysicalFile file = newFile();
   EXPECT_EQ(0, file->open(fileRefFor(catalog), nullptr));

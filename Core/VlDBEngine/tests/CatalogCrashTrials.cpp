@@ -2,9 +2,6 @@
 
 #include "CatalogCrashTrials.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,12 +14,11 @@
 #include "CPhysicalFile.h"
 #include "CXString.h"
 #include "CatalogCrashPlan.h"
+#include "ChildProcess.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
-
-extern char** environ;
 
 namespace {
 
@@ -72,41 +68,23 @@ struct tWriterRun {
 tWriterRun runAndKill(const tCrashTrialSetup& setup, const std::string& catalog, unsigned commits,
                       unsigned delay) {
   tWriterRun run;
-  int out[2];
-  if (pipe(out) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  char* const argv[] = {const_cast<char*>(setup.writer.c_str()), const_cast<char*>(setup.componentsModule.c_str()),
-                        const_cast<char*>(catalog.c_str()), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, setup.writer.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    return run;
-  }
-  FILE* const lines = fdopen(out[0], "r");
+  CPipedChild writer({setup.writer, setup.componentsModule, catalog});
+  if (!writer.started()) return run;
   bool sent = false;
   if (commits == 0) {
     usleep(delay);
-    sent = kill(child, SIGKILL) == 0;
+    sent = writer.kill();
   }
   // After the kill the pipe still yields what the writer printed before it.
   unsigned t = 0;
-  while (std::fscanf(lines, "commit %u\n", &t) == 1) {
+  while (std::fscanf(writer.output(), "commit %u\n", &t) == 1) {
     run.reported = t;
     if (!sent && t >= commits) {
       usleep(delay);
-      sent = kill(child, SIGKILL) == 0;
+      sent = writer.kill();
     }
   }
-  std::fclose(lines);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  run.killed = killedBySigkill(writer.wait());
   return run;
 }
 
