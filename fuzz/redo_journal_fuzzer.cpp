@@ -18,8 +18,6 @@
 // of their own, in memory where it can be (/dev/shm), since every open
 // makes the redo files it does not find.
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstddef>
@@ -36,6 +34,7 @@
 #include "CPagedFile.h"
 #include "CPhysicalFile.h"
 #include "CXString.h"
+#include "FuzzFolder.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "TestPaths.h"
@@ -50,18 +49,11 @@ constexpr size_t kPage = CPhysicalFile::kPageSize;
 constexpr size_t kRedoHeader = 20;
 constexpr unsigned kDamagedJournal = 8015;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
 const std::filesystem::path& folder() {
   static const std::filesystem::path path = [] {
     const std::filesystem::path memory("/dev/shm");
-    const std::filesystem::path parent =
-        std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
-    std::string pattern = (parent / "redo-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr);
-    return std::filesystem::path(pattern);
+    return newFuzzFolder(std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path(),
+                         "redo-fuzz");
   }();
   return path;
 }
@@ -78,33 +70,33 @@ std::string bytesOf(const std::filesystem::path& path) {
 CInterfacePtr<IFileRef> referenceTo(const std::filesystem::path& path) {
   CInterfacePtr<IFileRef> reference;
   const CXString text(path.c_str());
-  check(!comFailed(createFileRefInstance(&reference)) && !comFailed(reference->setNativePath(&text)));
+  fuzzCheck(!comFailed(createFileRefInstance(&reference)) && !comFailed(reference->setNativePath(&text)));
   return reference;
 }
 
 // A journaled catalog of two small logical files, closed cleanly: its bytes.
 std::string makeCatalog() {
   CPhysicalFile* file = new CPhysicalFile();
-  check(file->create(referenceTo(catalogPath())) == 1);
+  fuzzCheck(file->create(referenceTo(catalogPath())) == 1);
   for (int lf = 1; lf <= 2; ++lf) {
     int number = 0;
     CInterfacePtr<ILogicalFile> logical;
-    check(file->create(&number, &logical) == 1);
+    fuzzCheck(file->create(&number, &logical) == 1);
     const std::string bytes(kPage + 100, char('a' + lf));
-    check(file->writeLock() == 1);
-    check(!comFailed(logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int(bytes.size()))));
-    check(file->writeUnlock(1, __FILE__, __LINE__) == 1);
+    fuzzCheck(file->writeLock() == 1);
+    fuzzCheck(!comFailed(logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int(bytes.size()))));
+    fuzzCheck(file->writeUnlock(1, __FILE__, __LINE__) == 1);
   }
-  check(file->useJournaling(1) == 1 && file->close(0) == 1);
+  fuzzCheck(file->useJournaling(1) == 1 && file->close(0) == 1);
   file->ExternalRelease();
   return bytesOf(catalogPath());
 }
 
 const std::string& catalog() {
   static const std::string bytes = [] {
-    check(comInit() == 1);
+    fuzzCheck(comInit() == 1);
     const osFileSpec module(REDO_FUZZER_COMPONENTS_MODULE);
-    check(comregRegisterModule(&module) == 1);
+    fuzzCheck(comregRegisterModule(&module) == 1);
     return makeCatalog();
   }();
   return bytes;
@@ -160,10 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (error == kDamagedJournal) {
     // A damaged journal changes nothing: not the catalog, not a redo file,
     // and it leaves no redo file that was not there.
-    check(bytesOf(catalogPath()) == model);
+    fuzzCheck(bytesOf(catalogPath()) == model);
     for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
       const auto given = redoFiles.find(n);
-      check(given == redoFiles.end() ? !std::filesystem::exists(redoPath(n)) : bytesOf(redoPath(n)) == given->second);
+      fuzzCheck(given == redoFiles.end() ? !std::filesystem::exists(redoPath(n)) : bytesOf(redoPath(n)) == given->second);
     }
   }
   return 0;
