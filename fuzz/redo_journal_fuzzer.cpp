@@ -18,8 +18,7 @@
 // of their own, in memory where it can be (/dev/shm), since every open
 // makes the redo files it does not find.
 
-
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
