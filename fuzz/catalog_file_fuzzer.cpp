@@ -24,6 +24,7 @@
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
 #include "CXString.h"
+#include "FuzzFolder.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "TestPaths.h"
@@ -39,23 +40,15 @@ constexpr size_t kPage = CPhysicalFile::kPageSize;
 constexpr int kMostLogicalFiles = 8;
 constexpr unsigned kMostPages = 16;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
 const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "catalog-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr);
-    return std::filesystem::path(pattern);
-  }();
+  static const std::filesystem::path path = newFuzzFolder(std::filesystem::temp_directory_path(), "catalog-fuzz");
   return path;
 }
 
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(CATALOG_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
@@ -99,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CInterfacePtr<IFileRef> reference;
   const CXString text(path.c_str());
-  check(!comFailed(createFileRefInstance(&reference)) && !comFailed(reference->setNativePath(&text)));
+  fuzzCheck(!comFailed(createFileRefInstance(&reference)) && !comFailed(reference->setNativePath(&text)));
   CPhysicalFile* file = new CPhysicalFile();
   int needsRepair = 0;
   if (file->open(reference, &needsRepair)) {

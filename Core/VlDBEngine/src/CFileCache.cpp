@@ -170,6 +170,30 @@ int CFileCache::flushAllPages(int logicalFile, int* finished) {
   return succeeded;
 }
 
+int CFileCache::flushAllLogicalFiles() {
+  size_t count = 0;
+  {
+    tGuard guard(m_lock);
+    if (!guard.locked()) return 0;
+    count = m_tables.size();
+  }
+  for (size_t lf = 0; lf < count; ++lf) {
+    if (!flushAllPages(int(lf), nullptr)) return 0;
+  }
+  return 1;
+}
+
+int CFileCache::discardPagesFrom(int logicalFile, unsigned first) {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (logicalFile < 0 || unsigned(logicalFile) >= m_tables.size()) return 1;
+  std::vector<CCachePage*>& table = m_tables[unsigned(logicalFile)];
+  for (size_t page = first; page < table.size(); ++page) {
+    if (table[page] && !releaseSlot(&table[page], 1)) return 0;
+  }
+  return 1;
+}
+
 int CFileCache::removeAllPages() {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;

@@ -50,6 +50,16 @@ class CFileCache {
   // Writes every dirty page of `logicalFile`; the first failed write ends
   // the work with 0. *finished (may be null) is 1 once the work has ended.
   int flushAllPages(int logicalFile, int* finished);
+  // flushAllPages of every logical file that has cached pages, whether or
+  // not an object of it is still held: a commit then carries every write
+  // made before it.
+  int flushAllLogicalFiles();
+  // Drops the cached pages of `logicalFile` from `first` on without writing
+  // them, once those pages no longer belong to it (it shrank or was
+  // removed), so that no later flush writes them over pages that someone
+  // else may now hold.
+  // REQUIRES: nobody references those pages.
+  int discardPagesFrom(int logicalFile, unsigned first);
   // Releases every page of every logical file as releasePage does; the
   // first failure stops the work and keeps the rest.
   int removeAllPages();

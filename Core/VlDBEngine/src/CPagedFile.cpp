@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <new>
 
 #include "CCthLockGuard.h"
 #include "CCthThread.h"
+#include "COrvanCOM.h"
 #include "CPagedFileFinalizer.h"
 #include "CPagedFileTransaction.h"
 #include "CXString.h"
+#include "EngineEvents.h"
 #include "VlDBEngineErrors.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
@@ -140,14 +143,23 @@ int CPagedFile::flushDirect() {
   return !stream || succeeded(stream->flush());
 }
 
+int CPagedFile::hasRoomFor(u64 pages, int* room) {
+  unsigned freeBytes = 0;
+  if (!succeeded(m_file->getDiskSpace(&freeBytes))) return 0;
+  *room = freeBytes / m_pageSize >= pages ? 1 : 0;
+  return 1;
+}
+
+int CPagedFile::requireRoomToGrow(unsigned pages) {
+  if (pages <= m_size) return 1;
+  int room = 0;
+  if (!hasRoomFor(u64(pages - m_size) + kSparePages, &room)) return 0;
+  return room ? 1 : uerNoError(kdbeErrDiskFull);
+}
+
 int CPagedFile::setSizeChecked(unsigned pages) {
   tDirectGuard guard(m_directLock);
-  if (pages > m_size) {
-    unsigned freeBytes = 0;
-    if (!succeeded(m_file->getDiskSpace(&freeBytes))) return 0;
-    if (freeBytes / m_pageSize < u64(pages - m_size) + kSparePages) return uerNoError(kdbeErrDiskFull);
-  }
-  if (!setSizeDirect(pages)) return 0;
+  if (!requireRoomToGrow(pages) || !setSizeDirect(pages)) return 0;
   m_size = pages;
   return 1;
 }
@@ -173,6 +185,12 @@ int CPagedFile::writePageJournaled(unsigned page, const void* data) {
 
 int CPagedFile::setSizeJournaled(unsigned pages) {
   if (!beginTransaction()) return 0;
+  // The finalizer must be able to grow the base file as the transaction
+  // says.
+  if (!requireRoomToGrow(pages)) {
+    m_transactionLock.unlock();
+    return 0;
+  }
   m_active->setResultingBaseFileSize(pages);
   int recorded = 1;
   for (unsigned page = m_size; recorded && page < pages; ++page) {
@@ -246,7 +264,25 @@ int CPagedFile::startJournal() {
     if (!m_transactions[n]) return uerNoError(kdbeErrOutOfMemory);
     if (!m_transactions[n]->initialize(m_file, n, m_pageSize)) return 0;
   }
-  if (!queueRecoveredTransactions()) return 0;
+  for (CPagedFileTransaction* t : m_transactions) {
+    // No engine ever numbers that far: the ID is damaged.
+    const long long id = t->getTransactionID();
+    if (id < 0 || id == LLONG_MAX) return raiseDamagedJournal(t);
+  }
+  CPagedFileTransaction* sorted[kRedoFileCount];
+  std::copy(std::begin(m_transactions), std::end(m_transactions), sorted);
+  std::sort(std::begin(sorted), std::end(sorted), compareTransactions);
+  // The empty ones sort first; the replay runs from the first committed one
+  // up to the first gap in the IDs.
+  int first = 0;
+  while (first < kRedoFileCount && sorted[first]->getTransactionID() == 0) ++first;
+  int end = first;
+  while (end < kRedoFileCount &&
+         (end == first || sorted[end]->getTransactionID() == sorted[end - 1]->getTransactionID() + 1)) {
+    ++end;
+  }
+  // Nothing is written before the whole journal is known to be sound.
+  if (!checkReplay(sorted + first, end - first) || !queueRecoveredTransactions(sorted, first, end)) return 0;
   CXString name;
   if (!succeeded(m_file->getFileName(&name))) return 0;
   const CXString threadName = CXString("[DB PFF] ") + name;
@@ -255,32 +291,69 @@ int CPagedFile::startJournal() {
   return m_finalizer->start() ? 1 : uerNoError(kdbeErrOutOfMemory);
 }
 
-int CPagedFile::queueRecoveredTransactions() {
-  CPagedFileTransaction* sorted[kRedoFileCount];
-  std::copy(std::begin(m_transactions), std::end(m_transactions), sorted);
-  std::sort(std::begin(sorted), std::end(sorted), compareTransactions);
-  m_lastID = 0;
-  for (CPagedFileTransaction* t : sorted) {
-    const long long id = t->getTransactionID();
-    // Empty, or after a gap in the IDs: what follows a gap is discarded as
-    // well, since the last ID stays before the gap.
-    if (id == 0 || (m_lastID != 0 && id != m_lastID + 1)) {
+int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
+  // The size the base file has after each transaction, and the most pages
+  // it has on the way.
+  u64 size = m_size, most = m_size;
+  for (int i = 0; i < count; ++i) {
+    CPagedFileTransaction* const t = replay[i];
+    int setsSize = 0;
+    unsigned resulting = 0;
+    t->getResultingBaseFileSize(&setsSize, &resulting);
+    CTransactionPages pages;
+    if (!pages.load(t)) return 0;
+    if (setsSize) {
+      // Growing adds an entry for every page added, so no transaction grows
+      // the file by more pages than it holds. Entries at or beyond the
+      // resulting size are never written.
+      if (resulting < m_sizeBounds.least || resulting > m_sizeBounds.most || resulting > size + pages.count()) {
+        return raiseDamagedJournal(t);
+      }
+      size = resulting;
+    } else if (pages.count() > 0) {
+      // Without a size, a transaction writes inside the file or, at most,
+      // appends as many pages as it holds.
+      const u64 end = u64(pages.highest()) + 1;
+      if (end > size + pages.count() || end > m_sizeBounds.most) return raiseDamagedJournal(t);
+      size = std::max(size, end);
+    }
+    if (size > most) {
+      int room = 0;
+      if (!hasRoomFor(size - m_size, &room)) return 0;
+      if (!room) return raiseDamagedJournal(t);
+      most = size;
+    }
+  }
+  return 1;
+}
+
+int CPagedFile::raiseDamagedJournal(CPagedFileTransaction* t) {
+  CXString name("???");
+  {
+    CuerSilentScope silent;
+    t->getFileName(&name);
+  }
+  uerNoErrorParam(kdbeErrPastEnd, &name);
+  dbeReportCurrentError();
+  return 0;
+}
+
+int CPagedFile::queueRecoveredTransactions(CPagedFileTransaction* const* sorted, int first, int end) {
+  m_lastID = end > first ? sorted[end - 1]->getTransactionID() : 0;
+  for (int i = 0; i < kRedoFileCount; ++i) {
+    CPagedFileTransaction* const t = sorted[i];
+    // Empty, or after a gap in the IDs.
+    if (i < first || i >= end) {
       if (!t->reset() || !m_freePool.enqueue(t)) return 0;
       continue;
     }
-    m_lastID = id;
     int setsSize = 0;
     unsigned size = 0;
     t->getResultingBaseFileSize(&setsSize, &size);
     if (setsSize) m_size = size;
-    unsigned count = 0;
-    if (!t->getPageNumbers(nullptr, &count)) return 0;
-    void* block = nullptr;
-    if (count > 0 && !ommNewPtr(count * unsigned(sizeof(unsigned)), &block)) return 0;
-    unsigned* const pages = static_cast<unsigned*>(block);
-    int mapped = count == 0 || t->getPageNumbers(pages, &count);
-    for (unsigned i = 0; mapped && i < count; ++i) mapped = m_pageMap.put(pages[i], t);
-    if (block) ommDisposePtr(block);
+    CTransactionPages pages;
+    int mapped = pages.load(t);
+    for (unsigned j = 0; mapped && j < pages.count(); ++j) mapped = m_pageMap.put(pages[j], t);
     if (!mapped || !m_pending.enqueue(t)) return 0;
   }
   return 1;
@@ -289,31 +362,56 @@ int CPagedFile::queueRecoveredTransactions() {
 int CPagedFile::shutdownTransactions(int wait) {
   if (!m_transactionLock.lock()) return 0;
   const int committed = commitActive();
+  bool drained = true;
+  const unsigned failedBefore = m_finalizer ? m_finalizer->failedPasses() : 0;
   while (wait && m_finalizer && m_pending.size() > 0) {
+    // A transaction that keeps failing stays in its redo file for the next
+    // switch-on, rather than holding the close for ever.
+    if (m_finalizer->failedPasses() - failedBefore >= kMostFailedPassesAtClose) {
+      drained = false;
+      break;
+    }
     m_transactionLock.unlock();
     CCthThread::sleepMilliSecs(m_timings.drainPoll);
     if (!m_transactionLock.lock()) return 0;
   }
   m_transactionLock.unlock();
   // The finalizer ends before the transactions it works on go.
-  stopFinalizer();
-  tTransactionGuard guard(m_transactionLock);
-  destroyTransactions();
+  const CInterfacePtr<IOrvanErrorInfo> failure = stopFinalizer();
+  {
+    tTransactionGuard guard(m_transactionLock);
+    destroyTransactions();
+  }
+  if (!drained) return raiseUnappliedJournal(failure);
   return committed;
 }
 
-void CPagedFile::stopFinalizer() {
+int CPagedFile::raiseUnappliedJournal(IOrvanErrorInfo* failure) {
+  COrvanCOM* const framework = comGetFramework();
+  if (failure && framework && !comFailed(framework->SetErrorInfo(failure))) return 0;
+  CXString name("???");
+  {
+    CuerSilentScope silent;
+    m_file->getFileName(&name);
+  }
+  // Without an error of the finalizer's (a silent thread records none).
+  return uerNoErrorParam(kdbeErrInternal, &name);
+}
+
+CInterfacePtr<IOrvanErrorInfo> CPagedFile::stopFinalizer() {
   CPagedFileFinalizer* finalizer = nullptr;
   {
     tTransactionGuard guard(m_transactionLock);
     std::swap(finalizer, m_finalizer);
   }
-  if (!finalizer) return;
+  if (!finalizer) return CInterfacePtr<IOrvanErrorInfo>();
   // Joined without a time limit: a finalizer left running would work on a
   // paged file that may be gone. A pass that failed ends after its pause.
   finalizer->stop();
   finalizer->join(kcthWaitForever);
+  CInterfacePtr<IOrvanErrorInfo> failure = finalizer->lastFailure();
   delete finalizer;
+  return failure;
 }
 
 void CPagedFile::destroyTransactions() {

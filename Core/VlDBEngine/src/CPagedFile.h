@@ -31,6 +31,7 @@
 #include "CommonLocks.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
+#include "IOrvanErrorInfo.h"
 
 class CPagedFileFinalizer;
 class CPagedFileTransaction;
@@ -47,9 +48,21 @@ struct tJournalTimings {
   unsigned drainPoll = 100;
 };
 
+// The sizes in pages that the base file may have; a journal that would
+// give it another is damaged.
+struct tPageBounds {
+  // The header area.
+  unsigned least = 1;
+  // The file format's limit.
+  unsigned most = 0xFFFFFFFFu;
+};
+
 class CPagedFile {
  public:
   static constexpr int kRedoFileCount = 5;
+  // A close waits for the finalizer to apply the pending transactions
+  // until this many passes have failed while it waits.
+  static constexpr unsigned kMostFailedPassesAtClose = 3;
 
   explicit CPagedFile(const tJournalTimings& timings = tJournalTimings());
   // Without a close, committed transactions stay in their redo files for
@@ -64,16 +77,19 @@ class CPagedFile {
   int open(IFileRef* file, int forWriting, unsigned pageSize);
   // In journal mode, commits the active transaction and waits until the
   // finalizer has applied every pending one (so no redo file is left), then
-  // releases the open file. The file reference and the mode are kept.
+  // releases the open file. The file reference and the mode are kept. When
+  // the finalizer fails kMostFailedPassesAtClose passes meanwhile, the close
+  // stops waiting and fails with the finalizer's error: the transactions
+  // not applied stay in their redo files for the next switch-on.
   int close();
 
   // Dispatch to the direct or the journal form by mode.
   int readPage(unsigned page, void* data);
   int writePage(unsigned page, const void* data);
   int getSize(unsigned* pages);
-  // Direct mode: growing needs free space for the added pages plus 16,
-  // else error 2017 and the size stays. Journal mode: recorded in the
-  // active transaction; added pages get entries of unspecified content.
+  // Growing needs free space for the added pages plus 16, else error 2017
+  // and the size stays. Journal mode: recorded in the active transaction;
+  // added pages get entries of unspecified content.
   int setSize(unsigned pages);
   // Direct mode: forces the base file to disk. Journal mode: commits the
   // active transaction, if any, and queues it for the finalizer. A failed
@@ -83,10 +99,19 @@ class CPagedFile {
 
   // Switches journal mode. Switching on needs an open file (else error 9);
   // it opens or creates the five redo files, queues the committed
-  // transactions found, and starts the finalizer. On failure the journal is
-  // shut down without waiting, and committed redo files stay on disk.
+  // transactions found, and starts the finalizer. Before anything is
+  // written it checks what the transactions to replay would do: one that
+  // gives the base file a size outside the bounds, grows it by more pages
+  // than it holds entries (growing adds an entry for each page added),
+  // writes a page beyond that (without a size) or grows the file by more
+  // than the free space of its volume makes the journal damaged: error 8015 naming its redo file, logged as
+  // event 286, and every file stays as it was. On failure the journal is
+  // shut down without waiting, and the redo files found stay on disk.
   // Switching off waits as close does.
   int useJournaling(int on);
+  // The bounds of the base file's size for the journal's check (default: 1
+  // to 2^32 - 1 pages).
+  void setPageBounds(const tPageBounds& bounds) { m_sizeBounds = bounds; }
   int usesJournaling();
   // *exist: 1 when some redo file lies beside the base file (a journal that
   // was not closed cleanly, or one in use).
@@ -121,21 +146,36 @@ class CPagedFile {
   // Makes a transaction active when none is. The transaction lock is held
   // on entry and on return, but released while waiting for a free one.
   int beginTransaction();
+  // *room: the base file's volume has `pages` pages free.
+  int hasRoomFor(u64 pages, int* room);
+  // Error 2017 unless the volume has room to grow the file to `pages`.
+  int requireRoomToGrow(unsigned pages);
   int startJournal();
-  // Queues the transactions loaded from the redo files (transaction lock
-  // held).
-  int queueRecoveredTransactions();
+  // Checks the `count` transactions to replay, in order, against the size
+  // bounds and the free space (transaction lock held).
+  int checkReplay(CPagedFileTransaction* const* replay, int count);
+  // Error 8015 naming the redo file of `t`, logged; returns 0.
+  int raiseDamagedJournal(CPagedFileTransaction* t);
+  // Queues the transactions loaded from the redo files, sorted, from
+  // `first` up to `end`, and resets the others (transaction lock held).
+  int queueRecoveredTransactions(CPagedFileTransaction* const* sorted, int first, int end);
   // Commits the active transaction; then, with `wait`, waits until the
-  // pending queue has drained, else stops the finalizer at once; destroys
-  // the transactions and stops the finalizer. The commit's result.
+  // pending queue has drained (or the finalizer keeps failing), else stops
+  // the finalizer at once; destroys the transactions and stops the
+  // finalizer. The commit's result, or 0 when the queue did not drain.
   int shutdownTransactions(int wait);
-  void stopFinalizer();
+  // Makes `failure` (or, without one, error 8000 naming the base file) the
+  // calling thread's error; returns 0.
+  int raiseUnappliedJournal(IOrvanErrorInfo* failure);
+  // The finalizer's last failure.
+  CInterfacePtr<IOrvanErrorInfo> stopFinalizer();
   void destroyTransactions();
 
   const tJournalTimings m_timings;
   int m_openForWriting = 0;
   unsigned m_pageSize = 0;
   unsigned m_size = 0;
+  tPageBounds m_sizeBounds;
   // Read without a lock by the dispatching operations.
   std::atomic<int> m_journaling{0};
   // Each page held by a pending or the active transaction, mapped to the

@@ -4,45 +4,19 @@
 
 #include "CPagedFileFinalizer.h"
 
+#include "CCthLockGuard.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPagedFile.h"
 #include "CPagedFileTransaction.h"
 #include "CXString.h"
+#include "EngineEvents.h"
 #include "EngineStrings.h"
 #include "IFileRef.h"
 #include "IOrvanErrorInfo.h"
 #include "ModuleIdentity.h"
 #include "ommMemory.h"
-#include "oslSystemLog.h"
 
-namespace {
-
-constexpr int kEventFailedWrite = 286;
-
-// Page numbers of a transaction, in base-library memory.
-class CPageNumbers {
- public:
-  ~CPageNumbers() {
-    if (m_pages) ommDisposePtr(m_pages);
-  }
-  int load(CPagedFileTransaction* t) {
-    if (!t->getPageNumbers(nullptr, &m_count)) return 0;
-    if (m_count == 0) return 1;
-    void* block = nullptr;
-    if (!ommNewPtr(m_count * unsigned(sizeof(unsigned)), &block)) return 0;
-    m_pages = static_cast<unsigned*>(block);
-    return t->getPageNumbers(m_pages, &m_count);
-  }
-  unsigned count() const { return m_count; }
-  unsigned operator[](unsigned i) const { return m_pages[i]; }
-
- private:
-  unsigned* m_pages = nullptr;
-  unsigned m_count = 0;
-};
-
-}  // namespace
 
 CPagedFileFinalizer::CPagedFileFinalizer(const char* name, CPagedFile* file, unsigned pageSize)
     : CCthThread(name), m_file(file), m_pageSize(pageSize) {}
@@ -60,6 +34,11 @@ int CPagedFileFinalizer::stop() {
   return previous;
 }
 
+CInterfacePtr<IOrvanErrorInfo> CPagedFileFinalizer::lastFailure() {
+  CCthLockGuard<CCommonSimpleLock> guard(m_failureLock);
+  return m_lastFailure;
+}
+
 void CPagedFileFinalizer::pause(unsigned ms) { m_stopRequested.wait(ms); }
 
 void CPagedFileFinalizer::run() {
@@ -72,6 +51,7 @@ void CPagedFileFinalizer::run() {
       m_work.wait(timings.idle);
     } else if (!t || !applyTransaction(t, buffer)) {
       reportFailure();
+      ++m_failedPasses;
       pause(timings.retry);
     }
   }
@@ -83,7 +63,7 @@ int CPagedFileFinalizer::applyTransaction(CPagedFileTransaction* t, void* buffer
   unsigned size = 0;
   t->getResultingBaseFileSize(&setsSize, &size);
   if (setsSize && !m_file->setSizeDirect(size)) return 0;
-  CPageNumbers pages;
+  CTransactionPages pages;
   if (!pages.load(t)) return 0;
   // Ascending, so that the base file is written front to back.
   for (unsigned i = 0; i < pages.count(); ++i) {
@@ -97,6 +77,10 @@ void CPagedFileFinalizer::reportFailure() {
   CInterfacePtr<IOrvanErrorInfo> error;
   COrvanCOM* const framework = comGetFramework();
   const bool hasError = framework && !comFailed(framework->GetErrorInfo(&error)) && error;
+  if (hasError) {
+    CCthLockGuard<CCommonSimpleLock> guard(m_failureLock);
+    m_lastFailure = error;
+  }
   CInterfacePtr<IFileRef> file;
   CXString name, text;
   const bool hasName = m_file->getIFileRef(&file) && !comFailed(file->getFileName(&name));
@@ -109,5 +93,5 @@ void CPagedFileFinalizer::reportFailure() {
   } else {
     text.loadRsrc(getModuleRsrcFile(), kdbeStrJournalFailure, 0);
   }
-  oslReportEvent(koslError, kEventFailedWrite, &text, nullptr);
+  dbeReportFailedWrite(text);
 }

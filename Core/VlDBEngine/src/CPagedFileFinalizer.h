@@ -6,8 +6,11 @@
 // file. When a pass fails, it writes event 286 to the system log, pauses
 // (CPagedFile's retry time, 10 s) and takes up the same transaction again,
 // so no committed change is ever skipped. With nothing pending it waits
-// until a commit wakes it, or at most the idle time (50 ms). A stop request ends a pause at once and
-// is noticed before the next pass, so a stop never waits out a retry pause.
+// until a commit wakes it, or at most the idle time (50 ms). A stop request
+// ends a pause at once and is noticed before the next pass, so a stop never
+// waits out a retry pause. It counts the passes that failed and keeps the
+// last failure's error, so that a closing paged file can give up
+// on a transaction that cannot be applied and report why.
 //
 // The paged file owns the finalizer, starts it when journaling is switched
 // on and stops and joins it before it lets go of its transactions.
@@ -15,8 +18,13 @@
 #ifndef CPAGED_FILE_FINALIZER_H
 #define CPAGED_FILE_FINALIZER_H
 
+#include <atomic>
+
 #include "CCthEvent.h"
 #include "CCthThread.h"
+#include "CInterfacePtr.h"
+#include "CommonLocks.h"
+#include "IOrvanErrorInfo.h"
 
 class CPagedFile;
 class CPagedFileTransaction;
@@ -33,6 +41,12 @@ class CPagedFileFinalizer : public CCthThread {
   // A transaction was committed: ends an idle wait at once.
   void wake() { m_work.set(); }
   void run() override;
+
+  // The passes that have failed so far: a closing paged file stops waiting
+  // once a few more have failed while it waits.
+  unsigned failedPasses() const { return m_failedPasses; }
+  // The error of the last failed pass that had one (null when none had).
+  CInterfacePtr<IOrvanErrorInfo> lastFailure();
 
  private:
   // Copies `t` into the base file through `buffer` (one page) and retires
@@ -52,6 +66,9 @@ class CPagedFileFinalizer : public CCthThread {
   CCthEvent m_stopRequested{1};
   // Set by a commit or a stop; ends the idle wait.
   CCthEvent m_work{0};
+  std::atomic<unsigned> m_failedPasses{0};
+  CCommonSimpleLock m_failureLock;
+  CInterfacePtr<IOrvanErrorInfo> m_lastFailure;
 };
 
 #endif  // CPAGED_FILE_FINALIZER_H

@@ -11,6 +11,7 @@
 #include "CXString.h"
 #include "VlDBEngineErrors.h"
 #include "ofiFiles.h"
+#include "ommMemory.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
 
@@ -23,10 +24,10 @@ bool succeeded(tResultCode result) { return !comFailed(result); }
 }  // namespace
 
 CPagedFileTransaction::~CPagedFileTransaction() {
-  // Only a file this transaction opened and knows to be empty goes; a
-  // committed one, or one that could not even be opened, stays for the
-  // next recovery.
-  if (!m_stream || m_id != 0) return;
+  // Only a file this transaction emptied itself goes; a committed one, one
+  // that was loaded but never reset, or one that could not even be opened,
+  // stays as it is.
+  if (!m_stream || m_id != 0 || !m_ours) return;
   m_stream = nullptr;
   CuerSilentScope silent;
   m_file->deleteFile();
@@ -52,18 +53,26 @@ int CPagedFileTransaction::initialize(IFileRef* baseFile, int n, unsigned pageSi
   // The new entry in the folder must survive a crash as well as the file's
   // contents do.
   CXString path;
-  return succeeded(m_file->createFile()) && succeeded(m_file->openFile(kFileAccessReadWrite, &m_stream)) &&
+  if (!succeeded(m_file->createFile())) return 0;
+  m_ours = 1;
+  return succeeded(m_file->openFile(kFileAccessReadWrite, &m_stream)) &&
          resetLocked() && succeeded(m_file->getNativePath(&path)) && ofiSyncFolderOf(path);
 }
 
 int CPagedFileTransaction::load() {
-  bool loaded = false;
-  {
-    // A file that cannot be read is reset, not reported.
-    CuerSilentScope silent;
-    loaded = readEntries();
-  }
-  return loaded ? 1 : resetLocked();
+  // A file that cannot be read holds no committed transaction: it loads as
+  // empty, unreported, and is reset with the other empty ones.
+  CuerSilentScope silent;
+  if (!readEntries()) forgetEntries();
+  return 1;
+}
+
+void CPagedFileTransaction::forgetEntries() {
+  m_id = 0;
+  m_sizeFlag = 0;
+  m_resultingSize = 0;
+  m_count = 0;
+  m_slots.clear();
 }
 
 bool CPagedFileTransaction::readEntries() {
@@ -141,11 +150,8 @@ int CPagedFileTransaction::resetLocked() {
       !succeeded(m_stream->flush())) {
     return 0;
   }
-  m_id = 0;
-  m_sizeFlag = 0;
-  m_resultingSize = 0;
-  m_count = 0;
-  m_slots.clear();
+  forgetEntries();
+  m_ours = 1;
   return 1;
 }
 
@@ -201,4 +207,19 @@ void CPagedFileTransaction::getResultingBaseFileSize(int* flag, unsigned* pages)
   tGuard guard(m_lock);
   *flag = m_sizeFlag;
   *pages = m_resultingSize;
+}
+
+int CPagedFileTransaction::getFileName(CXString* name) { return succeeded(m_file->getFileName(name)); }
+
+CTransactionPages::~CTransactionPages() {
+  if (m_pages) ommDisposePtr(m_pages);
+}
+
+int CTransactionPages::load(CPagedFileTransaction* t) {
+  if (!t->getPageNumbers(nullptr, &m_count)) return 0;
+  if (m_count == 0) return 1;
+  void* block = nullptr;
+  if (!ommNewPtr(m_count * unsigned(sizeof(unsigned)), &block)) return 0;
+  m_pages = static_cast<unsigned*>(block);
+  return t->getPageNumbers(m_pages, &m_count);
 }

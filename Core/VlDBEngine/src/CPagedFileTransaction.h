@@ -13,6 +13,7 @@
 
 #include "CInterfacePtr.h"
 #include "CStdMap.h"
+#include "CXString.h"
 #include "CommonLocks.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
@@ -25,8 +26,10 @@ class CPagedFileTransaction {
   static constexpr u64 kHeaderLength = 20;
 
   CPagedFileTransaction() = default;
-  // An empty transaction (ID 0) closes and deletes its redo file; one that
-  // holds a committed transaction keeps it for the next recovery.
+  // A transaction that emptied its redo file itself (ID 0 after a reset)
+  // closes and deletes it; any other file stays: one that holds a committed
+  // transaction for the next recovery, one that was only loaded as it was
+  // found.
   ~CPagedFileTransaction();
   CPagedFileTransaction(const CPagedFileTransaction&) = delete;
   CPagedFileTransaction& operator=(const CPagedFileTransaction&) = delete;
@@ -37,8 +40,9 @@ class CPagedFileTransaction {
   // Opens redo file `n` of `baseFile` and loads it, or, when it does not
   // exist, creates it, resets it and forces its folder entry to disk. A
   // file that is shorter than the header, whose entry count does not fit
-  // its length or that cannot be read is reset: what it held was never
-  // completely committed.
+  // its length or that cannot be read loads as empty (ID 0): what it held
+  // was never completely committed. Loading writes nothing; the paged file
+  // resets what it does not replay once it has checked the journal.
   // REQUIRES: pageSize > 0; called once.
   int initialize(IFileRef* baseFile, int n, unsigned pageSize);
 
@@ -64,9 +68,12 @@ class CPagedFileTransaction {
   int getPageNumbers(unsigned* pages, unsigned* count);
   void setResultingBaseFileSize(unsigned pages);
   void getResultingBaseFileSize(int* flag, unsigned* pages);
+  // The redo file's name, for errors that concern it.
+  int getFileName(CXString* name);
 
  private:
   int load();
+  void forgetEntries();
   // Reads the header and the page numbers; false when the file is too
   // short for them or a read fails.
   bool readEntries();
@@ -88,6 +95,29 @@ class CPagedFileTransaction {
   unsigned m_resultingSize = 0;
   unsigned m_count = 0;
   CInterfacePtr<IDataStream> m_stream;
+  // The file holds nothing but what this object made of it: it created or
+  // reset it. Only such a file may be deleted.
+  int m_ours = 0;
+};
+
+// The page numbers of a transaction in ascending order, in base-library
+// memory.
+class CTransactionPages {
+ public:
+  CTransactionPages() = default;
+  ~CTransactionPages();
+  CTransactionPages(const CTransactionPages&) = delete;
+  CTransactionPages& operator=(const CTransactionPages&) = delete;
+
+  int load(CPagedFileTransaction* t);
+  unsigned count() const { return m_count; }
+  unsigned operator[](unsigned i) const { return m_pages[i]; }
+  // REQUIRES: count() > 0.
+  unsigned highest() const { return m_pages[m_count - 1]; }
+
+ private:
+  unsigned* m_pages = nullptr;
+  unsigned m_count = 0;
 };
 
 #endif  // CPAGED_FILE_TRANSACTION_H

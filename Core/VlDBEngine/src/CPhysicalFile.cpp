@@ -11,19 +11,18 @@
 #include "CLogicalFile.h"
 #include "CPrefs.h"
 #include "CXString.h"
+#include "EngineEvents.h"
 #include "IDatabase.h"
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
 #include "VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
-#include "oslSystemLog.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
 
 namespace {
 
-constexpr int kEventFailedWrite = 286;
 constexpr char kJournalGranularity[] = "JournalGranularity";
 
 unsigned preferredJournalGranularity() {
@@ -47,10 +46,7 @@ tPhysicalFileEnvironment defaultPhysicalFileEnvironment() {
   tPhysicalFileEnvironment environment;
   environment.now = [] { return oiuCurrentPreciseTime(); };
   environment.journalGranularity = preferredJournalGranularity;
-  environment.reportFailedWrite = [](const CXString& text) {
-    CXString param(text);
-    oslReportEvent(koslError, kEventFailedWrite, &param, nullptr);
-  };
+  environment.reportFailedWrite = dbeReportFailedWrite;
   return environment;
 }
 
@@ -268,10 +264,19 @@ int CPhysicalFile::notifyDBDamaged(const char* sourceFile, int line) {
 
 // ---- Journal and needs-repair mark
 
+int CPhysicalFile::switchPagedJournal(int on) {
+  // A journal that would take the file outside what its record allows is
+  // damaged.
+  tPageBounds bounds;
+  m_super.getPageBounds(&bounds.least, &bounds.most);
+  m_paged.setPageBounds(bounds);
+  return m_paged.useJournaling(on);
+}
+
 int CPhysicalFile::useJournaling(int on) {
   // While the record loads, it only switches the paged file to the journal
   // that the record names.
-  if (!m_super.isLoaded()) return m_paged.useJournaling(on);
+  if (!m_super.isLoaded()) return switchPagedJournal(on);
   if ((m_paged.usesJournaling() ? 1 : 0) == (on ? 1 : 0)) return 1;
   if (!on) {
     if (!m_paged.useJournaling(0)) return 0;
@@ -286,7 +291,7 @@ int CPhysicalFile::useJournaling(int on) {
   // commit then finds the journal at the next open.
   const u8 without = m_super.getFlags();
   m_super.setFlags(u8(without | CSuperPage::kFlagJournaled));
-  if (m_super.flushRec() && m_paged.flush() && m_paged.useJournaling(1)) return 1;
+  if (m_super.flushRec() && m_paged.flush() && switchPagedJournal(1)) return 1;
   m_super.setFlags(without);
   CuerSilentScope keepFirstError;
   if (m_super.flushRec()) m_paged.flush();
@@ -314,19 +319,21 @@ int CPhysicalFile::clearDirty() {
 
 int CPhysicalFile::flush() {
   if (!requireOpen()) return 0;
-  if (!m_super.flush() || !flushLiveLogicalFiles(true) || !m_paged.flush()) return 0;
+  // Every dirty page, not only those of live objects: a write made through
+  // an object released before the flush belongs to this commit as well.
+  if (!m_super.flush() || (m_cache && !m_cache->flushAllLogicalFiles()) || !m_paged.flush()) return 0;
   m_writtenSinceFlush = 0;
   ++m_fullFlushes;
   return 1;
 }
 
-int CPhysicalFile::flushSelectedLogicalFiles() { return m_super.flush() && flushLiveLogicalFiles(false); }
+int CPhysicalFile::flushSelectedLogicalFiles() { return m_super.flush() && flushImmediateLogicalFiles(); }
 
-int CPhysicalFile::flushLiveLogicalFiles(bool all) {
+int CPhysicalFile::flushImmediateLogicalFiles() {
   std::vector<int> numbers;
   if (!m_liveLock.lock()) return 0;
   for (CLogicalFile* file : m_liveFiles) {
-    if (all || file->getFlushImmediately()) numbers.push_back(file->getLFileNumber());
+    if (file->getFlushImmediately()) numbers.push_back(file->getLFileNumber());
   }
   m_liveLock.unlock();
   for (int lf : numbers) {

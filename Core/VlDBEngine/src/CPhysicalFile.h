@@ -220,8 +220,9 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
 
   // ---- Flushing
 
-  // The super record, the pages of every live logical file, then the paged
-  // file (which commits a journaled file's transaction).
+  // The super record, every dirty cached page (of live logical files and of
+  // those whose objects were released alike), then the paged file (which
+  // commits a journaled file's transaction).
   int flush();
   int setFlushing(int on);
   int getFlushing(int* on);
@@ -311,12 +312,17 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // A read-only open of a journaled file whose journal still holds
   // transactions is refused (8042).
   int checkReadOnlyJournal();
+  // Switches the paged file's journal, with the bounds of the file's size
+  // that the record read last allows.
+  int switchPagedJournal(int on);
   // Removes a file that could not be made, through its reference.
   void discardNewFile(IFileRef* file);
   int flushSelectedLogicalFiles();
-  // Flushes the pages of the live logical files, all or only those marked
-  // flush-immediately.
-  int flushLiveLogicalFiles(bool all);
+  // Flushes the pages of the live logical files marked flush-immediately.
+  int flushImmediateLogicalFiles();
+  // Drops, unwritten, the cached pages of `lf` from `first` on: they are
+  // about to leave the logical file.
+  int discardCachedPagesFrom(int lf, unsigned first);
   // The outermost write unlock's flush, with the recursion depth held at 1.
   void flushAtUnlock(int success, const char* sourceFile, int line);
   void resetFlushCountdown();

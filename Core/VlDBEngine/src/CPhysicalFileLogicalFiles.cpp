@@ -132,7 +132,9 @@ int CPhysicalFile::remove(int lf) {
     live->setDeleted();
     unlinkLogicalFile(live);
   }
-  return lock.finish(m_super.deleteLogicalFile(lf));
+  // Its pages go to the free list: cached copies must never be written
+  // over them by a later flush.
+  return lock.finish(requireLogicalFile(lf) && discardCachedPagesFrom(lf, 0) && m_super.deleteLogicalFile(lf));
 }
 
 int CPhysicalFile::countLogicalFiles(int* count) {
@@ -149,7 +151,7 @@ int CPhysicalFile::setSize(int lf, unsigned pages) {
   if (lf < 1) return uerNoError(kdbeErrOutOfRange);
   CWriteLockScope lock(this);
   if (!lock.locked()) return 0;
-  return lock.finish(requireLogicalFile(lf) && m_super.setLFileSize(lf, pages));
+  return lock.finish(requireLogicalFile(lf) && discardCachedPagesFrom(lf, pages) && m_super.setLFileSize(lf, pages));
 }
 
 int CPhysicalFile::getSize(int lf, unsigned* pages) {
@@ -208,6 +210,10 @@ int CPhysicalFile::flushPage(int lf, unsigned page) {
 
 int CPhysicalFile::discardPage(int lf, unsigned page, int* wasCached) {
   return requireCache() && m_cache->discardPage(lf, page, wasCached);
+}
+
+int CPhysicalFile::discardCachedPagesFrom(int lf, unsigned first) {
+  return m_cache ? m_cache->discardPagesFrom(lf, first) : 1;
 }
 
 int CPhysicalFile::flushAllPages(int lf) { return m_cache ? m_cache->flushAllPages(lf, nullptr) : 1; }

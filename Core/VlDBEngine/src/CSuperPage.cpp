@@ -295,10 +295,16 @@ int CSuperPage::shrinkLFile_noLock(int lf, u32 count) {
   return 1;
 }
 
+void CSuperPage::getPageBounds(u32* least, u32* most) const {
+  *least = std::max<u32>(headerPages(), 1);
+  *most = u32(pageLimit());
+}
+
+u64 CSuperPage::pageLimit() const { return isNewFormat() ? kMaxPages : kOlderFormatMaxPages; }
+
 int CSuperPage::moreFreePages_alreadyLocked(u32 count) {
   const u64 add = std::max(count, kMinPagesAdded);
-  const u64 limit = isNewFormat() ? kMaxPages : kOlderFormatMaxPages;
-  if (m_record.pageCount + add > limit) return dbeRaiseForFile(m_file, kdbeErrFileTooLarge);
+  if (m_record.pageCount + add > pageLimit()) return dbeRaiseForFile(m_file, kdbeErrFileTooLarge);
   if (!m_file->setFileSize(pagesToBytes(m_record.pageCount + add))) return 0;
   m_recordDirty = 1;
   m_mapsDirty = 1;

@@ -111,6 +111,10 @@ class CSuperPage {
   void setFlags(u8 flags);
   int isSwapped() const { return m_swapped; }
   int isLoaded() const { return m_loaded; }
+  // The sizes in pages the file may have by the record read last: at least
+  // its header area (never less than the record's page), at most its
+  // format's limit (the bound of 8004).
+  void getPageBounds(u32* least, u32* most) const;
   int getKind() const { return m_kind; }
 
   // ---- Logical files
@@ -157,6 +161,8 @@ class CSuperPage {
   // area of 9 pages) are catalog and temporary files of version 11 and
   // below.
   int isNewFormat() const;
+  // The most pages a file of this format may have.
+  u64 pageLimit() const;
   void setMapsParams();
   // The header geometry that every later step relies on: page size, header
   // size, logical-file count, and the maps inside the header area, which

@@ -2,10 +2,6 @@
 // with journaling on replays every transaction it committed and none that it
 // had not.
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +13,12 @@
 #include <string>
 
 #include "CPagedFile.h"
+#include "ChildProcess.h"
 #include "ComponentTestSupport.h"
 #include "CrashWriterPlan.h"
 #include "PagedFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -54,42 +49,23 @@ struct tPages {
 // then kills it at once, in the middle of the next.
 tWriterProgress runAndKill(const std::string& base, unsigned round, unsigned commits) {
   tWriterProgress progress;
-  int out[2];
-  if (pipe(out) != 0) return progress;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string writer = PAGED_FILE_CRASH_WRITER, module = ORVANCOMPONENTS_MODULE_PATH,
-                    roundText = std::to_string(round);
-  char* const argv[] = {const_cast<char*>(writer.c_str()), const_cast<char*>(module.c_str()),
-                        const_cast<char*>(base.c_str()), const_cast<char*>(roundText.c_str()), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, writer.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    return progress;
-  }
-  FILE* const lines = fdopen(out[0], "r");
+  CPipedChild writer({PAGED_FILE_CRASH_WRITER, ORVANCOMPONENTS_MODULE_PATH, base, std::to_string(round)});
+  if (!writer.started()) return progress;
   char word[16];
   unsigned k = 0;
   bool killed = false;
   // After the kill the pipe still yields what the writer printed before it.
-  while (std::fscanf(lines, "%15s %u", word, &k) == 2) {
+  while (std::fscanf(writer.output(), "%15s %u", word, &k) == 2) {
     if (std::string(word) == "commit") {
       progress.committed = k;
       progress.begunNext = false;
     } else {
       progress.begunNext = true;
     }
-    if (!killed && progress.committed >= commits) killed = kill(child, SIGKILL) == 0;
+    if (!killed && progress.committed >= commits) killed = writer.kill();
   }
-  std::fclose(lines);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself: " << status;
+  const int status = writer.wait();
+  EXPECT_TRUE(killedBySigkill(status)) << "the writer ended by itself: " << status;
   return progress;
 }
 

@@ -2,56 +2,19 @@
 // size change of a transaction, its stop when idle, and its end before the
 // paged file goes.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "JournalTestSupport.h"
-#include "ModuleIdentity.h"
 #include "TestPaths.h"
 #include "ThreadTestSupport.h"
-#include "oslSystemLog.h"
 
 namespace {
 
-// The engine's texts come from the built module's resources: the engine's
-// sources, compiled into this program, load them as the module would.
-class Finalizer : public JournaledFile {
- protected:
-  void SetUp() override {
-    JournaledFile::SetUp();
-    gModuleSpec.path = VLDBENGINE_MODULE_PATH;
-    std::strcpy(gModuleSpec.name, "Strings");
-    xStringInit();
-  }
-  void TearDown() override {
-    oslLogToFileDes(0xFFFF);  // not a descriptor: back to the system log
-    xStringExit();
-    JournaledFile::TearDown();
-  }
-
-  // Sends the system log to a file of the test's folder.
-  void logToFile() {
-    const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(1, oslLogToFileDes(unsigned(fd)));
-  }
-  std::vector<std::string> logLines() const {
-    std::istringstream text(fileBytes(logFile));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return lines;
-  }
-
-  const std::string logFile = folder.path("events.log");
-};
+typedef LoggedJournal Finalizer;
 
 TEST_F(Finalizer, EachFailedPassIsLoggedAndTheTransactionAppliedOnceWritable) {
   logToFile();

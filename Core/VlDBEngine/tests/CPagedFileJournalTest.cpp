@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <thread>
 
@@ -143,7 +144,6 @@ TEST_F(JournaledFile, AFailedCommitIsCommittedByTheNextFlush) {
 
 class RecoveredJournal : public JournaledFile {
  protected:
-  void writeRedo(int n, const std::string& bytes) { std::ofstream(redo(n), std::ios::binary) << bytes; }
   void writeEmptyRedo(int n) { writeRedo(n, redoBytes(0, 0, 0, {}) + std::string(100, '\0')); }
 };
 
@@ -231,5 +231,142 @@ INSTANTIATE_TEST_SUITE_P(
         // An entry count whose byte size overflows 32 bits.
         tBrokenRedo{"HugeEntryCount", redoBytes(1, 0, 0, {}).substr(0, 16) + std::string("\xFF\xFF\xFF\xFF", 4)}),
     [](const testing::TestParamInfo<tBrokenRedo>& info) { return info.param.name; });
+
+// ---- Damaged journals: checked whole before anything is replayed
+
+struct tDamagedJournal {
+  const char* name;
+  // Redo files by number; those not given do not exist.
+  std::map<int, std::string> redoFiles;
+  // The redo file that the error names.
+  int damaged;
+  tPageBounds bounds = {};
+  // The free space of the base file's volume, in pages.
+  unsigned long long freePages = 1000;
+};
+
+void PrintTo(const tDamagedJournal& journal, std::ostream* out) { *out << journal.name; }
+
+class DamagedJournal : public LoggedJournal, public testing::WithParamInterface<tDamagedJournal> {};
+
+TEST_P(DamagedJournal, FailsWith8015NamingTheRedoFileAndChangesNoFile) {
+  const tDamagedJournal& journal = GetParam();
+  logToFile();
+  for (const auto& [n, bytes] : journal.redoFiles) writeRedo(n, bytes);
+  faults->diskSpace = (long long)(journal.freePages * kTestPageSize);
+  ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  file.setPageBounds(journal.bounds);
+
+  EXPECT_EQ(0, file.useJournaling(1));
+  const std::string named = "Photos." + std::to_string(journal.damaged) + ".redo";
+  EXPECT_EQ(named, pendingErrorParam());
+  EXPECT_EQ(8015u, takeError());
+  EXPECT_EQ(0, file.usesJournaling());
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(initialContents(), fileBytes(base));
+  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
+    const auto given = journal.redoFiles.find(n);
+    if (given == journal.redoFiles.end()) {
+      EXPECT_FALSE(std::filesystem::exists(redo(n))) << n;
+    } else {
+      EXPECT_EQ(given->second, fileBytes(redo(n))) << n;
+    }
+  }
+  const std::vector<std::string> lines = logLines();
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_NE(std::string::npos, lines[0].find(named + ": A page lies beyond the end of its file.")) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, DamagedJournal,
+    testing::Values(
+        // The finalizer would write zeros up to 2 TiB of 512-byte pages.
+        tDamagedJournal{"SizeOfEveryPageNumber", {{0, redoBytes(1, 1, 0xFFFFFFFFu, {})}}, 0, {}, 0xFFFFFFFFu},
+        // Growing to 11 pages adds 3, for which 2 entries cannot stand.
+        tDamagedJournal{"GrowthBeyondItsEntries", {{1, redoBytes(1, 1, 11, {{8, pageOf(1)}, {9, pageOf(2)}})}}, 1},
+        tDamagedJournal{"SizeZero", {{3, redoBytes(1, 1, 0, {})}}, 3},
+        tDamagedJournal{"SizeInsideTheHeaderArea", {{1, redoBytes(4, 1, 2, {})}}, 1, {3, 0xFFFFFFFFu}},
+        tDamagedJournal{"SizeBeyondTheFormatsLimit", {{0, redoBytes(1, 1, 21, {})}}, 0, {1, 20}},
+        tDamagedJournal{"GrowthBeyondTheFreeSpace",
+                        {{2, redoBytes(1, 1, 8 + 11, [] {
+                            std::vector<std::pair<unsigned, std::string>> added;
+                            for (unsigned page = 8; page < 8 + 11; ++page) added.emplace_back(page, pageOf(page));
+                            return added;
+                          }())}},
+                        2,
+                        {},
+                        10},
+        // Without a size, only as many pages as it holds may be appended.
+        tDamagedJournal{"PageFarBeyondTheEnd", {{0, redoBytes(1, 0, 0, {{0xFFFFFFF0u, pageOf(1)}})}}, 0},
+        tDamagedJournal{"PageBeyondThoseItAppends",
+                        {{0, redoBytes(1, 0, 0, {{8, pageOf(1)}, {10, pageOf(2)}})}},
+                        0},
+        tDamagedJournal{"AppendingBeyondTheFreeSpace",
+                        {{4, redoBytes(1, 0, 0, {{8, pageOf(1)}, {9, pageOf(2)}})}},
+                        4,
+                        {},
+                        1},
+        // The first transaction is sound, the second is not: neither is
+        // replayed.
+        tDamagedJournal{"ALaterTransaction",
+                        {{0, redoBytes(7, 0, 0, {{1, pageOf(1)}})}, {3, redoBytes(8, 1, 0, {})}},
+                        3},
+        tDamagedJournal{"IDBeyondAnyCount", {{2, redoBytes(0x8000000000000000ull, 0, 0, {})}}, 2}),
+    [](const testing::TestParamInfo<tDamagedJournal>& info) { return info.param.name; });
+
+TEST_F(RecoveredJournal, TransactionsJustInsideTheBoundsAreReplayed) {
+  // Appends two pages without a size, then grows by as many pages as it
+  // holds to exactly the free space, one of them beyond the size it sets,
+  // which is never written.
+  writeRedo(0, redoBytes(1, 0, 0, {{8, pageOf(80)}, {9, pageOf(90)}}));
+  writeRedo(1, redoBytes(2, 1, 12, {{11, pageOf(110)}, {12, pageOf(120)}}));
+  faults->diskSpace = 4 * kTestPageSize;
+  ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  file.setPageBounds({8, 12});
+  ASSERT_EQ(1, file.useJournaling(1));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(12 * kTestPageSize, fileBytes(base).size());
+  EXPECT_EQ(pageOf(80), basePage(8));
+  EXPECT_EQ(pageOf(90), basePage(9));
+  EXPECT_EQ(pageOf(110), basePage(11));
+  EXPECT_TRUE(noRedoFileLeft());
+  EXPECT_EQ(0u, takeError());
+}
+
+TEST_F(JournaledFile, GrowingNeedsRoomOnTheVolumeAsInDirectMode) {
+  openJournaled();
+  faults->diskSpace = (10 + 16) * kTestPageSize;
+  EXPECT_EQ(0, file.setSize(kInitialPages + 11));
+  EXPECT_EQ(2017u, takeError());
+  ASSERT_EQ(1, file.setSize(kInitialPages + 10));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ((kInitialPages + 10) * kTestPageSize, fileBytes(base).size());
+}
+
+// ---- A transaction that cannot be applied
+
+TEST_F(JournaledFile, ACloseGivesUpOnATransactionThatCannotBeAppliedAndKeepsItForTheNextStart) {
+  openJournaled();
+  faults->failWrites = true;
+  ASSERT_EQ(1, writePage(file, 6, pageOf(66)));
+  ASSERT_EQ(1, file.flush());
+  const long long taken = millisecondsTaken([&] { EXPECT_EQ(0, file.close()); });
+  // A few failed passes, each a retry pause apart.
+  EXPECT_LT(taken, 20LL * quickTimings().retry);
+  EXPECT_GE(faults->failedWrites.load(), int(CPagedFile::kMostFailedPassesAtClose));
+  EXPECT_EQ(2016u, takeError());  // the finalizer's failed write
+  EXPECT_EQ(initialPage(6), basePage(6));
+  const std::vector<unsigned long long> ids = redoIDs();
+  EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 1ull));
+
+  faults->failWrites = false;
+  CPagedFile again{quickTimings()};
+  ASSERT_EQ(1, again.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  ASSERT_EQ(1, again.useJournaling(1));
+  ASSERT_EQ(1, again.close());
+  EXPECT_EQ(pageOf(66), basePage(6));
+  EXPECT_TRUE(noRedoFileLeft());
+  EXPECT_EQ(0u, takeError());
+}
 
 }  // namespace

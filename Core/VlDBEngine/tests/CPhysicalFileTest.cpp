@@ -12,10 +12,12 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "COrvanCOM.h"
 #include "CXString.h"
+#include "ChildProcess.h"
 #include "HeaderTestSupport.h"
 #include "PhysicalFileTestSupport.h"
 #include "TestErrors.h"
@@ -34,7 +36,6 @@ std::string patternOf(size_t length, unsigned seed) {
   return bytes;
 }
 
-bool killedBySignal(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
 
 // ---- Made by class ID
 
@@ -105,7 +106,7 @@ TEST_F(PhysicalFileTest, ChangesWithoutJournalThenAKillLeaveTheMarkUntilACleanCl
     newLogicalFile(*file);
   }
   std::string output;
-  EXPECT_TRUE(killedBySignal(runProbe({"dirty-kill", catalog}, &output)));
+  EXPECT_TRUE(killedBySigkill(runProbe({"dirty-kill", catalog}, &output)));
   EXPECT_EQ("written\n", output);
 
   int needsRepair = -1;
@@ -268,7 +269,7 @@ TEST_F(PhysicalFileTest, TransactionsCommittedRightAfterJournalingWentOnAreRepla
     newLogicalFile(*file);
   }
   std::string output;
-  EXPECT_TRUE(killedBySignal(runProbe({"journal-kill", catalog, "40"}, &output)));
+  EXPECT_TRUE(killedBySigkill(runProbe({"journal-kill", catalog, "40"}, &output)));
   EXPECT_EQ("committed\n", output);
 
   tPhysicalFile file = openCatalog();
@@ -281,13 +282,77 @@ TEST_F(PhysicalFileTest, TransactionsCommittedRightAfterJournalingWentOnAreRepla
   EXPECT_EQ(expected, readBack(lf, 0, 160));
 }
 
+TEST_F(PhysicalFileTest, WritesThroughAReleasedObjectBelongToTheNextCommit) {
+  for (const std::string how : {"unlock", "flush"}) {
+    SCOPED_TRACE(how);
+    {
+      tPhysicalFile file = createCatalog();
+      newLogicalFile(*file);
+    }
+    std::string output;
+    EXPECT_TRUE(killedBySigkill(runProbe({"released-kill", catalog, how}, &output)));
+    EXPECT_EQ("committed\n", output);
+    tPhysicalFile file = openCatalog();
+    const std::string expected = "released " + how;
+    EXPECT_EQ(expected, readBack(logicalFile(*file, 1), 0, int(expected.size())));
+    file.reset();
+    std::filesystem::remove(catalog);
+  }
+}
+
+TEST_F(PhysicalFileTest, CachedPagesThatLeaveTheirLogicalFileAreNeverWrittenAgain) {
+  // Through the manager, not the object: the pages go to the free list
+  // while their cached copies are still dirty.
+  const std::function<int(CPhysicalFile&, int)> leave[] = {
+      [](CPhysicalFile& file, int lf) { return file.remove(lf); },
+      [](CPhysicalFile& file, int lf) { return file.setSize(lf, 1); },
+  };
+  tPhysicalFile file = createCatalog();
+  for (const auto& how : leave) {
+    int lf = 0;
+    writeLocked(*file, newLogicalFile(*file, &lf), 0, std::string(3 * CPhysicalFile::kPageSize, 'x'));
+    ASSERT_EQ(1, how(*file, lf));
+    EXPECT_EQ(1, file->flush());
+    EXPECT_EQ(0u, takeError());
+  }
+  // The freed pages serve a new logical file, whose content stays its own.
+  int reused = 0;
+  const std::string content(4 * CPhysicalFile::kPageSize, 'n');
+  writeLocked(*file, newLogicalFile(*file, &reused), 0, content);
+  ASSERT_EQ(1, file->flush());
+  ASSERT_EQ(1, file->close(0));
+  file = openCatalog();
+  EXPECT_EQ(content, readBack(logicalFile(*file, reused), 0, int(content.size())));
+}
+
+TEST_F(PhysicalFileTest, ADamagedJournalFailsTheOpenWith8015AndLeavesTheCatalogAsItWas) {
+  {
+    tPhysicalFile file = createCatalog();
+    newLogicalFile(*file);
+    ASSERT_EQ(1, file->useJournaling(1));
+  }
+  const std::string before = fileBytes(catalog);
+  // A size of 0 pages would leave nothing of the catalog.
+  const std::string redo = redoBytes(1, 1, 0, {});
+  std::ofstream(redoPath(catalog, 0), std::ios::binary) << redo;
+
+  tPhysicalFile file = newFile();
+  EXPECT_EQ(0, file->open(fileRefFor(catalog), nullptr));
+  EXPECT_EQ("Catalog.vkf.0.redo", pendingErrorParam());
+  EXPECT_EQ(8015u, takeError());
+  file.reset();
+  EXPECT_EQ(before, fileBytes(catalog));
+  EXPECT_EQ(redo, fileBytes(redoPath(catalog, 0)));
+  for (int n = 1; n < CPagedFile::kRedoFileCount; ++n) EXPECT_FALSE(std::filesystem::exists(redoPath(catalog, n)));
+}
+
 TEST_F(PhysicalFileTest, AReadOnlyOpenNeverJournalsAndRefusesAJournalLeftToReplay) {
   {
     tPhysicalFile file = createCatalog();
     newLogicalFile(*file);
   }
   std::string output;
-  EXPECT_TRUE(killedBySignal(runProbe({"journal-kill", catalog, "3"}, &output)));
+  EXPECT_TRUE(killedBySigkill(runProbe({"journal-kill", catalog, "3"}, &output)));
   ASSERT_EQ(0, chmod(catalog.c_str(), 0444));
   tPhysicalFile file = newFile();
   EXPECT_EQ(0, file->open(fileRefFor(catalog), nullptr));

@@ -1,21 +1,31 @@
-// The fixture of the journal tests: a base file of eight known pages in the
+// The fixtures of the journal tests: a base file of eight known pages in the
 // test's folder, opened as a paged file with short waits through a file
-// reference whose base-file writes the test can make fail.
+// reference whose base-file writes the test can make fail; and the same with
+// the engine's texts and the system log in a file of the test's folder.
 
 #ifndef VLDBENGINE_TESTS_JOURNAL_TEST_SUPPORT_H
 #define VLDBENGINE_TESTS_JOURNAL_TEST_SUPPORT_H
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CPagedFile.h"
 #include "ComponentTestSupport.h"
+#include "ModuleIdentity.h"
 #include "PagedFileTestSupport.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
+#include "oslSystemLog.h"
 
 class JournaledFile : public testing::Test {
  protected:
@@ -58,6 +68,7 @@ class JournaledFile : public testing::Test {
     }
     return ids;
   }
+  void writeRedo(int n, const std::string& bytes) const { std::ofstream(redo(n), std::ios::binary) << bytes; }
   bool noRedoFileLeft() const {
     for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
       if (std::filesystem::exists(redo(n))) return false;
@@ -69,6 +80,38 @@ class JournaledFile : public testing::Test {
   const std::string base = folder.path("Photos");
   std::shared_ptr<tFileFaults> faults = std::make_shared<tFileFaults>();
   CPagedFile file{quickTimings()};
+};
+
+// The engine's texts come from the built module's resources: the engine's
+// sources, compiled into this program, load them as the module would.
+class LoggedJournal : public JournaledFile {
+ protected:
+  void SetUp() override {
+    JournaledFile::SetUp();
+    gModuleSpec.path = VLDBENGINE_MODULE_PATH;
+    std::strcpy(gModuleSpec.name, "Strings");
+    xStringInit();
+  }
+  void TearDown() override {
+    oslLogToFileDes(0xFFFF);  // not a descriptor: back to the system log
+    xStringExit();
+    JournaledFile::TearDown();
+  }
+
+  // Sends the system log to a file of the test's folder.
+  void logToFile() {
+    const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(1, oslLogToFileDes(unsigned(fd)));
+  }
+  std::vector<std::string> logLines() const {
+    std::istringstream text(fileBytes(logFile));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+
+  const std::string logFile = folder.path("events.log");
 };
 
 #endif  // VLDBENGINE_TESTS_JOURNAL_TEST_SUPPORT_H

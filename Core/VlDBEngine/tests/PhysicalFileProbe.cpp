@@ -8,6 +8,11 @@
 //   journal-kill  switches journaling on, commits n one-value transactions
 //                 into logical file 1 (value i at offset 4i), prints
 //                 "committed" and kills itself
+//   released-kill switches journaling on, writes "released <n>" into
+//                 logical file 1 through an object that it releases before
+//                 the commit, which n names: "unlock" (the outermost write
+//                 unlock) or "flush" (IPhysicalFile::flush inside the write
+//                 lock); prints "committed" and kills itself
 // Exit status 2 and up: something failed before the end.
 
 #include <signal.h>
@@ -37,6 +42,19 @@ void say(const char* text) {
 int writeValue(CPhysicalFile& file, ILogicalFile* lf, int value, unsigned long long offset) {
   if (!file.writeLock()) return 0;
   const int ok = !comFailed(lf->writeBytes(reinterpret_cast<const unsigned char*>(&value), offset, 4));
+  return file.writeUnlock(ok, __FILE__, __LINE__) && ok;
+}
+
+// Writes through an object of logical file 1 that is released before the
+// commit that `how` names.
+int commitThroughReleasedObject(CPhysicalFile& file, const std::string& how) {
+  if (!file.writeLock()) return 0;
+  const std::string text = "released " + how;
+  CInterfacePtr<ILogicalFile> lf;
+  int ok = file.get(1, &lf) &&
+           !comFailed(lf->writeBytes(reinterpret_cast<const unsigned char*>(text.data()), 0, int(text.size())));
+  lf = nullptr;
+  if (how == "flush") return ok && file.flush();
   return file.writeUnlock(ok, __FILE__, __LINE__) && ok;
 }
 
@@ -73,6 +91,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
       if (!writeValue(*file, lf, i + 1, 4ull * unsigned(i))) return 8;
     }
+    say("committed");
+  } else if (command == "released-kill" && argc == 5) {
+    if (!file->useJournaling(1)) return 7;
+    lf = nullptr;
+    if (!commitThroughReleasedObject(*file, argv[4])) return 8;
     say("committed");
   } else {
     return 9;

@@ -3,17 +3,13 @@
 
 #include "PhysicalFileTestSupport.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 
 #include "CXString.h"
+#include "ChildProcess.h"
 #include "TestPaths.h"
 #include "uerErrors.h"
-
-extern char** environ;
 
 void PhysicalFileTest::SetUp() {
   ASSERT_TRUE(folder.ok());
@@ -82,30 +78,12 @@ std::vector<std::string> PhysicalFileTest::events() {
 }
 
 int runProbe(const std::vector<std::string>& arguments, std::string* output) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
   std::vector<std::string> all = {PHYSICAL_FILE_PROBE, ORVANCOMPONENTS_MODULE_PATH};
   all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    return -1;
-  }
+  CPipedChild probe(all);
+  if (!probe.started()) return -1;
   char buffer[256];
-  ssize_t got = 0;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) output->append(buffer, size_t(got));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, probe.output())) > 0) output->append(buffer, got);
+  return probe.wait();
 }

@@ -1,0 +1,31 @@
+// The engine's entries in the system log (EngineEvents.h).
+
+#include "EngineEvents.h"
+
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CXString.h"
+#include "IOrvanErrorInfo.h"
+#include "oslSystemLog.h"
+
+namespace {
+
+constexpr int kEventFailedWrite = 286;
+
+}  // namespace
+
+void dbeReportFailedWrite(const CXString& text) {
+  CXString param(text);
+  oslReportEvent(koslError, kEventFailedWrite, &param, nullptr);
+}
+
+void dbeReportCurrentError() {
+  COrvanCOM* const framework = comGetFramework();
+  CInterfacePtr<IOrvanErrorInfo> error;
+  if (!framework || comFailed(framework->GetErrorInfo(&error)) || !error) return;
+  // Taking the error empties the thread's slot: it goes back at once.
+  framework->SetErrorInfo(error);
+  CXString message;
+  error->getErrorMessageString(&message, nullptr);
+  dbeReportFailedWrite(message);
+}

@@ -1,0 +1,192 @@
+// The crash trials of the catalog engine (CatalogCrashTrials.h).
+
+#include "CatalogCrashTrials.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "CInterfacePtr.h"
+#include "CPhysicalFile.h"
+#include "CXString.h"
+#include "CatalogCrashPlan.h"
+#include "ChildProcess.h"
+#include "IFileRef.h"
+#include "ILogicalFile.h"
+#include "comsComponentsFactory.h"
+#include "uerErrors.h"
+
+namespace {
+
+struct PhysicalFileRelease {
+  void operator()(CPhysicalFile* file) const { file->ExternalRelease(); }
+};
+typedef std::unique_ptr<CPhysicalFile, PhysicalFileRelease> tPhysicalFile;
+
+CInterfacePtr<IFileRef> fileRefFor(const std::string& path) {
+  CInterfacePtr<IFileRef> reference;
+  const CXString native(path.c_str());
+  if (comFailed(createFileRefInstance(&reference)) || comFailed(reference->setNativePath(&native))) {
+    return CInterfacePtr<IFileRef>();
+  }
+  return reference;
+}
+
+tPhysicalFile newPhysicalFile() {
+  tPhysicalFileEnvironment environment;
+  environment.now = [] { return 0.0; };
+  environment.journalGranularity = [] { return 0u; };
+  environment.reportFailedWrite = [](const CXString&) {};
+  return tPhysicalFile(new CPhysicalFile(kEngineFileCatalog, environment));
+}
+
+// A journaled catalog at `path` with empty logical files 1 to
+// kCrashLogicalFiles, closed cleanly.
+bool makeCatalog(const std::string& path) {
+  tPhysicalFile file = newPhysicalFile();
+  if (!file->create(fileRefFor(path))) return false;
+  for (int lf = 1; lf <= kCrashLogicalFiles; ++lf) {
+    int number = 0;
+    CInterfacePtr<ILogicalFile> created;
+    if (!file->create(&number, &created) || number != lf) return false;
+  }
+  return file->useJournaling(1) && file->close(0);
+}
+
+// The last commit the writer reported before it died.
+struct tWriterRun {
+  bool killed = false;
+  unsigned reported = 0;
+};
+
+// Runs the writer on `catalog` until it has reported `commits` commits,
+// waits `delay` microseconds and kills it.
+tWriterRun runAndKill(const tCrashTrialSetup& setup, const std::string& catalog, unsigned commits,
+                      unsigned delay) {
+  tWriterRun run;
+  CPipedChild writer({setup.writer, setup.componentsModule, catalog});
+  if (!writer.started()) return run;
+  bool sent = false;
+  if (commits == 0) {
+    usleep(delay);
+    sent = writer.kill();
+  }
+  // After the kill the pipe still yields what the writer printed before it.
+  unsigned t = 0;
+  while (std::fscanf(writer.output(), "commit %u\n", &t) == 1) {
+    run.reported = t;
+    if (!sent && t >= commits) {
+      usleep(delay);
+      sent = writer.kill();
+    }
+  }
+  run.killed = killedBySigkill(writer.wait());
+  return run;
+}
+
+// Opens the catalog (replaying its journal) and finds the transaction that
+// its logical files hold; *problem says what is wrong when they do not
+// hold one whole transaction.
+bool transactionFound(const std::string& catalog, unsigned* found, std::string* problem) {
+  std::ostringstream text;
+  tPhysicalFile file = newPhysicalFile();
+  if (!file->open(fileRefFor(catalog), nullptr)) {
+    unsigned error = 0;
+    uerGetError(&error);
+    uerResetError();
+    text << "the catalog does not open: error " << error;
+    *problem = text.str();
+    return false;
+  }
+  bool first = true;
+  for (int lf = 1; lf <= kCrashLogicalFiles; ++lf) {
+    CInterfacePtr<ILogicalFile> logical;
+    unsigned pages = 0;
+    if (!file->get(lf, &logical) || comFailed(logical->getSize(&pages))) {
+      *problem = "logical file " + std::to_string(lf) + " cannot be read";
+      return false;
+    }
+    std::string content(kCrashPageBytes, '\0');
+    for (unsigned page = 0; page < pages; ++page) {
+      if (comFailed(logical->readBytes(reinterpret_cast<unsigned char*>(content.data()),
+                                       (unsigned long long)page * kCrashPageBytes, int(kCrashPageBytes)))) {
+        *problem = "a page cannot be read";
+        return false;
+      }
+      if (first) *found = crashStampOf(content);
+      first = false;
+      if (content != crashPageOf(*found, lf, page)) {
+        text << "page " << page << " of logical file " << lf << " is not that of transaction " << *found
+             << " (its stamp: " << crashStampOf(content) << ")";
+        *problem = text.str();
+        return false;
+      }
+    }
+    if (first) *found = 0;
+    if (pages != crashSizeOf(*found, lf)) {
+      text << "logical file " << lf << " has " << pages << " pages, not the " << crashSizeOf(*found, lf)
+           << " of transaction " << *found;
+      *problem = text.str();
+      return false;
+    }
+  }
+  if (!file->close(0)) {
+    uerResetError();
+    *problem = "the catalog does not close";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+tCrashTrialCounts runCrashTrials(const tCrashTrialSetup& setup, unsigned trials, unsigned seed) {
+  tCrashTrialCounts counts;
+  const std::string model = setup.folder + "/Model.vkf";
+  if (!makeCatalog(model)) {
+    unsigned error = 0;
+    uerGetError(&error);
+    uerResetError();
+    counts.trials = counts.failed = trials;
+    counts.firstFailure = "the catalog cannot be made: error " + std::to_string(error);
+    return counts;
+  }
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<unsigned> commitsBeforeKill(0, setup.mostCommitsBeforeKill);
+  std::uniform_int_distribution<unsigned> delay(0, setup.mostDelayMicroseconds);
+  const std::string catalog = setup.folder + "/Catalog.vkf";
+  for (unsigned trial = 0; trial < trials; ++trial) {
+    ++counts.trials;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(setup.folder, ignored)) {
+      if (entry.path() != model) std::filesystem::remove(entry.path(), ignored);
+    }
+    std::filesystem::copy_file(model, catalog, ignored);
+    const unsigned commits = commitsBeforeKill(random);
+    const tWriterRun run = runAndKill(setup, catalog, commits, delay(random));
+    counts.commits += run.reported;
+    unsigned found = 0;
+    std::string problem;
+    if (!run.killed) {
+      problem = "the writer was not killed: it ended by itself";
+    } else if (transactionFound(catalog, &found, &problem) && found != run.reported &&
+               found != run.reported + 1) {
+      problem = "the catalog holds transaction " + std::to_string(found);
+    }
+    if (problem.empty()) {
+      ++(found == run.reported ? counts.lastReported : counts.oneBeyond);
+      if (run.reported == 0) ++counts.beforeAnyCommit;
+      continue;
+    }
+    ++counts.failed;
+    if (counts.firstFailure.empty()) {
+      counts.firstFailure = "trial " + std::to_string(trial + 1) + " (last commit reported: " +
+                            std::to_string(run.reported) + "): " + problem;
+    }
+  }
+  return counts;
+}

@@ -1,0 +1,161 @@
+// Arbitrary redo files beside a small journaled catalog, then a writable
+// open of the catalog and a close. Whatever the redo files hold, the open
+// either replays whole transactions or fails with 8015 (a damaged journal)
+// and then leaves the catalog and every redo file exactly as they were;
+// nothing crashes, reads wildly or waits without end (run with -timeout=1).
+//
+// The input is a series of redo files, each one header byte, two bytes of
+// length (big-endian) and that many bytes (fewer at the end of the input).
+// The header byte's low bits pick the redo file (0 to 4; a later one of the
+// same number replaces it). With bit 7 clear the bytes are the file as it
+// stands. With bit 7 set they are expanded, so that entries can fit: the
+// first 20 bytes are the header, then every 4 bytes name the page of an
+// entry whose content is that page of the catalog (zeros beyond its end),
+// which keeps a replayed catalog readable enough to be opened.
+//
+// File references are objects of OrvanComponents: the fuzzer registers the
+// built module (REDO_FUZZER_COMPONENTS_MODULE). The files live in a folder
+// of their own, in memory where it can be (/dev/shm), since every open
+// makes the redo files it does not find.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CPagedFile.h"
+#include "CPhysicalFile.h"
+#include "CXString.h"
+#include "FuzzFolder.h"
+#include "IFileRef.h"
+#include "ILogicalFile.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "osFileSpec.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr size_t kPage = CPhysicalFile::kPageSize;
+constexpr size_t kRedoHeader = 20;
+constexpr unsigned kDamagedJournal = 8015;
+
+const std::filesystem::path& folder() {
+  static const std::filesystem::path path = [] {
+    const std::filesystem::path memory("/dev/shm");
+    return newFuzzFolder(std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path(),
+                         "redo-fuzz");
+  }();
+  return path;
+}
+
+const std::filesystem::path catalogPath() { return folder() / "Fuzzed.vkf"; }
+
+std::filesystem::path redoPath(int n) { return folder() / ("Fuzzed.vkf." + std::to_string(n) + ".redo"); }
+
+std::string bytesOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CInterfacePtr<IFileRef> referenceTo(const std::filesystem::path& path) {
+  CInterfacePtr<IFileRef> reference;
+  const CXString text(path.c_str());
+  fuzzCheck(!comFailed(createFileRefInstance(&reference)) && !comFailed(reference->setNativePath(&text)));
+  return reference;
+}
+
+// A journaled catalog of two small logical files, closed cleanly: its bytes.
+std::string makeCatalog() {
+  CPhysicalFile* file = new CPhysicalFile();
+  fuzzCheck(file->create(referenceTo(catalogPath())) == 1);
+  for (int lf = 1; lf <= 2; ++lf) {
+    int number = 0;
+    CInterfacePtr<ILogicalFile> logical;
+    fuzzCheck(file->create(&number, &logical) == 1);
+    const std::string bytes(kPage + 100, char('a' + lf));
+    fuzzCheck(file->writeLock() == 1);
+    fuzzCheck(!comFailed(logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int(bytes.size()))));
+    fuzzCheck(file->writeUnlock(1, __FILE__, __LINE__) == 1);
+  }
+  fuzzCheck(file->useJournaling(1) == 1 && file->close(0) == 1);
+  file->ExternalRelease();
+  return bytesOf(catalogPath());
+}
+
+const std::string& catalog() {
+  static const std::string bytes = [] {
+    fuzzCheck(comInit() == 1);
+    const osFileSpec module(REDO_FUZZER_COMPONENTS_MODULE);
+    fuzzCheck(comregRegisterModule(&module) == 1);
+    return makeCatalog();
+  }();
+  return bytes;
+}
+
+// The entries of an expanded redo file: each page number of `numbers`
+// followed by that page of the catalog.
+std::string expanded(const std::string& bytes) {
+  std::string file = bytes.substr(0, kRedoHeader);
+  for (size_t at = kRedoHeader; at + 4 <= bytes.size(); at += 4) {
+    file += bytes.substr(at, 4);
+    const size_t page = size_t((unsigned char)bytes[at]) << 24 | size_t((unsigned char)bytes[at + 1]) << 16 |
+                        size_t((unsigned char)bytes[at + 2]) << 8 | size_t((unsigned char)bytes[at + 3]);
+    std::string content = page < catalog().size() / kPage ? catalog().substr(page * kPage, kPage) : "";
+    content.resize(kPage, '\0');
+    file += content;
+  }
+  return file;
+}
+
+std::map<int, std::string> redoFilesOf(const uint8_t* data, size_t size) {
+  std::map<int, std::string> files;
+  size_t at = 0;
+  while (at + 3 <= size) {
+    const uint8_t header = data[at];
+    const size_t length = std::min<size_t>(size_t(data[at + 1]) << 8 | data[at + 2], size - at - 3);
+    const std::string bytes(reinterpret_cast<const char*>(data + at + 3), length);
+    files[header % CPagedFile::kRedoFileCount] = header & 0x80 ? expanded(bytes) : bytes;
+    at += 3 + length;
+  }
+  return files;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& model = catalog();
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder(), ignored)) {
+    std::filesystem::remove(entry.path(), ignored);
+  }
+  std::ofstream(catalogPath(), std::ios::binary) << model;
+  const std::map<int, std::string> redoFiles = redoFilesOf(data, size);
+  for (const auto& [n, bytes] : redoFiles) std::ofstream(redoPath(n), std::ios::binary) << bytes;
+
+  uerResetError();
+  CPhysicalFile* file = new CPhysicalFile();
+  const int opened = file->open(referenceTo(catalogPath()), nullptr);
+  unsigned error = 0;
+  if (!opened) uerGetError(&error);
+  file->ExternalRelease();
+  uerResetError();
+  if (error == kDamagedJournal) {
+    // A damaged journal changes nothing: not the catalog, not a redo file,
+    // and it leaves no redo file that was not there.
+    fuzzCheck(bytesOf(catalogPath()) == model);
+    for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
+      const auto given = redoFiles.find(n);
+      fuzzCheck(given == redoFiles.end() ? !std::filesystem::exists(redoPath(n)) : bytesOf(redoPath(n)) == given->second);
+    }
+  }
+  return 0;
+}
