@@ -8,6 +8,9 @@
 //   journal-kill  switches journaling on, commits n one-value transactions
 //                 into logical file 1 (value i at offset 4i), prints
 //                 "committed" and kills itself
+//   btree-list    reads the B-tree in logical file n by position and prints
+//                 "count <entries>", then one line "<key in hex> <record ID>"
+//                 per entry; exits 0
 // Exit status 2 and up: something failed before the end.
 
 #include <signal.h>
@@ -19,6 +22,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
+#include "BTree.h"
 #include "CXString.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
@@ -38,6 +42,25 @@ int writeValue(CPhysicalFile& file, ILogicalFile* lf, int value, unsigned long l
   if (!file.writeLock()) return 0;
   const int ok = !comFailed(lf->writeBytes(reinterpret_cast<const unsigned char*>(&value), offset, 4));
   return file.writeUnlock(ok, __FILE__, __LINE__) && ok;
+}
+
+// The entries of the tree in logical file `lf`, in order.
+int listBTree(CPhysicalFile& file, int lf) {
+  CInterfacePtr<ILogicalFile> logical;
+  if (!file.get(lf, &logical)) return 0;
+  dbtBTree5Rec tree = {logical, nullptr, 0, 0, 0, 0, 0};
+  if (!file.readLock()) return 0;
+  int ok = dbtInitialRead(&tree, 1);
+  if (ok) std::printf("count %u\n", dbtGetEntryCount(&tree));
+  for (unsigned i = 0; ok && i < dbtGetEntryCount(&tree); ++i) {
+    tBTreeEntry entry = {};
+    ok = dbtGetIndEntry(&tree, int(i), &entry);
+    for (unsigned b = 0; ok && b < entry.keyLength; ++b) std::printf("%02x", entry.key[b]);
+    if (ok) std::printf(" %u\n", unsigned(entry.value));
+  }
+  std::fflush(stdout);
+  file.readUnlock();
+  return ok;
 }
 
 }  // namespace
@@ -61,6 +84,11 @@ int main(int argc, char** argv) {
     std::printf("error %u\n", number);
     file->ExternalRelease();
     return 0;
+  }
+  if (command == "btree-list" && argc == 5) {
+    const int listed = opened && listBTree(*file, std::atoi(argv[4]));
+    file->ExternalRelease();
+    return listed ? 0 : 11;
   }
   CInterfacePtr<ILogicalFile> lf;
   if (!opened || !file->get(1, &lf)) return 5;
