@@ -380,6 +380,51 @@ TEST_F(BTreeTest, AFileThatCannotGrowLeavesTheTreeAsItWas) {
   EXPECT_EQ(std::vector<tTreeRow>(held.begin(), held.end()), rows());
 }
 
+TEST_F(BTreeTest, InAFileThatCannotGrowEveryChangeCompletesOrLeavesTheTreeAsItWas) {
+  makeTree();
+  // The catalog's free pages go to another logical file, so that the
+  // tree's first page is all it has.
+  tLogicalFile filler = newLogicalFile(*file);
+  faults->diskSpace = 0;
+  for (unsigned n = 1; n < 100000 && filler->setSize(n) == kcomSuccess; ++n) {
+  }
+  takeError();
+  std::mt19937 rng(4901);
+  TreeModel model;
+  int failures = 0;
+  for (int step = 0; step < 3000; ++step) {
+    std::string key(40 + rng() % 60, '\0');
+    for (char& c : key) c = char("\x10\x20\x30\xf0"[rng() % 4]);
+    tTreeRow row = TreeModel::rowOf(key, unsigned(rng() % 5));
+    int flag = 0, position = 0, ok;
+    if (model.size() && rng() % 100 < 15) {
+      row = model.at(int(rng() % unsigned(model.size())));
+      ok = dbtDeleteBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second), &flag,
+                               &position);
+      if (ok) model.erase(row);
+    } else {
+      ok = dbtAddBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second), &flag,
+                            &position);
+      if (ok) model.insert(row);
+    }
+    if (ok) continue;
+    const unsigned error = takeError();
+    ASSERT_TRUE(error != 8003 && error != 8067) << "step " << step;
+    ASSERT_EQ(unsigned(model.size()), dbtGetEntryCount(tree()));
+    if (++failures % 20 == 1) {
+      const tTreeShape shape = walkTree(*tree());
+      ASSERT_EQ("", shape.fault) << "step " << step;
+      ASSERT_EQ(model.rows(), shape.rows) << "step " << step;
+    }
+  }
+  EXPECT_GT(failures, 100);
+  EXPECT_EQ(1u, pages());
+  const tTreeShape shape = walkTree(*tree());
+  EXPECT_EQ("", shape.fault);
+  EXPECT_EQ(model.rows(), shape.rows);
+  EXPECT_EQ(model.rows(), rows());
+}
+
 // ---- Page conversions and a second process
 
 class BTreeFilledTest : public BTreeTest {

@@ -82,24 +82,28 @@ class CWalker {
     if (m_shape.fault.empty()) m_shape.fault = fault;
     return m_shape;
   }
+  int reject(const std::string& fault) {
+    fail(fault);
+    return 0;
+  }
 
   int read(unsigned ref, tWalkNode* node) {
-    if (!ref || (m_tree.byteOffsets && ref % kNode)) return fail("a reference off the node grid").fault.empty();
+    if (!ref || (m_tree.byteOffsets && ref % kNode)) return reject("a reference off the node grid");
     unsigned char bytes[kNode];
     if (nodeOffset(m_tree, ref) + kNode > 32768ull * m_shape.pages ||
         m_tree.logicalFile->readBytes(bytes, nodeOffset(m_tree, ref), int(kNode)) != kcomSuccess) {
-      return fail("node " + std::to_string(ref) + " cannot be read").fault.empty();
+      return reject("node " + std::to_string(ref) + " cannot be read");
     }
     node->parent = get32(bytes);
     node->left = get32(bytes + 4);
     node->right = get32(bytes + 8);
     node->used = get16(bytes + 12);
     node->flags = get16(bytes + 14);
-    if (node->used < 16 || node->used > kNode) return fail("a node's used is out of range").fault.empty();
+    if (node->used < 16 || node->used > kNode) return reject("a node's used is out of range");
     const unsigned head = (node->flags & 1) ? 10 : 2;
     std::string kv;
     for (unsigned at = 16; at < node->used;) {
-      if (at + head > node->used) return fail("an entry runs past used").fault.empty();
+      if (at + head > node->used) return reject("an entry runs past used");
       tWalkEntry entry;
       if (head == 10) {
         entry.count = get32(bytes + at);
@@ -107,12 +111,12 @@ class CWalker {
       }
       const unsigned prefix = bytes[at + head - 2], suffix = bytes[at + head - 1];
       if (prefix > kv.size() || (node->entries.empty() && prefix) || at + head + suffix > node->used) {
-        return fail("an entry breaks the layout").fault.empty();
+        return reject("an entry breaks the layout");
       }
       kv = kv.substr(0, prefix) + std::string(reinterpret_cast<const char*>(bytes + at + head), suffix);
-      if (kv.size() < 4 || kv.size() > 100) return fail("a key-value string of a wrong length").fault.empty();
+      if (kv.size() < 4 || kv.size() > 100) return reject("a key-value string of a wrong length");
       if (!node->entries.empty() && !(rowOf(node->entries.back().kv) < rowOf(kv))) {
-        return fail("entries are not ascending").fault.empty();
+        return reject("entries are not ascending");
       }
       entry.kv = kv;
       node->entries.push_back(entry);
@@ -124,17 +128,17 @@ class CWalker {
   // Checks the subtree of `ref`; *smallest its first key-value string,
   // *count its leaf entries.
   int walk(unsigned ref, unsigned parent, unsigned depth, std::string* smallest, unsigned* count) {
-    if (depth > 60 || m_nodes.count(ref)) return fail("a node is reached twice").fault.empty();
+    if (depth > 60 || m_nodes.count(ref)) return reject("a node is reached twice");
     tWalkNode& node = m_nodes[ref];
     if (!read(ref, &node)) return 0;
-    if (node.parent != parent) return fail("node " + std::to_string(ref) + " names another parent").fault.empty();
-    if (node.entries.empty()) return fail("a tree node without entries").fault.empty();
+    if (node.parent != parent) return reject("node " + std::to_string(ref) + " names another parent");
+    if (node.entries.empty()) return reject("a tree node without entries");
     if (m_levels.size() <= depth) m_levels.resize(depth + 1);
     m_levels[depth].push_back(ref);
     *smallest = node.entries[0].kv;
     *count = 0;
     if (!(node.flags & 1)) {
-      if (m_leafDepth >= 0 && unsigned(m_leafDepth) != depth) return fail("leaves on two levels").fault.empty();
+      if (m_leafDepth >= 0 && unsigned(m_leafDepth) != depth) return reject("leaves on two levels");
       m_leafDepth = int(depth);
       for (const tWalkEntry& entry : node.entries) m_shape.rows.push_back(rowOf(entry.kv));
       *count = unsigned(node.entries.size());
@@ -145,8 +149,8 @@ class CWalker {
       std::string childSmallest;
       unsigned childCount = 0;
       if (!walk(entry.child, ref, depth + 1, &childSmallest, &childCount)) return 0;
-      if (entry.count != childCount) return fail("an inner count differs from its subtree").fault.empty();
-      if (entry.kv != childSmallest) return fail("a separator is not its child's smallest").fault.empty();
+      if (entry.count != childCount) return reject("an inner count differs from its subtree");
+      if (entry.kv != childSmallest) return reject("a separator is not its child's smallest");
       *count += childCount;
     }
     return 1;
@@ -156,10 +160,10 @@ class CWalker {
     std::set<unsigned> seen;
     for (unsigned ref = m_tree.freeNode; ref; ++m_shape.freeNodes) {
       tWalkNode node;
-      if (m_nodes.count(ref) || !seen.insert(ref).second) return fail("the free list meets a used node").fault.empty();
+      if (m_nodes.count(ref) || !seen.insert(ref).second) return reject("the free list meets a used node");
       if (!read(ref, &node)) return 0;
       if (node.flags != 1 || node.used != 16 || node.parent || node.left) {
-        return fail("the free list holds a node that is not free").fault.empty();
+        return reject("the free list holds a node that is not free");
       }
       ref = node.right;
     }
