@@ -482,66 +482,65 @@ class CTree {
   // The first entry not below `search`; at the end of the tree, the last
   // leaf with the tree's last KVStr and the entry count as index.
   int searchGreaterEqual(const tKVStr& search, tPageAccess access, tEntrySpec* at, int* equal) {
-    unsigned ref = m_t.rootNode;
-    unsigned position = 0;
+    unsigned leaf = 0, before = 0;
+    return findLeaf(search, 0, access, &leaf, &before) &&
+           scanLeafGreaterEqual(search, access, leaf, before, at, equal);
+  }
+
+  // Descends from the root to the leaf in which `search` belongs (see
+  // descend); *before: the number of entries before that leaf.
+  int findLeaf(const tKVStr& search, int orEqual, tPageAccess access, unsigned* leaf, unsigned* before) {
+    *leaf = m_t.rootNode;
+    *before = 0;
     for (unsigned depth = 0;; ++depth) {
       m_t.maxDepth = std::max(m_t.maxDepth, depth + 1);
       CNode node;
-      if (!takeNode(ref, access, &node)) return 0;
-      if (!isInner(node.data())) return scanLeafGreaterEqual(search, access, ref, position, at, equal);
-      if (depth >= kMaxLevels) return damage();
-      CEntryWalker walker(node.data());
-      if (walker.atEnd() || !walker.next()) return damage();
-      unsigned child = walker.child(), count = walker.count();
-      while (!walker.atEnd()) {
-        if (!walker.next()) return damage();
-        if (compareKVStr(walker.kv(), search) >= 0) break;
-        position += count;
-        child = walker.child();
-        count = walker.count();
-      }
-      ref = child;
+      if (!takeNode(*leaf, access, &node)) return 0;
+      if (!isInner(node.data())) return 1;
+      if (!descend(node, depth, search, orEqual, leaf, before)) return 0;
     }
+  }
+
+  // From an inner node at `depth`, *child: the child of the last entry
+  // whose KVStr is below `search` (or not above it, with `orEqual`), or of
+  // the first entry when none is; *before grows by the counts of the
+  // entries before it.
+  int descend(const CNode& node, unsigned depth, const tKVStr& search, int orEqual, unsigned* child,
+              unsigned* before) {
+    if (depth >= kMaxLevels) return damage();
+    CEntryWalker walker(node.data());
+    if (walker.atEnd() || !walker.next()) return damage();
+    unsigned count = walker.count();
+    *child = walker.child();
+    while (!walker.atEnd()) {
+      if (!walker.next()) return damage();
+      const int c = compareKVStr(walker.kv(), search);
+      if (orEqual ? c > 0 : c >= 0) break;
+      *before += count;
+      *child = walker.child();
+      count = walker.count();
+    }
+    return 1;
   }
 
   // The last entry not above `search`; index -1 when there is none.
   int searchLessEqual(const tKVStr& search, tEntrySpec* at) {
-    unsigned ref = m_t.rootNode;
-    unsigned before = 0;
-    for (unsigned depth = 0;; ++depth) {
-      m_t.maxDepth = std::max(m_t.maxDepth, depth + 1);
-      CNode node;
-      if (!takeNode(ref, kPageAccessRead, &node)) return 0;
-      CEntryWalker walker(node.data());
-      if (!isInner(node.data())) {
-        unsigned taken = 0;
-        while (!walker.atEnd()) {
-          if (!walker.next()) return damage();
-          if (compareKVStr(walker.kv(), search) > 0) break;
-          ++taken;
-          at->node = ref;
-          at->offset = walker.offset();
-          at->ordinal = taken - 1;
-          at->key = walker.kv();
-        }
-        // Separators are subtree minima: only a search below the whole
-        // tree finds nothing in its leaf.
-        if (!taken && before) return damage();
-        at->index = int(before + taken) - 1;
-        return 1;
-      }
-      if (depth >= kMaxLevels) return damage();
-      if (walker.atEnd() || !walker.next()) return damage();
-      unsigned child = walker.child(), count = walker.count();
-      while (!walker.atEnd()) {
-        if (!walker.next()) return damage();
-        if (compareKVStr(walker.kv(), search) > 0) break;
-        before += count;
-        child = walker.child();
-        count = walker.count();
-      }
-      ref = child;
+    unsigned ref = 0, before = 0;
+    CNode node;
+    if (!findLeaf(search, 1, kPageAccessRead, &ref, &before) || !takeNode(ref, kPageAccessRead, &node)) return 0;
+    CEntryWalker walker(node.data());
+    unsigned taken = 0;
+    while (!walker.atEnd()) {
+      if (!walker.next()) return damage();
+      if (compareKVStr(walker.kv(), search) > 0) break;
+      ++taken;
+      *at = tEntrySpec{ref, walker.offset(), taken - 1, 0, walker.kv()};
     }
+    // Separators are subtree minima: only a search below the whole tree
+    // finds nothing in its leaf.
+    if (!taken && before) return damage();
+    at->index = int(before + taken) - 1;
+    return 1;
   }
 
   // The entry at position `index`. REQUIRES: index < entryCount.
@@ -778,20 +777,33 @@ class CTree {
     if (level > kMaxLevels) return damage();
     unsigned parent = 0;
     tNodeImage image;
-    if (!fieldOf(child, kParent, &parent) || !readImage(parent, &image)) return 0;
-    if (entry.kv.length + kInnerSlack > image.freeSpace()) {
+    size_t at = 0;
+    if (!fieldOf(child, kParent, &parent) || !parentWithRoom(child, entry.kv.length, level, &parent, &image, &at)) {
+      return 0;
+    }
+    image.entries[at].count -= entry.count;
+    image.entries.insert(image.entries.begin() + long(at) + 1, entry);
+    return writeImage(parent, image) && setField(entry.child, kParent, parent);
+  }
+
+  // The image of *parent with room for an entry with a KVStr of
+  // `kvLength` bytes: a parent that lacks it is split first, and *parent
+  // becomes the node that holds child's entry then. *at: child's entry.
+  int parentWithRoom(unsigned child, unsigned kvLength, unsigned level, unsigned* parent, tNodeImage* image,
+                     size_t* at) {
+    if (!readImage(*parent, image)) return 0;
+    if (kvLength + kInnerSlack > image->freeSpace()) {
       unsigned right = 0;
       tKVStr splitKey;
-      if (!splitNode(parent, level, &right, &splitKey) || !fieldOf(child, kParent, &parent) ||
-          !readImage(parent, &image)) {
+      if (!splitNode(*parent, level, &right, &splitKey) || !fieldOf(child, kParent, parent) ||
+          !readImage(*parent, image)) {
         return 0;
       }
     }
-    const int at = image.find(child);
-    if (at < 0) return damage();
-    image.entries[size_t(at)].count -= entry.count;
-    image.entries.insert(image.entries.begin() + at + 1, entry);
-    return writeImage(parent, image) && setField(entry.child, kParent, parent);
+    const int found = image->find(child);
+    if (found < 0) return damage();
+    *at = size_t(found);
+    return 1;
   }
 
   // Gives the entry of `child` in `parent` the separator `kv`, and passes
@@ -800,18 +812,9 @@ class CTree {
     for (;; ++level) {
       if (level > kMaxLevels) return damage();
       tNodeImage image;
-      if (!readImage(parent, &image)) return 0;
-      if (kv.length + kInnerSlack > image.freeSpace()) {
-        unsigned right = 0;
-        tKVStr splitKey;
-        if (!splitNode(parent, level, &right, &splitKey) || !fieldOf(child, kParent, &parent) ||
-            !readImage(parent, &image)) {
-          return 0;
-        }
-      }
-      const int at = image.find(child);
-      if (at < 0) return damage();
-      image.entries[size_t(at)].kv = kv;
+      size_t at = 0;
+      if (!parentWithRoom(child, kv.length, level, &parent, &image, &at)) return 0;
+      image.entries[at].kv = kv;
       if (!writeImage(parent, image)) return 0;
       if (at != 0 || !image.parent) return 1;
       child = parent;
