@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -95,7 +94,8 @@ class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int>
 
   void deleteAtChecked(int position) {
     ASSERT_EQ(1, dbtDeleteIndEntry(tree(), position));
-    model.erase(model.at(position));
+    const tTreeRow row = model.at(position);
+    model.erase(row);
   }
 
   void checkFinds(const std::string& key) {
