@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -580,6 +581,38 @@ TEST_F(BTreeFilledTest, AFreeListOrHeaderOffTheFileIsDamage) {
   tree()->rootNode = 16 * 5000;
   EXPECT_EQ(0, dbtFindBTreeEntry(tree(), bytesOf("a"), 1, 1, &position));
   EXPECT_EQ(8003u, takeError());
+}
+
+TEST_F(BTreeFilledTest, RandomlySpoiledNodesGiveDamageNeverACrash) {
+  fill();
+  std::mt19937 rng(8003);
+  int damaged = 0;
+  for (int round = 0; round < 300; ++round) {
+    const unsigned long long size = 32768ull * pages();
+    std::string spoiled(1 + rng() % 4, '\0');
+    for (char& c : spoiled) c = char(rng());
+    poke(2048 + rng() % (size - 2048 - 4), spoiled);
+    if (round % 50 == 49) tree()->freeNode = unsigned(rng() % (16 * pages() + 8));
+    std::string key(rng() % 100, '\0');
+    for (char& c : key) c = char(rng());
+    tBTreeEntry entry = {};
+    int exact = 0, position = 0, flag = 0;
+    // Each operation's error is taken before the next one runs.
+    const std::function<int()> operations[] = {
+        [&] { return dbtFindGreaterEqual(tree(), bytesOf(key), unsigned(key.size()), &exact, &position, &entry); },
+        [&] { return dbtFindLessEqual(tree(), bytesOf(key), unsigned(key.size()), &exact, &position, &entry); },
+        [&] { return dbtGetIndEntry(tree(), int(rng() % (dbtGetEntryCount(tree()) + 1)), &entry); },
+        [&] { return dbtAddBTreeEntry(tree(), bytesOf(key), unsigned(key.size()), int(rng()), &flag, &position); },
+        [&] { return dbtDeleteIndEntry(tree(), int(rng() % (dbtGetEntryCount(tree()) + 1))); },
+    };
+    for (const auto& operation : operations) {
+      if (operation()) continue;
+      const unsigned error = takeError();
+      ASSERT_TRUE(error == 8003 || error == 1003) << "round " << round << ": error " << error;
+      damaged += error == 8003;
+    }
+  }
+  EXPECT_GT(damaged, 0);
 }
 
 }  // namespace
