@@ -5,26 +5,15 @@
 // turns its keys into bytes and calls these functions on the handle it
 // embeds (dbtBTree5Rec, dbtBTree.h).
 //
-// The file: pages of 32768 bytes, each holding 16 nodes of 2048 bytes.
-// Node 0 of page 0 is the header (u32 entryCount, rootNode, freeNode,
-// maxDepth). Every other node starts with u32 parent, left, right, u16 used
-// (end of its entries, 16 to 2048) and u16 flags (bit 0: inner node; free
-// nodes have 1 and are chained through right). Entries follow from offset
-// 16, ascending: a leaf entry is u8 prefixLength, u8 suffixLength and the
-// suffix; an inner entry has u32 count (leaf entries below its child) and
-// u32 child before them. Each entry stores its key-value string (KVStr: the
-// key, then the record ID big-endian; at most 100 bytes) as the bytes it
-// does not share with the entry before it in the same node. An inner
-// entry's KVStr is the smallest of its child's subtree. Node references are
-// node numbers (page * 16 + node) or, for byte-offset trees, page * 32768 +
-// node * 2048; 0 stands for no node. The header and node fields are in the
-// file's byte order (dbtSwapPage converts pages); key bytes never are.
-//
-// KVStrs compare by key bytes (unsigned; a prefix is smaller), then by
-// record ID as an unsigned number.
+// The layout of the tree's pages, nodes and entries is described in
+// Core/VlDBEngine/doc/btree_pages.md. In short: 16 nodes of 2048 bytes per
+// page, a header node with the entry count, the root and the free list,
+// front-compressed entries whose key-value strings (KVStr: the key, then
+// the record ID big-endian) order by key bytes and then by record ID as an
+// unsigned number, and the number of leaf entries below every inner entry.
 //
 // Results: 1 on success, 0 with the error raised. A damaged tree (any value
-// read from the file that breaks the layout above, a descent through more
+// read from the file that breaks the layout, a descent through more
 // than 52 levels) raises 8003, or 8067 when the owner's file is the
 // engine's temporary file; storage failures pass on the storage layer's
 // error. A failure before a change begins leaves the tree as it was.
