@@ -493,7 +493,9 @@ class CTree {
     *leaf = m_t.rootNode;
     *before = 0;
     for (unsigned depth = 0;; ++depth) {
-      m_t.maxDepth = std::max(m_t.maxDepth, depth + 1);
+      // The statistic counts the levels that searches for a first entry
+      // not below a key pass through.
+      if (!orEqual) m_t.maxDepth = std::max(m_t.maxDepth, depth + 1);
       CNode node;
       if (!takeNode(*leaf, access, &node)) return 0;
       if (!isInner(node.data())) return 1;

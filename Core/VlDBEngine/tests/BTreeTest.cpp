@@ -1,8 +1,8 @@
 // The B-tree store on real catalog files: long random runs against an
 // ordered model with the tree walker's checks, the node format, ordering
-// and lookup edges, growth and shrinking with the free list, a failure
-// while the file grows, page byte-order and reference-form conversions,
-// a second process reading the tree, and damaged trees.
+// and lookup edges, growth and shrinking with the free list, files that
+// cannot grow, page byte-order and reference-form conversions, a second
+// process reading the tree, and damaged trees, by case and at random.
 
 #include <gtest/gtest.h>
 
