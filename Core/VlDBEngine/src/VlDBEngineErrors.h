@@ -9,6 +9,9 @@
 // An engine object lacks what the operation needs (a physical file without
 // its page cache, a structure without its logical file).
 constexpr int kdbeErrInternal = 8000;
+// A structure in a catalog file is damaged: a value read from it breaks its
+// layout.
+constexpr int kdbeErrDamaged = 8003;
 // An older-format file (17-bit page numbers) would grow beyond 0x20000
 // pages.
 constexpr int kdbeErrFileTooLarge = 8004;
@@ -39,6 +42,8 @@ constexpr int kdbeErrLogicalFileRemoved = 8018;
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
 constexpr int kdbeErrWrongFileKind = 8045;
+// A structure in the engine's temporary file is damaged.
+constexpr int kdbeErrTempFileDamaged = 8067;
 // A long operation stopped because its file closed or is shutting down.
 constexpr int kdbeErrInterrupted = 8068;
 // A backup-kind file of a format version other than 5.

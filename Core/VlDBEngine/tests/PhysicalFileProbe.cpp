@@ -13,6 +13,9 @@
 //                 the commit, which n names: "unlock" (the outermost write
 //                 unlock) or "flush" (IPhysicalFile::flush inside the write
 //                 lock); prints "committed" and kills itself
+//   btree-list    reads the B-tree in logical file n by position and prints
+//                 "count <entries>", then one line "<key in hex> <record ID>"
+//                 per entry; exits 0
 // Exit status 2 and up: something failed before the end.
 
 #include <signal.h>
@@ -24,6 +27,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
+#include "BTree.h"
 #include "CXString.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
@@ -58,6 +62,25 @@ int commitThroughReleasedObject(CPhysicalFile& file, const std::string& how) {
   return file.writeUnlock(ok, __FILE__, __LINE__) && ok;
 }
 
+// The entries of the tree in logical file `lf`, in order.
+int listBTree(CPhysicalFile& file, int lf) {
+  CInterfacePtr<ILogicalFile> logical;
+  if (!file.get(lf, &logical)) return 0;
+  dbtBTree5Rec tree = {logical, nullptr, 0, 0, 0, 0, 0};
+  if (!file.readLock()) return 0;
+  int ok = dbtInitialRead(&tree, 1);
+  if (ok) std::printf("count %u\n", dbtGetEntryCount(&tree));
+  for (unsigned i = 0; ok && i < dbtGetEntryCount(&tree); ++i) {
+    tBTreeEntry entry = {};
+    ok = dbtGetIndEntry(&tree, int(i), &entry);
+    for (unsigned b = 0; ok && b < entry.keyLength; ++b) std::printf("%02x", entry.key[b]);
+    if (ok) std::printf(" %u\n", unsigned(entry.value));
+  }
+  std::fflush(stdout);
+  file.readUnlock();
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +102,11 @@ int main(int argc, char** argv) {
     std::printf("error %u\n", number);
     file->ExternalRelease();
     return 0;
+  }
+  if (command == "btree-list" && argc == 5) {
+    const int listed = opened && listBTree(*file, std::atoi(argv[4]));
+    file->ExternalRelease();
+    return listed ? 0 : 11;
   }
   CInterfacePtr<ILogicalFile> lf;
   if (!opened || !file->get(1, &lf)) return 5;

@@ -1,0 +1,1033 @@
+// The B-tree store (BTree.h). Relies on the logical file's cached pages
+// (ILogicalFile.h, CCachePage.h), whose swap procedure keeps the nodes in
+// host order while the store works on them, and on the owner's
+// CAbstractFile to tell a temporary file apart when reporting damage.
+//
+// Changes work on node images: a node's entries are decoded with their
+// key-value strings rebuilt, changed, and encoded again with each entry
+// compressed against the one before it, which gives the same bytes as
+// editing the node in place. Every value read from a node is checked before
+// it is used; whatever breaks the layout is damage.
+
+#include "BTree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "CAbstractFile.h"
+#include "ILogicalFile.h"
+#include "ValueHelpers.h"
+#include "VlDBEngineErrors.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr unsigned kNodeSize = 2048;
+constexpr unsigned kNodesPerPage = 16;
+constexpr unsigned kTreePageSize = kNodeSize * kNodesPerPage;
+constexpr unsigned kNodeHeaderSize = 16;
+constexpr unsigned kMaxKeyLength = 96;
+constexpr unsigned kMaxKVStr = kMaxKeyLength + 4;
+constexpr unsigned kMaxLevels = 52;
+constexpr unsigned kLeafEntryHead = 2;
+constexpr unsigned kInnerEntryHead = 10;
+// Entries at or after this offset move to the new node of a split.
+constexpr unsigned kSplitOffset = 1032;
+// Room that a leaf needs beyond a new entry's KVStr before it splits.
+constexpr unsigned kLeafSlack = 6;
+// Room that an inner node needs beyond a new entry's KVStr before it
+// splits, for an added entry and for a replaced separator alike.
+constexpr unsigned kInnerSlack = 14;
+// Room that keeps an inner node from splitting in one change of the tree:
+// it may receive an entry for a split child and a new separator.
+constexpr unsigned kInnerReserveRoom = 2 * (kMaxKVStr + kInnerSlack);
+// The largest page counts whose node references fit in 32 bits.
+constexpr unsigned kMaxPagesNodeNumbers = 1u << 28;
+constexpr unsigned kMaxPagesByteOffsets = 1u << 17;
+
+// Node header fields.
+constexpr unsigned kParent = 0;
+constexpr unsigned kLeft = 4;
+constexpr unsigned kRight = 8;
+constexpr unsigned kUsed = 12;
+constexpr unsigned kFlags = 14;
+constexpr unsigned kInnerFlag = 1;
+
+// Header node fields.
+constexpr unsigned kEntryCount = 0;
+constexpr unsigned kRootNode = 4;
+constexpr unsigned kFreeNode = 8;
+constexpr unsigned kMaxDepth = 12;
+
+unsigned get32(const unsigned char* at) {
+  unsigned value;
+  memcpy(&value, at, 4);
+  return value;
+}
+void put32(unsigned char* at, unsigned value) { memcpy(at, &value, 4); }
+unsigned get16(const unsigned char* at) {
+  unsigned short value;
+  memcpy(&value, at, 2);
+  return value;
+}
+void put16(unsigned char* at, unsigned value) {
+  const unsigned short narrow = (unsigned short)value;
+  memcpy(at, &narrow, 2);
+}
+void swap32At(unsigned char* at) { put32(at, swap32(get32(at))); }
+void swap16At(unsigned char* at) { put16(at, swap16((unsigned short)get16(at))); }
+
+int isInner(const unsigned char* node) { return (get16(node + kFlags) & kInnerFlag) ? 1 : 0; }
+
+// A key-value string: the key, then the record ID in big-endian order.
+struct tKVStr {
+  unsigned length = 0;
+  unsigned char bytes[kMaxKVStr] = {};
+};
+
+tKVStr buildKVStr(const unsigned char* key, unsigned keyLength, unsigned recordID) {
+  tKVStr kv;
+  const unsigned kept = std::min(keyLength, kMaxKeyLength);
+  if (kept) memcpy(kv.bytes, key, kept);
+  for (unsigned i = 0; i < 4; ++i) kv.bytes[kept + i] = (unsigned char)(recordID >> (24 - 8 * i));
+  kv.length = kept + 4;
+  return kv;
+}
+
+// REQUIRES: both lengths are at least 4.
+int compareKeys(const tKVStr& a, const tKVStr& b) {
+  const unsigned ka = a.length - 4, kb = b.length - 4;
+  const int c = memcmp(a.bytes, b.bytes, std::min(ka, kb));
+  if (c != 0 || ka == kb) return c;
+  return ka < kb ? -1 : 1;
+}
+
+int compareKVStr(const tKVStr& a, const tKVStr& b) {
+  const int c = compareKeys(a, b);
+  return c != 0 ? c : memcmp(a.bytes + a.length - 4, b.bytes + b.length - 4, 4);
+}
+
+unsigned sharedPrefix(const tKVStr& a, const tKVStr& b) {
+  const unsigned limit = std::min(a.length, b.length);
+  unsigned n = 0;
+  while (n < limit && a.bytes[n] == b.bytes[n]) ++n;
+  return n;
+}
+
+void fillEntry(const tKVStr& kv, tBTreeEntry* entry) {
+  const unsigned keyLength = kv.length - 4;
+  const unsigned char* id = kv.bytes + keyLength;
+  entry->value = int((unsigned(id[0]) << 24) | (unsigned(id[1]) << 16) | (unsigned(id[2]) << 8) | id[3]);
+  memcpy(entry->key, kv.bytes, keyLength);
+  entry->keyLength = keyLength;
+}
+
+// Walks the entries of a node in order, rebuilding each entry's KVStr from
+// the one before it. REQUIRES: the node's used lies within 16 to 2048.
+class CEntryWalker {
+ public:
+  explicit CEntryWalker(const unsigned char* node)
+      : m_node(node), m_used(get16(node + kUsed)), m_head(isInner(node) ? kInnerEntryHead : kLeafEntryHead) {}
+
+  int atEnd() const { return m_next >= m_used; }
+  // Steps onto the next entry; 0 when it breaks the layout.
+  int next() {
+    m_offset = m_next;
+    if (m_offset + m_head > m_used) return 0;
+    const unsigned char* compressed = m_node + m_offset + m_head - 2;
+    const unsigned prefix = compressed[0], suffix = compressed[1];
+    if (prefix > m_kv.length || m_offset + m_head + suffix > m_used) return 0;
+    const unsigned taken = std::min(suffix, kMaxKVStr - std::min(prefix, kMaxKVStr));
+    memcpy(m_kv.bytes + prefix, compressed + 2, taken);
+    m_kv.length = prefix + taken;
+    m_next = m_offset + m_head + suffix;
+    return m_kv.length >= 4;
+  }
+  unsigned offset() const { return m_offset; }
+  const tKVStr& kv() const { return m_kv; }
+  unsigned count() const { return get32(m_node + m_offset); }
+  unsigned child() const { return get32(m_node + m_offset + 4); }
+
+ private:
+  const unsigned char* m_node;
+  unsigned m_used;
+  unsigned m_head;
+  unsigned m_offset = kNodeHeaderSize;
+  unsigned m_next = kNodeHeaderSize;
+  tKVStr m_kv;
+};
+
+// Converts the count and child of every well-formed leading entry of an
+// inner node. The walk reads only used, flags and suffix lengths, which
+// are in host order in both directions at the time of the call.
+void swapInnerEntries(unsigned char* node) {
+  const unsigned used = get16(node + kUsed);
+  if (!isInner(node) || used > kNodeSize) return;
+  for (unsigned offset = kNodeHeaderSize; offset + kInnerEntryHead <= used;) {
+    const unsigned next = offset + kInnerEntryHead + node[offset + 9];
+    if (next > used) return;
+    swap32At(node + offset);
+    swap32At(node + offset + 4);
+    offset = next;
+  }
+}
+
+void swapNodeHeader(unsigned char* node) {
+  for (unsigned field : {kParent, kLeft, kRight}) swap32At(node + field);
+  swap16At(node + kUsed);
+  swap16At(node + kFlags);
+}
+
+void swapPageNodes(unsigned char* page, int size, unsigned pageNumber, tSwapDirection direction) {
+  const unsigned nodes = std::min(unsigned(std::max(size, 0)) / kNodeSize, kNodesPerPage);
+  for (unsigned k = 0; k < nodes; ++k) {
+    unsigned char* node = page + k * kNodeSize;
+    if (pageNumber == 0 && k == 0) {
+      for (unsigned field : {kEntryCount, kRootNode, kFreeNode, kMaxDepth}) swap32At(node + field);
+    } else if (direction == kSwapDiskToHost) {
+      swapNodeHeader(node);
+      swapInnerEntries(node);
+    } else {
+      swapInnerEntries(node);
+      swapNodeHeader(node);
+    }
+  }
+}
+
+// The page cache's swap procedure. It needs nothing of the handle, which
+// may be gone before a cached page is written.
+void swapPageProc(void*, unsigned char* buffer, unsigned length, unsigned page, tSwapDirection direction) {
+  swapPageNodes(buffer, int(length), page, direction);
+}
+
+// A node pinned in its cached page.
+class CNode {
+ public:
+  CNode() = default;
+  CNode(const CNode&) = delete;
+  CNode& operator=(const CNode&) = delete;
+  ~CNode() { release(); }
+
+  int take(ILogicalFile* file, unsigned page, unsigned offset, tPageAccess access) {
+    release();
+    if (comFailed(file->getPage(page, access, &m_page))) {
+      m_page = nullptr;
+      return 0;
+    }
+    m_page->setSwapProc(swapPageProc, nullptr);
+    unsigned char* data = nullptr;
+    m_page->getBasePointer(&data);
+    m_data = data + offset;
+    return 1;
+  }
+  void release() {
+    if (m_page) {
+      m_page->releaseBasePointer();
+      m_page->Release();
+    }
+    m_page = nullptr;
+    m_data = nullptr;
+  }
+  unsigned char* data() const { return m_data; }
+  unsigned field(unsigned at) const { return get32(m_data + at); }
+  unsigned used() const { return get16(m_data + kUsed); }
+
+ private:
+  CCachePage* m_page = nullptr;
+  unsigned char* m_data = nullptr;
+};
+
+struct tNodeEntry {
+  tKVStr kv;
+  unsigned count = 0;
+  unsigned child = 0;
+};
+
+// A node decoded: its links and its entries with their KVStrs whole.
+struct tNodeImage {
+  unsigned parent = 0;
+  unsigned left = 0;
+  unsigned right = 0;
+  int inner = 0;
+  std::vector<tNodeEntry> entries;
+
+  unsigned entryHead() const { return inner ? kInnerEntryHead : kLeafEntryHead; }
+  // The offset of each entry once encoded, and the end of the last.
+  std::vector<unsigned> offsets() const {
+    std::vector<unsigned> at;
+    unsigned offset = kNodeHeaderSize;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      at.push_back(offset);
+      const unsigned shared = i ? sharedPrefix(entries[i - 1].kv, entries[i].kv) : 0;
+      offset += entryHead() + entries[i].kv.length - shared;
+    }
+    at.push_back(offset);
+    return at;
+  }
+  unsigned used() const { return offsets().back(); }
+  unsigned freeSpace() const { return kNodeSize - std::min(used(), kNodeSize); }
+  // The number of leaf entries below the node.
+  unsigned total() const {
+    if (!inner) return unsigned(entries.size());
+    unsigned sum = 0;
+    for (const tNodeEntry& e : entries) sum += e.count;
+    return sum;
+  }
+  // The index of the entry of `child`, or -1.
+  int find(unsigned child) const {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].child == child) return int(i);
+    }
+    return -1;
+  }
+  // The index of the first entry greater than `kv`.
+  size_t upperBound(const tKVStr& kv) const {
+    size_t i = 0;
+    while (i < entries.size() && compareKVStr(entries[i].kv, kv) <= 0) ++i;
+    return i;
+  }
+};
+
+// Where an entry stands: its leaf, its offset and ordinal in the leaf, its
+// position in the tree and its KVStr.
+struct tEntrySpec {
+  unsigned node = 0;
+  unsigned offset = 0;
+  unsigned ordinal = 0;
+  int index = 0;
+  tKVStr key;
+};
+
+// The operations of one call on a tree's handle.
+class CTree {
+ public:
+  explicit CTree(dbtBTree5Rec* handle) : m_t(*handle) {}
+
+  int damage() {
+    const int temp = m_t.ownerFile && m_t.ownerFile->isTempFile();
+    return uerNoError(temp ? kdbeErrTempFileDamaged : kdbeErrDamaged);
+  }
+
+  // ---- Header
+
+  int readHeader() {
+    CNode header;
+    if (!takeHeader(kPageAccessRead, &header)) return 0;
+    m_t.entryCount = header.field(kEntryCount);
+    m_t.rootNode = header.field(kRootNode);
+    m_t.freeNode = header.field(kFreeNode);
+    m_t.maxDepth = header.field(kMaxDepth);
+    return 1;
+  }
+
+  int writeHeader() {
+    CNode header;
+    if (!takeHeader(kPageAccessWrite, &header)) return 0;
+    put32(header.data() + kEntryCount, m_t.entryCount);
+    put32(header.data() + kRootNode, m_t.rootNode);
+    put32(header.data() + kFreeNode, m_t.freeNode);
+    put32(header.data() + kMaxDepth, m_t.maxDepth);
+    return 1;
+  }
+
+  // ---- Nodes
+
+  // A tree node; `checked` 0 for a node that is about to be laid out anew.
+  int takeNode(unsigned ref, tPageAccess access, CNode* node, int checked = 1) {
+    unsigned page = 0, offset = 0;
+    if (!locate(ref, &page, &offset) || !node->take(m_t.logicalFile, page, offset, access)) return 0;
+    if (!checked) return 1;
+    const unsigned used = node->used();
+    return used >= kNodeHeaderSize && used <= kNodeSize ? 1 : damage();
+  }
+
+  int fieldOf(unsigned ref, unsigned field, unsigned* value) {
+    CNode node;
+    if (!takeNode(ref, kPageAccessRead, &node)) return 0;
+    *value = node.field(field);
+    return 1;
+  }
+
+  int setField(unsigned ref, unsigned field, unsigned value) {
+    CNode node;
+    if (!takeNode(ref, kPageAccessWrite, &node)) return 0;
+    put32(node.data() + field, value);
+    return 1;
+  }
+
+  int readImage(unsigned ref, tNodeImage* image) {
+    CNode node;
+    if (!takeNode(ref, kPageAccessWrite, &node)) return 0;
+    image->parent = node.field(kParent);
+    image->left = node.field(kLeft);
+    image->right = node.field(kRight);
+    image->inner = isInner(node.data());
+    image->entries.clear();
+    for (CEntryWalker walker(node.data()); !walker.atEnd();) {
+      if (!walker.next()) return damage();
+      tNodeEntry entry;
+      entry.kv = walker.kv();
+      if (image->inner) {
+        entry.count = walker.count();
+        entry.child = walker.child();
+      }
+      image->entries.push_back(entry);
+    }
+    return 1;
+  }
+
+  int writeImage(unsigned ref, const tNodeImage& image) {
+    const std::vector<unsigned> offsets = image.offsets();
+    if (offsets.back() > kNodeSize) return damage();
+    CNode node;
+    if (!takeNode(ref, kPageAccessWrite, &node, 0)) return 0;
+    unsigned char* data = node.data();
+    put32(data + kParent, image.parent);
+    put32(data + kLeft, image.left);
+    put32(data + kRight, image.right);
+    put16(data + kUsed, offsets.back());
+    put16(data + kFlags, image.inner ? kInnerFlag : 0);
+    for (size_t i = 0; i < image.entries.size(); ++i) {
+      const tNodeEntry& entry = image.entries[i];
+      unsigned char* at = data + offsets[i];
+      if (image.inner) {
+        put32(at, entry.count);
+        put32(at + 4, entry.child);
+        at += 8;
+      }
+      const unsigned shared = i ? sharedPrefix(image.entries[i - 1].kv, entry.kv) : 0;
+      at[0] = (unsigned char)shared;
+      at[1] = (unsigned char)(entry.kv.length - shared);
+      memcpy(at + 2, entry.kv.bytes + shared, entry.kv.length - shared);
+    }
+    return 1;
+  }
+
+  // ---- Free nodes
+
+  int freeNode(unsigned ref) {
+    CNode node;
+    if (!takeNode(ref, kPageAccessWrite, &node, 0)) return 0;
+    put32(node.data() + kParent, 0);
+    put32(node.data() + kLeft, 0);
+    put32(node.data() + kRight, m_t.freeNode);
+    put16(node.data() + kUsed, kNodeHeaderSize);
+    put16(node.data() + kFlags, kInnerFlag);
+    node.release();
+    m_t.freeNode = ref;
+    if (m_t.rootNode == ref) m_t.rootNode = 0;
+    return writeHeader();
+  }
+
+  int allocNode(unsigned* ref) {
+    if (!m_t.freeNode && !allocNewPage(0)) return 0;
+    const unsigned head = m_t.freeNode;
+    unsigned next = 0;
+    if (!fieldOf(head, kRight, &next)) return 0;
+    m_t.freeNode = next;
+    if (!m_t.rootNode) m_t.rootNode = head;
+    *ref = head;
+    return writeHeader();
+  }
+
+  // Adds a zeroed page and frees its nodes, the header node excepted.
+  int allocNewPage(int firstPage) {
+    unsigned page = 0;
+    if (!firstPage && comFailed(m_t.logicalFile->getSize(&page))) return 0;
+    if (page >= (m_t.byteOffsets ? kMaxPagesByteOffsets : kMaxPagesNodeNumbers)) {
+      return uerNoError(kdbeErrFileTooLarge);
+    }
+    if (comFailed(m_t.logicalFile->setSize(page + 1))) return 0;
+    CNode zeroed;
+    if (!zeroed.take(m_t.logicalFile, page, 0, kPageAccessNew)) return 0;
+    memset(zeroed.data(), 0, kTreePageSize);
+    zeroed.release();
+    for (unsigned k = page == 0 ? 1 : 0; k < kNodesPerPage; ++k) {
+      if (!freeNode(refOf(page, k))) return 0;
+    }
+    return 1;
+  }
+
+  // Makes sure that the change about to start at `start` (a leaf that
+  // receives an entry with `leafRoom` bytes, or an inner node) takes every
+  // node it may split into from the free list, by taking those nodes now
+  // and giving them back: a file that cannot grow fails here, before the
+  // tree changes.
+  int reserveFreeNodes(unsigned start, unsigned leafRoom) {
+    std::vector<unsigned> taken;
+    int ok = 1, lacksRoom = 0;
+    unsigned ref = start;
+    for (unsigned level = 0; ok && ref; ++level) {
+      CNode node;
+      if (level > kMaxLevels) {
+        ok = damage();
+      } else if ((ok = takeNode(ref, kPageAccessRead, &node))) {
+        const unsigned room = isInner(node.data()) ? kInnerReserveRoom : leafRoom;
+        lacksRoom = kNodeSize - node.used() < room;
+        ref = node.field(kParent);
+        node.release();
+        if (lacksRoom) ok = takeFreeNode(&taken);
+      }
+    }
+    // A root that splits needs a new root above it.
+    if (ok && lacksRoom) ok = takeFreeNode(&taken);
+    int given = 1;
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) given = freeNode(*it) && given;
+    return ok && given;
+  }
+
+  // ---- Searches
+
+  // The first entry not below `search`; at the end of the tree, the last
+  // leaf with the tree's last KVStr and the entry count as index.
+  int searchGreaterEqual(const tKVStr& search, tPageAccess access, tEntrySpec* at, int* equal) {
+    unsigned leaf = 0, before = 0;
+    return findLeaf(search, 0, access, &leaf, &before) &&
+           scanLeafGreaterEqual(search, access, leaf, before, at, equal);
+  }
+
+  // Descends from the root to the leaf in which `search` belongs (see
+  // descend); *before: the number of entries before that leaf.
+  int findLeaf(const tKVStr& search, int orEqual, tPageAccess access, unsigned* leaf, unsigned* before) {
+    *leaf = m_t.rootNode;
+    *before = 0;
+    for (unsigned depth = 0;; ++depth) {
+      // The statistic counts the levels that searches for a first entry
+      // not below a key pass through.
+      if (!orEqual) m_t.maxDepth = std::max(m_t.maxDepth, depth + 1);
+      CNode node;
+      if (!takeNode(*leaf, access, &node)) return 0;
+      if (!isInner(node.data())) return 1;
+      if (!descend(node, depth, search, orEqual, leaf, before)) return 0;
+    }
+  }
+
+  // From an inner node at `depth`, *child: the child of the last entry
+  // whose KVStr is below `search` (or not above it, with `orEqual`), or of
+  // the first entry when none is; *before grows by the counts of the
+  // entries before it.
+  int descend(const CNode& node, unsigned depth, const tKVStr& search, int orEqual, unsigned* child,
+              unsigned* before) {
+    if (depth >= kMaxLevels) return damage();
+    CEntryWalker walker(node.data());
+    if (walker.atEnd() || !walker.next()) return damage();
+    unsigned count = walker.count();
+    *child = walker.child();
+    while (!walker.atEnd()) {
+      if (!walker.next()) return damage();
+      const int c = compareKVStr(walker.kv(), search);
+      if (orEqual ? c > 0 : c >= 0) break;
+      *before += count;
+      *child = walker.child();
+      count = walker.count();
+    }
+    return 1;
+  }
+
+  // The last entry not above `search`; index -1 when there is none.
+  int searchLessEqual(const tKVStr& search, tEntrySpec* at) {
+    unsigned ref = 0, before = 0;
+    CNode node;
+    if (!findLeaf(search, 1, kPageAccessRead, &ref, &before) || !takeNode(ref, kPageAccessRead, &node)) return 0;
+    CEntryWalker walker(node.data());
+    unsigned taken = 0;
+    while (!walker.atEnd()) {
+      if (!walker.next()) return damage();
+      if (compareKVStr(walker.kv(), search) > 0) break;
+      ++taken;
+      *at = tEntrySpec{ref, walker.offset(), taken - 1, 0, walker.kv()};
+    }
+    // Separators are subtree minima: only a search below the whole tree
+    // finds nothing in its leaf.
+    if (!taken && before) return damage();
+    at->index = int(before + taken) - 1;
+    return 1;
+  }
+
+  // The entry at position `index`. REQUIRES: index < entryCount.
+  int indexedEntry(unsigned index, tPageAccess access, tEntrySpec* at) {
+    unsigned ref = m_t.rootNode;
+    unsigned long long before = 0;
+    for (unsigned depth = 0;; ++depth) {
+      CNode node;
+      if (!takeNode(ref, access, &node)) return 0;
+      CEntryWalker walker(node.data());
+      if (!isInner(node.data())) {
+        for (unsigned ordinal = 0;; ++ordinal) {
+          if (walker.atEnd() || !walker.next()) return damage();
+          if (before + ordinal == index) {
+            *at = tEntrySpec{ref, walker.offset(), ordinal, int(index), walker.kv()};
+            return 1;
+          }
+        }
+      }
+      if (depth >= kMaxLevels) return damage();
+      for (;;) {
+        if (walker.atEnd() || !walker.next()) return damage();
+        if (before + walker.count() > index) break;
+        before += walker.count();
+      }
+      ref = walker.child();
+    }
+  }
+
+  // ---- Insertion
+
+  int add(const tKVStr& kv, int* existed, int* position) {
+    *existed = 0;
+    *position = 0;
+    if (!m_t.rootNode) return addFirst(kv);
+    tEntrySpec at;
+    int equal = 0;
+    if (!searchGreaterEqual(kv, kPageAccessWrite, &at, &equal)) return 0;
+    *position = at.index;
+    if (equal) {
+      *existed = 1;
+      return 1;
+    }
+    if (!reserveFreeNodes(at.node, kv.length + kLeafSlack)) return 0;
+    unsigned leaf = 0, parent = 0;
+    int first = 0;
+    const int ok = addLeafNodeEntry(at.node, kv, &leaf, &first) && changeTreeEntryCount(leaf, 1) &&
+                   fieldOf(leaf, kParent, &parent) && (!first || !parent || changeTreeEntryName(parent, leaf, kv, 1));
+    return ok && writeHeader() ? 1 : damage();
+  }
+
+  // ---- Deletion
+
+  int deleteAt(const tEntrySpec& at) {
+    tNodeImage leaf;
+    if (!readImage(at.node, &leaf)) return 0;
+    if (at.ordinal >= leaf.entries.size()) return damage();
+    // Removing a leaf's first entry changes separators above it.
+    if (at.ordinal == 0 && leaf.parent && !reserveFreeNodes(leaf.parent, 0)) return 0;
+    const tKVStr oldFirst = leaf.entries[0].kv;
+    leaf.entries.erase(leaf.entries.begin() + at.ordinal);
+    if (!writeImage(at.node, leaf)) return 0;
+    int ok;
+    if (leaf.entries.empty()) {
+      ok = (leaf.parent ? deleteTreeNodeEntry(leaf.parent, at.node, 1) : adjustEntryCount(0u - 1)) && unlinkNode(at.node);
+    } else {
+      const tKVStr& newFirst = leaf.entries[0].kv;
+      ok = (at.ordinal != 0 || !leaf.parent || compareKVStr(newFirst, oldFirst) == 0 ||
+            changeTreeEntryName(leaf.parent, at.node, newFirst, 1)) &&
+           changeTreeEntryCount(at.node, 0u - 1);
+    }
+    return ok && tryDeleteRoot() && writeHeader() ? 1 : damage();
+  }
+
+  // ---- Page conversions
+
+  int convertReferences(unsigned char* page, int size, unsigned pageNumber) {
+    const unsigned nodes = std::min(unsigned(std::max(size, 0)) / kNodeSize, kNodesPerPage);
+    for (unsigned k = 0; k < nodes; ++k) {
+      unsigned char* node = page + k * kNodeSize;
+      if (pageNumber == 0 && k == 0) {
+        for (unsigned field : {kRootNode, kFreeNode}) convertAt(node + field);
+        continue;
+      }
+      for (unsigned field : {kParent, kLeft, kRight}) convertAt(node + field);
+      const unsigned used = get16(node + kUsed);
+      if (used < kNodeHeaderSize || used > kNodeSize) return damage();
+      if (!isInner(node)) continue;
+      for (CEntryWalker walker(node); !walker.atEnd();) {
+        if (!walker.next()) return damage();
+        convertAt(node + walker.offset() + 4);
+      }
+    }
+    return 1;
+  }
+
+ private:
+  int takeHeader(tPageAccess access, CNode* header) {
+    unsigned pages = 0;
+    if (comFailed(m_t.logicalFile->getSize(&pages))) return 0;
+    if (pages == 0) return damage();
+    return header->take(m_t.logicalFile, 0, 0, access);
+  }
+
+  unsigned refOf(unsigned page, unsigned node) const {
+    return m_t.byteOffsets ? page * kTreePageSize + node * kNodeSize : page * kNodesPerPage + node;
+  }
+
+  // The page and byte offset of a tree node; the header node (reference 0),
+  // a byte offset off the node grid and a page past the end are damage.
+  int locate(unsigned ref, unsigned* page, unsigned* offset) {
+    if (ref == 0 || (m_t.byteOffsets && ref % kNodeSize != 0)) return damage();
+    *page = m_t.byteOffsets ? ref / kTreePageSize : ref / kNodesPerPage;
+    *offset = m_t.byteOffsets ? ref % kTreePageSize : (ref % kNodesPerPage) * kNodeSize;
+    unsigned pages = 0;
+    if (comFailed(m_t.logicalFile->getSize(&pages))) return 0;
+    return *page < pages ? 1 : damage();
+  }
+
+  void convertAt(unsigned char* at) const {
+    const unsigned ref = get32(at);
+    put32(at, m_t.byteOffsets ? ref << 11 : ref >> 11);
+  }
+
+  int takeFreeNode(std::vector<unsigned>* taken) {
+    unsigned ref = 0;
+    if (!allocNode(&ref)) return 0;
+    taken->push_back(ref);
+    return 1;
+  }
+
+  int addFirst(const tKVStr& kv) {
+    unsigned ref = 0;
+    if (!allocNode(&ref)) return 0;
+    tNodeImage leaf;
+    leaf.entries.push_back(tNodeEntry{kv});
+    m_t.entryCount = 1;
+    return writeImage(ref, leaf) && writeHeader() ? 1 : damage();
+  }
+
+  int adjustEntryCount(unsigned delta) {
+    m_t.entryCount += delta;
+    return 1;
+  }
+
+  // Adds `delta` (two's complement for a decrease) to the counts of every
+  // entry above `child`, and to the entry count.
+  int changeTreeEntryCount(unsigned child, unsigned delta) {
+    for (unsigned level = 0;; ++level) {
+      if (level > kMaxLevels) return damage();
+      unsigned parent = 0;
+      if (!fieldOf(child, kParent, &parent)) return 0;
+      if (!parent) break;
+      CNode node;
+      if (!takeNode(parent, kPageAccessWrite, &node)) return 0;
+      CEntryWalker walker(node.data());
+      for (;;) {
+        if (walker.atEnd() || !walker.next()) return damage();
+        if (walker.child() == child) break;
+      }
+      put32(node.data() + walker.offset(), walker.count() + delta);
+      child = parent;
+    }
+    return adjustEntryCount(delta);
+  }
+
+  // Inserts `kv` into `leaf`, splitting it first when it lacks room;
+  // *target: the leaf that took the entry, *first: it became its first.
+  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, unsigned* target, int* first) {
+    tNodeImage image;
+    if (!readImage(leaf, &image)) return 0;
+    *target = leaf;
+    if (kv.length + kLeafSlack > image.freeSpace()) {
+      unsigned right = 0;
+      tKVStr splitKey;
+      if (!splitNode(leaf, 0, &right, &splitKey)) return 0;
+      if (compareKVStr(kv, splitKey) >= 0) *target = right;
+      if (!readImage(*target, &image)) return 0;
+    }
+    const size_t at = image.upperBound(kv);
+    image.entries.insert(image.entries.begin() + long(at), tNodeEntry{kv});
+    *first = at == 0;
+    return writeImage(*target, image);
+  }
+
+  // Moves the entries of `ref` from offset 1032 on into a new right
+  // neighbour (*right), whose first KVStr is *splitKey, and enters the new
+  // node in the parent, making a new root when `ref` was the root.
+  int splitNode(unsigned ref, unsigned level, unsigned* right, tKVStr* splitKey) {
+    if (level > kMaxLevels) return damage();
+    tNodeImage image;
+    if (!readImage(ref, &image)) return 0;
+    const std::vector<unsigned> offsets = image.offsets();
+    size_t split = 0;
+    while (split < image.entries.size() && offsets[split] < kSplitOffset) ++split;
+    if (split == 0 || split == image.entries.size()) return damage();
+    if (!allocNode(right)) return 0;
+    if (!image.parent && !newRoot(ref, image, &image.parent)) return 0;
+    tNodeImage moved;
+    moved.parent = image.parent;
+    moved.left = ref;
+    moved.right = image.right;
+    moved.inner = image.inner;
+    moved.entries.assign(image.entries.begin() + long(split), image.entries.end());
+    if (image.right && !setField(image.right, kLeft, *right)) return 0;
+    image.right = *right;
+    image.entries.resize(split);
+    if (!writeImage(ref, image) || !writeImage(*right, moved)) return 0;
+    if (moved.inner) {
+      for (const tNodeEntry& entry : moved.entries) {
+        if (!setField(entry.child, kParent, *right)) return 0;
+      }
+    }
+    *splitKey = moved.entries[0].kv;
+    tNodeEntry entry{*splitKey, moved.total(), *right};
+    return addTreeNodeEntry(ref, entry, level + 1);
+  }
+
+  // Makes a new root above `ref` (described by `image`) with one entry for
+  // it; *root: the new root.
+  int newRoot(unsigned ref, const tNodeImage& image, unsigned* root) {
+    if (!allocNode(root)) return 0;
+    tNodeImage top;
+    top.inner = 1;
+    top.entries.push_back(tNodeEntry{image.entries[0].kv, image.total(), ref});
+    m_t.rootNode = *root;
+    return writeImage(*root, top) && writeHeader();
+  }
+
+  // Enters `entry` right after the entry of `child` in child's parent
+  // (splitting the parent first when it lacks room); the count it carries
+  // moves from child's entry to it.
+  int addTreeNodeEntry(unsigned child, const tNodeEntry& entry, unsigned level) {
+    if (level > kMaxLevels) return damage();
+    unsigned parent = 0;
+    tNodeImage image;
+    size_t at = 0;
+    if (!fieldOf(child, kParent, &parent) || !parentWithRoom(child, entry.kv.length, level, &parent, &image, &at)) {
+      return 0;
+    }
+    image.entries[at].count -= entry.count;
+    image.entries.insert(image.entries.begin() + long(at) + 1, entry);
+    return writeImage(parent, image) && setField(entry.child, kParent, parent);
+  }
+
+  // The image of *parent with room for an entry with a KVStr of
+  // `kvLength` bytes: a parent that lacks it is split first, and *parent
+  // becomes the node that holds child's entry then. *at: child's entry.
+  int parentWithRoom(unsigned child, unsigned kvLength, unsigned level, unsigned* parent, tNodeImage* image,
+                     size_t* at) {
+    if (!readImage(*parent, image)) return 0;
+    if (kvLength + kInnerSlack > image->freeSpace()) {
+      unsigned right = 0;
+      tKVStr splitKey;
+      if (!splitNode(*parent, level, &right, &splitKey) || !fieldOf(child, kParent, parent) ||
+          !readImage(*parent, image)) {
+        return 0;
+      }
+    }
+    const int found = image->find(child);
+    if (found < 0) return damage();
+    *at = size_t(found);
+    return 1;
+  }
+
+  // Gives the entry of `child` in `parent` the separator `kv`, and passes
+  // the change up while the entry is its node's first.
+  int changeTreeEntryName(unsigned parent, unsigned child, const tKVStr& kv, unsigned level) {
+    for (;; ++level) {
+      if (level > kMaxLevels) return damage();
+      tNodeImage image;
+      size_t at = 0;
+      if (!parentWithRoom(child, kv.length, level, &parent, &image, &at)) return 0;
+      image.entries[at].kv = kv;
+      if (!writeImage(parent, image)) return 0;
+      if (at != 0 || !image.parent) return 1;
+      child = parent;
+      parent = image.parent;
+    }
+  }
+
+  // Removes the entry of `child` from `parent`, with the counts above, and
+  // the parent itself when that was its last entry.
+  int deleteTreeNodeEntry(unsigned parent, unsigned child, unsigned level) {
+    if (level > kMaxLevels) return damage();
+    tNodeImage image;
+    if (!readImage(parent, &image)) return 0;
+    const int at = image.find(child);
+    if (at < 0) return damage();
+    const unsigned count = image.entries[size_t(at)].count;
+    image.entries.erase(image.entries.begin() + at);
+    if (!writeImage(parent, image)) return 0;
+    if (image.entries.empty()) {
+      return (image.parent ? deleteTreeNodeEntry(image.parent, parent, level + 1) : adjustEntryCount(0u - count)) &&
+             unlinkNode(parent);
+    }
+    return (at != 0 || !image.parent || changeTreeEntryName(image.parent, parent, image.entries[0].kv, level + 1)) &&
+           changeTreeEntryCount(parent, 0u - count);
+  }
+
+  int unlinkNode(unsigned ref) {
+    unsigned left = 0, right = 0;
+    if (!fieldOf(ref, kLeft, &left) || !fieldOf(ref, kRight, &right)) return 0;
+    if (left && !setField(left, kRight, right)) return 0;
+    if (right && !setField(right, kLeft, left)) return 0;
+    return freeNode(ref);
+  }
+
+  // An inner root with a single entry gives way to its child.
+  int tryDeleteRoot() {
+    const unsigned root = m_t.rootNode;
+    if (!root) return 1;
+    tNodeImage image;
+    if (!readImage(root, &image)) return 0;
+    if (!image.inner || image.entries.size() != 1) return 1;
+    const unsigned child = image.entries[0].child;
+    if (!setField(child, kParent, 0)) return 0;
+    m_t.rootNode = child;
+    return freeNode(root);
+  }
+
+  int scanLeafGreaterEqual(const tKVStr& search, tPageAccess access, unsigned ref, unsigned position,
+                           tEntrySpec* at, int* equal) {
+    // The right neighbour's first entry qualifies when this leaf has none:
+    // separators are subtree minima.
+    for (int hop = 0;; ++hop) {
+      CNode node;
+      if (!takeNode(ref, access, &node)) return 0;
+      if (isInner(node.data())) return damage();
+      CEntryWalker walker(node.data());
+      unsigned ordinal = 0;
+      while (!walker.atEnd()) {
+        if (!walker.next()) return damage();
+        const int c = compareKVStr(walker.kv(), search);
+        if (c >= 0) {
+          *at = tEntrySpec{ref, walker.offset(), ordinal, int(position), walker.kv()};
+          *equal = c == 0;
+          return 1;
+        }
+        ++position;
+        ++ordinal;
+      }
+      const unsigned right = node.field(kRight);
+      if (!ordinal || hop > 0) return damage();
+      if (!right) {
+        *at = tEntrySpec{ref, node.used(), ordinal, int(position), walker.kv()};
+        *equal = 0;
+        return 1;
+      }
+      ref = right;
+    }
+  }
+
+  dbtBTree5Rec& m_t;
+};
+
+int setReferenceForm(dbtBTree5Rec* tree, int nodeNumbers) {
+  tree->byteOffsets = nodeNumbers ? 0 : 1;
+  return tree->logicalFile ? 1 : uerNoError(kdbeErrInternal);
+}
+
+// The found entry handed out as the finds do.
+void deliver(const tEntrySpec& at, const tKVStr& search, int* exact, int* position, tBTreeEntry* entry) {
+  if (position) *position = at.index;
+  if (exact) *exact = at.index != -1 && compareKeys(at.key, search) == 0;
+  if (entry && at.index != -1) fillEntry(at.key, entry);
+}
+
+void startEmpty(int* exact, int* position) {
+  if (exact) *exact = 0;
+  if (position) *position = 0;
+}
+
+}  // namespace
+
+int dbtInitialWrite(dbtBTree5Rec* tree, int nodeNumbers) {
+  if (!setReferenceForm(tree, nodeNumbers)) return 0;
+  CTree access(tree);
+  return access.allocNewPage(1) && access.writeHeader();
+}
+
+int dbtInitialRead(dbtBTree5Rec* tree, int nodeNumbers) {
+  return setReferenceForm(tree, nodeNumbers) && CTree(tree).readHeader();
+}
+
+unsigned dbtGetEntryCount(dbtBTree5Rec* tree) { return tree->entryCount; }
+
+int dbtGetMaxKeyLength(dbtBTree5Rec*) { return int(kMaxKeyLength / 2); }
+
+int dbtFindGreaterEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact,
+                        int* position, tBTreeEntry* entry) {
+  startEmpty(exact, position);
+  if (!tree->rootNode) return 1;
+  const tKVStr search = buildKVStr(key, keyLength, 0);
+  tEntrySpec at;
+  int equal = 0;
+  if (!CTree(tree).searchGreaterEqual(search, kPageAccessRead, &at, &equal)) return 0;
+  deliver(at, search, exact, position, entry);
+  return 1;
+}
+
+int dbtFindLessEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact, int* position,
+                     tBTreeEntry* entry) {
+  startEmpty(exact, position);
+  if (!tree->rootNode) return 1;
+  const tKVStr search = buildKVStr(key, keyLength, 0xFFFFFFFFu);
+  tEntrySpec at;
+  if (!CTree(tree).searchLessEqual(search, &at)) return 0;
+  deliver(at, search, exact, position, entry);
+  return 1;
+}
+
+int dbtFindBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID,
+                      int* position) {
+  if (!tree->rootNode) return 0;
+  tEntrySpec at;
+  int equal = 0;
+  if (!CTree(tree).searchGreaterEqual(buildKVStr(key, keyLength, unsigned(recordID)), kPageAccessRead, &at, &equal) ||
+      !equal) {
+    return 0;
+  }
+  if (position) *position = at.index;
+  return 1;
+}
+
+int dbtAddBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID, int* existed,
+                     int* position) {
+  int existedHere = 0, positionHere = 0;
+  const int ok = CTree(tree).add(buildKVStr(key, keyLength, unsigned(recordID)), &existedHere, &positionHere);
+  if (existed) *existed = existedHere;
+  if (position) *position = positionHere;
+  return ok;
+}
+
+int dbtAddBTreeEntryCharPtr(dbtBTree5Rec* tree, const unsigned short* key, unsigned length, int recordID,
+                            int* existed, int* position) {
+  unsigned char bytes[kMaxKeyLength];
+  const unsigned kept = std::min(length, kMaxKeyLength / 2);
+  for (unsigned i = 0; i < kept; ++i) {
+    bytes[2 * i] = (unsigned char)(key[i] >> 8);
+    bytes[2 * i + 1] = (unsigned char)key[i];
+  }
+  return dbtAddBTreeEntry(tree, bytes, 2 * kept, recordID, existed, position);
+}
+
+int dbtDeleteBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID, int* found,
+                        int* position) {
+  if (found) *found = 0;
+  if (position) *position = -1;
+  if (!tree->rootNode) return 1;
+  CTree access(tree);
+  tEntrySpec at;
+  int equal = 0;
+  if (!access.searchGreaterEqual(buildKVStr(key, keyLength, unsigned(recordID)), kPageAccessWrite, &at, &equal)) {
+    return 0;
+  }
+  if (!equal) return 1;
+  if (!access.deleteAt(at)) return 0;
+  if (found) *found = 1;
+  if (position) *position = at.index;
+  return 1;
+}
+
+int dbtDeleteIndEntry(dbtBTree5Rec* tree, int position) {
+  if (position < 0 || unsigned(position) >= tree->entryCount) return uerNoError(kdbeErrInvalidArgument);
+  CTree access(tree);
+  tEntrySpec at;
+  return access.indexedEntry(unsigned(position), kPageAccessWrite, &at) && access.deleteAt(at);
+}
+
+int dbtGetIndEntry(dbtBTree5Rec* tree, int position, tBTreeEntry* entry) {
+  if (position < 0 || unsigned(position) >= tree->entryCount) return uerNoError(kdbeErrInvalidArgument);
+  tEntrySpec at;
+  if (!CTree(tree).indexedEntry(unsigned(position), kPageAccessRead, &at)) return 0;
+  fillEntry(at.key, entry);
+  return 1;
+}
+
+int dbtCheckConsistency(dbtBTree5Rec*) { return 1; }
+
+int dbtSwapPage(dbtBTree5Rec*, unsigned char* page, int size, int pageNumber, tSwapDirection direction) {
+  swapPageNodes(page, size, unsigned(pageNumber), direction);
+  return 1;
+}
+
+int dbtConvertPageFromDifferentFileSize(dbtBTree5Rec* tree, unsigned char* page, int size, int pageNumber) {
+  return CTree(tree).convertReferences(page, size, unsigned(pageNumber));
+}

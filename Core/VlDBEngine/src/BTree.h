@@ -1,0 +1,88 @@
+// The B-tree store: an ordered set of entries (a key of up to 96 bytes and
+// a 32-bit record ID) kept in one logical file (ILogicalFile.h), with the
+// number of entries below every inner entry, so that entries can be reached
+// by their position in the whole order. Every B-tree index of the engine
+// turns its keys into bytes and calls these functions on the handle it
+// embeds (dbtBTree5Rec, dbtBTree.h).
+//
+// The layout of the tree's pages, nodes and entries is described in
+// Core/VlDBEngine/doc/btree_pages.md. In short: 16 nodes of 2048 bytes per
+// page, a header node with the entry count, the root and the free list,
+// front-compressed entries whose key-value strings (KVStr: the key, then
+// the record ID big-endian) order by key bytes and then by record ID as an
+// unsigned number, and the number of leaf entries below every inner entry.
+//
+// Results: 1 on success, 0 with the error raised. A damaged tree (any value
+// read from the file that breaks the layout, a descent through more
+// than 52 levels) raises 8003, or 8067 when the owner's file is the
+// engine's temporary file; storage failures pass on the storage layer's
+// error. A failure before a change begins leaves the tree as it was.
+// No locking: the owner serialises every call on one handle, reads included
+// (reads update maxDepth).
+
+#ifndef BTREE_H
+#define BTREE_H
+
+#include "CCachePage.h"
+#include "dbtBTree.h"
+
+// Lays out a new tree in the owner's empty logical file: page 0 with the
+// header and 15 free nodes. `nodeNumbers` 0 selects byte-offset references.
+// REQUIRES: the handle's logicalFile is set and its header fields are 0.
+int dbtInitialWrite(dbtBTree5Rec* tree, int nodeNumbers);
+// Reads the header of an existing tree into the handle.
+int dbtInitialRead(dbtBTree5Rec* tree, int nodeNumbers);
+
+unsigned dbtGetEntryCount(dbtBTree5Rec* tree);
+// The longest key counted in two-byte characters: 48.
+int dbtGetMaxKeyLength(dbtBTree5Rec* tree);
+
+// The first entry whose key is at least `key` (any record ID). *position:
+// its position, or the entry count when there is none; *exact: its key
+// equals `key`; *entry: that entry (the last one when there is none). On an
+// empty tree: position 0, exact 0 and the entry untouched. Each out may be
+// null.
+int dbtFindGreaterEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact,
+                        int* position, tBTreeEntry* entry);
+// The last entry whose key is at most `key`: position -1 and the entry
+// untouched when there is none. Otherwise as dbtFindGreaterEqual.
+int dbtFindLessEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact,
+                     int* position, tBTreeEntry* entry);
+// 1 and *position when the entry with this key and record ID exists; 0
+// without an error when it does not.
+int dbtFindBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID,
+                      int* position);
+
+// Inserts the entry; *position: where it stands. An entry already present
+// is left alone with *existed 1.
+int dbtAddBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID,
+                     int* existed, int* position);
+// As dbtAddBTreeEntry with a key of UTF-16 characters, stored as big-endian
+// byte pairs; characters after the 48th are dropped.
+int dbtAddBTreeEntryCharPtr(dbtBTree5Rec* tree, const unsigned short* key, unsigned length, int recordID,
+                            int* existed, int* position);
+// Removes the entry; *position: where it stood. An entry not present
+// succeeds with *found 0 and *position -1.
+int dbtDeleteBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID,
+                        int* found, int* position);
+// Removes or returns the entry at `position`; a position outside the tree
+// raises 1003.
+int dbtDeleteIndEntry(dbtBTree5Rec* tree, int position);
+int dbtGetIndEntry(dbtBTree5Rec* tree, int position, tBTreeEntry* entry);
+
+// Nothing to check beyond what every walk checks: always 1.
+int dbtCheckConsistency(dbtBTree5Rec* tree);
+
+// Converts the nodes of one page between the file's and the host's byte
+// order; the page's swap procedure. A node whose entries break the layout
+// has only its well-formed leading entries converted, alike in both
+// directions, and is reported as damage when the tree reaches it.
+// Always 1.
+int dbtSwapPage(dbtBTree5Rec* tree, unsigned char* page, int size, int pageNumber, tSwapDirection direction);
+// Converts every node reference of one page (in host order) to the form of
+// the handle: node numbers become byte offsets, or the reverse. Used when a
+// tree is copied between files whose trees use different forms. A node
+// whose entries break the layout is damage.
+int dbtConvertPageFromDifferentFileSize(dbtBTree5Rec* tree, unsigned char* page, int size, int pageNumber);
+
+#endif  // BTREE_H

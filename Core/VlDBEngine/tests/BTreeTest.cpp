@@ -1,0 +1,618 @@
+// The B-tree store on real catalog files: long random runs against an
+// ordered model with the tree walker's checks, the node format, ordering
+// and lookup edges, growth and shrinking with the free list, files that
+// cannot grow, page byte-order and reference-form conversions, a second
+// process reading the tree, and damaged trees, by case and at random.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+
+#include "BTreeTestSupport.h"
+#include "TestErrors.h"
+#include "ValueHelpers.h"
+
+namespace {
+
+constexpr unsigned kMaxKey = 96;
+
+const unsigned char* bytesOf(const std::string& key) { return reinterpret_cast<const unsigned char*>(key.data()); }
+
+std::string u32Bytes(unsigned value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+std::string u16Bytes(unsigned short value) { return std::string(reinterpret_cast<const char*>(&value), 2); }
+
+unsigned u32At(const std::string& bytes, size_t at) {
+  unsigned value;
+  memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+// The entries that the tree should hold, keys cut to 96 bytes.
+class TreeModel {
+ public:
+  static tTreeRow rowOf(const std::string& key, unsigned id) { return {key.substr(0, kMaxKey), id}; }
+  int positionOf(const tTreeRow& row) const { return int(std::distance(m_rows.begin(), m_rows.lower_bound(row))); }
+  // The last entry with the key `cut` or a smaller one; -1 when none.
+  int lessEqualPosition(const std::string& cut) const {
+    return int(std::distance(m_rows.begin(), m_rows.upper_bound({cut, 0xFFFFFFFF}))) - 1;
+  }
+  bool has(const tTreeRow& row) const { return m_rows.count(row) != 0; }
+  void insert(const tTreeRow& row) { m_rows.insert(row); }
+  void erase(const tTreeRow& row) { m_rows.erase(row); }
+  const tTreeRow& at(int position) const { return *std::next(m_rows.begin(), position); }
+  int size() const { return int(m_rows.size()); }
+  std::vector<tTreeRow> rows() const { return {m_rows.begin(), m_rows.end()}; }
+
+ private:
+  std::set<tTreeRow> m_rows;
+};
+
+// Keys of 0 to 120 bytes from a small alphabet after long shared stems.
+std::string randomKey(std::mt19937& rng) {
+  static const std::string stems[] = {"", std::string(40, 'k'), std::string(90, 'k'), std::string(60, '\xff')};
+  static const char alphabet[] = {'\0', '\x01', 'k', 'm', '\xff'};
+  const size_t length = rng() % 121;
+  std::string key = stems[rng() % 4];
+  while (key.size() < length) key.push_back(alphabet[rng() % 5]);
+  key.resize(length);
+  return key;
+}
+
+unsigned randomID(std::mt19937& rng) {
+  static const unsigned ids[] = {0, 1, 2, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+  return rng() % 3 ? ids[rng() % 6] : unsigned(rng());
+}
+
+std::string entryKey(const tBTreeEntry& entry) {
+  return std::string(reinterpret_cast<const char*>(entry.key), entry.keyLength);
+}
+
+// ---- Against the model
+
+class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int> {
+ protected:
+  void addChecked(const std::string& key, unsigned id) {
+    const tTreeRow row = TreeModel::rowOf(key, id);
+    int existed = -1;
+    const int position = add(key, id, &existed);
+    EXPECT_EQ(model.has(row) ? 1 : 0, existed);
+    model.insert(row);
+    EXPECT_EQ(model.positionOf(row), position);
+  }
+
+  void deleteChecked(const std::string& key, unsigned id) {
+    const tTreeRow row = TreeModel::rowOf(key, id);
+    int found = -1, position = -2;
+    ASSERT_EQ(1, dbtDeleteBTreeEntry(tree(), bytesOf(key), unsigned(key.size()), int(id), &found, &position));
+    EXPECT_EQ(model.has(row) ? 1 : 0, found);
+    EXPECT_EQ(model.has(row) ? model.positionOf(row) : -1, position);
+    model.erase(row);
+  }
+
+  void deleteAtChecked(int position) {
+    ASSERT_EQ(1, dbtDeleteIndEntry(tree(), position));
+    const tTreeRow row = model.at(position);
+    model.erase(row);
+  }
+
+  void checkFinds(const std::string& key) {
+    const std::string cut = key.substr(0, kMaxKey);
+    const int count = model.size();
+    const int ge = model.positionOf({cut, 0});
+    // An empty tree answers position 0 to both finds.
+    const int le = count ? model.lessEqualPosition(cut) : 0;
+    int exact = -1, position = -2;
+    tBTreeEntry entry = {};
+    ASSERT_EQ(1, dbtFindGreaterEqual(tree(), bytesOf(key), unsigned(key.size()), &exact, &position, &entry));
+    EXPECT_EQ(ge, position);
+    if (count) {
+      const tTreeRow& expected = model.at(std::min(ge, count - 1));
+      EXPECT_EQ(expected, tTreeRow(entryKey(entry), unsigned(entry.value)));
+      EXPECT_EQ(ge < count && expected.first == cut ? 1 : 0, exact);
+    }
+    ASSERT_EQ(1, dbtFindLessEqual(tree(), bytesOf(key), unsigned(key.size()), &exact, &position, &entry));
+    EXPECT_EQ(le, position);
+    if (count && le >= 0) {
+      EXPECT_EQ(model.at(le), tTreeRow(entryKey(entry), unsigned(entry.value)));
+      EXPECT_EQ(model.at(le).first == cut ? 1 : 0, exact);
+    }
+  }
+
+  void checkAll(std::mt19937& rng) {
+    ASSERT_EQ(unsigned(model.size()), dbtGetEntryCount(tree()));
+    const std::vector<tTreeRow> expected = model.rows();
+    EXPECT_EQ(expected, rows());
+    const tTreeShape shape = walkTree(*tree());
+    ASSERT_EQ("", shape.fault);
+    EXPECT_EQ(expected, shape.rows);
+    levels = std::max(levels, shape.levels);
+    for (int i = 0; i < 20; ++i) checkFinds(randomKey(rng));
+    for (int i = 0; i < 20 && model.size(); ++i) {
+      const tTreeRow& row = model.at(int(rng() % unsigned(model.size())));
+      int position = -2;
+      EXPECT_EQ(1, dbtFindBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second),
+                                     &position));
+      EXPECT_EQ(model.positionOf(row), position);
+      const std::string longer = row.first.size() == kMaxKey ? row.first + "tail" : row.first;
+      EXPECT_EQ(1, dbtFindBTreeEntry(tree(), bytesOf(longer), unsigned(longer.size()), int(row.second), &position))
+          << "keys beyond 96 bytes are their first 96 bytes";
+    }
+    const tTreeRow absent(randomKey(rng).substr(0, kMaxKey), unsigned(rng()));
+    int position = -2;
+    if (!model.has(absent)) {
+      EXPECT_EQ(0, dbtFindBTreeEntry(tree(), bytesOf(absent.first), unsigned(absent.first.size()),
+                                     int(absent.second), &position));
+      EXPECT_EQ(0u, takeError());
+    }
+  }
+
+  // `steps` random changes, adding with `addShare` percent.
+  void run(std::mt19937& rng, int steps, unsigned addShare) {
+    for (int step = 1; step <= steps; ++step) {
+      const unsigned choice = rng() % 100;
+      if (choice < addShare) {
+        addChecked(randomKey(rng), randomID(rng));
+      } else if (model.size() && choice % 3 == 0) {
+        deleteAtChecked(int(rng() % unsigned(model.size())));
+      } else if (model.size() && choice % 3 == 1) {
+        const tTreeRow row = model.at(int(rng() % unsigned(model.size())));
+        deleteChecked(row.second % 2 ? row.first : row.first + std::string(30, 'z'), row.second);
+      } else {
+        deleteChecked(randomKey(rng), randomID(rng));
+      }
+      if (HasFatalFailure() || HasNonfatalFailure()) return;
+      if (step % 400 == 0) checkAll(rng);
+    }
+  }
+
+  TreeModel model;
+  unsigned levels = 0;
+};
+
+TEST_P(BTreeModelTest, LongRandomRunsAgreeWithAnOrderedModel) {
+  makeTree(GetParam());
+  std::mt19937 rng(4049u + unsigned(GetParam()));
+  run(rng, 6000, 75);
+  run(rng, 6000, 30);
+  checkAll(rng);
+  EXPECT_GE(levels, 3u) << "the run reaches three levels";
+  while (model.size()) {
+    deleteAtChecked(int(rng() % unsigned(model.size())));
+    if (HasFailure()) return;
+  }
+  EXPECT_EQ(0u, tree()->rootNode);
+  checkAll(rng);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReferenceForms, BTreeModelTest, testing::Values(1, 0),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param ? "NodeNumbers" : "ByteOffsets";
+                         });
+
+// ---- Format and ordering
+
+TEST_F(BTreeTest, EntriesAreStoredFrontCompressedInTheirNode) {
+  makeTree();
+  add("ab", 1);
+  add("ac", 2);
+  const std::string node = readBack(logical(), nodeOffset(*tree(), tree()->rootNode), 32);
+  EXPECT_EQ(std::string("\x00\x06"
+                        "ab\x00\x00\x00\x01"
+                        "\x01\x05"
+                        "c\x00\x00\x00\x02",
+                        15),
+            node.substr(16, 15));
+  EXPECT_EQ(u16Bytes(31) + u16Bytes(0), node.substr(12, 4)) << "used 31, a leaf";
+}
+
+struct tOrderCase {
+  const char* name;
+  std::vector<tTreeRow> added;
+  std::vector<tTreeRow> order;
+};
+
+TEST_F(BTreeTest, EntriesOrderByKeyBytesThenUnsignedRecordID) {
+  const std::string a96(96, 'a');
+  const tOrderCase cases[] = {
+      {"record IDs compare unsigned", {{"k", 0x80000000}, {"k", 1}}, {{"k", 1}, {"k", 0x80000000}}},
+      {"a key that is a prefix of another sorts first", {{"abc", 0}, {"ab", 0xFFFFFFFF}}, {{"ab", 0xFFFFFFFF}, {"abc", 0}}},
+      {"one key with two IDs gives adjacent entries",
+       {{"m", 7}, {"z", 1}, {"m", 3}, {"a", 9}},
+       {{"a", 9}, {"m", 3}, {"m", 7}, {"z", 1}}},
+      {"key bytes compare unsigned", {{"\xff", 1}, {"\x7f", 1}, {"", 1}}, {{"", 1}, {"\x7f", 1}, {"\xff", 1}}},
+      {"keys beyond 96 bytes are cut", {{a96 + "x", 1}, {a96 + "y", 1}, {a96, 2}}, {{a96, 1}, {a96, 2}}},
+  };
+  makeTree();
+  for (const tOrderCase& c : cases) {
+    for (const tTreeRow& row : c.added) add(row.first, row.second);
+    EXPECT_EQ(c.order, rows()) << c.name;
+    for (size_t i = 0; i < c.order.size(); ++i) ASSERT_EQ(1, dbtDeleteIndEntry(tree(), 0)) << c.name;
+  }
+}
+
+TEST_F(BTreeTest, AddingAnEntryTwiceKeepsOneAndSaysItExisted) {
+  makeTree();
+  int existed = -1;
+  EXPECT_EQ(0, add("key", 5, &existed));
+  EXPECT_EQ(0, existed);
+  add("kex", 5);
+  EXPECT_EQ(1, add("key", 5, &existed));
+  EXPECT_EQ(1, existed);
+  EXPECT_EQ(2u, dbtGetEntryCount(tree()));
+  int found = -1, position = -2;
+  ASSERT_EQ(1, dbtDeleteBTreeEntry(tree(), bytesOf("key"), 3, 6, &found, &position));
+  EXPECT_EQ(0, found);
+  EXPECT_EQ(-1, position);
+}
+
+TEST_F(BTreeTest, FindsOnEmptyAndBoundaryKeys) {
+  makeTree();
+  tBTreeEntry untouched = {};
+  untouched.value = 77;
+  int exact = -1, position = -2;
+  EXPECT_EQ(1, dbtFindGreaterEqual(tree(), bytesOf("m"), 1, &exact, &position, &untouched));
+  EXPECT_EQ(0, position);
+  EXPECT_EQ(0, exact);
+  EXPECT_EQ(1, dbtFindLessEqual(tree(), bytesOf("m"), 1, &exact, &position, &untouched));
+  EXPECT_EQ(0, position);
+  EXPECT_EQ(77, untouched.value);
+  int found = -1;
+  EXPECT_EQ(1, dbtDeleteBTreeEntry(tree(), bytesOf("m"), 1, 1, &found, &position));
+  EXPECT_EQ(0, found);
+
+  add("b", 1);
+  add("d", 2);
+  EXPECT_EQ(1, dbtFindLessEqual(tree(), bytesOf("a"), 1, &exact, &position, &untouched));
+  EXPECT_EQ(-1, position);
+  EXPECT_EQ(77, untouched.value) << "no entry to hand out";
+  EXPECT_EQ(1, dbtFindGreaterEqual(tree(), bytesOf("e"), 1, &exact, &position, &untouched));
+  EXPECT_EQ(2, position);
+  EXPECT_EQ(0, exact);
+  EXPECT_EQ(1, dbtFindGreaterEqual(tree(), bytesOf("d"), 1, nullptr, nullptr, nullptr));
+
+  tBTreeEntry entry = {};
+  EXPECT_EQ(0, dbtGetIndEntry(tree(), 2, &entry));
+  EXPECT_EQ(1003u, takeError());
+  EXPECT_EQ(0, dbtGetIndEntry(tree(), -1, &entry));
+  EXPECT_EQ(1003u, takeError());
+  EXPECT_EQ(0, dbtDeleteIndEntry(tree(), 2));
+  EXPECT_EQ(1003u, takeError());
+  EXPECT_EQ(48, dbtGetMaxKeyLength(tree()));
+  EXPECT_EQ(1, dbtCheckConsistency(tree()));
+}
+
+TEST_F(BTreeTest, CharacterKeysAreBigEndianPairsOfAtMost48Characters) {
+  makeTree();
+  const unsigned short text[] = {0x0061, 0x4E2D};
+  int existed = -1, position = -1;
+  ASSERT_EQ(1, dbtAddBTreeEntryCharPtr(tree(), text, 2, 9, &existed, &position));
+  std::vector<unsigned short> longText(50, 0x0102);
+  ASSERT_EQ(1, dbtAddBTreeEntryCharPtr(tree(), longText.data(), 50, 9, &existed, &position));
+  std::string pairs;
+  for (int i = 0; i < 48; ++i) pairs += "\x01\x02";
+  EXPECT_EQ((std::vector<tTreeRow>{{std::string("\x00" "a" "\x4e\x2d", 4), 9}, {pairs, 9}}), rows());
+}
+
+// ---- Growing, shrinking and the free list
+
+// A 96-byte key that ascends with n and shares little with its neighbours.
+std::string ascendingKey(unsigned n) {
+  std::mt19937 rng(n);
+  std::string key = u32Bytes(swap32(n));
+  while (key.size() < kMaxKey) key.push_back(char(rng()));
+  return key;
+}
+
+TEST_F(BTreeTest, DeletingEveryEntryOfADeepTreeFreesEveryNodeAndTheFileKeepsItsSize) {
+  makeTree();
+  unsigned count = 0;
+  while (walkTree(*tree()).levels < 3) {
+    for (unsigned i = 0; i < 100; ++i, ++count) EXPECT_EQ(int(count), add(ascendingKey(count), count));
+    ASSERT_EQ("", walkTree(*tree()).fault);
+  }
+  const unsigned grown = pages();
+  std::vector<unsigned> levels;
+  for (unsigned i = 0; i < count; ++i) {
+    int found = -1, position = -2;
+    ASSERT_EQ(1, dbtDeleteBTreeEntry(tree(), bytesOf(ascendingKey(i)), kMaxKey, int(i), &found, &position));
+    EXPECT_EQ(1, found);
+    EXPECT_EQ(0, position);
+    if (i % 50 == 0 || count - i < 30) {
+      const tTreeShape shape = walkTree(*tree());
+      ASSERT_EQ("", shape.fault) << "after " << i + 1 << " deletions";
+      levels.push_back(shape.levels);
+    }
+  }
+  EXPECT_TRUE(std::is_sorted(levels.rbegin(), levels.rend()));
+  EXPECT_GE(levels.front(), 3u);
+  EXPECT_NE(levels.end(), std::find(levels.begin(), levels.end(), 1u)) << "the root gave way to its only child";
+  EXPECT_EQ(0u, tree()->rootNode);
+  EXPECT_EQ(0u, tree()->entryCount);
+  const tTreeShape empty = walkTree(*tree());
+  EXPECT_EQ("", empty.fault);
+  EXPECT_EQ(grown * 16 - 1, empty.freeNodes);
+  EXPECT_EQ(grown, pages());
+
+  for (unsigned i = 0; i < count; ++i) add(ascendingKey(i), i);
+  EXPECT_EQ(grown, pages()) << "the freed nodes serve again";
+  EXPECT_EQ("", walkTree(*tree()).fault);
+}
+
+TEST_F(BTreeTest, AFileThatCannotGrowLeavesTheTreeAsItWas) {
+  makeTree();
+  std::mt19937 rng(49);
+  std::set<tTreeRow> held;
+  auto randomRow = [&rng] {
+    std::string key;
+    while (key.size() < 80) key.push_back(char(rng()));
+    return tTreeRow(key, unsigned(rng()));
+  };
+  for (int i = 0; i < 50; ++i) {
+    const tTreeRow row = randomRow();
+    add(row.first, row.second);
+    held.insert(row);
+  }
+  faults->diskSpace = 0;
+  bool failed = false;
+  for (int i = 0; i < 5000 && !failed; ++i) {
+    const tTreeRow row = randomRow();
+    const unsigned before = pages();
+    int existed = -1, position = -1;
+    if (dbtAddBTreeEntry(tree(), bytesOf(row.first), 80, int(row.second), &existed, &position)) {
+      held.insert(row);
+      continue;
+    }
+    failed = true;
+    const unsigned error = takeError();
+    EXPECT_NE(8003u, error) << "a failure before the change, not damage";
+    EXPECT_EQ(before, pages());
+    EXPECT_EQ(std::vector<tTreeRow>(held.begin(), held.end()), rows());
+    const tTreeShape shape = walkTree(*tree());
+    EXPECT_EQ("", shape.fault);
+    faults->diskSpace = -1;
+    add(row.first, row.second);
+    held.insert(row);
+  }
+  ASSERT_TRUE(failed) << "the file had to grow";
+  EXPECT_EQ(std::vector<tTreeRow>(held.begin(), held.end()), rows());
+}
+
+TEST_F(BTreeTest, InAFileThatCannotGrowEveryChangeCompletesOrLeavesTheTreeAsItWas) {
+  makeTree();
+  // The catalog's free pages go to another logical file, so that the
+  // tree's first page is all it has.
+  tLogicalFile filler = newLogicalFile(*file);
+  faults->diskSpace = 0;
+  for (unsigned n = 1; n < 100000 && filler->setSize(n) == kcomSuccess; ++n) {
+  }
+  takeError();
+  std::mt19937 rng(4901);
+  TreeModel model;
+  int failures = 0;
+  for (int step = 0; step < 3000; ++step) {
+    std::string key(40 + rng() % 60, '\0');
+    for (char& c : key) c = char("\x10\x20\x30\xf0"[rng() % 4]);
+    tTreeRow row = TreeModel::rowOf(key, unsigned(rng() % 5));
+    int flag = 0, position = 0, ok;
+    if (model.size() && rng() % 100 < 15) {
+      row = model.at(int(rng() % unsigned(model.size())));
+      ok = dbtDeleteBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second), &flag,
+                               &position);
+      if (ok) model.erase(row);
+    } else {
+      ok = dbtAddBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second), &flag,
+                            &position);
+      if (ok) model.insert(row);
+    }
+    if (ok) continue;
+    const unsigned error = takeError();
+    ASSERT_TRUE(error != 8003 && error != 8067) << "step " << step;
+    ASSERT_EQ(unsigned(model.size()), dbtGetEntryCount(tree()));
+    if (++failures % 20 == 1) {
+      const tTreeShape shape = walkTree(*tree());
+      ASSERT_EQ("", shape.fault) << "step " << step;
+      ASSERT_EQ(model.rows(), shape.rows) << "step " << step;
+    }
+  }
+  EXPECT_GT(failures, 100);
+  EXPECT_EQ(1u, pages());
+  const tTreeShape shape = walkTree(*tree());
+  EXPECT_EQ("", shape.fault);
+  EXPECT_EQ(model.rows(), shape.rows);
+  EXPECT_EQ(model.rows(), rows());
+}
+
+// ---- Page conversions and a second process
+
+class BTreeFilledTest : public BTreeTest {
+ protected:
+  // A two-level tree of 400 random entries, also kept in `held`.
+  void fill(int nodeNumbers = 1, int inTempFile = 0) {
+    makeTree(nodeNumbers, inTempFile);
+    std::mt19937 rng(6101);
+    for (int i = 0; i < 400; ++i) {
+      std::string key(size_t(rng() % 60), '\0');
+      for (char& c : key) c = char(rng());
+      const unsigned id = unsigned(rng());
+      add(key, id);
+      held.insert({key, id});
+    }
+    ASSERT_EQ(2u, walkTree(*tree()).levels);
+  }
+  std::string page(unsigned n) { return readBack(logical(), 32768ull * n, 32768); }
+
+  std::set<tTreeRow> held;
+};
+
+TEST_F(BTreeFilledTest, SwappingAPageToFileOrderAndBackGivesItBackUnchanged) {
+  fill();
+  const unsigned root = tree()->rootNode;
+  for (unsigned n = 0; n < pages(); ++n) {
+    const std::string original = page(n);
+    std::string converted = original;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(converted.data());
+    ASSERT_EQ(1, dbtSwapPage(tree(), bytes, 32768, int(n), kSwapHostToDisk));
+    EXPECT_NE(original, converted);
+    if (n == 0) {
+      EXPECT_EQ(swap32(tree()->entryCount), u32At(converted, 0));
+    }
+    if (root / 16 == n) {
+      const size_t at = (root % 16) * 2048;
+      EXPECT_EQ(swap32(u32At(original, at + 16)), u32At(converted, at + 16)) << "the root's first count";
+      EXPECT_EQ(swap32(u32At(original, at + 20)), u32At(converted, at + 20)) << "the root's first child";
+    }
+    ASSERT_EQ(1, dbtSwapPage(tree(), bytes, 32768, int(n), kSwapDiskToHost));
+    EXPECT_EQ(original, converted) << "page " << n;
+  }
+}
+
+TEST_F(BTreeFilledTest, PagesConvertedToByteOffsetsServeAsAByteOffsetTreeAndConvertBack) {
+  fill();
+  const unsigned count = pages();
+  tLogicalFile copy = newLogicalFile(*file);
+  dbtBTree5Rec asOffsets = {copy, nullptr, 0, 0, 0, 0, 1};
+  for (unsigned n = 0; n < count; ++n) {
+    const std::string original = page(n);
+    std::string converted = original;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(converted.data());
+    ASSERT_EQ(1, dbtConvertPageFromDifferentFileSize(&asOffsets, bytes, 32768, int(n)));
+    if (n == 0) {
+      EXPECT_EQ(tree()->rootNode * 2048, u32At(converted, 4));
+    }
+    ASSERT_EQ(kcomSuccess, copy->writeBytes(bytes, 32768ull * n, 32768));
+    std::string back = converted;
+    ASSERT_EQ(1, dbtConvertPageFromDifferentFileSize(tree(), reinterpret_cast<unsigned char*>(back.data()), 32768,
+                                                     int(n)));
+    EXPECT_EQ(original, back) << "page " << n;
+  }
+  ASSERT_EQ(1, dbtInitialRead(&asOffsets, 0));
+  EXPECT_EQ(held.size(), dbtGetEntryCount(&asOffsets));
+  const tTreeShape shape = walkTree(asOffsets);
+  EXPECT_EQ("", shape.fault);
+  EXPECT_EQ(std::vector<tTreeRow>(held.begin(), held.end()), shape.rows);
+}
+
+TEST_F(BTreeFilledTest, AnotherProcessFindsTheSameEntriesInTheClosedCatalog) {
+  fill();
+  const int number = lf;
+  closeCatalog();
+  std::string expected = "count " + std::to_string(held.size()) + "\n";
+  for (const tTreeRow& row : held) {
+    for (unsigned char c : row.first) {
+      char hex[3];
+      snprintf(hex, sizeof hex, "%02x", c);
+      expected += hex;
+    }
+    expected += " " + std::to_string(row.second) + "\n";
+  }
+  std::string output;
+  EXPECT_EQ(0, runProbe({"btree-list", catalog, std::to_string(number)}, &output));
+  EXPECT_EQ(expected, output);
+}
+
+// ---- Damage
+
+struct tDamageCase {
+  const char* name;
+  int nodeNumbers;
+  // Where in the root node the bytes go: its used field, or its first
+  // entry's child or prefix length.
+  unsigned offset;
+  // The bytes, given the root's reference.
+  std::string (*bytes)(unsigned root);
+};
+
+const tDamageCase kDamageCases[] = {
+    {"UsedBeyondTheNode", 1, 12, [](unsigned) { return u16Bytes(2049); }},
+    {"UsedBelowTheNodeHeader", 1, 12, [](unsigned) { return u16Bytes(8); }},
+    {"PrefixBeyondTheRunningKey", 1, 24, [](unsigned) { return std::string("\x05"); }},
+    {"ChildPastTheFileEnd", 1, 20, [](unsigned) { return u32Bytes(16 * 5000); }},
+    {"DescentDeeperThan52Levels", 1, 20, [](unsigned root) { return u32Bytes(root); }},
+    {"ByteOffsetOffTheNodeGrid", 0, 20, [](unsigned root) { return u32Bytes(root + 4); }},
+    {"ByteOffsetDescentDeeperThan52Levels", 0, 20, [](unsigned root) { return u32Bytes(root); }},
+};
+
+class BTreeDamageTest : public BTreeFilledTest, public testing::WithParamInterface<std::tuple<tDamageCase, int>> {};
+
+TEST_P(BTreeDamageTest, ADamagedTreeGivesAnErrorForEveryOperation) {
+  const tDamageCase& damage = std::get<0>(GetParam());
+  const int inTempFile = std::get<1>(GetParam());
+  fill(damage.nodeNumbers, inTempFile);
+  const unsigned root = tree()->rootNode;
+  poke(nodeOffset(*tree(), root) + damage.offset, damage.bytes(root));
+  const unsigned expected = inTempFile ? 8067 : 8003;
+  tBTreeEntry entry = {};
+  int exact = 0, position = 0, flag = 0;
+  EXPECT_EQ(0, dbtFindGreaterEqual(tree(), bytesOf(""), 0, &exact, &position, &entry));
+  EXPECT_EQ(expected, takeError()) << "find greater or equal";
+  EXPECT_EQ(0, dbtFindLessEqual(tree(), bytesOf(""), 0, &exact, &position, &entry));
+  EXPECT_EQ(expected, takeError()) << "find less or equal";
+  EXPECT_EQ(0, dbtGetIndEntry(tree(), 0, &entry));
+  EXPECT_EQ(expected, takeError()) << "entry by position";
+  EXPECT_EQ(0, dbtAddBTreeEntry(tree(), bytesOf(""), 0, 1, &flag, &position));
+  EXPECT_EQ(expected, takeError()) << "add";
+  EXPECT_EQ(0, dbtDeleteBTreeEntry(tree(), bytesOf(""), 0, 1, &flag, &position));
+  EXPECT_EQ(expected, takeError()) << "delete";
+  EXPECT_EQ(0, dbtDeleteIndEntry(tree(), 0));
+  EXPECT_EQ(expected, takeError()) << "delete by position";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BTreeDamageTest,
+                         testing::Combine(testing::ValuesIn(kDamageCases), testing::Values(0, 1)),
+                         [](const testing::TestParamInfo<std::tuple<tDamageCase, int>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "InTheTemporaryFile" : "InACatalog");
+                         });
+
+TEST_F(BTreeFilledTest, AFreeListOrHeaderOffTheFileIsDamage) {
+  fill();
+  tree()->freeNode = 16 * 5000;
+  int existed = 0, position = 0;
+  bool failed = false;
+  for (unsigned i = 0; i < 400 && !failed; ++i) {
+    failed = !dbtAddBTreeEntry(tree(), bytesOf(ascendingKey(i)), kMaxKey, 1, &existed, &position);
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(8003u, takeError());
+  tree()->rootNode = 16 * 5000;
+  EXPECT_EQ(0, dbtFindBTreeEntry(tree(), bytesOf("a"), 1, 1, &position));
+  EXPECT_EQ(8003u, takeError());
+}
+
+TEST_F(BTreeFilledTest, RandomlySpoiledNodesGiveDamageNeverACrash) {
+  fill();
+  std::mt19937 rng(8003);
+  int damaged = 0;
+  for (int round = 0; round < 300; ++round) {
+    const unsigned long long size = 32768ull * pages();
+    std::string spoiled(1 + rng() % 4, '\0');
+    for (char& c : spoiled) c = char(rng());
+    poke(2048 + rng() % (size - 2048 - 4), spoiled);
+    if (round % 50 == 49) tree()->freeNode = unsigned(rng() % (16 * pages() + 8));
+    std::string key(rng() % 100, '\0');
+    for (char& c : key) c = char(rng());
+    tBTreeEntry entry = {};
+    int exact = 0, position = 0, flag = 0;
+    // Each operation's error is taken before the next one runs.
+    const std::function<int()> operations[] = {
+        [&] { return dbtFindGreaterEqual(tree(), bytesOf(key), unsigned(key.size()), &exact, &position, &entry); },
+        [&] { return dbtFindLessEqual(tree(), bytesOf(key), unsigned(key.size()), &exact, &position, &entry); },
+        [&] { return dbtGetIndEntry(tree(), int(rng() % (dbtGetEntryCount(tree()) + 1)), &entry); },
+        [&] { return dbtAddBTreeEntry(tree(), bytesOf(key), unsigned(key.size()), int(rng()), &flag, &position); },
+        [&] { return dbtDeleteIndEntry(tree(), int(rng() % (dbtGetEntryCount(tree()) + 1))); },
+    };
+    for (const auto& operation : operations) {
+      if (operation()) continue;
+      const unsigned error = takeError();
+      ASSERT_TRUE(error == 8003 || error == 1003) << "round " << round << ": error " << error;
+      damaged += error == 8003;
+    }
+  }
+  EXPECT_GT(damaged, 0);
+}
+
+}  // namespace
