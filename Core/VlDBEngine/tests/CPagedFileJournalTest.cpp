@@ -274,7 +274,7 @@ TEST_P(DamagedJournal, FailsWith8015NamingTheRedoFileAndChangesNoFile) {
   }
   const std::vector<std::string> lines = logLines();
   ASSERT_EQ(1u, lines.size());
-  EXPECT_NE(std::string::npos, lines[0].find(named + ": A page lies beyond the end of its file.")) << lines[0];
+  EXPECT_NE(std::string::npos, lines[0].find(named + ": A read or write went past the end of a file in the catalog.")) << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
