@@ -15,8 +15,15 @@ inline constexpr _GUID IID_ILFileBase = {
 
 class ILFileBase : public IUnknown {
  public:
+  // Binds the structure to the existing logical file `lf` of `manager` and
+  // reads it.
+  virtual tResultCode open(ILogicalFileMgr* manager, int lf) = 0;
   // Creates the structure's logical file through `manager`; *lf its number.
   virtual tResultCode create(ILogicalFileMgr* manager, int* lf) = 0;
+  // Empties the structure.
+  virtual tResultCode resetFile() = 0;
+  // Removes the structure's logical file from its manager.
+  virtual tResultCode remove() = 0;
   // The logical file goes when the structure is destroyed.
   virtual tResultCode removeOnRelease() = 0;
 
