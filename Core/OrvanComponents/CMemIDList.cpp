@@ -61,7 +61,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CMemIDList, IObjectPack)
     ORVAN_METHOD_PROLOGUE(CMemIDList, IIDList);         \
     return pThis->name arguments;                       \
   }
-CMEMIDLIST_OPERATIONS(CMEMIDLIST_FORWARD)
+IIDLIST_OPERATIONS(CMEMIDLIST_FORWARD)
 #undef CMEMIDLIST_FORWARD
 
 int32 CMemIDList::XIObjectPack::getPack(IPack** pack) {

@@ -70,4 +70,28 @@ class IIDListExtension : public IUnknown {
   ~IIDListExtension() = default;
 };
 
+// The operations of each interface in slot order, for classes that declare
+// and forward them in one go: IIDListPrivate's as X(name, plain, parameters,
+// arguments), `plain` naming the IIDList operation it stands for;
+// IIDListExtension's as X(name, parameters, arguments).
+// clang-format off
+#define IIDLISTPRIVATE_OPERATIONS(X)                                                            \
+  X(countIDs_alreadyLocked, countIDs, (int* count), (count))                                    \
+  X(getIDs_alreadyLocked, getIDs, (int start, int maxCount, int* ids, int* gotCount),           \
+    (start, maxCount, ids, gotCount))                                                           \
+  X(hasID_alreadyLocked, hasID, (int id, int* present, int* position), (id, present, position)) \
+  X(removeID_alreadyLocked, removeID, (int id, int* wasPresent, int* position),                 \
+    (id, wasPresent, position))
+#define IIDLISTEXTENSION_OPERATIONS(X)                                                          \
+  X(beginIntersect, (), ())                                                                     \
+  X(intersectBufferPartial, (int* ids, int count, tIDBufferSortState sortState),                \
+    (ids, count, sortState))                                                                    \
+  X(endIntersect, (int* count), (count))                                                        \
+  X(beginSubtract, (), ())                                                                      \
+  X(subtractBufferPartial, (int* ids, int count, tIDBufferSortState sortState),                 \
+    (ids, count, sortState))                                                                    \
+  X(endSubtract, (), ())                                                                        \
+  X(mergeBuffer, (int* ids, int count, tIDBufferSortState sortState), (ids, count, sortState))
+// clang-format on
+
 #endif  // I_ID_LIST_EXTENSION_H

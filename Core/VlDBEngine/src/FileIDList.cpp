@@ -10,7 +10,6 @@
 #include <new>
 
 #include "CPhysicalFile.h"
-#include "ModuleIdentity.h"
 #include "VlDBEngineErrors.h"
 #include "idlPieces.h"
 #include "uerErrors.h"
@@ -190,10 +189,10 @@ ORVAN_IMPLEMENT_IUNKNOWN(CFileIDList, IIDListExtension)
   CFILEIDLIST_FORWARD(IIDListPrivate, name, plain, parameters, arguments)
 #define CFILEIDLIST_FORWARD_EXTENSION(name, parameters, arguments) \
   CFILEIDLIST_FORWARD(IIDListExtension, name, name, parameters, arguments)
-CFILEIDLIST_LFILEBASE_OPERATIONS(CFILEIDLIST_FORWARD_LFILEBASE)
-CFILEIDLIST_IDLIST_OPERATIONS(CFILEIDLIST_FORWARD_IDLIST)
-CFILEIDLIST_PRIVATE_OPERATIONS(CFILEIDLIST_FORWARD_PRIVATE)
-CFILEIDLIST_EXTENSION_OPERATIONS(CFILEIDLIST_FORWARD_EXTENSION)
+ILFILEBASE_OPERATIONS(CFILEIDLIST_FORWARD_LFILEBASE)
+IIDLIST_OPERATIONS(CFILEIDLIST_FORWARD_IDLIST)
+IIDLISTPRIVATE_OPERATIONS(CFILEIDLIST_FORWARD_PRIVATE)
+IIDLISTEXTENSION_OPERATIONS(CFILEIDLIST_FORWARD_EXTENSION)
 #undef CFILEIDLIST_FORWARD_LFILEBASE
 #undef CFILEIDLIST_FORWARD_IDLIST
 #undef CFILEIDLIST_FORWARD_PRIVATE
@@ -204,9 +203,7 @@ CFILEIDLIST_EXTENSION_OPERATIONS(CFILEIDLIST_FORWARD_EXTENSION)
 
 void CFileIDList::installAsPoolListClass() { dbeSetFileIDListClass({newPoolList, barFromPool}); }
 
-CFileIDList::CFileIDList(CPhysicalFile* owner) : m_owner(owner) { increaseModuleUsage(__FILE__, __LINE__); }
-
-CFileIDList::~CFileIDList() { decreaseModuleUsage(__FILE__, __LINE__); }
+CFileIDList::CFileIDList(CPhysicalFile* owner) : CIDListFile(kMagic, true), m_owner(owner) {}
 
 void CFileIDList::OnFinalRelease() {
   m_bits.reset();
@@ -215,9 +212,7 @@ void CFileIDList::OnFinalRelease() {
     return;
   }
   if (m_owner) m_owner->unlinkFileIDList(this);
-  if (m_removeOnRelease && !m_removed && m_manager) remove();
-  unbind();
-  COrvanTarget::OnFinalRelease();
+  CIDListFile::OnFinalRelease();
 }
 
 int CFileIDList::setTemporary() {
@@ -226,32 +221,7 @@ int CFileIDList::setTemporary() {
   return 1;
 }
 
-int CFileIDList::removeOnRelease() {
-  m_removeOnRelease = 1;
-  return 1;
-}
-
-// ---- Header and size
-
-int CFileIDList::initialWrite() {
-  if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
-  m_header = tHeader(kMagic);
-  m_hasHeader = 1;
-  return m_header.write(m_logicalFile);
-}
-
-int CFileIDList::initialRead() {
-  tHeader header(kMagic);
-  m_hasHeader = 0;
-  if (!header.read(m_logicalFile, true)) return 0;
-  m_header = header;
-  m_hasHeader = 1;
-  return 1;
-}
-
-int CFileIDList::requireHeader() const {
-  return m_logicalFile && m_hasHeader ? 1 : uerNoError(kdbeErrNoLogicalFile);
-}
+// ---- Size
 
 int CFileIDList::resetFile() {
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
@@ -298,42 +268,29 @@ int CFileIDList::findID(int id, unsigned* position, int* found) {
   return 1;
 }
 
-int CFileIDList::countIDs(int* count) {
-  if (!requireHeader()) return 0;
-  *count = int(m_header.count());
+int CFileIDList::locateID(int id, unsigned* position, int* found, int* foundOut, int* positionOut) {
+  if (!requireHeader() || !findID(id, position, found)) return 0;
+  if (foundOut) *foundOut = *found;
+  if (positionOut) *positionOut = int(*position);
   return 1;
-}
-
-int CFileIDList::getIDs(int start, int maxCount, int* ids, int* gotCount) {
-  *gotCount = 0;
-  return requireHeader() && m_header.readIDs(m_logicalFile, start, maxCount, ids, gotCount);
 }
 
 int CFileIDList::hasID(int id, int* present, int* position) {
-  if (!requireHeader()) return 0;
   unsigned at = 0;
   int found = 0;
-  if (!findID(id, &at, &found)) return 0;
-  if (present) *present = found;
-  if (position) *position = int(at);
-  return 1;
+  return locateID(id, &at, &found, present, position);
 }
 
 int CFileIDList::addID(int id, int* wasPresent, int* position) {
   unsigned at = 0;
   int found = 0;
-  if (!requireHeader() || !findID(id, &at, &found)) return 0;
-  if (wasPresent) *wasPresent = found;
-  if (position) *position = int(at);
-  return found || m_header.insertID(m_logicalFile, at, id);
+  return locateID(id, &at, &found, wasPresent, position) && (found || m_header.insertID(m_logicalFile, at, id));
 }
 
 int CFileIDList::removeID(int id, int* wasPresent, int* position) {
   unsigned at = 0;
   int found = 0;
-  if (!requireHeader() || !findID(id, &at, &found)) return 0;
-  if (wasPresent) *wasPresent = found;
-  if (position) *position = int(at);
+  if (!locateID(id, &at, &found, wasPresent, position)) return 0;
   return !found || (m_header.removeAt(m_logicalFile, at) && setSize(pagesFor(m_header.count())));
 }
 

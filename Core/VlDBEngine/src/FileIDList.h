@@ -1,6 +1,6 @@
 // CFileIDList: a set of record IDs kept in one logical file of a catalog
 // or temporary engine file (CAbstractFile.h): a header (CIDListFileHeader.h,
-// magic 'FIDl') and the IDs as a flat array of 32-bit entries, ascending by
+// magic 'FIDl'; CIDListFile.h) and the IDs as a flat array of 32-bit entries, ascending by
 // signed value, without duplicates. Entry i lies at byte 8 + 4i; with
 // 32768-byte pages no entry straddles two pages. The stored list keeps the
 // byte order of the machine that last reset it, told by its magic; a list
@@ -29,50 +29,13 @@
 
 #include <memory>
 
-#include "CAbstractFile.h"
-#include "CIDListFileHeader.h"
-#include "COrvanTarget.h"
+#include "CIDListFile.h"
 #include "IIDListExtension.h"
 #include "ILFileBase.h"
 
 class CPhysicalFile;
 
-// clang-format off
-#define CFILEIDLIST_LFILEBASE_OPERATIONS(X)                                                   \
-  X(open, (ILogicalFileMgr* manager, int lf), (manager, lf))                                  \
-  X(create, (ILogicalFileMgr* manager, int* lf), (manager, lf))                               \
-  X(resetFile, (), ())                                                                        \
-  X(remove, (), ())                                                                           \
-  X(removeOnRelease, (), ())
-#define CFILEIDLIST_IDLIST_OPERATIONS(X)                                                      \
-  X(countIDs, (int* count), (count))                                                          \
-  X(getIDs, (int start, int maxCount, int* ids, int* gotCount), (start, maxCount, ids, gotCount)) \
-  X(removeID, (int id, int* wasPresent, int* position), (id, wasPresent, position))           \
-  X(addID, (int id, int* wasPresent, int* position), (id, wasPresent, position))              \
-  X(hasID, (int id, int* present, int* position), (id, present, position))                    \
-  X(intersect, (IIDList* other), (other))                                                     \
-  X(subtract, (IIDList* other), (other))                                                      \
-  X(merge, (IIDList* other), (other))                                                         \
-  X(removeAllIDs, (), ())                                                                     \
-  X(copyFrom, (IIDList* other), (other))
-#define CFILEIDLIST_PRIVATE_OPERATIONS(X)                                                     \
-  X(countIDs_alreadyLocked, countIDs, (int* count), (count))                                  \
-  X(getIDs_alreadyLocked, getIDs, (int start, int maxCount, int* ids, int* gotCount),         \
-    (start, maxCount, ids, gotCount))                                                         \
-  X(hasID_alreadyLocked, hasID, (int id, int* present, int* position), (id, present, position)) \
-  X(removeID_alreadyLocked, removeID, (int id, int* wasPresent, int* position),               \
-    (id, wasPresent, position))
-#define CFILEIDLIST_EXTENSION_OPERATIONS(X)                                                   \
-  X(beginIntersect, (), ())                                                                   \
-  X(intersectBufferPartial, (int* ids, int count, tIDBufferSortState sortState), (ids, count, sortState)) \
-  X(endIntersect, (int* count), (count))                                                      \
-  X(beginSubtract, (), ())                                                                    \
-  X(subtractBufferPartial, (int* ids, int count, tIDBufferSortState sortState), (ids, count, sortState)) \
-  X(endSubtract, (), ())                                                                      \
-  X(mergeBuffer, (int* ids, int count, tIDBufferSortState sortState), (ids, count, sortState))
-// clang-format on
-
-class CFileIDList : public COrvanTarget, public CAbstractFile {
+class CFileIDList : public CIDListFile {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
   static constexpr u32 kMagic = 0x4649446C;  // 'FIDl'
@@ -84,7 +47,6 @@ class CFileIDList : public COrvanTarget, public CAbstractFile {
   // An unbound list, with one reference for the caller; `owner` (may be
   // null) is the physical file whose pool the list can join.
   explicit CFileIDList(CPhysicalFile* owner = nullptr);
-  ~CFileIDList() override;
   // A temporary list that may be recycled goes back to its physical file's
   // pool; any other list leaves the pool, removes its logical file when
   // asked to and is destroyed.
@@ -95,9 +57,6 @@ class CFileIDList : public COrvanTarget, public CAbstractFile {
   // Empties the list: a temporary list keeps its pages. The stored list is
   // in host order afterwards.
   int resetFile() override;
-  int initialWrite() override;
-  int initialRead() override;
-  int removeOnRelease();
 
   // ---- The pool
 
@@ -110,9 +69,6 @@ class CFileIDList : public COrvanTarget, public CAbstractFile {
 
   // ---- IIDList
 
-  int countIDs(int* count);
-  // A negative start raises 8010; a start at or past the end gives none.
-  int getIDs(int start, int maxCount, int* ids, int* gotCount);
   int removeID(int id, int* wasPresent, int* position);
   int addID(int id, int* wasPresent, int* position);
   int hasID(int id, int* present, int* position);
@@ -144,26 +100,27 @@ class CFileIDList : public COrvanTarget, public CAbstractFile {
 #define CFILEIDLIST_DECLARE_PRIVATE_OPERATION(name, plain, parameters, arguments) \
   tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(ILFileBase, ILFileBase)
-  CFILEIDLIST_LFILEBASE_OPERATIONS(CFILEIDLIST_DECLARE_PART_OPERATION)
+  ILFILEBASE_OPERATIONS(CFILEIDLIST_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(ILFileBase)
   ORVAN_BEGIN_INTERFACE_PART(IIDList, IIDList)
-  CFILEIDLIST_IDLIST_OPERATIONS(CFILEIDLIST_DECLARE_PART_OPERATION)
+  IIDLIST_OPERATIONS(CFILEIDLIST_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IIDList)
   ORVAN_BEGIN_INTERFACE_PART(IIDListPrivate, IIDListPrivate)
-  CFILEIDLIST_PRIVATE_OPERATIONS(CFILEIDLIST_DECLARE_PRIVATE_OPERATION)
+  IIDLISTPRIVATE_OPERATIONS(CFILEIDLIST_DECLARE_PRIVATE_OPERATION)
   ORVAN_END_INTERFACE_PART(IIDListPrivate)
   ORVAN_BEGIN_INTERFACE_PART(IIDListExtension, IIDListExtension)
-  CFILEIDLIST_EXTENSION_OPERATIONS(CFILEIDLIST_DECLARE_PART_OPERATION)
+  IIDLISTEXTENSION_OPERATIONS(CFILEIDLIST_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IIDListExtension)
 #undef CFILEIDLIST_DECLARE_PART_OPERATION
 #undef CFILEIDLIST_DECLARE_PRIVATE_OPERATION
 
  private:
-  // A header read or written: the list is bound (8020 otherwise).
-  int requireHeader() const;
   // The position of `id` (the number of smaller IDs) and whether it is
   // there, by binary search.
   int findID(int id, unsigned* position, int* found);
+  // findID for an operation on one ID, whose out-values (either may be
+  // null) receive the answers.
+  int locateID(int id, unsigned* position, int* found, int* foundOut, int* positionOut);
   // The number of pages that `count` entries need.
   unsigned pagesFor(unsigned long long count) const;
   // Sets the count, writes the header and sizes the file to it.
@@ -183,14 +140,11 @@ class CFileIDList : public COrvanTarget, public CAbstractFile {
 
   CPhysicalFile* m_owner;
   int m_temporary = 0;
-  int m_removeOnRelease = 0;
   int m_preventRecycling = 0;
   // One bit per entry position, the most significant bit of byte 0 first;
   // present from a begin to its end.
   std::unique_ptr<unsigned char[]> m_bits;
   unsigned m_bitCount = 0;
-  CIDListFileHeader m_header{kMagic};
-  int m_hasHeader = 0;
 };
 
 #endif  // FILE_ID_LIST_H

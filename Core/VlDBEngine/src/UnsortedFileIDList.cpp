@@ -4,7 +4,6 @@
 #include "UnsortedFileIDList.h"
 
 #include "CInterfacePtr.h"
-#include "ModuleIdentity.h"
 
 namespace {
 
@@ -31,62 +30,16 @@ ORVAN_IMPLEMENT_IUNKNOWN(CUnsortedFileIDList, IUnsortedIDList)
   CUNSORTEDFILEIDLIST_FORWARD(ILFileBase, name, parameters, arguments)
 #define CUNSORTEDFILEIDLIST_FORWARD_LIST(name, parameters, arguments) \
   CUNSORTEDFILEIDLIST_FORWARD(IUnsortedIDList, name, parameters, arguments)
-CUNSORTEDFILEIDLIST_LFILEBASE_OPERATIONS(CUNSORTEDFILEIDLIST_FORWARD_LFILEBASE)
-CUNSORTEDFILEIDLIST_OPERATIONS(CUNSORTEDFILEIDLIST_FORWARD_LIST)
+ILFILEBASE_OPERATIONS(CUNSORTEDFILEIDLIST_FORWARD_LFILEBASE)
+IUNSORTEDIDLIST_OPERATIONS(CUNSORTEDFILEIDLIST_FORWARD_LIST)
 #undef CUNSORTEDFILEIDLIST_FORWARD_LFILEBASE
 #undef CUNSORTEDFILEIDLIST_FORWARD_LIST
 #undef CUNSORTEDFILEIDLIST_FORWARD
-
-CUnsortedFileIDList::CUnsortedFileIDList() { increaseModuleUsage(__FILE__, __LINE__); }
-
-CUnsortedFileIDList::~CUnsortedFileIDList() { decreaseModuleUsage(__FILE__, __LINE__); }
-
-void CUnsortedFileIDList::OnFinalRelease() {
-  if (m_removeOnRelease && !m_removed && m_manager) remove();
-  unbind();
-  COrvanTarget::OnFinalRelease();
-}
-
-int CUnsortedFileIDList::removeOnRelease() {
-  m_removeOnRelease = 1;
-  return 1;
-}
-
-int CUnsortedFileIDList::initialWrite() {
-  if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
-  m_header = tHeader(kMagic);
-  m_hasHeader = 1;
-  return m_header.write(m_logicalFile);
-}
-
-int CUnsortedFileIDList::initialRead() {
-  tHeader header(kMagic);
-  m_hasHeader = 0;
-  if (!header.read(m_logicalFile, false)) return 0;
-  m_header = header;
-  m_hasHeader = 1;
-  return 1;
-}
-
-int CUnsortedFileIDList::requireHeader() const {
-  return m_logicalFile && m_hasHeader ? 1 : uerNoError(kdbeErrNoLogicalFile);
-}
 
 int CUnsortedFileIDList::checkPosition(int position, bool orEnd) const {
   if (!requireHeader()) return 0;
   const long long end = orEnd ? m_header.count() : m_header.count() - 1ll;
   return position >= 0 && position <= end ? 1 : uerNoError(kdbeErrOutOfRange);
-}
-
-int CUnsortedFileIDList::countIDs(int* count) {
-  if (!requireHeader()) return 0;
-  *count = int(m_header.count());
-  return 1;
-}
-
-int CUnsortedFileIDList::getIDs(int start, int maxCount, int* ids, int* gotCount) {
-  *gotCount = 0;
-  return requireHeader() && m_header.readIDs(m_logicalFile, start, maxCount, ids, gotCount);
 }
 
 int CUnsortedFileIDList::insertID(int id, int position) {
@@ -103,7 +56,7 @@ int CUnsortedFileIDList::appendIDs(int* ids, int count) {
 int CUnsortedFileIDList::removeID(int position) {
   if (!checkPosition(position, false) || !m_header.removeAt(m_logicalFile, unsigned(position))) return 0;
   // A temporary list keeps its pages for the entries to come.
-  if (m_removeOnRelease) return 1;
+  if (isRemovedOnRelease()) return 1;
   return !comFailed(m_logicalFile->setSize(tHeader::pagesFor(m_header.count(), m_pageSize)));
 }
 

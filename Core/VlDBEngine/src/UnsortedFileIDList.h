@@ -1,7 +1,7 @@
 // CUnsortedFileIDList: a sequence of record IDs in the caller's order,
 // duplicates allowed, kept in one logical file of the engine's temporary
-// file (CAbstractFile.h) for orderings too large for memory. It stores the
-// layout of the sorted list (CIDListFileHeader.h) with the magic 'UFIl',
+// file for orderings too large for memory. It stores the layout of the
+// sorted list (CIDListFile.h) with the magic 'UFIl',
 // always in host byte order, and answers ILFileBase and IUnsortedIDList
 // (IIDList.h). Positions outside the list raise 8010.
 //
@@ -15,49 +15,18 @@
 #ifndef UNSORTED_FILE_ID_LIST_H
 #define UNSORTED_FILE_ID_LIST_H
 
-#include "CAbstractFile.h"
-#include "CIDListFileHeader.h"
-#include "COrvanTarget.h"
+#include "CIDListFile.h"
 #include "IIDList.h"
 #include "ILFileBase.h"
 
-// clang-format off
-#define CUNSORTEDFILEIDLIST_LFILEBASE_OPERATIONS(X)                                           \
-  X(open, (ILogicalFileMgr* manager, int lf), (manager, lf))                                  \
-  X(create, (ILogicalFileMgr* manager, int* lf), (manager, lf))                               \
-  X(resetFile, (), ())                                                                        \
-  X(remove, (), ())                                                                           \
-  X(removeOnRelease, (), ())
-#define CUNSORTEDFILEIDLIST_OPERATIONS(X)                                                     \
-  X(countIDs, (int* count), (count))                                                          \
-  X(getIDs, (int start, int maxCount, int* ids, int* gotCount), (start, maxCount, ids, gotCount)) \
-  X(insertID, (int id, int position), (id, position))                                         \
-  X(appendIDs, (int* ids, int count), (ids, count))                                           \
-  X(removeID, (int position), (position))                                                     \
-  X(moveID, (int from, int to), (from, to))                                                   \
-  X(removeAllIDs, (), ())                                                                     \
-  X(copyFrom, (IUnknown* other), (other))                                                     \
-  X(hasID, (int id, int* present, int* position), (id, present, position))
-// clang-format on
-
-class CUnsortedFileIDList : public COrvanTarget, public CAbstractFile {
+class CUnsortedFileIDList : public CIDListFile {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
   static constexpr u32 kMagic = 0x5546496C;  // 'UFIl'
 
   // An unbound list, with one reference for the caller.
-  CUnsortedFileIDList();
-  ~CUnsortedFileIDList() override;
-  // Removes the logical file when asked to, then destroys the list.
-  void OnFinalRelease() override;
+  CUnsortedFileIDList() : CIDListFile(kMagic, false) {}
 
-  int initialWrite() override;
-  int initialRead() override;
-  int removeOnRelease();
-
-  int countIDs(int* count);
-  // A negative start raises 8010; a start at or past the end gives none.
-  int getIDs(int start, int maxCount, int* ids, int* gotCount);
   // `position` from 0 to the count (which appends).
   int insertID(int id, int position);
   // A count of 0 or less appends nothing.
@@ -77,10 +46,10 @@ class CUnsortedFileIDList : public COrvanTarget, public CAbstractFile {
 #define CUNSORTEDFILEIDLIST_DECLARE_PART_OPERATION(name, parameters, arguments) \
   tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(ILFileBase, ILFileBase)
-  CUNSORTEDFILEIDLIST_LFILEBASE_OPERATIONS(CUNSORTEDFILEIDLIST_DECLARE_PART_OPERATION)
+  ILFILEBASE_OPERATIONS(CUNSORTEDFILEIDLIST_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(ILFileBase)
   ORVAN_BEGIN_INTERFACE_PART(IUnsortedIDList, IUnsortedIDList)
-  CUNSORTEDFILEIDLIST_OPERATIONS(CUNSORTEDFILEIDLIST_DECLARE_PART_OPERATION)
+  IUNSORTEDIDLIST_OPERATIONS(CUNSORTEDFILEIDLIST_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IUnsortedIDList)
 #undef CUNSORTEDFILEIDLIST_DECLARE_PART_OPERATION
 
@@ -88,14 +57,9 @@ class CUnsortedFileIDList : public COrvanTarget, public CAbstractFile {
   // The list is bound (8020 otherwise) and `position` lies below the count,
   // or at it when `orEnd` (8010 otherwise).
   int checkPosition(int position, bool orEnd) const;
-  int requireHeader() const;
   // Empties the list and copies `source` (IIDList or IUnsortedIDList).
   template <class List>
   int copyIDs(List* source);
-
-  int m_removeOnRelease = 0;
-  CIDListFileHeader m_header{kMagic};
-  int m_hasHeader = 0;
 };
 
 #endif  // UNSORTED_FILE_ID_LIST_H

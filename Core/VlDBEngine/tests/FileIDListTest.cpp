@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
 
 #include "FileIDList.h"
+#include "HeaderTestSupport.h"
 #include "IDListFileTestSupport.h"
 #include "TestErrors.h"
 
@@ -259,6 +262,7 @@ struct tBufferCase {
   tIDBufferSortState sortState;
   tIDs expected;
 };
+void PrintTo(const tBufferCase& c, std::ostream* out) { *out << c.name; }
 
 class FileIDListMergeBuffer : public FileIDListTest, public testing::WithParamInterface<tBufferCase> {};
 
@@ -303,6 +307,7 @@ struct tSetCase {
   tIDs subtracted;
   tIDs merged;
 };
+void PrintTo(const tSetCase& c, std::ostream* out) { *out << c.name; }
 
 class FileIDListSetOperations : public FileIDListTest, public testing::WithParamInterface<tSetCase> {};
 
@@ -406,12 +411,61 @@ TEST_F(FileIDListTest, AListInTheOtherByteOrderReadsAndChangesInItsOrderUntilRes
   EXPECT_EQ(std::vector<unsigned>({1, CFileIDList::kMagic, 0x01020304}), storedWords(lf, 3)) << "host order";
 }
 
+TEST_F(FileIDListTest, AListInACatalogOfTheOtherByteOrderKeepsItsOwnOrder) {
+  // A catalog made on a machine of the other byte order: its header area,
+  // then logical file 1 of one page holding a list of that order.
+  tHeaderImage image;
+  image.pageCount = 2;
+  image.logicalFileCount = 2;
+  image.directory = {0, 1};
+  image.entries = {1};
+  std::vector<unsigned> words = {3, CFileIDList::kMagic, unsigned(-2), 9, 70000};
+  swap32Array(words.data(), int(words.size()));
+  std::string bytes = headerBytes(image, true);
+  std::string page(32768, '\0');
+  memcpy(page.data(), words.data(), 4 * words.size());
+  bytes += page;
+  const std::string path = folder.path("OtherOrder.vkf");
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  tPhysicalFile other = newFile();
+  ASSERT_EQ(1, other->open(faultyFileRef(path, faults), nullptr));
+  tByteOrderState order = kByteOrderHost;
+  ASSERT_EQ(1, other->getByteOrderState(&order));
+  ASSERT_EQ(kByteOrderSwapped, order);
+  ASSERT_EQ(1, other->writeLock());
+  {
+    CInterfacePtr<ILogicalFileMgr> otherManager;
+    ASSERT_EQ(kcomSuccess,
+              other->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&otherManager)));
+    tList list;
+    CFileIDList* object = new CFileIDList;
+    ASSERT_EQ(kcomSuccess, object->ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&list.list)));
+    ASSERT_EQ(kcomSuccess, object->ExternalQueryInterface(IID_ILFileBase, reinterpret_cast<void**>(&list.base)));
+    object->ExternalRelease();
+    ASSERT_EQ(kcomSuccess, list.base->open(otherManager, 1));
+    EXPECT_EQ(tIDs({-2, 9, 70000}), idsOf(list.list));
+    int found = -1, position = -1;
+    ASSERT_EQ(kcomSuccess, list->addID(10, &found, &position));
+    EXPECT_EQ(tIDs({-2, 9, 10, 70000}), idsOf(list.list));
+    ASSERT_EQ(kcomSuccess, list.base->resetFile());
+    ASSERT_EQ(kcomSuccess, list->addID(10, &found, &position));
+    tLogicalFile logical = logicalFile(*other, 1);
+    const unsigned one = 1;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&one), 4), readBack(logical, 0, 4))
+        << "host order after the reset";
+  }
+  other->writeUnlock(1, __FILE__, __LINE__);
+  EXPECT_EQ(1, other->close(0));
+}
+
 // Headers that no list is opened on.
 struct tDamageCase {
   const char* name;
   std::vector<unsigned> words;
   bool reversed;
 };
+void PrintTo(const tDamageCase& c, std::ostream* out) { *out << c.name; }
 
 class FileIDListDamage : public FileIDListTest, public testing::WithParamInterface<tDamageCase> {};
 

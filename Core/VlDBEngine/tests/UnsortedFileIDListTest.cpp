@@ -89,6 +89,7 @@ struct tChangeCase {
   tIDs expected;
   unsigned error;  // 0: the change succeeds
 };
+void PrintTo(const tChangeCase& c, std::ostream* out) { *out << c.name; }
 
 class UnsortedFileIDListChanges : public UnsortedFileIDListTest, public testing::WithParamInterface<tChangeCase> {};
 
