@@ -1,5 +1,6 @@
 // CIDListFileHeader: the header of a record-ID list stored in a logical
-// file (FileIDList.h, UnsortedFileIDList.h), and the operations on the
+// file (FileIDList.h, UnsortedFileIDList.h; the layout is described in
+// doc/id_list_files.md), and the operations on the
 // entries it counts that both kinds of list share. At offset 0 lies the
 // number of IDs (unsigned 32-bit), at offset 4 the list kind's magic; the
 // IDs follow as 32-bit entries from offset 8, so that entry i lies at

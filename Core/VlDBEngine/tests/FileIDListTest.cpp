@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "FileIDList.h"
 #include "HeaderTestSupport.h"
@@ -508,6 +510,33 @@ TEST_F(FileIDListTest, EntriesOutOfOrderGiveWrongAnswersButNoCrash) {
   int count = -1;
   ASSERT_EQ(kcomSuccess, list->countIDs(&count));
   EXPECT_LE(count, 44);
+}
+
+TEST_F(FileIDListTest, EveryOperationFailsAtOnceWhenItsLogicalFileFails) {
+  tList list = listOf({1, 2, 3});
+  CInterfacePtr<IIDListExtension> extension = extensionOf(list);
+  // The logical file goes behind the list's back: every access raises 8018.
+  // (Its cached pages are dropped first: the manager's remove leaves them.)
+  ASSERT_EQ(kcomSuccess, logicalFile(*file, list.lf)->setSize(0));
+  ASSERT_EQ(1, file->remove(list.lf));
+  int found = 0, position = 0, got = 0;
+  int ids[3] = {4, 5, 6};
+  const std::vector<std::pair<const char*, std::function<tResultCode()>>> operations = {
+      {"hasID", [&] { return list->hasID(2, &found, &position); }},
+      {"addID", [&] { return list->addID(4, &found, &position); }},
+      {"removeID", [&] { return list->removeID(2, &found, &position); }},
+      {"getIDs", [&] { return list->getIDs(0, 3, ids, &got); }},
+      {"mergeBuffer", [&] { return extension->mergeBuffer(ids, 3, kIDBufferSorted); }},
+      {"merge", [&] { return list->merge(sortedList({7})); }},
+      {"intersect", [&] { return list->intersect(sortedList({2})); }},
+      {"subtract", [&] { return list->subtract(sortedList({2})); }},
+      {"copyFrom", [&] { return list->copyFrom(sortedList({2})); }},
+      {"removeAllIDs", [&] { return list->removeAllIDs(); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    EXPECT_EQ(kcomFailure, operation()) << name;
+    EXPECT_EQ(8018u, takeError()) << name;
+  }
 }
 
 // ---- Copies
