@@ -33,11 +33,13 @@ class ILFileBase : public IUnknown {
 
 // The operations as X(name, parameters, arguments), in slot order, for
 // classes that declare and forward them in one go.
-#define ILFILEBASE_OPERATIONS(X)                              \
-  X(open, (ILogicalFileMgr* manager, int lf), (manager, lf)) \
-  X(create, (ILogicalFileMgr* manager, int* lf), (manager, lf)) \
-  X(resetFile, (), ())                                        \
-  X(remove, (), ())                                           \
+// clang-format off
+#define ILFILEBASE_OPERATIONS(X)                                 \
+  X(open, (ILogicalFileMgr* manager, int lf), (manager, lf))     \
+  X(create, (ILogicalFileMgr* manager, int* lf), (manager, lf))  \
+  X(resetFile, (), ())                                           \
+  X(remove, (), ())                                              \
   X(removeOnRelease, (), ())
+// clang-format on
 
 #endif  // I_LFILE_BASE_H

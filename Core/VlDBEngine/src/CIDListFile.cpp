@@ -37,9 +37,7 @@ int CIDListFile::initialRead() {
   return 1;
 }
 
-int CIDListFile::requireHeader() const {
-  return m_logicalFile && m_hasHeader ? 1 : uerNoError(kdbeErrNoLogicalFile);
-}
+int CIDListFile::requireHeader() const { return m_logicalFile && m_hasHeader ? 1 : uerNoError(kdbeErrNoLogicalFile); }
 
 int CIDListFile::countIDs(int* count) {
   if (!requireHeader()) return 0;

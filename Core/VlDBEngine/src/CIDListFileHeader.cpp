@@ -70,8 +70,8 @@ int CIDListFileHeader::insertID(ILogicalFile* file, unsigned position, int id) {
     return 0;
   }
   const u32 word = stored(u32(id));
-  if (comFailed(file->writeBytes(reinterpret_cast<const unsigned char*>(&word), entryOffset(position),
-                                 int(kEntryBytes)))) {
+  if (comFailed(
+          file->writeBytes(reinterpret_cast<const unsigned char*>(&word), entryOffset(position), int(kEntryBytes)))) {
     return 0;
   }
   ++m_count;
@@ -94,9 +94,9 @@ int CIDListFileHeader::appendIDs(ILogicalFile* file, const int* ids, unsigned n)
 }
 
 int CIDListFileHeader::removeAt(ILogicalFile* file, unsigned position) {
-  if (position + 1 < m_count && comFailed(file->copyBytes(entryOffset(position + 1),
-                                                          u64(kEntryBytes) * (m_count - position - 1),
-                                                          -static_cast<long long>(kEntryBytes)))) {
+  if (position + 1 < m_count &&
+      comFailed(file->copyBytes(entryOffset(position + 1), u64(kEntryBytes) * (m_count - position - 1),
+                                -static_cast<long long>(kEntryBytes)))) {
     return 0;
   }
   --m_count;

@@ -309,9 +309,9 @@ int CFileIDList::mergeBuffer(int* ids, int count, tIDBufferSortState sortState) 
   int found = 0;
   if (!findID(ids[0], &low, &found) || !findID(ids[n - 1], &high, &found)) return 0;
   if (found) ++high;
-  if (high < entries && comFailed(m_logicalFile->copyBytes(tHeader::entryOffset(high),
-                                                           tHeader::kEntryBytes * (entries - high),
-                                                           tHeader::kEntryBytes * n))) {
+  if (high < entries &&
+      comFailed(m_logicalFile->copyBytes(tHeader::entryOffset(high), tHeader::kEntryBytes * (entries - high),
+                                         tHeader::kEntryBytes * n))) {
     return 0;
   }
   CDescendingWindows windows(m_logicalFile, m_header);
@@ -331,9 +331,9 @@ int CFileIDList::mergeBuffer(int* ids, int count, tIDBufferSortState sortState) 
   if (!windows.flush()) return 0;
   // Each ID that was there already left one free entry below the merged
   // range.
-  if (r < w && comFailed(m_logicalFile->copyBytes(tHeader::entryOffset(w + 1),
-                                                  tHeader::kEntryBytes * (entries + n - 1 - w),
-                                                  -static_cast<long long>(tHeader::kEntryBytes) * (w - r)))) {
+  if (r < w &&
+      comFailed(m_logicalFile->copyBytes(tHeader::entryOffset(w + 1), tHeader::kEntryBytes * (entries + n - 1 - w),
+                                         -static_cast<long long>(tHeader::kEntryBytes) * (w - r)))) {
     return 0;
   }
   return storeCount(entries + n - (w - r));
@@ -435,9 +435,9 @@ int CFileIDList::keepMarked() {
   // Blocks are written behind the entries still to be read.
   auto writeBlock = [&] {
     reader.detach();
-    const int written = !comFailed(m_logicalFile->writeBytes(reinterpret_cast<const unsigned char*>(block),
-                                                             tHeader::entryOffset(kept),
-                                                             int(tHeader::kEntryBytes * inBlock)));
+    const int written =
+        !comFailed(m_logicalFile->writeBytes(reinterpret_cast<const unsigned char*>(block), tHeader::entryOffset(kept),
+                                             int(tHeader::kEntryBytes * inBlock)));
     kept += inBlock;
     inBlock = 0;
     return written;
@@ -466,24 +466,22 @@ int CFileIDList::forEachPieceOf(IIDList* other, Handle handle) {
 
 int CFileIDList::merge(IIDList* other) {
   if (!requireHeader()) return 0;
-  return forEachPieceOf(
-      other, [&](int* ids, int n, tIDBufferSortState sortState) { return mergeBuffer(ids, n, sortState); });
+  return forEachPieceOf(other,
+                        [&](int* ids, int n, tIDBufferSortState sortState) { return mergeBuffer(ids, n, sortState); });
 }
 
 int CFileIDList::intersect(IIDList* other) {
   if (!beginIntersect()) return 0;
-  const int result = forEachPieceOf(other, [&](int* ids, int n, tIDBufferSortState sortState) {
-    return intersectBufferPartial(ids, n, sortState);
-  });
+  const int result = forEachPieceOf(
+      other, [&](int* ids, int n, tIDBufferSortState sortState) { return intersectBufferPartial(ids, n, sortState); });
   if (!result) m_bits.reset();
   return result && endIntersect(nullptr);
 }
 
 int CFileIDList::subtract(IIDList* other) {
   if (!beginSubtract()) return 0;
-  const int result = forEachPieceOf(other, [&](int* ids, int n, tIDBufferSortState sortState) {
-    return subtractBufferPartial(ids, n, sortState);
-  });
+  const int result = forEachPieceOf(
+      other, [&](int* ids, int n, tIDBufferSortState sortState) { return subtractBufferPartial(ids, n, sortState); });
   if (!result) m_bits.reset();
   return result && endSubtract();
 }

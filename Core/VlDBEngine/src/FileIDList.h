@@ -1,8 +1,7 @@
 // CFileIDList: a set of record IDs kept in one logical file of a catalog
-// or temporary engine file (CAbstractFile.h): a header (CIDListFileHeader.h,
-// magic 'FIDl'; CIDListFile.h) and the IDs as a flat array of 32-bit entries, ascending by
-// signed value, without duplicates. Entry i lies at byte 8 + 4i; with
-// 32768-byte pages no entry straddles two pages. The stored list keeps the
+// or temporary engine file (CIDListFile.h): a header with the magic 'FIDl'
+// and the IDs as a flat array of 32-bit entries, ascending by signed
+// value, without duplicates (doc/id_list_files.md). The stored list keeps the
 // byte order of the machine that last reset it, told by its magic; a list
 // in the other order is read and written in that order until it is reset.
 //
@@ -97,8 +96,7 @@ class CFileIDList : public CIDListFile {
   int mergeBuffer(int* ids, int count, tIDBufferSortState sortState);
 
 #define CFILEIDLIST_DECLARE_PART_OPERATION(name, parameters, arguments) tResultCode name parameters override;
-#define CFILEIDLIST_DECLARE_PRIVATE_OPERATION(name, plain, parameters, arguments) \
-  tResultCode name parameters override;
+#define CFILEIDLIST_DECLARE_PRIVATE_OPERATION(name, plain, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(ILFileBase, ILFileBase)
   ILFILEBASE_OPERATIONS(CFILEIDLIST_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(ILFileBase)

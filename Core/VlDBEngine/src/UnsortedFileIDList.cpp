@@ -75,8 +75,8 @@ int CUnsortedFileIDList::moveID(int from, int to) {
                                                       u64(tHeader::kEntryBytes) * u64(moved), distance))) {
     return 0;
   }
-  return !comFailed(m_logicalFile->writeBytes(reinterpret_cast<const unsigned char*>(&id),
-                                              tHeader::entryOffset(to), int(tHeader::kEntryBytes)));
+  return !comFailed(m_logicalFile->writeBytes(reinterpret_cast<const unsigned char*>(&id), tHeader::entryOffset(to),
+                                              int(tHeader::kEntryBytes)));
 }
 
 int CUnsortedFileIDList::copyFrom(IUnknown* other) {

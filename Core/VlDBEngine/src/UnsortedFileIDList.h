@@ -43,8 +43,7 @@ class CUnsortedFileIDList : public CIDListFile {
   // and -1.
   int hasID(int id, int* present, int* position);
 
-#define CUNSORTEDFILEIDLIST_DECLARE_PART_OPERATION(name, parameters, arguments) \
-  tResultCode name parameters override;
+#define CUNSORTEDFILEIDLIST_DECLARE_PART_OPERATION(name, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(ILFileBase, ILFileBase)
   ILFILEBASE_OPERATIONS(CUNSORTEDFILEIDLIST_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(ILFileBase)

@@ -155,8 +155,7 @@ TEST_F(FileIDListModel, EveryOperationAgreesWithAnOrderedSetOverFourPages) {
       case 6: {
         const tIDs other = mostOf(model);
         tModel kept;
-        std::set_intersection(model.begin(), model.end(), other.begin(), other.end(),
-                              std::inserter(kept, kept.end()));
+        std::set_intersection(model.begin(), model.end(), other.begin(), other.end(), std::inserter(kept, kept.end()));
         model = kept;
         ASSERT_EQ(kcomSuccess, list->intersect(step % 24 < 12 ? sortedList(other) : listOf(other).list));
         break;
@@ -198,8 +197,8 @@ TEST_F(FileIDListModel, EveryOperationAgreesWithAnOrderedSetOverFourPages) {
         other.erase(std::unique(other.begin(), other.end()), other.end());
         ASSERT_EQ(kcomSuccess, extension->beginSubtract());
         ASSERT_EQ(kcomSuccess, extension->subtractBufferPartial(other.data(), 2000, kIDBufferSorted));
-        ASSERT_EQ(kcomSuccess, extension->subtractBufferPartial(other.data() + 2000, int(other.size()) - 2000,
-                                                                kIDBufferSorted));
+        ASSERT_EQ(kcomSuccess,
+                  extension->subtractBufferPartial(other.data() + 2000, int(other.size()) - 2000, kIDBufferSorted));
         ASSERT_EQ(kcomSuccess, extension->endSubtract());
         break;
       }
@@ -278,12 +277,13 @@ TEST_P(FileIDListMergeBuffer, AddsTheBuffersIDs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileIDListMergeBuffer,
-    testing::Values(tBufferCase{"Nothing", {}, kIDBufferSorted, {10, 20, 30}},
-                    tBufferCase{"AllAboveAppend", {31, 40, 2147483647}, kIDBufferSorted, {10, 20, 30, 31, 40, 2147483647}},
-                    tBufferCase{"AllBelowPrepend", {-2147483647 - 1, 0}, kIDBufferSorted, {-2147483647 - 1, 0, 10, 20, 30}},
-                    tBufferCase{"AllPresentChangeNothing", {10, 20, 30}, kIDBufferSorted, {10, 20, 30}},
-                    tBufferCase{"Interleaved", {5, 15, 20, 25, 35}, kIDBufferSorted, {5, 10, 15, 20, 25, 30, 35}},
-                    tBufferCase{"UnsortedWithDuplicates", {25, 5, 25, 10, 5}, kIDBufferUnsorted, {5, 10, 20, 25, 30}}),
+    testing::Values(
+        tBufferCase{"Nothing", {}, kIDBufferSorted, {10, 20, 30}},
+        tBufferCase{"AllAboveAppend", {31, 40, 2147483647}, kIDBufferSorted, {10, 20, 30, 31, 40, 2147483647}},
+        tBufferCase{"AllBelowPrepend", {-2147483647 - 1, 0}, kIDBufferSorted, {-2147483647 - 1, 0, 10, 20, 30}},
+        tBufferCase{"AllPresentChangeNothing", {10, 20, 30}, kIDBufferSorted, {10, 20, 30}},
+        tBufferCase{"Interleaved", {5, 15, 20, 25, 35}, kIDBufferSorted, {5, 10, 15, 20, 25, 30, 35}},
+        tBufferCase{"UnsortedWithDuplicates", {25, 5, 25, 10, 5}, kIDBufferUnsorted, {5, 10, 20, 25, 30}}),
     [](const testing::TestParamInfo<tBufferCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FileIDListTest, AnUnsortedBufferIsSortedAndShortenedInTheCallersMemory) {
@@ -331,13 +331,12 @@ TEST_P(FileIDListSetOperations, GiveTheSetsResult) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileIDListSetOperations,
-    testing::Values(tSetCase{"EmptyOther", {}, {}, {10, 20, 30}, {10, 20, 30}},
-                    tSetCase{"Overlapping", {5, 20, 30, 40}, {20, 30}, {10}, {5, 10, 20, 30, 40}},
-                    tSetCase{"Disjoint", {11, 21}, {}, {10, 20, 30}, {10, 11, 20, 21, 30}},
-                    tSetCase{"Same", {10, 20, 30}, {10, 20, 30}, {}, {10, 20, 30}}),
-    [](const testing::TestParamInfo<tSetCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FileIDListSetOperations,
+                         testing::Values(tSetCase{"EmptyOther", {}, {}, {10, 20, 30}, {10, 20, 30}},
+                                         tSetCase{"Overlapping", {5, 20, 30, 40}, {20, 30}, {10}, {5, 10, 20, 30, 40}},
+                                         tSetCase{"Disjoint", {11, 21}, {}, {10, 20, 30}, {10, 11, 20, 21, 30}},
+                                         tSetCase{"Same", {10, 20, 30}, {10, 20, 30}, {}, {10, 20, 30}}),
+                         [](const testing::TestParamInfo<tSetCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FileIDListTest, SetOperationsWithItselfKeepASet) {
   tList list = listOf({1, 2, 3});
@@ -438,8 +437,7 @@ TEST_F(FileIDListTest, AListInACatalogOfTheOtherByteOrderKeepsItsOwnOrder) {
   ASSERT_EQ(1, other->writeLock());
   {
     CInterfacePtr<ILogicalFileMgr> otherManager;
-    ASSERT_EQ(kcomSuccess,
-              other->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&otherManager)));
+    ASSERT_EQ(kcomSuccess, other->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&otherManager)));
     tList list;
     CFileIDList* object = new CFileIDList;
     ASSERT_EQ(kcomSuccess, object->ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&list.list)));
@@ -486,8 +484,7 @@ TEST_P(FileIDListDamage, IsRefusedWith8031) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileIDListDamage,
-    testing::Values(tDamageCase{"OtherMagic", {0, 0x5546496C}, false},
-                    tDamageCase{"NoMagic", {0, 0}, false},
+    testing::Values(tDamageCase{"OtherMagic", {0, 0x5546496C}, false}, tDamageCase{"NoMagic", {0, 0}, false},
                     tDamageCase{"CountPastTheEnd", {8191, CFileIDList::kMagic}, false},
                     tDamageCase{"CountPastTheEndReversed", {8191, CFileIDList::kMagic}, true},
                     tDamageCase{"CountBeyondAnyPosition", {0x80000000u, CFileIDList::kMagic}, false}),
@@ -638,9 +635,7 @@ TEST_F(FileIDListPool, AListBarredFromRecyclingLosesItsLogicalFileAtItsLastRelea
 
 TEST_F(FileIDListPool, PooledListsGoWithTheirLogicalFilesWhenTheFileCloses) {
   const int before = logicalFiles();
-  {
-    tListRef list = temporary();
-  }
+  { tListRef list = temporary(); }
   EXPECT_EQ(before + 1, logicalFiles());
   file->writeUnlock(1, __FILE__, __LINE__);
   ASSERT_EQ(1, file->close(0));

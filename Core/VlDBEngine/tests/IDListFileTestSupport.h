@@ -74,8 +74,8 @@ class IDListFileTest : public PhysicalFileTest {
   void storeWords(int lf, std::vector<unsigned> words, bool reversed) {
     if (reversed) swap32Array(words.data(), int(words.size()));
     tLogicalFile logical = logicalFile(*file, lf);
-    ASSERT_EQ(kcomSuccess, logical->writeBytes(reinterpret_cast<const unsigned char*>(words.data()), 0,
-                                               int(4 * words.size())));
+    ASSERT_EQ(kcomSuccess,
+              logical->writeBytes(reinterpret_cast<const unsigned char*>(words.data()), 0, int(4 * words.size())));
   }
   std::vector<unsigned> storedWords(int lf, int count) {
     std::vector<unsigned> words(size_t(count), 0);

@@ -104,7 +104,8 @@ TEST_P(UnsortedFileIDListChanges, GiveTheirSequenceOrTheirError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnsortedFileIDListChanges,
     testing::Values(
-        tChangeCase{"InsertAtTheCountAppends", [](IUnsortedIDList* l) { return l->insertID(9, 4); }, {1, 2, 3, 2, 9}, 0},
+        tChangeCase{
+            "InsertAtTheCountAppends", [](IUnsortedIDList* l) { return l->insertID(9, 4); }, {1, 2, 3, 2, 9}, 0},
         tChangeCase{"InsertAtZeroMovesAll", [](IUnsortedIDList* l) { return l->insertID(9, 0); }, {9, 1, 2, 3, 2}, 0},
         tChangeCase{"InsertPastTheCount", [](IUnsortedIDList* l) { return l->insertID(9, 5); }, {1, 2, 3, 2}, 8010},
         tChangeCase{"InsertBeforeZero", [](IUnsortedIDList* l) { return l->insertID(9, -1); }, {1, 2, 3, 2}, 8010},
@@ -117,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         tChangeCase{"MoveFromPastTheEnd", [](IUnsortedIDList* l) { return l->moveID(4, 0); }, {1, 2, 3, 2}, 8010},
         tChangeCase{"MoveToPastTheEnd", [](IUnsortedIDList* l) { return l->moveID(0, 4); }, {1, 2, 3, 2}, 8010},
         tChangeCase{"AppendNothing", [](IUnsortedIDList* l) { return l->appendIDs(nullptr, 0); }, {1, 2, 3, 2}, 0},
-        tChangeCase{"AppendANegativeCount", [](IUnsortedIDList* l) { return l->appendIDs(nullptr, -3); }, {1, 2, 3, 2}, 0},
+        tChangeCase{
+            "AppendANegativeCount", [](IUnsortedIDList* l) { return l->appendIDs(nullptr, -3); }, {1, 2, 3, 2}, 0},
         tChangeCase{"RemoveAll", [](IUnsortedIDList* l) { return l->removeAllIDs(); }, {}, 0}),
     [](const testing::TestParamInfo<tChangeCase>& info) { return std::string(info.param.name); });
 
@@ -160,11 +162,10 @@ TEST_F(UnsortedFileIDListTest, CopiesSortedSourcesAscendingAndUnsortedOnesInThei
   const tListRef inMemory = sortedList(many);
   const tUnsortedRef unsortedInMemory = unsortedList(many);
   const tList unsortedStored = listOf(many);
-  for (const tSource& source : {tSource{"stored sorted list", stored.list, ascending},
-                                tSource{"sorted list in memory", inMemory, ascending},
-                                tSource{"unsorted list in memory", unsortedInMemory, many},
-                                tSource{"stored unsorted list", unsortedStored.list, many},
-                                tSource{"itself", list.list, many}}) {
+  for (const tSource& source :
+       {tSource{"stored sorted list", stored.list, ascending}, tSource{"sorted list in memory", inMemory, ascending},
+        tSource{"unsorted list in memory", unsortedInMemory, many},
+        tSource{"stored unsorted list", unsortedStored.list, many}, tSource{"itself", list.list, many}}) {
     SCOPED_TRACE(source.name);
     ASSERT_EQ(kcomSuccess, list->copyFrom(source.source));
     EXPECT_EQ(source.expected, idsOf(list.list));
