@@ -75,6 +75,8 @@ class CFileIDList : public CIDListFile {
   int subtract(IIDList* other);
   int merge(IIDList* other);
   int removeAllIDs() { return resetFile(); }
+  // The page copy of a structure stays reachable beside the list copy.
+  using CAbstractFile::copyFrom;
   // Replaces the IDs by those of `other`, which answers IIDListPrivate or
   // at least IIDList (8016 otherwise, with the list unchanged). IDs that do
   // not ascend strictly are left out, so the list stays a set.

@@ -36,6 +36,8 @@ class CUnsortedFileIDList : public CIDListFile {
   // by one towards `from`.
   int moveID(int from, int to);
   int removeAllIDs() { return resetFile(); }
+  // The page copy of a structure stays reachable beside the list copy.
+  using CAbstractFile::copyFrom;
   // Replaces the IDs by those of `other` in its order; `other` answers
   // IIDList or IUnsortedIDList (8010 otherwise, the list unchanged).
   int copyFrom(IUnknown* other);
