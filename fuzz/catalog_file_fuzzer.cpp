@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as a catalog file through the physical file, then
-// reads, writes and moves bytes in every logical file it lists and closes
-// it. Whatever the file holds, every step ends with a result, never a
+// reads, writes and moves bytes in every logical file it lists, opens
+// stored record-ID lists of both kinds on them, and closes it. Whatever the file holds, every step ends with a result, never a
 // crash, a wild read or an endless wait. The first byte chooses whether the
 // file is opened writable and whether its length is rounded up to whole
 // pages (so that the fuzzer reaches files that open); the rest is the file.
@@ -23,11 +23,13 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
+#include "FileIDList.h"
 #include "CXString.h"
 #include "FuzzFolder.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "TestPaths.h"
+#include "UnsortedFileIDList.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
@@ -53,12 +55,46 @@ bool startFramework() {
   return true;
 }
 
+// Record-ID lists opened on whatever logical file `lf` holds: reads, then
+// changes under the write lock.
+void exerciseIDLists(CPhysicalFile& file, ILogicalFileMgr* manager, int lf) {
+  int ids[64] = {};
+  int got = 0, found = 0, position = 0, count = 0;
+  int buffer[] = {9, -4, 9, 100000};
+  CFileIDList* sorted = new CFileIDList;
+  if (sorted->open(manager, lf) && file.writeLock()) {
+    sorted->countIDs(&count);
+    sorted->getIDs(count / 2, 64, ids, &got);
+    sorted->hasID(7, &found, &position);
+    sorted->mergeBuffer(buffer, 4, kIDBufferUnsorted);
+    sorted->beginIntersect();
+    sorted->intersectBufferPartial(buffer, 2, kIDBufferSorted);
+    sorted->endIntersect(nullptr);
+    sorted->removeID(9, &found, &position);
+    file.writeUnlock(1, __FILE__, __LINE__);
+  }
+  sorted->ExternalRelease();
+  CUnsortedFileIDList* unsorted = new CUnsortedFileIDList;
+  if (unsorted->open(manager, lf) && file.writeLock()) {
+    unsorted->countIDs(&count);
+    unsorted->hasID(7, &found, &position);
+    unsorted->insertID(5, 0);
+    unsorted->moveID(0, count);
+    unsorted->removeID(0);
+    file.writeUnlock(1, __FILE__, __LINE__);
+  }
+  unsorted->ExternalRelease();
+}
+
 void exercise(CPhysicalFile& file) {
+  CInterfacePtr<ILogicalFileMgr> manager;
+  check(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
   int count = 0;
   file.countLogicalFiles(&count);
   for (int lf = 1; lf < count && lf <= kMostLogicalFiles; ++lf) {
     CInterfacePtr<ILogicalFile> logical;
     if (!file.get(lf, &logical)) continue;
+    exerciseIDLists(file, manager, lf);
     unsigned pages = 0;
     if (comFailed(logical->getSize(&pages))) continue;
     std::string bytes(kPage, '\0');

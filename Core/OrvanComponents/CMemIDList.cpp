@@ -8,6 +8,7 @@
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
+#include "idlPieces.h"
 #include "uerErrors.h"
 
 namespace {
@@ -35,19 +36,15 @@ int addSorted(CIDHandle& ids, int id, int* wasPresent, int* position) {
 }
 
 // Calls `handle(id)`, a result code, for each ID of `other`, read in pieces
-// of kPieceSize after one countIDs, until a step fails; the result of the
-// last step.
+// of kPieceSize, until a step fails; the result of the last step.
 template <class Handle>
 tResultCode forEachIDOf(IIDList* other, Handle handle) {
-  int count = 0;
-  tResultCode result = other->countIDs(&count);
   int piece[kPieceSize];
-  for (int64 start = 0; !comFailed(result) && start < count; start += kPieceSize) {
-    int got = 0;
-    result = other->getIDs(int(start), kPieceSize, piece, &got);
-    for (int i = 0; !comFailed(result) && i < std::min(got, kPieceSize); ++i) result = handle(piece[i]);
-  }
-  return result;
+  return idlForEachPiece(other, piece, kPieceSize, [&](const int* ids, int n, int) {
+    tResultCode result = kcomSuccess;
+    for (int i = 0; !comFailed(result) && i < n; ++i) result = handle(ids[i]);
+    return result;
+  });
 }
 
 }  // namespace
@@ -64,7 +61,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CMemIDList, IObjectPack)
     ORVAN_METHOD_PROLOGUE(CMemIDList, IIDList);         \
     return pThis->name arguments;                       \
   }
-CMEMIDLIST_OPERATIONS(CMEMIDLIST_FORWARD)
+IIDLIST_OPERATIONS(CMEMIDLIST_FORWARD)
 #undef CMEMIDLIST_FORWARD
 
 int32 CMemIDList::XIObjectPack::getPack(IPack** pack) {

@@ -16,22 +16,6 @@
 #include "IIDList.h"
 #include "IObjectPack.h"
 
-// The IIDList operations as X(name, parameters, arguments); each has a
-// method of the same name that returns the operation's result code.
-// clang-format off
-#define CMEMIDLIST_OPERATIONS(X)                                                                  \
-  X(countIDs, (int* count), (count))                                                              \
-  X(getIDs, (int start, int maxCount, int* ids, int* gotCount), (start, maxCount, ids, gotCount)) \
-  X(removeID, (int id, int* wasPresent, int* position), (id, wasPresent, position))               \
-  X(addID, (int id, int* wasPresent, int* position), (id, wasPresent, position))                  \
-  X(hasID, (int id, int* present, int* position), (id, present, position))                        \
-  X(intersect, (IIDList* other), (other))                                                         \
-  X(subtract, (IIDList* other), (other))                                                          \
-  X(merge, (IIDList* other), (other))                                                             \
-  X(removeAllIDs, (), ())                                                                         \
-  X(copyFrom, (IIDList* other), (other))
-// clang-format on
-
 class CMemIDList : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
@@ -47,7 +31,7 @@ class CMemIDList : public COrvanTarget {
 
   ORVAN_BEGIN_INTERFACE_PART(IIDList, IIDList)
 #define CMEMIDLIST_DECLARE_OPERATION(name, parameters, arguments) tResultCode name parameters override;
-  CMEMIDLIST_OPERATIONS(CMEMIDLIST_DECLARE_OPERATION)
+  IIDLIST_OPERATIONS(CMEMIDLIST_DECLARE_OPERATION)
 #undef CMEMIDLIST_DECLARE_OPERATION
   ORVAN_END_INTERFACE_PART(IIDList)
 
@@ -57,8 +41,10 @@ class CMemIDList : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IObjectPack)
 
  private:
+  // Each operation of the part has a method of its name that returns the
+  // operation's result code.
 #define CMEMIDLIST_DECLARE_METHOD(name, parameters, arguments) tResultCode name parameters;
-  CMEMIDLIST_OPERATIONS(CMEMIDLIST_DECLARE_METHOD)
+  IIDLIST_OPERATIONS(CMEMIDLIST_DECLARE_METHOD)
 #undef CMEMIDLIST_DECLARE_METHOD
 
   // Whether `other` is this list's own interface.

@@ -29,7 +29,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CMemUnsortedIDList, IObjectPack)
     ORVAN_METHOD_PROLOGUE(CMemUnsortedIDList, IUnsortedIDList);       \
     return pThis->name arguments;                                     \
   }
-CMEMUNSORTEDIDLIST_OPERATIONS(CMEMUNSORTEDIDLIST_FORWARD)
+IUNSORTEDIDLIST_OPERATIONS(CMEMUNSORTEDIDLIST_FORWARD)
 #undef CMEMUNSORTEDIDLIST_FORWARD
 
 int32 CMemUnsortedIDList::XIObjectPack::getPack(IPack** pack) {

@@ -14,21 +14,6 @@
 #include "IIDList.h"
 #include "IObjectPack.h"
 
-// The IUnsortedIDList operations as X(name, parameters, arguments); each has
-// a method of the same name that returns the operation's result code.
-// clang-format off
-#define CMEMUNSORTEDIDLIST_OPERATIONS(X)                                                          \
-  X(countIDs, (int* count), (count))                                                              \
-  X(getIDs, (int start, int maxCount, int* ids, int* gotCount), (start, maxCount, ids, gotCount)) \
-  X(insertID, (int id, int position), (id, position))                                             \
-  X(appendIDs, (int* ids, int count), (ids, count))                                               \
-  X(removeID, (int position), (position))                                                         \
-  X(moveID, (int from, int to), (from, to))                                                       \
-  X(removeAllIDs, (), ())                                                                         \
-  X(copyFrom, (IUnknown* other), (other))                                                         \
-  X(hasID, (int id, int* present, int* position), (id, present, position))
-// clang-format on
-
 class CMemUnsortedIDList : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
@@ -40,7 +25,7 @@ class CMemUnsortedIDList : public COrvanTarget {
 
   ORVAN_BEGIN_INTERFACE_PART(IUnsortedIDList, IUnsortedIDList)
 #define CMEMUNSORTEDIDLIST_DECLARE_OPERATION(name, parameters, arguments) tResultCode name parameters override;
-  CMEMUNSORTEDIDLIST_OPERATIONS(CMEMUNSORTEDIDLIST_DECLARE_OPERATION)
+  IUNSORTEDIDLIST_OPERATIONS(CMEMUNSORTEDIDLIST_DECLARE_OPERATION)
 #undef CMEMUNSORTEDIDLIST_DECLARE_OPERATION
   ORVAN_END_INTERFACE_PART(IUnsortedIDList)
 
@@ -50,8 +35,10 @@ class CMemUnsortedIDList : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IObjectPack)
 
  private:
+  // Each operation of the part has a method of its name that returns the
+  // operation's result code.
 #define CMEMUNSORTEDIDLIST_DECLARE_METHOD(name, parameters, arguments) tResultCode name parameters;
-  CMEMUNSORTEDIDLIST_OPERATIONS(CMEMUNSORTEDIDLIST_DECLARE_METHOD)
+  IUNSORTEDIDLIST_OPERATIONS(CMEMUNSORTEDIDLIST_DECLARE_METHOD)
 #undef CMEMUNSORTEDIDLIST_DECLARE_METHOD
 
   // 1 when `position` names an ID, or with `orEnd` the place behind the

@@ -92,4 +92,30 @@ class IUnsortedIDList : public IUnknown {
   ~IUnsortedIDList() = default;
 };
 
+// The operations of each interface as X(name, parameters, arguments), in
+// slot order, for classes that declare and forward them in one go.
+// clang-format off
+#define IIDLIST_OPERATIONS(X)                                                                     \
+  X(countIDs, (int* count), (count))                                                              \
+  X(getIDs, (int start, int maxCount, int* ids, int* gotCount), (start, maxCount, ids, gotCount)) \
+  X(removeID, (int id, int* wasPresent, int* position), (id, wasPresent, position))               \
+  X(addID, (int id, int* wasPresent, int* position), (id, wasPresent, position))                  \
+  X(hasID, (int id, int* present, int* position), (id, present, position))                        \
+  X(intersect, (IIDList* other), (other))                                                         \
+  X(subtract, (IIDList* other), (other))                                                          \
+  X(merge, (IIDList* other), (other))                                                             \
+  X(removeAllIDs, (), ())                                                                         \
+  X(copyFrom, (IIDList* other), (other))
+#define IUNSORTEDIDLIST_OPERATIONS(X)                                                             \
+  X(countIDs, (int* count), (count))                                                              \
+  X(getIDs, (int start, int maxCount, int* ids, int* gotCount), (start, maxCount, ids, gotCount)) \
+  X(insertID, (int id, int position), (id, position))                                             \
+  X(appendIDs, (int* ids, int count), (ids, count))                                               \
+  X(removeID, (int position), (position))                                                         \
+  X(moveID, (int from, int to), (from, to))                                                       \
+  X(removeAllIDs, (), ())                                                                         \
+  X(copyFrom, (IUnknown* other), (other))                                                         \
+  X(hasID, (int id, int* present, int* position), (id, present, position))
+// clang-format on
+
 #endif  // I_ID_LIST_H

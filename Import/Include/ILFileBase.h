@@ -15,13 +15,31 @@ inline constexpr _GUID IID_ILFileBase = {
 
 class ILFileBase : public IUnknown {
  public:
+  // Binds the structure to the existing logical file `lf` of `manager` and
+  // reads it.
+  virtual tResultCode open(ILogicalFileMgr* manager, int lf) = 0;
   // Creates the structure's logical file through `manager`; *lf its number.
   virtual tResultCode create(ILogicalFileMgr* manager, int* lf) = 0;
+  // Empties the structure.
+  virtual tResultCode resetFile() = 0;
+  // Removes the structure's logical file from its manager.
+  virtual tResultCode remove() = 0;
   // The logical file goes when the structure is destroyed.
   virtual tResultCode removeOnRelease() = 0;
 
  protected:
   ~ILFileBase() = default;
 };
+
+// The operations as X(name, parameters, arguments), in slot order, for
+// classes that declare and forward them in one go.
+// clang-format off
+#define ILFILEBASE_OPERATIONS(X)                                 \
+  X(open, (ILogicalFileMgr* manager, int lf), (manager, lf))     \
+  X(create, (ILogicalFileMgr* manager, int* lf), (manager, lf))  \
+  X(resetFile, (), ())                                           \
+  X(remove, (), ())                                              \
+  X(removeOnRelease, (), ())
+// clang-format on
 
 #endif  // I_LFILE_BASE_H

@@ -82,6 +82,10 @@ int CAbstractFile::create(ILogicalFileMgr* manager, int* lf) {
 int CAbstractFile::resetFile() {
   if (!m_logicalFile) return uerNoError(kdbeErrInternal);
   if (comFailed(m_logicalFile->setSize(1)) || !initialWrite() || !initialRead()) return 0;
+  return flushFirstPageWhenFlushing();
+}
+
+int CAbstractFile::flushFirstPageWhenFlushing() {
   CInterfacePtr<IPhysicalFile> physical;
   int flushing = 0;
   if (!getPhysicalFile(&physical) || comFailed(physical->getFlushing(&flushing))) return 0;
@@ -102,7 +106,10 @@ int CAbstractFile::remove() {
   if (!m_manager || m_number < 1) {
     result = uerNoError(kdbeErrInternal);
   } else {
-    result = onRemove() && !comFailed(m_manager->remove(m_number));
+    // Shrinking first drops the cached copies of the pages, which must not
+    // be written back once the pages belong to the free list.
+    result = onRemove() && (!m_logicalFile || !comFailed(m_logicalFile->setSize(0))) &&
+             !comFailed(m_manager->remove(m_number));
   }
   m_removed = 1;
   return result;

@@ -69,6 +69,9 @@ class CAbstractFile {
 
  protected:
   int getPhysicalFile(IPhysicalFile** out);
+  // Writes page 0 to disk at once when the physical file flushes (the end
+  // of a reset).
+  int flushFirstPageWhenFlushing();
   // Lets go of the manager and the logical file.
   void unbind();
 

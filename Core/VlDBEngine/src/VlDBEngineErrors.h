@@ -38,6 +38,11 @@ constexpr int kdbeErrNoInterface = 8016;
 constexpr int kdbeErrLockFailed = 8017;
 // A logical file used after it was removed.
 constexpr int kdbeErrLogicalFileRemoved = 8018;
+// A structure used without its logical file.
+constexpr int kdbeErrNoLogicalFile = 8020;
+// A stored record-ID list whose header is not one: a magic that is not the
+// list's in either byte order, or a count that the logical file cannot hold.
+constexpr int kdbeErrBadIDListHeader = 8031;
 // A write into a file that is not open for writing.
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "COrvanTarget.h"
+#include "FileIDList.h"
 #include "IIDList.h"
 #include "ILFileBase.h"
 #include "PhysicalFileTestSupport.h"
@@ -67,6 +68,9 @@ class FakeFileIDList : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IIDList)
 
   ORVAN_BEGIN_INTERFACE_PART(ILFileBase, ILFileBase)
+  tResultCode open(ILogicalFileMgr*, int) override { return kcomNotImplemented; }
+  tResultCode resetFile() override { return kcomNotImplemented; }
+  tResultCode remove() override { return kcomNotImplemented; }
   tResultCode create(ILogicalFileMgr* manager, int* lf) override {
     if (failCreate) return kcomFailure;
     CInterfacePtr<ILogicalFile> file;
@@ -117,7 +121,7 @@ class IDListPool : public PhysicalFileTest {
                            [](COrvanTarget* list) { static_cast<FakeFileIDList*>(list)->m_preventRecycling = true; }});
     file = createCatalog();
   }
-  void TearDown() override { dbeSetFileIDListClass({nullptr, nullptr}); }
+  void TearDown() override { CFileIDList::installAsPoolListClass(); }
 
   int logicalFiles() {
     int count = 0;
