@@ -1,6 +1,5 @@
-// What the catalog benchmarks share: the component framework with the built
-// OrvanComponents (whose file references the engine uses), the folder they
-// work in, and the removal of a catalog with its redo files.
+// What the catalog benchmarks share: the folder they work in and the
+// removal of a catalog with its redo files.
 //
 // The folder is the one named by VELMORA_BENCH_DIR, else the current folder
 // (not /tmp, which may be memory): the figures are those of its disk.
@@ -12,20 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "COrvanCOM.h"
 #include "CPagedFile.h"
-#include "comRegistry.h"
-#include "osFileSpec.h"
-
-// Starts the framework once, registering the module at `componentsModule`;
-// false when it did not start.
-inline bool catalogBenchStarted(const char* componentsModule) {
-  static const bool ok = [componentsModule] {
-    const osFileSpec module(componentsModule);
-    return comInit() == 1 && comregRegisterModule(&module) == 1;
-  }();
-  return ok;
-}
 
 inline std::filesystem::path catalogBenchFolder() {
   const char* folder = std::getenv("VELMORA_BENCH_DIR");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchComponents.h"
 #include "CInterfacePtr.h"
 #include "CPhysicalFile.h"
 #include "CXString.h"
@@ -35,7 +36,7 @@ bool createOrOpen(IFileRef* reference, bool create) {
 }
 
 void BM_JournaledCatalogCreateOpenClose(benchmark::State& state) {
-  if (!catalogBenchStarted(CATALOG_BENCH_COMPONENTS_MODULE)) return state.SkipWithError("the framework did not start");
+  if (!benchComponentsStarted(CATALOG_BENCH_COMPONENTS_MODULE)) return state.SkipWithError("the framework did not start");
   const std::filesystem::path path = catalogBenchFolder() / "catalog_create_bench.vkf";
   CInterfacePtr<IFileRef> reference;
   const CXString text(path.c_str());
