@@ -126,29 +126,36 @@ void BM_ThumbnailFromJpegFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ThumbnailFromJpegFile)->Unit(benchmark::kMillisecond);
 
-// libjpeg alone, with its defaults, from the file at 1/8 scale.
+// libjpeg alone, with its defaults, from the source that `setSource` sets
+// up, at 1/`denominator` scale.
+template <class SetSource>
+void libjpegDecode(SetSource setSource, unsigned denominator) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&info);
+  setSource(&info);
+  jpeg_read_header(&info, TRUE);
+  info.scale_num = 1;
+  info.scale_denom = denominator;
+  jpeg_start_decompress(&info);
+  std::vector<JSAMPLE> image(size_t(info.output_width) * info.output_height * info.output_components);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = image.data() + size_t(info.output_scanline) * info.output_width * info.output_components;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  benchmark::DoNotOptimize(image.data());
+}
+
+// libjpeg alone from the file at 1/8 scale.
 void BM_LibjpegDecodeEighthScale(benchmark::State& state) {
   const std::string& path = theFile().path();
   for (auto _ : state) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    jpeg_decompress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    info.scale_num = 1;
-    info.scale_denom = 8;
-    jpeg_start_decompress(&info);
-    std::vector<JSAMPLE> image(size_t(info.output_width) * info.output_height * info.output_components);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = image.data() + size_t(info.output_scanline) * info.output_width * info.output_components;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    libjpegDecode([file](j_decompress_ptr info) { jpeg_stdio_src(info, file); }, 8);
     std::fclose(file);
-    benchmark::DoNotOptimize(image.data());
   }
 }
 BENCHMARK(BM_LibjpegDecodeEighthScale)->Unit(benchmark::kMillisecond);
@@ -227,26 +234,11 @@ void BM_ThumbnailReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_ThumbnailReadBack)->Arg(kuthCompressionLZW)->Arg(kuthCompressionJPEG)->Arg(kuthCompressionPNG);
 
-// libjpeg alone, with its defaults, on the JPEG thumbnail's data.
+// libjpeg alone on the JPEG thumbnail's data, at full size.
 void BM_LibjpegDecodeThumbnail(benchmark::State& state) {
   const std::string& data = stored().jpegData;
-  for (auto _ : state) {
-    jpeg_decompress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    jpeg_read_header(&info, TRUE);
-    jpeg_start_decompress(&info);
-    std::vector<JSAMPLE> image(size_t(info.output_width) * info.output_height * info.output_components);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = image.data() + size_t(info.output_scanline) * info.output_width * info.output_components;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    benchmark::DoNotOptimize(image.data());
-  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  for (auto _ : state) libjpegDecode([&](j_decompress_ptr info) { jpeg_mem_src(info, bytes, data.size()); }, 1);
 }
 BENCHMARK(BM_LibjpegDecodeThumbnail);
 

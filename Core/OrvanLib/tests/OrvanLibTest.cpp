@@ -145,11 +145,17 @@ TEST(LibraryStart, AnApplicationPathTooLongForTheLibraryPathFailsBeforeAnyServic
   });
 }
 
-TEST(LibraryStart, TheLibraryStartsItsOwnServicesInAnApplicationFolder) {
-  TestFolder root;
+// Lays out an application folder with the checkout's configuration in
+// `root`; the path of a program in its bin folder.
+std::string makeApplicationFolder(TestFolder& root) {
   root.makeFolder("bin");
   std::filesystem::copy(VELMORA_SOURCE_DIR "/conf", root.path("conf"), std::filesystem::copy_options::recursive);
-  const std::string appPath = root.path("bin/tool");
+  return root.path("bin/tool");
+}
+
+TEST(LibraryStart, TheLibraryStartsItsOwnServicesInAnApplicationFolder) {
+  TestFolder root;
+  const std::string appPath = makeApplicationFolder(root);
   inChildProcess([&] {
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round == 0 ? "first start" : "start after a stop");
@@ -176,9 +182,7 @@ bool mapsAMovieLibrary() {
 
 TEST(LibraryStart, AProcessThatOpensNoMovieMapsNoMovieLibrary) {
   TestFolder root;
-  root.makeFolder("bin");
-  std::filesystem::copy(VELMORA_SOURCE_DIR "/conf", root.path("conf"), std::filesystem::copy_options::recursive);
-  const std::string appPath = root.path("bin/tool");
+  const std::string appPath = makeApplicationFolder(root);
   inChildProcess([&] {
     ASSERT_EQ(1, OrvanLib_init(appPath.c_str()));
     OrvanLib_exit();
