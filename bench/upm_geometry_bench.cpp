@@ -1,10 +1,13 @@
 // Scaling and rotating a 4000 x 3000 photo-sized pixel map: a reduction at
 // the same depth, a reduction to 8-bit gray, an enlargement, and quarter
 // turns of a map that is not square (into a second map) and of a square one
-// (in place).
+// (in place), each turn beside libvips's vips_rot of the same pixels into
+// an image in memory. libvips runs on one thread, as the pixel maps do.
 
 #include <benchmark/benchmark.h>
+#include <vips/vips.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "CPixelMap.h"
@@ -47,5 +50,39 @@ void BM_Rotate(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(map.rotatePixelMap(1));
 }
 BENCHMARK(BM_Rotate)->Args({4000, 3000})->Args({3000, 3000})->Unit(benchmark::kMillisecond);
+
+void startVips() {
+  static const bool started = [] {
+    if (VIPS_INIT("upm_geometry_bench") != 0) return false;
+    vips_concurrency_set(1);
+    vips_cache_set_max(0);
+    return true;
+  }();
+  if (!started) std::abort();
+}
+
+// Arguments: the image's width and height.
+void BM_VipsRotate(benchmark::State& state) {
+  startVips();
+  CPixelMap photo;
+  makePhoto(&photo, u32(state.range(0)), u32(state.range(1)));
+  const void* pixels = photo.lockPixels();
+  VipsImage* image = vips_image_new_from_memory(pixels, size_t(photo.rowBytes) * photo.height, int(photo.width),
+                                                int(photo.height), 3, VIPS_FORMAT_UCHAR);
+  for (auto _ : state) {
+    VipsImage* turned = nullptr;
+    VipsImage* memory = vips_image_new_memory();
+    if (vips_rot(image, &turned, VIPS_ANGLE_D90, nullptr) != 0 || vips_image_write(turned, memory) != 0) {
+      state.SkipWithError(vips_error_buffer());
+      break;
+    }
+    benchmark::DoNotOptimize(VIPS_IMAGE_ADDR(memory, 0, 0));
+    g_object_unref(turned);
+    g_object_unref(memory);
+  }
+  g_object_unref(image);
+  photo.unlockPixels();
+}
+BENCHMARK(BM_VipsRotate)->Args({4000, 3000})->Args({3000, 3000})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,10 +2,16 @@
 // count is through: a short transfer goes on with the rest, and a resource
 // that is temporarily unavailable is asked again at once, up to 10000
 // times for one piece.
+//
+// Growing asks the file system for the blocks (fallocate), which costs
+// nothing like writing them: a catalog's redo files are tens of megabytes.
+// The blocks are really allocated, so a full disk fails the growth then,
+// not a later write into the grown range.
 
 #include "CUnixFileStream.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +47,11 @@ int transferAll(Byte* bytes, u64 count, int error, Transfer transfer) {
   }
   return 1;
 }
+
+// Whether fallocate's failure means only that this file cannot have blocks
+// reserved (its file system or its kind of file), so that writing zeros
+// still grows it.
+bool reservingUnsupported(int error) { return error == EOPNOTSUPP || error == ENOSYS || error == ENODEV; }
 
 }  // namespace
 
@@ -105,6 +116,16 @@ int CUnixFileStream::setSize(u64 size) {
     return ftruncate(m_fd, off_t(size)) == 0 ? 1 : uerNoError(kcomsErrSeekFailed);
   }
   if (current == size) return 1;
+  int reserved;
+  do {
+    reserved = fallocate(m_fd, 0, off_t(current), off_t(size - current));
+  } while (reserved != 0 && errno == EINTR);
+  if (reserved == 0) return 1;
+  if (!reservingUnsupported(errno)) return uerNoErrorNative(kcomsErrWriteFailed, errno);
+  return growByWriting(current, size);
+}
+
+int CUnixFileStream::growByWriting(u64 current, u64 size) {
   const u64 blockSize = std::min(size - current, kZeroBlockSize);
   void* zeros = nullptr;
   if (!ommNewPtr(u32(blockSize), &zeros)) return 0;

@@ -43,8 +43,12 @@ class CUnixFileStream : public CDataStream {
   // getSize and getPos accept a null pointer and then only check.
   int getSize(u64* size) override;
   // Shrinks by truncation (a position past the new end moves to it) or grows
-  // by writing zeros from the old end in pieces of at most 32768 bytes; the
-  // position is kept. Error 16 for a closed or read-only stream.
+  // by having the file system allocate the new range, which reads as zeros;
+  // where it cannot (file systems and files that do not allocate ahead),
+  // by writing zeros from the old end in pieces of at most 32768 bytes. The
+  // position is kept. Error 16 for a closed or read-only stream, and for a
+  // growth the device refuses (a full disk), with the system's error
+  // number.
   int setSize(u64 size) override;
   int getPos(u64* position) override;
   int setPos(u64 position) override;
@@ -56,6 +60,8 @@ class CUnixFileStream : public CDataStream {
   int flush() override;
 
  private:
+  // Grows the file from `current` to `size` bytes by writing zeros.
+  int growByWriting(u64 current, u64 size);
   // The descriptor's position after lseek(offset, whence); error 17 when
   // the stream is closed or the seek fails.
   int seek(int64 offset, int whence, u64* reached);

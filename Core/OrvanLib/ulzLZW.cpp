@@ -1,9 +1,13 @@
 // The LZW codec (ulzLZW.h).
 //
-// The encoder keeps its dictionary as a tree of sorted sibling lists in a
-// fixed table, so a lookup walks only the children of the current prefix and
-// stops at the first greater byte. The decoder stores no strings: each entry
-// points into the output already produced.
+// The encoder finds the extension of its current string in an open-address
+// hash table keyed by (prefix code, byte), one probe in the common case; the
+// table holds at most 3835 entries in 8192 slots. The decoder stores no
+// strings: each entry points into the output already produced, and short
+// strings are copied in one fixed-size move when the destination has room
+// behind them. Both keep their codes in a 64-bit bit buffer. Neither changes
+// what is written: the dictionary, the code widths and the resets are those
+// of the format.
 
 #include "ulzLZW.h"
 
@@ -11,7 +15,6 @@
 #include <cstring>
 
 #include "ommMemory.h"
-#include "ummBits.h"
 
 namespace {
 
@@ -21,7 +24,6 @@ constexpr u32 kFirstFreeCode = 258;
 constexpr u32 kLastEntry = 4092;  // the table is cleared once this entry is in use
 constexpr u32 kTableSize = 4096;
 constexpr u32 kMinWidth = 9;
-constexpr u16 kNone = 0xFFFF;
 
 // Writes codes most significant bit first, keeping the bits of the last byte
 // that no code covers.
@@ -30,27 +32,49 @@ class CodeWriter {
   explicit CodeWriter(unsigned char* out) : out_(out) {}
 
   void put(u32 code, u32 width) {
-    ummPutBits(code, out_ + (bit_ >> 3), u32(bit_ & 7), width);
-    bit_ += width;
+    pending_ = (pending_ << width) | code;
+    count_ += width;
+    while (count_ >= 8) {
+      count_ -= 8;
+      *out_++ = static_cast<unsigned char>(pending_ >> count_);
+    }
   }
 
-  // One past the last byte any code touched.
-  unsigned char* end() const { return out_ + (bit_ + 7) / 8; }
+  // Writes the bits of a last byte that no code fills, and returns one past
+  // the last byte any code touched.
+  unsigned char* finish() {
+    if (count_ == 0) return out_;
+    const unsigned shift = 8 - count_;
+    const auto covered = static_cast<unsigned char>(0xFF << shift);
+    *out_ = static_cast<unsigned char>((*out_ & ~covered) | ((pending_ << shift) & covered));
+    return out_ + 1;
+  }
 
  private:
   unsigned char* out_;
-  u64 bit_ = 0;
+  u64 pending_ = 0;  // the low count_ bits are still to be written
+  u32 count_ = 0;
 };
 
-// Reads codes most significant bit first. A bounded reader fails instead of
-// reading a code that runs past its input.
+// Reads codes most significant bit first, touching only the bytes that hold
+// the code's bits. A bounded reader fails instead of reading a code that
+// runs past its input.
 class CodeReader {
  public:
   CodeReader(const unsigned char* in, u64 lengthInBits) : in_(in), limit_(lengthInBits) {}
 
   bool get(u32 width, u32* code) {
     if (bit_ + width > limit_) return false;
-    *code = ummGetBits(in_ + (bit_ >> 3), u32(bit_ & 7), width);
+    const unsigned char* const p = in_ + (bit_ >> 3);
+    // A code of at most 12 bits spans two bytes, or three from a late offset.
+    const u32 span = u32(bit_ & 7) + width;
+    u32 window = (u32(p[0]) << 8) | p[1];
+    u32 unused = 16 - span;
+    if (span > 16) {
+      window = (window << 8) | p[2];
+      unused += 8;
+    }
+    *code = (window >> unused) & ((1u << width) - 1);
     bit_ += width;
     return true;
   }
@@ -61,32 +85,79 @@ class CodeReader {
   u64 bit_ = 0;
 };
 
-struct EncoderEntry {
-  u16 byte;
-  u16 sibling;
-  u16 child;
-};
-static_assert(sizeof(EncoderEntry) == 6);
+// The encoder's dictionary: slot = key << 12 | code, with key = prefix code
+// << 8 | byte (20 bits) and a code of 258 or more, so 0 is a free slot.
+constexpr u32 kHashBits = 13;
+constexpr u32 kHashSlots = 1u << kHashBits;
 
-// Entries 0-255 are the single bytes, linked in ascending order as the
-// children of the clear code, which serves as the root.
-void resetEncoderTable(EncoderEntry* table) {
-  for (u32 k = 0; k < 256; ++k) table[k] = {u16(k), u16(k == 255 ? kNone : k + 1), kNone};
-  table[kClearCode] = {0, kNone, 0};
-}
+inline u32 hashSlot(u32 key) { return (key * 2654435761u) >> (32 - kHashBits); }
+
+struct EncoderTable {
+  u32* slots;
+
+  void clear() { std::memset(slots, 0, kHashSlots * sizeof(u32)); }
+
+  // The code of string `prefix` + `byte`, or 0 with *free at the slot where
+  // it would go.
+  u32 find(u32 key, u32** free) const {
+    for (u32 at = hashSlot(key);; at = (at + 1) & (kHashSlots - 1)) {
+      const u32 slot = slots[at];
+      if (slot == 0) {
+        *free = &slots[at];
+        return 0;
+      }
+      if ((slot >> 12) == key) return slot & 0xFFF;
+    }
+  }
+};
 
 struct DecoderEntry {
   const unsigned char* start;
-  u16 length;
+  u32 length;
 };
 
+// Strings this long or shorter are moved in one fixed-size copy.
+constexpr u32 kShortString = 16;
+
+// The single-byte strings, followed by room for a fixed-size copy.
 struct ByteValues {
-  unsigned char value[256];
+  unsigned char value[256 + kShortString];
   constexpr ByteValues() : value() {
     for (int i = 0; i < 256; ++i) value[i] = static_cast<unsigned char>(i);
   }
 };
 constexpr ByteValues kByteValues;
+
+// Appends decoded strings to the destination, failing a string cut short.
+class Output {
+ public:
+  Output(unsigned char* destination, u32 length) : out_(destination), end_(destination + length) {}
+
+  // Copies as much of the string as fits; false when it did not fit whole.
+  // The string lies wholly before the output position (in the output or the
+  // single bytes), and the fixed-size copy reads at most kShortString bytes
+  // from its start, which stay inside the destination or the single bytes.
+  bool append(const unsigned char* start, u32 count) {
+    const u32 room = u32(end_ - out_);
+    if (count <= kShortString && room >= kShortString) {
+      std::memmove(out_, start, kShortString);
+      out_ += count;
+      return true;
+    }
+    const bool whole = count <= room;
+    if (!whole) count = room;
+    if (count != 0) std::memcpy(out_, start, count);  // an empty destination may have no address
+    out_ += count;
+    return whole;
+  }
+
+  unsigned char* position() const { return out_; }
+  bool full() const { return out_ == end_; }
+
+ private:
+  unsigned char* out_;
+  unsigned char* const end_;
+};
 
 // Decodes into exactly `length` bytes, up to and including the end code. The
 // rules on width, reset and the code that names the entry not yet complete
@@ -97,32 +168,18 @@ int decode(CodeReader& reader, unsigned char* destination, u32 length) {
   auto* table = static_cast<DecoderEntry*>(block);
   for (u32 k = 0; k < 256; ++k) table[k] = {&kByteValues.value[k], 1};
 
-  unsigned char* out = destination;
-  unsigned char* const end = destination + length;
-  bool failed = false;
-  // Copies as much of the string as fits; a string cut short fails.
-  auto emit = [&](const unsigned char* start, u32 count) {
-    const u32 room = u32(end - out);
-    if (count > room) {
-      count = room;
-      failed = true;
-    }
-    if (count == 0) return;  // an empty destination may have no address
-    std::memcpy(out, start, count);
-    out += count;
-  };
-
+  Output out(destination, length);
   u32 width = kMinWidth, limit = 512, nextFree = kFirstFreeCode;
   u32 code;
   const unsigned char* previousStart = nullptr;
   u32 previousLength = 0;
-  if (!reader.get(width, &code) || code != kClearCode) failed = true;
+  bool failed = !reader.get(width, &code) || code != kClearCode;
 
   // A full destination still needs the end code (after a clear code, when
   // the encoder's table filled with the last string): a stream that goes on
   // or stops short of it is damaged.
   while (!failed && code != kEndCode) {
-    const unsigned char* start = out;
+    const unsigned char* const start = out.position();
     if (code == kClearCode) {
       width = kMinWidth;
       limit = 512;
@@ -137,21 +194,20 @@ int decode(CodeReader& reader, unsigned char* destination, u32 length) {
         failed = true;
         break;
       }
-      emit(table[code].start, table[code].length);
+      failed = !out.append(table[code].start, 1);
     } else {
       if (code > nextFree) {
         failed = true;
         break;
       }
       if (code < nextFree) {
-        emit(table[code].start, table[code].length);
+        failed = !out.append(table[code].start, table[code].length);
         // The new entry is the previous string plus the first byte of this
         // one, which lies right behind it in the output.
-        table[nextFree] = {previousStart, u16(previousLength + 1)};
+        table[nextFree] = {previousStart, previousLength + 1};
       } else {
-        emit(previousStart, previousLength);
-        emit(previousStart, 1);
-        table[nextFree] = {start, u16(previousLength + 1)};
+        failed = !out.append(previousStart, previousLength) || !out.append(previousStart, 1);
+        table[nextFree] = {start, previousLength + 1};
       }
       if (++nextFree >= limit - 1) {
         ++width;
@@ -160,22 +216,21 @@ int decode(CodeReader& reader, unsigned char* destination, u32 length) {
       }
     }
     previousStart = start;
-    previousLength = u32(out - start);
-    if (failed) break;
-    if (!reader.get(width, &code)) failed = true;
+    previousLength = u32(out.position() - start);
+    if (!failed && !reader.get(width, &code)) failed = true;
   }
 
   ommDisposePtr(table);
-  return !failed && out == end;
+  return !failed && out.full();
 }
 
 }  // namespace
 
 unsigned char* ulzCompressLZW(unsigned char** source, unsigned char** destination, int sourceLength) {
   void* block;
-  if (!ommNewPtr(kTableSize * sizeof(EncoderEntry), &block)) return *destination;
-  auto* table = static_cast<EncoderEntry*>(block);
-  resetEncoderTable(table);
+  if (!ommNewPtr(kHashSlots * sizeof(u32), &block)) return *destination;
+  EncoderTable table{static_cast<u32*>(block)};
+  table.clear();
 
   CodeWriter writer(*destination);
   u32 width = kMinWidth, limit = 512, nextFree = kFirstFreeCode;
@@ -183,34 +238,31 @@ unsigned char* ulzCompressLZW(unsigned char** source, unsigned char** destinatio
 
   const unsigned char* in = *source;
   const unsigned char* const inEnd = in + (sourceLength > 0 ? sourceLength : 0);
-  u32 omega = kClearCode;
-  while (in < inEnd) {
-    const unsigned char c = *in;
-    u16* link = &table[omega].child;
-    while (*link != kNone && table[*link].byte < c) link = &table[*link].sibling;
-    if (*link != kNone && table[*link].byte == c) {
-      omega = *link;
-      ++in;
-      continue;
+  if (in < inEnd) {
+    // The pending string: its code, a single byte to begin with.
+    u32 omega = *in++;
+    while (in < inEnd) {
+      const u32 key = (omega << 8) | *in;
+      u32* free = nullptr;
+      if (const u32 code = table.find(key, &free)) {
+        omega = code;
+        ++in;
+        continue;
+      }
+      writer.put(omega, width);
+      *free = (key << 12) | nextFree;
+      if (++nextFree == limit) {
+        ++width;
+        limit *= 2;
+      } else if (nextFree > kLastEntry) {
+        writer.put(kClearCode, width);
+        table.clear();
+        width = kMinWidth;
+        limit = 512;
+        nextFree = kFirstFreeCode;
+      }
+      omega = *in++;
     }
-    writer.put(omega, width);
-    table[nextFree] = {c, *link, kNone};
-    *link = u16(nextFree);
-    if (++nextFree == limit) {
-      ++width;
-      limit *= 2;
-    } else if (nextFree > kLastEntry) {
-      writer.put(kClearCode, width);
-      resetEncoderTable(table);
-      width = kMinWidth;
-      limit = 512;
-      nextFree = kFirstFreeCode;
-    }
-    omega = c;
-    ++in;
-  }
-
-  if (omega != kClearCode) {
     writer.put(omega, width);
     // The end code's width follows the rule as if this last code had added
     // an entry, as the decoder sees it.
@@ -223,9 +275,9 @@ unsigned char* ulzCompressLZW(unsigned char** source, unsigned char** destinatio
   }
   writer.put(kEndCode, width);
 
-  ommDisposePtr(table);
+  ommDisposePtr(block);
   *source = const_cast<unsigned char*>(inEnd);
-  *destination = writer.end();
+  *destination = writer.finish();
   return *destination;
 }
 

@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -168,13 +171,58 @@ TEST_F(FileStream, AFailedSyncFailsTheFlush) {
   EXPECT_EQ(EBADF, error.native);
 }
 
-TEST_F(FileStream, GrowingWritesZerosInPiecesOf32768Bytes) {
+TEST_F(FileStream, GrowingAllocatesTheRangeWithoutWritingIt) {
   const std::string path = makeFile("file", "0123456789");
   CCountingFileStream* const stream = new CCountingFileStream;
   ASSERT_EQ(1, stream->openFileStream(path.c_str(), 1, 0));
-  ASSERT_EQ(1, stream->setSize(100000));
-  EXPECT_EQ((std::vector<u64>{32768, 32768, 32768, 1686}), stream->writes);
+  ASSERT_EQ(1, stream->setSize(1 << 20));
+  EXPECT_TRUE(stream->writes.empty());
   stream->ExternalRelease();
+  struct stat info {};
+  ASSERT_EQ(0, stat(path.c_str(), &info));
+  EXPECT_EQ(1 << 20, info.st_size);
+  EXPECT_GE(u64(info.st_blocks) * 512, u64(1 << 20)) << "the blocks are allocated, not a hole";
+  EXPECT_EQ("0123456789" + std::string((1 << 20) - 10, '\0'), readFile(path));
+}
+
+// A device file cannot have blocks allocated: growing falls back to writing
+// zeros in pieces of 32768 bytes, and a device that is full fails the
+// growth with its error.
+TEST_F(FileStream, WhereNothingCanBeAllocatedGrowingWritesZerosInPiecesOf32768Bytes) {
+  CCountingFileStream* const stream = new CCountingFileStream;
+  ASSERT_EQ(1, stream->openFileStream("/dev/full", 1, 0));
+  EXPECT_EQ(0, stream->setSize(100000));
+  EXPECT_EQ((std::vector<u64>{32768}), stream->writes);
+  const tTakenError error = takeErrorDetails();
+  EXPECT_EQ(kWriteFailed, error.number);
+  EXPECT_EQ(ENOSPC, error.native);
+  stream->ExternalRelease();
+
+  CCountingFileStream* const null = new CCountingFileStream;
+  ASSERT_EQ(1, null->openFileStream("/dev/null", 1, 0));
+  EXPECT_EQ(1, null->setSize(100000));
+  EXPECT_EQ((std::vector<u64>{32768, 32768, 32768, 1696}), null->writes);
+  null->ExternalRelease();
+}
+
+// The file-size limit stands in for a full disk: the device refuses the
+// growth when it is asked for, and the file keeps its size.
+TEST_F(FileStream, AGrowthTheDeviceRefusesFailsAtOnce) {
+  const std::string path = makeFile("file", "0123456789");
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{65536, 65536};
+    const tStreamRef stream = open(path, 1);
+    const bool refused = setrlimit(RLIMIT_FSIZE, &limit) == 0 && stream->setSize(1 << 20) == kcomFailure;
+    const tTakenError error = takeErrorDetails();
+    _exit(refused && error.number == kWriteFailed && error.native == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ("0123456789", readFile(path));
 }
 
 TEST_F(FileStream, DeleteOnCloseWaitsForTheLastRelease) {

@@ -18,6 +18,7 @@
 #include "TestFolder.h"
 #include "platform/imaging/CDecodedImage.h"
 #include "platform/imaging/CPlatformMovie.h"
+#include "platform/imaging/ffmpegLibraries.h"
 
 namespace {
 
@@ -399,6 +400,36 @@ TEST_F(MovieClipTest, DataThatIsNoMovieIsRefusedWithTheFrameworksMessage) {
   EXPECT_FALSE(CQuickTimeMovie::newObject(file.get(), nullptr, &movie));
   EXPECT_FALSE(pendingErrorParam().empty());
   EXPECT_EQ(takeError(), 2000u);
+}
+
+// Each of the four libraries missing in turn: the load fails and names the
+// library; the others stay as the system has them.
+TEST(MovieLibraries, AMissingLibraryIsNamedInTheMessage) {
+  const tFFmpegLibraryNames& system = ffmpegLibraryNames();
+  const char* const missing = "libavmissing.so.0";
+  const tFFmpegLibraryNames cases[] = {
+      {missing, system.avcodec, system.avformat, system.swscale},
+      {system.avutil, missing, system.avformat, system.swscale},
+      {system.avutil, system.avcodec, missing, system.swscale},
+      {system.avutil, system.avcodec, system.avformat, missing},
+  };
+  for (const tFFmpegLibraryNames& names : cases) {
+    tFFmpegCalls calls;
+    CXString message;
+    EXPECT_EQ(0, ffmpegLoadCalls(names, &calls, &message));
+    const std::string text = message.getCharBuf();
+    EXPECT_NE(std::string::npos, text.find("The movie library libavmissing.so.0 could not be loaded")) << text;
+  }
+}
+
+TEST(MovieLibraries, TheSystemsLibrariesGiveEveryCallOnce) {
+  CXString message;
+  const tFFmpegCalls* calls = ffmpegCalls(&message);
+  ASSERT_NE(calls, nullptr) << message.getCharBuf();
+  EXPECT_TRUE(message.isEmpty());
+  EXPECT_NE(calls->avformat_open_input, nullptr);
+  EXPECT_NE(calls->sws_scale, nullptr);
+  EXPECT_EQ(calls, ffmpegCalls(nullptr));
 }
 
 }  // namespace

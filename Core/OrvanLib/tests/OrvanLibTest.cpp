@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "TestPaths.h"
 #include "dlgDialogs.h"
 #include "ofiFiles.h"
+#include "platform/imaging/ffmpegLibraries.h"
 #include "platform/osProcessLocale.h"
 
 namespace {
@@ -143,11 +145,17 @@ TEST(LibraryStart, AnApplicationPathTooLongForTheLibraryPathFailsBeforeAnyServic
   });
 }
 
-TEST(LibraryStart, TheLibraryStartsItsOwnServicesInAnApplicationFolder) {
-  TestFolder root;
+// Lays out an application folder with the checkout's configuration in
+// `root`; the path of a program in its bin folder.
+std::string makeApplicationFolder(TestFolder& root) {
   root.makeFolder("bin");
   std::filesystem::copy(VELMORA_SOURCE_DIR "/conf", root.path("conf"), std::filesystem::copy_options::recursive);
-  const std::string appPath = root.path("bin/tool");
+  return root.path("bin/tool");
+}
+
+TEST(LibraryStart, TheLibraryStartsItsOwnServicesInAnApplicationFolder) {
+  TestFolder root;
+  const std::string appPath = makeApplicationFolder(root);
   inChildProcess([&] {
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round == 0 ? "first start" : "start after a stop");
@@ -157,6 +165,31 @@ TEST(LibraryStart, TheLibraryStartsItsOwnServicesInAnApplicationFolder) {
       EXPECT_NE(std::string::npos, locale.find("UTF-8")) << locale;
       OrvanLib_exit();
     }
+  });
+}
+
+// Whether the process has one of the movie libraries mapped.
+bool mapsAMovieLibrary() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    for (const char* name : {"/libavutil.so", "/libavcodec.so", "/libavformat.so", "/libswscale.so"}) {
+      if (line.find(name) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+TEST(LibraryStart, AProcessThatOpensNoMovieMapsNoMovieLibrary) {
+  TestFolder root;
+  const std::string appPath = makeApplicationFolder(root);
+  inChildProcess([&] {
+    ASSERT_EQ(1, OrvanLib_init(appPath.c_str()));
+    OrvanLib_exit();
+    EXPECT_FALSE(mapsAMovieLibrary());
+    // The movie layer's first use is what maps them.
+    ASSERT_NE(nullptr, ffmpegCalls(nullptr));
+    EXPECT_TRUE(mapsAMovieLibrary());
   });
 }
 

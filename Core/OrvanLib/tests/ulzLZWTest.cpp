@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -98,6 +99,71 @@ TEST(LZW, RoundTripsLargeInputs) {
       ASSERT_EQ(1, ulzDecompressLZW(stream.data(), unbounded.data(), int(size)));
       ASSERT_EQ(input, unbounded);
     }
+  }
+}
+
+// The format's encoder written plainly, strings kept in a map: the codec must
+// write exactly its bytes.
+Bytes referenceCompress(const Bytes& input) {
+  Bytes out(input.size() * 2 + 8);
+  u32 bit = 0, width = 9, nextFree = 258;
+  const auto put = [&](u32 code) {
+    ummPutBits(code, out.data(), bit, width);
+    bit += width;
+  };
+  std::map<std::pair<u32, unsigned char>, u32> strings;
+  put(256);
+  // The width and reset rules after entry nextFree - 1 was made.
+  const auto afterEntry = [&] {
+    if (nextFree == 512 || nextFree == 1024 || nextFree == 2048) {
+      ++width;
+    } else if (nextFree > 4092) {
+      put(256);
+      strings.clear();
+      width = 9;
+      nextFree = 258;
+    }
+  };
+  if (!input.empty()) {
+    u32 omega = input[0];
+    for (size_t i = 1; i < input.size(); ++i) {
+      const auto found = strings.find({omega, input[i]});
+      if (found != strings.end()) {
+        omega = found->second;
+        continue;
+      }
+      put(omega);
+      strings[{omega, input[i]}] = nextFree++;
+      afterEntry();
+      omega = input[i];
+    }
+    put(omega);
+    ++nextFree;  // as if the last code had made an entry
+    afterEntry();
+  }
+  put(257);
+  out.resize((bit + 7) / 8);
+  return out;
+}
+
+TEST(LZW, WritesExactlyTheFormatsBytes) {
+  std::mt19937 rng(4);
+  Bytes rows(300000);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>((i % 1024) / 4 + rng() % 3);
+  const Bytes cases[] = {
+      rows,                              // long strings, resets at any width
+      randomInput(rng, 100000, 256),     // a reset every few kilobytes
+      randomInput(rng, 200000, 2),       // strings of hundreds of bytes
+      Bytes(100000, 7),                  // one run: the longest strings
+      randomInput(rng, 1021, 256),       // ends beside the widening to 11 bits
+  };
+  for (const Bytes& input : cases) {
+    SCOPED_TRACE(input.size());
+    ASSERT_EQ(referenceCompress(input), compress(input));
+  }
+  for (size_t length = 0; length <= 4200; length += 7) {
+    const Bytes part(rows.begin(), rows.begin() + length);
+    ASSERT_EQ(referenceCompress(part), compress(part)) << length;
   }
 }
 

@@ -68,7 +68,9 @@ TEST(PixelMapRotation, ThreeByTwoGivesTheRowsOfItsColumns) {
 TEST(PixelMapRotation, EveryDepthTurnsPixelExactly) {
   for (u32 bits : kEveryDepth) {
     for (int turns : {1, 2, 3}) {
-      for (auto [width, height] : {std::pair<u32, u32>{13, 5}, {7, 7}, {6, 6}}) {
+      // Small maps, and maps of several tiles with partial ones at their
+      // edges (odd and even squares).
+      for (auto [width, height] : {std::pair<u32, u32>{13, 5}, {7, 7}, {6, 6}, {100, 37}, {37, 100}, {67, 67}, {66, 66}}) {
         SCOPED_TRACE(testing::Message() << bits << " bits, " << turns << " turns, " << width << " x " << height);
         CPixelMap original, turned;
         newMap(&original, width, height, bits, upmAlign32);

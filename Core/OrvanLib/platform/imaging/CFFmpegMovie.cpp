@@ -1,55 +1,56 @@
 // Movies over FFmpeg (CPlatformMovie.h): libavformat reads the file,
 // libavcodec decodes the first video stream and libswscale turns a frame
-// into 24-bit RGB at the size asked for. The movie's time scale is the
+// into 24-bit RGB at the size asked for. The libraries are loaded when the
+// first movie is opened (ffmpegLibraries.h); every call goes through the
+// table of calls resolved then. The movie's time scale is the
 // video stream's time base where that is a whole fraction of a second
 // (1/n), else 600 units per second. The file's bytes are untrusted: FFmpeg
 // checks them, and every size passes the decoded image's limits.
 
 #include <algorithm>
-#include <mutex>
 #include <new>
 #include <string>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
 
 #include "CDecodedImage.h"
 #include "CPlatformMovie.h"
 #include "CXString.h"
+#include "ffmpegLibraries.h"
 
 namespace {
 
 constexpr int64 kDefaultTimeScale = 600;
 
-void setMessage(CXString* message, int error) {
+void setMessage(const tFFmpegCalls& ff, CXString* message, int error) {
   if (!message) return;
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(error, text, sizeof text);
+  ff.av_strerror(error, text, sizeof text);
   *message = text;
 }
 
 // Frees FFmpeg's frame and packet holders at the end of a grab.
 struct tGrabBuffers {
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  AVFrame* shown = av_frame_alloc();
+  explicit tGrabBuffers(const tFFmpegCalls& calls) : ff(calls) {}
   ~tGrabBuffers() {
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    av_frame_free(&shown);
+    ff.av_packet_free(&packet);
+    ff.av_frame_free(&frame);
+    ff.av_frame_free(&shown);
   }
+  tGrabBuffers(const tGrabBuffers&) = delete;
+  tGrabBuffers& operator=(const tGrabBuffers&) = delete;
   bool ok() const { return packet && frame && shown; }
+
+  const tFFmpegCalls& ff;
+  AVPacket* packet = ff.av_packet_alloc();
+  AVFrame* frame = ff.av_frame_alloc();
+  AVFrame* shown = ff.av_frame_alloc();
 };
 
 class CFFmpegMovie : public CPlatformMovie {
  public:
   // Opens the file, restricted to [start, start + length) when length is
   // not negative.
-  static CFFmpegMovie* open(const std::string& path, int64 start, int64 length, CXString* message);
+  static CFFmpegMovie* open(const tFFmpegCalls& ff, const std::string& path, int64 start, int64 length,
+                            CXString* message);
 
   int64 timeScale() override { return m_timeScale; }
   void naturalSize(double* width, double* height) override;
@@ -58,7 +59,7 @@ class CFFmpegMovie : public CPlatformMovie {
   int64 duration() override;
   int64 posterTime() override { return 0; }
   CPlatformMovie* movieRestrictedTo(int64 start, int64 length) override {
-    return open(m_path, m_rangeStart + start, length, nullptr);
+    return open(m_ff, m_path, m_rangeStart + start, length, nullptr);
   }
   void setSelection(int64 start, int64 length) override {
     m_selectionStart = start;
@@ -68,10 +69,10 @@ class CFFmpegMovie : public CPlatformMovie {
   CDecodedImage* frameImageAt(int64 time, u32 width, u32 height) override;
 
  private:
-  CFFmpegMovie() = default;
+  explicit CFFmpegMovie(const tFFmpegCalls& ff) : m_ff(ff) {}
   ~CFFmpegMovie() override {
-    avcodec_free_context(&m_decoder);
-    avformat_close_input(&m_format);
+    m_ff.avcodec_free_context(&m_decoder);
+    m_ff.avformat_close_input(&m_format);
   }
   AVStream* stream() const { return m_format->streams[m_stream]; }
   int64 wholeDuration() const;
@@ -79,6 +80,7 @@ class CFFmpegMovie : public CPlatformMovie {
   // into *shown; false when no frame can be had.
   bool decodeFrameAt(int64 target, tGrabBuffers& buffers);
 
+  const tFFmpegCalls& m_ff;
   std::string m_path;
   AVFormatContext* m_format = nullptr;
   AVCodecContext* m_decoder = nullptr;
@@ -91,29 +93,28 @@ class CFFmpegMovie : public CPlatformMovie {
   bool m_selectionOnly = false;
 };
 
-CFFmpegMovie* CFFmpegMovie::open(const std::string& path, int64 start, int64 length, CXString* message) {
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-  CRetained<CFFmpegMovie> movie(new (std::nothrow) CFFmpegMovie);
+CFFmpegMovie* CFFmpegMovie::open(const tFFmpegCalls& ff, const std::string& path, int64 start, int64 length,
+                                 CXString* message) {
+  CRetained<CFFmpegMovie> movie(new (std::nothrow) CFFmpegMovie(ff));
   if (!movie) return nullptr;
   movie->m_path = path;
   movie->m_rangeStart = std::max<int64>(start, 0);
   movie->m_rangeLength = length;
-  int error = avformat_open_input(&movie->m_format, path.c_str(), nullptr, nullptr);
-  if (error >= 0) error = avformat_find_stream_info(movie->m_format, nullptr);
+  int error = ff.avformat_open_input(&movie->m_format, path.c_str(), nullptr, nullptr);
+  if (error >= 0) error = ff.avformat_find_stream_info(movie->m_format, nullptr);
   const AVCodec* codec = nullptr;
-  if (error >= 0) error = av_find_best_stream(movie->m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (error >= 0) error = ff.av_find_best_stream(movie->m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (error < 0) {
-    setMessage(message, error);
+    setMessage(ff, message, error);
     return nullptr;
   }
   movie->m_stream = error;
-  movie->m_decoder = avcodec_alloc_context3(codec);
+  movie->m_decoder = ff.avcodec_alloc_context3(codec);
   if (!movie->m_decoder) return nullptr;
-  error = avcodec_parameters_to_context(movie->m_decoder, movie->stream()->codecpar);
-  if (error >= 0) error = avcodec_open2(movie->m_decoder, codec, nullptr);
+  error = ff.avcodec_parameters_to_context(movie->m_decoder, movie->stream()->codecpar);
+  if (error >= 0) error = ff.avcodec_open2(movie->m_decoder, codec, nullptr);
   if (error < 0) {
-    setMessage(message, error);
+    setMessage(ff, message, error);
     return nullptr;
   }
   const AVRational base = movie->stream()->time_base;
@@ -127,22 +128,22 @@ void CFFmpegMovie::naturalSize(double* width, double* height) {
 }
 
 bool CFFmpegMovie::hasApertureDimensions() {
-  const AVRational aspect = av_guess_sample_aspect_ratio(m_format, stream(), nullptr);
+  const AVRational aspect = m_ff.av_guess_sample_aspect_ratio(m_format, stream(), nullptr);
   return aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den;
 }
 
 bool CFFmpegMovie::cleanApertureSize(double* width, double* height) {
   naturalSize(width, height);
   if (!hasApertureDimensions()) return false;
-  const AVRational aspect = av_guess_sample_aspect_ratio(m_format, stream(), nullptr);
+  const AVRational aspect = m_ff.av_guess_sample_aspect_ratio(m_format, stream(), nullptr);
   *width = *width * aspect.num / aspect.den;
   return true;
 }
 
 int64 CFFmpegMovie::wholeDuration() const {
   const AVRational scale = {1, int(m_timeScale)};
-  if (stream()->duration != AV_NOPTS_VALUE) return av_rescale_q(stream()->duration, stream()->time_base, scale);
-  if (m_format->duration != AV_NOPTS_VALUE) return av_rescale_q(m_format->duration, AV_TIME_BASE_Q, scale);
+  if (stream()->duration != AV_NOPTS_VALUE) return m_ff.av_rescale_q(stream()->duration, stream()->time_base, scale);
+  if (m_format->duration != AV_NOPTS_VALUE) return m_ff.av_rescale_q(m_format->duration, AV_TIME_BASE_Q, scale);
   return 0;
 }
 
@@ -155,30 +156,30 @@ int64 CFFmpegMovie::duration() {
 bool CFFmpegMovie::decodeFrameAt(int64 target, tGrabBuffers& buffers) {
   // Back to the key frame at or before the target; a target before the
   // first key frame starts from the beginning of the file.
-  if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0) {
-    av_seek_frame(m_format, m_stream, 0, AVSEEK_FLAG_BYTE);
+  if (m_ff.av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0) {
+    m_ff.av_seek_frame(m_format, m_stream, 0, AVSEEK_FLAG_BYTE);
   }
-  avcodec_flush_buffers(m_decoder);
+  m_ff.avcodec_flush_buffers(m_decoder);
   bool haveShown = false, draining = false;
   for (;;) {
     if (!draining) {
-      const int read = av_read_frame(m_format, buffers.packet);
+      const int read = m_ff.av_read_frame(m_format, buffers.packet);
       if (read < 0) {
         draining = true;
-        avcodec_send_packet(m_decoder, nullptr);
+        m_ff.avcodec_send_packet(m_decoder, nullptr);
       } else {
-        if (buffers.packet->stream_index == m_stream) avcodec_send_packet(m_decoder, buffers.packet);
-        av_packet_unref(buffers.packet);
+        if (buffers.packet->stream_index == m_stream) m_ff.avcodec_send_packet(m_decoder, buffers.packet);
+        m_ff.av_packet_unref(buffers.packet);
       }
     }
     int received;
-    while ((received = avcodec_receive_frame(m_decoder, buffers.frame)) >= 0) {
+    while ((received = m_ff.avcodec_receive_frame(m_decoder, buffers.frame)) >= 0) {
       const int64 pts = buffers.frame->best_effort_timestamp;
       // The frame shown at the target is the last one that starts at or
       // before it; a later one only stands in when nothing came before.
       if (haveShown && pts != AV_NOPTS_VALUE && pts > target) return true;
-      av_frame_unref(buffers.shown);
-      av_frame_move_ref(buffers.shown, buffers.frame);
+      m_ff.av_frame_unref(buffers.shown);
+      m_ff.av_frame_move_ref(buffers.shown, buffers.frame);
       haveShown = true;
       if (pts != AV_NOPTS_VALUE && pts > target) return true;
     }
@@ -193,9 +194,9 @@ CDecodedImage* CFFmpegMovie::frameImageAt(int64 time, u32 width, u32 height) {
   time = std::max<int64>(time, 0);
   if (length > 0) time = std::min(time, length - 1);
   const int64 offset = m_rangeStart + (m_selectionOnly ? m_selectionStart : 0) + time;
-  int64 target = av_rescale_q(offset, AVRational{1, int(m_timeScale)}, stream()->time_base);
+  int64 target = m_ff.av_rescale_q(offset, AVRational{1, int(m_timeScale)}, stream()->time_base);
   if (stream()->start_time != AV_NOPTS_VALUE) target += stream()->start_time;
-  tGrabBuffers buffers;
+  tGrabBuffers buffers(m_ff);
   if (!buffers.ok() || !decodeFrameAt(target, buffers)) return nullptr;
   const AVFrame* frame = buffers.shown;
   if (frame->width <= 0 || frame->height <= 0) return nullptr;
@@ -205,18 +206,20 @@ CDecodedImage* CFFmpegMovie::frameImageAt(int64 time, u32 width, u32 height) {
   }
   CRetained<CDecodedImage> image(CDecodedImage::newBlank(width, height, 24, kImageColorRGB));
   if (!image) return nullptr;
-  SwsContext* scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), int(width),
+  SwsContext* scaler = m_ff.sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), int(width),
                                       int(height), AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler) return nullptr;
   u8* const planes[4] = {image->mutableBytes(), nullptr, nullptr, nullptr};
   const int strides[4] = {int(image->bytesPerRow()), 0, 0, 0};
-  const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-  sws_freeContext(scaler);
+  const int rows = m_ff.sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+  m_ff.sws_freeContext(scaler);
   return rows > 0 ? image.detach() : nullptr;
 }
 
 }  // namespace
 
 CPlatformMovie* ffmpegOpenMovie(const char* path, CXString* message) {
-  return path ? CFFmpegMovie::open(path, 0, -1, message) : nullptr;
+  if (!path) return nullptr;
+  const tFFmpegCalls* ff = ffmpegCalls(message);
+  return ff ? CFFmpegMovie::open(*ff, path, 0, -1, message) : nullptr;
 }
