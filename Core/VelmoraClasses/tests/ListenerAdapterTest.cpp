@@ -294,9 +294,12 @@ class CCountingWatcher : public virtual CObjectHeap, private CClosingListener {
 TEST(ListenerAdapter, OwnersReleasedWhileOtherThreadsDeliverAreFinalisedOnceAfterTheirEvents) {
   // Each round an owner registers and lets go of its last reference while
   // two threads fire; a delivery under way keeps it until its event ends.
-  constexpr int kRounds = 300;
+  // On a busy machine the firing threads may start late: the rounds go on
+  // until some owner has heard an event.
+  constexpr int kRounds = 300, kMostRounds = 300000;
   CTestComponentSource source;
   CCountingWatcher::finalised = 0;
+  CCountingWatcher::events = 0;
   std::atomic<bool> done{false};
   std::vector<std::thread> firing;
   for (int t = 0; t < 2; ++t) {
@@ -304,16 +307,17 @@ TEST(ListenerAdapter, OwnersReleasedWhileOtherThreadsDeliverAreFinalisedOnceAfte
       while (!done) source.closing.notifyHasClosed(&source, 1);
     });
   }
-  for (int round = 0; round < kRounds; ++round) {
+  int rounds = 0;
+  for (; rounds < kRounds || (CCountingWatcher::events == 0 && rounds < kMostRounds); ++rounds) {
     CCountingWatcher* const watcher = new CCountingWatcher;
     ASSERT_EQ(1, watcher->closing().registerTo(&source));
-    if (round % 2) std::this_thread::yield();
+    if (rounds % 2) std::this_thread::yield();
     watcher->Release();
   }
-  EXPECT_TRUE(eventually([] { return CCountingWatcher::finalised == kRounds; }));
+  EXPECT_TRUE(eventually([rounds] { return CCountingWatcher::finalised == rounds; }));
   done = true;
   for (auto& thread : firing) thread.join();
-  EXPECT_EQ(kRounds, CCountingWatcher::finalised);
+  EXPECT_EQ(rounds, CCountingWatcher::finalised);
   EXPECT_GT(CCountingWatcher::events, 0);
   EXPECT_EQ(0, source.closing.countUpdateInterfaces());
   EXPECT_EQ(0u, source.held());
