@@ -71,8 +71,8 @@ class CCatalogerManager : public COrvanTarget {
   int convertAsset(CItem* item, const CXString& destination, const CXString& converterParameters,
                    const _GUID& converterClassID, const CXString& assetHandlingSet, CXString* result, int showUI);
   int convertAsset(CVelmoraSession* session, const CXString& assetText, const CXString& destination,
-                   const CXString& converterParameters, const _GUID& converterClassID,
-                   const CXString& assetHandlingSet, CXString* result, u32 version, int showUI);
+                   const CXString& converterParameters, const _GUID& converterClassID, const CXString& assetHandlingSet,
+                   CXString* result, u32 version, int showUI);
   int getAssetPixmap(CVelmoraSession* session, const CXString& assetText, const CXString& destinationFolder,
                      const _GUID& pixmapInterfaceID, CXString* result, u32 version, int showUI);
   int performVJCTriggerAction(IPack* triggerPack);

@@ -124,22 +124,20 @@ int CCatalogerManager::updateItems(const _GUID&, CItemCollection*, const CStdSet
   return 0;
 }
 
-int CCatalogerManager::doAssetAction(CMultiItemCollection*, const CXString&, CAsset*, CAssetCollection**) {
+int CCatalogerManager::doAssetAction(CMultiItemCollection*, const CXString&, CAsset*, CAssetCollection**) { return 0; }
+
+int CCatalogerManager::convertAsset(CItem*, const CXString&, const CXString&, const _GUID&, const CXString&, CXString*,
+                                    int) {
   return 0;
 }
 
-int CCatalogerManager::convertAsset(CItem*, const CXString&, const CXString&, const _GUID&, const CXString&,
-                                    CXString*, int) {
+int CCatalogerManager::convertAsset(CVelmoraSession*, const CXString&, const CXString&, const CXString&, const _GUID&,
+                                    const CXString&, CXString*, u32, int) {
   return 0;
 }
 
-int CCatalogerManager::convertAsset(CVelmoraSession*, const CXString&, const CXString&, const CXString&,
-                                    const _GUID&, const CXString&, CXString*, u32, int) {
-  return 0;
-}
-
-int CCatalogerManager::getAssetPixmap(CVelmoraSession*, const CXString&, const CXString&, const _GUID&, CXString*,
-                                      u32, int) {
+int CCatalogerManager::getAssetPixmap(CVelmoraSession*, const CXString&, const CXString&, const _GUID&, CXString*, u32,
+                                      int) {
   return 0;
 }
 

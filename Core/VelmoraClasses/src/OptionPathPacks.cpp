@@ -211,21 +211,38 @@ bool itemType(IPack* pack, unsigned key, const tUnit* rest, bool* has, unsigned*
 
 int getLocal(IPack* pack, const tUnit* cursor, IPack** result, unsigned depth);
 
-// Continues the read in the first entry of `list` that the selector names.
-int getInEntry(IPack* list, const tUnit* cursor, IPack** result, unsigned depth) {
+// A selector read from a path, for the walks through IPack.
+struct tSelector {
   unsigned keys[kmaxOptionPathSelectorKeys];
   CXString values[kmaxOptionPathSelectorKeys];
   unsigned count = 0;
-  if (!readSelector(&cursor, keys, values, &count)) return 0;
-  if (count == 0) return getLocal(list, cursor, result, depth);
+};
+
+// The first entry of `list` that the selector names, with its index, or
+// no entry when none matches; 0 when an entry cannot be read.
+int findEntry(IPack* list, const tSelector& selector, CInterfacePtr<IPack>& found, unsigned* index) {
   unsigned entries = 0;
   if (comFailed(list->countItems(&entries))) return 0;
   for (unsigned i = 0; i < entries; ++i) {
     CInterfacePtr<IPack> entry;
     if (comFailed(list->getIndPack(i, &entry))) return 0;
-    if (isListPackEntry(entry, keys, values, count)) return getLocal(entry, cursor, result, depth);
+    if (isListPackEntry(entry, selector.keys, selector.values, selector.count)) {
+      found = entry;
+      *index = i;
+      return 1;
+    }
   }
-  return 0;
+  return 1;
+}
+
+// Continues the read in the first entry of `list` that the selector names.
+int getInEntry(IPack* list, const tUnit* cursor, IPack** result, unsigned depth) {
+  tSelector selector;
+  if (!readSelector(&cursor, selector.keys, selector.values, &selector.count)) return 0;
+  if (selector.count == 0) return getLocal(list, cursor, result, depth);
+  CInterfacePtr<IPack> entry;
+  unsigned index = 0;
+  return findEntry(list, selector, entry, &index) && entry && getLocal(entry, cursor, result, depth);
 }
 
 int getLocal(IPack* pack, const tUnit* cursor, IPack** result, unsigned depth) {
@@ -261,24 +278,19 @@ int replaceContent(IPack* pack, IPack* value) {
 // Writes into the first entry the selector names, or into a new entry
 // that gets the selector's values, appended to the list.
 int setInEntry(IPack* list, const tUnit* cursor, IPack* value, unsigned depth) {
-  unsigned keys[kmaxOptionPathSelectorKeys];
-  CXString values[kmaxOptionPathSelectorKeys];
-  unsigned count = 0;
-  if (!readSelector(&cursor, keys, values, &count)) return 0;
-  if (count == 0) return setLocal(list, cursor, value, depth);
-  unsigned entries = 0;
-  if (comFailed(list->countItems(&entries))) return 0;
-  for (unsigned i = 0; i < entries; ++i) {
-    CInterfacePtr<IPack> entry;
-    if (comFailed(list->getIndPack(i, &entry))) return 0;
-    if (!isListPackEntry(entry, keys, values, count)) continue;
-    return setLocal(entry, cursor, value, depth) && !comFailed(list->deleteIndItem(i)) &&
-           !comFailed(list->insertPack(i, entry));
-  }
+  tSelector selector;
+  if (!readSelector(&cursor, selector.keys, selector.values, &selector.count)) return 0;
+  if (selector.count == 0) return setLocal(list, cursor, value, depth);
   CInterfacePtr<IPack> entry;
+  unsigned index = 0;
+  if (!findEntry(list, selector, entry, &index)) return 0;
+  if (entry) {
+    return setLocal(entry, cursor, value, depth) && !comFailed(list->deleteIndItem(index)) &&
+           !comFailed(list->insertPack(index, entry));
+  }
   if (comFailed(createRecPackInstance(&entry)) || !setLocal(entry, cursor, value, depth)) return 0;
-  for (unsigned i = 0; i < count; ++i) {
-    if (comFailed(entry->putString(keys[i], values[i]))) return 0;
+  for (unsigned i = 0; i < selector.count; ++i) {
+    if (comFailed(entry->putString(selector.keys[i], selector.values[i]))) return 0;
   }
   return comFailed(list->appendPack(entry)) ? 0 : 1;
 }
@@ -292,13 +304,24 @@ int setLocal(IPack* pack, const tUnit* cursor, IPack* value, unsigned depth) {
   if (!itemType(pack, key, cursor, &has, &type)) return 0;
   if (type != kRecord && type != kList) return 0;
   CInterfacePtr<IPack> child;
-  const tResultCode made = has                ? pack->getPack(key, &child)
+  const tResultCode made = has               ? pack->getPack(key, &child)
                            : type == kRecord ? createRecPackInstance(&child)
                                              : createListPackInstance(&child);
   if (comFailed(made)) return 0;
   const int written =
       type == kRecord ? setLocal(child, cursor, value, depth + 1) : setInEntry(child, cursor, value, depth + 1);
   return written && !comFailed(pack->putPack(key, child));
+}
+
+// Runs `walk` with the thread's errors silenced: a missing key or a pack of
+// the other kind on the way is no error of the caller's, whose failure is
+// the path's.
+template <class Walk>
+int silently(Walk walk) {
+  const int mode = uerSetMode(kuerModeSilent);
+  const int result = walk();
+  uerSetMode(mode);
+  return result;
 }
 
 bool itemMatches(IPack* entry, unsigned key, const CXString& value) {
@@ -338,11 +361,11 @@ int createPackInstanceFromPtr(const unsigned char* bytes, unsigned int size, IPa
 }
 
 int getOptionsPackByPathLocal(IPack* pack, const unsigned short* cursor, IPack** result) {
-  return getLocal(pack, cursor, result, 0);
+  return silently([&] { return getLocal(pack, cursor, result, 0); });
 }
 
 int setOptionsPackByPathLocal(IPack* pack, const unsigned short* cursor, IPack* value) {
-  return setLocal(pack, cursor, value, 0);
+  return silently([&] { return setLocal(pack, cursor, value, 0); });
 }
 
 int CUtils::getOptionsPackByPath(IPack* root, const CXString& path, IPack** result) {
@@ -351,7 +374,7 @@ int CUtils::getOptionsPackByPath(IPack* root, const CXString& path, IPack** resu
   CInterfacePtr<IPack> found;
   if (atEnd(text)) {
     found = root;
-  } else if (isChangeTracking(root) || !searchBytes(root, text, found)) {
+  } else if (isChangeTracking(root) || !silently([&] { return searchBytes(root, text, found) ? 1 : 0; })) {
     getOptionsPackByPathLocal(root, text, &found);
   }
   if (!found) return pathFailed(path);

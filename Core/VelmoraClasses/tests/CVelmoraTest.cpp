@@ -121,8 +121,7 @@ class LibraryProcess {
 };
 
 const tEvents kStarted = {"created", "init TCP 1 1 1 7", "register idle"};
-const tEvents kCachesCleared = {"cache query", "cache names", "cache old permissions",
-                                "cache modifying permissions"};
+const tEvents kCachesCleared = {"cache query", "cache names", "cache old permissions", "cache modifying permissions"};
 
 tEvents operator+(tEvents a, const tEvents& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -147,9 +146,9 @@ TEST(VelmoraStart, StartsOnceAndStopsStepByStep) {
     CVelmora::g_pIOptionsMgr = newOptionsMgr();
     CVelmora::g_pIOptionsMgr->Release();
     ASSERT_EQ(1, CVelmora::exitModule());
-    EXPECT_EQ(tEvents({"reset after", "options released", "unregister idle", "shutDown 5000", "released"}) +
-                  kCachesCleared,
-              process.take());
+    EXPECT_EQ(
+        tEvents({"reset after", "options released", "unregister idle", "shutDown 5000", "released"}) + kCachesCleared,
+        process.take());
     EXPECT_EQ(0, CVelmora::g_bInited);
     EXPECT_EQ(nullptr, static_cast<IConnectionManager*>(CVelmora::g_pIConnectionManager));
     EXPECT_EQ(nullptr, static_cast<IOptionsMgr*>(CVelmora::g_pIOptionsMgr));

@@ -13,6 +13,7 @@
 #include "IPack.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "TrackingPackDouble.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -126,7 +127,7 @@ const tReadCase kReadCases[] = {
     {"USRS/[ID  ]:[43]/SOpG", kFails},
     {"USRS/[ID  :Name]:[42:m]/SOpG", kFails},
     {"USRS/[]:[]", kList},
-    {"USRS/[UUID:ID  ]:[x]", kFails},  // two keys, one value
+    {"USRS/[UUID:ID  ]:[x]", kFails},    // two keys, one value
     {"USRS/[UUID]:[u\\:1\\]x", kFails},  // the value is never ended
     {"USRS/[UUID]:[u/SOpG", kFails},
     {"USRS/[UUID]:[x[y]", kFails},
@@ -198,6 +199,37 @@ TEST(OptionPathRead, AnEntryTheBytesCannotDecideOnIsLeftToTheInterface) {
   EXPECT_EQ(5, markOf(found));
 }
 
+TEST(OptionPathRead, AChangeTrackingRootIsWalkedThroughTheInterface) {
+  // After an empty selector the byte search answers the list and ignores
+  // the rest, while the walk looks the rest up in the list itself.
+  CInterfacePtr<IPack> plain = newRec();
+  CInterfacePtr<IPack> list = newList();
+  list->appendPack(marked(1));
+  plain->putPack("List"_4cc, list);
+  const CXString path("List/[]:[]/Mark");
+  EXPECT_EQ(1, CUtils::getOptionsPackByPath(plain, path, nullptr));
+
+  auto* const tracking = new CTrackingPackDouble(plain);
+  CInterfacePtr<IPack> root(tracking);
+  tracking->Release();
+  EXPECT_EQ(0, CUtils::getOptionsPackByPath(root, path, nullptr));
+  EXPECT_EQ(unsigned(kerrOptionPath), takeError());
+  EXPECT_EQ(1u, tracking->trackingQuestions);
+  ASSERT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("Subs/[Name]:[n]"), marked(6)));
+  CInterfacePtr<IPack> found;
+  ASSERT_EQ(1, CUtils::getOptionsPackByPath(root, CXString("Subs/[Name]:[n]"), &found));
+  EXPECT_EQ(6, markOf(found));
+}
+
+TEST(OptionPathRead, AListRootFailsWithThePath) {
+  CInterfacePtr<IPack> list = newList();
+  list->appendPack(marked(1));
+  uerResetError();
+  EXPECT_EQ(0, CUtils::getOptionsPackByPath(list, CXString("Mark"), nullptr));
+  EXPECT_EQ("Mark", pendingErrorParam());
+  EXPECT_EQ(unsigned(kerrOptionPath), takeError());
+}
+
 TEST(OptionPathRead, ANullRootFailsWithoutAnError) {
   uerResetError();
   EXPECT_EQ(0, CUtils::getOptionsPackByPath(nullptr, CXString("Subs"), nullptr));
@@ -218,7 +250,7 @@ const tWriteCase kWriteCases[] = {
     {"Fres/[KeyA:KeyB]:[a\\:b:7]/Opts", "Fres/[KeyA:KeyB]:[a\\:b:7]/Opts", 99},
     {"USRS/[ID  ]:[42]/SOpG", "USRS/[ID  ]:[42]/SOpG", 99},
     {"USRS/[ID  ]:[77]/SOpG", "USRS/[ID  ]:[77]/SOpG", 99},
-    {"//", "//", 99},  // the key 0
+    {"//", "//", 99},                    // the key 0
     {"Cols/Under", nullptr, kFails},     // a string item is no pack
     {"Subs/Nums/x", "Subs/Nums/x", 99},  // created where missing
     {"USRS/[UUID:ID  ]:[x]/SOpG", nullptr, kFails},
@@ -347,9 +379,9 @@ TEST(OptionPathText, SelectorsStayInsideTheirArraysAndTheText) {
       {u"[UUID]:[u\\:1]/SOpG", 5, 1, 1, 13},
       {u"[]:[]/x", 5, 1, 0, 5},
       {u"[a:b:c:d:e:f:g]:[1:2:3:4:5:6:7]", 5, 0, 0, 0},  // the sixth key is no key
-      {u"[a:b]:[1:2]", 1, 1, 1, 6},                        // one key, and the next text as its value
-      {u"[a]:[1]", 9, 1, 1, 7},                            // never more than five
-      {u"[a]:[x\\", 5, 0, 0, 0},                           // a backslash at the very end
+      {u"[a:b]:[1:2]", 1, 1, 1, 6},                      // one key, and the next text as its value
+      {u"[a]:[1]", 9, 1, 1, 7},                          // never more than five
+      {u"[a]:[x\\", 5, 0, 0, 0},                         // a backslash at the very end
       {u"[a]:[x", 5, 0, 0, 0},
       {u"[a:b]:[x:", 5, 0, 0, 0},
       {u"[a\\", 5, 0, 0, 0},
