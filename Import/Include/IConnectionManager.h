@@ -1,0 +1,58 @@
+// IConnectionManager: the process's network transport, created by class ID
+// (CLSID_CConnectionManager), initialised once with a protocol and held for
+// the life of the process. Its idle handlers register through its
+// IUpdateSource (INotifyIdle only). The transport itself comes with the
+// network subsystem; the class library starts and stops it.
+
+#ifndef I_CONNECTION_MANAGER_H
+#define I_CONNECTION_MANAGER_H
+
+#include "IUnknown.h"
+
+class CXString;
+class IMessageSink;
+class IUserInfo;
+
+// {A3639880-2AC4-11D2-83CF-008048E85C63}
+inline constexpr _GUID CLSID_CConnectionManager = {
+    0xA3639880, 0x2AC4, 0x11D2, {0x83, 0xCF, 0x00, 0x80, 0x48, 0xE8, 0x5C, 0x63}};
+// {4AEBFA90-2AC4-11D2-83CF-008048E85C63}: the TCP protocol.
+inline constexpr _GUID CLSID_CNetworkProtoTCP = {
+    0x4AEBFA90, 0x2AC4, 0x11D2, {0x83, 0xCF, 0x00, 0x80, 0x48, 0xE8, 0x5C, 0x63}};
+// {7C29E4DD-45A2-4847-A36B-39E8743F8346}
+inline constexpr _GUID IID_IConnectionManager = {
+    0x7C29E4DD, 0x45A2, 0x4847, {0xA3, 0x6B, 0x39, 0xE8, 0x74, 0x3F, 0x83, 0x46}};
+
+// Every operation returns 0 on success and kcomFailure on failure.
+class IConnectionManager : public IUnknown {
+ public:
+  // Starts the manager: the protocol object of `protocolClassID`, the
+  // request queue with `dispatchThreadCount` threads and the I/O, write and
+  // idle threads; peers of a protocol version outside 3 to
+  // `protocolVersion` are refused.
+  virtual tResultCode init(_GUID protocolClassID, int useIOThread, int serveRequestsInBackground,
+                           unsigned dispatchThreadCount, unsigned protocolVersion) = 0;
+  virtual tResultCode setServerObject(IUnknown* object, _GUID classID) = 0;
+  // Connects to the server object at `address`, logs in as `user` and
+  // answers the client proxy of its root object.
+  virtual tResultCode createConnection(const _GUID& clientClassID, const _GUID& serverClassID, const CXString& address,
+                                       IUserInfo* user, int wantWriteAccess, unsigned timeoutMs, IUnknown** proxy) = 0;
+  virtual tResultCode createConnection(const _GUID& clientClassID, const _GUID& serverClassID, const CXString& address,
+                                       IUserInfo* user, int wantWriteAccess, IUnknown** proxy) = 0;
+  virtual tResultCode findObject(_GUID serverClassID, unsigned* findID) = 0;
+  virtual tResultCode getFindResult(unsigned findID, CXString* name, int* port, CXString* address, int* flags) = 0;
+  virtual tResultCode handleNextEvent(unsigned timeoutMs, int* handled) = 0;
+  virtual tResultCode handleIncomingRequests(unsigned timeoutMs) = 0;
+  // Closes every channel and stops the threads, waiting at most
+  // `timeoutMs` for each.
+  virtual tResultCode shutDown(unsigned timeoutMs) = 0;
+  virtual tResultCode usesIOThread(int* yes) = 0;
+  virtual tResultCode findTarget(int targetID, IMessageSink** sink) = 0;
+  virtual tResultCode setChannelByTargetID(IMessageSink* sink, int targetID) = 0;
+  virtual tResultCode isConnectionIdInUse(const CXString& connectionID, int targetID, int* inUse) = 0;
+
+ protected:
+  ~IConnectionManager() = default;
+};
+
+#endif  // I_CONNECTION_MANAGER_H
