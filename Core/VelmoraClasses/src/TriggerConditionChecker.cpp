@@ -37,6 +37,19 @@ CInterfacePtr<Interface> queryOf(IUnknown* object, const _GUID& iid) {
   return result;
 }
 
+// Whether `pack` has `key`. Optional items are looked for first, so that an
+// absent one leaves no error in the thread's error object.
+bool hasItem(IPack* pack, u32 key) {
+  int has = 0;
+  return !comFailed(pack->hasKey(key, &has)) && has;
+}
+
+// An optional boolean item: false when absent or unreadable.
+bool flagOf(IPack* pack, u32 key) {
+  int value = 0;
+  return hasItem(pack, key) && !comFailed(pack->getBool(key, &value)) && value;
+}
+
 int newRecordPack(CInterfacePtr<IPack>& pack) { return !comFailed(createRecPackInstance(&pack)); }
 
 // 'Ctlg' and 'CtgI'.
@@ -78,9 +91,8 @@ int putRecordName(ITable* table, bool category, IPack* values, IPack* fallback, 
     return 0;
   CXString name("?");
   if (found) {
-    int has = 0;
-    if (fallback && (comFailed(values->hasKey(fieldID, &has)) || !has)) values = fallback;
-    if (!comFailed(values->hasKey(fieldID, &has)) && has && comFailed(values->getString(fieldID, &name))) return 0;
+    if (fallback && !hasItem(values, fieldID)) values = fallback;
+    if (hasItem(values, fieldID) && comFailed(values->getString(fieldID, &name))) return 0;
   }
   return !comFailed(runtime->putString(category ? "CNam"_4cc : "RNam"_4cc, name));
 }
@@ -140,9 +152,7 @@ struct tItem {
 };
 
 int readItem(IPack* pack, unsigned key, tItem* item) {
-  int has = 0;
-  if (comFailed(pack->hasKey(key, &has)) || !has || comFailed(pack->getItemInfo(key, &item->type, &item->size)))
-    return 0;
+  if (!hasItem(pack, key) || comFailed(pack->getItemInfo(key, &item->type, &item->size))) return 0;
   item->bytes.resize(item->size);
   unsigned size = item->size;
   return item->size == 0 || !comFailed(pack->getItemPtr(key, nullptr, item->bytes.data(), &size));
@@ -234,25 +244,21 @@ CFieldValueChangedTrigger::CFieldValueChangedTrigger(IDatabase* catalog, ITable*
 
 int CFieldValueChangedTrigger::shouldPerformAction(int conditionType, IPack* conditionData, IPack** runtimeData) {
   if (conditionType != kFieldValueChanged || isMirroringSlave(m_event.catalog)) return 0;
-  int anyField = 0;
-  if (comFailed(conditionData->getBool("DNUF"_4cc, &anyField))) anyField = 0;
   unsigned fieldID = 0;
-  if (anyField) {
+  if (flagOf(conditionData, "DNUF"_4cc)) {
     if (!findChangedField(&fieldID)) return 0;
   } else {
     int watched = 0;
-    if (comFailed(conditionData->getLong("Fild"_4cc, &watched))) return 0;
+    if (!hasItem(conditionData, "Fild"_4cc) || comFailed(conditionData->getLong("Fild"_4cc, &watched))) return 0;
     fieldID = unsigned(watched);
     if (!valueChanged(fieldID)) return 0;
-    int wait = 0;
-    if (comFailed(conditionData->getBool("Wait"_4cc, &wait))) wait = 0;
-    if (wait) {
+    if (flagOf(conditionData, "Wait"_4cc)) {
       // The field must have a value after the update, and it must satisfy
       // 'Cond' when there is one.
-      int has = 0;
       CInterfacePtr<IPack> condition;
-      if (comFailed(m_newData->hasKey(fieldID, &has)) || !has) return 0;
-      if (!comFailed(conditionData->getPack("Cond"_4cc, &condition)) && !newValueSatisfies(fieldID, condition))
+      if (!hasItem(m_newData, fieldID)) return 0;
+      if (hasItem(conditionData, "Cond"_4cc) &&
+          (comFailed(conditionData->getPack("Cond"_4cc, &condition)) || !newValueSatisfies(fieldID, condition)))
         return 0;
     }
   }
@@ -309,18 +315,16 @@ int CFieldValueChangedTrigger::newValueSatisfies(unsigned fieldID, IPack* condit
     case "Bool"_4cc: {
       // A missing 'Valu' counts as true.
       int value = 0, operand = 1;
-      if (comFailed(m_newData->getBool(fieldID, &value))) return 0;
-      int has = 0;
-      if (!comFailed(condition->hasKey("Valu"_4cc, &has)) && has && comFailed(condition->getBool("Valu"_4cc, &operand)))
+      if (comFailed(m_newData->getBool(fieldID, &value)) ||
+          (hasItem(condition, "Valu"_4cc) && comFailed(condition->getBool("Valu"_4cc, &operand))))
         return 0;
       return oper == 1 && value == operand;
     }
     case "UChr"_4cc: {
       // A missing 'Valu' counts as the empty string.
       CXString value, operand;
-      if (comFailed(m_newData->getString(fieldID, &value))) return 0;
-      int has = 0;
-      if (!comFailed(condition->hasKey("Valu"_4cc, &has)) && has && comFailed(condition->getString("Valu"_4cc, &operand)))
+      if (comFailed(m_newData->getString(fieldID, &value)) ||
+          (hasItem(condition, "Valu"_4cc) && comFailed(condition->getString("Valu"_4cc, &operand))))
         return 0;
       return compareStrings(oper, value, operand);
     }

@@ -10,6 +10,7 @@
 #include "IRefPack.h"
 #include "TriggerConditionChecker.h"
 #include "TriggerTestSupport.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ class TriggerListTest : public ::testing::Test {
  protected:
   static u32 fixedClock() { return 1000; }
   void SetUp() override { CTriggerList::setClock(fixedClock); }
-  void TearDown() override { CTriggerList::setClock(nullptr); }
+  void TearDown() override {
+    CTriggerList::setClock(nullptr);
+    uerResetError();
+  }
 
   CXString alice{"U:alice"};
 };

@@ -75,6 +75,8 @@ class TriggerManagerTest : public ::testing::Test {
     categories.addField(kName, g_fidCategoryName, 0, "Category name");
     catalog.categories = {{10, {0, "Top"}}, {20, {10, "Middle"}}, {30, {20, "Leaf"}}};
   }
+  // Pack reads that the stand-ins make fail leave their errors behind.
+  void TearDown() override { uerResetError(); }
 
   CInterfacePtr<IPack> values(const char* name, int rating) {
     CInterfacePtr<IPack> data = newRecordPack();
@@ -379,7 +381,12 @@ TEST_F(TriggerManagerTest, RuntimeDataIsSharedPerField) {
 
 // ---- Handler requests
 
-TEST(TriggerManagerHandlerTest, RequestsWithoutAHandler) {
+class TriggerManagerHandlerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { uerResetError(); }
+};
+
+TEST_F(TriggerManagerHandlerTest, RequestsWithoutAHandler) {
   CTriggerManager& manager = *CTriggerManager::getInstance();
   CInterfacePtr<IPack> request = newRecordPack(), classData = newRecordPack(), actions, reply;
   ASSERT_EQ(kcomSuccess, classData->putGUID("CLUI"_4cc, actionWithMarker(1)));
@@ -399,7 +406,7 @@ TEST(TriggerManagerHandlerTest, RequestsWithoutAHandler) {
   }
 }
 
-TEST(TriggerManagerHandlerTest, RequestsWithAHandler) {
+TEST_F(TriggerManagerHandlerTest, RequestsWithAHandler) {
   CTriggerManager& manager = *CTriggerManager::getInstance();
   FakeActionHandler handler;
   InstalledActionHandler installed(handler);
@@ -422,7 +429,7 @@ TEST(TriggerManagerHandlerTest, RequestsWithAHandler) {
   EXPECT_EQ(0, manager.getClassName(newRecordPack(), &reply)) << "no class data";
 }
 
-TEST(TriggerManagerHandlerTest, InstallingHoldsOneReference) {
+TEST_F(TriggerManagerHandlerTest, InstallingHoldsOneReference) {
   CTriggerManager& manager = *CTriggerManager::getInstance();
   FakeActionHandler first, second;
   EXPECT_EQ(1, manager.installActionHandler(&first));
