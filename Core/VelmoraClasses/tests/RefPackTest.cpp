@@ -48,19 +48,29 @@ CInterfacePtr<IPack> plainRecord() {
   return pack;
 }
 
+// A change made on a nested pack.
+typedef std::function<tResultCode(IPack*)> tChange;
+
 // A plain record: 'Name' "Alpha", 'Size' 7, 'Subr' {'Deep' 1, 'Text' "b"},
-// 'Lst ' ["x", {'Elem' 2}].
-CInterfacePtr<IPack> sampleRecord() {
+// 'Lst ' ["x", {'Elem' 2}]; `change` is made on the nested pack of
+// `changedKey` before that pack is put into the record.
+CInterfacePtr<IPack> sampleRecord(u32 changedKey = 0, const tChange& change = nullptr) {
   CInterfacePtr<IPack> root = plainRecord(), nested = plainRecord(), element = plainRecord(), list;
   EXPECT_EQ(kcomSuccess, createListPackInstance(&list));
   EXPECT_EQ(kcomSuccess, root->putString("Name"_4cc, CXString("Alpha")));
   EXPECT_EQ(kcomSuccess, root->putLong("Size"_4cc, 7));
   EXPECT_EQ(kcomSuccess, nested->putLong("Deep"_4cc, 1));
   EXPECT_EQ(kcomSuccess, nested->putString("Text"_4cc, CXString("b")));
+  if (changedKey == "Subr"_4cc) {
+    EXPECT_EQ(kcomSuccess, change(nested));
+  }
   EXPECT_EQ(kcomSuccess, root->putPack("Subr"_4cc, nested));
   EXPECT_EQ(kcomSuccess, element->putLong("Elem"_4cc, 2));
   EXPECT_EQ(kcomSuccess, list->appendString(CXString("x")));
   EXPECT_EQ(kcomSuccess, list->appendPack(element));
+  if (changedKey == "Lst "_4cc) {
+    EXPECT_EQ(kcomSuccess, change(list));
+  }
   EXPECT_EQ(kcomSuccess, root->putPack("Lst "_4cc, list));
   return root;
 }
@@ -72,25 +82,22 @@ CInterfacePtr<IPack> treeFrom(IPack* source) {
 }
 
 // A change made on a nested pack: a tree changes the handed-out child in
-// place; a plain pack gets the changed nested pack put back.
+// place; the plain pack is built with the nested pack so changed.
 struct tNestedChange {
   const char* name;
   u32 key;
-  std::function<tResultCode(IPack*)> change;
+  tChange change;
 };
 
 class RefPackNestedChangeTest : public ::testing::TestWithParam<tNestedChange> {};
 
 TEST_P(RefPackNestedChangeTest, TreeGivesThePlainPacksBytesAndReportsTheChange) {
   const tNestedChange& c = GetParam();
-  CInterfacePtr<IPack> plain = sampleRecord();
-  CInterfacePtr<IPack> tree = treeFrom(plain);
+  CInterfacePtr<IPack> plain = sampleRecord(c.key, c.change);
+  CInterfacePtr<IPack> tree = treeFrom(sampleRecord());
   EXPECT_EQ(0, changedState(tree));
 
-  CInterfacePtr<IPack> plainChild, treeChild;
-  ASSERT_EQ(kcomSuccess, plain->getPack(c.key, &plainChild));
-  ASSERT_EQ(kcomSuccess, c.change(plainChild));
-  ASSERT_EQ(kcomSuccess, plain->putPack(c.key, plainChild));
+  CInterfacePtr<IPack> treeChild;
   ASSERT_EQ(kcomSuccess, tree->getPack(c.key, &treeChild));
   ASSERT_EQ(kcomSuccess, c.change(treeChild));
 
