@@ -176,6 +176,30 @@ int32* sortedFind(const tIDList& ids, u32 id) {
 
 void sortIDs(tIDList* ids) { std::qsort(ids->elements, ids->count, sizeof(int32), compareInt32); }
 
+// The ID list of `permissionID` in the pack's record at `key` ('Perm' or
+// '-Per'); `listed` 0 when there is none.
+int listOf(IPack* pack, u32 key, u32 permissionID, int* listed, tIDList* ids) {
+  int present = 0;
+  CInterfacePtr<IPack> record;
+  *listed = 0;
+  if (!subRecord(pack, key, &present, &record)) return 0;
+  if (!present) return 1;
+  if (comFailed(record->hasKey(permissionID, listed))) return 0;
+  return !*listed || readIDs(record, permissionID, 0, ids);
+}
+
+// Calls `each(text)` for every ID of the list that has a name in `names`.
+template <class Each>
+int forEachName(IPack* names, const tIDList& ids, Each each) {
+  for (u32 at = 0; at < ids.count; ++at) {
+    int found = 0;
+    CXString name;
+    if (!nameOf(names, u32(ids.elements[at]), &found, &name)) return 0;
+    if (found && !each(name)) return 0;
+  }
+  return 1;
+}
+
 // A copy of `source` that shares nothing with it: a change-tracking pack
 // lends its bytes to a new plain pack, any other pack copies itself.
 int privateCopy(IPack* source, IPack** out) {
@@ -311,12 +335,9 @@ int findIdByName(IPack* pack, unsigned nameKey, const CXString& name, int* found
 }
 
 int hasPermission(IPack* pack, unsigned assigneeID, unsigned permissionID) {
-  int present = 0, assigned = 0;
-  CInterfacePtr<IPack> assignments;
+  int listed = 0;
   tIDList ids;
-  if (!pack || !subRecord(pack, kAssignmentKey, &present, &assignments) || !present) return 0;
-  if (comFailed(assignments->hasKey(permissionID, &assigned)) || !assigned) return 0;
-  return readIDs(assignments, permissionID, 0, &ids) && holds(ids, assigneeID);
+  return pack && listOf(pack, kAssignmentKey, permissionID, &listed, &ids) && listed && holds(ids, assigneeID);
 }
 
 int mergePermissionIDLists(IPack* assignments, unsigned newID, unsigned oldID, int* changed) {
@@ -349,11 +370,11 @@ int mergePermissionIDLists(IPack* assignments, unsigned newID, unsigned oldID, i
 int enumerateAssignments(IPack* pack, unsigned key, tAssignmentProc callback, void* context) {
   int present = 0, named = 0;
   CInterfacePtr<IPack> record, names;
-  if (!pack || !subRecord(pack, key, &present, &record)) return 0;
-  if (!present) return 1;
-  if (!subRecord(pack, kNameKey, &named, &names)) return 0;
+  if (!pack || !subRecord(pack, key, &present, &record) || !subRecord(pack, kNameKey, &named, &names)) return 0;
+  // Without names no item has a permission name.
+  if (!present || !named) return 1;
   unsigned count = 0;
-  if (!named || comFailed(record->countItems(&count))) return !named;
+  if (comFailed(record->countItems(&count))) return 0;
   for (unsigned index = 0; index < count; ++index) {
     unsigned permissionID = 0;
     int found = 0;
@@ -362,12 +383,11 @@ int enumerateAssignments(IPack* pack, unsigned key, tAssignmentProc callback, vo
     if (comFailed(record->getIndKey(index, &permissionID)) || !nameOf(names, permissionID, &found, &permission))
       return 0;
     if (!found) continue;
-    if (!readIDs(record, permissionID, 0, &ids)) return 0;
-    for (u32 at = 0; at < ids.count; ++at) {
-      CXString assignee;
-      if (!nameOf(names, u32(ids.elements[at]), &found, &assignee)) return 0;
-      if (found) callback(assignee, permission, context);
-    }
+    if (!readIDs(record, permissionID, 0, &ids) || !forEachName(names, ids, [&](const CXString& assignee) {
+          callback(assignee, permission, context);
+          return true;
+        }))
+      return 0;
   }
   return 1;
 }
@@ -453,22 +473,17 @@ int CPermissions::currentUserHasPermission(const CXString& permission) {
 int CPermissions::getPermissionUsersAndRoles(const CXString& permission, CStdSet<CXString>* holders) {
   if (!holders) return uerNoError(kBadArgument);
   holders->clear();
-  int found = 0, present = 0, assigned = 0;
+  int found = 0, listed = 0, named = 0;
   unsigned permissionID = 0;
+  tIDList ids;
   if (!m_pack) return 1;
   if (!findPermission(permission, &found, &permissionID)) return 0;
-  CInterfacePtr<IPack> names, assignments;
-  if (!found || !subRecord(m_pack, kAssignmentKey, &present, &assignments)) return !found;
-  if (!present || comFailed(assignments->hasKey(permissionID, &assigned))) return !present;
-  tIDList ids;
-  if (!assigned) return 1;
-  if (!subRecord(m_pack, kNameKey, &present, &names) || !readIDs(assignments, permissionID, 0, &ids)) return 0;
-  for (u32 at = 0; at < ids.count; ++at) {
-    CXString holder;
-    if (!nameOf(names, u32(ids.elements[at]), &found, &holder)) return 0;
-    if (found && !holders->add(holder)) return 0;
-  }
-  return 1;
+  if (!found) return 1;
+  if (!listOf(m_pack, kAssignmentKey, permissionID, &listed, &ids)) return 0;
+  CInterfacePtr<IPack> names;
+  if (!listed) return 1;
+  return subRecord(m_pack, kNameKey, &named, &names) &&
+         forEachName(names, ids, [&](const CXString& holder) { return holders->add(holder) != 0; });
 }
 
 int CPermissions::addAssignmentRemovement(const CXString& uniqueID, unsigned key, const CXString& permission) {

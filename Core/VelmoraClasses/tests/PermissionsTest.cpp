@@ -130,6 +130,12 @@ CInterfacePtr<IPack> rawPack(const std::map<u32, std::string>& names, const std:
   return pack;
 }
 
+CStdMap<CXString, CXString> mapOf(const std::vector<std::pair<const char*, const char*>>& pairs) {
+  CStdMap<CXString, CXString> map;
+  for (const auto& [from, to] : pairs) map.put(CXString(from), CXString(to));
+  return map;
+}
+
 CPermissions setOf(IPack* pack, const char* table = "") {
   CPermissions set;
   EXPECT_EQ(1, set.initialize(CXString(table), pack));
@@ -329,6 +335,77 @@ TEST(PermissionsTest, ThePermissionAndItsAssigneeAreNumberedOrNeither) {
   EXPECT_EQ(1003u, takeError());
   EXPECT_EQ(before, bytesOf(set.peekIPermissionsPack()));
 }
+
+// Damaged packs: ann ("U:{1}:ann", ID 1) named for "$Edit" (ID 0) with one
+// part broken. No holder is found in any of them, nothing crashes, and each
+// operation either fails or works around the damage.
+struct tDamaged {
+  const char* name;
+  std::function<void(IPack*)> damage;
+  bool initializes;  // for the table "Records"
+  bool records;      // a new assignment
+};
+
+class PermissionsDamagedPack : public ::testing::TestWithParam<tDamaged> {};
+
+TEST_P(PermissionsDamagedPack, HoldsNothingAndNeverCrashes) {
+  const tDamaged& c = GetParam();
+  CInterfacePtr<IPack> pack = rawPack({{0, "P:$Edit"}, {1, "U:{1}:ann"}}, {});
+  c.damage(pack);
+  CPermissions set = setOf(pack);
+  EXPECT_EQ(0, set.hasPermission(CXString("U:{1}:ann"), CXString("$Edit")));
+  CStdSet<CXString> holders;
+  set.getPermissionUsersAndRoles(CXString("$Edit"), &holders);
+  EXPECT_EQ(0u, holders.size());
+  CInterfacePtr<IPack> replaced;
+  set.replaceCurrentUserPlaceholder(CXString("U:{1}:ann"), &replaced);
+  int changed = 0;
+  set.replacePermissionStrings(mapOf({{"$Edit", "$New"}}), &changed);
+
+  CPermissions table;
+  EXPECT_EQ(c.initializes ? 1 : 0, table.initialize(CXString("Records"), pack));
+  CPermissions added = setOf(pack);
+  EXPECT_EQ(c.records ? 1 : 0, added.addAssignmentRemovement(CXString("U:{2}:bob"), kPerm, CXString("$View")));
+  takeError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PermissionsDamagedPack,
+    ::testing::Values(tDamaged{"NameTableIsANumber", [](IPack* p) { p->putLong(kName, 7); }, true, false},
+                      tDamaged{"AssignmentsAreANumber", [](IPack* p) { p->putLong(kPerm, 7); }, true, false},
+                      tDamaged{"ListIsAText",
+                               [](IPack* p) {
+                                 CInterfacePtr<IPack> perm = record(p, kPerm);
+                                 perm->putString(0, CXString("1"));
+                                 p->putPack(kPerm, perm);
+                               },
+                               true, true},
+                      tDamaged{"NameIsANumber",
+                               [](IPack* p) {
+                                 CInterfacePtr<IPack> names = record(p, kName), perm = record(p, kPerm);
+                                 names->putLong(1, 1);
+                                 int ann = 1;
+                                 perm->putLongArray(0, &ann, 1);
+                                 p->putPack(kName, names);
+                                 p->putPack(kPerm, perm);
+                               },
+                               true, true},
+                      tDamaged{"TableSetsAreARecordOfTexts",
+                               [](IPack* p) {
+                                 CInterfacePtr<IPack> tables = newRecord();
+                                 tables->putString("TNam"_4cc, CXString("Records"));
+                                 p->putPack("TbSp"_4cc, tables);
+                               },
+                               false, true},
+                      tDamaged{"TableSetIsAText",
+                               [](IPack* p) {
+                                 CInterfacePtr<IPack> tables;
+                                 createListPackInstance(&tables);
+                                 tables->appendString(CXString("Records"));
+                                 p->putPack("TbSp"_4cc, tables);
+                               },
+                               false, true}),
+    [](const ::testing::TestParamInfo<tDamaged>& info) { return std::string(info.param.name); });
 
 // ---- Initialisation
 
@@ -587,12 +664,6 @@ CPermissions namedSet() {
   EXPECT_EQ(kcomSuccess, pack->putPack(kChildName, record(child.peekIPermissionsPack(), kName)));
   EXPECT_EQ(kcomSuccess, pack->putPack(kChildPerm, record(child.peekIPermissionsPack(), kPerm)));
   return set;
-}
-
-CStdMap<CXString, CXString> mapOf(const std::vector<std::pair<const char*, const char*>>& pairs) {
-  CStdMap<CXString, CXString> map;
-  for (const auto& [from, to] : pairs) map.put(CXString(from), CXString(to));
-  return map;
 }
 
 // Holders of each permission in one pair: permission text -> assignees.
