@@ -343,12 +343,13 @@ int hasPermission(IPack* pack, unsigned assigneeID, unsigned permissionID) {
 int mergePermissionIDLists(IPack* assignments, unsigned newID, unsigned oldID, int* changed) {
   unsigned count = 0;
   if (comFailed(assignments->countItems(&count))) return 0;
-  tIDList keys;
+  // Writing a list back may reorder the record, so its keys are taken first.
+  CStdArray<unsigned> keys;
   if (!keys.initialize(count)) return 0;
   for (unsigned index = 0; index < count; ++index)
-    if (comFailed(assignments->getIndKey(index, reinterpret_cast<unsigned*>(&keys.elements[index])))) return 0;
+    if (comFailed(assignments->getIndKey(index, &keys.elements[index]))) return 0;
   for (unsigned index = 0; index < count; ++index) {
-    const u32 key = u32(keys.elements[index]);
+    const u32 key = keys.elements[index];
     tIDList ids;
     if (!readIDs(assignments, key, 0, &ids)) return 0;
     sortIDs(&ids);
