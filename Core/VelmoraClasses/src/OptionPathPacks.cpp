@@ -11,6 +11,7 @@
 #include "CUtils.h"
 #include "FourCharCode.h"
 #include "IPack.h"
+#include "IRefPack.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 #include "upkPack.h"
@@ -18,11 +19,6 @@
 namespace {
 
 typedef unsigned short tUnit;
-
-// The change-tracking pack's interface: a root that answers it is walked
-// through IPack.
-// {C1D83D52-6550-44F8-8DAB-F976C8AA1266}
-constexpr _GUID kIID_IRefPack = {0xC1D83D52, 0x6550, 0x44F8, {0x8D, 0xAB, 0xF9, 0x76, 0xC8, 0xAA, 0x12, 0x66}};
 
 constexpr u32 kRecord = "reco"_4cc;
 constexpr u32 kList = "list"_4cc;
@@ -182,9 +178,10 @@ bool searchBytes(IPack* root, const tUnit* path, CInterfacePtr<IPack>& result) {
   return true;
 }
 
+// A change-tracking root is walked through IPack, never byte by byte.
 bool isChangeTracking(IPack* pack) {
   IUnknown* refPack = nullptr;
-  if (comFailed(pack->QueryInterface(kIID_IRefPack, reinterpret_cast<void**>(&refPack)))) return false;
+  if (comFailed(pack->QueryInterface(IID_IRefPack, reinterpret_cast<void**>(&refPack)))) return false;
   refPack->Release();
   return true;
 }

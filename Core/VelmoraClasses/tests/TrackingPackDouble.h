@@ -1,16 +1,14 @@
-// A stand-in for the change-tracking pack until it exists: it answers the
-// change-tracking pack's interface ID (counting the questions) and forwards
-// every IPack operation to a plain pack, whose sub-packs are plain.
+// A pack that claims to be change-tracking: it answers the change-tracking
+// pack's interface ID (counting the questions) and forwards every IPack
+// operation to a plain pack, whose sub-packs are plain.
 
 #ifndef VELMORA_CLASSES_TESTS_TRACKING_PACK_DOUBLE_H
 #define VELMORA_CLASSES_TESTS_TRACKING_PACK_DOUBLE_H
 
 #include "CInterfacePtr.h"
 #include "IPack.h"
+#include "IRefPack.h"
 
-// {C1D83D52-6550-44F8-8DAB-F976C8AA1266}
-inline constexpr _GUID kTrackingPackIID = {
-    0xC1D83D52, 0x6550, 0x44F8, {0x8D, 0xAB, 0xF9, 0x76, 0xC8, 0xAA, 0x12, 0x66}};
 
 class CTrackingPackDouble final : public IPack {
  public:
@@ -19,8 +17,8 @@ class CTrackingPackDouble final : public IPack {
   explicit CTrackingPackDouble(IPack* inner) : m_inner(inner) {}
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid == kTrackingPackIID) ++trackingQuestions;
-    if (iid != kTrackingPackIID && iid != IID_IPack && iid != IID_IUnknown) {
+    if (iid == IID_IRefPack) ++trackingQuestions;
+    if (iid != IID_IRefPack && iid != IID_IPack && iid != IID_IUnknown) {
       *out = nullptr;
       return kcomNoInterface;
     }
