@@ -22,9 +22,14 @@ void check(bool promise) {
   if (!promise) std::abort();
 }
 
-// The registry file of this process.
+// The registry file of this process. Its saves are not forced to disk: a
+// fuzz input has nothing to lose in a crash, and the forced writes would
+// cost nearly all of its time.
 const std::string& registryPath() {
-  static const std::string path = "/tmp/registry_fuzzer." + std::to_string(getpid());
+  static const std::string path = [] {
+    regSkipForcedSync(1);
+    return "/tmp/registry_fuzzer." + std::to_string(getpid());
+  }();
   return path;
 }
 
@@ -53,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   registry.deleteKey(kRegistryRootUser, "");
   regUsePath(nullptr);
   unlink(registryPath().c_str());
+  unlink((registryPath() + ".damaged").c_str());
   return 0;
 }

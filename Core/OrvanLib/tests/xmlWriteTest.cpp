@@ -236,13 +236,7 @@ TEST_F(XMLWrite, AWriteThatFailsPartWayLeavesTheEarlierFileAsItWas) {
   }
   EXPECT_NE(0u, takeError());
   EXPECT_EQ(earlier, fileContents(path));
-  EXPECT_EQ((std::vector<std::string>{"config.xml"}), [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }());
+  EXPECT_EQ((std::vector<std::string>{"config.xml"}), folder.names());
 }
 
 TEST_F(XMLWrite, TheDeepestDocumentThatReadsCanBeIndentedAndWritten) {
