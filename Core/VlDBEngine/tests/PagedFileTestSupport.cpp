@@ -119,7 +119,9 @@ tFileRef fileRefFor(const std::string& path) {
   tFileRef ref;
   EXPECT_EQ(kcomSuccess, createFileRefInstance(&ref));
   const CXString native(path.c_str());
-  if (ref) EXPECT_EQ(kcomSuccess, ref->setNativePath(&native));
+  if (ref) {
+    EXPECT_EQ(kcomSuccess, ref->setNativePath(&native));
+  }
   return ref;
 }
 
