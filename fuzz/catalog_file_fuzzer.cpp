@@ -7,8 +7,10 @@
 //
 // File references are objects of OrvanComponents: the fuzzer registers the
 // built module (CATALOG_FUZZER_COMPONENTS_MODULE). The file lives in a
-// folder of its own, emptied before each input, so that no redo file of one
-// input is replayed into the next.
+// folder of its own (in memory where possible, FuzzTempFolder.h: a
+// journaled catalog writes and forces a redo file of 20 MB at every open),
+// emptied after each input, so that no redo file of one input is replayed
+// into the next.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
 #include "CXString.h"
+#include "FuzzTempFolder.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "TestPaths.h"
@@ -45,11 +48,20 @@ void check(bool condition) {
 
 const std::filesystem::path& folder() {
   static const std::filesystem::path path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "catalog-fuzz-XXXXXX").string();
+    std::string pattern = (fuzzTempFolder() / "catalog-fuzz-XXXXXX").string();
     check(mkdtemp(pattern.data()) != nullptr);
     return std::filesystem::path(pattern);
   }();
   return path;
+}
+
+// Removes what an input left, so that nothing of it reaches the next input
+// or outlives the process in memory.
+void emptyFolder() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder(), ignored)) {
+    std::filesystem::remove(entry.path(), ignored);
+  }
 }
 
 bool startFramework() {
@@ -89,10 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   if (wholePages) bytes.resize((bytes.size() + kPage - 1) / kPage * kPage, '\0');
 
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder(), ignored)) {
-    std::filesystem::remove(entry.path(), ignored);
-  }
   const std::filesystem::path path = folder() / "Fuzzed.vkf";
   std::ofstream(path, std::ios::binary) << bytes;
   chmod(path.c_str(), writable ? 0644 : 0444);
@@ -108,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file->close(needsRepair);
   }
   file->ExternalRelease();
+  emptyFolder();
   uerResetError();
   return 0;
 }

@@ -154,9 +154,13 @@ int loadStore() {
   if (!readFile()) return 0;
   if (regStoreIsSound(ghRegistry)) return 1;
   if (theFileIdentity.known) {
-    if (!g_skipForcedSync) std::this_thread::sleep_for(kSecondReadDelay);
-    if (!readFile()) return 0;
-    if (regStoreIsSound(ghRegistry)) return 1;
+    // Without forced syncs no other writer is expected: tests and fuzz
+    // targets skip the second read.
+    if (!g_skipForcedSync) {
+      std::this_thread::sleep_for(kSecondReadDelay);
+      if (!readFile()) return 0;
+      if (regStoreIsSound(ghRegistry)) return 1;
+    }
     keepDamagedFile();
   }
   return replaceByEmptyRoots();

@@ -42,8 +42,8 @@ int regCountClosedKey();
 void regUsePath(const char* path);
 
 // Test hook: saves are not forced to disk, and a file that fails the check
-// is read the second time at once. Only tests and fuzz targets, which lose
-// nothing in a crash, turn this on.
+// is not read a second time. Only tests and fuzz targets, which lose
+// nothing in a crash and have no second writer, turn this on.
 void regSkipForcedSync(int skip);
 
 #endif  // REG_STORE_H
