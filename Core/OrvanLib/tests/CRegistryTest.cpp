@@ -17,6 +17,7 @@
 #include "TestErrors.h"
 #include "ommMemory.h"
 #include "oslSystemLogCalls.h"
+#include "regKeyTree.h"
 #include "regStore.h"
 #include "upkPack.h"
 
@@ -129,6 +130,47 @@ class CaughtSystemLog {
   ~CaughtSystemLog() { oslSetSystemLogCalls(nullptr); }
   const std::vector<std::string>& lines() const { return gLogLines; }
 };
+
+TEST_F(Registry, AKeyWhoseStructureIsBrokenMakesTheFileDamaged) {
+  // A store of the three roots in which `breakIt` breaks the user root's
+  // record.
+  const auto brokenStore = [](auto breakIt) {
+    unsigned char** store = nullptr;
+    unsigned char** root = nullptr;
+    EXPECT_EQ(1, regNewStore(&store));
+    EXPECT_EQ(1, upkRecGetPack(store, kUser, &root));
+    breakIt(store, root);
+    EXPECT_EQ(1, upkRecPutPack(store, kUser, root));
+    std::string bytes(reinterpret_cast<char*>(*store), ommGetHdlSize(store));
+    upkDispose(root);
+    upkDispose(store);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"sub-key list of another type",
+       brokenStore([](unsigned char**, unsigned char** root) { upkRecPutLong(root, kregSubKeyNames, 1); })},
+      {"value list missing",
+       brokenStore([](unsigned char**, unsigned char** root) { upkRecDeleteItem(root, kregValueData); })},
+      {"sub-key that is no key", brokenStore([](unsigned char**, unsigned char** root) {
+         unsigned char** names = nullptr;
+         upkRecGetPack(root, kregSubKeyNames, &names);
+         upkRecPutPtr(names, 12345, "text"_4cc, "Fuzz", 4);
+         upkRecPutPack(root, kregSubKeyNames, names);
+         upkDispose(names);
+       })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    regUsePath(path.c_str());
+    writeFile(c.bytes);
+    ASSERT_EQ(1, registry.setValue(kUser, "Fuzz\\Key", "value", 42u));
+    EXPECT_EQ(c.bytes, TestFolder::read(path + ".damaged"));
+    EXPECT_EQ(3u + 2u, keysInFile());  // the roots, Fuzz and Key
+  }
+}
 
 TEST_F(Registry, ADamagedFileIsKeptBesideItAndReported) {
   const CaughtSystemLog log;
