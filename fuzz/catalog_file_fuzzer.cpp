@@ -6,10 +6,10 @@
 // pages (so that the fuzzer reaches files that open); the rest is the file.
 //
 // File references are objects of OrvanComponents: the fuzzer registers the
-// built module (CATALOG_FUZZER_COMPONENTS_MODULE). The file lives in a
-// folder of its own (in memory where possible, FuzzTempFolder.h: a
+// built module (CATALOG_FUZZER_COMPONENTS_MODULE). Each input's file lives
+// in a folder of its own (in memory where possible, FuzzTempFolder.h: a
 // journaled catalog writes and forces a redo file of 20 MB at every open),
-// emptied after each input, so that no redo file of one input is replayed
+// removed after the input, so that no redo file of one input is replayed
 // into the next.
 
 #include <sys/stat.h>
@@ -46,22 +46,11 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
-    std::string pattern = (fuzzTempFolder() / "catalog-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr);
-    return std::filesystem::path(pattern);
-  }();
-  return path;
-}
-
-// Removes what an input left, so that nothing of it reaches the next input
-// or outlives the process in memory.
-void emptyFolder() {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder(), ignored)) {
-    std::filesystem::remove(entry.path(), ignored);
-  }
+// A new folder of its own for one input.
+std::filesystem::path newFolder() {
+  std::string pattern = (fuzzTempFolder() / "catalog-fuzz-XXXXXX").string();
+  check(mkdtemp(pattern.data()) != nullptr);
+  return std::filesystem::path(pattern);
 }
 
 bool startFramework() {
@@ -101,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   if (wholePages) bytes.resize((bytes.size() + kPage - 1) / kPage * kPage, '\0');
 
-  const std::filesystem::path path = folder() / "Fuzzed.vkf";
+  const std::filesystem::path folder = newFolder();
+  const std::filesystem::path path = folder / "Fuzzed.vkf";
   std::ofstream(path, std::ios::binary) << bytes;
   chmod(path.c_str(), writable ? 0644 : 0444);
 
@@ -116,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file->close(needsRepair);
   }
   file->ExternalRelease();
-  emptyFolder();
+  // Nothing of the input reaches the next one or outlives the process.
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   uerResetError();
   return 0;
 }
