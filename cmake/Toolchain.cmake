@@ -40,3 +40,10 @@ if(VELMORA_BUILD_FUZZERS)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# CI builds with warnings as errors, so that the build stays free of them;
+# local builds only report them.
+option(VELMORA_WERROR "Treat compiler warnings as errors" OFF)
+if(VELMORA_WERROR)
+  add_compile_options(-Werror)
+endif()

@@ -1,9 +1,10 @@
 // Opens arbitrary bytes as a catalog file through the physical file, then
 // reads, writes and moves bytes in every logical file it lists, opens
-// stored record-ID lists of both kinds on them, and closes it. Whatever the file holds, every step ends with a result, never a
-// crash, a wild read or an endless wait. The first byte chooses whether the
-// file is opened writable and whether its length is rounded up to whole
-// pages (so that the fuzzer reaches files that open); the rest is the file.
+// stored record-ID lists of both kinds on them, and closes it. Whatever
+// the file holds, every step ends with a result, never a crash, a wild
+// read or an endless wait. The first byte chooses whether the file is
+// opened writable and whether its length is rounded up to whole pages (so
+// that the fuzzer reaches files that open); the rest is the file.
 //
 // File references are objects of OrvanComponents: the fuzzer registers the
 // built module (CATALOG_FUZZER_COMPONENTS_MODULE). The file lives in a
@@ -23,8 +24,8 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
-#include "FileIDList.h"
 #include "CXString.h"
+#include "FileIDList.h"
 #include "FuzzFolder.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
@@ -43,7 +44,7 @@ constexpr int kMostLogicalFiles = 8;
 constexpr unsigned kMostPages = 16;
 
 const std::filesystem::path& folder() {
-  static const std::filesystem::path path = newFuzzFolder(std::filesystem::temp_directory_path(), "catalog-fuzz");
+  static const std::filesystem::path path = newFuzzFolder(fuzzTempFolder(), "catalog-fuzz");
   return path;
 }
 
@@ -88,7 +89,7 @@ void exerciseIDLists(CPhysicalFile& file, ILogicalFileMgr* manager, int lf) {
 
 void exercise(CPhysicalFile& file) {
   CInterfacePtr<ILogicalFileMgr> manager;
-  check(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
+  fuzzCheck(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
   int count = 0;
   file.countLogicalFiles(&count);
   for (int lf = 1; lf < count && lf <= kMostLogicalFiles; ++lf) {

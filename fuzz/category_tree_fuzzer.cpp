@@ -21,6 +21,9 @@
 
 namespace {
 
+// Entries that repair may add beyond those the input's bytes hold.
+constexpr u64 kMostAddedEntries = 64;
+
 void check(bool promise) {
   if (!promise) std::abort();
 }
@@ -195,9 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read(tree, input);
     change(tree, input);
     read(tree, input);
-    // Repair grows the handle to its count: only where that stays small.
+    // Repair grows the handle to its count, with empty entries beyond the
+    // input's bytes: a few of them reach the growth, thousands only repeat it
+    // and would take nearly all of an input's time.
     const u64 needed = kdkwHeaderSize + u64(reinterpret_cast<tdkwHeader*>(*tree)->count) * kdkwEntrySize;
-    if (needed <= 1 << 20 && dkwRepair(tree)) read(tree, input);
+    if (needed <= ommGetHdlSize(tree) + kMostAddedEntries * kdkwEntrySize && dkwRepair(tree)) read(tree, input);
     dkwDispose(tree);
   }
   uerResetError();

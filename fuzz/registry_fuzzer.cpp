@@ -3,6 +3,7 @@
 // the store stays usable: a damaged file becomes three empty roots, and a
 // value stored afterwards reads back.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,20 +14,26 @@
 #include <string>
 
 #include "CRegistry.h"
+#include "FuzzFolder.h"
+#include "oslSystemLog.h"
 #include "regStore.h"
 #include "uerErrors.h"
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
-// The registry file of this process.
+// The registry file of this process (FuzzFolder.h). Its saves are not
+// forced to disk (a fuzz input has nothing to lose in a crash), and damaged
+// files are not reported to the system log, which may write to the console:
+// either would cost nearly all of an input's time.
 const std::string& registryPath() {
-  static const std::string path = "/tmp/registry_fuzzer." + std::to_string(getpid());
+  static const std::string path = [] {
+    regSkipForcedSync(1);
+    oslLogToFileDes(unsigned(open("/dev/null", O_WRONLY | O_CLOEXEC)));
+    return (fuzzTempFolder() / ("registry_fuzzer." + std::to_string(getpid()))).string();
+  }();
   return path;
 }
+
 
 }  // namespace
 
@@ -36,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                           std::streamsize(size));
   regUsePath(registryPath().c_str());
   CRegistry registry;
-  check(registry.keyExists(kRegistryRootUser, nullptr) == 1);
+  fuzzCheck(registry.keyExists(kRegistryRootUser, nullptr) == 1);
 
   // Walk whatever keys and values the user root holds.
   char key[257], valueName[257];
@@ -47,11 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          value < 64 && registry.getIndValueInfo(kRegistryRootUser, key, value, valueName, &type, &length); ++value) {
     }
   }
-  check(registry.setValue(kRegistryRootUser, "Fuzz\\Key", "value", 42u) == 1);
+  // The changes as one batch, saved once when the key opened for writing
+  // is closed.
+  u32 batch = 0;
+  fuzzCheck(registry.openKey(kRegistryRootUser, "", 1, &batch) == 1);
+  fuzzCheck(registry.setValue(kRegistryRootUser, "Fuzz\\Key", "value", 42u) == 1);
   unsigned value = 0;
-  check(registry.getValue(kRegistryRootUser, "Fuzz\\Key", "value", &value) == 1 && value == 42);
+  fuzzCheck(registry.getValue(kRegistryRootUser, "Fuzz\\Key", "value", &value) == 1 && value == 42);
   registry.deleteKey(kRegistryRootUser, "");
+  fuzzCheck(registry.closeKey(batch) == 1);
   regUsePath(nullptr);
   unlink(registryPath().c_str());
+  unlink((registryPath() + ".damaged").c_str());
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "CInterfacePtr.h"
@@ -76,7 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u32 maxWidth = 0, maxHeight = 0;
   int withAlpha = 1;
   if (data[0] & 1) {
-    pack->readFromBuffer(data + 1, u32(size - 1));
+    // Unchecked, as allocPtr takes bytes, so that damaged packs reach the
+    // thumbnail readers too (readFromBuffer refuses them).
+    unsigned char* contents = nullptr;
+    if (comFailed(pack->allocPtr(u32(size - 1), &contents))) return 0;
+    std::memcpy(contents, data + 1, size - 1);
+    pack->releasePtr();
   } else {
     if (size < 13) return 0;
     const uint8_t* fields = data + 1;

@@ -12,6 +12,7 @@
 #include "OrvanComponentsErrors.h"
 #include "comsHandOut.h"
 #include "ommMemory.h"
+#include "opmNativeBitmap.h"
 #include "uerErrors.h"
 #include "uthThumbnail.h"
 
@@ -302,10 +303,9 @@ tResultCode CMemoryPixmap::XIPixmapOperations::setPixelsInRect(unsigned bufferBi
       pThis->setPixelsInRect(bufferBits, bufferWidth, bufferHeight, bufferSize, buffer, left, top, right, bottom));
 }
 
-// This platform has no native bitmap to convert to.
 tResultCode CMemoryPixmap::XIPixmapOperations::convertToNativeBitmap(void** bitmap) {
-  *bitmap = nullptr;
-  return kcomFailure;
+  ORVAN_METHOD_PROLOGUE(CMemoryPixmap, IPixmapOperations);
+  return comResultOf(opmConvertToNativeBitmap(&pThis->m_map, bitmap));
 }
 
 tResultCode CMemoryPixmap::XIPixmapOperations::compressToPack(IPack** thumbnail) {

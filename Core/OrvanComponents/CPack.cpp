@@ -187,6 +187,11 @@ int CPack::releasePtr() {
 }
 
 int CPack::readFromBuffer(const unsigned char* data, unsigned size) {
+  // Bytes read from outside are taken only as a whole pack in either byte
+  // order, so that a hostile pack (one nested deeper than packs may be,
+  // among others) is refused here rather than met by every later walk.
+  unsigned char otherOrder = 0;
+  if (!upkDetect(data, size, &otherOrder)) return uerNoError(kMalformed);
   if (!m_contents) return ummNewHdlFromPtr(data, size, &m_contents);
   return ummFillHdlFromPtr(data, size, m_contents);
 }

@@ -5,9 +5,10 @@
 // on an empty object, how its contents are lent out and how arrays are
 // converted. The rules are written with IPack's operations.
 //
-// Contents that arrive as bytes (readFromBuffer, allocPtr, initFromPtr) are
-// not checked when they arrive: every later operation checks what it reads
-// (error 1003) and never reads outside the contents.
+// readFromBuffer takes only bytes that are a whole pack (upkDetect, else
+// error 1003). Contents that arrive otherwise as bytes (allocPtr,
+// initFromPtr) are not checked when they arrive: every later operation
+// checks what it reads (error 1003) and never reads outside the contents.
 //
 // No lock: one thread uses a pack at a time; only the reference count is
 // atomic.

@@ -53,9 +53,10 @@ std::unique_ptr<CLanguageFieldNames> readFieldNames(unsigned language) {
   }
   auto table = std::make_unique<CLanguageFieldNames>();
   const bool read = forEachStringElement(document, [&](IDOMElement* element) {
+    // An entry without content names nothing and is skipped; the DOM
+    // answers a childless element's first child with a failure.
     CInterfacePtr<IDOMNode> content;
-    if (comFailed(element->getFirstChild(&content))) return false;
-    if (!content) return true;
+    if (comFailed(element->getFirstChild(&content)) || !content) return true;
     int hasID = 0;
     CXString key, name;
     return !comFailed(element->hasAttribute(CXString("id"), &hasID)) && hasID &&

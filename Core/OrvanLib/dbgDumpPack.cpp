@@ -43,7 +43,8 @@ std::string values(const unsigned char* data, u32 size, Show show) {
   for (u32 offset = 0; offset + sizeof(Value) <= size && text.size() < kMaxLine; offset += sizeof(Value)) {
     Value value;
     memcpy(&value, data + offset, sizeof value);
-    text += " " + show(value);
+    text += ' ';
+    text += show(value);
   }
   return text;
 }
@@ -55,7 +56,7 @@ std::string valuesOf(const upkItem& item) {
     case "reco"_4cc:
       return item.size < 4 ? std::string() : printed(" %" PRIu32 " items", upkLoadWord(data));
     case "text"_4cc:
-      return " " + std::string(reinterpret_cast<const char*>(data), std::min<size_t>(item.size, kMaxLine));
+      return std::string(" ").append(reinterpret_cast<const char*>(data), std::min<size_t>(item.size, kMaxLine));
     case "UChr"_4cc: {
       CXString text;
       text.append(reinterpret_cast<const unsigned short*>(data), item.size / 2);

@@ -3,12 +3,8 @@
 
 #include "fsiInfoFile.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -184,16 +180,6 @@ int appendRecords(unsigned char** list, bool macintosh, std::string* text) {
   return 1;
 }
 
-int writeWhole(int fd, const std::string& text) {
-  for (size_t written = 0; written < text.size();) {
-    const ssize_t count = write(fd, text.data() + written, text.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return 0;
-    written += size_t(count);
-  }
-  return 1;
-}
-
 }  // namespace
 
 bool fsiReadInfoFile(const std::string& path, CListOf<tVolConfig>* volumes) {
@@ -210,9 +196,10 @@ int fsiWriteInfoFile(const std::string& path, unsigned char** pack) {
   text.append("\n[Windows]\n");
   if (!appendRecords(pack, false, &text)) return 0;
 
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return noFileErr(0, kofiErrPermission, path.c_str());
-  const int written = fchmod(fd, 0600) == 0 && writeWhole(fd, text);
-  const int closed = close(fd) == 0;
-  return noFileErr(written && closed, kofiErrReadWrite, path.c_str());
+  // Replaced whole, so that a full disk or a crash part-way leaves the
+  // earlier settings; the file is made anew and private, whatever access the
+  // earlier one had.
+  tofiReplaceOptions options;
+  options.keepAccess = false;
+  return ofiReplaceFileWith(CXString(path.c_str()), text.data(), u32(text.size()), options);
 }

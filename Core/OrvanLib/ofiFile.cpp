@@ -117,6 +117,15 @@ bool syncFolderOf(const std::string& file) {
   return synced;
 }
 
+// Gives the new file `fd` the access of the file it replaces: its owner and
+// group where the process may set them (else the group alone, else
+// neither), then its mode, which a change of owner may have cut.
+void takeAccessOf(int fd, const struct stat& replaced) {
+  const bool taken = fchown(fd, replaced.st_uid, replaced.st_gid) == 0 || fchown(fd, uid_t(-1), replaced.st_gid) == 0;
+  (void)taken;  // keeping the writer's ownership is the fallback, not a failure
+  fchmod(fd, replaced.st_mode & 07777);
+}
+
 }  // namespace
 
 int ofiOpenFile(const CXString& path, int mode, int* fd) {
@@ -212,6 +221,10 @@ int ofiWrite(int fd, int count, const void* data) {
 }
 
 int ofiReplaceFile(const CXString& path, const void* data, u32 size) {
+  return ofiReplaceFileWith(path, data, size, tofiReplaceOptions{});
+}
+
+int ofiReplaceFileWith(const CXString& path, const void* data, u32 size, const tofiReplaceOptions& options) {
   assert(data || size == 0);
   const char* const name = path.getCharBuf();
   if (!name) return 0;
@@ -223,6 +236,8 @@ int ofiReplaceFile(const CXString& path, const void* data, u32 size) {
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return noFileErr(0, kofiErrPermission, name);
   fd = moveAboveLowDescriptors(fd);
+  struct stat replaced;
+  if (options.keepAccess && stat(target.c_str(), &replaced) == 0) takeAccessOf(fd, replaced);
 
   const char* const bytes = static_cast<const char*>(data);
   constexpr u64 kMaxPiece = u64(1) << 30;
@@ -231,7 +246,7 @@ int ofiReplaceFile(const CXString& path, const void* data, u32 size) {
     const int piece = int(std::min(size - done, kMaxPiece));
     ok = transferAll(piece, [&](size_t offset, size_t left) { return write(fd, bytes + done + offset, left); });
   }
-  ok = ok && fsync(fd) == 0;
+  ok = ok && (!options.forceToDisk || fsync(fd) == 0);
   int failure = ok ? 0 : errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -239,7 +254,8 @@ int ofiReplaceFile(const CXString& path, const void* data, u32 size) {
   }
   if (ok) {
     if (rename(temporary.c_str(), target.c_str()) == 0) {
-      syncFolderOf(target);  // a failure leaves the new file in place: ignored
+      // A failure leaves the new file in place: ignored.
+      if (options.forceToDisk) syncFolderOf(target);
       return 1;
     }
     failure = errno;

@@ -30,6 +30,13 @@ std::string folderOf(const char* path) {
 
 }  // namespace
 
+unsigned long long ofiAvailableBytes(const struct statvfs& volume) {
+  // Block counts are in units of the fragment size; file systems that leave
+  // it 0 count in their block size.
+  const unsigned long long unit = volume.f_frsize ? volume.f_frsize : volume.f_bsize;
+  return (unsigned long long)volume.f_bavail * unit;
+}
+
 int ofiFileExists(unsigned char** ref) {
   const int savedErrno = errno;
   CuerSilentScope silent;
@@ -80,7 +87,7 @@ int ofiGetFileVolSpace(unsigned char** ref, int* freeBytes) {
   struct statvfs volume;
   const bool ok = ofiCallWithPath(folder.c_str(), [&](const char* name) { return statvfs(name, &volume) == 0; });
   if (!ok) return noFileErr(0, kofiErrIO, folder.c_str());
-  const unsigned long long space = (unsigned long long)volume.f_bavail * volume.f_bsize;
+  const unsigned long long space = ofiAvailableBytes(volume);
   *freeBytes = int(u32(space > kMaxReportedSpace ? kMaxReportedSpace : space));
   return 1;
 }

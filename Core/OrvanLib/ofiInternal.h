@@ -6,9 +6,14 @@
 #define OFI_INTERNAL_H
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <string>
+
+#include "OrvanTypes.h"
+
+class CXString;
 
 // The layer's error for the system error code `code`; `defaultNumber` for a
 // code the table does not map (0 included).
@@ -42,6 +47,23 @@ bool ofiCallWithPath(const char* path, Call call) {
 // locked through another open, of this process or another. errno is kept.
 // Error 2008 when the file does not exist.
 int ofiPathIsOpen(const char* path, char* isOpen);
+
+// The bytes free to unprivileged users on the volume that statvfs described.
+unsigned long long ofiAvailableBytes(const struct statvfs& volume);
+
+// How ofiReplaceFileWith replaces a file.
+struct tofiReplaceOptions {
+  // The new file takes the mode of the file it replaces, and its owner and
+  // group where the process may set them; else (and for a new file) it has
+  // mode 0600 and the writer's ownership.
+  bool keepAccess = true;
+  // The new file and its folder entry are forced to disk. Only tests and
+  // fuzz targets, which lose nothing in a crash, leave this to the system.
+  bool forceToDisk = true;
+};
+
+// ofiReplaceFile with the options; ofiReplaceFile uses the defaults.
+int ofiReplaceFileWith(const CXString& path, const void* data, u32 size, const tofiReplaceOptions& options);
 
 // stat with the retry of ofiCallWithPath.
 bool ofiStatPath(const char* path, struct stat* info);

@@ -94,6 +94,28 @@ int deleteSubKey(unsigned char** store, u32 parent, u32 key, int depth) {
          putKeyList(store, parent, kregSubKeyNames, names.pack) && upkRecDeleteItem(store, key);
 }
 
+// Whether the record of `key` holds its three lists as records, and every
+// sub-key it lists is a key of the store: what every operation on the key
+// relies on.
+bool keyIsSound(unsigned char** store, u32 key) {
+  CPackOwner record, names;
+  if (!upkRecGetPack(store, key, &record.pack)) return false;
+  for (const u32 list : {kregSubKeyNames, kregValueNames, kregValueData}) {
+    u32 type = 0;
+    if (!upkRecGetItemInfo(record.pack, list, &type, nullptr) || type != kRecordType) return false;
+  }
+  u32 count = 0;
+  if (!upkRecGetPack(record.pack, kregSubKeyNames, &names.pack) || !upkCountItems(names.pack, &count)) return false;
+  for (u32 index = 0; index < count; ++index) {
+    u32 sub = 0, type = 0;
+    if (!upkRecGetIndKey(names.pack, index, &sub) || !upkRecGetItemInfo(store, sub, &type, nullptr) ||
+        type != kRecordType) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int regNewStore(unsigned char*** out) {
@@ -121,6 +143,12 @@ int regStoreIsSound(unsigned char** store) {
   for (const u32 root : kRoots) {
     u32 rootType = 0;
     if (!upkRecGetItemInfo(store, root, &rootType, nullptr) || rootType != kRecordType) return 0;
+  }
+  u32 keys = 0;
+  if (!upkCountItems(store, &keys)) return 0;
+  for (u32 index = 0; index < keys; ++index) {
+    u32 key = 0;
+    if (!upkRecGetIndKey(store, index, &key) || !keyIsSound(store, key)) return 0;
   }
   return 1;
 }

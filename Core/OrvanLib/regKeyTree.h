@@ -31,8 +31,9 @@ struct tRegPath {
 // A new registry pack of the three roots, each an empty key record.
 int regNewStore(unsigned char*** out);
 // Whether the store is a registry pack this code can work on: a record
-// pack, in host order, undamaged and unrepaired, holding the three roots as
-// record packs. Records no error.
+// pack, in host order, undamaged and unrepaired, holding the three roots,
+// every key a record with its three lists as records, and every listed
+// sub-key a key of the store. Records no error.
 int regStoreIsSound(unsigned char** store);
 
 // Resolves `path` (null: empty) from `start`.

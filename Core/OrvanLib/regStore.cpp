@@ -19,7 +19,9 @@
 #include "CRegistry.h"
 #include "CXString.h"
 #include "ofiFiles.h"
+#include "ofiInternal.h"
 #include "ommMemory.h"
+#include "oslSystemLog.h"
 #include "ospAppFolders.h"
 #include "regKeyTree.h"
 #include "uerErrors.h"
@@ -31,6 +33,10 @@ namespace {
 constexpr int kLockFailed = 508;
 // How long a damaged file is given before it is read the second time.
 constexpr std::chrono::milliseconds kSecondReadDelay{20};
+// What the name of a kept damaged file adds to the registry file's.
+constexpr char kDamagedSuffix[] = ".damaged";
+// The system-log event whose text is its parameter.
+constexpr int kTextEvent = 284;
 
 // Which file the store was last read from.
 struct tFileIdentity {
@@ -48,6 +54,7 @@ u32 gNumberOfKeysOpened = 0;
 bool gKeyOpenedForWriting = false;
 tFileIdentity theFileIdentity;
 std::string g_pathOverride;  // test hook
+bool g_skipForcedSync = false;  // test hook
 
 CCthRecursiveLock& prefsLock() {
   static CCthRecursiveLock lock;
@@ -95,9 +102,18 @@ int readFile() {
   return ok;
 }
 
+// Replaces the file at `path` by `size` bytes: always private, since the
+// registry holds the administrator's password digest.
+int writePrivateFile(const std::string& path, const void* data, u32 size) {
+  tofiReplaceOptions options;
+  options.keepAccess = false;
+  options.forceToDisk = !g_skipForcedSync;
+  return ofiReplaceFileWith(CXString(path.c_str()), data, size, options);
+}
+
 int saveFile() {
   CommHdlLock lock(ghRegistry);
-  const int ok = ofiReplaceFile(CXString(registryPath()), lock.data(), ommGetHdlSize(ghRegistry));
+  const int ok = writePrivateFile(registryPath(), lock.data(), ommGetHdlSize(ghRegistry));
   // The file now at the path may already be another process's; the next
   // operation reads it again rather than trust that it is this one's.
   theFileIdentity = {};
@@ -111,6 +127,24 @@ int replaceByEmptyRoots() {
   return saveFile();
 }
 
+// Keeps the bytes of a file that failed the check as "registry.damaged"
+// beside it (the newest damaged file only), so that an administrator can
+// recover settings, and reports the loss of the settings in the system log.
+void keepDamagedFile() {
+  const u32 size = ommGetHdlSize(ghRegistry);
+  if (size == 0) return;  // nothing to recover; an earlier copy stays
+  const std::string copy = std::string(registryPath()) + kDamagedSuffix;
+  int kept = 0;
+  {
+    CommHdlLock lock(ghRegistry);
+    kept = writePrivateFile(copy, lock.data(), size);
+  }
+  CXString event(("Damaged registry file " + std::string(registryPath()) + " replaced by empty roots; " +
+                  (kept ? "its bytes are kept as " + copy : std::string("its bytes could not be kept")))
+                     .c_str());
+  oslReportEvent(koslError, kTextEvent, &event, nullptr);
+}
+
 // Reads the file and checks what it holds. A file that fails the check is
 // read once more after a moment, since it may have been caught while a
 // writer that does not replace it whole was writing it; only a second
@@ -120,9 +154,14 @@ int loadStore() {
   if (!readFile()) return 0;
   if (regStoreIsSound(ghRegistry)) return 1;
   if (theFileIdentity.known) {
-    std::this_thread::sleep_for(kSecondReadDelay);
-    if (!readFile()) return 0;
-    if (regStoreIsSound(ghRegistry)) return 1;
+    // Without forced syncs no other writer is expected: tests and fuzz
+    // targets skip the second read.
+    if (!g_skipForcedSync) {
+      std::this_thread::sleep_for(kSecondReadDelay);
+      if (!readFile()) return 0;
+      if (regStoreIsSound(ghRegistry)) return 1;
+    }
+    keepDamagedFile();
   }
   return replaceByEmptyRoots();
 }
@@ -185,6 +224,11 @@ int regCountClosedKey() {
   if (gNumberOfKeysOpened > 0 || !gKeyOpenedForWriting) return 1;
   gKeyOpenedForWriting = false;
   return saveFile();
+}
+
+void regSkipForcedSync(int skip) {
+  CCthLockGuard<CCthRecursiveLock> guard(prefsLock());
+  g_skipForcedSync = skip != 0;
 }
 
 void regUsePath(const char* path) {

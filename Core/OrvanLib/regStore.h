@@ -41,4 +41,9 @@ int regCountClosedKey();
 // store and the open keys, as regExit does.
 void regUsePath(const char* path);
 
+// Test hook: saves are not forced to disk, and a file that fails the check
+// is not read a second time. Only tests and fuzz targets, which lose
+// nothing in a crash and have no second writer, turn this on.
+void regSkipForcedSync(int skip);
+
 #endif  // REG_STORE_H

@@ -6,13 +6,15 @@
 // namespace is skipped with everything inside it, a record member needs a
 // valid key, and "stored_as" and "byte_order" need known values. The walk
 // recurses once per level and stops at kxmlPackMaxDepth levels, so that a
-// deep tree (which need not come from the parser) cannot exhaust the stack.
+// deep tree (which need not come from the parser) cannot exhaust the stack;
+// records and lists nest at most kupkMaxNesting levels within one pack.
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
 #include "ommMemory.h"
+#include "uerErrors.h"
 #include "upkPack.h"
 #include "xmlDOMUtils.h"
 #include "xmlPackForm.h"
@@ -72,15 +74,16 @@ int addToPack(IDOMElement* element, unsigned char** parent, bool parentIsRecord,
   return xmlPackStoreHeld(parent, parentIsRecord, key, storedType, pack, bigEndian);
 }
 
-int elemToPack(IDOMElement* element, unsigned char** parent, bool parentIsRecord, u32 depth);
+int elemToPack(IDOMElement* element, unsigned char** parent, bool parentIsRecord, u32 depth, u32 nesting);
 
-// Reads every child element of `element` into `pack`.
-int childrenToPack(IDOMElement* element, unsigned char** pack, bool record, u32 depth) {
+// Reads every child element of `element` into `pack`, which lies `nesting`
+// levels below the outermost pack of its bytes.
+int childrenToPack(IDOMElement* element, unsigned char** pack, bool record, u32 depth, u32 nesting) {
   CInterfacePtr<IDOMNode> child;
   for (element->getFirstChild(&child); child;) {
     CInterfacePtr<IDOMElement> childElement;
     if (!comFailed(child->QueryInterface(IID_IDOMElement, reinterpret_cast<void**>(&childElement))) &&
-        !elemToPack(childElement, pack, record, depth + 1)) {
+        !elemToPack(childElement, pack, record, depth + 1, nesting + 1)) {
       return 0;
     }
     CInterfacePtr<IDOMNode> next;
@@ -90,11 +93,17 @@ int childrenToPack(IDOMElement* element, unsigned char** pack, bool record, u32 
   return 1;
 }
 
-int containerToPack(IDOMElement* element, u32 type, unsigned char** parent, bool parentIsRecord, u32 depth) {
+int containerToPack(IDOMElement* element, u32 type, unsigned char** parent, bool parentIsRecord, u32 depth,
+                    u32 nesting) {
+  // A held pack is bytes of its own, whose nesting starts afresh.
+  CXString storedAs;
+  if (attributeOf(element, kxmlPackStoredAsAttribute, &storedAs)) nesting = 0;
+  if (nesting > kupkMaxNesting) return uerNoError(1003);
   const bool record = type == "reco"_4cc;
   unsigned char** pack = nullptr;
   if (!(record ? upkNewRec(&pack) : upkNewList(&pack))) return 0;
-  const int read = childrenToPack(element, pack, record, depth) && addToPack(element, parent, parentIsRecord, pack);
+  const int read =
+      childrenToPack(element, pack, record, depth, nesting) && addToPack(element, parent, parentIsRecord, pack);
   upkDispose(pack);
   return read;
 }
@@ -120,16 +129,19 @@ int simpleToPack(IDOMElement* element, u32 type, unsigned char** parent, bool pa
   return read;
 }
 
-// Reads the element `depth` levels below the top into `parent`. An element
-// outside the package namespace is skipped and succeeds.
-int elemToPack(IDOMElement* element, unsigned char** parent, bool parentIsRecord, u32 depth) {
-  if (depth >= kxmlPackMaxDepth) return 0;
+// Reads the element `depth` levels below the top into `parent`; a record or
+// list it holds lies `nesting` levels below the outermost pack of its bytes.
+// An element outside the package namespace is skipped and succeeds.
+int elemToPack(IDOMElement* element, unsigned char** parent, bool parentIsRecord, u32 depth, u32 nesting) {
+  if (depth >= kxmlPackMaxDepth) return uerNoError(1003);
   CXString uri, name;
   if (comFailed(element->getNamespaceURI(&uri))) return 0;
   if (uri != xmlPackNamespace()) return 1;
   u32 type;
   if (comFailed(element->getLocalName(&name)) || !stringToPackType(name, &type)) return 0;
-  if (type == "reco"_4cc || type == "list"_4cc) return containerToPack(element, type, parent, parentIsRecord, depth);
+  if (type == "reco"_4cc || type == "list"_4cc) {
+    return containerToPack(element, type, parent, parentIsRecord, depth, nesting);
+  }
   return simpleToPack(element, type, parent, parentIsRecord);
 }
 
@@ -157,7 +169,7 @@ int xmlNodeToPack(IDOMNode* node, unsigned char*** out) {
   unsigned char** list = nullptr;
   if (!upkNewList(&list)) return 0;
   u32 count = 0;
-  const int read = elemToPack(element, list, false, 0) && upkCountItems(list, &count) && count == 1 &&
+  const int read = elemToPack(element, list, false, 0, 0) && upkCountItems(list, &count) && count == 1 &&
                    upkListGetIndPack(list, 0, out);
   upkDispose(list);
   return read;

@@ -27,6 +27,7 @@ namespace {
 struct tUPKHandleEntry {
   unsigned char** pack;
   bool record;
+  u32 nesting;  // levels below the outermost pack of its bytes
 };
 
 // An element open in the document.
@@ -139,10 +140,13 @@ bool CParametersPack::take(tOpenElement* element) {
     m_text.clear();
     return true;
   }
+  // A held pack is bytes of its own, whose nesting starts afresh.
+  const u32 nesting = element->storedType || m_containers.empty() ? 0 : m_containers.back().nesting + 1;
+  if (nesting > kupkMaxNesting) return uerNoError(1003);
   const bool record = element->type == "reco"_4cc;
   unsigned char** pack = nullptr;
   if (!(record ? upkNewRec(&pack) : upkNewList(&pack))) return false;
-  m_containers.push_back({pack, record});
+  m_containers.push_back({pack, record, nesting});
   element->container = true;
   element->collect = false;
   return true;
@@ -150,7 +154,10 @@ bool CParametersPack::take(tOpenElement* element) {
 
 void CParametersPack::startElement(const XML_Char* name, const XML_Char** attributes) {
   if (!m_ok) return;
-  if (m_open.size() >= kxmlPackMaxDepth) return fail();
+  if (m_open.size() >= kxmlPackMaxDepth) {
+    uerNoError(1003);
+    return fail();
+  }
   const bool atRoot = m_open.empty();
   tOpenElement element;
   element.collect = !atRoot && m_open.back().collect;

@@ -15,8 +15,8 @@
 // and never reads past its input: a byte-order mark is skipped, a sequence cut
 // off by the end of the input is dropped, a stray trail byte 80-BF becomes the
 // character of the same number and an overlong form decodes to its value. The
-// encoder writes each unit on its own, so every surrogate (paired or not)
-// comes out as EF BF BD.
+// encoder writes a valid surrogate pair as the one four-byte sequence of its
+// character and a lone surrogate as EF BF BD (U+FFFD).
 //
 // Errors: 1000 when memory runs out (recorded by the memory library), 2 when
 // an ICU service (converter, normaliser) fails. Nothing is thrown.

@@ -109,9 +109,11 @@ int ofiEnlargeFile(int fd, unsigned size);
 // REQUIRES: size >= 1.
 int ofiGetString(int fd, int size, char* line);
 // Replaces the file at `path` (created when missing) by `size` bytes:
-// they go to a new file beside it (mode 0600), which is forced to disk and
-// takes the file's name only once every byte is written, so that a crash or
-// a full disk leaves the earlier file as it was. A symbolic link is
+// they go to a new file beside it, which is forced to disk and takes the
+// file's name only once every byte is written, so that a crash or a full
+// disk leaves the earlier file as it was. The new file keeps the mode of the
+// file it replaces, and its owner and group where the process may set them;
+// a file that did not exist is made with mode 0600. A symbolic link is
 // followed: the file it names is replaced. Default 2016; a temporary file
 // that cannot be created is reported with the file layer's error for the
 // system's reason (2006 by default).

@@ -15,7 +15,10 @@
 //
 // Every function returns 1 on success and 0 on failure. The readers hand out
 // a new pack handle owned by the caller (upkDispose) and leave *out untouched
-// on failure; they record no error of their own.
+// on failure. They refuse with error 1003 what packs cannot hold: records
+// and lists nested more than kupkMaxNesting levels within one pack (a held
+// pack is a pack of its own), or elements nested kxmlMaxDepth deep; they
+// record no other error of their own.
 
 #ifndef XML_PACK_XML_H
 #define XML_PACK_XML_H

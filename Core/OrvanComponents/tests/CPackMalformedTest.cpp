@@ -1,4 +1,4 @@
-// Damaged contents loaded with readFromBuffer: every operation that reads
+// Damaged contents loaded unchecked: every operation that reads
 // the items fails with error 1003 and reads nothing outside the contents
 // (the sanitizers of the test build catch a stray read).
 
@@ -82,8 +82,7 @@ TEST_F(CPackMalformed, EveryReadFailsInsideTheContents) {
       // Exactly the damaged bytes, so that any read past them is outside
       // the allocation the sanitizers watch.
       tPackRef pack = newPack();
-      ASSERT_EQ(kcomSuccess, pack->readFromBuffer(reinterpret_cast<const unsigned char*>(damage.words.data()),
-                                                  unsigned(damage.words.size() * 4)));
+      loadUnchecked(pack, damage.words.data(), unsigned(damage.words.size() * 4));
       const std::string before = bytesOf(pack);
       EXPECT_EQ(kcomFailure, operation.run(pack));
       EXPECT_EQ(1003u, takeError());
@@ -94,8 +93,7 @@ TEST_F(CPackMalformed, EveryReadFailsInsideTheContents) {
 
 TEST_F(CPackMalformed, NestedPacksAreReadWithTheSameChecks) {
   tPackRef pack = newPack();
-  pack->readFromBuffer(reinterpret_cast<const unsigned char*>(kDamagedNested.data()),
-                       unsigned(kDamagedNested.size() * 4));
+  loadUnchecked(pack, kDamagedNested.data(), unsigned(kDamagedNested.size() * 4));
   for (const tOperation& operation : kOperations) {
     SCOPED_TRACE(operation.name);
     EXPECT_EQ(kcomFailure, getNested(pack, operation.run));
@@ -105,7 +103,7 @@ TEST_F(CPackMalformed, NestedPacksAreReadWithTheSameChecks) {
 
 TEST_F(CPackMalformed, ContentsTooShortForAPackFail) {
   tPackRef pack = newPack();
-  pack->readFromBuffer(reinterpret_cast<const unsigned char*>("re"), 2);
+  loadUnchecked(pack, "re", 2);
   unsigned type = 0, count = 0;
   int has = 0;
   EXPECT_EQ(kcomFailure, pack->getType(&type));

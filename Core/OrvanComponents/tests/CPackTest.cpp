@@ -195,13 +195,57 @@ TEST_F(CPackTest, ReplacingTheContentsKeepsThemOnFailure) {
   EXPECT_EQ(1000u, takeError());
   EXPECT_EQ(before, bytesOf(pack));
 
-  ASSERT_EQ(kcomSuccess, pack->readFromBuffer(reinterpret_cast<const unsigned char*>("abc"), 3));
-  EXPECT_EQ("abc", bytesOf(pack));
+  EXPECT_EQ(kcomFailure, pack->readFromBuffer(reinterpret_cast<const unsigned char*>("abc"), 3));
+  EXPECT_EQ(1003u, takeError());
+  EXPECT_EQ(before, bytesOf(pack));
   unsigned char** handle = nullptr;
   ASSERT_EQ(kcomSuccess, pack->copyToPackHdl(&handle));
   ommDisposeHdl(handle);
   ASSERT_EQ(kcomSuccess, pack->initRec());
   EXPECT_EQ(std::string("ocer\0\0\0\0", 8), bytesOf(pack));
+}
+
+// A list holding a list, `levels` times over: the innermost one lies
+// `levels` below the outermost. Per level the count of the one around it,
+// then the item's size and type; the innermost count is 0.
+std::vector<u32> nestedLists(u32 levels) {
+  std::vector<u32> words{kList};
+  for (u32 level = 1; level <= levels; ++level) words.insert(words.end(), {1, 4 + 12 * (levels - level), kList});
+  words.push_back(0);
+  return words;
+}
+
+TEST_F(CPackTest, ReadFromBufferTakesOnlyWholePacks) {
+  const auto bytesOfWords = [](const std::vector<u32>& words) {
+    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool taken;
+  } cases[] = {
+      {"record", bytesOfWords({kReco, 1, 4, "long"_4cc, kLong, 9}), true},
+      {"list in the external order", std::string("list\0\0\0\0", 8), true},
+      {"typed block", bytesOfWords({kLong, 7}), true},
+      {"nested to the bound", bytesOfWords(nestedLists(128)), true},
+      {"nested deeper than the bound", bytesOfWords(nestedLists(129)), false},
+      {"nested 10000 deep", bytesOfWords(nestedLists(10000)), false},
+      {"record claiming items it lacks", bytesOfWords({kReco, 3, 4, "long"_4cc, kLong, 9}), false},
+      {"unknown type", "abcdefgh", false},
+      {"shorter than a type word", "abc", false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPackRef pack = newPack();
+    pack->initList();
+    const std::string before = bytesOf(pack);
+    const tResultCode read =
+        pack->readFromBuffer(reinterpret_cast<const unsigned char*>(c.bytes.data()), unsigned(c.bytes.size()));
+    EXPECT_EQ(c.taken ? kcomSuccess : kcomFailure, read);
+    EXPECT_EQ(c.taken ? 0u : 1003u, takeError());
+    EXPECT_EQ(c.taken ? c.bytes : before, bytesOf(pack));
+  }
 }
 
 TEST_F(CPackTest, CopiesAreIndependent) {
@@ -296,7 +340,7 @@ TEST_F(CPackTest, EnumerationHandsOverNestedPacksWhole) {
 TEST_F(CPackTest, RepairSetsAWrongCount) {
   tPackRef pack = newPack();
   const u32 words[] = {kReco, 3, 4, "long"_4cc, kLong, 9};
-  pack->readFromBuffer(reinterpret_cast<const unsigned char*>(words), sizeof words);
+  loadUnchecked(pack, words, sizeof words);
   int changed = 0;
   ASSERT_EQ(kcomSuccess, pack->repair(&changed));
   EXPECT_EQ(1, changed);

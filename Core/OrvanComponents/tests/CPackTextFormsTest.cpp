@@ -27,8 +27,7 @@ class CPackTextForms : public OrvanComponentsTest {
   // A pack whose contents are exactly `bytes`.
   static tPackRef packOfBytes(const std::string& bytes) {
     tPackRef pack = newPack();
-    EXPECT_EQ(kcomSuccess,
-              pack->readFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size())));
+    loadUnchecked(pack, bytes.data(), unsigned(bytes.size()));
     return pack;
   }
   static std::string hexOf(IPack* pack) {
@@ -271,7 +270,7 @@ TEST_F(CPackTextForms, SDKPacksAreHandedOverAsSDK) {
 
 TEST_F(CPackTextForms, SDKSizesAreSigned) {
   const tSDKRef sdk = sdkOf(newPack());
-  const unsigned char bytes[] = {1, 2, 3, 4};
+  const unsigned char bytes[] = {'g', 'n', 'o', 'L'};  // an empty 'Long' block
   EXPECT_EQ(kcomFailure, sdk->readFromBuffer(bytes, -1));
   takeErrorDetails();
   ASSERT_EQ(kcomSuccess, sdk->readFromBuffer(bytes, 4));
@@ -282,14 +281,14 @@ TEST_F(CPackTextForms, SDKSizesAreSigned) {
   int capacity = 2;
   ASSERT_EQ(kcomSuccess, sdk->copyToBuffer(copied, &capacity));
   EXPECT_EQ(4, capacity);
-  EXPECT_EQ(2, copied[1]);
+  EXPECT_EQ('n', copied[1]);
   EXPECT_EQ(0, copied[2]);
 
   char text[16];
   EXPECT_EQ(kcomFailure, sdk->getAsBlobString(text, -5));
   EXPECT_EQ(11u, takeErrorDetails().number);
   ASSERT_EQ(kcomSuccess, sdk->getAsBlobString(text, 9));
-  EXPECT_STREQ("01020304", text);
+  EXPECT_STREQ("676e6f4c", text);
   int length = 0;
   ASSERT_EQ(kcomSuccess, sdk->getBlobStringLength(&length));
   EXPECT_EQ(8, length);

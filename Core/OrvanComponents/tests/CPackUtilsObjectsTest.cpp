@@ -116,7 +116,7 @@ TEST_F(PackObjectHelpers, RecordsMatchInAnyOrderAndListsInTheirOrder) {
   otherNestedList->putPack("l   "_4cc, list("yx"));
   tPackRef damaged = newPack();
   const u32 words[] = {"reco"_4cc, 1, 8, "a   "_4cc, "Long"_4cc, 1};
-  damaged->readFromBuffer(reinterpret_cast<const unsigned char*>(words), sizeof words);
+  loadUnchecked(damaged, words, sizeof words);
 
   EXPECT_EQ(1, isSameRecordPack(record("abn"), record("nba", true)));
   EXPECT_EQ(0, isSameRecordPack(record("abn"), record("ab")));
@@ -165,7 +165,7 @@ TEST_F(PackObjectHelpers, StreamFormsMatchTheHandleForms) {
 TEST_F(PackObjectHelpers, DumpingReadsWithoutChanging) {
   tPackRef damaged = newPack();
   const u32 words[] = {"reco"_4cc, 2, 0xFFFFFFF0u, "a   "_4cc, "Long"_4cc};
-  damaged->readFromBuffer(reinterpret_cast<const unsigned char*>(words), sizeof words);
+  loadUnchecked(damaged, words, sizeof words);
   const tPackRef packs[] = {record("abn"), newPack(), damaged};
   for (IPack* pack : packs) {
     const std::string before = bytesOf(pack);

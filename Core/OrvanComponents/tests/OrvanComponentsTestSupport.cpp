@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -39,6 +40,13 @@ std::string bytesOf(IPack* pack) {
   std::string bytes(size, '\0');
   EXPECT_EQ(kcomSuccess, pack->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size));
   return bytes;
+}
+
+void loadUnchecked(IPack* pack, const void* bytes, unsigned size) {
+  unsigned char* contents = nullptr;
+  ASSERT_EQ(kcomSuccess, pack->allocPtr(size, &contents));
+  std::memcpy(contents, bytes, size);
+  pack->releasePtr();
 }
 
 u64 sizeOf(IDataStream* stream) {

@@ -37,6 +37,9 @@ class OrvanComponentsTest : public ::testing::Test {
 tPackRef newPack();
 // The pack's contents as bytes (empty without contents).
 std::string bytesOf(IPack* pack);
+// Makes `size` bytes the pack's contents as they are, damaged or not
+// (readFromBuffer takes only whole packs).
+void loadUnchecked(IPack* pack, const void* bytes, unsigned size);
 
 // The stream's size and position (99 after a failed expectation).
 u64 sizeOf(IDataStream* stream);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "IPixmap.h"
@@ -36,9 +37,10 @@ inline std::vector<u8> allPixels(IPixmap* pixmap) {
 inline void expectRectanglesChecked(IPixmap* pixmap, const std::vector<u8>& rgb, unsigned error) {
   std::vector<u8> buffer(32, 0xCD);
   ASSERT_EQ(kcomSuccess, pixmap->getPixelsInRect(0, 0, 3, 2, 18, buffer.data()));
-  std::vector<u8> expected(rgb.begin(), rgb.begin() + 9);
-  expected.insert(expected.end(), rgb.begin() + 12, rgb.begin() + 21);
-  expected.resize(32, 0xCD);
+  // The first three pixels of the first two rows, the rest untouched.
+  std::vector<u8> expected(32, 0xCD);
+  std::copy(rgb.begin(), rgb.begin() + 9, expected.begin());
+  std::copy(rgb.begin() + 12, rgb.begin() + 21, expected.begin() + 9);
   EXPECT_EQ(expected, buffer);
 
   const struct {

@@ -10,6 +10,7 @@
 
 #include "CFileSharingInfo.h"
 #include "FileSharingTestSupport.h"
+#include "FileSizeLimit.h"
 #include "upkPack.h"
 
 namespace {
@@ -166,6 +167,21 @@ TEST_F(FileSharingInfo, AFileThatCannotBeCreatedFails) {
   CFileSharingInfo info;
   EXPECT_EQ(0, info.setFileShareInfoFromPack(pack.pack()));
   EXPECT_EQ(2008u, takeError());
+}
+
+TEST_F(FileSharingInfo, AWriteThatFailsPartWayKeepsTheEarlierSettings) {
+  const std::string earlier = "[Windows]\nVolume Name = Keep\nVolume Path = /k\n";
+  const std::string path = folder.writeFile("FileSharing.info", earlier);
+  PackBuilder pack;
+  for (int i = 0; i < 200; ++i) pack.add(false, 0, 20100, "", "win", "Share", "/data/share/");
+  CFileSharingInfo info;
+  {
+    const FileSizeLimit limit(4096);
+    EXPECT_EQ(0, info.setFileShareInfoFromPack(pack.pack()));
+  }
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(earlier, TestFolder::read(path));
+  EXPECT_EQ(Rows{"W||testhost|Keep|/k/|20200|0|0"}, entries(info));
 }
 
 TEST_F(FileSharingInfo, ThePackFormCarriesANewGUIDPerHandOut) {

@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ComponentTestSupport.h"
 #include "TestErrors.h"
 #include "ommMemory.h"
+#include "oslSystemLogCalls.h"
+#include "regKeyTree.h"
 #include "regStore.h"
 #include "upkPack.h"
 
@@ -99,6 +104,100 @@ TEST_F(Registry, ADamagedFileBecomesThreeEmptyRoots) {
   regUsePath(path.c_str());
   EXPECT_EQ(1, registry.keyExists(kRegistryRootMachine, nullptr));
   EXPECT_EQ(3u, keysInFile());
+}
+
+std::vector<std::string> gLogLines;
+
+void logLine(int, const char* format, ...) {
+  char line[2048];
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  gLogLines.push_back(line);
+}
+void ignoreOpen(const char*, int, int) {}
+void ignoreClose() {}
+
+// The system log's lines, caught for the life of the object.
+class CaughtSystemLog {
+ public:
+  CaughtSystemLog() {
+    static const tOslSystemLogCalls calls = {ignoreOpen, logLine, ignoreClose};
+    gLogLines.clear();
+    oslSetSystemLogCalls(&calls);
+  }
+  ~CaughtSystemLog() { oslSetSystemLogCalls(nullptr); }
+  const std::vector<std::string>& lines() const { return gLogLines; }
+};
+
+TEST_F(Registry, AKeyWhoseStructureIsBrokenMakesTheFileDamaged) {
+  // A store of the three roots in which `breakIt` breaks the user root's
+  // record.
+  const auto brokenStore = [](auto breakIt) {
+    unsigned char** store = nullptr;
+    unsigned char** root = nullptr;
+    EXPECT_EQ(1, regNewStore(&store));
+    EXPECT_EQ(1, upkRecGetPack(store, kUser, &root));
+    breakIt(store, root);
+    EXPECT_EQ(1, upkRecPutPack(store, kUser, root));
+    std::string bytes(reinterpret_cast<char*>(*store), ommGetHdlSize(store));
+    upkDispose(root);
+    upkDispose(store);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"sub-key list of another type",
+       brokenStore([](unsigned char**, unsigned char** root) { upkRecPutLong(root, kregSubKeyNames, 1); })},
+      {"value list missing",
+       brokenStore([](unsigned char**, unsigned char** root) { upkRecDeleteItem(root, kregValueData); })},
+      {"sub-key that is no key", brokenStore([](unsigned char**, unsigned char** root) {
+         unsigned char** names = nullptr;
+         upkRecGetPack(root, kregSubKeyNames, &names);
+         upkRecPutPtr(names, 12345, "text"_4cc, "Fuzz", 4);
+         upkRecPutPack(root, kregSubKeyNames, names);
+         upkDispose(names);
+       })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    regUsePath(path.c_str());
+    writeFile(c.bytes);
+    ASSERT_EQ(1, registry.setValue(kUser, "Fuzz\\Key", "value", 42u));
+    EXPECT_EQ(c.bytes, TestFolder::read(path + ".damaged"));
+    EXPECT_EQ(3u + 2u, keysInFile());  // the roots, Fuzz and Key
+  }
+}
+
+TEST_F(Registry, ADamagedFileIsKeptBesideItAndReported) {
+  const CaughtSystemLog log;
+  const std::string copy = path + ".damaged";
+  const std::string first = "garbage that is no pack at all";
+  const std::string second("\x6F\x63\x65\x72\x09\x00\x00\x00", 8);
+  writeFile(first);
+  ASSERT_EQ(1, registry.keyExists(kUser, ""));
+  EXPECT_EQ(first, TestFolder::read(copy));
+  struct stat info;
+  ASSERT_EQ(0, stat(copy.c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 0777);  // it may hold the password digest
+  ASSERT_EQ(1u, log.lines().size());
+  EXPECT_NE(std::string::npos, log.lines()[0].find("Velmora Error: Damaged registry file " + path));
+  EXPECT_NE(std::string::npos, log.lines()[0].find("kept as " + copy));
+
+  // One copy, of the newest damaged file; an empty file has nothing to keep.
+  regUsePath(path.c_str());
+  writeFile(second);
+  ASSERT_EQ(1, registry.keyExists(kUser, ""));
+  EXPECT_EQ(second, TestFolder::read(copy));
+  regUsePath(path.c_str());
+  writeFile("");
+  ASSERT_EQ(1, registry.keyExists(kUser, ""));
+  EXPECT_EQ(second, TestFolder::read(copy));
+  EXPECT_EQ(2u, log.lines().size());
+  EXPECT_EQ((std::vector<std::string>{"registry", "registry.damaged"}), folder.names());
 }
 
 TEST_F(Registry, ValuesRoundTripWithTheirTypes) {

@@ -12,6 +12,7 @@
 #include "FieldIdentifiers.h"
 #include "ModuleIdentity.h"
 #include "ResourceFiles.h"
+#include "TestErrors.h"
 #include "TestFolder.h"
 #include "ospAppFolders.h"
 #include "XMLTestSupport.h"
@@ -225,6 +226,68 @@ TEST_F(FieldNamesTest, PredefinedFieldsHaveNamesAndMissingKeysNone) {
   name.loadStringEnumRsrc(g_fidUser, 3, 1);  // the key {...}_3 has no name
   EXPECT_TRUE(name.isEmpty());
   xStringExit();
+}
+
+// The base library's resources taken from a folder of the test's own, with
+// the field names the test writes there; the names are read afresh for
+// each case.
+class OwnFieldNamesTest : public XMLTest {
+ protected:
+  void SetUp() override {
+    XMLTest::SetUp();
+    ASSERT_TRUE(folder.ok());
+    std::filesystem::create_directories(folder.path("lib/OrvanLib.lproj/en"));
+    savedPath = getBaseLibraryRsrcFile()->path;
+    getBaseLibraryRsrcFile()->path = folder.path("lib/libOrvanLib.so").c_str();
+    xStringExit();
+  }
+  void TearDown() override {
+    xStringExit();
+    getBaseLibraryRsrcFile()->path = savedPath;
+    XMLTest::TearDown();
+  }
+  void writeNames(const std::string& entries) {
+    writeFile(folder.path("lib/OrvanLib.lproj/en/FieldNames.Strings.xml"),
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE strings>\n<strings>\n" + entries + "</strings>\n");
+  }
+  static std::string fieldName(const _GUID& field) {
+    CXString name;
+    name.loadFieldNameRsrc(field, 1);
+    return utf8(name);
+  }
+  static std::string enumName(const _GUID& field, unsigned value) {
+    CXString name;
+    name.loadStringEnumRsrc(field, value, 1);
+    return utf8(name);
+  }
+
+  TestFolder folder;
+  CXString savedPath;
+};
+
+TEST_F(OwnFieldNamesTest, AnEntryWithoutContentIsSkipped) {
+  const std::string user = utf8(CXString(g_fidUser));
+  writeNames("<string id=\"" + user + "\">User</string>\n<string id=\"{empty}\"/>\n<string id=\"{also-empty}\"></string>\n" +
+             "<string id=\"" + user + "_3\">Third</string>\n<string id=\"{after}\">After</string>\n");
+  EXPECT_EQ("User", fieldName(g_fidUser));
+  EXPECT_EQ("Third", enumName(g_fidUser, 3));
+  EXPECT_EQ("", enumName(g_fidUser, 4));
+  CXString out("kept");
+  EXPECT_EQ(1, loadFieldNameFromRsrc(CXString("{after}"), 1, &out));
+  EXPECT_EQ("After", utf8(out));
+  EXPECT_EQ(0, loadFieldNameFromRsrc(CXString("{empty}"), 1, &out));
+  EXPECT_EQ("After", utf8(out));
+}
+
+TEST_F(OwnFieldNamesTest, AMissingFileGivesEmptyNamesUntilTheCacheIsEmptied) {
+  EXPECT_EQ("", fieldName(g_fidUser));
+  EXPECT_EQ(0u, takeError());
+  // The language stays without names for the life of the cache, also once
+  // the file exists; emptying the cache reads the file.
+  writeNames("<string id=\"" + utf8(CXString(g_fidUser)) + "\">User</string>\n");
+  EXPECT_EQ("", fieldName(g_fidUser));
+  xStringExit();
+  EXPECT_EQ("User", fieldName(g_fidUser));
 }
 
 // ---- Other resource helpers

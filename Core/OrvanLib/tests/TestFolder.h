@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 class TestFolder {
  public:
@@ -59,6 +61,15 @@ class TestFolder {
     const std::string folder = path(name);
     mkdir(folder.c_str(), mode);
     return folder;
+  }
+  // The names of the entries of the folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
   }
   static std::string read(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

@@ -15,6 +15,7 @@
 #include "PackTestSupport.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
+#include "ofiInternal.h"
 #include "platform/osMountTable.h"
 #include "upkPack.h"
 
@@ -228,6 +229,27 @@ TEST_F(FileRefs, CreateOpenCompareAndDelete) {
   EXPECT_FALSE(ofiFileExists(file.get()));
   EXPECT_EQ(0, ofiFilesEqual(file.get(), same.get()));
   EXPECT_EQ(2008u, takeError());
+}
+
+TEST(FileVolumeSpace, BlocksCountInFragmentsElseInBlocks) {
+  const struct {
+    unsigned long blockSize, fragmentSize;
+    fsblkcnt_t available;
+    unsigned long long bytes;
+  } cases[] = {
+      {4096, 1024, 10, 10240},  // counted in fragments, not blocks
+      {1024, 4096, 10, 40960},
+      {4096, 0, 10, 40960},  // no fragment size: blocks
+      {4096, 4096, 0, 0},
+      {1u << 20, 1u << 20, 1ull << 24, 1ull << 44},
+  };
+  for (const auto& c : cases) {
+    struct statvfs volume = {};
+    volume.f_bsize = c.blockSize;
+    volume.f_frsize = c.fragmentSize;
+    volume.f_bavail = c.available;
+    EXPECT_EQ(c.bytes, ofiAvailableBytes(volume)) << c.blockSize << " " << c.fragmentSize;
+  }
 }
 
 TEST_F(FileRefs, NewFilesAndFolders) {

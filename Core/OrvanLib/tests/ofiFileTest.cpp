@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,42 @@ TEST_F(FileLayer, AWriterLocksOutOtherOpensOfTheSameFile) {
   EXPECT_EQ(-1, fcntl(other, F_OFD_SETLK, &whole));
   close(other);
   ofiClose(fd);
+}
+
+TEST_F(FileLayer, AReplacedFileKeepsItsAccessAndANewFileIsPrivate) {
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* name;
+    bool exists;
+    mode_t mode;
+    bool otherOwner;  // the replaced file belongs to another user and group
+    bool keepAccess;
+    mode_t expectedMode;
+  } cases[] = {
+      {"new", false, 0, false, true, 0600},
+      {"readable", true, 0644, false, true, 0644},
+      {"executable", true, 0750, false, true, 0750},
+      {"foreign", true, 0640, true, true, 0640},
+      {"private", true, 0644, false, false, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherOwner && !root) continue;  // only the super-user can make another's file
+    const std::string path = folder.path(c.name);
+    if (c.exists) {
+      folder.writeFile(c.name, "old", c.mode);
+      ASSERT_TRUE(!c.otherOwner || chown(path.c_str(), 4321, 8765) == 0);
+    }
+    tofiReplaceOptions options;
+    options.keepAccess = c.keepAccess;
+    ASSERT_EQ(1, ofiReplaceFileWith(CXString(path.c_str()), "new", 3, options));
+    EXPECT_EQ("new", TestFolder::read(path));
+    struct stat info;
+    ASSERT_EQ(0, stat(path.c_str(), &info));
+    EXPECT_EQ(c.expectedMode, info.st_mode & 07777);
+    EXPECT_EQ(c.otherOwner ? 4321u : geteuid(), info.st_uid);
+    EXPECT_EQ(c.otherOwner ? 8765u : getegid(), info.st_gid);
+  }
 }
 
 TEST(LowDescriptors, SparesAreBelow256AndGivenBackOneAtATime) {

@@ -204,6 +204,7 @@ TEST_F(PackXMLRead, DocumentsDeeperThanTheBoundFailCleanly) {
   for (u32 i = 0; i <= kxmlMaxDepth; ++i) deep += "<ns:list>";
   for (u32 i = 0; i <= kxmlMaxDepth; ++i) deep += "</ns:list>";
   EXPECT_EQ("<failed>", streamingRead(open + deep + "</ns:list>"));
+  takeError();
   std::string foreign;
   for (u32 i = 0; i <= kxmlMaxDepth; ++i) foreign = "<o:x xmlns:o='urn:o'>" + foreign + "</o:x>";
   EXPECT_EQ("<failed>", streamingRead(open + foreign + "</ns:list>"));
@@ -215,6 +216,53 @@ TEST_F(PackXMLRead, DocumentsDeeperThanTheBoundFailCleanly) {
     parent = static_cast<IDOMElement*>(addElement(document, parent, "list", kVelmoraPackageNamespace));
   }
   EXPECT_EQ("<failed>", domRead(document));
+}
+
+TEST_F(PackXMLRead, PacksNestNoDeeperThanBinaryPacksMay) {
+  // `levels` lists, each in the one around it, the innermost holding
+  // `inner`; the outermost is the document element.
+  const auto nestedLists = [](u32 levels, const std::string& inner) {
+    std::string xml = "<ns:list xmlns:ns='" + kPackageNamespace + "'>";
+    for (u32 i = 1; i < levels; ++i) xml += "<ns:list>";
+    xml += inner;
+    for (u32 i = 0; i < levels; ++i) xml += "</ns:list>";
+    return xml;
+  };
+  const std::string heldTop = "<ns:list ns:stored_as='binary'>";
+  const struct {
+    const char* name;
+    std::string xml;
+    bool reads;
+  } cases[] = {
+      {"at the bound", nestedLists(kupkMaxNesting + 1, ""), true},
+      {"one level deeper", nestedLists(kupkMaxNesting + 2, ""), false},
+      {"900 levels", nestedLists(900, ""), false},
+      // A held pack counts its own levels.
+      {"held inside", nestedLists(100, heldTop + nestedLists(100, "") + "</ns:list>"), true},
+      {"too deep inside the held pack",
+       nestedLists(2, heldTop + nestedLists(kupkMaxNesting + 1, "") + "</ns:list>"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uerResetError();
+    const std::string streamed = streamingRead(c.xml);
+    EXPECT_EQ(c.reads ? 0u : 1003u, takeError());
+    CInterfacePtr<IDOMDocument> document = parsed(c.xml);
+    ASSERT_TRUE(document);
+    const std::string read = domRead(document);
+    EXPECT_EQ(c.reads ? 0u : 1003u, takeError());
+    if (!c.reads) {
+      EXPECT_EQ("<failed>", streamed);
+      EXPECT_EQ("<failed>", read);
+      continue;
+    }
+    EXPECT_EQ(streamed, read);
+    // What reads is a pack the binary layer takes.
+    ASSERT_NE("<failed>", streamed);
+    unsigned char otherOrder = 1;
+    EXPECT_EQ(1, upkDetect(streamed.data(), u32(streamed.size()), &otherOrder));
+    EXPECT_EQ(0, otherOrder);
+  }
 }
 
 TEST_F(PackXMLRead, NodesThatAreNoElementsAndEmptyInputFail) {

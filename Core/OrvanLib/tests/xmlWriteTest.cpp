@@ -1,7 +1,5 @@
 #include "xmlWrite.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "CXMLReader.h"
+#include "FileSizeLimit.h"
 #include "IDOMProcessingInstruction.h"
 #include "TestErrors.h"
 #include "TestStreams.h"
@@ -223,26 +222,6 @@ TEST_F(XMLWrite, AFileIsReplacedThroughItsSymbolicLink) {
   EXPECT_EQ(kUTF8Header + "\r<r></r>", fileContents(target));
 }
 
-// Limits the size of files the process writes while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    m_previousHandler = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &m_previous);
-    rlimit limit = m_previous;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_previous);
-    signal(SIGXFSZ, m_previousHandler);
-  }
-
- private:
-  rlimit m_previous;
-  sighandler_t m_previousHandler;
-};
-
 TEST_F(XMLWrite, AWriteThatFailsPartWayLeavesTheEarlierFileAsItWas) {
   TestFolder folder;
   const std::string path = folder.path("config.xml");
@@ -257,13 +236,7 @@ TEST_F(XMLWrite, AWriteThatFailsPartWayLeavesTheEarlierFileAsItWas) {
   }
   EXPECT_NE(0u, takeError());
   EXPECT_EQ(earlier, fileContents(path));
-  EXPECT_EQ((std::vector<std::string>{"config.xml"}), [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }());
+  EXPECT_EQ((std::vector<std::string>{"config.xml"}), folder.names());
 }
 
 TEST_F(XMLWrite, TheDeepestDocumentThatReadsCanBeIndentedAndWritten) {

@@ -1,0 +1,264 @@
+// Writes the seed corpus of every fuzz target: small inputs of each format,
+// made by the system's own writers from values like those of the tests, and
+// the text fixtures of the source tree (string resources, locale files in
+// the pack XML form). Run by fuzz/make_seed_corpora, which replaces the
+// folders fuzz/<target>/ with what this writes.
+//
+// Usage: seed_corpora <source folder> <output folder>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CPhysicalFile.h"
+#include "CPixelMap.h"
+#include "CRegistry.h"
+#include "CSuperPage.h"
+#include "CXString.h"
+#include "FourCharCode.h"
+#include "FuzzFolder.h"
+#include "IFileRef.h"
+#include "ILogicalFile.h"
+#include "IPack.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "dkwCategoryTree.h"
+#include "ommMemory.h"
+#include "osFileSpec.h"
+#include "regStore.h"
+#include "uerErrors.h"
+#include "ulzLZW.h"
+#include "upkPack.h"
+#include "uscTextProtection.h"
+#include "uthThumbnail.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_output;
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "seed_corpora: %s failed\n", what);
+  std::exit(1);
+}
+
+// Writes seed `name` of `target`.
+void seed(const char* target, const std::string& name, const std::string& bytes) {
+  const fs::path folder = g_output / target;
+  fs::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary) << bytes;
+}
+
+std::string bytesOf(unsigned char** handle) {
+  return handle ? std::string(reinterpret_cast<const char*>(*handle), ommGetHdlSize(handle)) : std::string();
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A gradient of `bits` per pixel (8 gray, 24 RGB, 32 RGB with alpha).
+void gradient(CPixelMap* map, u32 width, u32 height, u32 bits) {
+  require(map->newPixelMap(width, height, bits, upmOrderDefault, upmAlignByte, bits > 8, 0) == 1, "pixel map");
+  unsigned char* pixels = map->lockPixels();
+  for (u32 i = 0; i < width * height * bits / 8; ++i) pixels[i] = static_cast<unsigned char>(i * 7);
+  map->unlockPixels();
+}
+
+// A record with an item of most types, a nested record and list, and a
+// pack held in a 'Byte' item.
+unsigned char** samplePack() {
+  unsigned char** record = nullptr;
+  unsigned char** inner = nullptr;
+  unsigned char** list = nullptr;
+  require(upkNewRec(&record) && upkNewRec(&inner) && upkNewList(&list), "packs");
+  upkRecPutLong(inner, "Name"_4cc, 7);
+  upkRecPutCXString(inner, "Text"_4cc, CXString("caf\xC3\xA9 \xF0\x9F\x98\x80"));
+  upkListAppendPack(list, inner);
+  upkRecPutLong(record, "Long"_4cc, -8);
+  upkRecPutBool(record, "Bool"_4cc, 1);
+  upkRecPutCXString(record, "UChr"_4cc, CXString("a\r<&>\""));
+  const double values[] = {1.5, -0.0, 3e10};
+  upkRecPutPtr(record, "Dble"_4cc, "Dble"_4cc, values, sizeof values);
+  const unsigned char bytes[] = {0, 1, 0xA5, 0xFF};
+  upkRecPutPtr(record, "Byte"_4cc, "Byte"_4cc, bytes, sizeof bytes);
+  upkRecPutPack(record, "Reco"_4cc, inner);
+  upkRecPutPack(record, "List"_4cc, list);
+  {
+    CommHdlLock held(inner);
+    upkRecPutPtr(record, "HRec"_4cc, "Byte"_4cc, held.data(), ommGetHdlSize(inner));
+  }
+  upkDispose(inner);
+  upkDispose(list);
+  return record;
+}
+
+void packSeeds() {
+  unsigned char** pack = samplePack();
+  seed("pack_fuzzer", "record", bytesOf(pack));
+  unsigned char** list = nullptr;
+  require(upkNewList(&list) && upkListAppendPack(list, pack), "list");
+  seed("pack_fuzzer", "list", bytesOf(list));
+  require(upkSwap(pack, 0), "swap");
+  seed("pack_fuzzer", "record-external-order", bytesOf(pack));
+  upkDispose(list);
+  upkDispose(pack);
+}
+
+void categoryTreeSeeds() {
+  unsigned char** tree = nullptr;
+  require(dkwNew(&tree), "tree");
+  require(dkwNewKeyword(tree, 0, 1, CXString("Places"), 0, nullptr) &&
+              dkwNewKeyword(tree, 1, 2, CXString("Europe"), 0, nullptr) &&
+              dkwNewKeyword(tree, 2, 3, CXString("Z\xC3\xBCrich"), 0, nullptr) &&
+              dkwNewKeyword(tree, 0, 4, CXString("People"), 0, nullptr) &&
+              dkwNewAliasKeyword(tree, 4, 3, 5, CXString("Z\xC3\xBCrich"), nullptr),
+          "categories");
+  unsigned char** pack = nullptr;
+  require(dkwListToPack(tree, &pack), "tree pack");
+  seed("category_tree_fuzzer", "pack-form", std::string(1, '\0') + bytesOf(pack));
+  upkDispose(pack);
+  dkwDispose(tree);
+}
+
+void registrySeeds() {
+  const fs::path path = fuzzTempFolder() / ("seed_registry." + std::to_string(getpid()));
+  regSkipForcedSync(1);
+  regUsePath(path.c_str());
+  {
+    CRegistry registry;
+    require(registry.setValue(kRegistryRootUser, "Software\\Orvan\\Velmora\\Preferences", "Port", 9000u) &&
+                registry.setValue(kRegistryRootUser, "Software\\Orvan\\Velmora\\Preferences", "Name", "Catalogs") &&
+                registry.setValue(kRegistryRootMachine, "Software\\Orvan\\Common", "Flag", 1u),
+            "registry values");
+  }
+  regUsePath(nullptr);
+  seed("registry_fuzzer", "three-values", readFile(path));
+  fs::remove(path);
+}
+
+void imageSeeds() {
+  for (const u32 bits : {8u, 24u, 32u}) {
+    CPixelMap map;
+    gradient(&map, 7, 5, bits);
+    unsigned char** png = nullptr;
+    require(ommNewHdl(0, 0, &png) && map.pixelMapToPNG(png), "PNG");
+    const std::string name = "gradient-" + std::to_string(bits);
+    seed("png_fuzzer", name, bytesOf(png));
+    seed("png_pixmap_fuzzer", name, bytesOf(png));
+    ommDisposeHdl(png);
+    if (bits == 32) continue;
+    unsigned char** jpeg = nullptr;
+    require(ommNewHdl(0, 0, &jpeg) && map.pixelMapToJPEG(80, jpeg), "JPEG");
+    seed("jpeg_fuzzer", name, bytesOf(jpeg));
+    ommDisposeHdl(jpeg);
+  }
+}
+
+void thumbnailSeeds() {
+  CPixelMap map;
+  gradient(&map, 16, 12, 24);
+  CInterfacePtr<IPack> thumbnail;
+  require(uthCompressThumbnail(&map, 1, &thumbnail), "thumbnail");
+  unsigned size = 0;
+  thumbnail->getSize(&size);
+  std::string bytes(size, '\0');
+  thumbnail->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size);
+  seed("thumbnail_fuzzer", "thumbnail-pack", std::string(1, '\1') + bytes);
+}
+
+void textSeeds() {
+  const std::string text = "Velmora catalogs caf\xC3\xA9 \xF0\x9F\x98\x80 \xED\xA0\x80 \xC0\xAF line\r\nend";
+  for (const unsigned char choice : {0, 5, 17, 40}) seed("text_decode_fuzzer", "text-" + std::to_string(choice),
+                                                         std::string(1, char(choice)) + text);
+  unsigned char** protectedText = nullptr;
+  require(ommNewHdl(0, 0, &protectedText) && uscEncryptText(0x2A, "secret password", 15, protectedText),
+          "text protection");
+  seed("text_protection_fuzzer", "password", std::string(1, '\x40') + bytesOf(protectedText));
+  ommDisposeHdl(protectedText);
+
+  std::vector<unsigned char> room(text.size() * 5 + 8, 0);
+  unsigned char* in = reinterpret_cast<unsigned char*>(const_cast<char*>(text.data()));
+  unsigned char* out = room.data();
+  const unsigned char* const end = ulzCompressLZW(&in, &out, int(text.size()));
+  seed("lzw_decode_fuzzer", "text",
+       std::string{char(text.size() >> 8), char(text.size())} +
+           std::string(reinterpret_cast<const char*>(room.data()), size_t(end - room.data())));
+
+  int number = 0;
+  for (const char* path : {"/opt/velmora/bin/VelmoraTool", "bin/velmorad", "VelmoraTool", "/velmorad"}) {
+    seed("library_path_fuzzer", "path-" + std::to_string(++number), path);
+  }
+}
+
+void xmlSeeds(const fs::path& source) {
+  const fs::path strings = source / "Core/OrvanLib/resources/OrvanLib.lproj/en/Strings.xml";
+  seed("xml_fuzzer", "Strings.xml", readFile(strings));
+  seed("xml_fuzzer", "VlDBEngine-Strings.xml", readFile(source / "Core/VlDBEngine/resources/VlDBEngine.lproj/en/Strings.xml"));
+  for (const char* locale : {"en.xml", "de.xml"}) {
+    seed("pack_xml_fuzzer", locale, readFile(source / "conf/locales" / locale));
+  }
+  seed("xml_fuzzer", "locale-sv.xml", readFile(source / "conf/locales/sv.xml"));
+}
+
+void catalogSeeds() {
+  require(comInit() == 1, "framework");
+  const osFileSpec module(SEED_CORPORA_COMPONENTS_MODULE);
+  require(comregRegisterModule(&module) == 1, "OrvanComponents");
+  const fs::path path = fuzzTempFolder() / ("seed_catalog." + std::to_string(getpid()) + ".vkf");
+  CInterfacePtr<IFileRef> reference;
+  const CXString text(path.c_str());
+  require(!comFailed(createFileRefInstance(&reference)) && !comFailed(reference->setNativePath(&text)), "file ref");
+  CPhysicalFile* file = new CPhysicalFile();
+  require(file->create(reference), "catalog");
+  int number = 0;
+  CInterfacePtr<ILogicalFile> logical;
+  require(file->create(&number, &logical) && file->writeLock(), "logical file");
+  const std::string bytes = "logical file bytes";
+  const int written = !comFailed(logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0,
+                                                     int(bytes.size())));
+  require(file->writeUnlock(written, __FILE__, __LINE__) && written, "write");
+  logical = nullptr;
+  file->close(0);
+  file->ExternalRelease();
+  // The zero bytes at the end are left out: both targets fill the file up
+  // to whole pages when asked to (the flags below), which gives it back.
+  std::string catalog = readFile(path);
+  fs::remove(path);
+  catalog.resize(catalog.find_last_not_of('\0') + 1);
+  seed("catalog_file_fuzzer", "catalog-writable-whole-pages", std::string(1, '\3') + catalog);
+  seed("catalog_header_fuzzer", "catalog-whole-pages", std::string{char(kEngineFileCatalog), '\1'} + catalog);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: seed_corpora <source folder> <output folder>\n");
+    return 2;
+  }
+  g_output = argv[2];
+  uerSetMode(kuerModeSilent);
+  packSeeds();
+  categoryTreeSeeds();
+  registrySeeds();
+  imageSeeds();
+  textSeeds();
+  xmlSeeds(argv[1]);
+  catalogSeeds();
+  thumbnailSeeds();
+  return 0;
+}
