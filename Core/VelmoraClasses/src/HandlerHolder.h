@@ -98,4 +98,12 @@ int forwardList(const CHandlerHolder<Handler>& holder, IPack** list, Ask ask) {
   return !comFailed(createListPackInstance(list));
 }
 
+// Any other request: `call(handler)` with the installed handler, or error
+// 37 without one.
+template <class Handler, class Call>
+int forwardRequest(const CHandlerHolder<Handler>& holder, Call call) {
+  Handler* const handler = holder.required();
+  return handler && call(handler) != 0;
+}
+
 #endif  // VELMORACLASSES_HANDLER_HOLDER_H
