@@ -19,6 +19,9 @@
 #include "IRecord.h"
 #include "IStringListTable.h"
 #include "ITable.h"
+#include "ClosingListener.h"
+#include "TableLayoutListener.h"
+#include "intf_IUpdateSource.h"
 
 #define CATALOG_FAKE_FAILS \
   { return kcomFailure; }
@@ -110,9 +113,13 @@ class FakeCatalog : public IDatabase, public IDatabaseTriggers, public IDBMirror
   void* interfaceFor(const _GUID& iid);
 };
 
-// A table: its name, its fields (by ID: GUID, type, names by language) and
-// the records added to it.
-class FakeTable : public ITable, public ITablePrivate, public IFieldProperties, public IFieldProperties2 {
+// A table: its name, its fields (by ID: GUID, type, names by language),
+// the records added to it, and its closing and layout channels.
+class FakeTable : public ITable,
+                  public ITablePrivate,
+                  public IFieldProperties,
+                  public IFieldProperties2,
+                  public IUpdateSource {
  public:
   CATALOG_FAKE_UNKNOWN
 
@@ -129,6 +136,8 @@ class FakeTable : public ITable, public ITablePrivate, public IFieldProperties, 
   tResultCode getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* language,
                                  CXString* fieldName, unsigned* flags, CXString* qualifier, IPack** names,
                                  IPack** additional) override;
+  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
 
   struct tField {
     _GUID guid;
@@ -144,6 +153,8 @@ class FakeTable : public ITable, public ITablePrivate, public IFieldProperties, 
   std::vector<CInterfacePtr<IPack>> added;
   std::vector<int> skippedPermissionChecks;
   bool failsQueries = false;
+  CUpdateSourceClosing<FakeTable> closing;
+  CUpdateSourceTableLayout<FakeTable> layout;
 
  private:
   void* interfaceFor(const _GUID& iid);
