@@ -25,6 +25,34 @@ enum tMirrorTableType : int32 {
   kMirrorRecord = 2,            // a record of the named table, by ID
 };
 
+// The mirroring operations that manager and handler share, as
+// X(name, parameters, arguments), in slot order:
+// - startMirroring: the catalog's mirroring ID, the mirroring module and its
+//   configuration, from the catalog's mirroring settings;
+// - getMirroringInfo: 'QuSz', the changes the mirror still has queued;
+// - addTableEntry, updateTableEntry, deleteTableEntry: for records the
+//   table's name and the record ID, for the other kinds the entry's name
+//   and 0;
+// - prepareMirroringFinished: the outcome of a catalog's initial mirroring;
+// - rebuild: the handler rebuilds the catalog from its mirror through
+//   `target`.
+// clang-format off
+#define DB_MIRROR_OPERATIONS(X)                                                                                     \
+  X(startMirroring, (const _GUID& catalogMirrorID, const _GUID& mirrorModuleID, IPack* configuration, int flag),    \
+    (catalogMirrorID, mirrorModuleID, configuration, flag))                                                         \
+  X(stopMirroring, (const _GUID& catalogMirrorID, int flag), (catalogMirrorID, flag))                               \
+  X(getMirroringInfo, (const _GUID& catalogMirrorID, IPack** info), (catalogMirrorID, info))                        \
+  X(addTableEntry, (const _GUID& catalogMirrorID, tMirrorTableType kind, const CXString& name, int recordID,        \
+                    IPack* data), (catalogMirrorID, kind, name, recordID, data))                                    \
+  X(updateTableEntry, (const _GUID& catalogMirrorID, tMirrorTableType kind, const CXString& name, int recordID,     \
+                       IPack* data), (catalogMirrorID, kind, name, recordID, data))                                 \
+  X(deleteTableEntry, (const _GUID& catalogMirrorID, tMirrorTableType kind, const CXString& name, int recordID),   \
+    (catalogMirrorID, kind, name, recordID))                                                                        \
+  X(prepareMirroringFinished, (const _GUID& catalogMirrorID, int succeeded), (catalogMirrorID, succeeded))          \
+  X(rebuild, (const _GUID& mirrorID, IPack* settings, IDBRebuild* target), (mirrorID, settings, target))
+// clang-format on
+#define DB_MIRROR_DECLARE(name, parameters, arguments) virtual int name parameters = 0;
+
 class CDBMirrorHandler {
  public:
   // The manager now holds the handler, or no longer does.
@@ -36,18 +64,7 @@ class CDBMirrorHandler {
   virtual int getMirrors(IPack** list) = 0;
   virtual int getClassName(const _GUID& classID, CXString* name) = 0;
   virtual int getResourceData(const _GUID& classID, const CXString& className, IPack** data) = 0;
-  virtual int startMirroring(const _GUID& catalogMirrorID, const _GUID& mirrorModuleID, IPack* configuration,
-                             int flag) = 0;
-  virtual int stopMirroring(const _GUID& catalogMirrorID, int flag) = 0;
-  virtual int getMirroringInfo(const _GUID& catalogMirrorID, IPack** info) = 0;
-  virtual int addTableEntry(const _GUID& catalogMirrorID, tMirrorTableType kind, const CXString& name, int recordID,
-                            IPack* data) = 0;
-  virtual int updateTableEntry(const _GUID& catalogMirrorID, tMirrorTableType kind, const CXString& name,
-                               int recordID, IPack* data) = 0;
-  virtual int deleteTableEntry(const _GUID& catalogMirrorID, tMirrorTableType kind, const CXString& name,
-                               int recordID) = 0;
-  virtual int prepareMirroringFinished(const _GUID& catalogMirrorID, int succeeded) = 0;
-  virtual int rebuild(const _GUID& mirrorID, IPack* settings, IDBRebuild* target) = 0;
+  DB_MIRROR_OPERATIONS(DB_MIRROR_DECLARE)
 
  protected:
   virtual ~CDBMirrorHandler() = default;
@@ -69,24 +86,8 @@ class CDBMirrorManager {
   virtual int getClassName(IPack* request, IPack** reply) = 0;
   // Request 'CLDt' {'CLUI' class ID, 'CLAN' class name}.
   virtual int getResourceData(IPack* request, IPack** reply) = 0;
-  // The catalog's mirroring ID, the mirroring module and its configuration.
-  virtual int startMirroring(const _GUID& catalogMirrorID, const _GUID& mirrorModuleID, IPack* configuration,
-                             int flag) = 0;
-  virtual int stopMirroring(const _GUID& catalogMirrorID, int flag) = 0;
-  // 'QuSz': the changes the mirror still has queued.
-  virtual int getMirroringInfo(const _GUID& catalogMirrorID, IPack** info) = 0;
-  // For records the table's name and the record ID; for the other kinds the
-  // entry's name and 0.
-  virtual int addTableEntry(const _GUID& catalogMirrorID, tMirrorTableType kind, const CXString& name, int recordID,
-                            IPack* data) = 0;
-  virtual int updateTableEntry(const _GUID& catalogMirrorID, tMirrorTableType kind, const CXString& name,
-                               int recordID, IPack* data) = 0;
-  virtual int deleteTableEntry(const _GUID& catalogMirrorID, tMirrorTableType kind, const CXString& name,
-                               int recordID) = 0;
-  // The outcome of a catalog's initial mirroring.
-  virtual int prepareMirroringFinished(const _GUID& catalogMirrorID, int succeeded) = 0;
-  // The handler rebuilds the catalog from its mirror through `target`.
-  virtual int rebuild(const _GUID& mirrorID, IPack* settings, IDBRebuild* target) = 0;
+  DB_MIRROR_OPERATIONS(DB_MIRROR_DECLARE)
+#undef DB_MIRROR_DECLARE
   virtual ~CDBMirrorManager() = default;
 };
 

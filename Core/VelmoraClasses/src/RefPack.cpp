@@ -18,6 +18,7 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
+#include "PackSDKSupport.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
@@ -63,21 +64,6 @@ int toSigned(unsigned size, int* out) {
   if (size > unsigned(INT_MAX)) return 0;
   *out = int(size);
   return 1;
-}
-
-// The pack object behind `nested` as IPack (with a reference), or null.
-CInterfacePtr<IPack> packOf(IPackSDK* nested) {
-  CInterfacePtr<IPack> pack;
-  if (nested) nested->QueryInterface(IID_IPack, reinterpret_cast<void**>(&pack));
-  return pack;
-}
-
-// Hands the pack that `get` gives (through an IPack** out-argument) out as
-// IPackSDK.
-template <class Get>
-int handOutAsSDK(IPackSDK** out, Get get) {
-  CInterfacePtr<IPack> pack;
-  return get(&pack) && !comFailed(pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(out)));
 }
 
 // Calls `use(bytes, size)` with the bytes of `pack`, lent for the call; a
