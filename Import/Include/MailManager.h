@@ -47,8 +47,7 @@ class CMailManager {
   // The one instance, made when the library loads; never fails.
   static CMailManager* getInstance();
 
-  // Installs the handler in place of any other (always 1); it must not be
-  // null.
+  // Installs the handler in place of any other: 1, or 0 for a null one.
   virtual int installMailManagerHandler(CMailManagerHandler* handler) = 0;
   // Removes the handler when it is the installed one (always 1).
   virtual int uninstallMailManagerHandler(CMailManagerHandler* handler) = 0;

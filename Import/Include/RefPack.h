@@ -121,6 +121,8 @@ class CRefPack : public COrvanTarget {
 
   // Packed form.
   bool isStale();
+  bool changedSince(u64 stamp);
+  void stampContent();
   int bringUpToDate();
   int addToPacked(unsigned char** packed, CRefPack* child);
   int enumerate(bool record, tPackEnumerateProc callback, void* context);
@@ -136,6 +138,7 @@ class CRefPack : public COrvanTarget {
   CCthRecursiveLock m_lock;
   int m_changed = 0;
   int m_converting = 0;
+  u64 m_contentStamp = 0;                // when the node's bytes were made or given
 };
 
 #endif  // REF_PACK_H

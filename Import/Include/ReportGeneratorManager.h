@@ -36,8 +36,7 @@ class CReportGeneratorManager {
   // The one instance, made when the library loads; never fails.
   static CReportGeneratorManager* getInstance();
 
-  // Installs the handler in place of any other (always 1); it must not be
-  // null.
+  // Installs the handler in place of any other: 1, or 0 for a null one.
   virtual int installReportGeneratorHandler(CReportGeneratorHandler* handler) = 0;
   // Removes the handler when it is the installed one (always 1).
   virtual int uninstallReportGeneratorHandler(CReportGeneratorHandler* handler) = 0;

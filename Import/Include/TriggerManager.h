@@ -50,8 +50,7 @@ class CTriggerManager {
   // The one instance, made when the library loads; never fails.
   static CTriggerManager* getInstance();
 
-  // Installs the handler in place of any other (always 1); the handler must
-  // not be null.
+  // Installs the handler in place of any other: 1, or 0 for a null one.
   virtual int installActionHandler(CTriggerActionHandler* handler) = 0;
   // Removes the handler when it is the installed one (always 1).
   virtual int uninstallActionHandler(CTriggerActionHandler* handler) = 0;

@@ -36,8 +36,7 @@ class CValidatorManager {
   // The one instance, made when the library loads; never fails.
   static CValidatorManager* getInstance();
 
-  // Installs the handler in place of any other (always 1); it must not be
-  // null.
+  // Installs the handler in place of any other: 1, or 0 for a null one.
   virtual int installValidatorHandler(CValidatorHandler* handler) = 0;
   // Removes the handler when it is the installed one (always 1).
   virtual int uninstallValidatorHandler(CValidatorHandler* handler) = 0;

@@ -31,8 +31,10 @@ class CHandlerHolder {
   CHandlerHolder& operator=(const CHandlerHolder&) = delete;
 
   // The new handler's reference is added before the old one's is released,
-  // so installing the installed handler again keeps it alive.
+  // so installing the installed handler again keeps it alive. A null
+  // handler is refused, the installed one kept.
   int install(Handler* handler) {
+    if (!handler) return 0;
     handler->addRef();
     if (m_handler) m_handler->release();
     m_handler = handler;

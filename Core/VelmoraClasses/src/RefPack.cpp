@@ -4,11 +4,15 @@
 // or a value node (m_value holds the item's bytes). A container holds its
 // children, its packed form, or both; the packed form is a valid cache only
 // while no container at or below the node lacks one, since every change
-// frees the packed form of the node it is made on. Children are held in the
-// node's own vector, so one node can be a child of several trees.
+// frees the packed form of the node it is made on. A node's packed form can
+// also go stale when a node below rebuilds its own packed form or is given
+// new content: each node's bytes carry a stamp of the moment they were made,
+// and a cache older than a stamp below it is rebuilt. Children are held in
+// the node's own vector, so one node can be a child of several trees.
 
 #include "RefPack.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -40,6 +44,9 @@ constexpr int kOutOfMemory = 1000;
 constexpr int kMalformed = 1003;
 
 typedef CCthLockGuard<CCthRecursiveLock> CNodeLock;
+
+// Orders the moments at which nodes got their bytes (RefPack.h).
+std::atomic<u64> g_contentGeneration{0};
 
 bool isPackType(u32 type) { return type == kRecordType || type == kListType; }
 
@@ -434,13 +441,18 @@ int CRefPack::readString(CRefPack* child, CXString* text) {
 
 // ---- Packed form
 
-bool CRefPack::isStale() {
-  if (!isContainer()) return false;
-  if (!m_packed) return true;
+void CRefPack::stampContent() { m_contentStamp = ++g_contentGeneration; }
+
+bool CRefPack::isStale() { return isContainer() && (!m_packed || changedSince(m_contentStamp)); }
+
+bool CRefPack::changedSince(u64 stamp) {
   for (unsigned i = 0; i < m_children.size(); ++i) {
     CRefPack* const child = childAt(i);
     CNodeLock guard(child->m_lock);
-    if (child->isStale()) return true;
+    // A child whose bytes were made after `stamp` (it rebuilt itself, or was
+    // given new content) is not in the cache of `stamp` either.
+    if (child->m_contentStamp > stamp || (child->isContainer() && !child->m_packed) || child->changedSince(stamp))
+      return true;
   }
   return false;
 }
@@ -462,6 +474,7 @@ int CRefPack::bringUpToDate() {
   }
   upkDispose(m_packed);
   m_packed = packed;
+  stampContent();
   return 1;
 }
 
@@ -507,6 +520,7 @@ int CRefPack::initFromPtr(unsigned type, const unsigned char* data, unsigned siz
   empty();
   m_type = type;
   (isPackType(type) ? m_packed : m_value) = bytes;
+  stampContent();
   return 1;
 }
 
@@ -556,6 +570,7 @@ int CRefPack::readFromBuffer(const unsigned char* data, unsigned size) {
   empty();
   m_type = type;
   (pack ? m_packed : m_value) = bytes;
+  stampContent();
   return 1;
 }
 
@@ -794,6 +809,7 @@ int CRefPack::loadFromXMLString(const CXString& xml) {
     return 0;
   upkDispose(m_packed);
   m_packed = read;
+  stampContent();
   return 1;
 }
 

@@ -176,6 +176,8 @@ TYPED_TEST(ManagerHoldingTest, InstallingTwiceHoldsOneReferenceAndOnlyTheInstall
   EXPECT_EQ(2, first.releases);
   EXPECT_EQ(1, TypeParam::uninstall(&first));
   EXPECT_EQ(0, second.releases);
+  EXPECT_EQ(0, TypeParam::install(nullptr)) << "refused";
+  EXPECT_EQ(0, second.releases);
   EXPECT_EQ(1, TypeParam::uninstall(&second));
   EXPECT_EQ(1, second.releases);
 }
