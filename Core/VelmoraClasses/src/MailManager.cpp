@@ -10,8 +10,8 @@ class CMailManagerImpl : public CMailManager {
  public:
   int installMailManagerHandler(CMailManagerHandler* handler) override { return m_handler.install(handler); }
   int uninstallMailManagerHandler(CMailManagerHandler* handler) override { return m_handler.uninstall(handler); }
-#define MAIL_MANAGER_FORWARD(name, parameters, arguments)                                                   \
-  int name parameters override {                                                                            \
+#define MAIL_MANAGER_FORWARD(name, parameters, arguments)                                                    \
+  int name parameters override {                                                                             \
     return forwardRequest(m_handler, [&](CMailManagerHandler* handler) { return handler->name arguments; }); \
   }
   MAIL_MANAGER_OPERATIONS(MAIL_MANAGER_FORWARD)

@@ -113,8 +113,8 @@ ORVAN_IMPLEMENT_IUNKNOWN(CRefPack, IPackSDK)
 ORVAN_IMPLEMENT_IUNKNOWN(CRefPack, IRefPack)
 
 // Every interface operation holds the node lock for its whole duration.
-#define REFPACK_LOCKED(call)                   \
-  CNodeLock guard(pThis->m_lock);              \
+#define REFPACK_LOCKED(call)      \
+  CNodeLock guard(pThis->m_lock); \
   return comResultOf(guard.locked() && (call))
 
 #define REFPACK_FORWARD(name, parameters, arguments) \
@@ -240,11 +240,10 @@ int CRefPack::createCopy(IPack* source, unsigned type, int asRefPack, IPack** ou
     void* buffer = nullptr;
     if (!ommNewPtr(size ? size : 1, &buffer)) return 0;
     auto* const bytes = static_cast<unsigned char*>(buffer);
-    const int copied =
-        record ? !comFailed(source->getItemPtr(key, &itemType, bytes, &size)) &&
-                     !comFailed(copy->putItemPtr(key, itemType, bytes, size))
-               : !comFailed(source->getIndPtr(i, &itemType, bytes, &size)) &&
-                     !comFailed(copy->appendPtr(itemType, bytes, size));
+    const int copied = record ? !comFailed(source->getItemPtr(key, &itemType, bytes, &size)) &&
+                                    !comFailed(copy->putItemPtr(key, itemType, bytes, size))
+                              : !comFailed(source->getIndPtr(i, &itemType, bytes, &size)) &&
+                                    !comFailed(copy->appendPtr(itemType, bytes, size));
     ommDisposePtr(buffer);
     if (!copied) return 0;
   }
@@ -261,20 +260,20 @@ int CRefPack::makeChildren() {
   m_converting = 1;
   ommSetHdlLock(m_packed, 1);
   const bool record = type == kRecordType;
-  const int made = upkEnumerateWith(
-      record, *m_packed, ommGetHdlSize(m_packed),
-      [&](u32 keyOrIndex, u32 itemType, u32 size, const unsigned char* data, unsigned char*) -> int {
-        const u32 key = record ? keyOrIndex : kListEntryKey;
-        // A nested pack arrives whole, its type word included.
-        CRefPack* const child =
-            isPackType(itemType) ? newFromBytes(key, data, size) : newItemNode(key, itemType, data, size);
-        if (!child) return 0;
-        if (!m_children.add(child)) {
-          child->m_xIPack.Release();
-          return 0;
-        }
-        return 1;
-      });
+  const int made =
+      upkEnumerateWith(record, *m_packed, ommGetHdlSize(m_packed),
+                       [&](u32 keyOrIndex, u32 itemType, u32 size, const unsigned char* data, unsigned char*) -> int {
+                         const u32 key = record ? keyOrIndex : kListEntryKey;
+                         // A nested pack arrives whole, its type word included.
+                         CRefPack* const child = isPackType(itemType) ? newFromBytes(key, data, size)
+                                                                      : newItemNode(key, itemType, data, size);
+                         if (!child) return 0;
+                         if (!m_children.add(child)) {
+                           child->m_xIPack.Release();
+                           return 0;
+                         }
+                         return 1;
+                       });
   ommSetHdlLock(m_packed, 0);
   m_converting = 0;
   if (made) return 1;
@@ -405,8 +404,7 @@ int CRefPack::linkPack(IPack* pack, unsigned key, bool byKey, unsigned index) {
 // ---- Reading children
 
 int CRefPack::valueOf(CRefPack* child, unsigned type, unsigned minimumSize, const unsigned char** data) {
-  if (!child || child->isContainer() || child->m_type != type || ommGetHdlSize(child->m_value) < minimumSize)
-    return 0;
+  if (!child || child->isContainer() || child->m_type != type || ommGetHdlSize(child->m_value) < minimumSize) return 0;
   *data = *child->m_value;
   return 1;
 }
@@ -605,20 +603,18 @@ int CRefPack::repair(int* changed) {
 int CRefPack::enumerate(bool record, tPackEnumerateProc callback, void* context) {
   if (!bringUpToDate()) return 0;
   ommSetHdlLock(m_packed, 1);
-  const int walked = upkEnumerateWith(
-      record, *m_packed, ommGetHdlSize(m_packed),
-      [&](u32 keyOrIndex, u32 type, u32 size, const unsigned char* data, unsigned char* more) {
-        return int(callback(keyOrIndex, type, size, data, context, more));
-      });
+  const int walked =
+      upkEnumerateWith(record, *m_packed, ommGetHdlSize(m_packed),
+                       [&](u32 keyOrIndex, u32 type, u32 size, const unsigned char* data, unsigned char* more) {
+                         return int(callback(keyOrIndex, type, size, data, context, more));
+                       });
   ommSetHdlLock(m_packed, 0);
   return walked;
 }
 
 int CRefPack::enumerateRec(tPackEnumerateProc callback, void* context) { return enumerate(true, callback, context); }
 
-int CRefPack::enumerateList(tPackEnumerateProc callback, void* context) {
-  return enumerate(false, callback, context);
-}
+int CRefPack::enumerateList(tPackEnumerateProc callback, void* context) { return enumerate(false, callback, context); }
 
 // ---- IPack: record items
 
@@ -791,7 +787,9 @@ int CRefPack::getIndPack(unsigned index, IPack** nested) {
   return 1;
 }
 
-int CRefPack::getIndString(unsigned index, CXString* text) { return makeChildren() && readString(childAt(index), text); }
+int CRefPack::getIndString(unsigned index, CXString* text) {
+  return makeChildren() && readString(childAt(index), text);
+}
 
 // ---- IPack: text forms, written and read through a plain pack
 

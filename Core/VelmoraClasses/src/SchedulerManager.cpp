@@ -14,9 +14,7 @@ class CSchedulerManagerImpl : public CSchedulerManager {
     return forwardList(m_handler, list, [](auto* handler, IPack** out) { return handler->getActions(out); });
   }
   int getClassName(IPack* request, IPack** reply) override { return forwardClassName(m_handler, request, reply); }
-  int getResourceData(IPack* request, IPack** reply) override {
-    return forwardResourceData(m_handler, request, reply);
-  }
+  int getResourceData(IPack* request, IPack** reply) override { return forwardResourceData(m_handler, request, reply); }
 
  private:
   CHandlerHolder<CSchedulerHandler> m_handler;

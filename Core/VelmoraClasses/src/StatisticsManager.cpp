@@ -245,8 +245,7 @@ int CStatisticsManagerImpl::fillRecord_locked(IRecord* record, const CStdSet<CXS
     CStdSet<int>::CIterator idIt;
     int id = 0;
     for (ids.iterator(&idIt); idIt.next(&id);) ascending.push_back(id);
-    if (comFailed(record->putIntegerArray(m_catalogNamesField, ascending.data(), unsigned(ascending.size()))))
-      return 0;
+    if (comFailed(record->putIntegerArray(m_catalogNamesField, ascending.data(), unsigned(ascending.size())))) return 0;
   }
   return (!m_searchTermsField || !comFailed(record->putString(m_searchTermsField, joinedWithBlanks(searchTerms)))) &&
          (!m_resultCountBeforeLiveFilterField ||
@@ -254,9 +253,8 @@ int CStatisticsManagerImpl::fillRecord_locked(IRecord* record, const CStdSet<CXS
          (!m_resultCountField || !comFailed(record->putInteger(m_resultCountField, int(found))));
 }
 
-int CStatisticsManagerImpl::logSearchTerms(const CStdSet<CXString>& catalogNames,
-                                           const CStdSet<CXString>& searchTerms, u32 foundBeforeLiveFilter,
-                                           u32 found) {
+int CStatisticsManagerImpl::logSearchTerms(const CStdSet<CXString>& catalogNames, const CStdSet<CXString>& searchTerms,
+                                           u32 foundBeforeLiveFilter, u32 found) {
   CInterfacePtr<ITable> table;
   CInterfacePtr<IRecord> record;
   {

@@ -14,9 +14,7 @@ class CValidatorManagerImpl : public CValidatorManager {
     return forwardList(m_handler, list, [](auto* handler, IPack** out) { return handler->getValidators(out); });
   }
   int getClassName(IPack* request, IPack** reply) override { return forwardClassName(m_handler, request, reply); }
-  int getResourceData(IPack* request, IPack** reply) override {
-    return forwardResourceData(m_handler, request, reply);
-  }
+  int getResourceData(IPack* request, IPack** reply) override { return forwardResourceData(m_handler, request, reply); }
 
  private:
   CHandlerHolder<CValidatorHandler> m_handler;

@@ -93,8 +93,8 @@ tResultCode FakeTable::addRecord(IRecord* record, int*, int skipPermissionCheck,
   return kcomSuccess;
 }
 
-tResultCode FakeTable::getByGlobalID(_GUID guid, unsigned* fieldID, CXString* fieldName, tFieldType* type,
-                                     unsigned*, int* found) {
+tResultCode FakeTable::getByGlobalID(_GUID guid, unsigned* fieldID, CXString* fieldName, tFieldType* type, unsigned*,
+                                     int* found) {
   if (failsQueries) return kcomFailure;
   const auto field = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.second.guid == guid; });
   *found = field != fields.end();

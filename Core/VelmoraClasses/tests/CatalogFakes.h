@@ -14,12 +14,12 @@
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "ClosingListener.h"
 #include "IDatabase.h"
 #include "IPack.h"
 #include "IRecord.h"
 #include "IStringListTable.h"
 #include "ITable.h"
-#include "ClosingListener.h"
 #include "TableLayoutListener.h"
 #include "intf_IUpdateSource.h"
 
@@ -28,12 +28,12 @@
 
 // IUnknown of a stack object: answers the interface IDs `offers` lets
 // through.
-#define CATALOG_FAKE_UNKNOWN                                       \
-  u32 AddRef() override { return 2; }                              \
-  u32 Release() override { return 1; }                             \
+#define CATALOG_FAKE_UNKNOWN                                          \
+  u32 AddRef() override { return 2; }                                 \
+  u32 Release() override { return 1; }                                \
   tResultCode QueryInterface(const _GUID& iid, void** out) override { \
-    *out = interfaceFor(iid);                                      \
-    return *out ? kcomSuccess : kcomNoInterface;                   \
+    *out = interfaceFor(iid);                                         \
+    return *out ? kcomSuccess : kcomNoInterface;                      \
   }
 
 class FakeCatalog : public IDatabase, public IDatabaseTriggers, public IDBMirroring2, public IDBCategoriesPrivate {

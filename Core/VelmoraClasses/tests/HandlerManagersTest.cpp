@@ -253,8 +253,8 @@ TEST_F(ForwardingTest, MirroringRequestsReachTheHandlerWithTheirArguments) {
   handler.answer = 0;
   EXPECT_EQ(0, manager.stopMirroring(catalog, 0)) << "the handler's failure is the result";
   EXPECT_EQ(0u, takeError()) << "and no error of the manager's";
-  EXPECT_EQ((std::vector<std::string>{"start 7 8 1 1", "add 2 AssetRecords 42", "update 1 Prefs 0",
-                                      "delete 0 Notes 0", "info", "finished 1", "rebuild", "stop 7 0"}),
+  EXPECT_EQ((std::vector<std::string>{"start 7 8 1 1", "add 2 AssetRecords 42", "update 1 Prefs 0", "delete 0 Notes 0",
+                                      "info", "finished 1", "rebuild", "stop 7 0"}),
             handler.calls);
   manager.uninstallDBMirrorHandler(&handler);
 }

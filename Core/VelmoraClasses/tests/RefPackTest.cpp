@@ -110,17 +110,18 @@ TEST_P(RefPackNestedChangeTest, TreeGivesThePlainPacksBytesAndReportsTheChange) 
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, RefPackNestedChangeTest,
-    ::testing::Values(
-        tNestedChange{"PutLongReplaces", "Subr"_4cc, [](IPack* p) { return p->putLong("Deep"_4cc, 99); }},
-        tNestedChange{"PutAdds", "Subr"_4cc, [](IPack* p) { return p->putDouble("Dbl "_4cc, 2.5); }},
-        tNestedChange{"DeleteItem", "Subr"_4cc, [](IPack* p) { return p->deleteItem("Deep"_4cc); }},
-        tNestedChange{"AppendToList", "Lst "_4cc, [](IPack* p) { return p->appendString(CXString("y")); }},
-        tNestedChange{"InsertIntoList", "Lst "_4cc,
-                      [](IPack* p) {
-                        const int value = 5;
-                        return p->insertPtr(0, "Long"_4cc, reinterpret_cast<const unsigned char*>(&value), 4);
-                      }},
-        tNestedChange{"DeleteFromList", "Lst "_4cc, [](IPack* p) { return p->deleteIndItem(0); }}),
+    ::testing::Values(tNestedChange{"PutLongReplaces", "Subr"_4cc, [](IPack* p) { return p->putLong("Deep"_4cc, 99); }},
+                      tNestedChange{"PutAdds", "Subr"_4cc, [](IPack* p) { return p->putDouble("Dbl "_4cc, 2.5); }},
+                      tNestedChange{"DeleteItem", "Subr"_4cc, [](IPack* p) { return p->deleteItem("Deep"_4cc); }},
+                      tNestedChange{"AppendToList", "Lst "_4cc,
+                                    [](IPack* p) { return p->appendString(CXString("y")); }},
+                      tNestedChange{"InsertIntoList", "Lst "_4cc,
+                                    [](IPack* p) {
+                                      const int value = 5;
+                                      return p->insertPtr(0, "Long"_4cc, reinterpret_cast<const unsigned char*>(&value),
+                                                          4);
+                                    }},
+                      tNestedChange{"DeleteFromList", "Lst "_4cc, [](IPack* p) { return p->deleteIndItem(0); }}),
     [](const ::testing::TestParamInfo<tNestedChange>& info) { return std::string(info.param.name); });
 
 TEST(RefPackTest, ChangeTwoLevelsDownShowsAtTheRootAndInItsBytes) {

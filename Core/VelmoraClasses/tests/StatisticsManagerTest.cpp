@@ -41,8 +41,8 @@ class StatisticsManagerTest : public ::testing::Test {
   }
 
   // Logs one find of `terms` in `catalogs`.
-  int find(std::initializer_list<const char*> terms, std::initializer_list<const char*> catalogs,
-           unsigned before = 0, unsigned found = 0) {
+  int find(std::initializer_list<const char*> terms, std::initializer_list<const char*> catalogs, unsigned before = 0,
+           unsigned found = 0) {
     CSearchStatisticsLogger logger;
     for (const char* term : terms) EXPECT_EQ(1, logger.addSearchTerm(CXString(term)));
     for (const char* name : catalogs) EXPECT_EQ(1, logger.addCatalogName(CXString(name)));
