@@ -10,6 +10,7 @@
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
+#include "PackSDKSupport.h"
 #include "uerErrors.h"
 
 namespace {
@@ -28,22 +29,6 @@ int sizeToSigned(unsigned size, int* out) {
   if (size > unsigned(INT_MAX)) return uerNoError(kcomsErrInvalidArgument);
   *out = int(size);
   return 1;
-}
-
-// The pack object behind `nested` as IPack, or null (no error recorded).
-CInterfacePtr<IPack> packOf(IPackSDK* nested) {
-  CInterfacePtr<IPack> pack;
-  if (nested) nested->QueryInterface(IID_IPack, reinterpret_cast<void**>(&pack));
-  return pack;
-}
-
-// Hands the pack that `get` makes (an IPack operation's result code and
-// out-parameter) out as IPackSDK.
-template <class Get>
-tResultCode handOutAsSDK(IPackSDK** out, Get get) {
-  CInterfacePtr<IPack> pack;
-  if (comFailed(get(&pack))) return kcomFailure;
-  return comResultOf(pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(out)) == kcomSuccess);
 }
 
 }  // namespace
@@ -153,15 +138,15 @@ tResultCode CPack::XIPackSDK::appendPack(IPackSDK* nested) {
 
 tResultCode CPack::XIPackSDK::getPack(unsigned key, IPackSDK** nested) {
   CPACK_SDK_PROLOGUE();
-  return handOutAsSDK(nested, [&](IPack** pack) { return comResultOf(pThis->getPack(key, pack)); });
+  return comResultOf(handOutAsSDK(nested, [&](IPack** pack) { return pThis->getPack(key, pack); }));
 }
 
 tResultCode CPack::XIPackSDK::getIndPack(unsigned index, IPackSDK** nested) {
   CPACK_SDK_PROLOGUE();
-  return handOutAsSDK(nested, [&](IPack** pack) { return comResultOf(pThis->getIndPack(index, pack)); });
+  return comResultOf(handOutAsSDK(nested, [&](IPack** pack) { return pThis->getIndPack(index, pack); }));
 }
 
 tResultCode CPack::XIPackSDK::createCopy(IPackSDK** copy) {
   CPACK_SDK_PROLOGUE();
-  return handOutAsSDK(copy, [&](IPack** pack) { return comResultOf(pThis->createCopy(pack)); });
+  return comResultOf(handOutAsSDK(copy, [&](IPack** pack) { return pThis->createCopy(pack); }));
 }

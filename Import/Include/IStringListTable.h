@@ -35,8 +35,8 @@ class IStringListTable : public IUnknown {
   virtual tResultCode appendEntryGivenID(unsigned language, const CXString* text, int id) = 0;
   virtual tResultCode insertEntry(unsigned language, const CXString* text, int position, int* newID) = 0;
   virtual tResultCode insertEntryGivenID(unsigned language, const CXString* text, int position, int id) = 0;
-  virtual tResultCode insertEntryAtEntry(unsigned language, const CXString* text, int referenceID,
-                                         tDirection direction, int* newID) = 0;
+  virtual tResultCode insertEntryAtEntry(unsigned language, const CXString* text, int referenceID, tDirection direction,
+                                         int* newID) = 0;
   virtual tResultCode insertEntryAtEntryGivenID(unsigned language, const CXString* text, int referenceID,
                                                 tDirection direction, int id) = 0;
   virtual tResultCode updateEntry(int id, unsigned language, const CXString* text) = 0;

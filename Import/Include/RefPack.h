@@ -121,21 +121,24 @@ class CRefPack : public COrvanTarget {
 
   // Packed form.
   bool isStale();
+  bool changedSince(u64 stamp);
+  void stampContent();
   int bringUpToDate();
   int addToPacked(unsigned char** packed, CRefPack* child);
   int enumerate(bool record, tPackEnumerateProc callback, void* context);
   int changedBelow();
   void clearChangedBelow();
 
-  unsigned m_type;                       // 'reco', 'list', 'PACK' or a value's item type
-  unsigned m_key;                        // key in the parent record; 'LPEy' in a list
-  int m_lendCount = 0;                   // pointers of getPtr not yet released
-  CStdVector<CRefPack*> m_children;      // each holds one reference
-  unsigned char** m_value = nullptr;     // a value node's bytes
-  unsigned char** m_packed = nullptr;    // pack bytes, or a cache of the children's
+  unsigned m_type;                     // 'reco', 'list', 'PACK' or a value's item type
+  unsigned m_key;                      // key in the parent record; 'LPEy' in a list
+  int m_lendCount = 0;                 // pointers of getPtr not yet released
+  CStdVector<CRefPack*> m_children;    // each holds one reference
+  unsigned char** m_value = nullptr;   // a value node's bytes
+  unsigned char** m_packed = nullptr;  // pack bytes, or a cache of the children's
   CCthRecursiveLock m_lock;
   int m_changed = 0;
   int m_converting = 0;
+  u64 m_contentStamp = 0;  // when the node's bytes were made or given
 };
 
 #endif  // REF_PACK_H

@@ -50,15 +50,14 @@ class CTriggerManager {
   // The one instance, made when the library loads; never fails.
   static CTriggerManager* getInstance();
 
-  // Installs the handler in place of any other (always 1); the handler must
-  // not be null.
+  // Installs the handler in place of any other: 1, or 0 for a null one.
   virtual int installActionHandler(CTriggerActionHandler* handler) = 0;
   // Removes the handler when it is the installed one (always 1).
   virtual int uninstallActionHandler(CTriggerActionHandler* handler) = 0;
   // `newRecord` is the stored record after the update, `oldRecord` before
   // it: the old record's own triggers run first, then the table's.
-  virtual int fireRecordUpdated(IDatabase* catalog, ITable* table, IRecord* newRecord, IRecord* oldRecord,
-                                int recordID, CXString* userUID) = 0;
+  virtual int fireRecordUpdated(IDatabase* catalog, ITable* table, IRecord* newRecord, IRecord* oldRecord, int recordID,
+                                CXString* userUID) = 0;
   // Request 'CdTp' (condition type); without a handler an empty list pack.
   virtual int getActions(IPack* request, IPack** actions) = 0;
   // Request 'CLDt' {'CLUI' class ID}; reply {'CLAN' class name}. Without a
@@ -68,8 +67,7 @@ class CTriggerManager {
   // error 37.
   virtual int getResourceData(IPack* request, IPack** reply) = 0;
   // The table's triggers run ("AssetRecords": source 4, other tables 6).
-  virtual int fireRecordAdded(IDatabase* catalog, ITable* table, IRecord* record, int recordID,
-                              CXString* userUID) = 0;
+  virtual int fireRecordAdded(IDatabase* catalog, ITable* table, IRecord* record, int recordID, CXString* userUID) = 0;
   // The record's own triggers run, then the table's.
   virtual int fireRecordDeleted(IDatabase* catalog, ITable* table, IRecord* record, int recordID,
                                 CXString* userUID) = 0;

@@ -31,8 +31,10 @@ class CHandlerHolder {
   CHandlerHolder& operator=(const CHandlerHolder&) = delete;
 
   // The new handler's reference is added before the old one's is released,
-  // so installing the installed handler again keeps it alive.
+  // so installing the installed handler again keeps it alive. A null
+  // handler is refused, the installed one kept.
   int install(Handler* handler) {
+    if (!handler) return 0;
     handler->addRef();
     if (m_handler) m_handler->release();
     m_handler = handler;
@@ -96,6 +98,14 @@ template <class Handler, class Ask>
 int forwardList(const CHandlerHolder<Handler>& holder, IPack** list, Ask ask) {
   if (Handler* const handler = holder.get()) return ask(handler, list) != 0;
   return !comFailed(createListPackInstance(list));
+}
+
+// Any other request: `call(handler)` with the installed handler, or error
+// 37 without one.
+template <class Handler, class Call>
+int forwardRequest(const CHandlerHolder<Handler>& holder, Call call) {
+  Handler* const handler = holder.required();
+  return handler && call(handler) != 0;
 }
 
 #endif  // VELMORACLASSES_HANDLER_HOLDER_H

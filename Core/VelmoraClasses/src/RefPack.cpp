@@ -4,11 +4,15 @@
 // or a value node (m_value holds the item's bytes). A container holds its
 // children, its packed form, or both; the packed form is a valid cache only
 // while no container at or below the node lacks one, since every change
-// frees the packed form of the node it is made on. Children are held in the
-// node's own vector, so one node can be a child of several trees.
+// frees the packed form of the node it is made on. A node's packed form can
+// also go stale when a node below rebuilds its own packed form or is given
+// new content: each node's bytes carry a stamp of the moment they were made,
+// and a cache older than a stamp below it is rebuilt. Children are held in
+// the node's own vector, so one node can be a child of several trees.
 
 #include "RefPack.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -18,6 +22,7 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
+#include "PackSDKSupport.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
@@ -39,6 +44,9 @@ constexpr int kOutOfMemory = 1000;
 constexpr int kMalformed = 1003;
 
 typedef CCthLockGuard<CCthRecursiveLock> CNodeLock;
+
+// Orders the moments at which nodes got their bytes (RefPack.h).
+std::atomic<u64> g_contentGeneration{0};
 
 bool isPackType(u32 type) { return type == kRecordType || type == kListType; }
 
@@ -63,21 +71,6 @@ int toSigned(unsigned size, int* out) {
   if (size > unsigned(INT_MAX)) return 0;
   *out = int(size);
   return 1;
-}
-
-// The pack object behind `nested` as IPack (with a reference), or null.
-CInterfacePtr<IPack> packOf(IPackSDK* nested) {
-  CInterfacePtr<IPack> pack;
-  if (nested) nested->QueryInterface(IID_IPack, reinterpret_cast<void**>(&pack));
-  return pack;
-}
-
-// Hands the pack that `get` gives (through an IPack** out-argument) out as
-// IPackSDK.
-template <class Get>
-int handOutAsSDK(IPackSDK** out, Get get) {
-  CInterfacePtr<IPack> pack;
-  return get(&pack) && !comFailed(pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(out)));
 }
 
 // Calls `use(bytes, size)` with the bytes of `pack`, lent for the call; a
@@ -120,8 +113,8 @@ ORVAN_IMPLEMENT_IUNKNOWN(CRefPack, IPackSDK)
 ORVAN_IMPLEMENT_IUNKNOWN(CRefPack, IRefPack)
 
 // Every interface operation holds the node lock for its whole duration.
-#define REFPACK_LOCKED(call)                   \
-  CNodeLock guard(pThis->m_lock);              \
+#define REFPACK_LOCKED(call)      \
+  CNodeLock guard(pThis->m_lock); \
   return comResultOf(guard.locked() && (call))
 
 #define REFPACK_FORWARD(name, parameters, arguments) \
@@ -247,11 +240,10 @@ int CRefPack::createCopy(IPack* source, unsigned type, int asRefPack, IPack** ou
     void* buffer = nullptr;
     if (!ommNewPtr(size ? size : 1, &buffer)) return 0;
     auto* const bytes = static_cast<unsigned char*>(buffer);
-    const int copied =
-        record ? !comFailed(source->getItemPtr(key, &itemType, bytes, &size)) &&
-                     !comFailed(copy->putItemPtr(key, itemType, bytes, size))
-               : !comFailed(source->getIndPtr(i, &itemType, bytes, &size)) &&
-                     !comFailed(copy->appendPtr(itemType, bytes, size));
+    const int copied = record ? !comFailed(source->getItemPtr(key, &itemType, bytes, &size)) &&
+                                    !comFailed(copy->putItemPtr(key, itemType, bytes, size))
+                              : !comFailed(source->getIndPtr(i, &itemType, bytes, &size)) &&
+                                    !comFailed(copy->appendPtr(itemType, bytes, size));
     ommDisposePtr(buffer);
     if (!copied) return 0;
   }
@@ -268,20 +260,20 @@ int CRefPack::makeChildren() {
   m_converting = 1;
   ommSetHdlLock(m_packed, 1);
   const bool record = type == kRecordType;
-  const int made = upkEnumerateWith(
-      record, *m_packed, ommGetHdlSize(m_packed),
-      [&](u32 keyOrIndex, u32 itemType, u32 size, const unsigned char* data, unsigned char*) -> int {
-        const u32 key = record ? keyOrIndex : kListEntryKey;
-        // A nested pack arrives whole, its type word included.
-        CRefPack* const child =
-            isPackType(itemType) ? newFromBytes(key, data, size) : newItemNode(key, itemType, data, size);
-        if (!child) return 0;
-        if (!m_children.add(child)) {
-          child->m_xIPack.Release();
-          return 0;
-        }
-        return 1;
-      });
+  const int made =
+      upkEnumerateWith(record, *m_packed, ommGetHdlSize(m_packed),
+                       [&](u32 keyOrIndex, u32 itemType, u32 size, const unsigned char* data, unsigned char*) -> int {
+                         const u32 key = record ? keyOrIndex : kListEntryKey;
+                         // A nested pack arrives whole, its type word included.
+                         CRefPack* const child = isPackType(itemType) ? newFromBytes(key, data, size)
+                                                                      : newItemNode(key, itemType, data, size);
+                         if (!child) return 0;
+                         if (!m_children.add(child)) {
+                           child->m_xIPack.Release();
+                           return 0;
+                         }
+                         return 1;
+                       });
   ommSetHdlLock(m_packed, 0);
   m_converting = 0;
   if (made) return 1;
@@ -412,8 +404,7 @@ int CRefPack::linkPack(IPack* pack, unsigned key, bool byKey, unsigned index) {
 // ---- Reading children
 
 int CRefPack::valueOf(CRefPack* child, unsigned type, unsigned minimumSize, const unsigned char** data) {
-  if (!child || child->isContainer() || child->m_type != type || ommGetHdlSize(child->m_value) < minimumSize)
-    return 0;
+  if (!child || child->isContainer() || child->m_type != type || ommGetHdlSize(child->m_value) < minimumSize) return 0;
   *data = *child->m_value;
   return 1;
 }
@@ -448,13 +439,18 @@ int CRefPack::readString(CRefPack* child, CXString* text) {
 
 // ---- Packed form
 
-bool CRefPack::isStale() {
-  if (!isContainer()) return false;
-  if (!m_packed) return true;
+void CRefPack::stampContent() { m_contentStamp = ++g_contentGeneration; }
+
+bool CRefPack::isStale() { return isContainer() && (!m_packed || changedSince(m_contentStamp)); }
+
+bool CRefPack::changedSince(u64 stamp) {
   for (unsigned i = 0; i < m_children.size(); ++i) {
     CRefPack* const child = childAt(i);
     CNodeLock guard(child->m_lock);
-    if (child->isStale()) return true;
+    // A child whose bytes were made after `stamp` (it rebuilt itself, or was
+    // given new content) is not in the cache of `stamp` either.
+    if (child->m_contentStamp > stamp || (child->isContainer() && !child->m_packed) || child->changedSince(stamp))
+      return true;
   }
   return false;
 }
@@ -476,6 +472,7 @@ int CRefPack::bringUpToDate() {
   }
   upkDispose(m_packed);
   m_packed = packed;
+  stampContent();
   return 1;
 }
 
@@ -521,6 +518,7 @@ int CRefPack::initFromPtr(unsigned type, const unsigned char* data, unsigned siz
   empty();
   m_type = type;
   (isPackType(type) ? m_packed : m_value) = bytes;
+  stampContent();
   return 1;
 }
 
@@ -570,6 +568,7 @@ int CRefPack::readFromBuffer(const unsigned char* data, unsigned size) {
   empty();
   m_type = type;
   (pack ? m_packed : m_value) = bytes;
+  stampContent();
   return 1;
 }
 
@@ -604,20 +603,18 @@ int CRefPack::repair(int* changed) {
 int CRefPack::enumerate(bool record, tPackEnumerateProc callback, void* context) {
   if (!bringUpToDate()) return 0;
   ommSetHdlLock(m_packed, 1);
-  const int walked = upkEnumerateWith(
-      record, *m_packed, ommGetHdlSize(m_packed),
-      [&](u32 keyOrIndex, u32 type, u32 size, const unsigned char* data, unsigned char* more) {
-        return int(callback(keyOrIndex, type, size, data, context, more));
-      });
+  const int walked =
+      upkEnumerateWith(record, *m_packed, ommGetHdlSize(m_packed),
+                       [&](u32 keyOrIndex, u32 type, u32 size, const unsigned char* data, unsigned char* more) {
+                         return int(callback(keyOrIndex, type, size, data, context, more));
+                       });
   ommSetHdlLock(m_packed, 0);
   return walked;
 }
 
 int CRefPack::enumerateRec(tPackEnumerateProc callback, void* context) { return enumerate(true, callback, context); }
 
-int CRefPack::enumerateList(tPackEnumerateProc callback, void* context) {
-  return enumerate(false, callback, context);
-}
+int CRefPack::enumerateList(tPackEnumerateProc callback, void* context) { return enumerate(false, callback, context); }
 
 // ---- IPack: record items
 
@@ -790,7 +787,9 @@ int CRefPack::getIndPack(unsigned index, IPack** nested) {
   return 1;
 }
 
-int CRefPack::getIndString(unsigned index, CXString* text) { return makeChildren() && readString(childAt(index), text); }
+int CRefPack::getIndString(unsigned index, CXString* text) {
+  return makeChildren() && readString(childAt(index), text);
+}
 
 // ---- IPack: text forms, written and read through a plain pack
 
@@ -808,6 +807,7 @@ int CRefPack::loadFromXMLString(const CXString& xml) {
     return 0;
   upkDispose(m_packed);
   m_packed = read;
+  stampContent();
   return 1;
 }
 

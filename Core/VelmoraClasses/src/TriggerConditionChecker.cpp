@@ -23,11 +23,11 @@ constexpr int kCatalogSettingsChanged = int("CSCh"_4cc);
 // What the runtime data of a record event holds besides the catalog's and
 // the table's items.
 struct tRuntimeContent {
-  int kind;                    // the checker's condition type
-  IPack* newData = nullptr;    // 'nRec' (the added values, or the values after the update)
-  IPack* oldData = nullptr;    // 'oRec'
+  int kind;                      // the checker's condition type
+  IPack* newData = nullptr;      // 'nRec' (the added values, or the values after the update)
+  IPack* oldData = nullptr;      // 'oRec'
   IPack* deletedData = nullptr;  // 'Reco'
-  unsigned changedField = 0;   // 'FTyp' and 'FNam' ('FVal')
+  unsigned changedField = 0;     // 'FTyp' and 'FNam' ('FVal')
 };
 
 template <class Interface>
@@ -109,8 +109,7 @@ int putCategoryPath(IDatabase* catalog, int categoryID, IPack* runtime) {
   std::vector<int> ids(above.size());
   for (unsigned i = 0; i < above.size(); ++i) {
     CXString name;
-    if (!above.get(i, &ids[i]) ||
-        comFailed(categories->getCategoryInfo(ids[i], nullptr, nullptr, nullptr, &name)) ||
+    if (!above.get(i, &ids[i]) || comFailed(categories->getCategoryInfo(ids[i], nullptr, nullptr, nullptr, &name)) ||
         comFailed(path->appendString(name)))
       return 0;
   }
@@ -161,11 +160,16 @@ int readItem(IPack* pack, unsigned key, tItem* item) {
 template <class T>
 int compareNumbers(int oper, T value, T operand) {
   switch (oper) {
-    case 1: return value == operand;
-    case 2: return value != operand;
-    case 3: return value < operand;
-    case 4: return value > operand;
-    default: return 0;
+    case 1:
+      return value == operand;
+    case 2:
+      return value != operand;
+    case 3:
+      return value < operand;
+    case 4:
+      return value > operand;
+    default:
+      return 0;
   }
 }
 
@@ -177,10 +181,14 @@ std::u16string_view unitsOf(const CXString& text) {
 
 int compareStrings(int oper, const CXString& value, const CXString& operand) {
   switch (oper) {
-    case 1: return value == operand;
-    case 2: return value != operand;
-    case 5: return unitsOf(value).find(unitsOf(operand)) != std::u16string_view::npos;
-    default: return 0;
+    case 1:
+      return value == operand;
+    case 2:
+      return value != operand;
+    case 5:
+      return unitsOf(value).find(unitsOf(operand)) != std::u16string_view::npos;
+    default:
+      return 0;
   }
 }
 
@@ -234,8 +242,8 @@ CRecordDeletedTrigger::CRecordDeletedTrigger(IDatabase* catalog, ITable* table, 
 
 // ---- Field values changed
 
-CFieldValueChangedTrigger::CFieldValueChangedTrigger(IDatabase* catalog, ITable* table, int recordID,
-                                                     IPack* oldData, IPack* newData)
+CFieldValueChangedTrigger::CFieldValueChangedTrigger(IDatabase* catalog, ITable* table, int recordID, IPack* oldData,
+                                                     IPack* newData)
     : m_oldData(oldData), m_newData(newData) {
   m_event.catalog = catalog;
   m_event.table = table;

@@ -68,9 +68,7 @@ CTriggerManagerImpl& CTriggerManagerImpl::instance() { return g_triggerManager; 
 
 int CTriggerManagerImpl::installActionHandler(CTriggerActionHandler* handler) { return m_handler.install(handler); }
 
-int CTriggerManagerImpl::uninstallActionHandler(CTriggerActionHandler* handler) {
-  return m_handler.uninstall(handler);
-}
+int CTriggerManagerImpl::uninstallActionHandler(CTriggerActionHandler* handler) { return m_handler.uninstall(handler); }
 
 int CTriggerManagerImpl::performAction(IPack* info, int conditionType, IPack* conditionData, const _GUID& action,
                                        IPack* actionData, IPack* runtimeData) {
@@ -106,8 +104,8 @@ int CTriggerManagerImpl::fireRecordAdded(IDatabase* catalog, ITable* table, IRec
   return processSource(triggers, source, userUID, checker);
 }
 
-int CTriggerManagerImpl::fireRecordUpdated(IDatabase* catalog, ITable* table, IRecord* newRecord,
-                                           IRecord* oldRecord, int recordID, CXString* userUID) {
+int CTriggerManagerImpl::fireRecordUpdated(IDatabase* catalog, ITable* table, IRecord* newRecord, IRecord* oldRecord,
+                                           int recordID, CXString* userUID) {
   CInterfacePtr<IDatabaseTriggers> triggers = triggersOf(catalog);
   if (!triggers) return 1;
   CInterfacePtr<IPack> oldData, newData, ownList;

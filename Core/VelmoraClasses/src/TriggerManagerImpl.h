@@ -17,8 +17,7 @@ class CTriggerManagerImpl : public CTriggerManager {
   int getClassName(IPack* request, IPack** reply) override;
   int getResourceData(IPack* request, IPack** reply) override;
   int fireRecordAdded(IDatabase* catalog, ITable* table, IRecord* record, int recordID, CXString* userUID) override;
-  int fireRecordDeleted(IDatabase* catalog, ITable* table, IRecord* record, int recordID,
-                        CXString* userUID) override;
+  int fireRecordDeleted(IDatabase* catalog, ITable* table, IRecord* record, int recordID, CXString* userUID) override;
   int fireCatalogSettingsChanged(IDatabase* catalog, CXString* userUID) override;
   // Hands one trigger's action to the handler; 1 without a handler.
   virtual int performAction(IPack* info, int conditionType, IPack* conditionData, const _GUID& action,

@@ -62,7 +62,20 @@ void* FakeTable::interfaceFor(const _GUID& iid) {
   if (iid == IID_ITablePrivate) return static_cast<ITablePrivate*>(this);
   if (iid == IID_IFieldProperties) return static_cast<IFieldProperties*>(this);
   if (iid == IID_IFieldProperties2) return static_cast<IFieldProperties2*>(this);
+  if (iid == IID_IUpdateSource) return static_cast<IUpdateSource*>(this);
   return nullptr;
+}
+
+tResultCode FakeTable::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  if (iid == IID_IClosingListener) return comResultOf(closing.registerUpdateInterface(listener));
+  if (iid == IID_ITableLayoutListener) return comResultOf(layout.registerUpdateInterface(listener));
+  return kcomFailure;
+}
+
+tResultCode FakeTable::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  if (iid == IID_IClosingListener) return comResultOf(closing.unregisterUpdateInterface(listener));
+  if (iid == IID_ITableLayoutListener) return comResultOf(layout.unregisterUpdateInterface(listener));
+  return kcomFailure;
 }
 
 void FakeTable::addField(unsigned id, const _GUID& guid, u32 code, const char* fieldName, const char* qualifier) {
@@ -80,8 +93,8 @@ tResultCode FakeTable::addRecord(IRecord* record, int*, int skipPermissionCheck,
   return kcomSuccess;
 }
 
-tResultCode FakeTable::getByGlobalID(_GUID guid, unsigned* fieldID, CXString* fieldName, tFieldType* type,
-                                     unsigned*, int* found) {
+tResultCode FakeTable::getByGlobalID(_GUID guid, unsigned* fieldID, CXString* fieldName, tFieldType* type, unsigned*,
+                                     int* found) {
   if (failsQueries) return kcomFailure;
   const auto field = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.second.guid == guid; });
   *found = field != fields.end();

@@ -14,23 +14,26 @@
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "ClosingListener.h"
 #include "IDatabase.h"
 #include "IPack.h"
 #include "IRecord.h"
 #include "IStringListTable.h"
 #include "ITable.h"
+#include "TableLayoutListener.h"
+#include "intf_IUpdateSource.h"
 
 #define CATALOG_FAKE_FAILS \
   { return kcomFailure; }
 
 // IUnknown of a stack object: answers the interface IDs `offers` lets
 // through.
-#define CATALOG_FAKE_UNKNOWN                                       \
-  u32 AddRef() override { return 2; }                              \
-  u32 Release() override { return 1; }                             \
+#define CATALOG_FAKE_UNKNOWN                                          \
+  u32 AddRef() override { return 2; }                                 \
+  u32 Release() override { return 1; }                                \
   tResultCode QueryInterface(const _GUID& iid, void** out) override { \
-    *out = interfaceFor(iid);                                      \
-    return *out ? kcomSuccess : kcomNoInterface;                   \
+    *out = interfaceFor(iid);                                         \
+    return *out ? kcomSuccess : kcomNoInterface;                      \
   }
 
 class FakeCatalog : public IDatabase, public IDatabaseTriggers, public IDBMirroring2, public IDBCategoriesPrivate {
@@ -110,9 +113,13 @@ class FakeCatalog : public IDatabase, public IDatabaseTriggers, public IDBMirror
   void* interfaceFor(const _GUID& iid);
 };
 
-// A table: its name, its fields (by ID: GUID, type, names by language) and
-// the records added to it.
-class FakeTable : public ITable, public ITablePrivate, public IFieldProperties, public IFieldProperties2 {
+// A table: its name, its fields (by ID: GUID, type, names by language),
+// the records added to it, and its closing and layout channels.
+class FakeTable : public ITable,
+                  public ITablePrivate,
+                  public IFieldProperties,
+                  public IFieldProperties2,
+                  public IUpdateSource {
  public:
   CATALOG_FAKE_UNKNOWN
 
@@ -129,6 +136,8 @@ class FakeTable : public ITable, public ITablePrivate, public IFieldProperties, 
   tResultCode getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* language,
                                  CXString* fieldName, unsigned* flags, CXString* qualifier, IPack** names,
                                  IPack** additional) override;
+  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
 
   struct tField {
     _GUID guid;
@@ -144,6 +153,8 @@ class FakeTable : public ITable, public ITablePrivate, public IFieldProperties, 
   std::vector<CInterfacePtr<IPack>> added;
   std::vector<int> skippedPermissionChecks;
   bool failsQueries = false;
+  CUpdateSourceClosing<FakeTable> closing;
+  CUpdateSourceTableLayout<FakeTable> layout;
 
  private:
   void* interfaceFor(const _GUID& iid);

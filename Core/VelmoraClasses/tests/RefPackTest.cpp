@@ -110,17 +110,18 @@ TEST_P(RefPackNestedChangeTest, TreeGivesThePlainPacksBytesAndReportsTheChange) 
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, RefPackNestedChangeTest,
-    ::testing::Values(
-        tNestedChange{"PutLongReplaces", "Subr"_4cc, [](IPack* p) { return p->putLong("Deep"_4cc, 99); }},
-        tNestedChange{"PutAdds", "Subr"_4cc, [](IPack* p) { return p->putDouble("Dbl "_4cc, 2.5); }},
-        tNestedChange{"DeleteItem", "Subr"_4cc, [](IPack* p) { return p->deleteItem("Deep"_4cc); }},
-        tNestedChange{"AppendToList", "Lst "_4cc, [](IPack* p) { return p->appendString(CXString("y")); }},
-        tNestedChange{"InsertIntoList", "Lst "_4cc,
-                      [](IPack* p) {
-                        const int value = 5;
-                        return p->insertPtr(0, "Long"_4cc, reinterpret_cast<const unsigned char*>(&value), 4);
-                      }},
-        tNestedChange{"DeleteFromList", "Lst "_4cc, [](IPack* p) { return p->deleteIndItem(0); }}),
+    ::testing::Values(tNestedChange{"PutLongReplaces", "Subr"_4cc, [](IPack* p) { return p->putLong("Deep"_4cc, 99); }},
+                      tNestedChange{"PutAdds", "Subr"_4cc, [](IPack* p) { return p->putDouble("Dbl "_4cc, 2.5); }},
+                      tNestedChange{"DeleteItem", "Subr"_4cc, [](IPack* p) { return p->deleteItem("Deep"_4cc); }},
+                      tNestedChange{"AppendToList", "Lst "_4cc,
+                                    [](IPack* p) { return p->appendString(CXString("y")); }},
+                      tNestedChange{"InsertIntoList", "Lst "_4cc,
+                                    [](IPack* p) {
+                                      const int value = 5;
+                                      return p->insertPtr(0, "Long"_4cc, reinterpret_cast<const unsigned char*>(&value),
+                                                          4);
+                                    }},
+                      tNestedChange{"DeleteFromList", "Lst "_4cc, [](IPack* p) { return p->deleteIndItem(0); }}),
     [](const ::testing::TestParamInfo<tNestedChange>& info) { return std::string(info.param.name); });
 
 TEST(RefPackTest, ChangeTwoLevelsDownShowsAtTheRootAndInItsBytes) {
@@ -140,6 +141,37 @@ TEST(RefPackTest, ChangeTwoLevelsDownShowsAtTheRootAndInItsBytes) {
   int value = 0;
   ASSERT_EQ(kcomSuccess, rereadElement->getLong("Elem"_4cc, &value));
   EXPECT_EQ(42, value);
+}
+
+// A child that rebuilt its own bytes, or was given new ones, after its
+// parent cached the tree's bytes: the parent's cache is stale all the same.
+TEST(RefPackTest, AParentsBytesFollowChildrenThatRebuiltThemselves) {
+  CInterfacePtr<IPack> tree = treeFrom(sampleRecord());
+  CInterfacePtr<IPack> nested, list;
+  ASSERT_EQ(kcomSuccess, tree->getPack("Subr"_4cc, &nested));
+  ASSERT_EQ(kcomSuccess, tree->getPack("Lst "_4cc, &list));
+  bytesOf(tree);
+
+  ASSERT_EQ(kcomSuccess, nested->putLong("Deep"_4cc, 5));
+  bytesOf(nested);
+  CInterfacePtr<IPack> reread = plainRecord(), rereadNested;
+  std::vector<unsigned char> bytes = bytesOf(tree);
+  ASSERT_EQ(kcomSuccess, reread->readFromBuffer(bytes.data(), unsigned(bytes.size())));
+  ASSERT_EQ(kcomSuccess, reread->getPack("Subr"_4cc, &rereadNested));
+  int deep = 0;
+  ASSERT_EQ(kcomSuccess, rereadNested->getLong("Deep"_4cc, &deep));
+  EXPECT_EQ(5, deep);
+
+  CInterfacePtr<IPack> replacement;
+  ASSERT_EQ(kcomSuccess, createListPackInstance(&replacement));
+  ASSERT_EQ(kcomSuccess, replacement->appendString(CXString("new")));
+  const std::vector<unsigned char> replacementBytes = bytesOf(replacement);
+  ASSERT_EQ(kcomSuccess, list->readFromBuffer(replacementBytes.data(), unsigned(replacementBytes.size())));
+  CInterfacePtr<IPack> rereadList, again = plainRecord();
+  bytes = bytesOf(tree);
+  ASSERT_EQ(kcomSuccess, again->readFromBuffer(bytes.data(), unsigned(bytes.size())));
+  ASSERT_EQ(kcomSuccess, again->getPack("Lst "_4cc, &rereadList));
+  EXPECT_EQ(replacementBytes, bytesOf(rereadList));
 }
 
 TEST(RefPackTest, ChangesAreRefusedWhileAPointerIsOut) {

@@ -73,7 +73,8 @@ TEST_P(TriggerRemovalTest, ByIDAndByPack) {
     ASSERT_EQ(kcomSuccess, list->putPack(6, triggerPack(kSettings, "U:alice", 2)));
     CTriggerList triggers(list, &alice, c.administrator);
     int removed = -1;
-    EXPECT_EQ(c.result, byPack ? triggers.removeTrigger(trigger, &removed, nullptr) : triggers.removeTrigger(5, &removed))
+    EXPECT_EQ(c.result,
+              byPack ? triggers.removeTrigger(trigger, &removed, nullptr) : triggers.removeTrigger(5, &removed))
         << (byPack ? "by pack" : "by ID");
     if (c.result) {
       EXPECT_EQ(c.removed, removed);

@@ -124,15 +124,16 @@ TEST_F(TriggerManagerTest, AnUpdateRunsTheOldRecordsOwnTriggersBeforeTheTables) 
   CInterfacePtr<IPack> before = values(nullptr, 3), after = values(nullptr, 4), anyField = newRecordPack();
   ASSERT_EQ(kcomSuccess, anyField->putBool("DNUF"_4cc, 1));
   putOwnTriggers(before, listOf({{1, triggerPack(kFieldValue, "U:bob", 2, anyField)}}));
-  catalog.lists[4] = listOf({{1, triggerPack(kAdded, "U:bob", 3)}, {2, triggerPack(kFieldValue, "U:bob", 1, anyField)}});
+  catalog.lists[4] =
+      listOf({{1, triggerPack(kAdded, "U:bob", 3)}, {2, triggerPack(kFieldValue, "U:bob", 1, anyField)}});
 
   EXPECT_EQ(1, manager.fireRecordUpdated(&catalog, &records, recordWith(after), recordWith(before), 42, &user));
   ASSERT_EQ((std::vector<u32>{2, 1}), markersOf(handler)) << "an 'RCAd' trigger does not run on an update";
   EXPECT_EQ(static_cast<IPack*>(handler.calls[0].runtimeData), static_cast<IPack*>(handler.calls[1].runtimeData))
       << "one checker for both lists";
   IPack* const runtime = handler.calls[0].runtimeData;
-  EXPECT_EQ((std::vector<unsigned>{"Ctlg"_4cc, "CtgI"_4cc, "oRec"_4cc, "nRec"_4cc, "Tabl"_4cc, "FTyp"_4cc,
-                                   "FNam"_4cc, "rcID"_4cc, "RNam"_4cc}),
+  EXPECT_EQ((std::vector<unsigned>{"Ctlg"_4cc, "CtgI"_4cc, "oRec"_4cc, "nRec"_4cc, "Tabl"_4cc, "FTyp"_4cc, "FNam"_4cc,
+                                   "rcID"_4cc, "RNam"_4cc}),
             keysOf(runtime));
   EXPECT_EQ(2, longOf(runtime, "FTyp"_4cc));
   CInterfacePtr<IPack> names;
@@ -151,8 +152,8 @@ TEST_F(TriggerManagerTest, ADeletionRunsEachListWithItsOwnChecker) {
   ASSERT_EQ((std::vector<u32>{2, 1}), markersOf(handler));
   EXPECT_NE(static_cast<IPack*>(handler.calls[0].runtimeData), static_cast<IPack*>(handler.calls[1].runtimeData));
   IPack* const runtime = handler.calls[1].runtimeData;
-  EXPECT_EQ((std::vector<unsigned>{"Ctlg"_4cc, "CtgI"_4cc, "Reco"_4cc, "Tabl"_4cc, "ctID"_4cc, "CNam"_4cc,
-                                   "CPID"_4cc, "CPth"_4cc}),
+  EXPECT_EQ((std::vector<unsigned>{"Ctlg"_4cc, "CtgI"_4cc, "Reco"_4cc, "Tabl"_4cc, "ctID"_4cc, "CNam"_4cc, "CPID"_4cc,
+                                   "CPth"_4cc}),
             keysOf(runtime));
   EXPECT_EQ("Leaf", stringOf(runtime, "CNam"_4cc));
   int ids[4] = {};
@@ -316,8 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         tFieldCase{"WaitWithoutConditionRemoved", rating(1), kNothing, watch(kRating, 1), false, 0},
         tFieldCase{"ContainsHolds", title("a"), title("the sunset"), compare(kTitle, 5, valueString("sun")), true,
                    kTitle},
-        tFieldCase{"ContainsFails", title("a"), title("the sunrise"), compare(kTitle, 5, valueString("set")), false,
-                   0},
+        tFieldCase{"ContainsFails", title("a"), title("the sunrise"), compare(kTitle, 5, valueString("set")), false, 0},
         tFieldCase{"ContainsOnAnInteger", rating(1), rating(12), compare(kRating, 5, valueLong(1)), false, 0},
         tFieldCase{"StringEqual", title("a"), title("b"), compare(kTitle, 1, valueString("b")), true, kTitle},
         tFieldCase{"StringDifferentFromMissingValue", title("a"), title("b"), compare(kTitle, 2, kNothing), true,
@@ -327,29 +327,26 @@ INSTANTIATE_TEST_SUITE_P(
         tFieldCase{"IntegerGreaterFails", rating(5), rating(2), compare(kRating, 4, valueLong(3)), false, 0},
         tFieldCase{"IntegerWithoutValue", rating(5), rating(2), compare(kRating, 1, kNothing), false, 0},
         tFieldCase{"UnknownOperator", rating(5), rating(2), compare(kRating, 6, valueLong(2)), false, 0},
-        tFieldCase{"BoolWithoutValueIsTrue", fieldBool(kFlag, 0), fieldBool(kFlag, 1),
-                   compare(kFlag, 1, kNothing), true, kFlag},
-        tFieldCase{"BoolWithoutValueFalseNew", fieldBool(kFlag, 1), fieldBool(kFlag, 0),
-                   compare(kFlag, 1, kNothing), false, 0},
-        tFieldCase{"BoolDifferentIsUndefined", fieldBool(kFlag, 1), fieldBool(kFlag, 0),
-                   compare(kFlag, 2, kNothing), false, 0},
+        tFieldCase{"BoolWithoutValueIsTrue", fieldBool(kFlag, 0), fieldBool(kFlag, 1), compare(kFlag, 1, kNothing),
+                   true, kFlag},
+        tFieldCase{"BoolWithoutValueFalseNew", fieldBool(kFlag, 1), fieldBool(kFlag, 0), compare(kFlag, 1, kNothing),
+                   false, 0},
+        tFieldCase{"BoolDifferentIsUndefined", fieldBool(kFlag, 1), fieldBool(kFlag, 0), compare(kFlag, 2, kNothing),
+                   false, 0},
         tFieldCase{"Integer64Equal", fieldInt64(kFlag, 1), fieldInt64(kFlag, 1ull << 40),
-                   compare(kFlag, 1, put([](IPack* p) { return p->putUInt64("Valu"_4cc, 1ull << 40); })), true,
-                   kFlag},
+                   compare(kFlag, 1, put([](IPack* p) { return p->putUInt64("Valu"_4cc, 1ull << 40); })), true, kFlag},
         tFieldCase{"RealGreater", fieldReal(kFlag, 1.0), fieldReal(kFlag, 2.5),
                    compare(kFlag, 4, put([](IPack* p) { return p->putDouble("Valu"_4cc, 2.0); })), true, kFlag},
-        tFieldCase{"BinaryNeverCompares", kNothing,
-                   put([](IPack* p) {
+        tFieldCase{"BinaryNeverCompares", kNothing, put([](IPack* p) {
                      unsigned char bytes[] = {1, 2};
                      return p->putByteArray(kFlag, bytes, 2);
                    }),
                    compare(kFlag, 1, kNothing), false, 0},
-        tFieldCase{"AnyFieldTakesTheFirstChangedInNewOrder", both(rating(1), title("a")),
-                   both(title("b"), rating(2)), kAnyField, true, kTitle},
-        tFieldCase{"AnyFieldSkipsFieldsOnlyTheOldValuesHold", both(rating(1), title("a")), title("a"), kAnyField,
-                   false, 0},
-        tFieldCase{"AnyFieldSeesATypeChange", rating(1),
-                   put([](IPack* p) {
+        tFieldCase{"AnyFieldTakesTheFirstChangedInNewOrder", both(rating(1), title("a")), both(title("b"), rating(2)),
+                   kAnyField, true, kTitle},
+        tFieldCase{"AnyFieldSkipsFieldsOnlyTheOldValuesHold", both(rating(1), title("a")), title("a"), kAnyField, false,
+                   0},
+        tFieldCase{"AnyFieldSeesATypeChange", rating(1), put([](IPack* p) {
                      unsigned char bytes[4] = {1, 0, 0, 0};
                      return p->putByteArray(kRating, bytes, 4);
                    }),

@@ -67,4 +67,6 @@ InstalledActionHandler::InstalledActionHandler(FakeActionHandler& handler) : m_h
   CTriggerManager::getInstance()->installActionHandler(&handler);
 }
 
-InstalledActionHandler::~InstalledActionHandler() { CTriggerManager::getInstance()->uninstallActionHandler(&m_handler); }
+InstalledActionHandler::~InstalledActionHandler() {
+  CTriggerManager::getInstance()->uninstallActionHandler(&m_handler);
+}
