@@ -40,15 +40,11 @@ int CBTreeIntegerIndex::deleteByKey(u32 key, IIDList*) {
   return 1;
 }
 
-int CBTreeIntegerIndex::deleteKeysAndSingleValue(IIDList* keys, int recordID) {
-  return forEachKey(keys, recordID, &CBTreeIntegerIndex::deleteEntry);
-}
+int CBTreeIntegerIndex::deleteKeysAndSingleValue(IIDList* keys, int recordID) { return forEachKey(keys, recordID, 0); }
 
-int CBTreeIntegerIndex::addKeysAndSingleValue(IIDList* keys, int recordID) {
-  return forEachKey(keys, recordID, &CBTreeIntegerIndex::addEntry);
-}
+int CBTreeIntegerIndex::addKeysAndSingleValue(IIDList* keys, int recordID) { return forEachKey(keys, recordID, 1); }
 
-int CBTreeIntegerIndex::forEachKey(IIDList* keys, int recordID, int (CBTreeIntegerIndex::*change)(u32, int, int*)) {
+int CBTreeIntegerIndex::forEachKey(IIDList* keys, int recordID, int add) {
   int count = 0, got = 0;
   if (comFailed(keys->countIDs(&count))) return 0;
   if (count <= 0) return 1;
@@ -56,7 +52,8 @@ int CBTreeIntegerIndex::forEachKey(IIDList* keys, int recordID, int (CBTreeInteg
   if (!all) return uerNoError(kdbeErrOutOfMemory);
   if (comFailed(keys->getIDs(0, count, all.get(), &got))) return 0;
   for (int i = 0; i < got; ++i) {
-    if (!(this->*change)(u32(all[i]), recordID, nullptr)) return 0;
+    const u32 key = u32(all[i]);
+    if (!(add ? addEntry(key, recordID, nullptr) : deleteEntry(key, recordID, nullptr))) return 0;
   }
   return 1;
 }

@@ -68,8 +68,8 @@ class CBTreeIntegerIndex : public COrvanTarget, public CBTreeKeyIndex<tBTreeInte
 #undef CBTREEINTEGERINDEX_DECLARE_OPERATION
 
  private:
-  // Calls `change` (addEntry or deleteEntry) with each key of `keys`.
-  int forEachKey(IIDList* keys, int recordID, int (CBTreeIntegerIndex::*change)(u32, int, int*));
+  // Adds (`add` 1) or deletes the pair of each key of `keys`.
+  int forEachKey(IIDList* keys, int recordID, int add);
 };
 
 #endif  // BTREE_INTEGER_INDEX_H
