@@ -928,6 +928,9 @@ class CLeafCursor {
   int start(unsigned position) {
     CTree access(m_tree);
     tEntrySpec at;
+    unsigned pages = 0;
+    if (comFailed(m_tree->logicalFile->getSize(&pages))) return 0;
+    m_hopsLeft = u64(pages) * kNodesPerPage;
     if (!access.indexedEntry(position, kPageAccessRead, &at) || !enterLeaf(at.node)) return 0;
     for (unsigned i = 0; i < at.ordinal; ++i) {
       if (!stepInLeaf()) return 0;
@@ -940,7 +943,9 @@ class CLeafCursor {
   int advance() {
     if (!m_walker->atEnd()) return stepInLeaf();
     const unsigned right = m_node.field(kRight);
-    return right ? enterLeaf(right) : CTree(m_tree).damage();
+    // A chain longer than the file has nodes runs in a circle.
+    if (!right || m_hopsLeft-- == 0) return CTree(m_tree).damage();
+    return enterLeaf(right);
   }
 
   const tKVStr& kv() const { return m_walker->kv(); }
@@ -965,6 +970,7 @@ class CLeafCursor {
   int stepInLeaf() { return !m_walker->atEnd() && m_walker->next() ? 1 : CTree(m_tree).damage(); }
 
   dbtBTree5Rec* m_tree;
+  u64 m_hopsLeft = 0;
   CNode m_node;
   std::optional<CEntryWalker> m_walker;
 };

@@ -21,16 +21,21 @@ ORVAN_IMPLEMENT_IUNKNOWN(CBTreeIndexIterator, IIndexIterator)
 IINDEXITERATOR_OPERATIONS(CBTREEINDEXITERATOR_FORWARD)
 #undef CBTREEINDEXITERATOR_FORWARD
 
-CBTreeIndexIterator::CBTreeIndexIterator(tBTreeKeyDecoder decoder, int compareUnsigned)
-    : m_decoder(decoder), m_compareUnsigned(compareUnsigned) {
+CBTreeIndexIterator::CBTreeIndexIterator(COrvanTarget* index, tBTreeKeyDecoder decoder, int compareUnsigned)
+    : m_index(index), m_decoder(decoder), m_compareUnsigned(compareUnsigned) {
+  m_index->ExternalAddRef();
   increaseModuleUsage(__FILE__, __LINE__);
 }
 
-CBTreeIndexIterator::~CBTreeIndexIterator() { decreaseModuleUsage(__FILE__, __LINE__); }
+CBTreeIndexIterator::~CBTreeIndexIterator() {
+  m_walk.reset();
+  m_index->ExternalRelease();
+  decreaseModuleUsage(__FILE__, __LINE__);
+}
 
-int CBTreeIndexIterator::make(dbtBTree5Rec* tree, tBTreeKeyDecoder decoder, int compareUnsigned,
+int CBTreeIndexIterator::make(COrvanTarget* index, dbtBTree5Rec* tree, tBTreeKeyDecoder decoder, int compareUnsigned,
                               IIndexIterator** result) {
-  CBTreeIndexIterator* made = new (std::nothrow) CBTreeIndexIterator(decoder, compareUnsigned);
+  CBTreeIndexIterator* made = new (std::nothrow) CBTreeIndexIterator(index, decoder, compareUnsigned);
   if (!made) return uerNoError(kdbeErrOutOfMemory);
   if (!dbtIterator(tree, &made->m_walk)) {
     made->ExternalRelease();

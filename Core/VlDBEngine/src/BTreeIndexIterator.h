@@ -2,7 +2,8 @@
 // B-tree indexes hand out. It walks the tree with a CBTreeIterator (BTree.h)
 // and turns each entry's key bytes into the index's typed key with the
 // index's decoder and the compare mode the index had when it made the
-// iterator. The index must not change while the iterator is in use.
+// iterator. It holds a reference on the index, which therefore outlives
+// it; the index must not change while the iterator is in use.
 
 #ifndef BTREE_INDEX_ITERATOR_H
 #define BTREE_INDEX_ITERATOR_H
@@ -17,9 +18,11 @@ typedef void (*tBTreeKeyDecoder)(const tBTreeEntry& entry, int compareUnsigned, 
 class CBTreeIndexIterator : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
-  // A new iterator before the first entry of `tree`, its IIndexIterator in
-  // *result with the caller's reference (1000 without memory).
-  static int make(dbtBTree5Rec* tree, tBTreeKeyDecoder decoder, int compareUnsigned, IIndexIterator** result);
+  // A new iterator before the first entry of `tree`, which `index` holds,
+  // its IIndexIterator in *result with the caller's reference (1000
+  // without memory).
+  static int make(COrvanTarget* index, dbtBTree5Rec* tree, tBTreeKeyDecoder decoder, int compareUnsigned,
+                  IIndexIterator** result);
 
   int hasNext(int* more);
   // Fails when no entry remains.
@@ -32,9 +35,10 @@ class CBTreeIndexIterator : public COrvanTarget {
 #undef CBTREEINDEXITERATOR_DECLARE_OPERATION
 
  private:
-  CBTreeIndexIterator(tBTreeKeyDecoder decoder, int compareUnsigned);
+  CBTreeIndexIterator(COrvanTarget* index, tBTreeKeyDecoder decoder, int compareUnsigned);
   ~CBTreeIndexIterator() override;
 
+  COrvanTarget* const m_index;
   CBTreeIterator m_walk;
   const tBTreeKeyDecoder m_decoder;
   const int m_compareUnsigned;

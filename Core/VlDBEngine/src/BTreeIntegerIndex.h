@@ -55,9 +55,6 @@ class CBTreeIntegerIndex : public COrvanTarget, public CBTreeKeyIndex<tBTreeInte
   int repair() { return 1; }
   int checkConsistency() { return dbtCheckConsistency(&m_tree); }
 
-  using CAbstractFile::copyFrom;
-  using CBTreeKeyIndex::copyFrom;
-
 #define CBTREEINTEGERINDEX_DECLARE_OPERATION(name, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(IIntegerIndex, IIntegerIndex)
   IINTEGERINDEX_OPERATIONS(CBTREEINTEGERINDEX_DECLARE_OPERATION)
@@ -66,6 +63,9 @@ class CBTreeIntegerIndex : public COrvanTarget, public CBTreeKeyIndex<tBTreeInte
   IADVANCEDINDEX_OPERATIONS(CBTREEINTEGERINDEX_DECLARE_OPERATION)
   ORVAN_END_INTERFACE_PART(IAdvancedIndex)
 #undef CBTREEINTEGERINDEX_DECLARE_OPERATION
+
+ protected:
+  COrvanTarget* componentObject() override { return this; }
 
  private:
   // Adds (`add` 1) or deletes the pair of each key of `keys`.

@@ -28,6 +28,7 @@
 #include "BTree.h"
 #include "BTreeIndexIterator.h"
 #include "CAbstractFile.h"
+#include "COrvanTarget.h"
 #include "IIDListExtension.h"
 #include "ModuleIdentity.h"
 #include "VlDBEngineErrors.h"
@@ -148,7 +149,7 @@ class CBTreeKeyIndex : public CAbstractFile {
            });
   }
   int iterator(IIndexIterator** result) {
-    return requireTree() && CBTreeIndexIterator::make(&m_tree, decodeAny, m_compareUnsigned, result);
+    return requireTree() && CBTreeIndexIterator::make(componentObject(), &m_tree, decodeAny, m_compareUnsigned, result);
   }
 
   // ---- Bulk operations
@@ -200,6 +201,8 @@ class CBTreeKeyIndex : public CAbstractFile {
                    }) &&
            batch.flush();
   }
+  // The page copy of a structure stays reachable beside the index copy.
+  using CAbstractFile::copyFrom;
   // A page copy when the source is a B-tree index of the same key form in a
   // file that allows one; otherwise the source's entries are added to
   // those here, 512 at a time.
@@ -228,6 +231,8 @@ class CBTreeKeyIndex : public CAbstractFile {
   }
 
  protected:
+  // The component object that is this index, which its iterators hold.
+  virtual COrvanTarget* componentObject() = 0;
   // Removes the logical file when asked to, then lets it go.
   void releaseFile() {
     if (m_removeOnRelease && !m_removed && m_manager) remove();

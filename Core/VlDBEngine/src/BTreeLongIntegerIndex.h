@@ -47,9 +47,6 @@ class CBTreeLongIntegerIndex : public COrvanTarget, public CBTreeKeyIndex<tBTree
   // Removes the logical file when asked to, then destroys the index.
   void OnFinalRelease() override;
 
-  using CAbstractFile::copyFrom;
-  using CBTreeKeyIndex::copyFrom;
-
 #define CBTREELONGINTEGERINDEX_DECLARE_OPERATION(name, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(ILongIntegerIndex, ILongIntegerIndex)
   ILONGINTEGERINDEX_OPERATIONS(CBTREELONGINTEGERINDEX_DECLARE_OPERATION)
@@ -58,6 +55,9 @@ class CBTreeLongIntegerIndex : public COrvanTarget, public CBTreeKeyIndex<tBTree
   IADVANCEDINDEX_OPERATIONS(CBTREELONGINTEGERINDEX_DECLARE_OPERATION)
   ORVAN_END_INTERFACE_PART(IAdvancedIndex)
 #undef CBTREELONGINTEGERINDEX_DECLARE_OPERATION
+
+ protected:
+  COrvanTarget* componentObject() override { return this; }
 };
 
 #endif  // BTREE_LONG_INTEGER_INDEX_H

@@ -51,9 +51,6 @@ class CBTreeRealIndex : public COrvanTarget, public CBTreeKeyIndex<tBTreeRealKey
   // Removes the logical file when asked to, then destroys the index.
   void OnFinalRelease() override;
 
-  using CAbstractFile::copyFrom;
-  using CBTreeKeyIndex::copyFrom;
-
 #define CBTREEREALINDEX_DECLARE_OPERATION(name, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(IRealIndex, IRealIndex)
   IREALINDEX_OPERATIONS(CBTREEREALINDEX_DECLARE_OPERATION)
@@ -62,6 +59,9 @@ class CBTreeRealIndex : public COrvanTarget, public CBTreeKeyIndex<tBTreeRealKey
   IADVANCEDINDEX_OPERATIONS(CBTREEREALINDEX_DECLARE_OPERATION)
   ORVAN_END_INTERFACE_PART(IAdvancedIndex)
 #undef CBTREEREALINDEX_DECLARE_OPERATION
+
+ protected:
+  COrvanTarget* componentObject() override { return this; }
 };
 
 #endif  // BTREE_REAL_INDEX_H

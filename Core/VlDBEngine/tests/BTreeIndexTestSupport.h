@@ -16,9 +16,7 @@
 #include "BTreeLongIntegerIndex.h"
 #include "BTreeRealIndex.h"
 #include "FileIDList.h"
-#include "ILFileBase.h"
-#include "PhysicalFileTestSupport.h"
-#include "TestErrors.h"
+#include "IDListFileTestSupport.h"
 
 // One kind of index: its class, interface and records, and `key(n)`, keys
 // that ascend with n (n from 0 to 100000) in the index's default mode.
@@ -63,19 +61,8 @@ struct tRealKind {
 template <class Kind>
 using tPair = std::pair<typename Kind::tKey, int>;
 
-class BTreeIndexTest : public PhysicalFileTest {
+class BTreeIndexTest : public IDListFileTest {
  protected:
-  void SetUp() override {
-    PhysicalFileTest::SetUp();
-    file = createCatalog();
-    ASSERT_EQ(kcomSuccess, file->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager)));
-    ASSERT_EQ(1, file->writeLock());
-  }
-  void TearDown() override {
-    file->writeUnlock(1, __FILE__, __LINE__);
-    EXPECT_EQ(1, file->close(0)) << takeError();
-  }
-
   // A new index of `Kind` in a new logical file (*lf its number).
   template <class Kind>
   CInterfacePtr<typename Kind::tInterface> newIndex(int* lf = nullptr) {
@@ -91,20 +78,10 @@ class BTreeIndexTest : public PhysicalFileTest {
 
   // A stored ID list holding `ids`.
   CInterfacePtr<IIDList> storedList(const std::vector<int>& ids) {
-    CInterfacePtr<IIDList> list;
-    CInterfacePtr<ILFileBase> base;
-    CFileIDList* object = new CFileIDList;
-    EXPECT_EQ(kcomSuccess, object->ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&list)));
-    EXPECT_EQ(kcomSuccess, object->ExternalQueryInterface(IID_ILFileBase, reinterpret_cast<void**>(&base)));
-    object->ExternalRelease();
-    int lf = 0;
-    EXPECT_EQ(kcomSuccess, base->create(manager, &lf));
-    for (int id : ids) EXPECT_EQ(kcomSuccess, list->addID(id, nullptr, nullptr));
-    return list;
+    tBoundList<IIDList> bound = bind<CFileIDList, IIDList>(IID_IIDList, 0);
+    for (int id : ids) EXPECT_EQ(kcomSuccess, bound->addID(id, nullptr, nullptr));
+    return bound.list;
   }
-
-  tPhysicalFile file;
-  CInterfacePtr<ILogicalFileMgr> manager;
 };
 
 // Every entry of `index` in order, through its enumerate.

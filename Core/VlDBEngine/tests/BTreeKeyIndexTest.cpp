@@ -148,6 +148,22 @@ TYPED_TEST(BTreeKeyIndexTest, AnIteratorYieldsTheEntriesInOrderThenStops) {
   EXPECT_EQ(kcomFailure, it->next(&any, &id));
 }
 
+TYPED_TEST(BTreeKeyIndexTest, AnIteratorKeepsItsIndexAliveAfterTheOwnerLetsGo) {
+  const auto pairs = TestFixture::run(300);
+  CInterfacePtr<IIndexIterator> it;
+  {
+    auto index = this->filled(pairs);
+    ASSERT_EQ(kcomSuccess, index->iterator(&it));
+  }
+  typename TestFixture::tPairs seen;
+  int more = 0, id = 0;
+  tAnyIndexKey any = {};
+  while (it->hasNext(&more) == kcomSuccess && more && it->next(&any, &id) == kcomSuccess) {
+    seen.push_back({TypeParam::anyKey(any), id});
+  }
+  EXPECT_EQ(pairs, seen);
+}
+
 TYPED_TEST(BTreeKeyIndexTest, RetainAllKeepsTheEntriesOfListedRecordsOnly) {
   auto index = this->filled({{TestFixture::key(1), 1},
                              {TestFixture::key(1), 2},

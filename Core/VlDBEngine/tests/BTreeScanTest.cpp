@@ -379,6 +379,18 @@ INSTANTIATE_TEST_SUITE_P(Files, BTreeScanDamageTest, testing::Values(0, 1),
                            return info.param ? "InTheTemporaryFile" : "InACatalog";
                          });
 
+TEST_F(BTreeScanTest, ALeafChainThatRunsInACircleEndsTheScanWithDamage) {
+  fill(400);
+  const unsigned leaf = firstLeaf();
+  setRight(leaf, leaf);
+  // A count far beyond the entries, as a damaged header may give.
+  tree()->entryCount = 4000000000u;
+  tCollected collected;
+  EXPECT_EQ(0, dbtEnumerateEntries(tree(), 0, 2000000000, tCollected::collect, &collected));
+  EXPECT_EQ(8003u, takeError());
+  EXPECT_LE(collected.rows.size(), 16u * pages() * 2048u);
+}
+
 TEST_F(BTreeScanTest, ARightNeighbourOffTheNodeGridEndsTheScanWithFailure) {
   fill(400, 0);
   const unsigned leaf = firstLeaf();
