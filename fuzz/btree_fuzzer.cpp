@@ -1,6 +1,6 @@
 // Takes arbitrary bytes as the logical file of a B-tree (BTree.h), header
-// node included, and runs the store's searches, reads by position,
-// insertions and deletions on it. Whatever the nodes hold, every call ends
+// node included, and runs the store's scans, searches, reads by position,
+// insertions, appends and deletions on it. Whatever the nodes hold, every call ends
 // with a result, never a crash, a wild read or an endless loop. Each page
 // also goes through the byte-order conversion, which must give the page
 // back after a round trip, and through the reference-form conversion. The
@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "BTree.h"
@@ -62,6 +63,30 @@ void convertPages(dbtBTree5Rec* tree, const std::string& bytes) {
   }
 }
 
+int countEntry(void* context, const tBTreeEntry*, int*) {
+  ++*static_cast<unsigned*>(context);
+  return 1;
+}
+
+// The scans of every kind walk the leaf chain, however it is linked.
+void scan(dbtBTree5Rec* tree, size_t round) {
+  CBTreeIterator it;
+  tBTreeEntry entry = {};
+  if (dbtIterator(tree, &it)) {
+    while (it.next(&entry)) {
+    }
+  }
+  unsigned calls = 0;
+  dbtEnumerateEntries(tree, int(round * 13), 1 << 30, countEntry, &calls);
+  int ids[64], count = 64;
+  dbtGetBTreeValues(tree, int(round * 5), &count, ids);
+  CStdSet<int> wanted;
+  wanted.add(int(round));
+  CStdVector<int> positions;
+  dbtGetEntryIndices(tree, wanted, int(round & 1), &positions);
+  uerResetError();
+}
+
 void exercise(dbtBTree5Rec* tree, const uint8_t* data, size_t size) {
   // Keys are runs of the input itself, so that some match stored ones.
   for (size_t i = 0; i < 4; ++i) {
@@ -70,6 +95,7 @@ void exercise(dbtBTree5Rec* tree, const uint8_t* data, size_t size) {
     const unsigned char* key = data + start;
     int exact = 0, position = 0, flag = 0;
     tBTreeEntry entry = {};
+    scan(tree, i);
     dbtFindGreaterEqual(tree, key, length, &exact, &position, &entry);
     dbtFindLessEqual(tree, key, length, &exact, &position, &entry);
     dbtFindBTreeEntry(tree, key, length, int(i), &position);
@@ -77,6 +103,10 @@ void exercise(dbtBTree5Rec* tree, const uint8_t* data, size_t size) {
     dbtAddBTreeEntry(tree, key, length, int(i), &flag, &position);
     dbtDeleteBTreeEntry(tree, key, length, int(i * 7), &flag, &position);
     dbtDeleteIndEntry(tree, int(i));
+    entry.keyLength = std::min(length, 96u);
+    memcpy(entry.key, key, entry.keyLength);
+    entry.value = int(i);
+    dbtAppendEntries(tree, &entry, int(sizeof entry), 1);
     uerResetError();
   }
 }

@@ -17,6 +17,11 @@ struct tBTreeEntry {
   unsigned keyLength;
 };
 
+// Called for each entry of an enumeration in order, *goOn 1 at each call.
+// Returns 1 to go on (or to stop with success after clearing *goOn), 0 to
+// stop with failure.
+typedef int (*tBTreeEntryProc)(void* context, const tBTreeEntry* entry, int* goOn);
+
 // The handle of one tree, owned by the index that embeds it; the store only
 // borrows it. The four header fields are the in-memory copy of the tree's
 // header node, written back by every change of the tree's shape or count.

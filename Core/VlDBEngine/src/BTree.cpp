@@ -13,10 +13,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "CAbstractFile.h"
 #include "ILogicalFile.h"
+#include "IStringIndex.h"
 #include "ValueHelpers.h"
 #include "VlDBEngineErrors.h"
 #include "uerErrors.h"
@@ -483,8 +486,7 @@ class CTree {
   // leaf with the tree's last KVStr and the entry count as index.
   int searchGreaterEqual(const tKVStr& search, tPageAccess access, tEntrySpec* at, int* equal) {
     unsigned leaf = 0, before = 0;
-    return findLeaf(search, 0, access, &leaf, &before) &&
-           scanLeafGreaterEqual(search, access, leaf, before, at, equal);
+    return findLeaf(search, 0, access, &leaf, &before) && scanLeafGreaterEqual(search, access, leaf, before, at, equal);
   }
 
   // Descends from the root to the leaf in which `search` belongs (see
@@ -507,8 +509,7 @@ class CTree {
   // whose KVStr is below `search` (or not above it, with `orEqual`), or of
   // the first entry when none is; *before grows by the counts of the
   // entries before it.
-  int descend(const CNode& node, unsigned depth, const tKVStr& search, int orEqual, unsigned* child,
-              unsigned* before) {
+  int descend(const CNode& node, unsigned depth, const tKVStr& search, int orEqual, unsigned* child, unsigned* before) {
     if (depth >= kMaxLevels) return damage();
     CEntryWalker walker(node.data());
     if (walker.atEnd() || !walker.next()) return damage();
@@ -586,11 +587,28 @@ class CTree {
       *existed = 1;
       return 1;
     }
-    if (!reserveFreeNodes(at.node, kv.length + kLeafSlack)) return 0;
-    unsigned leaf = 0, parent = 0;
+    return insertIntoLeaf(at.node, kv);
+  }
+
+  // Adds `kv` after the tree's last entry, into the last leaf.
+  int appendLast(const tKVStr& kv) {
+    if (!m_t.rootNode) return addFirst(kv);
+    if (!m_t.entryCount) return damage();
+    tEntrySpec last;
+    if (!indexedEntry(m_t.entryCount - 1, kPageAccessWrite, &last)) return 0;
+    // Anything else would break the order that every search relies on.
+    if (compareKVStr(kv, last.key) <= 0) return uerNoError(kdbeErrOutOfRange);
+    return insertIntoLeaf(last.node, kv);
+  }
+
+  // Inserts `kv` into `leaf`, where it belongs, splitting nodes as needed.
+  int insertIntoLeaf(unsigned leaf, const tKVStr& kv) {
+    if (!reserveFreeNodes(leaf, kv.length + kLeafSlack)) return 0;
+    unsigned target = 0, parent = 0;
     int first = 0;
-    const int ok = addLeafNodeEntry(at.node, kv, &leaf, &first) && changeTreeEntryCount(leaf, 1) &&
-                   fieldOf(leaf, kParent, &parent) && (!first || !parent || changeTreeEntryName(parent, leaf, kv, 1));
+    const int ok = addLeafNodeEntry(leaf, kv, &target, &first) && changeTreeEntryCount(target, 1) &&
+                   fieldOf(target, kParent, &parent) &&
+                   (!first || !parent || changeTreeEntryName(parent, target, kv, 1));
     return ok && writeHeader() ? 1 : damage();
   }
 
@@ -607,7 +625,8 @@ class CTree {
     if (!writeImage(at.node, leaf)) return 0;
     int ok;
     if (leaf.entries.empty()) {
-      ok = (leaf.parent ? deleteTreeNodeEntry(leaf.parent, at.node, 1) : adjustEntryCount(0u - 1)) && unlinkNode(at.node);
+      ok = (leaf.parent ? deleteTreeNodeEntry(leaf.parent, at.node, 1) : adjustEntryCount(0u - 1)) &&
+           unlinkNode(at.node);
     } else {
       const tKVStr& newFirst = leaf.entries[0].kv;
       ok = (at.ordinal != 0 || !leaf.parent || compareKVStr(newFirst, oldFirst) == 0 ||
@@ -864,8 +883,8 @@ class CTree {
     return freeNode(root);
   }
 
-  int scanLeafGreaterEqual(const tKVStr& search, tPageAccess access, unsigned ref, unsigned position,
-                           tEntrySpec* at, int* equal) {
+  int scanLeafGreaterEqual(const tKVStr& search, tPageAccess access, unsigned ref, unsigned position, tEntrySpec* at,
+                           int* equal) {
     // The right neighbour's first entry qualifies when this leaf has none:
     // separators are subtree minima.
     for (int hop = 0;; ++hop) {
@@ -898,6 +917,90 @@ class CTree {
 
   dbtBTree5Rec& m_t;
 };
+
+// A scan's place: the entry it stands on, in its leaf, whose page stays
+// referenced until the cursor moves on or goes.
+class CLeafCursor {
+ public:
+  explicit CLeafCursor(dbtBTree5Rec* tree) : m_tree(tree) {}
+
+  // Stands on the entry at `position`. REQUIRES: position < entryCount.
+  int start(unsigned position) {
+    CTree access(m_tree);
+    tEntrySpec at;
+    unsigned pages = 0;
+    if (comFailed(m_tree->logicalFile->getSize(&pages))) return 0;
+    m_hopsLeft = u64(pages) * kNodesPerPage;
+    if (!access.indexedEntry(position, kPageAccessRead, &at) || !enterLeaf(at.node)) return 0;
+    for (unsigned i = 0; i < at.ordinal; ++i) {
+      if (!stepInLeaf()) return 0;
+    }
+    return 1;
+  }
+
+  // Steps onto the next entry, in the right neighbour after a leaf's last.
+  // REQUIRES: the tree has an entry after the current one.
+  int advance() {
+    if (!m_walker->atEnd()) return stepInLeaf();
+    const unsigned right = m_node.field(kRight);
+    // A chain longer than the file has nodes runs in a circle.
+    if (!right || m_hopsLeft-- == 0) return CTree(m_tree).damage();
+    return enterLeaf(right);
+  }
+
+  const tKVStr& kv() const { return m_walker->kv(); }
+  int recordID() const {
+    tBTreeEntry entry;
+    fillEntry(kv(), &entry);
+    return entry.value;
+  }
+
+ private:
+  // Takes the leaf `ref` (its key-value strings start anew) and stands on
+  // its first entry; an empty or inner node is damage.
+  int enterLeaf(unsigned ref) {
+    CTree access(m_tree);
+    m_walker.reset();
+    if (!access.takeNode(ref, kPageAccessRead, &m_node)) return 0;
+    if (isInner(m_node.data())) return access.damage();
+    m_walker.emplace(m_node.data());
+    return stepInLeaf();
+  }
+
+  int stepInLeaf() { return !m_walker->atEnd() && m_walker->next() ? 1 : CTree(m_tree).damage(); }
+
+  dbtBTree5Rec* m_tree;
+  u64 m_hopsLeft = 0;
+  CNode m_node;
+  std::optional<CEntryWalker> m_walker;
+};
+
+// What a scan's visitor tells it after each entry.
+enum tVisit { kVisitFailed = 0, kVisitGoOn = 1, kVisitDone = 2 };
+
+// Visits `count` entries from `first` in order (REQUIRES: they exist);
+// `visit` receives each key-value string.
+template <class Visit>
+int walkEntries(dbtBTree5Rec* tree, unsigned first, unsigned count, Visit visit) {
+  if (!count) return 1;
+  CLeafCursor cursor(tree);
+  if (!cursor.start(first)) return 0;
+  for (unsigned done = 0;;) {
+    const tVisit step = visit(cursor);
+    if (step != kVisitGoOn) return step == kVisitDone ? 1 : 0;
+    if (++done == count) return 1;
+    if (!cursor.advance()) return 0;
+  }
+}
+
+// The number of entries from `first` on, at most `count`; a negative
+// `first` raises 1003.
+int runLength(dbtBTree5Rec* tree, int first, int count, unsigned* length) {
+  if (first < 0) return uerNoError(kdbeErrInvalidArgument);
+  const unsigned from = std::min(unsigned(first), tree->entryCount);
+  *length = std::min(unsigned(std::max(count, 0)), tree->entryCount - from);
+  return 1;
+}
 
 int setReferenceForm(dbtBTree5Rec* tree, int nodeNumbers) {
   tree->byteOffsets = nodeNumbers ? 0 : 1;
@@ -932,8 +1035,8 @@ unsigned dbtGetEntryCount(dbtBTree5Rec* tree) { return tree->entryCount; }
 
 int dbtGetMaxKeyLength(dbtBTree5Rec*) { return int(kMaxKeyLength / 2); }
 
-int dbtFindGreaterEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact,
-                        int* position, tBTreeEntry* entry) {
+int dbtFindGreaterEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact, int* position,
+                        tBTreeEntry* entry) {
   startEmpty(exact, position);
   if (!tree->rootNode) return 1;
   const tKVStr search = buildKVStr(key, keyLength, 0);
@@ -955,8 +1058,7 @@ int dbtFindLessEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyL
   return 1;
 }
 
-int dbtFindBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID,
-                      int* position) {
+int dbtFindBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID, int* position) {
   if (!tree->rootNode) return 0;
   tEntrySpec at;
   int equal = 0;
@@ -977,8 +1079,8 @@ int dbtAddBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyL
   return ok;
 }
 
-int dbtAddBTreeEntryCharPtr(dbtBTree5Rec* tree, const unsigned short* key, unsigned length, int recordID,
-                            int* existed, int* position) {
+int dbtAddBTreeEntryCharPtr(dbtBTree5Rec* tree, const unsigned short* key, unsigned length, int recordID, int* existed,
+                            int* position) {
   unsigned char bytes[kMaxKeyLength];
   const unsigned kept = std::min(length, kMaxKeyLength / 2);
   for (unsigned i = 0; i < kept; ++i) {
@@ -1030,4 +1132,114 @@ int dbtSwapPage(dbtBTree5Rec*, unsigned char* page, int size, int pageNumber, tS
 
 int dbtConvertPageFromDifferentFileSize(dbtBTree5Rec* tree, unsigned char* page, int size, int pageNumber) {
   return CTree(tree).convertReferences(page, size, unsigned(pageNumber));
+}
+
+// ---- Scans
+
+struct CBTreeIterator::tState {
+  explicit tState(dbtBTree5Rec* tree) : cursor(tree), remaining(tree->entryCount) {}
+  CLeafCursor cursor;
+  unsigned remaining;
+  // The cursor stands on the entry to deliver next; otherwise on the one
+  // delivered last, and moves on when the next is asked for, so that a
+  // failing move delivers nothing.
+  int onNext = 1;
+};
+
+CBTreeIterator::CBTreeIterator() = default;
+CBTreeIterator::~CBTreeIterator() = default;
+
+int CBTreeIterator::initialize(dbtBTree5Rec* tree) {
+  reset();
+  m_state.reset(new (std::nothrow) tState(tree));
+  if (!m_state) return uerNoError(kdbeErrOutOfMemory);
+  if (m_state->remaining && !m_state->cursor.start(0)) {
+    reset();
+    return 0;
+  }
+  return 1;
+}
+
+int CBTreeIterator::hasNext() const { return m_state && m_state->remaining ? 1 : 0; }
+
+int CBTreeIterator::next(tBTreeEntry* entry) {
+  if (!hasNext()) return 0;
+  if (!m_state->onNext && !m_state->cursor.advance()) {
+    m_state->remaining = 0;
+    return 0;
+  }
+  fillEntry(m_state->cursor.kv(), entry);
+  m_state->onNext = 0;
+  --m_state->remaining;
+  return 1;
+}
+
+void CBTreeIterator::reset() { m_state.reset(); }
+
+int dbtIterator(dbtBTree5Rec* tree, CBTreeIterator* iterator) { return iterator->initialize(tree); }
+
+int dbtEnumerateEntries(dbtBTree5Rec* tree, int first, int count, tBTreeEntryProc proc, void* context) {
+  unsigned length = 0;
+  if (!runLength(tree, first, count, &length)) return 0;
+  return walkEntries(tree, unsigned(first), length, [&](const CLeafCursor& at) {
+    tBTreeEntry entry;
+    fillEntry(at.kv(), &entry);
+    int goOn = 1;
+    if (!proc(context, &entry, &goOn)) return kVisitFailed;
+    return goOn ? kVisitGoOn : kVisitDone;
+  });
+}
+
+int dbtGetBTreeValues(dbtBTree5Rec* tree, int first, int* count, int* recordIDs) {
+  unsigned length = 0;
+  if (!runLength(tree, first, *count, &length)) return 0;
+  *count = int(length);
+  return walkEntries(tree, unsigned(first), length, [&](const CLeafCursor& at) {
+    *recordIDs++ = at.recordID();
+    return kVisitGoOn;
+  });
+}
+
+int dbtGetEntryIndices(dbtBTree5Rec* tree, const CStdSet<int>& ids, int wanted, CStdVector<int>* positions) {
+  int position = 0;
+  return walkEntries(tree, 0, tree->entryCount, [&](const CLeafCursor& at) {
+    const int in = ids.contains(at.recordID());
+    if (in == (wanted ? 1 : 0) && !positions->add(position)) return kVisitFailed;
+    ++position;
+    return kVisitGoOn;
+  });
+}
+
+int dbtAppendEntries(dbtBTree5Rec* tree, const tBTreeEntry* entries, int stride, int count) {
+  if (count > 0 && stride < int(sizeof(tBTreeEntry))) return uerNoError(kdbeErrOutOfRange);
+  const unsigned char* record = reinterpret_cast<const unsigned char*>(entries);
+  for (int i = 0; i < count; ++i, record += stride) {
+    const tBTreeEntry* entry = reinterpret_cast<const tBTreeEntry*>(record);
+    if (!CTree(tree).appendLast(buildKVStr(entry->key, entry->keyLength, unsigned(entry->value)))) return 0;
+  }
+  return 1;
+}
+
+int dbtPartialCopy(dbtBTree5Rec* tree, IIDList* ids, IStringIndex* target) {
+  constexpr int kBatch = 64;
+  int toFind = 0;
+  if (comFailed(ids->countIDs(&toFind))) return 0;
+  std::unique_ptr<tBTreeEntry[]> batch(new (std::nothrow) tBTreeEntry[kBatch]);
+  if (!batch) return uerNoError(kdbeErrOutOfMemory);
+  int batched = 0;
+  auto send = [&] {
+    const int sent = batched;
+    batched = 0;
+    return !sent || !comFailed(target->appendEntries(batch.get(), int(sizeof(tBTreeEntry)), sent));
+  };
+  // The walk ends early once every listed record has been found.
+  const int walked = toFind <= 0 || walkEntries(tree, 0, tree->entryCount, [&](const CLeafCursor& at) {
+                       int wasPresent = 0;
+                       if (comFailed(ids->removeID(at.recordID(), &wasPresent, nullptr))) return kVisitFailed;
+                       if (!wasPresent) return kVisitGoOn;
+                       if (batched == kBatch && !send()) return kVisitFailed;
+                       fillEntry(at.kv(), &batch[batched++]);
+                       return --toFind > 0 ? kVisitGoOn : kVisitDone;
+                     });
+  return walked && send();
 }

@@ -23,8 +23,15 @@
 #ifndef BTREE_H
 #define BTREE_H
 
+#include <memory>
+
 #include "CCachePage.h"
+#include "CStdSet.h"
+#include "CStdVector.h"
 #include "dbtBTree.h"
+
+class IIDList;
+class IStringIndex;
 
 // Lays out a new tree in the owner's empty logical file: page 0 with the
 // header and 15 free nodes. `nodeNumbers` 0 selects byte-offset references.
@@ -42,29 +49,28 @@ int dbtGetMaxKeyLength(dbtBTree5Rec* tree);
 // equals `key`; *entry: that entry (the last one when there is none). On an
 // empty tree: position 0, exact 0 and the entry untouched. Each out may be
 // null.
-int dbtFindGreaterEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact,
-                        int* position, tBTreeEntry* entry);
+int dbtFindGreaterEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact, int* position,
+                        tBTreeEntry* entry);
 // The last entry whose key is at most `key`: position -1 and the entry
 // untouched when there is none. Otherwise as dbtFindGreaterEqual.
-int dbtFindLessEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact,
-                     int* position, tBTreeEntry* entry);
+int dbtFindLessEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact, int* position,
+                     tBTreeEntry* entry);
 // 1 and *position when the entry with this key and record ID exists; 0
 // without an error when it does not.
-int dbtFindBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID,
-                      int* position);
+int dbtFindBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID, int* position);
 
 // Inserts the entry; *position: where it stands. An entry already present
 // is left alone with *existed 1.
-int dbtAddBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID,
-                     int* existed, int* position);
+int dbtAddBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID, int* existed,
+                     int* position);
 // As dbtAddBTreeEntry with a key of UTF-16 characters, stored as big-endian
 // byte pairs; characters after the 48th are dropped.
-int dbtAddBTreeEntryCharPtr(dbtBTree5Rec* tree, const unsigned short* key, unsigned length, int recordID,
-                            int* existed, int* position);
+int dbtAddBTreeEntryCharPtr(dbtBTree5Rec* tree, const unsigned short* key, unsigned length, int recordID, int* existed,
+                            int* position);
 // Removes the entry; *position: where it stood. An entry not present
 // succeeds with *found 0 and *position -1.
-int dbtDeleteBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID,
-                        int* found, int* position);
+int dbtDeleteBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID, int* found,
+                        int* position);
 // Removes or returns the entry at `position`; a position outside the tree
 // raises 1003.
 int dbtDeleteIndEntry(dbtBTree5Rec* tree, int position);
@@ -84,5 +90,60 @@ int dbtSwapPage(dbtBTree5Rec* tree, unsigned char* page, int size, int pageNumbe
 // tree is copied between files whose trees use different forms. A node
 // whose entries break the layout is damage.
 int dbtConvertPageFromDifferentFileSize(dbtBTree5Rec* tree, unsigned char* page, int size, int pageNumber);
+
+// ---- Scans: runs of entries in order, leaf by leaf, without a search per
+// entry. A scan keeps the current leaf's page referenced, so the tree must
+// not change while one is under way. A leaf without a right neighbour
+// while entries are still owed, or a neighbour off the node grid, is
+// damage.
+
+// A forward walk over every entry of a tree. Idle after construction and
+// reset; after the last entry it stays active with hasNext 0.
+class CBTreeIterator {
+ public:
+  CBTreeIterator();
+  CBTreeIterator(const CBTreeIterator&) = delete;
+  CBTreeIterator& operator=(const CBTreeIterator&) = delete;
+  ~CBTreeIterator();
+
+  // Drops an earlier walk and stands before the tree's first entry. Without
+  // memory for its state the iterator stays idle (1000).
+  int initialize(dbtBTree5Rec* tree);
+  int hasNext() const;
+  // Delivers the next entry; 0 without an error when none remains. Damage
+  // met on the way to it ends the walk.
+  int next(tBTreeEntry* entry);
+  // Releases the page and the state.
+  void reset();
+
+ private:
+  struct tState;
+  std::unique_ptr<tState> m_state;
+};
+
+int dbtIterator(dbtBTree5Rec* tree, CBTreeIterator* iterator);
+
+// Calls `proc` for at most `count` entries from position `first` (no
+// further than the last entry); a negative `first` raises 1003. Ends with
+// failure when `proc` returns 0, with success when it clears its flag.
+int dbtEnumerateEntries(dbtBTree5Rec* tree, int first, int count, tBTreeEntryProc proc, void* context);
+// The record IDs of at most *count entries from `first`; *count is cut to
+// the entries that exist (0 from a `first` at or past the end). A negative
+// `first` raises 1003.
+int dbtGetBTreeValues(dbtBTree5Rec* tree, int first, int* count, int* recordIDs);
+// Appends in ascending order the position of every entry whose record ID
+// is in `ids` (`wanted` 1) or is not (`wanted` 0).
+int dbtGetEntryIndices(dbtBTree5Rec* tree, const CStdSet<int>& ids, int wanted, CStdVector<int>* positions);
+// Adds `count` entries at the end of the tree, each into its last leaf,
+// without a search. The records are tBTreeEntry at their start, `stride`
+// bytes apart, and must ascend above the tree's last entry: one that does
+// not raises 8010 and ends the call, as does a stride below a record's
+// size. Entries added before a failure stay.
+int dbtAppendEntries(dbtBTree5Rec* tree, const tBTreeEntry* entries, int stride, int count);
+// Appends to `target` the first entry (in key order) of every record that
+// `ids` holds and removes those records from `ids`, so that afterwards it
+// holds the IDs without an entry here. The target must be empty or hold
+// only entries below the first one copied.
+int dbtPartialCopy(dbtBTree5Rec* tree, IIDList* ids, IStringIndex* target);
 
 #endif  // BTREE_H

@@ -134,8 +134,8 @@ class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int>
     for (int i = 0; i < 20 && model.size(); ++i) {
       const tTreeRow& row = model.at(int(rng() % unsigned(model.size())));
       int position = -2;
-      EXPECT_EQ(1, dbtFindBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second),
-                                     &position));
+      EXPECT_EQ(1,
+                dbtFindBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second), &position));
       EXPECT_EQ(model.positionOf(row), position);
       const std::string longer = row.first.size() == kMaxKey ? row.first + "tail" : row.first;
       EXPECT_EQ(1, dbtFindBTreeEntry(tree(), bytesOf(longer), unsigned(longer.size()), int(row.second), &position))
@@ -144,8 +144,8 @@ class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int>
     const tTreeRow absent(randomKey(rng).substr(0, kMaxKey), unsigned(rng()));
     int position = -2;
     if (!model.has(absent)) {
-      EXPECT_EQ(0, dbtFindBTreeEntry(tree(), bytesOf(absent.first), unsigned(absent.first.size()),
-                                     int(absent.second), &position));
+      EXPECT_EQ(0, dbtFindBTreeEntry(tree(), bytesOf(absent.first), unsigned(absent.first.size()), int(absent.second),
+                                     &position));
       EXPECT_EQ(0u, takeError());
     }
   }
@@ -219,7 +219,9 @@ TEST_F(BTreeTest, EntriesOrderByKeyBytesThenUnsignedRecordID) {
   const std::string a96(96, 'a');
   const tOrderCase cases[] = {
       {"record IDs compare unsigned", {{"k", 0x80000000}, {"k", 1}}, {{"k", 1}, {"k", 0x80000000}}},
-      {"a key that is a prefix of another sorts first", {{"abc", 0}, {"ab", 0xFFFFFFFF}}, {{"ab", 0xFFFFFFFF}, {"abc", 0}}},
+      {"a key that is a prefix of another sorts first",
+       {{"abc", 0}, {"ab", 0xFFFFFFFF}},
+       {{"ab", 0xFFFFFFFF}, {"abc", 0}}},
       {"one key with two IDs gives adjacent entries",
        {{"m", 7}, {"z", 1}, {"m", 3}, {"a", 9}},
        {{"a", 9}, {"m", 3}, {"m", 7}, {"z", 1}}},
@@ -294,7 +296,13 @@ TEST_F(BTreeTest, CharacterKeysAreBigEndianPairsOfAtMost48Characters) {
   ASSERT_EQ(1, dbtAddBTreeEntryCharPtr(tree(), longText.data(), 50, 9, &existed, &position));
   std::string pairs;
   for (int i = 0; i < 48; ++i) pairs += "\x01\x02";
-  EXPECT_EQ((std::vector<tTreeRow>{{std::string("\x00" "a" "\x4e\x2d", 4), 9}, {pairs, 9}}), rows());
+  EXPECT_EQ((std::vector<tTreeRow>{{std::string("\x00"
+                                                "a"
+                                                "\x4e\x2d",
+                                                4),
+                                    9},
+                                   {pairs, 9}}),
+            rows());
 }
 
 // ---- Growing, shrinking and the free list
@@ -404,8 +412,7 @@ TEST_F(BTreeTest, InAFileThatCannotGrowEveryChangeCompletesOrLeavesTheTreeAsItWa
                                &position);
       if (ok) model.erase(row);
     } else {
-      ok = dbtAddBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second), &flag,
-                            &position);
+      ok = dbtAddBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second), &flag, &position);
       if (ok) model.insert(row);
     }
     if (ok) continue;
@@ -485,8 +492,8 @@ TEST_F(BTreeFilledTest, PagesConvertedToByteOffsetsServeAsAByteOffsetTreeAndConv
     }
     ASSERT_EQ(kcomSuccess, copy->writeBytes(bytes, 32768ull * n, 32768));
     std::string back = converted;
-    ASSERT_EQ(1, dbtConvertPageFromDifferentFileSize(tree(), reinterpret_cast<unsigned char*>(back.data()), 32768,
-                                                     int(n)));
+    ASSERT_EQ(
+        1, dbtConvertPageFromDifferentFileSize(tree(), reinterpret_cast<unsigned char*>(back.data()), 32768, int(n)));
     EXPECT_EQ(original, back) << "page " << n;
   }
   ASSERT_EQ(1, dbtInitialRead(&asOffsets, 0));

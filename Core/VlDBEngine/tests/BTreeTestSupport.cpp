@@ -201,9 +201,7 @@ void TreeFile::bind() {
 
 tTreeShape walkTree(const dbtBTree5Rec& tree) { return CWalker(tree).run(); }
 
-unsigned long long nodeOffset(const dbtBTree5Rec& tree, unsigned ref) {
-  return tree.byteOffsets ? ref : 2048ull * ref;
-}
+unsigned long long nodeOffset(const dbtBTree5Rec& tree, unsigned ref) { return tree.byteOffsets ? ref : 2048ull * ref; }
 
 void BTreeTest::TearDown() {
   if (locked) file->writeUnlock(1, __FILE__, __LINE__);
