@@ -317,36 +317,36 @@ int CIntegerIndex::repair() {
   // The repaired prefix grows in front of the entries still to be read, so
   // that no write reaches an entry before it was read.
   m_count = 1;
-  const int walked = forEachBlock(1, total - 1, kBlockEntries, [this, &last](const tIntegerIndexEntry* entries,
-                                                                             unsigned n, unsigned) {
-    for (unsigned i = 0; i < n; ++i) {
-      const int order = tStored::compare(entries[i], last);
-      if (order < 0) {
-        if (!addEntry(entries[i].key, entries[i].value, nullptr)) return 0;
-      } else if (order > 0) {
-        unsigned char bytes[kEntryBytes];
-        tStored::encode(entries[i], bytes, m_swapped);
-        if (comFailed(m_logicalFile->writeBytes(bytes, tStored::offsetOf(m_count), int(kEntryBytes)))) return 0;
-        ++m_count;
-        last = entries[i];
-      }
-    }
-    return 1;
-  });
+  const int walked =
+      forEachBlock(1, total - 1, kBlockEntries, [this, &last](const tIntegerIndexEntry* entries, unsigned n, unsigned) {
+        for (unsigned i = 0; i < n; ++i) {
+          const int order = tStored::compare(entries[i], last);
+          if (order < 0) {
+            if (!addEntry(entries[i].key, entries[i].value, nullptr)) return 0;
+          } else if (order > 0) {
+            unsigned char bytes[kEntryBytes];
+            tStored::encode(entries[i], bytes, m_swapped);
+            if (comFailed(m_logicalFile->writeBytes(bytes, tStored::offsetOf(m_count), int(kEntryBytes)))) return 0;
+            ++m_count;
+            last = entries[i];
+          }
+        }
+        return 1;
+      });
   return walked && writeHeader() && applySizeRule();
 }
 
 int CIntegerIndex::checkConsistency() {
   if (!requireEntries()) return 0;
   tIntegerIndexEntry previous = {};
-  return forEachBlock(0, m_count, kCheckEntries, [&previous](const tIntegerIndexEntry* entries, unsigned n,
-                                                             unsigned done) {
-    for (unsigned i = 0; i < n; ++i) {
-      if ((done || i) && tStored::compare(previous, entries[i]) >= 0) return 0;
-      previous = entries[i];
-    }
-    return 1;
-  });
+  return forEachBlock(0, m_count, kCheckEntries,
+                      [&previous](const tIntegerIndexEntry* entries, unsigned n, unsigned done) {
+                        for (unsigned i = 0; i < n; ++i) {
+                          if ((done || i) && tStored::compare(previous, entries[i]) >= 0) return 0;
+                          previous = entries[i];
+                        }
+                        return 1;
+                      });
 }
 
 // ---- Interface part
@@ -356,10 +356,10 @@ ORVAN_INTERFACE_PART(CIntegerIndex, IID_IIntegerIndex, IIntegerIndex)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CIntegerIndex, IIntegerIndex)
 
-#define CINTEGERINDEX_FORWARD(name, parameters, arguments)  \
+#define CINTEGERINDEX_FORWARD(name, parameters, arguments)     \
   tResultCode CIntegerIndex::XIIntegerIndex::name parameters { \
-    ORVAN_METHOD_PROLOGUE(CIntegerIndex, IIntegerIndex);        \
-    return comResultOf(pThis->name arguments);                  \
+    ORVAN_METHOD_PROLOGUE(CIntegerIndex, IIntegerIndex);       \
+    return comResultOf(pThis->name arguments);                 \
   }
 IINTEGERINDEX_OPERATIONS(CINTEGERINDEX_FORWARD)
 #undef CINTEGERINDEX_FORWARD

@@ -13,10 +13,10 @@ ORVAN_INTERFACE_PART(CLongIntegerIndex, IID_ILongIntegerIndex, ILongIntegerIndex
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CLongIntegerIndex, ILongIntegerIndex)
 
-#define CLONGINTEGERINDEX_FORWARD(name, parameters, arguments)          \
+#define CLONGINTEGERINDEX_FORWARD(name, parameters, arguments)         \
   tResultCode CLongIntegerIndex::XILongIntegerIndex::name parameters { \
-    ORVAN_METHOD_PROLOGUE(CLongIntegerIndex, ILongIntegerIndex);        \
-    return comResultOf(pThis->name arguments);                          \
+    ORVAN_METHOD_PROLOGUE(CLongIntegerIndex, ILongIntegerIndex);       \
+    return comResultOf(pThis->name arguments);                         \
   }
 ILONGINTEGERINDEX_OPERATIONS(CLONGINTEGERINDEX_FORWARD)
 #undef CLONGINTEGERINDEX_FORWARD

@@ -21,10 +21,10 @@ ORVAN_INTERFACE_PART(CRealIndex, IID_IRealIndex, IRealIndex)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CRealIndex, IRealIndex)
 
-#define CREALINDEX_FORWARD(name, parameters, arguments)   \
+#define CREALINDEX_FORWARD(name, parameters, arguments)  \
   tResultCode CRealIndex::XIRealIndex::name parameters { \
-    ORVAN_METHOD_PROLOGUE(CRealIndex, IRealIndex);        \
-    return comResultOf(pThis->name arguments);            \
+    ORVAN_METHOD_PROLOGUE(CRealIndex, IRealIndex);       \
+    return comResultOf(pThis->name arguments);           \
   }
 IREALINDEX_OPERATIONS(CREALINDEX_FORWARD)
 #undef CREALINDEX_FORWARD

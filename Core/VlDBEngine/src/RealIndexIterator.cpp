@@ -35,10 +35,10 @@ ORVAN_INTERFACE_PART(CRealIndexIterator, IID_IIndexIterator, IIndexIterator)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CRealIndexIterator, IIndexIterator)
 
-#define CREALINDEXITERATOR_FORWARD(name, parameters, arguments)       \
+#define CREALINDEXITERATOR_FORWARD(name, parameters, arguments)      \
   tResultCode CRealIndexIterator::XIIndexIterator::name parameters { \
-    ORVAN_METHOD_PROLOGUE(CRealIndexIterator, IIndexIterator);        \
-    return comResultOf(pThis->name arguments);                        \
+    ORVAN_METHOD_PROLOGUE(CRealIndexIterator, IIndexIterator);       \
+    return comResultOf(pThis->name arguments);                       \
   }
 IINDEXITERATOR_OPERATIONS(CREALINDEXITERATOR_FORWARD)
 #undef CREALINDEXITERATOR_FORWARD

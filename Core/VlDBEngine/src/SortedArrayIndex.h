@@ -456,8 +456,8 @@ class CSortedArrayIndex : public COrvanTarget, public CAbstractFile {
   // Moves the entries from `at` up by one and writes `pair` there; count
   // and header follow.
   int insertAt(long long at, const Entry& pair) {
-    if (at < (long long)m_count &&
-        comFailed(m_logicalFile->copyBytes(tStored::offsetOf(at), u64(kEntryBytes) * (m_count - u64(at)), kEntryBytes))) {
+    if (at < (long long)m_count && comFailed(m_logicalFile->copyBytes(
+                                       tStored::offsetOf(at), u64(kEntryBytes) * (m_count - u64(at)), kEntryBytes))) {
       return 0;
     }
     unsigned char bytes[kEntryBytes];

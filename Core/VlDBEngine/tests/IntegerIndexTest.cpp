@@ -26,7 +26,7 @@ class IntegerIndexTest : public SortedArrayIndexTest {
  protected:
   void SetUp() override {
     SortedArrayIndexTest::SetUp();
-    start();
+    if (!otherOrder) start();
   }
   tIndex make(int* lf = nullptr) { return makeIndex<CIntegerIndex>(lf); }
   tIndex makeWith(const tEntries& entries, int* lf = nullptr) {
@@ -35,6 +35,14 @@ class IntegerIndexTest : public SortedArrayIndexTest {
     return index;
   }
   static tEntries entries(IIntegerIndex* index) { return entriesOf<CIntegerIndex>(index); }
+
+  // Set by tests that open a catalog of the other byte order themselves.
+  bool otherOrder = false;
+};
+
+class IntegerIndexOtherOrderTest : public IntegerIndexTest {
+ protected:
+  IntegerIndexOtherOrderTest() { otherOrder = true; }
 };
 
 // A key list that counts more keys than it hands out.
@@ -138,9 +146,9 @@ TEST_F(IntegerIndexTest, KeysWithTheTopBitBoundADeletionInKeyOrder) {
 
 struct tAddCase {
   const char* name;
-  int held;      // entries there before
-  int keys;      // keys added with the one value
-  u32 keySpan;   // keys are drawn below this
+  int held;     // entries there before
+  int keys;     // keys added with the one value
+  u32 keySpan;  // keys are drawn below this
 };
 void PrintTo(const tAddCase& c, std::ostream* out) { *out << c.name; }
 
@@ -152,7 +160,8 @@ TEST_P(IntegerIndexAddKeys, AddingKeysInOnePassEqualsAddingThePairsOneByOne) {
   const int value = 77;
   // Held entries, some of them pairs of the value that the keys repeat.
   std::set<std::pair<u32, u32>> held;
-  while (int(held.size()) < c.held) held.insert({u32(rng() % c.keySpan) ^ (rng() % 4 ? 0 : 0x80000000u), rng() % 3 ? u32(rng() % 200) : u32(value)});
+  while (int(held.size()) < c.held)
+    held.insert({u32(rng() % c.keySpan) ^ (rng() % 4 ? 0 : 0x80000000u), rng() % 3 ? u32(rng() % 200) : u32(value)});
   tEntries rows;
   for (const auto& [key, v] : held) rows.push_back({key, int(v)});
   std::set<int> keys;
@@ -169,19 +178,19 @@ TEST_P(IntegerIndexAddKeys, AddingKeysInOnePassEqualsAddingThePairsOneByOne) {
   EXPECT_EQ(kcomSuccess, bulk->checkConsistency());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IntegerIndexAddKeys,
-    testing::Values(tAddCase{"into an empty index", 0, 5, 100}, tAddCase{"one key", 10, 1, 100},
-                    tAddCase{"onto a page filled to its end", 4095, 60, 100000},
-                    tAddCase{"behind the last entry", 300, 40, 100000000},
-                    tAddCase{"over three pages", 9000, 700, 20000},
-                    tAddCase{"more keys than a page holds, in halves", 9000, 5000, 30000},
-                    tAddCase{"many keys into few entries", 20, 4500, 10000}),
-    [](const testing::TestParamInfo<tAddCase>& info) {
-      std::string name = info.param.name;
-      std::replace_if(name.begin(), name.end(), [](char c) { return !isalnum(c); }, '_');
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerIndexAddKeys,
+                         testing::Values(tAddCase{"into an empty index", 0, 5, 100}, tAddCase{"one key", 10, 1, 100},
+                                         tAddCase{"onto a page filled to its end", 4095, 60, 100000},
+                                         tAddCase{"behind the last entry", 300, 40, 100000000},
+                                         tAddCase{"over three pages", 9000, 700, 20000},
+                                         tAddCase{"more keys than a page holds, in halves", 9000, 5000, 30000},
+                                         tAddCase{"many keys into few entries", 20, 4500, 10000}),
+                         [](const testing::TestParamInfo<tAddCase>& info) {
+                           std::string name = info.param.name;
+                           std::replace_if(
+                               name.begin(), name.end(), [](char c) { return !isalnum(c); }, '_');
+                           return name;
+                         });
 
 TEST_F(IntegerIndexTest, AKeyListThatDeliversLessThanItCountsIsRefusedBeforeAnyChange) {
   tIndex index = makeWith({{1, 1}, {9000, 1}});
@@ -209,7 +218,8 @@ TEST_F(IntegerIndexTest, RepairLeavesEachPairOnceInAscendingOrder) {
   int lf = 0;
   tLogicalFile logical = newLogicalFile(*file, &lf);
   const std::string bytes = storedIndex<CIntegerIndex>(stored, false);
-  ASSERT_EQ(kcomSuccess, logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int(bytes.size())));
+  ASSERT_EQ(kcomSuccess,
+            logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int(bytes.size())));
   tIndex index = make(&lf);
   EXPECT_EQ(kcomFailure, index->checkConsistency());
   EXPECT_EQ(0u, takeError()) << "an inconsistency is no error";
@@ -219,6 +229,61 @@ TEST_F(IntegerIndexTest, RepairLeavesEachPairOnceInAscendingOrder) {
   EXPECT_EQ(expected, entries(index));
   EXPECT_EQ(kcomSuccess, index->checkConsistency());
   EXPECT_EQ(unsigned((8 + 8 * expected.size() + 32767) / 32768), pages(lf));
+}
+
+TEST_F(IntegerIndexOtherOrderTest, BulkChangesKeepTheOtherByteOrder) {
+  // Keys 0, 2, 4, ... with the values 1 and 2, two pages and more.
+  tEntries rows;
+  for (u32 key = 0; key < 5000; key += 2) {
+    rows.push_back({key, 1});
+    rows.push_back({key, 2});
+  }
+  openOtherOrderCatalog(storedIndex<CIntegerIndex>(rows, true));
+  int lf = 1;
+  tIndex index = make(&lf);
+  ASSERT_EQ(rows, entries(index));
+  std::set<std::pair<u32, u32>> model;
+  for (const auto& row : rows) model.insert({row.key, u32(row.value)});
+  tIDs keys;
+  for (int key = 1; key < 5000; key += 3) keys.push_back(key);
+  ASSERT_EQ(kcomSuccess, index->addKeysAndSingleValue(sortedList(keys), 3)) << takeError();
+  for (int key : keys) model.insert({u32(key), 3});
+  ASSERT_EQ(kcomSuccess, index->deleteKeysAndSingleValue(sortedList({100, 3000}), 1));
+  for (u32 key = 100; key <= 3000; ++key) model.erase({key, 1});
+  tListRef removed = sortedList({});
+  ASSERT_EQ(kcomSuccess, index->deleteByKey(4002, removed));
+  model.erase({4002, 1});
+  model.erase({4002, 2});
+  EXPECT_EQ(tIDs({1, 2}), idsOf(removed));
+  ASSERT_EQ(kcomSuccess, index->repair());
+  ASSERT_EQ(kcomSuccess, index->checkConsistency());
+
+  tEntries expected;
+  for (const auto& [key, value] : model) expected.push_back({key, int(value)});
+  EXPECT_EQ(expected, entries(index));
+  tLogicalFile logical = logicalFile(*file, 1);
+  const std::string stored = storedIndex<CIntegerIndex>(expected, true);
+  EXPECT_TRUE(stored.substr(0, 8 + 8 * expected.size()) == readBack(logical, 0, int(8 + 8 * expected.size())))
+      << "every field stays big-endian";
+}
+
+TEST_F(IntegerIndexTest, AddingKeysIntoAFileThatCannotGrowReportsTheIndexDamaged) {
+  // The first page full to its last byte.
+  int lf = 0;
+  tIndex index = make(&lf);
+  tEntries rows;
+  for (u32 key = 0; key < 4095; ++key) rows.push_back({2 * key + 2, 1});
+  ASSERT_EQ(kcomSuccess, index->appendEntries(rows.data(), int(rows.size())));
+  tLogicalFile filler = newLogicalFile(*file);
+  faults->diskSpace = 0;
+  for (unsigned n = 1; n < 100000 && filler->setSize(n) == kcomSuccess; ++n) {
+  }
+  takeError();
+  // The pass moves entries over the page before it needs the new page.
+  EXPECT_EQ(kcomFailure, index->addKeysAndSingleValue(sortedList({1, 3, 5}), 9));
+  EXPECT_EQ(8003u, takeError());
+  EXPECT_EQ(1, damage.reports);
+  faults->diskSpace = -1;
 }
 
 TEST_F(IntegerIndexTest, APartialCopyNeedsAStoredRecordList) {

@@ -48,7 +48,7 @@ TEST_F(RealIndexTest, NaNKeysAreOneKeyAboveInfinityForInsertionAndEveryFind) {
     int exact;
   };
   const tFind finds[] = {
-      {kInfinity, true, 2, 1}, {kInfinity, false, 2, 1}, {nan, true, 3, 1},  {otherNaN, false, 4, 1},
+      {kInfinity, true, 2, 1}, {kInfinity, false, 2, 1}, {nan, true, 3, 1},         {otherNaN, false, 4, 1},
       {2.0, true, 2, 0},       {2.0, false, 1, 0},       {-kInfinity, false, 0, 1},
   };
   for (const tFind& find : finds) {
@@ -64,8 +64,8 @@ TEST_F(RealIndexTest, NaNKeysAreOneKeyAboveInfinityForInsertionAndEveryFind) {
   EXPECT_EQ(4, position);
   ASSERT_EQ(kcomSuccess, index->deleteEntry(otherNaN, 1, &position));
   EXPECT_EQ(3, position);
-  EXPECT_TRUE(sameEntries(tEntries({{-kInfinity, 4}, {1.0, 3}, {kInfinity, 2}, {otherNaN, 5}}),
-                          entriesOf<CRealIndex>(index)));
+  EXPECT_TRUE(
+      sameEntries(tEntries({{-kInfinity, 4}, {1.0, 3}, {kInfinity, 2}, {otherNaN, 5}}), entriesOf<CRealIndex>(index)));
 }
 
 TEST_F(RealIndexTest, NegativeAndPositiveZeroAreOneKey) {

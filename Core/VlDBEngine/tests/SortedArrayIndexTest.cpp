@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <random>
 
@@ -225,8 +224,8 @@ TYPED_TEST(SortedArrayIndexKinds, AnExistingPairIsKeptOnceAndValuesAscendUnsigne
   ASSERT_EQ(kcomSuccess, index->addEntry(20, 7, &position));
   EXPECT_EQ(2, position) << "reported where it stands";
   EXPECT_EQ(before, this->readBack(logical, 0, 128)) << "and not written again";
-  EXPECT_TRUE(sameEntries(std::vector<Entry>({{10, 5}, {20, 3}, {20, 7}, {20, 0x7FFFFFFF}, {20, -1}}),
-                          this->entries(index)));
+  EXPECT_TRUE(
+      sameEntries(std::vector<Entry>({{10, 5}, {20, 3}, {20, 7}, {20, 0x7FFFFFFF}, {20, -1}}), this->entries(index)));
 }
 
 TYPED_TEST(SortedArrayIndexKinds, AnIndexOfTheOtherByteOrderIsReadAndWrittenFieldByField) {
@@ -236,20 +235,11 @@ TYPED_TEST(SortedArrayIndexKinds, AnIndexOfTheOtherByteOrderIsReadAndWrittenFiel
   // in logical file 1 of a catalog of that order.
   std::vector<Entry> rows;
   for (int i = 0; i < TestFixture::kPerPage + 40; ++i) {
-    const Key key = Key(i) * Key(3) + (sizeof(Key) == 8 && !std::is_same_v<Key, double> ? Key(0x8000000000000000ull) : 0);
+    const Key key =
+        Key(i) * Key(3) + (sizeof(Key) == 8 && !std::is_same_v<Key, double> ? Key(0x8000000000000000ull) : 0);
     rows.push_back({key, int(0x01020304 + i)});
   }
-  tHeaderImage image;
-  image.pageCount = 3;
-  image.logicalFileCount = 2;
-  image.directory = {0, 2};
-  image.entries = {1, 2};
-  const std::string bytes = headerBytes(image, true) + storedIndex<TypeParam>(rows, true);
-  const std::string path = this->folder.path("OtherOrder.vkf");
-  std::ofstream(path, std::ios::binary) << bytes;
-  this->file = this->newFile();
-  ASSERT_EQ(1, this->file->open(faultyFileRef(path, this->faults), nullptr));
-  this->useFile();
+  this->openOtherOrderCatalog(storedIndex<TypeParam>(rows, true));
 
   int lf = 1;
   auto index = this->template makeIndex<TypeParam>(&lf);
@@ -272,8 +262,8 @@ TYPED_TEST(SortedArrayIndexKinds, AnIndexOfTheOtherByteOrderIsReadAndWrittenFiel
   {
     typename TestFixture::tIndex copy;
     TypeParam* object = new TypeParam;
-    ASSERT_EQ(kcomSuccess, object->ExternalQueryInterface(iidOf<typename TypeParam::Interface>(),
-                                                          reinterpret_cast<void**>(&copy)));
+    ASSERT_EQ(kcomSuccess,
+              object->ExternalQueryInterface(iidOf<typename TypeParam::Interface>(), reinterpret_cast<void**>(&copy)));
     object->ExternalRelease();
     int copyLF = 0;
     ASSERT_EQ(kcomSuccess, copy->create(otherManager, &copyLF));
@@ -281,7 +271,7 @@ TYPED_TEST(SortedArrayIndexKinds, AnIndexOfTheOtherByteOrderIsReadAndWrittenFiel
     EXPECT_TRUE(sameEntries(rows, this->entries(copy)));
     tLogicalFile copied;
     ASSERT_EQ(1, other->get(copyLF, &copied));
-    EXPECT_EQ(storedIndex<TypeParam>(rows, false).substr(0, 32768 + 64), this->readBack(copied, 0, 32768 + 64));
+    EXPECT_TRUE(storedIndex<TypeParam>(rows, false).substr(0, 32768 + 64) == this->readBack(copied, 0, 32768 + 64));
   }
   otherManager = nullptr;
   other->writeUnlock(1, __FILE__, __LINE__);
@@ -442,8 +432,8 @@ TYPED_TEST(SortedArrayIndexKinds, APartialCopyTakesTheListedRecordsOutOfTheList)
   EXPECT_EQ(tIDs({9}), idsOf(list));
   // The 32-bit index matches every entry of a record within one block; the
   // others match each record by its first entry.
-  const std::vector<Entry> expected = TypeParam::kEntryBytes == 8 ? std::vector<Entry>{{1, 5}, {3, 7}, {4, 5}}
-                                                                  : std::vector<Entry>{{1, 5}, {3, 7}};
+  const std::vector<Entry> expected =
+      TypeParam::kEntryBytes == 8 ? std::vector<Entry>{{1, 5}, {3, 7}, {4, 5}} : std::vector<Entry>{{1, 5}, {3, 7}};
   EXPECT_TRUE(sameEntries(expected, this->entries(target)));
 }
 

@@ -8,6 +8,7 @@
 #define VLDBENGINE_TESTS_SORTED_ARRAY_INDEX_TEST_SUPPORT_H
 
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,7 +112,22 @@ class SortedArrayIndexTest : public PhysicalFileTest {
     }
     useFile();
   }
-  // Takes over `opened`, a file opened by the test.
+  // A catalog made on a machine of the other byte order, whose logical
+  // file 1 holds `stored` (whole pages), under the write lock.
+  void openOtherOrderCatalog(const std::string& stored) {
+    const unsigned lfPages = unsigned(stored.size() / 32768);
+    tHeaderImage image;
+    image.pageCount = 1 + lfPages;
+    image.logicalFileCount = 2;
+    image.directory = {0, lfPages};
+    for (unsigned page = 1; page <= lfPages; ++page) image.entries.push_back(page);
+    const std::string path = folder.path("OtherOrder.vkf");
+    std::ofstream(path, std::ios::binary) << headerBytes(image, true) << stored;
+    file = newFile();
+    ASSERT_EQ(1, file->open(faultyFileRef(path, faults), nullptr));
+    useFile();
+  }
+  // Takes over `file`, made or opened by the test.
   void useFile() {
     ASSERT_EQ(kcomSuccess, file->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager)));
     ASSERT_EQ(1, file->setIDBMisc(&damage));
