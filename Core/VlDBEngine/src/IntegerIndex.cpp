@@ -134,6 +134,8 @@ int CIntegerIndex::deleteByKey(u32 key, IIDList* removed) {
     if (!keyFound) return 1;
     if (!searchNotAbove({key, int(0xFFFFFFFF)}, reader, &high, &keyFound, &pairFound, nullptr)) return 0;
   }
+  // Only entries out of order put the key's last entry before its first.
+  if (high < low) return damaged();
   if (removed && !forEachBlock(u32(low), u32(high - low + 1), kIDBlock,
                                [removed](const tIntegerIndexEntry* entries, unsigned n, unsigned) {
                                  for (unsigned i = 0; i < n; ++i) {

@@ -437,4 +437,57 @@ TYPED_TEST(SortedArrayIndexKinds, APartialCopyTakesTheListedRecordsOutOfTheList)
   EXPECT_TRUE(sameEntries(expected, this->entries(target)));
 }
 
+TYPED_TEST(SortedArrayIndexKinds, AnIndexForTemporaryUseTakesItsLogicalFileAlongAtTheLastRelease) {
+  this->start();
+  int before = 0, during = 0, after = 0;
+  ASSERT_EQ(1, this->file->countLogicalFiles(&before));
+  TypeParam* object = new TypeParam;
+  int lf = 0;
+  ASSERT_EQ(1, object->create(this->manager, &lf));
+  ASSERT_EQ(1, object->removeOnRelease());
+  ASSERT_EQ(1, this->file->countLogicalFiles(&during));
+  object->ExternalRelease();
+  ASSERT_EQ(1, this->file->countLogicalFiles(&after));
+  EXPECT_EQ(before + 1, during);
+  EXPECT_EQ(before, after);
+}
+
+TYPED_TEST(SortedArrayIndexKinds, EntriesInNoOrderGiveResultsNeverACrash) {
+  this->start();
+  std::mt19937 rng(6115);
+  for (int round = 0; round < 4; ++round) {
+    // A sound header over entries of random bytes, on several pages.
+    const u32 count = 2 * TestFixture::kPerPage + u32(rng() % 500);
+    std::string bytes = numberBytes(count, 4, false) + numberBytes(TypeParam::kMagic, 4, false);
+    while (bytes.size() < 8 + TypeParam::kEntryBytes * count) bytes.push_back(char(rng() % 4 ? rng() % 3 : rng()));
+    bytes.resize((bytes.size() + 32767) / 32768 * 32768, '\0');
+    int lf = 0;
+    tLogicalFile logical = this->newLogicalFile(*this->file, &lf);
+    ASSERT_EQ(kcomSuccess,
+              logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int(bytes.size())));
+    auto index = this->make(&lf);
+    for (int step = 0; step < 200; ++step) {
+      const typename TestFixture::Key key = keyFrom<TypeParam>(rng);
+      int exact = 0, position = 0;
+      index->findGreaterEqual(key, &exact, &position, nullptr);
+      index->findLessEqual(key, &exact, &position, nullptr);
+      if (step % 3 == 0) index->addEntry(key, randomValue(rng), &position);
+      if (step % 3 == 1) index->deleteEntry(key, randomValue(rng), &position);
+      if constexpr (std::is_same_v<TypeParam, CIntegerIndex>) {
+        if (step % 20 == 0) index->deleteByKey(key, nullptr);
+        if (step % 20 == 1) index->deleteKeysAndSingleValue(sortedList({int(key), int(key) + 50}), 1);
+        if (step % 20 == 2) index->addKeysAndSingleValue(sortedList({int(key), 2, 9}), 1);
+      }
+      int n = 0;
+      ASSERT_EQ(kcomSuccess, index->getCount(&n));
+      ASSERT_GE(n, 0);
+    }
+    takeError();
+    if constexpr (std::is_same_v<TypeParam, CIntegerIndex>) {
+      ASSERT_EQ(kcomSuccess, index->repair()) << takeError();
+      EXPECT_EQ(kcomSuccess, index->checkConsistency());
+    }
+  }
+}
+
 }  // namespace
