@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "CInterfacePtr.h"
+#include "CPinnedPage.h"
 #include "IIDListExtension.h"
 
 namespace {
@@ -48,28 +49,6 @@ int readKeys(IIDList* list, std::unique_ptr<u32[]>* keys, u32* n) {
   return 1;
 }
 
-// A page of the logical file held for writing, its bytes in the file's
-// order.
-class CWritablePage {
- public:
-  CWritablePage() = default;
-  CWritablePage(const CWritablePage&) = delete;
-  CWritablePage& operator=(const CWritablePage&) = delete;
-  ~CWritablePage() {
-    if (m_data) m_page->releaseBasePointer();
-    if (m_page) m_page->Release();
-  }
-  int take(ILogicalFile* file, unsigned index) {
-    if (comFailed(file->getPage(index, kPageAccessWrite, &m_page))) return 0;
-    return m_page->getBasePointer_diskByteOrder(&m_data);
-  }
-  unsigned char* data() const { return m_data; }
-
- private:
-  CCachePage* m_page = nullptr;
-  unsigned char* m_data = nullptr;
-};
-
 }  // namespace
 
 int CIntegerIndex::iterator(IIndexIterator** result) {
@@ -86,40 +65,22 @@ int CIntegerIndex::partialCopy(IIDList* ids, IIntegerIndex* target) {
   if (comFailed(ids->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&extension)))) {
     return uerNoError(kdbeErrNoInterface);
   }
-  int listed = 0;
-  if (comFailed(ids->countIDs(&listed))) return 0;
   const std::unique_ptr<int[]> removal(new (std::nothrow) int[kIDBlock]);
-  const std::unique_ptr<tIntegerIndexEntry[]> output(new (std::nothrow) tIntegerIndexEntry[kIDBlock]);
-  if (!removal || !output) return uerNoError(kdbeErrOutOfMemory);
-  unsigned held = 0;
-  int copied = 0;
-  // The IDs leave the list before their entries reach the target.
-  const auto flush = [&] {
-    if (held == 0) return 1;
-    const int result = !comFailed(extension->beginSubtract()) &&
-                       !comFailed(extension->subtractBufferPartial(removal.get(), int(held), kIDBufferUnsorted)) &&
-                       !comFailed(extension->endSubtract()) &&
-                       !comFailed(target->appendEntries(output.get(), int(held)));
-    held = 0;
-    return result;
-  };
-  for (u32 start = 0; start < m_count && copied < listed; start += kIDBlock) {
-    const int read = forEachBlock(start, std::min(m_count - start, u32(kIDBlock)), kIDBlock,
-                                  [&](const tIntegerIndexEntry* entries, unsigned n, unsigned) {
-                                    for (unsigned i = 0; i < n; ++i) {
-                                      int present = 0;
-                                      if (comFailed(ids->hasID(entries[i].value, &present, nullptr))) return 0;
-                                      if (!present) continue;
-                                      if (held == kIDBlock && !flush()) return 0;
-                                      removal[held] = entries[i].value;
-                                      output[held++] = entries[i];
-                                      ++copied;
-                                    }
-                                    return 1;
-                                  });
-    if (!read) return 0;
-  }
-  return flush();
+  if (!removal) return uerNoError(kdbeErrOutOfMemory);
+  // Entries are matched by hasID, so that a record's entries within one
+  // block all go; the block's IDs leave the list before the entries reach
+  // the target.
+  return copyListedEntries(
+      ids, target, kIDBlock,
+      [ids](const tIntegerIndexEntry& entry, int* taken) {
+        return !comFailed(ids->hasID(entry.value, taken, nullptr));
+      },
+      [&removal, &extension](const tIntegerIndexEntry* entries, unsigned n) {
+        for (unsigned i = 0; i < n; ++i) removal[i] = entries[i].value;
+        return !comFailed(extension->beginSubtract()) &&
+               !comFailed(extension->subtractBufferPartial(removal.get(), int(n), kIDBufferUnsorted)) &&
+               !comFailed(extension->endSubtract());
+      });
 }
 
 // ---- Bulk removal
@@ -244,8 +205,8 @@ int CIntegerIndex::addKeysInOnePass(const u32* keys, u32 n, int value) {
   for (unsigned p = 0; p < pages; ++p) {
     const u64 pageStart = u64(p) * pageSize;
     {
-      CWritablePage page;
-      if (!page.take(m_logicalFile, p)) return fail(0);
+      CPinnedPage page;
+      if (!page.take(m_logicalFile, p, kPageAccessWrite)) return fail(0);
       unsigned char* data = page.data();
       if (carried) {
         if (carried > capacity) return fail(kdbeErrInternal);

@@ -33,6 +33,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "CAbstractFile.h"
 #include "COrvanTarget.h"
@@ -42,41 +43,30 @@
 #include "VlDBEngineErrors.h"
 #include "uerErrors.h"
 
-// A field of a stored entry brought between the file's byte order and the
-// host's (either way).
+// A field of a stored entry (a 4- or 8-byte number) brought between the
+// file's byte order and the host's (either way).
+inline u32 sortedArraySwap(u32 bits) { return swap32(bits); }
+inline u64 sortedArraySwap(u64 bits) { return swap64(bits); }
+
 template <class Word>
 Word sortedArrayLoad(const unsigned char* bytes, int swapped) {
-  static_assert(sizeof(Word) == 4 || sizeof(Word) == 8);
-  if constexpr (sizeof(Word) == 4) {
-    u32 word;
-    memcpy(&word, bytes, 4);
-    if (swapped) word = swap32(word);
-    Word value;
-    memcpy(&value, &word, 4);
-    return value;
-  } else {
-    u64 word;
-    memcpy(&word, bytes, 8);
-    if (swapped) word = swap64(word);
-    Word value;
-    memcpy(&value, &word, 8);
-    return value;
-  }
+  typedef std::conditional_t<sizeof(Word) == 4, u32, u64> tBits;
+  static_assert(sizeof(Word) == sizeof(tBits));
+  tBits bits;
+  memcpy(&bits, bytes, sizeof bits);
+  if (swapped) bits = sortedArraySwap(bits);
+  Word value;
+  memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 template <class Word>
 void sortedArrayStore(Word value, unsigned char* bytes, int swapped) {
-  if constexpr (sizeof(Word) == 4) {
-    u32 word;
-    memcpy(&word, &value, 4);
-    if (swapped) word = swap32(word);
-    memcpy(bytes, &word, 4);
-  } else {
-    u64 word;
-    memcpy(&word, &value, 8);
-    if (swapped) word = swap64(word);
-    memcpy(bytes, &word, 8);
-  }
+  typedef std::conditional_t<sizeof(Word) == 4, u32, u64> tBits;
+  tBits bits;
+  memcpy(&bits, &value, sizeof bits);
+  if (swapped) bits = sortedArraySwap(bits);
+  memcpy(bytes, &bits, sizeof bits);
 }
 
 // The stored form of one entry: encoding, decoding and the pair order.
@@ -498,33 +488,35 @@ class CSortedArrayIndex : public COrvanTarget, public CAbstractFile {
     return 1;
   }
 
-  // The copy of entries whose record IDs a list holds, for the indexes
-  // with 16-byte entries: each entry whose record ID `ids` gives up
-  // (removeID) goes to `target`, so every listed record is matched by its
-  // first entry and `ids` keeps the IDs that no entry carried. Blocks are
-  // read until as many entries were copied as `ids` held.
-  int partialCopyFirstEntries(IIDList* ids, Interface* target) {
+  // Appends to `target`, in order, the entries whose record IDs `ids`
+  // holds: `take(entry, &taken)` tells (and may take the ID out of `ids`).
+  // Blocks of `blockEntries` are read until as many entries were taken as
+  // `ids` held (the block in hand is finished); `beforeAppend(entries, n)`
+  // sees each output block before it goes to the target.
+  template <class Take, class BeforeAppend>
+  int copyListedEntries(IIDList* ids, Interface* target, unsigned blockEntries, Take take, BeforeAppend beforeAppend) {
     if (!requireEntries()) return 0;
     if (!ids || !target) return uerNoError(kdbeErrOutOfRange);
     int listed = 0;
     if (comFailed(ids->countIDs(&listed))) return 0;
-    const std::unique_ptr<Entry[]> output(new (std::nothrow) Entry[kBlockEntries]);
+    const std::unique_ptr<Entry[]> output(new (std::nothrow) Entry[blockEntries]);
     if (!output) return uerNoError(kdbeErrOutOfMemory);
     unsigned held = 0;
     int copied = 0;
     const auto flush = [&] {
-      const int result = held == 0 || !comFailed(target->appendEntries(output.get(), int(held)));
+      const int result =
+          held == 0 || (beforeAppend(output.get(), held) && !comFailed(target->appendEntries(output.get(), int(held))));
       held = 0;
       return result;
     };
-    for (u32 start = 0; start < m_count && copied < listed; start += kBlockEntries) {
-      const int read = forEachBlock(start, std::min(m_count - start, u32(kBlockEntries)), kBlockEntries,
+    for (u32 start = 0; start < m_count && copied < listed; start += blockEntries) {
+      const int read = forEachBlock(start, std::min(m_count - start, u32(blockEntries)), blockEntries,
                                     [&](const Entry* entries, unsigned n, unsigned) {
                                       for (unsigned i = 0; i < n; ++i) {
-                                        int was = 0;
-                                        if (comFailed(ids->removeID(entries[i].value, &was, nullptr))) return 0;
-                                        if (!was) continue;
-                                        if (held == kBlockEntries && !flush()) return 0;
+                                        int taken = 0;
+                                        if (!take(entries[i], &taken)) return 0;
+                                        if (!taken) continue;
+                                        if (held == blockEntries && !flush()) return 0;
                                         output[held++] = entries[i];
                                         ++copied;
                                       }
@@ -533,6 +525,17 @@ class CSortedArrayIndex : public COrvanTarget, public CAbstractFile {
       if (!read) return 0;
     }
     return flush();
+  }
+
+  // The copy of the listed records for the indexes with 16-byte entries:
+  // each entry whose record ID `ids` gives up (removeID) is copied, so
+  // every listed record is matched by its first entry and `ids` keeps the
+  // IDs that no entry carried.
+  int partialCopyFirstEntries(IIDList* ids, Interface* target) {
+    return copyListedEntries(
+        ids, target, kBlockEntries,
+        [ids](const Entry& entry, int* taken) { return !comFailed(ids->removeID(entry.value, taken, nullptr)); },
+        [](const Entry*, unsigned) { return 1; });
   }
 
   u32 m_count = 0;
