@@ -1,10 +1,11 @@
 // Opens arbitrary bytes as a catalog file through the physical file, then
 // reads, writes and moves bytes in every logical file it lists, opens
 // stored record-ID lists of both kinds and sorted-array indexes of the
-// three kinds on them, and closes it. Whatever the file holds, every step ends with a result, never a
-// crash, a wild read or an endless wait. The first byte chooses whether the
-// file is opened writable and whether its length is rounded up to whole
-// pages (so that the fuzzer reaches files that open); the rest is the file.
+// three kinds on them, and closes it. Whatever
+// the file holds, every step ends with a result, never a crash, a wild
+// read or an endless wait. The first byte chooses whether the file is
+// opened writable and whether its length is rounded up to whole pages (so
+// that the fuzzer reaches files that open); the rest is the file.
 //
 // File references are objects of OrvanComponents: the fuzzer registers the
 // built module (CATALOG_FUZZER_COMPONENTS_MODULE). The file lives in a
@@ -137,7 +138,7 @@ void exerciseIndex(CPhysicalFile& file, ILogicalFileMgr* manager, int lf, typena
 
 void exercise(CPhysicalFile& file) {
   CInterfacePtr<ILogicalFileMgr> manager;
-  check(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
+  fuzzCheck(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
   int count = 0;
   file.countLogicalFiles(&count);
   for (int lf = 1; lf < count && lf <= kMostLogicalFiles; ++lf) {
