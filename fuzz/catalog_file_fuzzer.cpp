@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a catalog file through the physical file, then
 // reads, writes and moves bytes in every logical file it lists, opens
-// stored record-ID lists of both kinds on them, and closes it. Whatever
+// stored record-ID lists of both kinds and sorted-array indexes of the
+// three kinds on them, and closes it. Whatever
 // the file holds, every step ends with a result, never a crash, a wild
 // read or an endless wait. The first byte chooses whether the file is
 // opened writable and whether its length is rounded up to whole pages (so
@@ -29,6 +30,9 @@
 #include "FuzzFolder.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
+#include "IntegerIndex.h"
+#include "LongIntegerIndex.h"
+#include "RealIndex.h"
 #include "TestPaths.h"
 #include "UnsortedFileIDList.h"
 #include "comRegistry.h"
@@ -87,6 +91,51 @@ void exerciseIDLists(CPhysicalFile& file, ILogicalFileMgr* manager, int lf) {
   unsorted->ExternalRelease();
 }
 
+// What one kind of sorted-array index adds to the common exercise.
+void exerciseKind(CIntegerIndex& index, u32 key) {
+  int keys[] = {int(key), 3, -2, 70000};
+  CInterfacePtr<IIDList> list;
+  if (!comFailed(createMemIDListInstanceFromIDs(keys, 4, &list))) {
+    index.addKeysAndSingleValue(list, 11);
+    index.deleteKeysAndSingleValue(list, 11);
+    index.deleteByKey(key, list);
+  }
+  index.repair();
+  index.checkConsistency();
+}
+void exerciseKind(CLongIntegerIndex&, u64) {}
+void exerciseKind(CRealIndex& index, double) {
+  CInterfacePtr<IIndexIterator> iterator;
+  if (!index.iterator(&iterator)) return;
+  tAnyIndexKey key = {};
+  int more = 0, id = 0;
+  for (int i = 0; i < 4 && !comFailed(iterator->hasNext(&more)) && more; ++i) iterator->next(&key, &id);
+}
+
+// A sorted-array index opened on whatever logical file `lf` holds: finds
+// and reads, then changes under the write lock.
+template <class Index>
+void exerciseIndex(CPhysicalFile& file, ILogicalFileMgr* manager, int lf, typename Index::Key key) {
+  Index* index = new Index;
+  if (index->open(manager, lf) && file.writeLock()) {
+    typename Index::Key keys[64];
+    typename Index::Entry entry = {};
+    int values[64];
+    int count = 0, exact = 0, position = 0, n = 64;
+    index->getCount(&count);
+    index->findGreaterEqual(key, &exact, &position, &entry);
+    index->findLessEqual(key, &exact, &position, &entry);
+    index->getKeys(count / 2, &n, keys);
+    n = 64;
+    index->getValues(0, &n, values);
+    index->addEntry(key, 7, &position);
+    index->deleteEntry(key, 7, &position);
+    exerciseKind(*index, key);
+    file.writeUnlock(1, __FILE__, __LINE__);
+  }
+  index->ExternalRelease();
+}
+
 void exercise(CPhysicalFile& file) {
   CInterfacePtr<ILogicalFileMgr> manager;
   fuzzCheck(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
@@ -96,6 +145,9 @@ void exercise(CPhysicalFile& file) {
     CInterfacePtr<ILogicalFile> logical;
     if (!file.get(lf, &logical)) continue;
     exerciseIDLists(file, manager, lf);
+    exerciseIndex<CIntegerIndex>(file, manager, lf, 0x80000005u);
+    exerciseIndex<CLongIntegerIndex>(file, manager, lf, 5);
+    exerciseIndex<CRealIndex>(file, manager, lf, 2.5);
     unsigned pages = 0;
     if (comFailed(logical->getSize(&pages))) continue;
     std::string bytes(kPage, '\0');

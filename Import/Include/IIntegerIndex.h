@@ -76,8 +76,9 @@ class IIntegerIndex : public IUnknown {
   virtual tResultCode copyTo(IIntegerIndex* target) = 0;
   // Takes over the entries of `source`.
   virtual tResultCode copyFrom(IIntegerIndex* source) = 0;
-  // Removes every entry with the key; `unused` is not read.
-  virtual tResultCode deleteByKey(u32 key, IIDList* unused) = 0;
+  // Removes every entry with the key. A sorted-array index adds the removed
+  // record IDs to `removed` when it is given; a B-tree index leaves it alone.
+  virtual tResultCode deleteByKey(u32 key, IIDList* removed) = 0;
   // Removes, or adds, the pair (key, recordID) for every key that `keys`
   // holds, in its order; stops at the first failure.
   virtual tResultCode deleteKeysAndSingleValue(IIDList* keys, int recordID) = 0;

@@ -40,9 +40,14 @@ constexpr int kdbeErrLockFailed = 8017;
 constexpr int kdbeErrLogicalFileRemoved = 8018;
 // A structure used without its logical file.
 constexpr int kdbeErrNoLogicalFile = 8020;
+// An index header that is not its kind's: a magic of another kind, or a
+// count that the logical file cannot hold.
+constexpr int kdbeErrBadIndexHeader = 8021;
 // A stored record-ID list whose header is not one: a magic that is not the
 // list's in either byte order, or a count that the logical file cannot hold.
 constexpr int kdbeErrBadIDListHeader = 8031;
+// An operation that this kind of structure does not offer.
+constexpr int kdbeErrNotOffered = 8033;
 // A write into a file that is not open for writing.
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
