@@ -9,7 +9,6 @@
 //   build/release-bench/bench/catalog_create_bench
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -20,6 +19,7 @@
 #include "CXString.h"
 #include "CatalogBenchSupport.h"
 #include "IFileRef.h"
+#include "SqliteBenchSupport.h"
 #include "TestPaths.h"
 #include "comsComponentsFactory.h"
 
@@ -55,8 +55,6 @@ void BM_JournaledCatalogCreateOpenClose(benchmark::State& state) {
 }
 BENCHMARK(BM_JournaledCatalogCreateOpenClose)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool sqliteRun(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
 // Opens the database (creating it when asked), runs `sql` and closes it.
 bool sqliteSession(const std::string& path, int flags, const char* sql) {
   sqlite3* db = nullptr;
@@ -64,16 +62,11 @@ bool sqliteSession(const std::string& path, int flags, const char* sql) {
   return sqlite3_close(db) == SQLITE_OK && ok;
 }
 
-void removeSqlite(const std::string& path) {
-  std::error_code ignored;
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
-}
-
 void BM_SqliteWalCreateOpenClose(benchmark::State& state) {
   const std::string path = (catalogBenchFolder() / "catalog_create_bench.sqlite").string();
   for (auto _ : state) {
     state.PauseTiming();
-    removeSqlite(path);
+    removeSqliteFiles(path);
     state.ResumeTiming();
     const bool ok =
         sqliteSession(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -82,7 +75,7 @@ void BM_SqliteWalCreateOpenClose(benchmark::State& state) {
         sqliteSession(path, SQLITE_OPEN_READWRITE, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;");
     if (!ok) return state.SkipWithError("the database could not be made or opened");
   }
-  removeSqlite(path);
+  removeSqliteFiles(path);
 }
 BENCHMARK(BM_SqliteWalCreateOpenClose)->Unit(benchmark::kMillisecond)->UseRealTime();
 

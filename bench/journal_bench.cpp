@@ -1,10 +1,15 @@
 // Journaled commits of a catalog: each transaction writes one page under
 // the physical file's write lock and its outermost unlock commits (with
 // the commit granularity given as the argument: 0 commits every unlock,
-// 10 is the preference's default). Beside it, the physical floor: a plain
-// write of the same 32768 bytes and an fsync, on the same disk.
+// 10 is the preference's default). Beside it, on the same disk:
+// - the floor of the commit protocol: two forced writes of the same bytes
+//   (the 32768-byte page, then an 8-byte mark at the file's start), each
+//   followed by fsync, or by fdatasync with argument 1;
+// - one plain write of the page and an fsync;
+// - SQLite in WAL mode with synchronous=FULL, committing one 32768-byte
+//   blob per transaction.
 //
-// Both work in the folder named by VELMORA_BENCH_DIR, else the current
+// All work in the folder named by VELMORA_BENCH_DIR, else the current
 // folder (not /tmp, which may be memory). Run a Release build:
 //   build/release-bench/bench/journal_bench
 
@@ -13,20 +18,19 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "BenchComponents.h"
 #include "CInterfacePtr.h"
-#include "COrvanCOM.h"
 #include "CPhysicalFile.h"
 #include "CXString.h"
+#include "CatalogBenchSupport.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
+#include "SqliteBenchSupport.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "osFileSpec.h"
 
 namespace {
 
@@ -34,31 +38,27 @@ constexpr unsigned kPage = CPhysicalFile::kPageSize;
 // Pages written in turn, so that every transaction writes a page again.
 constexpr unsigned kPagesInUse = 64;
 
-bool started() {
-  static const bool ok = [] {
-    const osFileSpec module(JOURNAL_BENCH_COMPONENTS_MODULE);
-    return comInit() == 1 && comregRegisterModule(&module) == 1;
-  }();
-  return ok;
+// Opens (creating or emptying) the file `name` in the benchmark folder, or
+// skips the benchmark; -1 then.
+int openScratch(benchmark::State& state, const char* name) {
+  const int fd = open((catalogBenchFolder() / name).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) state.SkipWithError("the file could not be made");
+  return fd;
 }
 
-std::filesystem::path benchFolder() {
-  const char* folder = std::getenv("VELMORA_BENCH_DIR");
-  return std::filesystem::absolute(folder ? folder : ".");
+void closeScratch(int fd, const char* name) {
+  close(fd);
+  std::filesystem::remove(catalogBenchFolder() / name);
 }
 
-void removeCatalog(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
-    std::filesystem::remove(path.string() + "." + std::to_string(n) + ".redo", ignored);
-  }
+void countTransactions(benchmark::State& state) {
+  state.counters["transactions_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_JournaledTransaction(benchmark::State& state) {
-  if (!started()) return state.SkipWithError("the framework did not start");
-  const std::filesystem::path path = benchFolder() / "journal_bench.vkf";
-  removeCatalog(path);
+  if (!benchComponentsStarted(JOURNAL_BENCH_COMPONENTS_MODULE)) return state.SkipWithError("the framework did not start");
+  const std::filesystem::path path = catalogBenchFolder() / "journal_bench.vkf";
+  removeCatalogFiles(path);
   CInterfacePtr<IFileRef> reference;
   const CXString text(path.c_str());
   if (comFailed(createFileRefInstance(&reference)) || comFailed(reference->setNativePath(&text))) {
@@ -91,31 +91,79 @@ void BM_JournaledTransaction(benchmark::State& state) {
     if (seconds > slowest) slowest = seconds;
     if (!written) return state.SkipWithError("a write failed");
   }
-  state.counters["transactions_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  countTransactions(state);
   state.counters["slowest_unlock_ms"] = slowest * 1000;
   lf = nullptr;
   file->ExternalRelease();
-  removeCatalog(path);
+  removeCatalogFiles(path);
 }
 BENCHMARK(BM_JournaledTransaction)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_TwoForcedWritesFloor(benchmark::State& state) {
+  const char* const name = "journal_bench.floor";
+  const int fd = openScratch(state, name);
+  if (fd < 0) return;
+  const bool dataOnly = state.range(0) == 1;
+  const std::string page(kPage, 'f'), mark(8, 'm');
+  unsigned k = 0;
+  for (auto _ : state) {
+    const off_t offset = off_t(mark.size()) + off_t(k++ % kPagesInUse) * kPage;
+    const bool ok = pwrite(fd, page.data(), kPage, offset) == ssize_t(kPage) &&
+                    (dataOnly ? fdatasync(fd) : fsync(fd)) == 0 &&
+                    pwrite(fd, mark.data(), mark.size(), 0) == ssize_t(mark.size()) &&
+                    (dataOnly ? fdatasync(fd) : fsync(fd)) == 0;
+    if (!ok) {
+      closeScratch(fd, name);
+      return state.SkipWithError("write or sync failed");
+    }
+  }
+  countTransactions(state);
+  closeScratch(fd, name);
+}
+BENCHMARK(BM_TwoForcedWritesFloor)->ArgName("fdatasync")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PlainWriteAndFsync(benchmark::State& state) {
-  const std::filesystem::path path = benchFolder() / "journal_bench.plain";
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return state.SkipWithError("the file could not be made");
+  const char* const name = "journal_bench.plain";
+  const int fd = openScratch(state, name);
+  if (fd < 0) return;
   const std::string page(kPage, 'p');
   unsigned k = 0;
   for (auto _ : state) {
     const off_t offset = off_t(k++ % kPagesInUse) * kPage;
     if (pwrite(fd, page.data(), kPage, offset) != ssize_t(kPage) || fsync(fd) != 0) {
-      close(fd);
+      closeScratch(fd, name);
       return state.SkipWithError("write or fsync failed");
     }
   }
-  state.counters["transactions_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  close(fd);
-  std::filesystem::remove(path);
+  countTransactions(state);
+  closeScratch(fd, name);
 }
 BENCHMARK(BM_PlainWriteAndFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SqliteWalBlobCommit(benchmark::State& state) {
+  const std::string path = (catalogBenchFolder() / "journal_bench.sqlite").string();
+  removeSqliteFiles(path);
+  sqlite3* db = nullptr;
+  sqlite3_stmt* put = nullptr;
+  bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+            sqliteRun(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                          "CREATE TABLE pages (id INTEGER PRIMARY KEY, data BLOB);") &&
+            sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO pages VALUES (?, ?)", -1, &put, nullptr) == SQLITE_OK;
+  const std::string page(kPage, 's');
+  unsigned k = 0;
+  for (auto _ : state) {
+    if (!ok) break;
+    // One statement outside a transaction: SQLite commits it on its own.
+    ok = sqlite3_bind_int(put, 1, int(k++ % kPagesInUse)) == SQLITE_OK &&
+         sqlite3_bind_blob(put, 2, page.data(), int(page.size()), SQLITE_STATIC) == SQLITE_OK &&
+         sqlite3_step(put) == SQLITE_DONE && sqlite3_reset(put) == SQLITE_OK;
+  }
+  sqlite3_finalize(put);
+  sqlite3_close(db);
+  removeSqliteFiles(path);
+  if (!ok) return state.SkipWithError("the database could not be made or written");
+  countTransactions(state);
+}
+BENCHMARK(BM_SqliteWalBlobCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

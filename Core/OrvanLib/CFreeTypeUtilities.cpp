@@ -6,10 +6,6 @@
 
 #include "CFreeTypeUtilities.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_BITMAP_H
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +13,7 @@
 
 #include "CXString.h"
 #include "IDataStream.h"
+#include "platform/imaging/freetypeLibrary.h"
 #include "uerErrors.h"
 
 namespace {
@@ -52,11 +49,11 @@ void blendPixel(const tTextCanvas& canvas, int64 row, int64 x, u32 value) {
 // other than gray and mono.
 class CCoverageBitmap {
  public:
-  CCoverageBitmap(FT_Library library, const FT_Bitmap& source) : m_library(library) {
-    FT_Bitmap_Init(&m_converted);
+  CCoverageBitmap(const tFreeTypeCalls& ft, FT_Library library, const FT_Bitmap& source) : m_ft(ft), m_library(library) {
+    ft.FT_Bitmap_Init(&m_converted);
     if (source.pixel_mode == FT_PIXEL_MODE_GRAY) {
       m_bitmap = &source;
-    } else if (source.pixel_mode == FT_PIXEL_MODE_MONO && FT_Bitmap_Convert(library, &source, &m_converted, 1) == 0) {
+    } else if (source.pixel_mode == FT_PIXEL_MODE_MONO && ft.FT_Bitmap_Convert(library, &source, &m_converted, 1) == 0) {
       // Mono converts to levels 0 and 1: full coverage is 255.
       for (unsigned i = 0; i < unsigned(std::abs(m_converted.pitch)) * m_converted.rows; ++i) {
         if (m_converted.buffer[i]) m_converted.buffer[i] = 255;
@@ -64,13 +61,14 @@ class CCoverageBitmap {
       m_bitmap = &m_converted;
     }
   }
-  ~CCoverageBitmap() { FT_Bitmap_Done(m_library, &m_converted); }
+  ~CCoverageBitmap() { m_ft.FT_Bitmap_Done(m_library, &m_converted); }
   CCoverageBitmap(const CCoverageBitmap&) = delete;
   CCoverageBitmap& operator=(const CCoverageBitmap&) = delete;
 
   const FT_Bitmap* get() const { return m_bitmap; }
 
  private:
+  const tFreeTypeCalls& m_ft;
   FT_Library m_library;
   FT_Bitmap m_converted;
   const FT_Bitmap* m_bitmap = nullptr;
@@ -78,8 +76,8 @@ class CCoverageBitmap {
 
 // Draws the current glyph with its pen at `pen` on the line whose
 // baseline is `baselineRow`. 0 when its bitmap cannot be made 8-bit.
-int drawGlyph(FT_Library library, FT_GlyphSlot glyph, const tTextCanvas& canvas, int64 baselineRow, int64 pen) {
-  const CCoverageBitmap coverage(library, glyph->bitmap);
+int drawGlyph(const tFreeTypeCalls& ft, FT_Library library, FT_GlyphSlot glyph, const tTextCanvas& canvas, int64 baselineRow, int64 pen) {
+  const CCoverageBitmap coverage(ft, library, glyph->bitmap);
   const FT_Bitmap* bitmap = coverage.get();
   if (!bitmap) return 0;
   for (unsigned r = 0; r < bitmap->rows; ++r) {
@@ -99,22 +97,28 @@ int underlineRow(int offset, int i) { return (i % 2) ? offset + (i + 1) / 2 : of
 }  // namespace
 
 CFreeTypeUtilities::CFreeTypeUtilities()
-    : m_library(nullptr), m_face(nullptr), m_fontData(nullptr), m_fontDataSize(0) {}
+    : m_ft(nullptr), m_library(nullptr), m_face(nullptr), m_fontData(nullptr), m_fontDataSize(0) {}
 
 CFreeTypeUtilities::~CFreeTypeUtilities() {
   closeFace();
-  if (m_library) FT_Done_FreeType(m_library);
+  if (m_library) m_ft->FT_Done_FreeType(m_library);
 }
 
 void CFreeTypeUtilities::closeFace() {
-  if (m_face) FT_Done_Face(m_face);
+  if (m_face) m_ft->FT_Done_Face(m_face);
   m_face = nullptr;
   delete[] m_fontData;
   m_fontData = nullptr;
   m_fontDataSize = 0;
 }
 
-int CFreeTypeUtilities::startLibrary() { return m_library || FT_Init_FreeType(&m_library) == 0; }
+int CFreeTypeUtilities::startLibrary() {
+  if (m_library) return 1;
+  CXString message;
+  m_ft = freetypeCalls(&message);
+  if (!m_ft) return uerNoErrorParam(2000, &message);
+  return m_ft->FT_Init_FreeType(&m_library) == 0;
+}
 
 int CFreeTypeUtilities::initialize(IDataStream* stream) {
   if (!startLibrary()) return 0;
@@ -124,7 +128,7 @@ int CFreeTypeUtilities::initialize(IDataStream* stream) {
   std::unique_ptr<u8[]> data(new (std::nothrow) u8[size]);
   if (!data) return uerNoError(1000);
   if (stream->setPos(0) != 0 || stream->read(data.get(), size) != 0) return 0;
-  if (FT_New_Memory_Face(m_library, data.get(), FT_Long(size), 0, &m_face) != 0) {
+  if (m_ft->FT_New_Memory_Face(m_library, data.get(), FT_Long(size), 0, &m_face) != 0) {
     m_face = nullptr;
     return 0;
   }
@@ -138,30 +142,30 @@ int CFreeTypeUtilities::initialize(const CXString& path) {
   closeFace();
   const char* utf8 = path.getCharBuf();
   if (!utf8 || !*utf8) return 0;
-  if (FT_New_Face(m_library, utf8, 0, &m_face) != 0) {
+  if (m_ft->FT_New_Face(m_library, utf8, 0, &m_face) != 0) {
     m_face = nullptr;
     return 0;
   }
   return 1;
 }
 
-int CFreeTypeUtilities::trySize(u32 pixelSize) { return FT_Set_Pixel_Sizes(m_face, 0, pixelSize) == 0; }
+int CFreeTypeUtilities::trySize(u32 pixelSize) { return m_ft->FT_Set_Pixel_Sizes(m_face, 0, pixelSize) == 0; }
 
 int CFreeTypeUtilities::trySizesOfEveryFace(u32 pixelSize, u32* actualSize) {
   static constexpr int kDeltas[] = {0, -3, -2, -1, 1, 2};
   const FT_Long faces = m_face->num_faces;
   for (FT_Long index = 0; index < faces; ++index) {
     FT_Face candidate = nullptr;
-    if (FT_New_Memory_Face(m_library, m_fontData, FT_Long(m_fontDataSize), index, &candidate) != 0) continue;
+    if (m_ft->FT_New_Memory_Face(m_library, m_fontData, FT_Long(m_fontDataSize), index, &candidate) != 0) continue;
     for (int delta : kDeltas) {
       const int64 size = int64(pixelSize) + delta;
-      if (size <= 0 || FT_Set_Pixel_Sizes(candidate, 0, FT_UInt(size)) != 0) continue;
-      FT_Done_Face(m_face);
+      if (size <= 0 || m_ft->FT_Set_Pixel_Sizes(candidate, 0, FT_UInt(size)) != 0) continue;
+      m_ft->FT_Done_Face(m_face);
       m_face = candidate;
       *actualSize = u32(size);
       return 1;
     }
-    FT_Done_Face(candidate);
+    m_ft->FT_Done_Face(candidate);
   }
   return 0;
 }
@@ -172,7 +176,7 @@ int CFreeTypeUtilities::setFontSize(u32 pixelSize, u32* actualSize) {
   if (!trySize(pixelSize)) {
     const bool severalFaces = m_fontData && m_face->num_faces > 1;
     if (!(severalFaces && trySizesOfEveryFace(pixelSize, &taken))) {
-      if (m_face->num_fixed_sizes < 1 || FT_Select_Size(m_face, 0) != 0) return 0;
+      if (m_face->num_fixed_sizes < 1 || m_ft->FT_Select_Size(m_face, 0) != 0) return 0;
       taken = u32((m_face->available_sizes[0].y_ppem + 32) >> 6);
     }
   }
@@ -189,8 +193,8 @@ int CFreeTypeUtilities::getAscender(u32* ascender) {
 // Loads and renders the glyph of `unit` into the face's slot; a unit the
 // font cannot load, and a tab, become a space.
 int CFreeTypeUtilities::loadGlyph(unsigned short unit) {
-  if (unit != kTab && FT_Load_Char(m_face, unit, FT_LOAD_RENDER) == 0) return 1;
-  return FT_Load_Char(m_face, kSpace, FT_LOAD_RENDER) == 0;
+  if (unit != kTab && m_ft->FT_Load_Char(m_face, unit, FT_LOAD_RENDER) == 0) return 1;
+  return m_ft->FT_Load_Char(m_face, kSpace, FT_LOAD_RENDER) == 0;
 }
 
 int CFreeTypeUtilities::measureText(const CXString& text, u32 pixelSize, u32 lineSpacingPercent, int* left, u32* width,
@@ -302,7 +306,7 @@ int CFreeTypeUtilities::renderText(const CXString& text, u32 pixelSize, u32 line
     }
     const int64 advance = glyph->advance.x / 64;
     for (int n = 0; n < (unit == kTab ? kTabSpaces : 1); ++n) {
-      if (!drawGlyph(m_library, glyph, canvas, baselineRow, pen)) ok = 0;
+      if (!drawGlyph(*m_ft, m_library, glyph, canvas, baselineRow, pen)) ok = 0;
       pen += advance;
     }
   }

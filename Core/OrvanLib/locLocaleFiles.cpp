@@ -1,8 +1,10 @@
 // Registration of the locale files and the sort maps they carry. The
+// files are read when a registration is first asked for, not when the
+// library starts, which most processes then finish without. The
 // registration reads each file as text and looks for the pack writer's
-// exact spelling of the items (prefix "ns", attribute "ns:key"), so that
-// start-up does not parse every file; the sort map is read from the one
-// file needed with the pack XML reader.
+// exact spelling of the items (prefix "ns", attribute "ns:key"), so that it
+// does not parse every file; the sort map is read from the one file needed
+// with the pack XML reader.
 
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +34,13 @@ constexpr char kSortMapOpening[] = "<ns:binary ns:key=\"SMap\">";
 constexpr char kExtension[] = ".xml";
 constexpr u32 kSortMapKey = "SMap"_4cc;
 
+// What the tables hold: nothing (before a start and after an exit), the
+// files still to be read, or what they registered.
+enum class tRegistration { kNone, kToRead, kRead };
+
 struct tLocaleTables {
   CCthSimpleLock lock;
+  tRegistration registration = tRegistration::kNone;
   CStdMap<unsigned, CXString> localeOf;
   CStdMap<CXString, unsigned> languageOf;
   CStdMap<unsigned, int> fullSupportOf;
@@ -78,13 +85,60 @@ int registerText(tLocaleTables& state, const char* text) {
   return ok;
 }
 
+// REQUIRES: the lock is held.
+std::string folderOf(const tLocaleTables& state) {
+  if (!state.folderOverride.empty()) return state.folderOverride;
+  return std::string(ospGetConfDir()) + "/locales";
+}
+
+// Reads and registers every locale file of the folder; a missing folder
+// registers nothing. 0 only when a table insertion failed. REQUIRES: the
+// lock is held.
+int registerFiles(tLocaleTables& state) {
+  const std::string folder = folderOf(state);
+  tOfiParser parser;
+  {
+    CuerSilentScope silent;
+    if (!ofiOpenParser(CXString(folder.c_str()), &parser)) return 1;
+  }
+  int ok = 1;
+  CXString name;
+  for (int found = 1; ofiGetNextParserEntry(&parser, &name, &found) && found;) {
+    if (!isLocaleFile(folder, name)) continue;
+    char* text = nullptr;
+    {
+      CuerSilentScope silent;
+      if (!configReadFile((folder + "/" + name.getCharBuf()).c_str(), &text)) continue;
+    }
+    ok = registerText(state, text) && ok;
+    ommDisposePtr(text);
+  }
+  ofiCloseParser(&parser);
+  return ok;
+}
+
+// The tables, their files read when that is still to be done, locked for
+// as long as the guard lives.
+class CRegisteredLocales {
+ public:
+  CRegisteredLocales() : m_state(tables()), m_guard(m_state.lock) {
+    if (m_state.registration != tRegistration::kToRead) return;
+    m_state.registration = tRegistration::kRead;
+    registerFiles(m_state);
+  }
+  tLocaleTables* operator->() const { return &m_state; }
+
+ private:
+  tLocaleTables& m_state;
+  CCthLockGuard<CCthSimpleLock> m_guard;
+};
+
 }  // namespace
 
 std::string locLocalesFolder() {
   tLocaleTables& state = tables();
   CCthLockGuard<CCthSimpleLock> guard(state.lock);
-  if (!state.folderOverride.empty()) return state.folderOverride;
-  return std::string(ospGetConfDir()) + "/locales";
+  return folderOf(state);
 }
 
 void locUseFolder(const char* folder) {
@@ -95,61 +149,36 @@ void locUseFolder(const char* folder) {
 
 int CLocaleDescriptor::initializeFromDisk() {
   exitModule();
-  const std::string folder = locLocalesFolder();
-  tOfiParser parser;
-  {
-    CuerSilentScope silent;
-    if (!ofiOpenParser(CXString(folder.c_str()), &parser)) return 1;
-  }
   tLocaleTables& state = tables();
-  int ok = 1;
-  CXString name;
-  for (int found = 1; ofiGetNextParserEntry(&parser, &name, &found) && found;) {
-    if (!isLocaleFile(folder, name)) continue;
-    char* text = nullptr;
-    {
-      CuerSilentScope silent;
-      if (!configReadFile((folder + "/" + name.getCharBuf()).c_str(), &text)) continue;
-    }
-    CCthLockGuard<CCthSimpleLock> guard(state.lock);
-    ok = registerText(state, text) && ok;
-    ommDisposePtr(text);
-  }
-  ofiCloseParser(&parser);
-  return ok;
+  CCthLockGuard<CCthSimpleLock> guard(state.lock);
+  state.registration = tRegistration::kToRead;
+  return 1;
 }
 
 void CLocaleDescriptor::exitModule() {
   tLocaleTables& state = tables();
   CCthLockGuard<CCthSimpleLock> guard(state.lock);
+  state.registration = tRegistration::kNone;
   state.localeOf.clear();
   state.languageOf.clear();
   state.fullSupportOf.clear();
 }
 
 int locFindLanguageID(const CXString& locale, unsigned* languageID) {
-  tLocaleTables& state = tables();
-  CCthLockGuard<CCthSimpleLock> guard(state.lock);
-  return state.languageOf.get(locale, languageID);
+  return CRegisteredLocales()->languageOf.get(locale, languageID);
 }
 
 int locFindLocale(unsigned languageID, CXString* locale) {
-  tLocaleTables& state = tables();
-  CCthLockGuard<CCthSimpleLock> guard(state.lock);
-  return state.localeOf.get(languageID, locale);
+  return CRegisteredLocales()->localeOf.get(languageID, locale);
 }
 
 int locFindFullSupport(unsigned languageID, int* value) {
-  tLocaleTables& state = tables();
-  CCthLockGuard<CCthSimpleLock> guard(state.lock);
-  return state.fullSupportOf.get(languageID, value);
+  return CRegisteredLocales()->fullSupportOf.get(languageID, value);
 }
 
 int locInstalledLanguageIDs(CStdSet<unsigned>* languageIDs) {
-  tLocaleTables& state = tables();
-  CCthLockGuard<CCthSimpleLock> guard(state.lock);
   languageIDs->clear();
-  return state.localeOf.getKeys(languageIDs);
+  return CRegisteredLocales()->localeOf.getKeys(languageIDs);
 }
 
 namespace {

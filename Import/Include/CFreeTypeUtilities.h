@@ -22,6 +22,7 @@ class CXString;
 class IDataStream;
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct tFreeTypeCalls;
 
 // Where renderText and drawLine draw: `origin` lies in the buffer
 // [start, start + length) and is the left end of the first line's
@@ -99,6 +100,8 @@ class CFreeTypeUtilities {
   int trySizesOfEveryFace(u32 pixelSize, u32* actualSize);
   int loadGlyph(unsigned short unit);
 
+  // FreeType's calls, loaded on the first use (platform/imaging/freetypeLibrary.h).
+  const tFreeTypeCalls* m_ft;
   FT_LibraryRec_* m_library;
   FT_FaceRec_* m_face;
   u8* m_fontData;

@@ -1,4 +1,7 @@
 // PAM as the check of operating-system accounts (osPamAuthentication.h).
+// PAM is loaded on the first check rather than linked (libraryOnFirstUse.h),
+// by the file name that Debian 12 ships, libpam.so.0: most processes check
+// no account and need not load it nor the audit libraries it pulls in.
 
 #include "osPamAuthentication.h"
 
@@ -7,7 +10,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/libraryOnFirstUse.h"
+#include "uerErrors.h"
+
 namespace {
+
+#define PAM_CALLS(CALL)         \
+  CALL(pam, pam_start)          \
+  CALL(pam, pam_start_confdir)  \
+  CALL(pam, pam_authenticate)   \
+  CALL(pam, pam_acct_mgmt)      \
+  CALL(pam, pam_end)
+
+struct tPamCalls {
+  PAM_CALLS(LIBRARY_CALL_POINTER)
+};
+
+const tPamCalls* pamCalls(CXString* message) {
+  static CLibraryCalls<tPamCalls> calls(LIBRARY_LOAD_ONE(tPamCalls, PAM_CALLS, pam, "PAM", "libpam.so.0"),
+                                        "The PAM library could not be loaded");
+  return calls.get(message);
+}
 
 struct tCredentials {
   const char* user;
@@ -59,15 +82,18 @@ int converse(int count, const pam_message** messages, pam_response** out, void* 
 }  // namespace
 
 int osPamAuthenticate(const char* service, const char* configFolder, const char* user, const char* password) {
+  CXString message;
+  const tPamCalls* const pam = pamCalls(&message);
+  if (!pam) return uerNoErrorParam(2000, &message);
   tCredentials credentials{user, password};
   const pam_conv conversation{converse, &credentials};
   pam_handle_t* handle = nullptr;
   int result = configFolder && *configFolder
-                   ? pam_start_confdir(service, user, &conversation, configFolder, &handle)
-                   : pam_start(service, user, &conversation, &handle);
+                   ? pam->pam_start_confdir(service, user, &conversation, configFolder, &handle)
+                   : pam->pam_start(service, user, &conversation, &handle);
   if (result != PAM_SUCCESS) return 0;
-  result = pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
-  if (result == PAM_SUCCESS) result = pam_acct_mgmt(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
-  pam_end(handle, result);
+  result = pam->pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
+  if (result == PAM_SUCCESS) result = pam->pam_acct_mgmt(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
+  pam->pam_end(handle, result);
   return result == PAM_SUCCESS;
 }

@@ -9,7 +9,8 @@
 // service's file from `configFolder` when it is neither null nor empty,
 // else from the system's configuration. The conversation answers PAM's
 // hidden prompts with the password and its visible ones with the user
-// name; nothing is shown or logged.
+// name; nothing is shown or logged. When PAM's library cannot be loaded:
+// 0, with error 2000 naming it recorded.
 int osPamAuthenticate(const char* service, const char* configFolder, const char* user, const char* password);
 
 #endif  // OS_PAM_AUTHENTICATION_H

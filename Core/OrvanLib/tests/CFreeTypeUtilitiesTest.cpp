@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -17,6 +14,7 @@
 
 #include "CXString.h"
 #include "TestStreams.h"
+#include "platform/imaging/freetypeLibrary.h"
 
 namespace {
 
@@ -34,15 +32,16 @@ struct tReference {
 };
 
 tReference referenceMetrics(const char* path, unsigned size) {
+  const tFreeTypeCalls* const ft = freetypeCalls(nullptr);
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   tReference result = {};
-  if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, path, 0, &face) == 0 &&
-      FT_Set_Pixel_Sizes(face, 0, size) == 0 && FT_Load_Char(face, ' ', FT_LOAD_RENDER) == 0) {
+  if (ft && ft->FT_Init_FreeType(&library) == 0 && ft->FT_New_Face(library, path, 0, &face) == 0 &&
+      ft->FT_Set_Pixel_Sizes(face, 0, size) == 0 && ft->FT_Load_Char(face, ' ', FT_LOAD_RENDER) == 0) {
     result = {face->size->metrics.height / 64, face->size->metrics.ascender / 64, face->glyph->advance.x / 64};
   }
-  if (face) FT_Done_Face(face);
-  if (library) FT_Done_FreeType(library);
+  if (face) ft->FT_Done_Face(face);
+  if (library) ft->FT_Done_FreeType(library);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -20,6 +21,8 @@
 #include "dlgDialogs.h"
 #include "ofiFiles.h"
 #include "platform/imaging/ffmpegLibraries.h"
+#include "platform/imaging/freetypeLibrary.h"
+#include "platform/osPamAuthentication.h"
 #include "platform/osProcessLocale.h"
 
 namespace {
@@ -168,28 +171,48 @@ TEST(LibraryStart, TheLibraryStartsItsOwnServicesInAnApplicationFolder) {
   });
 }
 
-// Whether the process has one of the movie libraries mapped.
-bool mapsAMovieLibrary() {
+// Whether the process has one of the libraries `names` mapped.
+bool mapsOneOf(const std::vector<std::string>& names) {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line)) {
-    for (const char* name : {"/libavutil.so", "/libavcodec.so", "/libavformat.so", "/libswscale.so"}) {
+    for (const std::string& name : names) {
       if (line.find(name) != std::string::npos) return true;
     }
   }
   return false;
 }
 
-TEST(LibraryStart, AProcessThatOpensNoMovieMapsNoMovieLibrary) {
+// Libraries loaded on first use, and a first use of each.
+struct tLoadedOnFirstUse {
+  const char* what;
+  std::vector<std::string> names;
+  std::function<void()> firstUse;
+};
+
+// The movie libraries come last: they pull in the font library.
+const tLoadedOnFirstUse kLoadedOnFirstUse[] = {
+    {"font", {"/libfreetype.so"}, [] { ASSERT_NE(nullptr, freetypeCalls(nullptr)); }},
+    {"PAM",
+     {"/libpam.so"},
+     [] { EXPECT_EQ(0, osPamAuthenticate("velmora-no-such-service", "/nonexistent-pam-folder", "nobody", "")); }},
+    {"movie",
+     {"/libavutil.so", "/libavcodec.so", "/libavformat.so", "/libswscale.so"},
+     [] { ASSERT_NE(nullptr, ffmpegCalls(nullptr)); }},
+};
+
+TEST(LibraryStart, AProcessMapsNoLibraryLoadedOnFirstUseBeforeItsUse) {
   TestFolder root;
   const std::string appPath = makeApplicationFolder(root);
   inChildProcess([&] {
     ASSERT_EQ(1, OrvanLib_init(appPath.c_str()));
     OrvanLib_exit();
-    EXPECT_FALSE(mapsAMovieLibrary());
-    // The movie layer's first use is what maps them.
-    ASSERT_NE(nullptr, ffmpegCalls(nullptr));
-    EXPECT_TRUE(mapsAMovieLibrary());
+    for (const tLoadedOnFirstUse& library : kLoadedOnFirstUse) EXPECT_FALSE(mapsOneOf(library.names)) << library.what;
+    for (const tLoadedOnFirstUse& library : kLoadedOnFirstUse) {
+      SCOPED_TRACE(library.what);
+      library.firstUse();
+      EXPECT_TRUE(mapsOneOf(library.names));
+    }
   });
 }
 

@@ -372,7 +372,7 @@ int CPagedFile::shutdownTransactions(int wait) {
       break;
     }
     m_transactionLock.unlock();
-    CCthThread::sleepMilliSecs(m_timings.drainPoll);
+    m_retired.wait(m_timings.drainPoll);
     if (!m_transactionLock.lock()) return 0;
   }
   m_transactionLock.unlock();
@@ -426,22 +426,34 @@ void CPagedFile::destroyTransactions() {
   }
 }
 
-int CPagedFile::peekActiveTransaction(CPagedFileTransaction** t) {
-  *t = nullptr;
+int CPagedFile::peekPendingTransactions(CPagedFileTransaction** ts, unsigned most, unsigned* count) {
+  *count = 0;
+  void* items[kRedoFileCount];
   tTransactionGuard guard(m_transactionLock);
-  void* first = nullptr;
-  if (!guard.locked() || !m_pending.peek(&first)) return 0;
-  *t = static_cast<CPagedFileTransaction*>(first);
+  if (!guard.locked() || !m_pending.peek(items, std::min<unsigned>(most, kRedoFileCount), count)) return 0;
+  for (unsigned i = 0; i < *count; ++i) ts[i] = static_cast<CPagedFileTransaction*>(items[i]);
   return 1;
 }
 
 int CPagedFile::closeActiveTransaction(CPagedFileTransaction* t) {
+  {
+    // Unmapped under the lock: a reader reads the page from the redo file
+    // before this or from the base file after it, which holds the same
+    // content by now. Pages written again by a later transaction stay
+    // mapped to that one.
+    tTransactionGuard guard(m_transactionLock);
+    if (!guard.locked() || !m_pageMap.removeValue(t)) return 0;
+  }
+  // The reset and its sync run without the transaction lock, so that
+  // writers and commits never wait for them: nothing reaches `t` now. It
+  // stays at the head of the pending queue until it is empty, so a failed
+  // reset leaves it there with its entries, the finalizer applies it again
+  // and no later transaction is applied before it.
+  if (!t->reset()) return 0;
   tTransactionGuard guard(m_transactionLock);
-  // Reset first: a transaction that cannot be emptied stays pending and
-  // mapped, and the finalizer tries again.
-  if (!guard.locked() || !t->reset()) return 0;
-  // Pages written again by a later transaction stay mapped to that one.
-  return m_pending.remove(t) && m_pageMap.removeValue(t) && m_freePool.enqueue(t);
+  if (!guard.locked() || !m_pending.remove(t) || !m_freePool.enqueue(t)) return 0;
+  m_retired.set();
+  return 1;
 }
 
 int CPagedFile::redoFilesExist(int* exist) {

@@ -24,6 +24,7 @@
 
 #include <atomic>
 
+#include "CCthEvent.h"
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
 #include "CPtrQueue.h"
@@ -43,8 +44,8 @@ struct tJournalTimings {
   // The finalizer's pause after a failed pass, before it tries the same
   // transaction again.
   unsigned retry = 10000;
-  // The pause between two looks at the pending queue while a close waits
-  // for it to drain.
+  // The longest pause between two looks at the pending queue while a close
+  // waits for it to drain; each retired transaction ends it at once.
   unsigned drainPoll = 100;
 };
 
@@ -121,8 +122,9 @@ class CPagedFile {
 
   // ---- For the finalizer.
 
-  // The oldest pending transaction, or null; it stays queued.
-  int peekActiveTransaction(CPagedFileTransaction** t);
+  // The oldest pending transactions, up to `most` of them, in the order of
+  // their commits; they stay queued.
+  int peekPendingTransactions(CPagedFileTransaction** ts, unsigned most, unsigned* count);
   // Retires `t`, which the finalizer has applied to the base file: takes it
   // out of the pending queue, unmaps the pages that it is still the newest
   // holder of, resets it and returns it to the free pool.
@@ -196,6 +198,9 @@ class CPagedFile {
   CInterfacePtr<IDataStream> m_stream;
   // Set and cleared under the transaction lock.
   CPagedFileFinalizer* m_finalizer = nullptr;
+  // Set whenever the finalizer has retired a transaction: wakes a close
+  // that waits for the pending queue to drain.
+  CCthEvent m_retired{0};
 };
 
 #endif  // CPAGED_FILE_H

@@ -46,10 +46,12 @@ void CPagedFileFinalizer::run() {
   if (!ommNewPtr(m_pageSize, &buffer)) return;
   const tJournalTimings& timings = m_file->timings();
   while (!shouldStop()) {
-    CPagedFileTransaction* t = nullptr;
-    if (m_file->peekActiveTransaction(&t) && !t) {
+    CPagedFileTransaction* pending[CPagedFile::kRedoFileCount];
+    unsigned count = 0;
+    const int peeked = m_file->peekPendingTransactions(pending, CPagedFile::kRedoFileCount, &count);
+    if (peeked && count == 0) {
       m_work.wait(timings.idle);
-    } else if (!t || !applyTransaction(t, buffer)) {
+    } else if (!peeked || !applyTransactions(pending, count, buffer)) {
       reportFailure();
       ++m_failedPasses;
       pause(timings.retry);
@@ -58,7 +60,21 @@ void CPagedFileFinalizer::run() {
   ommDisposePtr(buffer);
 }
 
-int CPagedFileFinalizer::applyTransaction(CPagedFileTransaction* t, void* buffer) {
+int CPagedFileFinalizer::applyTransactions(CPagedFileTransaction* const* ts, unsigned count, void* buffer) {
+  for (unsigned i = 0; i < count; ++i) {
+    if (!copyTransaction(ts[i], buffer)) return 0;
+  }
+  // One sync makes every copied transaction durable; they are retired in
+  // the order of their commits, so a failure leaves the oldest unretired
+  // one at the head of the queue, to be applied again with those after it.
+  if (!m_file->flushDirect()) return 0;
+  for (unsigned i = 0; i < count; ++i) {
+    if (!m_file->closeActiveTransaction(ts[i])) return 0;
+  }
+  return 1;
+}
+
+int CPagedFileFinalizer::copyTransaction(CPagedFileTransaction* t, void* buffer) {
   int setsSize = 0;
   unsigned size = 0;
   t->getResultingBaseFileSize(&setsSize, &size);
@@ -70,7 +86,7 @@ int CPagedFileFinalizer::applyTransaction(CPagedFileTransaction* t, void* buffer
     if (setsSize && pages[i] >= size) continue;
     if (!t->readPage(pages[i], buffer) || !m_file->writePageDirect(pages[i], buffer)) return 0;
   }
-  return m_file->flushDirect() && m_file->closeActiveTransaction(t);
+  return 1;
 }
 
 void CPagedFileFinalizer::reportFailure() {

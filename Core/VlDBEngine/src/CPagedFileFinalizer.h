@@ -3,7 +3,8 @@
 // commits it writes each transaction's pages into the base file (after the
 // size change the transaction carries, skipping pages beyond that size),
 // forces the base file to disk and hands the transaction back to the paged
-// file. When a pass fails, it writes event 286 to the system log, pauses
+// file. Transactions committed while it works are taken up together in its
+// next pass, with one sync of the base file for all of them. When a pass fails, it writes event 286 to the system log, pauses
 // (CPagedFile's retry time, 10 s) and takes up the same transaction again,
 // so no committed change is ever skipped. With nothing pending it waits
 // until a commit wakes it, or at most the idle time (50 ms). A stop request
@@ -49,9 +50,11 @@ class CPagedFileFinalizer : public CCthThread {
   CInterfacePtr<IOrvanErrorInfo> lastFailure();
 
  private:
-  // Copies `t` into the base file through `buffer` (one page) and retires
-  // it.
-  int applyTransaction(CPagedFileTransaction* t, void* buffer);
+  // Copies the `count` oldest pending transactions `ts` into the base file
+  // through `buffer` (one page), forces it to disk once and retires them.
+  int applyTransactions(CPagedFileTransaction* const* ts, unsigned count, void* buffer);
+  // Writes the size change and the pages of `t` into the base file.
+  int copyTransaction(CPagedFileTransaction* t, void* buffer);
   // Event 286: the failure's message behind text 7021 with the base file's
   // name, or text 7020 alone when either is missing. Takes the thread's
   // pending error.

@@ -28,6 +28,14 @@ int CPtrQueue::peek(void** p) {
   return 1;
 }
 
+int CPtrQueue::peek(void** items, unsigned most, unsigned* count) {
+  *count = 0;
+  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  if (!guard.locked()) return 0;
+  for (; *count < most && *count < m_items.size(); ++*count) m_items.get(*count, &items[*count]);
+  return 1;
+}
+
 int CPtrQueue::remove(void* p) {
   CCthLockGuard<CCthSimpleLock> guard(m_lock);
   if (!guard.locked()) return 0;

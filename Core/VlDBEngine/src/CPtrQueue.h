@@ -27,6 +27,9 @@ class CPtrQueue {
   // The first pointer without taking it out; null when the queue is empty,
   // which still succeeds.
   int peek(void** p);
+  // The first pointers, up to `most` of them, into `items` without taking
+  // them out; *count receives how many.
+  int peek(void** items, unsigned most, unsigned* count);
   // Takes `p` out wherever it is; succeeds also when it is not queued. A
   // queue left empty no longer wakes a dequeue.
   int remove(void* p);

@@ -103,6 +103,86 @@ TEST_F(JournaledFile, AWriteWaitsWhileAllFiveTransactionsArePending) {
   uerResetError();
 }
 
+TEST_F(JournaledFile, TransactionsPendingTogetherAreAppliedInCommitOrder) {
+  openJournaled();
+  faults->failWrites = true;
+  // Five transactions that write pages again, grow the file and shrink it.
+  const auto commit = [&](auto writes) {
+    writes();
+    ASSERT_EQ(1, file.flush());
+  };
+  commit([&] {
+    ASSERT_EQ(1, writePage(file, 2, pageOf(21)));
+    ASSERT_EQ(1, writePage(file, 3, pageOf(31)));
+  });
+  commit([&] { ASSERT_EQ(1, writePage(file, 2, pageOf(22))); });
+  commit([&] {
+    ASSERT_EQ(1, file.setSize(kInitialPages + 2));
+    ASSERT_EQ(1, writePage(file, kInitialPages, pageOf(81)));
+  });
+  commit([&] { ASSERT_EQ(1, writePage(file, 3, pageOf(34))); });
+  commit([&] { ASSERT_EQ(1, file.setSize(kInitialPages + 1)); });
+  faults->failWrites = false;
+  ASSERT_TRUE(eventually([&] { return redoIDs() == std::vector<unsigned long long>(5, 0); }));
+  EXPECT_EQ((kInitialPages + 1) * kTestPageSize, fileBytes(base).size());
+  const std::map<unsigned, unsigned> newest = {{2, 22}, {3, 34}, {kInitialPages, 81}};
+  for (const auto& [page, seed] : newest) {
+    EXPECT_EQ(pageOf(seed), basePage(page)) << page;
+    EXPECT_EQ(pageOf(seed), readPage(file, page)) << page;
+  }
+  ASSERT_EQ(1, file.close());
+  uerResetError();
+}
+
+TEST_F(JournaledFile, ATransactionWhoseResetFailsStaysPendingAndAheadOfLaterOnes) {
+  openJournaled();
+  faults->failWrites = true;
+  ASSERT_EQ(1, writePage(file, 1, pageOf(11)));
+  ASSERT_EQ(1, writePage(file, 2, pageOf(21)));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_EQ(1, writePage(file, 2, pageOf(22)));
+  ASSERT_EQ(1, file.flush());
+  // The base file takes both, but the redo files cannot be emptied.
+  faults->failFolderWrites = true;
+  faults->failWrites = false;
+  ASSERT_TRUE(eventually([&] { return basePage(2) == pageOf(22); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * quickTimings().retry));
+  std::vector<unsigned long long> ids = redoIDs();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ((std::vector<unsigned long long>{0, 0, 0, 1, 2}), ids);  // both would be replayed, in order
+  EXPECT_EQ(pageOf(11), readPage(file, 1));
+  EXPECT_EQ(pageOf(22), readPage(file, 2));
+
+  faults->failFolderWrites = false;
+  ASSERT_TRUE(eventually([&] { return redoIDs() == std::vector<unsigned long long>(5, 0); }));
+  EXPECT_EQ(pageOf(11), basePage(1));
+  EXPECT_EQ(pageOf(22), basePage(2));
+  ASSERT_EQ(1, file.close());
+  EXPECT_TRUE(noRedoFileLeft());
+  uerResetError();
+}
+
+TEST_F(JournaledFile, ACloseEndsAsSoonAsTheLastTransactionIsRetired) {
+  tJournalTimings timings = quickTimings();
+  timings.drainPoll = 600000;  // a close that only polled would wait ten minutes
+  CPagedFile slowPoll{timings};
+  ASSERT_EQ(1, slowPoll.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  ASSERT_EQ(1, slowPoll.useJournaling(1));
+  faults->failWrites = true;
+  ASSERT_EQ(1, writePage(slowPoll, 4, pageOf(44)));
+  ASSERT_EQ(1, slowPoll.flush());
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    faults->failWrites = false;
+  });
+  const long long taken = millisecondsTaken([&] { EXPECT_EQ(1, slowPoll.close()); });
+  release.join();
+  EXPECT_LT(taken, 60000);
+  EXPECT_EQ(pageOf(44), basePage(4));
+  EXPECT_TRUE(noRedoFileLeft());
+  uerResetError();
+}
+
 TEST_F(JournaledFile, AFailedCommitStaysReadableAndIsNeverReplayedUncommitted) {
   {
     CPagedFile failing{quickTimings()};

@@ -17,6 +17,12 @@ TEST(PtrQueue, PointersLeaveInTheOrderTheyCame) {
   void* peeked = nullptr;
   EXPECT_EQ(1, queue.peek(&peeked));
   EXPECT_EQ(&a, peeked);
+  void* firstTwo[2] = {};
+  unsigned count = 0;
+  EXPECT_EQ(1, queue.peek(firstTwo, 2, &count));
+  ASSERT_EQ(2u, count);
+  EXPECT_EQ(&a, firstTwo[0]);
+  EXPECT_EQ(&b, firstTwo[1]);
   EXPECT_EQ(1, queue.remove(&b));
   void* taken = nullptr;
   EXPECT_EQ(1, queue.dequeue(&taken));
@@ -31,6 +37,9 @@ TEST(PtrQueue, PeekOnAnEmptyQueueSucceedsWithNull) {
   void* peeked = &a;
   EXPECT_EQ(1, queue.peek(&peeked));
   EXPECT_EQ(nullptr, peeked);
+  unsigned count = 1;
+  EXPECT_EQ(1, queue.peek(&peeked, 1, &count));
+  EXPECT_EQ(0u, count);
   EXPECT_EQ(1, queue.remove(&a));  // not queued: nothing to do
 }
 

@@ -1,39 +1,19 @@
-// Loading FFmpeg's libraries on first use (ffmpegLibraries.h).
-//
-// The loader's own text says why a library could not be loaded (not
-// installed, or a symbol it needs missing); it is passed on after the name
-// of the library the movie layer needed.
+// Loading FFmpeg's libraries on first use (ffmpegLibraries.h), through the
+// loader of libraryOnFirstUse.h.
 
 #include "ffmpegLibraries.h"
 
-#include <dlfcn.h>
-
-#include <mutex>
-#include <string>
-
 #include "CXString.h"
+#include "platform/libraryOnFirstUse.h"
 
 namespace {
 
-void setMessage(CXString* message, const std::string& text) {
-  if (message) *message = text.c_str();
-}
+constexpr const char* kind = "movie";
 
-// Opens one library for good, its symbols kept to itself.
-void* openLibrary(const char* name, CXString* message) {
-  void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = dlerror();
-    setMessage(message, std::string("The movie library ") + name + " could not be loaded" + (why ? std::string(": ") + why : ""));
-  }
-  return library;
-}
-
-template <class Call>
-bool resolve(void* library, const char* libraryName, const char* name, Call* call, CXString* message) {
-  *call = reinterpret_cast<Call>(dlsym(library, name));
-  if (!*call) setMessage(message, std::string("The movie library ") + libraryName + " has no function " + name);
-  return *call != nullptr;
+int loadDefault(tFFmpegCalls* calls, CXString* message) {
+  if (!ffmpegLoadCalls(ffmpegLibraryNames(), calls, message)) return 0;
+  calls->av_log_set_level(AV_LOG_QUIET);
+  return 1;
 }
 
 }  // namespace
@@ -53,33 +33,17 @@ int ffmpegLoadCalls(const tFFmpegLibraryNames& names, tFFmpegCalls* calls, CXStr
     void *avutil, *avcodec, *avformat, *swscale;
   } libraries = {};
   // In the order of their dependencies.
-  if (!(libraries.avutil = openLibrary(names.avutil, message)) ||
-      !(libraries.avcodec = openLibrary(names.avcodec, message)) ||
-      !(libraries.avformat = openLibrary(names.avformat, message)) ||
-      !(libraries.swscale = openLibrary(names.swscale, message))) {
+  if (!(libraries.avutil = libraryOpen(kind, names.avutil, message)) ||
+      !(libraries.avcodec = libraryOpen(kind, names.avcodec, message)) ||
+      !(libraries.avformat = libraryOpen(kind, names.avformat, message)) ||
+      !(libraries.swscale = libraryOpen(kind, names.swscale, message))) {
     return 0;
   }
-#define FFMPEG_RESOLVE(library, name) \
-  if (!resolve(libraries.library, names.library, #name, &calls->name, message)) return 0;
-  FFMPEG_CALLS(FFMPEG_RESOLVE)
-#undef FFMPEG_RESOLVE
+  FFMPEG_CALLS(LIBRARY_RESOLVE_CALL)
   return 1;
 }
 
 const tFFmpegCalls* ffmpegCalls(CXString* message) {
-  static tFFmpegCalls calls;
-  static std::string failure;
-  static std::once_flag loaded;
-  std::call_once(loaded, [] {
-    CXString why;
-    if (ffmpegLoadCalls(ffmpegLibraryNames(), &calls, &why)) {
-      calls.av_log_set_level(AV_LOG_QUIET);
-    } else {
-      const char* text = why.getCharBuf();
-      failure = text && *text ? text : "The movie libraries could not be loaded";
-    }
-  });
-  if (failure.empty()) return &calls;
-  setMessage(message, failure);
-  return nullptr;
+  static CLibraryCalls<tFFmpegCalls> calls(loadDefault, "The movie libraries could not be loaded");
+  return calls.get(message);
 }

@@ -1,12 +1,8 @@
 // FFmpeg's libraries, loaded when the first movie is opened rather than
-// linked: a process that never opens a movie never maps them, and starts
-// without loading the hundred-odd libraries they pull in.
-//
-// The libraries are opened by the versioned names of the headers the
-// library was built against (libavformat.so.59 and so on on Debian 12), so
-// that the calls keep the types and structure layouts the code was compiled
-// for. They are loaded and their calls resolved once per process, and stay
-// loaded until it ends.
+// linked (libraryOnFirstUse.h): a process that never opens a movie never
+// maps them, and starts without loading the hundred-odd libraries they pull
+// in. They are opened by the versioned names of the headers the library was
+// built against (libavformat.so.59 and so on on Debian 12).
 #ifndef FFMPEG_LIBRARIES_H
 #define FFMPEG_LIBRARIES_H
 
@@ -16,6 +12,8 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
+
+#include "platform/libraryOnFirstUse.h"
 
 class CXString;
 
@@ -51,9 +49,7 @@ class CXString;
 
 // Pointers to the calls, typed as the headers declare them.
 struct tFFmpegCalls {
-#define FFMPEG_CALL_POINTER(library, name) decltype(&::name) name = nullptr;
-  FFMPEG_CALLS(FFMPEG_CALL_POINTER)
-#undef FFMPEG_CALL_POINTER
+  FFMPEG_CALLS(LIBRARY_CALL_POINTER)
 };
 
 // The file names the libraries are loaded by.
