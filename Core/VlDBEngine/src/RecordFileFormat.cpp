@@ -135,7 +135,8 @@ int readValidEntry(drfRecFile5Rec* file, u64 position, drfEntry5Rec* entry) {
 
 class CReportClock {
  public:
-  // Whether the interval passed since the last time this answered yes.
+  // Whether the interval passed since the last time this answered yes; the
+  // first question is answered yes, so that a pass reports at once.
   bool due() {
     const auto now = std::chrono::steady_clock::now();
     if (now - m_last < kReportInterval) return false;
@@ -144,7 +145,7 @@ class CReportClock {
   }
 
  private:
-  std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now() - kReportInterval;
 };
 
 // ---- Records
@@ -418,7 +419,9 @@ int freeGap(drfRecFile5Rec* file, u64 start, u64 end, drfEntry5Rec* before) {
   return 1;
 }
 
-// Repair: the next valid entry at or after `position` (the end when none).
+// The next valid entry at or after `position` (the end of the used area
+// when none): the walks pass space that holds no entry unit by unit, so
+// they move forward on any file.
 int nextValidEntry(drfRecFile5Rec* file, u64 position, u64* found, drfEntry5Rec* entry) {
   int valid = 0;
   for (; position < file->header.length; ++position) {
@@ -634,8 +637,10 @@ int drfCompactRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress*
   u64 target = headerUnits(file);
   u32 kept = 0;
   for (u64 source = target; source < header.length;) {
+    // Space that holds no entry (which repair may leave behind) is dropped.
     drfEntry5Rec entry;
-    if (!readValidEntry(file, source, &entry)) return 0;
+    if (!nextValidEntry(file, source, &source, &entry)) return DRF_DAMAGED(file);
+    if (source >= header.length) break;
     source += blockUnits(file, entry.dataLength);
     int stored = 0;
     if (!(entry.flags & kdrfFlagFree) && !isStored(file, entry.recordID, &stored)) return DRF_DAMAGED(file);
@@ -700,14 +705,10 @@ int drfBackupFile(drfRecFile5Rec* file, ILogicalFile* target, IInterrupt* interr
   u32 copied = 0;
   for (u64 from = to; from < file->header.length && !*canceled;) {
     if (!pollInterrupt(interrupt)) return 0;
+    // Space that holds no entry is passed unit by unit.
     drfEntry5Rec entry;
-    int valid = 0;
-    if (!readEntry(file, from, &entry, &valid)) return 0;
-    // Past space that holds no entry the walk moves on by one unit.
-    if (!valid) {
-      ++from;
-      continue;
-    }
+    if (!nextValidEntry(file, from, &from, &entry)) return 0;
+    if (from >= file->header.length) break;
     const u64 units = blockUnits(file, entry.dataLength);
     if (!(entry.flags & kdrfFlagFree)) {
       std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[entry.dataLength + 1]);
