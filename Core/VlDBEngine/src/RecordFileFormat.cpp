@@ -13,6 +13,7 @@
 #include "CXString.h"
 #include "EngineStrings.h"
 #include "ModuleIdentity.h"
+#include "ValueHelpers.h"
 #include "VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
@@ -56,13 +57,6 @@ u64 freeDataLength(const drfRecFile5Rec* file, u64 units) { return units * file-
 
 // ---- Bytes
 
-void swapWords(u32* words, int count) {
-  for (int i = 0; i < count; ++i) {
-    const u32 w = words[i];
-    words[i] = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
-  }
-}
-
 int readBytes(ILogicalFile* file, unsigned char* buffer, u64 offset, u64 length) {
   for (u64 done = 0; done < length; done += kIOPiece) {
     const int piece = int(std::min(kIOPiece, length - done));
@@ -89,13 +83,13 @@ u32 checksumOf(const unsigned char* bytes, u64 length) {
 int writeWords(drfRecFile5Rec* file, ILogicalFile* target, u64 offset, const u32* words, int count) {
   u32 copy[7];
   std::copy(words, words + count, copy);
-  if (file->owner->isSwapped()) swapWords(copy, count);
+  if (file->owner->isSwapped()) swap32Array(copy, count);
   return !comFailed(target->writeBytes(reinterpret_cast<const unsigned char*>(copy), offset, 4 * count));
 }
 
 int readWords(drfRecFile5Rec* file, u64 offset, u32* words, int count) {
   if (comFailed(file->logicalFile->readBytes(reinterpret_cast<unsigned char*>(words), offset, 4 * count))) return 0;
-  if (file->owner->isSwapped()) swapWords(words, count);
+  if (file->owner->isSwapped()) swap32Array(words, count);
   return 1;
 }
 

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
 
+#include "HeaderTestSupport.h"
 #include "RecordFileTestSupport.h"
 #include "TestProgress.h"
+#include "ValueHelpers.h"
+#include "comsComponentsFactory.h"
 
 namespace {
 
@@ -158,6 +162,46 @@ TEST_P(RecordFileUnitsTest, UpdatesKeepTheirBlockOrMoveUnderTheSameID) {
   EXPECT_EQ(bytesOf(pack(900, 8)), record(file, 1));
 }
 
+// A catalog made on a machine of the other byte order keeps the header,
+// the entries and the records in its order; the caller sees host order.
+TEST_F(RecordFileTest, ACatalogOfTheOtherByteOrderKeepsItsOrder) {
+  const std::string path = folder.path("OtherOrder.vkf");
+  std::ofstream(path, std::ios::binary) << headerBytes(tHeaderImage(), true);
+  tPhysicalFile other = newFile();
+  ASSERT_EQ(1, other->open(faultyFileRef(path, faults), nullptr));
+  ASSERT_EQ(1, other->writeLock());
+  {
+    CInterfacePtr<ILogicalFileMgr> otherManager;
+    ASSERT_EQ(kcomSuccess,
+              other->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&otherManager)));
+    tRecordFile file = bindIn(otherManager, false);
+    const int lf = file.lf;
+    CInterfacePtr<IPack> record;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&record));
+    ASSERT_EQ(kcomSuccess, record->putLong(0x41424344, 0x01020304));
+    const std::string hostBytes = bytesOf(record);
+    ASSERT_EQ(kcomSuccess, file->addRecord(3, record));
+    EXPECT_EQ(hostBytes, bytesOf(record)) << "the caller's pack is given back in host order";
+
+    tLogicalFile logical = logicalFile(*other, lf);
+    std::vector<u32> stored(7 + 5, 0);
+    ASSERT_EQ(kcomSuccess, logical->readBytes(reinterpret_cast<unsigned char*>(stored.data()), 0, 4 * 7));
+    ASSERT_EQ(kcomSuccess, logical->readBytes(reinterpret_cast<unsigned char*>(stored.data() + 7), 256, 4 * 5));
+    swap32Array(stored.data(), int(stored.size()));
+    EXPECT_EQ((std::vector<u32>{2, 3, 1, 0, 0}), std::vector<u32>(stored.begin(), stored.begin() + 5));
+    EXPECT_EQ((std::vector<u32>{1, 0}), std::vector<u32>(stored.begin() + 7, stored.begin() + 9));
+    EXPECT_EQ(3u, stored[10]);
+    ASSERT_EQ(kcomSuccess, record->swap(1));
+    EXPECT_EQ(bytesOf(record), readBack(logical, 256 + 20, int(hostBytes.size())));
+
+    CInterfacePtr<IPack> read;
+    ASSERT_EQ(kcomSuccess, file->getRecord(3, &read)) << takeError();
+    EXPECT_EQ(hostBytes, bytesOf(read));
+  }
+  ASSERT_EQ(1, other->writeUnlock(1, __FILE__, __LINE__));
+  EXPECT_EQ(1, other->close(0));
+}
+
 // ---- Free space
 
 TEST_P(RecordFileUnitsTest, DeletingTheOnlyRecordLeavesOneFreeBlockThatIsReused) {
@@ -300,12 +344,8 @@ TEST_F(RecordFileTest, DamageInTheTemporaryFileRaises8067WithoutANotice) {
   ASSERT_EQ(kcomSuccess, temp->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&tempManager)));
   ASSERT_EQ(1, temp->writeLock());
   {
-    CRecordFile* object = new CRecordFile;
-    CInterfacePtr<IRecordFile> file;
-    ASSERT_EQ(kcomSuccess, object->ExternalQueryInterface(IID_IRecordFile, reinterpret_cast<void**>(&file)));
-    object->ExternalRelease();
-    int lf = 0;
-    ASSERT_EQ(kcomSuccess, file->create(tempManager, &lf));
+    tRecordFile file = bindIn(tempManager, false);
+    const int lf = file.lf;
     ASSERT_EQ(kcomSuccess, file->addRecord(1, pack(100)));
     tLogicalFile logical = logicalFile(*temp, lf);
     const u32 huge = 0x10000;

@@ -23,13 +23,15 @@ void RecordFileTest::TearDown() {
   EXPECT_EQ(1, catalogFile->close(0)) << takeError();
 }
 
-tRecordFile RecordFileTest::bind(bool byteUnits, int lf, bool* opened) {
+tRecordFile RecordFileTest::bind(bool byteUnits, int lf, bool* opened) { return bindIn(manager, byteUnits, lf, opened); }
+
+tRecordFile RecordFileTest::bindIn(ILogicalFileMgr* in, bool byteUnits, int lf, bool* opened) {
   tRecordFile result;
   result.object = byteUnits ? new ByteUnitRecordFile : new CRecordFile;
   EXPECT_EQ(kcomSuccess, result.object->ExternalQueryInterface(IID_IRecordFile, reinterpret_cast<void**>(&result.file)));
   result.object->ExternalRelease();
   result.lf = lf;
-  const tResultCode made = lf ? result.file->open(manager, lf) : result.file->create(manager, &result.lf);
+  const tResultCode made = lf ? result.file->open(in, lf) : result.file->create(in, &result.lf);
   if (opened) {
     *opened = !comFailed(made);
   } else {

@@ -53,6 +53,8 @@ class RecordFileTest : public PhysicalFileTest {
   // Makes a new record file (lf 0) or opens logical file `lf`, in byte
   // units when `byteUnits`; *opened says whether that worked.
   tRecordFile bind(bool byteUnits, int lf = 0, bool* opened = nullptr);
+  // The same in the engine file of `in`.
+  static tRecordFile bindIn(ILogicalFileMgr* in, bool byteUnits, int lf = 0, bool* opened = nullptr);
   // A pack whose stored form is exactly `size` bytes (at least 4), filled
   // from `seed`.
   CInterfacePtr<IPack> pack(unsigned size, int seed = 1);
