@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a catalog file through the physical file, then
 // reads, writes and moves bytes in every logical file it lists, opens
-// stored record-ID lists of both kinds on them, and closes it. Whatever the file holds, every step ends with a result, never a
+// stored record-ID lists of both kinds and record files on them, and closes
+// it. Whatever the file holds, every step ends with a result, never a
 // crash, a wild read or an endless wait. The first byte chooses whether the
 // file is opened writable and whether its length is rounded up to whole
 // pages (so that the fuzzer reaches files that open); the rest is the file.
@@ -23,6 +24,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
+#include "CRecordFile.h"
 #include "FileIDList.h"
 #include "CXString.h"
 #include "FuzzFolder.h"
@@ -86,6 +88,30 @@ void exerciseIDLists(CPhysicalFile& file, ILogicalFileMgr* manager, int lf) {
   unsorted->ExternalRelease();
 }
 
+// A record file opened on whatever logical file `lf` holds: reads, a walk,
+// then changes, compaction and repair under the write lock.
+void exerciseRecordFile(CPhysicalFile& file, ILogicalFileMgr* manager, int lf) {
+  CRecordFile* records = new CRecordFile;
+  if (records->open(manager, lf) && file.writeLock()) {
+    int id = 0, length = 0, count = 0;
+    unsigned cursor = 0;
+    CInterfacePtr<IPack> pack;
+    records->countRecords(&count);
+    records->getRecord(1, &pack);
+    pack = nullptr;
+    records->getFirstRecordPack(&cursor, &pack, &id);
+    for (int step = 0; step < 16 && records->getNextRecord(&id, &length) && id; ++step) {
+    }
+    records->deleteRecord(id ? id : 1);
+    if (!comFailed(createRecPackInstance(&pack)) && !comFailed(pack->putLong(1, 2))) records->addRecord(77, pack);
+    records->compact(nullptr);
+    records->repair(nullptr);
+    records->getRecord(77, &pack);
+    file.writeUnlock(1, __FILE__, __LINE__);
+  }
+  records->ExternalRelease();
+}
+
 void exercise(CPhysicalFile& file) {
   CInterfacePtr<ILogicalFileMgr> manager;
   check(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
@@ -95,6 +121,7 @@ void exercise(CPhysicalFile& file) {
     CInterfacePtr<ILogicalFile> logical;
     if (!file.get(lf, &logical)) continue;
     exerciseIDLists(file, manager, lf);
+    exerciseRecordFile(file, manager, lf);
     unsigned pages = 0;
     if (comFailed(logical->getSize(&pages))) continue;
     std::string bytes(kPage, '\0');
