@@ -114,7 +114,7 @@ void exerciseRecordFile(CPhysicalFile& file, ILogicalFileMgr* manager, int lf) {
 
 void exercise(CPhysicalFile& file) {
   CInterfacePtr<ILogicalFileMgr> manager;
-  check(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
+  fuzzCheck(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
   int count = 0;
   file.countLogicalFiles(&count);
   for (int lf = 1; lf < count && lf <= kMostLogicalFiles; ++lf) {
