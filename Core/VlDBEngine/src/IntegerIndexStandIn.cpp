@@ -14,13 +14,9 @@ ORVAN_INTERFACE_PART(CIntegerIndexStandIn, IID_IIntegerIndex, IIntegerIndex)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CIntegerIndexStandIn, IIntegerIndex)
 
-namespace {
-
 // The operations that record files do not call.
 #define STANDIN_NOT_PROVIDED(name, parameters) \
   tResultCode CIntegerIndexStandIn::XIIntegerIndex::name parameters { return kcomNotImplemented; }
-
-}  // namespace
 
 #define STANDIN_FORWARD(name, parameters, arguments)                   \
   tResultCode CIntegerIndexStandIn::XIIntegerIndex::name parameters { \

@@ -243,6 +243,41 @@ TEST_P(RecordFileUnitsTest, AdjacentFreeBlocksJoin) {
   }
 }
 
+// Space after a freed block where no entry starts becomes part of the free
+// block, up to the next entry or the end of the area.
+TEST_P(RecordFileUnitsTest, AFreedBlockTakesInTheUnreadableSpaceAfterIt) {
+  for (bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd);
+    tRecordFile file = make();
+    const std::vector<u64> at = addAll(file, {1, 2, 3}, {100, 300, 60});
+    const int freed = atTheEnd ? 3 : 1;
+    u64 end = 0;
+    if (atTheEnd) {
+      // Ten units (bytes) past the last block that hold no entry.
+      std::vector<u32> head = header(file);
+      end = head[0] + 10;
+      head[0] = u32(end);
+      storeWords(file.lf, 0, head);
+      file = reopen(&file);
+    } else {
+      std::vector<u32> entry = entryAt(file, at[1]);
+      entry[0] = 0;
+      storeWords(file.lf, at[1] * u().unit, entry);
+      end = at[2];
+    }
+    const u64 start = at[size_t(freed - 1)];
+    ASSERT_EQ(kcomSuccess, file->deleteRecord(freed)) << takeError();
+    const u64 length = (end - start) * u().unit - 20;
+    std::vector<u32> entry = entryAt(file, start);
+    entry[2] = 0;  // the checksum of the record that was there
+    EXPECT_EQ((std::vector<u32>{u32(start), 1, 0, u32(freed), u32(length)}), entry);
+    EXPECT_EQ(u().freeBytes(length), freeBytes(file));
+    const int kept = atTheEnd ? 1 : 3;
+    EXPECT_EQ(bytesOf(pack(atTheEnd ? 100 : 60, kept)), record(file, kept));
+    EXPECT_EQ(kcomSuccess, file->remove());
+  }
+}
+
 TEST_F(RecordFileTest, BigUnitBlocksHoldTheEntryAndTheRecord) {
   tRecordFile file = bind(false);
   ASSERT_EQ(kcomSuccess, file->addRecord(1, pack(236)));
