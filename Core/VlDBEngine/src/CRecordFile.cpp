@@ -21,10 +21,10 @@ ORVAN_INTERFACE_PART(CRecordFile, IID_IRecordFile, IRecordFile)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CRecordFile, IRecordFile)
 
-#define CRECORDFILE_FORWARD(name, parameters, arguments)      \
-  tResultCode CRecordFile::XIRecordFile::name parameters {    \
-    ORVAN_METHOD_PROLOGUE(CRecordFile, IRecordFile);          \
-    return comResultOf(pThis->name arguments);                \
+#define CRECORDFILE_FORWARD(name, parameters, arguments)   \
+  tResultCode CRecordFile::XIRecordFile::name parameters { \
+    ORVAN_METHOD_PROLOGUE(CRecordFile, IRecordFile);       \
+    return comResultOf(pThis->name arguments);             \
   }
 IRECORDFILE_OPERATIONS(CRECORDFILE_FORWARD)
 #undef CRECORDFILE_FORWARD
@@ -147,8 +147,8 @@ int CRecordFile::deleteEntry(tdrfIndex index, u32 key, u32 position) {
   return requireIndex(index, &found) && !comFailed(found->deleteEntry(key, int(position), nullptr));
 }
 
-int CRecordFile::findGreaterEqual(tdrfIndex index, u32 key, int* found, int* exact, int* indexPosition,
-                                  u32* foundKey, u32* position) {
+int CRecordFile::findGreaterEqual(tdrfIndex index, u32 key, int* found, int* exact, int* indexPosition, u32* foundKey,
+                                  u32* position) {
   IIntegerIndex* in = nullptr;
   tIntegerIndexEntry entry{0, 0};
   int count = 0;

@@ -18,10 +18,10 @@ ORVAN_IMPLEMENT_IUNKNOWN(CIntegerIndexStandIn, IIntegerIndex)
 #define STANDIN_NOT_PROVIDED(name, parameters) \
   tResultCode CIntegerIndexStandIn::XIIntegerIndex::name parameters { return kcomNotImplemented; }
 
-#define STANDIN_FORWARD(name, parameters, arguments)                   \
+#define STANDIN_FORWARD(name, parameters, arguments)                  \
   tResultCode CIntegerIndexStandIn::XIIntegerIndex::name parameters { \
-    ORVAN_METHOD_PROLOGUE(CIntegerIndexStandIn, IIntegerIndex);        \
-    return comResultOf(pThis->name arguments);                         \
+    ORVAN_METHOD_PROLOGUE(CIntegerIndexStandIn, IIntegerIndex);       \
+    return comResultOf(pThis->name arguments);                        \
   }
 STANDIN_FORWARD(open, (ILogicalFileMgr * manager, int lf), (manager, lf))
 STANDIN_FORWARD(resetFile, (), ())

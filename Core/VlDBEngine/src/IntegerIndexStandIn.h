@@ -45,9 +45,7 @@ class CIntegerIndexStandIn : public COrvanTarget, public CAbstractFile {
   struct tPair {
     u32 key;
     int value;
-    bool operator<(const tPair& other) const {
-      return key != other.key ? key < other.key : value < other.value;
-    }
+    bool operator<(const tPair& other) const { return key != other.key ? key < other.key : value < other.value; }
   };
   int requireFile() const;
   int store();

@@ -22,8 +22,8 @@
 
 // The header at byte 0, in host order in memory.
 struct drfHeader5Rec {
-  u32 length = 0;             // end of the used area, in units
-  u32 lastRecordID = 0;       // highest record ID issued or stored
+  u32 length = 0;        // end of the used area, in units
+  u32 lastRecordID = 0;  // highest record ID issued or stored
   u32 recordCount = 0;
   u32 reservedFreeCount = 0;  // free blocks that may not be reused
   u32 freeSize = 0;           // sum of the free blocks' keys

@@ -172,8 +172,7 @@ TEST_F(RecordFileTest, ACatalogOfTheOtherByteOrderKeepsItsOrder) {
   ASSERT_EQ(1, other->writeLock());
   {
     CInterfacePtr<ILogicalFileMgr> otherManager;
-    ASSERT_EQ(kcomSuccess,
-              other->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&otherManager)));
+    ASSERT_EQ(kcomSuccess, other->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&otherManager)));
     tRecordFile file = bindIn(otherManager, false);
     const int lf = file.lf;
     CInterfacePtr<IPack> record;
@@ -322,16 +321,15 @@ TEST_P(RecordFileFitTest, FreeBlocksAreTakenWholeOrSplitOrLeft) {
   EXPECT_EQ(bytesOf(pack(c.added)), record(file, 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RecordFileFitTest,
-    testing::Values(tFitCase{"BytesExact", kByteUnits, 100, 100, true, 0, 0},
-                    tFitCase{"BytesTooSmallToSplit", kByteUnits, 110, 100, false, 110, 0},
-                    tFitCase{"BytesSmallestSplit", kByteUnits, 121, 100, true, 1, 1},
-                    tFitCase{"BytesSplit", kByteUnits, 150, 100, true, 30, 30},
-                    tFitCase{"BigExactUnits", kBigUnits, 100, 236, true, 0, 0},
-                    tFitCase{"BigSplitOneUnitOff", kBigUnits, 300, 236, true, 256, 236},
-                    tFitCase{"BigSplit", kBigUnits, 600, 236, true, 512, 492}),
-    [](const testing::TestParamInfo<tFitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RecordFileFitTest,
+                         testing::Values(tFitCase{"BytesExact", kByteUnits, 100, 100, true, 0, 0},
+                                         tFitCase{"BytesTooSmallToSplit", kByteUnits, 110, 100, false, 110, 0},
+                                         tFitCase{"BytesSmallestSplit", kByteUnits, 121, 100, true, 1, 1},
+                                         tFitCase{"BytesSplit", kByteUnits, 150, 100, true, 30, 30},
+                                         tFitCase{"BigExactUnits", kBigUnits, 100, 236, true, 0, 0},
+                                         tFitCase{"BigSplitOneUnitOff", kBigUnits, 300, 236, true, 256, 236},
+                                         tFitCase{"BigSplit", kBigUnits, 600, 236, true, 512, 492}),
+                         [](const testing::TestParamInfo<tFitCase>& info) { return std::string(info.param.name); });
 
 // ---- Damage
 
@@ -653,9 +651,9 @@ class ReentrantProgress : public TestProgress {
     unsigned long long bytes = 0;
     CInterfacePtr<IPack> read;
     const std::function<tResultCode()> operations[] = {
-        [&] { return file->makeRecordID(&id); },        [&] { return file->getRecord(1, &read); },
-        [&] { return file->countRecords(&count); },     [&] { return file->getFirstRecord(&id, &length); },
-        [&] { return file->countFreeBytes(&bytes); },   [&] { return file->compact(nullptr); },
+        [&] { return file->makeRecordID(&id); },      [&] { return file->getRecord(1, &read); },
+        [&] { return file->countRecords(&count); },   [&] { return file->getFirstRecord(&id, &length); },
+        [&] { return file->countFreeBytes(&bytes); }, [&] { return file->compact(nullptr); },
         [&] { return file->deleteRecord(1); }};
     for (const auto& operation : operations) {
       failed += comFailed(operation()) ? 1 : 0;

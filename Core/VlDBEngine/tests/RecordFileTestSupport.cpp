@@ -9,8 +9,7 @@ void RecordFileTest::SetUp() {
   catalogFile = createCatalog();
   ASSERT_TRUE(catalogFile);
   catalogFile->setIDBMisc(&damage);
-  ASSERT_EQ(kcomSuccess,
-            catalogFile->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager)));
+  ASSERT_EQ(kcomSuccess, catalogFile->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager)));
   ASSERT_EQ(1, catalogFile->writeLock());
   locked = true;
 }
@@ -23,12 +22,15 @@ void RecordFileTest::TearDown() {
   EXPECT_EQ(1, catalogFile->close(0)) << takeError();
 }
 
-tRecordFile RecordFileTest::bind(bool byteUnits, int lf, bool* opened) { return bindIn(manager, byteUnits, lf, opened); }
+tRecordFile RecordFileTest::bind(bool byteUnits, int lf, bool* opened) {
+  return bindIn(manager, byteUnits, lf, opened);
+}
 
 tRecordFile RecordFileTest::bindIn(ILogicalFileMgr* in, bool byteUnits, int lf, bool* opened) {
   tRecordFile result;
   result.object = byteUnits ? new ByteUnitRecordFile : new CRecordFile;
-  EXPECT_EQ(kcomSuccess, result.object->ExternalQueryInterface(IID_IRecordFile, reinterpret_cast<void**>(&result.file)));
+  EXPECT_EQ(kcomSuccess,
+            result.object->ExternalQueryInterface(IID_IRecordFile, reinterpret_cast<void**>(&result.file)));
   result.object->ExternalRelease();
   result.lf = lf;
   const tResultCode made = lf ? result.file->open(in, lf) : result.file->create(in, &result.lf);
@@ -81,8 +83,8 @@ std::vector<u32> RecordFileTest::words(int lf, u64 offset, int count) {
 
 void RecordFileTest::storeWords(int lf, u64 offset, const std::vector<u32>& values) {
   tLogicalFile logical = logicalFile(*catalogFile, lf);
-  ASSERT_EQ(kcomSuccess, logical->writeBytes(reinterpret_cast<const unsigned char*>(values.data()), offset,
-                                             int(4 * values.size())));
+  ASSERT_EQ(kcomSuccess,
+            logical->writeBytes(reinterpret_cast<const unsigned char*>(values.data()), offset, int(4 * values.size())));
 }
 
 u64 RecordFileTest::freeBytes(const tRecordFile& file) {
