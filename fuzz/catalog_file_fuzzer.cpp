@@ -1,11 +1,11 @@
 // Opens arbitrary bytes as a catalog file through the physical file, then
 // reads, writes and moves bytes in every logical file it lists, opens
-// stored record-ID lists of both kinds and sorted-array indexes of the
-// three kinds on them, and closes it. Whatever
-// the file holds, every step ends with a result, never a crash, a wild
-// read or an endless wait. The first byte chooses whether the file is
-// opened writable and whether its length is rounded up to whole pages (so
-// that the fuzzer reaches files that open); the rest is the file.
+// stored record-ID lists of both kinds, sorted-array indexes of the three
+// kinds and record files on them, and closes it. Whatever the file holds,
+// every step ends with a result, never a crash, a wild read or an endless
+// wait. The first byte chooses whether the file is opened writable and
+// whether its length is rounded up to whole pages (so that the fuzzer
+// reaches files that open); the rest is the file.
 //
 // File references are objects of OrvanComponents: the fuzzer registers the
 // built module (CATALOG_FUZZER_COMPONENTS_MODULE). The file lives in a
@@ -25,6 +25,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
+#include "CRecordFile.h"
 #include "CXString.h"
 #include "FileIDList.h"
 #include "FuzzFolder.h"
@@ -136,6 +137,30 @@ void exerciseIndex(CPhysicalFile& file, ILogicalFileMgr* manager, int lf, typena
   index->ExternalRelease();
 }
 
+// A record file opened on whatever logical file `lf` holds: reads, a walk,
+// then changes, compaction and repair under the write lock.
+void exerciseRecordFile(CPhysicalFile& file, ILogicalFileMgr* manager, int lf) {
+  CRecordFile* records = new CRecordFile;
+  if (records->open(manager, lf) && file.writeLock()) {
+    int id = 0, length = 0, count = 0;
+    unsigned cursor = 0;
+    CInterfacePtr<IPack> pack;
+    records->countRecords(&count);
+    records->getRecord(1, &pack);
+    pack = nullptr;
+    records->getFirstRecordPack(&cursor, &pack, &id);
+    for (int step = 0; step < 16 && records->getNextRecord(&id, &length) && id; ++step) {
+    }
+    records->deleteRecord(id ? id : 1);
+    if (!comFailed(createRecPackInstance(&pack)) && !comFailed(pack->putLong(1, 2))) records->addRecord(77, pack);
+    records->compact(nullptr);
+    records->repair(nullptr);
+    records->getRecord(77, &pack);
+    file.writeUnlock(1, __FILE__, __LINE__);
+  }
+  records->ExternalRelease();
+}
+
 void exercise(CPhysicalFile& file) {
   CInterfacePtr<ILogicalFileMgr> manager;
   fuzzCheck(!comFailed(file.ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager))));
@@ -148,6 +173,7 @@ void exercise(CPhysicalFile& file) {
     exerciseIndex<CIntegerIndex>(file, manager, lf, 0x80000005u);
     exerciseIndex<CLongIntegerIndex>(file, manager, lf, 5);
     exerciseIndex<CRealIndex>(file, manager, lf, 2.5);
+    exerciseRecordFile(file, manager, lf);
     unsigned pages = 0;
     if (comFailed(logical->getSize(&pages))) continue;
     std::string bytes(kPage, '\0');

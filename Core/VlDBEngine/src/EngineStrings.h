@@ -12,4 +12,7 @@ constexpr unsigned kdbeStrJournalFailure = 7020;
 // failure's error message follows.
 constexpr unsigned kdbeStrJournalFailureOfFile = 7021;
 
+// The caption of a record file's compaction.
+constexpr unsigned kdbeStrCompactingRecords = 9013;
+
 #endif  // ENGINE_STRINGS_H

@@ -15,6 +15,9 @@ constexpr int kdbeErrDamaged = 8003;
 // An older-format file (17-bit page numbers) would grow beyond 0x20000
 // pages.
 constexpr int kdbeErrFileTooLarge = 8004;
+// No such entry: a record ID that a record file does not hold, or an
+// index position that holds no entry.
+constexpr int kdbeErrNotFound = 8008;
 // An offset, length or number outside its range: a byte range beyond a
 // cached page; free, logical file 0 or a negative number where a logical
 // file is needed, shrinking by more pages than it has, or a page number that
@@ -52,12 +55,17 @@ constexpr int kdbeErrNotOffered = 8033;
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
 constexpr int kdbeErrWrongFileKind = 8045;
+// A record file is being repaired.
+constexpr int kdbeErrRepairing = 8054;
 // A structure in the engine's temporary file is damaged.
 constexpr int kdbeErrTempFileDamaged = 8067;
 // A long operation stopped because its file closed or is shutting down.
 constexpr int kdbeErrInterrupted = 8068;
 // A backup-kind file of a format version other than 5.
 constexpr int kdbeErrBadBackupVersion = 8063;
+
+// An index that a record file needs is missing (a base library number).
+constexpr int kdbeErrNoIndex = 11;
 
 // The base library's numbers: no object (a paged file without a file
 // reference, or without an open file), an index outside its range (a page
