@@ -104,8 +104,8 @@ ORVAN_IMPLEMENT_CREATABLE(CPack, CLSID_CPack, "Orvan.coms.Pack.1", "Orvan Packag
     ORVAN_METHOD_PROLOGUE(CPack, IPack);           \
     return comResultOf(pThis->name arguments);     \
   }
-CPACK_OPERATIONS(CPACK_FORWARD)
-CPACK_TEXT_FORM_OPERATIONS(CPACK_FORWARD)
+PACK_OPERATIONS(CPACK_FORWARD)
+PACK_TEXT_FORM_OPERATIONS(CPACK_FORWARD)
 #undef CPACK_FORWARD
 
 CPack::CPack() { increaseModuleUsage(__FILE__, __LINE__); }

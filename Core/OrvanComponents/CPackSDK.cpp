@@ -53,7 +53,7 @@ tResultCode handOutAsSDK(IPackSDK** out, Get get) {
     ORVAN_METHOD_PROLOGUE(CPack, IPackSDK);            \
     return comResultOf(pThis->name arguments);         \
   }
-CPACK_SDK_SAME_OPERATIONS(CPACK_SDK_FORWARD)
+PACK_SDK_SAME_OPERATIONS(CPACK_SDK_FORWARD)
 #undef CPACK_SDK_FORWARD
 
 // In the operations below: `pThis`, the pack object.

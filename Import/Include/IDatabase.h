@@ -1,21 +1,45 @@
-// The catalog database as the storage layer sees it: IDBMisc receives the
-// damage reports of the catalog's physical file, IDatabase names the
-// catalog. Only the leading operations that the storage layer calls are
-// declared so far; the catalog database object declares the rest in slot
-// order behind them. Results: 0, or kcomFailure with the error recorded.
+// The catalog database as its neighbours see it: IDBMisc receives the
+// damage reports of the catalog's physical file, IDatabase names the catalog
+// and opens its tables, IDatabaseTriggers keeps its trigger lists,
+// IDBCategoriesPrivate answers its category tree, IDBMirroring2 its
+// mirroring state, IDBRebuild is what a mirror rebuilds it through. Where an
+// interface is declared only up to the operations its callers use so far,
+// the catalog database object declares the rest in slot order behind them.
+// Results: 0, or kcomFailure with the error recorded.
 
 #ifndef I_DATABASE_H
 #define I_DATABASE_H
 
 #include "IUnknown.h"
 
+#include "CStdSet.h"
+#include "CStdVector.h"
+
 class CXString;
+class ICollection;
 class IFileRef;
+class IIDList;
+class IPack;
+class IProgress;
+class IQuery;
+class IRecordBrowser;
+class IStringListTable;
+class ITable;
 
 // {498FEF41-F33F-11D2-A773-0000C000CDD3}
 inline constexpr _GUID IID_IDBMisc = {0x498FEF41, 0xF33F, 0x11D2, {0xA7, 0x73, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 // {44594660-4172-11D2-8CB2-0000C000CDD3}
 inline constexpr _GUID IID_IDatabase = {0x44594660, 0x4172, 0x11D2, {0x8C, 0xB2, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
+// {BBFF4071-218E-465E-A70B-0D4FD2F13F36}
+inline constexpr _GUID IID_IDatabaseTriggers = {
+    0xBBFF4071, 0x218E, 0x465E, {0xA7, 0x0B, 0x0D, 0x4F, 0xD2, 0xF1, 0x3F, 0x36}};
+// {8A73EAC0-8ABE-11D3-9F43-0080AD783050}
+inline constexpr _GUID IID_IDBCategoriesPrivate = {
+    0x8A73EAC0, 0x8ABE, 0x11D3, {0x9F, 0x43, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
+// {B69D8819-8680-4780-BF37-A5CB8F39C578}
+inline constexpr _GUID IID_IDBMirroring2 = {0xB69D8819, 0x8680, 0x4780, {0xBF, 0x37, 0xA5, 0xCB, 0x8F, 0x39, 0xC5, 0x78}};
+// {6B0ECCF2-D240-4030-8D5D-1B1B4133A1F0}
+inline constexpr _GUID IID_IDBRebuild = {0x6B0ECCF2, 0xD240, 0x4030, {0x8D, 0x5D, 0x1B, 0x1B, 0x41, 0x33, 0xA1, 0xF0}};
 
 class IDBMisc : public IUnknown {
  public:
@@ -37,9 +61,79 @@ class IDatabase : public IUnknown {
   virtual tResultCode getSelectorClassID(_GUID* clsid) = 0;
   // The catalog's name.
   virtual tResultCode getName(CXString* name) = 0;
+  virtual tResultCode setName(const CXString& name) = 0;
+  virtual tResultCode getLocationString(CXString* location) = 0;
+  virtual tResultCode getFilePath(IFileRef** file, int* found) = 0;
+  virtual tResultCode createRecordBrowser(IQuery* query, IIDList* ids, IRecordBrowser** browser) = 0;
+  virtual tResultCode createCollection(IQuery* query, IQuery* second, IQuery* third, ICollection** collection) = 0;
+  // Opens a table of the catalog by name ("AssetRecords" for the records).
+  virtual tResultCode getTable(const CXString& name, ITable** table) = 0;
+  // Opens a string-list table of the catalog by name.
+  virtual tResultCode getStringListTable(const CXString& name, IStringListTable** list) = 0;
 
  protected:
   ~IDatabase() = default;
+};
+
+// The catalog's trigger lists by source type: 2 catalog triggers, 4 the
+// triggers of the "AssetRecords" table, 6 those of the other table.
+class IDatabaseTriggers : public IUnknown {
+ public:
+  virtual tResultCode installTrigger(int sourceType, IPack* trigger, unsigned* triggerID) = 0;
+  virtual tResultCode removeTrigger(int sourceType, IPack* trigger) = 0;
+  virtual tResultCode removeTriggerByID(int sourceType, unsigned triggerID) = 0;
+  // The acting user's own triggers (every trigger for a trigger
+  // administrator).
+  virtual tResultCode getTriggers(int sourceType, IPack** triggers) = 0;
+  // Every user's triggers; a source without a list gives an empty record
+  // pack.
+  virtual tResultCode getAllTriggers(int sourceType, IPack** triggers) = 0;
+  virtual tResultCode saveTrigger(int sourceType, int triggerID, IPack* trigger) = 0;
+
+ protected:
+  ~IDatabaseTriggers() = default;
+};
+
+class IDBCategoriesPrivate : public IUnknown {
+ public:
+  virtual tResultCode getCategoryTree(unsigned char*** handle) = 0;
+  virtual tResultCode addCategory(int parent, const CXString& name, int* newID) = 0;
+  virtual tResultCode deleteCategory(int id) = 0;
+  virtual tResultCode setParentCategory(int id, int parent) = 0;
+  virtual tResultCode setMasterCategory(int id) = 0;
+  virtual tResultCode setCategoryName(int id, const CXString& name) = 0;
+  // Appends the IDs of the categories above `id`: its parent first, then
+  // upwards to the one whose parent is 0.
+  virtual tResultCode addAllCategoriesAbove(int id, CStdVector<int>* above) = 0;
+  virtual tResultCode addAllKids(int id, unsigned char mode, CStdSet<int>* kids) = 0;
+  virtual tResultCode getOriginalCategory(int id, int* original) = 0;
+  virtual tResultCode repairCategoryTree(IProgress* progress) = 0;
+  virtual tResultCode resetCategoryTree() = 0;
+  virtual tResultCode removeCategoryFromCollection(int id, ICollection* collection) = 0;
+  virtual tResultCode addCategoryAndAllSubCategoriesToCollection(int id, ICollection* collection) = 0;
+  // Null out-arguments are skipped.
+  virtual tResultCode getCategoryInfo(int id, int* parent, unsigned* flags, int* original, CXString* name) = 0;
+  virtual tResultCode findCategoryByName(int parent, const CXString& name, int* found, int* id) = 0;
+  virtual tResultCode getAllKids(int id, CStdSet<int>* kids) = 0;
+
+ protected:
+  ~IDBCategoriesPrivate() = default;
+};
+
+class IDBMirroring2 : public IUnknown {
+ public:
+  // The catalog's stored mirroring-slave flag; always succeeds.
+  virtual tResultCode isMirroringSlave(int* isSlave) = 0;
+
+ protected:
+  ~IDBMirroring2() = default;
+};
+
+// What a mirror rebuilds a catalog through; its operations are the catalog
+// engine's.
+class IDBRebuild : public IUnknown {
+ protected:
+  ~IDBRebuild() = default;
 };
 
 #endif  // I_DATABASE_H

@@ -202,8 +202,8 @@ class CNotAPack final : public IPackSDK {
   u32 Release() override { return 1; }
 #define NOT_A_PACK(name, parameters, ...) \
   tResultCode name parameters override { return kcomFailure; }
-  CPACK_SDK_SAME_OPERATIONS(NOT_A_PACK)
-  CPACK_SDK_CONVERTED_OPERATIONS(NOT_A_PACK)
+  PACK_SDK_SAME_OPERATIONS(NOT_A_PACK)
+  PACK_SDK_CONVERTED_OPERATIONS(NOT_A_PACK)
 #undef NOT_A_PACK
 };
 

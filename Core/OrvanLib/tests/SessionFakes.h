@@ -8,6 +8,8 @@
 #ifndef ORVANLIB_TESTS_SESSION_FAKES_H
 #define ORVANLIB_TESTS_SESSION_FAKES_H
 
+#include <vector>
+
 #include "CXString.h"
 #include "ICollection.h"
 #include "IUserContext.h"
@@ -39,7 +41,13 @@ class FakeUserContext : public CStackCounted<IUserContext> {
   tResultCode getLoginName(CXString*) override SESSION_FAKE_FAILS;
   tResultCode isAdmin(int*) override SESSION_FAKE_FAILS;
   tResultCode getUserFlags(unsigned int*) override SESSION_FAKE_FAILS;
-  tResultCode getRoleUIDs(CStdSet<CXString>*) override SESSION_FAKE_FAILS;
+  // The unique IDs of `roles`, in set order.
+  tResultCode getRoleUIDs(CStdSet<CXString>* uids) override {
+    uids->clear();
+    for (const char* role : roles)
+      if (!uids->add(CXString(role))) return kcomFailure;
+    return kcomSuccess;
+  }
   tResultCode getDepartmentID(int*) override SESSION_FAKE_FAILS;
   tResultCode hasPermission(const CXString&, CItem*, int*) override SESSION_FAKE_FAILS;
   tResultCode hasPermission(const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
@@ -67,6 +75,7 @@ class FakeUserContext : public CStackCounted<IUserContext> {
   tResultCode hasCategoryPreselection(const CXString&, int*) override SESSION_FAKE_FAILS;
 
   const char* uid;
+  std::vector<const char*> roles;
 };
 
 // Answers its product version, and IID_IUserContext through the attached

@@ -1,0 +1,188 @@
+// Stand-ins for the catalog engine's objects that the triggers and the
+// search statistics call: a catalog with its trigger lists, mirroring state
+// and category tree, a table with its name and fields, and a string-list
+// table. Each answers only what the class library asks of it; every other
+// operation fails. They live on the test's stack and never delete
+// themselves; the interfaces a test leaves out are not answered.
+
+#ifndef VELMORACLASSES_TESTS_CATALOG_FAKES_H
+#define VELMORACLASSES_TESTS_CATALOG_FAKES_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "CXString.h"
+#include "IDatabase.h"
+#include "IPack.h"
+#include "IRecord.h"
+#include "IStringListTable.h"
+#include "ITable.h"
+
+#define CATALOG_FAKE_FAILS \
+  { return kcomFailure; }
+
+// IUnknown of a stack object: answers the interface IDs `offers` lets
+// through.
+#define CATALOG_FAKE_UNKNOWN                                       \
+  u32 AddRef() override { return 2; }                              \
+  u32 Release() override { return 1; }                             \
+  tResultCode QueryInterface(const _GUID& iid, void** out) override { \
+    *out = interfaceFor(iid);                                      \
+    return *out ? kcomSuccess : kcomNoInterface;                   \
+  }
+
+class FakeCatalog : public IDatabase, public IDatabaseTriggers, public IDBMirroring2, public IDBCategoriesPrivate {
+ public:
+  CATALOG_FAKE_UNKNOWN
+
+  tResultCode setID(int) override CATALOG_FAKE_FAILS;
+  tResultCode getID(int* id) override {
+    *id = catalogID;
+    return kcomSuccess;
+  }
+  tResultCode isReadOnly(int*) override CATALOG_FAKE_FAILS;
+  tResultCode isDamaged(int*) override CATALOG_FAKE_FAILS;
+  tResultCode isBrowseable(int*) override CATALOG_FAKE_FAILS;
+  tResultCode getSelectorClassID(_GUID*) override CATALOG_FAKE_FAILS;
+  tResultCode getName(CXString* out) override {
+    *out = name.c_str();
+    return kcomSuccess;
+  }
+  tResultCode setName(const CXString&) override CATALOG_FAKE_FAILS;
+  tResultCode getLocationString(CXString*) override CATALOG_FAKE_FAILS;
+  tResultCode getFilePath(IFileRef**, int*) override CATALOG_FAKE_FAILS;
+  tResultCode createRecordBrowser(IQuery*, IIDList*, IRecordBrowser**) override CATALOG_FAKE_FAILS;
+  tResultCode createCollection(IQuery*, IQuery*, IQuery*, ICollection**) override CATALOG_FAKE_FAILS;
+  tResultCode getTable(const CXString& tableName, ITable** out) override;
+  tResultCode getStringListTable(const CXString& listName, IStringListTable** out) override;
+
+  tResultCode installTrigger(int, IPack*, unsigned*) override CATALOG_FAKE_FAILS;
+  tResultCode removeTrigger(int, IPack*) override CATALOG_FAKE_FAILS;
+  tResultCode removeTriggerByID(int, unsigned) override CATALOG_FAKE_FAILS;
+  tResultCode getTriggers(int, IPack**) override CATALOG_FAKE_FAILS;
+  // The list of the source, an empty record pack when there is none.
+  tResultCode getAllTriggers(int sourceType, IPack** out) override;
+  tResultCode saveTrigger(int, int, IPack*) override CATALOG_FAKE_FAILS;
+
+  tResultCode isMirroringSlave(int* isSlave) override {
+    *isSlave = slave;
+    return kcomSuccess;
+  }
+
+  tResultCode getCategoryTree(unsigned char***) override CATALOG_FAKE_FAILS;
+  tResultCode addCategory(int, const CXString&, int*) override CATALOG_FAKE_FAILS;
+  tResultCode deleteCategory(int) override CATALOG_FAKE_FAILS;
+  tResultCode setParentCategory(int, int) override CATALOG_FAKE_FAILS;
+  tResultCode setMasterCategory(int) override CATALOG_FAKE_FAILS;
+  tResultCode setCategoryName(int, const CXString&) override CATALOG_FAKE_FAILS;
+  // The parents of `id` from `categories`, nearest first.
+  tResultCode addAllCategoriesAbove(int id, CStdVector<int>* above) override;
+  tResultCode addAllKids(int, unsigned char, CStdSet<int>*) override CATALOG_FAKE_FAILS;
+  tResultCode getOriginalCategory(int, int*) override CATALOG_FAKE_FAILS;
+  tResultCode repairCategoryTree(IProgress*) override CATALOG_FAKE_FAILS;
+  tResultCode resetCategoryTree() override CATALOG_FAKE_FAILS;
+  tResultCode removeCategoryFromCollection(int, ICollection*) override CATALOG_FAKE_FAILS;
+  tResultCode addCategoryAndAllSubCategoriesToCollection(int, ICollection*) override CATALOG_FAKE_FAILS;
+  tResultCode getCategoryInfo(int id, int* parent, unsigned* flags, int* original, CXString* name) override;
+  tResultCode findCategoryByName(int, const CXString&, int*, int*) override CATALOG_FAKE_FAILS;
+  tResultCode getAllKids(int, CStdSet<int>*) override CATALOG_FAKE_FAILS;
+
+  std::string name = "Pictures";
+  int catalogID = 17;
+  bool offersTriggers = true;
+  bool offersMirroring = true;
+  int slave = 0;
+  // Trigger lists by source (2, 4, 6).
+  std::map<int, CInterfacePtr<IPack>> lists;
+  // Categories by ID: parent and name.
+  struct tCategory {
+    int parent;
+    std::string name;
+  };
+  std::map<int, tCategory> categories;
+  // Tables and string lists by name.
+  std::map<std::string, ITable*> tables;
+  std::map<std::string, IStringListTable*> stringLists;
+
+ private:
+  void* interfaceFor(const _GUID& iid);
+};
+
+// A table: its name, its fields (by ID: GUID, type, names by language) and
+// the records added to it.
+class FakeTable : public ITable, public ITablePrivate, public IFieldProperties, public IFieldProperties2 {
+ public:
+  CATALOG_FAKE_UNKNOWN
+
+  explicit FakeTable(const char* tableName = "AssetRecords") : name(tableName) {}
+
+  tResultCode addRecord(IRecord* record, int* newID, int skipPermissionCheck, IRecord** stored) override;
+  tResultCode getName(CXString* out) override {
+    *out = name.c_str();
+    return kcomSuccess;
+  }
+  tResultCode getByGlobalID(_GUID guid, unsigned* fieldID, CXString* fieldName, tFieldType* type, unsigned* flags,
+                            int* found) override;
+  tResultCode getGlobalID(unsigned fieldID, _GUID* guid, int* found) override;
+  tResultCode getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* language,
+                                 CXString* fieldName, unsigned* flags, CXString* qualifier, IPack** names,
+                                 IPack** additional) override;
+
+  struct tField {
+    _GUID guid;
+    tFieldType type;
+    std::string name;  // its name in language 0
+  };
+  // Adds a field of `code` (qualifier: the string list of code 7).
+  void addField(unsigned id, const _GUID& guid, u32 code, const char* fieldName, const char* qualifier = "");
+
+  std::string name;
+  std::map<unsigned, tField> fields;
+  // The data packs of the added records, and how they were added.
+  std::vector<CInterfacePtr<IPack>> added;
+  std::vector<int> skippedPermissionChecks;
+  bool failsQueries = false;
+
+ private:
+  void* interfaceFor(const _GUID& iid);
+};
+
+// A string-list table: entries in order, IDs from 1.
+class FakeStringList : public IStringListTable {
+ public:
+  CATALOG_FAKE_UNKNOWN
+
+  tResultCode close() override CATALOG_FAKE_FAILS;
+  tResultCode isValid(int*) override CATALOG_FAKE_FAILS;
+  tResultCode getName(CXString*) override CATALOG_FAKE_FAILS;
+  tResultCode countEntries(int*) override CATALOG_FAKE_FAILS;
+  tResultCode getIndEntry(int, unsigned, int*, CXString*, int*) override CATALOG_FAKE_FAILS;
+  tResultCode getEntryByID(int, unsigned, CXString*, int*) override CATALOG_FAKE_FAILS;
+  tResultCode getEntriesPack(IPack**) override CATALOG_FAKE_FAILS;
+  tResultCode findEntryByName(const CXString& text, int* id, int* found) override;
+  tResultCode appendEntry(unsigned language, const CXString* text, int* newID) override;
+  tResultCode appendEntryGivenID(unsigned, const CXString*, int) override CATALOG_FAKE_FAILS;
+  tResultCode insertEntry(unsigned, const CXString*, int, int*) override CATALOG_FAKE_FAILS;
+  tResultCode insertEntryGivenID(unsigned, const CXString*, int, int) override CATALOG_FAKE_FAILS;
+  tResultCode insertEntryAtEntry(unsigned, const CXString*, int, tDirection, int*) override CATALOG_FAKE_FAILS;
+  tResultCode insertEntryAtEntryGivenID(unsigned, const CXString*, int, tDirection, int) override CATALOG_FAKE_FAILS;
+  tResultCode updateEntry(int, unsigned, const CXString*) override CATALOG_FAKE_FAILS;
+  tResultCode deleteEntry(int) override CATALOG_FAKE_FAILS;
+  tResultCode deleteEntryByID(int) override CATALOG_FAKE_FAILS;
+  tResultCode startBulkUpdate() override CATALOG_FAKE_FAILS;
+  tResultCode endBulkUpdate() override CATALOG_FAKE_FAILS;
+
+  std::vector<std::string> entries;
+
+ private:
+  void* interfaceFor(const _GUID& iid) {
+    return iid == IID_IUnknown || iid == IID_IStringListTable ? static_cast<IStringListTable*>(this) : nullptr;
+  }
+};
+
+// A record object (components factory) holding `data`.
+CInterfacePtr<IRecord> recordWith(IPack* data);
+
+#endif  // VELMORACLASSES_TESTS_CATALOG_FAKES_H
