@@ -88,6 +88,9 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
   int initializeRemote(IServerDatabases* server);
   int initializeLocal();
   int subscribeToPreferences();
+  // Runs `call` with the options manager's listener registry.
+  template <class Call>
+  int withListenerRegistry(Call call);
   // Drops the user context, a held child of the session.
   void dropUserContext();
 

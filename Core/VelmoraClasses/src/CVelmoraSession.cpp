@@ -253,20 +253,22 @@ int CVelmoraSession::saveOptionsPack(const CXString& path, IPack* pack) {
   return ok;
 }
 
-int CVelmoraSession::addPreferencesListener(const CXString& path, INotifyPrefsChanged* listener) {
+template <class Call>
+int CVelmoraSession::withListenerRegistry(Call call) {
   CInterfacePtr<IOptionsMgr> optionsMgr;
-  CInterfacePtr<INotifyOptionsMgr> notify;
+  CInterfacePtr<INotifyOptionsMgr> registry;
   return checkConsistency(&optionsMgr, nullptr, nullptr, nullptr) &&
-         queryOptions(optionsMgr, IID_INotifyOptionsMgr, &notify) &&
-         !comFailed(notify->addPreferencesChangeListener(path, listener));
+         queryOptions(optionsMgr, IID_INotifyOptionsMgr, &registry) && !comFailed(call(registry));
+}
+
+int CVelmoraSession::addPreferencesListener(const CXString& path, INotifyPrefsChanged* listener) {
+  return withListenerRegistry(
+      [&](INotifyOptionsMgr* registry) { return registry->addPreferencesChangeListener(path, listener); });
 }
 
 int CVelmoraSession::removePreferencesListener(const CXString& path, INotifyPrefsChanged* listener) {
-  CInterfacePtr<IOptionsMgr> optionsMgr;
-  CInterfacePtr<INotifyOptionsMgr> notify;
-  return checkConsistency(&optionsMgr, nullptr, nullptr, nullptr) &&
-         queryOptions(optionsMgr, IID_INotifyOptionsMgr, &notify) &&
-         !comFailed(notify->removePreferencesChangeListener(path, listener));
+  return withListenerRegistry(
+      [&](INotifyOptionsMgr* registry) { return registry->removePreferencesChangeListener(path, listener); });
 }
 
 int CVelmoraSession::removeAllPreferencesListenerEntries(INotifyPrefsChanged* listener) {
