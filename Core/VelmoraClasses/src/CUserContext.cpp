@@ -471,8 +471,8 @@ int CUserContext::hasPermission(CCatalog* catalog, const CXString& permission, t
   if (!catalog || permission.isEmpty()) return uerNoError(kBadArgument);
   if (!catalogSide(catalog, &remote, &session)) return 0;
   return askUserOf(
-      session, remote, [&](CUserContext* user) { return user->hasPermission(permission, catalog); }, permission,
-      mode, file, line);
+      session, remote, [&](CUserContext* user) { return user->hasPermission(permission, catalog); }, permission, mode,
+      file, line);
 }
 
 int CUserContext::hasPermission(CCatalog* catalog, const CXString& permission, const CXString& table,
@@ -482,12 +482,12 @@ int CUserContext::hasPermission(CCatalog* catalog, const CXString& permission, c
   if (!catalog || permission.isEmpty() || table.isEmpty()) return uerNoError(kBadArgument);
   if (!catalogSide(catalog, &remote, &session)) return 0;
   return askUserOf(
-      session, remote, [&](CUserContext* user) { return user->hasPermission(permission, table, catalog); },
-      permission, mode, file, line);
+      session, remote, [&](CUserContext* user) { return user->hasPermission(permission, table, catalog); }, permission,
+      mode, file, line);
 }
 
-int CUserContext::hasPermission(CItem* item, const CXString& permission, tHasPermissionErrorMode mode,
-                                const char* file, int line) {
+int CUserContext::hasPermission(CItem* item, const CXString& permission, tHasPermissionErrorMode mode, const char* file,
+                                int line) {
   int remote = 0;
   CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CVelmoraSession> session;
@@ -498,8 +498,8 @@ int CUserContext::hasPermission(CItem* item, const CXString& permission, tHasPer
       file, line);
 }
 
-int CUserContext::hasPermission(CItemCollection* collection, const CXString& permission,
-                                tHasPermissionErrorMode mode, const char* file, int line) {
+int CUserContext::hasPermission(CItemCollection* collection, const CXString& permission, tHasPermissionErrorMode mode,
+                                const char* file, int line) {
   int remote = 0;
   CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CVelmoraSession> session;
@@ -510,16 +510,16 @@ int CUserContext::hasPermission(CItemCollection* collection, const CXString& per
       mode, file, line);
 }
 
-int CUserContext::canAccessSet(CCatalog* catalog, unsigned kind, const CXString& setName,
-                               tHasPermissionErrorMode mode, const char* file, int line) {
+int CUserContext::canAccessSet(CCatalog* catalog, unsigned kind, const CXString& setName, tHasPermissionErrorMode mode,
+                               const char* file, int line) {
   int remote = 0;
   CInterfacePtr<CVelmoraSession> session;
   // The one static test that stays silent about a bad argument in mode 0.
   if (!catalog || setName.isEmpty()) return mode == kHasPermissionRecord ? uerNoError(kBadArgument) : 0;
   if (!catalogSide(catalog, &remote, &session)) return 0;
   return askUserOf(
-      session, remote, [&](CUserContext* user) { return user->canAccessSet(catalog, kind, setName); }, setName,
-      mode, file, line);
+      session, remote, [&](CUserContext* user) { return user->canAccessSet(catalog, kind, setName); }, setName, mode,
+      file, line);
 }
 
 int CUserContext::canAccessSet(CMultiItemCollection* collection, unsigned kind, const CXString& setName,
@@ -529,6 +529,6 @@ int CUserContext::canAccessSet(CMultiItemCollection* collection, unsigned kind, 
   if (!collection || setName.isEmpty()) return uerNoError(kBadArgument);
   if (!collection->getVelmoraSession(&session) || !session->isRemoteSession(&remote)) return 0;
   return askUserOf(
-      session, remote, [&](CUserContext* user) { return user->canAccessSet(collection, kind, setName); }, setName,
-      mode, file, line);
+      session, remote, [&](CUserContext* user) { return user->canAccessSet(collection, kind, setName); }, setName, mode,
+      file, line);
 }

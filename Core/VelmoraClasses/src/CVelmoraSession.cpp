@@ -45,8 +45,7 @@ CVelmoraSession::CVelmoraSession() : CObjectHeap("VelmoraSession") {}
 
 CVelmoraSession::~CVelmoraSession() { CVelmoraSession::reset(); }
 
-int CVelmoraSession::newObject(int reserved, IUserInfo* userInfo, IServerDatabases* server,
-                               CVelmoraSession** session) {
+int CVelmoraSession::newObject(int reserved, IUserInfo* userInfo, IServerDatabases* server, CVelmoraSession** session) {
   auto* const made = new (std::nothrow) CVelmoraSession;
   if (!made) return uerNoError(kOutOfMemory);
   if (!made->initialize(reserved, userInfo, server)) {
@@ -176,7 +175,9 @@ int CVelmoraSession::getIOptionsMgr(IOptionsMgr** optionsMgr) {
   return checkConsistency(optionsMgr, nullptr, nullptr, nullptr);
 }
 
-int CVelmoraSession::getIUserInfo(IUserInfo** userInfo) { return checkConsistency(nullptr, userInfo, nullptr, nullptr); }
+int CVelmoraSession::getIUserInfo(IUserInfo** userInfo) {
+  return checkConsistency(nullptr, userInfo, nullptr, nullptr);
+}
 
 int CVelmoraSession::getUserContext(CUserContext** userContext) {
   return checkConsistency(nullptr, nullptr, userContext, nullptr);

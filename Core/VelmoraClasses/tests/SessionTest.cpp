@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "COrvanCOM.h"
 #include "CObjectHeap.h"
+#include "COrvanCOM.h"
 #include "CVelmora.h"
 #include "ChildProcess.h"
 #include "IOrvanErrorInfo.h"

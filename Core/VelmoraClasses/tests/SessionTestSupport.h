@@ -24,7 +24,6 @@
 #include "SessionFakes.h"
 #include "UserInfoDouble.h"
 
-
 // An options store: the local one, or a server's client of it. It records
 // the packs saved, the languages set and the listener calls, and runs
 // onRelease on every release.

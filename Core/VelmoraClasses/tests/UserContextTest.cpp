@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "CCatalog.h"
-#include "COrvanCOM.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "COrvanCOM.h"
 #include "ChildProcess.h"
 #include "IOrvanErrorInfo.h"
 #include "SessionTestSupport.h"
@@ -120,14 +120,46 @@ TEST(UserContext, LocalUserMayDoEverythingAndHasNoRecord) {
 
     const _GUID field = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 4}};
     const std::pair<const char*, std::function<int()>> recordFields[] = {
-        {"type", [&] { unsigned v; return context->getFieldType(field, &v); }},
-        {"text", [&] { CXString v; return context->getFieldValue(field, 1u, &v); }},
-        {"int", [&] { int v; return context->getFieldValue(field, &v); }},
-        {"unsigned", [&] { unsigned v; return context->getFieldValue(field, &v); }},
-        {"double", [&] { double v; return context->getFieldValue(field, &v); }},
-        {"byte", [&] { unsigned char v; return context->getFieldValue(field, &v); }},
-        {"name", [&] { CXString v; return context->getFieldName(field, 1u, &v); }},
-        {"find", [&] { _GUID v; return context->findFieldByName(CXString("Email"), &v); }},
+        {"type",
+         [&] {
+           unsigned v;
+           return context->getFieldType(field, &v);
+         }},
+        {"text",
+         [&] {
+           CXString v;
+           return context->getFieldValue(field, 1u, &v);
+         }},
+        {"int",
+         [&] {
+           int v;
+           return context->getFieldValue(field, &v);
+         }},
+        {"unsigned",
+         [&] {
+           unsigned v;
+           return context->getFieldValue(field, &v);
+         }},
+        {"double",
+         [&] {
+           double v;
+           return context->getFieldValue(field, &v);
+         }},
+        {"byte",
+         [&] {
+           unsigned char v;
+           return context->getFieldValue(field, &v);
+         }},
+        {"name",
+         [&] {
+           CXString v;
+           return context->getFieldName(field, 1u, &v);
+         }},
+        {"find",
+         [&] {
+           _GUID v;
+           return context->findFieldByName(CXString("Email"), &v);
+         }},
     };
     for (const auto& [label, call] : recordFields) {
       EXPECT_EQ(0, call()) << label;
@@ -245,8 +277,8 @@ TEST(UserContext, StaticTestsRefuseBadArgumentsInBothModes) {
          }},
         {"sets over several catalogs",
          [&](tHasPermissionErrorMode m) {
-           return CUserContext::canAccessSet(static_cast<CMultiItemCollection*>(nullptr), kSetKind, CXString("Web"),
-                                             m, "", 0);
+           return CUserContext::canAccessSet(static_cast<CMultiItemCollection*>(nullptr), kSetKind, CXString("Web"), m,
+                                             "", 0);
          }},
     };
     for (const auto mode : {kHasPermissionSilent, kHasPermissionRecord}) {
@@ -259,7 +291,8 @@ TEST(UserContext, StaticTestsRefuseBadArgumentsInBothModes) {
     Held<CatalogStub> catalog;
     EXPECT_EQ(0, CUserContext::canAccessSet(catalog.object, kSetKind, none, kHasPermissionSilent, "", 0));
     EXPECT_EQ(0u, takeError());
-    EXPECT_EQ(0, CUserContext::canAccessSet(static_cast<CCatalog*>(nullptr), kSetKind, CXString("Web"), kHasPermissionSilent, "", 0));
+    EXPECT_EQ(0, CUserContext::canAccessSet(static_cast<CCatalog*>(nullptr), kSetKind, CXString("Web"),
+                                            kHasPermissionSilent, "", 0));
     EXPECT_EQ(0u, takeError());
     EXPECT_EQ(0, CUserContext::canAccessSet(catalog.object, kSetKind, none, kHasPermissionRecord, "", 0));
     EXPECT_EQ(kBadArgument, takeError());
@@ -283,8 +316,8 @@ TEST(UserContext, StaticServerTestPassesLocalAndRecordsARemoteRefusalWithTheCall
     EXPECT_EQ(0, CUserContext::hasServerPermission(remote, CXString("$Backup"), kHasPermissionSilent, "", 0));
     EXPECT_EQ(0u, takeError());
 
-    EXPECT_EQ(0, CUserContext::hasServerPermission(remote, CXString("$Backup"), kHasPermissionRecord,
-                                                   "Caller.cpp", 42));
+    EXPECT_EQ(0,
+              CUserContext::hasServerPermission(remote, CXString("$Backup"), kHasPermissionRecord, "Caller.cpp", 42));
     CInterfacePtr<IOrvanErrorInfo> error;
     ASSERT_EQ(kcomSuccess, comGetFramework()->GetErrorInfo(&error));
     ASSERT_TRUE(error);
