@@ -5,8 +5,13 @@
 #ifndef C_AUTHENTICATION_MANAGER_H
 #define C_AUTHENTICATION_MANAGER_H
 
+class CXString;
+
 class CAuthenticationManager {
  public:
+  // 1 when the permission changes catalog content, else 0 (also when the
+  // answer cannot be found).
+  static int isModifyingCatalogPermission(const CXString& permission);
   // Clears the process-wide set of catalog-modifying permission names.
   static void exitModule();
 };

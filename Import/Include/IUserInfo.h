@@ -23,6 +23,8 @@ class IUserContext;
 
 // {BFF77350-5493-11D2-83EE-008048E85C63}
 inline constexpr _GUID IID_IUserInfo = {0xBFF77350, 0x5493, 0x11D2, {0x83, 0xEE, 0x00, 0x80, 0x48, 0xE8, 0x5C, 0x63}};
+// The user-information component. {05B2D560-56B0-11D2-83EF-008048E85C63}
+inline constexpr _GUID CLSID_CUserInfo = {0x05B2D560, 0x56B0, 0x11D2, {0x83, 0xEF, 0x00, 0x80, 0x48, 0xE8, 0x5C, 0x63}};
 
 // A command the client asks the server to carry out at login; 0 is none.
 typedef int32 t_UserInfoCmd;

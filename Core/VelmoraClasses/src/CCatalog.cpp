@@ -1,0 +1,16 @@
+// The class library's catalog (CCatalog.h): not built yet, so it answers
+// nothing.
+
+#include "CCatalog.h"
+
+#include "uerErrors.h"
+
+CCatalog::CCatalog() : CObjectHeap("Catalog") {}
+
+int CCatalog::getName(CXString*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCatalog::isRemoteCatalog(int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCatalog::getVelmoraSession(CVelmoraSession**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCatalog::getCatalogInfo(int*, int*, int*, int*, int*, int*) { return uerNoError(int(kcomNotImplemented)); }

@@ -1,0 +1,155 @@
+// The shared doubles of the session and user-context tests
+// (SessionTestSupport.h).
+
+#include "SessionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "COrvanCOM.h"
+#include "CVelmora.h"
+#include "IConnectionManager.h"
+#include "TestPaths.h"
+#include "TestStrings.h"
+#include "comRegistry.h"
+#include "ofiFiles.h"
+
+namespace {
+
+void registerDouble(const char* module, const _GUID& clsid) {
+  const osFileSpec path((std::string(VELMORA_CLASSES_FIXTURE_DIR "/") + module + ".so").c_str());
+  EXPECT_EQ(1, comregRegister(&path, &clsid, nullptr, nullptr, 0, nullptr)) << module;
+}
+
+tResultCode answer(bool yes, int* out) {
+  *out = yes ? 1 : 0;
+  return kcomSuccess;
+}
+
+}  // namespace
+
+StartedLibrary::StartedLibrary() {
+  ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+  forgetProduct();
+  registerDouble("RecordingConnectionManager", CLSID_CConnectionManager);
+  registerDouble("UserInfoDouble", CLSID_CUserInfo);
+  EXPECT_EQ(1, CVelmora::initModule());
+  CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&localOptions);
+  localOptions.isClient = false;
+}
+
+StartedLibrary::~StartedLibrary() { CVelmora::exitModule(); }
+
+tResultCode OptionsDouble::QueryInterface(const _GUID& iid, void** out) {
+  *out = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IOptionsMgr) *out = static_cast<IOptionsMgr*>(this);
+  if (iid == IID_INotifyOptionsMgr) *out = static_cast<INotifyOptionsMgr*>(this);
+  if (iid == IID_IOptionsMgrClient && isClient) *out = static_cast<IOptionsMgrClient*>(this);
+  if (!*out) return kcomNoInterface;
+  AddRef();
+  return kcomSuccess;
+}
+
+u32 OptionsDouble::Release() {
+  const u32 count = --m_count;
+  if (onRelease) onRelease();
+  return count;
+}
+
+tResultCode OptionsDouble::saveOptionsPack(const CXString& path, IPack*) {
+  events.push_back("save " + utf8Of(path));
+  return kcomSuccess;
+}
+
+tResultCode OptionsDouble::setDefaultLanguage(unsigned language) {
+  events.push_back("language " + std::to_string(language));
+  return kcomSuccess;
+}
+
+tResultCode OptionsDouble::addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) {
+  events.push_back("listen " + utf8Of(path));
+  return kcomSuccess;
+}
+
+tResultCode OptionsDouble::removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) {
+  events.push_back("unlisten " + utf8Of(path));
+  return kcomSuccess;
+}
+
+tResultCode OptionsDouble::removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) {
+  events.push_back("unlisten all");
+  return kcomSuccess;
+}
+
+tResultCode ServerUserContext::getLoginName(CXString* name) {
+  if (!login) return kcomFailure;
+  *name = login;
+  return kcomSuccess;
+}
+
+tResultCode ServerUserContext::getUserFlags(unsigned* value) {
+  *value = flags;
+  return kcomSuccess;
+}
+
+tResultCode ServerUserContext::hasPermission(const CXString& permission, const CXString& catalog, int* out) {
+  asked.push_back(utf8Of(permission) + "@" + utf8Of(catalog));
+  return answer(granted.count(utf8Of(permission)) > 0, out);
+}
+
+tResultCode ServerUserContext::hasPermission(const CXString& permission, const CXString& table, const CXString& catalog,
+                                             int* out) {
+  asked.push_back(utf8Of(permission) + "@" + utf8Of(table) + "@" + utf8Of(catalog));
+  return answer(granted.count(utf8Of(permission)) > 0, out);
+}
+
+tResultCode ServerUserContext::hasPermissionInRole(const CXString& permission, const CXString& catalog, int* out) {
+  asked.push_back("role " + utf8Of(permission) + "@" + utf8Of(catalog));
+  return answer(granted.count(utf8Of(permission)) > 0, out);
+}
+
+tResultCode ServerUserContext::hasServerPermission(const CXString& permission, int* out) {
+  asked.push_back("server " + utf8Of(permission));
+  return answer(granted.count(utf8Of(permission)) > 0, out);
+}
+
+tResultCode ServerUserContext::getAllServerPermissions(CStdSet<CXString>* names) {
+  names->clear();
+  for (const std::string& name : granted)
+    if (!names->add(CXString(name.c_str()))) return kcomFailure;
+  return kcomSuccess;
+}
+
+tResultCode ServerUserContext::getSetNames(const CXString& catalog, CVelmoraSession*, unsigned kind, int userSets,
+                                           int sharedSets, CStdSet<CXString>* names) {
+  asked.push_back("sets " + std::to_string(kind) + "@" + utf8Of(catalog) + " " + std::to_string(userSets) +
+                  std::to_string(sharedSets));
+  names->clear();
+  for (const std::string& name : sets)
+    if (!names->add(CXString(name.c_str()))) return kcomFailure;
+  return kcomSuccess;
+}
+
+tResultCode ServerUserContext::getFieldType(const _GUID&, unsigned* type) {
+  *type = 3;
+  return kcomSuccess;
+}
+
+tResultCode ServerDouble::createOptionsMgrClient(IOptionsMgr** client) {
+  if (!givesOptions) return kcomFailure;
+  options.AddRef();
+  *client = &options;
+  return kcomSuccess;
+}
+
+tResultCode ServerDouble::getUserContext(IUserContext** out) {
+  if (!givesContext) return kcomFailure;
+  context.AddRef();
+  *out = &context;
+  return kcomSuccess;
+}
+
+CInterfacePtr<CVelmoraSession> remoteSession(RecordingUserInfo* userInfo, ServerDouble* server) {
+  CInterfacePtr<CVelmoraSession> session;
+  EXPECT_EQ(1, CVelmoraSession::newObject(0, userInfo, server, &session));
+  return session;
+}

@@ -1,0 +1,120 @@
+// What the session and user-context tests share: a started class library
+// in a child process (over the recording connection manager and the
+// user-information double), and stack doubles of what a catalog server
+// hands a remote session: its options-manager client, its user context and
+// the root proxy that gives both.
+
+#ifndef VELMORA_CLASSES_TESTS_SESSION_TEST_SUPPORT_H
+#define VELMORA_CLASSES_TESTS_SESSION_TEST_SUPPORT_H
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "CUserContext.h"
+#include "CVelmoraSession.h"
+#include "INotifyOptionsMgr.h"
+#include "IOptionsMgr.h"
+#include "IOptionsMgrClient.h"
+#include "IServerDatabases.h"
+#include "PrefsTestSupport.h"
+#include "SessionFakes.h"
+#include "UserInfoDouble.h"
+
+// An options store: the local one, or a server's client of it. It records
+// the packs saved, the languages set and the listener calls, and runs
+// onRelease on every release.
+class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INotifyOptionsMgr {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override;
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override;
+
+  tResultCode loadOptionsPack(const CXString&, IPack**) override { return kcomNotImplemented; }
+  tResultCode saveOptionsPack(const CXString& path, IPack* pack) override;
+  tResultCode loadUserOptions(IPack**) override { return kcomNotImplemented; }
+  tResultCode saveUserLRUs(IPack*) override { return kcomNotImplemented; }
+  tResultCode copyOptionsToLocalUser(IPack*) override { return kcomNotImplemented; }
+  tResultCode setDefaultLanguage(unsigned language) override;
+  tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
+  tResultCode removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
+  tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) override;
+
+  // References beyond the owner's.
+  u32 held() const { return m_count - 1; }
+
+  // Whether it answers IOptionsMgrClient (a server's client does).
+  bool isClient = true;
+  std::vector<std::string> events;
+  std::function<void()> onRelease;
+
+ private:
+  std::atomic<u32> m_count{1};
+};
+
+// Starts the library in the calling (child) process, without product
+// information, with `localOptions` as the process's options store, and
+// stops it at the end.
+class StartedLibrary {
+ public:
+  StartedLibrary();
+  ~StartedLibrary();
+  StartedLibrary(const StartedLibrary&) = delete;
+  StartedLibrary& operator=(const StartedLibrary&) = delete;
+
+  OptionsDouble localOptions;
+
+ private:
+  PrefsRegistry m_registry;
+};
+
+// The server's user context of a logged-in user: its login name, flags and
+// roles, the permissions it grants (by name) and the sets it offers.
+class ServerUserContext : public FakeUserContext {
+ public:
+  ServerUserContext() : FakeUserContext("U:{5A0C61B0-1E2D-4F3A-9B8C-7D6E5F4A3B2C}:clerk") {}
+
+  tResultCode getLoginName(CXString* name) override;
+  tResultCode getUserFlags(unsigned* value) override;
+  tResultCode hasPermission(const CXString& permission, const CXString& catalog, int* granted) override;
+  tResultCode hasPermission(const CXString& permission, const CXString& table, const CXString& catalog,
+                            int* granted) override;
+  tResultCode hasPermissionInRole(const CXString& permission, const CXString& catalog, int* granted) override;
+  tResultCode hasServerPermission(const CXString& permission, int* granted) override;
+  tResultCode getAllServerPermissions(CStdSet<CXString>* names) override;
+  tResultCode getSetNames(const CXString& catalog, CVelmoraSession* session, unsigned kind, int userSets,
+                          int sharedSets, CStdSet<CXString>* names) override;
+  tResultCode getFieldType(const _GUID& field, unsigned* type) override;
+
+  const char* login = "clerk";
+  unsigned flags = 0;
+  std::set<std::string> granted;
+  std::set<std::string> sets;
+  // What the permission and set questions asked, "<permission>@<catalog>"
+  // and so on.
+  std::vector<std::string> asked;
+};
+
+// The root proxy of a server: its options-manager client and user
+// context, or a failure of either call.
+class ServerDouble : public CStackCounted<IServerDatabases> {
+ public:
+  ServerDouble() : CStackCounted(IID_IServerDatabases) {}
+
+  tResultCode createOptionsMgrClient(IOptionsMgr** client) override;
+  tResultCode getUserContext(IUserContext** context) override;
+
+  OptionsDouble options;
+  ServerUserContext context;
+  bool givesOptions = true;
+  bool givesContext = true;
+};
+
+// A remote session logged in as `userInfo` over `server`; fails the test
+// when it cannot be made.
+CInterfacePtr<CVelmoraSession> remoteSession(RecordingUserInfo* userInfo, ServerDouble* server);
+
+#endif  // VELMORA_CLASSES_TESTS_SESSION_TEST_SUPPORT_H
