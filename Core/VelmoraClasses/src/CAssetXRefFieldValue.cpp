@@ -63,6 +63,9 @@ int walk(IPack* list, Visit visit) {
 
 // Where a pair and a name stand.
 struct tFindItemReferenceRefCon {
+  tFindItemReferenceRefCon(const _GUID& soughtRelation, int soughtRecordID, const CXString& soughtName = CXString())
+      : relation(soughtRelation), recordID(soughtRecordID), name(soughtName) {}
+
   _GUID relation;
   int recordID;
   CXString name;
@@ -336,10 +339,7 @@ int CAssetXRefFieldValue::isEqualCoreValue(CAssetXRefFieldValue* other, int* equ
 int CAssetXRefFieldValue::addReference(const _GUID& relation, int recordID, const CXString& name) {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  tFindItemReferenceRefCon found;
-  found.relation = relation;
-  found.recordID = recordID;
-  found.name = name;
+  tFindItemReferenceRefCon found(relation, recordID, name);
   if (!find(m_references, &found)) return 0;
   if (found.referenceFound && found.nameFound && found.referenceEntryIndex == found.nameEntryIndex) return 1;
   return editCopy([&](IPack* list) {
@@ -357,9 +357,7 @@ int CAssetXRefFieldValue::addReference(const _GUID& relation, int recordID, cons
 int CAssetXRefFieldValue::removeReference(const _GUID& relation, int recordID) {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  tFindItemReferenceRefCon found;
-  found.relation = relation;
-  found.recordID = recordID;
+  tFindItemReferenceRefCon found(relation, recordID);
   if (!find(m_references, &found)) return 0;
   if (!found.referenceFound) return 1;
   return editCopy([&](IPack* list) {
@@ -379,9 +377,7 @@ int CAssetXRefFieldValue::containsReference(const _GUID& relation, int recordID,
   *contains = 0;
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  tFindItemReferenceRefCon found;
-  found.relation = relation;
-  found.recordID = recordID;
+  tFindItemReferenceRefCon found(relation, recordID);
   if (!find(m_references, &found)) return 0;
   *contains = found.referenceFound;
   return 1;

@@ -14,6 +14,7 @@
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "ObjectHeapOwner.h"
+#include "PackBytes.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 
@@ -303,13 +304,7 @@ std::vector<unsigned char> externalBytes(const std::function<void(IPack*)>& fill
   EXPECT_EQ(kcomSuccess, list ? createListPackInstance(&pack) : createRecPackInstance(&pack));
   fill(pack);
   EXPECT_EQ(kcomSuccess, pack->swap(1));
-  unsigned size = 0;
-  const unsigned char* data = nullptr;
-  pack->getSize(&size);
-  EXPECT_EQ(kcomSuccess, pack->getPtr(&data));
-  std::vector<unsigned char> bytes(data, data + size);
-  pack->releasePtr();
-  return bytes;
+  return bytesOf(pack);
 }
 
 CInterfacePtr<IPack> reference(const _GUID& relation, int recordID) {

@@ -18,6 +18,7 @@
 #include "FourCharCode.h"
 #include "IRefPack.h"
 #include "ISessionContext.h"
+#include "PackBytes.h"
 #include "RefPack.h"
 #include "SessionFakes.h"
 #include "TestErrors.h"
@@ -88,16 +89,6 @@ std::map<u32, std::vector<int>> listsOf(IPack* pack, u32 key) {
     lists[id] = ids;
   }
   return lists;
-}
-
-std::vector<unsigned char> bytesOf(IPack* pack) {
-  unsigned size = 0;
-  const unsigned char* data = nullptr;
-  EXPECT_EQ(kcomSuccess, pack->getSize(&size));
-  EXPECT_EQ(kcomSuccess, pack->getPtr(&data));
-  std::vector<unsigned char> bytes(data, data + size);
-  pack->releasePtr();
-  return bytes;
 }
 
 std::set<std::string> holdersOf(CPermissions& set, const char* permission) {

@@ -19,6 +19,7 @@
 #include "CInterfacePtr.h"
 #include "FourCharCode.h"
 #include "IPack.h"
+#include "PackBytes.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -277,16 +278,6 @@ std::vector<std::vector<int>> grantsOf(IPack* pack) {
     grants.push_back(ids);
   }
   return grants;
-}
-
-std::vector<unsigned char> bytesOf(IPack* pack) {
-  unsigned size = 0;
-  const unsigned char* data = nullptr;
-  EXPECT_EQ(kcomSuccess, pack->getSize(&size));
-  EXPECT_EQ(kcomSuccess, pack->getPtr(&data));
-  std::vector<unsigned char> bytes(data, data + size);
-  pack->releasePtr();
-  return bytes;
 }
 
 TEST(Velmora7DBTest, GrantedTablePermissionsGetTheirOldNames) {
