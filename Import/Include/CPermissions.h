@@ -126,6 +126,9 @@ typedef int (*tAssignmentProc)(const CXString& assignee, const CXString& permiss
 // The ID of the first item of the name table at `nameKey` whose text is
 // `name`; not found is an answer (found 0), not an error.
 int findIdByName(IPack* pack, unsigned nameKey, const CXString& name, int* found, unsigned* id);
+// Gives `text` a new ID in the name table `names`: one more than its
+// largest ID, 0 in an empty table (error 1003 when there is no room).
+int addNameToTable(IPack* names, const CXString& text, unsigned* id);
 // Whether the 'Perm' list of `permissionID` holds `assigneeID`.
 int hasPermission(IPack* pack, unsigned assigneeID, unsigned permissionID);
 // In every ID list of the assignment record that holds `oldID`: `oldID`

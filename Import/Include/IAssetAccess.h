@@ -16,6 +16,18 @@ class IDataStream;
 // {7C41D1B0-4650-11D2-8F00-0000C0E166DC}
 inline constexpr _GUID ID_AssetRelationContains = {
     0x7C41D1B0, 0x4650, 0x11D2, {0x8F, 0x00, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+// The relation of an asset to the assets it references (links, placed
+// images). {7C41D1B1-4650-11D2-8F00-0000C0E166DC}
+inline constexpr _GUID ID_AssetRelationReferences = {
+    0x7C41D1B1, 0x4650, 0x11D2, {0x8F, 0x00, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+// The relation of an asset to its variants.
+// {6FE3B22C-390E-44B3-99E5-DF25DE94893B}
+inline constexpr _GUID ID_AssetRelationHasVariant = {
+    0x6FE3B22C, 0x390E, 0x44B3, {0x99, 0xE5, 0xDF, 0x25, 0xDE, 0x94, 0x89, 0x3B}};
+// The relation of an asset to its alternates.
+// {9ED0887F-40E8-4091-A91C-DE356C869251}
+inline constexpr _GUID ID_AssetRelationHasAlternate = {
+    0x9ED0887F, 0x40E8, 0x4091, {0xA9, 0x1C, 0xDE, 0x35, 0x6C, 0x86, 0x92, 0x51}};
 
 class IAssetAccess : public IUnknown {
  public:

@@ -4,6 +4,17 @@
 
 #include "uerErrors.h"
 
+int CAuthenticationManager::buildTablePermission(const CXString& tablePath, int wildcard, const CXString& permission,
+                                                 CXString* result) {
+  CXString built = tablePath;
+  if (!tablePath.isEmpty()) built += CXString("/");
+  if (wildcard) built += CXString("*");
+  built += CXString(kTablePermissionSeparator);
+  built += permission;
+  *result = built;
+  return 1;
+}
+
 // The set of permission names does not exist yet, so there is nothing to
 // clear.
 void CAuthenticationManager::exitModule() {}

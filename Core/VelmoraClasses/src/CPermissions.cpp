@@ -144,11 +144,6 @@ int nextNameID(IPack* names, u32* id) {
   return 1;
 }
 
-// Gives `text` a new ID in `names`.
-int addName(IPack* names, const CXString& text, u32* id) {
-  return nextNameID(names, id) && !comFailed(names->putString(*id, text));
-}
-
 // The ID list of item `key`, with room for `spare` more IDs after it.
 int readIDs(IPack* record, u32 key, u32 spare, tIDList* ids) {
   unsigned count = 0;
@@ -291,9 +286,9 @@ int recordInto(const CXString& assignee, const CXString& permission, void* conte
 // Where the catalog-wide entries go: the old-catalog name tables and the
 // two table sets.
 struct tMigration {
-  CStdSet<CXString> deprecatedAssetNames;
-  CStdMap<CXString, CXString> recordNames;
-  CStdMap<CXString, CXString> categoryNames;
+  CStdSet<CXString>* deprecatedAssetNames;
+  CStdMap<CXString, CXString>* recordNames;
+  CStdMap<CXString, CXString>* categoryNames;
   CPermissions* records;
   CPermissions* categories;
   u32 key;
@@ -307,12 +302,12 @@ int migrateEntry(const CXString& assignee, const CXString& permission, void* con
   const CXString name = permission.substring(prefix.length(), permission.length());
   CXString renamed;
   CPermissions* target = nullptr;
-  if (migration->deprecatedAssetNames.contains(name)) {
+  if (migration->deprecatedAssetNames->contains(name)) {
     target = migration->records;
     renamed = name;
-  } else if (migration->recordNames.get(name, &renamed)) {
+  } else if (migration->recordNames->get(name, &renamed)) {
     target = migration->records;
-  } else if (migration->categoryNames.get(name, &renamed)) {
+  } else if (migration->categoryNames->get(name, &renamed)) {
     target = migration->categories;
   } else {
     return 1;
@@ -325,6 +320,10 @@ int migrateEntry(const CXString& assignee, const CXString& permission, void* con
 }  // namespace
 
 // ---- Functions of permissions packs
+
+int addNameToTable(IPack* names, const CXString& text, unsigned* id) {
+  return nextNameID(names, id) && !comFailed(names->putString(*id, text));
+}
 
 int findIdByName(IPack* pack, unsigned nameKey, const CXString& name, int* found, unsigned* id) {
   *found = 0;
@@ -498,7 +497,8 @@ int CPermissions::addAssignmentRemovement(const CXString& uniqueID, unsigned key
       !findInNames(names, uniqueID, &hasAssignee, &assigneeID))
     return 0;
   if (!hasName || !hasAssignee) {
-    if ((!hasName && !addName(names, name, &permissionID)) || (!hasAssignee && !addName(names, uniqueID, &assigneeID)))
+    if ((!hasName && !addNameToTable(names, name, &permissionID)) ||
+        (!hasAssignee && !addNameToTable(names, uniqueID, &assigneeID)))
       return 0;
     if (comFailed(m_pack->putPack(kNameKey, names))) return 0;
   }
@@ -616,24 +616,24 @@ int CPermissions::replacePermissionStrings(const CStdMap<CXString, CXString>& ol
 }
 
 int CPermissions::addPermissionStrings(const CStdMap<CXString, CXString>& existingToAdded, int* changed) {
-  return changeNamePairs(m_pack, false, changed,
-                         [&](IPack* before, IPack* names, IPack* assignments, int* pairChanged) {
-                           CStdMap<CXString, CXString>::CIterator entry;
-                           existingToAdded.iterator(&entry);
-                           for (CXString existing, added; entry.next(&existing, &added);) {
-                             int found = 0, assigned = 0;
-                             u32 existingID = 0, addedID = 0;
-                             tIDList ids;
-                             if (!findInNames(before, prefixed(existing), &found, &existingID)) return 0;
-                             if (found && comFailed(assignments->hasKey(existingID, &assigned))) return 0;
-                             if (!assigned) continue;
-                             if (!readIDs(assignments, existingID, 0, &ids) ||
-                                 !addName(names, prefixed(added), &addedID) || !writeIDs(assignments, addedID, ids))
-                               return 0;
-                             *pairChanged = 1;
-                           }
-                           return 1;
-                         });
+  return changeNamePairs(
+      m_pack, false, changed, [&](IPack* before, IPack* names, IPack* assignments, int* pairChanged) {
+        CStdMap<CXString, CXString>::CIterator entry;
+        existingToAdded.iterator(&entry);
+        for (CXString existing, added; entry.next(&existing, &added);) {
+          int found = 0, assigned = 0;
+          u32 existingID = 0, addedID = 0;
+          tIDList ids;
+          if (!findInNames(before, prefixed(existing), &found, &existingID)) return 0;
+          if (found && comFailed(assignments->hasKey(existingID, &assigned))) return 0;
+          if (!assigned) continue;
+          if (!readIDs(assignments, existingID, 0, &ids) || !addNameToTable(names, prefixed(added), &addedID) ||
+              !writeIDs(assignments, addedID, ids))
+            return 0;
+          *pairChanged = 1;
+        }
+        return 1;
+      });
 }
 
 int CPermissions::removePermissionStrings(const CStdSet<CXString>& removed, int* changed) {

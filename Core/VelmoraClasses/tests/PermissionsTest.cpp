@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "CVelmora7DB.h"
 #include "FourCharCode.h"
 #include "IRefPack.h"
 #include "ISessionContext.h"
+#include "PackBytes.h"
 #include "RefPack.h"
 #include "SessionFakes.h"
 #include "TestErrors.h"
@@ -87,16 +89,6 @@ std::map<u32, std::vector<int>> listsOf(IPack* pack, u32 key) {
     lists[id] = ids;
   }
   return lists;
-}
-
-std::vector<unsigned char> bytesOf(IPack* pack) {
-  unsigned size = 0;
-  const unsigned char* data = nullptr;
-  EXPECT_EQ(kcomSuccess, pack->getSize(&size));
-  EXPECT_EQ(kcomSuccess, pack->getPtr(&data));
-  std::vector<unsigned char> bytes(data, data + size);
-  pack->releasePtr();
-  return bytes;
 }
 
 std::set<std::string> holdersOf(CPermissions& set, const char* permission) {
@@ -749,6 +741,129 @@ TEST(PermissionsTest, MigratingAnEmptySetMovesNothing) {
   int migrated = -1;
   EXPECT_EQ(1, empty.migrateToTableSpecificPermissions(&records, &categories, &migrated));
   EXPECT_EQ(0, migrated);
+  EXPECT_EQ(0, records.prepare());
+  EXPECT_EQ(0, categories.prepare());
+}
+
+// ---- Old-catalog permission names
+
+// Category name "$ViewCategories" (ann), new names "$ModifyItem" (bob) and
+// "$ModifyItemAssetReference" (cy), record name "$DeleteRecords" (dan), the
+// same in both pairs.
+CPermissions mixedVocabularySet() {
+  CPermissions set, child;
+  const std::vector<tEntry> entries = {{"U:ann", "$ViewCategories"},
+                                       {"U:bob", "$ModifyItem"},
+                                       {"U:cy", "$ModifyItemAssetReference"},
+                                       {"U:dan", "$DeleteRecords"}};
+  record(&set, entries);
+  record(&child, entries);
+  IPack* pack = set.peekIPermissionsPack();
+  EXPECT_EQ(kcomSuccess, pack->putPack(kChildName, record(child.peekIPermissionsPack(), kName)));
+  EXPECT_EQ(kcomSuccess, pack->putPack(kChildPerm, record(child.peekIPermissionsPack(), kPerm)));
+  return set;
+}
+
+const tHolders kMixedHolders = {{"P:$ViewCategories", {"U:ann"}},
+                                {"P:$ModifyItem", {"U:bob"}},
+                                {"P:$ModifyItemAssetReference", {"U:cy"}},
+                                {"P:$DeleteRecords", {"U:dan"}}};
+
+// The mixed holders with `renames` applied, `added` added and `removed`
+// taken away.
+tHolders mixedHoldersWith(const std::map<std::string, std::string>& renames, const tHolders& added = {},
+                          const std::set<std::string>& removed = {}) {
+  tHolders holders;
+  for (const auto& [name, assignees] : kMixedHolders) {
+    if (removed.count(name)) continue;
+    holders[renames.count(name) ? renames.at(name) : name] = assignees;
+  }
+  for (const auto& [name, assignees] : added) holders[name] = assignees;
+  return holders;
+}
+
+struct tConversion {
+  const char* name;
+  int (*convert)(int, CPermissions&, int*);
+  int categories;
+  tHolders holders;
+};
+
+class OldCatalogNames : public ::testing::TestWithParam<tConversion> {};
+
+TEST_P(OldCatalogNames, ConvertBothPairsOfTheSet) {
+  const tConversion& c = GetParam();
+  CPermissions set = mixedVocabularySet();
+  int changed = -1;
+  ASSERT_EQ(1, c.convert(c.categories, set, &changed));
+  EXPECT_EQ(1, changed);
+  IPack* pack = set.peekIPermissionsPack();
+  EXPECT_EQ(c.holders, holdersByName(pack, kName, kPerm));
+  EXPECT_EQ(c.holders, holdersByName(pack, kChildName, kChildPerm));
+
+  // Converting again finds nothing more to rename or remove.
+  if (c.convert == &CVelmora7DB::upgradePermissionStrings || c.convert == &CVelmora7DB::removeFuturePermissionStrings ||
+      c.convert == &CVelmora7DB::removeDeprecatedPermissionStrings) {
+    ASSERT_EQ(1, c.convert(c.categories, set, &changed));
+    EXPECT_EQ(0, changed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OldCatalogNames,
+    ::testing::Values(tConversion{"UpgradeCategories", &CVelmora7DB::upgradePermissionStrings, 1,
+                                  mixedHoldersWith({{"P:$ViewCategories", "P:$ViewItem"}})},
+                      tConversion{"UpgradeRecords", &CVelmora7DB::upgradePermissionStrings, 0,
+                                  mixedHoldersWith({{"P:$DeleteRecords", "P:$DeleteItem"}})},
+                      // Categories have no asset reference to downgrade.
+                      tConversion{"DowngradeCategories", &CVelmora7DB::downgradePermissionStrings, 1,
+                                  mixedHoldersWith({{"P:$ModifyItem", "P:$ModifyCategories"}})},
+                      tConversion{"DowngradeRecords", &CVelmora7DB::downgradePermissionStrings, 0,
+                                  mixedHoldersWith({{"P:$ModifyItem", "P:$ModifyRecords"},
+                                                    {"P:$ModifyItemAssetReference", "P:$ModifyRecordAssetReference"}})},
+                      tConversion{"AddUpgradedCategories", &CVelmora7DB::addUpgradedPermissionStrings, 1,
+                                  mixedHoldersWith({}, {{"P:$ViewItem", {"U:ann"}}})},
+                      tConversion{"AddDowngradedRecords", &CVelmora7DB::addDowngradedPermissionStrings, 0,
+                                  mixedHoldersWith({}, {{"P:$ModifyRecords", {"U:bob"}},
+                                                        {"P:$ModifyRecordAssetReference", {"U:cy"}}})},
+                      tConversion{"RemoveFutureCategories", &CVelmora7DB::removeFuturePermissionStrings, 1,
+                                  mixedHoldersWith({}, {}, {"P:$ModifyItem"})},
+                      tConversion{"RemoveFutureRecords", &CVelmora7DB::removeFuturePermissionStrings, 0,
+                                  mixedHoldersWith({}, {}, {"P:$ModifyItem", "P:$ModifyItemAssetReference"})},
+                      tConversion{"RemoveDeprecatedCategories", &CVelmora7DB::removeDeprecatedPermissionStrings, 1,
+                                  mixedHoldersWith({}, {}, {"P:$ViewCategories"})},
+                      tConversion{"RemoveDeprecatedRecords", &CVelmora7DB::removeDeprecatedPermissionStrings, 0,
+                                  mixedHoldersWith({}, {}, {"P:$DeleteRecords"})}),
+    [](const ::testing::TestParamInfo<tConversion>& info) { return std::string(info.param.name); });
+
+TEST(PermissionsTest, MigrationMovesOldNamesIntoTheTableSets) {
+  CPermissions catalogWide, records, categories;
+  record(&catalogWide, {{"U:ann", "$ViewCategories"},
+                        {"U:bob", "$ModifyRecordAssetReference"},
+                        {"U:cy", "$CheckoutAssets"},
+                        {"R:staff", "$DeleteRecords", kRemoval},
+                        {"R:staff", "$ManageCategoryTriggers", kRemoval},
+                        {"U:dan", "$ViewItem"}});
+  int migrated = -1;
+  ASSERT_EQ(1, catalogWide.migrateToTableSpecificPermissions(&records, &categories, &migrated));
+  EXPECT_EQ(1, migrated);
+  EXPECT_EQ((tHolders{{"P:$ModifyItemAssetReference", {"U:bob"}}, {"P:$CheckoutAssets", {"U:cy"}}}),
+            holdersByName(records.peekIPermissionsPack(), kName, kPerm));
+  EXPECT_EQ((tHolders{{"P:$DeleteItem", {"R:staff"}}}), holdersByName(records.peekIPermissionsPack(), kName, kRemoval));
+  EXPECT_EQ((tHolders{{"P:$ViewItem", {"U:ann"}}}), holdersByName(categories.peekIPermissionsPack(), kName, kPerm));
+  EXPECT_EQ((tHolders{{"P:$ModifyItemTriggers", {"R:staff"}}}),
+            holdersByName(categories.peekIPermissionsPack(), kName, kRemoval));
+  EXPECT_TRUE(namesOf(catalogWide.peekIPermissionsPack()).empty()) << "the catalog-wide records are emptied";
+}
+
+TEST(PermissionsTest, MigrationOfNewNamesOnlyMovesNothing) {
+  CPermissions catalogWide, records, categories;
+  record(&catalogWide, {{"U:dan", "$ViewItem"}, {"U:ann", "$checkoutassets"}});
+  const std::vector<unsigned char> before = bytesOf(catalogWide.peekIPermissionsPack());
+  int migrated = -1;
+  ASSERT_EQ(1, catalogWide.migrateToTableSpecificPermissions(&records, &categories, &migrated));
+  EXPECT_EQ(0, migrated);
+  EXPECT_EQ(before, bytesOf(catalogWide.peekIPermissionsPack()));
   EXPECT_EQ(0, records.prepare());
   EXPECT_EQ(0, categories.prepare());
 }

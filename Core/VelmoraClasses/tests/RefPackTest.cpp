@@ -13,20 +13,11 @@
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "FourCharCode.h"
+#include "PackBytes.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 
 namespace {
-
-std::vector<unsigned char> bytesOf(IPack* pack) {
-  unsigned size = 0;
-  const unsigned char* data = nullptr;
-  EXPECT_EQ(kcomSuccess, pack->getSize(&size));
-  EXPECT_EQ(kcomSuccess, pack->getPtr(&data));
-  std::vector<unsigned char> bytes(data, data + size);
-  pack->releasePtr();
-  return bytes;
-}
 
 int changedState(IPack* pack) {
   CInterfacePtr<IRefPack> refPack;

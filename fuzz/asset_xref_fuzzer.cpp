@@ -1,0 +1,74 @@
+// Feeds arbitrary field bytes to the asset cross-reference value. Whatever
+// the bytes, making a value either fails or gives a value that keeps its
+// promises: its bytes load back into an equal value, it shows as text, and
+// it can be edited; never a crash.
+//
+// Packs are objects of OrvanComponents: the fuzzer registers the built
+// module (ASSET_XREF_FUZZER_COMPONENTS_MODULE).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "CAssetXRefFieldValue.h"
+#include "COrvanCOM.h"
+#include "IAssetAccess.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "osFileSpec.h"
+#include "uerErrors.h"
+
+namespace {
+
+void check(bool promise) {
+  if (!promise) std::abort();
+}
+
+bool startFramework() {
+  check(comInit() == 1);
+  const osFileSpec module(ASSET_XREF_FUZZER_COMPONENTS_MODULE);
+  check(comregRegisterModule(&module) == 1);
+  uerSetMode(kuerModeSilent);
+  return true;
+}
+
+CAssetXRefFieldValue* load(const unsigned char* data, size_t size) {
+  CStdArray<unsigned char> bytes;
+  check(bytes.initialize(u32(size)) == 1);
+  if (size) std::memcpy(bytes.elements, data, size);
+  CAssetXRefFieldValue* value = nullptr;
+  return CAssetXRefFieldValue::newObject(bytes, &value) ? value : nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = startFramework();
+  (void)started;
+  if (size > 1 << 20) return 0;
+  CAssetXRefFieldValue* value = load(data, size);
+  if (value) {
+    int has = 0;
+    CStdArray<unsigned char> bytes;
+    check(value->getCoreValue(&has, &bytes) == 1);
+    CAssetXRefFieldValue* again = load(bytes.elements, bytes.count);
+    check(again != nullptr);
+    int equal = 0;
+    check(value->isEqualCoreValue(again, &equal) == 1 && equal == 1);
+    again->Release();
+
+    CXString shown;
+    check(value->getDisplayString(&shown) == 1);
+    CStdSet<_GUID> relations;
+    check(value->getRelations(&relations) == 1);
+    _GUID first = ID_AssetRelationContains;
+    relations.getFirstAndRemove(&first);
+    check(value->addReference(ID_AssetRelationReferences, 1, CXString("x")) == 1);
+    check(value->removeAllReferences(first) == 1);
+    check(value->removeReference(ID_AssetRelationReferences, 1) == 1);
+    value->Release();
+  }
+  uerResetError();
+  return 0;
+}
