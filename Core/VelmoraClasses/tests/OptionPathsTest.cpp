@@ -11,26 +11,14 @@
 #include "CUtils.h"
 #include "FourCharCode.h"
 #include "IPack.h"
+#include "PackObjects.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "TrackingPackDouble.h"
-#include "comsComponentsFactory.h"
 
 namespace {
 
 constexpr _GUID kUserGUID = {0x98CA1422, 0x1234, 0x4ABC, {0x8D, 0xAB, 0xF9, 0x76, 0xC8, 0xAA, 0x12, 0x66}};
-
-CInterfacePtr<IPack> newRec() {
-  CInterfacePtr<IPack> pack;
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
-  return pack;
-}
-
-CInterfacePtr<IPack> newList() {
-  CInterfacePtr<IPack> pack;
-  EXPECT_EQ(kcomSuccess, createListPackInstance(&pack));
-  return pack;
-}
 
 // A record pack marked with `mark` under 'Mark'.
 CInterfacePtr<IPack> marked(int mark) {
