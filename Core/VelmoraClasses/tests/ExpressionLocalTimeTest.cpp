@@ -10,6 +10,7 @@
 #include "ExpressionTestSupport.h"
 #include "ISessionContext.h"
 #include "SessionFakes.h"
+#include "SessionScope.h"
 #include "scSessionContext.h"
 #include "uerErrors.h"
 #include "uiuDateTime.h"
@@ -18,22 +19,6 @@ namespace {
 
 constexpr int kMachineBias = 3 * 3600;
 constexpr int kClientBias = -5 * 3600;
-
-// The user information given makes the calling thread's current session
-// for the scope.
-class SessionScope {
- public:
-  explicit SessionScope(IUserInfo* user) {
-    void* made = nullptr;
-    EXPECT_EQ(1, scCreateSessionContext(user, &made));
-    auto* context = static_cast<ISessionContext*>(made);
-    scSetCurrentSessionContext(context);
-    if (context) context->Release();
-  }
-  ~SessionScope() { scSetCurrentSessionContext(nullptr); }
-  SessionScope(const SessionScope&) = delete;
-  SessionScope& operator=(const SessionScope&) = delete;
-};
 
 class ClientTime : public testing::Test {
  protected:

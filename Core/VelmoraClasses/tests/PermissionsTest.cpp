@@ -21,6 +21,7 @@
 #include "PackBytes.h"
 #include "RefPack.h"
 #include "SessionFakes.h"
+#include "SessionScope.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "scSessionContext.h"
@@ -139,25 +140,6 @@ template <class tCase>
 auto operator<<(std::ostream& os, const tCase& c) -> decltype(std::string(c.name), os) {
   return os << c.name;
 }
-
-// The user information given is the calling thread's session for the
-// scope.
-class SessionScope {
- public:
-  explicit SessionScope(IUserInfo* user) {
-    void* made = nullptr;
-    EXPECT_EQ(1, scCreateSessionContext(user, &made));
-    m_context = static_cast<ISessionContext*>(made);
-    scSetCurrentSessionContext(m_context);
-  }
-  ~SessionScope() {
-    scSetCurrentSessionContext(nullptr);
-    m_context->Release();
-  }
-
- private:
-  ISessionContext* m_context = nullptr;
-};
 
 // ---- Names and holders
 
