@@ -1,5 +1,6 @@
 // Lossless JPEG transforms (jpegTransform.h) through the transform function
-// of the TurboJPEG library that ships with libjpeg-turbo. It keeps every
+// of the TurboJPEG library that ships with libjpeg-turbo, loaded on the
+// first transform (platform/imaging/turbojpegLibrary.h). It keeps every
 // marker segment of the source (its own JFIF and Adobe segments excepted,
 // which it writes anew) and handles its library errors inside itself, so no
 // error exit crosses this code. The EXIF orientation is read here and, when
@@ -8,11 +9,11 @@
 
 #include "jpegTransform.h"
 
-#include <turbojpeg.h>
-
+#include "CXString.h"
 #include "IDataStream.h"
 #include "jpegSegments.h"
 #include "ommMemory.h"
+#include "platform/imaging/turbojpegLibrary.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
 #include "ummHandles.h"
@@ -106,21 +107,25 @@ int transformForOrientation(u16 orientation) {
 }
 
 // The library's transform of `size` bytes into a new handle. Warnings (data
-// the library could read past) do not fail it.
+// the library could read past) do not fail it. Fails with error 2000 when
+// the library cannot be loaded.
 int libraryTransform(const u8* data, u32 size, int transform, int trim, unsigned char*** out) {
-  tjhandle library = tjInitTransform();
+  CXString message;
+  const tTurboJpegCalls* tj = turbojpegCalls(&message);
+  if (!tj) return uerNoErrorParam(2000, &message);
+  tjhandle library = tj->tjInitTransform();
   if (!library) return 0;
   tjtransform operation{};
   operation.op = transform;
   operation.options = trim ? TJXOPT_TRIM : 0;
   unsigned char* result = nullptr;
   unsigned long resultSize = 0;
-  const bool transformed = tjTransform(library, data, size, 1, &result, &resultSize, &operation, 0) == 0 ||
-                           (result && tjGetErrorCode(library) == TJERR_WARNING);
+  const bool transformed = tj->tjTransform(library, data, size, 1, &result, &resultSize, &operation, 0) == 0 ||
+                           (result && tj->tjGetErrorCode(library) == TJERR_WARNING);
   int done = 0;
   if (transformed) done = resultSize <= kommMaxHandleSize ? ummNewHdlFromPtr(result, u32(resultSize), out) : 0;
-  tjFree(result);
-  tjDestroy(library);
+  tj->tjFree(result);
+  tj->tjDestroy(library);
   return done;
 }
 

@@ -1,10 +1,9 @@
 // Checking user names and passwords (secPassword.h): the administrator
 // against his MD5 digest in the preferences, everyone else as an account of
 // the operating system, through the user database and crypt, then PAM.
+// crypt and PAM are loaded on the first check of such an account.
 
 #include "secPassword.h"
-
-#include <crypt.h>
 
 #include <cstring>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "MD5.h"
 #include "ofiFiles.h"
 #include "orSystemCalls.h"
+#include "platform/cryptLibrary.h"
 #include "platform/osPamAuthentication.h"
 #include "uerErrors.h"
 #include "uscSecrets.h"
@@ -55,12 +55,16 @@ bool lookUpPasswordField(const char* user, char* field) {
 
 // Whether crypt of the password with the stored field gives the field.
 // Shadowed ("x"), locked and empty fields never match: crypt refuses them.
+// Without the crypt library (error 2000 names it) only PAM can accept.
 bool cryptMatches(const char* user, const char* password) {
   char field[kPasswordFieldSize] = {};
   bool right = false;
   if (lookUpPasswordField(user, field)) {
-    auto data = std::unique_ptr<crypt_data>(new (std::nothrow) crypt_data{});
-    const char* const hashed = data ? crypt_r(password, field, data.get()) : nullptr;
+    CXString message;
+    const tCryptCalls* const calls = cryptCalls(&message);
+    if (!calls) uerNoErrorParam(2000, &message);
+    auto data = std::unique_ptr<crypt_data>(calls ? new (std::nothrow) crypt_data{} : nullptr);
+    const char* const hashed = data ? calls->crypt_r(password, field, data.get()) : nullptr;
     right = hashed && hashed[0] != '*' && field[0] != '\0' && uscSecretsEqual(hashed, field);
     if (data) explicit_bzero(data.get(), sizeof *data);
   }

@@ -1,5 +1,6 @@
 // The PNG pixmap (CPNGPixmap.h), decoded through libpng and converted to
-// sRGB through Little CMS.
+// sRGB through Little CMS, which is loaded when the first image that
+// describes its colours is decoded (platform/imaging/littleCmsLibrary.h).
 //
 // libpng is created with the version string of the installed library. Its
 // error function jumps (longjmp) back into runGuarded, past the decoding
@@ -11,7 +12,6 @@
 
 #include "CPNGPixmap.h"
 
-#include <lcms2.h>
 #include <png.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "platform/imaging/littleCmsLibrary.h"
 #include "pngUtils.h"
 #include "uerErrors.h"
 
@@ -67,7 +68,8 @@ struct tDecoding {
   bool isGray;
   // red << 24 | green << 16 | blue << 8 | gray brightness
   u32 background;
-  cmsHTRANSFORM toSRGB;  // null: the colours stay as they are
+  const tLittleCmsCalls* cms;  // set with toSRGB
+  cmsHTRANSFORM toSRGB;        // null: the colours stay as they are
   // Where the rows go: `rows` rows of rowBytes at `pixels`; when they are
   // fewer than the image's, bands of them pass through `file`.
   u8* pixels;
@@ -134,19 +136,21 @@ u32 backgroundOf(const tDecoding* decoding) {
          u32(sampleTo8(color->blue, depth)) << 8 | sampleTo8(color->gray, depth);
 }
 
-cmsHPROFILE rgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, double fileGamma) {
+cmsHPROFILE rgbProfile(const tLittleCmsCalls* cms, const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries,
+                       double fileGamma) {
   if (!(fileGamma > 0)) return nullptr;
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.0 / fileGamma);
+  cmsToneCurve* curve = cms->cmsBuildGamma(nullptr, 1.0 / fileGamma);
   if (!curve) return nullptr;
   cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(curve);
+  cmsHPROFILE profile = cms->cmsCreateRGBProfile(&white, &primaries, curves);
+  cms->cmsFreeToneCurve(curve);
   return profile;
 }
 
 // The profile that the file's chunks describe, or null; *intent is the
 // rendering intent to use with it.
 cmsHPROFILE sourceProfile(const tDecoding* decoding, int* intent) {
+  const tLittleCmsCalls* cms = decoding->cms;
   png_structp png = decoding->png;
   png_infop info = decoding->info;
   *intent = INTENT_PERCEPTUAL;
@@ -156,14 +160,14 @@ cmsHPROFILE sourceProfile(const tDecoding* decoding, int* intent) {
     png_bytep data = nullptr;
     png_uint_32 length = 0;
     png_get_iCCP(png, info, &name, &compression, &data, &length);
-    cmsHPROFILE profile = cmsOpenProfileFromMem(data, length);
-    if (profile && cmsGetColorSpace(profile) == cmsSigRgbData) return profile;
-    if (profile) cmsCloseProfile(profile);
+    cmsHPROFILE profile = cms->cmsOpenProfileFromMem(data, length);
+    if (profile && cms->cmsGetColorSpace(profile) == cmsSigRgbData) return profile;
+    if (profile) cms->cmsCloseProfile(profile);
     return nullptr;
   }
   if (png_get_valid(png, info, PNG_INFO_sRGB)) {
     png_get_sRGB(png, info, intent);
-    return cmsCreate_sRGBProfile();
+    return cms->cmsCreate_sRGBProfile();
   }
   double fileGamma = 0;
   if (!png_get_gAMA(png, info, &fileGamma)) return nullptr;
@@ -173,23 +177,38 @@ cmsHPROFILE sourceProfile(const tDecoding* decoding, int* intent) {
     png_get_cHRM(png, info, &white.x, &white.y, &primaries.Red.x, &primaries.Red.y, &primaries.Green.x,
                  &primaries.Green.y, &primaries.Blue.x, &primaries.Blue.y);
   }
-  return rgbProfile(white, primaries, fileGamma);
+  return rgbProfile(cms, white, primaries, fileGamma);
 }
 
-// The conversion of the image's colours to sRGB, or null when the file
-// says nothing of its colours or no profile can be made of what it says.
+// The conversion of the image's colours to sRGB, or null when no profile
+// can be made of what the file says of them.
 cmsHTRANSFORM transformToSRGB(const tDecoding* decoding) {
+  const tLittleCmsCalls* cms = decoding->cms;
   int intent = INTENT_PERCEPTUAL;
   cmsHPROFILE source = sourceProfile(decoding, &intent);
   if (!source) return nullptr;
-  cmsHPROFILE sRGB = cmsCreate_sRGBProfile();
+  cmsHPROFILE sRGB = cms->cmsCreate_sRGBProfile();
   const cmsUInt32Number format = decoding->hasAlpha ? TYPE_RGBA_8 : TYPE_RGB_8;
-  cmsHTRANSFORM transform = sRGB ? cmsCreateTransform(source, format, sRGB, format, cmsUInt32Number(intent),
-                                                      decoding->hasAlpha ? cmsFLAGS_COPY_ALPHA : 0)
+  cmsHTRANSFORM transform = sRGB ? cms->cmsCreateTransform(source, format, sRGB, format, cmsUInt32Number(intent),
+                                                           decoding->hasAlpha ? cmsFLAGS_COPY_ALPHA : 0)
                                  : nullptr;
-  if (sRGB) cmsCloseProfile(sRGB);
-  cmsCloseProfile(source);
+  if (sRGB) cms->cmsCloseProfile(sRGB);
+  cms->cmsCloseProfile(source);
   return transform;
+}
+
+// Sets up the conversion of a colour image's colours to sRGB when the file
+// describes them, loading the colour library then; 0, with the library's
+// reason in *missing, when it cannot be loaded. Outside the guarded steps:
+// nothing here fails through libpng.
+int prepareColourConversion(tDecoding* decoding, CXString* missing) {
+  if (decoding->isGray || !png_get_valid(decoding->png, decoding->info, PNG_INFO_iCCP | PNG_INFO_sRGB | PNG_INFO_gAMA)) {
+    return 1;
+  }
+  decoding->cms = littleCmsCalls(missing);
+  if (!decoding->cms) return 0;
+  decoding->toSRGB = transformToSRGB(decoding);
+  return 1;
 }
 
 // Reads the header and asks libpng for rows of 8-bit samples.
@@ -220,7 +239,6 @@ void readHeader(tDecoding* decoding) noexcept {
   const u64 rowBytes = std::max<u64>(u64(decoding->width) * channels, png_get_rowbytes(png, info));
   if (rowBytes > 0xFFFFFFFFu) png_error(png, "The PNG image is too wide.");
   decoding->rowBytes = u32(rowBytes);
-  if (!decoding->isGray) decoding->toSRGB = transformToSRGB(decoding);
 }
 
 // ---- Rows
@@ -228,7 +246,7 @@ void readHeader(tDecoding* decoding) noexcept {
 // A decoded row as the pixmap keeps it: in sRGB, and with the background
 // colour in the colour bytes of every pixel whose alpha is 0.
 void finishRow(const tDecoding* decoding, u8* row) {
-  if (decoding->toSRGB) cmsDoTransform(decoding->toSRGB, row, row, decoding->width);
+  if (decoding->toSRGB) decoding->cms->cmsDoTransform(decoding->toSRGB, row, row, decoding->width);
   if (!decoding->hasAlpha) return;
   const u32 background = decoding->background;
   if (decoding->isGray) {
@@ -401,7 +419,8 @@ int CPNGPixmap::initPixmap(tReadProc read, void* context) {
   decoding.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoding.error, failWithMessage, dropWarning);
   if (!decoding.png) return uerNoError(kErrOutOfMemory);
   decoding.info = png_create_info_struct(decoding.png);
-  int decoded = decoding.info && runGuarded(&decoding, readHeader);
+  CXString missing;  // why the colour library could not be loaded
+  int decoded = decoding.info && runGuarded(&decoding, readHeader) && prepareColourConversion(&decoding, &missing);
   if (decoded) {
     decoding.rows = decoding.height;
     m_pixels = allocateRows(decoding.rowBytes, &decoding.rows);
@@ -415,11 +434,12 @@ int CPNGPixmap::initPixmap(tReadProc read, void* context) {
     decoded = runGuarded(&decoding, readRows);
     ommSetHdlLock(m_pixels, 0);
   }
-  if (decoding.toSRGB) cmsDeleteTransform(decoding.toSRGB);
+  if (decoding.toSRGB) decoding.cms->cmsDeleteTransform(decoding.toSRGB);
   png_destroy_read_struct(&decoding.png, &decoding.info, nullptr);
 
   if (!decoded) {
     releasePixels();
+    if (!missing.isEmpty()) return uerNoErrorParam(2000, &missing);
     if (decoding.error.stopped) return uerNoError(kErrCancelled);
     if (!decoding.error.message[0]) return uerNoError(kErrImageLibrary);
     CXString message(decoding.error.message);

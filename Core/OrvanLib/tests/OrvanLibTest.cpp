@@ -19,9 +19,12 @@
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "dlgDialogs.h"
+#include "jpegTransform.h"
 #include "ofiFiles.h"
 #include "platform/imaging/ffmpegLibraries.h"
 #include "platform/imaging/freetypeLibrary.h"
+#include "platform/imaging/littleCmsLibrary.h"
+#include "platform/cryptLibrary.h"
 #include "platform/osPamAuthentication.h"
 #include "platform/osProcessLocale.h"
 
@@ -196,6 +199,15 @@ const tLoadedOnFirstUse kLoadedOnFirstUse[] = {
     {"PAM",
      {"/libpam.so"},
      [] { EXPECT_EQ(0, osPamAuthenticate("velmora-no-such-service", "/nonexistent-pam-folder", "nobody", "")); }},
+    {"JPEG transform",
+     {"/libturbojpeg.so"},
+     [] {
+       const char notJpeg[] = "not a JPEG";
+       unsigned char** out = nullptr;
+       EXPECT_EQ(0, jpegTransformBuffer(notJpeg, sizeof notJpeg, kjpegTransformRotate90, 0, 0, nullptr, &out));
+     }},
+    {"password", {"/libcrypt.so"}, [] { ASSERT_NE(nullptr, cryptCalls(nullptr)); }},
+    {"colour management", {"/liblcms2.so"}, [] { ASSERT_NE(nullptr, littleCmsCalls(nullptr)); }},
     {"movie",
      {"/libavutil.so", "/libavcodec.so", "/libavformat.so", "/libswscale.so"},
      [] { ASSERT_NE(nullptr, ffmpegCalls(nullptr)); }},
