@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "PinnedPage.h"
 #include "VlDBEngineErrors.h"
 #include "uerErrors.h"
 
@@ -14,24 +15,6 @@ namespace {
 // Files of format version 12 and up share the page layout that a page copy
 // relies on.
 constexpr unsigned kFirstCopyableVersion = 12;
-
-// Holds a cached page and its data pointer in disk byte order.
-class CPinnedPage {
- public:
-  ~CPinnedPage() {
-    if (m_data) m_page->releaseBasePointer();
-    if (m_page) m_page->Release();
-  }
-  int take(ILogicalFile* file, unsigned index, tPageAccess access) {
-    if (comFailed(file->getPage(index, access, &m_page))) return 0;
-    return m_page->getBasePointer_diskByteOrder(&m_data);
-  }
-  unsigned char* data() const { return m_data; }
-
- private:
-  CCachePage* m_page = nullptr;
-  unsigned char* m_data = nullptr;
-};
 
 }  // namespace
 
