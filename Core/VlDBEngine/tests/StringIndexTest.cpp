@@ -295,11 +295,16 @@ class StringIndexCopyTest : public StringIndexTest, public testing::WithParamInt
 TEST_P(StringIndexCopyTest, AVersion11IndexCopiesIntoAVersion16One) {
   tHeaderImage image;
   image.version = 11;
+  image.headerSize = 0x48000;  // the older format's header area of nine pages
+  image.pageCount = 9;
   const bool bigEndian = GetParam() == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
   const std::string path = folder.path("Older.vkf");
   std::ofstream(path, std::ios::binary) << headerBytes(image, bigEndian);
   tPhysicalFile older = newFile();
   ASSERT_EQ(1, older->open(faultyFileRef(path, faults), nullptr)) << takeError();
+  tByteOrderState order = kByteOrderHost;
+  ASSERT_EQ(1, older->getByteOrderState(&order));
+  ASSERT_EQ(GetParam() ? kByteOrderSwapped : kByteOrderHost, order);
   ASSERT_EQ(1, older->writeLock());
   {
     CInterfacePtr<ILogicalFileMgr> olderManager;
