@@ -275,7 +275,8 @@ int CStringIndex::changeSubstrings(const CXString& text, int recordID, int catal
   u32 count = 0;
   const u16* units = unitsOf(text, &count);
   if (count == 0) return 1;
-  const u64 size = count > kSubstringCharacters && catalogVersion >= kFirstWholeSubstringVersion ? u64(count) * 2 : kKeyBytes;
+  const u64 size =
+      count > kSubstringCharacters && catalogVersion >= kFirstWholeSubstringVersion ? u64(count) * 2 : kKeyBytes;
   std::unique_ptr<unsigned char[]> key(new (std::nothrow) unsigned char[size]);
   if (!key) return uerNoError(kdbeErrOutOfMemory);
   const u32 length = mapIsoStrToKey(units, count, key.get(), u32(size));

@@ -43,11 +43,10 @@ struct tBreakRange {
 
 TEST(StringIndexWords, BreakRangesHoldAtBothEdges) {
   const tBreakRange ranges[] = {
-      {0x0000, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E}, {0x00A1, 0x00BF},
-      {0x00D7, 0x00D7}, {0x00F7, 0x00F7}, {0x01C0, 0x01C3}, {0x2000, 0x200B}, {0x2010, 0x2029},
-      {0x2030, 0x2046}, {0x207A, 0x207E}, {0x208A, 0x208E}, {0x20A0, 0x20AC}, {0x2122, 0x2122},
-      {0x2190, 0x21EA}, {0x2200, 0x22F1}, {0x2300, 0x237A}, {0x2400, 0x2424}, {0x2440, 0x244A},
-      {0x2600, 0x27BE}, {0x3000, 0x303F},
+      {0x0000, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E}, {0x00A1, 0x00BF}, {0x00D7, 0x00D7},
+      {0x00F7, 0x00F7}, {0x01C0, 0x01C3}, {0x2000, 0x200B}, {0x2010, 0x2029}, {0x2030, 0x2046}, {0x207A, 0x207E},
+      {0x208A, 0x208E}, {0x20A0, 0x20AC}, {0x2122, 0x2122}, {0x2190, 0x21EA}, {0x2200, 0x22F1}, {0x2300, 0x237A},
+      {0x2400, 0x2424}, {0x2440, 0x244A}, {0x2600, 0x27BE}, {0x3000, 0x303F},
   };
   for (const tBreakRange& range : ranges) {
     EXPECT_EQ(1, CStringIndexKeys::isWordBreakChar(range.first)) << std::hex << range.first;
@@ -138,9 +137,8 @@ class StringIndexSortMaps : public ::testing::Test {
   void writeLocale(const std::string& locale, unsigned languageID, const std::string& sortMapHex) const {
     std::ofstream(locales + "/" + locale + ".xml", std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ns:record xmlns:ns=\"" << kVelmoraPackageNamespace
-        << "\">\n\t<ns:string ns:key=\"Locl\">" << locale << "</ns:string>\n\t<ns:int32 ns:key=\"LnID\">"
-        << languageID << "</ns:int32>\n\t<ns:binary ns:key=\"SMap\">" << sortMapHex
-        << "</ns:binary>\n</ns:record>";
+        << "\">\n\t<ns:string ns:key=\"Locl\">" << locale << "</ns:string>\n\t<ns:int32 ns:key=\"LnID\">" << languageID
+        << "</ns:int32>\n\t<ns:binary ns:key=\"SMap\">" << sortMapHex << "</ns:binary>\n</ns:record>";
   }
 
   TestFolder folder;
@@ -189,7 +187,7 @@ TEST_F(StringIndexSortMaps, MapIsLoadedOnceAndMovesUnitsByTheirRange) {
 
   const struct {
     u16 unit, mapped;
-  } cases[] = {{0x0040, 0x0040}, {0x0041, 0x1000}, {0x0042, 0x1001}, {0x0060, 0x101F}, {0x0061, 0x1000},
+  } cases[] = {{0x0040, 0x0040}, {0x0041, 0x1000}, {0x0042, 0x1001}, {0x0060, 0x101F},     {0x0061, 0x1000},
                {0x007A, 0x1019}, {0x00FF, 0x109E}, {0x0100, 0x0000}, {0xFEFF, 0xFE00 - 1}, {0xFF00, 0xFFF0},
                {0xFF10, 0x0000}, {0xFFFE, 0x00EE}, {0xFFFF, 0xFFFF}};
   for (const auto& c : cases) EXPECT_EQ(c.mapped, map->map(c.unit)) << std::hex << c.unit;

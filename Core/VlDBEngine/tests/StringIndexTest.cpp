@@ -144,8 +144,8 @@ TEST_F(StringIndexTest, CompareKeysFollowsTheMappedBytes) {
     std::u16string a, b;
     signed char result;
   } cases[] = {
-      {u"abc", u"ABC", 0}, {u"abc", u"abd", -1}, {u"b", u"a", 1},     {u"ab", u"abc", -1},
-      {u"", u"a", -1},     {u"", u"", 0},        {u"a\u0000", u"a\u00FF", -1},
+      {u"abc", u"ABC", 0}, {u"abc", u"abd", -1},         {u"b", u"a", 1}, {u"ab", u"abc", -1}, {u"", u"a", -1},
+      {u"", u"", 0},       {u"a\u0000", u"a\u00FF", -1},
   };
   CStringIndex* unmapped = new CStringIndex;  // no language: the plain units
   for (const auto& c : cases) {
@@ -188,10 +188,10 @@ TEST_F(StringIndexTest, WordsAndWordSubstringsAreAddedOnceAndGoAgain) {
     int words;
     int wordSubstrings;
   } cases[] = {
-      {"red car", 3, 7},        // red, space, car; ed, d, ar, r
-      {"red red", 2, 4},        // red, space; ed, d
-      {"Red, red", 3, 5},       // Red and red (one key), comma, space; ed, d
-      {"ab abc", 3, 6},         // ab, space, abc; b, bc, c
+      {"red car", 3, 7},   // red, space, car; ed, d, ar, r
+      {"red red", 2, 4},   // red, space; ed, d
+      {"Red, red", 3, 5},  // Red and red (one key), comma, space; ed, d
+      {"ab abc", 3, 6},    // ab, space, abc; b, bc, c
       {"", 0, 0},
   };
   for (const auto& c : cases) {
@@ -340,14 +340,16 @@ TEST_P(StringIndexCopyTest, AVersion11IndexCopiesIntoAVersion16One) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, StringIndexCopyTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "OtherOrder" : "HostOrder"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OtherOrder" : "HostOrder";
+                         });
 
 TEST_F(StringIndexTest, TheModuleMakesTheClass) {
   const osFileSpec module(VLDBENGINE_MODULE_PATH);
   ASSERT_EQ(1, comregRegisterModule(&module));
   tIndex made;
-  ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CStringIndex, IID_IStringIndex,
-                                                             reinterpret_cast<void**>(&made)));
+  ASSERT_EQ(kcomSuccess,
+            comGetFramework()->CoCreateInstance(CLSID_CStringIndex, IID_IStringIndex, reinterpret_cast<void**>(&made)));
   u32 language = 9;
   ASSERT_EQ(kcomSuccess, made->getLanguage(&language));
   EXPECT_EQ(0u, language);
