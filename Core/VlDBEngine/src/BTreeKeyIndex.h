@@ -44,6 +44,24 @@ inline u64 getBigEndian(const unsigned char* bytes, unsigned width) {
   return value;
 }
 
+// Every ID of `ids`, read in pieces.
+inline int readAllIDs(IIDList* ids, CStdSet<int>* all) {
+  constexpr int kPiece = 512;
+  int count = 0;
+  if (comFailed(ids->countIDs(&count))) return 0;
+  std::unique_ptr<int[]> piece(new (std::nothrow) int[kPiece]);
+  if (!piece) return uerNoError(kdbeErrOutOfMemory);
+  for (int start = 0; start < count;) {
+    int got = 0;
+    if (comFailed(ids->getIDs(start, kPiece, piece.get(), &got)) || !all->addAll(piece.get(), unsigned(got))) {
+      return 0;
+    }
+    if (got <= 0) break;
+    start += got;
+  }
+  return 1;
+}
+
 template <class Keys>
 class CBTreeKeyIndex : public CAbstractFile {
  public:
@@ -159,7 +177,7 @@ class CBTreeKeyIndex : public CAbstractFile {
   int retainAll(IIDList* ids) {
     CStdSet<int> kept;
     CStdVector<int> positions;
-    if (!requireTree() || !readAll(ids, &kept) || !dbtGetEntryIndices(&m_tree, kept, 0, &positions)) return 0;
+    if (!requireTree() || !readAllIDs(ids, &kept) || !dbtGetEntryIndices(&m_tree, kept, 0, &positions)) return 0;
     for (unsigned i = positions.size(); i-- > 0;) {
       int position = 0;
       if (!positions.get(i, &position) || !dbtDeleteIndEntry(&m_tree, position)) return 0;
@@ -321,24 +339,6 @@ class CBTreeKeyIndex : public CAbstractFile {
       }
     } call{&visit};
     return dbtEnumerateEntries(&m_tree, first, count, &tCall::step, &call);
-  }
-
-  // Every ID of `ids`, read in pieces.
-  static int readAll(IIDList* ids, CStdSet<int>* all) {
-    constexpr int kPiece = 512;
-    int count = 0;
-    if (comFailed(ids->countIDs(&count))) return 0;
-    std::unique_ptr<int[]> piece(new (std::nothrow) int[kPiece]);
-    if (!piece) return uerNoError(kdbeErrOutOfMemory);
-    for (int start = 0; start < count;) {
-      int got = 0;
-      if (comFailed(ids->getIDs(start, kPiece, piece.get(), &got)) || !all->addAll(piece.get(), unsigned(got))) {
-        return 0;
-      }
-      if (got <= 0) break;
-      start += got;
-    }
-    return 1;
   }
 
   int m_compareUnsigned = 1;

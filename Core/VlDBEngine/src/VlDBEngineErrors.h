@@ -75,6 +75,9 @@ constexpr int kdbeErrNoObject = 9;
 constexpr int kdbeErrIndexOutOfRange = 6;
 constexpr int kdbeErrOutOfMemory = 1000;
 constexpr int kdbeErrInvalidArgument = 1003;
+// A language's sort map that is missing or breaks its layout; the
+// parameter is the locale name.
+constexpr int kdbeErrBadSortMap = 2001;
 constexpr int kdbeErrDiskFull = 2017;
 // Byte access to a physical file that is not open; opening a file that is
 // already open elsewhere (in this process or another).

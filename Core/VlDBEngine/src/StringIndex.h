@@ -1,0 +1,151 @@
+// CStringIndex: the index of texts (IStringIndex.h) in one logical file,
+// a B-tree (BTree.h) of the texts' sort keys (StringIndexKeys.h) in the
+// order of one language. A text may be indexed whole, as every suffix, as
+// every word or as every suffix of every word; the empty text has a key of
+// its own (512 bytes of 0xFF) that sorts after ordinary text. Node
+// references are node numbers in catalogs from format version 12 on and
+// byte offsets below. Optionally it keeps, in a second logical file, the
+// stored ID list of the records that have a value (FileIDList.h).
+//
+// The entry operations take the index's own lock and fail with 8018 on a
+// removed index; getKey, compareKeys, the defined-values operations and
+// the file operations (open, create, reset, copyFrom) take none, their
+// caller serialises them with other use. Class operations return 1, or 0
+// with the error raised; the interface parts turn that into result codes.
+// The class is creatable (Orvan.vle.StringIndex.1) and also answers
+// IAdvancedIndex.
+
+#ifndef STRING_INDEX_H
+#define STRING_INDEX_H
+
+#include "BTree.h"
+#include "CAbstractFile.h"
+#include "COrvanObjectFactory.h"
+#include "COrvanTarget.h"
+#include "CStdSet.h"
+#include "CommonLocks.h"
+#include "IStringIndex.h"
+#include "StringIndexKeys.h"
+
+class CXString;
+
+// {BE8A3439-3900-11D2-8CB1-0000C000CDD3}
+inline constexpr _GUID CLSID_CStringIndex = {
+    0xBE8A3439, 0x3900, 0x11D2, {0x8C, 0xB1, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
+
+class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIndexKeys {
+  ORVAN_DECLARE_INTERFACE_MAP()
+  ORVAN_DECLARE_CREATABLE(CStringIndex)
+ public:
+  // Each with one reference for the caller. `definedValuesFile` above 0 is
+  // the logical file of the defined-values list, opened with the index.
+  CStringIndex();
+  explicit CStringIndex(u32 language, int definedValuesFile = -1);
+  ~CStringIndex() override;
+  void OnFinalRelease() override;
+
+  // ---- The logical file (CAbstractFile)
+
+  int initialWrite() override;
+  int initialRead() override;
+  int onRemove() override;
+  using CAbstractFile::copyFrom;
+  using CAbstractFile::create;
+  using CAbstractFile::open;
+  using CAbstractFile::remove;
+  using CAbstractFile::resetFile;
+  // The logical file goes when the index is released for the last time.
+  int removeOnRelease();
+  int getSize(u64* bytes);
+  int getLogicalFile(ILogicalFile** file) { return getILogicalFile(file); }
+
+  // ---- Entries
+
+  int getCount(int* count);
+  int findGreaterEqual(const CXString& text, int* exact, int* position, tBTreeEntry* entry);
+  int findLessEqual(const CXString& text, int* exact, int* position, tBTreeEntry* entry);
+  int findEntry(const CXString& text, int recordID, int* position);
+  int getValues(int first, int* count, int* recordIDs);
+  int addEntry(const CXString& text, int recordID, int* existed, int* position);
+  int deleteEntry(const CXString& text, int recordID, int* found, int* position);
+  // Every suffix of the text: of its first 256 characters, or of all of
+  // them for a longer text in a catalog above format version 15.
+  int addEntryAsSubstrings(const CXString& text, int recordID, int catalogVersion);
+  int deleteEntryAsSubstrings(const CXString& text, int recordID, int catalogVersion);
+  // Every distinct suffix of every word.
+  int addEntryAsWordSubstrings(const CXString& text, int recordID);
+  int deleteEntryAsWordSubstrings(const CXString& text, int recordID);
+  // Every distinct word, break characters included.
+  int addEntryAsWords(const CXString& text, int recordID);
+  int deleteEntryAsWords(const CXString& text, int recordID);
+  int appendEntries(const tBTreeEntry* entries, int stride, int count);
+  int partialCopy(IIDList* ids, IStringIndex* target);
+  int enumerate(int first, tBTreeEntryProc proc, void* context);
+  int iterator(IIndexIterator** result);
+  // Removes every entry whose record ID the set holds, or that `ids` does
+  // not hold.
+  int removeAll(const CStdSet<int>& recordIDs);
+  int retainAll(IIDList* ids);
+  // Replaces the pages and the language by the source's; drops the
+  // defined-values list.
+  int copyFrom(IStringIndex* source);
+
+  // ---- Keys and state
+
+  int getKey(int position, CXString* key);
+  int compareKeys(const CXString& a, const CXString& b, signed char* result);
+  int getLanguage(u32* language);
+  int checkConsistency();
+
+  // ---- The defined-values list
+
+  int valueDefined(int recordID);
+  int valueUndefined(int recordID);
+  int getDefinedValues(IIDList** list, int* has);
+
+#define CSTRINGINDEX_DECLARE_OPERATION(name, parameters, arguments) tResultCode name parameters override;
+  ORVAN_BEGIN_INTERFACE_PART(IStringIndex, IStringIndex)
+  ISTRINGINDEX_OPERATIONS(CSTRINGINDEX_DECLARE_OPERATION)
+  ORVAN_END_INTERFACE_PART(IStringIndex)
+  ORVAN_BEGIN_INTERFACE_PART(IAdvancedIndex, IAdvancedIndex)
+  IADVANCEDINDEX_OPERATIONS(CSTRINGINDEX_DECLARE_OPERATION)
+  ORVAN_END_INTERFACE_PART(IAdvancedIndex)
+#undef CSTRINGINDEX_DECLARE_OPERATION
+
+ private:
+  int bindTree();
+  int nodeNumbers() const;
+  int loadSortMap();
+  // 8018 on a removed index, 8020 on one not yet opened or created.
+  int requireTree();
+  // Runs `operation` under the lock on an index that requireTree accepts.
+  template <class Operation>
+  int locked(Operation operation);
+  // The key of the first 256 characters; the empty text's is 512 bytes of
+  // 0xFF when `emptyHasOwnKey`, else empty. `key` holds 512 bytes.
+  u32 keyOf(const CXString& text, unsigned char* key, int emptyHasOwnKey) const;
+  // Adds or deletes (key, recordID); a delete passes over a missing pair.
+  int changeEntry(const unsigned char* key, u32 length, int recordID, int add);
+  int changeSubstrings(const CXString& text, int recordID, int catalogVersion, int add);
+  int changeWordSubstrings(const CXString& text, int recordID, int add);
+  // Calls `visit` (units, length: 1 to go on) once for each distinct word.
+  template <class Visit>
+  int eachDistinctWord(const CXString& text, Visit visit);
+  // Deletes the entries whose record ID the set holds (`inSet` 1) or does
+  // not hold (0), from the highest position down.
+  int deleteWhere(const CStdSet<int>& recordIDs, int inSet);
+  int removeAllOf(int recordID);
+  int openDefinedValues();
+  // Removes the defined-values list's logical file and lets the list go.
+  int dropDefinedValues();
+  int copyPages(ILogicalFile* source, int sourceSwapped, unsigned sourceVersion);
+
+  CCommonSimpleLock m_lock;
+  dbtBTree5Rec m_tree = {};
+  u32 m_language = 0;
+  int m_definedValuesFile = -1;
+  CInterfacePtr<IIDList> m_definedValues;
+  int m_removeOnRelease = 0;
+};
+
+#endif  // STRING_INDEX_H

@@ -1,0 +1,361 @@
+// The string index in a real catalog, with the committed locale files (the
+// English sort map folds letter case): whole values, substrings, words and
+// word substrings added and deleted again, the defined-values list, the
+// iterator, removal, page copies from older catalogs of either byte order,
+// and the class made through the module.
+
+#include "StringIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CLocaleDescriptor.h"
+#include "COrvanCOM.h"
+#include "CXString.h"
+#include "FileIDList.h"
+#include "HeaderTestSupport.h"
+#include "IDListFileTestSupport.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "locLocaleFiles.h"
+#include "osFileSpec.h"
+
+namespace {
+
+constexpr u32 kEnglish = 1;
+
+typedef CInterfacePtr<IStringIndex> tIndex;
+// An entry: its key bytes and record ID.
+typedef std::pair<std::string, int> tEntry;
+
+CXString text(const std::u16string& units) {
+  CXString result;
+  result.setUChars(reinterpret_cast<const unsigned short*>(units.data()), u32(units.size()), 0);
+  return result;
+}
+
+std::vector<tEntry> entriesOf(IStringIndex* index) {
+  std::vector<tEntry> all;
+  auto collect = [](void* context, const tBTreeEntry* entry, int*) {
+    static_cast<std::vector<tEntry>*>(context)->push_back(
+        {std::string(reinterpret_cast<const char*>(entry->key), entry->keyLength), entry->value});
+    return 1;
+  };
+  EXPECT_EQ(kcomSuccess, index->enumerate(0, collect, &all));
+  return all;
+}
+
+int countOf(IStringIndex* index) {
+  int count = -1;
+  EXPECT_EQ(kcomSuccess, index->getCount(&count));
+  return count;
+}
+
+int countOf(IIDList* list) {
+  int count = -1;
+  EXPECT_EQ(kcomSuccess, list->countIDs(&count));
+  return count;
+}
+
+// Makes a string index in a new logical file of `manager`.
+tIndex newIndex(ILogicalFileMgr* manager, u32 language, int definedValuesFile = -1, int* lf = nullptr) {
+  tIndex index;
+  CStringIndex* object = new CStringIndex(language, definedValuesFile);
+  EXPECT_EQ(kcomSuccess, object->ExternalQueryInterface(IID_IStringIndex, reinterpret_cast<void**>(&index)));
+  object->ExternalRelease();
+  int made = 0;
+  EXPECT_EQ(kcomSuccess, index->create(manager, &made)) << takeError();
+  if (lf) *lf = made;
+  return index;
+}
+
+class StringIndexTest : public IDListFileTest {
+ protected:
+  void SetUp() override {
+    locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+    ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
+    IDListFileTest::SetUp();
+  }
+  void TearDown() override {
+    IDListFileTest::TearDown();
+    CLocaleDescriptor::exitModule();
+    locUseFolder(nullptr);
+  }
+  tIndex newIndex(int definedValuesFile = -1) { return ::newIndex(manager, kEnglish, definedValuesFile); }
+};
+
+TEST_F(StringIndexTest, WholeValuesOrderByTheirFoldedKeysAndTheEmptyTextLast) {
+  tIndex index = newIndex();
+  const struct {
+    const char* value;
+    int id;
+  } adds[] = {{"Beta", 1}, {"alpha", 2}, {"", 3}, {"ALPHA", 4}, {"gamma", 5}};
+  for (const auto& add : adds) {
+    int existed = -1, position = -1;
+    ASSERT_EQ(kcomSuccess, index->addEntry(CXString(add.value), add.id, &existed, &position)) << takeError();
+    EXPECT_EQ(0, existed);
+  }
+  std::vector<int> ids(5);
+  int count = 5;
+  ASSERT_EQ(kcomSuccess, index->getValues(0, &count, ids.data()));
+  EXPECT_EQ((std::vector<int>{2, 4, 1, 5, 3}), ids);
+  EXPECT_EQ(std::string(96, '\xFF'), entriesOf(index).back().first);
+
+  int exact = -1, position = -1;
+  tBTreeEntry entry = {};
+  ASSERT_EQ(kcomSuccess, index->findGreaterEqual(CXString(""), &exact, &position, &entry));
+  EXPECT_EQ(0, position);
+  EXPECT_EQ(2, entry.value);
+  ASSERT_EQ(kcomSuccess, index->findGreaterEqual(CXString("B"), &exact, &position, &entry));
+  EXPECT_EQ(0, exact);
+  EXPECT_EQ(2, position);
+  ASSERT_EQ(kcomSuccess, index->findLessEqual(CXString("Alpha"), &exact, &position, &entry));
+  EXPECT_EQ(1, exact);
+  EXPECT_EQ(1, position);
+  EXPECT_EQ(kcomSuccess, index->findEntry(CXString("ALPHA"), 2, &position));
+  EXPECT_EQ(0, position);
+  EXPECT_NE(kcomSuccess, index->findEntry(CXString("alpha"), 1, &position));
+
+  // The key is the mapped text, not the one added.
+  CXString key;
+  ASSERT_EQ(kcomSuccess, index->getKey(0, &key));
+  EXPECT_EQ(5u, key.length());
+  EXPECT_FALSE(key == CXString("alpha"));
+
+  for (const auto& add : adds) {
+    int found = -1;
+    ASSERT_EQ(kcomSuccess, index->deleteEntry(CXString(add.value), add.id, &found, &position));
+    EXPECT_EQ(1, found);
+  }
+  int found = -1;
+  ASSERT_EQ(kcomSuccess, index->deleteEntry(CXString("alpha"), 2, &found, &position));
+  EXPECT_EQ(0, found);
+  EXPECT_EQ(-1, position);
+  EXPECT_EQ(0, countOf(index));
+}
+
+TEST_F(StringIndexTest, CompareKeysFollowsTheMappedBytes) {
+  tIndex index = newIndex();
+  const struct {
+    std::u16string a, b;
+    signed char result;
+  } cases[] = {
+      {u"abc", u"ABC", 0}, {u"abc", u"abd", -1},         {u"b", u"a", 1}, {u"ab", u"abc", -1}, {u"", u"a", -1},
+      {u"", u"", 0},       {u"a\u0000", u"a\u00FF", -1},
+  };
+  CStringIndex* unmapped = new CStringIndex;  // no language: the plain units
+  for (const auto& c : cases) {
+    signed char result = 9;
+    ASSERT_EQ(kcomSuccess, index->compareKeys(text(c.a), text(c.b), &result));
+    EXPECT_EQ(c.result, result) << std::string(c.a.begin(), c.a.end()) << " / " << std::string(c.b.begin(), c.b.end());
+  }
+  signed char result = 9;
+  ASSERT_EQ(1, unmapped->compareKeys(text(u"\u0000"), text(u"\u00FF"), &result));
+  EXPECT_EQ(-1, result);
+  ASSERT_EQ(1, unmapped->compareKeys(text(u"abc"), text(u"ABC"), &result));
+  EXPECT_EQ(1, result);
+  unmapped->ExternalRelease();
+}
+
+TEST_F(StringIndexTest, SubstringsAreEverySuffixAndGoAgain) {
+  const struct {
+    size_t length;
+    int version;
+    int entries;
+  } cases[] = {{3, 16, 3}, {256, 15, 256}, {300, 15, 256}, {300, 16, 300}, {0, 16, 0}};
+  for (const auto& c : cases) {
+    tIndex index = newIndex();
+    std::u16string value;
+    // Characters that never repeat, so that no two suffixes share the 48
+    // characters that the tree keeps.
+    for (size_t i = 0; i < c.length; ++i) value += char16_t(0x4E00 + i);
+    ASSERT_EQ(kcomSuccess, index->addEntryAsSubstrings(text(value), 7, c.version)) << takeError();
+    ASSERT_EQ(kcomSuccess, index->addEntryAsSubstrings(CXString("other"), 8, c.version));
+    EXPECT_EQ(c.entries + 5, countOf(index)) << c.length << " v" << c.version;
+    ASSERT_EQ(kcomSuccess, index->deleteEntryAsSubstrings(text(value), 7, c.version));
+    ASSERT_EQ(kcomSuccess, index->deleteEntryAsSubstrings(CXString("other"), 8, c.version));
+    EXPECT_EQ(0, countOf(index));
+  }
+}
+
+TEST_F(StringIndexTest, WordsAndWordSubstringsAreAddedOnceAndGoAgain) {
+  const struct {
+    const char* value;
+    int words;
+    int wordSubstrings;
+  } cases[] = {
+      {"red car", 3, 7},   // red, space, car; ed, d, ar, r
+      {"red red", 2, 4},   // red, space; ed, d
+      {"Red, red", 3, 5},  // Red and red (one key), comma, space; ed, d
+      {"ab abc", 3, 6},    // ab, space, abc; b, bc, c
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    tIndex index = newIndex();
+    ASSERT_EQ(kcomSuccess, index->addEntryAsWords(CXString(c.value), 3)) << takeError();
+    EXPECT_EQ(c.words, countOf(index)) << c.value;
+    ASSERT_EQ(kcomSuccess, index->deleteEntryAsWords(CXString(c.value), 3));
+    EXPECT_EQ(0, countOf(index));
+    ASSERT_EQ(kcomSuccess, index->addEntryAsWordSubstrings(CXString(c.value), 3)) << takeError();
+    EXPECT_EQ(c.wordSubstrings, countOf(index)) << c.value;
+    ASSERT_EQ(kcomSuccess, index->deleteEntryAsWordSubstrings(CXString(c.value), 3));
+    EXPECT_EQ(0, countOf(index));
+  }
+}
+
+TEST_F(StringIndexTest, DeletingWordsOfAChangedValueRemovesEveryEntryOfTheRecord) {
+  tIndex index = newIndex();
+  ASSERT_EQ(kcomSuccess, index->addEntryAsWords(CXString("one two"), 4));
+  ASSERT_EQ(kcomSuccess, index->addEntryAsWords(CXString("one"), 5));
+  ASSERT_EQ(kcomSuccess, index->addEntry(CXString("whole"), 4, nullptr, nullptr));
+  ASSERT_EQ(kcomSuccess, index->deleteEntryAsWords(CXString("one three"), 4));
+  EXPECT_EQ((std::vector<tEntry>{entriesOf(index)[0]}), entriesOf(index));
+  EXPECT_EQ(5, entriesOf(index)[0].second);
+}
+
+TEST_F(StringIndexTest, TheDefinedValuesListFollowsTheIndex) {
+  tBoundList<IIDList> list = bind<CFileIDList, IIDList>(IID_IIDList, 0);
+  ASSERT_EQ(kcomSuccess, list->addID(99, nullptr, nullptr));
+  tIndex index = newIndex(list.lf);
+  list = {};
+  CInterfacePtr<IIDList> defined;
+  int has = -1;
+  ASSERT_EQ(kcomSuccess, index->getDefinedValues(&defined, &has));
+  ASSERT_EQ(1, has);
+  EXPECT_EQ(1, countOf(defined));  // the list as the owner made it
+  // A reset empties the list and opens it again.
+  ASSERT_EQ(kcomSuccess, index->resetFile()) << takeError();
+  ASSERT_EQ(kcomSuccess, index->getDefinedValues(&defined, &has));
+  ASSERT_EQ(1, has);
+  EXPECT_EQ(0, countOf(defined));
+
+  const std::string value(300, 'q');
+  ASSERT_EQ(kcomSuccess, index->addEntryAsSubstrings(CXString(value.c_str()), 12, 16));
+  ASSERT_EQ(kcomSuccess, index->valueDefined(12));
+  EXPECT_EQ(1, countOf(defined));
+  ASSERT_EQ(kcomSuccess, index->deleteEntryAsSubstrings(CXString(value.c_str()), 12, 16));
+  ASSERT_EQ(kcomSuccess, index->valueUndefined(12));
+  EXPECT_EQ(0, countOf(defined));
+  EXPECT_EQ(0, countOf(index));
+
+  const int before = logicalFiles();
+  ASSERT_EQ(kcomSuccess, index->remove());
+  EXPECT_EQ(before - 2, logicalFiles());  // the list's file went with it
+  int count = 0;
+  EXPECT_NE(kcomSuccess, index->getCount(&count));
+  EXPECT_EQ(8018u, takeError());
+  EXPECT_NE(kcomSuccess, index->addEntryAsWords(CXString("x"), 1));
+  EXPECT_EQ(8018u, takeError());
+  EXPECT_NE(kcomSuccess, index->checkConsistency());
+  EXPECT_EQ(8018u, takeError());
+
+  tIndex plain = newIndex();
+  ASSERT_EQ(kcomSuccess, plain->getDefinedValues(&defined, &has));
+  EXPECT_EQ(0, has);
+  EXPECT_EQ(kcomSuccess, plain->valueDefined(3));
+}
+
+TEST_F(StringIndexTest, IteratorAndBulkRemovalWorkOnKeysAndRecordIDs) {
+  tIndex index = newIndex();
+  for (int id = 1; id <= 6; ++id) {
+    ASSERT_EQ(kcomSuccess, index->addEntryAsWords(CXString(id % 2 ? "odd one" : "even"), id));
+  }
+  CInterfacePtr<IIndexIterator> walk;
+  ASSERT_EQ(kcomSuccess, index->iterator(&walk));
+  std::vector<tEntry> walked;
+  int more = 0;
+  while (walk->hasNext(&more) == kcomSuccess && more) {
+    tAnyIndexKey key = {};
+    int id = 0;
+    ASSERT_EQ(kcomSuccess, walk->next(&key, &id));
+    EXPECT_EQ(kAnyIndexKeyString, key.keyType);
+    walked.push_back({std::string(reinterpret_cast<const char*>(key.stringKey.bytes), key.stringKey.length), id});
+  }
+  walk = nullptr;
+  EXPECT_EQ(entriesOf(index), walked);
+  EXPECT_EQ(12, int(walked.size()));
+
+  CInterfacePtr<IAdvancedIndex> advanced;
+  ASSERT_EQ(kcomSuccess, index->QueryInterface(IID_IAdvancedIndex, reinterpret_cast<void**>(&advanced)));
+  tBoundList<IIDList> kept = bind<CFileIDList, IIDList>(IID_IIDList, 0);
+  for (int id : {1, 2, 3}) ASSERT_EQ(kcomSuccess, kept->addID(id, nullptr, nullptr));
+  ASSERT_EQ(kcomSuccess, advanced->retainAll(kept.list));
+  for (const tEntry& entry : entriesOf(index)) EXPECT_LE(entry.second, 3);
+  EXPECT_EQ(7, countOf(index));  // 1 and 3: odd, space, one; 2: even
+}
+
+// A catalog of format version 11 (byte-offset references), in this
+// machine's byte order or the other, whose index is copied page by page.
+class StringIndexCopyTest : public StringIndexTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(StringIndexCopyTest, AVersion11IndexCopiesIntoAVersion16One) {
+  tHeaderImage image;
+  image.version = 11;
+  image.headerSize = 0x48000;  // the older format's header area of nine pages
+  image.pageCount = 9;
+  const bool bigEndian = GetParam() == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+  const std::string path = folder.path("Older.vkf");
+  std::ofstream(path, std::ios::binary) << headerBytes(image, bigEndian);
+  tPhysicalFile older = newFile();
+  ASSERT_EQ(1, older->open(faultyFileRef(path, faults), nullptr)) << takeError();
+  tByteOrderState order = kByteOrderHost;
+  ASSERT_EQ(1, older->getByteOrderState(&order));
+  ASSERT_EQ(GetParam() ? kByteOrderSwapped : kByteOrderHost, order);
+  ASSERT_EQ(1, older->writeLock());
+  {
+    CInterfacePtr<ILogicalFileMgr> olderManager;
+    ASSERT_EQ(kcomSuccess, older->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&olderManager)));
+    tIndex source = ::newIndex(olderManager, kEnglish);
+    // Enough entries for a tree of several levels and pages.
+    for (int id = 0; id < 3000; ++id) {
+      const std::string value = "value " + std::to_string(id * 7919 % 3001) + " of the older catalog";
+      ASSERT_EQ(kcomSuccess, source->addEntry(CXString(value.c_str()), id, nullptr, nullptr)) << takeError();
+    }
+    tIndex target = ::newIndex(manager, 0);
+    ASSERT_EQ(kcomSuccess, target->copyFrom(source)) << takeError();
+    u32 language = 0;
+    ASSERT_EQ(kcomSuccess, target->getLanguage(&language));
+    EXPECT_EQ(kEnglish, language);
+    const std::vector<tEntry> copied = entriesOf(target);
+    EXPECT_EQ(entriesOf(source), copied);
+    ASSERT_EQ(3000u, copied.size());
+    for (int n : {0, 1234, 2999}) {
+      const std::string value = "value " + std::to_string(n) + " of the older catalog";
+      int exact = 0, position = -1, sourcePosition = -2;
+      ASSERT_EQ(kcomSuccess, target->findGreaterEqual(CXString(value.c_str()), &exact, &position, nullptr));
+      ASSERT_EQ(kcomSuccess, source->findGreaterEqual(CXString(value.c_str()), &exact, &sourcePosition, nullptr));
+      EXPECT_EQ(1, exact);
+      EXPECT_EQ(sourcePosition, position);
+    }
+    // The copy stays a working tree.
+    ASSERT_EQ(kcomSuccess, target->addEntry(CXString("new"), 5000, nullptr, nullptr));
+    EXPECT_EQ(3001, countOf(target));
+  }
+  older->writeUnlock(1, __FILE__, __LINE__);
+  EXPECT_EQ(1, older->close(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrder, StringIndexCopyTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OtherOrder" : "HostOrder";
+                         });
+
+TEST_F(StringIndexTest, TheModuleMakesTheClass) {
+  const osFileSpec module(VLDBENGINE_MODULE_PATH);
+  ASSERT_EQ(1, comregRegisterModule(&module));
+  tIndex made;
+  ASSERT_EQ(kcomSuccess,
+            comGetFramework()->CoCreateInstance(CLSID_CStringIndex, IID_IStringIndex, reinterpret_cast<void**>(&made)));
+  u32 language = 9;
+  ASSERT_EQ(kcomSuccess, made->getLanguage(&language));
+  EXPECT_EQ(0u, language);
+  int count = 0;
+  EXPECT_NE(kcomSuccess, made->getCount(&count));
+  EXPECT_EQ(8020u, takeError());
+}
+
+}  // namespace
