@@ -16,11 +16,31 @@
 
 #include "CInterfacePtr.h"
 #include "CPhysicalFile.h"
+#include "IDatabase.h"
 #include "ILogicalFile.h"
 #include "PagedFileTestSupport.h"
 #include "TestFolder.h"
 
 typedef CInterfacePtr<ILogicalFile> tLogicalFile;
+
+// Counts the damage reports of a physical file (IPhysicalFile's
+// notifyDBDamaged passes them to its database link).
+class CDamageRecorder : public IDBMisc {
+ public:
+  tResultCode QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode notifyDBDamaged(const char*, int) override {
+    ++reports;
+    return kcomSuccess;
+  }
+  tResultCode openBackupAsDatabase(IFileRef*) override { return kcomFailure; }
+
+  int reports = 0;
+};
 
 // Releases a physical file made by a test (its final release closes it).
 struct PhysicalFileRelease {

@@ -132,7 +132,7 @@ TEST_P(RecordFileUnitsTest, RecordsRoundTripAndReopen) {
   EXPECT_EQ(2, position);
   ASSERT_EQ(kcomSuccess, file->hasID(3, &exists, &position));
   EXPECT_EQ(0, exists);
-  EXPECT_EQ(0, damage.notices);
+  EXPECT_EQ(0, damage.reports);
 }
 
 TEST_P(RecordFileUnitsTest, AnIDInUseIsNotAddedTwice) {
@@ -345,7 +345,7 @@ TEST_P(RecordFileUnitsTest, AChecksumMismatchFailsTheReadWithoutANotice) {
   EXPECT_EQ("1", pendingErrorParam());
   EXPECT_EQ(8003u, takeError());
   EXPECT_FALSE(read);
-  EXPECT_EQ(0, damage.notices);
+  EXPECT_EQ(0, damage.reports);
   EXPECT_EQ(bytesOf(pack(100, 2)), record(file, 2));
 }
 
@@ -358,11 +358,11 @@ TEST_P(RecordFileUnitsTest, AnEntryReachingPastTheUsedAreaIsDamage) {
     std::vector<u32> entry = entryAt(file, at[0]);
     entry[4] = length;
     storeWords(file.lf, at[0] * u().unit, entry);
-    const int before = damage.notices;
+    const int before = damage.reports;
     unsigned error = 0;
     EXPECT_EQ("", record(file, 1, &error));
     EXPECT_EQ(8003u, error) << length;
-    EXPECT_EQ(before + 1, damage.notices);
+    EXPECT_EQ(before + 1, damage.reports);
     EXPECT_EQ(kcomFailure, file->deleteRecord(1));
     EXPECT_EQ(8003u, takeError());
     EXPECT_EQ(kcomSuccess, file->remove());
@@ -386,7 +386,7 @@ TEST_F(RecordFileTest, DamageInTheTemporaryFileRaises8067WithoutANotice) {
     CInterfacePtr<IPack> read;
     EXPECT_EQ(kcomFailure, file->getRecord(1, &read));
     EXPECT_EQ(8067u, takeError());
-    EXPECT_EQ(0, damage.notices);
+    EXPECT_EQ(0, damage.reports);
   }
   ASSERT_EQ(1, temp->writeUnlock(1, __FILE__, __LINE__));
   EXPECT_EQ(1, temp->close(0));
@@ -412,7 +412,7 @@ TEST_P(RecordFileHeaderTest, ADamagedHeaderFailsTheOpenWith8003AndANotice) {
   bind(false, lf, &opened);
   EXPECT_FALSE(opened);
   EXPECT_EQ(8003u, takeError());
-  EXPECT_EQ(1, damage.notices);
+  EXPECT_EQ(1, damage.reports);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordFileHeaderTest,
@@ -432,14 +432,14 @@ TEST_F(RecordFileTest, AFileLeftInAChangeIsReportedOnceAndOpens) {
   EXPECT_EQ(1, pending);
   const int lf = file.lf;
   file = bind(false, lf);
-  EXPECT_EQ(1, damage.notices);
+  EXPECT_EQ(1, damage.reports);
   ASSERT_EQ(kcomSuccess, file->isTransactionPending(&pending));
   EXPECT_EQ(0, pending);
   EXPECT_EQ(bytesOf(pack(100)), record(file, 1));
   ASSERT_EQ(kcomSuccess, file->beginTransaction());
   ASSERT_EQ(kcomSuccess, file->endTransaction());
   file = bind(false, lf);
-  EXPECT_EQ(1, damage.notices);
+  EXPECT_EQ(1, damage.reports);
 }
 
 // A spoiled record file gives errors, never a crash: whatever its bytes,
@@ -517,7 +517,7 @@ TEST_P(RecordFileUnitsTest, CompactionLeavesNoFreeSpaceAndEveryRecord) {
   EXPECT_EQ(3, count);
   ASSERT_EQ(kcomSuccess, file->addRecord(7, pack(80)));
   EXPECT_EQ(bytesOf(pack(80)), record(file, 7));
-  EXPECT_EQ(0, damage.notices);
+  EXPECT_EQ(0, damage.reports);
 }
 
 // Repair rebuilds both indexes and the counts from the blocks; of two valid
@@ -538,7 +538,7 @@ TEST_P(RecordFileUnitsTest, RepairRebuildsTheIndexesFromTheBlocks) {
   storeWords(int(head[5]), 0, {0});
   storeWords(int(head[6]), 0, {0});
   file = bind(u().byteUnits, lf);
-  EXPECT_EQ(1, damage.notices);
+  EXPECT_EQ(1, damage.reports);
 
   TestProgress progress;
   ASSERT_EQ(kcomSuccess, file->repair(&progress)) << takeError();
@@ -552,7 +552,7 @@ TEST_P(RecordFileUnitsTest, RepairRebuildsTheIndexesFromTheBlocks) {
   ASSERT_EQ(kcomSuccess, file->makeRecordID(&id));
   EXPECT_EQ(8, id);
   file = reopen(&file);
-  EXPECT_EQ(1, damage.notices);
+  EXPECT_EQ(1, damage.reports);
 }
 
 // Space at the end of the area too short for a block: joined to a free

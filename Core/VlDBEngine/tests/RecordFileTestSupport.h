@@ -10,26 +10,8 @@
 #include <vector>
 
 #include "CRecordFile.h"
-#include "IDatabase.h"
 #include "PhysicalFileTestSupport.h"
 #include "TestErrors.h"
-
-// Counts the damage notices of a physical file.
-class DamageCounter : public IDBMisc {
- public:
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode notifyDBDamaged(const char*, int) override {
-    ++notices;
-    return kcomSuccess;
-  }
-  tResultCode openBackupAsDatabase(IFileRef*) override { return kcomNotImplemented; }
-  int notices = 0;
-};
 
 // A record file in byte units, as catalogs of the older format keep them.
 class ByteUnitRecordFile : public CRecordFile {
@@ -69,7 +51,7 @@ class RecordFileTest : public PhysicalFileTest {
 
   tPhysicalFile catalogFile;
   CInterfacePtr<ILogicalFileMgr> manager;
-  DamageCounter damage;
+  CDamageRecorder damage;
   bool locked = false;
 };
 

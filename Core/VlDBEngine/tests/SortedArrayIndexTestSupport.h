@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "HeaderTestSupport.h"
-#include "IDatabase.h"
 #include "IntegerIndex.h"
 #include "LongIntegerIndex.h"
 #include "PhysicalFileTestSupport.h"
@@ -35,25 +34,6 @@ template <>
 inline const _GUID& iidOf<IRealIndex>() {
   return IID_IRealIndex;
 }
-
-// Counts the damage reports of a physical file (IPhysicalFile's
-// notifyDBDamaged passes them to its database link).
-class CDamageRecorder : public IDBMisc {
- public:
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode notifyDBDamaged(const char*, int) override {
-    ++reports;
-    return kcomSuccess;
-  }
-  tResultCode openBackupAsDatabase(IFileRef*) override { return kcomFailure; }
-
-  int reports = 0;
-};
 
 // The pairs of an index in its order, with the keys as they were first
 // added (a pair whose key equals a held one is not added again).
