@@ -10,6 +10,7 @@
 
 #include "CPackOwner.h"
 #include "ComponentTestSupport.h"
+#include "LocalesFolderTest.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStreams.h"
@@ -51,17 +52,8 @@ bool packXMLReaderWorks() {
   if (!packXMLReaderWorks()) GTEST_SKIP() << "the pack XML reader (xmlBufferToPack) is missing in this build"
 
 // A locales folder of the test's own, registered at the start of each case.
-class LocaleDescriptor : public ::testing::Test {
+class LocaleDescriptor : public LocalesFolderTest {
  protected:
-  void SetUp() override {
-    locales = folder.path("locales");
-    std::filesystem::create_directories(locales);
-    locUseFolder(locales.c_str());
-  }
-  void TearDown() override {
-    CLocaleDescriptor::exitModule();
-    locUseFolder(nullptr);
-  }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(locales + "/" + name, std::ios::binary) << text;
   }
@@ -75,9 +67,6 @@ class LocaleDescriptor : public ::testing::Test {
     EXPECT_EQ(1, CLocaleDescriptor::getLocale(languageID, &locale));
     return utf8(locale);
   }
-
-  TestFolder folder;
-  std::string locales;
 };
 
 TEST_F(LocaleDescriptor, FilesRegisterByTheirLocaleText) {

@@ -12,6 +12,7 @@
 
 #include "CLocaleDescriptor.h"
 #include "CXString.h"
+#include "LocalesFolderTest.h"
 #include "StringIndexKeys.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
@@ -123,26 +124,14 @@ TEST(StringIndexKeyBytes, UnmappedKeysAreTheUnitsHighByteFirst) {
 
 // A locales folder of the test's own, whose files carry the sort-map
 // blocks given in hex.
-class StringIndexSortMaps : public ::testing::Test {
+class StringIndexSortMaps : public LocalesFolderTest {
  protected:
-  void SetUp() override {
-    locales = folder.path("locales");
-    std::filesystem::create_directories(locales);
-    locUseFolder(locales.c_str());
-  }
-  void TearDown() override {
-    CLocaleDescriptor::exitModule();
-    locUseFolder(nullptr);
-  }
   void writeLocale(const std::string& locale, unsigned languageID, const std::string& sortMapHex) const {
     std::ofstream(locales + "/" + locale + ".xml", std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ns:record xmlns:ns=\"" << kVelmoraPackageNamespace
         << "\">\n\t<ns:string ns:key=\"Locl\">" << locale << "</ns:string>\n\t<ns:int32 ns:key=\"LnID\">" << languageID
         << "</ns:int32>\n\t<ns:binary ns:key=\"SMap\">" << sortMapHex << "</ns:binary>\n</ns:record>";
   }
-
-  TestFolder folder;
-  std::string locales;
 };
 
 const char kMagic[] = "736D617000000001";
