@@ -20,6 +20,7 @@
 #include "IPack.h"
 
 class CLayout;
+class CUserContext;
 class CVelmoraSession;
 typedef int32 tAssetUsage;
 
@@ -101,6 +102,13 @@ class CFieldDefinition : public virtual CObjectHeap {
   // related field's. Each out-parameter may be null.
   int getMultipleLanguagesInformation(int* kind, unsigned* language, _GUID* uid);
   int isAssetUsageLoggingEnabled(tAssetUsage usage, int* enabled);
+  // Formula fields and the record ID, catalog name and host item ID fields
+  // are not editable, every other field is. The session's user may edit an
+  // editable field whose editing flag is set: an administrator always, any
+  // user while editing is not restricted, else only a user listed in
+  // 'ERLs' by unique ID or by one of the user's roles. Both out-parameters
+  // may be null; fails without the session or its user context.
+  int isEditable(int* editable, int* editableByUser);
 
  private:
   CFieldDefinition();
@@ -108,6 +116,9 @@ class CFieldDefinition : public virtual CObjectHeap {
   int readValidators();
   int readDescriptions();
   int openStringListTable();
+  int userMayEdit(CUserContext* user, int* may);
+  // Whether the user's unique ID or a role ID is listed in 'ERLs'.
+  int listedAsEditor(CUserContext* user, int* listed);
   int flag(u32 mask) const { return (m_flags & mask) != 0; }
   // A long option, or `absent` when the options lack it.
   int longOption(u32 key, int absent);

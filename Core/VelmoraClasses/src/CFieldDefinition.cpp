@@ -10,7 +10,10 @@
 #include "CCthLockGuard.h"
 #include "CGUIDUtils.h"
 #include "CLayout.h"
+#include "CStdSet.h"
+#include "CUserContext.h"
 #include "CVelmoraSession.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IStringListTable.h"
 #include "comsComponentsFactory.h"
@@ -41,6 +44,9 @@ constexpr u32 kLanguageKindOption = "MlFT"_4cc;
 constexpr u32 kLanguageOption = "Lang"_4cc;
 constexpr u32 kRelatedFieldOption = "MLPF"_4cc;
 constexpr u32 kAssetUsageOption = "AUEL"_4cc;
+constexpr u32 kEditorsOption = "ERLs"_4cc;
+
+constexpr tFieldValueMode kFormulaValue = 1;
 
 // Without a stored 'fFlg': linking when adding, when updating and over all
 // matching fields for every type but the table type, which has none.
@@ -357,5 +363,53 @@ int CFieldDefinition::isAssetUsageLoggingEnabled(tAssetUsage usage, int* enabled
   if (count && comFailed(m_options->getLongArray(kAssetUsageOption, usages.data(), &count))) return 0;
   usages.resize(std::min<size_t>(count, usages.size()));
   *enabled = std::find(usages.begin(), usages.end(), usage) != usages.end();
+  return 1;
+}
+
+int CFieldDefinition::isEditable(int* editable, int* editableByUser) {
+  store(editable, 0);
+  store(editableByUser, 0);
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CUserContext> user;
+  if (!getVelmoraSession(&session) || !session->getUserContext(&user)) return 0;
+  if (longOption(kValueModeOption, 0) == kFormulaValue || m_uid == g_fidRecordID || m_uid == g_fidCatalogName ||
+      m_uid == g_fidHostItemID)
+    return 1;
+  store(editable, 1);
+  return !editableByUser || !flag(kFieldFlagEditable) || userMayEdit(user, editableByUser);
+}
+
+int CFieldDefinition::userMayEdit(CUserContext* user, int* may) {
+  int admin = 0;
+  if (!user->isAdmin(&admin)) return 0;
+  if (admin || !flag(kFieldFlagEditRestricted)) {
+    *may = 1;
+    return 1;
+  }
+  return !has(m_options, kEditorsOption) || listedAsEditor(user, may);
+}
+
+// Each entry is raw UTF-16 text, two bytes a unit, without a terminator.
+int CFieldDefinition::listedAsEditor(CUserContext* user, int* listed) {
+  CXString uid;
+  CStdSet<CXString> roles;
+  CInterfacePtr<IPack> editors;
+  unsigned count = 0;
+  if (!user->getUniqueUserID(&uid) || !user->getRoleUIDs(&roles) ||
+      comFailed(m_options->getPack(kEditorsOption, &editors)) || comFailed(editors->countItems(&count)))
+    return 0;
+  for (unsigned index = 0; index < count; ++index) {
+    unsigned type = 0, size = 0;
+    if (comFailed(editors->getIndPtr(index, &type, nullptr, &size))) return 0;
+    std::vector<unsigned short> units((size + 1) / 2 + 1, 0);
+    if (size && comFailed(editors->getIndPtr(index, &type, reinterpret_cast<unsigned char*>(units.data()), &size)))
+      return 0;
+    units[size / 2] = 0;  // an odd last byte is no unit
+    const CXString editor(units.data());
+    if (editor == uid || roles.contains(editor)) {
+      *listed = 1;
+      return 1;
+    }
+  }
   return 1;
 }

@@ -1,6 +1,7 @@
 // Field definitions (CFieldDefinition.h) made from real field definition
 // packs of OrvanComponents: the flags and indexing answers, the options,
-// names and descriptions, what a reset takes away, and packs that are not
+// names and descriptions, who may edit the field (a logged-in session over
+// the server doubles), what a reset takes away, and packs that are not
 // definitions.
 
 #include "CFieldDefinition.h"
@@ -9,11 +10,16 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CGUIDUtils.h"
+#include "ChildProcess.h"
 #include "CLayout.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "ObjectHeapOwner.h"
+#include "SessionTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "uiuLanguage.h"
@@ -68,9 +74,9 @@ class FieldDefinitionTest : public ::testing::Test {
  protected:
   void SetUp() override { uerResetError(); }
 
-  ObjectHeapOwner<CFieldDefinition> make(IPack* pack) {
+  ObjectHeapOwner<CFieldDefinition> make(IPack* pack, CVelmoraSession* session = nullptr) {
     CFieldDefinition* made = nullptr;
-    EXPECT_EQ(1, CFieldDefinition::newObject(nullptr, layout.get(), pack, &made));
+    EXPECT_EQ(1, CFieldDefinition::newObject(session, layout.get(), pack, &made));
     return ObjectHeapOwner<CFieldDefinition>(made);
   }
 
@@ -264,6 +270,76 @@ TEST_F(FieldDefinitionTest, AssetUsageLoggingFollowsTheListedUsages) {
     ASSERT_EQ(1, unlisted->isAssetUsageLoggingEnabled(usage, &enabled));
     EXPECT_EQ(0, enabled);
   }
+}
+
+// The editor list 'ERLs': raw UTF-16 items without terminator.
+CInterfacePtr<IPack> editors(const std::vector<std::u16string>& ids) {
+  auto list = listPack();
+  for (const auto& id : ids)
+    list->appendPtr("UChr"_4cc, reinterpret_cast<const unsigned char*>(id.data()), unsigned(id.size() * 2));
+  return list;
+}
+
+TEST_F(FieldDefinitionTest, EditabilityFollowsFieldKindFlagsAndEditorList) {
+  inChildProcess([this] {
+    StartedLibrary library;
+    RecordingUserInfo userInfo, adminInfo;
+    adminInfo.administrator = 1;
+    ServerDouble server;
+    server.context.roles = {"R:{0}:Editors"};
+    const std::string uidText = server.context.uid;
+    const std::u16string uid(uidText.begin(), uidText.end());
+    CInterfacePtr<CVelmoraSession> user = remoteSession(&userInfo, &server);
+    CInterfacePtr<CVelmoraSession> admin = remoteSession(&adminInfo, &server);
+    ASSERT_TRUE(user && admin);
+    struct {
+      const char* what;
+      _GUID field;
+      int formula;
+      int flags;
+      std::vector<std::u16string> listed;  // "-": no 'ERLs'
+      int editable, byUser, byAdmin;
+    } const cases[] = {
+        {"editing flag set", kField, 0, 0x1, {u"-"}, 1, 1, 1},
+        {"editing flag clear", kField, 0, 0x0, {u"-"}, 1, 0, 0},
+        {"formula field", kField, 1, 0x1, {u"-"}, 0, 0, 0},
+        {"record ID", g_fidRecordID, 0, 0x1, {u"-"}, 0, 0, 0},
+        {"catalog name", g_fidCatalogName, 0, 0x1, {u"-"}, 0, 0, 0},
+        {"host item ID", g_fidHostItemID, 0, 0x1, {u"-"}, 0, 0, 0},
+        {"restricted without a list", kField, 0, 0x101, {u"-"}, 1, 0, 1},
+        {"restricted to others", kField, 0, 0x101, {u"U:{0}:other", u"R:{0}:Editor"}, 1, 0, 1},
+        {"restricted to the user", kField, 0, 0x101, {u"R:{1}:x", uid}, 1, 1, 1},
+        {"restricted to the user's role", kField, 0, 0x101, {u"R:{0}:Editors"}, 1, 1, 1},
+        {"restricted, editing flag clear", kField, 0, 0x100, {uid}, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      auto pack = definitionPack(0, [&](IPack* options) {
+        options->putLong("fFlg"_4cc, c.flags);
+        if (c.formula) options->putLong("FVMd"_4cc, 1);
+        if (c.listed.front() != u"-") options->putPack("ERLs"_4cc, editors(c.listed));
+      });
+      pack->putGUID(44, c.field);
+      const std::pair<CVelmoraSession*, int> askers[] = {{user, c.byUser}, {admin, c.byAdmin}};
+      for (const auto& [session, byUser] : askers) {
+        auto field = make(pack, session);
+        int editable = -1, editableByUser = -1;
+        ASSERT_EQ(1, field->isEditable(&editable, &editableByUser));
+        EXPECT_EQ(c.editable, editable);
+        EXPECT_EQ(byUser, editableByUser) << (session == admin ? "administrator" : "user");
+        ASSERT_EQ(1, field->isEditable(&editable, nullptr));
+        EXPECT_EQ(c.editable, editable);
+      }
+    }
+
+    // Without the session nothing is answered.
+    auto field = make(definitionPack(0), user);
+    field->reset();
+    int editable = -1;
+    EXPECT_EQ(0, field->isEditable(&editable, nullptr));
+    EXPECT_EQ(54u, takeError());
+    EXPECT_EQ(0, editable);
+  });
 }
 
 TEST_F(FieldDefinitionTest, ResetLetsGoOfLayoutAndSessionButKeepsThePack) {
