@@ -9,6 +9,7 @@
 
 class CVelmoraSession;
 class CXString;
+class IStringListTable;
 
 class CCatalog : public virtual CObjectHeap {
  public:
@@ -18,6 +19,8 @@ class CCatalog : public virtual CObjectHeap {
   int getVelmoraSession(CVelmoraSession** session);
   // Any out-parameter may be null.
   int getCatalogInfo(int* readOnly, int* accessible, int* damaged, int* first, int* second, int* third);
+  // Opens the string-list table of that name, with a reference.
+  int getStringListTable(const CXString& name, IStringListTable** table);
 
  protected:
   CCatalog();

@@ -10,6 +10,7 @@
 
 #include "CPackOwner.h"
 #include "ComponentTestSupport.h"
+#include "InstalledLocales.h"
 #include "LocalesFolderTest.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -183,19 +184,6 @@ TEST_F(LocaleDescriptor, SortMapsAreFoundByTheFileName) {
   EXPECT_EQ(0, traversing->getSortMapData(&data));
   traversing->Release();
 }
-
-// The committed locale files, as an installation gets them.
-class InstalledLocales : public ::testing::Test {
- protected:
-  void SetUp() override {
-    locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
-    ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
-  }
-  void TearDown() override {
-    CLocaleDescriptor::exitModule();
-    locUseFolder(nullptr);
-  }
-};
 
 TEST_F(InstalledLocales, EnglishIsLanguageOne) {
   CXString locale;

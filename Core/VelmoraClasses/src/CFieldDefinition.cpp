@@ -1,0 +1,415 @@
+// A field of a catalog table (CFieldDefinition.h).
+
+#include "CFieldDefinition.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "CCatalog.h"
+#include "CCthLockGuard.h"
+#include "CGUIDUtils.h"
+#include "CLayout.h"
+#include "CStdSet.h"
+#include "CUserContext.h"
+#include "CVelmoraSession.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IStringListTable.h"
+#include "comsComponentsFactory.h"
+#include "uerErrors.h"
+#include "uiuLanguage.h"
+
+namespace {
+
+constexpr u32 kShortIDKey = 34;
+constexpr u32 kUIDKey = 44;
+constexpr u32 kNamesKey = "Nmes"_4cc;
+constexpr u32 kTypeKey = 36;
+constexpr u32 kIndexingKey = 33;
+constexpr u32 kOptionsKey = 46;
+constexpr u32 kValueTableKey = 37;
+
+constexpr u32 kFlagsOption = "fFlg"_4cc;
+constexpr u32 kInterpretationOption = "fVlI"_4cc;
+constexpr u32 kValidatorsOption = "VlCn"_4cc;
+constexpr u32 kEnabledKey = "Enbl"_4cc;
+constexpr u32 kValidatorUIDKey = "GUID"_4cc;
+constexpr u32 kValidatorConfigKey = "VlCn"_4cc;
+constexpr u32 kDescriptionsOption = "Desc"_4cc;
+constexpr u32 kValueModeOption = "FVMd"_4cc;
+constexpr u32 kFormulaOption = "DFFm"_4cc;
+constexpr u32 kInitialValueOption = "fIVl"_4cc;
+constexpr u32 kLanguageKindOption = "MlFT"_4cc;
+constexpr u32 kLanguageOption = "Lang"_4cc;
+constexpr u32 kRelatedFieldOption = "MLPF"_4cc;
+constexpr u32 kAssetUsageOption = "AUEL"_4cc;
+constexpr u32 kEditorsOption = "ERLs"_4cc;
+
+constexpr tFieldValueMode kFormulaValue = 1;
+
+// Without a stored 'fFlg': linking when adding, when updating and over all
+// matching fields for every type but the table type, which has none.
+constexpr u32 kDefaultFlags = kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate | kFieldFlagLinkAllMatching;
+
+constexpr int kMissing = 54;
+constexpr int kOutOfMemory = 1000;
+
+// Indexing bits.
+constexpr u32 kSortIndexed = 0x1;
+constexpr u32 kContentIndexed = 0x2;
+constexpr u32 kWordIndexed = 0x4;
+
+typedef CCthLockGuard<CCthSimpleLock> tGuard;
+
+bool has(IPack* pack, u32 key) {
+  int present = 0;
+  return !comFailed(pack->hasKey(key, &present)) && present;
+}
+
+void store(int* out, int value) {
+  if (out) *out = value;
+}
+
+}  // namespace
+
+CFieldDefinition::CFieldDefinition() : CObjectHeap("FieldDefinition") {}
+
+CFieldDefinition::~CFieldDefinition() { reset(); }
+
+int CFieldDefinition::newObject(CVelmoraSession* session, CLayout* layout, IPack* definition, CFieldDefinition** out) {
+  auto* const object = new (std::nothrow) CFieldDefinition;
+  if (!object) return uerNoError(kOutOfMemory);
+  if (!object->initialize(session, layout, definition)) {
+    object->Release();
+    return 0;
+  }
+  *out = object;
+  return 1;
+}
+
+int CFieldDefinition::initialize(CVelmoraSession* session, CLayout* layout, IPack* definition) {
+  if (!layout || !definition) return uerNoError(kMissing);
+  if (session) session->AddRef();
+  m_session = session;
+  layout->AddChildRef();
+  m_layout = layout;
+  m_definition = definition;
+  int shortID = 0, type = 0, indexing = 0;
+  if (comFailed(definition->getLong(kShortIDKey, &shortID)) || comFailed(definition->getGUID(kUIDKey, &m_uid)) ||
+      comFailed(definition->getPack(kNamesKey, &m_names)) || comFailed(definition->getLong(kTypeKey, &type)) ||
+      comFailed(definition->getLong(kIndexingKey, &indexing)) || comFailed(definition->getPack(kOptionsKey, &m_options)))
+    return 0;
+  m_shortID = u32(shortID);
+  m_type = u32(type);
+  m_indexing = u32(indexing);
+  m_flags = u32(longOption(kFlagsOption, int(m_type == kFieldTypeTable ? 0 : kDefaultFlags)));
+  m_interpretation = u32(longOption(kInterpretationOption, 0));
+  if (!readValidators() || !readDescriptions()) return 0;
+  if (has(definition, kValueTableKey) && comFailed(definition->getString(kValueTableKey, &m_valueTableName))) return 0;
+  return m_type == kFieldTypeStringEnum ? openStringListTable() : 1;
+}
+
+// Only enabled entries with a GUID count; an entry without its own
+// configuration gets an empty one.
+int CFieldDefinition::readValidators() {
+  if (!has(m_options, kValidatorsOption)) return 1;
+  CInterfacePtr<IPack> list;
+  unsigned count = 0;
+  if (comFailed(m_options->getPack(kValidatorsOption, &list)) || comFailed(list->countItems(&count))) return 0;
+  for (unsigned index = 0; index < count; ++index) {
+    CInterfacePtr<IPack> entry, configuration;
+    int enabled = 0;
+    _GUID uid = {};
+    if (comFailed(list->getIndPack(index, &entry))) return 0;
+    if (!has(entry, kEnabledKey) || !has(entry, kValidatorUIDKey)) continue;
+    if (comFailed(entry->getLong(kEnabledKey, &enabled)) || comFailed(entry->getGUID(kValidatorUIDKey, &uid))) return 0;
+    if (!enabled) continue;
+    if (comFailed(has(entry, kValidatorConfigKey) ? entry->getPack(kValidatorConfigKey, &configuration)
+                                                   : createRecPackInstance(&configuration)))
+      return 0;
+    if (!m_validators.put(uid, configuration)) return 0;
+  }
+  return 1;
+}
+
+int CFieldDefinition::readDescriptions() {
+  if (!has(m_options, kDescriptionsOption)) return 1;
+  CInterfacePtr<IPack> descriptions;
+  unsigned count = 0;
+  if (comFailed(m_options->getPack(kDescriptionsOption, &descriptions)) || comFailed(descriptions->countItems(&count)))
+    return 0;
+  for (unsigned index = 0; index < count; ++index) {
+    unsigned language = 0;
+    CXString text;
+    if (comFailed(descriptions->getIndKey(index, &language)) || comFailed(descriptions->getString(language, &text)) ||
+        !m_descriptions.put(language, text))
+      return 0;
+  }
+  return 1;
+}
+
+// The enumeration values live in the catalog's string-list table of the
+// field's value table name.
+int CFieldDefinition::openStringListTable() {
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<IStringListTable> table;
+  return m_layout->getParent(&catalog) && catalog->getStringListTable(m_valueTableName, &table);
+}
+
+void CFieldDefinition::reset() {
+  CLayout* layout = nullptr;
+  CVelmoraSession* session = nullptr;
+  {
+    tGuard guard(m_lock);
+    layout = m_layout;
+    session = m_session;
+    m_layout = nullptr;
+    m_session = nullptr;
+  }
+  if (layout) layout->ReleaseChild();
+  if (session) session->Release();
+}
+
+int CFieldDefinition::longOption(u32 key, int absent) {
+  int value = absent;
+  if (has(m_options, key) && comFailed(m_options->getLong(key, &value))) return absent;
+  return value;
+}
+
+int CFieldDefinition::stringOption(u32 key, CXString* text) {
+  *text = CXString();
+  return !has(m_options, key) || !comFailed(m_options->getString(key, text));
+}
+
+int CFieldDefinition::getShortID(u32* id) {
+  *id = m_shortID;
+  return 1;
+}
+
+int CFieldDefinition::getFieldUID(_GUID* uid) {
+  *uid = m_uid;
+  return 1;
+}
+
+int CFieldDefinition::getFieldType(u32* type) {
+  *type = m_type;
+  return 1;
+}
+
+int CFieldDefinition::getValueInterpretation(u32* interpretation) {
+  *interpretation = m_interpretation;
+  return 1;
+}
+
+int CFieldDefinition::getIndexing(u32* indexing) {
+  *indexing = m_indexing;
+  return 1;
+}
+
+int CFieldDefinition::getFlags(u32* flags) {
+  *flags = m_flags;
+  return 1;
+}
+
+int CFieldDefinition::getValueTableName(CXString* name) {
+  *name = m_valueTableName;
+  return 1;
+}
+
+int CFieldDefinition::isSortIndexed(int* indexed) {
+  *indexed = (m_indexing & kSortIndexed) != 0;
+  return 1;
+}
+
+int CFieldDefinition::isContentIndexed(int* indexed) {
+  *indexed = (m_indexing & kContentIndexed) != 0;
+  return 1;
+}
+
+int CFieldDefinition::isWordIndexed(int* indexed) {
+  *indexed = (m_indexing & kWordIndexed) != 0;
+  return 1;
+}
+
+int CFieldDefinition::isMandatory(int* mandatory) {
+  *mandatory = flag(kFieldFlagMandatory);
+  return 1;
+}
+
+int CFieldDefinition::showInSortPopup(int* show) {
+  *show = !flag(kFieldFlagHiddenInSort);
+  return 1;
+}
+
+int CFieldDefinition::showInFindWindow(int* show) {
+  *show = !flag(kFieldFlagHiddenInFind);
+  return 1;
+}
+
+int CFieldDefinition::getFieldLinkingModeForAdding(int* first, int* second) {
+  store(first, flag(kFieldFlagLinkOnAdd));
+  store(second, flag(kFieldFlagLinkOnAddSecond));
+  return 1;
+}
+
+int CFieldDefinition::getFieldLinkingModeForUpdating(int* first, int* second, int* third) {
+  store(first, flag(kFieldFlagLinkOnUpdate));
+  store(second, flag(kFieldFlagLinkOnUpdateSecond));
+  store(third, flag(kFieldFlagLinkOnUpdateThird));
+  return 1;
+}
+
+int CFieldDefinition::getFieldLinkingModeForSaving(int* linking) {
+  *linking = flag(kFieldFlagLinkOnSave);
+  return 1;
+}
+
+int CFieldDefinition::getFieldLinkingUseAllMatchingFields(int* all) {
+  *all = flag(kFieldFlagLinkAllMatching);
+  return 1;
+}
+
+u32 CFieldDefinition::hashCode() {
+  tGuard guard(m_lock);
+  return u32(13 + 17 * u32(reinterpret_cast<uintptr_t>(m_layout)) + 17 * m_shortID);
+}
+
+int CFieldDefinition::equals(CFieldDefinition* other) {
+  CInterfacePtr<CLayout> mine, theirs;
+  if (!other || !getParent(&mine) || !other->getParent(&theirs)) return 0;
+  return mine == theirs && m_shortID == other->m_shortID;
+}
+
+int CFieldDefinition::getParent(CLayout** layout) {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (!m_layout) return uerNoError(kMissing);
+  m_layout->AddRef();
+  *layout = m_layout;
+  return 1;
+}
+
+int CFieldDefinition::getFieldDefinitionPack(IPack** pack) {
+  if (!m_definition) return uerNoError(kMissing);
+  m_definition->AddRef();
+  *pack = m_definition;
+  return 1;
+}
+
+int CFieldDefinition::getVelmoraSession(CVelmoraSession** session) {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (!m_session) return uerNoError(kMissing);
+  m_session->AddRef();
+  *session = m_session;
+  return 1;
+}
+
+int CFieldDefinition::getName(CXString* name) {
+  int found = 0;
+  if (!getName(uiuGetModuleDefaultLanguage(), name, &found)) return 0;
+  return found || !comFailed(m_names->getString(0, name));
+}
+
+int CFieldDefinition::getName(unsigned language, CXString* name, int* found) {
+  const bool present = has(m_names, language);
+  store(found, present);
+  return !present || !name || !comFailed(m_names->getString(language, name));
+}
+
+int CFieldDefinition::getDescription(unsigned language, int* found, CXString* description) {
+  *found = m_descriptions.get(language, description);
+  return 1;
+}
+
+int CFieldDefinition::getValueMode(tFieldValueMode* mode) {
+  *mode = longOption(kValueModeOption, 0);
+  return 1;
+}
+
+int CFieldDefinition::getFormula(CXString* formula) { return stringOption(kFormulaOption, formula); }
+
+int CFieldDefinition::getInitialValue(CXString* value) { return stringOption(kInitialValueOption, value); }
+
+int CFieldDefinition::hasValidators(int* present) {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  *present = m_validators.size() != 0;
+  return 1;
+}
+
+int CFieldDefinition::getMultipleLanguagesInformation(int* kind, unsigned* language, _GUID* uid) {
+  const int heldKind = longOption(kLanguageKindOption, 0);
+  const auto heldLanguage = unsigned(longOption(kLanguageOption, 0));
+  store(kind, heldKind);
+  if (language) *language = heldLanguage;
+  if (!uid) return 1;
+  if (heldKind == 0) {
+    *uid = m_uid;
+    return 1;
+  }
+  if (heldKind == 1) return CGUIDUtils::createLanguageFieldUID(m_uid, heldLanguage, uid);
+  *uid = NULL_GUID;
+  return !has(m_options, kRelatedFieldOption) || !comFailed(m_options->getGUID(kRelatedFieldOption, uid));
+}
+
+int CFieldDefinition::isAssetUsageLoggingEnabled(tAssetUsage usage, int* enabled) {
+  *enabled = 0;
+  if (!has(m_options, kAssetUsageOption)) return 1;
+  unsigned count = 0;
+  if (comFailed(m_options->getLongArray(kAssetUsageOption, nullptr, &count))) return 0;
+  std::vector<int> usages(count);
+  if (count && comFailed(m_options->getLongArray(kAssetUsageOption, usages.data(), &count))) return 0;
+  usages.resize(std::min<size_t>(count, usages.size()));
+  *enabled = std::find(usages.begin(), usages.end(), usage) != usages.end();
+  return 1;
+}
+
+int CFieldDefinition::isEditable(int* editable, int* editableByUser) {
+  store(editable, 0);
+  store(editableByUser, 0);
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CUserContext> user;
+  if (!getVelmoraSession(&session) || !session->getUserContext(&user)) return 0;
+  if (longOption(kValueModeOption, 0) == kFormulaValue || m_uid == g_fidRecordID || m_uid == g_fidCatalogName ||
+      m_uid == g_fidHostItemID)
+    return 1;
+  store(editable, 1);
+  return !editableByUser || !flag(kFieldFlagEditable) || userMayEdit(user, editableByUser);
+}
+
+int CFieldDefinition::userMayEdit(CUserContext* user, int* may) {
+  int admin = 0;
+  if (!user->isAdmin(&admin)) return 0;
+  if (admin || !flag(kFieldFlagEditRestricted)) {
+    *may = 1;
+    return 1;
+  }
+  return !has(m_options, kEditorsOption) || listedAsEditor(user, may);
+}
+
+// Each entry is raw UTF-16 text, two bytes a unit, without a terminator.
+int CFieldDefinition::listedAsEditor(CUserContext* user, int* listed) {
+  CXString uid;
+  CStdSet<CXString> roles;
+  CInterfacePtr<IPack> editors;
+  unsigned count = 0;
+  if (!user->getUniqueUserID(&uid) || !user->getRoleUIDs(&roles) ||
+      comFailed(m_options->getPack(kEditorsOption, &editors)) || comFailed(editors->countItems(&count)))
+    return 0;
+  for (unsigned index = 0; index < count; ++index) {
+    unsigned type = 0, size = 0;
+    if (comFailed(editors->getIndPtr(index, &type, nullptr, &size))) return 0;
+    std::vector<unsigned short> units((size + 1) / 2 + 1, 0);
+    if (size && comFailed(editors->getIndPtr(index, &type, reinterpret_cast<unsigned char*>(units.data()), &size)))
+      return 0;
+    units[size / 2] = 0;  // an odd last byte is no unit
+    const CXString editor(units.data());
+    if (editor == uid || roles.contains(editor)) {
+      *listed = 1;
+      return 1;
+    }
+  }
+  return 1;
+}

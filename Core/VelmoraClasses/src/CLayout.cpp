@@ -1,0 +1,10 @@
+// The class library's table layout (CLayout.h): not built yet, so it
+// answers nothing.
+
+#include "CLayout.h"
+
+#include "uerErrors.h"
+
+CLayout::CLayout() : CObjectHeap("Layout") {}
+
+int CLayout::getParent(CCatalog**) { return uerNoError(int(kcomNotImplemented)); }

@@ -1,0 +1,21 @@
+// CLayout: the field layout of one catalog table, which makes the table's
+// field definitions. It comes with the catalogs and collections; until then
+// each operation declared here fails as not implemented (error 0x80000001).
+
+#ifndef C_LAYOUT_H
+#define C_LAYOUT_H
+
+#include "CObjectHeap.h"
+
+class CCatalog;
+
+class CLayout : public virtual CObjectHeap {
+ public:
+  // The catalog that holds the table, with a reference; 1 on success, else 0.
+  int getParent(CCatalog** catalog);
+
+ protected:
+  CLayout();
+};
+
+#endif  // C_LAYOUT_H
