@@ -1,4 +1,4 @@
-// Copying and comparing entries of pack objects (CPackUtils.h).
+// Asking for, copying and comparing entries of pack objects (CPackUtils.h).
 //
 // The comparison reads both packs' bytes in place (lent by getPtr) with the
 // base library's checked enumeration, so a damaged pack is never read
@@ -132,6 +132,11 @@ int isSamePack(IPack* first, IPack* second, u32 type) {
 }
 
 }  // namespace
+
+int packHasKey(IPack* pack, u32 key) {
+  int has = 0;
+  return !comFailed(pack->hasKey(key, &has)) && has ? 1 : 0;
+}
 
 int copyStringEntry(IPack* source, u32 sourceKey, IPack* target, u32 targetKey) {
   return copyValue<CXString>(source, sourceKey, target, targetKey, &IPack::getString, &IPack::putString);

@@ -43,6 +43,11 @@ class CPackUtils {
   static void dumpPack(IPack* pack);
 };
 
+// Whether the record pack object holds an item under `key`: 1 or 0. Asking
+// first lets callers read optional items without leaving an error behind
+// for an absent one.
+int packHasKey(IPack* pack, u32 key);
+
 // Copy the value under `sourceKey` of `source` to `targetKey` of `target`
 // (putting a record item): as text ('UChr', 'text' or 'Long' items), as a
 // 32-bit integer, as a GUID, as an array of 32-bit integers (the widening of

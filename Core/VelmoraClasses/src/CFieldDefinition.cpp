@@ -10,6 +10,7 @@
 #include "CCthLockGuard.h"
 #include "CGUIDUtils.h"
 #include "CLayout.h"
+#include "CPackUtils.h"
 #include "CStdSet.h"
 #include "CUserContext.h"
 #include "CVelmoraSession.h"
@@ -62,11 +63,6 @@ constexpr u32 kWordIndexed = 0x4;
 
 typedef CCthLockGuard<CCthSimpleLock> tGuard;
 
-bool has(IPack* pack, u32 key) {
-  int present = 0;
-  return !comFailed(pack->hasKey(key, &present)) && present;
-}
-
 void store(int* out, int value) {
   if (out) *out = value;
 }
@@ -106,14 +102,15 @@ int CFieldDefinition::initialize(CVelmoraSession* session, CLayout* layout, IPac
   m_flags = u32(longOption(kFlagsOption, int(m_type == kFieldTypeTable ? 0 : kDefaultFlags)));
   m_interpretation = u32(longOption(kInterpretationOption, 0));
   if (!readValidators() || !readDescriptions()) return 0;
-  if (has(definition, kValueTableKey) && comFailed(definition->getString(kValueTableKey, &m_valueTableName))) return 0;
+  if (packHasKey(definition, kValueTableKey) && comFailed(definition->getString(kValueTableKey, &m_valueTableName)))
+    return 0;
   return m_type == kFieldTypeStringEnum ? openStringListTable() : 1;
 }
 
 // Only enabled entries with a GUID count; an entry without its own
 // configuration gets an empty one.
 int CFieldDefinition::readValidators() {
-  if (!has(m_options, kValidatorsOption)) return 1;
+  if (!packHasKey(m_options, kValidatorsOption)) return 1;
   CInterfacePtr<IPack> list;
   unsigned count = 0;
   if (comFailed(m_options->getPack(kValidatorsOption, &list)) || comFailed(list->countItems(&count))) return 0;
@@ -122,11 +119,11 @@ int CFieldDefinition::readValidators() {
     int enabled = 0;
     _GUID uid = {};
     if (comFailed(list->getIndPack(index, &entry))) return 0;
-    if (!has(entry, kEnabledKey) || !has(entry, kValidatorUIDKey)) continue;
+    if (!packHasKey(entry, kEnabledKey) || !packHasKey(entry, kValidatorUIDKey)) continue;
     if (comFailed(entry->getLong(kEnabledKey, &enabled)) || comFailed(entry->getGUID(kValidatorUIDKey, &uid))) return 0;
     if (!enabled) continue;
-    if (comFailed(has(entry, kValidatorConfigKey) ? entry->getPack(kValidatorConfigKey, &configuration)
-                                                   : createRecPackInstance(&configuration)))
+    if (comFailed(packHasKey(entry, kValidatorConfigKey) ? entry->getPack(kValidatorConfigKey, &configuration)
+                                                         : createRecPackInstance(&configuration)))
       return 0;
     if (!m_validators.put(uid, configuration)) return 0;
   }
@@ -134,7 +131,7 @@ int CFieldDefinition::readValidators() {
 }
 
 int CFieldDefinition::readDescriptions() {
-  if (!has(m_options, kDescriptionsOption)) return 1;
+  if (!packHasKey(m_options, kDescriptionsOption)) return 1;
   CInterfacePtr<IPack> descriptions;
   unsigned count = 0;
   if (comFailed(m_options->getPack(kDescriptionsOption, &descriptions)) || comFailed(descriptions->countItems(&count)))
@@ -173,13 +170,13 @@ void CFieldDefinition::reset() {
 
 int CFieldDefinition::longOption(u32 key, int absent) {
   int value = absent;
-  if (has(m_options, key) && comFailed(m_options->getLong(key, &value))) return absent;
+  if (packHasKey(m_options, key) && comFailed(m_options->getLong(key, &value))) return absent;
   return value;
 }
 
 int CFieldDefinition::stringOption(u32 key, CXString* text) {
   *text = CXString();
-  return !has(m_options, key) || !comFailed(m_options->getString(key, text));
+  return !packHasKey(m_options, key) || !comFailed(m_options->getString(key, text));
 }
 
 int CFieldDefinition::getShortID(u32* id) {
@@ -313,7 +310,7 @@ int CFieldDefinition::getName(CXString* name) {
 }
 
 int CFieldDefinition::getName(unsigned language, CXString* name, int* found) {
-  const bool present = has(m_names, language);
+  const bool present = packHasKey(m_names, language);
   store(found, present);
   return !present || !name || !comFailed(m_names->getString(language, name));
 }
@@ -351,12 +348,12 @@ int CFieldDefinition::getMultipleLanguagesInformation(int* kind, unsigned* langu
   }
   if (heldKind == 1) return CGUIDUtils::createLanguageFieldUID(m_uid, heldLanguage, uid);
   *uid = NULL_GUID;
-  return !has(m_options, kRelatedFieldOption) || !comFailed(m_options->getGUID(kRelatedFieldOption, uid));
+  return !packHasKey(m_options, kRelatedFieldOption) || !comFailed(m_options->getGUID(kRelatedFieldOption, uid));
 }
 
 int CFieldDefinition::isAssetUsageLoggingEnabled(tAssetUsage usage, int* enabled) {
   *enabled = 0;
-  if (!has(m_options, kAssetUsageOption)) return 1;
+  if (!packHasKey(m_options, kAssetUsageOption)) return 1;
   unsigned count = 0;
   if (comFailed(m_options->getLongArray(kAssetUsageOption, nullptr, &count))) return 0;
   std::vector<int> usages(count);
@@ -386,7 +383,7 @@ int CFieldDefinition::userMayEdit(CUserContext* user, int* may) {
     *may = 1;
     return 1;
   }
-  return !has(m_options, kEditorsOption) || listedAsEditor(user, may);
+  return !packHasKey(m_options, kEditorsOption) || listedAsEditor(user, may);
 }
 
 // Each entry is raw UTF-16 text, two bytes a unit, without a terminator.

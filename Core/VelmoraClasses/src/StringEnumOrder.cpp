@@ -6,6 +6,7 @@
 #include <set>
 
 #include "CInterfacePtr.h"
+#include "CPackUtils.h"
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "IPack.h"
@@ -15,11 +16,6 @@ namespace {
 
 constexpr u32 kSortTypeKey = "STyp"_4cc;
 constexpr u32 kOrdersKey = "Sort"_4cc;
-
-bool has(IPack* pack, u32 key) {
-  int present = 0;
-  return !comFailed(pack->hasKey(key, &present)) && present;
-}
 
 // Whether `a` comes before `b` by name; an unreadable name orders nothing.
 bool nameLessThan(IStringListTable* table, unsigned language, int a, int b) {
@@ -34,10 +30,10 @@ bool nameLessThan(IStringListTable* table, unsigned language, int a, int b) {
 // The stored order under `key`, or no order (0) when there is none.
 int readStoredOrder(IPack* sortOption, u32 key, std::vector<int>* stored, bool* found) {
   *found = false;
-  if (!has(sortOption, kOrdersKey)) return 1;
+  if (!packHasKey(sortOption, kOrdersKey)) return 1;
   CInterfacePtr<IPack> orders;
   if (comFailed(sortOption->getPack(kOrdersKey, &orders))) return 0;
-  if (!has(orders, key)) return 1;
+  if (!packHasKey(orders, key)) return 1;
   unsigned count = 0;
   if (comFailed(orders->getLongArray(key, nullptr, &count))) return 0;
   stored->assign(count, 0);
@@ -82,7 +78,7 @@ int computeStringEnumOrder(IStringListTable* table, IPack* sortOption, unsigned 
   *sortType = kStringEnumSortShared;
   if (!getUnsortedStringEnumIDs(table, ids)) return 0;
   int stored = kStringEnumSortShared;
-  if (!sortOption || (has(sortOption, kSortTypeKey) && comFailed(sortOption->getLong(kSortTypeKey, &stored))))
+  if (!sortOption || (packHasKey(sortOption, kSortTypeKey) && comFailed(sortOption->getLong(kSortTypeKey, &stored))))
     return sortOption ? 0 : 1;
   if (stored == kStringEnumSortAlphabetical) {
     std::stable_sort(ids->begin(), ids->end(),

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CPackUtils.h"
 #include "CStdVector.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
@@ -37,17 +38,10 @@ CInterfacePtr<Interface> queryOf(IUnknown* object, const _GUID& iid) {
   return result;
 }
 
-// Whether `pack` has `key`. Optional items are looked for first, so that an
-// absent one leaves no error in the thread's error object.
-bool hasItem(IPack* pack, u32 key) {
-  int has = 0;
-  return !comFailed(pack->hasKey(key, &has)) && has;
-}
-
 // An optional boolean item: false when absent or unreadable.
 bool flagOf(IPack* pack, u32 key) {
   int value = 0;
-  return hasItem(pack, key) && !comFailed(pack->getBool(key, &value)) && value;
+  return packHasKey(pack, key) && !comFailed(pack->getBool(key, &value)) && value;
 }
 
 int newRecordPack(CInterfacePtr<IPack>& pack) { return !comFailed(createRecPackInstance(&pack)); }
@@ -91,8 +85,8 @@ int putRecordName(ITable* table, bool category, IPack* values, IPack* fallback, 
     return 0;
   CXString name("?");
   if (found) {
-    if (fallback && !hasItem(values, fieldID)) values = fallback;
-    if (hasItem(values, fieldID) && comFailed(values->getString(fieldID, &name))) return 0;
+    if (fallback && !packHasKey(values, fieldID)) values = fallback;
+    if (packHasKey(values, fieldID) && comFailed(values->getString(fieldID, &name))) return 0;
   }
   return !comFailed(runtime->putString(category ? "CNam"_4cc : "RNam"_4cc, name));
 }
@@ -151,7 +145,7 @@ struct tItem {
 };
 
 int readItem(IPack* pack, unsigned key, tItem* item) {
-  if (!hasItem(pack, key) || comFailed(pack->getItemInfo(key, &item->type, &item->size))) return 0;
+  if (!packHasKey(pack, key) || comFailed(pack->getItemInfo(key, &item->type, &item->size))) return 0;
   item->bytes.resize(item->size);
   unsigned size = item->size;
   return item->size == 0 || !comFailed(pack->getItemPtr(key, nullptr, item->bytes.data(), &size));
@@ -257,15 +251,15 @@ int CFieldValueChangedTrigger::shouldPerformAction(int conditionType, IPack* con
     if (!findChangedField(&fieldID)) return 0;
   } else {
     int watched = 0;
-    if (!hasItem(conditionData, "Fild"_4cc) || comFailed(conditionData->getLong("Fild"_4cc, &watched))) return 0;
+    if (!packHasKey(conditionData, "Fild"_4cc) || comFailed(conditionData->getLong("Fild"_4cc, &watched))) return 0;
     fieldID = unsigned(watched);
     if (!valueChanged(fieldID)) return 0;
     if (flagOf(conditionData, "Wait"_4cc)) {
       // The field must have a value after the update, and it must satisfy
       // 'Cond' when there is one.
       CInterfacePtr<IPack> condition;
-      if (!hasItem(m_newData, fieldID)) return 0;
-      if (hasItem(conditionData, "Cond"_4cc) &&
+      if (!packHasKey(m_newData, fieldID)) return 0;
+      if (packHasKey(conditionData, "Cond"_4cc) &&
           (comFailed(conditionData->getPack("Cond"_4cc, &condition)) || !newValueSatisfies(fieldID, condition)))
         return 0;
     }
@@ -324,7 +318,7 @@ int CFieldValueChangedTrigger::newValueSatisfies(unsigned fieldID, IPack* condit
       // A missing 'Valu' counts as true.
       int value = 0, operand = 1;
       if (comFailed(m_newData->getBool(fieldID, &value)) ||
-          (hasItem(condition, "Valu"_4cc) && comFailed(condition->getBool("Valu"_4cc, &operand))))
+          (packHasKey(condition, "Valu"_4cc) && comFailed(condition->getBool("Valu"_4cc, &operand))))
         return 0;
       return oper == 1 && value == operand;
     }
@@ -332,7 +326,7 @@ int CFieldValueChangedTrigger::newValueSatisfies(unsigned fieldID, IPack* condit
       // A missing 'Valu' counts as the empty string.
       CXString value, operand;
       if (comFailed(m_newData->getString(fieldID, &value)) ||
-          (hasItem(condition, "Valu"_4cc) && comFailed(condition->getString("Valu"_4cc, &operand))))
+          (packHasKey(condition, "Valu"_4cc) && comFailed(condition->getString("Valu"_4cc, &operand))))
         return 0;
       return compareStrings(oper, value, operand);
     }
