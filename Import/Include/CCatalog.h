@@ -7,12 +7,18 @@
 
 #include "CObjectHeap.h"
 
+class CRecordItemCollection;
+class CServer;
 class CVelmoraSession;
 class CXString;
+class IDatabaseClient;
 class IStringListTable;
 
 class CCatalog : public virtual CObjectHeap {
  public:
+  // A catalog of `server` over the catalog's remote client.
+  static int newObject(CVelmoraSession* session, CServer* server, IDatabaseClient* client, CCatalog** catalog);
+
   // Each returns 1 on success, else 0.
   int getName(CXString* name);
   int isRemoteCatalog(int* remote);
@@ -21,6 +27,9 @@ class CCatalog : public virtual CObjectHeap {
   int getCatalogInfo(int* readOnly, int* accessible, int* damaged, int* first, int* second, int* third);
   // Opens the string-list table of that name, with a reference.
   int getStringListTable(const CXString& name, IStringListTable** table);
+  // A new collection of the records table holding all records (1) or none
+  // (0).
+  int newRecordItemCollection(int all, CRecordItemCollection** collection);
 
  protected:
   CCatalog();

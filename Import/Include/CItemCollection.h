@@ -1,7 +1,9 @@
-// CItemCollection: the items of one table of a catalog, and
-// CMultiItemCollection: collections of one table over several catalogs of a
-// server. They come with the catalogs and collections; until then each
-// operation declared here fails as not implemented (error 0x80000001).
+// CItemCollection: the items of one table of a catalog (CRecordItemCollection
+// those of the records table), and CMultiItemCollection: collections of one
+// table over several catalogs of a server (CMultiRecordItemCollection and
+// CMultiCategoryItemCollection those of the records and categories tables).
+// They come with the catalogs and collections; until then each operation
+// declared here fails as not implemented (error 0x80000001).
 
 #ifndef C_ITEM_COLLECTION_H
 #define C_ITEM_COLLECTION_H
@@ -10,8 +12,10 @@
 #include "CStdSet.h"
 
 class CCatalog;
+class CServer;
 class CVelmoraSession;
 class CXString;
+class ISuperCollectionClient;
 
 class CItemCollection : public virtual CObjectHeap {
  public:
@@ -23,15 +27,44 @@ class CItemCollection : public virtual CObjectHeap {
   CItemCollection();
 };
 
+class CRecordItemCollection : public CItemCollection {
+ protected:
+  CRecordItemCollection();
+};
+
 class CMultiItemCollection : public virtual CObjectHeap {
  public:
   // Each returns 1 on success, else 0.
+  // An empty collection of `table` over the server's collection client.
+  static int newObject(CVelmoraSession* session, CServer* server, const CXString& table, ISuperCollectionClient* client,
+                       CMultiItemCollection** collection);
+  int addItemCollection(CItemCollection* collection);
   int getCatalogIDs(CStdSet<int>* ids);
   int getItemCollection(int catalogID, CItemCollection** collection);
   int getVelmoraSession(CVelmoraSession** session);
 
  protected:
   CMultiItemCollection();
+};
+
+class CMultiRecordItemCollection : public CMultiItemCollection {
+ public:
+  static int newObject(CVelmoraSession* session, CServer* server, ISuperCollectionClient* client,
+                       CMultiRecordItemCollection** collection);
+  // Loads the item list saved for the collection set `name`.
+  int load(const CXString& name);
+
+ protected:
+  CMultiRecordItemCollection();
+};
+
+class CMultiCategoryItemCollection : public CMultiItemCollection {
+ public:
+  static int newObject(CVelmoraSession* session, CServer* server, ISuperCollectionClient* client,
+                       CMultiCategoryItemCollection** collection);
+
+ protected:
+  CMultiCategoryItemCollection();
 };
 
 #endif  // C_ITEM_COLLECTION_H

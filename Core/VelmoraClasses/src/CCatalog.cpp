@@ -7,6 +7,10 @@
 
 CCatalog::CCatalog() : CObjectHeap("Catalog") {}
 
+int CCatalog::newObject(CVelmoraSession*, CServer*, IDatabaseClient*, CCatalog**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
 int CCatalog::getName(CXString*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CCatalog::isRemoteCatalog(int*) { return uerNoError(int(kcomNotImplemented)); }
@@ -16,3 +20,5 @@ int CCatalog::getVelmoraSession(CVelmoraSession**) { return uerNoError(int(kcomN
 int CCatalog::getCatalogInfo(int*, int*, int*, int*, int*, int*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CCatalog::getStringListTable(const CXString&, IStringListTable**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCatalog::newRecordItemCollection(int, CRecordItemCollection**) { return uerNoError(int(kcomNotImplemented)); }

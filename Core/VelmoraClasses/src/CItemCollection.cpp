@@ -11,10 +11,35 @@ int CItemCollection::getTableName(CXString*) { return uerNoError(int(kcomNotImpl
 
 int CItemCollection::getCatalog(CCatalog**) { return uerNoError(int(kcomNotImplemented)); }
 
+CRecordItemCollection::CRecordItemCollection() : CObjectHeap("Records") {}
+
 CMultiItemCollection::CMultiItemCollection() : CObjectHeap("MultiItemCollection") {}
+
+int CMultiItemCollection::newObject(CVelmoraSession*, CServer*, const CXString&, ISuperCollectionClient*,
+                                    CMultiItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CMultiItemCollection::addItemCollection(CItemCollection*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CMultiItemCollection::getCatalogIDs(CStdSet<int>*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CMultiItemCollection::getItemCollection(int, CItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
 
 int CMultiItemCollection::getVelmoraSession(CVelmoraSession**) { return uerNoError(int(kcomNotImplemented)); }
+
+CMultiRecordItemCollection::CMultiRecordItemCollection() : CObjectHeap("MultiCatalogCollection") {}
+
+int CMultiRecordItemCollection::newObject(CVelmoraSession*, CServer*, ISuperCollectionClient*,
+                                          CMultiRecordItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CMultiRecordItemCollection::load(const CXString&) { return uerNoError(int(kcomNotImplemented)); }
+
+CMultiCategoryItemCollection::CMultiCategoryItemCollection() : CObjectHeap("MultiCatalogCollection") {}
+
+int CMultiCategoryItemCollection::newObject(CVelmoraSession*, CServer*, ISuperCollectionClient*,
+                                            CMultiCategoryItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
