@@ -23,6 +23,9 @@ class CCatalog : public virtual CObjectHeap {
   int getName(CXString* name);
   int isRemoteCatalog(int* remote);
   int getVelmoraSession(CVelmoraSession** session);
+  // The server connection of a catalog opened through one; fails for a
+  // catalog opened locally.
+  int getServer(CServer** server);
   // Any out-parameter may be null.
   int getCatalogInfo(int* readOnly, int* accessible, int* damaged, int* first, int* second, int* third);
   // Opens the string-list table of that name, with a reference.

@@ -1,5 +1,5 @@
-// CItem: a record of a catalog's table as the class library shows it, and
-// CCategoryItem, a category of its tree. They come with the items and field
+// CItem: a record of a catalog's table as the class library shows it,
+// CRecordItem, an asset record, and CCategoryItem, a category of its tree. They come with the items and field
 // values; until then each operation declared here fails as not implemented
 // (error 0x80000001).
 
@@ -7,9 +7,14 @@
 #define C_ITEM_H
 
 #include "CObjectHeap.h"
+#include "OrvanGUID.h"
 
+class CAssetReference;
 class CItemCollection;
 class CVelmoraSession;
+class CXString;
+
+typedef int32 tAssetUsage;
 
 class CItem : public virtual CObjectHeap {
  public:
@@ -20,14 +25,31 @@ class CItem : public virtual CObjectHeap {
   int getParent(CItemCollection** collection);
   int getVelmoraSession(CVelmoraSession** session);
   virtual int save();
+  // Whether the item holds a value in the field.
+  int hasValue(const _GUID& field, int* has);
+  virtual int getStringValue(const _GUID& field, CXString* value);
+  // A date and time in seconds, as CXString(unsigned) shows it.
+  int getDateValue(const _GUID& field, unsigned int* seconds);
+  int getAssetReferenceValue(const _GUID& field, CAssetReference** reference);
+  // Records an asset usage event of the kind in the item's usage history;
+  // `comment` may be null.
+  int logUsage(tAssetUsage usage, const CXString* comment);
 
  protected:
   CItem();
 };
 
+class CRecordItem : public CItem {
+ protected:
+  CRecordItem();
+};
+
 class CCategoryItem : public CItem {
  public:
   int isDisabled(int* disabled);
+  // The names from the top of the tree down, joined by ':', a ':' inside a
+  // name written as "::".
+  int getCategoryTreePath(CXString* path);
 
  protected:
   CCategoryItem();

@@ -12,6 +12,8 @@
 #include "CStdSet.h"
 
 class CCatalog;
+class CLayout;
+class CRecordItem;
 class CServer;
 class CVelmoraSession;
 class CXString;
@@ -22,6 +24,7 @@ class CItemCollection : public virtual CObjectHeap {
   // Each returns 1 on success, else 0.
   int getTableName(CXString* name);
   int getCatalog(CCatalog** catalog);
+  int getLayout(CLayout** layout);
 
  protected:
   CItemCollection();
@@ -53,6 +56,9 @@ class CMultiRecordItemCollection : public CMultiItemCollection {
                        CMultiRecordItemCollection** collection);
   // Loads the item list saved for the collection set `name`.
   int load(const CXString& name);
+  // The records of one of the collection's catalogs, and one record.
+  int getRecordItemCollection(int catalogID, CRecordItemCollection** collection);
+  int getRecordItemByID(int catalogID, int recordID, CRecordItem** item);
 
  protected:
   CMultiRecordItemCollection();

@@ -6,6 +6,7 @@
 #define C_LAYOUT_H
 
 #include "CObjectHeap.h"
+#include "OrvanGUID.h"
 
 class CCatalog;
 
@@ -13,6 +14,8 @@ class CLayout : public virtual CObjectHeap {
  public:
   // The catalog that holds the table, with a reference; 1 on success, else 0.
   int getParent(CCatalog** catalog);
+  // Whether the table defines the field; 1 on success, else 0.
+  int hasFieldDefinition(const _GUID& field, int* has);
 
  protected:
   CLayout();

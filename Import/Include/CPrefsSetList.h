@@ -17,6 +17,8 @@ class CPrefsSetList : public virtual CObjectHeap {
   // named by index.
   int countSets(unsigned* count, int serverSets, int userSets);
   int getIndSetName(unsigned index, CXString* name, int serverSets, int userSets);
+  // The display name of the set `setName` in the language.
+  int getSetUIName(const CXString& setName, unsigned language, CXString* uiName);
 
  protected:
   CPrefsSetList();

@@ -17,6 +17,8 @@ int CCatalog::isRemoteCatalog(int*) { return uerNoError(int(kcomNotImplemented))
 
 int CCatalog::getVelmoraSession(CVelmoraSession**) { return uerNoError(int(kcomNotImplemented)); }
 
+int CCatalog::getServer(CServer**) { return uerNoError(int(kcomNotImplemented)); }
+
 int CCatalog::getCatalogInfo(int*, int*, int*, int*, int*, int*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CCatalog::getStringListTable(const CXString&, IStringListTable**) { return uerNoError(int(kcomNotImplemented)); }

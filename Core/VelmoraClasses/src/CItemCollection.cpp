@@ -11,6 +11,8 @@ int CItemCollection::getTableName(CXString*) { return uerNoError(int(kcomNotImpl
 
 int CItemCollection::getCatalog(CCatalog**) { return uerNoError(int(kcomNotImplemented)); }
 
+int CItemCollection::getLayout(CLayout**) { return uerNoError(int(kcomNotImplemented)); }
+
 CRecordItemCollection::CRecordItemCollection() : CObjectHeap("Records") {}
 
 CMultiItemCollection::CMultiItemCollection() : CObjectHeap("MultiItemCollection") {}
@@ -36,6 +38,14 @@ int CMultiRecordItemCollection::newObject(CVelmoraSession*, CServer*, ISuperColl
 }
 
 int CMultiRecordItemCollection::load(const CXString&) { return uerNoError(int(kcomNotImplemented)); }
+
+int CMultiRecordItemCollection::getRecordItemCollection(int, CRecordItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CMultiRecordItemCollection::getRecordItemByID(int, int, CRecordItem**) {
+  return uerNoError(int(kcomNotImplemented));
+}
 
 CMultiCategoryItemCollection::CMultiCategoryItemCollection() : CObjectHeap("MultiCatalogCollection") {}
 

@@ -8,3 +8,5 @@
 CLayout::CLayout() : CObjectHeap("Layout") {}
 
 int CLayout::getParent(CCatalog**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CLayout::hasFieldDefinition(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }

@@ -10,3 +10,5 @@ CPrefsSetList::CPrefsSetList() : CObjectHeap("PrefsSetList") {}
 int CPrefsSetList::countSets(unsigned*, int, int) { return uerNoError(int(kcomNotImplemented)); }
 
 int CPrefsSetList::getIndSetName(unsigned, CXString*, int, int) { return uerNoError(int(kcomNotImplemented)); }
+
+int CPrefsSetList::getSetUIName(const CXString&, unsigned, CXString*) { return uerNoError(int(kcomNotImplemented)); }
