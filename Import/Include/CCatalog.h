@@ -7,6 +7,8 @@
 
 #include "CObjectHeap.h"
 
+class CAllCategoriesItemCollection;
+class CLayout;
 class CRecordItemCollection;
 class CServer;
 class CVelmoraSession;
@@ -33,6 +35,10 @@ class CCatalog : public virtual CObjectHeap {
   // A new collection of the records table holding all records (1) or none
   // (0).
   int newRecordItemCollection(int all, CRecordItemCollection** collection);
+  // The layout of the table `table`.
+  int getLayout(const CXString& table, CLayout** layout);
+  // Every category of the catalog's tree.
+  int getAllCategoriesItemCollection(CAllCategoriesItemCollection** collection);
 
  protected:
   CCatalog();

@@ -10,8 +10,11 @@
 
 #include "CObjectHeap.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
 
 class CCatalog;
+class CCategoryItem;
+class CItem;
 class CLayout;
 class CRecordItem;
 class CServer;
@@ -25,9 +28,35 @@ class CItemCollection : public virtual CObjectHeap {
   int getTableName(CXString* name);
   int getCatalog(CCatalog** catalog);
   int getLayout(CLayout** layout);
+  // What every collection answers: how many items it holds (and a second
+  // count that the class library's helpers do not use), whether it holds
+  // one, a new item, the IDs of `count` items from position `start`, and
+  // one item.
+  virtual int countItems(int* count, unsigned* second);
+  virtual int hasItem(int id, int* has);
+  virtual int createItem(const CXString& name, CItem** item);
+  virtual int getItemIDs(int start, int count, CStdVector<int>* ids);
+  virtual int getItemByID(int id, CItem** item);
 
  protected:
   CItemCollection();
+};
+
+// The categories of a catalog's tree, and all of them.
+class CCategoryItemCollection : public CItemCollection {
+ public:
+  int getCategoryItemByID(int id, CCategoryItem** category);
+  // Fails when no category has the tree path.
+  int getCategoryTreeItemIDByPath(const CXString& path, int* id);
+  int getCategoryTreeCatalogRootCategory(CCategoryItem** root);
+
+ protected:
+  CCategoryItemCollection();
+};
+
+class CAllCategoriesItemCollection : public CCategoryItemCollection {
+ protected:
+  CAllCategoriesItemCollection();
 };
 
 class CRecordItemCollection : public CItemCollection {

@@ -25,6 +25,7 @@
 #define C_UTILS_H
 
 #include "CStdMap.h"
+#include "CStdSet.h"
 #include "CStdVector.h"
 #include "CXString.h"
 #include "ItemIdentifier.h"
@@ -83,6 +84,18 @@ class CUtils {
   // collection whose catalog keeps a usage history, silently. Returns 1.
   static int logUsageForItems(CMultiItemCollection* collection, const CStdVector<tItemIdentifier>& items,
                               tAssetUsage usage, const CXString* comment);
+  // Makes the target's field values those of the source, field by field
+  // (matched by GUID, language variants by their language field): a field
+  // the target's layout lacks or does not let be edited, or that is in
+  // `excluded`, stays; one the source has no value in is cleared. With
+  // `keepDifferingStringLists` a target string list with other entries than
+  // the source's stays. With `copyCategories` an asset record's categories
+  // are found by path in the target catalog, made there when missing, and
+  // assigned. Sub-table rows are copied row by row (an unsaved target is
+  // saved first). What is written stays pending in the target, but for the
+  // rows and categories saved here. 0 at the first failing step.
+  static int copyFieldValues(CItem* source, CItem* target, const CStdSet<_GUID>& excluded, int keepDifferingStringLists,
+                             int copyCategories);
   // The name of the topmost category on the category's tree path.
   static int getTopmostParentCategory(CCategoryItem* category, CXString* name);
 

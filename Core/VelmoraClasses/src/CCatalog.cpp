@@ -24,3 +24,9 @@ int CCatalog::getCatalogInfo(int*, int*, int*, int*, int*, int*) { return uerNoE
 int CCatalog::getStringListTable(const CXString&, IStringListTable**) { return uerNoError(int(kcomNotImplemented)); }
 
 int CCatalog::newRecordItemCollection(int, CRecordItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCatalog::getLayout(const CXString&, CLayout**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCatalog::getAllCategoriesItemCollection(CAllCategoriesItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}

@@ -13,6 +13,30 @@ int CItemCollection::getCatalog(CCatalog**) { return uerNoError(int(kcomNotImple
 
 int CItemCollection::getLayout(CLayout**) { return uerNoError(int(kcomNotImplemented)); }
 
+int CItemCollection::countItems(int*, unsigned*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::hasItem(int, int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::createItem(const CXString&, CItem**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::getItemIDs(int, int, CStdVector<int>*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::getItemByID(int, CItem**) { return uerNoError(int(kcomNotImplemented)); }
+
+CCategoryItemCollection::CCategoryItemCollection() : CObjectHeap("Categories") {}
+
+int CCategoryItemCollection::getCategoryItemByID(int, CCategoryItem**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCategoryItemCollection::getCategoryTreeItemIDByPath(const CXString&, int*) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CCategoryItemCollection::getCategoryTreeCatalogRootCategory(CCategoryItem**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+CAllCategoriesItemCollection::CAllCategoriesItemCollection() : CObjectHeap("Categories") {}
+
 CRecordItemCollection::CRecordItemCollection() : CObjectHeap("Records") {}
 
 CMultiItemCollection::CMultiItemCollection() : CObjectHeap("MultiItemCollection") {}

@@ -1,6 +1,7 @@
 // The small helpers of the class library: the catalog size-limit test over
 // the real error objects, topmost category names, the fallback names of
-// special fields, and the item tests that wait for the items' subsystem.
+// special fields, and the item helpers (check-out tests, copying field
+// values, the usage log) as far as they run before the items' subsystem.
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST(CategoryPath, TheTopmostNameReadsItsDoubledColonsBack) {
   EXPECT_EQ("unchanged", utf8Of(name));
 }
 
-TEST(SpecialFieldNames, FixedForLanguageZeroAndUntouchedForOtherFields) {
+TEST(SpecialFieldNames, FixedForLanguageZeroLocalisedForOthersAndUntouchedForOtherFields) {
   const std::pair<const _GUID*, const char*> cases[] = {{&g_fidCategories, "Categories"},
                                                         {&g_fidRecordID, "ID"},
                                                         {&g_fidCatalogName, "Catalog Name"},
@@ -100,6 +101,10 @@ TEST(SpecialFieldNames, FixedForLanguageZeroAndUntouchedForOtherFields) {
     EXPECT_EQ(1, CUtils::getSpecialFieldNameFallback(*field, 0, &name));
     EXPECT_EQ(expected, utf8Of(name));
   }
+  // Other languages take the localised field names.
+  CXString english;
+  EXPECT_EQ(1, CUtils::getSpecialFieldNameFallback(g_fidCatalogName, 1, &english));
+  EXPECT_EQ("Catalog name", utf8Of(english));
   for (const unsigned language : {0u, 1u}) {
     CXString name("as passed");
     EXPECT_EQ(1, CUtils::getSpecialFieldNameFallback(g_fidCheckoutUser, language, &name));
@@ -137,6 +142,18 @@ TEST(CheckOut, TestsWaitForTheItemsOfTheirSubsystem) {
   EXPECT_EQ(kNotImplemented, takeError());
   EXPECT_EQ(nullptr, asset);
   item->Release();
+}
+
+// Copying field values asks the items for their collections first; until
+// items land, it fails there and says why.
+TEST(CopyFieldValues, WaitsForTheItemsOfTheirSubsystem) {
+  ItemStub* const source = new ItemStub;
+  ItemStub* const target = new ItemStub;
+  takeError();
+  EXPECT_EQ(0, CUtils::copyFieldValues(source, target, CStdSet<_GUID>(), 1, 1));
+  EXPECT_EQ(kNotImplemented, takeError());
+  source->Release();
+  target->Release();
 }
 
 // Logging usage never fails and leaves no error, whatever the collection.
