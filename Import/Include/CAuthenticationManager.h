@@ -11,8 +11,13 @@
 // Stands between a table path and a permission name in a table permission.
 inline constexpr char kTablePermissionSeparator[] = "{4d6f5f20-8ffd-48a0-89f1-cf03e67a5e3a}";
 
+class CServer;
+class IAuthenticationManager;
+
 class CAuthenticationManager {
  public:
+  // The user administration of `server` over the server's manager.
+  static int newObject(CServer* server, IAuthenticationManager* manager, CAuthenticationManager** made);
   // The table permission of `permission`: the table path, "/" when the path
   // is not empty, "*" when `wildcard` is nonzero, the separator and the
   // permission name. Always 1.

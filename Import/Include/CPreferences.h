@@ -8,6 +8,7 @@
 #include "CObjectHeap.h"
 #include "CStdSet.h"
 
+class CNamedSets;
 class CXString;
 
 class CPreferences : public virtual CObjectHeap {
@@ -15,6 +16,8 @@ class CPreferences : public virtual CObjectHeap {
   // The names of the sets of the list `kind` (a four-character code); with
   // both flags 1 the server sets and the user sets: 1, or 0.
   int getSetNames(unsigned kind, int serverSets, int userSets, CStdSet<CXString>* names);
+  // The named-set list of the set-list key, with a reference.
+  int getNamedSets(unsigned setListKey, CNamedSets** sets);
 
  protected:
   CPreferences();

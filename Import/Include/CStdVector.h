@@ -143,6 +143,9 @@ class CStdVector {
 
   unsigned size() const { return unsigned(items_.size()); }
   int isEmpty() const { return items_.empty() ? 1 : 0; }
+  // The same elements in the same order (T's equality), as maps of vectors
+  // compare their values.
+  bool operator==(const CStdVector& other) const { return items_ == other.items_; }
 
   // Reserves room for `count` elements; never shrinks.
   int ensureCapacity(unsigned count) {

@@ -15,6 +15,11 @@ int CAuthenticationManager::buildTablePermission(const CXString& tablePath, int 
   return 1;
 }
 
+// The user administration's objects come with it.
+int CAuthenticationManager::newObject(CServer*, IAuthenticationManager*, CAuthenticationManager**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
 // The set of permission names does not exist yet, so there is nothing to
 // clear.
 void CAuthenticationManager::exitModule() {}

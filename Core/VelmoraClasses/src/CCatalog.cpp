@@ -7,12 +7,26 @@
 
 CCatalog::CCatalog() : CObjectHeap("Catalog") {}
 
+int CCatalog::newObject(CVelmoraSession*, CServer*, IDatabaseClient*, CCatalog**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
 int CCatalog::getName(CXString*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CCatalog::isRemoteCatalog(int*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CCatalog::getVelmoraSession(CVelmoraSession**) { return uerNoError(int(kcomNotImplemented)); }
 
+int CCatalog::getServer(CServer**) { return uerNoError(int(kcomNotImplemented)); }
+
 int CCatalog::getCatalogInfo(int*, int*, int*, int*, int*, int*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CCatalog::getStringListTable(const CXString&, IStringListTable**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCatalog::newRecordItemCollection(int, CRecordItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCatalog::getLayout(const CXString&, CLayout**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCatalog::getAllCategoriesItemCollection(CAllCategoriesItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}

@@ -15,6 +15,62 @@ int CItem::getVelmoraSession(CVelmoraSession**) { return uerNoError(int(kcomNotI
 
 int CItem::save() { return uerNoError(int(kcomNotImplemented)); }
 
+int CItem::hasValue(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::clearValue(const _GUID&) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getStringValue(const _GUID&, CXString*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::setStringValue(const _GUID&, const CXString&) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getBooleanValue(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::setBooleanValue(const _GUID&, int) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getInt32Value(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::setInt32Value(const _GUID&, int) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getRealValue(const _GUID&, double*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::setRealValue(const _GUID&, double) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getDateValue(const _GUID&, unsigned int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::setDateValue(const _GUID&, unsigned int) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getInt64Value(const _GUID&, long long*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::setInt64Value(const _GUID&, long long) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getBinaryValue(const _GUID&, CStdArray<unsigned char>*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::setBinaryValue(const _GUID&, void*, unsigned int) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getStringEnumValue(const _GUID&, CStringEnumFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::setStringEnumValue(const _GUID&, CStringEnumFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getTableValue(const _GUID&, CItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::getAssetReferenceValue(const _GUID&, CAssetReference**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItem::logUsage(tAssetUsage, const CXString*) { return uerNoError(int(kcomNotImplemented)); }
+
+CRecordItem::CRecordItem() : CObjectHeap("Record") {}
+
+int CRecordItem::getCategoriesValue(CCategoriesFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CRecordItem::setCategoriesValue(CCategoriesFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
+
 CCategoryItem::CCategoryItem() : CObjectHeap("Item") {}
 
 int CCategoryItem::isDisabled(int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCategoryItem::getCategoryTreePath(CXString*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCategoryItem::getParentCategoryItem(CCategoryItem**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCategoryItem::getLevel(unsigned int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCategoryItem::createCategoryItems(const CXString&, CCategoryItem**) { return uerNoError(int(kcomNotImplemented)); }

@@ -11,10 +11,69 @@ int CItemCollection::getTableName(CXString*) { return uerNoError(int(kcomNotImpl
 
 int CItemCollection::getCatalog(CCatalog**) { return uerNoError(int(kcomNotImplemented)); }
 
+int CItemCollection::getLayout(CLayout**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::countItems(int*, unsigned*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::hasItem(int, int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::createItem(const CXString&, CItem**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::getItemIDs(int, int, CStdVector<int>*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::getItemByID(int, CItem**) { return uerNoError(int(kcomNotImplemented)); }
+
+CCategoryItemCollection::CCategoryItemCollection() : CObjectHeap("Categories") {}
+
+int CCategoryItemCollection::getCategoryItemByID(int, CCategoryItem**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CCategoryItemCollection::getCategoryTreeItemIDByPath(const CXString&, int*) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CCategoryItemCollection::getCategoryTreeCatalogRootCategory(CCategoryItem**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+CAllCategoriesItemCollection::CAllCategoriesItemCollection() : CObjectHeap("Categories") {}
+
+CRecordItemCollection::CRecordItemCollection() : CObjectHeap("Records") {}
+
 CMultiItemCollection::CMultiItemCollection() : CObjectHeap("MultiItemCollection") {}
+
+int CMultiItemCollection::newObject(CVelmoraSession*, CServer*, const CXString&, ISuperCollectionClient*,
+                                    CMultiItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CMultiItemCollection::addItemCollection(CItemCollection*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CMultiItemCollection::getCatalogIDs(CStdSet<int>*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CMultiItemCollection::getItemCollection(int, CItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
 
 int CMultiItemCollection::getVelmoraSession(CVelmoraSession**) { return uerNoError(int(kcomNotImplemented)); }
+
+CMultiRecordItemCollection::CMultiRecordItemCollection() : CObjectHeap("MultiCatalogCollection") {}
+
+int CMultiRecordItemCollection::newObject(CVelmoraSession*, CServer*, ISuperCollectionClient*,
+                                          CMultiRecordItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CMultiRecordItemCollection::load(const CXString&) { return uerNoError(int(kcomNotImplemented)); }
+
+int CMultiRecordItemCollection::getRecordItemCollection(int, CRecordItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CMultiRecordItemCollection::getRecordItemByID(int, int, CRecordItem**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+CMultiCategoryItemCollection::CMultiCategoryItemCollection() : CObjectHeap("MultiCatalogCollection") {}
+
+int CMultiCategoryItemCollection::newObject(CVelmoraSession*, CServer*, ISuperCollectionClient*,
+                                            CMultiCategoryItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}

@@ -8,3 +8,9 @@
 CLayout::CLayout() : CObjectHeap("Layout") {}
 
 int CLayout::getParent(CCatalog**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CLayout::hasFieldDefinition(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CLayout::getFieldUIDs(int, CStdSet<_GUID>*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CLayout::getFieldDefinition(const _GUID&, CFieldDefinition**) { return uerNoError(int(kcomNotImplemented)); }

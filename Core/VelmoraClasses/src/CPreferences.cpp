@@ -8,3 +8,5 @@
 CPreferences::CPreferences() : CObjectHeap("Preferences") {}
 
 int CPreferences::getSetNames(unsigned, int, int, CStdSet<CXString>*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CPreferences::getNamedSets(unsigned, CNamedSets**) { return uerNoError(int(kcomNotImplemented)); }

@@ -98,20 +98,48 @@ class ServerUserContext : public FakeUserContext {
   std::vector<std::string> asked;
 };
 
+#define SERVER_DOUBLE_LEAVES_OUT \
+  { return kcomNotImplemented; }
+
 // The root proxy of a server: its options-manager client and user
-// context, or a failure of either call.
+// context, or a failure of either call. What a login asks besides is
+// ServerRoot's (ServerTestSupport.h).
 class ServerDouble : public CStackCounted<IServerDatabases> {
  public:
   ServerDouble() : CStackCounted(IID_IServerDatabases) {}
 
   tResultCode createOptionsMgrClient(IOptionsMgr** client) override;
   tResultCode getUserContext(IUserContext** context) override;
+  tResultCode isAlive() override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode close() override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode getCatalogIDs(int, int, CStdSet<int>*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode getCatalogInfo(int, CXString*, CXString*, int*, int*, int*, int*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode getCatalogDescription(int, unsigned, CXString*, CXString*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode findCatalogID(const CXString&, int*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode findCatalogID(IPack*, int*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode findCatalogIDByLocation(const CXString&, int*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode openCatalog(int, IDatabaseClient**) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode addNewCatalog(const CXString&, const CXString&, int*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode addExistingCatalog(const CXString&, const CXString&, int*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode addClonedCatalog(int, const CXString&, const CXString&, int*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode copyCatalog(int, const CXString&, const CXString&, IProgress*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode createSuperCollection(const CXString&, ISuperCollectionClient**) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode getAuthenticationManager(IAuthenticationManager**) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode setSharing(int, int, int) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode connectedAsAdmin(int*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode rememberUserInfo(IUserInfo*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode changePassword(const CXString&, const CXString&) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode sendServerModuleMessage(const CXString&, const CStdArray<unsigned char>&,
+                                      CStdArray<unsigned char>*) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode forceCloseConnection() override SERVER_DOUBLE_LEAVES_OUT;
 
   OptionsDouble options;
   ServerUserContext context;
   bool givesOptions = true;
   bool givesContext = true;
 };
+
+#undef SERVER_DOUBLE_LEAVES_OUT
 
 // A remote session logged in as `userInfo` over `server`; fails the test
 // when it cannot be made.

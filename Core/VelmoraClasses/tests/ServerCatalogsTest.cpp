@@ -1,0 +1,223 @@
+// The catalogs of a server connection: what passes to the server root, who
+// may administer catalogs, sharing, removal, and what waits for the catalog
+// and collection objects. Each case starts the library in a child process.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CItemCollection.h"
+#include "IPack.h"
+#include "ServerTestSupport.h"
+#include "TestErrors.h"
+#include "TestStrings.h"
+
+namespace {
+
+constexpr unsigned kNotGranted = 22;
+constexpr unsigned kNeedsAdministrator = 45223;
+constexpr unsigned kNotImplemented = 0x80000001u;
+constexpr unsigned kNoInterface = unsigned(kcomNoInterface);
+
+TEST(ServerCatalogs, ListingDescribingAndFindingPassToTheServer) {
+  withConnection([](ServedLogins& logins, CServer* server) {
+    const size_t from = logins.script.calls.size();
+    CStdSet<int> ids;
+    ASSERT_EQ(1, server->getCatalogIDs(1, 0, &ids));
+    EXPECT_EQ(2u, ids.size());
+    EXPECT_TRUE(ids.contains(3) && ids.contains(5));
+    CXString name;
+    CXString location;
+    int damaged = -1;
+    ASSERT_EQ(1, server->getCatalogInfo(3, &name, &location, nullptr, nullptr, &damaged, nullptr));
+    EXPECT_EQ("Pictures", utf8Of(name));
+    CXString display;
+    CXString description;
+    ASSERT_EQ(1, server->getCatalogDescription(5, 2, &display, &description));
+    EXPECT_EQ("shared pictures", utf8Of(description));
+    int id = 0;
+    ASSERT_EQ(1, server->findCatalogID(CXString("Pictures"), &id));
+    EXPECT_EQ(3, id);
+    ASSERT_EQ(1, server->findCatalogID(static_cast<IPack*>(nullptr), &id));
+    EXPECT_EQ(5, id);
+    ASSERT_EQ(1, server->findCatalogIDByLocation(CXString("/srv/Pictures.vkf"), &id));
+    EXPECT_EQ(7, id);
+    EXPECT_EQ((std::vector<std::string>{"getCatalogIDs 1 0", "getCatalogInfo 3 2", "getCatalogDescription 5 2",
+                                        "findCatalogID Pictures", "findCatalogID (reference)",
+                                        "findCatalogIDByLocation /srv/Pictures.vkf"}),
+              callsFrom(logins.script, from));
+
+    logins.script.failing = {"getCatalogIDs"};
+    EXPECT_EQ(0, server->getCatalogIDs(0, 0, &ids));
+    EXPECT_EQ("getCatalogIDs", pendingErrorParam());
+    takeError();
+  });
+}
+
+// Adding, cloning, copying and removing catalogs: administrators only, and
+// a refusal asks the server nothing.
+struct tAdministration {
+  const char* name;
+  std::function<int(CServer*)> call;
+  std::vector<std::string> calls;  // of an administrator
+};
+
+class CatalogAdministration : public ::testing::TestWithParam<tAdministration> {};
+
+TEST_P(CatalogAdministration, IsForAdministratorsOnly) {
+  for (const int admin : {0, 1}) {
+    SCOPED_TRACE(admin);
+    withConnection([admin](ServedLogins& logins) { logins.root.admin = admin; },
+                   [admin](ServedLogins& logins, CServer* server) {
+                     const size_t from = logins.script.calls.size();
+                     EXPECT_EQ(admin, GetParam().call(server));
+                     EXPECT_EQ(admin ? 0u : kNeedsAdministrator, takeError());
+                     EXPECT_EQ(admin ? GetParam().calls : std::vector<std::string>{}, callsFrom(logins.script, from));
+                   });
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, CatalogAdministration,
+    ::testing::Values(
+        tAdministration{"addNew",
+                        [](CServer* s) {
+                          int id = 0;
+                          return s->addNewCatalog(CXString("Orvan.vle.Selector.1"), CXString("/srv/new"), &id) &&
+                                 id == 11;
+                        },
+                        {"addNewCatalog Orvan.vle.Selector.1 /srv/new"}},
+        tAdministration{"addExisting",
+                        [](CServer* s) {
+                          int id = 0;
+                          return s->addExistingCatalog(CXString("vle"), CXString("/srv/old"), &id) && id == 12;
+                        },
+                        {"addExistingCatalog vle /srv/old"}},
+        tAdministration{"addCloned",
+                        [](CServer* s) {
+                          int id = 0;
+                          return s->addClonedCatalog(3, CXString("vle"), CXString("/srv/copy"), &id) && id == 13;
+                        },
+                        {"addClonedCatalog 3 vle /srv/copy"}},
+        tAdministration{"copy",
+                        [](CServer* s) { return s->copyCatalog(3, CXString("vle"), CXString("/srv/b"), nullptr); },
+                        {"copyCatalog 3 vle /srv/b"}},
+        tAdministration{"remove",
+                        [](CServer* s) { return s->removeCatalog(5, 60, CXString("going")); },
+                        {"openCatalog 5", "client.closeDatabaseAtServer 60 going", "client.close"}}),
+    [](const ::testing::TestParamInfo<tAdministration>& info) { return std::string(info.param.name); });
+
+// Removing a catalog closes the client it opened, also when the server did
+// not close the catalog.
+TEST(ServerCatalogs, RemovingClosesTheCatalogsClientWhateverTheServerAnswered) {
+  struct tCase {
+    const char* name;
+    const char* failing;
+    bool remote;
+    unsigned error;
+  };
+  const tCase cases[] = {{"closed", nullptr, true, 0},
+                         {"refused", "client.closeDatabaseAtServer", true, unsigned(kScriptedFailure)},
+                         {"noRemotePart", nullptr, false, kNoInterface}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    withConnection(
+        [c](ServedLogins& logins) {
+          logins.root.admin = 1;
+          logins.root.client.remote = c.remote;
+          if (c.failing) logins.script.failing = {c.failing};
+        },
+        [c](ServedLogins& logins, CServer* server) {
+          EXPECT_EQ(c.error ? 0 : 1, server->removeCatalog(5, 0, CXString("bye")));
+          EXPECT_EQ(c.error, takeError());
+          EXPECT_EQ("client.close", logins.script.calls.back());
+          EXPECT_EQ(0u, logins.root.client.held());
+        });
+  }
+}
+
+TEST(ServerCatalogs, SharingNeedsTheRightToModifyTheCatalogsSettings) {
+  for (const bool granted : {false, true}) {
+    SCOPED_TRACE(granted);
+    withConnection(
+        [granted](ServedLogins& logins) {
+          if (granted) logins.root.context.granted = {"$ModifyCatalogSettings"};
+        },
+        [granted](ServedLogins& logins, CServer* server) {
+          const size_t from = logins.script.calls.size();
+          EXPECT_EQ(granted ? 1 : 0, server->setSharing(3, 1, 0));
+          if (!granted) {
+            EXPECT_EQ("$ModifyCatalogSettings", pendingErrorParam());
+            EXPECT_EQ(kNotGranted, takeError());
+          }
+          EXPECT_EQ(std::vector<std::string>{"$ModifyCatalogSettings@Pictures"}, logins.root.context.asked);
+          std::vector<std::string> expected = {"getCatalogInfo 3 0"};
+          if (granted) expected.push_back("setSharing 3 1 0");
+          EXPECT_EQ(expected, callsFrom(logins.script, from));
+        });
+  }
+}
+
+// A catalog object over the opened client comes with the catalogs; until
+// then the client the server opened is closed again.
+TEST(ServerCatalogs, OpeningACatalogClosesItsClientWhenNoObjectCanBeMade) {
+  withConnection([](ServedLogins& logins, CServer* server) {
+    const size_t from = logins.script.calls.size();
+    CCatalog* catalog = nullptr;
+    EXPECT_EQ(0, server->openCatalog(3, &catalog));
+    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(nullptr, catalog);
+    EXPECT_EQ((std::vector<std::string>{"openCatalog 3", "client.close"}), callsFrom(logins.script, from));
+    EXPECT_EQ(0u, logins.root.client.held());
+
+    logins.script.failing = {"openCatalog"};
+    EXPECT_EQ(0, server->openCatalog(3, &catalog));
+    EXPECT_EQ(unsigned(kScriptedFailure), takeError());
+  });
+}
+
+// The multi-catalog collections come with the catalogs and collections:
+// the server's collection client is asked for by the table's exact name,
+// and the wrapping fails as not implemented until then.
+TEST(ServerCatalogs, MultiCatalogCollectionsAskTheServerByTheExactTableName) {
+  withConnection([](ServedLogins& logins, CServer* server) {
+    const size_t from = logins.script.calls.size();
+    CMultiRecordItemCollection* records = nullptr;
+    CMultiCategoryItemCollection* categories = nullptr;
+    CMultiItemCollection* collection = nullptr;
+    EXPECT_EQ(0, server->newMultiRecordItemCollection(&records));
+    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(0, server->newMultiCategoryItemCollection(&categories));
+    EXPECT_EQ(kNotImplemented, takeError());
+    for (const char* table : {"AssetRecords", "Categories", "assetrecords", "Keywords"}) {
+      EXPECT_EQ(0, server->newMultiItemCollection(CXString(table), &collection)) << table;
+      EXPECT_EQ(kNotImplemented, takeError()) << table;
+    }
+    EXPECT_EQ(nullptr, collection);
+    EXPECT_EQ((std::vector<std::string>{"createSuperCollection AssetRecords", "createSuperCollection Categories",
+                                        "createSuperCollection AssetRecords", "createSuperCollection Categories",
+                                        "createSuperCollection assetrecords", "createSuperCollection Keywords"}),
+              callsFrom(logins.script, from));
+  });
+}
+
+// Collection sets come with the preferences: until then both operations
+// fail as not implemented, asking the server nothing.
+TEST(ServerCatalogs, CollectionSetsWaitForThePreferences) {
+  withConnection([](ServedLogins& logins, CServer* server) {
+    const size_t from = logins.script.calls.size();
+    CMultiRecordItemCollection* records = nullptr;
+    int allAvailable = -1;
+    EXPECT_EQ(0, server->openMultiRecordItemCollection(CXString("Spring"), &records, &allAvailable));
+    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(-1, allAvailable);
+    CStdSet<CXString> names;
+    EXPECT_EQ(0, server->getCollectionNames(&names));
+    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(from, logins.script.calls.size());
+  });
+}
+
+}  // namespace

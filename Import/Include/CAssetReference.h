@@ -1,0 +1,23 @@
+// CAssetReference: the stored reference of an asset, as an item's asset
+// reference field holds it, resolved through the session's asset handling.
+// It comes with the asset references; until then each operation declared
+// here fails as not implemented (error 0x80000001).
+
+#ifndef C_ASSET_REFERENCE_H
+#define C_ASSET_REFERENCE_H
+
+#include "CObjectHeap.h"
+
+class CAsset;
+
+class CAssetReference : public virtual CObjectHeap {
+ public:
+  // The asset the reference names, with a reference for the caller; 1 on
+  // success, else 0.
+  int getAsset(int first, int second, int third, CAsset** asset);
+
+ protected:
+  CAssetReference();
+};
+
+#endif  // C_ASSET_REFERENCE_H
