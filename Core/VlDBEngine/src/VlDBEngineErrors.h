@@ -51,6 +51,8 @@ constexpr int kdbeErrBadIndexHeader = 8021;
 constexpr int kdbeErrBadIDListHeader = 8031;
 // An operation that this kind of structure does not offer.
 constexpr int kdbeErrNotOffered = 8033;
+// A category-tree operation without a tree, or without its out-parameter.
+constexpr int kdbeErrNoCategoryTree = 8034;
 // A write into a file that is not open for writing.
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
