@@ -6,12 +6,16 @@
 #include "CRecordFile.h"
 #include "IPack.h"
 #include "TestErrors.h"
+#include "VlDBEngineErrors.h"
+#include "uerErrors.h"
 
 tResultCode CTestDatabase::QueryInterface(const _GUID& iid, void** out) {
   if (iid == IID_IDBMisc || iid == IID_IUnknown) {
     *out = static_cast<IDBMisc*>(this);
   } else if (iid == IID_IDatabase) {
     *out = static_cast<IDatabase*>(this);
+  } else if (iid == IID_IMasterTable) {
+    *out = static_cast<IMasterTable*>(this);
   } else {
     *out = nullptr;
     return kcomNoInterface;
@@ -22,6 +26,105 @@ tResultCode CTestDatabase::QueryInterface(const _GUID& iid, void** out) {
 tResultCode CTestDatabase::getName(CXString* out) {
   *out = name.c_str();
   return kcomSuccess;
+}
+
+namespace {
+
+// The master table's result for a table named from outside: an unknown
+// name is 8024, not damage.
+template <class Call>
+tResultCode checked(CDBMasterTable* master, const CXString& table, Call call) {
+  return comResultOf(master->checkTableName(table) && call());
+}
+
+}  // namespace
+
+tResultCode CTestDatabase::getAllFields(const CXString&, IPack**) { return comResultOf(uerNoError(kdbeErrNotOffered)); }
+
+tResultCode CTestDatabase::getPlainTableMaxID(const CXString&, int*) { return comResultOf(uerNoError(kdbeErrNotOffered)); }
+
+tResultCode CTestDatabase::setPlainTableMaxID(const CXString&, int) { return comResultOf(uerNoError(kdbeErrNotOffered)); }
+
+tResultCode CTestDatabase::countFields(const CXString& table, int* count) {
+  return checked(masterTable, table, [&] { return masterTable->countFields(table, count); });
+}
+
+tResultCode CTestDatabase::getIndField(const CXString& table, int index, unsigned* id, CXString* name,
+                                       tFieldType* type) {
+  return checked(masterTable, table, [&] { return masterTable->getIndField(table, index, id, name, type); });
+}
+
+tResultCode CTestDatabase::getSimpleIndexing(const CXString& table, unsigned id, unsigned* flags) {
+  return checked(masterTable, table, [&] { return masterTable->getSimpleIndexing(table, id, flags); });
+}
+
+tResultCode CTestDatabase::getLogicalFile(const CXString& table, unsigned kind, int* file, int* found) {
+  return checked(masterTable, table, [&] { return masterTable->getLogicalFile(table, kind, file, found); });
+}
+
+tResultCode CTestDatabase::setLogicalFile(const CXString& table, unsigned kind, int file) {
+  return checked(masterTable, table, [&] { return masterTable->setLogicalFile(table, kind, file); });
+}
+
+tResultCode CTestDatabase::removeLogicalFile(const CXString& table, unsigned kind, int* removed) {
+  return checked(masterTable, table, [&] { return masterTable->removeLogicalFile(table, kind, removed); });
+}
+
+tResultCode CTestDatabase::getSimpleIndexFile(const CXString& table, unsigned id, unsigned kind, int* file,
+                                              int* found) {
+  return checked(masterTable, table, [&] { return masterTable->getSimpleIndexFile(table, id, kind, file, found); });
+}
+
+tResultCode CTestDatabase::removeSimpleIndexFile(const CXString& table, unsigned id, unsigned kind, int* removed) {
+  return checked(masterTable, table, [&] { return masterTable->removeSimpleIndexFile(table, id, kind, removed); });
+}
+
+tResultCode CTestDatabase::getTableType(const CXString& table, unsigned char* type) {
+  return checked(masterTable, table, [&] { return masterTable->getTableType(table, type); });
+}
+
+tResultCode CTestDatabase::setExternalName(const CXString& table, unsigned id, const CXString& name,
+                                           unsigned language) {
+  return checked(masterTable, table, [&] { return masterTable->setExternalName(table, id, name, language); });
+}
+
+tResultCode CTestDatabase::getExternalName(const CXString& table, unsigned id, unsigned language, CXString* name,
+                                           int* found) {
+  return checked(masterTable, table, [&] { return masterTable->getExternalName(table, id, language, name, found); });
+}
+
+tResultCode CTestDatabase::getGlobalAdditionalProperties(const CXString& table, IPack** properties) {
+  return checked(masterTable, table, [&] { return masterTable->getGlobalAdditionalProperties(table, properties); });
+}
+
+tResultCode CTestDatabase::setGlobalAdditionalProperties(const CXString& table, IPack* properties) {
+  return checked(masterTable, table, [&] { return masterTable->setGlobalAdditionalProperties(table, properties); });
+}
+
+tResultCode CTestDatabase::getStringList(const CXString& table, IPack** list) {
+  return checked(masterTable, table, [&] { return masterTable->getStringList(table, list); });
+}
+
+tResultCode CTestDatabase::putStringList(const CXString& table, IPack* list) {
+  return checked(masterTable, table, [&] { return masterTable->putStringList(table, list); });
+}
+
+tResultCode CTestDatabase::getStringListTableMaxID(const CXString& table, int* maxID) {
+  return checked(masterTable, table, [&] { return masterTable->getStringListTableMaxID(table, maxID); });
+}
+
+tResultCode CTestDatabase::setStringListTableMaxID(const CXString& table, int maxID) {
+  return checked(masterTable, table, [&] { return masterTable->setStringListTableMaxID(table, maxID); });
+}
+
+tResultCode CTestDatabase::countTables(int* count) { return comResultOf(masterTable->countTables(count)); }
+
+tResultCode CTestDatabase::getIndTableName(int index, CXString* name) {
+  return comResultOf(masterTable->getIndTableName(index, name));
+}
+
+tResultCode CTestDatabase::removeTableEntry(const CXString& table) {
+  return checked(masterTable, table, [&] { return masterTable->removeTableEntry(table); });
 }
 
 int CTestDatabase::useMirroring(_GUID* mirrorID) {
