@@ -19,6 +19,7 @@ class CXString;
 class ICollection;
 class IFileRef;
 class IIDList;
+class IIDPairTable;
 class IPack;
 class IProgress;
 class IQuery;
@@ -71,6 +72,16 @@ class IDatabase : public IUnknown {
   virtual tResultCode getTable(const CXString& name, ITable** table) = 0;
   // Opens a string-list table of the catalog by name.
   virtual tResultCode getStringListTable(const CXString& name, IStringListTable** list) = 0;
+  // Opens a relation table of the catalog by name.
+  virtual tResultCode getIDPairTable(const CXString& name, IIDPairTable** table) = 0;
+  // The stored copy of the category tree (an empty record pack when there
+  // is none), and its replacement.
+  virtual tResultCode readCategoryTree(IPack** tree) = 0;
+  virtual tResultCode writeCategoryTree(IPack* tree) = 0;
+  // New tables of the three kinds: record, string-list and relation table.
+  virtual tResultCode createTableWithFieldProperties(const CXString& name, ITable** table) = 0;
+  virtual tResultCode createStringListTable(const CXString& name, IStringListTable** list) = 0;
+  virtual tResultCode createIDPairTable(const CXString& name, IIDPairTable** table) = 0;
 
  protected:
   ~IDatabase() = default;

@@ -36,6 +36,10 @@ typedef int tByteOrderState;
 constexpr tByteOrderState kByteOrderHost = 0;
 constexpr tByteOrderState kByteOrderSwapped = 1;
 
+// The size ILogicalFileMgr::getSize answers for a logical file that does
+// not exist.
+constexpr unsigned kNoLogicalFileSize = 0xFFFFFFFFu;
+
 // {F0E1F5CF-27B3-11D2-8CAD-0000C000CDD3}
 inline constexpr _GUID CLSID_CPhysicalFile = {
     0xF0E1F5CF, 0x27B3, 0x11D2, {0x8C, 0xAD, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
@@ -124,7 +128,7 @@ class ILogicalFileMgr : public IUnknown {
   virtual tResultCode remove(int lf) = 0;
   virtual tResultCode countLogicalFiles(int* count) = 0;
   virtual tResultCode isLFileFree(int lf, int* isFree) = 0;
-  // Sizes in pages.
+  // Sizes in pages. getSize answers kNoLogicalFileSize for a free slot.
   virtual tResultCode setSize(int lf, unsigned pages) = 0;
   virtual tResultCode getSize(int lf, unsigned* pages) = 0;
   // Flags of a logical file that has a live object.

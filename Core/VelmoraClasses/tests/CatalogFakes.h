@@ -60,6 +60,12 @@ class FakeCatalog : public IDatabase, public IDatabaseTriggers, public IDBMirror
   tResultCode createCollection(IQuery*, IQuery*, IQuery*, ICollection**) override CATALOG_FAKE_FAILS;
   tResultCode getTable(const CXString& tableName, ITable** out) override;
   tResultCode getStringListTable(const CXString& listName, IStringListTable** out) override;
+  tResultCode getIDPairTable(const CXString&, IIDPairTable**) override CATALOG_FAKE_FAILS;
+  tResultCode readCategoryTree(IPack**) override CATALOG_FAKE_FAILS;
+  tResultCode writeCategoryTree(IPack*) override CATALOG_FAKE_FAILS;
+  tResultCode createTableWithFieldProperties(const CXString&, ITable**) override CATALOG_FAKE_FAILS;
+  tResultCode createStringListTable(const CXString&, IStringListTable**) override CATALOG_FAKE_FAILS;
+  tResultCode createIDPairTable(const CXString&, IIDPairTable**) override CATALOG_FAKE_FAILS;
 
   tResultCode installTrigger(int, IPack*, unsigned*) override CATALOG_FAKE_FAILS;
   tResultCode removeTrigger(int, IPack*) override CATALOG_FAKE_FAILS;

@@ -157,7 +157,14 @@ int CPhysicalFile::setSize(int lf, unsigned pages) {
 int CPhysicalFile::getSize(int lf, unsigned* pages) {
   if (lf < 1) return uerNoError(kdbeErrOutOfRange);
   CReadLockScope lock(this);
-  return lock.locked() && getLogicalFileSize(lf, pages);
+  if (!lock.locked()) return 0;
+  int isFree = 0;
+  if (m_super.isLoaded() && m_super.isLogicalFileFree(lf, &isFree) && isFree) {
+    // Callers ask whether a logical file they once recorded still exists.
+    *pages = kNoLogicalFileSize;
+    return 1;
+  }
+  return getLogicalFileSize(lf, pages);
 }
 
 int CPhysicalFile::setFlushImmediately(int lf, int on) {

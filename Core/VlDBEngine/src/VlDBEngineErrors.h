@@ -46,15 +46,29 @@ constexpr int kdbeErrNoLogicalFile = 8020;
 // An index header that is not its kind's: a magic of another kind, or a
 // count that the logical file cannot hold.
 constexpr int kdbeErrBadIndexHeader = 8021;
+// A new table under a name that the catalog has (the parameter).
+constexpr int kdbeErrTableExists = 8023;
+// A table that the catalog does not have (the parameter).
+constexpr int kdbeErrNoSuchTable = 8024;
+// A new field under an ID that the table has.
+constexpr int kdbeErrFieldExists = 8027;
+// No field of a table answers to a global identifier.
+constexpr int kdbeErrUnknownField = 8028;
+// A field without the index definition an operation needs.
+constexpr int kdbeErrNoIndexDefinition = 8030;
 // A stored record-ID list whose header is not one: a magic that is not the
 // list's in either byte order, or a count that the logical file cannot hold.
 constexpr int kdbeErrBadIDListHeader = 8031;
 // An operation that this kind of structure does not offer.
 constexpr int kdbeErrNotOffered = 8033;
+// A category-tree operation without a tree, or without its out-parameter.
+constexpr int kdbeErrNoCategoryTree = 8034;
 // A write into a file that is not open for writing.
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
 constexpr int kdbeErrWrongFileKind = 8045;
+// No field ID is left to hand out.
+constexpr int kdbeErrNoMoreFieldIDs = 8050;
 // A record file is being repaired.
 constexpr int kdbeErrRepairing = 8054;
 // A structure in the engine's temporary file is damaged.

@@ -16,6 +16,8 @@
 //   btree-list    reads the B-tree in logical file n by position and prints
 //                 "count <entries>", then one line "<key in hex> <record ID>"
 //                 per entry; exits 0
+//   master-dump   loads the master table of logical file 1 and prints it
+//                 (MasterTableDump.h); exits 0
 // Exit status 2 and up: something failed before the end.
 
 #include <signal.h>
@@ -30,6 +32,7 @@
 #include "BTree.h"
 #include "CXString.h"
 #include "IFileRef.h"
+#include "MasterTableDump.h"
 #include "ILogicalFile.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -81,6 +84,22 @@ int listBTree(CPhysicalFile& file, int lf) {
   return ok;
 }
 
+// The master table of the catalog as text.
+int dumpMaster(CPhysicalFile& file) {
+  CInterfacePtr<IPhysicalFile> physical;
+  if (comFailed(file.ExternalQueryInterface(IID_IPhysicalFile, reinterpret_cast<void**>(&physical)))) return 0;
+  if (!file.writeLock()) return 0;
+  int damaged = 0;
+  std::string text;
+  {
+    CDBMasterTable master(nullptr, physical);
+    if (master.load(&damaged)) text = dumpMasterTable(master);
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  return file.writeUnlock(1, __FILE__, __LINE__) && !text.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +126,11 @@ int main(int argc, char** argv) {
     const int listed = opened && listBTree(*file, std::atoi(argv[4]));
     file->ExternalRelease();
     return listed ? 0 : 11;
+  }
+  if (command == "master-dump") {
+    const int dumped = opened && dumpMaster(*file);
+    file->ExternalRelease();
+    return dumped ? 0 : 12;
   }
   CInterfacePtr<ILogicalFile> lf;
   if (!opened || !file->get(1, &lf)) return 5;

@@ -87,3 +87,13 @@ int runProbe(const std::vector<std::string>& arguments, std::string* output) {
   while ((got = std::fread(buffer, 1, sizeof buffer, probe.output())) > 0) output->append(buffer, got);
   return probe.wait();
 }
+
+std::string bytesOf(IPack* pack) {
+  unsigned size = 0;
+  const unsigned char* data = nullptr;
+  pack->getSize(&size);
+  pack->getPtr(&data);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  pack->releasePtr();
+  return bytes;
+}

@@ -18,6 +18,7 @@
 #include "CPhysicalFile.h"
 #include "IDatabase.h"
 #include "ILogicalFile.h"
+#include "IPack.h"
 #include "PagedFileTestSupport.h"
 #include "TestFolder.h"
 
@@ -79,6 +80,9 @@ class PhysicalFileTest : public testing::Test {
   };
   std::shared_ptr<tEventLog> m_events = std::make_shared<tEventLog>();
 };
+
+// The bytes of a pack, to compare packs whole.
+std::string bytesOf(IPack* pack);
 
 // Runs the probe with `arguments` (after the OrvanComponents module) and
 // waits for it: its standard output in *output, its wait status returned.

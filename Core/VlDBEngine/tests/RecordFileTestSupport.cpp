@@ -53,16 +53,6 @@ CInterfacePtr<IPack> RecordFileTest::pack(unsigned size, int seed) {
   return made;
 }
 
-std::string RecordFileTest::bytesOf(IPack* pack) {
-  unsigned size = 0;
-  const unsigned char* data = nullptr;
-  pack->getSize(&size);
-  pack->getPtr(&data);
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  pack->releasePtr();
-  return bytes;
-}
-
 std::string RecordFileTest::record(const tRecordFile& file, int id, unsigned* error) {
   CInterfacePtr<IPack> read;
   if (comFailed(file->getRecord(id, &read))) {

@@ -40,8 +40,6 @@ class RecordFileTest : public PhysicalFileTest {
   // A pack whose stored form is exactly `size` bytes (at least 4), filled
   // from `seed`.
   CInterfacePtr<IPack> pack(unsigned size, int seed = 1);
-  // The pack's stored bytes.
-  static std::string bytesOf(IPack* pack);
   // The stored bytes of record `id`, or "" with *error the failure's.
   std::string record(const tRecordFile& file, int id, unsigned* error = nullptr);
   // The header's seven words, and five words of the entry at byte `offset`.

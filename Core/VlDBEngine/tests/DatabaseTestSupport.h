@@ -1,0 +1,197 @@
+// The catalog database as the engine's schema-table tests give it:
+// - CTestDatabase stands in for the catalog database object: it counts the
+//   damage reports that reach it as the physical file's IDBMisc link, names
+//   the catalog through IDatabase, answers the operations of CVleDatabase
+//   (VleDatabase.h) from its fields and publishes the master table given to
+//   it through IMasterTable as the database object does: names from
+//   outside are checked first (CDBMasterTable::checkTableName). Operations
+//   that no engine part offers yet fail as not implemented.
+// - CFakeMirrorHandler is installed in the process's mirror manager for its
+//   lifetime and records every change handed to it.
+// - CatalogTest is a fixture with a new catalog file linked to a
+//   CTestDatabase, held under its write lock as the database object holds
+//   it around changes.
+
+#ifndef VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
+#define VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DBMasterTable.h"
+#include "DBMirrorManager.h"
+#include "IMasterTable.h"
+#include "IRecordFile.h"
+#include "PhysicalFileTestSupport.h"
+#include "VleDatabase.h"
+
+class CTestDatabase : public CDamageRecorder, public IDatabase, public IMasterTable, public CVleDatabase {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override;
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+
+  tResultCode setID(int) override { return kcomNotImplemented; }
+  tResultCode getID(int*) override { return kcomNotImplemented; }
+  tResultCode isReadOnly(int*) override { return kcomNotImplemented; }
+  tResultCode isDamaged(int*) override { return kcomNotImplemented; }
+  tResultCode isBrowseable(int*) override { return kcomNotImplemented; }
+  tResultCode getSelectorClassID(_GUID*) override { return kcomNotImplemented; }
+  tResultCode getName(CXString* out) override;
+  tResultCode setName(const CXString&) override { return kcomNotImplemented; }
+  tResultCode getLocationString(CXString*) override { return kcomNotImplemented; }
+  tResultCode getFilePath(IFileRef**, int*) override { return kcomNotImplemented; }
+  tResultCode createRecordBrowser(IQuery*, IIDList*, IRecordBrowser**) override { return kcomNotImplemented; }
+  tResultCode createCollection(IQuery*, IQuery*, IQuery*, ICollection**) override { return kcomNotImplemented; }
+  tResultCode getTable(const CXString&, ITable**) override { return kcomNotImplemented; }
+  tResultCode getStringListTable(const CXString&, IStringListTable**) override { return kcomNotImplemented; }
+  tResultCode getIDPairTable(const CXString&, IIDPairTable**) override { return kcomNotImplemented; }
+  tResultCode readCategoryTree(IPack**) override { return kcomNotImplemented; }
+  tResultCode writeCategoryTree(IPack*) override { return kcomNotImplemented; }
+  tResultCode createTableWithFieldProperties(const CXString&, ITable**) override { return kcomNotImplemented; }
+  tResultCode createStringListTable(const CXString&, IStringListTable**) override { return kcomNotImplemented; }
+  tResultCode createIDPairTable(const CXString&, IIDPairTable**) override { return kcomNotImplemented; }
+
+  // ---- IMasterTable: the operations the master table offers so far.
+  tResultCode createField(const CXString&, unsigned, const CXString&, const tFieldType&) override {
+    return kcomNotImplemented;
+  }
+  tResultCode deleteField(const CXString&, unsigned) override { return kcomNotImplemented; }
+  // Not offered by this engine: 8033.
+  tResultCode getAllFields(const CXString&, IPack**) override;
+  tResultCode countFields(const CXString& table, int* count) override;
+  tResultCode getIndField(const CXString& table, int index, unsigned* id, CXString* name, tFieldType* type) override;
+  tResultCode getField(const CXString&, unsigned, CXString*, tFieldType*) override { return kcomNotImplemented; }
+  tResultCode hasField(const CXString&, unsigned, int*) override { return kcomNotImplemented; }
+  tResultCode makeNewFieldID(const CXString&, unsigned*) override { return kcomNotImplemented; }
+  tResultCode setSimpleIndexing(const CXString&, unsigned, unsigned) override { return kcomNotImplemented; }
+  tResultCode getSimpleIndexing(const CXString& table, unsigned id, unsigned* flags) override;
+  tResultCode countSimpleIndices(const CXString&, int*) override { return kcomNotImplemented; }
+  tResultCode getIndSimpleIndex(const CXString&, int, unsigned*, unsigned*) override { return kcomNotImplemented; }
+  tResultCode getIndexType(const CXString&, unsigned, unsigned, tSortIndexType*) override {
+    return kcomNotImplemented;
+  }
+  tResultCode getLogicalFile(const CXString& table, unsigned kind, int* file, int* found) override;
+  tResultCode setLogicalFile(const CXString& table, unsigned kind, int file) override;
+  tResultCode removeLogicalFile(const CXString& table, unsigned kind, int* removed) override;
+  tResultCode getSimpleIndexFile(const CXString& table, unsigned id, unsigned kind, int* file, int* found) override;
+  tResultCode setSimpleIndexFile(const CXString&, unsigned, unsigned, int) override { return kcomNotImplemented; }
+  tResultCode getHaveValueFile(const CXString&, unsigned, unsigned, int*, int*) override {
+    return kcomNotImplemented;
+  }
+  tResultCode setHaveValueFile(const CXString&, unsigned, unsigned, int) override { return kcomNotImplemented; }
+  tResultCode removeSimpleIndexFile(const CXString& table, unsigned id, unsigned kind, int* removed) override;
+  tResultCode getTableType(const CXString& table, unsigned char* type) override;
+  tResultCode getPlainTableMaxID(const CXString&, int*) override;
+  tResultCode setPlainTableMaxID(const CXString&, int) override;
+  tResultCode setExternalName(const CXString& table, unsigned id, const CXString& name, unsigned language) override;
+  tResultCode getExternalName(const CXString& table, unsigned id, unsigned language, CXString* name,
+                              int* found) override;
+  tResultCode setGlobalID(const CXString&, unsigned, const _GUID&) override { return kcomNotImplemented; }
+  tResultCode getGlobalID(const CXString&, unsigned, _GUID*, int*) override { return kcomNotImplemented; }
+  tResultCode getByGlobalID(const CXString&, const _GUID&, unsigned*, int*) override { return kcomNotImplemented; }
+  tResultCode getFieldAdditionalProperties(const CXString&, unsigned, IPack**) override { return kcomNotImplemented; }
+  tResultCode setFieldAdditionalProperties(const CXString&, unsigned, IPack*) override { return kcomNotImplemented; }
+  tResultCode getGlobalAdditionalProperties(const CXString& table, IPack** properties) override;
+  tResultCode setGlobalAdditionalProperties(const CXString& table, IPack* properties) override;
+  tResultCode getStringList(const CXString& table, IPack** list) override;
+  tResultCode putStringList(const CXString& table, IPack* list) override;
+  tResultCode getStringListTableMaxID(const CXString& table, int* maxID) override;
+  tResultCode setStringListTableMaxID(const CXString& table, int maxID) override;
+  tResultCode countTables(int* count) override;
+  tResultCode getIndTableName(int index, CXString* name) override;
+  tResultCode removeTableEntry(const CXString& table) override;
+  tResultCode verifyFieldName(CXString*, const tFieldType&) override { return kcomNotImplemented; }
+  tResultCode getSortIndexLanguages(const CXString&, unsigned, unsigned***) override { return kcomNotImplemented; }
+  tResultCode setSortIndexLanguages(const CXString&, unsigned, unsigned*, unsigned) override {
+    return kcomNotImplemented;
+  }
+  tResultCode setSortIndexFile(const CXString&, unsigned, unsigned, int) override { return kcomNotImplemented; }
+  tResultCode getSortIndexFile(const CXString&, unsigned, unsigned, int*, int*) override { return kcomNotImplemented; }
+
+  // The mirror GUID when `mirrored`.
+  int useMirroring(_GUID* mirrorID) override;
+
+  // What IMasterTable publishes (not owned).
+  CDBMasterTable* masterTable = nullptr;
+
+  std::string name = "Test Catalog";
+  int mirrored = 0;
+  _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+};
+
+// One change that reached the mirroring handler.
+struct tMirrorCall {
+  std::string operation;  // "add", "update" or "delete"
+  _GUID mirror;
+  int kind;
+  std::string name;
+  int recordID;
+  CInterfacePtr<IPack> data;  // a copy; null for "delete"
+};
+
+class CFakeMirrorHandler : public CDBMirrorHandler {
+ public:
+  CFakeMirrorHandler();
+  ~CFakeMirrorHandler() override;
+  CFakeMirrorHandler(const CFakeMirrorHandler&) = delete;
+  CFakeMirrorHandler& operator=(const CFakeMirrorHandler&) = delete;
+
+  void addRef() override {}
+  void release() override {}
+  void reserved1() override {}
+  void reserved2() override {}
+  // The requests the engine does not make fail.
+  int getMirrors(IPack**) override { return 0; }
+  int getClassName(const _GUID&, CXString*) override { return 0; }
+  int getResourceData(const _GUID&, const CXString&, IPack**) override { return 0; }
+  int startMirroring(const _GUID&, const _GUID&, IPack*, int) override { return 0; }
+  int stopMirroring(const _GUID&, int) override { return 0; }
+  int getMirroringInfo(const _GUID&, IPack**) override { return 0; }
+  int prepareMirroringFinished(const _GUID&, int) override { return 0; }
+  int rebuild(const _GUID&, IPack*, IDBRebuild*) override { return 0; }
+
+  int addTableEntry(const _GUID& mirror, tMirrorTableType kind, const CXString& name, int recordID,
+                    IPack* data) override;
+  int updateTableEntry(const _GUID& mirror, tMirrorTableType kind, const CXString& name, int recordID,
+                       IPack* data) override;
+  int deleteTableEntry(const _GUID& mirror, tMirrorTableType kind, const CXString& name, int recordID) override;
+
+  std::vector<tMirrorCall> calls();
+  // What the handler answers the changes (1 success).
+  int answer = 1;
+
+ private:
+  int record(const char* operation, const _GUID& mirror, int kind, const CXString& name, int recordID, IPack* data);
+
+  std::mutex m_mutex;
+  std::vector<tMirrorCall> m_calls;
+};
+
+class CatalogTest : public PhysicalFileTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Closes the catalog file and opens it again, linked and locked.
+  void reopen();
+  // The catalog file's interfaces.
+  CInterfacePtr<IPhysicalFile> physicalFile();
+  CInterfacePtr<ILogicalFileMgr> manager();
+  // A record file object bound to logical file *lf, or to a new one (then
+  // *lf its number) when *lf is 0.
+  CInterfacePtr<IRecordFile> recordFile(int* lf);
+  // Takes or gives up the catalog's write lock.
+  void lock();
+  void unlock();
+
+  CTestDatabase database;
+  tPhysicalFile catalogFile;
+  bool locked = false;
+
+ private:
+  void link();
+};
+
+#endif  // VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
