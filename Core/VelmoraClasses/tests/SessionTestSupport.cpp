@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "COrvanCOM.h"
+#include "CUtils.h"
 #include "CVelmora.h"
 #include "IConnectionManager.h"
 #include "TestPaths.h"
@@ -53,6 +54,24 @@ u32 OptionsDouble::Release() {
   const u32 count = --m_count;
   if (onRelease) onRelease();
   return count;
+}
+
+tResultCode OptionsDouble::loadOptionsPack(const CXString& path, IPack** pack) {
+  events.push_back("load " + utf8Of(path));
+  return tree && CUtils::getOptionsPackByPath(tree, path, pack) ? kcomSuccess : kcomFailure;
+}
+
+tResultCode OptionsDouble::loadUserOptions(IPack** pack) {
+  events.push_back("load user");
+  if (!tree) return kcomFailure;
+  tree->AddRef();
+  *pack = tree;
+  return kcomSuccess;
+}
+
+tResultCode OptionsDouble::copyOptionsToLocalUser(IPack*) {
+  events.push_back("copy to local user");
+  return kcomSuccess;
 }
 
 tResultCode OptionsDouble::saveOptionsPack(const CXString& path, IPack*) {

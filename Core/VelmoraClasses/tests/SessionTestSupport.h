@@ -19,25 +19,27 @@
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
 #include "IOptionsMgrClient.h"
+#include "IPack.h"
 #include "IServerDatabases.h"
 #include "PrefsTestSupport.h"
 #include "SessionFakes.h"
 #include "UserInfoDouble.h"
 
 // An options store: the local one, or a server's client of it. It records
-// the packs saved, the languages set and the listener calls, and runs
-// onRelease on every release.
+// the packs loaded ("load user", "load <path>"), saved and copied to the
+// local user, the languages set and the listener calls, and runs onRelease
+// on every release. Its content is `tree`; without one every load fails.
 class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INotifyOptionsMgr {
  public:
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return ++m_count; }
   u32 Release() override;
 
-  tResultCode loadOptionsPack(const CXString&, IPack**) override { return kcomNotImplemented; }
+  tResultCode loadOptionsPack(const CXString& path, IPack** pack) override;
   tResultCode saveOptionsPack(const CXString& path, IPack* pack) override;
-  tResultCode loadUserOptions(IPack**) override { return kcomNotImplemented; }
+  tResultCode loadUserOptions(IPack** pack) override;
   tResultCode saveUserLRUs(IPack*) override { return kcomNotImplemented; }
-  tResultCode copyOptionsToLocalUser(IPack*) override { return kcomNotImplemented; }
+  tResultCode copyOptionsToLocalUser(IPack* tree) override;
   tResultCode setDefaultLanguage(unsigned language) override;
   tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
   tResultCode removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
@@ -48,6 +50,7 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
 
   // Whether it answers IOptionsMgrClient (a server's client does).
   bool isClient = true;
+  CInterfacePtr<IPack> tree;
   std::vector<std::string> events;
   std::function<void()> onRelease;
 
