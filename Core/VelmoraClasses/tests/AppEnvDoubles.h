@@ -28,21 +28,37 @@
 
 typedef std::vector<std::string> tEnvEvents;
 
+// A stack-counted `Interface` that also answers `Second` (when
+// answersSecond) with the same count.
+template <class Interface, class Second>
+class CStackCountedPair : public CStackCounted<Interface>, public Second {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid != m_secondID || !answersSecond()) return CStackCounted<Interface>::QueryInterface(iid, out);
+    AddRef();
+    *out = static_cast<Second*>(this);
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return CStackCounted<Interface>::AddRef(); }
+  u32 Release() override { return CStackCounted<Interface>::Release(); }
+
+  using CStackCounted<Interface>::held;
+
+ protected:
+  CStackCountedPair(const _GUID& iid, const _GUID& secondID) : CStackCounted<Interface>(iid), m_secondID(secondID) {}
+  virtual bool answersSecond() const { return true; }
+
+ private:
+  const _GUID& m_secondID;
+};
+
 // A plug-in module, a filter when `isFilter`: whether it has a setup
 // dialog of its own and one for the formats, what its dialogs answer and
 // whether they change the settings.
-class PlugInModuleDouble : public CStackCounted<IPlugInModule>, public IFilter1 {
+class PlugInModuleDouble : public CStackCountedPair<IPlugInModule, IFilter1> {
  public:
-  explicit PlugInModuleDouble(tEnvEvents* events) : CStackCounted(IID_IPlugInModule), m_events(events) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid != IID_IFilter1 || !isFilter) return CStackCounted::QueryInterface(iid, out);
-    AddRef();
-    *out = static_cast<IFilter1*>(this);
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return CStackCounted::AddRef(); }
-  u32 Release() override { return CStackCounted::Release(); }
+  explicit PlugInModuleDouble(tEnvEvents* events)
+      : CStackCountedPair(IID_IPlugInModule, IID_IFilter1), m_events(events) {}
 
   tResultCode initialize(IUnknown*, IOptions*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode getUIName(unsigned int, unsigned short**) override APP_ENV_DOUBLE_ANSWER;
@@ -76,8 +92,6 @@ class PlugInModuleDouble : public CStackCounted<IPlugInModule>, public IFilter1 
   }
   tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override APP_ENV_DOUBLE_ANSWER;
 
-  using CStackCounted::held;
-
   bool isFilter = false;
   bool hasModuleSetup = false;
   // The one format with a setup dialog of its own.
@@ -86,6 +100,8 @@ class PlugInModuleDouble : public CStackCounted<IPlugInModule>, public IFilter1 
   int changes = 0;
 
  private:
+  bool answersSecond() const override { return isFilter; }
+
   tEnvEvents* m_events;
 };
 
@@ -113,18 +129,10 @@ class ModuleShelf {
 };
 
 // The filter side, answering IModulesReload unless `reloads` is false.
-class FilterMgrDouble : public CStackCounted<IFilterMgr>, public IModulesReload {
+class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload> {
  public:
-  explicit FilterMgrDouble(tEnvEvents* events) : CStackCounted(IID_IFilterMgr), m_events(events) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid != IID_IModulesReload) return CStackCounted::QueryInterface(iid, out);
-    AddRef();
-    *out = static_cast<IModulesReload*>(this);
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return CStackCounted::AddRef(); }
-  u32 Release() override { return CStackCounted::Release(); }
+  explicit FilterMgrDouble(tEnvEvents* events)
+      : CStackCountedPair(IID_IFilterMgr, IID_IModulesReload), m_events(events) {}
 
   tResultCode initialize(IAssetStoreMgr*, IOptions*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode countModules(unsigned int*) override APP_ENV_DOUBLE_ANSWER;
@@ -150,8 +158,6 @@ class FilterMgrDouble : public CStackCounted<IFilterMgr>, public IModulesReload 
     return reloadAnswer;
   }
 
-  using CStackCounted::held;
-
   ModuleShelf modules;
   tResultCode reloadAnswer = kcomSuccess;
 
@@ -160,20 +166,15 @@ class FilterMgrDouble : public CStackCounted<IFilterMgr>, public IModulesReload 
 };
 
 // The asset-store side; it hands out `filters` as its IFilterMgr.
-class AssetStoreMgrDouble : public CStackCounted<CAssetStoreMgrStub>, public IModulesReload {
+class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModulesReload> {
  public:
   explicit AssetStoreMgrDouble(tEnvEvents* events)
-      : CStackCounted(IID_IAssetStoreMgr), filters(events), m_events(events) {}
+      : CStackCountedPair(IID_IAssetStoreMgr, IID_IModulesReload), filters(events), m_events(events) {}
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     if (iid == IID_IFilterMgr) return filters.QueryInterface(iid, out);
-    if (iid != IID_IModulesReload) return CStackCounted::QueryInterface(iid, out);
-    AddRef();
-    *out = static_cast<IModulesReload*>(this);
-    return kcomSuccess;
+    return CStackCountedPair::QueryInterface(iid, out);
   }
-  u32 AddRef() override { return CStackCounted::AddRef(); }
-  u32 Release() override { return CStackCounted::Release(); }
 
   tResultCode getModule(const _GUID& id, IPlugInModule** module) override { return modules.give(id, module); }
   tResultCode close() override {
@@ -185,8 +186,6 @@ class AssetStoreMgrDouble : public CStackCounted<CAssetStoreMgrStub>, public IMo
     return reloadAnswer;
   }
 
-  using CStackCounted::held;
-
   FilterMgrDouble filters;
   ModuleShelf modules;
   tResultCode reloadAnswer = kcomSuccess;
@@ -196,18 +195,9 @@ class AssetStoreMgrDouble : public CStackCounted<CAssetStoreMgrStub>, public IMo
 };
 
 // The options view of a set named `setName`; its preferences are not there.
-class OptionsViewDouble : public CStackCounted<IOptions>, public IOptionsWrapper {
+class OptionsViewDouble : public CStackCountedPair<IOptions, IOptionsWrapper> {
  public:
-  OptionsViewDouble() : CStackCounted(IID_IOptions) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid != IID_IOptionsWrapper) return CStackCounted::QueryInterface(iid, out);
-    AddRef();
-    *out = static_cast<IOptionsWrapper*>(this);
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return CStackCounted::AddRef(); }
-  u32 Release() override { return CStackCounted::Release(); }
+  OptionsViewDouble() : CStackCountedPair(IID_IOptions, IID_IOptionsWrapper) {}
 
   tResultCode getOptionIntegerValue(_GUID, int*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode getOptionStringValue(_GUID, unsigned short**) override APP_ENV_DOUBLE_ANSWER;
@@ -225,8 +215,6 @@ class OptionsViewDouble : public CStackCounted<IOptions>, public IOptionsWrapper
     *name = setName;
     return kcomSuccess;
   }
-
-  using CStackCounted::held;
 
   CXString setName;
 };
