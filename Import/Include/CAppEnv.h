@@ -18,7 +18,8 @@
 #include "CInterfacePtr.h"
 #include "IAssetStoreMgr.h"
 #include "IFilterMgr.h"
-#include "IOptions.h"
+#include "intf_IOptions.h"
+#include "intf_IOptionsWrapper.h"
 
 class CVelmoraSession;
 class CXString;

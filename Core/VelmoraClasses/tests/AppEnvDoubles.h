@@ -18,9 +18,10 @@
 #include "AssetStoreMgrStub.h"
 #include "CXString.h"
 #include "IFilterMgr.h"
-#include "IOptions.h"
 #include "IPlugInModule.h"
 #include "SessionFakes.h"
+#include "intf_IOptions.h"
+#include "intf_IOptionsWrapper.h"
 #include "uerErrors.h"
 
 #define APP_ENV_DOUBLE_ANSWER \
