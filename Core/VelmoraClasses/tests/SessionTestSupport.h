@@ -29,8 +29,15 @@
 // the packs loaded ("load user", "load <path>"), saved and copied to the
 // local user, the languages set and the listener calls, and runs onRelease
 // on every release. Its content is `tree`; without one every load fails.
+// It keeps the listeners registered (with a reference) and tells them of
+// the changes a test reports (notify).
 class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INotifyOptionsMgr {
  public:
+  OptionsDouble() = default;
+  ~OptionsDouble();
+  OptionsDouble(const OptionsDouble&) = delete;
+  OptionsDouble& operator=(const OptionsDouble&) = delete;
+
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return ++m_count; }
   u32 Release() override;
@@ -47,6 +54,10 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
 
   // References beyond the owner's.
   u32 held() const { return m_count - 1; }
+  // Calls every listener whose path and `changedPath` are prefixes one of
+  // the other, as the store does after a change; the first failing answer,
+  // else success.
+  tResultCode notify(const CXString& changedPath);
 
   // Whether it answers IOptionsMgrClient (a server's client does).
   bool isClient = true;
@@ -56,6 +67,7 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
 
  private:
   std::atomic<u32> m_count{1};
+  std::vector<std::pair<CXString, INotifyPrefsChanged*>> m_listeners;
 };
 
 // Starts the library in the calling (child) process, without product
