@@ -64,6 +64,8 @@ tResultCode OptionsDouble::loadOptionsPack(const CXString& path, IPack** pack) {
 tResultCode OptionsDouble::loadUserOptions(IPack** pack) {
   events.push_back("load user");
   if (!tree) return kcomFailure;
+  // Without a pack the store only loads the tree.
+  if (!pack) return kcomSuccess;
   tree->AddRef();
   *pack = tree;
   return kcomSuccess;
