@@ -9,14 +9,15 @@
 #include "CAssetHandlingSets.h"
 #include "CCthLockGuard.h"
 #include "CGUIDUtils.h"
+#include "CModuleOptionsList.h"
 #include "CModulePreferences.h"
 #include "CPreferences.h"
-#include "CSettingList.h"
 #include "CVelmoraSession.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "ModuleDialogSteps.h"
 #include "RefPack.h"
+#include "guidToString.h"
 
 template <class Step>
 int CVelmoraSession::withTemporaryModuleSet(IPack* moduleOptions, const _GUID& moduleID, CXString* setName,

@@ -12,7 +12,6 @@
 #include "CCthLockGuard.h"
 #include "CPreferences.h"
 #include "CPrefs.h"
-#include "CSettingList.h"
 #include "CUtils.h"
 #include "CVelmoraSession.h"
 #include "FourCharCode.h"
@@ -22,6 +21,7 @@
 #include "IUserContext.h"
 #include "RefPack.h"
 #include "SessionPreferencePaths.h"
+#include "guidToString.h"
 #include "scSessionContext.h"
 #include "uerErrors.h"
 

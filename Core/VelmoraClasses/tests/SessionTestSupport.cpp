@@ -71,6 +71,13 @@ tResultCode OptionsDouble::loadUserOptions(IPack** pack) {
   return kcomSuccess;
 }
 
+tResultCode OptionsDouble::saveUserLRUs(IPack* lrus) {
+  events.push_back("save LRUs");
+  if (!savesLRUs) return kcomFailure;
+  savedLRUs = lrus;
+  return kcomSuccess;
+}
+
 tResultCode OptionsDouble::copyOptionsToLocalUser(IPack*) {
   events.push_back("copy to local user");
   return kcomSuccess;

@@ -45,7 +45,7 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   tResultCode loadOptionsPack(const CXString& path, IPack** pack) override;
   tResultCode saveOptionsPack(const CXString& path, IPack* pack) override;
   tResultCode loadUserOptions(IPack** pack) override;
-  tResultCode saveUserLRUs(IPack*) override { return kcomNotImplemented; }
+  tResultCode saveUserLRUs(IPack* lrus) override;
   tResultCode copyOptionsToLocalUser(IPack* tree) override;
   tResultCode setDefaultLanguage(unsigned language) override;
   tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
@@ -62,6 +62,10 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   // Whether it answers IOptionsMgrClient (a server's client does).
   bool isClient = true;
   CInterfacePtr<IPack> tree;
+  // The last list of recently used settings saved, and whether saving
+  // them succeeds.
+  CInterfacePtr<IPack> savedLRUs;
+  bool savesLRUs = true;
   std::vector<std::string> events;
   std::function<void()> onRelease;
 
