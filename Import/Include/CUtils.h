@@ -42,6 +42,10 @@ typedef int32 tAssetUsage;
 // Error of a path that could not be read or written; its parameter is the
 // path.
 constexpr int kerrOptionPath = 52013;
+// The product's reverse-domain application ID, under which a user's
+// application preferences are kept and by which the application's options
+// views are named.
+inline constexpr char kApplicationIdentifier[] = "com.orvan.velmora";
 // Most keys (and values) of one selector.
 constexpr unsigned kmaxOptionPathSelectorKeys = 5;
 

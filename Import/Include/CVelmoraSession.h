@@ -14,6 +14,17 @@
 // error on the calling thread; out-parameters get one added reference.
 // Every operation on the members starts with checkConsistency, which fails
 // silently while reset runs and with error 54 for a missing member.
+//
+// The session caches its user's options tree (the cache): every preference
+// object and option reader of the session reads it. It is loaded from the
+// options store on first read; changed option paths that the store reports
+// are reloaded into it, at once in a process with a user interface (other
+// than the command-line tool), else just before the next read. For the
+// length of a module's setup dialog a temporary options tree stands in for
+// it.
+//
+// Asset work runs in application environments (CAppEnv.h), one for each
+// asset-handling set, made on first demand and kept by the session.
 
 #ifndef C_VELMORA_SESSION_H
 #define C_VELMORA_SESSION_H
@@ -22,9 +33,12 @@
 #include "CInterfacePtr.h"
 #include "CNotifyPrefs.h"
 #include "CObjectHeap.h"
+#include "CStdMap.h"
 #include "CStdSet.h"
 #include "CXString.h"
 
+class CAppEnv;
+class CCatalog;
 class CPreferences;
 class CUserContext;
 class INotifyPrefsChanged;
@@ -59,20 +73,89 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
   int getIUserContext(IUserContext** serverUserContext);
   // Always succeeds.
   int isRemoteSession(int* remote);
-  // The user's preferences; they come with the preference cache.
+
+  // ---- The preference cache
+
+  // The live node of the cache at an option path (changes to it change the
+  // cache); the cache is loaded and brought up to date first. Fails with
+  // 52013 for a path the cache does not hold.
+  int getOptionsPack(const CXString& path, IPack** pack);
+  // New preferences on this session, holding a child reference to it when
+  // `childReference` is 1, else an ordinary one. While a temporary options
+  // tree is installed it is used as it is.
+  int getPreferences(CPreferences** preferences, int childReference);
   int getPreferences(CPreferences** preferences);
+  // Installs `tree` in place of the cache, putting the cache aside; 0, and
+  // nothing changes, while one is installed already.
+  int setTempOptionsPack(IPack* tree);
+  // Restores the cache put aside; 0 when no temporary tree is installed.
+  int resetTempOptionsPack();
+  // 1 while a temporary tree is installed (0 also when the session is not
+  // usable).
+  int isTempOptionsPackSet();
+  // The options store's report that options under `changedPath` changed;
+  // `secondPath` is not used.
+  int preferencesChanged(const CXString& changedPath, const CXString& secondPath) override;
+  // Reloads the pending paths, with errors silenced; always 1. REQUIRES: the
+  // caller holds the session lock.
+  int applyPreferenceUpdates_locked();
+  // Reloads one path from the store into the cache (into the cache put
+  // aside while a temporary tree is installed), with errors silenced.
+  // REQUIRES: the caller holds the session lock.
+  int reloadPrefsPath_locked(const CXString& path);
+
+  // ---- Application environments
+
+  // Resolves the asset-handling set of a request: `setName`, or for the
+  // empty name the default set (for cataloging or check-in when
+  // `forCataloging` is non-zero), checked against the sets the user may use
+  // in `catalogName`. Writes the name to `resolvedName` and, when `env` is
+  // given, hands out the set's environment (options only, without
+  // managers, when `optionsOnly` is 1). An unknown or refused set fails
+  // with 22 and the set's name.
+  int getAppEnv(const CXString& setName, const CXString& catalogName, int optionsOnly, int forCataloging,
+                CXString* resolvedName, CAppEnv** env);
+  int getAppEnv(const CXString& setName, CCatalog* catalog, int optionsOnly, int forCataloging,
+                CXString* resolvedName, CAppEnv** env);
+  // The environment kept under the empty name, on the user's own module
+  // preferences rather than a set's.
+  int getDefaultDefaultAppEnv(CAppEnv** env);
+  // Finds or makes the session's environment of `setName` and completes it.
+  int createAppEnv(const CXString& setName, int optionsOnly, CAppEnv** env);
+  // Gives `env` the options and, unless `optionsOnly`, the managers it
+  // lacks. `reserved` is not read. REQUIRES: the caller holds the session
+  // lock.
+  int completeAppEnv_locked(const CXString& setName, int reserved, int optionsOnly, CAppEnv* env);
+  // Releases every environment.
+  void clearAllAppEnvs();
+  // The remote asset stores known to the default set's asset-store manager.
+  int getRemoteAssetStoreList(IPack** list);
+  // Sets the preferred server of every environment's asset-store manager.
+  int setPreferredServer(const CXString& name);
+
+  // ---- Module dialogs, each under a temporary asset-handling set holding
+  // `moduleOptions`. A dialog that changed the module's settings hands out
+  // the module's new options ({'SOpt': list}); otherwise *newOptions is
+  // null.
+
+  // Whether the filter module has a setup dialog for the format or at all.
+  int hasFileFormatSetupDlg(IPack* moduleOptions, const _GUID& moduleID, unsigned format, int* has);
+  int showFileFormatSetupDlg(IPack* moduleOptions, const _GUID& moduleID, unsigned format, IPack** newOptions);
+  int showModuleSetupDlg(IPack* moduleOptions, const _GUID& moduleID, IPack** newOptions);
+  // The module's about dialog; the dialog's result decides.
+  int showModuleAboutDlg(const _GUID& moduleID);
 
   // Drops every member; afterwards each check for a member fails with 54.
   void reset() override;
-  // Lets go of what refers back to the session (the user context), as the
-  // last ordinary reference goes.
+  // Lets go of what refers back to the session (the user context and the
+  // environments), as the last ordinary reference goes.
   void clearChildren() override;
 
   // Sets the user's default language, also at the server for a remote
   // session.
   int setDefaultLanguage(unsigned language);
-  // Copies a remote session's whole options tree to the local user; a local
-  // session has nothing to copy and fails.
+  // Copies a remote session's whole options tree (from the cache) to the
+  // local user; a local session has nothing to copy and fails.
   int writePreferencesForLocalUser();
   // Stores `pack` (not null) at an option path through the options manager.
   int saveOptionsPack(const CXString& path, IPack* pack);
@@ -94,18 +177,54 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
   // Drops the user context, a held child of the session.
   void dropUserContext();
 
+  // The cache: the check that the store is there, load, the user's unique
+  // ID, the pending-path merge.
+  int usableStore();
+  int loadPrefsTree_locked();
+  int userUID(CXString* uid);
+  void addPendingPath_locked(const CXString& path);
+  // Every environment reloads its plug-in modules.
+  int reloadAppEnvModules_locked();
+  // Runs `step` on the environment of a temporary set holding
+  // `moduleOptions` (Dialogs), under the lock; `setName` gets the set's name.
+  template <class Step>
+  int withTemporaryModuleSet(IPack* moduleOptions, const _GUID& moduleID, CXString* setName, Step step);
+  // The set-name checks of getAppEnv.
+  int allowedAssetHandlingSets(CUserContext* context, const CXString& catalogName, const CStdSet<CXString>& allSets,
+                               CStdSet<CXString>* allowed);
+  int defaultAssetHandlingSet(CPreferences* preferences, const CXString& catalogName, int forCataloging,
+                              CStdSet<CXString> allSets, const CStdSet<CXString>& allowed, CXString* name);
+
   CCthRecursiveLock m_lock;
   int m_remote = 0;
   CUserContext* m_userContext = nullptr;
   CInterfacePtr<IOptionsMgr> m_optionsMgr;
   CInterfacePtr<IUserInfo> m_userInfo;
   CInterfacePtr<IUserContext> m_serverUserContext;
+  CStdMap<CXString, CAppEnv*> m_appEnvs;
   int m_reserved = 0;
   CInterfacePtr<IPack> m_prefsTree;
   CInterfacePtr<IPack> m_savedPrefsTree;
+  // 1 while a temporary options tree is installed, also when it replaced
+  // a cache that was not loaded yet.
+  int m_tempOptionsPackSet = 0;
   int m_resetting = 0;
   int m_reloadImmediately = 0;
   CStdSet<CXString> m_pendingPrefPaths;
 };
+
+// Writes the integer 'DACl' of the user's application options in `tree` to
+// the registry preference that mirrors it (nothing when the key is
+// missing). 0 when the tree lacks the application options or the value
+// cannot be read; errors are silenced.
+int updateRegistryFromPreferences(IPack* tree, const CXString& userUID);
+// A new options tree of change-tracking packs holding one asset-handling set
+// named `setName`, whose only module is `moduleID` with `moduleOptions`
+// (given an empty 'SOpt' list first when it has none). Hands out one
+// reference; nothing on failure.
+int createTempOptionsPack(IPack* moduleOptions, const _GUID& moduleID, const CXString& setName, IPack** tree);
+// The options of `moduleID` in the set `setName` of the session's
+// preferences, as a new change-tracking record pack {'SOpt': list}.
+int getModulePrefsFromOpt(CVelmoraSession* session, const _GUID& moduleID, const CXString& setName, IPack** options);
 
 #endif  // C_VELMORA_SESSION_H

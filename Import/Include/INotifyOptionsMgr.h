@@ -8,17 +8,18 @@
 
 class CXString;
 
-// {3E8C5A21-7D4B-4F96-8C13-9B0E2F5A6D72}
+// {A12709D2-DA12-42D2-A9C8-7A1388D222B6}
 inline constexpr _GUID IID_INotifyPrefsChanged = {
-    0x3E8C5A21, 0x7D4B, 0x4F96, {0x8C, 0x13, 0x9B, 0x0E, 0x2F, 0x5A, 0x6D, 0x72}};
+    0xA12709D2, 0xDA12, 0x42D2, {0xA9, 0xC8, 0x7A, 0x13, 0x88, 0xD2, 0x22, 0xB6}};
 // {A45D1F83-2B6E-4C07-9E38-6F1B7C2D8E94}
 inline constexpr _GUID IID_INotifyOptionsMgr = {
     0xA45D1F83, 0x2B6E, 0x4C07, {0x9E, 0x38, 0x6F, 0x1B, 0x7C, 0x2D, 0x8E, 0x94}};
 
 class INotifyPrefsChanged : public IUnknown {
  public:
-  // Options under `changedPath` changed.
-  virtual tResultCode preferencesChanged(const CXString& changedPath, const CXString& secondPath) = 0;
+  // Options under `changedPath` changed; `listenerPath` is the registered
+  // path that matched.
+  virtual tResultCode preferencesChanged(const CXString& changedPath, const CXString& listenerPath) = 0;
 
  protected:
   ~INotifyPrefsChanged() = default;

@@ -15,9 +15,9 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "AssetStoreMgrStub.h"
 #include "CXString.h"
 #include "IAssetAccess.h"
-#include "IAssetStoreMgr.h"
 #include "IVideoAssetAccess.h"
 
 // An asset the test owns: a local file when it has a path, a shot when it
@@ -118,7 +118,7 @@ class FakeMovieAsset : public IAssetAccess,
 };
 
 // Copies the file `source` into `folder` for every asset asked of it.
-class FakeAssetStoreMgr : public IAssetStoreMgr {
+class FakeAssetStoreMgr : public CAssetStoreMgrStub {
  public:
   FakeAssetStoreMgr(std::string source, std::string folder) : source_(std::move(source)), folder_(std::move(folder)) {}
 

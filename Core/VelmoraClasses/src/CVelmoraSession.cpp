@@ -194,9 +194,6 @@ int CVelmoraSession::isRemoteSession(int* remote) {
   return 1;
 }
 
-// The preference cache is not built yet.
-int CVelmoraSession::getPreferences(CPreferences**) { return uerNoError(int(kcomNotImplemented)); }
-
 void CVelmoraSession::reset() {
   if (!m_lock.lock()) return;
   if (m_resetting) {
@@ -206,12 +203,14 @@ void CVelmoraSession::reset() {
   m_resetting = 1;
   unregister();
   m_pendingPrefPaths.clear();
+  clearAllAppEnvs();
   m_optionsMgr = nullptr;
   m_userInfo = nullptr;
   m_serverUserContext = nullptr;
   dropUserContext();
   m_prefsTree = nullptr;
   m_savedPrefsTree = nullptr;
+  m_tempOptionsPackSet = 0;
   m_resetting = 0;
   m_lock.unlock();
 }
@@ -220,6 +219,7 @@ void CVelmoraSession::clearChildren() {
   m_lock.lock();
   unregister();
   m_lock.unlock();
+  clearAllAppEnvs();
   dropUserContext();
 }
 
@@ -233,16 +233,13 @@ int CVelmoraSession::setDefaultLanguage(unsigned language) {
   return !comFailed(client->setDefaultLanguage(language));
 }
 
-// Reading the whole tree comes with the preference cache; until then a
-// remote session fails here as not implemented.
 int CVelmoraSession::writePreferencesForLocalUser() {
   CInterfacePtr<IOptionsMgr> optionsMgr;
   CInterfacePtr<IOptionsMgrClient> client;
-  if (!checkConsistency(&optionsMgr, nullptr, nullptr, nullptr) ||
-      !queryOptions(optionsMgr, IID_IOptionsMgrClient, &client)) {
-    return 0;
-  }
-  return uerNoError(int(kcomNotImplemented));
+  CInterfacePtr<IPack> tree;
+  return checkConsistency(&optionsMgr, nullptr, nullptr, nullptr) &&
+         queryOptions(optionsMgr, IID_IOptionsMgrClient, &client) && getOptionsPack(CXString("/"), &tree) &&
+         !comFailed(client->copyOptionsToLocalUser(tree));
 }
 
 int CVelmoraSession::saveOptionsPack(const CXString& path, IPack* pack) {

@@ -11,10 +11,6 @@ namespace {
 
 typedef unsigned short tUnit;
 
-// The product's reverse-domain application ID, under which a user's
-// application preferences are kept.
-constexpr char kApplicationIdentifier[] = "com.orvan.velmora";
-
 bool endsKey(tUnit c) { return c == 0 || c == '/' || c == ':' || c == '[' || c == ']'; }
 
 bool isEscaped(tUnit c) { return c == '\\' || c == '/' || c == ':' || c == '[' || c == ']'; }

@@ -383,6 +383,10 @@ int CRefPack::linkPack(IPack* pack, unsigned key, bool byKey, unsigned index) {
   REFPACK_PREPARE_CHANGE();
   if (!byKey && index > m_children.size()) return 0;
   CRefPack* node = nodeOf(pack);
+  // Storing a child back under its own key, as a writer that changed it in
+  // place does, leaves the tree as it is.
+  unsigned held = 0;
+  if (node && byKey && findChild(key, &held) && childAt(held) == node) return 1;
   if (node) {
     // Linking a node into itself or below itself would make a cycle.
     if ((!byKey && !node->isContainer()) || node == this || m_children.contains(node) || node->holdsBelow(this))

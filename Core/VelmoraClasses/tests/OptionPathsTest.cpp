@@ -12,6 +12,7 @@
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "PackObjects.h"
+#include "RefPack.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "TrackingPackDouble.h"
@@ -306,6 +307,19 @@ TEST(OptionPathWrite, TheUserPathMakesOneEntryAndThenReplacesIt) {
   CInterfacePtr<IPack> options;
   ASSERT_EQ(kcomSuccess, entry->getPack("SOpG"_4cc, &options));
   EXPECT_EQ(2, markOf(options));
+}
+
+TEST(OptionPathWrite, AChangeTrackingTreeIsChangedInPlaceAtAnExistingPath) {
+  CInterfacePtr<IPack> root;
+  ASSERT_EQ(1, CRefPack::createFromPack(readTree(), &root));
+  CInterfacePtr<IPack> before;
+  ASSERT_EQ(1, CUtils::getOptionsPackByPath(root, CXString("/Subs/Leaf"), &before));
+  ASSERT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/Subs/Leaf"), marked(7)));
+  ASSERT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/Subs"), marked(8)));
+  CInterfacePtr<IPack> sub;
+  ASSERT_EQ(1, CUtils::getOptionsPackByPath(root, CXString("/Subs"), &sub));
+  EXPECT_EQ(8, markOf(sub));
+  EXPECT_EQ(7, markOf(before)) << "a node handed out before sees the write";
 }
 
 TEST(OptionPathWrite, NullRootOrValueFailWithoutAnError) {

@@ -247,6 +247,11 @@ TEST(RefPackTest, LinkingThatWouldMakeACycleIsRefused) {
   EXPECT_EQ(kcomFailure, grandChild->appendPack(root));
   EXPECT_EQ(kcomFailure, grandChild->appendPack(child));
   EXPECT_EQ(kcomFailure, root->putPack("Agan"_4cc, child)) << "already a child";
+  // Under its own key it is stored back unchanged, as the option-path writer
+  // does with a node it changed in place.
+  const std::vector<unsigned char> linked = bytesOf(root);
+  EXPECT_EQ(kcomSuccess, root->putPack("Chld"_4cc, child));
+  EXPECT_EQ(linked, bytesOf(root));
   std::vector<unsigned char> bytes = bytesOf(root);
   EXPECT_FALSE(bytes.empty()) << "the tree still serialises";
 }

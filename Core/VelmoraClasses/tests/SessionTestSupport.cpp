@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "COrvanCOM.h"
+#include "CUtils.h"
 #include "CVelmora.h"
 #include "IConnectionManager.h"
 #include "TestPaths.h"
@@ -55,6 +56,33 @@ u32 OptionsDouble::Release() {
   return count;
 }
 
+tResultCode OptionsDouble::loadOptionsPack(const CXString& path, IPack** pack) {
+  events.push_back("load " + utf8Of(path));
+  return tree && CUtils::getOptionsPackByPath(tree, path, pack) ? kcomSuccess : kcomFailure;
+}
+
+tResultCode OptionsDouble::loadUserOptions(IPack** pack) {
+  events.push_back("load user");
+  if (!tree) return kcomFailure;
+  // Without a pack the store only loads the tree.
+  if (!pack) return kcomSuccess;
+  tree->AddRef();
+  *pack = tree;
+  return kcomSuccess;
+}
+
+tResultCode OptionsDouble::saveUserLRUs(IPack* lrus) {
+  events.push_back("save LRUs");
+  if (!savesLRUs) return kcomFailure;
+  savedLRUs = lrus;
+  return kcomSuccess;
+}
+
+tResultCode OptionsDouble::copyOptionsToLocalUser(IPack*) {
+  events.push_back("copy to local user");
+  return kcomSuccess;
+}
+
 tResultCode OptionsDouble::saveOptionsPack(const CXString& path, IPack*) {
   events.push_back("save " + utf8Of(path));
   return kcomSuccess;
@@ -65,19 +93,62 @@ tResultCode OptionsDouble::setDefaultLanguage(unsigned language) {
   return kcomSuccess;
 }
 
-tResultCode OptionsDouble::addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) {
+OptionsDouble::~OptionsDouble() {
+  for (const auto& [path, listener] : m_listeners) listener->Release();
+}
+
+tResultCode OptionsDouble::addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) {
   events.push_back("listen " + utf8Of(path));
+  if (listener) {
+    listener->AddRef();
+    m_listeners.emplace_back(path, listener);
+  }
   return kcomSuccess;
 }
 
-tResultCode OptionsDouble::removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) {
+namespace {
+
+// Lets go of the registrations of `listener` for which `matches(path)`.
+template <class Matches>
+void dropListener(std::vector<std::pair<CXString, INotifyPrefsChanged*>>* listeners, INotifyPrefsChanged* listener,
+                  Matches matches) {
+  for (auto it = listeners->begin(); it != listeners->end();) {
+    if (it->second != listener || !matches(it->first)) {
+      ++it;
+      continue;
+    }
+    it->second->Release();
+    it = listeners->erase(it);
+  }
+}
+
+}  // namespace
+
+tResultCode OptionsDouble::removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) {
   events.push_back("unlisten " + utf8Of(path));
+  dropListener(&m_listeners, listener, [&](const CXString& registered) { return registered == path; });
   return kcomSuccess;
 }
 
-tResultCode OptionsDouble::removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) {
+tResultCode OptionsDouble::removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged* listener) {
   events.push_back("unlisten all");
+  dropListener(&m_listeners, listener, [](const CXString&) { return true; });
   return kcomSuccess;
+}
+
+tResultCode OptionsDouble::notify(const CXString& changedPath) {
+  tResultCode answer = kcomSuccess;
+  // A listener may unregister while it is told.
+  const auto listeners = m_listeners;
+  for (const auto& [path, listener] : listeners) listener->AddRef();
+  for (const auto& [path, listener] : listeners) {
+    if (!changedPath.startsWith(path, kStringCompareExact) && !path.startsWith(changedPath, kStringCompareExact))
+      continue;
+    const tResultCode result = listener->preferencesChanged(changedPath, path);
+    if (answer == kcomSuccess) answer = result;
+  }
+  for (const auto& [path, listener] : listeners) listener->Release();
+  return answer;
 }
 
 tResultCode ServerUserContext::getLoginName(CXString* name) {

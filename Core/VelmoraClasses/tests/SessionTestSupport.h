@@ -19,25 +19,34 @@
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
 #include "IOptionsMgrClient.h"
+#include "IPack.h"
 #include "IServerDatabases.h"
 #include "PrefsTestSupport.h"
 #include "SessionFakes.h"
 #include "UserInfoDouble.h"
 
 // An options store: the local one, or a server's client of it. It records
-// the packs saved, the languages set and the listener calls, and runs
-// onRelease on every release.
+// the packs loaded ("load user", "load <path>"), saved and copied to the
+// local user, the languages set and the listener calls, and runs onRelease
+// on every release. Its content is `tree`; without one every load fails.
+// It keeps the listeners registered (with a reference) and tells them of
+// the changes a test reports (notify).
 class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INotifyOptionsMgr {
  public:
+  OptionsDouble() = default;
+  ~OptionsDouble();
+  OptionsDouble(const OptionsDouble&) = delete;
+  OptionsDouble& operator=(const OptionsDouble&) = delete;
+
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return ++m_count; }
   u32 Release() override;
 
-  tResultCode loadOptionsPack(const CXString&, IPack**) override { return kcomNotImplemented; }
+  tResultCode loadOptionsPack(const CXString& path, IPack** pack) override;
   tResultCode saveOptionsPack(const CXString& path, IPack* pack) override;
-  tResultCode loadUserOptions(IPack**) override { return kcomNotImplemented; }
-  tResultCode saveUserLRUs(IPack*) override { return kcomNotImplemented; }
-  tResultCode copyOptionsToLocalUser(IPack*) override { return kcomNotImplemented; }
+  tResultCode loadUserOptions(IPack** pack) override;
+  tResultCode saveUserLRUs(IPack* lrus) override;
+  tResultCode copyOptionsToLocalUser(IPack* tree) override;
   tResultCode setDefaultLanguage(unsigned language) override;
   tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
   tResultCode removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
@@ -45,14 +54,24 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
 
   // References beyond the owner's.
   u32 held() const { return m_count - 1; }
+  // Calls every listener whose path and `changedPath` are prefixes one of
+  // the other, as the store does after a change; the first failing answer,
+  // else success.
+  tResultCode notify(const CXString& changedPath);
 
   // Whether it answers IOptionsMgrClient (a server's client does).
   bool isClient = true;
+  CInterfacePtr<IPack> tree;
+  // The last list of recently used settings saved, and whether saving
+  // them succeeds.
+  CInterfacePtr<IPack> savedLRUs;
+  bool savesLRUs = true;
   std::vector<std::string> events;
   std::function<void()> onRelease;
 
  private:
   std::atomic<u32> m_count{1};
+  std::vector<std::pair<CXString, INotifyPrefsChanged*>> m_listeners;
 };
 
 // Starts the library in the calling (child) process, without product

@@ -1,0 +1,36 @@
+// IOptions: a plug-in's (or an application environment's) view of its
+// options in an asset-handling set, by option GUID. The options wrapper of
+// the preferences (COptionsWrapper.h) answers it together with IOptions3,
+// IOptions4, IOptions5, IOptionsWrapper and IOptionsInternal on one object.
+// An option's GUID names the same option as its lower-case braced text
+// does in IOptions5.
+// The slot order is the interface's contract. Every operation returns a
+// result code: 0 success, 0x80000001 not provided, 0x80000008 failure.
+// Texts handed out are UTF-16, freed by the receiver.
+
+#ifndef I_OPTIONS_H
+#define I_OPTIONS_H
+
+#include "IUnknown.h"
+#include "OrvanGUID.h"
+
+// {DB76EFC1-6832-11D2-8F29-0000C0E166DC}
+inline constexpr _GUID IID_IOptions = {0xDB76EFC1, 0x6832, 0x11D2, {0x8F, 0x29, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+class IOptions : public IUnknown {
+ public:
+  virtual tResultCode getOptionIntegerValue(_GUID option, int* value) = 0;
+  virtual tResultCode getOptionStringValue(_GUID option, unsigned short** value) = 0;
+  virtual tResultCode getOptionBinaryValueSize(_GUID option, unsigned int* size) = 0;
+  virtual tResultCode getOptionBinaryValue(_GUID option, void* buffer, unsigned int bufferSize,
+                                           unsigned int* size) = 0;
+  virtual tResultCode setOptionIntegerValue(_GUID option, int value) = 0;
+  virtual tResultCode setOptionStringValue(_GUID option, unsigned short* value) = 0;
+  virtual tResultCode setOptionBinaryValue(_GUID option, void* data, unsigned int size) = 0;
+  virtual tResultCode optionHasValue(_GUID option, int* has) = 0;
+
+ protected:
+  ~IOptions() = default;
+};
+
+#endif  // I_OPTIONS_H
