@@ -10,9 +10,9 @@
 #include "CObjectHeap.h"
 #include "CStdSet.h"
 
-class CNamedSets;
 class CApplicationPreferences;
 class CAssetHandlingSets;
+class CNamedSets;
 class CVelmoraSession;
 class CXString;
 
