@@ -258,6 +258,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   CFileCache* peekFileCache() override { return m_cache.get(); }
   // The file's own IFileCache, without a reference added.
   IFileCache* peekIFileCache() { return &m_xIFileCache; }
+  // The file's own IInterrupt, without a reference added.
+  IInterrupt* peekIInterrupt() { return &m_xIInterrupt; }
   // 1 from the start of a full backup to the end of its finish.
   int isFullBackupInProgress() override;
 
@@ -299,7 +301,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   int startFullBackup(IFileRef* destination, IProgress* progress);
   // Copies the pages not copied yet and ends the backup; `destination` is
   // not used. A cancellation (asked of the progress object every half
-  // second) ends the copying without failure.
+  // second) ends the copying without failure. A backup in which any copy
+  // failed (also one that a writer asked for) fails with that copy's error.
   int finishFullBackup(IFileRef* destination, IProgress* progress);
   // Copies the next page not copied yet; *done 1 when none is left or no
   // backup runs. A failed copy still counts the page as done.
@@ -450,6 +453,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   std::vector<u8> m_backupBitmap;
   u32 m_backupCursor = 0;
   std::vector<u8> m_backupBuffer;
+  // The error of the first copy that failed: the image lacks that page.
+  unsigned m_backupCopyError = 0;
 
   // The table of a backup-kind file's logical files, by number.
   std::vector<CLogFilesBackupEntry> m_backupEntries;

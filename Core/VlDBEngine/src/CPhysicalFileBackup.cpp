@@ -52,9 +52,16 @@ int CPhysicalFile::copyPageToBackupLocked(u32 page) {
   // Done also when the copy fails: the backup reports the failure once and
   // does not try the page again.
   m_backupBitmap[page / 8] |= pageBit(page);
-  return m_paged.readPage(page, m_backupBuffer.data()) &&
-         !comFailed(m_backupStream->setPos(u64(page) * kPageSize)) &&
-         !comFailed(m_backupStream->write(m_backupBuffer.data(), kPageSize));
+  const int copied = m_paged.readPage(page, m_backupBuffer.data()) &&
+                     !comFailed(m_backupStream->setPos(u64(page) * kPageSize)) &&
+                     !comFailed(m_backupStream->write(m_backupBuffer.data(), kPageSize));
+  // The image now lacks the page whoever asked for the copy: the backup
+  // must not end as a success.
+  if (!copied && !m_backupCopyError) {
+    uerGetError(&m_backupCopyError);
+    if (!m_backupCopyError) m_backupCopyError = kdbeErrInternal;
+  }
+  return copied;
 }
 
 int CPhysicalFile::copyPageToBackup(u32 page) {
@@ -72,6 +79,7 @@ void CPhysicalFile::endFullBackup() {
   m_backupBuffer = std::vector<u8>();
   m_backupTotal = 0;
   m_backupCursor = 0;
+  m_backupCopyError = 0;
   m_backupRunning = 0;
 }
 
@@ -171,7 +179,13 @@ int CPhysicalFile::finishFullBackup(IFileRef*, IProgress* progress) {
                !comFailed(progress->getCanceled(&canceled));
     }
   }
+  unsigned copyError = 0;
+  {
+    tGuard guard(m_backupLock);
+    copyError = m_backupCopyError;
+  }
   endFullBackup();
+  if (result && copyError) return uerNoError(copyError);
   return result;
 }
 
