@@ -191,6 +191,13 @@ TEST_F(Maintenance, AFailedCopyFailsTheWriteThatAskedForItAndTheBackup) {
   tPhysicalFile file = catalogWithData(5, 3, &lf);
   auto destinationFaults = std::make_shared<tFileFaults>();
   newDestination("Image.vkf");
+  // A destination that takes nothing fails the start, which leaves no
+  // backup running.
+  destinationFaults->failWrites = true;
+  EXPECT_EQ(0, file->startFullBackup(faultyFileRef(folder.path("Image.vkf"), destinationFaults), nullptr));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(0, file->isFullBackupInProgress());
+  destinationFaults->failWrites = false;
   ASSERT_EQ(1, file->startFullBackup(faultyFileRef(folder.path("Image.vkf"), destinationFaults), nullptr));
   destinationFaults->failWrites = true;
   ASSERT_EQ(1, file->writeLock());
@@ -300,8 +307,13 @@ TEST_F(Maintenance, ABackupFileThatCannotBeMadeLeavesWhatWasThere) {
 
 // ---- Compress and repair
 
-TEST_F(Maintenance, CompressKeepsEveryLogicalFileAndShrinksTheFile) {
+class CompressOf : public Maintenance, public testing::WithParamInterface<bool> {};
+
+TEST_P(CompressOf, KeepsEveryLogicalFileAndShrinksTheFile) {
   tPhysicalFile file = createCatalog();
+  if (GetParam()) {
+    ASSERT_EQ(1, file->useJournaling(1));
+  }
   int first = 0, middle = 0, last = 0;
   writeLocked(*file, newLogicalFile(*file, &first), 0, patternOf(10 * kPage, 7));
   writeLocked(*file, newLogicalFile(*file, &middle), 0, patternOf(10 * kPage, 8));
@@ -330,6 +342,8 @@ TEST_F(Maintenance, CompressKeepsEveryLogicalFileAndShrinksTheFile) {
   EXPECT_TRUE(firstBytes == logicalBytes(*reopened, first));
   EXPECT_TRUE(lastBytes == logicalBytes(*reopened, last));
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutJournal, CompressOf, testing::Bool());
 
 TEST_F(Maintenance, MigrateOfACurrentCatalogChangesNothing) {
   tPhysicalFile file = createCatalog();
