@@ -27,10 +27,10 @@ ORVAN_INTERFACE_PART(CTempFile, IID_ITempFile, ITempFile)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CTempFile, ITempFile)
 
-#define CTEMPFILE_FORWARD(name, parameters, arguments)   \
-  tResultCode CTempFile::XITempFile::name parameters {   \
-    ORVAN_METHOD_PROLOGUE(CTempFile, ITempFile);         \
-    return comResultOf(pThis->name arguments);           \
+#define CTEMPFILE_FORWARD(name, parameters, arguments) \
+  tResultCode CTempFile::XITempFile::name parameters { \
+    ORVAN_METHOD_PROLOGUE(CTempFile, ITempFile);       \
+    return comResultOf(pThis->name arguments);         \
   }
 ITEMPFILE_OPERATIONS(CTEMPFILE_FORWARD)
 #undef CTEMPFILE_FORWARD

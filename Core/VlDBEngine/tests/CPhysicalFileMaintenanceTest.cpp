@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "CCacheResourceMgr.h"
 #include "CXString.h"
 #include "CacheEnvironment.h"
-#include "CCacheResourceMgr.h"
 #include "IDatabase.h"
 #include "PhysicalFileTestSupport.h"
 #include "TestErrors.h"
@@ -265,8 +265,8 @@ TEST_F(Maintenance, ABackupKindFileHandsOutEachPreparedLogicalFileOnceAndDropsTh
   }
   TestProgress progress;
   int canceled = -1;
-  ASSERT_EQ(1, backup->backupLogicalFile_lf(logicalFile(*file, first), first, file->peekIInterrupt(), &progress,
-                                            &canceled))
+  ASSERT_EQ(
+      1, backup->backupLogicalFile_lf(logicalFile(*file, first), first, file->peekIInterrupt(), &progress, &canceled))
       << takeError();
   EXPECT_EQ(0, canceled);
   EXPECT_GT(progress.position, 0u);
@@ -274,8 +274,8 @@ TEST_F(Maintenance, ABackupKindFileHandsOutEachPreparedLogicalFileOnceAndDropsTh
   EXPECT_EQ(unsigned(kdbeErrOutOfRange), takeError());
   // A source that is shutting down stops the copy.
   file->prepareForImmediateShutdown();
-  EXPECT_EQ(0, backup->backupLogicalFile_lf(logicalFile(*file, third), third, file->peekIInterrupt(), nullptr,
-                                            nullptr));
+  EXPECT_EQ(0,
+            backup->backupLogicalFile_lf(logicalFile(*file, third), third, file->peekIInterrupt(), nullptr, nullptr));
   EXPECT_EQ(unsigned(kdbeErrInterrupted), takeError());
   const std::string copied = logicalBytes(*file, first);
   ASSERT_EQ(1, backup->close(0));
@@ -383,7 +383,8 @@ TEST_F(MaintenanceUnderRecycling, CompressAndRepairLoseNoWrite) {
     // (often one of the catalog under maintenance) gives up its buffer.
     for (unsigned n = 0; !stop; ++n) {
       ASSERT_EQ(1, other->writeLock());
-      EXPECT_EQ(kcomSuccess, otherFile->writeBytes(reinterpret_cast<const unsigned char*>("x"), u64(n % 80) * kPage, 1));
+      EXPECT_EQ(kcomSuccess,
+                otherFile->writeBytes(reinterpret_cast<const unsigned char*>("x"), u64(n % 80) * kPage, 1));
       other->writeUnlock(1, __FILE__, __LINE__);
     }
   });

@@ -85,68 +85,69 @@ class TempFile : public testing::Test {
 // One structure of each kind: made, used once, released.
 struct tStructureCase {
   const char* name;
-  // Makes the structure, adds one entry and answers its count; the
-  // structure stays referenced by `held`.
+  // Makes the structure, adds one entry and answers its count (-1 when
+  // that fails); the structure stays referenced by `held`.
   std::function<int(CTempFile&, CInterfacePtr<IUnknown>& held)> makeAndUse;
+  int count;
 };
 
-template <class Interface>
-int hold(Interface* made, CInterfacePtr<IUnknown>& held) {
+int countOf(IUnsortedIDList* list, int* count) { return !comFailed(list->countIDs(count)); }
+template <class Index>
+int countOf(Index* index, int* count) {
+  return !comFailed(index->getCount(count));
+}
+
+template <class Interface, class Add>
+int addThenCount(CTempFile& file, int (CTempFile::*create)(Interface**), CInterfacePtr<IUnknown>& held, Add add) {
+  Interface* made = nullptr;
+  if (!(file.*create)(&made)) return -1;
   held = made;
   made->Release();
-  return 1;
+  int count = -1;
+  return !comFailed(add(made)) && countOf(made, &count) ? count : -1;
 }
 
 const tStructureCase kStructures[] = {
     {"unsorted ID list",
      [](CTempFile& file, CInterfacePtr<IUnknown>& held) {
-       IUnsortedIDList* list = nullptr;
-       int ids[] = {7, 3, 7}, count = 0;
-       if (!file.createUnsortedIDListFile(&list) || comFailed(list->appendIDs(ids, 3))) return -1;
-       list->countIDs(&count);
-       hold(list, held);
-       return count;
-     }},
+       return addThenCount(file, &CTempFile::createUnsortedIDListFile, held, [](IUnsortedIDList* list) {
+         int ids[] = {7, 3, 7};
+         return list->appendIDs(ids, 3);
+       });
+     },
+     3},
     {"integer index",
      [](CTempFile& file, CInterfacePtr<IUnknown>& held) {
-       IIntegerIndex* index = nullptr;
-       int count = 0, position = 0;
-       if (!file.createIntegerIndexFile(&index) || comFailed(index->addEntry(42, 1, &position))) return -1;
-       index->getCount(&count);
-       hold(index, held);
-       return count;
-     }},
+       return addThenCount(file, &CTempFile::createIntegerIndexFile, held, [](IIntegerIndex* index) {
+         int at = 0;
+         return index->addEntry(42, 1, &at);
+       });
+     },
+     1},
     {"64-bit index",
      [](CTempFile& file, CInterfacePtr<IUnknown>& held) {
-       ILongIntegerIndex* index = nullptr;
-       int count = 0, position = 0;
-       if (!file.createLongIntegerIndexFile(&index) || comFailed(index->addEntry(1ull << 40, 1, &position))) {
-         return -1;
-       }
-       index->getCount(&count);
-       hold(index, held);
-       return count;
-     }},
+       return addThenCount(file, &CTempFile::createLongIntegerIndexFile, held, [](ILongIntegerIndex* index) {
+         int at = 0;
+         return index->addEntry(1ull << 40, 1, &at);
+       });
+     },
+     1},
     {"string index",
      [](CTempFile& file, CInterfacePtr<IUnknown>& held) {
-       IStringIndex* index = nullptr;
-       int count = 0, existed = 0, position = 0;
-       if (!file.createStringIndexFile(&index) || comFailed(index->addEntry(CXString("scratch"), 1, &existed, &position))) {
-         return -1;
-       }
-       index->getCount(&count);
-       hold(index, held);
-       return count;
-     }},
+       return addThenCount(file, &CTempFile::createStringIndexFile, held, [](IStringIndex* index) {
+         int existed = 0, at = 0;
+         return index->addEntry(CXString("scratch"), 1, &existed, &at);
+       });
+     },
+     1},
     {"real index",
      [](CTempFile& file, CInterfacePtr<IUnknown>& held) {
-       IRealIndex* index = nullptr;
-       int count = 0, position = 0;
-       if (!file.createRealIndexFile(&index) || comFailed(index->addEntry(2.5, 1, &position))) return -1;
-       index->getCount(&count);
-       hold(index, held);
-       return count;
-     }},
+       return addThenCount(file, &CTempFile::createRealIndexFile, held, [](IRealIndex* index) {
+         int at = 0;
+         return index->addEntry(2.5, 1, &at);
+       });
+     },
+     1},
 };
 
 TEST_F(TempFile, EachStructureWorksAndItsLogicalFileGoesAtItsLastRelease) {
@@ -157,7 +158,7 @@ TEST_F(TempFile, EachStructureWorksAndItsLogicalFileGoesAtItsLastRelease) {
     ASSERT_EQ(1, file->writeLock());
     const int count = structure.makeAndUse(*file, held);
     EXPECT_EQ(1, file->writeUnlock(count > 0, __FILE__, __LINE__));
-    EXPECT_EQ(structure.name == std::string("unsorted ID list") ? 3 : 1, count) << takeError();
+    EXPECT_EQ(structure.count, count) << takeError();
     EXPECT_EQ(empty + 1, logicalFiles());
     held = nullptr;
     EXPECT_EQ(empty, logicalFiles());
