@@ -233,6 +233,22 @@ TEST_F(Maintenance, ACloseWaitsForARunningBackup) {
   EXPECT_TRUE(imageOf(atStart) == fileBytes(folder.path("Image.vkf")));
 }
 
+TEST_F(Maintenance, PagesThatACompressCutsOffDuringABackupGoIntoTheImageFirst) {
+  tPhysicalFile file = createCatalog();
+  int first = 0, middle = 0, last = 0;
+  writeLocked(*file, newLogicalFile(*file, &first), 0, patternOf(6 * kPage, 14));
+  writeLocked(*file, newLogicalFile(*file, &middle), 0, patternOf(6 * kPage, 15));
+  writeLocked(*file, newLogicalFile(*file, &last), 0, patternOf(6 * kPage, 16));
+  ASSERT_EQ(1, file->remove(middle));
+  ASSERT_EQ(1, file->flush());
+  ASSERT_EQ(1, file->startFullBackup(newDestination("Image.vkf"), nullptr));
+  const std::string atStart = wholeFile(*file);
+  ASSERT_EQ(1, file->compress()) << takeError();
+  ASSERT_LT(wholeFile(*file).size(), atStart.size());
+  EXPECT_EQ(1, file->finishFullBackup(nullptr, nullptr)) << takeError();
+  EXPECT_TRUE(imageOf(atStart) == fileBytes(folder.path("Image.vkf")));
+}
+
 // ---- Backup-kind files
 
 TEST_F(Maintenance, ABackupKindFileHandsOutEachPreparedLogicalFileOnceAndDropsTheRestAtClose) {
