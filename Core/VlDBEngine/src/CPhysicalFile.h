@@ -325,8 +325,7 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // interrupt probe (may be null) is asked before every page (8068). A
   // cancellation, asked of the progress object every half second, stops
   // the copy without failure (*canceled 1).
-  int backupLogicalFile_lf(ILogicalFile* source, int lf, IInterrupt* interrupt, IProgress* progress,
-                           int* canceled);
+  int backupLogicalFile_lf(ILogicalFile* source, int lf, IInterrupt* interrupt, IProgress* progress, int* canceled);
 
   // Under the write lock, after every cached page of the file was written
   // and dropped (the cache keeps pages by logical position, which repair

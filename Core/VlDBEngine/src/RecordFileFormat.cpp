@@ -9,9 +9,9 @@
 #include <new>
 
 #include "CInterfacePtr.h"
+#include "CReportClock.h"
 #include "CXString.h"
 #include "EngineStrings.h"
-#include "CReportClock.h"
 #include "ModuleIdentity.h"
 #include "ValueHelpers.h"
 #include "VlDBEngineErrors.h"

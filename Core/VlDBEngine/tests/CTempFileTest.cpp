@@ -20,9 +20,11 @@
 #include "IIntegerIndex.h"
 #include "ILongIntegerIndex.h"
 #include "IRealIndex.h"
+#include "ISessionContext.h"
 #include "IStringIndex.h"
 #include "TestErrors.h"
 #include "VlDBEngineErrors.h"
+#include "scSessionContext.h"
 #include "uerErrors.h"
 
 namespace {
@@ -281,12 +283,18 @@ TEST_F(TempFile, AFileNeverInitialisedFailsEveryOperationWithoutAnError) {
   EXPECT_EQ(0, volume->questions);
 }
 
-TEST_F(TempFile, TheCreatorHandsOutAWorkingTemporaryFile) {
-  IUnknown* made = nullptr;
-  ASSERT_EQ(1, createTempFile(&made)) << takeError();
+TEST_F(TempFile, TheSessionContextMakesOneWorkingTemporaryFileWithTheCreator) {
+  void* made = nullptr;
+  ASSERT_EQ(1, scCreateSessionContext(nullptr, &made));
+  CInterfacePtr<ISessionContext> context;
+  context = static_cast<ISessionContext*>(made);
+  context->Release();
+  CInterfacePtr<IUnknown> first, second;
+  ASSERT_EQ(kcomSuccess, context->getTempFile(createTempFile, &first)) << takeError();
+  ASSERT_EQ(kcomSuccess, context->getTempFile(createTempFile, &second));
+  EXPECT_TRUE(static_cast<IUnknown*>(first) == static_cast<IUnknown*>(second));
   CInterfacePtr<ITempFile> tempFile;
-  ASSERT_EQ(kcomSuccess, made->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&tempFile)));
-  made->Release();
+  ASSERT_EQ(kcomSuccess, first->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&tempFile)));
   CInterfacePtr<IUnsortedIDList> list;
   ASSERT_EQ(kcomSuccess, tempFile->writeLock());
   EXPECT_EQ(kcomSuccess, tempFile->createUnsortedIDListFile(&list));
