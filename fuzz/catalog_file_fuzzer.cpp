@@ -1,7 +1,8 @@
 // Opens arbitrary bytes as a catalog file through the physical file, then
 // reads, writes and moves bytes in every logical file it lists, opens
 // stored record-ID lists of both kinds, sorted-array indexes of the three
-// kinds and record files on them, and closes it. Whatever the file holds,
+// kinds and record files on them, takes a full backup of it, repairs,
+// compresses and migrates it, and closes it. Whatever the file holds,
 // every step ends with a result, never a crash, a wild read or an endless
 // wait. The first byte chooses whether the file is opened writable and
 // whether its length is rounded up to whole pages (so that the fuzzer
@@ -187,6 +188,19 @@ void exercise(CPhysicalFile& file) {
   }
 }
 
+// A full backup into the fuzzer's folder, then the maintenance of the
+// file's page layout.
+void maintain(CPhysicalFile& file) {
+  const std::filesystem::path imagePath = folder() / "Image.vkf";
+  CInterfacePtr<IFileRef> image;
+  const CXString text(imagePath.c_str());
+  fuzzCheck(!comFailed(createFileRefInstance(&image)) && !comFailed(image->setNativePath(&text)));
+  if (!comFailed(image->createFile()) && file.startFullBackup(image, nullptr)) file.finishFullBackup(image, nullptr);
+  file.repair();
+  file.compress();
+  file.migrate();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -212,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int needsRepair = 0;
   if (file->open(reference, &needsRepair)) {
     exercise(*file);
+    maintain(*file);
     file->doIdle(nullptr);
     file->close(needsRepair);
   }

@@ -3,8 +3,10 @@
 // second whether the file is rounded up to whole pages (so that the
 // fuzzer reaches sound files) and the operations run on a file that opens;
 // the rest is the file. A damaged header must give an error; a file that
-// opens must, after its logical files were changed and the header flushed,
-// open again and pass its checks.
+// opens must, after its logical files were changed, compressed or repaired
+// and the header flushed, open again and pass its checks. A file of whole
+// pages whose maps load but fail the checks must pass them once a repair
+// succeeded.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +51,13 @@ void change(CSuperPage* page, const uint8_t* ops, size_t count) {
       case 5:
         page->moreFreePages_alreadyLocked(pages);
         break;
+      case 6:
+        if (ops[n] & 0x80) {
+          page->compress();
+        } else {
+          page->repair();
+        }
+        break;
       default:
         page->flush();
         break;
@@ -67,7 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (wholePages) file.setFileSize((file.size + 32767) / 32768 * 32768);
 
   auto page = open(&file, kind);
-  if (!page) return 0;
+  if (!page) {
+    auto damaged = std::make_unique<CSuperPage>(kind);
+    damaged->setPhysFile(&file);
+    const bool whole = file.size % 32768 == 0;
+    // A temporary file's header is never written back.
+    if (damaged->load() && damaged->repair() && whole && kind != kEngineFileTemporary && !open(&file, kind)) {
+      __builtin_trap();
+    }
+    return 0;
+  }
   const size_t opCount = std::min<size_t>(16, size - 2);
   change(page.get(), data + 2, opCount);
   if (!page->flush()) return 0;

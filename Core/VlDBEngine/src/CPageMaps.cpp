@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <new>
 
+#include "CCthLockGuard.h"
 #include "CHeaderFileAccess.h"
 #include "ValueHelpers.h"
 #include "VlDBEngineErrors.h"
@@ -25,6 +26,8 @@ constexpr u32 kOlderFormatLimit = 0x20000;
 constexpr u32 kDirectoryBytes = CPageMaps::kMaxLFiles * 4;
 
 u32 bitmapBytes(u64 entries) { return u32((entries + 7) / 8); }
+
+typedef CCthLockGuard<CCommonRecursiveLock> tMapsGuard;
 
 }  // namespace
 
@@ -55,6 +58,8 @@ CPageMaps::tPageList* CPageMaps::occupied(int lf) {
 int CPageMaps::raiseDamaged() { return dbeRaiseForFile(m_file, kdbeErrFileDamaged); }
 
 int CPageMaps::setOccupied(int lf) {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return 0;
   if (lf < 0 || lf >= kMaxLFiles) return uerNoError(kdbeErrOutOfRange);
   try {
     if (size_t(lf) >= m_slots.size()) m_slots.resize(lf + 1);
@@ -66,6 +71,8 @@ int CPageMaps::setOccupied(int lf) {
 }
 
 int CPageMaps::setLFileFree(int lf) {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return 0;
   if (lf < 0) return uerNoError(kdbeErrOutOfRange);
   if (size_t(lf) >= m_slots.size()) return 1;
   if (!m_slots[lf]) return raiseDamaged();
@@ -74,12 +81,31 @@ int CPageMaps::setLFileFree(int lf) {
   return 1;
 }
 
+int CPageMaps::maxLFile() const {
+  tMapsGuard guard(m_lock);
+  return guard.locked() ? int(m_slots.size()) - 1 : -1;
+}
+
+int CPageMaps::isLFileFree(int lf) const {
+  tMapsGuard guard(m_lock);
+  return guard.locked() && slot(lf) ? 0 : 1;
+}
+
+void CPageMaps::clear() {
+  tMapsGuard guard(m_lock);
+  m_slots.clear();
+}
+
 u32 CPageMaps::getLFileSize(int lf) const {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return kFreeSlot;
   const tPageList* list = slot(lf);
   return list ? u32(list->size()) : kFreeSlot;
 }
 
 u32 CPageMaps::getEntry(int lf, u32 i) const {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return 0;
   const tPageList* list = slot(lf);
   return list && i < list->size() ? (*list)[i] : 0;
 }
@@ -87,6 +113,8 @@ u32 CPageMaps::getEntry(int lf, u32 i) const {
 // ---- Changes
 
 int CPageMaps::appendPage(int lf, u32 page) {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return 0;
   tPageList* list = occupied(lf);
   if (!list) return 0;
   try {
@@ -98,6 +126,8 @@ int CPageMaps::appendPage(int lf, u32 page) {
 }
 
 int CPageMaps::removePage(int lf, u32 i) {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return 0;
   tPageList* list = occupied(lf);
   if (!list) return 0;
   if (i >= list->size()) return raiseDamaged();
@@ -106,6 +136,8 @@ int CPageMaps::removePage(int lf, u32 i) {
 }
 
 int CPageMaps::replacePage(int lf, u32 i, u32 page) {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return 0;
   tPageList* list = occupied(lf);
   if (!list) return 0;
   if (i >= list->size()) return raiseDamaged();
@@ -114,6 +146,8 @@ int CPageMaps::replacePage(int lf, u32 i, u32 page) {
 }
 
 int CPageMaps::setPhysPage(int lf, u32 i, u32 page) {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return 0;
   if (page == 0) return uerNoError(kdbeErrOutOfRange);
   if (!setOccupied(lf)) return 0;
   tPageList& list = *m_slots[lf];
@@ -127,11 +161,22 @@ int CPageMaps::setPhysPage(int lf, u32 i, u32 page) {
 }
 
 int CPageMaps::moveLastPage(int from, int to) {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return 0;
   tPageList* source = occupied(from);
   if (!source || !occupied(to)) return 0;
   if (source->empty()) return raiseDamaged();
   if (!appendPage(to, source->back())) return 0;
   source->pop_back();
+  return 1;
+}
+
+int CPageMaps::removePagesFrom(int lf, u32 limit) {
+  tMapsGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  tPageList* list = occupied(lf);
+  if (!list) return 0;
+  list->erase(std::remove_if(list->begin(), list->end(), [limit](u32 page) { return page >= limit; }), list->end());
   return 1;
 }
 
@@ -221,8 +266,10 @@ int CPageMaps::load(int count, u32 dataPages) {
       slots[s].emplace(run, run + sizes[s]);
       run += sizes[s];
     }
+    while (!slots.empty() && !slots.back()) slots.pop_back();
+    tMapsGuard guard(m_lock);
+    if (!guard.locked()) return 0;
     m_slots = std::move(slots);
-    while (!m_slots.empty() && !m_slots.back()) m_slots.pop_back();
   } catch (const std::bad_alloc&) {
     return uerNoError(kdbeErrOutOfMemory);
   }

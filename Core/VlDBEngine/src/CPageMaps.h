@@ -7,8 +7,15 @@
 //
 // Results: 1 on success, 0 with the error raised (8011 for a damaged or
 // contradictory map, 8010 for a page number that cannot be a data page,
-// 1000 when memory runs out). Not thread-safe: the physical file's write
-// lock serialises every change.
+// 1000 when memory runs out).
+//
+// Locking: the physical file's write lock serialises every change. The page
+// cache looks pages up without that lock (a thread that needs a buffer
+// writes back a dirty page of any file), so the lookups it uses (getEntry,
+// getLFileSize, isLFileFree, maxLFile) and every change also take the maps'
+// own lock, which is held for nothing else: never while calling out. The
+// other readers (searches, flush, checks) run under the file's read or
+// write lock, where no change can run beside them.
 
 #ifndef CPAGE_MAPS_H
 #define CPAGE_MAPS_H
@@ -16,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "CommonLocks.h"
 #include "OrvanTypes.h"
 
 class CHeaderFileAccess;
@@ -40,16 +48,16 @@ class CPageMaps {
 
   static int maxNumLFiles() { return kMaxLFiles; }
   // The highest slot number, free or not; -1 when there is none.
-  int maxLFile() const { return int(m_slots.size()) - 1; }
+  int maxLFile() const;
   // 1 for a negative number, a slot beyond the list or a free slot.
-  int isLFileFree(int lf) const { return slot(lf) ? 0 : 1; }
+  int isLFileFree(int lf) const;
   // Gives slot `lf` an empty page list if it has none, growing the list
   // with free slots. A number outside 0..4089 raises 8010.
   int setOccupied(int lf);
   // Frees slot `lf` (a slot beyond the list is left alone; a free one
   // raises 8011); freeing the last slot also drops the free slots before it.
   int setLFileFree(int lf);
-  void clear() { m_slots.clear(); }
+  void clear();
 
   // The page count of `lf`, kFreeSlot for a free or missing slot.
   u32 getLFileSize(int lf) const;
@@ -67,6 +75,9 @@ class CPageMaps {
   // Moves the last entry of `from` to the end of `to`; either slot free or
   // `from` empty raises 8011.
   int moveLastPage(int from, int to);
+  // Removes every entry of `lf` that is `limit` or above, keeping the order
+  // of the others; a free slot raises 8011.
+  int removePagesFrom(int lf, u32 limit);
 
   // Where `page` is listed; 0 (nothing raised) when it is not.
   int findPhysPageInLFile(u32 page, int lf, u32* index) const;
@@ -106,6 +117,8 @@ class CPageMaps {
   int readEntries(std::vector<u32>* entries);
   int writeEntries(const std::vector<u32>& entries);
 
+  // Guards m_slots for the lookups made without the file's lock.
+  mutable CCommonRecursiveLock m_lock;
   std::vector<std::optional<tPageList>> m_slots;
   CHeaderFileAccess* m_file = nullptr;
   u32 m_directoryOffset = 24;

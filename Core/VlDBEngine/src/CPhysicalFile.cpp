@@ -158,10 +158,10 @@ int CPhysicalFile::createTemp() {
 
 int CPhysicalFile::close(int markNeedsRepair) {
   if (m_closed) return 1;
+  int result = cleanupAfterBackup();
   emptyIDListPool();
-  int result = 1;
   if (m_cache) {
-    result = m_cache->removeAllPages();
+    result = m_cache->removeAllPages() && result;
     result = m_cache->unregisterPhysicalFile() && result;
     m_cache.reset();
   }
@@ -248,7 +248,16 @@ int CPhysicalFile::getFileSize(unsigned long long* bytes) {
   return 1;
 }
 
-int CPhysicalFile::setFileSize(u64 bytes) { return m_paged.setSize(unsigned(bytes / kPageSize)); }
+int CPhysicalFile::setFileSize(u64 bytes) {
+  const unsigned pages = unsigned(bytes / kPageSize);
+  // Pages cut off the file during a full backup go into the image first.
+  unsigned current = 0;
+  if (m_backupRunning && !m_paged.getSize(&current)) return 0;
+  for (unsigned page = pages; m_backupRunning && page < current; ++page) {
+    if (!copyPageToBackup(page)) return 0;
+  }
+  return m_paged.setSize(pages);
+}
 
 int CPhysicalFile::sync() { return m_paged.usesJournaling() ? 1 : m_paged.flush(); }
 
@@ -399,12 +408,6 @@ int CPhysicalFile::writeBytes(const void* buffer, u64 offset, u32 length) {
 }
 
 int CPhysicalFile::readPhysicalPage(void* buffer, u32 page) { return requireOpen() && m_paged.readPage(page, buffer); }
-
-int CPhysicalFile::copyPageToBackup(u32) {
-  // No full backup runs in this release; a copy that fails will fail the
-  // write that asked for it.
-  return 1;
-}
 
 int CPhysicalFile::writePhysicalPage(const void* buffer, u32 page) {
   return requireOpen() && copyPageToBackup(page) && m_paged.writePage(page, buffer);

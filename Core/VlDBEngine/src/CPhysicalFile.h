@@ -51,6 +51,7 @@
 #include "CPagedFile.h"
 #include "CSuperPage.h"
 #include "CommonLocks.h"
+#include "IDataStream.h"
 #include "IPhysicalFile.h"
 
 class CFileCache;
@@ -117,13 +118,12 @@ void dbeSetFileIDListClass(const tFileIDListClass& listClass);
   X(writeUnlock, (int success, const char* sourceFile, int line), (success, sourceFile, line)) \
   X(startRepairing, (), ())                                                                 \
   X(endRepairing, (), ())                                                                   \
-  X(getFileSize, (unsigned long long* bytes), (bytes))
-// Maintenance that this release does not provide: kcomNotImplemented.
-#define CPHYSICAL_FILE_NOT_PROVIDED(X)                                                     \
-  X(createAsBackupFile, (IFileRef* file, tByteOrderState byteOrder, int maxLogicalFile), ()) \
-  X(makeBackupPhysFile, (IFileRef* file, IPhysicalFile** backup), ())                      \
-  X(startFullBackup, (IFileRef* destination, IProgress* progress), ())                     \
-  X(finishFullBackup, (IFileRef* destination, IProgress* progress), ())                    \
+  X(getFileSize, (unsigned long long* bytes), (bytes))                                       \
+  X(createAsBackupFile, (IFileRef* file, tByteOrderState byteOrder, int maxLogicalFile),    \
+    (file, byteOrder, maxLogicalFile))                                                      \
+  X(makeBackupPhysFile, (IFileRef* file, IPhysicalFile** backup), (file, backup))           \
+  X(startFullBackup, (IFileRef* destination, IProgress* progress), (destination, progress)) \
+  X(finishFullBackup, (IFileRef* destination, IProgress* progress), (destination, progress)) \
   X(repair, (), ())                                                                         \
   X(compress, (), ())                                                                       \
   X(migrate, (), ())
@@ -258,7 +258,10 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   CFileCache* peekFileCache() override { return m_cache.get(); }
   // The file's own IFileCache, without a reference added.
   IFileCache* peekIFileCache() { return &m_xIFileCache; }
-  int isFullBackupInProgress() override { return 0; }
+  // The file's own IInterrupt, without a reference added.
+  IInterrupt* peekIInterrupt() { return &m_xIInterrupt; }
+  // 1 from the start of a full backup to the end of its finish.
+  int isFullBackupInProgress() override;
 
   // ---- Logical files (ILogicalFileMgr)
 
@@ -285,10 +288,55 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // Takes `list` out of the pool, if it is there (its final release).
   void unlinkFileIDList(COrvanTarget* list);
 
+  // ---- Maintenance (CPhysicalFileBackup.cpp)
+
+  // A full backup copies the file page by page into an image of the file
+  // as it stood when startFullBackup flushed it, while other threads go on
+  // writing: a page about to be overwritten is copied first (copy-before-
+  // write), and pages added after the start are not part of the image. The
+  // caller holds no lock of the file (start takes the read lock; finish
+  // takes it anew for every page). A second start while one runs fails with
+  // 8061 and leaves the running backup alone. A close waits for a running
+  // backup to finish.
+  int startFullBackup(IFileRef* destination, IProgress* progress);
+  // Copies the pages not copied yet and ends the backup; `destination` is
+  // not used. A cancellation (asked of the progress object every half
+  // second) ends the copying without failure. A backup in which any copy
+  // failed (also one that a writer asked for) fails with that copy's error.
+  int finishFullBackup(IFileRef* destination, IProgress* progress);
+  // Copies the next page not copied yet; *done 1 when none is left or no
+  // backup runs. A failed copy still counts the page as done.
+  int backupNextPage(int* done);
+  // The pages in the image so far; 0 when no backup runs.
+  unsigned numberOfPagesAlreadyBackedUp();
+
+  // A backup-kind file: a new physical file of kind 1 at `destination`, in
+  // this file's byte order, with logical files 1 to this file's highest
+  // number prepared for copies (8016 when it does not answer IPhysicalFile).
+  int makeBackupPhysFile(IFileRef* destination, IPhysicalFile** backup);
+  // Makes this physical file (of kind 1) a new backup-kind file with the
+  // logical files 1 to maxLogicalFile prepared; a failure removes the file.
+  int createAsBackupFile(IFileRef* file, tByteOrderState byteOrder, int maxLogicalFile);
+  // Prepared logical file `lf` of a backup-kind file, handed out once:
+  // another kind of file, a number outside the prepared ones or one handed
+  // out already raises 8010.
+  int getLogicalFileForBackup_lf(int lf, ILogicalFile** file);
+  // Copies `source` page by page into prepared logical file `lf`; the
+  // interrupt probe (may be null) is asked before every page (8068). A
+  // cancellation, asked of the progress object every half second, stops
+  // the copy without failure (*canceled 1).
+  int backupLogicalFile_lf(ILogicalFile* source, int lf, IInterrupt* interrupt, IProgress* progress, int* canceled);
+
+  // Under the write lock, after every cached page of the file was written
+  // and dropped (the cache keeps pages by logical position, which repair
+  // and compress change): the super record's operations (CSuperPage.h).
+  int repair();
+  int compress();
+  int migrate();
+
 #define CPHYSICAL_FILE_DECLARE_PART_OPERATION(name, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(IPhysicalFile, IPhysicalFile)
   CPHYSICAL_FILE_OPERATIONS(CPHYSICAL_FILE_DECLARE_PART_OPERATION)
-  CPHYSICAL_FILE_NOT_PROVIDED(CPHYSICAL_FILE_DECLARE_PART_OPERATION)
   tResultCode beginTransaction() override;
   tResultCode endTransaction() override;
   tResultCode isTempFile() override;
@@ -337,7 +385,27 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   int requireLogicalFile(int lf);
   int newLogicalFileObject(int lf, ILogicalFile** file);
   CLogicalFile* findLogicalFileObject(int lf);
+  // Copy-before-write: a page below the backup's page count that is not in
+  // the image yet is copied into it (and counted as done, also when the
+  // copy fails) before it is overwritten.
   int copyPageToBackup(u32 page);
+  // REQUIRES: the backup lock is held and a backup runs.
+  int copyPageToBackupLocked(u32 page);
+  int isPageBackedUp(u32 page) const;
+  // The bitmap of a backup of `total` pages, the header pages set; the
+  // backup then runs. REQUIRES: the backup lock is held.
+  int startBitmap(u32 total, u32 headerPages);
+  // Ends a running backup: the stream, bitmap and buffer go.
+  void endFullBackup();
+  int prepareLogicalFilesForBackup(int maxLogicalFile);
+  // Deletes the prepared logical files never handed out (close of a
+  // backup-kind file).
+  int cleanupAfterBackup();
+  // The name of the catalog for messages, from the database link; "???".
+  void getDatabaseName(CXString* name);
+  // Writes and drops every cached page of the file (before repair and
+  // compress move pages). REQUIRES: the write lock is held.
+  int releaseAllCachedPages();
   void emptyIDListPool();
   // Byte access split at page boundaries: whole pages go straight to the
   // paged file, partial ones through a page buffer.
@@ -375,6 +443,20 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   std::vector<COrvanTarget*> m_idListPool;
 
   CInterfacePtr<IDBMisc> m_dbLink;
+
+  // The full backup, guarded by its lock; running is read without it.
+  CCommonSimpleLock m_backupLock;
+  std::atomic<int> m_backupRunning{0};
+  CInterfacePtr<IDataStream> m_backupStream;
+  u32 m_backupTotal = 0;
+  std::vector<u8> m_backupBitmap;
+  u32 m_backupCursor = 0;
+  std::vector<u8> m_backupBuffer;
+  // The error of the first copy that failed: the image lacks that page.
+  unsigned m_backupCopyError = 0;
+
+  // The table of a backup-kind file's logical files, by number.
+  std::vector<CLogFilesBackupEntry> m_backupEntries;
 };
 
 #endif  // CPHYSICAL_FILE_H

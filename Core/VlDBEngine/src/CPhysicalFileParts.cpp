@@ -21,8 +21,6 @@ ORVAN_IMPLEMENT_CREATABLE(CPhysicalFile, CLSID_CPhysicalFile, "Orvan.vle.Physica
     ORVAN_METHOD_PROLOGUE(CPhysicalFile, Part);                   \
     return comResultOf(pThis->name arguments);                    \
   }
-#define CPHYSICAL_FILE_NOT_PROVIDED_PART(name, parameters, arguments) \
-  tResultCode CPhysicalFile::XIPhysicalFile::name parameters { return kcomNotImplemented; }
 #define CPHYSICAL_FILE_FORWARD_PHYSICAL(...) CPHYSICAL_FILE_FORWARD(IPhysicalFile, __VA_ARGS__)
 #define CPHYSICAL_FILE_FORWARD_CACHE(...) CPHYSICAL_FILE_FORWARD(IFileCache, __VA_ARGS__)
 #define CPHYSICAL_FILE_FORWARD_MANAGER(...) CPHYSICAL_FILE_FORWARD(ILogicalFileMgr, __VA_ARGS__)
@@ -30,14 +28,9 @@ CPHYSICAL_FILE_OPERATIONS(CPHYSICAL_FILE_FORWARD_PHYSICAL)
 CFILE_CACHE_OPERATIONS(CPHYSICAL_FILE_FORWARD_CACHE)
 CLOGICAL_FILE_MGR_OPERATIONS(CPHYSICAL_FILE_FORWARD_MANAGER)
 CPHYSICAL_FILE_FORWARD(IInterrupt, checkNotInterrupted, (), ())
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-CPHYSICAL_FILE_NOT_PROVIDED(CPHYSICAL_FILE_NOT_PROVIDED_PART)
-#pragma GCC diagnostic pop
 #undef CPHYSICAL_FILE_FORWARD_MANAGER
 #undef CPHYSICAL_FILE_FORWARD_CACHE
 #undef CPHYSICAL_FILE_FORWARD_PHYSICAL
-#undef CPHYSICAL_FILE_NOT_PROVIDED_PART
 #undef CPHYSICAL_FILE_FORWARD
 
 tResultCode CPhysicalFile::XIPhysicalFile::beginTransaction() { return kcomSuccess; }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <new>
 #include <vector>
 
 #include "CHeaderFileAccess.h"
@@ -326,14 +325,7 @@ int CSuperPage::takeIntoHeader(u32 page) {
     if (freePages == 0) return raiseDamaged();
     const u32 target = m_maps.getEntry(0, freePages - 1);
     std::vector<u8> buffer;
-    try {
-      buffer.resize(kPageSize);
-    } catch (const std::bad_alloc&) {
-      return uerNoError(kdbeErrOutOfMemory);
-    }
-    if (!m_file->flushAndReleaseCachePage(owner, index) ||
-        !m_file->readBytes(buffer.data(), pagesToBytes(page), kPageSize) ||
-        !m_file->writeBytes(buffer.data(), pagesToBytes(target), kPageSize) ||
+    if (!m_file->flushAndReleaseCachePage(owner, index) || !copyPage(page, target, &buffer) ||
         !m_maps.replacePage(owner, index, target)) {
       return 0;
     }

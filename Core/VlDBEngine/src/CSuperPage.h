@@ -18,11 +18,15 @@
 #ifndef CSUPER_PAGE_H
 #define CSUPER_PAGE_H
 
+#include <vector>
+
 #include "CPageMaps.h"
 #include "IPhysicalFile.h"
 #include "OrvanTypes.h"
 
 class CHeaderFileAccess;
+class IDataStream;
+class IProgress;
 
 // The kinds of engine file, fixed when the physical file is made.
 enum tEngineFileKind {
@@ -31,6 +35,14 @@ enum tEngineFileKind {
   // Known by its mark only; no file of this kind is ever made.
   kEngineFileUnused = 2,
   kEngineFileTemporary = 3,
+};
+
+// One entry of a backup-kind file's table of logical files, by number:
+// whether the logical file was prepared for a copy and whether it has been
+// handed out for one.
+struct CLogFilesBackupEntry {
+  u32 handedOut;
+  u32 prepared;
 };
 
 // The super record in host order; in the file every field is in the file's
@@ -155,6 +167,35 @@ class CSuperPage {
   // flush refuses (8011) maps that do not fit it.
   int moreFreePages_alreadyLocked(u32 count);
 
+  // ---- Maintenance (CSuperPageMaintenance.cpp), under the write lock
+
+  // Rebuilds the maps of a damaged file: an entry outside the file's data
+  // pages or naming a page listed before is removed (logical files in
+  // ascending slot order, the free list last, each walked from its last
+  // entry), every page listed nowhere joins the free list, and the page
+  // count becomes the file's size. A version-16 file gets minor version 0.
+  // When a change cannot be written, the needs-repair flag is set.
+  int repair();
+  // Moves the highest used page into the lowest free page while that page
+  // lies below it, then cuts the free pages at the end off the file.
+  // Every logical file keeps its bytes. REQUIRES: no page of the file is
+  // cached (the cache keeps pages by logical position only).
+  int compress();
+  // Brings a file of version 12 to 15 to version 16, minor version 0 (one
+  // layout); an older-format file (version 11) is refused (8012): its maps
+  // would not fit the header area in the newer layout.
+  int migrate();
+  // For a full backup: sizes `stream` to the file and copies the header
+  // pages into it, with the needs-repair flag of the copy cleared. With a
+  // progress object, one step per page; with `canceled`, stops when the
+  // user cancels (*canceled 1).
+  int copyAndResizeFile(IDataStream* stream, IProgress* progress, int* canceled);
+  // Creates count - 1 logical files (numbers 1 to count - 1 in a new file)
+  // and marks each as prepared in `entries`; then flushes.
+  int prepareLogicalFilesForBackup(CLogFilesBackupEntry* entries, int count);
+  // Deletes every prepared logical file never handed out; then flushes.
+  int cleanupAfterBackup(const CLogFilesBackupEntry* entries, int count);
+
  private:
   u32 headerPages() const { return m_record.headerSize / kPageSize; }
   // 32-bit map entries; older-format files (17-bit entries, a fixed header
@@ -174,6 +215,16 @@ class CSuperPage {
   // way so that it can join the header area.
   int takeIntoHeader(u32 page);
   int raiseDamaged();
+  // Copies data page `from` over data page `to` through the file.
+  int copyPage(u32 from, u32 to, std::vector<u8>* buffer);
+  // Repair's passes: drops the bad entries of `lf` (marking the pages kept
+  // in `owned`); lists the pages nobody owns as free.
+  int dropBadEntries(int lf, std::vector<u8>* owned, u32 pages, int* changed);
+  int listUnownedPagesAsFree(const std::vector<u8>& owned, u32 pages, int* changed);
+  // Compress's passes: fills low free pages with the highest used ones;
+  // cuts the free pages at the end off the file.
+  int moveUsedPagesDown();
+  int cutFreeTail();
 
   CHeaderFileAccess* m_file = nullptr;
   CPageMaps m_maps;

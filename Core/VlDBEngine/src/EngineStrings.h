@@ -14,5 +14,7 @@ constexpr unsigned kdbeStrJournalFailureOfFile = 7021;
 
 // The caption of a record file's compaction.
 constexpr unsigned kdbeStrCompactingRecords = 9013;
+// The caption of a catalog's full backup.
+constexpr unsigned kdbeStrBackingUpCatalog = 9021;
 
 #endif  // ENGINE_STRINGS_H

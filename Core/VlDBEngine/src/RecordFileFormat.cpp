@@ -5,11 +5,11 @@
 #include "RecordFileFormat.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <new>
 
 #include "CInterfacePtr.h"
+#include "CReportClock.h"
 #include "CXString.h"
 #include "EngineStrings.h"
 #include "ModuleIdentity.h"
@@ -20,8 +20,6 @@
 
 namespace {
 
-// Progress is reported, and interruption polled, at most this often.
-constexpr auto kReportInterval = std::chrono::milliseconds(500);
 // Free blocks that repair makes of unreadable space stay below this size.
 constexpr u64 kMaxGapBytes = 0x3FFFFFFF;
 // Blocks are read and moved in pieces no larger than this.
@@ -124,23 +122,6 @@ int readValidEntry(drfRecFile5Rec* file, u64 position, drfEntry5Rec* entry) {
   if (!readEntry(file, position, entry, &valid)) return 0;
   return valid ? 1 : DRF_DAMAGED(file);
 }
-
-// ---- Progress
-
-class CReportClock {
- public:
-  // Whether the interval passed since the last time this answered yes; the
-  // first question is answered yes, so that a pass reports at once.
-  bool due() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_last < kReportInterval) return false;
-    m_last = now;
-    return true;
-  }
-
- private:
-  std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now() - kReportInterval;
-};
 
 // ---- Records
 

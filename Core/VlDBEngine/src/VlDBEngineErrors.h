@@ -75,6 +75,9 @@ constexpr int kdbeErrRepairing = 8054;
 constexpr int kdbeErrTempFileDamaged = 8067;
 // A long operation stopped because its file closed or is shutting down.
 constexpr int kdbeErrInterrupted = 8068;
+// A full backup started while one of the same catalog runs; the parameter
+// is the catalog's name.
+constexpr int kdbeErrBackupRunning = 8061;
 // A backup-kind file of a format version other than 5.
 constexpr int kdbeErrBadBackupVersion = 8063;
 

@@ -459,4 +459,179 @@ TEST_F(SuperPage, ATemporaryFileIsNeverFlushedAfterItsFirstWrite) {
   EXPECT_EQ(1, page->isFlushingSuppressed());
 }
 
+// ---- Maintenance
+
+// A catalog of `pageCount` pages whose slots list `lists` (the free list
+// first), in that order; the lists need not agree with the file.
+tHeaderImage catalogListing(unsigned pageCount, const std::vector<std::vector<unsigned>>& lists) {
+  tHeaderImage image;
+  image.pageCount = pageCount;
+  image.logicalFileCount = unsigned(lists.size());
+  image.directory.clear();
+  for (const std::vector<unsigned>& list : lists) {
+    image.directory.push_back(unsigned(list.size()));
+    image.entries.insert(image.entries.end(), list.begin(), list.end());
+  }
+  return image;
+}
+
+TEST_F(SuperPage, RepairDropsEntriesOutsideTheDataPagesAndTwiceListedOnesAndFreesTheRest) {
+  // Logical file 2 lists page 2 (also logical file 1's), the header page and
+  // page 12, beyond the file; pages 6 to 8 are listed nowhere.
+  useImage(catalogListing(9, {{5}, {1, 2}, {3, 2, 0, 12, 4}}), false);
+  auto page = superPage();
+  ASSERT_EQ(1, page->load());
+  EXPECT_EQ(0, page->checkFileMaps());
+  EXPECT_EQ(8011u, takeError());
+
+  ASSERT_EQ(1, page->repair()) << takeError();
+  EXPECT_EQ((std::vector<u32>{1, 2}), pagesOf(*page, 1));
+  EXPECT_EQ((std::vector<u32>{3, 4}), pagesOf(*page, 2));
+  EXPECT_EQ((std::vector<u32>{5, 6, 7, 8}), pagesOf(*page, 0));
+  u32 pages = 0;
+  page->getNumPages(&pages);
+  EXPECT_EQ(9u, pages);
+  auto reopened = opened();
+  EXPECT_EQ((std::vector<u32>{3, 4}), pagesOf(*reopened, 2));
+}
+
+TEST_F(SuperPage, RepairLeavesAPageListedAsFreeAndByALogicalFileToTheLogicalFile) {
+  useImage(catalogListing(4, {{2}, {1, 2}}), false);
+  auto page = superPage();
+  ASSERT_EQ(1, page->load());
+  ASSERT_EQ(1, page->repair());
+  EXPECT_EQ((std::vector<u32>{1, 2}), pagesOf(*page, 1));
+  EXPECT_EQ((std::vector<u32>{3}), pagesOf(*page, 0));
+  opened();
+}
+
+TEST_F(SuperPage, RepairFollowsTheFileSizeAndClearsTheMinorVersion) {
+  // Pages added to the file before its record could be written.
+  tHeaderImage image = smallCatalog();
+  useImage(image, false);
+  file.setFileSize(12ull * kPage);
+  auto page = superPage();
+  ASSERT_EQ(1, page->load());
+  ASSERT_EQ(1, page->repair());
+  EXPECT_EQ((std::vector<u32>{6, 1, 8, 9, 10, 11}), pagesOf(*page, 0));
+  auto reopened = opened();
+  u32 pages = 0, version = 0, minor = 1;
+  reopened->getNumPages(&pages);
+  reopened->getDBVersion(&version, &minor);
+  EXPECT_EQ(12u, pages);
+  EXPECT_EQ(16u, version);
+  EXPECT_EQ(0u, minor);
+}
+
+TEST_F(SuperPage, ARepairThatCannotBeWrittenMarksTheFileForRepair) {
+  useImage(catalogListing(4, {{2}, {1, 2}}), false);
+  auto page = superPage();
+  ASSERT_EQ(1, page->load());
+  file.failWrites = true;
+  EXPECT_EQ(0, page->repair());
+  EXPECT_EQ(kMemoryFileError, takeError());
+  EXPECT_EQ(CSuperPage::kFlagNeedsRepair, page->getFlags() & CSuperPage::kFlagNeedsRepair);
+  file.failWrites = false;
+  ASSERT_EQ(1, page->flush());
+  EXPECT_EQ(std::string(1, char(CSuperPage::kFlagNeedsRepair)), file.bytesAt(20, 1));
+}
+
+// Pages 1 to 5 hold their own content; logical file 1 lists 1, 5 and 3.
+class Compress : public SuperPage {
+ protected:
+  std::unique_ptr<CSuperPage> withFreePages(std::vector<unsigned> freePages, std::vector<unsigned> used) {
+    useImage(catalogListing(6, {freePages, used}), false);
+    for (u32 n = 1; n < 6; ++n) EXPECT_EQ(1, file.writeBytes(pageContent(n).data(), u64(n) * kPage, kPage));
+    return opened();
+  }
+};
+
+TEST_F(Compress, MovesTheHighestUsedPageIntoTheLowestFreePageAndCutsTheEnd) {
+  auto page = withFreePages({2, 4}, {1, 5, 3});
+  ASSERT_EQ(1, page->compress()) << takeError();
+  EXPECT_EQ((std::vector<u32>{1, 2, 3}), pagesOf(*page, 1));
+  EXPECT_EQ(pageContent(5), file.bytesAt(2ull * kPage, kPage));
+  EXPECT_EQ(4ull * kPage, file.size);
+  auto reopened = opened();
+  EXPECT_EQ((std::vector<u32>{}), pagesOf(*reopened, 0));
+  EXPECT_EQ((std::vector<u32>{1, 2, 3}), pagesOf(*reopened, 1));
+}
+
+TEST_F(Compress, FreePagesAtTheEndAreOnlyCutOff) {
+  auto page = withFreePages({4, 5}, {1, 2, 3});
+  const std::string data = file.bytesAt(kPage, 3 * kPage);
+  ASSERT_EQ(1, page->compress());
+  EXPECT_EQ((std::vector<u32>{1, 2, 3}), pagesOf(*page, 1));
+  EXPECT_EQ(data, file.bytesAt(kPage, 3 * kPage));
+  EXPECT_EQ(4ull * kPage, file.size);
+  opened();
+}
+
+TEST_F(Compress, WithoutFreePagesItOnlyFlushes) {
+  auto page = withFreePages({}, {1, 5, 3, 2, 4});
+  file.writes = 0;
+  ASSERT_EQ(1, page->compress());
+  EXPECT_EQ(0, file.writes);
+  EXPECT_EQ(6ull * kPage, file.size);
+}
+
+TEST_F(Compress, AFailedMoveLeavesTheFileAsItWas) {
+  auto page = withFreePages({2, 4}, {1, 5, 3});
+  const std::string before = file.bytes();
+  file.failWrites = true;
+  EXPECT_EQ(0, page->compress());
+  EXPECT_EQ(kMemoryFileError, takeError());
+  file.failWrites = false;
+  EXPECT_EQ(before, file.bytes());
+  EXPECT_EQ((std::vector<u32>{1, 5, 3}), pagesOf(*opened(), 1));
+}
+
+TEST_F(SuperPage, MigrateBringsVersions12To15To16AndLeavesTheRest) {
+  struct tCase {
+    tHeaderImage image;
+    unsigned version, minor;
+    // Whether the record is written; 0 when migrate is refused.
+    int result;
+  };
+  tHeaderImage v12 = smallCatalog(), v15 = smallCatalog(), v16 = smallCatalog();
+  v12.version = 12;
+  v15.version = 15;
+  v15.minorVersion = 3;
+  v16.minorVersion = 0;
+  const tCase cases[] = {
+      {v12, 16, 0, 1},
+      {v15, 16, 0, 1},
+      {v16, 16, 0, 1},
+      // Its maps would not fit its header area in the newer layout.
+      {olderFormatCatalog(200), 11, 0, 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.image.version);
+    useImage(c.image, false);
+    const std::string before = file.bytes();
+    auto page = opened();
+    file.writes = 0;
+    EXPECT_EQ(c.result, page->migrate());
+    EXPECT_EQ(c.result ? 0u : 8012u, takeError());
+    auto reopened = opened();
+    u32 version = 0, minor = 0;
+    reopened->getDBVersion(&version, &minor);
+    EXPECT_EQ(c.version, version);
+    EXPECT_EQ(c.minor, minor);
+    if (c.version == c.image.version && c.minor == c.image.minorVersion) {
+      EXPECT_EQ(0, file.writes);
+      EXPECT_EQ(before, file.bytes());
+    }
+  }
+
+  // A backup-kind file numbers its versions apart.
+  auto backup = superPage(kEngineFileBackup);
+  backup->setToDefaults(kByteOrderHost);
+  ASSERT_EQ(1, backup->initialWrite());
+  ASSERT_EQ(1, backup->migrate());
+  u32 version = 0;
+  opened(kEngineFileBackup)->getDBVersion(&version, nullptr);
+  EXPECT_EQ(5u, version);
+}
+
 }  // namespace
