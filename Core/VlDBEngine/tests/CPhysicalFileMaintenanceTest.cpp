@@ -16,7 +16,7 @@
 #include "CCacheResourceMgr.h"
 #include "CXString.h"
 #include "CacheEnvironment.h"
-#include "IDatabase.h"
+#include "DatabaseTestSupport.h"
 #include "PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
@@ -33,42 +33,6 @@ std::string patternOf(size_t length, unsigned seed) {
   for (size_t i = 0; i < length; ++i) bytes[i] = char((i * 131 + seed * 7 + i / 251) & 0xFF);
   return bytes;
 }
-
-// The database link of a catalog: its name, and nothing else.
-class NamedDatabase : public IDBMisc, public IDatabase {
- public:
-  explicit NamedDatabase(const char* name) : m_name(name) {}
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IDatabase ? static_cast<IDatabase*>(this)
-           : iid == IID_IDBMisc ? static_cast<void*>(static_cast<IDBMisc*>(this))
-                                : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode notifyDBDamaged(const char*, int) override { return kcomSuccess; }
-  tResultCode openBackupAsDatabase(IFileRef*) override { return kcomFailure; }
-  tResultCode setID(int) override { return kcomFailure; }
-  tResultCode getID(int*) override { return kcomFailure; }
-  tResultCode isReadOnly(int*) override { return kcomFailure; }
-  tResultCode isDamaged(int*) override { return kcomFailure; }
-  tResultCode isBrowseable(int*) override { return kcomFailure; }
-  tResultCode getSelectorClassID(_GUID*) override { return kcomFailure; }
-  tResultCode getName(CXString* name) override {
-    *name = m_name;
-    return kcomSuccess;
-  }
-  tResultCode setName(const CXString&) override { return kcomFailure; }
-  tResultCode getLocationString(CXString*) override { return kcomFailure; }
-  tResultCode getFilePath(IFileRef**, int*) override { return kcomFailure; }
-  tResultCode createRecordBrowser(IQuery*, IIDList*, IRecordBrowser**) override { return kcomFailure; }
-  tResultCode createCollection(IQuery*, IQuery*, IQuery*, ICollection**) override { return kcomFailure; }
-  tResultCode getTable(const CXString&, ITable**) override { return kcomFailure; }
-  tResultCode getStringListTable(const CXString&, IStringListTable**) override { return kcomFailure; }
-
- private:
-  const char* m_name;
-};
 
 class Maintenance : public PhysicalFileTest {
  protected:
@@ -170,8 +134,11 @@ TEST_F(Maintenance, ASecondStartFailsWith8061NamingTheCatalogAndLeavesTheFirstRu
     std::filesystem::remove(catalog);
     int lf = 0;
     tPhysicalFile file = catalogWithData(5, 2, &lf);
-    NamedDatabase database(c.name ? c.name : "");
-    if (c.name) file->setIDBMisc(&database);
+    CTestDatabase database;
+    if (c.name) {
+      database.name = c.name;
+      file->setIDBMisc(&database);
+    }
     ASSERT_EQ(1, file->startFullBackup(newDestination("First.vkf"), nullptr));
     const std::string atStart = wholeFile(*file);
     EXPECT_EQ(0, file->startFullBackup(newDestination("Second.vkf"), nullptr));
