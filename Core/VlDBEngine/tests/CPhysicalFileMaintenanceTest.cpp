@@ -132,9 +132,10 @@ TEST_F(Maintenance, ASecondStartFailsWith8061NamingTheCatalogAndLeavesTheFirstRu
   for (const tCase& c : {tCase{"Holiday Photos", "Holiday Photos"}, tCase{nullptr, "???"}}) {
     SCOPED_TRACE(c.expected);
     std::filesystem::remove(catalog);
+    // The link outlives the file that holds it.
+    CTestDatabase database;
     int lf = 0;
     tPhysicalFile file = catalogWithData(5, 2, &lf);
-    CTestDatabase database;
     if (c.name) {
       database.name = c.name;
       file->setIDBMisc(&database);
