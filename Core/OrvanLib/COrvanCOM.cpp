@@ -6,8 +6,6 @@
 
 #include "COrvanCOM.h"
 
-#include <uuid/uuid.h>
-
 #include <atomic>
 #include <cassert>
 #include <new>
@@ -16,6 +14,7 @@
 #include "CInterfacePtr.h"
 #include "IOrvanErrorInfo.h"
 #include "comRegistry.h"
+#include "platform/uuidLibrary.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
 
@@ -45,8 +44,14 @@ tResultCode COrvanCOM::CoCreateInstance(const _GUID& clsid, const _GUID& iid, vo
 }
 
 tResultCode COrvanCOM::CoCreateGuid(_GUID* out) {
+  CXString message;
+  const tUuidCalls* const uuid = uuidCalls(&message);
+  if (!uuid) {
+    uerNoErrorParam(2000, &message);
+    return kcomFailure;
+  }
   uuid_t bytes;
-  uuid_generate(bytes);
+  uuid->uuid_generate(bytes);
   *out = guidFromUUIDBytes(bytes);
   return kcomSuccess;
 }

@@ -9,6 +9,7 @@
 
 #include "CXString.h"
 #include "ommMemory.h"
+#include "platform/expatLibrary.h"
 #include "uerErrors.h"
 
 namespace {
@@ -35,49 +36,51 @@ bool startsAsXML(const unsigned char* bytes, u32 count) {
 }
 
 // Hands `count` bytes to the parser, in pieces that its int length takes.
-bool parseBytes(XML_Parser parser, const unsigned char* bytes, u64 count, bool final) {
+bool parseBytes(const tExpatCalls* expat, XML_Parser parser, const unsigned char* bytes, u64 count, bool final) {
   constexpr u64 kMaxPiece = u64(1) << 30;
   do {
     const u64 piece = std::min(count, kMaxPiece);
     count -= piece;
     const bool last = final && count == 0;
-    if (XML_Parse(parser, reinterpret_cast<const char*>(bytes), int(piece), last) != XML_STATUS_OK) return false;
+    if (expat->XML_Parse(parser, reinterpret_cast<const char*>(bytes), int(piece), last) != XML_STATUS_OK) return false;
     bytes += piece;
   } while (count > 0);
   return true;
 }
 
-void registerCallbacks(XML_Parser parser, const CExpatCallbacks& callbacks) {
+void registerCallbacks(const tExpatCalls* expat, XML_Parser parser, const CExpatCallbacks& callbacks) {
   if (callbacks.startElement || callbacks.endElement) {
-    XML_SetElementHandler(parser, callbacks.startElement, callbacks.endElement);
+    expat->XML_SetElementHandler(parser, callbacks.startElement, callbacks.endElement);
   }
-  if (callbacks.characterData) XML_SetCharacterDataHandler(parser, callbacks.characterData);
-  if (callbacks.comment) XML_SetCommentHandler(parser, callbacks.comment);
-  if (callbacks.externalEntityRef) XML_SetExternalEntityRefHandler(parser, callbacks.externalEntityRef);
-  if (callbacks.entityDecl) XML_SetEntityDeclHandler(parser, callbacks.entityDecl);
+  if (callbacks.characterData) expat->XML_SetCharacterDataHandler(parser, callbacks.characterData);
+  if (callbacks.comment) expat->XML_SetCommentHandler(parser, callbacks.comment);
+  if (callbacks.externalEntityRef) expat->XML_SetExternalEntityRefHandler(parser, callbacks.externalEntityRef);
+  if (callbacks.entityDecl) expat->XML_SetEntityDeclHandler(parser, callbacks.entityDecl);
   if (callbacks.startDoctype || callbacks.endDoctype) {
-    XML_SetDoctypeDeclHandler(parser, callbacks.startDoctype, callbacks.endDoctype);
+    expat->XML_SetDoctypeDeclHandler(parser, callbacks.startDoctype, callbacks.endDoctype);
   }
-  if (callbacks.processingInstruction) XML_SetProcessingInstructionHandler(parser, callbacks.processingInstruction);
+  if (callbacks.processingInstruction) {
+    expat->XML_SetProcessingInstructionHandler(parser, callbacks.processingInstruction);
+  }
   if (callbacks.startCdata || callbacks.endCdata) {
-    XML_SetCdataSectionHandler(parser, callbacks.startCdata, callbacks.endCdata);
+    expat->XML_SetCdataSectionHandler(parser, callbacks.startCdata, callbacks.endCdata);
   }
   if (callbacks.startNamespaceDecl || callbacks.endNamespaceDecl) {
-    XML_SetNamespaceDeclHandler(parser, callbacks.startNamespaceDecl, callbacks.endNamespaceDecl);
+    expat->XML_SetNamespaceDeclHandler(parser, callbacks.startNamespaceDecl, callbacks.endNamespaceDecl);
   }
-  if (callbacks.notationDecl) XML_SetNotationDeclHandler(parser, callbacks.notationDecl);
-  if (callbacks.unparsedEntityDecl) XML_SetUnparsedEntityDeclHandler(parser, callbacks.unparsedEntityDecl);
-  if (callbacks.notStandalone) XML_SetNotStandaloneHandler(parser, callbacks.notStandalone);
+  if (callbacks.notationDecl) expat->XML_SetNotationDeclHandler(parser, callbacks.notationDecl);
+  if (callbacks.unparsedEntityDecl) expat->XML_SetUnparsedEntityDeclHandler(parser, callbacks.unparsedEntityDecl);
+  if (callbacks.notStandalone) expat->XML_SetNotStandaloneHandler(parser, callbacks.notStandalone);
   // Both set the same slot: the expanding one, given last, wins.
-  if (callbacks.defaultHandler) XML_SetDefaultHandler(parser, callbacks.defaultHandler);
-  if (callbacks.defaultExpand) XML_SetDefaultHandlerExpand(parser, callbacks.defaultExpand);
+  if (callbacks.defaultHandler) expat->XML_SetDefaultHandler(parser, callbacks.defaultHandler);
+  if (callbacks.defaultExpand) expat->XML_SetDefaultHandlerExpand(parser, callbacks.defaultExpand);
   if (callbacks.unknownEncoding) {
-    XML_SetUnknownEncodingHandler(parser, callbacks.unknownEncoding, callbacks.userValue);
+    expat->XML_SetUnknownEncodingHandler(parser, callbacks.unknownEncoding, callbacks.userValue);
   }
   // External parameter entities (the external DTD subset among them) reach
   // the external entity callback, which decides whether anything is read.
-  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_ALWAYS);
-  XML_SetUserData(parser, callbacks.userValue);
+  expat->XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_ALWAYS);
+  expat->XML_SetUserData(parser, callbacks.userValue);
 }
 
 }  // namespace
@@ -96,24 +99,28 @@ int CXMLReaderBase::isXMLContents() {
 }
 
 int CXMLReaderBase::parse(const CExpatCallbacks& callbacks) {
-  XML_Parser parser = XML_ParserCreateNS(nullptr, '#');
+  CXString message;
+  const tExpatCalls* const expat = expatCalls(&message);
+  if (!expat) return uerNoErrorParam(2000, &message);
+  XML_Parser parser = expat->XML_ParserCreateNS(nullptr, '#');
   if (!parser) return uerNoError(1000);
-  registerCallbacks(parser, callbacks);
+  registerCallbacks(expat, parser, callbacks);
   m_parser = parser;
   const int parsed = feed(parser);
   m_parser = nullptr;
-  XML_ParserFree(parser);
+  expat->XML_ParserFree(parser);
   return parsed;
 }
 
 int CXMLReaderBase::feed(XML_Parser parser) {
-  if (holdsAllBytes()) return parseBytes(parser, m_buffer, m_bufferLength, true);
+  const tExpatCalls* const expat = expatCalls(nullptr);  // loaded by parse, which made the parser
+  if (holdsAllBytes()) return parseBytes(expat, parser, m_buffer, m_bufferLength, true);
   for (;;) {
     const u32 count = u32(std::min<u64>(m_bufferLength, m_totalSize - std::min(m_position, m_totalSize)));
     if (count > 0 && !readData(m_block, count)) return 0;
     m_position += count;
     const bool last = m_position >= m_totalSize;
-    if (!parseBytes(parser, m_buffer, count, last)) return 0;
+    if (!parseBytes(expat, parser, m_buffer, count, last)) return 0;
     if (last) return 1;
     if (count == 0) return 0;  // bytes left but no buffer to read them into
   }
@@ -136,7 +143,8 @@ void CXMLReaderBase::freeBuffer() {
 }
 
 void CXMLReaderBase::stopParsing() {
-  if (m_parser) XML_StopParser(m_parser, XML_FALSE);
+  // A parser exists only once the library was loaded.
+  if (m_parser) expatCalls(nullptr)->XML_StopParser(m_parser, XML_FALSE);
 }
 
 // ---- CXMLReaderPtr

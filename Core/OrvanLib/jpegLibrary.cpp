@@ -16,6 +16,8 @@
 #include <jerror.h>
 
 #include "IDataStream.h"
+#include "platform/imaging/libjpegLibrary.h"
+#include "uerErrors.h"
 
 // ---- Errors
 
@@ -30,8 +32,8 @@ void dropOutput(j_common_ptr) {}
 
 }  // namespace
 
-jpeg_error_mgr* jpegInitErrorManager(tjpegErrorManager* manager) {
-  jpeg_std_error(&manager->pub);
+jpeg_error_mgr* jpegInitErrorManager(const tJpegCalls& jpeg, tjpegErrorManager* manager) {
+  jpeg.jpeg_std_error(&manager->pub);
   manager->pub.error_exit = exitToGuard;
   manager->pub.emit_message = dropMessage;
   manager->pub.output_message = dropOutput;
@@ -88,6 +90,7 @@ void lastBlock(j_compress_ptr info) noexcept {
 }
 
 struct tEncoder {
+  const tJpegCalls* jpeg;
   jpeg_compress_struct info;
   tjpegErrorManager error;
   tBlockDestination destination;
@@ -98,33 +101,37 @@ struct tEncoder {
 void encodeStep(void* argument) noexcept {
   auto* encoder = static_cast<tEncoder*>(argument);
   const tjpegEncoding& encoding = *encoder->encoding;
+  const tJpegCalls* jpeg = encoder->jpeg;
   jpeg_compress_struct* info = &encoder->info;
-  jpeg_create_compress(info);
+  jpeg->jpeg_CreateCompress(info, JPEG_LIB_VERSION, sizeof *info);
   encoder->created = true;
   info->dest = &encoder->destination.pub;
   info->image_width = encoding.width;
   info->image_height = encoding.height;
   info->input_components = encoding.components;
   info->in_color_space = encoding.colorSpace;
-  jpeg_set_defaults(info);
-  jpeg_set_quality(info, encoding.quality, FALSE);
+  jpeg->jpeg_set_defaults(info);
+  jpeg->jpeg_set_quality(info, encoding.quality, FALSE);
   info->dct_method = JDCT_ISLOW;
-  jpeg_start_compress(info, TRUE);
+  jpeg->jpeg_start_compress(info, TRUE);
   while (info->next_scanline < info->image_height) {
     // The library only reads the rows it is given.
     JSAMPROW row = const_cast<JSAMPROW>(encoding.rows(encoding.rowContext, info->next_scanline));
-    jpeg_write_scanlines(info, &row, 1);
+    jpeg->jpeg_write_scanlines(info, &row, 1);
   }
-  jpeg_finish_compress(info);
+  jpeg->jpeg_finish_compress(info);
 }
 
 }  // namespace
 
 int jpegEncode(const tjpegEncoding& encoding) {
   assert(encoding.blockSize > 0 && encoding.blockSize <= kjpegMaxBlockSize);
+  CXString message;
   tEncoder encoder{};
+  encoder.jpeg = jpegCalls(&message);
+  if (!encoder.jpeg) return uerNoErrorParam(2000, &message);
   encoder.encoding = &encoding;
-  encoder.info.err = jpegInitErrorManager(&encoder.error);
+  encoder.info.err = jpegInitErrorManager(*encoder.jpeg, &encoder.error);
   encoder.destination.pub.init_destination = startBlock;
   encoder.destination.pub.empty_output_buffer = blockFull;
   encoder.destination.pub.term_destination = lastBlock;
@@ -132,7 +139,7 @@ int jpegEncode(const tjpegEncoding& encoding) {
   encoder.destination.context = encoding.sinkContext;
   encoder.destination.blockSize = encoding.blockSize;
   const int encoded = jpegRunGuarded(&encoder.error, encodeStep, &encoder);
-  if (encoder.created) jpeg_destroy_compress(&encoder.info);
+  if (encoder.created) encoder.jpeg->jpeg_destroy_compress(&encoder.info);
   return encoded;
 }
 
@@ -201,7 +208,7 @@ bool isStormPayload(const jpeg_marker_struct* marker) {
 // ---- Decoding
 
 CJPEGDecoder::~CJPEGDecoder() {
-  if (created_) jpeg_destroy_decompress(&info_);
+  if (created_) jpeg_->jpeg_destroy_decompress(&info_);
 }
 
 int CJPEGDecoder::readHeader(const void* data, u32 size) {
@@ -217,29 +224,33 @@ int CJPEGDecoder::readHeader(IDataStream* stream) {
   streamSource_.pub.init_source = startStream;
   streamSource_.pub.fill_input_buffer = fillFromStream;
   streamSource_.pub.skip_input_data = skipInStream;
-  streamSource_.pub.resync_to_restart = jpeg_resync_to_restart;
   streamSource_.pub.term_source = endStream;
   streamSource_.stream = stream;
   return readHeaderGuarded();
 }
 
 int CJPEGDecoder::readHeaderGuarded() {
-  info_.err = jpegInitErrorManager(&error_);
+  CXString message;
+  jpeg_ = jpegCalls(&message);
+  if (!jpeg_) return uerNoErrorParam(2000, &message);
+  streamSource_.pub.resync_to_restart = jpeg_->jpeg_resync_to_restart;  // used by a stream source only
+  info_.err = jpegInitErrorManager(*jpeg_, &error_);
   return jpegRunGuarded(&error_, readHeaderStep, this);
 }
 
 void CJPEGDecoder::readHeaderStep(void* self) noexcept {
   auto* decoder = static_cast<CJPEGDecoder*>(self);
+  const tJpegCalls* jpeg = decoder->jpeg_;
   jpeg_decompress_struct* info = &decoder->info_;
-  jpeg_create_decompress(info);
+  jpeg->jpeg_CreateDecompress(info, JPEG_LIB_VERSION, sizeof *info);
   decoder->created_ = true;
   if (decoder->streamSource_.stream) {
     info->src = &decoder->streamSource_.pub;
   } else {
-    jpeg_mem_src(info, static_cast<const unsigned char*>(decoder->data_), decoder->size_);
+    jpeg->jpeg_mem_src(info, static_cast<const unsigned char*>(decoder->data_), decoder->size_);
   }
-  jpeg_save_markers(info, JPEG_APP0 + 13, 5);
-  jpeg_read_header(info, TRUE);
+  jpeg->jpeg_save_markers(info, JPEG_APP0 + 13, 5);
+  jpeg->jpeg_read_header(info, TRUE);
 }
 
 bool CJPEGDecoder::sawStormSegment() const {
@@ -263,7 +274,7 @@ void CJPEGDecoder::startStep(void* self) noexcept {
   info->dct_method = JDCT_ISLOW;
   info->do_fancy_upsampling = FALSE;
   info->do_block_smoothing = FALSE;
-  jpeg_start_decompress(info);
+  decoder->jpeg_->jpeg_start_decompress(info);
 }
 
 int CJPEGDecoder::readRows(u8* base, u64 rowBytes) {
@@ -278,7 +289,7 @@ void CJPEGDecoder::readRowsStep(void* self) noexcept {
   jpeg_decompress_struct* info = &decoder->info_;
   while (info->output_scanline < info->output_height) {
     JSAMPROW row = decoder->rowBase_ + info->output_scanline * decoder->rowBytes_;
-    if (jpeg_read_scanlines(info, &row, 1) == 0) return;
+    if (decoder->jpeg_->jpeg_read_scanlines(info, &row, 1) == 0) return;
   }
   decoder->rowsComplete_ = true;
 }

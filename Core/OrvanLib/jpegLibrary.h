@@ -1,6 +1,7 @@
 // The base library's bridge to libjpeg (API 62): the error manager, the
 // stream source, the row encoder and the decoder that the JPEG functions of
-// the imaging code share. Not exported.
+// the imaging code share. Not exported. libjpeg is loaded when the first
+// image is encoded or decoded (platform/imaging/libjpegLibrary.h).
 //
 // libjpeg reports an error by calling the error exit, which must not return:
 // it jumps (longjmp) back into jpegRunGuarded, past every frame in between,
@@ -23,6 +24,7 @@
 #include "OrvanTypes.h"
 
 class IDataStream;
+struct tJpegCalls;
 
 // The error manager of every library object: the error exit ends the step
 // that jpegRunGuarded runs; warnings and trace messages are dropped.
@@ -33,7 +35,7 @@ struct tjpegErrorManager {
 
 // Fills `manager`; returns what the library object's `err` must point to
 // before the object is created.
-jpeg_error_mgr* jpegInitErrorManager(tjpegErrorManager* manager);
+jpeg_error_mgr* jpegInitErrorManager(const tJpegCalls& jpeg, tjpegErrorManager* manager);
 
 // Runs step(argument): 1 when the step returned, 0 when the library's error
 // exit ended it. REQUIRES: the step, and everything the library calls back
@@ -71,7 +73,8 @@ struct tjpegEncoding {
 
 // Encodes with the library defaults, the quality (without forcing baseline
 // tables) and the accurate integer DCT; the last block goes to the sink when
-// the image is complete. 0 when the library fails or the sink stops it.
+// the image is complete. 0 when the library fails or the sink stops it, or
+// (error 2000, naming it) when it cannot be loaded.
 int jpegEncode(const tjpegEncoding& encoding);
 
 // ---- Decoding
@@ -94,7 +97,8 @@ class CJPEGDecoder {
   CJPEGDecoder& operator=(const CJPEGDecoder&) = delete;
 
   // Reads the header of `size` bytes of JPEG data, which must stay in place
-  // until the decoder is destroyed. REQUIRES: no header read yet.
+  // until the decoder is destroyed. REQUIRES: no header read yet. Both
+  // readers fail with error 2000, naming it, when libjpeg cannot be loaded.
   int readHeader(const void* data, u32 size);
   // Reads the header from the start (position 0) of the stream, which the
   // decoder then reads on. REQUIRES: no header read yet.
@@ -120,6 +124,7 @@ class CJPEGDecoder {
   static void readRowsStep(void* self) noexcept;
   int readHeaderGuarded();
 
+  const tJpegCalls* jpeg_ = nullptr;  // set by readHeader
   jpeg_decompress_struct info_{};
   tjpegErrorManager error_{};
   tjpegStreamSource streamSource_{};

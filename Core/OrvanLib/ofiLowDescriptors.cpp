@@ -26,11 +26,21 @@ CCthSimpleLock& lowDescriptorsLock() {
   return lock;
 }
 
-bool createMother() {
+// A temporary file that no name refers to: made without a name where the
+// file system can (O_TMPFILE, which spares creating and removing a folder
+// entry at every start), else named and removed at once.
+int openTemporaryFile() {
+  const int unnamed = open("/tmp", O_TMPFILE | O_RDWR, 0600);
+  if (unnamed >= 0) return unnamed;
   char name[] = "/tmp/ofiSpareXXXXXX";
   const int temporary = mkstemp(name);
+  if (temporary >= 0) unlink(name);
+  return temporary;
+}
+
+bool createMother() {
+  const int temporary = openTemporaryFile();
   if (temporary < 0) return false;
-  unlink(name);
   motherDescriptor = fcntl(temporary, F_DUPFD, kFirstHighDescriptor);
   close(temporary);
   return motherDescriptor >= 0;

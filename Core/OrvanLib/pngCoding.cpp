@@ -1,13 +1,13 @@
 // PNG: recognising PNG data, reading its header (pngUtils.h) and encoding
-// pixel maps (CPixelMap::pixelMapToPNG) through libpng.
+// pixel maps (CPixelMap::pixelMapToPNG) through libpng, which is loaded
+// when the first image is encoded or decoded
+// (platform/imaging/libpngLibrary.h).
 //
 // libpng is created with the version string of the installed library. Its
 // error function jumps (longjmp) back into runGuarded, past the write step,
 // libpng's own frames and the write callback: plain functions that hold no
 // object with a destructor and throw nothing (noexcept). Objects that need
 // one (the scratch row, the locked pixels) live above runGuarded.
-
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "CPixelMap.h"
 #include "CXString.h"
 #include "IDataStream.h"
+#include "platform/imaging/libpngLibrary.h"
 #include "pngUtils.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
@@ -88,6 +89,7 @@ bool fileFormatOf(const CPixelMap* map, int* colorType, int* depth) {
 
 // The state of one encoding.
 struct tWriter {
+  const tPngCalls* libpng;
   png_structp png;
   png_infop info;
   unsigned char** handle;
@@ -98,13 +100,14 @@ struct tWriter {
   int depth;
 };
 
-void failToGuard(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void failToGuard(png_structp png, png_const_charp) { pngLoadedCalls().png_longjmp(png, 1); }
 void dropWarning(png_structp, png_const_charp) {}
 
 void appendToHandle(png_structp png, png_bytep data, size_t size) noexcept {
-  auto* writer = static_cast<tWriter*>(png_get_io_ptr(png));
+  const tPngCalls& libpng = pngLoadedCalls();
+  auto* writer = static_cast<tWriter*>(libpng.png_get_io_ptr(png));
   if (size > kommMaxHandleSize || !ummAppendPtrToHdl(data, u32(size), writer->handle)) {
-    png_error(png, "the handle cannot take the data");
+    libpng.png_error(png, "the handle cannot take the data");
   }
 }
 
@@ -133,14 +136,15 @@ const u8* fileRow(const tWriter* writer, u32 y) {
 
 void writeStep(void* argument) noexcept {
   auto* writer = static_cast<tWriter*>(argument);
+  const tPngCalls* libpng = writer->libpng;
   const CPixelMap* map = writer->map;
-  png_set_write_fn(writer->png, writer, appendToHandle, flushNothing);
-  png_set_IHDR(writer->png, writer->info, map->width, map->height, writer->depth, writer->colorType, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(writer->png, writer->info, kPixelsPerMetre, kPixelsPerMetre, PNG_RESOLUTION_METER);
-  png_write_info(writer->png, writer->info);
-  for (u32 y = 0; y < map->height; ++y) png_write_row(writer->png, fileRow(writer, y));
-  png_write_end(writer->png, writer->info);
+  libpng->png_set_write_fn(writer->png, writer, appendToHandle, flushNothing);
+  libpng->png_set_IHDR(writer->png, writer->info, map->width, map->height, writer->depth, writer->colorType,
+                       PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  libpng->png_set_pHYs(writer->png, writer->info, kPixelsPerMetre, kPixelsPerMetre, PNG_RESOLUTION_METER);
+  libpng->png_write_info(writer->png, writer->info);
+  for (u32 y = 0; y < map->height; ++y) libpng->png_write_row(writer->png, fileRow(writer, y));
+  libpng->png_write_end(writer->png, writer->info);
 }
 
 // ---- Reading
@@ -148,6 +152,7 @@ void writeStep(void* argument) noexcept {
 // The state of one decoding. The data are read as if the missing bytes of
 // the final CRC followed them (`supplied`).
 struct tReader {
+  const tPngCalls* libpng;
   png_structp png;
   png_infop info;
   const u8* data;
@@ -176,15 +181,17 @@ u32 missingEndCRC(const u8* data, u32 size) {
 }
 
 void failWithMessage(png_structp png, png_const_charp message) {
-  auto* reader = static_cast<tReader*>(png_get_error_ptr(png));
+  const tPngCalls& libpng = pngLoadedCalls();
+  auto* reader = static_cast<tReader*>(libpng.png_get_error_ptr(png));
   std::snprintf(reader->message, sizeof(reader->message), "%s", message ? message : "");
-  png_longjmp(png, 1);
+  libpng.png_longjmp(png, 1);
 }
 
 void readFromData(png_structp png, png_bytep out, size_t count) noexcept {
-  auto* reader = static_cast<tReader*>(png_get_io_ptr(png));
+  const tPngCalls& libpng = pngLoadedCalls();
+  auto* reader = static_cast<tReader*>(libpng.png_get_io_ptr(png));
   const u64 end = u64(reader->size) + reader->supplied;
-  if (count > end - reader->position) png_error(png, "the PNG data end early");
+  if (count > end - reader->position) libpng.png_error(png, "the PNG data end early");
   for (; count > 0; --count, ++reader->position) {
     const u32 at = reader->position;
     *out++ = at < reader->size ? reader->data[at] : kpngEndChunkCRC[kChunkCRC - reader->supplied + (at - reader->size)];
@@ -196,39 +203,42 @@ void readFromData(png_structp png, png_bytep out, size_t count) noexcept {
 // indices, a byte each, which expandPalette turns into colours. Returns the
 // bits per pixel of the rows then read.
 u32 requestRows(tReader* reader) noexcept {
+  const tPngCalls* libpng = reader->libpng;
   png_structp png = reader->png;
-  const int colorType = png_get_color_type(png, reader->info);
-  const int depth = png_get_bit_depth(png, reader->info);
-  if (depth == 16) png_set_scale_16(png);
+  const int colorType = libpng->png_get_color_type(png, reader->info);
+  const int depth = libpng->png_get_bit_depth(png, reader->info);
+  if (depth == 16) libpng->png_set_scale_16(png);
   reader->palette = colorType == PNG_COLOR_TYPE_PALETTE;
   reader->gray = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
   if (reader->palette) {
-    png_set_packing(png);
-    return png_get_valid(png, reader->info, PNG_INFO_tRNS) ? 32 : 24;
+    libpng->png_set_packing(png);
+    return libpng->png_get_valid(png, reader->info, PNG_INFO_tRNS) ? 32 : 24;
   }
-  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-  const bool alpha = png_get_valid(png, reader->info, PNG_INFO_tRNS);
-  if (alpha) png_set_tRNS_to_alpha(png);
-  return 8 * (png_get_channels(png, reader->info) + (alpha ? 1 : 0));
+  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) libpng->png_set_expand_gray_1_2_4_to_8(png);
+  const bool alpha = libpng->png_get_valid(png, reader->info, PNG_INFO_tRNS);
+  if (alpha) libpng->png_set_tRNS_to_alpha(png);
+  return 8 * (libpng->png_get_channels(png, reader->info) + (alpha ? 1 : 0));
 }
 
 void readStep(void* argument) noexcept {
   auto* reader = static_cast<tReader*>(argument);
+  const tPngCalls* libpng = reader->libpng;
   png_structp png = reader->png;
   const CPixelMap* map = reader->map;
-  png_set_read_fn(png, reader, readFromData);
-  png_read_info(png, reader->info);
+  libpng->png_set_read_fn(png, reader, readFromData);
+  libpng->png_read_info(png, reader->info);
   const u32 bits = requestRows(reader);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, reader->info);
-  if (png_get_image_width(png, reader->info) != map->width || png_get_image_height(png, reader->info) != map->height ||
-      bits != map->bitsPerPixel || png_get_rowbytes(png, reader->info) > map->rowBytes) {
-    png_error(png, "the PNG image does not have the size and depth of the thumbnail");
+  const int passes = libpng->png_set_interlace_handling(png);
+  libpng->png_read_update_info(png, reader->info);
+  if (libpng->png_get_image_width(png, reader->info) != map->width ||
+      libpng->png_get_image_height(png, reader->info) != map->height || bits != map->bitsPerPixel ||
+      libpng->png_get_rowbytes(png, reader->info) > map->rowBytes) {
+    libpng->png_error(png, "the PNG image does not have the size and depth of the thumbnail");
   }
   for (int pass = 0; pass < passes; ++pass) {
-    for (u32 y = 0; y < map->height; ++y) png_read_row(png, reader->base + u64(y) * map->rowBytes, nullptr);
+    for (u32 y = 0; y < map->height; ++y) libpng->png_read_row(png, reader->base + u64(y) * map->rowBytes, nullptr);
   }
-  png_read_end(png, nullptr);
+  libpng->png_read_end(png, nullptr);
 }
 
 // Replaces the palette indices at the start of each row by their colours
@@ -239,8 +249,8 @@ int expandPalette(const tReader* reader) {
   int count = 0;
   png_bytep alpha = nullptr;
   int alphaCount = 0;
-  png_get_PLTE(reader->png, reader->info, &colors, &count);
-  png_get_tRNS(reader->png, reader->info, &alpha, &alphaCount, nullptr);
+  reader->libpng->png_get_PLTE(reader->png, reader->info, &colors, &count);
+  reader->libpng->png_get_tRNS(reader->png, reader->info, &alpha, &alphaCount, nullptr);
   const CPixelMap* map = reader->map;
   const u32 step = map->bitsPerPixel / 8;
   for (u32 y = 0; y < map->height; ++y) {
@@ -267,8 +277,8 @@ void invertGray(const CPixelMap* map, u8* base) {
 
 // Runs step(argument): 1 when it returned, 0 when libpng's error function
 // ended it.
-int runGuarded(png_structp png, void (*step)(void*), void* argument) {
-  if (setjmp(png_jmpbuf(png))) return 0;
+int runGuarded(const tPngCalls* libpng, png_structp png, void (*step)(void*), void* argument) {
+  if (setjmp(*libpng->png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) return 0;
   step(argument);
   return 1;
 }
@@ -384,16 +394,19 @@ int CPixelMap::pixelMapToPNG(unsigned char** handle) {
   if (!fileFormatOf(this, &colorType, &depth)) return uerNoError(1003);
   upmScratch scratch;
   if (!pixels || !scratch.allocate(calculateRowBytes(width, bitsPerPixel, upmAlignByte))) return 0;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failToGuard, dropWarning);
+  CXString message;
+  const tPngCalls* const libpng = pngCalls(&message);
+  if (!libpng) return uerNoErrorParam(2000, &message);
+  png_structp png = libpng->png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failToGuard, dropWarning);
   if (!png) return uerNoError(1000);
-  png_infop info = png_create_info_struct(png);
+  png_infop info = libpng->png_create_info_struct(png);
   int written = 0;
   if (info) {
     upmPixelsLocked px(this);
-    tWriter writer = {png, info, handle, this, px.base(), scratch.as<u8>(), colorType, depth};
-    written = runGuarded(png, writeStep, &writer);
+    tWriter writer = {libpng, png, info, handle, this, px.base(), scratch.as<u8>(), colorType, depth};
+    written = runGuarded(libpng, png, writeStep, &writer);
   }
-  png_destroy_write_struct(&png, &info);
+  libpng->png_destroy_write_struct(&png, &info);
   return written;
 }
 
@@ -404,21 +417,24 @@ int pngDecodeIntoPixelMap(const void* data, u32 size, CPixelMap* map) {
   reader.supplied = missingEndCRC(reader.data, size);
   reader.map = map;
   if (!map->pixels) return 0;
-  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, failWithMessage, dropWarning);
+  CXString missing;
+  reader.libpng = pngCalls(&missing);
+  if (!reader.libpng) return uerNoErrorParam(2000, &missing);
+  reader.png = reader.libpng->png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, failWithMessage, dropWarning);
   if (!reader.png) return uerNoError(1000);
-  reader.info = png_create_info_struct(reader.png);
+  reader.info = reader.libpng->png_create_info_struct(reader.png);
   int decoded = 0;
   if (reader.info) {
     upmPixelsLocked px(map);
     reader.base = px.base();
-    decoded = runGuarded(reader.png, readStep, &reader);
+    decoded = runGuarded(reader.libpng, reader.png, readStep, &reader);
     if (decoded && reader.palette && !expandPalette(&reader)) {
       std::snprintf(reader.message, sizeof(reader.message), "a palette index beyond the palette");
       decoded = 0;
     }
     if (decoded && reader.gray) invertGray(map, reader.base);
   }
-  png_destroy_read_struct(&reader.png, &reader.info, nullptr);
+  reader.libpng->png_destroy_read_struct(&reader.png, &reader.info, nullptr);
   if (decoded) return 1;
   CXString message(reader.message);
   return uerNoErrorParam(2020, &message);

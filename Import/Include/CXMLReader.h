@@ -82,6 +82,7 @@ class CXMLReaderBase {
   virtual int readData(void* buffer, u32 count) = 0;
   // Parses the whole source with the callbacks: 1 when every part parsed.
   // A parse error records no error; a source of no bytes does not parse.
+  // Error 2000, naming it, when the XML library cannot be loaded.
   virtual int parse(const CExpatCallbacks& callbacks);
   // The reader's own buffer of `length` bytes (a pointer block), freed by
   // freeBuffer or the destructor: 1, or 0 (error 1000).

@@ -1,6 +1,8 @@
-// The PNG pixmap (CPNGPixmap.h), decoded through libpng and converted to
-// sRGB through Little CMS, which is loaded when the first image that
-// describes its colours is decoded (platform/imaging/littleCmsLibrary.h).
+// The PNG pixmap (CPNGPixmap.h), decoded through libpng, which is loaded
+// when the first image is decoded (platform/imaging/libpngLibrary.h), and
+// converted to sRGB through Little CMS, which is loaded when the first image
+// that describes its colours is decoded
+// (platform/imaging/littleCmsLibrary.h).
 //
 // libpng is created with the version string of the installed library. Its
 // error function jumps (longjmp) back into runGuarded, past the decoding
@@ -11,8 +13,6 @@
 // allocation of the pixels.
 
 #include "CPNGPixmap.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +27,7 @@
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "platform/imaging/libpngLibrary.h"
 #include "platform/imaging/littleCmsLibrary.h"
 #include "pngUtils.h"
 #include "uerErrors.h"
@@ -54,6 +55,7 @@ struct tErrorRefCon {
 
 // The state of one decoding.
 struct tDecoding {
+  const tPngCalls* libpng;
   png_structp png;
   png_infop info;
   CPNGPixmap::tReadProc read;
@@ -78,40 +80,43 @@ struct tDecoding {
 };
 
 void failWithMessage(png_structp png, png_const_charp message) {
-  auto* error = static_cast<tErrorRefCon*>(png_get_error_ptr(png));
+  const tPngCalls& libpng = pngLoadedCalls();
+  auto* error = static_cast<tErrorRefCon*>(libpng.png_get_error_ptr(png));
   std::snprintf(error->message, sizeof(error->message), "%s", message ? message : "");
-  png_longjmp(png, 1);
+  libpng.png_longjmp(png, 1);
 }
 
 void dropWarning(png_structp, png_const_charp) {}
 
 void stopWhenAsked(png_structp png, png_uint_32, int) noexcept {
-  auto* error = static_cast<tErrorRefCon*>(png_get_error_ptr(png));
+  const tPngCalls& libpng = pngLoadedCalls();
+  auto* error = static_cast<tErrorRefCon*>(libpng.png_get_error_ptr(png));
   if (error->thread && error->thread->shouldStop()) {
     error->stopped = true;
-    png_error(png, "Thread was stopped");
+    libpng.png_error(png, "Thread was stopped");
   }
 }
 
 // libpng's read callback. The one shortfall accepted is the CRC of the
 // final "IEND" chunk, which the data may lack.
 void readData(png_structp png, png_bytep out, size_t count) noexcept {
-  auto* decoding = static_cast<tDecoding*>(png_get_io_ptr(png));
+  const tPngCalls& libpng = pngLoadedCalls();
+  auto* decoding = static_cast<tDecoding*>(libpng.png_get_io_ptr(png));
   const long long got = decoding->read(decoding->context, out, count);
-  if (got < 0) png_error(png, "The PNG data cannot be read.");
+  if (got < 0) libpng.png_error(png, "The PNG data cannot be read.");
   if (size_t(got) >= count) return;
-  if (count == sizeof(kpngEndChunkCRC) && (png_get_io_state(png) & PNG_IO_CHUNK_CRC) &&
-      png_get_io_chunk_type(png) == kEndChunkType) {
+  if (count == sizeof(kpngEndChunkCRC) && (libpng.png_get_io_state(png) & PNG_IO_CHUNK_CRC) &&
+      libpng.png_get_io_chunk_type(png) == kEndChunkType) {
     std::memcpy(out + got, kpngEndChunkCRC + got, count - size_t(got));
     return;
   }
-  png_error(png, "Unexpected end of data reached.");
+  libpng.png_error(png, "Unexpected end of data reached.");
 }
 
 // Runs step(decoding): 1 when it returned, 0 when libpng's error function
 // ended it.
 int runGuarded(tDecoding* decoding, void (*step)(tDecoding*)) {
-  if (setjmp(png_jmpbuf(decoding->png))) return 0;
+  if (setjmp(*decoding->libpng->png_set_longjmp_fn(decoding->png, longjmp, sizeof(jmp_buf)))) return 0;
   step(decoding);
   return 1;
 }
@@ -126,12 +131,13 @@ u8 sampleTo8(png_uint_16 value, int depth) {
 }
 
 u32 backgroundOf(const tDecoding* decoding) {
+  const tPngCalls* libpng = decoding->libpng;
   png_color_16p color = nullptr;
-  if (!png_get_bKGD(decoding->png, decoding->info, &color)) return kWhiteBackground;
+  if (!libpng->png_get_bKGD(decoding->png, decoding->info, &color)) return kWhiteBackground;
   // libpng gives a palette image's background as its palette colour, and a
   // gray image's gray in red, green and blue as well.
-  const bool palette = png_get_color_type(decoding->png, decoding->info) == PNG_COLOR_TYPE_PALETTE;
-  const int depth = palette ? 8 : png_get_bit_depth(decoding->png, decoding->info);
+  const bool palette = libpng->png_get_color_type(decoding->png, decoding->info) == PNG_COLOR_TYPE_PALETTE;
+  const int depth = palette ? 8 : libpng->png_get_bit_depth(decoding->png, decoding->info);
   return u32(sampleTo8(color->red, depth)) << 24 | u32(sampleTo8(color->green, depth)) << 16 |
          u32(sampleTo8(color->blue, depth)) << 8 | sampleTo8(color->gray, depth);
 }
@@ -150,32 +156,33 @@ cmsHPROFILE rgbProfile(const tLittleCmsCalls* cms, const cmsCIExyY& white, const
 // The profile that the file's chunks describe, or null; *intent is the
 // rendering intent to use with it.
 cmsHPROFILE sourceProfile(const tDecoding* decoding, int* intent) {
+  const tPngCalls* libpng = decoding->libpng;
   const tLittleCmsCalls* cms = decoding->cms;
   png_structp png = decoding->png;
   png_infop info = decoding->info;
   *intent = INTENT_PERCEPTUAL;
-  if (png_get_valid(png, info, PNG_INFO_iCCP)) {
+  if (libpng->png_get_valid(png, info, PNG_INFO_iCCP)) {
     png_charp name = nullptr;
     int compression = 0;
     png_bytep data = nullptr;
     png_uint_32 length = 0;
-    png_get_iCCP(png, info, &name, &compression, &data, &length);
+    libpng->png_get_iCCP(png, info, &name, &compression, &data, &length);
     cmsHPROFILE profile = cms->cmsOpenProfileFromMem(data, length);
     if (profile && cms->cmsGetColorSpace(profile) == cmsSigRgbData) return profile;
     if (profile) cms->cmsCloseProfile(profile);
     return nullptr;
   }
-  if (png_get_valid(png, info, PNG_INFO_sRGB)) {
-    png_get_sRGB(png, info, intent);
+  if (libpng->png_get_valid(png, info, PNG_INFO_sRGB)) {
+    libpng->png_get_sRGB(png, info, intent);
     return cms->cmsCreate_sRGBProfile();
   }
   double fileGamma = 0;
-  if (!png_get_gAMA(png, info, &fileGamma)) return nullptr;
+  if (!libpng->png_get_gAMA(png, info, &fileGamma)) return nullptr;
   cmsCIExyY white = {0.3127, 0.3290, 1.0};
   cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-  if (png_get_valid(png, info, PNG_INFO_cHRM)) {
-    png_get_cHRM(png, info, &white.x, &white.y, &primaries.Red.x, &primaries.Red.y, &primaries.Green.x,
-                 &primaries.Green.y, &primaries.Blue.x, &primaries.Blue.y);
+  if (libpng->png_get_valid(png, info, PNG_INFO_cHRM)) {
+    libpng->png_get_cHRM(png, info, &white.x, &white.y, &primaries.Red.x, &primaries.Red.y, &primaries.Green.x,
+                         &primaries.Green.y, &primaries.Blue.x, &primaries.Blue.y);
   }
   return rgbProfile(cms, white, primaries, fileGamma);
 }
@@ -202,7 +209,8 @@ cmsHTRANSFORM transformToSRGB(const tDecoding* decoding) {
 // reason in *missing, when it cannot be loaded. Outside the guarded steps:
 // nothing here fails through libpng.
 int prepareColourConversion(tDecoding* decoding, CXString* missing) {
-  if (decoding->isGray || !png_get_valid(decoding->png, decoding->info, PNG_INFO_iCCP | PNG_INFO_sRGB | PNG_INFO_gAMA)) {
+  if (decoding->isGray ||
+      !decoding->libpng->png_get_valid(decoding->png, decoding->info, PNG_INFO_iCCP | PNG_INFO_sRGB | PNG_INFO_gAMA)) {
     return 1;
   }
   decoding->cms = littleCmsCalls(missing);
@@ -213,31 +221,32 @@ int prepareColourConversion(tDecoding* decoding, CXString* missing) {
 
 // Reads the header and asks libpng for rows of 8-bit samples.
 void readHeader(tDecoding* decoding) noexcept {
+  const tPngCalls* libpng = decoding->libpng;
   png_structp png = decoding->png;
   png_infop info = decoding->info;
-  png_set_read_fn(png, decoding, readData);
-  png_set_read_status_fn(png, stopWhenAsked);
-  png_read_info(png, info);
-  const int colorType = png_get_color_type(png, info);
-  const int depth = png_get_bit_depth(png, info);
-  if (depth == 16) png_set_scale_16(png);
-  if (depth < 8) png_set_packing(png);
-  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  libpng->png_set_read_fn(png, decoding, readData);
+  libpng->png_set_read_status_fn(png, stopWhenAsked);
+  libpng->png_read_info(png, info);
+  const int colorType = libpng->png_get_color_type(png, info);
+  const int depth = libpng->png_get_bit_depth(png, info);
+  if (depth == 16) libpng->png_set_scale_16(png);
+  if (depth < 8) libpng->png_set_packing(png);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) libpng->png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) libpng->png_set_expand_gray_1_2_4_to_8(png);
+  if (libpng->png_get_valid(png, info, PNG_INFO_tRNS)) libpng->png_set_tRNS_to_alpha(png);
   decoding->isGray = !(colorType & PNG_COLOR_MASK_COLOR);
-  if (decoding->isGray) png_set_invert_mono(png);
-  decoding->passes = png_set_interlace_handling(png);
+  if (decoding->isGray) libpng->png_set_invert_mono(png);
+  decoding->passes = libpng->png_set_interlace_handling(png);
   decoding->background = backgroundOf(decoding);
-  png_read_update_info(png, info);
+  libpng->png_read_update_info(png, info);
 
-  const u32 channels = png_get_channels(png, info);
-  decoding->width = png_get_image_width(png, info);
-  decoding->height = png_get_image_height(png, info);
+  const u32 channels = libpng->png_get_channels(png, info);
+  decoding->width = libpng->png_get_image_width(png, info);
+  decoding->height = libpng->png_get_image_height(png, info);
   decoding->bitsPerPixel = 8 * channels;
   decoding->hasAlpha = channels == 2 || channels == 4;
-  const u64 rowBytes = std::max<u64>(u64(decoding->width) * channels, png_get_rowbytes(png, info));
-  if (rowBytes > 0xFFFFFFFFu) png_error(png, "The PNG image is too wide.");
+  const u64 rowBytes = std::max<u64>(u64(decoding->width) * channels, libpng->png_get_rowbytes(png, info));
+  if (rowBytes > 0xFFFFFFFFu) libpng->png_error(png, "The PNG image is too wide.");
   decoding->rowBytes = u32(rowBytes);
 }
 
@@ -263,9 +272,12 @@ void finishRow(const tDecoding* decoding, u8* row) {
 
 // Every pass into the whole image in memory.
 void readImage(tDecoding* decoding) {
+  const tPngCalls* libpng = decoding->libpng;
   const u64 rowBytes = decoding->rowBytes;
   for (int pass = 0; pass < decoding->passes; ++pass) {
-    for (u32 y = 0; y < decoding->height; ++y) png_read_row(decoding->png, decoding->pixels + y * rowBytes, nullptr);
+    for (u32 y = 0; y < decoding->height; ++y) {
+      libpng->png_read_row(decoding->png, decoding->pixels + y * rowBytes, nullptr);
+    }
   }
   for (u32 y = 0; y < decoding->height; ++y) finishRow(decoding, decoding->pixels + y * rowBytes);
 }
@@ -274,6 +286,7 @@ void readImage(tDecoding* decoding) {
 // the rows of the earlier ones, so each band is read back from the file
 // before a later pass continues it.
 void readImageInBands(tDecoding* decoding) {
+  const tPngCalls* libpng = decoding->libpng;
   const u64 rowBytes = decoding->rowBytes;
   IDataStream* file = decoding->file;
   for (int pass = 0; pass < decoding->passes; ++pass) {
@@ -282,14 +295,14 @@ void readImageInBands(tDecoding* decoding) {
       const u32 count = std::min(decoding->rows, decoding->height - top);
       const u64 bytes = count * rowBytes;
       if (file->setPos(top * rowBytes) != 0 || (pass > 0 && file->read(decoding->pixels, bytes) != 0)) {
-        png_error(decoding->png, "The temporary file cannot be read.");
+        libpng->png_error(decoding->png, "The temporary file cannot be read.");
       }
-      for (u32 y = 0; y < count; ++y) png_read_row(decoding->png, decoding->pixels + y * rowBytes, nullptr);
+      for (u32 y = 0; y < count; ++y) libpng->png_read_row(decoding->png, decoding->pixels + y * rowBytes, nullptr);
       if (last) {
         for (u32 y = 0; y < count; ++y) finishRow(decoding, decoding->pixels + y * rowBytes);
       }
       if (file->setPos(top * rowBytes) != 0 || file->write(decoding->pixels, bytes) != 0) {
-        png_error(decoding->png, "The temporary file cannot be written.");
+        libpng->png_error(decoding->png, "The temporary file cannot be written.");
       }
     }
   }
@@ -301,7 +314,7 @@ void readRows(tDecoding* decoding) noexcept {
   } else {
     readImageInBands(decoding);
   }
-  png_read_end(decoding->png, nullptr);
+  decoding->libpng->png_read_end(decoding->png, nullptr);
 }
 
 // A handle for as many rows as fit, halving the count from the whole image
@@ -416,10 +429,13 @@ int CPNGPixmap::initPixmap(tReadProc read, void* context) {
   decoding.read = read;
   decoding.context = context;
   decoding.error.thread = cthGetCurrentThread();
-  decoding.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoding.error, failWithMessage, dropWarning);
+  CXString missing;  // why libpng or the colour library could not be loaded
+  decoding.libpng = pngCalls(&missing);
+  if (!decoding.libpng) return uerNoErrorParam(2000, &missing);
+  decoding.png =
+      decoding.libpng->png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoding.error, failWithMessage, dropWarning);
   if (!decoding.png) return uerNoError(kErrOutOfMemory);
-  decoding.info = png_create_info_struct(decoding.png);
-  CXString missing;  // why the colour library could not be loaded
+  decoding.info = decoding.libpng->png_create_info_struct(decoding.png);
   int decoded = decoding.info && runGuarded(&decoding, readHeader) && prepareColourConversion(&decoding, &missing);
   if (decoded) {
     decoding.rows = decoding.height;
@@ -435,7 +451,7 @@ int CPNGPixmap::initPixmap(tReadProc read, void* context) {
     ommSetHdlLock(m_pixels, 0);
   }
   if (decoding.toSRGB) decoding.cms->cmsDeleteTransform(decoding.toSRGB);
-  png_destroy_read_struct(&decoding.png, &decoding.info, nullptr);
+  decoding.libpng->png_destroy_read_struct(&decoding.png, &decoding.info, nullptr);
 
   if (!decoded) {
     releasePixels();

@@ -21,12 +21,16 @@
 #include "dlgDialogs.h"
 #include "jpegTransform.h"
 #include "ofiFiles.h"
+#include "platform/cryptLibrary.h"
+#include "platform/expatLibrary.h"
 #include "platform/imaging/ffmpegLibraries.h"
 #include "platform/imaging/freetypeLibrary.h"
+#include "platform/imaging/libjpegLibrary.h"
+#include "platform/imaging/libpngLibrary.h"
 #include "platform/imaging/littleCmsLibrary.h"
-#include "platform/cryptLibrary.h"
 #include "platform/osPamAuthentication.h"
 #include "platform/osProcessLocale.h"
+#include "platform/uuidLibrary.h"
 
 namespace {
 
@@ -193,8 +197,13 @@ struct tLoadedOnFirstUse {
   std::function<void()> firstUse;
 };
 
-// The movie libraries come last: they pull in the font library.
+// The image, XML and UUID libraries come first: the font library pulls in
+// libpng. The movie libraries come last: they pull in the font library.
 const tLoadedOnFirstUse kLoadedOnFirstUse[] = {
+    {"JPEG", {"/libjpeg.so"}, [] { ASSERT_NE(nullptr, jpegCalls(nullptr)); }},
+    {"PNG", {"/libpng16.so"}, [] { ASSERT_NE(nullptr, pngCalls(nullptr)); }},
+    {"XML", {"/libexpat.so"}, [] { ASSERT_NE(nullptr, expatCalls(nullptr)); }},
+    {"UUID", {"/libuuid.so"}, [] { ASSERT_NE(nullptr, uuidCalls(nullptr)); }},
     {"font", {"/libfreetype.so"}, [] { ASSERT_NE(nullptr, freetypeCalls(nullptr)); }},
     {"PAM",
      {"/libpam.so"},

@@ -1,11 +1,10 @@
 // Decoding JPEG and PNG data into one bitmap representation
 // (CDecodedImage.h): JPEG through the pixel map's decoder, PNG through
 // libpng's simplified reader, which also expands palettes, low bit depths
-// and transparency.
+// and transparency (libpng is loaded on first use,
+// platform/imaging/libpngLibrary.h).
 
 #include "CDecodedImage.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "CPixelMap.h"
 #include "jpegUtils.h"
+#include "platform/imaging/libpngLibrary.h"
 #include "pngUtils.h"
 #include "uerErrors.h"
 
@@ -38,23 +38,30 @@ CDecodedImage* decodeJPEG(const void* data, u32 size) {
 // Frees libpng's reader state whichever way decoding ends.
 class CPNGImage {
  public:
-  CPNGImage() {
+  explicit CPNGImage(const tPngCalls* libpng) : m_libpng(libpng) {
     std::memset(&m_image, 0, sizeof m_image);
     m_image.version = PNG_IMAGE_VERSION;
   }
-  ~CPNGImage() { png_image_free(&m_image); }
+  ~CPNGImage() { m_libpng->png_image_free(&m_image); }
   CPNGImage(const CPNGImage&) = delete;
   CPNGImage& operator=(const CPNGImage&) = delete;
   png_image* operator->() { return &m_image; }
   png_image* get() { return &m_image; }
 
  private:
+  const tPngCalls* const m_libpng;
   png_image m_image;
 };
 
 CDecodedImage* decodePNG(const void* data, u32 size) {
-  CPNGImage png;
-  if (!png_image_begin_read_from_memory(png.get(), data, size)) {
+  CXString missing;
+  const tPngCalls* const libpng = pngCalls(&missing);
+  if (!libpng) {
+    uerNoErrorParam(2000, &missing);
+    return nullptr;
+  }
+  CPNGImage png(libpng);
+  if (!libpng->png_image_begin_read_from_memory(png.get(), data, size)) {
     uerNoError(2020);
     return nullptr;
   }
@@ -68,7 +75,7 @@ CDecodedImage* decodePNG(const void* data, u32 size) {
   if (!image) return nullptr;
   // The row stride counts components, not bytes.
   const png_int_32 stride = png_int_32(u64(png->width) * channels);
-  if (!png_image_finish_read(png.get(), nullptr, image->mutableBytes(), stride, nullptr)) {
+  if (!libpng->png_image_finish_read(png.get(), nullptr, image->mutableBytes(), stride, nullptr)) {
     uerNoError(2020);
     return nullptr;
   }
