@@ -23,7 +23,6 @@ namespace {
 
 constexpr u32 kCacheFormat = 2;
 constexpr u32 kCacheVersion = 0x00080502;
-constexpr u32 kHeaderSize = 16;
 // A cache larger than this is not read (no module has that many texts).
 constexpr unsigned kCacheSizeLimit = 64u << 20;
 

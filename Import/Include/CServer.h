@@ -33,7 +33,10 @@
 #include "CStdPtrVector.h"
 #include "CStdSet.h"
 #include "CUpdateSourceBase.h"
+#include "CVelmoraSession.h"
 #include "CXString.h"
+#include "IServerDatabases.h"
+#include "IUserInfo.h"
 #include "updProductInfo.h"
 
 class CAuthenticationManager;
@@ -42,14 +45,11 @@ class CMultiCategoryItemCollection;
 class CMultiItemCollection;
 class CMultiRecordItemCollection;
 class CUserContext;
-class CVelmoraSession;
 class IConnectionManager;
 class IPack;
 class IProgress;
-class IServerDatabases;
 class IServerInfo;
 class ISuperCollectionClient;
-class IUserInfo;
 
 // The product information of the Java bridge, by which a login knows that
 // it runs in the bridge: there every login gets a client identifier of its
