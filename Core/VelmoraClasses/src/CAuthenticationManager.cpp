@@ -96,7 +96,7 @@ CUpdateSourceUserManagement<CAuthenticationManager> CAuthenticationManager::g_up
 long long CAuthenticationManager::g_StaticUpdateSourceList[] = {
     reinterpret_cast<long long>(&g_updateSourceUserManagement), 0};
 const char* const CAuthenticationManager::g_pszModifyingCatalogPermissions[] = {
-    "$CreateItem", "$ModifyItem", "$ModifyItemAssetReference", "$ModifyItemPermissions", "$DeleteItem",
+    "$CreateItem",     "$ModifyItem", "$ModifyItemAssetReference", "$ModifyItemPermissions", "$DeleteItem",
     "$CheckoutAssets", nullptr};
 
 CAuthenticationManager::CAuthenticationManager() : CObjectHeap("AuthenticationManager") {
@@ -107,8 +107,7 @@ CAuthenticationManager::CAuthenticationManager() : CObjectHeap("AuthenticationMa
 
 CAuthenticationManager::~CAuthenticationManager() { CAuthenticationManager::reset(); }
 
-int CAuthenticationManager::newObject(CServer* server, IAuthenticationManager* manager,
-                                      CAuthenticationManager** made) {
+int CAuthenticationManager::newObject(CServer* server, IAuthenticationManager* manager, CAuthenticationManager** made) {
   if (!server || !manager) return uerNoError(kMissingMember);
   CAuthenticationManager* const created = new (std::nothrow) CAuthenticationManager;
   if (!created) return uerNoError(kOutOfMemory);

@@ -51,8 +51,7 @@ tResultCode AuthenticationManagerDouble::handOutNames(const std::string& name,
   return kcomSuccess;
 }
 
-tResultCode AuthenticationManagerDouble::takePack(const std::string& name, const std::string& arguments,
-                                                  IPack* pack) {
+tResultCode AuthenticationManagerDouble::takePack(const std::string& name, const std::string& arguments, IPack* pack) {
   {
     std::lock_guard<std::mutex> guard(m_recording);
     received = pack;

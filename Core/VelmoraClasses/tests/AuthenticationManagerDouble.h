@@ -24,7 +24,8 @@
 
 // The user-record field of the double's answers.
 // {0B7E4C2A-9D31-4F6E-8A05-C1D2E3F4A5B6}
-inline constexpr _GUID kDoubleUserField = {0x0B7E4C2A, 0x9D31, 0x4F6E, {0x8A, 0x05, 0xC1, 0xD2, 0xE3, 0xF4, 0xA5, 0xB6}};
+inline constexpr _GUID kDoubleUserField = {
+    0x0B7E4C2A, 0x9D31, 0x4F6E, {0x8A, 0x05, 0xC1, 0xD2, 0xE3, 0xF4, 0xA5, 0xB6}};
 
 class AuthenticationManagerDouble : public IAuthenticationManager, public IUpdateSource {
  public:

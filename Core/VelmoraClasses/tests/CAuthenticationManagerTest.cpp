@@ -197,8 +197,7 @@ std::vector<tOperation> administrationOperations() {
   return {
       {"auth.getUserNames", [](M m, V v) { return m->getUserNames(&v.names); }, handsOutNames({"anna", "bert"})},
       {"auth.createUser anna", [=](M m, V v) { return m->createUser(anna, &v.out); }, handsOutAPack()},
-      {"auth.duplicateUser anna bert", [=](M m, V v) { return m->duplicateUser(anna, bert, &v.out); },
-       handsOutAPack()},
+      {"auth.duplicateUser anna bert", [=](M m, V v) { return m->duplicateUser(anna, bert, &v.out); }, handsOutAPack()},
       {"auth.getUserPack anna", [=](M m, V v) { return m->getUserPack(anna, &v.out); }, handsOutAPack()},
       {"auth.getUsersFieldValuesPack 1 fields",
        [](M m, V v) {
@@ -407,9 +406,9 @@ TEST(AuthenticationManagerSaveUser, ProtectsTheFirstPasswordWithAValueAndPutsItL
     EXPECT_EQ(std::vector<std::string>{"auth.saveUser anna (pack)"}, callsFrom(logins.script, from));
     // The server got the caller's pack, which keeps the protected form.
     EXPECT_EQ(static_cast<IPack*>(user), remote.received);
-    EXPECT_EQ((std::vector<std::string>{"phone 555", "password", "other x", "password second",
-                                        "password protected Grüße €"}),
-              fieldValuesOf(user));
+    EXPECT_EQ(
+        (std::vector<std::string>{"phone 555", "password", "other x", "password second", "password protected Grüße €"}),
+        fieldValuesOf(user));
   });
 }
 
@@ -604,7 +603,8 @@ TEST(AuthenticationManagerEvents, AClassWideListenerHearsEveryManagerWithItsOwnS
     CInterfacePtr<CAuthenticationManager> one, two;
     ASSERT_EQ(1, first->getAuthenticationManager(&one));
     ASSERT_EQ(1, second->getAuthenticationManager(&two));
-    AuthenticationManagerDouble &remoteOne = logins.root.authentications[0], &remoteTwo = logins.root.authentications[1];
+    AuthenticationManagerDouble &remoteOne = logins.root.authentications[0],
+                                &remoteTwo = logins.root.authentications[1];
     const std::map<long long, std::string> sources = {{sourceOf(one), "one"}, {sourceOf(two), "two"}};
     std::vector<std::string> log;
     UserEventLog listener("L", &log, &sources);
@@ -656,9 +656,10 @@ TEST(AuthenticationManagerEvents, TheFirstFailingListenerStopsTheLaterOnesWhileT
     log.clear();
     failing.result = kcomSuccess;
     remote.events.notifyRoleRenamed(&remote, CXString("Editors"), CXString("Authors"));
-    EXPECT_EQ((std::vector<std::string>{"A roleRenamed manager Editors Authors", "B roleRenamed manager Editors Authors",
-                                        "C roleRenamed server Editors Authors"}),
-              log);
+    EXPECT_EQ(
+        (std::vector<std::string>{"A roleRenamed manager Editors Authors", "B roleRenamed manager Editors Authors",
+                                  "C roleRenamed server Editors Authors"}),
+        log);
 
     remote.unregisterUpdateInterface(IID_IUserManagementListener, &besideTheManager);
     CAuthenticationManager::unregisterStaticUpdateInterface(IID_IUserManagementListener, &failing);
@@ -741,12 +742,14 @@ TEST(AuthenticationManagerPermissions, FirstQuestionsFromSeveralThreadsAtOnceAgr
         // Each thread starts at another case, so that the first questions differ.
         for (size_t i = 0; i < cases.size(); ++i) {
           const tModifying& c = cases[(i + size_t(t)) % cases.size()];
-          answers[size_t(t)].push_back(CAuthenticationManager::isModifyingCatalogPermission(CXString(c.permission.c_str())) == c.modifying);
+          answers[size_t(t)].push_back(
+              CAuthenticationManager::isModifyingCatalogPermission(CXString(c.permission.c_str())) == c.modifying);
         }
       });
     }
     for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(std::vector<int>(cases.size(), 1), answers[size_t(t)]) << "thread " << t;
+    for (int t = 0; t < kThreads; ++t)
+      EXPECT_EQ(std::vector<int>(cases.size(), 1), answers[size_t(t)]) << "thread " << t;
   }
 }
 

@@ -338,10 +338,11 @@ TEST(ServerConnection, ForwardsToTheServerRoot) {
     CXString path;
     EXPECT_EQ(1, server->showRemoteFileChooser(CXString("Pick"), CXString("/"), &chosen, &path));
     EXPECT_EQ(0, chosen);
-    EXPECT_EQ((std::vector<std::string>{"forceCloseConnection", "changePassword old new", "getBaseWebURLs",
-                                        "getContentOfVersionsTxt", "getAuthenticationManager",
-                                        "auth.registerUpdateInterface", "auth.unregisterUpdateInterface", "auth.close"}),
-              callsFrom(logins.script, from));
+    EXPECT_EQ(
+        (std::vector<std::string>{"forceCloseConnection", "changePassword old new", "getBaseWebURLs",
+                                  "getContentOfVersionsTxt", "getAuthenticationManager", "auth.registerUpdateInterface",
+                                  "auth.unregisterUpdateInterface", "auth.close"}),
+        callsFrom(logins.script, from));
 
     logins.script.failing = {"forceCloseConnection"};
     EXPECT_EQ(0, server->forceCloseConnection());
