@@ -5,10 +5,10 @@
 #include "CVelmora7DB.h"
 
 #include <algorithm>
-#include <atomic>
 #include <span>
 #include <vector>
 
+#include "BuiltOnce.h"
 #include "CAuthenticationManager.h"
 #include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
@@ -66,50 +66,25 @@ struct tDowngradeTableValue {
   }
 };
 
-// A process-wide structure built once on first use. The flag is set with
-// release only after the structure is complete and read with acquire, so a
-// thread that sees it set without the lock also sees every entry.
-template <class T>
-struct tBuilt {
-  T value;
-  std::atomic<bool> built{false};
-
-  void clear() {
-    value.clear();
-    built.store(false, std::memory_order_release);
-  }
-};
-
 CCthRecursiveLock g_globalStructuresLock;
 
-tBuilt<CStdMap<CXString, CXString>> g_upgradeCategoriesPermissionStringsMap;
-tBuilt<CStdMap<CXString, CXString>> g_upgradeAssetRecordsPermissionStringsMap;
-tBuilt<CStdMap<CXString, CXString>> g_downgradeCategoriesPermissionStringsMap;
-tBuilt<CStdMap<CXString, CXString>> g_downgradeAssetRecordsPermissionStringsMap;
-tBuilt<CStdSet<CXString>> g_futureCategoriesPermissions;
-tBuilt<CStdSet<CXString>> g_futureAssetRecordsPermissions;
-tBuilt<CStdSet<CXString>> g_deprecatedCategoriesPermissions;
-tBuilt<CStdSet<CXString>> g_deprecatedAssetRecordsPermissions;
-tBuilt<CStdSet<CXString>> g_deprecatedAssetPermissions;
-tBuilt<CStdSet<CXString>> g_deprecatedPermissions;
-tBuilt<CStdMap<CXString, tDowngradeTableValue>> g_downgradeTablePermissionStringsMap;
+tBuiltOnce<CStdMap<CXString, CXString>> g_upgradeCategoriesPermissionStringsMap;
+tBuiltOnce<CStdMap<CXString, CXString>> g_upgradeAssetRecordsPermissionStringsMap;
+tBuiltOnce<CStdMap<CXString, CXString>> g_downgradeCategoriesPermissionStringsMap;
+tBuiltOnce<CStdMap<CXString, CXString>> g_downgradeAssetRecordsPermissionStringsMap;
+tBuiltOnce<CStdSet<CXString>> g_futureCategoriesPermissions;
+tBuiltOnce<CStdSet<CXString>> g_futureAssetRecordsPermissions;
+tBuiltOnce<CStdSet<CXString>> g_deprecatedCategoriesPermissions;
+tBuiltOnce<CStdSet<CXString>> g_deprecatedAssetRecordsPermissions;
+tBuiltOnce<CStdSet<CXString>> g_deprecatedAssetPermissions;
+tBuiltOnce<CStdSet<CXString>> g_deprecatedPermissions;
+tBuiltOnce<CStdMap<CXString, tDowngradeTableValue>> g_downgradeTablePermissionStringsMap;
 
-// Hands out `structure`, filling it first under the lock when no thread has
-// yet. A structure whose filling failed is emptied and stays unbuilt, so a
-// later call tries again rather than handing out a partial table.
+// Hands out `structure`, filling it first when no thread has yet.
 template <class T, class Fill>
-int handOut(tBuilt<T>& structure, Fill fill, T** out) {
+int handOut(tBuiltOnce<T>& structure, Fill fill, T** out) {
   *out = &structure.value;
-  if (structure.built.load(std::memory_order_acquire)) return 1;
-  CCthLockGuard<CCthRecursiveLock> guard(g_globalStructuresLock);
-  if (!guard.locked()) return 0;
-  if (structure.built.load(std::memory_order_relaxed)) return 1;
-  if (!fill(structure.value)) {
-    structure.value.clear();
-    return 0;
-  }
-  structure.built.store(true, std::memory_order_release);
-  return 1;
+  return structure.build(g_globalStructuresLock, fill);
 }
 
 std::span<const tNamePair> namePairs(int categories) {

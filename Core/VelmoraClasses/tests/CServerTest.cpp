@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CAuthenticationManager.h"
 #include "CObjectHeap.h"
 #include "CUserContext.h"
 #include "ChildProcess.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr unsigned kMissingMember = 54;
-constexpr unsigned kNotImplemented = 0x80000001u;
 constexpr unsigned kNoInterface = unsigned(kcomNoInterface);
 constexpr unsigned kNotInitialised = 45251;
 
@@ -329,17 +329,20 @@ TEST(ServerConnection, ForwardsToTheServerRoot) {
     CXString versions;
     EXPECT_EQ(1, server->getContentOfVersionsTxt(&versions));
     EXPECT_EQ("server 8.5.2", utf8Of(versions));
-    // The wrapping manager comes with the user administration.
-    CAuthenticationManager* manager = nullptr;
-    EXPECT_EQ(0, server->getAuthenticationManager(&manager));
-    EXPECT_EQ(kNotImplemented, takeError());
+    // A new user administration of the server, wrapped; the last release
+    // of the wrapper closes it.
+    CInterfacePtr<CAuthenticationManager> manager;
+    EXPECT_EQ(1, server->getAuthenticationManager(&manager));
+    manager = nullptr;
     int chosen = -1;
     CXString path;
     EXPECT_EQ(1, server->showRemoteFileChooser(CXString("Pick"), CXString("/"), &chosen, &path));
     EXPECT_EQ(0, chosen);
-    EXPECT_EQ((std::vector<std::string>{"forceCloseConnection", "changePassword old new", "getBaseWebURLs",
-                                        "getContentOfVersionsTxt", "getAuthenticationManager"}),
-              callsFrom(logins.script, from));
+    EXPECT_EQ(
+        (std::vector<std::string>{"forceCloseConnection", "changePassword old new", "getBaseWebURLs",
+                                  "getContentOfVersionsTxt", "getAuthenticationManager", "auth.registerUpdateInterface",
+                                  "auth.unregisterUpdateInterface", "auth.close"}),
+        callsFrom(logins.script, from));
 
     logins.script.failing = {"forceCloseConnection"};
     EXPECT_EQ(0, server->forceCloseConnection());

@@ -126,7 +126,11 @@ tResultCode ServerRoot::createSuperCollection(const CXString& table, ISuperColle
 
 tResultCode ServerRoot::getAuthenticationManager(IAuthenticationManager** manager) {
   *manager = nullptr;
-  return m_script->call("getAuthenticationManager");
+  if (comFailed(m_script->call("getAuthenticationManager"))) return kcomFailure;
+  AuthenticationManagerDouble& made = authentications.emplace_back(m_script);
+  made.AddRef();
+  *manager = &made;
+  return kcomSuccess;
 }
 
 tResultCode ServerRoot::setSharing(int id, int shared, int webShared) {

@@ -7,11 +7,13 @@
 #ifndef VELMORA_CLASSES_TESTS_SERVER_TEST_SUPPORT_H
 #define VELMORA_CLASSES_TESTS_SERVER_TEST_SUPPORT_H
 
+#include <deque>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "AuthenticationManagerDouble.h"
 #include "CInterfacePtr.h"
 #include "CServer.h"
 #include "IDatabaseClient.h"
@@ -45,7 +47,8 @@ class DatabaseClientDouble : public IDatabaseClient, public IRemoteDatabase {
 
 // The root proxy: ServerDouble's options and user context, and every other
 // operation recorded with its arguments, failing when the script says so.
-// It answers IServerInfo and IUpdateSource (activity listeners only).
+// It answers IServerInfo and IUpdateSource (activity listeners only), and
+// hands out a new user administration for each getAuthenticationManager.
 class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource {
  public:
   explicit ServerRoot(tLoginScript* script) : client(script), m_script(script) {}
@@ -96,6 +99,8 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   bool tellsInfo = true;
   std::vector<IUnknown*> activityListeners;
   DatabaseClientDouble client;
+  // The user administrations handed out, in order.
+  std::deque<AuthenticationManagerDouble> authentications;
 
  private:
   tLoginScript* const m_script;
