@@ -97,10 +97,11 @@ int CVelmoraSession::loadPrefsTree_locked() {
   CInterfacePtr<IPack> tree;
   CInterfacePtr<IPack> cache;
   CXString uid;
-  if (!m_optionsMgr || m_optionsMgr->loadUserOptions(&tree) != kcomSuccess || !tree || !userUID(&uid) ||
-      !CRefPack::createFromPack(tree, &cache)) {
-    return 0;
-  }
+  if (!m_optionsMgr) return 0;
+  // The store's own answer is the reason the preferences are unavailable.
+  const tResultCode loaded = m_optionsMgr->loadUserOptions(&tree);
+  if (loaded != kcomSuccess) return uerNoError(int(loaded));
+  if (!tree || !userUID(&uid) || !CRefPack::createFromPack(tree, &cache)) return 0;
   m_prefsTree = cache;
   updateRegistryFromPreferences(m_prefsTree, uid);
   return 1;

@@ -15,6 +15,7 @@
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "IOrvanErrorInfo.h"
+#include "PackObjects.h"
 #include "SessionTestSupport.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
@@ -177,6 +178,7 @@ TEST(UsageLog, NeverFailsAndRecordsNoError) {
 TEST(NamedSets, DisplayNamesWaitForThePreferences) {
   inChildProcess([] {
     StartedLibrary library;
+    library.localOptions.tree = newRec();
     CInterfacePtr<CVelmoraSession> session;
     ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session));
     takeError();

@@ -130,7 +130,9 @@ TEST(SessionPreferenceCache, AFailingLoadFailsTheReadAndKeepsNoCache) {
     RemoteSession remote;
     CInterfacePtr<IPack> tree = remote.server.options.tree;
     remote.server.options.tree = nullptr;
+    takeError();
     EXPECT_EQ(-1, remote.markAt("/Othr"));
+    EXPECT_EQ(unsigned(kcomFailure), takeError()) << "the store's answer is the reason";
     remote.server.options.tree = tree;
     EXPECT_EQ(5, remote.markAt("/Othr"));
     EXPECT_EQ((std::vector<std::string>{"load user", "load user"}), remote.storeEvents());
