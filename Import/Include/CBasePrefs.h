@@ -85,8 +85,7 @@ class CBasePrefs : public virtual CObjectHeap {
   // The first entry of `list` whose string item `key` equals `name`
   // (exactly, or ignoring case); `pack` and `index` may be null. An empty
   // name never matches. Records no error.
-  static int getSetPackLocal(IPack* list, unsigned key, const CXString& name, int exact, IPack** pack,
-                             unsigned* index);
+  static int getSetPackLocal(IPack* list, unsigned key, const CXString& name, int exact, IPack** pack, unsigned* index);
   // The entry at `index` of `list`.
   static int getIndSetPackLocal(IPack* list, unsigned index, IPack** pack);
 
@@ -96,6 +95,9 @@ class CBasePrefs : public virtual CObjectHeap {
   // Replaces the module identifier; 0 (error 1000) when none can be made.
   int setModuleID(const CXString& id);
   unsigned moduleType() const { return m_moduleType; }
+  // Whether the session is held by a child reference: objects this one
+  // makes hold it alike.
+  int childReference() const { return m_childReference; }
   IPack* pack() const { return m_pack; }
   void clearPack() { m_pack = nullptr; }
 
