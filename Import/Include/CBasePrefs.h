@@ -88,6 +88,23 @@ class CBasePrefs : public virtual CObjectHeap {
   static int getSetPackLocal(IPack* list, unsigned key, const CXString& name, int exact, IPack** pack, unsigned* index);
   // The entry at `index` of `list`.
   static int getIndSetPackLocal(IPack* list, unsigned index, IPack** pack);
+  // The string item `key` of `pack`; 0 (recording nothing) when the pack
+  // is null or lacks it, or the item is no string.
+  static int getStringItem(IPack* pack, unsigned key, CXString* text);
+
+  // What the factories of preference objects share: initialises `made`
+  // with `args` and hands it out with its reference, or releases it when
+  // that fails. A null `made` (allocation failed) records error 1000.
+  template <class tObject, class... tArgs>
+  static int handOutInitialized(tObject* made, tObject** out, tArgs... args) {
+    if (!made) return outOfMemory();
+    if (!made->initialize(args...)) {
+      made->Release();
+      return 0;
+    }
+    *out = made;
+    return 1;
+  }
 
  protected:
   // The module identifier, or null before initialize and after reset.
@@ -103,6 +120,8 @@ class CBasePrefs : public virtual CObjectHeap {
 
  private:
   int takeModuleOfDefaultAppEnv(CVelmoraSession* session);
+  // Records error 1000; 0.
+  static int outOfMemory();
 
   int m_childReference = 0;
   CVelmoraSession* m_session = nullptr;

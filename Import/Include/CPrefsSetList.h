@@ -115,17 +115,7 @@ class CPrefsSetList : public CBasePrefs {
   // The default content of a view set (record and category views).
   int createDefaultViewSetPack(IPack** out);
 
-  // Binds `made` (null: error 1000), handing it out or releasing it.
-  template <class tList>
-  static int createList(tList* made, CVelmoraSession* session, int childReference, unsigned key, int ignoreCase,
-                        tList** out) {
-    if (!bindNew(made, session, childReference, key, ignoreCase)) return 0;
-    *out = made;
-    return 1;
-  }
-
  private:
-  static int bindNew(CPrefsSetList* made, CVelmoraSession* session, int childReference, unsigned key, int ignoreCase);
   // The option path of the session's user's entry.
   int userEntryPath(CXString* path);
   int storeOf(IOptionsMgr** store);

@@ -11,7 +11,7 @@
 CAssetActions::CAssetActions() : CObjectHeap("AssetActions"), CPrefsSetList("AssetActions") {}
 
 int CAssetActions::createAssetActions(CVelmoraSession* session, int childReference, CAssetActions** out) {
-  return createList(new (std::nothrow) CAssetActions, session, childReference, "AASt"_4cc, 1, out);
+  return handOutInitialized(new (std::nothrow) CAssetActions, out, session, childReference, "AASt"_4cc, 1);
 }
 
 int CAssetActions::getSet(const CXString& name, CAssetAction** set) {

@@ -10,7 +10,7 @@
 CBackupJobSets::CBackupJobSets() : CObjectHeap("BackupJobSets"), CPrefsSetList("BackupJobSets") {}
 
 int CBackupJobSets::createBackupJobSets(CVelmoraSession* session, int childReference, CBackupJobSets** out) {
-  return createList(new (std::nothrow) CBackupJobSets, session, childReference, "BacJ"_4cc, 0, out);
+  return handOutInitialized(new (std::nothrow) CBackupJobSets, out, session, childReference, "BacJ"_4cc, 0);
 }
 
 int CBackupJobSets::getSet(const CXString& name, CBackupJobSet** set) {

@@ -11,7 +11,7 @@ CCatalogTemplateSets::CCatalogTemplateSets()
 
 int CCatalogTemplateSets::createCatalogTemplateSets(CVelmoraSession* session, int childReference,
                                                     CCatalogTemplateSets** out) {
-  return createList(new (std::nothrow) CCatalogTemplateSets, session, childReference, "CaTp"_4cc, 1, out);
+  return handOutInitialized(new (std::nothrow) CCatalogTemplateSets, out, session, childReference, "CaTp"_4cc, 1);
 }
 
 int CCatalogTemplateSets::getLayoutPack(const CXString& name, IPack** layout) {

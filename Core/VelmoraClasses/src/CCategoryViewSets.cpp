@@ -16,7 +16,7 @@ constexpr char kOwnTable[] = "Categories";
 CCategoryViewSets::CCategoryViewSets() : CObjectHeap("CategoryViewSets"), CPrefsSetList("CategoryViewSets") {}
 
 int CCategoryViewSets::createCategoryViewSets(CVelmoraSession* session, int childReference, CCategoryViewSets** out) {
-  return createList(new (std::nothrow) CCategoryViewSets, session, childReference, "CTVW"_4cc, 1, out);
+  return handOutInitialized(new (std::nothrow) CCategoryViewSets, out, session, childReference, "CTVW"_4cc, 1);
 }
 
 int CCategoryViewSets::getSet(const CXString& name, const CXString& tableName, CCategoryViewSet** set) {

@@ -11,7 +11,7 @@
 CCollectionSets::CCollectionSets() : CObjectHeap("CollectionSets"), CPrefsSetList("CollectionSets") {}
 
 int CCollectionSets::createCollectionSets(CVelmoraSession* session, int childReference, CCollectionSets** out) {
-  return createList(new (std::nothrow) CCollectionSets, session, childReference, "Cols"_4cc, 1, out);
+  return handOutInitialized(new (std::nothrow) CCollectionSets, out, session, childReference, "Cols"_4cc, 1);
 }
 
 int CCollectionSets::getSet(const CXString& name, CCollectionSet** set) {

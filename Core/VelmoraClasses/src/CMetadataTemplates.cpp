@@ -11,7 +11,7 @@ CMetadataTemplates::CMetadataTemplates() : CObjectHeap("MetadataTemplates"), CPr
 
 int CMetadataTemplates::createMetadataTemplates(CVelmoraSession* session, int childReference,
                                                 CMetadataTemplates** out) {
-  return createList(new (std::nothrow) CMetadataTemplates, session, childReference, "MDTL"_4cc, 1, out);
+  return handOutInitialized(new (std::nothrow) CMetadataTemplates, out, session, childReference, "MDTL"_4cc, 1);
 }
 
 int CMetadataTemplates::getSet(const CXString& name, CMetadataTemplate** set) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 1000;
 constexpr int kInvalidParameter = 1003;
 
 constexpr unsigned kModules = "MoPr"_4cc;
@@ -45,6 +44,8 @@ int findGroup(IPack* record, unsigned group, IPack** out) {
 template <class tRead>
 int readInGroup(IPack* record, unsigned group, unsigned key, int* found, tRead read) {
   *found = 0;
+  // An item of another type is a failure to read, not an error.
+  CuerSilentScope silent;
   CInterfacePtr<IPack> groupPack;
   int has = 0;
   if (!findGroup(record, group, &groupPack)) return 0;
@@ -81,14 +82,8 @@ int CModulePreferences::createSharedModulePreferences(CVelmoraSession* session, 
 
 int CModulePreferences::createModulePreferences(CVelmoraSession* session, int childReference, IPack* parentPack,
                                                 const CXString& moduleID, CModulePreferences** out) {
-  auto* const made = new (std::nothrow) CModulePreferences("ModulePreferences");
-  if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(session, childReference, parentPack, moduleID)) {
-    made->Release();
-    return 0;
-  }
-  *out = made;
-  return 1;
+  return handOutInitialized(new (std::nothrow) CModulePreferences("ModulePreferences"), out, session, childReference,
+                            parentPack, moduleID);
 }
 
 int CModulePreferences::initialize(CVelmoraSession* session, int childReference, IPack* parentPack,

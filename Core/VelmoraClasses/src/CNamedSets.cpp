@@ -7,5 +7,5 @@
 CNamedSets::CNamedSets() : CObjectHeap("NamedSets"), CPrefsSetList("NamedSets") {}
 
 int CNamedSets::createNamedSets(CVelmoraSession* session, int childReference, unsigned key, CNamedSets** out) {
-  return createList(new (std::nothrow) CNamedSets, session, childReference, key, 1, out);
+  return handOutInitialized(new (std::nothrow) CNamedSets, out, session, childReference, key, 1);
 }

@@ -18,7 +18,7 @@ int CPrefsSet::initialize(CVelmoraSession* session, int childReference, IPack* s
   return CBasePrefs::initialize(session, childReference) && setIPack(set);
 }
 
-int CPrefsSet::getSetName(CXString* name) { return pack() && !comFailed(pack()->getString(kName, name)); }
+int CPrefsSet::getSetName(CXString* name) { return getStringItem(pack(), kName, name); }
 
 int CPrefsSet::isDefaultSet(int* isDefault) {
   int has = 0;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 1000;
 constexpr int kSetMissing = 33087;
 
 constexpr unsigned kName = "SNam"_4cc;
@@ -106,14 +105,6 @@ CXString setPath(const CXString& listPath, const CXString& name) {
 
 CPrefsSetList::CPrefsSetList(const char* typeName) : CObjectHeap(typeName), CBasePrefs(typeName) {}
 
-int CPrefsSetList::bindNew(CPrefsSetList* made, CVelmoraSession* session, int childReference, unsigned key,
-                           int ignoreCase) {
-  if (!made) return uerNoError(kOutOfMemory);
-  if (made->initialize(session, childReference, key, ignoreCase)) return 1;
-  made->Release();
-  return 0;
-}
-
 int CPrefsSetList::initialize(CVelmoraSession* session, int childReference, unsigned key, int ignoreCase) {
   if (!CBasePrefs::initialize(session, childReference)) return 0;
   CXString userPath;
@@ -193,7 +184,7 @@ int CPrefsSetList::getIndSetName(unsigned index, CXString* name, int user, int s
   } else if (!server || !getIndSetPackLocal(m_serverList, index - (user ? users : 0), &entry)) {
     return 0;
   }
-  return !comFailed(entry->getString(kName, name));
+  return getStringItem(entry, kName, name);
 }
 
 int CPrefsSetList::getSetNames(CStdSet<CXString>* names, int user, int server) {
@@ -202,8 +193,8 @@ int CPrefsSetList::getSetNames(CStdSet<CXString>* names, int user, int server) {
 }
 
 int CPrefsSetList::getDefaultSetPack(IPack** out) {
-  return findDefault(
-      m_serverList, [](int value) { return value != 0; }, out);
+  const auto isNonZero = [](int value) { return value != 0; };
+  return findDefault(m_serverList, isNonZero, out);
 }
 
 // Entries without 'IDEF' are passed over here as in getDefaultSetPack, so
@@ -213,11 +204,8 @@ int CPrefsSetList::getDefaultSetName(CXString* name) {
   if (!m_serverList) return 1;
   CInterfacePtr<IPack> set;
   CXString found;
-  if (!findDefault(
-          m_serverList, [](int value) { return value == 1; }, &set) ||
-      comFailed(set->getString(kName, &found))) {
-    return 0;
-  }
+  const auto isOne = [](int value) { return value == 1; };
+  if (!findDefault(m_serverList, isOne, &set) || !getStringItem(set, kName, &found)) return 0;
   *name = found;
   return 1;
 }
@@ -314,7 +302,7 @@ int CPrefsSetList::getSetDescription(IPack* set, unsigned language, CXString* te
 
 int CPrefsSetList::getSetUIName(IPack* set, unsigned language, CXString* text) {
   int found = 0;
-  return languageText(set, kDisplayNames, language, text, &found) && (found || !comFailed(set->getString(kName, text)));
+  return languageText(set, kDisplayNames, language, text, &found) && (found || getStringItem(set, kName, text));
 }
 
 int CPrefsSetList::getSetDescription(const CXString& name, unsigned language, CXString* text) {

@@ -10,7 +10,7 @@
 CPrintSets::CPrintSets() : CObjectHeap("PrintSets"), CPrefsSetList("PrintSets") {}
 
 int CPrintSets::createPrintSets(CVelmoraSession* session, int childReference, CPrintSets** out) {
-  return createList(new (std::nothrow) CPrintSets, session, childReference, "PrtS"_4cc, 1, out);
+  return handOutInitialized(new (std::nothrow) CPrintSets, out, session, childReference, "PrtS"_4cc, 1);
 }
 
 int CPrintSets::getSet(const CXString& name, CPrintSet** set) {

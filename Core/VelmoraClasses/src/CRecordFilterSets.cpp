@@ -10,7 +10,7 @@
 CRecordFilterSets::CRecordFilterSets() : CObjectHeap("RecordFilterSets"), CPrefsSetList("RecordFilterSets") {}
 
 int CRecordFilterSets::createRecordFilterSets(CVelmoraSession* session, int childReference, CRecordFilterSets** out) {
-  return createList(new (std::nothrow) CRecordFilterSets, session, childReference, "RecF"_4cc, 0, out);
+  return handOutInitialized(new (std::nothrow) CRecordFilterSets, out, session, childReference, "RecF"_4cc, 0);
 }
 
 int CRecordFilterSets::getSet(const CXString& name, CRecordFilterSet** set) {

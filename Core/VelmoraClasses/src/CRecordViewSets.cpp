@@ -16,7 +16,7 @@ constexpr char kOwnTable[] = "AssetRecords";
 CRecordViewSets::CRecordViewSets() : CObjectHeap("RecordViewSets"), CPrefsSetList("RecordViewSets") {}
 
 int CRecordViewSets::createRecordViewSets(CVelmoraSession* session, int childReference, CRecordViewSets** out) {
-  return createList(new (std::nothrow) CRecordViewSets, session, childReference, "RCVW"_4cc, 1, out);
+  return handOutInitialized(new (std::nothrow) CRecordViewSets, out, session, childReference, "RCVW"_4cc, 1);
 }
 
 int CRecordViewSets::getSet(const CXString& name, const CXString& tableName, CRecordViewSet** set) {

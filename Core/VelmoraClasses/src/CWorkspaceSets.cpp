@@ -10,7 +10,7 @@
 CWorkspaceSets::CWorkspaceSets() : CObjectHeap("WorkspaceSets"), CPrefsSetList("WorkspaceSets") {}
 
 int CWorkspaceSets::createWorkspaceSets(CVelmoraSession* session, int childReference, CWorkspaceSets** out) {
-  return createList(new (std::nothrow) CWorkspaceSets, session, childReference, "WrkS"_4cc, 1, out);
+  return handOutInitialized(new (std::nothrow) CWorkspaceSets, out, session, childReference, "WrkS"_4cc, 1);
 }
 
 int CWorkspaceSets::getSet(const CXString& name, CWorkspaceSet** set) {

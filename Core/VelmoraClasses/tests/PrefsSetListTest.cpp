@@ -21,6 +21,7 @@
 #include "CCollectionSets.h"
 #include "CMetadataTemplates.h"
 #include "CNamedSets.h"
+#include "CPrefsSet.h"
 #include "CPrintSets.h"
 #include "CRecordFilterSets.h"
 #include "CRecordViewSets.h"
@@ -707,6 +708,33 @@ TEST(PrefsSetList, ACatalogTemplateHandsOutItsLayout) {
     EXPECT_EQ(0, list->getLayoutPack(CXString("Bare"), &none));
     list->Release();
   });
+}
+
+TEST(PrefsSet, ASetObjectReadsItsNameAndDefaultMarkAndTakesAnExpiry) {
+  struct tCase {
+    const char* name;
+    int isDefault;
+    int expected;
+  };
+  for (const tCase& c : std::vector<tCase>{{"Plain", -1, 0}, {"Zero", 0, 0}, {"Two", 2, 1}, {nullptr, 1, 1}}) {
+    SCOPED_TRACE(c.name ? c.name : "(no name)");
+    CInterfacePtr<IPack> pack = setPack(c.name, 1, c.isDefault);
+    auto* const set = new CPrefsSet("TestSet");
+    ASSERT_EQ(1, set->initialize(nullptr, 0, pack));
+    CXString name("stale");
+    EXPECT_EQ(c.name ? 1 : 0, set->getSetName(&name));
+    EXPECT_EQ(c.name ? c.name : "stale", utf8Of(name));
+    int isDefault = -1;
+    EXPECT_EQ(1, set->isDefaultSet(&isDefault));
+    EXPECT_EQ(c.expected, isDefault);
+    ASSERT_EQ(1, set->setExpirationDate(1700000000u));
+    EXPECT_EQ(1700000000, intOf(pack, "ExpD"_4cc)) << "the set's own pack";
+    set->Release();
+  }
+  auto* const bare = new CPrefsSet("TestSet");
+  EXPECT_EQ(0, bare->initialize(nullptr, 0, nullptr));
+  bare->Release();
+  EXPECT_EQ(0u, takeError());
 }
 
 }  // namespace
