@@ -85,10 +85,26 @@ class CBasePrefs : public virtual CObjectHeap {
   // The first entry of `list` whose string item `key` equals `name`
   // (exactly, or ignoring case); `pack` and `index` may be null. An empty
   // name never matches. Records no error.
-  static int getSetPackLocal(IPack* list, unsigned key, const CXString& name, int exact, IPack** pack,
-                             unsigned* index);
+  static int getSetPackLocal(IPack* list, unsigned key, const CXString& name, int exact, IPack** pack, unsigned* index);
   // The entry at `index` of `list`.
   static int getIndSetPackLocal(IPack* list, unsigned index, IPack** pack);
+  // The string item `key` of `pack`; 0 (recording nothing) when the pack
+  // is null or lacks it, or the item is no string.
+  static int getStringItem(IPack* pack, unsigned key, CXString* text);
+
+  // What the factories of preference objects share: initialises `made`
+  // with `args` and hands it out with its reference, or releases it when
+  // that fails. A null `made` (allocation failed) records error 1000.
+  template <class tObject, class... tArgs>
+  static int handOutInitialized(tObject* made, tObject** out, tArgs... args) {
+    if (!made) return outOfMemory();
+    if (!made->initialize(args...)) {
+      made->Release();
+      return 0;
+    }
+    *out = made;
+    return 1;
+  }
 
  protected:
   // The module identifier, or null before initialize and after reset.
@@ -96,11 +112,16 @@ class CBasePrefs : public virtual CObjectHeap {
   // Replaces the module identifier; 0 (error 1000) when none can be made.
   int setModuleID(const CXString& id);
   unsigned moduleType() const { return m_moduleType; }
+  // Whether the session is held by a child reference: objects this one
+  // makes hold it alike.
+  int childReference() const { return m_childReference; }
   IPack* pack() const { return m_pack; }
   void clearPack() { m_pack = nullptr; }
 
  private:
   int takeModuleOfDefaultAppEnv(CVelmoraSession* session);
+  // Records error 1000; 0.
+  static int outOfMemory();
 
   int m_childReference = 0;
   CVelmoraSession* m_session = nullptr;

@@ -1,7 +1,7 @@
-// CCollectionSets: the collection sets of a session's preferences, each a
-// named list of catalog locations and saved items over several catalogs of
-// a server (CCollectionSet.h). They come with the preferences; until then
-// each operation declared here fails as not implemented (error 0x80000001).
+// CCollectionSets: the collection sets of a session's user, each a named
+// list of catalog locations and saved items over several catalogs of a
+// server (set-list key 'Cols', names compared ignoring case;
+// CPrefsSetList.h).
 
 #ifndef C_COLLECTION_SETS_H
 #define C_COLLECTION_SETS_H
@@ -9,19 +9,20 @@
 #include "CPrefsSetList.h"
 
 class CCollectionSet;
-class CVelmoraSession;
-class CXString;
 
 class CCollectionSets : public CPrefsSetList {
  public:
-  // Each returns 1 on success, else 0.
-  // The user's collection-set list of `session`'s preferences.
-  static int createCollectionSets(CVelmoraSession* session, int reserved, CCollectionSets** sets);
-  // The set named `name`; fails when there is none.
-  int getSet(const CXString& name, CCollectionSet** set);
-
- protected:
   CCollectionSets();
+
+  // The bound list with one reference: 1, or 0 (error 1000 when it cannot
+  // be allocated).
+  static int createCollectionSets(CVelmoraSession* session, int childReference, CCollectionSets** out);
+
+  // The set object of the named set (error 33087 when there is none), with
+  // one reference; with a null `set` only whether there is one. An empty
+  // name gives a new default pack. The set object learns whether it is a
+  // server set.
+  int getSet(const CXString& name, CCollectionSet** set);
 };
 
 #endif  // C_COLLECTION_SETS_H

@@ -1,6 +1,6 @@
-// CNamedSets: the named sets of one set list of a session's preferences
-// (CPreferences::getNamedSets). It comes with the preferences; until then
-// each operation it inherits fails as not implemented (error 0x80000001).
+// CNamedSets: the named sets of a set-list key that the caller gives, such
+// as the permission templates 'PeTL' (names compared ignoring case;
+// CPrefsSetList.h). They are handed out as set packs only.
 
 #ifndef C_NAMED_SETS_H
 #define C_NAMED_SETS_H
@@ -8,8 +8,12 @@
 #include "CPrefsSetList.h"
 
 class CNamedSets : public CPrefsSetList {
- protected:
+ public:
   CNamedSets();
+
+  // The bound list of `key` with one reference: 1, or 0 (error 1000 when it
+  // cannot be allocated).
+  static int createNamedSets(CVelmoraSession* session, int childReference, unsigned key, CNamedSets** out);
 };
 
 #endif  // C_NAMED_SETS_H

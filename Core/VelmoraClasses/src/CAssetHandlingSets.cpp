@@ -1,5 +1,5 @@
-// The asset-handling sets (CAssetHandlingSets.h): not built yet, so they
-// answer nothing.
+// The asset-handling set list (CAssetHandlingSets.h): not built yet, so it
+// answers nothing.
 
 #include "CAssetHandlingSets.h"
 
@@ -8,9 +8,3 @@
 CAssetHandlingSets::CAssetHandlingSets() : CObjectHeap("AssetHandlingSets") {}
 
 int CAssetHandlingSets::getSet(const CXString&, CAssetHandlingSet**) { return uerNoError(int(kcomNotImplemented)); }
-
-CAssetHandlingSet::CAssetHandlingSet() : CObjectHeap("AssetHandlingSet") {}
-
-int CAssetHandlingSet::getModulePreferences(const CXString&, CModulePreferences**) {
-  return uerNoError(int(kcomNotImplemented));
-}

@@ -38,6 +38,8 @@ CBasePrefs::CBasePrefs(const char* typeName) : CObjectHeap(typeName) {}
 
 CBasePrefs::~CBasePrefs() { CBasePrefs::reset(); }
 
+int CBasePrefs::outOfMemory() { return uerNoError(kOutOfMemory); }
+
 int CBasePrefs::setModuleID(const CXString& id) {
   if (!m_moduleID) m_moduleID.reset(new (std::nothrow) CXString);
   if (!m_moduleID) return uerNoError(kOutOfMemory);
@@ -209,4 +211,10 @@ int CBasePrefs::getSetPackLocal(IPack* list, unsigned key, const CXString& name,
 int CBasePrefs::getIndSetPackLocal(IPack* list, unsigned index, IPack** pack) {
   unsigned count = 0;
   return list && !comFailed(list->countItems(&count)) && index < count && !comFailed(list->getIndPack(index, pack));
+}
+
+int CBasePrefs::getStringItem(IPack* pack, unsigned key, CXString* text) {
+  int has = 0;
+  CuerSilentScope silent;
+  return pack && !comFailed(pack->hasKey(key, &has)) && has && !comFailed(pack->getString(key, text));
 }

@@ -4,7 +4,9 @@
 
 #include "uerErrors.h"
 
-CCollectionSet::CCollectionSet() : CObjectHeap("CollectionSet") {}
+int CCollectionSet::createCollectionSet(CVelmoraSession*, int, IPack*, int, CCollectionSet**) {
+  return uerNoError(int(kcomNotImplemented));
+}
 
 int CCollectionSet::getIsUserCollection(int*) { return uerNoError(int(kcomNotImplemented)); }
 

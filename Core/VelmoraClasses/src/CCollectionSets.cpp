@@ -1,14 +1,22 @@
-// The collection-set list (CCollectionSets.h): not built yet, so it answers
-// nothing.
+// The collection sets, each a named list of catalog locations and saved
+// items over several catalogs of a server (CCollectionSets.h).
 
 #include "CCollectionSets.h"
 
-#include "uerErrors.h"
+#include <new>
 
-CCollectionSets::CCollectionSets() : CObjectHeap("CollectionSets") {}
+#include "CCollectionSet.h"
+#include "FourCharCode.h"
 
-int CCollectionSets::createCollectionSets(CVelmoraSession*, int, CCollectionSets**) {
-  return uerNoError(int(kcomNotImplemented));
+CCollectionSets::CCollectionSets() : CObjectHeap("CollectionSets"), CPrefsSetList("CollectionSets") {}
+
+int CCollectionSets::createCollectionSets(CVelmoraSession* session, int childReference, CCollectionSets** out) {
+  return handOutInitialized(new (std::nothrow) CCollectionSets, out, session, childReference, "Cols"_4cc, 1);
 }
 
-int CCollectionSets::getSet(const CXString&, CCollectionSet**) { return uerNoError(int(kcomNotImplemented)); }
+int CCollectionSets::getSet(const CXString& name, CCollectionSet** set) {
+  CInterfacePtr<IPack> pack;
+  int server = 0;
+  return getPackForSet(name, kEmptyNameNewDefault, &pack, &server) &&
+         (!set || CCollectionSet::createCollectionSet(peekVelmoraSession(), childReference(), pack, server, set));
+}

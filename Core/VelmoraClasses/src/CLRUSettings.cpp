@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 1000;
 constexpr char kTypeName[] = "LastRecentlyUsedSettings";
 constexpr unsigned kRecentlyUsed = "MLRU"_4cc;
 constexpr unsigned kModuleIdentifier = "UID "_4cc;
@@ -47,14 +46,7 @@ CLRUSettings::~CLRUSettings() { reset(); }
 
 int CLRUSettings::createSettings(CVelmoraSession* session, int childReference, const CXString& moduleID,
                                  CLRUSettings** out) {
-  auto* const made = new (std::nothrow) CLRUSettings;
-  if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(session, childReference, moduleID)) {
-    made->Release();
-    return 0;
-  }
-  *out = made;
-  return 1;
+  return handOutInitialized(new (std::nothrow) CLRUSettings, out, session, childReference, moduleID);
 }
 
 int CLRUSettings::initialize(CVelmoraSession* session, int childReference, const CXString& moduleID) {

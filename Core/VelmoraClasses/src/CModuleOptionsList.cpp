@@ -4,11 +4,8 @@
 
 #include <new>
 
-#include "uerErrors.h"
-
 namespace {
 
-constexpr int kOutOfMemory = 1000;
 constexpr char kTypeName[] = "ModuleOptionsList";
 
 }  // namespace
@@ -17,14 +14,7 @@ CModuleOptionsList::CModuleOptionsList() : CObjectHeap(kTypeName), CSettingList(
 
 int CModuleOptionsList::createOptionsList(CVelmoraSession* session, int childReference, const CXString& moduleID,
                                           IPack* list, CModuleOptionsList** out) {
-  auto* const made = new (std::nothrow) CModuleOptionsList;
-  if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(session, childReference, moduleID, list)) {
-    made->Release();
-    return 0;
-  }
-  *out = made;
-  return 1;
+  return handOutInitialized(new (std::nothrow) CModuleOptionsList, out, session, childReference, moduleID, list);
 }
 
 int CModuleOptionsList::initialize(CVelmoraSession* session, int childReference, const CXString& moduleID,

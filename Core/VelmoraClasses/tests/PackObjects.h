@@ -1,13 +1,17 @@
 // New empty pack objects of the components factory, for tests that build
-// trees of options.
+// trees of options, and what their lists hold.
 
 #ifndef VELMORA_CLASSES_TESTS_PACK_OBJECTS_H
 #define VELMORA_CLASSES_TESTS_PACK_OBJECTS_H
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "IPack.h"
+#include "TestStrings.h"
 #include "comsComponentsFactory.h"
 
 inline CInterfacePtr<IPack> newRec() {
@@ -20,6 +24,22 @@ inline CInterfacePtr<IPack> newList() {
   CInterfacePtr<IPack> pack;
   EXPECT_EQ(kcomSuccess, createListPackInstance(&pack));
   return pack;
+}
+
+// The string items `key` of a list's entries, in order ("" where an entry
+// has none); nothing for a null list.
+inline std::vector<std::string> stringsOf(IPack* list, unsigned key) {
+  std::vector<std::string> found;
+  unsigned count = 0;
+  if (list) list->countItems(&count);
+  for (unsigned i = 0; i < count; ++i) {
+    CInterfacePtr<IPack> entry;
+    CXString text;
+    list->getIndPack(i, &entry);
+    if (entry) entry->getString(key, &text);
+    found.push_back(utf8Of(text));
+  }
+  return found;
 }
 
 #endif  // VELMORA_CLASSES_TESTS_PACK_OBJECTS_H

@@ -13,6 +13,7 @@
 #include "TestStrings.h"
 #include "comRegistry.h"
 #include "ofiFiles.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -83,9 +84,36 @@ tResultCode OptionsDouble::copyOptionsToLocalUser(IPack*) {
   return kcomSuccess;
 }
 
-tResultCode OptionsDouble::saveOptionsPack(const CXString& path, IPack*) {
-  events.push_back("save " + utf8Of(path));
-  return kcomSuccess;
+tResultCode OptionsDouble::change(const std::string& event) {
+  events.push_back(event);
+  if (!failWith) return kcomSuccess;
+  uerNoError(int(failWith));
+  return kcomFailure;
+}
+
+tResultCode OptionsDouble::saveOptionsPack(const CXString& path, IPack* pack) {
+  savedPack = pack;
+  return change("save " + utf8Of(path));
+}
+
+tResultCode OptionsDouble::newUserSetFromPack(int listKey, const CXString& name, int toServer, IPack* pack) {
+  savedPack = pack;
+  const tResultCode answer =
+      change("new " + utf8Of(CUtils::keyToString(listKey)) + " " + utf8Of(name) + " " + std::to_string(toServer));
+  return answer == kcomSuccess && name.isEmpty() ? kcomFailure : answer;
+}
+
+tResultCode OptionsDouble::copyUserSet(int listKey, const CXString& from, const CXString& to, int toServer) {
+  return change("copy " + utf8Of(CUtils::keyToString(listKey)) + " " + utf8Of(from) + " " + utf8Of(to) + " " +
+                std::to_string(toServer));
+}
+
+tResultCode OptionsDouble::renameUserSet(int listKey, const CXString& oldName, const CXString& newName) {
+  return change("rename " + utf8Of(CUtils::keyToString(listKey)) + " " + utf8Of(oldName) + " " + utf8Of(newName));
+}
+
+tResultCode OptionsDouble::deleteUserSet(int listKey, const CXString& name) {
+  return change("delete " + utf8Of(CUtils::keyToString(listKey)) + " " + utf8Of(name));
 }
 
 tResultCode OptionsDouble::setDefaultLanguage(unsigned language) {

@@ -27,10 +27,14 @@
 
 // An options store: the local one, or a server's client of it. It records
 // the packs loaded ("load user", "load <path>"), saved and copied to the
-// local user, the languages set and the listener calls, and runs onRelease
-// on every release. Its content is `tree`; without one every load fails.
-// It keeps the listeners registered (with a reference) and tells them of
-// the changes a test reports (notify).
+// local user, the set changes ("new <key> <name> <to server>", "copy <key>
+// <from> <to> <to server>", "rename <key> <old> <new>", "delete <key>
+// <name>"), the languages set and the listener calls, and runs onRelease on
+// every release. Its content is `tree`; without one every load fails. Set
+// changes and saves leave `tree` as it is: it stands for the caller's
+// cache, which the caller adjusts itself. It keeps the listeners registered
+// (with a reference) and tells them of the changes a test reports
+// (notify).
 class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INotifyOptionsMgr {
  public:
   OptionsDouble() = default;
@@ -46,6 +50,10 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   tResultCode saveOptionsPack(const CXString& path, IPack* pack) override;
   tResultCode loadUserOptions(IPack** pack) override;
   tResultCode saveUserLRUs(IPack* lrus) override;
+  tResultCode newUserSetFromPack(int listKey, const CXString& name, int toServer, IPack* pack) override;
+  tResultCode copyUserSet(int listKey, const CXString& from, const CXString& to, int toServer) override;
+  tResultCode renameUserSet(int listKey, const CXString& oldName, const CXString& newName) override;
+  tResultCode deleteUserSet(int listKey, const CXString& name) override;
   tResultCode copyOptionsToLocalUser(IPack* tree) override;
   tResultCode setDefaultLanguage(unsigned language) override;
   tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
@@ -66,10 +74,18 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   // them succeeds.
   CInterfacePtr<IPack> savedLRUs;
   bool savesLRUs = true;
+  // Non-zero: set changes and saves of packs fail with this error (504
+  // name already used, 27 missing right) after they are recorded.
+  unsigned failWith = 0;
+  // The last pack saved at a path or stored as a new set.
+  CInterfacePtr<IPack> savedPack;
   std::vector<std::string> events;
   std::function<void()> onRelease;
 
  private:
+  // Records `event`, then answers as failWith says.
+  tResultCode change(const std::string& event);
+
   std::atomic<u32> m_count{1};
   std::vector<std::pair<CXString, INotifyPrefsChanged*>> m_listeners;
 };

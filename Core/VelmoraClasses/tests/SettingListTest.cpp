@@ -28,21 +28,6 @@ constexpr _GUID kOption = {0x0A1B2C3D, 0x4E5F, 0x6A7B, {0x8C, 0x9D, 0xAE, 0xBF, 
 constexpr char kOptionText[] = "{0a1b2c3d-4e5f-6a7b-8c9d-aebfc0d1e2f3}";
 constexpr char kOptionUpper[] = "{0A1B2C3D-4E5F-6A7B-8C9D-AEBFC0D1E2F3}";
 
-// The string items `key` of a list's entries, in order.
-std::vector<std::string> stringsOf(IPack* list, unsigned key) {
-  std::vector<std::string> found;
-  unsigned count = 0;
-  list->countItems(&count);
-  for (unsigned i = 0; i < count; ++i) {
-    CInterfacePtr<IPack> entry;
-    CXString text;
-    list->getIndPack(i, &entry);
-    entry->getString(key, &text);
-    found.push_back(utf8Of(text));
-  }
-  return found;
-}
-
 // A module options list over a new list, released at the end.
 class OptionsList {
  public:

@@ -1,0 +1,740 @@
+// Named-set lists: lookups over the user's and the server's lists, default
+// sets, default contents, descriptions and display names, and changes made
+// through the options store and mirrored in the cached lists. Lists are
+// bound without a session (no session can bind a preference object until
+// the options wrapper lands), so they read the process-wide store, whose
+// tree here is a change-tracking tree handing out live nodes, as a
+// session's cache does. Each case runs in a child process of its own.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CAssetActions.h"
+#include "CBackupJobSet.h"
+#include "CBackupJobSets.h"
+#include "CCatalogTemplateSets.h"
+#include "CCategoryViewSets.h"
+#include "CCollectionSets.h"
+#include "CMetadataTemplates.h"
+#include "CNamedSets.h"
+#include "CPrefsSet.h"
+#include "CPrintSets.h"
+#include "CRecordFilterSets.h"
+#include "CRecordViewSets.h"
+#include "CUtils.h"
+#include "CWorkspaceSets.h"
+#include "ChildProcess.h"
+#include "FourCharCode.h"
+#include "PackObjects.h"
+#include "RefPack.h"
+#include "SessionTestSupport.h"
+#include "TestErrors.h"
+#include "TestStrings.h"
+#include "scSessionContext.h"
+
+namespace {
+
+constexpr unsigned kNotImplemented = 0x80000001;
+constexpr unsigned kSetMissing = 33087;
+constexpr unsigned kNameUsed = 504;
+constexpr unsigned kMissingRight = 27;
+constexpr unsigned kName = "SNam"_4cc;
+constexpr unsigned kDefault = "IDEF"_4cc;
+constexpr unsigned kMark = "Mark"_4cc;
+constexpr unsigned kPermissionTemplates = "PeTL"_4cc;
+
+// A set pack named `name` (no 'SNam' when null) marked `mark`, with 'IDEF'
+// when `isDefault` is not negative.
+CInterfacePtr<IPack> setPack(const char* name, int mark, int isDefault = -1) {
+  CInterfacePtr<IPack> pack = newRec();
+  if (name) pack->putString(kName, CXString(name));
+  pack->putLong(kMark, mark);
+  if (isDefault >= 0) pack->putLong(kDefault, isDefault);
+  return pack;
+}
+
+CInterfacePtr<IPack> listOf(const std::vector<CInterfacePtr<IPack>>& sets) {
+  CInterfacePtr<IPack> list = newList();
+  for (const CInterfacePtr<IPack>& set : sets) list->appendPack(set);
+  return list;
+}
+
+int intOf(IPack* pack, unsigned key) {
+  int value = -1;
+  pack->getLong(key, &value);
+  return value;
+}
+
+std::string nameOf(IPack* pack) {
+  CXString name;
+  if (pack->getString(kName, &name) != kcomSuccess) return "(none)";
+  return utf8Of(name);
+}
+
+// The names of a list's entries, in order.
+std::vector<std::string> namesOf(IPack* list) { return stringsOf(list, kName); }
+
+std::set<std::string> utf8Set(const CStdSet<CXString>& names) {
+  std::set<std::string> texts;
+  CStdSet<CXString>::CIterator it;
+  names.iterator(&it);
+  CXString name;
+  while (it.next(&name)) texts.insert(utf8Of(name));
+  return texts;
+}
+
+// A started library whose process-wide store holds the process's user's
+// entry (with `userLists` by key, when `withUser`) and the server part
+// (with `serverLists`, when `withServer`).
+struct SetStore {
+  SetStore(bool withUser, bool withServer, const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists,
+           const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& serverLists) {
+    EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
+    CUtils::getUserOptionsPath(uid, &userPath);
+    CInterfacePtr<IPack> plain = newRec();
+    if (withServer) {
+      CInterfacePtr<IPack> server = newRec();
+      for (const auto& [key, list] : serverLists) server->putPack(key, list);
+      plain->putPack("SSET"_4cc, server);
+    }
+    if (withUser) {
+      CInterfacePtr<IPack> user = newRec();
+      user->putString("UNam"_4cc, CXString("me"));
+      for (const auto& [key, list] : userLists) user->putPack(key, list);
+      EXPECT_EQ(1, CUtils::setOptionsPackByPath(plain, userPath, user));
+    }
+    EXPECT_EQ(1, CRefPack::createFromPack(plain, &library.localOptions.tree));
+  }
+
+  // The pack at `path` of the store's tree, or null.
+  CInterfacePtr<IPack> at(const std::string& path) {
+    CuerSilentScope silent;
+    CInterfacePtr<IPack> pack;
+    CUtils::getOptionsPackByPath(library.localOptions.tree, CXString(path.c_str()), &pack);
+    return pack;
+  }
+  CInterfacePtr<IPack> userList(unsigned key) { return at(utf8Of(userPath) + "/" + utf8Of(CUtils::keyToString(key))); }
+  CInterfacePtr<IPack> serverList(unsigned key) { return at("/SSET/" + utf8Of(CUtils::keyToString(key))); }
+
+  std::vector<std::string> storeCalls() const {
+    std::vector<std::string> calls;
+    for (const std::string& event : library.localOptions.events)
+      if (event.rfind("load", 0) != 0) calls.push_back(event);
+    return calls;
+  }
+
+  StartedLibrary library;
+  CXString uid;
+  CXString userPath;
+};
+
+// A list class: its key, whether it compares names exactly, and its
+// factory.
+struct tListClass {
+  const char* name;
+  unsigned key;
+  bool exact;
+  std::function<int(CPrefsSetList**)> create;
+};
+
+template <class tList, int (*Factory)(CVelmoraSession*, int, tList**)>
+int made(CPrefsSetList** out) {
+  tList* list = nullptr;
+  if (!Factory(nullptr, 0, &list)) return 0;
+  *out = list;
+  return 1;
+}
+
+int plainList(unsigned key, int ignoreCase, CPrefsSetList** out) {
+  auto* const list = new CPrefsSetList("CPrefsSetList");
+  if (list->initialize(nullptr, 0, key, ignoreCase)) {
+    *out = list;
+    return 1;
+  }
+  list->Release();
+  return 0;
+}
+
+const std::vector<tListClass>& listClasses() {
+  static const std::vector<tListClass> classes = {
+      {"AssetHandling", "AHST"_4cc, true, [](CPrefsSetList** out) { return plainList("AHST"_4cc, 0, out); }},
+      {"RecordFilter", "RecF"_4cc, true, made<CRecordFilterSets, &CRecordFilterSets::createRecordFilterSets>},
+      {"BackupJob", "BacJ"_4cc, true, made<CBackupJobSets, &CBackupJobSets::createBackupJobSets>},
+      {"Collection", "Cols"_4cc, false, made<CCollectionSets, &CCollectionSets::createCollectionSets>},
+      {"Workspace", "WrkS"_4cc, false, made<CWorkspaceSets, &CWorkspaceSets::createWorkspaceSets>},
+      {"RecordView", "RCVW"_4cc, false, made<CRecordViewSets, &CRecordViewSets::createRecordViewSets>},
+      {"CategoryView", "CTVW"_4cc, false, made<CCategoryViewSets, &CCategoryViewSets::createCategoryViewSets>},
+      {"Print", "PrtS"_4cc, false, made<CPrintSets, &CPrintSets::createPrintSets>},
+      {"Metadata", "MDTL"_4cc, false, made<CMetadataTemplates, &CMetadataTemplates::createMetadataTemplates>},
+      {"AssetAction", "AASt"_4cc, false, made<CAssetActions, &CAssetActions::createAssetActions>},
+      {"CatalogTemplate", "CaTp"_4cc, false,
+       made<CCatalogTemplateSets, &CCatalogTemplateSets::createCatalogTemplateSets>},
+      {"Named", kPermissionTemplates, false,
+       [](CPrefsSetList** out) {
+         CNamedSets* list = nullptr;
+         if (!CNamedSets::createNamedSets(nullptr, 0, kPermissionTemplates, &list)) return 0;
+         *out = list;
+         return 1;
+       }},
+  };
+  return classes;
+}
+
+// The user's "Mine" (1) and "Both" (2); the server's "Shared" (3), "Both"
+// (4) and an entry without a name (5).
+SetStore lookupStore(unsigned key) {
+  return SetStore(true, true, {{key, listOf({setPack("Mine", 1), setPack("Both", 2)})}},
+                  {{key, listOf({setPack("Shared", 3), setPack("Both", 4), setPack(nullptr, 5)})}});
+}
+
+// The mark of the set of that name and the list it came from ("user",
+// "server"), or the error it left.
+std::string lookUp(CPrefsSetList* list, const char* name) {
+  CInterfacePtr<IPack> set;
+  int isServer = -1;
+  if (!list->getSetPack(CXString(name), &set, &isServer)) {
+    const std::string param = pendingErrorParam();
+    return "error " + std::to_string(takeError()) + " " + param;
+  }
+  return std::to_string(intOf(set, kMark)) + (isServer ? " server" : " user");
+}
+
+TEST(PrefsSetList, LookupsJoinTheUsersListAndTheServersAsEachClassComparesNames) {
+  for (const tListClass& listClass : listClasses()) {
+    SCOPED_TRACE(listClass.name);
+    inChildProcess([&listClass] {
+      SetStore store = lookupStore(listClass.key);
+      CPrefsSetList* list = nullptr;
+      ASSERT_EQ(1, listClass.create(&list));
+      EXPECT_EQ("2 user", lookUp(list, "Both"));
+      EXPECT_EQ("3 server", lookUp(list, "Shared"));
+      EXPECT_EQ(listClass.exact ? "error 33087 SHARED" : "3 server", lookUp(list, "SHARED"));
+      EXPECT_EQ(listClass.exact ? "error 33087 bOTH" : "2 user", lookUp(list, "bOTH"));
+      EXPECT_EQ("error 33087 None", lookUp(list, "None"));
+      EXPECT_EQ("error 0 ", lookUp(list, "")) << "an empty name fails without an error";
+      EXPECT_EQ(1, list->isUserSet(CXString("Both")));
+      EXPECT_EQ(1, list->isServerSet(CXString("Both")));
+      EXPECT_EQ(0, list->isUserSet(CXString("Shared")));
+      EXPECT_EQ(listClass.exact ? 0 : 1, list->isServerSet(CXString("shared")));
+      EXPECT_EQ(0, list->isServerSet(CXString("Mine")));
+
+      // By index, the user's sets come first.
+      for (const auto& [index, expected] : std::vector<std::pair<unsigned, std::string>>{
+               {0, "1 user"}, {1, "2 user"}, {2, "3 server"}, {4, "5 server"}}) {
+        CInterfacePtr<IPack> set;
+        int isServer = -1;
+        ASSERT_EQ(1, list->getIndSetPack(index, &set, &isServer)) << index;
+        EXPECT_EQ(expected, std::to_string(intOf(set, kMark)) + (isServer ? " server" : " user"));
+      }
+      CInterfacePtr<IPack> none;
+      EXPECT_EQ(0, list->getIndSetPack(5, &none, nullptr));
+      EXPECT_EQ("", pendingErrorParam());
+      EXPECT_EQ(kSetMissing, takeError());
+
+      unsigned count = 0;
+      for (const auto& [user, server, expected] :
+           std::vector<std::tuple<int, int, unsigned>>{{1, 1, 5}, {1, 0, 2}, {0, 1, 3}, {0, 0, 0}}) {
+        ASSERT_EQ(1, list->countSets(&count, user, server));
+        EXPECT_EQ(expected, count) << user << server;
+      }
+      CStdSet<CXString> names;
+      names.add(CXString("stale"));
+      ASSERT_EQ(1, list->getSetNames(&names, 1, 1));
+      EXPECT_EQ((std::set<std::string>{"Both", "Mine", "Shared"}), utf8Set(names));
+      ASSERT_EQ(1, list->getSetNames(&names, 0, 1));
+      EXPECT_EQ((std::set<std::string>{"Both", "Shared"}), utf8Set(names));
+      ASSERT_EQ(1, list->getSetNames(&names, 1, 0));
+      EXPECT_EQ((std::set<std::string>{"Both", "Mine"}), utf8Set(names));
+
+      // Names at an index over the chosen lists; "-" is a failure.
+      struct tCase {
+        unsigned index;
+        int user;
+        int server;
+        const char* name;
+      };
+      for (const tCase& c : std::vector<tCase>{{0, 1, 1, "Mine"},
+                                               {2, 1, 1, "Shared"},
+                                               {4, 1, 1, "-"},
+                                               {5, 1, 1, "-"},
+                                               {0, 0, 1, "Shared"},
+                                               {1, 0, 1, "Both"},
+                                               {2, 0, 1, "-"},
+                                               {1, 1, 0, "Both"},
+                                               {2, 1, 0, "-"},
+                                               {0, 0, 0, "-"}}) {
+        CXString name;
+        const int found = list->getIndSetName(c.index, &name, c.user, c.server);
+        EXPECT_EQ(c.name, found ? utf8Of(name) : std::string("-")) << c.index << " " << c.user << c.server;
+      }
+      list->Release();
+      EXPECT_EQ(0u, takeError());
+    });
+  }
+}
+
+TEST(PrefsSetList, AUserWithoutAnEntryHasNoUserListAndMissingListsAreMadeInTheirParents) {
+  inChildProcess([] {
+    SetStore store(false, true, {}, {{kPermissionTemplates, listOf({setPack("Shared", 1)})}});
+    CNamedSets* list = nullptr;
+    ASSERT_EQ(1, CNamedSets::createNamedSets(nullptr, 0, kPermissionTemplates, &list));
+    unsigned count = 0;
+    ASSERT_EQ(1, list->countSets(&count, 1, 1));
+    EXPECT_EQ(1u, count) << "server sets only";
+    CXString name;
+    ASSERT_EQ(1, list->getIndSetName(0, &name, 1, 1));
+    EXPECT_EQ("Shared", utf8Of(name));
+    EXPECT_EQ(0u, takeError()) << "looking for the missing user entry leaves no error";
+    list->Release();
+  });
+  inChildProcess([] {
+    SetStore store(true, true, {}, {});
+    CNamedSets* list = nullptr;
+    ASSERT_EQ(1, CNamedSets::createNamedSets(nullptr, 0, kPermissionTemplates, &list));
+    ASSERT_TRUE(store.userList(kPermissionTemplates));
+    ASSERT_TRUE(store.serverList(kPermissionTemplates));
+    EXPECT_TRUE(namesOf(store.serverList(kPermissionTemplates)).empty());
+    // The lists are the tree's own.
+    ASSERT_EQ(1, list->newSetFromPack(CXString("x"), 1, setPack("x", 1)));
+    list->Release();
+    EXPECT_EQ(0u, takeError());
+  });
+  inChildProcess([] {
+    SetStore store(false, false, {}, {});
+    CNamedSets* list = nullptr;
+    ASSERT_EQ(1, CNamedSets::createNamedSets(nullptr, 0, kPermissionTemplates, &list));
+    EXPECT_FALSE(store.at("/SSET")) << "no server part is made";
+    unsigned count = 1;
+    ASSERT_EQ(1, list->countSets(&count, 1, 1));
+    EXPECT_EQ(0u, count);
+    list->Release();
+  });
+}
+
+TEST(PrefsSetList, OnlyTheServerListHasADefaultSet) {
+  inChildProcess([] {
+    const unsigned key = kPermissionTemplates;
+    SetStore store(true, true, {{key, listOf({setPack("Mine", 1, 1)})}},
+                   {{key, listOf({setPack("Zero", 2, 0), setPack("Two", 3, 2)})}});
+    CNamedSets* list = nullptr;
+    ASSERT_EQ(1, CNamedSets::createNamedSets(nullptr, 0, key, &list));
+    CInterfacePtr<IPack> set;
+    ASSERT_EQ(1, list->getDefaultSetPack(&set));
+    EXPECT_EQ("Two", nameOf(set));
+    CXString name("stale");
+    EXPECT_EQ(0, list->getDefaultSetName(&name)) << "only 'IDEF' 1 names the default";
+    EXPECT_EQ("", utf8Of(name));
+    EXPECT_EQ(0u, takeError());
+    list->Release();
+  });
+  // An entry without 'IDEF' is passed over by both, and without a server
+  // list there is no default name but no failure either.
+  inChildProcess([] {
+    const unsigned key = kPermissionTemplates;
+    SetStore store(true, true, {}, {{key, listOf({setPack("Plain", 1), setPack("One", 2, 1)})}});
+    CNamedSets* list = nullptr;
+    ASSERT_EQ(1, CNamedSets::createNamedSets(nullptr, 0, key, &list));
+    CInterfacePtr<IPack> set;
+    ASSERT_EQ(1, list->getDefaultSetPack(&set));
+    EXPECT_EQ("One", nameOf(set));
+    CXString name;
+    ASSERT_EQ(1, list->getDefaultSetName(&name));
+    EXPECT_EQ("One", utf8Of(name));
+    list->Release();
+  });
+  inChildProcess([] {
+    SetStore store(true, false, {}, {});
+    CNamedSets* list = nullptr;
+    ASSERT_EQ(1, CNamedSets::createNamedSets(nullptr, 0, kPermissionTemplates, &list));
+    CInterfacePtr<IPack> set;
+    EXPECT_EQ(0, list->getDefaultSetPack(&set));
+    CXString name("stale");
+    EXPECT_EQ(1, list->getDefaultSetName(&name));
+    EXPECT_EQ("", utf8Of(name));
+    list->Release();
+    EXPECT_EQ(0u, takeError());
+  });
+}
+
+// The keys of a record pack with their item types ("SNam:UChr").
+std::set<std::string> itemsOf(IPack* pack) {
+  std::set<std::string> items;
+  unsigned count = 0;
+  pack->countItems(&count);
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned key = 0;
+    unsigned type = 0;
+    unsigned size = 0;
+    pack->getIndKey(i, &key);
+    pack->getItemInfo(key, &type, &size);
+    items.insert(utf8Of(CUtils::keyToString(key)) + ":" + utf8Of(CUtils::keyToString(type)));
+  }
+  return items;
+}
+
+TEST(PrefsSetList, DefaultContentsOfEachClass) {
+  inChildProcess([] {
+    SetStore store(true, true, {}, {});
+    const std::set<std::string> base = {"SNam:UChr"};
+    std::set<std::string> views = base;
+    views.insert({"BKCL:Long", "FUID:list"});
+    std::set<std::string> actions = base;
+    actions.insert({"AAPr:list", "AAPa:list", "AASa:list"});
+    for (const tListClass& listClass : listClasses()) {
+      SCOPED_TRACE(listClass.name);
+      CPrefsSetList* list = nullptr;
+      ASSERT_EQ(1, listClass.create(&list));
+      CInterfacePtr<IPack> pack;
+      ASSERT_EQ(1, list->createDefaultSetPack(&pack));
+      EXPECT_EQ(listClass.key == "AASt"_4cc ? actions : base, itemsOf(pack));
+      EXPECT_EQ("", nameOf(pack));
+      list->Release();
+    }
+    CRecordViewSets* records = nullptr;
+    CCategoryViewSets* categories = nullptr;
+    ASSERT_EQ(1, CRecordViewSets::createRecordViewSets(nullptr, 0, &records));
+    ASSERT_EQ(1, CCategoryViewSets::createCategoryViewSets(nullptr, 0, &categories));
+    for (const char* table : {"", "AssetRecords", "Keywords"}) {
+      CInterfacePtr<IPack> recordView;
+      CInterfacePtr<IPack> categoryView;
+      ASSERT_EQ(1, records->createDefaultSetPack(CXString(table), &recordView));
+      ASSERT_EQ(1, categories->createDefaultSetPack(CXString(table), &categoryView));
+      EXPECT_EQ(views, itemsOf(recordView)) << table;
+      EXPECT_EQ(views, itemsOf(categoryView)) << table;
+      EXPECT_EQ(8421504, intOf(recordView, "BKCL"_4cc));
+      CInterfacePtr<IPack> fields;
+      ASSERT_EQ(kcomSuccess, recordView->getPack("FUID"_4cc, &fields));
+      EXPECT_TRUE(namesOf(fields).empty());
+    }
+    records->Release();
+    categories->Release();
+  });
+}
+
+// A set with descriptions in languages 1 and 2 and a display name in
+// language 1.
+CInterfacePtr<IPack> describedSet() {
+  CInterfacePtr<IPack> set = setPack("Described", 1);
+  CInterfacePtr<IPack> descriptions = newRec();
+  descriptions->putString(1, CXString("English text"));
+  descriptions->putString(2, CXString("German text"));
+  set->putPack("Desc"_4cc, descriptions);
+  CInterfacePtr<IPack> names = newRec();
+  names->putString(1, CXString("Shown"));
+  set->putPack("DNam"_4cc, names);
+  return set;
+}
+
+TEST(PrefsSetList, DescriptionsAndDisplayNamesPerLanguageByNameAndByIndex) {
+  inChildProcess([] {
+    const unsigned key = kPermissionTemplates;
+    SetStore store(true, true, {{key, listOf({describedSet()})}}, {{key, listOf({setPack("Bare", 2)})}});
+    CNamedSets* list = nullptr;
+    ASSERT_EQ(1, CNamedSets::createNamedSets(nullptr, 0, key, &list));
+    struct tCase {
+      const char* name;
+      unsigned index;
+      unsigned language;
+      const char* description;
+      const char* displayName;
+    };
+    for (const tCase& c : std::vector<tCase>{{"Described", 0, 1, "English text", "Shown"},
+                                             {"described", 0, 2, "German text", "Described"},
+                                             {"Described", 0, 3, "", "Described"},
+                                             {"Bare", 1, 1, "", "Bare"}}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.language));
+      CXString text("stale");
+      ASSERT_EQ(1, list->getSetDescription(CXString(c.name), c.language, &text));
+      EXPECT_EQ(c.description, utf8Of(text));
+      ASSERT_EQ(1, list->getSetUIName(CXString(c.name), c.language, &text));
+      EXPECT_EQ(c.displayName, utf8Of(text));
+      text = CXString("stale");
+      ASSERT_EQ(1, list->getSetDescription(c.index, c.language, &text));
+      EXPECT_EQ(c.description, utf8Of(text));
+      ASSERT_EQ(1, list->getSetUIName(c.index, c.language, &text));
+      EXPECT_EQ(c.displayName, utf8Of(text));
+    }
+    CXString text;
+    EXPECT_EQ(0, list->getSetUIName(CXString("None"), 1, &text));
+    EXPECT_EQ(kSetMissing, takeError());
+    EXPECT_EQ(0, list->getSetDescription(2u, 1, &text));
+    EXPECT_EQ(kSetMissing, takeError());
+    EXPECT_EQ(0u, takeError());
+    list->Release();
+  });
+}
+
+// A list of collection sets over the user's "Mine" and "Both" and the
+// server's "Both" and "Default" (the default set).
+struct ChangeStore {
+  ChangeStore()
+      : store(true, true, {{kCols, listOf({setPack("Mine", 1), setPack("Both", 2)})}},
+              {{kCols, listOf({setPack("Both", 3), setPack("Default", 4, 1)})}}) {
+    EXPECT_EQ(1, CCollectionSets::createCollectionSets(nullptr, 0, &list));
+  }
+  ~ChangeStore() { list->Release(); }
+
+  std::vector<std::string> user() { return namesOf(store.userList(kCols)); }
+  std::vector<std::string> server() { return namesOf(store.serverList(kCols)); }
+
+  static constexpr unsigned kCols = "Cols"_4cc;
+  SetStore store;
+  CCollectionSets* list = nullptr;
+};
+
+TEST(PrefsSetList, StoreFailuresAreReturnedAndLeaveTheCachedListsAsTheyWere) {
+  const std::vector<std::pair<const char*, std::function<int(CPrefsSetList*)>>> changes = {
+      {"copy Cols Mine Copy 0", [](CPrefsSetList* l) { return l->copySet(CXString("Mine"), CXString("Copy"), 0); }},
+      {"rename Cols Mine Other", [](CPrefsSetList* l) { return l->renameSet(CXString("Mine"), CXString("Other")); }},
+      {"delete Cols Both", [](CPrefsSetList* l) { return l->deleteSet(CXString("Both")); }},
+      {"new Cols New 1", [](CPrefsSetList* l) { return l->newSetFromPack(CXString("New"), 1, setPack("New", 9)); }},
+      {"save /SSET/Cols/[SNam]:[Both]",
+       [](CPrefsSetList* l) { return l->replaceSetWithPack(CXString("Both"), setPack("Both", 9)); }},
+  };
+  for (const unsigned failure : {kNameUsed, kMissingRight}) {
+    for (const auto& [call, change] : changes) {
+      SCOPED_TRACE(std::string(call) + " " + std::to_string(failure));
+      inChildProcess([failure, call = std::string(call), change = change] {
+        ChangeStore changing;
+        // A server process, so that a new set would reach the cache too.
+        setProduct("Server", true);
+        changing.store.library.localOptions.failWith = failure;
+        EXPECT_EQ(0, change(changing.list));
+        // Renaming and deleting silence their cache steps only; the store's
+        // own error is the store's.
+        EXPECT_EQ(call.rfind("delete", 0) == 0 ? 0u : failure, takeError());
+        EXPECT_EQ((std::vector<std::string>{call}), changing.store.storeCalls());
+        EXPECT_EQ((std::vector<std::string>{"Mine", "Both"}), changing.user());
+        EXPECT_EQ((std::vector<std::string>{"Both", "Default"}), changing.server());
+      });
+    }
+  }
+}
+
+TEST(PrefsSetList, RenamingCallsTheStoreUnlessTheNamesAreExactlyEqual) {
+  inChildProcess([] {
+    ChangeStore changing;
+    EXPECT_EQ(1, changing.list->renameSet(CXString("Mine"), CXString("Mine")));
+    EXPECT_TRUE(changing.store.storeCalls().empty());
+    EXPECT_EQ(1, changing.list->renameSet(CXString("Mine"), CXString("MINE")));
+    EXPECT_EQ((std::vector<std::string>{"rename Cols Mine MINE"}), changing.store.storeCalls());
+    EXPECT_EQ((std::vector<std::string>{"MINE", "Both"}), changing.user());
+    // The user's set of the name is renamed, not the server's.
+    EXPECT_EQ(1, changing.list->renameSet(CXString("Both"), CXString("Pair")));
+    EXPECT_EQ((std::vector<std::string>{"MINE", "Pair"}), changing.user());
+    EXPECT_EQ((std::vector<std::string>{"Both", "Default"}), changing.server());
+    EXPECT_EQ(0u, takeError());
+  });
+}
+
+TEST(PrefsSetList, ACopyOfTheDefaultServerSetIsNoDefaultAndNeedsItsSourceCached) {
+  inChildProcess([] {
+    ChangeStore changing;
+    ASSERT_EQ(1, changing.list->copySet(CXString("default"), CXString("Copy"), 0));
+    EXPECT_EQ((std::vector<std::string>{"copy Cols default Copy 0"}), changing.store.storeCalls());
+    EXPECT_EQ((std::vector<std::string>{"Mine", "Both", "Copy"}), changing.user());
+    CInterfacePtr<IPack> copy;
+    int isServer = -1;
+    ASSERT_EQ(1, changing.list->getSetPack(CXString("Copy"), &copy, &isServer));
+    EXPECT_EQ(0, isServer);
+    EXPECT_EQ(0, intOf(copy, kDefault));
+    EXPECT_EQ(4, intOf(copy, kMark));
+    CInterfacePtr<IPack> source;
+    ASSERT_EQ(1, changing.list->getDefaultSetPack(&source));
+    EXPECT_EQ(1, intOf(source, kDefault)) << "the source keeps its mark";
+
+    ASSERT_EQ(1, changing.list->copySet(CXString("Mine"), CXString("Up"), 1));
+    EXPECT_EQ((std::vector<std::string>{"Both", "Default", "Up"}), changing.server());
+    CInterfacePtr<IPack> up;
+    ASSERT_EQ(1, changing.list->getSetPack(CXString("Up"), &up, &isServer));
+    EXPECT_EQ(1, isServer);
+    EXPECT_EQ(1, intOf(up, kMark));
+    EXPECT_EQ(-1, intOf(up, kDefault)) << "no 'IDEF' is added";
+
+    EXPECT_EQ(0, changing.list->copySet(CXString("Gone"), CXString("X"), 0));
+    EXPECT_EQ(kSetMissing, takeError()) << "the store made its copy, the cache could not";
+  });
+}
+
+TEST(PrefsSetList, DeletingDropsTheCachedSetThatTheStoreDeletes) {
+  inChildProcess([] {
+    ChangeStore changing;
+    // The user's own set goes first, as in the store.
+    ASSERT_EQ(1, changing.list->deleteSet(CXString("both")));
+    EXPECT_EQ((std::vector<std::string>{"Mine"}), changing.user());
+    EXPECT_EQ((std::vector<std::string>{"Both", "Default"}), changing.server());
+    CInterfacePtr<IPack> set;
+    int isServer = -1;
+    ASSERT_EQ(1, changing.list->getSetPack(CXString("Both"), &set, &isServer));
+    EXPECT_EQ(1, isServer) << "the server's set is still there";
+    ASSERT_EQ(1, changing.list->deleteSet(CXString("Both")));
+    EXPECT_EQ((std::vector<std::string>{"Default"}), changing.server());
+    EXPECT_EQ((std::vector<std::string>{"delete Cols both", "delete Cols Both"}), changing.store.storeCalls());
+    EXPECT_EQ(0u, takeError());
+  });
+}
+
+TEST(PrefsSetList, ANewSetReachesTheCacheOnlyInAServerProcess) {
+  for (const bool server : {false, true}) {
+    SCOPED_TRACE(server);
+    inChildProcess([server] {
+      ChangeStore changing;
+      if (server) setProduct("Server", true);
+      CInterfacePtr<IPack> pack = setPack(nullptr, 7, 1);
+      ASSERT_EQ(1, changing.list->newSetFromPack(CXString("Fresh"), 0, pack));
+      ASSERT_EQ(1, changing.list->newSetFromPack(CXString("Shared"), 1, setPack("Other", 8)));
+      EXPECT_EQ((std::vector<std::string>{"new Cols Fresh 0", "new Cols Shared 1"}), changing.store.storeCalls());
+      if (!server) {
+        EXPECT_EQ((std::vector<std::string>{"Mine", "Both"}), changing.user());
+        EXPECT_EQ((std::vector<std::string>{"Both", "Default"}), changing.server());
+        return;
+      }
+      EXPECT_EQ((std::vector<std::string>{"Mine", "Both", "Fresh"}), changing.user());
+      EXPECT_EQ((std::vector<std::string>{"Both", "Default", "Shared"}), changing.server());
+      CInterfacePtr<IPack> fresh;
+      ASSERT_EQ(1, changing.list->getSetPack(CXString("Fresh"), &fresh, nullptr));
+      EXPECT_EQ(0, intOf(fresh, kDefault));
+      EXPECT_EQ(7, intOf(fresh, kMark));
+    });
+  }
+}
+
+TEST(PrefsSetList, ReplacingWritesTheServerSetWhenBothListsHoldTheName) {
+  inChildProcess([] {
+    const unsigned key = ChangeStore::kCols;
+    SetStore store(true, true, {{key, listOf({setPack("A/B", 1), setPack("Own", 2)})}},
+                   {{key, listOf({setPack("a/b", 3)})}});
+    CCollectionSets* list = nullptr;
+    ASSERT_EQ(1, CCollectionSets::createCollectionSets(nullptr, 0, &list));
+    OptionsDouble& options = store.library.localOptions;
+    ASSERT_EQ(1, list->replaceSetWithPack(CXString("A/B"), setPack("Renamed", 5)));
+    ASSERT_TRUE(options.savedPack);
+    EXPECT_EQ("A/B", nameOf(options.savedPack));
+    EXPECT_EQ(5, intOf(options.savedPack, kMark));
+    ASSERT_EQ(1, list->replaceSetWithPack(CXString("Own"), setPack("Own", 6)));
+    EXPECT_EQ((std::vector<std::string>{"save /SSET/Cols/[SNam]:[A\\/B]",
+                                        "save " + utf8Of(store.userPath) + "/Cols/[SNam]:[Own]"}),
+              store.storeCalls());
+    EXPECT_EQ(0, list->replaceSetWithPack(CXString("Neither"), setPack("Neither", 7)));
+    EXPECT_EQ(0u, takeError());
+    EXPECT_EQ(2u, store.storeCalls().size());
+    EXPECT_EQ((std::vector<std::string>{"A/B", "Own"}), namesOf(store.userList(key))) << "the cache is not changed";
+    list->Release();
+  });
+}
+
+// getSet of each list class: a null out-parameter tells whether the set is
+// there; the set objects themselves come with their kinds.
+struct tGetSet {
+  const char* name;
+  unsigned key;
+  bool emptyNameFinds;
+  std::function<int(const char* name, bool wantObject)> getSet;
+};
+
+template <class tList, class tSet, int (*Factory)(CVelmoraSession*, int, tList**)>
+std::function<int(const char*, bool)> getSetOf() {
+  return [](const char* name, bool wantObject) {
+    tList* list = nullptr;
+    if (!Factory(nullptr, 0, &list)) return -1;
+    tSet* set = nullptr;
+    const int found = list->getSet(CXString(name), wantObject ? &set : nullptr);
+    list->Release();
+    return found;
+  };
+}
+
+template <class tList, class tSet, int (*Factory)(CVelmoraSession*, int, tList**)>
+std::function<int(const char*, bool)> getViewOf(const char* table) {
+  return [table](const char* name, bool wantObject) {
+    tList* list = nullptr;
+    if (!Factory(nullptr, 0, &list)) return -1;
+    tSet* set = nullptr;
+    const int found = list->getSet(CXString(name), CXString(table), wantObject ? &set : nullptr);
+    list->Release();
+    return found;
+  };
+}
+
+TEST(PrefsSetList, GetSetTellsWhetherTheSetIsThereAndWaitsForTheSetObjects) {
+  const std::vector<tGetSet> lists = {
+      {"RecordFilter", "RecF"_4cc, true,
+       getSetOf<CRecordFilterSets, CRecordFilterSet, &CRecordFilterSets::createRecordFilterSets>()},
+      {"BackupJob", "BacJ"_4cc, false, getSetOf<CBackupJobSets, CBackupJobSet, &CBackupJobSets::createBackupJobSets>()},
+      {"Collection", "Cols"_4cc, true,
+       getSetOf<CCollectionSets, CCollectionSet, &CCollectionSets::createCollectionSets>()},
+      {"Workspace", "WrkS"_4cc, true, getSetOf<CWorkspaceSets, CWorkspaceSet, &CWorkspaceSets::createWorkspaceSets>()},
+      {"Print", "PrtS"_4cc, true, getSetOf<CPrintSets, CPrintSet, &CPrintSets::createPrintSets>()},
+      {"Metadata", "MDTL"_4cc, true,
+       getSetOf<CMetadataTemplates, CMetadataTemplate, &CMetadataTemplates::createMetadataTemplates>()},
+      {"AssetAction", "AASt"_4cc, true, getSetOf<CAssetActions, CAssetAction, &CAssetActions::createAssetActions>()},
+      {"RecordView", "RCVW"_4cc, true,
+       getViewOf<CRecordViewSets, CRecordViewSet, &CRecordViewSets::createRecordViewSets>("Keywords")},
+      {"CategoryView", "CTVW"_4cc, true,
+       getViewOf<CCategoryViewSets, CCategoryViewSet, &CCategoryViewSets::createCategoryViewSets>("")},
+  };
+  for (const tGetSet& list : lists) {
+    SCOPED_TRACE(list.name);
+    inChildProcess([&list] {
+      SetStore store = lookupStore(list.key);
+      EXPECT_EQ(1, list.getSet("Shared", false));
+      EXPECT_EQ(0u, takeError());
+      EXPECT_EQ(0, list.getSet("None", false));
+      EXPECT_EQ("None", pendingErrorParam());
+      EXPECT_EQ(kSetMissing, takeError());
+      EXPECT_EQ(list.emptyNameFinds ? 1 : 0, list.getSet("", false));
+      EXPECT_EQ(0u, takeError());
+      EXPECT_EQ(0, list.getSet("Mine", true));
+      EXPECT_EQ(kNotImplemented, takeError());
+    });
+  }
+}
+
+TEST(PrefsSetList, ACatalogTemplateHandsOutItsLayout) {
+  inChildProcess([] {
+    CInterfacePtr<IPack> withLayout = setPack("Layout", 1);
+    withLayout->putPack("Layo"_4cc, setPack("Inner", 2));
+    SetStore store(true, true, {}, {{"CaTp"_4cc, listOf({withLayout, setPack("Bare", 3)})}});
+    CCatalogTemplateSets* list = nullptr;
+    ASSERT_EQ(1, CCatalogTemplateSets::createCatalogTemplateSets(nullptr, 0, &list));
+    CInterfacePtr<IPack> layout;
+    ASSERT_EQ(1, list->getLayoutPack(CXString("LAYOUT"), &layout));
+    EXPECT_EQ(2, intOf(layout, kMark));
+    CInterfacePtr<IPack> none;
+    EXPECT_EQ(0, list->getLayoutPack(CXString("Bare"), &none));
+    list->Release();
+  });
+}
+
+TEST(PrefsSet, ASetObjectReadsItsNameAndDefaultMarkAndTakesAnExpiry) {
+  struct tCase {
+    const char* name;
+    int isDefault;
+    int expected;
+  };
+  for (const tCase& c : std::vector<tCase>{{"Plain", -1, 0}, {"Zero", 0, 0}, {"Two", 2, 1}, {nullptr, 1, 1}}) {
+    SCOPED_TRACE(c.name ? c.name : "(no name)");
+    CInterfacePtr<IPack> pack = setPack(c.name, 1, c.isDefault);
+    auto* const set = new CPrefsSet("TestSet");
+    ASSERT_EQ(1, set->initialize(nullptr, 0, pack));
+    CXString name("stale");
+    EXPECT_EQ(c.name ? 1 : 0, set->getSetName(&name));
+    EXPECT_EQ(c.name ? c.name : "stale", utf8Of(name));
+    int isDefault = -1;
+    EXPECT_EQ(1, set->isDefaultSet(&isDefault));
+    EXPECT_EQ(c.expected, isDefault);
+    ASSERT_EQ(1, set->setExpirationDate(1700000000u));
+    EXPECT_EQ(1700000000, intOf(pack, "ExpD"_4cc)) << "the set's own pack";
+    set->Release();
+  }
+  auto* const bare = new CPrefsSet("TestSet");
+  EXPECT_EQ(0, bare->initialize(nullptr, 0, nullptr));
+  bare->Release();
+  EXPECT_EQ(0u, takeError());
+}
+
+}  // namespace
