@@ -456,6 +456,19 @@ class StringEnumFieldTest : public InstalledLocales {
     return order;
   }
 
+  // The field neither listens to the table nor holds it, and has no
+  // enumeration (error 54).
+  void expectNoTable(CFieldDefinition* field) {
+    EXPECT_EQ(0, table.channel.countUpdateInterfaces());
+    EXPECT_EQ(0u, table.held());
+    CStdVector<int> order;
+    EXPECT_EQ(0, field->getStringEnumIDs(kEnglish, nullptr, &order));
+    EXPECT_EQ(54u, takeError());
+    CXString name;
+    EXPECT_EQ(0, field->getStringEnumName(4, kEnglish, &name, nullptr));
+    EXPECT_EQ(54u, takeError());
+  }
+
   ObjectHeapOwner<TestLayout> layout{new TestLayout};
   CStringListTableDouble table{namedEntries()};
 };
@@ -601,14 +614,7 @@ TEST_F(StringEnumFieldTest, ResetLetsGoOfTheTable) {
   ids(field.get(), kEnglish);
   EXPECT_EQ(1, table.channel.countUpdateInterfaces());
   field->reset();
-  EXPECT_EQ(0, table.channel.countUpdateInterfaces());
-  EXPECT_EQ(0u, table.held());
-  CStdVector<int> order;
-  EXPECT_EQ(0, field->getStringEnumIDs(kEnglish, nullptr, &order));
-  EXPECT_EQ(54u, takeError());
-  CXString name;
-  EXPECT_EQ(0, field->getStringEnumName(4, kEnglish, &name, nullptr));
-  EXPECT_EQ(54u, takeError());
+  expectNoTable(field.get());
   table.endBulkUpdate();
 }
 
@@ -624,17 +630,7 @@ TEST_F(StringEnumFieldTest, ReleasedDefinitionLeavesTheTable) {
 
 // Only a string-enumeration field holds a table: another type ignores the
 // one given and has no enumeration (error 54).
-TEST_F(StringEnumFieldTest, OtherTypesHaveNoEnumeration) {
-  auto field = make(nullptr, 0, 0);
-  EXPECT_EQ(0, table.channel.countUpdateInterfaces());
-  EXPECT_EQ(0u, table.held());
-  CStdVector<int> order;
-  EXPECT_EQ(0, field->getStringEnumIDs(kEnglish, nullptr, &order));
-  EXPECT_EQ(54u, takeError());
-  CXString name;
-  EXPECT_EQ(0, field->getStringEnumName(4, kEnglish, &name, nullptr));
-  EXPECT_EQ(54u, takeError());
-}
+TEST_F(StringEnumFieldTest, OtherTypesHaveNoEnumeration) { expectNoTable(make(nullptr, 0, 0).get()); }
 
 // Change events arrive on another thread while the order is read: every
 // read gives the whole order.
