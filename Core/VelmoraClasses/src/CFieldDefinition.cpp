@@ -49,7 +49,6 @@ constexpr u32 kRelatedFieldOption = "MLPF"_4cc;
 constexpr u32 kAssetUsageOption = "AUEL"_4cc;
 constexpr u32 kEditorsOption = "ERLs"_4cc;
 constexpr u32 kStringEnumOrderOption = "fESL"_4cc;
-constexpr u32 kSortTypeKey = "STyp"_4cc;
 constexpr u32 kModuleFieldsOption = "fMtL"_4cc;
 constexpr u32 kLinkedFieldsOption = "fLnk"_4cc;
 
