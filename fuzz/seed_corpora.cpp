@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "CAssetXRefFieldValue.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
@@ -26,6 +27,7 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
+#include "IAssetAccess.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "IPack.h"
@@ -214,10 +216,49 @@ void xmlSeeds(const fs::path& source) {
   seed("xml_fuzzer", "locale-sv.xml", readFile(source / "conf/locales/sv.xml"));
 }
 
-void catalogSeeds() {
+void startComponents() {
   require(comInit() == 1, "framework");
   const osFileSpec module(SEED_CORPORA_COMPONENTS_MODULE);
   require(comregRegisterModule(&module) == 1, "OrvanComponents");
+}
+
+// The field bytes of a cross-reference value holding `references`.
+struct tXRefSeed {
+  const char* name;
+  struct {
+    const _GUID* relation;
+    int recordID;
+    const char* asset;
+  } references[4];
+};
+
+void assetXRefSeeds() {
+  const tXRefSeed seeds[] = {
+      {"one-reference", {{&ID_AssetRelationContains, 1, "a.jpg"}}},
+      {"two-relations-one-name",
+       {{&ID_AssetRelationContains, 3, "Folder/b.tif"}, {&ID_AssetRelationReferences, 4, "Folder/b.tif"}}},
+      {"every-relation",
+       {{&ID_AssetRelationContains, 10, "c.psd"},
+        {&ID_AssetRelationReferences, 11, "d.eps"},
+        {&ID_AssetRelationHasVariant, 12, "c.psd"},
+        {&ID_AssetRelationHasAlternate, 13, "Z\xC3\xBCrich.png"}}},
+  };
+  for (const tXRefSeed& made : seeds) {
+    CAssetXRefFieldValue* value = nullptr;
+    require(CAssetXRefFieldValue::newObject(&value), "cross-reference value");
+    for (const auto& reference : made.references) {
+      if (reference.relation)
+        require(value->addReference(*reference.relation, reference.recordID, CXString(reference.asset)), "reference");
+    }
+    int has = 0;
+    CStdArray<unsigned char> bytes;
+    require(value->getCoreValue(&has, &bytes) && has, "field bytes");
+    seed("asset_xref_fuzzer", made.name, std::string(reinterpret_cast<const char*>(bytes.elements), bytes.count));
+    value->Release();
+  }
+}
+
+void catalogSeeds() {
   const fs::path path = fuzzTempFolder() / ("seed_catalog." + std::to_string(getpid()) + ".vkf");
   CInterfacePtr<IFileRef> reference;
   const CXString text(path.c_str());
@@ -258,7 +299,9 @@ int main(int argc, char** argv) {
   imageSeeds();
   textSeeds();
   xmlSeeds(argv[1]);
+  startComponents();
   catalogSeeds();
+  assetXRefSeeds();
   thumbnailSeeds();
   return 0;
 }

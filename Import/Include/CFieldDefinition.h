@@ -5,27 +5,43 @@
 // and string-enumeration fields, the value table's name (37). A definition
 // never writes its pack back; the layout replaces it on a field event.
 //
+// A string-enumeration field (type 7) holds the string-list table of its
+// values and listens to it: the order of the IDs is computed once per
+// language and kept until the table reports a change of its entries.
+//
 // The scalar members and the packs do not change after initialisation and
-// are read without the lock; the lock guards the session, the layout and
-// the validators. Every operation returns 1 on success, else 0.
+// are read without the lock; the lock (not recursive) guards the session,
+// the layout, the string-list table, the validators and the caches. Every
+// operation returns 1 on success, else 0.
 
 #ifndef C_FIELD_DEFINITION_H
 #define C_FIELD_DEFINITION_H
+
+#include <vector>
 
 #include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
 #include "CObjectHeap.h"
 #include "CStdMap.h"
+#include "CStdPtrSet.h"
+#include "CStdVector.h"
 #include "CXString.h"
 #include "IPack.h"
+#include "StringListTableListener.h"
 
 class CLayout;
+class CModuleField;
 class CUserContext;
 class CVelmoraSession;
+class IStringListTable;
 typedef int32 tAssetUsage;
 
 // Field type codes.
 enum : u32 { kFieldTypeStringEnum = 7, kFieldTypeTable = 10 };
+
+// Value interpretations of string-enumeration fields whose entries hold one
+// text for every language.
+enum : u32 { kValueInterpretationColourLabel = 8, kValueInterpretationRating = 9 };
 
 // Flag bits of a field.
 enum : u32 {
@@ -46,16 +62,32 @@ enum : u32 {
 // How a field's value comes about: 1 computed from its formula.
 typedef int32 tFieldValueMode;
 
-class CFieldDefinition : public virtual CObjectHeap {
+class CFieldDefinition : public virtual CObjectHeap, public CStringListTableListener {
  public:
   // Creates and initialises a definition (error 1000 when memory runs out);
-  // a definition whose initialisation fails is released, not handed out.
+  // a definition whose initialisation fails is released, not handed out. A
+  // string-enumeration field opens the string-list table of its value table
+  // name through the layout's catalog.
   static int newObject(CVelmoraSession* session, CLayout* layout, IPack* definition, CFieldDefinition** out);
+  // The same with the string-list table given: the one that the layout's
+  // catalog holds under the field's value table name. Other field types
+  // hold no table and ignore it.
+  static int newObject(CVelmoraSession* session, CLayout* layout, IPack* definition, IStringListTable* table,
+                       CFieldDefinition** out);
 
   ~CFieldDefinition() override;
-  // Lets go of the layout and the session; afterwards what needs them fails
+  // Stops listening, empties the caches and lets go of the layout, the
+  // session and the string-list table; afterwards what needs them fails
   // with error 54. The packs and the values read from them stay.
   void reset() override;
+  // Stops listening to the string-list table, so that the table's hold on
+  // the definition does not keep it alive.
+  void clearChildren() override;
+
+  // The session and the string-list table, each with a reference and each
+  // out-parameter optional; a requested one that is missing gives error 54
+  // (the session is checked first).
+  int checkConsistency(CVelmoraSession** session, IStringListTable** table);
 
   int getShortID(u32* id);
   int getFieldUID(_GUID* uid);
@@ -110,12 +142,56 @@ class CFieldDefinition : public virtual CObjectHeap {
   // may be null; fails without the session or its user context.
   int isEditable(int* editable, int* editableByUser);
 
+  // The enumeration IDs of a string-enumeration field in the order
+  // configured for `language` (StringEnumOrder.h) and the sort type that
+  // gave it (`sortType` may be null). Colour label and rating fields keep
+  // the table order for every language. Each order is computed once and
+  // reported alike until the table changes. Error 54 for a field without a
+  // string-list table.
+  int getStringEnumIDs(unsigned language, int32* sortType, CStdVector<int>* ids);
+  // The same in the module's default language.
+  int getStringEnumIDs(CStdVector<int>* ids);
+  // The name of an enumeration value in `language` (language 0 for colour
+  // label and rating fields, whose entries hold one text); `found` (may be
+  // null) tells whether the entry has a name in that language.
+  int getStringEnumName(int id, unsigned language, CXString* name, int* found);
+  // The same in the module's default language.
+  int getStringEnumName(int id, CXString* name);
+
+  // The module fields of the field-linking lists 'fMtL' and 'fLnk', each
+  // with a reference held by `fields`: all of them when `filter` is 0, else
+  // those whose active flag equals it. The list is read once, on the first
+  // call, with that call's filter.
+  int getLinkedModuleFields(int filter, CStdPtrSet<CModuleField*>* fields);
+
+  // Any change of the string-list table's entries empties the order cache.
+  int stringListTableEntryAdded(long long source, int32 entryID, int32 position) override;
+  int stringListTableEntryUpdated(long long source, int32 entryID) override;
+  int stringListTableEntryDeleted(long long source, int32 entryID) override;
+  int stringListTableEntryEntriesChanged(long long source) override;
+
  private:
+  // One language's order and the sort type reported with it.
+  struct tStringEnumOrder {
+    std::vector<int> ids;
+    int32 sortType = 0;
+    bool operator==(const tStringEnumOrder&) const = default;
+  };
+
   CFieldDefinition();
-  int initialize(CVelmoraSession* session, CLayout* layout, IPack* definition);
+  int initialize(CVelmoraSession* session, CLayout* layout, IPack* definition, IStringListTable* table);
   int readValidators();
   int readDescriptions();
-  int openStringListTable();
+  int openStringListTable(IStringListTable** table);
+  int attachStringListTable(IStringListTable* table);
+  // REQUIRES: m_lock is held. Computes the order of `language` into the
+  // cache.
+  int cacheStringEnumOrder_locked(IStringListTable* table, unsigned language, tStringEnumOrder* order);
+  // REQUIRES: m_lock is held.
+  int parseFieldLinkingPack_locked(u32 option, int filter);
+  bool hasOneTextPerEntry() const {
+    return m_interpretation == kValueInterpretationColourLabel || m_interpretation == kValueInterpretationRating;
+  }
   int userMayEdit(CUserContext* user, int* may);
   // Whether the user's unique ID or a role ID is listed in 'ERLs'.
   int listedAsEditor(CUserContext* user, int* listed);
@@ -127,6 +203,7 @@ class CFieldDefinition : public virtual CObjectHeap {
   CCthSimpleLock m_lock;
   CVelmoraSession* m_session = nullptr;
   CLayout* m_layout = nullptr;
+  CInterfacePtr<IStringListTable> m_stringListTable;
   u32 m_shortID = 0;
   _GUID m_uid = {};
   u32 m_type = 0;
@@ -139,6 +216,8 @@ class CFieldDefinition : public virtual CObjectHeap {
   CInterfacePtr<IPack> m_options;
   CStdMap<_GUID, CInterfacePtr<IPack>> m_validators;
   CStdMap<unsigned, CXString> m_descriptions;
+  CStdMap<unsigned, tStringEnumOrder> m_stringEnumOrders;
+  CStdPtrSet<CModuleField*> m_linkedModuleFields;
 };
 
 #endif  // C_FIELD_DEFINITION_H

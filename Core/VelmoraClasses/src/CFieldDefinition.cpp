@@ -10,6 +10,7 @@
 #include "CCthLockGuard.h"
 #include "CGUIDUtils.h"
 #include "CLayout.h"
+#include "CModuleField.h"
 #include "CPackUtils.h"
 #include "CStdSet.h"
 #include "CUserContext.h"
@@ -17,6 +18,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IStringListTable.h"
+#include "StringEnumOrder.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
@@ -46,6 +48,9 @@ constexpr u32 kLanguageOption = "Lang"_4cc;
 constexpr u32 kRelatedFieldOption = "MLPF"_4cc;
 constexpr u32 kAssetUsageOption = "AUEL"_4cc;
 constexpr u32 kEditorsOption = "ERLs"_4cc;
+constexpr u32 kStringEnumOrderOption = "fESL"_4cc;
+constexpr u32 kModuleFieldsOption = "fMtL"_4cc;
+constexpr u32 kLinkedFieldsOption = "fLnk"_4cc;
 
 constexpr tFieldValueMode kFormulaValue = 1;
 
@@ -69,14 +74,21 @@ void store(int* out, int value) {
 
 }  // namespace
 
-CFieldDefinition::CFieldDefinition() : CObjectHeap("FieldDefinition") {}
+// The string-list table's events may reach the definition only while it
+// lives: the adapter holds a child reference on it while registered.
+CFieldDefinition::CFieldDefinition() : CObjectHeap("FieldDefinition") { CStringListTableListener::initialize(this); }
 
 CFieldDefinition::~CFieldDefinition() { reset(); }
 
 int CFieldDefinition::newObject(CVelmoraSession* session, CLayout* layout, IPack* definition, CFieldDefinition** out) {
+  return newObject(session, layout, definition, nullptr, out);
+}
+
+int CFieldDefinition::newObject(CVelmoraSession* session, CLayout* layout, IPack* definition, IStringListTable* table,
+                                CFieldDefinition** out) {
   auto* const object = new (std::nothrow) CFieldDefinition;
   if (!object) return uerNoError(kOutOfMemory);
-  if (!object->initialize(session, layout, definition)) {
+  if (!object->initialize(session, layout, definition, table)) {
     object->Release();
     return 0;
   }
@@ -84,7 +96,8 @@ int CFieldDefinition::newObject(CVelmoraSession* session, CLayout* layout, IPack
   return 1;
 }
 
-int CFieldDefinition::initialize(CVelmoraSession* session, CLayout* layout, IPack* definition) {
+int CFieldDefinition::initialize(CVelmoraSession* session, CLayout* layout, IPack* definition,
+                                 IStringListTable* table) {
   if (!layout || !definition) return uerNoError(kMissing);
   if (session) session->AddRef();
   m_session = session;
@@ -94,7 +107,8 @@ int CFieldDefinition::initialize(CVelmoraSession* session, CLayout* layout, IPac
   int shortID = 0, type = 0, indexing = 0;
   if (comFailed(definition->getLong(kShortIDKey, &shortID)) || comFailed(definition->getGUID(kUIDKey, &m_uid)) ||
       comFailed(definition->getPack(kNamesKey, &m_names)) || comFailed(definition->getLong(kTypeKey, &type)) ||
-      comFailed(definition->getLong(kIndexingKey, &indexing)) || comFailed(definition->getPack(kOptionsKey, &m_options)))
+      comFailed(definition->getLong(kIndexingKey, &indexing)) ||
+      comFailed(definition->getPack(kOptionsKey, &m_options)))
     return 0;
   m_shortID = u32(shortID);
   m_type = u32(type);
@@ -104,7 +118,9 @@ int CFieldDefinition::initialize(CVelmoraSession* session, CLayout* layout, IPac
   if (!readValidators() || !readDescriptions()) return 0;
   if (packHasKey(definition, kValueTableKey) && comFailed(definition->getString(kValueTableKey, &m_valueTableName)))
     return 0;
-  return m_type == kFieldTypeStringEnum ? openStringListTable() : 1;
+  if (m_type != kFieldTypeStringEnum) return 1;
+  CInterfacePtr<IStringListTable> opened(table);
+  return (table || openStringListTable(&opened)) && attachStringListTable(opened);
 }
 
 // Only enabled entries with a GUID count; an entry without its own
@@ -148,24 +164,44 @@ int CFieldDefinition::readDescriptions() {
 
 // The enumeration values live in the catalog's string-list table of the
 // field's value table name.
-int CFieldDefinition::openStringListTable() {
+int CFieldDefinition::openStringListTable(IStringListTable** table) {
   CInterfacePtr<CCatalog> catalog;
-  CInterfacePtr<IStringListTable> table;
-  return m_layout->getParent(&catalog) && catalog->getStringListTable(m_valueTableName, &table);
+  return m_layout->getParent(&catalog) && catalog->getStringListTable(m_valueTableName, table);
 }
 
+int CFieldDefinition::attachStringListTable(IStringListTable* table) {
+  if (!registerTo(table)) return 0;
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  m_stringListTable = table;
+  return 1;
+}
+
+// What is let go is released outside the lock: a table or session may run
+// arbitrary code on its last release.
 void CFieldDefinition::reset() {
   CLayout* layout = nullptr;
   CVelmoraSession* session = nullptr;
+  CInterfacePtr<IStringListTable> table;
   {
     tGuard guard(m_lock);
+    unregisterAll();
+    m_stringEnumOrders.clear();
+    m_linkedModuleFields.clear();
     layout = m_layout;
     session = m_session;
+    table = m_stringListTable;
     m_layout = nullptr;
     m_session = nullptr;
+    m_stringListTable = nullptr;
   }
   if (layout) layout->ReleaseChild();
   if (session) session->Release();
+}
+
+void CFieldDefinition::clearChildren() {
+  tGuard guard(m_lock);
+  unregisterAll();
 }
 
 int CFieldDefinition::longOption(u32 key, int absent) {
@@ -294,14 +330,22 @@ int CFieldDefinition::getFieldDefinitionPack(IPack** pack) {
   return 1;
 }
 
-int CFieldDefinition::getVelmoraSession(CVelmoraSession** session) {
+int CFieldDefinition::checkConsistency(CVelmoraSession** session, IStringListTable** table) {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  if (!m_session) return uerNoError(kMissing);
-  m_session->AddRef();
-  *session = m_session;
+  if ((session && !m_session) || (table && !m_stringListTable)) return uerNoError(kMissing);
+  if (session) {
+    m_session->AddRef();
+    *session = m_session;
+  }
+  if (table) {
+    m_stringListTable->AddRef();
+    *table = m_stringListTable;
+  }
   return 1;
 }
+
+int CFieldDefinition::getVelmoraSession(CVelmoraSession** session) { return checkConsistency(session, nullptr); }
 
 int CFieldDefinition::getName(CXString* name) {
   int found = 0;
@@ -409,4 +453,97 @@ int CFieldDefinition::listedAsEditor(CUserContext* user, int* listed) {
     }
   }
   return 1;
+}
+
+int CFieldDefinition::getStringEnumIDs(unsigned language, int32* sortType, CStdVector<int>* ids) {
+  CInterfacePtr<IStringListTable> table;
+  if (!checkConsistency(nullptr, &table) || !ids->clear()) return 0;
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  // Entries with one text for all languages share the table order.
+  const unsigned key = hasOneTextPerEntry() ? 0 : language;
+  tStringEnumOrder order;
+  if (!m_stringEnumOrders.get(key, &order) && !cacheStringEnumOrder_locked(table, key, &order)) return 0;
+  if (sortType) *sortType = order.sortType;
+  return ids->addAll(order.ids.data(), unsigned(order.ids.size()));
+}
+
+int CFieldDefinition::getStringEnumIDs(CStdVector<int>* ids) {
+  return getStringEnumIDs(uiuGetModuleDefaultLanguage(), nullptr, ids);
+}
+
+// The sort type is kept with the order so that every later call reports
+// what the computation found (a missing stored order reports 0).
+int CFieldDefinition::cacheStringEnumOrder_locked(IStringListTable* table, unsigned language, tStringEnumOrder* order) {
+  CInterfacePtr<IPack> sortOption;
+  if (!hasOneTextPerEntry() && packHasKey(m_options, kStringEnumOrderOption) &&
+      comFailed(m_options->getPack(kStringEnumOrderOption, &sortOption)))
+    return 0;
+  try {
+    if (!computeStringEnumOrder(table, sortOption, language, &order->ids, &order->sortType)) return 0;
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kOutOfMemory);
+  }
+  return m_stringEnumOrders.put(language, *order);
+}
+
+int CFieldDefinition::getStringEnumName(int id, unsigned language, CXString* name, int* found) {
+  CInterfacePtr<IStringListTable> table;
+  if (!checkConsistency(nullptr, &table)) return 0;
+  int inLanguage = 0;
+  if (comFailed(table->getEntryByID(id, hasOneTextPerEntry() ? 0 : language, name, &inLanguage))) return 0;
+  store(found, inLanguage);
+  return 1;
+}
+
+int CFieldDefinition::getStringEnumName(int id, CXString* name) {
+  return getStringEnumName(id, uiuGetModuleDefaultLanguage(), name, nullptr);
+}
+
+int CFieldDefinition::getLinkedModuleFields(int filter, CStdPtrSet<CModuleField*>* fields) {
+  if (!fields->clear()) return 0;
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (m_linkedModuleFields.isEmpty() && (!parseFieldLinkingPack_locked(kModuleFieldsOption, filter) ||
+                                         !parseFieldLinkingPack_locked(kLinkedFieldsOption, filter))) {
+    m_linkedModuleFields.clear();
+    return 0;
+  }
+  return fields->addAll(m_linkedModuleFields);
+}
+
+int CFieldDefinition::parseFieldLinkingPack_locked(u32 option, int filter) {
+  if (!packHasKey(m_options, option)) return 1;
+  CInterfacePtr<IPack> list;
+  unsigned count = 0;
+  if (comFailed(m_options->getPack(option, &list)) || comFailed(list->countItems(&count))) return 0;
+  for (unsigned index = 0; index < count; ++index) {
+    CInterfacePtr<IPack> entry;
+    CModuleField* field = nullptr;
+    int active = 0;
+    if (comFailed(list->getIndPack(index, &entry)) || !CModuleField::newObject(entry, &field)) return 0;
+    const int kept =
+        field->isActive(&active) && ((filter == 0 || filter == active) ? m_linkedModuleFields.add(field) : 1);
+    field->Release();
+    if (!kept) return 0;
+  }
+  return 1;
+}
+
+int CFieldDefinition::stringListTableEntryAdded(long long source, int32, int32) {
+  return stringListTableEntryEntriesChanged(source);
+}
+
+int CFieldDefinition::stringListTableEntryUpdated(long long source, int32) {
+  return stringListTableEntryEntriesChanged(source);
+}
+
+int CFieldDefinition::stringListTableEntryDeleted(long long source, int32) {
+  return stringListTableEntryEntriesChanged(source);
+}
+
+int CFieldDefinition::stringListTableEntryEntriesChanged(long long) {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  return m_stringEnumOrders.clear();
 }

@@ -1,25 +1,31 @@
 // Field definitions (CFieldDefinition.h) made from real field definition
 // packs of OrvanComponents: the flags and indexing answers, the options,
 // names and descriptions, who may edit the field (a logged-in session over
-// the server doubles), what a reset takes away, and packs that are not
-// definitions.
+// the server doubles), what a reset takes away, packs that are not
+// definitions, and the string-enumeration orders over a string-list table
+// double whose changes arrive through its listener channel.
 
 #include "CFieldDefinition.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "CGUIDUtils.h"
-#include "ChildProcess.h"
 #include "CLayout.h"
+#include "CModuleField.h"
+#include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "InstalledLocales.h"
 #include "ObjectHeapOwner.h"
 #include "SessionTestSupport.h"
+#include "StringEnumTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "uiuLanguage.h"
@@ -386,6 +392,257 @@ TEST_F(FieldDefinitionTest, BrokenPacksGiveNoDefinition) {
   EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
   EXPECT_EQ(0, CFieldDefinition::newObject(nullptr, nullptr, definitionPack(0), &made));
   EXPECT_EQ(54u, takeError());
+}
+
+// The module fields that the field-linking lists name come with the plug-in
+// module support: without lists there are none; with one, the definition
+// fails as the module field does and tries again on the next call.
+TEST_F(FieldDefinitionTest, LinkedModuleFieldsFailUntilModuleFieldsExist) {
+  CStdPtrSet<CModuleField*> fields;
+  EXPECT_EQ(1, make(definitionPack(0))->getLinkedModuleFields(0, &fields));
+  EXPECT_EQ(0u, fields.size());
+
+  auto field = make(definitionPack(0, [](IPack* options) {
+    auto links = listPack(), link = record();
+    link->putLong("fAct"_4cc, 1);
+    links->appendPack(link);
+    options->putPack("fLnk"_4cc, links);
+  }));
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_EQ(0, field->getLinkedModuleFields(0, &fields));
+    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    EXPECT_EQ(0u, fields.size());
+  }
+}
+
+constexpr unsigned kEnglish = 1;
+constexpr unsigned kSwedish = 7;
+
+// Table order 4, 2, 9, 5, named in English and Swedish.
+CStringListTableDouble::tEntries namedEntries() {
+  return {{4, {{kEnglish, "b"}, {kSwedish, "z"}}},
+          {2, {{kEnglish, "A"}, {kSwedish, "y"}}},
+          {9, {{kEnglish, "a"}, {kSwedish, "x"}}},
+          {5, {{kEnglish, "C"}, {kSwedish, "w"}}}};
+}
+
+// String-enumeration fields over the table double, given as the table that
+// the layout's catalog would open; the committed locales order names.
+class StringEnumFieldTest : public InstalledLocales {
+ protected:
+  void SetUp() override {
+    InstalledLocales::SetUp();
+    uerResetError();
+  }
+
+  // A field with the order option `order` (none when null) and the value
+  // interpretation `interpretation`.
+  ObjectHeapOwner<CFieldDefinition> make(IPack* order, int interpretation = 0, int type = 7) {
+    auto pack = definitionPack(type, [&](IPack* options) {
+      if (order) options->putPack("fESL"_4cc, order);
+      options->putLong("fVlI"_4cc, interpretation);
+    });
+    CFieldDefinition* made = nullptr;
+    EXPECT_EQ(1, CFieldDefinition::newObject(nullptr, layout.get(), pack, &table, &made));
+    return ObjectHeapOwner<CFieldDefinition>(made);
+  }
+
+  static std::vector<int> ids(CFieldDefinition* field, unsigned language, int32* sortType = nullptr) {
+    CStdVector<int> held;
+    held.add(99);
+    EXPECT_EQ(1, field->getStringEnumIDs(language, sortType, &held));
+    std::vector<int> order(held.size());
+    for (unsigned index = 0; index < held.size(); ++index) held.get(index, &order[index]);
+    return order;
+  }
+
+  // The field neither listens to the table nor holds it, and has no
+  // enumeration (error 54).
+  void expectNoTable(CFieldDefinition* field) {
+    EXPECT_EQ(0, table.channel.countUpdateInterfaces());
+    EXPECT_EQ(0u, table.held());
+    CStdVector<int> order;
+    EXPECT_EQ(0, field->getStringEnumIDs(kEnglish, nullptr, &order));
+    EXPECT_EQ(54u, takeError());
+    CXString name;
+    EXPECT_EQ(0, field->getStringEnumName(4, kEnglish, &name, nullptr));
+    EXPECT_EQ(54u, takeError());
+  }
+
+  ObjectHeapOwner<TestLayout> layout{new TestLayout};
+  CStringListTableDouble table{namedEntries()};
+};
+
+// Each order is computed once and reported alike afterwards; a sort type
+// whose stored order is missing reports 0 on every call, not only the
+// first.
+TEST_F(StringEnumFieldTest, OrdersAsConfiguredComputedOnce) {
+  struct {
+    const char* what;
+    int type;  // -100: no order option
+    std::map<unsigned, std::vector<int>> orders;
+    unsigned language;
+    std::vector<int> expected;
+    int32 sortType;
+  } const cases[] = {
+      {"no order option", -100, {}, kEnglish, {4, 2, 9, 5}, 0},
+      {"shared order, new IDs at the end", 0, {{0, {5, 3, 9}}}, kSwedish, {5, 9, 4, 2}, 0},
+      {"order of the language", 2, {{kSwedish, {9, 5, 2, 4}}}, kSwedish, {9, 5, 2, 4}, 2},
+      {"language without an order", 2, {{kSwedish, {9, 5, 2, 4}}}, kEnglish, {4, 2, 9, 5}, 0},
+      {"alphabetical", 1, {}, kSwedish, {5, 9, 2, 4}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    table.counted = 0;
+    auto field = make(c.type == -100 ? CInterfacePtr<IPack>() : sortOption(c.type, c.orders));
+    for (int call = 0; call < 2; ++call) {
+      int32 sortType = -1;
+      EXPECT_EQ(c.expected, ids(field.get(), c.language, &sortType));
+      EXPECT_EQ(c.sortType, sortType);
+    }
+    EXPECT_EQ(1, table.counted);
+  }
+}
+
+TEST_F(StringEnumFieldTest, EachLanguageHasItsOwnOrder) {
+  auto field = make(sortOption(1, {}));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ((std::vector<int>{2, 9, 4, 5}), ids(field.get(), kEnglish));
+    EXPECT_EQ((std::vector<int>{5, 9, 2, 4}), ids(field.get(), kSwedish));
+  }
+  EXPECT_EQ(2, table.counted);
+  CStdVector<int> inDefault;
+  ASSERT_EQ(1, field->getStringEnumIDs(&inDefault));
+  EXPECT_EQ(ids(field.get(), uiuGetModuleDefaultLanguage()).size(), inDefault.size());
+}
+
+// Each change the table reports through its channel empties the orders of
+// every language; the next call computes the order of the changed table.
+TEST_F(StringEnumFieldTest, EveryTableChangeEmptiesTheOrders) {
+  struct {
+    const char* what;
+    std::function<void(IStringListTable*)> change;
+    std::vector<int> english;
+  } const cases[] = {
+      // "B" ties with "b" and follows it, as in the table.
+      {"added",
+       [](IStringListTable* t) {
+         int id = 0;
+         const CXString name("B");
+         t->appendEntry(kEnglish, &name, &id);
+       },
+       {2, 9, 4, 10, 5}},
+      {"updated",
+       [](IStringListTable* t) {
+         const CXString name("d");
+         t->updateEntry(9, kEnglish, &name);
+       },
+       {2, 4, 5, 9}},
+      {"deleted", [](IStringListTable* t) { t->deleteEntryByID(2); }, {9, 4, 5}},
+      {"entries changed",
+       [this](IStringListTable* t) {
+         table.entries[0].second[kEnglish] = "z";
+         t->endBulkUpdate();
+       },
+       {2, 9, 5, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    table.entries = namedEntries();
+    auto field = make(sortOption(1, {}));
+    ids(field.get(), kEnglish);
+    ids(field.get(), kSwedish);
+    table.counted = 0;
+    ASSERT_EQ(1, table.channel.countUpdateInterfaces());
+    c.change(&table);
+    EXPECT_EQ(c.english, ids(field.get(), kEnglish));
+    ids(field.get(), kSwedish);
+    EXPECT_EQ(2, table.counted);
+  }
+}
+
+// Colour labels and ratings hold one text per entry, under language 0:
+// every language gets the table order, computed once, and names in
+// language 0. A field of several values keeps its configured order.
+TEST_F(StringEnumFieldTest, LabelAndRatingFieldsUseLanguageZero) {
+  struct {
+    int interpretation;
+    std::vector<int> english;
+    int32 sortType;
+    int counted;
+    int named;
+  } const cases[] = {{8, {3, 1}, 0, 1, 1}, {9, {3, 1}, 0, 1, 1}, {7, {1, 3}, 2, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interpretation);
+    table.entries = {{3, {{0, "Red"}}}, {1, {{0, "Blue"}}}};
+    table.counted = 0;
+    auto field = make(sortOption(2, {{kEnglish, {1, 3}}}), c.interpretation);
+    int32 sortType = -1;
+    EXPECT_EQ(c.english, ids(field.get(), kEnglish, &sortType));
+    EXPECT_EQ(c.sortType, sortType);
+    EXPECT_EQ((std::vector<int>{3, 1}), ids(field.get(), kSwedish, &sortType));
+    EXPECT_EQ(c.counted, table.counted);
+    CXString name;
+    int found = -1;
+    EXPECT_EQ(c.named, field->getStringEnumName(1, kEnglish, &name, &found));
+    if (c.named) {
+      EXPECT_EQ("Blue", text(name));
+      EXPECT_EQ(1, found);
+    }
+    uerResetError();
+  }
+}
+
+TEST_F(StringEnumFieldTest, NamesComeFromTheTable) {
+  auto field = make(nullptr);
+  CXString name;
+  int found = -1;
+  ASSERT_EQ(1, field->getStringEnumName(4, kSwedish, &name, &found));
+  EXPECT_EQ("z", text(name));
+  EXPECT_EQ(1, found);
+  EXPECT_EQ(0, field->getStringEnumName(8, kSwedish, &name, &found));
+  CXString inDefault, expected;
+  ASSERT_EQ(1, field->getStringEnumName(2, &inDefault));
+  ASSERT_EQ(1, field->getStringEnumName(2, uiuGetModuleDefaultLanguage(), &expected, nullptr));
+  EXPECT_EQ(text(expected), text(inDefault));
+}
+
+// A reset stops listening and lets go of the table; the orders and names
+// are gone (error 54) and a later change reaches nothing.
+TEST_F(StringEnumFieldTest, ResetLetsGoOfTheTable) {
+  auto field = make(nullptr);
+  ids(field.get(), kEnglish);
+  EXPECT_EQ(1, table.channel.countUpdateInterfaces());
+  field->reset();
+  expectNoTable(field.get());
+  table.endBulkUpdate();
+}
+
+// The table's hold on the listening definition does not keep it alive:
+// releasing the last reference unregisters and destroys it.
+TEST_F(StringEnumFieldTest, ReleasedDefinitionLeavesTheTable) {
+  auto field = make(nullptr);
+  EXPECT_EQ(1, table.channel.countUpdateInterfaces());
+  field.reset();
+  EXPECT_EQ(0, table.channel.countUpdateInterfaces());
+  EXPECT_EQ(0u, table.held());
+}
+
+// Only a string-enumeration field holds a table: another type ignores the
+// one given and has no enumeration (error 54).
+TEST_F(StringEnumFieldTest, OtherTypesHaveNoEnumeration) { expectNoTable(make(nullptr, 0, 0).get()); }
+
+// Change events arrive on another thread while the order is read: every
+// read gives the whole order.
+TEST_F(StringEnumFieldTest, ChangesWhileReading) {
+  auto field = make(sortOption(1, {}));
+  std::atomic<bool> done{false};
+  std::thread notifier([&] {
+    while (!done) table.channel.notifyStringListTableEntriesChanged(&table);
+  });
+  for (int read = 0; read < 2000; ++read) ASSERT_EQ((std::vector<int>{2, 9, 4, 5}), ids(field.get(), kEnglish));
+  done = true;
+  notifier.join();
 }
 
 }  // namespace

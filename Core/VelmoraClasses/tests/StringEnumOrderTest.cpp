@@ -6,73 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "CInterfacePtr.h"
-#include "CXString.h"
-#include "FourCharCode.h"
-#include "IPack.h"
-#include "IStringListTable.h"
 #include "InstalledLocales.h"
-#include "comsComponentsFactory.h"
+#include "StringEnumTestSupport.h"
 
 namespace {
-
-// Entries in table order: an ID and its names by language. Only what the
-// order reads answers.
-class OrderedStringList : public IStringListTable {
- public:
-  explicit OrderedStringList(std::vector<std::pair<int, std::map<unsigned, std::string>>> held)
-      : entries(std::move(held)) {}
-
-  tResultCode QueryInterface(const _GUID&, void**) override { return kcomFailure; }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode close() override { return kcomFailure; }
-  tResultCode isValid(int*) override { return kcomFailure; }
-  tResultCode getName(CXString*) override { return kcomFailure; }
-  tResultCode countEntries(int* count) override {
-    *count = int(entries.size());
-    return 0;
-  }
-  tResultCode getIndEntry(int position, unsigned, int* id, CXString*, int*) override {
-    if (position < 0 || size_t(position) >= entries.size() || entries[size_t(position)].first == unreadable)
-      return kcomFailure;
-    *id = entries[size_t(position)].first;
-    return 0;
-  }
-  tResultCode getEntryByID(int id, unsigned language, CXString* text, int* inLanguage) override {
-    for (const auto& [held, names] : entries) {
-      if (held != id) continue;
-      const auto name = names.find(language);
-      *inLanguage = name != names.end();
-      *text = CXString(*inLanguage ? name->second.c_str() : "");
-      return name == names.end() ? kcomFailure : 0;
-    }
-    return kcomFailure;
-  }
-  tResultCode getEntriesPack(IPack**) override { return kcomFailure; }
-  tResultCode findEntryByName(const CXString&, int*, int*) override { return kcomFailure; }
-  tResultCode appendEntry(unsigned, const CXString*, int*) override { return kcomFailure; }
-  tResultCode appendEntryGivenID(unsigned, const CXString*, int) override { return kcomFailure; }
-  tResultCode insertEntry(unsigned, const CXString*, int, int*) override { return kcomFailure; }
-  tResultCode insertEntryGivenID(unsigned, const CXString*, int, int) override { return kcomFailure; }
-  tResultCode insertEntryAtEntry(unsigned, const CXString*, int, tDirection, int*) override { return kcomFailure; }
-  tResultCode insertEntryAtEntryGivenID(unsigned, const CXString*, int, tDirection, int) override {
-    return kcomFailure;
-  }
-  tResultCode updateEntry(int, unsigned, const CXString*) override { return kcomFailure; }
-  tResultCode deleteEntry(int) override { return kcomFailure; }
-  tResultCode deleteEntryByID(int) override { return kcomFailure; }
-  tResultCode startBulkUpdate() override { return kcomFailure; }
-  tResultCode endBulkUpdate() override { return kcomFailure; }
-
-  std::vector<std::pair<int, std::map<unsigned, std::string>>> entries;
-  int unreadable = -1;  // an ID whose table entry cannot be read
-};
 
 constexpr unsigned kLanguage = 1;
 constexpr unsigned kOther = 7;
@@ -81,23 +20,12 @@ using StringEnumOrderTest = InstalledLocales;
 
 // Table order 4, 2, 9, 5; names in English and Swedish, where "ä" comes
 // after "z".
-OrderedStringList table() {
-  return OrderedStringList({{4, {{kLanguage, "b"}, {kOther, "z"}}},
-                            {2, {{kLanguage, "A"}, {kOther, "y"}}},
-                            {9, {{kLanguage, "a"}, {kOther, "x"}}},
-                            {5, {{kLanguage, "C"}, {kOther, "w"}}},
-                            {6, {{kLanguage, "ä"}, {kOther, "ä"}}}});
-}
-
-// An 'fESL' pack: sort type `type` (-1: none) and the stored orders.
-CInterfacePtr<IPack> sortOption(int type, std::map<unsigned, std::vector<int>> orders) {
-  CInterfacePtr<IPack> option, sort;
-  EXPECT_FALSE(comFailed(createRecPackInstance(&option)));
-  EXPECT_FALSE(comFailed(createRecPackInstance(&sort)));
-  if (type >= 0) option->putLong("STyp"_4cc, type);
-  for (auto& [language, ids] : orders) sort->putLongArray(language, ids.data(), unsigned(ids.size()));
-  if (!orders.empty()) option->putPack("Sort"_4cc, sort);
-  return option;
+CStringListTableDouble table() {
+  return CStringListTableDouble({{4, {{kLanguage, "b"}, {kOther, "z"}}},
+                                 {2, {{kLanguage, "A"}, {kOther, "y"}}},
+                                 {9, {{kLanguage, "a"}, {kOther, "x"}}},
+                                 {5, {{kLanguage, "C"}, {kOther, "w"}}},
+                                 {6, {{kLanguage, "ä"}, {kOther, "ä"}}}});
 }
 
 TEST_F(StringEnumOrderTest, OrdersBySortType) {
@@ -112,11 +40,14 @@ TEST_F(StringEnumOrderTest, OrdersBySortType) {
   } const cases[] = {
       {"no order", -100, {}, kLanguage, tableOrder, 0},
       {"no sort type: shared order", -1, {{0, {6, 5, 9, 2, 4}}}, kOther, {6, 5, 9, 2, 4}, 0},
-      {"shared order for every language", 0, {{0, {6, 5, 9, 2, 4}}, {kOther, {2, 4, 5, 9, 6}}}, kOther,
-       {6, 5, 9, 2, 4}, 0},
+      {"shared order for every language",
+       0,
+       {{0, {6, 5, 9, 2, 4}}, {kOther, {2, 4, 5, 9, 6}}},
+       kOther,
+       {6, 5, 9, 2, 4},
+       0},
       {"shared type without shared order", 0, {{kOther, {2, 4, 5, 9, 6}}}, kOther, tableOrder, 0},
-      {"own order of the language", 2, {{0, {6, 5, 9, 2, 4}}, {kOther, {2, 4, 5, 9, 6}}}, kOther,
-       {2, 4, 5, 9, 6}, 2},
+      {"own order of the language", 2, {{0, {6, 5, 9, 2, 4}}, {kOther, {2, 4, 5, 9, 6}}}, kOther, {2, 4, 5, 9, 6}, 2},
       {"language without an order", 2, {{kOther, {2, 4, 5, 9, 6}}}, kLanguage, tableOrder, 0},
       {"deleted ID dropped, new IDs appended", 0, {{0, {9, 3, 4, 6}}}, kLanguage, {9, 4, 6, 2, 5}, 0},
       {"ID stored twice placed once", 2, {{kOther, {5, 5, 4}}}, kOther, {5, 4, 2, 9, 6}, 2},
