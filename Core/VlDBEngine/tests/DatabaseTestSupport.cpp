@@ -5,6 +5,7 @@
 
 #include "CRecordFile.h"
 #include "IPack.h"
+#include "IndexTypes.h"
 #include "TestErrors.h"
 #include "VlDBEngineErrors.h"
 #include "uerErrors.h"
@@ -101,6 +102,10 @@ tResultCode CTestDatabase::countSimpleIndices(const CXString& table, int* count)
 
 tResultCode CTestDatabase::getIndSimpleIndex(const CXString& table, int index, unsigned* id, unsigned* flags) {
   return checked(masterTable, table, [&] { return masterTable->getIndSimpleIndex(table, index, id, flags); });
+}
+
+tResultCode CTestDatabase::getIndexType(const CXString& table, unsigned id, unsigned kind, tSortIndexType* type) {
+  return checked(masterTable, table, [&] { return dbeGetFieldIndexType(masterTable, table, id, kind, version, type); });
 }
 
 tResultCode CTestDatabase::getLogicalFile(const CXString& table, unsigned kind, int* file, int* found) {
@@ -318,6 +323,7 @@ void CatalogTest::TearDown() {
 void CatalogTest::link() {
   ASSERT_TRUE(catalogFile);
   catalogFile->setIDBMisc(&database);
+  ASSERT_EQ(kcomSuccess, manager()->getDBVersion(&database.version, nullptr));
   lock();
 }
 

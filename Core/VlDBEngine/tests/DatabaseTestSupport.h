@@ -74,8 +74,9 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode getSimpleIndexing(const CXString& table, unsigned id, unsigned* flags) override;
   tResultCode countSimpleIndices(const CXString& table, int* count) override;
   tResultCode getIndSimpleIndex(const CXString& table, int index, unsigned* id, unsigned* flags) override;
-  // The database's own answer, built with the database object.
-  tResultCode getIndexType(const CXString&, unsigned, unsigned, tSortIndexType*) override { return kcomNotImplemented; }
+  // The database's own answer (dbeGetFieldIndexType) for the catalog's
+  // format version.
+  tResultCode getIndexType(const CXString& table, unsigned id, unsigned kind, tSortIndexType* type) override;
   tResultCode getLogicalFile(const CXString& table, unsigned kind, int* file, int* found) override;
   tResultCode setLogicalFile(const CXString& table, unsigned kind, int file) override;
   tResultCode removeLogicalFile(const CXString& table, unsigned kind, int* removed) override;
@@ -131,6 +132,8 @@ class CTestDatabase : public CDamageRecorder,
   CDBMasterTable* masterTable = nullptr;
 
   std::string name = "Test Catalog";
+  // The format version of the catalog linked last (CatalogTest).
+  unsigned version = 0;
   int mirrored = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
 };
