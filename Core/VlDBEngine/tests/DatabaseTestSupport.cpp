@@ -366,3 +366,16 @@ void CatalogTest::reopen() {
   catalogFile = openCatalog();
   link();
 }
+
+void MasterTableTest::SetUp() {
+  CatalogTest::SetUp();
+  master = std::make_unique<CDBMasterTable>(&database, physicalFile());
+  ASSERT_EQ(1, master->create()) << takeError();
+  database.masterTable = master.get();
+}
+
+void MasterTableTest::TearDown() {
+  database.masterTable = nullptr;
+  master.reset();
+  CatalogTest::TearDown();
+}

@@ -10,11 +10,12 @@
 //   lifetime and records every change handed to it.
 // - CatalogTest is a fixture with a new catalog file linked to a
 //   CTestDatabase, held under its write lock as the database object holds
-//   it around changes.
+//   it around changes; MasterTableTest adds a new master table to it.
 
 #ifndef VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
 #define VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -209,6 +210,15 @@ class CatalogTest : public PhysicalFileTest {
 
  private:
   void link();
+};
+
+// CatalogTest with a new master table, which the database double publishes.
+class MasterTableTest : public CatalogTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<CDBMasterTable> master;
 };
 
 #endif  // VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "DatabaseTestSupport.h"
@@ -69,21 +68,7 @@ TEST(IndexTypes, FollowTheFieldTypeKindAndVersion) {
   }
 }
 
-class FieldIndexTypesTest : public CatalogTest {
- protected:
-  void SetUp() override {
-    CatalogTest::SetUp();
-    master = std::make_unique<CDBMasterTable>(&database, physicalFile());
-    ASSERT_EQ(1, master->create()) << takeError();
-    database.masterTable = master.get();
-  }
-  void TearDown() override {
-    database.masterTable = nullptr;
-    master.reset();
-    CatalogTest::TearDown();
-  }
-  std::unique_ptr<CDBMasterTable> master;
-};
+using FieldIndexTypesTest = MasterTableTest;
 
 TEST_F(FieldIndexTypesTest, FieldsOfAMasterTableAnswerThroughTheDatabase) {
   ASSERT_GE(database.version, 14u);

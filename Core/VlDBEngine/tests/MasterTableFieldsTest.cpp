@@ -64,21 +64,16 @@ int getLong(IPack* pack, u32 key) {
   return value;
 }
 
-class MasterTableFieldsTest : public CatalogTest {
+class MasterTableFieldsTest : public MasterTableTest {
  protected:
   void SetUp() override {
     locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
     ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
     uiuSetModuleDefaultLanguage(int(kEnglish));
-    CatalogTest::SetUp();
-    master = std::make_unique<CDBMasterTable>(&database, physicalFile());
-    ASSERT_EQ(1, master->create()) << takeError();
-    database.masterTable = master.get();
+    MasterTableTest::SetUp();
   }
   void TearDown() override {
-    database.masterTable = nullptr;
-    master.reset();
-    CatalogTest::TearDown();
+    MasterTableTest::TearDown();
     uiuSetModuleDefaultLanguage(0);
     CLocaleDescriptor::exitModule();
     locUseFolder(nullptr);
@@ -128,8 +123,6 @@ class MasterTableFieldsTest : public CatalogTest {
     }
     return entry;
   }
-
-  std::unique_ptr<CDBMasterTable> master;
 };
 
 // ---- The fields a table shows
