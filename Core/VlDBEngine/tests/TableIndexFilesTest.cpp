@@ -1,0 +1,444 @@
+// The index files of a record table (TableIndexFiles.h) over real catalogs
+// of several format versions and the master table: which index objects a
+// set holds, definitions corrected at load, per-language sort indexes kept
+// while their language stays, temporary indexes committed or discarded,
+// migration, removal and the damage report.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CLocaleDescriptor.h"
+#include "CustomIndexer.h"
+#include "DatabaseTestSupport.h"
+#include "FieldIdentifiers.h"
+#include "HeaderTestSupport.h"
+#include "TableIndexFiles.h"
+#include "TestErrors.h"
+#include "TestPaths.h"
+#include "locLocaleFiles.h"
+#include "oslSystemLog.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr unsigned kTitle = "Gen0"_4cc;
+constexpr unsigned kCount = "Gen1"_4cc;
+constexpr unsigned kScore = "Gen2"_4cc;
+constexpr unsigned kPicture = "Gen3"_4cc;
+constexpr unsigned kSize = "Gen4"_4cc;
+constexpr unsigned kCategories = 0xFFFFFFFF;
+
+std::mutex g_eventsMutex;
+std::vector<std::string> g_events;
+
+void collectEvent(unsigned long, const CXString* text) {
+  std::lock_guard<std::mutex> guard(g_eventsMutex);
+  g_events.push_back(text ? CXString(*text).getCharBuf() : "");
+}
+
+class TableIndexFilesTest : public MasterTableTest {
+ protected:
+  // The sort indexes of a language need its locale file.
+  void SetUp() override {
+    locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+    ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
+    MasterTableTest::SetUp();
+    useVersion(16);
+  }
+  void TearDown() override {
+    set.reset();
+    MasterTableTest::TearDown();
+    CLocaleDescriptor::exitModule();
+    locUseFolder(nullptr);
+  }
+
+  // A catalog of format `version` in place of the fixture's, with the
+  // table "AssetRecords": a text field, a 32-bit integer, a real, a
+  // picture and a 64-bit integer field.
+  void useVersion(unsigned version) {
+    set.reset();
+    database.masterTable = nullptr;
+    master.reset();
+    unlock();
+    ASSERT_EQ(1, catalogFile->close(0));
+    catalogFile.reset();
+    tHeaderImage image;
+    image.version = version;
+    if (version < 12) {
+      image.headerSize = 0x48000;  // the older format's header of nine pages
+      image.pageCount = 9;
+    }
+    std::ofstream(catalog, std::ios::binary | std::ios::trunc) << headerBytes(image, false);
+    catalogFile = openCatalog();
+    ASSERT_TRUE(catalogFile);
+    catalogFile->setIDBMisc(&database);
+    ASSERT_EQ(kcomSuccess, manager()->getDBVersion(&database.version, nullptr));
+    lock();
+    master = std::make_unique<CDBMasterTable>(&database, physicalFile());
+    ASSERT_EQ(1, master->create()) << takeError();
+    database.masterTable = master.get();
+    ASSERT_EQ(1, master->createTableEntry("AssetRecords", 1));
+    const struct {
+      unsigned id;
+      const char* name;
+      u32 type;
+    } fields[] = {
+        {kTitle, "Title", 0}, {kCount, "Count", 2}, {kScore, "Score", 3}, {kPicture, "Picture", 6}, {kSize, "Size", 9}};
+    for (const auto& f : fields)
+      ASSERT_EQ(1, master->createField("AssetRecords", f.id, f.name, tFieldType{f.type, ""}));
+  }
+
+  IMasterTable* facade() { return &database; }
+
+  void newSet() { set = std::make_unique<CTableIndexFiles>(facade(), "AssetRecords", manager()); }
+
+  // The kinds of the set's files of `field`, in key order.
+  std::vector<unsigned> kindsOf(unsigned field) {
+    std::vector<unsigned> kinds;
+    for (const unsigned kind : {1u, 2u, 4u, 10u, 0x30001u, 0x50001u, 0x70001u, 1024u, 2048u}) {
+      CIndexFile* file = nullptr;
+      int found = 0;
+      EXPECT_EQ(1, set->getIndexFile(field, kind, &file, &found));
+      if (found) {
+        kinds.push_back(kind);
+        file->Release();
+      }
+    }
+    return kinds;
+  }
+
+  int fileOf(unsigned field, unsigned kind) {
+    CIndexFile* file = nullptr;
+    int found = 0;
+    EXPECT_EQ(1, set->getIndexFile(field, kind, &file, &found));
+    if (!found) return -2;
+    const int lf = file->getLogicalFileNumber();
+    file->Release();
+    return lf;
+  }
+
+  int isFree(int lf) {
+    int free = -1;
+    EXPECT_EQ(kcomSuccess, manager()->isLFileFree(lf, &free));
+    return free;
+  }
+
+  std::unique_ptr<CTableIndexFiles> set;
+};
+
+// ---- Which files a set holds
+
+TEST_F(TableIndexFilesTest, FlagsGiveTheirKindsAndImpossibleDefinitionsAreCorrected) {
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kTitle, 1 | 2 | 8 | 4));
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kPicture, 1));
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kCount, 1));
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kScore, 1 | 8));
+  unsigned languages[] = {3, 5};
+  ASSERT_EQ(1, master->setSortIndexLanguages("AssetRecords", kTitle, languages, 2));
+  newSet();
+  int changed = -1;
+  ASSERT_EQ(1, set->load(&changed)) << takeError();
+  EXPECT_EQ(1, changed);
+  EXPECT_EQ((std::vector<unsigned>{1, 4, 10, 0x30001, 0x50001}), kindsOf(kTitle));
+  EXPECT_EQ(std::vector<unsigned>{1}, kindsOf(kCount));
+  EXPECT_EQ(std::vector<unsigned>{1}, kindsOf(kScore));
+  EXPECT_EQ(std::vector<unsigned>{}, kindsOf(kPicture));
+  unsigned flags = 99;
+  ASSERT_EQ(1, master->getSimpleIndexing("AssetRecords", kPicture, &flags));
+  EXPECT_EQ(0u, flags);
+  // Every other definition was visited once: nothing is missing now.
+  ASSERT_EQ(1, set->load(&changed));
+  EXPECT_EQ(0, changed);
+
+  // Known but not open: no index object yet.
+  IStringIndex* strings = nullptr;
+  int found = 0;
+  EXPECT_EQ(0, set->getStringIndexFile(kTitle, 0x30001, &strings, &found));
+  EXPECT_EQ(8010u, takeError());
+  ASSERT_EQ(1, set->openAllFiles(0)) << takeError();
+  ASSERT_EQ(1, set->getStringIndexFile(kTitle, 0x30001, &strings, &found)) << takeError();
+  ASSERT_EQ(1, found);
+  strings->Release();
+  ASSERT_EQ(1, set->getStringIndexFile(kTitle, 0x70001, nullptr, &found));
+  EXPECT_EQ(0, found);
+  IIntegerIndex* integers = nullptr;
+  EXPECT_EQ(0, set->getIntegerIndexFile(kScore, &integers, &found));
+  EXPECT_EQ(8010u, takeError());
+  // Each file has its own logical file, recorded in the master table.
+  int file = 0, haveValue = 0;
+  ASSERT_EQ(1, master->getSimpleIndexFile("AssetRecords", kTitle, 10, &file, &found));
+  EXPECT_EQ(fileOf(kTitle, 10), file);
+  ASSERT_EQ(1, master->getHaveValueFile("AssetRecords", kTitle, 10, &haveValue, &found));
+  EXPECT_EQ(1, found);
+  ASSERT_EQ(1, master->getSortIndexFile("AssetRecords", kTitle, 5, &file, &found));
+  EXPECT_EQ(fileOf(kTitle, 0x50001), file);
+  EXPECT_NE(fileOf(kTitle, 0x30001), file);
+}
+
+// The index objects by format version: sorted arrays below 12, B-trees
+// from 12, real numbers always sorted arrays; integers compare unsigned
+// before 14.
+class TableIndexFilesVersionTest : public TableIndexFilesTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(TableIndexFilesVersionTest, ObjectsFollowTheCatalogVersion) {
+  useVersion(GetParam());
+  for (const unsigned id : {kCount, kScore, kSize}) ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", id, 1));
+  newSet();
+  ASSERT_EQ(1, set->load(nullptr)) << takeError();
+  ASSERT_EQ(1, set->openAllFiles(0)) << takeError();
+  CIndexFile* file = nullptr;
+  int found = 0;
+  ASSERT_EQ(1, set->getIndexFile(kCount, 1, &file, &found));
+  EXPECT_EQ(GetParam() >= 14 ? kSortIndexSigned32 : kSortIndexUnsigned32, file->getIndexType());
+  IIntegerIndex* index = nullptr;
+  ASSERT_EQ(1, file->getIntegerIndex(&index));
+  // A sorted-array index starts with its count and its magic 'iidx'.
+  const std::string head = readBack(logicalFile(*catalogFile, file->getLogicalFileNumber()), 4, 4);
+  u32 magic = 0;
+  std::memcpy(&magic, head.data(), sizeof magic);
+  EXPECT_EQ(GetParam() < 12, magic == 0x69696478) << std::hex << magic;
+  // Signed keys sort negative numbers first only in signed mode.
+  ASSERT_EQ(kcomSuccess, index->addEntry(u32(-1), 1, nullptr));
+  ASSERT_EQ(kcomSuccess, index->addEntry(5, 2, nullptr));
+  int ids[2] = {};
+  int count = 2;
+  ASSERT_EQ(kcomSuccess, index->getValues(0, &count, ids));
+  EXPECT_EQ(GetParam() >= 14 ? 1 : 2, ids[0]);
+  index->Release();
+  file->Release();
+  IRealIndex* real = nullptr;
+  ASSERT_EQ(1, set->getRealIndexFile(kScore, &real, &found));
+  real->Release();
+  ILongIntegerIndex* longIndex = nullptr;
+  ASSERT_EQ(1, set->getLongIntegerIndexFile(kSize, &longIndex, &found));
+  longIndex->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, TableIndexFilesVersionTest, testing::Values(11u, 13u, 16u));
+
+// ---- Sort languages, obsolete files and removal
+
+TEST_F(TableIndexFilesTest, SortIndexesOfALanguageStayWhileTheLanguageDoes) {
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kTitle, 1));
+  unsigned languages[] = {3, 5};
+  ASSERT_EQ(1, master->setSortIndexLanguages("AssetRecords", kTitle, languages, 2));
+  newSet();
+  ASSERT_EQ(1, set->load(nullptr));
+  ASSERT_EQ(1, set->openAllFiles(0));
+  IStringIndex* french = nullptr;
+  int found = 0;
+  ASSERT_EQ(1, set->getStringIndexFile(kTitle, 0x30001, &french, &found));
+  ASSERT_EQ(kcomSuccess, french->addEntry("Bonjour", 7, nullptr, nullptr)) << takeError();
+  french->Release();
+  const int frenchFile = fileOf(kTitle, 0x30001);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(1, set->removeObsoleteIndexFiles());
+    newSet();
+    ASSERT_EQ(1, set->load(nullptr));
+    ASSERT_EQ(1, set->openAllFiles(0));
+    EXPECT_EQ(frenchFile, fileOf(kTitle, 0x30001));
+  }
+  ASSERT_EQ(1, set->getStringIndexFile(kTitle, 0x30001, &french, &found));
+  int count = 0;
+  ASSERT_EQ(kcomSuccess, french->getCount(&count));
+  EXPECT_EQ(1, count);
+  french->Release();
+
+  // French leaves the list: its index goes with its logical file.
+  ASSERT_EQ(1, master->setSortIndexLanguages("AssetRecords", kTitle, languages + 1, 1));
+  ASSERT_EQ(1, set->removeObsoleteIndexFiles());
+  EXPECT_EQ((std::vector<unsigned>{1, 0x50001}), kindsOf(kTitle));
+  EXPECT_EQ(1, isFree(frenchFile));
+  ASSERT_EQ(1, master->getSortIndexFile("AssetRecords", kTitle, 3, &count, &found));
+  EXPECT_EQ(0, found);
+}
+
+TEST_F(TableIndexFilesTest, StaleEntriesNeverServeASecondStructure) {
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kTitle, 1));
+  unsigned languages[] = {3};
+  ASSERT_EQ(1, master->setSortIndexLanguages("AssetRecords", kTitle, languages, 1));
+  // Entries whose logical files were freed (and then reused by another
+  // structure).
+  int reused = 0;
+  newLogicalFile(*catalogFile, &reused);
+  ASSERT_EQ(kcomSuccess, manager()->remove(reused));
+  ASSERT_EQ(1, isFree(reused));
+  ASSERT_EQ(1, master->setSortIndexFile("AssetRecords", kTitle, 3, reused));
+  ASSERT_EQ(1, master->setSimpleIndexFile("AssetRecords", kTitle, 1, reused));
+  newSet();
+  ASSERT_EQ(1, set->load(nullptr));
+  EXPECT_EQ(-1, fileOf(kTitle, 0x30001));
+  EXPECT_EQ(-1, fileOf(kTitle, 1));
+  ASSERT_EQ(1, set->openAllFiles(0));
+  EXPECT_NE(fileOf(kTitle, 0x30001), fileOf(kTitle, 1));
+}
+
+TEST_F(TableIndexFilesTest, DeletingAllFilesKeepsTheCategoriesDefinition) {
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kCategories, 1));
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kTitle, 2));
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kCount, 1));
+  newSet();
+  ASSERT_EQ(1, set->load(nullptr));
+  ASSERT_EQ(1, set->openAllFiles(0));
+  const int categoriesFile = fileOf(kCategories, 1);
+  const int titleFile = fileOf(kTitle, 2);
+  ASSERT_EQ(1, set->deleteAllFiles()) << takeError();
+  int count = 0;
+  unsigned field = 0, flags = 0;
+  ASSERT_EQ(1, master->countSimpleIndices("AssetRecords", &count));
+  ASSERT_EQ(1, count);
+  ASSERT_EQ(1, master->getIndSimpleIndex("AssetRecords", 0, &field, &flags));
+  EXPECT_EQ(kCategories, field);
+  EXPECT_EQ(1, isFree(categoriesFile));
+  EXPECT_EQ(1, isFree(titleFile));
+}
+
+// ---- Temporary indexes
+
+TEST_F(TableIndexFilesTest, ATemporaryIndexReplacesTheOldFilesOrFreesItsOwn) {
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kCount, 1));
+  newSet();
+  ASSERT_EQ(1, set->load(nullptr));
+  ASSERT_EQ(1, set->openAllFiles(0));
+  const int oldFile = fileOf(kCount, 1);
+
+  // The field's indexing changes: the old file goes, the new ones are
+  // built aside.
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kTitle, 1 | 2));
+  CTempIndex* made = nullptr;
+  ASSERT_EQ(1, set->getTempIndex(kTitle, &made)) << takeError();
+  std::unique_ptr<CTempIndex> temp(made);
+  CIndexFile* file = nullptr;
+  ASSERT_EQ(1, temp->files().get(indexFileKey(kTitle, 2), &file));
+  const int newFile = file->getLogicalFileNumber();
+  const int haveValue = file->getHaveValueFileNumber();
+  IStringIndex* index = nullptr;
+  ASSERT_EQ(1, file->getStringIndex(&index));
+  ASSERT_EQ(kcomSuccess, index->addEntry("Sunset", 4, nullptr, nullptr));
+  index->Release();
+  file->Release();
+  EXPECT_EQ(0, isFree(newFile));
+  EXPECT_EQ(0, isFree(haveValue));
+  // Discarded: its logical files are free again.
+  temp.reset();
+  EXPECT_EQ(1, isFree(newFile));
+  EXPECT_EQ(1, isFree(haveValue));
+
+  ASSERT_EQ(1, set->getTempIndex(kTitle, &made));
+  temp.reset(made);
+  ASSERT_EQ(1, set->commitTempIndex(temp.get())) << takeError();
+  EXPECT_TRUE(temp->files().isEmpty());
+  const int committed = fileOf(kTitle, 2);
+  int recorded = 0, found = 0;
+  ASSERT_EQ(1, master->getSimpleIndexFile("AssetRecords", kTitle, 2, &recorded, &found));
+  EXPECT_EQ(committed, recorded);
+  EXPECT_EQ(0, isFree(committed));
+  EXPECT_EQ(oldFile, fileOf(kCount, 1));
+}
+
+// ---- Migration
+
+TEST_F(TableIndexFilesTest, MigrationEmptiesExactlyTheFilesThatChange) {
+  const struct {
+    unsigned version;
+    std::vector<unsigned long long> emptied;
+  } cases[] = {
+      {13, {indexFileKey(kCount, 1), indexFileKey(kSize, 1)}},
+      {15, {indexFileKey(kTitle, 10)}},
+      {16, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    useVersion(c.version);
+    ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kTitle, 1 | 2 | 8));
+    for (const unsigned id : {kCount, kScore, kSize}) ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", id, 1));
+    newSet();
+    ASSERT_EQ(1, set->load(nullptr));
+    ASSERT_EQ(1, set->openAllFiles(0));
+    // The migrated catalog answers the index types of the newest format.
+    database.version = 16;
+    CStdPtrVector<CIndexFile*> toFill;
+    ASSERT_EQ(1, set->migrate(&toFill)) << takeError();
+    std::vector<unsigned long long> emptied;
+    for (unsigned i = 0; i < toFill.size(); ++i) {
+      CIndexFile* file = nullptr;
+      ASSERT_EQ(1, toFill.get(i, &file));
+      emptied.push_back(indexFileKey(file->getFieldID(), file->getIndexKind()));
+      file->Release();
+    }
+    EXPECT_EQ(c.emptied, emptied);
+  }
+}
+
+// ---- Custom indexers
+
+class TwoIndexFactory : public CCustomIndexerFactory {
+ public:
+  int getFactoryInfo(_GUID* guid, unsigned* count, const tSortIndexType** types) override {
+    static const tSortIndexType kTypes[] = {kSortIndexString, kSortIndexSigned32};
+    *guid = g_fidUser;
+    *count = 2;
+    *types = kTypes;
+    return 1;
+  }
+  int createIndexer(CCustomIndexer** indexer) override {
+    *indexer = new CCustomIndexer;
+    return 1;
+  }
+};
+
+TEST_F(TableIndexFilesTest, ACustomIndexerGetsItsIndexesAndKeepsThem) {
+  TwoIndexFactory factory;
+  ASSERT_EQ(1, master->setGlobalID("AssetRecords", kTitle, g_fidUser));
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kTitle, 0x400));
+  newSet();
+  ASSERT_EQ(1, set->load(nullptr));
+  ASSERT_EQ(1, set->openAllFiles(0));
+  EXPECT_EQ((std::vector<unsigned>{1024, 2048}), kindsOf(kTitle));
+  // Both indexes are kept: the custom bit stands for every custom kind.
+  ASSERT_EQ(1, set->removeObsoleteIndexFiles());
+  EXPECT_EQ((std::vector<unsigned>{1024, 2048}), kindsOf(kTitle));
+  CTempIndex* temp = nullptr;
+  ASSERT_EQ(1, set->getTempIndex(kTitle, &temp));
+  EXPECT_TRUE(temp->files().isEmpty());
+  // Without the files of its indexes no indexer is handed out.
+  CCustomIndexer* indexer = nullptr;
+  EXPECT_EQ(0, set->getCustomIndexer(temp->files(), kTitle, &indexer));
+  delete temp;
+}
+
+// ---- The damage report
+
+TEST_F(TableIndexFilesTest, TheDamageReportNamesTheIndexAndLeavesTheError) {
+  newSet();
+  {
+    std::lock_guard<std::mutex> guard(g_eventsMutex);
+    g_events.clear();
+  }
+  oslInit(collectEvent);
+  uerNoError(8010);
+  set->logDBDamagedError(kTitle, 1);
+  EXPECT_EQ(8010u, takeError());
+  uerNoError(8003);
+  set->logDBDamagedError(kCategories, 0x30001);
+  EXPECT_EQ(8003u, takeError());
+  uerNoError(8003);
+  set->logDBDamagedError(kTitle, 10);
+  EXPECT_EQ(8003u, takeError());
+  oslInit(nullptr);
+  std::lock_guard<std::mutex> guard(g_eventsMutex);
+  ASSERT_EQ(2u, g_events.size());
+  EXPECT_EQ(0u, g_events[0].find("Index damaged: Catalog \"Test Catalog\", Field \"Categories\", Unknown Index, File "))
+      << g_events[0];
+  EXPECT_EQ(0u, g_events[1].find("Index damaged: Catalog \"Test Catalog\", Field \"Title\", Contain Index (no word "
+                                 "break), File \""))
+      << g_events[1];
+}
+
+}  // namespace
