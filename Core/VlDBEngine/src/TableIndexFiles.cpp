@@ -330,18 +330,7 @@ CTableIndexFiles::~CTableIndexFiles() = default;
 
 template <class Visit>
 int CTableIndexFiles::forEachFile(Visit&& visit) {
-  CStdSet<unsigned long long> keys;
-  CStdSet<unsigned long long>::CIterator it;
-  unsigned long long key = 0;
-  if (!m_files.getKeys(&keys) || !keys.iterator(&it)) return 0;
-  while (it.next(&key)) {
-    CIndexFile* file = nullptr;
-    if (!m_files.get(key, &file)) continue;
-    const int visited = visit(key, file);
-    file->Release();
-    if (!visited) return 0;
-  }
-  return 1;
+  return forEachFileOf(m_files, std::forward<Visit>(visit));
 }
 
 int CTableIndexFiles::load(int* changed) {

@@ -29,11 +29,13 @@
 #define TABLE_INDEX_FILES_H
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "CInterfacePtr.h"
 #include "CStdPtrMap.h"
 #include "CStdPtrVector.h"
+#include "CStdSet.h"
 #include "CXString.h"
 #include "IIntegerIndex.h"
 #include "ILFileBase.h"
@@ -41,6 +43,7 @@
 #include "IMasterTable.h"
 #include "IPhysicalFile.h"
 #include "IRealIndex.h"
+#include "IRecord.h"
 #include "IStringIndex.h"
 
 class CCustomIndexer;
@@ -204,6 +207,31 @@ class CTableIndexFiles {
   // an error when no factory knows the field. The caller deletes it.
   int getCustomIndexer(tIndexFileMap& files, unsigned field, CCustomIndexer** out);
 
+  // ---- Record upkeep (TableIndexFilesRecords.cpp)
+
+  // The record's entries into every file of the set (with the positions
+  // of its values in the sort indexes into *info, made on first use; info
+  // may be null), of the temporary index, or one file of either.
+  virtual int addRecord(IRecord* record, IPack** info);
+  virtual int addRecord(IRecord* record, CTempIndex* temp);
+  virtual int addRecord(IRecord* record, CIndexFile* file, IPack** info);
+  virtual int addRecord(IRecord* record, CIndexFile* file, CTempIndex* temp);
+  virtual int removeRecord(IRecord* record, IPack** info);
+  virtual int removeRecord(IRecord* record, CTempIndex* temp);
+  // The fields the new record has an entry for or marks undefined change
+  // from the old record's values to its own; others stay.
+  virtual int updateRecord(IRecord* oldRecord, IRecord* newRecord, IPack** info);
+  virtual int updateRecord(IRecord* oldRecord, IRecord* newRecord, CTempIndex* temp);
+  // The relation kinds of an asset cross-reference value (either may be
+  // null: no value) as whole keys of a content index.
+  int addAssetRelationsToContentIndex(unsigned char* bytes, int recordID, IStringIndex* index);
+  int removeAssetRelationsFromContentIndex(unsigned char* bytes, int recordID, IStringIndex* index);
+  int updateAssetRelationsInContentIndex(unsigned char* oldBytes, unsigned char* newBytes, int recordID,
+                                         IStringIndex* index);
+  // info[field][key] = position, unless the position is negative or info
+  // null.
+  int putIndexInfo(IPack** info, unsigned field, unsigned key, int position);
+
   // After a failed index operation: event 286 naming the damaged index,
   // when the current error is this module's 8003; the error stays.
   void logDBDamagedError(unsigned field, unsigned kind);
@@ -231,6 +259,18 @@ class CTableIndexFiles {
   int takeLogicalFile(int file, int found, CIndexFile* indexFile);
   template <class Visit>
   int forEachFile(Visit&& visit);
+  template <class Visit>
+  static int forEachFileOf(tIndexFileMap& map, Visit&& visit);
+  int addToFile(IRecord* record, tIndexFileMap& map, CIndexFile* file, IPack** info);
+  int removeFromFile(IRecord* record, int id, tIndexFileMap& map, CIndexFile* file, IPack** info);
+  int updateInFile(IRecord* oldRecord, IRecord* newRecord, int id, const CStdSet<unsigned>& undefined,
+                   tIndexFileMap& map, CIndexFile* file, IPack** info);
+  int updateText(IRecord* oldRecord, IRecord* newRecord, int id, bool hasOld, bool hasNew, CIndexFile* file,
+                 int* oldPosition, int* newPosition);
+  // Reports a sort kind's position: a text sort index only when none was
+  // reported for the field or it is in the module's default language.
+  int reportPosition(IPack** info, CIndexFile* file, unsigned key, int position);
+  int withCustomIndexer(tIndexFileMap& map, unsigned field, const std::function<int(CCustomIndexer*)>& use);
 
   tIndexFileMap m_files;
   CInterfacePtr<IMasterTable> m_master;
@@ -239,5 +279,25 @@ class CTableIndexFiles {
   int m_filesOpen = 0;
   unsigned m_version = 0;
 };
+
+template <class Visit>
+int CTableIndexFiles::forEachFileOf(tIndexFileMap& map, Visit&& visit) {
+  CStdSet<unsigned long long> keys;
+  CStdSet<unsigned long long>::CIterator it;
+  unsigned long long key = 0;
+  if (!map.getKeys(&keys) || !keys.iterator(&it)) return 0;
+  while (it.next(&key)) {
+    CIndexFile* file = nullptr;
+    if (!map.get(key, &file)) continue;
+    const int visited = visit(key, file);
+    file->Release();
+    if (!visited) return 0;
+  }
+  return 1;
+}
+
+// The bytes of a binary entry in a new pointer block (ommNewPtr), which the
+// caller disposes of; nothing is allocated on failure.
+int getBinaryFieldValue(IRecord* record, unsigned field, unsigned char** bytes);
 
 #endif  // TABLE_INDEX_FILES_H

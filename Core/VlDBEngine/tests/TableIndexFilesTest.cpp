@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,9 +22,11 @@
 #include "TableIndexFiles.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
+#include "comsComponentsFactory.h"
 #include "locLocaleFiles.h"
 #include "oslSystemLog.h"
 #include "uerErrors.h"
+#include "uiuLanguage.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ constexpr unsigned kCount = "Gen1"_4cc;
 constexpr unsigned kScore = "Gen2"_4cc;
 constexpr unsigned kPicture = "Gen3"_4cc;
 constexpr unsigned kSize = "Gen4"_4cc;
+constexpr unsigned kRating = "Gen5"_4cc;
 constexpr unsigned kCategories = 0xFFFFFFFF;
 
 std::mutex g_eventsMutex;
@@ -60,7 +64,7 @@ class TableIndexFilesTest : public MasterTableTest {
 
   // A catalog of format `version` in place of the fixture's, with the
   // table "AssetRecords": a text field, a 32-bit integer, a real, a
-  // picture and a 64-bit integer field.
+  // picture, a 64-bit integer and a string-enumeration field.
   void useVersion(unsigned version) {
     set.reset();
     database.masterTable = nullptr;
@@ -88,10 +92,11 @@ class TableIndexFilesTest : public MasterTableTest {
       unsigned id;
       const char* name;
       u32 type;
-    } fields[] = {
-        {kTitle, "Title", 0}, {kCount, "Count", 2}, {kScore, "Score", 3}, {kPicture, "Picture", 6}, {kSize, "Size", 9}};
-    for (const auto& f : fields)
-      ASSERT_EQ(1, master->createField("AssetRecords", f.id, f.name, tFieldType{f.type, ""}));
+    } fields[] = {{kTitle, "Title", 0},     {kCount, "Count", 2}, {kScore, "Score", 3},
+                  {kPicture, "Picture", 6}, {kSize, "Size", 9},   {kRating, "Rating", 7}};
+    for (const auto& f : fields) {
+      ASSERT_EQ(1, master->createField("AssetRecords", f.id, f.name, tFieldType{f.type, f.type == 7 ? "Ratings" : ""}));
+    }
   }
 
   IMasterTable* facade() { return &database; }
@@ -439,6 +444,290 @@ TEST_F(TableIndexFilesTest, TheDamageReportNamesTheIndexAndLeavesTheError) {
   EXPECT_EQ(0u, g_events[1].find("Index damaged: Catalog \"Test Catalog\", Field \"Title\", Contain Index (no word "
                                  "break), File \""))
       << g_events[1];
+}
+
+// ---- Record upkeep
+
+// The entries of an index as "key:id" lines, in index order.
+std::string contentOf(CTableIndexFiles* set, unsigned field, unsigned kind) {
+  CIndexFile* file = nullptr;
+  int found = 0;
+  EXPECT_EQ(1, set->getIndexFile(field, kind, &file, &found));
+  if (!found) return "none";
+  std::string text;
+  auto lines = [&](auto* index, auto keyOf) {
+    int count = 0;
+    EXPECT_EQ(kcomSuccess, index->getCount(&count));
+    std::vector<int> ids(size_t(count) + 1);
+    int got = count;
+    EXPECT_EQ(kcomSuccess, index->getValues(0, &got, ids.data()));
+    for (int i = 0; i < got; ++i) text += keyOf(index, i) + ":" + std::to_string(ids[size_t(i)]) + "\n";
+    index->Release();
+  };
+  IIntegerIndex* integers = nullptr;
+  IStringIndex* strings = nullptr;
+  IRealIndex* reals = nullptr;
+  ILongIntegerIndex* longs = nullptr;
+  const tSortIndexType type = file->getIndexType();
+  if ((type == kSortIndexUnsigned32 || type == kSortIndexSigned32) && file->getIntegerIndex(&integers)) {
+    lines(integers, [](IIntegerIndex* index, int i) {
+      u32 key = 0;
+      int one = 1;
+      index->getKeys(i, &one, &key);
+      return std::to_string(key);
+    });
+  } else if (type == kSortIndexString && file->getStringIndex(&strings)) {
+    lines(strings, [](IStringIndex* index, int i) {
+      CXString key;
+      index->getKey(i, &key);
+      return std::string(key.getCharBuf());
+    });
+  } else if (type == kSortIndexReal && file->getRealIndex(&reals)) {
+    lines(reals, [](IRealIndex* index, int i) {
+      double key = 0;
+      int one = 1;
+      index->getKeys(i, &one, &key);
+      return std::to_string(key);
+    });
+  } else if (file->getLongIntegerIndex(&longs)) {
+    lines(longs, [](ILongIntegerIndex* index, int i) {
+      u64 key = 0;
+      int one = 1;
+      index->getKeys(i, &one, &key);
+      return std::to_string(key);
+    });
+  }
+  file->Release();
+  return text;
+}
+
+// The record ID at `position` of a sort index.
+int idAt(CTableIndexFiles* set, unsigned field, unsigned kind, int position) {
+  CIndexFile* file = nullptr;
+  int found = 0, id = -1, one = 1;
+  EXPECT_EQ(1, set->getIndexFile(field, kind, &file, &found));
+  IIntegerIndex* integers = nullptr;
+  IStringIndex* strings = nullptr;
+  if (file->getIntegerIndex(&integers)) {
+    integers->getValues(position, &one, &id);
+    integers->Release();
+  } else if (file->getStringIndex(&strings)) {
+    strings->getValues(position, &one, &id);
+    strings->Release();
+  }
+  takeError();
+  file->Release();
+  return id;
+}
+
+int positionIn(IPack* info, unsigned field, u32 key) {
+  CInterfacePtr<IPack> entry;
+  int position = -1, has = 0;
+  if (!info || info->hasKey(field, &has) != kcomSuccess || !has || info->getPack(field, &entry) != kcomSuccess) {
+    return -1;
+  }
+  if (entry->hasKey(key, &has) != kcomSuccess || !has) return -1;
+  entry->getLong(key, &position);
+  return position;
+}
+
+class RecordUpkeepTest : public TableIndexFilesTest {
+ protected:
+  // Every kind of index the upkeep serves, in table "AssetRecords" and
+  // in "Rebuilt", which only ever receives the final records.
+  void defineIndexes(const char* table) {
+    ASSERT_EQ(1, master->setSimpleIndexing(table, kTitle, 1 | 2 | 4 | 8));
+    ASSERT_EQ(1, master->setSimpleIndexing(table, kCount, 1));
+    ASSERT_EQ(1, master->setSimpleIndexing(table, kScore, 1));
+    ASSERT_EQ(1, master->setSimpleIndexing(table, kSize, 1));
+    ASSERT_EQ(1, master->setSimpleIndexing(table, kRating, 1 | 2));
+    ASSERT_EQ(1, master->setSimpleIndexing(table, kCategories, 1));
+    unsigned languages[] = {1, 2};
+    ASSERT_EQ(1, master->setSortIndexLanguages(table, kTitle, languages, 2));
+  }
+  std::unique_ptr<CTableIndexFiles> openSet(const char* table) {
+    auto made = std::make_unique<CTableIndexFiles>(facade(), table, manager());
+    EXPECT_EQ(1, made->load(nullptr)) << takeError();
+    EXPECT_EQ(1, made->openAllFiles(0)) << takeError();
+    return made;
+  }
+  static CInterfacePtr<IRecord> newRecord(int id) {
+    CInterfacePtr<IRecord> record;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    record->setID(id);
+    return record;
+  }
+  static void putCategories(IRecord* record, const std::vector<u32>& ids) {
+    std::string bytes;
+    for (const u32 id : ids) {
+      for (int shift = 24; shift >= 0; shift -= 8) bytes += char((id >> shift) & 0xFF);
+    }
+    record->putBinary(kCategories, reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size()));
+  }
+};
+
+const char* const kWords[] = {"Tree", "tree", "Trees", "Sunset over the bay", "Apfel", "apple pie", "Zebra"};
+
+class RandomHistoryTest : public RecordUpkeepTest, public testing::WithParamInterface<unsigned> {};
+
+// Adds, updates (clearing some fields) and removals in a random order; the
+// module's default language is the second sort language, whose index gives
+// the reported positions of the title.
+TEST_P(RandomHistoryTest, LeavesWhatARebuildMakes) {
+  defineIndexes("AssetRecords");
+  ASSERT_EQ(1, master->createTableEntry("Rebuilt", 1));
+  ASSERT_EQ(1, master->createField("Rebuilt", kTitle, "Title", tFieldType{0, ""}));
+  for (const unsigned id : {kCount, kScore, kSize, kRating}) {
+    tFieldType type;
+    CXString name;
+    ASSERT_EQ(1, master->getField("AssetRecords", id, &name, &type));
+    ASSERT_EQ(1, master->createField("Rebuilt", id, name, type));
+  }
+  defineIndexes("Rebuilt");
+  uiuSetModuleDefaultLanguage(2);
+  set = openSet("AssetRecords");
+  std::map<int, CInterfacePtr<IRecord>> stored;
+  unsigned seed = GetParam();
+  auto next = [&](unsigned below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % below;
+  };
+  // A record with a random part of the fields; an update may clear some.
+  auto randomValues = [&](IRecord* record, bool clearing) {
+    for (const unsigned field : {kTitle, kCount, kScore, kSize, kRating, kCategories}) {
+      const unsigned choice = next(4);
+      if (choice == 0) continue;
+      if (choice == 1 && clearing) {
+        record->setEntryUndefined(field);
+        continue;
+      }
+      switch (field) {
+        case kTitle:
+          record->putString(field, kWords[next(7)]);
+          break;
+        case kCount:
+          record->putInteger(field, int(next(9)) - 4);
+          break;
+        case kScore:
+          record->putReal(field, next(5) * 0.5);
+          break;
+        case kSize:
+          record->putLongInteger(field, 1ull << (30 + next(5)));
+          break;
+        case kRating: {
+          int values[] = {int(next(5)), int(next(5)), int(next(5))};
+          record->putIntegerArray(field, values, 1 + next(3));
+          break;
+        }
+        default: {
+          std::vector<u32> ids;
+          for (unsigned n = next(3); n > 0; --n) ids.push_back(next(20));
+          putCategories(record, ids);
+        }
+      }
+    }
+  };
+  int nextID = 1;
+  for (int step = 0; step < 150; ++step) {
+    const unsigned action = stored.empty() ? 0 : next(3);
+    CInterfacePtr<IPack> info;
+    if (action == 0) {
+      CInterfacePtr<IRecord> record = newRecord(nextID++);
+      randomValues(record, false);
+      ASSERT_EQ(1, set->addRecord(record, &info)) << takeError();
+      int id = 0;
+      record->getID(&id);
+      // The reported positions hold the record.
+      for (const auto& [field, kind] : {std::pair{kCount, 1u}, std::pair{kTitle, 0x20001u}}) {
+        const int position = positionIn(info, field, "nIdx"_4cc);
+        if (position >= 0) {
+          EXPECT_EQ(id, idAt(set.get(), field, kind, position)) << step;
+        }
+      }
+      stored[id] = record;
+    } else {
+      auto at = stored.begin();
+      std::advance(at, next(unsigned(stored.size())));
+      if (action == 1) {
+        CInterfacePtr<IRecord> change = newRecord(at->first);
+        randomValues(change, true);
+        ASSERT_EQ(1, set->updateRecord(at->second, change, &info)) << takeError();
+        CInterfacePtr<IRecord> merged = newRecord(at->first);
+        CInterfacePtr<IPack> form;
+        ASSERT_EQ(kcomSuccess, at->second->getIPack(&form));
+        ASSERT_EQ(kcomSuccess, merged->mountPack(form));
+        ASSERT_EQ(kcomSuccess, merged->merge(change));
+        ASSERT_EQ(kcomSuccess, merged->clearUndefinedEntries());
+        at->second = merged;
+      } else {
+        ASSERT_EQ(1, set->removeRecord(at->second, &info)) << takeError();
+        stored.erase(at);
+      }
+    }
+  }
+  std::unique_ptr<CTableIndexFiles> rebuilt = openSet("Rebuilt");
+  for (const auto& [id, record] : stored) ASSERT_EQ(1, rebuilt->addRecord(record, static_cast<IPack**>(nullptr)));
+  const std::pair<unsigned, unsigned> files[] = {{kTitle, 1},  {kTitle, 0x10001}, {kTitle, 0x20001}, {kTitle, 4},
+                                                 {kTitle, 10}, {kCount, 1},       {kScore, 1},       {kSize, 1},
+                                                 {kRating, 1}, {kRating, 2},      {kCategories, 1}};
+  for (const auto& [field, kind] : files) {
+    EXPECT_EQ(contentOf(rebuilt.get(), field, kind), contentOf(set.get(), field, kind)) << field << " " << kind;
+  }
+  rebuilt.reset();
+  uiuSetModuleDefaultLanguage(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomHistoryTest, testing::Values(20261217u, 7u, 4242u));
+
+TEST_F(RecordUpkeepTest, PositionsAndTheCasesOfTheTable) {
+  defineIndexes("AssetRecords");
+  set = openSet("AssetRecords");
+  CInterfacePtr<IRecord> first = newRecord(5);
+  first->putInteger(kCount, 42);
+  putCategories(first, {12, 7});
+  int ratings[] = {3, 9};
+  first->putIntegerArray(kRating, ratings, 2);
+  first->putString(kTitle, "Tree");
+  CInterfacePtr<IPack> info;
+  ASSERT_EQ(1, set->addRecord(first, &info));
+  EXPECT_EQ(0, positionIn(info, kCount, "nIdx"_4cc));
+  EXPECT_EQ("7:5\n12:5\n", contentOf(set.get(), kCategories, 1));
+  EXPECT_EQ("3:5\n", contentOf(set.get(), kRating, 1));
+  // No categories: nothing added, nothing reported.
+  CInterfacePtr<IRecord> second = newRecord(6);
+  putCategories(second, {});
+  CInterfacePtr<IPack> none;
+  ASSERT_EQ(1, set->addRecord(second, &none));
+  EXPECT_EQ(-1, positionIn(none, kCategories, "nIdx"_4cc));
+  // The same text changes nothing and reports nothing; a change of letter
+  // case replaces the entries, whose keys keep their case.
+  const std::string before = contentOf(set.get(), kTitle, 4) + contentOf(set.get(), kTitle, 10);
+  CInterfacePtr<IRecord> same = newRecord(5);
+  same->putString(kTitle, "Tree");
+  CInterfacePtr<IPack> unchanged;
+  ASSERT_EQ(1, set->updateRecord(first, same, &unchanged));
+  EXPECT_EQ(nullptr, unchanged.operator IPack*());
+  EXPECT_EQ(before, contentOf(set.get(), kTitle, 4) + contentOf(set.get(), kTitle, 10));
+  CInterfacePtr<IRecord> lower = newRecord(5);
+  lower->putString(kTitle, "tree");
+  CInterfacePtr<IPack> changed;
+  ASSERT_EQ(1, set->updateRecord(first, lower, &changed));
+  EXPECT_EQ(0, positionIn(changed, kTitle, "nIdx"_4cc));
+  EXPECT_EQ(0, positionIn(changed, kTitle, "oIdx"_4cc));
+  EXPECT_EQ("tree:5\n", contentOf(set.get(), kTitle, 1));
+  // [3, 9] to [9, 4]: the sort index keeps the first value, as a rebuild
+  // makes it.
+  CInterfacePtr<IRecord> rated = newRecord(5);
+  int newRatings[] = {9, 4};
+  rated->putIntegerArray(kRating, newRatings, 2);
+  ASSERT_EQ(1, set->updateRecord(first, rated, static_cast<IPack**>(nullptr)));
+  EXPECT_EQ("9:5\n", contentOf(set.get(), kRating, 1));
+  // Removing a text the sort index lacks reports no old position.
+  CInterfacePtr<IRecord> ghost = newRecord(9);
+  ghost->putString(kTitle, "Nowhere");
+  CInterfacePtr<IPack> removed;
+  ASSERT_EQ(1, set->removeRecord(ghost, &removed));
+  EXPECT_EQ(-1, positionIn(removed, kTitle, "oIdx"_4cc));
 }
 
 }  // namespace
