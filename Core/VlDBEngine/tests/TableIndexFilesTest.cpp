@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CAssetXRefFieldValue.h"
 #include "CLocaleDescriptor.h"
 #include "CustomIndexer.h"
 #include "DatabaseTestSupport.h"
@@ -728,6 +730,67 @@ TEST_F(RecordUpkeepTest, PositionsAndTheCasesOfTheTable) {
   CInterfacePtr<IPack> removed;
   ASSERT_EQ(1, set->removeRecord(ghost, &removed));
   EXPECT_EQ(-1, positionIn(removed, kTitle, "oIdx"_4cc));
+}
+
+// An asset cross-reference value holding references of the relation kinds
+// `relations`, as a record's binary entry of `field`.
+void putRelations(IRecord* record, unsigned field, std::vector<_GUID> relations) {
+  CAssetXRefFieldValue* value = nullptr;
+  ASSERT_EQ(1, CAssetXRefFieldValue::newObject(&value));
+  int target = 100;
+  for (const _GUID& relation : relations) ASSERT_EQ(1, value->addReference(relation, target++, "Target"));
+  CStdArray<unsigned char> bytes;
+  int has = 0;
+  ASSERT_EQ(1, value->getCoreValue(&has, &bytes));
+  value->Release();
+  ASSERT_EQ(kcomSuccess, record->putBinary(field, bytes.elements, int(bytes.count)));
+}
+
+int definedCount(CTableIndexFiles* set, unsigned field, unsigned kind) {
+  IStringIndex* index = nullptr;
+  IIDList* defined = nullptr;
+  int found = 0, has = 0, count = -1;
+  EXPECT_EQ(1, set->getStringIndexFile(field, kind, &index, &found));
+  EXPECT_EQ(kcomSuccess, index->getDefinedValues(&defined, &has));
+  if (has) {
+    defined->countIDs(&count);
+    defined->Release();
+  }
+  index->Release();
+  return count;
+}
+
+TEST_F(RecordUpkeepTest, AssetRelationsAreIndexedByTheirKinds) {
+  constexpr unsigned kContained = "Gen6"_4cc;
+  const _GUID kindA = {0xA, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}};
+  const _GUID kindB = {0xB, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}};
+  const _GUID kindC = {0xC, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}};
+  ASSERT_EQ(1, master->createField("AssetRecords", kContained, "Contained", tFieldType{5, ""}));
+  ASSERT_EQ(1, master->setGlobalID("AssetRecords", kContained, g_fidContainedAssets));
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kContained, 2));
+  set = openSet("AssetRecords");
+  auto keysOf = [&] {
+    std::string keys = contentOf(set.get(), kContained, 2);
+    for (char& c : keys) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return keys;
+  };
+  CInterfacePtr<IRecord> none = newRecord(3);
+  putRelations(none, kContained, {});
+  ASSERT_EQ(1, set->addRecord(none, static_cast<IPack**>(nullptr)));
+  EXPECT_EQ("", keysOf());
+  EXPECT_EQ(0, definedCount(set.get(), kContained, 2));
+  CInterfacePtr<IRecord> two = newRecord(3);
+  putRelations(two, kContained, {kindA, kindB});
+  ASSERT_EQ(1, set->updateRecord(none, two, static_cast<IPack**>(nullptr)));
+  EXPECT_EQ("{0000000A-0001-0001-0101-010101010101}:3\n{0000000B-0001-0001-0101-010101010101}:3\n", keysOf());
+  EXPECT_EQ(1, definedCount(set.get(), kContained, 2));
+  CInterfacePtr<IRecord> other = newRecord(3);
+  putRelations(other, kContained, {kindB, kindC});
+  ASSERT_EQ(1, set->updateRecord(two, other, static_cast<IPack**>(nullptr)));
+  EXPECT_EQ("{0000000B-0001-0001-0101-010101010101}:3\n{0000000C-0001-0001-0101-010101010101}:3\n", keysOf());
+  ASSERT_EQ(1, set->removeRecord(other, static_cast<IPack**>(nullptr)));
+  EXPECT_EQ("", keysOf());
+  EXPECT_EQ(0, definedCount(set.get(), kContained, 2));
 }
 
 }  // namespace
