@@ -547,6 +547,17 @@ class RecordUpkeepTest : public TableIndexFilesTest {
     unsigned languages[] = {1, 2};
     ASSERT_EQ(1, master->setSortIndexLanguages(table, kTitle, languages, 2));
   }
+  // "Rebuilt": the fields and index definitions of "AssetRecords".
+  void makeRebuiltTable() {
+    ASSERT_EQ(1, master->createTableEntry("Rebuilt", 1));
+    for (const unsigned id : {kTitle, kCount, kScore, kSize, kRating}) {
+      tFieldType type;
+      CXString name;
+      ASSERT_EQ(1, master->getField("AssetRecords", id, &name, &type));
+      ASSERT_EQ(1, master->createField("Rebuilt", id, name, type));
+    }
+    defineIndexes("Rebuilt");
+  }
   std::unique_ptr<CTableIndexFiles> openSet(const char* table) {
     auto made = std::make_unique<CTableIndexFiles>(facade(), table, manager());
     EXPECT_EQ(1, made->load(nullptr)) << takeError();
@@ -577,15 +588,7 @@ class RandomHistoryTest : public RecordUpkeepTest, public testing::WithParamInte
 // the reported positions of the title.
 TEST_P(RandomHistoryTest, LeavesWhatARebuildMakes) {
   defineIndexes("AssetRecords");
-  ASSERT_EQ(1, master->createTableEntry("Rebuilt", 1));
-  ASSERT_EQ(1, master->createField("Rebuilt", kTitle, "Title", tFieldType{0, ""}));
-  for (const unsigned id : {kCount, kScore, kSize, kRating}) {
-    tFieldType type;
-    CXString name;
-    ASSERT_EQ(1, master->getField("AssetRecords", id, &name, &type));
-    ASSERT_EQ(1, master->createField("Rebuilt", id, name, type));
-  }
-  defineIndexes("Rebuilt");
+  makeRebuiltTable();
   uiuSetModuleDefaultLanguage(2);
   set = openSet("AssetRecords");
   std::map<int, CInterfacePtr<IRecord>> stored;
@@ -730,6 +733,56 @@ TEST_F(RecordUpkeepTest, PositionsAndTheCasesOfTheTable) {
   CInterfacePtr<IPack> removed;
   ASSERT_EQ(1, set->removeRecord(ghost, &removed));
   EXPECT_EQ(-1, positionIn(removed, kTitle, "oIdx"_4cc));
+}
+
+// A field's indexes built aside while the table's records keep changing:
+// every change reaches the set and, for records already added to it, the
+// temporary index; after the commit the field's indexes are what a rebuild
+// makes.
+TEST_F(RecordUpkeepTest, ATemporaryIndexFilledDuringChangesCommitsWhatARebuildMakes) {
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kCount, 1));
+  set = openSet("AssetRecords");
+  std::map<int, CInterfacePtr<IRecord>> stored;
+  for (int id = 1; id <= 5; ++id) {
+    stored[id] = newRecord(id);
+    stored[id]->putInteger(kCount, id);
+    stored[id]->putString(kTitle, kWords[id]);
+    ASSERT_EQ(1, set->addRecord(stored[id], static_cast<IPack**>(nullptr)));
+  }
+  ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kTitle, 1 | 2));
+  CTempIndex* made = nullptr;
+  ASSERT_EQ(1, set->getTempIndex(kTitle, &made)) << takeError();
+  std::unique_ptr<CTempIndex> temp(made);
+  for (int id = 1; id <= 3; ++id) ASSERT_EQ(1, set->addRecord(stored[id], temp.get()));
+  // Record 2 changes, record 3 goes, record 6 comes; records 4 and 5 still
+  // wait and are added with their values of then.
+  CInterfacePtr<IRecord> change = newRecord(2);
+  change->putString(kTitle, "Zebra");
+  ASSERT_EQ(1, set->updateRecord(stored[2], change, static_cast<IPack**>(nullptr)));
+  ASSERT_EQ(1, set->updateRecord(stored[2], change, temp.get()));
+  stored[2] = change;
+  ASSERT_EQ(1, set->removeRecord(stored[3], static_cast<IPack**>(nullptr)));
+  ASSERT_EQ(1, set->removeRecord(stored[3], temp.get()));
+  stored.erase(3);
+  stored[6] = newRecord(6);
+  stored[6]->putString(kTitle, "apple pie");
+  ASSERT_EQ(1, set->addRecord(stored[6], static_cast<IPack**>(nullptr)));
+  ASSERT_EQ(1, set->addRecord(stored[6], temp.get()));
+  CInterfacePtr<IRecord> late = newRecord(4);
+  late->putString(kTitle, "Trees");
+  ASSERT_EQ(1, set->updateRecord(stored[4], late, static_cast<IPack**>(nullptr)));
+  stored[4] = late;
+  for (const int id : {4, 5}) ASSERT_EQ(1, set->addRecord(stored[id], temp.get()));
+  ASSERT_EQ(1, set->commitTempIndex(temp.get())) << takeError();
+
+  makeRebuiltTable();
+  ASSERT_EQ(1, master->setSimpleIndexing("Rebuilt", kTitle, 1 | 2));
+  std::unique_ptr<CTableIndexFiles> rebuilt = openSet("Rebuilt");
+  for (const auto& [id, record] : stored) ASSERT_EQ(1, rebuilt->addRecord(record, static_cast<IPack**>(nullptr)));
+  for (const unsigned kind : {1u, 2u}) {
+    EXPECT_EQ(contentOf(rebuilt.get(), kTitle, kind), contentOf(set.get(), kTitle, kind)) << kind;
+  }
+  EXPECT_NE("", contentOf(set.get(), kTitle, 1));
 }
 
 // An asset cross-reference value holding references of the relation kinds
