@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CItem.h"
@@ -15,9 +16,12 @@
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "IOrvanErrorInfo.h"
+#include "ModuleIdentity.h"
 #include "PackObjects.h"
+#include "ResourceFiles.h"
 #include "SessionTestSupport.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
 #include "TestStrings.h"
 #include "uerErrors.h"
 
@@ -111,6 +115,37 @@ TEST(SpecialFieldNames, FixedForLanguageZeroLocalisedForOthersAndUntouchedForOth
     EXPECT_EQ(1, CUtils::getSpecialFieldNameFallback(g_fidCheckoutUser, language, &name));
     EXPECT_EQ("as passed", utf8Of(name));
   }
+}
+
+// A localised name that the resources lack, or hold empty, fails and
+// leaves the name empty; language 0 keeps its fixed names.
+TEST(SpecialFieldNames, AMissingOrEmptyLocalisedNameFails) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  std::filesystem::create_directories(folder.path("lib/OrvanLib.lproj/en"));
+  folder.writeFile("lib/OrvanLib.lproj/en/FieldNames.Strings.xml",
+                   "<?xml version=\"1.0\"?>\n<!DOCTYPE strings>\n<strings>\n<string id=\"" +
+                       utf8Of(CXString(g_fidCategories)) + "\">Rubriken</string>\n<string id=\"" +
+                       utf8Of(CXString(g_fidRecordID)) + "\"></string>\n</strings>\n");
+  const CXString savedPath = getBaseLibraryRsrcFile()->path;
+  getBaseLibraryRsrcFile()->path = folder.path("lib/libOrvanLib.so").c_str();
+  xStringExit();
+  const struct {
+    const _GUID* field;
+    unsigned language;
+    int result;
+    const char* name;
+  } cases[] = {{&g_fidCategories, 1, 1, "Rubriken"},
+               {&g_fidRecordID, 1, 0, ""},
+               {&g_fidCatalogName, 1, 0, ""},
+               {&g_fidCatalogName, 0, 1, "Catalog Name"}};
+  for (const auto& c : cases) {
+    CXString name("before");
+    EXPECT_EQ(c.result, CUtils::getSpecialFieldNameFallback(*c.field, c.language, &name)) << c.name;
+    EXPECT_EQ(c.name, utf8Of(name));
+  }
+  xStringExit();
+  getBaseLibraryRsrcFile()->path = savedPath;
 }
 
 class ItemStub : public CItem {

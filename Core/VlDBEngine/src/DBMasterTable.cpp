@@ -8,10 +8,11 @@
 #include <new>
 #include <string>
 
+#include "CPackUtils.h"
 #include "DBMirrorManager.h"
 #include "EngineEvents.h"
 #include "FourCharCode.h"
-#include "CPackUtils.h"
+#include "MasterTableSpecialFields.h"
 #include "ModuleIdentity.h"
 #include "TableRecFields.h"
 #include "TableRecIndices.h"
@@ -32,8 +33,6 @@ constexpr u32 kGlobalPropertiesKey = "GPro"_4cc;
 constexpr unsigned char kRecordTable = 1;
 constexpr unsigned char kStringListTable = 2;
 constexpr unsigned char kRelationTable = 3;
-constexpr const char* kAssetRecords = "AssetRecords";
-constexpr const char* kCategories = "Categories";
 constexpr const char* kRecordCategoryRelations = "RecordCategoryRelations";
 
 int ok(tResultCode result) { return !comFailed(result); }
@@ -44,36 +43,11 @@ bool startsWith(const CXString& text, const CXString& prefix) {
 
 // The type of a table whose entry does not say.
 unsigned char typeByName(const CXString& name) {
-  if (name == kAssetRecords || name == kCategories || startsWith(name, "AssetRecords/") ||
+  if (name == kAssetRecordsTable || name == kCategoriesTable || startsWith(name, "AssetRecords/") ||
       startsWith(name, "Categories/")) {
     return kRecordTable;
   }
   return name == kRecordCategoryRelations ? kRelationTable : kStringListTable;
-}
-
-// The special fields a table shows after its stored ones, in order.
-struct tSpecialField {
-  unsigned id;
-  const char* name;
-  u32 type;
-  unsigned flags;
-};
-constexpr tSpecialField kSpecialFields[] = {
-    {CDBMasterTable::kRecordIDField, "ID", 2, 1},
-    {CDBMasterTable::kCatalogNameField, "Catalog Name", 0, 11},
-    {CDBMasterTable::kCategoriesField, "Categories", 0, 3},
-};
-
-int specialFieldCount(const CXString& table) {
-  if (table == kAssetRecords) return 3;
-  return table == kCategories ? 2 : 1;
-}
-
-const tSpecialField* specialField(unsigned id) {
-  for (const tSpecialField& field : kSpecialFields) {
-    if (field.id == id) return &field;
-  }
-  return nullptr;
 }
 
 // The index named in event 286 for kind `bit`.
@@ -118,14 +92,6 @@ int CDBMasterTable::readEntry(const CXString& name, IPack** entry) {
   return checkEntry(name, __LINE__) && m_store->getRecordCopy(name, entry);
 }
 
-template <class Change>
-int CDBMasterTable::changeEntry(const CXString& name, Change&& change) {
-  CInterfacePtr<IPack> entry;
-  if (!checkEntry(name, __LINE__) || !m_store->getRecordAndLock(name, &entry)) return 0;
-  const int changed = change(entry.operator->()) && updateMasterRecord(name, entry);
-  return m_store->releaseLock() && changed;
-}
-
 int CDBMasterTable::mirrorID(_GUID* mirror) { return m_database && m_database->useMirroring(mirror); }
 
 int CDBMasterTable::updateMasterRecord(const CXString& name, IPack* entry) {
@@ -152,18 +118,6 @@ int CDBMasterTable::load(int* damaged) {
     return uerNoError(kdbeErrNoInterface);
   }
   return forEachTable([&](const CXString& table) { return checkIndexFiles(manager, table); });
-}
-
-template <class Visit>
-int CDBMasterTable::forEachTable(Visit&& visit) {
-  CStdSet<CXString> names;
-  CStdSet<CXString>::CIterator it;
-  CXString table;
-  if (!getAllTableNames(&names) || !names.iterator(&it)) return 0;
-  while (it.next(&table)) {
-    if (!visit(table)) return 0;
-  }
-  return 1;
 }
 
 int CDBMasterTable::checkIndexFiles(ILogicalFileMgr* manager, const CXString& table) {
@@ -194,7 +148,7 @@ int CDBMasterTable::checkIndexFiles(ILogicalFileMgr* manager, const CXString& ta
 
 int CDBMasterTable::repair() {
   if (!m_store) return uerNoError(kdbeErrNoLogicalFile);
-  return m_store->repair() && checkAndRepairFields(kAssetRecords) && checkAndRepairFields(kCategories);
+  return m_store->repair() && checkAndRepairFields(kAssetRecordsTable) && checkAndRepairFields(kCategoriesTable);
 }
 
 int CDBMasterTable::checkAndRepairFields(const CXString& table) {
@@ -223,8 +177,6 @@ int CDBMasterTable::performInitialMirroring() {
   });
 }
 
-int CDBMasterTable::resetCache() { return 1; }
-
 int CDBMasterTable::initMasterRecords() { return 1; }
 
 int CDBMasterTable::notifyDBDamaged(const char* sourceFile, int line) {
@@ -252,7 +204,7 @@ int CDBMasterTable::createTableEntry(const CXString& name, unsigned char type) {
 int CDBMasterTable::removeTableEntry(const CXString& name) {
   _GUID mirror = {};
   if (!m_store) return uerNoError(kdbeErrNoLogicalFile);
-  if (!m_store->deleteRecord(name)) return 0;
+  if (!m_store->deleteRecord(name) || !resetCache()) return 0;
   if (mirrorID(&mirror) &&
       !CDBMirrorManager::getInstance()->deleteTableEntry(mirror, kMirrorMasterTableEntry, name, 0)) {
     return 0;
@@ -273,7 +225,8 @@ int CDBMasterTable::removeTableEntry(const CXString& name) {
 }
 
 int CDBMasterTable::addMasterRecord(const CXString& name, IPack* entry) {
-  return m_store ? m_store->addRecord(name, entry) : uerNoError(kdbeErrNoLogicalFile);
+  if (!m_store) return uerNoError(kdbeErrNoLogicalFile);
+  return m_store->addRecord(name, entry) && resetCache();
 }
 
 int CDBMasterTable::countTables(int* count) {
@@ -343,7 +296,7 @@ int CDBMasterTable::setLogicalFile(const CXString& name, unsigned kind, int file
   return changeEntry(name, [&](IPack* entry) -> int {
     CInterfacePtr<IPack> files;
     const int read = packHasKey(entry, kLogicalFilesKey) ? ok(entry->getPack(kLogicalFilesKey, &files))
-                                                     : ok(createRecPackInstance(&files));
+                                                         : ok(createRecPackInstance(&files));
     return read && ok(files->putLong(kind, file)) && ok(entry->putPack(kLogicalFilesKey, files));
   });
 }
@@ -406,7 +359,8 @@ int CDBMasterTable::getIndRelation(int index, CXString* relation, CXString* left
 int CDBMasterTable::getStringList(const CXString& name, IPack** list) {
   CInterfacePtr<IPack> entry;
   if (!readEntry(name, &entry)) return 0;
-  return packHasKey(entry, kStringListKey) ? ok(entry->getPack(kStringListKey, list)) : ok(createListPackInstance(list));
+  return packHasKey(entry, kStringListKey) ? ok(entry->getPack(kStringListKey, list))
+                                           : ok(createListPackInstance(list));
 }
 
 int CDBMasterTable::putStringList(const CXString& name, IPack* list) {
@@ -425,74 +379,20 @@ int CDBMasterTable::setStringListTableMaxID(const CXString& name, int maxID) {
   return changeEntry(name, [&](IPack* entry) -> int { return ok(entry->putLong(kStringListMaxKey, maxID)); });
 }
 
+int CDBMasterTable::globalProperties(IPack* entry, IPack** properties) {
+  return packHasKey(entry, kGlobalPropertiesKey) ? ok(entry->getPack(kGlobalPropertiesKey, properties))
+                                                 : ok(createRecPackInstance(properties));
+}
+
+int CDBMasterTable::putGlobalProperties(IPack* entry, IPack* properties) {
+  return ok(entry->putPack(kGlobalPropertiesKey, properties));
+}
+
 int CDBMasterTable::getGlobalAdditionalProperties(const CXString& name, IPack** properties) {
   CInterfacePtr<IPack> entry;
-  if (!readEntry(name, &entry)) return 0;
-  return packHasKey(entry, kGlobalPropertiesKey) ? ok(entry->getPack(kGlobalPropertiesKey, properties))
-                                             : ok(createRecPackInstance(properties));
+  return readEntry(name, &entry) && globalProperties(entry, properties);
 }
 
 int CDBMasterTable::setGlobalAdditionalProperties(const CXString& name, IPack* properties) {
-  return changeEntry(name,
-                     [&](IPack* entry) -> int { return ok(entry->putPack(kGlobalPropertiesKey, properties)); });
-}
-
-// ---- Fields and index definitions
-
-int CDBMasterTable::countFields(const CXString& name, int* count) {
-  CInterfacePtr<IPack> entry;
-  int stored = 0;
-  if (!readEntry(name, &entry) || !CTableRecFields(entry).countFields(&stored)) return 0;
-  *count = stored + specialFieldCount(name);
-  return 1;
-}
-
-int CDBMasterTable::getIndField(const CXString& name, int index, unsigned* id, CXString* fieldName,
-                                tFieldType* type) {
-  CInterfacePtr<IPack> entry;
-  int stored = 0;
-  if (!readEntry(name, &entry)) return 0;
-  CTableRecFields fields(entry);
-  if (!fields.countFields(&stored)) return 0;
-  if (index < stored) return fields.getIndField(index, id, fieldName, type);
-  if (index - stored >= specialFieldCount(name)) return uerNoError(kdbeErrOutOfRange);
-  const tSpecialField& special = kSpecialFields[index - stored];
-  if (id) *id = special.id;
-  if (fieldName) *fieldName = special.name;
-  if (type) *type = tFieldType{special.type, ""};
-  return 1;
-}
-
-int CDBMasterTable::getSimpleIndexing(const CXString& name, unsigned id, unsigned* flags) {
-  if (const tSpecialField* special = specialField(id)) {
-    *flags = special->flags;
-    return 1;
-  }
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecIndices(entry).getSimpleIndexing(id, flags);
-}
-
-int CDBMasterTable::getSimpleIndexFile(const CXString& name, unsigned id, unsigned kind, int* file, int* found) {
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecIndices(entry).getSimpleIndexFile(id, kind, file, found);
-}
-
-int CDBMasterTable::removeSimpleIndexFile(const CXString& name, unsigned id, unsigned kind, int* removed) {
-  return changeEntry(name,
-                     [&](IPack* entry) -> int { return CTableRecIndices(entry).removeSimpleIndexFile(id, kind, removed); });
-}
-
-int CDBMasterTable::getExternalName(const CXString& name, unsigned id, unsigned language, CXString* externalName,
-                                    int* found) {
-  if (specialField(id)) return uerNoError(kdbeErrNotOffered);
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecFields(entry).getExternalName(id, language, externalName, found);
-}
-
-int CDBMasterTable::setExternalName(const CXString& name, unsigned id, const CXString& externalName,
-                                    unsigned language) {
-  if (specialField(id)) return 1;
-  return changeEntry(name, [&](IPack* entry) -> int {
-    return CTableRecFields(entry).setExternalName(id, externalName, language) && resetCache();
-  });
+  return changeEntry(name, [&](IPack* entry) -> int { return putGlobalProperties(entry, properties) && resetCache(); });
 }

@@ -17,16 +17,33 @@
 //
 // Besides the stored fields, every table shows the special field "ID"
 // (0xFFFFFFFE); "AssetRecords" and "Categories" also "Catalog Name"
-// (0xFFFFFFFB) and "AssetRecords" "Categories" (0xFFFFFFFF).
+// (0xFFFFFFFB) and "AssetRecords" "Categories" (0xFFFFFFFF). No entry
+// stores them; the enumeration of field properties shows all three in
+// every table. A table's 'GPro' may override their properties: 'intF', a
+// record pack keyed by special field ID, holds each one's additional
+// properties, whose 'inFN' (a record pack keyed by language) holds its
+// external names.
+//
+// Two caches serve the tables' frequent questions: the formula fields of a
+// table ('FVMd' 1 in their additional properties) and field IDs by name
+// (misses included). Every change that can alter an answer empties both
+// (`resetCache`). A lookup never holds the cache lock while it reads an
+// entry: writers take the store's lock and then the cache lock, so the
+// other order could deadlock. A lookup notes the cache's generation, reads
+// without the lock and stores its answer only when no reset came between.
 //
 // Operations return 1 on success and 0 with the error raised.
 
 #ifndef DB_MASTER_TABLE_H
 #define DB_MASTER_TABLE_H
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
+#include "CCthSimpleLock.h"
 #include "CStdSet.h"
+#include "IIDList.h"
 #include "IPhysicalFile.h"
 #include "ITable.h"
 #include "NamedRecords.h"
@@ -61,6 +78,7 @@ class CDBMasterTable {
   // Hands every entry to the mirror manager as a new entry, on a mirrored
   // catalog.
   int performInitialMirroring();
+  // Empties both caches; never waits for the store's lock.
   int resetCache();
   int initMasterRecords();
   int notifyDBDamaged(const char* sourceFile, int line);
@@ -69,9 +87,9 @@ class CDBMasterTable {
 
   // 8023 (the name) when the table exists.
   int createTableEntry(const CXString& name, unsigned char type);
-  // Also strips relations that end at the table.
+  // Also strips relations that end at the table; empties the caches.
   int removeTableEntry(const CXString& name);
-  // A prepared entry, as it is, without mirroring.
+  // A prepared entry, as it is, without mirroring; empties the caches.
   int addMasterRecord(const CXString& name, IPack* entry);
   int countTables(int* count);
   int getIndTableName(int index, CXString* name);
@@ -105,30 +123,121 @@ class CDBMasterTable {
   int setStringListTableMaxID(const CXString& name, int maxID);
   // A new empty record pack when never set.
   int getGlobalAdditionalProperties(const CXString& name, IPack** properties);
+  // Empties the caches: the properties hold the special fields' overrides.
   int setGlobalAdditionalProperties(const CXString& name, IPack* properties);
 
-  // ---- Fields and index definitions
+  // ---- Fields
 
+  // Fields, external names and global IDs change the answers of the
+  // caches, which these writers therefore empty: createField, deleteField,
+  // setExternalName, setGlobalID, setFieldAdditionalProperties and
+  // setFieldProperties.
+  int createField(const CXString& name, unsigned id, const CXString& fieldName, const tFieldType& type);
+  int deleteField(const CXString& name, unsigned id);
   // The stored fields and the special ones the table shows.
   int countFields(const CXString& name, int* count);
+  // Below the stored count the stored fields, then "ID", "Catalog Name"
+  // and "Categories" as the table shows them; 8010 beyond.
   int getIndField(const CXString& name, int index, unsigned* id, CXString* fieldName, tFieldType* type);
+  // A special ID gives its name and type whatever the table.
+  int getField(const CXString& name, unsigned id, CXString* fieldName, tFieldType* type);
+  // 1 for a special ID.
+  int hasField(const CXString& name, unsigned id, int* has);
+  // 8050, and nothing written, when the IDs are exhausted.
+  int makeNewFieldID(const CXString& name, unsigned* id);
+  // The stored fields of type 4.
+  int getDateFields(const CXString& name, CStdSet<unsigned>* ids);
+  // The stored fields whose additional properties hold 'FVMd' 1; cached.
+  int getAllFormulaFields(const CXString& name, CStdSet<unsigned>* ids);
+  // Ignoring case: an external name in the module's default language,
+  // else the first in another installed language (stored fields, then the
+  // special ones), else a language-0 name (stored fields, then "ID",
+  // "Catalog Name", "Categories" or their overrides). Never fails: an
+  // unknown table or name gives *found 0. Cached, misses included.
+  int findFieldByName(const CXString& name, const CXString& fieldName, unsigned* id, int* found);
+
+  // ---- External names, global IDs and properties
+
+  // A special field stores nothing.
+  int setExternalName(const CXString& name, unsigned id, const CXString& externalName, unsigned language);
+  // A special field's name comes from its override or its fallback names;
+  // *found is 0 only when the override's language-0 name stood in for
+  // another language.
+  int getExternalName(const CXString& name, unsigned id, unsigned language, CXString* externalName, int* found);
+  // A special field stores nothing.
+  int setGlobalID(const CXString& name, unsigned id, const _GUID& guid);
+  // A special field's GUID without looking at the table.
+  int getGlobalID(const CXString& name, unsigned id, _GUID* guid, int* has);
+  int getByGlobalID(const CXString& name, const _GUID& guid, unsigned* id, int* found);
+  // A special field's come from its override (without 'inFN') or are made:
+  // 'fFlg', and for "Categories" 'fMtL', 'fLnk' and 'ERLs' of 'GPro'.
+  int getFieldAdditionalProperties(const CXString& name, unsigned id, IPack** properties);
+  // A stored field's index flags follow its new properties
+  // (adjustIndexKind). A special field's properties become its override in
+  // 'GPro', with `externalNames` as its 'inFN', else the 'inFN' stored
+  // before; `properties` itself receives that 'inFN'.
+  int setFieldAdditionalProperties(const CXString& name, unsigned id, IPack* properties,
+                                   IPack* externalNames = nullptr);
+  // Every out-parameter may be null. *language in: the asked language
+  // (null: the module's default), out: the language of the external name
+  // given. Indexes from the stored count on are "ID", "Catalog Name" and
+  // "Categories" in every table.
+  int getIndFieldProperties(const CXString& name, int index, unsigned* id, int* hasGUID, _GUID* guid, tFieldType* type,
+                            unsigned* indexing, CXString* fieldName, unsigned* language, CXString* externalName,
+                            IPack** externalNames, IPack** additionalProperties);
+  // 8028 when no stored field has the GUID.
+  int getFieldProperties(const CXString& name, const _GUID& guid, unsigned* id, tFieldType* type, unsigned* indexing,
+                         CXString* fieldName, unsigned* language, CXString* externalName, IPack** externalNames,
+                         IPack** additionalProperties);
+  // A special field takes only the additional properties and external
+  // names (setFieldAdditionalProperties).
+  int setFieldProperties(const CXString& name, unsigned id, unsigned indexing, const CXString& fieldName,
+                         unsigned language, const CXString& externalName, IPack* externalNames,
+                         IPack* additionalProperties);
+  // A record pack of field packs by field ID, each with its index flags
+  // ('IxKd'), then the three special fields.
+  int getFieldsProperties(const CXString& name, IPack** fields);
+
+  // ---- Index definitions
+
+  // Nothing is stored for "ID" and "Catalog Name"; other flags are
+  // adjusted to the field first (adjustIndexKind).
+  int setSimpleIndexing(const CXString& name, unsigned id, unsigned flags);
   // The special fields: 1 for "ID", 11 for "Catalog Name", 3 for
   // "Categories".
   int getSimpleIndexing(const CXString& name, unsigned id, unsigned* flags);
+  int countSimpleIndices(const CXString& name, int* count);
+  int getIndSimpleIndex(const CXString& name, int index, unsigned* id, unsigned* flags);
   int getSimpleIndexFile(const CXString& name, unsigned id, unsigned kind, int* file, int* found);
+  // Nothing is stored for "ID" and "Catalog Name".
+  int setSimpleIndexFile(const CXString& name, unsigned id, unsigned kind, int file);
   int removeSimpleIndexFile(const CXString& name, unsigned id, unsigned kind, int* removed);
-  // Stored fields; a special field's names come with the field lookup.
-  int getExternalName(const CXString& name, unsigned id, unsigned language, CXString* externalName, int* found);
-  // A special field stores nothing.
-  int setExternalName(const CXString& name, unsigned id, const CXString& externalName, unsigned language);
+  int getHaveValueFile(const CXString& name, unsigned id, unsigned kind, int* file, int* found);
+  // Error 6 for "ID" and "Catalog Name".
+  int setHaveValueFile(const CXString& name, unsigned id, unsigned kind, int file);
+  int getSortIndexFile(const CXString& name, unsigned id, unsigned language, int* file, int* found);
+  // Error 6 for a special field.
+  int setSortIndexFile(const CXString& name, unsigned id, unsigned language, int file);
+  int getSortIndexLanguages(const CXString& name, unsigned id, unsigned*** languages);
+  // Error 6 for a special field.
+  int setSortIndexLanguages(const CXString& name, unsigned id, unsigned* languages, unsigned count);
+  // A new ID list (the caller's) of every logical file that holds a simple
+  // index or a have-value list of a kind the flags define (1, 2 or 10, 4),
+  // over all tables.
+  int getIndexFileIDs(IIDList** files);
 
  private:
   // 8003 and a damage report when the table has no entry.
   int checkEntry(const CXString& name, int line);
   int readEntry(const CXString& name, IPack** entry);
+  // Takes the entry under the store's lock, lets `change` change it and
+  // writes it back when `change` succeeds.
   template <class Change>
   int changeEntry(const CXString& name, Change&& change);
   int updateMasterRecord(const CXString& name, IPack* entry);
+  // The 'GPro' of the entry, or a new record pack.
+  static int globalProperties(IPack* entry, IPack** properties);
+  static int putGlobalProperties(IPack* entry, IPack* properties);
   int newStore();
   // Calls `visit` with each table name until it returns 0.
   template <class Visit>
@@ -140,9 +249,63 @@ class CDBMasterTable {
   // 1 when the catalog must not be written (read-only or backup).
   int isUnwritable();
 
+  // The properties of special field `id` of the table whose entry (a
+  // copy) is `entry`; every out-parameter may be null, *language as in
+  // getIndFieldProperties.
+  int getSpecialFieldProperties(IPack* entry, unsigned id, int* hasGUID, _GUID* guid, tFieldType* type,
+                                unsigned* indexing, CXString* fieldName, unsigned* language, CXString* externalName,
+                                IPack** externalNames, IPack** additionalProperties);
+  // The special field `id` as a new field pack in the stored form.
+  int getSpecialFieldPack(IPack* entry, unsigned id, IPack** field);
+  int setSpecialFieldProperties(const CXString& name, unsigned id, IPack* properties, IPack* externalNames);
+  // Writes a stored field's change, then adjusts its index flags to it.
+  template <class Change>
+  int changeFieldAndIndexing(const CXString& name, unsigned id, const unsigned* indexing, Change&& change);
+  // The result of findFieldByName from the entry copy (null: no table).
+  int searchFieldByName(IPack* entry, const CXString& fieldName, unsigned* id);
+  // The value of `key` in `cache`; on a miss `compute` makes it without
+  // the cache lock, and it is kept unless a reset came in between.
+  template <class Value, class Compute>
+  int lookUpCached(std::map<CXString, Value>* cache, const CXString& key, Value* value, Compute&& compute);
+
   CInterfacePtr<IPhysicalFile> m_physicalFile;
   CVleDatabase* m_database;
   std::unique_ptr<CNamedRecords> m_store;
+
+  // Guards the two caches and their generation, which every reset
+  // advances.
+  CCthSimpleLock m_cacheLock;
+  uint64_t m_cacheGeneration = 1;
+  std::map<CXString, CStdSet<unsigned>> m_formulaFields;
+  std::map<CXString, unsigned> m_fieldNames;
 };
+
+// Adjusts the index flags of stored field `id` to its type: a
+// string-enumeration field (type 7) loses its sort index (1) when its
+// additional properties hold 'fVlI' 7, else its content index (2). Special
+// IDs and other types are left alone. Fails when the type or, for type 7,
+// the properties cannot be read.
+class CTableRecFields;
+int adjustIndexKind(CTableRecFields* fields, unsigned id, unsigned* flags);
+
+template <class Change>
+int CDBMasterTable::changeEntry(const CXString& name, Change&& change) {
+  CInterfacePtr<IPack> entry;
+  if (!checkEntry(name, __LINE__) || !m_store->getRecordAndLock(name, &entry)) return 0;
+  const int changed = change(entry.operator->()) && updateMasterRecord(name, entry);
+  return m_store->releaseLock() && changed;
+}
+
+template <class Visit>
+int CDBMasterTable::forEachTable(Visit&& visit) {
+  CStdSet<CXString> names;
+  CStdSet<CXString>::CIterator it;
+  CXString table;
+  if (!getAllTableNames(&names) || !names.iterator(&it)) return 0;
+  while (it.next(&table)) {
+    if (!visit(table)) return 0;
+  }
+  return 1;
+}
 
 #endif  // DB_MASTER_TABLE_H

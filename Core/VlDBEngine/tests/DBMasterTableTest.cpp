@@ -43,20 +43,12 @@ CInterfacePtr<IPack> newPack(bool list = false) {
   return pack;
 }
 
-class DBMasterTableTest : public CatalogTest {
+class DBMasterTableTest : public MasterTableTest {
  protected:
   void SetUp() override {
-    CatalogTest::SetUp();
-    master = std::make_unique<CDBMasterTable>(&database, physicalFile());
-    ASSERT_EQ(1, master->create()) << takeError();
-    database.masterTable = master.get();
+    MasterTableTest::SetUp();
     std::lock_guard<std::mutex> guard(g_eventsMutex);
     g_events.clear();
-  }
-  void TearDown() override {
-    database.masterTable = nullptr;
-    master.reset();
-    CatalogTest::TearDown();
   }
 
   // Closes and opens the catalog, and loads its master table.
@@ -89,8 +81,6 @@ class DBMasterTableTest : public CatalogTest {
     }
     ASSERT_EQ(1, master->addMasterRecord(name, entry)) << takeError();
   }
-
-  std::unique_ptr<CDBMasterTable> master;
 };
 
 TEST_F(DBMasterTableTest, ASecondProcessReadsTheCatalogBack) {

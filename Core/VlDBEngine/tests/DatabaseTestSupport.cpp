@@ -5,6 +5,7 @@
 
 #include "CRecordFile.h"
 #include "IPack.h"
+#include "IndexTypes.h"
 #include "TestErrors.h"
 #include "VlDBEngineErrors.h"
 #include "uerErrors.h"
@@ -16,6 +17,14 @@ tResultCode CTestDatabase::QueryInterface(const _GUID& iid, void** out) {
     *out = static_cast<IDatabase*>(this);
   } else if (iid == IID_IMasterTable) {
     *out = static_cast<IMasterTable*>(this);
+  } else if (iid == IID_IMasterTable2) {
+    *out = static_cast<IMasterTable2*>(this);
+  } else if (iid == IID_IMasterTable3) {
+    *out = static_cast<IMasterTable3*>(this);
+  } else if (iid == IID_IMasterTable4) {
+    *out = static_cast<IMasterTable4*>(this);
+  } else if (iid == IID_IMasterTable5) {
+    *out = static_cast<IMasterTable5*>(this);
   } else {
     *out = nullptr;
     return kcomNoInterface;
@@ -41,9 +50,22 @@ tResultCode checked(CDBMasterTable* master, const CXString& table, Call call) {
 
 tResultCode CTestDatabase::getAllFields(const CXString&, IPack**) { return comResultOf(uerNoError(kdbeErrNotOffered)); }
 
-tResultCode CTestDatabase::getPlainTableMaxID(const CXString&, int*) { return comResultOf(uerNoError(kdbeErrNotOffered)); }
+tResultCode CTestDatabase::getPlainTableMaxID(const CXString&, int*) {
+  return comResultOf(uerNoError(kdbeErrNotOffered));
+}
 
-tResultCode CTestDatabase::setPlainTableMaxID(const CXString&, int) { return comResultOf(uerNoError(kdbeErrNotOffered)); }
+tResultCode CTestDatabase::setPlainTableMaxID(const CXString&, int) {
+  return comResultOf(uerNoError(kdbeErrNotOffered));
+}
+
+tResultCode CTestDatabase::createField(const CXString& table, unsigned id, const CXString& name,
+                                       const tFieldType& type) {
+  return checked(masterTable, table, [&] { return masterTable->createField(table, id, name, type); });
+}
+
+tResultCode CTestDatabase::deleteField(const CXString& table, unsigned id) {
+  return checked(masterTable, table, [&] { return masterTable->deleteField(table, id); });
+}
 
 tResultCode CTestDatabase::countFields(const CXString& table, int* count) {
   return checked(masterTable, table, [&] { return masterTable->countFields(table, count); });
@@ -54,8 +76,36 @@ tResultCode CTestDatabase::getIndField(const CXString& table, int index, unsigne
   return checked(masterTable, table, [&] { return masterTable->getIndField(table, index, id, name, type); });
 }
 
+tResultCode CTestDatabase::getField(const CXString& table, unsigned id, CXString* name, tFieldType* type) {
+  return checked(masterTable, table, [&] { return masterTable->getField(table, id, name, type); });
+}
+
+tResultCode CTestDatabase::hasField(const CXString& table, unsigned id, int* has) {
+  return checked(masterTable, table, [&] { return masterTable->hasField(table, id, has); });
+}
+
+tResultCode CTestDatabase::makeNewFieldID(const CXString& table, unsigned* id) {
+  return checked(masterTable, table, [&] { return masterTable->makeNewFieldID(table, id); });
+}
+
+tResultCode CTestDatabase::setSimpleIndexing(const CXString& table, unsigned id, unsigned flags) {
+  return checked(masterTable, table, [&] { return masterTable->setSimpleIndexing(table, id, flags); });
+}
+
 tResultCode CTestDatabase::getSimpleIndexing(const CXString& table, unsigned id, unsigned* flags) {
   return checked(masterTable, table, [&] { return masterTable->getSimpleIndexing(table, id, flags); });
+}
+
+tResultCode CTestDatabase::countSimpleIndices(const CXString& table, int* count) {
+  return checked(masterTable, table, [&] { return masterTable->countSimpleIndices(table, count); });
+}
+
+tResultCode CTestDatabase::getIndSimpleIndex(const CXString& table, int index, unsigned* id, unsigned* flags) {
+  return checked(masterTable, table, [&] { return masterTable->getIndSimpleIndex(table, index, id, flags); });
+}
+
+tResultCode CTestDatabase::getIndexType(const CXString& table, unsigned id, unsigned kind, tSortIndexType* type) {
+  return checked(masterTable, table, [&] { return dbeGetFieldIndexType(masterTable, table, id, kind, version, type); });
 }
 
 tResultCode CTestDatabase::getLogicalFile(const CXString& table, unsigned kind, int* file, int* found) {
@@ -75,6 +125,18 @@ tResultCode CTestDatabase::getSimpleIndexFile(const CXString& table, unsigned id
   return checked(masterTable, table, [&] { return masterTable->getSimpleIndexFile(table, id, kind, file, found); });
 }
 
+tResultCode CTestDatabase::setSimpleIndexFile(const CXString& table, unsigned id, unsigned kind, int file) {
+  return checked(masterTable, table, [&] { return masterTable->setSimpleIndexFile(table, id, kind, file); });
+}
+
+tResultCode CTestDatabase::getHaveValueFile(const CXString& table, unsigned id, unsigned kind, int* file, int* found) {
+  return checked(masterTable, table, [&] { return masterTable->getHaveValueFile(table, id, kind, file, found); });
+}
+
+tResultCode CTestDatabase::setHaveValueFile(const CXString& table, unsigned id, unsigned kind, int file) {
+  return checked(masterTable, table, [&] { return masterTable->setHaveValueFile(table, id, kind, file); });
+}
+
 tResultCode CTestDatabase::removeSimpleIndexFile(const CXString& table, unsigned id, unsigned kind, int* removed) {
   return checked(masterTable, table, [&] { return masterTable->removeSimpleIndexFile(table, id, kind, removed); });
 }
@@ -91,6 +153,26 @@ tResultCode CTestDatabase::setExternalName(const CXString& table, unsigned id, c
 tResultCode CTestDatabase::getExternalName(const CXString& table, unsigned id, unsigned language, CXString* name,
                                            int* found) {
   return checked(masterTable, table, [&] { return masterTable->getExternalName(table, id, language, name, found); });
+}
+
+tResultCode CTestDatabase::setGlobalID(const CXString& table, unsigned id, const _GUID& guid) {
+  return checked(masterTable, table, [&] { return masterTable->setGlobalID(table, id, guid); });
+}
+
+tResultCode CTestDatabase::getGlobalID(const CXString& table, unsigned id, _GUID* guid, int* has) {
+  return checked(masterTable, table, [&] { return masterTable->getGlobalID(table, id, guid, has); });
+}
+
+tResultCode CTestDatabase::getByGlobalID(const CXString& table, const _GUID& guid, unsigned* id, int* found) {
+  return checked(masterTable, table, [&] { return masterTable->getByGlobalID(table, guid, id, found); });
+}
+
+tResultCode CTestDatabase::getFieldAdditionalProperties(const CXString& table, unsigned id, IPack** properties) {
+  return checked(masterTable, table, [&] { return masterTable->getFieldAdditionalProperties(table, id, properties); });
+}
+
+tResultCode CTestDatabase::setFieldAdditionalProperties(const CXString& table, unsigned id, IPack* properties) {
+  return checked(masterTable, table, [&] { return masterTable->setFieldAdditionalProperties(table, id, properties); });
 }
 
 tResultCode CTestDatabase::getGlobalAdditionalProperties(const CXString& table, IPack** properties) {
@@ -117,6 +199,66 @@ tResultCode CTestDatabase::setStringListTableMaxID(const CXString& table, int ma
   return checked(masterTable, table, [&] { return masterTable->setStringListTableMaxID(table, maxID); });
 }
 
+tResultCode CTestDatabase::getSortIndexLanguages(const CXString& table, unsigned id, unsigned*** languages) {
+  return checked(masterTable, table, [&] { return masterTable->getSortIndexLanguages(table, id, languages); });
+}
+
+tResultCode CTestDatabase::setSortIndexLanguages(const CXString& table, unsigned id, unsigned* languages,
+                                                 unsigned count) {
+  return checked(masterTable, table, [&] { return masterTable->setSortIndexLanguages(table, id, languages, count); });
+}
+
+tResultCode CTestDatabase::setSortIndexFile(const CXString& table, unsigned id, unsigned language, int file) {
+  return checked(masterTable, table, [&] { return masterTable->setSortIndexFile(table, id, language, file); });
+}
+
+tResultCode CTestDatabase::getSortIndexFile(const CXString& table, unsigned id, unsigned language, int* file,
+                                            int* found) {
+  return checked(masterTable, table, [&] { return masterTable->getSortIndexFile(table, id, language, file, found); });
+}
+
+tResultCode CTestDatabase::getIndFieldProperties(const CXString& table, int index, unsigned* id, int* hasGUID,
+                                                 _GUID* guid, tFieldType* type, unsigned* indexing, CXString* name,
+                                                 unsigned* language, CXString* externalName, IPack** externalNames,
+                                                 IPack** additionalProperties) {
+  return checked(masterTable, table, [&] {
+    return masterTable->getIndFieldProperties(table, index, id, hasGUID, guid, type, indexing, name, language,
+                                              externalName, externalNames, additionalProperties);
+  });
+}
+
+tResultCode CTestDatabase::getFieldProperties(const CXString& table, const _GUID& guid, unsigned* id, tFieldType* type,
+                                              unsigned* indexing, CXString* name, unsigned* language,
+                                              CXString* externalName, IPack** externalNames,
+                                              IPack** additionalProperties) {
+  return checked(masterTable, table, [&] {
+    return masterTable->getFieldProperties(table, guid, id, type, indexing, name, language, externalName, externalNames,
+                                           additionalProperties);
+  });
+}
+
+tResultCode CTestDatabase::setFieldProperties(const CXString& table, unsigned id, unsigned indexing,
+                                              const CXString& name, unsigned language, const CXString& externalName,
+                                              IPack* externalNames, IPack* additionalProperties) {
+  return checked(masterTable, table, [&] {
+    return masterTable->setFieldProperties(table, id, indexing, name, language, externalName, externalNames,
+                                           additionalProperties);
+  });
+}
+
+tResultCode CTestDatabase::getFieldsProperties(const CXString& table, IPack** fields) {
+  return checked(masterTable, table, [&] { return masterTable->getFieldsProperties(table, fields); });
+}
+
+tResultCode CTestDatabase::getAllFormulaFields(const CXString& table, CStdSet<unsigned>* ids) {
+  return checked(masterTable, table, [&] { return masterTable->getAllFormulaFields(table, ids); });
+}
+
+// Never an error: an unknown table has no fields.
+tResultCode CTestDatabase::findFieldByName(const CXString& table, const CXString& name, unsigned* id, int* found) {
+  return comResultOf(masterTable->findFieldByName(table, name, id, found));
+}
+
 tResultCode CTestDatabase::countTables(int* count) { return comResultOf(masterTable->countTables(count)); }
 
 tResultCode CTestDatabase::getIndTableName(int index, CXString* name) {
@@ -136,8 +278,8 @@ CFakeMirrorHandler::CFakeMirrorHandler() { CDBMirrorManager::getInstance()->inst
 
 CFakeMirrorHandler::~CFakeMirrorHandler() { CDBMirrorManager::getInstance()->uninstallDBMirrorHandler(this); }
 
-int CFakeMirrorHandler::record(const char* operation, const _GUID& mirror, int kind, const CXString& name,
-                               int recordID, IPack* data) {
+int CFakeMirrorHandler::record(const char* operation, const _GUID& mirror, int kind, const CXString& name, int recordID,
+                               IPack* data) {
   tMirrorCall call{operation, mirror, kind, name.getCharBuf(), recordID, {}};
   if (data && comFailed(data->createCopy(&call.data))) return 0;
   std::lock_guard<std::mutex> guard(m_mutex);
@@ -145,13 +287,13 @@ int CFakeMirrorHandler::record(const char* operation, const _GUID& mirror, int k
   return answer;
 }
 
-int CFakeMirrorHandler::addTableEntry(const _GUID& mirror, tMirrorTableType kind, const CXString& name,
-                                      int recordID, IPack* data) {
+int CFakeMirrorHandler::addTableEntry(const _GUID& mirror, tMirrorTableType kind, const CXString& name, int recordID,
+                                      IPack* data) {
   return record("add", mirror, kind, name, recordID, data);
 }
 
-int CFakeMirrorHandler::updateTableEntry(const _GUID& mirror, tMirrorTableType kind, const CXString& name,
-                                         int recordID, IPack* data) {
+int CFakeMirrorHandler::updateTableEntry(const _GUID& mirror, tMirrorTableType kind, const CXString& name, int recordID,
+                                         IPack* data) {
   return record("update", mirror, kind, name, recordID, data);
 }
 
@@ -181,6 +323,7 @@ void CatalogTest::TearDown() {
 void CatalogTest::link() {
   ASSERT_TRUE(catalogFile);
   catalogFile->setIDBMisc(&database);
+  ASSERT_EQ(kcomSuccess, manager()->getDBVersion(&database.version, nullptr));
   lock();
 }
 
@@ -192,8 +335,7 @@ CInterfacePtr<IPhysicalFile> CatalogTest::physicalFile() {
 
 CInterfacePtr<ILogicalFileMgr> CatalogTest::manager() {
   CInterfacePtr<ILogicalFileMgr> manager;
-  EXPECT_EQ(kcomSuccess,
-            catalogFile->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager)));
+  EXPECT_EQ(kcomSuccess, catalogFile->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager)));
   return manager;
 }
 
@@ -223,4 +365,17 @@ void CatalogTest::reopen() {
   ASSERT_EQ(1, catalogFile->close(0)) << takeError();
   catalogFile = openCatalog();
   link();
+}
+
+void MasterTableTest::SetUp() {
+  CatalogTest::SetUp();
+  master = std::make_unique<CDBMasterTable>(&database, physicalFile());
+  ASSERT_EQ(1, master->create()) << takeError();
+  database.masterTable = master.get();
+}
+
+void MasterTableTest::TearDown() {
+  database.masterTable = nullptr;
+  master.reset();
+  CatalogTest::TearDown();
 }

@@ -3,18 +3,19 @@
 //   damage reports that reach it as the physical file's IDBMisc link, names
 //   the catalog through IDatabase, answers the operations of CVleDatabase
 //   (VleDatabase.h) from its fields and publishes the master table given to
-//   it through IMasterTable as the database object does: names from
-//   outside are checked first (CDBMasterTable::checkTableName). Operations
-//   that no engine part offers yet fail as not implemented.
+//   it through IMasterTable to IMasterTable5 as the database object does:
+//   names from outside are checked first (CDBMasterTable::checkTableName).
+//   Operations that no engine part offers yet fail as not implemented.
 // - CFakeMirrorHandler is installed in the process's mirror manager for its
 //   lifetime and records every change handed to it.
 // - CatalogTest is a fixture with a new catalog file linked to a
 //   CTestDatabase, held under its write lock as the database object holds
-//   it around changes.
+//   it around changes; MasterTableTest adds a new master table to it.
 
 #ifndef VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
 #define VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,7 +27,14 @@
 #include "PhysicalFileTestSupport.h"
 #include "VleDatabase.h"
 
-class CTestDatabase : public CDamageRecorder, public IDatabase, public IMasterTable, public CVleDatabase {
+class CTestDatabase : public CDamageRecorder,
+                      public IDatabase,
+                      public IMasterTable,
+                      public IMasterTable2,
+                      public IMasterTable3,
+                      public IMasterTable4,
+                      public IMasterTable5,
+                      public CVleDatabase {
  public:
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return 1; }
@@ -53,34 +61,30 @@ class CTestDatabase : public CDamageRecorder, public IDatabase, public IMasterTa
   tResultCode createStringListTable(const CXString&, IStringListTable**) override { return kcomNotImplemented; }
   tResultCode createIDPairTable(const CXString&, IIDPairTable**) override { return kcomNotImplemented; }
 
-  // ---- IMasterTable: the operations the master table offers so far.
-  tResultCode createField(const CXString&, unsigned, const CXString&, const tFieldType&) override {
-    return kcomNotImplemented;
-  }
-  tResultCode deleteField(const CXString&, unsigned) override { return kcomNotImplemented; }
+  // ---- IMasterTable to IMasterTable5: the master table's operations.
+  tResultCode createField(const CXString& table, unsigned id, const CXString& name, const tFieldType& type) override;
+  tResultCode deleteField(const CXString& table, unsigned id) override;
   // Not offered by this engine: 8033.
   tResultCode getAllFields(const CXString&, IPack**) override;
   tResultCode countFields(const CXString& table, int* count) override;
   tResultCode getIndField(const CXString& table, int index, unsigned* id, CXString* name, tFieldType* type) override;
-  tResultCode getField(const CXString&, unsigned, CXString*, tFieldType*) override { return kcomNotImplemented; }
-  tResultCode hasField(const CXString&, unsigned, int*) override { return kcomNotImplemented; }
-  tResultCode makeNewFieldID(const CXString&, unsigned*) override { return kcomNotImplemented; }
-  tResultCode setSimpleIndexing(const CXString&, unsigned, unsigned) override { return kcomNotImplemented; }
+  tResultCode getField(const CXString& table, unsigned id, CXString* name, tFieldType* type) override;
+  tResultCode hasField(const CXString& table, unsigned id, int* has) override;
+  tResultCode makeNewFieldID(const CXString& table, unsigned* id) override;
+  tResultCode setSimpleIndexing(const CXString& table, unsigned id, unsigned flags) override;
   tResultCode getSimpleIndexing(const CXString& table, unsigned id, unsigned* flags) override;
-  tResultCode countSimpleIndices(const CXString&, int*) override { return kcomNotImplemented; }
-  tResultCode getIndSimpleIndex(const CXString&, int, unsigned*, unsigned*) override { return kcomNotImplemented; }
-  tResultCode getIndexType(const CXString&, unsigned, unsigned, tSortIndexType*) override {
-    return kcomNotImplemented;
-  }
+  tResultCode countSimpleIndices(const CXString& table, int* count) override;
+  tResultCode getIndSimpleIndex(const CXString& table, int index, unsigned* id, unsigned* flags) override;
+  // The database's own answer (dbeGetFieldIndexType) for the catalog's
+  // format version.
+  tResultCode getIndexType(const CXString& table, unsigned id, unsigned kind, tSortIndexType* type) override;
   tResultCode getLogicalFile(const CXString& table, unsigned kind, int* file, int* found) override;
   tResultCode setLogicalFile(const CXString& table, unsigned kind, int file) override;
   tResultCode removeLogicalFile(const CXString& table, unsigned kind, int* removed) override;
   tResultCode getSimpleIndexFile(const CXString& table, unsigned id, unsigned kind, int* file, int* found) override;
-  tResultCode setSimpleIndexFile(const CXString&, unsigned, unsigned, int) override { return kcomNotImplemented; }
-  tResultCode getHaveValueFile(const CXString&, unsigned, unsigned, int*, int*) override {
-    return kcomNotImplemented;
-  }
-  tResultCode setHaveValueFile(const CXString&, unsigned, unsigned, int) override { return kcomNotImplemented; }
+  tResultCode setSimpleIndexFile(const CXString& table, unsigned id, unsigned kind, int file) override;
+  tResultCode getHaveValueFile(const CXString& table, unsigned id, unsigned kind, int* file, int* found) override;
+  tResultCode setHaveValueFile(const CXString& table, unsigned id, unsigned kind, int file) override;
   tResultCode removeSimpleIndexFile(const CXString& table, unsigned id, unsigned kind, int* removed) override;
   tResultCode getTableType(const CXString& table, unsigned char* type) override;
   tResultCode getPlainTableMaxID(const CXString&, int*) override;
@@ -88,11 +92,11 @@ class CTestDatabase : public CDamageRecorder, public IDatabase, public IMasterTa
   tResultCode setExternalName(const CXString& table, unsigned id, const CXString& name, unsigned language) override;
   tResultCode getExternalName(const CXString& table, unsigned id, unsigned language, CXString* name,
                               int* found) override;
-  tResultCode setGlobalID(const CXString&, unsigned, const _GUID&) override { return kcomNotImplemented; }
-  tResultCode getGlobalID(const CXString&, unsigned, _GUID*, int*) override { return kcomNotImplemented; }
-  tResultCode getByGlobalID(const CXString&, const _GUID&, unsigned*, int*) override { return kcomNotImplemented; }
-  tResultCode getFieldAdditionalProperties(const CXString&, unsigned, IPack**) override { return kcomNotImplemented; }
-  tResultCode setFieldAdditionalProperties(const CXString&, unsigned, IPack*) override { return kcomNotImplemented; }
+  tResultCode setGlobalID(const CXString& table, unsigned id, const _GUID& guid) override;
+  tResultCode getGlobalID(const CXString& table, unsigned id, _GUID* guid, int* has) override;
+  tResultCode getByGlobalID(const CXString& table, const _GUID& guid, unsigned* id, int* found) override;
+  tResultCode getFieldAdditionalProperties(const CXString& table, unsigned id, IPack** properties) override;
+  tResultCode setFieldAdditionalProperties(const CXString& table, unsigned id, IPack* properties) override;
   tResultCode getGlobalAdditionalProperties(const CXString& table, IPack** properties) override;
   tResultCode setGlobalAdditionalProperties(const CXString& table, IPack* properties) override;
   tResultCode getStringList(const CXString& table, IPack** list) override;
@@ -102,13 +106,25 @@ class CTestDatabase : public CDamageRecorder, public IDatabase, public IMasterTa
   tResultCode countTables(int* count) override;
   tResultCode getIndTableName(int index, CXString* name) override;
   tResultCode removeTableEntry(const CXString& table) override;
+  // The database's own answer, built with the database object.
   tResultCode verifyFieldName(CXString*, const tFieldType&) override { return kcomNotImplemented; }
-  tResultCode getSortIndexLanguages(const CXString&, unsigned, unsigned***) override { return kcomNotImplemented; }
-  tResultCode setSortIndexLanguages(const CXString&, unsigned, unsigned*, unsigned) override {
-    return kcomNotImplemented;
-  }
-  tResultCode setSortIndexFile(const CXString&, unsigned, unsigned, int) override { return kcomNotImplemented; }
-  tResultCode getSortIndexFile(const CXString&, unsigned, unsigned, int*, int*) override { return kcomNotImplemented; }
+  tResultCode getSortIndexLanguages(const CXString& table, unsigned id, unsigned*** languages) override;
+  tResultCode setSortIndexLanguages(const CXString& table, unsigned id, unsigned* languages, unsigned count) override;
+  tResultCode setSortIndexFile(const CXString& table, unsigned id, unsigned language, int file) override;
+  tResultCode getSortIndexFile(const CXString& table, unsigned id, unsigned language, int* file, int* found) override;
+  tResultCode getIndFieldProperties(const CXString& table, int index, unsigned* id, int* hasGUID, _GUID* guid,
+                                    tFieldType* type, unsigned* indexing, CXString* name, unsigned* language,
+                                    CXString* externalName, IPack** externalNames,
+                                    IPack** additionalProperties) override;
+  tResultCode getFieldProperties(const CXString& table, const _GUID& guid, unsigned* id, tFieldType* type,
+                                 unsigned* indexing, CXString* name, unsigned* language, CXString* externalName,
+                                 IPack** externalNames, IPack** additionalProperties) override;
+  tResultCode setFieldProperties(const CXString& table, unsigned id, unsigned indexing, const CXString& name,
+                                 unsigned language, const CXString& externalName, IPack* externalNames,
+                                 IPack* additionalProperties) override;
+  tResultCode getFieldsProperties(const CXString& table, IPack** fields) override;
+  tResultCode getAllFormulaFields(const CXString& table, CStdSet<unsigned>* ids) override;
+  tResultCode findFieldByName(const CXString& table, const CXString& name, unsigned* id, int* found) override;
 
   // The mirror GUID when `mirrored`.
   int useMirroring(_GUID* mirrorID) override;
@@ -117,6 +133,8 @@ class CTestDatabase : public CDamageRecorder, public IDatabase, public IMasterTa
   CDBMasterTable* masterTable = nullptr;
 
   std::string name = "Test Catalog";
+  // The format version of the catalog linked last (CatalogTest).
+  unsigned version = 0;
   int mirrored = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
 };
@@ -192,6 +210,15 @@ class CatalogTest : public PhysicalFileTest {
 
  private:
   void link();
+};
+
+// CatalogTest with a new master table, which the database double publishes.
+class MasterTableTest : public CatalogTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<CDBMasterTable> master;
 };
 
 #endif  // VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H

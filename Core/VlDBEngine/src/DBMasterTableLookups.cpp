@@ -1,0 +1,208 @@
+// The cached lookups of the master table (DBMasterTable.h): the formula
+// fields of a table and fields by name.
+//
+// The cache lock is never held while an entry is read: writers empty the
+// caches while they hold the store's lock, so a lookup that waited for the
+// store's lock under the cache lock could deadlock with them. A lookup
+// notes the generation, which every reset advances, computes its answer
+// without the lock and keeps it only when the generation has not moved: an
+// answer computed from an entry that a writer changed meanwhile is handed
+// out but never cached.
+
+#include <new>
+
+#include "CCthLockGuard.h"
+#include "CLocaleDescriptor.h"
+#include "CPackUtils.h"
+#include "DBMasterTable.h"
+#include "FourCharCode.h"
+#include "MasterTableSpecialFields.h"
+#include "ModuleIdentity.h"
+#include "TableRecFields.h"
+#include "VlDBEngineErrors.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr u32 kFormulaKey = "FVMd"_4cc;
+constexpr int kFormulaField = 1;
+
+int ok(tResultCode result) { return !comFailed(result); }
+
+int copyValue(unsigned from, unsigned* to) {
+  *to = from;
+  return 1;
+}
+
+int copyValue(const CStdSet<unsigned>& from, CStdSet<unsigned>* to) { return to->clear() && to->addAll(from); }
+
+// Calls `visit` with each installed language until it returns false.
+template <class Visit>
+int forEachInstalledLanguage(const CStdSet<unsigned>& languages, Visit&& visit) {
+  CStdSet<unsigned>::CIterator it;
+  unsigned language = 0;
+  if (!languages.iterator(&it)) return 0;
+  while (it.next(&language)) {
+    if (!visit(language)) break;
+  }
+  return 1;
+}
+
+int isFormulaField(CTableRecFields* fields, unsigned id, int* formula) {
+  CInterfacePtr<IPack> properties;
+  int mode = 0;
+  if (!fields->getFieldAdditionalProperties(id, &properties) ||
+      (packHasKey(properties, kFormulaKey) && !ok(properties->getLong(kFormulaKey, &mode)))) {
+    return 0;
+  }
+  *formula = mode == kFormulaField;
+  return 1;
+}
+
+}  // namespace
+
+int CDBMasterTable::resetCache() {
+  const CCthLockGuard<CCthSimpleLock> guard(m_cacheLock);
+  if (!guard.locked()) return uerNoError(kdbeErrLockFailed);
+  m_formulaFields.clear();
+  m_fieldNames.clear();
+  ++m_cacheGeneration;
+  return 1;
+}
+
+template <class Value, class Compute>
+int CDBMasterTable::lookUpCached(std::map<CXString, Value>* cache, const CXString& key, Value* value,
+                                 Compute&& compute) {
+  uint64_t seen = 0;
+  {
+    const CCthLockGuard<CCthSimpleLock> guard(m_cacheLock);
+    if (!guard.locked()) return uerNoError(kdbeErrLockFailed);
+    const auto at = cache->find(key);
+    if (at != cache->end()) return copyValue(at->second, value);
+    seen = m_cacheGeneration;
+  }
+  if (!compute(value)) return 0;
+  const CCthLockGuard<CCthSimpleLock> guard(m_cacheLock);
+  if (!guard.locked() || m_cacheGeneration != seen) return 1;
+  try {
+    (*cache)[key] = *value;
+  } catch (const std::bad_alloc&) {
+    // Without room the answer is simply not kept.
+  }
+  return 1;
+}
+
+int CDBMasterTable::getAllFormulaFields(const CXString& name, CStdSet<unsigned>* ids) {
+  if (!ids->clear()) return 0;
+  return lookUpCached(&m_formulaFields, name, ids, [&](CStdSet<unsigned>* formulaFields) -> int {
+    CInterfacePtr<IPack> entry;
+    int count = 0;
+    if (!readEntry(name, &entry)) return 0;
+    CTableRecFields fields(entry);
+    if (!fields.countFields(&count)) return 0;
+    for (int index = 0; index < count; ++index) {
+      unsigned id = 0;
+      int formula = 0;
+      if (!fields.getIndField(index, &id, nullptr, nullptr) || !isFormulaField(&fields, id, &formula)) return 0;
+      if (formula && !formulaFields->add(id)) return uerNoError(kdbeErrOutOfMemory);
+    }
+    return 1;
+  });
+}
+
+int CDBMasterTable::findFieldByName(const CXString& name, const CXString& fieldName, unsigned* id, int* found) {
+  const CuerSilentScope silent;
+  const CXString key = name + CXString(":") + CXString(int(getModuleDefaultLanguage())) + CXString(":") + fieldName;
+  unsigned result = 0;
+  const int looked = lookUpCached(&m_fieldNames, key, &result, [&](unsigned* value) -> int {
+    CInterfacePtr<IPack> entry;
+    // An unknown table has no fields: a miss like any other.
+    if (!m_store || !m_store->getRecordCopy(name, &entry)) entry = nullptr;
+    return searchFieldByName(entry, fieldName, value);
+  });
+  *id = looked ? result : 0;
+  *found = *id != 0;
+  return 1;
+}
+
+int CDBMasterTable::searchFieldByName(IPack* entry, const CXString& fieldName, unsigned* id) {
+  *id = 0;
+  if (!entry) return 1;
+  const unsigned preferred = getModuleDefaultLanguage();
+  CStdSet<unsigned> languages;
+  CTableRecFields fields(entry);
+  int count = 0;
+  if (!CLocaleDescriptor::getInstalledLanguageIDs(&languages) || !fields.countFields(&count)) return 0;
+  bool ended = false;
+  // A match in the preferred language wins and ends the search; one in
+  // another language counts only when it is the first.
+  auto take = [&](unsigned matched, unsigned language, const CXString& candidate) {
+    if (!candidate.equals(fieldName, kStringCompareIgnoreCase) || (*id != 0 && language != preferred)) return;
+    *id = matched;
+    ended = language == preferred;
+  };
+  for (int index = 0; index < count && !ended; ++index) {
+    unsigned matched = 0;
+    CInterfacePtr<IPack> names;
+    if (!fields.getIndFieldProperties(index, &matched, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &names,
+                                      nullptr)) {
+      return 0;
+    }
+    int read = 1;
+    if (!forEachInstalledLanguage(languages,
+                                  [&](unsigned language) {
+                                    CXString candidate;
+                                    if (!packHasKey(names, language)) return true;
+                                    read = ok(names->getString(language, &candidate));
+                                    if (read) take(matched, language, candidate);
+                                    return read && !ended;
+                                  }) ||
+        !read) {
+      return 0;
+    }
+  }
+  for (const tSpecialField& special : kSpecialFields) {
+    int read = 1;
+    if (ended) break;
+    if (!forEachInstalledLanguage(languages,
+                                  [&](unsigned language) {
+                                    unsigned given = language;
+                                    CXString candidate;
+                                    read =
+                                        getSpecialFieldProperties(entry, special.id, nullptr, nullptr, nullptr, nullptr,
+                                                                  nullptr, &given, &candidate, nullptr, nullptr);
+                                    if (read && given == language) take(special.id, language, candidate);
+                                    return read && !ended;
+                                  }) ||
+        !read) {
+      return 0;
+    }
+  }
+  // The language-0 names: the first match wins.
+  for (int index = 0; index < count && !ended; ++index) {
+    unsigned matched = 0, language = 0;
+    CXString candidate;
+    if (!fields.getIndFieldProperties(index, &matched, nullptr, nullptr, nullptr, nullptr, &language, &candidate,
+                                      nullptr, nullptr)) {
+      return 0;
+    }
+    if (candidate.equals(fieldName, kStringCompareIgnoreCase)) {
+      *id = matched;
+      ended = true;
+    }
+  }
+  for (const tSpecialField& special : kSpecialFields) {
+    unsigned language = 0;
+    CXString candidate;
+    if (ended) break;
+    if (!getSpecialFieldProperties(entry, special.id, nullptr, nullptr, nullptr, nullptr, nullptr, &language,
+                                   &candidate, nullptr, nullptr)) {
+      return 0;
+    }
+    if (candidate.equals(fieldName, kStringCompareIgnoreCase)) {
+      *id = special.id;
+      ended = true;
+    }
+  }
+  return 1;
+}
