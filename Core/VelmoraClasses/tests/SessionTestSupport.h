@@ -90,6 +90,10 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   std::vector<std::pair<CXString, INotifyPrefsChanged*>> m_listeners;
 };
 
+// Registers the fixture module `module` (of the class library's fixture
+// folder) as the server of `clsid`.
+void registerDouble(const char* module, const _GUID& clsid);
+
 // Starts the library in the calling (child) process, without product
 // information, with `localOptions` as the process's options store, and
 // stops it at the end.
