@@ -78,14 +78,17 @@ int asFlag(tObject* object, int* value, tRead read) {
   return 1;
 }
 
-int unsignedToInt(int ok, unsigned value, int* out) {
-  if (ok) *out = int(value);
-  return ok;
+// An unsigned reading that `read(&number)` gives, as the option's integer.
+template <class tRead>
+int unsignedToInt(tRead read, int* out) {
+  unsigned number = 0;
+  if (!read(&number)) return 0;
+  *out = int(number);
+  return 1;
 }
 
 int applicationThumbnail(CApplicationPreferences* application, tImageViewSize size, int* value) {
-  unsigned pixels = 0;
-  return unsignedToInt(application->getThumbnailSize(size, &pixels), pixels, value);
+  return unsignedToInt([&](unsigned* pixels) { return application->getThumbnailSize(size, pixels); }, value);
 }
 
 const tKnownOption kKnownOptions[] = {
@@ -134,18 +137,17 @@ const tKnownOption kKnownOptions[] = {
      [](CAssetHandlingSet* set, int* value) { return set->getDeleteAssetAfterCopy(value); }, nullptr},
     {optionGUID(0xC50D5C3F), 20, kFromApplication, nullptr,
      [](CApplicationPreferences* application, int* value) {
-       unsigned flags = 0;
-       return unsignedToInt(application->getSearchFlags(&flags), flags, value);
+       return unsignedToInt([&](unsigned* flags) { return application->getSearchFlags(flags); }, value);
      }},
     {optionGUID(0xC50D5C40), 10, kFromApplication, nullptr,
      [](CApplicationPreferences* application, int* value) {
-       unsigned range = 0;
-       return unsignedToInt(application->getSearchThumbnailSimilarityMeanValueRange(&range), range, value);
+       return unsignedToInt(
+           [&](unsigned* range) { return application->getSearchThumbnailSimilarityMeanValueRange(range); }, value);
      }},
     {optionGUID(0xC50D5C41), 30, kFromApplication, nullptr,
      [](CApplicationPreferences* application, int* value) {
-       unsigned range = 0;
-       return unsignedToInt(application->getSearchThumbnailSimilarityStdDevRange(&range), range, value);
+       return unsignedToInt(
+           [&](unsigned* range) { return application->getSearchThumbnailSimilarityStdDevRange(range); }, value);
      }},
     {{0x86789261, 0xB55D, 0x4005, {0xB7, 0xAA, 0x05, 0x07, 0x1C, 0x72, 0x23, 0x46}}, 0, kFromApplication, nullptr,
      [](CApplicationPreferences* application, int* value) { return application->getUseCheckoutLocation(value); }},

@@ -1,5 +1,5 @@
-// The served asset-store manager of the environment doubles
-// (AppEnvDoubles.h).
+// The served asset-store manager of the environment doubles and the
+// session over it (AppEnvDoubles.h).
 
 #include "AppEnvDoubles.h"
 
@@ -7,7 +7,6 @@
 
 #include "AssetStoreMgrSource.h"
 #include "COrvanCOM.h"
-#include "SessionTestSupport.h"
 
 ServedAssetStoreMgr::ServedAssetStoreMgr() {
   registerDouble("AssetStoreMgrServer", CLSID_AssetStoreMgrSource);
@@ -23,4 +22,13 @@ ServedAssetStoreMgr::~ServedAssetStoreMgr() {
   m_source->serve(nullptr);
   m_source->Release();
   EXPECT_EQ(0u, manager.held()) << "every environment let go of its manager";
+}
+
+SessionWithEnvironments::SessionWithEnvironments(IPack* tree) {
+  server.options.tree = tree;
+  session = remoteSession(&userInfo, &server);
+}
+
+SessionWithEnvironments::~SessionWithEnvironments() {
+  if (session) session->clearAllAppEnvs();
 }

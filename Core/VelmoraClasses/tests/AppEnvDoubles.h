@@ -27,6 +27,7 @@
 #include "IFormatEntry.h"
 #include "IPlugInModule.h"
 #include "SessionFakes.h"
+#include "SessionTestSupport.h"
 #include "intf_IOptions.h"
 #include "intf_IOptionsWrapper.h"
 #include "uerErrors.h"
@@ -352,6 +353,20 @@ class ServedAssetStoreMgr {
 
  private:
   IAssetStoreMgrSource* m_source = nullptr;
+};
+
+// A started library serving the manager double, and a remote session of a
+// non-administrator ("clerk", kServerClerkUID) whose options store holds
+// `tree`; its environments are released before the managers go.
+struct SessionWithEnvironments {
+  explicit SessionWithEnvironments(IPack* tree);
+  ~SessionWithEnvironments();
+
+  StartedLibrary library;
+  ServedAssetStoreMgr managers;
+  RecordingUserInfo userInfo;
+  ServerDouble server;
+  CInterfacePtr<CVelmoraSession> session;
 };
 
 #undef APP_ENV_DOUBLE_ANSWER

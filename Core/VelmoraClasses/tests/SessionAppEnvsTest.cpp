@@ -43,16 +43,9 @@ CInterfacePtr<IPack> setsTree(bool withDefault) {
   return root;
 }
 
-// A started library serving the manager double, and a remote session of a
-// non-administrator whose store holds setsTree(withDefault).
-struct RemoteSession {
-  explicit RemoteSession(bool withDefault = true) {
-    server.options.tree = setsTree(withDefault);
-    session = remoteSession(&userInfo, &server);
-  }
-  ~RemoteSession() {
-    if (session) session->clearAllAppEnvs();
-  }
+// A session whose store holds setsTree(withDefault).
+struct RemoteSession : SessionWithEnvironments {
+  explicit RemoteSession(bool withDefault = true) : SessionWithEnvironments(setsTree(withDefault)) {}
 
   // The name getAppEnv resolves to, or "22" when it refuses.
   std::string resolve(const char* setName, const char* catalog) {
@@ -66,12 +59,6 @@ struct RemoteSession {
   int count(const char* event) const {
     return int(std::count(managers.events.begin(), managers.events.end(), std::string(event)));
   }
-
-  StartedLibrary library;
-  ServedAssetStoreMgr managers;
-  RecordingUserInfo userInfo;
-  ServerDouble server;
-  CInterfacePtr<CVelmoraSession> session;
 };
 
 TEST(SessionAppEnvs, AnExplicitNameTheDefaultAndTheFallbackInTextOrder) {
