@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -298,6 +299,75 @@ TEST(AssetHandlingSets, StoredSetsByExactNameAndTheEmptyName) {
     CXString name("x");
     ASSERT_EQ(1, set->getSetName(&name));
     EXPECT_EQ("", utf8Of(name)) << "a fresh default pack";
+  });
+}
+
+// Two format entries of the filter manager double: "first" available,
+// "second" without its filter.
+struct FormatEntries {
+  explicit FormatEntries(SessionWithEnvironments* bound) {
+    first.identifier = "first";
+    second.identifier = "second";
+    second.active = 0;
+    second.available = 0;
+    bound->managers.manager.filters.formatEntries = {&first, &second};
+  }
+
+  FormatEntryDouble first;
+  FormatEntryDouble second;
+};
+
+CInterfacePtr<IPack> oldFormatList() {
+  CInterfacePtr<IPack> old = newRec();
+  old->putString("FFID"_4cc, CXString("old"));
+  return listOf({old});
+}
+
+TEST(PreferencesEntry, AFormatListIsRefilledOnlyWhenEveryStepSucceeds) {
+  inChildProcess([] {
+    SessionWithEnvironments bound(tree());
+    FormatEntries entries(&bound);
+    CInterfacePtr<CPreferences> preferences = preferencesOf(bound.session);
+    CInterfacePtr<IPack> formats = oldFormatList();
+
+    bound.managers.manager.filters.loadAnswer = kcomFailure;
+    EXPECT_EQ(0, preferences->updateAssetFormatList(formats, 1, newRec()));
+    EXPECT_EQ(std::vector<std::string>{"old"}, stringsOf(formats, "FFID"_4cc)) << "the caller's list stays";
+    EXPECT_EQ(0, bound.session->isTempOptionsPackSet());
+    takeError();
+
+    entries.second.failing = "getFormatIndexInFilter";
+    bound.managers.manager.filters.loadAnswer = kcomSuccess;
+    EXPECT_EQ(0, preferences->updateAssetFormatList(formats, 1, newRec()));
+    EXPECT_EQ(std::vector<std::string>{"old"}, stringsOf(formats, "FFID"_4cc)) << "a failing entry too";
+    EXPECT_EQ(0, bound.session->isTempOptionsPackSet());
+    takeError();
+
+    entries.second.failing.clear();
+    ASSERT_EQ(1, preferences->updateAssetFormatList(formats, 1, newRec()));
+    EXPECT_EQ((std::vector<std::string>{"first", "second"}), stringsOf(formats, "FFID"_4cc));
+    EXPECT_EQ((std::vector<int>{1, 0}), integersOf(formats, "FSta"_4cc));
+    EXPECT_EQ(0, bound.session->isTempOptionsPackSet());
+    EXPECT_EQ(0, preferences->updateAssetFormatList(nullptr, 1, newRec()));
+  });
+}
+
+TEST(PreferencesEntry, AvailableFormatsLeaveOutFormatsWithoutTheirFilter) {
+  inChildProcess([] {
+    SessionWithEnvironments bound(tree());
+    FormatEntries entries(&bound);
+    CInterfacePtr<CPreferences> preferences = preferencesOf(bound.session);
+    CInterfacePtr<IPack> formats;
+    ASSERT_EQ(1, preferences->getAvailableAssetFormats(newRec(), &formats));
+    EXPECT_EQ(std::vector<std::string>{"first"}, stringsOf(formats, "FFID"_4cc));
+    EXPECT_EQ(0, bound.session->isTempOptionsPackSet());
+    EXPECT_EQ(1, std::count(bound.managers.events.begin(), bound.managers.events.end(), "load formats"));
+
+    entries.first.failing = "getAvailable";
+    formats = nullptr;
+    EXPECT_EQ(0, preferences->getAvailableAssetFormats(newRec(), &formats));
+    EXPECT_FALSE(formats);
+    EXPECT_EQ(0, bound.session->isTempOptionsPackSet());
   });
 }
 
