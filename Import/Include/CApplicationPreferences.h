@@ -21,19 +21,19 @@ enum tPreviewDisplay : int { kPreviewDisplayDefault = 0, kPreviewDisplayAlternat
 // The preview settings of a preview window (kind non-zero) or of the
 // preview inside a view (kind 0), in stored order; each names its key.
 struct tPreviewPreferencesRec {
-  int sizeWindowToContent;   // 'PvSz' (window only): 1 when stored 0
-  int imageSizeMode;         // 'PvIS'/'pvIS': 0 to 5
-  int enlargeSmall;          // 'PESm'/'pESm'
-  int reduceBig;             // 'PRBg'/'pRBg'
-  int fitWidthSmall;         // 'FWSm'/'fWSm'
-  int fitWidthBig;           // 'FWBg'/'fWBg'
-  int fitHeightSmall;        // 'FHSm'/'fHSm'
-  int fitHeightBig;          // 'FHBg'/'fHBg'
-  int windowOnTop;           // 'PWOT' (window only)
-  int rotation;              // 'PROt'/'pROt'; a view in mode 5: 'pRdS' 0 to 2
-  int hideToolbar;           // 'HidT' (window only)
-  int showEmbeddedPreview;   // 'SEPW'/'SEPV'
-  int wrapNavigation;        // 'WPNW'/'WPNV'
+  int sizeWindowToContent;  // 'PvSz' (window only): 1 when stored 0
+  int imageSizeMode;        // 'PvIS'/'pvIS': 0 to 5
+  int enlargeSmall;         // 'PESm'/'pESm'
+  int reduceBig;            // 'PRBg'/'pRBg'
+  int fitWidthSmall;        // 'FWSm'/'fWSm'
+  int fitWidthBig;          // 'FWBg'/'fWBg'
+  int fitHeightSmall;       // 'FHSm'/'fHSm'
+  int fitHeightBig;         // 'FHBg'/'fHBg'
+  int windowOnTop;          // 'PWOT' (window only)
+  int rotation;             // 'PROt'/'pROt'; a view in mode 5: 'pRdS' 0 to 2
+  int hideToolbar;          // 'HidT' (window only)
+  int showEmbeddedPreview;  // 'SEPW'/'SEPV'
+  int wrapNavigation;       // 'WPNW'/'WPNV'
 };
 
 class CApplicationPreferences : public CModulePreferences {
@@ -41,8 +41,7 @@ class CApplicationPreferences : public CModulePreferences {
   // Over the user's options pack (a detached one holding only the user's
   // 'UUID' when the user has none yet). Error 1000 when no object can be
   // allocated.
-  static int createApplicationPreferences(CVelmoraSession* session, int childReference,
-                                          CApplicationPreferences** out);
+  static int createApplicationPreferences(CVelmoraSession* session, int childReference, CApplicationPreferences** out);
   int initialize(CVelmoraSession* session, int childReference);
 
   // General ('SOpG'): as stored, defaults 0 but ShowAutoCatalogingProgress

@@ -38,8 +38,8 @@ class CPreferences : public virtual CObjectHeap {
   CPreferences();
   ~CPreferences() override;
 
-  // Binds to the session (not null), with a child reference when
-  // `childReference` is non-zero, else an ordinary one. Always 1.
+  // Binds to the session, with a child reference when `childReference` is
+  // non-zero, else an ordinary one; 0 only for a null session.
   int initialize(CVelmoraSession* session, int childReference);
   // Lets go of the session; nothing when the lock cannot be taken.
   void reset() override;

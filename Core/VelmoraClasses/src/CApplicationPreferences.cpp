@@ -33,10 +33,10 @@ struct tPreviewKey {
 };
 // Fields 2 to 8 and 10, read for both kinds.
 constexpr tPreviewKey kPreviewKeys[] = {
-    {"PvIS"_4cc, &tPreviewPreferencesRec::imageSizeMode},  {"PESm"_4cc, &tPreviewPreferencesRec::enlargeSmall},
-    {"PRBg"_4cc, &tPreviewPreferencesRec::reduceBig},      {"FWSm"_4cc, &tPreviewPreferencesRec::fitWidthSmall},
-    {"FWBg"_4cc, &tPreviewPreferencesRec::fitWidthBig},    {"FHSm"_4cc, &tPreviewPreferencesRec::fitHeightSmall},
-    {"FHBg"_4cc, &tPreviewPreferencesRec::fitHeightBig},   {"PROt"_4cc, &tPreviewPreferencesRec::rotation},
+    {"PvIS"_4cc, &tPreviewPreferencesRec::imageSizeMode}, {"PESm"_4cc, &tPreviewPreferencesRec::enlargeSmall},
+    {"PRBg"_4cc, &tPreviewPreferencesRec::reduceBig},     {"FWSm"_4cc, &tPreviewPreferencesRec::fitWidthSmall},
+    {"FWBg"_4cc, &tPreviewPreferencesRec::fitWidthBig},   {"FHSm"_4cc, &tPreviewPreferencesRec::fitHeightSmall},
+    {"FHBg"_4cc, &tPreviewPreferencesRec::fitHeightBig},  {"PROt"_4cc, &tPreviewPreferencesRec::rotation},
 };
 
 constexpr int kLastImageSizeMode = 5;
@@ -104,8 +104,8 @@ int CApplicationPreferences::readInteger(unsigned group, unsigned key, int fallb
   CInterfacePtr<IPack> record;
   int found = 0;
   int stored = 0;
-  *value = findRecord(&record) && getLongValueFromPack(record, group, key, &found, &stored) && found ? stored
-                                                                                                     : fallback;
+  *value =
+      findRecord(&record) && getLongValueFromPack(record, group, key, &found, &stored) && found ? stored : fallback;
   return 1;
 }
 
@@ -119,8 +119,8 @@ int CApplicationPreferences::readString(unsigned group, unsigned key, CXString* 
   CInterfacePtr<IPack> record;
   int found = 0;
   CXString stored;
-  *text = findRecord(&record) && getStringValueFromPack(record, group, key, &found, &stored) && found ? stored
-                                                                                                     : CXString();
+  *text =
+      findRecord(&record) && getStringValueFromPack(record, group, key, &found, &stored) && found ? stored : CXString();
   return 1;
 }
 
@@ -175,10 +175,10 @@ int CApplicationPreferences::getCheckoutLocation(CXString* path) {
   CInterfacePtr<IPack> general;
   int found = 0;
   CXString stored;
-  *path = findGroup(kGeneral, &general) && getStringValueFromPack(general, "COLO"_4cc, "UNIX"_4cc, &found, &stored) &&
-                  found
-              ? stored
-              : CXString();
+  *path =
+      findGroup(kGeneral, &general) && getStringValueFromPack(general, "COLO"_4cc, "UNIX"_4cc, &found, &stored) && found
+          ? stored
+          : CXString();
   return 1;
 }
 
@@ -319,8 +319,8 @@ int CApplicationPreferences::getSearchFieldList(CStdSet<CXString>* fields, int* 
   return 1;
 }
 
-int CApplicationPreferences::getSearchSortingAfterCatalogOpen(int* sortAfterOpen, CXString* fieldName,
-                                                              _GUID* fieldID, int* descending) {
+int CApplicationPreferences::getSearchSortingAfterCatalogOpen(int* sortAfterOpen, CXString* fieldName, _GUID* fieldID,
+                                                              int* descending) {
   CInterfacePtr<IPack> record;
   int found = 0;
   CXString text;
@@ -361,7 +361,8 @@ int CApplicationPreferences::getSearchFlags(unsigned int* flags) {
     unsigned key;
     unsigned bit;
     bool setWhenNonZero;
-  } kFlags[] = {{"CSMa"_4cc, 0x10, false}, {"CSFA"_4cc, 0x02, true}, {"CSFR"_4cc, 0x08, true}, {"CSFB"_4cc, 0x04, true}};
+  } kFlags[] = {
+      {"CSMa"_4cc, 0x10, false}, {"CSFA"_4cc, 0x02, true}, {"CSFR"_4cc, 0x08, true}, {"CSFB"_4cc, 0x04, true}};
   *flags = kDefaultSearchFlags;
   CInterfacePtr<IPack> record;
   if (!findRecord(&record)) return 1;

@@ -83,8 +83,9 @@ int CAssetHandlingSets::getFormatList(const char* filterClassID, IPack** out) {
   CInterfacePtr<IFilter1> filter;
   unsigned count = 0;
   if (!newList(&list) ||
-      !loadedModule(peekVelmoraSession(), filterClassID, [](CAppEnv* env) { return env->filterMgr.operator IFilterMgr*(); },
-                    &module) ||
+      !loadedModule(
+          peekVelmoraSession(), filterClassID, [](CAppEnv* env) { return env->filterMgr.operator IFilterMgr*(); },
+          &module) ||
       comFailed(module->QueryInterface(IID_IFilter1, reinterpret_cast<void**>(&filter))) || !filter ||
       comFailed(filter->countSupportedFormats(&count))) {
     return 0;
@@ -105,9 +106,9 @@ int CAssetHandlingSets::getIndFormatPack(IFilter1* filter, const char* filterCla
   if (!newRecord(&entry) || comFailed(entry->putLong("FAct"_4cc, 1)) ||
       comFailed(entry->putLong("FIDX"_4cc, int(index))) || comFailed(entry->putLong("FSta"_4cc, 1)) ||
       comFailed(entry->putString("UID "_4cc, CXString(filterClassID))) ||
-      !takeLocalizedText([&](unsigned language, unsigned short** units) {
-        return filter->getIndSupportedFormat(index, language, units);
-      }, &name) ||
+      !takeLocalizedText([&](unsigned language,
+                             unsigned short** units) { return filter->getIndSupportedFormat(index, language, units); },
+                         &name) ||
       !takeText([&](unsigned short** units) { return filter->getIndDefaultExtension(index, units); }, &extension) ||
       !takeText([&](unsigned short** units) { return filter->getIndDefaultMacType(index, units); }, &macType) ||
       comFailed(entry->putString("FFFN"_4cc, name)) || comFailed(entry->putString("FFFE"_4cc, extension)) ||
@@ -125,8 +126,9 @@ int CAssetHandlingSets::getModuleList(const char* moduleClassID, IPack** out) {
   CXString name;
   if (!newList(&list) || !newRecord(&entry) || comFailed(entry->putString("UID "_4cc, CXString(moduleClassID))) ||
       comFailed(entry->putLong("APMA"_4cc, 1)) ||
-      !loadedModule(peekVelmoraSession(), moduleClassID,
-                    [](CAppEnv* env) { return env->assetStoreMgr.operator IAssetStoreMgr*(); }, &module) ||
+      !loadedModule(
+          peekVelmoraSession(), moduleClassID,
+          [](CAppEnv* env) { return env->assetStoreMgr.operator IAssetStoreMgr*(); }, &module) ||
       !takeLocalizedText([&](unsigned language, unsigned short** units) { return module->getUIName(language, units); },
                          &name) ||
       comFailed(entry->putString("MNam"_4cc, name)) || comFailed(list->appendPack(entry))) {

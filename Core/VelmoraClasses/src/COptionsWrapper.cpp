@@ -6,9 +6,9 @@
 #include <iterator>
 #include <new>
 
+#include "CApplicationPreferences.h"
 #include "CAssetHandlingSet.h"
 #include "CAssetHandlingSets.h"
-#include "CApplicationPreferences.h"
 #include "CLRUSettings.h"
 #include "CModuleOptionsList.h"
 #include "CModulePreferences.h"
@@ -39,7 +39,9 @@ constexpr unsigned kGUIDItem = "gUid"_4cc;
 constexpr char kAppOptionsName[] = "APP_OPTIONS";
 
 // The options whose GUIDs differ only in the first group.
-constexpr _GUID optionGUID(u32 first) { return {first, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}}; }
+constexpr _GUID optionGUID(u32 first) {
+  return {first, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+}
 
 constexpr _GUID kCheckoutLocation = {0xBA2EC509, 0x063E, 0x474D, {0xBE, 0xF6, 0xDB, 0x5C, 0x17, 0xE6}};
 constexpr _GUID kHiResDefault = {0x828BF80C, 0xAA29, 0x11D2, {0x8E, 0x57, 0x00, 0x80, 0x48, 0xFD, 0xAD, 0xA5}};
@@ -100,8 +102,8 @@ const tKnownOption kKnownOptions[] = {
        return 1;
      },
      nullptr},
-    {optionGUID(0xC50D5C30), 256, kFromSet, [](CAssetHandlingSet* set, int* value) { return set->getThumbnailSize(value); },
-     nullptr},
+    {optionGUID(0xC50D5C30), 256, kFromSet,
+     [](CAssetHandlingSet* set, int* value) { return set->getThumbnailSize(value); }, nullptr},
     {optionGUID(0xC50D5C47), 1, kFromSet,
      [](CAssetHandlingSet* set, int* value) { return set->getAskVersionToGet(value); }, nullptr},
     {optionGUID(0xC50D5C32), 7, kFromSet,
@@ -117,15 +119,18 @@ const tKnownOption kKnownOptions[] = {
        return 1;
      },
      nullptr},
-    {optionGUID(0xC50D5C33), 1, kFromSet, [](CAssetHandlingSet* set, int* value) { return set->getAddAndUpdate(value); },
-     nullptr},
+    {optionGUID(0xC50D5C33), 1, kFromSet,
+     [](CAssetHandlingSet* set, int* value) { return set->getAddAndUpdate(value); }, nullptr},
     {optionGUID(0xC50D5C34), 0, kFromSet,
      [](CAssetHandlingSet* set, int* value) { return set->getHandleDuplicates(value); }, nullptr},
     {optionGUID(0xC50D5C36), 0, kFromSet,
      [](CAssetHandlingSet* set, int* value) { return set->getOptimizeThumbnail(value); }, nullptr},
     {optionGUID(0xC50D5C35), 0, kFromApplication, nullptr,
      [](CApplicationPreferences* application, int* value) { return application->getWhileCataloging(value); }},
-    {{0x55516E2C, 0x39D0, 0x4D0B, {0x99, 0x61, 0x48, 0x0F, 0x39, 0xE6, 0xD7, 0x05}}, 1, kFromApplication, nullptr,
+    {{0x55516E2C, 0x39D0, 0x4D0B, {0x99, 0x61, 0x48, 0x0F, 0x39, 0xE6, 0xD7, 0x05}},
+     1,
+     kFromApplication,
+     nullptr,
      [](CApplicationPreferences* application, int* value) {
        return application->getShowAutoCatalogingProgress(value);
      }},
@@ -133,8 +138,11 @@ const tKnownOption kKnownOptions[] = {
      [](CAssetHandlingSet* set, int* value) { return set->getResolveLinkedAsset(value); }, nullptr},
     {optionGUID(0xC50D5C3B), 0, kFromSet,
      [](CAssetHandlingSet* set, int* value) { return set->getCopyToCentralAssetLocation(value); }, nullptr},
-    {{0xBACBC509, 0xAB89, 0x41F4, {0x8F, 0xA9, 0x19, 0xE9, 0xDE, 0xED, 0x83, 0x4D}}, 0, kFromSet,
-     [](CAssetHandlingSet* set, int* value) { return set->getDeleteAssetAfterCopy(value); }, nullptr},
+    {{0xBACBC509, 0xAB89, 0x41F4, {0x8F, 0xA9, 0x19, 0xE9, 0xDE, 0xED, 0x83, 0x4D}},
+     0,
+     kFromSet,
+     [](CAssetHandlingSet* set, int* value) { return set->getDeleteAssetAfterCopy(value); },
+     nullptr},
     {optionGUID(0xC50D5C3F), 20, kFromApplication, nullptr,
      [](CApplicationPreferences* application, int* value) {
        return unsignedToInt([&](unsigned* flags) { return application->getSearchFlags(flags); }, value);
@@ -149,7 +157,10 @@ const tKnownOption kKnownOptions[] = {
        return unsignedToInt(
            [&](unsigned* range) { return application->getSearchThumbnailSimilarityStdDevRange(range); }, value);
      }},
-    {{0x86789261, 0xB55D, 0x4005, {0xB7, 0xAA, 0x05, 0x07, 0x1C, 0x72, 0x23, 0x46}}, 0, kFromApplication, nullptr,
+    {{0x86789261, 0xB55D, 0x4005, {0xB7, 0xAA, 0x05, 0x07, 0x1C, 0x72, 0x23, 0x46}},
+     0,
+     kFromApplication,
+     nullptr,
      [](CApplicationPreferences* application, int* value) { return application->getUseCheckoutLocation(value); }},
     {optionGUID(0xC50D5C43), 1, kFromSet,
      [](CAssetHandlingSet* set, int* value) {
@@ -168,7 +179,9 @@ const tKnownOption kKnownOptions[] = {
      [](CApplicationPreferences* application, int* value) {
        return applicationThumbnail(application, kImageSizeSmall, value);
      }},
-    {{0xCA4F2860, 0x5A15, 0x11D3, {0x9F, 0x1B, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}}, 0, kFromSet,
+    {{0xCA4F2860, 0x5A15, 0x11D3, {0x9F, 0x1B, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}},
+     0,
+     kFromSet,
      [](CAssetHandlingSet* set, int* value) {
        tWriteMetadataMode mode = kWriteMetadataNever;
        if (!set->getWriteMetadata(&mode)) return 0;
@@ -176,17 +189,23 @@ const tKnownOption kKnownOptions[] = {
        return 1;
      },
      nullptr},
-    {{0x5E77F16E, 0x4161, 0x4477, {0x80, 0x36, 0x94, 0x9D, 0xD5, 0x45, 0x73, 0x4C}}, 1, kFromSet,
+    {{0x5E77F16E, 0x4161, 0x4477, {0x80, 0x36, 0x94, 0x9D, 0xD5, 0x45, 0x73, 0x4C}},
+     1,
+     kFromSet,
      [](CAssetHandlingSet* set, int* value) { return set->getUpdateModificationDateWhenWriteMetadata(value); },
      nullptr},
     {optionGUID(0xC50D5C3D), 0, kAlwaysDefault, nullptr, nullptr},
     {kHiResDefault, 2, kFromOpiConverter, nullptr, nullptr},
-    {{0x62B2CBE5, 0xE3D3, 0x49E9, {0x8F, 0x9D, 0x0D, 0x8C, 0xF3, 0x8F, 0xD9, 0xBD}}, 0, kFromSet,
+    {{0x62B2CBE5, 0xE3D3, 0x49E9, {0x8F, 0x9D, 0x0D, 0x8C, 0xF3, 0x8F, 0xD9, 0xBD}},
+     0,
+     kFromSet,
      [](CAssetHandlingSet* set, int* value) {
        return asFlag(set, value, [](CAssetHandlingSet* s, int* v) { return s->getCatalogMissingReferencedAssets(v); });
      },
      nullptr},
-    {{0x89E09A99, 0xA511, 0x4A60, {0x86, 0x9C, 0xB7, 0xC4, 0x3B, 0x03, 0x3D, 0x36}}, 0, kFromSet,
+    {{0x89E09A99, 0xA511, 0x4A60, {0x86, 0x9C, 0xB7, 0xC4, 0x3B, 0x03, 0x3D, 0x36}},
+     0,
+     kFromSet,
      [](CAssetHandlingSet* set, int* value) {
        return asFlag(set, value, [](CAssetHandlingSet* s, int* v) { return s->getCopySubAssetsToCollectionFolder(v); });
      },
@@ -222,8 +241,7 @@ int documentText(IDOMDocument* document, CXString* text) {
   unsigned char** handle = nullptr;
   if (!xmlNodeToNewHdl(document, kxmlEncodingUTF16, &handle)) return 0;
   ommSetHdlLock(handle, 1);
-  text->setUChars(reinterpret_cast<const unsigned short*>(*handle), ommGetHdlSize(handle) / sizeof(unsigned short),
-                  0);
+  text->setUChars(reinterpret_cast<const unsigned short*>(*handle), ommGetHdlSize(handle) / sizeof(unsigned short), 0);
   ommDisposeHdl(handle);
   return 1;
 }
@@ -263,9 +281,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(COptionsWrapper, IOptionsWrapper)
 ORVAN_IMPLEMENT_IUNKNOWN(COptionsWrapper, IOptions5)
 ORVAN_IMPLEMENT_IUNKNOWN(COptionsWrapper, IOptionsInternal)
 
-COptionsWrapper::COptionsWrapper() : m_serverProcess(updProductIsServer()) {
-  increaseModuleUsage(__FILE__, __LINE__);
-}
+COptionsWrapper::COptionsWrapper() : m_serverProcess(updProductIsServer()) { increaseModuleUsage(__FILE__, __LINE__); }
 
 COptionsWrapper::~COptionsWrapper() { decreaseModuleUsage(__FILE__, __LINE__); }
 
@@ -277,9 +293,8 @@ void COptionsWrapper::OnFinalRelease() {
   COrvanTarget::OnFinalRelease();
 }
 
-int COptionsWrapper::createOptionsWrapper(CPreferences* preferences, const CXString& moduleID,
-                                          unsigned int moduleType, const CXString& assetHandlingSet,
-                                          IOptions** options) {
+int COptionsWrapper::createOptionsWrapper(CPreferences* preferences, const CXString& moduleID, unsigned int moduleType,
+                                          const CXString& assetHandlingSet, IOptions** options) {
   COptionsWrapper* const made = new (std::nothrow) COptionsWrapper;
   if (!made) return uerNoError(1000);
   const int bound = made->bind(preferences, moduleID, moduleType, assetHandlingSet) &&
@@ -500,8 +515,7 @@ tResultCode COptionsWrapper::XIOptions3::getAsXMLString(CXString* xml, int strip
       !xmlCreateNewDocumentOfType(CXString(kAppOptionsName), CXString(), CXString(), &document) ||
       comFailed(document->createElementNS(CXString(kAppOptionsNamespace), CXString(kAppOptionsName), &root)) ||
       comFailed(document->appendChild(root)) || comFailed(tree->saveToDOMNode(document, &packNode)) ||
-      comFailed(root->appendChild(packNode)) || !xmlBeautifyNode(document) ||
-      !documentText(document, &text)) {
+      comFailed(root->appendChild(packNode)) || !xmlBeautifyNode(document) || !documentText(document, &text)) {
     return kFailed;
   }
   if (stripByteOrderMark && text.length() > 1 && text.charAt(0) == 0xFEFF) text = text.substring(1, text.length() - 1);
@@ -644,8 +658,9 @@ tResultCode COptionsWrapper::XIOptionsInternal::getInactiveAssetStoreList(IPack*
     if (set->getAssetStorages(&stores)) {
       if (!appendInactive(stores, made, listed)) return kFailed;
       for (unsigned s = 0; s < std::size(kSpecialStores); ++s) {
-        if (!listed[s] && comFailed(made->appendPtr(kGUIDItem, reinterpret_cast<const unsigned char*>(&kSpecialStores[s]),
-                                                     sizeof kSpecialStores[s]))) {
+        if (!listed[s] &&
+            comFailed(made->appendPtr(kGUIDItem, reinterpret_cast<const unsigned char*>(&kSpecialStores[s]),
+                                      sizeof kSpecialStores[s]))) {
           return kFailed;
         }
       }

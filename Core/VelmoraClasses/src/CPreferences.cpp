@@ -76,6 +76,7 @@ CPreferences::CPreferences() : CObjectHeap("Preferences") {}
 CPreferences::~CPreferences() { CPreferences::reset(); }
 
 int CPreferences::initialize(CVelmoraSession* session, int childReference) {
+  if (!session) return 0;
   m_childReference = childReference;
   m_session = session;
   if (childReference) {

@@ -135,7 +135,9 @@ TEST(ApplicationPreferences, StoredValuesAreReadAsTheirKeysSay) {
     int expected;
   } cases[] = {
       {"CACl -1", [](IPack* g, IPack*, IPack*) { g->putLong("CACl"_4cc, -1); },
-       [](CApplicationPreferences* p) { return read(p, &CApplicationPreferences::getAlwaysCatalogInFrontmostCollection); },
+       [](CApplicationPreferences* p) {
+         return read(p, &CApplicationPreferences::getAlwaysCatalogInFrontmostCollection);
+       },
        0},
       {"AHSC 5 as a flag", [](IPack* g, IPack*, IPack*) { g->putLong("AHSC"_4cc, 5); },
        [](CApplicationPreferences* p) { return read(p, &CApplicationPreferences::getAssetHandlingSetState); }, 1},
@@ -183,7 +185,8 @@ TEST(ApplicationPreferences, StoredValuesAreReadAsTheirKeysSay) {
          return int(flags);
        },
        0x1E},
-      {"CSFB 0 and CSFR unreadable", [](IPack*, IPack*, IPack* s) {
+      {"CSFB 0 and CSFR unreadable",
+       [](IPack*, IPack*, IPack* s) {
          s->putLong("CSFB"_4cc, 0);
          s->putString("CSFR"_4cc, CXString("x"));
        },
@@ -193,7 +196,8 @@ TEST(ApplicationPreferences, StoredValuesAreReadAsTheirKeysSay) {
          return int(flags);
        },
        0x1C},
-      {"PRSC/HIRS", [](IPack* g, IPack*, IPack*) {
+      {"PRSC/HIRS",
+       [](IPack* g, IPack*, IPack*) {
          CInterfacePtr<IPack> print = newRec();
          print->putLong("HIRS"_4cc, 3);
          g->putPack("PRSC"_4cc, print);

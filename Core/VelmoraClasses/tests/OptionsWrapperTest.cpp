@@ -4,8 +4,8 @@
 // the options tree as XML and as a pack. Cases with a session start the
 // library, so each runs in a child process of its own.
 
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +23,7 @@
 #include "IDOMDocumentType.h"
 #include "IDOMElement.h"
 #include "PackObjects.h"
+#include "PrefsTestSupport.h"
 #include "RefPack.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -32,14 +33,15 @@
 #include "xmlDOMUtils.h"
 #include "xmlPackXML.h"
 #include "xmlRead.h"
-#include "PrefsTestSupport.h"
 
 namespace {
 
 constexpr tResultCode kFailed = tResultCode(0x80000008);
 constexpr char kModule[] = "{0a1b2c3d-4e5f-6a7b-8c9d-aebfc0d1e2f3}";
 
-constexpr _GUID optionGUID(u32 first) { return {first, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}}; }
+constexpr _GUID optionGUID(u32 first) {
+  return {first, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+}
 constexpr _GUID kThumbnailSource = optionGUID(0xC50D5C31);
 constexpr _GUID kThumbnailSize = optionGUID(0xC50D5C30);
 constexpr _GUID kHighQuality = optionGUID(0xC50D5C32);
@@ -144,8 +146,8 @@ TEST(OptionsWrapper, OneObjectAnswersAllSixInterfaces) {
     ASSERT_TRUE(w.options);
     CInterfacePtr<IUnknown> identity;
     ASSERT_EQ(kcomSuccess, w.options->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
-    for (const _GUID* iid : {&IID_IOptions3, &IID_IOptions4, &IID_IOptionsWrapper, &IID_IOptions5,
-                             &IID_IOptionsInternal}) {
+    for (const _GUID* iid :
+         {&IID_IOptions3, &IID_IOptions4, &IID_IOptionsWrapper, &IID_IOptions5, &IID_IOptionsInternal}) {
       CInterfacePtr<IUnknown> part;
       ASSERT_EQ(kcomSuccess, w.options->QueryInterface(*iid, reinterpret_cast<void**>(&part)));
       CInterfacePtr<IUnknown> same;
@@ -203,10 +205,17 @@ TEST(OptionsWrapper, WithoutASetTheDefaultsStandAndKeyTextsReadZero) {
       _GUID id;
       int value;
     } cases[] = {
-        {kThumbnailSource, 2},       {kThumbnailSize, 256},         {kHighQuality, 7},
-        {optionGUID(0xC50D5C47), 1}, {optionGUID(0xC50D5C3F), 0x1C}, {optionGUID(0xC50D5C46), 64},
-        {optionGUID(0xC50D5C45), 128}, {optionGUID(0xC50D5C44), 256}, {kShowWarnings, 1},
-        {kForceUniqueCategoryName, 0}, {kPlain, 0},
+        {kThumbnailSource, 2},
+        {kThumbnailSize, 256},
+        {kHighQuality, 7},
+        {optionGUID(0xC50D5C47), 1},
+        {optionGUID(0xC50D5C3F), 0x1C},
+        {optionGUID(0xC50D5C46), 64},
+        {optionGUID(0xC50D5C45), 128},
+        {optionGUID(0xC50D5C44), 256},
+        {kShowWarnings, 1},
+        {kForceUniqueCategoryName, 0},
+        {kPlain, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(c.value, w.integer(c.id)) << keyOf(c.id);
     // The search flags come from the application preferences, which give
@@ -245,8 +254,8 @@ TEST(OptionsWrapper, WritesGoToTheLRUSettingsAndTheSetsOptionsStillWin) {
     w.byKey = nullptr;
     w.internal = nullptr;
     w.options = nullptr;
-    EXPECT_EQ(before + 1, size_t(std::count(w.server.options.events.begin(), w.server.options.events.end(),
-                                            "save LRUs")))
+    EXPECT_EQ(before + 1,
+              size_t(std::count(w.server.options.events.begin(), w.server.options.events.end(), "save LRUs")))
         << "saved when the wrapper goes";
     ASSERT_TRUE(w.server.options.savedLRUs);
   });
@@ -262,13 +271,13 @@ TEST(OptionsWrapper, WithATemporaryTreeWritesLandInTheSetsModuleOptions) {
     ASSERT_EQ(1, CRefPack::createFromPack(treeWith(set), &temporary));
     ASSERT_EQ(1, w.session->setTempOptionsPack(temporary));
     CInterfacePtr<IOptions> options;
-    ASSERT_EQ(1, COptionsWrapper::createOptionsWrapper(w.preferences, CXString(kModule), 1, CXString("Thumbs"),
-                                                       &options));
+    ASSERT_EQ(1,
+              COptionsWrapper::createOptionsWrapper(w.preferences, CXString(kModule), 1, CXString("Thumbs"), &options));
     ASSERT_EQ(kcomSuccess, options->setOptionIntegerValue(kPlain, 12));
     CInterfacePtr<IPack> stored;
     ASSERT_EQ(1, w.session->getOptionsPack(CXString(("/SSET/AHST/[SNam]:[Thumbs]/MoPr/[UID ]:[" + std::string(kModule) +
-                                                      "]/SOpG/SOpt/[OpID]:[" + keyOf(kPlain) + "]")
-                                                         .c_str()),
+                                                     "]/SOpG/SOpt/[OpID]:[" + keyOf(kPlain) + "]")
+                                                        .c_str()),
                                            &stored));
     int value = 0;
     EXPECT_EQ(kcomSuccess, stored->getLong("OpVl"_4cc, &value));
@@ -300,12 +309,11 @@ TEST(OptionsWrapper, TheInactiveListEndsWithTheSpecialStoresTheSetDoesNotName) {
     Wrapped w(treeWith(setPack(0, "k")), "Thumbs");
     CInterfacePtr<IPack> list;
     ASSERT_EQ(kcomSuccess, w.internal->getInactiveAssetStoreList(&list));
-    EXPECT_EQ((std::vector<std::string>{"{aaaaaaaa-0000-0000-0000-000000000001}", keyOf(kUrlStore),
-                                        "{3baa1935-c9c6-11d4-83e5-0080ad78309d}",
-                                        "{84645ccc-4f85-457f-a4ac-072f60a931f9}",
-                                        "{76a5f1a0-1d53-4dee-8fdc-2c1e5bf0ca69}",
-                                        "{f9d2dac5-fe45-425e-b243-519b43850367}"}),
-              guidsOf(list));
+    EXPECT_EQ(
+        (std::vector<std::string>{"{aaaaaaaa-0000-0000-0000-000000000001}", keyOf(kUrlStore),
+                                  "{3baa1935-c9c6-11d4-83e5-0080ad78309d}", "{84645ccc-4f85-457f-a4ac-072f60a931f9}",
+                                  "{76a5f1a0-1d53-4dee-8fdc-2c1e5bf0ca69}", "{f9d2dac5-fe45-425e-b243-519b43850367}"}),
+        guidsOf(list));
     int add = -1;
     EXPECT_EQ(kcomSuccess, w.internal->getAddNewFormatsAutomatically(&add));
     EXPECT_EQ(1, add);
@@ -342,8 +350,8 @@ TEST(OptionsWrapper, AServerProcessHasNoInactiveStoresAndAddsNewFormats) {
     CInterfacePtr<CPreferences> preferences;
     ASSERT_EQ(1, bound.session->getPreferences(&preferences));
     CInterfacePtr<IOptions> options;
-    ASSERT_EQ(1, COptionsWrapper::createOptionsWrapper(preferences, CXString(kModule), 1, CXString("Thumbs"),
-                                                       &options));
+    ASSERT_EQ(1,
+              COptionsWrapper::createOptionsWrapper(preferences, CXString(kModule), 1, CXString("Thumbs"), &options));
     CInterfacePtr<IOptionsInternal> internal;
     ASSERT_EQ(kcomSuccess, options->QueryInterface(IID_IOptionsInternal, reinterpret_cast<void**>(&internal)));
     CInterfacePtr<IPack> list;

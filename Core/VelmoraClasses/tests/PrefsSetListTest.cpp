@@ -218,8 +218,8 @@ void lookUpEverySet(const tListClass& listClass, bool bound) {
   EXPECT_EQ(0, list->isServerSet(CXString("Mine")));
 
   // By index, the user's sets come first.
-  for (const auto& [index, expected] : std::vector<std::pair<unsigned, std::string>>{
-           {0, "1 user"}, {1, "2 user"}, {2, "3 server"}, {4, "5 server"}}) {
+  for (const auto& [index, expected] :
+       std::vector<std::pair<unsigned, std::string>>{{0, "1 user"}, {1, "2 user"}, {2, "3 server"}, {4, "5 server"}}) {
     CInterfacePtr<IPack> set;
     int isServer = -1;
     ASSERT_EQ(1, list->getIndSetPack(index, &set, &isServer)) << index;

@@ -256,8 +256,7 @@ TEST(SessionPreferenceCache, TheTemporaryTreeHoldsOneSetWithTheModulesOptions) {
 
       CXString escaped;
       CUtils::escapeOptionsPathPart(CXString("Temp:set"), &escaped);
-      const CXString modulePath =
-          CXString("/SSET/AHST/[SNam]:[") + escaped + "]/MoPr/[UID ]:[" + kModuleText + "]";
+      const CXString modulePath = CXString("/SSET/AHST/[SNam]:[") + escaped + "]/MoPr/[UID ]:[" + kModuleText + "]";
       CInterfacePtr<IPack> module;
       ASSERT_EQ(1, CUtils::getOptionsPackByPath(tree, modulePath, &module)) << utf8Of(modulePath);
       int type = 0;
