@@ -128,6 +128,9 @@ class CApplicationPreferences : public CModulePreferences {
   // value, else `fallback`.
   int readInteger(unsigned group, unsigned key, int fallback, int* value);
   int readFlag(unsigned group, unsigned key, int fallback, int* value);
+  // readInteger converted to the getter's type.
+  template <class tValue>
+  int readConverted(unsigned group, unsigned key, int fallback, tValue* value);
   int readString(unsigned group, unsigned key, CXString* text);
   int readNestedInteger(unsigned nested, unsigned key, int fallback, int* value);
   // A preview key for `kind`: strict, so that a failed read or a missing

@@ -193,20 +193,20 @@ int CApplicationPreferences::getUseGridForResizing(int* value) {
 
 int CApplicationPreferences::getPrinterProfile(CXString* profile) { return readString(kDisplay, "PrPr"_4cc, profile); }
 
-int CApplicationPreferences::getTransparencyPattern(unsigned int* light, unsigned int* dark) {
-  int value = 0;
-  readInteger(kDisplay, "TGCL"_4cc, 0xFFFFFF, &value);
-  *light = unsigned(value);
-  readInteger(kDisplay, "TGCD"_4cc, 0xCCCCCC, &value);
-  *dark = unsigned(value);
+template <class tValue>
+int CApplicationPreferences::readConverted(unsigned group, unsigned key, int fallback, tValue* value) {
+  int stored = 0;
+  readInteger(group, key, fallback, &stored);
+  *value = static_cast<tValue>(stored);
   return 1;
 }
 
+int CApplicationPreferences::getTransparencyPattern(unsigned int* light, unsigned int* dark) {
+  return readConverted(kDisplay, "TGCL"_4cc, 0xFFFFFF, light) && readConverted(kDisplay, "TGCD"_4cc, 0xCCCCCC, dark);
+}
+
 int CApplicationPreferences::getThumbnailTransparencyGridSize(unsigned short* size) {
-  int value = 0;
-  readInteger(kDisplay, "THSz"_4cc, 8, &value);
-  *size = static_cast<unsigned short>(value);
-  return 1;
+  return readConverted(kDisplay, "THSz"_4cc, 8, size);
 }
 
 int CApplicationPreferences::getUseThumbnailTransparencyGrid(int* value) {
@@ -214,10 +214,7 @@ int CApplicationPreferences::getUseThumbnailTransparencyGrid(int* value) {
 }
 
 int CApplicationPreferences::getPreviewTransparencyGridSize(unsigned short* size) {
-  int value = 0;
-  readInteger(kDisplay, "TGSz"_4cc, 8, &value);
-  *size = static_cast<unsigned short>(value);
-  return 1;
+  return readConverted(kDisplay, "TGSz"_4cc, 8, size);
 }
 
 int CApplicationPreferences::getUsePreviewTransparencyGrid(int* value) {
@@ -225,10 +222,7 @@ int CApplicationPreferences::getUsePreviewTransparencyGrid(int* value) {
 }
 
 int CApplicationPreferences::getAlarmColor(unsigned int* color) {
-  int value = 0;
-  readInteger(kDisplay, "ALCO"_4cc, 0xFF0000, &value);
-  *color = unsigned(value);
-  return 1;
+  return readConverted(kDisplay, "ALCO"_4cc, 0xFF0000, color);
 }
 
 int CApplicationPreferences::getPreviewDisplay(tPreviewDisplay* display) {
@@ -241,11 +235,7 @@ int CApplicationPreferences::getPreviewDisplay(tPreviewDisplay* display) {
 int CApplicationPreferences::getSynchViewSets(int* value) { return readFlag(kDisplay, "LkVS"_4cc, 1, value); }
 
 int CApplicationPreferences::getShowActiveSubview(int* show, unsigned int* borderColor) {
-  int color = 0;
-  readFlag(kDisplay, "ShAV"_4cc, 1, show);
-  readInteger(kDisplay, "AVBC"_4cc, 0xFFDEA5, &color);
-  *borderColor = unsigned(color);
-  return 1;
+  return readFlag(kDisplay, "ShAV"_4cc, 1, show) && readConverted(kDisplay, "AVBC"_4cc, 0xFFDEA5, borderColor);
 }
 
 int CApplicationPreferences::getDrawAnnotationLines(int* value) { return readFlag(kDisplay, "ACPV"_4cc, 1, value); }
@@ -343,17 +333,11 @@ int CApplicationPreferences::getSearchKeepSortingPersistant(int* value) {
 }
 
 int CApplicationPreferences::getSearchThumbnailSimilarityStdDevRange(unsigned int* range) {
-  int value = 0;
-  readInteger(kSearch, "TSDR"_4cc, 30, &value);
-  *range = unsigned(value);
-  return 1;
+  return readConverted(kSearch, "TSDR"_4cc, 30, range);
 }
 
 int CApplicationPreferences::getSearchThumbnailSimilarityMeanValueRange(unsigned int* range) {
-  int value = 0;
-  readInteger(kSearch, "TMVR"_4cc, 10, &value);
-  *range = unsigned(value);
-  return 1;
+  return readConverted(kSearch, "TMVR"_4cc, 10, range);
 }
 
 int CApplicationPreferences::getSearchFlags(unsigned int* flags) {

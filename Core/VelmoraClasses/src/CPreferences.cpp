@@ -21,6 +21,7 @@
 #include "CRecordFilterSets.h"
 #include "CRecordViewSets.h"
 #include "CVelmoraSession.h"
+#include "HeldReference.h"
 #include "IFormatEntry.h"
 #include "IPack.h"
 #include "comsComponentsFactory.h"
@@ -79,11 +80,7 @@ int CPreferences::initialize(CVelmoraSession* session, int childReference) {
   if (!session) return 0;
   m_childReference = childReference;
   m_session = session;
-  if (childReference) {
-    session->AddChildRef();
-  } else {
-    session->AddRef();
-  }
+  holdReference(session, childReference);
   return 1;
 }
 
@@ -93,11 +90,7 @@ void CPreferences::reset() {
   CVelmoraSession* const session = m_session;
   m_session = nullptr;
   if (!session) return;
-  if (m_childReference) {
-    session->ReleaseChild();
-  } else {
-    session->Release();
-  }
+  releaseReference(session, m_childReference);
 }
 
 int CPreferences::getVelmoraSession(CVelmoraSession** session) {
