@@ -84,9 +84,10 @@ class CModulePreferences : public CBasePrefs {
  protected:
   explicit CModulePreferences(const char* typeName);
 
- private:
   // The module's record in the list; no error.
   int findRecord(IPack** record);
+
+ private:
   // A display integer: `value` when read, else `fallback`; 0 only when
   // `strict` and the record is missing or the read fails.
   int readDisplayInteger(unsigned key, int fallback, int strict, int* value);
@@ -98,6 +99,7 @@ class CModulePreferences : public CBasePrefs {
 // `group`. `found` tells whether both exist; their absence is success. Fail
 // when the record cannot say or the item cannot be read as its type.
 int getLongValueFromPack(IPack* record, unsigned int group, unsigned int key, int* found, int* value);
+int getStringValueFromPack(IPack* record, unsigned int group, unsigned int key, int* found, CXString* value);
 int getPackValueFromPack(IPack* record, unsigned int group, unsigned int key, int* found, IPack** value);
 
 #endif  // C_MODULE_PREFERENCES_H

@@ -41,4 +41,9 @@ int getApplicationSearchPreferencesPath(CXString* path);
 int getApplicationSearchPreferences(const CXString& tableName, CXString* path, int* sortAfterOpen, _GUID* sortField,
                                     int* sortDescending, int* keepSortingPersistent, unsigned int* resortBarrier);
 
+// The measurement unit 'MEAS' of the general group 'SOpG' of the calling
+// thread's user's application record, preset 0. A missing group keeps the
+// preset and succeeds; fails as getApplicationSearchPreferences does.
+int getApplicationViewPreferences(int* measurement);
+
 #endif  // PREFERENCES_H

@@ -19,4 +19,8 @@ inline constexpr char kServerConfigNamespaceURI[] = VELMORA_NAMESPACE_BASE "/ns/
 // server-side.
 inline constexpr char kClientConfigNamespaceURI[] = VELMORA_NAMESPACE_BASE "/ns/ClientConfig/1.0";
 
+// The options of a plug-in written as XML (IOptions3::getAsXMLString): the
+// root "APP_OPTIONS" holding the options tree in the pack XML form.
+inline constexpr char kAppOptionsNamespace[] = VELMORA_NAMESPACE_BASE "/ns/AppOptions/1.0";
+
 #endif  // VELMORA_NAMESPACES_H

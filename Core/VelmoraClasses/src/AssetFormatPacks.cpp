@@ -3,8 +3,6 @@
 
 #include "AssetFormatPacks.h"
 
-#include <initializer_list>
-
 #include "CBasePrefs.h"
 #include "CGUIDUtils.h"
 #include "CInterfacePtr.h"
@@ -13,26 +11,13 @@
 #include "IFormatEntry.h"
 #include "IPack.h"
 #include "guidToString.h"
-#include "uStringUtils.h"
 
 namespace {
 
-// A new text that `get` hands out, taken into `text` and freed.
-template <class tGet>
-int takeText(tGet get, CXString* text) {
-  unsigned short* units = nullptr;
-  if (comFailed(get(&units)) || !units) return 0;
-  *text = CXString(units);
-  uStringDispose(units);
-  return 1;
-}
-
 // The format's name in the library's language, else in language 0.
 int formatName(IFormatEntry* entry, CXString* name) {
-  for (const unsigned language : {CVelmora::g_LanguageID, 0u}) {
-    if (takeText([&](unsigned short** units) { return entry->getUIName(language, units); }, name)) return 1;
-  }
-  return 0;
+  return takeLocalizedText([&](unsigned language, unsigned short** units) { return entry->getUIName(language, units); },
+                           name);
 }
 
 // The entry's active value and whether its filter has the format: an entry

@@ -8,9 +8,36 @@
 #ifndef ASSET_FORMAT_PACKS_H
 #define ASSET_FORMAT_PACKS_H
 
-class CXString;
+#include <initializer_list>
+
+#include "CVelmora.h"
+#include "CXString.h"
+#include "uStringUtils.h"
+
 class IFormatEntry;
 class IPack;
+
+// A new UTF-16 text that `get(&units)` hands out (a module's or a format
+// entry's), taken into `text` and freed.
+template <class tGet>
+int takeText(tGet get, CXString* text) {
+  unsigned short* units = nullptr;
+  if (comFailed(get(&units)) || !units) return 0;
+  *text = CXString(units);
+  uStringDispose(units);
+  return 1;
+}
+
+// A display text that `get(language, &units)` hands out: in the library's
+// language (CVelmora::g_LanguageID), else in language 0, the module's
+// default.
+template <class tGetInLanguage>
+int takeLocalizedText(tGetInLanguage get, CXString* text) {
+  for (const unsigned language : {CVelmora::g_LanguageID, 0u}) {
+    if (takeText([&](unsigned short** units) { return get(language, units); }, text)) return 1;
+  }
+  return 0;
+}
 
 // A new format entry record for `entry`: its name in the library's
 // language (CVelmora::g_LanguageID), else in language 0; its extension,

@@ -11,6 +11,7 @@
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
 #include "FourCharCode.h"
+#include "HeldReference.h"
 #include "IOptionsMgr.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
@@ -56,11 +57,7 @@ int CBasePrefs::initialize(CVelmoraSession* session, int childReference) {
   const int ok = made && takeModuleOfDefaultAppEnv(session);
   m_childReference = childReference;
   m_session = session;
-  if (childReference) {
-    session->AddChildRef();
-  } else {
-    session->AddRef();
-  }
+  holdReference(session, childReference);
   if (ok) clearPack();
   return ok;
 }
@@ -84,11 +81,7 @@ void CBasePrefs::reset_locked() {
   CVelmoraSession* const session = m_session;
   m_session = nullptr;
   if (!session) return;
-  if (m_childReference) {
-    session->ReleaseChild();
-  } else {
-    session->Release();
-  }
+  releaseReference(session, m_childReference);
 }
 
 int CBasePrefs::save() { return 1; }

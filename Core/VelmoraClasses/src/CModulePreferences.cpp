@@ -62,6 +62,10 @@ int getLongValueFromPack(IPack* record, unsigned int group, unsigned int key, in
   return readInGroup(record, group, key, found, [&](IPack* pack) { return pack->getLong(key, value); });
 }
 
+int getStringValueFromPack(IPack* record, unsigned int group, unsigned int key, int* found, CXString* value) {
+  return readInGroup(record, group, key, found, [&](IPack* pack) { return pack->getString(key, value); });
+}
+
 int getPackValueFromPack(IPack* record, unsigned int group, unsigned int key, int* found, IPack** value) {
   return readInGroup(record, group, key, found, [&](IPack* pack) { return pack->getPack(key, value); });
 }

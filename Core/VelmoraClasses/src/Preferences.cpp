@@ -17,6 +17,7 @@
 namespace {
 
 constexpr char kSearchGroup[] = "SSea";
+constexpr char kGeneralGroup[] = "SOpG";
 constexpr char kCategoriesTable[] = "Categories";
 constexpr char kResortBarrierPreference[] = "ResortCollectionBarrier";
 
@@ -94,13 +95,13 @@ unsigned int resortBarrierPreference() {
   return barrier ? barrier : kNoResortBarrier;
 }
 
-// The search group at `path` into *group with one reference; *group stays
-// null when none is stored. 0 without an options store or when it cannot
-// load the user's options.
-int loadSearchGroup(const CXString& path, IPack** group) {
+// The group at `path` into *group with one reference; *group stays null
+// when none is stored. 0 without an options store or when it cannot load
+// the user's options.
+int loadGroup(const CXString& path, IPack** group) {
   const CInterfacePtr<IOptionsMgr> options = CVelmora::g_pIOptionsMgr;
   if (!options || comFailed(options->loadUserOptions(nullptr))) return 0;
-  // A user who never changed a search setting has no group: not an error.
+  // A user who never changed a setting of the group has none: not an error.
   CuerSilentScope silent;
   // Only a pack handed out with success is taken.
   IPack* found = nullptr;
@@ -134,7 +135,7 @@ int getApplicationSearchPreferences(const CXString& tableName, CXString* path, i
   if (!getApplicationSearchPreferencesPath(&searchPath)) return 0;
   if (path) *path = searchPath;
   CInterfacePtr<IPack> group;
-  if (!loadSearchGroup(searchPath, &group)) return 0;
+  if (!loadGroup(searchPath, &group)) return 0;
   // Settings are handed out all together, so that a failure leaves every
   // output at its preset.
   if (group && !readSearchSettings(group, outputs, &settings)) return 0;
@@ -145,5 +146,18 @@ int getApplicationSearchPreferences(const CXString& tableName, CXString* path, i
     if (resortBarrier) *resortBarrier = kNoResortBarrier;
   }
   outputs.handOut(settings);
+  return 1;
+}
+
+int getApplicationViewPreferences(int* measurement) {
+  *measurement = 0;
+  CXString path;
+  CInterfacePtr<IPack> group;
+  int has = 0;
+  if (!getApplicationUserPreferencesPath(CXString(kGeneralGroup), &path) || !loadGroup(path, &group)) return 0;
+  int stored = 0;
+  if (group && (!hasSetting(group, "MEAS"_4cc, &has) || (has && comFailed(group->getLong("MEAS"_4cc, &stored)))))
+    return 0;
+  *measurement = stored;
   return 1;
 }

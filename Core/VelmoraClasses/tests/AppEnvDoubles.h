@@ -7,6 +7,11 @@
 //   "close asset stores", "close filters"      a manager was closed
 //   "reload asset stores", "reload filters"    a manager reloaded its modules
 //   "setup", "format setup <n>", "about"       a module showed a dialog
+//   "initialize [<set>]"                       the asset-store manager was
+//                                              initialised with the options
+//                                              of that set
+//   "load formats"                             the filter manager loaded its
+//                                              format list
 
 #ifndef VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
 #define VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
@@ -16,10 +21,13 @@
 #include <vector>
 
 #include "AssetStoreMgrStub.h"
+#include "CInterfacePtr.h"
 #include "CXString.h"
 #include "IFilterMgr.h"
+#include "IFormatEntry.h"
 #include "IPlugInModule.h"
 #include "SessionFakes.h"
+#include "SessionTestSupport.h"
 #include "intf_IOptions.h"
 #include "intf_IOptionsWrapper.h"
 #include "uerErrors.h"
@@ -53,6 +61,65 @@ class CStackCountedPair : public CStackCounted<Interface>, public Second {
   const _GUID& m_secondID;
 };
 
+// A filter manager's format entry whose every answer the test sets; the
+// read named `failing` fails.
+class FormatEntryDouble : public IFormatEntry, public IFormatEntry2 {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IFormatEntry) *out = static_cast<IFormatEntry*>(this);
+    if (iid == IID_IFormatEntry2 && answersEntry2) *out = static_cast<IFormatEntry2*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override { return --m_count; }
+
+  tResultCode getUIName(unsigned language, unsigned short** name) override {
+    const auto found = names.find(language);
+    if (found == names.end()) return kcomFailure;
+    return text("getUIName", found->second, name);
+  }
+  tResultCode getDefaultExtension(unsigned short** out) override { return text("getDefaultExtension", ".jpg", out); }
+  tResultCode getDefaultMacType(unsigned short** out) override { return text("getDefaultMacType", "JPEG", out); }
+  tResultCode getActive(int* value) override { return answer("getActive", active, value); }
+  tResultCode getFormatIndexInFilter(unsigned* value) override { return answer("getFormatIndexInFilter", 4u, value); }
+  tResultCode getFilterClassID(_GUID* value) override { return answer("getFilterClassID", filter, value); }
+  tResultCode hasSetup() override { return failing == "hasSetup" || !setup ? kcomFailure : kcomSuccess; }
+  tResultCode getActiveOnly(int* value) override { return answer("getActiveOnly", activeOnly, value); }
+  tResultCode getAvailable(int* value) override { return answer("getAvailable", available, value); }
+  tResultCode getIdentifier(CXString* value) override {
+    return answer("getIdentifier", CXString(identifier.c_str()), value);
+  }
+
+  u32 held() const { return m_count - 1; }
+
+  std::map<unsigned, std::string> names = {{0, "Neutral"}, {7, "Library's"}};
+  int active = 1;
+  int activeOnly = 1;
+  int available = 1;
+  bool setup = false;
+  std::string identifier = "jpeg";
+  _GUID filter = {0x0A1B2C3D, 0x4E5F, 0x6A7B, {0x8C, 0x9D, 0xAE, 0xBF, 0xC0, 0xD1, 0xE2, 0xF3}};
+  bool answersEntry2 = true;
+  std::string failing;
+
+ private:
+  template <class tValue>
+  tResultCode answer(const char* read, const tValue& value, tValue* out) {
+    if (failing == read) return kcomFailure;
+    *out = value;
+    return kcomSuccess;
+  }
+  tResultCode text(const char* read, const std::string& value, unsigned short** out) {
+    if (failing == read) return kcomFailure;
+    return CXString(value.c_str()).getNewUString(out) ? kcomSuccess : kcomFailure;
+  }
+
+  u32 m_count = 1;
+};
+
 // A plug-in module, a filter when `isFilter`: whether it has a setup
 // dialog of its own and one for the formats, what its dialogs answer and
 // whether they change the settings.
@@ -62,7 +129,10 @@ class PlugInModuleDouble : public CStackCountedPair<IPlugInModule, IFilter1> {
       : CStackCountedPair(IID_IPlugInModule, IID_IFilter1), m_events(events) {}
 
   tResultCode initialize(IUnknown*, IOptions*) override APP_ENV_DOUBLE_ANSWER;
-  tResultCode getUIName(unsigned int, unsigned short**) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode getUIName(unsigned int language, unsigned short** name) override {
+    const auto found = names.find(language);
+    return found == names.end() ? kcomFailure : newText(found->second, name);
+  }
   tResultCode getVersion(unsigned int*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode showAboutDialog() override {
     m_events->push_back("about");
@@ -75,10 +145,20 @@ class PlugInModuleDouble : public CStackCountedPair<IPlugInModule, IFilter1> {
     return dialogAnswer;
   }
 
-  tResultCode countSupportedFormats(unsigned int*) override APP_ENV_DOUBLE_ANSWER;
-  tResultCode getIndSupportedFormat(unsigned int, unsigned int, unsigned short**) override APP_ENV_DOUBLE_ANSWER;
-  tResultCode getIndDefaultExtension(unsigned int, unsigned short**) override APP_ENV_DOUBLE_ANSWER;
-  tResultCode getIndDefaultMacType(unsigned int, unsigned short**) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode countSupportedFormats(unsigned int* count) override {
+    *count = unsigned(formats.size());
+    return kcomSuccess;
+  }
+  tResultCode getIndSupportedFormat(unsigned int index, unsigned int language, unsigned short** name) override {
+    if (index >= formats.size() || language != formatLanguage) return kcomFailure;
+    return newText(formats[index].name, name);
+  }
+  tResultCode getIndDefaultExtension(unsigned int index, unsigned short** text) override {
+    return index < formats.size() ? newText(formats[index].extension, text) : kcomFailure;
+  }
+  tResultCode getIndDefaultMacType(unsigned int index, unsigned short** text) override {
+    return index < formats.size() ? newText(formats[index].macType, text) : kcomFailure;
+  }
   tResultCode getIndDefaultMacSignature(unsigned int, unsigned short**) override APP_ENV_DOUBLE_ANSWER;
   tResultCode readAssetInformation(IAssetAccess*, unsigned int, IAssetInformation*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode saveAssetInformation(IAssetAccess*, IAssetInformation*) override APP_ENV_DOUBLE_ANSWER;
@@ -99,9 +179,22 @@ class PlugInModuleDouble : public CStackCountedPair<IPlugInModule, IFilter1> {
   unsigned setupFormat = ~0u;
   tResultCode dialogAnswer = kcomSuccess;
   int changes = 0;
+  // The module's name by language (0: its default); other languages fail.
+  std::map<unsigned, std::string> names;
+  // A filter's formats, named in `formatLanguage` only.
+  struct Format {
+    std::string name;
+    std::string extension;
+    std::string macType;
+  };
+  std::vector<Format> formats;
+  unsigned formatLanguage = 0;
 
  private:
   bool answersSecond() const override { return isFilter; }
+  static tResultCode newText(const std::string& text, unsigned short** out) {
+    return CXString(text.c_str()).getNewUString(out) ? kcomSuccess : kcomFailure;
+  }
 
   tEnvEvents* m_events;
 };
@@ -139,13 +232,24 @@ class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload> {
   tResultCode countModules(unsigned int*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode getIndModuleClassID(unsigned int, _GUID*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode getModule(_GUID id, IPlugInModule** module) override { return modules.give(id, module); }
-  tResultCode loadFormatList() override APP_ENV_DOUBLE_ANSWER;
+  tResultCode loadFormatList() override {
+    m_events->push_back("load formats");
+    return loadAnswer;
+  }
   tResultCode saveFormatList() override APP_ENV_DOUBLE_ANSWER;
   tResultCode updateFormatList() override APP_ENV_DOUBLE_ANSWER;
   tResultCode getFilterModuleByClassID(_GUID, IPlugInModule**) override APP_ENV_DOUBLE_ANSWER;
   tResultCode getFilterName(_GUID, unsigned int, unsigned short**) override APP_ENV_DOUBLE_ANSWER;
-  tResultCode countFormatEntries(unsigned int*) override APP_ENV_DOUBLE_ANSWER;
-  tResultCode getIndFormatEntry(unsigned int, IFormatEntry**) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode countFormatEntries(unsigned int* count) override {
+    *count = unsigned(formatEntries.size());
+    return kcomSuccess;
+  }
+  tResultCode getIndFormatEntry(unsigned int index, IFormatEntry** entry) override {
+    if (index >= formatEntries.size()) return kcomFailure;
+    formatEntries[index]->AddRef();
+    *entry = formatEntries[index];
+    return kcomSuccess;
+  }
   tResultCode moveFormatEntry(unsigned int, unsigned int) override APP_ENV_DOUBLE_ANSWER;
   tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode getPreview(IAssetAccess*, _GUID, unsigned int, unsigned int, void**,
@@ -161,6 +265,9 @@ class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload> {
 
   ModuleShelf modules;
   tResultCode reloadAnswer = kcomSuccess;
+  // The entries after loadFormatList, which answers `loadAnswer`.
+  std::vector<FormatEntryDouble*> formatEntries;
+  tResultCode loadAnswer = kcomSuccess;
 
  private:
   tEnvEvents* m_events;
@@ -177,6 +284,14 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
     return CStackCountedPair::QueryInterface(iid, out);
   }
 
+  tResultCode initialize(IFilterMgr*, IOptions* options, IConnectionManager*, IUserInfo*) override {
+    CInterfacePtr<IOptionsWrapper> wrapper;
+    CXString set;
+    if (options && options->QueryInterface(IID_IOptionsWrapper, reinterpret_cast<void**>(&wrapper)) == kcomSuccess)
+      wrapper->getAssetHandlingSet(&set);
+    m_events->push_back("initialize [" + std::string(set.getCharBuf()) + "]");
+    return kcomSuccess;
+  }
   tResultCode getModule(const _GUID& id, IPlugInModule** module) override { return modules.give(id, module); }
   tResultCode close() override {
     m_events->push_back("close asset stores");
@@ -218,6 +333,40 @@ class OptionsViewDouble : public CStackCountedPair<IOptions, IOptionsWrapper> {
   }
 
   CXString setName;
+};
+
+class IAssetStoreMgrSource;
+
+// In a started library: the asset-store manager module of the tests,
+// serving `manager` (and its filter side) to every application environment
+// made from now on, until this goes. Sessions must have let go of their
+// environments by then (CVelmoraSession::clearAllAppEnvs).
+class ServedAssetStoreMgr {
+ public:
+  ServedAssetStoreMgr();
+  ~ServedAssetStoreMgr();
+  ServedAssetStoreMgr(const ServedAssetStoreMgr&) = delete;
+  ServedAssetStoreMgr& operator=(const ServedAssetStoreMgr&) = delete;
+
+  tEnvEvents events;
+  AssetStoreMgrDouble manager{&events};
+
+ private:
+  IAssetStoreMgrSource* m_source = nullptr;
+};
+
+// A started library serving the manager double, and a remote session of a
+// non-administrator ("clerk", kServerClerkUID) whose options store holds
+// `tree`; its environments are released before the managers go.
+struct SessionWithEnvironments {
+  explicit SessionWithEnvironments(IPack* tree);
+  ~SessionWithEnvironments();
+
+  StartedLibrary library;
+  ServedAssetStoreMgr managers;
+  RecordingUserInfo userInfo;
+  ServerDouble server;
+  CInterfacePtr<CVelmoraSession> session;
 };
 
 #undef APP_ENV_DOUBLE_ANSWER

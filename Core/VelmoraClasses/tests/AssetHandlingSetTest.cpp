@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AppEnvDoubles.h"
 #include "AssetFormatPacks.h"
 #include "CAssetHandlingSet.h"
 #include "CGUIDUtils.h"
@@ -340,65 +341,6 @@ TEST(AssetHandlingSet, ModulePreferencesOfASetWithoutThemAreAddedToItsPack) {
   preferences->Release();
   EXPECT_EQ(0u, takeError());
 }
-
-// A filter manager's format entry whose every answer the test sets; the
-// read named `failing` fails.
-class FormatEntryDouble : public IFormatEntry, public IFormatEntry2 {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IFormatEntry) *out = static_cast<IFormatEntry*>(this);
-    if (iid == IID_IFormatEntry2 && answersEntry2) *out = static_cast<IFormatEntry2*>(this);
-    if (!*out) return kcomNoInterface;
-    AddRef();
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return ++m_count; }
-  u32 Release() override { return --m_count; }
-
-  tResultCode getUIName(unsigned language, unsigned short** name) override {
-    const auto found = names.find(language);
-    if (found == names.end()) return kcomFailure;
-    return text("getUIName", found->second, name);
-  }
-  tResultCode getDefaultExtension(unsigned short** out) override { return text("getDefaultExtension", ".jpg", out); }
-  tResultCode getDefaultMacType(unsigned short** out) override { return text("getDefaultMacType", "JPEG", out); }
-  tResultCode getActive(int* value) override { return answer("getActive", active, value); }
-  tResultCode getFormatIndexInFilter(unsigned* value) override { return answer("getFormatIndexInFilter", 4u, value); }
-  tResultCode getFilterClassID(_GUID* value) override { return answer("getFilterClassID", filter, value); }
-  tResultCode hasSetup() override { return failing == "hasSetup" || !setup ? kcomFailure : kcomSuccess; }
-  tResultCode getActiveOnly(int* value) override { return answer("getActiveOnly", activeOnly, value); }
-  tResultCode getAvailable(int* value) override { return answer("getAvailable", available, value); }
-  tResultCode getIdentifier(CXString* value) override {
-    return answer("getIdentifier", CXString(identifier.c_str()), value);
-  }
-
-  u32 held() const { return m_count - 1; }
-
-  std::map<unsigned, std::string> names = {{0, "Neutral"}, {7, "Library's"}};
-  int active = 1;
-  int activeOnly = 1;
-  int available = 1;
-  bool setup = false;
-  std::string identifier = "jpeg";
-  _GUID filter = {0x0A1B2C3D, 0x4E5F, 0x6A7B, {0x8C, 0x9D, 0xAE, 0xBF, 0xC0, 0xD1, 0xE2, 0xF3}};
-  bool answersEntry2 = true;
-  std::string failing;
-
- private:
-  template <class tValue>
-  tResultCode answer(const char* read, const tValue& value, tValue* out) {
-    if (failing == read) return kcomFailure;
-    *out = value;
-    return kcomSuccess;
-  }
-  tResultCode text(const char* read, const std::string& value, unsigned short** out) {
-    if (failing == read) return kcomFailure;
-    return CXString(value.c_str()).getNewUString(out) ? kcomSuccess : kcomFailure;
-  }
-
-  u32 m_count = 1;
-};
 
 // The format pack's items as "KEY=value" texts.
 std::map<std::string, std::string> itemsOf(IPack* pack) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AppEnvDoubles.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CUtils.h"
@@ -15,6 +16,7 @@
 #include "CategoryPath.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IOrvanErrorInfo.h"
 #include "ModuleIdentity.h"
 #include "PackObjects.h"
@@ -28,6 +30,7 @@
 namespace {
 
 constexpr unsigned kNotImplemented = 0x80000001u;
+constexpr unsigned kSetMissing = 33087;
 
 // The numbers of the errors collected so far.
 std::vector<unsigned> collectedNumbers() {
@@ -210,17 +213,30 @@ TEST(UsageLog, NeverFailsAndRecordsNoError) {
   records->Release();
 }
 
-TEST(NamedSets, DisplayNamesWaitForThePreferences) {
+// A set without display names shows its name; a missing set fails with
+// 33087 and leaves the name alone.
+TEST(NamedSets, DisplayNamesComeFromTheSessionsPreferences) {
   inChildProcess([] {
     StartedLibrary library;
+    ServedAssetStoreMgr managers;
     library.localOptions.tree = newRec();
+    CInterfacePtr<IPack> templates = newList();
+    CInterfacePtr<IPack> set = newRec();
+    set->putString("SNam"_4cc, CXString("Default"));
+    templates->appendPack(set);
+    CInterfacePtr<IPack> shared = newRec();
+    shared->putPack("MDTL"_4cc, templates);
+    library.localOptions.tree->putPack("SSET"_4cc, shared);
     CInterfacePtr<CVelmoraSession> session;
     ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session));
-    takeError();
     CXString name("unchanged");
-    EXPECT_EQ(0, CUtils::getSetUIName(session, 0x4D44544C, CXString("Default"), &name));
-    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(1, CUtils::getSetUIName(session, "MDTL"_4cc, CXString("Default"), &name));
+    EXPECT_EQ("Default", utf8Of(name));
+    name = CXString("unchanged");
+    EXPECT_EQ(0, CUtils::getSetUIName(session, "MDTL"_4cc, CXString("Other"), &name));
+    EXPECT_EQ(kSetMissing, takeError());
     EXPECT_EQ("unchanged", utf8Of(name));
+    session->clearAllAppEnvs();
   });
 }
 

@@ -420,4 +420,31 @@ TEST_P(ResortBarrier, ComesFromTheRegistryExceptForCategories) {
 INSTANTIATE_TEST_SUITE_P(Tables, ResortBarrier, testing::ValuesIn(kBarrierCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- View preferences
+
+// The measurement of the general group, through the same store and user.
+TEST_F(SearchPreferences, TheViewPreferencesGiveTheStoredMeasurement) {
+  int measurement = 7;
+  options().tree = optionsOf(kUser, nullptr);
+  ASSERT_EQ(1, getApplicationViewPreferences(&measurement)) << "no general group";
+  EXPECT_EQ(0, measurement);
+  EXPECT_EQ(0u, takeError());
+
+  CXString path;
+  ASSERT_EQ(1, getApplicationUserPreferencesPath(CXString("SOpG"), &path));
+  CInterfacePtr<IPack> general = newRec();
+  general->putLong("MEAS"_4cc, 2);
+  ASSERT_EQ(1, CUtils::setOptionsPackByPath(options().tree, path, general));
+  ASSERT_EQ(1, getApplicationViewPreferences(&measurement));
+  EXPECT_EQ(2, measurement);
+
+  general->putString("MEAS"_4cc, CXString("two"));
+  ASSERT_EQ(1, CUtils::setOptionsPackByPath(options().tree, path, general));
+  EXPECT_EQ(0, getApplicationViewPreferences(&measurement)) << "not an integer";
+  EXPECT_EQ(0, measurement);
+  takeError();
+  options().userOptionsFail = true;
+  EXPECT_EQ(0, getApplicationViewPreferences(&measurement));
+}
+
 }  // namespace

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "AppEnvDoubles.h"
 #include "CAssetActions.h"
+#include "CAssetHandlingSets.h"
 #include "CBackupJobSet.h"
 #include "CBackupJobSets.h"
 #include "CCatalogTemplateSets.h"
@@ -133,35 +135,25 @@ struct SetStore {
 };
 
 // A list class: its key, whether it compares names exactly, and its
-// factory.
+// factory, bound to a session or to none.
 struct tListClass {
   const char* name;
   unsigned key;
   bool exact;
-  std::function<int(CPrefsSetList**)> create;
+  std::function<int(CVelmoraSession*, CPrefsSetList**)> create;
 };
 
 template <class tList, int (*Factory)(CVelmoraSession*, int, tList**)>
-int made(CPrefsSetList** out) {
+int made(CVelmoraSession* session, CPrefsSetList** out) {
   tList* list = nullptr;
-  if (!Factory(nullptr, 0, &list)) return 0;
+  if (!Factory(session, 0, &list)) return 0;
   *out = list;
   return 1;
 }
 
-int plainList(unsigned key, int ignoreCase, CPrefsSetList** out) {
-  auto* const list = new CPrefsSetList("CPrefsSetList");
-  if (list->initialize(nullptr, 0, key, ignoreCase)) {
-    *out = list;
-    return 1;
-  }
-  list->Release();
-  return 0;
-}
-
 const std::vector<tListClass>& listClasses() {
   static const std::vector<tListClass> classes = {
-      {"AssetHandling", "AHST"_4cc, true, [](CPrefsSetList** out) { return plainList("AHST"_4cc, 0, out); }},
+      {"AssetHandling", "AHST"_4cc, true, made<CAssetHandlingSets, &CAssetHandlingSets::createAssetHandlingSets>},
       {"RecordFilter", "RecF"_4cc, true, made<CRecordFilterSets, &CRecordFilterSets::createRecordFilterSets>},
       {"BackupJob", "BacJ"_4cc, true, made<CBackupJobSets, &CBackupJobSets::createBackupJobSets>},
       {"Collection", "Cols"_4cc, false, made<CCollectionSets, &CCollectionSets::createCollectionSets>},
@@ -174,9 +166,9 @@ const std::vector<tListClass>& listClasses() {
       {"CatalogTemplate", "CaTp"_4cc, false,
        made<CCatalogTemplateSets, &CCatalogTemplateSets::createCatalogTemplateSets>},
       {"Named", kPermissionTemplates, false,
-       [](CPrefsSetList** out) {
+       [](CVelmoraSession* session, CPrefsSetList** out) {
          CNamedSets* list = nullptr;
-         if (!CNamedSets::createNamedSets(nullptr, 0, kPermissionTemplates, &list)) return 0;
+         if (!CNamedSets::createNamedSets(session, 0, kPermissionTemplates, &list)) return 0;
          *out = list;
          return 1;
        }},
@@ -203,77 +195,90 @@ std::string lookUp(CPrefsSetList* list, const char* name) {
   return std::to_string(intOf(set, kMark)) + (isServer ? " server" : " user");
 }
 
+// Every lookup of one list class over lookupStore.
+void lookUpEverySet(const tListClass& listClass, bool bound) {
+  SetStore store = lookupStore(listClass.key);
+  ServedAssetStoreMgr managers;
+  CInterfacePtr<CVelmoraSession> session;
+  if (bound) {
+    ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session));
+  }
+  CPrefsSetList* list = nullptr;
+  ASSERT_EQ(1, listClass.create(session, &list));
+  EXPECT_EQ("2 user", lookUp(list, "Both"));
+  EXPECT_EQ("3 server", lookUp(list, "Shared"));
+  EXPECT_EQ(listClass.exact ? "error 33087 SHARED" : "3 server", lookUp(list, "SHARED"));
+  EXPECT_EQ(listClass.exact ? "error 33087 bOTH" : "2 user", lookUp(list, "bOTH"));
+  EXPECT_EQ("error 33087 None", lookUp(list, "None"));
+  EXPECT_EQ("error 0 ", lookUp(list, "")) << "an empty name fails without an error";
+  EXPECT_EQ(1, list->isUserSet(CXString("Both")));
+  EXPECT_EQ(1, list->isServerSet(CXString("Both")));
+  EXPECT_EQ(0, list->isUserSet(CXString("Shared")));
+  EXPECT_EQ(listClass.exact ? 0 : 1, list->isServerSet(CXString("shared")));
+  EXPECT_EQ(0, list->isServerSet(CXString("Mine")));
+
+  // By index, the user's sets come first.
+  for (const auto& [index, expected] :
+       std::vector<std::pair<unsigned, std::string>>{{0, "1 user"}, {1, "2 user"}, {2, "3 server"}, {4, "5 server"}}) {
+    CInterfacePtr<IPack> set;
+    int isServer = -1;
+    ASSERT_EQ(1, list->getIndSetPack(index, &set, &isServer)) << index;
+    EXPECT_EQ(expected, std::to_string(intOf(set, kMark)) + (isServer ? " server" : " user"));
+  }
+  CInterfacePtr<IPack> none;
+  EXPECT_EQ(0, list->getIndSetPack(5, &none, nullptr));
+  EXPECT_EQ("", pendingErrorParam());
+  EXPECT_EQ(kSetMissing, takeError());
+
+  unsigned count = 0;
+  for (const auto& [user, server, expected] :
+       std::vector<std::tuple<int, int, unsigned>>{{1, 1, 5}, {1, 0, 2}, {0, 1, 3}, {0, 0, 0}}) {
+    ASSERT_EQ(1, list->countSets(&count, user, server));
+    EXPECT_EQ(expected, count) << user << server;
+  }
+  CStdSet<CXString> names;
+  names.add(CXString("stale"));
+  ASSERT_EQ(1, list->getSetNames(&names, 1, 1));
+  EXPECT_EQ((std::set<std::string>{"Both", "Mine", "Shared"}), utf8Set(names));
+  ASSERT_EQ(1, list->getSetNames(&names, 0, 1));
+  EXPECT_EQ((std::set<std::string>{"Both", "Shared"}), utf8Set(names));
+  ASSERT_EQ(1, list->getSetNames(&names, 1, 0));
+  EXPECT_EQ((std::set<std::string>{"Both", "Mine"}), utf8Set(names));
+
+  // Names at an index over the chosen lists; "-" is a failure.
+  struct tCase {
+    unsigned index;
+    int user;
+    int server;
+    const char* name;
+  };
+  for (const tCase& c : std::vector<tCase>{{0, 1, 1, "Mine"},
+                                           {2, 1, 1, "Shared"},
+                                           {4, 1, 1, "-"},
+                                           {5, 1, 1, "-"},
+                                           {0, 0, 1, "Shared"},
+                                           {1, 0, 1, "Both"},
+                                           {2, 0, 1, "-"},
+                                           {1, 1, 0, "Both"},
+                                           {2, 1, 0, "-"},
+                                           {0, 0, 0, "-"}}) {
+    CXString name;
+    const int found = list->getIndSetName(c.index, &name, c.user, c.server);
+    EXPECT_EQ(c.name, found ? utf8Of(name) : std::string("-")) << c.index << " " << c.user << c.server;
+  }
+  list->Release();
+  EXPECT_EQ(0u, takeError());
+  if (session) session->clearAllAppEnvs();
+}
+
+// Bound to the local session, whose cache is a copy of the process-wide
+// store's tree, the lists read alike.
 TEST(PrefsSetList, LookupsJoinTheUsersListAndTheServersAsEachClassComparesNames) {
-  for (const tListClass& listClass : listClasses()) {
-    SCOPED_TRACE(listClass.name);
-    inChildProcess([&listClass] {
-      SetStore store = lookupStore(listClass.key);
-      CPrefsSetList* list = nullptr;
-      ASSERT_EQ(1, listClass.create(&list));
-      EXPECT_EQ("2 user", lookUp(list, "Both"));
-      EXPECT_EQ("3 server", lookUp(list, "Shared"));
-      EXPECT_EQ(listClass.exact ? "error 33087 SHARED" : "3 server", lookUp(list, "SHARED"));
-      EXPECT_EQ(listClass.exact ? "error 33087 bOTH" : "2 user", lookUp(list, "bOTH"));
-      EXPECT_EQ("error 33087 None", lookUp(list, "None"));
-      EXPECT_EQ("error 0 ", lookUp(list, "")) << "an empty name fails without an error";
-      EXPECT_EQ(1, list->isUserSet(CXString("Both")));
-      EXPECT_EQ(1, list->isServerSet(CXString("Both")));
-      EXPECT_EQ(0, list->isUserSet(CXString("Shared")));
-      EXPECT_EQ(listClass.exact ? 0 : 1, list->isServerSet(CXString("shared")));
-      EXPECT_EQ(0, list->isServerSet(CXString("Mine")));
-
-      // By index, the user's sets come first.
-      for (const auto& [index, expected] : std::vector<std::pair<unsigned, std::string>>{
-               {0, "1 user"}, {1, "2 user"}, {2, "3 server"}, {4, "5 server"}}) {
-        CInterfacePtr<IPack> set;
-        int isServer = -1;
-        ASSERT_EQ(1, list->getIndSetPack(index, &set, &isServer)) << index;
-        EXPECT_EQ(expected, std::to_string(intOf(set, kMark)) + (isServer ? " server" : " user"));
-      }
-      CInterfacePtr<IPack> none;
-      EXPECT_EQ(0, list->getIndSetPack(5, &none, nullptr));
-      EXPECT_EQ("", pendingErrorParam());
-      EXPECT_EQ(kSetMissing, takeError());
-
-      unsigned count = 0;
-      for (const auto& [user, server, expected] :
-           std::vector<std::tuple<int, int, unsigned>>{{1, 1, 5}, {1, 0, 2}, {0, 1, 3}, {0, 0, 0}}) {
-        ASSERT_EQ(1, list->countSets(&count, user, server));
-        EXPECT_EQ(expected, count) << user << server;
-      }
-      CStdSet<CXString> names;
-      names.add(CXString("stale"));
-      ASSERT_EQ(1, list->getSetNames(&names, 1, 1));
-      EXPECT_EQ((std::set<std::string>{"Both", "Mine", "Shared"}), utf8Set(names));
-      ASSERT_EQ(1, list->getSetNames(&names, 0, 1));
-      EXPECT_EQ((std::set<std::string>{"Both", "Shared"}), utf8Set(names));
-      ASSERT_EQ(1, list->getSetNames(&names, 1, 0));
-      EXPECT_EQ((std::set<std::string>{"Both", "Mine"}), utf8Set(names));
-
-      // Names at an index over the chosen lists; "-" is a failure.
-      struct tCase {
-        unsigned index;
-        int user;
-        int server;
-        const char* name;
-      };
-      for (const tCase& c : std::vector<tCase>{{0, 1, 1, "Mine"},
-                                               {2, 1, 1, "Shared"},
-                                               {4, 1, 1, "-"},
-                                               {5, 1, 1, "-"},
-                                               {0, 0, 1, "Shared"},
-                                               {1, 0, 1, "Both"},
-                                               {2, 0, 1, "-"},
-                                               {1, 1, 0, "Both"},
-                                               {2, 1, 0, "-"},
-                                               {0, 0, 0, "-"}}) {
-        CXString name;
-        const int found = list->getIndSetName(c.index, &name, c.user, c.server);
-        EXPECT_EQ(c.name, found ? utf8Of(name) : std::string("-")) << c.index << " " << c.user << c.server;
-      }
-      list->Release();
-      EXPECT_EQ(0u, takeError());
-    });
+  for (const bool bound : {false, true}) {
+    for (const tListClass& listClass : listClasses()) {
+      SCOPED_TRACE(std::string(listClass.name) + (bound ? " bound" : ""));
+      inChildProcess([&listClass, bound] { lookUpEverySet(listClass, bound); });
+    }
   }
 }
 
@@ -387,7 +392,7 @@ TEST(PrefsSetList, DefaultContentsOfEachClass) {
     for (const tListClass& listClass : listClasses()) {
       SCOPED_TRACE(listClass.name);
       CPrefsSetList* list = nullptr;
-      ASSERT_EQ(1, listClass.create(&list));
+      ASSERT_EQ(1, listClass.create(nullptr, &list));
       CInterfacePtr<IPack> pack;
       ASSERT_EQ(1, list->createDefaultSetPack(&pack));
       EXPECT_EQ(listClass.key == "AASt"_4cc ? actions : base, itemsOf(pack));

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr unsigned kNotImplemented = 0x80000001;
 constexpr unsigned kMissingMember = 54;
 constexpr unsigned kOptionPathError = 52013;
 
@@ -257,8 +256,7 @@ TEST(SessionPreferenceCache, TheTemporaryTreeHoldsOneSetWithTheModulesOptions) {
 
       CXString escaped;
       CUtils::escapeOptionsPathPart(CXString("Temp:set"), &escaped);
-      const CXString modulePath =
-          CXString("/SSET/AHST/[SNam]:[") + escaped + "]/MoPr/[UID ]:[" + kModuleText + "]";
+      const CXString modulePath = CXString("/SSET/AHST/[SNam]:[") + escaped + "]/MoPr/[UID ]:[" + kModuleText + "]";
       CInterfacePtr<IPack> module;
       ASSERT_EQ(1, CUtils::getOptionsPackByPath(tree, modulePath, &module)) << utf8Of(modulePath);
       int type = 0;
@@ -307,9 +305,9 @@ TEST(SessionPreferenceCache, ATemporaryTreeStandsInForTheCacheUntilItIsReset) {
 
     // Preferences read the temporary tree as it is: nothing is loaded.
     CInterfacePtr<CPreferences> preferences;
-    EXPECT_EQ(0, remote.session->getPreferences(&preferences));
-    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(1, remote.session->getPreferences(&preferences));
     EXPECT_EQ(std::vector<std::string>{"load /Othr"}, remote.storeEvents());
+    preferences = nullptr;
 
     EXPECT_EQ(1, remote.session->resetTempOptionsPack());
     EXPECT_EQ(0, remote.session->isTempOptionsPackSet());
@@ -351,15 +349,19 @@ TEST(SessionPreferenceCache, AResetSessionIsNotUsable) {
   });
 }
 
-TEST(SessionPreferenceCache, PreferencesWaitForThePreferenceObjects) {
+// The entry object holds the session by the kind of reference asked for:
+// a child reference does not keep the session's members alive.
+TEST(SessionPreferenceCache, PreferencesHoldTheSessionAsAskedAndLoadTheTreeOnce) {
   inChildProcess([] {
     RemoteSession remote;
     const int before = CObjectHeap::countObjects();
     for (const int childReference : {0, 1}) {
       CInterfacePtr<CPreferences> preferences;
-      EXPECT_EQ(0, remote.session->getPreferences(&preferences, childReference));
-      EXPECT_EQ(kNotImplemented, takeError());
-      EXPECT_FALSE(preferences);
+      ASSERT_EQ(1, remote.session->getPreferences(&preferences, childReference));
+      EXPECT_EQ(before + 1, CObjectHeap::countObjects());
+      CInterfacePtr<CVelmoraSession> held;
+      ASSERT_EQ(1, preferences->getVelmoraSession(&held));
+      EXPECT_EQ(static_cast<CVelmoraSession*>(remote.session), static_cast<CVelmoraSession*>(held));
     }
     EXPECT_EQ(before, CObjectHeap::countObjects());
     EXPECT_EQ(std::vector<std::string>{"load user"}, remote.storeEvents());

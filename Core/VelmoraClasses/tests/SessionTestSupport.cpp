@@ -15,12 +15,12 @@
 #include "ofiFiles.h"
 #include "uerErrors.h"
 
-namespace {
-
 void registerDouble(const char* module, const _GUID& clsid) {
   const osFileSpec path((std::string(VELMORA_CLASSES_FIXTURE_DIR "/") + module + ".so").c_str());
   EXPECT_EQ(1, comregRegister(&path, &clsid, nullptr, nullptr, 0, nullptr)) << module;
 }
+
+namespace {
 
 tResultCode answer(bool yes, int* out) {
   *out = yes ? 1 : 0;

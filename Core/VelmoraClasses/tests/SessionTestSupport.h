@@ -90,6 +90,10 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   std::vector<std::pair<CXString, INotifyPrefsChanged*>> m_listeners;
 };
 
+// Registers the fixture module `module` (of the class library's fixture
+// folder) as the server of `clsid`.
+void registerDouble(const char* module, const _GUID& clsid);
+
 // Starts the library in the calling (child) process, without product
 // information, with `localOptions` as the process's options store, and
 // stops it at the end.
@@ -106,11 +110,14 @@ class StartedLibrary {
   PrefsRegistry m_registry;
 };
 
+// The unique ID of the server's user context below.
+inline constexpr char kServerClerkUID[] = "U:{5A0C61B0-1E2D-4F3A-9B8C-7D6E5F4A3B2C}:clerk";
+
 // The server's user context of a logged-in user: its login name, flags and
 // roles, the permissions it grants (by name) and the sets it offers.
 class ServerUserContext : public FakeUserContext {
  public:
-  ServerUserContext() : FakeUserContext("U:{5A0C61B0-1E2D-4F3A-9B8C-7D6E5F4A3B2C}:clerk") {}
+  ServerUserContext() : FakeUserContext(kServerClerkUID) {}
 
   tResultCode getLoginName(CXString* name) override;
   tResultCode getUserFlags(unsigned* value) override;

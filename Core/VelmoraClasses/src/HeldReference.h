@@ -1,0 +1,27 @@
+// How objects of the class library hold another object heap (a session,
+// say) that they must not keep alive when it belongs to them: by a child
+// reference when `childReference` is non-zero, else by an ordinary one,
+// and let go of it the same way.
+
+#ifndef HELD_REFERENCE_H
+#define HELD_REFERENCE_H
+
+#include "CObjectHeap.h"
+
+inline void holdReference(CObjectHeap* object, int childReference) {
+  if (childReference) {
+    object->AddChildRef();
+  } else {
+    object->AddRef();
+  }
+}
+
+inline void releaseReference(CObjectHeap* object, int childReference) {
+  if (childReference) {
+    object->ReleaseChild();
+  } else {
+    object->Release();
+  }
+}
+
+#endif  // HELD_REFERENCE_H
