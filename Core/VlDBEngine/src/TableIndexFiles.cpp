@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "AdoptInterface.h"
 #include "BTreeIntegerIndex.h"
 #include "BTreeLongIntegerIndex.h"
 #include "COrvanCOM.h"
@@ -47,15 +48,6 @@ constexpr u32 kValueInterpretationKey = "fVlI"_4cc;
 constexpr int kEventDamagedIndex = 286;
 
 int ok(tResultCode result) { return !comFailed(result); }
-
-// Makes `object` (one reference) answer `iid` into *out, or fails.
-template <class Object, class Interface>
-int adopt(Object* object, const _GUID& iid, Interface** out) {
-  if (!object) return uerNoError(kdbeErrOutOfMemory);
-  const tResultCode result = object->ExternalQueryInterface(iid, reinterpret_cast<void**>(out));
-  object->ExternalRelease();
-  return ok(result) && *out ? 1 : uerNoError(kdbeErrNoInterface);
-}
 
 bool isIntegerType(tSortIndexType type) { return type == kSortIndexUnsigned32 || type == kSortIndexSigned32; }
 bool isLongType(tSortIndexType type) { return type == kSortIndexUnsigned64 || type == kSortIndexSigned64; }

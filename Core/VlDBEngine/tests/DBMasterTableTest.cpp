@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <mutex>
 #include <string>
@@ -296,18 +294,10 @@ TEST_F(DBMasterTableTest, ReadOnlyCatalogsTypeWithoutStoring) {
   CInterfacePtr<IPack> entry = newPack();
   ASSERT_EQ(kcomSuccess, entry->putString("RcNm"_4cc, "AssetRecords"));
   ASSERT_EQ(1, master->addMasterRecord("AssetRecords", entry));
-  master.reset();
-  unlock();
-  ASSERT_EQ(1, catalogFile->close(0)) << takeError();
-  ASSERT_EQ(0, chmod(catalog.c_str(), 0444));
-  catalogFile = openCatalog();
-  ASSERT_TRUE(catalogFile);
+  reopenReadOnly();
   int readOnly = 0;
   catalogFile->isReadOnly(&readOnly);
   ASSERT_EQ(1, readOnly);
-  master = std::make_unique<CDBMasterTable>(&database, physicalFile());
-  int damaged = 0;
-  ASSERT_EQ(1, master->load(&damaged)) << takeError();
   unsigned char type = 0;
   EXPECT_EQ(1, master->getTableType("AssetRecords", &type)) << takeError();
   EXPECT_EQ(1, type);
@@ -316,7 +306,6 @@ TEST_F(DBMasterTableTest, ReadOnlyCatalogsTypeWithoutStoring) {
   ASSERT_EQ(1, master->getIndRecord(0, &stored));
   ASSERT_EQ(kcomSuccess, stored->hasKey("TbTp"_4cc, &has));
   EXPECT_EQ(0, has);
-  ASSERT_EQ(0, chmod(catalog.c_str(), 0644));
 }
 
 }  // namespace

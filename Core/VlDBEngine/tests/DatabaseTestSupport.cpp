@@ -3,11 +3,17 @@
 
 #include "DatabaseTestSupport.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "CRecordFile.h"
+#include "HeaderTestSupport.h"
 #include "IPack.h"
 #include "IndexTypes.h"
 #include "TestErrors.h"
 #include "VlDBEngineErrors.h"
+#include "comsComponentsFactory.h"
 #include "uerErrors.h"
 
 tResultCode CTestDatabase::QueryInterface(const _GUID& iid, void** out) {
@@ -113,6 +119,7 @@ tResultCode CTestDatabase::getLogicalFile(const CXString& table, unsigned kind, 
 }
 
 tResultCode CTestDatabase::setLogicalFile(const CXString& table, unsigned kind, int file) {
+  if (failLogicalFileEntries) return comResultOf(uerNoError(kdbeErrDiskFull));
   return checked(masterTable, table, [&] { return masterTable->setLogicalFile(table, kind, file); });
 }
 
@@ -307,6 +314,12 @@ std::vector<tMirrorCall> CFakeMirrorHandler::calls() {
   return m_calls;
 }
 
+CInterfacePtr<IPack> newRecordPack() {
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  return pack;
+}
+
 void CatalogTest::SetUp() {
   PhysicalFileTest::SetUp();
   catalogFile = createCatalog();
@@ -367,6 +380,39 @@ void CatalogTest::reopen() {
   link();
 }
 
+void CatalogTest::useEmptyCatalog(unsigned version) {
+  unlock();
+  ASSERT_EQ(1, catalogFile->close(0)) << takeError();
+  catalogFile.reset();
+  std::ofstream(catalog, std::ios::binary | std::ios::trunc) << emptyCatalogBytes(version);
+  catalogFile = openCatalog();
+  link();
+}
+
+void MasterTableTest::useVersion(unsigned version) {
+  database.masterTable = nullptr;
+  master.reset();
+  useEmptyCatalog(version);
+  master = std::make_unique<CDBMasterTable>(&database, physicalFile());
+  ASSERT_EQ(1, master->create()) << takeError();
+  database.masterTable = master.get();
+}
+
+void MasterTableTest::reopenReadOnly() {
+  database.masterTable = nullptr;
+  master.reset();
+  unlock();
+  ASSERT_EQ(1, catalogFile->close(0)) << takeError();
+  ASSERT_EQ(0, chmod(catalog.c_str(), 0444));
+  catalogFile = openCatalog();
+  ASSERT_TRUE(catalogFile);
+  catalogFile->setIDBMisc(&database);
+  master = std::make_unique<CDBMasterTable>(&database, physicalFile());
+  int damaged = 0;
+  ASSERT_EQ(1, master->load(&damaged)) << takeError();
+  database.masterTable = master.get();
+}
+
 void MasterTableTest::SetUp() {
   CatalogTest::SetUp();
   master = std::make_unique<CDBMasterTable>(&database, physicalFile());
@@ -378,4 +424,5 @@ void MasterTableTest::TearDown() {
   database.masterTable = nullptr;
   master.reset();
   CatalogTest::TearDown();
+  chmod(catalog.c_str(), 0644);
 }

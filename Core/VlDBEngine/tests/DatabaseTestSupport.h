@@ -136,6 +136,8 @@ class CTestDatabase : public CDamageRecorder,
   // The format version of the catalog linked last (CatalogTest).
   unsigned version = 0;
   int mirrored = 0;
+  // When set, recording a table's logical file fails with 2017.
+  int failLogicalFileEntries = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
 };
 
@@ -187,6 +189,9 @@ class CFakeMirrorHandler : public CDBMirrorHandler {
   std::vector<tMirrorCall> m_calls;
 };
 
+// A new, empty record pack.
+CInterfacePtr<IPack> newRecordPack();
+
 class CatalogTest : public PhysicalFileTest {
  protected:
   void SetUp() override;
@@ -194,6 +199,9 @@ class CatalogTest : public PhysicalFileTest {
 
   // Closes the catalog file and opens it again, linked and locked.
   void reopen();
+  // Replaces the catalog file with an empty one of format `version`,
+  // linked and locked.
+  void useEmptyCatalog(unsigned version);
   // The catalog file's interfaces.
   CInterfacePtr<IPhysicalFile> physicalFile();
   CInterfacePtr<ILogicalFileMgr> manager();
@@ -217,6 +225,12 @@ class MasterTableTest : public CatalogTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // An empty catalog of format `version` with a new master table in place
+  // of the fixture's.
+  void useVersion(unsigned version);
+  // Closes the catalog, makes its file read-only (until the test ends) and
+  // opens it again, unlocked, with its master table loaded.
+  void reopenReadOnly();
 
   std::unique_ptr<CDBMasterTable> master;
 };

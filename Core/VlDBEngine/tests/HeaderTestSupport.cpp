@@ -140,3 +140,13 @@ std::string headerBytes(const tHeaderImage& image, bool bigEndian) {
   }
   return bytes;
 }
+
+std::string emptyCatalogBytes(unsigned version) {
+  tHeaderImage image;
+  image.version = version;
+  if (version < 12) {
+    image.headerSize = 0x48000;
+    image.pageCount = 9;
+  }
+  return headerBytes(image, false);
+}

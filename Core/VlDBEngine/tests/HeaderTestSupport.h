@@ -71,6 +71,11 @@ struct tHeaderImage {
 // the version is 11 or below.
 std::string headerBytes(const tHeaderImage& image, bool bigEndian);
 
+// An empty catalog file of format `version`: from version 12 a new file
+// that differs only in its version; below 12 the older header of nine
+// pages with the older maps.
+std::string emptyCatalogBytes(unsigned version);
+
 // `value` as `width` bytes in the given order.
 std::string numberBytes(unsigned long long value, int width, bool bigEndian);
 

@@ -8,7 +8,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,7 +19,6 @@
 #include "CustomIndexer.h"
 #include "DatabaseTestSupport.h"
 #include "FieldIdentifiers.h"
-#include "HeaderTestSupport.h"
 #include "TableIndexFiles.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -69,26 +67,7 @@ class TableIndexFilesTest : public MasterTableTest {
   // picture, a 64-bit integer and a string-enumeration field.
   void useVersion(unsigned version) {
     set.reset();
-    database.masterTable = nullptr;
-    master.reset();
-    unlock();
-    ASSERT_EQ(1, catalogFile->close(0));
-    catalogFile.reset();
-    tHeaderImage image;
-    image.version = version;
-    if (version < 12) {
-      image.headerSize = 0x48000;  // the older format's header of nine pages
-      image.pageCount = 9;
-    }
-    std::ofstream(catalog, std::ios::binary | std::ios::trunc) << headerBytes(image, false);
-    catalogFile = openCatalog();
-    ASSERT_TRUE(catalogFile);
-    catalogFile->setIDBMisc(&database);
-    ASSERT_EQ(kcomSuccess, manager()->getDBVersion(&database.version, nullptr));
-    lock();
-    master = std::make_unique<CDBMasterTable>(&database, physicalFile());
-    ASSERT_EQ(1, master->create()) << takeError();
-    database.masterTable = master.get();
+    MasterTableTest::useVersion(version);
     ASSERT_EQ(1, master->createTableEntry("AssetRecords", 1));
     const struct {
       unsigned id;
