@@ -166,6 +166,8 @@ class CStoredBytes {
     if (m_swapped) m_pack->swap(0);
   }
   int take() {
+    // A record is stored from a pack; without one there is nothing to store.
+    if (!m_pack) return uerNoError(kdbeErrInternal);
     unsigned size = 0;
     if (comFailed(m_pack->getSize(&size))) return 0;
     if (size == 0) {

@@ -7,7 +7,8 @@
 #define VLDB_ENGINE_ERRORS_H
 
 // An engine object lacks what the operation needs (a physical file without
-// its page cache, a structure without its logical file).
+// its page cache, a structure without its logical file, a record to store
+// without its pack).
 constexpr int kdbeErrInternal = 8000;
 // A structure in a catalog file is damaged: a value read from it breaks its
 // layout.

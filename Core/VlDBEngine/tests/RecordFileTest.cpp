@@ -143,6 +143,19 @@ TEST_P(RecordFileUnitsTest, AnIDInUseIsNotAddedTwice) {
   EXPECT_EQ(bytesOf(pack(100, 5)), record(file, 5));
 }
 
+TEST_P(RecordFileUnitsTest, WithoutAPackNothingIsAddedOrUpdated) {
+  tRecordFile file = make();
+  addAll(file, {5}, {100});
+  EXPECT_EQ(kcomFailure, file->addRecord(6, nullptr));
+  EXPECT_EQ(8000u, takeError());
+  EXPECT_EQ(kcomFailure, file->updateRecord(5, nullptr));
+  EXPECT_EQ(8000u, takeError());
+  int count = 0;
+  ASSERT_EQ(kcomSuccess, file->countRecords(&count));
+  EXPECT_EQ(1, count);
+  EXPECT_EQ(bytesOf(pack(100, 5)), record(file, 5));
+}
+
 TEST_P(RecordFileUnitsTest, UpdatesKeepTheirBlockOrMoveUnderTheSameID) {
   tRecordFile file = make();
   // The same block size in both units: 300 and 290 bytes are two big units,
