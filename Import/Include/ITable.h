@@ -1,9 +1,11 @@
-// The record tables of the catalog engine as the class library uses them:
-// ITable adds records, ITablePrivate names the table, IFieldProperties and
-// IFieldProperties2 look its fields up by GUID. Each interface is declared
-// up to the operations its callers use so far; the catalog engine declares
-// the rest in slot order behind them. Results: 0, or kcomFailure with the
-// error recorded; null out-arguments are skipped.
+// The record tables of the catalog engine: ITable reads and changes records
+// and fields and searches, ITablePrivate serves the engine's own callers
+// (names, maintenance, records under a lock the caller holds),
+// IFieldProperties and IFieldProperties2 describe the fields. The slot
+// orders are fixed: implementations in other modules depend on them.
+// Results: 0, or kcomFailure with the error recorded; null out-arguments
+// are skipped. The `_alreadyLocked` forms expect the caller to hold the
+// catalog's lock.
 
 #ifndef I_TABLE_H
 #define I_TABLE_H
@@ -11,7 +13,12 @@
 #include "CXString.h"
 #include "IUnknown.h"
 
+template <typename T>
+class CStdSet;
+class IIDList;
 class IPack;
+class IProgress;
+class IQuery;
 class IRecord;
 
 // A field's type: a code (0 text, 1 boolean, 2 32-bit integer, 3 real, 4
@@ -37,9 +44,32 @@ inline constexpr _GUID IID_IFieldProperties2 = {
 
 class ITable : public IUnknown {
  public:
-  // Adds the record; with `skipPermissionCheck` non-zero the "$CreateItem"
-  // permission is not checked.
+  // `hostItemID` -2 counts every record.
+  virtual tResultCode countRecords(int hostItemID, unsigned* count) = 0;
+  // `fields` null reads every field.
+  virtual tResultCode getRecord(int id, IIDList* fields, IRecord** record) = 0;
+  // With `skipPermissionCheck` non-zero the "$CreateItem" permission is not
+  // checked.
   virtual tResultCode addRecord(IRecord* record, int* newID, int skipPermissionCheck, IRecord** stored) = 0;
+  virtual tResultCode updateRecord(int id, IRecord* changes, int skipPermissionCheck, IRecord** stored) = 0;
+  virtual tResultCode updateRecordsByQuery(IQuery* query, IRecord* changes) = 0;
+  // `fields` null recomputes every formula field.
+  virtual tResultCode updateFormulaFields(int id, CStdSet<unsigned>* fields, int touchModificationDate) = 0;
+  virtual tResultCode deleteRecord(int id) = 0;
+  virtual tResultCode deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) = 0;
+  virtual tResultCode setIndexing(unsigned fieldID, unsigned flags) = 0;
+  virtual tResultCode getIndexing(unsigned fieldID, unsigned* flags) = 0;
+  virtual tResultCode createField(unsigned fieldID, const CXString& name, const tFieldType& type) = 0;
+  virtual tResultCode deleteField(unsigned fieldID) = 0;
+  virtual tResultCode countFields(int* count) = 0;
+  virtual tResultCode getIndField(int index, unsigned* fieldID, CXString* name, tFieldType* type) = 0;
+  virtual tResultCode makeNewFieldID(unsigned* fieldID) = 0;
+  // The searches put the IDs they find into `found`: a new search, within
+  // the list's IDs, adding to them; searchAll gives every record.
+  virtual tResultCode search(IQuery* query, IIDList* found) = 0;
+  virtual tResultCode searchIn(IQuery* query, IIDList* found) = 0;
+  virtual tResultCode searchExtend(IQuery* query, IIDList* found) = 0;
+  virtual tResultCode searchAll(IIDList* found) = 0;
 
  protected:
   ~ITable() = default;
@@ -47,8 +77,29 @@ class ITable : public IUnknown {
 
 class ITablePrivate : public IUnknown {
  public:
+  virtual tResultCode close() = 0;
+  // Deletes the table's files and its master-table entry, then closes it.
+  virtual tResultCode remove() = 0;
+  virtual tResultCode countRecords_alreadyLocked(int hostItemID, unsigned* count) = 0;
+  // Copies the field definitions of `source`; copyFrom copies its records.
+  virtual tResultCode cloneFrom_alreadyLocked(ITablePrivate* source) = 0;
+  virtual tResultCode copyFrom_alreadyLocked(ITablePrivate* source, IProgress* progress, int* canceled) = 0;
+  virtual tResultCode getName_alreadyLocked(CXString* name) = 0;
   // The table's name ("AssetRecords", "Categories", ...).
   virtual tResultCode getName(CXString* name) = 0;
+  // 1 record table, 2 string-list table, 3 relation table.
+  virtual tResultCode getType_alreadyLocked(unsigned char* type) = 0;
+  virtual tResultCode repair_alreadyLocked(IProgress* progress, int* canceled) = 0;
+  virtual tResultCode compress_alreadyLocked(IProgress* progress, int* canceled) = 0;
+  virtual tResultCode compressionWouldReclaim_alreadyLocked(u64* bytes) = 0;
+  // Under a new ID, checking permissions.
+  virtual tResultCode addRecord_func_alreadyLocked(IRecord* record, int* newID) = 0;
+  virtual tResultCode updateRecord_func_alreadyLocked(int id, IRecord* changes) = 0;
+  virtual tResultCode deleteRecord_func_alreadyLocked(int id) = 0;
+  virtual tResultCode getIndexing_alreadyLocked(unsigned fieldID, unsigned* flags) = 0;
+  // Under the given ID, without permission check.
+  virtual tResultCode addRecord_func_alreadyLocked(int id, IRecord* record) = 0;
+  virtual tResultCode getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress) = 0;
 
  protected:
   ~ITablePrivate() = default;
@@ -56,22 +107,37 @@ class ITablePrivate : public IUnknown {
 
 class IFieldProperties : public IUnknown {
  public:
+  virtual tResultCode setExternalName(unsigned fieldID, const CXString& name, unsigned language) = 0;
+  virtual tResultCode getExternalName(unsigned fieldID, unsigned language, CXString* name, int* found) = 0;
+  virtual tResultCode setGlobalID(unsigned fieldID, _GUID guid) = 0;
+  virtual tResultCode getGlobalID(unsigned fieldID, _GUID* guid, int* found) = 0;
   // `found` tells whether the table has a field of that GUID.
   virtual tResultCode getByGlobalID(_GUID guid, unsigned* fieldID, CXString* name, tFieldType* type, unsigned* flags,
                                     int* found) = 0;
-  virtual tResultCode getGlobalID(unsigned fieldID, _GUID* guid, int* found) = 0;
+  virtual tResultCode getFieldAdditionalProperties(unsigned fieldID, IPack** properties) = 0;
+  virtual tResultCode setFieldAdditionalProperties(unsigned fieldID, IPack* properties) = 0;
+  // The properties of the table as a whole.
+  virtual tResultCode getGlobalAdditionalProperties(IPack** properties) = 0;
+  virtual tResultCode setGlobalAdditionalProperties(IPack* properties) = 0;
+  // A record pack of every field's definition keyed by field ID, with the
+  // external names of `language`.
+  virtual tResultCode getAllFieldDefinitions(unsigned language, IPack** definitions) = 0;
 
  protected:
   ~IFieldProperties() = default;
 };
 
+// Every property of a field at once; `language` is in and out: the
+// language of the external name found, 0 for the fallback. `externalNames`
+// is a record pack of the names keyed by language ID.
 class IFieldProperties2 : public IUnknown {
  public:
-  // Every property of a field by GUID; `names` is a record pack of its
-  // names keyed by language ID.
-  virtual tResultCode getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* language,
-                                         CXString* name, unsigned* flags, CXString* qualifier, IPack** names,
-                                         IPack** additional) = 0;
+  virtual tResultCode getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* indexing,
+                                         CXString* name, unsigned* language, CXString* externalName,
+                                         IPack** externalNames, IPack** additional) = 0;
+  virtual tResultCode getIndFieldProperties(int index, unsigned* fieldID, int* hasGUID, _GUID* guid, tFieldType* type,
+                                            unsigned* indexing, CXString* name, unsigned* language,
+                                            CXString* externalName, IPack** externalNames, IPack** additional) = 0;
 
  protected:
   ~IFieldProperties2() = default;

@@ -26,6 +26,10 @@
 #define CATALOG_FAKE_FAILS \
   { return kcomFailure; }
 
+// A table operation that no test of the class library calls yet.
+#define CATALOG_FAKE_NOT_IMPLEMENTED \
+  { return kcomNotImplemented; }
+
 // IUnknown of a stack object: answers the interface IDs `offers` lets
 // through.
 #define CATALOG_FAKE_UNKNOWN                                          \
@@ -131,17 +135,70 @@ class FakeTable : public ITable,
 
   explicit FakeTable(const char* tableName = "AssetRecords") : name(tableName) {}
 
+  // ITable
+  tResultCode countRecords(int, unsigned*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getRecord(int, IIDList*, IRecord**) override CATALOG_FAKE_NOT_IMPLEMENTED;
   tResultCode addRecord(IRecord* record, int* newID, int skipPermissionCheck, IRecord** stored) override;
+  tResultCode updateRecord(int, IRecord*, int, IRecord**) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode updateRecordsByQuery(IQuery*, IRecord*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode updateFormulaFields(int, CStdSet<unsigned>*, int) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode deleteRecord(int) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode deleteRecordsByQuery(IQuery*, int) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode setIndexing(unsigned, unsigned) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getIndexing(unsigned, unsigned*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode createField(unsigned, const CXString&, const tFieldType&) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode deleteField(unsigned) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode countFields(int*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getIndField(int, unsigned*, CXString*, tFieldType*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode makeNewFieldID(unsigned*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode search(IQuery*, IIDList*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode searchIn(IQuery*, IIDList*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode searchExtend(IQuery*, IIDList*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode searchAll(IIDList*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+
+  // ITablePrivate
+  tResultCode close() override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode remove() override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode countRecords_alreadyLocked(int, unsigned*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode cloneFrom_alreadyLocked(ITablePrivate*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode copyFrom_alreadyLocked(ITablePrivate*, IProgress*, int*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getName_alreadyLocked(CXString* out) override { return getName(out); }
   tResultCode getName(CXString* out) override {
     *out = name.c_str();
     return kcomSuccess;
   }
+  tResultCode getType_alreadyLocked(unsigned char*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode repair_alreadyLocked(IProgress*, int*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode compress_alreadyLocked(IProgress*, int*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode compressionWouldReclaim_alreadyLocked(u64*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode addRecord_func_alreadyLocked(IRecord*, int*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode updateRecord_func_alreadyLocked(int, IRecord*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode deleteRecord_func_alreadyLocked(int) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getIndexing_alreadyLocked(unsigned, unsigned*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode addRecord_func_alreadyLocked(int, IRecord*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getRecord_alreadyLocked(int, IIDList*, IRecord**, int) override CATALOG_FAKE_NOT_IMPLEMENTED;
+
+  // IFieldProperties
+  tResultCode setExternalName(unsigned, const CXString&, unsigned) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getExternalName(unsigned, unsigned, CXString*, int*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode setGlobalID(unsigned, _GUID) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getGlobalID(unsigned fieldID, _GUID* guid, int* found) override;
   tResultCode getByGlobalID(_GUID guid, unsigned* fieldID, CXString* fieldName, tFieldType* type, unsigned* flags,
                             int* found) override;
-  tResultCode getGlobalID(unsigned fieldID, _GUID* guid, int* found) override;
-  tResultCode getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* language,
-                                 CXString* fieldName, unsigned* flags, CXString* qualifier, IPack** names,
-                                 IPack** additional) override;
+  tResultCode getFieldAdditionalProperties(unsigned, IPack**) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode setFieldAdditionalProperties(unsigned, IPack*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getGlobalAdditionalProperties(IPack**) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode setGlobalAdditionalProperties(IPack*) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode getAllFieldDefinitions(unsigned, IPack**) override CATALOG_FAKE_NOT_IMPLEMENTED;
+
+  // IFieldProperties2
+  tResultCode getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* indexing,
+                                 CXString* fieldName, unsigned* language, CXString* externalName,
+                                 IPack** externalNames, IPack** additional) override;
+  tResultCode getIndFieldProperties(int, unsigned*, int*, _GUID*, tFieldType*, unsigned*, CXString*, unsigned*,
+                                    CXString*, IPack**, IPack**) override CATALOG_FAKE_NOT_IMPLEMENTED;
+
+  // IUpdateSource
   tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
   tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
 

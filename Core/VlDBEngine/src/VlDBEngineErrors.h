@@ -51,6 +51,8 @@ constexpr int kdbeErrBadIndexHeader = 8021;
 constexpr int kdbeErrTableExists = 8023;
 // A table that the catalog does not have (the parameter).
 constexpr int kdbeErrNoSuchTable = 8024;
+// A table used after it was closed; the parameter is the table's name.
+constexpr int kdbeErrTableClosed = 8026;
 // A new field under an ID that the table has.
 constexpr int kdbeErrFieldExists = 8027;
 // No field of a table answers to a global identifier.
