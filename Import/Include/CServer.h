@@ -125,10 +125,10 @@ class CServer : public virtual CObjectHeap, public CUpdateSourceBase, private CA
   int openCatalog(int id, CCatalog** catalog);
   // The administration of catalogs: administrators only (error 45223 before
   // the server is asked).
-  int addNewCatalog(const CXString& selector, const CXString& specification, int* id);
-  int addExistingCatalog(const CXString& selector, const CXString& specification, int* id);
-  int addClonedCatalog(int sourceID, const CXString& selector, const CXString& specification, int* id);
-  int copyCatalog(int id, const CXString& selector, const CXString& specification, IProgress* progress);
+  int addNewCatalog(const CXString& selector, const CXString& location, int* id);
+  int addExistingCatalog(const CXString& selector, const CXString& location, int* id);
+  int addClonedCatalog(int sourceID, const CXString& selector, const CXString& location, int* id);
+  int copyCatalog(int id, const CXString& selector, const CXString& location, IProgress* progress);
   // Closes the catalog at the server, disconnecting its clients with
   // `message`; the catalog's client is closed whatever the server answered.
   int removeCatalog(int id, unsigned disconnectTime, const CXString& message);

@@ -58,14 +58,14 @@ class IServerDatabases : public IUnknown {
   virtual tResultCode findCatalogID(IPack* reference, int* id) = 0;
   virtual tResultCode findCatalogIDByLocation(const CXString& location, int* id) = 0;
   virtual tResultCode openCatalog(int id, IDatabaseClient** client) = 0;
-  // `selector` is a database selector's class ID text or name; the
-  // specification's meaning is the selector's.
-  virtual tResultCode addNewCatalog(const CXString& selector, const CXString& specification, int* id) = 0;
-  virtual tResultCode addExistingCatalog(const CXString& selector, const CXString& specification, int* id) = 0;
-  virtual tResultCode addClonedCatalog(int sourceID, const CXString& selector, const CXString& specification,
+  // `selector` is a database selector's class ID text or name;
+  // `location` names the catalog in the selector's own terms.
+  virtual tResultCode addNewCatalog(const CXString& selector, const CXString& location, int* id) = 0;
+  virtual tResultCode addExistingCatalog(const CXString& selector, const CXString& location, int* id) = 0;
+  virtual tResultCode addClonedCatalog(int sourceID, const CXString& selector, const CXString& location,
                                        int* id) = 0;
   // `progress` may be null.
-  virtual tResultCode copyCatalog(int id, const CXString& selector, const CXString& specification,
+  virtual tResultCode copyCatalog(int id, const CXString& selector, const CXString& location,
                                   IProgress* progress) = 0;
   virtual tResultCode createSuperCollection(const CXString& table, ISuperCollectionClient** client) = 0;
   virtual tResultCode getAuthenticationManager(IAuthenticationManager** manager) = 0;

@@ -103,25 +103,25 @@ int CServer::checkForBeingAdmin() {
   return admin ? 1 : uerNoError(kNeedsAdministrator);
 }
 
-int CServer::addNewCatalog(const CXString& selector, const CXString& specification, int* id) {
+int CServer::addNewCatalog(const CXString& selector, const CXString& location, int* id) {
   return checkForBeingAdmin() &&
-         askProxy([&](IServerDatabases* server) { return server->addNewCatalog(selector, specification, id); });
+         askProxy([&](IServerDatabases* server) { return server->addNewCatalog(selector, location, id); });
 }
 
-int CServer::addExistingCatalog(const CXString& selector, const CXString& specification, int* id) {
+int CServer::addExistingCatalog(const CXString& selector, const CXString& location, int* id) {
   return checkForBeingAdmin() &&
-         askProxy([&](IServerDatabases* server) { return server->addExistingCatalog(selector, specification, id); });
+         askProxy([&](IServerDatabases* server) { return server->addExistingCatalog(selector, location, id); });
 }
 
-int CServer::addClonedCatalog(int sourceID, const CXString& selector, const CXString& specification, int* id) {
+int CServer::addClonedCatalog(int sourceID, const CXString& selector, const CXString& location, int* id) {
   return checkForBeingAdmin() && askProxy([&](IServerDatabases* server) {
-           return server->addClonedCatalog(sourceID, selector, specification, id);
+           return server->addClonedCatalog(sourceID, selector, location, id);
          });
 }
 
-int CServer::copyCatalog(int id, const CXString& selector, const CXString& specification, IProgress* progress) {
+int CServer::copyCatalog(int id, const CXString& selector, const CXString& location, IProgress* progress) {
   return checkForBeingAdmin() &&
-         askProxy([&](IServerDatabases* server) { return server->copyCatalog(id, selector, specification, progress); });
+         askProxy([&](IServerDatabases* server) { return server->copyCatalog(id, selector, location, progress); });
 }
 
 int CServer::removeCatalog(int id, unsigned disconnectTime, const CXString& message) {

@@ -96,26 +96,26 @@ tResultCode ServerRoot::openCatalog(int id, IDatabaseClient** opened) {
   return kcomSuccess;
 }
 
-tResultCode ServerRoot::addNewCatalog(const CXString& selector, const CXString& specification, int* id) {
+tResultCode ServerRoot::addNewCatalog(const CXString& selector, const CXString& location, int* id) {
   *id = 11;
-  return m_script->call("addNewCatalog", utf8Of(selector) + " " + utf8Of(specification));
+  return m_script->call("addNewCatalog", utf8Of(selector) + " " + utf8Of(location));
 }
 
-tResultCode ServerRoot::addExistingCatalog(const CXString& selector, const CXString& specification, int* id) {
+tResultCode ServerRoot::addExistingCatalog(const CXString& selector, const CXString& location, int* id) {
   *id = 12;
-  return m_script->call("addExistingCatalog", utf8Of(selector) + " " + utf8Of(specification));
+  return m_script->call("addExistingCatalog", utf8Of(selector) + " " + utf8Of(location));
 }
 
-tResultCode ServerRoot::addClonedCatalog(int sourceID, const CXString& selector, const CXString& specification,
+tResultCode ServerRoot::addClonedCatalog(int sourceID, const CXString& selector, const CXString& location,
                                          int* id) {
   *id = 13;
   return m_script->call("addClonedCatalog",
-                        std::to_string(sourceID) + " " + utf8Of(selector) + " " + utf8Of(specification));
+                        std::to_string(sourceID) + " " + utf8Of(selector) + " " + utf8Of(location));
 }
 
-tResultCode ServerRoot::copyCatalog(int id, const CXString& selector, const CXString& specification,
+tResultCode ServerRoot::copyCatalog(int id, const CXString& selector, const CXString& location,
                                     IProgress* progress) {
-  return m_script->call("copyCatalog", std::to_string(id) + " " + utf8Of(selector) + " " + utf8Of(specification) +
+  return m_script->call("copyCatalog", std::to_string(id) + " " + utf8Of(selector) + " " + utf8Of(location) +
                                            (progress ? " (progress)" : ""));
 }
 

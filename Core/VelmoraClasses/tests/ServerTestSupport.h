@@ -67,10 +67,10 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   tResultCode findCatalogID(IPack* reference, int* id) override;
   tResultCode findCatalogIDByLocation(const CXString& location, int* id) override;
   tResultCode openCatalog(int id, IDatabaseClient** opened) override;
-  tResultCode addNewCatalog(const CXString& selector, const CXString& specification, int* id) override;
-  tResultCode addExistingCatalog(const CXString& selector, const CXString& specification, int* id) override;
-  tResultCode addClonedCatalog(int sourceID, const CXString& selector, const CXString& specification, int* id) override;
-  tResultCode copyCatalog(int id, const CXString& selector, const CXString& specification,
+  tResultCode addNewCatalog(const CXString& selector, const CXString& location, int* id) override;
+  tResultCode addExistingCatalog(const CXString& selector, const CXString& location, int* id) override;
+  tResultCode addClonedCatalog(int sourceID, const CXString& selector, const CXString& location, int* id) override;
+  tResultCode copyCatalog(int id, const CXString& selector, const CXString& location,
                           IProgress* progress) override;
   tResultCode createSuperCollection(const CXString& table, ISuperCollectionClient** collection) override;
   tResultCode getAuthenticationManager(IAuthenticationManager** manager) override;
