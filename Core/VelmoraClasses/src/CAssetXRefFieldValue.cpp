@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "CCthLockGuard.h"
+#include "ClassLibraryErrors.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IComponentRegistry.h"
@@ -250,7 +251,7 @@ int CAssetXRefFieldValue::newObject(CAssetXRefFieldValue** out) {
 
 int CAssetXRefFieldValue::newObject(const CStdArray<unsigned char>& bytes, CAssetXRefFieldValue** out) {
   auto* const object = new (std::nothrow) CAssetXRefFieldValue;
-  if (!object) return uerNoError(1000);
+  if (!object) return uerNoError(kOutOfMemory);
   if (!object->initialize(bytes)) {
     object->Release();
     return 0;

@@ -17,6 +17,7 @@
 #include "CUserContext.h"
 #include "CVelmora7DB.h"
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAuthenticationManager.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr int kMissingMember = 54;
-constexpr int kOutOfMemory = 1000;
 
 // The user pack's list of field values and the keys of its entries.
 constexpr unsigned kFieldValuesKey = "FVal"_4cc;

@@ -10,6 +10,7 @@
 #include "CUtils.h"
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "FourCharCode.h"
 #include "HeldReference.h"
 #include "IOptionsMgr.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 1000;
 constexpr unsigned kUsers = "USRS"_4cc;
 constexpr unsigned kUserName = "UNam"_4cc;
 

@@ -6,19 +6,14 @@
 
 #include "CCthLockGuard.h"
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "uerErrors.h"
 
 namespace velmoraclasses {
 
-namespace {
-
-constexpr int kMissingMember = 54;
-
-}  // namespace
-
 int CDataStream::newObject(CVelmoraSession* session, IDataStream* stream, CDataStream** out) {
   auto* made = new (std::nothrow) CDataStream;
-  if (!made) return uerNoError(1000);
+  if (!made) return uerNoError(kOutOfMemory);
   made->initialize(session, stream);
   *out = made;
   return 1;

@@ -15,6 +15,7 @@
 #include "CStdSet.h"
 #include "CUserContext.h"
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IStringListTable.h"
@@ -58,8 +59,6 @@ constexpr tFieldValueMode kFormulaValue = 1;
 // matching fields for every type but the table type, which has none.
 constexpr u32 kDefaultFlags = kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate | kFieldFlagLinkAllMatching;
 
-constexpr int kMissing = 54;
-constexpr int kOutOfMemory = 1000;
 
 // Indexing bits.
 constexpr u32 kSortIndexed = 0x1;
@@ -98,7 +97,7 @@ int CFieldDefinition::newObject(CVelmoraSession* session, CLayout* layout, IPack
 
 int CFieldDefinition::initialize(CVelmoraSession* session, CLayout* layout, IPack* definition,
                                  IStringListTable* table) {
-  if (!layout || !definition) return uerNoError(kMissing);
+  if (!layout || !definition) return uerNoError(kMissingMember);
   if (session) session->AddRef();
   m_session = session;
   layout->AddChildRef();
@@ -317,14 +316,14 @@ int CFieldDefinition::equals(CFieldDefinition* other) {
 int CFieldDefinition::getParent(CLayout** layout) {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  if (!m_layout) return uerNoError(kMissing);
+  if (!m_layout) return uerNoError(kMissingMember);
   m_layout->AddRef();
   *layout = m_layout;
   return 1;
 }
 
 int CFieldDefinition::getFieldDefinitionPack(IPack** pack) {
-  if (!m_definition) return uerNoError(kMissing);
+  if (!m_definition) return uerNoError(kMissingMember);
   m_definition->AddRef();
   *pack = m_definition;
   return 1;
@@ -333,7 +332,7 @@ int CFieldDefinition::getFieldDefinitionPack(IPack** pack) {
 int CFieldDefinition::checkConsistency(CVelmoraSession** session, IStringListTable** table) {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  if ((session && !m_session) || (table && !m_stringListTable)) return uerNoError(kMissing);
+  if ((session && !m_session) || (table && !m_stringListTable)) return uerNoError(kMissingMember);
   if (session) {
     m_session->AddRef();
     *session = m_session;

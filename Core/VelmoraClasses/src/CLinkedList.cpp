@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "ClassLibraryErrors.h"
 #include "uerErrors.h"
 
 namespace velmoraclasses {
@@ -17,7 +18,7 @@ CLinkedList::~CLinkedList() {
 
 int CLinkedList::append(void* payload) {
   auto* node = new (std::nothrow) CLinkedListNode(m_tail, nullptr, payload);
-  if (!node) return uerNoError(1000);
+  if (!node) return uerNoError(kOutOfMemory);
   if (m_tail) {
     m_tail->next = node;
   } else {

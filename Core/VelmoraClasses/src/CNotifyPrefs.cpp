@@ -6,15 +6,10 @@
 #include <new>
 
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "IRef.h"
 #include "ModuleIdentity.h"
 #include "uerErrors.h"
-
-namespace {
-
-constexpr int kOutOfMemory = 1000;
-
-}  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CNotifyPrefsAdapter, COrvanTarget)
 ORVAN_INTERFACE_PART(CNotifyPrefsAdapter, IID_INotifyPrefsChanged, INotifyPrefsChanged)

@@ -16,6 +16,7 @@
 #include "CPrefsGeneralModules.h"
 #include "CVelmoraSession.h"
 #include "CXMLOutput.h"
+#include "ClassLibraryErrors.h"
 #include "FourCharCode.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
@@ -296,7 +297,7 @@ void COptionsWrapper::OnFinalRelease() {
 int COptionsWrapper::createOptionsWrapper(CPreferences* preferences, const CXString& moduleID, unsigned int moduleType,
                                           const CXString& assetHandlingSet, IOptions** options) {
   COptionsWrapper* const made = new (std::nothrow) COptionsWrapper;
-  if (!made) return uerNoError(1000);
+  if (!made) return uerNoError(kOutOfMemory);
   const int bound = made->bind(preferences, moduleID, moduleType, assetHandlingSet) &&
                     !comFailed(made->ExternalQueryInterface(IID_IOptions, reinterpret_cast<void**>(options)));
   made->ExternalRelease();

@@ -13,6 +13,7 @@
 #include "CStdArray.h"
 #include "CUserContext.h"
 #include "CVelmora7DB.h"
+#include "ClassLibraryErrors.h"
 #include "FourCharCode.h"
 #include "IRefPack.h"
 #include "IUserContext.h"
@@ -36,7 +37,6 @@ constexpr u32 kUnicodeType = "UChr"_4cc;
 constexpr u32 kMaxNameBytes = 512;
 constexpr u32 kLargestNameID = 0xFFFFFFFFu;
 constexpr int kBadArgument = 2;
-constexpr int kOutOfMemory = 1000;
 constexpr int kNoRoomForName = 1003;
 // The table indexes of the old-catalog permission-name upgrade maps.
 constexpr int kRecordsTableMap = 0;

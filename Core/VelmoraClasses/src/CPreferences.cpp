@@ -21,6 +21,7 @@
 #include "CRecordFilterSets.h"
 #include "CRecordViewSets.h"
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "HeldReference.h"
 #include "IFormatEntry.h"
 #include "IPack.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 1000;
 constexpr int kUnknownThumbnailKind = 225;
 
 // The options of the small, medium and large thumbnail sizes.

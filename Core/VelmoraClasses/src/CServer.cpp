@@ -16,6 +16,7 @@
 #include "CStdPtrVector.h"
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "IAuthenticationManager.h"
 #include "IComponentRegistry.h"
 #include "IConnectionManager.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int kNotStarted = 37;
-constexpr int kMissingMember = 54;
-constexpr int kOutOfMemory = 1000;
 constexpr t_UserInfoCmd kNoCommand = 0;
 constexpr t_UserInfoCmd kChangePasswordCommand = 1;
 constexpr int kWantWriteAccess = 1;

@@ -10,6 +10,7 @@
 #include "CItemCollection.h"
 #include "CPreferences.h"
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
 #include "osuSystem.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int kBadArgument = 2;
 constexpr int kNotGranted = 22;
-constexpr int kMissingMember = 54;
-constexpr int kOutOfMemory = 1000;
 constexpr unsigned kGuestFlag = 0x2;
 
 const CXString& deleteItemPermission() {

@@ -8,6 +8,7 @@
 #include "CUserContext.h"
 #include "CUtils.h"
 #include "CVelmora.h"
+#include "ClassLibraryErrors.h"
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
 #include "IOptionsMgrClient.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-constexpr int kNotStarted = 37;
-constexpr int kMissingMember = 54;
-constexpr int kOutOfMemory = 1000;
 constexpr int kNotInitialised = 45251;
 
 // The process's local session and its lock, taken while it is made so that

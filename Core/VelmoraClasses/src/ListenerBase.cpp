@@ -3,6 +3,7 @@
 
 #include "ListenerBase.h"
 
+#include "ClassLibraryErrors.h"
 #include "ModuleIdentity.h"
 #include "uerErrors.h"
 
@@ -19,7 +20,7 @@ CListenerAdapterBase::CListenerAdapterBase(const _GUID& iid, CObjectHeap* ownerH
 
 CListenerAdapterBase::~CListenerAdapterBase() { decreaseModuleUsage(__FILE__, __LINE__); }
 
-int CListenerAdapterBase::created(const CListenerAdapterBase* adapter) { return adapter ? 1 : uerNoError(1000); }
+int CListenerAdapterBase::created(const CListenerAdapterBase* adapter) { return adapter ? 1 : uerNoError(kOutOfMemory); }
 
 IUnknown* CListenerAdapterBase::listenerPart() { return static_cast<IUnknown*>(GetInterface(m_iid)); }
 

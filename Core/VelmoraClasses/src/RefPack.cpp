@@ -20,6 +20,7 @@
 #include "CCthLockGuard.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "ClassLibraryErrors.h"
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
 #include "PackSDKSupport.h"
@@ -40,7 +41,6 @@ constexpr u32 kListEntryKey = "LPEy"_4cc;
 constexpr u32 kUnicodeType = "UChr"_4cc;
 constexpr u32 kTextType = "text"_4cc;
 constexpr u32 kScratchKey = "item"_4cc;
-constexpr int kOutOfMemory = 1000;
 constexpr int kMalformed = 1003;
 
 typedef CCthLockGuard<CCthRecursiveLock> CNodeLock;

@@ -17,6 +17,7 @@
 #include "CUtils.h"
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "FourCharCode.h"
 #include "IUserInfo.h"
 #include "uerErrors.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kSetNotGranted = 22;
-constexpr int kOutOfMemory = 1000;
 
 constexpr unsigned kAssetHandlingSets = "AHST"_4cc;
 

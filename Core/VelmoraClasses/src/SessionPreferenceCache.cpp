@@ -14,6 +14,7 @@
 #include "CPrefs.h"
 #include "CUtils.h"
 #include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
 #include "FourCharCode.h"
 #include "IOptionsMgr.h"
 #include "IPack.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 1000;
 
 // The registry preference that mirrors the user's application option
 // 'DACl'.

@@ -10,6 +10,7 @@
 #include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
+#include "ClassLibraryErrors.h"
 #include "ClosingListener.h"
 #include "FieldIdentifiers.h"
 #include "IRecord.h"
@@ -74,7 +75,7 @@ class CTableListener : public virtual CObjectHeap, public CClosingListener, publ
   // A new listener registered with the table, with one reference.
   static int newObject(ITable* table, CTableListener** listener) {
     CTableListener* const made = new (std::nothrow) CTableListener;
-    if (!made) return uerNoError(1000);
+    if (!made) return uerNoError(kOutOfMemory);
     if (!made->initialize(table)) {
       made->reset();
       made->Release();
