@@ -26,7 +26,6 @@
 #include "FieldIdentifiers.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
-#include "comsComponentsFactory.h"
 #include "locLocaleFiles.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
@@ -45,15 +44,9 @@ constexpr unsigned kFrench = 3;
 
 std::string text(CXString value) { return value.getCharBuf(); }
 
-CInterfacePtr<IPack> newPack() {
-  CInterfacePtr<IPack> pack;
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
-  return pack;
-}
-
 // A record pack of names by language.
 CInterfacePtr<IPack> namesPack(std::initializer_list<std::pair<unsigned, const char*>> names) {
-  CInterfacePtr<IPack> pack = newPack();
+  CInterfacePtr<IPack> pack = newRecordPack();
   for (const auto& [language, name] : names) EXPECT_EQ(kcomSuccess, pack->putString(language, name));
   return pack;
 }
@@ -91,9 +84,9 @@ class MasterTableFieldsTest : public MasterTableTest {
   // Gives "ID" the external names {0 "Nummer", 1 "Number"} and "Catalog
   // Name" the language-0 name "Katalog", as overrides of the table.
   void addOverrides(const char* table) {
-    ASSERT_EQ(1, master->setFieldAdditionalProperties(table, kRecordID, newPack(),
+    ASSERT_EQ(1, master->setFieldAdditionalProperties(table, kRecordID, newRecordPack(),
                                                       namesPack({{0, "Nummer"}, {kEnglish, "Number"}})));
-    ASSERT_EQ(1, master->setFieldAdditionalProperties(table, kCatalogName, newPack(), namesPack({{0, "Katalog"}})));
+    ASSERT_EQ(1, master->setFieldAdditionalProperties(table, kCatalogName, newRecordPack(), namesPack({{0, "Katalog"}})));
   }
 
   unsigned flagsOf(const char* table, unsigned id) {
@@ -291,7 +284,7 @@ TEST_F(MasterTableFieldsTest, CategoriesCarryTheTableFlagsAndKeepTheirOverrideNa
   };
   EXPECT_EQ(0x455, getLong(flagsOfCategories(), "fFlg"_4cc));
 
-  CInterfacePtr<IPack> global = newPack();
+  CInterfacePtr<IPack> global = newRecordPack();
   CInterfacePtr<IPack> links = namesPack({{1, "link"}});
   ASSERT_EQ(kcomSuccess, global->putLong("fFlg"_4cc, 0x12));
   ASSERT_EQ(kcomSuccess, global->putPack("fLnk"_4cc, links));
@@ -307,11 +300,11 @@ TEST_F(MasterTableFieldsTest, CategoriesCarryTheTableFlagsAndKeepTheirOverrideNa
 
   // An override with names; new properties without names keep them, and
   // the caller's pack receives them.
-  CInterfacePtr<IPack> first = newPack();
+  CInterfacePtr<IPack> first = newRecordPack();
   ASSERT_EQ(kcomSuccess, first->putLong("fFlg"_4cc, 0x1));
   ASSERT_EQ(1, master->setFieldAdditionalProperties("AssetRecords", kCategories, first,
                                                     namesPack({{0, "Schlagworte"}, {kGerman, "Rubriken"}})));
-  CInterfacePtr<IPack> second = newPack();
+  CInterfacePtr<IPack> second = newRecordPack();
   ASSERT_EQ(kcomSuccess, second->putLong("fFlg"_4cc, 0x2));
   ASSERT_EQ(1, master->setFieldAdditionalProperties("AssetRecords", kCategories, second));
   EXPECT_EQ(1, packHasKey(second, "inFN"_4cc));
@@ -339,7 +332,7 @@ TEST_F(MasterTableFieldsTest, StringEnumerationFieldsKeepOneKindOfIndex) {
   } cases[] = {{kRating, 7, 2}, {kRating, 3, 1}, {kRating, -1, 1}, {kTitle, 7, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " fVlI " + std::to_string(c.interpretation));
-    CInterfacePtr<IPack> properties = newPack();
+    CInterfacePtr<IPack> properties = newRecordPack();
     if (c.interpretation >= 0) {
       ASSERT_EQ(kcomSuccess, properties->putLong("fVlI"_4cc, c.interpretation));
     }
@@ -353,7 +346,7 @@ TEST_F(MasterTableFieldsTest, StringEnumerationFieldsKeepOneKindOfIndex) {
   // New properties adjust the flags already stored.
   ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kRating, 3));
   EXPECT_EQ(1u, flagsOf("AssetRecords", kRating));
-  CInterfacePtr<IPack> properties = newPack();
+  CInterfacePtr<IPack> properties = newRecordPack();
   ASSERT_EQ(kcomSuccess, properties->putLong("fVlI"_4cc, 7));
   ASSERT_EQ(1, master->setFieldAdditionalProperties("AssetRecords", kRating, properties));
   EXPECT_EQ(0u, flagsOf("AssetRecords", kRating));
@@ -483,13 +476,13 @@ TEST_F(MasterTableFieldsTest, FormulaFieldsFollowTheirProperties) {
   };
   EXPECT_EQ(std::vector<unsigned>{}, formulaFields());
   for (const auto& [id, mode] : {std::pair{kTitle, 1}, std::pair{kRating, 0}}) {
-    CInterfacePtr<IPack> properties = newPack();
+    CInterfacePtr<IPack> properties = newRecordPack();
     ASSERT_EQ(kcomSuccess, properties->putLong("FVMd"_4cc, mode));
     ASSERT_EQ(1, master->setFieldAdditionalProperties("AssetRecords", id, properties));
   }
   EXPECT_EQ(std::vector<unsigned>{kTitle}, formulaFields());
   EXPECT_EQ(std::vector<unsigned>{kTitle}, formulaFields());
-  CInterfacePtr<IPack> formula = newPack();
+  CInterfacePtr<IPack> formula = newRecordPack();
   ASSERT_EQ(kcomSuccess, formula->putLong("FVMd"_4cc, 1));
   ASSERT_EQ(1, master->setFieldProperties("AssetRecords", kTaken, 0, "", 0, "", nullptr, formula));
   EXPECT_EQ((std::vector<unsigned>{kTitle, kTaken}), formulaFields());
@@ -518,12 +511,12 @@ TEST_F(MasterTableFieldsTest, WritersAndReadersNeverWaitForEachOther) {
         ++failures;
         break;
       }
-      CInterfacePtr<IPack> properties = newPack();
+      CInterfacePtr<IPack> properties = newRecordPack();
       properties->putLong("FVMd"_4cc, round % 2);
       const std::string name = "Name" + std::to_string(which) + "-" + std::to_string(round);
       const int done = which == 0 ? master->setExternalName("AssetRecords", kTitle, name.c_str(), kGerman) &&
                                         master->setFieldAdditionalProperties("AssetRecords", kRating, properties)
-                                  : master->setFieldAdditionalProperties("AssetRecords", kRecordID, newPack(),
+                                  : master->setFieldAdditionalProperties("AssetRecords", kRecordID, newRecordPack(),
                                                                          namesPack({{kGerman, name.c_str()}})) &&
                                         master->setFieldProperties("AssetRecords", kTaken, 0, "", kFrench,
                                                                    ("Other" + name).c_str(), nullptr, properties);
