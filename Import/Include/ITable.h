@@ -196,8 +196,7 @@ class IFieldProperties3 : public IUnknown {
   // external name in `language`, the external names by language and the
   // additional properties.
   virtual tResultCode setFieldProperties(unsigned fieldID, unsigned indexing, const CXString& name, unsigned language,
-                                         const CXString& externalName, IPack* externalNames,
-                                         IPack* additional) = 0;
+                                         const CXString& externalName, IPack* externalNames, IPack* additional) = 0;
 
  protected:
   ~IFieldProperties3() = default;
@@ -247,8 +246,7 @@ class ITableServer : public IUnknown {
   // `newField` set (a field that holds no values yet) they start empty
   // without a record being read. `progressArgument` is handed to the
   // progress object's init.
-  virtual tResultCode rebuildFieldIndex(unsigned fieldID, int newField, IProgress* progress,
-                                        int progressArgument) = 0;
+  virtual tResultCode rebuildFieldIndex(unsigned fieldID, int newField, IProgress* progress, int progressArgument) = 0;
   // The number of records per day from `startDate`, `days` of them.
   virtual tResultCode getDailyStatistics(unsigned fieldID, unsigned startDate, unsigned* counts, unsigned days) = 0;
   virtual tResultCode removeCategoryAssignments(int categoryID) = 0;

@@ -28,44 +28,50 @@ CCommonTable::~CCommonTable() = default;
 
 // ---- Record and field slots whose work is not built yet
 
-int CCommonTable::addRecord(IRecord*, int*, int, IRecord**) TABLE_NOT_IMPLEMENTED
-int CCommonTable::updateRecord(int, IRecord*, int, IRecord**) TABLE_NOT_IMPLEMENTED
-int CCommonTable::updateFormulaFields(int, CStdSet<unsigned>*, int) TABLE_NOT_IMPLEMENTED
-int CCommonTable::deleteRecord(int) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setIndexing(unsigned, unsigned) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getIndexing(unsigned, unsigned*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::createField(unsigned, const CXString&, const tFieldType&) TABLE_NOT_IMPLEMENTED
-int CCommonTable::deleteField(unsigned) TABLE_NOT_IMPLEMENTED
-int CCommonTable::countFields(int*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getIndField(int, unsigned*, CXString*, tFieldType*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::makeNewFieldID(unsigned*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getRecord(int, IIDList*, IRecord**) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setExternalName(unsigned, const CXString&, unsigned) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getExternalName(unsigned, unsigned, CXString*, int*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setGlobalID(unsigned, _GUID) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getGlobalID(unsigned, _GUID*, int*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getByGlobalID(_GUID, unsigned*, CXString*, tFieldType*, unsigned*, int*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getFieldAdditionalProperties(unsigned, IPack**) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setFieldAdditionalProperties(unsigned, IPack*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getGlobalAdditionalProperties(IPack**) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setGlobalAdditionalProperties(IPack*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getAllFieldDefinitions(unsigned, IPack**) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setFieldProperties(unsigned, unsigned, const CXString&, unsigned, const CXString&, IPack*,
-                                     IPack*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getExternalName_alreadyLocked(unsigned, unsigned, CXString*, int*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getGlobalID_alreadyLocked(unsigned, _GUID*, int*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getByGlobalID_alreadyLocked(_GUID, unsigned*, CXString*, tFieldType*, unsigned*,
-                                              int*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getFieldAdditionalProperties_alreadyLocked(unsigned, IPack**) TABLE_NOT_IMPLEMENTED
-int CCommonTable::getGlobalAdditionalProperties_alreadyLocked(IPack**) TABLE_NOT_IMPLEMENTED
-int CCommonTable::hasField(unsigned, int*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setGlobalID_func_alreadyLocked(unsigned, _GUID) TABLE_NOT_IMPLEMENTED
-int CCommonTable::updateRecordByQuery(int, IRecord*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::deleteRecordByQuery(int, int) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setFieldAdditionalProperties_func_alreadyLocked(unsigned, IPack*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setExternalName_func_alreadyLocked(unsigned, const CXString&, unsigned) TABLE_NOT_IMPLEMENTED
-int CCommonTable::setGlobalAdditionalProperties_func_alreadyLocked(IPack*) TABLE_NOT_IMPLEMENTED
-int CCommonTable::adjustDateValues(IRecord*, int) TABLE_NOT_IMPLEMENTED
+int CCommonTable::addRecord(IRecord*, int*, int, IRecord**) { return tableNotImplemented(); }
+int CCommonTable::updateRecord(int, IRecord*, int, IRecord**) { return tableNotImplemented(); }
+int CCommonTable::updateFormulaFields(int, CStdSet<unsigned>*, int) { return tableNotImplemented(); }
+int CCommonTable::deleteRecord(int) { return tableNotImplemented(); }
+int CCommonTable::setIndexing(unsigned, unsigned) { return tableNotImplemented(); }
+int CCommonTable::getIndexing(unsigned, unsigned*) { return tableNotImplemented(); }
+int CCommonTable::createField(unsigned, const CXString&, const tFieldType&) { return tableNotImplemented(); }
+int CCommonTable::deleteField(unsigned) { return tableNotImplemented(); }
+int CCommonTable::countFields(int*) { return tableNotImplemented(); }
+int CCommonTable::getIndField(int, unsigned*, CXString*, tFieldType*) { return tableNotImplemented(); }
+int CCommonTable::makeNewFieldID(unsigned*) { return tableNotImplemented(); }
+int CCommonTable::getRecord(int, IIDList*, IRecord**) { return tableNotImplemented(); }
+int CCommonTable::setExternalName(unsigned, const CXString&, unsigned) { return tableNotImplemented(); }
+int CCommonTable::getExternalName(unsigned, unsigned, CXString*, int*) { return tableNotImplemented(); }
+int CCommonTable::setGlobalID(unsigned, _GUID) { return tableNotImplemented(); }
+int CCommonTable::getGlobalID(unsigned, _GUID*, int*) { return tableNotImplemented(); }
+int CCommonTable::getByGlobalID(_GUID, unsigned*, CXString*, tFieldType*, unsigned*, int*) {
+  return tableNotImplemented();
+}
+int CCommonTable::getFieldAdditionalProperties(unsigned, IPack**) { return tableNotImplemented(); }
+int CCommonTable::setFieldAdditionalProperties(unsigned, IPack*) { return tableNotImplemented(); }
+int CCommonTable::getGlobalAdditionalProperties(IPack**) { return tableNotImplemented(); }
+int CCommonTable::setGlobalAdditionalProperties(IPack*) { return tableNotImplemented(); }
+int CCommonTable::getAllFieldDefinitions(unsigned, IPack**) { return tableNotImplemented(); }
+int CCommonTable::setFieldProperties(unsigned, unsigned, const CXString&, unsigned, const CXString&, IPack*, IPack*) {
+  return tableNotImplemented();
+}
+int CCommonTable::getExternalName_alreadyLocked(unsigned, unsigned, CXString*, int*) { return tableNotImplemented(); }
+int CCommonTable::getGlobalID_alreadyLocked(unsigned, _GUID*, int*) { return tableNotImplemented(); }
+int CCommonTable::getByGlobalID_alreadyLocked(_GUID, unsigned*, CXString*, tFieldType*, unsigned*, int*) {
+  return tableNotImplemented();
+}
+int CCommonTable::getFieldAdditionalProperties_alreadyLocked(unsigned, IPack**) { return tableNotImplemented(); }
+int CCommonTable::getGlobalAdditionalProperties_alreadyLocked(IPack**) { return tableNotImplemented(); }
+int CCommonTable::hasField(unsigned, int*) { return tableNotImplemented(); }
+int CCommonTable::setGlobalID_func_alreadyLocked(unsigned, _GUID) { return tableNotImplemented(); }
+int CCommonTable::updateRecordByQuery(int, IRecord*) { return tableNotImplemented(); }
+int CCommonTable::deleteRecordByQuery(int, int) { return tableNotImplemented(); }
+int CCommonTable::setFieldAdditionalProperties_func_alreadyLocked(unsigned, IPack*) { return tableNotImplemented(); }
+int CCommonTable::setExternalName_func_alreadyLocked(unsigned, const CXString&, unsigned) {
+  return tableNotImplemented();
+}
+int CCommonTable::setGlobalAdditionalProperties_func_alreadyLocked(IPack*) { return tableNotImplemented(); }
+int CCommonTable::adjustDateValues(IRecord*, int) { return tableNotImplemented(); }
 
 // ---- The record forms of ITablePrivate
 
@@ -184,12 +190,8 @@ TABLE_IMPLEMENT_IUNKNOWN(CCommonTable, ITablePrivate)
 TABLE_IMPLEMENT_IUNKNOWN(CCommonTable, IUpdateSource)
 
 #define COMMONTABLE_FORWARD(Part, name, parameters, arguments) \
-  tResultCode CCommonTable::X##Part::name parameters {         \
-    ORVAN_METHOD_PROLOGUE(CCommonTable, Part);                 \
-    return comResultOf(pThis->name arguments);                 \
-  }
-#define COMMONTABLE_FORWARD_TABLE(name, parameters, arguments) \
-  COMMONTABLE_FORWARD(ITable, name, parameters, arguments)
+  TABLE_FORWARD(CCommonTable, Part, name, parameters, arguments)
+#define COMMONTABLE_FORWARD_TABLE(name, parameters, arguments) COMMONTABLE_FORWARD(ITable, name, parameters, arguments)
 #define COMMONTABLE_FORWARD_PROPERTIES(name, parameters, arguments) \
   COMMONTABLE_FORWARD(IFieldProperties, name, parameters, arguments)
 #define COMMONTABLE_FORWARD_PROPERTIES3(name, parameters, arguments) \
@@ -204,8 +206,7 @@ IFIELDPROPERTIES3_OPERATIONS(COMMONTABLE_FORWARD_PROPERTIES3)
 IFIELDPROPERTIESPRIVATE_OPERATIONS(COMMONTABLE_FORWARD_PROPERTIES_PRIVATE)
 ITABLEPRIVATE_OPERATIONS(COMMONTABLE_FORWARD_PRIVATE)
 COMMONTABLE_FORWARD(IUpdateSource, registerUpdateInterface, (const _GUID& iid, IUnknown* listener), (iid, listener))
-COMMONTABLE_FORWARD(IUpdateSource, unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                    (iid, listener))
+COMMONTABLE_FORWARD(IUpdateSource, unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener), (iid, listener))
 #undef COMMONTABLE_FORWARD_TABLE
 #undef COMMONTABLE_FORWARD_PROPERTIES
 #undef COMMONTABLE_FORWARD_PROPERTIES3

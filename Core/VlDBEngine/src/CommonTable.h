@@ -10,7 +10,8 @@
 // catalog's lock (readLock, writeLock of the table kind), report
 // kdbeErrTableClosed on a closed table and release the lock with the
 // outcome. Operations whose work the record, field and search code of the
-// engine does fail with kdbeErrNotImplemented until it is built.
+// engine does fail with kdbeErrNotImplemented until it is built
+// (tableNotImplemented).
 //
 // Asked for IFieldProperties, a table whose master-table type is not the
 // record table (or that is not loaded yet) answers kcomNotImplemented; every
@@ -21,8 +22,8 @@
 #define COMMON_TABLE_H
 
 #include "AbstractTable.h"
-#include "CInterfacePtr.h"
 #include "CCthSimpleLock.h"
+#include "CInterfacePtr.h"
 #include "ClosingListener.h"
 #include "CommonDatabase.h"
 #include "IIDList.h"
@@ -38,10 +39,9 @@
 #include "intf_IUpdateSource.h"
 #include "uerErrors.h"
 
-// The body of an operation whose work is not built into the engine yet: it
-// fails with kdbeErrNotImplemented and changes nothing.
-#define TABLE_NOT_IMPLEMENTED \
-  { return uerNoError(kdbeErrNotImplemented); }
+// The result of an operation whose work is not built into the engine yet:
+// it fails with kdbeErrNotImplemented and changes nothing.
+inline int tableNotImplemented() { return uerNoError(kdbeErrNotImplemented); }
 
 // A part's IUnknown for a table class: QueryInterface goes through the
 // table's rule for IFieldProperties (queryTableInterface).
@@ -61,6 +61,13 @@
 
 // Declares a part's operations from its X-list (ITable.h).
 #define TABLE_DECLARE_PART_OPERATION(name, parameters, arguments) tResultCode name parameters override;
+// Defines a part's operation: it forwards to the table's method of its name
+// and turns the success flag into a result code.
+#define TABLE_FORWARD(Class, Part, name, parameters, arguments) \
+  tResultCode Class::X##Part::name parameters {                 \
+    ORVAN_METHOD_PROLOGUE(Class, Part);                         \
+    return comResultOf(pThis->name arguments);                  \
+  }
 
 class CCommonTable : public CAbstractTable {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -127,9 +134,8 @@ class CCommonTable : public CAbstractTable {
                                            int skipPermissionCheck, IRecord** formulaValues) = 0;
   virtual int updateRecordByQuery(int id, IRecord* changes);
   virtual int updateRecord_func_alreadyLocked(int id, IRecord* changes, IRecord** previous, int* existed,
-                                              IRecord** updated, IPack** indexInfo, int quiet,
-                                              int skipPermissionCheck, CStdSet<unsigned>* formulaFields,
-                                              IRecord** formulaValues) = 0;
+                                              IRecord** updated, IPack** indexInfo, int quiet, int skipPermissionCheck,
+                                              CStdSet<unsigned>* formulaFields, IRecord** formulaValues) = 0;
   virtual int deleteRecordByQuery(int id, int skipPermissionCheck);
   virtual int deleteRecord_func_alreadyLocked(int id, IRecord** deleted, int* existed, IPack** indexInfo, int quiet,
                                               int skipPermissionCheck) = 0;

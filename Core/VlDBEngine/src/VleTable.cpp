@@ -51,8 +51,7 @@ namespace {
 // idle part.
 int updateSourceOf(IMasterTable* master, IUpdateSource** source) {
   *source = nullptr;
-  if (!master || comFailed(master->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(source))) ||
-      !*source) {
+  if (!master || comFailed(master->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(source))) || !*source) {
     return uerNoError(kdbeErrNoInterface);
   }
   return 1;
@@ -96,7 +95,8 @@ int CVleTable::load(int* flag) {
     if (!m_indexFiles->load(flag)) return 0;
   }
   CInterfacePtr<IUpdateSource> source;
-  if (!updateSourceOf(masterTable(), &source) || comFailed(source->registerUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle))) {
+  if (!updateSourceOf(masterTable(), &source) ||
+      comFailed(source->registerUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle))) {
     return 0;
   }
   m_userAndRoleKeysValid = 0;
@@ -211,65 +211,90 @@ int CVleTable::deleteRecord_func_alreadyLocked(int id) {
 
 // ---- Slots whose work is not built yet
 
-int CVleTable::cloneFrom_alreadyLocked(ITablePrivate*) TABLE_NOT_IMPLEMENTED
-int CVleTable::copyFrom_alreadyLocked(ITablePrivate*, IProgress*, int*) TABLE_NOT_IMPLEMENTED
-int CVleTable::updateRecordsByQuery(IQuery*, IRecord*) TABLE_NOT_IMPLEMENTED
-int CVleTable::deleteRecordsByQuery(IQuery*, int) TABLE_NOT_IMPLEMENTED
-int CVleTable::search(IQuery*, IIDList*) TABLE_NOT_IMPLEMENTED
-int CVleTable::searchIn(IQuery*, IIDList*) TABLE_NOT_IMPLEMENTED
-int CVleTable::searchExtend(IQuery*, IIDList*) TABLE_NOT_IMPLEMENTED
-int CVleTable::searchAll(IIDList*) TABLE_NOT_IMPLEMENTED
-int CVleTable::getIndexing_alreadyLocked(unsigned, unsigned*) TABLE_NOT_IMPLEMENTED
-int CVleTable::getRecord_alreadyLocked(int, IIDList*, IRecord**, int) TABLE_NOT_IMPLEMENTED
-int CVleTable::addRecord_func_alreadyLocked(IRecord*, int*, IPack**, int, int, IRecord**) TABLE_NOT_IMPLEMENTED
+int CVleTable::cloneFrom_alreadyLocked(ITablePrivate*) { return tableNotImplemented(); }
+int CVleTable::copyFrom_alreadyLocked(ITablePrivate*, IProgress*, int*) { return tableNotImplemented(); }
+int CVleTable::updateRecordsByQuery(IQuery*, IRecord*) { return tableNotImplemented(); }
+int CVleTable::deleteRecordsByQuery(IQuery*, int) { return tableNotImplemented(); }
+int CVleTable::search(IQuery*, IIDList*) { return tableNotImplemented(); }
+int CVleTable::searchIn(IQuery*, IIDList*) { return tableNotImplemented(); }
+int CVleTable::searchExtend(IQuery*, IIDList*) { return tableNotImplemented(); }
+int CVleTable::searchAll(IIDList*) { return tableNotImplemented(); }
+int CVleTable::getIndexing_alreadyLocked(unsigned, unsigned*) { return tableNotImplemented(); }
+int CVleTable::getRecord_alreadyLocked(int, IIDList*, IRecord**, int) { return tableNotImplemented(); }
+int CVleTable::addRecord_func_alreadyLocked(IRecord*, int*, IPack**, int, int, IRecord**) {
+  return tableNotImplemented();
+}
 int CVleTable::updateRecord_func_alreadyLocked(int, IRecord*, IRecord**, int*, IRecord**, IPack**, int, int,
-                                               CStdSet<unsigned>*, IRecord**) TABLE_NOT_IMPLEMENTED
-int CVleTable::deleteRecord_func_alreadyLocked(int, IRecord**, int*, IPack**, int, int) TABLE_NOT_IMPLEMENTED
-int CVleTable::setIndexing_func_alreadyLocked(unsigned, unsigned) TABLE_NOT_IMPLEMENTED
-int CVleTable::createField_func_alreadyLocked(unsigned, const CXString&, const tFieldType&) TABLE_NOT_IMPLEMENTED
-int CVleTable::deleteField_func_alreadyLocked(unsigned) TABLE_NOT_IMPLEMENTED
-int CVleTable::countFields_alreadyLocked(int*) TABLE_NOT_IMPLEMENTED
-int CVleTable::getIndField_alreadyLocked(int, unsigned*, CXString*, tFieldType*) TABLE_NOT_IMPLEMENTED
-int CVleTable::makeNewFieldID_alreadyLocked(unsigned*) TABLE_NOT_IMPLEMENTED
+                                               CStdSet<unsigned>*, IRecord**) {
+  return tableNotImplemented();
+}
+int CVleTable::deleteRecord_func_alreadyLocked(int, IRecord**, int*, IPack**, int, int) {
+  return tableNotImplemented();
+}
+int CVleTable::setIndexing_func_alreadyLocked(unsigned, unsigned) { return tableNotImplemented(); }
+int CVleTable::createField_func_alreadyLocked(unsigned, const CXString&, const tFieldType&) {
+  return tableNotImplemented();
+}
+int CVleTable::deleteField_func_alreadyLocked(unsigned) { return tableNotImplemented(); }
+int CVleTable::countFields_alreadyLocked(int*) { return tableNotImplemented(); }
+int CVleTable::getIndField_alreadyLocked(int, unsigned*, CXString*, tFieldType*) { return tableNotImplemented(); }
+int CVleTable::makeNewFieldID_alreadyLocked(unsigned*) { return tableNotImplemented(); }
 int CVleTable::setFieldProperties_func_alreadyLocked(unsigned, unsigned, const CXString&, unsigned, const CXString&,
-                                                     IPack*, IPack*) TABLE_NOT_IMPLEMENTED
-int CVleTable::adjustDateValues(IRecord*, int) TABLE_NOT_IMPLEMENTED
-int CVleTable::search_alreadyLocked(IQuery*, IIDList*) TABLE_NOT_IMPLEMENTED
-int CVleTable::findAll_alreadyLocked(IIDList*) TABLE_NOT_IMPLEMENTED
-int CVleTable::singleStringSearch(unsigned, tQueryFindOperation, const CXString&, IIDList*) TABLE_NOT_IMPLEMENTED
-int CVleTable::singleStringSearch_alreadyLocked(unsigned, tQueryFindOperation, const CXString&,
-                                                IIDList*) TABLE_NOT_IMPLEMENTED
-int CVleTable::getRecord_searchInProgress(int, IIDList*, IRecord**) TABLE_NOT_IMPLEMENTED
-int CVleTable::getSortIndexType(unsigned, tSortIndexType*) TABLE_NOT_IMPLEMENTED
-int CVleTable::sortIDs(IIDList*, unsigned, tSortIndexType, IUnknown*, IIDList**) TABLE_NOT_IMPLEMENTED
+                                                     IPack*, IPack*) {
+  return tableNotImplemented();
+}
+int CVleTable::adjustDateValues(IRecord*, int) { return tableNotImplemented(); }
+int CVleTable::search_alreadyLocked(IQuery*, IIDList*) { return tableNotImplemented(); }
+int CVleTable::findAll_alreadyLocked(IIDList*) { return tableNotImplemented(); }
+int CVleTable::singleStringSearch(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
+  return tableNotImplemented();
+}
+int CVleTable::singleStringSearch_alreadyLocked(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
+  return tableNotImplemented();
+}
+int CVleTable::getRecord_searchInProgress(int, IIDList*, IRecord**) { return tableNotImplemented(); }
+int CVleTable::getSortIndexType(unsigned, tSortIndexType*) { return tableNotImplemented(); }
+int CVleTable::sortIDs(IIDList*, unsigned, tSortIndexType, IUnknown*, IIDList**) { return tableNotImplemented(); }
 int CVleTable::getSortIndexInfo_alreadyLocked(unsigned, tFieldType*, tSortIndexType*, tStringEnumSortType*,
-                                              CStdVector<int>*, CStdMap<int, CXString>*) TABLE_NOT_IMPLEMENTED
-int CVleTable::createResult(CSingleCondition&, CSingleResult*) TABLE_NOT_IMPLEMENTED
-int CVleTable::migrate_alreadyLocked(IProgress*) TABLE_NOT_IMPLEMENTED
-int CVleTable::addRecord(IRecord*, int, int) TABLE_NOT_IMPLEMENTED
-int CVleTable::getDailyStatistics(unsigned, unsigned, unsigned*, unsigned) TABLE_NOT_IMPLEMENTED
-int CVleTable::removeCategoryAssignments(int) TABLE_NOT_IMPLEMENTED
-int CVleTable::getCategoryStatistics(int*, unsigned, unsigned, IQuery*, IQuery*, unsigned*) TABLE_NOT_IMPLEMENTED
-int CVleTable::getRecordFieldValueRange(unsigned, IQuery*, IQuery*, IIDList*, unsigned*,
-                                        tItemFieldStatisticsEntry*) TABLE_NOT_IMPLEMENTED
-int CVleTable::addRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*, tItemFieldStatisticsEntry*,
-                                        unsigned) TABLE_NOT_IMPLEMENTED
+                                              CStdVector<int>*, CStdMap<int, CXString>*) {
+  return tableNotImplemented();
+}
+int CVleTable::createResult(CSingleCondition&, CSingleResult*) { return tableNotImplemented(); }
+int CVleTable::migrate_alreadyLocked(IProgress*) { return tableNotImplemented(); }
+int CVleTable::addRecord(IRecord*, int, int) { return tableNotImplemented(); }
+int CVleTable::getDailyStatistics(unsigned, unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
+int CVleTable::removeCategoryAssignments(int) { return tableNotImplemented(); }
+int CVleTable::getCategoryStatistics(int*, unsigned, unsigned, IQuery*, IQuery*, unsigned*) {
+  return tableNotImplemented();
+}
+int CVleTable::getRecordFieldValueRange(unsigned, IQuery*, IQuery*, IIDList*, unsigned*, tItemFieldStatisticsEntry*) {
+  return tableNotImplemented();
+}
+int CVleTable::addRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*, tItemFieldStatisticsEntry*, unsigned) {
+  return tableNotImplemented();
+}
 int CVleTable::addTopRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*, unsigned, tItemFieldStatisticsEntry*,
-                                           CStdVector<tItemFieldStatisticsEntry>*) TABLE_NOT_IMPLEMENTED
-int CVleTable::getCopyProgressTotal_alreadyLocked(unsigned*) TABLE_NOT_IMPLEMENTED
+                                           CStdVector<tItemFieldStatisticsEntry>*) {
+  return tableNotImplemented();
+}
+int CVleTable::getCopyProgressTotal_alreadyLocked(unsigned*) { return tableNotImplemented(); }
 int CVleTable::getFieldProperties(_GUID, unsigned*, tFieldType*, unsigned*, CXString*, unsigned*, CXString*, IPack**,
-                                  IPack**) TABLE_NOT_IMPLEMENTED
+                                  IPack**) {
+  return tableNotImplemented();
+}
 int CVleTable::getIndFieldProperties(int, unsigned*, int*, _GUID*, tFieldType*, unsigned*, CXString*, unsigned*,
-                                     CXString*, IPack**, IPack**) TABLE_NOT_IMPLEMENTED
-int CVleTable::getFieldsProperties(IPack**) TABLE_NOT_IMPLEMENTED
-int CVleTable::getSortLanguages(unsigned, unsigned***) TABLE_NOT_IMPLEMENTED
-int CVleTable::setSortLanguages(unsigned, unsigned*, unsigned) TABLE_NOT_IMPLEMENTED
-int CVleTable::installTrigger(int, IPack*, unsigned*) TABLE_NOT_IMPLEMENTED
-int CVleTable::removeTrigger(int, IPack*) TABLE_NOT_IMPLEMENTED
-int CVleTable::removeTriggerByID(int, unsigned) TABLE_NOT_IMPLEMENTED
-int CVleTable::getTriggers(int, IPack**) TABLE_NOT_IMPLEMENTED
-int CVleTable::saveTrigger(int, int, IPack*) TABLE_NOT_IMPLEMENTED
-int CVleTable::getPermissions(int, CPermissions*) TABLE_NOT_IMPLEMENTED
-int CVleTable::setPermissions(int, CPermissions*) TABLE_NOT_IMPLEMENTED
-int CVleTable::performInitialMirroring() TABLE_NOT_IMPLEMENTED
-int CVleTable::findFirstRelation(IIDPairTable**, int*, CXString*) TABLE_NOT_IMPLEMENTED
+                                     CXString*, IPack**, IPack**) {
+  return tableNotImplemented();
+}
+int CVleTable::getFieldsProperties(IPack**) { return tableNotImplemented(); }
+int CVleTable::getSortLanguages(unsigned, unsigned***) { return tableNotImplemented(); }
+int CVleTable::setSortLanguages(unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
+int CVleTable::installTrigger(int, IPack*, unsigned*) { return tableNotImplemented(); }
+int CVleTable::removeTrigger(int, IPack*) { return tableNotImplemented(); }
+int CVleTable::removeTriggerByID(int, unsigned) { return tableNotImplemented(); }
+int CVleTable::getTriggers(int, IPack**) { return tableNotImplemented(); }
+int CVleTable::saveTrigger(int, int, IPack*) { return tableNotImplemented(); }
+int CVleTable::getPermissions(int, CPermissions*) { return tableNotImplemented(); }
+int CVleTable::setPermissions(int, CPermissions*) { return tableNotImplemented(); }
+int CVleTable::performInitialMirroring() { return tableNotImplemented(); }
+int CVleTable::findFirstRelation(IIDPairTable**, int*, CXString*) { return tableNotImplemented(); }

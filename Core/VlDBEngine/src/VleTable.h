@@ -42,8 +42,8 @@
 #include "IPhysicalFile.h"
 #include "IProgress.h"
 #include "IRecordFile.h"
-#include "RecordPassProgress.h"
 #include "ITempFile.h"
+#include "RecordPassProgress.h"
 #include "TableIndexFiles.h"
 #include "TableRecordFiles.h"
 #include "VleDatabase.h"
@@ -57,12 +57,6 @@ struct tStringEnumValues {
   CStdSet<unsigned> fields;
   CStdSet<unsigned long long> keys;
 };
-
-// Drops from the record pack the values of the fields of `valid` that their
-// lists no longer hold, keeping the others in their order; a field left
-// without values is deleted. *changed becomes 1 when something was dropped
-// (it is not cleared otherwise).
-int removeInvalidStringEnumValues(IPack* pack, int id, const tStringEnumValues& valid, int* changed);
 
 class CVleTable : public CCommonTable {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -265,6 +259,11 @@ class CVleTable : public CCommonTable {
 
   // ---- What the rebuilds use of the field, category and permission code.
   int getValidStringEnumValues(tStringEnumValues* valid);
+  // Drops from the record pack of record `id` the values of the fields of
+  // `valid` that their lists no longer hold, keeping the others in their
+  // order; a field left without values is deleted. *changed becomes 1 when
+  // something was dropped (it is not cleared otherwise).
+  static int removeInvalidStringEnumValues(IPack* pack, int id, const tStringEnumValues& valid, int* changed);
   // The record's category assignments as stored; tables other than
   // "AssetRecords" keep the record as it is.
   int getAssignedCategories(IRecord* record, int id);
@@ -334,8 +333,8 @@ class CVleTable : public CCommonTable {
   int readPending(IRecordFile* records, IProgress* progress, std::deque<int>* pending);
   // Publishes the field-rebuild state, indexes the pending records into
   // `temp` and commits it once none is left.
-  int indexPending(IRecordFile* records, CTempIndex* temp, std::deque<int>* pending, IInterrupt* stop,
-                   unsigned fieldID, IProgress* progress);
+  int indexPending(IRecordFile* records, CTempIndex* temp, std::deque<int>* pending, IInterrupt* stop, unsigned fieldID,
+                   IProgress* progress);
   // The valid values of the field when it is a string-enumeration field
   // with a list of values; none otherwise.
   int validValuesOfField(unsigned fieldID, tStringEnumValues* valid);

@@ -53,7 +53,7 @@ int CVleTable::getValidStringEnumValues(tStringEnumValues* valid) {
   return 1;
 }
 
-int removeInvalidStringEnumValues(IPack* pack, int, const tStringEnumValues& valid, int* changed) {
+int CVleTable::removeInvalidStringEnumValues(IPack* pack, int, const tStringEnumValues& valid, int* changed) {
   CStdSet<unsigned>::CIterator it;
   unsigned field = 0;
   if (!valid.fields.iterator(&it)) return 0;
@@ -71,8 +71,8 @@ int removeInvalidStringEnumValues(IPack* pack, int, const tStringEnumValues& val
       if (valid.keys.contains((static_cast<unsigned long long>(field) << 32) | u32(value))) kept.push_back(value);
     }
     if (kept.size() == values.size()) continue;
-    const tResultCode written = kept.empty() ? pack->deleteItem(field)
-                                             : pack->putLongArray(field, kept.data(), unsigned(kept.size()));
+    const tResultCode written =
+        kept.empty() ? pack->deleteItem(field) : pack->putLongArray(field, kept.data(), unsigned(kept.size()));
     if (comFailed(written)) return 0;
     *changed = 1;
   }

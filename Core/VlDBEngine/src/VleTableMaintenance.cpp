@@ -63,8 +63,7 @@ int CVleTable::compressionWouldReclaim_alreadyLocked(u64* bytes) {
   *bytes = 0;
   CInterfacePtr<IRecordFile> records;
   unsigned long long reclaimed = 0;
-  if (!logicalFilesOpen() || !standardRecordFile(&records) ||
-      comFailed(records->compressionWouldReclaim(&reclaimed))) {
+  if (!logicalFilesOpen() || !standardRecordFile(&records) || comFailed(records->compressionWouldReclaim(&reclaimed))) {
     return 0;
   }
   *bytes = reclaimed;

@@ -41,11 +41,7 @@ TABLE_IMPLEMENT_IUNKNOWN(CVleTable, IFieldProperties5)
 TABLE_IMPLEMENT_IUNKNOWN(CVleTable, IObjectPermissions)
 TABLE_IMPLEMENT_IUNKNOWN(CVleTable, IDBMirroring)
 
-#define VLETABLE_FORWARD(Part, name, parameters, arguments) \
-  tResultCode CVleTable::X##Part::name parameters {         \
-    ORVAN_METHOD_PROLOGUE(CVleTable, Part);                 \
-    return comResultOf(pThis->name arguments);              \
-  }
+#define VLETABLE_FORWARD(Part, name, parameters, arguments) TABLE_FORWARD(CVleTable, Part, name, parameters, arguments)
 #define VLETABLE_FORWARD_BROWSING(name, parameters, arguments) \
   VLETABLE_FORWARD(ITableBrowsing, name, parameters, arguments)
 #define VLETABLE_FORWARD_SERVER(name, parameters, arguments) VLETABLE_FORWARD(ITableServer, name, parameters, arguments)

@@ -127,11 +127,11 @@ int CVleTable::readNextRecord(unsigned* cursor, IRecord** record, int first) {
   CInterfacePtr<IPack> pack;
   CInterfacePtr<IRecord> read;
   int id = 0;
-  const int found =
-      checkState() && logicalFilesOpen() && standardRecordFile(&records) &&
-      !comFailed(first ? records->getFirstRecordPack(cursor, &pack, &id)
-                       : records->getNextRecordPack(cursor, &pack, &id)) &&
-      !comFailed(createRecordInstance(&read)) && !comFailed(read->putDataPack(pack)) && !comFailed(read->setID(id));
+  const int found = checkState() && logicalFilesOpen() && standardRecordFile(&records) &&
+                    !comFailed(first ? records->getFirstRecordPack(cursor, &pack, &id)
+                                     : records->getNextRecordPack(cursor, &pack, &id)) &&
+                    !comFailed(createRecordInstance(&read)) && !comFailed(read->putDataPack(pack)) &&
+                    !comFailed(read->setID(id));
   if (found) *record = read.detach();
   return readUnlock() && found;
 }

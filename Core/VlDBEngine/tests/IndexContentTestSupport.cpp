@@ -57,4 +57,3 @@ std::string contentOf(CTableIndexFiles* set, unsigned field, unsigned kind) {
   file->Release();
   return text;
 }
-

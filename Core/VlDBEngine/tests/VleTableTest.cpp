@@ -292,6 +292,28 @@ TEST_F(VleTableTest, LoadOnAReadOnlyCatalogCreatesNothing) {
   EXPECT_EQ(files, logicalFiles());
 }
 
+TEST_F(VleTableTest, ATableOfABackupFileNeverOpensItsIndexFiles) {
+  // A backup-kind file with a master table of its own.
+  database.masterTable = nullptr;
+  master.reset();
+  unlock();
+  ASSERT_EQ(1, catalogFile->close(0)) << takeError();
+  catalogFile = newFile(kEngineFileBackup);
+  ASSERT_EQ(1, catalogFile->createAsBackupFile(fileRefFor(folder.path("Photos.vlbk")), kByteOrderHost, 0))
+      << takeError();
+  catalogFile->setIDBMisc(&database);
+  lock();
+  master = std::make_unique<CDBMasterTable>(&database, physicalFile());
+  ASSERT_EQ(1, master->create()) << takeError();
+  database.masterTable = master.get();
+  ASSERT_EQ(1, master->createTableEntry("Photos", 1));
+  defineFields("Photos");
+
+  loadTable();
+  EXPECT_EQ(1, recorded("Photos", kStandardRecords));
+  for (const unsigned field : {kTitle, kCount, kHost}) EXPECT_EQ(0, indexRecorded(field)) << field;
+}
+
 TEST_F(VleTableTest, LoadWithoutTheDatabasesUpdateSourceFails) {
   database.offersUpdateSource = 0;
   table = newTable();
@@ -344,8 +366,9 @@ TEST_F(VleTableTest, ATableOfAnotherTypeHasNoFieldProperties) {
   ASSERT_EQ(1, master->createTableEntry("Labels", 2));
   loadTable("Labels");
   CInterfacePtr<IFieldProperties> properties;
-  EXPECT_EQ(kNotImplemented, unsigned(part<ITable>(IID_ITable)->QueryInterface(
-                                 IID_IFieldProperties, reinterpret_cast<void**>(&properties))));
+  EXPECT_EQ(
+      kNotImplemented,
+      unsigned(part<ITable>(IID_ITable)->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties))));
 }
 
 TEST_F(VleTableTest, OperationsOfOtherPartsFailAsNotImplemented) {
@@ -722,6 +745,56 @@ TEST_F(VleTableTest, CompressionAndRepairKeepTheRecords) {
   unsigned count = 0;
   ASSERT_EQ(1, table->countRecords(-2, &count)) << takeError();
   EXPECT_EQ(4u, count);
+}
+
+// ---- What the rebuilds ask of the field code
+
+TEST(VleTableStringEnums, ValuesThatLeftTheirListsAreDropped) {
+  constexpr unsigned kKind = 7, kOther = 8;
+  tStringEnumValues valid;
+  valid.fields.add(kKind);
+  for (const unsigned long long value : {1ull, 3ull})
+    valid.keys.add((static_cast<unsigned long long>(kKind) << 32) | value);
+  const struct {
+    std::vector<int> stored;
+    std::vector<int> kept;  // empty: the item is gone
+    int changed;
+  } cases[] = {
+      {{1, 2, 3}, {1, 3}, 1},
+      {{3, 1}, {3, 1}, 0},
+      {{2, 4}, {}, 1},
+  };
+  for (const auto& c : cases) {
+    CInterfacePtr<IPack> pack = newRecordPack();
+    std::vector<int> stored = c.stored;
+    ASSERT_EQ(kcomSuccess, pack->putLongArray(kKind, stored.data(), unsigned(stored.size())));
+    ASSERT_EQ(kcomSuccess, pack->putLong(kOther, 2));
+    int changed = 0;
+    ASSERT_EQ(1, CVleTable::removeInvalidStringEnumValues(pack, 1, valid, &changed));
+    EXPECT_EQ(c.changed, changed);
+    int has = 0, other = 0;
+    ASSERT_EQ(kcomSuccess, pack->hasKey(kKind, &has));
+    EXPECT_EQ(!c.kept.empty(), has != 0);
+    if (has) {
+      std::vector<int> values(8);
+      unsigned count = unsigned(values.size());
+      ASSERT_EQ(kcomSuccess, pack->getLongArray(kKind, values.data(), &count));
+      values.resize(count);
+      EXPECT_EQ(c.kept, values);
+    }
+    // Fields without a list of values are left alone.
+    ASSERT_EQ(kcomSuccess, pack->getLong(kOther, &other));
+    EXPECT_EQ(2, other);
+  }
+}
+
+TEST_F(VleTableTest, DamageIsReportedToTheDatabaseWhileTheTableIsOpen) {
+  loadTable();
+  ASSERT_EQ(1, table->notifyDBDamaged(__FILE__, __LINE__));
+  EXPECT_EQ(1, database.reports);
+  ASSERT_EQ(1, table->close());
+  EXPECT_EQ(1, table->notifyDBDamaged(__FILE__, __LINE__));
+  EXPECT_EQ(1, database.reports);
 }
 
 // ---- Guards of the write operations
