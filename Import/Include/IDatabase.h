@@ -2,7 +2,8 @@
 // damage reports of the catalog's physical file, IDatabase names the catalog
 // and opens its tables, IDatabaseTriggers keeps its trigger lists,
 // IDBCategoriesPrivate answers its category tree, IDBMirroring2 its
-// mirroring state, IDBRebuild is what a mirror rebuilds it through. Where an
+// mirroring state, IDBMirroring sends a catalog's or table's records to a
+// newly started mirror, IDBRebuild is what a mirror rebuilds it through. Where an
 // interface is declared only up to the operations its callers use so far,
 // the catalog database object declares the rest in slot order behind them.
 // Results: 0, or kcomFailure with the error recorded.
@@ -40,6 +41,9 @@ inline constexpr _GUID IID_IDBCategoriesPrivate = {
 // {B69D8819-8680-4780-BF37-A5CB8F39C578}
 inline constexpr _GUID IID_IDBMirroring2 = {
     0xB69D8819, 0x8680, 0x4780, {0xBF, 0x37, 0xA5, 0xCB, 0x8F, 0x39, 0xC5, 0x78}};
+// {97C0B687-F3BB-4014-A915-B5CB427E9737}
+inline constexpr _GUID IID_IDBMirroring = {
+    0x97C0B687, 0xF3BB, 0x4014, {0xA9, 0x15, 0xB5, 0xCB, 0x42, 0x7E, 0x97, 0x37}};
 // {6B0ECCF2-D240-4030-8D5D-1B1B4133A1F0}
 inline constexpr _GUID IID_IDBRebuild = {0x6B0ECCF2, 0xD240, 0x4030, {0x8D, 0x5D, 0x1B, 0x1B, 0x41, 0x33, 0xA1, 0xF0}};
 
@@ -139,6 +143,15 @@ class IDBMirroring2 : public IUnknown {
 
  protected:
   ~IDBMirroring2() = default;
+};
+
+class IDBMirroring : public IUnknown {
+ public:
+  // Hands every record to the mirror that mirroring has just started for.
+  virtual tResultCode performInitialMirroring() = 0;
+
+ protected:
+  ~IDBMirroring() = default;
 };
 
 // What a mirror rebuilds a catalog through; its operations are the catalog

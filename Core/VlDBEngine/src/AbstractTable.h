@@ -53,6 +53,7 @@ class CAbstractTable : public COrvanTarget {
   // 1 while the table is open, else 0 with kdbeErrTableClosed raised.
   int checkOpen();
   IMasterTable* masterTable() const { return m_master; }
+  const CXString& tableName() const { return m_name; }
 
  private:
   CXString m_name;

@@ -22,13 +22,17 @@ namespace {
 constexpr double kIdleCommitDelay = 5.0;
 
 // The text of event 286 for a write operation that failed at `sourceFile`
-// (`line`), naming the calling thread's error when it has one.
+// (`line`), naming the calling thread's error when it has one; the error
+// stays pending.
 CXString failedWriteText(const char* sourceFile, int line) {
   char text[1024];
   const char* where = sourceFile ? sourceFile : "";
   CInterfacePtr<IOrvanErrorInfo> error;
   COrvanCOM* const framework = comGetFramework();
   if (framework && !comFailed(framework->GetErrorInfo(&error)) && error) {
+    // Reading takes the error; it stays the caller's, for the failure it
+    // reports.
+    framework->SetErrorInfo(error);
     unsigned number = 0, errorLine = 0;
     uisString255 file = {};
     error->getNumber(&number);

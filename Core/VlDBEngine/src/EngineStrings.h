@@ -16,5 +16,8 @@ constexpr unsigned kdbeStrJournalFailureOfFile = 7021;
 constexpr unsigned kdbeStrCompactingRecords = 9013;
 // The caption of a catalog's full backup.
 constexpr unsigned kdbeStrBackingUpCatalog = 9021;
+// The title and the message of the progress of a field's index rebuild.
+constexpr unsigned kdbeStrRebuildingFieldIndex = 9024;
+constexpr unsigned kdbeStrIndexingRecords = 9025;
 
 #endif  // ENGINE_STRINGS_H

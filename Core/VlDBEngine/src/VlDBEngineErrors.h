@@ -6,6 +6,8 @@
 #ifndef VLDB_ENGINE_ERRORS_H
 #define VLDB_ENGINE_ERRORS_H
 
+#include "IUnknown.h"
+
 // An engine object lacks what the operation needs (a physical file without
 // its page cache, a structure without its logical file, a record to store
 // without its pack).
@@ -74,6 +76,12 @@ constexpr int kdbeErrWrongFileKind = 8045;
 constexpr int kdbeErrNoMoreFieldIDs = 8050;
 // A record file is being repaired.
 constexpr int kdbeErrRepairing = 8054;
+// A table is being repaired or its indexes rebuilt; the parameter is the
+// table's name.
+constexpr int kdbeErrTableBusy = 8055;
+// A table's record file is being compressed; the parameter is the table's
+// name.
+constexpr int kdbeErrTableCompressing = 8060;
 // A structure in the engine's temporary file is damaged.
 constexpr int kdbeErrTempFileDamaged = 8067;
 // A long operation stopped because its file closed or is shutting down.
@@ -83,6 +91,14 @@ constexpr int kdbeErrInterrupted = 8068;
 constexpr int kdbeErrBackupRunning = 8061;
 // A backup-kind file of a format version other than 5.
 constexpr int kdbeErrBadBackupVersion = 8063;
+
+// An operation whose work this build of the engine does not do yet (the
+// framework's not-implemented result, raised as the error number).
+constexpr int kdbeErrNotImplemented = int(kcomNotImplemented);
+
+// The user canceled the operation through its progress object (a base
+// library number, never silenced).
+constexpr int kdbeErrCanceled = 1;
 
 // An index that a record file needs is missing (a base library number).
 constexpr int kdbeErrNoIndex = 11;

@@ -1,21 +1,30 @@
 // CVleDatabase: the catalog database object, as the engine's schema tables
-// (the miscellaneous table, the master table) see it. They hold it without
-// a reference, for the life of the open catalog, and call only the
-// operations declared here.
+// (the miscellaneous table, the master table) and record tables see it.
+// They hold it without a reference, for the life of the open catalog, and
+// call only the operations declared here.
 
 #ifndef VLE_DATABASE_H
 #define VLE_DATABASE_H
 
+#include "CommonDatabase.h"
 #include "OrvanGUID.h"
 
-class CVleDatabase {
+class CVleDatabase : public CCommonDatabase {
  public:
   // 1 with the mirror's GUID in *mirrorID when mirroring is configured for
   // the catalog and the catalog is not a mirroring slave; else 0.
   virtual int useMirroring(_GUID* mirrorID) = 0;
+  // Always succeeds: *isSlave tells whether the catalog is a mirroring
+  // slave, whose records change only through its mirror.
+  virtual int isMirroringSlave(int* isSlave) = 0;
+
+  // The largest catalog file of format `version` in bytes: 20 MB short of
+  // 4 GB below version 12 (0, when the version cannot be read, counts as
+  // such), else 20 MB short of 1 TB.
+  static unsigned long long getMaxDatabaseSize(unsigned version);
 
  protected:
-  virtual ~CVleDatabase() = default;
+  ~CVleDatabase() override = default;
 };
 
 #endif  // VLE_DATABASE_H

@@ -229,7 +229,8 @@ TEST_F(PhysicalFileTest, AFailedWriteIsLoggedWithTheOriginalErrorAndNotFlushed) 
   EXPECT_EQ("Error during write operation at Writer.cpp (42), original error 8010 at " + std::string(__FILE__) +
                 " (" + std::to_string(line) + ")",
             events()[0]);
-  takeError();
+  // The failure's error stays with the thread for the caller to report.
+  EXPECT_EQ(8010u, takeError());
 
   ASSERT_EQ(1, file->writeLock());
   ASSERT_EQ(1, file->writeUnlock(0, "Writer.cpp", 43));

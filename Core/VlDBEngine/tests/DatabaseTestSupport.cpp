@@ -31,7 +31,10 @@ tResultCode CTestDatabase::QueryInterface(const _GUID& iid, void** out) {
     *out = static_cast<IMasterTable4*>(this);
   } else if (iid == IID_IMasterTable5) {
     *out = static_cast<IMasterTable5*>(this);
+  } else if (iid == IID_IUpdateSource && offersUpdateSource) {
+    *out = static_cast<IUpdateSource*>(this);
   } else {
+    if (iid == IID_IDatabaseTriggers) ++triggerListQuestions;
     *out = nullptr;
     return kcomNoInterface;
   }
@@ -274,6 +277,19 @@ tResultCode CTestDatabase::getIndTableName(int index, CXString* name) {
 
 tResultCode CTestDatabase::removeTableEntry(const CXString& table) {
   return checked(masterTable, table, [&] { return masterTable->removeTableEntry(table); });
+}
+
+tResultCode CTestDatabase::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  return comResultOf(iid != IID_INotifyIdle || idleListeners.registerUpdateInterface(listener));
+}
+
+tResultCode CTestDatabase::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  return comResultOf(iid != IID_INotifyIdle || idleListeners.unregisterUpdateInterface(listener));
+}
+
+int CTestDatabase::isMirroringSlave(int* isSlave) {
+  *isSlave = mirroringSlave;
+  return failSlaveQuestion ? uerNoError(kdbeErrInternal) : 1;
 }
 
 int CTestDatabase::useMirroring(_GUID* mirrorID) {

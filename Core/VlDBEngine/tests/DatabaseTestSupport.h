@@ -5,6 +5,7 @@
 //   (VleDatabase.h) from its fields and publishes the master table given to
 //   it through IMasterTable to IMasterTable5 as the database object does:
 //   names from outside are checked first (CDBMasterTable::checkTableName).
+//   As IUpdateSource it keeps the idle listeners that register with it.
 //   Operations that no engine part offers yet fail as not implemented.
 // - CFakeMirrorHandler is installed in the process's mirror manager for its
 //   lifetime and records every change handed to it.
@@ -25,7 +26,9 @@
 #include "IMasterTable.h"
 #include "IRecordFile.h"
 #include "PhysicalFileTestSupport.h"
+#include "UpdateSourceIdle.h"
 #include "VleDatabase.h"
+#include "intf_IUpdateSource.h"
 
 class CTestDatabase : public CDamageRecorder,
                       public IDatabase,
@@ -34,6 +37,7 @@ class CTestDatabase : public CDamageRecorder,
                       public IMasterTable3,
                       public IMasterTable4,
                       public IMasterTable5,
+                      public IUpdateSource,
                       public CVleDatabase {
  public:
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
@@ -126,8 +130,18 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode getAllFormulaFields(const CXString& table, CStdSet<unsigned>* ids) override;
   tResultCode findFieldByName(const CXString& table, const CXString& name, unsigned* id, int* found) override;
 
+  // ---- IUpdateSource: only the idle channel; other IIDs register nothing.
+  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+
   // The mirror GUID when `mirrored`.
   int useMirroring(_GUID* mirrorID) override;
+  // `mirroringSlave`; fails when `failSlaveQuestion`.
+  int isMirroringSlave(int* isSlave) override;
+  int32 getDatabaseID() override { return databaseID; }
+
+  // The idle listeners registered with the database.
+  CUpdateSourceIdle idleListeners;
 
   // What IMasterTable publishes (not owned).
   CDBMasterTable* masterTable = nullptr;
@@ -136,6 +150,14 @@ class CTestDatabase : public CDamageRecorder,
   // The format version of the catalog linked last (CatalogTest).
   unsigned version = 0;
   int mirrored = 0;
+  int mirroringSlave = 0;
+  int failSlaveQuestion = 0;
+  int32 databaseID = 17;
+  // When cleared, the database does not answer IUpdateSource.
+  int offersUpdateSource = 1;
+  // How often the database was asked for its trigger lists
+  // (IDatabaseTriggers, which it does not answer).
+  int triggerListQuestions = 0;
   // When set, recording a table's logical file fails with 2017.
   int failLogicalFileEntries = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};

@@ -1,0 +1,20 @@
+// CCommonDatabase: the catalog database object as the engine's record
+// tables see it whatever their storage. A table holds it without a
+// reference, for the life of the open catalog, and calls only the
+// operations declared here.
+
+#ifndef COMMON_DATABASE_H
+#define COMMON_DATABASE_H
+
+#include "OrvanTypes.h"
+
+class CCommonDatabase {
+ public:
+  // The catalog's ID in the process, handed with every table notification.
+  virtual int32 getDatabaseID() = 0;
+
+ protected:
+  virtual ~CCommonDatabase() = default;
+};
+
+#endif  // COMMON_DATABASE_H

@@ -1,0 +1,231 @@
+// CCommonTable: the parts of a record table that do not depend on its
+// storage: the interface parts ITable, IFieldProperties, IFieldProperties3,
+// IFieldPropertiesPrivate, ITablePrivate and IUpdateSource, the database
+// it belongs to, whether its fields have properties, its six notification
+// channels (closing, idle, table layout, table items and the two internal
+// record channels) and the record triggers.
+//
+// The virtual operations keep their slot order; the storage of a table
+// kind implements the abstract ones. The locking wrappers take the
+// catalog's lock (readLock, writeLock of the table kind), report
+// kdbeErrTableClosed on a closed table and release the lock with the
+// outcome. Operations whose work the record, field and search code of the
+// engine does fail with kdbeErrNotImplemented until it is built
+// (tableNotImplemented).
+//
+// Asked for IFieldProperties, a table whose master-table type is not the
+// record table (or that is not loaded yet) answers kcomNotImplemented; every
+// other interface of the map is always given. Operations return 1 on
+// success and 0 with the error raised.
+
+#ifndef COMMON_TABLE_H
+#define COMMON_TABLE_H
+
+#include "AbstractTable.h"
+#include "CCthSimpleLock.h"
+#include "CInterfacePtr.h"
+#include "ClosingListener.h"
+#include "CommonDatabase.h"
+#include "IIDList.h"
+#include "IPack.h"
+#include "IRecord.h"
+#include "ITable.h"
+#include "TableItemsListener.h"
+#include "TableLayoutListener.h"
+#include "UpdateSourceIdle.h"
+#include "UpdateSourceTableRecordsInternal.h"
+#include "UpdateSourceTableRecordsInternal2.h"
+#include "VlDBEngineErrors.h"
+#include "intf_IUpdateSource.h"
+#include "uerErrors.h"
+
+// The result of an operation whose work is not built into the engine yet:
+// it fails with kdbeErrNotImplemented and changes nothing.
+inline int tableNotImplemented() { return uerNoError(kdbeErrNotImplemented); }
+
+// A part's IUnknown for a table class: QueryInterface goes through the
+// table's rule for IFieldProperties (queryTableInterface).
+#define TABLE_IMPLEMENT_IUNKNOWN(Class, Part)                                \
+  tResultCode Class::X##Part::QueryInterface(const _GUID& iid, void** out) { \
+    ORVAN_METHOD_PROLOGUE(Class, Part);                                      \
+    return pThis->queryTableInterface(iid, out);                             \
+  }                                                                          \
+  u32 Class::X##Part::AddRef() {                                             \
+    ORVAN_METHOD_PROLOGUE(Class, Part);                                      \
+    return pThis->ExternalAddRef();                                          \
+  }                                                                          \
+  u32 Class::X##Part::Release() {                                            \
+    ORVAN_METHOD_PROLOGUE(Class, Part);                                      \
+    return pThis->ExternalRelease();                                         \
+  }
+
+// Declares a part's operations from its X-list (ITable.h).
+#define TABLE_DECLARE_PART_OPERATION(name, parameters, arguments) tResultCode name parameters override;
+// Defines a part's operation: it forwards to the table's method of its name
+// and turns the success flag into a result code.
+#define TABLE_FORWARD(Class, Part, name, parameters, arguments) \
+  tResultCode Class::X##Part::name parameters {                 \
+    ORVAN_METHOD_PROLOGUE(Class, Part);                         \
+    return comResultOf(pThis->name arguments);                  \
+  }
+
+class CCommonTable : public CAbstractTable {
+  ORVAN_DECLARE_INTERFACE_MAP()
+
+ public:
+  // `database` is not counted; the master table is held (CAbstractTable).
+  CCommonTable(CCommonDatabase* database, IMasterTable* master);
+  ~CCommonTable() override;
+
+  // ---- Slots of the record table, in order.
+  virtual int addRecord(IRecord* record, int* newID, int skipPermissionCheck, IRecord** stored);
+  virtual int updateRecord(int id, IRecord* changes, int skipPermissionCheck, IRecord** stored);
+  virtual int updateRecordsByQuery(IQuery* query, IRecord* changes) = 0;
+  virtual int updateFormulaFields(int id, CStdSet<unsigned>* fields, int touchModificationDate);
+  virtual int deleteRecord(int id);
+  virtual int deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) = 0;
+  // Under the read lock: countRecords_alreadyLocked.
+  virtual int countRecords(int hostItemID, unsigned* count);
+  virtual int setIndexing(unsigned fieldID, unsigned flags);
+  virtual int getIndexing(unsigned fieldID, unsigned* flags);
+  virtual int createField(unsigned fieldID, const CXString& name, const tFieldType& type);
+  virtual int deleteField(unsigned fieldID);
+  virtual int countFields(int* count);
+  virtual int getIndField(int index, unsigned* fieldID, CXString* name, tFieldType* type);
+  virtual int makeNewFieldID(unsigned* fieldID);
+  virtual int getRecord(int id, IIDList* fields, IRecord** record);
+  virtual int search(IQuery* query, IIDList* found) = 0;
+  virtual int searchIn(IQuery* query, IIDList* found) = 0;
+  virtual int searchExtend(IQuery* query, IIDList* found) = 0;
+  virtual int searchAll(IIDList* found) = 0;
+  virtual int setExternalName(unsigned fieldID, const CXString& name, unsigned language);
+  virtual int getExternalName(unsigned fieldID, unsigned language, CXString* name, int* found);
+  virtual int setGlobalID(unsigned fieldID, _GUID guid);
+  virtual int getGlobalID(unsigned fieldID, _GUID* guid, int* found);
+  virtual int getByGlobalID(_GUID guid, unsigned* fieldID, CXString* name, tFieldType* type, unsigned* flags,
+                            int* found);
+  virtual int getFieldAdditionalProperties(unsigned fieldID, IPack** properties);
+  virtual int setFieldAdditionalProperties(unsigned fieldID, IPack* properties);
+  virtual int getGlobalAdditionalProperties(IPack** properties);
+  virtual int setGlobalAdditionalProperties(IPack* properties);
+  virtual int getAllFieldDefinitions(unsigned language, IPack** definitions);
+  virtual int setFieldProperties(unsigned fieldID, unsigned indexing, const CXString& name, unsigned language,
+                                 const CXString& externalName, IPack* externalNames, IPack* additional);
+  virtual int getExternalName_alreadyLocked(unsigned fieldID, unsigned language, CXString* name, int* found);
+  virtual int getGlobalID_alreadyLocked(unsigned fieldID, _GUID* guid, int* found);
+  virtual int getByGlobalID_alreadyLocked(_GUID guid, unsigned* fieldID, CXString* name, tFieldType* type,
+                                          unsigned* flags, int* found);
+  virtual int getFieldAdditionalProperties_alreadyLocked(unsigned fieldID, IPack** properties);
+  virtual int getGlobalAdditionalProperties_alreadyLocked(IPack** properties);
+  virtual int countRecords_alreadyLocked(int hostItemID, unsigned* count) = 0;
+  virtual int repair_alreadyLocked(IProgress* progress, int* canceled) = 0;
+  virtual int compress_alreadyLocked(IProgress* progress, int* canceled) = 0;
+  virtual int compressionWouldReclaim_alreadyLocked(u64* bytes) = 0;
+  // Under a new ID, checking permissions.
+  virtual int addRecord_func_alreadyLocked(IRecord* record, int* newID) = 0;
+  virtual int updateRecord_func_alreadyLocked(int id, IRecord* changes) = 0;
+  virtual int deleteRecord_func_alreadyLocked(int id) = 0;
+  virtual int getIndexing_alreadyLocked(unsigned fieldID, unsigned* flags) = 0;
+  virtual int getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress) = 0;
+  virtual int hasField(unsigned fieldID, int* has);
+  virtual int setGlobalID_func_alreadyLocked(unsigned fieldID, _GUID guid);
+  // The full forms; `id` -2 asks for a new ID.
+  virtual int addRecord_func_alreadyLocked(IRecord* record, int* newID, IPack** indexInfo, int id,
+                                           int skipPermissionCheck, IRecord** formulaValues) = 0;
+  virtual int updateRecordByQuery(int id, IRecord* changes);
+  virtual int updateRecord_func_alreadyLocked(int id, IRecord* changes, IRecord** previous, int* existed,
+                                              IRecord** updated, IPack** indexInfo, int quiet, int skipPermissionCheck,
+                                              CStdSet<unsigned>* formulaFields, IRecord** formulaValues) = 0;
+  virtual int deleteRecordByQuery(int id, int skipPermissionCheck);
+  virtual int deleteRecord_func_alreadyLocked(int id, IRecord** deleted, int* existed, IPack** indexInfo, int quiet,
+                                              int skipPermissionCheck) = 0;
+  virtual int setIndexing_func_alreadyLocked(unsigned fieldID, unsigned flags) = 0;
+  virtual int createField_func_alreadyLocked(unsigned fieldID, const CXString& name, const tFieldType& type) = 0;
+  virtual int deleteField_func_alreadyLocked(unsigned fieldID) = 0;
+  virtual int setFieldAdditionalProperties_func_alreadyLocked(unsigned fieldID, IPack* properties);
+  virtual int setExternalName_func_alreadyLocked(unsigned fieldID, const CXString& name, unsigned language);
+  virtual int setGlobalAdditionalProperties_func_alreadyLocked(IPack* properties);
+  virtual int countFields_alreadyLocked(int* count) = 0;
+  virtual int getIndField_alreadyLocked(int index, unsigned* fieldID, CXString* name, tFieldType* type) = 0;
+  virtual int makeNewFieldID_alreadyLocked(unsigned* fieldID) = 0;
+  virtual int setFieldProperties_func_alreadyLocked(unsigned fieldID, unsigned indexing, const CXString& name,
+                                                    unsigned language, const CXString& externalName,
+                                                    IPack* externalNames, IPack* additional) = 0;
+  // Converts the record's dates between the stored and the caller's time
+  // base (`outgoing` towards the caller).
+  virtual int adjustDateValues(IRecord* record, int outgoing);
+  virtual int rebuildFieldIndex_alreadyLocked(unsigned fieldID, int newField, IProgress* progress,
+                                              int progressArgument) = 0;
+  // Hand the change to the process's trigger manager with the acting
+  // user's UID; 1 when there is a manager (its own outcome is not used).
+  virtual int fireRecordAdded(IRecord* record, int id);
+  virtual int fireRecordUpdated(IRecord* previous, IRecord* updated, int id);
+  virtual int fireRecordDeleted(IRecord* record, int id);
+  virtual int supportsFieldType(unsigned type) = 0;
+
+  // ---- CAbstractTable
+  // Sets the has-field-properties flag from the master table's type.
+  int load(int* flag) override;
+  // hasClosed(table, database ID) on the closing channel.
+  int sendCloseMessage() override;
+
+  // Adds the listener to (or removes it from) the channel of `iid`; an IID
+  // that no channel serves changes nothing and succeeds.
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
+  // Marks the catalog damaged through the database's IDBMisc (8016 when it
+  // has none); nothing to do once the master table is released.
+  int notifyDBDamaged(const char* sourceFile, int line);
+  int hasFieldProperties() const { return m_hasFieldProperties; }
+  // The record under the given ID, without permission check.
+  int addRecord_func_alreadyLocked(int id, IRecord* record);
+  // The part of `iid`, with a reference, by the rule for IFieldProperties.
+  tResultCode queryTableInterface(const _GUID& iid, void** out);
+
+  ORVAN_BEGIN_INTERFACE_PART(ITable, ITable)
+  ITABLE_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(ITable)
+  ORVAN_BEGIN_INTERFACE_PART(IFieldProperties, IFieldProperties)
+  IFIELDPROPERTIES_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(IFieldProperties)
+  ORVAN_BEGIN_INTERFACE_PART(IFieldProperties3, IFieldProperties3)
+  IFIELDPROPERTIES3_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(IFieldProperties3)
+  ORVAN_BEGIN_INTERFACE_PART(IFieldPropertiesPrivate, IFieldPropertiesPrivate)
+  IFIELDPROPERTIESPRIVATE_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(IFieldPropertiesPrivate)
+  ORVAN_BEGIN_INTERFACE_PART(ITablePrivate, ITablePrivate)
+  ITABLEPRIVATE_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(ITablePrivate)
+  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
+  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  ORVAN_END_INTERFACE_PART(IUpdateSource)
+
+ protected:
+  // The channels, in the order of g_UpdateSourceList.
+  CUpdateSourceClosing<CCommonTable> m_closingSource;
+  CUpdateSourceIdle m_idleSource;
+  CUpdateSourceTableLayout<CCommonTable> m_layoutSource;
+  CUpdateSourceTableItems<CCommonTable> m_itemsSource;
+  CUpdateSourceTableRecordsInternal m_recordsSource;
+  CUpdateSourceTableRecordsInternal2 m_reIndexingSource;
+  static long long g_UpdateSourceList[];
+
+  CCommonDatabase* database() const { return m_database; }
+  // Empties the field-definition cache.
+  void clearFieldDefinitionCache();
+
+ private:
+  // The trigger manager's call `fire` with the catalog's IDatabase, this
+  // table's ITable and the acting user's UID.
+  template <class Fire>
+  int fireTrigger(Fire&& fire);
+
+  CCommonDatabase* m_database;
+  int m_hasFieldProperties = 0;
+  CCthSimpleLock m_fieldDefinitionCacheLock;
+  CInterfacePtr<IPack> m_fieldDefinitionCache;
+};
+
+#endif  // COMMON_TABLE_H

@@ -1,0 +1,361 @@
+// CVleTable: a record table kept in a catalog file. To CCommonTable it adds
+// the storage: the table's record files (TableRecordFiles.h) and index
+// files (TableIndexFiles.h), the catalog file's logical-file manager (which
+// also answers IPhysicalFile and IInterrupt) and the engine's temporary
+// file, and the interface parts ITableBrowsing, ITableServer,
+// ITableBrowsingPrivate, IIDList, IIDListPrivate, INotifyIdle, ITableMisc,
+// IFieldProperties2, IRecordTriggers, IFieldProperties4, IFieldProperties5,
+// IObjectPermissions and IDBMirroring.
+//
+// The database loads the table once (files created or opened), may close it
+// (every later operation reports kdbeErrTableClosed) and the final release
+// deletes the file objects. All tables of a catalog share the catalog
+// file's read/write lock. Operations that touch the files check the state
+// first, in this order: closed (kdbeErrTableClosed), repairing or
+// rebuilding indexes (kdbeErrTableBusy), compressing
+// (kdbeErrTableCompressing), each with the table's name. The busy flags and
+// the field-rebuild state change only under the write lock.
+//
+// The table is a read-only IIDList of its record IDs: the changing list
+// operations report kdbeErrInternal and change nothing.
+//
+// Source files: VleTable.cpp (construction, load, close, locks, triggers,
+// removal, idle), VleTableParts.cpp (the interface map and the parts),
+// VleTableRecords.cpp (counting, the ID list, enumeration, relation IDs,
+// the disk-space and file-size guards), VleTableFields.cpp (what the
+// rebuilds ask of the field, category and permission code),
+// VleTableMaintenance.cpp (compression, repair and the index rebuilds).
+// Operations return 1 on success and 0 with the error raised.
+
+#ifndef VLE_TABLE_H
+#define VLE_TABLE_H
+
+#include <deque>
+#include <memory>
+
+#include "CStdMap.h"
+#include "CStdSet.h"
+#include "CStdVector.h"
+#include "CommonTable.h"
+#include "IDatabase.h"
+#include "IIDListExtension.h"
+#include "IPhysicalFile.h"
+#include "IProgress.h"
+#include "IRecordFile.h"
+#include "ITempFile.h"
+#include "RecordPassProgress.h"
+#include "TableIndexFiles.h"
+#include "TableRecordFiles.h"
+#include "VleDatabase.h"
+#include "intf_INotifyIdle.h"
+
+class IIDPairTable;
+
+// The valid values of a table's string-enumeration fields: the fields that
+// have a list of values, and (field << 32) | value ID for each value.
+struct tStringEnumValues {
+  CStdSet<unsigned> fields;
+  CStdSet<unsigned long long> keys;
+};
+
+class CVleTable : public CCommonTable {
+  ORVAN_DECLARE_INTERFACE_MAP()
+
+ public:
+  // The field of a record's permissions pack.
+  static constexpr unsigned kPermissionsField = 0xFFFFFFFC;
+  // The field ID that every field operation of the table refuses.
+  static constexpr unsigned kReservedField = 0xFFFFFFF0;
+
+  // Holds the master table, the logical-file manager and the temporary
+  // file; reads the catalog's format version. Nothing is opened until load.
+  CVleTable(CVleDatabase* database, IMasterTable* master, ILogicalFileMgr* files, ITempFile* tempFile);
+  ~CVleTable() override;
+
+  void OnFinalRelease() override;
+
+  // ---- CAbstractTable
+  // Closes the base table (closing listeners told, master table released)
+  // and unregisters the table's idle part from the master table.
+  int close() override;
+  // Under the write lock: the record files, the index files, then the
+  // master-table entry (and close).
+  int remove() override;
+  int cloneFrom_alreadyLocked(ITablePrivate* source) override;
+  int copyFrom_alreadyLocked(ITablePrivate* source, IProgress* progress, int* canceled) override;
+  // Loads the base table, creates and opens the record files and the index
+  // files (the index-file set drops obsolete and adds missing files; *flag
+  // tells what the file sets report), registers the idle part with the
+  // master table and opens the logical files.
+  int load(int* flag) override;
+  // The catalog file's lock.
+  int readLock() override;
+  int readUnlock() override;
+  int writeLock() override;
+  int writeUnlock(int success, const char* sourceFile, int line) override;
+
+  // ---- CCommonTable slots
+  using CCommonTable::addRecord;
+  int updateRecordsByQuery(IQuery* query, IRecord* changes) override;
+  int deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) override;
+  int search(IQuery* query, IIDList* found) override;
+  int searchIn(IQuery* query, IIDList* found) override;
+  int searchExtend(IQuery* query, IIDList* found) override;
+  int searchAll(IIDList* found) override;
+  // `hostItemID` -2 counts every record; any other value the records whose
+  // host item ID equals it. A stripped catalog has no records.
+  int countRecords_alreadyLocked(int hostItemID, unsigned* count) override;
+  // Repairs the record file; the field-definition cache is emptied.
+  int repair_alreadyLocked(IProgress* progress, int* canceled) override;
+  // Compacts the record file (the catalog file is compacted by the
+  // database).
+  int compress_alreadyLocked(IProgress* progress, int* canceled) override;
+  int compressionWouldReclaim_alreadyLocked(u64* bytes) override;
+  int addRecord_func_alreadyLocked(IRecord* record, int* newID) override;
+  int updateRecord_func_alreadyLocked(int id, IRecord* changes) override;
+  int deleteRecord_func_alreadyLocked(int id) override;
+  int getIndexing_alreadyLocked(unsigned fieldID, unsigned* flags) override;
+  int getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress) override;
+  int addRecord_func_alreadyLocked(IRecord* record, int* newID, IPack** indexInfo, int id, int skipPermissionCheck,
+                                   IRecord** formulaValues) override;
+  int updateRecord_func_alreadyLocked(int id, IRecord* changes, IRecord** previous, int* existed, IRecord** updated,
+                                      IPack** indexInfo, int quiet, int skipPermissionCheck,
+                                      CStdSet<unsigned>* formulaFields, IRecord** formulaValues) override;
+  int deleteRecord_func_alreadyLocked(int id, IRecord** deleted, int* existed, IPack** indexInfo, int quiet,
+                                      int skipPermissionCheck) override;
+  int setIndexing_func_alreadyLocked(unsigned fieldID, unsigned flags) override;
+  int createField_func_alreadyLocked(unsigned fieldID, const CXString& name, const tFieldType& type) override;
+  int deleteField_func_alreadyLocked(unsigned fieldID) override;
+  int countFields_alreadyLocked(int* count) override;
+  int getIndField_alreadyLocked(int index, unsigned* fieldID, CXString* name, tFieldType* type) override;
+  int makeNewFieldID_alreadyLocked(unsigned* fieldID) override;
+  int setFieldProperties_func_alreadyLocked(unsigned fieldID, unsigned indexing, const CXString& name,
+                                            unsigned language, const CXString& externalName, IPack* externalNames,
+                                            IPack* additional) override;
+  int adjustDateValues(IRecord* record, int outgoing) override;
+  // Builds the field's indexes aside and commits them; see ITableServer.
+  // While it runs, the published field-rebuild state lets record changes
+  // reach the index being built. A canceled pass commits nothing and fails
+  // with kdbeErrCanceled.
+  int rebuildFieldIndex_alreadyLocked(unsigned fieldID, int newField, IProgress* progress,
+                                      int progressArgument) override;
+  // In a mirroring-slave catalog no trigger fires (and the call succeeds).
+  int fireRecordAdded(IRecord* record, int id) override;
+  int fireRecordUpdated(IRecord* previous, IRecord* updated, int id) override;
+  int fireRecordDeleted(IRecord* record, int id) override;
+  // Every field type is supported.
+  int supportsFieldType(unsigned type) override;
+  int search_alreadyLocked(IQuery* query, IIDList* found);
+  int findAll_alreadyLocked(IIDList* found);
+
+  // ---- ITableBrowsing, ITableBrowsingPrivate
+  int singleStringSearch(unsigned fieldID, tQueryFindOperation operation, const CXString& value, IIDList* found);
+  int singleStringSearch_alreadyLocked(unsigned fieldID, tQueryFindOperation operation, const CXString& value,
+                                       IIDList* found);
+  int getRecord_searchInProgress(int id, IIDList* fields, IRecord** record);
+  int getSortIndexType(unsigned fieldID, tSortIndexType* type);
+  int sortIDs(IIDList* ids, unsigned fieldID, tSortIndexType type, IUnknown* target, IIDList** withoutValue);
+  // Empties every index and adds every record again in one record-file
+  // transaction, firing re-indexing started, one notice per record and
+  // finished. A canceled pass ends the transaction and fails with
+  // kdbeErrCanceled, *canceled set.
+  int rebuildIndices_alreadyLocked(IProgress* progress, int* canceled);
+  // Under the read lock: the record at the cursor with its stored fields
+  // (no category assignments); *record is null on failure.
+  int getFirstRecord(unsigned* cursor, IRecord** record);
+  int getNextRecord(unsigned* cursor, IRecord** record);
+  int getSortIndexInfo_alreadyLocked(unsigned fieldID, tFieldType* type, tSortIndexType* sortType,
+                                     tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
+                                     CStdMap<int, CXString>* valueNames);
+  int createResult(CSingleCondition& condition, CSingleResult* result);
+  int migrate_alreadyLocked(IProgress* progress);
+
+  // ---- ITableServer
+  int addRecord(IRecord* record, int id, int notify);
+  // Under the write lock.
+  int rebuildFieldIndex(unsigned fieldID, int newField, IProgress* progress, int progressArgument);
+  int getDailyStatistics(unsigned fieldID, unsigned startDate, unsigned* counts, unsigned days);
+  int removeCategoryAssignments(int categoryID);
+  int getCategoryStatistics(int* categoryIDs, unsigned count, unsigned options, IQuery* query1, IQuery* query2,
+                            unsigned* counts);
+  int getRecordFieldValueRange(unsigned fieldID, IQuery* query1, IQuery* query2, IIDList* ids, unsigned* count,
+                               tItemFieldStatisticsEntry* range);
+  int addRecordFieldStatistics(unsigned fieldID, IQuery* query1, IQuery* query2, IIDList* ids,
+                               tItemFieldStatisticsEntry* entries, unsigned count);
+  int addTopRecordFieldStatistics(unsigned fieldID, IQuery* query1, IQuery* query2, IIDList* ids, unsigned top,
+                                  tItemFieldStatisticsEntry* range, CStdVector<tItemFieldStatisticsEntry>* entries);
+
+  // ---- IIDList, IIDListPrivate: the record IDs in ascending order.
+  int countIDs(int* count);
+  int getIDs(int start, int maxCount, int* ids, int* gotCount);
+  int hasID(int id, int* present, int* position);
+  int countIDs_alreadyLocked(int* count);
+  int getIDs_alreadyLocked(int start, int maxCount, int* ids, int* gotCount);
+  // Checks the state but does not open the logical files.
+  int hasID_alreadyLocked(int id, int* present, int* position);
+  // The changing operations: kdbeErrInternal.
+  int removeID(int id, int* wasPresent, int* position);
+  int removeID_alreadyLocked(int id, int* wasPresent, int* position);
+  int addID(int id, int* wasPresent, int* position);
+  int intersect(IIDList* other);
+  int subtract(IIDList* other);
+  int merge(IIDList* other);
+  int removeAllIDs();
+  int copyFrom(IIDList* other);
+
+  // ---- INotifyIdle: the table's idle listeners; always succeeds.
+  int doIdle(int* flag);
+
+  // ---- ITableMisc, IFieldProperties2, 4 and 5, IRecordTriggers,
+  // IObjectPermissions, IDBMirroring
+  int getCopyProgressTotal_alreadyLocked(unsigned* total);
+  int getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* indexing, CXString* name,
+                         unsigned* language, CXString* externalName, IPack** externalNames, IPack** additional);
+  int getIndFieldProperties(int index, unsigned* fieldID, int* hasGUID, _GUID* guid, tFieldType* type,
+                            unsigned* indexing, CXString* name, unsigned* language, CXString* externalName,
+                            IPack** externalNames, IPack** additional);
+  int getFieldsProperties(IPack** fields);
+  int getSortLanguages(unsigned fieldID, unsigned*** languages);
+  int setSortLanguages(unsigned fieldID, unsigned* languages, unsigned count);
+  int installTrigger(int id, IPack* trigger, unsigned* triggerID);
+  int removeTrigger(int id, IPack* trigger);
+  int removeTriggerByID(int id, unsigned triggerID);
+  int getTriggers(int id, IPack** triggers);
+  int saveTrigger(int id, int triggerID, IPack* trigger);
+  int getPermissions(int id, CPermissions* permissions);
+  int setPermissions(int id, CPermissions* permissions);
+  int performInitialMirroring();
+
+  // ---- Guards that the write operations call before they change the
+  // catalog file.
+  // kdbeErrDiskFull when the free pages of the catalog file and the free
+  // space of its volume together fall short of (logical files + 16) pages.
+  int checkDiskSpace();
+  // The bytes that `freeKB` of free pages inside the catalog file fall
+  // short of (logicalFiles + 16) pages of `pageSize` bytes; 0 when none.
+  static unsigned long long spaceShortfall(unsigned freeKB, int logicalFiles, int pageSize);
+  // kdbeErrFileTooLarge, with the file's name, above
+  // CVleDatabase::getMaxDatabaseSize for the catalog's format version.
+  int checkDatabaseFileSize();
+
+  // Opens the record files and, unless the catalog file is a backup file,
+  // the index files, once.
+  int logicalFilesOpen();
+  // 1 when the catalog file has fewer than 8 logical files (a stripped
+  // catalog, which keeps no records); the count is cached once it reaches 8.
+  int databaseIsStripped(int* stripped);
+
+  // ---- Relation IDs, for a caller that holds the lock.
+  // Removes from `ids` those the related table does not hold; *remaining
+  // (may be null) receives the count left.
+  int verifyRelationIDs(IIDList* ids, const CXString& relatedTable, int* remaining);
+  // Stores the pairs of (record, related IDs) in the table's first relation
+  // after verifying them; a null or empty list changes nothing.
+  int restoreRelationIDs(int id, IIDList* relatedIDs);
+  // The table's first relation table, whether this table is its first
+  // table and the other table's name; none, with success, when the table
+  // takes part in no relation.
+  int findFirstRelation(IIDPairTable** relation, int* isFirst, CXString* otherTable);
+
+  // ---- What the rebuilds use of the field, category and permission code.
+  int getValidStringEnumValues(tStringEnumValues* valid);
+  // Drops from the record pack of record `id` the values of the fields of
+  // `valid` that their lists no longer hold, keeping the others in their
+  // order; a field left without values is deleted. *changed becomes 1 when
+  // something was dropped (it is not cleared otherwise).
+  static int removeInvalidStringEnumValues(IPack* pack, int id, const tStringEnumValues& valid, int* changed);
+  // The record's category assignments as stored; tables other than
+  // "AssetRecords" keep the record as it is.
+  int getAssignedCategories(IRecord* record, int id);
+  // The record's entries in the view-permission index; a record without a
+  // permissions pack has none.
+  int addViewPermissionIndex(IRecord* record, int id);
+
+#define VLETABLE_DECLARE_PRIVATE_OPERATION(name, plain, parameters, arguments) tResultCode name parameters override;
+  ORVAN_BEGIN_INTERFACE_PART(ITableBrowsing, ITableBrowsing)
+  ITABLEBROWSING_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(ITableBrowsing)
+  ORVAN_BEGIN_INTERFACE_PART(ITableServer, ITableServer)
+  ITABLESERVER_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(ITableServer)
+  ORVAN_BEGIN_INTERFACE_PART(ITableBrowsingPrivate, ITableBrowsingPrivate)
+  ITABLEBROWSINGPRIVATE_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(ITableBrowsingPrivate)
+  ORVAN_BEGIN_INTERFACE_PART(IIDList, IIDList)
+  IIDLIST_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(IIDList)
+  ORVAN_BEGIN_INTERFACE_PART(IIDListPrivate, IIDListPrivate)
+  IIDLISTPRIVATE_OPERATIONS(VLETABLE_DECLARE_PRIVATE_OPERATION)
+  ORVAN_END_INTERFACE_PART(IIDListPrivate)
+  ORVAN_BEGIN_INTERFACE_PART(INotifyIdle, INotifyIdle)
+  tResultCode doIdle(int* flag) override;
+  ORVAN_END_INTERFACE_PART(INotifyIdle)
+  ORVAN_BEGIN_INTERFACE_PART(ITableMisc, ITableMisc)
+  ITABLEMISC_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(ITableMisc)
+  ORVAN_BEGIN_INTERFACE_PART(IFieldProperties2, IFieldProperties2)
+  IFIELDPROPERTIES2_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(IFieldProperties2)
+  ORVAN_BEGIN_INTERFACE_PART(IRecordTriggers, IRecordTriggers)
+  IRECORDTRIGGERS_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(IRecordTriggers)
+  ORVAN_BEGIN_INTERFACE_PART(IFieldProperties4, IFieldProperties4)
+  IFIELDPROPERTIES4_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(IFieldProperties4)
+  ORVAN_BEGIN_INTERFACE_PART(IFieldProperties5, IFieldProperties5)
+  IFIELDPROPERTIES5_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(IFieldProperties5)
+  ORVAN_BEGIN_INTERFACE_PART(IObjectPermissions, IObjectPermissions)
+  IOBJECTPERMISSIONS_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
+  ORVAN_END_INTERFACE_PART(IObjectPermissions)
+  ORVAN_BEGIN_INTERFACE_PART(IDBMirroring, IDBMirroring)
+  tResultCode performInitialMirroring() override;
+  ORVAN_END_INTERFACE_PART(IDBMirroring)
+#undef VLETABLE_DECLARE_PRIVATE_OPERATION
+
+ private:
+  // The state check with the table's name: closed, then repairing or
+  // rebuilding indexes, then compressing.
+  int checkState();
+  template <class Interface>
+  int query(const _GUID& iid, Interface** out);
+  // The catalog file's IPhysicalFile; kdbeErrNoInterface when missing.
+  int physicalFile(IPhysicalFile** file);
+  int interrupt(IInterrupt** out);
+  int standardRecordFile(IRecordFile** file);
+  // A record made from the stored pack of `id`, with the values that left
+  // their string lists dropped (and the stored pack written back then).
+  int readRecordForIndexing(IRecordFile* records, int id, const tStringEnumValues& valid, IRecord** record);
+  // Every record into every index, between the started and (unless a
+  // step fails) the finished notice.
+  int reIndexAll(IRecordFile* records, IInterrupt* stop, const tStringEnumValues& valid, CRecordPassProgress* pass);
+  // Every record ID of the record file, for a field rebuild.
+  int readPending(IRecordFile* records, IProgress* progress, std::deque<int>* pending);
+  // Publishes the field-rebuild state, indexes the pending records into
+  // `temp` and commits it once none is left.
+  int indexPending(IRecordFile* records, CTempIndex* temp, std::deque<int>* pending, IInterrupt* stop, unsigned fieldID,
+                   IProgress* progress);
+  // The valid values of the field when it is a string-enumeration field
+  // with a list of values; none otherwise.
+  int validValuesOfField(unsigned fieldID, tStringEnumValues* valid);
+  int countHostItems(int hostItemID, unsigned* count);
+  int readNextRecord(unsigned* cursor, IRecord** record, int first);
+
+  std::unique_ptr<CTableRecordFiles> m_recordFiles;
+  std::unique_ptr<CTableIndexFiles> m_indexFiles;
+  CInterfacePtr<ILogicalFileMgr> m_files;
+  CInterfacePtr<ITempFile> m_tempFile;
+  int m_logicalFileCount = -1;
+  CVleDatabase* m_database;
+  int m_logicalFilesOpen = 0;
+  // The field-rebuild state: published only while a field rebuild runs.
+  CTempIndex* m_fieldRebuildIndex = nullptr;
+  std::deque<int>* m_fieldRebuildPending = nullptr;
+  int m_repairing = 0;
+  int m_rebuildingIndices = 0;
+  int m_compressing = 0;
+  unsigned m_version = 0;
+  int m_userAndRoleKeysValid = 0;
+};
+
+#endif  // VLE_TABLE_H
