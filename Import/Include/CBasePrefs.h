@@ -77,6 +77,14 @@ class CBasePrefs : public virtual CObjectHeap {
   // The user entry of `userUID`; when it is missing and `create` is
   // non-zero a new record pack holding only 'UUID' that is not in the tree.
   static int getUserPackLocal(CVelmoraSession* session, int create, const CXString& userUID, IPack** pack);
+  // The option path of the session's user's entry (without a session: of
+  // the thread's user).
+  static int getUserEntryPath(CVelmoraSession* session, CXString* path);
+  // The option path of the set `name` of the set list `listKey`:
+  // "/SSET/<key>/[SNam]:[<escaped name>]" for a server set, else the same
+  // below the user's entry.
+  static int getSetOptionPath(CVelmoraSession* session, unsigned listKey, const CXString& name, int serverSet,
+                              CXString* path);
   // The session's options manager, or the process-wide one.
   static int getOptionsMgr(CVelmoraSession* session, IOptionsMgr** manager);
   // New empty change-tracking packs.

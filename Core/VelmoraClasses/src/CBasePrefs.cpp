@@ -117,6 +117,22 @@ int CBasePrefs::getOptionsPack(CVelmoraSession* session, const CXString& path, I
   return store && !comFailed(store->loadUserOptions(nullptr)) && !comFailed(store->loadOptionsPack(path, pack));
 }
 
+int CBasePrefs::getUserEntryPath(CVelmoraSession* session, CXString* path) {
+  CInterfacePtr<IUserContext> context;
+  getUserContext(session, &context);
+  CXString uid;
+  return scGetUserUID(context, &uid) && CUtils::getUserOptionsPath(uid, path);
+}
+
+int CBasePrefs::getSetOptionPath(CVelmoraSession* session, unsigned listKey, const CXString& name, int serverSet,
+                                 CXString* path) {
+  CXString owner("/SSET");
+  CXString escaped;
+  if ((!serverSet && !getUserEntryPath(session, &owner)) || !CUtils::escapeOptionsPathPart(name, &escaped)) return 0;
+  *path = owner + "/" + CUtils::keyToString(listKey) + "/[SNam]:[" + escaped + "]";
+  return 1;
+}
+
 int CBasePrefs::getServerPack(CVelmoraSession* session, int create, IPack** pack) {
   return findPack(session, CXString("/SSET"), create, pack) || (create && createRecPack(pack));
 }

@@ -49,7 +49,6 @@
 
 namespace {
 
-constexpr unsigned kNotImplemented = 0x80000001;
 constexpr unsigned kSetMissing = 33087;
 constexpr unsigned kNameUsed = 504;
 constexpr unsigned kMissingRight = 27;
@@ -583,12 +582,10 @@ TEST(PrefsSetList, ReplacingWritesTheServerSetWhenBothListsHoldTheName) {
 
 // getSet of each list class: a null out-parameter tells whether the set is
 // there; otherwise the set object of its kind reads the set ("1 <name>").
-// The collection and backup job sets are not built yet.
 struct tGetSet {
   const char* name;
   unsigned key;
   bool emptyNameFinds;
-  bool makesObject;
   std::function<std::string(const char* name, bool wantObject)> getSet;
 };
 
@@ -627,22 +624,22 @@ std::function<std::string(const char*, bool)> getViewOf(const char* table) {
 
 TEST(PrefsSetList, GetSetTellsWhetherTheSetIsThereAndMakesItsObject) {
   const std::vector<tGetSet> lists = {
-      {"RecordFilter", "RecF"_4cc, true, true,
+      {"RecordFilter", "RecF"_4cc, true,
        getSetOf<CRecordFilterSets, CRecordFilterSet, &CRecordFilterSets::createRecordFilterSets>()},
-      {"BackupJob", "BacJ"_4cc, false, false,
+      {"BackupJob", "BacJ"_4cc, false,
        getSetOf<CBackupJobSets, CBackupJobSet, &CBackupJobSets::createBackupJobSets>()},
-      {"Collection", "Cols"_4cc, true, false,
+      {"Collection", "Cols"_4cc, true,
        getSetOf<CCollectionSets, CCollectionSet, &CCollectionSets::createCollectionSets>()},
-      {"Workspace", "WrkS"_4cc, true, true,
+      {"Workspace", "WrkS"_4cc, true,
        getSetOf<CWorkspaceSets, CWorkspaceSet, &CWorkspaceSets::createWorkspaceSets>()},
-      {"Print", "PrtS"_4cc, true, true, getSetOf<CPrintSets, CPrintSet, &CPrintSets::createPrintSets>()},
-      {"Metadata", "MDTL"_4cc, true, true,
+      {"Print", "PrtS"_4cc, true, getSetOf<CPrintSets, CPrintSet, &CPrintSets::createPrintSets>()},
+      {"Metadata", "MDTL"_4cc, true,
        getSetOf<CMetadataTemplates, CMetadataTemplate, &CMetadataTemplates::createMetadataTemplates>()},
-      {"AssetAction", "AASt"_4cc, true, true,
+      {"AssetAction", "AASt"_4cc, true,
        getSetOf<CAssetActions, CAssetAction, &CAssetActions::createAssetActions>()},
-      {"RecordView", "RCVW"_4cc, true, true,
+      {"RecordView", "RCVW"_4cc, true,
        getViewOf<CRecordViewSets, CRecordViewSet, &CRecordViewSets::createRecordViewSets>("AssetRecords")},
-      {"CategoryView", "CTVW"_4cc, true, true,
+      {"CategoryView", "CTVW"_4cc, true,
        getViewOf<CCategoryViewSets, CCategoryViewSet, &CCategoryViewSets::createCategoryViewSets>("")},
   };
   for (const tGetSet& list : lists) {
@@ -656,15 +653,10 @@ TEST(PrefsSetList, GetSetTellsWhetherTheSetIsThereAndMakesItsObject) {
       EXPECT_EQ(kSetMissing, takeError());
       EXPECT_EQ(list.emptyNameFinds ? "1" : "0", list.getSet("", false));
       EXPECT_EQ(0u, takeError());
-      if (list.makesObject) {
-        EXPECT_EQ("1 Mine", list.getSet("Mine", true));
-        EXPECT_EQ("1 Shared", list.getSet("Shared", true));
-        EXPECT_EQ(list.emptyNameFinds ? "1 " : "0", list.getSet("", true)) << "a new default pack has an empty name";
-        EXPECT_EQ(0u, takeError());
-      } else {
-        EXPECT_EQ("0", list.getSet("Mine", true));
-        EXPECT_EQ(kNotImplemented, takeError());
-      }
+      EXPECT_EQ("1 Mine", list.getSet("Mine", true));
+      EXPECT_EQ("1 Shared", list.getSet("Shared", true));
+      EXPECT_EQ(list.emptyNameFinds ? "1 " : "0", list.getSet("", true)) << "a new default pack has an empty name";
+      EXPECT_EQ(0u, takeError());
     });
   }
 }
@@ -747,6 +739,38 @@ TEST(PrefsSetList, TheDefaultRecordFilterIsTheServersAndTheDefaultWorkspaceTheUs
     EXPECT_EQ(0, workspaces->getUserDefaultWorkspaceLayout(&name)) << "the server's default is not the user's";
     workspaces->Release();
     EXPECT_EQ(0u, takeError());
+  });
+}
+
+// By index the user's collection sets come first; each set object knows
+// its list, as saving it shows.
+TEST(PrefsSetList, CollectionSetsByIndexCountTheUsersFirst) {
+  inChildProcess([] {
+    SetStore store = lookupStore("Cols"_4cc);
+    CCollectionSets* list = nullptr;
+    ASSERT_EQ(1, CCollectionSets::createCollectionSets(nullptr, 0, &list));
+    for (unsigned index = 0; index < 4; ++index) {
+      CCollectionSet* set = nullptr;
+      ASSERT_EQ(1, list->getIndSet(index, &set)) << index;
+      set->save();
+      set->Release();
+    }
+    CCollectionSet* none = nullptr;
+    EXPECT_EQ(0, list->getIndSet(5, &none));
+    EXPECT_EQ(kSetMissing, takeError());
+    const std::string user = "save " + utf8Of(store.userPath) + "/Cols/[SNam]:[";
+    EXPECT_EQ((std::vector<std::string>{user + "Mine]", user + "Both]", "save /SSET/Cols/[SNam]:[Shared]",
+                                        "save /SSET/Cols/[SNam]:[Both]"}),
+              store.storeCalls());
+    CCollectionSet* fresh = nullptr;
+    ASSERT_EQ(1, list->getSet(CXString(""), &fresh));
+    CInterfacePtr<IPack> pack;
+    ASSERT_EQ(1, fresh->getIPack(&pack));
+    pack->putString(kName, CXString("Fresh"));
+    EXPECT_EQ(1, fresh->save());
+    EXPECT_EQ(user + "Fresh]", store.storeCalls().back()) << "a new default set is a user's set";
+    fresh->Release();
+    list->Release();
   });
 }
 
