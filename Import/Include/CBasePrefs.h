@@ -77,6 +77,14 @@ class CBasePrefs : public virtual CObjectHeap {
   // The user entry of `userUID`; when it is missing and `create` is
   // non-zero a new record pack holding only 'UUID' that is not in the tree.
   static int getUserPackLocal(CVelmoraSession* session, int create, const CXString& userUID, IPack** pack);
+  // The option path of the session's user's entry (without a session: of
+  // the thread's user).
+  static int getUserEntryPath(CVelmoraSession* session, CXString* path);
+  // The option path of the set `name` of the set list `listKey`:
+  // "/SSET/<key>/[SNam]:[<escaped name>]" for a server set, else the same
+  // below the user's entry.
+  static int getSetOptionPath(CVelmoraSession* session, unsigned listKey, const CXString& name, int serverSet,
+                              CXString* path);
   // The session's options manager, or the process-wide one.
   static int getOptionsMgr(CVelmoraSession* session, IOptionsMgr** manager);
   // New empty change-tracking packs.
@@ -88,9 +96,16 @@ class CBasePrefs : public virtual CObjectHeap {
   static int getSetPackLocal(IPack* list, unsigned key, const CXString& name, int exact, IPack** pack, unsigned* index);
   // The entry at `index` of `list`.
   static int getIndSetPackLocal(IPack* list, unsigned index, IPack** pack);
-  // The string item `key` of `pack`; 0 (recording nothing) when the pack
-  // is null or lacks it, or the item is no string.
+  // The item `key` of `pack` as a string, a 32-bit integer, a boolean, a
+  // float64, a GUID or a nested pack (one reference); 0 (recording nothing, the output
+  // untouched) when the pack is null or lacks it, or the item cannot be read
+  // as that type.
   static int getStringItem(IPack* pack, unsigned key, CXString* text);
+  static int getLongItem(IPack* pack, unsigned key, int* value);
+  static int getBoolItem(IPack* pack, unsigned key, int* value);
+  static int getDoubleItem(IPack* pack, unsigned key, double* value);
+  static int getGUIDItem(IPack* pack, unsigned key, _GUID* value);
+  static int getPackItem(IPack* pack, unsigned key, IPack** nested);
 
   // What the factories of preference objects share: initialises `made`
   // with `args` and hands it out with its reference, or releases it when

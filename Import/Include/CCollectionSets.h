@@ -23,6 +23,9 @@ class CCollectionSets : public CPrefsSetList {
   // name gives a new default pack. The set object learns whether it is a
   // server set.
   int getSet(const CXString& name, CCollectionSet** set);
+  // The set object at `index` over the user's sets, then the server's
+  // (error 33087 when there is none), with one reference.
+  int getIndSet(unsigned index, CCollectionSet** set);
 };
 
 #endif  // C_COLLECTION_SETS_H

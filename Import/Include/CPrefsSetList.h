@@ -116,8 +116,6 @@ class CPrefsSetList : public CBasePrefs {
   int createDefaultViewSetPack(IPack** out);
 
  private:
-  // The option path of the session's user's entry.
-  int userEntryPath(CXString* path);
   int storeOf(IOptionsMgr** store);
   int findIn(IPack* list, const CXString& name, IPack** out, unsigned* index);
   int appendNamed(IPack* list, IPack* set, const CXString& name);

@@ -20,6 +20,9 @@ class CRecordFilterSets : public CPrefsSetList {
   // one reference; with a null `set` only whether there is one. An empty
   // name gives the default set, else a new default pack.
   virtual int getSet(const CXString& name, CRecordFilterSet** set);
+  // The set object of the server's default set, with one reference; 0 (no
+  // error) when there is none.
+  virtual int getDefaultSet(CRecordFilterSet** set);
 };
 
 #endif  // C_RECORD_FILTER_SETS_H

@@ -21,6 +21,10 @@ class CWorkspaceSets : public CPrefsSetList {
   // name gives a new default pack. The set object learns whether it is a
   // server set.
   int getSet(const CXString& name, CWorkspaceSet** set);
+  // The name of the first of the user's own sets (the server's are not
+  // asked) that is the default workspace; fails when none is, or a set
+  // cannot be read.
+  int getUserDefaultWorkspaceLayout(CXString* name);
 };
 
 #endif  // C_WORKSPACE_SETS_H

@@ -29,6 +29,23 @@ inline constexpr _GUID ID_AssetRelationHasVariant = {
 inline constexpr _GUID ID_AssetRelationHasAlternate = {
     0x9ED0887F, 0x40E8, 0x4091, {0xA9, 0x1C, 0xDE, 0x35, 0x6C, 0x86, 0x92, 0x51}};
 
+// The relations that record filters follow besides those of assets: the
+// records of a sub-table or super-table, the selected items themselves, and
+// the records assigned to one, or to all, of the selected records'
+// categories.
+// {541160FA-E9D5-4426-8EA0-FDA73B65828D}
+inline constexpr _GUID ID_RecordRelationIsSubTableContents = {
+    0x541160FA, 0xE9D5, 0x4426, {0x8E, 0xA0, 0xFD, 0xA7, 0x3B, 0x65, 0x82, 0x8D}};
+// {5B855C73-EE64-41F5-A20B-FE119AAD64D0}
+inline constexpr _GUID ID_AssetRelationIsSelected = {
+    0x5B855C73, 0xEE64, 0x41F5, {0xA2, 0x0B, 0xFE, 0x11, 0x9A, 0xAD, 0x64, 0xD0}};
+// {5B855C74-EE64-41F5-A20B-FE119AAD64D0}
+inline constexpr _GUID ID_AssetRelationMatchesOneAssignedCategory = {
+    0x5B855C74, 0xEE64, 0x41F5, {0xA2, 0x0B, 0xFE, 0x11, 0x9A, 0xAD, 0x64, 0xD0}};
+// {5B855C75-EE64-41F5-A20B-FE119AAD64D0}
+inline constexpr _GUID ID_AssetRelationMatchesAllAssignedCategories = {
+    0x5B855C75, 0xEE64, 0x41F5, {0xA2, 0x0B, 0xFE, 0x11, 0x9A, 0xAD, 0x64, 0xD0}};
+
 class IAssetAccess : public IUnknown {
  public:
   // Non-zero or 0. The file stores answer non-zero for folders.

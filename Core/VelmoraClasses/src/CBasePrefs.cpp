@@ -33,6 +33,18 @@ int findPack(CVelmoraSession* session, const CXString& path, int create, IPack**
   return CBasePrefs::getOptionsPack(session, path, pack);
 }
 
+// The item `key` of `pack` read with `get`, stored in *value only when the
+// read succeeds; its absence is no error.
+template <class tValue>
+int readItem(IPack* pack, unsigned key, tResultCode (IPack::*get)(unsigned, tValue*), tValue* value) {
+  CuerSilentScope silent;
+  int has = 0;
+  tValue read{};
+  if (!pack || comFailed(pack->hasKey(key, &has)) || !has || comFailed((pack->*get)(key, &read))) return 0;
+  *value = read;
+  return 1;
+}
+
 }  // namespace
 
 CBasePrefs::CBasePrefs(const char* typeName) : CObjectHeap(typeName) {}
@@ -103,6 +115,22 @@ int CBasePrefs::getOptionsPack(CVelmoraSession* session, const CXString& path, I
   if (session) return session->getOptionsPack(path, pack);
   IOptionsMgr* const store = CVelmora::g_pIOptionsMgr;
   return store && !comFailed(store->loadUserOptions(nullptr)) && !comFailed(store->loadOptionsPack(path, pack));
+}
+
+int CBasePrefs::getUserEntryPath(CVelmoraSession* session, CXString* path) {
+  CInterfacePtr<IUserContext> context;
+  getUserContext(session, &context);
+  CXString uid;
+  return scGetUserUID(context, &uid) && CUtils::getUserOptionsPath(uid, path);
+}
+
+int CBasePrefs::getSetOptionPath(CVelmoraSession* session, unsigned listKey, const CXString& name, int serverSet,
+                                 CXString* path) {
+  CXString owner("/SSET");
+  CXString escaped;
+  if ((!serverSet && !getUserEntryPath(session, &owner)) || !CUtils::escapeOptionsPathPart(name, &escaped)) return 0;
+  *path = owner + "/" + CUtils::keyToString(listKey) + "/[SNam]:[" + escaped + "]";
+  return 1;
 }
 
 int CBasePrefs::getServerPack(CVelmoraSession* session, int create, IPack** pack) {
@@ -207,7 +235,21 @@ int CBasePrefs::getIndSetPackLocal(IPack* list, unsigned index, IPack** pack) {
 }
 
 int CBasePrefs::getStringItem(IPack* pack, unsigned key, CXString* text) {
-  int has = 0;
-  CuerSilentScope silent;
-  return pack && !comFailed(pack->hasKey(key, &has)) && has && !comFailed(pack->getString(key, text));
+  return readItem(pack, key, &IPack::getString, text);
+}
+
+int CBasePrefs::getLongItem(IPack* pack, unsigned key, int* value) { return readItem(pack, key, &IPack::getLong, value); }
+
+int CBasePrefs::getBoolItem(IPack* pack, unsigned key, int* value) { return readItem(pack, key, &IPack::getBool, value); }
+
+int CBasePrefs::getDoubleItem(IPack* pack, unsigned key, double* value) {
+  return readItem(pack, key, &IPack::getDouble, value);
+}
+
+int CBasePrefs::getGUIDItem(IPack* pack, unsigned key, _GUID* value) {
+  return readItem(pack, key, &IPack::getGUID, value);
+}
+
+int CBasePrefs::getPackItem(IPack* pack, unsigned key, IPack** nested) {
+  return readItem(pack, key, &IPack::getPack, nested);
 }

@@ -20,3 +20,10 @@ int CCollectionSets::getSet(const CXString& name, CCollectionSet** set) {
   return getPackForSet(name, kEmptyNameNewDefault, &pack, &server) &&
          (!set || CCollectionSet::createCollectionSet(peekVelmoraSession(), childReference(), pack, server, set));
 }
+
+int CCollectionSets::getIndSet(unsigned index, CCollectionSet** set) {
+  CInterfacePtr<IPack> pack;
+  int server = 0;
+  return getIndSetPack(index, &pack, &server) &&
+         CCollectionSet::createCollectionSet(peekVelmoraSession(), childReference(), pack, server, set);
+}

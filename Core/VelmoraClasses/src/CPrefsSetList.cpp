@@ -9,8 +9,6 @@
 #include "CUtils.h"
 #include "FourCharCode.h"
 #include "IOptionsMgr.h"
-#include "IUserContext.h"
-#include "scSessionContext.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
 
@@ -94,13 +92,6 @@ int addNames(IPack* list, CStdSet<CXString>* names) {
   return 1;
 }
 
-// The path of one set of a list: "<list path>/[SNam]:[<escaped name>]".
-CXString setPath(const CXString& listPath, const CXString& name) {
-  CXString escaped;
-  CUtils::escapeOptionsPathPart(name, &escaped);
-  return listPath + "/[SNam]:[" + escaped + "]";
-}
-
 }  // namespace
 
 CPrefsSetList::CPrefsSetList(const char* typeName) : CObjectHeap(typeName), CBasePrefs(typeName) {}
@@ -108,7 +99,7 @@ CPrefsSetList::CPrefsSetList(const char* typeName) : CObjectHeap(typeName), CBas
 int CPrefsSetList::initialize(CVelmoraSession* session, int childReference, unsigned key, int ignoreCase) {
   if (!CBasePrefs::initialize(session, childReference)) return 0;
   CXString userPath;
-  const int knowsUser = userEntryPath(&userPath);
+  const int knowsUser = getUserEntryPath(peekVelmoraSession(), &userPath);
   if ((knowsUser && !findList(session, userPath, key, &m_userList)) ||
       !findList(session, CXString("/SSET"), key, &m_serverList) || !knowsUser) {
     return 0;
@@ -116,13 +107,6 @@ int CPrefsSetList::initialize(CVelmoraSession* session, int childReference, unsi
   m_key = key;
   m_exactNames = ignoreCase ? 0 : 1;
   return 1;
-}
-
-int CPrefsSetList::userEntryPath(CXString* path) {
-  CInterfacePtr<IUserContext> context;
-  getUserContext(peekVelmoraSession(), &context);
-  CXString uid;
-  return scGetUserUID(context, &uid) && CUtils::getUserOptionsPath(uid, path);
 }
 
 void CPrefsSetList::reset_locked() {
@@ -279,18 +263,12 @@ int CPrefsSetList::newSetFromPack(const CXString& name, int toServer, IPack* pac
 }
 
 int CPrefsSetList::replaceSetWithPack(const CXString& name, IPack* pack) {
-  const CXString key = CUtils::keyToString(m_key);
-  CXString listPath;
-  if (isServerSet(name)) {
-    listPath = CXString("/SSET/") + key;
-  } else if (!isUserSet(name) || !userEntryPath(&listPath)) {
-    return 0;
-  } else {
-    listPath = listPath + "/" + key;
-  }
+  const int server = isServerSet(name);
+  CXString path;
+  if ((!server && !isUserSet(name)) || !getSetOptionPath(peekVelmoraSession(), m_key, name, server, &path)) return 0;
   CInterfacePtr<IOptionsMgr> store;
   return pack && !comFailed(pack->putString(kName, name)) && storeOf(&store) &&
-         !comFailed(store->saveOptionsPack(setPath(listPath, name), pack));
+         !comFailed(store->saveOptionsPack(path, pack));
 }
 
 int CPrefsSetList::getSetDescription(IPack* set, unsigned language, CXString* text) {

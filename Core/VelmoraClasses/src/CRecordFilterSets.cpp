@@ -18,3 +18,9 @@ int CRecordFilterSets::getSet(const CXString& name, CRecordFilterSet** set) {
   return getPackForSet(name, kEmptyNameDefaultSet, &pack, nullptr) &&
          (!set || CRecordFilterSet::createRecordFilterSet(peekVelmoraSession(), childReference(), pack, set));
 }
+
+int CRecordFilterSets::getDefaultSet(CRecordFilterSet** set) {
+  CInterfacePtr<IPack> pack;
+  return getDefaultSetPack(&pack) &&
+         CRecordFilterSet::createRecordFilterSet(peekVelmoraSession(), childReference(), pack, set);
+}

@@ -19,3 +19,20 @@ int CWorkspaceSets::getSet(const CXString& name, CWorkspaceSet** set) {
   return getPackForSet(name, kEmptyNameNewDefault, &pack, &server) &&
          (!set || CWorkspaceSet::createWorkspaceSet(peekVelmoraSession(), childReference(), pack, server, set));
 }
+
+int CWorkspaceSets::getUserDefaultWorkspaceLayout(CXString* name) {
+  unsigned count = 0;
+  if (!countSets(&count, 1, 0)) return 0;
+  for (unsigned i = 0; i < count; ++i) {
+    CInterfacePtr<IPack> pack;
+    CInterfacePtr<CWorkspaceSet> set;
+    int isDefault = 0;
+    if (!getIndSetPack(i, &pack, nullptr) ||
+        !CWorkspaceSet::createWorkspaceSet(peekVelmoraSession(), childReference(), pack, 0, &set) ||
+        !set->getIsDefaultWorkspace(&isDefault)) {
+      return 0;
+    }
+    if (isDefault) return set->getSetName(name);
+  }
+  return 0;
+}

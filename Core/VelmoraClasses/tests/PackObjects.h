@@ -26,6 +26,10 @@ inline CInterfacePtr<IPack> newList() {
   return pack;
 }
 
+// Puts under `key` a text of 20 characters: too long an item for any
+// reader of a number or a GUID.
+inline void putUnreadable(IPack* pack, unsigned key) { pack->putString(key, CXString("not a number or GUID")); }
+
 // The string items `key` of a list's entries, in order ("" where an entry
 // has none); nothing for a null list.
 inline std::vector<std::string> stringsOf(IPack* list, unsigned key) {

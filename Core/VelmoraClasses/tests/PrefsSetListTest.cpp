@@ -14,33 +14,41 @@
 #include <vector>
 
 #include "AppEnvDoubles.h"
+#include "CAssetAction.h"
 #include "CAssetActions.h"
 #include "CAssetHandlingSets.h"
 #include "CBackupJobSet.h"
 #include "CBackupJobSets.h"
 #include "CCatalogTemplateSets.h"
+#include "CCategoryViewSet.h"
 #include "CCategoryViewSets.h"
+#include "CCollectionSet.h"
 #include "CCollectionSets.h"
+#include "CMetadataTemplate.h"
 #include "CMetadataTemplates.h"
 #include "CNamedSets.h"
 #include "CPrefsSet.h"
+#include "CPrintSet.h"
 #include "CPrintSets.h"
+#include "CRecordFilterSet.h"
 #include "CRecordFilterSets.h"
+#include "CRecordViewSet.h"
 #include "CRecordViewSets.h"
 #include "CUtils.h"
+#include "CWorkspaceSet.h"
 #include "CWorkspaceSets.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
 #include "PackObjects.h"
 #include "RefPack.h"
 #include "SessionTestSupport.h"
+#include "SetStoreTestSupport.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "scSessionContext.h"
 
 namespace {
 
-constexpr unsigned kNotImplemented = 0x80000001;
 constexpr unsigned kSetMissing = 33087;
 constexpr unsigned kNameUsed = 504;
 constexpr unsigned kMissingRight = 27;
@@ -59,12 +67,6 @@ CInterfacePtr<IPack> setPack(const char* name, int mark, int isDefault = -1) {
   return pack;
 }
 
-CInterfacePtr<IPack> listOf(const std::vector<CInterfacePtr<IPack>>& sets) {
-  CInterfacePtr<IPack> list = newList();
-  for (const CInterfacePtr<IPack>& set : sets) list->appendPack(set);
-  return list;
-}
-
 int intOf(IPack* pack, unsigned key) {
   int value = -1;
   pack->getLong(key, &value);
@@ -79,60 +81,6 @@ std::string nameOf(IPack* pack) {
 
 // The names of a list's entries, in order.
 std::vector<std::string> namesOf(IPack* list) { return stringsOf(list, kName); }
-
-std::set<std::string> utf8Set(const CStdSet<CXString>& names) {
-  std::set<std::string> texts;
-  CStdSet<CXString>::CIterator it;
-  names.iterator(&it);
-  CXString name;
-  while (it.next(&name)) texts.insert(utf8Of(name));
-  return texts;
-}
-
-// A started library whose process-wide store holds the process's user's
-// entry (with `userLists` by key, when `withUser`) and the server part
-// (with `serverLists`, when `withServer`).
-struct SetStore {
-  SetStore(bool withUser, bool withServer, const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists,
-           const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& serverLists) {
-    EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
-    CUtils::getUserOptionsPath(uid, &userPath);
-    CInterfacePtr<IPack> plain = newRec();
-    if (withServer) {
-      CInterfacePtr<IPack> server = newRec();
-      for (const auto& [key, list] : serverLists) server->putPack(key, list);
-      plain->putPack("SSET"_4cc, server);
-    }
-    if (withUser) {
-      CInterfacePtr<IPack> user = newRec();
-      user->putString("UNam"_4cc, CXString("me"));
-      for (const auto& [key, list] : userLists) user->putPack(key, list);
-      EXPECT_EQ(1, CUtils::setOptionsPackByPath(plain, userPath, user));
-    }
-    EXPECT_EQ(1, CRefPack::createFromPack(plain, &library.localOptions.tree));
-  }
-
-  // The pack at `path` of the store's tree, or null.
-  CInterfacePtr<IPack> at(const std::string& path) {
-    CuerSilentScope silent;
-    CInterfacePtr<IPack> pack;
-    CUtils::getOptionsPackByPath(library.localOptions.tree, CXString(path.c_str()), &pack);
-    return pack;
-  }
-  CInterfacePtr<IPack> userList(unsigned key) { return at(utf8Of(userPath) + "/" + utf8Of(CUtils::keyToString(key))); }
-  CInterfacePtr<IPack> serverList(unsigned key) { return at("/SSET/" + utf8Of(CUtils::keyToString(key))); }
-
-  std::vector<std::string> storeCalls() const {
-    std::vector<std::string> calls;
-    for (const std::string& event : library.localOptions.events)
-      if (event.rfind("load", 0) != 0) calls.push_back(event);
-    return calls;
-  }
-
-  StartedLibrary library;
-  CXString uid;
-  CXString userPath;
-};
 
 // A list class: its key, whether it compares names exactly, and its
 // factory, bound to a session or to none.
@@ -633,52 +581,64 @@ TEST(PrefsSetList, ReplacingWritesTheServerSetWhenBothListsHoldTheName) {
 }
 
 // getSet of each list class: a null out-parameter tells whether the set is
-// there; the set objects themselves come with their kinds.
+// there; otherwise the set object of its kind reads the set ("1 <name>").
 struct tGetSet {
   const char* name;
   unsigned key;
   bool emptyNameFinds;
-  std::function<int(const char* name, bool wantObject)> getSet;
+  std::function<std::string(const char* name, bool wantObject)> getSet;
 };
 
+template <class tSet>
+std::string foundSet(int found, tSet* set) {
+  if (!found || !set) return std::to_string(found);
+  CXString name;
+  set->getSetName(&name);
+  set->Release();
+  return "1 " + utf8Of(name);
+}
+
 template <class tList, class tSet, int (*Factory)(CVelmoraSession*, int, tList**)>
-std::function<int(const char*, bool)> getSetOf() {
+std::function<std::string(const char*, bool)> getSetOf() {
   return [](const char* name, bool wantObject) {
     tList* list = nullptr;
-    if (!Factory(nullptr, 0, &list)) return -1;
+    if (!Factory(nullptr, 0, &list)) return std::string("no list");
     tSet* set = nullptr;
     const int found = list->getSet(CXString(name), wantObject ? &set : nullptr);
     list->Release();
-    return found;
+    return foundSet(found, set);
   };
 }
 
 template <class tList, class tSet, int (*Factory)(CVelmoraSession*, int, tList**)>
-std::function<int(const char*, bool)> getViewOf(const char* table) {
+std::function<std::string(const char*, bool)> getViewOf(const char* table) {
   return [table](const char* name, bool wantObject) {
     tList* list = nullptr;
-    if (!Factory(nullptr, 0, &list)) return -1;
+    if (!Factory(nullptr, 0, &list)) return std::string("no list");
     tSet* set = nullptr;
     const int found = list->getSet(CXString(name), CXString(table), wantObject ? &set : nullptr);
     list->Release();
-    return found;
+    return foundSet(found, set);
   };
 }
 
-TEST(PrefsSetList, GetSetTellsWhetherTheSetIsThereAndWaitsForTheSetObjects) {
+TEST(PrefsSetList, GetSetTellsWhetherTheSetIsThereAndMakesItsObject) {
   const std::vector<tGetSet> lists = {
       {"RecordFilter", "RecF"_4cc, true,
        getSetOf<CRecordFilterSets, CRecordFilterSet, &CRecordFilterSets::createRecordFilterSets>()},
-      {"BackupJob", "BacJ"_4cc, false, getSetOf<CBackupJobSets, CBackupJobSet, &CBackupJobSets::createBackupJobSets>()},
+      {"BackupJob", "BacJ"_4cc, false,
+       getSetOf<CBackupJobSets, CBackupJobSet, &CBackupJobSets::createBackupJobSets>()},
       {"Collection", "Cols"_4cc, true,
        getSetOf<CCollectionSets, CCollectionSet, &CCollectionSets::createCollectionSets>()},
-      {"Workspace", "WrkS"_4cc, true, getSetOf<CWorkspaceSets, CWorkspaceSet, &CWorkspaceSets::createWorkspaceSets>()},
+      {"Workspace", "WrkS"_4cc, true,
+       getSetOf<CWorkspaceSets, CWorkspaceSet, &CWorkspaceSets::createWorkspaceSets>()},
       {"Print", "PrtS"_4cc, true, getSetOf<CPrintSets, CPrintSet, &CPrintSets::createPrintSets>()},
       {"Metadata", "MDTL"_4cc, true,
        getSetOf<CMetadataTemplates, CMetadataTemplate, &CMetadataTemplates::createMetadataTemplates>()},
-      {"AssetAction", "AASt"_4cc, true, getSetOf<CAssetActions, CAssetAction, &CAssetActions::createAssetActions>()},
+      {"AssetAction", "AASt"_4cc, true,
+       getSetOf<CAssetActions, CAssetAction, &CAssetActions::createAssetActions>()},
       {"RecordView", "RCVW"_4cc, true,
-       getViewOf<CRecordViewSets, CRecordViewSet, &CRecordViewSets::createRecordViewSets>("Keywords")},
+       getViewOf<CRecordViewSets, CRecordViewSet, &CRecordViewSets::createRecordViewSets>("AssetRecords")},
       {"CategoryView", "CTVW"_4cc, true,
        getViewOf<CCategoryViewSets, CCategoryViewSet, &CCategoryViewSets::createCategoryViewSets>("")},
   };
@@ -686,17 +646,132 @@ TEST(PrefsSetList, GetSetTellsWhetherTheSetIsThereAndWaitsForTheSetObjects) {
     SCOPED_TRACE(list.name);
     inChildProcess([&list] {
       SetStore store = lookupStore(list.key);
-      EXPECT_EQ(1, list.getSet("Shared", false));
+      EXPECT_EQ("1", list.getSet("Shared", false));
       EXPECT_EQ(0u, takeError());
-      EXPECT_EQ(0, list.getSet("None", false));
+      EXPECT_EQ("0", list.getSet("None", false));
       EXPECT_EQ("None", pendingErrorParam());
       EXPECT_EQ(kSetMissing, takeError());
-      EXPECT_EQ(list.emptyNameFinds ? 1 : 0, list.getSet("", false));
+      EXPECT_EQ(list.emptyNameFinds ? "1" : "0", list.getSet("", false));
       EXPECT_EQ(0u, takeError());
-      EXPECT_EQ(0, list.getSet("Mine", true));
-      EXPECT_EQ(kNotImplemented, takeError());
+      EXPECT_EQ("1 Mine", list.getSet("Mine", true));
+      EXPECT_EQ("1 Shared", list.getSet("Shared", true));
+      EXPECT_EQ(list.emptyNameFinds ? "1 " : "0", list.getSet("", true)) << "a new default pack has an empty name";
+      EXPECT_EQ(0u, takeError());
     });
   }
+}
+
+// A view set describes its own table; other tables' views are entries of
+// 'SubT' named exactly by 'TNam', and a table without one gets a new
+// default view pack.
+TEST(PrefsSetList, ViewSetsPickTheirTablesView) {
+  inChildProcess([] {
+    CInterfacePtr<IPack> keywords = setPack(nullptr, 0);
+    keywords->putString("TNam"_4cc, CXString("Keywords"));
+    keywords->putString("AuVw"_4cc, CXString("com.orvan.recordviewsets.views.InfoView"));
+    CInterfacePtr<IPack> views = setPack("Views", 1);
+    views->putString("AuVw"_4cc, CXString("com.orvan.recordviewsets.views.ReportView"));
+    views->putPack("SubT"_4cc, listOf({keywords}));
+    SetStore store(true, true, {{"RCVW"_4cc, listOf({views})}}, {});
+    CRecordViewSets* list = nullptr;
+    ASSERT_EQ(1, CRecordViewSets::createRecordViewSets(nullptr, 0, &list));
+    struct tCase {
+      const char* table;
+      std::string view;
+    };
+    for (const tCase& c : std::vector<tCase>{{"", "1 6"}, {"AssetRecords", "1 6"}, {"Keywords", "1 3"},
+                                             {"keywords", "0 0"}, {"Other", "0 0"}}) {
+      CInterfacePtr<CRecordViewSet> set;
+      ASSERT_EQ(1, list->getSet(CXString("views"), CXString(c.table), &set)) << c.table;
+      tPreferredView view = kPreferredViewDetails;
+      const int read = set->getPreferredView(&view);
+      EXPECT_EQ(c.view, std::to_string(read) + " " + std::to_string(int(view))) << c.table;
+    }
+    list->Release();
+    EXPECT_EQ(0u, takeError());
+  });
+}
+
+TEST(PrefsSetList, TheDefaultRecordFilterIsTheServersAndTheDefaultWorkspaceTheUsersOwn) {
+  inChildProcess([] {
+    CInterfacePtr<IPack> notDefault = setPack("Plain", 1);
+    notDefault->putBool("IUDW"_4cc, 0);
+    CInterfacePtr<IPack> mine = setPack("Mine", 2);
+    mine->putBool("IUDW"_4cc, 1);
+    CInterfacePtr<IPack> shared = setPack("Shared", 3);
+    shared->putBool("IUDW"_4cc, 1);
+    SetStore store(true, true, {{"WrkS"_4cc, listOf({notDefault, mine})}},
+                   {{"RecF"_4cc, listOf({setPack("Zero", 4, 0), setPack("Two", 5, 2)})},
+                    {"WrkS"_4cc, listOf({shared})}});
+    CRecordFilterSets* filters = nullptr;
+    ASSERT_EQ(1, CRecordFilterSets::createRecordFilterSets(nullptr, 0, &filters));
+    CRecordFilterSet* filter = nullptr;
+    ASSERT_EQ(1, filters->getDefaultSet(&filter));
+    EXPECT_EQ("1 Two", foundSet(1, filter));
+    CRecordFilterSet* named = nullptr;
+    ASSERT_EQ(1, filters->getSet(CXString(""), &named));
+    EXPECT_EQ("1 Two", foundSet(1, named)) << "an empty name gives the default set";
+    filters->Release();
+
+    CWorkspaceSets* workspaces = nullptr;
+    ASSERT_EQ(1, CWorkspaceSets::createWorkspaceSets(nullptr, 0, &workspaces));
+    CXString name;
+    ASSERT_EQ(1, workspaces->getUserDefaultWorkspaceLayout(&name));
+    EXPECT_EQ("Mine", utf8Of(name));
+    workspaces->Release();
+    EXPECT_EQ(0u, takeError());
+  });
+  inChildProcess([] {
+    CInterfacePtr<IPack> shared = setPack("Shared", 3);
+    shared->putBool("IUDW"_4cc, 1);
+    SetStore store(true, true, {{"WrkS"_4cc, listOf({setPack("Plain", 1)})}},
+                   {{"RecF"_4cc, listOf({setPack("Zero", 4, 0)})}, {"WrkS"_4cc, listOf({shared})}});
+    CRecordFilterSets* filters = nullptr;
+    ASSERT_EQ(1, CRecordFilterSets::createRecordFilterSets(nullptr, 0, &filters));
+    CRecordFilterSet* filter = nullptr;
+    EXPECT_EQ(0, filters->getDefaultSet(&filter));
+    ASSERT_EQ(1, filters->getSet(CXString(""), &filter));
+    EXPECT_EQ("1 ", foundSet(1, filter)) << "without a default set, a new default pack";
+    filters->Release();
+    CWorkspaceSets* workspaces = nullptr;
+    ASSERT_EQ(1, CWorkspaceSets::createWorkspaceSets(nullptr, 0, &workspaces));
+    CXString name;
+    EXPECT_EQ(0, workspaces->getUserDefaultWorkspaceLayout(&name)) << "the server's default is not the user's";
+    workspaces->Release();
+    EXPECT_EQ(0u, takeError());
+  });
+}
+
+// By index the user's collection sets come first; each set object knows
+// its list, as saving it shows.
+TEST(PrefsSetList, CollectionSetsByIndexCountTheUsersFirst) {
+  inChildProcess([] {
+    SetStore store = lookupStore("Cols"_4cc);
+    CCollectionSets* list = nullptr;
+    ASSERT_EQ(1, CCollectionSets::createCollectionSets(nullptr, 0, &list));
+    for (unsigned index = 0; index < 4; ++index) {
+      CCollectionSet* set = nullptr;
+      ASSERT_EQ(1, list->getIndSet(index, &set)) << index;
+      set->save();
+      set->Release();
+    }
+    CCollectionSet* none = nullptr;
+    EXPECT_EQ(0, list->getIndSet(5, &none));
+    EXPECT_EQ(kSetMissing, takeError());
+    const std::string user = "save " + utf8Of(store.userPath) + "/Cols/[SNam]:[";
+    EXPECT_EQ((std::vector<std::string>{user + "Mine]", user + "Both]", "save /SSET/Cols/[SNam]:[Shared]",
+                                        "save /SSET/Cols/[SNam]:[Both]"}),
+              store.storeCalls());
+    CCollectionSet* fresh = nullptr;
+    ASSERT_EQ(1, list->getSet(CXString(""), &fresh));
+    CInterfacePtr<IPack> pack;
+    ASSERT_EQ(1, fresh->getIPack(&pack));
+    pack->putString(kName, CXString("Fresh"));
+    EXPECT_EQ(1, fresh->save());
+    EXPECT_EQ(user + "Fresh]", store.storeCalls().back()) << "a new default set is a user's set";
+    fresh->Release();
+    list->Release();
+  });
 }
 
 TEST(PrefsSetList, ACatalogTemplateHandsOutItsLayout) {

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "AppEnvDoubles.h"
 #include "CItemCollection.h"
+#include "CUtils.h"
+#include "FourCharCode.h"
 #include "IPack.h"
 #include "PackObjects.h"
 #include "ServerTestSupport.h"
+#include "SetStoreTestSupport.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 
@@ -220,6 +225,41 @@ TEST(ServerCatalogs, CollectionSetsNeedTheSessionsDefaultEnvironment) {
                    takeError();
                    EXPECT_EQ(from, logins.script.calls.size());
                  });
+}
+
+// With its default environment, the session reads the user's collection
+// sets of both lists, and the names of user collections are those whose
+// flags are 0.
+TEST(ServerCatalogs, CollectionNamesAreThoseOfUserCollections) {
+  withConnection(
+      [](ServedLogins& logins) {
+        CXString userPath;
+        CUtils::getUserOptionsPath(CXString(kServerClerkUID), &userPath);
+        CInterfacePtr<IPack> tree = newRec();
+        const auto collection = [](const char* name, int flags) {
+          CInterfacePtr<IPack> set = newRec();
+          set->putString("SNam"_4cc, CXString(name));
+          if (flags >= 0) set->putLong("Flgs"_4cc, flags);
+          return set;
+        };
+        CInterfacePtr<IPack> user = newRec();
+        user->putString("UNam"_4cc, CXString(kLogin));
+        user->putPack("Cols"_4cc, listOf({collection("Spring", -1), collection("Recent", 1)}));
+        CUtils::setOptionsPackByPath(tree, userPath, user);
+        CInterfacePtr<IPack> server = newRec();
+        server->putPack("Cols"_4cc, listOf({collection("Shared", 0), collection("Pinned", 4)}));
+        tree->putPack("SSET"_4cc, server);
+        logins.root.options.tree = tree;
+      },
+      [](ServedLogins&, CServer* server) {
+        ServedAssetStoreMgr managers;
+        CStdSet<CXString> names;
+        ASSERT_EQ(1, server->getCollectionNames(&names));
+        EXPECT_EQ((std::set<std::string>{"Spring", "Shared"}), utf8Set(names));
+        CInterfacePtr<CVelmoraSession> session;
+        ASSERT_EQ(1, server->getVelmoraSession(&session));
+        session->clearAllAppEnvs();
+      });
 }
 
 }  // namespace

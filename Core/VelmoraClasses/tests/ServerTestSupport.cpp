@@ -85,8 +85,15 @@ tResultCode ServerRoot::findCatalogID(IPack*, int* id) {
 }
 
 tResultCode ServerRoot::findCatalogIDByLocation(const CXString& location, int* id) {
-  *id = 7;
-  return m_script->call("findCatalogIDByLocation", utf8Of(location));
+  const tResultCode answer = m_script->call("findCatalogIDByLocation", utf8Of(location));
+  if (catalogLocations.empty()) {
+    *id = 7;
+    return answer;
+  }
+  const auto known = catalogLocations.find(utf8Of(location));
+  if (known == catalogLocations.end()) return kcomFailure;
+  *id = known->second;
+  return answer;
 }
 
 tResultCode ServerRoot::openCatalog(int id, IDatabaseClient** opened) {

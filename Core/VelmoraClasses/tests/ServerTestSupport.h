@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,6 +96,9 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   // The catalogs: their IDs, and the name getCatalogInfo gives each.
   std::set<int> catalogIDs = {3, 5};
   const char* catalogName = "Pictures";
+  // The catalog locations findCatalogIDByLocation knows, with their IDs;
+  // while there are none it answers 7 for any location.
+  std::map<std::string, int> catalogLocations;
   // Whether the root answers IServerInfo.
   bool tellsInfo = true;
   std::vector<IUnknown*> activityListeners;

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "COrvanCOM.h"
 #include "CUtils.h"
 #include "CVelmora.h"
 #include "IConnectionManager.h"
+#include "IFileRef.h"
+#include "comsComponentsFactory.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
@@ -46,6 +50,7 @@ tResultCode OptionsDouble::QueryInterface(const _GUID& iid, void** out) {
   if (iid == IID_IUnknown || iid == IID_IOptionsMgr) *out = static_cast<IOptionsMgr*>(this);
   if (iid == IID_INotifyOptionsMgr) *out = static_cast<INotifyOptionsMgr*>(this);
   if (iid == IID_IOptionsMgrClient && isClient) *out = static_cast<IOptionsMgrClient*>(this);
+  if (iid == IID_IOptionsMgrServer && !optionsFolder.empty()) *out = static_cast<IOptionsMgrServer*>(this);
   if (!*out) return kcomNoInterface;
   AddRef();
   return kcomSuccess;
@@ -118,6 +123,18 @@ tResultCode OptionsDouble::deleteUserSet(int listKey, const CXString& name) {
 
 tResultCode OptionsDouble::setDefaultLanguage(unsigned language) {
   events.push_back("language " + std::to_string(language));
+  return kcomSuccess;
+}
+
+tResultCode OptionsDouble::getOptionsFileRef(const CXString& userUID, const CXString& fileName, int server,
+                                             IFileRef** ref) {
+  const std::string folder = optionsFolder + "/" + (server ? std::string("Server") : utf8Of(userUID));
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const CXString path((fileName.isEmpty() ? folder : folder + "/" + utf8Of(fileName)).c_str());
+  CInterfacePtr<IFileRef> made;
+  if (comFailed(createFileRefInstance(&made)) || comFailed(made->setNativePath(&path))) return 0x80000008;
+  *ref = made.detach();
   return kcomSuccess;
 }
 

@@ -19,6 +19,7 @@
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
 #include "IOptionsMgrClient.h"
+#include "IOptionsMgrServer.h"
 #include "IPack.h"
 #include "IServerDatabases.h"
 #include "PrefsTestSupport.h"
@@ -34,8 +35,10 @@
 // changes and saves leave `tree` as it is: it stands for the caller's
 // cache, which the caller adjusts itself. It keeps the listeners registered
 // (with a reference) and tells them of the changes a test reports
-// (notify).
-class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INotifyOptionsMgr {
+// (notify). Given an options folder, it also answers IOptionsMgrServer as
+// the store of a server process does: with real folders below it, "Server"
+// for the server and one named by each user's UID.
+class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INotifyOptionsMgr, public IOptionsMgrServer {
  public:
   OptionsDouble() = default;
   ~OptionsDouble();
@@ -59,6 +62,9 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
   tResultCode removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
   tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) override;
+  tResultCode close() override { return kcomSuccess; }
+  tResultCode getOptionsFileRef(const CXString& userUID, const CXString& fileName, int server,
+                                IFileRef** ref) override;
 
   // References beyond the owner's.
   u32 held() const { return m_count - 1; }
@@ -70,6 +76,8 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   // Whether it answers IOptionsMgrClient (a server's client does).
   bool isClient = true;
   CInterfacePtr<IPack> tree;
+  // Non-empty: the folder that holds the options folders of IOptionsMgrServer.
+  std::string optionsFolder;
   // The last list of recently used settings saved, and whether saving
   // them succeeds.
   CInterfacePtr<IPack> savedLRUs;
