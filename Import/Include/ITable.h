@@ -1,7 +1,8 @@
 // The record tables of the catalog engine: ITable reads and changes records
 // and fields and searches, ITablePrivate serves the engine's own callers
 // (names, maintenance, records under a lock the caller holds),
-// IFieldProperties and IFieldProperties2 describe the fields. The slot
+// ITableBrowsingPrivate searches under the caller's lock, ITableMisc sizes
+// a copy, IFieldProperties and IFieldProperties2 describe the fields. The slot
 // orders are fixed: implementations in other modules depend on them.
 // Results: 0, or kcomFailure with the error recorded; null out-arguments
 // are skipped. The `_alreadyLocked` forms expect the caller to hold the
@@ -41,6 +42,11 @@ inline constexpr _GUID IID_IFieldProperties = {
 // {9F28D2E7-5811-42D1-BE87-E427C48FE0F5}
 inline constexpr _GUID IID_IFieldProperties2 = {
     0x9F28D2E7, 0x5811, 0x42D1, {0xBE, 0x87, 0xE4, 0x27, 0xC4, 0x8F, 0xE0, 0xF5}};
+// {9F15B885-2E57-41DD-ACB7-1B01CBAA6D6C}
+inline constexpr _GUID IID_ITableBrowsingPrivate = {
+    0x9F15B885, 0x2E57, 0x41DD, {0xAC, 0xB7, 0x1B, 0x01, 0xCB, 0xAA, 0x6D, 0x6C}};
+// {650226A1-93D6-4C70-9982-8C64BF021A21}
+inline constexpr _GUID IID_ITableMisc = {0x650226A1, 0x93D6, 0x4C70, {0x99, 0x82, 0x8C, 0x64, 0xBF, 0x02, 0x1A, 0x21}};
 
 class ITable : public IUnknown {
  public:
@@ -105,6 +111,29 @@ class ITablePrivate : public IUnknown {
   ~ITablePrivate() = default;
 };
 
+// Searches for a caller that holds the catalog's read lock. The record
+// table declares the operations that follow these two in slot order.
+class ITableBrowsingPrivate : public IUnknown {
+ public:
+  // A new search into `found`.
+  virtual tResultCode search_alreadyLocked(IQuery* query, IIDList* found) = 0;
+  // Every record ID of the table into `found`.
+  virtual tResultCode findAll_alreadyLocked(IIDList* found) = 0;
+
+ protected:
+  ~ITableBrowsingPrivate() = default;
+};
+
+class ITableMisc : public IUnknown {
+ public:
+  // The number of progress steps that copyFrom_alreadyLocked reports when
+  // it copies from this table.
+  virtual tResultCode getCopyProgressTotal_alreadyLocked(unsigned* total) = 0;
+
+ protected:
+  ~ITableMisc() = default;
+};
+
 class IFieldProperties : public IUnknown {
  public:
   virtual tResultCode setExternalName(unsigned fieldID, const CXString& name, unsigned language) = 0;
@@ -142,5 +171,33 @@ class IFieldProperties2 : public IUnknown {
  protected:
   ~IFieldProperties2() = default;
 };
+
+// The operations of ITablePrivate and ITableMisc as X(name, parameters,
+// arguments), in slot order, for classes that declare and forward them in
+// one go.
+// clang-format off
+#define ITABLEPRIVATE_OPERATIONS(X)                                                                   \
+  X(close, (), ())                                                                                    \
+  X(remove, (), ())                                                                                   \
+  X(countRecords_alreadyLocked, (int hostItemID, unsigned* count), (hostItemID, count))               \
+  X(cloneFrom_alreadyLocked, (ITablePrivate* source), (source))                                       \
+  X(copyFrom_alreadyLocked, (ITablePrivate* source, IProgress* progress, int* canceled),              \
+    (source, progress, canceled))                                                                     \
+  X(getName_alreadyLocked, (CXString* name), (name))                                                  \
+  X(getName, (CXString* name), (name))                                                                \
+  X(getType_alreadyLocked, (unsigned char* type), (type))                                             \
+  X(repair_alreadyLocked, (IProgress* progress, int* canceled), (progress, canceled))                 \
+  X(compress_alreadyLocked, (IProgress* progress, int* canceled), (progress, canceled))               \
+  X(compressionWouldReclaim_alreadyLocked, (u64* bytes), (bytes))                                     \
+  X(addRecord_func_alreadyLocked, (IRecord* record, int* newID), (record, newID))                     \
+  X(updateRecord_func_alreadyLocked, (int id, IRecord* changes), (id, changes))                       \
+  X(deleteRecord_func_alreadyLocked, (int id), (id))                                                  \
+  X(getIndexing_alreadyLocked, (unsigned fieldID, unsigned* flags), (fieldID, flags))                 \
+  X(addRecord_func_alreadyLocked, (int id, IRecord* record), (id, record))                            \
+  X(getRecord_alreadyLocked, (int id, IIDList* fields, IRecord** record, int searchInProgress),       \
+    (id, fields, record, searchInProgress))
+#define ITABLEMISC_OPERATIONS(X) \
+  X(getCopyProgressTotal_alreadyLocked, (unsigned* total), (total))
+// clang-format on
 
 #endif  // I_TABLE_H

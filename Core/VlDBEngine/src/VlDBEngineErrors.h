@@ -74,6 +74,8 @@ constexpr int kdbeErrWrongFileKind = 8045;
 constexpr int kdbeErrNoMoreFieldIDs = 8050;
 // A record file is being repaired.
 constexpr int kdbeErrRepairing = 8054;
+// A string-list entry under an ID that the list has.
+constexpr int kdbeErrEntryIDInUse = 8056;
 // A structure in the engine's temporary file is damaged.
 constexpr int kdbeErrTempFileDamaged = 8067;
 // A long operation stopped because its file closed or is shutting down.

@@ -1,7 +1,8 @@
 // The catalog database as the engine's schema-table tests give it:
 // - CTestDatabase stands in for the catalog database object: it counts the
 //   damage reports that reach it as the physical file's IDBMisc link, names
-//   the catalog through IDatabase, answers the operations of CVleDatabase
+//   the catalog and hands out the tables a test gives it through IDatabase,
+//   lists the master table's relations through IDatabasePrivate, answers the operations of CVleDatabase
 //   (VleDatabase.h) from its fields and publishes the master table given to
 //   it through IMasterTable to IMasterTable5 as the database object does:
 //   names from outside are checked first (CDBMasterTable::checkTableName).
@@ -15,6 +16,7 @@
 #ifndef VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
 #define VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +31,7 @@
 
 class CTestDatabase : public CDamageRecorder,
                       public IDatabase,
+                      public IDatabasePrivate,
                       public IMasterTable,
                       public IMasterTable2,
                       public IMasterTable3,
@@ -52,7 +55,8 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode getFilePath(IFileRef**, int*) override { return kcomNotImplemented; }
   tResultCode createRecordBrowser(IQuery*, IIDList*, IRecordBrowser**) override { return kcomNotImplemented; }
   tResultCode createCollection(IQuery*, IQuery*, IQuery*, ICollection**) override { return kcomNotImplemented; }
-  tResultCode getTable(const CXString&, ITable**) override { return kcomNotImplemented; }
+  // A table of `tables`, with a reference; 8024 for another name.
+  tResultCode getTable(const CXString& name, ITable** table) override;
   tResultCode getStringListTable(const CXString&, IStringListTable**) override { return kcomNotImplemented; }
   tResultCode getIDPairTable(const CXString&, IIDPairTable**) override { return kcomNotImplemented; }
   tResultCode readCategoryTree(IPack**) override { return kcomNotImplemented; }
@@ -126,8 +130,13 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode getAllFormulaFields(const CXString& table, CStdSet<unsigned>* ids) override;
   tResultCode findFieldByName(const CXString& table, const CXString& name, unsigned* id, int* found) override;
 
+  // ---- IDatabasePrivate: the master table's relations.
+  tResultCode countRelations(int* count) override;
+  tResultCode getIndRelation(int index, CXString* relation, CXString* left, CXString* right) override;
+
   // The mirror GUID when `mirrored`.
   int useMirroring(_GUID* mirrorID) override;
+  int getDatabaseID() override { return databaseID; }
 
   // What IMasterTable publishes (not owned).
   CDBMasterTable* masterTable = nullptr;
@@ -136,6 +145,9 @@ class CTestDatabase : public CDamageRecorder,
   // The format version of the catalog linked last (CatalogTest).
   unsigned version = 0;
   int mirrored = 0;
+  int databaseID = 41;
+  // What getTable hands out by name (not owned).
+  std::map<std::string, ITable*> tables;
   // When set, recording a table's logical file fails with 2017.
   int failLogicalFileEntries = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
