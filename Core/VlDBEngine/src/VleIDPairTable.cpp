@@ -360,10 +360,11 @@ int CVleIDPairTable::allRecordIDs(const CXString& table, IIDList* records) {
 
 int CVleIDPairTable::checkOneHalf(const CXString& table, tSide side, int pairs, IProgress* progress) {
   // The list of records lives in the temporary file, whose users hold its
-  // lock while they work with its structures.
+  // lock while they work with its structures. A failed check is no failed
+  // write of that file (whose unlock would log it and take the error).
   if (!ok(m_tempFile->writeLock())) return 0;
   const int checked = checkAgainst(table, side, pairs, progress);
-  return ok(m_tempFile->writeUnlock(checked, __FILE__, __LINE__)) && checked;
+  return ok(m_tempFile->writeUnlock(1, __FILE__, __LINE__)) && checked;
 }
 
 int CVleIDPairTable::checkAgainst(const CXString& table, tSide side, int pairs, IProgress* progress) {

@@ -433,6 +433,16 @@ void MasterTableTest::reopenReadOnly() {
   database.masterTable = master.get();
 }
 
+void MasterTableTest::reload() {
+  database.masterTable = nullptr;
+  master.reset();
+  reopen();
+  master = std::make_unique<CDBMasterTable>(&database, physicalFile());
+  int damaged = 0;
+  ASSERT_EQ(1, master->load(&damaged)) << takeError();
+  database.masterTable = master.get();
+}
+
 void MasterTableTest::SetUp() {
   CatalogTest::SetUp();
   master = std::make_unique<CDBMasterTable>(&database, physicalFile());

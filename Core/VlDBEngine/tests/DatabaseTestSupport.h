@@ -243,6 +243,8 @@ class MasterTableTest : public CatalogTest {
   // Closes the catalog, makes its file read-only (until the test ends) and
   // opens it again, unlocked, with its master table loaded.
   void reopenReadOnly();
+  // Closes and opens the catalog, and loads its master table.
+  void reload();
 
   std::unique_ptr<CDBMasterTable> master;
 };
