@@ -16,7 +16,8 @@ class CProgressShare {
   // `progress` may be null (nothing is reported); `canceled` null when the
   // loop is not canceled through the progress object.
   CProgressShare(IProgress* progress, double share, unsigned steps, int* canceled = nullptr)
-      : m_progress(progress), m_perStep(steps ? share / steps : 0), m_canceled(canceled) {}
+      : m_progress(progress), m_share(share), m_total(steps), m_perStep(steps ? share / steps : 0),
+        m_canceled(canceled) {}
   CProgressShare(const CProgressShare&) = delete;
   CProgressShare& operator=(const CProgressShare&) = delete;
 
@@ -32,7 +33,11 @@ class CProgressShare {
   }
 
  private:
-  unsigned long long amountAt(unsigned steps) const { return static_cast<unsigned long long>(steps * m_perStep); }
+  // The last step lands on the share itself, whatever the rounding of the
+  // steps before it.
+  unsigned long long amountAt(unsigned steps) const {
+    return static_cast<unsigned long long>(steps >= m_total ? m_share : steps * m_perStep);
+  }
   // Progress calls report; their failures are not the pass's.
   void report() {
     if (!m_pending) return;
@@ -42,6 +47,8 @@ class CProgressShare {
   }
 
   IProgress* const m_progress;
+  const double m_share;
+  const unsigned m_total;
   const double m_perStep;
   int* const m_canceled;
   unsigned m_steps = 0;

@@ -136,22 +136,18 @@ struct CStringListTable::tPlacement {
   }
 };
 
+// Its own channel table: the closing channel, then the entries'.
 ORVAN_OFFSETOF_BEGIN
 long long CStringListTable::g_UpdateSourceList[] = {UPDATE_SOURCE_ENTRY(CStringListTable, m_closing),
                                                     UPDATE_SOURCE_ENTRY(CStringListTable, m_entries), 0};
 ORVAN_OFFSETOF_END
 
 CStringListTable::CStringListTable(CVleDatabase* database, IMasterTable* master)
-    : CAbstractTable(master), m_database(database) {}
+    : CRecordlessTable(database, master) {}
 
 CStringListTable::~CStringListTable() = default;
 
 int CStringListTable::load(int*) { return 1; }
-
-int CStringListTable::sendCloseMessage() {
-  m_closing.notifyHasClosed(this, m_database ? m_database->getDatabaseID() : 0);
-  return 1;
-}
 
 int CStringListTable::readLock() { return m_lock.lock(); }
 
@@ -471,13 +467,6 @@ int CStringListTable::keepHighestIDAbove(const std::vector<int>& ids) {
   return listHighest <= highest || ok(masterTable()->setStringListTableMaxID(name, listHighest));
 }
 
-int CStringListTable::compress_alreadyLocked(IProgress*, int*) { return 1; }
-
-int CStringListTable::compressionWouldReclaim_alreadyLocked(u64* bytes) {
-  *bytes = 0;
-  return 1;
-}
-
 int CStringListTable::cloneFrom_alreadyLocked(ITablePrivate* source) {
   CInterfacePtr<IStringListTable> from;
   CInterfacePtr<IPack> list;
@@ -536,18 +525,6 @@ int CStringListTable::copyFrom_alreadyLocked(ITablePrivate* source, IProgress* p
   return 1;
 }
 
-int CStringListTable::addRecord_func_alreadyLocked(IRecord*, int*) { return notOffered(); }
-
-int CStringListTable::updateRecord_func_alreadyLocked(int, IRecord*) { return notOffered(); }
-
-int CStringListTable::deleteRecord_func_alreadyLocked(int) { return notOffered(); }
-
-int CStringListTable::getIndexing_alreadyLocked(unsigned, unsigned*) { return notOffered(); }
-
-int CStringListTable::addRecord_func_alreadyLocked(int, IRecord*) { return notOffered(); }
-
-int CStringListTable::getRecord_alreadyLocked(int, IIDList*, IRecord**, int) { return notOffered(); }
-
 // ---- Interface map and parts
 
 ORVAN_BEGIN_INTERFACE_MAP(CStringListTable, COrvanTarget)
@@ -556,24 +533,11 @@ ORVAN_INTERFACE_PART(CStringListTable, IID_ITablePrivate, ITablePrivate)
 ORVAN_INTERFACE_PART(CStringListTable, IID_IUpdateSource, IUpdateSource)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CStringListTable, IStringListTable)
-ORVAN_IMPLEMENT_IUNKNOWN(CStringListTable, ITablePrivate)
-ORVAN_IMPLEMENT_IUNKNOWN(CStringListTable, IUpdateSource)
 
-#define CSTRINGLISTTABLE_FORWARD(Part, name, parameters, arguments) \
-  tResultCode CStringListTable::X##Part::name parameters {          \
-    ORVAN_METHOD_PROLOGUE(CStringListTable, Part);                  \
-    return comResultOf(pThis->name arguments);                      \
+#define CSTRINGLISTTABLE_FORWARD(name, parameters, arguments)          \
+  tResultCode CStringListTable::XIStringListTable::name parameters { \
+    ORVAN_METHOD_PROLOGUE(CStringListTable, IStringListTable);       \
+    return comResultOf(pThis->name arguments);                       \
   }
-#define CSTRINGLISTTABLE_FORWARD_LIST(name, parameters, arguments) \
-  CSTRINGLISTTABLE_FORWARD(IStringListTable, name, parameters, arguments)
-#define CSTRINGLISTTABLE_FORWARD_PRIVATE(name, parameters, arguments) \
-  CSTRINGLISTTABLE_FORWARD(ITablePrivate, name, parameters, arguments)
-ISTRINGLISTTABLE_OPERATIONS(CSTRINGLISTTABLE_FORWARD_LIST)
-ITABLEPRIVATE_OPERATIONS(CSTRINGLISTTABLE_FORWARD_PRIVATE)
-CSTRINGLISTTABLE_FORWARD(IUpdateSource, registerUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                         (iid, listener))
-CSTRINGLISTTABLE_FORWARD(IUpdateSource, unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                         (iid, listener))
-#undef CSTRINGLISTTABLE_FORWARD_PRIVATE
-#undef CSTRINGLISTTABLE_FORWARD_LIST
+ISTRINGLISTTABLE_OPERATIONS(CSTRINGLISTTABLE_FORWARD)
 #undef CSTRINGLISTTABLE_FORWARD

@@ -29,17 +29,13 @@
 #include <atomic>
 #include <vector>
 
-#include "AbstractTable.h"
 #include "CStdSet.h"
-#include "ClosingListener.h"
 #include "CommonLocks.h"
 #include "IStringListTable.h"
-#include "ITable.h"
+#include "RecordlessTable.h"
 #include "StringListTableListener.h"
-#include "VleDatabase.h"
-#include "intf_IUpdateSource.h"
 
-class CStringListTable : public CAbstractTable {
+class CStringListTable : public CRecordlessTable {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
   // Keeps the database without a reference.
@@ -48,7 +44,6 @@ class CStringListTable : public CAbstractTable {
 
   // The list is read at each operation: nothing to load.
   int load(int* unused) override;
-  int sendCloseMessage() override;
   // Under a table lock of its own.
   int readLock() override;
   int readUnlock() override;
@@ -88,35 +83,19 @@ class CStringListTable : public CAbstractTable {
 
   // ---- ITablePrivate
   // The number of entries; `hostItemID` is not used.
-  int countRecords_alreadyLocked(int hostItemID, unsigned* count);
+  int countRecords_alreadyLocked(int hostItemID, unsigned* count) override;
   // Drops every entry whose ID a later entry has, and raises the highest
   // ID to the highest ID in the list.
-  int repair_alreadyLocked(IProgress* progress, int* canceled);
-  int compress_alreadyLocked(IProgress* progress, int* canceled);
-  int compressionWouldReclaim_alreadyLocked(u64* bytes);
-  // The record operations: 8033.
-  int addRecord_func_alreadyLocked(IRecord* record, int* newID);
-  int updateRecord_func_alreadyLocked(int id, IRecord* changes);
-  int deleteRecord_func_alreadyLocked(int id);
-  int getIndexing_alreadyLocked(unsigned fieldID, unsigned* flags);
-  int addRecord_func_alreadyLocked(int id, IRecord* record);
-  int getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress);
+  int repair_alreadyLocked(IProgress* progress, int* canceled) override;
 
   // ---- IUpdateSource: IClosingListener and IStringListTableListener.
-  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
-  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
 
 #define CSTRINGLISTTABLE_DECLARE_PART_OPERATION(name, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(IStringListTable, IStringListTable)
   ISTRINGLISTTABLE_OPERATIONS(CSTRINGLISTTABLE_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IStringListTable)
-  ORVAN_BEGIN_INTERFACE_PART(ITablePrivate, ITablePrivate)
-  ITABLEPRIVATE_OPERATIONS(CSTRINGLISTTABLE_DECLARE_PART_OPERATION)
-  ORVAN_END_INTERFACE_PART(ITablePrivate)
-  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
-  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  ORVAN_END_INTERFACE_PART(IUpdateSource)
 #undef CSTRINGLISTTABLE_DECLARE_PART_OPERATION
 
  private:
@@ -147,8 +126,6 @@ class CStringListTable : public CAbstractTable {
   void notifyUpdated(int id);
   void notifyDeleted(int id);
 
-  CVleDatabase* const m_database;
-  CUpdateSourceClosing<CStringListTable> m_closing;
   CUpdateSourceStringListTable<CStringListTable> m_entries;
   std::atomic<int> m_bulkUpdate{0};
   CCommonRecursiveLock m_lock;

@@ -322,13 +322,6 @@ int CVleIDPairTable::subtractLeftProjection(IIDList* list) {
 
 // ---- Maintenance
 
-int CVleIDPairTable::compress_alreadyLocked(IProgress*, int*) { return 1; }
-
-int CVleIDPairTable::compressionWouldReclaim_alreadyLocked(u64* bytes) {
-  *bytes = 0;
-  return 1;
-}
-
 int CVleIDPairTable::findRelation(CXString* left, CXString* right, int* found) {
   *found = 0;
   CInterfacePtr<IDatabasePrivate> database;

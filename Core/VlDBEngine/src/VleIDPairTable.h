@@ -4,7 +4,8 @@
 // one index; lookups on a relation without files find nothing and create
 // nothing, the first change creates both files.
 //
-// Beside the pair operations (CommonIDPairTable.h) it answers
+// Beside the pair operations (CommonIDPairTable.h) and those of a table
+// without records (RecordlessTable.h) it answers
 // IIDPairTableExtension, IIDPairTable2 and ITableMisc. Its interface map,
 // in order: IIDPairTable, ITablePrivate, IUpdateSource,
 // IIDPairTableExtension, ITableMisc, IIDPairTable2.
@@ -62,8 +63,6 @@ class CVleIDPairTable : public CCommonIDPairTable {
   int putByRightID(IIDList* lefts, int right) override;
   int countRecords_alreadyLocked(int hostItemID, unsigned* count) override;
   int repair_alreadyLocked(IProgress* progress, int* canceled) override;
-  int compress_alreadyLocked(IProgress* progress, int* canceled) override;
-  int compressionWouldReclaim_alreadyLocked(u64* bytes) override;
 
   int mergeLeftProjection(IIDList* list);
   int subtractLeftProjection(IIDList* list);
