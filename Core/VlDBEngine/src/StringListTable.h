@@ -63,8 +63,10 @@ class CStringListTable : public CRecordlessTable {
   int getEntryByID(int id, unsigned language, CXString* text, int* inLanguage);
   // A record pack of every entry's texts keyed by the entry's ID.
   int getEntriesPack(IPack** entries);
-  // Without lock. An entry with a text equal to `text` matches; a match in
-  // the thread's language is preferred, else the first match.
+  // An entry matches when its first text equal to `text` (exactly) is in a
+  // language; a match in the thread's language wins over an earlier one,
+  // any match over an earlier one in the default text's key, else the
+  // first match stands. *id is left alone when nothing matches.
   int findEntryByName(const CXString& text, int* id, int* found);
   int appendEntry(unsigned language, const CXString* text, int* newID);
   int appendEntryGivenID(unsigned language, const CXString* text, int id);
