@@ -149,6 +149,12 @@ CStringListTable::~CStringListTable() = default;
 
 int CStringListTable::load(int*) { return 1; }
 
+int CStringListTable::close() {
+  if (!writeLock()) return 0;
+  const int closed = CRecordlessTable::close();
+  return writeUnlock(closed, __FILE__, __LINE__) && closed;
+}
+
 int CStringListTable::readLock() { return m_lock.lock(); }
 
 int CStringListTable::readUnlock() { return m_lock.unlock(); }

@@ -44,6 +44,9 @@ class CStringListTable : public CRecordlessTable {
 
   // The list is read at each operation: nothing to load.
   int load(int* unused) override;
+  // Under the write lock, so that no operation is left half done with the
+  // master table gone.
+  int close() override;
   // Under a table lock of its own.
   int readLock() override;
   int readUnlock() override;
