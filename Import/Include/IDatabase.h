@@ -1,11 +1,12 @@
 // The catalog database as its neighbours see it: IDBMisc receives the
 // damage reports of the catalog's physical file, IDatabase names the catalog
-// and opens its tables, IDatabaseTriggers keeps its trigger lists,
-// IDBCategoriesPrivate answers its category tree, IDBMirroring2 its
-// mirroring state, IDBMirroring sends a catalog's or table's records to a
-// newly started mirror, IDBRebuild is what a mirror rebuilds it through. Where an
-// interface is declared only up to the operations its callers use so far,
-// the catalog database object declares the rest in slot order behind them.
+// and opens its tables, IDatabasePrivate lists its relations,
+// IDatabaseTriggers keeps its trigger lists, IDBCategoriesPrivate answers its
+// category tree, IDBMirroring2 its mirroring state, IDBMirroring sends a
+// catalog's or table's records to a newly started mirror, IDBRebuild is what
+// a mirror rebuilds it through. Where an interface is declared only up to the
+// operations its callers use so far, the catalog database object declares the
+// rest in slot order behind them.
 // Results: 0, or kcomFailure with the error recorded.
 
 #ifndef I_DATABASE_H
@@ -44,6 +45,9 @@ inline constexpr _GUID IID_IDBMirroring2 = {
 // {97C0B687-F3BB-4014-A915-B5CB427E9737}
 inline constexpr _GUID IID_IDBMirroring = {
     0x97C0B687, 0xF3BB, 0x4014, {0xA9, 0x15, 0xB5, 0xCB, 0x42, 0x7E, 0x97, 0x37}};
+// {1BCB11E6-8265-4847-A5E4-7EF92BE8DA30}
+inline constexpr _GUID IID_IDatabasePrivate = {
+    0x1BCB11E6, 0x8265, 0x4847, {0xA5, 0xE4, 0x7E, 0xF9, 0x2B, 0xE8, 0xDA, 0x30}};
 // {6B0ECCF2-D240-4030-8D5D-1B1B4133A1F0}
 inline constexpr _GUID IID_IDBRebuild = {0x6B0ECCF2, 0xD240, 0x4030, {0x8D, 0x5D, 0x1B, 0x1B, 0x41, 0x33, 0xA1, 0xF0}};
 
@@ -89,6 +93,17 @@ class IDatabase : public IUnknown {
 
  protected:
   ~IDatabase() = default;
+};
+
+// The catalog's relations: each names a relation table and the record
+// tables of its left and right IDs.
+class IDatabasePrivate : public IUnknown {
+ public:
+  virtual tResultCode countRelations(int* count) = 0;
+  virtual tResultCode getIndRelation(int index, CXString* relation, CXString* left, CXString* right) = 0;
+
+ protected:
+  ~IDatabasePrivate() = default;
 };
 
 // The catalog's trigger lists by source type: 2 catalog triggers, 4 the

@@ -49,4 +49,37 @@ class IStringListTable : public IUnknown {
   ~IStringListTable() = default;
 };
 
+// The operations as X(name, parameters, arguments), in slot order, for
+// classes that declare and forward them in one go.
+// clang-format off
+#define ISTRINGLISTTABLE_OPERATIONS(X)                                                                 \
+  X(close, (), ())                                                                                     \
+  X(isValid, (int* valid), (valid))                                                                    \
+  X(getName, (CXString* name), (name))                                                                 \
+  X(countEntries, (int* count), (count))                                                               \
+  X(getIndEntry, (int position, unsigned language, int* id, CXString* text, int* inLanguage),          \
+    (position, language, id, text, inLanguage))                                                        \
+  X(getEntryByID, (int id, unsigned language, CXString* text, int* inLanguage),                        \
+    (id, language, text, inLanguage))                                                                  \
+  X(getEntriesPack, (IPack** entries), (entries))                                                      \
+  X(findEntryByName, (const CXString& text, int* id, int* found), (text, id, found))                   \
+  X(appendEntry, (unsigned language, const CXString* text, int* newID), (language, text, newID))       \
+  X(appendEntryGivenID, (unsigned language, const CXString* text, int id), (language, text, id))       \
+  X(insertEntry, (unsigned language, const CXString* text, int position, int* newID),                  \
+    (language, text, position, newID))                                                                 \
+  X(insertEntryGivenID, (unsigned language, const CXString* text, int position, int id),               \
+    (language, text, position, id))                                                                    \
+  X(insertEntryAtEntry,                                                                                \
+    (unsigned language, const CXString* text, int referenceID, tDirection direction, int* newID),      \
+    (language, text, referenceID, direction, newID))                                                   \
+  X(insertEntryAtEntryGivenID,                                                                         \
+    (unsigned language, const CXString* text, int referenceID, tDirection direction, int id),          \
+    (language, text, referenceID, direction, id))                                                      \
+  X(updateEntry, (int id, unsigned language, const CXString* text), (id, language, text))              \
+  X(deleteEntry, (int position), (position))                                                           \
+  X(deleteEntryByID, (int id), (id))                                                                   \
+  X(startBulkUpdate, (), ())                                                                           \
+  X(endBulkUpdate, (), ())
+// clang-format on
+
 #endif  // I_STRING_LIST_TABLE_H

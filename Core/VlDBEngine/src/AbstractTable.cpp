@@ -3,6 +3,7 @@
 
 #include "AbstractTable.h"
 
+#include "IDatabase.h"
 #include "VlDBEngineErrors.h"
 #include "uerErrors.h"
 
@@ -49,6 +50,17 @@ int CAbstractTable::setName(const CXString& name) {
   m_name = name;
   return 1;
 }
+
+int CAbstractTable::notifyDBDamaged(const char* sourceFile, int line) {
+  if (!m_master) return 1;
+  CInterfacePtr<IDBMisc> database;
+  if (comFailed(m_master->QueryInterface(IID_IDBMisc, reinterpret_cast<void**>(&database))) || !database) {
+    return uerNoError(kdbeErrNoInterface);
+  }
+  return !comFailed(database->notifyDBDamaged(sourceFile, line));
+}
+
+int CAbstractTable::notOffered() { return uerNoError(kdbeErrNotOffered); }
 
 int CAbstractTable::readLock() { return 1; }
 

@@ -49,11 +49,19 @@ class CAbstractTable : public COrvanTarget {
   // the work in the log when it did not.
   virtual int writeUnlock(int success, const char* sourceFile, int line);
 
+  // Marks the catalog damaged through the database (IDBMisc, else 8016);
+  // nothing to do once the master table is released.
+  int notifyDBDamaged(const char* sourceFile, int line);
+
  protected:
   // 1 while the table is open, else 0 with kdbeErrTableClosed raised.
   int checkOpen();
+  int isClosed() const { return m_closed; }
   IMasterTable* masterTable() const { return m_master; }
   const CXString& tableName() const { return m_name; }
+  // Raises kdbeErrNotOffered: for the operations that a table kind does not
+  // have.
+  static int notOffered();
 
  private:
   CXString m_name;

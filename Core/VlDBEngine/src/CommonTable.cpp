@@ -114,16 +114,6 @@ int CCommonTable::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener
 
 // ---- Damage, caches, interfaces
 
-int CCommonTable::notifyDBDamaged(const char* sourceFile, int line) {
-  IMasterTable* const master = masterTable();
-  if (!master) return 1;
-  CInterfacePtr<IDBMisc> misc;
-  if (comFailed(master->QueryInterface(IID_IDBMisc, reinterpret_cast<void**>(&misc))) || !misc) {
-    return uerNoError(kdbeErrNoInterface);
-  }
-  return !comFailed(misc->notifyDBDamaged(sourceFile, line));
-}
-
 void CCommonTable::clearFieldDefinitionCache() {
   if (!m_fieldDefinitionCacheLock.lock()) return;
   m_fieldDefinitionCache = nullptr;

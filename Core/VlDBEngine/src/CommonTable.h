@@ -173,9 +173,6 @@ class CCommonTable : public CAbstractTable {
   // that no channel serves changes nothing and succeeds.
   int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
   int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
-  // Marks the catalog damaged through the database's IDBMisc (8016 when it
-  // has none); nothing to do once the master table is released.
-  int notifyDBDamaged(const char* sourceFile, int line);
   int hasFieldProperties() const { return m_hasFieldProperties; }
   // The record under the given ID, without permission check.
   int addRecord_func_alreadyLocked(int id, IRecord* record);

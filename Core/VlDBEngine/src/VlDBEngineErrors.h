@@ -79,6 +79,8 @@ constexpr int kdbeErrRepairing = 8054;
 // A table is being repaired or its indexes rebuilt; the parameter is the
 // table's name.
 constexpr int kdbeErrTableBusy = 8055;
+// A string-list entry under an ID that the list has.
+constexpr int kdbeErrEntryIDInUse = 8056;
 // A table's record file is being compressed; the parameter is the table's
 // name.
 constexpr int kdbeErrTableCompressing = 8060;

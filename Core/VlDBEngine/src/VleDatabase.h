@@ -1,7 +1,7 @@
 // CVleDatabase: the catalog database object, as the engine's schema tables
-// (the miscellaneous table, the master table) and record tables see it.
-// They hold it without a reference, for the life of the open catalog, and
-// call only the operations declared here.
+// (the miscellaneous table, the master table, the relation and string-list
+// tables) and record tables see it. They hold it without a reference, for
+// the life of the open catalog, and call only the operations declared here.
 
 #ifndef VLE_DATABASE_H
 #define VLE_DATABASE_H

@@ -49,16 +49,6 @@ class DBMasterTableTest : public MasterTableTest {
     g_events.clear();
   }
 
-  // Closes and opens the catalog, and loads its master table.
-  void reload() {
-    master.reset();
-    reopen();
-    master = std::make_unique<CDBMasterTable>(&database, physicalFile());
-    int damaged = 0;
-    ASSERT_EQ(1, master->load(&damaged)) << takeError();
-    database.masterTable = master.get();
-  }
-
   // An entry of a record table with two fields, each with an index
   // definition whose sort index file is a new logical file.
   void addRecordTable(const char* name, int* titleFile = nullptr) {

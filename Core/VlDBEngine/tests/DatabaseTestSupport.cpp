@@ -21,6 +21,8 @@ tResultCode CTestDatabase::QueryInterface(const _GUID& iid, void** out) {
     *out = static_cast<IDBMisc*>(this);
   } else if (iid == IID_IDatabase) {
     *out = static_cast<IDatabase*>(this);
+  } else if (iid == IID_IDatabasePrivate) {
+    *out = static_cast<IDatabasePrivate*>(this);
   } else if (iid == IID_IMasterTable) {
     *out = static_cast<IMasterTable*>(this);
   } else if (iid == IID_IMasterTable2) {
@@ -56,6 +58,24 @@ tResultCode checked(CDBMasterTable* master, const CXString& table, Call call) {
 }
 
 }  // namespace
+
+tResultCode CTestDatabase::getTable(const CXString& name, ITable** table) {
+  *table = nullptr;
+  auto found = tables.find(name.getCharBuf());
+  if (found == tables.end()) {
+    CXString parameter = name;
+    return comResultOf(uerNoErrorParam(kdbeErrNoSuchTable, &parameter));
+  }
+  *table = found->second;
+  (*table)->AddRef();
+  return kcomSuccess;
+}
+
+tResultCode CTestDatabase::countRelations(int* count) { return comResultOf(masterTable->countRelations(count)); }
+
+tResultCode CTestDatabase::getIndRelation(int index, CXString* relation, CXString* left, CXString* right) {
+  return comResultOf(masterTable->getIndRelation(index, relation, left, right));
+}
 
 tResultCode CTestDatabase::getAllFields(const CXString&, IPack**) { return comResultOf(uerNoError(kdbeErrNotOffered)); }
 
@@ -423,6 +443,16 @@ void MasterTableTest::reopenReadOnly() {
   catalogFile = openCatalog();
   ASSERT_TRUE(catalogFile);
   catalogFile->setIDBMisc(&database);
+  master = std::make_unique<CDBMasterTable>(&database, physicalFile());
+  int damaged = 0;
+  ASSERT_EQ(1, master->load(&damaged)) << takeError();
+  database.masterTable = master.get();
+}
+
+void MasterTableTest::reload() {
+  database.masterTable = nullptr;
+  master.reset();
+  reopen();
   master = std::make_unique<CDBMasterTable>(&database, physicalFile());
   int damaged = 0;
   ASSERT_EQ(1, master->load(&damaged)) << takeError();

@@ -1,7 +1,8 @@
 // The catalog database as the engine's schema-table tests give it:
 // - CTestDatabase stands in for the catalog database object: it counts the
 //   damage reports that reach it as the physical file's IDBMisc link, names
-//   the catalog through IDatabase, answers the operations of CVleDatabase
+//   the catalog and hands out the tables a test gives it through IDatabase,
+//   lists the master table's relations through IDatabasePrivate, answers the operations of CVleDatabase
 //   (VleDatabase.h) from its fields and publishes the master table given to
 //   it through IMasterTable to IMasterTable5 as the database object does:
 //   names from outside are checked first (CDBMasterTable::checkTableName).
@@ -16,6 +17,7 @@
 #ifndef VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
 #define VLDBENGINE_TESTS_DATABASE_TEST_SUPPORT_H
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +34,7 @@
 
 class CTestDatabase : public CDamageRecorder,
                       public IDatabase,
+                      public IDatabasePrivate,
                       public IMasterTable,
                       public IMasterTable2,
                       public IMasterTable3,
@@ -56,7 +59,8 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode getFilePath(IFileRef**, int*) override { return kcomNotImplemented; }
   tResultCode createRecordBrowser(IQuery*, IIDList*, IRecordBrowser**) override { return kcomNotImplemented; }
   tResultCode createCollection(IQuery*, IQuery*, IQuery*, ICollection**) override { return kcomNotImplemented; }
-  tResultCode getTable(const CXString&, ITable**) override { return kcomNotImplemented; }
+  // A table of `tables`, with a reference; 8024 for another name.
+  tResultCode getTable(const CXString& name, ITable** table) override;
   tResultCode getStringListTable(const CXString&, IStringListTable**) override { return kcomNotImplemented; }
   tResultCode getIDPairTable(const CXString&, IIDPairTable**) override { return kcomNotImplemented; }
   tResultCode readCategoryTree(IPack**) override { return kcomNotImplemented; }
@@ -134,6 +138,10 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
   tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
 
+  // ---- IDatabasePrivate: the master table's relations.
+  tResultCode countRelations(int* count) override;
+  tResultCode getIndRelation(int index, CXString* relation, CXString* left, CXString* right) override;
+
   // The mirror GUID when `mirrored`.
   int useMirroring(_GUID* mirrorID) override;
   // `mirroringSlave`; fails when `failSlaveQuestion`.
@@ -158,6 +166,8 @@ class CTestDatabase : public CDamageRecorder,
   // How often the database was asked for its trigger lists
   // (IDatabaseTriggers, which it does not answer).
   int triggerListQuestions = 0;
+  // What getTable hands out by name (not owned).
+  std::map<std::string, ITable*> tables;
   // When set, recording a table's logical file fails with 2017.
   int failLogicalFileEntries = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -253,6 +263,8 @@ class MasterTableTest : public CatalogTest {
   // Closes the catalog, makes its file read-only (until the test ends) and
   // opens it again, unlocked, with its master table loaded.
   void reopenReadOnly();
+  // Closes and opens the catalog, and loads its master table.
+  void reload();
 
   std::unique_ptr<CDBMasterTable> master;
 };
