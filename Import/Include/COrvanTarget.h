@@ -138,10 +138,14 @@ class COrvanTarget {
 
 // In the source: the part's IUnknown operations, forwarded to the outer
 // object's External... members.
-#define ORVAN_IMPLEMENT_IUNKNOWN(Class, Part)                                \
+#define ORVAN_IMPLEMENT_IUNKNOWN(Class, Part) ORVAN_IMPLEMENT_IUNKNOWN_QUERY(Class, Part, ExternalQueryInterface)
+
+// As ORVAN_IMPLEMENT_IUNKNOWN, with QueryInterface going through the outer
+// object's member `Query`, for classes that refuse some of their parts.
+#define ORVAN_IMPLEMENT_IUNKNOWN_QUERY(Class, Part, Query)                   \
   tResultCode Class::X##Part::QueryInterface(const _GUID& iid, void** out) { \
     ORVAN_METHOD_PROLOGUE(Class, Part);                                      \
-    return pThis->ExternalQueryInterface(iid, out);                          \
+    return pThis->Query(iid, out);                                           \
   }                                                                          \
   u32 Class::X##Part::AddRef() {                                             \
     ORVAN_METHOD_PROLOGUE(Class, Part);                                      \

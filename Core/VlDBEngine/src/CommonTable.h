@@ -45,19 +45,7 @@ inline int tableNotImplemented() { return uerNoError(kdbeErrNotImplemented); }
 
 // A part's IUnknown for a table class: QueryInterface goes through the
 // table's rule for IFieldProperties (queryTableInterface).
-#define TABLE_IMPLEMENT_IUNKNOWN(Class, Part)                                \
-  tResultCode Class::X##Part::QueryInterface(const _GUID& iid, void** out) { \
-    ORVAN_METHOD_PROLOGUE(Class, Part);                                      \
-    return pThis->queryTableInterface(iid, out);                             \
-  }                                                                          \
-  u32 Class::X##Part::AddRef() {                                             \
-    ORVAN_METHOD_PROLOGUE(Class, Part);                                      \
-    return pThis->ExternalAddRef();                                          \
-  }                                                                          \
-  u32 Class::X##Part::Release() {                                            \
-    ORVAN_METHOD_PROLOGUE(Class, Part);                                      \
-    return pThis->ExternalRelease();                                         \
-  }
+#define TABLE_IMPLEMENT_IUNKNOWN(Class, Part) ORVAN_IMPLEMENT_IUNKNOWN_QUERY(Class, Part, queryTableInterface)
 
 // Declares a part's operations from its X-list (ITable.h).
 #define TABLE_DECLARE_PART_OPERATION(name, parameters, arguments) tResultCode name parameters override;
