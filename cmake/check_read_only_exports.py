@@ -9,7 +9,9 @@ read-only data, which reads the same in either copy, and for nothing else.
 
 Read-only here means a section without write access, or one that the loader
 write-protects once it has relocated it (the GNU_RELRO segment: vtables,
-type information, tables of pointers to constants).
+type information, tables of pointers to constants). AddressSanitizer's
+one-definition indicators (__odr_asan*) are its runtime's own bookkeeping,
+not data of the library.
 
 Usage: check_read_only_exports.py <readelf> <shared library>
 """
@@ -47,7 +49,7 @@ def writable_exports(tool, library):
     writable = writable_sections(tool, library)
     text = readelf(tool, library, "--dyn-syms")
     rows = re.findall(r"^\s*\d+:\s+[0-9a-f]+\s+\S+\s+(?:OBJECT|TLS)\s+\w+\s+\w+\s+(\d+)\s+(\S+)", text, re.M)
-    return sorted(name for section, name in rows if section in writable)
+    return sorted(name for section, name in rows if section in writable and not name.startswith("__odr_asan"))
 
 
 def main():
