@@ -11,6 +11,8 @@
 #
 # Run paths are relative to $ORIGIN, so the folder can be moved as a whole.
 
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 set(VELMORA_APP_DIR "${CMAKE_BINARY_DIR}/app")
 set(VELMORA_MODULE_FOLDERS Components ServerModules AssetStores Filters)
 
@@ -43,14 +45,27 @@ function(velmora_compile_glue target name)
   endif()
 endfunction()
 
-# velmora_shared_library(<target> SOURCES ... [LIBS ...])
+# Compile options of the code of a shared library built with
+# READ_ONLY_EXPORTS (velmora_shared_library), also of object libraries
+# compiled into one: its inline variables and the static data of its
+# templates become plain weak symbols, which bind inside the library like
+# the rest of its data, rather than unique ones, which the loader looks up
+# process-wide at every start. (clang makes no unique symbols.)
+set(VELMORA_READ_ONLY_EXPORTS_COMPILE_OPTIONS $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-gnu-unique>)
+
+# velmora_shared_library(<target> SOURCES ... [LIBS ...] [READ_ONLY_EXPORTS])
 # A shared library of the lib folder. The target is named as the deliverable
 # (libOrvanLib) and gives the file libOrvanLib.so; its module name drops the
 # "lib" (OrvanLib). Its calls to what it defines itself bind inside it, so
 # that the entry points of a program compiled in beside it do not take the
 # place of its own.
+# READ_ONLY_EXPORTS: its references to its own exported data bind inside it
+# as well, which spares the loader a symbol lookup for each of them at every
+# start. A program that uses an exported variable directly holds a copy of
+# it, which the library then never sees; so the library may export no
+# writable data, which a check after each link holds it to.
 function(velmora_shared_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "READ_ONLY_EXPORTS" "" "SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES
     PREFIX ""
@@ -59,7 +74,16 @@ function(velmora_shared_library target)
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
   target_include_directories(${target} PUBLIC "${VELMORA_INCLUDE_DIR}")
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  if(ARG_READ_ONLY_EXPORTS)
+    target_compile_options(${target} PRIVATE ${VELMORA_READ_ONLY_EXPORTS_COMPILE_OPTIONS})
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/cmake/check_read_only_exports.py"
+              ${CMAKE_READELF} "$<TARGET_FILE:${target}>"
+      VERBATIM)
+  else()
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   string(REGEX REPLACE "^lib" "" _module_name "${target}")
   velmora_compile_glue(${target} ${_module_name})
