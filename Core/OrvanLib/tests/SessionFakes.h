@@ -66,23 +66,23 @@ class FakeUserContext : public CStackCounted<IUserContext> {
   // The fields of the user record: each answers its type, its name (in
   // every language) and the value of its kind; unknown fields fail.
   tResultCode getFieldType(const _GUID& guid, unsigned int* type) override {
-    return answer(guid, [&](const tUserField& field) { *type = field.type; });
+    return answerField(guid, [&](const tUserField& field) { *type = field.type; });
   }
   tResultCode getFieldValue(const _GUID& guid, unsigned int, CXString* value) override {
-    return answer(guid, [&](const tUserField& field) { *value = field.text; });
+    return answerField(guid, [&](const tUserField& field) { *value = field.text; });
   }
   tResultCode getFieldValue(const _GUID& guid, int* value) override {
-    return answer(guid, [&](const tUserField& field) { *value = field.number; });
+    return answerField(guid, [&](const tUserField& field) { *value = field.number; });
   }
   tResultCode getFieldValue(const _GUID& guid, unsigned int* value) override {
-    return answer(guid, [&](const tUserField& field) { *value = field.date; });
+    return answerField(guid, [&](const tUserField& field) { *value = field.date; });
   }
   tResultCode getFieldValue(const _GUID& guid, double* value) override {
-    return answer(guid, [&](const tUserField& field) { *value = field.real; });
+    return answerField(guid, [&](const tUserField& field) { *value = field.real; });
   }
   tResultCode getFieldValue(const _GUID&, unsigned char*) override SESSION_FAKE_FAILS;
   tResultCode getFieldName(const _GUID& guid, unsigned int, CXString* name) override {
-    return answer(guid, [&](const tUserField& field) { *name = field.name; });
+    return answerField(guid, [&](const tUserField& field) { *name = field.name; });
   }
   tResultCode findFieldByName(const CXString& name, _GUID* guid) override {
     for (const tUserField& field : fields) {
@@ -112,7 +112,7 @@ class FakeUserContext : public CStackCounted<IUserContext> {
 
  private:
   template <class Answer>
-  tResultCode answer(const _GUID& guid, Answer give) {
+  tResultCode answerField(const _GUID& guid, Answer give) {
     for (const tUserField& field : fields) {
       if (field.guid == guid) {
         give(field);
