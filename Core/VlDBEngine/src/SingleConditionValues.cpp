@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FieldIdentifiers.h"
+#include "FieldTypeCodes.h"
 #include "IComponentRegistry.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
@@ -20,18 +21,6 @@
 namespace {
 
 typedef CExpressionValue V;
-
-// Field type codes (tFieldType).
-enum : unsigned {
-  kText = 0,
-  kBoolean = 1,
-  kInteger = 2,
-  kReal = 3,
-  kDate = 4,
-  kBinary = 5,
-  kStringEnum = 7,
-  kInt64 = 9,
-};
 
 // Catalogs keep dates in UTC from this format version on; clients send
 // them in UTC from this product version on.
@@ -82,26 +71,26 @@ V readUserField(IUserContext* context, const _GUID& field, unsigned type) {
   CuerSilentScope silent;
   V value;
   switch (type) {
-    case kText: {
+    case kFieldCodeText: {
       CXString text;
       if (!comFailed(context->getFieldValue(field, getModuleDefaultLanguage(), &text)) && !text.isEmpty()) {
         value.setString(text);
       }
       break;
     }
-    case kBoolean:
-    case kInteger:
-    case kStringEnum: {
+    case kFieldCodeBoolean:
+    case kFieldCodeInteger:
+    case kFieldCodeStringEnum: {
       int number = 0;
       if (!comFailed(context->getFieldValue(field, &number))) value.setInt64(number);
       break;
     }
-    case kReal: {
+    case kFieldCodeReal: {
       double number = 0;
       if (!comFailed(context->getFieldValue(field, &number))) value.setFloat64(number);
       break;
     }
-    case kDate: {
+    case kFieldCodeDate: {
       unsigned seconds = 0;
       if (!comFailed(context->getFieldValue(field, &seconds))) value.setDate(seconds);
       break;
@@ -172,11 +161,11 @@ void CSingleCondition::userFieldHasValueFunc(CExpressionValue* result,
 
 int CSingleCondition::readFieldType() {
   if (m_fieldID == kViewPermissionField) {
-    m_fieldType = kText;
+    m_fieldType = kFieldCodeText;
     return 1;
   }
   if (m_fieldID == kRecordIDField) {
-    m_fieldType = kInteger;
+    m_fieldType = kFieldCodeInteger;
     return 1;
   }
   CXString name;
@@ -193,7 +182,7 @@ int isAssetRelationField(CVleDatabase* database, const CXString& table, unsigned
   _GUID guid = {};
   int found = 0;
   if (!database->getGlobalID(table, fieldID, &guid, &found)) return 0;
-  *is = found && (guid == g_fidContainedAssets || guid == g_fidContainerAssets);
+  *is = found && dbeIsAssetRelationField(guid);
   return 1;
 }
 
@@ -201,24 +190,24 @@ int isAssetRelationField(CVleDatabase* database, const CXString& table, unsigned
 
 int CSingleCondition::takeKindOfField() {
   switch (m_fieldType) {
-    case kText:
+    case kFieldCodeText:
       m_valueKind = kValueText;
       break;
-    case kBoolean:
+    case kFieldCodeBoolean:
       m_valueKind = kValueBoolean;
       break;
-    case kInteger:
-    case kDate:
-    case kStringEnum:
+    case kFieldCodeInteger:
+    case kFieldCodeDate:
+    case kFieldCodeStringEnum:
       m_valueKind = kValueInteger;
       break;
-    case kReal:
+    case kFieldCodeReal:
       m_valueKind = kValueReal;
       break;
-    case kInt64:
+    case kFieldCodeLongInteger:
       m_valueKind = kValueInt64;
       break;
-    case kBinary: {
+    case kFieldCodeBinary: {
       int assets = 0;
       if (!isAssetRelationField(m_database, m_tableName, m_fieldID, &assets)) return 0;
       m_valueKind = assets ? kValueGUID : kValueBinary;
@@ -232,20 +221,20 @@ int CSingleCondition::takeKindOfField() {
 
 int CSingleCondition::valueFitsField() const {
   switch (m_fieldType) {
-    case kText:
+    case kFieldCodeText:
       return m_valueKind == kValueText;
-    case kBoolean:
+    case kFieldCodeBoolean:
       return m_valueKind == kValueBoolean;
-    case kInteger:
-    case kStringEnum:
+    case kFieldCodeInteger:
+    case kFieldCodeStringEnum:
       return m_valueKind == kValueInteger;
-    case kReal:
+    case kFieldCodeReal:
       return m_valueKind == kValueReal;
-    case kDate:
+    case kFieldCodeDate:
       return m_valueKind == kValueInteger || m_valueKind == kValueText;
-    case kInt64:
+    case kFieldCodeLongInteger:
       return m_valueKind == kValueInt64;
-    case kBinary:
+    case kFieldCodeBinary:
       // Checked against the field's global ID by the caller.
       return m_valueKind == kValueBinary || m_valueKind == kValueGUID;
     default:
@@ -255,16 +244,16 @@ int CSingleCondition::valueFitsField() const {
 
 int CSingleCondition::checkQueryValueType() {
   if (!readFieldType()) return 0;
-  if (m_valueKind == kValueText && m_fieldType == kText && !resolveStringPlaceholder()) return 0;
-  if (m_valueKind == kValueText && m_fieldType == kDate && !resolveDatePlaceholder()) return 0;
+  if (m_valueKind == kValueText && m_fieldType == kFieldCodeText && !resolveStringPlaceholder()) return 0;
+  if (m_valueKind == kValueText && m_fieldType == kFieldCodeDate && !resolveDatePlaceholder()) return 0;
   if (m_valueKind == kValueNone) return takeKindOfField();
-  if (m_fieldType == kBinary) {
+  if (m_fieldType == kFieldCodeBinary) {
     int assets = 0;
     if (!isAssetRelationField(m_database, m_tableName, m_fieldID, &assets)) return 0;
     if ((m_valueKind == kValueGUID) != bool(assets)) return uerNoError(kdbeErrConditionMismatch);
   }
   if (!valueFitsField()) return uerNoError(kdbeErrConditionMismatch);
-  return m_fieldType == kDate && m_valueKind == kValueInteger ? convertDateValue() : 1;
+  return m_fieldType == kFieldCodeDate && m_valueKind == kValueInteger ? convertDateValue() : 1;
 }
 
 // ---- Dates

@@ -369,8 +369,8 @@ class CVleTable : public CCommonTable {
   int countHostItems(int hostItemID, unsigned* count);
   // The parts of getQueryString_locked.
   int appendComplexQueryText(IComplexQuery* query, int operatorWanted, tQueryBoolOperation operation, CXString* out);
-  int appendPlainConditionText(IQuery* query, int index, CXString* out);
-  int appendCategoryConditionText(IQuery* query, int index, CXString* out);
+  int appendPlainConditionText(IQuery* query, int index, int withOperator, CXString* out);
+  int appendCategoryConditionText(IQuery* query, int index, int withOperator, CXString* out);
   // ":" and the path of names from the top category down to `id`.
   int appendCategoryPath(int id, CXString* out);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);

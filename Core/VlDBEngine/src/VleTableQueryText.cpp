@@ -10,6 +10,7 @@
 
 #include "CCthSimpleLock.h"
 #include "CStringUtils.h"
+#include "FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "IComponentRegistry.h"
 #include "IUserInfo.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr unsigned kDateField = 4;
 constexpr unsigned kCategoryFlagsAbove = 2;
 constexpr unsigned kCategoryFlagsBelow = 4;
 constexpr unsigned kCategoryFlagsRelated = 8;
@@ -79,7 +79,7 @@ CXString dateText(unsigned seconds, unsigned flags) {
 CXString valueText(unsigned itemType, const tValueBytes& value, unsigned fieldType, unsigned flags) {
   switch (itemType) {
     case "Long"_4cc:
-      return fieldType == kDateField ? dateText(value.read<unsigned>(), flags) : CXString(value.read<int>());
+      return fieldType == kFieldCodeDate ? dateText(value.read<unsigned>(), flags) : CXString(value.read<int>());
     case "Shrt"_4cc:
       return CXString(int(value.read<short>()));
     case "Lo64"_4cc:
@@ -174,23 +174,12 @@ int CVleTable::getQueryString_locked(IQuery* query, int operatorWanted, tQueryBo
   }
   for (unsigned i = 0; i < count; ++i) {
     tQueryConditionType type = kQueryConditionField;
-    tQueryBoolOperation conditionOperation = kQueryOr;
     if (comFailed(query->getConditionType(i, &type))) return 0;
     if (i > 0) *out += " ";
-    if (type == kQueryConditionField || type == kQueryConditionCategory) {
-      if (i > 0 || operatorWanted) {
-        const tResultCode read = type == kQueryConditionField
-                                     ? query->getCondition(i, &conditionOperation, nullptr, nullptr, nullptr, nullptr,
-                                                           nullptr, nullptr, nullptr)
-                                     : query->getCategoryCondition(i, &conditionOperation, nullptr, nullptr, nullptr,
-                                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (comFailed(read)) return 0;
-        *out += operatorText(conditionOperation);
-      }
-      const int ok = type == kQueryConditionField ? appendPlainConditionText(query, int(i), out)
-                                                  : appendCategoryConditionText(query, int(i), out);
-      if (!ok) return 0;
-    }
+    const int withOperator = i > 0 || operatorWanted;
+    // Thumbnail conditions have no text.
+    if (type == kQueryConditionField && !appendPlainConditionText(query, int(i), withOperator, out)) return 0;
+    if (type == kQueryConditionCategory && !appendCategoryConditionText(query, int(i), withOperator, out)) return 0;
   }
   return 1;
 }
@@ -211,15 +200,17 @@ int CVleTable::appendComplexQueryText(IComplexQuery* query, int operatorWanted, 
   return 1;
 }
 
-int CVleTable::appendPlainConditionText(IQuery* query, int index, CXString* out) {
+int CVleTable::appendPlainConditionText(IQuery* query, int index, int withOperator, CXString* out) {
   unsigned fieldID = 0, itemType = 0, flags = 0;
   CXString table, name, externalName;
+  tQueryBoolOperation boolOperation = kQueryOr;
   tQueryFindOperation operation = kQueryFindEqual;
   tValueBytes value;
-  if (comFailed(query->getCondition(unsigned(index), nullptr, &fieldID, &table, &operation, &itemType, nullptr,
+  if (comFailed(query->getCondition(unsigned(index), &boolOperation, &fieldID, &table, &operation, &itemType, nullptr,
                                     &value.size, &flags))) {
     return 0;
   }
+  if (withOperator) *out += operatorText(boolOperation);
   tFieldType type;
   int found = 0;
   IMasterTable* master = masterTable();
@@ -244,16 +235,18 @@ int CVleTable::appendPlainConditionText(IQuery* query, int index, CXString* out)
   return 1;
 }
 
-int CVleTable::appendCategoryConditionText(IQuery* query, int index, CXString* out) {
+int CVleTable::appendCategoryConditionText(IQuery* query, int index, int withOperator, CXString* out) {
   CInterfacePtr<IQuery> subQuery;
   CStdSet<int> ids;
   CXString text;
+  tQueryBoolOperation boolOperation = kQueryOr;
   tQueryFindOperation operation = kQueryFindEqual;
   unsigned flags = 0;
-  if (comFailed(query->getCategoryCondition(unsigned(index), nullptr, nullptr, nullptr, nullptr, &operation,
+  if (comFailed(query->getCategoryCondition(unsigned(index), &boolOperation, nullptr, nullptr, nullptr, &operation,
                                             &subQuery, &ids, &text, &flags))) {
     return 0;
   }
+  if (withOperator) *out += operatorText(boolOperation);
   *out += "Categories ";
   appendFindOpString(operation, out);
   if (takesNoValue(operation)) return 1;

@@ -2,7 +2,10 @@
 // - CTestDatabase stands in for the catalog database object: it counts the
 //   damage reports that reach it as the physical file's IDBMisc link, names
 //   the catalog through IDatabase, answers the operations of CVleDatabase
-//   (VleDatabase.h) from its fields and publishes the master table given to
+//   (VleDatabase.h) from its fields and its master table (a table by name
+//   is not implemented: it keeps no table list), answers
+//   IDBCategoriesPrivate through a test's double when one is set, and
+//   publishes the master table given to
 //   it through IMasterTable to IMasterTable5 as the database object does:
 //   names from outside are checked first (CDBMasterTable::checkTableName).
 //   As IUpdateSource it keeps the idle listeners that register with it.
