@@ -113,8 +113,8 @@ int CSingleCondition::readPlainCondition(int index, IQuery* query) {
     if (!ommNewPtr(size + kHeader + 1, &large.block)) return 0;
     bytes = static_cast<unsigned char*>(large.block) + kHeader;
     unsigned capacity = size;
-    if (comFailed(query->getCondition(unsigned(index), nullptr, nullptr, nullptr, nullptr, &itemType, bytes,
-                                      &capacity, nullptr))) {
+    if (comFailed(query->getCondition(unsigned(index), nullptr, nullptr, nullptr, nullptr, &itemType, bytes, &capacity,
+                                      nullptr))) {
       return 0;
     }
     // The value may have changed between the reads: never past the buffer.
@@ -210,8 +210,7 @@ int CSingleCondition::searchSubQuery(IQuery* subQuery) {
   CInterfacePtr<ITable> table;
   CInterfacePtr<ITableBrowsingPrivate> browsing;
   if (comFailed(subQuery->getTable(&name)) || !m_database->getTable(name, &table)) return 0;
-  if (comFailed(table->QueryInterface(IID_ITableBrowsingPrivate, reinterpret_cast<void**>(&browsing))) ||
-      !browsing) {
+  if (comFailed(table->QueryInterface(IID_ITableBrowsingPrivate, reinterpret_cast<void**>(&browsing))) || !browsing) {
     return uerNoError(kdbeErrNoInterface);
   }
   if (comFailed(m_tempFile->createIDListFile(&m_categoryIDs)) ||
@@ -335,8 +334,8 @@ int CSingleCondition::getThumbnailReferenceValues(int* mean, int* deviation, int
     *found = 1;
   } else {
     int id = 0, got = 0;
-    if (comFailed(m_table->singleStringSearch_alreadyLocked(m_referenceNameFieldID, kQueryFindEqual, m_referenceName,
-                                                            ids)) ||
+    if (comFailed(
+            m_table->singleStringSearch_alreadyLocked(m_referenceNameFieldID, kQueryFindEqual, m_referenceName, ids)) ||
         comFailed(ids->getIDs(0, 1, &id, &got))) {
       return 0;
     }

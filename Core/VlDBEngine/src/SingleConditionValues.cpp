@@ -151,8 +151,8 @@ void CSingleCondition::userFieldValueFunc(CExpressionValue* result, const std::v
   *result = userFieldValue(arguments);
 }
 
-void CSingleCondition::userFieldHasValueFunc(CExpressionValue* result,
-                                             const std::vector<CExpressionValue>& arguments, void*) {
+void CSingleCondition::userFieldHasValueFunc(CExpressionValue* result, const std::vector<CExpressionValue>& arguments,
+                                             void*) {
   const V value = userFieldValue(arguments);
   result->setInt64(value.isNull() || value.isError() ? 0 : 1);
 }

@@ -151,8 +151,8 @@ void appendToLog(const CXString& line) {
 }  // namespace
 
 void CVleTable::appendFindOpString(tQueryFindOperation operation, CXString* out) {
-  static const char* const kSymbols[] = {"^ ", "? ", "!? ", "< ", "<= ", "== ", "!= ",
-                                         ">= ", "> ", "~ ", "!~ ", "!*", "*"};
+  static const char* const kSymbols[] = {
+      "^ ", "? ", "!? ", "< ", "<= ", "== ", "!= ", ">= ", "> ", "~ ", "!~ ", "!*", "*"};
   if (unsigned(operation) < std::size(kSymbols)) *out += kSymbols[operation];
 }
 
@@ -215,8 +215,7 @@ int CVleTable::appendPlainConditionText(IQuery* query, int index, int withOperat
   int found = 0;
   IMasterTable* master = masterTable();
   if (!master || comFailed(master->getField(table, fieldID, &name, &type))) return 0;
-  if (comFailed(master->getExternalName(table, fieldID, getModuleDefaultLanguage(), &externalName, &found)) ||
-      !found) {
+  if (comFailed(master->getExternalName(table, fieldID, getModuleDefaultLanguage(), &externalName, &found)) || !found) {
     if (comFailed(master->getExternalName(table, fieldID, 0, &externalName, &found))) found = 0;
   }
   *out += CXString("'") + (found ? externalName : name) + "' ";
@@ -282,8 +281,7 @@ int CVleTable::appendCategoryPath(int id, CXString* out) {
   CInterfacePtr<IDBCategoriesPrivate> categories;
   IMasterTable* master = masterTable();
   *out += ":";
-  if (!master ||
-      comFailed(master->QueryInterface(IID_IDBCategoriesPrivate, reinterpret_cast<void**>(&categories))) ||
+  if (!master || comFailed(master->QueryInterface(IID_IDBCategoriesPrivate, reinterpret_cast<void**>(&categories))) ||
       !categories) {
     return uerNoError(kdbeErrNoInterface);
   }
@@ -343,15 +341,11 @@ int CVleTable::logSearchQuery_locked(double startTime, IQuery* query, tQueryMode
     if (!list || comFailed(list->countIDs(&count))) ok = 0;
   }
   const long long milliseconds = static_cast<long long>((now - startTime) * 1000);
-  const CXString fields[] = {time,
-                             userText(),
-                             CXString(milliseconds) + " ms",
-                             CXString(count) + " found",
-                             catalog,
-                             tableName(),
-                             queryText};
+  const CXString fields[] = {
+      time, userText(), CXString(milliseconds) + " ms", CXString(count) + " found", catalog, tableName(), queryText};
   CXString line;
-  for (size_t i = 0; i < std::size(fields); ++i) line += (i > 0 ? CXString("\t") : CXString()) + escapedField(fields[i]);
+  for (size_t i = 0; i < std::size(fields); ++i)
+    line += (i > 0 ? CXString("\t") : CXString()) + escapedField(fields[i]);
   appendToLog(line);
   return ok;
 }

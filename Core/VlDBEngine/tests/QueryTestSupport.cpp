@@ -21,9 +21,9 @@ void QueryTableTest::SetUp() {
     const char* name;
     unsigned type;
   };
-  static const tField kFields[] = {{kTitle, "Title", 0}, {kCount, "Count", 2},       {kPrice, "Price", 3},
-                                   {kTaken, "Taken", 4}, {kData, "Data", 5},         {kContained, "Contained", 5},
-                                   {kFlag, "Flag", 1},   {kBig, "Big", 9},           {kKind, "Kind", 7},
+  static const tField kFields[] = {{kTitle, "Title", 0},    {kCount, "Count", 2}, {kPrice, "Price", 3},
+                                   {kTaken, "Taken", 4},    {kData, "Data", 5},   {kContained, "Contained", 5},
+                                   {kFlag, "Flag", 1},      {kBig, "Big", 9},     {kKind, "Kind", 7},
                                    {kPicture, "Picture", 6}};
   for (const tField& field : kFields) {
     ASSERT_EQ(1, master->createField("Photos", field.id, field.name, tFieldType{field.type, ""})) << takeError();
@@ -46,9 +46,9 @@ CInterfacePtr<IQuery> QueryTableTest::newQuery() {
 void QueryTableTest::append(IQuery* query, tQueryBoolOperation boolOp, unsigned field, tQueryFindOperation findOp,
                             unsigned itemType, const std::vector<unsigned char>& bytes, unsigned flags) {
   std::vector<unsigned char> value = bytes;
-  ASSERT_EQ(kcomSuccess, query->appendCondition_Options(boolOp, field, nullptr, findOp, itemType,
-                                                        itemType ? value.data() : nullptr, unsigned(value.size()),
-                                                        flags))
+  ASSERT_EQ(kcomSuccess,
+            query->appendCondition_Options(boolOp, field, nullptr, findOp, itemType, itemType ? value.data() : nullptr,
+                                           unsigned(value.size()), flags))
       << takeError();
 }
 

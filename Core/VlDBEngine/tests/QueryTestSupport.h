@@ -46,8 +46,8 @@ class QueryTableTest : public MasterTableTest {
   CInterfacePtr<IQuery> newQuery();
   // Appends a field condition whose value is `bytes` of `itemType` (none
   // when `itemType` is 0).
-  void append(IQuery* query, tQueryBoolOperation boolOp, unsigned field, tQueryFindOperation findOp,
-              unsigned itemType, const std::vector<unsigned char>& bytes, unsigned flags = 0);
+  void append(IQuery* query, tQueryBoolOperation boolOp, unsigned field, tQueryFindOperation findOp, unsigned itemType,
+              const std::vector<unsigned char>& bytes, unsigned flags = 0);
   // A query of that one condition.
   CInterfacePtr<IQuery> queryOf(unsigned field, tQueryFindOperation findOp, unsigned itemType,
                                 const std::vector<unsigned char>& bytes, unsigned flags = 0);

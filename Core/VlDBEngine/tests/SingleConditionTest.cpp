@@ -72,21 +72,40 @@ TEST_F(SingleConditionTest, EveryFindOperationIsKeptInItsPositiveForm) {
     int negated;
   };
   const tCase cases[] = {
-      {kQueryFindBeginsWith, kQueryFindBeginsWith, 0},      {kQueryFindContains, kQueryFindContains, 0},
-      {kQueryFindNotContains, kQueryFindContains, 1},       {kQueryFindLess, kQueryFindGreaterOrEqual, 1},
-      {kQueryFindLessOrEqual, kQueryFindLessOrEqual, 0},    {kQueryFindEqual, kQueryFindEqual, 0},
-      {kQueryFindNotEqual, kQueryFindEqual, 1},             {kQueryFindGreaterOrEqual, kQueryFindGreaterOrEqual, 0},
-      {kQueryFindGreater, kQueryFindLessOrEqual, 1},        {kQueryFindSimilar, kQueryFindSimilar, 0},
-      {kQueryFindNotSimilar, kQueryFindSimilar, 1},         {kQueryFindHasNoValue, kQueryFindHasNoValue, 0},
+      {kQueryFindBeginsWith, kQueryFindBeginsWith, 0},   {kQueryFindContains, kQueryFindContains, 0},
+      {kQueryFindNotContains, kQueryFindContains, 1},    {kQueryFindLess, kQueryFindGreaterOrEqual, 1},
+      {kQueryFindLessOrEqual, kQueryFindLessOrEqual, 0}, {kQueryFindEqual, kQueryFindEqual, 0},
+      {kQueryFindNotEqual, kQueryFindEqual, 1},          {kQueryFindGreaterOrEqual, kQueryFindGreaterOrEqual, 0},
+      {kQueryFindGreater, kQueryFindLessOrEqual, 1},     {kQueryFindSimilar, kQueryFindSimilar, 0},
+      {kQueryFindNotSimilar, kQueryFindSimilar, 1},      {kQueryFindHasNoValue, kQueryFindHasNoValue, 0},
       {kQueryFindHasValue, kQueryFindHasValue, 0},
   };
+  struct tValue {
+    unsigned field;
+    unsigned itemType;
+    std::vector<unsigned char> bytes;
+    const char* value;
+  };
+  const tValue values[] = {
+      {kCount, "Long"_4cc, bytesOf(5), "integer 5"},
+      {kCount, "Shrt"_4cc, bytesOf(short(5)), "integer 5"},
+      {kFlag, "Bool"_4cc, {1}, "boolean 1"},
+      {kTitle, "UChr"_4cc, unitsOf("a"), "text a"},
+      {kTitle, "text"_4cc, {'a'}, "text a"},
+      {kPrice, "Dble"_4cc, bytesOf(0.5), "real 0.500000"},
+      {kData, "Byte"_4cc, {9}, "binary 9"},
+      {kBig, "Lo64"_4cc, bytesOf(5LL), "int64 5"},
+      {kContained, "gUid"_4cc, bytesOf(_GUID{1, 2, 3, {4}}), "guid {00000001-0002-0003-0400-000000000000}"},
+  };
   for (const tCase& c : cases) {
-    SCOPED_TRACE(c.given);
-    CSingleCondition condition;
-    ASSERT_EQ(1, read(&condition, queryOf(kCount, c.given, "Long"_4cc, bytesOf(5)))) << takeError();
-    EXPECT_EQ(c.stored, condition.findOperation());
-    EXPECT_EQ(c.negated, condition.negated());
-    EXPECT_EQ("integer 5", describe(condition));
+    for (const tValue& v : values) {
+      SCOPED_TRACE(testing::Message() << c.given << " " << v.value);
+      CSingleCondition condition;
+      ASSERT_EQ(1, read(&condition, queryOf(v.field, c.given, v.itemType, v.bytes))) << takeError();
+      EXPECT_EQ(c.stored, condition.findOperation());
+      EXPECT_EQ(c.negated, condition.negated());
+      EXPECT_EQ(v.value, describe(condition));
+    }
   }
 }
 
@@ -137,20 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
         tValueCase{"AnyNonZeroByteIsTrue", kFlag, kQueryFindEqual, "Bool"_4cc, {0, 2}, 0, "boolean 1"},
         tValueCase{"FalseBoolean", kFlag, kQueryFindEqual, "Bool"_4cc, {0}, 0, "boolean 0"},
         tValueCase{"UnitsOnText", kTitle, kQueryFindBeginsWith, "UChr"_4cc, unitsOf("abc"), 0, "text abc"},
-        tValueCase{"Utf8TextOnText", kTitle, kQueryFindContains, "text"_4cc, {'S', 't', 'r', 'a', 0xC3, 0x9F, 'e'},
-                   0, "text Straße"},
+        tValueCase{"Utf8TextOnText",
+                   kTitle,
+                   kQueryFindContains,
+                   "text"_4cc,
+                   {'S', 't', 'r', 'a', 0xC3, 0x9F, 'e'},
+                   0,
+                   "text Straße"},
         tValueCase{"RealOnReal", kPrice, kQueryFindGreater, "Dble"_4cc, bytesOf(2.5), 0, "real 2.500000"},
         tValueCase{"BytesOnBinary", kData, kQueryFindEqual, "Byte"_4cc, {1, 2, 3}, 0, "binary 1 2 3"},
         tValueCase{"GuidOnContainedAssets", kContained, kQueryFindEqual, "gUid"_4cc, bytesOf(kAsset), 0,
                    "guid {0a0b0c0d-1112-1314-2122-232425262728}"},
-        tValueCase{"Int64OnInt64", kBig, kQueryFindGreater, "Lo64"_4cc, bytesOf(9000000000LL), 0,
-                   "int64 9000000000"},
+        tValueCase{"Int64OnInt64", kBig, kQueryFindGreater, "Lo64"_4cc, bytesOf(9000000000LL), 0, "int64 9000000000"},
         tValueCase{"IntegerOnDate", kTaken, kQueryFindEqual, "Long"_4cc, bytesOf(kWinterNoonUTC), 0,
                    "integer 1705320000"},
         tValueCase{"AnyValueOnPicture", kPicture, kQueryFindEqual, "Long"_4cc, bytesOf(1), 0, "integer 1"},
         tValueCase{"RecordIDIsInteger", C::kRecordIDField, kQueryFindEqual, "Long"_4cc, bytesOf(9), 0, "integer 9"},
-        tValueCase{"ViewPermissionKeysAreText", C::kViewPermissionField, kQueryFindEqual, "UChr"_4cc, unitsOf("U:1"),
-                   0, "text U:1"},
+        tValueCase{"ViewPermissionKeysAreText", C::kViewPermissionField, kQueryFindEqual, "UChr"_4cc, unitsOf("U:1"), 0,
+                   "text U:1"},
         tValueCase{"EmptyUnitsUnderEqualAreTheEmptyText", kTitle, kQueryFindEqual, "UChr"_4cc, {}, 0, "text "},
         tValueCase{"EmptyUnitsUnderNotEqualAreTheEmptyText", kTitle, kQueryFindNotEqual, "UChr"_4cc, {}, 0, "text "},
         tValueCase{"HasValueOnTextTakesText", kTitle, kQueryFindHasValue, 0, {}, 0, "text "},
@@ -160,7 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
         tValueCase{"HasValueOnRealTakesReal", kPrice, kQueryFindHasValue, 0, {}, 0, "real 0.000000"},
         tValueCase{"HasValueOnInt64TakesInt64", kBig, kQueryFindHasValue, 0, {}, 0, "int64 0"},
         tValueCase{"HasValueOnBinaryTakesBinary", kData, kQueryFindHasValue, "Byte"_4cc, {}, 0, "binary"},
-        tValueCase{"HasValueOnContainedAssetsTakesGuid", kContained, kQueryFindHasNoValue, 0, {}, 0,
+        tValueCase{"HasValueOnContainedAssetsTakesGuid",
+                   kContained,
+                   kQueryFindHasNoValue,
+                   0,
+                   {},
+                   0,
                    "guid {00000000-0000-0000-0000-000000000000}"},
         tValueCase{"HasValueOnPictureTakesNothing", kPicture, kQueryFindHasValue, 0, {}, 0, "none"},
         tValueCase{"EmptyUnitsUnderBeginsWith", kTitle, kQueryFindBeginsWith, "UChr"_4cc, {}, kOut, ""},
@@ -341,8 +369,8 @@ TEST_F(DateConditions, ConvertBetweenTheCatalogsAndTheClientsTimeBase) {
       {11, 0x70000, 1, 0xFFFFFFFF, 0xFFFFFFFF},
   };
   for (const tCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.catalogVersion << " " << std::hex << c.clientVersion << " " << c.flags
-                                    << " " << c.value);
+    SCOPED_TRACE(testing::Message() << c.catalogVersion << " " << std::hex << c.clientVersion << " " << c.flags << " "
+                                    << c.value);
     database.version = c.catalogVersion;
     FakeUserInfo user;
     user.version = c.clientVersion;
@@ -476,8 +504,8 @@ TEST_F(SingleConditionTest, CategoryConditionsTakeTheIDsOrTheName) {
     for (const int id : c.ids) ids.add(id);
     const CXString text(c.text);
     CInterfacePtr<IQuery> query = newQuery();
-    ASSERT_EQ(kcomSuccess, query->appendCategoryCondition(kQueryAnd, "Photos", "Categories", "Assignments",
-                                                          c.operation, ids, c.text ? &text : nullptr,
+    ASSERT_EQ(kcomSuccess, query->appendCategoryCondition(kQueryAnd, "Photos", "Categories", "Assignments", c.operation,
+                                                          ids, c.text ? &text : nullptr,
                                                           C::kFlagCategoriesBelow | C::kFlagRelatedAsOriginals));
     CSingleCondition condition;
     ASSERT_EQ(1, read(&condition, query)) << takeError();
@@ -491,12 +519,12 @@ TEST_F(SingleConditionTest, CategoryConditionsTakeTheIDsOrTheName) {
 
 TEST_F(SingleConditionTest, ThumbnailConditionsGiveTheirOwnValues) {
   CInterfacePtr<IQuery> query = newQuery();
-  ASSERT_EQ(kcomSuccess, query->appendThumbnailCondition(kQueryOr, 11, 12, "Photos", kQueryFindNotSimilar, 100, 20,
-                                                         5, 3, 0));
-  ASSERT_EQ(kcomSuccess, query->appendThumbnailCondition(kQueryOr, 11, 12, "Photos", kQueryFindSimilar, 1, 2, -1, 3,
-                                                         0));
-  ASSERT_EQ(kcomSuccess, query->appendThumbnailCondition_RecordReference(kQueryOr, 11, 12, "Photos",
-                                                                         kQueryFindSimilar, 4, nullptr, 0, 5, -3, 0));
+  ASSERT_EQ(kcomSuccess,
+            query->appendThumbnailCondition(kQueryOr, 11, 12, "Photos", kQueryFindNotSimilar, 100, 20, 5, 3, 0));
+  ASSERT_EQ(kcomSuccess,
+            query->appendThumbnailCondition(kQueryOr, 11, 12, "Photos", kQueryFindSimilar, 1, 2, -1, 3, 0));
+  ASSERT_EQ(kcomSuccess, query->appendThumbnailCondition_RecordReference(kQueryOr, 11, 12, "Photos", kQueryFindSimilar,
+                                                                         4, nullptr, 0, 5, -3, 0));
   CSingleCondition condition;
   ASSERT_EQ(1, read(&condition, query)) << takeError();
   EXPECT_EQ(kQueryFindSimilar, condition.findOperation());

@@ -54,13 +54,13 @@ class QueryTextTest : public QueryTableTest {
     EXPECT_EQ(1, table->getQueryString_locked(query, operatorWanted, operation, &out)) << takeError();
     return out.getCharBuf();
   }
-  void appendCategories(IQuery* query, tQueryFindOperation operation, const std::vector<int>& ids,
-                        const char* name, unsigned flags) {
+  void appendCategories(IQuery* query, tQueryFindOperation operation, const std::vector<int>& ids, const char* name,
+                        unsigned flags) {
     CStdSet<int> set;
     for (const int id : ids) set.add(id);
     const CXString text(name);
-    ASSERT_EQ(kcomSuccess, query->appendCategoryCondition(kQueryAnd, "Photos", "Categories", "Assignments",
-                                                          operation, set, name ? &text : nullptr, flags));
+    ASSERT_EQ(kcomSuccess, query->appendCategoryCondition(kQueryAnd, "Photos", "Categories", "Assignments", operation,
+                                                          set, name ? &text : nullptr, flags));
   }
 
   std::unique_ptr<CVleTable, VleTableRelease> table;
@@ -88,8 +88,7 @@ TEST_P(ConditionTexts, ShowFieldOperationAndValue) {
 INSTANTIATE_TEST_SUITE_P(
     , ConditionTexts,
     testing::Values(
-        tTextCase{"DateOnly", kTaken, kQueryFindEqual, "Long"_4cc, bytesOf(kWinterNoonUTC), 0,
-                  "'Taken' == 2024-01-15"},
+        tTextCase{"DateOnly", kTaken, kQueryFindEqual, "Long"_4cc, bytesOf(kWinterNoonUTC), 0, "'Taken' == 2024-01-15"},
         tTextCase{"Binary", kData, kQueryFindEqual, "Byte"_4cc, std::vector<unsigned char>(10, 7), 0,
                   "'Data' == BINARY (10 bytes)"},
         tTextCase{"Int64", kBig, kQueryFindGreater, "Lo64"_4cc, bytesOf(9000000000LL), 0, "'Big' > 9000000000"},
@@ -99,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         tTextCase{"RealWithoutTrailingZeros", kPrice, kQueryFindLessOrEqual, "Dble"_4cc, bytesOf(3.0), 0,
                   "'Price' <= 3"},
         tTextCase{"Units", kTitle, kQueryFindBeginsWith, "UChr"_4cc, unitsOf("abc"), 0, "'Title' ^ 'abc'"},
-        tTextCase{"Utf8", kTitle, kQueryFindContains, "text"_4cc, {'S', 't', 'r', 'a', 0xC3, 0x9F, 'e'}, 0,
+        tTextCase{"Utf8",
+                  kTitle,
+                  kQueryFindContains,
+                  "text"_4cc,
+                  {'S', 't', 'r', 'a', 0xC3, 0x9F, 'e'},
+                  0,
                   "'Title' ? 'Straße'"},
         tTextCase{"NotContains", kTitle, kQueryFindNotContains, "UChr"_4cc, unitsOf("x"), 0, "'Title' !? 'x'"},
         tTextCase{"Guid", kContained, kQueryFindEqual, "gUid"_4cc, bytesOf(kAsset), 0,
@@ -108,13 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
         tTextCase{"Long", kKind, kQueryFindEqual, "Long"_4cc, bytesOf(7), 1, "'Kind' == 7"},
         tTextCase{"Similar", kPicture, kQueryFindSimilar, "Long"_4cc, bytesOf(1), 0, "'Picture' ~ 1"},
         tTextCase{"NotSimilar", kPicture, kQueryFindNotSimilar, "Long"_4cc, bytesOf(1), 0, "'Picture' !~ 1"},
-        tTextCase{"HasNoValueShowsNoValue", kTitle, kQueryFindHasNoValue, "UChr"_4cc, unitsOf("x"), 0,
-                  "'Title' !*"},
+        tTextCase{"HasNoValueShowsNoValue", kTitle, kQueryFindHasNoValue, "UChr"_4cc, unitsOf("x"), 0, "'Title' !*"},
         tTextCase{"HasValue", kCount, kQueryFindHasValue, 0, {}, 0, "'Count' *"},
         tTextCase{"NoValueBytes", kTitle, kQueryFindEqual, "UChr"_4cc, {}, 0, "'Title' == "},
         tTextCase{"ShortValueReadsAsZeros", kCount, kQueryFindEqual, "Long"_4cc, {5}, 0, "'Count' == 5"},
         tTextCase{"SpecialField", 0xFFFFFFFE, kQueryFindEqual, "Long"_4cc, bytesOf(3), 0, "'Record id' == 3"}),
     [](const testing::TestParamInfo<tTextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTextTest, OperationsBeyondTheLastHaveNoSymbol) {
+  CXString out("x");
+  CVleTable::appendFindOpString(tQueryFindOperation(13), &out);
+  CVleTable::appendFindOpString(tQueryFindOperation(-1), &out);
+  EXPECT_STREQ("x", out.getCharBuf());
+}
 
 TEST_F(QueryTextTest, DateAndTimeShowTheTimeToo) {
   CXString universal;
@@ -132,8 +142,8 @@ TEST_F(QueryTextTest, ConditionsAreJoinedByTheirOperators) {
   CInterfacePtr<IQuery> query = newQuery();
   append(query, kQueryOr, kTitle, kQueryFindEqual, "UChr"_4cc, unitsOf("a"));
   append(query, kQueryAnd, kCount, kQueryFindLess, "Long"_4cc, bytesOf(3));
-  ASSERT_EQ(kcomSuccess, query->appendThumbnailCondition(kQueryAnd, 11, 12, "Photos", kQueryFindSimilar, 1, 2, 3,
-                                                         4, 0));
+  ASSERT_EQ(kcomSuccess,
+            query->appendThumbnailCondition(kQueryAnd, 11, 12, "Photos", kQueryFindSimilar, 1, 2, 3, 4, 0));
   append(query, kQueryOr, kTitle, kQueryFindHasValue, 0, {});
   const std::string conditions = "'Title' == 'a' && 'Count' < 3  || 'Title' *";
   EXPECT_EQ(conditions, text(query));
