@@ -99,19 +99,16 @@ void CSingleCondition::mapFindOperation() {
 
 int CSingleCondition::readPlainCondition(int index, IQuery* query) {
   unsigned itemType = 0, size = kValueBufferSize;
-  uisString255 buffer = {};
-  auto* bytes = reinterpret_cast<unsigned char*>(buffer.units);
+  alignas(8) unsigned char firstRead[kValueBufferSize] = {};
+  unsigned char* bytes = firstRead;
   if (comFailed(query->getCondition(unsigned(index), &m_boolOperation, &m_fieldID, &m_tableName, &m_findOperation,
                                     &itemType, bytes, &size, &m_flags))) {
     return 0;
   }
   tPtrBlock large;
   if (size >= kValueBufferSize) {
-    // The header word in front keeps the layout of a counted string.
-    constexpr unsigned kHeader = 4;
-    if (size > 0xFFFFFFFFu - kHeader - 1) return uerNoError(kdbeErrOutOfMemory);
-    if (!ommNewPtr(size + kHeader + 1, &large.block)) return 0;
-    bytes = static_cast<unsigned char*>(large.block) + kHeader;
+    if (!ommNewPtr(size, &large.block)) return 0;
+    bytes = static_cast<unsigned char*>(large.block);
     unsigned capacity = size;
     if (comFailed(query->getCondition(unsigned(index), nullptr, nullptr, nullptr, nullptr, &itemType, bytes, &capacity,
                                       nullptr))) {
@@ -195,7 +192,7 @@ int CSingleCondition::readCategoryCondition(int index, IQuery* query) {
     m_valueKind = kValueText;
     return 1;
   }
-  if (comFailed(m_tempFile->createIDListFile(&m_categoryIDs))) return 0;
+  if (!newIDList(&m_categoryIDs)) return 0;
   CStdSet<int>::CIterator each;
   each.initialize(ids);
   for (int id = 0; each.next(&id);) {
@@ -203,6 +200,11 @@ int CSingleCondition::readCategoryCondition(int index, IQuery* query) {
   }
   m_valueKind = kValueIDList;
   return 1;
+}
+
+int CSingleCondition::newIDList(IIDList** list) {
+  if (!m_tempFile) return uerNoError(kdbeErrNoInterface);
+  return !comFailed(m_tempFile->createIDListFile(list));
 }
 
 int CSingleCondition::searchSubQuery(IQuery* subQuery) {
@@ -213,10 +215,7 @@ int CSingleCondition::searchSubQuery(IQuery* subQuery) {
   if (comFailed(table->QueryInterface(IID_ITableBrowsingPrivate, reinterpret_cast<void**>(&browsing))) || !browsing) {
     return uerNoError(kdbeErrNoInterface);
   }
-  if (comFailed(m_tempFile->createIDListFile(&m_categoryIDs)) ||
-      comFailed(browsing->search_alreadyLocked(subQuery, m_categoryIDs))) {
-    return 0;
-  }
+  if (!newIDList(&m_categoryIDs) || comFailed(browsing->search_alreadyLocked(subQuery, m_categoryIDs))) return 0;
   m_flags |= kFlagFromSubQuery;
   m_valueKind = kValueIDList;
   return 1;
@@ -329,7 +328,8 @@ int CSingleCondition::getThumbnailReferenceValues(int* mean, int* deviation, int
     return 1;
   }
   CInterfacePtr<IIDList> ids;
-  if (comFailed(m_tempFile->createIDListFile(&ids))) return 0;
+  if (!m_table) return uerNoError(kdbeErrNoInterface);
+  if (!newIDList(&ids)) return 0;
   if (m_referenceName.isEmpty()) {
     *found = 1;
   } else {

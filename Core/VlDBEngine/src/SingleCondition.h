@@ -155,6 +155,8 @@ class CSingleCondition {
   // The value kind from the value item's bytes; 8010 for an unknown item
   // type or too few bytes for it.
   int takeValue(unsigned itemType, const unsigned char* bytes, unsigned size);
+  // An empty ID list in the temporary file.
+  int newIDList(IIDList** list);
   // The category IDs of a sub-query, found on its table.
   int searchSubQuery(IQuery* subQuery);
   int checkQueryValueType();
