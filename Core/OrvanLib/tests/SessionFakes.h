@@ -63,19 +63,64 @@ class FakeUserContext : public CStackCounted<IUserContext> {
   tResultCode isSetAccessibleForAnyCatalog(unsigned int, const CXString&, int*) override SESSION_FAKE_FAILS;
   tResultCode isServerSetAccessible(unsigned int, const CXString&, int*) override SESSION_FAKE_FAILS;
   tResultCode hasUserSetPermissions(int, const CXString&, unsigned int, int*) override SESSION_FAKE_FAILS;
-  tResultCode getFieldType(const _GUID&, unsigned int*) override SESSION_FAKE_FAILS;
-  tResultCode getFieldValue(const _GUID&, unsigned int, CXString*) override SESSION_FAKE_FAILS;
-  tResultCode getFieldValue(const _GUID&, int*) override SESSION_FAKE_FAILS;
-  tResultCode getFieldValue(const _GUID&, unsigned int*) override SESSION_FAKE_FAILS;
-  tResultCode getFieldValue(const _GUID&, double*) override SESSION_FAKE_FAILS;
+  // The fields of the user record: each answers its type, its name (in
+  // every language) and the value of its kind; unknown fields fail.
+  tResultCode getFieldType(const _GUID& guid, unsigned int* type) override {
+    return answerField(guid, [&](const tUserField& field) { *type = field.type; });
+  }
+  tResultCode getFieldValue(const _GUID& guid, unsigned int, CXString* value) override {
+    return answerField(guid, [&](const tUserField& field) { *value = field.text; });
+  }
+  tResultCode getFieldValue(const _GUID& guid, int* value) override {
+    return answerField(guid, [&](const tUserField& field) { *value = field.number; });
+  }
+  tResultCode getFieldValue(const _GUID& guid, unsigned int* value) override {
+    return answerField(guid, [&](const tUserField& field) { *value = field.date; });
+  }
+  tResultCode getFieldValue(const _GUID& guid, double* value) override {
+    return answerField(guid, [&](const tUserField& field) { *value = field.real; });
+  }
   tResultCode getFieldValue(const _GUID&, unsigned char*) override SESSION_FAKE_FAILS;
-  tResultCode getFieldName(const _GUID&, unsigned int, CXString*) override SESSION_FAKE_FAILS;
-  tResultCode findFieldByName(const CXString&, _GUID*) override SESSION_FAKE_FAILS;
+  tResultCode getFieldName(const _GUID& guid, unsigned int, CXString* name) override {
+    return answerField(guid, [&](const tUserField& field) { *name = field.name; });
+  }
+  tResultCode findFieldByName(const CXString& name, _GUID* guid) override {
+    for (const tUserField& field : fields) {
+      if (CXString(field.name) == name) {
+        *guid = field.guid;
+        return kcomSuccess;
+      }
+    }
+    return kcomFailure;
+  }
   tResultCode hasRecordPreselection(const CXString&, int*) override SESSION_FAKE_FAILS;
   tResultCode hasCategoryPreselection(const CXString&, int*) override SESSION_FAKE_FAILS;
 
+  struct tUserField {
+    _GUID guid;
+    const char* name;
+    unsigned type;  // a field type code: 0 text, 2 integer, 3 real, 4 date...
+    const char* text = "";
+    int number = 0;
+    unsigned date = 0;
+    double real = 0;
+  };
+
   const char* uid;
   std::vector<const char*> roles;
+  std::vector<tUserField> fields;
+
+ private:
+  template <class Answer>
+  tResultCode answerField(const _GUID& guid, Answer give) {
+    for (const tUserField& field : fields) {
+      if (field.guid == guid) {
+        give(field);
+        return kcomSuccess;
+      }
+    }
+    return kcomFailure;
+  }
 };
 
 // Answers its product version, and IID_IUserContext through the attached
@@ -101,10 +146,19 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
     return kcomSuccess;
   }
   tResultCode getName(CXString*) override SESSION_FAKE_FAILS;
-  tResultCode getLoginName(CXString*) override SESSION_FAKE_FAILS;
+  // `login` and `clientAddress`, when set.
+  tResultCode getLoginName(CXString* out) override {
+    if (!login) return kcomFailure;
+    *out = login;
+    return kcomSuccess;
+  }
   tResultCode getPassword(CXString*) override SESSION_FAKE_FAILS;
   tResultCode getRememberPassword(int*) override SESSION_FAKE_FAILS;
-  tResultCode getAddressString(CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getAddressString(CXString* out) override {
+    if (!clientAddress) return kcomFailure;
+    *out = clientAddress;
+    return kcomSuccess;
+  }
   tResultCode getLoggedIn(int*, int*) override SESSION_FAKE_FAILS;
   tResultCode getCreationTime(unsigned*) override SESSION_FAKE_FAILS;
   tResultCode getDefaultLanguage(unsigned*) override SESSION_FAKE_FAILS;
@@ -138,6 +192,8 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
   bool tellsLocalTimeBias = false;
   // Not counted: the test keeps it alive.
   IUserContext* context = nullptr;
+  const char* login = nullptr;
+  const char* clientAddress = nullptr;
 };
 
 // Counts the calls of close.

@@ -6,6 +6,7 @@
 #include "CPackUtils.h"
 #include "DBMasterTable.h"
 #include "FieldIdentifiers.h"
+#include "FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
 #include "VlDBEngineErrors.h"
@@ -23,38 +24,25 @@ constexpr unsigned kContainKind = 2;
 constexpr unsigned kContainWithoutBreaksKind = 10;
 constexpr unsigned kWordKind = 4;
 
-enum : u32 {
-  kText = 0,
-  kBoolean = 1,
-  kInteger = 2,
-  kReal = 3,
-  kDate = 4,
-  kBinary = 5,
-  kStringEnum = 7,
-  kLongInteger = 9,
-};
-
 tSortIndexType sortIndexType(u32 type, int valueInterpretation, bool signedVersion) {
   switch (type) {
-    case kText:
+    case kFieldCodeText:
       return kSortIndexString;
-    case kBoolean:
-    case kDate:
+    case kFieldCodeBoolean:
+    case kFieldCodeDate:
       return kSortIndexUnsigned32;
-    case kInteger:
+    case kFieldCodeInteger:
       return signedVersion && valueInterpretation == 0 ? kSortIndexSigned32 : kSortIndexUnsigned32;
-    case kReal:
+    case kFieldCodeReal:
       return kSortIndexReal;
-    case kStringEnum:
+    case kFieldCodeStringEnum:
       return signedVersion ? kSortIndexSigned32 : kSortIndexUnsigned32;
-    case kLongInteger:
+    case kFieldCodeLongInteger:
       return signedVersion ? kSortIndexSigned64 : kSortIndexUnsigned64;
     default:
       return kSortIndexNone;
   }
 }
-
-bool isAssetRelation(const _GUID& field) { return field == g_fidContainedAssets || field == g_fidContainerAssets; }
 
 }  // namespace
 
@@ -67,16 +55,16 @@ int dbeGetIndexType(const tFieldType& type, const _GUID& field, int valueInterpr
       return 1;
     case kContainKind:
     case kContainWithoutBreaksKind:
-      if (type.type == kText || (type.type == kBinary && isAssetRelation(field))) {
+      if (type.type == kFieldCodeText || (type.type == kFieldCodeBinary && dbeIsAssetRelationField(field))) {
         *indexType = kSortIndexString;
-      } else if (type.type == kStringEnum) {
+      } else if (type.type == kFieldCodeStringEnum) {
         *indexType = signedVersion ? kSortIndexSigned32 : kSortIndexUnsigned32;
       } else {
         return uerNoError(kdbeErrOutOfRange);
       }
       return 1;
     case kWordKind:
-      if (type.type != kText) return uerNoError(kdbeErrOutOfRange);
+      if (type.type != kFieldCodeText) return uerNoError(kdbeErrOutOfRange);
       *indexType = kSortIndexString;
       return 1;
     default:
@@ -88,7 +76,7 @@ int dbeGetIndexType(const tFieldType& type, const _GUID& field, int valueInterpr
 int dbeGetFieldIndexType(CDBMasterTable* master, const CXString& table, unsigned id, unsigned kind, unsigned version,
                          tSortIndexType* indexType) {
   if (id == CDBMasterTable::kCategoriesField) {
-    return dbeGetIndexType(tFieldType{kInteger, ""}, g_fidCategories, 0, version, kind, indexType);
+    return dbeGetIndexType(tFieldType{kFieldCodeInteger, ""}, g_fidCategories, 0, version, kind, indexType);
   }
   tFieldType type;
   _GUID guid = {};

@@ -12,6 +12,7 @@
 #include "CAssetXRefFieldValue.h"
 #include "CustomIndexer.h"
 #include "FieldIdentifiers.h"
+#include "FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "IComponentRegistry.h"
 #include "IPack.h"
@@ -38,8 +39,6 @@ int ok(tResultCode result) { return !comFailed(result); }
 bool isSortKind(unsigned kind) { return (kind & 0xFFFF) == 1; }
 
 bool isIntegerType(tSortIndexType type) { return type == kSortIndexUnsigned32 || type == kSortIndexSigned32; }
-
-bool isAssetRelationField(const _GUID& field) { return field == g_fidContainedAssets || field == g_fidContainerAssets; }
 
 int hasEntry(IRecord* record, unsigned field, bool* has) {
   int value = 0;
@@ -249,7 +248,7 @@ int CTableIndexFiles::addToFile(IRecord* record, tIndexFileMap& map, CIndexFile*
   if (type != kSortIndexString) return 1;
   CInterfacePtr<IStringIndex> index;
   if (!file->getStringIndex(&index)) return 0;
-  if (kind == kContainKind && isAssetRelationField(file->getFieldUID())) {
+  if (kind == kContainKind && dbeIsAssetRelationField(file->getFieldUID())) {
     tBlock bytes;
     return getBinaryFieldValue(record, field, &bytes.bytes) && addAssetRelationsToContentIndex(bytes.bytes, id, index);
   }
@@ -307,7 +306,7 @@ int CTableIndexFiles::removeFromFile(IRecord* record, int id, tIndexFileMap& map
   if (type != kSortIndexString) return 1;
   CInterfacePtr<IStringIndex> index;
   if (!file->getStringIndex(&index)) return 0;
-  if (kind == kContainKind && isAssetRelationField(file->getFieldUID())) {
+  if (kind == kContainKind && dbeIsAssetRelationField(file->getFieldUID())) {
     tBlock bytes;
     return getBinaryFieldValue(record, field, &bytes.bytes) &&
            removeAssetRelationsFromContentIndex(bytes.bytes, id, index);
@@ -436,7 +435,7 @@ int CTableIndexFiles::updateInFile(IRecord* oldRecord, IRecord* newRecord, int i
     const bool differ = !hasOld || !hasNew || before != after;
     done = (!hasNew || !differ || ok(index->addEntry(after, id, &newPosition))) &&
            (!hasOld || !differ || ok(index->deleteEntry(before, id, &oldPosition)));
-  } else if (type == kSortIndexString && kind == kContainKind && isAssetRelationField(file->getFieldUID())) {
+  } else if (type == kSortIndexString && kind == kContainKind && dbeIsAssetRelationField(file->getFieldUID())) {
     CInterfacePtr<IStringIndex> index;
     tBlock before, after;
     done = file->getStringIndex(&index) && (!hasOld || getBinaryFieldValue(oldRecord, field, &before.bytes)) &&

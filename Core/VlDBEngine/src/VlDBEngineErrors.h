@@ -68,6 +68,9 @@ constexpr int kdbeErrBadIDListHeader = 8031;
 constexpr int kdbeErrNotOffered = 8033;
 // A category-tree operation without a tree, or without its out-parameter.
 constexpr int kdbeErrNoCategoryTree = 8034;
+// A search condition whose value does not fit the type of its field, or a
+// date text that reads as no date (the parameter).
+constexpr int kdbeErrConditionMismatch = 8035;
 // A write into a file that is not open for writing.
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
@@ -104,6 +107,11 @@ constexpr int kdbeErrCanceled = 1;
 
 // An index that a record file needs is missing (a base library number).
 constexpr int kdbeErrNoIndex = 11;
+
+// A search that could not be completed: it ran out of its time limit, or a
+// placeholder of a condition gave no usable value (the parameter: the
+// placeholder, " == " and what it gave).
+constexpr int kdbeErrSearchNotCompleted = 12;
 
 // The base library's numbers: no object (a paged file without a file
 // reference, or without an open file), an index outside its range (a page

@@ -7,6 +7,7 @@
 #define VLE_DATABASE_H
 
 #include "CommonDatabase.h"
+#include "ITable.h"
 #include "OrvanGUID.h"
 
 class CVleDatabase : public CCommonDatabase {
@@ -17,6 +18,19 @@ class CVleDatabase : public CCommonDatabase {
   // Always succeeds: *isSlave tells whether the catalog is a mirroring
   // slave, whose records change only through its mirror.
   virtual int isMirroringSlave(int* isSlave) = 0;
+
+  // The catalog file's format version and sub-version (`subVersion` may be
+  // null); version 0, with success, when there is no physical file.
+  virtual int getDBVersion(unsigned* version, unsigned* subVersion) = 0;
+  // The catalog's name.
+  virtual int getName_func(CXString* name) = 0;
+  // A field of `table` by ID: its name and type; fails for an unknown
+  // field.
+  virtual int getField(const CXString& table, unsigned fieldID, CXString* name, tFieldType* type) = 0;
+  // The field's global ID; *found is 0, with success, when it has none.
+  virtual int getGlobalID(const CXString& table, unsigned fieldID, _GUID* guid, int* found) = 0;
+  // A table of the catalog by name, with one reference for the caller.
+  virtual int getTable(const CXString& name, ITable** table) = 0;
 
   // The largest catalog file of format `version` in bytes: 20 MB short of
   // 4 GB below version 12 (0, when the version cannot be read, counts as

@@ -41,6 +41,7 @@
 #include "IIDListExtension.h"
 #include "IPhysicalFile.h"
 #include "IProgress.h"
+#include "IQuery.h"
 #include "IRecordFile.h"
 #include "ITempFile.h"
 #include "RecordPassProgress.h"
@@ -245,6 +246,33 @@ class CVleTable : public CCommonTable {
   // catalog, which keeps no records); the count is cached once it reaches 8.
   int databaseIsStripped(int* stripped);
 
+  // ---- The query text and the query log (VleTableQueryText.cpp), for a
+  // caller that holds the lock.
+  // What a search does with the caller's list: replace it, restrict it to
+  // the records that also match, add the matching records to it.
+  enum tQueryMode : int32 { kQueryNew = 0, kQueryIn = 1, kQueryExtend = 2 };
+  // When error 12 (kdbeErrSearchNotCompleted: the search ran out of its
+  // time limit) is the thread's current error, appends one line to
+  // "Queries.log" in the logs folder: time, user, milliseconds since
+  // `startTime`, the number of IDs in `list`, catalog, table and the query
+  // (`query` null: "ALL"), tab-separated, with the tabs and line ends
+  // inside the fields escaped. Writes nothing, with success, for any other
+  // error or none. The thread's error is left as it was; a part of the
+  // line that could not be read makes the result 0, but the line is
+  // written with what was gathered.
+  int logSearchQuery_locked(double startTime, IQuery* query, tQueryMode mode, IIDList* list);
+  // Appends the readable text form of `query` to *out; with
+  // `operatorWanted` the first condition, or the first part of a complex
+  // query, is preceded by its operator (a complex query's first part by
+  // `operation`). Fails when a condition names a field that the master
+  // table does not know; *out then holds the text up to there.
+  int getQueryString_locked(IQuery* query, int operatorWanted, tQueryBoolOperation operation, CXString* out);
+  // Appends the symbol of `operation` ("== " and the like; "!*" and "*"
+  // without a blank); nothing for values above 12.
+  static void appendFindOpString(tQueryFindOperation operation, CXString* out);
+  // The 'UChr' value of condition `index`, of `valueSize` bytes, as text.
+  static int getWordIndexRangeQueryStringValue(IQuery* query, int index, unsigned valueSize, CXString* out);
+
   // ---- Relation IDs, for a caller that holds the lock.
   // Removes from `ids` those the related table does not hold; *remaining
   // (may be null) receives the count left.
@@ -339,6 +367,12 @@ class CVleTable : public CCommonTable {
   // with a list of values; none otherwise.
   int validValuesOfField(unsigned fieldID, tStringEnumValues* valid);
   int countHostItems(int hostItemID, unsigned* count);
+  // The parts of getQueryString_locked.
+  int appendComplexQueryText(IComplexQuery* query, int operatorWanted, tQueryBoolOperation operation, CXString* out);
+  int appendPlainConditionText(IQuery* query, int index, int withOperator, CXString* out);
+  int appendCategoryConditionText(IQuery* query, int index, int withOperator, CXString* out);
+  // ":" and the path of names from the top category down to `id`.
+  int appendCategoryPath(int id, CXString* out);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);
 
   std::unique_ptr<CTableRecordFiles> m_recordFiles;

@@ -33,6 +33,8 @@ tResultCode CTestDatabase::QueryInterface(const _GUID& iid, void** out) {
     *out = static_cast<IMasterTable4*>(this);
   } else if (iid == IID_IMasterTable5) {
     *out = static_cast<IMasterTable5*>(this);
+  } else if (iid == IID_IDBCategoriesPrivate && categories) {
+    return categories->QueryInterface(iid, out);
   } else if (iid == IID_IUpdateSource && offersUpdateSource) {
     *out = static_cast<IUpdateSource*>(this);
   } else {
@@ -43,10 +45,7 @@ tResultCode CTestDatabase::QueryInterface(const _GUID& iid, void** out) {
   return kcomSuccess;
 }
 
-tResultCode CTestDatabase::getName(CXString* out) {
-  *out = name.c_str();
-  return kcomSuccess;
-}
+tResultCode CTestDatabase::getName(CXString* out) { return comResultOf(getName_func(out)); }
 
 namespace {
 
@@ -58,18 +57,6 @@ tResultCode checked(CDBMasterTable* master, const CXString& table, Call call) {
 }
 
 }  // namespace
-
-tResultCode CTestDatabase::getTable(const CXString& name, ITable** table) {
-  *table = nullptr;
-  auto found = tables.find(name.getCharBuf());
-  if (found == tables.end()) {
-    CXString parameter = name;
-    return comResultOf(uerNoErrorParam(kdbeErrNoSuchTable, &parameter));
-  }
-  *table = found->second;
-  (*table)->AddRef();
-  return kcomSuccess;
-}
 
 tResultCode CTestDatabase::countRelations(int* count) { return comResultOf(masterTable->countRelations(count)); }
 
@@ -105,8 +92,8 @@ tResultCode CTestDatabase::getIndField(const CXString& table, int index, unsigne
   return checked(masterTable, table, [&] { return masterTable->getIndField(table, index, id, name, type); });
 }
 
-tResultCode CTestDatabase::getField(const CXString& table, unsigned id, CXString* name, tFieldType* type) {
-  return checked(masterTable, table, [&] { return masterTable->getField(table, id, name, type); });
+int CTestDatabase::fieldOf(const CXString& table, unsigned id, CXString* name, tFieldType* type) {
+  return masterTable->checkTableName(table) && masterTable->getField(table, id, name, type);
 }
 
 tResultCode CTestDatabase::hasField(const CXString& table, unsigned id, int* has) {
@@ -189,8 +176,31 @@ tResultCode CTestDatabase::setGlobalID(const CXString& table, unsigned id, const
   return checked(masterTable, table, [&] { return masterTable->setGlobalID(table, id, guid); });
 }
 
-tResultCode CTestDatabase::getGlobalID(const CXString& table, unsigned id, _GUID* guid, int* has) {
-  return checked(masterTable, table, [&] { return masterTable->getGlobalID(table, id, guid, has); });
+int CTestDatabase::globalIDOf(const CXString& table, unsigned id, _GUID* guid, int* found) {
+  return masterTable->checkTableName(table) && masterTable->getGlobalID(table, id, guid, found);
+}
+
+int CTestDatabase::tableOf(const CXString& name, ITable** table) {
+  *table = nullptr;
+  auto found = tables.find(name.getCharBuf());
+  if (found == tables.end()) {
+    CXString parameter = name;
+    return uerNoErrorParam(kdbeErrNoSuchTable, &parameter);
+  }
+  *table = found->second;
+  (*table)->AddRef();
+  return 1;
+}
+
+int CTestDatabase::getDBVersion(unsigned* formatVersion, unsigned* subVersion) {
+  *formatVersion = version;
+  if (subVersion) *subVersion = 0;
+  return 1;
+}
+
+int CTestDatabase::getName_func(CXString* out) {
+  *out = name.c_str();
+  return 1;
 }
 
 tResultCode CTestDatabase::getByGlobalID(const CXString& table, const _GUID& guid, unsigned* id, int* found) {

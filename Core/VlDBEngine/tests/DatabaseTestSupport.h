@@ -2,8 +2,10 @@
 // - CTestDatabase stands in for the catalog database object: it counts the
 //   damage reports that reach it as the physical file's IDBMisc link, names
 //   the catalog and hands out the tables a test gives it through IDatabase,
-//   lists the master table's relations through IDatabasePrivate, answers the operations of CVleDatabase
-//   (VleDatabase.h) from its fields and publishes the master table given to
+//   lists the master table's relations through IDatabasePrivate, answers
+//   the operations of CVleDatabase (VleDatabase.h) from its fields and its
+//   master table, answers IDBCategoriesPrivate through a test's double when
+//   one is set, and publishes the master table given to
 //   it through IMasterTable to IMasterTable5 as the database object does:
 //   names from outside are checked first (CDBMasterTable::checkTableName).
 //   As IUpdateSource it keeps the idle listeners that register with it.
@@ -32,16 +34,59 @@
 #include "VleDatabase.h"
 #include "intf_IUpdateSource.h"
 
+// CVleDatabase shares getField, getGlobalID and getTable by name and
+// arguments with IMasterTable and IDatabase, but answers with a success
+// flag where they answer with a result code. These bases route each side
+// to a lookup of its own name (fieldOf, globalIDOf, tableOf), so that the
+// double answers both sides from one lookup.
+class CTestVleDatabaseRouting : public CVleDatabase {
+ public:
+  int getField(const CXString& table, unsigned id, CXString* name, tFieldType* type) final {
+    return fieldOf(table, id, name, type);
+  }
+  int getGlobalID(const CXString& table, unsigned id, _GUID* guid, int* found) final {
+    return globalIDOf(table, id, guid, found);
+  }
+  int getTable(const CXString& name, ITable** table) final { return tableOf(name, table); }
+
+ protected:
+  virtual int fieldOf(const CXString& table, unsigned id, CXString* name, tFieldType* type) = 0;
+  virtual int globalIDOf(const CXString& table, unsigned id, _GUID* guid, int* found) = 0;
+  virtual int tableOf(const CXString& name, ITable** table) = 0;
+};
+
+class CTestMasterTableRouting : public IMasterTable {
+ public:
+  tResultCode getField(const CXString& table, unsigned id, CXString* name, tFieldType* type) final {
+    return comResultOf(fieldOf(table, id, name, type));
+  }
+  tResultCode getGlobalID(const CXString& table, unsigned id, _GUID* guid, int* found) final {
+    return comResultOf(globalIDOf(table, id, guid, found));
+  }
+
+ protected:
+  virtual int fieldOf(const CXString& table, unsigned id, CXString* name, tFieldType* type) = 0;
+  virtual int globalIDOf(const CXString& table, unsigned id, _GUID* guid, int* found) = 0;
+};
+
+class CTestIDatabaseRouting : public IDatabase {
+ public:
+  tResultCode getTable(const CXString& name, ITable** table) final { return comResultOf(tableOf(name, table)); }
+
+ protected:
+  virtual int tableOf(const CXString& name, ITable** table) = 0;
+};
+
 class CTestDatabase : public CDamageRecorder,
-                      public IDatabase,
+                      public CTestIDatabaseRouting,
                       public IDatabasePrivate,
-                      public IMasterTable,
+                      public CTestMasterTableRouting,
                       public IMasterTable2,
                       public IMasterTable3,
                       public IMasterTable4,
                       public IMasterTable5,
                       public IUpdateSource,
-                      public CVleDatabase {
+                      public CTestVleDatabaseRouting {
  public:
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return 1; }
@@ -59,8 +104,6 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode getFilePath(IFileRef**, int*) override { return kcomNotImplemented; }
   tResultCode createRecordBrowser(IQuery*, IIDList*, IRecordBrowser**) override { return kcomNotImplemented; }
   tResultCode createCollection(IQuery*, IQuery*, IQuery*, ICollection**) override { return kcomNotImplemented; }
-  // A table of `tables`, with a reference; 8024 for another name.
-  tResultCode getTable(const CXString& name, ITable** table) override;
   tResultCode getStringListTable(const CXString&, IStringListTable**) override { return kcomNotImplemented; }
   tResultCode getIDPairTable(const CXString&, IIDPairTable**) override { return kcomNotImplemented; }
   tResultCode readCategoryTree(IPack**) override { return kcomNotImplemented; }
@@ -76,7 +119,6 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode getAllFields(const CXString&, IPack**) override;
   tResultCode countFields(const CXString& table, int* count) override;
   tResultCode getIndField(const CXString& table, int index, unsigned* id, CXString* name, tFieldType* type) override;
-  tResultCode getField(const CXString& table, unsigned id, CXString* name, tFieldType* type) override;
   tResultCode hasField(const CXString& table, unsigned id, int* has) override;
   tResultCode makeNewFieldID(const CXString& table, unsigned* id) override;
   tResultCode setSimpleIndexing(const CXString& table, unsigned id, unsigned flags) override;
@@ -101,7 +143,6 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode getExternalName(const CXString& table, unsigned id, unsigned language, CXString* name,
                               int* found) override;
   tResultCode setGlobalID(const CXString& table, unsigned id, const _GUID& guid) override;
-  tResultCode getGlobalID(const CXString& table, unsigned id, _GUID* guid, int* has) override;
   tResultCode getByGlobalID(const CXString& table, const _GUID& guid, unsigned* id, int* found) override;
   tResultCode getFieldAdditionalProperties(const CXString& table, unsigned id, IPack** properties) override;
   tResultCode setFieldAdditionalProperties(const CXString& table, unsigned id, IPack* properties) override;
@@ -147,6 +188,11 @@ class CTestDatabase : public CDamageRecorder,
   // `mirroringSlave`; fails when `failSlaveQuestion`.
   int isMirroringSlave(int* isSlave) override;
   int32 getDatabaseID() override { return databaseID; }
+  // `version`, sub-version 0.
+  int getDBVersion(unsigned* formatVersion, unsigned* subVersion) override;
+  int getName_func(CXString* out) override;
+  // IDBCategoriesPrivate through `categories` when a test sets it.
+  IDBCategoriesPrivate* categories = nullptr;
 
   // The idle listeners registered with the database.
   CUpdateSourceIdle idleListeners;
@@ -171,6 +217,14 @@ class CTestDatabase : public CDamageRecorder,
   // When set, recording a table's logical file fails with 2017.
   int failLogicalFileEntries = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+ protected:
+  // The master table's, for a table named from outside (8024 for an
+  // unknown table).
+  int fieldOf(const CXString& table, unsigned id, CXString* name, tFieldType* type) override;
+  int globalIDOf(const CXString& table, unsigned id, _GUID* guid, int* found) override;
+  // A table of `tables`, with a reference; 8024 for another name.
+  int tableOf(const CXString& name, ITable** table) override;
 };
 
 // One change that reached the mirroring handler.
