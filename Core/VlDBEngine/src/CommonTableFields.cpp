@@ -5,8 +5,8 @@
 
 #include "CommonTable.h"
 
-#include "CLocaleDescriptor.h"
 #include "FourCharCode.h"
+#include "InstalledLanguages.h"
 #include "Int32FieldValues.h"
 #include "comsComponentsFactory.h"
 
@@ -368,19 +368,10 @@ int CCommonTable::cloneFieldProperties(IFieldPropertiesPrivate* properties, unsi
       (additional && !setFieldAdditionalProperties_func_alreadyLocked(fieldID, additional))) {
     return 0;
   }
-  CStdSet<unsigned> languages;
-  CStdSet<unsigned>::CIterator it;
-  unsigned language = 0;
-  if (!CLocaleDescriptor::getInstalledLanguageIDs(&languages) || !languages.add(0) || !languages.iterator(&it)) {
-    return 0;
-  }
-  while (it.next(&language)) {
+  return forEachLanguageAndDefault([&](unsigned language) {
     CXString name;
     int found = 0;
-    if (!ok(properties->getExternalName_alreadyLocked(fieldID, language, &name, &found)) ||
-        (found && !setExternalName_func_alreadyLocked(fieldID, name, language))) {
-      return 0;
-    }
-  }
-  return 1;
+    return ok(properties->getExternalName_alreadyLocked(fieldID, language, &name, &found)) &&
+           (!found || setExternalName_func_alreadyLocked(fieldID, name, language));
+  });
 }

@@ -24,6 +24,23 @@ constexpr unsigned kReserved = 0xFFFFFFF0;
 constexpr unsigned kCategoriesField = 0xFFFFFFFF;
 constexpr _GUID kTitleGUID = {0x7469746C, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
 
+struct tNamedCall {
+  const char* name;
+  std::function<int()> call;
+};
+
+// Each call fails with `error` (and the parameter text `parameter`, when
+// given).
+void expectEachFails(const std::vector<tNamedCall>& calls, unsigned error, const char* parameter = nullptr) {
+  for (const tNamedCall& c : calls) {
+    EXPECT_EQ(0, c.call()) << c.name;
+    if (parameter) {
+      EXPECT_EQ(parameter, pendingErrorParam()) << c.name;
+    }
+    EXPECT_EQ(error, takeError()) << c.name;
+  }
+}
+
 // Logs every layout notice as "<event> <table> <catalog> <field> <GUID>",
 // the GUID as "title", "host" or "other".
 class LayoutLog : public ITableLayoutListener {
@@ -165,10 +182,7 @@ TEST_F(VleTableFieldsTest, TheReservedFieldIDIsRefusedByEveryFieldOperation) {
   int found = 0;
   _GUID guid;
   CInterfacePtr<IPack> pack;
-  const struct {
-    const char* name;
-    std::function<int()> call;
-  } cases[] = {
+  expectEachFails({
       {"createField", [&] { return table->createField(kReserved, "X", tFieldType{0, ""}); }},
       {"deleteField", [&] { return table->deleteField(kReserved); }},
       {"setIndexing", [&] { return table->setIndexing(kReserved, 1); }},
@@ -182,11 +196,8 @@ TEST_F(VleTableFieldsTest, TheReservedFieldIDIsRefusedByEveryFieldOperation) {
       {"setFieldProperties",
        [&] { return table->setFieldProperties(kReserved, 0, "X", 0, "", nullptr, nullptr); }},
       {"rebuildFieldIndex", [&] { return table->rebuildFieldIndex(kReserved, 1, nullptr, 0); }},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(0, c.call()) << c.name;
-    EXPECT_EQ(8010u, takeError()) << c.name;
-  }
+                  },
+                  8010);
   EXPECT_EQ(before, fieldCount(table.get()));
   EXPECT_TRUE(layout.events.empty());
 }
@@ -242,6 +253,33 @@ TEST_F(VleTableFieldsTest, ChangesOfAnUnknownFieldFailUntold) {
   EXPECT_EQ(0, table->deleteField(77));
   EXPECT_NE(0u, takeError());
   EXPECT_EQ(before, fieldCount(table.get()));
+  EXPECT_TRUE(layout.events.empty());
+}
+
+TEST_F(VleTableFieldsTest, AClosedTableRefusesEveryFieldOperation) {
+  ASSERT_EQ(1, table->close());
+  int count = 0, found = 0;
+  unsigned field = 0, flags = 0;
+  CXString name;
+  CInterfacePtr<IPack> pack;
+  expectEachFails({
+      {"countFields", [&] { return table->countFields(&count); }},
+      {"getIndField", [&] { return table->getIndField(0, &field, &name, nullptr); }},
+      {"makeNewFieldID", [&] { return table->makeNewFieldID(&field); }},
+      {"hasField", [&] { return table->hasField(kTitle, &found); }},
+      {"getIndexing", [&] { return table->getIndexing(kTitle, &flags); }},
+      {"setIndexing", [&] { return table->setIndexing(kTitle, 0); }},
+      {"createField", [&] { return table->createField(9, "Size", tFieldType{2, ""}); }},
+      {"deleteField", [&] { return table->deleteField(kTitle); }},
+      {"getExternalName", [&] { return table->getExternalName(kTitle, 0, &name, &found); }},
+      {"setGlobalID", [&] { return table->setGlobalID(kTitle, kTitleGUID); }},
+      {"getByGlobalID", [&] { return table->getByGlobalID(kTitleGUID, &field, nullptr, nullptr, nullptr, &found); }},
+      {"setGlobalAdditionalProperties", [&] { return table->setGlobalAdditionalProperties(nullptr); }},
+      {"getAllFieldDefinitions", [&] { return table->getAllFieldDefinitions(0, &pack); }},
+      {"getFieldsProperties", [&] { return table->getFieldsProperties(&pack); }},
+      {"setSortLanguages", [&] { return table->setSortLanguages(kTitle, &flags, 0); }},
+                  },
+                  8026, "Photos");
   EXPECT_TRUE(layout.events.empty());
 }
 
