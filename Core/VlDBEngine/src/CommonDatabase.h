@@ -6,12 +6,17 @@
 #ifndef COMMON_DATABASE_H
 #define COMMON_DATABASE_H
 
+#include "CStdSet.h"
 #include "OrvanTypes.h"
 
 class CCommonDatabase {
  public:
   // The catalog's ID in the process, handed with every table notification.
   virtual int32 getDatabaseID() = 0;
+  // Updates the catalog's category statistics and tells the category
+  // listeners that the assignments of `categories` changed; fails when the
+  // statistics cannot be updated.
+  virtual int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) = 0;
 
  protected:
   virtual ~CCommonDatabase() = default;

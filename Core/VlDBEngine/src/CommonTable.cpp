@@ -1,11 +1,18 @@
 // The storage-independent record table (CommonTable.h): its interface
-// parts, channels, triggers and the wrappers that take the catalog's lock.
-// The work of records, fields and searches is done by other parts of the
-// engine; until they are built their slots fail with kdbeErrNotImplemented.
+// parts, channels, triggers, the announcement of changed category
+// assignments and the wrappers that take the catalog's lock. The work of
+// records and searches is done by other parts of the engine; until they are
+// built their slots fail with kdbeErrNotImplemented. The field operations
+// are in CommonTableFields.cpp.
 
 #include "CommonTable.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
+
+#include "CategoryIDs.h"
+#include "Int32FieldValues.h"
 
 #include "IDatabase.h"
 #include "TriggerManager.h"
@@ -26,51 +33,15 @@ CCommonTable::CCommonTable(CCommonDatabase* database, IMasterTable* master)
 
 CCommonTable::~CCommonTable() = default;
 
-// ---- Record and field slots whose work is not built yet
+// ---- Record slots whose work is not built yet
 
 int CCommonTable::addRecord(IRecord*, int*, int, IRecord**) { return tableNotImplemented(); }
 int CCommonTable::updateRecord(int, IRecord*, int, IRecord**) { return tableNotImplemented(); }
 int CCommonTable::updateFormulaFields(int, CStdSet<unsigned>*, int) { return tableNotImplemented(); }
 int CCommonTable::deleteRecord(int) { return tableNotImplemented(); }
-int CCommonTable::setIndexing(unsigned, unsigned) { return tableNotImplemented(); }
-int CCommonTable::getIndexing(unsigned, unsigned*) { return tableNotImplemented(); }
-int CCommonTable::createField(unsigned, const CXString&, const tFieldType&) { return tableNotImplemented(); }
-int CCommonTable::deleteField(unsigned) { return tableNotImplemented(); }
-int CCommonTable::countFields(int*) { return tableNotImplemented(); }
-int CCommonTable::getIndField(int, unsigned*, CXString*, tFieldType*) { return tableNotImplemented(); }
-int CCommonTable::makeNewFieldID(unsigned*) { return tableNotImplemented(); }
 int CCommonTable::getRecord(int, IIDList*, IRecord**) { return tableNotImplemented(); }
-int CCommonTable::setExternalName(unsigned, const CXString&, unsigned) { return tableNotImplemented(); }
-int CCommonTable::getExternalName(unsigned, unsigned, CXString*, int*) { return tableNotImplemented(); }
-int CCommonTable::setGlobalID(unsigned, _GUID) { return tableNotImplemented(); }
-int CCommonTable::getGlobalID(unsigned, _GUID*, int*) { return tableNotImplemented(); }
-int CCommonTable::getByGlobalID(_GUID, unsigned*, CXString*, tFieldType*, unsigned*, int*) {
-  return tableNotImplemented();
-}
-int CCommonTable::getFieldAdditionalProperties(unsigned, IPack**) { return tableNotImplemented(); }
-int CCommonTable::setFieldAdditionalProperties(unsigned, IPack*) { return tableNotImplemented(); }
-int CCommonTable::getGlobalAdditionalProperties(IPack**) { return tableNotImplemented(); }
-int CCommonTable::setGlobalAdditionalProperties(IPack*) { return tableNotImplemented(); }
-int CCommonTable::getAllFieldDefinitions(unsigned, IPack**) { return tableNotImplemented(); }
-int CCommonTable::setFieldProperties(unsigned, unsigned, const CXString&, unsigned, const CXString&, IPack*, IPack*) {
-  return tableNotImplemented();
-}
-int CCommonTable::getExternalName_alreadyLocked(unsigned, unsigned, CXString*, int*) { return tableNotImplemented(); }
-int CCommonTable::getGlobalID_alreadyLocked(unsigned, _GUID*, int*) { return tableNotImplemented(); }
-int CCommonTable::getByGlobalID_alreadyLocked(_GUID, unsigned*, CXString*, tFieldType*, unsigned*, int*) {
-  return tableNotImplemented();
-}
-int CCommonTable::getFieldAdditionalProperties_alreadyLocked(unsigned, IPack**) { return tableNotImplemented(); }
-int CCommonTable::getGlobalAdditionalProperties_alreadyLocked(IPack**) { return tableNotImplemented(); }
-int CCommonTable::hasField(unsigned, int*) { return tableNotImplemented(); }
-int CCommonTable::setGlobalID_func_alreadyLocked(unsigned, _GUID) { return tableNotImplemented(); }
 int CCommonTable::updateRecordByQuery(int, IRecord*) { return tableNotImplemented(); }
 int CCommonTable::deleteRecordByQuery(int, int) { return tableNotImplemented(); }
-int CCommonTable::setFieldAdditionalProperties_func_alreadyLocked(unsigned, IPack*) { return tableNotImplemented(); }
-int CCommonTable::setExternalName_func_alreadyLocked(unsigned, const CXString&, unsigned) {
-  return tableNotImplemented();
-}
-int CCommonTable::setGlobalAdditionalProperties_func_alreadyLocked(IPack*) { return tableNotImplemented(); }
 int CCommonTable::adjustDateValues(IRecord*, int) { return tableNotImplemented(); }
 
 // ---- The record forms of ITablePrivate
@@ -126,6 +97,34 @@ tResultCode CCommonTable::queryTableInterface(const _GUID& iid, void** out) {
     return kcomNotImplemented;
   }
   return ExternalQueryInterface(iid, out);
+}
+
+// ---- Category assignments
+
+int CCommonTable::getCategories(IRecord* record, CStdSet<int>* categories) {
+  if (!record) return uerNoError(kdbeErrInvalidArgument);
+  CCategoryIDs ids;
+  return ids.initializeFromRecord(record) && ids.getIDs(categories);
+}
+
+void CCommonTable::updateCategoryAssignment(int, IRecord* previous, IRecord* updated) {
+  // A missing record (nothing before an add, nothing after a delete) has
+  // no categories.
+  const auto categoriesOf = [](IRecord* record, std::vector<int>* ids) {
+    return !record || readInt32FieldValues(record, kCategoriesFieldID, ids);
+  };
+  std::vector<int> before, after;
+  if (!m_database || !categoriesOf(previous, &before) || !categoriesOf(updated, &after)) return;
+  CStdSet<int> changed;
+  const auto addMissing = [&changed](const std::vector<int>& from, const std::vector<int>& in) {
+    for (const int id : from) {
+      if (std::find(in.begin(), in.end(), id) == in.end() && !changed.add(id)) return false;
+    }
+    return true;
+  };
+  if (addMissing(before, after) && addMissing(after, before) && changed.size() > 0) {
+    m_database->notifyCategoryRecordAssignmentChanged(changed);
+  }
 }
 
 // ---- Triggers

@@ -9,9 +9,19 @@
 // kind implements the abstract ones. The locking wrappers take the
 // catalog's lock (readLock, writeLock of the table kind), report
 // kdbeErrTableClosed on a closed table and release the lock with the
-// outcome. Operations whose work the record, field and search code of the
-// engine does fail with kdbeErrNotImplemented until it is built
+// outcome. Operations whose work the record and search code of the engine
+// does fail with kdbeErrNotImplemented until it is built
 // (tableNotImplemented).
+//
+// Field definitions live in the master table; the table adds the locking,
+// the checks and a per-language cache of getAllFieldDefinitions, which
+// every successful change of a definition empties once it has released
+// the write lock. A change of a field that has a global ID is then told to
+// the table-layout listeners (setGlobalID: fieldAdded and fieldUpdated;
+// deleteField: fieldDeleted with the ID read before; the other changes:
+// fieldUpdated); a field without one is changed all the same, untold.
+// Every operation that names the field ID kReservedField fails with
+// kdbeErrOutOfRange (CommonTableFields.cpp).
 //
 // Asked for IFieldProperties, a table whose master-table type is not the
 // record table (or that is not loaded yet) answers kcomNotImplemented; every
@@ -61,6 +71,9 @@ class CCommonTable : public CAbstractTable {
   ORVAN_DECLARE_INTERFACE_MAP()
 
  public:
+  // The field ID that every field operation of the table refuses.
+  static constexpr unsigned kReservedField = 0xFFFFFFF0;
+
   // `database` is not counted; the master table is held (CAbstractTable).
   CCommonTable(CCommonDatabase* database, IMasterTable* master);
   ~CCommonTable() override;
@@ -152,6 +165,15 @@ class CCommonTable : public CAbstractTable {
   virtual int supportsFieldType(unsigned type) = 0;
 
   // ---- CAbstractTable
+  // With the write lock held: copies the field definitions of `source`
+  // (its ITable, and IFieldPropertiesPrivate when this table has field
+  // properties, else kdbeErrNoInterface) but the record ID, the catalog
+  // name and unsupported types: name, type, global ID, additional
+  // properties, the external names of the installed languages and of
+  // language 0, and, but for the categories field, the indexing with empty
+  // indexes; then the global additional properties. Stops at the first
+  // failure.
+  int cloneFrom_alreadyLocked(ITablePrivate* source) override;
   // Sets the has-field-properties flag from the master table's type.
   int load(int* flag) override;
   // hasClosed(table, database ID) on the closing channel.
@@ -166,6 +188,14 @@ class CCommonTable : public CAbstractTable {
   int addRecord_func_alreadyLocked(int id, IRecord* record);
   // The part of `iid`, with a reference, by the rule for IFieldProperties.
   tResultCode queryTableInterface(const _GUID& iid, void** out);
+
+  // ---- Category assignments
+  // The category IDs of the record's categories field (none: empty); a
+  // null record fails.
+  int getCategories(IRecord* record, CStdSet<int>* categories);
+  // Tells the database of the categories that one record of `previous`
+  // and `updated` has and the other lacks; failures are not reported.
+  void updateCategoryAssignment(int id, IRecord* previous, IRecord* updated);
 
   ORVAN_BEGIN_INTERFACE_PART(ITable, ITable)
   ITABLE_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
@@ -200,8 +230,38 @@ class CCommonTable : public CAbstractTable {
   CCommonDatabase* database() const { return m_database; }
   // Empties the field-definition cache.
   void clearFieldDefinitionCache();
+  // kdbeErrOutOfRange for kReservedField.
+  static int checkFieldID(unsigned fieldID);
+  // The master table's interface `iid` (kdbeErrNoInterface when it lacks
+  // it; kdbeErrTableClosed once released), with a reference.
+  template <class Interface>
+  int masterInterface(const _GUID& iid, Interface** out);
+  // Under the read lock, on an open table: `read`.
+  template <class Read>
+  int underReadLock(Read&& read) {
+    if (!readLock()) return 0;
+    const int done = checkOpen() && read();
+    return readUnlock() && done;
+  }
 
  private:
+  // The notices a field change sends.
+  enum tFieldNotice { kNoNotice, kFieldUpdated, kFieldAddedAndUpdated, kFieldDeleted };
+
+  // The public changing wrapper around `change` (see above).
+  template <class Change>
+  int changeField(unsigned fieldID, tFieldNotice notice, Change&& change);
+  // On an open table: `call(master table)` as a success flag.
+  template <class Call>
+  int forwardToMaster(Call&& call);
+  void notifyFieldChange(tFieldNotice notice, unsigned fieldID, const _GUID& guid);
+  int cachedFieldDefinitions(unsigned language, IPack** definitions);
+  int buildFieldDefinitions(unsigned language, IPack** definitions);
+  int cacheFieldDefinitions(unsigned language, IPack* definitions);
+  int cloneField(ITable* source, IFieldPropertiesPrivate* properties, unsigned fieldID, const CXString& name,
+                 const tFieldType& type);
+  int cloneFieldProperties(IFieldPropertiesPrivate* properties, unsigned fieldID);
+
   // The trigger manager's call `fire` with the catalog's IDatabase, this
   // table's ITable and the acting user's UID.
   template <class Fire>
@@ -212,5 +272,16 @@ class CCommonTable : public CAbstractTable {
   CCthSimpleLock m_fieldDefinitionCacheLock;
   CInterfacePtr<IPack> m_fieldDefinitionCache;
 };
+
+template <class Interface>
+int CCommonTable::masterInterface(const _GUID& iid, Interface** out) {
+  *out = nullptr;
+  if (!checkOpen()) return 0;
+  IMasterTable* const master = masterTable();
+  if (!master || comFailed(master->QueryInterface(iid, reinterpret_cast<void**>(out))) || !*out) {
+    return uerNoError(kdbeErrNoInterface);
+  }
+  return 1;
+}
 
 #endif  // COMMON_TABLE_H

@@ -8,11 +8,11 @@
 #include <new>
 #include <vector>
 
-#include "CLocaleDescriptor.h"
 #include "CPackUtils.h"
 #include "CUtils.h"
 #include "DBMasterTable.h"
 #include "FourCharCode.h"
+#include "InstalledLanguages.h"
 #include "MasterTableSpecialFields.h"
 #include "ModuleIdentity.h"
 #include "TableRecFields.h"
@@ -75,18 +75,11 @@ CXString fallbackName(const tSpecialField& field, unsigned language) {
 // Adds the fallback name of every installed language and language 0 that
 // `names` lacks, where there is one.
 int addFallbackNames(const tSpecialField& field, IPack* names) {
-  CStdSet<unsigned> languages;
-  CStdSet<unsigned>::CIterator it;
-  unsigned language = 0;
-  if (!CLocaleDescriptor::getInstalledLanguageIDs(&languages) || !languages.add(0) || !languages.iterator(&it)) {
-    return 0;
-  }
-  while (it.next(&language)) {
+  return forEachLanguageAndDefault([&](unsigned language) {
     CXString name;
-    if (packHasKey(names, language) || !CUtils::getSpecialFieldNameFallback(*field.guid, language, &name)) continue;
-    if (!ok(names->putString(language, name))) return 0;
-  }
-  return 1;
+    return packHasKey(names, language) || !CUtils::getSpecialFieldNameFallback(*field.guid, language, &name) ||
+           ok(names->putString(language, name));
+  });
 }
 
 // The additional properties of a special field without an override.

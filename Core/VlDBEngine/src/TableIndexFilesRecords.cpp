@@ -16,6 +16,7 @@
 #include "FourCharCode.h"
 #include "IComponentRegistry.h"
 #include "IPack.h"
+#include "Int32FieldValues.h"
 #include "ModuleIdentity.h"
 #include "TableIndexFiles.h"
 #include "VlDBEngineErrors.h"
@@ -44,41 +45,6 @@ int hasEntry(IRecord* record, unsigned field, bool* has) {
   int value = 0;
   if (!ok(record->hasFieldEntry(field, &value))) return 0;
   *has = value != 0;
-  return 1;
-}
-
-// The integer list of a field: the categories as big-endian 32-bit values
-// of a binary entry, else one value or an array; empty without an entry.
-int integerList(IRecord* record, unsigned field, std::vector<int>* values) {
-  bool has = false;
-  values->clear();
-  if (!hasEntry(record, field, &has)) return 0;
-  if (!has) return 1;
-  try {
-    if (field == kCategoriesField) {
-      int size = 0;
-      if (!ok(record->getBinary(field, nullptr, &size)) || size < 0) return 0;
-      std::vector<unsigned char> bytes(size_t(size) + 1);
-      if (!ok(record->getBinary(field, bytes.data(), &size))) return 0;
-      for (int i = 0; i + 4 <= size; i += 4) {
-        values->push_back(int(u32(bytes[i]) << 24 | u32(bytes[i + 1]) << 16 | u32(bytes[i + 2]) << 8 | bytes[i + 3]));
-      }
-      return 1;
-    }
-    unsigned count = 0;
-    if (!ok(record->getIntegerArray(field, nullptr, &count))) return 0;
-    if (count == 1) {
-      int value = 0;
-      if (!ok(record->getEntryIntegerValue(field, &value))) return 0;
-      values->push_back(value);
-    } else if (count > 1) {
-      values->resize(count);
-      if (!ok(record->getIntegerArray(field, values->data(), &count))) return 0;
-      values->resize(std::min<size_t>(count, values->size()));
-    }
-  } catch (const std::bad_alloc&) {
-    return uerNoError(kdbeErrOutOfMemory);
-  }
   return 1;
 }
 
@@ -226,7 +192,7 @@ int CTableIndexFiles::addToFile(IRecord* record, tIndexFileMap& map, CIndexFile*
   if (isIntegerType(type) && (isSortKind(kind) || kind == kContainKind)) {
     std::vector<int> values;
     CInterfacePtr<IIntegerIndex> index;
-    if (!integerList(record, field, &values) || !file->getIntegerIndex(&index)) return 0;
+    if (!readInt32FieldValues(record, field, &values) || !file->getIntegerIndex(&index)) return 0;
     const bool every = kind == kContainKind || field == kCategoriesField;
     for (size_t i = 0; i < values.size() && (every || i == 0); ++i) {
       if (!ok(index->addEntry(u32(values[i]), id, &position))) return 0;
@@ -285,7 +251,7 @@ int CTableIndexFiles::removeFromFile(IRecord* record, int id, tIndexFileMap& map
   if (isIntegerType(type) && (isSortKind(kind) || kind == kContainKind)) {
     std::vector<int> values;
     CInterfacePtr<IIntegerIndex> index;
-    if (!integerList(record, field, &values) || !file->getIntegerIndex(&index)) return 0;
+    if (!readInt32FieldValues(record, field, &values) || !file->getIntegerIndex(&index)) return 0;
     for (const int value : values) {
       if (!ok(index->deleteEntry(u32(value), id, &position))) return 0;
     }
@@ -399,7 +365,7 @@ int CTableIndexFiles::updateInFile(IRecord* oldRecord, IRecord* newRecord, int i
   if (isIntegerType(type) && (isSortKind(kind) || kind == kContainKind)) {
     std::vector<int> before, after;
     CInterfacePtr<IIntegerIndex> index;
-    if (!integerList(oldRecord, field, &before) || !integerList(newRecord, field, &after) ||
+    if (!readInt32FieldValues(oldRecord, field, &before) || !readInt32FieldValues(newRecord, field, &after) ||
         !file->getIntegerIndex(&index)) {
       return 0;
     }

@@ -61,10 +61,10 @@ int updateSourceOf(IMasterTable* master, IUpdateSource** source) {
 
 // ---- State
 
-int CVleTable::checkState() {
+int CVleTable::checkState(int rebuilding) {
   if (!checkOpen()) return 0;
   int error = 0;
-  if (m_repairing || m_rebuildingIndices) {
+  if (m_repairing || (rebuilding && m_rebuildingIndices)) {
     error = kdbeErrTableBusy;
   } else if (m_compressing) {
     error = kdbeErrTableCompressing;
@@ -211,7 +211,6 @@ int CVleTable::deleteRecord_func_alreadyLocked(int id) {
 
 // ---- Slots whose work is not built yet
 
-int CVleTable::cloneFrom_alreadyLocked(ITablePrivate*) { return tableNotImplemented(); }
 int CVleTable::copyFrom_alreadyLocked(ITablePrivate*, IProgress*, int*) { return tableNotImplemented(); }
 int CVleTable::updateRecordsByQuery(IQuery*, IRecord*) { return tableNotImplemented(); }
 int CVleTable::deleteRecordsByQuery(IQuery*, int) { return tableNotImplemented(); }
@@ -219,7 +218,6 @@ int CVleTable::search(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchIn(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchExtend(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchAll(IIDList*) { return tableNotImplemented(); }
-int CVleTable::getIndexing_alreadyLocked(unsigned, unsigned*) { return tableNotImplemented(); }
 int CVleTable::getRecord_alreadyLocked(int, IIDList*, IRecord**, int) { return tableNotImplemented(); }
 int CVleTable::addRecord_func_alreadyLocked(IRecord*, int*, IPack**, int, int, IRecord**) {
   return tableNotImplemented();
@@ -229,18 +227,6 @@ int CVleTable::updateRecord_func_alreadyLocked(int, IRecord*, IRecord**, int*, I
   return tableNotImplemented();
 }
 int CVleTable::deleteRecord_func_alreadyLocked(int, IRecord**, int*, IPack**, int, int) {
-  return tableNotImplemented();
-}
-int CVleTable::setIndexing_func_alreadyLocked(unsigned, unsigned) { return tableNotImplemented(); }
-int CVleTable::createField_func_alreadyLocked(unsigned, const CXString&, const tFieldType&) {
-  return tableNotImplemented();
-}
-int CVleTable::deleteField_func_alreadyLocked(unsigned) { return tableNotImplemented(); }
-int CVleTable::countFields_alreadyLocked(int*) { return tableNotImplemented(); }
-int CVleTable::getIndField_alreadyLocked(int, unsigned*, CXString*, tFieldType*) { return tableNotImplemented(); }
-int CVleTable::makeNewFieldID_alreadyLocked(unsigned*) { return tableNotImplemented(); }
-int CVleTable::setFieldProperties_func_alreadyLocked(unsigned, unsigned, const CXString&, unsigned, const CXString&,
-                                                     IPack*, IPack*) {
   return tableNotImplemented();
 }
 int CVleTable::adjustDateValues(IRecord*, int) { return tableNotImplemented(); }
@@ -263,7 +249,6 @@ int CVleTable::createResult(CSingleCondition&, CSingleResult*) { return tableNot
 int CVleTable::migrate_alreadyLocked(IProgress*) { return tableNotImplemented(); }
 int CVleTable::addRecord(IRecord*, int, int) { return tableNotImplemented(); }
 int CVleTable::getDailyStatistics(unsigned, unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
-int CVleTable::removeCategoryAssignments(int) { return tableNotImplemented(); }
 int CVleTable::getCategoryStatistics(int*, unsigned, unsigned, IQuery*, IQuery*, unsigned*) {
   return tableNotImplemented();
 }
@@ -278,17 +263,6 @@ int CVleTable::addTopRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*,
   return tableNotImplemented();
 }
 int CVleTable::getCopyProgressTotal_alreadyLocked(unsigned*) { return tableNotImplemented(); }
-int CVleTable::getFieldProperties(_GUID, unsigned*, tFieldType*, unsigned*, CXString*, unsigned*, CXString*, IPack**,
-                                  IPack**) {
-  return tableNotImplemented();
-}
-int CVleTable::getIndFieldProperties(int, unsigned*, int*, _GUID*, tFieldType*, unsigned*, CXString*, unsigned*,
-                                     CXString*, IPack**, IPack**) {
-  return tableNotImplemented();
-}
-int CVleTable::getFieldsProperties(IPack**) { return tableNotImplemented(); }
-int CVleTable::getSortLanguages(unsigned, unsigned***) { return tableNotImplemented(); }
-int CVleTable::setSortLanguages(unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
 int CVleTable::installTrigger(int, IPack*, unsigned*) { return tableNotImplemented(); }
 int CVleTable::removeTrigger(int, IPack*) { return tableNotImplemented(); }
 int CVleTable::removeTriggerByID(int, unsigned) { return tableNotImplemented(); }
@@ -297,4 +271,3 @@ int CVleTable::saveTrigger(int, int, IPack*) { return tableNotImplemented(); }
 int CVleTable::getPermissions(int, CPermissions*) { return tableNotImplemented(); }
 int CVleTable::setPermissions(int, CPermissions*) { return tableNotImplemented(); }
 int CVleTable::performInitialMirroring() { return tableNotImplemented(); }
-int CVleTable::findFirstRelation(IIDPairTable**, int*, CXString*) { return tableNotImplemented(); }

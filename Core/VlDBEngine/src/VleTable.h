@@ -22,8 +22,9 @@
 // Source files: VleTable.cpp (construction, load, close, locks, triggers,
 // removal, idle), VleTableParts.cpp (the interface map and the parts),
 // VleTableRecords.cpp (counting, the ID list, enumeration, relation IDs,
-// the disk-space and file-size guards), VleTableFields.cpp (what the
-// rebuilds ask of the field, category and permission code),
+// the disk-space and file-size guards), VleTableFields.cpp (field
+// definitions, string-enumeration values, the view-permission entries),
+// VleTableCategories.cpp (category assignments, the table's relation),
 // VleTableMaintenance.cpp (compression, repair and the index rebuilds).
 // Operations return 1 on success and 0 with the error raised.
 
@@ -65,8 +66,6 @@ class CVleTable : public CCommonTable {
  public:
   // The field of a record's permissions pack.
   static constexpr unsigned kPermissionsField = 0xFFFFFFFC;
-  // The field ID that every field operation of the table refuses.
-  static constexpr unsigned kReservedField = 0xFFFFFFF0;
 
   // Holds the master table, the logical-file manager and the temporary
   // file; reads the catalog's format version. Nothing is opened until load.
@@ -82,7 +81,6 @@ class CVleTable : public CCommonTable {
   // Under the write lock: the record files, the index files, then the
   // master-table entry (and close).
   int remove() override;
-  int cloneFrom_alreadyLocked(ITablePrivate* source) override;
   int copyFrom_alreadyLocked(ITablePrivate* source, IProgress* progress, int* canceled) override;
   // Loads the base table, creates and opens the record files and the index
   // files (the index-file set drops obsolete and adds missing files; *flag
@@ -285,16 +283,43 @@ class CVleTable : public CCommonTable {
   // takes part in no relation.
   int findFirstRelation(IIDPairTable** relation, int* isFirst, CXString* otherTable);
 
-  // ---- What the rebuilds use of the field, category and permission code.
+  // ---- Field definitions (VleTableFields.cpp): the master table's, with
+  // the state check (countFields and getIndField leave out the rebuilding
+  // check) and the upkeep of the index files after indexing changes.
+  // The value ID of the entry `text` of the string list `listName`; fails
+  // quietly (no error raised) when there is none.
+  int findStringEnumValue(const CXString& listName, const CXString& text, int* valueID);
+  // The valid values of every string-enumeration field of the table.
   int getValidStringEnumValues(tStringEnumValues* valid);
   // Drops from the record pack of record `id` the values of the fields of
   // `valid` that their lists no longer hold, keeping the others in their
   // order; a field left without values is deleted. *changed becomes 1 when
   // something was dropped (it is not cleared otherwise).
   static int removeInvalidStringEnumValues(IPack* pack, int id, const tStringEnumValues& valid, int* changed);
-  // The record's category assignments as stored; tables other than
-  // "AssetRecords" keep the record as it is.
+
+  // ---- Category assignments (VleTableCategories.cpp), for a caller that
+  // holds the lock. Only "AssetRecords" has assignments; in catalogs below
+  // format version 12 they are also kept as pairs (record, category) of
+  // the relation table "RecordCategoryRelations", from 12 on only in the
+  // record, indexed under the categories field. The operations succeed
+  // without doing anything where they do not apply.
+  // Old format: stores the record's categories as pairs.
+  int addAssignedCategories(IRecord* record, int id);
+  // Old format: replaces the pairs when `changes` holds the categories
+  // field, removes them when it marks the field undefined.
+  int updateAssignedCategories(IRecord* changes, int id);
+  // Old format: removes the record's pairs.
+  int removeAssignedCategories(int id);
+  // Old format: the record's categories field becomes the stored pairs.
+  // New format: drops the categories that "Categories" no longer holds
+  // (the record is written only when some were dropped).
   int getAssignedCategories(IRecord* record, int id);
+  // "Categories" only: deletes the key `categoryID` from the table's index
+  // of the categories field.
+  int removeAssignedRecords(int categoryID);
+  // For each ID the number of records assigned to it; 0 stands for every
+  // record of the table.
+  int getAssignedRecordCount(const int* categoryIDs, unsigned count, unsigned* counts);
   // The record's entries in the view-permission index; a record without a
   // permissions pack has none.
   int addViewPermissionIndex(IRecord* record, int id);
@@ -343,8 +368,21 @@ class CVleTable : public CCommonTable {
 
  private:
   // The state check with the table's name: closed, then repairing or
-  // rebuilding indexes, then compressing.
-  int checkState();
+  // (with `rebuilding`) rebuilding indexes, then compressing.
+  int checkState(int rebuilding = 1);
+  // The catalog's IDatabase, from the master table.
+  int catalogDatabase(IDatabase** catalog);
+  int isAssetRecords() const;
+  int keepsCategoryPairs() const { return m_version < 12; }
+  int categoryRelation(IIDPairTable** relation);
+  // The number of entries with `key` in the field's integer index; 0 when
+  // there is no such index.
+  int countIndexKey(unsigned fieldID, int key, unsigned* count);
+  // Deletes `key` from the integer index of the categories field, if any.
+  int deleteCategoryKey(int key);
+  // After a change of a field's indexing: drops the index files that the
+  // master table no longer defines.
+  int removeObsoleteIndexFiles();
   template <class Interface>
   int query(const _GUID& iid, Interface** out);
   // The catalog file's IPhysicalFile; kdbeErrNoInterface when missing.

@@ -9,6 +9,7 @@
 
 #include "FieldIdentifiers.h"
 #include "IFileRef.h"
+#include "IIDPairTable.h"
 #include "ITable.h"
 #include "comsComponentsFactory.h"
 
@@ -54,14 +55,19 @@ int CVleTable::countHostItems(int hostItemID, unsigned* count) {
   unsigned field = 0;
   int found = 0;
   if (comFailed(masterTable()->getByGlobalID(tableName(), g_fidHostItemID, &field, &found))) return 0;
-  if (!found) return 1;
+  return !found || countIndexKey(field, hostItemID, count);
+}
+
+int CVleTable::countIndexKey(unsigned fieldID, int key, unsigned* count) {
+  *count = 0;
   CInterfacePtr<IIntegerIndex> index;
-  if (!m_indexFiles->getIntegerIndexFile(field, &index, &found)) return 0;
+  int found = 0;
+  if (!logicalFilesOpen() || !m_indexFiles->getIntegerIndexFile(fieldID, &index, &found)) return 0;
   if (!found) return 1;
   int exact = 0, first = 0, last = -1;
-  if (comFailed(index->findGreaterEqual(u32(hostItemID), &exact, &first, nullptr))) return 0;
+  if (comFailed(index->findGreaterEqual(u32(key), &exact, &first, nullptr))) return 0;
   if (!exact) return 1;
-  if (comFailed(index->findLessEqual(u32(hostItemID), nullptr, &last, nullptr))) return 0;
+  if (comFailed(index->findLessEqual(u32(key), nullptr, &last, nullptr))) return 0;
   *count = unsigned(last - first + 1);
   return 1;
 }
@@ -99,9 +105,13 @@ int CVleTable::hasID(int id, int* present, int* position) {
   return readUnlock() && answered;
 }
 
+// The list's callers may leave out the position; the record file always
+// reports it.
 int CVleTable::hasID_alreadyLocked(int id, int* present, int* position) {
   CInterfacePtr<IRecordFile> records;
-  return checkState() && standardRecordFile(&records) && !comFailed(records->hasID(id, present, position));
+  int unused = 0;
+  return checkState() && standardRecordFile(&records) &&
+         !comFailed(records->hasID(id, present, position ? position : &unused));
 }
 
 // A table changes its records only through the record operations.
@@ -139,15 +149,10 @@ int CVleTable::readNextRecord(unsigned* cursor, IRecord** record, int first) {
 // ---- Relation IDs
 
 int CVleTable::verifyRelationIDs(IIDList* ids, const CXString& relatedTable, int* remaining) {
-  IMasterTable* const master = masterTable();
-  if (!master) return checkOpen();
   CInterfacePtr<IDatabase> catalog;
   CInterfacePtr<ITable> related;
   CInterfacePtr<IIDListPrivate> relatedIDs;
-  if (comFailed(master->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&catalog))) || !catalog) {
-    return uerNoError(kdbeErrNoInterface);
-  }
-  if (comFailed(catalog->getTable(relatedTable, &related))) return 0;
+  if (!catalogDatabase(&catalog) || comFailed(catalog->getTable(relatedTable, &related))) return 0;
   if (comFailed(related->QueryInterface(IID_IIDListPrivate, reinterpret_cast<void**>(&relatedIDs))) || !relatedIDs) {
     return uerNoError(kdbeErrNoInterface);
   }
@@ -163,14 +168,19 @@ int CVleTable::verifyRelationIDs(IIDList* ids, const CXString& relatedTable, int
   return !remaining || !comFailed(ids->countIDs(remaining));
 }
 
-int CVleTable::restoreRelationIDs(int, IIDList* relatedIDs) {
+int CVleTable::restoreRelationIDs(int id, IIDList* relatedIDs) {
   int count = 0;
   if (!relatedIDs) return 1;
   if (comFailed(relatedIDs->countIDs(&count))) return 0;
   if (count == 0) return 1;
-  // Storing the pairs needs the table's relation table (findFirstRelation),
-  // which the engine does not open yet.
-  return uerNoError(kdbeErrNotImplemented);
+  CInterfacePtr<IIDPairTable> relation;
+  int isFirst = 0;
+  CXString relatedTable;
+  if (!findFirstRelation(&relation, &isFirst, &relatedTable)) return 0;
+  // A table in no relation has nowhere to keep the IDs.
+  if (!relation) return 1;
+  return verifyRelationIDs(relatedIDs, relatedTable, nullptr) &&
+         !comFailed(isFirst ? relation->putByLeftID(id, relatedIDs) : relation->putByRightID(relatedIDs, id));
 }
 
 // ---- Guards of the write operations

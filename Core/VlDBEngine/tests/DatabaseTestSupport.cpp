@@ -9,7 +9,10 @@
 
 #include "CRecordFile.h"
 #include "HeaderTestSupport.h"
+#include "IIDPairTable.h"
 #include "IPack.h"
+#include "IStringListTable.h"
+#include "ITable.h"
 #include "IndexTypes.h"
 #include "TestErrors.h"
 #include "VlDBEngineErrors.h"
@@ -57,6 +60,42 @@ tResultCode checked(CDBMasterTable* master, const CXString& table, Call call) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entry of `name` in `map`, with a reference; 8024 for another name.
+template <class Table>
+tResultCode handOut(const std::map<std::string, Table*>& map, const CXString& name, Table** table) {
+  *table = nullptr;
+  auto found = map.find(name.getCharBuf());
+  if (found == map.end()) {
+    CXString parameter = name;
+    return comResultOf(uerNoErrorParam(kdbeErrNoSuchTable, &parameter));
+  }
+  *table = found->second;
+  (*table)->AddRef();
+  return kcomSuccess;
+}
+
+}  // namespace
+
+tResultCode CTestDatabase::getStringListTable(const CXString& name, IStringListTable** list) {
+  return handOut(stringLists, name, list);
+}
+
+tResultCode CTestDatabase::getIDPairTable(const CXString& name, IIDPairTable** table) {
+  return handOut(relations, name, table);
+}
+
+int CTestDatabase::notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) {
+  CStdSet<int>::CIterator it;
+  int id = 0;
+  std::set<int> ids;
+  if (!categories.iterator(&it)) return 0;
+  while (it.next(&id)) ids.insert(id);
+  categoryNotices.push_back(ids);
+  return 1;
+}
 
 tResultCode CTestDatabase::countRelations(int* count) { return comResultOf(masterTable->countRelations(count)); }
 
@@ -180,17 +219,7 @@ int CTestDatabase::globalIDOf(const CXString& table, unsigned id, _GUID* guid, i
   return masterTable->checkTableName(table) && masterTable->getGlobalID(table, id, guid, found);
 }
 
-int CTestDatabase::tableOf(const CXString& name, ITable** table) {
-  *table = nullptr;
-  auto found = tables.find(name.getCharBuf());
-  if (found == tables.end()) {
-    CXString parameter = name;
-    return uerNoErrorParam(kdbeErrNoSuchTable, &parameter);
-  }
-  *table = found->second;
-  (*table)->AddRef();
-  return 1;
-}
+int CTestDatabase::tableOf(const CXString& name, ITable** table) { return !comFailed(handOut(tables, name, table)); }
 
 int CTestDatabase::getDBVersion(unsigned* formatVersion, unsigned* subVersion) {
   *formatVersion = version;

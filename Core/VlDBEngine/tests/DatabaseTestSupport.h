@@ -1,7 +1,8 @@
 // The catalog database as the engine's schema-table tests give it:
 // - CTestDatabase stands in for the catalog database object: it counts the
 //   damage reports that reach it as the physical file's IDBMisc link, names
-//   the catalog and hands out the tables a test gives it through IDatabase,
+//   the catalog and hands out the tables, string lists and relations a
+//   test gives it through IDatabase, keeps the category announcements,
 //   lists the master table's relations through IDatabasePrivate, answers
 //   the operations of CVleDatabase (VleDatabase.h) from its fields and its
 //   master table, answers IDBCategoriesPrivate through a test's double when
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,8 +106,10 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode getFilePath(IFileRef**, int*) override { return kcomNotImplemented; }
   tResultCode createRecordBrowser(IQuery*, IIDList*, IRecordBrowser**) override { return kcomNotImplemented; }
   tResultCode createCollection(IQuery*, IQuery*, IQuery*, ICollection**) override { return kcomNotImplemented; }
-  tResultCode getStringListTable(const CXString&, IStringListTable**) override { return kcomNotImplemented; }
-  tResultCode getIDPairTable(const CXString&, IIDPairTable**) override { return kcomNotImplemented; }
+  // A table of `stringLists` or `relations`, with a reference; 8024 for
+  // another name.
+  tResultCode getStringListTable(const CXString& name, IStringListTable** list) override;
+  tResultCode getIDPairTable(const CXString& name, IIDPairTable** table) override;
   tResultCode readCategoryTree(IPack**) override { return kcomNotImplemented; }
   tResultCode writeCategoryTree(IPack*) override { return kcomNotImplemented; }
   tResultCode createTableWithFieldProperties(const CXString&, ITable**) override { return kcomNotImplemented; }
@@ -193,6 +197,8 @@ class CTestDatabase : public CDamageRecorder,
   int getName_func(CXString* out) override;
   // IDBCategoriesPrivate through `categories` when a test sets it.
   IDBCategoriesPrivate* categories = nullptr;
+  // Keeps the set in `categoryNotices`.
+  int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) override;
 
   // The idle listeners registered with the database.
   CUpdateSourceIdle idleListeners;
@@ -214,6 +220,11 @@ class CTestDatabase : public CDamageRecorder,
   int triggerListQuestions = 0;
   // What getTable hands out by name (not owned).
   std::map<std::string, ITable*> tables;
+  // What getStringListTable and getIDPairTable hand out by name (not owned).
+  std::map<std::string, IStringListTable*> stringLists;
+  std::map<std::string, IIDPairTable*> relations;
+  // The category sets announced as changed, in order.
+  std::vector<std::set<int>> categoryNotices;
   // When set, recording a table's logical file fails with 2017.
   int failLogicalFileEntries = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
