@@ -8,6 +8,7 @@
 #ifndef ORVANLIB_TESTS_SESSION_FAKES_H
 #define ORVANLIB_TESTS_SESSION_FAKES_H
 
+#include <string>
 #include <vector>
 
 #include "CXString.h"
@@ -50,8 +51,15 @@ class FakeUserContext : public CStackCounted<IUserContext> {
   }
   tResultCode getDepartmentID(int*) override SESSION_FAKE_FAILS;
   tResultCode hasPermission(const CXString&, CItem*, int*) override SESSION_FAKE_FAILS;
-  tResultCode hasPermission(const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
-  tResultCode hasPermission(const CXString&, const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
+  // Granted when `catalogPermissions` names the permission.
+  tResultCode hasPermission(const CXString& permission, const CXString&, int* granted) override {
+    return answer(catalogPermissions, permission, granted);
+  }
+  // Granted when `tablePermissions` holds "table/permission".
+  tResultCode hasPermission(const CXString& permission, const CXString& table, const CXString&,
+                            int* granted) override {
+    return answer(tablePermissions, CXString(table + "/" + permission), granted);
+  }
   tResultCode hasPermissionInRole(const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
   tResultCode hasServerPermission(const CXString&, int*) override SESSION_FAKE_FAILS;
   tResultCode getAllPermissions(const CXString&, CStdSet<CXString>*) override SESSION_FAKE_FAILS;
@@ -76,6 +84,17 @@ class FakeUserContext : public CStackCounted<IUserContext> {
 
   const char* uid;
   std::vector<const char*> roles;
+  std::vector<std::string> catalogPermissions;
+  std::vector<std::string> tablePermissions;
+
+ private:
+  static tResultCode answer(const std::vector<std::string>& held, const CXString& name, int* granted) {
+    *granted = 0;
+    for (const std::string& one : held) {
+      if (name == CXString(one.c_str())) *granted = 1;
+    }
+    return kcomSuccess;
+  }
 };
 
 // Answers its product version, and IID_IUserContext through the attached
@@ -105,7 +124,11 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
   tResultCode getPassword(CXString*) override SESSION_FAKE_FAILS;
   tResultCode getRememberPassword(int*) override SESSION_FAKE_FAILS;
   tResultCode getAddressString(CXString*) override SESSION_FAKE_FAILS;
-  tResultCode getLoggedIn(int*, int*) override SESSION_FAKE_FAILS;
+  tResultCode getLoggedIn(int* known, int* value) override {
+    if (known) *known = loggedInKnown;
+    if (value) *value = loggedIn;
+    return kcomSuccess;
+  }
   tResultCode getCreationTime(unsigned*) override SESSION_FAKE_FAILS;
   tResultCode getDefaultLanguage(unsigned*) override SESSION_FAKE_FAILS;
   tResultCode getDefaultLocale(CXString*) override SESSION_FAKE_FAILS;
@@ -129,6 +152,10 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
   tResultCode setIsASM(int) override SESSION_FAKE_FAILS;
   tResultCode getCommand(t_UserInfoCmd*, CXString*, CXString*) override SESSION_FAKE_FAILS;
   tResultCode setCommand(t_UserInfoCmd, CXString*, CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getProductPermissions(unsigned* flags) override {
+    *flags = productPermissions;
+    return kcomSuccess;
+  }
 
   unsigned version = kuiClientVersionDefault;
   bool tellsVersion = true;
@@ -136,6 +163,10 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
   // unless a test sets tellsLocalTimeBias.
   int localTimeBias = 0;
   bool tellsLocalTimeBias = false;
+  // What getLoggedIn answers.
+  int loggedInKnown = 0;
+  int loggedIn = 0;
+  unsigned productPermissions = kuiWriteAccess;
   // Not counted: the test keeps it alive.
   IUserContext* context = nullptr;
 };

@@ -6,12 +6,18 @@
 #ifndef COMMON_DATABASE_H
 #define COMMON_DATABASE_H
 
+#include "CStdSet.h"
 #include "OrvanTypes.h"
 
 class CCommonDatabase {
  public:
   // The catalog's ID in the process, handed with every table notification.
   virtual int32 getDatabaseID() = 0;
+  // 1 for the catalog of the server's users.
+  virtual int isUsersDatabase() = 0;
+  // Tells the category statistics and listeners that records were assigned
+  // to, or taken from, `categories`; fails when the statistics do.
+  virtual int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) = 0;
 
  protected:
   virtual ~CCommonDatabase() = default;

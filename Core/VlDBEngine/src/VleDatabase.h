@@ -6,6 +6,7 @@
 #ifndef VLE_DATABASE_H
 #define VLE_DATABASE_H
 
+#include "CXString.h"
 #include "CommonDatabase.h"
 #include "OrvanGUID.h"
 
@@ -17,6 +18,10 @@ class CVleDatabase : public CCommonDatabase {
   // Always succeeds: *isSlave tells whether the catalog is a mirroring
   // slave, whose records change only through its mirror.
   virtual int isMirroringSlave(int* isSlave) = 0;
+  // The IDs of the date fields of `table` (emptied first).
+  virtual int getDateFields(const CXString& table, CStdSet<unsigned>* fields) = 0;
+  // The names of every table of the catalog (emptied first).
+  virtual int getAllTableNames(CStdSet<CXString>* names) = 0;
 
   // The largest catalog file of format `version` in bytes: 20 MB short of
   // 4 GB below version 12 (0, when the version cannot be read, counts as

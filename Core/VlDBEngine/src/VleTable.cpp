@@ -294,7 +294,5 @@ int CVleTable::removeTrigger(int, IPack*) { return tableNotImplemented(); }
 int CVleTable::removeTriggerByID(int, unsigned) { return tableNotImplemented(); }
 int CVleTable::getTriggers(int, IPack**) { return tableNotImplemented(); }
 int CVleTable::saveTrigger(int, int, IPack*) { return tableNotImplemented(); }
-int CVleTable::getPermissions(int, CPermissions*) { return tableNotImplemented(); }
-int CVleTable::setPermissions(int, CPermissions*) { return tableNotImplemented(); }
 int CVleTable::performInitialMirroring() { return tableNotImplemented(); }
 int CVleTable::findFirstRelation(IIDPairTable**, int*, CXString*) { return tableNotImplemented(); }

@@ -36,6 +36,7 @@
 #include "CStdMap.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
+#include "CPermissions.h"
 #include "CommonTable.h"
 #include "IDatabase.h"
 #include "IIDListExtension.h"
@@ -209,6 +210,13 @@ class CVleTable : public CCommonTable {
   // ---- ITableMisc, IFieldProperties2, 4 and 5, IRecordTriggers,
   // IObjectPermissions, IDBMirroring
   int getCopyProgressTotal_alreadyLocked(unsigned* total);
+  // Under the read lock: the record's permissions, names adapted to the
+  // client.
+  int getPermissions(int id, CPermissions* permissions);
+  // Under the write lock, with "$ModifyItemPermissions": stores the set
+  // (names adapted from the client's release), keeps the view-permission
+  // index in step and tells the item listeners.
+  int setPermissions(int id, CPermissions* permissions);
   int getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* indexing, CXString* name,
                          unsigned* language, CXString* externalName, IPack** externalNames, IPack** additional);
   int getIndFieldProperties(int index, unsigned* fieldID, int* hasGUID, _GUID* guid, tFieldType* type,
@@ -222,8 +230,6 @@ class CVleTable : public CCommonTable {
   int removeTriggerByID(int id, unsigned triggerID);
   int getTriggers(int id, IPack** triggers);
   int saveTrigger(int id, int triggerID, IPack* trigger);
-  int getPermissions(int id, CPermissions* permissions);
-  int setPermissions(int id, CPermissions* permissions);
   int performInitialMirroring();
 
   // ---- Guards that the write operations call before they change the
@@ -267,9 +273,50 @@ class CVleTable : public CCommonTable {
   // The record's category assignments as stored; tables other than
   // "AssetRecords" keep the record as it is.
   int getAssignedCategories(IRecord* record, int id);
-  // The record's entries in the view-permission index; a record without a
-  // permissions pack has none.
+
+  // ---- Record permissions (VleTablePermissions.cpp). A record's
+  // permissions pack lives in its field kPermissionsField as the bytes of
+  // a record pack in stream order; an empty pack is never stored.
+  // The record's pack (*permissions, with a reference), or null when it
+  // has none.
+  static int getPermissionsPackFromRecord(IRecord* record, IPack** permissions);
+  // Stores the pack, or deletes the field when the pack has no items.
+  static int putPermissionsPackToRecord(IRecord* record, IPack* permissions);
+  // The stored record pack and its permissions pack; either out may be null.
+  int getRecordPermissions_alreadyLocked(int id, IPack** recordPack, IPack** permissions);
+  // Writes `permissions` into `recordPack` and the record file, and hands
+  // the record to the mirror when the catalog mirrors.
+  int setRecordPermissions_alreadyLocked(int id, IPack* recordPack, IPack* permissions);
+  // Adapts the permission names of a record pack read for a client to the
+  // client's release; the pack is written only when a name was added.
+  int downgradePermissionsPack(IPack* recordPack);
+  // Refuses with kdbeErrPermissionDenied (the name as parameter) unless the
+  // current user holds `name` for the table or, with `record`, in the
+  // record's permissions. No current user, or a logged-in one, is granted;
+  // a user without write access is refused.
+  int checkPermission(const CXString& name, IRecord* record);
+  // The same against a permissions pack (may be null), without the
+  // write-access and logged-in rules; no current user: kdbeErrNoCurrentUser.
+  int checkPermission(const CXString& name, IPack* permissions);
+  // Whether the current user holds the catalog permission; 0 without
+  // error when not.
+  int hasCatalogPermission(const CXString& name);
+  // 1 without a current user; else whether the catalog is writable and the
+  // user has write access.
+  int hasWriteAccess();
+  // The view-permission index: one entry (user-or-role key, record ID) for
+  // each holder of the view permission. A null pack has none.
+  int addViewPermissionIndex(IPack* permissions, int id);
   int addViewPermissionIndex(IRecord* record, int id);
+  int removeViewPermissionIndex(IPack* permissions, int id);
+  int removeViewPermissionIndex(IRecord* record, int id);
+  // Deletes the entries of the holders only in `previous`, adds those only
+  // in `current`.
+  int updateViewPermissionIndex(IPack* previous, IPack* current, int id);
+  // 1 when the index still holds user and role IDs themselves as keys (or
+  // there is no index); the answer is cached until invalidated.
+  int uses70xUserAndRoleIndexKeys();
+  int invalidate70xUserAndRoleIndexKeysUsage();
 
 #define VLETABLE_DECLARE_PRIVATE_OPERATION(name, plain, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(ITableBrowsing, ITableBrowsing)
@@ -339,6 +386,14 @@ class CVleTable : public CCommonTable {
   // with a list of values; none otherwise.
   int validValuesOfField(unsigned fieldID, tStringEnumValues* valid);
   int countHostItems(int hostItemID, unsigned* count);
+  // The catalog's name (IDatabase of the master table).
+  int catalogName(CXString* name);
+  // The view permission's name in this catalog and table.
+  CXString viewPermissionName();
+  // Deletes the holder's entry of record `id`, and first its release 7.0
+  // entry while the index holds such keys (its failure counts only with
+  // `checkOldEntry`).
+  int removeHolderEntries(IStringIndex* index, const CXString& holder, int id, int checkOldEntry);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);
 
   std::unique_ptr<CTableRecordFiles> m_recordFiles;
@@ -355,7 +410,16 @@ class CVleTable : public CCommonTable {
   int m_rebuildingIndices = 0;
   int m_compressing = 0;
   unsigned m_version = 0;
+  // The cached answer of uses70xUserAndRoleIndexKeys.
   int m_userAndRoleKeysValid = 0;
+  int m_usesUserAndRoleKeys = 1;
 };
+
+// The permissions pack of a stored record pack (*permissions, with a
+// reference): an empty record pack when it has none.
+int getPermissionsPackFromRecordPack(IPack* recordPack, IPack** permissions);
+// Stores the pack into a stored record pack, or deletes the item when the
+// pack has no items.
+int putPermissionsPackToRecordPack(IPack* recordPack, IPack* permissions);
 
 #endif  // VLE_TABLE_H

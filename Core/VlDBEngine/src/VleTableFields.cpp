@@ -83,9 +83,3 @@ int CVleTable::getAssignedCategories(IRecord*, int) {
   if (!(tableName() == kAssetRecords)) return 1;
   return uerNoError(kdbeErrNotImplemented);
 }
-
-int CVleTable::addViewPermissionIndex(IRecord* record, int) {
-  int has = 0;
-  if (comFailed(record->hasFieldEntry(kPermissionsField, &has))) return 0;
-  return has ? uerNoError(kdbeErrNotImplemented) : 1;
-}

@@ -317,6 +317,41 @@ int CTestDatabase::useMirroring(_GUID* mirrorID) {
   return mirrored;
 }
 
+int CTestDatabase::notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) {
+  std::vector<int> notice;
+  CStdSet<int>::CIterator it;
+  int category = 0;
+  categories.iterator(&it);
+  while (it.next(&category)) notice.push_back(category);
+  categoryNotices.push_back(notice);
+  return failCategoryNotices ? uerNoError(kdbeErrInternal) : 1;
+}
+
+int CTestDatabase::getDateFields(const CXString& table, CStdSet<unsigned>* fields) {
+  constexpr unsigned kDateType = 4;
+  int count = 0;
+  fields->clear();
+  if (!masterTable->countFields(table, &count)) return 0;
+  for (int index = 0; index < count; ++index) {
+    unsigned id = 0;
+    tFieldType type;
+    if (!masterTable->getIndField(table, index, &id, nullptr, &type)) return 0;
+    if (type.type == kDateType && !fields->add(id)) return 0;
+  }
+  return 1;
+}
+
+int CTestDatabase::getAllTableNames(CStdSet<CXString>* names) {
+  int count = 0;
+  names->clear();
+  if (!masterTable->countTables(&count)) return 0;
+  for (int index = 0; index < count; ++index) {
+    CXString table;
+    if (!masterTable->getIndTableName(index, &table) || !names->add(table)) return 0;
+  }
+  return 1;
+}
+
 CFakeMirrorHandler::CFakeMirrorHandler() { CDBMirrorManager::getInstance()->installDBMirrorHandler(this); }
 
 CFakeMirrorHandler::~CFakeMirrorHandler() { CDBMirrorManager::getInstance()->uninstallDBMirrorHandler(this); }

@@ -147,6 +147,13 @@ class CTestDatabase : public CDamageRecorder,
   // `mirroringSlave`; fails when `failSlaveQuestion`.
   int isMirroringSlave(int* isSlave) override;
   int32 getDatabaseID() override { return databaseID; }
+  int isUsersDatabase() override { return usersDatabase; }
+  // Records the set; fails with 8000 when `failCategoryNotices`.
+  int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) override;
+  // The date fields (type 4) of the master table's entry for `table`.
+  int getDateFields(const CXString& table, CStdSet<unsigned>* fields) override;
+  // The master table's table names.
+  int getAllTableNames(CStdSet<CXString>* names) override;
 
   // The idle listeners registered with the database.
   CUpdateSourceIdle idleListeners;
@@ -170,6 +177,10 @@ class CTestDatabase : public CDamageRecorder,
   std::map<std::string, ITable*> tables;
   // When set, recording a table's logical file fails with 2017.
   int failLogicalFileEntries = 0;
+  int usersDatabase = 0;
+  // The category sets announced to the database, in order.
+  std::vector<std::vector<int>> categoryNotices;
+  int failCategoryNotices = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
 };
 
