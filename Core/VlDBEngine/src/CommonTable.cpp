@@ -26,12 +26,9 @@ CCommonTable::CCommonTable(CCommonDatabase* database, IMasterTable* master)
 
 CCommonTable::~CCommonTable() = default;
 
-// ---- Record and field slots whose work is not built yet
+// ---- Field slots whose work is not built yet
 
-int CCommonTable::addRecord(IRecord*, int*, int, IRecord**) { return tableNotImplemented(); }
-int CCommonTable::updateRecord(int, IRecord*, int, IRecord**) { return tableNotImplemented(); }
 int CCommonTable::updateFormulaFields(int, CStdSet<unsigned>*, int) { return tableNotImplemented(); }
-int CCommonTable::deleteRecord(int) { return tableNotImplemented(); }
 int CCommonTable::setIndexing(unsigned, unsigned) { return tableNotImplemented(); }
 int CCommonTable::getIndexing(unsigned, unsigned*) { return tableNotImplemented(); }
 int CCommonTable::createField(unsigned, const CXString&, const tFieldType&) { return tableNotImplemented(); }
@@ -64,8 +61,6 @@ int CCommonTable::getFieldAdditionalProperties_alreadyLocked(unsigned, IPack**) 
 int CCommonTable::getGlobalAdditionalProperties_alreadyLocked(IPack**) { return tableNotImplemented(); }
 int CCommonTable::hasField(unsigned, int*) { return tableNotImplemented(); }
 int CCommonTable::setGlobalID_func_alreadyLocked(unsigned, _GUID) { return tableNotImplemented(); }
-int CCommonTable::updateRecordByQuery(int, IRecord*) { return tableNotImplemented(); }
-int CCommonTable::deleteRecordByQuery(int, int) { return tableNotImplemented(); }
 int CCommonTable::setFieldAdditionalProperties_func_alreadyLocked(unsigned, IPack*) { return tableNotImplemented(); }
 int CCommonTable::setExternalName_func_alreadyLocked(unsigned, const CXString&, unsigned) {
   return tableNotImplemented();

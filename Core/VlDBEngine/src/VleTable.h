@@ -22,9 +22,13 @@
 // Source files: VleTable.cpp (construction, load, close, locks, triggers,
 // removal, idle), VleTableParts.cpp (the interface map and the parts),
 // VleTableRecords.cpp (counting, the ID list, enumeration, relation IDs,
-// the disk-space and file-size guards), VleTableFields.cpp (what the
-// rebuilds ask of the field, category and permission code),
-// VleTableMaintenance.cpp (compression, repair and the index rebuilds).
+// the disk-space and file-size guards, reading records, dates),
+// VleTableRecordChanges.cpp (add, update, delete and the by-query
+// batches), VleTablePermissions.cpp (record permissions and the
+// view-permission index), VleTableCategories.cpp (category assignments),
+// VleTableFormulas.cpp (formula fields), VleTableFields.cpp (what the
+// rebuilds ask of the field code), VleTableMaintenance.cpp (compression,
+// repair and the index rebuilds).
 // Operations return 1 on success and 0 with the error raised.
 
 #ifndef VLE_TABLE_H
@@ -97,6 +101,9 @@ class CVleTable : public CCommonTable {
 
   // ---- CCommonTable slots
   using CCommonTable::addRecord;
+  // Search under the read lock, then one record at a time under the write
+  // lock: update quietly (a record gone meanwhile ends the batch), delete
+  // (a record gone meanwhile is skipped).
   int updateRecordsByQuery(IQuery* query, IRecord* changes) override;
   int deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) override;
   int search(IQuery* query, IIDList* found) override;
@@ -116,6 +123,9 @@ class CVleTable : public CCommonTable {
   int updateRecord_func_alreadyLocked(int id, IRecord* changes) override;
   int deleteRecord_func_alreadyLocked(int id) override;
   int getIndexing_alreadyLocked(unsigned fieldID, unsigned* flags) override;
+  // The stored record with the requested fields (null: all, with the
+  // categories); see getRecord. A record that cannot be read is reported to
+  // the system log and fails with the record file's error.
   int getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress) override;
   int addRecord_func_alreadyLocked(IRecord* record, int* newID, IPack** indexInfo, int id, int skipPermissionCheck,
                                    IRecord** formulaValues) override;
@@ -133,7 +143,16 @@ class CVleTable : public CCommonTable {
   int setFieldProperties_func_alreadyLocked(unsigned fieldID, unsigned indexing, const CXString& name,
                                             unsigned language, const CXString& externalName, IPack* externalNames,
                                             IPack* additional) override;
+  // Dates are stored in UTC from format version 12 on, else in local
+  // time; a caller uses UTC unless its client release is older than 7.0.
   int adjustDateValues(IRecord* record, int outgoing) override;
+  // Under the read lock, with dates for the caller. In `fields`
+  // 0xFFFFFFF3 leaves the categories out, 0xFFFFFFFE adds the record ID
+  // and 0xFFFFFFFB the catalog's name; fields asked for and not stored are
+  // marked undefined. With `searchInProgress` the stored pack comes as it
+  // is and the logical files are taken as open.
+  int getRecord(int id, IIDList* fields, IRecord** record) override;
+  int getRecord(int id, IIDList* fields, IRecord** record, int searchInProgress);
   // Builds the field's indexes aside and commits them; see ITableServer.
   // While it runs, the published field-rebuild state lets record changes
   // reach the index being built. A canceled pass commits nothing and fails
@@ -263,6 +282,21 @@ class CVleTable : public CCommonTable {
   // takes part in no relation.
   int findFirstRelation(IIDPairTable** relation, int* isFirst, CXString* otherTable);
 
+  // ---- Category assignments of records; "AssetRecords" keeps them.
+  int addAssignedCategories(IRecord* record, int id);
+  // The record's category assignments as stored; tables other than
+  // "AssetRecords" keep the record as it is.
+  int getAssignedCategories(IRecord* record, int id);
+  int updateAssignedCategories(IRecord* changes, int id);
+  int removeAssignedCategories(int id);
+  // "Categories" only: the records assigned to the category `id` lose it.
+  int removeAssignedRecords(int id);
+
+  // ---- Formula fields: computed into `target` (all, or those of
+  // `fields`); a table without formula fields has nothing to compute.
+  int calculateFormulaFields(IRecord* target, IRecord* changes, int id, CStdSet<unsigned>* fields,
+                             IRecord** formulaValues);
+
   // ---- What the rebuilds use of the field, category and permission code.
   int getValidStringEnumValues(tStringEnumValues* valid);
   // Drops from the record pack of record `id` the values of the fields of
@@ -270,9 +304,6 @@ class CVleTable : public CCommonTable {
   // order; a field left without values is deleted. *changed becomes 1 when
   // something was dropped (it is not cleared otherwise).
   static int removeInvalidStringEnumValues(IPack* pack, int id, const tStringEnumValues& valid, int* changed);
-  // The record's category assignments as stored; tables other than
-  // "AssetRecords" keep the record as it is.
-  int getAssignedCategories(IRecord* record, int id);
 
   // ---- Record permissions (VleTablePermissions.cpp). A record's
   // permissions pack lives in its field kPermissionsField as the bytes of
@@ -395,6 +426,46 @@ class CVleTable : public CCommonTable {
   // `checkOldEntry`).
   int removeHolderEntries(IStringIndex* index, const CXString& holder, int id, int checkOldEntry);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);
+
+  // ---- Record changes (VleTableRecordChanges.cpp) and reads.
+  // What a read adds besides the stored fields.
+  struct tRecordExtras {
+    int categories = 1;
+    int recordID = 0;
+    int catalogName = 0;
+  };
+  // kdbeErrDamaged, and the catalog marked damaged.
+  int transactionFailed();
+  // Hands the record's pack (filtered) to the mirror when the catalog
+  // mirrors; a null pack removes the record there.
+  int mirrorRecord(int id, IPack* pack, int added);
+  // All fields of the stored record; errors silenced with `quiet`.
+  int readStoredRecord(int id, int quiet, IRecord** record);
+  // Whether the running field rebuild has still to index record `id`.
+  int fieldRebuildPending(int id) const;
+  int mergeChanges(IRecord* previous, IRecord* changes, IRecord** updated);
+  int updateViewPermissions(IRecord* previous, IRecord* changes, int id);
+  // "<table>/<name>" without a further "/".
+  int isSubTableName(const CXString& name) const;
+  int deleteSubTableRecords(int id);
+  int deleteHostedRecords(const CXString& subTable, int id);
+  int removeFromIndexes(IRecord* record, int id, IPack** indexInfo);
+  int reportUnreadableRecord(int id);
+  // The IDs that the query finds, searched under the read lock into an ID
+  // list of the temporary file.
+  int findForBatch(IQuery* query, IIDList** found);
+  // `change` for each ID found, in order, until one fails.
+  template <class Change>
+  int forEachFound(IQuery* query, Change&& change);
+  // Keeps the requested items of a stored pack; *left receives the
+  // requested fields that it does not hold.
+  int selectFields(IPack* pack, IIDList* requested, IIDList** left, tRecordExtras* extras);
+  int addRecordExtras(IRecord* record, int id, IIDList* left, const tRecordExtras& extras);
+  int callerUsesUTC();
+  // The last client release that uses local time, and the last format
+  // version that stores it.
+  static constexpr unsigned kLastLocalTimeClient = 0x6FFFF;
+  static constexpr unsigned kLastLocalTimeFormat = 11;
 
   std::unique_ptr<CTableRecordFiles> m_recordFiles;
   std::unique_ptr<CTableIndexFiles> m_indexFiles;

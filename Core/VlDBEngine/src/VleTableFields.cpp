@@ -1,10 +1,6 @@
 // What the index rebuilds of the record table (VleTable.h) ask of the
-// field, category and permission code: the valid values of the
-// string-enumeration fields and the filter that drops the others from a
-// record pack, a record's stored category assignments and its entries in
-// the view-permission index. Only the cases that need no relation table and
-// no permission set are built yet; the others fail with
-// kdbeErrNotImplemented.
+// field code: the valid values of the string-enumeration fields and the
+// filter that drops the others from a record pack.
 
 #include "VleTable.h"
 
@@ -15,8 +11,6 @@
 namespace {
 
 constexpr unsigned kStringEnumType = 7;
-// The one table whose records carry category assignments.
-constexpr const char* kAssetRecords = "AssetRecords";
 
 // The values of a string-list table as keys (field << 32) | value ID.
 int addStringListKeys(IStringListTable* list, unsigned field, CStdSet<unsigned long long>* keys) {
@@ -77,9 +71,4 @@ int CVleTable::removeInvalidStringEnumValues(IPack* pack, int, const tStringEnum
     *changed = 1;
   }
   return 1;
-}
-
-int CVleTable::getAssignedCategories(IRecord*, int) {
-  if (!(tableName() == kAssetRecords)) return 1;
-  return uerNoError(kdbeErrNotImplemented);
 }

@@ -10,10 +10,8 @@
 
 #include "CPermissions.h"
 #include "CVelmora7DB.h"
-#include "DBMirrorManager.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
-#include "MirrorTextFilter.h"
 #include "SingleResult.h"
 #include "comsComponentsFactory.h"
 #include "scSessionContext.h"
@@ -206,11 +204,7 @@ int CVleTable::setRecordPermissions_alreadyLocked(int id, IPack* recordPack, IPa
       comFailed(records->updateRecord(id, recordPack))) {
     return 0;
   }
-  _GUID mirror;
-  if (!m_database || !m_database->useMirroring(&mirror)) return 1;
-  CInterfacePtr<IPack> mirrored;
-  return copyRecordPackForMirror(recordPack, &mirrored) &&
-         CDBMirrorManager::getInstance()->updateTableEntry(mirror, kMirrorRecord, tableName(), id, mirrored);
+  return mirrorRecord(id, recordPack, 0);
 }
 
 // ---- Permission names between releases

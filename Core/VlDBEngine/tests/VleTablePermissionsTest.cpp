@@ -9,89 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "CPermissions.h"
-#include "CTempFile.h"
-#include "DatabaseTestSupport.h"
-#include "FourCharCode.h"
-#include "ISessionContext.h"
-#include "SessionFakes.h"
+#include "RecordTableTestSupport.h"
 #include "SingleResult.h"
-#include "TestErrors.h"
-#include "VleTable.h"
+#include "XMLTestSupport.h"
 #include "comsComponentsFactory.h"
-#include "scSessionContext.h"
-#include "uerErrors.h"
 
 namespace {
 
-constexpr unsigned kAssigned = "Perm"_4cc;
-
-std::string utf8(const CXString& text) { return text.getCharBuf(); }
-
-// A permissions pack in which each (holder, permission) is assigned.
-CInterfacePtr<IPack> permissionsPack(const std::vector<std::pair<const char*, const char*>>& assignments) {
-  CPermissions set;
-  for (const auto& [holder, permission] : assignments) {
-    EXPECT_EQ(1, set.addAssignmentRemovement(CXString(holder), kAssigned, CXString(permission)));
-  }
-  CInterfacePtr<IPack> pack;
-  EXPECT_EQ(1, set.getPack(&pack));
-  return pack;
-}
-
-// Makes `user` the calling thread's user for the scope's life.
-class CurrentUser {
- public:
-  explicit CurrentUser(IUserInfo* user) {
-    void* made = nullptr;
-    EXPECT_EQ(1, scCreateSessionContext(user, &made));
-    m_session = static_cast<ISessionContext*>(made);
-    scSetCurrentSessionContext(m_session);
-  }
-  ~CurrentUser() {
-    scSetCurrentSessionContext(nullptr);
-    m_session->Release();
-  }
-  CurrentUser(const CurrentUser&) = delete;
-  CurrentUser& operator=(const CurrentUser&) = delete;
-
- private:
-  ISessionContext* m_session;
-};
-
-struct TableRelease {
-  void operator()(CVleTable* table) const { table->ExternalRelease(); }
-};
-
-struct TempFileRelease {
-  void operator()(CTempFile* file) const { file->ExternalRelease(); }
-};
-
-class VleTablePermissionsTest : public MasterTableTest {
+class VleTablePermissionsTest : public RecordTableTest {
  protected:
-  void SetUp() override {
-    MasterTableTest::SetUp();
-    useVersion(14);
-    uerResetError();
-    tTempFileEnvironment environment;
-    environment.now = [] { return 1000.0; };
-    environment.diskSpace = [](IFileRef*, unsigned* bytes) {
-      *bytes = 0x40000000;
-      return 1;
-    };
-    tempFile.reset(new CTempFile(environment));
-    ASSERT_EQ(1, tempFile->initialize()) << takeError();
-    ASSERT_EQ(1, master->createTableEntry("Photos", 1));
-    loadTable();
-    user.setIUserContext(&context);
-  }
-  void TearDown() override {
-    if (table && !table->close()) takeError();
-    table.reset();
-    tempFile.reset();
-    MasterTableTest::TearDown();
-  }
-
   // The table's view-permission index, opened aside.
   CInterfacePtr<IStringIndex> viewIndex() {
     index = std::make_unique<CTableRecordFiles>(&database, "Photos", manager());
@@ -139,20 +65,8 @@ class VleTablePermissionsTest : public MasterTableTest {
     loadTable();
     return id;
   }
-  void loadTable() {
-    CInterfacePtr<ITempFile> temp;
-    ASSERT_EQ(kcomSuccess, tempFile->ExternalQueryInterface(IID_ITempFile, reinterpret_cast<void**>(&temp)));
-    table.reset(new CVleTable(&database, &database, manager(), temp));
-    ASSERT_EQ(1, table->setName("Photos"));
-    int flag = 0;
-    ASSERT_EQ(1, table->load(&flag)) << takeError();
-  }
 
-  std::unique_ptr<CTempFile, TempFileRelease> tempFile;
-  std::unique_ptr<CVleTable, TableRelease> table;
   std::unique_ptr<CTableRecordFiles> index;
-  FakeUserContext context{"U:{7}:ann"};
-  FakeUserInfo user;
 };
 
 TEST(SingleResultTest, UserOrRoleKeySwapsTheTwoPartsAfterTheKind) {
