@@ -53,12 +53,12 @@ class FakeUserContext : public CStackCounted<IUserContext> {
   tResultCode hasPermission(const CXString&, CItem*, int*) override SESSION_FAKE_FAILS;
   // Granted when `catalogPermissions` names the permission.
   tResultCode hasPermission(const CXString& permission, const CXString&, int* granted) override {
-    return answer(catalogPermissions, permission, granted);
+    return grantedBy(catalogPermissions, permission, granted);
   }
   // Granted when `tablePermissions` holds "table/permission".
   tResultCode hasPermission(const CXString& permission, const CXString& table, const CXString&,
                             int* granted) override {
-    return answer(tablePermissions, CXString(table + "/" + permission), granted);
+    return grantedBy(tablePermissions, CXString(table + "/" + permission), granted);
   }
   tResultCode hasPermissionInRole(const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
   tResultCode hasServerPermission(const CXString&, int*) override SESSION_FAKE_FAILS;
@@ -88,7 +88,7 @@ class FakeUserContext : public CStackCounted<IUserContext> {
   std::vector<std::string> tablePermissions;
 
  private:
-  static tResultCode answer(const std::vector<std::string>& held, const CXString& name, int* granted) {
+  static tResultCode grantedBy(const std::vector<std::string>& held, const CXString& name, int* granted) {
     *granted = 0;
     for (const std::string& one : held) {
       if (name == CXString(one.c_str())) *granted = 1;

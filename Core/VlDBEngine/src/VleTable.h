@@ -421,6 +421,9 @@ class CVleTable : public CCommonTable {
   int catalogName(CXString* name);
   // The view permission's name in this catalog and table.
   CXString viewPermissionName();
+  // The holders of the view permission in `permissions` (none for a null
+  // pack) and the view-permission index.
+  int viewHoldersAndIndex(IPack* permissions, CStdSet<CXString>* holders, IStringIndex** index);
   // Deletes the holder's entry of record `id`, and first its release 7.0
   // entry while the index holds such keys (its failure counts only with
   // `checkOldEntry`).

@@ -359,14 +359,16 @@ CXString CVleTable::viewPermissionName() {
   return tableName() == kCategoriesTable ? "$ViewCategories" : "$ViewRecords";
 }
 
+int CVleTable::viewHoldersAndIndex(IPack* permissions, CStdSet<CXString>* holders, IStringIndex** index) {
+  return holdersOf(permissions, viewPermissionName(), holders) && m_recordFiles &&
+         m_recordFiles->getViewPermissionIndexFile(index);
+}
+
 int CVleTable::addViewPermissionIndex(IPack* permissions, int id) {
   if (!permissions) return 1;
   CStdSet<CXString> holders;
   CInterfacePtr<IStringIndex> index;
-  if (!holdersOf(permissions, viewPermissionName(), &holders) || !m_recordFiles ||
-      !m_recordFiles->getViewPermissionIndexFile(&index)) {
-    return 0;
-  }
+  if (!viewHoldersAndIndex(permissions, &holders, &index)) return 0;
   return forEachHolder(holders, [&](const CXString& holder) {
     return !comFailed(index->addEntry(indexKeyOf(holder), id, nullptr, nullptr));
   });
@@ -381,10 +383,7 @@ int CVleTable::removeViewPermissionIndex(IPack* permissions, int id) {
   if (!permissions) return 1;
   CStdSet<CXString> holders;
   CInterfacePtr<IStringIndex> index;
-  if (!holdersOf(permissions, viewPermissionName(), &holders) || !m_recordFiles ||
-      !m_recordFiles->getViewPermissionIndexFile(&index)) {
-    return 0;
-  }
+  if (!viewHoldersAndIndex(permissions, &holders, &index)) return 0;
   return forEachHolder(holders, [&](const CXString& holder) { return removeHolderEntries(index, holder, id, 1); });
 }
 
@@ -398,10 +397,7 @@ int CVleTable::updateViewPermissionIndex(IPack* previous, IPack* current, int id
   const CXString name = viewPermissionName();
   CStdSet<CXString> before, after;
   CInterfacePtr<IStringIndex> index;
-  if (!holdersOf(previous, name, &before) || !holdersOf(current, name, &after) || !m_recordFiles ||
-      !m_recordFiles->getViewPermissionIndexFile(&index)) {
-    return 0;
-  }
+  if (!holdersOf(previous, name, &before) || !viewHoldersAndIndex(current, &after, &index)) return 0;
   CStdSet<CXString> gone = before, added = after;
   if (!gone.removeAll(after) || !added.removeAll(before)) return uerNoError(kdbeErrOutOfMemory);
   return forEachHolder(gone, [&](const CXString& holder) { return removeHolderEntries(index, holder, id, 0); }) &&

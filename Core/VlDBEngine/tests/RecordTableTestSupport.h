@@ -8,6 +8,7 @@
 #define VLDBENGINE_TESTS_RECORD_TABLE_TEST_SUPPORT_H
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,47 @@ class CurrentUser {
   ISessionContext* m_session;
 };
 
+typedef std::vector<std::pair<std::string, int>> tViewEntries;
+
+// The (key, record ID) entries of the view-permission index of "Photos"
+// under `keys`, in key order, read through a file set of its own; a test
+// fails when the index holds entries under other keys.
+inline tViewEntries viewEntriesOf(IMasterTable* master, ILogicalFileMgr* files, const std::vector<const char*>& keys) {
+  CTableRecordFiles set(master, "Photos", files);
+  CInterfacePtr<IStringIndex> view;
+  EXPECT_EQ(1, set.openAllFiles(1, nullptr)) << takeError();
+  EXPECT_EQ(1, set.getViewPermissionIndexFile(&view)) << takeError();
+  int count = 0;
+  EXPECT_EQ(kcomSuccess, view->getCount(&count));
+  tViewEntries out;
+  for (const char* key : keys) {
+    int exact = 0, first = 0, last = -1;
+    view->findGreaterEqual(CXString(key), &exact, &first, nullptr);
+    if (!exact) continue;
+    view->findLessEqual(CXString(key), nullptr, &last, nullptr);
+    for (int position = first; position <= last; ++position) {
+      int id = 0, one = 1;
+      EXPECT_EQ(kcomSuccess, view->getValues(position, &one, &id));
+      out.emplace_back(key, id);
+    }
+  }
+  EXPECT_EQ(count, int(out.size())) << "entries outside the probed keys";
+  return out;
+}
+
+// The engine's temporary file for a test: a fixed clock and 1 GB free.
+inline CTempFile* newTestTempFile() {
+  tTempFileEnvironment environment;
+  environment.now = [] { return 1000.0; };
+  environment.diskSpace = [](IFileRef*, unsigned* bytes) {
+    *bytes = 0x40000000;
+    return 1;
+  };
+  CTempFile* const made = new CTempFile(environment);
+  EXPECT_EQ(1, made->initialize()) << takeError();
+  return made;
+}
+
 struct TableRelease {
   void operator()(CVleTable* table) const { table->ExternalRelease(); }
 };
@@ -69,14 +111,7 @@ class RecordTableTest : public MasterTableTest {
     MasterTableTest::SetUp();
     useVersion(14);
     uerResetError();
-    tTempFileEnvironment environment;
-    environment.now = [] { return 1000.0; };
-    environment.diskSpace = [](IFileRef*, unsigned* bytes) {
-      *bytes = 0x40000000;
-      return 1;
-    };
-    tempFile.reset(new CTempFile(environment));
-    ASSERT_EQ(1, tempFile->initialize()) << takeError();
+    tempFile.reset(newTestTempFile());
     ASSERT_EQ(1, master->createTableEntry("Photos", 1));
     loadTable();
     user.setIUserContext(&context);

@@ -26,25 +26,10 @@ class VleTablePermissionsTest : public RecordTableTest {
     EXPECT_EQ(1, index->getViewPermissionIndexFile(&out)) << takeError();
     return out;
   }
-  // Every (key, record ID) entry of the index, in order.
-  std::vector<std::pair<std::string, int>> entries() {
-    CInterfacePtr<IStringIndex> view = viewIndex();
-    int count = 0;
-    EXPECT_EQ(kcomSuccess, view->getCount(&count));
-    std::vector<std::pair<std::string, int>> out;
-    for (const char* key : {"R:b:a", "R:s:r", "U:b:a", "U:d:c", "U:a:b", "U:{7}:ann", "U:ann:{7}"}) {
-      int exact = 0, first = 0, last = -1;
-      view->findGreaterEqual(CXString(key), &exact, &first, nullptr);
-      if (!exact) continue;
-      view->findLessEqual(CXString(key), nullptr, &last, nullptr);
-      for (int position = first; position <= last; ++position) {
-        int id = 0, one = 1;
-        EXPECT_EQ(kcomSuccess, view->getValues(position, &one, &id));
-        out.emplace_back(key, id);
-      }
-    }
-    EXPECT_EQ(count, int(out.size())) << "entries outside the probed keys";
-    return out;
+  // The index's entries under the keys that the tests use.
+  tViewEntries entries() {
+    return viewEntriesOf(&database, manager(),
+                         {"R:b:a", "R:s:r", "U:b:a", "U:d:c", "U:a:b", "U:{7}:ann", "U:ann:{7}"});
   }
   // A record of "Photos" with the given permissions, written into the
   // record file while the table is closed; the table is loaded again.
@@ -172,20 +157,23 @@ TEST_F(VleTablePermissionsTest, RecordCheckGrantsByTableOrRecordAndRefusesOtherw
   struct tCase {
     const char* name;
     unsigned flags;
+    int known;
     int loggedIn;
     std::vector<std::string> tablePermissions;
     const char* permission;
     int expected;
   };
   const std::vector<tCase> cases = {
-      {"table grant", kuiWriteAccess, 0, {"Photos/$ModifyItem"}, "$ModifyItem", 1},
-      {"record grant", kuiWriteAccess, 0, {}, "$DeleteItem", 1},
-      {"neither", kuiWriteAccess, 0, {"Photos/$DeleteItem"}, "$ModifyItem", 0},
-      {"logged in", kuiWriteAccess, 1, {}, "$ModifyItem", 1},
-      {"no write access", 0, 1, {"Photos/$ModifyItem"}, "$ModifyItem", 0},
+      {"table grant", kuiWriteAccess, 0, 0, {"Photos/$ModifyItem"}, "$ModifyItem", 1},
+      {"record grant", kuiWriteAccess, 0, 0, {}, "$DeleteItem", 1},
+      {"neither", kuiWriteAccess, 0, 0, {"Photos/$DeleteItem"}, "$ModifyItem", 0},
+      {"logged in", kuiWriteAccess, 0, 1, {}, "$ModifyItem", 1},
+      {"logged-in value known, not set", kuiWriteAccess, 1, 0, {}, "$ModifyItem", 0},
+      {"no write access", 0, 1, 1, {"Photos/$ModifyItem"}, "$ModifyItem", 0},
   };
   for (const tCase& c : cases) {
     user.productPermissions = c.flags;
+    user.loggedInKnown = c.known;
     user.loggedIn = c.loggedIn;
     context.tablePermissions = c.tablePermissions;
     CurrentUser current(&user);

@@ -108,23 +108,8 @@ class VleTableRecordsTest : public RecordTableTest {
     EXPECT_EQ(1, set.load(nullptr));
     EXPECT_EQ(1, set.openAllFiles(1)) << takeError();
     std::string text = contentOf(&set, kTitle, kSortIndex) + "|" + contentOf(&set, kCount, kSortIndex) + "|";
-    CTableRecordFiles files(&database, "Photos", manager());
-    EXPECT_EQ(1, files.openAllFiles(1, nullptr));
-    CInterfacePtr<IStringIndex> view;
-    EXPECT_EQ(1, files.getViewPermissionIndexFile(&view));
-    int count = 0;
-    view->getCount(&count);
-    text += "view " + std::to_string(count) + ":";
-    for (const char* key : kHolderKeys) {
-      int exact = 0, first = 0, last = -1;
-      view->findGreaterEqual(CXString(key), &exact, &first, nullptr);
-      if (!exact) continue;
-      view->findLessEqual(CXString(key), nullptr, &last, nullptr);
-      for (int position = first; position <= last; ++position) {
-        int id = 0, one = 1;
-        view->getValues(position, &one, &id);
-        text += std::string(" ") + key + "=" + std::to_string(id);
-      }
+    for (const auto& [key, id] : viewEntriesOf(&database, manager(), kHolderKeys)) {
+      text += " " + key + "=" + std::to_string(id);
     }
     return text;
   }
@@ -239,6 +224,17 @@ TEST_F(VleTableRecordsTest, NoticesFollowTheChangeInOrder) {
   // The add announces the record's (empty) category set; the delete only
   // a set that is not empty.
   EXPECT_EQ(1u, database.categoryNotices.size());
+}
+
+TEST_F(VleTableRecordsTest, EachChangeFiresItsTriggersExceptInAMirroringSlave) {
+  for (const int slave : {0, 1}) {
+    database.mirroringSlave = slave;
+    database.triggerListQuestions = 0;
+    const int id = add(newRecord("t", 1));
+    ASSERT_EQ(1, table->updateRecord(id, newRecord("u", 2), 0, nullptr)) << takeError();
+    ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
+    EXPECT_EQ(slave ? 0 : 3, database.triggerListQuestions) << slave;
+  }
 }
 
 TEST_F(VleTableRecordsTest, AFailureInsideTheTransactionIsDamageAndLeavesItPending) {

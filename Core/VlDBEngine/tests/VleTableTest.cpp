@@ -18,6 +18,7 @@
 #include "FieldIdentifiers.h"
 #include "IndexContentTestSupport.h"
 #include "ModuleIdentity.h"
+#include "RecordTableTestSupport.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
@@ -106,10 +107,6 @@ struct VleTableRelease {
 };
 typedef std::unique_ptr<CVleTable, VleTableRelease> tVleTable;
 
-struct TempFileRelease {
-  void operator()(CTempFile* file) const { file->ExternalRelease(); }
-};
-
 class VleTableTest : public MasterTableTest {
  protected:
   void SetUp() override {
@@ -128,16 +125,7 @@ class VleTableTest : public MasterTableTest {
     MasterTableTest::TearDown();
   }
 
-  void makeTempFile() {
-    tTempFileEnvironment environment;
-    environment.now = [] { return 1000.0; };
-    environment.diskSpace = [](IFileRef*, unsigned* bytes) {
-      *bytes = 0x40000000;
-      return 1;
-    };
-    tempFile.reset(new CTempFile(environment));
-    ASSERT_EQ(1, tempFile->initialize()) << takeError();
-  }
+  void makeTempFile() { tempFile.reset(newTestTempFile()); }
   // A text field and two integer fields (the second the host item ID),
   // each with a sort index.
   void defineFields(const char* name) {
