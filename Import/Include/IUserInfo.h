@@ -32,6 +32,9 @@ typedef int32 t_UserInfoCmd;
 // The client version of a session that cannot tell its own: 8.5.2, one byte
 // each for major, minor and patch level.
 inline constexpr unsigned kuiClientVersionDefault = 0x00080502;
+// The access flag of IUserInfo::getProductPermissions that lets the user
+// change catalogs.
+inline constexpr unsigned kuiWriteAccess = 2;
 
 class IUserInfo : public IUnknown {
  public:
@@ -70,6 +73,9 @@ class IUserInfo : public IUnknown {
   virtual tResultCode getCommand(t_UserInfoCmd* command, CXString* argument1, CXString* argument2) = 0;
   // A null argument leaves that argument as it is.
   virtual tResultCode setCommand(t_UserInfoCmd command, CXString* argument1, CXString* argument2) = 0;
+  // The user's access flags; kuiWriteAccess is the right to change
+  // catalogs.
+  virtual tResultCode getProductPermissions(unsigned* flags) = 0;
 
  protected:
   ~IUserInfo() = default;

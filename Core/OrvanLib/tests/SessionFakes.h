@@ -8,6 +8,7 @@
 #ifndef ORVANLIB_TESTS_SESSION_FAKES_H
 #define ORVANLIB_TESTS_SESSION_FAKES_H
 
+#include <string>
 #include <vector>
 
 #include "CXString.h"
@@ -50,8 +51,15 @@ class FakeUserContext : public CStackCounted<IUserContext> {
   }
   tResultCode getDepartmentID(int*) override SESSION_FAKE_FAILS;
   tResultCode hasPermission(const CXString&, CItem*, int*) override SESSION_FAKE_FAILS;
-  tResultCode hasPermission(const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
-  tResultCode hasPermission(const CXString&, const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
+  // Granted when `catalogPermissions` names the permission.
+  tResultCode hasPermission(const CXString& permission, const CXString&, int* granted) override {
+    return grantedBy(catalogPermissions, permission, granted);
+  }
+  // Granted when `tablePermissions` holds "table/permission".
+  tResultCode hasPermission(const CXString& permission, const CXString& table, const CXString&,
+                            int* granted) override {
+    return grantedBy(tablePermissions, CXString(table + "/" + permission), granted);
+  }
   tResultCode hasPermissionInRole(const CXString&, const CXString&, int*) override SESSION_FAKE_FAILS;
   tResultCode hasServerPermission(const CXString&, int*) override SESSION_FAKE_FAILS;
   tResultCode getAllPermissions(const CXString&, CStdSet<CXString>*) override SESSION_FAKE_FAILS;
@@ -109,6 +117,8 @@ class FakeUserContext : public CStackCounted<IUserContext> {
   const char* uid;
   std::vector<const char*> roles;
   std::vector<tUserField> fields;
+  std::vector<std::string> catalogPermissions;
+  std::vector<std::string> tablePermissions;
 
  private:
   template <class Answer>
@@ -120,6 +130,13 @@ class FakeUserContext : public CStackCounted<IUserContext> {
       }
     }
     return kcomFailure;
+  }
+  static tResultCode grantedBy(const std::vector<std::string>& held, const CXString& name, int* granted) {
+    *granted = 0;
+    for (const std::string& one : held) {
+      if (name == CXString(one.c_str())) *granted = 1;
+    }
+    return kcomSuccess;
   }
 };
 
@@ -159,7 +176,11 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
     *out = clientAddress;
     return kcomSuccess;
   }
-  tResultCode getLoggedIn(int*, int*) override SESSION_FAKE_FAILS;
+  tResultCode getLoggedIn(int* known, int* value) override {
+    if (known) *known = loggedInKnown;
+    if (value) *value = loggedIn;
+    return kcomSuccess;
+  }
   tResultCode getCreationTime(unsigned*) override SESSION_FAKE_FAILS;
   tResultCode getDefaultLanguage(unsigned*) override SESSION_FAKE_FAILS;
   tResultCode getDefaultLocale(CXString*) override SESSION_FAKE_FAILS;
@@ -183,6 +204,10 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
   tResultCode setIsASM(int) override SESSION_FAKE_FAILS;
   tResultCode getCommand(t_UserInfoCmd*, CXString*, CXString*) override SESSION_FAKE_FAILS;
   tResultCode setCommand(t_UserInfoCmd, CXString*, CXString*) override SESSION_FAKE_FAILS;
+  tResultCode getProductPermissions(unsigned* flags) override {
+    *flags = productPermissions;
+    return kcomSuccess;
+  }
 
   unsigned version = kuiClientVersionDefault;
   bool tellsVersion = true;
@@ -190,6 +215,10 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
   // unless a test sets tellsLocalTimeBias.
   int localTimeBias = 0;
   bool tellsLocalTimeBias = false;
+  // What getLoggedIn answers.
+  int loggedInKnown = 0;
+  int loggedIn = 0;
+  unsigned productPermissions = kuiWriteAccess;
   // Not counted: the test keeps it alive.
   IUserContext* context = nullptr;
   const char* login = nullptr;

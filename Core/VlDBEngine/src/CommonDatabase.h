@@ -13,6 +13,8 @@ class CCommonDatabase {
  public:
   // The catalog's ID in the process, handed with every table notification.
   virtual int32 getDatabaseID() = 0;
+  // 1 for the catalog of the server's users.
+  virtual int isUsersDatabase() = 0;
   // Updates the catalog's category statistics and tells the category
   // listeners that the assignments of `categories` changed; fails when the
   // statistics cannot be updated.

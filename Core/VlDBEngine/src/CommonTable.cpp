@@ -33,15 +33,10 @@ CCommonTable::CCommonTable(CCommonDatabase* database, IMasterTable* master)
 
 CCommonTable::~CCommonTable() = default;
 
-// ---- Record slots whose work is not built yet
+// ---- Slots whose work is not built yet
 
-int CCommonTable::addRecord(IRecord*, int*, int, IRecord**) { return tableNotImplemented(); }
-int CCommonTable::updateRecord(int, IRecord*, int, IRecord**) { return tableNotImplemented(); }
 int CCommonTable::updateFormulaFields(int, CStdSet<unsigned>*, int) { return tableNotImplemented(); }
-int CCommonTable::deleteRecord(int) { return tableNotImplemented(); }
 int CCommonTable::getRecord(int, IIDList*, IRecord**) { return tableNotImplemented(); }
-int CCommonTable::updateRecordByQuery(int, IRecord*) { return tableNotImplemented(); }
-int CCommonTable::deleteRecordByQuery(int, int) { return tableNotImplemented(); }
 int CCommonTable::adjustDateValues(IRecord*, int) { return tableNotImplemented(); }
 
 // ---- The record forms of ITablePrivate

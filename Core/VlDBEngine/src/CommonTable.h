@@ -6,7 +6,8 @@
 // record channels) and the record triggers.
 //
 // The virtual operations keep their slot order; the storage of a table
-// kind implements the abstract ones. The locking wrappers take the
+// kind implements the abstract ones. The locking record operations (add,
+// update, delete and their by-query steps) are in CommonTableRecords.cpp. The locking wrappers take the
 // catalog's lock (readLock, writeLock of the table kind), report
 // kdbeErrTableClosed on a closed table and release the lock with the
 // outcome. Operations whose work the record and search code of the engine
@@ -197,6 +198,10 @@ class CCommonTable : public CAbstractTable {
   // and `updated` has and the other lacks; failures are not reported.
   void updateCategoryAssignment(int id, IRecord* previous, IRecord* updated);
 
+  // The GUIDs of the fields that `record` holds or marks undefined, for
+  // the fields that have one.
+  int convertRecordContentIntoSetOfFieldUIDs(IRecord* record, CStdSet<_GUID>* fields);
+
   ORVAN_BEGIN_INTERFACE_PART(ITable, ITable)
   ITABLE_OPERATIONS(TABLE_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(ITable)
@@ -228,6 +233,9 @@ class CCommonTable : public CAbstractTable {
   static long long g_UpdateSourceList[];
 
   CCommonDatabase* database() const { return m_database; }
+  // After a record was added and the lock released: the table-items and
+  // record listeners, then the record's categories to the database.
+  int announceAdded(IRecord* record, int id, IPack* positions);
   // Empties the field-definition cache.
   void clearFieldDefinitionCache();
   // kdbeErrOutOfRange for kReservedField.
@@ -261,6 +269,15 @@ class CCommonTable : public CAbstractTable {
   int cloneField(ITable* source, IFieldPropertiesPrivate* properties, unsigned fieldID, const CXString& name,
                  const tFieldType& type);
   int cloneFieldProperties(IFieldPropertiesPrivate* properties, unsigned fieldID);
+  // An update under the write lock, then its notices. The by-query batch
+  // converts the dates of the changes once, before its first record.
+  int changeRecord(int id, IRecord* changes, int quiet, int skipPermissionCheck, IRecord** formulaValues,
+                   int convertDates);
+  // A delete under the write lock, then its notices and triggers. A
+  // permission refusal releases the lock as a success (nothing changed).
+  // By query: quiet, no category notice, and the triggers' outcome is the
+  // result.
+  int removeRecord(int id, int skipPermissionCheck, int byQuery);
 
   // The trigger manager's call `fire` with the catalog's IDatabase, this
   // table's ITable and the acting user's UID.

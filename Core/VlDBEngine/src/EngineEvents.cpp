@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kEventFailedWrite = 286;
+constexpr int kEventUnreadableRecord = 288;
 
 }  // namespace
 
@@ -28,4 +29,9 @@ void dbeReportCurrentError() {
   CXString message;
   error->getErrorMessageString(&message, nullptr);
   dbeReportFailedWrite(message);
+}
+
+void dbeReportUnreadableRecord(const CXString& text) {
+  CXString param(text);
+  oslReportEvent(koslInfo, kEventUnreadableRecord, &param, nullptr);
 }

@@ -125,6 +125,11 @@ constexpr int kdbeErrInvalidArgument = 1003;
 // parameter is the locale name.
 constexpr int kdbeErrBadSortMap = 2001;
 constexpr int kdbeErrDiskFull = 2017;
+// The current user lacks the permission that the operation needs (the
+// permission's name as parameter); a permission check without a current
+// user (a module number).
+constexpr int kdbeErrPermissionDenied = 3006;
+constexpr int kdbeErrNoCurrentUser = 6;
 // Byte access to a physical file that is not open; opening a file that is
 // already open elsewhere (in this process or another).
 constexpr int kdbeErrFileNotOpen = 2009;

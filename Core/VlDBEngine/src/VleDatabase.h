@@ -6,6 +6,7 @@
 #ifndef VLE_DATABASE_H
 #define VLE_DATABASE_H
 
+#include "CXString.h"
 #include "CommonDatabase.h"
 #include "ITable.h"
 #include "OrvanGUID.h"
@@ -18,6 +19,10 @@ class CVleDatabase : public CCommonDatabase {
   // Always succeeds: *isSlave tells whether the catalog is a mirroring
   // slave, whose records change only through its mirror.
   virtual int isMirroringSlave(int* isSlave) = 0;
+  // The IDs of the date fields of `table` (emptied first).
+  virtual int getDateFields(const CXString& table, CStdSet<unsigned>* fields) = 0;
+  // The names of every table of the catalog (emptied first).
+  virtual int getAllTableNames(CStdSet<CXString>* names) = 0;
 
   // The catalog file's format version and sub-version (`subVersion` may be
   // null); version 0, with success, when there is no physical file.

@@ -212,24 +212,10 @@ int CVleTable::deleteRecord_func_alreadyLocked(int id) {
 // ---- Slots whose work is not built yet
 
 int CVleTable::copyFrom_alreadyLocked(ITablePrivate*, IProgress*, int*) { return tableNotImplemented(); }
-int CVleTable::updateRecordsByQuery(IQuery*, IRecord*) { return tableNotImplemented(); }
-int CVleTable::deleteRecordsByQuery(IQuery*, int) { return tableNotImplemented(); }
 int CVleTable::search(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchIn(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchExtend(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchAll(IIDList*) { return tableNotImplemented(); }
-int CVleTable::getRecord_alreadyLocked(int, IIDList*, IRecord**, int) { return tableNotImplemented(); }
-int CVleTable::addRecord_func_alreadyLocked(IRecord*, int*, IPack**, int, int, IRecord**) {
-  return tableNotImplemented();
-}
-int CVleTable::updateRecord_func_alreadyLocked(int, IRecord*, IRecord**, int*, IRecord**, IPack**, int, int,
-                                               CStdSet<unsigned>*, IRecord**) {
-  return tableNotImplemented();
-}
-int CVleTable::deleteRecord_func_alreadyLocked(int, IRecord**, int*, IPack**, int, int) {
-  return tableNotImplemented();
-}
-int CVleTable::adjustDateValues(IRecord*, int) { return tableNotImplemented(); }
 int CVleTable::search_alreadyLocked(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::findAll_alreadyLocked(IIDList*) { return tableNotImplemented(); }
 int CVleTable::singleStringSearch(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
@@ -238,7 +224,6 @@ int CVleTable::singleStringSearch(unsigned, tQueryFindOperation, const CXString&
 int CVleTable::singleStringSearch_alreadyLocked(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
   return tableNotImplemented();
 }
-int CVleTable::getRecord_searchInProgress(int, IIDList*, IRecord**) { return tableNotImplemented(); }
 int CVleTable::getSortIndexType(unsigned, tSortIndexType*) { return tableNotImplemented(); }
 int CVleTable::sortIDs(IIDList*, unsigned, tSortIndexType, IUnknown*, IIDList**) { return tableNotImplemented(); }
 int CVleTable::getSortIndexInfo_alreadyLocked(unsigned, tFieldType*, tSortIndexType*, tStringEnumSortType*,
@@ -247,7 +232,6 @@ int CVleTable::getSortIndexInfo_alreadyLocked(unsigned, tFieldType*, tSortIndexT
 }
 int CVleTable::createResult(CSingleCondition&, CSingleResult*) { return tableNotImplemented(); }
 int CVleTable::migrate_alreadyLocked(IProgress*) { return tableNotImplemented(); }
-int CVleTable::addRecord(IRecord*, int, int) { return tableNotImplemented(); }
 int CVleTable::getDailyStatistics(unsigned, unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
 int CVleTable::getCategoryStatistics(int*, unsigned, unsigned, IQuery*, IQuery*, unsigned*) {
   return tableNotImplemented();
@@ -268,6 +252,4 @@ int CVleTable::removeTrigger(int, IPack*) { return tableNotImplemented(); }
 int CVleTable::removeTriggerByID(int, unsigned) { return tableNotImplemented(); }
 int CVleTable::getTriggers(int, IPack**) { return tableNotImplemented(); }
 int CVleTable::saveTrigger(int, int, IPack*) { return tableNotImplemented(); }
-int CVleTable::getPermissions(int, CPermissions*) { return tableNotImplemented(); }
-int CVleTable::setPermissions(int, CPermissions*) { return tableNotImplemented(); }
 int CVleTable::performInitialMirroring() { return tableNotImplemented(); }

@@ -22,10 +22,15 @@
 // Source files: VleTable.cpp (construction, load, close, locks, triggers,
 // removal, idle), VleTableParts.cpp (the interface map and the parts),
 // VleTableRecords.cpp (counting, the ID list, enumeration, relation IDs,
-// the disk-space and file-size guards), VleTableFields.cpp (field
-// definitions, string-enumeration values, the view-permission entries),
-// VleTableCategories.cpp (category assignments, the table's relation),
-// VleTableMaintenance.cpp (compression, repair and the index rebuilds).
+// the disk-space and file-size guards, reading records, dates),
+// VleTableRecordChanges.cpp (add, update, delete and the by-query
+// batches), VleTablePermissions.cpp (record permissions and the
+// view-permission index), VleTableFields.cpp (field definitions,
+// string-enumeration values), VleTableCategories.cpp (category
+// assignments, the table's relation), VleTableFormulas.cpp (formula
+// fields), VleTableQueryText.cpp (the readable query text and the query
+// log), VleTableMaintenance.cpp (compression, repair and the index
+// rebuilds).
 // Operations return 1 on success and 0 with the error raised.
 
 #ifndef VLE_TABLE_H
@@ -37,6 +42,7 @@
 #include "CStdMap.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
+#include "CPermissions.h"
 #include "CommonTable.h"
 #include "IDatabase.h"
 #include "IIDListExtension.h"
@@ -95,6 +101,9 @@ class CVleTable : public CCommonTable {
 
   // ---- CCommonTable slots
   using CCommonTable::addRecord;
+  // Search under the read lock, then one record at a time under the write
+  // lock: update quietly (a record gone meanwhile ends the batch), delete
+  // (a record gone meanwhile is skipped).
   int updateRecordsByQuery(IQuery* query, IRecord* changes) override;
   int deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) override;
   int search(IQuery* query, IIDList* found) override;
@@ -114,6 +123,9 @@ class CVleTable : public CCommonTable {
   int updateRecord_func_alreadyLocked(int id, IRecord* changes) override;
   int deleteRecord_func_alreadyLocked(int id) override;
   int getIndexing_alreadyLocked(unsigned fieldID, unsigned* flags) override;
+  // The stored record with the requested fields (null: all, with the
+  // categories); see getRecord. A record that cannot be read is reported to
+  // the system log and fails with the record file's error.
   int getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress) override;
   int addRecord_func_alreadyLocked(IRecord* record, int* newID, IPack** indexInfo, int id, int skipPermissionCheck,
                                    IRecord** formulaValues) override;
@@ -131,7 +143,16 @@ class CVleTable : public CCommonTable {
   int setFieldProperties_func_alreadyLocked(unsigned fieldID, unsigned indexing, const CXString& name,
                                             unsigned language, const CXString& externalName, IPack* externalNames,
                                             IPack* additional) override;
+  // Dates are stored in UTC from format version 12 on, else in local
+  // time; a caller uses UTC unless its client release is older than 7.0.
   int adjustDateValues(IRecord* record, int outgoing) override;
+  // Under the read lock, with dates for the caller. In `fields`
+  // 0xFFFFFFF3 leaves the categories out, 0xFFFFFFFE adds the record ID
+  // and 0xFFFFFFFB the catalog's name; fields asked for and not stored are
+  // marked undefined. With `searchInProgress` the stored pack comes as it
+  // is and the logical files are taken as open.
+  int getRecord(int id, IIDList* fields, IRecord** record) override;
+  int getRecord(int id, IIDList* fields, IRecord** record, int searchInProgress);
   // Builds the field's indexes aside and commits them; see ITableServer.
   // While it runs, the published field-rebuild state lets record changes
   // reach the index being built. A canceled pass commits nothing and fails
@@ -208,6 +229,13 @@ class CVleTable : public CCommonTable {
   // ---- ITableMisc, IFieldProperties2, 4 and 5, IRecordTriggers,
   // IObjectPermissions, IDBMirroring
   int getCopyProgressTotal_alreadyLocked(unsigned* total);
+  // Under the read lock: the record's permissions, names adapted to the
+  // client.
+  int getPermissions(int id, CPermissions* permissions);
+  // Under the write lock, with "$ModifyItemPermissions": stores the set
+  // (names adapted from the client's release), keeps the view-permission
+  // index in step and tells the item listeners.
+  int setPermissions(int id, CPermissions* permissions);
   int getFieldProperties(_GUID guid, unsigned* fieldID, tFieldType* type, unsigned* indexing, CXString* name,
                          unsigned* language, CXString* externalName, IPack** externalNames, IPack** additional);
   int getIndFieldProperties(int index, unsigned* fieldID, int* hasGUID, _GUID* guid, tFieldType* type,
@@ -221,8 +249,6 @@ class CVleTable : public CCommonTable {
   int removeTriggerByID(int id, unsigned triggerID);
   int getTriggers(int id, IPack** triggers);
   int saveTrigger(int id, int triggerID, IPack* trigger);
-  int getPermissions(int id, CPermissions* permissions);
-  int setPermissions(int id, CPermissions* permissions);
   int performInitialMirroring();
 
   // ---- Guards that the write operations call before they change the
@@ -283,6 +309,11 @@ class CVleTable : public CCommonTable {
   // takes part in no relation.
   int findFirstRelation(IIDPairTable** relation, int* isFirst, CXString* otherTable);
 
+  // ---- Formula fields: computed into `target` (all, or those of
+  // `fields`); a table without formula fields has nothing to compute.
+  int calculateFormulaFields(IRecord* target, IRecord* changes, int id, CStdSet<unsigned>* fields,
+                             IRecord** formulaValues);
+
   // ---- Field definitions (VleTableFields.cpp): the master table's, with
   // the state check (countFields and getIndField leave out the rebuilding
   // check) and the upkeep of the index files after indexing changes.
@@ -320,9 +351,50 @@ class CVleTable : public CCommonTable {
   // For each ID the number of records assigned to it; 0 stands for every
   // record of the table.
   int getAssignedRecordCount(const int* categoryIDs, unsigned count, unsigned* counts);
-  // The record's entries in the view-permission index; a record without a
-  // permissions pack has none.
+
+  // ---- Record permissions (VleTablePermissions.cpp). A record's
+  // permissions pack lives in its field kPermissionsField as the bytes of
+  // a record pack in stream order; an empty pack is never stored.
+  // The record's pack (*permissions, with a reference), or null when it
+  // has none.
+  static int getPermissionsPackFromRecord(IRecord* record, IPack** permissions);
+  // Stores the pack, or deletes the field when the pack has no items.
+  static int putPermissionsPackToRecord(IRecord* record, IPack* permissions);
+  // The stored record pack and its permissions pack; either out may be null.
+  int getRecordPermissions_alreadyLocked(int id, IPack** recordPack, IPack** permissions);
+  // Writes `permissions` into `recordPack` and the record file, and hands
+  // the record to the mirror when the catalog mirrors.
+  int setRecordPermissions_alreadyLocked(int id, IPack* recordPack, IPack* permissions);
+  // Adapts the permission names of a record pack read for a client to the
+  // client's release; the pack is written only when a name was added.
+  int downgradePermissionsPack(IPack* recordPack);
+  // Refuses with kdbeErrPermissionDenied (the name as parameter) unless the
+  // current user holds `name` for the table or, with `record`, in the
+  // record's permissions. No current user, or a logged-in one, is granted;
+  // a user without write access is refused.
+  int checkPermission(const CXString& name, IRecord* record);
+  // The same against a permissions pack (may be null), without the
+  // write-access and logged-in rules; no current user: kdbeErrNoCurrentUser.
+  int checkPermission(const CXString& name, IPack* permissions);
+  // Whether the current user holds the catalog permission; 0 without
+  // error when not.
+  int hasCatalogPermission(const CXString& name);
+  // 1 without a current user; else whether the catalog is writable and the
+  // user has write access.
+  int hasWriteAccess();
+  // The view-permission index: one entry (user-or-role key, record ID) for
+  // each holder of the view permission. A null pack has none.
+  int addViewPermissionIndex(IPack* permissions, int id);
   int addViewPermissionIndex(IRecord* record, int id);
+  int removeViewPermissionIndex(IPack* permissions, int id);
+  int removeViewPermissionIndex(IRecord* record, int id);
+  // Deletes the entries of the holders only in `previous`, adds those only
+  // in `current`.
+  int updateViewPermissionIndex(IPack* previous, IPack* current, int id);
+  // 1 when the index still holds user and role IDs themselves as keys (or
+  // there is no index); the answer is cached until invalidated.
+  int uses70xUserAndRoleIndexKeys();
+  int invalidate70xUserAndRoleIndexKeysUsage();
 
 #define VLETABLE_DECLARE_PRIVATE_OPERATION(name, plain, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(ITableBrowsing, ITableBrowsing)
@@ -411,7 +483,58 @@ class CVleTable : public CCommonTable {
   int appendCategoryConditionText(IQuery* query, int index, int withOperator, CXString* out);
   // ":" and the path of names from the top category down to `id`.
   int appendCategoryPath(int id, CXString* out);
+  // The catalog's name (IDatabase of the master table).
+  int catalogName(CXString* name);
+  // The view permission's name in this catalog and table.
+  CXString viewPermissionName();
+  // The holders of the view permission in `permissions` (none for a null
+  // pack) and the view-permission index.
+  int viewHoldersAndIndex(IPack* permissions, CStdSet<CXString>* holders, IStringIndex** index);
+  // Deletes the holder's entry of record `id`, and first its release 7.0
+  // entry while the index holds such keys (its failure counts only with
+  // `checkOldEntry`).
+  int removeHolderEntries(IStringIndex* index, const CXString& holder, int id, int checkOldEntry);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);
+
+  // ---- Record changes (VleTableRecordChanges.cpp) and reads.
+  // What a read adds besides the stored fields.
+  struct tRecordExtras {
+    int categories = 1;
+    int recordID = 0;
+    int catalogName = 0;
+  };
+  // kdbeErrDamaged, and the catalog marked damaged.
+  int transactionFailed();
+  // Hands the record's pack (filtered) to the mirror when the catalog
+  // mirrors; a null pack removes the record there.
+  int mirrorRecord(int id, IPack* pack, int added);
+  // All fields of the stored record; errors silenced with `quiet`.
+  int readStoredRecord(int id, int quiet, IRecord** record);
+  // Whether the running field rebuild has still to index record `id`.
+  int fieldRebuildPending(int id) const;
+  int mergeChanges(IRecord* previous, IRecord* changes, IRecord** updated);
+  int updateViewPermissions(IRecord* previous, IRecord* changes, int id);
+  // "<table>/<name>" without a further "/".
+  int isSubTableName(const CXString& name) const;
+  int deleteSubTableRecords(int id);
+  int deleteHostedRecords(const CXString& subTable, int id);
+  int removeFromIndexes(IRecord* record, int id, IPack** indexInfo);
+  int reportUnreadableRecord(int id);
+  // The IDs that the query finds, searched under the read lock into an ID
+  // list of the temporary file.
+  int findForBatch(IQuery* query, IIDList** found);
+  // `change` for each ID found, in order, until one fails.
+  template <class Change>
+  int forEachFound(IQuery* query, Change&& change);
+  // Keeps the requested items of a stored pack; *left receives the
+  // requested fields that it does not hold.
+  int selectFields(IPack* pack, IIDList* requested, IIDList** left, tRecordExtras* extras);
+  int addRecordExtras(IRecord* record, int id, IIDList* left, const tRecordExtras& extras);
+  int callerUsesUTC();
+  // The last client release that uses local time, and the last format
+  // version that stores it.
+  static constexpr unsigned kLastLocalTimeClient = 0x6FFFF;
+  static constexpr unsigned kLastLocalTimeFormat = 11;
 
   std::unique_ptr<CTableRecordFiles> m_recordFiles;
   std::unique_ptr<CTableIndexFiles> m_indexFiles;
@@ -427,7 +550,16 @@ class CVleTable : public CCommonTable {
   int m_rebuildingIndices = 0;
   int m_compressing = 0;
   unsigned m_version = 0;
+  // The cached answer of uses70xUserAndRoleIndexKeys.
   int m_userAndRoleKeysValid = 0;
+  int m_usesUserAndRoleKeys = 1;
 };
+
+// The permissions pack of a stored record pack (*permissions, with a
+// reference): an empty record pack when it has none.
+int getPermissionsPackFromRecordPack(IPack* recordPack, IPack** permissions);
+// Stores the pack into a stored record pack, or deletes the item when the
+// pack has no items.
+int putPermissionsPackToRecordPack(IPack* recordPack, IPack* permissions);
 
 #endif  // VLE_TABLE_H

@@ -191,9 +191,3 @@ int CVleTable::removeInvalidStringEnumValues(IPack* pack, int, const tStringEnum
   }
   return 1;
 }
-
-int CVleTable::addViewPermissionIndex(IRecord* record, int) {
-  int has = 0;
-  if (!ok(record->hasFieldEntry(kPermissionsField, &has))) return 0;
-  return has ? uerNoError(kdbeErrNotImplemented) : 1;
-}

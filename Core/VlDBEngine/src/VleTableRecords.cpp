@@ -1,17 +1,23 @@
 // The record table of a catalog file (VleTable.h) as a set of records:
 // counting (all records, or those of one host item), the read-only ID list
 // of its record IDs, enumeration of the stored records, the relation IDs,
-// and the free-space and file-size guards of the write operations.
+// the free-space and file-size guards of the write operations, reading one
+// record with the fields a caller asks for, and the conversion of its
+// dates between the catalog's and the caller's time base.
 
 #include "VleTable.h"
 
 #include <algorithm>
 
+#include "EngineEvents.h"
 #include "FieldIdentifiers.h"
 #include "IFileRef.h"
 #include "IIDPairTable.h"
 #include "ITable.h"
+#include "IUserInfo.h"
 #include "comsComponentsFactory.h"
+#include "oiuTime.h"
+#include "scSessionContext.h"
 
 namespace {
 
@@ -222,4 +228,154 @@ int CVleTable::checkDatabaseFileSize() {
   CXString name;
   if (!comFailed(file->getFileRef(&ref)) && ref) ref->getFileName(&name);
   return uerNoErrorParam(kdbeErrFileTooLarge, &name);
+}
+
+// ---- Reading records
+
+namespace {
+
+// Requested-field IDs that ask for something besides stored fields.
+constexpr unsigned kWithoutCategories = 0xFFFFFFF3;
+constexpr unsigned kRecordIDField = 0xFFFFFFFE;
+constexpr unsigned kCatalogNameField = 0xFFFFFFFB;
+constexpr unsigned kCategoriesField = 0xFFFFFFFF;
+
+// Takes `field` out of the list; *had tells whether it was there.
+int takeOut(IIDList* fields, unsigned field, int* had) {
+  return !comFailed(fields->removeID(int(field), had, nullptr));
+}
+
+}  // namespace
+
+int CVleTable::reportUnreadableRecord(int id) {
+  CXString file("???");
+  CInterfacePtr<IPhysicalFile> catalog;
+  CInterfacePtr<IFileRef> ref;
+  {
+    CuerSilentScope silent;
+    if (!physicalFile(&catalog) || comFailed(catalog->getFileRef(&ref)) || !ref || comFailed(ref->getFileName(&file))) {
+      file = "???";
+    }
+  }
+  dbeReportUnreadableRecord(CXString("Error in catalog \"") + file + "\", table \"" + tableName() + "\", record ID " +
+                            CXString(id));
+  return 0;
+}
+
+int CVleTable::selectFields(IPack* pack, IIDList* requested, IIDList** left, tRecordExtras* extras) {
+  *left = nullptr;
+  extras->categories = 1;
+  if (!requested) return downgradePermissionsPack(pack);
+  CInterfacePtr<IIDList> fields;
+  int withoutCategories = 0;
+  if (comFailed(createMemIDListInstance(&fields)) || comFailed(fields->copyFrom(requested)) ||
+      !takeOut(fields, kWithoutCategories, &withoutCategories) || !takeOut(fields, kRecordIDField, &extras->recordID) ||
+      !takeOut(fields, kCatalogNameField, &extras->catalogName)) {
+    return 0;
+  }
+  extras->categories = !withoutCategories;
+  unsigned count = 0;
+  if (comFailed(pack->countItems(&count))) return 0;
+  for (unsigned index = count; index-- > 0;) {
+    unsigned key = 0;
+    int keep = 0;
+    if (comFailed(pack->getIndKey(index, &key))) return 0;
+    if (key == kCategoriesField) {
+      keep = extras->categories;
+    } else if (key == kPermissionsField) {
+      keep = 1;
+    } else if (!takeOut(fields, key, &keep)) {
+      return 0;
+    }
+    if (!keep && comFailed(pack->deleteItem(key))) return 0;
+  }
+  if (!downgradePermissionsPack(pack)) return 0;
+  *left = fields.detach();
+  return 1;
+}
+
+int CVleTable::addRecordExtras(IRecord* record, int id, IIDList* left, const tRecordExtras& extras) {
+  int count = 0;
+  if (left && comFailed(left->countIDs(&count))) return 0;
+  for (int position = 0; position < count; ++position) {
+    int field = 0, got = 0;
+    if (comFailed(left->getIDs(position, 1, &field, &got)) || comFailed(record->putUndefined(unsigned(field)))) {
+      return 0;
+    }
+  }
+  if (extras.categories && !getAssignedCategories(record, id)) return 0;
+  if (extras.recordID && comFailed(record->putInteger(kRecordIDField, id))) return 0;
+  CXString name;
+  return !extras.catalogName || (catalogName(&name) && !comFailed(record->putString(kCatalogNameField, name)));
+}
+
+int CVleTable::getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress) {
+  *record = nullptr;
+  CInterfacePtr<IRecordFile> records;
+  CInterfacePtr<IPack> pack;
+  CInterfacePtr<IIDList> left;
+  CInterfacePtr<IRecord> made;
+  tRecordExtras extras;
+  if (!standardRecordFile(&records)) return 0;
+  if (comFailed(records->getRecord(id, &pack))) return reportUnreadableRecord(id);
+  if (!searchInProgress && !selectFields(pack, fields, &left, &extras)) return 0;
+  if (comFailed(createRecordInstance(&made)) || comFailed(made->putDataPack(pack))) return 0;
+  if (!searchInProgress && !addRecordExtras(made, id, left, extras)) return 0;
+  if (comFailed(made->setID(id))) return 0;
+  *record = made.detach();
+  return 1;
+}
+
+int CVleTable::getRecord(int id, IIDList* fields, IRecord** record, int searchInProgress) {
+  *record = nullptr;
+  if (!readLock()) return 0;
+  CInterfacePtr<IRecord> read;
+  const int got = checkState() && (searchInProgress || logicalFilesOpen()) &&
+                  getRecord_alreadyLocked(id, fields, &read, searchInProgress) && adjustDateValues(read, 1);
+  if (!readUnlock() || !got) return 0;
+  *record = read.detach();
+  return 1;
+}
+
+int CVleTable::getRecord(int id, IIDList* fields, IRecord** record) { return getRecord(id, fields, record, 0); }
+
+int CVleTable::getRecord_searchInProgress(int id, IIDList* fields, IRecord** record) {
+  return getRecord(id, fields, record, 1);
+}
+
+// ---- Dates between the catalog's and the caller's time base
+
+int CVleTable::callerUsesUTC() {
+  CInterfacePtr<IUserInfo> user;
+  if (!scGetCurrentUserInfo(&user) || !user) return 1;
+  unsigned version = 0;
+  if (comFailed(user->getProductInfo(&version, nullptr, nullptr))) return 1;
+  return version > kLastLocalTimeClient;
+}
+
+int CVleTable::adjustDateValues(IRecord* record, int outgoing) {
+  const int catalogUTC = m_version > kLastLocalTimeFormat;
+  const int callerUTC = callerUsesUTC();
+  if (catalogUTC == callerUTC) return 1;
+  const int targetUTC = outgoing ? callerUTC : catalogUTC;
+  CStdSet<unsigned> dates;
+  if (!m_database || !m_database->getDateFields(tableName(), &dates)) return 0;
+  CStdSet<unsigned>::CIterator it;
+  unsigned field = 0;
+  if (!dates.iterator(&it)) return 0;
+  while (it.next(&field)) {
+    int has = 0, converted = 0;
+    unsigned date = 0;
+    if (comFailed(record->hasFieldEntry(field, &has))) return 0;
+    if (!has) continue;
+    if (comFailed(record->getDate(field, &date))) return 0;
+    // The conversions answer the converted date itself, never a failure.
+    if (targetUTC) {
+      oiuConvertDateToUTC(date, &converted);
+    } else {
+      oiuConvertDateToLocal(date, &converted);
+    }
+    if (comFailed(record->putDate(field, unsigned(converted)))) return 0;
+  }
+  return 1;
 }

@@ -94,7 +94,7 @@ int CTestDatabase::notifyCategoryRecordAssignmentChanged(const CStdSet<int>& cat
   if (!categories.iterator(&it)) return 0;
   while (it.next(&id)) ids.insert(id);
   categoryNotices.push_back(ids);
-  return 1;
+  return failCategoryNotices ? uerNoError(kdbeErrInternal) : 1;
 }
 
 tResultCode CTestDatabase::countRelations(int* count) { return comResultOf(masterTable->countRelations(count)); }
@@ -354,6 +354,31 @@ int CTestDatabase::isMirroringSlave(int* isSlave) {
 int CTestDatabase::useMirroring(_GUID* mirrorID) {
   if (mirrored) *mirrorID = mirror;
   return mirrored;
+}
+
+int CTestDatabase::getDateFields(const CXString& table, CStdSet<unsigned>* fields) {
+  constexpr unsigned kDateType = 4;
+  int count = 0;
+  fields->clear();
+  if (!masterTable->countFields(table, &count)) return 0;
+  for (int index = 0; index < count; ++index) {
+    unsigned id = 0;
+    tFieldType type;
+    if (!masterTable->getIndField(table, index, &id, nullptr, &type)) return 0;
+    if (type.type == kDateType && !fields->add(id)) return 0;
+  }
+  return 1;
+}
+
+int CTestDatabase::getAllTableNames(CStdSet<CXString>* names) {
+  int count = 0;
+  names->clear();
+  if (!masterTable->countTables(&count)) return 0;
+  for (int index = 0; index < count; ++index) {
+    CXString table;
+    if (!masterTable->getIndTableName(index, &table) || !names->add(table)) return 0;
+  }
+  return 1;
 }
 
 CFakeMirrorHandler::CFakeMirrorHandler() { CDBMirrorManager::getInstance()->installDBMirrorHandler(this); }

@@ -197,8 +197,14 @@ class CTestDatabase : public CDamageRecorder,
   int getName_func(CXString* out) override;
   // IDBCategoriesPrivate through `categories` when a test sets it.
   IDBCategoriesPrivate* categories = nullptr;
-  // Keeps the set in `categoryNotices`.
+  int isUsersDatabase() override { return usersDatabase; }
+  // Keeps the set in `categoryNotices`; fails with 8000 when
+  // `failCategoryNotices`.
   int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) override;
+  // The date fields (type 4) of the master table's entry for `table`.
+  int getDateFields(const CXString& table, CStdSet<unsigned>* fields) override;
+  // The master table's table names.
+  int getAllTableNames(CStdSet<CXString>* names) override;
 
   // The idle listeners registered with the database.
   CUpdateSourceIdle idleListeners;
@@ -227,6 +233,8 @@ class CTestDatabase : public CDamageRecorder,
   std::vector<std::set<int>> categoryNotices;
   // When set, recording a table's logical file fails with 2017.
   int failLogicalFileEntries = 0;
+  int usersDatabase = 0;
+  int failCategoryNotices = 0;
   _GUID mirror = {0x4D495252, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
 
  protected:

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "FieldIdentifiers.h"
-#include "ISessionContext.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
-#include "scSessionContext.h"
 
 void QueryTableTest::SetUp() {
   MasterTableTest::SetUp();
@@ -72,15 +70,6 @@ std::vector<unsigned char> unitsOf(const char* text) {
   const auto* first = reinterpret_cast<const unsigned char*>(units);
   return std::vector<unsigned char>(first, first + count * 2);
 }
-
-CurrentUser::CurrentUser(FakeUserInfo* user) {
-  ISessionContext* context = nullptr;
-  EXPECT_EQ(1, scCreateSessionContext(user, reinterpret_cast<void**>(&context)));
-  scSetCurrentSessionContext(context);
-  if (context) context->Release();
-}
-
-CurrentUser::~CurrentUser() { scSetCurrentSessionContext(nullptr); }
 
 tResultCode FakeCategories::getCategoryInfo(int id, int* parent, unsigned* flags, int* original, CXString* name) {
   const auto found = categories.find(id);

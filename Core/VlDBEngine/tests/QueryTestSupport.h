@@ -2,7 +2,6 @@
 // - QueryTableTest: a catalog whose master table holds the table "Photos"
 //   with one field of each type the conditions tell apart, the engine's
 //   temporary file, and queries on "Photos" built condition by condition;
-// - CurrentUser: a user made the thread's session user for its lifetime;
 // - FakeCategories: a category tree as IDBCategoriesPrivate answers it
 //   (names and parents only).
 
@@ -13,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "CTempFile.h"
 #include "DatabaseTestSupport.h"
 #include "FourCharCode.h"
 #include "IQuery.h"
 #include "SessionFakes.h"
+#include "SessionScope.h"
+#include "TempFileTestSupport.h"
 
 // The fields of "Photos".
 enum tPhotoField : unsigned {
@@ -31,10 +31,6 @@ enum tPhotoField : unsigned {
   kBig = 8,        // 64-bit integer
   kKind = 9,       // string enumeration
   kPicture = 10,   // picture
-};
-
-struct TempFileRelease {
-  void operator()(CTempFile* file) const { file->ExternalRelease(); }
 };
 
 class QueryTableTest : public MasterTableTest {
@@ -53,7 +49,7 @@ class QueryTableTest : public MasterTableTest {
                                 const std::vector<unsigned char>& bytes, unsigned flags = 0);
   ITempFile* tempInterface();
 
-  std::unique_ptr<CTempFile, TempFileRelease> tempFile;
+  tTestTempFile tempFile;
 };
 
 // The bytes of a value as a query holds it.
@@ -64,15 +60,6 @@ std::vector<unsigned char> bytesOf(const Value& value) {
 }
 // UTF-16 units of an ASCII or UTF-8 text.
 std::vector<unsigned char> unitsOf(const char* text);
-
-// Makes `user` the thread's session user for the lifetime of the object.
-class CurrentUser {
- public:
-  explicit CurrentUser(FakeUserInfo* user);
-  ~CurrentUser();
-  CurrentUser(const CurrentUser&) = delete;
-  CurrentUser& operator=(const CurrentUser&) = delete;
-};
 
 class FakeCategories : public CStackCounted<IDBCategoriesPrivate> {
  public:

@@ -251,7 +251,7 @@ class Placeholders : public SingleConditionTest {
 };
 
 TEST_F(Placeholders, ResolveThroughTheUserRecord) {
-  CurrentUser current(&user);
+  SessionScope current(&user);
   const std::pair<std::string, const char*> cases[] = {
       {"${userfieldvalue(\"Department\")}", "Sales"},
       {std::string("${userfieldvalue(\"") + kDepartmentText + "\")}", "Sales"},
@@ -271,7 +271,7 @@ TEST_F(Placeholders, ResolveThroughTheUserRecord) {
 }
 
 TEST_F(Placeholders, ThatGiveNothingUsableReportError12) {
-  CurrentUser current(&user);
+  SessionScope current(&user);
   const std::pair<std::string, std::string> cases[] = {
       {"${userfieldvalue(\"Nope\")}", " == field not found"},
       {"${userfieldvalue(\"Nickname\")}", " == NULL"},
@@ -295,7 +295,7 @@ TEST_F(Placeholders, WithoutAUserAreNull) {
 }
 
 TEST_F(Placeholders, OnDatesGiveDateAndTime) {
-  CurrentUser current(&user);
+  SessionScope current(&user);
   unsigned plain = 0;
   ASSERT_EQ(1, CStringUtils::parseDateTimeUniversal("2024-03-02 10:20:30", &plain));
   const std::pair<const char*, unsigned> cases[] = {
@@ -374,7 +374,7 @@ TEST_F(DateConditions, ConvertBetweenTheCatalogsAndTheClientsTimeBase) {
     database.version = c.catalogVersion;
     FakeUserInfo user;
     user.version = c.clientVersion;
-    std::unique_ptr<CurrentUser> current(c.clientVersion ? new CurrentUser(&user) : nullptr);
+    std::unique_ptr<SessionScope> current(c.clientVersion ? new SessionScope(&user) : nullptr);
     CSingleCondition condition;
     ASSERT_EQ(1, readDate(c.value, c.flags, &condition)) << takeError();
     EXPECT_EQ(c.expected, unsigned(condition.integerValue()));
@@ -385,7 +385,7 @@ TEST_F(DateConditions, ConvertBetweenTheCatalogsAndTheClientsTimeBase) {
 TEST_F(DateConditions, FailWhenTheClientCannotTellItsVersion) {
   FakeUserInfo user;
   user.tellsVersion = false;
-  CurrentUser current(&user);
+  SessionScope current(&user);
   CSingleCondition condition;
   EXPECT_EQ(0, readDate(kWinterNoonUTC, 1, &condition));
 }

@@ -286,7 +286,7 @@ TEST_F(QueryLogChild, LogsSearchesThatRanOutOfTime) {
     FakeUserInfo user;
     user.login = "anna\tb";
     user.clientAddress = "10.1.2.3";
-    CurrentUser current(&user);
+    SessionScope current(&user);
     EXPECT_EQ(1, log(kdbeErrSearchNotCompleted, query, CVleTable::kQueryIn, three));
   }
   EXPECT_EQ(1, log(kdbeErrSearchNotCompleted, nullptr, CVleTable::kQueryNew, listOf({4, 5})));

@@ -141,13 +141,10 @@ TEST_F(VleTableTest, ATableOfAnotherTypeHasNoFieldProperties) {
 TEST_F(VleTableTest, OperationsOfOtherPartsFailAsNotImplemented) {
   loadTable();
   CInterfacePtr<ITable> records = part<ITable>(IID_ITable);
-  CInterfacePtr<ITableServer> server = part<ITableServer>(IID_ITableServer);
   CInterfacePtr<IRecordTriggers> triggers = part<IRecordTriggers>(IID_IRecordTriggers);
   CInterfacePtr<IDBMirroring> mirroring = part<IDBMirroring>(IID_IDBMirroring);
   const std::vector<std::function<tResultCode()>> calls = {
-      [&] { return records->deleteRecord(1); },
       [&] { return records->search(nullptr, nullptr); },
-      [&] { return server->addRecord(nullptr, 5, 0); },
       [&] { return triggers->getTriggers(1, nullptr); },
       [&] { return mirroring->performInitialMirroring(); },
   };

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "CTempFile.h"
 #include "DatabaseTestSupport.h"
 #include "FieldIdentifiers.h"
 #include "IndexContentTestSupport.h"
 #include "TestErrors.h"
+#include "TempFileTestSupport.h"
 #include "TestProgress.h"
 #include "VleTable.h"
 #include "comsComponentsFactory.h"
@@ -118,10 +118,6 @@ struct VleTableRelease {
 };
 typedef std::unique_ptr<CVleTable, VleTableRelease> tVleTable;
 
-struct TempFileRelease {
-  void operator()(CTempFile* file) const { file->ExternalRelease(); }
-};
-
 class VleTableTest : public MasterTableTest {
  protected:
   void SetUp() override {
@@ -140,16 +136,7 @@ class VleTableTest : public MasterTableTest {
     MasterTableTest::TearDown();
   }
 
-  void makeTempFile() {
-    tTempFileEnvironment environment;
-    environment.now = [] { return 1000.0; };
-    environment.diskSpace = [](IFileRef*, unsigned* bytes) {
-      *bytes = 0x40000000;
-      return 1;
-    };
-    tempFile.reset(new CTempFile(environment));
-    ASSERT_EQ(1, tempFile->initialize()) << takeError();
-  }
+  void makeTempFile() { tempFile = newTestTempFile(); }
   // A text field and two integer fields (the second the host item ID),
   // each with a sort index.
   void defineFields(const char* name) {
@@ -271,7 +258,7 @@ class VleTableTest : public MasterTableTest {
     return listeners.back().get();
   }
 
-  std::unique_ptr<CTempFile, TempFileRelease> tempFile;
+  tTestTempFile tempFile;
   std::vector<std::string> log;
   std::vector<std::unique_ptr<RecordingListener>> listeners;
   tVleTable table;

@@ -1,8 +1,8 @@
 // The calling thread's current session for the length of a scope, made
 // around the user information given (which the test keeps alive).
 
-#ifndef VELMORA_CLASSES_TESTS_SESSION_SCOPE_H
-#define VELMORA_CLASSES_TESTS_SESSION_SCOPE_H
+#ifndef ORVANLIB_TESTS_SESSION_SCOPE_H
+#define ORVANLIB_TESTS_SESSION_SCOPE_H
 
 #include <gtest/gtest.h>
 
@@ -24,4 +24,4 @@ class SessionScope {
   SessionScope& operator=(const SessionScope&) = delete;
 };
 
-#endif  // VELMORA_CLASSES_TESTS_SESSION_SCOPE_H
+#endif  // ORVANLIB_TESTS_SESSION_SCOPE_H

@@ -1,0 +1,364 @@
+// Adding, updating, deleting and reading the records of a record table
+// (VleTable.h, CommonTable.h) on a real catalog: index and view-permission
+// upkeep against a rebuild, the requested fields of a read, the damage
+// case inside the record-file transaction, the permission on
+// "AssetRecords", the dates of older clients and catalogs, the mirror's
+// filtered copy and the notices after the change.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "IndexContentTestSupport.h"
+#include "RecordTableTestSupport.h"
+#include "comsComponentsFactory.h"
+#include "intf_INotifyTableRecordsInternal.h"
+#include "intf_ITableItemsListener.h"
+#include "oiuTime.h"
+
+namespace {
+
+constexpr unsigned kTitle = 1;
+constexpr unsigned kCount = 2;
+constexpr unsigned kWhen = 3;
+constexpr unsigned kSortIndex = 1;
+constexpr unsigned kRecordID = 0xFFFFFFFE;
+constexpr unsigned kCatalogName = 0xFFFFFFFB;
+constexpr unsigned kWithoutCategories = 0xFFFFFFF3;
+const std::vector<const char*> kHolders = {"U:a:b", "U:c:d", "R:r:s"};
+const std::vector<const char*> kHolderKeys = {"U:b:a", "U:d:c", "R:s:r"};
+
+// Logs the notices of the table-items and record channels.
+class NoticeLog : public ITableItemsListener, public INotifyTableRecordsInternal {
+ public:
+  tResultCode QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode tableItemAdded(long long, int32 catalog, int32 id) override { return logged("item added", catalog, id); }
+  tResultCode tableItemUpdated(long long, int32 catalog, int32 id, const CStdSet<_GUID>&) override {
+    return logged("item updated", catalog, id);
+  }
+  tResultCode tableItemDeleted(long long, int32 catalog, int32 id) override {
+    return logged("item deleted", catalog, id);
+  }
+  tResultCode recordAdded(int id, IRecord* record, IPack* positions) override {
+    record->getString(kTitle, &title);
+    int has = 0;
+    if (positions) positions->hasKey(kTitle, &has);
+    return logged(has ? "record added with positions" : "record added", 0, id);
+  }
+  tResultCode recordUpdated(int id, IRecord*, IRecord*, IPack*, const CStdSet<_GUID>&) override {
+    return logged("record updated", 0, id);
+  }
+  tResultCode recordDeleted(int id, IRecord*, IPack*) override { return logged("record deleted", 0, id); }
+
+  std::vector<std::string> events;
+  CXString title;
+
+ private:
+  tResultCode logged(const std::string& event, int32 catalog, int32 id) {
+    events.push_back(event + " " + std::to_string(catalog) + " " + std::to_string(id));
+    return kcomSuccess;
+  }
+};
+
+class VleTableRecordsTest : public RecordTableTest {
+ protected:
+  void SetUp() override {
+    RecordTableTest::SetUp();
+    defineFields("Photos");
+    reloadTable();
+  }
+  void defineFields(const char* name) {
+    ASSERT_EQ(1, master->createField(name, kTitle, "Title", tFieldType{0, ""}));
+    ASSERT_EQ(1, master->createField(name, kCount, "Count", tFieldType{2, ""}));
+    ASSERT_EQ(1, master->createField(name, kWhen, "When", tFieldType{4, ""}));
+    ASSERT_EQ(1, master->setSimpleIndexing(name, kTitle, kSortIndex));
+    ASSERT_EQ(1, master->setSimpleIndexing(name, kCount, kSortIndex));
+  }
+  CInterfacePtr<IRecord> newRecord(const CXString& title, int count) {
+    CInterfacePtr<IRecord> record;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    record->putString(kTitle, title);
+    record->putInteger(kCount, count);
+    return record;
+  }
+  int add(IRecord* record) {
+    int id = -1;
+    EXPECT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    return id;
+  }
+  CInterfacePtr<IRecord> read(int id, const std::vector<unsigned>& fields) {
+    CInterfacePtr<IIDList> list;
+    EXPECT_EQ(kcomSuccess, createMemIDListInstance(&list));
+    for (const unsigned field : fields) list->addID(int(field), nullptr, nullptr);
+    CInterfacePtr<IRecord> record;
+    EXPECT_EQ(1, table->getRecord(id, list, &record)) << takeError();
+    return record;
+  }
+  // The index contents of "Photos" and its view-permission entries of the
+  // known holders, as the files hold them now.
+  std::string snapshot() {
+    CTableIndexFiles set(&database, "Photos", manager());
+    EXPECT_EQ(1, set.load(nullptr));
+    EXPECT_EQ(1, set.openAllFiles(1)) << takeError();
+    std::string text = contentOf(&set, kTitle, kSortIndex) + "|" + contentOf(&set, kCount, kSortIndex) + "|";
+    for (const auto& [key, id] : viewEntriesOf(&database, manager(), kHolderKeys)) {
+      text += " " + key + "=" + std::to_string(id);
+    }
+    return text;
+  }
+  // Registered by a test; it outlives the table's channels.
+  NoticeLog log;
+
+  // Whether the record file's header carries the pending mark: opening it
+  // then reports the damage (and clears the mark of that object).
+  int pendingTransaction() {
+    const int reports = database.reports;
+    CTableRecordFiles files(&database, "Photos", manager());
+    EXPECT_EQ(1, files.openAllFiles(1, nullptr));
+    return database.reports - reports;
+  }
+};
+
+TEST_F(VleTableRecordsTest, RandomChangesLeaveWhatAFullRebuildMakes) {
+  std::mt19937 random(63);
+  std::vector<int> ids;
+  auto pick = [&](size_t n) { return size_t(random() % n); };
+  for (int step = 0; step < 150; ++step) {
+    // Adds twice as often as deletes, updates as often as both.
+    const size_t action = ids.empty() ? 0 : pick(6);
+    if (action < 2) {
+      CInterfacePtr<IRecord> record = newRecord(CXString(("T" + std::to_string(pick(7))).c_str()), int(pick(50)));
+      if (pick(2)) CVleTable::putPermissionsPackToRecord(record, permissionsPack({{kHolders[pick(3)], "$ViewItem"}}));
+      ids.push_back(add(record));
+      continue;
+    }
+    const size_t which = pick(ids.size());
+    if (action == 2) {
+      ASSERT_EQ(1, table->deleteRecord(ids[which])) << takeError();
+      ids.erase(ids.begin() + long(which));
+      continue;
+    }
+    CInterfacePtr<IRecord> changes;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
+    switch (pick(4)) {
+      case 0:
+        changes->putInteger(kCount, int(pick(50)));
+        break;
+      case 1:
+        changes->putUndefined(kTitle);
+        break;
+      case 2:
+        changes->putUndefined(CVleTable::kPermissionsField);
+        break;
+      default:
+        CVleTable::putPermissionsPackToRecord(
+            changes, permissionsPack({{kHolders[pick(3)], "$ViewItem"}, {kHolders[pick(3)], "$ViewItem"}}));
+    }
+    ASSERT_EQ(1, table->updateRecord(ids[which], changes, 0, nullptr)) << takeError();
+  }
+  const std::string incremental = snapshot();
+  EXPECT_NE(std::string::npos, incremental.find("=")) << incremental;
+  int canceled = 0;
+  ASSERT_EQ(1, table->rebuildIndices_alreadyLocked(nullptr, &canceled)) << takeError();
+  EXPECT_EQ(incremental, snapshot());
+}
+
+TEST_F(VleTableRecordsTest, ReadGivesTheRequestedFieldsWithUndefinedEntriesAndExtras) {
+  const int id = add(newRecord("Sunset", 4));
+  CInterfacePtr<IRecord> record = read(id, {kTitle, 99, kRecordID, kCatalogName, kWithoutCategories});
+  CXString text;
+  int value = 0, has = 1, undefined = 0;
+  ASSERT_EQ(kcomSuccess, record->getString(kTitle, &text));
+  EXPECT_STREQ("Sunset", text.getCharBuf());
+  record->hasFieldEntry(kCount, &has);
+  EXPECT_EQ(0, has) << "not requested";
+  record->isEntryUndefined(99, &undefined);
+  EXPECT_EQ(1, undefined) << "requested, not stored";
+  ASSERT_EQ(kcomSuccess, record->getInteger(kRecordID, &value));
+  EXPECT_EQ(id, value);
+  ASSERT_EQ(kcomSuccess, record->getString(kCatalogName, &text));
+  EXPECT_STREQ("Test Catalog", text.getCharBuf());
+  int readID = 0;
+  record->getID(&readID);
+  EXPECT_EQ(id, readID);
+
+  CInterfacePtr<IRecord> all;
+  ASSERT_EQ(1, table->getRecord(id, nullptr, &all));
+  ASSERT_EQ(kcomSuccess, all->getInteger(kCount, &value));
+  EXPECT_EQ(4, value);
+}
+
+TEST_F(VleTableRecordsTest, MissingRecordsDeleteQuietlyAndFailToUpdate) {
+  ASSERT_EQ(1, table->registerUpdateInterface(IID_ITableItemsListener, static_cast<ITableItemsListener*>(&log)));
+  int existed = 1;
+  ASSERT_EQ(1, table->deleteRecord_func_alreadyLocked(77, nullptr, &existed, nullptr, 0, 0)) << takeError();
+  EXPECT_EQ(0, existed);
+  ASSERT_EQ(1, table->deleteRecord(77));
+  EXPECT_TRUE(log.events.empty());
+  CInterfacePtr<IRecord> changes = newRecord("x", 1);
+  EXPECT_EQ(0, table->updateRecord(77, changes, 0, nullptr));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(0, table->updateRecordByQuery(77, changes));
+}
+
+TEST_F(VleTableRecordsTest, NoticesFollowTheChangeInOrder) {
+  ASSERT_EQ(1, table->registerUpdateInterface(IID_ITableItemsListener, static_cast<ITableItemsListener*>(&log)));
+  ASSERT_EQ(1, table->registerUpdateInterface(IID_INotifyTableRecordsInternal,
+                                              static_cast<INotifyTableRecordsInternal*>(&log)));
+  const int id = add(newRecord("a", 1));
+  CInterfacePtr<IRecord> changes = newRecord("b", 2);
+  ASSERT_EQ(1, table->updateRecord(id, changes, 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
+  const std::string i = std::to_string(id);
+  EXPECT_EQ((std::vector<std::string>{"item added 17 " + i, "record added with positions 0 " + i,
+                                      "item updated 17 " + i, "record updated 0 " + i, "item deleted 17 " + i,
+                                      "record deleted 0 " + i}),
+            log.events);
+  // The add announces the record's (empty) category set; the delete only
+  // a set that is not empty.
+  EXPECT_EQ(1u, database.categoryNotices.size());
+}
+
+TEST_F(VleTableRecordsTest, EachChangeFiresItsTriggersExceptInAMirroringSlave) {
+  for (const int slave : {0, 1}) {
+    database.mirroringSlave = slave;
+    database.triggerListQuestions = 0;
+    const int id = add(newRecord("t", 1));
+    ASSERT_EQ(1, table->updateRecord(id, newRecord("u", 2), 0, nullptr)) << takeError();
+    ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
+    EXPECT_EQ(slave ? 0 : 3, database.triggerListQuestions) << slave;
+  }
+}
+
+TEST_F(VleTableRecordsTest, AFailureInsideTheTransactionIsDamageAndLeavesItPending) {
+  CFakeMirrorHandler mirror;
+  mirror.answer = 0;
+  database.mirrored = 1;
+  const int reports = database.reports;
+  int id = 0;
+  EXPECT_EQ(0, table->addRecord(newRecord("lost", 1), &id, 0, nullptr));
+  EXPECT_EQ(unsigned(kdbeErrDamaged), takeError());
+  EXPECT_EQ(reports + 1, database.reports);
+  EXPECT_EQ(0, id) << "no ID for a failed add";
+  EXPECT_EQ(1, pendingTransaction());
+}
+
+TEST_F(VleTableRecordsTest, TheMirrorGetsFilteredTextWhileCallerAndListenersKeepTheirs) {
+  CFakeMirrorHandler mirror;
+  database.mirrored = 1;
+  ASSERT_EQ(1, table->registerUpdateInterface(IID_INotifyTableRecordsInternal,
+                                              static_cast<INotifyTableRecordsInternal*>(&log)));
+  const unsigned short units[] = {'a', 0x07FF, 0x0800, 0xD83D, 0xDE00, 0xE000, 0xF900, 'z', 0};
+  CInterfacePtr<IRecord> record = newRecord(CXString(units), 1);
+  const int id = add(record);
+  const std::vector<tMirrorCall> calls = mirror.calls();
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ("add", calls[0].operation);
+  EXPECT_EQ(2, calls[0].kind);
+  EXPECT_EQ(id, calls[0].recordID);
+  CXString mirrored;
+  ASSERT_EQ(kcomSuccess, calls[0].data->getString(kTitle, &mirrored));
+  const unsigned short expected[] = {'a', 0x07FF, '?', '?', '?', '?', 0xF900, 'z', 0};
+  EXPECT_TRUE(mirrored == CXString(expected));
+  CXString kept;
+  record->getString(kTitle, &kept);
+  EXPECT_TRUE(kept == CXString(units)) << "the caller's record";
+  EXPECT_TRUE(log.title == CXString(units)) << "the listeners' record";
+}
+
+TEST_F(VleTableRecordsTest, AssetRecordsRefuseAnAddWithoutCreateItemAndChangeNothing) {
+  ASSERT_EQ(1, master->createTableEntry("AssetRecords", 1));
+  ASSERT_EQ(1, table->close());
+  table.reset();
+  CInterfacePtr<ITempFile> temp;
+  ASSERT_EQ(kcomSuccess, tempFile->ExternalQueryInterface(IID_ITempFile, reinterpret_cast<void**>(&temp)));
+  table.reset(new CVleTable(&database, &database, manager(), temp));
+  ASSERT_EQ(1, table->setName("AssetRecords"));
+  int flag = 0;
+  ASSERT_EQ(1, table->load(&flag)) << takeError();
+  unlock();
+  ASSERT_EQ(kcomSuccess, physicalFile()->flush());
+  const std::string before = fileBytes(catalog);
+  SessionScope current(&user);
+  int id = 0;
+  EXPECT_EQ(0, table->addRecord(newRecord("a", 1), &id, 0, nullptr));
+  EXPECT_EQ("$CreateItem", pendingErrorParam());
+  EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError());
+  unsigned count = 1;
+  ASSERT_EQ(1, table->countRecords(-2, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(before, fileBytes(catalog));
+  lock();
+}
+
+struct tDateCase {
+  const char* name;
+  unsigned catalogVersion;
+  int withUser;
+  unsigned client;
+  int storedAsUTC;  // 1: the stored value is the caller's shifted to UTC; -1: to local time; 0: unchanged
+};
+
+class VleTableDatesTest : public VleTableRecordsTest, public testing::WithParamInterface<tDateCase> {};
+
+TEST_P(VleTableDatesTest, DatesRoundTripAndAreStoredInTheCatalogsTimeBase) {
+  const tDateCase& c = GetParam();
+  if (c.catalogVersion != 14) {
+    ASSERT_EQ(1, table->close());
+    table.reset();
+    useVersion(c.catalogVersion);
+    ASSERT_EQ(1, master->createTableEntry("Photos", 1));
+    defineFields("Photos");
+    loadTable();
+  }
+  const unsigned date = 1500000000;
+  user.version = c.client;
+  std::unique_ptr<SessionScope> current;
+  if (c.withUser) current = std::make_unique<SessionScope>(&user);
+  CInterfacePtr<IRecord> record = newRecord("d", 1);
+  record->putDate(kWhen, date);
+  const int id = add(record);
+  CInterfacePtr<IRecord> stored, back;
+  ASSERT_EQ(1, table->getRecord_alreadyLocked(id, nullptr, &stored, 1));
+  ASSERT_EQ(1, table->getRecord(id, nullptr, &back));
+  unsigned storedDate = 0, backDate = 0;
+  stored->getDate(kWhen, &storedDate);
+  back->getDate(kWhen, &backDate);
+  EXPECT_EQ(date, backDate) << c.name;
+  int expected = int(date);
+  if (c.storedAsUTC > 0) oiuConvertDateToUTC(date, &expected);
+  if (c.storedAsUTC < 0) oiuConvertDateToLocal(date, &expected);
+  EXPECT_EQ(unsigned(expected), storedDate) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, VleTableDatesTest,
+                         testing::Values(tDateCase{"old client, UTC catalog", 12, 1, 0x6FFFF, 1},
+                                         tDateCase{"7.0 client, UTC catalog", 12, 1, 0x70000, 0},
+                                         tDateCase{"engine, UTC catalog", 12, 0, 0, 0},
+                                         tDateCase{"old client, local catalog", 11, 1, 0x6FFFF, 0},
+                                         tDateCase{"7.0 client, local catalog", 11, 1, 0x70000, -1},
+                                         tDateCase{"engine, local catalog", 11, 0, 0, -1}));
+
+TEST_F(VleTableRecordsTest, AClosedTableRefusesRecordOperations) {
+  const int id = add(newRecord("a", 1));
+  ASSERT_EQ(1, table->close());
+  CInterfacePtr<IRecord> record;
+  EXPECT_EQ(0, table->addRecord(newRecord("b", 2), nullptr, 0, nullptr));
+  EXPECT_EQ(unsigned(kdbeErrTableClosed), takeError());
+  EXPECT_EQ(0, table->updateRecord(id, newRecord("c", 3), 0, nullptr));
+  EXPECT_EQ(unsigned(kdbeErrTableClosed), takeError());
+  EXPECT_EQ(0, table->deleteRecord(id));
+  EXPECT_EQ(unsigned(kdbeErrTableClosed), takeError());
+  EXPECT_EQ(0, table->getRecord(id, nullptr, &record));
+  EXPECT_EQ(unsigned(kdbeErrTableClosed), takeError());
+  table.reset();
+}
+
+}  // namespace
