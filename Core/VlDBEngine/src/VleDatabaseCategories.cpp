@@ -36,9 +36,8 @@ constexpr int kAllRecords = -2;
 enum tCategoryField { kName, kType, kOriginal, kParent, kFolderPath, kURL, kVolume, kDirectory, kFieldCount };
 
 const _GUID* const kCategoryFieldIDs[kFieldCount] = {
-    &g_fidCategoryName,           &g_fidCategoryType,          &g_fidCategoryOriginalID,
-    &g_fidCategoryParentID,       &g_fidCategoryWinFolderPath, &g_fidCategoryURLFolderPath,
-    &g_fidCategoryMacVolumeID,    &g_fidCategoryMacDirectoryID};
+    &g_fidCategoryName,          &g_fidCategoryType,          &g_fidCategoryOriginalID,  &g_fidCategoryParentID,
+    &g_fidCategoryWinFolderPath, &g_fidCategoryURLFolderPath, &g_fidCategoryMacVolumeID, &g_fidCategoryMacDirectoryID};
 
 int hasKey(IPack* pack, unsigned key) {
   int has = 0;
@@ -152,8 +151,7 @@ int CVleDatabaseObject::addCategoryNamesAndFlagsToPack(IPack* tree) {
     CInterfacePtr<IRecord> record;
     CXString name;
     int type = 0;
-    if (comFailed(table->getRecord_alreadyLocked(ids[index], fields, &record, 0)) ||
-        !hlp_getTypeField(record, &type)) {
+    if (comFailed(table->getRecord_alreadyLocked(ids[index], fields, &record, 0)) || !hlp_getTypeField(record, &type)) {
       return 0;
     }
     if (comFailed(record->getString(m_categoryFields[kName], &name))) name = kNoName;

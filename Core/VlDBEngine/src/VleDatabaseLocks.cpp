@@ -4,7 +4,9 @@
 #include "VleDatabaseObject.h"
 #include "oiuTime.h"
 
-int CVleDatabaseObject::readLock() { return (m_physicalFile || closedError()) && !comFailed(m_physicalFile->readLock()); }
+int CVleDatabaseObject::readLock() {
+  return (m_physicalFile || closedError()) && !comFailed(m_physicalFile->readLock());
+}
 
 int CVleDatabaseObject::tryReadLock() { return m_physicalFile && !comFailed(m_physicalFile->tryReadLock()); }
 
@@ -29,8 +31,8 @@ int CVleDatabaseObject::writeUnlock(int success, const char* sourceFile, int lin
 // lock is released (under it, it would wait for its own thread).
 int CVleDatabaseObject::doIdle(int* didWork) {
   if (m_closed || m_maintenance || m_compressing || !tryReadLock()) return 1;
-  const int treeDue = m_categoryTree && m_categoryTreeDirty &&
-                      oiuCurrentPreciseTime() - m_lastTreeWriteBack > kTreeWriteBackInterval;
+  const int treeDue =
+      m_categoryTree && m_categoryTreeDirty && oiuCurrentPreciseTime() - m_lastTreeWriteBack > kTreeWriteBackInterval;
   int worked = readUnlock();
   if (worked && m_fileLock.tryLock()) {
     worked = !comFailed(m_physicalFile->doIdle(didWork));

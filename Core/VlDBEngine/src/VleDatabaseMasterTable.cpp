@@ -11,9 +11,9 @@
 #include "uerErrors.h"
 
 // An operation on the table named `table`.
-#define VLEDB_MASTER_FORWARD(name, parameters, arguments)                           \
-  int CVleDatabaseObject::name parameters {                                         \
-    CDBMasterTable* master = nullptr;                                               \
+#define VLEDB_MASTER_FORWARD(name, parameters, arguments)                                   \
+  int CVleDatabaseObject::name parameters {                                                 \
+    CDBMasterTable* master = nullptr;                                                       \
     return masterTable(&master) && master->checkTableName(table) && master->name arguments; \
   }
 VLEDB_MASTER_FORWARD(createField, (const CXString& table, unsigned id, const CXString& name, const tFieldType& type),
@@ -72,8 +72,7 @@ VLEDB_MASTER_FORWARD(setSortIndexLanguages, (const CXString& table, unsigned id,
                      (table, id, languages, count))
 VLEDB_MASTER_FORWARD(setSortIndexFile, (const CXString& table, unsigned id, unsigned language, int file),
                      (table, id, language, file))
-VLEDB_MASTER_FORWARD(getSortIndexFile,
-                     (const CXString& table, unsigned id, unsigned language, int* file, int* found),
+VLEDB_MASTER_FORWARD(getSortIndexFile, (const CXString& table, unsigned id, unsigned language, int* file, int* found),
                      (table, id, language, file, found))
 VLEDB_MASTER_FORWARD(getIndFieldProperties,
                      (const CXString& table, int index, unsigned* id, int* hasGUID, _GUID* guid, tFieldType* type,

@@ -37,14 +37,13 @@ std::mutex g_damageLock;
 }  // namespace
 
 ORVAN_OFFSETOF_BEGIN
-long long CVleDatabaseObject::g_UpdateSourceList[] = {
-    UPDATE_SOURCE_ENTRY(CVleDatabaseObject, m_closingSource), UPDATE_SOURCE_ENTRY(CVleDatabaseObject, m_idleSource),
-    UPDATE_SOURCE_ENTRY(CVleDatabaseObject, m_propertiesSource),
-    UPDATE_SOURCE_ENTRY(CVleDatabaseObject, m_categoriesSource), 0};
+long long CVleDatabaseObject::g_UpdateSourceList[] = {UPDATE_SOURCE_ENTRY(CVleDatabaseObject, m_closingSource),
+                                                      UPDATE_SOURCE_ENTRY(CVleDatabaseObject, m_idleSource),
+                                                      UPDATE_SOURCE_ENTRY(CVleDatabaseObject, m_propertiesSource),
+                                                      UPDATE_SOURCE_ENTRY(CVleDatabaseObject, m_categoriesSource), 0};
 ORVAN_OFFSETOF_END
 
-CVleDatabaseObject::CVleDatabaseObject()
-    : m_id(nextDatabaseID()), m_lastTreeWriteBack(oiuCurrentPreciseTime()) {
+CVleDatabaseObject::CVleDatabaseObject() : m_id(nextDatabaseID()), m_lastTreeWriteBack(oiuCurrentPreciseTime()) {
   increaseModuleUsage(__FILE__, __LINE__);
 }
 
@@ -195,9 +194,7 @@ int CVleDatabaseObject::checkNotClosedNorMaintenance() {
   return uerNoErrorParam(m_maintenance ? kdbeErrRepairing : kdbeErrCompressing, &name);
 }
 
-int CVleDatabaseObject::checkFile() {
-  return checkNotClosedNorMaintenance() && (m_physicalFile || closedError());
-}
+int CVleDatabaseObject::checkFile() { return checkNotClosedNorMaintenance() && (m_physicalFile || closedError()); }
 
 int CVleDatabaseObject::checkAccessible() {
   if (!checkNotClosed()) return 0;

@@ -25,7 +25,7 @@
 // stored copy. The first change after a write-back replaces the stored copy
 // by a stale marker (setCategoryTreeDirty); the current tree is written
 // back at close, at the final release of a catalog never closed, at
-// every outermost write unlock of a journaled catalog and by idle work.
+// every write unlock of a journaled catalog and by idle work.
 // A catalog that stopped in between finds the marker at its next open and
 // reports its category tree invalid.
 //
@@ -220,8 +220,7 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int isMyPack(IPack* pack, int* mine);
 
   // ---- Server module message
-  int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table,
-                              CXString* reply);
+  int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table, CXString* reply);
 
   // The interface parts (VleDatabaseParts.h).
   VLEDB_DECLARE_PARTS()

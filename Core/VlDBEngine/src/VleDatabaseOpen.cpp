@@ -125,8 +125,8 @@ int CVleDatabaseObject::loadDBFromPhysFile(int* damaged, int* categoryTreeDamage
 // ---- Creating
 
 int CVleDatabaseObject::newDatabaseFile(IFileRef* path) {
-  if (!checkNotClosedNorMaintenance() || !createPhysicalFileInstance(kEngineFileCatalog) ||
-      !createTempFileInstance() || !writeLock()) {
+  if (!checkNotClosedNorMaintenance() || !createPhysicalFileInstance(kEngineFileCatalog) || !createTempFileInstance() ||
+      !writeLock()) {
     return 0;
   }
   if (comFailed(m_physicalFile->create(path))) {

@@ -22,15 +22,13 @@ VLEDB_PARTS(VLEDB_IMPLEMENT_IUNKNOWN)
 #undef VLEDB_IMPLEMENT_IUNKNOWN
 
 // The operations of the part that VLEDB_PART names.
-#define VLEDB_FORWARD_IN(Part, name, parameters, arguments) \
+#define VLEDB_FORWARD_IN(Part, name, parameters, arguments)  \
   tResultCode CVleDatabaseObject::X##Part::name parameters { \
     ORVAN_METHOD_PROLOGUE(CVleDatabaseObject, Part);         \
     return comResultOf(pThis->name arguments);               \
   }
-#define VLEDB_NOT_IMPLEMENTED_IN(Part, name, parameters)     \
-  tResultCode CVleDatabaseObject::X##Part::name parameters { \
-    return comResultOf(uerNoError(kdbeErrNotImplemented));   \
-  }
+#define VLEDB_NOT_IMPLEMENTED_IN(Part, name, parameters) \
+  tResultCode CVleDatabaseObject::X##Part::name parameters { return comResultOf(uerNoError(kdbeErrNotImplemented)); }
 // One more level, so that VLEDB_PART is replaced before it is pasted.
 #define VLEDB_FORWARD_OF(Part, name, parameters, arguments) VLEDB_FORWARD_IN(Part, name, parameters, arguments)
 #define VLEDB_NOT_IMPLEMENTED_OF(Part, name, parameters) VLEDB_NOT_IMPLEMENTED_IN(Part, name, parameters)
@@ -111,6 +109,6 @@ tResultCode CVleDatabaseObject::XIDatabasePrivate::countTables(int* count) {
 // The engine offers no module messages as bytes: it fails, raising
 // nothing.
 tResultCode CVleDatabaseObject::XIDatabase::sendServerModuleMessage(const CXString&, const unsigned char*, unsigned,
-                                                                   unsigned char**) {
+                                                                    unsigned char**) {
   return kcomFailure;
 }

@@ -67,8 +67,8 @@ int CVleDatabaseObject::loadFromPack(IPack* pack) {
 int CVleDatabaseObject::isMyPack(IPack* pack, int* mine) {
   if (!checkFile()) return 0;
   CXString stored, location;
-  *mine = namesThisClass(pack) && !comFailed(pack->getString(kLocationKey, &stored)) &&
-          getLocationString(&location) && stored == location;
+  *mine = namesThisClass(pack) && !comFailed(pack->getString(kLocationKey, &stored)) && getLocationString(&location) &&
+          stored == location;
   return 1;
 }
 

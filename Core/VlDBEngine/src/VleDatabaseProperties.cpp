@@ -88,8 +88,8 @@ int CVleDatabaseObject::setCatalogProperties(IPack* properties) {
   {
     const tObjectGuard guard(m_objectLock);
     CInterfacePtr<IPack> copy;
-    written = guard.locked() && setCatalogProperties_alreadyLocked(properties) &&
-              !comFailed(properties->createCopy(&copy));
+    written =
+        guard.locked() && setCatalogProperties_alreadyLocked(properties) && !comFailed(properties->createCopy(&copy));
     if (written) m_properties = copy;
   }
   if (!writeUnlock(written, __FILE__, __LINE__) || !written) return 0;
@@ -145,7 +145,7 @@ int CVleDatabaseObject::getFlushImmediately(int* flush) {
 int CVleDatabaseObject::setFlushImmediately(int flush) {
   if (!checkFile() || !writeLock()) return 0;
   CInterfacePtr<ILogicalFileMgr> manager;
-  const int set = fileManager(&manager) && !comFailed(manager->setFlushImmediatelyAll(flush)) &&
-                  m_misc->setFlushImmediately(flush);
+  const int set =
+      fileManager(&manager) && !comFailed(manager->setFlushImmediatelyAll(flush)) && m_misc->setFlushImmediately(flush);
   return writeUnlock(set, __FILE__, __LINE__) && set;
 }

@@ -164,7 +164,7 @@ class VleDatabaseTest : public PhysicalFileTest {
     CInterfacePtr<ITable> table;
     ASSERT_EQ(1, database->createTableWithFieldProperties("Categories", &table)) << takeError();
     table = nullptr;
-    const _GUID* const fields[] = {&g_fidCategoryName,        &g_fidCategoryType,         &g_fidCategoryOriginalID,
+    const _GUID* const fields[] = {&g_fidCategoryName,        &g_fidCategoryType,          &g_fidCategoryOriginalID,
                                    &g_fidCategoryParentID,    &g_fidCategoryWinFolderPath, &g_fidCategoryURLFolderPath,
                                    &g_fidCategoryMacVolumeID, &g_fidCategoryMacDirectoryID};
     ASSERT_EQ(1, database->writeLock());
@@ -215,12 +215,24 @@ TEST_F(VleDatabaseTest, TheModuleMakesTheObjectWithItsInterfacesInTheirOrder) {
   CInterfacePtr<IUnknown> made;
   ASSERT_EQ(kcomSuccess,
             comGetFramework()->CoCreateInstance(CLSID_CDatabase_vle, IID_IUnknown, reinterpret_cast<void**>(&made)));
-  const _GUID* const order[] = {&IID_IVleDB,           &IID_IDatabase,        &IID_IDBCategoriesPrivate,
-                                &IID_IMasterTable,     &IID_IMasterTable2,    &IID_IMasterTable3,
-                                &IID_IMasterTable4,    &IID_IDatabasePrivate, &IID_IUpdateSource,
-                                &IID_IPersistence,     &IID_IDBMisc,          &IID_IVleDBSettings,
-                                &IID_IDatabaseTriggers, &IID_IObjectPermissions, &IID_IDBRebuild,
-                                &IID_IDatabaseStatistics, &IID_IDBMirroring2, &IID_IMasterTable5};
+  const _GUID* const order[] = {&IID_IVleDB,
+                                &IID_IDatabase,
+                                &IID_IDBCategoriesPrivate,
+                                &IID_IMasterTable,
+                                &IID_IMasterTable2,
+                                &IID_IMasterTable3,
+                                &IID_IMasterTable4,
+                                &IID_IDatabasePrivate,
+                                &IID_IUpdateSource,
+                                &IID_IPersistence,
+                                &IID_IDBMisc,
+                                &IID_IVleDBSettings,
+                                &IID_IDatabaseTriggers,
+                                &IID_IObjectPermissions,
+                                &IID_IDBRebuild,
+                                &IID_IDatabaseStatistics,
+                                &IID_IDBMirroring2,
+                                &IID_IMasterTable5};
   const tInterfaceEntry* entries = CVleDatabaseObject::interfaceMap.entries;
   for (size_t i = 0; i < std::size(order); ++i) {
     SCOPED_TRACE(i);
@@ -269,9 +281,11 @@ TEST_F(VleDatabaseTest, ACatalogMadeHereOpensInAnotherProcessWithItsNameAndPrope
 }
 
 TEST_F(VleDatabaseTest, ANewCatalogIsNamedByItsFileWithoutTheExtension) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Photos.vkf", "Photos"}, {".vkf", ".vkf"}, {"Upper.VKF", "Upper.VKF"}, {"Twice.vkf.vkf", "Twice.vkf"},
-      {"NoExtension", "NoExtension"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"Photos.vkf", "Photos"},
+                                                                  {".vkf", ".vkf"},
+                                                                  {"Upper.VKF", "Upper.VKF"},
+                                                                  {"Twice.vkf.vkf", "Twice.vkf"},
+                                                                  {"NoExtension", "NoExtension"}};
   for (const auto& [file, name] : cases) {
     SCOPED_TRACE(file);
     tDatabase database = newDatabase();
@@ -322,7 +336,8 @@ TEST_F(VleDatabaseTest, ADamagedCatalogOpensReportsItOnceAndTellsLaterListeners)
   EXPECT_EQ(1, damaged(database.get()));
   EXPECT_EQ(1u, damageEvents().size());
   CatalogListener listener;
-  ASSERT_EQ(1, database->registerUpdateInterface(IID_ICatalogPropertiesListener, listener.part(IID_ICatalogPropertiesListener)));
+  ASSERT_EQ(1, database->registerUpdateInterface(IID_ICatalogPropertiesListener,
+                                                 listener.part(IID_ICatalogPropertiesListener)));
   EXPECT_EQ(std::vector<std::string>{"damaged"}, listener.take());
   // Further damage reports change nothing.
   ASSERT_EQ(1, database->notifyDBDamaged(__FILE__, __LINE__, 1, 0));
@@ -389,6 +404,28 @@ TEST_F(VleDatabaseTest, TheCatalogPropertiesAreHandedOutAsACopy) {
   EXPECT_EQ(1, database->close());
 }
 
+TEST_F(VleDatabaseTest, TheMasterTableIsPublishedAndAnUnknownTableIsNoDamage) {
+  makeCatalog();
+  tDatabase database = open();
+  CInterfacePtr<IMasterTable> master = of<IMasterTable>(database.get(), IID_IMasterTable);
+  tSortIndexType type = kSortIndexNone;
+  // The categories of a record in a catalog of the newest format.
+  EXPECT_EQ(kcomSuccess, master->getIndexType("Categories", 0xFFFFFFFF, 1, &type)) << takeError();
+  EXPECT_EQ(kSortIndexSigned32, type);
+  CXString name;
+  tFieldType field = {};
+  EXPECT_EQ(kcomSuccess, master->getField("Categories", 1, &name, &field));
+  EXPECT_EQ(std::string("F1"), name.getCharBuf());
+  EXPECT_EQ(kcomFailure, master->getField("Nowhere", 1, &name, &field));
+  EXPECT_EQ("Nowhere", pendingErrorParam());
+  EXPECT_EQ(unsigned(kdbeErrNoSuchTable), takeError());
+  EXPECT_EQ(0, damaged(database.get()));
+  EXPECT_EQ(kcomFailure, master->getAllFields("Categories", nullptr));
+  EXPECT_EQ(unsigned(kdbeErrNotOffered), takeError());
+  master = nullptr;
+  EXPECT_EQ(1, database->close());
+}
+
 // ---- Locks, listeners and idle work
 
 TEST_F(VleDatabaseTest, ListenersToldAfterTheLocksMayCallBackIntoTheCatalog) {
@@ -401,7 +438,8 @@ TEST_F(VleDatabaseTest, ListenersToldAfterTheLocksMayCallBackIntoTheCatalog) {
     CInterfacePtr<IPack> properties;
     if (database->getName(&name) && database->getProperties(0, &properties)) seen.push_back(name.getCharBuf());
   };
-  ASSERT_EQ(1, database->registerUpdateInterface(IID_ICatalogPropertiesListener, listener.part(IID_ICatalogPropertiesListener)));
+  ASSERT_EQ(1, database->registerUpdateInterface(IID_ICatalogPropertiesListener,
+                                                 listener.part(IID_ICatalogPropertiesListener)));
   ASSERT_EQ(1, database->setName("Renamed")) << takeError();
   ASSERT_EQ(1, database->setProperties(0, recordPack())) << takeError();
   EXPECT_EQ((std::vector<std::string>{"name Renamed", "properties"}), listener.take());
