@@ -4,9 +4,8 @@
 // IDatabaseTriggers keeps its trigger lists, IDBCategoriesPrivate answers its
 // category tree, IDBMirroring2 its mirroring state, IDBMirroring sends a
 // catalog's or table's records to a newly started mirror, IDBRebuild is what
-// a mirror rebuilds it through. Where an interface is declared only up to the
-// operations its callers use so far, the catalog database object declares the
-// rest in slot order behind them.
+// a mirror rebuilds it through. The slot order below is the interfaces'
+// contract.
 // Results: 0, or kcomFailure with the error recorded.
 
 #ifndef I_DATABASE_H
@@ -28,6 +27,10 @@ class IQuery;
 class IRecordBrowser;
 class IStringListTable;
 class ITable;
+class ITablePrivate;
+
+// The kind of a mirrored entry (DBMirrorManager.h).
+enum tMirrorTableType : int32;
 
 // {498FEF41-F33F-11D2-A773-0000C000CDD3}
 inline constexpr _GUID IID_IDBMisc = {0x498FEF41, 0xF33F, 0x11D2, {0xA7, 0x73, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
@@ -45,9 +48,9 @@ inline constexpr _GUID IID_IDBMirroring2 = {
 // {97C0B687-F3BB-4014-A915-B5CB427E9737}
 inline constexpr _GUID IID_IDBMirroring = {
     0x97C0B687, 0xF3BB, 0x4014, {0xA9, 0x15, 0xB5, 0xCB, 0x42, 0x7E, 0x97, 0x37}};
-// {1BCB11E6-8265-4847-A5E4-7EF92BE8DA30}
+// {4EF28CC5-52C9-11D2-A7F2-0000C000CDD3}
 inline constexpr _GUID IID_IDatabasePrivate = {
-    0x1BCB11E6, 0x8265, 0x4847, {0xA5, 0xE4, 0x7E, 0xF9, 0x2B, 0xE8, 0xDA, 0x30}};
+    0x4EF28CC5, 0x52C9, 0x11D2, {0xA7, 0xF2, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 // {6B0ECCF2-D240-4030-8D5D-1B1B4133A1F0}
 inline constexpr _GUID IID_IDBRebuild = {0x6B0ECCF2, 0xD240, 0x4030, {0x8D, 0x5D, 0x1B, 0x1B, 0x41, 0x33, 0xA1, 0xF0}};
 
@@ -90,17 +93,56 @@ class IDatabase : public IUnknown {
   virtual tResultCode createTableWithFieldProperties(const CXString& name, ITable** table) = 0;
   virtual tResultCode createStringListTable(const CXString& name, IStringListTable** list) = 0;
   virtual tResultCode createIDPairTable(const CXString& name, IIDPairTable** table) = 0;
+  // Removes a table with its files and its master-table entry.
+  virtual tResultCode deleteTable(const CXString& name) = 0;
+  // The name of a table as the catalog stores it.
+  virtual tResultCode verifyTableName(const CXString& name, CXString* stored) = 0;
+  virtual tResultCode canCompress(int* can) = 0;
+  virtual tResultCode compress(IProgress* progress) = 0;
+  virtual tResultCode canRepair(int* can) = 0;
+  virtual tResultCode canRebuild(int* can) = 0;
+  virtual tResultCode repair(IProgress* progress) = 0;
+  virtual tResultCode rebuild(IProgress* progress) = 0;
+  virtual tResultCode canBackup(int* can) = 0;
+  // A backup of the catalog into the file at `path`.
+  virtual tResultCode backup(const CXString& path, IProgress* progress) = 0;
+  virtual tResultCode canMigrate(int* can) = 0;
+  virtual tResultCode migrate(IProgress* progress) = 0;
+  // Closes the catalog: its tables, the category tree and the file. Every
+  // later operation that checks reports the catalog closed.
+  virtual tResultCode close() = 0;
+  // Idle work of the catalog and of the idle listeners registered with it.
+  virtual tResultCode doIdle(int* didWork) = 0;
+  // 0 while the catalog is closed or under maintenance.
+  virtual tResultCode isAccessible(int* accessible) = 0;
+  // A message for a server module, as texts or as bytes (the reply a block
+  // of the base library's allocator that the caller frees).
+  virtual tResultCode sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table,
+                                              CXString* reply) = 0;
+  virtual tResultCode sendServerModuleMessage(const CXString& module, const unsigned char* bytes, unsigned length,
+                                              unsigned char** reply) = 0;
+  // Kind 0: the catalog properties (a copy); any other kind: the database
+  // properties.
+  virtual tResultCode getProperties(int kind, IPack** properties) = 0;
+  virtual tResultCode setProperties(int kind, IPack* properties) = 0;
 
  protected:
   ~IDatabase() = default;
 };
 
-// The catalog's relations: each names a relation table and the record
-// tables of its left and right IDs.
+// The catalog's open tables, its relations (each names a relation table
+// and the record tables of its left and right IDs) and its catalog
+// properties.
 class IDatabasePrivate : public IUnknown {
  public:
+  // Always succeeds.
+  virtual tResultCode countTables(int* count) = 0;
+  // The open table at `index`, with a reference.
+  virtual tResultCode getIndTable(int index, ITablePrivate** table) = 0;
+  virtual tResultCode defineRelation(const CXString& relation, const CXString& left, const CXString& right) = 0;
   virtual tResultCode countRelations(int* count) = 0;
   virtual tResultCode getIndRelation(int index, CXString* relation, CXString* left, CXString* right) = 0;
+  virtual tResultCode getCatalogProperties(IPack** properties) = 0;
 
  protected:
   ~IDatabasePrivate() = default;
@@ -151,10 +193,25 @@ class IDBCategoriesPrivate : public IUnknown {
   ~IDBCategoriesPrivate() = default;
 };
 
+// A mirroring slave catalog as its mirror module keeps it up to date:
+// entries by kind and name, and records by table name and record ID.
 class IDBMirroring2 : public IUnknown {
  public:
   // The catalog's stored mirroring-slave flag; always succeeds.
   virtual tResultCode isMirroringSlave(int* isSlave) = 0;
+  virtual tResultCode clearMirroringSlaveState() = 0;
+  virtual tResultCode beginInitialMirroring() = 0;
+  virtual tResultCode endInitialMirroring() = 0;
+  virtual tResultCode addTableEntryToMirror(tMirrorTableType kind, const CXString& name, IPack* entry) = 0;
+  virtual tResultCode addTableEntryToMirror(const CXString& table, int recordID, IPack* record) = 0;
+  virtual tResultCode updateTableEntryInMirror(tMirrorTableType kind, const CXString& name, IPack* entry) = 0;
+  virtual tResultCode updateTableEntryInMirror(const CXString& table, int recordID, IPack* record) = 0;
+  virtual tResultCode deleteTableEntryFromMirror(tMirrorTableType kind, const CXString& name) = 0;
+  virtual tResultCode deleteTableEntryFromMirror(const CXString& table, int recordID) = 0;
+  virtual tResultCode countRecords(tMirrorTableType kind, unsigned* count) = 0;
+  virtual tResultCode countRecords(const CXString& table, unsigned* count) = 0;
+  virtual tResultCode getIndRecord(tMirrorTableType kind, unsigned index, IPack** entry) = 0;
+  virtual tResultCode getIndRecord(const CXString& table, unsigned index, int* recordID, IPack** record) = 0;
 
  protected:
   ~IDBMirroring2() = default;
@@ -169,9 +226,15 @@ class IDBMirroring : public IUnknown {
   ~IDBMirroring() = default;
 };
 
-// What a mirror rebuilds a catalog through; its operations are the catalog
-// engine's.
+// What a mirror rebuilds a catalog through, table by table: each table's
+// entries or records between beginTable and endTable.
 class IDBRebuild : public IUnknown {
+ public:
+  virtual tResultCode beginTable(tMirrorTableType kind, const CXString& name, unsigned count) = 0;
+  virtual tResultCode addTableEntry(const CXString& name, IPack* entry) = 0;
+  virtual tResultCode addTableEntry(int recordID, IPack* record) = 0;
+  virtual tResultCode endTable() = 0;
+
  protected:
   ~IDBRebuild() = default;
 };

@@ -70,6 +70,27 @@ class FakeCatalog : public IDatabase, public IDatabaseTriggers, public IDBMirror
   tResultCode createTableWithFieldProperties(const CXString&, ITable**) override CATALOG_FAKE_FAILS;
   tResultCode createStringListTable(const CXString&, IStringListTable**) override CATALOG_FAKE_FAILS;
   tResultCode createIDPairTable(const CXString&, IIDPairTable**) override CATALOG_FAKE_FAILS;
+  tResultCode deleteTable(const CXString&) override CATALOG_FAKE_FAILS;
+  tResultCode verifyTableName(const CXString&, CXString*) override CATALOG_FAKE_FAILS;
+  tResultCode canCompress(int*) override CATALOG_FAKE_FAILS;
+  tResultCode compress(IProgress*) override CATALOG_FAKE_FAILS;
+  tResultCode canRepair(int*) override CATALOG_FAKE_FAILS;
+  tResultCode canRebuild(int*) override CATALOG_FAKE_FAILS;
+  tResultCode repair(IProgress*) override CATALOG_FAKE_FAILS;
+  tResultCode rebuild(IProgress*) override CATALOG_FAKE_FAILS;
+  tResultCode canBackup(int*) override CATALOG_FAKE_FAILS;
+  tResultCode backup(const CXString&, IProgress*) override CATALOG_FAKE_FAILS;
+  tResultCode canMigrate(int*) override CATALOG_FAKE_FAILS;
+  tResultCode migrate(IProgress*) override CATALOG_FAKE_FAILS;
+  tResultCode close() override CATALOG_FAKE_FAILS;
+  tResultCode doIdle(int*) override CATALOG_FAKE_FAILS;
+  tResultCode isAccessible(int*) override CATALOG_FAKE_FAILS;
+  tResultCode sendServerModuleMessage(const CXString&, const CXString&, const CXString&,
+                                      CXString*) override CATALOG_FAKE_FAILS;
+  tResultCode sendServerModuleMessage(const CXString&, const unsigned char*, unsigned,
+                                      unsigned char**) override CATALOG_FAKE_FAILS;
+  tResultCode getProperties(int, IPack**) override CATALOG_FAKE_FAILS;
+  tResultCode setProperties(int, IPack*) override CATALOG_FAKE_FAILS;
 
   tResultCode installTrigger(int, IPack*, unsigned*) override CATALOG_FAKE_FAILS;
   tResultCode removeTrigger(int, IPack*) override CATALOG_FAKE_FAILS;
@@ -83,6 +104,19 @@ class FakeCatalog : public IDatabase, public IDatabaseTriggers, public IDBMirror
     *isSlave = slave;
     return kcomSuccess;
   }
+  tResultCode clearMirroringSlaveState() override CATALOG_FAKE_FAILS;
+  tResultCode beginInitialMirroring() override CATALOG_FAKE_FAILS;
+  tResultCode endInitialMirroring() override CATALOG_FAKE_FAILS;
+  tResultCode addTableEntryToMirror(tMirrorTableType, const CXString&, IPack*) override CATALOG_FAKE_FAILS;
+  tResultCode addTableEntryToMirror(const CXString&, int, IPack*) override CATALOG_FAKE_FAILS;
+  tResultCode updateTableEntryInMirror(tMirrorTableType, const CXString&, IPack*) override CATALOG_FAKE_FAILS;
+  tResultCode updateTableEntryInMirror(const CXString&, int, IPack*) override CATALOG_FAKE_FAILS;
+  tResultCode deleteTableEntryFromMirror(tMirrorTableType, const CXString&) override CATALOG_FAKE_FAILS;
+  tResultCode deleteTableEntryFromMirror(const CXString&, int) override CATALOG_FAKE_FAILS;
+  tResultCode countRecords(tMirrorTableType, unsigned*) override CATALOG_FAKE_FAILS;
+  tResultCode countRecords(const CXString&, unsigned*) override CATALOG_FAKE_FAILS;
+  tResultCode getIndRecord(tMirrorTableType, unsigned, IPack**) override CATALOG_FAKE_FAILS;
+  tResultCode getIndRecord(const CXString&, unsigned, int*, IPack**) override CATALOG_FAKE_FAILS;
 
   tResultCode getCategoryTree(unsigned char***) override CATALOG_FAKE_FAILS;
   tResultCode addCategory(int, const CXString&, int*) override CATALOG_FAKE_FAILS;

@@ -17,8 +17,7 @@ constexpr unsigned char kRelationTable = 3;
 
 }  // namespace
 
-CTableList::CTableList(CVleDatabase* database, IMasterTable* masterTable, ILogicalFileMgr* files,
-                       ITempFile* tempFile)
+CTableList::CTableList(CVleDatabase* database, IMasterTable* masterTable, ILogicalFileMgr* files, ITempFile* tempFile)
     : CCommonTableList(masterTable), m_tempFile(tempFile), m_database(database), m_files(files) {}
 
 CTableList::~CTableList() = default;

@@ -64,6 +64,8 @@ constexpr int kdbeErrNoIndexDefinition = 8030;
 // A stored record-ID list whose header is not one: a magic that is not the
 // list's in either byte order, or a count that the logical file cannot hold.
 constexpr int kdbeErrBadIDListHeader = 8031;
+// A catalog without its category tree.
+constexpr int kdbeErrCategoryTreeMissing = 8032;
 // An operation that this kind of structure does not offer.
 constexpr int kdbeErrNotOffered = 8033;
 // A category-tree operation without a tree, or without its out-parameter.
@@ -71,19 +73,25 @@ constexpr int kdbeErrNoCategoryTree = 8034;
 // A search condition whose value does not fit the type of its field, or a
 // date text that reads as no date (the parameter).
 constexpr int kdbeErrConditionMismatch = 8035;
+// A catalog used after it was closed (or before it was opened); the
+// parameter is the catalog's name.
+constexpr int kdbeErrCatalogClosed = 8038;
 // A write into a file that is not open for writing.
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
 constexpr int kdbeErrWrongFileKind = 8045;
 // No field ID is left to hand out.
 constexpr int kdbeErrNoMoreFieldIDs = 8050;
-// A record file is being repaired.
+// A record file is being repaired; a catalog is under maintenance (repair,
+// rebuild or initial mirroring; the parameter is the catalog's name).
 constexpr int kdbeErrRepairing = 8054;
 // A table is being repaired or its indexes rebuilt; the parameter is the
 // table's name.
 constexpr int kdbeErrTableBusy = 8055;
 // A string-list entry under an ID that the list has.
 constexpr int kdbeErrEntryIDInUse = 8056;
+// A catalog is being compressed; the parameter is the catalog's name.
+constexpr int kdbeErrCompressing = 8059;
 // A table's record file is being compressed; the parameter is the table's
 // name.
 constexpr int kdbeErrTableCompressing = 8060;
@@ -130,6 +138,8 @@ constexpr int kdbeErrDiskFull = 2017;
 // user (a module number).
 constexpr int kdbeErrPermissionDenied = 3006;
 constexpr int kdbeErrNoCurrentUser = 6;
+// A catalog that is closed or under maintenance (the engine's text).
+constexpr int kdbeErrNotAccessible = 2006;
 // Byte access to a physical file that is not open; opening a file that is
 // already open elsewhere (in this process or another).
 constexpr int kdbeErrFileNotOpen = 2009;

@@ -357,29 +357,10 @@ int CTestDatabase::useMirroring(_GUID* mirrorID) {
 }
 
 int CTestDatabase::getDateFields(const CXString& table, CStdSet<unsigned>* fields) {
-  constexpr unsigned kDateType = 4;
-  int count = 0;
-  fields->clear();
-  if (!masterTable->countFields(table, &count)) return 0;
-  for (int index = 0; index < count; ++index) {
-    unsigned id = 0;
-    tFieldType type;
-    if (!masterTable->getIndField(table, index, &id, nullptr, &type)) return 0;
-    if (type.type == kDateType && !fields->add(id)) return 0;
-  }
-  return 1;
+  return masterTable->getDateFields(table, fields);
 }
 
-int CTestDatabase::getAllTableNames(CStdSet<CXString>* names) {
-  int count = 0;
-  names->clear();
-  if (!masterTable->countTables(&count)) return 0;
-  for (int index = 0; index < count; ++index) {
-    CXString table;
-    if (!masterTable->getIndTableName(index, &table) || !names->add(table)) return 0;
-  }
-  return 1;
-}
+int CTestDatabase::getAllTableNames(CStdSet<CXString>* names) { return masterTable->getAllTableNames(names); }
 
 CFakeMirrorHandler::CFakeMirrorHandler() { CDBMirrorManager::getInstance()->installDBMirrorHandler(this); }
 

@@ -115,6 +115,29 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode createTableWithFieldProperties(const CXString&, ITable**) override { return kcomNotImplemented; }
   tResultCode createStringListTable(const CXString&, IStringListTable**) override { return kcomNotImplemented; }
   tResultCode createIDPairTable(const CXString&, IIDPairTable**) override { return kcomNotImplemented; }
+  tResultCode deleteTable(const CXString&) override { return kcomNotImplemented; }
+  tResultCode verifyTableName(const CXString&, CXString*) override { return kcomNotImplemented; }
+  tResultCode canCompress(int*) override { return kcomNotImplemented; }
+  tResultCode compress(IProgress*) override { return kcomNotImplemented; }
+  tResultCode canRepair(int*) override { return kcomNotImplemented; }
+  tResultCode canRebuild(int*) override { return kcomNotImplemented; }
+  tResultCode repair(IProgress*) override { return kcomNotImplemented; }
+  tResultCode rebuild(IProgress*) override { return kcomNotImplemented; }
+  tResultCode canBackup(int*) override { return kcomNotImplemented; }
+  tResultCode backup(const CXString&, IProgress*) override { return kcomNotImplemented; }
+  tResultCode canMigrate(int*) override { return kcomNotImplemented; }
+  tResultCode migrate(IProgress*) override { return kcomNotImplemented; }
+  tResultCode close() override { return kcomNotImplemented; }
+  tResultCode doIdle(int*) override { return kcomNotImplemented; }
+  tResultCode isAccessible(int*) override { return kcomNotImplemented; }
+  tResultCode sendServerModuleMessage(const CXString&, const CXString&, const CXString&, CXString*) override {
+    return kcomNotImplemented;
+  }
+  tResultCode sendServerModuleMessage(const CXString&, const unsigned char*, unsigned, unsigned char**) override {
+    return kcomNotImplemented;
+  }
+  tResultCode getProperties(int, IPack**) override { return kcomNotImplemented; }
+  tResultCode setProperties(int, IPack*) override { return kcomNotImplemented; }
 
   // ---- IMasterTable to IMasterTable5: the master table's operations.
   tResultCode createField(const CXString& table, unsigned id, const CXString& name, const tFieldType& type) override;
@@ -183,9 +206,13 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
   tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
 
-  // ---- IDatabasePrivate: the master table's relations.
+  // ---- IDatabasePrivate: the master table's relations (countTables is
+  // the master table's, above).
+  tResultCode getIndTable(int, ITablePrivate**) override { return kcomNotImplemented; }
+  tResultCode defineRelation(const CXString&, const CXString&, const CXString&) override { return kcomNotImplemented; }
   tResultCode countRelations(int* count) override;
   tResultCode getIndRelation(int index, CXString* relation, CXString* left, CXString* right) override;
+  tResultCode getCatalogProperties(IPack**) override { return kcomNotImplemented; }
 
   // The mirror GUID when `mirrored`.
   int useMirroring(_GUID* mirrorID) override;

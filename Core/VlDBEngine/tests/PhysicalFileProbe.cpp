@@ -18,6 +18,13 @@
 //                 per entry; exits 0
 //   master-dump   loads the master table of logical file 1 and prints it
 //                 (MasterTableDump.h); exits 0
+//   database-open opens the catalog through the catalog database object and
+//                 prints "error <number>", then, when it opened, "name
+//                 <catalog name>" and "vers <the catalog property 'Vers'>";
+//                 exits 0
+//   database-dirty-kill  opens the catalog through the catalog database
+//                 object, marks its category tree changed under the write
+//                 lock, prints "dirty" and kills itself
 // Exit status 2 and up: something failed before the end.
 
 #include <signal.h>
@@ -34,6 +41,8 @@
 #include "IFileRef.h"
 #include "MasterTableDump.h"
 #include "ILogicalFile.h"
+#include "IPack.h"
+#include "VleDatabaseObject.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
@@ -100,6 +109,33 @@ int dumpMaster(CPhysicalFile& file) {
   return file.writeUnlock(1, __FILE__, __LINE__) && !text.empty();
 }
 
+// The database commands, on a catalog database object of this process.
+int databaseCommand(const std::string& command, IFileRef* reference) {
+  CVleDatabaseObject* database = new CVleDatabaseObject;
+  const int opened = database->initFromPath(reference, 0);
+  unsigned number = 0;
+  if (!opened) uerGetError(&number);
+  if (command == "database-open") {
+    std::printf("error %u\n", number);
+    CXString name;
+    CInterfacePtr<IPack> properties;
+    int version = -1;
+    if (opened && database->getName(&name) && database->getCatalogProperties(&properties)) {
+      properties->getLong("Vers"_4cc, &version);
+      std::printf("name %s\nvers %d\n", name.getCharBuf(), version);
+    }
+    database->close();
+    database->ExternalRelease();
+    return 0;
+  }
+  if (command != "database-dirty-kill" || !opened || !database->writeLock()) return 13;
+  const int marked = database->setCategoryTreeDirty();
+  if (!database->writeUnlock(marked, __FILE__, __LINE__) || !marked) return 14;
+  say("dirty");
+  raise(SIGKILL);
+  return 10;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +146,7 @@ int main(int argc, char** argv) {
   CInterfacePtr<IFileRef> reference;
   const CXString path(argv[3]);
   if (comFailed(createFileRefInstance(&reference)) || comFailed(reference->setNativePath(&path))) return 4;
+  if (command.rfind("database-", 0) == 0) return databaseCommand(command, reference);
   tPhysicalFileEnvironment environment = defaultPhysicalFileEnvironment();
   // Every outermost write unlock commits.
   environment.journalGranularity = [] { return 0u; };

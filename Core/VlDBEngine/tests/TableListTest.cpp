@@ -42,8 +42,8 @@ class TableListTest : public MasterTableTest {
     CInterfacePtr<IUnknown> made;
     ASSERT_EQ(1, createTempFile(&made)) << takeError();
     ASSERT_EQ(kcomSuccess, made->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&tempFile)));
-    for (const auto& [name, type] : std::vector<std::pair<const char*, unsigned char>>{
-             {"Photos", 1}, {"Labels", 2}, {"Links", 3}}) {
+    for (const auto& [name, type] :
+         std::vector<std::pair<const char*, unsigned char>>{{"Photos", 1}, {"Labels", 2}, {"Links", 3}}) {
       ASSERT_EQ(1, master->createTableEntry(name, type)) << takeError();
     }
     list = std::make_unique<CTableList>(&database, facade(), manager(), tempFile);

@@ -1,0 +1,316 @@
+// CVleDatabaseObject: the catalog database object of one catalog file, the
+// component that the engine's callers create by class ID
+// (CLSID_CDatabase_vle, "Orvan.vle.Database.1") and reach through its
+// interfaces (IDatabase.h, IMasterTable.h, IVleDB.h, IPersistence.h). The
+// engine's tables see it as CVleDatabase (VleDatabase.h) and hold it
+// without a reference while the catalog is open.
+//
+// It owns the catalog's physical file, its master and miscellaneous
+// tables, the table list with every open table, the in-memory category
+// tree and a temporary file. It opens an existing catalog (initFromPath)
+// or makes a new one (newDatabaseFile), and closes it once: the tables,
+// then the category tree written back when it changed, then the file.
+// After close every operation that checks reports 8038 (the catalog's
+// name as parameter); a second close succeeds, telling the closing
+// listeners again.
+//
+// Locks, always taken in this order: the catalog's read/write lock (the
+// physical file's; its write lock is re-entrant for its holder), the file
+// lock (idle work, close), the object lock (name and properties caches),
+// the category-tree lock. Listeners are told after every lock is
+// released, on the calling thread, so they may call back into the
+// catalog.
+//
+// The category tree is kept in memory; the miscellaneous table holds its
+// stored copy. The first change after a write-back replaces the stored copy
+// by a stale marker (setCategoryTreeDirty); the current tree is written
+// back at close, at the final release of a catalog never closed, at
+// every write unlock of a journaled catalog and by idle work.
+// A catalog that stopped in between finds the marker at its next open and
+// reports its category tree invalid.
+//
+// Class operations return 1 on success and 0 with the error raised; the
+// interface parts turn that into 0 or 0x80000008. Operations that later
+// parts of the engine provide raise 0x80000001 (not implemented).
+
+#ifndef VLE_DATABASE_OBJECT_H
+#define VLE_DATABASE_OBJECT_H
+
+#include <atomic>
+#include <memory>
+
+#include "CInterfacePtr.h"
+#include "COrvanObjectFactory.h"
+#include "CXString.h"
+#include "CatalogPropertiesListener.h"
+#include "CategoriesListener.h"
+#include "ClosingListener.h"
+#include "CommonLocks.h"
+#include "DBMirrorManager.h"
+#include "DatabaseLink.h"
+#include "FourCharCode.h"
+#include "IDatabase.h"
+#include "IMasterTable.h"
+#include "IPersistence.h"
+#include "IPhysicalFile.h"
+#include "ITempFile.h"
+#include "IVleDB.h"
+#include "UpdateSourceIdle.h"
+#include "VleDatabase.h"
+#include "VleDatabaseParts.h"
+#include "intf_IUpdateSource.h"
+
+class CCategoryTree;
+class CDBMasterTable;
+class CDBMiscTable;
+class CTableList;
+class IRecord;
+
+class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
+  ORVAN_DECLARE_INTERFACE_MAP()
+  ORVAN_DECLARE_CREATABLE(CVleDatabaseObject)
+ public:
+  // Stored copy of a category tree that is out of date: 'InVa' true.
+  static constexpr u32 kStaleTreeKey = "InVa"_4cc;
+  // Temporary space asked before a catalog is opened or made.
+  static constexpr int kTempSpaceForLoad = 0x200000;
+  // Seconds between two write-backs of the category tree by idle work.
+  static constexpr double kTreeWriteBackInterval = 10.0;
+
+  // A closed object with the next catalog ID of the process.
+  CVleDatabaseObject();
+  ~CVleDatabaseObject() override;
+  // A catalog never closed: its tables are released, a changed category
+  // tree of a writable catalog is written back, and its file closes.
+  void OnFinalRelease() override;
+
+  // ---- The view of the engine's tables (CVleDatabase)
+  int32 getDatabaseID() override;
+  int useMirroring(_GUID* mirrorID) override;
+  int isMirroringSlave(int* isSlave) override;
+  int isUsersDatabase() override { return m_usersCatalog; }
+  // Tells the categories listeners; needs only an open catalog.
+  int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) override;
+  // The master table's (no name check: the tables ask for their own).
+  int getDateFields(const CXString& table, CStdSet<unsigned>* fields) override;
+  int getAllTableNames(CStdSet<CXString>* names) override;
+
+  // ---- Opening, creating, closing
+  // Opens the catalog file at `path`. A damaged catalog opens (isDamaged
+  // then says so, and the damage is logged once); any other failure
+  // closes the object again.
+  int initFromPath(IFileRef* path, int isUsersCatalog);
+  // Makes a new, empty catalog file at `path`, named by the file's name
+  // without ".vkf". A failure after the file was made deletes it.
+  int newDatabaseFile(IFileRef* path);
+  int close();
+  int prepareForImmediateShutdown();
+  // 0 catalog, 1 backup, 4 any other file; no type pointer reads nothing.
+  int getFileType(IFileRef* file, unsigned* type);
+  int getPath(IFileRef** path);
+  int setReadOnly();
+  int getDBVersion(unsigned* version, unsigned* subVersion);
+
+  // ---- State
+  int setID(int id);
+  int getID(int* id);
+  // *readOnly is 1 first; read-only when set so, when the catalog is a
+  // mirroring slave or has no file, else as the file is.
+  int isReadOnly(int* readOnly, int skipClosedCheck);
+  int isDamaged(int* damaged);
+  int isBrowseable(int* browseable);
+  int isAccessible(int* accessible);
+  int getSelectorClassID(_GUID* clsid);
+  int getLocationString(CXString* location);
+  int getFilePath(IFileRef** file, int* found);
+  // 8038 when closed, 8054 under maintenance, 8059 while compressing, each
+  // with the catalog's name.
+  int checkNotClosedNorMaintenance();
+  int checkNotClosed();
+  // checkNotClosedNorMaintenance, and 8038 for an object without a file
+  // (never opened).
+  int checkFile();
+  // 8038 when closed, 2006 when not accessible.
+  int checkAccessible();
+  // 1 for the formats that can be migrated (12 to 15).
+  int canMigrate(int* can);
+  // 1 after the closed and maintenance checks.
+  int canCompress(int* can);
+  // Always 1.
+  int canRepair(int* can);
+  int canRebuild(int* can);
+
+  // ---- Damage
+  // Sets the flags asked for; the first time a flag is set the damage is
+  // logged (event 286) and the catalog-properties listeners are told.
+  int notifyDBDamaged(const char* sourceFile, int line, int damaged, int categoryTreeDamaged);
+
+  // ---- Name and catalog properties
+  int getName(CXString* name);
+  int setName(const CXString& name);
+  int getName_func(CXString* name);
+  int setName_func(const CXString& name);
+  // A copy of the cached properties.
+  int getCatalogProperties(IPack** properties);
+  int setCatalogProperties(IPack* properties);
+  int getCatalogProperties_alreadyLocked(IPack** properties);
+  int setCatalogProperties_alreadyLocked(IPack* properties);
+  int getProperties(int kind, IPack** properties);
+  int setProperties(int kind, IPack* properties);
+  int getFlushImmediately(int* flush);
+  int setFlushImmediately(int flush);
+
+  // ---- Tables
+  int getTable(const CXString& name, ITable** table);
+  int getStringListTable(const CXString& name, IStringListTable** table);
+  int getIDPairTable(const CXString& name, IIDPairTable** table);
+  int createTableWithFieldProperties(const CXString& name, ITable** table);
+  int createStringListTable(const CXString& name, IStringListTable** table);
+  int createIDPairTable(const CXString& name, IIDPairTable** table);
+  // A new master-table entry of `type` opened into the table list.
+  int createTableGeneric(const CXString& name, unsigned char type, ITablePrivate** table);
+  int deleteTable(const CXString& name);
+  int verifyTableName(const CXString& name, CXString* stored);
+  // The open table at `index`, with a reference.
+  int getIndTable(int index, ITablePrivate** table);
+  int defineRelation(const CXString& relation, const CXString& left, const CXString& right);
+  int countRelations(int* count);
+  int getIndRelation(int index, CXString* relation, CXString* left, CXString* right);
+
+  // ---- The master table, as IMasterTable to IMasterTable5 publish it
+  // Each forwards to the master table; a table named from outside that
+  // the catalog lacks is 8024, not damage. The operations the engine does
+  // not offer (getAllFields, the plain tables' highest IDs) are 8033, and
+  // every field name is accepted as it stands.
+  VLEDB_DECLARE_MASTER_OPERATIONS()
+
+  // ---- Locks
+  int readLock();
+  int tryReadLock();
+  int readUnlock();
+  int writeLock();
+  // Writes a changed category tree back first when the file journals.
+  int writeUnlock(int success, const char* sourceFile, int line);
+
+  // ---- Idle work and notifications
+  // Returns at once when the catalog is closed, under maintenance or
+  // compressing, or when another thread holds the write lock.
+  int doIdle(int* didWork);
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
+
+  // ---- Category tree
+  int readCategoryTree(IPack** tree);
+  // `skipChecks` skips the closed and maintenance checks; `updateDirtyFlag`
+  // clears the dirty flag after a write and sets it after a failed one.
+  int writeCategoryTree(IPack* tree, int skipChecks, int updateDirtyFlag);
+  // Marks the stored copy stale, once until the next write-back.
+  int setCategoryTreeDirty();
+  // A new empty tree over the "Categories" table.
+  int initCategoryMembers();
+  // The field IDs of the "Categories" table (8028 for a missing field).
+  int checkCategoryTable();
+  // The tree from its stored copy; *invalid tells whether it could not be
+  // loaded (a stale marker, missing keys or a load failure).
+  int initCategoryTree(int* invalid);
+  // Completes a stored tree of an older catalog with the names and types
+  // of the category records.
+  int addCategoryNamesAndFlagsToPack(IPack* tree);
+  int hlp_getTypeField(IRecord* record, int* type);
+
+  // ---- Persistence
+  int getClassID(_GUID* clsid);
+  int saveToPack(IPack** pack);
+  int loadFromPack(IPack* pack);
+  int isMyPack(IPack* pack, int* mine);
+
+  // ---- Server module message
+  int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table, CXString* reply);
+
+  // The interface parts (VleDatabaseParts.h).
+  VLEDB_DECLARE_PARTS()
+
+ protected:
+  // A repair, rebuild or initial mirroring runs (8054), or a compress
+  // (8059), while set.
+  void setMaintenance(int on) { m_maintenance = on; }
+  void setCompressing(int on) { m_compressing = on; }
+
+ private:
+  // The catalog's channels, listed by g_UpdateSourceList.
+  static long long g_UpdateSourceList[];
+
+  // A new physical file of `kind` linked to this object's IDBMisc part, in
+  // place of any earlier one.
+  int createPhysicalFileInstance(int kind);
+  // A new temporary file in place of any earlier one.
+  int createTempFileInstance();
+  int loadDBFromPhysFile(int* damaged, int* categoryTreeDamaged);
+  int createDBInPhysFile();
+  // The logical-file manager of the physical file (8016).
+  int fileManager(ILogicalFileMgr** manager);
+  // The steps of close under the file lock: tables, category tree, file.
+  int closeCatalog();
+  // Closes the tables, then writes a changed category tree of a writable
+  // catalog back. 1 when both went well.
+  int closeTablesAndWriteTree();
+  // Drops the tables, the category tree and the master and miscellaneous
+  // tables.
+  void cleanup();
+  // Writes the current tree under the category-tree lock, when there is
+  // one and it changed.
+  int writeBackCategoryTree();
+  // The catalog's table of `name` asked for `iid` (8016).
+  int tableInterface(const CXString& name, const _GUID& iid, void** out);
+  int createTableOf(const CXString& name, unsigned char type, const _GUID& iid, void** out);
+  // The master table, or 8038 when the catalog is closed.
+  int masterTable(CDBMasterTable** master);
+  // 8038 with the catalog's name.
+  int closedError();
+  // Tells a listener of catalog properties that the catalog is damaged.
+  int tellDamage(IUnknown* listener);
+
+  // What the tables and the physical file hold: uncounted.
+  CDatabaseLink m_link{this};
+
+  // ---- The database part
+  int32 m_id = -1;
+  std::unique_ptr<CTableList> m_tables;
+  CCommonRecursiveLock m_objectLock;
+  CXString m_name;
+  int m_nameCached = 0;
+  CInterfacePtr<IPack> m_properties;
+  std::atomic<int> m_closed{0};
+  std::unique_ptr<CCategoryTree> m_categoryTree;
+  CInterfacePtr<ITable> m_categoryTable;
+  // Field IDs of the category records: name, type, original, parent,
+  // folder path, URL, volume, directory.
+  unsigned m_categoryFields[8] = {};
+  std::atomic<int> m_categoryTreeDirty{0};
+  CCommonSimpleLock m_categoryTreeLock;
+  CUpdateSourceClosing<CVleDatabaseObject> m_closingSource;
+  CUpdateSourceIdle m_idleSource;
+  CUpdateSourceCatalogProperties<CVleDatabaseObject> m_propertiesSource;
+  CUpdateSourceCategories<CVleDatabaseObject> m_categoriesSource;
+
+  // ---- The catalog file
+  CInterfacePtr<IPhysicalFile> m_physicalFile;
+  int m_readOnly = 0;
+  CInterfacePtr<IFileRef> m_path;
+  std::unique_ptr<CDBMiscTable> m_misc;
+  std::unique_ptr<CDBMasterTable> m_master;
+  CCommonRecursiveLock m_fileLock;
+  CInterfacePtr<ITempFile> m_tempFile;
+  std::atomic<int> m_maintenance{0};
+  std::atomic<int> m_compressing{0};
+  std::atomic<int> m_damaged{0};
+  std::atomic<int> m_categoryTreeDamaged{0};
+  double m_lastTreeWriteBack = 0;
+  int m_useMirroring = 0;
+  _GUID m_mirrorID = {};
+  int m_mirroringSlave = 0;
+  int m_statisticsEnabled = 1;
+  int m_usersCatalog = 0;
+};
+
+#endif  // VLE_DATABASE_OBJECT_H

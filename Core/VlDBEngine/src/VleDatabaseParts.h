@@ -1,0 +1,235 @@
+// The interface parts of the catalog database object (VleDatabaseObject.h),
+// one list per interface in its slot order: F(name, parameters, arguments)
+// forwards to the object's operation of that name with `arguments`, whose
+// success flag becomes 0 or 0x80000008; N(name, parameters) is an operation
+// that a later part of the engine provides: it raises 0x80000001 (not
+// implemented) and fails; S(name, parameters) is written out by hand. The
+// map lists the parts in the order in which QueryInterface tries them
+// (VleDatabaseParts.cpp).
+
+#ifndef VLE_DATABASE_PARTS_H
+#define VLE_DATABASE_PARTS_H
+
+#include "CStdSet.h"
+#include "CStdVector.h"
+#include "IDatabase.h"
+#include "IMasterTable.h"
+#include "IPersistence.h"
+#include "IVleDB.h"
+#include "intf_IUpdateSource.h"
+
+// clang-format off
+#define VLEDB_IVLEDB_OPERATIONS(F, N, S)                                                                             \
+  F(initFromPath, (IFileRef* path, int isUsersCatalog), (path, isUsersCatalog))                                     \
+  N(initFromBackup, (IFileRef* backup, IFileRef* target, IProgress* progress, int* canceled))                      \
+  N(cloneFrom, (IDatabasePrivate* source, IFileRef* target))                                                        \
+  N(copyFrom, (IDatabase* source, IFileRef* target, IProgress* progress, int* canceled))                           \
+  N(cloneTo, (IFileRef* target))                                                                                    \
+  N(backup, (IFileRef* target, IProgress* progress))                                                                \
+  F(getPath, (IFileRef** path), (path))                                                                             \
+  F(getFileType, (IFileRef* file, unsigned* type), (file, type))                                                    \
+  F(setReadOnly, (), ())                                                                                            \
+  F(prepareForImmediateShutdown, (), ())                                                                            \
+  F(getDBVersion, (unsigned* version, unsigned* subVersion), (version, subVersion))                                \
+  N(createMultiSorter, (CMultiSorter** sorter))
+
+#define VLEDB_IDATABASE_OPERATIONS(F, N, S)                                                                          \
+  F(setID, (int id), (id))                                                                                          \
+  F(getID, (int* id), (id))                                                                                         \
+  F(isReadOnly, (int* readOnly), (readOnly, 0))                                                                     \
+  F(isDamaged, (int* damaged), (damaged))                                                                           \
+  F(isBrowseable, (int* browseable), (browseable))                                                                  \
+  F(getSelectorClassID, (_GUID* clsid), (clsid))                                                                    \
+  F(getName, (CXString* name), (name))                                                                              \
+  F(setName, (const CXString& name), (name))                                                                        \
+  F(getLocationString, (CXString* location), (location))                                                            \
+  F(getFilePath, (IFileRef** file, int* found), (file, found))                                                      \
+  N(createRecordBrowser, (IQuery* query, IIDList* ids, IRecordBrowser** browser))                                  \
+  N(createCollection, (IQuery* query, IQuery* second, IQuery* third, ICollection** collection))                     \
+  F(getTable, (const CXString& name, ITable** table), (name, table))                                                \
+  F(getStringListTable, (const CXString& name, IStringListTable** table), (name, table))                           \
+  F(getIDPairTable, (const CXString& name, IIDPairTable** table), (name, table))                                   \
+  F(readCategoryTree, (IPack** tree), (tree))                                                                       \
+  F(writeCategoryTree, (IPack* tree), (tree, 0, 1))                                                                 \
+  F(createTableWithFieldProperties, (const CXString& name, ITable** table), (name, table))                          \
+  F(createStringListTable, (const CXString& name, IStringListTable** table), (name, table))                         \
+  F(createIDPairTable, (const CXString& name, IIDPairTable** table), (name, table))                                 \
+  F(deleteTable, (const CXString& name), (name))                                                                    \
+  F(verifyTableName, (const CXString& name, CXString* stored), (name, stored))                                      \
+  F(canCompress, (int* can), (can))                                                                                 \
+  N(compress, (IProgress* progress))                                                                                \
+  F(canRepair, (int* can), (can))                                                                                   \
+  F(canRebuild, (int* can), (can))                                                                                  \
+  N(repair, (IProgress* progress))                                                                                  \
+  N(rebuild, (IProgress* progress))                                                                                 \
+  N(canBackup, (int* can))                                                                                          \
+  N(backup, (const CXString& path, IProgress* progress))                                                            \
+  F(canMigrate, (int* can), (can))                                                                                  \
+  N(migrate, (IProgress* progress))                                                                                 \
+  F(close, (), ())                                                                                                  \
+  F(doIdle, (int* didWork), (didWork))                                                                              \
+  F(isAccessible, (int* accessible), (accessible))                                                                  \
+  F(sendServerModuleMessage, (const CXString& module, const CXString& message, const CXString& table,               \
+                              CXString* reply), (module, message, table, reply))                                    \
+  S(sendServerModuleMessage, (const CXString& module, const unsigned char* bytes, unsigned length,                 \
+                              unsigned char** reply))                                                               \
+  F(getProperties, (int kind, IPack** properties), (kind, properties))                                              \
+  F(setProperties, (int kind, IPack* properties), (kind, properties))
+
+#define VLEDB_IDBCATEGORIESPRIVATE_OPERATIONS(F, N, S)                                                               \
+  N(getCategoryTree, (unsigned char*** handle))                                                                     \
+  N(addCategory, (int parent, const CXString& name, int* newID))                                                    \
+  N(deleteCategory, (int id))                                                                                       \
+  N(setParentCategory, (int id, int parent))                                                                        \
+  N(setMasterCategory, (int id))                                                                                    \
+  N(setCategoryName, (int id, const CXString& name))                                                                \
+  N(addAllCategoriesAbove, (int id, CStdVector<int>* above))                                                        \
+  N(addAllKids, (int id, unsigned char mode, CStdSet<int>* kids))                                                   \
+  N(getOriginalCategory, (int id, int* original))                                                                   \
+  N(repairCategoryTree, (IProgress* progress))                                                                      \
+  N(resetCategoryTree, ())                                                                                          \
+  N(removeCategoryFromCollection, (int id, ICollection* collection))                                                \
+  N(addCategoryAndAllSubCategoriesToCollection, (int id, ICollection* collection))                                  \
+  N(getCategoryInfo, (int id, int* parent, unsigned* flags, int* original, CXString* name))                        \
+  N(findCategoryByName, (int parent, const CXString& name, int* found, int* id))                                   \
+  N(getAllKids, (int id, CStdSet<int>* kids))
+
+#define VLEDB_IMASTERTABLE_OPERATIONS(F, N, S) IMASTERTABLE_OPERATIONS(F)
+
+#define VLEDB_IMASTERTABLE2_OPERATIONS(F, N, S)                                                                      \
+  F(getIndFieldProperties, (const CXString& table, int index, unsigned* id, int* hasGUID, _GUID* guid,             \
+                            tFieldType* type, unsigned* indexing, CXString* name, unsigned* language,              \
+                            CXString* externalName, IPack** externalNames, IPack** additionalProperties),          \
+    (table, index, id, hasGUID, guid, type, indexing, name, language, externalName, externalNames,                  \
+     additionalProperties))                                                                                         \
+  F(getFieldProperties, (const CXString& table, const _GUID& guid, unsigned* id, tFieldType* type,                 \
+                         unsigned* indexing, CXString* name, unsigned* language, CXString* externalName,            \
+                         IPack** externalNames, IPack** additionalProperties),                                      \
+    (table, guid, id, type, indexing, name, language, externalName, externalNames, additionalProperties))
+
+#define VLEDB_IMASTERTABLE3_OPERATIONS(F, N, S)                                                                      \
+  F(setFieldProperties, (const CXString& table, unsigned id, unsigned indexing, const CXString& name,              \
+                         unsigned language, const CXString& externalName, IPack* externalNames,                     \
+                         IPack* additionalProperties),                                                              \
+    (table, id, indexing, name, language, externalName, externalNames, additionalProperties))
+
+#define VLEDB_IMASTERTABLE4_OPERATIONS(F, N, S) F(getFieldsProperties, (const CXString& table, IPack** fields), (table, fields))
+
+#define VLEDB_IMASTERTABLE5_OPERATIONS(F, N, S)                                                                      \
+  F(getAllFormulaFields, (const CXString& table, CStdSet<unsigned>* ids), (table, ids))                            \
+  F(findFieldByName, (const CXString& table, const CXString& name, unsigned* id, int* found), (table, name, id, found))
+
+#define VLEDB_IDATABASEPRIVATE_OPERATIONS(F, N, S)                                                                   \
+  S(countTables, (int* count))                                                                                      \
+  F(getIndTable, (int index, ITablePrivate** table), (index, table))                                                \
+  F(defineRelation, (const CXString& relation, const CXString& left, const CXString& right),                       \
+    (relation, left, right))                                                                                        \
+  F(countRelations, (int* count), (count))                                                                          \
+  F(getIndRelation, (int index, CXString* relation, CXString* left, CXString* right), (index, relation, left, right)) \
+  F(getCatalogProperties, (IPack** properties), (properties))
+
+#define VLEDB_IUPDATESOURCE_OPERATIONS(F, N, S)                                                                      \
+  F(registerUpdateInterface, (const _GUID& iid, IUnknown* listener), (iid, listener))                              \
+  F(unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener), (iid, listener))
+
+#define VLEDB_IPERSISTENCE_OPERATIONS(F, N, S)                                                                       \
+  F(getClassID, (_GUID* clsid), (clsid))                                                                            \
+  F(saveToPack, (IPack** pack), (pack))                                                                             \
+  F(loadFromPack, (IPack* pack), (pack))                                                                            \
+  F(isMyPack, (IPack* pack, int* mine), (pack, mine))
+
+#define VLEDB_IDBMISC_OPERATIONS(F, N, S)                                                                            \
+  F(notifyDBDamaged, (const char* sourceFile, int line), (sourceFile, line, 1, 0))                                  \
+  N(openBackupAsDatabase, (IFileRef* backup))
+
+#define VLEDB_IVLEDBSETTINGS_OPERATIONS(F, N, S)                                                                     \
+  N(getMemoryUsage, (unsigned* cacheKB, unsigned* fileCacheKB, unsigned* totalKB, unsigned* largestKB))           \
+  N(getDiskUsage, (unsigned* reclaimableKB, unsigned* freeKB))                                                      \
+  F(getFlushImmediately, (int* flush), (flush))                                                                     \
+  F(setFlushImmediately, (int flush), (flush))                                                                      \
+  F(isReadOnly, (int* readOnly), (readOnly, 0))
+
+#define VLEDB_IDATABASETRIGGERS_OPERATIONS(F, N, S)                                                                  \
+  N(installTrigger, (int sourceType, IPack* trigger, unsigned* triggerID))                                         \
+  N(removeTrigger, (int sourceType, IPack* trigger))                                                                \
+  N(removeTriggerByID, (int sourceType, unsigned triggerID))                                                        \
+  N(getTriggers, (int sourceType, IPack** triggers))                                                                \
+  N(getAllTriggers, (int sourceType, IPack** triggers))                                                             \
+  N(saveTrigger, (int sourceType, int triggerID, IPack* trigger))
+
+#define VLEDB_IOBJECTPERMISSIONS_OPERATIONS(F, N, S)                                                                 \
+  N(getPermissions, (int id, CPermissions* permissions))                                                            \
+  N(setPermissions, (int id, CPermissions* permissions))
+
+#define VLEDB_IDBREBUILD_OPERATIONS(F, N, S)                                                                         \
+  N(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count))                                     \
+  N(addTableEntry, (const CXString& name, IPack* entry))                                                            \
+  N(addTableEntry, (int recordID, IPack* record))                                                                   \
+  N(endTable, ())
+
+#define VLEDB_IDATABASESTATISTICS_OPERATIONS(F, N, S)                                                                \
+  N(getStatisticsPack, (IPack** statistics))                                                                        \
+  N(enableStatistics, (int enable))                                                                                 \
+  N(isStatisticsEnabled, (int* enabled))
+
+#define VLEDB_IDBMIRRORING2_OPERATIONS(F, N, S)                                                                      \
+  F(isMirroringSlave, (int* isSlave), (isSlave))                                                                    \
+  N(clearMirroringSlaveState, ())                                                                                   \
+  N(beginInitialMirroring, ())                                                                                      \
+  N(endInitialMirroring, ())                                                                                        \
+  N(addTableEntryToMirror, (tMirrorTableType kind, const CXString& name, IPack* entry))                            \
+  N(addTableEntryToMirror, (const CXString& table, int recordID, IPack* record))                                  \
+  N(updateTableEntryInMirror, (tMirrorTableType kind, const CXString& name, IPack* entry))                         \
+  N(updateTableEntryInMirror, (const CXString& table, int recordID, IPack* record))                                \
+  N(deleteTableEntryFromMirror, (tMirrorTableType kind, const CXString& name))                                     \
+  N(deleteTableEntryFromMirror, (const CXString& table, int recordID))                                             \
+  N(countRecords, (tMirrorTableType kind, unsigned* count))                                                         \
+  N(countRecords, (const CXString& table, unsigned* count))                                                         \
+  N(getIndRecord, (tMirrorTableType kind, unsigned index, IPack** entry))                                          \
+  N(getIndRecord, (const CXString& table, unsigned index, int* recordID, IPack** record))
+
+// Every part as P(Part, LIST), in the order of the interface map.
+#define VLEDB_PARTS(P)                                   \
+  P(IVleDB, VLEDB_IVLEDB_OPERATIONS)                     \
+  P(IDatabase, VLEDB_IDATABASE_OPERATIONS)               \
+  P(IDBCategoriesPrivate, VLEDB_IDBCATEGORIESPRIVATE_OPERATIONS) \
+  P(IMasterTable, VLEDB_IMASTERTABLE_OPERATIONS)         \
+  P(IMasterTable2, VLEDB_IMASTERTABLE2_OPERATIONS)       \
+  P(IMasterTable3, VLEDB_IMASTERTABLE3_OPERATIONS)       \
+  P(IMasterTable4, VLEDB_IMASTERTABLE4_OPERATIONS)       \
+  P(IDatabasePrivate, VLEDB_IDATABASEPRIVATE_OPERATIONS) \
+  P(IUpdateSource, VLEDB_IUPDATESOURCE_OPERATIONS)       \
+  P(IPersistence, VLEDB_IPERSISTENCE_OPERATIONS)         \
+  P(IDBMisc, VLEDB_IDBMISC_OPERATIONS)                   \
+  P(IVleDBSettings, VLEDB_IVLEDBSETTINGS_OPERATIONS)     \
+  P(IDatabaseTriggers, VLEDB_IDATABASETRIGGERS_OPERATIONS) \
+  P(IObjectPermissions, VLEDB_IOBJECTPERMISSIONS_OPERATIONS) \
+  P(IDBRebuild, VLEDB_IDBREBUILD_OPERATIONS)             \
+  P(IDatabaseStatistics, VLEDB_IDATABASESTATISTICS_OPERATIONS) \
+  P(IDBMirroring2, VLEDB_IDBMIRRORING2_OPERATIONS)       \
+  P(IMasterTable5, VLEDB_IMASTERTABLE5_OPERATIONS)
+// clang-format on
+
+#define VLEDB_DECLARE_PART_OPERATION(name, parameters, ...) tResultCode name parameters override;
+#define VLEDB_DECLARE_PART(Part, LIST)                                                           \
+  ORVAN_BEGIN_INTERFACE_PART(Part, Part)                                                         \
+  LIST(VLEDB_DECLARE_PART_OPERATION, VLEDB_DECLARE_PART_OPERATION, VLEDB_DECLARE_PART_OPERATION) \
+  ORVAN_END_INTERFACE_PART(Part)
+
+// In the class body: the nested parts.
+#define VLEDB_DECLARE_PARTS() VLEDB_PARTS(VLEDB_DECLARE_PART)
+
+// In the class body: the object's operations behind the master-table parts.
+#define VLEDB_DECLARE_MASTER_OPERATION(name, parameters, ...) int name parameters;
+#define VLEDB_DECLARE_MASTER_OPERATIONS()                                                        \
+  IMASTERTABLE_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION)                                        \
+  VLEDB_IMASTERTABLE2_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION, \
+                                 VLEDB_DECLARE_MASTER_OPERATION)                                 \
+  VLEDB_IMASTERTABLE3_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION, \
+                                 VLEDB_DECLARE_MASTER_OPERATION)                                 \
+  VLEDB_IMASTERTABLE4_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION, \
+                                 VLEDB_DECLARE_MASTER_OPERATION)                                 \
+  VLEDB_IMASTERTABLE5_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION, \
+                                 VLEDB_DECLARE_MASTER_OPERATION)
+
+#endif  // VLE_DATABASE_PARTS_H

@@ -1,0 +1,554 @@
+// The catalog database object (VleDatabaseObject.h) over real catalog
+// files: made by class ID, its interface map, create and open (also in a
+// second process, read-only with pending redo files, damaged), the state
+// checks, close, the cached properties, locks with listeners that call
+// back, idle work, and the category tree on disk across a killed process,
+// a journaled write unlock and a release without close.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "COrvanCOM.h"
+#include "CategoryTree.h"
+#include "DBMiscTable.h"
+#include "FieldIdentifiers.h"
+#include "PhysicalFileTestSupport.h"
+#include "TestErrors.h"
+#include "TestPaths.h"
+#include "VlDBEngineErrors.h"
+#include "VleDatabaseObject.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "intf_ICatalogPropertiesListener.h"
+#include "intf_IClosingListener.h"
+#include "intf_INotifyIdle.h"
+#include "osFileSpec.h"
+#include "oslSystemLog.h"
+
+namespace {
+
+constexpr unsigned kVersionKey = "Vers"_4cc;
+constexpr unsigned kJournalingKey = "UsJn"_4cc;
+constexpr unsigned kTreeIDsKey = "ID# "_4cc;
+constexpr unsigned kNotImplemented = unsigned(kcomNotImplemented);
+
+// The maintenance switches, which the maintenance operations set.
+class TestDatabaseObject : public CVleDatabaseObject {
+ public:
+  using CVleDatabaseObject::setCompressing;
+  using CVleDatabaseObject::setMaintenance;
+};
+
+struct DatabaseRelease {
+  void operator()(TestDatabaseObject* database) const { database->ExternalRelease(); }
+};
+typedef std::unique_ptr<TestDatabaseObject, DatabaseRelease> tDatabase;
+
+std::mutex g_eventsMutex;
+std::vector<std::string> g_events;
+
+void collectEvent(unsigned long, const CXString* text) {
+  std::lock_guard<std::mutex> guard(g_eventsMutex);
+  g_events.push_back(text ? text->getCharBuf() : "");
+}
+
+// Records the catalog's events in order; `onEvent` runs inside each.
+class CatalogListener : public ICatalogPropertiesListener, public IClosingListener, public INotifyIdle {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid == IID_ICatalogPropertiesListener || iid == IID_IUnknown) {
+      *out = static_cast<ICatalogPropertiesListener*>(this);
+    } else if (iid == IID_IClosingListener) {
+      *out = static_cast<IClosingListener*>(this);
+    } else if (iid == IID_INotifyIdle) {
+      *out = static_cast<INotifyIdle*>(this);
+    } else {
+      *out = nullptr;
+      return kcomNoInterface;
+    }
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+
+  tResultCode catalogNameChanged(long long, int32, CXString name) override {
+    return note("name " + std::string(name.getCharBuf()));
+  }
+  tResultCode catalogPropertiesChanged(long long, int32) override { return note("properties"); }
+  tResultCode catalogIsDamaged(long long, int32) override { return note("damaged"); }
+  tResultCode catalogAccessibilityHasChanged(long long, int32, int32) override { return note("accessibility"); }
+  tResultCode hasClosed(long long, int32) override { return note("closed"); }
+  tResultCode doIdle(int*) override { return note("idle"); }
+
+  std::vector<std::string> take() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return std::exchange(m_events, {});
+  }
+  // The part of `iid`, as a channel takes its listeners.
+  IUnknown* part(const _GUID& iid) {
+    void* out = nullptr;
+    QueryInterface(iid, &out);
+    return static_cast<IUnknown*>(out);
+  }
+  std::function<void()> onEvent;
+
+ private:
+  tResultCode note(const std::string& event) {
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      m_events.push_back(event);
+    }
+    if (onEvent) onEvent();
+    return kcomSuccess;
+  }
+
+  std::mutex m_mutex;
+  std::vector<std::string> m_events;
+};
+
+template <class Interface>
+CInterfacePtr<Interface> part(IUnknown* object, const _GUID& iid) {
+  CInterfacePtr<Interface> out;
+  EXPECT_EQ(kcomSuccess, object->QueryInterface(iid, reinterpret_cast<void**>(&out)));
+  return out;
+}
+
+CInterfacePtr<IPack> recordPack() {
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  return pack;
+}
+
+// `object`'s interface `iid`, with a reference.
+template <class Interface>
+CInterfacePtr<Interface> of(COrvanTarget* object, const _GUID& iid) {
+  CInterfacePtr<Interface> out;
+  EXPECT_EQ(kcomSuccess, object->ExternalQueryInterface(iid, reinterpret_cast<void**>(&out)));
+  return out;
+}
+
+int hasKey(IPack* pack, unsigned key) {
+  int has = 0;
+  return !comFailed(pack->hasKey(key, &has)) && has;
+}
+
+class VleDatabaseTest : public PhysicalFileTest {
+ protected:
+  void SetUp() override {
+    PhysicalFileTest::SetUp();
+    std::lock_guard<std::mutex> guard(g_eventsMutex);
+    g_events.clear();
+  }
+  void TearDown() override {
+    oslInit(nullptr);
+    chmod(catalog.c_str(), 0644);
+  }
+
+  static tDatabase newDatabase() { return tDatabase(new TestDatabaseObject); }
+
+  // A new catalog at `catalog` whose "Categories" table has the category
+  // fields and whose stored category tree is empty; closed again.
+  void makeCatalog() {
+    tDatabase database = newDatabase();
+    ASSERT_EQ(1, database->newDatabaseFile(fileRefFor(catalog))) << takeError();
+    CInterfacePtr<ITable> table;
+    ASSERT_EQ(1, database->createTableWithFieldProperties("Categories", &table)) << takeError();
+    table = nullptr;
+    const _GUID* const fields[] = {&g_fidCategoryName,        &g_fidCategoryType,          &g_fidCategoryOriginalID,
+                                   &g_fidCategoryParentID,    &g_fidCategoryWinFolderPath, &g_fidCategoryURLFolderPath,
+                                   &g_fidCategoryMacVolumeID, &g_fidCategoryMacDirectoryID};
+    ASSERT_EQ(1, database->writeLock());
+    for (unsigned id = 1; id <= 8; ++id) {
+      const bool text = id == 1 || id == 5 || id == 6;
+      ASSERT_EQ(1, database->createField("Categories", id, ("F" + std::to_string(id)).c_str(),
+                                         tFieldType{text ? 0u : 2u, ""}))
+          << takeError();
+      ASSERT_EQ(1, database->setGlobalID("Categories", id, *fields[id - 1])) << takeError();
+    }
+    CCategoryTree empty;
+    CInterfacePtr<IPack> tree;
+    ASSERT_EQ(1, empty.listToPack(&tree, nullptr, nullptr)) << takeError();
+    ASSERT_EQ(1, database->writeCategoryTree(tree, 0, 1)) << takeError();
+    ASSERT_EQ(1, database->writeUnlock(1, __FILE__, __LINE__));
+    ASSERT_EQ(1, database->close()) << takeError();
+  }
+  tDatabase open() {
+    tDatabase database = newDatabase();
+    EXPECT_EQ(1, database->initFromPath(fileRefFor(catalog), 0)) << takeError();
+    return database;
+  }
+  int damaged(CVleDatabaseObject* database) {
+    int flag = -1;
+    EXPECT_EQ(1, database->isDamaged(&flag));
+    return flag;
+  }
+  CInterfacePtr<IPack> storedTree(CVleDatabaseObject* database) {
+    CInterfacePtr<IPack> tree;
+    EXPECT_EQ(1, database->readCategoryTree(&tree)) << takeError();
+    return tree;
+  }
+  std::vector<std::string> damageEvents() {
+    std::lock_guard<std::mutex> guard(g_eventsMutex);
+    std::vector<std::string> found;
+    for (const std::string& event : g_events) {
+      if (event.find("Database got damaged at") != std::string::npos) found.push_back(event);
+    }
+    return found;
+  }
+};
+
+// ---- The component
+
+TEST_F(VleDatabaseTest, TheModuleMakesTheObjectWithItsInterfacesInTheirOrder) {
+  const osFileSpec module(VLDBENGINE_MODULE_PATH);
+  ASSERT_EQ(1, comregRegisterModule(&module));
+  CInterfacePtr<IUnknown> made;
+  ASSERT_EQ(kcomSuccess,
+            comGetFramework()->CoCreateInstance(CLSID_CDatabase_vle, IID_IUnknown, reinterpret_cast<void**>(&made)));
+  const _GUID* const order[] = {&IID_IVleDB,
+                                &IID_IDatabase,
+                                &IID_IDBCategoriesPrivate,
+                                &IID_IMasterTable,
+                                &IID_IMasterTable2,
+                                &IID_IMasterTable3,
+                                &IID_IMasterTable4,
+                                &IID_IDatabasePrivate,
+                                &IID_IUpdateSource,
+                                &IID_IPersistence,
+                                &IID_IDBMisc,
+                                &IID_IVleDBSettings,
+                                &IID_IDatabaseTriggers,
+                                &IID_IObjectPermissions,
+                                &IID_IDBRebuild,
+                                &IID_IDatabaseStatistics,
+                                &IID_IDBMirroring2,
+                                &IID_IMasterTable5};
+  const tInterfaceEntry* entries = CVleDatabaseObject::interfaceMap.entries;
+  for (size_t i = 0; i < std::size(order); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(*entries[i].iid == *order[i]);
+    EXPECT_TRUE(part<IUnknown>(made, *order[i]));
+  }
+  EXPECT_EQ(nullptr, entries[std::size(order)].iid);
+  EXPECT_EQ(part<IUnknown>(made, IID_IUnknown).operator->(), part<IUnknown>(made, IID_IVleDB).operator->());
+}
+
+TEST_F(VleDatabaseTest, PartsTurnTheFlagIntoTheirResultAndLaterPartsAreNotImplemented) {
+  tDatabase database = newDatabase();
+  CInterfacePtr<IDatabase> catalog = of<IDatabase>(database.get(), IID_IDatabase);
+  int id = -1;
+  EXPECT_EQ(kcomSuccess, catalog->getID(&id));
+  EXPECT_EQ(database->getDatabaseID(), id);
+  CInterfacePtr<IPack> triggers;
+  EXPECT_EQ(kcomFailure, of<IDatabaseTriggers>(database.get(), IID_IDatabaseTriggers)->getTriggers(2, &triggers));
+  EXPECT_EQ(kNotImplemented, takeError());
+  EXPECT_EQ(kcomFailure, of<IDatabaseStatistics>(database.get(), IID_IDatabaseStatistics)->enableStatistics(1));
+  EXPECT_EQ(kNotImplemented, takeError());
+  // An object that was never opened has no tables, and no file to write.
+  int readOnly = -1;
+  EXPECT_EQ(kcomSuccess, catalog->isReadOnly(&readOnly));
+  EXPECT_EQ(1, readOnly);
+  CInterfacePtr<ITable> table;
+  EXPECT_EQ(kcomFailure, catalog->getTable("Categories", &table));
+  EXPECT_EQ(8038u, takeError());
+  EXPECT_EQ(kcomSuccess, catalog->close());
+}
+
+// ---- Create and open
+
+TEST_F(VleDatabaseTest, ACatalogMadeHereOpensInAnotherProcessWithItsNameAndProperties) {
+  makeCatalog();
+  {
+    tDatabase database = open();
+    CInterfacePtr<IPack> properties = recordPack();
+    properties->putLong(kVersionKey, 16);
+    ASSERT_EQ(1, database->setProperties(0, properties)) << takeError();
+    ASSERT_EQ(1, database->close());
+  }
+  std::string output;
+  ASSERT_EQ(0, runProbe({"database-open", catalog}, &output));
+  EXPECT_EQ("error 0\nname Catalog\nvers 16\n", output);
+}
+
+TEST_F(VleDatabaseTest, ANewCatalogIsNamedByItsFileWithoutTheExtension) {
+  const std::vector<std::pair<std::string, std::string>> cases = {{"Photos.vkf", "Photos"},
+                                                                  {".vkf", ".vkf"},
+                                                                  {"Upper.VKF", "Upper.VKF"},
+                                                                  {"Twice.vkf.vkf", "Twice.vkf"},
+                                                                  {"NoExtension", "NoExtension"}};
+  for (const auto& [file, name] : cases) {
+    SCOPED_TRACE(file);
+    tDatabase database = newDatabase();
+    ASSERT_EQ(1, database->newDatabaseFile(fileRefFor(folder.path(file)))) << takeError();
+    CXString given;
+    ASSERT_EQ(1, database->getName(&given));
+    EXPECT_EQ(name, given.getCharBuf());
+    EXPECT_EQ(1, database->close());
+  }
+}
+
+TEST_F(VleDatabaseTest, ACreateThatFailsAfterTheFileWasMadeLeavesNoFile) {
+  tDatabase database = newDatabase();
+  // Once the new catalog is named, its file takes no more writes: the
+  // final flush fails.
+  CatalogListener listener;
+  listener.onEvent = [&] { faults->failWrites = true; };
+  ASSERT_EQ(1, database->registerUpdateInterface(IID_ICatalogPropertiesListener,
+                                                 listener.part(IID_ICatalogPropertiesListener)));
+  EXPECT_EQ(0, database->newDatabaseFile(faultyFileRef(catalog, faults)));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(std::vector<std::string>{"name Catalog"}, listener.take());
+  EXPECT_LT(0, faults->failedWrites.load());
+  EXPECT_FALSE(std::filesystem::exists(catalog));
+  database->unregisterUpdateInterface(IID_ICatalogPropertiesListener, listener.part(IID_ICatalogPropertiesListener));
+}
+
+TEST_F(VleDatabaseTest, AReadOnlyJournaledCatalogWithPendingRedoFilesIsRefusedAndLeftClosed) {
+  makeCatalog();
+  std::string output;
+  runProbe({"journal-kill", catalog, "3"}, &output);
+  ASSERT_EQ("committed\n", output);
+  ASSERT_EQ(0, chmod(catalog.c_str(), 0444));
+  tDatabase database = newDatabase();
+  EXPECT_EQ(0, database->initFromPath(fileRefFor(catalog), 0));
+  EXPECT_EQ(unsigned(kdbeErrReadOnly), takeError());
+  EXPECT_EQ(0, database->checkNotClosed());
+  EXPECT_EQ(8038u, takeError());
+}
+
+TEST_F(VleDatabaseTest, ADamagedCatalogOpensReportsItOnceAndTellsLaterListeners) {
+  makeCatalog();
+  std::string output;
+  runProbe({"dirty-kill", catalog}, &output);
+  ASSERT_EQ("written\n", output);
+  oslInit(collectEvent);
+  tDatabase database = open();
+  EXPECT_EQ(1, damaged(database.get()));
+  EXPECT_EQ(1u, damageEvents().size());
+  CatalogListener listener;
+  ASSERT_EQ(1, database->registerUpdateInterface(IID_ICatalogPropertiesListener,
+                                                 listener.part(IID_ICatalogPropertiesListener)));
+  EXPECT_EQ(std::vector<std::string>{"damaged"}, listener.take());
+  // Further damage reports change nothing.
+  ASSERT_EQ(1, database->notifyDBDamaged(__FILE__, __LINE__, 1, 0));
+  EXPECT_EQ(1u, damageEvents().size());
+  EXPECT_TRUE(listener.take().empty());
+  database->unregisterUpdateInterface(IID_ICatalogPropertiesListener, listener.part(IID_ICatalogPropertiesListener));
+  EXPECT_EQ(1, database->close());
+}
+
+// ---- State, close and properties
+
+TEST_F(VleDatabaseTest, StateChecksReportClosedThenMaintenanceThenCompress) {
+  makeCatalog();
+  tDatabase database = open();
+  struct tCase {
+    int maintenance, compressing;
+    unsigned error;
+  };
+  for (const tCase& state : {tCase{1, 1, 8054}, tCase{0, 1, 8059}, tCase{1, 0, 8054}, tCase{0, 0, 0}}) {
+    SCOPED_TRACE(state.error);
+    database->setMaintenance(state.maintenance);
+    database->setCompressing(state.compressing);
+    EXPECT_EQ(state.error == 0, database->checkNotClosedNorMaintenance() == 1);
+    EXPECT_EQ(state.error ? "Catalog" : "", pendingErrorParam());
+    EXPECT_EQ(state.error, takeError());
+  }
+  database->setMaintenance(1);
+  database->setCompressing(1);
+  ASSERT_EQ(1, database->close());
+  EXPECT_EQ(0, database->checkNotClosedNorMaintenance());
+  EXPECT_EQ(8038u, takeError());
+}
+
+TEST_F(VleDatabaseTest, AfterCloseTablesAndListenersAreRefusedAndASecondCloseTellsAgain) {
+  makeCatalog();
+  tDatabase database = open();
+  CatalogListener listener;
+  ASSERT_EQ(1, database->registerUpdateInterface(IID_IClosingListener, listener.part(IID_IClosingListener)));
+  CInterfacePtr<ITable> table;
+  ASSERT_EQ(1, database->getTable("Categories", &table)) << takeError();
+  table = nullptr;
+  ASSERT_EQ(1, database->close());
+  EXPECT_EQ(std::vector<std::string>{"closed"}, listener.take());
+  EXPECT_EQ(0, database->getTable("Categories", &table));
+  EXPECT_EQ(8038u, takeError());
+  EXPECT_EQ(0, database->registerUpdateInterface(IID_IClosingListener, listener.part(IID_IClosingListener)));
+  EXPECT_EQ(8038u, takeError());
+  EXPECT_EQ(1, database->close());
+  EXPECT_EQ(std::vector<std::string>{"closed"}, listener.take());
+  database->unregisterUpdateInterface(IID_IClosingListener, listener.part(IID_IClosingListener));
+}
+
+TEST_F(VleDatabaseTest, TheCatalogPropertiesAreHandedOutAsACopy) {
+  makeCatalog();
+  tDatabase database = open();
+  CInterfacePtr<IPack> properties;
+  ASSERT_EQ(1, database->getProperties(0, &properties)) << takeError();
+  properties->putLong(kVersionKey, 99);
+  CInterfacePtr<IPack> again;
+  ASSERT_EQ(1, database->getProperties(0, &again));
+  EXPECT_FALSE(hasKey(again, kVersionKey));
+  EXPECT_EQ(0, database->getProperties(1, &again));
+  EXPECT_EQ(kNotImplemented, takeError());
+  EXPECT_EQ(1, database->close());
+}
+
+TEST_F(VleDatabaseTest, TheMasterTableIsPublishedAndAnUnknownTableIsNoDamage) {
+  makeCatalog();
+  tDatabase database = open();
+  CInterfacePtr<IMasterTable> master = of<IMasterTable>(database.get(), IID_IMasterTable);
+  tSortIndexType type = kSortIndexNone;
+  // The categories of a record in a catalog of the newest format.
+  EXPECT_EQ(kcomSuccess, master->getIndexType("Categories", 0xFFFFFFFF, 1, &type)) << takeError();
+  EXPECT_EQ(kSortIndexSigned32, type);
+  CXString name;
+  tFieldType field = {};
+  EXPECT_EQ(kcomSuccess, master->getField("Categories", 1, &name, &field));
+  EXPECT_EQ(std::string("F1"), name.getCharBuf());
+  EXPECT_EQ(kcomFailure, master->getField("Nowhere", 1, &name, &field));
+  EXPECT_EQ("Nowhere", pendingErrorParam());
+  EXPECT_EQ(unsigned(kdbeErrNoSuchTable), takeError());
+  EXPECT_EQ(0, damaged(database.get()));
+  EXPECT_EQ(kcomFailure, master->getAllFields("Categories", nullptr));
+  EXPECT_EQ(unsigned(kdbeErrNotOffered), takeError());
+  master = nullptr;
+  EXPECT_EQ(1, database->close());
+}
+
+// ---- Locks, listeners and idle work
+
+TEST_F(VleDatabaseTest, ListenersToldAfterTheLocksMayCallBackIntoTheCatalog) {
+  makeCatalog();
+  tDatabase database = open();
+  CatalogListener listener;
+  std::vector<std::string> seen;
+  listener.onEvent = [&] {
+    CXString name;
+    CInterfacePtr<IPack> properties;
+    if (database->getName(&name) && database->getProperties(0, &properties)) seen.push_back(name.getCharBuf());
+  };
+  ASSERT_EQ(1, database->registerUpdateInterface(IID_ICatalogPropertiesListener,
+                                                 listener.part(IID_ICatalogPropertiesListener)));
+  ASSERT_EQ(1, database->setName("Renamed")) << takeError();
+  ASSERT_EQ(1, database->setProperties(0, recordPack())) << takeError();
+  EXPECT_EQ((std::vector<std::string>{"name Renamed", "properties"}), listener.take());
+  EXPECT_EQ((std::vector<std::string>{"Renamed", "Renamed"}), seen);
+  listener.onEvent = nullptr;
+  database->unregisterUpdateInterface(IID_ICatalogPropertiesListener, listener.part(IID_ICatalogPropertiesListener));
+  EXPECT_EQ(1, database->close());
+}
+
+TEST_F(VleDatabaseTest, IdleWorkReturnsAtOnceWhileAnotherThreadWrites) {
+  makeCatalog();
+  tDatabase database = open();
+  CatalogListener listener;
+  ASSERT_EQ(1, database->registerUpdateInterface(IID_INotifyIdle, listener.part(IID_INotifyIdle)));
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool locked = false, release = false;
+  std::thread writer([&] {
+    database->writeLock();
+    std::unique_lock<std::mutex> guard(mutex);
+    locked = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return release; });
+    guard.unlock();
+    database->writeUnlock(1, __FILE__, __LINE__);
+  });
+  {
+    std::unique_lock<std::mutex> guard(mutex);
+    changed.wait(guard, [&] { return locked; });
+  }
+  int didWork = 0;
+  EXPECT_EQ(1, database->doIdle(&didWork));
+  EXPECT_TRUE(listener.take().empty());
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  writer.join();
+  EXPECT_EQ(1, database->doIdle(&didWork));
+  EXPECT_EQ(std::vector<std::string>{"idle"}, listener.take());
+  database->unregisterUpdateInterface(IID_INotifyIdle, listener.part(IID_INotifyIdle));
+  EXPECT_EQ(1, database->close());
+}
+
+// ---- The category tree on disk
+
+TEST_F(VleDatabaseTest, AProcessKilledAfterMarkingTheTreeLeavesTheMarkerAndTheTreeInvalid) {
+  makeCatalog();
+  {
+    tDatabase database = open();
+    ASSERT_EQ(1, database->setFlushImmediately(1)) << takeError();
+    ASSERT_EQ(1, database->close());
+  }
+  std::string output;
+  runProbe({"database-dirty-kill", catalog}, &output);
+  ASSERT_EQ("dirty\n", output);
+  {
+    // The file as the killed process left it, its repair mark kept.
+    tPhysicalFile file = openCatalog();
+    CInterfacePtr<IPhysicalFile> physical;
+    ASSERT_EQ(kcomSuccess, file->ExternalQueryInterface(IID_IPhysicalFile, reinterpret_cast<void**>(&physical)));
+    CDBMiscTable misc(nullptr, physical);
+    int deferLoad = 0;
+    ASSERT_EQ(1, misc.load(&deferLoad)) << takeError();
+    CInterfacePtr<IPack> tree;
+    ASSERT_EQ(1, misc.readCategoryTree(&tree));
+    EXPECT_TRUE(hasKey(tree, CVleDatabaseObject::kStaleTreeKey));
+    EXPECT_FALSE(hasKey(tree, kTreeIDsKey));
+    EXPECT_EQ(1, file->close(1));
+  }
+  tDatabase database = open();
+  EXPECT_EQ(1, damaged(database.get()));
+  EXPECT_EQ(1, database->close());
+}
+
+TEST_F(VleDatabaseTest, AJournaledWriteUnlockWritesTheTreeBack) {
+  makeCatalog();
+  {
+    tDatabase database = open();
+    CInterfacePtr<IPack> properties = recordPack();
+    properties->putLong(kJournalingKey, 1);
+    ASSERT_EQ(1, database->setProperties(0, properties)) << takeError();
+    ASSERT_EQ(1, database->close());
+  }
+  std::string output;
+  runProbe({"database-dirty-kill", catalog}, &output);
+  ASSERT_EQ("dirty\n", output);
+  tDatabase database = open();
+  EXPECT_EQ(0, damaged(database.get()));
+  CInterfacePtr<IPack> tree = storedTree(database.get());
+  EXPECT_TRUE(hasKey(tree, kTreeIDsKey));
+  EXPECT_FALSE(hasKey(tree, CVleDatabaseObject::kStaleTreeKey));
+  EXPECT_EQ(1, database->close());
+}
+
+TEST_F(VleDatabaseTest, ACatalogReleasedWithoutCloseWritesItsChangedTreeBack) {
+  makeCatalog();
+  {
+    tDatabase database = open();
+    ASSERT_EQ(1, database->writeLock());
+    ASSERT_EQ(1, database->setCategoryTreeDirty()) << takeError();
+    ASSERT_EQ(1, database->writeUnlock(1, __FILE__, __LINE__));
+    ASSERT_TRUE(hasKey(storedTree(database.get()), CVleDatabaseObject::kStaleTreeKey));
+  }
+  tDatabase database = open();
+  EXPECT_EQ(0, damaged(database.get()));
+  EXPECT_FALSE(hasKey(storedTree(database.get()), CVleDatabaseObject::kStaleTreeKey));
+  EXPECT_EQ(1, database->close());
+}
+
+}  // namespace
