@@ -19,18 +19,18 @@
 // The table is a read-only IIDList of its record IDs: the changing list
 // operations report kdbeErrInternal and change nothing.
 //
-// Source files: VleTable.cpp (construction, load, close, locks, triggers,
-// removal, idle), VleTableParts.cpp (the interface map and the parts),
-// VleTableRecords.cpp (counting, the ID list, enumeration, relation IDs,
-// the disk-space and file-size guards, reading records, dates),
-// VleTableRecordChanges.cpp (add, update, delete and the by-query
+// Source files: VleTable.cpp (construction, load, close, locks, firing
+// triggers, removal, idle), VleTableParts.cpp (the interface map and the
+// parts), VleTableRecords.cpp (counting, the ID list, enumeration,
+// relation IDs, the disk-space and file-size guards, reading records,
+// dates), VleTableRecordChanges.cpp (add, update, delete and the by-query
 // batches), VleTablePermissions.cpp (record permissions and the
-// view-permission index), VleTableFields.cpp (field definitions,
-// string-enumeration values), VleTableCategories.cpp (category
-// assignments, the table's relation), VleTableFormulas.cpp (formula
-// fields), VleTableQueryText.cpp (the readable query text and the query
-// log), VleTableMaintenance.cpp (compression, repair and the index
-// rebuilds).
+// view-permission index), VleTableTriggers.cpp (record triggers),
+// VleTableFields.cpp (field definitions, string-enumeration values),
+// VleTableCategories.cpp (category assignments, the table's relation),
+// VleTableFormulas.cpp (formula fields), VleTableQueryText.cpp (the
+// readable query text and the query log), VleTableMaintenance.cpp
+// (compression, repair and the index rebuilds).
 // Operations return 1 on success and 0 with the error raised.
 
 #ifndef VLE_TABLE_H
@@ -72,6 +72,8 @@ class CVleTable : public CCommonTable {
  public:
   // The field of a record's permissions pack.
   static constexpr unsigned kPermissionsField = 0xFFFFFFFC;
+  // The field of a record's trigger list.
+  static constexpr unsigned kTriggersField = 0xFFFFFFFD;
 
   // Holds the master table, the logical-file manager and the temporary
   // file; reads the catalog's format version. Nothing is opened until load.
@@ -244,11 +246,23 @@ class CVleTable : public CCommonTable {
   int getFieldsProperties(IPack** fields);
   int getSortLanguages(unsigned fieldID, unsigned*** languages);
   int setSortLanguages(unsigned fieldID, unsigned* languages, unsigned count);
+  // The record triggers (VleTableTriggers.cpp): a record's trigger list
+  // lives in its field kTriggersField like the permissions pack. Changes
+  // need write access (else kdbeErrReadOnly) and, unless the user holds
+  // "$TriggerAdmin", "$ModifyItemTriggers" in the record; a user who is no
+  // trigger administrator removes or replaces only his own triggers (a
+  // foreign or unknown one changes nothing) and reads only his own.
   int installTrigger(int id, IPack* trigger, unsigned* triggerID);
   int removeTrigger(int id, IPack* trigger);
   int removeTriggerByID(int id, unsigned triggerID);
   int getTriggers(int id, IPack** triggers);
   int saveTrigger(int id, int triggerID, IPack* trigger);
+  // The stored record pack (may be null) and its trigger list (empty when
+  // it has none).
+  int getRecordTriggers_alreadyLocked(int id, IPack** recordPack, IPack** triggers);
+  // Writes the list into the record pack (an empty list deletes the field)
+  // and the record file, and hands the record to the mirror.
+  int updateRecordTriggers_alreadyLocked(int id, IPack* recordPack, IPack* triggers);
   int performInitialMirroring();
 
   // ---- Guards that the write operations call before they change the
@@ -495,6 +509,11 @@ class CVleTable : public CCommonTable {
   // `checkOldEntry`).
   int removeHolderEntries(IStringIndex* index, const CXString& holder, int id, int checkOldEntry);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);
+  // Reads the record's trigger list for the acting user, lets `change`
+  // apply itself to it (setting *changed) and stores the list when it
+  // changed, under the write lock.
+  template <class Change>
+  int changeTriggers(int id, Change&& change);
 
   // ---- Record changes (VleTableRecordChanges.cpp) and reads.
   // What a read adds besides the stored fields.
@@ -555,6 +574,13 @@ class CVleTable : public CCommonTable {
   int m_usesUserAndRoleKeys = 1;
 };
 
+// The record pack kept in the binary item `field` of a stored record pack
+// (*pack, with a reference), in stream order: an empty record pack when
+// there is none.
+int getPackFromRecordPack(IPack* recordPack, unsigned field, IPack** pack);
+// Stores the pack into the item, or deletes the item when the pack has no
+// items.
+int putPackToRecordPack(IPack* recordPack, unsigned field, IPack* pack);
 // The permissions pack of a stored record pack (*permissions, with a
 // reference): an empty record pack when it has none.
 int getPermissionsPackFromRecordPack(IPack* recordPack, IPack** permissions);
