@@ -44,6 +44,7 @@
 #include "CStdVector.h"
 #include "CPermissions.h"
 #include "CommonTable.h"
+#include "ExpressionParser.h"
 #include "IDatabase.h"
 #include "IIDListExtension.h"
 #include "IPhysicalFile.h"
@@ -57,6 +58,7 @@
 #include "VleDatabase.h"
 #include "intf_INotifyIdle.h"
 
+class CCategoryIDs;
 class IIDPairTable;
 
 // The valid values of a table's string-enumeration fields: the fields that
@@ -323,10 +325,27 @@ class CVleTable : public CCommonTable {
   // takes part in no relation.
   int findFirstRelation(IIDPairTable** relation, int* isFirst, CXString* otherTable);
 
-  // ---- Formula fields: computed into `target` (all, or those of
-  // `fields`); a table without formula fields has nothing to compute.
+  // ---- Formula fields (VleTableFormulas.cpp): computed into `target`
+  // (all, or those of `fields`) in ascending field order, so that a formula
+  // reads what lower fields computed; a changed value also goes into
+  // `changes` and the formula-values record. A formula that fails stores
+  // as its field's failure setting says ('DEFB': 1 clears, 2 stores the
+  // fallback text 'FalV') or is reported to the system log.
   int calculateFormulaFields(IRecord* target, IRecord* changes, int id, CStdSet<unsigned>* fields,
                              IRecord** formulaValues);
+  int setFieldValueInIRecords(IRecord* target, IRecord* changes, IRecord* formulaValues, unsigned field,
+                              IPack* properties, const CExpressionValue& value);
+  // Stores one computed value converted to the field's type (null deletes
+  // the entry and marks it undefined, an error stores nothing); errors are
+  // not recorded.
+  int setFieldValue(IRecord* record, unsigned field, IPack* properties, const CExpressionValue& value, int* changed);
+  // "fieldvalue"(field [, as text]) and "fieldhasvalue"(field): a field
+  // named by ID, GUID text or name, or as "<ancestor table>:<field>" of the
+  // host record in that table.
+  static void fieldValueFunc(CExpressionValue* result, const std::vector<CExpressionValue>& arguments,
+                             void* userData);
+  static void fieldHasValueFunc(CExpressionValue* result, const std::vector<CExpressionValue>& arguments,
+                                void* userData);
 
   // ---- Field definitions (VleTableFields.cpp): the master table's, with
   // the state check (countFields and getIndField leave out the rebuilding
@@ -495,7 +514,8 @@ class CVleTable : public CCommonTable {
   int appendComplexQueryText(IComplexQuery* query, int operatorWanted, tQueryBoolOperation operation, CXString* out);
   int appendPlainConditionText(IQuery* query, int index, int withOperator, CXString* out);
   int appendCategoryConditionText(IQuery* query, int index, int withOperator, CXString* out);
-  // ":" and the path of names from the top category down to `id`.
+  // The path of names from the top category down to `id`, joined by ":",
+  // with every ":" inside a name doubled.
   int appendCategoryPath(int id, CXString* out);
   // The catalog's name (IDatabase of the master table).
   int catalogName(CXString* name);
@@ -509,6 +529,34 @@ class CVleTable : public CCommonTable {
   // `checkOldEntry`).
   int removeHolderEntries(IStringIndex* index, const CXString& holder, int id, int checkOldEntry);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);
+  // ---- The parts of the formula fields.
+  struct tFormulaFuncData;
+  static const tExpressionFunction g_functions[4];
+  int calculateFormulaField(IRecord* target, IRecord* changes, IRecord* values, int id, unsigned field);
+  // The field's external name in the module's language, else language 0.
+  int externalNameOf(unsigned field, CXString* name);
+  int storeAsType(IRecord* record, unsigned field, int has, const tFieldType& type, int interpretation,
+                  const CExpressionValue& value, int* changed);
+  template <class Read, class Write>
+  int storeInteger(int interpretation, const CExpressionValue& value, int* changed, int has, Read&& read,
+                   Write&& write);
+  // *known: whether the string list holds the value ID.
+  int isStringEnumValue(const CXString& listName, int valueID, int* known);
+  static int findField(tFormulaFuncData* context, const CExpressionValue& value, int* found, CXString* table,
+                       CInterfacePtr<IRecord>& record, unsigned* field);
+  static int findFieldIn(IMasterTable* master, const CXString& table, const CXString& text, unsigned* field,
+                         int* found);
+  // Walks from the record in *table up to its host record in `ancestor`.
+  int hostRecordIn(IMasterTable* master, const CXString& ancestor, CInterfacePtr<IRecord>& record, CXString* table);
+  // The record's categories that "Categories" still holds.
+  int existingCategories(IRecord* record, CCategoryIDs* categories);
+  int readFieldValue(tFormulaFuncData* context, const CXString& table, IRecord* record, unsigned field, int asText,
+                     CExpressionValue* result);
+  int categoriesText(IRecord* record, int asText, CExpressionValue* result);
+  int readAsType(IRecord* record, unsigned field, const tFieldType& type, int interpretation, int asText,
+                 CExpressionValue* result);
+  int readStringEnum(IRecord* record, unsigned field, const tFieldType& type, int interpretation, int asText,
+                     CExpressionValue* result);
   // Reads the record's trigger list for the acting user, lets `change`
   // apply itself to it (setting *changed) and stores the list when it
   // changed, under the write lock.
