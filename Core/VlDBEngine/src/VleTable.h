@@ -480,6 +480,9 @@ class CVleTable : public CCommonTable {
   int isAssetRecords() const;
   int keepsCategoryPairs() const { return m_version < 12; }
   int categoryRelation(IIDPairTable** relation);
+  // The record's categories that "Categories" still holds; *removed tells
+  // whether some were dropped.
+  int existingCategories(IRecord* record, CCategoryIDs* categories, int* removed);
   // The number of entries with `key` in the field's integer index; 0 when
   // there is no such index.
   int countIndexKey(unsigned fieldID, int key, unsigned* count);
@@ -548,8 +551,6 @@ class CVleTable : public CCommonTable {
                          int* found);
   // Walks from the record in *table up to its host record in `ancestor`.
   int hostRecordIn(IMasterTable* master, const CXString& ancestor, CInterfacePtr<IRecord>& record, CXString* table);
-  // The record's categories that "Categories" still holds.
-  int existingCategories(IRecord* record, CCategoryIDs* categories);
   int readFieldValue(tFormulaFuncData* context, const CXString& table, IRecord* record, unsigned field, int asText,
                      CExpressionValue* result);
   int categoriesText(IRecord* record, int asText, CExpressionValue* result);

@@ -33,7 +33,6 @@ constexpr int kFallbackOnFailure = 2;
 constexpr unsigned kRecordIDField = 0xFFFFFFFE;
 constexpr unsigned kCatalogNameField = 0xFFFFFFFB;
 constexpr unsigned kCategoriesField = 0xFFFFFFFF;
-constexpr const char* kCategoriesTable = "Categories";
 // Field types and the interpretations of integer and string-enumeration
 // fields.
 enum : unsigned { kText = 0, kBoolean = 1, kInteger = 2, kReal = 3, kDate = 4, kStringEnum = 7, kLongInteger = 9 };
@@ -375,7 +374,8 @@ void CVleTable::fieldHasValueFunc(CExpressionValue* result, const std::vector<CE
   } else if (field == kCategoriesField) {
     CCategoryIDs categories;
     CStdSet<int> ids;
-    if (!context->table->existingCategories(record, &categories) || !categories.getIDs(&ids)) {
+    int removed = 0;
+    if (!context->table->existingCategories(record, &categories, &removed) || !categories.getIDs(&ids)) {
       return result->setError("error in function fieldHasValue()");
     }
     has = !ids.isEmpty();
@@ -383,17 +383,6 @@ void CVleTable::fieldHasValueFunc(CExpressionValue* result, const std::vector<CE
     return result->setError("error in function fieldHasValue()");
   }
   result->setInt64(has);
-}
-
-int CVleTable::existingCategories(IRecord* record, CCategoryIDs* categories) {
-  CInterfacePtr<IDatabase> catalog;
-  CInterfacePtr<ITable> table;
-  CInterfacePtr<IIDList> existing;
-  int removed = 0;
-  return categories->initializeFromRecord(record) && catalogDatabase(&catalog) &&
-         ok(catalog->getTable(CXString(kCategoriesTable), &table)) && table &&
-         ok(table->QueryInterface(IID_IIDList, reinterpret_cast<void**>(&existing))) && existing &&
-         categories->removeAllThatNotExistInIDList(existing, &removed);
 }
 
 int CVleTable::readFieldValue(tFormulaFuncData* context, const CXString& table, IRecord* record, unsigned field,
@@ -427,7 +416,8 @@ int CVleTable::readFieldValue(tFormulaFuncData* context, const CXString& table, 
 int CVleTable::categoriesText(IRecord* record, int asText, CExpressionValue* result) {
   CCategoryIDs categories;
   CStdSet<int> ids;
-  if (!existingCategories(record, &categories) || !categories.getIDs(&ids)) return 0;
+  int removed = 0;
+  if (!existingCategories(record, &categories, &removed) || !categories.getIDs(&ids)) return 0;
   CXString text;
   CStdSet<int>::CIterator it;
   int id = 0;
