@@ -210,14 +210,16 @@ int CVleTable::storeAsType(IRecord* record, unsigned field, int has, const tFiel
       return writeIfChanged(has, readInteger, date, writeInteger, changed);
     }
     case kStringEnum: {
-      int valueID = 0;
-      if (value.getType() == V::kString && findStringEnumValue(type.qualifier, value.getString(), &valueID)) {
+      // A text names an entry of the list; any other text, and an integer,
+      // is a value ID that the list must know.
+      V text = value;
+      int valueID = 0, known = 0;
+      if (value.getType() != V::kInteger && !converted(V::kString, &text)) return 0;
+      if (text.getType() == V::kString && findStringEnumValue(type.qualifier, text.getString(), &valueID)) {
         return writeIfChanged(has, readInteger, valueID, writeInteger, changed);
       }
-      if (value.getType() != V::kString && value.getType() != V::kInteger && !converted(V::kString, &v)) return 0;
-      if (!converted(V::kInteger, &v)) return 0;
-      int known = 0;
-      if (!isStringEnumValue(type.qualifier, int(v.getInt64()), &known)) return 0;
+      v = text.toType(V::kInteger);
+      if (v.getType() != V::kInteger || !isStringEnumValue(type.qualifier, int(v.getInt64()), &known)) return 0;
       return !known || writeIfChanged(has, readInteger, int(v.getInt64()), writeInteger, changed);
     }
     case kLongInteger:

@@ -7,12 +7,16 @@
 
 #include <fcntl.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CategoryRecordTestSupport.h"
 #include "FieldIdentifiers.h"
+#include "QueryTestSupport.h"
 #include "RecordTableTestSupport.h"
+#include "StringListTable.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
 #include "intf_ITableItemsListener.h"
@@ -81,6 +85,10 @@ class ItemLog : public ITableItemsListener {
   std::vector<int> fieldCounts;
 };
 
+struct ListRelease {
+  void operator()(CStringListTable* list) const { list->ExternalRelease(); }
+};
+
 struct tFormula {
   unsigned field;
   unsigned type;
@@ -134,6 +142,20 @@ class VleTableFormulasTest : public RecordTableTest {
     return record;
   }
 
+  // The lines that the system log receives while `run` runs.
+  std::vector<std::string> loggedWhile(const std::function<void()>& run) {
+    const std::string logFile = folder.path("events.log");
+    const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(1, oslLogToFileDes(unsigned(fd)));
+    run();
+    oslLogToFileDes(0xFFFF);  // back to the system log
+    std::istringstream text(fileBytes(logFile));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+
   // Registered by a test; it outlives the table's channels.
   ItemLog log;
 };
@@ -184,20 +206,12 @@ TEST_F(VleTableFormulasTest, AFailingFormulaFollowsItsFailureSettingAndIsLoggedW
   for (const tCase& c : cases) setProperties("Photos", {c.formula.field, 2, "5"});
   const int id = add("t", 7);
   for (const tCase& c : cases) setProperties("Photos", c.formula);
-  const std::string logFile = folder.path("events.log");
-  const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(1, oslLogToFileDes(unsigned(fd)));
-  const int updated = table->updateRecord(id, recordWithTitle("u"), 0, nullptr);
-  oslLogToFileDes(0xFFFF);  // back to the system log
-  ASSERT_EQ(1, updated) << takeError();
+  const std::vector<std::string> logged = loggedWhile(
+      [&] { ASSERT_EQ(1, table->updateRecord(id, recordWithTitle("u"), 0, nullptr)) << takeError(); });
   CInterfacePtr<IRecord> record = stored(id);
   for (const tCase& c : cases) {
     EXPECT_EQ(c.expected, valueText(record, c.formula.field, 2)) << "field " << c.formula.field;
   }
-  std::istringstream text(fileBytes(logFile));
-  std::vector<std::string> logged;
-  for (std::string line; std::getline(text, line);) logged.push_back(line);
   ASSERT_EQ(2u, logged.size());
   EXPECT_NE(std::string::npos, logged[0].find("Formula Field 'Field F10': field not found")) << logged[0];
   EXPECT_NE(std::string::npos, logged[1].find("Formula Field 'Field F14': field not found")) << logged[1];
@@ -241,7 +255,7 @@ TEST_F(VleTableFormulasTest, AnAncestorReferenceReadsTheHostRecordAndAnyOtherTab
   ASSERT_EQ(1, master->createField(child, 3, "Host", tFieldType{2, ""}));
   ASSERT_EQ(1, master->setGlobalID(child, 3, g_fidHostItemID));
   define(child, {10, 0, "fieldvalue(\"Photos:Title\")"});
-  define(child, {11, 0, "fieldvalue(\"Albums:Title\")", 0, 2, "not found"});
+  define(child, {11, 0, "fieldvalue(\"Albums:Title\")"});
   define(child, {12, 2, "fieldhasvalue(\"Photos:Count\")"});
   reloadTable();
   const int host = add("the photo", 7);
@@ -259,14 +273,97 @@ TEST_F(VleTableFormulasTest, AnAncestorReferenceReadsTheHostRecordAndAnyOtherTab
   ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
   record->putInteger(3, host);
   int id = 0;
-  ASSERT_EQ(1, versions->addRecord(record, &id, 0, nullptr)) << takeError();
+  const std::vector<std::string> logged =
+      loggedWhile([&] { ASSERT_EQ(1, versions->addRecord(record, &id, 0, nullptr)) << takeError(); });
+  ASSERT_EQ(1u, logged.size());
+  EXPECT_NE(std::string::npos, logged[0].find("Formula Field 'Field F11': field not found")) << logged[0];
   CInterfacePtr<IRecord> read;
   ASSERT_EQ(1, versions->getRecord(id, nullptr, &read)) << takeError();
   EXPECT_EQ("the photo", valueText(read, 10, 0));
-  EXPECT_EQ("not found", valueText(read, 11, 0));
+  EXPECT_EQ("-", valueText(read, 11, 0));
   EXPECT_EQ("1", valueText(read, 12, 2));
   database.tables.erase("Photos");
   ASSERT_EQ(1, versions->close()) << takeError();
+}
+
+TEST_F(VleTableFormulasTest, CategoriesAsTextArePathsOfTheCategoriesThatStillExist) {
+  FakeCategories tree;
+  tree.categories = {{5, {0, "Animals"}}, {9, {0, "Top"}}, {17, {9, "Sub:Part"}}, {40, {0, "Gone"}}};
+  database.categories = &tree;
+  ASSERT_EQ(1, master->createTableEntry("Categories", 1));
+  define("Photos", {10, 0, "fieldvalue(4294967295, 1)"});
+  define("Photos", {11, 0, "fieldvalue(4294967295) + \"|\""});
+  define("Photos", {12, 2, "fieldhasvalue(4294967295)"});
+  reloadTable();
+  CInterfacePtr<ITempFile> temp;
+  ASSERT_EQ(kcomSuccess, tempFile->ExternalQueryInterface(IID_ITempFile, reinterpret_cast<void**>(&temp)));
+  std::unique_ptr<CVleTable, TableRelease> categories(new CVleTable(&database, &database, manager(), temp));
+  ASSERT_EQ(1, categories->setName("Categories"));
+  int flag = 0;
+  ASSERT_EQ(1, categories->load(&flag)) << takeError();
+  for (const int id : {5, 9, 17}) ASSERT_EQ(1, categories->addRecord(recordWithTitle("c"), id, 0)) << takeError();
+  CInterfacePtr<ITable> part;
+  ASSERT_EQ(kcomSuccess, categories->ExternalQueryInterface(IID_ITable, reinterpret_cast<void**>(&part)));
+  database.tables["Categories"] = part;
+
+  struct tCase {
+    std::vector<int> assigned;
+    const char* text;
+    const char* has;
+  };
+  const tCase cases[] = {
+      {{17, 40, 5}, "Animals\rTop:Sub::Part\r", "1"},
+      {{40}, "", "0"},
+  };
+  for (const tCase& c : cases) {
+    CInterfacePtr<IRecord> record = recordWithCategories(c.assigned);
+    int id = 0;
+    ASSERT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    CInterfacePtr<IRecord> read = stored(id);
+    EXPECT_EQ(c.text, valueText(read, 10, 0));
+    EXPECT_EQ("|", valueText(read, 11, 0)) << "the empty text without the second argument";
+    EXPECT_EQ(c.has, valueText(read, 12, 2));
+  }
+  database.tables.erase("Categories");
+  part = nullptr;
+  ASSERT_EQ(1, categories->close()) << takeError();
+  database.categories = nullptr;
+}
+
+TEST_F(VleTableFormulasTest, StringEnumerationsStoreKnownEntriesOnlyAndReadAsTheirTexts) {
+  ASSERT_EQ(1, master->createTableEntry("Ratings", 2));
+  std::unique_ptr<CStringListTable, ListRelease> ratings(
+      new CStringListTable(&database, static_cast<IMasterTable*>(&database)));
+  ASSERT_EQ(1, ratings->setName("Ratings"));
+  ASSERT_EQ(1, ratings->load(nullptr)) << takeError();
+  int good = 0, bad = 0;
+  const CXString goodText = "Good", badText = "Bad";
+  ASSERT_EQ(1, ratings->appendEntry(0, &goodText, &good)) << takeError();
+  ASSERT_EQ(1, ratings->appendEntry(0, &badText, &bad)) << takeError();
+  CInterfacePtr<IStringListTable> part;
+  ASSERT_EQ(kcomSuccess, ratings->ExternalQueryInterface(IID_IStringListTable, reinterpret_cast<void**>(&part)));
+  database.stringLists["Ratings"] = part;
+  for (const unsigned field : {10u, 11u, 12u, 13u}) {
+    ASSERT_EQ(1, master->createField("Photos", field, ("F" + std::to_string(field)).c_str(), tFieldType{7, "Ratings"}));
+  }
+  setProperties("Photos", {10, 7, "\"Bad\""});
+  setProperties("Photos", {11, 7, "fieldvalue(2)"});
+  setProperties("Photos", {12, 7, "\"Good\""});
+  setProperties("Photos", {13, 7, "\"Good\""});
+  define("Photos", {14, 0, "fieldvalue(10, 1) + \"/\" + fieldvalue(10)"});
+  reloadTable();
+  const int id = add("t", good);
+  setProperties("Photos", {12, 7, "\"Nope\""});
+  setProperties("Photos", {13, 7, "99"});
+  ASSERT_EQ(1, table->updateRecord(id, recordWithTitle("u"), 0, nullptr)) << takeError();
+  CInterfacePtr<IRecord> record = stored(id);
+  EXPECT_EQ(std::to_string(bad), valueText(record, 10, 7));
+  EXPECT_EQ(std::to_string(good), valueText(record, 11, 7)) << "a value ID the list knows";
+  EXPECT_EQ(std::to_string(good), valueText(record, 12, 7)) << "a text outside the list changes nothing";
+  EXPECT_EQ(std::to_string(good), valueText(record, 13, 7)) << "an unknown value ID changes nothing";
+  EXPECT_EQ("Bad/" + std::to_string(bad), valueText(record, 14, 0));
+  database.stringLists.erase("Ratings");
+  part = nullptr;
 }
 
 TEST_F(VleTableFormulasTest, RecomputingOnRequestStoresTouchesAndNotifies) {
