@@ -35,7 +35,6 @@ CCommonTable::~CCommonTable() = default;
 
 // ---- Slots whose work is not built yet
 
-int CCommonTable::updateFormulaFields(int, CStdSet<unsigned>*, int) { return tableNotImplemented(); }
 int CCommonTable::getRecord(int, IIDList*, IRecord**) { return tableNotImplemented(); }
 int CCommonTable::adjustDateValues(IRecord*, int) { return tableNotImplemented(); }
 

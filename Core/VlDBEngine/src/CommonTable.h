@@ -83,6 +83,9 @@ class CCommonTable : public CAbstractTable {
   virtual int addRecord(IRecord* record, int* newID, int skipPermissionCheck, IRecord** stored);
   virtual int updateRecord(int id, IRecord* changes, int skipPermissionCheck, IRecord** stored);
   virtual int updateRecordsByQuery(IQuery* query, IRecord* changes) = 0;
+  // Recomputes the formula fields of a stored record quietly, with the
+  // modification date set to now when asked and the table has one, and
+  // tells the listeners as an update does.
   virtual int updateFormulaFields(int id, CStdSet<unsigned>* fields, int touchModificationDate);
   virtual int deleteRecord(int id);
   virtual int deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) = 0;
@@ -271,8 +274,9 @@ class CCommonTable : public CAbstractTable {
   int cloneFieldProperties(IFieldPropertiesPrivate* properties, unsigned fieldID);
   // An update under the write lock, then its notices. The by-query batch
   // converts the dates of the changes once, before its first record.
+  // `formulaFields` (null: all) are the formula fields recomputed.
   int changeRecord(int id, IRecord* changes, int quiet, int skipPermissionCheck, IRecord** formulaValues,
-                   int convertDates);
+                   int convertDates, CStdSet<unsigned>* formulaFields = nullptr);
   // A delete under the write lock, then its notices and triggers. A
   // permission refusal releases the lock as a success (nothing changed).
   // By query: quiet, no category notice, and the triggers' outcome is the

@@ -8,6 +8,8 @@
 
 #include "FieldIdentifiers.h"
 #include "IMasterTable.h"
+#include "comsComponentsFactory.h"
+#include "oiuTime.h"
 
 namespace {
 
@@ -48,15 +50,27 @@ int CCommonTable::updateRecord(int id, IRecord* changes, int skipPermissionCheck
 
 int CCommonTable::updateRecordByQuery(int id, IRecord* changes) { return changeRecord(id, changes, 1, 0, nullptr, 0); }
 
+int CCommonTable::updateFormulaFields(int id, CStdSet<unsigned>* fields, int touchModificationDate) {
+  CInterfacePtr<IRecord> changes;
+  if (comFailed(createRecordInstance(&changes))) return 0;
+  if (touchModificationDate) {
+    unsigned field = 0;
+    int found = 0;
+    if (!getByGlobalID(g_fidRecordModificationDate, &field, nullptr, nullptr, nullptr, &found)) return 0;
+    if (found && comFailed(changes->putDate(field, oiuCurrentTime()))) return 0;
+  }
+  return changeRecord(id, changes, 1, 0, nullptr, 0, fields);
+}
+
 int CCommonTable::changeRecord(int id, IRecord* changes, int quiet, int skipPermissionCheck, IRecord** formulaValues,
-                               int convertDates) {
+                               int convertDates, CStdSet<unsigned>* formulaFields) {
   if (!writeLock()) return 0;
   CInterfacePtr<IRecord> previous, updated;
   CInterfacePtr<IPack> positions;
   int existed = 0;
   const int changed = checkOpen() && (!convertDates || adjustDateValues(changes, 0)) &&
                       updateRecord_func_alreadyLocked(id, changes, &previous, &existed, &updated, &positions, quiet,
-                                                      skipPermissionCheck, nullptr, formulaValues) &&
+                                                      skipPermissionCheck, formulaFields, formulaValues) &&
                       fireRecordUpdated(previous, updated, id);
   if (!writeUnlock(changed, __FILE__, __LINE__) || !changed) return 0;
   if (!existed) return 1;

@@ -247,9 +247,4 @@ int CVleTable::addTopRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*,
   return tableNotImplemented();
 }
 int CVleTable::getCopyProgressTotal_alreadyLocked(unsigned*) { return tableNotImplemented(); }
-int CVleTable::installTrigger(int, IPack*, unsigned*) { return tableNotImplemented(); }
-int CVleTable::removeTrigger(int, IPack*) { return tableNotImplemented(); }
-int CVleTable::removeTriggerByID(int, unsigned) { return tableNotImplemented(); }
-int CVleTable::getTriggers(int, IPack**) { return tableNotImplemented(); }
-int CVleTable::saveTrigger(int, int, IPack*) { return tableNotImplemented(); }
 int CVleTable::performInitialMirroring() { return tableNotImplemented(); }

@@ -19,18 +19,18 @@
 // The table is a read-only IIDList of its record IDs: the changing list
 // operations report kdbeErrInternal and change nothing.
 //
-// Source files: VleTable.cpp (construction, load, close, locks, triggers,
-// removal, idle), VleTableParts.cpp (the interface map and the parts),
-// VleTableRecords.cpp (counting, the ID list, enumeration, relation IDs,
-// the disk-space and file-size guards, reading records, dates),
-// VleTableRecordChanges.cpp (add, update, delete and the by-query
+// Source files: VleTable.cpp (construction, load, close, locks, firing
+// triggers, removal, idle), VleTableParts.cpp (the interface map and the
+// parts), VleTableRecords.cpp (counting, the ID list, enumeration,
+// relation IDs, the disk-space and file-size guards, reading records,
+// dates), VleTableRecordChanges.cpp (add, update, delete and the by-query
 // batches), VleTablePermissions.cpp (record permissions and the
-// view-permission index), VleTableFields.cpp (field definitions,
-// string-enumeration values), VleTableCategories.cpp (category
-// assignments, the table's relation), VleTableFormulas.cpp (formula
-// fields), VleTableQueryText.cpp (the readable query text and the query
-// log), VleTableMaintenance.cpp (compression, repair and the index
-// rebuilds).
+// view-permission index), VleTableTriggers.cpp (record triggers),
+// VleTableFields.cpp (field definitions, string-enumeration values),
+// VleTableCategories.cpp (category assignments, the table's relation),
+// VleTableFormulas.cpp (formula fields), VleTableQueryText.cpp (the
+// readable query text and the query log), VleTableMaintenance.cpp
+// (compression, repair and the index rebuilds).
 // Operations return 1 on success and 0 with the error raised.
 
 #ifndef VLE_TABLE_H
@@ -44,6 +44,7 @@
 #include "CStdVector.h"
 #include "CPermissions.h"
 #include "CommonTable.h"
+#include "ExpressionParser.h"
 #include "IDatabase.h"
 #include "IIDListExtension.h"
 #include "IPhysicalFile.h"
@@ -57,6 +58,7 @@
 #include "VleDatabase.h"
 #include "intf_INotifyIdle.h"
 
+class CCategoryIDs;
 class IIDPairTable;
 
 // The valid values of a table's string-enumeration fields: the fields that
@@ -72,6 +74,8 @@ class CVleTable : public CCommonTable {
  public:
   // The field of a record's permissions pack.
   static constexpr unsigned kPermissionsField = 0xFFFFFFFC;
+  // The field of a record's trigger list.
+  static constexpr unsigned kTriggersField = 0xFFFFFFFD;
 
   // Holds the master table, the logical-file manager and the temporary
   // file; reads the catalog's format version. Nothing is opened until load.
@@ -244,11 +248,23 @@ class CVleTable : public CCommonTable {
   int getFieldsProperties(IPack** fields);
   int getSortLanguages(unsigned fieldID, unsigned*** languages);
   int setSortLanguages(unsigned fieldID, unsigned* languages, unsigned count);
+  // The record triggers (VleTableTriggers.cpp): a record's trigger list
+  // lives in its field kTriggersField like the permissions pack. Changes
+  // need write access (else kdbeErrReadOnly) and, unless the user holds
+  // "$TriggerAdmin", "$ModifyItemTriggers" in the record; a user who is no
+  // trigger administrator removes or replaces only his own triggers (a
+  // foreign or unknown one changes nothing) and reads only his own.
   int installTrigger(int id, IPack* trigger, unsigned* triggerID);
   int removeTrigger(int id, IPack* trigger);
   int removeTriggerByID(int id, unsigned triggerID);
   int getTriggers(int id, IPack** triggers);
   int saveTrigger(int id, int triggerID, IPack* trigger);
+  // The stored record pack (may be null) and its trigger list (empty when
+  // it has none).
+  int getRecordTriggers_alreadyLocked(int id, IPack** recordPack, IPack** triggers);
+  // Writes the list into the record pack (an empty list deletes the field)
+  // and the record file, and hands the record to the mirror.
+  int updateRecordTriggers_alreadyLocked(int id, IPack* recordPack, IPack* triggers);
   int performInitialMirroring();
 
   // ---- Guards that the write operations call before they change the
@@ -309,10 +325,27 @@ class CVleTable : public CCommonTable {
   // takes part in no relation.
   int findFirstRelation(IIDPairTable** relation, int* isFirst, CXString* otherTable);
 
-  // ---- Formula fields: computed into `target` (all, or those of
-  // `fields`); a table without formula fields has nothing to compute.
+  // ---- Formula fields (VleTableFormulas.cpp): computed into `target`
+  // (all, or those of `fields`) in ascending field order, so that a formula
+  // reads what lower fields computed; a changed value also goes into
+  // `changes` and the formula-values record. A formula that fails stores
+  // as its field's failure setting says ('DEFB': 1 clears, 2 stores the
+  // fallback text 'FalV') or is reported to the system log.
   int calculateFormulaFields(IRecord* target, IRecord* changes, int id, CStdSet<unsigned>* fields,
                              IRecord** formulaValues);
+  int setFieldValueInIRecords(IRecord* target, IRecord* changes, IRecord* formulaValues, unsigned field,
+                              IPack* properties, const CExpressionValue& value);
+  // Stores one computed value converted to the field's type (null deletes
+  // the entry and marks it undefined, an error stores nothing); errors are
+  // not recorded.
+  int setFieldValue(IRecord* record, unsigned field, IPack* properties, const CExpressionValue& value, int* changed);
+  // "fieldvalue"(field [, as text]) and "fieldhasvalue"(field): a field
+  // named by ID, GUID text or name, or as "<ancestor table>:<field>" of the
+  // host record in that table.
+  static void fieldValueFunc(CExpressionValue* result, const std::vector<CExpressionValue>& arguments,
+                             void* userData);
+  static void fieldHasValueFunc(CExpressionValue* result, const std::vector<CExpressionValue>& arguments,
+                                void* userData);
 
   // ---- Field definitions (VleTableFields.cpp): the master table's, with
   // the state check (countFields and getIndField leave out the rebuilding
@@ -447,6 +480,9 @@ class CVleTable : public CCommonTable {
   int isAssetRecords() const;
   int keepsCategoryPairs() const { return m_version < 12; }
   int categoryRelation(IIDPairTable** relation);
+  // The record's categories that "Categories" still holds; *removed tells
+  // whether some were dropped.
+  int existingCategories(IRecord* record, CCategoryIDs* categories, int* removed);
   // The number of entries with `key` in the field's integer index; 0 when
   // there is no such index.
   int countIndexKey(unsigned fieldID, int key, unsigned* count);
@@ -481,7 +517,8 @@ class CVleTable : public CCommonTable {
   int appendComplexQueryText(IComplexQuery* query, int operatorWanted, tQueryBoolOperation operation, CXString* out);
   int appendPlainConditionText(IQuery* query, int index, int withOperator, CXString* out);
   int appendCategoryConditionText(IQuery* query, int index, int withOperator, CXString* out);
-  // ":" and the path of names from the top category down to `id`.
+  // The path of names from the top category down to `id`, joined by ":",
+  // with every ":" inside a name doubled.
   int appendCategoryPath(int id, CXString* out);
   // The catalog's name (IDatabase of the master table).
   int catalogName(CXString* name);
@@ -495,6 +532,37 @@ class CVleTable : public CCommonTable {
   // `checkOldEntry`).
   int removeHolderEntries(IStringIndex* index, const CXString& holder, int id, int checkOldEntry);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);
+  // ---- The parts of the formula fields.
+  struct tFormulaFuncData;
+  static const tExpressionFunction g_functions[4];
+  int calculateFormulaField(IRecord* target, IRecord* changes, IRecord* values, int id, unsigned field);
+  // The field's external name in the module's language, else language 0.
+  int externalNameOf(unsigned field, CXString* name);
+  int storeAsType(IRecord* record, unsigned field, int has, const tFieldType& type, int interpretation,
+                  const CExpressionValue& value, int* changed);
+  template <class Read, class Write>
+  int storeInteger(int interpretation, const CExpressionValue& value, int* changed, int has, Read&& read,
+                   Write&& write);
+  // *known: whether the string list holds the value ID.
+  int isStringEnumValue(const CXString& listName, int valueID, int* known);
+  static int findField(tFormulaFuncData* context, const CExpressionValue& value, int* found, CXString* table,
+                       CInterfacePtr<IRecord>& record, unsigned* field);
+  static int findFieldIn(IMasterTable* master, const CXString& table, const CXString& text, unsigned* field,
+                         int* found);
+  // Walks from the record in *table up to its host record in `ancestor`.
+  int hostRecordIn(IMasterTable* master, const CXString& ancestor, CInterfacePtr<IRecord>& record, CXString* table);
+  int readFieldValue(tFormulaFuncData* context, const CXString& table, IRecord* record, unsigned field, int asText,
+                     CExpressionValue* result);
+  int categoriesText(IRecord* record, int asText, CExpressionValue* result);
+  int readAsType(IRecord* record, unsigned field, const tFieldType& type, int interpretation, int asText,
+                 CExpressionValue* result);
+  int readStringEnum(IRecord* record, unsigned field, const tFieldType& type, int interpretation, int asText,
+                     CExpressionValue* result);
+  // Reads the record's trigger list for the acting user, lets `change`
+  // apply itself to it (setting *changed) and stores the list when it
+  // changed, under the write lock.
+  template <class Change>
+  int changeTriggers(int id, Change&& change);
 
   // ---- Record changes (VleTableRecordChanges.cpp) and reads.
   // What a read adds besides the stored fields.
@@ -555,6 +623,13 @@ class CVleTable : public CCommonTable {
   int m_usesUserAndRoleKeys = 1;
 };
 
+// The record pack kept in the binary item `field` of a stored record pack
+// (*pack, with a reference), in stream order: an empty record pack when
+// there is none.
+int getPackFromRecordPack(IPack* recordPack, unsigned field, IPack** pack);
+// Stores the pack into the item, or deletes the item when the pack has no
+// items.
+int putPackToRecordPack(IPack* recordPack, unsigned field, IPack* pack);
 // The permissions pack of a stored record pack (*permissions, with a
 // reference): an empty record pack when it has none.
 int getPermissionsPackFromRecordPack(IPack* recordPack, IPack** permissions);

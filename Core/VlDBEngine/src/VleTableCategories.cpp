@@ -63,16 +63,19 @@ int CVleTable::getAssignedCategories(IRecord* record, int id) {
     return categoryRelation(&relation) && ok(relation->getByLeftID(id, &stored)) &&
            categories.initializeFromIDList(stored) && categories.putToRecord(record);
   }
+  int removed = 0;
+  return existingCategories(record, &categories, &removed) && (!removed || categories.putToRecord(record));
+}
+
+int CVleTable::existingCategories(IRecord* record, CCategoryIDs* categories, int* removed) {
   CInterfacePtr<IDatabase> catalog;
   CInterfacePtr<ITable> table;
   CInterfacePtr<IIDList> existing;
-  int removed = 0;
   if (!catalogDatabase(&catalog) || !ok(catalog->getTable(kCategories, &table))) return 0;
   if (comFailed(table->QueryInterface(IID_IIDList, reinterpret_cast<void**>(&existing))) || !existing) {
     return uerNoError(kdbeErrNoInterface);
   }
-  return categories.initializeFromRecord(record) && categories.removeAllThatNotExistInIDList(existing, &removed) &&
-         (!removed || categories.putToRecord(record));
+  return categories->initializeFromRecord(record) && categories->removeAllThatNotExistInIDList(existing, removed);
 }
 
 // ---- The assignments of one category

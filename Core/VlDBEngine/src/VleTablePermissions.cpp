@@ -156,34 +156,42 @@ int CVleTable::putPermissionsPackToRecord(IRecord* record, IPack* permissions) {
          !comFailed(record->putBinary(kPermissionsField, bytes.data(), int(bytes.size())));
 }
 
-int getPermissionsPackFromRecordPack(IPack* recordPack, IPack** permissions) {
-  *permissions = nullptr;
+int getPackFromRecordPack(IPack* recordPack, unsigned field, IPack** pack) {
+  *pack = nullptr;
   int has = 0;
-  if (comFailed(recordPack->hasKey(CVleTable::kPermissionsField, &has))) return 0;
+  if (comFailed(recordPack->hasKey(field, &has))) return 0;
   if (!has) {
     CInterfacePtr<IPack> empty;
     if (comFailed(createRecPackInstance(&empty))) return 0;
-    *permissions = empty.detach();
+    *pack = empty.detach();
     return 1;
   }
   unsigned size = 0;
-  if (comFailed(recordPack->getByteArray(CVleTable::kPermissionsField, nullptr, &size))) return 0;
+  if (comFailed(recordPack->getByteArray(field, nullptr, &size))) return 0;
   std::vector<unsigned char> bytes(size);
-  if (size && comFailed(recordPack->getByteArray(CVleTable::kPermissionsField, bytes.data(), &size))) return 0;
+  if (size && comFailed(recordPack->getByteArray(field, bytes.data(), &size))) return 0;
   bytes.resize(size);
-  return packFromStreamBytes(bytes, permissions);
+  return packFromStreamBytes(bytes, pack);
+}
+
+int putPackToRecordPack(IPack* recordPack, unsigned field, IPack* pack) {
+  int empty = 0, has = 0;
+  if (!isEmptyPack(pack, &empty)) return 0;
+  if (empty) {
+    if (comFailed(recordPack->hasKey(field, &has))) return 0;
+    return !has || !comFailed(recordPack->deleteItem(field));
+  }
+  std::vector<unsigned char> bytes;
+  return streamBytes(pack, &bytes) &&
+         !comFailed(recordPack->putByteArray(field, bytes.data(), unsigned(bytes.size())));
+}
+
+int getPermissionsPackFromRecordPack(IPack* recordPack, IPack** permissions) {
+  return getPackFromRecordPack(recordPack, CVleTable::kPermissionsField, permissions);
 }
 
 int putPermissionsPackToRecordPack(IPack* recordPack, IPack* permissions) {
-  int empty = 0, has = 0;
-  if (!isEmptyPack(permissions, &empty)) return 0;
-  if (empty) {
-    if (comFailed(recordPack->hasKey(CVleTable::kPermissionsField, &has))) return 0;
-    return !has || !comFailed(recordPack->deleteItem(CVleTable::kPermissionsField));
-  }
-  std::vector<unsigned char> bytes;
-  return streamBytes(permissions, &bytes) &&
-         !comFailed(recordPack->putByteArray(CVleTable::kPermissionsField, bytes.data(), unsigned(bytes.size())));
+  return putPackToRecordPack(recordPack, CVleTable::kPermissionsField, permissions);
 }
 
 // ---- A record's permissions

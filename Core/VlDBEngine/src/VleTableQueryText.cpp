@@ -269,6 +269,7 @@ int CVleTable::appendCategoryConditionText(IQuery* query, int index, int withOpe
   for (unsigned i = 0; each.next(&id); ++i) *out += (i > 0 ? CXString(" ") : CXString()) + CXString(id);
   int ok = 1;
   if (ids.size() == 1) {
+    *out += ":";
     ok = appendCategoryPath(id, out);
   } else {
     *out += ":";
@@ -280,7 +281,6 @@ int CVleTable::appendCategoryConditionText(IQuery* query, int index, int withOpe
 int CVleTable::appendCategoryPath(int id, CXString* out) {
   CInterfacePtr<IDBCategoriesPrivate> categories;
   IMasterTable* master = masterTable();
-  *out += ":";
   if (!master || comFailed(master->QueryInterface(IID_IDBCategoriesPrivate, reinterpret_cast<void**>(&categories))) ||
       !categories) {
     return uerNoError(kdbeErrNoInterface);

@@ -26,12 +26,6 @@ struct RelationRelease {
 };
 typedef std::unique_ptr<CVleIDPairTable, RelationRelease> tRelation;
 
-tIDs categoriesOf(IRecord* record) {
-  CCategoryIDs read;
-  EXPECT_EQ(1, read.initializeFromRecord(record)) << takeError();
-  return read.ids();
-}
-
 class VleTableCategoriesTest : public VleTableTest {
  protected:
   void TearDown() override {

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "CategoryRecordTestSupport.h"
 #include "IndexContentTestSupport.h"
 #include "RecordTableTestSupport.h"
 #include "comsComponentsFactory.h"
@@ -113,8 +115,40 @@ class VleTableRecordsTest : public RecordTableTest {
     }
     return text;
   }
+  // Replaces "Photos" by "AssetRecords" with a "Categories" table that
+  // holds the categories 5 and 9.
+  void useAssetRecords() {
+    ASSERT_EQ(1, master->createTableEntry("AssetRecords", 1));
+    ASSERT_EQ(1, master->createTableEntry("Categories", 1));
+    ASSERT_EQ(1, table->close());
+    table.reset();
+    categories = loaded("Categories");
+    for (const int id : {5, 9}) ASSERT_EQ(1, categories->addRecord(newRecord("c", id), id, 0)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->ExternalQueryInterface(IID_ITable, reinterpret_cast<void**>(&categoriesPart)));
+    database.tables["Categories"] = categoriesPart;
+    table = loaded("AssetRecords");
+  }
+  std::unique_ptr<CVleTable, TableRelease> loaded(const char* name) {
+    CInterfacePtr<ITempFile> temp;
+    EXPECT_EQ(kcomSuccess, tempFile->ExternalQueryInterface(IID_ITempFile, reinterpret_cast<void**>(&temp)));
+    std::unique_ptr<CVleTable, TableRelease> made(new CVleTable(&database, &database, manager(), temp));
+    EXPECT_EQ(1, made->setName(name));
+    int flag = 0;
+    EXPECT_EQ(1, made->load(&flag)) << takeError();
+    return made;
+  }
+  void TearDown() override {
+    database.tables.erase("Categories");
+    categoriesPart = nullptr;
+    if (categories && !categories->close()) takeError();
+    categories.reset();
+    RecordTableTest::TearDown();
+  }
+
   // Registered by a test; it outlives the table's channels.
   NoticeLog log;
+  std::unique_ptr<CVleTable, TableRelease> categories;
+  CInterfacePtr<ITable> categoriesPart;
 
   // Whether the record file's header carries the pending mark: opening it
   // then reports the damage (and clears the mark of that object).
@@ -274,15 +308,7 @@ TEST_F(VleTableRecordsTest, TheMirrorGetsFilteredTextWhileCallerAndListenersKeep
 }
 
 TEST_F(VleTableRecordsTest, AssetRecordsRefuseAnAddWithoutCreateItemAndChangeNothing) {
-  ASSERT_EQ(1, master->createTableEntry("AssetRecords", 1));
-  ASSERT_EQ(1, table->close());
-  table.reset();
-  CInterfacePtr<ITempFile> temp;
-  ASSERT_EQ(kcomSuccess, tempFile->ExternalQueryInterface(IID_ITempFile, reinterpret_cast<void**>(&temp)));
-  table.reset(new CVleTable(&database, &database, manager(), temp));
-  ASSERT_EQ(1, table->setName("AssetRecords"));
-  int flag = 0;
-  ASSERT_EQ(1, table->load(&flag)) << takeError();
+  useAssetRecords();
   unlock();
   ASSERT_EQ(kcomSuccess, physicalFile()->flush());
   const std::string before = fileBytes(catalog);
@@ -296,6 +322,39 @@ TEST_F(VleTableRecordsTest, AssetRecordsRefuseAnAddWithoutCreateItemAndChangeNot
   EXPECT_EQ(0u, count);
   EXPECT_EQ(before, fileBytes(catalog));
   lock();
+}
+
+TEST_F(VleTableRecordsTest, AssetRecordsTakeAnAddInTheUsersCatalogOrWithoutThePermissionCheck) {
+  useAssetRecords();
+  struct tCase {
+    const char* name;
+    int usersCatalog;
+    int skipPermissionCheck;
+  };
+  for (const tCase& c : {tCase{"users catalog", 1, 0}, tCase{"permission check skipped", 0, 1}}) {
+    database.usersDatabase = c.usersCatalog;
+    SessionScope current(&user);
+    int id = 0;
+    EXPECT_EQ(1, table->addRecord(newRecord("a", 1), &id, c.skipPermissionCheck, nullptr)) << c.name << takeError();
+    EXPECT_NE(0, id) << c.name;
+  }
+  unsigned count = 0;
+  ASSERT_EQ(1, table->countRecords(-2, &count));
+  EXPECT_EQ(2u, count);
+}
+
+TEST_F(VleTableRecordsTest, AssetRecordsReadTheirCategoriesBackAndAnnounceThem) {
+  useAssetRecords();
+  CInterfacePtr<IRecord> record = recordWithCategories({9, 5, 7});
+  ASSERT_EQ(kcomSuccess, record->putString(kTitle, CXString("a")));
+  const int id = add(record);
+  CInterfacePtr<IRecord> stored;
+  ASSERT_EQ(1, table->getRecord(id, nullptr, &stored)) << takeError();
+  EXPECT_EQ((std::vector<int>{5, 9}), categoriesOf(stored)) << "7 is no category";
+  ASSERT_EQ(1, table->updateRecord(id, recordWithCategories({5}), 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
+  const std::vector<std::set<int>> expected = {{5, 7, 9}, {9}, {5}};
+  EXPECT_EQ(expected, database.categoryNotices);
 }
 
 struct tDateCase {

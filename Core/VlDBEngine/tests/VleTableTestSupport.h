@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CategoryRecordTestSupport.h"
 #include "DatabaseTestSupport.h"
 #include "FieldIdentifiers.h"
 #include "IndexContentTestSupport.h"
@@ -33,21 +34,6 @@ inline constexpr unsigned kCount = 2;
 inline constexpr unsigned kHost = 3;
 inline constexpr unsigned kSortIndex = 1;
 inline constexpr unsigned kNotImplemented = unsigned(kcomNotImplemented);
-
-// A new record whose categories field holds `categories`, in the given
-// order, as the big-endian bytes that a record stores (none: no field).
-inline CInterfacePtr<IRecord> recordWithCategories(const std::vector<int>& categories) {
-  CInterfacePtr<IRecord> record;
-  EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
-  std::vector<unsigned char> bytes;
-  for (const int id : categories) {
-    for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<unsigned char>(unsigned(id) >> shift));
-  }
-  if (!bytes.empty()) {
-    EXPECT_EQ(kcomSuccess, record->putBinary(0xFFFFFFFF, bytes.data(), int(bytes.size())));
-  }
-  return record;
-}
 
 // Records what the table tells it through the idle, closing and
 // re-indexing channels, into a log shared by several listeners; `fails`
