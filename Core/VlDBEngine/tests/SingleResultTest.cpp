@@ -44,8 +44,8 @@ const std::vector<tRow> kRows = {
     {"river bank walk", 5, 1.5, 1, 1LL << 40}, {"Riverbank", 10, 2.5, 0, 5},
     {"the river", std::nullopt, 0.5, 1, std::nullopt},
     {std::nullopt, 10, std::nullopt, std::nullopt, 7},
-    {kLongRiver, -3, 2.5, 0, 5},
-    {kLongSea, 7, 9.0, 1, -2},
+    {kLongRiver, 3, 2.5, 0, 5},
+    {kLongSea, 7, 9.0, 1, 2},
     {"Bank of the river", 0, std::nullopt, 0, 1LL << 40},
     {"walk", 100, 4.0, 1, 6}};
 
@@ -156,8 +156,12 @@ class ConditionResultTest : public RecordTableTest {
   void SetUp() override {
     RecordTableTest::SetUp();
     scSetCurrentSessionContext(nullptr);
+    ASSERT_EQ(1, table->close()) << takeError();
+    table.reset();
+    useVersion(catalogVersion());
+    ASSERT_EQ(1, master->createTableEntry("Photos", 1));
     defineFields();
-    reloadTable();
+    loadTable();
     ASSERT_EQ(kcomSuccess,
               table->ExternalQueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&browsing)));
     browsing->Release();  // the table keeps itself alive
@@ -167,6 +171,7 @@ class ConditionResultTest : public RecordTableTest {
     CSingleResult::setSearchTimeLimit(nullptr);
     RecordTableTest::TearDown();
   }
+  virtual unsigned catalogVersion() const { return 14; }
 
   void defineFields() {
     struct tField {
@@ -281,7 +286,16 @@ class ConditionResultTest : public RecordTableTest {
 // A second condition to join with: the records whose count is at least 5.
 bool countFromFive(const tRow& row) { return row.count && *row.count >= 5; }
 
-TEST_F(ConditionResultTest, EveryConditionFindsWhatAScanFinds) {
+// Catalogs below format version 12 keep integers in sorted arrays and
+// address string-index nodes by byte offsets; 12 brings B-trees.
+class ConditionResultVersionTest : public ConditionResultTest, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  unsigned catalogVersion() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Versions, ConditionResultVersionTest, ::testing::Values(11u, 12u, 14u));
+
+TEST_P(ConditionResultVersionTest, EveryConditionFindsWhatAScanFinds) {
   const auto other = condition(kQueryOr, kCount, kQueryFindGreaterOrEqual, "Long"_4cc, bytesOf(5));
   for (const tCase& c : conditionCases()) {
     SCOPED_TRACE(c.name);
@@ -306,6 +320,19 @@ TEST_F(ConditionResultTest, EveryConditionFindsWhatAScanFinds) {
     EXPECT_EQ(scan([&](const tRow& r) { return countFromFive(r) || no(r); }),
               found(query({other, negated(kQueryOr)})));
   }
+}
+
+TEST_F(ConditionResultTest, NegativeValuesComeBeforeZeroFromFormatVersion14) {
+  tRow row;
+  row.count = -3;
+  row.big = -2;
+  const int negative = add(row);
+  const std::set<int> zero = {ids[6]};  // count 0
+  EXPECT_EQ((std::set<int>{negative, ids[6]}),
+            found(query({condition(kQueryOr, kCount, kQueryFindLessOrEqual, "Long"_4cc, bytesOf(0))})));
+  EXPECT_EQ((std::set<int>{negative}),
+            found(query({condition(kQueryOr, kBig, kQueryFindLessOrEqual, "Lo64"_4cc, bytesOf(-1LL))})));
+  EXPECT_EQ(zero, found(query({condition(kQueryOr, kCount, kQueryFindEqual, "Long"_4cc, bytesOf(0))})));
 }
 
 TEST_F(ConditionResultTest, RecordIDsAreFoundInTheTablesOwnList) {
