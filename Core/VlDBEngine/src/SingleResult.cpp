@@ -7,6 +7,11 @@
 
 #include "CCthLocalStorage.h"
 #include "CPrefs.h"
+#include "CStdSet.h"
+#include "CStdVector.h"
+#include "FieldIdentifiers.h"
+#include "IIDPairTable.h"
+#include "dkwCategoryTree.h"
 #include "IIDListExtension.h"
 #include "IRecord.h"
 #include "ModuleIdentity.h"
@@ -148,8 +153,22 @@ int CSingleResult::doFind() {
         found = doFind_Plain();
       }
       break;
-    default:
+    case kQueryConditionCategory:
+      if (operation == kQueryFindHasNoValue) {
+        found = doFindUndefined_Categories();
+      } else if (operation == kQueryFindHasValue) {
+        found = doFindDefined_Categories();
+      } else {
+        found = doFind_Categories();
+      }
+      break;
+    case kQueryConditionThumbnail:
+    case kQueryConditionThumbnailReference:
+      // Thumbnail similarity is not offered by this table.
       found = uerNoError(kdbeErrNotImplemented);
+      break;
+    default:
+      found = uerNoError(kdbeErrOutOfRange);
       break;
   }
   logDBDamagedError();
@@ -296,6 +315,195 @@ int CSingleResult::doFindUndefined_Plain() {
   }
   setFoundList(list);
   return 1;
+}
+
+// ---- Categories
+
+void CSingleResult::setCategoryRelationTable(IIDPairTable* relation) { m_categoryRelation = relation; }
+
+int CSingleResult::getCategoryIDsFromQuery(std::vector<int>* ids) {
+  ids->clear();
+  CInterfacePtr<IIDList> found;
+  IIDList* list = m_condition->categoryIDs();
+  switch (m_condition->valueKind()) {
+    case CSingleCondition::kValueInteger:
+      ids->push_back(m_condition->integerValue());
+      return 1;
+    case CSingleCondition::kValueIDList:
+      break;
+    case CSingleCondition::kValueText: {
+      CInterfacePtr<IFieldPropertiesPrivate> properties;
+      unsigned field = 0;
+      int has = 0;
+      if (!m_categoryTable || !queryPart(m_categoryTable, IID_IFieldPropertiesPrivate, &properties) ||
+          !ok(properties->getByGlobalID_alreadyLocked(g_fidCategoryName, &field, nullptr, nullptr, nullptr, &has))) {
+        return 0;
+      }
+      if (!has) return uerNoError(kdbeErrInternal);
+      if (!newList(&found) || !ok(m_categoryTable->singleStringSearch_alreadyLocked(
+                                  field, m_condition->findOperation(), m_condition->textValue(), found))) {
+        return 0;
+      }
+      list = found;
+      break;
+    }
+    default:
+      return uerNoError(kdbeErrOutOfRange);
+  }
+  int count = 0, got = 0;
+  if (!list || !ok(list->countIDs(&count))) return 0;
+  ids->resize(size_t(count));
+  if (count && !ok(list->getIDs(0, count, ids->data(), &got))) return 0;
+  ids->resize(size_t(std::max(got, 0)));
+  return 1;
+}
+
+int CSingleResult::categorySet(int id, std::set<int>* set) {
+  const unsigned flags = m_condition->flags();
+  if (!m_categories) return uerNoError(kdbeErrNoInterface);
+  if (flags & CSingleCondition::kFlagCategoriesAbove) {
+    CStdVector<int> above;
+    if (!ok(m_categories->addAllCategoriesAbove(id, &above))) return 0;
+    for (unsigned i = 0; i < above.size(); ++i) {
+      int category = 0;
+      if (above.get(i, &category)) set->insert(category);
+    }
+  }
+  int original = id;
+  if (!ok(m_categories->getOriginalCategory(id, &original))) return 0;
+  set->insert(original);
+  if (flags & CSingleCondition::kFlagCategoriesBelow) {
+    const unsigned char mode =
+        (flags & CSingleCondition::kFlagRelatedAsOriginals) ? kdkwAliasOriginal : kdkwSkipAliases;
+    CStdSet<int> kids;
+    CStdSet<int>::CIterator it;
+    int kid = 0;
+    if (!ok(m_categories->addAllKids(id, mode, &kids)) || !kids.iterator(&it)) return 0;
+    while (it.next(&kid)) set->insert(kid);
+  }
+  return 1;
+}
+
+int CSingleResult::doFind_Categories() {
+  std::vector<int> categories;
+  CInterfacePtr<IIDList> result;
+  CInterfacePtr<IIDPairTableExtension> pairs;
+  if (!getCategoryIDsFromQuery(&categories) || !newList(&result) ||
+      (m_categoryRelation && !queryPart(m_categoryRelation, IID_IIDPairTableExtension, &pairs))) {
+    return 0;
+  }
+  const int any = (m_condition->flags() & CSingleCondition::kFlagFromSubQuery) != 0;
+  std::set<int> collected;
+  for (size_t i = 0; i < categories.size(); ++i) {
+    const int first = i == 0;
+    if (categories[i] == 0) {
+      if ((first || any) && !findAllInto(result)) return 0;
+      continue;
+    }
+    std::set<int> set;
+    if (!categorySet(categories[i], pairs ? &set : &collected)) return 0;
+    if (!pairs) continue;
+    const std::vector<int> rights(set.begin(), set.end());
+    CInterfacePtr<IIDList> records;
+    if (!first && !newList(&records)) return 0;
+    IIDList* target = first ? result.operator IIDList*() : records.operator IIDList*();
+    if (!ok(pairs->getByRightIDs(rights.data(), int(rights.size()), target))) return 0;
+    if (!first && !ok(any ? result->merge(records) : result->intersect(records))) return 0;
+  }
+  if (!pairs && m_integerIndex && !mergeCategoryRecords(collected, result)) return 0;
+  setFoundList(result);
+  return 1;
+}
+
+int CSingleResult::mergeCategoryRecords(const std::set<int>& categories, IIDList* list) {
+  std::set<int> records;
+  std::vector<int> ids;
+  for (auto run = categories.begin(); run != categories.end();) {
+    auto end = std::next(run);
+    int last = *run;
+    while (end != categories.end() && *end == last + 1) last = *end++;
+    int firstPosition = 0, lastPosition = -1;
+    if (!ok(m_integerIndex->findGreaterEqual(u32(*run), nullptr, &firstPosition, nullptr)) ||
+        !ok(m_integerIndex->findLessEqual(u32(last), nullptr, &lastPosition, nullptr))) {
+      return 0;
+    }
+    for (int position = firstPosition; position <= lastPosition;) {
+      int got = std::min(kScanChunk, lastPosition - position + 1);
+      ids.resize(size_t(got));
+      if (!ok(m_integerIndex->getValues(position, &got, ids.data()))) return 0;
+      if (got <= 0) return uerNoError(kdbeErrDamaged);
+      records.insert(ids.begin(), ids.begin() + got);
+      position += got;
+    }
+    run = end;
+  }
+  const std::vector<int> sorted(records.begin(), records.end());
+  return mergeSorted(sorted, list);
+}
+
+int CSingleResult::categoryIndexRecords(std::vector<int>* ids) {
+  int count = 0;
+  ids->clear();
+  if (!ok(m_integerIndex->getCount(&count))) return 0;
+  std::vector<int> chunk;
+  for (int position = 0; position < count;) {
+    int got = std::min(kScanChunk, count - position);
+    chunk.resize(size_t(got));
+    if (!ok(m_integerIndex->getValues(position, &got, chunk.data()))) return 0;
+    if (got <= 0) return uerNoError(kdbeErrDamaged);
+    ids->insert(ids->end(), chunk.begin(), chunk.begin() + got);
+    position += got;
+  }
+  std::sort(ids->begin(), ids->end());
+  ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+  return 1;
+}
+
+int CSingleResult::doFindDefined_Categories() {
+  CInterfacePtr<IIDList> list;
+  if (!newList(&list)) return 0;
+  if (m_categoryRelation) {
+    CInterfacePtr<IIDPairTableExtension> pairs;
+    if (!queryPart(m_categoryRelation, IID_IIDPairTableExtension, &pairs) || !ok(pairs->mergeLeftProjection(list))) {
+      return 0;
+    }
+  } else if (m_integerIndex) {
+    std::vector<int> ids;
+    if (!categoryIndexRecords(&ids) || !mergeSorted(ids, list)) return 0;
+  }
+  setFoundList(list);
+  return 1;
+}
+
+int CSingleResult::doFindUndefined_Categories() {
+  CInterfacePtr<IIDList> list;
+  if (!findAllRecords(&list)) return 0;
+  if (m_categoryRelation) {
+    CInterfacePtr<IIDPairTableExtension> pairs;
+    if (!queryPart(m_categoryRelation, IID_IIDPairTableExtension, &pairs) ||
+        !ok(pairs->subtractLeftProjection(list))) {
+      return 0;
+    }
+  } else if (m_integerIndex) {
+    std::vector<int> ids;
+    CInterfacePtr<IIDListExtension> extension;
+    if (!categoryIndexRecords(&ids) || !queryPart(list, IID_IIDListExtension, &extension) ||
+        !ok(extension->beginSubtract()) ||
+        (!ids.empty() && !ok(extension->subtractBufferPartial(ids.data(), int(ids.size()), kIDBufferSorted))) ||
+        !ok(extension->endSubtract())) {
+      return 0;
+    }
+  }
+  setFoundList(list);
+  return 1;
+}
+
+int CSingleResult::mergeSorted(const std::vector<int>& ids, IIDList* list) {
+  if (ids.empty()) return 1;
+  CInterfacePtr<IIDListExtension> extension;
+  if (!queryPart(list, IID_IIDListExtension, &extension)) return 0;
+  std::vector<int> copy(ids);
+  return ok(extension->mergeBuffer(copy.data(), int(copy.size()), kIDBufferSorted));
 }
 
 // ---- Pseudo-fields
@@ -567,10 +775,11 @@ int CSingleResult::getAllRecordIDs(IIDList** list) {
   return mergeRun(0, count - 1, kSetChunk, kIDBufferUnsorted, *list);
 }
 
-int CSingleResult::findAllRecords(IIDList** list) {
+int CSingleResult::findAllRecords(IIDList** list) { return newList(list) && findAllInto(*list); }
+
+int CSingleResult::findAllInto(IIDList* list) {
   CInterfacePtr<ITableBrowsingPrivate> table;
-  return queryPart(m_table, IID_ITableBrowsingPrivate, &table) && newList(list) &&
-         ok(table->findAll_alreadyLocked(*list));
+  return queryPart(m_table, IID_ITableBrowsingPrivate, &table) && ok(table->findAll_alreadyLocked(list));
 }
 
 void CSingleResult::setFoundList(IIDList* list) {

@@ -23,8 +23,12 @@
 #ifndef SINGLE_RESULT_H
 #define SINGLE_RESULT_H
 
+#include <set>
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "IDatabase.h"
 #include "IIDList.h"
 #include "IIntegerIndex.h"
 #include "IQuery.h"
@@ -35,6 +39,7 @@
 #include "ITempFile.h"
 
 class CSingleCondition;
+class IIDPairTable;
 
 class CSingleResult {
  public:
@@ -62,6 +67,13 @@ class CSingleResult {
   void setLongIntegerIndexFile(ILongIntegerIndex* index) { m_longIntegerIndex = index; }
   void setStringIndexFile(IStringIndex* index) { m_stringIndex = index; }
   void setRealIndexFile(IRealIndex* index) { m_realIndex = index; }
+  // Category conditions: the relation of records and categories (catalogs
+  // below format version 12; from 12 the categories field's integer index
+  // serves), the category table for conditions on category names, and the
+  // category tree.
+  void setCategoryRelationTable(IIDPairTable* relation);
+  void setCategoryTable(ITableBrowsing* table) { m_categoryTable = table; }
+  void setDatabaseCategories(IDBCategoriesPrivate* categories) { m_categories = categories; }
   // 1 when the view-permission index still files user and role IDs under
   // themselves, so that a lookup tries that key as well.
   void setUsesUserAndRoleKeys(int uses) { m_usesUserAndRoleKeys = uses; }
@@ -102,6 +114,20 @@ class CSingleResult {
   int doFind_RecordID();
   int doFind_CatalogName();
   int doFind_ViewPermissions();
+  // Categories: with flag 16 the records of any category, without it
+  // (through the relation) those of all categories.
+  int doFind_Categories();
+  int doFindDefined_Categories();
+  int doFindUndefined_Categories();
+  int getCategoryIDsFromQuery(std::vector<int>* ids);
+  // The category (or the one an alias stands for) with those above and
+  // below it as the condition's flags ask.
+  int categorySet(int id, std::set<int>* set);
+  // The records of the categories' runs of consecutive IDs in the
+  // categories index, merged into `list`.
+  int mergeCategoryRecords(const std::set<int>& categories, IIDList* list);
+  // The record IDs of every entry of the categories index, sorted once.
+  int categoryIndexRecords(std::vector<int>* ids);
   // The run of the integer, text, real, 64-bit and GUID lookups.
   int findIntegerRun(int count);
   int findTextRun(int count);
@@ -130,8 +156,11 @@ class CSingleResult {
   int getAllRecordIDs(IIDList** list);
   // The string index's list of records with a value; *has 0 without one.
   int getHaveValueIDList(IIDList** list, int* has);
-  // A new list of all the table's records.
+  // A new list of all the table's records, or all of them into `list`.
   int findAllRecords(IIDList** list);
+  int findAllInto(IIDList* list);
+  // Merges record IDs in ascending order into `list`.
+  int mergeSorted(const std::vector<int>& ids, IIDList* list);
   // All the condition can see minus the found records.
   int complement(IIDList** list);
 
@@ -162,6 +191,9 @@ class CSingleResult {
   CInterfacePtr<IIDList> m_allRecords;
   const CXString* m_catalogName = nullptr;
   CInterfacePtr<ITableBrowsing> m_table;
+  CInterfacePtr<IIDPairTable> m_categoryRelation;
+  CInterfacePtr<ITableBrowsing> m_categoryTable;
+  CInterfacePtr<IDBCategoriesPrivate> m_categories;
 };
 
 #endif  // SINGLE_RESULT_H

@@ -467,6 +467,9 @@ class CVleTable : public CCommonTable {
   // The field's sort index for the comparing operations and has-value
   // conditions of values that are not text, integers or GUIDs.
   int bindSortIndex(CSingleCondition& condition, CSingleResult* result, int* bound);
+  // The relation or the categories index, the category table for names
+  // and the category tree.
+  int resultFromCategoryCondition(CSingleCondition& condition, CSingleResult* result);
   template <class Interface>
   int query(const _GUID& iid, Interface** out);
   // The catalog file's IPhysicalFile; kdbeErrNoInterface when missing.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "IIDListExtension.h"
+#include "IIDPairTable.h"
 #include "SingleCondition.h"
 #include "SingleResult.h"
 
@@ -55,10 +56,10 @@ int CVleTable::createResult(CSingleCondition& condition, CSingleResult* result) 
     case kQueryConditionField:
       return resultFromPlainCondition(condition, result);
     case kQueryConditionCategory:
+      return resultFromCategoryCondition(condition, result);
     case kQueryConditionThumbnail:
     case kQueryConditionThumbnailReference:
-      // Category and thumbnail conditions are evaluated by the table
-      // search, which is not offered yet.
+      // Thumbnail similarity is not offered by this table.
       return uerNoError(kdbeErrNotImplemented);
     default:
       return uerNoError(kdbeErrOutOfRange);
@@ -197,4 +198,46 @@ int CVleTable::bindSortIndex(CSingleCondition& condition, CSingleResult* result,
     default:
       return uerNoError(kdbeErrOutOfRange);
   }
+}
+
+int CVleTable::resultFromCategoryCondition(CSingleCondition& condition, CSingleResult* result) {
+  typedef CSingleCondition C;
+  const tQueryFindOperation operation = condition.findOperation();
+  const C::tValueKind kind = condition.valueKind();
+  const int defining = operation == kQueryFindHasNoValue || operation == kQueryFindHasValue;
+  const int byIDs = (operation == kQueryFindEqual || defining) &&
+                    (kind == C::kValueInteger || kind == C::kValueText || kind == C::kValueIDList);
+  const int byName = (operation == kQueryFindBeginsWith || operation == kQueryFindContains) && kind == C::kValueText;
+  if (!byIDs && !byName && !(defining && kind == C::kValueNone)) return uerNoError(kdbeErrOutOfRange);
+  CInterfacePtr<IDatabase> catalog;
+  CInterfacePtr<IDBCategoriesPrivate> categories;
+  if (!catalogDatabase(&catalog)) return 0;
+  if (keepsCategoryPairs()) {
+    CInterfacePtr<IIDPairTable> relation;
+    if (comFailed(catalog->getIDPairTable(condition.relationTableName(), &relation)) || !relation) return 0;
+    result->setCategoryRelationTable(relation);
+  } else {
+    CInterfacePtr<IIntegerIndex> index;
+    int found = 0;
+    if (!m_indexFiles || !m_indexFiles->getIntegerIndexFile(C::kCategoriesField, &index, &found)) return 0;
+    if (found) {
+      result->setIndexKind(CSingleResult::kSortIndex);
+      result->setIntegerIndexFile(index);
+    }
+  }
+  if (kind == C::kValueText) {
+    CInterfacePtr<ITable> named;
+    CInterfacePtr<ITableBrowsing> browsing;
+    if (comFailed(catalog->getTable(condition.categoryTableName(), &named)) || !named) return 0;
+    if (comFailed(named->QueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&browsing))) || !browsing) {
+      return uerNoError(kdbeErrNoInterface);
+    }
+    result->setCategoryTable(browsing);
+  }
+  if (comFailed(catalog->QueryInterface(IID_IDBCategoriesPrivate, reinterpret_cast<void**>(&categories))) ||
+      !categories) {
+    return uerNoError(kdbeErrNoInterface);
+  }
+  result->setDatabaseCategories(categories);
+  return 1;
 }

@@ -15,11 +15,20 @@
 #include "QueryTestSupport.h"
 #include "RecordTableTestSupport.h"
 #include "SingleCondition.h"
+#include "VleIDPairTable.h"
+#include "dkwCategoryTree.h"
 #include "VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
+#include "oslSystemLog.h"
 
 namespace {
+
+std::vector<std::string> g_reports;
+
+void collectReport(unsigned long, const CXString* text) {
+  g_reports.push_back(text ? CXString(*text).getCharBuf() : "");
+}
 
 // Text fields beside those of the query tests, each with other indexes.
 constexpr unsigned kNote = 11;   // contain index
@@ -162,9 +171,6 @@ class ConditionResultTest : public RecordTableTest {
     ASSERT_EQ(1, master->createTableEntry("Photos", 1));
     defineFields();
     loadTable();
-    ASSERT_EQ(kcomSuccess,
-              table->ExternalQueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&browsing)));
-    browsing->Release();  // the table keeps itself alive
     for (const tRow& row : kRows) ids.push_back(add(row));
   }
   void TearDown() override {
@@ -205,6 +211,11 @@ class ConditionResultTest : public RecordTableTest {
     return id;
   }
 
+  ITableBrowsing* browsing() {
+    CInterfacePtr<ITableBrowsing> part;
+    EXPECT_EQ(kcomSuccess, table->ExternalQueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&part)));
+    return part;  // the table holds its own reference
+  }
   CInterfacePtr<IIDList> newList() {
     CInterfacePtr<IIDList> list;
     EXPECT_EQ(kcomSuccess, temp()->createIDListFile(&list));
@@ -228,8 +239,8 @@ class ConditionResultTest : public RecordTableTest {
     for (unsigned index = 0; done && index < count; ++index) {
       CSingleCondition condition;
       CSingleResult result;
-      done = condition.init(&database, browsing, temp(), query, int(index)) &&
-             result.initialize(all, &catalogName, browsing, temp()) && table->createResult(condition, &result) &&
+      done = condition.init(&database, browsing(), temp(), query, int(index)) &&
+             result.initialize(all, &catalogName, browsing(), temp()) && table->createResult(condition, &result) &&
              result.addToIDList(condition.boolOperation(), running);
     }
     const int failure = done ? 0 : int(takeError());
@@ -278,7 +289,6 @@ class ConditionResultTest : public RecordTableTest {
     };
   }
 
-  ITableBrowsing* browsing = nullptr;
   std::vector<int> ids;
   CXString catalogName = "Bücher Archiv";
 };
@@ -378,6 +388,34 @@ TEST_F(ConditionResultTest, CatalogNameMatchesWithoutCaseAndDiacritics) {
   }
 }
 
+TEST_F(ConditionResultTest, ViewPermissionsAreFoundUnderBothKeyForms) {
+  typedef CSingleCondition C;
+  const auto changeIndex = [&](const std::function<void(IStringIndex*)>& change) {
+    ASSERT_EQ(1, table->close()) << takeError();
+    table.reset();
+    {
+      CTableRecordFiles files(&database, "Photos", manager());
+      CInterfacePtr<IStringIndex> view;
+      ASSERT_EQ(1, files.openAllFiles(1, nullptr)) << takeError();
+      ASSERT_EQ(1, files.getViewPermissionIndexFile(&view)) << takeError();
+      change(view);
+    }
+    loadTable();
+  };
+  changeIndex([&](IStringIndex* view) {
+    // A key as release 7.0 filed it, one as later releases do, another user.
+    ASSERT_EQ(kcomSuccess, view->addEntry(CXString("U:{7}:ann"), ids[0], nullptr, nullptr));
+    ASSERT_EQ(kcomSuccess, view->addEntry(CXString("U:ann:{7}"), ids[1], nullptr, nullptr));
+    ASSERT_EQ(kcomSuccess, view->addEntry(CXString("U:bob:{8}"), ids[2], nullptr, nullptr));
+  });
+  const auto viewers = condition(kQueryOr, C::kViewPermissionField, kQueryFindEqual, "UChr"_4cc, unitsOf("U:{7}:ann"));
+  EXPECT_EQ((std::set<int>{ids[0], ids[1]}), found(query({viewers})));
+  changeIndex([&](IStringIndex* view) {
+    ASSERT_EQ(kcomSuccess, view->deleteEntry(CXString("U:{7}:ann"), ids[0], nullptr, nullptr));
+  });
+  EXPECT_EQ((std::set<int>{ids[1]}), found(query({viewers})));
+}
+
 TEST_F(ConditionResultTest, ConditionsThatNoIndexAnswersFail) {
   struct tFailure {
     const char* name;
@@ -422,6 +460,179 @@ TEST_F(ConditionResultTest, StringsMatchAsTheirIndexKindFindsTexts) {
     SCOPED_TRACE(std::string(c.search) + " in " + c.record);
     EXPECT_EQ(c.matches, CSingleResult::stringsMatch(c.search, c.record, c.kind, c.operation));
   }
+}
+
+TEST_F(ConditionResultTest, ADamagedIndexIsReportedOnceAndItsErrorStays) {
+  ASSERT_EQ(1, table->close()) << takeError();
+  table.reset();
+  {
+    CTableIndexFiles files(&database, "Photos", manager());
+    CInterfacePtr<IIntegerIndex> counts;
+    CInterfacePtr<ILogicalFile> file;
+    int has = 0, pageSize = 0;
+    unsigned pages = 0;
+    ASSERT_EQ(1, files.load(nullptr));
+    ASSERT_EQ(1, files.openAllFiles(1)) << takeError();
+    ASSERT_EQ(1, files.getIntegerIndexFile(kCount, &counts, &has)) << takeError();
+    ASSERT_EQ(kcomSuccess, counts->getILogicalFile(&file));
+    ASSERT_EQ(kcomSuccess, file->getPageSize(&pageSize));
+    ASSERT_EQ(kcomSuccess, file->getSize(&pages));
+    // Every node behind the tree's header node (the first 2048 bytes)
+    // holds garbage.
+    constexpr int kHeaderNode = 2048;
+    const std::vector<unsigned char> garbage(size_t(pages) * size_t(pageSize) - kHeaderNode, 0xA5);
+    ASSERT_EQ(kcomSuccess, file->writeBytes(garbage.data(), kHeaderNode, int(garbage.size())));
+  }
+  loadTable();
+  g_reports.clear();
+  oslInit(collectReport);
+  CInterfacePtr<IIDList> running = newList();
+  int error = 0;
+  EXPECT_EQ(0, evaluate(query({condition(kQueryOr, kCount, kQueryFindEqual, "Long"_4cc, bytesOf(10))}), running,
+                        &error));
+  oslInit(nullptr);
+  EXPECT_EQ(kdbeErrDamaged, error);
+  ASSERT_EQ(1u, g_reports.size());
+  // The field has no external name: the report names it by its ID.
+  EXPECT_EQ(0u, g_reports[0].find("Index damaged: Catalog \"Bücher Archiv\", Field \"2\", Sort Index, File "))
+      << g_reports[0];
+}
+
+// ---- Category conditions
+
+// A category tree: 1 above 2 above 3, and under 2 the alias 4 of 8.
+class CategoryTree : public FakeCategories {
+ public:
+  tResultCode addAllCategoriesAbove(int id, CStdVector<int>* above) override {
+    for (int parent = parentOf(id); parent; parent = parentOf(parent)) above->add(parent);
+    return kcomSuccess;
+  }
+  tResultCode addAllKids(int id, unsigned char mode, CStdSet<int>* kids) override {
+    modes.push_back(mode);
+    if (id != 1) return kcomSuccess;
+    kids->add(2);
+    kids->add(3);
+    if (mode == kdkwAliasOriginal) kids->add(8);
+    return kcomSuccess;
+  }
+  tResultCode getOriginalCategory(int id, int* original) override {
+    *original = id == 4 ? 8 : id;
+    return kcomSuccess;
+  }
+  static int parentOf(int id) { return id == 3 ? 2 : id == 2 ? 1 : 0; }
+
+  std::vector<unsigned char> modes;
+};
+
+// "AssetRecords" of a catalog of the parameter's format version, with
+// the records' categories kept as pairs below 12 and indexed from 12.
+class CategoryResultTest : public ConditionResultTest, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    RecordTableTest::SetUp();
+    scSetCurrentSessionContext(nullptr);
+    ASSERT_EQ(1, table->close()) << takeError();
+    table.reset();
+    useVersion(GetParam());
+    ASSERT_EQ(1, master->createTableEntry("AssetRecords", 1));
+    ASSERT_EQ(1, master->createField("AssetRecords", kTitle, "Title", tFieldType{0, ""}));
+    if (GetParam() < 12) {
+      ASSERT_EQ(1, master->createTableEntry("RecordCategoryRelations", 3));
+      pairs.reset(new CVleIDPairTable(&database, &database, manager(), temp()));
+      ASSERT_EQ(1, pairs->setName("RecordCategoryRelations"));
+      ASSERT_EQ(1, pairs->load(nullptr)) << takeError();
+      CInterfacePtr<IIDPairTable> part;
+      ASSERT_EQ(kcomSuccess, pairs->ExternalQueryInterface(IID_IIDPairTable, reinterpret_cast<void**>(&part)));
+      database.relations["RecordCategoryRelations"] = part;  // the relation holds its own reference
+    } else {
+      ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", CSingleCondition::kCategoriesField, 1));
+    }
+    database.categories = &tree;
+    CInterfacePtr<ITempFile> file;
+    ASSERT_EQ(kcomSuccess, tempFile->ExternalQueryInterface(IID_ITempFile, reinterpret_cast<void**>(&file)));
+    table.reset(new CVleTable(&database, &database, manager(), file));
+    ASSERT_EQ(1, table->setName("AssetRecords"));
+    int flag = 0;
+    ASSERT_EQ(1, table->load(&flag)) << takeError();
+    for (const std::vector<int>& categories : kAssignments) ids.push_back(addWithCategories(categories));
+  }
+  void TearDown() override {
+    database.categories = nullptr;
+    database.relations.clear();
+    if (pairs && !pairs->close()) takeError();
+    ConditionResultTest::TearDown();
+    pairs.reset();
+  }
+
+  int addWithCategories(const std::vector<int>& categories) {
+    CInterfacePtr<IRecord> record;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    record->putString(kTitle, "T");
+    std::vector<unsigned char> bytes;
+    for (const int id : categories) {
+      for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<unsigned char>(unsigned(id) >> shift));
+    }
+    if (!bytes.empty()) record->putBinary(CSingleCondition::kCategoriesField, bytes.data(), int(bytes.size()));
+    int id = -1;
+    EXPECT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    return id;
+  }
+  std::function<void(IQuery*)> categories(std::vector<int> wanted, unsigned flags,
+                                          tQueryFindOperation operation = kQueryFindEqual) {
+    return [=](IQuery* q) {
+      CStdSet<int> set;
+      for (const int id : wanted) set.add(id);
+      EXPECT_EQ(kcomSuccess, q->appendCategoryCondition(kQueryOr, "AssetRecords", "Categories",
+                                                        "RecordCategoryRelations", operation, set, nullptr, flags))
+          << takeError();
+    };
+  }
+  std::set<int> records(std::initializer_list<int> rows) const {
+    std::set<int> out;
+    for (const int row : rows) out.insert(ids[size_t(row)]);
+    return out;
+  }
+
+  static inline const std::vector<std::vector<int>> kAssignments = {{1}, {2}, {3}, {8}, {2, 3}, {}, {5}};
+  CategoryTree tree;
+  struct PairsRelease {
+    void operator()(CVleIDPairTable* relation) const { relation->ExternalRelease(); }
+  };
+  std::unique_ptr<CVleIDPairTable, PairsRelease> pairs;
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, CategoryResultTest, ::testing::Values(11u, 12u));
+
+TEST_P(CategoryResultTest, CategoriesFindTheirRecordsAsTheFlagsAsk) {
+  typedef CSingleCondition C;
+  struct tCategoryCase {
+    const char* name;
+    std::vector<int> categories;
+    unsigned flags;
+    std::set<int> pairs;  // below format 12
+    std::set<int> index;  // from 12
+  };
+  const tCategoryCase cases[] = {
+      {"BothWithoutFlag16", {2, 3}, 0, records({4}), records({1, 2, 4})},
+      {"EitherWithFlag16", {2, 3}, C::kFlagFromSubQuery, records({1, 2, 4}), records({1, 2, 4})},
+      {"Above", {3}, C::kFlagCategoriesAbove, records({0, 1, 2, 4}), records({0, 1, 2, 4})},
+      {"BelowSkippingAliases", {1}, C::kFlagCategoriesBelow, records({0, 1, 2, 4}), records({0, 1, 2, 4})},
+      {"BelowWithOriginals", {1}, C::kFlagCategoriesBelow | C::kFlagRelatedAsOriginals, records({0, 1, 2, 3, 4}),
+       records({0, 1, 2, 3, 4})},
+      {"AliasAsItsOriginal", {4}, 0, records({3}), records({3})},
+      {"AllRecords", {0}, 0, records({0, 1, 2, 3, 4, 5, 6}), records({0, 1, 2, 3, 4, 5, 6})},
+      {"Unassigned", {6}, 0, {}, {}},
+  };
+  for (const tCategoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetParam() < 12 ? c.pairs : c.index, found(query({categories(c.categories, c.flags)})));
+  }
+  EXPECT_EQ((std::vector<unsigned char>{kdkwSkipAliases, kdkwAliasOriginal}), tree.modes);
+}
+
+TEST_P(CategoryResultTest, AnyOrNoCategoryFindsTheAssignedOrTheOtherRecords) {
+  EXPECT_EQ(records({0, 1, 2, 3, 4, 6}), found(query({categories({}, 0, kQueryFindHasValue)})));
+  EXPECT_EQ(records({5}), found(query({categories({}, 0, kQueryFindHasNoValue)})));
 }
 
 // ---- The search time limit
