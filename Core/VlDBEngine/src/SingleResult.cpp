@@ -205,13 +205,8 @@ int CSingleResult::findIntegerRun(int count) {
                                (integer && (operation == kQueryFindLessOrEqual || operation == kQueryFindGreaterOrEqual));
   if (!usable || !m_integerIndex) return uerNoError(kdbeErrOutOfRange);
   int lower = 0, upper = 0;
-  if (!m_condition->getGreaterEqualIntegerKey(&lower) || !m_condition->getLessEqualIntegerKey(&upper)) return 0;
-  m_first = 0;
-  m_last = count - 1;
-  return (operation == kQueryFindLessOrEqual ||
-          ok(m_integerIndex->findGreaterEqual(u32(lower), nullptr, &m_first, nullptr))) &&
-         (operation == kQueryFindGreaterOrEqual ||
-          ok(m_integerIndex->findLessEqual(u32(upper), nullptr, &m_last, nullptr)));
+  return m_condition->getGreaterEqualIntegerKey(&lower) && m_condition->getLessEqualIntegerKey(&upper) &&
+         findKeyRun(m_integerIndex.operator IIntegerIndex*(), u32(lower), u32(upper), count);
 }
 
 int CSingleResult::findTextRun(int count) {
@@ -238,24 +233,23 @@ int CSingleResult::findTextRun(int count) {
   } else {
     m_condition->getLessEqualKeyStr(&upper, kKeyBytes);
   }
+  return findKeyRun(m_stringIndex.operator IStringIndex*(), keyText(lower), keyText(upper), count);
+}
+
+template <class Index, class Key>
+int CSingleResult::findKeyRun(Index* index, const Key& lower, const Key& upper, int count) {
+  const tQueryFindOperation operation = m_condition->findOperation();
   m_first = 0;
   m_last = count - 1;
-  return (operation == kQueryFindLessOrEqual ||
-          ok(m_stringIndex->findGreaterEqual(keyText(lower), nullptr, &m_first, nullptr))) &&
-         (operation == kQueryFindGreaterOrEqual ||
-          ok(m_stringIndex->findLessEqual(keyText(upper), nullptr, &m_last, nullptr)));
+  return (operation == kQueryFindLessOrEqual || ok(index->findGreaterEqual(lower, nullptr, &m_first, nullptr))) &&
+         (operation == kQueryFindGreaterOrEqual || ok(index->findLessEqual(upper, nullptr, &m_last, nullptr)));
 }
 
 int CSingleResult::findRealRun(int count) {
-  const tQueryFindOperation operation = m_condition->findOperation();
   double lower = 0, upper = 0;
   if (!m_realIndex) return uerNoError(kdbeErrOutOfRange);
-  if (!m_condition->getGreaterEqualRealKey(&lower) || !m_condition->getLessEqualRealKey(&upper)) return 0;
-  m_first = 0;
-  m_last = count - 1;
-  return (operation == kQueryFindLessOrEqual ||
-          ok(m_realIndex->findGreaterEqual(lower, nullptr, &m_first, nullptr))) &&
-         (operation == kQueryFindGreaterOrEqual || ok(m_realIndex->findLessEqual(upper, nullptr, &m_last, nullptr)));
+  return m_condition->getGreaterEqualRealKey(&lower) && m_condition->getLessEqualRealKey(&upper) &&
+         findKeyRun(m_realIndex.operator IRealIndex*(), lower, upper, count);
 }
 
 int CSingleResult::findInt64Run(int count) {
@@ -265,13 +259,8 @@ int CSingleResult::findInt64Run(int count) {
     return uerNoError(kdbeErrOutOfRange);
   }
   long long lower = 0, upper = 0;
-  if (!m_condition->getGreaterEqualInt64Key(&lower) || !m_condition->getLessEqualInt64Key(&upper)) return 0;
-  m_first = 0;
-  m_last = count - 1;
-  return (operation == kQueryFindLessOrEqual ||
-          ok(m_longIntegerIndex->findGreaterEqual(u64(lower), nullptr, &m_first, nullptr))) &&
-         (operation == kQueryFindGreaterOrEqual ||
-          ok(m_longIntegerIndex->findLessEqual(u64(upper), nullptr, &m_last, nullptr)));
+  return m_condition->getGreaterEqualInt64Key(&lower) && m_condition->getLessEqualInt64Key(&upper) &&
+         findKeyRun(m_longIntegerIndex.operator ILongIntegerIndex*(), u64(lower), u64(upper), count);
 }
 
 int CSingleResult::findGUIDRun(int) {
@@ -417,7 +406,6 @@ int CSingleResult::doFind_Categories() {
 
 int CSingleResult::mergeCategoryRecords(const std::set<int>& categories, IIDList* list) {
   std::set<int> records;
-  std::vector<int> ids;
   for (auto run = categories.begin(); run != categories.end();) {
     auto end = std::next(run);
     int last = *run;
@@ -427,13 +415,11 @@ int CSingleResult::mergeCategoryRecords(const std::set<int>& categories, IIDList
         !ok(m_integerIndex->findLessEqual(u32(last), nullptr, &lastPosition, nullptr))) {
       return 0;
     }
-    for (int position = firstPosition; position <= lastPosition;) {
-      int got = std::min(kScanChunk, lastPosition - position + 1);
-      ids.resize(size_t(got));
-      if (!ok(m_integerIndex->getValues(position, &got, ids.data()))) return 0;
-      if (got <= 0) return uerNoError(kdbeErrDamaged);
-      records.insert(ids.begin(), ids.begin() + got);
-      position += got;
+    if (!forEachChunk(firstPosition, lastPosition, kScanChunk, [&](int* ids, int count) {
+          records.insert(ids, ids + count);
+          return 1;
+        })) {
+      return 0;
     }
     run = end;
   }
@@ -445,14 +431,11 @@ int CSingleResult::categoryIndexRecords(std::vector<int>* ids) {
   int count = 0;
   ids->clear();
   if (!ok(m_integerIndex->getCount(&count))) return 0;
-  std::vector<int> chunk;
-  for (int position = 0; position < count;) {
-    int got = std::min(kScanChunk, count - position);
-    chunk.resize(size_t(got));
-    if (!ok(m_integerIndex->getValues(position, &got, chunk.data()))) return 0;
-    if (got <= 0) return uerNoError(kdbeErrDamaged);
-    ids->insert(ids->end(), chunk.begin(), chunk.begin() + got);
-    position += got;
+  if (!forEachChunk(0, count - 1, kScanChunk, [&](int* chunk, int got) {
+        ids->insert(ids->end(), chunk, chunk + got);
+        return 1;
+      })) {
+    return 0;
   }
   std::sort(ids->begin(), ids->end());
   ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
@@ -719,32 +702,37 @@ int CSingleResult::getIndexIDs(int first, int* count, int* ids) {
   return uerNoError(kdbeErrInternal);
 }
 
-int CSingleResult::mergeRun(int first, int last, int chunk, int sortState, IIDList* list) {
-  CInterfacePtr<IIDListExtension> extension;
-  if (!queryPart(list, IID_IIDListExtension, &extension)) return 0;
+template <class Visit>
+int CSingleResult::forEachChunk(int first, int last, int chunk, Visit&& visit) {
   std::vector<int> ids(size_t(std::max(0, std::min(chunk, last - first + 1))));
   for (int position = std::max(first, 0); position <= last;) {
     int got = std::min(chunk, last - position + 1);
     if (!getIndexIDs(position, &got, ids.data())) return 0;
+    // An index that hands out nothing inside its count is damaged.
     if (got <= 0) return uerNoError(kdbeErrDamaged);
-    if (!ok(extension->mergeBuffer(ids.data(), got, sortState)) || !checkTimeLimit()) return 0;
+    if (!visit(ids.data(), got)) return 0;
     position += got;
   }
   return 1;
 }
 
+int CSingleResult::mergeRun(int first, int last, int chunk, int sortState, IIDList* list) {
+  CInterfacePtr<IIDListExtension> extension;
+  return queryPart(list, IID_IIDListExtension, &extension) &&
+         forEachChunk(first, last, chunk, [&](int* ids, int count) {
+           return ok(extension->mergeBuffer(ids, count, sortState)) && checkTimeLimit();
+         });
+}
+
 int CSingleResult::subtractRun(int first, int last, int chunk, IIDList* list) {
   CInterfacePtr<IIDListExtension> extension;
-  if (!queryPart(list, IID_IIDListExtension, &extension) || !ok(extension->beginSubtract())) return 0;
-  std::vector<int> ids(size_t(std::max(0, std::min(chunk, last - first + 1))));
-  for (int position = std::max(first, 0); position <= last;) {
-    int got = std::min(chunk, last - position + 1);
-    if (!getIndexIDs(position, &got, ids.data())) return 0;
-    if (got <= 0) return uerNoError(kdbeErrDamaged);
-    if (!ok(extension->subtractBufferPartial(ids.data(), got, kIDBufferUnsorted)) || !checkTimeLimit()) return 0;
-    position += got;
-  }
-  return ok(extension->endSubtract());
+  return queryPart(list, IID_IIDListExtension, &extension) && ok(extension->beginSubtract()) &&
+         forEachChunk(first, last, chunk,
+                      [&](int* ids, int count) {
+                        return ok(extension->subtractBufferPartial(ids, count, kIDBufferUnsorted)) &&
+                               checkTimeLimit();
+                      }) &&
+         ok(extension->endSubtract());
 }
 
 int CSingleResult::newList(IIDList** list) {
@@ -809,16 +797,12 @@ int CSingleResult::runIsSorted() const {
 int CSingleResult::sectFound(IIDList* running) {
   if (m_foundAsList) return ok(running->intersect(m_foundList));
   CInterfacePtr<IIDListExtension> extension;
-  if (!queryPart(running, IID_IIDListExtension, &extension) || !ok(extension->beginIntersect())) return 0;
-  std::vector<int> ids(size_t(std::max(0, std::min(kSetChunk, m_last - m_first + 1))));
-  for (int position = m_first; position <= m_last;) {
-    int got = std::min(kSetChunk, m_last - position + 1);
-    if (!getIndexIDs(position, &got, ids.data())) return 0;
-    if (got <= 0) return uerNoError(kdbeErrDamaged);
-    if (!ok(extension->intersectBufferPartial(ids.data(), got, runIsSorted()))) return 0;
-    position += got;
-  }
-  return ok(extension->endIntersect(nullptr));
+  return queryPart(running, IID_IIDListExtension, &extension) && ok(extension->beginIntersect()) &&
+         forEachChunk(m_first, m_last, kSetChunk,
+                      [&](int* ids, int count) {
+                        return ok(extension->intersectBufferPartial(ids, count, runIsSorted()));
+                      }) &&
+         ok(extension->endIntersect(nullptr));
 }
 
 int CSingleResult::unionFound(IIDList* running) {

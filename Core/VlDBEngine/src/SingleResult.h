@@ -128,6 +128,11 @@ class CSingleResult {
   int mergeCategoryRecords(const std::set<int>& categories, IIDList* list);
   // The record IDs of every entry of the categories index, sorted once.
   int categoryIndexRecords(std::vector<int>* ids);
+  // The run from the first key not below `lower` (from 0 for
+  // less-or-equal) to the last not above `upper` (to the end for
+  // greater-or-equal).
+  template <class Index, class Key>
+  int findKeyRun(Index* index, const Key& lower, const Key& upper, int count);
   // The run of the integer, text, real, 64-bit and GUID lookups.
   int findIntegerRun(int count);
   int findTextRun(int count);
@@ -146,6 +151,10 @@ class CSingleResult {
   int countIndexIDs(int* count);
   // The record IDs of at most *count positions from `first`.
   int getIndexIDs(int first, int* count, int* ids);
+  // `visit(ids, count)` for the record IDs of positions first ... last, in
+  // chunks of at most `chunk`.
+  template <class Visit>
+  int forEachChunk(int first, int last, int chunk, Visit&& visit);
   // Every record ID of positions first ... last into `list` (merged, in
   // chunks of `chunk`), with the deadline checked after each chunk.
   int mergeRun(int first, int last, int chunk, int sortState, IIDList* list);

@@ -23,7 +23,40 @@ int isQuotedText(const CXString& text) {
   return length >= 3 && text.substring(0, 1) == "'" && text.substring(length - 1, 1) == "'";
 }
 
+// Binds the first of the field's index files of `kinds` that the set has
+// (*bound 1), or none (*bound 0, success).
+template <class Index>
+int bindFirstIndex(CTableIndexFiles* files, CSingleResult* result, unsigned field,
+                   std::initializer_list<unsigned> kinds, int* bound,
+                   int (CTableIndexFiles::*get)(unsigned, unsigned, Index**, int*),
+                   void (CSingleResult::*set)(Index*)) {
+  *bound = 0;
+  for (const unsigned kind : kinds) {
+    CInterfacePtr<Index> index;
+    int found = 0;
+    if (!(files->*get)(field, kind, &index, &found)) return 0;
+    if (!found) continue;
+    result->setIndexKind(kind);
+    (result->*set)(index);
+    *bound = 1;
+    return 1;
+  }
+  return 1;
+}
+
 }  // namespace
+
+int CVleTable::bindStringIndex(CSingleResult* result, unsigned field, std::initializer_list<unsigned> kinds,
+                               int* bound) {
+  return bindFirstIndex<IStringIndex>(m_indexFiles.get(), result, field, kinds, bound,
+                                      &CTableIndexFiles::getStringIndexFile, &CSingleResult::setStringIndexFile);
+}
+
+int CVleTable::bindIntegerIndex(CSingleResult* result, unsigned field, std::initializer_list<unsigned> kinds,
+                                int* bound) {
+  return bindFirstIndex<IIntegerIndex>(m_indexFiles.get(), result, field, kinds, bound,
+                                       &CTableIndexFiles::getIntegerIndexFile, &CSingleResult::setIntegerIndexFile);
+}
 
 int CVleTable::findAll_alreadyLocked(IIDList* found) {
   if (!checkOpen()) return 0;
@@ -64,38 +97,6 @@ int CVleTable::createResult(CSingleCondition& condition, CSingleResult* result) 
     default:
       return uerNoError(kdbeErrOutOfRange);
   }
-}
-
-int CVleTable::bindStringIndex(CSingleResult* result, unsigned field, std::initializer_list<unsigned> kinds,
-                               int* bound) {
-  *bound = 0;
-  for (const unsigned kind : kinds) {
-    CInterfacePtr<IStringIndex> index;
-    int found = 0;
-    if (!m_indexFiles->getStringIndexFile(field, kind, &index, &found)) return 0;
-    if (!found) continue;
-    result->setIndexKind(kind);
-    result->setStringIndexFile(index);
-    *bound = 1;
-    return 1;
-  }
-  return 1;
-}
-
-int CVleTable::bindIntegerIndex(CSingleResult* result, unsigned field, std::initializer_list<unsigned> kinds,
-                                int* bound) {
-  *bound = 0;
-  for (const unsigned kind : kinds) {
-    CInterfacePtr<IIntegerIndex> index;
-    int found = 0;
-    if (!m_indexFiles->getIntegerIndexFile(field, kind, &index, &found)) return 0;
-    if (!found) continue;
-    result->setIndexKind(kind);
-    result->setIntegerIndexFile(index);
-    *bound = 1;
-    return 1;
-  }
-  return 1;
 }
 
 int CVleTable::resultFromPlainCondition(CSingleCondition& condition, CSingleResult* result) {

@@ -163,12 +163,7 @@ std::vector<tCase> conditionCases() {
 class ConditionResultTest : public RecordTableTest {
  protected:
   void SetUp() override {
-    RecordTableTest::SetUp();
-    scSetCurrentSessionContext(nullptr);
-    ASSERT_EQ(1, table->close()) << takeError();
-    table.reset();
-    useVersion(catalogVersion());
-    ASSERT_EQ(1, master->createTableEntry("Photos", 1));
+    newCatalog(catalogVersion(), "Photos");
     defineFields();
     loadTable();
     for (const tRow& row : kRows) ids.push_back(add(row));
@@ -178,6 +173,16 @@ class ConditionResultTest : public RecordTableTest {
     RecordTableTest::TearDown();
   }
   virtual unsigned catalogVersion() const { return 14; }
+  // A catalog of format `version` whose only record table is `name`, not
+  // loaded yet.
+  void newCatalog(unsigned version, const char* name) {
+    RecordTableTest::SetUp();
+    scSetCurrentSessionContext(nullptr);
+    ASSERT_EQ(1, table->close()) << takeError();
+    table.reset();
+    useVersion(version);
+    ASSERT_EQ(1, master->createTableEntry(name, 1));
+  }
 
   void defineFields() {
     struct tField {
@@ -529,12 +534,7 @@ class CategoryTree : public FakeCategories {
 class CategoryResultTest : public ConditionResultTest, public ::testing::WithParamInterface<unsigned> {
  protected:
   void SetUp() override {
-    RecordTableTest::SetUp();
-    scSetCurrentSessionContext(nullptr);
-    ASSERT_EQ(1, table->close()) << takeError();
-    table.reset();
-    useVersion(GetParam());
-    ASSERT_EQ(1, master->createTableEntry("AssetRecords", 1));
+    newCatalog(GetParam(), "AssetRecords");
     ASSERT_EQ(1, master->createField("AssetRecords", kTitle, "Title", tFieldType{0, ""}));
     if (GetParam() < 12) {
       ASSERT_EQ(1, master->createTableEntry("RecordCategoryRelations", 3));
