@@ -119,6 +119,9 @@ class CSingleCondition {
   int checkThumbnailFields() { return 1; }
 
   // ---- What the condition holds
+  // A contains condition bound to the word index looks up the word
+  // without the quotes that asked for it.
+  void setTextValue(const CXString& text) { m_textValue = text; }
   tQueryBoolOperation boolOperation() const { return m_boolOperation; }
   unsigned fieldID() const { return m_fieldID; }
   unsigned fieldType() const { return m_fieldType; }

@@ -684,7 +684,7 @@ int CTableIndexFiles::getCustomIndexer(tIndexFileMap& files, unsigned field, CCu
   return 1;
 }
 
-void CTableIndexFiles::logDBDamagedError(unsigned field, unsigned kind) {
+void logDamagedIndex(const std::function<void(CXString* catalog, CXString* field)>& names, unsigned kind) {
   COrvanCOM* const framework = comGetFramework();
   CInterfacePtr<IOrvanErrorInfo> error;
   if (!framework || comFailed(framework->GetErrorInfo(&error)) || !error) return;
@@ -696,13 +696,8 @@ void CTableIndexFiles::logDBDamagedError(unsigned field, unsigned kind) {
   moduleName.setIsoString(&module);
   if (number == unsigned(kdbeErrDamaged) && moduleName == getModuleName()) {
     CuerSilentScope silent;
-    CInterfacePtr<IDatabase> database;
     CXString catalog("???"), fieldName;
-    if (!ok(m_master->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database))) || !database ||
-        !ok(database->getName(&catalog))) {
-      catalog = "???";
-    }
-    if (!ok(m_master->getField(m_table, field, &fieldName, nullptr))) fieldName = CXString(int(field));
+    names(&catalog, &fieldName);
     std::string message =
         "Index damaged: Catalog " + quoted(catalog) + ", Field " + quoted(fieldName) + ", " + kindName(kind);
     uisString255 file = {};
@@ -716,6 +711,19 @@ void CTableIndexFiles::logDBDamagedError(unsigned field, unsigned kind) {
     oslReportEvent(koslError, kEventDamagedIndex, &text, nullptr);
   }
   framework->SetErrorInfo(error);
+}
+
+void CTableIndexFiles::logDBDamagedError(unsigned field, unsigned kind) {
+  logDamagedIndex(
+      [&](CXString* catalog, CXString* fieldName) {
+        CInterfacePtr<IDatabase> database;
+        if (!ok(m_master->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database))) || !database ||
+            !ok(database->getName(catalog))) {
+          *catalog = "???";
+        }
+        if (!ok(m_master->getField(m_table, field, fieldName, nullptr))) *fieldName = CXString(int(field));
+      },
+      kind);
 }
 
 int CTableIndexFiles::getValueInterpretation(unsigned field) {

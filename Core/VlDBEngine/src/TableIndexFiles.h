@@ -140,6 +140,12 @@ inline unsigned long long indexFileKey(unsigned field, unsigned kind) {
   return (static_cast<unsigned long long>(field) << 32) | kind;
 }
 
+// After a failed index operation: when the thread's current error is this
+// module's kdbeErrDamaged, event 286 "Index damaged: ..." with the catalog
+// and field names that `names` reads (the catalog preset to "???") and the
+// name of the index kind. The thread's error stays as it was.
+void logDamagedIndex(const std::function<void(CXString* catalog, CXString* field)>& names, unsigned kind);
+
 class CTempIndex {
  public:
   CTempIndex(ILogicalFileMgr* files, IMasterTable* master, const CXString& table);

@@ -217,7 +217,6 @@ int CVleTable::searchIn(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchExtend(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchAll(IIDList*) { return tableNotImplemented(); }
 int CVleTable::search_alreadyLocked(IQuery*, IIDList*) { return tableNotImplemented(); }
-int CVleTable::findAll_alreadyLocked(IIDList*) { return tableNotImplemented(); }
 int CVleTable::singleStringSearch(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
   return tableNotImplemented();
 }
@@ -230,7 +229,6 @@ int CVleTable::getSortIndexInfo_alreadyLocked(unsigned, tFieldType*, tSortIndexT
                                               CStdVector<int>*, CStdMap<int, CXString>*) {
   return tableNotImplemented();
 }
-int CVleTable::createResult(CSingleCondition&, CSingleResult*) { return tableNotImplemented(); }
 int CVleTable::migrate_alreadyLocked(IProgress*) { return tableNotImplemented(); }
 int CVleTable::getDailyStatistics(unsigned, unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
 int CVleTable::getCategoryStatistics(int*, unsigned, unsigned, IQuery*, IQuery*, unsigned*) {

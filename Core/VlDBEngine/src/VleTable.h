@@ -29,14 +29,16 @@
 // VleTableFields.cpp (field definitions, string-enumeration values),
 // VleTableCategories.cpp (category assignments, the table's relation),
 // VleTableFormulas.cpp (formula fields), VleTableQueryText.cpp (the
-// readable query text and the query log), VleTableMaintenance.cpp
-// (compression, repair and the index rebuilds).
+// readable query text and the query log), VleTableSearchResults.cpp (the
+// index files of a condition's result, all records),
+// VleTableMaintenance.cpp (compression, repair and the index rebuilds).
 // Operations return 1 on success and 0 with the error raised.
 
 #ifndef VLE_TABLE_H
 #define VLE_TABLE_H
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 
 #include "CStdMap.h"
@@ -491,6 +493,19 @@ class CVleTable : public CCommonTable {
   // After a change of a field's indexing: drops the index files that the
   // master table no longer defines.
   int removeObsoleteIndexFiles();
+  // ---- Binding a condition's result (VleTableSearchResults.cpp): the
+  // first of the field's index files of `kinds` that exists (*bound 1),
+  // or none (*bound 0, success).
+  int bindStringIndex(CSingleResult* result, unsigned field, std::initializer_list<unsigned> kinds, int* bound);
+  int bindIntegerIndex(CSingleResult* result, unsigned field, std::initializer_list<unsigned> kinds, int* bound);
+  int resultFromPlainCondition(CSingleCondition& condition, CSingleResult* result);
+  int bindByOperation(CSingleCondition& condition, CSingleResult* result, int* bound);
+  // The field's sort index for the comparing operations and has-value
+  // conditions of values that are not text, integers or GUIDs.
+  int bindSortIndex(CSingleCondition& condition, CSingleResult* result, int* bound);
+  // The relation or the categories index, the category table for names
+  // and the category tree.
+  int resultFromCategoryCondition(CSingleCondition& condition, CSingleResult* result);
   template <class Interface>
   int query(const _GUID& iid, Interface** out);
   // The catalog file's IPhysicalFile; kdbeErrNoInterface when missing.
