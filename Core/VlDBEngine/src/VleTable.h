@@ -30,7 +30,8 @@
 // assignments, the table's relation), VleTableFormulas.cpp (formula
 // fields), VleTableQueryText.cpp (the readable query text and the query
 // log), VleTableMaintenance.cpp (compression, repair and the index
-// rebuilds).
+// rebuilds), VleTableMigration.cpp (migration, copy, clone and initial
+// mirroring).
 // Operations return 1 on success and 0 with the error raised.
 
 #ifndef VLE_TABLE_H
@@ -87,7 +88,14 @@ class CVleTable : public CCommonTable {
   // Under the write lock: the record files, the index files, then the
   // master-table entry (and close).
   int remove() override;
+  // Into an empty table only (else kdbeErrTableNotEmpty, nothing read):
+  // every record of `source` (ITableBrowsing, else kdbeErrNoInterface)
+  // that can be read is added under its own ID. A failed add is reported
+  // to the system log and the copy goes on; the third in a row stops it
+  // with failure. *canceled tells whether the progress object canceled.
   int copyFrom_alreadyLocked(ITablePrivate* source, IProgress* progress, int* canceled) override;
+  // The source's field definitions, then the index files they require.
+  int cloneFrom_alreadyLocked(ITablePrivate* source) override;
   // Loads the base table, creates and opens the record files and the index
   // files (the index-file set drops obsolete and adds missing files; *flag
   // tells what the file sets report), registers the idle part with the
@@ -188,7 +196,22 @@ class CVleTable : public CCommonTable {
                                      tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
                                      CStdMap<int, CXString>* valueNames);
   int createResult(CSingleCondition& condition, CSingleResult* result);
+  // Converts the table from the catalog format version read when it was
+  // made: records of version 12 get the current permission names, a
+  // version 15 table rebuilds its view-permission index; other versions
+  // need nothing. Then the version is read again, so that a second call
+  // does nothing.
   int migrate_alreadyLocked(IProgress* progress);
+  // One record's conversion in a migration pass, after its entries went
+  // into the index files being filled.
+  typedef int (CVleTable::*tRecordMigrationStep)(IRecordFile* records, IRecord* record, int id);
+  // The pass: the index files convert themselves; those they emptied are
+  // filled again, and `step` (may be null) runs for every record, in one
+  // record-file transaction with re-indexing notices. Nothing to fill and
+  // no step: nothing to do.
+  int migrate_alreadyLocked(tRecordMigrationStep step, IProgress* progress);
+  int migrateFrom_7_0_alreadyLocked(IRecordFile* records, IRecord* record, int id);
+  int migrateFrom_8_1_alreadyLocked(IRecordFile* records, IRecord* record, int id);
 
   // ---- ITableServer
   int addRecord(IRecord* record, int id, int notify);
@@ -228,6 +251,7 @@ class CVleTable : public CCommonTable {
 
   // ---- ITableMisc, IFieldProperties2, 4 and 5, IRecordTriggers,
   // IObjectPermissions, IDBMirroring
+  // The number of records, the progress total of a copy.
   int getCopyProgressTotal_alreadyLocked(unsigned* total);
   // Under the read lock: the record's permissions, names adapted to the
   // client.
@@ -249,6 +273,9 @@ class CVleTable : public CCommonTable {
   int removeTriggerByID(int id, unsigned triggerID);
   int getTriggers(int id, IPack** triggers);
   int saveTrigger(int id, int triggerID, IPack* trigger);
+  // When the catalog mirrors: every record, its texts filtered for the
+  // mirror, to the mirror manager, with the calling thread's progress
+  // advanced once per 50 records.
   int performInitialMirroring();
 
   // ---- Guards that the write operations call before they change the
@@ -495,6 +522,14 @@ class CVleTable : public CCommonTable {
   // `checkOldEntry`).
   int removeHolderEntries(IStringIndex* index, const CXString& holder, int id, int checkOldEntry);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);
+  // ---- Migration and copy (VleTableMigration.cpp).
+  int migrateRecords(IRecordFile* records, int count, CStdPtrVector<CIndexFile*>& toFill, tRecordMigrationStep step,
+                     IInterrupt* stop, IProgress* progress);
+  int migrateRecord(IRecordFile* records, int id, CStdPtrVector<CIndexFile*>& toFill, tRecordMigrationStep step);
+  // Quietly: a record that cannot be read is skipped.
+  static int readSourceRecord(ITableBrowsing* source, int first, unsigned* cursor, IRecord** record);
+  // Adds the record under its ID; counts failures in a row in *failures.
+  int copyRecord(IRecord* record, int* failures);
 
   // ---- Record changes (VleTableRecordChanges.cpp) and reads.
   // What a read adds besides the stored fields.
