@@ -57,16 +57,19 @@ int CVleTable::migrate_alreadyLocked(tRecordMigrationStep step, IProgress* progr
   if (toFill.size() == 0 && !step) return 1;
   CInterfacePtr<IInterrupt> stop;
   CInterfacePtr<IRecordFile> records;
-  int count = 0;
   if (!interrupt(&stop) || !standardRecordFile(&records) || comFailed(records->beginTransaction())) return 0;
-  if (!comFailed(records->countRecords(&count)) && progress) {
-    progress->setString(moduleString(kdbeStrConvertingRecords));
-    progress->setMaxValue(unsigned(count));
-    progress->setValue(0);
+  int count = 0;
+  int converted = !comFailed(records->countRecords(&count));
+  if (converted) {
+    if (progress) {
+      progress->setString(moduleString(kdbeStrConvertingRecords));
+      progress->setMaxValue(unsigned(count));
+      progress->setValue(0);
+    }
+    m_reIndexingSource.notifyReIndexingStarted();
+    converted = migrateRecords(records, count, toFill, step, stop, progress);
+    m_reIndexingSource.notifyReIndexingFinished();
   }
-  m_reIndexingSource.notifyReIndexingStarted();
-  const int converted = migrateRecords(records, count, toFill, step, stop, progress);
-  m_reIndexingSource.notifyReIndexingFinished();
   const int ended = !comFailed(records->endTransaction());
   return converted && ended;
 }

@@ -142,11 +142,10 @@ TEST_F(VleTableTest, OperationsOfOtherPartsFailAsNotImplemented) {
   loadTable();
   CInterfacePtr<ITable> records = part<ITable>(IID_ITable);
   CInterfacePtr<IRecordTriggers> triggers = part<IRecordTriggers>(IID_IRecordTriggers);
-  CInterfacePtr<IDBMirroring> mirroring = part<IDBMirroring>(IID_IDBMirroring);
   const std::vector<std::function<tResultCode()>> calls = {
       [&] { return records->search(nullptr, nullptr); },
       [&] { return triggers->getTriggers(1, nullptr); },
-      [&] { return mirroring->performInitialMirroring(); },
+      [&] { return records->searchAll(nullptr); },
   };
   for (size_t i = 0; i < calls.size(); ++i) {
     EXPECT_EQ(kcomFailure, calls[i]()) << i;
