@@ -179,7 +179,8 @@ int CVleTable::copyRecord(IRecord* record, int* failures) {
 }
 
 int CVleTable::cloneFrom_alreadyLocked(ITablePrivate* source) {
-  return CCommonTable::cloneFrom_alreadyLocked(source) && m_indexFiles && m_indexFiles->load(nullptr);
+  if (!m_indexFiles) return uerNoError(kdbeErrOutOfRange);
+  return CCommonTable::cloneFrom_alreadyLocked(source) && m_indexFiles->load(nullptr);
 }
 
 int CVleTable::getCopyProgressTotal_alreadyLocked(unsigned* total) {
