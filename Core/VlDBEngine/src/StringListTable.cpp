@@ -503,7 +503,9 @@ int CStringListTable::cloneFrom_alreadyLocked(ITablePrivate* source) {
 }
 
 // The texts that the entry at `position` of `source` has in exactly one of
-// the languages.
+// the languages, and as the default text whatever text the source falls
+// back to: a source that keeps its texts elsewhere (the built-in lists of a
+// new catalog) would otherwise leave the entry without any text.
 int CStringListTable::cloneTexts(IStringListTable* source, int position, CStdSet<unsigned>& languages, IPack* texts,
                                  int* id) {
   CStdSet<unsigned>::CIterator it;
@@ -513,7 +515,7 @@ int CStringListTable::cloneTexts(IStringListTable* source, int position, CStdSet
     CXString text;
     int inLanguage = 0;
     if (!ok(source->getIndEntry(position, language, id, &text, &inLanguage))) return 0;
-    if (inLanguage && !ok(texts->putString(language, text))) return 0;
+    if ((inLanguage || language == kDefaultLanguage) && !ok(texts->putString(language, text))) return 0;
   }
   return 1;
 }

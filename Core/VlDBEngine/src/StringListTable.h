@@ -54,7 +54,8 @@ class CStringListTable : public CRecordlessTable {
   int writeUnlock(int success, const char* sourceFile, int line) override;
   // Replaces the list by the entries of `source` (IStringListTable, else
   // 8016) with their IDs and the texts they have in the installed languages
-  // and as default; the highest ID becomes the highest copied one.
+  // and as default (the text the source falls back to when it has none of
+  // its own); the highest ID becomes the highest copied one.
   int cloneFrom_alreadyLocked(ITablePrivate* source) override;
   // The entries come with the clone: only the progress is told of them.
   int copyFrom_alreadyLocked(ITablePrivate* source, IProgress* progress, int* canceled) override;

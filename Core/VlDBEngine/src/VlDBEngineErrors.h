@@ -104,6 +104,9 @@ constexpr int kdbeErrInterrupted = 8068;
 constexpr int kdbeErrBackupRunning = 8061;
 // A backup-kind file of a format version other than 5.
 constexpr int kdbeErrBadBackupVersion = 8063;
+// A copy of records into a table that has records already; the parameter
+// is the table's name.
+constexpr int kdbeErrTableNotEmpty = 8064;
 
 // An operation whose work this build of the engine does not do yet (the
 // framework's not-implemented result, raised as the error number).

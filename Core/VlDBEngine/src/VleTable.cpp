@@ -1,8 +1,7 @@
 // The record table of a catalog file (VleTable.h): construction and final
 // release, load and close, the catalog's lock, the state check, triggers,
-// removal and idle calls, and the slots whose work the record, field,
-// search, statistics, permission, trigger and migration code of the engine
-// does (they fail with kdbeErrNotImplemented until it is built).
+// removal and idle calls, and the slots whose work the search,
+// statistics and trigger code of the engine does (they fail with kdbeErrNotImplemented until it is built).
 
 #include "VleTable.h"
 
@@ -211,7 +210,6 @@ int CVleTable::deleteRecord_func_alreadyLocked(int id) {
 
 // ---- Slots whose work is not built yet
 
-int CVleTable::copyFrom_alreadyLocked(ITablePrivate*, IProgress*, int*) { return tableNotImplemented(); }
 int CVleTable::search(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchIn(IQuery*, IIDList*) { return tableNotImplemented(); }
 int CVleTable::searchExtend(IQuery*, IIDList*) { return tableNotImplemented(); }
@@ -229,7 +227,6 @@ int CVleTable::getSortIndexInfo_alreadyLocked(unsigned, tFieldType*, tSortIndexT
                                               CStdVector<int>*, CStdMap<int, CXString>*) {
   return tableNotImplemented();
 }
-int CVleTable::migrate_alreadyLocked(IProgress*) { return tableNotImplemented(); }
 int CVleTable::getDailyStatistics(unsigned, unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
 int CVleTable::getCategoryStatistics(int*, unsigned, unsigned, IQuery*, IQuery*, unsigned*) {
   return tableNotImplemented();
@@ -244,5 +241,3 @@ int CVleTable::addTopRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*,
                                            CStdVector<tItemFieldStatisticsEntry>*) {
   return tableNotImplemented();
 }
-int CVleTable::getCopyProgressTotal_alreadyLocked(unsigned*) { return tableNotImplemented(); }
-int CVleTable::performInitialMirroring() { return tableNotImplemented(); }

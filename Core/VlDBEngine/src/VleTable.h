@@ -31,7 +31,8 @@
 // VleTableFormulas.cpp (formula fields), VleTableQueryText.cpp (the
 // readable query text and the query log), VleTableSearchResults.cpp (the
 // index files of a condition's result, all records),
-// VleTableMaintenance.cpp (compression, repair and the index rebuilds).
+// VleTableMaintenance.cpp (compression, repair and the index rebuilds),
+// VleTableMigration.cpp (migration, copy, clone and initial mirroring).
 // Operations return 1 on success and 0 with the error raised.
 
 #ifndef VLE_TABLE_H
@@ -93,7 +94,14 @@ class CVleTable : public CCommonTable {
   // Under the write lock: the record files, the index files, then the
   // master-table entry (and close).
   int remove() override;
+  // Into an empty table only (else kdbeErrTableNotEmpty, nothing read):
+  // every record of `source` (ITableBrowsing, else kdbeErrNoInterface)
+  // that can be read is added under its own ID. A failed add is reported
+  // to the system log and the copy goes on; the third in a row stops it
+  // with failure. *canceled tells whether the progress object canceled.
   int copyFrom_alreadyLocked(ITablePrivate* source, IProgress* progress, int* canceled) override;
+  // The source's field definitions, then the index files they require.
+  int cloneFrom_alreadyLocked(ITablePrivate* source) override;
   // Loads the base table, creates and opens the record files and the index
   // files (the index-file set drops obsolete and adds missing files; *flag
   // tells what the file sets report), registers the idle part with the
@@ -194,7 +202,22 @@ class CVleTable : public CCommonTable {
                                      tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
                                      CStdMap<int, CXString>* valueNames);
   int createResult(CSingleCondition& condition, CSingleResult* result);
+  // Converts the table from the catalog format version read when it was
+  // made: records of version 12 get the current permission names, a
+  // version 15 table rebuilds its view-permission index; other versions
+  // need nothing. Then the version is read again, so that a second call
+  // does nothing.
   int migrate_alreadyLocked(IProgress* progress);
+  // One record's conversion in a migration pass, after its entries went
+  // into the index files being filled.
+  typedef int (CVleTable::*tRecordMigrationStep)(IRecordFile* records, IRecord* record, int id);
+  // The pass: the index files convert themselves; those they emptied are
+  // filled again, and `step` (may be null) runs for every record, in one
+  // record-file transaction with re-indexing notices. Nothing to fill and
+  // no step: nothing to do.
+  int migrate_alreadyLocked(tRecordMigrationStep step, IProgress* progress);
+  int migrateFrom_7_0_alreadyLocked(IRecordFile* records, IRecord* record, int id);
+  int migrateFrom_8_1_alreadyLocked(IRecordFile* records, IRecord* record, int id);
 
   // ---- ITableServer
   int addRecord(IRecord* record, int id, int notify);
@@ -234,6 +257,7 @@ class CVleTable : public CCommonTable {
 
   // ---- ITableMisc, IFieldProperties2, 4 and 5, IRecordTriggers,
   // IObjectPermissions, IDBMirroring
+  // The number of records, the progress total of a copy.
   int getCopyProgressTotal_alreadyLocked(unsigned* total);
   // Under the read lock: the record's permissions, names adapted to the
   // client.
@@ -267,6 +291,9 @@ class CVleTable : public CCommonTable {
   // Writes the list into the record pack (an empty list deletes the field)
   // and the record file, and hands the record to the mirror.
   int updateRecordTriggers_alreadyLocked(int id, IPack* recordPack, IPack* triggers);
+  // When the catalog mirrors: every record, its texts filtered for the
+  // mirror, to the mirror manager, with the calling thread's progress
+  // advanced once per 50 records.
   int performInitialMirroring();
 
   // ---- Guards that the write operations call before they change the
@@ -578,6 +605,14 @@ class CVleTable : public CCommonTable {
   // changed, under the write lock.
   template <class Change>
   int changeTriggers(int id, Change&& change);
+  // ---- Migration and copy (VleTableMigration.cpp).
+  int migrateRecords(IRecordFile* records, int count, CStdPtrVector<CIndexFile*>& toFill, tRecordMigrationStep step,
+                     IInterrupt* stop, IProgress* progress);
+  int migrateRecord(IRecordFile* records, int id, CStdPtrVector<CIndexFile*>& toFill, tRecordMigrationStep step);
+  // Quietly: a record that cannot be read is skipped.
+  static int readSourceRecord(ITableBrowsing* source, int first, unsigned* cursor, IRecord** record);
+  // Adds the record under its ID; counts failures in a row in *failures.
+  int copyRecord(IRecord* record, int* failures);
 
   // ---- Record changes (VleTableRecordChanges.cpp) and reads.
   // What a read adds besides the stored fields.

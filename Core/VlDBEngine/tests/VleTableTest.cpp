@@ -141,10 +141,9 @@ TEST_F(VleTableTest, ATableOfAnotherTypeHasNoFieldProperties) {
 TEST_F(VleTableTest, OperationsOfOtherPartsFailAsNotImplemented) {
   loadTable();
   CInterfacePtr<ITable> records = part<ITable>(IID_ITable);
-  CInterfacePtr<IDBMirroring> mirroring = part<IDBMirroring>(IID_IDBMirroring);
   const std::vector<std::function<tResultCode()>> calls = {
       [&] { return records->search(nullptr, nullptr); },
-      [&] { return mirroring->performInitialMirroring(); },
+      [&] { return records->searchAll(nullptr); },
   };
   for (size_t i = 0; i < calls.size(); ++i) {
     EXPECT_EQ(kcomFailure, calls[i]()) << i;
