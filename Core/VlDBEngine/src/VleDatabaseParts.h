@@ -158,8 +158,8 @@
   N(saveTrigger, (int sourceType, int triggerID, IPack* trigger))
 
 #define VLEDB_IOBJECTPERMISSIONS_OPERATIONS(F, N, S)                                                                 \
-  N(getPermissions, (int id, CPermissions* permissions))                                                            \
-  N(setPermissions, (int id, CPermissions* permissions))
+  F(getPermissions, (int id, CPermissions* permissions), (id, permissions))                                         \
+  F(setPermissions, (int id, CPermissions* permissions), (id, *permissions))
 
 #define VLEDB_IDBREBUILD_OPERATIONS(F, N, S)                                                                         \
   N(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count))                                     \

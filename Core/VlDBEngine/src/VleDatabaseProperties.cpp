@@ -76,8 +76,8 @@ int CVleDatabaseObject::getCatalogProperties(IPack** properties) {
   int copied = 0;
   {
     const tObjectGuard guard(m_objectLock);
-    copied = guard.locked() && (m_properties || getCatalogProperties_alreadyLocked(&m_properties)) &&
-             !comFailed(m_properties->createCopy(properties));
+    CInterfacePtr<IPack> cached;
+    copied = guard.locked() && cachedProperties_alreadyLocked(&cached) && !comFailed(cached->createCopy(properties));
   }
   return readUnlock() && copied;
 }
@@ -94,6 +94,12 @@ int CVleDatabaseObject::setCatalogProperties(IPack* properties) {
   }
   if (!writeUnlock(written, __FILE__, __LINE__) || !written) return 0;
   m_propertiesSource.notifyCatalogPropertiesChanged(this, m_id);
+  return 1;
+}
+
+int CVleDatabaseObject::cachedProperties_alreadyLocked(IPack** properties) {
+  if (!m_properties && !getCatalogProperties_alreadyLocked(&m_properties)) return 0;
+  *properties = CInterfacePtr<IPack>(m_properties).detach();
   return 1;
 }
 
