@@ -37,6 +37,7 @@
 #define VLE_DATABASE_OBJECT_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "CInterfacePtr.h"
@@ -63,6 +64,7 @@
 class CCategoryTree;
 class CDBMasterTable;
 class CPermissions;
+class CTriggerList;
 class CDBMiscTable;
 class CTableList;
 class IRecord;
@@ -312,6 +314,15 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // The set of category `id`, asked for the initial permissions of its
   // children.
   int initialChildPermissions(IObjectPermissions* categories, int id, int* defined, IPack** initial);
+  // The item `key` of `pack` when it has one, else a new record pack.
+  static int packItemOrNew(IPack* pack, unsigned key, IPack** item);
+  // A change of a trigger list, on the list of the caller.
+  typedef std::function<int(CTriggerList& triggers)> tTriggerChange;
+  // Checks that the caller may change triggers, applies `change` to the
+  // source's list under the write lock and stores the properties.
+  int changeTriggers(int sourceType, const tTriggerChange& change);
+  // A copy of the source's list from the cached properties.
+  int readTriggers(int sourceType, IPack** triggers);
   // Fills the cache of the initial permissions of top-level categories
   // from the cached properties, once; the object lock is held.
   int lookUpTopInitialPermissions_alreadyLocked();
@@ -362,5 +373,10 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int m_statisticsEnabled = 1;
   int m_usersCatalog = 0;
 };
+
+// The key of a source's trigger list in the catalog's triggers: 'Ctlg'
+// (2, the catalog), 'Recs' (4, records), 'Cats' (6, categories); another
+// source type is error 6.
+int getSourceTypePackKey(int sourceType, unsigned* key);
 
 #endif  // VLE_DATABASE_OBJECT_H

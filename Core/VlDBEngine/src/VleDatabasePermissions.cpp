@@ -42,13 +42,6 @@ CInterfacePtr<IUserContext> userContextOf(IUserInfo* user) {
   return context;
 }
 
-// The item `key` of `pack` when it has one, else a new record pack.
-int packItemOrNew(IPack* pack, unsigned key, IPack** item) {
-  int has = 0;
-  if (comFailed(pack->hasKey(key, &has))) return 0;
-  return !comFailed(has ? pack->getPack(key, item) : createRecPackInstance(item));
-}
-
 // Whether the user may use `permission` by a role's permission on the
 // categories table of the catalog.
 int grantedByRole(IUserContext* context, const CXString& permission, const CXString& catalog, int* granted) {

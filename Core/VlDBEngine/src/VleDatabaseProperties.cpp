@@ -8,6 +8,7 @@
 #include "IPack.h"
 #include "VlDBEngineErrors.h"
 #include "VleDatabaseObject.h"
+#include "comsComponentsFactory.h"
 #include "uerErrors.h"
 
 namespace {
@@ -101,6 +102,12 @@ int CVleDatabaseObject::cachedProperties_alreadyLocked(IPack** properties) {
   if (!m_properties && !getCatalogProperties_alreadyLocked(&m_properties)) return 0;
   *properties = CInterfacePtr<IPack>(m_properties).detach();
   return 1;
+}
+
+int CVleDatabaseObject::packItemOrNew(IPack* pack, unsigned key, IPack** item) {
+  int has = 0;
+  if (comFailed(pack->hasKey(key, &has))) return 0;
+  return !comFailed(has ? pack->getPack(key, item) : createRecPackInstance(item));
 }
 
 int CVleDatabaseObject::getCatalogProperties_alreadyLocked(IPack** properties) {

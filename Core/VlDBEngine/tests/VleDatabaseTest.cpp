@@ -5,7 +5,7 @@
 // back, idle work, and the category tree on disk across a killed process,
 // a journaled write unlock and a release without close; who may change
 // categories, the catalog's own permission sets and the initial
-// permissions of new categories.
+// permissions of new categories, and the catalog's own triggers.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -728,6 +728,158 @@ TEST_F(VleDatabasePermissionsTest, AnEmptySetRemovesAStoredSetAndStoresNothingWh
   CInterfacePtr<IPack> sets;
   ASSERT_EQ(kcomSuccess, properties->getPack("Perm"_4cc, &sets));
   EXPECT_FALSE(hasKey(sets, 5));
+}
+
+// ---- Triggers
+
+constexpr unsigned kTriggersKey = 0xFFFFFFFD;
+
+// A trigger owned by `owner`, told apart by `tag`.
+CInterfacePtr<IPack> trigger(const char* owner, int tag) {
+  CInterfacePtr<IPack> info = recordPack(), made = recordPack();
+  EXPECT_EQ(kcomSuccess, info->putString("Ownr"_4cc, CXString(owner)));
+  EXPECT_EQ(kcomSuccess, made->putPack("Info"_4cc, info));
+  EXPECT_EQ(kcomSuccess, made->putLong("Tag "_4cc, tag));
+  return made;
+}
+
+// The tags of the triggers of `list`, in key order.
+std::vector<int> tagsOf(IPack* list) {
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, list->countItems(&count));
+  std::vector<int> tags;
+  for (unsigned i = 0; i < count; ++i) {
+    CInterfacePtr<IPack> one;
+    int tag = 0;
+    unsigned key = 0;
+    EXPECT_EQ(kcomSuccess, list->getIndKey(i, &key));
+    EXPECT_EQ(kcomSuccess, list->getPack(key, &one));
+    EXPECT_EQ(kcomSuccess, one->getLong("Tag "_4cc, &tag));
+    tags.push_back(tag);
+  }
+  return tags;
+}
+
+// The permissions fixture's catalog and users; the manager ("ann") may
+// change only his own triggers, the administrator ("bob") any.
+class VleDatabaseTriggersTest : public VleDatabasePermissionsTest {
+ protected:
+  static constexpr const char* kAdministrator = "U:{8}:bob";
+
+  void SetUp() override {
+    VleDatabasePermissionsTest::SetUp();
+    context.catalogPermissions = {"$ManageCatalogTriggers"};
+    administrator.setIUserContext(&administratorContext);
+    administratorContext.catalogPermissions = {"$TriggerAdmin"};
+    triggers = of<IDatabaseTriggers>(database.get(), IID_IDatabaseTriggers);
+  }
+  void TearDown() override {
+    triggers = nullptr;
+    VleDatabasePermissionsTest::TearDown();
+  }
+  std::vector<int> all(int source = 4) {
+    CInterfacePtr<IPack> list;
+    EXPECT_EQ(kcomSuccess, triggers->getAllTriggers(source, &list)) << takeError();
+    return list ? tagsOf(list) : std::vector<int>{};
+  }
+  CInterfacePtr<IPack> storedTriggers() {
+    CInterfacePtr<IPack> properties, stored;
+    EXPECT_EQ(1, database->getCatalogProperties(&properties)) << takeError();
+    if (hasKey(properties, kTriggersKey)) {
+      EXPECT_EQ(kcomSuccess, properties->getPack(kTriggersKey, &stored));
+    }
+    return stored;
+  }
+
+  CInterfacePtr<IDatabaseTriggers> triggers;
+  FakeUserContext administratorContext{kAdministrator};
+  FakeUserInfo administrator;
+};
+
+TEST_F(VleDatabaseTriggersTest, TheFirstTriggerMakesTheSourceKeyAndTheLastOneRemovedDropsItButNotTheItem) {
+  EXPECT_FALSE(storedTriggers());
+  unsigned id = 0;
+  ASSERT_EQ(kcomSuccess, triggers->installTrigger(6, trigger(kUser, 1), &id)) << takeError();
+  CInterfacePtr<IPack> stored = storedTriggers();
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(hasKey(stored, "Cats"_4cc));
+  EXPECT_FALSE(hasKey(stored, "Recs"_4cc));
+  EXPECT_EQ(std::vector<int>{1}, all(6));
+
+  categories = nullptr;
+  ASSERT_EQ(1, database->close()) << takeError();
+  database = open();
+  triggers = of<IDatabaseTriggers>(database.get(), IID_IDatabaseTriggers);
+  EXPECT_EQ(std::vector<int>{1}, all(6)) << "stored with the catalog";
+  ASSERT_EQ(kcomSuccess, triggers->removeTriggerByID(6, id)) << takeError();
+  stored = storedTriggers();
+  ASSERT_TRUE(stored);
+  EXPECT_FALSE(hasKey(stored, "Cats"_4cc));
+  EXPECT_TRUE(all(6).empty());
+}
+
+TEST_F(VleDatabaseTriggersTest, AManagerSeesAndChangesOnlyHisOwnTriggers) {
+  unsigned foreign = 0, own = 0;
+  {
+    SessionScope current(&administrator);
+    ASSERT_EQ(kcomSuccess, triggers->installTrigger(4, trigger(kAdministrator, 1), &foreign)) << takeError();
+  }
+  SessionScope current(&user);
+  ASSERT_EQ(kcomSuccess, triggers->installTrigger(4, trigger(kUser, 2), &own)) << takeError();
+  CInterfacePtr<IPack> visible;
+  ASSERT_EQ(kcomSuccess, triggers->getTriggers(4, &visible)) << takeError();
+  EXPECT_EQ(std::vector<int>{2}, tagsOf(visible));
+
+  EXPECT_EQ(kcomSuccess, triggers->removeTriggerByID(4, foreign)) << takeError();
+  EXPECT_EQ(kcomSuccess, triggers->removeTrigger(4, trigger(kAdministrator, 1))) << takeError();
+  EXPECT_EQ(kcomSuccess, triggers->saveTrigger(4, int(foreign), trigger(kUser, 3))) << takeError();
+  EXPECT_EQ((std::vector<int>{1, 2}), all());
+  EXPECT_EQ(kcomSuccess, triggers->saveTrigger(4, int(own), trigger(kUser, 4))) << takeError();
+  EXPECT_EQ((std::vector<int>{1, 4}), all());
+  EXPECT_EQ(kcomSuccess, triggers->removeTrigger(4, trigger(kUser, 4))) << takeError();
+  EXPECT_EQ(std::vector<int>{1}, all());
+}
+
+TEST_F(VleDatabaseTriggersTest, AnUnknownSourceIsErrorSixAndAChangeWithoutThePermissionIs3006) {
+  const std::vector<std::pair<const char*, std::function<tResultCode(int)>>> operations = {
+      {"install", [&](int source) { return triggers->installTrigger(source, trigger(kUser, 1), nullptr); }},
+      {"remove", [&](int source) { return triggers->removeTrigger(source, trigger(kUser, 1)); }},
+      {"remove by ID", [&](int source) { return triggers->removeTriggerByID(source, 1); }},
+      {"save", [&](int source) { return triggers->saveTrigger(source, 1, trigger(kUser, 1)); }},
+      {"get",
+       [&](int source) {
+         CInterfacePtr<IPack> list;
+         return triggers->getTriggers(source, &list);
+       }},
+      {"get all",
+       [&](int source) {
+         CInterfacePtr<IPack> list;
+         return triggers->getAllTriggers(source, &list);
+       }},
+  };
+  for (const auto& [name, operation] : operations) {
+    EXPECT_EQ(kcomFailure, operation(3)) << name;
+    EXPECT_EQ(unsigned(kdbeErrUnknownTriggerSource), takeError()) << name;
+  }
+  context.catalogPermissions.clear();
+  SessionScope current(&user);
+  for (const auto& [name, operation] : operations) {
+    const bool changes = std::string(name).rfind("get", 0) != 0;
+    EXPECT_EQ(changes ? kcomFailure : kcomSuccess, operation(2)) << name;
+    if (changes) {
+      EXPECT_EQ("$ManageCatalogTriggers", pendingErrorParam()) << name;
+      EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError()) << name;
+    }
+  }
+}
+
+TEST_F(VleDatabaseTriggersTest, ASaveIntoAReadOnlyCatalogIsRefusedAndChangesNothing) {
+  unsigned id = 0;
+  ASSERT_EQ(kcomSuccess, triggers->installTrigger(2, trigger(kUser, 1), &id)) << takeError();
+  ASSERT_EQ(1, database->setReadOnly());
+  EXPECT_EQ(kcomFailure, triggers->saveTrigger(2, int(id), trigger(kUser, 2)));
+  EXPECT_EQ(unsigned(kdbeErrReadOnly), takeError());
+  EXPECT_EQ(std::vector<int>{1}, all(2));
 }
 
 }  // namespace
