@@ -7,6 +7,7 @@
 #define COMMON_DATABASE_H
 
 #include "CStdSet.h"
+#include "CXString.h"
 #include "OrvanTypes.h"
 
 class CCommonDatabase {
@@ -19,6 +20,10 @@ class CCommonDatabase {
   // listeners that the assignments of `categories` changed; fails when the
   // statistics cannot be updated.
   virtual int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) = 0;
+  // Whether the user of the calling thread may use `permission` on the
+  // category `categoryID` (0: the root); a refusal is error 3006 naming
+  // the permission.
+  virtual int checkCategoryPermission(const CXString& permission, int categoryID) = 0;
 
  protected:
   virtual ~CCommonDatabase() = default;

@@ -141,6 +141,8 @@ constexpr int kdbeErrDiskFull = 2017;
 // user (a module number).
 constexpr int kdbeErrPermissionDenied = 3006;
 constexpr int kdbeErrNoCurrentUser = 6;
+// A trigger source type that the catalog does not keep.
+constexpr int kdbeErrUnknownTriggerSource = 6;
 // A catalog that is closed or under maintenance (the engine's text).
 constexpr int kdbeErrNotAccessible = 2006;
 // Byte access to a physical file that is not open; opening a file that is

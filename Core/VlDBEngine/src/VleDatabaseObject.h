@@ -37,6 +37,7 @@
 #define VLE_DATABASE_OBJECT_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "CInterfacePtr.h"
@@ -62,6 +63,8 @@
 
 class CCategoryTree;
 class CDBMasterTable;
+class CPermissions;
+class CTriggerList;
 class CDBMiscTable;
 class CTableList;
 class IRecord;
@@ -224,6 +227,40 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int loadFromPack(IPack* pack);
   int isMyPack(IPack* pack, int* mine);
 
+  // ---- Permissions (callers without user information are not restricted)
+  // Granted without a user, for a user whose session says so, by the
+  // user's table permission on "Categories", else by the category's own
+  // set (none for the root); a refusal is 3006 naming `permission`.
+  int checkCategoryPermission(const CXString& permission, int categoryID) override;
+  // Yes or no; records no error.
+  int hasCatalogPermission(const CXString& permission);
+  // The set of a catalog-level object; object 1 holds the initial
+  // permissions of new top-level categories.
+  int getPermissions(int objectID, CPermissions* permissions);
+  // Stores the set (an empty set removes the object's) and forgets the
+  // cached initial permissions of top-level categories.
+  int setPermissions(int objectID, CPermissions& permissions);
+  // Writes the initial permissions a new category under `parent` receives
+  // (0: top level) into `record`, when there are any.
+  int addInitialCategoryPermissions(int parent, IRecord* record);
+
+  // ---- Triggers of the catalog (source types 2 catalog, 4 records,
+  // 6 categories). Changes need "$ManageCatalogTriggers" or
+  // "$TriggerAdmin"; only an administrator sees or changes the triggers
+  // of other owners.
+  int installTrigger(int sourceType, IPack* trigger, unsigned* triggerID);
+  int removeTrigger(int sourceType, IPack* trigger);
+  int removeTriggerByID(int sourceType, unsigned triggerID);
+  int getTriggers(int sourceType, IPack** triggers);
+  int getAllTriggers(int sourceType, IPack** triggers);
+  // A read-only catalog is refused (8042).
+  int saveTrigger(int sourceType, int triggerID, IPack* trigger);
+  // The trigger list of the source in `properties` (a new empty one when
+  // there is none), with one reference.
+  int getTriggersFromPropertiesPack(int sourceType, IPack* properties, IPack** triggers);
+  // Puts the list under the source's key; an empty list removes the key.
+  int setTriggersToPropertiesPack(int sourceType, IPack* properties, IPack* triggers);
+
   // ---- Server module message
   int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table, CXString* reply);
 
@@ -269,6 +306,26 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int closedError();
   // Tells a listener of catalog properties that the catalog is damaged.
   int tellDamage(IUnknown* listener);
+  // The cached catalog properties, read first when none are cached; the
+  // object lock is held.
+  int cachedProperties_alreadyLocked(IPack** properties);
+  // The categories table's IObjectPermissions; null when it offers none.
+  CInterfacePtr<IObjectPermissions> categoryPermissions();
+  // The set of category `id`, asked for the initial permissions of its
+  // children.
+  int initialChildPermissions(IObjectPermissions* categories, int id, int* defined, IPack** initial);
+  // The item `key` of `pack` when it has one, else a new record pack.
+  static int packItemOrNew(IPack* pack, unsigned key, IPack** item);
+  // A change of a trigger list, on the list of the caller.
+  typedef std::function<int(CTriggerList& triggers)> tTriggerChange;
+  // Checks that the caller may change triggers, applies `change` to the
+  // source's list under the write lock and stores the properties.
+  int changeTriggers(int sourceType, const tTriggerChange& change);
+  // A copy of the source's list from the cached properties.
+  int readTriggers(int sourceType, IPack** triggers);
+  // Fills the cache of the initial permissions of top-level categories
+  // from the cached properties, once; the object lock is held.
+  int lookUpTopInitialPermissions_alreadyLocked();
 
   // What the tables and the physical file hold: uncounted.
   CDatabaseLink m_link{this};
@@ -292,6 +349,10 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   CUpdateSourceIdle m_idleSource;
   CUpdateSourceCatalogProperties<CVleDatabaseObject> m_propertiesSource;
   CUpdateSourceCategories<CVleDatabaseObject> m_categoriesSource;
+  // The initial permissions of top-level categories, once looked up;
+  // forgotten by setPermissions.
+  int m_topInitialPermissionsKnown = 0;
+  CInterfacePtr<IPack> m_topInitialPermissions;
 
   // ---- The catalog file
   CInterfacePtr<IPhysicalFile> m_physicalFile;
@@ -312,5 +373,10 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int m_statisticsEnabled = 1;
   int m_usersCatalog = 0;
 };
+
+// The key of a source's trigger list in the catalog's triggers: 'Ctlg'
+// (2, the catalog), 'Recs' (4, records), 'Cats' (6, categories); another
+// source type is error 6.
+int getSourceTypePackKey(int sourceType, unsigned* key);
 
 #endif  // VLE_DATABASE_OBJECT_H

@@ -150,16 +150,16 @@
   F(isReadOnly, (int* readOnly), (readOnly, 0))
 
 #define VLEDB_IDATABASETRIGGERS_OPERATIONS(F, N, S)                                                                  \
-  N(installTrigger, (int sourceType, IPack* trigger, unsigned* triggerID))                                         \
-  N(removeTrigger, (int sourceType, IPack* trigger))                                                                \
-  N(removeTriggerByID, (int sourceType, unsigned triggerID))                                                        \
-  N(getTriggers, (int sourceType, IPack** triggers))                                                                \
-  N(getAllTriggers, (int sourceType, IPack** triggers))                                                             \
-  N(saveTrigger, (int sourceType, int triggerID, IPack* trigger))
+  F(installTrigger, (int sourceType, IPack* trigger, unsigned* triggerID), (sourceType, trigger, triggerID))        \
+  F(removeTrigger, (int sourceType, IPack* trigger), (sourceType, trigger))                                        \
+  F(removeTriggerByID, (int sourceType, unsigned triggerID), (sourceType, triggerID))                              \
+  F(getTriggers, (int sourceType, IPack** triggers), (sourceType, triggers))                                       \
+  F(getAllTriggers, (int sourceType, IPack** triggers), (sourceType, triggers))                                    \
+  F(saveTrigger, (int sourceType, int triggerID, IPack* trigger), (sourceType, triggerID, trigger))
 
 #define VLEDB_IOBJECTPERMISSIONS_OPERATIONS(F, N, S)                                                                 \
-  N(getPermissions, (int id, CPermissions* permissions))                                                            \
-  N(setPermissions, (int id, CPermissions* permissions))
+  F(getPermissions, (int id, CPermissions* permissions), (id, permissions))                                         \
+  F(setPermissions, (int id, CPermissions* permissions), (id, *permissions))
 
 #define VLEDB_IDBREBUILD_OPERATIONS(F, N, S)                                                                         \
   N(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count))                                     \

@@ -8,6 +8,7 @@
 #include "IPack.h"
 #include "VlDBEngineErrors.h"
 #include "VleDatabaseObject.h"
+#include "comsComponentsFactory.h"
 #include "uerErrors.h"
 
 namespace {
@@ -76,8 +77,8 @@ int CVleDatabaseObject::getCatalogProperties(IPack** properties) {
   int copied = 0;
   {
     const tObjectGuard guard(m_objectLock);
-    copied = guard.locked() && (m_properties || getCatalogProperties_alreadyLocked(&m_properties)) &&
-             !comFailed(m_properties->createCopy(properties));
+    CInterfacePtr<IPack> cached;
+    copied = guard.locked() && cachedProperties_alreadyLocked(&cached) && !comFailed(cached->createCopy(properties));
   }
   return readUnlock() && copied;
 }
@@ -95,6 +96,18 @@ int CVleDatabaseObject::setCatalogProperties(IPack* properties) {
   if (!writeUnlock(written, __FILE__, __LINE__) || !written) return 0;
   m_propertiesSource.notifyCatalogPropertiesChanged(this, m_id);
   return 1;
+}
+
+int CVleDatabaseObject::cachedProperties_alreadyLocked(IPack** properties) {
+  if (!m_properties && !getCatalogProperties_alreadyLocked(&m_properties)) return 0;
+  *properties = CInterfacePtr<IPack>(m_properties).detach();
+  return 1;
+}
+
+int CVleDatabaseObject::packItemOrNew(IPack* pack, unsigned key, IPack** item) {
+  int has = 0;
+  if (comFailed(pack->hasKey(key, &has))) return 0;
+  return !comFailed(has ? pack->getPack(key, item) : createRecPackInstance(item));
 }
 
 int CVleDatabaseObject::getCatalogProperties_alreadyLocked(IPack** properties) {

@@ -97,6 +97,8 @@ int CTestDatabase::notifyCategoryRecordAssignmentChanged(const CStdSet<int>& cat
   return failCategoryNotices ? uerNoError(kdbeErrInternal) : 1;
 }
 
+int CTestDatabase::checkCategoryPermission(const CXString&, int) { return uerNoError(kdbeErrNotImplemented); }
+
 tResultCode CTestDatabase::countRelations(int* count) { return comResultOf(masterTable->countRelations(count)); }
 
 tResultCode CTestDatabase::getIndRelation(int index, CXString* relation, CXString* left, CXString* right) {

@@ -228,6 +228,8 @@ class CTestDatabase : public CDamageRecorder,
   // Keeps the set in `categoryNotices`; fails with 8000 when
   // `failCategoryNotices`.
   int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) override;
+  // Not offered by the test catalog: fails with 0x80000001.
+  int checkCategoryPermission(const CXString& permission, int categoryID) override;
   // The date fields (type 4) of the master table's entry for `table`.
   int getDateFields(const CXString& table, CStdSet<unsigned>* fields) override;
   // The master table's table names.

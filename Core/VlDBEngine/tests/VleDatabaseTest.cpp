@@ -3,7 +3,9 @@
 // second process, read-only with pending redo files, damaged), the state
 // checks, close, the cached properties, locks with listeners that call
 // back, idle work, and the category tree on disk across a killed process,
-// a journaled write unlock and a release without close.
+// a journaled write unlock and a release without close; who may change
+// categories, the catalog's own permission sets and the initial
+// permissions of new categories, and the catalog's own triggers.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,11 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "CAuthenticationManager.h"
 #include "COrvanCOM.h"
 #include "CategoryTree.h"
 #include "DBMiscTable.h"
 #include "FieldIdentifiers.h"
 #include "PhysicalFileTestSupport.h"
+#include "RecordTableTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "VlDBEngineErrors.h"
@@ -249,8 +253,7 @@ TEST_F(VleDatabaseTest, PartsTurnTheFlagIntoTheirResultAndLaterPartsAreNotImplem
   int id = -1;
   EXPECT_EQ(kcomSuccess, catalog->getID(&id));
   EXPECT_EQ(database->getDatabaseID(), id);
-  CInterfacePtr<IPack> triggers;
-  EXPECT_EQ(kcomFailure, of<IDatabaseTriggers>(database.get(), IID_IDatabaseTriggers)->getTriggers(2, &triggers));
+  EXPECT_EQ(kcomFailure, of<IDBRebuild>(database.get(), IID_IDBRebuild)->endTable());
   EXPECT_EQ(kNotImplemented, takeError());
   EXPECT_EQ(kcomFailure, of<IDatabaseStatistics>(database.get(), IID_IDatabaseStatistics)->enableStatistics(1));
   EXPECT_EQ(kNotImplemented, takeError());
@@ -549,6 +552,334 @@ TEST_F(VleDatabaseTest, ACatalogReleasedWithoutCloseWritesItsChangedTreeBack) {
   EXPECT_EQ(0, damaged(database.get()));
   EXPECT_FALSE(hasKey(storedTree(database.get()), CVleDatabaseObject::kStaleTreeKey));
   EXPECT_EQ(1, database->close());
+}
+
+// ---- Permissions
+
+// An open catalog with one category whose own set grants the user
+// "$ModifyItem" and gives its children "$DeleteItem"; the user is not yet
+// current.
+class VleDatabasePermissionsTest : public VleDatabaseTest {
+ protected:
+  static constexpr const char* kUser = "U:{7}:ann";
+
+  void SetUp() override {
+    VleDatabaseTest::SetUp();
+    makeCatalog();
+    database = open();
+    ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+    CInterfacePtr<IPack> own =
+        withChildPermissions(permissionsPack({{kUser, "$ModifyItem"}}), permissionsPack({{kUser, "$DeleteItem"}}));
+    CInterfacePtr<IRecord> record = newRecord();
+    ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(record, own));
+    ASSERT_EQ(kcomSuccess, categories->addRecord(record, &category, 1, nullptr)) << takeError();
+    user.setIUserContext(&context);
+  }
+  void TearDown() override {
+    categories = nullptr;
+    if (database) {
+      EXPECT_EQ(1, database->close()) << takeError();
+    }
+    database.reset();
+    VleDatabaseTest::TearDown();
+  }
+
+  static CInterfacePtr<IRecord> newRecord() {
+    CInterfacePtr<IRecord> record;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    return record;
+  }
+  // `own` that gives new child categories the names and assignments of
+  // `children`.
+  static CInterfacePtr<IPack> withChildPermissions(IPack* own, IPack* children) {
+    CInterfacePtr<IPack> names, assignments;
+    EXPECT_EQ(kcomSuccess, children->getPack("Name"_4cc, &names));
+    EXPECT_EQ(kcomSuccess, children->getPack("Perm"_4cc, &assignments));
+    EXPECT_EQ(kcomSuccess, own->putPack("CNam"_4cc, names));
+    EXPECT_EQ(kcomSuccess, own->putPack("CPer"_4cc, assignments));
+    EXPECT_EQ(kcomSuccess, own->putLong("UseC"_4cc, 1));
+    return CInterfacePtr<IPack>(own);
+  }
+  // Whether the permission entry of `record` assigns the user `permission`
+  // (-1 without an entry).
+  static int entryGrants(IRecord* record, const char* permission) {
+    CInterfacePtr<IPack> entry;
+    EXPECT_EQ(1, CVleTable::getPermissionsPackFromRecord(record, &entry));
+    if (!entry) return -1;
+    CPermissions set;
+    EXPECT_EQ(1, set.initialize(CXString(), entry));
+    return set.hasPermission(CXString(kUser), CXString(permission));
+  }
+  CXString categoriesPermission(const char* permission) {
+    CXString built;
+    CAuthenticationManager::buildTablePermission("Categories", 0, permission, &built);
+    return built;
+  }
+
+  tDatabase database;
+  CInterfacePtr<ITable> categories;
+  int category = 0;
+  FakeUserContext context{kUser};
+  FakeUserInfo user;
+};
+
+TEST_F(VleDatabasePermissionsTest, ACategoryCheckGrantsByRoleOrTheCategorysOwnSetAndNeverOnTheRootOtherwise) {
+  EXPECT_EQ(1, database->checkCategoryPermission("$DeleteItem", 0)) << "no user on the thread";
+  struct tCase {
+    const char* name;
+    int loggedIn;
+    std::vector<std::string> rolePermissions;
+    const char* permission;
+    bool onRoot;
+    int expected;
+  };
+  const std::vector<tCase> cases = {
+      {"logged in", 1, {}, "$DeleteItem", true, 1},
+      {"role grants the table permission", 0, {"$DeleteItem"}, "$DeleteItem", true, 1},
+      {"the category's own set grants", 0, {}, "$ModifyItem", false, 1},
+      {"neither grants", 0, {"$CreateItem"}, "$DeleteItem", false, 0},
+      {"the root has no set of its own", 0, {}, "$ModifyItem", true, 0},
+  };
+  for (const tCase& c : cases) {
+    user.loggedIn = c.loggedIn;
+    context.catalogPermissions.clear();
+    for (const std::string& permission : c.rolePermissions) {
+      context.catalogPermissions.push_back(categoriesPermission(permission.c_str()).getCharBuf());
+    }
+    SessionScope current(&user);
+    uerResetError();
+    EXPECT_EQ(c.expected, database->checkCategoryPermission(c.permission, c.onRoot ? 0 : category)) << c.name;
+    if (!c.expected) {
+      EXPECT_EQ(c.permission, pendingErrorParam()) << c.name;
+      EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError()) << c.name;
+    }
+  }
+}
+
+TEST_F(VleDatabasePermissionsTest, CatalogPermissionsNeedAUserContextOnlyWhenThereIsAUser) {
+  EXPECT_EQ(1, database->hasCatalogPermission("$TriggerAdmin"));
+  context.catalogPermissions = {"$ManageCatalogTriggers"};
+  SessionScope current(&user);
+  EXPECT_EQ(1, database->hasCatalogPermission("$ManageCatalogTriggers"));
+  uerResetError();
+  EXPECT_EQ(0, database->hasCatalogPermission("$TriggerAdmin"));
+  EXPECT_EQ(0u, takeError());
+}
+
+TEST_F(VleDatabasePermissionsTest, ObjectOneGivesTheNextTopLevelCategoryItsInitialPermissions) {
+  CInterfacePtr<IRecord> before = newRecord();
+  ASSERT_EQ(1, database->addInitialCategoryPermissions(0, before)) << takeError();
+  EXPECT_EQ(-1, entryGrants(before, "$ViewItem"));
+
+  CPermissions set;
+  ASSERT_EQ(1, set.initialize(CXString(), withChildPermissions(permissionsPack({{kUser, "$ModifyItem"}}),
+                                                               permissionsPack({{kUser, "$ViewItem"}}))));
+  CInterfacePtr<IObjectPermissions> objects = of<IObjectPermissions>(database.get(), IID_IObjectPermissions);
+  ASSERT_EQ(kcomSuccess, objects->setPermissions(1, &set)) << takeError();
+  CInterfacePtr<IRecord> top = newRecord();
+  ASSERT_EQ(1, database->addInitialCategoryPermissions(0, top)) << takeError();
+  EXPECT_EQ(1, entryGrants(top, "$ViewItem"));
+  EXPECT_EQ(0, entryGrants(top, "$ModifyItem"));
+  // The entry is the pack in big-endian form, as the record tables keep it.
+  int size = 0;
+  ASSERT_EQ(kcomSuccess, top->getBinary(CVleTable::kPermissionsField, nullptr, &size));
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(kcomSuccess, top->getBinary(CVleTable::kPermissionsField, bytes.data(), &size));
+  CInterfacePtr<IPack> initial;
+  int defined = 0;
+  ASSERT_EQ(1, set.getInitialChildCategoryPermissions(&defined, &initial));
+  ASSERT_EQ(kcomSuccess, initial->swap(1));
+  unsigned expectedSize = 0;
+  const unsigned char* expected = nullptr;
+  ASSERT_EQ(kcomSuccess, initial->getSize(&expectedSize));
+  ASSERT_EQ(kcomSuccess, initial->getPtr(&expected));
+  EXPECT_EQ(std::vector<unsigned char>(expected, expected + expectedSize), bytes);
+  initial->releasePtr();
+
+  CPermissions read;
+  ASSERT_EQ(kcomSuccess, objects->getPermissions(1, &read)) << takeError();
+  EXPECT_EQ(1, read.hasPermission(CXString(kUser), CXString("$ModifyItem")));
+  CInterfacePtr<IRecord> child = newRecord();
+  ASSERT_EQ(1, database->addInitialCategoryPermissions(category, child)) << takeError();
+  EXPECT_EQ(1, entryGrants(child, "$DeleteItem"));
+}
+
+TEST_F(VleDatabasePermissionsTest, AnEmptySetRemovesAStoredSetAndStoresNothingWhereThereIsNone) {
+  CPermissions empty, stored;
+  ASSERT_EQ(1, database->setPermissions(5, empty)) << takeError();
+  CInterfacePtr<IPack> properties;
+  ASSERT_EQ(1, database->getCatalogProperties(&properties)) << takeError();
+  EXPECT_FALSE(hasKey(properties, "Perm"_4cc));
+
+  ASSERT_EQ(1, stored.initialize(CXString(), permissionsPack({{kUser, "$ModifyItem"}})));
+  ASSERT_EQ(1, database->setPermissions(5, stored)) << takeError();
+  categories = nullptr;
+  ASSERT_EQ(1, database->close()) << takeError();
+  database = open();
+  CPermissions read;
+  ASSERT_EQ(1, database->getPermissions(5, &read)) << takeError();
+  EXPECT_EQ(1, read.hasPermission(CXString(kUser), CXString("$ModifyItem")));
+
+  ASSERT_EQ(1, database->setPermissions(5, empty)) << takeError();
+  ASSERT_EQ(1, database->getPermissions(5, &read)) << takeError();
+  EXPECT_EQ(0, read.hasPermission(CXString(kUser), CXString("$ModifyItem")));
+  properties = nullptr;
+  ASSERT_EQ(1, database->getCatalogProperties(&properties)) << takeError();
+  CInterfacePtr<IPack> sets;
+  ASSERT_EQ(kcomSuccess, properties->getPack("Perm"_4cc, &sets));
+  EXPECT_FALSE(hasKey(sets, 5));
+}
+
+// ---- Triggers
+
+constexpr unsigned kTriggersKey = 0xFFFFFFFD;
+
+// A trigger owned by `owner`, told apart by `tag`.
+CInterfacePtr<IPack> trigger(const char* owner, int tag) {
+  CInterfacePtr<IPack> info = recordPack(), made = recordPack();
+  EXPECT_EQ(kcomSuccess, info->putString("Ownr"_4cc, CXString(owner)));
+  EXPECT_EQ(kcomSuccess, made->putPack("Info"_4cc, info));
+  EXPECT_EQ(kcomSuccess, made->putLong("Tag "_4cc, tag));
+  return made;
+}
+
+// The tags of the triggers of `list`, in key order.
+std::vector<int> tagsOf(IPack* list) {
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, list->countItems(&count));
+  std::vector<int> tags;
+  for (unsigned i = 0; i < count; ++i) {
+    CInterfacePtr<IPack> one;
+    int tag = 0;
+    unsigned key = 0;
+    EXPECT_EQ(kcomSuccess, list->getIndKey(i, &key));
+    EXPECT_EQ(kcomSuccess, list->getPack(key, &one));
+    EXPECT_EQ(kcomSuccess, one->getLong("Tag "_4cc, &tag));
+    tags.push_back(tag);
+  }
+  return tags;
+}
+
+// The permissions fixture's catalog and users; the manager ("ann") may
+// change only his own triggers, the administrator ("bob") any.
+class VleDatabaseTriggersTest : public VleDatabasePermissionsTest {
+ protected:
+  static constexpr const char* kAdministrator = "U:{8}:bob";
+
+  void SetUp() override {
+    VleDatabasePermissionsTest::SetUp();
+    context.catalogPermissions = {"$ManageCatalogTriggers"};
+    administrator.setIUserContext(&administratorContext);
+    administratorContext.catalogPermissions = {"$TriggerAdmin"};
+    triggers = of<IDatabaseTriggers>(database.get(), IID_IDatabaseTriggers);
+  }
+  void TearDown() override {
+    triggers = nullptr;
+    VleDatabasePermissionsTest::TearDown();
+  }
+  std::vector<int> all(int source = 4) {
+    CInterfacePtr<IPack> list;
+    EXPECT_EQ(kcomSuccess, triggers->getAllTriggers(source, &list)) << takeError();
+    return list ? tagsOf(list) : std::vector<int>{};
+  }
+  CInterfacePtr<IPack> storedTriggers() {
+    CInterfacePtr<IPack> properties, stored;
+    EXPECT_EQ(1, database->getCatalogProperties(&properties)) << takeError();
+    if (hasKey(properties, kTriggersKey)) {
+      EXPECT_EQ(kcomSuccess, properties->getPack(kTriggersKey, &stored));
+    }
+    return stored;
+  }
+
+  CInterfacePtr<IDatabaseTriggers> triggers;
+  FakeUserContext administratorContext{kAdministrator};
+  FakeUserInfo administrator;
+};
+
+TEST_F(VleDatabaseTriggersTest, TheFirstTriggerMakesTheSourceKeyAndTheLastOneRemovedDropsItButNotTheItem) {
+  EXPECT_FALSE(storedTriggers());
+  unsigned id = 0;
+  ASSERT_EQ(kcomSuccess, triggers->installTrigger(6, trigger(kUser, 1), &id)) << takeError();
+  CInterfacePtr<IPack> stored = storedTriggers();
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(hasKey(stored, "Cats"_4cc));
+  EXPECT_FALSE(hasKey(stored, "Recs"_4cc));
+  EXPECT_EQ(std::vector<int>{1}, all(6));
+
+  categories = nullptr;
+  ASSERT_EQ(1, database->close()) << takeError();
+  database = open();
+  triggers = of<IDatabaseTriggers>(database.get(), IID_IDatabaseTriggers);
+  EXPECT_EQ(std::vector<int>{1}, all(6)) << "stored with the catalog";
+  ASSERT_EQ(kcomSuccess, triggers->removeTriggerByID(6, id)) << takeError();
+  stored = storedTriggers();
+  ASSERT_TRUE(stored);
+  EXPECT_FALSE(hasKey(stored, "Cats"_4cc));
+  EXPECT_TRUE(all(6).empty());
+}
+
+TEST_F(VleDatabaseTriggersTest, AManagerSeesAndChangesOnlyHisOwnTriggers) {
+  unsigned foreign = 0, own = 0;
+  {
+    SessionScope current(&administrator);
+    ASSERT_EQ(kcomSuccess, triggers->installTrigger(4, trigger(kAdministrator, 1), &foreign)) << takeError();
+  }
+  SessionScope current(&user);
+  ASSERT_EQ(kcomSuccess, triggers->installTrigger(4, trigger(kUser, 2), &own)) << takeError();
+  CInterfacePtr<IPack> visible;
+  ASSERT_EQ(kcomSuccess, triggers->getTriggers(4, &visible)) << takeError();
+  EXPECT_EQ(std::vector<int>{2}, tagsOf(visible));
+
+  EXPECT_EQ(kcomSuccess, triggers->removeTriggerByID(4, foreign)) << takeError();
+  EXPECT_EQ(kcomSuccess, triggers->removeTrigger(4, trigger(kAdministrator, 1))) << takeError();
+  EXPECT_EQ(kcomSuccess, triggers->saveTrigger(4, int(foreign), trigger(kUser, 3))) << takeError();
+  EXPECT_EQ((std::vector<int>{1, 2}), all());
+  EXPECT_EQ(kcomSuccess, triggers->saveTrigger(4, int(own), trigger(kUser, 4))) << takeError();
+  EXPECT_EQ((std::vector<int>{1, 4}), all());
+  EXPECT_EQ(kcomSuccess, triggers->removeTrigger(4, trigger(kUser, 4))) << takeError();
+  EXPECT_EQ(std::vector<int>{1}, all());
+}
+
+TEST_F(VleDatabaseTriggersTest, AnUnknownSourceIsErrorSixAndAChangeWithoutThePermissionIs3006) {
+  const std::vector<std::pair<const char*, std::function<tResultCode(int)>>> operations = {
+      {"install", [&](int source) { return triggers->installTrigger(source, trigger(kUser, 1), nullptr); }},
+      {"remove", [&](int source) { return triggers->removeTrigger(source, trigger(kUser, 1)); }},
+      {"remove by ID", [&](int source) { return triggers->removeTriggerByID(source, 1); }},
+      {"save", [&](int source) { return triggers->saveTrigger(source, 1, trigger(kUser, 1)); }},
+      {"get",
+       [&](int source) {
+         CInterfacePtr<IPack> list;
+         return triggers->getTriggers(source, &list);
+       }},
+      {"get all",
+       [&](int source) {
+         CInterfacePtr<IPack> list;
+         return triggers->getAllTriggers(source, &list);
+       }},
+  };
+  for (const auto& [name, operation] : operations) {
+    EXPECT_EQ(kcomFailure, operation(3)) << name;
+    EXPECT_EQ(unsigned(kdbeErrUnknownTriggerSource), takeError()) << name;
+  }
+  context.catalogPermissions.clear();
+  SessionScope current(&user);
+  for (const auto& [name, operation] : operations) {
+    const bool changes = std::string(name).rfind("get", 0) != 0;
+    EXPECT_EQ(changes ? kcomFailure : kcomSuccess, operation(2)) << name;
+    if (changes) {
+      EXPECT_EQ("$ManageCatalogTriggers", pendingErrorParam()) << name;
+      EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError()) << name;
+    }
+  }
+}
+
+TEST_F(VleDatabaseTriggersTest, ASaveIntoAReadOnlyCatalogIsRefusedAndChangesNothing) {
+  unsigned id = 0;
+  ASSERT_EQ(kcomSuccess, triggers->installTrigger(2, trigger(kUser, 1), &id)) << takeError();
+  ASSERT_EQ(1, database->setReadOnly());
+  EXPECT_EQ(kcomFailure, triggers->saveTrigger(2, int(id), trigger(kUser, 2)));
+  EXPECT_EQ(unsigned(kdbeErrReadOnly), takeError());
+  EXPECT_EQ(std::vector<int>{1}, all(2));
 }
 
 }  // namespace
