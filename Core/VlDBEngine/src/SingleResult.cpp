@@ -10,22 +10,33 @@
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "FieldIdentifiers.h"
-#include "IIDPairTable.h"
-#include "dkwCategoryTree.h"
+#include "FieldTypeCodes.h"
+#include "FourCharCode.h"
 #include "IIDListExtension.h"
+#include "IIDPairTable.h"
+#include "IPack.h"
 #include "IRecord.h"
+#include "IStringListTable.h"
+#include "IVleDB.h"
 #include "ModuleIdentity.h"
 #include "SingleCondition.h"
+#include "StatisticsManager.h"
 #include "StringIndexKeys.h"
 #include "TableIndexFiles.h"
 #include "VlDBEngineErrors.h"
+#include "dkwCategoryTree.h"
 #include "oiuTime.h"
+#include "ommMemory.h"
 #include "uerErrors.h"
 #include "uisString.h"
 
 namespace {
 
 int ok(tResultCode result) { return !comFailed(result); }
+
+// The field's value interpretation; 8 and 9 mark enumeration fields whose
+// entries are no search terms.
+constexpr u32 kValueInterpretationKey = "fVlI"_4cc;
 
 // Chunk sizes of the bulk moves of record IDs.
 constexpr int kSetChunk = 25000;
@@ -100,6 +111,8 @@ int CSingleResult::initialize(IIDList* allRecords, const CXString* catalogName, 
   m_last = -1;
   m_foundAsList = 0;
   m_foundList = nullptr;
+  m_catalog = nullptr;
+  m_customIndexer.reset();
   m_allRecords = allRecords;
   m_catalogName = catalogName;
   m_table = table;
@@ -141,8 +154,7 @@ int CSingleResult::doFind() {
       } else if (operation == kQueryFindHasValue) {
         found = doFindDefined_Plain();
       } else if (operation == kQueryFindSimilar) {
-        // Similarity through a custom indexer is not offered by this table.
-        found = uerNoError(kdbeErrNotImplemented);
+        found = doFindSimilar_Plain();
       } else if (m_condition->fieldID() == CSingleCondition::kRecordIDField) {
         found = doFind_RecordID();
       } else if (m_condition->fieldID() == CSingleCondition::kViewPermissionField) {
@@ -181,10 +193,13 @@ int CSingleResult::doFind_Plain() {
   if (count < 1) return 1;
   switch (m_condition->valueKind()) {
     case CSingleCondition::kValueInteger:
+      if (!findIntegerRun(count)) return 0;
+      addEnumerationSearchTerm();
+      return 1;
     case CSingleCondition::kValueBoolean:
       return findIntegerRun(count);
     case CSingleCondition::kValueText:
-      return findTextRun(count);
+      return findTextRun(count) && addSearchTerm(m_condition->textValue());
     case CSingleCondition::kValueReal:
       return findRealRun(count);
     case CSingleCondition::kValueInt64:
@@ -194,6 +209,25 @@ int CSingleResult::doFind_Plain() {
     default:
       return uerNoError(kdbeErrOutOfRange);
   }
+}
+
+int CSingleResult::doFindSimilar_Plain() {
+  if (m_condition->valueKind() != CSingleCondition::kValueBinary || !m_customIndexer) {
+    return uerNoError(kdbeErrOutOfRange);
+  }
+  unsigned char** const value = m_condition->binaryValue();
+  unsigned hits = 0;
+  CInterfacePtr<IIDList> list;
+  if (!m_customIndexer->search(*value, ommGetHdlSize(value), &hits) || !newList(&list)) return 0;
+  for (unsigned index = 0; index < hits; ++index) {
+    int id = 0, second = 0;
+    if (!m_customIndexer->getPartialSearchResult(index, &id, &second) || !ok(list->addID(id, nullptr, nullptr))) {
+      return 0;
+    }
+    if (!checkTimeLimit()) return 0;
+  }
+  setFoundList(list);
+  return 1;
 }
 
 int CSingleResult::findIntegerRun(int count) {
@@ -547,7 +581,7 @@ int CSingleResult::doFind_CatalogName() {
   CInterfacePtr<IIDList> list;
   if (!(matches ? getAllRecordIDs(&list) : newList(&list))) return 0;
   setFoundList(list);
-  return 1;
+  return addSearchTerm(m_condition->textValue());
 }
 
 int CSingleResult::doFind_ViewPermissions() {
@@ -834,6 +868,62 @@ int CSingleResult::sectInverted(IIDList* running) {
 int CSingleResult::unionInverted(IIDList* running) {
   CInterfacePtr<IIDList> outside;
   return complement(&outside) && ok(running->merge(outside));
+}
+
+// ---- Search statistics
+
+int CSingleResult::statisticsLogger(CSearchStatisticsLogger** logger) {
+  *logger = nullptr;
+  CSearchStatisticsLogger* current = nullptr;
+  if (!m_catalog || !CStatisticsManager::getInstance()->isActive(&current) || !current) return 1;
+  CInterfacePtr<IDatabaseStatistics> statistics;
+  int enabled = 0;
+  if (!queryPart(m_catalog, IID_IDatabaseStatistics, &statistics) || !ok(statistics->isStatisticsEnabled(&enabled))) {
+    return 0;
+  }
+  if (enabled) *logger = current;
+  return 1;
+}
+
+int CSingleResult::addSearchTerm(const CXString& term) {
+  CSearchStatisticsLogger* logger = nullptr;
+  return statisticsLogger(&logger) && (!logger || logger->addSearchTerm(term));
+}
+
+void CSingleResult::addEnumerationSearchTerm() {
+  const CuerSilentScope silent;
+  CSearchStatisticsLogger* logger = nullptr;
+  CXString term;
+  if (statisticsLogger(&logger) && logger && enumerationText(&term)) logger->addSearchTerm(term);
+}
+
+int CSingleResult::enumerationText(CXString* text) {
+  CInterfacePtr<IFieldPropertiesPrivate> fields;
+  CInterfacePtr<IPack> properties;
+  CInterfacePtr<IStringListTable> list;
+  const unsigned field = m_condition->fieldID();
+  _GUID guid = {};
+  unsigned id = 0, flags = 0;
+  CXString name;
+  tFieldType type;
+  int found = 0, interpretation = 0, inLanguage = 0;
+  if (!queryPart(m_table, IID_IFieldPropertiesPrivate, &fields) ||
+      !ok(fields->getGlobalID_alreadyLocked(field, &guid, &found)) || !found ||
+      !ok(fields->getByGlobalID_alreadyLocked(guid, &id, &name, &type, &flags, &found)) || !found ||
+      type.type != kFieldCodeStringEnum) {
+    return 0;
+  }
+  // A field without additional properties, or without the key, has
+  // interpretation 0.
+  if (ok(fields->getFieldAdditionalProperties_alreadyLocked(field, &properties)) && properties &&
+      !ok(properties->getLong(kValueInterpretationKey, &interpretation))) {
+    interpretation = 0;
+  }
+  if (interpretation == 8 || interpretation == 9) return 0;
+  if (!ok(m_catalog->getStringListTable(type.qualifier, &list)) || !list) return 0;
+  const int value = m_condition->integerValue();
+  if (ok(list->getEntryByID(value, getModuleDefaultLanguage(), text, &inLanguage)) && !text->isEmpty()) return 1;
+  return ok(list->getEntryByID(value, 0, text, &inLanguage)) && !text->isEmpty();
 }
 
 // ---- Damaged indexes

@@ -85,6 +85,12 @@ int CVleTable::findAll_alreadyLocked(IIDList* found) {
 int CVleTable::createResult(CSingleCondition& condition, CSingleResult* result) {
   result->setCondition(condition);
   if (!logicalFilesOpen()) return 0;
+  {
+    // A table outside a catalog keeps no search statistics.
+    const CuerSilentScope silent;
+    CInterfacePtr<IDatabase> catalog;
+    if (catalogDatabase(&catalog)) result->setCatalog(catalog);
+  }
   switch (condition.conditionType()) {
     case kQueryConditionField:
       return resultFromPlainCondition(condition, result);
@@ -161,9 +167,13 @@ int CVleTable::bindByOperation(CSingleCondition& condition, CSingleResult* resul
     case kQueryFindHasNoValue:
     case kQueryFindHasValue:
       return bindSortIndex(condition, result, bound);
-    case kQueryFindSimilar:
-      // Similarity needs a custom indexer, which this table does not offer.
-      return uerNoError(kdbeErrNotImplemented);
+    case kQueryFindSimilar: {
+      if (kind != C::kValueBinary) return uerNoError(kdbeErrOutOfRange);
+      CCustomIndexer* indexer = nullptr;
+      *bound = m_indexFiles->getCustomIndexer(field, &indexer);
+      result->setCustomIndexer(indexer);
+      return 1;
+    }
     default:
       return uerNoError(kdbeErrOutOfRange);
   }
