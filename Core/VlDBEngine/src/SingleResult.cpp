@@ -106,6 +106,7 @@ int CSingleResult::initialize(IIDList* allRecords, const CXString* catalogName, 
   m_longIntegerIndex = nullptr;
   m_stringIndex = nullptr;
   m_realIndex = nullptr;
+  m_deviationIndex = nullptr;
   m_indexKind = 0;
   m_first = 0;
   m_last = -1;
@@ -176,8 +177,7 @@ int CSingleResult::doFind() {
       break;
     case kQueryConditionThumbnail:
     case kQueryConditionThumbnailReference:
-      // Thumbnail similarity is not offered by this table.
-      found = uerNoError(kdbeErrNotImplemented);
+      found = doFind_Thumbnail();
       break;
     default:
       found = uerNoError(kdbeErrOutOfRange);
@@ -228,6 +228,50 @@ int CSingleResult::doFindSimilar_Plain() {
   }
   setFoundList(list);
   return 1;
+}
+
+int CSingleResult::doFind_Thumbnail() {
+  if (m_condition->findOperation() != kQueryFindSimilar || !m_integerIndex || !m_deviationIndex) {
+    return uerNoError(kdbeErrOutOfRange);
+  }
+  int mean = 0, deviation = 0, found = 0, meanFirst = 0, meanLast = -1, first = 0, last = -1, count = 0;
+  CInterfacePtr<IIDList> list;
+  if (!m_condition->getThumbnailReferenceValues(&mean, &deviation, &found) || !newList(&list)) return 0;
+  setFoundList(list);
+  if (!found) return 1;
+  if (!thumbnailRun(m_integerIndex, mean, m_condition->meanRange(), &meanFirst, &meanLast) ||
+      !thumbnailRun(m_deviationIndex, deviation, m_condition->deviationRange(), &first, &last)) {
+    return 0;
+  }
+  if (meanLast < meanFirst || last < first) return 1;
+  if (!mergeRun(meanFirst, meanLast, kScanChunk, kIDBufferUnsorted, list) || !ok(list->countIDs(&count))) return 0;
+  return count == 0 || intersectIntegerRun(m_deviationIndex, first, last, list);
+}
+
+int CSingleResult::thumbnailRun(IIntegerIndex* index, int value, int range, int* first, int* last) {
+  int count = 0;
+  *first = 0;
+  *last = -1;
+  if (!ok(index->getCount(&count))) return 0;
+  if (count < 1) return 1;
+  const long long lower = std::max(0LL, (long long)value - range / 2), upper = (long long)value + range / 2;
+  return ok(index->findGreaterEqual(u32(lower), nullptr, first, nullptr)) &&
+         ok(index->findLessEqual(u32(std::min(upper, 0xFFFFFFFFLL)), nullptr, last, nullptr));
+}
+
+int CSingleResult::intersectIntegerRun(IIntegerIndex* index, int first, int last, IIDList* list) {
+  CInterfacePtr<IIDListExtension> extension;
+  if (!queryPart(list, IID_IIDListExtension, &extension) || !ok(extension->beginIntersect())) return 0;
+  std::vector<int> ids(size_t(std::min(kScanChunk, last - first + 1)));
+  for (int position = first; position <= last;) {
+    int got = std::min(kScanChunk, last - position + 1);
+    if (!ok(index->getValues(position, &got, ids.data()))) return 0;
+    // An index that hands out nothing inside its run is damaged.
+    if (got <= 0) return uerNoError(kdbeErrDamaged);
+    if (!ok(extension->intersectBufferPartial(ids.data(), got, kIDBufferUnsorted)) || !checkTimeLimit()) return 0;
+    position += got;
+  }
+  return ok(extension->endIntersect(nullptr));
 }
 
 int CSingleResult::findIntegerRun(int count) {

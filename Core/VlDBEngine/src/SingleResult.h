@@ -70,6 +70,9 @@ class CSingleResult {
   void setLongIntegerIndexFile(ILongIntegerIndex* index) { m_longIntegerIndex = index; }
   void setStringIndexFile(IStringIndex* index) { m_stringIndex = index; }
   void setRealIndexFile(IRealIndex* index) { m_realIndex = index; }
+  // Thumbnail conditions: the mean field's sort index is the integer index
+  // file, the deviation field's this one.
+  void setDeviationIndexFile(IIntegerIndex* index) { m_deviationIndex = index; }
   // The catalog the table belongs to: the search statistics ask it whether
   // they are on and read enumeration texts from its string lists. Without
   // one no search term is added.
@@ -123,6 +126,13 @@ class CSingleResult {
   int doFindUndefined_Plain();
   // A binary value's similar records, as the custom indexer finds them.
   int doFindSimilar_Plain();
+  // The records whose mean and deviation both lie in the ranges around the
+  // reference values.
+  int doFind_Thumbnail();
+  // The run of `index` from max(0, value - range / 2) to value + range / 2.
+  int thumbnailRun(IIntegerIndex* index, int value, int range, int* first, int* last);
+  // Keeps in `list` the records of positions first ... last of `index`.
+  int intersectIntegerRun(IIntegerIndex* index, int first, int last, IIDList* list);
   int doFind_RecordID();
   int doFind_CatalogName();
   int doFind_ViewPermissions();
@@ -214,6 +224,7 @@ class CSingleResult {
   CInterfacePtr<ILongIntegerIndex> m_longIntegerIndex;
   CInterfacePtr<IStringIndex> m_stringIndex;
   CInterfacePtr<IRealIndex> m_realIndex;
+  CInterfacePtr<IIntegerIndex> m_deviationIndex;
   unsigned m_indexKind = 0;
   int m_first = 0;
   int m_last = -1;

@@ -98,8 +98,7 @@ int CVleTable::createResult(CSingleCondition& condition, CSingleResult* result) 
       return resultFromCategoryCondition(condition, result);
     case kQueryConditionThumbnail:
     case kQueryConditionThumbnailReference:
-      // Thumbnail similarity is not offered by this table.
-      return uerNoError(kdbeErrNotImplemented);
+      return resultFromThumbnailCondition(condition, result);
     default:
       return uerNoError(kdbeErrOutOfRange);
   }
@@ -250,5 +249,21 @@ int CVleTable::resultFromCategoryCondition(CSingleCondition& condition, CSingleR
     return uerNoError(kdbeErrNoInterface);
   }
   result->setDatabaseCategories(categories);
+  return 1;
+}
+
+int CVleTable::resultFromThumbnailCondition(CSingleCondition& condition, CSingleResult* result) {
+  if (condition.findOperation() != kQueryFindSimilar) return uerNoError(kdbeErrOutOfRange);
+  if (!m_indexFiles) return uerNoError(kdbeErrNotOffered);
+  CInterfacePtr<IIntegerIndex> mean, deviation;
+  int hasMean = 0, hasDeviation = 0;
+  if (!m_indexFiles->getIntegerIndexFile(condition.meanFieldID(), &mean, &hasMean) ||
+      !m_indexFiles->getIntegerIndexFile(condition.deviationFieldID(), &deviation, &hasDeviation)) {
+    return 0;
+  }
+  if (!hasMean || !hasDeviation) return uerNoError(kdbeErrNotOffered);
+  result->setIndexKind(CSingleResult::kSortIndex);
+  result->setIntegerIndexFile(mean);
+  result->setDeviationIndexFile(deviation);
   return 1;
 }

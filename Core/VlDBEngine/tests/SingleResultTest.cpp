@@ -839,6 +839,84 @@ TEST_F(SimilarValuesTest, TheFieldsIndexerFindsTheSimilarRecords) {
   }
 }
 
+// ---- Thumbnail similarity
+
+class ThumbnailResultTest : public ConditionResultTest {
+ protected:
+  static constexpr unsigned kMean = 26, kDeviation = 27, kLoose = 28;
+
+  void SetUp() override {
+    ConditionResultTest::SetUp();
+    for (const unsigned field : {kMean, kDeviation, kLoose}) {
+      const std::string name = "T" + std::to_string(field);
+      ASSERT_EQ(1, master->createField("Photos", field, name.c_str(), tFieldType{2, ""})) << takeError();
+      if (field != kLoose) {
+        ASSERT_EQ(1, master->setSimpleIndexing("Photos", field, 1));
+      }
+    }
+    ASSERT_EQ(1, table->close()) << takeError();
+    table.reset();
+    loadTable();
+    // Mean and deviation of the pictures a, b, c and d.
+    const int values[][2] = {{100, 20}, {104, 30}, {90, 21}, {5, 1}};
+    for (const auto& value : values) {
+      CInterfacePtr<IRecord> record;
+      ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+      record->putInteger(kMean, value[0]);
+      record->putInteger(kDeviation, value[1]);
+      int id = -1;
+      ASSERT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+      pictures.push_back(id);
+    }
+  }
+
+  static std::function<void(IQuery*)> own(tQueryFindOperation op, int mean, int deviation, int meanRange,
+                                          int deviationRange, unsigned deviationField = kDeviation) {
+    return [=](IQuery* q) {
+      EXPECT_EQ(kcomSuccess, q->appendThumbnailCondition(kQueryOr, kMean, deviationField, "Photos", op, mean, deviation,
+                                                         meanRange, deviationRange, 0));
+    };
+  }
+  static std::function<void(IQuery*)> like(int reference, int meanRange, int deviationRange) {
+    return [=](IQuery* q) {
+      EXPECT_EQ(kcomSuccess,
+                q->appendThumbnailCondition_RecordReference(kQueryOr, kMean, kDeviation, "Photos", kQueryFindSimilar,
+                                                            reference, nullptr, 0, meanRange, deviationRange, 0));
+    };
+  }
+
+  std::vector<int> pictures;
+};
+
+TEST_F(ThumbnailResultTest, BothValuesMustLieInTheirRanges) {
+  const int a = pictures[0], b = pictures[1], c = pictures[2], d = pictures[3];
+  struct tThumbnailCase {
+    const char* name;
+    std::function<void(IQuery*)> condition;
+    std::set<int> found;
+  };
+  const tThumbnailCase cases[] = {
+      {"Narrow", own(kQueryFindSimilar, 100, 20, 10, 4), {a}},
+      {"WideMean", own(kQueryFindSimilar, 100, 20, 30, 4), {a, c}},
+      {"WideBoth", own(kQueryFindSimilar, 100, 25, 30, 12), {a, b, c}},
+      // The mean range is cut at 0.
+      {"NearZero", own(kQueryFindSimilar, 2, 1, 10, 2), {d}},
+      {"NoMeanInRange", own(kQueryFindSimilar, 50, 20, 10, 4), {}},
+      {"NoDeviationInRange", own(kQueryFindSimilar, 100, 60, 10, 4), {}},
+      // Every record with a mean but those found.
+      {"NotSimilar", own(kQueryFindNotSimilar, 100, 20, 10, 4), {b, c, d}},
+      {"ReferenceRecord", like(a, 10, 4), {a}},
+      {"WiderAroundReference", like(c, 30, 4), {a, c}},
+  };
+  for (const tThumbnailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.found, found(query({c.condition})));
+  }
+  int error = 0;
+  EXPECT_EQ(std::set<int>{-1}, found(query({own(kQueryFindSimilar, 100, 20, 10, 4, kLoose)}), &error));
+  EXPECT_EQ(kdbeErrNotOffered, error);
+}
+
 // ---- The search time limit
 
 class SearchTimeLimitTest : public ConditionResultTest {
