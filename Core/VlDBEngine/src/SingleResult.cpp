@@ -261,17 +261,14 @@ int CSingleResult::thumbnailRun(IIntegerIndex* index, int value, int range, int*
 
 int CSingleResult::intersectIntegerRun(IIntegerIndex* index, int first, int last, IIDList* list) {
   CInterfacePtr<IIDListExtension> extension;
-  if (!queryPart(list, IID_IIDListExtension, &extension) || !ok(extension->beginIntersect())) return 0;
-  std::vector<int> ids(size_t(std::min(kScanChunk, last - first + 1)));
-  for (int position = first; position <= last;) {
-    int got = std::min(kScanChunk, last - position + 1);
-    if (!ok(index->getValues(position, &got, ids.data()))) return 0;
-    // An index that hands out nothing inside its run is damaged.
-    if (got <= 0) return uerNoError(kdbeErrDamaged);
-    if (!ok(extension->intersectBufferPartial(ids.data(), got, kIDBufferUnsorted)) || !checkTimeLimit()) return 0;
-    position += got;
-  }
-  return ok(extension->endIntersect(nullptr));
+  return queryPart(list, IID_IIDListExtension, &extension) && ok(extension->beginIntersect()) &&
+         forEachChunkOf([&](int position, int* count, int* ids) { return ok(index->getValues(position, count, ids)); },
+                        first, last, kScanChunk,
+                        [&](int* ids, int count) {
+                          return ok(extension->intersectBufferPartial(ids, count, kIDBufferUnsorted)) &&
+                                 checkTimeLimit();
+                        }) &&
+         ok(extension->endIntersect(nullptr));
 }
 
 int CSingleResult::findIntegerRun(int count) {
@@ -780,18 +777,24 @@ int CSingleResult::getIndexIDs(int first, int* count, int* ids) {
   return uerNoError(kdbeErrInternal);
 }
 
-template <class Visit>
-int CSingleResult::forEachChunk(int first, int last, int chunk, Visit&& visit) {
+template <class Read, class Visit>
+int CSingleResult::forEachChunkOf(Read&& read, int first, int last, int chunk, Visit&& visit) {
   std::vector<int> ids(size_t(std::max(0, std::min(chunk, last - first + 1))));
   for (int position = std::max(first, 0); position <= last;) {
     int got = std::min(chunk, last - position + 1);
-    if (!getIndexIDs(position, &got, ids.data())) return 0;
+    if (!read(position, &got, ids.data())) return 0;
     // An index that hands out nothing inside its count is damaged.
     if (got <= 0) return uerNoError(kdbeErrDamaged);
     if (!visit(ids.data(), got)) return 0;
     position += got;
   }
   return 1;
+}
+
+template <class Visit>
+int CSingleResult::forEachChunk(int first, int last, int chunk, Visit&& visit) {
+  return forEachChunkOf([&](int position, int* count, int* ids) { return getIndexIDs(position, count, ids); }, first,
+                        last, chunk, visit);
 }
 
 int CSingleResult::mergeRun(int first, int last, int chunk, int sortState, IIDList* list) {

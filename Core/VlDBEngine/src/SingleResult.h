@@ -177,6 +177,9 @@ class CSingleResult {
   // chunks of at most `chunk`.
   template <class Visit>
   int forEachChunk(int first, int last, int chunk, Visit&& visit);
+  // As forEachChunk, with the record IDs read by `read(first, count, ids)`.
+  template <class Read, class Visit>
+  static int forEachChunkOf(Read&& read, int first, int last, int chunk, Visit&& visit);
   // Every record ID of positions first ... last into `list` (merged, in
   // chunks of `chunk`), with the deadline checked after each chunk.
   int mergeRun(int first, int last, int chunk, int sortState, IIDList* list);
