@@ -117,6 +117,12 @@ class CSingleCondition {
   // by ID). *found is 0 when no record has the reference name.
   int getThumbnailReferenceValues(int* mean, int* deviation, int* found);
   int checkThumbnailFields() { return 1; }
+  // The fields of a thumbnail condition's mean and deviation values and the
+  // widths of the ranges around them.
+  unsigned meanFieldID() const { return m_meanFieldID; }
+  unsigned deviationFieldID() const { return m_deviationFieldID; }
+  int meanRange() const { return m_meanRange; }
+  int deviationRange() const { return m_deviationRange; }
 
   // ---- What the condition holds
   // A contains condition bound to the word index looks up the word

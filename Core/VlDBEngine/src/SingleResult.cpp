@@ -10,22 +10,33 @@
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "FieldIdentifiers.h"
-#include "IIDPairTable.h"
-#include "dkwCategoryTree.h"
+#include "FieldTypeCodes.h"
+#include "FourCharCode.h"
 #include "IIDListExtension.h"
+#include "IIDPairTable.h"
+#include "IPack.h"
 #include "IRecord.h"
+#include "IStringListTable.h"
+#include "IVleDB.h"
 #include "ModuleIdentity.h"
 #include "SingleCondition.h"
+#include "StatisticsManager.h"
 #include "StringIndexKeys.h"
 #include "TableIndexFiles.h"
 #include "VlDBEngineErrors.h"
+#include "dkwCategoryTree.h"
 #include "oiuTime.h"
+#include "ommMemory.h"
 #include "uerErrors.h"
 #include "uisString.h"
 
 namespace {
 
 int ok(tResultCode result) { return !comFailed(result); }
+
+// The field's value interpretation; 8 and 9 mark enumeration fields whose
+// entries are no search terms.
+constexpr u32 kValueInterpretationKey = "fVlI"_4cc;
 
 // Chunk sizes of the bulk moves of record IDs.
 constexpr int kSetChunk = 25000;
@@ -95,11 +106,14 @@ int CSingleResult::initialize(IIDList* allRecords, const CXString* catalogName, 
   m_longIntegerIndex = nullptr;
   m_stringIndex = nullptr;
   m_realIndex = nullptr;
+  m_deviationIndex = nullptr;
   m_indexKind = 0;
   m_first = 0;
   m_last = -1;
   m_foundAsList = 0;
   m_foundList = nullptr;
+  m_catalog = nullptr;
+  m_customIndexer.reset();
   m_allRecords = allRecords;
   m_catalogName = catalogName;
   m_table = table;
@@ -141,8 +155,7 @@ int CSingleResult::doFind() {
       } else if (operation == kQueryFindHasValue) {
         found = doFindDefined_Plain();
       } else if (operation == kQueryFindSimilar) {
-        // Similarity through a custom indexer is not offered by this table.
-        found = uerNoError(kdbeErrNotImplemented);
+        found = doFindSimilar_Plain();
       } else if (m_condition->fieldID() == CSingleCondition::kRecordIDField) {
         found = doFind_RecordID();
       } else if (m_condition->fieldID() == CSingleCondition::kViewPermissionField) {
@@ -164,8 +177,7 @@ int CSingleResult::doFind() {
       break;
     case kQueryConditionThumbnail:
     case kQueryConditionThumbnailReference:
-      // Thumbnail similarity is not offered by this table.
-      found = uerNoError(kdbeErrNotImplemented);
+      found = doFind_Thumbnail();
       break;
     default:
       found = uerNoError(kdbeErrOutOfRange);
@@ -181,10 +193,13 @@ int CSingleResult::doFind_Plain() {
   if (count < 1) return 1;
   switch (m_condition->valueKind()) {
     case CSingleCondition::kValueInteger:
+      if (!findIntegerRun(count)) return 0;
+      addEnumerationSearchTerm();
+      return 1;
     case CSingleCondition::kValueBoolean:
       return findIntegerRun(count);
     case CSingleCondition::kValueText:
-      return findTextRun(count);
+      return findTextRun(count) && addSearchTerm(m_condition->textValue());
     case CSingleCondition::kValueReal:
       return findRealRun(count);
     case CSingleCondition::kValueInt64:
@@ -194,6 +209,66 @@ int CSingleResult::doFind_Plain() {
     default:
       return uerNoError(kdbeErrOutOfRange);
   }
+}
+
+int CSingleResult::doFindSimilar_Plain() {
+  if (m_condition->valueKind() != CSingleCondition::kValueBinary || !m_customIndexer) {
+    return uerNoError(kdbeErrOutOfRange);
+  }
+  unsigned char** const value = m_condition->binaryValue();
+  unsigned hits = 0;
+  CInterfacePtr<IIDList> list;
+  if (!m_customIndexer->search(*value, ommGetHdlSize(value), &hits) || !newList(&list)) return 0;
+  for (unsigned index = 0; index < hits; ++index) {
+    int id = 0, second = 0;
+    if (!m_customIndexer->getPartialSearchResult(index, &id, &second) || !ok(list->addID(id, nullptr, nullptr))) {
+      return 0;
+    }
+    if (!checkTimeLimit()) return 0;
+  }
+  setFoundList(list);
+  return 1;
+}
+
+int CSingleResult::doFind_Thumbnail() {
+  if (m_condition->findOperation() != kQueryFindSimilar || !m_integerIndex || !m_deviationIndex) {
+    return uerNoError(kdbeErrOutOfRange);
+  }
+  int mean = 0, deviation = 0, found = 0, meanFirst = 0, meanLast = -1, first = 0, last = -1, count = 0;
+  CInterfacePtr<IIDList> list;
+  if (!m_condition->getThumbnailReferenceValues(&mean, &deviation, &found) || !newList(&list)) return 0;
+  setFoundList(list);
+  if (!found) return 1;
+  if (!thumbnailRun(m_integerIndex, mean, m_condition->meanRange(), &meanFirst, &meanLast) ||
+      !thumbnailRun(m_deviationIndex, deviation, m_condition->deviationRange(), &first, &last)) {
+    return 0;
+  }
+  if (meanLast < meanFirst || last < first) return 1;
+  if (!mergeRun(meanFirst, meanLast, kScanChunk, kIDBufferUnsorted, list) || !ok(list->countIDs(&count))) return 0;
+  return count == 0 || intersectIntegerRun(m_deviationIndex, first, last, list);
+}
+
+int CSingleResult::thumbnailRun(IIntegerIndex* index, int value, int range, int* first, int* last) {
+  int count = 0;
+  *first = 0;
+  *last = -1;
+  if (!ok(index->getCount(&count))) return 0;
+  if (count < 1) return 1;
+  const long long lower = std::max(0LL, (long long)value - range / 2), upper = (long long)value + range / 2;
+  return ok(index->findGreaterEqual(u32(lower), nullptr, first, nullptr)) &&
+         ok(index->findLessEqual(u32(std::min(upper, 0xFFFFFFFFLL)), nullptr, last, nullptr));
+}
+
+int CSingleResult::intersectIntegerRun(IIntegerIndex* index, int first, int last, IIDList* list) {
+  CInterfacePtr<IIDListExtension> extension;
+  return queryPart(list, IID_IIDListExtension, &extension) && ok(extension->beginIntersect()) &&
+         forEachChunkOf([&](int position, int* count, int* ids) { return ok(index->getValues(position, count, ids)); },
+                        first, last, kScanChunk,
+                        [&](int* ids, int count) {
+                          return ok(extension->intersectBufferPartial(ids, count, kIDBufferUnsorted)) &&
+                                 checkTimeLimit();
+                        }) &&
+         ok(extension->endIntersect(nullptr));
 }
 
 int CSingleResult::findIntegerRun(int count) {
@@ -547,7 +622,7 @@ int CSingleResult::doFind_CatalogName() {
   CInterfacePtr<IIDList> list;
   if (!(matches ? getAllRecordIDs(&list) : newList(&list))) return 0;
   setFoundList(list);
-  return 1;
+  return addSearchTerm(m_condition->textValue());
 }
 
 int CSingleResult::doFind_ViewPermissions() {
@@ -702,18 +777,24 @@ int CSingleResult::getIndexIDs(int first, int* count, int* ids) {
   return uerNoError(kdbeErrInternal);
 }
 
-template <class Visit>
-int CSingleResult::forEachChunk(int first, int last, int chunk, Visit&& visit) {
+template <class Read, class Visit>
+int CSingleResult::forEachChunkOf(Read&& read, int first, int last, int chunk, Visit&& visit) {
   std::vector<int> ids(size_t(std::max(0, std::min(chunk, last - first + 1))));
   for (int position = std::max(first, 0); position <= last;) {
     int got = std::min(chunk, last - position + 1);
-    if (!getIndexIDs(position, &got, ids.data())) return 0;
+    if (!read(position, &got, ids.data())) return 0;
     // An index that hands out nothing inside its count is damaged.
     if (got <= 0) return uerNoError(kdbeErrDamaged);
     if (!visit(ids.data(), got)) return 0;
     position += got;
   }
   return 1;
+}
+
+template <class Visit>
+int CSingleResult::forEachChunk(int first, int last, int chunk, Visit&& visit) {
+  return forEachChunkOf([&](int position, int* count, int* ids) { return getIndexIDs(position, count, ids); }, first,
+                        last, chunk, visit);
 }
 
 int CSingleResult::mergeRun(int first, int last, int chunk, int sortState, IIDList* list) {
@@ -834,6 +915,62 @@ int CSingleResult::sectInverted(IIDList* running) {
 int CSingleResult::unionInverted(IIDList* running) {
   CInterfacePtr<IIDList> outside;
   return complement(&outside) && ok(running->merge(outside));
+}
+
+// ---- Search statistics
+
+int CSingleResult::statisticsLogger(CSearchStatisticsLogger** logger) {
+  *logger = nullptr;
+  CSearchStatisticsLogger* current = nullptr;
+  if (!m_catalog || !CStatisticsManager::getInstance()->isActive(&current) || !current) return 1;
+  CInterfacePtr<IDatabaseStatistics> statistics;
+  int enabled = 0;
+  if (!queryPart(m_catalog, IID_IDatabaseStatistics, &statistics) || !ok(statistics->isStatisticsEnabled(&enabled))) {
+    return 0;
+  }
+  if (enabled) *logger = current;
+  return 1;
+}
+
+int CSingleResult::addSearchTerm(const CXString& term) {
+  CSearchStatisticsLogger* logger = nullptr;
+  return statisticsLogger(&logger) && (!logger || logger->addSearchTerm(term));
+}
+
+void CSingleResult::addEnumerationSearchTerm() {
+  const CuerSilentScope silent;
+  CSearchStatisticsLogger* logger = nullptr;
+  CXString term;
+  if (statisticsLogger(&logger) && logger && enumerationText(&term)) logger->addSearchTerm(term);
+}
+
+int CSingleResult::enumerationText(CXString* text) {
+  CInterfacePtr<IFieldPropertiesPrivate> fields;
+  CInterfacePtr<IPack> properties;
+  CInterfacePtr<IStringListTable> list;
+  const unsigned field = m_condition->fieldID();
+  _GUID guid = {};
+  unsigned id = 0, flags = 0;
+  CXString name;
+  tFieldType type;
+  int found = 0, interpretation = 0, inLanguage = 0;
+  if (!queryPart(m_table, IID_IFieldPropertiesPrivate, &fields) ||
+      !ok(fields->getGlobalID_alreadyLocked(field, &guid, &found)) || !found ||
+      !ok(fields->getByGlobalID_alreadyLocked(guid, &id, &name, &type, &flags, &found)) || !found ||
+      type.type != kFieldCodeStringEnum) {
+    return 0;
+  }
+  // A field without additional properties, or without the key, has
+  // interpretation 0.
+  if (ok(fields->getFieldAdditionalProperties_alreadyLocked(field, &properties)) && properties &&
+      !ok(properties->getLong(kValueInterpretationKey, &interpretation))) {
+    interpretation = 0;
+  }
+  if (interpretation == 8 || interpretation == 9) return 0;
+  if (!ok(m_catalog->getStringListTable(type.qualifier, &list)) || !list) return 0;
+  const int value = m_condition->integerValue();
+  if (ok(list->getEntryByID(value, getModuleDefaultLanguage(), text, &inLanguage)) && !text->isEmpty()) return 1;
+  return ok(list->getEntryByID(value, 0, text, &inLanguage)) && !text->isEmpty();
 }
 
 // ---- Damaged indexes

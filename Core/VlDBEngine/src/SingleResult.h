@@ -23,21 +23,24 @@
 #ifndef SINGLE_RESULT_H
 #define SINGLE_RESULT_H
 
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "CustomIndexer.h"
 #include "IDatabase.h"
 #include "IIDList.h"
 #include "IIntegerIndex.h"
-#include "IQuery.h"
 #include "ILongIntegerIndex.h"
+#include "IQuery.h"
 #include "IRealIndex.h"
 #include "IStringIndex.h"
 #include "ITable.h"
 #include "ITempFile.h"
 
+class CSearchStatisticsLogger;
 class CSingleCondition;
 class IIDPairTable;
 
@@ -67,6 +70,16 @@ class CSingleResult {
   void setLongIntegerIndexFile(ILongIntegerIndex* index) { m_longIntegerIndex = index; }
   void setStringIndexFile(IStringIndex* index) { m_stringIndex = index; }
   void setRealIndexFile(IRealIndex* index) { m_realIndex = index; }
+  // Thumbnail conditions: the mean field's sort index is the integer index
+  // file, the deviation field's this one.
+  void setDeviationIndexFile(IIntegerIndex* index) { m_deviationIndex = index; }
+  // The catalog the table belongs to: the search statistics ask it whether
+  // they are on and read enumeration texts from its string lists. Without
+  // one no search term is added.
+  void setCatalog(IDatabase* catalog) { m_catalog = catalog; }
+  // The field's custom indexer, which finds similar values; the result
+  // deletes it.
+  void setCustomIndexer(CCustomIndexer* indexer) { m_customIndexer.reset(indexer); }
   // Category conditions: the relation of records and categories (catalogs
   // below format version 12; from 12 the categories field's integer index
   // serves), the category table for conditions on category names, and the
@@ -111,6 +124,15 @@ class CSingleResult {
   int doFind_Plain();
   int doFindDefined_Plain();
   int doFindUndefined_Plain();
+  // A binary value's similar records, as the custom indexer finds them.
+  int doFindSimilar_Plain();
+  // The records whose mean and deviation both lie in the ranges around the
+  // reference values.
+  int doFind_Thumbnail();
+  // The run of `index` from max(0, value - range / 2) to value + range / 2.
+  int thumbnailRun(IIntegerIndex* index, int value, int range, int* first, int* last);
+  // Keeps in `list` the records of positions first ... last of `index`.
+  int intersectIntegerRun(IIntegerIndex* index, int first, int last, IIDList* list);
   int doFind_RecordID();
   int doFind_CatalogName();
   int doFind_ViewPermissions();
@@ -155,6 +177,9 @@ class CSingleResult {
   // chunks of at most `chunk`.
   template <class Visit>
   int forEachChunk(int first, int last, int chunk, Visit&& visit);
+  // As forEachChunk, with the record IDs read by `read(first, count, ids)`.
+  template <class Read, class Visit>
+  static int forEachChunkOf(Read&& read, int first, int last, int chunk, Visit&& visit);
   // Every record ID of positions first ... last into `list` (merged, in
   // chunks of `chunk`), with the deadline checked after each chunk.
   int mergeRun(int first, int last, int chunk, int sortState, IIDList* list);
@@ -185,6 +210,16 @@ class CSingleResult {
 
   void logDBDamagedError();
 
+  // Search statistics: the thread's search logger when the statistics
+  // manager is active and the catalog's statistics are on; null otherwise.
+  int statisticsLogger(CSearchStatisticsLogger** logger);
+  // Adds `term` to the thread's search; a failure fails the condition.
+  int addSearchTerm(const CXString& term);
+  // Adds the text of the integer value's enumeration entry, for a
+  // string-enumeration field; silent, never fails.
+  void addEnumerationSearchTerm();
+  int enumerationText(CXString* text);
+
   int m_usesUserAndRoleKeys = 1;
   CInterfacePtr<ITempFile> m_tempFile;
   CSingleCondition* m_condition = nullptr;
@@ -192,6 +227,7 @@ class CSingleResult {
   CInterfacePtr<ILongIntegerIndex> m_longIntegerIndex;
   CInterfacePtr<IStringIndex> m_stringIndex;
   CInterfacePtr<IRealIndex> m_realIndex;
+  CInterfacePtr<IIntegerIndex> m_deviationIndex;
   unsigned m_indexKind = 0;
   int m_first = 0;
   int m_last = -1;
@@ -203,6 +239,8 @@ class CSingleResult {
   CInterfacePtr<IIDPairTable> m_categoryRelation;
   CInterfacePtr<ITableBrowsing> m_categoryTable;
   CInterfacePtr<IDBCategoriesPrivate> m_categories;
+  CInterfacePtr<IDatabase> m_catalog;
+  std::unique_ptr<CCustomIndexer> m_customIndexer;
 };
 
 #endif  // SINGLE_RESULT_H

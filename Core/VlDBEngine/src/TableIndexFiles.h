@@ -212,6 +212,8 @@ class CTableIndexFiles {
   // The field's custom indexer with the indexes of `files`; fails without
   // an error when no factory knows the field. The caller deletes it.
   int getCustomIndexer(tIndexFileMap& files, unsigned field, CCustomIndexer** out);
+  // As above, with the indexes of this set.
+  int getCustomIndexer(unsigned field, CCustomIndexer** out) { return getCustomIndexer(m_files, field, out); }
 
   // ---- Record upkeep (TableIndexFilesRecords.cpp)
 

@@ -533,6 +533,8 @@ class CVleTable : public CCommonTable {
   // The relation or the categories index, the category table for names
   // and the category tree.
   int resultFromCategoryCondition(CSingleCondition& condition, CSingleResult* result);
+  // The sort indexes of the mean and deviation fields; 8033 without either.
+  int resultFromThumbnailCondition(CSingleCondition& condition, CSingleResult* result);
   template <class Interface>
   int query(const _GUID& iid, Interface** out);
   // The catalog file's IPhysicalFile; kdbeErrNoInterface when missing.

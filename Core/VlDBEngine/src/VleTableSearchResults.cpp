@@ -85,6 +85,12 @@ int CVleTable::findAll_alreadyLocked(IIDList* found) {
 int CVleTable::createResult(CSingleCondition& condition, CSingleResult* result) {
   result->setCondition(condition);
   if (!logicalFilesOpen()) return 0;
+  {
+    // A table outside a catalog keeps no search statistics.
+    const CuerSilentScope silent;
+    CInterfacePtr<IDatabase> catalog;
+    if (catalogDatabase(&catalog)) result->setCatalog(catalog);
+  }
   switch (condition.conditionType()) {
     case kQueryConditionField:
       return resultFromPlainCondition(condition, result);
@@ -92,8 +98,7 @@ int CVleTable::createResult(CSingleCondition& condition, CSingleResult* result) 
       return resultFromCategoryCondition(condition, result);
     case kQueryConditionThumbnail:
     case kQueryConditionThumbnailReference:
-      // Thumbnail similarity is not offered by this table.
-      return uerNoError(kdbeErrNotImplemented);
+      return resultFromThumbnailCondition(condition, result);
     default:
       return uerNoError(kdbeErrOutOfRange);
   }
@@ -161,9 +166,13 @@ int CVleTable::bindByOperation(CSingleCondition& condition, CSingleResult* resul
     case kQueryFindHasNoValue:
     case kQueryFindHasValue:
       return bindSortIndex(condition, result, bound);
-    case kQueryFindSimilar:
-      // Similarity needs a custom indexer, which this table does not offer.
-      return uerNoError(kdbeErrNotImplemented);
+    case kQueryFindSimilar: {
+      if (kind != C::kValueBinary) return uerNoError(kdbeErrOutOfRange);
+      CCustomIndexer* indexer = nullptr;
+      *bound = m_indexFiles->getCustomIndexer(field, &indexer);
+      result->setCustomIndexer(indexer);
+      return 1;
+    }
     default:
       return uerNoError(kdbeErrOutOfRange);
   }
@@ -240,5 +249,21 @@ int CVleTable::resultFromCategoryCondition(CSingleCondition& condition, CSingleR
     return uerNoError(kdbeErrNoInterface);
   }
   result->setDatabaseCategories(categories);
+  return 1;
+}
+
+int CVleTable::resultFromThumbnailCondition(CSingleCondition& condition, CSingleResult* result) {
+  if (condition.findOperation() != kQueryFindSimilar) return uerNoError(kdbeErrOutOfRange);
+  if (!m_indexFiles) return uerNoError(kdbeErrNotOffered);
+  CInterfacePtr<IIntegerIndex> mean, deviation;
+  int hasMean = 0, hasDeviation = 0;
+  if (!m_indexFiles->getIntegerIndexFile(condition.meanFieldID(), &mean, &hasMean) ||
+      !m_indexFiles->getIntegerIndexFile(condition.deviationFieldID(), &deviation, &hasDeviation)) {
+    return 0;
+  }
+  if (!hasMean || !hasDeviation) return uerNoError(kdbeErrNotOffered);
+  result->setIndexKind(CSingleResult::kSortIndex);
+  result->setIntegerIndexFile(mean);
+  result->setDeviationIndexFile(deviation);
   return 1;
 }

@@ -38,6 +38,8 @@ tResultCode CTestDatabase::QueryInterface(const _GUID& iid, void** out) {
     *out = static_cast<IMasterTable5*>(this);
   } else if (iid == IID_IDBCategoriesPrivate && categories) {
     return categories->QueryInterface(iid, out);
+  } else if (iid == IID_IDatabaseStatistics) {
+    *out = static_cast<IDatabaseStatistics*>(this);
   } else if (iid == IID_IUpdateSource && offersUpdateSource) {
     *out = static_cast<IUpdateSource*>(this);
   } else {

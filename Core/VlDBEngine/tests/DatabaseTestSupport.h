@@ -31,6 +31,7 @@
 #include "DBMirrorManager.h"
 #include "IMasterTable.h"
 #include "IRecordFile.h"
+#include "IVleDB.h"
 #include "PhysicalFileTestSupport.h"
 #include "UpdateSourceIdle.h"
 #include "VleDatabase.h"
@@ -88,6 +89,7 @@ class CTestDatabase : public CDamageRecorder,
                       public IMasterTable4,
                       public IMasterTable5,
                       public IUpdateSource,
+                      public IDatabaseStatistics,
                       public CTestVleDatabaseRouting {
  public:
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
@@ -138,6 +140,18 @@ class CTestDatabase : public CDamageRecorder,
   }
   tResultCode getProperties(int, IPack**) override { return kcomNotImplemented; }
   tResultCode setProperties(int, IPack*) override { return kcomNotImplemented; }
+
+  // ---- IDatabaseStatistics: whether search statistics are on
+  // (`statisticsEnabled`); no figures.
+  tResultCode getStatisticsPack(IPack**) override { return kcomNotImplemented; }
+  tResultCode enableStatistics(int enable) override {
+    statisticsEnabled = enable;
+    return kcomSuccess;
+  }
+  tResultCode isStatisticsEnabled(int* enabled) override {
+    *enabled = statisticsEnabled;
+    return kcomSuccess;
+  }
 
   // ---- IMasterTable to IMasterTable5: the master table's operations.
   tResultCode createField(const CXString& table, unsigned id, const CXString& name, const tFieldType& type) override;
@@ -245,6 +259,7 @@ class CTestDatabase : public CDamageRecorder,
   // The format version of the catalog linked last (CatalogTest).
   unsigned version = 0;
   int mirrored = 0;
+  int statisticsEnabled = 0;
   int mirroringSlave = 0;
   int failSlaveQuestion = 0;
   int32 databaseID = 17;

@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "CPrefs.h"
+#include "CatalogFakes.h"
+#include "CustomIndexer.h"
+#include "FieldIdentifiers.h"
 #include "IIDListExtension.h"
 #include "PrefsTestSupport.h"
 #include "QueryTestSupport.h"
 #include "RecordTableTestSupport.h"
 #include "SingleCondition.h"
-#include "VleIDPairTable.h"
-#include "dkwCategoryTree.h"
+#include "StatisticsManager.h"
 #include "VlDBEngineErrors.h"
+#include "VleIDPairTable.h"
 #include "comsComponentsFactory.h"
+#include "dkwCategoryTree.h"
 #include "oiuTime.h"
 #include "oslSystemLog.h"
 
@@ -633,6 +637,284 @@ TEST_P(CategoryResultTest, CategoriesFindTheirRecordsAsTheFlagsAsk) {
 TEST_P(CategoryResultTest, AnyOrNoCategoryFindsTheAssignedOrTheOtherRecords) {
   EXPECT_EQ(records({0, 1, 2, 3, 4, 6}), found(query({categories({}, 0, kQueryFindHasValue)})));
   EXPECT_EQ(records({5}), found(query({categories({}, 0, kQueryFindHasNoValue)})));
+}
+
+// ---- Search statistics
+
+// A string list whose entries exist in language 0 only, so that a lookup
+// in the module's language finds nothing first.
+class LanguageZeroList : public FakeStringList {
+ public:
+  tResultCode getEntryByID(int id, unsigned language, CXString* text, int* inLanguage) override {
+    if (language != 0 || id < 1 || id > int(entries.size())) return kcomFailure;
+    *text = entries[size_t(id - 1)].c_str();
+    *inLanguage = 1;
+    return kcomSuccess;
+  }
+};
+
+class SearchStatisticsTest : public ConditionResultTest {
+ protected:
+  static constexpr unsigned kTerms = 1, kKeyword = 21;
+
+  void SetUp() override {
+    ConditionResultTest::SetUp();
+    keywords.entries = {"harbour", "lighthouse"};
+    database.stringLists["Keywords"] = &keywords;
+    ASSERT_EQ(1, master->createField("Photos", kKeyword, "Keyword", tFieldType{7, "Keywords"})) << takeError();
+    ASSERT_EQ(1, master->setSimpleIndexing("Photos", kKeyword, 1));
+    // The table finds an enumeration field's type through its global ID.
+    const _GUID keywordID = {0x4B455957, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+    ASSERT_EQ(1, master->setGlobalID("Photos", kKeyword, keywordID)) << takeError();
+    ASSERT_EQ(1, table->close()) << takeError();
+    table.reset();
+    loadTable();
+    CInterfacePtr<IRecord> record;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+    record->putInteger(kKeyword, 2);
+    int id = -1;
+    ASSERT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    statisticsTable.addField(kTerms, g_fidSearchTerms, 0, "Terms");
+    statisticsCatalog.tables["AssetRecords"] = &statisticsTable;
+    manager.initialize(&statisticsCatalog);
+    ASSERT_EQ(1, manager.isActive(nullptr));
+  }
+  void TearDown() override {
+    manager.close();
+    ConditionResultTest::TearDown();
+  }
+
+  // The search terms that a search of `query` leaves in the statistics, or
+  // "-" when it writes none.
+  std::string termsOf(IQuery* query) {
+    const size_t before = statisticsTable.added.size();
+    {
+      CSearchStatisticsLogger logger;
+      logger.addCatalogName(CXString("Photos"));
+      found(query);
+      EXPECT_EQ(1, logger.log());
+    }
+    if (statisticsTable.added.size() == before) return "-";
+    CXString text;
+    EXPECT_EQ(kcomSuccess, statisticsTable.added.back()->getString(kTerms, &text));
+    return text.getCharBuf();
+  }
+
+  CStatisticsManager& manager = *CStatisticsManager::getInstance();
+  FakeCatalog statisticsCatalog;
+  FakeTable statisticsTable;
+  LanguageZeroList keywords;
+};
+
+TEST_F(SearchStatisticsTest, TextsAndEnumerationEntriesBecomeSearchTerms) {
+  typedef CSingleCondition C;
+  struct tTermCase {
+    const char* name;
+    unsigned field;
+    tQueryFindOperation operation;
+    unsigned itemType;
+    std::vector<unsigned char> value;
+    const char* terms;
+  };
+  const tTermCase cases[] = {
+      {"Text", kTitle, kQueryFindEqual, "UChr"_4cc, unitsOf("the river"), "the river"},
+      // The whole value, not its words one by one.
+      {"SeveralWords", kNote, kQueryFindContains, "UChr"_4cc, unitsOf("river bank"), "river bank"},
+      {"LongText", kTitle, kQueryFindEqual, "UChr"_4cc, unitsOf(kLongSea), kLongSea},
+      {"CatalogName", C::kCatalogNameField, kQueryFindBeginsWith, "UChr"_4cc, unitsOf("bucher"), "bucher"},
+      {"EnumerationEntry", kKeyword, kQueryFindEqual, "Long"_4cc, bytesOf(2), "lighthouse"},
+      {"UnknownEntry", kKeyword, kQueryFindEqual, "Long"_4cc, bytesOf(9), "-"},
+      {"PlainInteger", kCount, kQueryFindEqual, "Long"_4cc, bytesOf(10), "-"},
+      {"Real", kPrice, kQueryFindEqual, "Dble"_4cc, bytesOf(2.5), "-"},
+      {"FailedCondition", kBare, kQueryFindEqual, "UChr"_4cc, unitsOf("walk"), "-"},
+  };
+  for (const int enabled : {1, 0}) {
+    database.statisticsEnabled = enabled;
+    for (const tTermCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (enabled ? " on" : " off"));
+      EXPECT_EQ(enabled ? c.terms : "-",
+                termsOf(query({condition(kQueryOr, c.field, c.operation, c.itemType, c.value)})));
+    }
+  }
+  // Without a logger on the thread nothing is collected, and the search
+  // is unchanged.
+  database.statisticsEnabled = 1;
+  EXPECT_EQ(scan([](const tRow& r) { return r.text && upper(*r.text) == "THE RIVER"; }),
+            found(query({condition(kQueryOr, kTitle, kQueryFindEqual, "UChr"_4cc, unitsOf("the river"))})));
+}
+
+// ---- Similar values
+
+constexpr _GUID kSimilarField = {0x53494D49, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// Finds, for any query, the records it is given, and notes the queries.
+class SimilarIndexer : public CCustomIndexer {
+ public:
+  SimilarIndexer(std::vector<int> hits, std::vector<std::string>* queries)
+      : m_hits(std::move(hits)), m_queries(queries) {}
+  int search(const void* query, unsigned size, unsigned* count) override {
+    m_queries->push_back(std::string(static_cast<const char*>(query), size));
+    *count = unsigned(m_hits.size());
+    return 1;
+  }
+  int getPartialSearchResult(unsigned index, int* id, int*) override {
+    *id = m_hits.at(index);
+    return 1;
+  }
+
+ private:
+  std::vector<int> m_hits;
+  std::vector<std::string>* m_queries;
+};
+
+class SimilarFactory : public CCustomIndexerFactory {
+ public:
+  int getFactoryInfo(_GUID* guid, unsigned* count, const tSortIndexType** types) override {
+    *guid = kSimilarField;
+    *count = 0;
+    *types = nullptr;
+    return 1;
+  }
+  int createIndexer(CCustomIndexer** indexer) override {
+    *indexer = new SimilarIndexer(hits, &queries);
+    return 1;
+  }
+  std::vector<int> hits;
+  std::vector<std::string> queries;
+};
+
+class SimilarValuesTest : public ConditionResultTest {
+ protected:
+  static constexpr unsigned kPicture = 22, kBlob = 23;
+
+  void SetUp() override {
+    ConditionResultTest::SetUp();
+    ASSERT_EQ(1, master->createField("Photos", kPicture, "Picture", tFieldType{5, ""})) << takeError();
+    ASSERT_EQ(1, master->setGlobalID("Photos", kPicture, kSimilarField)) << takeError();
+    ASSERT_EQ(1, master->createField("Photos", kBlob, "Blob", tFieldType{5, ""})) << takeError();
+    ASSERT_EQ(1, table->close()) << takeError();
+    table.reset();
+    loadTable();
+  }
+  static std::vector<unsigned char> bytes(const char* text) {
+    return std::vector<unsigned char>(text, text + std::char_traits<char>::length(text));
+  }
+
+  SimilarFactory factory;
+};
+
+TEST_F(SimilarValuesTest, TheFieldsIndexerFindsTheSimilarRecords) {
+  factory.hits = {ids[6], ids[1], ids[4]};
+  const auto similar = [&](tQueryBoolOperation op) {
+    return condition(op, kPicture, kQueryFindSimilar, "Byte"_4cc, bytes("sunset"));
+  };
+  EXPECT_EQ((std::set<int>{ids[1], ids[4], ids[6]}), found(query({similar(kQueryOr)})));
+  EXPECT_EQ((std::vector<std::string>{"sunset"}), factory.queries);
+  // Joined with the records whose count is at least 5.
+  EXPECT_EQ(
+      scan([&](const tRow& r) { return countFromFive(r) && (&r == &kRows[1] || &r == &kRows[4] || &r == &kRows[6]); }),
+      found(
+          query({condition(kQueryOr, kCount, kQueryFindGreaterOrEqual, "Long"_4cc, bytesOf(5)), similar(kQueryAnd)})));
+  factory.hits = {};
+  EXPECT_EQ(std::set<int>{}, found(query({similar(kQueryOr)})));
+
+  struct tFailure {
+    const char* name;
+    unsigned field;
+    unsigned itemType;
+    std::vector<unsigned char> value;
+    int error;
+  };
+  const tFailure failures[] = {
+      // The condition already refuses a text for a binary field.
+      {"TextValue", kPicture, "UChr"_4cc, unitsOf("sunset"), kdbeErrConditionMismatch},
+      {"NoIndexer", kBlob, "Byte"_4cc, bytes("sunset"), kdbeErrNotOffered},
+  };
+  for (const tFailure& c : failures) {
+    SCOPED_TRACE(c.name);
+    int error = 0;
+    EXPECT_EQ(std::set<int>{-1},
+              found(query({condition(kQueryOr, c.field, kQueryFindSimilar, c.itemType, c.value)}), &error));
+    EXPECT_EQ(c.error, error);
+  }
+}
+
+// ---- Thumbnail similarity
+
+class ThumbnailResultTest : public ConditionResultTest {
+ protected:
+  static constexpr unsigned kMean = 26, kDeviation = 27, kLoose = 28;
+
+  void SetUp() override {
+    ConditionResultTest::SetUp();
+    for (const unsigned field : {kMean, kDeviation, kLoose}) {
+      const std::string name = "T" + std::to_string(field);
+      ASSERT_EQ(1, master->createField("Photos", field, name.c_str(), tFieldType{2, ""})) << takeError();
+      if (field != kLoose) {
+        ASSERT_EQ(1, master->setSimpleIndexing("Photos", field, 1));
+      }
+    }
+    ASSERT_EQ(1, table->close()) << takeError();
+    table.reset();
+    loadTable();
+    // Mean and deviation of the pictures a, b, c and d.
+    const int values[][2] = {{100, 20}, {104, 30}, {90, 21}, {5, 1}};
+    for (const auto& value : values) {
+      CInterfacePtr<IRecord> record;
+      ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+      record->putInteger(kMean, value[0]);
+      record->putInteger(kDeviation, value[1]);
+      int id = -1;
+      ASSERT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+      pictures.push_back(id);
+    }
+  }
+
+  static std::function<void(IQuery*)> own(tQueryFindOperation op, int mean, int deviation, int meanRange,
+                                          int deviationRange, unsigned deviationField = kDeviation) {
+    return [=](IQuery* q) {
+      EXPECT_EQ(kcomSuccess, q->appendThumbnailCondition(kQueryOr, kMean, deviationField, "Photos", op, mean, deviation,
+                                                         meanRange, deviationRange, 0));
+    };
+  }
+  static std::function<void(IQuery*)> like(int reference, int meanRange, int deviationRange) {
+    return [=](IQuery* q) {
+      EXPECT_EQ(kcomSuccess,
+                q->appendThumbnailCondition_RecordReference(kQueryOr, kMean, kDeviation, "Photos", kQueryFindSimilar,
+                                                            reference, nullptr, 0, meanRange, deviationRange, 0));
+    };
+  }
+
+  std::vector<int> pictures;
+};
+
+TEST_F(ThumbnailResultTest, BothValuesMustLieInTheirRanges) {
+  const int a = pictures[0], b = pictures[1], c = pictures[2], d = pictures[3];
+  struct tThumbnailCase {
+    const char* name;
+    std::function<void(IQuery*)> condition;
+    std::set<int> found;
+  };
+  const tThumbnailCase cases[] = {
+      {"Narrow", own(kQueryFindSimilar, 100, 20, 10, 4), {a}},
+      {"WideMean", own(kQueryFindSimilar, 100, 20, 30, 4), {a, c}},
+      {"WideBoth", own(kQueryFindSimilar, 100, 25, 30, 12), {a, b, c}},
+      // The mean range is cut at 0.
+      {"NearZero", own(kQueryFindSimilar, 2, 1, 10, 2), {d}},
+      {"NoMeanInRange", own(kQueryFindSimilar, 50, 20, 10, 4), {}},
+      {"NoDeviationInRange", own(kQueryFindSimilar, 100, 60, 10, 4), {}},
+      // Every record with a mean but those found.
+      {"NotSimilar", own(kQueryFindNotSimilar, 100, 20, 10, 4), {b, c, d}},
+      {"ReferenceRecord", like(a, 10, 4), {a}},
+      {"WiderAroundReference", like(c, 30, 4), {a, c}},
+  };
+  for (const tThumbnailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.found, found(query({c.condition})));
+  }
+  int error = 0;
+  EXPECT_EQ(std::set<int>{-1}, found(query({own(kQueryFindSimilar, 100, 20, 10, 4, kLoose)}), &error));
+  EXPECT_EQ(kdbeErrNotOffered, error);
 }
 
 // ---- The search time limit
