@@ -52,7 +52,7 @@ class CPrefsFieldDef : public CBasePrefs {
   static int createFieldDef(CVelmoraSession* session, int childReference, IPack* fieldPack, CPrefsFieldDef** out);
 
   // The font: all four keys of 'UNXF' (fails when one is missing), or one.
-  virtual int getFontSpec(tPrefsFontSpec* spec);
+  virtual int getFontSpec(tPrefsFontSpec* description);
   virtual int getFontName(CXString* name);
   virtual int getFontSize(unsigned* size);
   virtual int getFontStyle(unsigned* style);

@@ -102,14 +102,14 @@ int CPrefsFieldDef::initialize(CVelmoraSession* session, int childReference, IPa
 
 int CPrefsFieldDef::getFontPack(IPack** fontPack) { return getFontPackFromPack(pack(), fontPack); }
 
-int CPrefsFieldDef::getFontSpec(tPrefsFontSpec* spec) {
+int CPrefsFieldDef::getFontSpec(tPrefsFontSpec* description) {
   tPrefsFontSpec read;
   if (!getFontNameFromPack(pack(), &read.name) || !getFontNumberFromPack(pack(), kFontSize, &read.size) ||
       !getFontNumberFromPack(pack(), kFontStyle, &read.style) ||
       !getFontNumberFromPack(pack(), kFontColor, &read.color)) {
     return 0;
   }
-  *spec = read;
+  *description = read;
   return 1;
 }
 

@@ -314,7 +314,7 @@ TEST(PrefsFieldDef, CategoryValuesAreTheNonEmptyStringsOfAListInXMLForm) {
   takeError();
 }
 
-TEST(PrefsFieldDef, FontsNeedAllFourKeysForTheWholeSpec) {
+TEST(PrefsFieldDef, FontsNeedAllFourKeysForTheWholeDescription) {
   CInterfacePtr<IPack> font = newRec();
   font->putString("FNam"_4cc, CXString("Mono"));
   font->putLong("FSiz"_4cc, 9);
@@ -322,8 +322,8 @@ TEST(PrefsFieldDef, FontsNeedAllFourKeysForTheWholeSpec) {
   CInterfacePtr<IPack> pack = fieldPack(kFirstField);
   pack->putPack("UNXF"_4cc, font);
   CInterfacePtr<CPrefsFieldDef> field = definition(pack);
-  tPrefsFontSpec spec;
-  EXPECT_EQ(0, field->getFontSpec(&spec)) << "no colour";
+  tPrefsFontSpec described;
+  EXPECT_EQ(0, field->getFontSpec(&described)) << "no colour";
   unsigned size = 0;
   ASSERT_EQ(1, field->getFontSize(&size));
   EXPECT_EQ(9u, size);
@@ -331,12 +331,12 @@ TEST(PrefsFieldDef, FontsNeedAllFourKeysForTheWholeSpec) {
   EXPECT_EQ(0, field->getFontColor(&color));
   font->putLong("FCol"_4cc, 0xFF);
   pack->putPack("UNXF"_4cc, font);
-  ASSERT_EQ(1, definition(pack)->getFontSpec(&spec));
-  EXPECT_EQ("Mono 9 1 255", utf8Of(spec.name) + " " + std::to_string(spec.size) + " " + std::to_string(spec.style) +
-                                " " + std::to_string(spec.color));
+  ASSERT_EQ(1, definition(pack)->getFontSpec(&described));
+  EXPECT_EQ("Mono 9 1 255", utf8Of(described.name) + " " + std::to_string(described.size) + " " + std::to_string(described.style) +
+                                " " + std::to_string(described.color));
   CInterfacePtr<IPack> fontPack;
   EXPECT_EQ(0, getFontPackFromPack(fieldPack(kFirstField), &fontPack));
-  EXPECT_EQ(0, definition(fieldPack(kFirstField))->getFontName(&spec.name));
+  EXPECT_EQ(0, definition(fieldPack(kFirstField))->getFontName(&described.name));
 }
 
 // The image size of each stored 'IMGS', without a session (the starting
