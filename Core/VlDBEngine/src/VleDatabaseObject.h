@@ -327,8 +327,8 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // from the cached properties, once; the object lock is held.
   int lookUpTopInitialPermissions_alreadyLocked();
 
-  // What the tables and the physical file hold: uncounted.
-  CDatabaseLink m_link{this};
+  // What the tables and the physical file hold; cut when this object goes.
+  CInterfacePtr<CDatabaseLink> m_link;
 
   // ---- The database part
   int32 m_id = -1;

@@ -393,6 +393,24 @@ TEST_F(VleDatabaseTest, AfterCloseTablesAndListenersAreRefusedAndASecondCloseTel
   database->unregisterUpdateInterface(IID_IClosingListener, listener.part(IID_IClosingListener));
 }
 
+TEST_F(VleDatabaseTest, ATableHeldPastItsCatalogIsRefusedAndReleasesSafely) {
+  makeCatalog();
+  for (const bool closeFirst : {true, false}) {
+    SCOPED_TRACE(closeFirst ? "closed, then released" : "released without close");
+    tDatabase database = open();
+    CInterfacePtr<ITable> table;
+    ASSERT_EQ(1, database->getTable("Categories", &table)) << takeError();
+    if (closeFirst) {
+      ASSERT_EQ(1, database->close());
+    }
+    database.reset();
+    unsigned count = 0;
+    EXPECT_TRUE(comFailed(table->countRecords(0, &count)));
+    EXPECT_EQ(unsigned(kdbeErrTableClosed), takeError());
+    table = nullptr;
+  }
+}
+
 TEST_F(VleDatabaseTest, TheCatalogPropertiesAreHandedOutAsACopy) {
   makeCatalog();
   tDatabase database = open();
