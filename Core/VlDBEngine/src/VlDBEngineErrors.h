@@ -21,6 +21,8 @@ constexpr int kdbeErrFileTooLarge = 8004;
 // No such entry: a record ID that a record file does not hold, or an
 // index position that holds no entry.
 constexpr int kdbeErrNotFound = 8008;
+// A category that the catalog's category tree does not have.
+constexpr int kdbeErrUnknownCategory = 8009;
 // An offset, length or number outside its range: a byte range beyond a
 // cached page; free, logical file 0 or a negative number where a logical
 // file is needed, shrinking by more pages than it has, or a page number that
@@ -107,6 +109,15 @@ constexpr int kdbeErrBadBackupVersion = 8063;
 // A copy of records into a table that has records already; the parameter
 // is the table's name.
 constexpr int kdbeErrTableNotEmpty = 8064;
+
+// A master category's name that another master category has in any
+// letter case, or "$All".
+constexpr int kdbeErrMasterCategoryNameTaken = 97;
+// A parent that a category may not have (the parent's name).
+constexpr int kdbeErrParentNotAllowed = 12005;
+// A category name that the catalog has already although it keeps names
+// unique (the name).
+constexpr int kdbeErrCategoryNameExists = 12007;
 
 // An operation whose work this build of the engine does not do yet (the
 // framework's not-implemented result, raised as the error number).

@@ -77,22 +77,23 @@
   F(setProperties, (int kind, IPack* properties), (kind, properties))
 
 #define VLEDB_IDBCATEGORIESPRIVATE_OPERATIONS(F, N, S)                                                               \
-  N(getCategoryTree, (unsigned char*** handle))                                                                     \
-  N(addCategory, (int parent, const CXString& name, int* newID))                                                    \
-  N(deleteCategory, (int id))                                                                                       \
-  N(setParentCategory, (int id, int parent))                                                                        \
-  N(setMasterCategory, (int id))                                                                                    \
-  N(setCategoryName, (int id, const CXString& name))                                                                \
-  N(addAllCategoriesAbove, (int id, CStdVector<int>* above))                                                        \
-  N(addAllKids, (int id, unsigned char mode, CStdSet<int>* kids))                                                   \
-  N(getOriginalCategory, (int id, int* original))                                                                   \
+  F(getCategoryTree, (unsigned char*** handle), (handle))                                                          \
+  F(addCategory, (int parent, const CXString& name, int* newID), (parent, name, newID, nullptr))                   \
+  F(deleteCategory, (int id), (id, nullptr))                                                                        \
+  F(setParentCategory, (int id, int parent), (id, parent, nullptr))                                                 \
+  F(setMasterCategory, (int id), (id, nullptr))                                                                     \
+  F(setCategoryName, (int id, const CXString& name), (id, name, nullptr))                                           \
+  F(addAllCategoriesAbove, (int id, CStdVector<int>* above), (id, above))                                           \
+  F(addAllKids, (int id, unsigned char mode, CStdSet<int>* kids), (id, mode, kids))                                 \
+  F(getOriginalCategory, (int id, int* original), (id, original))                                                   \
   N(repairCategoryTree, (IProgress* progress))                                                                      \
-  N(resetCategoryTree, ())                                                                                          \
-  N(removeCategoryFromCollection, (int id, ICollection* collection))                                                \
-  N(addCategoryAndAllSubCategoriesToCollection, (int id, ICollection* collection))                                  \
-  N(getCategoryInfo, (int id, int* parent, unsigned* flags, int* original, CXString* name))                        \
-  N(findCategoryByName, (int parent, const CXString& name, int* found, int* id))                                   \
-  N(getAllKids, (int id, CStdSet<int>* kids))
+  F(resetCategoryTree, (), ())                                                                                      \
+  F(removeCategoryFromCollection, (int id, ICollection* collection), (id, collection))                              \
+  F(addCategoryAndAllSubCategoriesToCollection, (int id, ICollection* collection), (id, collection))                \
+  F(getCategoryInfo, (int id, int* parent, unsigned* flags, int* original, CXString* name),                        \
+    (id, parent, flags, original, name))                                                                            \
+  F(findCategoryByName, (int parent, const CXString& name, int* found, int* id), (parent, name, found, id))         \
+  F(getAllKids, (int id, CStdSet<int>* kids), (id, kids))
 
 #define VLEDB_IMASTERTABLE_OPERATIONS(F, N, S) IMASTERTABLE_OPERATIONS(F)
 
