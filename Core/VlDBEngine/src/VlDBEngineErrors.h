@@ -78,6 +78,11 @@ constexpr int kdbeErrConditionMismatch = 8035;
 // A catalog used after it was closed (or before it was opened); the
 // parameter is the catalog's name.
 constexpr int kdbeErrCatalogClosed = 8038;
+// A database selector asked to open a file that is not a catalog (a
+// backup is restored, not opened).
+constexpr int kdbeErrNotCatalogFile = 8040;
+// The database object's class cannot be made.
+constexpr int kdbeErrNoDatabaseClass = 8041;
 // A write into a file that is not open for writing.
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
@@ -138,7 +143,8 @@ constexpr int kdbeErrSearchNotCompleted = 12;
 // The base library's numbers: no object (a paged file without a file
 // reference, or without an open file), an index outside its range (a page
 // that a journal transaction does not hold), exhausted memory and a full
-// disk.
+// disk; a bad argument (a backup aimed at its own catalog's file).
+constexpr int kdbeErrBadArgument = 2;
 constexpr int kdbeErrNoObject = 9;
 constexpr int kdbeErrIndexOutOfRange = 6;
 constexpr int kdbeErrOutOfMemory = 1000;

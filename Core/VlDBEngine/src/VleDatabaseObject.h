@@ -390,6 +390,60 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // ---- Server module message
   int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table, CXString* reply);
 
+  // ---- Table entries as a mirror or a rebuild hands them over
+  // (VleDatabaseSchema.cpp). "RecordCategoryRelations" is neither stored
+  // nor cloned into a catalog of format 12 or later, whose record table
+  // keeps those relations itself.
+  // Stores `entry` as the table's master record without its logical files
+  // ('RcFl') and with only field ID and kind of each index item, then opens
+  // the table.
+  int addMasterTableEntry(const CXString& name, IPack* entry);
+  // Applies 'GPro', 'Ilis' and 'Flis' of `entry` to a record table: fields
+  // missing from 'Flis' go (the virtual ones never), new ones are made, and
+  // each field takes its index kind from 'Ilis' (its own without 'Ilis').
+  // Not transactional: a failing step leaves the earlier ones applied.
+  int updatePlainMasterTableEntry(const CXString& name, IPack* entry);
+  // 'SLMx' and 'StrL' of `entry`, when there.
+  int updateStringListMasterTableEntry(const CXString& name, IPack* entry);
+  // From 'Ilis': the index kind of each field ID, and the index items that
+  // carry sort languages, by field ID; a later item of a field wins.
+  static int buildIndexingMap(IPack* entry, IPack** indexing, IPack** languages);
+  // The entry of a table like `source` of another catalog, fields included.
+  int createTableClone(ITablePrivate* source);
+  int deleteMasterTableEntry(const CXString& name);
+  // The rebuild entry points: `kind` 0 master-table entries, 1
+  // miscellaneous records (the category tree by the name "Categories"), 2
+  // the records of the table `name`, added under their own IDs.
+  int beginTable(tMirrorTableType kind, const CXString& name, unsigned count);
+  int addTableEntry(const CXString& name, IPack* entry);
+  int addTableEntry(int recordID, IPack* record);
+
+  // ---- Backup, copy and clone (VleDatabaseBackup.cpp)
+  int canBackup(int* can);
+  // A full backup image of the catalog at `target`, taken while other
+  // threads go on writing; a failed or cancelled backup deletes the target
+  // when this call made it.
+  int backup(IFileRef* target, IProgress* progress);
+  int backup(const CXString& path, IProgress* progress);
+  // Makes a new catalog file at `target` with the tables, fields,
+  // relations, string lists and catalog properties (without statistics and
+  // mirroring settings) of `source`, and leaves this object open on it. A
+  // failure closes this object and deletes the target only when this call
+  // made it: an existing file is never touched.
+  int cloneFrom(IDatabasePrivate* source, IFileRef* target, IProgress* progress = nullptr);
+  // A clone with the records of every table but the string lists, the
+  // catalog properties, the category tree and the name (text 9200 before
+  // it, unless restoring a backup). A failed or cancelled copy closes this
+  // object and leaves no target file; *canceled tells a cancellation.
+  int copyFrom(IDatabase* source, IFileRef* target, IProgress* progress, int* canceled, int fromBackup = 0);
+  // A new catalog at `target` copied from the backup `backup`.
+  int initFromBackup(IFileRef* backup, IFileRef* target, IProgress* progress, int* canceled);
+  // Not offered: 8033.
+  int cloneTo(IFileRef* target);
+  // Opens a backup for reading its catalog: a backup-kind file, or a full
+  // backup image (which has a catalog's header). Mirroring never starts.
+  int openBackupAsDatabase(IFileRef* backup);
+
   // The interface parts (VleDatabaseParts.h).
   VLEDB_DECLARE_PARTS()
 
@@ -408,6 +462,9 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int createPhysicalFileInstance(int kind);
   // A new temporary file in place of any earlier one.
   int createTempFileInstance();
+  // Opens the file at `path` with a physical file of `kind`; see
+  // initFromPath.
+  int openFile(IFileRef* path, int kind);
   int loadDBFromPhysFile(int* damaged, int* categoryTreeDamaged);
   int createDBInPhysFile();
   // The logical-file manager of the physical file (8016).
@@ -426,6 +483,21 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // The catalog's table of `name` asked for `iid` (8016).
   int tableInterface(const CXString& name, const _GUID& iid, void** out);
   int createTableOf(const CXString& name, unsigned char type, const _GUID& iid, void** out);
+  // "AssetRecords" of a catalog of format 12 or later indexes its records'
+  // categories as a whole: the table-level index entry.
+  int addCategoryIndexEntry(const CXString& name);
+  // *skip 1 for "RecordCategoryRelations" in a catalog of format 12 or
+  // later, which keeps those relations in its record table.
+  int skipsTable(const CXString& name, int* skip);
+  // Takes over the tables, relations and catalog properties of `source`
+  // under the write lock, then builds the category tree; stops early when
+  // the progress object tells a cancellation.
+  int cloneSchemaFrom(IDatabasePrivate* source, IProgress* progress);
+  // The records of every table of `source` but the string lists; then its
+  // category tree.
+  int copyRecordsFrom(IDatabase* source, IDatabasePrivate* tables, IProgress* progress, int* canceled);
+  // Closes this object and deletes `target`.
+  void discardTarget(IFileRef* target);
   // The master table, or 8038 when the catalog is closed.
   int masterTable(CDBMasterTable** master);
   // 8038 with the catalog's name.
@@ -555,6 +627,11 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int m_mirroringSlave = 0;
   int m_statisticsEnabled = 1;
   int m_usersCatalog = 0;
+
+  // ---- A rebuild in progress: the kind of the table being rebuilt and,
+  // for records, the table.
+  tMirrorTableType m_rebuildKind = tMirrorTableType(0);
+  CInterfacePtr<ITablePrivate> m_rebuildTable;
 };
 
 // The key of a source's trigger list in the catalog's triggers: 'Ctlg'

@@ -85,8 +85,12 @@ int CVleDatabaseObject::fileManager(ILogicalFileMgr** manager) {
 
 int CVleDatabaseObject::initFromPath(IFileRef* path, int isUsersCatalog) {
   m_usersCatalog = isUsersCatalog;
+  return openFile(path, kEngineFileCatalog);
+}
+
+int CVleDatabaseObject::openFile(IFileRef* path, int kind) {
   int damaged = 0, categoryTreeDamaged = 0;
-  const int opened = createPhysicalFileInstance(kEngineFileCatalog) && createTempFileInstance() &&
+  const int opened = createPhysicalFileInstance(kind) && createTempFileInstance() &&
                      !comFailed(m_physicalFile->open(path, &damaged)) &&
                      loadDBFromPhysFile(&damaged, &categoryTreeDamaged);
   m_path = path;

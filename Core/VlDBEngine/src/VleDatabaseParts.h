@@ -21,11 +21,13 @@
 // clang-format off
 #define VLEDB_IVLEDB_OPERATIONS(F, N, S)                                                                             \
   F(initFromPath, (IFileRef* path, int isUsersCatalog), (path, isUsersCatalog))                                     \
-  N(initFromBackup, (IFileRef* backup, IFileRef* target, IProgress* progress, int* canceled))                      \
-  N(cloneFrom, (IDatabasePrivate* source, IFileRef* target))                                                        \
-  N(copyFrom, (IDatabase* source, IFileRef* target, IProgress* progress, int* canceled))                           \
-  N(cloneTo, (IFileRef* target))                                                                                    \
-  N(backup, (IFileRef* target, IProgress* progress))                                                                \
+  F(initFromBackup, (IFileRef* backup, IFileRef* target, IProgress* progress, int* canceled),                     \
+    (backup, target, progress, canceled))                                                                           \
+  F(cloneFrom, (IDatabasePrivate* source, IFileRef* target), (source, target))                                      \
+  F(copyFrom, (IDatabase* source, IFileRef* target, IProgress* progress, int* canceled),                           \
+    (source, target, progress, canceled))                                                                           \
+  F(cloneTo, (IFileRef* target), (target))                                                                          \
+  F(backup, (IFileRef* target, IProgress* progress), (target, progress))                                            \
   F(getPath, (IFileRef** path), (path))                                                                             \
   F(getFileType, (IFileRef* file, unsigned* type), (file, type))                                                    \
   F(setReadOnly, (), ())                                                                                            \
@@ -62,8 +64,8 @@
   F(canRebuild, (int* can), (can))                                                                                  \
   N(repair, (IProgress* progress))                                                                                  \
   N(rebuild, (IProgress* progress))                                                                                 \
-  N(canBackup, (int* can))                                                                                          \
-  N(backup, (const CXString& path, IProgress* progress))                                                            \
+  F(canBackup, (int* can), (can))                                                                                   \
+  F(backup, (const CXString& path, IProgress* progress), (path, progress))                                          \
   F(canMigrate, (int* can), (can))                                                                                  \
   N(migrate, (IProgress* progress))                                                                                 \
   F(close, (), ())                                                                                                  \
@@ -141,7 +143,7 @@
 
 #define VLEDB_IDBMISC_OPERATIONS(F, N, S)                                                                            \
   F(notifyDBDamaged, (const char* sourceFile, int line), (sourceFile, line, 1, 0))                                  \
-  N(openBackupAsDatabase, (IFileRef* backup))
+  F(openBackupAsDatabase, (IFileRef* backup), (backup))
 
 #define VLEDB_IVLEDBSETTINGS_OPERATIONS(F, N, S)                                                                     \
   N(getMemoryUsage, (unsigned* cacheKB, unsigned* fileCacheKB, unsigned* totalKB, unsigned* largestKB))           \
@@ -163,9 +165,9 @@
   F(setPermissions, (int id, CPermissions* permissions), (id, *permissions))
 
 #define VLEDB_IDBREBUILD_OPERATIONS(F, N, S)                                                                         \
-  N(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count))                                     \
-  N(addTableEntry, (const CXString& name, IPack* entry))                                                            \
-  N(addTableEntry, (int recordID, IPack* record))                                                                   \
+  F(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count), (kind, name, count))                \
+  F(addTableEntry, (const CXString& name, IPack* entry), (name, entry))                                             \
+  F(addTableEntry, (int recordID, IPack* record), (recordID, record))                                               \
   N(endTable, ())
 
 #define VLEDB_IDATABASESTATISTICS_OPERATIONS(F, N, S)                                                                \
