@@ -4,6 +4,7 @@
 #include "MigrationFieldRoutines.h"
 
 #include <iterator>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "CLocaleDescriptor.h"
@@ -174,6 +175,26 @@ int localizeListValues(IDatabase* db, const CXString& listName, const _GUID& fie
   return 1;
 }
 
+// A field as the table lists it.
+struct tFieldListEntry {
+  unsigned shortId;
+  CXString name;
+};
+
+// The table's fields in index order, read before any of them changes: the
+// engine moves a field whose properties are written to the end of the
+// list, so a walk by index that writes would miss fields.
+int readFieldList(ITable* table, std::vector<tFieldListEntry>* fields) {
+  int count = 0;
+  if (!migrationCallSucceeded(table->countFields(&count))) return 0;
+  for (int index = 0; index < count; ++index) {
+    tFieldListEntry field;
+    if (!migrationCallSucceeded(table->getIndField(index, &field.shortId, &field.name, nullptr))) return 0;
+    fields->push_back(field);
+  }
+  return 1;
+}
+
 }  // namespace
 
 // ---- Shared helpers
@@ -214,23 +235,17 @@ int openFieldStringList(IDatabase* db, ITable* table, const _GUID& field, IStrin
 int forEachFieldProperties(ITable* table, const unsigned* skipped,
                            const std::function<int(IFieldProperties*, unsigned, const CXString&, IPack*, int*)>& action) {
   CInterfacePtr<IFieldProperties> properties;
-  int count = 0;
-  if (!interfaceOf(table, IID_IFieldProperties, &properties) ||
-      !migrationCallSucceeded(table->countFields(&count))) {
-    return 0;
-  }
-  for (int index = 0; index < count; ++index) {
-    unsigned shortId = 0;
-    CXString name;
-    if (!migrationCallSucceeded(table->getIndField(index, &shortId, &name, nullptr))) return 0;
+  std::vector<tFieldListEntry> fields;
+  if (!interfaceOf(table, IID_IFieldProperties, &properties) || !readFieldList(table, &fields)) return 0;
+  for (const tFieldListEntry& field : fields) {
     bool skip = false;
-    for (const unsigned* id = skipped; *id; ++id) skip = skip || *id == shortId;
+    for (const unsigned* id = skipped; *id; ++id) skip = skip || *id == field.shortId;
     if (skip) continue;
     CInterfacePtr<IPack> additional;
     int changed = 0;
-    if (!migrationCallSucceeded(properties->getFieldAdditionalProperties(shortId, &additional)) ||
-        !action(properties, shortId, name, additional, &changed) ||
-        (changed && !migrationCallSucceeded(properties->setFieldAdditionalProperties(shortId, additional)))) {
+    if (!migrationCallSucceeded(properties->getFieldAdditionalProperties(field.shortId, &additional)) ||
+        !action(properties, field.shortId, field.name, additional, &changed) ||
+        (changed && !migrationCallSucceeded(properties->setFieldAdditionalProperties(field.shortId, additional)))) {
       return 0;
     }
   }
@@ -346,28 +361,28 @@ int localizeAllFields(IDatabase* db, const CXString& tableName) {
   CInterfacePtr<ITable> table;
   CInterfacePtr<IFieldProperties> properties;
   CInterfacePtr<IFieldProperties2> properties2;
-  int count = 0;
+  std::vector<tFieldListEntry> fields;
   if (!openMigrationTable(db, tableName, &table) || !interfaceOf(table, IID_IFieldProperties, &properties) ||
-      !interfaceOf(table, IID_IFieldProperties2, &properties2) ||
-      !migrationCallSucceeded(table->countFields(&count))) {
+      !interfaceOf(table, IID_IFieldProperties2, &properties2) || !readFieldList(table, &fields)) {
     return 0;
   }
-  for (int index = count - 1; index >= 0; --index) {
+  for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
     unsigned shortId = 0, indexing = 0, language = 0;
-    int hasGUID = 0;
-    _GUID field = {};
+    _GUID guid = {};
     tFieldType type;
     CXString internalName, externalName;
     CInterfacePtr<IPack> externalNames, additional;
-    if (!migrationCallSucceeded(properties2->getIndFieldProperties(index, &shortId, &hasGUID, &field, &type,
-                                                                   &indexing, &internalName, &language,
-                                                                   &externalName, &externalNames, &additional))) {
+    int hasGUID = 0;
+    if (!migrationCallSucceeded(properties->getGlobalID(field->shortId, &guid, &hasGUID))) return 0;
+    if (!hasGUID) continue;
+    if (!migrationCallSucceeded(properties2->getFieldProperties(guid, &shortId, &type, &indexing, &internalName,
+                                                                &language, &externalName, &externalNames,
+                                                                &additional)) ||
+        !localizeFieldNames(properties, shortId, guid, internalName, externalNames)) {
       return 0;
     }
-    if (!hasGUID) continue;
-    if (!localizeFieldNames(properties, shortId, field, internalName, externalNames)) return 0;
     if (type.type == kMigrationFieldSubTable && !localizeAllFields(db, type.qualifier)) return 0;
-    if (type.type == kMigrationFieldStringEnum && !localizeListValues(db, type.qualifier, field)) return 0;
+    if (type.type == kMigrationFieldStringEnum && !localizeListValues(db, type.qualifier, guid)) return 0;
   }
   return 1;
 }
