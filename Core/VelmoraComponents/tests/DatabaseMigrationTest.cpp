@@ -48,19 +48,6 @@ class DatabaseMigrationTest : public MigrationTest {
     }
     ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(fieldID(table, field), additional));
   }
-  void setExternalName(ITable* table, const _GUID& field, unsigned language, const char* name) {
-    CInterfacePtr<IFieldProperties> properties;
-    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    ASSERT_EQ(kcomSuccess, properties->setExternalName(fieldID(table, field), CXString(name), language));
-  }
-  std::string externalName(ITable* table, const _GUID& field, unsigned language) {
-    CInterfacePtr<IFieldProperties> properties;
-    EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    CXString name;
-    int found = 0;
-    EXPECT_EQ(kcomSuccess, properties->getExternalName(fieldID(table, field), language, &name, &found));
-    return utf8Of(name);
-  }
   bool hasValue(IStringListTable* list, int id) {
     for (const std::string& entry : entriesOf(list)) {
       if (std::stoi(entry) == id) return true;
@@ -106,14 +93,6 @@ class DatabaseMigrationTest : public MigrationTest {
             germanName(masterTypes, 64) == "Hauptkategorie",
             fieldID(categories, g_fidCustomOrder) != 0,
             externalName(records, g_fidRating, kGerman) == "Bewertung"};
-  }
-  // Whether the engine searches tables yet (the category steps of old
-  // catalogs find categories by a search).
-  bool tableSearchAvailable(IDatabase* db) {
-    CInterfacePtr<IIDList> found;
-    EXPECT_EQ(kcomSuccess, createMemIDListInstance(&found));
-    const bool failed = comFailed(tableOf(db, "Categories")->searchAll(found));
-    return !(failed && takeError() == unsigned(kcomNotImplemented));
   }
 
   CInterfacePtr<IStringListTable> commentTypes, masterTypes, colorModels;

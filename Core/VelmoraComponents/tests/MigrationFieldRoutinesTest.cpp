@@ -16,19 +16,6 @@ constexpr unsigned kGerman = 2;
 
 class MigrationFieldRoutinesTest : public MigrationTest {
  protected:
-  std::string externalName(ITable* table, const _GUID& field, unsigned language) {
-    CInterfacePtr<IFieldProperties> properties;
-    EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    CXString name;
-    int found = 0;
-    EXPECT_EQ(kcomSuccess, properties->getExternalName(fieldID(table, field), language, &name, &found));
-    return found ? utf8Of(name) : "<none>";
-  }
-  void setExternalName(ITable* table, const _GUID& field, unsigned language, const char* name) {
-    CInterfacePtr<IFieldProperties> properties;
-    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    ASSERT_EQ(kcomSuccess, properties->setExternalName(fieldID(table, field), CXString(name), language));
-  }
   // A field of `type` with the GUID `field` (null: none) and no external
   // names.
   void addBareField(ITable* table, const _GUID* field, const char* name, unsigned type) {

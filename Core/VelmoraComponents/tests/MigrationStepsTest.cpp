@@ -37,14 +37,6 @@ class MigrationStepsTest : public MigrationTest {
     EXPECT_EQ(1, createField(db, table, listField, kMigrationFieldStringEnum, nullptr, &list, nullptr)) << takeError();
     return list;
   }
-  // Whether the engine searches tables yet (the category steps find
-  // categories by a search).
-  bool tableSearchAvailable(IDatabase* db) {
-    CInterfacePtr<IIDList> found;
-    EXPECT_EQ(kcomSuccess, createMemIDListInstance(&found));
-    const bool failed = comFailed(tableOf(db, "Categories")->searchAll(found));
-    return !(failed && takeError() == unsigned(kcomNotImplemented));
-  }
   void setCategoryFields(IDatabase* db, int id, int type, const char* windowsPath) {
     CInterfacePtr<ITable> categories = tableOf(db, "Categories");
     CInterfacePtr<IRecord> changes;

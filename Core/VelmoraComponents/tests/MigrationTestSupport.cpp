@@ -8,6 +8,7 @@
 #include "COrvanCOM.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "IIDList.h"
 #include "IRecord.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -234,6 +235,28 @@ CInterfacePtr<ITable> MigrationTest::addSubTable(IDatabase* db, const _GUID& fie
   EXPECT_EQ(kcomSuccess, records->createField(id, CXString("Thread"), type)) << takeError();
   EXPECT_EQ(kcomSuccess, properties->setGlobalID(id, field)) << takeError();
   return subTable;
+}
+
+std::string MigrationTest::externalName(ITable* table, const _GUID& field, unsigned language) {
+  CInterfacePtr<IFieldProperties> properties;
+  EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  CXString name;
+  int found = 0;
+  EXPECT_EQ(kcomSuccess, properties->getExternalName(fieldID(table, field), language, &name, &found));
+  return found ? utf8Of(name) : "<none>";
+}
+
+void MigrationTest::setExternalName(ITable* table, const _GUID& field, unsigned language, const char* name) {
+  CInterfacePtr<IFieldProperties> properties;
+  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  ASSERT_EQ(kcomSuccess, properties->setExternalName(fieldID(table, field), CXString(name), language));
+}
+
+bool MigrationTest::tableSearchAvailable(IDatabase* db) {
+  CInterfacePtr<IIDList> found;
+  EXPECT_EQ(kcomSuccess, createMemIDListInstance(&found));
+  const bool failed = comFailed(tableOf(db, "Categories")->searchAll(found));
+  return !(failed && takeError() == unsigned(kcomNotImplemented));
 }
 
 std::vector<std::string> MigrationTest::entriesOf(IStringListTable* list) {

@@ -63,6 +63,9 @@ class MigrationTest : public InstalledLocales {
   void putAdditionalLong(ITable* table, const _GUID& field, const char* key, int value);
   // Makes the sub-table of `field` in "AssetRecords" (a field of type 10).
   CInterfacePtr<ITable> addSubTable(IDatabase* db, const _GUID& field);
+  // The field's external name in `language`, "<none>" without one.
+  std::string externalName(ITable* table, const _GUID& field, unsigned language);
+  void setExternalName(ITable* table, const _GUID& field, unsigned language, const char* name);
   // A list's entries: "id: text per language" lines.
   std::vector<std::string> entriesOf(IStringListTable* list);
   // A new category under `parent`.
@@ -73,6 +76,10 @@ class MigrationTest : public InstalledLocales {
   // sub-tables with their properties, list entries, the category tree and
   // the catalog properties.
   std::string stateOf(IDatabase* db);
+
+  // Whether the engine searches tables yet: the master-category and
+  // folder-path steps find categories by a search.
+  bool tableSearchAvailable(IDatabase* db);
 
   // The texts of the system-log events reported since the test began.
   static std::vector<std::string> loggedEvents();
