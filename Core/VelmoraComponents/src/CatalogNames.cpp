@@ -37,8 +37,7 @@ void ducGetNonEmptyCatalogName(IDatabase* database, CXString* name, int store) {
   CInterfacePtr<IFileRef> file;
   int isFile = 0;
   CXString path;
-  if (comFailed(database->getFilePath(&file, &isFile)) || !isFile || !file ||
-      comFailed(file->getNativePath(&path))) {
+  if (comFailed(database->getFilePath(&file, &isFile)) || !isFile || !file || comFailed(file->getNativePath(&path))) {
     return;
   }
   const CXString derived = catalogNameOfFile(lastPathComponent(path));

@@ -5,8 +5,8 @@
 
 #include <climits>
 
-#include "COrvanCOM.h"
 #include "CInterfacePtr.h"
+#include "COrvanCOM.h"
 #include "CXString.h"
 #include "CatalogNames.h"
 #include "IDatabase.h"
@@ -161,8 +161,8 @@ int giveFieldsInterpretationsAndFlags(IDatabase* db) {
 int runRepairStep(IDatabase* db, tCatalogKind kind) {
   switch (kind) {
     case kUsersCatalog:
-      return assureValidUsersCategoryTree(db) && assureUsersRecordFields_6_1(db) &&
-             assureUsersRecordFields_7_0(db) && migrateUsersCategoryTable(db);
+      return assureValidUsersCategoryTree(db) && assureUsersRecordFields_6_1(db) && assureUsersRecordFields_7_0(db) &&
+             migrateUsersCategoryTable(db);
     case kStatisticsCatalog:
       return assureBaseStatisticsFields(db);
     case kOrdinaryCatalog:
@@ -197,7 +197,8 @@ int writeCurrentVersion(IDatabase* db, IPack* properties) {
 // failed.
 int askDamagedOrReadOnly(IDatabase* db, int* unchangeable) {
   int damaged = 0, readOnly = 0;
-  const int asked = migrationCallSucceeded(db->isDamaged(&damaged)) && migrationCallSucceeded(db->isReadOnly(&readOnly));
+  const int asked =
+      migrationCallSucceeded(db->isDamaged(&damaged)) && migrationCallSucceeded(db->isReadOnly(&readOnly));
   *unchangeable = damaged || readOnly;
   return asked;
 }

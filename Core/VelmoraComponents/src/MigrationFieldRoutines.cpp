@@ -24,7 +24,9 @@ int interfaceOf(IUnknown* object, const _GUID& iid, Interface** out) {
   return migrationCallSucceeded(object->QueryInterface(iid, reinterpret_cast<void**>(out)));
 }
 
-// A standard value of the label and rating lists.
+// A standard value of the label and rating lists (the labels' texts are
+// their colours), as the engine's default layout gives them to new
+// catalogs.
 struct tLabelRatingValue {
   unsigned kind;
   int id;
@@ -32,10 +34,9 @@ struct tLabelRatingValue {
 };
 
 constexpr tLabelRatingValue kLabelRatingValues[] = {
-    {"Labl"_4cc, 1, "-34453"},   {"Labl"_4cc, 2, "-214440"},  {"Labl"_4cc, 3, "-990113"},
-    {"Labl"_4cc, 4, "-4726689"}, {"Labl"_4cc, 5, "6597630"},  {"Labl"_4cc, 6, "-3106083"},
-    {"Labl"_4cc, 7, "-4868683"}, {"Labl"_4cc, 8, "-1"},       {"Ratn"_4cc, 1, "1"},
-    {"Ratn"_4cc, 2, "2"},        {"Ratn"_4cc, 3, "3"},        {"Ratn"_4cc, 4, "4"},
+    {"Labl"_4cc, 1, "-34453"},  {"Labl"_4cc, 2, "-214440"},  {"Labl"_4cc, 3, "-990113"},  {"Labl"_4cc, 4, "-4726689"},
+    {"Labl"_4cc, 5, "6597630"}, {"Labl"_4cc, 6, "-3106083"}, {"Labl"_4cc, 7, "-4868683"}, {"Labl"_4cc, 8, "-1"},
+    {"Ratn"_4cc, 1, "1"},       {"Ratn"_4cc, 2, "2"},        {"Ratn"_4cc, 3, "3"},        {"Ratn"_4cc, 4, "4"},
     {"Ratn"_4cc, 5, "5"},
 };
 
@@ -45,10 +46,17 @@ struct tValueInterpretation {
 };
 
 const tValueInterpretation kValueInterpretations[] = {
-    {&g_fidAssetReference, 1},   {&g_fidCheckoutLocation, 1}, {&g_fidVerticalResolution, 2},
-    {&g_fidHorizontalResolution, 2}, {&g_fidWidth, 3},        {&g_fidHeight, 3},
-    {&g_fidAssetDataSize, 4},    {&g_fidAssetRsrcSize, 4},    {&g_fidCatalogNames, 7},
-    {&g_fidLabel, 8},            {&g_fidRating, 9},
+    {&g_fidAssetReference, 1},
+    {&g_fidCheckoutLocation, 1},
+    {&g_fidVerticalResolution, 2},
+    {&g_fidHorizontalResolution, 2},
+    {&g_fidWidth, 3},
+    {&g_fidHeight, 3},
+    {&g_fidAssetDataSize, 4},
+    {&g_fidAssetRsrcSize, 4},
+    {&g_fidCatalogNames, 7},
+    {&g_fidLabel, 8},
+    {&g_fidRating, 9},
 };
 
 // The fields whose new definitions are marked and carry their value
@@ -100,8 +108,9 @@ int makeField(IDatabase* db, ITable* table, IFieldProperties* properties, const 
     return 0;
   }
   const unsigned id = *shortId;
-  if (!setResourceName(properties, id, field, 0) ||
-      !forEachInstalledLanguage([&](unsigned language) -> int { return setResourceName(properties, id, field, language); })) {
+  if (!setResourceName(properties, id, field, 0) || !forEachInstalledLanguage([&](unsigned language) -> int {
+        return setResourceName(properties, id, field, language);
+      })) {
     return 0;
   }
   return !isInterpretedField(field) || markInterpretedField(properties, id, field);
@@ -141,8 +150,7 @@ int localizeListValues(IDatabase* db, const CXString& listName, const _GUID& fie
   CInterfacePtr<IPack> entries;
   unsigned count = 0;
   if (!migrationCallSucceeded(db->getStringListTable(listName, &list)) ||
-      !migrationCallSucceeded(list->getEntriesPack(&entries)) ||
-      !migrationCallSucceeded(entries->countItems(&count))) {
+      !migrationCallSucceeded(list->getEntriesPack(&entries)) || !migrationCallSucceeded(entries->countItems(&count))) {
     return 0;
   }
   // The authentication methods are named by their key-1 text.
@@ -232,8 +240,9 @@ int openFieldStringList(IDatabase* db, ITable* table, const _GUID& field, IStrin
   return !*found || migrationCallSucceeded(db->getStringListTable(listName, list));
 }
 
-int forEachFieldProperties(ITable* table, const unsigned* skipped,
-                           const std::function<int(IFieldProperties*, unsigned, const CXString&, IPack*, int*)>& action) {
+int forEachFieldProperties(
+    ITable* table, const unsigned* skipped,
+    const std::function<int(IFieldProperties*, unsigned, const CXString&, IPack*, int*)>& action) {
   CInterfacePtr<IFieldProperties> properties;
   std::vector<tFieldListEntry> fields;
   if (!interfaceOf(table, IID_IFieldProperties, &properties) || !readFieldList(table, &fields)) return 0;
@@ -301,8 +310,8 @@ int renameField(ITable* table, const _GUID& field) {
   if (!interfaceOf(table, IID_IFieldProperties, &properties) || !findFieldByGUID(table, field, &found, &shortId)) {
     return 0;
   }
-  return !found ||
-         forEachInstalledLanguage([&](unsigned language) -> int { return setResourceName(properties, shortId, field, language); });
+  return !found || forEachInstalledLanguage(
+                       [&](unsigned language) -> int { return setResourceName(properties, shortId, field, language); });
 }
 
 int addFieldIndexing(ITable* table, _GUID field, unsigned int indexBits, int rebuild) {
@@ -375,9 +384,8 @@ int localizeAllFields(IDatabase* db, const CXString& tableName) {
     int hasGUID = 0;
     if (!migrationCallSucceeded(properties->getGlobalID(field->shortId, &guid, &hasGUID))) return 0;
     if (!hasGUID) continue;
-    if (!migrationCallSucceeded(properties2->getFieldProperties(guid, &shortId, &type, &indexing, &internalName,
-                                                                &language, &externalName, &externalNames,
-                                                                &additional)) ||
+    if (!migrationCallSucceeded(properties2->getFieldProperties(
+            guid, &shortId, &type, &indexing, &internalName, &language, &externalName, &externalNames, &additional)) ||
         !localizeFieldNames(properties, shortId, guid, internalName, externalNames)) {
       return 0;
     }

@@ -224,27 +224,29 @@ int migrateCategoryTableTo_7_0(IDatabase* db) {
 int migrateCategoryTableTo_8_0(IDatabase* db) {
   CInterfacePtr<ITable> categories;
   return openMigrationTable(db, kCategoriesTable, &categories) &&
-         forEachFieldProperties(categories, kSkipSpecialFields,
-                                [](IFieldProperties*, unsigned, const CXString&, IPack* additional, int* changed) -> int {
-                                  int has = 0, flags = 0;
-                                  if (!readFieldFlags(additional, &has, &flags)) return 0;
-                                  if (flags & 8) return 1;
-                                  *changed = 1;
-                                  return migrationCallSucceeded(additional->putLong(kFieldFlagsKey, flags | 8));
-                                });
+         forEachFieldProperties(
+             categories, kSkipSpecialFields,
+             [](IFieldProperties*, unsigned, const CXString&, IPack* additional, int* changed) -> int {
+               int has = 0, flags = 0;
+               if (!readFieldFlags(additional, &has, &flags)) return 0;
+               if (flags & 8) return 1;
+               *changed = 1;
+               return migrationCallSucceeded(additional->putLong(kFieldFlagsKey, flags | 8));
+             });
 }
 
 int correctRecordTableTo_8_0_1(IDatabase* db) {
   CInterfacePtr<ITable> records;
   return openMigrationTable(db, kRecordsTable, &records) &&
-         forEachFieldProperties(records, kSkipAllReservedFields,
-                                [](IFieldProperties*, unsigned, const CXString&, IPack* additional, int* changed) -> int {
-                                  int has = 0, flags = 0;
-                                  if (!readFieldFlags(additional, &has, &flags)) return 0;
-                                  if (!has || flags != 0) return 1;
-                                  *changed = 1;
-                                  return migrationCallSucceeded(additional->putLong(kFieldFlagsKey, 140));
-                                });
+         forEachFieldProperties(
+             records, kSkipAllReservedFields,
+             [](IFieldProperties*, unsigned, const CXString&, IPack* additional, int* changed) -> int {
+               int has = 0, flags = 0;
+               if (!readFieldFlags(additional, &has, &flags)) return 0;
+               if (!has || flags != 0) return 1;
+               *changed = 1;
+               return migrationCallSucceeded(additional->putLong(kFieldFlagsKey, 140));
+             });
 }
 
 int migrateRecordTableTo_8_1(IDatabase* db) {
@@ -254,8 +256,8 @@ int migrateRecordTableTo_8_1(IDatabase* db) {
 
 int migrateRecordTableTo_8_5(IDatabase* db) {
   static const tListValue kCommentTypes[] = {{4, "Discussion"}};
-  static const tListValue kUsages[] = {{20, "Update"},         {21, "Update Asset Reference"},
-                                       {22, "Copy to Backup"}, {23, "Restore from Backup"},
+  static const tListValue kUsages[] = {{20, "Update"},          {21, "Update Asset Reference"},
+                                       {22, "Copy to Backup"},  {23, "Restore from Backup"},
                                        {24, "Move to Archive"}, {25, "Restore from Archive"}};
   return assureSubTableListValues(db, g_fidUserCommentThread, g_fidUserCommentType, kCommentTypes) &&
          assureSubTableListValues(db, g_fidAssetUsageHistory, g_fidAssetUsage, kUsages);

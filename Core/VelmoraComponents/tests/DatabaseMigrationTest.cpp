@@ -73,8 +73,8 @@ class DatabaseMigrationTest : public MigrationTest {
     putAdditionalLong(records, g_fidLabel, "fFlg", 0);
     putAdditionalLong(categories, g_fidCategoryName, "fFlg", 1);
     CInterfacePtr<ITable> thread = addSubTable(db, g_fidUserCommentThread);
-    EXPECT_EQ(1, createField(db, thread, g_fidUserCommentType, kMigrationFieldStringEnum, nullptr, &commentTypes,
-                             nullptr));
+    EXPECT_EQ(
+        1, createField(db, thread, g_fidUserCommentType, kMigrationFieldStringEnum, nullptr, &commentTypes, nullptr));
     const CXString mine("Meine Hauptkategorie");
     masterTypes = listOf(db, "Categories", g_fidCategoryType);
     EXPECT_EQ(kcomSuccess, masterTypes->updateEntry(64, kGerman, &mine));
@@ -292,8 +292,10 @@ TEST_F(DatabaseMigrationTest, ARecordFieldWithoutGUIDGetsOneAndOneErrorEvent) {
   int found = 0;
   ASSERT_EQ(kcomSuccess, properties->getGlobalID(id, &guid, &found));
   EXPECT_EQ(1, found);
-  const std::string expected = "Field found without GUID, assigned new GUID, Catalog: Archive, internal name: Legacy, "
-                               "short ID: " + std::to_string(id);
+  const std::string expected =
+      "Field found without GUID, assigned new GUID, Catalog: Archive, internal name: Legacy, "
+      "short ID: " +
+      std::to_string(id);
   EXPECT_EQ(std::vector<std::string>{expected}, loggedEvents());
 }
 

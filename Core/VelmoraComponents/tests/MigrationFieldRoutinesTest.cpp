@@ -183,10 +183,19 @@ TEST(MigrationValueInterpretation, PredefinedFieldsHaveTheirInterpretationsAndOt
   const struct {
     const _GUID* field;
     int interpretation;
-  } cases[] = {{&g_fidAssetReference, 1}, {&g_fidCheckoutLocation, 1}, {&g_fidVerticalResolution, 2},
-               {&g_fidHorizontalResolution, 2}, {&g_fidWidth, 3}, {&g_fidHeight, 3}, {&g_fidAssetDataSize, 4},
-               {&g_fidAssetRsrcSize, 4}, {&g_fidCatalogNames, 7}, {&g_fidLabel, 8}, {&g_fidRating, 9},
-               {&g_fidCategoryName, 0}, {&g_fidThumbnail, 0}};
+  } cases[] = {{&g_fidAssetReference, 1},
+               {&g_fidCheckoutLocation, 1},
+               {&g_fidVerticalResolution, 2},
+               {&g_fidHorizontalResolution, 2},
+               {&g_fidWidth, 3},
+               {&g_fidHeight, 3},
+               {&g_fidAssetDataSize, 4},
+               {&g_fidAssetRsrcSize, 4},
+               {&g_fidCatalogNames, 7},
+               {&g_fidLabel, 8},
+               {&g_fidRating, 9},
+               {&g_fidCategoryName, 0},
+               {&g_fidThumbnail, 0}};
   for (const auto& c : cases) EXPECT_EQ(c.interpretation, getFieldValueInterpretation(*c.field));
 }
 
@@ -219,7 +228,8 @@ TEST_F(MigrationFieldRoutinesTest, LocalizingReachesSubTablesAndListValues) {
   IDatabase* db = newCatalog();
   CInterfacePtr<ITable> thread = addSubTable(db, g_fidUserCommentThread);
   CInterfacePtr<IStringListTable> commentTypes;
-  ASSERT_EQ(1, createField(db, thread, g_fidUserCommentType, kMigrationFieldStringEnum, nullptr, &commentTypes, nullptr));
+  ASSERT_EQ(1,
+            createField(db, thread, g_fidUserCommentType, kMigrationFieldStringEnum, nullptr, &commentTypes, nullptr));
   setExternalName(thread, g_fidUserCommentType, kGerman, "Comment Type");  // still the internal name
   const CXString polygon("Polygon"), mine("Mein Vieleck");
   ASSERT_EQ(kcomSuccess, commentTypes->appendEntryGivenID(0, &polygon, 2));
@@ -238,8 +248,8 @@ TEST_F(MigrationFieldRoutinesTest, TheAuthenticationMethodListComparesWithItsKey
   IDatabase* db = newCatalog();
   CInterfacePtr<ITable> records = tableOf(db, "AssetRecords");
   CInterfacePtr<IStringListTable> methods;
-  ASSERT_EQ(1, createField(db, records, g_fidAuthenticationMethod, kMigrationFieldStringEnum, nullptr, &methods,
-                           nullptr));
+  ASSERT_EQ(1,
+            createField(db, records, g_fidAuthenticationMethod, kMigrationFieldStringEnum, nullptr, &methods, nullptr));
   const CXString builtIn("{98CA1422-0171-4D1D-8B84-8CDDA4AB70AE}"), english("builtin"), swedish("Inbyggd");
   ASSERT_EQ(kcomSuccess, methods->appendEntryGivenID(0, &builtIn, 1));
   ASSERT_EQ(kcomSuccess, methods->updateEntry(1, kEnglish, &english));

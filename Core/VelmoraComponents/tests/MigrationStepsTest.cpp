@@ -132,9 +132,12 @@ TEST_F(MigrationStepsTest, TheStatisticsRepairMakesItsSevenFieldsWithTheirIndexe
     const _GUID* field;
     unsigned type;
     unsigned indexBits;
-  } fields[] = {{&g_fidCreationDate, 4, 1},  {&g_fidUserUniqueID, 0, 0},
-                {&g_fidCatalogNames, 7, 2},  {&g_fidSearchTerms, 0, 0},
-                {&g_fidResultCountBeforeLiveFilter, 2, 1}, {&g_fidResultCount, 2, 1},
+  } fields[] = {{&g_fidCreationDate, 4, 1},
+                {&g_fidUserUniqueID, 0, 0},
+                {&g_fidCatalogNames, 7, 2},
+                {&g_fidSearchTerms, 0, 0},
+                {&g_fidResultCountBeforeLiveFilter, 2, 1},
+                {&g_fidResultCount, 2, 1},
                 {&g_fidNumberOfClientsConnected, 2, 1}};
   IDatabase* db = newCatalog("Statistics.vkf");
   ASSERT_EQ(1, assureBaseStatisticsFields(db)) << takeError();

@@ -10,12 +10,12 @@
 #include "FourCharCode.h"
 #include "IIDList.h"
 #include "IRecord.h"
+#include "ModuleIdentity.h"
+#include "ResourceFiles.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "ModuleIdentity.h"
-#include "ResourceFiles.h"
 #include "osFileSpec.h"
 #include "oslSystemLog.h"
 
@@ -139,7 +139,8 @@ CInterfacePtr<ITable> MigrationTest::tableOf(IDatabase* db, const char* name) {
 CInterfacePtr<IStringListTable> MigrationTest::listOf(IDatabase* db, const char* table, const _GUID& field) {
   CInterfacePtr<IFieldProperties> properties;
   CInterfacePtr<IStringListTable> list;
-  EXPECT_EQ(kcomSuccess, tableOf(db, table)->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  EXPECT_EQ(kcomSuccess,
+            tableOf(db, table)->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
   unsigned id = 0;
   tFieldType type;
   int found = 0;
@@ -324,9 +325,9 @@ std::string MigrationTest::fieldsState(IDatabase* db, const CXString& table) {
     CInterfacePtr<IPack> externalNames, additional;
     EXPECT_EQ(kcomSuccess, properties->getIndFieldProperties(index, &id, &hasGUID, &guid, &type, &indexing, &name,
                                                              &language, &externalName, &externalNames, &additional));
-    state += std::to_string(id) + " " + utf8Of(name) + " " + std::to_string(type.type) + " " +
-             utf8Of(type.qualifier) + " " + std::to_string(indexing) + " " + utf8Of(CXString(guid)) + " " +
-             packText(externalNames) + " " + packText(additional) + "\n";
+    state += std::to_string(id) + " " + utf8Of(name) + " " + std::to_string(type.type) + " " + utf8Of(type.qualifier) +
+             " " + std::to_string(indexing) + " " + utf8Of(CXString(guid)) + " " + packText(externalNames) + " " +
+             packText(additional) + "\n";
     if (type.type == 10) state += fieldsState(db, type.qualifier);
     if (type.type == 7) {
       CInterfacePtr<IStringListTable> list;
