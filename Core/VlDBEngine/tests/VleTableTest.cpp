@@ -140,10 +140,9 @@ TEST_F(VleTableTest, ATableOfAnotherTypeHasNoFieldProperties) {
 
 TEST_F(VleTableTest, OperationsOfOtherPartsFailAsNotImplemented) {
   loadTable();
-  CInterfacePtr<ITable> records = part<ITable>(IID_ITable);
+  CInterfacePtr<ITableServer> server = part<ITableServer>(IID_ITableServer);
   const std::vector<std::function<tResultCode()>> calls = {
-      [&] { return records->search(nullptr, nullptr); },
-      [&] { return records->searchAll(nullptr); },
+      [&] { return server->getDailyStatistics(kCount, 0, nullptr, 0); },
   };
   for (size_t i = 0; i < calls.size(); ++i) {
     EXPECT_EQ(kcomFailure, calls[i]()) << i;
