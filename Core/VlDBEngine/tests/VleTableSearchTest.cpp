@@ -24,6 +24,7 @@
 #include "RecordTableTestSupport.h"
 #include "SingleResult.h"
 #include "VlDBEngineErrors.h"
+#include "VleIDPairTable.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -667,6 +668,38 @@ TEST_F(TableSearchTest, IntersectCountsCountTheRunsIDsInTheList) {
     EXPECT_EQ(field == kNumber ? 3u : 4u, n);
     file->Release();
   }
+}
+
+// Relation repair reads every record ID of both end tables.
+TEST_F(TableSearchTest, RelationRepairKeepsOnlyThePairsOfRecordsThatExist) {
+  CVleTable* albums = newTable("Albums", {{kName, 0, 1}});
+  CInterfacePtr<IRecord> record;
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+  record->putString(kName, "holiday");
+  int album = -1;
+  ASSERT_EQ(1, albums->addRecord(record, &album, 0, nullptr)) << takeError();
+  ASSERT_EQ(1, master->createTableEntry("Links", 3));
+  ASSERT_EQ(1, master->defineRelation("Links", "Photos", "Albums")) << takeError();
+  CInterfacePtr<ITempFile> temp;
+  ASSERT_EQ(kcomSuccess, tempFile->ExternalQueryInterface(IID_ITempFile, reinterpret_cast<void**>(&temp)));
+  struct RelationRelease {
+    void operator()(CVleIDPairTable* relation) const { relation->ExternalRelease(); }
+  };
+  std::unique_ptr<CVleIDPairTable, RelationRelease> links(new CVleIDPairTable(&database, &database, manager(), temp));
+  ASSERT_EQ(1, links->setName("Links"));
+  ASSERT_EQ(1, links->load(nullptr)) << takeError();
+  for (const auto& [left, right] : std::vector<std::pair<int, int>>{{ids[0], album}, {5000, album}, {ids[2], 999}}) {
+    ASSERT_EQ(1, links->putPair(left, right)) << takeError();
+  }
+  int canceled = -1;
+  ASSERT_EQ(1, links->repair_alreadyLocked(nullptr, &canceled)) << takeError();
+  EXPECT_EQ(0, canceled);
+  int count = 0, left = 0, right = 0;
+  ASSERT_EQ(1, links->countEntries(&count));
+  ASSERT_EQ(1, count);
+  ASSERT_EQ(1, links->getIndPair(0, &left, &right));
+  EXPECT_EQ(std::make_pair(ids[0], album), std::make_pair(left, right));
+  EXPECT_EQ(1, links->close());
 }
 
 // ---- Record changes by query and the sub-table step of delete
