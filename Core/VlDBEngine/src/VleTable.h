@@ -600,7 +600,7 @@ class CVleTable : public CCommonTable {
   // One condition of this table.
   int findInIDList(CSingleCondition& condition, tQueryBoolOperation operation, IIDList* list);
   // Whether `name` is this table's name (ignoring case), "/" and more.
-  int isBelowThisTable(const CXString& name);
+  int isBelowThisTable(const CXString& name) const;
   // Condition `index`, on the sub-table `subTable` (8010 for a name that is
   // not below this table), mapped to the host records here and folded in
   // with `*initial`, or the condition's own operation when null.

@@ -269,7 +269,7 @@ int CVleTable::findInIDList(CSingleCondition& condition, tQueryBoolOperation ope
 
 // ---- Conditions on sub-tables
 
-int CVleTable::isBelowThisTable(const CXString& name) {
+int CVleTable::isBelowThisTable(const CXString& name) const {
   const CXString prefix = tableName() + "/";
   return name.length() > prefix.length() && name.startsWith(prefix, kStringCompareIgnoreCase);
 }

@@ -379,13 +379,19 @@ TEST_F(TableSearchTest, NestingBeyondTheBoundFailsWhileQueryPackDepthsPass) {
   EXPECT_EQ(std::set<int>{-1}, found(query, &error));
   EXPECT_EQ(unsigned(kdbeErrOutOfRange), error);
 
-  // A chain of category sub-queries, each the query before it.
+  // A chain of category sub-queries, each the query before it. Within the
+  // bound the chain is read to its end, where this catalog, without a
+  // category tree, refuses the innermost category condition.
   CInterfacePtr<IQuery> chain = build(simple({{kQueryOr, kAtLeast5}}));
-  for (unsigned level = 0; level < 300; ++level) {
+  for (unsigned level = 1; level <= 300; ++level) {
     CInterfacePtr<IQuery> next = build(simple({}));
     ASSERT_EQ(kcomSuccess, next->appendCategoryCondition(kQueryOr, "Photos", "Categories", "Relations",
                                                          kQueryFindEqual, chain, 0));
     chain = next;
+    if (level == 100) {
+      EXPECT_EQ(std::set<int>{-1}, found(chain, &error));
+      EXPECT_EQ(unsigned(kdbeErrNoInterface), error);
+    }
   }
   EXPECT_EQ(std::set<int>{-1}, found(chain, &error));
   EXPECT_EQ(unsigned(kdbeErrOutOfRange), error);
