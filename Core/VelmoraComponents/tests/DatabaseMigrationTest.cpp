@@ -6,7 +6,6 @@
 
 #include "DatabaseMigration.h"
 #include "FieldIdentifiers.h"
-#include "IIDList.h"
 #include "IVleDB.h"
 #include "MigrationFieldRoutines.h"
 #include "MigrationTestSupport.h"
@@ -301,7 +300,6 @@ TEST_F(DatabaseMigrationTest, ARecordFieldWithoutGUIDGetsOneAndOneErrorEvent) {
 
 TEST_F(DatabaseMigrationTest, ACatalogWithoutVersionRunsEveryStepAndEndsAtTheCurrentVersion) {
   IDatabase* db = preparedCatalog(-1);
-  if (!tableSearchAvailable(db)) GTEST_SKIP() << "the engine does not search tables yet";
   removeField(db, "AssetRecords", g_fidRating);
   ASSERT_EQ(1, migrateDatabaseSilently(db, 0, 0)) << takeError();
   EXPECT_EQ((tStepsSeen{true, true, false, true, true, true, true, true}), stepsSeen(db));
@@ -315,7 +313,6 @@ TEST_F(DatabaseMigrationTest, ACatalogWithoutVersionRunsEveryStepAndEndsAtTheCur
 
 TEST_F(DatabaseMigrationTest, ACloneGetsItsMasterCategoriesAndGivesUpTheSourcesAssetLocation) {
   IDatabase* db = newCatalog();
-  if (!tableSearchAvailable(db)) GTEST_SKIP() << "the engine does not search tables yet";
   CInterfacePtr<IPack> properties = catalogProperties(db);
   ASSERT_EQ(kcomSuccess, properties->putLong("COUS"_4cc, 3));
   ASSERT_EQ(kcomSuccess, properties->putString("COFO"_4cc, CXString("/assets")));

@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "FieldIdentifiers.h"
-#include "IIDList.h"
 #include "IRecord.h"
 #include "MigrationFieldRoutines.h"
 #include "MigrationSteps.h"
 #include "MigrationTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
-#include "uerErrors.h"
 
 namespace {
 
@@ -203,7 +201,6 @@ TEST_F(MigrationStepsTest, TheCustomOrderIsMadeAlsoWithoutAnEnumeratedTypeField)
 // The master categories are found by a search of the category table.
 TEST_F(MigrationStepsTest, MasterCategoriesAreTopLevelCategoriesMadeOrReused) {
   IDatabase* db = newCatalog();
-  if (!tableSearchAvailable(db)) GTEST_SKIP() << "the engine does not search tables yet";
   const int keywords = addCategory(db, 0, "$Keywords");
   const int parent = addCategory(db, 0, "Places");
   addCategory(db, parent, "$Sources");
@@ -219,7 +216,6 @@ TEST_F(MigrationStepsTest, MasterCategoriesAreTopLevelCategoriesMadeOrReused) {
 
 TEST_F(MigrationStepsTest, WindowsFolderCategoriesGetURIsWherePathsConvert) {
   IDatabase* db = newCatalog();
-  if (!tableSearchAvailable(db)) GTEST_SKIP() << "the engine does not search tables yet";
   const int share = addCategory(db, 0, "Share");
   const int drive = addCategory(db, 0, "Drive");
   const int normal = addCategory(db, 0, "Normal");

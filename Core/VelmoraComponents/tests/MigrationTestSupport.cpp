@@ -8,14 +8,12 @@
 #include "COrvanCOM.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
-#include "IIDList.h"
 #include "IRecord.h"
 #include "ModuleIdentity.h"
 #include "ResourceFiles.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
-#include "comsComponentsFactory.h"
 #include "osFileSpec.h"
 #include "oslSystemLog.h"
 
@@ -251,13 +249,6 @@ void MigrationTest::setExternalName(ITable* table, const _GUID& field, unsigned 
   CInterfacePtr<IFieldProperties> properties;
   ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
   ASSERT_EQ(kcomSuccess, properties->setExternalName(fieldID(table, field), CXString(name), language));
-}
-
-bool MigrationTest::tableSearchAvailable(IDatabase* db) {
-  CInterfacePtr<IIDList> found;
-  EXPECT_EQ(kcomSuccess, createMemIDListInstance(&found));
-  const bool failed = comFailed(tableOf(db, "Categories")->searchAll(found));
-  return !(failed && takeError() == unsigned(kcomNotImplemented));
 }
 
 std::vector<std::string> MigrationTest::entriesOf(IStringListTable* list) {

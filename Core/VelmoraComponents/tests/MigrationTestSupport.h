@@ -77,10 +77,6 @@ class MigrationTest : public InstalledLocales {
   // the catalog properties.
   std::string stateOf(IDatabase* db);
 
-  // Whether the engine searches tables yet: the master-category and
-  // folder-path steps find categories by a search.
-  bool tableSearchAvailable(IDatabase* db);
-
   // The texts of the system-log events reported since the test began.
   static std::vector<std::string> loggedEvents();
 
