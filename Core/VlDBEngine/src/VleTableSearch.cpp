@@ -124,16 +124,6 @@ int CVleTable::searchIn(IQuery* query, IIDList* found) { return searchWithDeadli
 int CVleTable::searchExtend(IQuery* query, IIDList* found) { return searchWithDeadline(query, found, kQueryExtend); }
 
 int CVleTable::searchWithDeadline(IQuery* query, IIDList* found, tQueryMode mode) {
-  // The search combines IDs through the buffer operations of the engine's
-  // own lists; a caller's list without them (an in-memory list of the
-  // components) receives the result of a search on a temporary list.
-  CInterfacePtr<IIDListExtension> extension;
-  if (found &&
-      (comFailed(found->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&extension))) || !extension)) {
-    CInterfacePtr<IIDList> working;
-    return newTempList(&working) && (mode == kQueryNew || ok(working->copyFrom(found))) &&
-           searchWithDeadline(query, working, mode) && ok(found->copyFrom(working));
-  }
   if (!readLock()) return 0;
   const double start = oiuCurrentPreciseTime();
   double deadline = 0;

@@ -311,31 +311,6 @@ TEST_F(TableSearchTest, EveryModeOverEveryQueryFormEqualsSetAlgebraOnAScan) {
   }
 }
 
-// Callers outside the engine hand in ID lists of their own, which lack the
-// engine's buffer operations: they receive the same results.
-TEST_F(TableSearchTest, ListsOfOtherComponentsReceiveTheSameResultsInEveryMode) {
-  const tQueryBoolOperation AND = kQueryAnd, OR = kQueryOr;
-  const std::vector<tSpec> specs = {
-      simple({}),
-      simple({{OR, kAtLeast5}}),
-      simple({{AND, kAtMost3}}),
-      simple({{OR, kAtLeast5}, {AND, kFromF}, {OR, kIs6}}),
-      complexOf({simple({{OR, kDelta}}), simple({{OR, kAtLeast5}, {AND, kFromF}})}),
-  };
-  for (size_t index = 0; index < specs.size(); ++index) {
-    CInterfacePtr<IQuery> query = build(specs[index]);
-    for (int mode = 0; mode < 3; ++mode) {
-      SCOPED_TRACE(std::to_string(index) + " " + std::to_string(mode));
-      CInterfacePtr<IIDList> engine = newList(items({0, 3, 5, 8, 9})), memory;
-      ASSERT_EQ(kcomSuccess, createMemIDListInstance(&memory));
-      for (const int id : idsOf(engine)) memory->addID(id, nullptr, nullptr);
-      ASSERT_EQ(kcomSuccess, searchIn(mode, query, engine)) << takeError();
-      ASSERT_EQ(kcomSuccess, searchIn(mode, query, memory)) << takeError();
-      EXPECT_EQ(idsOf(engine), idsOf(memory));
-    }
-  }
-}
-
 TEST_F(TableSearchTest, InAndExtendKeepWhatTheyDoNotConcernAndAllFillsAList) {
   // 1000 is no record: "in" with everything leaves it, "extend" keeps it.
   CInterfacePtr<IIDList> list = newList({ids[0], 1000});
