@@ -140,11 +140,13 @@ TEST_F(CommonCollectionCategoriesTest, AParentChangeIsPassedOnOrMovesTheSubtreeI
   };
   for (const auto& one : cases) {
     TestCollection* const collection = categoriesOf(one.held);
+    ASSERT_NE(nullptr, collection->databaseSource());
     ASSERT_EQ(1, database->setParentCategory(a1, b, nullptr)) << one.name << " " << takeError();
     EXPECT_EQ(one.after, collection->ids) << one.name;
     EXPECT_EQ(one.seen, categories.take()) << one.name;
     ASSERT_EQ(1, database->setParentCategory(a1, a, nullptr)) << takeError();
     ASSERT_EQ(1, collection->close());
+    EXPECT_EQ(nullptr, collection->databaseSource());
     categories.take();
   }
 }

@@ -203,6 +203,8 @@ TEST_F(CommonCollectionTest, UpdatesAndDeletionsOfMembersAreAnnounced) {
 
 TEST_F(CommonCollectionTest, AClosedCollectionAnswers8036AndIgnoresTableEvents) {
   TestCollection* const collection = collectionOf("AssetRecords", records, 1);
+  EXPECT_NE(nullptr, collection->tableSource());
+  EXPECT_EQ(nullptr, collection->databaseSource()) << "only a category collection registers at the database";
   ASSERT_EQ(kcomSuccess, collection->m_xICollection.close());
   EXPECT_EQ(nullptr, collection->tableSource()) << "unregistered";
   EXPECT_EQ(kcomSuccess, collection->m_xICollection.close()) << "a second close does nothing";
