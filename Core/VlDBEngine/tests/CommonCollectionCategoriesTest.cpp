@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,13 +58,15 @@ class CommonCollectionCategoriesTest : public CollectionTest {
 // ---- Announcing records
 
 TEST_F(CommonCollectionCategoriesTest, RecordEventsReachItemListenersOnlyFromClientVersion80000On) {
-  for (const unsigned version : {0x70000u, 0x80000u}) {
+  // 0: no session, whose client counts as of the default version.
+  for (const unsigned version : {0x70000u, 0x80000u, 0u}) {
     FakeUserInfo user;
     user.version = version;
     user.loggedInKnown = user.loggedIn = 1;
-    const SessionScope session(&user);
+    std::unique_ptr<SessionScope> session;
+    if (version) session = std::make_unique<SessionScope>(&user);
     TestCollection* const collection = categoriesOf(all(), 1);
-    const bool seen = version >= CCommonCollection::kItemEventsClientVersion;
+    const bool seen = (version ? version : kuiClientVersionDefault) >= CCommonCollection::kItemEventsClientVersion;
 
     const int added = add(0, "New");
     EXPECT_EQ(tEvents{"added 0 " + text(added) + " " + flagsOf(added) + " New"}, categories.take()) << version;
