@@ -31,8 +31,7 @@ class IDBCategories : public IUnknown {
   virtual tResultCode addRelatedCategory(int parent, int original, const CXString& name, int* newID) = 0;
   virtual tResultCode addDirectoryCategory(int parent, int volumeID, int directoryID, const CXString& name,
                                            int* newID) = 0;
-  virtual tResultCode addPathDirectoryCategory(int parent, const CXString& path, const CXString& name,
-                                               int* newID) = 0;
+  virtual tResultCode addPathDirectoryCategory(int parent, const CXString& path, const CXString& name, int* newID) = 0;
   virtual tResultCode addURLDirectoryCategory(int parent, const CXString& url, const CXString& name, int* newID) = 0;
   virtual tResultCode deleteCategory(int id) = 0;
   virtual tResultCode setParentCategory(int id, int parent) = 0;

@@ -178,8 +178,7 @@ int CCommonCollection::preselectRecordsUsingUserFilters() {
 // ---- Restrictions after a search
 
 int CCommonCollection::preselectRecords(const CXString* name) {
-  const int32 subCategories =
-      !m_isCategoryCollection || CPrefs().getPrefBool(kprefFindAddsSubCategoriesKey, 0) ? 1 : 0;
+  const int32 subCategories = !m_isCategoryCollection || CPrefs().getPrefBool(kprefFindAddsSubCategoriesKey, 0) ? 1 : 0;
   if (name) {
     CInterfacePtr<IQuery> master;
     if (!buildMasterCategoryQuery(name, &master) || !preselectRecordsUsingQuery(master, 1)) return 0;

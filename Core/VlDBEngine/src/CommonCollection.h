@@ -98,8 +98,7 @@ class CCommonCollection : public COrvanTarget {
   // Adds one record of the table; *added is 0 when the table lacks it.
   // With `notify` the listeners hear of a new member. `position`, `added`,
   // `record` and `pack` may be null.
-  virtual int addRecordByID(int32 recordID, int32* position, int32* added, IRecord* record, IPack* pack,
-                            int32 notify);
+  virtual int addRecordByID(int32 recordID, int32* position, int32* added, IRecord* record, IPack* pack, int32 notify);
   virtual int addRecordsByID(int32* recordIDs, int32 count, int32* added, IProgress* progress);
   // Adds the ID when the table holds it and the restrictions let it pass;
   // *wasMember tells whether it was in the set already, *exists whether it

@@ -151,9 +151,9 @@ class ITempFile;
 // clang-format on
 
 #define COMMON_COLLECTION_DECLARE_PART_OPERATION(name, parameters, arguments) tResultCode name parameters override;
-#define COMMON_COLLECTION_DECLARE_PART(Part, LIST)    \
-  ORVAN_BEGIN_INTERFACE_PART(Part, Part)              \
-  LIST(COMMON_COLLECTION_DECLARE_PART_OPERATION)      \
+#define COMMON_COLLECTION_DECLARE_PART(Part, LIST) \
+  ORVAN_BEGIN_INTERFACE_PART(Part, Part)           \
+  LIST(COMMON_COLLECTION_DECLARE_PART_OPERATION)   \
   ORVAN_END_INTERFACE_PART(Part)
 
 // In the class body: the nested parts.

@@ -131,8 +131,7 @@ int CCommonCollection::removeRecordsByID(int32* recordIDs, int32 count, int32* r
   return 1;
 }
 
-int CCommonCollection::removeOneRecord(int32 recordID, int32* removed, int32 fromTable, IRecord* record,
-                                       IPack* pack) {
+int CCommonCollection::removeOneRecord(int32 recordID, int32* removed, int32 fromTable, IRecord* record, IPack* pack) {
   if (!checkAccessible() || !writeLock()) return 0;
   // A record taken out by hand makes the set a part of the table.
   if (!fromTable) m_holdsAll = 0;

@@ -39,8 +39,8 @@ class TestCollection : public CCommonCollection {
  public:
   // Over `table` of `database`, holding `ids` in this order; registered at
   // the table and, for "Categories", at the database.
-  int initialize(CVleDatabaseObject* database, const char* table, std::vector<int32> held, int holdsAll,
-                 IQuery* live, IQuery* viewPermission) {
+  int initialize(CVleDatabaseObject* database, const char* table, std::vector<int32> held, int holdsAll, IQuery* live,
+                 IQuery* viewPermission) {
     m_database = database;
     m_catalogID = database->getDatabaseID();
     m_isCategoryCollection = CXString(table) == CXString("Categories");
@@ -51,8 +51,7 @@ class TestCollection : public CCommonCollection {
     CInterfacePtr<IUpdateSource> tableSource, databaseSource;
     return database->getTable(table, &m_table) &&
            !comFailed(m_table->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&tableSource))) &&
-           !comFailed(
-               database->ExternalQueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&databaseSource))) &&
+           !comFailed(database->ExternalQueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&databaseSource))) &&
            registerMeAtTable(tableSource) && registerMeAtDatabase(databaseSource);
   }
 

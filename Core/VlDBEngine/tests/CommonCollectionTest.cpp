@@ -52,6 +52,33 @@ class CommonCollectionTest : public CollectionTest {
   std::vector<int> records;
 };
 
+// ---- Interfaces
+
+TEST_F(CommonCollectionTest, EveryInterfaceIsReachedFromEveryOtherWithOneIdentity) {
+  TestCollection* const collection = collectionOf("AssetRecords", {}, 0);
+  const _GUID* const interfaces[] = {
+      &IID_ICollection,      &IID_ICollectionPrivate, &IID_INotifyTableRecordsInternal, &IID_ICategoriesListener,
+      &IID_IClosingListener, &IID_IUpdateSource,      &IID_ITableLayoutListener,        &IID_IDBCategories};
+  void* identity = nullptr;
+  ASSERT_EQ(kcomSuccess, collection->ExternalQueryInterface(IID_IUnknown, &identity));
+  static_cast<IUnknown*>(identity)->Release();
+  for (const _GUID* from : interfaces) {
+    IUnknown* part = nullptr;
+    ASSERT_EQ(kcomSuccess, collection->ExternalQueryInterface(*from, reinterpret_cast<void**>(&part)));
+    for (const _GUID* to : interfaces) {
+      IUnknown* other = nullptr;
+      EXPECT_EQ(kcomSuccess, part->QueryInterface(*to, reinterpret_cast<void**>(&other)));
+      if (other) other->Release();
+    }
+    void* unknown = nullptr;
+    ASSERT_EQ(kcomSuccess, part->QueryInterface(IID_IUnknown, &unknown));
+    EXPECT_EQ(identity, unknown);
+    static_cast<IUnknown*>(unknown)->Release();
+    part->Release();
+  }
+  EXPECT_EQ(static_cast<void*>(&collection->m_xICollection), identity) << "ICollection answers IUnknown";
+}
+
 // ---- Adding
 
 TEST_F(CommonCollectionTest, AnAddedRecordIsAnnouncedOnceAndAListenerMayCallBack) {
@@ -269,17 +296,15 @@ TEST_F(CommonCollectionTest, TheRestrictionsFollowThePreferences) {
     int legacy;
     std::vector<std::string> steps;
   } cases[] = {
-      {"AssetRecords", false, 0, 0, {"live 1"}},
-      {"Categories", false, 0, 0, {"live 0"}},
-      {"Categories", false, 1, 0, {"live 1"}},
-      {"AssetRecords", true, 0, 0, {"live and view 1"}},
-      {"Categories", true, 1, 0, {"live and view 1"}},
-      {"AssetRecords", true, 0, 1, {"live 1", "view 0"}},
+      {"AssetRecords", false, 0, 0, {"live 1"}},       {"Categories", false, 0, 0, {"live 0"}},
+      {"Categories", false, 1, 0, {"live 1"}},         {"AssetRecords", true, 0, 0, {"live and view 1"}},
+      {"Categories", true, 1, 0, {"live and view 1"}}, {"AssetRecords", true, 0, 1, {"live 1", "view 0"}},
   };
   for (const auto& one : cases) {
     ASSERT_EQ(1, CPrefs().setPrefBool(kprefFindAddsSubCategoriesKey, one.findAddsSubCategories));
     ASSERT_EQ(1, CPrefs().setPrefBool(kprefLegacyLiveFilterAndViewPermissionsKey, one.legacy));
-    TestCollection* const collection = collectionOf(one.table, {}, 0, live, one.withView ? static_cast<IQuery*>(view) : nullptr);
+    TestCollection* const collection =
+        collectionOf(one.table, {}, 0, live, one.withView ? static_cast<IQuery*>(view) : nullptr);
     ASSERT_EQ(1, collection->preselectRecords(nullptr)) << takeError();
     EXPECT_EQ(one.steps, collection->steps) << one.table << " " << one.findAddsSubCategories << one.legacy;
   }
