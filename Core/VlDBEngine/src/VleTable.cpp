@@ -1,7 +1,7 @@
 // The record table of a catalog file (VleTable.h): construction and final
 // release, load and close, the catalog's lock, the state check, triggers,
-// removal and idle calls, and the slots whose work the search,
-// statistics and trigger code of the engine does (they fail with kdbeErrNotImplemented until it is built).
+// removal and idle calls, and the slots whose work the sorting and
+// statistics code of the engine does (they fail with kdbeErrNotImplemented until it is built).
 
 #include "VleTable.h"
 
@@ -210,17 +210,6 @@ int CVleTable::deleteRecord_func_alreadyLocked(int id) {
 
 // ---- Slots whose work is not built yet
 
-int CVleTable::search(IQuery*, IIDList*) { return tableNotImplemented(); }
-int CVleTable::searchIn(IQuery*, IIDList*) { return tableNotImplemented(); }
-int CVleTable::searchExtend(IQuery*, IIDList*) { return tableNotImplemented(); }
-int CVleTable::searchAll(IIDList*) { return tableNotImplemented(); }
-int CVleTable::search_alreadyLocked(IQuery*, IIDList*) { return tableNotImplemented(); }
-int CVleTable::singleStringSearch(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
-  return tableNotImplemented();
-}
-int CVleTable::singleStringSearch_alreadyLocked(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
-  return tableNotImplemented();
-}
 int CVleTable::getSortIndexType(unsigned, tSortIndexType*) { return tableNotImplemented(); }
 int CVleTable::sortIDs(IIDList*, unsigned, tSortIndexType, IUnknown*, IIDList**) { return tableNotImplemented(); }
 int CVleTable::getSortIndexInfo_alreadyLocked(unsigned, tFieldType*, tSortIndexType*, tStringEnumSortType*,
