@@ -1,0 +1,17 @@
+// The catalog utilities of the server components that name catalogs.
+
+#ifndef CATALOG_NAMES_H
+#define CATALOG_NAMES_H
+
+class CXString;
+class IDatabase;
+
+// The catalog's name or, when it is empty, the last component of its file
+// path (after the last backslash, else slash, else colon), with the users
+// catalogs' files "...Users.vkf" and "...UsersAndGroups.vkf" named "$Users"
+// and "$UsersAndGroups". With `store` set that name is written to the
+// catalog. `name` (may be null) receives what could be found and stays
+// untouched when the name cannot be read. Records no error.
+void ducGetNonEmptyCatalogName(IDatabase* database, CXString* name, int store);
+
+#endif  // CATALOG_NAMES_H
