@@ -221,12 +221,6 @@ int CVleTable::singleStringSearch(unsigned, tQueryFindOperation, const CXString&
 int CVleTable::singleStringSearch_alreadyLocked(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
   return tableNotImplemented();
 }
-int CVleTable::getSortIndexType(unsigned, tSortIndexType*) { return tableNotImplemented(); }
-int CVleTable::sortIDs(IIDList*, unsigned, tSortIndexType, IUnknown*, IIDList**) { return tableNotImplemented(); }
-int CVleTable::getSortIndexInfo_alreadyLocked(unsigned, tFieldType*, tSortIndexType*, tStringEnumSortType*,
-                                              CStdVector<int>*, CStdMap<int, CXString>*) {
-  return tableNotImplemented();
-}
 int CVleTable::getDailyStatistics(unsigned, unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
 int CVleTable::getCategoryStatistics(int*, unsigned, unsigned, IQuery*, IQuery*, unsigned*) {
   return tableNotImplemented();

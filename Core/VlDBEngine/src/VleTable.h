@@ -31,6 +31,7 @@
 // VleTableFormulas.cpp (formula fields), VleTableQueryText.cpp (the
 // readable query text and the query log), VleTableSearchResults.cpp (the
 // index files of a condition's result, all records),
+// VleTableSorting.cpp (record-ID sorting),
 // VleTableMaintenance.cpp (compression, repair and the index rebuilds),
 // VleTableMigration.cpp (migration, copy, clone and initial mirroring).
 // Operations return 1 on success and 0 with the error raised.
@@ -535,6 +536,14 @@ class CVleTable : public CCommonTable {
   int resultFromCategoryCondition(CSingleCondition& condition, CSingleResult* result);
   // The sort indexes of the mean and deviation fields; 8033 without either.
   int resultFromThumbnailCondition(CSingleCondition& condition, CSingleResult* result);
+  // ---- Record-ID sorting (VleTableSorting.cpp): the sort language of a
+  // text field ('Lang' of a multi-language field, else the module's
+  // language) and the order of a string-enumeration field's values from
+  // its definition in the catalog open in the process (none open: the
+  // outputs stay as they are).
+  int sortLanguage(unsigned fieldID, unsigned* language);
+  int stringEnumOrder(unsigned fieldID, tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
+                      CStdMap<int, CXString>* valueNames);
   template <class Interface>
   int query(const _GUID& iid, Interface** out);
   // The catalog file's IPhysicalFile; kdbeErrNoInterface when missing.
