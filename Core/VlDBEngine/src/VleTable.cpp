@@ -1,7 +1,7 @@
 // The record table of a catalog file (VleTable.h): construction and final
 // release, load and close, the catalog's lock, the state check, triggers,
-// removal and idle calls, and the slots whose work the search,
-// statistics and trigger code of the engine does (they fail with kdbeErrNotImplemented until it is built).
+// removal and idle calls, and the slots whose work the search code of the
+// engine does (they fail with kdbeErrNotImplemented until it is built).
 
 #include "VleTable.h"
 
@@ -219,19 +219,5 @@ int CVleTable::singleStringSearch(unsigned, tQueryFindOperation, const CXString&
   return tableNotImplemented();
 }
 int CVleTable::singleStringSearch_alreadyLocked(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
-  return tableNotImplemented();
-}
-int CVleTable::getDailyStatistics(unsigned, unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
-int CVleTable::getCategoryStatistics(int*, unsigned, unsigned, IQuery*, IQuery*, unsigned*) {
-  return tableNotImplemented();
-}
-int CVleTable::getRecordFieldValueRange(unsigned, IQuery*, IQuery*, IIDList*, unsigned*, tItemFieldStatisticsEntry*) {
-  return tableNotImplemented();
-}
-int CVleTable::addRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*, tItemFieldStatisticsEntry*, unsigned) {
-  return tableNotImplemented();
-}
-int CVleTable::addTopRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*, unsigned, tItemFieldStatisticsEntry*,
-                                           CStdVector<tItemFieldStatisticsEntry>*) {
   return tableNotImplemented();
 }
