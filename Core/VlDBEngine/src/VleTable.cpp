@@ -44,6 +44,12 @@ int CVleTable::standardRecordFile(IRecordFile** file) {
   return m_recordFiles->getStandardRecFile(file);
 }
 
+int CVleTable::newTempList(IIDList** list) {
+  *list = nullptr;
+  if (!m_tempFile) return uerNoError(kdbeErrNoInterface);
+  return !comFailed(m_tempFile->createIDListFile(list)) && *list;
+}
+
 namespace {
 
 // The master table's IUpdateSource, with which the table registers its

@@ -566,7 +566,6 @@ class CVleTable : public CCommonTable {
   // The records that either query finds (or both, with `intersect`); a
   // missing query is left out.
   int searchQueries(IQuery* query1, IQuery* query2, int intersect, IIDList** selection);
-  int newTempList(IIDList** list);
   // The first of the field's index files of `kinds` that the set has, with
   // a reference; null when it has none.
   int firstIndexFile(unsigned fieldID, std::initializer_list<unsigned> kinds, CIndexFile** file);
@@ -582,6 +581,8 @@ class CVleTable : public CCommonTable {
   int physicalFile(IPhysicalFile** file);
   int interrupt(IInterrupt** out);
   int standardRecordFile(IRecordFile** file);
+  // A new ID list in the engine's temporary file.
+  int newTempList(IIDList** list);
   // A record made from the stored pack of `id`, with the values that left
   // their string lists dropped (and the stored pack written back then).
   int readRecordForIndexing(IRecordFile* records, int id, const tStringEnumValues& valid, IRecord** record);

@@ -204,7 +204,7 @@ int CVleTable::sortIDs(IIDList* ids, unsigned fieldID, tSortIndexType type, IUnk
   if (sorted && !isSortIndexType(type)) sorted = uerNoError(kdbeErrOutOfRange);
   if (sorted && !target) sorted = uerNoError(kdbeErrNoInterface);
   sorted = sorted && (type != kSortIndexString || sortLanguage(fieldID, &job.language)) &&
-           ok(m_tempFile->createIDListFile(&result)) && ok(result->copyFrom(ids));
+           newTempList(&result) && ok(result->copyFrom(ids));
   job.withoutValue = result;
   sorted = sorted && copySortEntries(job);
   if (!readUnlock() || !sorted) return 0;
@@ -237,7 +237,7 @@ int CVleTable::getSortIndexInfo_alreadyLocked(unsigned fieldID, tFieldType* type
 
 int CVleTable::stringEnumOrder(unsigned fieldID, tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
                                CStdMap<int, CXString>* valueNames) {
-  _GUID guid;
+  _GUID guid{};
   int hasGUID = 0;
   CStdPtrSet<CCatalog*> catalogs;
   if (!ok(masterTable()->getGlobalID(tableName(), fieldID, &guid, &hasGUID)) ||

@@ -289,12 +289,6 @@ struct tRun {
 
 // ---- Selections
 
-int CVleTable::newTempList(IIDList** list) {
-  *list = nullptr;
-  if (!m_tempFile) return uerNoError(kdbeErrNoInterface);
-  return ok(m_tempFile->createIDListFile(list)) && *list;
-}
-
 int CVleTable::searchQueries(IQuery* query1, IQuery* query2, int intersect, IIDList** selection) {
   CInterfacePtr<IIDList> first, second;
   if (!newTempList(&first) || (query1 && !search_alreadyLocked(query1, first))) return 0;
@@ -551,6 +545,8 @@ int CVleTable::getDailyStatistics(unsigned fieldID, unsigned startDate, unsigned
 }
 
 int CVleTable::dailyStatistics_alreadyLocked(unsigned fieldID, unsigned startDate, unsigned* counts, unsigned days) {
+  // The catalog's version must be readable; the table's own decides how
+  // its dates are stored.
   unsigned version = 0, flags = 0;
   if (!m_database || !m_database->getDBVersion(&version, nullptr)) return 0;
   if (m_version < 12) {

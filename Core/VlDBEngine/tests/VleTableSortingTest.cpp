@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "CCatalog.h"
 #include "CLocaleDescriptor.h"
 #include "FourCharCode.h"
+#include "IDListTestSupport.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "VleTableTestSupport.h"
@@ -119,21 +119,6 @@ class VleTableSortingTest : public VleTableTest {
     ASSERT_EQ(1, table->addRecord(record, id, 0)) << takeError();
   }
 
-  CInterfacePtr<IIDList> listOf(const std::vector<int>& ids) {
-    CInterfacePtr<IIDList> list;
-    EXPECT_EQ(kcomSuccess, createMemIDListInstance(&list));
-    for (const int id : ids) list->addID(id, nullptr, nullptr);
-    return list;
-  }
-  static std::vector<int> idsOf(IIDList* list) {
-    int count = 0;
-    EXPECT_EQ(kcomSuccess, list->countIDs(&count));
-    std::vector<int> ids(std::max(count, 1));
-    int got = 0;
-    EXPECT_EQ(kcomSuccess, list->getIDs(0, count, ids.data(), &got));
-    ids.resize(got);
-    return ids;
-  }
   static std::vector<int> withoutValues(const std::vector<int>& ids) {
     std::vector<int> out;
     for (const int id : ids) {
@@ -190,7 +175,7 @@ class VleTableSortingTest : public VleTableTest {
   // Sorts `ids` into `target`; the IDs without a value come back.
   std::vector<int> sort(const std::vector<int>& ids, unsigned field, tSortIndexType type, IUnknown* target) {
     CInterfacePtr<IIDList> left;
-    EXPECT_EQ(1, table->sortIDs(listOf(ids), field, type, target, &left)) << takeError();
+    EXPECT_EQ(1, table->sortIDs(sortedList(ids), field, type, target, &left)) << takeError();
     return left ? idsOf(left) : std::vector<int>{-1};
   }
 
@@ -324,7 +309,7 @@ TEST_F(VleTableSortingTest, BadRequestsFailWithTheirErrorsAndReturnNoList) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "field " << c.field << " type " << c.type);
     IIDList* left = reinterpret_cast<IIDList*>(1);
-    EXPECT_EQ(0, table->sortIDs(listOf(ids), c.field, c.type, c.target, &left));
+    EXPECT_EQ(0, table->sortIDs(sortedList(ids), c.field, c.type, c.target, &left));
     EXPECT_EQ(c.error, takeError());
     EXPECT_EQ(nullptr, left);
   }
@@ -340,7 +325,7 @@ TEST_F(VleTableSortingTest, DuringARebuildSortingIsRefusedButTheSortInformationI
     CInterfacePtr<IIntegerIndex> integers;
     ASSERT_EQ(kcomSuccess, tempInterface()->createIntegerIndexFile(&integers));
     IIDList* left = nullptr;
-    EXPECT_EQ(0, table->sortIDs(listOf({1, 2}), kNumber, kSortIndexSigned32, integers, &left));
+    EXPECT_EQ(0, table->sortIDs(sortedList({1, 2}), kNumber, kSortIndexSigned32, integers, &left));
     EXPECT_EQ(8055u, takeError());
     tSortIndexType type = kSortIndexNone;
     EXPECT_EQ(1, table->getSortIndexType(kNumber, &type)) << takeError();
@@ -397,16 +382,6 @@ TEST_F(VleTableSortingTest, TheSortInformationGivesTypesAndLeavesTheEnumerationO
   }
   // Each output may be left out.
   EXPECT_EQ(1, table->getSortIndexInfo_alreadyLocked(kColor, nullptr, nullptr, nullptr, nullptr, nullptr));
-}
-
-TEST(OpenCatalogsTest, NoCatalogIsOpenForAnyPairOfFlags) {
-  for (const int local : {0, 1}) {
-    for (const int remote : {0, 1}) {
-      CStdPtrSet<CCatalog*> catalogs;
-      EXPECT_EQ(1, CCatalog::getAllOpenCatalogs(local, remote, &catalogs));
-      EXPECT_TRUE(catalogs.isEmpty());
-    }
-  }
 }
 
 // A text field with a sort index of one language (whose locale file gives

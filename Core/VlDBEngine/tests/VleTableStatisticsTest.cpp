@@ -14,6 +14,7 @@
 
 #include "CategoryRecordTestSupport.h"
 #include "FourCharCode.h"
+#include "IDListTestSupport.h"
 #include "ItemFieldStatistics.h"
 #include "TestStrings.h"
 #include "VleTableTestSupport.h"
@@ -133,12 +134,6 @@ class VleTableStatisticsTest : public VleTableTest {
     }
     ASSERT_EQ(1, to->addRecord(record, id, 0)) << takeError();
   }
-  CInterfacePtr<IIDList> listOf(const std::vector<int>& ids) {
-    CInterfacePtr<IIDList> list;
-    EXPECT_EQ(kcomSuccess, createMemIDListInstance(&list));
-    for (const int id : ids) list->addID(id, nullptr, nullptr);
-    return list;
-  }
   unsigned range(unsigned field, IIDList* ids, tItemFieldStatisticsEntry* entry) {
     unsigned count = 99;
     EXPECT_EQ(1, table->getRecordFieldValueRange(field, nullptr, nullptr, ids, &count, entry)) << takeError();
@@ -172,7 +167,7 @@ const std::vector<int> kEvens = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
 TEST_F(VleTableStatisticsTest, ValueRangesAreTheIndexesFirstAndLastKeysAndTheirEntryCounts) {
   for (const std::vector<int>* among : {static_cast<const std::vector<int>*>(nullptr), &kEvens}) {
     SCOPED_TRACE(among ? "evens" : "all");
-    CInterfacePtr<IIDList> ids = among ? listOf(*among) : CInterfacePtr<IIDList>();
+    CInterfacePtr<IIDList> ids = among ? sortedList(*among) : CInterfacePtr<IIDList>();
     const std::vector<int> valued = recordsWhere(hasValues, among);
     tItemFieldStatisticsEntry entry;
     // Ranges cover the whole index; the count is the selection's.
@@ -234,7 +229,7 @@ TEST_F(VleTableStatisticsTest, FieldsAndTablesWithoutStatisticsLeaveTheEntryAlon
 TEST_F(VleTableStatisticsTest, BucketsCountTheRecordsOfTheirValueRanges) {
   for (const std::vector<int>* among : {static_cast<const std::vector<int>*>(nullptr), &kEvens}) {
     SCOPED_TRACE(among ? "evens" : "all");
-    CInterfacePtr<IIDList> ids = among ? listOf(*among) : CInterfacePtr<IIDList>();
+    CInterfacePtr<IIDList> ids = among ? sortedList(*among) : CInterfacePtr<IIDList>();
     auto expected = [&](const std::function<bool(int)>& inBucket) {
       return unsigned(recordsWhere([&](int id) { return hasValues(id) && inBucket(id); }, among).size());
     };
@@ -277,25 +272,30 @@ TEST_F(VleTableStatisticsTest, BucketsCountTheRecordsOfTheirValueRanges) {
 }
 
 TEST_F(VleTableStatisticsTest, RecordIDBucketsCountTheIDsInsideTheirBounds) {
-  // Bounds that fall between the IDs of the list count only the IDs
-  // inside them.
-  const std::vector<std::pair<long long, long long>> bounds = {{3, 7}, {0, 2}, {29, 100}, {13, 13}, {40, 50}, {8, 8}};
+  // Bounds that fall between the IDs of the records or of the list count
+  // only the IDs inside them.
+  const std::vector<int> deleted = {7, 13, 14};
+  for (const int id : deleted) ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
+  auto kept = [&](int id) { return std::count(deleted.begin(), deleted.end(), id) == 0; };
+  const std::vector<std::pair<long long, long long>> bounds = {{3, 7},   {0, 2},   {29, 100}, {13, 13},
+                                                               {12, 15}, {40, 50}, {8, 8}};
   for (const std::vector<int>* among : {static_cast<const std::vector<int>*>(nullptr), &kEvens}) {
     SCOPED_TRACE(among ? "evens" : "all");
     std::vector<tItemFieldStatisticsEntry> buckets;
     std::vector<unsigned> expected;
     for (const auto& [low, high] : bounds) {
       buckets.push_back(numericBucket(low, high));
-      expected.push_back(unsigned(recordsWhere([&](int id) { return id >= low && id <= high; }, among).size()));
+      expected.push_back(unsigned(
+          recordsWhere([&](int id) { return id >= low && id <= high && (among || kept(id)); }, among).size()));
     }
-    EXPECT_EQ(expected, bucketCounts(kRecordID, among ? listOf(*among) : CInterfacePtr<IIDList>(), buckets));
+    EXPECT_EQ(expected, bucketCounts(kRecordID, among ? sortedList(*among) : CInterfacePtr<IIDList>(), buckets));
   }
 }
 
 TEST_F(VleTableStatisticsTest, TheCatalogNameBucketCountsEveryRecord) {
   std::vector<tItemFieldStatisticsEntry> buckets = {textBucket("Test Catalog", ""), textBucket("Other", "")};
   EXPECT_EQ((std::vector<unsigned>{kRecords, 0}), bucketCounts(kCatalogName, nullptr, buckets));
-  EXPECT_EQ((std::vector<unsigned>{kRecords + 3, 0}), bucketCounts(kCatalogName, listOf({1, 2, 3}), buckets));
+  EXPECT_EQ((std::vector<unsigned>{kRecords + 3, 0}), bucketCounts(kCatalogName, sortedList({1, 2, 3}), buckets));
   EXPECT_EQ((std::vector<std::pair<std::string, unsigned>>{{"Test Catalog", kRecords}}), top(kCatalogName, 5, "", ""));
 }
 
