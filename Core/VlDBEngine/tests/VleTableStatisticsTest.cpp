@@ -12,12 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "CPrefs.h"
 #include "CategoryRecordTestSupport.h"
 #include "FourCharCode.h"
 #include "IDListTestSupport.h"
 #include "ItemFieldStatistics.h"
 #include "TestStrings.h"
-#include "VleTableTestSupport.h"
+#include "QueryTestSupport.h"
+#include "RecordTableTestSupport.h"
 
 namespace {
 
@@ -90,14 +92,17 @@ tItemFieldStatisticsEntry textBucket(const char* low, const char* high) {
   return entry;
 }
 
-// "AssetRecords" with its categories index, a word-indexed text, a sort-indexed text, 32-bit,
-// real, 64-bit and date fields with sort indexes, and an integer without
-// index, holding records 1 to 30 added through the table.
-class VleTableStatisticsTest : public VleTableTest {
+// "AssetRecords" of a catalog of format version 14 with its categories
+// index, a word-indexed text, a sort-indexed text, 32-bit, real, 64-bit and
+// date fields with sort indexes, an integer without index and a string
+// enumeration counted through its content index, holding records 1 to 30
+// added through the table.
+class VleTableStatisticsTest : public RecordTableTest {
  protected:
   void SetUp() override {
-    VleTableTest::SetUp();
+    RecordTableTest::SetUp();
     defineTable("AssetRecords");
+    ASSERT_EQ(1, table->close());
     loadTable("AssetRecords");
     for (int id = 1; id <= kRecords; ++id) addRecord(table.get(), id);
   }
