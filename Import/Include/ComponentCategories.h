@@ -14,5 +14,8 @@ inline constexpr _GUID CATID_AssetStoreModule = {
 // {AB7CC81B-0C0C-4216-B041-E3E51C2D7EAB}: filter plug-ins.
 inline constexpr _GUID CATID_FilterModule = {
     0xAB7CC81B, 0x0C0C, 0x4216, {0xB0, 0x41, 0xE3, 0xE5, 0x1C, 0x2D, 0x7E, 0xAB}};
+// {0911F461-F898-11D2-A775-0000C000CDD3}: database selectors (IDBSelector.h).
+inline constexpr _GUID CATID_DBSelector = {
+    0x0911F461, 0xF898, 0x11D2, {0xA7, 0x75, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 
 #endif  // COMPONENT_CATEGORIES_H

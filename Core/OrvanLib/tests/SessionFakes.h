@@ -8,14 +8,18 @@
 #ifndef ORVANLIB_TESTS_SESSION_FAKES_H
 #define ORVANLIB_TESTS_SESSION_FAKES_H
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "CInterfacePtr.h"
 #include "CXString.h"
 #include "ICollection.h"
+#include "IIDList.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
 #include "TestUnknown.h"
+#include "comsComponentsFactory.h"
 
 #define SESSION_FAKE_FAILS \
   { return kcomFailure; }
@@ -225,7 +229,8 @@ class FakeUserInfo : public CStackCounted<IUserInfo> {
   const char* clientAddress = nullptr;
 };
 
-// Counts the calls of close.
+// Counts the calls of close, and holds record IDs in an order: it counts
+// them, hands them out, appends one and removes some.
 class FakeCollection : public CStackCounted<ICollection> {
  public:
   FakeCollection() : CStackCounted(IID_ICollection) {}
@@ -240,7 +245,10 @@ class FakeCollection : public CStackCounted<ICollection> {
   tResultCode queryExtend(IQuery*) override SESSION_FAKE_FAILS;
   tResultCode addFilter(const CXString&, IQuery*) override SESSION_FAKE_FAILS;
   tResultCode removeFilter(const CXString&) override SESSION_FAKE_FAILS;
-  tResultCode getCount(int32*) override SESSION_FAKE_FAILS;
+  tResultCode getCount(int32* count) override {
+    *count = int32(ids.size());
+    return kcomSuccess;
+  }
   tResultCode setFreesorted() override SESSION_FAKE_FAILS;
   tResultCode setFreeSortDirection(int32) override SESSION_FAKE_FAILS;
   tResultCode setSorting(const CStdVector<tSortFieldDescriptor>&) override SESSION_FAKE_FAILS;
@@ -252,10 +260,34 @@ class FakeCollection : public CStackCounted<ICollection> {
   tResultCode getRecordByID(int32, IIDList*, IRecord**) override SESSION_FAKE_FAILS;
   tResultCode hasRecord(int32, int32*) override SESSION_FAKE_FAILS;
   tResultCode getRecords(IIDList*, IIDList*, IRecordBrowser**) override SESSION_FAKE_FAILS;
-  tResultCode getIDs(int32, int32, IUnsortedIDList**) override SESSION_FAKE_FAILS;
-  tResultCode addRecordByID(int32, int32*, int32*) override SESSION_FAKE_FAILS;
+  // The IDs from `start` on, at most `count` of them.
+  tResultCode getIDs(int32 start, int32 count, IUnsortedIDList** out) override {
+    CInterfacePtr<IUnsortedIDList> list;
+    if (start < 0 || count < 0 || comFailed(createUnsortedMemIDListInstance(&list))) return kcomFailure;
+    std::vector<int32> part(ids.begin() + std::min<size_t>(size_t(start), ids.size()),
+                            ids.begin() + std::min<size_t>(size_t(start) + size_t(count), ids.size()));
+    if (!part.empty() && comFailed(list->appendIDs(part.data(), int(part.size())))) return kcomFailure;
+    *out = list.detach();
+    return kcomSuccess;
+  }
+  // Appends the ID (added 1) unless it is held already (added 0).
+  tResultCode addRecordByID(int32 id, int32* position, int32* added) override {
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    *added = found == ids.end();
+    *position = int32(found - ids.begin());
+    if (*added) ids.push_back(id);
+    return kcomSuccess;
+  }
   tResultCode addRecordsByID(int32*, int32, int32*, IProgress*) override SESSION_FAKE_FAILS;
-  tResultCode removeRecordsByID(int32*, int32, int32*) override SESSION_FAKE_FAILS;
+  // Removes the IDs held and notes each call's IDs in `removals`.
+  tResultCode removeRecordsByID(int32* removed, int32 count, int32* removedCount) override {
+    removals.emplace_back(removed, removed + count);
+    const auto kept = std::remove_if(
+        ids.begin(), ids.end(), [&](int32 id) { return std::find(removed, removed + count, id) != removed + count; });
+    *removedCount = int32(ids.end() - kept);
+    ids.erase(kept, ids.end());
+    return kcomSuccess;
+  }
   tResultCode removeRecords(int32, int32, int32*) override SESSION_FAKE_FAILS;
   tResultCode moveRecord(int32, int32) override SESSION_FAKE_FAILS;
   tResultCode moveRecordByID(int32, int32, int32*) override SESSION_FAKE_FAILS;
@@ -263,6 +295,8 @@ class FakeCollection : public CStackCounted<ICollection> {
   tResultCode clone(ICollection**) override SESSION_FAKE_FAILS;
 
   int closed = 0;
+  std::vector<int32> ids;
+  std::vector<std::vector<int32>> removals;
 };
 
 #undef SESSION_FAKE_FAILS

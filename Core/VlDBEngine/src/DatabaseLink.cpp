@@ -1,4 +1,4 @@
-// The uncounted link to the catalog database object (DatabaseLink.h).
+// The link to the catalog database object that outlives it (DatabaseLink.h).
 
 #include "DatabaseLink.h"
 
@@ -6,7 +6,31 @@
 #include "VleDatabaseObject.h"
 #include "uerErrors.h"
 
+void CDatabaseLink::detach(const CXString& name) {
+  // Set before the pointer is cleared: a caller that sees null reads it.
+  m_detachedName = name;
+  m_database = nullptr;
+}
+
+CVleDatabaseObject* CDatabaseLink::database() {
+  CVleDatabaseObject* const database = m_database;
+  if (!database) {
+    CXString name = m_detachedName;
+    uerNoErrorParam(kdbeErrCatalogClosed, &name);
+  }
+  return database;
+}
+
+u32 CDatabaseLink::AddRef() { return ++m_references; }
+
+u32 CDatabaseLink::Release() {
+  const u32 left = --m_references;
+  if (left == 0) delete this;
+  return left;
+}
+
 tResultCode CDatabaseLink::QueryInterface(const _GUID& iid, void** out) {
+  *out = nullptr;
   if (iid == IID_IMasterTable) {
     *out = static_cast<IMasterTable*>(this);
   } else if (iid == IID_IMasterTable2) {
@@ -20,13 +44,18 @@ tResultCode CDatabaseLink::QueryInterface(const _GUID& iid, void** out) {
   } else if (iid == IID_IDBMisc) {
     *out = static_cast<IDBMisc*>(this);
   } else {
-    return m_database->ExternalQueryInterface(iid, out);
+    CVleDatabaseObject* const attached = database();
+    return attached ? attached->ExternalQueryInterface(iid, out) : kcomNoInterface;
   }
+  AddRef();
   return kcomSuccess;
 }
 
-#define DATABASE_LINK_FORWARD(name, parameters, arguments) \
-  tResultCode CDatabaseLink::name parameters { return comResultOf(m_database->name arguments); }
+#define DATABASE_LINK_FORWARD(name, parameters, arguments)  \
+  tResultCode CDatabaseLink::name parameters {               \
+    CVleDatabaseObject* const attached = database();         \
+    return comResultOf(attached && attached->name arguments); \
+  }
 #define DATABASE_LINK_NOT_IMPLEMENTED(name, parameters) \
   tResultCode CDatabaseLink::name parameters { return comResultOf(uerNoError(kdbeErrNotImplemented)); }
 VLEDB_IMASTERTABLE_OPERATIONS(DATABASE_LINK_FORWARD, DATABASE_LINK_NOT_IMPLEMENTED, DATABASE_LINK_NOT_IMPLEMENTED)

@@ -1,9 +1,19 @@
 // The numbers of the engine's own texts among the module's string resources
 // (resources/VlDBEngine.lproj/<locale>/Strings.xml), loaded with
-// CXString::loadRsrc.
+// CXString::loadRsrc or dbeModuleString.
 
 #ifndef ENGINE_STRINGS_H
 #define ENGINE_STRINGS_H
+
+#include "CXString.h"
+#include "ModuleIdentity.h"
+
+// The engine's text `id` (empty when the resources lack it).
+inline CXString dbeModuleString(unsigned id) {
+  CXString text;
+  text.loadRsrc(getModuleRsrcFile(), id, 0);
+  return text;
+}
 
 // The journal could not be copied into its catalog file (no file name or no
 // error known).
@@ -17,10 +27,26 @@ constexpr unsigned kdbeStrJournalFailureOfFile = 7021;
 constexpr unsigned kdbeStrRecordNotCopied = 13;
 constexpr unsigned kdbeStrCopyStopped = 14;
 
+// The captions of a catalog rebuilt table by table: its table entries and
+// miscellaneous records, the records of a table, those of "AssetRecords".
+constexpr unsigned kdbeStrRebuildingTables = 21;
+constexpr unsigned kdbeStrRebuildingRecords = 22;
+constexpr unsigned kdbeStrRebuildingAssetRecords = 23;
+
+// The title of the database selector's choice of a new catalog's place.
+constexpr unsigned kdbeStrNewCatalogTitle = 9008;
+
 // The caption of a table's conversion to its catalog's format version.
 constexpr unsigned kdbeStrConvertingRecords = 9011;
 // The caption of a record file's compaction.
 constexpr unsigned kdbeStrCompactingRecords = 9013;
+// The captions of a catalog copy: its records, a restore from a backup, a
+// copy as a whole, its tables; and of a catalog's backup.
+constexpr unsigned kdbeStrCopyingRecords = 9015;
+constexpr unsigned kdbeStrRestoringBackup = 9016;
+constexpr unsigned kdbeStrCopyingCatalog = 9017;
+constexpr unsigned kdbeStrCopyingTables = 9018;
+constexpr unsigned kdbeStrBackingUp = 9019;
 // The caption of a catalog's full backup.
 constexpr unsigned kdbeStrBackingUpCatalog = 9021;
 // The title and the message of the progress of a field's index rebuild.
@@ -30,5 +56,10 @@ constexpr unsigned kdbeStrIndexingRecords = 9025;
 // categories table.
 constexpr unsigned kdbeStrMirroringRecords = 9030;
 constexpr unsigned kdbeStrMirroringCategories = 9031;
+
+// What a catalog copy's name starts with.
+constexpr unsigned kdbeStrCopyNamePrefix = 9200;
+// The display name of the engine's database selector.
+constexpr unsigned kdbeStrSelectorName = 9300;
 
 #endif  // ENGINE_STRINGS_H

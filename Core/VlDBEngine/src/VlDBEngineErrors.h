@@ -21,6 +21,8 @@ constexpr int kdbeErrFileTooLarge = 8004;
 // No such entry: a record ID that a record file does not hold, or an
 // index position that holds no entry.
 constexpr int kdbeErrNotFound = 8008;
+// A category that the catalog's category tree does not have.
+constexpr int kdbeErrUnknownCategory = 8009;
 // An offset, length or number outside its range: a byte range beyond a
 // cached page; free, logical file 0 or a negative number where a logical
 // file is needed, shrinking by more pages than it has, or a page number that
@@ -76,6 +78,11 @@ constexpr int kdbeErrConditionMismatch = 8035;
 // A catalog used after it was closed (or before it was opened); the
 // parameter is the catalog's name.
 constexpr int kdbeErrCatalogClosed = 8038;
+// A database selector asked to open a file that is not a catalog (a
+// backup is restored, not opened).
+constexpr int kdbeErrNotCatalogFile = 8040;
+// The database object's class cannot be made.
+constexpr int kdbeErrNoDatabaseClass = 8041;
 // A write into a file that is not open for writing.
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
@@ -110,6 +117,15 @@ constexpr int kdbeErrBadBackupVersion = 8063;
 // is the table's name.
 constexpr int kdbeErrTableNotEmpty = 8064;
 
+// A master category's name that another master category has in any
+// letter case, or "$All".
+constexpr int kdbeErrMasterCategoryNameTaken = 97;
+// A parent that a category may not have (the parent's name).
+constexpr int kdbeErrParentNotAllowed = 12005;
+// A category name that the catalog has already although it keeps names
+// unique (the name).
+constexpr int kdbeErrCategoryNameExists = 12007;
+
 // An operation whose work this build of the engine does not do yet (the
 // framework's not-implemented result, raised as the error number).
 constexpr int kdbeErrNotImplemented = int(kcomNotImplemented);
@@ -129,7 +145,8 @@ constexpr int kdbeErrSearchNotCompleted = 12;
 // The base library's numbers: no object (a paged file without a file
 // reference, or without an open file), an index outside its range (a page
 // that a journal transaction does not hold), exhausted memory and a full
-// disk.
+// disk; a bad argument (a backup aimed at its own catalog's file).
+constexpr int kdbeErrBadArgument = 2;
 constexpr int kdbeErrNoObject = 9;
 constexpr int kdbeErrIndexOutOfRange = 6;
 constexpr int kdbeErrOutOfMemory = 1000;

@@ -2,6 +2,7 @@
 // building it over the "Categories" table from its stored copy, marking the
 // stored copy stale and writing the current tree back.
 
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -32,10 +33,8 @@ constexpr const char* kNoName = "???";
 // Counts every record of a table.
 constexpr int kAllRecords = -2;
 
-// The category fields, in the order of the tree's field IDs.
-enum tCategoryField { kName, kType, kOriginal, kParent, kFolderPath, kURL, kVolume, kDirectory, kFieldCount };
-
-const _GUID* const kCategoryFieldIDs[kFieldCount] = {
+// The category fields' GUIDs, in the order of the database's field IDs.
+const _GUID* const kCategoryFieldIDs[] = {
     &g_fidCategoryName,          &g_fidCategoryType,          &g_fidCategoryOriginalID,  &g_fidCategoryParentID,
     &g_fidCategoryWinFolderPath, &g_fidCategoryURLFolderPath, &g_fidCategoryMacVolumeID, &g_fidCategoryMacDirectoryID};
 
@@ -103,7 +102,8 @@ int CVleDatabaseObject::checkCategoryTable() {
   m_categoryTable = nullptr;
   CInterfacePtr<ITable> table;
   if (!getTable(kCategoriesTable, &table)) return 0;
-  for (int field = 0; field < kFieldCount; ++field) {
+  static_assert(std::size(kCategoryFieldIDs) == kCategoryFieldCount);
+  for (int field = 0; field < kCategoryFieldCount; ++field) {
     int found = 0;
     if (!getByGlobalID(kCategoriesTable, *kCategoryFieldIDs[field], &m_categoryFields[field], &found)) return 0;
     if (!found) return uerNoError(kdbeErrUnknownField);
@@ -137,7 +137,7 @@ int CVleDatabaseObject::addCategoryNamesAndFlagsToPack(IPack* tree) {
       comFailed(m_categoryTable->QueryInterface(IID_ITablePrivate, reinterpret_cast<void**>(&table))) || !table) {
     return uerNoError(kdbeErrNoInterface);
   }
-  int wanted[] = {int(m_categoryFields[kName]), int(m_categoryFields[kType])};
+  int wanted[] = {int(m_categoryFields[kCategoryName]), int(m_categoryFields[kCategoryType])};
   CInterfacePtr<IIDList> fields;
   CInterfacePtr<IPack> names;
   std::vector<int> ids, flags;
@@ -154,10 +154,10 @@ int CVleDatabaseObject::addCategoryNamesAndFlagsToPack(IPack* tree) {
     if (comFailed(table->getRecord_alreadyLocked(ids[index], fields, &record, 0)) || !hlp_getTypeField(record, &type)) {
       return 0;
     }
-    if (comFailed(record->getString(m_categoryFields[kName], &name))) name = kNoName;
+    if (comFailed(record->getString(m_categoryFields[kCategoryName], &name))) name = kNoName;
     if (comFailed(names->appendString(name))) return 0;
     int hasType = 0;
-    if (!comFailed(record->hasFieldEntry(m_categoryFields[kType], &hasType)) && hasType) {
+    if (!comFailed(record->hasFieldEntry(m_categoryFields[kCategoryType], &hasType)) && hasType) {
       flags[index] = int((unsigned(flags[index]) & ~kTypeBits) | (unsigned(type) & kTypeBits));
     }
   }
@@ -168,6 +168,6 @@ int CVleDatabaseObject::addCategoryNamesAndFlagsToPack(IPack* tree) {
 int CVleDatabaseObject::hlp_getTypeField(IRecord* record, int* type) {
   int has = 0;
   *type = 0;
-  return comFailed(record->hasFieldEntry(m_categoryFields[kType], &has)) || !has ||
-         !comFailed(record->getInteger(m_categoryFields[kType], type));
+  return comFailed(record->hasFieldEntry(m_categoryFields[kCategoryType], &has)) || !has ||
+         !comFailed(record->getInteger(m_categoryFields[kCategoryType], type));
 }

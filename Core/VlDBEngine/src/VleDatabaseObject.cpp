@@ -47,7 +47,10 @@ CVleDatabaseObject::CVleDatabaseObject() : m_id(nextDatabaseID()), m_lastTreeWri
   increaseModuleUsage(__FILE__, __LINE__);
 }
 
-CVleDatabaseObject::~CVleDatabaseObject() { decreaseModuleUsage(__FILE__, __LINE__); }
+CVleDatabaseObject::~CVleDatabaseObject() {
+  if (m_link) m_link->detach(m_name);
+  decreaseModuleUsage(__FILE__, __LINE__);
+}
 
 void CVleDatabaseObject::OnFinalRelease() {
   // The tables reach the object while they close: their references must

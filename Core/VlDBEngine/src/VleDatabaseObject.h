@@ -39,6 +39,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
@@ -62,12 +63,17 @@
 #include "intf_IUpdateSource.h"
 
 class CCategoryTree;
+class CCommonCollection;
 class CDBMasterTable;
 class CPermissions;
 class CTriggerList;
 class CDBMiscTable;
 class CTableList;
+class ICollection;
+class IIDList;
+class IQuery;
 class IRecord;
+class IUnsortedIDList;
 
 class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -79,6 +85,13 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   static constexpr int kTempSpaceForLoad = 0x200000;
   // Seconds between two write-backs of the category tree by idle work.
   static constexpr double kTreeWriteBackInterval = 10.0;
+  // The kinds of a category, its record's Type.
+  static constexpr unsigned kNormalCategory = 0;
+  static constexpr unsigned kRelatedCategory = 4;
+  static constexpr unsigned kDirectoryCategory = 8;
+  static constexpr unsigned kPathDirectoryCategory = 24;
+  static constexpr unsigned kURLDirectoryCategory = 40;
+  static constexpr unsigned kMasterCategory = 64;
 
   // A closed object with the next catalog ID of the process.
   CVleDatabaseObject();
@@ -221,6 +234,119 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int addCategoryNamesAndFlagsToPack(IPack* tree);
   int hlp_getTypeField(IRecord* record, int* type);
 
+  // ---- Category tree edits
+  //
+  // Every edit needs an open, accessible catalog (8038, 2006) with its tree
+  // (8032). Under the write lock it checks the user's permission (3006) and,
+  // for an edit that a collection forwards (`coll`; null for the engine's
+  // own callers), the collection's checks, else the parent rules of the
+  // adds; then, under the category-tree lock, it writes the category's
+  // record, changes the tree and marks the stored tree stale. The category
+  // listeners are told after both locks are released, so they may call back.
+  // A failed step ends the edit without rollback: a written record stays.
+
+  // A category of kind normal under `parent` (0: top level). With unique
+  // names ('UKWN' in the catalog properties) a name that some category has
+  // is 12007; a related parent is 12005, an unknown one 8009.
+  int addCategory(int parent, const CXString& name, int* newID, CCommonCollection* coll);
+  // A related category standing for `original`, which need not exist yet.
+  int addRelatedCategory(int parent, int original, const CXString& name, int* newID, CCommonCollection* coll);
+  int addDirectoryCategory(int parent, int volumeID, int directoryID, const CXString& name, int* newID,
+                           CCommonCollection* coll);
+  // The URL field gets the path's URI form when it has one.
+  int addPathDirectoryCategory(int parent, const CXString& path, const CXString& name, int* newID,
+                               CCommonCollection* coll);
+  int addURLDirectoryCategory(int parent, const CXString& url, const CXString& name, int* newID,
+                              CCommonCollection* coll);
+  // Deletes the category with its related categories and its subtree, and
+  // takes them out of the records' assignments; one categoryDeleted per ID,
+  // the deepest and related ones first and `id` last. 8009 for an unknown
+  // category.
+  int deleteCategory(int id, CCommonCollection* coll);
+  // Moves the category with its subtree; moving to the current parent
+  // changes nothing. Without a collection a parent that is related,
+  // read-only, the category itself or one of its descendants is 12005.
+  int setParentCategory(int id, int newParent, CCommonCollection* coll);
+  // The kind changes write Type and the new kind's fields and make the
+  // other kind fields undefined; name and parent stay.
+  int setCategoryToNormal(int id, CCommonCollection* coll);
+  int setRelatedCategory(int id, int original, CCommonCollection* coll);
+  int setDirectoryCategory(int id, int volumeID, int directoryID, CCommonCollection* coll);
+  int setPathDirectoryCategory(int id, const CXString& path, CCommonCollection* coll);
+  int setURLDirectoryCategory(int id, const CXString& url, CCommonCollection* coll);
+  // A name that another master category has in any letter case, or
+  // "$All" in any case, is 97.
+  int setMasterCategory(int id, CCommonCollection* coll);
+  // Renaming to the current name changes nothing; with unique names it is
+  // 12007 (the category's own name counts). A master category keeps the
+  // master-name rule of setMasterCategory.
+  int setCategoryName(int id, const CXString& name, CCommonCollection* coll);
+  // Tells the category listeners that the tree was reset; changes nothing.
+  int resetCategoryTree();
+  // 12007 naming `name` when names are unique and some category has exactly
+  // this name; a missing or unreadable property means no check.
+  int checkCategoryName(const CXString& name);
+  // Parent 0 passes; a related parent is 12005 naming it, an unknown one
+  // 8009.
+  int checkParentAllowed(int parent);
+  // Deletes `id` after its related categories and its children, each with
+  // its subtree, and appends every deleted ID to `deleted`. Stops at the
+  // first failure, keeping what it deleted.
+  int deleteThisAndAllSubCategories(int id, ITable* categories, ITable* records, IUnsortedIDList* deleted);
+
+  // ---- Category lookups, tree packs and category collections
+  //
+  // Lookups need an open, accessible catalog with its tree (8032) and their
+  // outputs (8034); they take the read lock or the category-tree lock and
+  // change nothing.
+
+  // The tree as one user may see it: the pack over the sorted `accessible`
+  // IDs. When they are not all categories, their missing ancestors are
+  // added to the pack marked as such and handed out in `parents` (may be
+  // null), and `extraID` (-1: none) joins the pack's categories; when they
+  // are all, `parents` is left alone. `pack` may be null.
+  int getCategoryTreePack(IUnsortedIDList* accessible, int extraID, IPack** pack, IIDList** parents);
+  // The whole tree; needs only the tree.
+  int getCategoryTreePack(IPack** pack);
+  // The categories a query finds, as the category search gives them.
+  int findCategoryIDs(IQuery* query, unsigned mode, CStdSet<int>* ids);
+  int findCategoryIDs_alreadyLocked(IQuery* query, unsigned mode, CStdSet<int>* ids);
+  // The records of the categories table.
+  int countCategories(unsigned* count);
+  // A new tree handle (dkwCategoryTree.h) that the caller disposes.
+  int getCategoryTree(unsigned char*** handle);
+  // The ancestors, nearest first, without the root.
+  int addAllCategoriesAbove(int id, CStdVector<int>* above);
+  // Adds every descendant; a related one by `mode`: 1 not at all, 2 its
+  // original and the original's descendants, otherwise itself.
+  int addAllKids(int id, unsigned char mode, CStdSet<int>* kids);
+  // addAllKids for a caller that holds the category-tree lock.
+  int addAllKids_alreadyLocked(int id, unsigned char mode, CStdSet<int>* kids);
+  // The original of a related category; `original` stays as it was for any
+  // other category.
+  int getOriginalCategory(int id, int* original);
+  // Each output may be null; the flags are written even when the category
+  // is unknown (8009). `original` is written for a related category only.
+  int getCategoryInfo(int id, int* parent, unsigned* flags, int* original, CXString* name);
+  // *found 0, with success, when no child of `parent` has the name.
+  int findCategoryByName(int parent, const CXString& name, int* found, int* id);
+  // The children only; the set is emptied first.
+  int getAllKids(int id, CStdSet<int>* kids);
+  // The category's subtree out of the collection, children before their
+  // parents, one ID per call.
+  int removeCategoryFromCollection(int id, ICollection* coll);
+  int removeThisAndAllSubCategoriesFromCollection(int id, ICollection* coll);
+  // The category and its subtree into the collection, parents first.
+  int addCategoryAndAllSubCategoriesToCollection(int id, ICollection* coll);
+  int addThisAndAllSubCategoriesToCollection(int id, ICollection* coll);
+  // The descendants of a collection's categories into it, for a caller that
+  // holds the collection's table lock. Needs the collection's private
+  // interface, which comes with the collection base: 0x80000001 until then.
+  int addAllSubCategories(ICollection* coll);
+  // Marks readable exactly the collection's categories (and their
+  // ancestors visible); an empty collection leaves none readable.
+  int assignCategoriesReadAccess(ICollection* coll);
+
   // ---- Persistence
   int getClassID(_GUID* clsid);
   int saveToPack(IPack** pack);
@@ -264,6 +390,60 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // ---- Server module message
   int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table, CXString* reply);
 
+  // ---- Table entries as a mirror or a rebuild hands them over
+  // (VleDatabaseSchema.cpp). "RecordCategoryRelations" is neither stored
+  // nor cloned into a catalog of format 12 or later, whose record table
+  // keeps those relations itself.
+  // Stores `entry` as the table's master record without its logical files
+  // ('RcFl') and with only field ID and kind of each index item, then opens
+  // the table.
+  int addMasterTableEntry(const CXString& name, IPack* entry);
+  // Applies 'GPro', 'Ilis' and 'Flis' of `entry` to a record table: fields
+  // missing from 'Flis' go (the virtual ones never), new ones are made, and
+  // each field takes its index kind from 'Ilis' (its own without 'Ilis').
+  // Not transactional: a failing step leaves the earlier ones applied.
+  int updatePlainMasterTableEntry(const CXString& name, IPack* entry);
+  // 'SLMx' and 'StrL' of `entry`, when there.
+  int updateStringListMasterTableEntry(const CXString& name, IPack* entry);
+  // From 'Ilis': the index kind of each field ID, and the index items that
+  // carry sort languages, by field ID; a later item of a field wins.
+  static int buildIndexingMap(IPack* entry, IPack** indexing, IPack** languages);
+  // The entry of a table like `source` of another catalog, fields included.
+  int createTableClone(ITablePrivate* source);
+  int deleteMasterTableEntry(const CXString& name);
+  // The rebuild entry points: `kind` 0 master-table entries, 1
+  // miscellaneous records (the category tree by the name "Categories"), 2
+  // the records of the table `name`, added under their own IDs.
+  int beginTable(tMirrorTableType kind, const CXString& name, unsigned count);
+  int addTableEntry(const CXString& name, IPack* entry);
+  int addTableEntry(int recordID, IPack* record);
+
+  // ---- Backup, copy and clone (VleDatabaseBackup.cpp)
+  int canBackup(int* can);
+  // A full backup image of the catalog at `target`, taken while other
+  // threads go on writing; a failed or cancelled backup deletes the target
+  // when this call made it.
+  int backup(IFileRef* target, IProgress* progress);
+  int backup(const CXString& path, IProgress* progress);
+  // Makes a new catalog file at `target` with the tables, fields,
+  // relations, string lists and catalog properties (without statistics and
+  // mirroring settings) of `source`, and leaves this object open on it. A
+  // failure closes this object and deletes the target only when this call
+  // made it: an existing file is never touched.
+  int cloneFrom(IDatabasePrivate* source, IFileRef* target, IProgress* progress = nullptr);
+  // A clone with the records of every table but the string lists, the
+  // catalog properties, the category tree and the name (text 9200 before
+  // it, unless restoring a backup). A failed or cancelled copy closes this
+  // object and leaves no target file; *canceled tells a cancellation.
+  int copyFrom(IDatabase* source, IFileRef* target, IProgress* progress, int* canceled, int fromBackup = 0);
+  // A new catalog at `target` copied from the backup `backup`.
+  int initFromBackup(IFileRef* backup, IFileRef* target, IProgress* progress, int* canceled);
+  // Not offered: 8033.
+  int cloneTo(IFileRef* target);
+  // Opens a backup for reading its catalog: a backup-kind file, or a full
+  // backup image (which has a catalog's header). Mirroring never starts.
+  int openBackupAsDatabase(IFileRef* backup);
+
   // The interface parts (VleDatabaseParts.h).
   VLEDB_DECLARE_PARTS()
 
@@ -282,6 +462,9 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int createPhysicalFileInstance(int kind);
   // A new temporary file in place of any earlier one.
   int createTempFileInstance();
+  // Opens the file at `path` with a physical file of `kind`; see
+  // initFromPath.
+  int openFile(IFileRef* path, int kind);
   int loadDBFromPhysFile(int* damaged, int* categoryTreeDamaged);
   int createDBInPhysFile();
   // The logical-file manager of the physical file (8016).
@@ -300,6 +483,21 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // The catalog's table of `name` asked for `iid` (8016).
   int tableInterface(const CXString& name, const _GUID& iid, void** out);
   int createTableOf(const CXString& name, unsigned char type, const _GUID& iid, void** out);
+  // "AssetRecords" of a catalog of format 12 or later indexes its records'
+  // categories as a whole: the table-level index entry.
+  int addCategoryIndexEntry(const CXString& name);
+  // *skip 1 for "RecordCategoryRelations" in a catalog of format 12 or
+  // later, which keeps those relations in its record table.
+  int skipsTable(const CXString& name, int* skip);
+  // Takes over the tables, relations and catalog properties of `source`
+  // under the write lock, then builds the category tree; stops early when
+  // the progress object tells a cancellation.
+  int cloneSchemaFrom(IDatabasePrivate* source, IProgress* progress);
+  // The records of every table of `source` but the string lists; then its
+  // category tree.
+  int copyRecordsFrom(IDatabase* source, IDatabasePrivate* tables, IProgress* progress, int* canceled);
+  // Closes this object and deletes `target`.
+  void discardTarget(IFileRef* target);
   // The master table, or 8038 when the catalog is closed.
   int masterTable(CDBMasterTable** master);
   // 8038 with the catalog's name.
@@ -316,6 +514,64 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int initialChildPermissions(IObjectPermissions* categories, int id, int* defined, IPack** initial);
   // The item `key` of `pack` when it has one, else a new record pack.
   static int packItemOrNew(IPack* pack, unsigned key, IPack** item);
+  // ---- Steps of the category edits and lookups
+  // The fields of a category record, in the order of m_categoryFields.
+  enum tCategoryField {
+    kCategoryName,
+    kCategoryType,
+    kCategoryOriginal,
+    kCategoryParent,
+    kCategoryFolderPath,
+    kCategoryURL,
+    kCategoryVolume,
+    kCategoryDirectory,
+    kCategoryFieldCount
+  };
+  // A kind with the values of its kind fields.
+  struct tCategoryKind {
+    unsigned type = kNormalCategory;
+    int original = 0;
+    int volumeID = 0;
+    int directoryID = 0;
+    CXString path;
+    CXString url;
+  };
+  // What a forwarding collection checks of an edit.
+  enum tCollectionCheck { kCollectionParentCheck, kCollectionModifyCheck, kCollectionDeleteCheck };
+  // How a lookup holds the catalog.
+  enum tLookupLock { kLookupReadLock, kLookupTreeLock };
+  // The collection's check of `kind` on `id`; the collection base provides
+  // it (0x80000001 until then).
+  int checkInCollection(CCommonCollection* coll, tCollectionCheck kind, int id);
+  // The frame of an edit: the state checks, then `edit` under the write
+  // lock, the tree checked again once the lock is held.
+  int editCategories(const std::function<int()>& edit);
+  // `work` under the category-tree lock.
+  int underCategoryTreeLock(const std::function<int()>& work);
+  // The frame of a lookup: the state checks, 8034 without `out`, then
+  // `lookUp` under `lock`, the tree checked again once it is held.
+  int lookUpCategories(tLookupLock lock, const void* out, const std::function<int()>& lookUp);
+  // 8009 unless the tree has the category (0, the root, it has).
+  int checkCategoryExists(int id);
+  // A new category of `kind`; notifies and hands out the ID on success.
+  int addCategoryOfKind(int parent, const tCategoryKind& kind, const CXString& name, int* newID,
+                        CCommonCollection* coll);
+  // Makes the category one of `kind` (record and tree); notifies.
+  int changeCategoryKind(int id, const tCategoryKind& kind, CCommonCollection* coll);
+  // A path directory of `path`, with the path's URI form when it has one.
+  static tCategoryKind pathDirectoryKind(const CXString& path);
+  // The record fields of `kind`: Type and its kind fields, and with
+  // `undefineOthers` the other kind fields made undefined.
+  int putKindFields(IRecord* record, const tCategoryKind& kind, int undefineOthers);
+  // 97 when `name` is "$All" in any case or names a master category other
+  // than `id`.
+  int checkMasterCategoryName(int id, const CXString& name);
+  // Whether the catalog keeps category names unique ('UKWN').
+  int categoryNamesUnique();
+  // The tree's IDs of the subtree of `id` (the category first, then its
+  // descendants depth first).
+  int subtreeIDs(int id, std::vector<int32>* ids);
+
   // A change of a trigger list, on the list of the caller.
   typedef std::function<int(CTriggerList& triggers)> tTriggerChange;
   // Checks that the caller may change triggers, applies `change` to the
@@ -327,8 +583,8 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // from the cached properties, once; the object lock is held.
   int lookUpTopInitialPermissions_alreadyLocked();
 
-  // What the tables and the physical file hold: uncounted.
-  CDatabaseLink m_link{this};
+  // What the tables and the physical file hold; cut when this object goes.
+  CInterfacePtr<CDatabaseLink> m_link;
 
   // ---- The database part
   int32 m_id = -1;
@@ -340,9 +596,8 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   std::atomic<int> m_closed{0};
   std::unique_ptr<CCategoryTree> m_categoryTree;
   CInterfacePtr<ITable> m_categoryTable;
-  // Field IDs of the category records: name, type, original, parent,
-  // folder path, URL, volume, directory.
-  unsigned m_categoryFields[8] = {};
+  // Field IDs of the category records, by tCategoryField.
+  unsigned m_categoryFields[kCategoryFieldCount] = {};
   std::atomic<int> m_categoryTreeDirty{0};
   CCommonSimpleLock m_categoryTreeLock;
   CUpdateSourceClosing<CVleDatabaseObject> m_closingSource;
@@ -372,6 +627,11 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int m_mirroringSlave = 0;
   int m_statisticsEnabled = 1;
   int m_usersCatalog = 0;
+
+  // ---- A rebuild in progress: the kind of the table being rebuilt and,
+  // for records, the table.
+  tMirrorTableType m_rebuildKind = tMirrorTableType(0);
+  CInterfacePtr<ITablePrivate> m_rebuildTable;
 };
 
 // The key of a source's trigger list in the catalog's triggers: 'Ctlg'

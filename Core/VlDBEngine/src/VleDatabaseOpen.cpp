@@ -55,8 +55,9 @@ unsigned swapped(unsigned value) { return __builtin_bswap32(value); }
 // ---- Objects of the catalog
 
 int CVleDatabaseObject::createPhysicalFileInstance(int kind) {
-  CPhysicalFile* file = new (std::nothrow) CPhysicalFile(kind);
-  if (file) file->setIDBMisc(static_cast<IDBMisc*>(&m_link));
+  if (!m_link) m_link = new (std::nothrow) CDatabaseLink(this);
+  CPhysicalFile* file = m_link ? new (std::nothrow) CPhysicalFile(kind) : nullptr;
+  if (file) file->setIDBMisc(static_cast<IDBMisc*>(m_link));
   CInterfacePtr<IPhysicalFile> physical;
   if (!adopt(file, IID_IPhysicalFile, &physical)) return 0;
   m_physicalFile = physical;
@@ -84,8 +85,12 @@ int CVleDatabaseObject::fileManager(ILogicalFileMgr** manager) {
 
 int CVleDatabaseObject::initFromPath(IFileRef* path, int isUsersCatalog) {
   m_usersCatalog = isUsersCatalog;
+  return openFile(path, kEngineFileCatalog);
+}
+
+int CVleDatabaseObject::openFile(IFileRef* path, int kind) {
   int damaged = 0, categoryTreeDamaged = 0;
-  const int opened = createPhysicalFileInstance(kEngineFileCatalog) && createTempFileInstance() &&
+  const int opened = createPhysicalFileInstance(kind) && createTempFileInstance() &&
                      !comFailed(m_physicalFile->open(path, &damaged)) &&
                      loadDBFromPhysFile(&damaged, &categoryTreeDamaged);
   m_path = path;
@@ -112,7 +117,7 @@ int CVleDatabaseObject::loadDBFromPhysFile(int* damaged, int* categoryTreeDamage
     return 0;
   }
   const int schemaDamaged = *damaged;
-  if (!makeOwned(&m_tables, this, static_cast<IMasterTable*>(&m_link), manager, m_tempFile) ||
+  if (!makeOwned(&m_tables, this, static_cast<IMasterTable*>(m_link), manager, m_tempFile) ||
       !m_tables->load(damaged)) {
     return 0;
   }
@@ -154,7 +159,7 @@ int CVleDatabaseObject::createDBInPhysFile() {
     return 0;
   }
   return makeOwned(&m_master, this, m_physicalFile) && m_master->create() &&
-         makeOwned(&m_tables, this, static_cast<IMasterTable*>(&m_link), manager, m_tempFile) &&
+         makeOwned(&m_tables, this, static_cast<IMasterTable*>(m_link), manager, m_tempFile) &&
          m_tables->load(nullptr) && makeOwned(&m_misc, this, m_physicalFile) && m_misc->create();
 }
 

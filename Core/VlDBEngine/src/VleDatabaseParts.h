@@ -21,11 +21,13 @@
 // clang-format off
 #define VLEDB_IVLEDB_OPERATIONS(F, N, S)                                                                             \
   F(initFromPath, (IFileRef* path, int isUsersCatalog), (path, isUsersCatalog))                                     \
-  N(initFromBackup, (IFileRef* backup, IFileRef* target, IProgress* progress, int* canceled))                      \
-  N(cloneFrom, (IDatabasePrivate* source, IFileRef* target))                                                        \
-  N(copyFrom, (IDatabase* source, IFileRef* target, IProgress* progress, int* canceled))                           \
-  N(cloneTo, (IFileRef* target))                                                                                    \
-  N(backup, (IFileRef* target, IProgress* progress))                                                                \
+  F(initFromBackup, (IFileRef* backup, IFileRef* target, IProgress* progress, int* canceled),                     \
+    (backup, target, progress, canceled))                                                                           \
+  F(cloneFrom, (IDatabasePrivate* source, IFileRef* target), (source, target))                                      \
+  F(copyFrom, (IDatabase* source, IFileRef* target, IProgress* progress, int* canceled),                           \
+    (source, target, progress, canceled))                                                                           \
+  F(cloneTo, (IFileRef* target), (target))                                                                          \
+  F(backup, (IFileRef* target, IProgress* progress), (target, progress))                                            \
   F(getPath, (IFileRef** path), (path))                                                                             \
   F(getFileType, (IFileRef* file, unsigned* type), (file, type))                                                    \
   F(setReadOnly, (), ())                                                                                            \
@@ -62,8 +64,8 @@
   F(canRebuild, (int* can), (can))                                                                                  \
   N(repair, (IProgress* progress))                                                                                  \
   N(rebuild, (IProgress* progress))                                                                                 \
-  N(canBackup, (int* can))                                                                                          \
-  N(backup, (const CXString& path, IProgress* progress))                                                            \
+  F(canBackup, (int* can), (can))                                                                                   \
+  F(backup, (const CXString& path, IProgress* progress), (path, progress))                                          \
   F(canMigrate, (int* can), (can))                                                                                  \
   N(migrate, (IProgress* progress))                                                                                 \
   F(close, (), ())                                                                                                  \
@@ -77,22 +79,23 @@
   F(setProperties, (int kind, IPack* properties), (kind, properties))
 
 #define VLEDB_IDBCATEGORIESPRIVATE_OPERATIONS(F, N, S)                                                               \
-  N(getCategoryTree, (unsigned char*** handle))                                                                     \
-  N(addCategory, (int parent, const CXString& name, int* newID))                                                    \
-  N(deleteCategory, (int id))                                                                                       \
-  N(setParentCategory, (int id, int parent))                                                                        \
-  N(setMasterCategory, (int id))                                                                                    \
-  N(setCategoryName, (int id, const CXString& name))                                                                \
-  N(addAllCategoriesAbove, (int id, CStdVector<int>* above))                                                        \
-  N(addAllKids, (int id, unsigned char mode, CStdSet<int>* kids))                                                   \
-  N(getOriginalCategory, (int id, int* original))                                                                   \
+  F(getCategoryTree, (unsigned char*** handle), (handle))                                                          \
+  F(addCategory, (int parent, const CXString& name, int* newID), (parent, name, newID, nullptr))                   \
+  F(deleteCategory, (int id), (id, nullptr))                                                                        \
+  F(setParentCategory, (int id, int parent), (id, parent, nullptr))                                                 \
+  F(setMasterCategory, (int id), (id, nullptr))                                                                     \
+  F(setCategoryName, (int id, const CXString& name), (id, name, nullptr))                                           \
+  F(addAllCategoriesAbove, (int id, CStdVector<int>* above), (id, above))                                           \
+  F(addAllKids, (int id, unsigned char mode, CStdSet<int>* kids), (id, mode, kids))                                 \
+  F(getOriginalCategory, (int id, int* original), (id, original))                                                   \
   N(repairCategoryTree, (IProgress* progress))                                                                      \
-  N(resetCategoryTree, ())                                                                                          \
-  N(removeCategoryFromCollection, (int id, ICollection* collection))                                                \
-  N(addCategoryAndAllSubCategoriesToCollection, (int id, ICollection* collection))                                  \
-  N(getCategoryInfo, (int id, int* parent, unsigned* flags, int* original, CXString* name))                        \
-  N(findCategoryByName, (int parent, const CXString& name, int* found, int* id))                                   \
-  N(getAllKids, (int id, CStdSet<int>* kids))
+  F(resetCategoryTree, (), ())                                                                                      \
+  F(removeCategoryFromCollection, (int id, ICollection* collection), (id, collection))                              \
+  F(addCategoryAndAllSubCategoriesToCollection, (int id, ICollection* collection), (id, collection))                \
+  F(getCategoryInfo, (int id, int* parent, unsigned* flags, int* original, CXString* name),                        \
+    (id, parent, flags, original, name))                                                                            \
+  F(findCategoryByName, (int parent, const CXString& name, int* found, int* id), (parent, name, found, id))         \
+  F(getAllKids, (int id, CStdSet<int>* kids), (id, kids))
 
 #define VLEDB_IMASTERTABLE_OPERATIONS(F, N, S) IMASTERTABLE_OPERATIONS(F)
 
@@ -140,7 +143,7 @@
 
 #define VLEDB_IDBMISC_OPERATIONS(F, N, S)                                                                            \
   F(notifyDBDamaged, (const char* sourceFile, int line), (sourceFile, line, 1, 0))                                  \
-  N(openBackupAsDatabase, (IFileRef* backup))
+  F(openBackupAsDatabase, (IFileRef* backup), (backup))
 
 #define VLEDB_IVLEDBSETTINGS_OPERATIONS(F, N, S)                                                                     \
   N(getMemoryUsage, (unsigned* cacheKB, unsigned* fileCacheKB, unsigned* totalKB, unsigned* largestKB))           \
@@ -162,9 +165,9 @@
   F(setPermissions, (int id, CPermissions* permissions), (id, *permissions))
 
 #define VLEDB_IDBREBUILD_OPERATIONS(F, N, S)                                                                         \
-  N(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count))                                     \
-  N(addTableEntry, (const CXString& name, IPack* entry))                                                            \
-  N(addTableEntry, (int recordID, IPack* record))                                                                   \
+  F(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count), (kind, name, count))                \
+  F(addTableEntry, (const CXString& name, IPack* entry), (name, entry))                                             \
+  F(addTableEntry, (int recordID, IPack* record), (recordID, record))                                               \
   N(endTable, ())
 
 #define VLEDB_IDATABASESTATISTICS_OPERATIONS(F, N, S)                                                                \

@@ -78,13 +78,27 @@ int CVleDatabaseObject::createIDPairTable(const CXString& name, IIDPairTable** t
 
 int CVleDatabaseObject::createTableGeneric(const CXString& name, unsigned char type, ITablePrivate** table) {
   CDBMasterTable* master = nullptr;
-  unsigned version = 0;
   if (!masterTable(&master) || !master->createTableEntry(name, type) || !m_tables->openTable(name, nullptr) ||
-      !m_tables->get(name, table) || !getDBVersion(&version, nullptr)) {
+      !m_tables->get(name, table)) {
     return 0;
   }
-  const bool recordsIndexCategories = name == CXString("AssetRecords") && version >= kCategoryIndexVersion;
-  return !recordsIndexCategories || master->setSimpleIndexing(name, kFieldCategories, kSortIndex);
+  return addCategoryIndexEntry(name);
+}
+
+int CVleDatabaseObject::addCategoryIndexEntry(const CXString& name) {
+  unsigned version = 0;
+  if (name != CXString("AssetRecords")) return 1;
+  if (!getDBVersion(&version, nullptr)) return 0;
+  return version < kCategoryIndexVersion || m_master->setSimpleIndexing(name, kFieldCategories, kSortIndex);
+}
+
+int CVleDatabaseObject::skipsTable(const CXString& name, int* skip) {
+  unsigned version = 0;
+  *skip = 0;
+  if (name != CXString("RecordCategoryRelations")) return 1;
+  if (!getDBVersion(&version, nullptr)) return 0;
+  *skip = version >= kCategoryIndexVersion;
+  return 1;
 }
 
 int CVleDatabaseObject::deleteTable(const CXString& name) {

@@ -27,12 +27,6 @@ constexpr int kCopyFailuresTolerated = 2;
 // Initial mirroring advances its progress once per this many records.
 constexpr unsigned kMirroredPerStep = 50;
 
-CXString moduleString(unsigned id) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), id, 0);
-  return text;
-}
-
 }  // namespace
 
 // ---- Migration
@@ -62,7 +56,7 @@ int CVleTable::migrate_alreadyLocked(tRecordMigrationStep step, IProgress* progr
   int converted = !comFailed(records->countRecords(&count));
   if (converted) {
     if (progress) {
-      progress->setString(moduleString(kdbeStrConvertingRecords));
+      progress->setString(dbeModuleString(kdbeStrConvertingRecords));
       progress->setMaxValue(unsigned(count));
       progress->setValue(0);
     }
@@ -167,14 +161,14 @@ int CVleTable::copyRecord(IRecord* record, int* failures) {
     *failures = 0;
     return 1;
   }
-  CXString message = moduleString(kdbeStrRecordNotCopied) + " (" + tableName() + ", " +
+  CXString message = dbeModuleString(kdbeStrRecordNotCopied) + " (" + tableName() + ", " +
                      CXString(std::to_string(id).c_str()) + ")";
   if (++*failures <= kCopyFailuresTolerated) {
     dbeReportFailedWrite(message);
     uerResetError();
     return 1;
   }
-  dbeReportFailedWrite(message + "..." + moduleString(kdbeStrCopyStopped));
+  dbeReportFailedWrite(message + "..." + dbeModuleString(kdbeStrCopyStopped));
   return 0;
 }
 
@@ -205,7 +199,7 @@ int CVleTable::performInitialMirroring() {
   const unsigned steps = unsigned(count) / kMirroredPerStep;
   if (progress) {
     const int categories = tableName() == kCategoriesTable;
-    progress->setString(moduleString(categories ? kdbeStrMirroringCategories : kdbeStrMirroringRecords));
+    progress->setString(dbeModuleString(categories ? kdbeStrMirroringCategories : kdbeStrMirroringRecords));
     progress->setValue(0);
     progress->setMaxValue(steps);
   }

@@ -22,9 +22,8 @@
 
 #include "CAuthenticationManager.h"
 #include "COrvanCOM.h"
-#include "CategoryTree.h"
+#include "CategoryCatalogTestSupport.h"
 #include "DBMiscTable.h"
-#include "FieldIdentifiers.h"
 #include "PhysicalFileTestSupport.h"
 #include "RecordTableTestSupport.h"
 #include "TestErrors.h"
@@ -67,7 +66,10 @@ void collectEvent(unsigned long, const CXString* text) {
 }
 
 // Records the catalog's events in order; `onEvent` runs inside each.
-class CatalogListener : public ICatalogPropertiesListener, public IClosingListener, public INotifyIdle {
+class CatalogListener : public ICatalogPropertiesListener,
+                        public IClosingListener,
+                        public INotifyIdle,
+                        public ListenerEventNotes {
  public:
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     if (iid == IID_ICatalogPropertiesListener || iid == IID_IUnknown) {
@@ -94,30 +96,12 @@ class CatalogListener : public ICatalogPropertiesListener, public IClosingListen
   tResultCode hasClosed(long long, int32) override { return note("closed"); }
   tResultCode doIdle(int*) override { return note("idle"); }
 
-  std::vector<std::string> take() {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return std::exchange(m_events, {});
-  }
   // The part of `iid`, as a channel takes its listeners.
   IUnknown* part(const _GUID& iid) {
     void* out = nullptr;
     QueryInterface(iid, &out);
     return static_cast<IUnknown*>(out);
   }
-  std::function<void()> onEvent;
-
- private:
-  tResultCode note(const std::string& event) {
-    {
-      std::lock_guard<std::mutex> guard(m_mutex);
-      m_events.push_back(event);
-    }
-    if (onEvent) onEvent();
-    return kcomSuccess;
-  }
-
-  std::mutex m_mutex;
-  std::vector<std::string> m_events;
 };
 
 template <class Interface>
@@ -165,25 +149,7 @@ class VleDatabaseTest : public PhysicalFileTest {
   void makeCatalog() {
     tDatabase database = newDatabase();
     ASSERT_EQ(1, database->newDatabaseFile(fileRefFor(catalog))) << takeError();
-    CInterfacePtr<ITable> table;
-    ASSERT_EQ(1, database->createTableWithFieldProperties("Categories", &table)) << takeError();
-    table = nullptr;
-    const _GUID* const fields[] = {&g_fidCategoryName,        &g_fidCategoryType,          &g_fidCategoryOriginalID,
-                                   &g_fidCategoryParentID,    &g_fidCategoryWinFolderPath, &g_fidCategoryURLFolderPath,
-                                   &g_fidCategoryMacVolumeID, &g_fidCategoryMacDirectoryID};
-    ASSERT_EQ(1, database->writeLock());
-    for (unsigned id = 1; id <= 8; ++id) {
-      const bool text = id == 1 || id == 5 || id == 6;
-      ASSERT_EQ(1, database->createField("Categories", id, ("F" + std::to_string(id)).c_str(),
-                                         tFieldType{text ? 0u : 2u, ""}))
-          << takeError();
-      ASSERT_EQ(1, database->setGlobalID("Categories", id, *fields[id - 1])) << takeError();
-    }
-    CCategoryTree empty;
-    CInterfacePtr<IPack> tree;
-    ASSERT_EQ(1, empty.listToPack(&tree, nullptr, nullptr)) << takeError();
-    ASSERT_EQ(1, database->writeCategoryTree(tree, 0, 1)) << takeError();
-    ASSERT_EQ(1, database->writeUnlock(1, __FILE__, __LINE__));
+    addCategoriesTable(database.get());
     ASSERT_EQ(1, database->close()) << takeError();
   }
   tDatabase open() {
@@ -391,6 +357,24 @@ TEST_F(VleDatabaseTest, AfterCloseTablesAndListenersAreRefusedAndASecondCloseTel
   EXPECT_EQ(1, database->close());
   EXPECT_EQ(std::vector<std::string>{"closed"}, listener.take());
   database->unregisterUpdateInterface(IID_IClosingListener, listener.part(IID_IClosingListener));
+}
+
+TEST_F(VleDatabaseTest, ATableHeldPastItsCatalogIsRefusedAndReleasesSafely) {
+  makeCatalog();
+  for (const bool closeFirst : {true, false}) {
+    SCOPED_TRACE(closeFirst ? "closed, then released" : "released without close");
+    tDatabase database = open();
+    CInterfacePtr<ITable> table;
+    ASSERT_EQ(1, database->getTable("Categories", &table)) << takeError();
+    if (closeFirst) {
+      ASSERT_EQ(1, database->close());
+    }
+    database.reset();
+    unsigned count = 0;
+    EXPECT_TRUE(comFailed(table->countRecords(0, &count)));
+    EXPECT_EQ(unsigned(kdbeErrTableClosed), takeError());
+    table = nullptr;
+  }
 }
 
 TEST_F(VleDatabaseTest, TheCatalogPropertiesAreHandedOutAsACopy) {
