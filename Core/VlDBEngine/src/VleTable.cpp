@@ -1,7 +1,6 @@
 // The record table of a catalog file (VleTable.h): construction and final
 // release, load and close, the catalog's lock, the state check, triggers,
-// removal and idle calls, and the slots whose work the search code of the
-// engine does (they fail with kdbeErrNotImplemented until it is built).
+// removal and idle calls.
 
 #include "VleTable.h"
 
@@ -42,12 +41,6 @@ int CVleTable::interrupt(IInterrupt** out) { return query(IID_IInterrupt, out); 
 int CVleTable::standardRecordFile(IRecordFile** file) {
   if (!m_recordFiles) return uerNoError(kdbeErrOutOfRange);
   return m_recordFiles->getStandardRecFile(file);
-}
-
-int CVleTable::newTempList(IIDList** list) {
-  *list = nullptr;
-  if (!m_tempFile) return uerNoError(kdbeErrNoInterface);
-  return !comFailed(m_tempFile->createIDListFile(list)) && *list;
 }
 
 namespace {
@@ -212,18 +205,4 @@ int CVleTable::updateRecord_func_alreadyLocked(int id, IRecord* changes) {
 
 int CVleTable::deleteRecord_func_alreadyLocked(int id) {
   return deleteRecord_func_alreadyLocked(id, nullptr, nullptr, nullptr, 0, 0);
-}
-
-// ---- Slots whose work is not built yet
-
-int CVleTable::search(IQuery*, IIDList*) { return tableNotImplemented(); }
-int CVleTable::searchIn(IQuery*, IIDList*) { return tableNotImplemented(); }
-int CVleTable::searchExtend(IQuery*, IIDList*) { return tableNotImplemented(); }
-int CVleTable::searchAll(IIDList*) { return tableNotImplemented(); }
-int CVleTable::search_alreadyLocked(IQuery*, IIDList*) { return tableNotImplemented(); }
-int CVleTable::singleStringSearch(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
-  return tableNotImplemented();
-}
-int CVleTable::singleStringSearch_alreadyLocked(unsigned, tQueryFindOperation, const CXString&, IIDList*) {
-  return tableNotImplemented();
 }

@@ -43,6 +43,7 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "CStdMap.h"
 #include "CStdSet.h"
@@ -181,10 +182,18 @@ class CVleTable : public CCommonTable {
   int fireRecordDeleted(IRecord* record, int id) override;
   // Every field type is supported.
   int supportsFieldType(unsigned type) override;
+  // A new search under the caller's lock, without deadline or log.
   int search_alreadyLocked(IQuery* query, IIDList* found);
+  // Every record into the list; reports only closed and compressing.
   int findAll_alreadyLocked(IIDList* found);
+  // Under the caller's lock, for the field statistics: the restriction
+  // itself without queries; else the records with a value in `fieldID`
+  // among those the queries find (both: either), cut to the restriction.
+  int getRecordsWithFieldValue_alreadyLocked(unsigned fieldID, IQuery* first, IQuery* second, IIDList* restriction,
+                                             IIDList** found);
 
   // ---- ITableBrowsing, ITableBrowsingPrivate
+  // A search for one text condition on a field of this table.
   int singleStringSearch(unsigned fieldID, tQueryFindOperation operation, const CXString& value, IIDList* found);
   int singleStringSearch_alreadyLocked(unsigned fieldID, tQueryFindOperation operation, const CXString& value,
                                        IIDList* found);
@@ -559,10 +568,9 @@ class CVleTable : public CCommonTable {
                                        IQuery* query2, unsigned* counts);
   // On "AssetRecords" only (other tables succeed untouched), under the read
   // lock: `statistics` of the records of `ids` that the queries select and
-  // that have a value in the field (without queries: `ids` as they are).
+  // that have a value in the field (getRecordsWithFieldValue_alreadyLocked).
   template <class Statistics>
   int overSelection(unsigned fieldID, IQuery* query1, IQuery* query2, IIDList* ids, Statistics&& statistics);
-  int recordsWithFieldValue(unsigned fieldID, IQuery* query1, IQuery* query2, IIDList* ids, IIDList** selection);
   // The records that either query finds (or both, with `intersect`); a
   // missing query is left out.
   int searchQueries(IQuery* query1, IQuery* query2, int intersect, IIDList** selection);
@@ -571,6 +579,10 @@ class CVleTable : public CCommonTable {
   int firstIndexFile(unsigned fieldID, std::initializer_list<unsigned> kinds, CIndexFile** file);
   int recordIDRange(IIDList* ids, unsigned* count, tItemFieldStatisticsEntry* range);
   int stringEnumRange(unsigned fieldID, IIDList* ids, unsigned* count, tItemFieldStatisticsEntry* range);
+  // The size of the largest group of equal keys of the index (of `file`)
+  // among the records of `ids`.
+  int largestGroup(CIndexFile* file, IIntegerIndex* index, IIDList* ids, unsigned* count,
+                   tItemFieldStatisticsEntry* range);
   int addRecordIDBuckets(IIDList* ids, tItemFieldStatisticsEntry* entries, unsigned count);
   // The number of records of `ids`, or of the table.
   int selectedCount(IIDList* ids, unsigned* count);
@@ -581,8 +593,6 @@ class CVleTable : public CCommonTable {
   int physicalFile(IPhysicalFile** file);
   int interrupt(IInterrupt** out);
   int standardRecordFile(IRecordFile** file);
-  // A new ID list in the engine's temporary file.
-  int newTempList(IIDList** list);
   // A record made from the stored pack of `id`, with the values that left
   // their string lists dropped (and the stored pack written back then).
   int readRecordForIndexing(IRecordFile* records, int id, const tStringEnumValues& valid, IRecord** record);
@@ -618,6 +628,36 @@ class CVleTable : public CCommonTable {
   // `checkOldEntry`).
   int removeHolderEntries(IStringIndex* index, const CXString& holder, int id, int checkOldEntry);
   int readNextRecord(unsigned* cursor, IRecord** record, int first);
+  // ---- The search (VleTableSearch.cpp).
+  // search, searchIn and searchExtend: under the read lock, with the
+  // thread's deadline, then the query log.
+  int searchWithDeadline(IQuery* query, IIDList* found, tQueryMode mode);
+  // The query walk: a complex query part by part, a special kind, or the
+  // query's conditions, folded into `list` as `mode` says.
+  int searchHelper(IQuery* query, IIDList* list, tQueryMode mode);
+  int searchParts(IComplexQuery* query, IIDList* list, tQueryMode mode);
+  int searchSpecial(tQueryType kind, IIDList* list, tQueryMode mode);
+  int searchConditions(IQuery* query, unsigned count, IIDList* list, tQueryMode mode);
+  // The conditions of one query, left to right, from `operation` on.
+  int workConditions(IQuery* query, tQueryBoolOperation operation, IIDList* list);
+  // One condition of this table.
+  int findInIDList(CSingleCondition& condition, tQueryBoolOperation operation, IIDList* list);
+  // Whether `name` is this table's name (ignoring case), "/" and more.
+  int isBelowThisTable(const CXString& name) const;
+  // Condition `index`, on the sub-table `subTable` (8010 for a name that is
+  // not below this table), mapped to the host records here and folded in
+  // with `*initial`, or the condition's own operation when null.
+  int findInSubTable(IQuery* query, int index, const CXString& subTable, const tQueryBoolOperation* initial,
+                     IIDList* list);
+  // Replaces the IDs of records of `subTable` by their host records (those
+  // without the host field dropped, when the table has it) and keeps the
+  // hosts that the table above has; *above becomes that table's name.
+  int mapToHosts(IDatabase* catalog, const CXString& subTable, std::vector<int>* ids, CXString* above);
+  // A two-condition word range on a word index, answered in one lookup;
+  // *handled 0 leaves the query to the normal walk.
+  int handleWordIndexRangeMultipleConditionsQuery(IQuery* query, tQueryBoolOperation operation, IIDList* list,
+                                                  int* handled);
+  int newTempList(IIDList** list);
   // ---- The parts of the formula fields.
   struct tFormulaFuncData;
   static const tExpressionFunction g_functions[4];
@@ -716,6 +756,11 @@ class CVleTable : public CCommonTable {
   int m_userAndRoleKeysValid = 0;
   int m_usesUserAndRoleKeys = 1;
 };
+
+// The number of record IDs at the positions first .. first + count - 1 of
+// the index file that `list` has (every ID without a list); 8030 for an
+// index of unknown key type. The caller holds the table's lock.
+int getIntersectCount(CIndexFile* indexFile, unsigned first, unsigned count, IIDList* list, unsigned* intersectCount);
 
 // The record pack kept in the binary item `field` of a stored record pack
 // (*pack, with a reference), in stream order: an empty record pack when

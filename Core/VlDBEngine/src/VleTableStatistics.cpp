@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "CPrefs.h"
 #include "FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "ItemFieldStatistics.h"
+#include "SingleCondition.h"
 #include "StringIndexKeys.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
@@ -31,9 +31,6 @@ constexpr unsigned kWholeContainKind = 10;
 // The value interpretation of a string-enumeration field whose values are
 // counted through its content index.
 constexpr int kCountedEnumInterpretation = 7;
-// Record IDs of index positions are read, and checked against a selection,
-// this many at a time.
-constexpr int kIntersectChunk = 2000;
 constexpr u64 kDaySeconds = 86400;
 constexpr unsigned kAllCategories = 0;
 // The option bits of a category count that call for the category
@@ -71,31 +68,6 @@ int withTypedIndex(CIndexFile* file, Visit&& visit) {
     default:
       return uerNoError(kdbeErrNoIndexDefinition);
   }
-}
-
-// The number of the `count` positions from `first` whose record `list`
-// holds; every position counts without a list.
-template <class Index>
-int countListed(Index* index, int first, int count, IIDList* list, unsigned* counted) {
-  *counted = 0;
-  if (count <= 0) return 1;
-  if (!list) {
-    *counted = unsigned(count);
-    return 1;
-  }
-  std::vector<int> ids(kIntersectChunk);
-  for (int position = first, end = first + count; position < end;) {
-    int got = std::min(kIntersectChunk, end - position);
-    if (!ok(index->getValues(position, &got, ids.data()))) return 0;
-    if (got <= 0) return uerNoError(kdbeErrDamaged);
-    for (int i = 0; i < got; ++i) {
-      int present = 0, at = 0;
-      if (!ok(list->hasID(ids[i], &present, &at))) return 0;
-      *counted += present ? 1 : 0;
-    }
-    position += got;
-  }
-  return 1;
 }
 
 // ---- The first and last keys of an index as a range entry.
@@ -305,29 +277,6 @@ int CVleTable::searchQueries(IQuery* query1, IQuery* query2, int intersect, IIDL
   return 1;
 }
 
-int CVleTable::recordsWithFieldValue(unsigned fieldID, IQuery* query1, IQuery* query2, IIDList* ids,
-                                     IIDList** selection) {
-  *selection = nullptr;
-  if (!query1 && !query2) {
-    if (ids) ids->AddRef();
-    *selection = ids;
-    return 1;
-  }
-  CInterfacePtr<IIDList> selected, withValue;
-  CInterfacePtr<IQuery> hasValue;
-  const CXString table = tableName();
-  if (!searchQueries(query1, query2, 0, &selected) || !ok(createQueryInstance(&hasValue)) ||
-      !ok(hasValue->setTable(table)) ||
-      !ok(hasValue->appendCondition_Options(kQueryOr, fieldID, &table, kQueryFindHasValue, "Byte"_4cc, nullptr,
-                                            0, 0)) ||
-      !newTempList(&withValue) || !search_alreadyLocked(hasValue, withValue) || !ok(withValue->intersect(selected)) ||
-      (ids && !ok(withValue->intersect(ids)))) {
-    return 0;
-  }
-  *selection = withValue.detach();
-  return 1;
-}
-
 template <class Statistics>
 int CVleTable::overSelection(unsigned fieldID, IQuery* query1, IQuery* query2, IIDList* ids, Statistics&& statistics) {
   if (!readLock()) return 0;
@@ -335,7 +284,7 @@ int CVleTable::overSelection(unsigned fieldID, IQuery* query1, IQuery* query2, I
   // Only the records of assets have statistics; other tables answer
   // nothing.
   const int done = !isAssetRecords() || (checkState() && logicalFilesOpen() &&
-                                         recordsWithFieldValue(fieldID, query1, query2, ids, &selection) &&
+                                         getRecordsWithFieldValue_alreadyLocked(fieldID, query1, query2, ids, &selection) &&
                                          statistics(static_cast<IIDList*>(selection)));
   return readUnlock() && done;
 }
@@ -359,7 +308,7 @@ int CVleTable::getRecordFieldValueRange_alreadyLocked(unsigned fieldID, IIDList*
     const int done = withTypedIndex(file, [&](auto* index) {
       int n = 0;
       return ok(index->getCount(&n)) && (n == 0 || !range || readRange(index, type, n - 1, range)) &&
-             countListed(index, 0, n, ids, count);
+             getIntersectCount(file, 0, unsigned(n), ids, count);
     });
     file->Release();
     return done;
@@ -393,10 +342,18 @@ int CVleTable::recordIDRange(IIDList* ids, unsigned* count, tItemFieldStatistics
 // The count is the size of the largest group of equal values, walked one
 // group after the other from the first key to the last.
 int CVleTable::stringEnumRange(unsigned fieldID, IIDList* ids, unsigned* count, tItemFieldStatisticsEntry* range) {
+  CIndexFile* file = nullptr;
+  if (!firstIndexFile(fieldID, {kContainKind}, &file)) return 0;
+  if (!file) return 1;
   CInterfacePtr<IIntegerIndex> index;
-  int found = 0, n = 0;
-  if (!m_indexFiles->getIntegerIndexFile(fieldID, kContainKind, &index, &found)) return 0;
-  if (!found) return 1;
+  const int done = file->getIntegerIndex(&index) && largestGroup(file, index, ids, count, range);
+  file->Release();
+  return done;
+}
+
+int CVleTable::largestGroup(CIndexFile* file, IIntegerIndex* index, IIDList* ids, unsigned* count,
+                            tItemFieldStatisticsEntry* range) {
+  int n = 0;
   if (!ok(index->getCount(&n))) return 0;
   if (n == 0) return 1;
   if (range && !readRange(index, kSortIndexSigned32, n - 1, range)) return 0;
@@ -409,7 +366,7 @@ int CVleTable::stringEnumRange(unsigned fieldID, IIDList* ids, unsigned* count, 
       return 0;
     }
     last = std::max(last, end + 1);
-    if (!countListed(index.operator->(), end + 1, last - end, ids, &size)) return 0;
+    if (!getIntersectCount(file, unsigned(end + 1), unsigned(last - end), ids, &size)) return 0;
     largest = std::max(largest, size);
     end = last;
   }
@@ -458,7 +415,8 @@ int CVleTable::addRecordFieldStatistics_alreadyLocked(unsigned fieldID, IIDList*
     for (unsigned i = 0; n > 0 && i < count; ++i) {
       int p1 = 0, p2 = -1;
       unsigned counted = 0;
-      if (!bucketPositions(index, &entries[i], &p1, &p2) || !countListed(index, p1, p2 - p1 + 1, ids, &counted)) {
+      if (!bucketPositions(index, &entries[i], &p1, &p2) ||
+          (p2 >= p1 && !getIntersectCount(file, unsigned(p1), unsigned(p2 - p1 + 1), ids, &counted))) {
         return 0;
       }
       entries[i].itemCount += counted;
@@ -602,19 +560,22 @@ int CVleTable::categoryStatistics_alreadyLocked(int* categoryIDs, unsigned count
   return 1;
 }
 
-// Category 0 stands for all records.
+// Category 0 stands for all records; any other is counted through a
+// category condition.
 int CVleTable::countCategory(int categoryID, unsigned options, IIDList* selection, unsigned* count) {
   if (categoryID == int(kAllCategories)) return selectedCount(selection, count);
   CInterfacePtr<IQuery> query;
   CInterfacePtr<IIDList> found;
+  CSingleCondition condition;
   CStdSet<int> ids;
   const CXString table = tableName();
   int n = 0;
   if (!ids.add(categoryID) || !ok(createQueryInstance(&query)) || !ok(query->setTable(table)) ||
       !ok(query->appendCategoryCondition(kQueryOr, table, kCategoriesTable, kCategoryRelation, kQueryFindEqual,
                                          ids, nullptr, options)) ||
-      !newTempList(&found) || !search_alreadyLocked(query, found) ||
-      (selection && !ok(found->intersect(selection))) || !ok(found->countIDs(&n))) {
+      !condition.init(m_database, &m_xITableBrowsing, m_tempFile, query, 0) || !newTempList(&found) ||
+      !findInIDList(condition, kQueryOr, found) || (selection && !ok(found->intersect(selection))) ||
+      !ok(found->countIDs(&n))) {
     return 0;
   }
   *count = unsigned(n);

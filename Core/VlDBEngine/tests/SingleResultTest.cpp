@@ -639,6 +639,61 @@ TEST_P(CategoryResultTest, AnyOrNoCategoryFindsTheAssignedOrTheOtherRecords) {
   EXPECT_EQ(records({5}), found(query({categories({}, 0, kQueryFindHasNoValue)})));
 }
 
+// Category names and category sub-queries are searched on a real
+// "Categories" table whose records are the categories: 1 "Animals",
+// 2 "Cats", 3 "Big cats", 8 "Dogs".
+TEST_P(CategoryResultTest, CategoriesNamedByTextOrFoundByASubQuery) {
+  constexpr unsigned kCategoryName = 1;
+  ASSERT_EQ(1, master->createTableEntry("Categories", 1));
+  ASSERT_EQ(1, master->createField("Categories", kCategoryName, "Name", tFieldType{0, ""}));
+  ASSERT_EQ(1, master->setGlobalID("Categories", kCategoryName, g_fidCategoryName));
+  ASSERT_EQ(1, master->setSimpleIndexing("Categories", kCategoryName, 1));
+  std::unique_ptr<CVleTable, TableRelease> named(new CVleTable(&database, &database, manager(), temp()));
+  ASSERT_EQ(1, named->setName("Categories"));
+  int flag = 0;
+  ASSERT_EQ(1, named->load(&flag)) << takeError();
+  for (const auto& [id, name] : std::vector<std::pair<int, const char*>>{
+           {1, "Animals"}, {2, "Cats"}, {3, "Big cats"}, {8, "Dogs"}}) {
+    CInterfacePtr<IRecord> record;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+    record->putString(kCategoryName, name);
+    ASSERT_EQ(1, named->addRecord(record, id, 0)) << takeError();
+  }
+  CInterfacePtr<ITable> part;
+  ASSERT_EQ(kcomSuccess, named->ExternalQueryInterface(IID_ITable, reinterpret_cast<void**>(&part)));
+  database.tables["Categories"] = part;
+
+  const auto byName = [](tQueryFindOperation operation, const char* text) {
+    return [=](IQuery* q) {
+      const CXString value = text;
+      EXPECT_EQ(kcomSuccess, q->appendCategoryCondition(kQueryOr, "AssetRecords", "Categories",
+                                                        "RecordCategoryRelations", operation, CStdSet<int>(), &value,
+                                                        0));
+    };
+  };
+  EXPECT_EQ(records({1, 4}), found(query({byName(kQueryFindBeginsWith, "Cat")})));
+  EXPECT_EQ(records({3}), found(query({byName(kQueryFindBeginsWith, "Dog")})));
+  EXPECT_EQ(std::set<int>{}, found(query({byName(kQueryFindBeginsWith, "Fish")})));
+
+  // A sub-query finds "Cats" and "Big cats"; its categories count each.
+  CInterfacePtr<IQuery> subQuery;
+  ASSERT_EQ(kcomSuccess, createQueryInstance(&subQuery));
+  ASSERT_EQ(kcomSuccess, subQuery->setTable("Categories"));
+  ASSERT_EQ(kcomSuccess, subQuery->appendCondition(kQueryOr, kCategoryName, nullptr, kQueryFindBeginsWith,
+                                                   CXString("Cat")));
+  ASSERT_EQ(kcomSuccess, subQuery->appendCondition(kQueryOr, kCategoryName, nullptr, kQueryFindBeginsWith,
+                                                   CXString("Big")));
+  const auto fromSubQuery = [&](IQuery* q) {
+    EXPECT_EQ(kcomSuccess, q->appendCategoryCondition(kQueryOr, "AssetRecords", "Categories",
+                                                      "RecordCategoryRelations", kQueryFindEqual, subQuery, 0));
+  };
+  EXPECT_EQ(records({1, 2, 4}), found(query({fromSubQuery})));
+
+  database.tables.erase("Categories");
+  part = nullptr;
+  EXPECT_EQ(1, named->close());
+}
+
 // ---- Search statistics
 
 // A string list whose entries exist in language 0 only, so that a lookup
@@ -915,6 +970,27 @@ TEST_F(ThumbnailResultTest, BothValuesMustLieInTheirRanges) {
   int error = 0;
   EXPECT_EQ(std::set<int>{-1}, found(query({own(kQueryFindSimilar, 100, 20, 10, 4, kLoose)}), &error));
   EXPECT_EQ(kdbeErrNotOffered, error);
+}
+
+TEST_F(ThumbnailResultTest, AReferenceRecordNamedByTextLendsItsValues) {
+  CInterfacePtr<IRecord> record;
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+  record->putString(kTitle, "Reference");
+  record->putInteger(kMean, 104);
+  record->putInteger(kDeviation, 30);
+  int reference = -1;
+  ASSERT_EQ(1, table->addRecord(record, &reference, 0, nullptr)) << takeError();
+  const auto named = [](const char* name) {
+    return [=](IQuery* q) {
+      const CXString text = name;
+      EXPECT_EQ(kcomSuccess, q->appendThumbnailCondition_RecordReference(kQueryOr, kMean, kDeviation, "Photos",
+                                                                         kQueryFindSimilar, 0, &text, kTitle, 10, 4,
+                                                                         0));
+    };
+  };
+  EXPECT_EQ((std::set<int>{pictures[1], reference}), found(query({named("Reference")})));
+  // No record of that name: nothing is similar.
+  EXPECT_EQ(std::set<int>{}, found(query({named("Nobody")})));
 }
 
 // ---- The search time limit

@@ -1,13 +1,15 @@
 // The record table's query text and query log. The logs folder is fixed
 // once per process from the program's path, so the log is written by a
 // child process (this program again, running QueryLogChild in a temporary
-// application folder) and read back here.
+// application folder: the log's own lines and a real search that runs out
+// of time) and read back here.
 
 #include <limits.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,8 +18,10 @@
 #include <vector>
 
 #include "CStdSet.h"
+#include "CPrefs.h"
 #include "CStringUtils.h"
 #include "ChildProcess.h"
+#include "PrefsTestSupport.h"
 #include "QueryTestSupport.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
@@ -305,6 +309,65 @@ TEST_F(QueryLogChild, LogsSearchesThatRanOutOfTime) {
   for (std::thread& thread : threads) thread.join();
 }
 
+// A caller's list in memory that takes a second and a half over its first
+// count: a search's first lookup then runs past a one-second limit.
+class SlowList : public IIDList {
+ public:
+  SlowList() { EXPECT_EQ(kcomSuccess, createMemIDListInstance(&m_list)); }
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IIDList ? this : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode countIDs(int* count) override {
+    if (!m_counted) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    m_counted = true;
+    return m_list->countIDs(count);
+  }
+#define SLOW_LIST_FORWARD(name, parameters, arguments) \
+  tResultCode name parameters override { return m_list->name arguments; }
+  SLOW_LIST_FORWARD(getIDs, (int start, int maxCount, int* ids, int* gotCount), (start, maxCount, ids, gotCount))
+  SLOW_LIST_FORWARD(removeID, (int id, int* wasPresent, int* position), (id, wasPresent, position))
+  SLOW_LIST_FORWARD(addID, (int id, int* wasPresent, int* position), (id, wasPresent, position))
+  SLOW_LIST_FORWARD(hasID, (int id, int* present, int* position), (id, present, position))
+  SLOW_LIST_FORWARD(intersect, (IIDList * other), (other))
+  SLOW_LIST_FORWARD(subtract, (IIDList * other), (other))
+  SLOW_LIST_FORWARD(merge, (IIDList * other), (other))
+  SLOW_LIST_FORWARD(removeAllIDs, (), ())
+  SLOW_LIST_FORWARD(copyFrom, (IIDList * other), (other))
+#undef SLOW_LIST_FORWARD
+
+ private:
+  CInterfacePtr<IIDList> m_list;
+  bool m_counted = false;
+};
+
+TEST_F(QueryLogChild, ASearchThatRunsOutOfTimeWritesItsLine) {
+  PrefsRegistry registry;
+  setProduct("QueryLogTest");
+  const tPredefinedPref* row = CPrefs::findPredefined("MaxSearchTime");
+  ASSERT_NE(nullptr, row);
+  ASSERT_EQ(1, CPrefs().setPrefInteger(row->key, 1));
+  ASSERT_EQ(1, master->setSimpleIndexing("Photos", kTitle, 1));
+  int flag = 0;
+  ASSERT_EQ(1, table->load(&flag)) << takeError();
+  CInterfacePtr<ITable> part;
+  ASSERT_EQ(kcomSuccess, table->ExternalQueryInterface(IID_ITable, reinterpret_cast<void**>(&part)));
+  CInterfacePtr<IQuery> query = queryOf(kTitle, kQueryFindEqual, "UChr"_4cc, unitsOf("late"));
+  SlowList slow;
+  EXPECT_EQ(kcomFailure, part->search(query, &slow));
+  EXPECT_EQ(unsigned(kdbeErrSearchNotCompleted), takeError());
+  // A search that succeeds writes nothing, even with an earlier time-out
+  // still pending on the thread.
+  CInterfacePtr<IIDList> list;
+  ASSERT_EQ(kcomSuccess, tempInterface()->createIDListFile(&list));
+  uerNoError(kdbeErrSearchNotCompleted);
+  EXPECT_EQ(kcomSuccess, part->search(query, list)) << takeError();
+  uerResetError();
+  EXPECT_EQ(1, table->close());
+}
+
 std::string selfPath() {
   char path[PATH_MAX] = {};
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -325,12 +388,12 @@ TEST(QueryLog, GetsOneWholeLinePerSearchThatRanOutOfTime) {
   char buffer[256];
   for (size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, child.output())) > 0;) output.append(buffer, got);
   ASSERT_EQ(0, child.wait()) << output;
-  ASSERT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+  ASSERT_NE(std::string::npos, output.find("[  PASSED  ] 2 tests")) << output;
 
   std::ifstream file(root + "/var/logs/Queries.log");
   std::vector<std::vector<std::string>> lines;
   for (std::string line; std::getline(file, line);) lines.push_back(fieldsOf(line));
-  ASSERT_EQ(size_t(3 + kThreads * kLinesPerThread), lines.size());
+  ASSERT_EQ(size_t(3 + kThreads * kLinesPerThread + 1), lines.size());
   for (const std::vector<std::string>& fields : lines) {
     ASSERT_EQ(7u, fields.size());
     EXPECT_FALSE(fields[0].empty());
@@ -346,9 +409,13 @@ TEST(QueryLog, GetsOneWholeLinePerSearchThatRanOutOfTime) {
   // The query text failed: neither the catalog nor the count were read.
   EXPECT_EQ((std::vector<std::string>{"0 found", "", "Photos", ""}),
             std::vector<std::string>(lines[2].begin() + 3, lines[2].end()));
-  for (size_t i = 3; i < lines.size(); ++i) {
+  for (size_t i = 3; i + 1 < lines.size(); ++i) {
     EXPECT_EQ("EXTEND 'Title' == 'a\\tb'", lines[i][6]);
   }
+  // The search that ran out of time, after its first lookup.
+  EXPECT_LE(1500, std::stoi(lines.back()[2]));
+  EXPECT_EQ((std::vector<std::string>{"0 found", "Test Catalog", "Photos", "'Title' == 'late'"}),
+            std::vector<std::string>(lines.back().begin() + 3, lines.back().end()));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "FourCharCode.h"
 #include "IDListTestSupport.h"
 #include "ItemFieldStatistics.h"
+#include "PrefsTestSupport.h"
 #include "TestStrings.h"
 #include "QueryTestSupport.h"
 #include "RecordTableTestSupport.h"
@@ -340,6 +341,126 @@ TEST_F(VleTableStatisticsTest, CategoryCountsWithoutQueriesAreTheAssignments) {
                                            counts.data()))
       << takeError();
   EXPECT_EQ((std::vector<unsigned>{kRecords, 10, 5, 0}), counts);
+}
+
+// ---- Over queries
+
+// A query on "AssetRecords" for the records whose integer `field` compares
+// with `value` by `operation`.
+CInterfacePtr<IQuery> integerQuery(unsigned field, tQueryFindOperation operation, int value) {
+  CInterfacePtr<IQuery> query;
+  EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+  EXPECT_EQ(kcomSuccess, query->setTable("AssetRecords"));
+  EXPECT_EQ(kcomSuccess, query->appendCondition_Options(kQueryOr, field, nullptr, operation, "Long"_4cc,
+                                                        reinterpret_cast<unsigned char*>(&value), 4, 0));
+  return query;
+}
+CInterfacePtr<IQuery> numberQuery(tQueryFindOperation operation, int value) {
+  return integerQuery(kNumber, operation, value);
+}
+
+TEST_F(VleTableStatisticsTest, QueriesNarrowTheStatisticsToTheRecordsTheyFindWithAValue) {
+  // Numbers below -2 or from 3 on, and the records of the list among them.
+  CInterfacePtr<IQuery> low = numberQuery(kQueryFindLess, -2), high = numberQuery(kQueryFindGreaterOrEqual, 3);
+  for (const std::vector<int>* among : {static_cast<const std::vector<int>*>(nullptr), &kEvens}) {
+    SCOPED_TRACE(among ? "evens" : "all");
+    CInterfacePtr<IIDList> ids = among ? sortedList(*among) : CInterfacePtr<IIDList>();
+    auto selected = [&](const std::function<bool(int)>& test) {
+      return unsigned(recordsWhere(
+                          [&](int id) { return hasValues(id) && (numberOf(id) < -2 || numberOf(id) >= 3) && test(id); },
+                          among)
+                          .size());
+    };
+    unsigned count = 0;
+    tItemFieldStatisticsEntry entry;
+    ASSERT_EQ(1, table->getRecordFieldValueRange(kReal, low, high, ids, &count, &entry)) << takeError();
+    EXPECT_EQ(selected([](int) { return true; }), count);
+    ASSERT_EQ(1, table->getRecordFieldValueRange(kReal, low, nullptr, ids, &count, &entry)) << takeError();
+    EXPECT_EQ(unsigned(recordsWhere([](int id) { return hasValues(id) && numberOf(id) < -2; }, among).size()), count);
+    // Records without a value in the field are left out of what the query
+    // finds.
+    CInterfacePtr<IQuery> firstIDs = integerQuery(kRecordID, kQueryFindLess, 20);
+    ASSERT_EQ(1, table->getRecordFieldValueRange(kReal, firstIDs, nullptr, ids, &count, &entry)) << takeError();
+    EXPECT_EQ(unsigned(recordsWhere([](int id) { return hasValues(id) && id < 20; }, among).size()), count);
+
+    std::vector<tItemFieldStatisticsEntry> texts = {textBucket("ap", "apz"), textBucket("b", "bz")};
+    ASSERT_EQ(1, table->addRecordFieldStatistics(kName, low, high, ids, texts.data(), unsigned(texts.size())))
+        << takeError();
+    EXPECT_EQ(selected([](int id) { return nameOf(id)[0] == 'a'; }), texts[0].itemCount);
+    EXPECT_EQ(selected([](int id) { return nameOf(id)[0] == 'b'; }), texts[1].itemCount);
+
+    // The top words are counted over all records.
+    tItemFieldStatisticsEntry bounds = textBucket("", "z");
+    CStdVector<tItemFieldStatisticsEntry> entries;
+    ASSERT_EQ(1, table->addTopRecordFieldStatistics(kWords, low, high, ids, 1, &bounds, &entries)) << takeError();
+    ASSERT_EQ(1u, entries.size());
+    tItemFieldStatisticsEntry first;
+    entries.get(0, &first);
+    EXPECT_EQ(7u, first.itemCount);
+  }
+}
+
+// Category 9 lies below category 6.
+class CategoriesBelow : public FakeCategories {
+ public:
+  tResultCode addAllKids(int id, unsigned char, CStdSet<int>* kids) override {
+    if (id == 6) kids->add(9);
+    return kcomSuccess;
+  }
+  tResultCode getOriginalCategory(int id, int* original) override {
+    *original = id;
+    return kcomSuccess;
+  }
+};
+
+constexpr char kIntersectSelections[] = "{F341BC21-C1E4-40a3-A957-63D7052A779B}";
+
+TEST_F(VleTableStatisticsTest, CategoryCountsOverQueriesMergeOrIntersectTheirSelections) {
+  PrefsRegistry registry;
+  setProduct("StatisticsTest");
+  CategoriesBelow tree;
+  database.categories = &tree;
+  const std::vector<int> categories = {0, 5, 9, 6};
+  auto countsOf = [&](unsigned options, IQuery* first, IQuery* second) {
+    std::vector<unsigned> counts(categories.size(), 99);
+    EXPECT_EQ(1, table->getCategoryStatistics(const_cast<int*>(categories.data()), unsigned(categories.size()), options,
+                                              first, second, counts.data()))
+        << takeError();
+    return counts;
+  };
+  // The records of each category (and with `below` of those under it)
+  // among the selected ones.
+  auto expected = [&](bool below, const std::function<bool(int)>& selected) {
+    std::vector<unsigned> out;
+    for (const int category : categories) {
+      out.push_back(unsigned(recordsWhere([&](int id) {
+                               const std::vector<int> in = categoriesOf(id);
+                               const bool under = below && category == 6 && std::count(in.begin(), in.end(), 9);
+                               return selected(id) &&
+                                      (category == 0 || under || std::count(in.begin(), in.end(), category));
+                             }).size()));
+    }
+    return out;
+  };
+  auto all = [](int) { return true; };
+  // Without queries the option bits call for the category condition.
+  EXPECT_EQ((std::vector<unsigned>{kRecords, 10, 5, 0}), countsOf(0, nullptr, nullptr));
+  EXPECT_EQ((std::vector<unsigned>{kRecords, 10, 5, 5}), countsOf(4, nullptr, nullptr));
+  EXPECT_EQ(expected(true, all), countsOf(4, nullptr, nullptr));
+
+  CInterfacePtr<IQuery> low = numberQuery(kQueryFindLess, 0), high = numberQuery(kQueryFindGreater, -3);
+  auto isLow = [](int id) { return hasValues(id) && numberOf(id) < 0; };
+  auto isHigh = [](int id) { return hasValues(id) && numberOf(id) > -3; };
+  EXPECT_EQ(expected(false, isLow), countsOf(0, low, nullptr));
+  EXPECT_EQ(expected(false, isHigh), countsOf(0, nullptr, high));
+  // Two selections are merged unless the setting asks for their
+  // intersection.
+  EXPECT_EQ(expected(false, [&](int id) { return isLow(id) || isHigh(id); }), countsOf(0, low, high));
+  ASSERT_EQ(1, CPrefs().setPrefBool(kIntersectSelections, 1));
+  EXPECT_EQ(expected(true, [&](int id) { return isLow(id) && isHigh(id); }), countsOf(4, low, high));
+  EXPECT_EQ(expected(false, [&](int id) { return isLow(id) && isHigh(id); }), countsOf(0, low, high));
+  ASSERT_EQ(1, CPrefs().setPrefBool(kIntersectSelections, 0));
+  database.categories = nullptr;
 }
 
 }  // namespace

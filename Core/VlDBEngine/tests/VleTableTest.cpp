@@ -140,10 +140,9 @@ TEST_F(VleTableTest, ATableOfAnotherTypeHasNoFieldProperties) {
 
 TEST_F(VleTableTest, OperationsOfOtherPartsFailAsNotImplemented) {
   loadTable();
-  CInterfacePtr<ITable> records = part<ITable>(IID_ITable);
+  CInterfacePtr<ITableServer> server = part<ITableServer>(IID_ITableServer);
   const std::vector<std::function<tResultCode()>> calls = {
-      [&] { return records->search(nullptr, nullptr); },
-      [&] { return records->searchAll(nullptr); },
+      [&] { return server->getDailyStatistics(kCount, 0, nullptr, 0); },
   };
   for (size_t i = 0; i < calls.size(); ++i) {
     EXPECT_EQ(kcomFailure, calls[i]()) << i;
@@ -347,6 +346,37 @@ TEST_F(VleTableTest, AFullRebuildFillsTheIndexesAsTheUpkeepDoesAndTellsEveryStep
     EXPECT_EQ(upkeepContent(ids, field), rebuilt) << field;
     master->removeTableEntry("Rebuilt");
   }
+}
+
+// Relation repair and the conditions' complements read every record while
+// the indexes are rebuilt; a search has to wait for them.
+TEST_F(VleTableTest, DuringARebuildAllRecordsAreFoundButSearchesAreRefused) {
+  writeRecords({1, 2, 3});
+  loadTable();
+  RecordingListener* listener = newListener("l");
+  listen(IID_INotifyTableRecordsInternal2, static_cast<INotifyTableRecordsInternal2*>(listener));
+  CInterfacePtr<IIDList> all, found;
+  ASSERT_EQ(kcomSuccess, tempInterface()->createIDListFile(&all));
+  ASSERT_EQ(kcomSuccess, tempInterface()->createIDListFile(&found));
+  CInterfacePtr<IQuery> query;
+  ASSERT_EQ(kcomSuccess, createQueryInstance(&query));
+  ASSERT_EQ(kcomSuccess, query->setTable("Photos"));
+  int allFound = -1, searched = -1;
+  unsigned searchError = 0;
+  listener->onReIndexed = [&](int) {
+    if (allFound != -1) return;
+    allFound = table->findAll_alreadyLocked(all);
+    searched = table->search_alreadyLocked(query, found);
+    searchError = takeError();
+  };
+  int canceled = -1;
+  ASSERT_EQ(1, table->rebuildIndices_alreadyLocked(nullptr, &canceled)) << takeError();
+  EXPECT_EQ(1, allFound);
+  int count = 0;
+  ASSERT_EQ(kcomSuccess, all->countIDs(&count));
+  EXPECT_EQ(3, count);
+  EXPECT_EQ(0, searched);
+  EXPECT_EQ(unsigned(kdbeErrTableBusy), searchError);
 }
 
 TEST_F(VleTableTest, AFullRebuildOfAnEmptyTableTellsStartAndFinish) {
