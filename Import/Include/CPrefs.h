@@ -58,6 +58,11 @@ inline constexpr char kprefAdministratorKey[] = "{CF239C00-95B6-11d3-A72C-0080AD
 inline constexpr char kprefAdministratorPasswordKey[] = "{40884B10-D7F7-11d3-9F7F-0080AD783050}";
 inline constexpr char kprefGuestKey[] = "{FEA1CFE1-D1C0-4161-A52F-D65535AB5FB4}";
 inline constexpr char kprefPortNumberKey[] = "{CF239C04-95B6-11d3-A72C-0080AD783065}";
+// Whether a search of a category collection adds the sub-categories of
+// the categories found; whether a collection applies its live filter and
+// view permissions one after the other (off: together).
+inline constexpr char kprefFindAddsSubCategoriesKey[] = "{277135AF-6C3C-4856-8875-3F7F75088AAA}";
+inline constexpr char kprefLegacyLiveFilterAndViewPermissionsKey[] = "{F341BC21-C1E4-40a3-A957-63D7052A779B}";
 inline constexpr char kprefCacheSizeKey[] = "{CF239C02-95B6-11d3-A72C-0080AD783065}";
 inline constexpr char kprefClientAnswerTimeoutKey[] = "{CF239C06-95B6-11d3-A72C-0080AD783065}";
 inline constexpr char kprefClientIdleTimeoutKey[] = "{CF239C07-95B6-11d3-A72C-0080AD783065}";

@@ -57,6 +57,10 @@ constexpr unsigned kdbeStrIndexingRecords = 9025;
 constexpr unsigned kdbeStrMirroringRecords = 9030;
 constexpr unsigned kdbeStrMirroringCategories = 9031;
 
+// The captions of many records or categories added to a collection.
+constexpr unsigned kdbeStrAddingRecords = 9103;
+constexpr unsigned kdbeStrAddingCategories = 9104;
+
 // What a catalog copy's name starts with.
 constexpr unsigned kdbeStrCopyNamePrefix = 9200;
 // The display name of the engine's database selector.

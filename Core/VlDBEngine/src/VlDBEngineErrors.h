@@ -75,6 +75,8 @@ constexpr int kdbeErrNoCategoryTree = 8034;
 // A search condition whose value does not fit the type of its field, or a
 // date text that reads as no date (the parameter).
 constexpr int kdbeErrConditionMismatch = 8035;
+// A collection used after it was closed.
+constexpr int kdbeErrCollectionClosed = 8036;
 // A catalog used after it was closed (or before it was opened); the
 // parameter is the catalog's name.
 constexpr int kdbeErrCatalogClosed = 8038;

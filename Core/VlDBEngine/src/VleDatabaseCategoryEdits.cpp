@@ -11,6 +11,7 @@
 
 #include "CCthLockGuard.h"
 #include "CategoryTree.h"
+#include "CommonCollection.h"
 #include "IIDList.h"
 #include "IPack.h"
 #include "IRecord.h"
@@ -37,8 +38,16 @@ int ok(tResultCode result) { return !comFailed(result); }
 
 // ---- The frame
 
-int CVleDatabaseObject::checkInCollection(CCommonCollection*, tCollectionCheck, int) {
-  return uerNoError(kdbeErrNotImplemented);
+int CVleDatabaseObject::checkInCollection(CCommonCollection* coll, tCollectionCheck kind, int id) {
+  switch (kind) {
+    case kCollectionParentCheck:
+      return coll->checkParentAllowed(id);
+    case kCollectionModifyCheck:
+      return coll->checkModifyAllowed(id);
+    case kCollectionDeleteCheck:
+      return coll->checkDeleteAllowed(id);
+  }
+  return uerNoError(kdbeErrBadArgument);
 }
 
 int CVleDatabaseObject::editCategories(const std::function<int()>& edit) {

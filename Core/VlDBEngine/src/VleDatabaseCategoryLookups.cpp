@@ -6,11 +6,13 @@
 // and never the "Categories" table, which it only counts.
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "CCthLockGuard.h"
 #include "CategoryTree.h"
 #include "ICollection.h"
+#include "ICollectionPrivate.h"
 #include "IIDList.h"
 #include "IPack.h"
 #include "ITable.h"
@@ -274,8 +276,30 @@ int CVleDatabaseObject::addThisAndAllSubCategoriesToCollection(int id, ICollecti
   return 1;
 }
 
-int CVleDatabaseObject::addAllSubCategories(ICollection*) {
-  return m_categoryTree ? uerNoError(kdbeErrNotImplemented) : closedError();
+int CVleDatabaseObject::addAllSubCategories(ICollection* coll) {
+  CInterfacePtr<ICollectionPrivate> locked;
+  int32 count = 0;
+  int total = 0;
+  if (!m_categoryTree) return closedError();
+  if (!coll) return uerNoError(kdbeErrNoCategoryTree);
+  if (!ok(coll->QueryInterface(IID_ICollectionPrivate, reinterpret_cast<void**>(&locked))) || !locked) {
+    return uerNoError(kdbeErrNoInterface);
+  }
+  if (!ok(locked->getCount_alreadyLocked(&count)) || !m_categoryTree->countCategories(0, &total)) return 0;
+  if (count <= 0 || count >= total) return 1;
+  CInterfacePtr<IUnsortedIDList> list;
+  std::vector<int32> held;
+  CIDHandle extended;
+  if (!ok(locked->getIDs_alreadyLocked(0, count, &list)) || !list || !listIDs(list, &held)) return 0;
+  std::sort(held.begin(), held.end());
+  if (!extended.assign(held) || !m_categoryTree->addSubTrees(extended.handle())) return 0;
+  std::vector<int32> added;
+  std::vector<int32> all = extended.ids();
+  std::sort(all.begin(), all.end());
+  std::set_difference(all.begin(), all.end(), held.begin(), held.end(), std::back_inserter(added));
+  int32 joined = 0;
+  return added.empty() || ok(locked->addRecordsByIDProgressUpdate_alreadyLocked(added.data(), int32(added.size()),
+                                                                                &joined, nullptr, 0));
 }
 
 int CVleDatabaseObject::assignCategoriesReadAccess(ICollection* coll) {

@@ -339,9 +339,10 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // The category and its subtree into the collection, parents first.
   int addCategoryAndAllSubCategoriesToCollection(int id, ICollection* coll);
   int addThisAndAllSubCategoriesToCollection(int id, ICollection* coll);
-  // The descendants of a collection's categories into it, for a caller that
-  // holds the collection's table lock. Needs the collection's private
-  // interface, which comes with the collection base: 0x80000001 until then.
+  // The descendants of a collection's categories into it, quietly, for a
+  // caller that holds the collection's lock (through its private interface,
+  // 8016 without one). An empty collection, or one that holds every
+  // category, stays as it is.
   int addAllSubCategories(ICollection* coll);
   // Marks readable exactly the collection's categories (and their
   // ancestors visible); an empty collection leaves none readable.
@@ -540,8 +541,7 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   enum tCollectionCheck { kCollectionParentCheck, kCollectionModifyCheck, kCollectionDeleteCheck };
   // How a lookup holds the catalog.
   enum tLookupLock { kLookupReadLock, kLookupTreeLock };
-  // The collection's check of `kind` on `id`; the collection base provides
-  // it (0x80000001 until then).
+  // The collection's check of `kind` on `id`.
   int checkInCollection(CCommonCollection* coll, tCollectionCheck kind, int id);
   // The frame of an edit: the state checks, then `edit` under the write
   // lock, the tree checked again once the lock is held.

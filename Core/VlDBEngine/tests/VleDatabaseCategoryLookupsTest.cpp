@@ -281,8 +281,8 @@ TEST_F(VleDatabaseCategoryLookupsTest, ReadAccessFollowsTheCollectionAndAnEmptyO
   for (const int id : {top, first, grandchild, second, original, originalChild, related}) {
     EXPECT_EQ(kdkwHidden, flagsOf(id) & kdkwHidden) << id;
   }
-  EXPECT_EQ(0, database->addAllSubCategories(&readable));
-  EXPECT_EQ(unsigned(kdbeErrNotImplemented), takeError());
+  EXPECT_EQ(0, database->addAllSubCategories(&readable)) << "a collection without its private part";
+  EXPECT_EQ(unsigned(kdbeErrNoInterface), takeError());
 }
 
 // ---- Counting and completing an older stored tree

@@ -325,6 +325,18 @@ TEST_F(TableSearchTest, InAndExtendKeepWhatTheyDoNotConcernAndAllFillsAList) {
   EXPECT_EQ(all(), idsOf(fresh));
 }
 
+TEST_F(TableSearchTest, AnInMemoryListTakesTheRunsOfConditionsJoinedByOr) {
+  // Such a list has no bulk moves: each run reaches it as a list of its own.
+  const tSpec spec = simple({{kQueryOr, kAtLeast5}, {kQueryOr, kDelta}});
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    CInterfacePtr<IIDList> list;
+    ASSERT_EQ(kcomSuccess, createMemIDListInstance(&list));
+    ASSERT_EQ(kcomSuccess, searchIn(mode, build(spec), list)) << takeError();
+    EXPECT_EQ(expected(spec), idsOf(list));
+  }
+}
+
 TEST_F(TableSearchTest, QueriesOfOtherTablesAndClosedTablesFail) {
   newTable("PhotosX", {{kName, 0, 1}});
   CInterfacePtr<IQuery> other;
