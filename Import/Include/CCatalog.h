@@ -1,11 +1,14 @@
 // CCatalog: a catalog of the class library, local or served. It comes with
 // the catalogs and collections; until then each operation declared here
-// fails as not implemented (error 0x80000001).
+// fails as not implemented (error 0x80000001), except the two that describe
+// the process's open catalogs: no catalog object can be made yet, so none
+// is open.
 
 #ifndef C_CATALOG_H
 #define C_CATALOG_H
 
 #include "CObjectHeap.h"
+#include "CStdPtrSet.h"
 
 class CAllCategoriesItemCollection;
 class CLayout;
@@ -21,6 +24,15 @@ class CCatalog : public virtual CObjectHeap {
   // A catalog of `server` over the catalog's remote client.
   static int newObject(CVelmoraSession* session, CServer* server, IDatabaseClient* client, CCatalog** catalog);
 
+  // The open catalogs of the process, local ones when `includeLocal` is set
+  // and remote ones when `includeRemote` is: `catalogs` is emptied first
+  // and then holds one reference to each. Succeeds, with the set empty,
+  // while no catalog can be opened.
+  static int getAllOpenCatalogs(int includeLocal, int includeRemote, CStdPtrSet<CCatalog*>* catalogs);
+
+  // The catalog's ID in the process, as read when it was opened (-1
+  // before); never fails.
+  int getID(int* id);
   // Each returns 1 on success, else 0.
   int getName(CXString* name);
   int isRemoteCatalog(int* remote);
@@ -42,6 +54,9 @@ class CCatalog : public virtual CObjectHeap {
 
  protected:
   CCatalog();
+
+ private:
+  int m_id = -1;
 };
 
 #endif  // C_CATALOG_H

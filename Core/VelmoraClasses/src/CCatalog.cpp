@@ -1,5 +1,5 @@
 // The class library's catalog (CCatalog.h): not built yet, so it answers
-// nothing.
+// nothing but its ID and the (empty) set of open catalogs.
 
 #include "CCatalog.h"
 
@@ -9,6 +9,13 @@ CCatalog::CCatalog() : CObjectHeap("Catalog") {}
 
 int CCatalog::newObject(CVelmoraSession*, CServer*, IDatabaseClient*, CCatalog**) {
   return uerNoError(int(kcomNotImplemented));
+}
+
+int CCatalog::getAllOpenCatalogs(int, int, CStdPtrSet<CCatalog*>* catalogs) { return catalogs->clear(); }
+
+int CCatalog::getID(int* id) {
+  *id = m_id;
+  return 1;
 }
 
 int CCatalog::getName(CXString*) { return uerNoError(int(kcomNotImplemented)); }

@@ -89,6 +89,8 @@ constexpr int kdbeErrNoDatabaseClass = 8041;
 constexpr int kdbeErrReadOnly = 8042;
 // A backup or other non-catalog engine file without its kind's mark.
 constexpr int kdbeErrWrongFileKind = 8045;
+// A field without the sort index that sorting its records needs.
+constexpr int kdbeErrNoSortIndex = 8049;
 // No field ID is left to hand out.
 constexpr int kdbeErrNoMoreFieldIDs = 8050;
 // A record file is being repaired; a catalog is under maintenance (repair,

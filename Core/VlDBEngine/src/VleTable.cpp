@@ -1,7 +1,6 @@
 // The record table of a catalog file (VleTable.h): construction and final
 // release, load and close, the catalog's lock, the state check, triggers,
-// removal and idle calls, and the slots whose work the sorting and
-// statistics code of the engine does (they fail with kdbeErrNotImplemented until it is built).
+// removal and idle calls.
 
 #include "VleTable.h"
 
@@ -206,27 +205,4 @@ int CVleTable::updateRecord_func_alreadyLocked(int id, IRecord* changes) {
 
 int CVleTable::deleteRecord_func_alreadyLocked(int id) {
   return deleteRecord_func_alreadyLocked(id, nullptr, nullptr, nullptr, 0, 0);
-}
-
-// ---- Slots whose work is not built yet
-
-int CVleTable::getSortIndexType(unsigned, tSortIndexType*) { return tableNotImplemented(); }
-int CVleTable::sortIDs(IIDList*, unsigned, tSortIndexType, IUnknown*, IIDList**) { return tableNotImplemented(); }
-int CVleTable::getSortIndexInfo_alreadyLocked(unsigned, tFieldType*, tSortIndexType*, tStringEnumSortType*,
-                                              CStdVector<int>*, CStdMap<int, CXString>*) {
-  return tableNotImplemented();
-}
-int CVleTable::getDailyStatistics(unsigned, unsigned, unsigned*, unsigned) { return tableNotImplemented(); }
-int CVleTable::getCategoryStatistics(int*, unsigned, unsigned, IQuery*, IQuery*, unsigned*) {
-  return tableNotImplemented();
-}
-int CVleTable::getRecordFieldValueRange(unsigned, IQuery*, IQuery*, IIDList*, unsigned*, tItemFieldStatisticsEntry*) {
-  return tableNotImplemented();
-}
-int CVleTable::addRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*, tItemFieldStatisticsEntry*, unsigned) {
-  return tableNotImplemented();
-}
-int CVleTable::addTopRecordFieldStatistics(unsigned, IQuery*, IQuery*, IIDList*, unsigned, tItemFieldStatisticsEntry*,
-                                           CStdVector<tItemFieldStatisticsEntry>*) {
-  return tableNotImplemented();
 }

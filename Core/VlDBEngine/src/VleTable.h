@@ -31,6 +31,8 @@
 // VleTableFormulas.cpp (formula fields), VleTableQueryText.cpp (the
 // readable query text and the query log), VleTableSearchResults.cpp (the
 // index files of a condition's result, all records),
+// VleTableSorting.cpp (record-ID sorting), VleTableStatistics.cpp (field
+// statistics),
 // VleTableMaintenance.cpp (compression, repair and the index rebuilds),
 // VleTableMigration.cpp (migration, copy, clone and initial mirroring).
 // Operations return 1 on success and 0 with the error raised.
@@ -544,6 +546,47 @@ class CVleTable : public CCommonTable {
   int resultFromCategoryCondition(CSingleCondition& condition, CSingleResult* result);
   // The sort indexes of the mean and deviation fields; 8033 without either.
   int resultFromThumbnailCondition(CSingleCondition& condition, CSingleResult* result);
+  // ---- Record-ID sorting (VleTableSorting.cpp): the sort language of a
+  // text field ('Lang' of a multi-language field, else the module's
+  // language) and the order of a string-enumeration field's values from
+  // its definition in the catalog open in the process (none open: the
+  // outputs stay as they are).
+  int sortLanguage(unsigned fieldID, unsigned* language);
+  int stringEnumOrder(unsigned fieldID, tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
+                      CStdMap<int, CXString>* valueNames);
+  // ---- Field statistics (VleTableStatistics.cpp), under the caller's read
+  // lock, of the records of `ids` (null: all records).
+  int getRecordFieldValueRange_alreadyLocked(unsigned fieldID, IIDList* ids, unsigned* count,
+                                             tItemFieldStatisticsEntry* range);
+  int addRecordFieldStatistics_alreadyLocked(unsigned fieldID, IIDList* ids, tItemFieldStatisticsEntry* entries,
+                                             unsigned count);
+  int addTopRecordFieldStatistics_alreadyLocked(unsigned fieldID, IIDList* ids, unsigned top,
+                                                tItemFieldStatisticsEntry* range,
+                                                CStdVector<tItemFieldStatisticsEntry>* entries);
+  int dailyStatistics_alreadyLocked(unsigned fieldID, unsigned startDate, unsigned* counts, unsigned days);
+  int categoryStatistics_alreadyLocked(int* categoryIDs, unsigned count, unsigned options, IQuery* query1,
+                                       IQuery* query2, unsigned* counts);
+  // On "AssetRecords" only (other tables succeed untouched), under the read
+  // lock: `statistics` of the records of `ids` that the queries select and
+  // that have a value in the field (getRecordsWithFieldValue_alreadyLocked).
+  template <class Statistics>
+  int overSelection(unsigned fieldID, IQuery* query1, IQuery* query2, IIDList* ids, Statistics&& statistics);
+  // The records that either query finds (or both, with `intersect`); a
+  // missing query is left out.
+  int searchQueries(IQuery* query1, IQuery* query2, int intersect, IIDList** selection);
+  // The first of the field's index files of `kinds` that the set has, with
+  // a reference; null when it has none.
+  int firstIndexFile(unsigned fieldID, std::initializer_list<unsigned> kinds, CIndexFile** file);
+  int recordIDRange(IIDList* ids, unsigned* count, tItemFieldStatisticsEntry* range);
+  int stringEnumRange(unsigned fieldID, IIDList* ids, unsigned* count, tItemFieldStatisticsEntry* range);
+  // The size of the largest group of equal keys of the index (of `file`)
+  // among the records of `ids`.
+  int largestGroup(CIndexFile* file, IIntegerIndex* index, IIDList* ids, unsigned* count,
+                   tItemFieldStatisticsEntry* range);
+  int addRecordIDBuckets(IIDList* ids, tItemFieldStatisticsEntry* entries, unsigned count);
+  // The number of records of `ids`, or of the table.
+  int selectedCount(IIDList* ids, unsigned* count);
+  int countCategory(int categoryID, unsigned options, IIDList* selection, unsigned* count);
   template <class Interface>
   int query(const _GUID& iid, Interface** out);
   // The catalog file's IPhysicalFile; kdbeErrNoInterface when missing.

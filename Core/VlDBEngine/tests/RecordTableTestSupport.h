@@ -94,12 +94,12 @@ class RecordTableTest : public MasterTableTest {
     table.reset();
     loadTable();
   }
-  // A new table object for "Photos", loaded.
-  void loadTable() {
+  // A new table object for `name`, loaded.
+  void loadTable(const char* name = "Photos") {
     CInterfacePtr<ITempFile> temp;
     ASSERT_EQ(kcomSuccess, tempFile->ExternalQueryInterface(IID_ITempFile, reinterpret_cast<void**>(&temp)));
     table.reset(new CVleTable(&database, &database, manager(), temp));
-    ASSERT_EQ(1, table->setName("Photos"));
+    ASSERT_EQ(1, table->setName(name));
     int flag = 0;
     ASSERT_EQ(1, table->load(&flag)) << takeError();
   }

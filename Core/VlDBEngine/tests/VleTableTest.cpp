@@ -138,18 +138,6 @@ TEST_F(VleTableTest, ATableOfAnotherTypeHasNoFieldProperties) {
       unsigned(part<ITable>(IID_ITable)->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties))));
 }
 
-TEST_F(VleTableTest, OperationsOfOtherPartsFailAsNotImplemented) {
-  loadTable();
-  CInterfacePtr<ITableServer> server = part<ITableServer>(IID_ITableServer);
-  const std::vector<std::function<tResultCode()>> calls = {
-      [&] { return server->getDailyStatistics(kCount, 0, nullptr, 0); },
-  };
-  for (size_t i = 0; i < calls.size(); ++i) {
-    EXPECT_EQ(kcomFailure, calls[i]()) << i;
-    EXPECT_EQ(kNotImplemented, takeError()) << i;
-  }
-}
-
 // ---- Channels and close
 
 TEST_F(VleTableTest, ChannelsCallTheirListenersInOrderAndStopAtTheFirstFailure) {

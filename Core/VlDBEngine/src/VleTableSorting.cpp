@@ -1,0 +1,258 @@
+// Sorting record IDs by a field (VleTable.h): the kind of a field's sort
+// index with the order of a string-enumeration field's values, and the copy
+// of the sort-index entries of given records into a caller's temporary
+// index. Records are never compared: the index already holds them in key
+// order, so sorting is copying the entries that belong to the given IDs.
+
+#include "VleTable.h"
+
+#include <vector>
+
+#include "CCatalog.h"
+#include "CFieldDefinition.h"
+#include "CLayout.h"
+#include "FieldTypeCodes.h"
+#include "FourCharCode.h"
+#include "IIndexIterator.h"
+#include "uiuLanguage.h"
+
+namespace {
+
+int ok(tResultCode result) { return !comFailed(result); }
+
+// Record IDs of the table's index are subtracted from the result list this
+// many at a time.
+constexpr int kSubtractChunk = 1024;
+// A field's additional properties: the flag of a field that holds texts of
+// several languages, and the language of such a field.
+constexpr u32 kMultiLanguageKey = "MlFT"_4cc;
+constexpr u32 kLanguageKey = "Lang"_4cc;
+
+// The sort index of one index type: how the table's index is opened and
+// copied whole into the target, and the compare mode the target needs.
+struct tIntegerSort {
+  typedef IIntegerIndex Index;
+  static const _GUID& iid() { return IID_IIntegerIndex; }
+  static int open(CTableIndexFiles* files, unsigned field, unsigned, Index** index, int* found) {
+    return files->getIntegerIndexFile(field, index, found);
+  }
+  static int prepare(Index* target, tSortIndexType type) {
+    return ok(target->setCompareUnsigned(type == kSortIndexUnsigned32));
+  }
+  static int copyWhole(Index* index, Index* target) { return ok(target->copyFrom(index)); }
+};
+
+struct tLongIntegerSort {
+  typedef ILongIntegerIndex Index;
+  static const _GUID& iid() { return IID_ILongIntegerIndex; }
+  static int open(CTableIndexFiles* files, unsigned field, unsigned, Index** index, int* found) {
+    return files->getLongIntegerIndexFile(field, index, found);
+  }
+  static int prepare(Index* target, tSortIndexType type) {
+    return ok(target->setCompareUnsigned(type == kSortIndexUnsigned64));
+  }
+  static int copyWhole(Index* index, Index* target) { return ok(target->copyFrom(index)); }
+};
+
+struct tRealSort {
+  typedef IRealIndex Index;
+  static const _GUID& iid() { return IID_IRealIndex; }
+  static int open(CTableIndexFiles* files, unsigned field, unsigned, Index** index, int* found) {
+    return files->getRealIndexFile(field, index, found);
+  }
+  static int prepare(Index*, tSortIndexType) { return 1; }
+  static int copyWhole(Index* index, Index* target) { return ok(index->copyTo(target)); }
+};
+
+// The sort index of the language, else the language-neutral one.
+struct tStringSort {
+  typedef IStringIndex Index;
+  static const _GUID& iid() { return IID_IStringIndex; }
+  static int open(CTableIndexFiles* files, unsigned field, unsigned language, Index** index, int* found) {
+    return files->getStringIndexFile(field, (language << 16) | 1, index, found) &&
+           (*found || files->getStringIndexFile(field, 1, index, found));
+  }
+  static int prepare(Index*, tSortIndexType) { return 1; }
+  static int copyWhole(Index* index, Index* target) { return ok(target->copyFrom(index)); }
+};
+
+// Removes from `list` every record ID that `index` holds.
+template <class Index>
+int subtractIndexIDs(Index* index, IIDList* list) {
+  CInterfacePtr<IIDListExtension> extension;
+  int count = 0;
+  if (comFailed(list->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&extension))) || !extension) {
+    return uerNoError(kdbeErrNoInterface);
+  }
+  if (!ok(index->getCount(&count)) || !ok(extension->beginSubtract())) return 0;
+  std::vector<int> ids(kSubtractChunk);
+  int done = 1;
+  for (int position = 0; done && position < count; position += kSubtractChunk) {
+    int got = kSubtractChunk;
+    done = ok(index->getValues(position, &got, ids.data())) &&
+           (got == 0 || ok(extension->subtractBufferPartial(ids.data(), got, kIDBufferUnsorted)));
+  }
+  return ok(extension->endSubtract()) && done;
+}
+
+// One sort: `ids` (n of the table's `all` records) by the field's index of
+// `type` into `target`; `withoutValue` starts as a copy of the IDs.
+struct tSortJob {
+  CTableIndexFiles* files;
+  IIDList* ids;
+  int n;
+  int all;
+  unsigned field;
+  unsigned language;
+  tSortIndexType type;
+  IUnknown* target;
+  IIDList* withoutValue;
+};
+
+// Copies the sort-index entries of the job's IDs into the target and leaves
+// in the result list the IDs that have none. A small share of the table is
+// copied entry by entry; a large one (or one the target cannot trim) is
+// copied whole and trimmed to the IDs afterwards.
+template <class Sort>
+int copySortEntries(const tSortJob& job) {
+  typedef typename Sort::Index Index;
+  CInterfacePtr<Index> target;
+  if (comFailed(job.target->QueryInterface(Sort::iid(), reinterpret_cast<void**>(&target))) || !target) {
+    return uerNoError(kdbeErrNoInterface);
+  }
+  CInterfacePtr<Index> index;
+  int found = 0;
+  if (!ok(target->resetFile()) || !Sort::prepare(target, job.type) ||
+      !Sort::open(job.files, job.field, job.language, &index, &found)) {
+    return 0;
+  }
+  if (!found) return uerNoError(kdbeErrNoSortIndex);
+  const int whole = job.n == job.all;
+  CInterfacePtr<IAdvancedIndex> trimmable;
+  if (!whole && comFailed(job.target->QueryInterface(IID_IAdvancedIndex, reinterpret_cast<void**>(&trimmable)))) {
+    trimmable = nullptr;
+  }
+  if (!whole && (job.n <= job.all / 10 || !trimmable)) return ok(index->partialCopy(job.withoutValue, target));
+  return Sort::copyWhole(index, target) && (whole || ok(trimmable->retainAll(job.ids))) &&
+         subtractIndexIDs(index.operator->(), job.withoutValue);
+}
+
+int copySortEntries(const tSortJob& job) {
+  switch (job.type) {
+    case kSortIndexUnsigned32:
+    case kSortIndexSigned32:
+      return copySortEntries<tIntegerSort>(job);
+    case kSortIndexString:
+      return copySortEntries<tStringSort>(job);
+    case kSortIndexReal:
+      return copySortEntries<tRealSort>(job);
+    case kSortIndexUnsigned64:
+    case kSortIndexSigned64:
+      return copySortEntries<tLongIntegerSort>(job);
+    default:
+      return uerNoError(kdbeErrOutOfRange);
+  }
+}
+
+int isSortIndexType(tSortIndexType type) { return type >= kSortIndexUnsigned32 && type <= kSortIndexSigned64; }
+
+// The value IDs of a string-enumeration field in the order of the module's
+// language, and their names, from the field's definition in `catalog`.
+int readStringEnumOrder(CCatalog* catalog, const CXString& table, const _GUID& field,
+                        tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
+                        CStdMap<int, CXString>* valueNames) {
+  CInterfacePtr<CLayout> layout;
+  CInterfacePtr<CFieldDefinition> definition;
+  CStdVector<int> ids;
+  tStringEnumSortType sortType = 0;
+  if (!catalog->getLayout(table, &layout) || !layout->getFieldDefinition(field, &definition) ||
+      !definition->getStringEnumIDs(uiuGetModuleDefaultLanguage(), &sortType, &ids)) {
+    return 0;
+  }
+  if (enumSortType) *enumSortType = sortType;
+  if (valueIDs && !(valueIDs->clear() && valueIDs->addAll(ids))) return 0;
+  if (!valueNames) return 1;
+  valueNames->clear();
+  for (unsigned i = 0; i < ids.size(); ++i) {
+    int id = 0;
+    CXString name;
+    if (!ids.get(i, &id) || !definition->getStringEnumName(id, &name) || !valueNames->put(id, name)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int CVleTable::sortLanguage(unsigned fieldID, unsigned* language) {
+  *language = uiuGetModuleDefaultLanguage();
+  CInterfacePtr<IPack> properties;
+  if (!getFieldAdditionalProperties_alreadyLocked(fieldID, &properties)) return 0;
+  int multiLanguage = 0, fieldLanguage = 0;
+  if (properties && ok(properties->getLong(kMultiLanguageKey, &multiLanguage)) && multiLanguage &&
+      ok(properties->getLong(kLanguageKey, &fieldLanguage))) {
+    *language = unsigned(fieldLanguage);
+  }
+  return 1;
+}
+
+int CVleTable::sortIDs(IIDList* ids, unsigned fieldID, tSortIndexType type, IUnknown* target, IIDList** withoutValue) {
+  *withoutValue = nullptr;
+  if (!readLock()) return 0;
+  CInterfacePtr<IIDList> result;
+  tSortJob job{m_indexFiles.get(), ids, 0, 0, fieldID, 0, type, target, nullptr};
+  int sorted = checkState() && logicalFilesOpen() && ok(ids->countIDs(&job.n)) && countIDs_alreadyLocked(&job.all);
+  if (sorted && !isSortIndexType(type)) sorted = uerNoError(kdbeErrOutOfRange);
+  if (sorted && !target) sorted = uerNoError(kdbeErrNoInterface);
+  sorted = sorted && (type != kSortIndexString || sortLanguage(fieldID, &job.language)) &&
+           newTempList(&result) && ok(result->copyFrom(ids));
+  job.withoutValue = result;
+  sorted = sorted && copySortEntries(job);
+  if (!readUnlock() || !sorted) return 0;
+  *withoutValue = result.detach();
+  return 1;
+}
+
+int CVleTable::getSortIndexType(unsigned fieldID, tSortIndexType* type) {
+  if (!readLock()) return 0;
+  const int answered = getSortIndexInfo_alreadyLocked(fieldID, nullptr, type, nullptr, nullptr, nullptr);
+  return readUnlock() && answered;
+}
+
+int CVleTable::getSortIndexInfo_alreadyLocked(unsigned fieldID, tFieldType* type, tSortIndexType* sortType,
+                                              tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
+                                              CStdMap<int, CXString>* valueNames) {
+  // A running index rebuild leaves the field's type and its enumeration
+  // order readable.
+  if (!checkState(0)) return 0;
+  IMasterTable* const master = masterTable();
+  tFieldType fieldType;
+  if ((sortType && !ok(master->getIndexType(tableName(), fieldID, 1, sortType))) ||
+      !ok(master->getField(tableName(), fieldID, nullptr, &fieldType))) {
+    return 0;
+  }
+  if (type) *type = fieldType;
+  if (fieldType.type != kFieldCodeStringEnum || (!enumSortType && !valueIDs && !valueNames)) return 1;
+  return stringEnumOrder(fieldID, enumSortType, valueIDs, valueNames);
+}
+
+int CVleTable::stringEnumOrder(unsigned fieldID, tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
+                               CStdMap<int, CXString>* valueNames) {
+  _GUID guid{};
+  int hasGUID = 0;
+  CStdPtrSet<CCatalog*> catalogs;
+  if (!ok(masterTable()->getGlobalID(tableName(), fieldID, &guid, &hasGUID)) ||
+      !CCatalog::getAllOpenCatalogs(1, 0, &catalogs)) {
+    return 0;
+  }
+  const int databaseID = m_database ? m_database->getDatabaseID() : -1;
+  CStdPtrSet<CCatalog*>::CIterator it;
+  CInterfacePtr<CCatalog> catalog;
+  for (catalogs.iterator(&it); it.next(&catalog);) {
+    int id = -1;
+    if (catalog->getID(&id) && id == databaseID) {
+      return readStringEnumOrder(catalog, tableName(), guid, enumSortType, valueIDs, valueNames);
+    }
+  }
+  // The catalog is not open in this process: the caller's values stay.
+  return 1;
+}
