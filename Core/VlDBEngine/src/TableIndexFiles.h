@@ -45,6 +45,8 @@
 #include "IRealIndex.h"
 #include "IRecord.h"
 #include "IStringIndex.h"
+#include "VlDBEngineErrors.h"
+#include "uerErrors.h"
 
 class CCustomIndexer;
 
@@ -84,6 +86,11 @@ class CIndexFile {
   int getLongIntegerIndex(ILongIntegerIndex** index);
   int getStringIndex(IStringIndex** index);
   int getRealIndex(IRealIndex** index);
+  // The index object of the file's type (IIntegerIndex, ILongIntegerIndex,
+  // IStringIndex or IRealIndex) handed to `visit`, whose answer is the
+  // result; 8030 for a file of no index type.
+  template <class Visit>
+  int withTypedIndex(Visit&& visit);
 
   unsigned getFieldID() const { return m_field; }
   unsigned getIndexKind() const { return m_kind; }
@@ -132,6 +139,32 @@ class CIndexFile {
   int m_haveValueFile = -1;
   unsigned m_version = 0;
 };
+
+template <class Visit>
+int CIndexFile::withTypedIndex(Visit&& visit) {
+  switch (m_type) {
+    case kSortIndexUnsigned32:
+    case kSortIndexSigned32: {
+      CInterfacePtr<IIntegerIndex> index;
+      return getIntegerIndex(&index) && visit(index.operator->());
+    }
+    case kSortIndexString: {
+      CInterfacePtr<IStringIndex> index;
+      return getStringIndex(&index) && visit(index.operator->());
+    }
+    case kSortIndexReal: {
+      CInterfacePtr<IRealIndex> index;
+      return getRealIndex(&index) && visit(index.operator->());
+    }
+    case kSortIndexUnsigned64:
+    case kSortIndexSigned64: {
+      CInterfacePtr<ILongIntegerIndex> index;
+      return getLongIntegerIndex(&index) && visit(index.operator->());
+    }
+    default:
+      return uerNoError(kdbeErrNoIndexDefinition);
+  }
+}
 
 typedef CStdPtrMap<unsigned long long, CIndexFile*> tIndexFileMap;
 

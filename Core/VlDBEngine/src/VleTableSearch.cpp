@@ -439,30 +439,5 @@ int CVleTable::getRecordsWithFieldValue_alreadyLocked(unsigned fieldID, IQuery* 
 
 int getIntersectCount(CIndexFile* indexFile, unsigned first, unsigned count, IIDList* list, unsigned* intersectCount) {
   *intersectCount = 0;
-  switch (indexFile->getIndexType()) {
-    case 1:
-    case 2: {
-      CInterfacePtr<IIntegerIndex> index;
-      return indexFile->getIntegerIndex(&index) && countRun(index.operator IIntegerIndex*(), first, count, list,
-                                                             intersectCount);
-    }
-    case 3: {
-      CInterfacePtr<IStringIndex> index;
-      return indexFile->getStringIndex(&index) && countRun(index.operator IStringIndex*(), first, count, list,
-                                                            intersectCount);
-    }
-    case 4: {
-      CInterfacePtr<IRealIndex> index;
-      return indexFile->getRealIndex(&index) && countRun(index.operator IRealIndex*(), first, count, list,
-                                                          intersectCount);
-    }
-    case 5:
-    case 6: {
-      CInterfacePtr<ILongIntegerIndex> index;
-      return indexFile->getLongIntegerIndex(&index) &&
-             countRun(index.operator ILongIntegerIndex*(), first, count, list, intersectCount);
-    }
-    default:
-      return uerNoError(kdbeErrNoIndexDefinition);
-  }
+  return indexFile->withTypedIndex([&](auto* index) { return countRun(index, first, count, list, intersectCount); });
 }

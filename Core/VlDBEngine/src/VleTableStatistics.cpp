@@ -42,34 +42,6 @@ constexpr char kIntersectSelectionsKey[] = "{F341BC21-C1E4-40a3-A957-63D7052A779
 const CXString kCategoriesTable("Categories");
 const CXString kCategoryRelation("RecordCategoryRelations");
 
-// The typed index of an index file, handed to `visit`; 8030 for a file of
-// no index type.
-template <class Visit>
-int withTypedIndex(CIndexFile* file, Visit&& visit) {
-  switch (file->getIndexType()) {
-    case kSortIndexUnsigned32:
-    case kSortIndexSigned32: {
-      CInterfacePtr<IIntegerIndex> index;
-      return file->getIntegerIndex(&index) && visit(index.operator->());
-    }
-    case kSortIndexString: {
-      CInterfacePtr<IStringIndex> index;
-      return file->getStringIndex(&index) && visit(index.operator->());
-    }
-    case kSortIndexReal: {
-      CInterfacePtr<IRealIndex> index;
-      return file->getRealIndex(&index) && visit(index.operator->());
-    }
-    case kSortIndexUnsigned64:
-    case kSortIndexSigned64: {
-      CInterfacePtr<ILongIntegerIndex> index;
-      return file->getLongIntegerIndex(&index) && visit(index.operator->());
-    }
-    default:
-      return uerNoError(kdbeErrNoIndexDefinition);
-  }
-}
-
 // ---- The first and last keys of an index as a range entry.
 
 template <class Index, class Key>
@@ -305,7 +277,7 @@ int CVleTable::getRecordFieldValueRange_alreadyLocked(unsigned fieldID, IIDList*
   if (!firstIndexFile(fieldID, {kWordKind, kSortKind}, &file)) return 0;
   if (file) {
     const tSortIndexType type = file->getIndexType();
-    const int done = withTypedIndex(file, [&](auto* index) {
+    const int done = file->withTypedIndex([&](auto* index) {
       int n = 0;
       return ok(index->getCount(&n)) && (n == 0 || !range || readRange(index, type, n - 1, range)) &&
              getIntersectCount(file, 0, unsigned(n), ids, count);
@@ -409,7 +381,7 @@ int CVleTable::addRecordFieldStatistics_alreadyLocked(unsigned fieldID, IIDList*
   CIndexFile* file = nullptr;
   if (!firstIndexFile(fieldID, {kWordKind, kSortKind, kWholeContainKind, kContainKind}, &file)) return 0;
   if (!file) return 1;
-  const int done = withTypedIndex(file, [&](auto* index) {
+  const int done = file->withTypedIndex([&](auto* index) {
     int n = 0;
     if (!ok(index->getCount(&n))) return 0;
     for (unsigned i = 0; n > 0 && i < count; ++i) {
