@@ -203,7 +203,8 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int getMemoryUsage(unsigned* cacheKB, unsigned* fileCacheKB, unsigned* totalKB, unsigned* largestKB);
   // What a compress would reclaim and the free disk space, in KB.
   int getDiskUsage(unsigned* reclaimableKB, unsigned* freeKB);
-  // A browser over what `query` finds, restricted to `ids` when given.
+  // A browser over what `query` finds; `ids` (may be null) is the list the
+  // browser restricts each record to, its field list.
   int createRecordBrowser(IQuery* query, IIDList* ids, IRecordBrowser** browser);
   // A collection of what `query` finds, restricted by the live filter and
   // the view permission (each may be null); its ID lists live in the
