@@ -79,8 +79,8 @@ int CVleCollection::initialize(ITable* table, IQuery* query, IQuery* liveQuery, 
   done = done && preselectRecords(nullptr) && queryPart(table, IID_IUpdateSource, &tableSource);
   done = writeUnlock() && done;
   CInterfacePtr<IUpdateSource> databaseSource;
-  done = done && databasePart(IID_IUpdateSource, &databaseSource) &&
-         registerMeAtTable(tableSource) && registerMeAtDatabase(databaseSource);
+  done = done && databasePart(IID_IUpdateSource, &databaseSource) && registerMeAtTable(tableSource) &&
+         registerMeAtDatabase(databaseSource);
   if (!done || m_isCategoryCollection) return done;
   CXString path;
   return getApplicationSearchPreferencesPath(&path) && listenToSearchPreferences(path);
@@ -89,36 +89,28 @@ int CVleCollection::initialize(ITable* table, IQuery* query, IQuery* liveQuery, 
 int CVleCollection::registerForUpdates() {
   CInterfacePtr<IUpdateSource> tableSource, databaseSource;
   return queryPart(m_table, IID_IUpdateSource, &tableSource) && registerMeAtTable(tableSource) &&
-         databasePart(IID_IUpdateSource, &databaseSource) &&
-         registerMeAtDatabase(databaseSource);
+         databasePart(IID_IUpdateSource, &databaseSource) && registerMeAtDatabase(databaseSource);
 }
 
 // ---- Locks: the catalog for reading, then the temporary file
 
-int CVleCollection::readLock() {
+int CVleCollection::lock(int write) {
   // A closed collection may have outlived its catalog: it never reaches it.
   if (!checkNotClosed() || !m_tempFile || !m_database->readLock()) return 0;
-  if (ok(m_tempFile->readLock())) return 1;
+  if (ok(write ? m_tempFile->writeLock() : m_tempFile->readLock())) return 1;
   m_database->readUnlock();
   return 0;
 }
 
-int CVleCollection::readUnlock() {
-  const int file = ok(m_tempFile->readUnlock());
+int CVleCollection::unlock(int write) {
+  const int file = ok(write ? m_tempFile->writeUnlock(1, __FILE__, __LINE__) : m_tempFile->readUnlock());
   return m_database->readUnlock() && file;
 }
 
-int CVleCollection::writeLock() {
-  if (!checkNotClosed() || !m_tempFile || !m_database->readLock()) return 0;
-  if (ok(m_tempFile->writeLock())) return 1;
-  m_database->readUnlock();
-  return 0;
-}
-
-int CVleCollection::writeUnlock() {
-  const int file = ok(m_tempFile->writeUnlock(1, __FILE__, __LINE__));
-  return m_database->readUnlock() && file;
-}
+int CVleCollection::readLock() { return lock(0); }
+int CVleCollection::readUnlock() { return unlock(0); }
+int CVleCollection::writeLock() { return lock(1); }
+int CVleCollection::writeUnlock() { return unlock(1); }
 
 // ---- The table and the catalog
 
@@ -250,7 +242,8 @@ int CVleCollection::initFromExistingCollection(CVleCollection* source) {
   m_liveQuery = source->m_liveQuery;
   m_viewPermissionQuery = source->m_viewPermissionQuery;
   m_holdsAll = source->m_holdsAll;
-  int done = m_userFilters.putAll(source->m_userFilters) && ok(m_tempFile->createIDListFile(&m_recordIDs)) && ok(m_recordIDs->copyFrom(source->m_recordIDs));
+  int done = m_userFilters.putAll(source->m_userFilters) && ok(m_tempFile->createIDListFile(&m_recordIDs)) &&
+             ok(m_recordIDs->copyFrom(source->m_recordIDs));
   if (done && m_sortMode == 2) {
     done = ok(m_tempFile->createUnsortedIDListFile(&m_orderList)) && source->m_orderList &&
            ok(m_orderList->copyFrom(source->m_orderList));

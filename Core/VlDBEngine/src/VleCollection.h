@@ -151,6 +151,9 @@ class CVleCollection : public CCommonCollection {
   ORVAN_END_INTERFACE_PART(INotifyPrefsChanged)
 
  private:
+  // The catalog's read lock, then the temporary file's read or write lock.
+  int lock(int write);
+  int unlock(int write);
   // The display order: `count` IDs from display position `start` into
   // `buffer`, *got of them.
   int getIDsHelper(int32 start, int32 count, int32* buffer, int32* got);

@@ -58,9 +58,7 @@ int CVleCollection::getSorting(int32* mode, int32* direction, CStdVector<tSortFi
 
 int CVleCollection::setSorting(const CStdVector<tSortFieldDescriptor>&) { return uerNoError(kdbeErrNotImplemented); }
 
-int CVleCollection::countItemsWithValues(const _GUID&, int32*, unsigned*) {
-  return uerNoError(kdbeErrNotImplemented);
-}
+int CVleCollection::countItemsWithValues(const _GUID&, int32*, unsigned*) { return uerNoError(kdbeErrNotImplemented); }
 
 int CVleCollection::cloneCollectionFieldSorting(const _GUID&, ITempFile*, CCollectionSorting**) {
   return uerNoError(kdbeErrNotImplemented);

@@ -3,7 +3,6 @@
 // moving records.
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "EngineStrings.h"
@@ -114,17 +113,9 @@ int CVleCollection::getRecords(IIDList* recordIDs, IIDList* fields, IRecordBrows
   CInterfacePtr<IIDList> members;
   // Only the collection's own records: the IDs are the caller's, the
   // restrictions are the collection's.
-  int done = checkNotClosed() && (m_table || uerNoError(kdbeErrTableClosed)) &&
-             ok(createMemIDListInstance(&members)) && ok(members->copyFrom(recordIDs)) &&
-             ok(members->intersect(m_recordIDs));
-  CRecordBrowser* const made = done ? new (std::nothrow) CRecordBrowser : nullptr;
-  done = done && (made || uerNoError(kdbeErrOutOfMemory));
-  if (made) {
-    made->init(members, m_table, fields);
-    done = ok(made->ExternalQueryInterface(IID_IRecordBrowser, reinterpret_cast<void**>(browser))) ||
-           uerNoError(kdbeErrNoInterface);
-    made->ExternalRelease();
-  }
+  const int done = checkNotClosed() && (m_table || uerNoError(kdbeErrTableClosed)) &&
+                   ok(createMemIDListInstance(&members)) && ok(members->copyFrom(recordIDs)) &&
+                   ok(members->intersect(m_recordIDs)) && CRecordBrowser::newBrowser(members, m_table, fields, browser);
   return readUnlock() && done;
 }
 
@@ -193,8 +184,8 @@ int CVleCollection::getIndRecord_tableAlreadyLocked(int32 position, IIDList* fie
 
 // ---- Adding
 
-int CVleCollection::addRecordByID_func_alreadyLocked(int32 recordID, IRecord* record, int32* wasMember,
-                                                     int32* position, int32* exists, IPack* pack) {
+int CVleCollection::addRecordByID_func_alreadyLocked(int32 recordID, IRecord* record, int32* wasMember, int32* position,
+                                                     int32* exists, IPack* pack) {
   if (!m_table) return 1;
   CInterfacePtr<IIDListPrivate> tableIDs;
   int present = 0, at = 0;
@@ -285,8 +276,8 @@ int CVleCollection::bulkAdd(int32* recordIDs, int32 count, int32* added, IProgre
 
 // ---- Removing and moving
 
-int CVleCollection::removeOneRecord_func_alreadyLocked(int32 recordID, int32* removed, int32* position,
-                                                       IRecord* record, IPack* pack) {
+int CVleCollection::removeOneRecord_func_alreadyLocked(int32 recordID, int32* removed, int32* position, IRecord* record,
+                                                       IPack* pack) {
   int present = 0, at = -1;
   if (!checkNotClosed() || !ok(m_recordIDs->removeID(recordID, &present, &at))) return 0;
   *removed = present;

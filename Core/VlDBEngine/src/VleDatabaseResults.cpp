@@ -138,19 +138,12 @@ int CVleDatabaseObject::createRecordBrowser(IQuery* query, IIDList* ids, IRecord
   CInterfacePtr<ITable> table;
   CInterfacePtr<ITableBrowsing> browsing;
   CInterfacePtr<IIDList> found;
-  int done = ok(m_tempFile->checkTempSpace(kBrowserTempSpace)) && ok(query->getTable(&tableName)) &&
-             getTable(tableName, &table) && ok(m_tempFile->createIDListFile(&found)) &&
-             ok(table->search(query, found)) &&
-             ((ok(table->QueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&browsing))) && browsing) ||
-              uerNoError(kdbeErrNoInterface));
-  CRecordBrowser* const made = done ? new (std::nothrow) CRecordBrowser : nullptr;
-  done = done && (made || uerNoError(kdbeErrOutOfMemory));
-  if (made) {
-    made->init(found, browsing, ids);
-    done = ok(made->ExternalQueryInterface(IID_IRecordBrowser, reinterpret_cast<void**>(browser))) ||
-           uerNoError(kdbeErrNoInterface);
-    made->ExternalRelease();
-  }
+  const int done = ok(m_tempFile->checkTempSpace(kBrowserTempSpace)) && ok(query->getTable(&tableName)) &&
+                   getTable(tableName, &table) && ok(m_tempFile->createIDListFile(&found)) &&
+                   ok(table->search(query, found)) &&
+                   ((ok(table->QueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&browsing))) && browsing) ||
+                    uerNoError(kdbeErrNoInterface)) &&
+                   CRecordBrowser::newBrowser(found, browsing, ids, browser);
   return readUnlock() && done;
 }
 
@@ -206,8 +199,8 @@ int CVleDatabaseObject::findCategoryIDs_alreadyLocked(IQuery* query, unsigned mo
   CInterfacePtr<ITable> table;
   CInterfacePtr<IIDList> found;
   int count = 0;
-  if (!ok(query->getTable(&tableName)) || !getTable(tableName, &table) ||
-      !ok(m_tempFile->createIDListFile(&found)) || !ok(table->search(query, found)) || !ok(found->countIDs(&count))) {
+  if (!ok(query->getTable(&tableName)) || !getTable(tableName, &table) || !ok(m_tempFile->createIDListFile(&found)) ||
+      !ok(table->search(query, found)) || !ok(found->countIDs(&count))) {
     return 0;
   }
   CStdSet<int> collected;

@@ -18,6 +18,7 @@
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
 #include "ISessionContext.h"
+#include "ItemListener.h"
 #include "RecordBrowser.h"
 #include "VleCollection.h"
 #include "scSessionContext.h"
@@ -81,6 +82,47 @@ class RestrictingCollection : public CVleCollection {
       }
     }
     return 1;
+  }
+};
+
+// Writes each item event down with the titles of the records its provider
+// offers: old and new for an addition, old for a deletion ("-" for none).
+class ItemEventLog : public IItemListener {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IItemListener || iid == IID_IUnknown ? static_cast<IItemListener*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode itemAdded(long long, int32, int32 id, int32 position, CItemListenerRecordProvider* records) override {
+    IRecord* record = nullptr;
+    note("added", id, position, records->getOldRecord(&record) ? record : nullptr);
+    note("", id, position, records->getNewRecord(&record) ? record : nullptr);
+    return kcomSuccess;
+  }
+  tResultCode itemUpdated(long long, int32, int32, int32, int32, CItemListenerRecordProvider*,
+                          const CStdSet<_GUID>&) override {
+    return kcomSuccess;
+  }
+  tResultCode itemDeleted(long long, int32, int32 id, int32 position, CItemListenerRecordProvider* records) override {
+    IRecord* record = nullptr;
+    note("deleted", id, position, records->getOldRecord(&record) ? record : nullptr);
+    return kcomSuccess;
+  }
+  tEvents events;
+
+ private:
+  void note(const char* kind, int32 id, int32 position, IRecord* record) {
+    CXString title;
+    if (record && comFailed(record->getString(1, &title))) title = "?";
+    if (record) record->Release();
+    const std::string text = record ? title.getCharBuf() : "-";
+    if (*kind) {
+      events.push_back(std::string(kind) + " " + std::to_string(id) + " at " + std::to_string(position) + " " + text);
+    } else {
+      events.back() += " " + text;
+    }
   }
 };
 
@@ -263,6 +305,19 @@ TEST_F(VleCollectionTest, AddedRecordsAreAnnouncedAtTheirDisplayPositions) {
   EXPECT_EQ(titled({0, 1, 2, 4}), idsOf(collection));
 }
 
+TEST_F(VleCollectionTest, ItemListenersAreOfferedTheRecordOfEachChange) {
+  CVleCollection* const collection = collectionOf(query("A"));
+  ItemEventLog log;
+  ASSERT_EQ(1, collection->registerUpdateInterface(IID_IItemListener, &log));
+  ASSERT_EQ(1, collection->addRecordByID(records[1], nullptr, nullptr, nullptr, nullptr, 1)) << takeError();
+  int32 removed = 0;
+  ASSERT_EQ(1, collection->removeRecordsByID(&records[1], 1, &removed)) << takeError();
+  const std::string id = std::to_string(records[1]);
+  EXPECT_EQ((tEvents{"added " + id + " at 1 B B", "deleted " + id + " at 1 B"}), log.events)
+      << "a record the change did not bring is read from the table";
+  ASSERT_EQ(1, collection->unregisterUpdateInterface(IID_IItemListener, &log));
+}
+
 TEST_F(VleCollectionTest, TheBulkAddCountsEveryIDTheTableHolds) {
   CVleCollection* const collection = collectionOf(query("A"));
   int32 several[] = {records[3], records[3], 999999, records[0]};
@@ -351,7 +406,8 @@ TEST_F(VleCollectionTest, ARestrictionThatCannotBeAppliedYetFailsTheCollection) 
     tCollection collection(new CVleCollection(kByteOrderHost));
     const CInterfacePtr<IQuery> restricting = query("A");
     EXPECT_EQ(0, collection->initialize(table, query(), restriction.live ? restricting.operator IQuery*() : nullptr,
-                                        restriction.view ? restricting.operator IQuery*() : nullptr, catalogTempFile(), database.get()))
+                                        restriction.view ? restricting.operator IQuery*() : nullptr, catalogTempFile(),
+                                        database.get()))
         << restriction.name;
     EXPECT_EQ(unsigned(kdbeErrNotImplemented), takeError()) << restriction.name;
     collection->close();
@@ -386,8 +442,8 @@ TEST_F(VleCollectionTest, CollectionsOfOneSessionShareItsTemporaryFile) {
   EXPECT_EQ(kcomSuccess, second->getCount(&count));
   EXPECT_EQ(5, count);
   ASSERT_EQ(1, scSetCurrentSessionContext(nullptr));
-  for (ICollection* collection : {static_cast<ICollection*>(outside), static_cast<ICollection*>(first),
-                                  static_cast<ICollection*>(second)}) {
+  for (ICollection* collection :
+       {static_cast<ICollection*>(outside), static_cast<ICollection*>(first), static_cast<ICollection*>(second)}) {
     EXPECT_EQ(kcomSuccess, collection->close());
   }
 }

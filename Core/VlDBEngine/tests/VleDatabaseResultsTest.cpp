@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -113,11 +113,11 @@ TEST_F(VleDatabaseResultsTest, TheFiguresNeedAnOpenCatalogAndTheSwitchIsKept) {
 
   ASSERT_EQ(1, database->close());
   CInterfacePtr<IPack> pack;
-  const std::function<int()> calls[] = {
-      [&] { return database->getStatisticsPack(&pack); }, [&] { return database->enableStatistics(1); },
-      [&] { return database->isStatisticsEnabled(&enabled); },
-      [&] { return database->getMemoryUsage(&cache, &fileCache, &total, &largest); },
-      [&] { return database->getDiskUsage(&reclaimable, &free); }};
+  const std::function<int()> calls[] = {[&] { return database->getStatisticsPack(&pack); },
+                                        [&] { return database->enableStatistics(1); },
+                                        [&] { return database->isStatisticsEnabled(&enabled); },
+                                        [&] { return database->getMemoryUsage(&cache, &fileCache, &total, &largest); },
+                                        [&] { return database->getDiskUsage(&reclaimable, &free); }};
   for (const auto& call : calls) {
     EXPECT_EQ(0, call());
     EXPECT_EQ(unsigned(kdbeErrCatalogClosed), takeError());
@@ -168,10 +168,8 @@ TEST_F(VleDatabaseResultsTest, TheCategorySearchFollowsItsFlagsWithoutDuplicates
   const struct {
     unsigned flags;
     std::set<int> found;
-  } cases[] = {{0x0, {kid}},
-               {0x2, {kid, ref, other, secondRef, parent}},
-               {0x4, {kid, grand}},
-               {0x4 | 0x8, {kid, grand, leaf}}};
+  } cases[] = {
+      {0x0, {kid}}, {0x2, {kid, ref, other, secondRef, parent}}, {0x4, {kid, grand}}, {0x4 | 0x8, {kid, grand, leaf}}};
   for (const auto& search : cases) {
     CStdSet<int> ids;
     ASSERT_EQ(1, database->findCategoryIDs(named("Categories", "Ref"), search.flags, &ids)) << takeError();
