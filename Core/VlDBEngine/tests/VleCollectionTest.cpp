@@ -15,11 +15,14 @@
 #include "CTempFile.h"
 #include "CVelmora.h"
 #include "CollectionTestSupport.h"
+#include "EngineStrings.h"
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
 #include "ISessionContext.h"
 #include "ItemListener.h"
 #include "RecordBrowser.h"
+#include "TestProgress.h"
+#include "TestStrings.h"
 #include "VleCollection.h"
 #include "scSessionContext.h"
 
@@ -363,6 +366,37 @@ TEST_F(VleCollectionTest, TheTablesRecordEventsReachACollectionThatHoldsAll) {
   ASSERT_EQ(kcomSuccess, assets()->deleteRecord(records[1]));
   EXPECT_EQ(tEvents{"item deleted " + std::to_string(records[1]) + " at 1"}, items.take());
   EXPECT_EQ(5u, idsOf(collection).size());
+}
+
+TEST_F(VleCollectionTest, ABulkAddOnItsOwnPathReportsProgressOncePerFiveHundredIDs) {
+  const struct {
+    int32 count;
+    const char* caption;  // empty: the progress is not used
+    unsigned long long maximum, steps;
+  } cases[] = {{50, "", 0, 0}, {150, "x", 1, 1}, {1000, "x", 3, 2}, {1001, "x", 3, 3}};
+  for (const auto& one : cases) {
+    CVleCollection* const collection = collectionOf(query("none"));
+    std::vector<int32> ids(size_t(one.count), 0);
+    for (int32 index = 0; index < one.count; ++index) ids[size_t(index)] = 200000 + index;
+    TestProgress progress;
+    int32 added = -1;
+    ASSERT_EQ(1, collection->addRecordsByID(ids.data(), one.count, &added, &progress)) << takeError();
+    EXPECT_EQ(0, added);
+    EXPECT_EQ(*one.caption ? utf8Of(dbeModuleString(kdbeStrAddingRecords)) : "", progress.caption) << one.count;
+    EXPECT_EQ(one.maximum, progress.maximum) << one.count;
+    EXPECT_EQ(one.steps, progress.position) << one.count;
+  }
+}
+
+TEST_F(VleCollectionTest, UpdatesOfMembersAreAnnouncedAtTheirPositions) {
+  collectionOf(query("A"));
+  CInterfacePtr<IRecord> change;
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&change));
+  ASSERT_EQ(kcomSuccess, change->putString(1, "Changed"));
+  for (const size_t index : {1u, 2u}) {
+    ASSERT_EQ(kcomSuccess, assets()->updateRecord(records[index], change, 1, nullptr)) << takeError();
+  }
+  EXPECT_EQ(tEvents{"item updated " + std::to_string(records[2]) + " 1 1 fields 1"}, items.take());
 }
 
 // ---- Restrictions
