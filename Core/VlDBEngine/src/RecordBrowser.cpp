@@ -2,6 +2,8 @@
 
 #include "RecordBrowser.h"
 
+#include <new>
+
 #include "IRecord.h"
 #include "ModuleIdentity.h"
 #include "VlDBEngineErrors.h"
@@ -12,7 +14,7 @@ ORVAN_INTERFACE_PART(CRecordBrowser, IID_IRecordBrowser, IRecordBrowser)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CRecordBrowser, IRecordBrowser)
 
-#define CRECORDBROWSER_FORWARD(name, parameters, arguments)  \
+#define CRECORDBROWSER_FORWARD(name, parameters, arguments)      \
   tResultCode CRecordBrowser::XIRecordBrowser::name parameters { \
     ORVAN_METHOD_PROLOGUE(CRecordBrowser, IRecordBrowser);       \
     return comResultOf(pThis->name arguments);                   \
@@ -29,6 +31,15 @@ void CRecordBrowser::OnFinalRelease() {
   m_fields = nullptr;
   m_table = nullptr;
   COrvanTarget::OnFinalRelease();
+}
+
+int CRecordBrowser::newBrowser(IIDList* ids, ITableBrowsing* table, IIDList* fields, IRecordBrowser** browser) {
+  CRecordBrowser* const made = new (std::nothrow) CRecordBrowser;
+  if (!made) return uerNoError(kdbeErrOutOfMemory);
+  made->init(ids, table, fields);
+  const tResultCode asked = made->ExternalQueryInterface(IID_IRecordBrowser, reinterpret_cast<void**>(browser));
+  made->ExternalRelease();
+  return !comFailed(asked) || uerNoError(kdbeErrNoInterface);
 }
 
 void CRecordBrowser::init(IIDList* ids, ITableBrowsing* table, IIDList* fields) {

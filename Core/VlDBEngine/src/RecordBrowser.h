@@ -28,6 +28,9 @@ class CRecordBrowser : public COrvanTarget {
   // Called once by the creator: the IDs to browse, the table that reads
   // them and the fields wanted (null or empty: all fields).
   void init(IIDList* ids, ITableBrowsing* table, IIDList* fields);
+  // A new browser, initialised as init does, handed out with one
+  // reference; 1000 when memory runs out.
+  static int newBrowser(IIDList* ids, ITableBrowsing* table, IIDList* fields, IRecordBrowser** browser);
 
   // The number of IDs; without an ID list the count is left as it is.
   int countRecords(int* count);

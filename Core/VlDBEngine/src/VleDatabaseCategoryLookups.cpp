@@ -195,11 +195,6 @@ int CVleDatabaseObject::findCategoryIDs(IQuery* query, unsigned mode, CStdSet<in
   return readUnlock() && found;
 }
 
-// The category search comes with the catalog's result objects.
-int CVleDatabaseObject::findCategoryIDs_alreadyLocked(IQuery*, unsigned, CStdSet<int>*) {
-  return uerNoError(kdbeErrNotImplemented);
-}
-
 // ---- The tree as a handle or pack
 
 int CVleDatabaseObject::getCategoryTree(unsigned char*** handle) {

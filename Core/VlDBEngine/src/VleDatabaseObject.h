@@ -193,6 +193,26 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int countRelations(int* count);
   int getIndRelation(int index, CXString* relation, CXString* left, CXString* right);
 
+  // ---- Figures and result objects (VleDatabaseResults.cpp)
+  // The statistics pack: the engine, the format version as text and
+  // number, the file's size and the largest size of its format.
+  int getStatisticsPack(IPack** statistics);
+  int enableStatistics(int enable);
+  int isStatisticsEnabled(int* enabled);
+  // The physical file's figures for the logical files of the catalog.
+  int getMemoryUsage(unsigned* cacheKB, unsigned* fileCacheKB, unsigned* totalKB, unsigned* largestKB);
+  // What a compress would reclaim and the free disk space, in KB.
+  int getDiskUsage(unsigned* reclaimableKB, unsigned* freeKB);
+  // A browser over what `query` finds; `ids` (may be null) is the list the
+  // browser restricts each record to, its field list.
+  int createRecordBrowser(IQuery* query, IIDList* ids, IRecordBrowser** browser);
+  // A collection of what `query` finds, restricted by the live filter and
+  // the view permission (each may be null); its ID lists live in the
+  // calling session's temporary file, else in the catalog's.
+  int createCollection(IQuery* query, IQuery* liveQuery, IQuery* viewPermissionQuery, ICollection** collection);
+  int createCollection_alreadyLocked(IQuery* query, IQuery* liveQuery, IQuery* viewPermissionQuery,
+                                     ICollection** collection);
+
   // ---- The master table, as IMasterTable to IMasterTable5 publish it
   // Each forwards to the master table; a table named from outside that
   // the catalog lacks is 8024, not damage. The operations the engine does

@@ -46,8 +46,9 @@
   F(setName, (const CXString& name), (name))                                                                        \
   F(getLocationString, (CXString* location), (location))                                                            \
   F(getFilePath, (IFileRef** file, int* found), (file, found))                                                      \
-  N(createRecordBrowser, (IQuery* query, IIDList* ids, IRecordBrowser** browser))                                  \
-  N(createCollection, (IQuery* query, IQuery* second, IQuery* third, ICollection** collection))                     \
+  F(createRecordBrowser, (IQuery* query, IIDList* ids, IRecordBrowser** browser), (query, ids, browser))           \
+  F(createCollection, (IQuery* query, IQuery* second, IQuery* third, ICollection** collection),                     \
+    (query, second, third, collection))                                                                             \
   F(getTable, (const CXString& name, ITable** table), (name, table))                                                \
   F(getStringListTable, (const CXString& name, IStringListTable** table), (name, table))                           \
   F(getIDPairTable, (const CXString& name, IIDPairTable** table), (name, table))                                   \
@@ -146,8 +147,9 @@
   F(openBackupAsDatabase, (IFileRef* backup), (backup))
 
 #define VLEDB_IVLEDBSETTINGS_OPERATIONS(F, N, S)                                                                     \
-  N(getMemoryUsage, (unsigned* cacheKB, unsigned* fileCacheKB, unsigned* totalKB, unsigned* largestKB))           \
-  N(getDiskUsage, (unsigned* reclaimableKB, unsigned* freeKB))                                                      \
+  F(getMemoryUsage, (unsigned* cacheKB, unsigned* fileCacheKB, unsigned* totalKB, unsigned* largestKB),           \
+    (cacheKB, fileCacheKB, totalKB, largestKB))                                                                     \
+  F(getDiskUsage, (unsigned* reclaimableKB, unsigned* freeKB), (reclaimableKB, freeKB))                            \
   F(getFlushImmediately, (int* flush), (flush))                                                                     \
   F(setFlushImmediately, (int flush), (flush))                                                                      \
   F(isReadOnly, (int* readOnly), (readOnly, 0))
@@ -171,9 +173,9 @@
   N(endTable, ())
 
 #define VLEDB_IDATABASESTATISTICS_OPERATIONS(F, N, S)                                                                \
-  N(getStatisticsPack, (IPack** statistics))                                                                        \
-  N(enableStatistics, (int enable))                                                                                 \
-  N(isStatisticsEnabled, (int* enabled))
+  F(getStatisticsPack, (IPack** statistics), (statistics))                                                          \
+  F(enableStatistics, (int enable), (enable))                                                                       \
+  F(isStatisticsEnabled, (int* enabled), (enabled))
 
 #define VLEDB_IDBMIRRORING2_OPERATIONS(F, N, S)                                                                      \
   F(isMirroringSlave, (int* isSlave), (isSlave))                                                                    \

@@ -221,7 +221,8 @@ TEST_F(VleDatabaseTest, PartsTurnTheFlagIntoTheirResultAndLaterPartsAreNotImplem
   EXPECT_EQ(database->getDatabaseID(), id);
   EXPECT_EQ(kcomFailure, of<IDBRebuild>(database.get(), IID_IDBRebuild)->endTable());
   EXPECT_EQ(kNotImplemented, takeError());
-  EXPECT_EQ(kcomFailure, of<IDatabaseStatistics>(database.get(), IID_IDatabaseStatistics)->enableStatistics(1));
+  CMultiSorter* sorter = nullptr;
+  EXPECT_EQ(kcomFailure, of<IVleDB>(database.get(), IID_IVleDB)->createMultiSorter(&sorter));
   EXPECT_EQ(kNotImplemented, takeError());
   // An object that was never opened has no tables, and no file to write.
   int readOnly = -1;

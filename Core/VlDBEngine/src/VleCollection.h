@@ -1,0 +1,201 @@
+// CVleCollection: the engine's collection, the result set of a query on one
+// table of an open catalog, made by the database's createCollection. It
+// keeps the record IDs in a sorted ID list of a temporary file (the
+// session's, shared by every collection of that session, or the catalog's),
+// and the display order over them: by record ID, or a free order that the
+// user arranges, each forward or reversed.
+//
+// The collection's lock is the catalog's read lock followed by the
+// temporary file's read or write lock, so a collection never holds its
+// catalog for writing and the collections of one session serialise on
+// their shared temporary file.
+//
+// The database is not counted. The collection closes when its table
+// closes, which the catalog does as it goes; from then on every operation
+// fails as on a closed collection (8036) before it reaches the database,
+// so a collection that a caller keeps past its catalog stays safe to call
+// and to release.
+//
+// Operations return 1 on success and 0 with the error raised on the
+// thread (CommonCollection.h).
+
+#ifndef VLE_COLLECTION_H
+#define VLE_COLLECTION_H
+
+#include "CInterfacePtr.h"
+#include "CommonCollection.h"
+#include "IIDList.h"
+#include "INotifyOptionsMgr.h"
+#include "IPhysicalFile.h"
+#include "ITable.h"
+#include "ITempFile.h"
+#include "Preferences.h"
+
+class CVleCollection : public CCommonCollection {
+  ORVAN_DECLARE_INTERFACE_MAP()
+
+ public:
+  // Position scans read the display order in chunks of this many IDs.
+  static constexpr int32 kScanChunk = 1024;
+  // Bulk additions of fewer IDs to an empty, unrestricted collection take
+  // the base's simple path.
+  static constexpr int32 kSimpleAddLimit = 100;
+
+  explicit CVleCollection(tByteOrderState byteOrder);
+  ~CVleCollection() override;
+  void OnFinalRelease() override;
+
+  // Searches `query` on `table` into the set and applies the restrictions
+  // (either query may be null); registers at the table, the database and
+  // the search preferences.
+  int initialize(ITable* table, IQuery* query, IQuery* liveQuery, IQuery* viewPermissionQuery, ITempFile* tempFile,
+                 CVleDatabaseObject* database);
+  // The table with one reference (null: not handed out); 8026 when the
+  // table is gone.
+  int checkConsistency(ITableBrowsing** table);
+
+  // ---- Locks
+  int readLock() override;
+  int readUnlock() override;
+  int writeLock() override;
+  int writeUnlock() override;
+
+  // ---- Content
+  int getCount(int32* count) override;
+  int getCount_alreadyLocked(int32* count) override;
+  int hasRecord(int32 recordID, int32* has) override;
+  // 8008 when the record is not in the collection.
+  int getRecordByID(int32 recordID, IIDList* fields, IRecord** record) override;
+  int getRecordByID_tableAlreadyLocked(int32 recordID, IIDList* fields, IRecord** record) override;
+  // A browser over those of `recordIDs` that the collection holds: the
+  // caller sees no record past the restrictions of the collection.
+  int getRecords(IIDList* recordIDs, IIDList* fields, IRecordBrowser** browser) override;
+  // The IDs at display positions [start, start + count); 8010 for a
+  // negative start or count; past the end the list is shorter.
+  int getIDs(int32 start, int32 count, IUnsortedIDList** ids) override;
+  int getIDs_alreadyLocked(int32 start, int32 count, IUnsortedIDList** ids) override;
+  // *found 0 (and success) when the record is not in the collection.
+  int getRecordPosition(int32 recordID, int32* position, int32* found) override;
+  int getRecordPosition_alreadyLocked(int32 recordID, int32* position, int32* found);
+  // 8008 for a position outside [0, count).
+  int getIndRecord_alreadyLocked(int32 position, IIDList* fields, IRecord** record);
+  int getIndRecord_tableAlreadyLocked(int32 position, IIDList* fields, IRecord** record);
+
+  // ---- Records
+  int addRecordByID_func_alreadyLocked(int32 recordID, IRecord* record, int32* wasMember, int32* position,
+                                       int32* exists, IPack* pack) override;
+  int addRecordsByIDProgressUpdate(int32* recordIDs, int32 count, int32* added, IProgress* progress,
+                                   int32 notify) override;
+  // *added counts every given ID that the table holds, repeated and
+  // present ones included.
+  int addRecordsByIDProgressUpdate_alreadyLocked(int32* recordIDs, int32 count, int32* added, IProgress* progress,
+                                                 int32 notify) override;
+  int removeOneRecord_func_alreadyLocked(int32 recordID, int32* removed, int32* position, IRecord* record,
+                                         IPack* pack) override;
+  int removeRecords(int32 start, int32 count, int32* removed) override;
+  // Switches to the free order first; *from is -1 on failure.
+  int moveRecordByID(int32 recordID, int32 to, int32* from) override;
+  int moveRecord_func_alreadyLocked(int32 from, int32 to) override;
+  int recordUpdated_func_alreadyLocked(int32 recordID, IRecord* previous, IRecord* updated, int32* isMember,
+                                       int32* oldPosition, int32* newPosition, IPack* pack,
+                                       const CStdSet<_GUID>& changedFields) override;
+
+  // ---- Order (VleCollectionOrder.cpp)
+  int setUnsorted() override;
+  // The current display order becomes the free order.
+  int setFreesorted() override;
+  int setFreeSortDirection(int32 direction) override;
+  int setSorting(const CStdVector<tSortFieldDescriptor>& descriptors) override;
+  int getSorting(int32* mode, int32* direction, CStdVector<tSortFieldDescriptor>* descriptors) override;
+  int countItemsWithValues(const _GUID& field, int32* available, unsigned* count) override;
+  int cloneCollectionFieldSorting(const _GUID& field, ITempFile* target, CCollectionSorting** sorting) override;
+  int fieldAdded(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
+  int fieldUpdated(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
+  int fieldDeleted(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
+
+  // ---- Searches and the usage log (VleCollectionSearches.cpp)
+  int findAll() override;
+  int queryNew(IQuery* query) override;
+  int queryIn(IQuery* query) override;
+  int queryExtend(IQuery* query) override;
+  int findAll(const CXString* master) override;
+  int queryNew(IQuery* query, const CXString* master) override;
+  int queryIn(IQuery* query, const CXString* master) override;
+  int queryExtend(IQuery* query, const CXString* master) override;
+  int findAll_tableAlreadyLocked() override;
+  int logUsage(int32 recordID, tAssetUsage usage, const CXString* comment) override;
+  // Those of `candidates` that pass the live filter or the view permission
+  // and every user filter.
+  int getValidItemIDs(const CStdSet<int>& candidates, CStdSet<int>* valid);
+  int preferencesChanged(const CXString& path, const CXString& key);
+  // Restricting the whole set: without a query (or a table) nothing
+  // changes; with one, not implemented yet.
+  int preselectRecordsUsingQuery(IQuery* query, int32 subCategories) override;
+  int applyLiveQueryAndViewPermissions(int32 subCategories) override;
+  int preselectRecordsUsingUserFilters() override;
+
+  // ---- Catalog, table and lifecycle
+  int getIDatabase(IDatabase** database) override;
+  int getITable(ITable** table) override;
+  int getPrincipalTableName(CXString* name) override;
+  int getPrincipalTableName_tableAlreadyLocked(CXString* name) override;
+  int registerForUpdates();
+  int setClosed() override;
+  int close() override;
+  int tableHasClosed(int32 id) override;
+  int clone(ICollection** copy) override;
+  int initFromExistingCollection(CVleCollection* source);
+
+  ORVAN_BEGIN_INTERFACE_PART(INotifyPrefsChanged, INotifyPrefsChanged)
+  tResultCode preferencesChanged(const CXString& changedPath, const CXString& listenerPath) override;
+  ORVAN_END_INTERFACE_PART(INotifyPrefsChanged)
+
+ private:
+  // The catalog's read lock, then the temporary file's read or write lock.
+  int lock(int write);
+  int unlock(int write);
+  // The display order: `count` IDs from display position `start` into
+  // `buffer`, *got of them.
+  int getIDsHelper(int32 start, int32 count, int32* buffer, int32* got);
+  int isReversed() const { return m_freeSortDirection == 1 && m_sortMode != 1; }
+  int countRecordIDs(int32* count);
+  // The record at the display position, loaded by `load`.
+  template <class Load>
+  int recordAtPosition(int32 position, IIDList* fields, IRecord** record, Load load);
+  // The table's private views; 8016 when the table lacks them, 8026 when
+  // it is gone.
+  int tableBrowsingPrivate(ITableBrowsingPrivate** part);
+  int tablePrivate(ITablePrivate** part);
+  // Creates the order list when it is missing.
+  int ensureOrderList();
+  // The display-order side of a change of the set (sorting of fields comes
+  // with the field sort indexes): positions become display positions and
+  // the item listeners hear of it.
+  int addRecordToSorting(int32 recordID, IPack* pack, int32* position, IRecord* record);
+  int removeRecordFromSorting(int32 recordID, IPack* pack, int32* position, IRecord* record);
+  // The sorting-changed event of a switch to the free order.
+  void notifyFreeOrder();
+  int bulkAdd(int32* recordIDs, int32 count, int32* added, IProgress* progress);
+  int startProgress(IProgress* progress, int32 count);
+  // Registers the preference listener at the search preferences path.
+  int listenToSearchPreferences(const CXString& path);
+  // 'KSPS' and the resort barrier; *path (may be null) the preferences path.
+  int readSearchPreferences(CXString* path);
+  // The database's interface `iid` into *part (an interface pointer).
+  int databasePart(const _GUID& iid, void* part);
+  void stopListeningToPreferences();
+  static int ok(tResultCode result) { return !comFailed(result); }
+
+  CInterfacePtr<ITempFile> m_tempFile;
+  CInterfacePtr<IIDList> m_recordIDs;
+  CInterfacePtr<ITableBrowsing> m_table;
+  tByteOrderState m_byteOrder;
+  CInterfacePtr<IUnsortedIDList> m_orderList;
+  CXString m_tableName;
+  int32 m_keepSortedAfterSearch = 1;
+  unsigned m_resortBarrier = kNoResortBarrier;
+  // Whether the preference listener was registered with the options store.
+  int m_listensToPreferences = 0;
+};
+
+#endif  // VLE_COLLECTION_H
