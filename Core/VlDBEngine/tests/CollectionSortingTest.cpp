@@ -18,18 +18,12 @@
 #include "IDListTestSupport.h"
 #include "PtrReference.h"
 #include "VlDBEngineErrors.h"
-#include "VleTableTestSupport.h"
+#include "SortedTableTestSupport.h"
 
 namespace {
 
-constexpr unsigned kName = 11;
-constexpr unsigned kNumber = 12;
-constexpr unsigned kDate = 13;
-constexpr unsigned kReal = 14;
-constexpr unsigned kLong = 15;
-constexpr unsigned kColor = 16;
-constexpr int kRecords = 40;
-const char* const kWords[] = {"delta", "alpha", "echo", "bravo", "charlie"};
+using namespace sorted_table;
+
 // The value IDs of the colours the records use, and the list's order.
 const int kColors[] = {3, 1, 4, 2};
 const std::vector<int> kColorOrder = {4, 1, 3, 2};
@@ -211,19 +205,12 @@ class CollectionSortingTest : public VleTableTest {
   void SetUp() override {
     VleTableTest::SetUp();
     useVersion(version);
-    ASSERT_EQ(1, master->createTableEntry("Sorted", 1));
-    const std::vector<std::pair<unsigned, u32>> fields = {{kName, 0}, {kNumber, 2}, {kDate, 4},
-                                                          {kReal, 3}, {kLong, 9},   {kColor, 7}};
-    for (const auto& [field, type] : fields) {
-      ASSERT_EQ(1, master->createField("Sorted", field, CXString(("F" + std::to_string(field)).c_str()),
-                                       tFieldType{type, type == 7 ? "Colors" : ""}));
-      ASSERT_EQ(1, master->setSimpleIndexing("Sorted", field, kSortIndex));
-    }
+    defineSortedTable(master.get());
     loadTable("Sorted");
     for (int id = 1; id <= kRecords; ++id) {
       CInterfacePtr<IRecord> record;
       ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-      for (const auto& entry : fields) putValue(record, entry.first, id);
+      for (const unsigned field : {kName, kNumber, kDate, kReal, kLong, kColor}) putValue(record, field, id);
       ASSERT_EQ(1, table->addRecord(record, id, 0)) << takeError();
     }
     sortFile = newTestTempFile();
