@@ -1,4 +1,4 @@
-// The error numbers of the catalog engine (8000 to 8068), raised with
+// The error numbers of the catalog engine (8000 to 8071), raised with
 // uerNoError (uerErrors.h) under this module's name; their texts are the
 // module's string resources. The base library's numbers (1000 and up) that
 // the engine raises itself are named here as well.
@@ -110,6 +110,8 @@ constexpr int kdbeErrTableCompressing = 8060;
 constexpr int kdbeErrTempFileDamaged = 8067;
 // A long operation stopped because its file closed or is shutting down.
 constexpr int kdbeErrInterrupted = 8068;
+// The temporary file of a collection's sort index is gone.
+constexpr int kdbeErrTempFileGone = 8071;
 // A full backup started while one of the same catalog runs; the parameter
 // is the catalog's name.
 constexpr int kdbeErrBackupRunning = 8061;

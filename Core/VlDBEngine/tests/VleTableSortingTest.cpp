@@ -16,6 +16,7 @@
 #include "FourCharCode.h"
 #include "IDListTestSupport.h"
 #include "TestPaths.h"
+#include "SortedTableTestSupport.h"
 #include "TestStrings.h"
 #include "VleTableTestSupport.h"
 #include "locLocaleFiles.h"
@@ -23,15 +24,9 @@
 
 namespace {
 
-constexpr unsigned kName = 11;
-constexpr unsigned kNumber = 12;
-constexpr unsigned kDate = 13;
-constexpr unsigned kReal = 14;
-constexpr unsigned kLong = 15;
-constexpr unsigned kColor = 16;
+using namespace sorted_table;
+
 constexpr unsigned kUnindexed = 17;
-constexpr int kRecords = 40;
-const char* const kWords[] = {"delta", "alpha", "echo", "bravo", "charlie"};
 
 // The values of record `id`; every seventh record has none. The formulas
 // give repeated keys, negative numbers and 64-bit values.
@@ -91,14 +86,7 @@ class VleTableSortingTest : public VleTableTest {
   void SetUp() override {
     VleTableTest::SetUp();
     if (version) useVersion(version);
-    ASSERT_EQ(1, master->createTableEntry("Sorted", 1));
-    const std::vector<std::pair<unsigned, u32>> fields = {{kName, 0}, {kNumber, 2}, {kDate, 4},
-                                                          {kReal, 3}, {kLong, 9},   {kColor, 7}};
-    for (const auto& [field, type] : fields) {
-      ASSERT_EQ(1, master->createField("Sorted", field, CXString(("F" + std::to_string(field)).c_str()),
-                                       tFieldType{type, type == 7 ? "Colors" : ""}));
-      ASSERT_EQ(1, master->setSimpleIndexing("Sorted", field, kSortIndex));
-    }
+    defineSortedTable(master.get());
     ASSERT_EQ(1, master->createField("Sorted", kUnindexed, "Plain", tFieldType{2, ""}));
     defineMore();
     loadTable("Sorted");
