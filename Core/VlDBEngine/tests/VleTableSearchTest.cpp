@@ -90,37 +90,37 @@ const tCond kFromF = nameCondition(kQueryFindGreaterOrEqual, "f", [](const std::
 const tCond kDelta = nameCondition(kQueryFindEqual, "delta", [](const std::string& s) { return s == "delta"; });
 
 // A query: conditions, or a special kind, or (complex) parts.
-struct tSpec {
+struct tQueryShape {
   std::vector<std::pair<tQueryBoolOperation, tCond>> conditions;
   tQueryType kind = kQueryOrdinary;
   bool complex = false;
-  std::vector<tSpec> parts;
+  std::vector<tQueryShape> parts;
 };
 
-tSpec simple(std::vector<std::pair<tQueryBoolOperation, tCond>> conditions, tQueryType kind = kQueryOrdinary) {
-  return tSpec{std::move(conditions), kind, false, {}};
+tQueryShape simple(std::vector<std::pair<tQueryBoolOperation, tCond>> conditions, tQueryType kind = kQueryOrdinary) {
+  return tQueryShape{std::move(conditions), kind, false, {}};
 }
-tSpec complexOf(std::vector<tSpec> parts) { return tSpec{{}, kQueryOrdinary, true, std::move(parts)}; }
+tQueryShape complexOf(std::vector<tQueryShape> parts) { return tQueryShape{{}, kQueryOrdinary, true, std::move(parts)}; }
 
 // A complex query's part joins by its first condition's operator.
-tQueryBoolOperation joinOf(const tSpec& spec) {
-  if (spec.complex) return joinOf(spec.parts.front());
-  return spec.conditions.empty() ? kQueryOr : spec.conditions.front().first;
+tQueryBoolOperation joinOf(const tQueryShape& shape) {
+  if (shape.complex) return joinOf(shape.parts.front());
+  return shape.conditions.empty() ? kQueryOr : shape.conditions.front().first;
 }
 
-CInterfacePtr<IQuery> build(const tSpec& spec) {
+CInterfacePtr<IQuery> build(const tQueryShape& shape) {
   CInterfacePtr<IQuery> query;
-  if (spec.complex) {
+  if (shape.complex) {
     CInterfacePtr<IComplexQuery> complex;
     EXPECT_EQ(kcomSuccess, createComplexQueryInstance(&complex));
-    for (const tSpec& part : spec.parts) EXPECT_EQ(kcomSuccess, complex->appendQuery(build(part)));
+    for (const tQueryShape& part : shape.parts) EXPECT_EQ(kcomSuccess, complex->appendQuery(build(part)));
     EXPECT_EQ(kcomSuccess, complex->QueryInterface(IID_IQuery1, reinterpret_cast<void**>(&query)));
     return query;
   }
   EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
   EXPECT_EQ(kcomSuccess, query->setTable("Photos"));
-  for (const auto& [op, condition] : spec.conditions) condition.append(query, op);
-  EXPECT_EQ(kcomSuccess, query->setSpecial(spec.kind));
+  for (const auto& [op, condition] : shape.conditions) condition.append(query, op);
+  EXPECT_EQ(kcomSuccess, query->setSpecial(shape.kind));
   return query;
 }
 
@@ -238,19 +238,19 @@ class TableSearchTest : public RecordTableTest {
     }
     return out;
   }
-  std::set<int> expected(const tSpec& spec) const {
-    if (spec.complex) {
+  std::set<int> expected(const tQueryShape& shape) const {
+    if (shape.complex) {
       std::set<int> working;
-      for (size_t i = 0; i < spec.parts.size(); ++i) {
-        working = fold(working, expected(spec.parts[i]), i == 0 ? kQueryOr : joinOf(spec.parts[i]));
+      for (size_t i = 0; i < shape.parts.size(); ++i) {
+        working = fold(working, expected(shape.parts[i]), i == 0 ? kQueryOr : joinOf(shape.parts[i]));
       }
       return working;
     }
-    if (spec.kind == kQueryFindNone) return {};
-    if (spec.kind == kQueryFindAll || spec.conditions.empty()) return all();
+    if (shape.kind == kQueryFindNone) return {};
+    if (shape.kind == kQueryFindAll || shape.conditions.empty()) return all();
     std::set<int> running;
-    for (size_t i = 0; i < spec.conditions.size(); ++i) {
-      running = fold(running, scan(spec.conditions[i].second.test), i == 0 ? kQueryOr : spec.conditions[i].first);
+    for (size_t i = 0; i < shape.conditions.size(); ++i) {
+      running = fold(running, scan(shape.conditions[i].second.test), i == 0 ? kQueryOr : shape.conditions[i].first);
     }
     return running;
   }
@@ -271,7 +271,7 @@ TEST_F(TableSearchTest, EveryModeOverEveryQueryFormEqualsSetAlgebraOnAScan) {
   const tQueryBoolOperation AND = kQueryAnd, OR = kQueryOr;
   struct tCase {
     const char* name;
-    tSpec spec;
+    tQueryShape shape;
   };
   const std::vector<tCase> cases = {
       {"Empty", simple({})},
@@ -297,8 +297,8 @@ TEST_F(TableSearchTest, EveryModeOverEveryQueryFormEqualsSetAlgebraOnAScan) {
   const std::vector<std::set<int>> lists = {{}, all(), items({0, 3, 5, 8, 9})};
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CInterfacePtr<IQuery> query = build(c.spec);
-    const std::set<int> result = expected(c.spec);
+    CInterfacePtr<IQuery> query = build(c.shape);
+    const std::set<int> result = expected(c.shape);
     for (const std::set<int>& before : lists) {
       for (int mode = 0; mode < 3; ++mode) {
         SCOPED_TRACE(mode);
@@ -327,13 +327,13 @@ TEST_F(TableSearchTest, InAndExtendKeepWhatTheyDoNotConcernAndAllFillsAList) {
 
 TEST_F(TableSearchTest, AnInMemoryListTakesTheRunsOfConditionsJoinedByOr) {
   // Such a list has no bulk moves: each run reaches it as a list of its own.
-  const tSpec spec = simple({{kQueryOr, kAtLeast5}, {kQueryOr, kDelta}});
+  const tQueryShape shape = simple({{kQueryOr, kAtLeast5}, {kQueryOr, kDelta}});
   for (int mode : {0, 2}) {
     SCOPED_TRACE(mode);
     CInterfacePtr<IIDList> list;
     ASSERT_EQ(kcomSuccess, createMemIDListInstance(&list));
-    ASSERT_EQ(kcomSuccess, searchIn(mode, build(spec), list)) << takeError();
-    EXPECT_EQ(expected(spec), idsOf(list));
+    ASSERT_EQ(kcomSuccess, searchIn(mode, build(shape), list)) << takeError();
+    EXPECT_EQ(expected(shape), idsOf(list));
   }
 }
 
