@@ -388,6 +388,28 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // Puts the list under the source's key; an empty list removes the key.
   int setTriggersToPropertiesPack(int sourceType, IPack* properties, IPack* triggers);
 
+  // ---- Field definitions and layouts (VleDatabaseFieldDefinitions.cpp)
+  //
+  // A field definition pack is what clients read and edit of one field:
+  // its global ID ('GUID'), ID ('ShID'), type ('FTyp'), names ('FNam'),
+  // index kind ('Indx'), 'ISDl', 'ISRO', 'OpFl' 1, the type's own parts
+  // ('SorL', 'SELK' and 'SEVl', 'TaNa' and 'FiLi') and the settings the
+  // engine keeps for its clients without reading them.
+
+  // The definition pack of the field `field` of `table`.
+  int getFieldProperties(ITable* table, const _GUID& field, IPack** definition);
+  // Copies the settings kept in a field's additional-properties pack into
+  // its definition pack, some under other keys, with the defaults of
+  // `field` for the keys nothing is stored under.
+  static int getFieldDefFromPack(const _GUID& field, IPack* additional, IPack* definition);
+  // The table's layout: a list of the definition packs of its fields with
+  // a global ID, in field order.
+  int getLayoutProperties(const CXString& table, IPack** layout);
+  // The parts of a definition that depend on the field's type.
+  int putTypeParts(IFieldProperties5* properties, unsigned fieldID, const tFieldType& type, IPack* definition);
+  // 'SEVl': the entries of the string-list table, empty without one.
+  int putListValues(const CXString& listTable, IPack* definition);
+
   // ---- Server module message
   int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table, CXString* reply);
 

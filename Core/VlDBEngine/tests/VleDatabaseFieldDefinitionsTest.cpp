@@ -1,0 +1,291 @@
+// Field definition packs and table layouts of real catalogs through the
+// catalog database object (VleDatabaseObject.h), and the fixed field
+// classes (FieldClasses.h) for the client of the current session.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CatalogObjectTestSupport.h"
+#include "FieldClasses.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IPack.h"
+#include "IStringListTable.h"
+#include "OrvanGUID.h"
+#include "SessionFakes.h"
+#include "SessionScope.h"
+#include "TestErrors.h"
+#include "comsComponentsFactory.h"
+
+namespace {
+
+constexpr const char* kRecords = "AssetRecords";
+
+CInterfacePtr<IPack> recPack() {
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  return pack;
+}
+
+int longOf(IPack* pack, unsigned key) {
+  int value = -1;
+  EXPECT_EQ(kcomSuccess, pack->getLong(key, &value)) << key;
+  return value;
+}
+
+std::string stringOf(IPack* pack, unsigned key) {
+  CXString text;
+  EXPECT_EQ(kcomSuccess, pack->getString(key, &text)) << key;
+  return text.getCharBuf();
+}
+
+bool hasKey(IPack* pack, unsigned key) {
+  int has = 0;
+  return pack->hasKey(key, &has) == kcomSuccess && has;
+}
+
+unsigned countOf(IPack* pack) {
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, pack->countItems(&count));
+  return count;
+}
+
+CInterfacePtr<IPack> packOf(IPack* pack, unsigned key) {
+  CInterfacePtr<IPack> nested;
+  EXPECT_EQ(kcomSuccess, pack->getPack(key, &nested)) << key;
+  return nested;
+}
+
+// A GUID that no predefined field has.
+constexpr _GUID kOwnField = {0x7A3C11D2, 0x0B44, 0x4E6F, {0x91, 0x2A, 0x55, 0x6B, 0x10, 0xC3, 0xD4, 0xE5}};
+constexpr _GUID kSubField = {0x18E2C5A0, 0x6D31, 0x4B7C, {0xA2, 0x49, 0x3E, 0x8F, 0x07, 0x5D, 0xB1, 0x66}};
+
+class VleDatabaseFieldDefinitionsTest : public CatalogObjectTest {
+ protected:
+  void SetUp() override {
+    CatalogObjectTest::SetUp();
+    database = layoutCatalog(catalog);
+    ASSERT_EQ(1, database->getTable(kRecords, &records)) << takeError();
+  }
+
+  CInterfacePtr<IPack> definitionOf(const _GUID& field, const char* table = kRecords) {
+    CInterfacePtr<ITable> opened;
+    CInterfacePtr<IPack> definition;
+    EXPECT_EQ(1, database->getTable(table, &opened)) << takeError();
+    EXPECT_EQ(1, database->getFieldProperties(opened, field, &definition)) << takeError();
+    return definition;
+  }
+
+  // A new field of `table`, with `guid` unless that is null.
+  unsigned addField(const char* table, const char* name, tFieldType type, const _GUID* guid) {
+    unsigned id = 0;
+    EXPECT_EQ(1, database->makeNewFieldID(table, &id)) << takeError();
+    EXPECT_EQ(1, database->createField(table, id, name, type)) << takeError();
+    if (guid) {
+      EXPECT_EQ(1, database->setGlobalID(table, id, *guid)) << takeError();
+    }
+    return id;
+  }
+
+  std::vector<_GUID> layoutGUIDs(const char* table) {
+    CInterfacePtr<IPack> layout;
+    EXPECT_EQ(1, database->getLayoutProperties(table, &layout)) << takeError();
+    std::vector<_GUID> guids;
+    for (unsigned index = 0; layout && index < countOf(layout); ++index) {
+      CInterfacePtr<IPack> item;
+      _GUID guid{};
+      EXPECT_EQ(kcomSuccess, layout->getIndPack(index, &item));
+      EXPECT_EQ(kcomSuccess, item->getGUID("GUID"_4cc, &guid));
+      guids.push_back(guid);
+    }
+    return guids;
+  }
+
+  tCatalogObject database;
+  CInterfacePtr<ITable> records;
+};
+
+TEST_F(VleDatabaseFieldDefinitionsTest, OneFieldCarriesItsStoredDescription) {
+  unsigned id = 0;
+  int found = 0;
+  ASSERT_EQ(1, database->getByGlobalID(kRecords, g_fidRecordName, &id, &found)) << takeError();
+  CInterfacePtr<IPack> definition = definitionOf(g_fidRecordName);
+  ASSERT_TRUE(definition);
+  _GUID guid{};
+  ASSERT_EQ(kcomSuccess, definition->getGUID("GUID"_4cc, &guid));
+  EXPECT_EQ(g_fidRecordName, guid);
+  EXPECT_EQ(int(id), longOf(definition, "ShID"_4cc));
+  EXPECT_EQ(0, longOf(definition, "FTyp"_4cc));
+  EXPECT_EQ(1, longOf(definition, "OpFl"_4cc));
+  EXPECT_EQ(1, longOf(definition, "ISDl"_4cc));
+  EXPECT_EQ(0, longOf(definition, "ISRO"_4cc));
+  unsigned indexing = 0;
+  ASSERT_EQ(kcomSuccess, records->getIndexing(id, &indexing));
+  EXPECT_EQ(int(indexing), longOf(definition, "Indx"_4cc));
+  EXPECT_TRUE(hasKey(definition, "FNam"_4cc));
+}
+
+// What a client stored for the field comes back under the client's keys;
+// the keys nothing is stored under read as their defaults.
+TEST_F(VleDatabaseFieldDefinitionsTest, StoredSettingsComeBackUnderTheClientsKeys) {
+  unsigned id = 0;
+  int found = 0;
+  ASSERT_EQ(1, database->getByGlobalID(kRecords, g_fidRecordName, &id, &found)) << takeError();
+  CInterfacePtr<IPack> additional = recPack();
+  additional->putString("fIVl"_4cc, "untitled");
+  additional->putLong("fFlg"_4cc, 0x401);
+  additional->putString("Desc"_4cc, "the asset's name");
+  additional->putLong("MlFT"_4cc, 3);
+  ASSERT_EQ(1, database->setFieldProperties(kRecords, id, 1, "Name", 0, "Name", nullptr, additional)) << takeError();
+
+  CInterfacePtr<IPack> definition = definitionOf(g_fidRecordName);
+  EXPECT_EQ("untitled", stringOf(definition, "IniV"_4cc));
+  EXPECT_EQ(0x401, longOf(definition, "Flgs"_4cc));
+  EXPECT_EQ("the asset's name", stringOf(definition, "Desc"_4cc));
+  EXPECT_EQ(3, longOf(definition, "MlFT"_4cc));
+  EXPECT_FALSE(hasKey(definition, "fIVl"_4cc));
+  EXPECT_EQ(0, longOf(definition, "VInt"_4cc));
+  EXPECT_EQ(0u, countOf(packOf(definition, "LMFL"_4cc)));
+  EXPECT_EQ(0u, countOf(packOf(definition, "SEVS"_4cc)));
+  EXPECT_FALSE(hasKey(definition, "ERLs"_4cc));
+}
+
+TEST(FieldDefaults, FlagsAndInterpretationDependOnTheField) {
+  struct tCase {
+    const _GUID* field;
+    int flags;
+    int interpretation;
+  };
+  const tCase cases[] = {{&g_fidCategories, 0xED, 0},        {&g_fidRecordName, 0x8C, 0},
+                         {&g_fidAssetReference, 0x8C, 1},    {&g_fidCheckoutLocation, 0x8C, 1},
+                         {&g_fidHorizontalResolution, 0x8C, 2}, {&g_fidVerticalResolution, 0x8C, 2},
+                         {&g_fidWidth, 0x8C, 3},             {&g_fidHeight, 0x8C, 3},
+                         {&g_fidAssetDataSize, 0x8C, 4},     {&g_fidAssetRsrcSize, 0x8C, 4}};
+  for (const tCase& one : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&one - cases));
+    CInterfacePtr<IPack> definition = recPack();
+    ASSERT_EQ(1, CVleDatabaseObject::getFieldDefFromPack(*one.field, nullptr, definition)) << takeError();
+    EXPECT_EQ(one.flags, longOf(definition, "Flgs"_4cc));
+    EXPECT_EQ(one.interpretation, longOf(definition, "VInt"_4cc));
+    EXPECT_EQ("", stringOf(definition, "IniV"_4cc));
+  }
+}
+
+TEST_F(VleDatabaseFieldDefinitionsTest, TextFieldShowsItsSortLanguages) {
+  unsigned id = 0;
+  int found = 0;
+  ASSERT_EQ(1, database->getByGlobalID(kRecords, g_fidRecordName, &id, &found)) << takeError();
+  EXPECT_FALSE(hasKey(definitionOf(g_fidRecordName), "SorL"_4cc));
+  records->setIndexing(id, 3);
+  unsigned languages[] = {9, 7};
+  ASSERT_EQ(1, database->setSortIndexLanguages(kRecords, id, languages, 2)) << takeError();
+  int read[4] = {};
+  unsigned count = 4;
+  ASSERT_EQ(kcomSuccess, definitionOf(g_fidRecordName)->getLongArray("SorL"_4cc, read, &count));
+  ASSERT_EQ(2u, count);
+  EXPECT_EQ(9, read[0]);
+  EXPECT_EQ(7, read[1]);
+}
+
+TEST_F(VleDatabaseFieldDefinitionsTest, StringEnumFieldShowsItsListAndValues) {
+  CInterfacePtr<IStringListTable> list;
+  ASSERT_EQ(1, database->createStringListTable("Moods", &list)) << takeError();
+  const CXString calm("calm");
+  int newID = 0;
+  ASSERT_EQ(kcomSuccess, list->appendEntry(0, &calm, &newID));
+  addField(kRecords, "Mood", tFieldType{7, "Moods"}, &kOwnField);
+
+  CInterfacePtr<IPack> definition = definitionOf(kOwnField);
+  EXPECT_EQ("Moods", stringOf(definition, "SELK"_4cc));
+  CInterfacePtr<IPack> expected;
+  ASSERT_EQ(kcomSuccess, list->getEntriesPack(&expected));
+  CXString shown, stored;
+  packOf(definition, "SEVl"_4cc)->getAsXMLString(&shown);
+  expected->getAsXMLString(&stored);
+  EXPECT_STREQ(stored.getCharBuf(), shown.getCharBuf());
+}
+
+TEST_F(VleDatabaseFieldDefinitionsTest, StringEnumFieldWithoutListHasNoValues) {
+  addField(kRecords, "Loose", tFieldType{7, ""}, &kOwnField);
+  CInterfacePtr<IPack> definition = definitionOf(kOwnField);
+  EXPECT_EQ("", stringOf(definition, "SELK"_4cc));
+  EXPECT_EQ(0u, countOf(packOf(definition, "SEVl"_4cc)));
+}
+
+TEST_F(VleDatabaseFieldDefinitionsTest, TableFieldShowsItsSubTableLayout) {
+  CInterfacePtr<ITable> sub;
+  ASSERT_EQ(1, database->createTableWithFieldProperties("AssetRecords/Sub", &sub)) << takeError();
+  addField("AssetRecords/Sub", "Line", tFieldType{0, ""}, &kSubField);
+  addField(kRecords, "Lines", tFieldType{10, "AssetRecords/Sub"}, &kOwnField);
+
+  CInterfacePtr<IPack> definition = definitionOf(kOwnField);
+  EXPECT_EQ("AssetRecords/Sub", stringOf(definition, "TaNa"_4cc));
+  const std::vector<_GUID> subLayout = layoutGUIDs("AssetRecords/Sub");
+  EXPECT_EQ(1, std::count(subLayout.begin(), subLayout.end(), kSubField));
+  EXPECT_EQ(subLayout.size(), countOf(packOf(definition, "FiLi"_4cc)));
+}
+
+// Fields without a global ID are the engine's own and stay out of layouts.
+TEST_F(VleDatabaseFieldDefinitionsTest, LayoutListsOnlyFieldsWithGlobalID) {
+  const std::vector<_GUID> before = layoutGUIDs(kRecords);
+  ASSERT_FALSE(before.empty());
+  addField(kRecords, "Hidden", tFieldType{2, ""}, nullptr);
+  EXPECT_EQ(before, layoutGUIDs(kRecords));
+  addField(kRecords, "Shown", tFieldType{2, ""}, &kOwnField);
+  const std::vector<_GUID> after = layoutGUIDs(kRecords);
+  EXPECT_EQ(before.size() + 1, after.size());
+  EXPECT_EQ(1, std::count(after.begin(), after.end(), kOwnField));
+}
+
+TEST_F(VleDatabaseFieldDefinitionsTest, UnknownTableOrFieldFails) {
+  CInterfacePtr<IPack> layout, definition;
+  EXPECT_EQ(0, database->getLayoutProperties("NoSuchTable", &layout));
+  takeError();
+  EXPECT_EQ(0, database->getFieldProperties(records, kOwnField, &definition));
+  takeError();
+  EXPECT_FALSE(layout);
+  EXPECT_FALSE(definition);
+}
+
+TEST(FieldClasses, FieldsEveryCatalogNeedsAreNotDeletable) {
+  const _GUID* const fixed[] = {
+      &g_fidAssetReference,     &g_fidAlmostUniqueAssetID,    &g_fidAssetModificationID, &g_fidCategories,
+      &g_fidRecordID,           &g_fidCatalogName,            &g_fidHostItemID,          &g_fidCategoryName,
+      &g_fidCategoryWinFolderPath, &g_fidCategoryMacVolumeID, &g_fidCategoryMacDirectoryID, &g_fidCategoryType,
+      &g_fidCategoryURLFolderPath, &g_fidCategoryOriginalID,  &g_fidCategoryParentID};
+  for (const _GUID* const& field : fixed) EXPECT_EQ(0, isFieldDeletable(*field)) << "field " << (&field - fixed);
+  EXPECT_EQ(1, isFieldDeletable(g_fidRecordName));
+  EXPECT_EQ(1, isFieldDeletable(kOwnField));
+}
+
+// Clients up to version 0x7FFFF may not edit the values the engine owns;
+// without a session or a version nothing is read only.
+TEST(FieldClasses, EngineOwnedFieldsAreReadOnlyForOlderClients) {
+  struct tCase {
+    bool session;
+    bool tellsVersion;
+    unsigned version;
+    int ownedReadOnly;
+  };
+  const tCase cases[] = {{false, true, 0, 0},     {true, true, 0x7FFFF, 1}, {true, true, 0x50000, 1},
+                         {true, true, 0x80000, 0}, {true, false, 0x50000, 0}};
+  for (const tCase& one : cases) {
+    SCOPED_TRACE(::testing::Message() << "version " << std::hex << one.version << " session " << one.session);
+    FakeUserInfo user;
+    user.version = one.version;
+    user.tellsVersion = one.tellsVersion;
+    std::unique_ptr<SessionScope> session;
+    if (one.session) session = std::make_unique<SessionScope>(&user);
+    EXPECT_EQ(one.ownedReadOnly, isFieldReadOnly(g_fidRecordID));
+    EXPECT_EQ(one.ownedReadOnly, isFieldReadOnly(g_fidCatalogName));
+    EXPECT_EQ(one.ownedReadOnly, isFieldReadOnly(g_fidHostItemID));
+    EXPECT_EQ(0, isFieldReadOnly(g_fidRecordName));
+    EXPECT_EQ(0, isFieldReadOnly(g_fidCategories));
+  }
+}
+
+}  // namespace
