@@ -1,10 +1,12 @@
 // The field definition packs of a catalog's fields and the layouts of its
 // tables, as clients read them (VleDatabaseObject.h).
 
+#include <new>
 #include <vector>
 
 #include "CInterfacePtr.h"
 #include "FieldClasses.h"
+#include "FieldDefinitionPack.h"
 #include "FieldIdentifiers.h"
 #include "FieldTypeCodes.h"
 #include "FourCharCode.h"
@@ -22,46 +24,6 @@ namespace {
 
 int ok(tResultCode result) { return !comFailed(result); }
 
-constexpr unsigned kGlobalIDKey = "GUID"_4cc;
-constexpr unsigned kFieldIDKey = "ShID"_4cc;
-constexpr unsigned kTypeKey = "FTyp"_4cc;
-constexpr unsigned kNamesKey = "FNam"_4cc;
-constexpr unsigned kIndexingKey = "Indx"_4cc;
-constexpr unsigned kDeletableKey = "ISDl"_4cc;
-constexpr unsigned kReadOnlyKey = "ISRO"_4cc;
-constexpr unsigned kOptionsKey = "OpFl"_4cc;
-constexpr unsigned kSortLanguagesKey = "SorL"_4cc;
-constexpr unsigned kListTableKey = "SELK"_4cc;
-constexpr unsigned kListValuesKey = "SEVl"_4cc;
-constexpr unsigned kSubTableKey = "TaNa"_4cc;
-constexpr unsigned kSubLayoutKey = "FiLi"_4cc;
-constexpr unsigned kFlagsKey = "Flgs"_4cc;
-constexpr unsigned kInterpretationKey = "VInt"_4cc;
-
-constexpr unsigned kCategoriesFieldFlags = 0xED;
-constexpr unsigned kFieldFlags = 0x8C;
-
-enum class tDefault { none, emptyString, flags, interpretation, emptyList, emptyRecord };
-
-// A setting as the definition pack and the additional-properties pack name
-// it, and what a definition reads when nothing is stored.
-struct tSetting {
-  unsigned definitionKey;
-  unsigned storedKey;
-  tDefault absent;
-};
-
-const tSetting kSettings[] = {
-    {"IniV"_4cc, "fIVl"_4cc, tDefault::emptyString}, {kFlagsKey, "fFlg"_4cc, tDefault::flags},
-    {kInterpretationKey, "fVlI"_4cc, tDefault::interpretation}, {"LMFL"_4cc, "fMtL"_4cc, tDefault::emptyList},
-    {"LAFL"_4cc, "fLnk"_4cc, tDefault::emptyList},   {"SEVS"_4cc, "fESL"_4cc, tDefault::emptyRecord},
-    {"ERLs"_4cc, "ERLs"_4cc, tDefault::none},         {"VRLs"_4cc, "VRLs"_4cc, tDefault::none},
-    {"Desc"_4cc, "Desc"_4cc, tDefault::none},         {"VlCn"_4cc, "VlCn"_4cc, tDefault::none},
-    {"FVMd"_4cc, "FVMd"_4cc, tDefault::none},         {"DFFm"_4cc, "DFFm"_4cc, tDefault::none},
-    {"DEFB"_4cc, "DEFB"_4cc, tDefault::none},         {"FalV"_4cc, "FalV"_4cc, tDefault::none},
-    {"AUEL"_4cc, "AUEL"_4cc, tDefault::none},         {"MlFT"_4cc, "MlFT"_4cc, tDefault::none},
-    {"Lang"_4cc, "Lang"_4cc, tDefault::none},         {"MLPF"_4cc, "MLPF"_4cc, tDefault::none}};
-
 // How clients read the values of a field that has no stored interpretation.
 unsigned defaultInterpretation(const _GUID& field) {
   struct tInterpretation {
@@ -78,40 +40,25 @@ unsigned defaultInterpretation(const _GUID& field) {
   return 0;
 }
 
-int hasKey(IPack* pack, unsigned key) {
-  int has = 0;
-  return pack && ok(pack->hasKey(key, &has)) && has;
-}
-
-// Copies the item under `from` in `source` to `to` in `target`, whatever
-// its type.
-int copyItem(IPack* source, unsigned from, IPack* target, unsigned to) {
-  unsigned type = 0, size = 0;
-  if (!ok(source->getItemInfo(from, &type, &size))) return 0;
-  std::vector<unsigned char> bytes(size);
-  return ok(source->getItemPtr(from, &type, bytes.data(), &size)) &&
-         ok(target->putItemPtr(to, type, bytes.data(), size));
-}
-
 int putEmptyPack(IPack* target, unsigned key, bool list) {
   CInterfacePtr<IPack> empty;
   return ok(list ? createListPackInstance(&empty) : createRecPackInstance(&empty)) && ok(target->putPack(key, empty));
 }
 
-int putDefault(const _GUID& field, const tSetting& setting, IPack* definition) {
+int putDefault(const _GUID& field, const tDefinitionSetting& setting, IPack* definition) {
   switch (setting.absent) {
-    case tDefault::none:
+    case tSettingDefault::none:
       return 1;
-    case tDefault::emptyString:
+    case tSettingDefault::emptyString:
       return ok(definition->putString(setting.definitionKey, CXString()));
-    case tDefault::flags:
+    case tSettingDefault::flags:
       return ok(definition->putLong(setting.definitionKey,
                                     int(field == g_fidCategories ? kCategoriesFieldFlags : kFieldFlags)));
-    case tDefault::interpretation:
+    case tSettingDefault::interpretation:
       return ok(definition->putLong(setting.definitionKey, int(defaultInterpretation(field))));
-    case tDefault::emptyList:
+    case tSettingDefault::emptyList:
       return putEmptyPack(definition, setting.definitionKey, true);
-    case tDefault::emptyRecord:
+    case tSettingDefault::emptyRecord:
       return putEmptyPack(definition, setting.definitionKey, false);
   }
   return 1;
@@ -119,14 +66,10 @@ int putDefault(const _GUID& field, const tSetting& setting, IPack* definition) {
 
 // The field's sort languages as 'SorL', left out when it has none.
 int putSortLanguages(IFieldProperties5* properties, unsigned fieldID, IPack* definition) {
-  unsigned** handle = nullptr;
-  if (!ok(properties->getSortLanguages(fieldID, &handle))) return 0;
-  if (!handle) return 1;
-  auto* const bytes = reinterpret_cast<unsigned char**>(handle);
-  const unsigned count = ommGetHdlSize(bytes) / sizeof(unsigned);
-  const int put = count == 0 || ok(definition->putLongArray(kSortLanguagesKey, reinterpret_cast<int*>(*handle), count));
-  ommDisposeHdl(bytes);
-  return put;
+  std::vector<unsigned> languages;
+  return dbeSortLanguagesOf(properties, fieldID, &languages) &&
+         (languages.empty() || ok(definition->putLongArray(kDefSortLanguagesKey, reinterpret_cast<int*>(languages.data()),
+                                                           unsigned(languages.size()))));
 }
 
 template <class Interface>
@@ -136,10 +79,39 @@ int queryTable(ITable* table, const _GUID& iid, Interface** out) {
 
 }  // namespace
 
+int dbePackHasKey(IPack* pack, unsigned key) {
+  int has = 0;
+  return pack && ok(pack->hasKey(key, &has)) && has;
+}
+
+int dbeCopyPackItem(IPack* source, unsigned from, IPack* target, unsigned to) {
+  unsigned type = 0, size = 0;
+  if (!ok(source->getItemInfo(from, &type, &size))) return 0;
+  std::vector<unsigned char> bytes(size);
+  return ok(source->getItemPtr(from, &type, bytes.data(), &size)) &&
+         ok(target->putItemPtr(to, type, bytes.data(), size));
+}
+
+int dbeSortLanguagesOf(IFieldProperties5* properties, unsigned fieldID, std::vector<unsigned>* languages) {
+  unsigned** handle = nullptr;
+  if (!ok(properties->getSortLanguages(fieldID, &handle))) return 0;
+  languages->clear();
+  if (!handle) return 1;
+  auto* const bytes = reinterpret_cast<unsigned char**>(handle);
+  int copied = 1;
+  try {
+    languages->assign(*handle, *handle + ommGetHdlSize(bytes) / sizeof(unsigned));
+  } catch (const std::bad_alloc&) {
+    copied = uerNoError(kdbeErrOutOfMemory);
+  }
+  ommDisposeHdl(bytes);
+  return copied;
+}
+
 int CVleDatabaseObject::getFieldDefFromPack(const _GUID& field, IPack* additional, IPack* definition) {
-  for (const tSetting& setting : kSettings) {
-    const int copied = hasKey(additional, setting.storedKey)
-                           ? copyItem(additional, setting.storedKey, definition, setting.definitionKey)
+  for (const tDefinitionSetting& setting : kDefinitionSettings) {
+    const int copied = dbePackHasKey(additional, setting.storedKey)
+                           ? dbeCopyPackItem(additional, setting.storedKey, definition, setting.definitionKey)
                            : putDefault(field, setting, definition);
     if (!copied) return 0;
   }
@@ -159,11 +131,11 @@ int CVleDatabaseObject::getFieldProperties(ITable* table, const _GUID& field, IP
       !ok(createRecPackInstance(&pack))) {
     return 0;
   }
-  if (!ok(pack->putLong(kIndexingKey, int(indexing))) || !ok(pack->putGUID(kGlobalIDKey, field)) ||
-      !ok(pack->putLong(kDeletableKey, isFieldDeletable(field))) ||
-      !ok(pack->putLong(kReadOnlyKey, isFieldReadOnly(field))) || !ok(pack->putLong(kOptionsKey, 1)) ||
-      !ok(pack->putLong(kFieldIDKey, int(fieldID))) || (names && !ok(pack->putPack(kNamesKey, names))) ||
-      !ok(pack->putLong(kTypeKey, int(type.type))) || !putTypeParts(languages, fieldID, type, pack) ||
+  if (!ok(pack->putLong(kDefIndexingKey, int(indexing))) || !ok(pack->putGUID(kDefGlobalIDKey, field)) ||
+      !ok(pack->putLong(kDefDeletableKey, isFieldDeletable(field))) ||
+      !ok(pack->putLong(kDefReadOnlyKey, isFieldReadOnly(field))) || !ok(pack->putLong(kDefOptionsKey, 1)) ||
+      !ok(pack->putLong(kDefFieldIDKey, int(fieldID))) || (names && !ok(pack->putPack(kDefNamesKey, names))) ||
+      !ok(pack->putLong(kDefTypeKey, int(type.type))) || !putTypeParts(languages, fieldID, type, pack) ||
       !getFieldDefFromPack(field, additional, pack)) {
     return 0;
   }
@@ -179,12 +151,12 @@ int CVleDatabaseObject::putTypeParts(IFieldProperties5* properties, unsigned fie
     case kFieldCodeText:
       return putSortLanguages(properties, fieldID, definition);
     case kFieldCodeStringEnum:
-      return ok(definition->putString(kListTableKey, type.qualifier)) &&
+      return ok(definition->putString(kDefListTableKey, type.qualifier)) &&
              putListValues(type.qualifier, definition);
     case kFieldCodeTable: {
       CInterfacePtr<IPack> layout;
-      return ok(definition->putString(kSubTableKey, type.qualifier)) && getLayoutProperties(type.qualifier, &layout) &&
-             ok(definition->putPack(kSubLayoutKey, layout));
+      return ok(definition->putString(kDefSubTableKey, type.qualifier)) && getLayoutProperties(type.qualifier, &layout) &&
+             ok(definition->putPack(kDefSubLayoutKey, layout));
     }
     default:
       return 1;
@@ -192,11 +164,11 @@ int CVleDatabaseObject::putTypeParts(IFieldProperties5* properties, unsigned fie
 }
 
 int CVleDatabaseObject::putListValues(const CXString& listTable, IPack* definition) {
-  if (listTable.isEmpty()) return putEmptyPack(definition, kListValuesKey, false);
+  if (listTable.isEmpty()) return putEmptyPack(definition, kDefListValuesKey, false);
   CInterfacePtr<IStringListTable> list;
   CInterfacePtr<IPack> values;
   return getStringListTable(listTable, &list) && ok(list->getEntriesPack(&values)) &&
-         ok(definition->putPack(kListValuesKey, values));
+         ok(definition->putPack(kDefListValuesKey, values));
 }
 
 int CVleDatabaseObject::getLayoutProperties(const CXString& table, IPack** layout) {

@@ -409,6 +409,18 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int putTypeParts(IFieldProperties5* properties, unsigned fieldID, const tFieldType& type, IPack* definition);
   // 'SEVl': the entries of the string-list table, empty without one.
   int putListValues(const CXString& listTable, IPack* definition);
+  // Applies a layout to the table `name` (VleDatabaseLayouts.cpp): each
+  // definition marked modified ('ISMD'), every one with `modifyAll`, and
+  // every table field is made when the table lacks its global ID, else
+  // rewritten; then the deletable fields the layout lacks are deleted. The
+  // session's catalog server hears of each field made or deleted; a server
+  // that cannot give the table's transaction object stops the application
+  // before it starts. A failing field ends it, keeping what was changed.
+  int setLayoutProperties(const CXString& name, IPack* layout, int modifyAll, IProgress* progress);
+  // Deletes the tables that the string-enum and table fields of the plain
+  // table `name` own, depth first; failures are left unreported to the
+  // caller, which runs it quietly.
+  void deleteAllSubTables(const CXString& name);
 
   // ---- Server module message
   int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table, CXString* reply);

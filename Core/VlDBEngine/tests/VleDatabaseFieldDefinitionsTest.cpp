@@ -1,6 +1,7 @@
 // Field definition packs and table layouts of real catalogs through the
-// catalog database object (VleDatabaseObject.h), and the fixed field
-// classes (FieldClasses.h) for the client of the current session.
+// catalog database object (VleDatabaseObject.h): reading them, applying
+// edited layouts with the announcements a recording catalog server hears,
+// and the fixed field classes (FieldClasses.h) for the session's client.
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,18 @@
 #include "FieldClasses.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "IDBManagerServer.h"
 #include "IPack.h"
+#include "IRecord.h"
+#include "ISessionContext.h"
 #include "IStringListTable.h"
+#include "ITableTransactionInternal.h"
 #include "OrvanGUID.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "scSessionContext.h"
 
 namespace {
 
@@ -286,6 +292,274 @@ TEST(FieldClasses, EngineOwnedFieldsAreReadOnlyForOlderClients) {
     EXPECT_EQ(0, isFieldReadOnly(g_fidRecordName));
     EXPECT_EQ(0, isFieldReadOnly(g_fidCategories));
   }
+}
+
+// ---- Applying layouts
+
+// The catalog server's manager with the table-transaction object it hands
+// out: both record what they hear, in order.
+class RecordingTransactions : public CStackCounted<ITableTransactionInternal> {
+ public:
+  explicit RecordingTransactions(std::vector<std::string>* heard)
+      : CStackCounted(IID_ITableTransactionInternal), heard(heard) {}
+  tResultCode addField(const CXString& name, const tFieldType& type) override {
+    return note("add " + std::string(name.getCharBuf()) + " " + std::to_string(type.type));
+  }
+  tResultCode addFieldFinished() override { return note("added"); }
+  tResultCode updateField(unsigned fieldID) override { return note("update " + std::to_string(fieldID)); }
+  tResultCode updateFieldFinished() override { return note("updated"); }
+  tResultCode deleteField(unsigned fieldID) override { return note("delete " + std::to_string(fieldID)); }
+  tResultCode deleteFieldFinished() override { return note("deleted"); }
+  tResultCode close() override { return note("close"); }
+
+ private:
+  tResultCode note(const std::string& event) {
+    heard->push_back(event);
+    return kcomSuccess;
+  }
+  std::vector<std::string>* heard;
+};
+
+class RecordingManager : public CStackCounted<IDBManagerServer> {
+ public:
+  RecordingManager() : CStackCounted(IID_IDBManagerServer) {}
+  tResultCode createTableTransactions(IDatabase* database, const CXString& name, ITable* table,
+                                      ITableTransactionInternal** out) override {
+    heard.push_back("create " + std::string(name.getCharBuf()) + (database && table ? "" : " without table"));
+    if (refuses) return kcomFailure;
+    transactions.AddRef();
+    *out = &transactions;
+    return kcomSuccess;
+  }
+
+  std::vector<std::string> heard;
+  RecordingTransactions transactions{&heard};
+  bool refuses = false;
+};
+
+// A session whose context carries the recording manager.
+class ServerSession {
+ public:
+  explicit ServerSession(RecordingManager* manager) : scope(&user) {
+    CInterfacePtr<ISessionContext> context;
+    EXPECT_EQ(1, scGetCurrentSessionContext(&context));
+    EXPECT_EQ(kcomSuccess, context->setDBManagerServer(manager));
+  }
+
+ private:
+  FakeUserInfo user;
+  SessionScope scope;
+};
+
+CInterfacePtr<IPack> namesPack(const char* name) {
+  CInterfacePtr<IPack> names = recPack();
+  names->putString(0, name);
+  return names;
+}
+
+// The definition of a new field, marked modified.
+CInterfacePtr<IPack> newFieldDefinition(const char* name, int type, int indexing = 0) {
+  CInterfacePtr<IPack> definition = recPack();
+  definition->putLong("FTyp"_4cc, type);
+  definition->putPack("FNam"_4cc, namesPack(name));
+  definition->putLong("Indx"_4cc, indexing);
+  definition->putLong("ISMD"_4cc, 1);
+  return definition;
+}
+
+class VleDatabaseLayoutsTest : public VleDatabaseFieldDefinitionsTest {
+ protected:
+  CInterfacePtr<IPack> layoutOf(const char* table) {
+    CInterfacePtr<IPack> layout;
+    EXPECT_EQ(1, database->getLayoutProperties(table, &layout)) << takeError();
+    return layout;
+  }
+
+  // The layout of `table` without the field `dropped`.
+  CInterfacePtr<IPack> layoutWithout(const char* table, const _GUID& dropped) {
+    CInterfacePtr<IPack> layout = layoutOf(table), kept;
+    EXPECT_EQ(kcomSuccess, createListPackInstance(&kept));
+    for (unsigned index = 0; index < countOf(layout); ++index) {
+      CInterfacePtr<IPack> item;
+      _GUID guid{};
+      layout->getIndPack(index, &item);
+      item->getGUID("GUID"_4cc, &guid);
+      if (!(guid == dropped)) kept->appendPack(item);
+    }
+    return kept;
+  }
+
+  int apply(IPack* layout, const char* table = kRecords, int modifyAll = 0) {
+    const int applied = database->setLayoutProperties(table, layout, modifyAll, nullptr);
+    if (!applied) takeError();
+    return applied;
+  }
+
+  // The field of `table` whose language-neutral name is `name`; 0 when none.
+  unsigned fieldNamed(const char* name, _GUID* guid = nullptr, const char* table = kRecords) {
+    CInterfacePtr<IPack> layout = layoutOf(table);
+    for (unsigned index = 0; index < countOf(layout); ++index) {
+      CInterfacePtr<IPack> item, names;
+      CXString text;
+      layout->getIndPack(index, &item);
+      if (item->getPack("FNam"_4cc, &names) != kcomSuccess || names->getString(0, &text) != kcomSuccess ||
+          std::string(text.getCharBuf()) != name) {
+        continue;
+      }
+      if (guid) item->getGUID("GUID"_4cc, guid);
+      return unsigned(longOf(item, "ShID"_4cc));
+    }
+    return 0;
+  }
+
+  unsigned fieldID(const _GUID& guid, const char* table = kRecords) {
+    unsigned id = 0;
+    int found = 0;
+    EXPECT_EQ(1, database->getByGlobalID(table, guid, &id, &found)) << takeError();
+    return found ? id : 0;
+  }
+
+  bool hasTable(const char* name) {
+    CStdSet<CXString> names;
+    EXPECT_EQ(1, database->getAllTableNames(&names)) << takeError();
+    return names.contains(CXString(name));
+  }
+};
+
+TEST_F(VleDatabaseLayoutsTest, ServerHearsEveryCreationAndDeletionInOrder) {
+  const unsigned nameField = fieldID(g_fidRecordName);
+  CInterfacePtr<IPack> layout = layoutWithout(kRecords, g_fidRecordName);
+  layout->appendPack(newFieldDefinition("Count", 2, 1));
+  RecordingManager manager;
+  {
+    ServerSession session(&manager);
+    ASSERT_EQ(1, apply(layout));
+  }
+  const unsigned count = fieldNamed("Count");
+  ASSERT_NE(0u, count);
+  EXPECT_EQ(0u, fieldID(g_fidRecordName));
+  const std::vector<std::string> expected = {"create AssetRecords",
+                                             "add Count 2",
+                                             "added",
+                                             "update " + std::to_string(count),
+                                             "updated",
+                                             "delete " + std::to_string(nameField),
+                                             "deleted",
+                                             "close"};
+  EXPECT_EQ(expected, manager.heard);
+  EXPECT_EQ(0u, manager.transactions.held());
+}
+
+TEST_F(VleDatabaseLayoutsTest, WithoutSessionTheLayoutIsAppliedUnannounced) {
+  CInterfacePtr<IPack> layout = layoutOf(kRecords);
+  layout->appendPack(newFieldDefinition("Count", 2));
+  ASSERT_EQ(1, apply(layout));
+  EXPECT_NE(0u, fieldNamed("Count"));
+}
+
+TEST_F(VleDatabaseLayoutsTest, RefusedTransactionObjectAppliesNothing) {
+  CInterfacePtr<IPack> layout = layoutWithout(kRecords, g_fidRecordName);
+  layout->appendPack(newFieldDefinition("Count", 2));
+  RecordingManager manager;
+  manager.refuses = true;
+  {
+    ServerSession session(&manager);
+    EXPECT_EQ(0, apply(layout));
+  }
+  EXPECT_EQ(0u, fieldNamed("Count"));
+  EXPECT_NE(0u, fieldID(g_fidRecordName));
+  EXPECT_EQ(std::vector<std::string>{"create AssetRecords"}, manager.heard);
+}
+
+// Unmarked definitions are left alone unless everything is to be modified;
+// a definition without names makes no field and fails the layout.
+TEST_F(VleDatabaseLayoutsTest, OnlyModifiedDefinitionsAreApplied) {
+  CInterfacePtr<IPack> unmarked = newFieldDefinition("Count", 2);
+  unmarked->putLong("ISMD"_4cc, 0);
+  CInterfacePtr<IPack> layout = layoutOf(kRecords);
+  layout->appendPack(unmarked);
+  ASSERT_EQ(1, apply(layout));
+  EXPECT_EQ(0u, fieldNamed("Count"));
+  ASSERT_EQ(1, apply(layout, kRecords, 1));
+  EXPECT_NE(0u, fieldNamed("Count"));
+
+  CInterfacePtr<IPack> nameless = newFieldDefinition("", 2);
+  CInterfacePtr<IPack> withNameless = layoutOf(kRecords);
+  withNameless->appendPack(nameless);
+  EXPECT_EQ(0, apply(withNameless));
+}
+
+TEST_F(VleDatabaseLayoutsTest, FieldsEveryCatalogNeedsSurviveTheirAbsence) {
+  CInterfacePtr<IPack> layout;
+  ASSERT_EQ(kcomSuccess, createListPackInstance(&layout));
+  ASSERT_EQ(1, apply(layout));
+  EXPECT_NE(0u, fieldID(g_fidCategories));
+  EXPECT_NE(0u, fieldID(g_fidRecordID));
+  EXPECT_NE(0u, fieldID(g_fidAssetReference));
+  EXPECT_EQ(0u, fieldID(g_fidRecordName));
+}
+
+TEST_F(VleDatabaseLayoutsTest, NewTableFieldGetsSubTableWithHostItemField) {
+  CInterfacePtr<IPack> table = newFieldDefinition("Lines", 10);
+  table->putGUID("GUID"_4cc, kOwnField);
+  table->putLong("ISMD"_4cc, 0);
+  CInterfacePtr<IPack> layout = layoutOf(kRecords);
+  layout->appendPack(table);
+  ASSERT_EQ(1, apply(layout));
+
+  const std::string sub = std::string(kRecords) + "/{7A3C11D2-0B44-4E6F-912A-556B10C3D4E5}";
+  EXPECT_EQ(sub, stringOf(definitionOf(kOwnField), "TaNa"_4cc));
+  CInterfacePtr<IPack> hostItem = definitionOf(g_fidHostItemID, sub.c_str());
+  EXPECT_EQ(0xC00, longOf(hostItem, "Flgs"_4cc));
+  EXPECT_EQ(1, longOf(hostItem, "Indx"_4cc));
+  EXPECT_EQ(2, longOf(hostItem, "FTyp"_4cc));
+}
+
+TEST_F(VleDatabaseLayoutsTest, TableFieldWhoseSubTableNameIsTakenIsNotMade) {
+  CInterfacePtr<ITable> taken;
+  const std::string sub = std::string(kRecords) + "/{7A3C11D2-0B44-4E6F-912A-556B10C3D4E5}";
+  ASSERT_EQ(1, database->createTableWithFieldProperties(sub.c_str(), &taken)) << takeError();
+  CInterfacePtr<IPack> table = newFieldDefinition("Lines", 10);
+  table->putGUID("GUID"_4cc, kOwnField);
+  CInterfacePtr<IPack> layout = layoutOf(kRecords);
+  layout->appendPack(table);
+  EXPECT_EQ(0, apply(layout));
+  EXPECT_EQ(0u, fieldID(kOwnField));
+  EXPECT_TRUE(hasTable(sub.c_str()));
+}
+
+TEST_F(VleDatabaseLayoutsTest, DeletedFieldTakesItsOwnTablesAlong) {
+  CInterfacePtr<IPack> layout = layoutOf(kRecords);
+  CInterfacePtr<IPack> mood = newFieldDefinition("Mood", 7), lines = newFieldDefinition("Lines", 10);
+  mood->putGUID("GUID"_4cc, kOwnField);
+  lines->putGUID("GUID"_4cc, kSubField);
+  layout->appendPack(mood);
+  layout->appendPack(lines);
+  ASSERT_EQ(1, apply(layout));
+  const std::string list = stringOf(definitionOf(kOwnField), "SELK"_4cc);
+  const std::string sub = stringOf(definitionOf(kSubField), "TaNa"_4cc);
+  ASSERT_TRUE(hasTable(list.c_str()));
+  ASSERT_TRUE(hasTable(sub.c_str()));
+
+  ASSERT_EQ(1, apply(layoutWithout(kRecords, kOwnField)));
+  EXPECT_FALSE(hasTable(list.c_str()));
+  EXPECT_TRUE(hasTable(sub.c_str()));
+  ASSERT_EQ(1, apply(layoutWithout(kRecords, kSubField)));
+  EXPECT_FALSE(hasTable(sub.c_str()));
+}
+
+// A string field keeps the word index; other types cannot have one.
+TEST_F(VleDatabaseLayoutsTest, IndexKindKeepsOnlyWhatTheTypeCanUse) {
+  CInterfacePtr<IPack> layout = layoutOf(kRecords);
+  CInterfacePtr<IPack> text = newFieldDefinition("Note", 0, 3), number = newFieldDefinition("Count", 2, 3);
+  layout->appendPack(text);
+  layout->appendPack(number);
+  ASSERT_EQ(1, apply(layout));
+  unsigned kind = 0;
+  ASSERT_EQ(kcomSuccess, records->getIndexing(fieldNamed("Note"), &kind));
+  EXPECT_EQ(3u, kind);
+  ASSERT_EQ(kcomSuccess, records->getIndexing(fieldNamed("Count"), &kind));
+  EXPECT_EQ(1u, kind);
 }
 
 }  // namespace
