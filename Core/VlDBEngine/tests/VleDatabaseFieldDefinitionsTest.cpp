@@ -389,9 +389,10 @@ class VleDatabaseLayoutsTest : public VleDatabaseFieldDefinitionsTest {
     return kept;
   }
 
+  unsigned lastError = 0;
   int apply(IPack* layout, const char* table = kRecords, int modifyAll = 0) {
     const int applied = database->setLayoutProperties(table, layout, modifyAll, nullptr);
-    if (!applied) takeError();
+    if (!applied) lastError = takeError();
     return applied;
   }
 
@@ -560,6 +561,149 @@ TEST_F(VleDatabaseLayoutsTest, IndexKindKeepsOnlyWhatTheTypeCanUse) {
   EXPECT_EQ(3u, kind);
   ASSERT_EQ(kcomSuccess, records->getIndexing(fieldNamed("Count"), &kind));
   EXPECT_EQ(1u, kind);
+}
+
+// ---- String-enum values
+
+// A string-enum field "Mood" with the values 1 "calm" and 2 "wild" and the
+// index kind given, and records holding 2 and 1.
+class StringEnumLayoutTest : public VleDatabaseLayoutsTest {
+ protected:
+  void makeMoodField(int indexing) {
+    CInterfacePtr<IPack> mood = newFieldDefinition("Mood", 7, indexing);
+    mood->putGUID("GUID"_4cc, kOwnField);
+    mood->putPack("SEVl"_4cc, valueEdits({{1, "calm", nullptr}, {2, "wild", nullptr}}));
+    CInterfacePtr<IPack> layout = layoutOf(kRecords);
+    layout->appendPack(mood);
+    ASSERT_EQ(1, apply(layout));
+    mood_ = fieldID(kOwnField);
+    wild = addMood(2);
+    calm = addMood(1);
+  }
+
+  struct tEdit {
+    int id;
+    const char* text;
+    // Put under 'DELT' as a long, or as a bool when `clear`.
+    const int* replacement;
+    bool clear = false;
+    bool isNew = false;
+  };
+
+  static CInterfacePtr<IPack> valueEdits(const std::vector<tEdit>& edits) {
+    CInterfacePtr<IPack> values = recPack();
+    for (const tEdit& edit : edits) {
+      CInterfacePtr<IPack> value = recPack();
+      if (edit.text) value->putString(0, edit.text);
+      if (edit.replacement) value->putLong("DELT"_4cc, *edit.replacement);
+      if (edit.clear) value->putBool("DELT"_4cc, 1);
+      if (edit.isNew) value->putBool("NEW "_4cc, 1);
+      values->putPack(unsigned(edit.id), value);
+    }
+    return values;
+  }
+
+  int editValues(const std::vector<tEdit>& edits) {
+    CInterfacePtr<IPack> mood = definitionOf(kOwnField);
+    mood->putLong("ISMD"_4cc, 1);
+    mood->putPack("SEVl"_4cc, valueEdits(edits));
+    CInterfacePtr<IPack> layout = layoutWithout(kRecords, kOwnField);
+    layout->appendPack(mood);
+    return apply(layout);
+  }
+
+  int addMood(int value) {
+    CInterfacePtr<IRecord> record;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    record->putStringEnum(mood_, value);
+    int id = 0;
+    EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    return id;
+  }
+
+  // The record's value; -1 when it has none.
+  int moodOf(int id) {
+    CInterfacePtr<IRecord> record;
+    int value = -1, undefined = 0;
+    EXPECT_EQ(kcomSuccess, records->getRecord(id, nullptr, &record)) << takeError();
+    if (record->isEntryUndefined(mood_, &undefined) == kcomSuccess && undefined) return -1;
+    if (record->getStringEnum(mood_, &value) != kcomSuccess) return -1;
+    return value;
+  }
+
+  std::string valueText(int id) {
+    CInterfacePtr<IStringListTable> list;
+    CXString text;
+    int inLanguage = 0;
+    EXPECT_EQ(1, database->getStringListTable(stringOf(definitionOf(kOwnField), "SELK"_4cc).c_str(), &list));
+    if (list->getEntryByID(id, 0, &text, &inLanguage) != kcomSuccess) {
+      takeError();
+      return "<none>";
+    }
+    return text.getCharBuf();
+  }
+
+  unsigned mood_ = 0;
+  int wild = 0, calm = 0;
+};
+
+TEST_F(StringEnumLayoutTest, ValuesAreAddedAndRenamed) {
+  makeMoodField(1);
+  EXPECT_EQ("calm", valueText(1));
+  ASSERT_EQ(1, editValues({{2, "stormy", nullptr}, {3, "sleepy", nullptr}}));
+  EXPECT_EQ("stormy", valueText(2));
+  EXPECT_EQ("sleepy", valueText(3));
+  EXPECT_EQ("calm", valueText(1));
+}
+
+TEST_F(StringEnumLayoutTest, DeletedValueInUseIsReplacedOrCleared) {
+  const int calmID = 1;
+  makeMoodField(1);
+  ASSERT_EQ(1, editValues({{2, nullptr, &calmID}}));
+  EXPECT_EQ("<none>", valueText(2));
+  EXPECT_EQ(1, moodOf(wild));
+  ASSERT_EQ(1, editValues({{1, nullptr, nullptr, true}}));
+  EXPECT_EQ(-1, moodOf(wild));
+  EXPECT_EQ(-1, moodOf(calm));
+}
+
+// Without the value index nothing tells which records hold the value.
+TEST_F(StringEnumLayoutTest, WithoutValueIndexRecordsKeepTheDeletedValue) {
+  const int calmID = 1;
+  makeMoodField(0);
+  ASSERT_EQ(1, editValues({{2, nullptr, &calmID}}));
+  EXPECT_EQ("<none>", valueText(2));
+  EXPECT_EQ(2, moodOf(wild));
+}
+
+// A value added and deleted in one edit is never made.
+TEST_F(StringEnumLayoutTest, ValueBothNewAndDeletedIsNotMade) {
+  makeMoodField(1);
+  ASSERT_EQ(1, editValues({{5, "fleeting", nullptr, true, true}}));
+  EXPECT_EQ("<none>", valueText(5));
+  EXPECT_EQ(2, moodOf(wild));
+}
+
+// The same sort languages in another order change nothing: neither the
+// stored order nor the index, whose rebuild would need the languages' sort
+// maps.
+TEST_F(VleDatabaseLayoutsTest, SortLanguagesAreStoredOnlyWhenTheSetChanges) {
+  unsigned id = fieldID(g_fidRecordName);
+  unsigned stored[] = {2, 1};
+  ASSERT_EQ(1, database->setSortIndexLanguages(kRecords, id, stored, 2)) << takeError();
+  auto applyLanguages = [&](std::vector<int> languages) {
+    CInterfacePtr<IPack> name = definitionOf(g_fidRecordName);
+    name->putLong("ISMD"_4cc, 1);
+    name->putLongArray("SorL"_4cc, languages.data(), unsigned(languages.size()));
+    CInterfacePtr<IPack> layout = layoutWithout(kRecords, g_fidRecordName);
+    layout->appendPack(name);
+    EXPECT_EQ(1, apply(layout)) << lastError;
+    int read[4] = {};
+    unsigned count = 4;
+    EXPECT_EQ(kcomSuccess, definitionOf(g_fidRecordName)->getLongArray("SorL"_4cc, read, &count));
+    return std::vector<int>(read, read + count);
+  };
+  EXPECT_EQ((std::vector<int>{2, 1}), applyLanguages({1, 2}));
 }
 
 }  // namespace
