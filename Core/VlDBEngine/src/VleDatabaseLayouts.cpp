@@ -6,6 +6,7 @@
 // its global ID set) and deleted, so that connected clients follow.
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "CGUIDUtils.h"
@@ -58,18 +59,6 @@ constexpr const char* kCategoriesPrefix = "Categories";
 
 // The host-item field every sub-table gets.
 constexpr unsigned kHostItemFlags = 0xC00;
-
-// Errors of clean-up work go unreported for the scope's length.
-class CQuietErrors {
- public:
-  CQuietErrors() : m_mode(uerSetMode(kuerModeSilent)) {}
-  ~CQuietErrors() { uerSetMode(m_mode); }
-  CQuietErrors(const CQuietErrors&) = delete;
-  CQuietErrors& operator=(const CQuietErrors&) = delete;
-
- private:
-  int m_mode;
-};
 
 template <class Interface>
 int queryOf(IUnknown* object, const _GUID& iid, Interface** out) {
@@ -135,18 +124,30 @@ int storeSettings(IPack* definition, IPack* additional) {
   return 1;
 }
 
+// Appends `value`; exhausted memory is error 1000.
+template <class T>
+int appended(std::vector<T>* values, const T& value) {
+  try {
+    values->push_back(value);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kdbeErrOutOfMemory);
+  }
+  return 1;
+}
+
 int longArrayOf(IPack* pack, unsigned key, std::vector<unsigned>* values) {
   unsigned type = 0, size = 0;
   if (!ok(pack->getItemInfo(key, &type, &size))) return 0;
-  values->resize(size / sizeof(int) + 1);
+  try {
+    values->resize(size / sizeof(int) + 1);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kdbeErrOutOfMemory);
+  }
   unsigned count = unsigned(values->size());
   if (!ok(pack->getLongArray(key, reinterpret_cast<int*>(values->data()), &count))) return 0;
   values->resize(count);
   return 1;
 }
-
-// Language IDs compare as unsigned numbers, ascending.
-bool compareLanguageID(unsigned a, unsigned b) { return a < b; }
 
 // The definition of the host-item field that a new sub-table gets.
 int hostItemDefinition(IPack** out) {
@@ -277,7 +278,7 @@ int CLayoutApplication::modifyField(IPack* definition, int modifyAll) {
   int modified = 0, type = -1;
   _GUID guid{};
   if (dbePackHasKey(definition, kDefGlobalIDKey) && !ok(definition->getGUID(kDefGlobalIDKey, &guid))) return 0;
-  m_kept.push_back(guid);
+  if (!appended(&m_kept, guid)) return 0;
   longOf(definition, kModifiedKey, &modified);
   longOf(definition, kDefTypeKey, &type);
   if (!modifyAll && !modified && type != int(kFieldCodeTable)) return 1;
@@ -320,11 +321,10 @@ int CLayoutApplication::addNewField(IPack* definition, unsigned* fieldID) {
   if (createAnnouncedField(guid, name, type, fieldID)) {
     // A field made under a new GUID is part of the layout as much as one
     // that came with its own: deleteFields keeps it.
-    m_kept.push_back(guid);
-    return 1;
+    return appended(&m_kept, guid);
   }
   if (!type.qualifier.isEmpty()) {
-    CQuietErrors quiet;
+    CuerSilentScope quiet;
     m_database->deleteTable(type.qualifier);
   }
   return 0;
@@ -347,7 +347,7 @@ int CLayoutApplication::modifyFieldProperties(unsigned fieldID, IPack* definitio
   if (!ok(m_fields->getGlobalID(fieldID, &guid, &found))) return 0;
   if (!found) return 1;
   tFieldType type;
-  unsigned stored = 0, language = 0;
+  unsigned stored = 0, language = getModuleDefaultLanguage();
   CXString name, externalName;
   CInterfacePtr<IPack> names, additional, subLayout;
   if (!ok(m_fields2->getFieldProperties(guid, nullptr, &type, &stored, &name, &language, &externalName, &names,
@@ -384,10 +384,7 @@ int CLayoutApplication::updateSortLanguages(unsigned fieldID, IPack* definition,
   if (!longArrayOf(definition, kDefSortLanguagesKey, &asked) || !dbeSortLanguagesOf(m_fields5, fieldID, &stored)) {
     return 0;
   }
-  std::vector<unsigned> sorted = asked;
-  std::sort(sorted.begin(), sorted.end(), compareLanguageID);
-  std::sort(stored.begin(), stored.end(), compareLanguageID);
-  if (sorted == stored) return 1;
+  if (std::is_permutation(asked.begin(), asked.end(), stored.begin(), stored.end())) return 1;
   *rebuild = true;
   return ok(m_fields5->setSortLanguages(fieldID, asked.data(), unsigned(asked.size())));
 }
@@ -422,7 +419,7 @@ int CLayoutApplication::setStringEnumListValues(unsigned fieldID, const CXString
 int CLayoutApplication::editListValue(IStringListTable* list, int valueID, IPack* texts) {
   int known = 0;
   {
-    CQuietErrors quiet;
+    CuerSilentScope quiet;
     CXString text;
     int inLanguage = 0;
     known = ok(list->getEntryByID(valueID, 0, &text, &inLanguage));
@@ -443,7 +440,7 @@ int CLayoutApplication::dropListValue(IStringListTable* list, unsigned fieldID, 
                                       IPack* edit, bool isNew) {
   if (dbePackHasKey(edit, kNewValueKey)) return 1;
   {
-    CQuietErrors quiet;
+    CuerSilentScope quiet;
     list->deleteEntryByID(valueID);
   }
   if (isNew || !(kind & kValueIndex)) return 1;
@@ -472,7 +469,7 @@ int CLayoutApplication::isStringEnumValueInUse(unsigned fieldID, int valueID, in
   CInterfacePtr<IIDList> found;
   int count = 0;
   if (!valueQuery(fieldID, valueID, &query) || !ok(createMemIDListInstance(&found))) return 0;
-  CQuietErrors quiet;
+  CuerSilentScope quiet;
   if (ok(m_table->search(query, found)) && ok(found->countIDs(&count)) && count > 0) *inUse = 1;
   return 1;
 }
@@ -507,7 +504,7 @@ int CLayoutApplication::deleteFields() {
       continue;
     }
     const bool owns = type.type == kFieldCodeStringEnum || type.type == kFieldCodeTable;
-    doomed.push_back({id, owns ? type.qualifier : CXString()});
+    listed = appended(&doomed, tDoomed{id, owns ? type.qualifier : CXString()});
   }
   m_database->readUnlock();
   if (!listed) return 0;
@@ -518,7 +515,7 @@ int CLayoutApplication::deleteFields() {
       return 0;
     }
     if (!field.ownTable.isEmpty()) {
-      CQuietErrors quiet;
+      CuerSilentScope quiet;
       m_database->deleteAllSubTables(field.ownTable);
       m_database->deleteTable(field.ownTable);
     }

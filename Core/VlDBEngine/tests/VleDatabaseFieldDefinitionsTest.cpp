@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CatalogObjectTestSupport.h"
+#include "EngineStrings.h"
 #include "FieldClasses.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -23,6 +24,7 @@
 #include "OrvanGUID.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
+#include "TestProgress.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "scSessionContext.h"
@@ -561,6 +563,22 @@ TEST_F(VleDatabaseLayoutsTest, IndexKindKeepsOnlyWhatTheTypeCanUse) {
   EXPECT_EQ(3u, kind);
   ASSERT_EQ(kcomSuccess, records->getIndexing(fieldNamed("Count"), &kind));
   EXPECT_EQ(1u, kind);
+}
+
+// One step per definition, under the caption of the table's kind.
+TEST_F(VleDatabaseLayoutsTest, ProgressCountsTheDefinitions) {
+  for (const char* table : {kRecords, "Categories"}) {
+    SCOPED_TRACE(table);
+    CInterfacePtr<IPack> layout = layoutOf(table);
+    TestProgress progress;
+    ASSERT_EQ(1, database->setLayoutProperties(table, layout, 0, &progress)) << takeError();
+    const unsigned caption =
+        std::string(table) == kRecords ? kdbeStrChangingRecordFields : kdbeStrChangingCategoryFields;
+    EXPECT_EQ(utf8Of(dbeModuleString(caption)), progress.caption);
+    EXPECT_FALSE(progress.caption.empty());
+    EXPECT_EQ(countOf(layout), progress.maximum);
+    EXPECT_EQ(countOf(layout), progress.position);
+  }
 }
 
 // ---- String-enum values
