@@ -52,6 +52,10 @@ constexpr unsigned kdbeStrBackingUpCatalog = 9021;
 // The title and the message of the progress of a field's index rebuild.
 constexpr unsigned kdbeStrRebuildingFieldIndex = 9024;
 constexpr unsigned kdbeStrIndexingRecords = 9025;
+// The captions of a layout applied to a record table and to the categories
+// table.
+constexpr unsigned kdbeStrChangingRecordFields = 9032;
+constexpr unsigned kdbeStrChangingCategoryFields = 9033;
 // The captions of the initial mirroring of a record table and of the
 // categories table.
 constexpr unsigned kdbeStrMirroringRecords = 9030;

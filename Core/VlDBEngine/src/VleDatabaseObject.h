@@ -408,6 +408,40 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // Puts the list under the source's key; an empty list removes the key.
   int setTriggersToPropertiesPack(int sourceType, IPack* properties, IPack* triggers);
 
+  // ---- Field definitions and layouts (VleDatabaseFieldDefinitions.cpp)
+  //
+  // A field definition pack is what clients read and edit of one field:
+  // its global ID ('GUID'), ID ('ShID'), type ('FTyp'), names ('FNam'),
+  // index kind ('Indx'), 'ISDl', 'ISRO', 'OpFl' 1, the type's own parts
+  // ('SorL', 'SELK' and 'SEVl', 'TaNa' and 'FiLi') and the settings the
+  // engine keeps for its clients without reading them.
+
+  // The definition pack of the field `field` of `table`.
+  int getFieldProperties(ITable* table, const _GUID& field, IPack** definition);
+  // Copies the settings kept in a field's additional-properties pack into
+  // its definition pack, some under other keys, with the defaults of
+  // `field` for the keys nothing is stored under.
+  static int getFieldDefFromPack(const _GUID& field, IPack* additional, IPack* definition);
+  // The table's layout: a list of the definition packs of its fields with
+  // a global ID, in field order.
+  int getLayoutProperties(const CXString& table, IPack** layout);
+  // The parts of a definition that depend on the field's type.
+  int putTypeParts(IFieldProperties5* properties, unsigned fieldID, const tFieldType& type, IPack* definition);
+  // 'SEVl': the entries of the string-list table, empty without one.
+  int putListValues(const CXString& listTable, IPack* definition);
+  // Applies a layout to the table `name` (VleDatabaseLayouts.cpp): each
+  // definition marked modified ('ISMD'), every one with `modifyAll`, and
+  // every table field is made when the table lacks its global ID, else
+  // rewritten; then the deletable fields the layout lacks are deleted. The
+  // session's catalog server hears of each field made or deleted; a server
+  // that cannot give the table's transaction object stops the application
+  // before it starts. A failing field ends it, keeping what was changed.
+  int setLayoutProperties(const CXString& name, IPack* layout, int modifyAll, IProgress* progress);
+  // Deletes the tables that the string-enum and table fields of the plain
+  // table `name` own, depth first; failures are left unreported to the
+  // caller, which runs it quietly.
+  void deleteAllSubTables(const CXString& name);
+
   // ---- Server module message
   int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table, CXString* reply);
 
