@@ -58,9 +58,11 @@ int findByID(IPack* list, int id, int* position, IPack** entry) {
 }
 
 // The entry's text in the language, else its default text (*inLanguage
-// 0), else "???" and 8008.
+// 0), else "???" and 8008. `inLanguage` may be null.
 int textIn(IPack* entry, unsigned language, CXString* text, int* inLanguage) {
   CInterfacePtr<IPack> texts;
+  int unused = 0;
+  if (!inLanguage) inLanguage = &unused;
   *inLanguage = 0;
   if (!ok(entry->getPack(kTextsKey, &texts))) return 0;
   if (packHasKey(texts, language)) {

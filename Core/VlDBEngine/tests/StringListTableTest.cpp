@@ -234,6 +234,11 @@ TEST_F(StringListTableTest, ATextFallsBackToTheDefaultAndWithoutOneIsQuestionMar
   int inLanguage = 0;
   EXPECT_EQ(0, table->getEntryByID(6, 0, &text, &inLanguage));
   EXPECT_EQ(unsigned(kdbeErrNotFound), takeError());
+  // Whether the text is in the language is the caller's to ask.
+  EXPECT_EQ(1, table->getEntryByID(4, 9, &text, nullptr));
+  EXPECT_EQ("Red", utf8Of(text));
+  int id = 0;
+  EXPECT_EQ(1, table->getIndEntry(0, 7, &id, &text, nullptr));
 }
 
 TEST_F(StringListTableTest, AnAddedEntryHasItsTextInItsLanguageAndAsDefault) {
