@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "IOptionsMgr.h"
 #include "ISessionContext.h"
 #include "ItemListener.h"
+#include "PrefsTestSupport.h"
 #include "RecordBrowser.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
@@ -62,30 +64,6 @@ class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
     return kcomSuccess;
   }
   tEvents events;
-};
-
-// A collection that applies its live filter and view permission once, as
-// the test of a single joining record does, in place of the restriction of
-// a whole set that comes later.
-class RestrictingCollection : public CVleCollection {
- public:
-  RestrictingCollection() : CVleCollection(kByteOrderHost) {}
-  int applyLiveQueryAndViewPermissions(int32) override {
-    CInterfacePtr<IUnsortedIDList> held;
-    int count = 0, got = 0;
-    if (!getIDs_alreadyLocked(0, 1000, &held) || comFailed(held->countIDs(&count))) return 0;
-    std::vector<int32> ids(size_t(count), 0);
-    if (count > 0 && comFailed(held->getIDs(0, count, ids.data(), &got))) return 0;
-    CStdSet<int> candidates, valid;
-    if (!candidates.addAll(ids.data(), unsigned(got)) || !getValidItemIDs(candidates, &valid)) return 0;
-    for (const int32 id : ids) {
-      int32 removed = 0, position = 0;
-      if (!valid.contains(id) && !removeOneRecord_func_alreadyLocked(id, &removed, &position, nullptr, nullptr)) {
-        return 0;
-      }
-    }
-    return 1;
-  }
 };
 
 // Writes each item event down with the titles of the records its provider
@@ -167,7 +145,7 @@ class VleCollectionTest : public CollectionTest {
   // A new collection of what `found` finds, listened to by `items`.
   CVleCollection* collectionOf(IQuery* found, IQuery* live = nullptr, IQuery* view = nullptr) {
     CInterfacePtr<ITable> table = assets();
-    tCollection collection(live && view ? new RestrictingCollection : new CVleCollection(kByteOrderHost));
+    tCollection collection(new CVleCollection(kByteOrderHost));
     EXPECT_EQ(1, collection->initialize(table, found, live, view, catalogTempFile(), database.get())) << takeError();
     EXPECT_EQ(1, collection->registerUpdateInterface(IID_ICollectionListener, &items));
     made.push_back(std::move(collection));
@@ -430,22 +408,150 @@ TEST_F(VleCollectionTest, RestrictedCollectionsHandOutAndAnnounceOnlyTheirOwnRec
   EXPECT_EQ(tEvents{}, items.take()) << "records outside the collection are not announced";
 }
 
-TEST_F(VleCollectionTest, ARestrictionThatCannotBeAppliedYetFailsTheCollection) {
+TEST_F(VleCollectionTest, LiveFilterAndViewPermissionRestrictTogetherOrEachAlone) {
+  PrefsRegistry registry;
+  setProduct("CollectionTest");
+  // Titles A, B, A, C, A; the live filter finds the A's, the view
+  // permission the C.
   const struct {
     const char* name;
-    bool live, view;
-  } cases[] = {{"live filter", true, false}, {"view permission", false, true}};
-  for (const auto& restriction : cases) {
-    CInterfacePtr<ITable> table = assets();
-    tCollection collection(new CVleCollection(kByteOrderHost));
-    const CInterfacePtr<IQuery> restricting = query("A");
-    EXPECT_EQ(0, collection->initialize(table, query(), restriction.live ? restricting.operator IQuery*() : nullptr,
-                                        restriction.view ? restricting.operator IQuery*() : nullptr, catalogTempFile(),
-                                        database.get()))
-        << restriction.name;
-    EXPECT_EQ(unsigned(kdbeErrNotImplemented), takeError()) << restriction.name;
+    bool live, view, legacy;
+    tIDs expected;
+  } cases[] = {
+      {"either", true, true, false, titled({0, 2, 3, 4})},
+      {"both (legacy)", true, true, true, tIDs{}},
+      {"live filter alone", true, false, false, titled({0, 2, 4})},
+      {"live filter alone (legacy)", true, false, true, titled({0, 2, 4})},
+      {"view permission alone", false, true, false, titled({3})},
+      {"view permission alone (legacy)", false, true, true, titled({3})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(1, CPrefs().setPrefBool(kprefLegacyLiveFilterAndViewPermissionsKey, c.legacy));
+    CVleCollection* const collection =
+        collectionOf(query(), c.live ? query("A").operator IQuery*() : nullptr, c.view ? query("C").operator IQuery*() : nullptr);
+    EXPECT_EQ(c.expected, idsOf(collection)) << "created";
+    ASSERT_EQ(1, collection->queryNew(query()));
+    EXPECT_EQ(c.expected, idsOf(collection)) << "new query";
+    ASSERT_EQ(1, collection->queryNew(query("B"), nullptr));
+    ASSERT_EQ(1, collection->queryExtend(query(), nullptr));
+    EXPECT_EQ(c.expected, idsOf(collection)) << "extended";
+    ASSERT_EQ(1, collection->findAll());
+    EXPECT_EQ(c.expected, idsOf(collection)) << "find all";
+    // A single add passes either query (never both at once) and every user
+    // filter, whatever the preference says.
+    ASSERT_EQ(1, collection->queryNew(query("B")));
+    for (const size_t index : {0, 1, 3}) {
+      int32 position = -1, exists = -1;
+      ASSERT_EQ(kcomSuccess, collection->m_xICollection.addRecordByID(records[index], &position, &exists));
+      const bool passes = (c.live && index == 0) || (c.view && index == 3);
+      EXPECT_EQ(passes ? 1 : 0, exists) << "record " << index;
+    }
+  }
+}
+
+TEST_F(VleCollectionTest, UserFiltersRestrictSearchesAndSingleAdds) {
+  PrefsRegistry registry;
+  CVleCollection* const collection = collectionOf(query(), query("A"), query("C"));
+  ASSERT_EQ(1, collection->addFilter(CXString("only C"), query("C")));
+  EXPECT_EQ(titled({3}), idsOf(collection));
+  ASSERT_EQ(1, collection->findAll());
+  EXPECT_EQ(titled({3}), idsOf(collection));
+  ASSERT_EQ(1, collection->queryNew(query("A")));
+  EXPECT_EQ(tIDs{}, idsOf(collection));
+  int32 position = -1, exists = -1;
+  ASSERT_EQ(kcomSuccess, collection->m_xICollection.addRecordByID(records[0], &position, &exists));
+  EXPECT_EQ(0, exists) << "the live filter admits A, the user filter does not";
+  addAsset("A");
+  EXPECT_EQ(tIDs{}, idsOf(collection)) << "a filtered collection does not hold all";
+}
+
+TEST_F(VleCollectionTest, HoldingAllFollowsTheSearches) {
+  const struct {
+    const char* name;
+    std::function<int(CVleCollection*)> search;
+    bool holdsAll;
+  } cases[] = {
+      {"find all", [&](CVleCollection* c) { return c->findAll(); }, true},
+      {"new find-all query", [&](CVleCollection* c) { return c->queryNew(query()); }, true},
+      {"new query", [&](CVleCollection* c) { return c->queryNew(query("A")); }, false},
+      {"find all, then within a query",
+       [&](CVleCollection* c) { return c->findAll() && c->queryIn(query("A")); }, false},
+      {"find all, then within a find-all query",
+       [&](CVleCollection* c) { return c->findAll() && c->queryIn(query()); }, true},
+      {"query, then extended by find all",
+       [&](CVleCollection* c) { return c->queryNew(query("A")) && c->queryExtend(query()); }, true},
+      {"query, then extended by a query",
+       [&](CVleCollection* c) { return c->queryNew(query("A")) && c->queryExtend(query("B")); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVleCollection* const collection = collectionOf(query("C"));
+    ASSERT_EQ(1, c.search(collection)) << takeError();
+    const size_t before = idsOf(collection).size();
+    items.take();
+    addAsset("D");
+    EXPECT_EQ(before + (c.holdsAll ? 1 : 0), idsOf(collection).size());
     collection->close();
   }
+}
+
+TEST_F(VleCollectionTest, SearchesTellTheListenersAndDropTheFreeOrder) {
+  CVleCollection* const collection = collectionOf(query());
+  int32 from = -1;
+  ASSERT_EQ(1, collection->moveRecordByID(records[4], 0, &from));
+  items.take();
+  ASSERT_EQ(1, collection->queryNew(query("A")));
+  EXPECT_EQ(tEvents{"content 3"}, items.take());
+  EXPECT_EQ(titled({0, 2, 4}), idsOf(collection)) << "back in record-ID order";
+  int32 mode = -1, direction = -1;
+  ASSERT_EQ(1, collection->getSorting(&mode, &direction, nullptr));
+  EXPECT_EQ(0, mode);
+}
+
+TEST_F(VleCollectionTest, AFailingRestrictionEmptiesTheCollectionForGood) {
+  PrefsRegistry registry;
+  // A condition on a field that no index answers cannot be searched.
+  const auto unsearchable = [&] {
+    CInterfacePtr<IQuery> made = query("A");
+    EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryAnd, 0x7777, nullptr, kQueryFindEqual, CXString("x")));
+    return made;
+  };
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both ? "with a view permission" : "live filter alone");
+    tCollection collection(new CVleCollection(kByteOrderHost));
+    const CInterfacePtr<IQuery> live = unsearchable();
+    CInterfacePtr<ITable> table = assets();
+    EXPECT_EQ(0, collection->initialize(table, query(), live, both ? query("C").operator IQuery*() : nullptr,
+                                        catalogTempFile(), database.get()));
+    EXPECT_EQ(unsigned(kdbeErrSearchNotCompleted), takeError());
+    ASSERT_EQ(1, collection->registerUpdateInterface(IID_ICollectionListener, &items));
+    ASSERT_EQ(1, collection->findAll()) << takeError();
+    EXPECT_EQ(both ? titled({3}) : tIDs{}, idsOf(collection.get()))
+        << "the failed live filter admits nothing, the view permission still does";
+    EXPECT_EQ(tEvents{both ? "content 1" : "content 0"}, items.take());
+    collection->close();
+  }
+}
+
+TEST_F(VleCollectionTest, AFailingSearchStillTellsTheListeners) {
+  CVleCollection* const collection = collectionOf(query(), query("A"));
+  CInterfacePtr<IQuery> unsearchable = query("A");
+  ASSERT_EQ(kcomSuccess, unsearchable->appendCondition(kQueryAnd, 0x7777, nullptr, kQueryFindEqual, CXString("x")));
+  items.take();
+  EXPECT_EQ(0, collection->queryIn(unsearchable));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(1u, items.take().size());
+  addAsset("A");
+  EXPECT_EQ(titled({0, 2, 4}), idsOf(collection)) << "a failed search leaves holding all";
+}
+
+TEST_F(VleCollectionTest, FindAllWithTheTableLockedAppliesNoRestriction) {
+  CVleCollection* const collection = collectionOf(query(), query("A"));
+  ASSERT_EQ(titled({0, 2, 4}), idsOf(collection));
+  ASSERT_EQ(1, collection->findAll_tableAlreadyLocked()) << takeError();
+  EXPECT_EQ(records, idsOf(collection));
+  EXPECT_EQ(tEvents{"content 5"}, items.take());
 }
 
 // ---- Temporary files, cloning, closing
