@@ -22,6 +22,7 @@
 #include "ISessionContext.h"
 #include "ItemListener.h"
 #include "PrefsTestSupport.h"
+#include "RecordTableTestSupport.h"
 #include "RecordBrowser.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
@@ -447,6 +448,62 @@ TEST_F(VleCollectionTest, LiveFilterAndViewPermissionRestrictTogetherOrEachAlone
       const bool passes = (c.live && index == 0) || (c.view && index == 3);
       EXPECT_EQ(passes ? 1 : 0, exists) << "record " << index;
     }
+  }
+}
+
+TEST_F(VleCollectionTest, TheViewPermissionAdmitsOnlyTheCallersOwnKeys) {
+  // Records viewable by ann, by bob and by the role staff.
+  const auto viewable = [&](const char* holder) {
+    CInterfacePtr<ITable> table = assets();
+    CInterfacePtr<IRecord> record;
+    int id = 0;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    EXPECT_EQ(kcomSuccess, record->putString(1, "V"));
+    EXPECT_EQ(1, CVleTable::putPermissionsPackToRecord(record, permissionsPack({{holder, "$ViewItem"}})));
+    EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    return id;
+  };
+  const int32 ann = viewable("U:{7}:ann"), bob = viewable("U:{8}:bob"), staff = viewable("R:{2}:staff");
+  const auto viewers = [&](const char* key) {
+    CInterfacePtr<IQuery> made = query();
+    EXPECT_EQ(kcomSuccess, made->setSpecial(kQueryOrdinary));
+    EXPECT_EQ(kcomSuccess,
+              made->appendCondition(kQueryOr, CVleTable::kPermissionsField, nullptr, kQueryFindEqual, CXString(key)));
+    return made;
+  };
+  FakeUserContext context{"U:{7}:ann"};
+  context.roles = {"R:{2}:staff"};
+  FakeUserInfo user;
+  user.setIUserContext(&context);
+  const struct {
+    const char* name;
+    const char* key;
+    bool withUser, withLive;
+    tIDs expected;
+  } cases[] = {
+      {"another user's key", "U:{8}:bob", true, false, tIDs{}},
+      {"another user's key beside a live filter", "U:{8}:bob", true, true, titled({1})},
+      {"the caller's key", "U:{7}:ann", true, false, tIDs{ann}},
+      {"the caller's role", "R:{2}:staff", true, true, tIDs{records[1], staff}},
+      {"no user on the thread", "U:{8}:bob", false, false, tIDs{bob}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<SessionScope> session;
+    if (c.withUser) session = std::make_unique<SessionScope>(&user);
+    CVleCollection* const collection =
+        collectionOf(query(), c.withLive ? query("B").operator IQuery*() : nullptr, viewers(c.key));
+    EXPECT_EQ(c.expected, idsOf(collection));
+    ASSERT_EQ(1, collection->queryNew(query("A")));
+    for (const int32 id : {ann, bob, staff}) {
+      int32 position = -1, exists = -1;
+      ASSERT_EQ(kcomSuccess, collection->m_xICollection.addRecordByID(id, &position, &exists));
+    }
+    tIDs admitted;
+    for (const int32 id : c.expected)
+      if (id != records[1]) admitted.push_back(id);
+    EXPECT_EQ(admitted, idsOf(collection)) << "single adds";
+    collection->close();
   }
 }
 
