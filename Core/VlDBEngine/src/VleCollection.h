@@ -125,7 +125,8 @@ class CVleCollection : public CCommonCollection {
   int fieldUpdated(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
   int fieldDeleted(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
 
-  // ---- Searches and the usage log (VleCollectionSearches.cpp)
+  // ---- Searches (VleCollectionSearches.cpp) and the usage log
+  // (VleCollectionUsageLog.cpp)
   int findAll() override;
   int queryNew(IQuery* query) override;
   int queryIn(IQuery* query) override;
@@ -135,6 +136,8 @@ class CVleCollection : public CCommonCollection {
   int queryIn(IQuery* query, const CXString* master) override;
   int queryExtend(IQuery* query, const CXString* master) override;
   int findAll_tableAlreadyLocked() override;
+  // Stamps the record's last-usage date and adds an entry to the usage
+  // history; fields the tables lack are skipped; 0 when a step fails.
   int logUsage(int32 recordID, tAssetUsage usage, const CXString* comment) override;
   // Those of `candidates` that pass the live filter or the view permission
   // and every user filter.

@@ -2,7 +2,7 @@
 // (VleCollection.h): the four searches with their post-processing, and the
 // restriction of the whole set, or of records that join one by one, by the
 // master category, the live filter, the view permission and the user
-// filters. The usage log comes later and fails as not implemented.
+// filters.
 //
 // A view-permission query alone would admit the records of whatever key it
 // names: the collection also keeps to the keys of the calling user (his
@@ -332,5 +332,3 @@ int CVleCollection::findAll_tableAlreadyLocked() {
   notifySearched(done && dropped);
   return done;
 }
-
-int CVleCollection::logUsage(int32, tAssetUsage, const CXString*) { return uerNoError(kdbeErrNotImplemented); }

@@ -20,6 +20,7 @@
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
 #include "ISessionContext.h"
+#include "FieldIdentifiers.h"
 #include "ItemListener.h"
 #include "PrefsTestSupport.h"
 #include "RecordTableTestSupport.h"
@@ -27,6 +28,7 @@
 #include "TestProgress.h"
 #include "TestStrings.h"
 #include "VleCollection.h"
+#include "oiuTime.h"
 #include "scSessionContext.h"
 
 namespace {
@@ -609,6 +611,116 @@ TEST_F(VleCollectionTest, FindAllWithTheTableLockedAppliesNoRestriction) {
   ASSERT_EQ(1, collection->findAll_tableAlreadyLocked()) << takeError();
   EXPECT_EQ(records, idsOf(collection));
   EXPECT_EQ(tEvents{"content 5"}, items.take());
+}
+
+// ---- The usage log
+
+TEST_F(VleCollectionTest, AUseStampsTheRecordAndAddsOneHistoryEntry) {
+  enum : unsigned { kLastUsage = 2, kHistory = 3, kMissingHistory = 4 };
+  // The type of a field that names a table.
+  constexpr u32 kTableField = 10;
+  // The history table's fields, by ID: host item, date, usage, text, user.
+  const _GUID* const historyFields[] = {&g_fidHostItemID, &g_fidDate, &g_fidAssetUsage,
+                                        &g_fidAssetUsageAdditionalInformation, &g_fidUserUniqueIdentifier};
+  ASSERT_EQ(1, database->writeLock());
+  CInterfacePtr<ITable> made;
+  ASSERT_EQ(1, database->createTableWithFieldProperties("UsageHistory", &made)) << takeError();
+  for (unsigned id = 1; id <= 5; ++id) {
+    ASSERT_EQ(1, database->createField("UsageHistory", id, ("F" + std::to_string(id)).c_str(),
+                                       tFieldType{id >= 4 ? 0u : 2u, ""}))
+        << takeError();
+    ASSERT_EQ(1, database->setGlobalID("UsageHistory", id, *historyFields[id - 1])) << takeError();
+  }
+  // The record table's last-usage field and two history fields, one naming
+  // a table that is not there; a field carries its identifier only while a
+  // case wants it, else one that nothing looks for.
+  const char* const qualifiers[] = {"UsageHistory", "Missing"};
+  for (unsigned id = kLastUsage; id <= kMissingHistory; ++id) {
+    ASSERT_EQ(1, database->createField("AssetRecords", id, ("F" + std::to_string(id)).c_str(),
+                                       tFieldType{id == kLastUsage ? 2u : kTableField, id == kLastUsage ? "" : qualifiers[id - 3]}))
+        << takeError();
+  }
+  ASSERT_EQ(1, database->writeUnlock(1, __FILE__, __LINE__));
+  made = nullptr;
+  const auto carry = [&](unsigned id, bool wanted, const _GUID& guid) {
+    const _GUID unused = {0x5D1A0000u + id, 0x1, 0x2, {0, 1, 2, 3, 4, 5, 6, 7}};
+    ASSERT_EQ(1, database->setGlobalID("AssetRecords", id, wanted ? guid : unused)) << takeError();
+  };
+  const struct {
+    const char* name;
+    bool lastUsage;
+    const char* history;  // null: no history field
+    bool withUser;
+    int logged;
+    const char* entry;  // "host date usage text user" of the one entry, or null
+  } cases[] = {
+      {"no user on the thread", true, "UsageHistory", false, 1, "R 1 3 print -"},
+      {"no last-usage field", false, "UsageHistory", true, 1, "R 1 3 print U:{7}:ann"},
+      {"no history field", true, nullptr, true, 1, nullptr},
+      {"every field", true, "UsageHistory", true, 1, "R 1 3 print U:{7}:ann"},
+      {"a history table that is not there", true, "Missing", true, 0, nullptr},
+  };
+  FakeUserContext context{"U:{7}:ann"};
+  FakeUserInfo user;
+  user.setIUserContext(&context);
+  EXPECT_EQ(0u, takeError());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(1, database->writeLock());
+    carry(kLastUsage, c.lastUsage, g_fidAssetLastUsageDate);
+    carry(kHistory, false, g_fidAssetUsageHistory);
+    carry(kMissingHistory, false, g_fidAssetUsageHistory);
+    if (c.history) carry(std::string(c.history) == "Missing" ? kMissingHistory : kHistory, true, g_fidAssetUsageHistory);
+    ASSERT_EQ(1, database->writeUnlock(1, __FILE__, __LINE__));
+    CInterfacePtr<ITable> history;
+    ASSERT_EQ(1, database->getTable("UsageHistory", &history)) << takeError();
+    CInterfacePtr<IIDList> before, after;
+    ASSERT_EQ(kcomSuccess, createMemIDListInstance(&before));
+    ASSERT_EQ(kcomSuccess, history->searchAll(before));
+
+    std::unique_ptr<SessionScope> session;
+    if (c.withUser) session = std::make_unique<SessionScope>(&user);
+    CVleCollection* const collection = collectionOf(query("B"));
+    const unsigned start = oiuCurrentTime();
+    const CXString text("print");
+    EXPECT_EQ(c.logged, collection->logUsage(records[1], tAssetUsage(3), &text));
+    if (!c.logged) {
+      EXPECT_NE(0u, takeError());
+    }
+    session.reset();
+
+    CInterfacePtr<IRecord> stamped;
+    int used = 0;
+    ASSERT_EQ(kcomSuccess, assets()->getRecord(records[1], nullptr, &stamped));
+    if (c.lastUsage) {
+      ASSERT_EQ(kcomSuccess, stamped->getInteger(kLastUsage, &used));
+      EXPECT_LE(start, unsigned(used));
+    }
+    ASSERT_EQ(kcomSuccess, createMemIDListInstance(&after));
+    ASSERT_EQ(kcomSuccess, history->searchAll(after));
+    ASSERT_EQ(kcomSuccess, after->subtract(before));
+    int added = 0;
+    ASSERT_EQ(kcomSuccess, after->countIDs(&added));
+    ASSERT_EQ(c.entry ? 1 : 0, added);
+    if (c.entry) {
+      int id = 0, got = 0, host = 0, date = 0, usage = 0;
+      CXString comment, uid;
+      CInterfacePtr<IRecord> entry;
+      ASSERT_EQ(kcomSuccess, after->getIDs(0, 1, &id, &got));
+      ASSERT_EQ(kcomSuccess, history->getRecord(id, nullptr, &entry));
+      entry->getInteger(1, &host);
+      entry->getInteger(2, &date);
+      entry->getInteger(3, &usage);
+      entry->getString(4, &comment);
+      if (comFailed(entry->getString(5, &uid))) uid = "-";
+      EXPECT_EQ(records[1], host);
+      EXPECT_LE(start, unsigned(date));
+      std::string described = std::string("R 1 ") + std::to_string(usage) + " " + comment.getCharBuf() + " " +
+                              uid.getCharBuf();
+      EXPECT_EQ(c.entry, described);
+    }
+    collection->close();
+  }
 }
 
 // ---- Temporary files, cloning, closing
