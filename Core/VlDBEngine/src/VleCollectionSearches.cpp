@@ -87,25 +87,27 @@ int CVleCollection::ownViewPermissionKeys(IQuery** keys) {
   *keys = nullptr;
   CInterfacePtr<IUserInfo> user;
   if (!scGetCurrentUserInfo(&user) || !user) return 1;
-  CInterfacePtr<IUserContext> context;
-  CXString uid;
-  CStdSet<CXString> roles;
   CInterfacePtr<IQuery> made;
-  // Without a user context the caller has no key: the view permission then
-  // admits nothing.
-  if (ok(user->QueryInterface(IID_IUserContext, reinterpret_cast<void**>(&context))) && context &&
-      (!ok(context->getUniqueUserID(&uid)) || !ok(context->getRoleUIDs(&roles)))) {
-    return uerNoError(kdbeErrNoInterface);
-  }
   if (!ok(createQueryInstance(&made)) || !ok(made->setTable(m_tableName))) return 0;
-  if (!context) return ok(made->setSpecial(kQueryFindNone)) && (*keys = made.detach(), 1);
-  if (!roles.add(uid)) return 0;
-  CStdSet<CXString>::CIterator walk;
-  CXString key;
-  walk.initialize(roles);
-  while (walk.next(&key)) {
-    if (!ok(made->appendCondition(kQueryOr, CSingleCondition::kViewPermissionField, nullptr, kQueryFindEqual, key))) {
-      return 0;
+  CInterfacePtr<IUserContext> context;
+  if (!ok(user->QueryInterface(IID_IUserContext, reinterpret_cast<void**>(&context))) || !context) {
+    // Without a user context the caller has no key: the view permission
+    // then admits nothing.
+    if (!ok(made->setSpecial(kQueryFindNone))) return 0;
+  } else {
+    CXString uid, key;
+    CStdSet<CXString> ownKeys;
+    if (!ok(context->getUniqueUserID(&uid)) || !ok(context->getRoleUIDs(&ownKeys))) {
+      return uerNoError(kdbeErrInternal);
+    }
+    if (!ownKeys.add(uid)) return 0;
+    CStdSet<CXString>::CIterator walk;
+    walk.initialize(ownKeys);
+    while (walk.next(&key)) {
+      if (!ok(made->appendCondition(kQueryOr, CSingleCondition::kViewPermissionField, nullptr, kQueryFindEqual,
+                                    key))) {
+        return 0;
+      }
     }
   }
   *keys = made.detach();

@@ -10,21 +10,24 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CTempFile.h"
 #include "CVelmora.h"
+#include "CatalogFakes.h"
 #include "CollectionTestSupport.h"
 #include "EngineStrings.h"
+#include "FieldIdentifiers.h"
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
 #include "ISessionContext.h"
-#include "FieldIdentifiers.h"
 #include "ItemListener.h"
 #include "PrefsTestSupport.h"
-#include "RecordTableTestSupport.h"
 #include "RecordBrowser.h"
+#include "RecordTableTestSupport.h"
+#include "StatisticsManager.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
 #include "VleCollection.h"
@@ -611,6 +614,117 @@ TEST_F(VleCollectionTest, FindAllWithTheTableLockedAppliesNoRestriction) {
   ASSERT_EQ(1, collection->findAll_tableAlreadyLocked()) << takeError();
   EXPECT_EQ(records, idsOf(collection));
   EXPECT_EQ(tEvents{"content 5"}, items.take());
+}
+
+// ---- Search statistics
+
+TEST_F(VleCollectionTest, SearchStatisticsCountTheRecordsBeforeAndAfterTheRestrictions) {
+  enum : unsigned { kTerms = 1, kBefore, kAfter };
+  FakeCatalog statisticsCatalog;
+  FakeTable statisticsTable;
+  statisticsTable.addField(kTerms, g_fidSearchTerms, 0, "Terms");
+  statisticsTable.addField(kBefore, g_fidResultCountBeforeLiveFilter, 2, "Before");
+  statisticsTable.addField(kAfter, g_fidResultCount, 2, "After");
+  statisticsCatalog.tables["AssetRecords"] = &statisticsTable;
+  CStatisticsManager& manager = *CStatisticsManager::getInstance();
+  ASSERT_EQ(1, manager.initialize(&statisticsCatalog));
+  CVleCollection* const collection = collectionOf(query(), query("A"));
+  // A or B: four records found, three left by the live filter.
+  CInterfacePtr<IQuery> aOrB = query("A");
+  ASSERT_EQ(kcomSuccess, aOrB->appendCondition(kQueryOr, 1, nullptr, kQueryFindEqual, CXString("B")));
+  for (const int enabled : {1, 0}) {
+    SCOPED_TRACE(enabled ? "statistics on" : "statistics off");
+    ASSERT_EQ(1, database->enableStatistics(enabled));
+    const size_t before = statisticsTable.added.size();
+    {
+      CSearchStatisticsLogger logger;
+      ASSERT_EQ(1, collection->queryNew(aOrB)) << takeError();
+      EXPECT_EQ(1, logger.log());
+    }
+    ASSERT_EQ(before + (enabled ? 1 : 0), statisticsTable.added.size());
+    if (enabled) {
+      int found = 0, left = 0;
+      EXPECT_EQ(kcomSuccess, statisticsTable.added.back()->getLong(kBefore, &found));
+      EXPECT_EQ(kcomSuccess, statisticsTable.added.back()->getLong(kAfter, &left));
+      EXPECT_EQ(4, found);
+      EXPECT_EQ(3, left);
+    }
+  }
+  // Without a logger on the thread the search is the same.
+  ASSERT_EQ(1, collection->queryNew(aOrB));
+  EXPECT_EQ(titled({0, 2, 4}), idsOf(collection));
+  manager.close();
+}
+
+// ---- Category collections
+
+// A collection of categories that shows its master category.
+class CategoryCollection : public CVleCollection {
+ public:
+  CategoryCollection() : CVleCollection(kByteOrderHost) {}
+  int32 masterCategory() const { return m_masterCategoryID; }
+};
+
+TEST_F(VleCollectionTest, CategorySearchesSetTheMasterCategoryAndAddSubCategoriesByPreference) {
+  PrefsRegistry registry;
+  setProduct("CollectionTest");
+  CInterfacePtr<ITable> categories;
+  ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  ASSERT_EQ(kcomSuccess, categories->setIndexing(kTestCategoryName, 1)) << takeError();
+  categories = nullptr;
+  reopen();
+  ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  const int parent = add(0, "Parent"), kid = add(parent, "Kid"), grand = add(kid, "Grand"), other = add(0, "Other");
+  const auto named = [](const char* name) {
+    CInterfacePtr<IQuery> made;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&made));
+    EXPECT_EQ(kcomSuccess, made->setTable("Categories"));
+    EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryOr, kTestCategoryName, nullptr, kQueryFindEqual, CXString(name)));
+    return made;
+  };
+  const auto membersOf = [&](CVleCollection* collection) {
+    std::set<int32> members;
+    for (const int32 id : idsOf(collection)) members.insert(id);
+    return members;
+  };
+  for (const bool addsSubCategories : {false, true}) {
+    SCOPED_TRACE(addsSubCategories ? "adding sub-categories" : "found categories only");
+    ASSERT_EQ(1, CPrefs().setPrefBool(kprefFindAddsSubCategoriesKey, addsSubCategories));
+    CInterfacePtr<IQuery> everything = named("x");
+    ASSERT_EQ(kcomSuccess, everything->setSpecial(kQueryFindAll));
+    tCollection made(new CategoryCollection);
+    auto* const collection = static_cast<CategoryCollection*>(made.get());
+    ASSERT_EQ(1, collection->initialize(categories, everything, named("Kid"), nullptr, catalogTempFile(),
+                                        database.get()))
+        << takeError();
+    const std::set<int32> kidTree = addsSubCategories ? std::set<int32>{kid, grand} : std::set<int32>{kid};
+    EXPECT_EQ(kidTree, membersOf(collection)) << "the live filter";
+    EXPECT_EQ(-1, collection->masterCategory()) << "the live filter names no master category";
+
+    made.reset(new CategoryCollection);
+    auto* const plain = static_cast<CategoryCollection*>(made.get());
+    ASSERT_EQ(1, plain->initialize(categories, everything, nullptr, nullptr, catalogTempFile(), database.get()));
+    ASSERT_EQ(1, plain->queryNew(named("Kid")));
+    EXPECT_EQ(kidTree, membersOf(plain));
+    // A restriction that leaves one category (as the master-category query
+    // of a name does) makes it the master category; the next search resets
+    // it.
+    ASSERT_EQ(1, plain->findAll());
+    ASSERT_EQ(1, plain->preselectRecordsUsingQuery(named("Parent"), 0)) << takeError();
+    EXPECT_EQ(parent, plain->masterCategory());
+    ASSERT_EQ(1, plain->queryExtend(named("Other")));
+    EXPECT_EQ(-1, plain->masterCategory()) << "every search resets it";
+    const std::set<int32> extended =
+        addsSubCategories ? std::set<int32>{parent, kid, grand, other} : std::set<int32>{parent, other};
+    EXPECT_EQ(extended, membersOf(plain));
+    // Under the category-tree filter a restriction keeps the ancestors
+    // that show the found category as a tree.
+    ASSERT_EQ(1, plain->addFilter(CXString(CVleCollection::kCategoryTreeFilterName), everything));
+    ASSERT_EQ(1, plain->findAll());
+    ASSERT_EQ(1, plain->preselectRecordsUsingQuery(named("Grand"), 0)) << takeError();
+    EXPECT_EQ((std::set<int32>{parent, kid, grand}), membersOf(plain));
+    plain->close();
+  }
 }
 
 // ---- The usage log
