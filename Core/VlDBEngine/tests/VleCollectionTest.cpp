@@ -731,6 +731,7 @@ TEST_F(VleCollectionTest, CategorySearchesSetTheMasterCategoryAndAddSubCategorie
 
 TEST_F(VleCollectionTest, AUseStampsTheRecordAndAddsOneHistoryEntry) {
   enum : unsigned { kLastUsage = 2, kHistory = 3, kMissingHistory = 4 };
+  enum tUser { kNoUser, kUser, kUserWithoutContext };
   // The type of a field that names a table.
   constexpr u32 kTableField = 10;
   // The history table's fields, by ID: host item, date, usage, text, user.
@@ -764,18 +765,19 @@ TEST_F(VleCollectionTest, AUseStampsTheRecordAndAddsOneHistoryEntry) {
     const char* name;
     bool lastUsage;
     const char* history;  // null: no history field
-    bool withUser;
+    tUser user;
     int logged;
     const char* entry;  // "host date usage text user" of the one entry, or null
   } cases[] = {
-      {"no user on the thread", true, "UsageHistory", false, 1, "R 1 3 print -"},
-      {"no last-usage field", false, "UsageHistory", true, 1, "R 1 3 print U:{7}:ann"},
-      {"no history field", true, nullptr, true, 1, nullptr},
-      {"every field", true, "UsageHistory", true, 1, "R 1 3 print U:{7}:ann"},
-      {"a history table that is not there", true, "Missing", true, 0, nullptr},
+      {"no user on the thread", true, "UsageHistory", kNoUser, 1, "R 1 3 print -"},
+      {"every field", true, "UsageHistory", kUser, 1, "R 1 3 print U:{7}:ann"},
+      {"no last-usage field", false, "UsageHistory", kUser, 1, "R 1 3 print U:{7}:ann"},
+      {"no history field", true, nullptr, kUser, 1, nullptr},
+      {"a history table that is not there", true, "Missing", kUser, 0, nullptr},
+      {"a user without a user context", true, "UsageHistory", kUserWithoutContext, 0, nullptr},
   };
   FakeUserContext context{"U:{7}:ann"};
-  FakeUserInfo user;
+  FakeUserInfo user, contextless;
   user.setIUserContext(&context);
   EXPECT_EQ(0u, takeError());
   for (const auto& c : cases) {
@@ -792,9 +794,9 @@ TEST_F(VleCollectionTest, AUseStampsTheRecordAndAddsOneHistoryEntry) {
     ASSERT_EQ(kcomSuccess, createMemIDListInstance(&before));
     ASSERT_EQ(kcomSuccess, history->searchAll(before));
 
-    std::unique_ptr<SessionScope> session;
-    if (c.withUser) session = std::make_unique<SessionScope>(&user);
     CVleCollection* const collection = collectionOf(query("B"));
+    std::unique_ptr<SessionScope> session;
+    if (c.user != kNoUser) session = std::make_unique<SessionScope>(c.user == kUser ? &user : &contextless);
     const unsigned start = oiuCurrentTime();
     const CXString text("print");
     EXPECT_EQ(c.logged, collection->logUsage(records[1], tAssetUsage(3), &text));
