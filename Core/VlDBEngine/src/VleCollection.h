@@ -31,6 +31,15 @@
 #include "ITempFile.h"
 #include "Preferences.h"
 
+class CSearchStatisticsLogger;
+
+// Keeps in `ids` those that `first` or `second` finds in `table` (either
+// alone when only one is given; neither: all stay); with `secondKeys`, a
+// record `second` finds counts only when `secondKeys` finds it too. `work`
+// is emptied and used for the search.
+int getValidItemIDsForQuery(IQuery* first, IQuery* second, ITable* table, IIDList* work, CStdSet<int>* ids,
+                            IQuery* secondKeys = nullptr);
+
 class CVleCollection : public CCommonCollection {
   ORVAN_DECLARE_INTERFACE_MAP()
 
@@ -40,6 +49,9 @@ class CVleCollection : public CCommonCollection {
   // Bulk additions of fewer IDs to an empty, unrestricted collection take
   // the base's simple path.
   static constexpr int32 kSimpleAddLimit = 100;
+  // The user filter under which a category collection's tree view keeps
+  // the categories needed to show the found ones as a tree.
+  static constexpr const char* kCategoryTreeFilterName = "{44DFFC68-23F7-4c72-A485-9B5585D1B8DD}";
 
   explicit CVleCollection(tByteOrderState byteOrder);
   ~CVleCollection() override;
@@ -113,7 +125,8 @@ class CVleCollection : public CCommonCollection {
   int fieldUpdated(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
   int fieldDeleted(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
 
-  // ---- Searches and the usage log (VleCollectionSearches.cpp)
+  // ---- Searches (VleCollectionSearches.cpp) and the usage log
+  // (VleCollectionUsageLog.cpp)
   int findAll() override;
   int queryNew(IQuery* query) override;
   int queryIn(IQuery* query) override;
@@ -123,16 +136,22 @@ class CVleCollection : public CCommonCollection {
   int queryIn(IQuery* query, const CXString* master) override;
   int queryExtend(IQuery* query, const CXString* master) override;
   int findAll_tableAlreadyLocked() override;
+  // Stamps the record's last-usage date and adds an entry to the usage
+  // history; fields the tables lack are skipped; 0 when a step fails.
   int logUsage(int32 recordID, tAssetUsage usage, const CXString* comment) override;
   // Those of `candidates` that pass the live filter or the view permission
   // and every user filter.
   int getValidItemIDs(const CStdSet<int>& candidates, CStdSet<int>* valid);
   int preferencesChanged(const CXString& path, const CXString& key);
-  // Restricting the whole set: without a query (or a table) nothing
-  // changes; with one, not implemented yet.
+  // Restricting the whole set. A failing step empties the set, leaves the
+  // failed query finding nothing from then on and reports 12.
   int preselectRecordsUsingQuery(IQuery* query, int32 subCategories) override;
   int applyLiveQueryAndViewPermissions(int32 subCategories) override;
   int preselectRecordsUsingUserFilters() override;
+  // After a search: the sorting follows the new set; *sortingDropped
+  // tells whether a sorting by fields was given up.
+  int updateSorting_locked(int32* sortingDropped);
+  int performSearchPostProcessing(const CXString* name, int32* sortingDropped);
 
   // ---- Catalog, table and lifecycle
   int getIDatabase(IDatabase** database) override;
@@ -151,6 +170,24 @@ class CVleCollection : public CCommonCollection {
   ORVAN_END_INTERFACE_PART(INotifyPrefsChanged)
 
  private:
+  enum tSearchKind { kSearchAll, kSearchNew, kSearchIn, kSearchExtend };
+  // The frame of every search: locks, searches, restricts, tells.
+  int search(tSearchKind kind, IQuery* query, const CXString* name);
+  int search_locked(tSearchKind kind, IQuery* query, const CXString* name, int32* sortingDropped);
+  void notifySearched(int sortingDropped);
+  // The thread's search-statistics logger when it and the catalog's
+  // statistics are active, else null.
+  int searchStatistics(CSearchStatisticsLogger** logger);
+  // A query on the view-permission keys of the calling user, with one
+  // reference; null for a thread without user information.
+  int ownViewPermissionKeys(IQuery** keys);
+  int emptyAfterFailedRestriction(IQuery* query);
+  // The steps of a category collection's restriction by `query` on the
+  // found categories in `work`.
+  int restrictCategories(IQuery* query, int32 subCategories, IIDList* work);
+  int addSubCategories(IIDList* work);
+  // The set keeps what every user filter finds.
+  int intersectUserFilters(ITable* table, IIDList* work);
   // The catalog's read lock, then the temporary file's read or write lock.
   int lock(int write);
   int unlock(int write);

@@ -108,3 +108,17 @@ int CVleCollection::removeRecordFromSorting(int32 recordID, IPack*, int32* posit
   }
   return 1;
 }
+
+// ---- After a search
+
+int CVleCollection::updateSorting_locked(int32* sortingDropped) {
+  // The collection never sorts by fields yet (setSorting fails), so every
+  // search falls back to the record-ID order; a free order is dropped
+  // without a sorting event.
+  *sortingDropped = m_sortMode == 1;
+  m_sortMode = 0;
+  m_freeSortDirection = 0;
+  m_singleFieldSorting = 0;
+  m_sortDescriptors.clear();
+  return 1;
+}

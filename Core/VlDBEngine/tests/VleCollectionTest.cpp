@@ -9,21 +9,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CTempFile.h"
 #include "CVelmora.h"
+#include "CatalogFakes.h"
 #include "CollectionTestSupport.h"
 #include "EngineStrings.h"
+#include "FieldIdentifiers.h"
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
 #include "ISessionContext.h"
 #include "ItemListener.h"
+#include "PrefsTestSupport.h"
 #include "RecordBrowser.h"
+#include "RecordTableTestSupport.h"
+#include "StatisticsManager.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
 #include "VleCollection.h"
+#include "oiuTime.h"
 #include "scSessionContext.h"
 
 namespace {
@@ -62,30 +70,6 @@ class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
     return kcomSuccess;
   }
   tEvents events;
-};
-
-// A collection that applies its live filter and view permission once, as
-// the test of a single joining record does, in place of the restriction of
-// a whole set that comes later.
-class RestrictingCollection : public CVleCollection {
- public:
-  RestrictingCollection() : CVleCollection(kByteOrderHost) {}
-  int applyLiveQueryAndViewPermissions(int32) override {
-    CInterfacePtr<IUnsortedIDList> held;
-    int count = 0, got = 0;
-    if (!getIDs_alreadyLocked(0, 1000, &held) || comFailed(held->countIDs(&count))) return 0;
-    std::vector<int32> ids(size_t(count), 0);
-    if (count > 0 && comFailed(held->getIDs(0, count, ids.data(), &got))) return 0;
-    CStdSet<int> candidates, valid;
-    if (!candidates.addAll(ids.data(), unsigned(got)) || !getValidItemIDs(candidates, &valid)) return 0;
-    for (const int32 id : ids) {
-      int32 removed = 0, position = 0;
-      if (!valid.contains(id) && !removeOneRecord_func_alreadyLocked(id, &removed, &position, nullptr, nullptr)) {
-        return 0;
-      }
-    }
-    return 1;
-  }
 };
 
 // Writes each item event down with the titles of the records its provider
@@ -167,7 +151,7 @@ class VleCollectionTest : public CollectionTest {
   // A new collection of what `found` finds, listened to by `items`.
   CVleCollection* collectionOf(IQuery* found, IQuery* live = nullptr, IQuery* view = nullptr) {
     CInterfacePtr<ITable> table = assets();
-    tCollection collection(live && view ? new RestrictingCollection : new CVleCollection(kByteOrderHost));
+    tCollection collection(new CVleCollection(kByteOrderHost));
     EXPECT_EQ(1, collection->initialize(table, found, live, view, catalogTempFile(), database.get())) << takeError();
     EXPECT_EQ(1, collection->registerUpdateInterface(IID_ICollectionListener, &items));
     made.push_back(std::move(collection));
@@ -430,20 +414,427 @@ TEST_F(VleCollectionTest, RestrictedCollectionsHandOutAndAnnounceOnlyTheirOwnRec
   EXPECT_EQ(tEvents{}, items.take()) << "records outside the collection are not announced";
 }
 
-TEST_F(VleCollectionTest, ARestrictionThatCannotBeAppliedYetFailsTheCollection) {
+TEST_F(VleCollectionTest, LiveFilterAndViewPermissionRestrictTogetherOrEachAlone) {
+  PrefsRegistry registry;
+  setProduct("CollectionTest");
+  // Titles A, B, A, C, A; the live filter finds the A's, the view
+  // permission the C.
   const struct {
     const char* name;
-    bool live, view;
-  } cases[] = {{"live filter", true, false}, {"view permission", false, true}};
-  for (const auto& restriction : cases) {
+    bool live, view, legacy;
+    tIDs expected;
+  } cases[] = {
+      {"either", true, true, false, titled({0, 2, 3, 4})},
+      {"both (legacy)", true, true, true, tIDs{}},
+      {"live filter alone", true, false, false, titled({0, 2, 4})},
+      {"live filter alone (legacy)", true, false, true, titled({0, 2, 4})},
+      {"view permission alone", false, true, false, titled({3})},
+      {"view permission alone (legacy)", false, true, true, titled({3})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(1, CPrefs().setPrefBool(kprefLegacyLiveFilterAndViewPermissionsKey, c.legacy));
+    CVleCollection* const collection =
+        collectionOf(query(), c.live ? query("A").operator IQuery*() : nullptr, c.view ? query("C").operator IQuery*() : nullptr);
+    EXPECT_EQ(c.expected, idsOf(collection)) << "created";
+    ASSERT_EQ(1, collection->queryNew(query()));
+    EXPECT_EQ(c.expected, idsOf(collection)) << "new query";
+    ASSERT_EQ(1, collection->queryNew(query("B"), nullptr));
+    ASSERT_EQ(1, collection->queryExtend(query(), nullptr));
+    EXPECT_EQ(c.expected, idsOf(collection)) << "extended";
+    ASSERT_EQ(1, collection->findAll());
+    EXPECT_EQ(c.expected, idsOf(collection)) << "find all";
+    // A single add passes either query (never both at once) and every user
+    // filter, whatever the preference says.
+    ASSERT_EQ(1, collection->queryNew(query("B")));
+    for (const size_t index : {0, 1, 3}) {
+      int32 position = -1, exists = -1;
+      ASSERT_EQ(kcomSuccess, collection->m_xICollection.addRecordByID(records[index], &position, &exists));
+      const bool passes = (c.live && index == 0) || (c.view && index == 3);
+      EXPECT_EQ(passes ? 1 : 0, exists) << "record " << index;
+    }
+  }
+}
+
+TEST_F(VleCollectionTest, TheViewPermissionAdmitsOnlyTheCallersOwnKeys) {
+  // Records viewable by ann, by bob and by the role staff.
+  const auto viewable = [&](const char* holder) {
     CInterfacePtr<ITable> table = assets();
+    CInterfacePtr<IRecord> record;
+    int id = 0;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    EXPECT_EQ(kcomSuccess, record->putString(1, "V"));
+    EXPECT_EQ(1, CVleTable::putPermissionsPackToRecord(record, permissionsPack({{holder, "$ViewItem"}})));
+    EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    return id;
+  };
+  const int32 ann = viewable("U:{7}:ann"), bob = viewable("U:{8}:bob"), staff = viewable("R:{2}:staff");
+  const auto viewers = [&](const char* key) {
+    CInterfacePtr<IQuery> made = query();
+    EXPECT_EQ(kcomSuccess, made->setSpecial(kQueryOrdinary));
+    EXPECT_EQ(kcomSuccess,
+              made->appendCondition(kQueryOr, CVleTable::kPermissionsField, nullptr, kQueryFindEqual, CXString(key)));
+    return made;
+  };
+  FakeUserContext context{"U:{7}:ann"};
+  context.roles = {"R:{2}:staff"};
+  FakeUserInfo user;
+  user.setIUserContext(&context);
+  const struct {
+    const char* name;
+    const char* key;
+    bool withUser, withLive;
+    tIDs expected;
+  } cases[] = {
+      {"another user's key", "U:{8}:bob", true, false, tIDs{}},
+      {"another user's key beside a live filter", "U:{8}:bob", true, true, titled({1})},
+      {"the caller's key", "U:{7}:ann", true, false, tIDs{ann}},
+      {"the caller's role", "R:{2}:staff", true, true, tIDs{records[1], staff}},
+      {"no user on the thread", "U:{8}:bob", false, false, tIDs{bob}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<SessionScope> session;
+    if (c.withUser) session = std::make_unique<SessionScope>(&user);
+    CVleCollection* const collection =
+        collectionOf(query(), c.withLive ? query("B").operator IQuery*() : nullptr, viewers(c.key));
+    EXPECT_EQ(c.expected, idsOf(collection));
+    ASSERT_EQ(1, collection->queryNew(query("A")));
+    for (const int32 id : {ann, bob, staff}) {
+      int32 position = -1, exists = -1;
+      ASSERT_EQ(kcomSuccess, collection->m_xICollection.addRecordByID(id, &position, &exists));
+    }
+    tIDs admitted;
+    for (const int32 id : c.expected)
+      if (id != records[1]) admitted.push_back(id);
+    EXPECT_EQ(admitted, idsOf(collection)) << "single adds";
+    collection->close();
+  }
+}
+
+TEST_F(VleCollectionTest, UserFiltersRestrictSearchesAndSingleAdds) {
+  PrefsRegistry registry;
+  CVleCollection* const collection = collectionOf(query(), query("A"), query("C"));
+  ASSERT_EQ(1, collection->addFilter(CXString("only C"), query("C")));
+  EXPECT_EQ(titled({3}), idsOf(collection));
+  ASSERT_EQ(1, collection->findAll());
+  EXPECT_EQ(titled({3}), idsOf(collection));
+  ASSERT_EQ(1, collection->queryNew(query("A")));
+  EXPECT_EQ(tIDs{}, idsOf(collection));
+  int32 position = -1, exists = -1;
+  ASSERT_EQ(kcomSuccess, collection->m_xICollection.addRecordByID(records[0], &position, &exists));
+  EXPECT_EQ(0, exists) << "the live filter admits A, the user filter does not";
+  addAsset("A");
+  EXPECT_EQ(tIDs{}, idsOf(collection)) << "a filtered collection does not hold all";
+}
+
+TEST_F(VleCollectionTest, HoldingAllFollowsTheSearches) {
+  const struct {
+    const char* name;
+    std::function<int(CVleCollection*)> search;
+    bool holdsAll;
+  } cases[] = {
+      {"find all", [&](CVleCollection* c) { return c->findAll(); }, true},
+      {"new find-all query", [&](CVleCollection* c) { return c->queryNew(query()); }, true},
+      {"new query", [&](CVleCollection* c) { return c->queryNew(query("A")); }, false},
+      {"find all, then within a query",
+       [&](CVleCollection* c) { return c->findAll() && c->queryIn(query("A")); }, false},
+      {"find all, then within a find-all query",
+       [&](CVleCollection* c) { return c->findAll() && c->queryIn(query()); }, true},
+      {"query, then extended by find all",
+       [&](CVleCollection* c) { return c->queryNew(query("A")) && c->queryExtend(query()); }, true},
+      {"query, then extended by a query",
+       [&](CVleCollection* c) { return c->queryNew(query("A")) && c->queryExtend(query("B")); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVleCollection* const collection = collectionOf(query("C"));
+    ASSERT_EQ(1, c.search(collection)) << takeError();
+    const size_t before = idsOf(collection).size();
+    items.take();
+    addAsset("D");
+    EXPECT_EQ(before + (c.holdsAll ? 1 : 0), idsOf(collection).size());
+    collection->close();
+  }
+}
+
+TEST_F(VleCollectionTest, SearchesTellTheListenersAndDropTheFreeOrder) {
+  CVleCollection* const collection = collectionOf(query());
+  int32 from = -1;
+  ASSERT_EQ(1, collection->moveRecordByID(records[4], 0, &from));
+  items.take();
+  ASSERT_EQ(1, collection->queryNew(query("A")));
+  EXPECT_EQ(tEvents{"content 3"}, items.take());
+  EXPECT_EQ(titled({0, 2, 4}), idsOf(collection)) << "back in record-ID order";
+  int32 mode = -1, direction = -1;
+  ASSERT_EQ(1, collection->getSorting(&mode, &direction, nullptr));
+  EXPECT_EQ(0, mode);
+}
+
+TEST_F(VleCollectionTest, AFailingRestrictionEmptiesTheCollectionForGood) {
+  PrefsRegistry registry;
+  // A condition on a field that no index answers cannot be searched.
+  const auto unsearchable = [&] {
+    CInterfacePtr<IQuery> made = query("A");
+    EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryAnd, 0x7777, nullptr, kQueryFindEqual, CXString("x")));
+    return made;
+  };
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both ? "with a view permission" : "live filter alone");
     tCollection collection(new CVleCollection(kByteOrderHost));
-    const CInterfacePtr<IQuery> restricting = query("A");
-    EXPECT_EQ(0, collection->initialize(table, query(), restriction.live ? restricting.operator IQuery*() : nullptr,
-                                        restriction.view ? restricting.operator IQuery*() : nullptr, catalogTempFile(),
+    const CInterfacePtr<IQuery> live = unsearchable();
+    CInterfacePtr<ITable> table = assets();
+    EXPECT_EQ(0, collection->initialize(table, query(), live, both ? query("C").operator IQuery*() : nullptr,
+                                        catalogTempFile(), database.get()));
+    EXPECT_EQ(unsigned(kdbeErrSearchNotCompleted), takeError());
+    ASSERT_EQ(1, collection->registerUpdateInterface(IID_ICollectionListener, &items));
+    ASSERT_EQ(1, collection->findAll()) << takeError();
+    EXPECT_EQ(both ? titled({3}) : tIDs{}, idsOf(collection.get()))
+        << "the failed live filter admits nothing, the view permission still does";
+    EXPECT_EQ(tEvents{both ? "content 1" : "content 0"}, items.take());
+    collection->close();
+  }
+}
+
+TEST_F(VleCollectionTest, AFailingSearchStillTellsTheListeners) {
+  CVleCollection* const collection = collectionOf(query(), query("A"));
+  CInterfacePtr<IQuery> unsearchable = query("A");
+  ASSERT_EQ(kcomSuccess, unsearchable->appendCondition(kQueryAnd, 0x7777, nullptr, kQueryFindEqual, CXString("x")));
+  items.take();
+  EXPECT_EQ(0, collection->queryIn(unsearchable));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(1u, items.take().size());
+  addAsset("A");
+  EXPECT_EQ(titled({0, 2, 4}), idsOf(collection)) << "a failed search leaves holding all";
+}
+
+TEST_F(VleCollectionTest, FindAllWithTheTableLockedAppliesNoRestriction) {
+  CVleCollection* const collection = collectionOf(query(), query("A"));
+  ASSERT_EQ(titled({0, 2, 4}), idsOf(collection));
+  ASSERT_EQ(1, collection->findAll_tableAlreadyLocked()) << takeError();
+  EXPECT_EQ(records, idsOf(collection));
+  EXPECT_EQ(tEvents{"content 5"}, items.take());
+}
+
+// ---- Search statistics
+
+TEST_F(VleCollectionTest, SearchStatisticsCountTheRecordsBeforeAndAfterTheRestrictions) {
+  enum : unsigned { kTerms = 1, kBefore, kAfter };
+  FakeCatalog statisticsCatalog;
+  FakeTable statisticsTable;
+  statisticsTable.addField(kTerms, g_fidSearchTerms, 0, "Terms");
+  statisticsTable.addField(kBefore, g_fidResultCountBeforeLiveFilter, 2, "Before");
+  statisticsTable.addField(kAfter, g_fidResultCount, 2, "After");
+  statisticsCatalog.tables["AssetRecords"] = &statisticsTable;
+  CStatisticsManager& manager = *CStatisticsManager::getInstance();
+  ASSERT_EQ(1, manager.initialize(&statisticsCatalog));
+  CVleCollection* const collection = collectionOf(query(), query("A"));
+  // A or B: four records found, three left by the live filter.
+  CInterfacePtr<IQuery> aOrB = query("A");
+  ASSERT_EQ(kcomSuccess, aOrB->appendCondition(kQueryOr, 1, nullptr, kQueryFindEqual, CXString("B")));
+  for (const int enabled : {1, 0}) {
+    SCOPED_TRACE(enabled ? "statistics on" : "statistics off");
+    ASSERT_EQ(1, database->enableStatistics(enabled));
+    const size_t before = statisticsTable.added.size();
+    {
+      CSearchStatisticsLogger logger;
+      ASSERT_EQ(1, collection->queryNew(aOrB)) << takeError();
+      EXPECT_EQ(1, logger.log());
+    }
+    ASSERT_EQ(before + (enabled ? 1 : 0), statisticsTable.added.size());
+    if (enabled) {
+      int found = 0, left = 0;
+      EXPECT_EQ(kcomSuccess, statisticsTable.added.back()->getLong(kBefore, &found));
+      EXPECT_EQ(kcomSuccess, statisticsTable.added.back()->getLong(kAfter, &left));
+      EXPECT_EQ(4, found);
+      EXPECT_EQ(3, left);
+    }
+  }
+  // Without a logger on the thread the search is the same.
+  ASSERT_EQ(1, collection->queryNew(aOrB));
+  EXPECT_EQ(titled({0, 2, 4}), idsOf(collection));
+  manager.close();
+}
+
+// ---- Category collections
+
+// A collection of categories that shows its master category.
+class CategoryCollection : public CVleCollection {
+ public:
+  CategoryCollection() : CVleCollection(kByteOrderHost) {}
+  int32 masterCategory() const { return m_masterCategoryID; }
+};
+
+TEST_F(VleCollectionTest, CategorySearchesSetTheMasterCategoryAndAddSubCategoriesByPreference) {
+  PrefsRegistry registry;
+  setProduct("CollectionTest");
+  CInterfacePtr<ITable> categories;
+  ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  ASSERT_EQ(kcomSuccess, categories->setIndexing(kTestCategoryName, 1)) << takeError();
+  categories = nullptr;
+  reopen();
+  ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  const int parent = add(0, "Parent"), kid = add(parent, "Kid"), grand = add(kid, "Grand"), other = add(0, "Other");
+  const auto named = [](const char* name) {
+    CInterfacePtr<IQuery> made;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&made));
+    EXPECT_EQ(kcomSuccess, made->setTable("Categories"));
+    EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryOr, kTestCategoryName, nullptr, kQueryFindEqual, CXString(name)));
+    return made;
+  };
+  const auto membersOf = [&](CVleCollection* collection) {
+    std::set<int32> members;
+    for (const int32 id : idsOf(collection)) members.insert(id);
+    return members;
+  };
+  for (const bool addsSubCategories : {false, true}) {
+    SCOPED_TRACE(addsSubCategories ? "adding sub-categories" : "found categories only");
+    ASSERT_EQ(1, CPrefs().setPrefBool(kprefFindAddsSubCategoriesKey, addsSubCategories));
+    CInterfacePtr<IQuery> everything = named("x");
+    ASSERT_EQ(kcomSuccess, everything->setSpecial(kQueryFindAll));
+    tCollection made(new CategoryCollection);
+    auto* const collection = static_cast<CategoryCollection*>(made.get());
+    ASSERT_EQ(1, collection->initialize(categories, everything, named("Kid"), nullptr, catalogTempFile(),
                                         database.get()))
-        << restriction.name;
-    EXPECT_EQ(unsigned(kdbeErrNotImplemented), takeError()) << restriction.name;
+        << takeError();
+    const std::set<int32> kidTree = addsSubCategories ? std::set<int32>{kid, grand} : std::set<int32>{kid};
+    EXPECT_EQ(kidTree, membersOf(collection)) << "the live filter";
+    EXPECT_EQ(-1, collection->masterCategory()) << "the live filter names no master category";
+
+    made.reset(new CategoryCollection);
+    auto* const plain = static_cast<CategoryCollection*>(made.get());
+    ASSERT_EQ(1, plain->initialize(categories, everything, nullptr, nullptr, catalogTempFile(), database.get()));
+    ASSERT_EQ(1, plain->queryNew(named("Kid")));
+    EXPECT_EQ(kidTree, membersOf(plain));
+    // A restriction that leaves one category (as the master-category query
+    // of a name does) makes it the master category; the next search resets
+    // it.
+    ASSERT_EQ(1, plain->findAll());
+    ASSERT_EQ(1, plain->preselectRecordsUsingQuery(named("Parent"), 0)) << takeError();
+    EXPECT_EQ(parent, plain->masterCategory());
+    ASSERT_EQ(1, plain->queryExtend(named("Other")));
+    EXPECT_EQ(-1, plain->masterCategory()) << "every search resets it";
+    const std::set<int32> extended =
+        addsSubCategories ? std::set<int32>{parent, kid, grand, other} : std::set<int32>{parent, other};
+    EXPECT_EQ(extended, membersOf(plain));
+    // Under the category-tree filter a restriction keeps the ancestors
+    // that show the found category as a tree.
+    ASSERT_EQ(1, plain->addFilter(CXString(CVleCollection::kCategoryTreeFilterName), everything));
+    ASSERT_EQ(1, plain->findAll());
+    ASSERT_EQ(1, plain->preselectRecordsUsingQuery(named("Grand"), 0)) << takeError();
+    EXPECT_EQ((std::set<int32>{parent, kid, grand}), membersOf(plain));
+    plain->close();
+  }
+}
+
+// ---- The usage log
+
+TEST_F(VleCollectionTest, AUseStampsTheRecordAndAddsOneHistoryEntry) {
+  enum : unsigned { kLastUsage = 2, kHistory = 3, kMissingHistory = 4 };
+  enum tUser { kNoUser, kUser, kUserWithoutContext };
+  // The type of a field that names a table.
+  constexpr u32 kTableField = 10;
+  // The history table's fields, by ID: host item, date, usage, text, user.
+  const _GUID* const historyFields[] = {&g_fidHostItemID, &g_fidDate, &g_fidAssetUsage,
+                                        &g_fidAssetUsageAdditionalInformation, &g_fidUserUniqueIdentifier};
+  ASSERT_EQ(1, database->writeLock());
+  CInterfacePtr<ITable> made;
+  ASSERT_EQ(1, database->createTableWithFieldProperties("UsageHistory", &made)) << takeError();
+  for (unsigned id = 1; id <= 5; ++id) {
+    ASSERT_EQ(1, database->createField("UsageHistory", id, ("F" + std::to_string(id)).c_str(),
+                                       tFieldType{id >= 4 ? 0u : 2u, ""}))
+        << takeError();
+    ASSERT_EQ(1, database->setGlobalID("UsageHistory", id, *historyFields[id - 1])) << takeError();
+  }
+  // The record table's last-usage field and two history fields, one naming
+  // a table that is not there; a field carries its identifier only while a
+  // case wants it, else one that nothing looks for.
+  const char* const qualifiers[] = {"UsageHistory", "Missing"};
+  for (unsigned id = kLastUsage; id <= kMissingHistory; ++id) {
+    ASSERT_EQ(1, database->createField("AssetRecords", id, ("F" + std::to_string(id)).c_str(),
+                                       tFieldType{id == kLastUsage ? 2u : kTableField, id == kLastUsage ? "" : qualifiers[id - 3]}))
+        << takeError();
+  }
+  ASSERT_EQ(1, database->writeUnlock(1, __FILE__, __LINE__));
+  made = nullptr;
+  const auto carry = [&](unsigned id, bool wanted, const _GUID& guid) {
+    const _GUID unused = {0x5D1A0000u + id, 0x1, 0x2, {0, 1, 2, 3, 4, 5, 6, 7}};
+    ASSERT_EQ(1, database->setGlobalID("AssetRecords", id, wanted ? guid : unused)) << takeError();
+  };
+  const struct {
+    const char* name;
+    bool lastUsage;
+    const char* history;  // null: no history field
+    tUser user;
+    int logged;
+    const char* entry;  // "host date usage text user" of the one entry, or null
+  } cases[] = {
+      {"no user on the thread", true, "UsageHistory", kNoUser, 1, "R 1 3 print -"},
+      {"every field", true, "UsageHistory", kUser, 1, "R 1 3 print U:{7}:ann"},
+      {"no last-usage field", false, "UsageHistory", kUser, 1, "R 1 3 print U:{7}:ann"},
+      {"no history field", true, nullptr, kUser, 1, nullptr},
+      {"a history table that is not there", true, "Missing", kUser, 0, nullptr},
+      {"a user without a user context", true, "UsageHistory", kUserWithoutContext, 0, nullptr},
+  };
+  FakeUserContext context{"U:{7}:ann"};
+  FakeUserInfo user, contextless;
+  user.setIUserContext(&context);
+  EXPECT_EQ(0u, takeError());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(1, database->writeLock());
+    carry(kLastUsage, c.lastUsage, g_fidAssetLastUsageDate);
+    carry(kHistory, false, g_fidAssetUsageHistory);
+    carry(kMissingHistory, false, g_fidAssetUsageHistory);
+    if (c.history) carry(std::string(c.history) == "Missing" ? kMissingHistory : kHistory, true, g_fidAssetUsageHistory);
+    ASSERT_EQ(1, database->writeUnlock(1, __FILE__, __LINE__));
+    CInterfacePtr<ITable> history;
+    ASSERT_EQ(1, database->getTable("UsageHistory", &history)) << takeError();
+    CInterfacePtr<IIDList> before, after;
+    ASSERT_EQ(kcomSuccess, createMemIDListInstance(&before));
+    ASSERT_EQ(kcomSuccess, history->searchAll(before));
+
+    CVleCollection* const collection = collectionOf(query("B"));
+    std::unique_ptr<SessionScope> session;
+    if (c.user != kNoUser) session = std::make_unique<SessionScope>(c.user == kUser ? &user : &contextless);
+    const unsigned start = oiuCurrentTime();
+    const CXString text("print");
+    EXPECT_EQ(c.logged, collection->logUsage(records[1], tAssetUsage(3), &text));
+    if (!c.logged) {
+      EXPECT_NE(0u, takeError());
+    }
+    session.reset();
+
+    CInterfacePtr<IRecord> stamped;
+    int used = 0;
+    ASSERT_EQ(kcomSuccess, assets()->getRecord(records[1], nullptr, &stamped));
+    if (c.lastUsage) {
+      ASSERT_EQ(kcomSuccess, stamped->getInteger(kLastUsage, &used));
+      EXPECT_LE(start, unsigned(used));
+    }
+    ASSERT_EQ(kcomSuccess, createMemIDListInstance(&after));
+    ASSERT_EQ(kcomSuccess, history->searchAll(after));
+    ASSERT_EQ(kcomSuccess, after->subtract(before));
+    int added = 0;
+    ASSERT_EQ(kcomSuccess, after->countIDs(&added));
+    ASSERT_EQ(c.entry ? 1 : 0, added);
+    if (c.entry) {
+      int id = 0, got = 0, host = 0, date = 0, usage = 0;
+      CXString comment, uid;
+      CInterfacePtr<IRecord> entry;
+      ASSERT_EQ(kcomSuccess, after->getIDs(0, 1, &id, &got));
+      ASSERT_EQ(kcomSuccess, history->getRecord(id, nullptr, &entry));
+      entry->getInteger(1, &host);
+      entry->getInteger(2, &date);
+      entry->getInteger(3, &usage);
+      entry->getString(4, &comment);
+      if (comFailed(entry->getString(5, &uid))) uid = "-";
+      EXPECT_EQ(records[1], host);
+      EXPECT_LE(start, unsigned(date));
+      std::string described = std::string("R 1 ") + std::to_string(usage) + " " + comment.getCharBuf() + " " +
+                              uid.getCharBuf();
+      EXPECT_EQ(c.entry, described);
+    }
     collection->close();
   }
 }
