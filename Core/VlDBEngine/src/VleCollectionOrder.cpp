@@ -1,10 +1,12 @@
 // The display order of the engine's collection (VleCollection.h): by record
-// ID or a free order, forward or reversed, and the order's side of records
-// joining and leaving. Sorting by fields needs the field sort indexes and
-// the multi-sorter; until they exist it fails as not implemented, and a
+// ID or a free order, forward or reversed, the order's side of records
+// joining and leaving, and a field sort index of the collection's records
+// built for a field sorter. Sorting the collection itself by fields needs
+// the multi-sorter; until it exists that fails as not implemented, and a
 // collection never enters that mode, so field events have no index to
 // drop.
 
+#include "CollectionSorting.h"
 #include "ItemListenerRecordProvider.h"
 #include "VlDBEngineErrors.h"
 #include "VleCollection.h"
@@ -60,8 +62,27 @@ int CVleCollection::setSorting(const CStdVector<tSortFieldDescriptor>&) { return
 
 int CVleCollection::countItemsWithValues(const _GUID&, int32*, unsigned*) { return uerNoError(kdbeErrNotImplemented); }
 
-int CVleCollection::cloneCollectionFieldSorting(const _GUID&, ITempFile*, CCollectionSorting**) {
-  return uerNoError(kdbeErrNotImplemented);
+// A fresh sort index of the field over the collection's records, built in
+// the sorter's own file: the sorter owns it and keeps it current itself.
+int CVleCollection::cloneCollectionFieldSorting(const _GUID& field, ITempFile* target, CCollectionSorting** sorting) {
+  *sorting = nullptr;
+  if (!checkAccessible()) return 0;
+  CInterfacePtr<IFieldProperties> fields;
+  unsigned fieldID = 0;
+  int found = 0;
+  if (!m_table || comFailed(m_table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&fields))) ||
+      !fields) {
+    return uerNoError(kdbeErrNoInterface);
+  }
+  if (!ok(fields->getByGlobalID(field, &fieldID, nullptr, nullptr, nullptr, &found))) return 0;
+  if (!found) return uerNoError(kdbeErrNoSortIndex);
+  // Sorting writes temporary lists to the collection's file.
+  if (!writeLock()) return 0;
+  CCollectionSorting* made = nullptr;
+  const int done = CCollectionSorting::newObject(target, fieldID, &made) && made->sortIDs(m_table, m_recordIDs);
+  if (done) *sorting = made;
+  else if (made) made->Release();
+  return writeUnlock() && done;
 }
 
 int CVleCollection::fieldAdded(int32, const CXString&, const _GUID&, unsigned) { return 1; }
