@@ -13,6 +13,7 @@
 #include "IDatabase.h"
 #include "IIndexIterator.h"
 #include "ITable.h"
+#include "QueryPart.h"
 #include "VlDBEngineErrors.h"
 #include "uerErrors.h"
 
@@ -27,13 +28,6 @@ struct CFieldSorter::tCollectionState {
 namespace {
 
 int ok(tResultCode result) { return !comFailed(result); }
-
-template <class Interface>
-int queryPart(IUnknown* object, const _GUID& iid, Interface** part) {
-  *part = nullptr;
-  return (object && ok(object->QueryInterface(iid, reinterpret_cast<void**>(part))) && *part) ||
-         uerNoError(kdbeErrNoInterface);
-}
 
 template <class T>
 int threeWay(const T& a, const T& b) {

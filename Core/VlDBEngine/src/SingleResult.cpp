@@ -19,6 +19,7 @@
 #include "IStringListTable.h"
 #include "IVleDB.h"
 #include "ModuleIdentity.h"
+#include "QueryPart.h"
 #include "SingleCondition.h"
 #include "StatisticsManager.h"
 #include "StringIndexKeys.h"
@@ -68,15 +69,6 @@ CXString stripUpper(const CXString& text) {
   uisString255 stripped = {};
   uisStripUpper(units, count, sizeof stripped, &stripped);
   return keyText(stripped);
-}
-
-template <class Interface>
-int queryPart(IUnknown* object, const _GUID& iid, Interface** out) {
-  *out = nullptr;
-  if (!object || comFailed(object->QueryInterface(iid, reinterpret_cast<void**>(out))) || !*out) {
-    return uerNoError(kdbeErrNoInterface);
-  }
-  return 1;
 }
 
 // Whether `text` holds `search` at `at` with a word break (or the text's

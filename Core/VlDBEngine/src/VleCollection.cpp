@@ -8,6 +8,7 @@
 #include "CVelmora.h"
 #include "ModuleIdentity.h"
 #include "Preferences.h"
+#include "QueryPart.h"
 #include "VlDBEngineErrors.h"
 #include "VleDatabaseObject.h"
 #include "uerErrors.h"
@@ -20,13 +21,6 @@ ORVAN_IMPLEMENT_IUNKNOWN(CVleCollection, INotifyPrefsChanged)
 namespace {
 
 constexpr const char* kCategoriesTable = "Categories";
-
-template <class Interface>
-int queryPart(IUnknown* object, const _GUID& iid, Interface** part) {
-  *part = nullptr;
-  return (object && !comFailed(object->QueryInterface(iid, reinterpret_cast<void**>(part))) && *part) ||
-         uerNoError(kdbeErrNoInterface);
-}
 
 // The process's options store as a listener registry, when it is one.
 int notifyOptionsManager(INotifyOptionsMgr** manager) {

@@ -12,6 +12,7 @@
 #include "FourCharCode.h"
 #include "IIDListExtension.h"
 #include "IIDPairTable.h"
+#include "QueryPart.h"
 #include "SingleCondition.h"
 #include "SingleResult.h"
 #include "VleTable.h"
@@ -42,13 +43,6 @@ class CSearchNesting {
 // Record IDs read from lists and indexes at a time.
 constexpr int kIDChunk = 2000;
 
-template <class Interface>
-int partOf(IUnknown* object, const _GUID& iid, Interface** part) {
-  *part = nullptr;
-  if (!ok(object->QueryInterface(iid, reinterpret_cast<void**>(part))) || !*part) return uerNoError(kdbeErrNoInterface);
-  return 1;
-}
-
 // Every ID of the list, in its order.
 int readIDs(IIDList* list, std::vector<int>* ids) {
   int count = 0;
@@ -78,7 +72,7 @@ int combineIDs(std::vector<int>* ids, tQueryBoolOperation operation, IIDList* li
     return 1;
   }
   CInterfacePtr<IIDListExtension> extension;
-  return partOf(list, IID_IIDListExtension, &extension) && ok(extension->beginIntersect()) &&
+  return queryPart(list, IID_IIDListExtension, &extension) && ok(extension->beginIntersect()) &&
          (ids->empty() || ok(extension->intersectBufferPartial(ids->data(), int(ids->size()), kIDBufferUnsorted))) &&
          ok(extension->endIntersect(nullptr));
 }
@@ -284,8 +278,8 @@ int CVleTable::findInSubTable(IQuery* query, int index, const CXString& subTable
   CInterfacePtr<IIDList> records, found;
   CXString catalogName;
   if (!catalogDatabase(&catalog) || !ok(catalog->getName(&catalogName)) ||
-      !ok(catalog->getTable(subTable, &table)) || !table || !partOf(table, IID_ITableBrowsing, &browsing) ||
-      !partOf(table, IID_ITableBrowsingPrivate, &browsingPrivate) || !partOf(table, IID_IIDList, &records)) {
+      !ok(catalog->getTable(subTable, &table)) || !table || !queryPart(table, IID_ITableBrowsing, &browsing) ||
+      !queryPart(table, IID_ITableBrowsingPrivate, &browsingPrivate) || !queryPart(table, IID_IIDList, &records)) {
     return 0;
   }
   CSingleCondition condition;
@@ -324,7 +318,7 @@ int CVleTable::mapToHosts(IDatabase* catalog, const CXString& subTable, std::vec
     if (has && ok(record->getInteger(field, &host))) mapped.push_back(host);
   }
   *above = subTable.substring(0, u32(subTable.lastIndexOf('/')));
-  if (!ok(catalog->getTable(*above, &hostTable)) || !hostTable || !partOf(hostTable, IID_IIDListPrivate, &hosts)) {
+  if (!ok(catalog->getTable(*above, &hostTable)) || !hostTable || !queryPart(hostTable, IID_IIDListPrivate, &hosts)) {
     return 0;
   }
   ids->clear();
