@@ -499,6 +499,21 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // backup image (which has a catalog's header). Mirroring never starts.
   int openBackupAsDatabase(IFileRef* backup);
 
+  // ---- Rebuild frame (VleDatabaseMaintenance.cpp)
+  // Empties the catalog under maintenance so that a mirror or a rebuild
+  // can fill it again table by table through the rebuild entry points.
+  int beginRebuild();
+  // Leaves maintenance and takes up "AssetRecords" and "Categories"; 0
+  // when either is missing.
+  int endRebuild();
+
+  // ---- Mirroring (VleDatabaseMirroring.cpp)
+  // The stored mirroring settings: *on is 'ActM' of a mirroring master (0
+  // for a slave); with it on, the mirror's ID, module and configuration.
+  int isMirroring_alreadyLocked(int* on, _GUID* mirrorID, _GUID* module, IPack** configuration);
+  // Refills the damaged catalog from its mirror, then mirrors again.
+  int rebuildFromMirror(const _GUID& mirrorID, const _GUID& module, IPack* configuration, IProgress* progress);
+
   // The interface parts (VleDatabaseParts.h).
   VLEDB_DECLARE_PARTS()
 
