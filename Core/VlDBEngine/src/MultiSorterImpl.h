@@ -2,6 +2,12 @@
 // whose write lock is its lock. One field sorter per sort descriptor holds
 // the ordinals of that field over every catalog added.
 //
+// With a single sort field that has ordinals, items order by ordinal, then
+// by catalog and record ascending in either direction; otherwise field by
+// field, the last field breaking ties by catalog and record in its own
+// direction. Sorts, insert positions and comparePrepared all follow the
+// same order, so that a list sorted here is searched consistently.
+//
 // Sorts work on a copy of the caller's list and write it back only when
 // the sort finished, so that a sort stopped by the time limit or by a
 // failing field comparison leaves the list as it was. Comparisons always

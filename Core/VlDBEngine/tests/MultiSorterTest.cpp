@@ -22,6 +22,7 @@
 #include "SessionScope.h"
 #include "SortCatalogsTestSupport.h"
 #include "SortTimeLimit.h"
+#include "TestProgress.h"
 #include "VlDBEngineErrors.h"
 #include "oiuTime.h"
 
@@ -283,6 +284,13 @@ TEST_F(MultiSorterTimeLimitTest, NoLimitNeverStopsASort) {
     EXPECT_EQ(-1, deadline);
     EXPECT_EQ(textOf(lettered("ACBDN")), textOf(sorted(sorter.get(), allItems())));
   }
+  // Each step of comparisons is reported as that many.
+  sorter->setComparisonsPerStep(2);
+  TestProgress progress;
+  CStdVector<tItemIdentifier> list = stdVectorOf(allItems());
+  ASSERT_EQ(1, sorter->sort(list, &progress)) << takeError();
+  EXPECT_GT(progress.position, 0u);
+  EXPECT_EQ(0u, progress.position % 2);
   setMaxSortTime(30);
   const double before = oiuCurrentPreciseTime();
   sorter->setSortTimeLimit(&deadline);
