@@ -97,8 +97,7 @@ int CMultiSorterImpl::findFieldSorter(const CStdPtrVector<CFieldSorter*>& sorter
   return 1;
 }
 
-int CMultiSorterImpl::newFieldSorter(const tSortFieldDescriptor& descriptor, IProgress* progress,
-                                     CFieldSorter** made) {
+int CMultiSorterImpl::newFieldSorter(const tSortFieldDescriptor& descriptor, IProgress* progress, CFieldSorter** made) {
   *made = nullptr;
   CInterfacePtr<CFieldSorter> sorter;
   if (!CFieldSorter::newObject(tempFile, descriptor.field, descriptor.direction, &sorter)) return 0;
@@ -147,8 +146,9 @@ int CMultiSorterImpl::resetSorting() {
 int CMultiSorterImpl::addCollection(int32 catalogID, ICollection* collection, IProgress* progress) {
   return locked(
       [&] {
-        return collections.put(catalogID, collection) &&
-               eachFieldSorter([&](CFieldSorter* sorter) { return sorter->addCollection(catalogID, collection, progress); });
+        return collections.put(catalogID, collection) && eachFieldSorter([&](CFieldSorter* sorter) {
+                 return sorter->addCollection(catalogID, collection, progress);
+               });
       },
       __LINE__);
 }
@@ -176,7 +176,9 @@ int CMultiSorterImpl::countItemsWithValues(const _GUID& field, unsigned* count) 
 
 int CMultiSorterImpl::itemAdded(int32 catalogID, int32 recordID, IRecord* record) {
   return locked(
-      [&] { return eachFieldSorter([&](CFieldSorter* sorter) { return sorter->itemAdded(catalogID, recordID, record); }); },
+      [&] {
+        return eachFieldSorter([&](CFieldSorter* sorter) { return sorter->itemAdded(catalogID, recordID, record); });
+      },
       __LINE__);
 }
 
@@ -379,6 +381,5 @@ void CMultiSorterImpl::logSortTimeLimit(double start, const CStdSet<CXString>& c
     tSortFieldDescriptor descriptor{};
     if (descriptors.get(i, &descriptor)) fields += CXString(i ? "," : "") + CXString(descriptor.field);
   }
-  problemLog->append(
-      CProblemLog::line(start, {CXString(static_cast<unsigned long long>(count)), names, fields}));
+  problemLog->append(CProblemLog::line(start, {CXString(static_cast<unsigned long long>(count)), names, fields}));
 }
