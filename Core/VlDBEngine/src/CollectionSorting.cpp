@@ -207,6 +207,22 @@ int CCollectionSorting::isSpecialField() const { return fieldID == kRecordIDFiel
 
 int CCollectionSorting::isStringEnum() const { return fieldType == kFieldCodeStringEnum; }
 
+int CCollectionSorting::getStringEnumOrder(tStringEnumSortType* sortType, CStdVector<int>* valueIDs,
+                                           CStdMap<int, CXString>* names) {
+  tGuard guard(lock);
+  *sortType = enumSortType;
+  if (!valueIDs->clear() || !names->clear()) return 0;
+  if (!isStringEnum()) return 1;
+  if (!valueIDs->addAll(enumOrder)) return 0;
+  CStdMap<int, CXString>::CIterator it;
+  enumNames.iterator(&it);
+  int id = 0;
+  for (CXString name; it.next(&id, &name);) {
+    if (!names->put(id, name)) return 0;
+  }
+  return 1;
+}
+
 template <class Operation>
 int CCollectionSorting::withIndex(Operation&& operation) {
   switch (indexType) {

@@ -99,6 +99,10 @@ class CCollectionSorting : public virtual CObjectHeap {
   // the index position of the first entry of value `valueID`.
   int mapEnumIndexToSorting(int index, int* position);
   int getEnumIndexInIndex(int valueID, int* index);
+  // String enumerations: the value list the index was built with (value
+  // IDs in order, their names) and its sort type (0 list order, 1 by
+  // name); all empty for other fields.
+  int getStringEnumOrder(tStringEnumSortType* sortType, CStdVector<int>* valueIDs, CStdMap<int, CXString>* names);
 
   // The temporary file with a reference (8071 when it is gone); the table
   // argument is not used.

@@ -57,7 +57,9 @@ class ITempFile;
   F(close, (), ())                                                                                                  \
   F(clone, (ICollection** copy), (copy))
 
-#define COLLECTION_ICOLLECTIONPRIVATE_OPERATIONS(F)                                                                 \
+// The private part's operations on the collection's items, the first in
+// slot order.
+#define COLLECTION_ICOLLECTIONPRIVATE_ITEM_OPERATIONS(F)                                                            \
   F(getCount_alreadyLocked, (int32* count), (count))                                                                \
   F(findAll_tableAlreadyLocked, (), ())                                                                             \
   F(getRecordByID_tableAlreadyLocked, (int32 recordID, IIDList* fields, IRecord** record),                          \
@@ -68,7 +70,10 @@ class ITempFile;
   F(getIDs_alreadyLocked, (int32 start, int32 count, IUnsortedIDList** ids), (start, count, ids))                   \
   F(addRecordsByIDProgressUpdate_alreadyLocked,                                                                     \
     (int32* recordIDs, int32 count, int32* added, IProgress* progress, int32 notify),                               \
-    (recordIDs, count, added, progress, notify))                                                                    \
+    (recordIDs, count, added, progress, notify))
+
+#define COLLECTION_ICOLLECTIONPRIVATE_OPERATIONS(F)                                                                 \
+  COLLECTION_ICOLLECTIONPRIVATE_ITEM_OPERATIONS(F)                                                                  \
   F(cloneCollectionFieldSorting, (const _GUID& field, ITempFile* target, CCollectionSorting** sorting),             \
     (field, target, sorting))                                                                                       \
   F(getIDatabase, (IDatabase** database), (database))                                                               \

@@ -46,6 +46,24 @@ int advance(IIndexIterator* iterator, tAnyIndexKey* key, int* recordID, int* mor
   return ok(iterator->hasNext(more)) && (!*more || ok(iterator->next(key, recordID)));
 }
 
+// One value of a catalog's string enumeration in the merged value list.
+struct tEnumValue {
+  int32 catalogID;
+  int valueID;
+  CXString name;
+};
+
+int sameName(const CXString& a, const CXString& b) { return a.compareTo(b, kStringCompareIgnoreCase) == 0; }
+
+// The place right after the last value named `name`; the end when none is.
+unsigned afterLastNamed(const CStdVector<tEnumValue>& values, const CXString& name) {
+  for (unsigned i = values.size(); i > 0; --i) {
+    tEnumValue value;
+    if (values.get(i - 1, &value) && sameName(value.name, name)) return i;
+  }
+  return values.size();
+}
+
 // Calls visit(catalog ID, sorting) for every catalog's sort index in
 // catalog order, stopping at the first failure.
 template <class Visit>
@@ -121,7 +139,8 @@ int CFieldSorter::getSortDirection(int32* out) {
 int CFieldSorter::setSortDirection(int32 newDirection) {
   if (newDirection == direction) return 1;
   direction = newDirection;
-  return eachSorting(sortings, [&](int32, CCollectionSorting* sorting) { return sorting->setSortDirection(newDirection); });
+  return eachSorting(sortings,
+                     [&](int32, CCollectionSorting* sorting) { return sorting->setSortDirection(newDirection); });
 }
 
 unsigned long long CFieldSorter::itemKey(int32 catalogID, int32 recordID) {
@@ -138,8 +157,7 @@ int CFieldSorter::addCollection(int32 catalogID, ICollection* collection, IProgr
   prepared = 0;
   if (!collections.put(catalogID, collection)) return 0;
   if (fieldUID == g_fidRecordID) return 1;
-  return fieldUID == g_fidCatalogName ? addCatalogName(catalogID, collection)
-                                      : addFieldSorting(catalogID, collection);
+  return fieldUID == g_fidCatalogName ? addCatalogName(catalogID, collection) : addFieldSorting(catalogID, collection);
 }
 
 int CFieldSorter::addCatalogName(int32 catalogID, ICollection* collection) {
@@ -207,7 +225,6 @@ int CFieldSorter::removeCollection(int32 catalogID, ICollection*) {
   return 1;
 }
 
-
 int CFieldSorter::countItemsWithValues(unsigned* count) {
   *count = 0;
   return eachSorting(sortings, [&](int32, CCollectionSorting* sorting) {
@@ -226,10 +243,67 @@ int CFieldSorter::prepareForSorting() {
   freeCache();
   ordinalCount = 0;
   if (isDirectField) return prepared = 1;
-  // Merged string-enumeration orders come with the enumeration lists.
-  if (fieldType == kFieldCodeStringEnum) return uerNoError(kdbeErrNotImplemented);
-  prepared = mergeSortIndexes();
+  prepared = fieldType == kFieldCodeStringEnum ? rebuildStringEnumOrder() && numberEnumItems() : mergeSortIndexes();
   return prepared;
+}
+
+// The catalogs' value lists are those their sort indexes were built with,
+// so that every value an index holds has its order number.
+int CFieldSorter::rebuildStringEnumOrder() {
+  enumOrderNumbers.clear();
+  CStdVector<tEnumValue> merged;
+  int allByName = 1, allListOrder = 1, first = 1;
+  const int read = eachSorting(sortings, [&](int32 catalogID, CCollectionSorting* sorting) {
+    tStringEnumSortType sortType = 0;
+    CStdVector<int> valueIDs;
+    CStdMap<int, CXString> names;
+    if (!sorting->getStringEnumOrder(&sortType, &valueIDs, &names)) return 0;
+    allByName = allByName && sortType == 1;
+    allListOrder = allListOrder && sortType == 0;
+    for (unsigned i = 0; i < valueIDs.size(); ++i) {
+      tEnumValue value{catalogID, 0, CXString()};
+      if (!valueIDs.get(i, &value.valueID)) return 0;
+      names.get(value.valueID, &value.name);  // a value without a name has an empty one
+      const unsigned at = !first && allListOrder ? afterLastNamed(merged, value.name) : merged.size();
+      if (!merged.add(at, value)) return 0;
+    }
+    first = 0;
+    return 1;
+  });
+  if (!read) return 0;
+  auto byName = [](void*, const tEnumValue& a, const tEnumValue& b) {
+    return a.name.compareTo(b.name, kStringCompareIgnoreCase) < 0;
+  };
+  auto byValueID = [](void*, const tEnumValue& a, const tEnumValue& b) {
+    return a.valueID != b.valueID ? a.valueID < b.valueID : a.catalogID < b.catalogID;
+  };
+  if (allByName ? !merged.stableSort(byName, nullptr) : !allListOrder && !merged.sort(byValueID, nullptr)) return 0;
+  for (unsigned i = 0; i < merged.size(); ++i) {
+    tEnumValue value;
+    if (!merged.get(i, &value) || !enumOrderNumbers.put(itemKey(value.catalogID, value.valueID), int(i + 1))) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// A string enumeration's index yields the value ID as the key of each item.
+int CFieldSorter::numberEnumItems() {
+  ordinalCount = int(enumOrderNumbers.size());
+  return eachSorting(sortings, [&](int32 catalogID, CCollectionSorting* sorting) {
+    CInterfacePtr<IIndexIterator> iterator;
+    if (!sorting->indexIterator(&iterator)) return 0;
+    for (;;) {
+      tAnyIndexKey key{};
+      int recordID = 0, more = 0, number = 0;
+      if (!advance(iterator, &key, &recordID, &more)) return 0;
+      if (!more) return 1;
+      if (!enumOrderNumbers.get(itemKey(catalogID, int32(key.integerKey)), &number)) {
+        return uerNoError(kdbeErrNoSortIndex);
+      }
+      if (!ordinals.put(itemKey(catalogID, recordID), number)) return 0;
+    }
+  });
 }
 
 int CFieldSorter::openStates(CStdVector<tCollectionState>* states) {
@@ -304,8 +378,11 @@ int CFieldSorter::getSortOrder(const tItemIdentifier& item, int* found, int* ord
 int CFieldSorter::getItemOrdinal(const tItemIdentifier& item, int* ordinal) {
   int found = 0;
   if (!getSortOrder(item, &found, ordinal)) return 0;
-  if (!found) *ordinal = direction ? 1 : 2147483647;
-  else if (direction) *ordinal = -*ordinal;
+  if (!found) {
+    *ordinal = direction ? 1 : 2147483647;
+  } else if (direction) {
+    *ordinal = -*ordinal;
+  }
   return 1;
 }
 
@@ -320,8 +397,7 @@ int CFieldSorter::compare(const tItemIdentifier& a, const tItemIdentifier& b, in
   return 1;
 }
 
-int CFieldSorter::compareCatalogNames(const tItemIdentifier& a, const tItemIdentifier& b, int noTieBreak,
-                                      int* result) {
+int CFieldSorter::compareCatalogNames(const tItemIdentifier& a, const tItemIdentifier& b, int noTieBreak, int* result) {
   int at = -1, bt = -1;
   if (!catalogOrder.indexOf(a.catalogID, &at) || !catalogOrder.indexOf(b.catalogID, &bt) || at < 0 || bt < 0) {
     return uerNoError(kdbeErrNoSortIndex);
@@ -332,13 +408,14 @@ int CFieldSorter::compareCatalogNames(const tItemIdentifier& a, const tItemIdent
   return 1;
 }
 
-int CFieldSorter::compareByOrdinals(const tItemIdentifier& a, const tItemIdentifier& b, int noTieBreak,
-                                    int* result) {
+int CFieldSorter::compareByOrdinals(const tItemIdentifier& a, const tItemIdentifier& b, int noTieBreak, int* result) {
   int aFound = 0, bFound = 0, aOrdinal = 0, bOrdinal = 0;
   if (!getSortOrder(a, &aFound, &aOrdinal) || !getSortOrder(b, &bFound, &bOrdinal)) return 0;
   // Items without a value come last in both directions.
-  if (aFound && bFound) *result = direction ? bOrdinal - aOrdinal : aOrdinal - bOrdinal;
-  else *result = aFound ? -1 : bFound ? 1 : 0;
+  if (aFound && bFound)
+    *result = direction ? bOrdinal - aOrdinal : aOrdinal - bOrdinal;
+  else
+    *result = aFound ? -1 : bFound ? 1 : 0;
   if (*result == 0 && !noTieBreak) {
     const tItemIdentifier& first = direction ? b : a;
     const tItemIdentifier& second = direction ? a : b;
@@ -360,8 +437,11 @@ int CFieldSorter::itemAdded(int32 catalogID, int32 recordID, IRecord* record) {
   if (!sorting->getRecordValue(record, &hasValue, &key, &text)) return 0;
   if (hasValue) {
     int ordinal = 0;
-    if (fieldType == kFieldCodeStringEnum) return uerNoError(kdbeErrNotImplemented);
-    if (!ordinalForNewValue(key, text, &ordinal) || !ordinals.put(itemKey(catalogID, recordID), ordinal)) return 0;
+    const int numbered = fieldType == kFieldCodeStringEnum
+                             ? enumOrderNumbers.get(itemKey(catalogID, int32(key.integerKey)), &ordinal) ||
+                                   uerNoError(kdbeErrNoSortIndex)
+                             : ordinalForNewValue(key, text, &ordinal);
+    if (!numbered || !ordinals.put(itemKey(catalogID, recordID), ordinal)) return 0;
     freeCache();
   }
   return sorting->addRecord(recordID, record, &position);
@@ -423,6 +503,5 @@ int CFieldSorter::itemDeleted(int32 catalogID, int32 recordID, IRecord* record) 
 }
 
 int CFieldSorter::itemUpdated(int32 catalogID, int32 recordID, IRecord* oldRecord, IRecord* newRecord) {
-  return isDirectField ||
-         (itemDeleted(catalogID, recordID, oldRecord) && itemAdded(catalogID, recordID, newRecord));
+  return isDirectField || (itemDeleted(catalogID, recordID, oldRecord) && itemAdded(catalogID, recordID, newRecord));
 }

@@ -6,9 +6,16 @@
 // Item changes keep the ordinals current; ordinals are never renumbered
 // down, so deletions leave gaps.
 //
+// A string enumeration orders by one merged list of the catalogs' values:
+// when every catalog orders its values by name the list is sorted by name,
+// when every catalog keeps its list order the lists are merged with each
+// value right after an equally named one, and when the kinds are mixed
+// the list goes by value ID, then catalog. Values of different catalogs
+// keep distinct, adjacent places even when their names are equal.
+//
 // Not thread-safe on its own: its owner serialises every call. Results: 1
 // on success, 0 with the error raised (1000 out of memory, 8016 a missing
-// interface, 8049 an unknown field, 0x80000001 string enumerations).
+// interface, 8049 an unknown field or item).
 
 #ifndef FIELD_SORTER_H
 #define FIELD_SORTER_H
@@ -77,6 +84,10 @@ class CFieldSorter : public virtual CObjectHeap {
   int addCatalogName(int32 catalogID, ICollection* collection);
   int addFieldSorting(int32 catalogID, ICollection* collection);
   int mergeSortIndexes();
+  // The merged value list of a string enumeration, and the items' order
+  // numbers in it.
+  int rebuildStringEnumOrder();
+  int numberEnumItems();
   int openStates(CStdVector<tCollectionState>* states);
   int ordinalForNewValue(const tAnyIndexKey& key, const CXString& text, int* ordinal);
   int shiftOrdinalsFrom(int ordinal);
@@ -94,6 +105,8 @@ class CFieldSorter : public virtual CObjectHeap {
   tCacheEntry orderCache[kCacheSize];
   int nextCacheEntry = 0;
   CStdVector<int> catalogOrder;
+  // Per (catalog, value ID) as itemKey makes it, the value's order number.
+  CStdMap<unsigned long long, int> enumOrderNumbers;
   CStdPtrMap<int, CCollectionSorting*> sortings;
   int prepared = 0;
   CStdMap<unsigned long long, int> ordinals;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CollectionSorting.h"
+#include "EnumListTableTestSupport.h"
 #include "IDListTestSupport.h"
 #include "PtrReference.h"
 #include "VlDBEngineErrors.h"
@@ -135,67 +136,6 @@ struct Model {
   }
 };
 
-// The private operations other than the sort information.
-#define COLOR_LIST_PRIVATE_OPERATIONS(X)                                                                \
-  X(search_alreadyLocked, (IQuery * query, IIDList * found), (query, found))                            \
-  X(findAll_alreadyLocked, (IIDList * found), (found))                                                  \
-  X(getRecord_alreadyLocked, (int id, IIDList* fields, IRecord** record, int searchInProgress),         \
-    (id, fields, record, searchInProgress))                                                             \
-  X(createResult, (CSingleCondition & condition, CSingleResult * result), (condition, result))          \
-  X(migrate_alreadyLocked, (IProgress * progress), (progress))
-
-// The table's browsing parts as a collection sees them, with the value
-// order of the colour list that an open catalog's layout would give (a
-// closed catalog has none). It can also report another index type for
-// every field, or lack its private part.
-class ColorListTable : public ITableBrowsing, public ITableBrowsingPrivate {
- public:
-  explicit ColorListTable(CVleTable* table) {
-    EXPECT_EQ(kcomSuccess, table->ExternalQueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&m_browsing)));
-    EXPECT_EQ(kcomSuccess,
-              table->ExternalQueryInterface(IID_ITableBrowsingPrivate, reinterpret_cast<void**>(&m_private)));
-  }
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid == IID_ITableBrowsing) *out = static_cast<ITableBrowsing*>(this);
-    if (iid == IID_ITableBrowsingPrivate && withPrivate) *out = static_cast<ITableBrowsingPrivate*>(this);
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-
-#define COLOR_LIST_FORWARD_BROWSING(name, parameters, arguments) \
-  tResultCode name parameters override { return m_browsing->name arguments; }
-  ITABLEBROWSING_OPERATIONS(COLOR_LIST_FORWARD_BROWSING)
-#undef COLOR_LIST_FORWARD_BROWSING
-#define COLOR_LIST_FORWARD_PRIVATE(name, parameters, arguments) \
-  tResultCode name parameters override { return m_private->name arguments; }
-  COLOR_LIST_PRIVATE_OPERATIONS(COLOR_LIST_FORWARD_PRIVATE)
-#undef COLOR_LIST_FORWARD_PRIVATE
-
-  tResultCode getSortIndexInfo_alreadyLocked(unsigned fieldID, tFieldType* type, tSortIndexType* sortType,
-                                             tStringEnumSortType* enumSortType, CStdVector<int>* valueIDs,
-                                             CStdMap<int, CXString>* valueNames) override {
-    const tResultCode result =
-        m_private->getSortIndexInfo_alreadyLocked(fieldID, type, sortType, enumSortType, valueIDs, valueNames);
-    if (reportedType) *sortType = tSortIndexType(reportedType);
-    if (fieldID == kColor) {
-      valueIDs->clear();
-      valueIDs->addAll(enumOrder.data(), unsigned(enumOrder.size()));
-    }
-    return result;
-  }
-
-  std::vector<int> enumOrder = kColorOrder;
-  int reportedType = 0;
-  int withPrivate = 1;
-
- private:
-  CInterfacePtr<ITableBrowsing> m_browsing;
-  CInterfacePtr<ITableBrowsingPrivate> m_private;
-};
-
 typedef PtrReference<CCollectionSorting> tSorting;
 
 // Table "Sorted" of a catalog of the given format version with records 1
@@ -214,7 +154,12 @@ class CollectionSortingTest : public VleTableTest {
       ASSERT_EQ(1, table->addRecord(record, id, 0)) << takeError();
     }
     sortFile = newTestTempFile();
-    browsing = std::make_unique<ColorListTable>(table.get());
+    CInterfacePtr<ITableBrowsing> own;
+    CInterfacePtr<ITableBrowsingPrivate> part;
+    ASSERT_EQ(kcomSuccess, table->ExternalQueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&own)));
+    ASSERT_EQ(kcomSuccess, table->ExternalQueryInterface(IID_ITableBrowsingPrivate, reinterpret_cast<void**>(&part)));
+    // The colour list that an open catalog's layout would give.
+    browsing = std::make_unique<EnumListTable>(own, part, kColor, kColorOrder);
   }
   void TearDown() override {
     sorting = nullptr;
@@ -265,7 +210,7 @@ class CollectionSortingTest : public VleTableTest {
 
   unsigned version = 14;
   tTestTempFile sortFile;
-  std::unique_ptr<ColorListTable> browsing;
+  std::unique_ptr<EnumListTable> browsing;
   tSorting sorting;
 };
 

@@ -1,24 +1,23 @@
 // The field sorter (FieldSorter.h) over the collections of two real
 // catalogs with the default layout: ordinals shared by equal values across
 // catalogs and kept current by item changes, comparisons with and without
-// the tie-break, the one-field ordinals, and the record-ID and catalog-name
-// fields, which compare without an index.
+// the tie-break, the one-field ordinals, the record-ID and catalog-name
+// fields, which compare without an index, and string enumerations, whose
+// value lists the catalogs' layouts would give.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "CTempFile.h"
-#include "CatalogObjectTestSupport.h"
-#include "FieldIdentifiers.h"
+#include "CollectionSorting.h"
+#include "CommonCollectionParts.h"
+#include "EnumListTableTestSupport.h"
 #include "FieldSorter.h"
-#include "IDatabase.h"
-#include "IQuery.h"
-#include "IRecord.h"
-#include "TestErrors.h"
+#include "ICollectionPrivate.h"
+#include "SortCatalogsTestSupport.h"
 #include "VlDBEngineErrors.h"
-#include "comsComponentsFactory.h"
 
 namespace {
 
@@ -27,65 +26,8 @@ struct SorterRelease {
 };
 typedef std::unique_ptr<CFieldSorter, SorterRelease> tSorter;
 
-// One catalog of the test: the database, its ID and its records' IDs.
-struct SortedCatalog {
-  tCatalogObject database;
-  int32 id = 0;
-  CInterfacePtr<ICollection> collection;
-};
-
-class FieldSorterTest : public CatalogObjectTest {
+class FieldSorterTest : public SortCatalogsTest {
  protected:
-  // Catalog 0 holds the values 5 and 7 and a record without one, catalog
-  // 1 the values 7 and 9 (field "HorizontalPixels").
-  void SetUp() override {
-    CatalogObjectTest::SetUp();
-    addCatalog(catalog, {5, 7, kNoValue});
-    addCatalog(catalog + "-second", {7, 9});
-    CInterfacePtr<IUnknown> file;
-    ASSERT_EQ(1, createTempFile(&file)) << takeError();
-    ASSERT_EQ(kcomSuccess, file->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&tempFile)));
-  }
-  void TearDown() override {
-    for (SortedCatalog& one : catalogs) {
-      if (one.collection) one.collection->close();
-      one.collection = nullptr;
-      EXPECT_EQ(1, one.database->close()) << takeError();
-    }
-    catalogs.clear();
-  }
-
-  static constexpr int kNoValue = -1;
-
-  void addCatalog(const std::string& path, const std::vector<int>& values) {
-    SortedCatalog one;
-    one.database = layoutCatalog(path);
-    ASSERT_TRUE(one.database);
-    one.id = one.database->getDatabaseID();
-    pixelField = 0;
-    int found = 0;
-    ASSERT_EQ(1, one.database->getByGlobalID("AssetRecords", g_fidPixelX, &pixelField, &found)) << takeError();
-    CInterfacePtr<ITable> table;
-    ASSERT_EQ(1, one.database->getTable("AssetRecords", &table)) << takeError();
-    for (const int value : values) {
-      int recordID = 0;
-      ASSERT_EQ(kcomSuccess, table->addRecord(recordWith(value), &recordID, 1, nullptr)) << takeError();
-    }
-    CInterfacePtr<IQuery> all;
-    ASSERT_EQ(kcomSuccess, createQueryInstance(&all));
-    ASSERT_EQ(kcomSuccess, all->setTable("AssetRecords"));
-    ASSERT_EQ(kcomSuccess, all->setSpecial(kQueryFindAll));
-    CInterfacePtr<IDatabase> database = interfaceOf<IDatabase>(one.database.get(), IID_IDatabase);
-    ASSERT_EQ(kcomSuccess, database->createCollection(all, nullptr, nullptr, &one.collection)) << takeError();
-    catalogs.push_back(std::move(one));
-  }
-  // A record with `value` in the sorted field (none for kNoValue).
-  CInterfacePtr<IRecord> recordWith(int value) {
-    CInterfacePtr<IRecord> record;
-    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
-    if (value != kNoValue) record->putInteger(pixelField, value);
-    return record;
-  }
   // A sorter of `field` over both catalogs.
   tSorter sorterOf(const _GUID& field, int32 direction = 0) {
     CFieldSorter* made = nullptr;
@@ -96,7 +38,6 @@ class FieldSorterTest : public CatalogObjectTest {
     }
     return sorter;
   }
-  tItemIdentifier item(size_t catalogIndex, int32 recordID) { return {catalogs[catalogIndex].id, recordID}; }
   // The ordinal of record `recordID` of catalog `catalogIndex`, 0 for none.
   int ordinalOf(CFieldSorter* sorter, size_t catalogIndex, int32 recordID) {
     int found = 0, ordinal = 0;
@@ -112,10 +53,6 @@ class FieldSorterTest : public CatalogObjectTest {
     EXPECT_EQ(1, sorter->compare(a, b, noTieBreak, &result)) << takeError();
     return result;
   }
-
-  std::vector<SortedCatalog> catalogs;
-  CInterfacePtr<ITempFile> tempFile;
-  unsigned pixelField = 0;
 };
 
 TEST_F(FieldSorterTest, EqualValuesShareOneOrdinalAcrossCatalogs) {
@@ -248,6 +185,179 @@ TEST_F(FieldSorterTest, CatalogNamesOrderWithoutRegardToCase) {
     EXPECT_EQ(0, sorter->compare(item(0, 1), item(1, 1), 0, &result));
     EXPECT_EQ(kdbeErrNoSortIndex, takeError());
   }
+}
+
+// ---- String enumerations
+
+// A catalog's collection whose sort index clones read the value list of
+// "ColorMode" that the test gives, as an open catalog's layout would; the
+// real collection tells its database and table.
+class EnumCollection : public ICollection, public ICollectionPrivate {
+ public:
+  EnumCollection(ICollection* collection, std::vector<int> recordIDs, std::vector<int> order)
+      : m_ids(std::move(recordIDs)) {
+    EXPECT_EQ(kcomSuccess, collection->QueryInterface(IID_ICollectionPrivate, reinterpret_cast<void**>(&m_private)));
+    EXPECT_EQ(kcomSuccess, m_private->getITable(&m_table));
+    CInterfacePtr<ITableBrowsing> own;
+    CInterfacePtr<ITableBrowsingPrivate> part;
+    EXPECT_EQ(kcomSuccess, m_table->QueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&own)));
+    EXPECT_EQ(kcomSuccess, m_table->QueryInterface(IID_ITableBrowsingPrivate, reinterpret_cast<void**>(&part)));
+    list = std::make_unique<EnumListTable>(own, part, fieldID(g_fidColorMode), std::move(order));
+  }
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_ICollection) *out = static_cast<ICollection*>(this);
+    if (iid == IID_ICollectionPrivate) *out = static_cast<ICollectionPrivate*>(this);
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+
+  // The field sorter asks nothing of the collection's items.
+#define ENUM_COLLECTION_UNUSED(name, parameters, arguments) \
+  tResultCode name parameters override { return kcomNotImplemented; }
+  COLLECTION_ICOLLECTION_OPERATIONS(ENUM_COLLECTION_UNUSED)
+  COLLECTION_ICOLLECTIONPRIVATE_ITEM_OPERATIONS(ENUM_COLLECTION_UNUSED)
+#undef ENUM_COLLECTION_UNUSED
+  tResultCode getIDatabase(IDatabase** database) override { return m_private->getIDatabase(database); }
+  tResultCode getITable(ITable** table) override { return m_private->getITable(table); }
+
+  // As the collection builds it, over the table with the value list.
+  tResultCode cloneCollectionFieldSorting(const _GUID& field, ITempFile* target,
+                                          CCollectionSorting** sorting) override {
+    CInterfacePtr<IIDList> ids;
+    CCollectionSorting* made = nullptr;
+    if (comFailed(createMemIDListInstanceFromIDs(m_ids.data(), unsigned(m_ids.size()), &ids)) ||
+        !CCollectionSorting::newObject(target, fieldID(field), &made)) {
+      return kcomFailure;
+    }
+    if (!made->sortIDs(list.get(), ids)) {
+      made->Release();
+      return kcomFailure;
+    }
+    *sorting = made;
+    return kcomSuccess;
+  }
+
+  std::unique_ptr<EnumListTable> list;
+
+ private:
+  unsigned fieldID(const _GUID& field) {
+    CInterfacePtr<IFieldProperties> fields;
+    unsigned id = 0;
+    int found = 0;
+    EXPECT_EQ(kcomSuccess, m_table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&fields)));
+    EXPECT_EQ(kcomSuccess, fields->getByGlobalID(field, &id, nullptr, nullptr, nullptr, &found));
+    return id;
+  }
+
+  CInterfacePtr<ICollectionPrivate> m_private;
+  CInterfacePtr<ITable> m_table;
+  std::vector<int> m_ids;
+};
+
+// "ColorMode" values (value IDs) of the records: catalog 0 holds 5, 3 and
+// none, catalog 1 holds 3 and 9. Catalog 0 lists its values as 5 "b", 3
+// "a", catalog 1 as 3 "B", 9 "c".
+class StringEnumSorterTest : public FieldSorterTest {
+ protected:
+  void SetUp() override {
+    FieldSorterTest::SetUp();
+    setColors(0, {5, 3, kNoValue});
+    setColors(1, {3, 9});
+    enums.push_back(
+        std::make_unique<EnumCollection>(catalogs[0].collection, std::vector<int>{1, 2, 3}, std::vector<int>{5, 3}));
+    enums.back()->list->names = {{5, "b"}, {3, "a"}};
+    enums.push_back(
+        std::make_unique<EnumCollection>(catalogs[1].collection, std::vector<int>{1, 2}, std::vector<int>{3, 9}));
+    enums.back()->list->names = {{3, "B"}, {9, "c"}};
+  }
+  void TearDown() override {
+    enums.clear();
+    FieldSorterTest::TearDown();
+  }
+
+  void setColors(size_t catalogIndex, const std::vector<int>& values) {
+    CInterfacePtr<ITable> table;
+    ASSERT_EQ(1, catalogs[catalogIndex].database->getTable("AssetRecords", &table)) << takeError();
+    unsigned color = 0;
+    int found = 0;
+    ASSERT_EQ(1, catalogs[catalogIndex].database->getByGlobalID("AssetRecords", g_fidColorMode, &color, &found));
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (values[i] == kNoValue) continue;
+      CInterfacePtr<IRecord> record;
+      ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+      ASSERT_EQ(kcomSuccess, record->putStringEnum(color, values[i]));
+      ASSERT_EQ(kcomSuccess, table->updateRecord(int(i + 1), record, 1, nullptr)) << takeError();
+    }
+  }
+  tSorter colorSorter(tStringEnumSortType first, tStringEnumSortType second, int32 direction = 0) {
+    enums[0]->list->listSortType = first;
+    enums[1]->list->listSortType = second;
+    CFieldSorter* made = nullptr;
+    EXPECT_EQ(1, CFieldSorter::newObject(tempFile, g_fidColorMode, direction, &made));
+    tSorter sorter(made);
+    for (size_t i = 0; i < enums.size(); ++i) {
+      EXPECT_EQ(1, sorter->addCollection(catalogs[i].id, enums[i].get(), nullptr)) << takeError();
+    }
+    return sorter;
+  }
+  // A record holding value ID `value` of "ColorMode".
+  CInterfacePtr<IRecord> colored(size_t catalogIndex, int value) {
+    unsigned color = 0;
+    int found = 0;
+    EXPECT_EQ(1, catalogs[catalogIndex].database->getByGlobalID("AssetRecords", g_fidColorMode, &color, &found));
+    CInterfacePtr<IRecord> record;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    EXPECT_EQ(kcomSuccess, record->putStringEnum(color, value));
+    return record;
+  }
+
+  std::vector<std::unique_ptr<EnumCollection>> enums;
+};
+
+TEST_F(StringEnumSorterTest, TheMergedValueListFollowsTheCatalogsSortTypes) {
+  const struct {
+    tStringEnumSortType first, second;
+    std::vector<int> ordinals;  // of catalog 0 records 1-3, catalog 1 records 1-2
+  } cases[] = {
+      // Both in list order: b, then B of catalog 1 right after it, a, c.
+      {0, 0, {1, 3, 0, 2, 4}},
+      // Both by name: a, b, B, c.
+      {1, 1, {2, 1, 0, 3, 4}},
+      // Mixed: by value ID, then catalog: 3 of 0, 3 of 1, 5, 9.
+      {0, 1, {3, 1, 0, 2, 4}},
+      {1, 0, {3, 1, 0, 2, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
+    tSorter sorter = colorSorter(c.first, c.second);
+    ASSERT_EQ(1, sorter->prepareForSorting()) << takeError();
+    EXPECT_EQ(c.ordinals, allOrdinals(sorter.get()));
+    unsigned withValues = 0;
+    EXPECT_EQ(1, sorter->countItemsWithValues(&withValues));
+    EXPECT_EQ(4u, withValues);
+  }
+}
+
+TEST_F(StringEnumSorterTest, AddedItemsTakeTheirValuesPlaceAndCompareByIt) {
+  tSorter sorter = colorSorter(0, 0, 1);
+  // Before the first preparation no value has its place.
+  EXPECT_EQ(0, sorter->itemAdded(catalogs[1].id, 10, colored(1, 3)));
+  EXPECT_EQ(kdbeErrNoSortIndex, takeError());
+  ASSERT_EQ(1, sorter->prepareForSorting()) << takeError();
+  ASSERT_EQ(1, sorter->itemAdded(catalogs[1].id, 11, colored(1, 3))) << takeError();
+  EXPECT_EQ(2, ordinalOf(sorter.get(), 1, 11));
+  // A value the catalog does not list is no value.
+  ASSERT_EQ(1, sorter->itemAdded(catalogs[1].id, 12, colored(1, 5))) << takeError();
+  EXPECT_EQ(0, ordinalOf(sorter.get(), 1, 12));
+  ASSERT_EQ(1, sorter->itemUpdated(catalogs[0].id, 1, colored(0, 5), colored(0, 3))) << takeError();
+  EXPECT_EQ(3, ordinalOf(sorter.get(), 0, 1));
+  // Descending: c (4) before a (3) before B (2); no value last.
+  EXPECT_LT(compared(sorter.get(), item(1, 2), item(0, 2)), 0);
+  EXPECT_LT(compared(sorter.get(), item(0, 2), item(1, 11)), 0);
+  EXPECT_GT(compared(sorter.get(), item(1, 12), item(1, 11)), 0);
 }
 
 }  // namespace
