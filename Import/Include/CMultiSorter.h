@@ -58,7 +58,7 @@ class CMultiSorter : public virtual CObjectHeap {
   virtual int prepareForSorting() = 0;
   // Below 0 when a sorts first, after prepareForSorting.
   virtual int comparePrepared(const tItemIdentifier& a, const tItemIdentifier& b, int* result) = 0;
-  // Sorts record IDs of the first catalog added.
+  // Sorts record IDs of the catalog with the lowest ID added.
   virtual int sort(int32 recordIDs[], unsigned count, IProgress* progress) = 0;
   // 0 items, and success, for a field that is no sort field.
   virtual int countItemsWithValues(const _GUID& field, unsigned* count) = 0;
