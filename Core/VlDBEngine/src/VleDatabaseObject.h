@@ -506,6 +506,9 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // Leaves maintenance and takes up "AssetRecords" and "Categories"; 0
   // when either is missing.
   int endRebuild();
+  // Ends the table that beginTable began: the catalog's name is read again
+  // after the miscellaneous records, the table is let go after its records.
+  int endTable();
 
   // ---- Mirroring (VleDatabaseMirroring.cpp)
   // The stored mirroring settings: *on is 'ActM' of a mirroring master (0
@@ -547,6 +550,10 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // Drops the tables, the category tree and the master and miscellaneous
   // tables.
   void cleanup();
+  // The steps of beginRebuild that cannot fail: every table removed, then
+  // every logical file but 0.
+  void removeAllTables();
+  void removeAllLogicalFiles(ILogicalFileMgr* manager);
   // Writes the current tree under the category-tree lock, when there is
   // one and it changed.
   int writeBackCategoryTree();

@@ -14,6 +14,7 @@
 #include "DBMiscTable.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
+#include "MakeOwned.h"
 #include "TableList.h"
 #include "VlDBEngineErrors.h"
 #include "VleDatabaseObject.h"
@@ -27,13 +28,6 @@ constexpr unsigned kBackupMagic = "VlBk"_4cc;
 
 // Serialises the closes of every catalog of the process.
 std::recursive_mutex g_closeLock;
-
-// `slot` owns a new T made of `arguments`; 1000 when memory runs out.
-template <class T, class... Arguments>
-int makeOwned(std::unique_ptr<T>* slot, Arguments&&... arguments) {
-  slot->reset(new (std::nothrow) T(std::forward<Arguments>(arguments)...));
-  return *slot ? 1 : uerNoError(kdbeErrOutOfMemory);
-}
 
 // The catalog's name for its file: the file's name without ".vkf" (exact
 // case), unless the name is nothing but the extension.

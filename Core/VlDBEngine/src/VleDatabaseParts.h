@@ -170,7 +170,7 @@
   F(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count), (kind, name, count))                \
   F(addTableEntry, (const CXString& name, IPack* entry), (name, entry))                                             \
   F(addTableEntry, (int recordID, IPack* record), (recordID, record))                                               \
-  N(endTable, ())
+  F(endTable, (), ())
 
 #define VLEDB_IDATABASESTATISTICS_OPERATIONS(F, N, S)                                                                \
   F(getStatisticsPack, (IPack** statistics), (statistics))                                                          \
