@@ -79,7 +79,20 @@ int CVleDatabaseObject::fileManager(ILogicalFileMgr** manager) {
 
 int CVleDatabaseObject::initFromPath(IFileRef* path, int isUsersCatalog) {
   m_usersCatalog = isUsersCatalog;
-  return openFile(path, kEngineFileCatalog);
+  if (!openFile(path, kEngineFileCatalog)) return 0;
+  // A damaged catalog waits for its repair before it mirrors again.
+  int damaged = 0;
+  isDamaged(&damaged);
+  if (damaged) return 1;
+  if (!writeLock()) return 0;
+  // A start that fails has written nothing: the lock goes as after a
+  // successful write, and the open fails with the start's error.
+  const int started = startMirroringFromCatalogProperties();
+  if (writeUnlock(1, __FILE__, __LINE__) && started) return 1;
+  // The start's error stays the caller's.
+  const CuerSilentScope silent;
+  close();
+  return 0;
 }
 
 int CVleDatabaseObject::openFile(IFileRef* path, int kind) {
