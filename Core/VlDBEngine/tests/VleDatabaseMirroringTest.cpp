@@ -571,6 +571,19 @@ class VleDatabaseMirrorSlaveTest : public VleDatabaseMirroringTest {
     ADD_FAILURE() << "no Prefs";
     return {};
   }
+  // The slave flag (through IDBMirroring2) and the read-only state follow
+  // the stored 'Slav'; 'UseM' and 'ActM' as stored.
+  static void expectSlaveState(CVleDatabaseObject* database, int slave, int use, int active) {
+    int isSlave = -1, readOnly = -1;
+    ASSERT_EQ(kcomSuccess, mirroringOf(database)->isMirroringSlave(&isSlave));
+    EXPECT_EQ(slave, isSlave);
+    ASSERT_EQ(1, database->isReadOnly(&readOnly, 0));
+    EXPECT_EQ(slave, readOnly);
+    CInterfacePtr<IPack> stored = storedSettings(database);
+    EXPECT_EQ(slave, flagOf(stored, kSlaveKey));
+    EXPECT_EQ(use, flagOf(stored, kUseKey));
+    EXPECT_EQ(active, flagOf(stored, kActiveKey));
+  }
   static CInterfacePtr<IPack> settingsOfPrefs(IPack* prefs) {
     CInterfacePtr<IPack> properties;
     EXPECT_EQ(kcomSuccess, prefs->getPack(kPropertiesKey, &properties));
@@ -596,15 +609,7 @@ class VleDatabaseMirrorSlaveTest : public VleDatabaseMirroringTest {
 
 TEST_F(VleDatabaseMirrorSlaveTest, APrefsHandedOutIsAMastersAndTheReceivingSlaveMarksItsOwn) {
   tCatalogObject slave = slaveCatalog(catalog);
-  int isSlave = 0, readOnly = 0;
-  ASSERT_EQ(kcomSuccess, mirroringOf(slave.get())->isMirroringSlave(&isSlave));
-  EXPECT_EQ(1, isSlave);
-  ASSERT_EQ(1, slave->isReadOnly(&readOnly, 0));
-  EXPECT_EQ(1, readOnly);
-  CInterfacePtr<IPack> stored = storedSettings(slave.get());
-  EXPECT_EQ(1, flagOf(stored, kSlaveKey));
-  EXPECT_EQ(0, flagOf(stored, kActiveKey));
-  EXPECT_EQ(1, flagOf(stored, kUseKey));
+  expectSlaveState(slave.get(), 1, 1, 0);
   // What the slave hands on is a master's again.
   CInterfacePtr<IPack> handedOut = settingsOfPrefs(handedOutPrefs(slave.get()));
   EXPECT_EQ(-1, flagOf(handedOut, kSlaveKey));
@@ -615,9 +620,7 @@ TEST_F(VleDatabaseMirrorSlaveTest, APrefsHandedOutIsAMastersAndTheReceivingSlave
   tCatalogObject again = openCatalogAt(catalog);
   EXPECT_TRUE(handler.control().empty());
   EXPECT_EQ(0, feeds(again.get()));
-  isSlave = 0;
-  ASSERT_EQ(1, again->isMirroringSlave(&isSlave));
-  EXPECT_EQ(1, isSlave);
+  expectSlaveState(again.get(), 1, 1, 0);
 }
 
 TEST_F(VleDatabaseMirrorSlaveTest, AnUpdatePrefsRenamesTheSlaveAndTellsTheListeners) {
@@ -722,15 +725,7 @@ TEST_F(VleDatabaseMirrorSlaveTest, CategoryRecordsChangeTheTreeWithTheMatchingNo
 TEST_F(VleDatabaseMirrorSlaveTest, ClearingTheSlaveStateMakesAnOrdinaryCatalog) {
   tCatalogObject slave = slaveCatalog(catalog);
   ASSERT_EQ(kcomSuccess, mirroringOf(slave.get())->clearMirroringSlaveState()) << takeError();
-  int isSlave = 1, readOnly = 1;
-  ASSERT_EQ(1, slave->isMirroringSlave(&isSlave));
-  EXPECT_EQ(0, isSlave);
-  ASSERT_EQ(1, slave->isReadOnly(&readOnly, 0));
-  EXPECT_EQ(0, readOnly);
-  CInterfacePtr<IPack> stored = storedSettings(slave.get());
-  EXPECT_EQ(0, flagOf(stored, kSlaveKey));
-  EXPECT_EQ(0, flagOf(stored, kUseKey));
-  EXPECT_EQ(0, flagOf(stored, kActiveKey));
+  expectSlaveState(slave.get(), 0, 0, 0);
   EXPECT_FALSE(std::filesystem::exists(descriptionFile()));
   // An ordinary catalog clears nothing more.
   EXPECT_EQ(kcomSuccess, mirroringOf(slave.get())->clearMirroringSlaveState());
@@ -753,9 +748,7 @@ TEST_F(VleDatabaseMirrorSlaveTest, AMasterAndTheSlaveItsMirrorFeedsHoldTheSameCa
     EXPECT_EQ(treeText(master.get()), treeText(slave.get()));
   };
   ASSERT_EQ(1, switchOn(master.get())) << takeError();
-  int isSlave = 0;
-  ASSERT_EQ(1, slave->isMirroringSlave(&isSlave));
-  EXPECT_EQ(1, isSlave);
+  expectSlaveState(slave.get(), 1, 1, 0);
   expectSame();
 
   CInterfacePtr<IRecord> rename;
