@@ -436,6 +436,34 @@ TEST_F(VleDatabaseMirroringTest, ARestartUnderAKeptIDSendsNothingAndReportsNoCha
   EXPECT_TRUE(std::filesystem::exists(descriptionFile()));
 }
 
+TEST_F(VleDatabaseMirroringTest, TheStoredSettingsSayWhetherAMirrorHoldsTheWholeCatalog) {
+  tCatalogObject master = catalogAt(catalog);
+  MirrorHandler handler;
+  auto read = [&](int expectedOn) {
+    int on = -1;
+    _GUID mirrorID = {}, module = {};
+    CInterfacePtr<IPack> configuration;
+    ASSERT_EQ(1, master->isMirroring_alreadyLocked(&on, &mirrorID, &module, &configuration)) << takeError();
+    EXPECT_EQ(expectedOn, on);
+    if (flagOf(storedSettings(master.get()), kUseKey) != 1) return;
+    EXPECT_TRUE(mirrorID == guidOf(storedSettings(master.get()), kMirrorIDKey));
+    EXPECT_TRUE(module == kModule);
+    ASSERT_TRUE(configuration);
+  };
+  read(0);
+  // Wanted, but the mirror never got the catalog.
+  handler.startAnswer = 0;
+  EXPECT_EQ(0, switchOn(master.get()));
+  takeError();
+  read(0);
+  handler.startAnswer = 1;
+  ASSERT_EQ(1, switchOff(master.get())) << takeError();
+  ASSERT_EQ(1, switchOn(master.get())) << takeError();
+  read(1);
+  ASSERT_EQ(1, switchOff(master.get())) << takeError();
+  read(0);
+}
+
 // ---- The description file
 
 TEST_F(VleDatabaseMirroringTest, TheDescriptionFileLiesBesideAMirroringCatalogWithoutAPlainPassword) {
