@@ -220,7 +220,8 @@ TEST_F(VleDatabaseTest, PartsTurnTheFlagIntoTheirResultAndLaterPartsAreNotImplem
   int id = -1;
   EXPECT_EQ(kcomSuccess, catalog->getID(&id));
   EXPECT_EQ(database->getDatabaseID(), id);
-  EXPECT_EQ(kcomFailure, of<IDBRebuild>(database.get(), IID_IDBRebuild)->endTable());
+  EXPECT_EQ(kcomSuccess, of<IDBRebuild>(database.get(), IID_IDBRebuild)->endTable());
+  EXPECT_EQ(kcomFailure, catalog->compress(nullptr));
   EXPECT_EQ(kNotImplemented, takeError());
   // An object that was never opened has no tables, and no file to write.
   int readOnly = -1;
