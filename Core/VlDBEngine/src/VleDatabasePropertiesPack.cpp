@@ -27,6 +27,10 @@ namespace {
 
 int ok(tResultCode result) { return !comFailed(result); }
 
+// The item types of nested packs.
+constexpr unsigned kRecordItem = "reco"_4cc;
+constexpr unsigned kListItem = "list"_4cc;
+
 // Keys of the database-properties pack.
 constexpr unsigned kNameKey = "CNam"_4cc;
 constexpr unsigned kDescriptionKey = "Desc"_4cc;
@@ -73,9 +77,15 @@ int optionalBool(IPack* pack, unsigned key, int* present, int* value) {
   return optionalItem(pack, key, present, [&] { return pack->getBool(key, value); });
 }
 
+// The pack layer hands out any item as a pack: the item's type is checked
+// first.
 int optionalPack(IPack* pack, unsigned key, IPack** nested) {
   int present = 0;
-  return optionalItem(pack, key, &present, [&] { return pack->getPack(key, nested); });
+  return optionalItem(pack, key, &present, [&] {
+    unsigned type = 0, size = 0;
+    const bool isPack = ok(pack->getItemInfo(key, &type, &size)) && (type == kRecordItem || type == kListItem);
+    return isPack ? pack->getPack(key, nested) : kcomFailure;
+  });
 }
 
 // Copies the item `from` of `source` to `to` of `target` when the source
@@ -145,14 +155,14 @@ int withoutPassword(IPack* from, IPack** settings) {
 }
 
 // A configuration in `wanted` without a password takes the password of the
-// configuration in `stored`, the settings it was read from.
+// configuration in `stored` (may be null), the settings it was read from.
 int keepStoredPassword(IPack* stored, IPack* wanted) {
   CInterfacePtr<IPack> storedConfiguration, wantedConfiguration;
-  if (!stored || !optionalPack(wanted, kMirrorConfigurationKey, &wantedConfiguration) || !wantedConfiguration ||
-      dbePackHasKey(wantedConfiguration, kMirrorPasswordKey)) {
-    return 1;
+  if (!optionalPack(wanted, kMirrorConfigurationKey, &wantedConfiguration) ||
+      !optionalPack(stored, kMirrorConfigurationKey, &storedConfiguration)) {
+    return 0;
   }
-  if (!optionalPack(stored, kMirrorConfigurationKey, &storedConfiguration) ||
+  if (!wantedConfiguration || dbePackHasKey(wantedConfiguration, kMirrorPasswordKey) ||
       !dbePackHasKey(storedConfiguration, kMirrorPasswordKey)) {
     return 1;
   }

@@ -426,21 +426,26 @@ TEST_F(VleDatabasePropertiesPackTest, AFailingStepStoresNoProperties) {
   CInterfacePtr<IPack> failingLayout;
   ASSERT_EQ(1, database->getLayoutProperties("AssetRecords", &failingLayout));
   failingLayout->appendPack(nameless);
+  CInterfacePtr<IPack> textConfiguration = recPack();
+  textConfiguration->putString("MCnf"_4cc, "Host=mirror.example");
   struct tCase {
     const char* label;
     unsigned key;
-    IPack* layout;
+    IPack* item;
   };
-  const tCase cases[] = {{"a layout that fails", "ReFL"_4cc, failingLayout}, {"a layout of another type", "CaFL"_4cc, nullptr}};
+  const tCase cases[] = {{"a layout that fails", "ReFL"_4cc, failingLayout},
+                         {"a layout of another type", "CaFL"_4cc, nullptr},
+                         {"a configuration of another type", "Mirr"_4cc, textConfiguration},
+                         {"journaling of another type", "UsJn"_4cc, nullptr}};
   for (const tCase& one : cases) {
     SCOPED_TRACE(one.label);
     CInterfacePtr<IPack> pack = recPack();
     pack->putString("CNam"_4cc, one.label);
     pack->putLong("KCUn"_4cc, 1);
-    if (one.layout) {
-      pack->putPack(one.key, one.layout);
+    if (one.item) {
+      pack->putPack(one.key, one.item);
     } else {
-      pack->putLong(one.key, 1);
+      pack->putString(one.key, "yes");
     }
     EXPECT_EQ(0, write(pack));
     EXPECT_NE(0u, lastError);
