@@ -27,6 +27,13 @@ constexpr unsigned kdbeStrJournalFailureOfFile = 7021;
 constexpr unsigned kdbeStrRecordNotCopied = 13;
 constexpr unsigned kdbeStrCopyStopped = 14;
 
+// The catalog's log messages when it opens with mirroring settings: the
+// mirror never got its initial mirroring, so mirroring is switched off;
+// mirroring could not be started. The caption of a rebuild from a mirror.
+constexpr unsigned kdbeStrMirroringNeverActive = 17;
+constexpr unsigned kdbeStrMirroringNotStarted = 18;
+constexpr unsigned kdbeStrRebuildingFromMirror = 20;
+
 // The captions of a catalog rebuilt table by table: its table entries and
 // miscellaneous records, the records of a table, those of "AssetRecords".
 constexpr unsigned kdbeStrRebuildingTables = 21;

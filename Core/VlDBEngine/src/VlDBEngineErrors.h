@@ -130,6 +130,12 @@ constexpr int kdbeErrParentNotAllowed = 12005;
 // unique (the name).
 constexpr int kdbeErrCategoryNameExists = 12007;
 
+// Mirroring switched on without the mirror module's configuration
+// ('MCnf'); a mirror whose queue of undelivered changes stood still for
+// more than 30 seconds while a rebuild waited for it (module numbers).
+constexpr int kdbeErrNoMirrorConfiguration = 8;
+constexpr int kdbeErrMirrorQueueStuck = 19;
+
 // An operation whose work this build of the engine does not do yet (the
 // framework's not-implemented result, raised as the error number).
 constexpr int kdbeErrNotImplemented = int(kcomNotImplemented);

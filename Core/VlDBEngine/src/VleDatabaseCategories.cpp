@@ -79,7 +79,12 @@ int CVleDatabaseObject::setCategoryTreeDirty() {
 
 int CVleDatabaseObject::writeBackCategoryTree() {
   int readOnly = 1;
-  if (!m_categoryTree || !m_categoryTreeDirty || !isReadOnly(&readOnly, 1) || readOnly) return 1;
+  // A mirroring slave is read-only to its clients, not to the mirror that
+  // keeps its tree in step: its file decides.
+  const int asked = m_mirroringSlave && !m_readOnly && m_physicalFile
+                        ? !comFailed(m_physicalFile->isReadOnly(&readOnly))
+                        : isReadOnly(&readOnly, 1);
+  if (!m_categoryTree || !m_categoryTreeDirty || !asked || readOnly) return 1;
   const CCthLockGuard<CCommonSimpleLock> guard(m_categoryTreeLock);
   CInterfacePtr<IPack> tree;
   return guard.locked() && m_categoryTree->listToPack(&tree, nullptr, nullptr) && writeCategoryTree(tree, 1, 1);

@@ -73,9 +73,11 @@ void CVleDatabaseObject::OnFinalRelease() {
 
 int32 CVleDatabaseObject::getDatabaseID() { return m_id; }
 
+// A slave never feeds a mirror, and a start under '!Mir' reports nothing.
 int CVleDatabaseObject::useMirroring(_GUID* mirrorID) {
-  if (m_useMirroring && !m_mirroringSlave) *mirrorID = m_mirrorID;
-  return m_useMirroring && !m_mirroringSlave;
+  const int feeds = m_useMirroring && !m_mirroringWithoutFeed && !m_mirroringSlave;
+  if (feeds && mirrorID) *mirrorID = m_mirrorID;
+  return feeds;
 }
 
 int CVleDatabaseObject::isMirroringSlave(int* isSlave) {

@@ -523,13 +523,67 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // Leaves maintenance and takes up "AssetRecords" and "Categories"; 0
   // when either is missing.
   int endRebuild();
+  // Ends the table that beginTable began: the catalog's name is read again
+  // after the miscellaneous records, the table is let go after its records.
+  int endTable();
 
   // ---- Mirroring (VleDatabaseMirroring.cpp)
   // The stored mirroring settings: *on is 'ActM' of a mirroring master (0
   // for a slave); with it on, the mirror's ID, module and configuration.
   int isMirroring_alreadyLocked(int* on, _GUID* mirrorID, _GUID* module, IPack** configuration);
-  // Refills the damaged catalog from its mirror, then mirrors again.
+  // Refills the damaged catalog from its mirror, then mirrors again: waits
+  // first until the mirror has delivered every change it queued (19 when
+  // its queue stands still for more than 30 seconds).
   int rebuildFromMirror(const _GUID& mirrorID, const _GUID& module, IPack* configuration, IProgress* progress);
+  // Mirroring as the stored settings want it, at open and after a rebuild:
+  // a slave only takes its flag; settings whose mirror never got its
+  // initial mirroring ('ActM' 0) are switched off (log message 17). A
+  // failing start (log message 18) fails, unless the preference
+  // "ResetMirroringOnError" switches mirroring off instead.
+  int startMirroringFromCatalogProperties();
+  // Stores `properties` with the mirroring transition that their 'Mirr'
+  // asks for (start with or without initial mirroring, stop, keep), then
+  // the description file. Called by the catalog-properties write.
+  int storeMirroringSettings(IPack* properties);
+  // Hands the whole catalog to the newly started mirror: "Prefs",
+  // "Categories", the master-table entries by table name, every record.
+  int performInitialMirroring();
+  // The description file beside the catalog ("x.vkf" gives "x.vkm"):
+  // `settings` without 'ActM' and with the password enciphered while
+  // mirroring is on, else no file. Best effort: always 1.
+  int updateMirroringDescriptionFile(IPack* settings);
+  // The module's text `number` naming the catalog, to the system log.
+  void logDatabaseMessage(unsigned number);
+  // How the rebuild waits for the mirror's queue: seconds of a steady
+  // clock, and a sleep of milliseconds.
+  struct tMirrorQueueClock {
+    std::function<double()> now;
+    std::function<void(unsigned milliseconds)> sleep;
+  };
+  void setMirrorQueueClock(const tMirrorQueueClock& clock) { m_mirrorQueueClock = clock; }
+
+  // ---- Receiving side of mirroring (VleDatabaseMirrorSlave.cpp)
+  // The changes of a master as its mirror module hands them over, under
+  // the write lock. Records of "Categories" change the in-memory tree too
+  // (not during an initial mirroring), with the category notifications.
+  int clearMirroringSlaveState();
+  // Empties the catalog under maintenance for the master's whole content.
+  int beginInitialMirroring();
+  int endInitialMirroring();
+  int addTableEntryToMirror(tMirrorTableType kind, const CXString& name, IPack* entry);
+  int addTableEntryToMirror(const CXString& table, int recordID, IPack* record);
+  int updateTableEntryInMirror(tMirrorTableType kind, const CXString& name, IPack* entry);
+  // Fields that the stored record has and `record` lacks become undefined.
+  int updateTableEntryInMirror(const CXString& table, int recordID, IPack* record);
+  int deleteTableEntryFromMirror(tMirrorTableType kind, const CXString& name);
+  int deleteTableEntryFromMirror(const CXString& table, int recordID);
+  // What a mirror module copies, under the read lock: the master-table
+  // entries (kind 0) or the miscellaneous records (kind 1), whose "Prefs"
+  // goes out as a master's ('Slav' removed, 'ActM' 1); a table's records.
+  int countRecords(tMirrorTableType kind, unsigned* count);
+  int countRecords(const CXString& table, unsigned* count);
+  int getIndRecord(tMirrorTableType kind, unsigned index, IPack** entry);
+  int getIndRecord(const CXString& table, unsigned index, int* recordID, IPack** record);
 
   // The interface parts (VleDatabaseParts.h).
   VLEDB_DECLARE_PARTS()
@@ -543,6 +597,25 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
  private:
   // The catalog's channels, listed by g_UpdateSourceList.
   static long long g_UpdateSourceList[];
+
+  // ---- Steps of mirroring
+  // Stores 'UseM' 0 and removes the description file; nothing reported.
+  void switchOffStoredMirroring(IPack* properties);
+  void forgetCachedProperties();
+  // A master's start by a properties write; see storeMirroringSettings.
+  int startMirroringWithSettings(IPack* properties, IPack* settings, int withoutInitial);
+  // The description file for the settings of `properties`; always 1.
+  int describeMirroring(IPack* properties);
+  // Until the mirror of `mirrorID` has no changes queued.
+  int waitForMirrorQueue(const _GUID& mirrorID);
+  // A slave takes the "Prefs" of its master as its own: the settings
+  // marked as a slave's, the name; the listeners' calls into `notices`.
+  int followMirroredPrefs(IPack* prefs, std::vector<std::function<void()>>* notices);
+  // Whether changes of records of `table` change the in-memory tree too.
+  int followsCategoryRecords(const CXString& table);
+  int addMirroredCategory(int id, IRecord* record, std::vector<std::function<void()>>* notices);
+  // The tree follows the name, parent and kind of `after`.
+  int followMirroredCategory(int id, IRecord* before, IRecord* after, std::vector<std::function<void()>>* notices);
 
   // A new physical file of `kind` linked to this object's IDBMisc part, in
   // place of any earlier one.
@@ -564,6 +637,10 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // Drops the tables, the category tree and the master and miscellaneous
   // tables.
   void cleanup();
+  // The steps of beginRebuild that cannot fail: every table removed, then
+  // every logical file but 0.
+  void removeAllTables();
+  void removeAllLogicalFiles(ILogicalFileMgr* manager);
   // Writes the current tree under the category-tree lock, when there is
   // one and it changed.
   int writeBackCategoryTree();
@@ -709,8 +786,13 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   std::atomic<int> m_categoryTreeDamaged{0};
   double m_lastTreeWriteBack = 0;
   int m_useMirroring = 0;
+  // Mirroring started under '!Mir': the catalog reports no changes.
+  int m_mirroringWithoutFeed = 0;
   _GUID m_mirrorID = {};
   int m_mirroringSlave = 0;
+  // A slave between beginInitialMirroring and endInitialMirroring.
+  int m_initialMirroring = 0;
+  tMirrorQueueClock m_mirrorQueueClock;
   int m_statisticsEnabled = 1;
   int m_usersCatalog = 0;
 

@@ -14,6 +14,7 @@
 #include "DBMiscTable.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
+#include "MakeOwned.h"
 #include "TableList.h"
 #include "VlDBEngineErrors.h"
 #include "VleDatabaseObject.h"
@@ -27,13 +28,6 @@ constexpr unsigned kBackupMagic = "VlBk"_4cc;
 
 // Serialises the closes of every catalog of the process.
 std::recursive_mutex g_closeLock;
-
-// `slot` owns a new T made of `arguments`; 1000 when memory runs out.
-template <class T, class... Arguments>
-int makeOwned(std::unique_ptr<T>* slot, Arguments&&... arguments) {
-  slot->reset(new (std::nothrow) T(std::forward<Arguments>(arguments)...));
-  return *slot ? 1 : uerNoError(kdbeErrOutOfMemory);
-}
 
 // The catalog's name for its file: the file's name without ".vkf" (exact
 // case), unless the name is nothing but the extension.
@@ -85,7 +79,20 @@ int CVleDatabaseObject::fileManager(ILogicalFileMgr** manager) {
 
 int CVleDatabaseObject::initFromPath(IFileRef* path, int isUsersCatalog) {
   m_usersCatalog = isUsersCatalog;
-  return openFile(path, kEngineFileCatalog);
+  if (!openFile(path, kEngineFileCatalog)) return 0;
+  // A damaged catalog waits for its repair before it mirrors again.
+  int damaged = 0;
+  isDamaged(&damaged);
+  if (damaged) return 1;
+  if (!writeLock()) return 0;
+  // A start that fails has written nothing: the lock goes as after a
+  // successful write, and the open fails with the start's error.
+  const int started = startMirroringFromCatalogProperties();
+  if (writeUnlock(1, __FILE__, __LINE__) && started) return 1;
+  // The start's error stays the caller's.
+  const CuerSilentScope silent;
+  close();
+  return 0;
 }
 
 int CVleDatabaseObject::openFile(IFileRef* path, int kind) {

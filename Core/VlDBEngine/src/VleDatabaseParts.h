@@ -170,7 +170,7 @@
   F(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count), (kind, name, count))                \
   F(addTableEntry, (const CXString& name, IPack* entry), (name, entry))                                             \
   F(addTableEntry, (int recordID, IPack* record), (recordID, record))                                               \
-  N(endTable, ())
+  F(endTable, (), ())
 
 #define VLEDB_IDATABASESTATISTICS_OPERATIONS(F, N, S)                                                                \
   F(getStatisticsPack, (IPack** statistics), (statistics))                                                          \
@@ -179,19 +179,20 @@
 
 #define VLEDB_IDBMIRRORING2_OPERATIONS(F, N, S)                                                                      \
   F(isMirroringSlave, (int* isSlave), (isSlave))                                                                    \
-  N(clearMirroringSlaveState, ())                                                                                   \
-  N(beginInitialMirroring, ())                                                                                      \
-  N(endInitialMirroring, ())                                                                                        \
-  N(addTableEntryToMirror, (tMirrorTableType kind, const CXString& name, IPack* entry))                            \
-  N(addTableEntryToMirror, (const CXString& table, int recordID, IPack* record))                                  \
-  N(updateTableEntryInMirror, (tMirrorTableType kind, const CXString& name, IPack* entry))                         \
-  N(updateTableEntryInMirror, (const CXString& table, int recordID, IPack* record))                                \
-  N(deleteTableEntryFromMirror, (tMirrorTableType kind, const CXString& name))                                     \
-  N(deleteTableEntryFromMirror, (const CXString& table, int recordID))                                             \
-  N(countRecords, (tMirrorTableType kind, unsigned* count))                                                         \
-  N(countRecords, (const CXString& table, unsigned* count))                                                         \
-  N(getIndRecord, (tMirrorTableType kind, unsigned index, IPack** entry))                                          \
-  N(getIndRecord, (const CXString& table, unsigned index, int* recordID, IPack** record))
+  F(clearMirroringSlaveState, (), ())                                                                               \
+  F(beginInitialMirroring, (), ())                                                                                  \
+  F(endInitialMirroring, (), ())                                                                                    \
+  F(addTableEntryToMirror, (tMirrorTableType kind, const CXString& name, IPack* entry), (kind, name, entry))       \
+  F(addTableEntryToMirror, (const CXString& table, int recordID, IPack* record), (table, recordID, record))        \
+  F(updateTableEntryInMirror, (tMirrorTableType kind, const CXString& name, IPack* entry), (kind, name, entry))    \
+  F(updateTableEntryInMirror, (const CXString& table, int recordID, IPack* record), (table, recordID, record))     \
+  F(deleteTableEntryFromMirror, (tMirrorTableType kind, const CXString& name), (kind, name))                        \
+  F(deleteTableEntryFromMirror, (const CXString& table, int recordID), (table, recordID))                           \
+  F(countRecords, (tMirrorTableType kind, unsigned* count), (kind, count))                                          \
+  F(countRecords, (const CXString& table, unsigned* count), (table, count))                                         \
+  F(getIndRecord, (tMirrorTableType kind, unsigned index, IPack** entry), (kind, index, entry))                     \
+  F(getIndRecord, (const CXString& table, unsigned index, int* recordID, IPack** record),                          \
+    (table, index, recordID, record))
 
 // Every part as P(Part, LIST), in the order of the interface map.
 #define VLEDB_PARTS(P)                                   \

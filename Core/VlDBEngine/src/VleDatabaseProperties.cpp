@@ -116,7 +116,7 @@ int CVleDatabaseObject::getCatalogProperties_alreadyLocked(IPack** properties) {
 
 // The journaling switch and the statistics switch take effect; the
 // unique-names switch is stored under its own key and the status is not
-// stored.
+// stored; the mirroring settings start or stop mirroring as they say.
 int CVleDatabaseObject::setCatalogProperties_alreadyLocked(IPack* properties) {
   if (!checkFile()) return 0;
   int value = 0;
@@ -134,7 +134,7 @@ int CVleDatabaseObject::setCatalogProperties_alreadyLocked(IPack* properties) {
       comFailed(properties->deleteItem(kStatusKey))) {
     return 0;
   }
-  if (!m_misc->setCatalogProperties(properties)) return 0;
+  if (!storeMirroringSettings(properties)) return 0;
   if (longItem(properties, kStatisticsKey, &value)) m_statisticsEnabled = value != 0;
   return 1;
 }

@@ -219,8 +219,7 @@ TEST_F(VleDatabaseTest, PartsTurnTheFlagIntoTheirResultAndLaterPartsAreNotImplem
   int id = -1;
   EXPECT_EQ(kcomSuccess, catalog->getID(&id));
   EXPECT_EQ(database->getDatabaseID(), id);
-  EXPECT_EQ(kcomFailure, of<IDBRebuild>(database.get(), IID_IDBRebuild)->endTable());
-  EXPECT_EQ(kNotImplemented, takeError());
+  EXPECT_EQ(kcomSuccess, of<IDBRebuild>(database.get(), IID_IDBRebuild)->endTable());
   CMultiSorter* sorter = nullptr;
   EXPECT_EQ(kcomFailure, of<IVleDB>(database.get(), IID_IVleDB)->createMultiSorter(&sorter));
   EXPECT_EQ(kNotImplemented, takeError());
