@@ -17,6 +17,7 @@
 #include "IPack.h"
 #include "IPhysicalFile.h"
 #include "IProgress.h"
+#include "MirrorSettings.h"
 #include "VlDBEngineErrors.h"
 #include "VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
@@ -41,7 +42,7 @@ constexpr unsigned kAssetAccessKey = "DAAC"_4cc;
 constexpr unsigned kUniqueNamesKey = "KCUn"_4cc;
 constexpr unsigned kAssetFolderKey = "CALO"_4cc;
 constexpr unsigned kMasterSettingsKey = "MSTR"_4cc;
-constexpr unsigned kMirroringKey = "Mirr"_4cc;
+constexpr unsigned kMirroringKey = CMirrorSettings::kSettingsKey;
 constexpr unsigned kJournalingKey = "UsJn"_4cc;
 constexpr unsigned kRecordLayoutKey = "ReFL"_4cc;
 constexpr unsigned kCategoryLayoutKey = "CaFL"_4cc;
@@ -51,10 +52,10 @@ constexpr unsigned kStatisticsKey = "Stat"_4cc;
 constexpr unsigned kStoredAssetLocationKey = "COUS"_4cc;
 constexpr unsigned kStoredAssetFolderKey = "COFO"_4cc;
 constexpr unsigned kStoredUniqueNamesKey = "UKWN"_4cc;
-// The mirror module's configuration in the mirroring settings, and the
-// mirror's password in it.
-constexpr unsigned kMirrorConfigurationKey = "MCnf"_4cc;
-constexpr unsigned kMirrorPasswordKey = "Pass"_4cc;
+// The module's configuration in the mirroring settings, and the mirror's
+// password in it.
+constexpr unsigned kMirrorConfigurationKey = CMirrorSettings::kConfigurationKey;
+constexpr unsigned kMirrorPasswordKey = CMirrorSettings::kPasswordKey;
 
 constexpr const char* kRecordTable = "AssetRecords";
 constexpr const char* kCategoryTable = "Categories";

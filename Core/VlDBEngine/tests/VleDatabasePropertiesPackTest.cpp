@@ -1,17 +1,23 @@
 // The database-properties pack of real catalogs through the catalog database
 // object (VleDatabaseObject.h): what it reads from where, what a write
 // applies for a user with and without the permissions that guard some keys,
-// and that the mirror's password never leaves the catalog.
+// that the mirror's password never leaves the catalog, and the mirroring
+// transitions a write starts (or does not) with a handler that writes the
+// mirror manager's requests down.
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CPackUtils.h"
 #include "CatalogObjectTestSupport.h"
+#include "DatabaseTestSupport.h"
 #include "EngineStrings.h"
 #include "FourCharCode.h"
+#include "IDatabase.h"
 #include "IPack.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
@@ -493,6 +499,120 @@ TEST_F(VleDatabasePropertiesPackTest, TheThreadsProgressShowsTheSettingsCaption)
   EXPECT_EQ(utf8Of(dbeModuleString(kdbeStrChangingCatalogSettings)), progress.caption);
   EXPECT_NE("", progress.caption);
   EXPECT_EQ(0, progress.cancelable);
+}
+
+TEST_F(VleDatabasePropertiesPackTest, EveryKindButZeroIsTheDatabaseProperties) {
+  CInterfacePtr<IDatabase> object = interfaceOf<IDatabase>(database.get(), IID_IDatabase);
+  CInterfacePtr<IPack> raw, pack;
+  ASSERT_EQ(kcomSuccess, object->getProperties(0, &raw)) << takeError();
+  EXPECT_FALSE(hasKey(raw, "CNam"_4cc));
+  ASSERT_EQ(kcomSuccess, object->getProperties(1, &pack)) << takeError();
+  EXPECT_TRUE(hasKey(pack, "CNam"_4cc));
+  EXPECT_TRUE(hasKey(pack, "ReFL"_4cc));
+  CInterfacePtr<IPack> renaming = recPack();
+  renaming->putString("CNam"_4cc, "Spring fair");
+  ASSERT_EQ(kcomSuccess, object->setProperties(2, renaming)) << takeError();
+  EXPECT_EQ("Spring fair", name());
+}
+
+// ---- Mirroring transitions
+
+// Writes the mirror manager's start and stop requests down ("start 1",
+// "stop 1", "prepared 1") and lets each succeed; the change stream goes to
+// the recording base.
+class StartStopHandler : public CFakeMirrorHandler {
+ public:
+  int startMirroring(const _GUID&, const _GUID&, IPack*, int initial) override {
+    return note("start " + std::to_string(initial));
+  }
+  int stopMirroring(const _GUID&, int flag) override { return note("stop " + std::to_string(flag)); }
+  int prepareMirroringFinished(const _GUID&, int succeeded) override {
+    return note("prepared " + std::to_string(succeeded));
+  }
+  std::vector<std::string> take() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return std::exchange(m_requests, {});
+  }
+
+ private:
+  int note(const std::string& request) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_requests.push_back(request);
+    return 1;
+  }
+  std::mutex m_mutex;
+  std::vector<std::string> m_requests;
+};
+
+// A catalog with a stored category tree, as a mirror's initial mirroring
+// needs it.
+class VleDatabasePropertiesMirroringTest : public VleDatabasePropertiesPackTest {
+ protected:
+  void SetUp() override {
+    VleDatabasePropertiesPackTest::SetUp();
+    addCategories(database.get(), {});
+  }
+
+  // A pack that asks for mirroring with the password "secret".
+  static CInterfacePtr<IPack> mirroringOn() {
+    CInterfacePtr<IPack> settings = mirroringSettings("mirror.example", "secret"), pack = recPack();
+    settings->putLong("UseM"_4cc, 1);
+    pack->putPack("Mirr"_4cc, settings);
+    return pack;
+  }
+  // The write's result; what the initial mirroring noted on the way (the
+  // tables without records to send) is dropped.
+  int switchOn() {
+    const int written = write(mirroringOn());
+    takeError();
+    return written;
+  }
+  int mirrors() {
+    _GUID id = {};
+    return database->useMirroring(&id);
+  }
+
+  StartStopHandler handler;
+};
+
+TEST_F(VleDatabasePropertiesMirroringTest, WritingBackWhatWasReadStartsNoTransitionAndKeepsThePassword) {
+  ASSERT_EQ(1, switchOn()) << lastError;
+  ASSERT_EQ((std::vector<std::string>{"start 1", "prepared 1"}), handler.take());
+  CInterfacePtr<IPack> pack = read();
+  ASSERT_TRUE(pack);
+  EXPECT_FALSE(hasKey(packOf(packOf(pack, "Mirr"_4cc), "MCnf"_4cc), "Pass"_4cc));
+
+  ASSERT_EQ(1, write(pack)) << lastError;
+  EXPECT_TRUE(handler.take().empty());
+  EXPECT_EQ(1, mirrors());
+  EXPECT_EQ("secret", stringOf(packOf(packOf(stored(), "Mirr"_4cc), "MCnf"_4cc), "Pass"_4cc));
+}
+
+TEST_F(VleDatabasePropertiesMirroringTest, OnlyAUserWhoManagesMirroringStartsOrStopsIt) {
+  SessionScope session(&user);
+  ASSERT_EQ(1, switchOn()) << lastError;
+  EXPECT_TRUE(handler.take().empty());
+  EXPECT_EQ(0, mirrors());
+  EXPECT_FALSE(hasKey(stored(), "Mirr"_4cc));
+
+  context.catalogPermissions = {"$ManageCatalogMirroring"};
+  ASSERT_EQ(1, switchOn()) << lastError;
+  EXPECT_EQ((std::vector<std::string>{"start 1", "prepared 1"}), handler.take());
+  EXPECT_EQ(1, mirrors());
+
+  CInterfacePtr<IPack> off = read();
+  CInterfacePtr<IPack> settings = packOf(off, "Mirr"_4cc);
+  settings->putLong("UseM"_4cc, 0);
+  off->putPack("Mirr"_4cc, settings);
+  context.catalogPermissions.clear();
+  ASSERT_EQ(1, write(off)) << lastError;
+  EXPECT_TRUE(handler.take().empty());
+  EXPECT_EQ(1, mirrors());
+
+  context.catalogPermissions = {"$ManageCatalogMirroring"};
+  ASSERT_EQ(1, write(off)) << lastError;
+  EXPECT_EQ(std::vector<std::string>{"stop 1"}, handler.take());
+  EXPECT_EQ(0, mirrors());
 }
 
 }  // namespace
