@@ -59,6 +59,8 @@ constexpr unsigned kdbeStrBackingUpCatalog = 9021;
 // The title and the message of the progress of a field's index rebuild.
 constexpr unsigned kdbeStrRebuildingFieldIndex = 9024;
 constexpr unsigned kdbeStrIndexingRecords = 9025;
+// The caption of a catalog's settings written as a whole.
+constexpr unsigned kdbeStrChangingCatalogSettings = 9029;
 // The captions of a layout applied to a record table and to the categories
 // table.
 constexpr unsigned kdbeStrChangingRecordFields = 9032;

@@ -445,6 +445,23 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // caller, which runs it quietly.
   void deleteAllSubTables(const CXString& name);
 
+  // ---- Database properties (VleDatabasePropertiesPack.cpp)
+  //
+  // The database-properties pack is the client's view of the catalog's
+  // settings: name, descriptions, location, the central asset location
+  // settings, mirroring settings (without the mirror's password), unique
+  // category names, journaling, the layouts of "AssetRecords" ('ReFL') and
+  // "Categories" ('CaFL') and the statistics pack.
+
+  // The pack, assembled under the read lock.
+  int getDatabaseProperties(IPack** properties);
+  // Applies an edited pack: renames, switches journaling, applies the
+  // layouts and stores the catalog properties when they changed and every
+  // step succeeded. Keys the user may not change ("$ModifyCentralAssetLocation",
+  // "$ManageCatalogMirroring") are ignored; a read-only catalog is 8042.
+  // A failing step ends the write, keeping what was applied before it.
+  int setDatabaseProperties(IPack* properties);
+
   // ---- Server module message
   int sendServerModuleMessage(const CXString& module, const CXString& message, const CXString& table, CXString* reply);
 

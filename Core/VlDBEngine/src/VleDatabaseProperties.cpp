@@ -6,10 +6,8 @@
 #include "DBMiscTable.h"
 #include "FourCharCode.h"
 #include "IPack.h"
-#include "VlDBEngineErrors.h"
 #include "VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
-#include "uerErrors.h"
 
 namespace {
 
@@ -139,12 +137,14 @@ int CVleDatabaseObject::setCatalogProperties_alreadyLocked(IPack* properties) {
   return 1;
 }
 
+// Kind 0 is the raw catalog properties; every other kind the client's view
+// of the catalog's settings (VleDatabasePropertiesPack.cpp).
 int CVleDatabaseObject::getProperties(int kind, IPack** properties) {
-  return kind == 0 ? getCatalogProperties(properties) : uerNoError(kdbeErrNotImplemented);
+  return kind == 0 ? getCatalogProperties(properties) : getDatabaseProperties(properties);
 }
 
 int CVleDatabaseObject::setProperties(int kind, IPack* properties) {
-  return kind == 0 ? setCatalogProperties(properties) : uerNoError(kdbeErrNotImplemented);
+  return kind == 0 ? setCatalogProperties(properties) : setDatabaseProperties(properties);
 }
 
 // ---- Flush setting

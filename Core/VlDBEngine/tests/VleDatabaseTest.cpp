@@ -411,8 +411,6 @@ TEST_F(VleDatabaseTest, TheCatalogPropertiesAreHandedOutAsACopy) {
   CInterfacePtr<IPack> again;
   ASSERT_EQ(1, database->getProperties(0, &again));
   EXPECT_FALSE(hasKey(again, kVersionKey));
-  EXPECT_EQ(0, database->getProperties(1, &again));
-  EXPECT_EQ(kNotImplemented, takeError());
   EXPECT_EQ(1, database->close());
 }
 
