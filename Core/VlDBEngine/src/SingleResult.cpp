@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "CCthLocalStorage.h"
-#include "CPrefs.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "FieldIdentifiers.h"
@@ -24,10 +22,10 @@
 #include "StatisticsManager.h"
 #include "StringIndexKeys.h"
 #include "TableIndexFiles.h"
+#include "ThreadDeadline.h"
 #include "VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "dkwCategoryTree.h"
-#include "oiuTime.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 #include "uisString.h"
@@ -47,9 +45,8 @@ constexpr int kRecordIDChunk = 1000;
 // A text key holds at most this many bytes of counted string.
 constexpr int kKeyBytes = 4 + 2 * CSingleResult::kMaxKeyLength;
 
-// The thread's search deadline (seconds of oiuCurrentPreciseTime); null
-// means no limit.
-CCthLocalStorage<double*> g_maxSearchTimeLimit(nullptr);
+// The thread's search deadline.
+CThreadDeadline g_searchDeadline("MaxSearchTime", kdbeErrSearchNotCompleted);
 
 CXString keyText(const uisString255& key) {
   CXString text;
@@ -116,21 +113,11 @@ int CSingleResult::initialize(IIDList* allRecords, const CXString* catalogName, 
 // ---- Time limit
 
 int CSingleResult::setSearchTimeLimit(double* deadline) {
-  g_maxSearchTimeLimit = nullptr;
-  if (!deadline) return 1;
-  const tPredefinedPref* const row = CPrefs::findPredefined("MaxSearchTime");
-  const u32 seconds = row ? CPrefs().getPrefInteger(row->key, row->integerDefault) : 0;
-  if (seconds == 0 || seconds >= 2147483647u) return 1;
-  *deadline = oiuCurrentPreciseTime() + seconds;
-  g_maxSearchTimeLimit = deadline;
+  g_searchDeadline.arm(deadline);
   return 1;
 }
 
-int CSingleResult::checkTimeLimit() {
-  const double* const deadline = g_maxSearchTimeLimit;
-  if (deadline && oiuCurrentPreciseTime() > *deadline) return uerNoError(kdbeErrSearchNotCompleted);
-  return 1;
-}
+int CSingleResult::checkTimeLimit() { return g_searchDeadline.check(); }
 
 // ---- Finding
 

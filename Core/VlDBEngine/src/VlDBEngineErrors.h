@@ -146,6 +146,9 @@ constexpr int kdbeErrNoIndex = 11;
 // placeholder, " == " and what it gave).
 constexpr int kdbeErrSearchNotCompleted = 12;
 
+// A sort that ran past its time limit ("MaxSortTime").
+constexpr int kdbeErrSortTimeLimit = 14;
+
 // The base library's numbers: no object (a paged file without a file
 // reference, or without an open file), an index outside its range (a page
 // that a journal transaction does not hold), exhausted memory and a full

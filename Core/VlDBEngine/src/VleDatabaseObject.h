@@ -212,6 +212,9 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int createCollection(IQuery* query, IQuery* liveQuery, IQuery* viewPermissionQuery, ICollection** collection);
   int createCollection_alreadyLocked(IQuery* query, IQuery* liveQuery, IQuery* viewPermissionQuery,
                                      ICollection** collection);
+  // A sorter of items of several catalogs on a temporary file of its own;
+  // the catalog need not be open.
+  int createMultiSorter(CMultiSorter** sorter);
 
   // ---- The master table, as IMasterTable to IMasterTable5 publish it
   // Each forwards to the master table; a table named from outside that

@@ -33,7 +33,7 @@
   F(setReadOnly, (), ())                                                                                            \
   F(prepareForImmediateShutdown, (), ())                                                                            \
   F(getDBVersion, (unsigned* version, unsigned* subVersion), (version, subVersion))                                \
-  N(createMultiSorter, (CMultiSorter** sorter))
+  F(createMultiSorter, (CMultiSorter** sorter), (sorter))
 
 #define VLEDB_IDATABASE_OPERATIONS(F, N, S)                                                                          \
   F(setID, (int id), (id))                                                                                          \

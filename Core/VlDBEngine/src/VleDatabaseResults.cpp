@@ -1,9 +1,11 @@
 // The catalog database object's figures and result objects
 // (VleDatabaseObject.h): the statistics pack and switch, memory and disk
-// usage, record browsers, collections and the category search.
+// usage, record browsers, collections, the multi-sorter and the category
+// search.
 
 #include <new>
 
+#include "CMultiSorter.h"
 #include "CTempFile.h"
 #include "CategoryTree.h"
 #include "DBMasterTable.h"
@@ -184,6 +186,18 @@ int CVleDatabaseObject::createCollection_alreadyLocked(IQuery* query, IQuery* li
   }
   made->ExternalRelease();
   return done;
+}
+
+// ---- The multi-sorter
+
+int CVleDatabaseObject::createMultiSorter(CMultiSorter** sorter) {
+  *sorter = nullptr;
+  CInterfacePtr<IUnknown> file;
+  CInterfacePtr<ITempFile> tempFile;
+  return createTempFile(&file) &&
+         (ok(file->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&tempFile))) ||
+          uerNoError(kdbeErrNoInterface)) &&
+         CMultiSorter::newObject(tempFile, sorter);
 }
 
 // ---- The category search

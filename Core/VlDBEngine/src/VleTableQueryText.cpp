@@ -8,18 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "CCthSimpleLock.h"
 #include "CStringUtils.h"
 #include "FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "IComponentRegistry.h"
-#include "IUserInfo.h"
 #include "ModuleIdentity.h"
+#include "ProblemLog.h"
 #include "VleTable.h"
 #include "comRegistry.h"
-#include "oiuTime.h"
-#include "ospAppFolders.h"
-#include "scSessionContext.h"
 #include "upsString.h"
 
 namespace {
@@ -111,41 +107,6 @@ CXString valueText(unsigned itemType, const tValueBytes& value, unsigned fieldTy
     default:
       return CXString();
   }
-}
-
-// Tabs and line ends inside a field of a log line, escaped so that each
-// search stays one tab-separated line.
-CXString escapedField(const CXString& text) {
-  CXString escaped = text;
-  escaped.replaceAllSubstrings("\t", "\\t");
-  escaped.replaceAllSubstrings("\r", "\\r");
-  escaped.replaceAllSubstrings("\n", "\\n");
-  return escaped;
-}
-
-// The login name of the thread's user, with "@" and the client's address
-// when it has one; empty without a user.
-CXString userText() {
-  CInterfacePtr<IUserInfo> user;
-  if (!scGetCurrentUserInfo(&user) || !user) return CXString();
-  CXString login, address;
-  user->getLoginName(&login);
-  if (!comFailed(user->getAddressString(&address)) && !address.isEmpty()) login = login + "@" + address;
-  return login;
-}
-
-// Appends `line` to the log file; a file that cannot be opened is skipped.
-void appendToLog(const CXString& line) {
-  static CCthSimpleLock lock;
-  static std::string path;
-  if (!lock.lock()) return;
-  if (path.empty()) path = std::string(ospGetLogsDir()) + "/Queries.log";
-  if (FILE* file = std::fopen(path.c_str(), "a+")) {
-    const char* text = line.getCharBuf();
-    std::fprintf(file, "%s\n", text ? text : "");
-    std::fclose(file);
-  }
-  lock.unlock();
 }
 
 }  // namespace
@@ -326,10 +287,8 @@ int CVleTable::logSearchQuery_locked(double startTime, IQuery* query, tQueryMode
   unsigned error = 0;
   uerGetError(&error);
   if (error != unsigned(kdbeErrSearchNotCompleted)) return 1;
-  const double now = oiuCurrentPreciseTime();
   CuerSilentScope silent;
-  CXString time, queryText = mode == kQueryIn ? "IN " : mode == kQueryExtend ? "EXTEND " : "", catalog;
-  CStringUtils::formatDateTime(nullptr, oiuCurrentTime(), &time);
+  CXString queryText = mode == kQueryIn ? "IN " : mode == kQueryExtend ? "EXTEND " : "", catalog;
   int ok = 1, count = 0;
   if (!query) {
     queryText += "ALL";
@@ -340,12 +299,7 @@ int CVleTable::logSearchQuery_locked(double startTime, IQuery* query, tQueryMode
     ok = m_database->getName_func(&catalog);
     if (!list || comFailed(list->countIDs(&count))) ok = 0;
   }
-  const long long milliseconds = static_cast<long long>((now - startTime) * 1000);
-  const CXString fields[] = {
-      time, userText(), CXString(milliseconds) + " ms", CXString(count) + " found", catalog, tableName(), queryText};
-  CXString line;
-  for (size_t i = 0; i < std::size(fields); ++i)
-    line += (i > 0 ? CXString("\t") : CXString()) + escapedField(fields[i]);
-  appendToLog(line);
+  static CProblemLog log("Queries.log");
+  log.append(CProblemLog::line(startTime, {CXString(count) + " found", catalog, tableName(), queryText}));
   return ok;
 }

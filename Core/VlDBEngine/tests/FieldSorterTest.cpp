@@ -6,19 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "CTempFile.h"
-#include "CatalogObjectTestSupport.h"
-#include "FieldIdentifiers.h"
 #include "FieldSorter.h"
-#include "IDatabase.h"
-#include "IQuery.h"
-#include "IRecord.h"
-#include "TestErrors.h"
+#include "SortCatalogsTestSupport.h"
 #include "VlDBEngineErrors.h"
-#include "comsComponentsFactory.h"
 
 namespace {
 
@@ -27,65 +21,8 @@ struct SorterRelease {
 };
 typedef std::unique_ptr<CFieldSorter, SorterRelease> tSorter;
 
-// One catalog of the test: the database, its ID and its records' IDs.
-struct SortedCatalog {
-  tCatalogObject database;
-  int32 id = 0;
-  CInterfacePtr<ICollection> collection;
-};
-
-class FieldSorterTest : public CatalogObjectTest {
+class FieldSorterTest : public SortCatalogsTest {
  protected:
-  // Catalog 0 holds the values 5 and 7 and a record without one, catalog
-  // 1 the values 7 and 9 (field "HorizontalPixels").
-  void SetUp() override {
-    CatalogObjectTest::SetUp();
-    addCatalog(catalog, {5, 7, kNoValue});
-    addCatalog(catalog + "-second", {7, 9});
-    CInterfacePtr<IUnknown> file;
-    ASSERT_EQ(1, createTempFile(&file)) << takeError();
-    ASSERT_EQ(kcomSuccess, file->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&tempFile)));
-  }
-  void TearDown() override {
-    for (SortedCatalog& one : catalogs) {
-      if (one.collection) one.collection->close();
-      one.collection = nullptr;
-      EXPECT_EQ(1, one.database->close()) << takeError();
-    }
-    catalogs.clear();
-  }
-
-  static constexpr int kNoValue = -1;
-
-  void addCatalog(const std::string& path, const std::vector<int>& values) {
-    SortedCatalog one;
-    one.database = layoutCatalog(path);
-    ASSERT_TRUE(one.database);
-    one.id = one.database->getDatabaseID();
-    pixelField = 0;
-    int found = 0;
-    ASSERT_EQ(1, one.database->getByGlobalID("AssetRecords", g_fidPixelX, &pixelField, &found)) << takeError();
-    CInterfacePtr<ITable> table;
-    ASSERT_EQ(1, one.database->getTable("AssetRecords", &table)) << takeError();
-    for (const int value : values) {
-      int recordID = 0;
-      ASSERT_EQ(kcomSuccess, table->addRecord(recordWith(value), &recordID, 1, nullptr)) << takeError();
-    }
-    CInterfacePtr<IQuery> all;
-    ASSERT_EQ(kcomSuccess, createQueryInstance(&all));
-    ASSERT_EQ(kcomSuccess, all->setTable("AssetRecords"));
-    ASSERT_EQ(kcomSuccess, all->setSpecial(kQueryFindAll));
-    CInterfacePtr<IDatabase> database = interfaceOf<IDatabase>(one.database.get(), IID_IDatabase);
-    ASSERT_EQ(kcomSuccess, database->createCollection(all, nullptr, nullptr, &one.collection)) << takeError();
-    catalogs.push_back(std::move(one));
-  }
-  // A record with `value` in the sorted field (none for kNoValue).
-  CInterfacePtr<IRecord> recordWith(int value) {
-    CInterfacePtr<IRecord> record;
-    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
-    if (value != kNoValue) record->putInteger(pixelField, value);
-    return record;
-  }
   // A sorter of `field` over both catalogs.
   tSorter sorterOf(const _GUID& field, int32 direction = 0) {
     CFieldSorter* made = nullptr;
@@ -96,7 +33,6 @@ class FieldSorterTest : public CatalogObjectTest {
     }
     return sorter;
   }
-  tItemIdentifier item(size_t catalogIndex, int32 recordID) { return {catalogs[catalogIndex].id, recordID}; }
   // The ordinal of record `recordID` of catalog `catalogIndex`, 0 for none.
   int ordinalOf(CFieldSorter* sorter, size_t catalogIndex, int32 recordID) {
     int found = 0, ordinal = 0;
@@ -112,10 +48,6 @@ class FieldSorterTest : public CatalogObjectTest {
     EXPECT_EQ(1, sorter->compare(a, b, noTieBreak, &result)) << takeError();
     return result;
   }
-
-  std::vector<SortedCatalog> catalogs;
-  CInterfacePtr<ITempFile> tempFile;
-  unsigned pixelField = 0;
 };
 
 TEST_F(FieldSorterTest, EqualValuesShareOneOrdinalAcrossCatalogs) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CAuthenticationManager.h"
+#include "CMultiSorter.h"
 #include "COrvanCOM.h"
 #include "CategoryCatalogTestSupport.h"
 #include "DBMiscTable.h"
@@ -221,9 +222,6 @@ TEST_F(VleDatabaseTest, PartsTurnTheFlagIntoTheirResultAndLaterPartsAreNotImplem
   EXPECT_EQ(database->getDatabaseID(), id);
   EXPECT_EQ(kcomFailure, of<IDBRebuild>(database.get(), IID_IDBRebuild)->endTable());
   EXPECT_EQ(kNotImplemented, takeError());
-  CMultiSorter* sorter = nullptr;
-  EXPECT_EQ(kcomFailure, of<IVleDB>(database.get(), IID_IVleDB)->createMultiSorter(&sorter));
-  EXPECT_EQ(kNotImplemented, takeError());
   // An object that was never opened has no tables, and no file to write.
   int readOnly = -1;
   EXPECT_EQ(kcomSuccess, catalog->isReadOnly(&readOnly));
@@ -232,6 +230,31 @@ TEST_F(VleDatabaseTest, PartsTurnTheFlagIntoTheirResultAndLaterPartsAreNotImplem
   EXPECT_EQ(kcomFailure, catalog->getTable("Categories", &table));
   EXPECT_EQ(8038u, takeError());
   EXPECT_EQ(kcomSuccess, catalog->close());
+}
+
+// A catalog that was never opened still hands out a sorter, which works on
+// a temporary file of its own: record IDs compare without any catalog.
+TEST_F(VleDatabaseTest, AMultiSorterWorksOnItsOwnTemporaryFile) {
+  tDatabase database = newDatabase();
+  CMultiSorter* sorter = nullptr;
+  ASSERT_EQ(kcomSuccess, of<IVleDB>(database.get(), IID_IVleDB)->createMultiSorter(&sorter)) << takeError();
+  ASSERT_NE(nullptr, sorter);
+  CStdVector<tSortFieldDescriptor> byRecordID;
+  ASSERT_EQ(1, byRecordID.add(tSortFieldDescriptor{g_fidRecordID, 0}));
+  ASSERT_EQ(1, sorter->setSorting(byRecordID, nullptr)) << takeError();
+  CStdVector<tItemIdentifier> items;
+  for (const tItemIdentifier item : {tItemIdentifier{1, 5}, tItemIdentifier{2, 3}, tItemIdentifier{1, 3}}) {
+    ASSERT_EQ(1, items.add(item));
+  }
+  ASSERT_EQ(1, sorter->sort(items, nullptr)) << takeError();
+  const tItemIdentifier expected[] = {{1, 3}, {2, 3}, {1, 5}};
+  for (unsigned i = 0; i < 3; ++i) {
+    tItemIdentifier item{};
+    ASSERT_EQ(1, items.get(i, &item));
+    EXPECT_EQ(expected[i], item) << i;
+  }
+  sorter->Release();
+  EXPECT_EQ(kcomSuccess, of<IDatabase>(database.get(), IID_IDatabase)->close());
 }
 
 // ---- Create and open

@@ -1,0 +1,16 @@
+// The per-thread sort deadline (SortTimeLimit.h).
+
+#include "SortTimeLimit.h"
+
+#include "ThreadDeadline.h"
+#include "VlDBEngineErrors.h"
+
+namespace {
+
+CThreadDeadline g_sortDeadline("MaxSortTime", kdbeErrSortTimeLimit);
+
+}  // namespace
+
+void setSortTimeLimit(double* deadline) { g_sortDeadline.arm(deadline); }
+
+int checkSortTimeLimit() { return g_sortDeadline.check(); }
