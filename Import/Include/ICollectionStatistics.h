@@ -10,8 +10,8 @@
 #define I_COLLECTION_STATISTICS_H
 
 #include "CStdVector.h"
-#include "ItemFieldStatistics.h"
 #include "IUnknown.h"
+#include "ItemFieldStatistics.h"
 
 // {A46DBB41-13EF-465E-BFEA-DEF9FF35ABA8}
 inline constexpr _GUID IID_ICollectionStatistics = {
@@ -23,8 +23,7 @@ class ICollectionStatistics : public IUnknown {
   // receives the smallest and largest value.
   virtual tResultCode getItemFieldValueRange(unsigned fieldID, unsigned* count, tItemFieldStatisticsEntry* range) = 0;
   // Adds to each of the `count` buckets the records whose value lies in it.
-  virtual tResultCode addItemFieldStatistics(unsigned fieldID, tItemFieldStatisticsEntry* entries,
-                                             unsigned count) = 0;
+  virtual tResultCode addItemFieldStatistics(unsigned fieldID, tItemFieldStatisticsEntry* entries, unsigned count) = 0;
   // Up to `top` of the most frequent values within `range`.
   virtual tResultCode addTopItemFieldStatistics(unsigned fieldID, unsigned top, tItemFieldStatisticsEntry* range,
                                                 CStdVector<tItemFieldStatisticsEntry>* entries) = 0;

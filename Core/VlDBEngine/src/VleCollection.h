@@ -251,12 +251,15 @@ class CVleCollection : public CCommonCollection {
   int removeRecordFromSorting(int32 recordID, IPack* pack, int32* position, IRecord* record);
   int updateRecordInSorting(int32 recordID, IPack* pack, IRecord* previous, IRecord* updated, int32* oldPosition,
                             int32* newPosition, const CStdSet<_GUID>& changedFields);
-  // Calls visit(fieldID, sorting) for every sort index, stopping at the
-  // first that fails.
-  template <class Visit>
-  int forEachFieldSorting(Visit visit);
-  // The record `given`, or else the record loaded from the table into
-  // *held the first time it is asked for.
+  // Every sort index, then the multi-sorter, follows a change of the
+  // record: index(sorting, record, &first, &second) and sorter(record).
+  // The record is `given`, or else loaded from the table into `loaded`
+  // the first time a step needs it, and handed out in *record. The index
+  // of the active field reports its positions to *first and *second (may
+  // be null).
+  template <class Index, class Sorter>
+  int followInSortings(int32 recordID, IRecord* given, CInterfacePtr<IRecord>& loaded, IRecord** record, int32* first,
+                       int32* second, Index index, Sorter sorter);
   int recordOf(int32 recordID, IRecord* given, CInterfacePtr<IRecord>& held, IRecord** record);
   // The order of `descriptors` under the write lock; *changed whether it
   // differs from the current one.

@@ -121,7 +121,8 @@ int CVleCollection::sortBy_alreadyLocked(const CStdVector<tSortFieldDescriptor>&
     }
   }
   if (*changed) {
-    if (!(single ? sortBySingleField(fieldID, descriptorAt(descriptors, 0).direction, created) : sortByFields(descriptors))) {
+    if (!(single ? sortBySingleField(fieldID, descriptorAt(descriptors, 0).direction, created)
+                 : sortByFields(descriptors))) {
       return 0;
     }
     m_sortMode = 1;
@@ -129,7 +130,12 @@ int CVleCollection::sortBy_alreadyLocked(const CStdVector<tSortFieldDescriptor>&
     m_singleFieldSorting = single;
     m_activeFieldID = fieldID;
   }
-  return readSearchPreferences(nullptr);
+  // The settings for the next search, when they can be read here: a thread
+  // without a user or a process without an options store keeps the ones it
+  // has, and the order stands.
+  const CuerSilentScope silent;
+  readSearchPreferences(nullptr);
+  return 1;
 }
 
 int CVleCollection::sameSorting(const CStdVector<tSortFieldDescriptor>& descriptors) const {
@@ -153,8 +159,8 @@ int CVleCollection::sortableField(const _GUID& field, unsigned* fieldID) {
   CInterfacePtr<ITablePrivate> table;
   int found = 0;
   unsigned flags = 0;
-  return fieldByGUID(field, fieldID, &found) && (found || uerNoError(kdbeErrUnknownField)) &&
-         tablePrivate(&table) && ok(table->getIndexing_alreadyLocked(*fieldID, &flags)) &&
+  return fieldByGUID(field, fieldID, &found) && (found || uerNoError(kdbeErrUnknownField)) && tablePrivate(&table) &&
+         ok(table->getIndexing_alreadyLocked(*fieldID, &flags)) &&
          ((flags & kSortIndexFlag) || uerNoError(kdbeErrNoSortIndex));
 }
 
@@ -173,8 +179,7 @@ int CVleCollection::sortBySingleField(unsigned fieldID, int32 direction, int cre
 int CVleCollection::sortByFields(const CStdVector<tSortFieldDescriptor>& descriptors) {
   if (!m_multiSorter) {
     CMultiSorter* made = nullptr;
-    // The multi-sorter is being built: until it is, several fields do not sort.
-    if (!uerNoError(kdbeErrNotImplemented)) return 0;
+    if (!CMultiSorter::newObject(m_tempFile, &made)) return 0;
     m_multiSorter = made;
     made->Release();
     if (!m_multiSorter->addCollection(m_catalogID, &m_xICollection, nullptr)) {

@@ -10,18 +10,25 @@
 #include "VleCollection.h"
 #include "uerErrors.h"
 
-template <class Visit>
-int CVleCollection::forEachFieldSorting(Visit visit) {
+template <class Index, class Sorter>
+int CVleCollection::followInSortings(int32 recordID, IRecord* given, CInterfacePtr<IRecord>& loaded, IRecord** record,
+                                     int32* first, int32* second, Index index, Sorter sorter) {
+  const int byActiveField = m_sortMode == 1 && m_singleFieldSorting;
   CStdPtrMap<unsigned, CCollectionSorting*>::CIterator walk;
   if (!m_fieldSortings.iterator(&walk)) return 0;
   unsigned fieldID = 0;
   CCollectionSorting* sorting = nullptr;
   while (walk.next(&fieldID, &sorting)) {
-    const int done = visit(fieldID, sorting);
+    int from = -1, to = -1;
+    const int done = recordOf(recordID, given, loaded, record) && index(sorting, *record, &from, &to);
     sorting->Release();
     if (!done) return 0;
+    if (byActiveField && fieldID == m_activeFieldID) {
+      *first = from;
+      if (second) *second = to;
+    }
   }
-  return 1;
+  return !m_multiSorter || (recordOf(recordID, given, loaded, record) && sorter(*record));
 }
 
 int CVleCollection::recordOf(int32 recordID, IRecord* given, CInterfacePtr<IRecord>& held, IRecord** record) {
@@ -51,8 +58,10 @@ int CVleCollection::findInsertPosition(int32 recordID, int32* position) {
       low = mid;
       break;
     }
-    if (result < 0) high = mid;
-    else low = mid + 1;
+    if (result < 0)
+      high = mid;
+    else
+      low = mid + 1;
   }
   *position = low;
   return 1;
@@ -63,15 +72,12 @@ int CVleCollection::findInsertPosition(int32 recordID, int32* position) {
 int CVleCollection::addRecordToSorting(int32 recordID, IPack*, int32* position, IRecord* record) {
   CInterfacePtr<IRecord> loaded;
   IRecord* current = record;
-  const int byActiveField = m_sortMode == 1 && m_singleFieldSorting;
-  const int done = forEachFieldSorting([&](unsigned fieldID, CCollectionSorting* sorting) {
-    int at = -1;
-    if (!recordOf(recordID, record, loaded, &current) || !sorting->addRecord(recordID, current, &at)) return 0;
-    if (byActiveField && fieldID == m_activeFieldID) *position = at;
-    return 1;
-  });
-  if (!done || (m_multiSorter && !(recordOf(recordID, record, loaded, &current) &&
-                                   m_multiSorter->itemAdded(m_catalogID, recordID, current)))) {
+  if (!followInSortings(
+          recordID, record, loaded, &current, position, nullptr,
+          [&](CCollectionSorting* sorting, IRecord* one, int* at, int*) {
+            return sorting->addRecord(recordID, one, at);
+          },
+          [&](IRecord* one) { return m_multiSorter->itemAdded(m_catalogID, recordID, one); })) {
     return 0;
   }
   int32 n = 0;
@@ -86,8 +92,8 @@ int CVleCollection::addRecordToSorting(int32 recordID, IPack*, int32* position, 
   } else if (m_sortMode == 2) {
     // A new record goes to the end of the order as shown, either way: the
     // front of the list when it is read backwards.
-    if (!ensureOrderList() || !ok(isReversed() ? m_orderList->insertID(recordID, 0)
-                                               : m_orderList->appendIDs(&recordID, 1))) {
+    if (!ensureOrderList() ||
+        !ok(isReversed() ? m_orderList->insertID(recordID, 0) : m_orderList->appendIDs(&recordID, 1))) {
       return 0;
     }
     *position = n - 1;
@@ -104,15 +110,12 @@ int CVleCollection::addRecordToSorting(int32 recordID, IPack*, int32* position, 
 int CVleCollection::removeRecordFromSorting(int32 recordID, IPack*, int32* position, IRecord* record) {
   CInterfacePtr<IRecord> loaded;
   IRecord* current = record;
-  const int byActiveField = m_sortMode == 1 && m_singleFieldSorting;
-  const int done = forEachFieldSorting([&](unsigned fieldID, CCollectionSorting* sorting) {
-    int at = -1;
-    if (!recordOf(recordID, record, loaded, &current) || !sorting->removeRecord(recordID, current, &at)) return 0;
-    if (byActiveField && fieldID == m_activeFieldID) *position = at;
-    return 1;
-  });
-  if (!done || (m_multiSorter && !(recordOf(recordID, record, loaded, &current) &&
-                                   m_multiSorter->itemDeleted(m_catalogID, recordID, current)))) {
+  if (!followInSortings(
+          recordID, record, loaded, &current, position, nullptr,
+          [&](CCollectionSorting* sorting, IRecord* one, int* at, int*) {
+            return sorting->removeRecord(recordID, one, at);
+          },
+          [&](IRecord* one) { return m_multiSorter->itemDeleted(m_catalogID, recordID, one); })) {
     return 0;
   }
   if (m_sortMode == 2 || (m_sortMode == 1 && !m_singleFieldSorting)) {
@@ -140,13 +143,11 @@ int CVleCollection::recordUpdated_func_alreadyLocked(int32 recordID, IRecord* pr
   if (!getRecordPosition_alreadyLocked(recordID, &position, &found)) return 0;
   *isMember = found;
   *oldPosition = *newPosition = found ? position : -1;
-  return !found ||
-         updateRecordInSorting(recordID, pack, previous, updated, oldPosition, newPosition, changedFields);
+  return !found || updateRecordInSorting(recordID, pack, previous, updated, oldPosition, newPosition, changedFields);
 }
 
 int CVleCollection::updateRecordInSorting(int32 recordID, IPack*, IRecord* previous, IRecord* updated,
-                                          int32* oldPosition, int32* newPosition,
-                                          const CStdSet<_GUID>& changedFields) {
+                                          int32* oldPosition, int32* newPosition, const CStdSet<_GUID>& changedFields) {
   int32 n = 0;
   if (!countRecordIDs(&n)) return 0;
   // Display and stored positions of a reversed order mirror each other.
@@ -158,23 +159,15 @@ int CVleCollection::updateRecordInSorting(int32 recordID, IPack*, IRecord* previ
   mirror(newPosition);
   CInterfacePtr<IRecord> loaded;
   IRecord* current = updated;
-  const int byActiveField = m_sortMode == 1 && m_singleFieldSorting;
   int affected = 0;
-  const int done = forEachFieldSorting([&](unsigned fieldID, CCollectionSorting* sorting) {
-    int from = -1, to = -1;
-    if (!recordOf(recordID, updated, loaded, &current) ||
-        !sorting->updateRecord(recordID, previous, current, &from, &to)) {
-      return 0;
-    }
-    if (byActiveField && fieldID == m_activeFieldID) {
-      *oldPosition = from;
-      *newPosition = to;
-    }
-    return 1;
-  });
-  if (!done || (m_multiSorter && !(recordOf(recordID, updated, loaded, &current) &&
-                                   m_multiSorter->itemUpdated(m_catalogID, recordID, previous, current,
-                                                              changedFields, &affected)))) {
+  if (!followInSortings(
+          recordID, updated, loaded, &current, oldPosition, newPosition,
+          [&](CCollectionSorting* sorting, IRecord* one, int* from, int* to) {
+            return sorting->updateRecord(recordID, previous, one, from, to);
+          },
+          [&](IRecord* one) {
+            return m_multiSorter->itemUpdated(m_catalogID, recordID, previous, one, changedFields, &affected);
+          })) {
     return 0;
   }
   if (m_sortMode == 2 || (m_sortMode == 1 && !m_singleFieldSorting)) {
@@ -183,8 +176,7 @@ int CVleCollection::updateRecordInSorting(int32 recordID, IPack*, IRecord* previ
     *oldPosition = found ? at : -1;
     *newPosition = *oldPosition;
     // A free order leaves a changed record where the user put it.
-    if (m_sortMode == 1 && ((found && !ok(m_orderList->removeID(at))) ||
-                            !findInsertPosition(recordID, newPosition) ||
+    if (m_sortMode == 1 && ((found && !ok(m_orderList->removeID(at))) || !findInsertPosition(recordID, newPosition) ||
                             !ok(m_orderList->insertID(recordID, *newPosition)))) {
       return 0;
     }

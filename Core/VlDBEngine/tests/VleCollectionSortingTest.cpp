@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "VleCollectionTestSupport.h"
 
@@ -74,7 +75,7 @@ class VleCollectionSortingTest : public VleCollectionTest {
     ASSERT_EQ(kcomSuccess, assets()->setIndexing(kRating, 1)) << takeError();
   }
   void addRecords() override {
-    for (const tAsset& asset : std::vector<tAsset>{{"B", 2}, {"A", 3}, {"C", 1}, {"A", 1}, {"B", {}}}) {
+    for (const tAsset& asset : std::vector<tAsset>{{"B", 2}, {"A", 1}, {"C", 1}, {"A", 3}, {"B", {}}}) {
       records.push_back(add(asset));
     }
   }
@@ -121,12 +122,40 @@ class VleCollectionSortingTest : public VleCollectionTest {
     return ids;
   }
   tIDs byTitle(const tIDs& ids, int32 direction = 0) const {
-    return sortedBy(ids, [](const tAsset& asset) { return std::optional<std::string>(asset.title); }, direction);
+    return sortedBy(
+        ids, [](const tAsset& asset) { return std::optional<std::string>(asset.title); }, direction);
   }
   tIDs byRating(const tIDs& ids, int32 direction = 0) const {
-    return sortedBy(ids, [](const tAsset& asset) { return asset.rating; }, direction);
+    return sortedBy(
+        ids, [](const tAsset& asset) { return asset.rating; }, direction);
+  }
+  // By title, records of one title by rating (those without last), then
+  // by record ID in the rating's direction.
+  tIDs byTitleThenRating(tIDs ids, int32 titleDirection, int32 ratingDirection) const {
+    std::sort(ids.begin(), ids.end(), [&](int32 a, int32 b) {
+      const tAsset &first = model.at(a), &second = model.at(b);
+      if (first.title != second.title) return (first.title < second.title) != (titleDirection == 1);
+      if (first.rating.has_value() != second.rating.has_value()) return first.rating.has_value();
+      if (first.rating != second.rating) return (*first.rating < *second.rating) != (ratingDirection == 1);
+      return (a < b) != (ratingDirection == 1);
+    });
+    return ids;
+  }
+  static CStdVector<tSortFieldDescriptor> titleThenRating(int32 titleDirection) {
+    return sortingBy({{kTitleField, titleDirection}, {kRatingField, 1 - titleDirection}});
   }
   tIDs idsOf(CVleCollection* collection) { return VleCollectionTest::idsOf(collection, 0, 1000); }
+  // Every member of a multi-field order is found at its own position: a
+  // new record equal to it would go before it.
+  void expectInsertPositionsAgree(CVleCollection* collection, const tIDs& shown, const std::string& step) {
+    ASSERT_EQ(1, collection->writeLock());
+    for (size_t position = 0; position < shown.size(); ++position) {
+      int32 at = -1;
+      EXPECT_EQ(1, collection->findInsertPosition(shown[position], &at));
+      EXPECT_EQ(int32(position), at) << step << ": " << shown[position];
+    }
+    ASSERT_EQ(1, collection->writeUnlock());
+  }
 
   int32 sortMode(CVleCollection* collection, CStdVector<tSortFieldDescriptor>* descriptors = nullptr) {
     int32 mode = -1, direction = -1;
@@ -171,6 +200,13 @@ TEST_F(VleCollectionSortingTest, TheSameSingleFieldTwiceSortsOnceAndTellsOnce) {
   ASSERT_EQ(1, collection->setSorting(sortingBy({{kRatingField, 0}}), 0)) << takeError();
   EXPECT_EQ(byRating(records), idsOf(collection)) << "records without a rating last";
   EXPECT_EQ(tEvents{}, items.take()) << "not told when asked not to";
+
+  // A process without an options store cannot read the search settings:
+  // the order stands all the same.
+  CVelmora::g_pIOptionsMgr = nullptr;
+  EXPECT_EQ(1, collection->setSorting(sortingBy({{kTitleField, 0}}))) << takeError();
+  CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
+  EXPECT_EQ(byTitle(records), idsOf(collection));
 }
 
 TEST_F(VleCollectionSortingTest, AFieldThatCannotSortFailsAndLeavesThePreviousOrder) {
@@ -212,17 +248,25 @@ TEST_F(VleCollectionSortingTest, TheFreeSortDirectionReversesTheIDOrderButNotASo
 }
 
 TEST_F(VleCollectionSortingTest, ACloneOfASortedCollectionIsSortedAgainFromItsDescriptors) {
-  CVleCollection* const collection = collectionOf(query());
-  ASSERT_EQ(1, collection->setSorting(sortingBy({{kTitleField, 1}}))) << takeError();
-  CInterfacePtr<ICollection> copy;
-  ASSERT_EQ(1, collection->clone(&copy)) << takeError();
-  CInterfacePtr<IUnsortedIDList> shown;
-  ASSERT_EQ(kcomSuccess, copy->getIDs(0, 100, &shown)) << takeError();
-  tIDs ids(records.size(), 0);
-  int got = 0;
-  ASSERT_EQ(kcomSuccess, shown->getIDs(0, int(ids.size()), ids.data(), &got));
-  EXPECT_EQ(byTitle(records, 1), ids);
-  EXPECT_EQ(kcomSuccess, copy->close());
+  const struct {
+    CStdVector<tSortFieldDescriptor> sorting;
+    tIDs shown;
+  } cases[] = {{sortingBy({{kTitleField, 1}}), byTitle(records, 1)},
+               {titleThenRating(1), byTitleThenRating(records, 1, 0)}};
+  for (const auto& c : cases) {
+    CVleCollection* const collection = collectionOf(query());
+    ASSERT_EQ(1, collection->setSorting(c.sorting)) << takeError();
+    CInterfacePtr<ICollection> copy;
+    ASSERT_EQ(1, collection->clone(&copy)) << takeError();
+    CInterfacePtr<IUnsortedIDList> shown;
+    ASSERT_EQ(kcomSuccess, copy->getIDs(0, 100, &shown)) << takeError();
+    tIDs ids(records.size(), 0);
+    int got = 0;
+    ASSERT_EQ(kcomSuccess, shown->getIDs(0, int(ids.size()), ids.data(), &got));
+    EXPECT_EQ(c.shown, ids) << c.sorting.size() << " fields";
+    EXPECT_EQ(kcomSuccess, copy->close());
+    collection->close();
+  }
 }
 
 // ---- After a search
@@ -267,7 +311,7 @@ TEST_F(VleCollectionSortingTest, ASearchKeepsOrDropsTheSortingByPreferenceAndBar
 
 struct tOrderCase {
   const char* name;
-  enum { kByID, kByTitle, kFree } kind;
+  enum { kByID, kByTitle, kByTitleThenRating, kFree } kind;
   int32 direction;
 };
 
@@ -288,6 +332,7 @@ class RecordChangesInEveryOrder : public VleCollectionSortingTest, public testin
     }
     if (joins) ids.push_back(id);
     if (c.kind == tOrderCase::kByTitle) return byTitle(ids, c.direction);
+    if (c.kind == tOrderCase::kByTitleThenRating) return byTitleThenRating(ids, c.direction, 1 - c.direction);
     ids = members(ids);
     if (c.direction == 1) std::reverse(ids.begin(), ids.end());
     return ids;
@@ -316,10 +361,10 @@ class RecordChangesInEveryOrder : public VleCollectionSortingTest, public testin
       EXPECT_EQ(int32(position), positionOf(collection, shown[position])) << step;
     }
     EXPECT_EQ(byRating(shown), ratingIndexOf(collection)) << step;
-    const auto rated = unsigned(std::count_if(shown.begin(), shown.end(), [&](int32 id) {
-      return model.at(id).rating.has_value();
-    }));
+    const auto rated =
+        unsigned(std::count_if(shown.begin(), shown.end(), [&](int32 id) { return model.at(id).rating.has_value(); }));
     EXPECT_EQ((std::pair<int32, unsigned>{1, rated}), valuesOf(collection, kRatingField)) << step;
+    if (GetParam().kind == tOrderCase::kByTitleThenRating) expectInsertPositionsAgree(collection, shown, step);
   }
 };
 
@@ -330,6 +375,8 @@ TEST_P(RecordChangesInEveryOrder, KeepTheOrderAndEveryIndexAndReportDisplayPosit
   ratingIndexOf(collection);
   if (c.kind == tOrderCase::kByTitle) {
     ASSERT_EQ(1, collection->setSorting(sortingBy({{kTitleField, c.direction}}))) << takeError();
+  } else if (c.kind == tOrderCase::kByTitleThenRating) {
+    ASSERT_EQ(1, collection->setSorting(titleThenRating(c.direction))) << takeError();
   } else {
     int32 from = -1;
     if (c.kind == tOrderCase::kFree) {
@@ -367,9 +414,14 @@ TEST_P(RecordChangesInEveryOrder, KeepTheOrderAndEveryIndexAndReportDisplayPosit
 }
 
 const tOrderCase kOrderCases[] = {
-    {"ByID", tOrderCase::kByID, 0},       {"ByIDReversed", tOrderCase::kByID, 1},
-    {"ByTitle", tOrderCase::kByTitle, 0}, {"ByTitleDescending", tOrderCase::kByTitle, 1},
-    {"Free", tOrderCase::kFree, 0},       {"FreeReversed", tOrderCase::kFree, 1},
+    {"ByID", tOrderCase::kByID, 0},
+    {"ByIDReversed", tOrderCase::kByID, 1},
+    {"ByTitle", tOrderCase::kByTitle, 0},
+    {"ByTitleDescending", tOrderCase::kByTitle, 1},
+    {"ByTitleThenRatingDescending", tOrderCase::kByTitleThenRating, 0},
+    {"ByTitleDescendingThenRating", tOrderCase::kByTitleThenRating, 1},
+    {"Free", tOrderCase::kFree, 0},
+    {"FreeReversed", tOrderCase::kFree, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Orders, RecordChangesInEveryOrder, testing::ValuesIn(kOrderCases),
@@ -377,25 +429,64 @@ INSTANTIATE_TEST_SUITE_P(Orders, RecordChangesInEveryOrder, testing::ValuesIn(kO
 
 // ---- Fields of the table changing
 
-class LosingTheSortField : public VleCollectionSortingTest, public testing::WithParamInterface<bool> {};
+// Deleted, or only its sort index dropped; the only sort field, or the
+// second of two.
+class LosingTheSortField : public VleCollectionSortingTest,
+                           public testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(LosingTheSortField, TurnsTheOrderIntoAFreeOrderOfTheSameSequence) {
+  const auto [deleted, twoFields] = GetParam();
   CVleCollection* const collection = collectionOf(query());
-  ASSERT_EQ(1, collection->setSorting(sortingBy({{kRatingField, 1}}))) << takeError();
+  ASSERT_EQ(1, collection->setSorting(twoFields ? titleThenRating(1) : sortingBy({{kRatingField, 1}}))) << takeError();
+  const tIDs shown = idsOf(collection);
+  ASSERT_EQ(twoFields ? byTitleThenRating(records, 1, 0) : byRating(records, 1), shown);
   items.take();
-  if (GetParam()) {
+  if (deleted) {
     ASSERT_EQ(kcomSuccess, assets()->deleteField(kRating)) << takeError();
   } else {
     ASSERT_EQ(kcomSuccess, assets()->setIndexing(kRating, 0)) << takeError();
   }
   EXPECT_EQ(tEvents{"sorting 2 0 fields 0"}, items.take());
   EXPECT_EQ(2, sortMode(collection));
-  EXPECT_EQ(byRating(records, 1), idsOf(collection));
+  EXPECT_EQ(shown, idsOf(collection));
   EXPECT_EQ((std::pair<int32, unsigned>{0, 0}), valuesOf(collection, kRatingField)) << "its index is gone";
+  const int32 added = add({"A", {}});
+  EXPECT_EQ(tEvents{"item added " + std::to_string(added) + " at " + std::to_string(shown.size())}, items.take());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LosingTheSortField, testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Deleted" : "IndexDropped"); });
+INSTANTIATE_TEST_SUITE_P(Ways, LosingTheSortField, testing::Combine(testing::Bool(), testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Deleted" : "IndexDropped") +
+                                  (std::get<1>(info.param) ? "OfTwo" : "");
+                         });
+
+TEST_F(VleCollectionSortingTest, SeveralFieldsSortThroughTheMultiSorterAndGiveWayToOtherOrders) {
+  CVleCollection* const collection = collectionOf(query());
+  ASSERT_EQ(1, collection->setSorting(titleThenRating(0))) << takeError();
+  EXPECT_EQ(byTitleThenRating(records, 0, 1), idsOf(collection));
+  EXPECT_EQ(tEvents{"sorting 1 0 fields 2"}, items.take());
+  ASSERT_EQ(1, collection->setSorting(titleThenRating(0))) << takeError();
+  EXPECT_EQ(tEvents{}, items.take()) << "nothing changed";
+  EXPECT_EQ((std::pair<int32, unsigned>{1, 4u}), valuesOf(collection, kRatingField))
+      << "the multi-sorter's fields are indexed by the collection";
+
+  ASSERT_EQ(1, collection->setSorting(sortingBy({{kRatingField, 0}}))) << takeError();
+  EXPECT_EQ(byRating(records), idsOf(collection));
+  ASSERT_EQ(1, collection->setSorting(titleThenRating(1))) << takeError();
+  const tIDs shown = byTitleThenRating(records, 1, 0);
+  EXPECT_EQ(shown, idsOf(collection));
+  for (size_t position = 0; position < shown.size(); ++position) {
+    EXPECT_EQ(int32(position), positionOf(collection, shown[position]));
+  }
+
+  items.take();
+  ASSERT_EQ(1, collection->queryNew(query())) << takeError();
+  EXPECT_EQ(shown, idsOf(collection)) << "kept sorted after a search";
+  ASSERT_EQ(1, collection->setFreesorted()) << takeError();
+  EXPECT_EQ(shown, idsOf(collection));
+  EXPECT_EQ(2, sortMode(collection));
+  EXPECT_EQ((tEvents{"content 5", "sorting 2 0 fields 0"}), items.take());
+}
 
 TEST_F(VleCollectionSortingTest, OnlyAFieldWithASortIndexOfTheCollectionCountsItsValues) {
   CVleCollection* const collection = collectionOf(query());
@@ -413,8 +504,8 @@ TEST_F(VleCollectionSortingTest, StatisticsCoverWhatTheRestrictionsAdmitNotTheSe
   CVleCollection* const collection = collectionOf(query("B"), live, view);
   ASSERT_EQ(tIDs{}, idsOf(collection));
   CInterfacePtr<ICollectionStatistics> statistics;
-  ASSERT_EQ(kcomSuccess, collection->ExternalQueryInterface(IID_ICollectionStatistics,
-                                                            reinterpret_cast<void**>(&statistics)));
+  ASSERT_EQ(kcomSuccess,
+            collection->ExternalQueryInterface(IID_ICollectionStatistics, reinterpret_cast<void**>(&statistics)));
   CInterfacePtr<ITableServer> table;
   ASSERT_EQ(kcomSuccess, assets()->QueryInterface(IID_ITableServer, reinterpret_cast<void**>(&table)));
 
