@@ -270,7 +270,10 @@ class CVleCollection : public CCommonCollection {
   int sortableField(const _GUID& field, unsigned* fieldID);
   // The field's ID, *found 0 when the table has no such field.
   int fieldByGUID(const _GUID& field, unsigned* fieldID, int* found);
+  // Builds the field's index over the set; an index `created` for this
+  // sorting goes again when its build fails.
   int sortBySingleField(unsigned fieldID, int32 direction, int created);
+  // A failure keeps the order list and the multi-sorter's previous fields.
   int sortByFields(const CStdVector<tSortFieldDescriptor>& descriptors);
   // The multi-sorter sorts the collection's records into the order list.
   int sortIntoOrderList();
