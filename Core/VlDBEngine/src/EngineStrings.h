@@ -23,9 +23,10 @@ constexpr unsigned kdbeStrJournalFailure = 7020;
 constexpr unsigned kdbeStrJournalFailureOfFile = 7021;
 
 // The message of a record that a catalog copy could not add (the table
-// and the record follow), and what is appended when the copy gives up.
+// and the record follow), and what is appended when the copy gives up
+// (not 14: error texts share these numbers, and 14 is the sort time limit).
 constexpr unsigned kdbeStrRecordNotCopied = 13;
-constexpr unsigned kdbeStrCopyStopped = 14;
+constexpr unsigned kdbeStrCopyStopped = 15;
 
 // The catalog's log messages when it opens with mirroring settings: the
 // mirror never got its initial mirroring, so mirroring is switched off;
