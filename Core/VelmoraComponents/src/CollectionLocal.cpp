@@ -48,6 +48,8 @@ ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, IUpdateSource)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, IClosingListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICollectionListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICategoriesListener)
+GDB_IMPLEMENT_UPDATE_SOURCE_PART(CCollectionLocal)
+GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CCollectionLocal)
 
 
 #define COLLECTION_LOCAL_FORWARD(Part, name, parameters, arguments) \
@@ -60,12 +62,7 @@ ICOLLECTIONCLIENT_OPERATIONS(COLLECTION_LOCAL_CLIENT_FORWARD)
   COLLECTION_LOCAL_FORWARD(IDBCategories, name, parameters, arguments)
 IDBCATEGORIES_EDIT_OPERATIONS(COLLECTION_LOCAL_CATEGORIES_FORWARD)
 #undef COLLECTION_LOCAL_CATEGORIES_FORWARD
-COLLECTION_LOCAL_FORWARD(ISetBaseObject, setSingleObject, (IUnknown * object), (object))
 COLLECTION_LOCAL_FORWARD(IGetBaseObject, getSingleObject, (IUnknown * *object), (object))
-COLLECTION_LOCAL_FORWARD(IUpdateSource, registerUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                         (iid, listener))
-COLLECTION_LOCAL_FORWARD(IUpdateSource, unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                         (iid, listener))
 #undef COLLECTION_LOCAL_FORWARD
 
 // The checks leave the decisions to the engine's own edits, as a served
@@ -147,13 +144,6 @@ int CCollectionLocal::getSingleObject(IUnknown** object) {
   return 1;
 }
 
-int CCollectionLocal::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_registerUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
-
-int CCollectionLocal::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
 
 // ---- Closing and cloning
 

@@ -57,6 +57,38 @@ int newBoundObject(IUnknown* engineObject, const _GUID& iid, Interface** out, Ar
   }
 #define GDB_WITH_OWNER(...) (pThis __VA_OPT__(, ) __VA_ARGS__)
 
+// The parts that every in-process client has, declared in the class body
+// and defined in its source. The IUpdateSource part works on the class's
+// channel table g_UpdateSourceList (UpdateSource.h): an interface ID of no
+// channel is accepted and ignored. The ISetBaseObject part forwards to the
+// outer object's setSingleObject; the IClosingListener part, the engine
+// object's closing, is each class's own.
+#define GDB_DECLARE_UPDATE_SOURCE_PART()                                                \
+  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)                              \
+  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;   \
+  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override; \
+  ORVAN_END_INTERFACE_PART(IUpdateSource)
+#define GDB_IMPLEMENT_UPDATE_SOURCE_PART(Class)                                                              \
+  tResultCode Class::XIUpdateSource::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {        \
+    ORVAN_METHOD_PROLOGUE(Class, IUpdateSource);                                                             \
+    return comResultOf(CUpdateSource::_registerUpdateInterface(pThis, Class::g_UpdateSourceList, iid, listener)); \
+  }                                                                                                          \
+  tResultCode Class::XIUpdateSource::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {      \
+    ORVAN_METHOD_PROLOGUE(Class, IUpdateSource);                                                             \
+    return comResultOf(                                                                                      \
+        CUpdateSource::_unregisterUpdateInterface(pThis, Class::g_UpdateSourceList, iid, listener));         \
+  }
+#define GDB_DECLARE_SET_BASE_OBJECT_PART()                      \
+  ORVAN_BEGIN_INTERFACE_PART(ISetBaseObject, ISetBaseObject)    \
+  tResultCode setSingleObject(IUnknown* object) override;       \
+  ORVAN_END_INTERFACE_PART(ISetBaseObject)
+#define GDB_IMPLEMENT_SET_BASE_OBJECT_PART(Class) \
+  GDB_FORWARD_PART(Class, ISetBaseObject, setSingleObject, (IUnknown * object), (object))
+#define GDB_DECLARE_CLOSING_LISTENER_PART()                            \
+  ORVAN_BEGIN_INTERFACE_PART(IClosingListener, IClosingListener)       \
+  tResultCode hasClosed(long long source, int32 catalogID) override;   \
+  ORVAN_END_INTERFACE_PART(IClosingListener)
+
 // Declares the outer object's operation for an entry of an operation list
 // X(name, parameters, arguments).
 #define GDB_DECLARE_OPERATION(name, parameters, arguments) int name parameters;

@@ -63,6 +63,8 @@ ORVAN_IMPLEMENT_IUNKNOWN(CDatabaseLocal, IClosingListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CDatabaseLocal, ICatalogPropertiesListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CDatabaseLocal, INotifyIdle)
 ORVAN_IMPLEMENT_IUNKNOWN(CDatabaseLocal, IUpdateSource)
+GDB_IMPLEMENT_UPDATE_SOURCE_PART(CDatabaseLocal)
+GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CDatabaseLocal)
 
 #define DATABASE_LOCAL_FORWARD(Part, name, parameters, arguments) \
   GDB_FORWARD_PART(CDatabaseLocal, Part, name, parameters, arguments)
@@ -72,7 +74,6 @@ IDATABASECLIENT_OPERATIONS(DATABASE_CLIENT_FORWARD)
 #undef DATABASE_CLIENT_FORWARD
 DATABASE_LOCAL_FORWARD(IDatabaseDirect, getTable, (const CXString& name, IUserInfo* user, ITable** table),
                        (name, user, table))
-DATABASE_LOCAL_FORWARD(ISetBaseObject, setSingleObject, (IUnknown * object), (object))
 DATABASE_LOCAL_FORWARD(IGetBaseObject, getSingleObject, (IUnknown * *object), (object))
 DATABASE_LOCAL_FORWARD(IPersistence, getClassID, (_GUID * classID), (classID))
 DATABASE_LOCAL_FORWARD(IPersistence, saveToPack, (IPack * *pack), (pack))
@@ -88,10 +89,6 @@ DATABASE_LOCAL_FORWARD(ICatalogPropertiesListener, catalogIsDamaged, (long long 
 DATABASE_LOCAL_FORWARD(ICatalogPropertiesListener, catalogAccessibilityHasChanged,
                        (long long source, int32 catalogID, int32 accessible), (source, catalogID, accessible))
 DATABASE_LOCAL_FORWARD(INotifyIdle, doIdle, (int* again), (again))
-DATABASE_LOCAL_FORWARD(IUpdateSource, registerUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                       (iid, listener))
-DATABASE_LOCAL_FORWARD(IUpdateSource, unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                       (iid, listener))
 #undef DATABASE_LOCAL_FORWARD
 
 CDatabaseLocal::CDatabaseLocal() : CGDBObject("DatabaseLocal") { increaseModuleUsage(__FILE__, __LINE__); }
@@ -281,10 +278,3 @@ int CDatabaseLocal::doIdle(int* again) {
   return !m_database || succeeded(m_database->doIdle(again));
 }
 
-int CDatabaseLocal::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_registerUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
-
-int CDatabaseLocal::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}

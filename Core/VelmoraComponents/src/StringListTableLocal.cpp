@@ -23,16 +23,13 @@ ORVAN_IMPLEMENT_IUNKNOWN(CStringListTableLocal, ISetBaseObject)
 ORVAN_IMPLEMENT_IUNKNOWN(CStringListTableLocal, IUpdateSource)
 ORVAN_IMPLEMENT_IUNKNOWN(CStringListTableLocal, IClosingListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CStringListTableLocal, IStringListTableListener)
+GDB_IMPLEMENT_UPDATE_SOURCE_PART(CStringListTableLocal)
+GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CStringListTableLocal)
 
 #define STRING_LIST_LOCAL_FORWARD(name, parameters, arguments) \
   GDB_FORWARD_PART(CStringListTableLocal, IStringListTable, name, parameters, arguments)
 ISTRINGLISTTABLE_OPERATIONS(STRING_LIST_LOCAL_FORWARD)
 #undef STRING_LIST_LOCAL_FORWARD
-GDB_FORWARD_PART(CStringListTableLocal, ISetBaseObject, setSingleObject, (IUnknown * object), (object))
-GDB_FORWARD_PART(CStringListTableLocal, IUpdateSource, registerUpdateInterface,
-                 (const _GUID& iid, IUnknown* listener), (iid, listener))
-GDB_FORWARD_PART(CStringListTableLocal, IUpdateSource, unregisterUpdateInterface,
-                 (const _GUID& iid, IUnknown* listener), (iid, listener))
 GDB_FORWARD_PART(CStringListTableLocal, IClosingListener, hasClosed, (long long source, int32 catalogID),
                  (source, catalogID))
 
@@ -103,13 +100,6 @@ int CStringListTableLocal::hasClosed(long long, int catalogID) {
   return 1;
 }
 
-int CStringListTableLocal::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_registerUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
-
-int CStringListTableLocal::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
 
 // ---- The operations the engine table answers
 
