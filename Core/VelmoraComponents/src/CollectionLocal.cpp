@@ -48,7 +48,6 @@ ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, IUpdateSource)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, IClosingListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICollectionListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICategoriesListener)
-GDB_IMPLEMENT_UPDATE_SOURCE_PART(CCollectionLocal)
 GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CCollectionLocal)
 
 
@@ -136,6 +135,23 @@ void CCollectionLocal::unregisterFromEngine() {
   engine->unregisterUpdateInterface(IID_ICategoriesListener, &m_xICategoriesListener);
   engine->unregisterUpdateInterface(IID_ICollectionListener, &m_xICollectionListener);
   engine->unregisterUpdateInterface(IID_IClosingListener, &m_xIClosingListener);
+}
+
+// As a served collection's client: an interface ID of no channel fails.
+tResultCode CCollectionLocal::XIUpdateSource::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  ORVAN_METHOD_PROLOGUE(CCollectionLocal, IUpdateSource);
+  return comResultOf(pThis->hasChannel(iid) &&
+                     CUpdateSource::_registerUpdateInterface(pThis, g_UpdateSourceList, iid, listener));
+}
+
+tResultCode CCollectionLocal::XIUpdateSource::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  ORVAN_METHOD_PROLOGUE(CCollectionLocal, IUpdateSource);
+  return comResultOf(pThis->hasChannel(iid) &&
+                     CUpdateSource::_unregisterUpdateInterface(pThis, g_UpdateSourceList, iid, listener));
+}
+
+int CCollectionLocal::hasChannel(const _GUID& iid) {
+  return iid == m_closingSource.getIID() || iid == m_collectionSource.getIID() || iid == m_categoriesSource.getIID();
 }
 
 int CCollectionLocal::getSingleObject(IUnknown** object) {

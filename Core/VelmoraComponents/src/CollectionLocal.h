@@ -12,7 +12,9 @@
 // getRecordIDs appends to the caller's vector, the three edit checks fail
 // without asking anybody, and close() tells the closing listeners the
 // database's ID. After close() it is no longer a listener of the engine
-// collection, so later engine events reach nobody.
+// collection, so later engine events reach nobody. Listeners register on
+// its closing, collection and categories channels; another interface ID
+// fails, as with a served collection's client.
 
 #ifndef COLLECTION_LOCAL_H
 #define COLLECTION_LOCAL_H
@@ -126,6 +128,8 @@ class CCollectionLocal : public COrvanTarget, private virtual CGDBObject {
  private:
   // The engine collection, or error 14 before one is attached.
   int checkAttached();
+  // Whether one of the channels is of `iid`.
+  int hasChannel(const _GUID& iid);
   void registerWithEngine();
   void unregisterFromEngine();
 

@@ -11,6 +11,7 @@
 #include "LocalCatalogTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "intf_IUpdateSource.h"
 
 namespace {
 
@@ -157,6 +158,10 @@ TEST_F(CollectionLocalTest, TheChecksFailWithoutAskingTheEngine) {
 TEST_F(CollectionLocalTest, EngineEventsReachTheListenersUntilTheCollectionCloses) {
   CInterfacePtr<ICollectionClient> collection = collectionOf();
   EventRecorder events;
+  CInterfacePtr<IUpdateSource> updates;
+  ASSERT_EQ(kcomSuccess, collection->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&updates)));
+  EXPECT_EQ(kcomFailure, updates->registerUpdateInterface(IID_ITableItemsListener,
+                                                          static_cast<ITableItemsListener*>(&events)));
   events.name(sourceOf(collection), "collection");
   listen(collection, IID_ICollectionListener, events);
   listen(collection, IID_IClosingListener, events);
