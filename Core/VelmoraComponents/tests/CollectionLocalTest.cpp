@@ -5,15 +5,47 @@
 
 #include <algorithm>
 
+#include "CVelmora.h"
 #include "FieldIdentifiers.h"
+#include "INotifyOptionsMgr.h"
+#include "IOptionsMgr.h"
 #include "IDBCategories.h"
 #include "IQuery.h"
+#include "IIDList.h"
+#include "IRecord.h"
 #include "LocalCatalogTestSupport.h"
+#include "SessionFakes.h"
+#include "SessionScope.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "intf_IUpdateSource.h"
 
 namespace {
+
+// An options store whose user has changed no setting: the engine's
+// collections sort with the default search preferences.
+class DefaultOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IOptionsMgr) *out = static_cast<IOptionsMgr*>(this);
+    if (iid == IID_INotifyOptionsMgr) *out = static_cast<INotifyOptionsMgr*>(this);
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode loadOptionsPack(const CXString&, IPack**) override { return kcomFailure; }
+  tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomNotImplemented; }
+  tResultCode loadUserOptions(IPack**) override { return kcomSuccess; }
+  tResultCode saveUserLRUs(IPack*) override { return kcomNotImplemented; }
+  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomNotImplemented; }
+  tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomNotImplemented; }
+  tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomNotImplemented; }
+  tResultCode deleteUserSet(int, const CXString&) override { return kcomNotImplemented; }
+  tResultCode addPreferencesChangeListener(const CXString&, INotifyPrefsChanged*) override { return kcomSuccess; }
+  tResultCode removePreferencesChangeListener(const CXString&, INotifyPrefsChanged*) override { return kcomSuccess; }
+  tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) override { return kcomSuccess; }
+};
 
 class CollectionLocalTest : public LocalCatalogTest {
  protected:
@@ -23,7 +55,16 @@ class CollectionLocalTest : public LocalCatalogTest {
     ASSERT_TRUE(catalog);
     ASSERT_EQ(kcomSuccess, catalog->getID(&catalogID));
     records = engineTableOf(catalog);
-    for (const char* name : {"Charlie", "Alpha", "Bravo"}) ids.push_back(addAsset(records, name));
+    const unsigned name = fieldID(records, g_fidRecordName), rating = fieldID(records, g_fidRating);
+    for (const auto& [text, stars] : {std::pair{"Charlie", 3}, {"Alpha", 1}, {"Bravo", 2}}) {
+      CInterfacePtr<IRecord> record;
+      ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+      ASSERT_EQ(kcomSuccess, record->putString(name, CXString(text)));
+      ASSERT_EQ(kcomSuccess, record->putInteger(rating, stars));
+      int id = 0;
+      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+      ids.push_back(id);
+    }
   }
 
   void TearDown() override {
@@ -45,6 +86,22 @@ class CollectionLocalTest : public LocalCatalogTest {
     CInterfacePtr<ICollectionClient> collection;
     EXPECT_EQ(kcomSuccess, catalog->createCollection(everything(table), &collection)) << takeError();
     return collection;
+  }
+
+  // The order of an engine collection of every record sorted by `field`.
+  std::vector<int> engineOrder(const _GUID& field) {
+    CInterfacePtr<ICollection> direct;
+    CStdVector<tSortFieldDescriptor> sorting;
+    CInterfacePtr<IUnsortedIDList> found;
+    EXPECT_EQ(kcomSuccess, engineOf(catalog)->createCollection(everything(), nullptr, nullptr, &direct));
+    EXPECT_EQ(1, sorting.add({field, 0}));
+    EXPECT_EQ(kcomSuccess, direct->setSorting(sorting)) << takeError();
+    EXPECT_EQ(kcomSuccess, direct->getIDs(0, int32(ids.size()), &found));
+    std::vector<int> order(ids.size());
+    int got = 0;
+    EXPECT_EQ(kcomSuccess, found->getIDs(0, int(order.size()), order.data(), &got));
+    EXPECT_EQ(kcomSuccess, direct->close());
+    return order;
   }
 
   std::vector<int> idsOf(ICollectionClient* collection) {
@@ -115,6 +172,41 @@ TEST_F(CollectionLocalTest, TheSortDirectionOfAFreeSortedSetIsItsFreeDirectionAn
   std::reverse(ascending.begin(), ascending.end());
   EXPECT_EQ(descending, ascending);
   EXPECT_EQ(kcomSuccess, collection->close());
+}
+
+// The engine reads the search preferences of the thread's user from the
+// options store. The local set is ordered as an engine collection sorted by
+// the same field, and a new direction reverses it.
+TEST_F(CollectionLocalTest, SortingByOneFieldIsAscendingAndTheDirectionFlipsEveryField) {
+  FakeUserContext context{"U:{7}:ann"};
+  FakeUserInfo user;
+  user.setIUserContext(&context);
+  const SessionScope session(&user);
+  DefaultOptionsStore options;
+  CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
+  CInterfacePtr<ICollectionClient> collection = collectionOf();
+  ASSERT_EQ(kcomSuccess, collection->findAll());
+  ASSERT_EQ(kcomSuccess, collection->setSorting(g_fidRating)) << takeError();
+  int kind = -1, direction = -1;
+  _GUID field = {};
+  ASSERT_EQ(kcomSuccess, collection->getSorting(&kind, &field, &direction));
+  EXPECT_EQ(1, kind);
+  EXPECT_EQ(g_fidRating, field);
+  EXPECT_EQ(0, direction);
+  const std::vector<int> ascending = idsOf(collection);
+  EXPECT_EQ(engineOrder(g_fidRating), ascending);
+
+  ASSERT_EQ(kcomSuccess, collection->setSortDirection(1)) << takeError();
+  ASSERT_EQ(kcomSuccess, collection->getSorting(&kind, &field, &direction));
+  EXPECT_EQ(1, kind);
+  EXPECT_EQ(1, direction);
+  const std::vector<int> descending(ascending.rbegin(), ascending.rend());
+  EXPECT_EQ(descending, idsOf(collection));
+  // The first field already has the direction asked for.
+  ASSERT_EQ(kcomSuccess, collection->setSortDirection(1));
+  EXPECT_EQ(descending, idsOf(collection));
+  EXPECT_EQ(kcomSuccess, collection->close());
+  CVelmora::g_pIOptionsMgr = nullptr;
 }
 
 // The statistics ask the engine's record table for every category at once,
