@@ -50,7 +50,6 @@ ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICollectionListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICategoriesListener)
 GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CCollectionLocal)
 
-
 #define COLLECTION_LOCAL_FORWARD(Part, name, parameters, arguments) \
   GDB_FORWARD_PART(CCollectionLocal, Part, name, parameters, arguments)
 #define COLLECTION_LOCAL_CLIENT_FORWARD(name, parameters, arguments) \
@@ -160,7 +159,6 @@ int CCollectionLocal::getSingleObject(IUnknown** object) {
   return 1;
 }
 
-
 // ---- Closing and cloning
 
 int CCollectionLocal::close() {
@@ -233,7 +231,9 @@ int CCollectionLocal::countRecords(unsigned int* count) {
   return 1;
 }
 
-int CCollectionLocal::hasRecord(int id, int* has) { return checkAttached() && succeeded(m_collection->hasRecord(id, has)); }
+int CCollectionLocal::hasRecord(int id, int* has) {
+  return checkAttached() && succeeded(m_collection->hasRecord(id, has));
+}
 
 int CCollectionLocal::getRecordIDs(unsigned int first, unsigned int count, CStdVector<int>* ids) {
   CInterfacePtr<IUnsortedIDList> window;

@@ -99,7 +99,6 @@ int CDatabaseLocal::checkBound() { return m_database || uerNoError(kgdbErrNotBou
 
 // ---- The operations the engine answers as they stand
 
-
 #define DATABASE_LOCAL_ENGINE_CALL(name, parameters, arguments) \
   int CDatabaseLocal::name parameters { return checkBound() && succeeded(m_database->name arguments); }
 IDATABASECLIENT_CATALOG_OPERATIONS(DATABASE_LOCAL_ENGINE_CALL)
@@ -179,8 +178,8 @@ int CDatabaseLocal::isMyPack(IPack* pack, int* mine) {
 // ---- Tables, string lists and collections
 
 template <class Client, class Fetch, class Wrap>
-int CDatabaseLocal::cachedClient(CStdPtrMap<CXString, Client*>& cache, const CXString& name, Client** out,
-                                 Fetch fetch, Wrap wrap) {
+int CDatabaseLocal::cachedClient(CStdPtrMap<CXString, Client*>& cache, const CXString& name, Client** out, Fetch fetch,
+                                 Wrap wrap) {
   {
     const CCthLockGuard<CCthRecursiveLock> guard(m_cacheLock);
     if (!guard.locked()) return 0;
@@ -236,15 +235,15 @@ int CDatabaseLocal::hasTable(const CXString& name, int* exists) {
 
 int CDatabaseLocal::createCollection(IQuery* query, ICollectionClient** collection) {
   CInterfacePtr<ICollection> engineCollection;
-  return checkBound() &&
-         succeeded(m_database->createCollection(query, nullptr, nullptr, &engineCollection)) &&
+  return checkBound() && succeeded(m_database->createCollection(query, nullptr, nullptr, &engineCollection)) &&
          CCollectionLocal::newObject(m_database, engineCollection, collection);
 }
 
 // ---- Events and idle work
 
 int CDatabaseLocal::hasClosed(long long, int catalogID) {
-  if (CInterfacePtr<IUpdateSource> idle = idleSource()) idle->unregisterUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle);
+  if (CInterfacePtr<IUpdateSource> idle = idleSource())
+    idle->unregisterUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle);
   if (CInterfacePtr<IUpdateSource> engine = updateSourceOf(m_database)) {
     engine->unregisterUpdateInterface(IID_IClosingListener, &m_xIClosingListener);
     engine->unregisterUpdateInterface(IID_ICatalogPropertiesListener, &m_xICatalogPropertiesListener);
@@ -277,4 +276,3 @@ int CDatabaseLocal::doIdle(int* again) {
   *again = 0;
   return !m_database || succeeded(m_database->doIdle(again));
 }
-

@@ -76,7 +76,6 @@ class CDatabaseLocal : public COrvanTarget, private virtual CGDBObject {
   int catalogAccessibilityHasChanged(long long source, int catalogID, int accessible);
   int doIdle(int* again);
 
-
   ORVAN_BEGIN_INTERFACE_PART(IDatabaseClient, IDatabaseClient)
   IDATABASECLIENT_OPERATIONS(GDB_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IDatabaseClient)

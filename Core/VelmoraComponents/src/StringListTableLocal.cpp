@@ -6,9 +6,9 @@
 #include "ModuleIdentity.h"
 
 ORVAN_OFFSETOF_BEGIN
-long long CStringListTableLocal::g_UpdateSourceList[] = {
-    UPDATE_SOURCE_ENTRY(CStringListTableLocal, m_closingSource),
-    UPDATE_SOURCE_ENTRY(CStringListTableLocal, m_entriesSource), 0};
+long long CStringListTableLocal::g_UpdateSourceList[] = {UPDATE_SOURCE_ENTRY(CStringListTableLocal, m_closingSource),
+                                                         UPDATE_SOURCE_ENTRY(CStringListTableLocal, m_entriesSource),
+                                                         0};
 ORVAN_OFFSETOF_END
 
 ORVAN_BEGIN_INTERFACE_MAP(CStringListTableLocal, COrvanTarget)
@@ -33,9 +33,8 @@ ISTRINGLISTTABLE_OPERATIONS(STRING_LIST_LOCAL_FORWARD)
 GDB_FORWARD_PART(CStringListTableLocal, IClosingListener, hasClosed, (long long source, int32 catalogID),
                  (source, catalogID))
 
-#define STRING_LIST_LOCAL_RELAY(name, notify, parameters, arguments)                                            \
-  GDB_RELAY_PART(CStringListTableLocal, IStringListTableListener, m_entriesSource, name, notify, parameters, \
-                 arguments)
+#define STRING_LIST_LOCAL_RELAY(name, notify, parameters, arguments) \
+  GDB_RELAY_PART(CStringListTableLocal, IStringListTableListener, m_entriesSource, name, notify, parameters, arguments)
 STRING_LIST_LOCAL_EVENTS(STRING_LIST_LOCAL_RELAY)
 #undef STRING_LIST_LOCAL_RELAY
 
@@ -100,13 +99,11 @@ int CStringListTableLocal::hasClosed(long long, int catalogID) {
   return 1;
 }
 
-
 // ---- The operations the engine table answers
 
-
-#define STRING_LIST_LOCAL_ENGINE_CALL(name, parameters, arguments)  \
-  int CStringListTableLocal::name parameters {                      \
-    CInterfacePtr<IStringListTable> table;                          \
+#define STRING_LIST_LOCAL_ENGINE_CALL(name, parameters, arguments)    \
+  int CStringListTableLocal::name parameters {                        \
+    CInterfacePtr<IStringListTable> table;                            \
     return attachedTable(&table) && succeeded(table->name arguments); \
   }
 ISTRINGLISTTABLE_ENTRY_OPERATIONS(STRING_LIST_LOCAL_ENGINE_CALL)

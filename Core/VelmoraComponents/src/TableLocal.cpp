@@ -83,10 +83,11 @@ int CTableLocal::setSingleObject(IUnknown* object) {
   m_properties = properties;
   if (m_table.isRegistered()) return 1;
   CInterfacePtr<IUpdateSource> engine;
-  const int registered = interfaceOf(static_cast<ITable*>(table), IID_IUpdateSource, &engine) &&
-                         succeeded(engine->registerUpdateInterface(IID_IClosingListener, &m_xIClosingListener)) &&
-                         succeeded(engine->registerUpdateInterface(IID_ITableLayoutListener, &m_xITableLayoutListener)) &&
-                         succeeded(engine->registerUpdateInterface(IID_ITableItemsListener, &m_xITableItemsListener));
+  const int registered =
+      interfaceOf(static_cast<ITable*>(table), IID_IUpdateSource, &engine) &&
+      succeeded(engine->registerUpdateInterface(IID_IClosingListener, &m_xIClosingListener)) &&
+      succeeded(engine->registerUpdateInterface(IID_ITableLayoutListener, &m_xITableLayoutListener)) &&
+      succeeded(engine->registerUpdateInterface(IID_ITableItemsListener, &m_xITableItemsListener));
   m_table.setRegistered(registered);
   return registered;
 }
@@ -105,7 +106,6 @@ int CTableLocal::hasClosed(long long, int catalogID) {
   detach();
   return 1;
 }
-
 
 // ---- Records
 

@@ -7,11 +7,11 @@
 
 #include "CVelmora.h"
 #include "FieldIdentifiers.h"
+#include "IDBCategories.h"
+#include "IIDList.h"
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
-#include "IDBCategories.h"
 #include "IQuery.h"
-#include "IIDList.h"
 #include "IRecord.h"
 #include "LocalCatalogTestSupport.h"
 #include "SessionFakes.h"
@@ -252,8 +252,8 @@ TEST_F(CollectionLocalTest, EngineEventsReachTheListenersUntilTheCollectionClose
   EventRecorder events;
   CInterfacePtr<IUpdateSource> updates;
   ASSERT_EQ(kcomSuccess, collection->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&updates)));
-  EXPECT_EQ(kcomFailure, updates->registerUpdateInterface(IID_ITableItemsListener,
-                                                          static_cast<ITableItemsListener*>(&events)));
+  EXPECT_EQ(kcomFailure,
+            updates->registerUpdateInterface(IID_ITableItemsListener, static_cast<ITableItemsListener*>(&events)));
   events.name(sourceOf(collection), "collection");
   listen(collection, IID_ICollectionListener, events);
   listen(collection, IID_IClosingListener, events);
