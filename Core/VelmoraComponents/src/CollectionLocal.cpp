@@ -70,9 +70,8 @@ COLLECTION_LOCAL_FORWARD(IGetBaseObject, getSingleObject, (IUnknown * *object), 
 IDBCATEGORIES_CHECK_OPERATIONS(COLLECTION_LOCAL_REFUSE)
 #undef COLLECTION_LOCAL_REFUSE
 
-// The engine's closing of the collection is relayed as it stands.
-GDB_RELAY_PART(CCollectionLocal, IClosingListener, m_closingSource, hasClosed, notifyHasClosed,
-               (long long, int32 catalogID), (catalogID))
+GDB_FORWARD_PART(CCollectionLocal, IClosingListener, hasClosed, (long long source, int32 catalogID),
+                 (source, catalogID))
 #define COLLECTION_LOCAL_RELAY_COLLECTION(name, notify, parameters, arguments) \
   GDB_RELAY_PART(CCollectionLocal, ICollectionListener, m_collectionSource, name, notify, parameters, arguments)
 COLLECTION_LOCAL_COLLECTION_EVENTS(COLLECTION_LOCAL_RELAY_COLLECTION)
@@ -160,6 +159,16 @@ int CCollectionLocal::getSingleObject(IUnknown** object) {
 }
 
 // ---- Closing and cloning
+
+// The engine collection has closed with its table or catalog: its closing is
+// relayed as it stands, and the local collection leaves its listeners, which
+// would otherwise hold it, and so the engine collection, until the end of
+// the process when it is released without close().
+int CCollectionLocal::hasClosed(long long, int catalogID) {
+  m_closingSource.notifyHasClosed(this, catalogID);
+  unregisterFromEngine();
+  return 1;
+}
 
 int CCollectionLocal::close() {
   int databaseID = 0;

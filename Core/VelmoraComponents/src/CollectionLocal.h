@@ -11,8 +11,9 @@
 // permission queries, records keep every category assignment,
 // getRecordIDs appends to the caller's vector, the three edit checks fail
 // without asking anybody, and close() tells the closing listeners the
-// database's ID. After close() it is no longer a listener of the engine
-// collection, so later engine events reach nobody. Listeners register on
+// database's ID. After close(), and after the engine collection closed with
+// its catalog, it is no longer a listener of the engine collection, so later
+// engine events reach nobody. Listeners register on
 // its closing, collection and categories channels; another interface ID
 // fails, as with a served collection's client.
 
@@ -98,6 +99,7 @@ class CCollectionLocal : public COrvanTarget, private virtual CGDBObject {
   // Error 6 for a null object; fails when it is no engine collection.
   int setSingleObject(IUnknown* object);
   int getSingleObject(IUnknown** object);
+  int hasClosed(long long source, int catalogID);
 
   ORVAN_BEGIN_INTERFACE_PART(ICollectionClient, ICollectionClient)
   ICOLLECTIONCLIENT_OPERATIONS(GDB_DECLARE_PART_OPERATION)

@@ -271,4 +271,19 @@ TEST_F(CollectionLocalTest, EngineEventsReachTheListenersUntilTheCollectionClose
   stopListening(collection, IID_IClosingListener, events);
 }
 
+// A collection that is never closed tells its listeners when its catalog
+// closes and lets the engine collection go: the sanitizer's leak check
+// finds either one left.
+TEST_F(CollectionLocalTest, AnUnclosedCollectionLetsGoOfTheEngineWhenItsCatalogCloses) {
+  CInterfacePtr<ICollectionClient> collection = collectionOf();
+  EventRecorder events;
+  events.name(sourceOf(collection), "collection");
+  listen(collection, IID_IClosingListener, events);
+  ASSERT_EQ(kcomSuccess, catalog->close());
+  const std::vector<std::string> told = events.take();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ("hasClosed collection " + std::to_string(catalogID), told.front());
+  stopListening(collection, IID_IClosingListener, events);
+}
+
 }  // namespace
