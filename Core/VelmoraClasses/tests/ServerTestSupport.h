@@ -24,8 +24,9 @@
 #include "intf_IUpdateSource.h"
 
 // A served catalog's client, recording "client.close" and
-// "client.closeDatabaseAtServer <time> <message>"; it answers
-// IRemoteDatabase unless `remote` is cleared.
+// "client.closeDatabaseAtServer <time> <message>" (its other operations
+// fail as not implemented); it answers IRemoteDatabase unless `remote` is
+// cleared.
 class DatabaseClientDouble : public IDatabaseClient, public IRemoteDatabase {
  public:
   explicit DatabaseClientDouble(tLoginScript* script) : m_script(script) {}
@@ -34,6 +35,13 @@ class DatabaseClientDouble : public IDatabaseClient, public IRemoteDatabase {
   u32 AddRef() override { return ++m_count; }
   u32 Release() override { return --m_count; }
   tResultCode close() override { return m_script->call("client.close"); }
+#define DATABASE_CLIENT_DOUBLE_LEAVES_OUT(name, parameters, arguments) \
+  tResultCode name parameters override { return kcomNotImplemented; }
+  IDATABASECLIENT_CATALOG_OPERATIONS(DATABASE_CLIENT_DOUBLE_LEAVES_OUT)
+  IDATABASECLIENT_CONTENT_OPERATIONS(DATABASE_CLIENT_DOUBLE_LEAVES_OUT)
+  DATABASE_CLIENT_DOUBLE_LEAVES_OUT(sendServerModuleMessage,
+                                    (const CXString&, const CStdArray<unsigned char>&, CStdArray<unsigned char>*), ())
+#undef DATABASE_CLIENT_DOUBLE_LEAVES_OUT
   tResultCode closeDatabaseAtServer(unsigned disconnectTime, const CXString& message) override;
 
   // References beyond the owner's.
@@ -71,8 +79,7 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   tResultCode addNewCatalog(const CXString& selector, const CXString& location, int* id) override;
   tResultCode addExistingCatalog(const CXString& selector, const CXString& location, int* id) override;
   tResultCode addClonedCatalog(int sourceID, const CXString& selector, const CXString& location, int* id) override;
-  tResultCode copyCatalog(int id, const CXString& selector, const CXString& location,
-                          IProgress* progress) override;
+  tResultCode copyCatalog(int id, const CXString& selector, const CXString& location, IProgress* progress) override;
   tResultCode createSuperCollection(const CXString& table, ISuperCollectionClient** collection) override;
   tResultCode getAuthenticationManager(IAuthenticationManager** manager) override;
   tResultCode setSharing(int id, int shared, int webShared) override;
