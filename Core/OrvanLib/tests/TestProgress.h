@@ -1,6 +1,8 @@
 // A progress object (IProgress.h) for tests: it records what an operation
-// tells it and answers getCanceled with `canceled`. It lives on the test's
-// stack; its reference count is not used.
+// tells it and answers getCanceled with `canceled`, or cancels from the
+// `cancelAtCall`-th getCanceled on (counting from 1), or while the caption
+// is `cancelAtCaption`. It lives on the test's stack; its reference count
+// is not used.
 
 #ifndef ORVANLIB_TESTS_TEST_PROGRESS_H
 #define ORVANLIB_TESTS_TEST_PROGRESS_H
@@ -42,6 +44,11 @@ class TestProgress : public IProgress {
     return kcomSuccess;
   }
   tResultCode getCanceled(int* out) override {
+    ++canceledCalls;
+    if ((cancelAtCall > 0 && canceledCalls >= cancelAtCall) ||
+        (!cancelAtCaption.empty() && caption == cancelAtCaption)) {
+      canceled = 1;
+    }
     *out = canceled;
     return kcomSuccess;
   }
@@ -52,6 +59,9 @@ class TestProgress : public IProgress {
   unsigned long long position = 0;
   // What getCanceled answers.
   int canceled = 0;
+  int cancelAtCall = 0;
+  std::string cancelAtCaption;
+  int canceledCalls = 0;
 };
 
 #endif  // ORVANLIB_TESTS_TEST_PROGRESS_H

@@ -39,6 +39,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -57,6 +58,7 @@
 #include "IPhysicalFile.h"
 #include "ITempFile.h"
 #include "IVleDB.h"
+#include "ProgressThrottle.h"
 #include "UpdateSourceIdle.h"
 #include "VleDatabase.h"
 #include "VleDatabaseParts.h"
@@ -70,6 +72,7 @@ class CTriggerList;
 class CDBMiscTable;
 class CTableList;
 class ICollection;
+class ICollectionPrivate;
 class IIDList;
 class IQuery;
 class IRecord;
@@ -313,6 +316,30 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // its subtree, and appends every deleted ID to `deleted`. Stops at the
   // first failure, keeping what it deleted.
   int deleteThisAndAllSubCategories(int id, ITable* categories, ITable* records, IUnsortedIDList* deleted);
+
+  // ---- Category tree check, repair and rebuild
+  // (VleDatabaseCategoryRepair.cpp). Progress and cancellation go through
+  // `progress` (may be null); a cancellation is a failure (error 1) that
+  // keeps what was written.
+
+  // Under the write lock: mends the parents in the "Categories" table,
+  // builds a new tree from it and stores it. The category listeners hear of
+  // a reset before and after, also when the repair fails; after a failure
+  // the tree is marked changed, so that the close writes what there is.
+  int repairCategoryTree(IProgress* progress);
+  // A new tree from the "Categories" table (8066 when the table fails its
+  // check), each category placed after its parent, related categories whose
+  // original is gone as normal ones. When a pass over the categories still
+  // pending places none of them, those left are placed at the top level.
+  // The caller holds the write lock and the category-tree lock.
+  virtual int rebuildCategoryTree_alreadyLocked(IProgress* progress);
+  // Mends the parent field in the table that `categories` (a collection of
+  // every category) is over: a parent that is not a category becomes 0, and
+  // each circle of parents is cut at one category, which goes to the top
+  // level. The caller holds the write lock and the category-tree lock.
+  virtual int verifyParentRelation_alreadyLocked(ICollection* categories, IProgress* progress);
+  // The clock that paces the progress reports of these passes.
+  void setProgressClock(tProgressClock clock);
 
   // ---- Category lookups, tree packs and category collections
   //
@@ -591,6 +618,25 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int initialChildPermissions(IObjectPermissions* categories, int id, int* defined, IPack** initial);
   // The item `key` of `pack` when it has one, else a new record pack.
   static int packItemOrNew(IPack* pack, unsigned key, IPack** item);
+  // ---- Steps of the category tree's rebuild
+  // The categories placed in the new tree (the root 0 first) and those
+  // still to place, with what their records are read through.
+  struct tCategoryPlacement {
+    CInterfacePtr<ICollectionPrivate> records;
+    CInterfacePtr<IIDList> fields;
+    std::set<int32> placed;
+    std::set<int32> pending;
+  };
+  // A collection of every category (8016 when it lacks ICollectionPrivate).
+  int allCategories(ICollection** categories);
+  // Builds the tree from the collection, in passes over the pending IDs.
+  int placeAllCategories(ICollection* categories, IProgress* progress);
+  // One pass in ascending ID order: each category whose parent is placed
+  // (or, with `atTopLevel`, every one, under the root) goes into the tree.
+  int placePendingCategories(tCategoryPlacement* placement, int atTopLevel, IProgress* progress,
+                             tProgressPace& pace);
+  int addToTree(const tCategoryPlacement* placement, IRecord* record, int32 id, int32 parent, const CXString& name);
+
   // ---- Steps of the category edits and lookups
   // The fields of a category record, in the order of m_categoryFields.
   enum tCategoryField {
@@ -676,6 +722,7 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   unsigned m_categoryFields[kCategoryFieldCount] = {};
   std::atomic<int> m_categoryTreeDirty{0};
   CCommonSimpleLock m_categoryTreeLock;
+  tProgressClock m_progressClock = oiuCurrentPreciseTime;
   CUpdateSourceClosing<CVleDatabaseObject> m_closingSource;
   CUpdateSourceIdle m_idleSource;
   CUpdateSourceCatalogProperties<CVleDatabaseObject> m_propertiesSource;

@@ -89,7 +89,7 @@
   F(addAllCategoriesAbove, (int id, CStdVector<int>* above), (id, above))                                           \
   F(addAllKids, (int id, unsigned char mode, CStdSet<int>* kids), (id, mode, kids))                                 \
   F(getOriginalCategory, (int id, int* original), (id, original))                                                   \
-  N(repairCategoryTree, (IProgress* progress))                                                                      \
+  F(repairCategoryTree, (IProgress* progress), (progress))                                                                      \
   F(resetCategoryTree, (), ())                                                                                      \
   F(removeCategoryFromCollection, (int id, ICollection* collection), (id, collection))                              \
   F(addCategoryAndAllSubCategoriesToCollection, (int id, ICollection* collection), (id, collection))                \
