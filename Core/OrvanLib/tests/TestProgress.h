@@ -8,6 +8,7 @@
 #define ORVANLIB_TESTS_TEST_PROGRESS_H
 
 #include <string>
+#include <vector>
 
 #include "CXString.h"
 #include "IProgress.h"
@@ -24,6 +25,7 @@ class TestProgress : public IProgress {
 
   tResultCode init(const CXString& text, int canCancel, int) override {
     caption = utf8Of(text);
+    captions.push_back(caption);
     cancelable = canCancel;
     return kcomSuccess;
   }
@@ -33,6 +35,7 @@ class TestProgress : public IProgress {
   }
   tResultCode setString(const CXString& text) override {
     caption = utf8Of(text);
+    captions.push_back(caption);
     return kcomSuccess;
   }
   tResultCode setValue(unsigned long long value) override {
@@ -54,6 +57,8 @@ class TestProgress : public IProgress {
   }
 
   std::string caption;
+  // Every caption given, in order.
+  std::vector<std::string> captions;
   int cancelable = 0;
   unsigned long long maximum = 0;
   unsigned long long position = 0;

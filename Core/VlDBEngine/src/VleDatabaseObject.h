@@ -526,6 +526,35 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // backup image (which has a catalog's header). Mirroring never starts.
   int openBackupAsDatabase(IFileRef* backup);
 
+  // ---- Compress, migrate, repair and rebuild (VleDatabaseMaintenance.cpp)
+  //
+  // Each runs under the write lock (and, but for migrate, the file lock) for
+  // its whole run; `progress` may be null. A cancellation through it is a
+  // failure (error 1) that keeps what was done.
+
+  // Compacts every table, then the physical file, with journaling off.
+  // Meanwhile other operations fail with 8059 and the catalog-properties
+  // listeners hear that the catalog is not accessible.
+  int compress(IProgress* progress);
+  // Brings a file of format 12 to 15 to the current one, with its tables;
+  // any other succeeds without a change.
+  int migrate(IProgress* progress);
+  // repair(progress, 0); rebuild: the maintenance check, then
+  // repair(progress, 1).
+  int repair(IProgress* progress);
+  int rebuild(IProgress* progress);
+  // Repairs the physical file, the master and miscellaneous tables and every
+  // table, fixes field definitions, rebuilds every index and the category
+  // tree, and clears the damage flags that the repair mended. In a server
+  // process a repair (not a rebuild) of a catalog that feeds a mirror
+  // rebuilds it from the mirror (8011 when the mirroring state cannot be
+  // read). Listeners hear that the catalog is not accessible meanwhile. A
+  // repaired catalog no longer feeds its mirror ('UseM' 0).
+  int repair(IProgress* progress, int isRebuild);
+  // The repair of the file and the tables, under maintenance; a catalog
+  // damaged only in its category tree keeps its file and tables untouched.
+  int repair_alreadyLocked(IProgress* progress);
+
   // ---- Rebuild frame (VleDatabaseMaintenance.cpp)
   // Empties the catalog under maintenance so that a mirror or a rebuild
   // can fill it again table by table through the rebuild entry points.
@@ -577,6 +606,29 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // Drops the tables, the category tree and the master and miscellaneous
   // tables.
   void cleanup();
+  // ---- Steps of the maintenance runs
+  // Tells the catalog-properties listeners whether the catalog is
+  // accessible now.
+  void tellAccessibility();
+  // The open tables, in list order.
+  int openTables(std::vector<CInterfacePtr<ITablePrivate>>* tables);
+  int compressAll(IProgress* progress);
+  int migrateTables(IProgress* progress);
+  // Steps 5 to 9 of a repair: the mirror check, the repair under
+  // maintenance, the category tree and the flags.
+  int repairUnderMaintenance(IProgress* progress, int isRebuild);
+  // 'UseM' 0 in the stored mirroring settings, when it is not.
+  int stopFeedingMirror();
+  // The caption and the record count of `tables` (with `browsableOnly`,
+  // those that offer ITableBrowsing) as the progress range.
+  int setProgressStep(IProgress* progress, unsigned caption, const std::vector<CInterfacePtr<ITablePrivate>>& tables,
+                      int browsableOnly);
+  int repairTables(const std::vector<CInterfacePtr<ITablePrivate>>& tables, IProgress* progress);
+  // String-enum fields get their missing string-list table; fields of other
+  // than text-like types lose indexing bit 0x2.
+  int fixFieldDefinitions(const std::vector<CInterfacePtr<ITablePrivate>>& tables);
+  void addMissingStringList(const CXString& name);
+  int rebuildAllIndices(const std::vector<CInterfacePtr<ITablePrivate>>& tables, IProgress* progress);
   // The steps of beginRebuild that cannot fail: every table removed, then
   // every logical file but 0.
   void removeAllTables();

@@ -60,15 +60,15 @@
   F(deleteTable, (const CXString& name), (name))                                                                    \
   F(verifyTableName, (const CXString& name, CXString* stored), (name, stored))                                      \
   F(canCompress, (int* can), (can))                                                                                 \
-  N(compress, (IProgress* progress))                                                                                \
+  F(compress, (IProgress* progress), (progress))                                                                                \
   F(canRepair, (int* can), (can))                                                                                   \
   F(canRebuild, (int* can), (can))                                                                                  \
-  N(repair, (IProgress* progress))                                                                                  \
-  N(rebuild, (IProgress* progress))                                                                                 \
+  F(repair, (IProgress* progress), (progress))                                                                                  \
+  F(rebuild, (IProgress* progress), (progress))                                                                                 \
   F(canBackup, (int* can), (can))                                                                                   \
   F(backup, (const CXString& path, IProgress* progress), (path, progress))                                          \
   F(canMigrate, (int* can), (can))                                                                                  \
-  N(migrate, (IProgress* progress))                                                                                 \
+  F(migrate, (IProgress* progress), (progress))                                                                                 \
   F(close, (), ())                                                                                                  \
   F(doIdle, (int* didWork), (didWork))                                                                              \
   F(isAccessible, (int* accessible), (accessible))                                                                  \
