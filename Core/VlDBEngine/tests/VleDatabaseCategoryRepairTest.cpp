@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "CatalogObjectTestSupport.h"
 #include "CategoryCatalogTestSupport.h"
 #include "EngineStrings.h"
 #include "FieldIdentifiers.h"
 #include "IRecord.h"
+#include "MaintenanceTestSupport.h"
 #include "ProgressThrottle.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
-#include "VleCollectionTestSupport.h"
 #include "VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 
@@ -31,38 +30,14 @@ class CUncheckedParentsCatalog : public CVleDatabaseObject {
   int verifyParentRelation_alreadyLocked(ICollection*, IProgress*) override { return 1; }
 };
 
-class VleDatabaseCategoryRepairTest : public CatalogObjectTest {
+class VleDatabaseCategoryRepairTest : public MaintainedCatalogTest {
  protected:
-  void SetUp() override {
-    CatalogObjectTest::SetUp();
-    // Collections read the search preferences when they sort.
-    CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
-    database = layoutCatalog(catalog);
-    ASSERT_TRUE(database);
-    listen();
-    // What making the catalog left on the thread.
-    takeError();
-  }
-  void TearDown() override {
-    if (database) {
-      database->unregisterUpdateInterface(IID_ICategoriesListener, &events);
-      EXPECT_EQ(1, database->close()) << takeError();
-    }
-    CVelmora::g_pIOptionsMgr = nullptr;
-  }
-  void listen() {
+  void listen() override {
     ASSERT_EQ(1, database->registerUpdateInterface(IID_ICategoriesListener, &events)) << takeError();
     // Every step of a pass is due for a report.
     database->setProgressClock([clock = std::make_shared<double>(0)] { return *clock += 1; });
   }
-  // The catalog opened again as `reopened`.
-  void reopenAs(CVleDatabaseObject* reopened) {
-    database->unregisterUpdateInterface(IID_ICategoriesListener, &events);
-    ASSERT_EQ(1, database->close()) << takeError();
-    database.reset(reopened);
-    ASSERT_EQ(1, database->initFromPath(fileRefFor(catalog), 0)) << takeError();
-    listen();
-  }
+  void stopListening() override { database->unregisterUpdateInterface(IID_ICategoriesListener, &events); }
 
   unsigned field(const _GUID& guid) {
     unsigned id = 0;
@@ -141,8 +116,6 @@ class VleDatabaseCategoryRepairTest : public CatalogObjectTest {
     return part->repairCategoryTree(progress) == kcomSuccess;
   }
 
-  RecordingOptionsStore options;
-  tCatalogObject database;
   CategoryEventLog events;
 };
 

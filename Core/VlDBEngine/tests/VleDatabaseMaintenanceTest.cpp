@@ -18,11 +18,11 @@
 #include "IRecord.h"
 #include "EngineStrings.h"
 #include "IStringListTable.h"
+#include "MaintenanceTestSupport.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
-#include "VleCollectionTestSupport.h"
 #include "intf_ICatalogPropertiesListener.h"
 #include "VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
@@ -65,25 +65,14 @@ class AccessibilityLog : public ICatalogPropertiesListener, public ListenerEvent
   }
 };
 
-class VleDatabaseMaintenanceTest : public CatalogObjectTest {
+class VleDatabaseMaintenanceTest : public MaintainedCatalogTest {
  protected:
-  void SetUp() override {
-    CatalogObjectTest::SetUp();
-    // The category tree's rebuild sorts a collection, which reads the
-    // search preferences.
-    CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
-    database = layoutCatalog(catalog);
-    ASSERT_TRUE(database);
+  void listen() override {
     ASSERT_EQ(1, database->registerUpdateInterface(IID_ICatalogPropertiesListener, &accessibility)) << takeError();
     database->setProgressClock([] { return 0.0; });
-    takeError();
   }
-  void TearDown() override {
-    if (database) {
-      database->unregisterUpdateInterface(IID_ICatalogPropertiesListener, &accessibility);
-      EXPECT_EQ(1, database->close()) << takeError();
-    }
-    CVelmora::g_pIOptionsMgr = nullptr;
+  void stopListening() override {
+    database->unregisterUpdateInterface(IID_ICatalogPropertiesListener, &accessibility);
   }
 
   CInterfacePtr<IDatabase> part() { return interfaceOf<IDatabase>(database.get(), IID_IDatabase); }
@@ -113,8 +102,6 @@ class VleDatabaseMaintenanceTest : public CatalogObjectTest {
     return flag;
   }
 
-  RecordingOptionsStore options;
-  tCatalogObject database;
   AccessibilityLog accessibility;
 };
 
@@ -206,6 +193,32 @@ TEST_F(VleDatabaseMaintenanceTest, ADamagedCatalogIsRepairedTableByTableKeepingI
   CXString name;
   EXPECT_EQ(1, database->getName(&name)) << takeError();
   EXPECT_EQ("Catalog", textOf(name));
+}
+
+// A catalog that a process left changed without a clean close opens
+// damaged, without its tables; the repair brings them back.
+TEST_F(VleDatabaseMaintenanceTest, ACatalogLeftDirtyOpensWithoutItsTablesUntilARepair) {
+  addAssets(database.get(), {"One", "Two"});
+  const std::map<int, std::string> before = assetNames(database.get());
+  stopListening();
+  ASSERT_EQ(1, database->close()) << takeError();
+  database.reset();
+  std::string output;
+  runProbe({"dirty-kill", catalog}, &output);
+  ASSERT_EQ("written\n", output);
+  database = openCatalogAt(catalog);
+  ASSERT_TRUE(database);
+  listen();
+  ASSERT_EQ(1, damaged());
+  CInterfacePtr<ITable> records;
+  EXPECT_EQ(0, database->getTable("AssetRecords", &records));
+  takeError();
+  ASSERT_EQ(kcomSuccess, part()->repair(nullptr)) << takeError();
+  EXPECT_EQ(0, damaged());
+  EXPECT_EQ(before, assetNames(database.get()));
+  reopenAs(new CVleDatabaseObject);
+  EXPECT_EQ(0, damaged());
+  EXPECT_EQ(before, assetNames(database.get()));
 }
 
 TEST_F(VleDatabaseMaintenanceTest, RepairTakesTextIndexingFromOtherFieldsAndMakesMissingStringLists) {
