@@ -1,11 +1,14 @@
 // A progress object (IProgress.h) for tests: it records what an operation
-// tells it and answers getCanceled with `canceled`. It lives on the test's
-// stack; its reference count is not used.
+// tells it and answers getCanceled with `canceled`, or cancels from the
+// `cancelAtCall`-th getCanceled on (counting from 1), or while the caption
+// is `cancelAtCaption`. It lives on the test's stack; its reference count
+// is not used.
 
 #ifndef ORVANLIB_TESTS_TEST_PROGRESS_H
 #define ORVANLIB_TESTS_TEST_PROGRESS_H
 
 #include <string>
+#include <vector>
 
 #include "CXString.h"
 #include "IProgress.h"
@@ -22,6 +25,7 @@ class TestProgress : public IProgress {
 
   tResultCode init(const CXString& text, int canCancel, int) override {
     caption = utf8Of(text);
+    captions.push_back(caption);
     cancelable = canCancel;
     return kcomSuccess;
   }
@@ -31,6 +35,7 @@ class TestProgress : public IProgress {
   }
   tResultCode setString(const CXString& text) override {
     caption = utf8Of(text);
+    captions.push_back(caption);
     return kcomSuccess;
   }
   tResultCode setValue(unsigned long long value) override {
@@ -42,16 +47,26 @@ class TestProgress : public IProgress {
     return kcomSuccess;
   }
   tResultCode getCanceled(int* out) override {
+    ++canceledCalls;
+    if ((cancelAtCall > 0 && canceledCalls >= cancelAtCall) ||
+        (!cancelAtCaption.empty() && caption == cancelAtCaption)) {
+      canceled = 1;
+    }
     *out = canceled;
     return kcomSuccess;
   }
 
   std::string caption;
+  // Every caption given, in order.
+  std::vector<std::string> captions;
   int cancelable = 0;
   unsigned long long maximum = 0;
   unsigned long long position = 0;
   // What getCanceled answers.
   int canceled = 0;
+  int cancelAtCall = 0;
+  std::string cancelAtCaption;
+  int canceledCalls = 0;
 };
 
 #endif  // ORVANLIB_TESTS_TEST_PROGRESS_H

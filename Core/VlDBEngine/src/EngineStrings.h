@@ -44,7 +44,13 @@ constexpr unsigned kdbeStrRebuildingAssetRecords = 23;
 // The title of the database selector's choice of a new catalog's place.
 constexpr unsigned kdbeStrNewCatalogTitle = 9008;
 
-// The caption of a table's conversion to its catalog's format version.
+// The captions of a catalog's repair, of its tables' repair and of its
+// compression.
+constexpr unsigned kdbeStrRepairingCatalog = 9009;
+constexpr unsigned kdbeStrRepairingTables = 9010;
+constexpr unsigned kdbeStrCompressingCatalog = 9012;
+// The caption of a table's conversion to its catalog's format version, also
+// shown while a repair rebuilds the indexes.
 constexpr unsigned kdbeStrConvertingRecords = 9011;
 // The caption of a record file's compaction.
 constexpr unsigned kdbeStrCompactingRecords = 9013;
@@ -60,6 +66,11 @@ constexpr unsigned kdbeStrBackingUpCatalog = 9021;
 // The title and the message of the progress of a field's index rebuild.
 constexpr unsigned kdbeStrRebuildingFieldIndex = 9024;
 constexpr unsigned kdbeStrIndexingRecords = 9025;
+// The captions of the category tree's rebuild and of the two passes over
+// the parents of the categories that come before it.
+constexpr unsigned kdbeStrRebuildingCategoryTree = 9026;
+constexpr unsigned kdbeStrReadingCategoryParents = 9027;
+constexpr unsigned kdbeStrMendingCategoryParents = 9028;
 // The caption of a catalog's settings written as a whole.
 constexpr unsigned kdbeStrChangingCatalogSettings = 9029;
 // The captions of a layout applied to a record table and to the categories

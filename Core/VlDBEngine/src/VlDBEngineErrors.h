@@ -106,6 +106,9 @@ constexpr int kdbeErrCompressing = 8059;
 // A table's record file is being compressed; the parameter is the table's
 // name.
 constexpr int kdbeErrTableCompressing = 8060;
+// The "Categories" table failed its check while the category tree was
+// rebuilt.
+constexpr int kdbeErrCategoryTableBroken = 8066;
 // A structure in the engine's temporary file is damaged.
 constexpr int kdbeErrTempFileDamaged = 8067;
 // A long operation stopped because its file closed or is shutting down.

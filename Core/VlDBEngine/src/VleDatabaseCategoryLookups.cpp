@@ -16,6 +16,7 @@
 #include "IIDList.h"
 #include "IPack.h"
 #include "ITable.h"
+#include "UnsortedIDListIDs.h"
 #include "VlDBEngineErrors.h"
 #include "VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
@@ -54,16 +55,6 @@ class CIDHandle {
  private:
   unsigned char** m_handle = nullptr;
 };
-
-// The IDs of an unsorted list, in its order.
-int listIDs(IUnsortedIDList* list, std::vector<int32>* ids) {
-  int count = 0, got = 0;
-  if (!ok(list->countIDs(&count))) return 0;
-  ids->assign(size_t(std::max(count, 0)), 0);
-  if (count > 0 && !ok(list->getIDs(0, count, ids->data(), &got))) return 0;
-  ids->resize(size_t(std::max(got, 0)));
-  return 1;
-}
 
 // The records of a collection, sorted ascending.
 int sortedCollectionIDs(ICollection* coll, std::vector<int32>* ids) {

@@ -39,6 +39,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -57,6 +58,7 @@
 #include "IPhysicalFile.h"
 #include "ITempFile.h"
 #include "IVleDB.h"
+#include "ProgressThrottle.h"
 #include "UpdateSourceIdle.h"
 #include "VleDatabase.h"
 #include "VleDatabaseParts.h"
@@ -70,6 +72,7 @@ class CTriggerList;
 class CDBMiscTable;
 class CTableList;
 class ICollection;
+class ICollectionPrivate;
 class IIDList;
 class IQuery;
 class IRecord;
@@ -317,6 +320,30 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // first failure, keeping what it deleted.
   int deleteThisAndAllSubCategories(int id, ITable* categories, ITable* records, IUnsortedIDList* deleted);
 
+  // ---- Category tree check, repair and rebuild
+  // (VleDatabaseCategoryRepair.cpp). Progress and cancellation go through
+  // `progress` (may be null); a cancellation is a failure (error 1) that
+  // keeps what was written.
+
+  // Under the write lock: mends the parents in the "Categories" table,
+  // builds a new tree from it and stores it. The category listeners hear of
+  // a reset before and after, also when the repair fails; after a failure
+  // the tree is marked changed, so that the close writes what there is.
+  int repairCategoryTree(IProgress* progress);
+  // A new tree from the "Categories" table (8066 when the table fails its
+  // check), each category placed after its parent, related categories whose
+  // original is gone as normal ones. When a pass over the categories still
+  // pending places none of them, those left are placed at the top level.
+  // The caller holds the write lock and the category-tree lock.
+  virtual int rebuildCategoryTree_alreadyLocked(IProgress* progress);
+  // Mends the parent field in the table that `categories` (a collection of
+  // every category) is over: a parent that is not a category becomes 0, and
+  // each circle of parents is cut at one category, which goes to the top
+  // level. The caller holds the write lock and the category-tree lock.
+  virtual int verifyParentRelation_alreadyLocked(ICollection* categories, IProgress* progress);
+  // The clock that paces the progress reports of these passes.
+  void setProgressClock(tProgressClock clock);
+
   // ---- Category lookups, tree packs and category collections
   //
   // Lookups need an open, accessible catalog with its tree (8032) and their
@@ -519,6 +546,35 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // backup image (which has a catalog's header). Mirroring never starts.
   int openBackupAsDatabase(IFileRef* backup);
 
+  // ---- Compress, migrate, repair and rebuild (VleDatabaseMaintenance.cpp)
+  //
+  // Each runs under the write lock (and, but for migrate, the file lock) for
+  // its whole run; `progress` may be null. A cancellation through it is a
+  // failure (error 1) that keeps what was done.
+
+  // Compacts every table, then the physical file, with journaling off.
+  // Meanwhile other operations fail with 8059 and the catalog-properties
+  // listeners hear that the catalog is not accessible.
+  int compress(IProgress* progress);
+  // Brings a file of format 12 to 15 to the current one, with its tables;
+  // any other succeeds without a change.
+  int migrate(IProgress* progress);
+  // repair(progress, 0); rebuild: the maintenance check, then
+  // repair(progress, 1).
+  int repair(IProgress* progress);
+  int rebuild(IProgress* progress);
+  // Repairs the physical file, the master and miscellaneous tables and every
+  // table, fixes field definitions, rebuilds every index and the category
+  // tree, and clears the damage flags that the repair mended. In a server
+  // process a repair (not a rebuild) of a catalog that feeds a mirror
+  // rebuilds it from the mirror (8011 when the mirroring state cannot be
+  // read). Listeners hear that the catalog is not accessible meanwhile. A
+  // repaired catalog no longer feeds its mirror ('UseM' 0).
+  int repair(IProgress* progress, int isRebuild);
+  // The repair of the file and the tables, under maintenance; a catalog
+  // damaged only in its category tree keeps its file and tables untouched.
+  int repair_alreadyLocked(IProgress* progress);
+
   // ---- Rebuild frame (VleDatabaseMaintenance.cpp)
   // Empties the catalog under maintenance so that a mirror or a rebuild
   // can fill it again table by table through the rebuild entry points.
@@ -640,6 +696,29 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // Drops the tables, the category tree and the master and miscellaneous
   // tables.
   void cleanup();
+  // ---- Steps of the maintenance runs
+  // Tells the catalog-properties listeners whether the catalog is
+  // accessible now.
+  void tellAccessibility();
+  // The open tables, in list order.
+  int openTables(std::vector<CInterfacePtr<ITablePrivate>>* tables);
+  int compressAll(IProgress* progress);
+  int migrateTables(IProgress* progress);
+  // Steps 5 to 9 of a repair: the mirror check, the repair under
+  // maintenance, the category tree and the flags.
+  int repairUnderMaintenance(IProgress* progress, int isRebuild);
+  // 'UseM' 0 in the stored mirroring settings, when it is not.
+  int stopFeedingMirror();
+  // The caption and the record count of `tables` (with `browsableOnly`,
+  // those that offer ITableBrowsing) as the progress range.
+  int setProgressStep(IProgress* progress, unsigned caption, const std::vector<CInterfacePtr<ITablePrivate>>& tables,
+                      int browsableOnly);
+  int repairTables(const std::vector<CInterfacePtr<ITablePrivate>>& tables, IProgress* progress);
+  // String-enum fields get their missing string-list table; fields of other
+  // than text-like types lose indexing bit 0x2.
+  int fixFieldDefinitions(const std::vector<CInterfacePtr<ITablePrivate>>& tables);
+  void addMissingStringList(const CXString& name);
+  int rebuildAllIndices(const std::vector<CInterfacePtr<ITablePrivate>>& tables, IProgress* progress);
   // The steps of beginRebuild that cannot fail: every table removed, then
   // every logical file but 0.
   void removeAllTables();
@@ -681,6 +760,25 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int initialChildPermissions(IObjectPermissions* categories, int id, int* defined, IPack** initial);
   // The item `key` of `pack` when it has one, else a new record pack.
   static int packItemOrNew(IPack* pack, unsigned key, IPack** item);
+  // ---- Steps of the category tree's rebuild
+  // The categories placed in the new tree (the root 0 first) and those
+  // still to place, with what their records are read through.
+  struct tCategoryPlacement {
+    CInterfacePtr<ICollectionPrivate> records;
+    CInterfacePtr<IIDList> fields;
+    std::set<int32> placed;
+    std::set<int32> pending;
+  };
+  // A collection of every category (8016 when it lacks ICollectionPrivate).
+  int allCategories(ICollection** categories);
+  // Builds the tree from the collection, in passes over the pending IDs.
+  int placeAllCategories(ICollection* categories, IProgress* progress);
+  // One pass in ascending ID order: each category whose parent is placed
+  // (or, with `atTopLevel`, every one, under the root) goes into the tree.
+  int placePendingCategories(tCategoryPlacement* placement, int atTopLevel, IProgress* progress,
+                             tProgressPace& pace);
+  int addToTree(const tCategoryPlacement* placement, IRecord* record, int32 id, int32 parent, const CXString& name);
+
   // ---- Steps of the category edits and lookups
   // The fields of a category record, in the order of m_categoryFields.
   enum tCategoryField {
@@ -766,6 +864,7 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   unsigned m_categoryFields[kCategoryFieldCount] = {};
   std::atomic<int> m_categoryTreeDirty{0};
   CCommonSimpleLock m_categoryTreeLock;
+  tProgressClock m_progressClock = oiuCurrentPreciseTime;
   CUpdateSourceClosing<CVleDatabaseObject> m_closingSource;
   CUpdateSourceIdle m_idleSource;
   CUpdateSourceCatalogProperties<CVleDatabaseObject> m_propertiesSource;

@@ -60,15 +60,15 @@
   F(deleteTable, (const CXString& name), (name))                                                                    \
   F(verifyTableName, (const CXString& name, CXString* stored), (name, stored))                                      \
   F(canCompress, (int* can), (can))                                                                                 \
-  N(compress, (IProgress* progress))                                                                                \
+  F(compress, (IProgress* progress), (progress))                                                                                \
   F(canRepair, (int* can), (can))                                                                                   \
   F(canRebuild, (int* can), (can))                                                                                  \
-  N(repair, (IProgress* progress))                                                                                  \
-  N(rebuild, (IProgress* progress))                                                                                 \
+  F(repair, (IProgress* progress), (progress))                                                                                  \
+  F(rebuild, (IProgress* progress), (progress))                                                                                 \
   F(canBackup, (int* can), (can))                                                                                   \
   F(backup, (const CXString& path, IProgress* progress), (path, progress))                                          \
   F(canMigrate, (int* can), (can))                                                                                  \
-  N(migrate, (IProgress* progress))                                                                                 \
+  F(migrate, (IProgress* progress), (progress))                                                                                 \
   F(close, (), ())                                                                                                  \
   F(doIdle, (int* didWork), (didWork))                                                                              \
   F(isAccessible, (int* accessible), (accessible))                                                                  \
@@ -89,7 +89,7 @@
   F(addAllCategoriesAbove, (int id, CStdVector<int>* above), (id, above))                                           \
   F(addAllKids, (int id, unsigned char mode, CStdSet<int>* kids), (id, mode, kids))                                 \
   F(getOriginalCategory, (int id, int* original), (id, original))                                                   \
-  N(repairCategoryTree, (IProgress* progress))                                                                      \
+  F(repairCategoryTree, (IProgress* progress), (progress))                                                                      \
   F(resetCategoryTree, (), ())                                                                                      \
   F(removeCategoryFromCollection, (int id, ICollection* collection), (id, collection))                              \
   F(addCategoryAndAllSubCategoriesToCollection, (int id, ICollection* collection), (id, collection))                \

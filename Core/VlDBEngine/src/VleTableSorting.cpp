@@ -188,6 +188,9 @@ int CVleTable::sortLanguage(unsigned fieldID, unsigned* language) {
   CInterfacePtr<IPack> properties;
   if (!getFieldAdditionalProperties_alreadyLocked(fieldID, &properties)) return 0;
   int multiLanguage = 0, fieldLanguage = 0;
+  // Both settings are optional: a missing one must not leave an error on
+  // the thread, where it would hide the next real one.
+  const CuerSilentScope silent;
   if (properties && ok(properties->getLong(kMultiLanguageKey, &multiLanguage)) && multiLanguage &&
       ok(properties->getLong(kLanguageKey, &fieldLanguage))) {
     *language = unsigned(fieldLanguage);

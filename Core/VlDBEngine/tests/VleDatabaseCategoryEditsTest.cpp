@@ -411,8 +411,6 @@ TEST_F(VleDatabaseCategoryEditsTest, EditsNeedAnOpenCatalogWithItsTree) {
   EXPECT_EQ(kcomFailure, categories->addCategory(54321, "X", &id));
   EXPECT_EQ(unsigned(kdbeErrUnknownCategory), takeError());
   EXPECT_EQ(kcomSuccess, categories->resetCategoryTree());
-  EXPECT_EQ(kcomFailure, categories->repairCategoryTree(nullptr));
-  EXPECT_EQ(unsigned(kdbeErrNotImplemented), takeError());
   EXPECT_EQ((std::vector<std::string>{"renamed " + std::to_string(a) + " Renamed", "reset"}), events.take());
   categories = nullptr;
 

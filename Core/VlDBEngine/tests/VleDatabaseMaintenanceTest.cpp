@@ -1,8 +1,12 @@
 // Maintenance of real catalogs through the catalog database object
-// (VleDatabaseObject.h): the rebuild frame.
+// (VleDatabaseObject.h): compress, migrate, repair and rebuild, and the
+// rebuild frame.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,7 +16,14 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IRecord.h"
+#include "EngineStrings.h"
+#include "IStringListTable.h"
+#include "MaintenanceTestSupport.h"
+#include "PrefsTestSupport.h"
 #include "TestErrors.h"
+#include "TestProgress.h"
+#include "TestStrings.h"
+#include "intf_ICatalogPropertiesListener.h"
 #include "VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 
@@ -27,6 +38,235 @@ CInterfacePtr<IPack> recPack() {
 }
 
 std::string textOf(const CXString& text) { return text.getCharBuf() ? text.getCharBuf() : ""; }
+
+// The module text `id`, as a progress object shows it.
+std::string captionOf(unsigned id) { return utf8Of(dbeModuleString(id)); }
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes down what the catalog tells about its accessibility
+// ("accessible 0"); `onEvent` runs inside each.
+class AccessibilityLog : public ICatalogPropertiesListener, public ListenerEventNotes {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_ICatalogPropertiesListener || iid == IID_IUnknown ? this : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode catalogNameChanged(long long, int32, CXString) override { return kcomSuccess; }
+  tResultCode catalogPropertiesChanged(long long, int32) override { return kcomSuccess; }
+  tResultCode catalogIsDamaged(long long, int32) override { return kcomSuccess; }
+  tResultCode catalogAccessibilityHasChanged(long long, int32, int32 accessible) override {
+    return note("accessible " + std::to_string(accessible));
+  }
+};
+
+class VleDatabaseMaintenanceTest : public MaintainedCatalogTest {
+ protected:
+  void listen() override {
+    ASSERT_EQ(1, database->registerUpdateInterface(IID_ICatalogPropertiesListener, &accessibility)) << takeError();
+    database->setProgressClock([] { return 0.0; });
+  }
+  void stopListening() override {
+    database->unregisterUpdateInterface(IID_ICatalogPropertiesListener, &accessibility);
+  }
+
+  CInterfacePtr<IDatabase> part() { return interfaceOf<IDatabase>(database.get(), IID_IDatabase); }
+  CInterfacePtr<ITable> table(const char* name) {
+    CInterfacePtr<ITable> found;
+    EXPECT_EQ(1, database->getTable(name, &found)) << takeError();
+    return found;
+  }
+  // A record table "Extra" with an int32 field 1 and a text field 2, both
+  // with indexing 0x3.
+  void addExtra() {
+    CInterfacePtr<ITable> extra;
+    ASSERT_EQ(1, database->createTableWithFieldProperties("Extra", &extra)) << takeError();
+    ASSERT_EQ(kcomSuccess, extra->createField(1, "Count", tFieldType{2, ""})) << takeError();
+    ASSERT_EQ(kcomSuccess, extra->createField(2, "Text", tFieldType{0, ""})) << takeError();
+    ASSERT_EQ(kcomSuccess, extra->setIndexing(1, 0x3)) << takeError();
+    ASSERT_EQ(kcomSuccess, extra->setIndexing(2, 0x3)) << takeError();
+  }
+  unsigned indexing(const char* name, unsigned field) {
+    unsigned flags = 99;
+    EXPECT_EQ(kcomSuccess, table(name)->getIndexing(field, &flags)) << takeError();
+    return flags;
+  }
+  int damaged() {
+    int flag = -1;
+    EXPECT_EQ(1, database->isDamaged(&flag));
+    return flag;
+  }
+
+  AccessibilityLog accessibility;
+};
+
+// ---- Compress
+
+TEST_F(VleDatabaseMaintenanceTest, CompressKeepsEveryRecordRefusesOtherWorkMeanwhileAndGivesSpaceBack) {
+  const std::vector<std::string> names(3, std::string(40000, 'x'));
+  const std::vector<int> ids = addAssets(database.get(), names);
+  for (size_t index = 1; index < ids.size(); ++index) {
+    ASSERT_EQ(kcomSuccess, table("AssetRecords")->deleteRecord(ids[index])) << takeError();
+  }
+  const std::map<int, std::string> kept = assetNames(database.get());
+  ASSERT_EQ(1u, kept.size());
+  unsigned reclaimable = 0, free = 0;
+  ASSERT_EQ(1, database->getDiskUsage(&reclaimable, &free)) << takeError();
+  ASSERT_LT(0u, reclaimable);
+  unsigned meanwhile = 0;
+  accessibility.onEvent = [&] {
+    int can = 0;
+    if (!database->canCompress(&can)) meanwhile = takeError();
+  };
+  TestProgress progress;
+  ASSERT_EQ(kcomSuccess, part()->compress(&progress)) << takeError();
+  accessibility.onEvent = nullptr;
+  EXPECT_EQ(unsigned(kdbeErrCompressing), meanwhile);
+  EXPECT_EQ((std::vector<std::string>{"accessible 0", "accessible 1"}), accessibility.take());
+  EXPECT_EQ(captionOf(kdbeStrCompressingCatalog), progress.captions.at(0));
+  EXPECT_EQ(kept, assetNames(database.get()));
+  ASSERT_EQ(1, database->getDiskUsage(&reclaimable, &free)) << takeError();
+  EXPECT_EQ(0u, reclaimable);
+}
+
+TEST_F(VleDatabaseMaintenanceTest, ACancelledCompressFailsAndGivesTheCatalogBack) {
+  addAssets(database.get(), {"One", "Two"});
+  TestProgress progress;
+  progress.canceled = 1;
+  EXPECT_EQ(kcomFailure, part()->compress(&progress));
+  EXPECT_EQ(unsigned(kdbeErrCanceled), takeError());
+  EXPECT_EQ((std::vector<std::string>{"accessible 0", "accessible 1"}), accessibility.take());
+  int can = 0;
+  EXPECT_EQ(1, database->canCompress(&can)) << takeError();
+  EXPECT_EQ(2u, assetNames(database.get()).size());
+}
+
+// ---- Migrate
+
+TEST_F(VleDatabaseMaintenanceTest, MigrateOfTheCurrentFormatSucceedsAndChangesNothing) {
+  addAssets(database.get(), {"One"});
+  int can = -1;
+  ASSERT_EQ(1, database->canMigrate(&can)) << takeError();
+  EXPECT_EQ(0, can);
+  const std::string before = fileBytes(catalog);
+  EXPECT_EQ(kcomSuccess, part()->migrate(nullptr)) << takeError();
+  EXPECT_EQ(before, fileBytes(catalog));
+}
+
+// ---- Repair and rebuild
+
+TEST_F(VleDatabaseMaintenanceTest, ACatalogDamagedOnlyInItsTreeIsRepairedWithoutTouchingFileOrTables) {
+  addCategories(database.get(), {"Kept"});
+  ASSERT_EQ(1, database->notifyDBDamaged(__FILE__, __LINE__, 0, 1));
+  ASSERT_EQ(1, damaged());
+  TestProgress progress;
+  ASSERT_EQ(kcomSuccess, part()->repair(&progress)) << takeError();
+  EXPECT_EQ(0, damaged());
+  EXPECT_EQ((std::vector<std::string>{captionOf(kdbeStrRepairingCatalog), captionOf(kdbeStrReadingCategoryParents),
+                                      captionOf(kdbeStrMendingCategoryParents),
+                                      captionOf(kdbeStrRebuildingCategoryTree)}),
+            progress.captions);
+  EXPECT_EQ((std::vector<std::string>{"accessible 0", "accessible 1"}), accessibility.take());
+  unsigned count = 0;
+  EXPECT_EQ(1, database->countCategories(&count)) << takeError();
+  EXPECT_EQ(1u, count);
+}
+
+TEST_F(VleDatabaseMaintenanceTest, ADamagedCatalogIsRepairedTableByTableKeepingItsRecords) {
+  addAssets(database.get(), {"One", "Two"});
+  const std::map<int, std::string> before = assetNames(database.get());
+  ASSERT_EQ(1, database->notifyDBDamaged(__FILE__, __LINE__, 1, 0));
+  TestProgress progress;
+  ASSERT_EQ(kcomSuccess, part()->repair(&progress)) << takeError();
+  EXPECT_EQ(0, damaged());
+  EXPECT_EQ((std::vector<std::string>{captionOf(kdbeStrRepairingCatalog), captionOf(kdbeStrRepairingTables),
+                                      captionOf(kdbeStrConvertingRecords), captionOf(kdbeStrReadingCategoryParents),
+                                      captionOf(kdbeStrMendingCategoryParents),
+                                      captionOf(kdbeStrRebuildingCategoryTree)}),
+            progress.captions);
+  EXPECT_EQ(before, assetNames(database.get()));
+  CXString name;
+  EXPECT_EQ(1, database->getName(&name)) << takeError();
+  EXPECT_EQ("Catalog", textOf(name));
+}
+
+// A catalog that a process left changed without a clean close opens
+// damaged, without its tables; the repair brings them back.
+TEST_F(VleDatabaseMaintenanceTest, ACatalogLeftDirtyOpensWithoutItsTablesUntilARepair) {
+  addAssets(database.get(), {"One", "Two"});
+  const std::map<int, std::string> before = assetNames(database.get());
+  stopListening();
+  ASSERT_EQ(1, database->close()) << takeError();
+  database.reset();
+  std::string output;
+  runProbe({"dirty-kill", catalog}, &output);
+  ASSERT_EQ("written\n", output);
+  database = openCatalogAt(catalog);
+  ASSERT_TRUE(database);
+  listen();
+  ASSERT_EQ(1, damaged());
+  CInterfacePtr<ITable> records;
+  EXPECT_EQ(0, database->getTable("AssetRecords", &records));
+  takeError();
+  ASSERT_EQ(kcomSuccess, part()->repair(nullptr)) << takeError();
+  EXPECT_EQ(0, damaged());
+  EXPECT_EQ(before, assetNames(database.get()));
+  reopenAs(new CVleDatabaseObject);
+  EXPECT_EQ(0, damaged());
+  EXPECT_EQ(before, assetNames(database.get()));
+}
+
+TEST_F(VleDatabaseMaintenanceTest, RepairTakesTextIndexingFromOtherFieldsAndMakesMissingStringLists) {
+  addExtra();
+  CInterfacePtr<ITable> extra = table("Extra");
+  ASSERT_EQ(kcomSuccess, extra->createField(3, "Choice", tFieldType{7, "Choices"})) << takeError();
+  {
+    const CuerSilentScope silent;
+    database->deleteTable("Choices");
+  }
+  CInterfacePtr<IStringListTable> list;
+  ASSERT_EQ(0, database->getStringListTable("Choices", &list));
+  takeError();
+  ASSERT_EQ(kcomSuccess, part()->rebuild(nullptr)) << takeError();
+  EXPECT_EQ(0x1u, indexing("Extra", 1));
+  EXPECT_EQ(0x3u, indexing("Extra", 2));
+  EXPECT_EQ(1, database->getStringListTable("Choices", &list)) << takeError();
+}
+
+TEST_F(VleDatabaseMaintenanceTest, ARepairedCatalogNoLongerFeedsItsMirror) {
+  CInterfacePtr<IPack> properties, mirroring;
+  ASSERT_EQ(1, database->getCatalogProperties(&properties)) << takeError();
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&mirroring));
+  mirroring->putLong("UseM"_4cc, 1);
+  properties->putPack("Mirr"_4cc, mirroring);
+  ASSERT_EQ(1, database->setCatalogProperties(properties)) << takeError();
+  ASSERT_EQ(kcomSuccess, part()->repair(nullptr)) << takeError();
+  properties = nullptr;
+  mirroring = nullptr;
+  ASSERT_EQ(1, database->getCatalogProperties(&properties)) << takeError();
+  ASSERT_EQ(kcomSuccess, properties->getPack("Mirr"_4cc, &mirroring)) << takeError();
+  int use = -1;
+  EXPECT_EQ(kcomSuccess, mirroring->getLong("UseM"_4cc, &use));
+  EXPECT_EQ(0, use);
+}
+
+// The mirroring state is read only for a repair in a server process; until
+// it can be read there, such a repair fails and a rebuild does not ask.
+TEST_F(VleDatabaseMaintenanceTest, ARepairInAServerProcessNeedsTheMirroringStateButARebuildDoesNot) {
+  setProduct("Server", true);
+  EXPECT_EQ(kcomFailure, part()->repair(nullptr));
+  EXPECT_EQ(unsigned(kdbeErrFileDamaged), takeError());
+  EXPECT_EQ((std::vector<std::string>{"accessible 0", "accessible 1"}), accessibility.take());
+  EXPECT_EQ(kcomSuccess, part()->rebuild(nullptr)) << takeError();
+  forgetProduct();
+  int can = 0;
+  EXPECT_EQ(1, database->canCompress(&can)) << takeError();
+}
 
 class VleDatabaseRebuildFrameTest : public CatalogObjectTest {
  protected:
