@@ -194,8 +194,10 @@ int CVleDatabaseObject::cloneSchemaFrom(IDatabasePrivate* source, IProgress* pro
              setCatalogProperties_alreadyLocked(cloneable);
     m_properties = nullptr;
   }
+  // A new catalog has no stored tree yet; its empty one is stored now, as a
+  // catalog without one opens as damaged.
   int invalid = 0;
-  cloned = cloned && (canceled || initCategoryTree(&invalid));
+  cloned = cloned && (canceled || (initCategoryTree(&invalid) && (!invalid || storeCategoryTree())));
   return writeUnlock(cloned, __FILE__, __LINE__) && cloned;
 }
 

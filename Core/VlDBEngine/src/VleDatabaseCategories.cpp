@@ -85,6 +85,10 @@ int CVleDatabaseObject::writeBackCategoryTree() {
                         ? !comFailed(m_physicalFile->isReadOnly(&readOnly))
                         : isReadOnly(&readOnly, 1);
   if (!m_categoryTree || !m_categoryTreeDirty || !asked || readOnly) return 1;
+  return storeCategoryTree();
+}
+
+int CVleDatabaseObject::storeCategoryTree() {
   const CCthLockGuard<CCommonSimpleLock> guard(m_categoryTreeLock);
   CInterfacePtr<IPack> tree;
   return guard.locked() && m_categoryTree->listToPack(&tree, nullptr, nullptr) && writeCategoryTree(tree, 1, 1);

@@ -726,6 +726,8 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // Writes the current tree under the category-tree lock, when there is
   // one and it changed.
   int writeBackCategoryTree();
+  // Writes the current tree under the category-tree lock.
+  int storeCategoryTree();
   // The catalog's table of `name` asked for `iid` (8016).
   int tableInterface(const CXString& name, const _GUID& iid, void** out);
   int createTableOf(const CXString& name, unsigned char type, const _GUID& iid, void** out);

@@ -166,6 +166,15 @@ TEST_F(DBSelectorTest, ACreatedCatalogHasTheTablesFieldsRelationsAndStringListsO
   EXPECT_EQ(kcomSuccess, tables->countRelations(&relations));
   EXPECT_EQ(0, relations);
   EXPECT_EQ(kcomSuccess, created->close()) << takeError();
+
+  // Closed untouched, it opens again undamaged: its empty category tree
+  // was stored with it.
+  CInterfacePtr<IDatabase> reopened;
+  ASSERT_EQ(kcomSuccess, selector->open(CXString(catalog.c_str()), 0, &reopened)) << takeError();
+  int damaged = -1;
+  EXPECT_EQ(kcomSuccess, reopened->isDamaged(&damaged));
+  EXPECT_EQ(0, damaged);
+  EXPECT_EQ(kcomSuccess, reopened->close()) << takeError();
 }
 
 // ---- Which files open

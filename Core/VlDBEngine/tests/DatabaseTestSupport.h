@@ -25,6 +25,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DBMasterTable.h"
@@ -336,6 +337,33 @@ class CFakeMirrorHandler : public CDBMirrorHandler {
 
   std::mutex m_mutex;
   std::vector<tMirrorCall> m_calls;
+};
+
+// Writes the mirror manager's start and stop requests down ("start 1",
+// "stop 1", "prepared 1") and lets each succeed; the change stream goes to
+// the recording base.
+class CStartStopMirrorHandler : public CFakeMirrorHandler {
+ public:
+  int startMirroring(const _GUID&, const _GUID&, IPack*, int initial) override {
+    return note("start " + std::to_string(initial));
+  }
+  int stopMirroring(const _GUID&, int flag) override { return note("stop " + std::to_string(flag)); }
+  int prepareMirroringFinished(const _GUID&, int succeeded) override {
+    return note("prepared " + std::to_string(succeeded));
+  }
+  std::vector<std::string> take() {
+    std::lock_guard<std::mutex> guard(m_requestsMutex);
+    return std::exchange(m_requests, {});
+  }
+
+ private:
+  int note(const std::string& request) {
+    std::lock_guard<std::mutex> guard(m_requestsMutex);
+    m_requests.push_back(request);
+    return 1;
+  }
+  std::mutex m_requestsMutex;
+  std::vector<std::string> m_requests;
 };
 
 // A new, empty record pack.

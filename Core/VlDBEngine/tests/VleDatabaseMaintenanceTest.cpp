@@ -65,6 +65,9 @@ class AccessibilityLog : public ICatalogPropertiesListener, public ListenerEvent
   }
 };
 
+// The mirror module the settings name; the test handler answers for any.
+constexpr _GUID kMirrorModule = {0x5B1D2A40, 0x7C3E, 0x4F21, {0x9A, 0x6D, 0x10, 0x2E, 0x3B, 0x4C, 0x5D, 0x6E}};
+
 class VleDatabaseMaintenanceTest : public MaintainedCatalogTest {
  protected:
   void listen() override {
@@ -239,13 +242,24 @@ TEST_F(VleDatabaseMaintenanceTest, RepairTakesTextIndexingFromOtherFieldsAndMake
 }
 
 TEST_F(VleDatabaseMaintenanceTest, ARepairedCatalogNoLongerFeedsItsMirror) {
-  CInterfacePtr<IPack> properties, mirroring;
+  CStartStopMirrorHandler mirror;
+  CInterfacePtr<IPack> properties;
   ASSERT_EQ(1, database->getCatalogProperties(&properties)) << takeError();
-  ASSERT_EQ(kcomSuccess, createRecPackInstance(&mirroring));
+  CInterfacePtr<IPack> mirroring = newRecordPack(), configuration = newRecordPack();
+  configuration->putString("Host"_4cc, "mirror.example");
   mirroring->putLong("UseM"_4cc, 1);
+  mirroring->putGUID("MMod"_4cc, kMirrorModule);
+  mirroring->putPack("MCnf"_4cc, configuration);
   properties->putPack("Mirr"_4cc, mirroring);
   ASSERT_EQ(1, database->setCatalogProperties(properties)) << takeError();
+  // What the initial mirroring noted on the way (tables it does not send).
+  takeError();
+  EXPECT_EQ((std::vector<std::string>{"start 1", "prepared 1"}), mirror.take());
+
   ASSERT_EQ(kcomSuccess, part()->repair(nullptr)) << takeError();
+  const std::vector<std::string> requests = mirror.take();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(0u, requests.back().rfind("stop", 0)) << requests.back();
   properties = nullptr;
   mirroring = nullptr;
   ASSERT_EQ(1, database->getCatalogProperties(&properties)) << takeError();
@@ -255,12 +269,11 @@ TEST_F(VleDatabaseMaintenanceTest, ARepairedCatalogNoLongerFeedsItsMirror) {
   EXPECT_EQ(0, use);
 }
 
-// The mirroring state is read only for a repair in a server process; until
-// it can be read there, such a repair fails and a rebuild does not ask.
-TEST_F(VleDatabaseMaintenanceTest, ARepairInAServerProcessNeedsTheMirroringStateButARebuildDoesNot) {
+// In a server process a repair reads the mirroring state first: a catalog
+// that feeds no mirror is repaired in place, and a rebuild never asks.
+TEST_F(VleDatabaseMaintenanceTest, ARepairInAServerProcessOfACatalogWithoutMirrorIsRepairedInPlace) {
   setProduct("Server", true);
-  EXPECT_EQ(kcomFailure, part()->repair(nullptr));
-  EXPECT_EQ(unsigned(kdbeErrFileDamaged), takeError());
+  EXPECT_EQ(kcomSuccess, part()->repair(nullptr)) << takeError();
   EXPECT_EQ((std::vector<std::string>{"accessible 0", "accessible 1"}), accessibility.take());
   EXPECT_EQ(kcomSuccess, part()->rebuild(nullptr)) << takeError();
   forgetProduct();

@@ -517,33 +517,6 @@ TEST_F(VleDatabasePropertiesPackTest, EveryKindButZeroIsTheDatabaseProperties) {
 
 // ---- Mirroring transitions
 
-// Writes the mirror manager's start and stop requests down ("start 1",
-// "stop 1", "prepared 1") and lets each succeed; the change stream goes to
-// the recording base.
-class StartStopHandler : public CFakeMirrorHandler {
- public:
-  int startMirroring(const _GUID&, const _GUID&, IPack*, int initial) override {
-    return note("start " + std::to_string(initial));
-  }
-  int stopMirroring(const _GUID&, int flag) override { return note("stop " + std::to_string(flag)); }
-  int prepareMirroringFinished(const _GUID&, int succeeded) override {
-    return note("prepared " + std::to_string(succeeded));
-  }
-  std::vector<std::string> take() {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return std::exchange(m_requests, {});
-  }
-
- private:
-  int note(const std::string& request) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_requests.push_back(request);
-    return 1;
-  }
-  std::mutex m_mutex;
-  std::vector<std::string> m_requests;
-};
-
 // A catalog with a stored category tree, as a mirror's initial mirroring
 // needs it.
 class VleDatabasePropertiesMirroringTest : public VleDatabasePropertiesPackTest {
@@ -572,7 +545,7 @@ class VleDatabasePropertiesMirroringTest : public VleDatabasePropertiesPackTest 
     return database->useMirroring(&id);
   }
 
-  StartStopHandler handler;
+  CStartStopMirrorHandler handler;
 };
 
 TEST_F(VleDatabasePropertiesMirroringTest, WritingBackWhatWasReadStartsNoTransitionAndKeepsThePassword) {

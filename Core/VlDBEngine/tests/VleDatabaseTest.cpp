@@ -44,7 +44,6 @@ namespace {
 constexpr unsigned kVersionKey = "Vers"_4cc;
 constexpr unsigned kJournalingKey = "UsJn"_4cc;
 constexpr unsigned kTreeIDsKey = "ID# "_4cc;
-constexpr unsigned kNotImplemented = unsigned(kcomNotImplemented);
 
 // The maintenance switches, which the maintenance operations set.
 class TestDatabaseObject : public CVleDatabaseObject {
@@ -214,16 +213,17 @@ TEST_F(VleDatabaseTest, TheModuleMakesTheObjectWithItsInterfacesInTheirOrder) {
   EXPECT_EQ(part<IUnknown>(made, IID_IUnknown).operator->(), part<IUnknown>(made, IID_IVleDB).operator->());
 }
 
-TEST_F(VleDatabaseTest, PartsTurnTheFlagIntoTheirResultAndLaterPartsAreNotImplemented) {
+TEST_F(VleDatabaseTest, PartsTurnTheFlagIntoTheirResult) {
   tDatabase database = newDatabase();
   CInterfacePtr<IDatabase> catalog = of<IDatabase>(database.get(), IID_IDatabase);
   int id = -1;
   EXPECT_EQ(kcomSuccess, catalog->getID(&id));
   EXPECT_EQ(database->getDatabaseID(), id);
   EXPECT_EQ(kcomSuccess, of<IDBRebuild>(database.get(), IID_IDBRebuild)->endTable());
+  // An object that was never opened has nothing to compress, no tables and
+  // no file to write.
   EXPECT_EQ(kcomFailure, catalog->compress(nullptr));
-  EXPECT_EQ(kNotImplemented, takeError());
-  // An object that was never opened has no tables, and no file to write.
+  EXPECT_EQ(8038u, takeError());
   int readOnly = -1;
   EXPECT_EQ(kcomSuccess, catalog->isReadOnly(&readOnly));
   EXPECT_EQ(1, readOnly);
