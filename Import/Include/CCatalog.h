@@ -124,8 +124,7 @@ class CCatalog : public virtual CObjectHeap,
                               CStdArray<unsigned char>* reply);
   // Each out-parameter may be null; they are filled in this order, and
   // none after the first answer that fails.
-  int getCatalogInfo(int* readOnly, int* accessible, int* damaged, int* canRebuild, int* canCompress,
-                     int* canMigrate);
+  int getCatalogInfo(int* readOnly, int* accessible, int* damaged, int* canRebuild, int* canCompress, int* canMigrate);
   // 1 when the client also answers IRemoteDatabase, else 0.
   int isRemoteCatalog(int* remote);
   int countItemsInSubTable(const CXString& table, int hostItemID, unsigned* count);

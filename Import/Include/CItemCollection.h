@@ -59,8 +59,7 @@ class CCategoryItemCollection : public CItemCollection {
   // The categories of `client`, whose category tree `tree` is, below the
   // tree path `path` ("" for the whole tree).
   static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
-                       int hostItemID, IDBCategories* tree, const CXString& path,
-                       CCategoryItemCollection** collection);
+                       int hostItemID, IDBCategories* tree, const CXString& path, CCategoryItemCollection** collection);
   int getCategoryItemByID(int id, CCategoryItem** category);
   // Fails when no category has the tree path.
   int getCategoryTreeItemIDByPath(const CXString& path, int* id);

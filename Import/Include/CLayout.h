@@ -73,8 +73,7 @@ class CLayout : public virtual CObjectHeap,
   // A field of the table was added or changed: its definition is fetched
   // again. The event is passed on in every case; the result tells whether
   // the definition was taken.
-  int fieldAdded(long long source, int32 catalog, const CXString& table, const _GUID& field,
-                 unsigned shortID) override;
+  int fieldAdded(long long source, int32 catalog, const CXString& table, const _GUID& field, unsigned shortID) override;
   int fieldUpdated(long long source, int32 catalog, const CXString& table, const _GUID& field,
                    unsigned shortID) override;
   // A field was removed: 0, without an error, for a field the layout does
@@ -123,8 +122,7 @@ class CLayout : public virtual CObjectHeap,
   int updateFieldCacheUIDsWithValidators_locked();
   // Fetches the definition of a changed field, then passes the event on
   // with `notify`.
-  typedef void (CUpdateSourceTableLayout<CLayout>::*tNotify)(CLayout*, int32, const CXString&, const _GUID&,
-                                                             unsigned);
+  typedef void (CUpdateSourceTableLayout<CLayout>::*tNotify)(CLayout*, int32, const CXString&, const _GUID&, unsigned);
   int refetchField(int32 catalog, const _GUID& field, unsigned shortID, tNotify notify);
   // Whether the session and the table client are held; error 54 if not.
   int hasMembers();

@@ -189,8 +189,7 @@ int CCatalog::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
   if (iid == IID_ICatalogConnectionsListener && m_connectionsChannel.countUpdateInterfaces() == 1) {
     CuerSilentScope silent;
     CInterfacePtr<IDatabaseClient> client;
-    if (checkConsistency(nullptr, &client))
-      CCatalogConnectionsListener::unregisterFrom(static_cast<IUnknown*>(client));
+    if (checkConsistency(nullptr, &client)) CCatalogConnectionsListener::unregisterFrom(static_cast<IUnknown*>(client));
   }
   return CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
 }
@@ -245,7 +244,8 @@ int CCatalog::getID(int* id) {
 int CCatalog::checkConsistency(CVelmoraSession** session, IDatabaseClient** client) {
   Guard guard(m_lock);
   if (!guard.locked()) return 0;
-  const bool complete = handOutMember(m_session, session) && handOutMember(static_cast<IDatabaseClient*>(m_client), client);
+  const bool complete =
+      handOutMember(m_session, session) && handOutMember(static_cast<IDatabaseClient*>(m_client), client);
   return complete ? 1 : uerNoError(kMissingMember);
 }
 

@@ -7,8 +7,7 @@
 
 CItemCollection::CItemCollection() : CObjectHeap("ItemCollection") {}
 
-int CItemCollection::newObject(CVelmoraSession*, CCatalog*, ICollectionClient*, ITableClient*, int,
-                               CItemCollection**) {
+int CItemCollection::newObject(CVelmoraSession*, CCatalog*, ICollectionClient*, ITableClient*, int, CItemCollection**) {
   return uerNoError(int(kcomNotImplemented));
 }
 

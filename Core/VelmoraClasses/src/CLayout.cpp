@@ -137,7 +137,8 @@ int CLayout::hasClosed(long long, int32) {
 int CLayout::checkConsistency(CVelmoraSession** session, ITableClient** client) {
   Guard guard(m_lock);
   if (!guard.locked()) return 0;
-  const bool complete = handOutMember(m_session, session) && handOutMember(static_cast<ITableClient*>(m_client), client);
+  const bool complete =
+      handOutMember(m_session, session) && handOutMember(static_cast<ITableClient*>(m_client), client);
   return complete ? 1 : uerNoError(kMissingMember);
 }
 

@@ -5,8 +5,8 @@
 
 #include "CCthLockGuard.h"
 #include "CItemCollection.h"
-#include "ComponentResult.h"
 #include "CVelmoraSession.h"
+#include "ComponentResult.h"
 #include "ICollectionClient.h"
 #include "IDBCategories.h"
 #include "IDatabaseClient.h"
@@ -56,8 +56,8 @@ int CCatalog::newItemCollection(IQuery* query, int hostItemID, const CXString* p
     CInterfacePtr<IDBCategories> tree;
     CCategoryItemCollection* categories = nullptr;
     if (!categoriesOf(client, &tree) ||
-        !CCategoryItemCollection::newObject(session, this, client, table, hostItemID, tree,
-                                            path ? *path : CXString(), &categories))
+        !CCategoryItemCollection::newObject(session, this, client, table, hostItemID, tree, path ? *path : CXString(),
+                                            &categories))
       return 0;
     *collection = categories;
     return 1;

@@ -92,8 +92,8 @@ int CCatalog::getConnectionIDs(CStdSet<unsigned>* ids) {
   return !remote || succeeded(remote->getConnectionIDs(ids));
 }
 
-int CCatalog::getConnectionDetails(unsigned connection, int* known, CXString* user, CXString* host,
-                                   int* administrator, unsigned* loginTime) {
+int CCatalog::getConnectionDetails(unsigned connection, int* known, CXString* user, CXString* host, int* administrator,
+                                   unsigned* loginTime) {
   CInterfacePtr<IRemoteDatabase> remote;
   if (!remoteAdministration(&remote)) return 0;
   return !remote || succeeded(remote->getConnectionDetails(connection, known, user, host, administrator, loginTime));

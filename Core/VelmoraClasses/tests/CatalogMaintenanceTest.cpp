@@ -218,8 +218,8 @@ TEST(CatalogMaintenance, OnAServerTheConnectionsAreTheServersAndNeedTheMonitorRi
         for (const auto& [name, operation] : operations) EXPECT_EQ(1, operation()) << name << takeError();
         EXPECT_EQ(2u, ids.size());
         EXPECT_EQ(1, ids.contains(4) && ids.contains(9));
-        EXPECT_EQ((std::vector<std::string>{"clerk", "desk.example"}), (std::vector<std::string>{utf8Of(user),
-                                                                                              utf8Of(host)}));
+        EXPECT_EQ((std::vector<std::string>{"clerk", "desk.example"}),
+                  (std::vector<std::string>{utf8Of(user), utf8Of(host)}));
         EXPECT_EQ((std::vector<unsigned>{1, 0, 1700000000u}),
                   (std::vector<unsigned>{unsigned(known), unsigned(administrator), loginTime}));
         EXPECT_EQ((std::vector<std::string>{"getConnectionIDs", "getConnectionDetails 4", "disconnectClient 4 30 Bye",

@@ -18,8 +18,6 @@
 #include "CLayout.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
-#include "IDatabase.h"
-#include "IGetBaseObject.h"
 #include "LocalCatalogTestSupport.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
@@ -208,12 +206,8 @@ TEST(Catalog, EventsReachItsListenersWithTheCatalogAsSource) {
     for (const auto& [iid, part] : channels) ASSERT_EQ(1, scope.catalog->registerUpdateInterface(iid, part));
 
     // A rename made through the engine.
-    CInterfacePtr<IGetBaseObject> base;
-    CInterfacePtr<IUnknown> object;
-    CInterfacePtr<IDatabase> database;
-    ASSERT_EQ(kcomSuccess, scope.client->QueryInterface(IID_IGetBaseObject, reinterpret_cast<void**>(&base)));
-    ASSERT_EQ(kcomSuccess, base->getSingleObject(&object));
-    ASSERT_EQ(kcomSuccess, object->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database)));
+    const CInterfacePtr<IDatabase> database = engineDatabase(scope.client);
+    ASSERT_TRUE(database);
     ASSERT_EQ(kcomSuccess, database->setName(CXString("Renamed"))) << takeError();
     // The others as the client delivers them.
     EXPECT_EQ(1, scope.catalog->catalogIsDamaged(0, id));
@@ -230,6 +224,45 @@ TEST(Catalog, EventsReachItsListenersWithTheCatalogAsSource) {
     for (const auto& [iid, part] : channels) EXPECT_EQ(1, scope.catalog->unregisterUpdateInterface(iid, part));
     EXPECT_EQ(0u, listener.held());
   });
+}
+
+// A catalog on a server: its client relays the catalog's events with
+// itself as the source and announces a changed set of connections after a
+// disconnect; the catalog passes both on as its own, the connection events
+// only while it has a connections listener.
+TEST(Catalog, ARemoteCatalogPassesOnItsClientsEventsAsItsOwn) {
+  withServedCatalog([](ServedLogins& logins, CatalogClientDouble&) { logins.root.context.granted = {"$MonitorAdmin"}; },
+                    [](ServedLogins&, CCatalog* catalog, CatalogClientDouble& served) {
+                      int remote = 0;
+                      EXPECT_EQ(1, catalog->isRemoteCatalog(&remote));
+                      EXPECT_EQ(1, remote);
+                      CInterfacePtr<CServer> server;
+                      CInterfacePtr<CObjectHeap> parent;
+                      EXPECT_EQ(1, catalog->getServer(&server));
+                      EXPECT_EQ(1, catalog->getParent(&parent));
+                      EXPECT_EQ(static_cast<CObjectHeap*>(server), parent);
+
+                      RecordingListener listener;
+                      ASSERT_EQ(1, catalog->registerUpdateInterface(IID_ICatalogPropertiesListener,
+                                                                    listener.as<ICatalogPropertiesListener>()));
+                      ASSERT_EQ(1, catalog->registerUpdateInterface(IID_ICatalogConnectionsListener,
+                                                                    listener.as<ICatalogConnectionsListener>()));
+                      const CInterfacePtr<IDatabase> database = engineDatabase(served.real);
+                      ASSERT_TRUE(database);
+                      ASSERT_EQ(kcomSuccess, database->setName(CXString("Renamed"))) << takeError();
+                      EXPECT_EQ(1, catalog->disconnectClient(4, 30, CXString("Bye")));
+                      EXPECT_EQ(1, catalog->unregisterUpdateInterface(IID_ICatalogConnectionsListener,
+                                                                      listener.as<ICatalogConnectionsListener>()));
+                      EXPECT_EQ(1, catalog->disconnectClients(30, CXString("Bye")));
+                      const std::vector<std::string> events = listener.events();
+                      ASSERT_EQ(2u, events.size());
+                      EXPECT_EQ(0u, events[0].rfind("catalogNameChanged ", 0));
+                      EXPECT_EQ(events[0].substr(events[0].size() - 8), " Renamed");
+                      EXPECT_EQ("catalogConnectionsChanged 3", events[1]);
+                      EXPECT_EQ(std::set<long long>{CUpdateSource::sourceOf(catalog)}, listener.sources);
+                      catalog->unregisterUpdateInterface(IID_ICatalogPropertiesListener,
+                                                         listener.as<ICatalogPropertiesListener>());
+                    });
 }
 
 // The listeners of a change of the properties already find the layouts
@@ -250,8 +283,7 @@ TEST(Catalog, APropertiesChangeDropsTheLayoutsBeforeItIsPassedOn) {
     EXPECT_EQ(std::vector<std::string>{"catalogPropertiesChanged " + std::to_string(id)}, listener.events());
     ASSERT_TRUE(during);
     EXPECT_NE(before, during);
-    scope.catalog->unregisterUpdateInterface(IID_ICatalogPropertiesListener,
-                                             listener.as<ICatalogPropertiesListener>());
+    scope.catalog->unregisterUpdateInterface(IID_ICatalogPropertiesListener, listener.as<ICatalogPropertiesListener>());
   });
 }
 
@@ -261,9 +293,9 @@ TEST(Catalog, ListensToConnectionEventsOnlyWhileItHasAConnectionsListener) {
     CatalogClientDouble& client = scope.client;
     CCatalog* const catalog = scope.catalog;
     ASSERT_TRUE(catalog);
-    EXPECT_EQ((std::vector<std::string>{"getID", "registerUpdateInterface closing",
-                                        "registerUpdateInterface properties"}),
-              client.calls());
+    EXPECT_EQ(
+        (std::vector<std::string>{"getID", "registerUpdateInterface closing", "registerUpdateInterface properties"}),
+        client.calls());
     RecordingListener first, second;
     const auto connections = [](RecordingListener& l) { return l.as<ICatalogConnectionsListener>(); };
 

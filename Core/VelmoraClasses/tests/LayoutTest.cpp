@@ -112,6 +112,11 @@ TEST(Layout, TheCatalogKeepsOneLayoutPerTableUntilThePropertiesChangeOrItIsReset
     ASSERT_TRUE(first);
     EXPECT_EQ(first, layoutOf(scope.catalog));
     EXPECT_NE(first, layoutOf(scope.catalog, CXString("Categories")));
+    // A table the catalog does not have gives no layout.
+    CInterfacePtr<CLayout> none;
+    EXPECT_EQ(0, scope.catalog->getLayout(CXString("NoSuchTable"), &none));
+    EXPECT_FALSE(none);
+    takeError();
     CXString table;
     EXPECT_EQ(1, first->getTableName(&table));
     EXPECT_EQ("AssetRecords", utf8Of(table));
@@ -226,8 +231,8 @@ TEST(Layout, FieldChangesReachTheLayoutsListenersWithTheLayoutAsSource) {
 
     const unsigned id = addEngineField(table, kCaption);
     EXPECT_EQ(kcomSuccess, table->deleteField(id)) << takeError();
-    const std::string tail = " " + std::to_string(catalogID) + " AssetRecords " + text(kCaption) + " " +
-                             std::to_string(id);
+    const std::string tail =
+        " " + std::to_string(catalogID) + " AssetRecords " + text(kCaption) + " " + std::to_string(id);
     EXPECT_EQ((std::vector<std::string>{"fieldAdded" + tail, "fieldUpdated" + tail, "fieldDeleted" + tail}),
               listener.events());
     EXPECT_EQ(std::set<long long>{CUpdateSource::sourceOf(static_cast<CLayout*>(layout))}, listener.sources);

@@ -10,13 +10,13 @@
 #include "CServer.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
-#include "comsComponentsFactory.h"
 #include "IDatabase.h"
 #include "IGetBaseObject.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
+#include "comsComponentsFactory.h"
 #include "osFileSpec.h"
 
 LocalCatalogs::LocalCatalogs() {
@@ -168,26 +168,31 @@ tResultCode RecordingListener::fieldAdded(long long source, int32 catalog, const
   return logged(source, fieldEvent("fieldAdded", catalog, table, field, id));
 }
 
-tResultCode RecordingListener::fieldUpdated(long long source, int32 catalog, const CXString& table,
-                                            const _GUID& field, unsigned id) {
+tResultCode RecordingListener::fieldUpdated(long long source, int32 catalog, const CXString& table, const _GUID& field,
+                                            unsigned id) {
   return logged(source, fieldEvent("fieldUpdated", catalog, table, field, id));
 }
 
-tResultCode RecordingListener::fieldDeleted(long long source, int32 catalog, const CXString& table,
-                                            const _GUID& field, unsigned id) {
+tResultCode RecordingListener::fieldDeleted(long long source, int32 catalog, const CXString& table, const _GUID& field,
+                                            unsigned id) {
   return logged(source, fieldEvent("fieldDeleted", catalog, table, field, id));
 }
 
-CInterfacePtr<ITable> engineTable(IDatabaseClient* client, const char* name) {
+CInterfacePtr<IDatabase> engineDatabase(IDatabaseClient* client) {
   CInterfacePtr<IGetBaseObject> base;
   CInterfacePtr<IUnknown> object;
   CInterfacePtr<IDatabase> database;
-  CInterfacePtr<ITable> table;
   EXPECT_EQ(kcomSuccess, client->QueryInterface(IID_IGetBaseObject, reinterpret_cast<void**>(&base)));
-  if (!base) return table;
+  if (!base) return database;
   EXPECT_EQ(kcomSuccess, base->getSingleObject(&object));
-  if (!object) return table;
+  if (!object) return database;
   EXPECT_EQ(kcomSuccess, object->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database)));
+  return database;
+}
+
+CInterfacePtr<ITable> engineTable(IDatabaseClient* client, const char* name) {
+  const CInterfacePtr<IDatabase> database = engineDatabase(client);
+  CInterfacePtr<ITable> table;
   if (database) {
     EXPECT_EQ(kcomSuccess, database->getTable(CXString(name), &table)) << takeError();
   }
@@ -242,12 +247,16 @@ tResultCode CatalogClientDouble::getConnectionDetails(unsigned connectionID, int
 
 tResultCode CatalogClientDouble::disconnectClient(unsigned connectionID, unsigned seconds, const CXString& message) {
   record("disconnectClient " + std::to_string(connectionID) + " " + std::to_string(seconds) + " " + utf8Of(message));
-  return failing.count("disconnectClient") ? kcomFailure : kcomSuccess;
+  if (failing.count("disconnectClient")) return kcomFailure;
+  m_connections.notifyCatalogConnectionsChanged(this, 3);
+  return kcomSuccess;
 }
 
 tResultCode CatalogClientDouble::disconnectClients(unsigned seconds, const CXString& message) {
   record("disconnectClients " + std::to_string(seconds) + " " + utf8Of(message));
-  return failing.count("disconnectClients") ? kcomFailure : kcomSuccess;
+  if (failing.count("disconnectClients")) return kcomFailure;
+  m_connections.notifyCatalogConnectionsChanged(this, 3);
+  return kcomSuccess;
 }
 
 tResultCode CatalogClientDouble::closeDatabaseAtServer(unsigned seconds, const CXString& message) {
@@ -266,16 +275,68 @@ std::string channelName(const _GUID& iid) {
 
 }  // namespace
 
+CatalogClientDouble::~CatalogClientDouble() { relay(false); }
+
+// The double's channel of `iid`, null for an interface it has none of.
+CUpdateSource* CatalogClientDouble::channelOf(const _GUID& iid) {
+  if (iid == IID_IClosingListener) return &m_closing;
+  if (iid == IID_ICatalogPropertiesListener) return &m_properties;
+  if (iid == IID_ICatalogConnectionsListener) return &m_connections;
+  return nullptr;
+}
+
 tResultCode CatalogClientDouble::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
   record("registerUpdateInterface " + channelName(iid));
-  CInterfacePtr<IUpdateSource> source;
-  if (comFailed(real->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&source)))) return kcomFailure;
-  return source->registerUpdateInterface(iid, listener);
+  relay(true);
+  CUpdateSource* const channel = channelOf(iid);
+  return !channel || channel->registerUpdateInterface(listener) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode CatalogClientDouble::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
   record("unregisterUpdateInterface " + channelName(iid));
+  CUpdateSource* const channel = channelOf(iid);
+  if (channel) channel->unregisterUpdateInterface(listener);
+  return kcomSuccess;
+}
+
+void CatalogClientDouble::relay(bool listen) {
+  if (m_relaying == listen) return;
   CInterfacePtr<IUpdateSource> source;
-  if (comFailed(real->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&source)))) return kcomFailure;
-  return source->unregisterUpdateInterface(iid, listener);
+  if (comFailed(real->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&source)))) return;
+  m_relaying = listen;
+  const auto change = listen ? &IUpdateSource::registerUpdateInterface : &IUpdateSource::unregisterUpdateInterface;
+  (source->*change)(IID_IClosingListener, static_cast<IClosingListener*>(&m_relay));
+  (source->*change)(IID_ICatalogPropertiesListener, static_cast<ICatalogPropertiesListener*>(&m_relay));
+}
+
+tResultCode CatalogClientDouble::Relay::QueryInterface(const _GUID& iid, void** out) {
+  *out = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IClosingListener) *out = static_cast<IClosingListener*>(this);
+  if (iid == IID_ICatalogPropertiesListener) *out = static_cast<ICatalogPropertiesListener*>(this);
+  return *out ? kcomSuccess : kcomNoInterface;
+}
+
+tResultCode CatalogClientDouble::Relay::hasClosed(long long, int32 catalog) {
+  m_owner->m_closing.notifyHasClosed(m_owner, catalog);
+  return kcomSuccess;
+}
+
+tResultCode CatalogClientDouble::Relay::catalogNameChanged(long long, int32 catalog, CXString name) {
+  m_owner->m_properties.notifyCatalogNameChanged(m_owner, catalog, name);
+  return kcomSuccess;
+}
+
+tResultCode CatalogClientDouble::Relay::catalogPropertiesChanged(long long, int32 catalog) {
+  m_owner->m_properties.notifyCatalogPropertiesChanged(m_owner, catalog);
+  return kcomSuccess;
+}
+
+tResultCode CatalogClientDouble::Relay::catalogIsDamaged(long long, int32 catalog) {
+  m_owner->m_properties.notifyCatalogIsDamaged(m_owner, catalog);
+  return kcomSuccess;
+}
+
+tResultCode CatalogClientDouble::Relay::catalogAccessibilityHasChanged(long long, int32 catalog, int32 accessible) {
+  m_owner->m_properties.notifyCatalogAccessibilityHasChanged(m_owner, catalog, accessible);
+  return kcomSuccess;
 }

@@ -3,10 +3,12 @@
 // the built engine module) in a test folder, the engine table behind a
 // local catalog's table for changes the engine announces, and a catalog
 // client double that forwards IDatabaseClient to a real local catalog,
-// records the calls and overrides the answers a case needs. With `remote`
-// set the double is the client of a served catalog too: it answers
-// IRemoteDatabase from its own table of connections and records the
-// disconnects; a catalog server double hands it out (ServerRoot::served).
+// records the calls, overrides the answers a case needs and relays the
+// catalog's events with itself as the source. With `remote` set the double
+// is the client of a served catalog too: it answers IRemoteDatabase from
+// its own table of connections and records the disconnects, after which its
+// connections have changed; a catalog server double hands it out
+// (ServerRoot::served).
 
 #ifndef VELMORA_CLASSES_TESTS_LOCAL_CATALOG_TEST_SUPPORT_H
 #define VELMORA_CLASSES_TESTS_LOCAL_CATALOG_TEST_SUPPORT_H
@@ -25,6 +27,10 @@
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
 #include "CXString.h"
+#include "CatalogConnectionsListener.h"
+#include "CatalogPropertiesListener.h"
+#include "ClosingListener.h"
+#include "IDatabase.h"
 #include "IDatabaseClient.h"
 #include "ILocalDatabases.h"
 #include "IPack.h"
@@ -32,9 +38,6 @@
 #include "ServerTestSupport.h"
 #include "SessionTestSupport.h"
 #include "TestFolder.h"
-#include "intf_ICatalogConnectionsListener.h"
-#include "intf_ICatalogPropertiesListener.h"
-#include "intf_IClosingListener.h"
 #include "intf_ITableLayoutListener.h"
 #include "intf_IUpdateSource.h"
 
@@ -77,7 +80,9 @@ void withServedCatalog(const std::function<void(ServedLogins&, CatalogClientDoub
 // A catalog object over `client`, made in the local session.
 CInterfacePtr<CCatalog> localCatalog(IDatabaseClient* client);
 
-// The engine's table `name` of the local catalog `client`.
+// The engine's database of the local catalog `client`, and its table
+// `name`.
+CInterfacePtr<IDatabase> engineDatabase(IDatabaseClient* client);
 CInterfacePtr<ITable> engineTable(IDatabaseClient* client, const char* name = "AssetRecords");
 
 // Changes of fields made through the engine table, each announced by the
@@ -148,26 +153,31 @@ struct tConnection {
 
 class CatalogClientDouble : public IDatabaseClient, public IRemoteDatabase, public IUpdateSource {
  public:
-  explicit CatalogClientDouble(IDatabaseClient* catalog) : real(catalog) {}
+  explicit CatalogClientDouble(IDatabaseClient* catalog) : real(catalog), m_relay(this) {}
+  ~CatalogClientDouble();
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return ++m_count; }
   u32 Release() override { return --m_count; }
 
-#define CATALOG_CLIENT_DOUBLE_FORWARD(name, params, args) \
-  tResultCode name params override { return forward(#name, [&] { return real->name args; }, std::forward_as_tuple args); }
+#define CATALOG_CLIENT_DOUBLE_FORWARD(name, params, args)                    \
+  tResultCode name params override {                                         \
+    return forward(                                                          \
+        #name, [&] { return real->name args; }, std::forward_as_tuple args); \
+  }
   IDATABASECLIENT_OPERATIONS(CATALOG_CLIENT_DOUBLE_FORWARD)
 #undef CATALOG_CLIENT_DOUBLE_FORWARD
 
   tResultCode getConnectionIDs(CStdSet<unsigned>* ids) override;
-  tResultCode getConnectionDetails(unsigned connectionID, int* known, CXString* loginName, CXString* host,
-                                   int* isAdmin, unsigned* loginTime) override;
+  tResultCode getConnectionDetails(unsigned connectionID, int* known, CXString* loginName, CXString* host, int* isAdmin,
+                                   unsigned* loginTime) override;
   tResultCode disconnectClient(unsigned connectionID, unsigned seconds, const CXString& message) override;
   tResultCode disconnectClients(unsigned seconds, const CXString& message) override;
   tResultCode closeDatabaseAtServer(unsigned seconds, const CXString& message) override;
 
-  // Registrations go to the real catalog, so that its events arrive; each
-  // is recorded as "registerUpdateInterface <listener interface>" (and
+  // The double's own channels of closing, property and connection events;
+  // the first registration makes it listen to the real catalog. Each is
+  // recorded as "registerUpdateInterface <listener interface>" (and
   // "unregister...") with the interface named "closing", "properties",
   // "connections" or "other".
   tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
@@ -199,9 +209,35 @@ class CatalogClientDouble : public IDatabaseClient, public IRemoteDatabase, publ
   template <class Call, class... Args>
   tResultCode forward(const char* name, Call call, const std::tuple<Args...>& args);
 
+  // Fires the real catalog's events again on the double's channels.
+  class Relay : public IClosingListener, public ICatalogPropertiesListener {
+   public:
+    explicit Relay(CatalogClientDouble* owner) : m_owner(owner) {}
+    tResultCode QueryInterface(const _GUID& iid, void** out) override;
+    u32 AddRef() override { return 2; }
+    u32 Release() override { return 1; }
+    tResultCode hasClosed(long long source, int32 catalog) override;
+    tResultCode catalogNameChanged(long long source, int32 catalog, CXString name) override;
+    tResultCode catalogPropertiesChanged(long long source, int32 catalog) override;
+    tResultCode catalogIsDamaged(long long source, int32 catalog) override;
+    tResultCode catalogAccessibilityHasChanged(long long source, int32 catalog, int32 accessible) override;
+
+   private:
+    CatalogClientDouble* const m_owner;
+  };
+
+  // Registers or unregisters the relay with the real catalog's channels.
+  void relay(bool listen);
+  CUpdateSource* channelOf(const _GUID& iid);
+
   std::atomic<u32> m_count{1};
   mutable std::mutex m_mutex;
   std::vector<std::string> m_calls;
+  Relay m_relay;
+  bool m_relaying = false;
+  CUpdateSourceClosing<CatalogClientDouble> m_closing;
+  CUpdateSourceCatalogProperties<CatalogClientDouble> m_properties;
+  CUpdateSourceCatalogConnections<CatalogClientDouble> m_connections;
 };
 
 template <class Call, class... Args>
