@@ -86,8 +86,7 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   tResultCode addNewCatalog(const CXString& selector, const CXString& location, int* id) override;
   tResultCode addExistingCatalog(const CXString& selector, const CXString& location, int* id) override;
   tResultCode addClonedCatalog(int sourceID, const CXString& selector, const CXString& location, int* id) override;
-  tResultCode copyCatalog(int id, const CXString& selector, const CXString& location,
-                          IProgress* progress) override;
+  tResultCode copyCatalog(int id, const CXString& selector, const CXString& location, IProgress* progress) override;
   tResultCode createSuperCollection(const CXString& table, ISuperCollectionClient** collection) override;
   tResultCode getAuthenticationManager(IAuthenticationManager** manager) override;
   tResultCode setSharing(int id, int shared, int webShared) override;

@@ -48,7 +48,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, IUpdateSource)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, IClosingListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICollectionListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionLocal, ICategoriesListener)
-
+GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CCollectionLocal)
 
 #define COLLECTION_LOCAL_FORWARD(Part, name, parameters, arguments) \
   GDB_FORWARD_PART(CCollectionLocal, Part, name, parameters, arguments)
@@ -60,12 +60,7 @@ ICOLLECTIONCLIENT_OPERATIONS(COLLECTION_LOCAL_CLIENT_FORWARD)
   COLLECTION_LOCAL_FORWARD(IDBCategories, name, parameters, arguments)
 IDBCATEGORIES_EDIT_OPERATIONS(COLLECTION_LOCAL_CATEGORIES_FORWARD)
 #undef COLLECTION_LOCAL_CATEGORIES_FORWARD
-COLLECTION_LOCAL_FORWARD(ISetBaseObject, setSingleObject, (IUnknown * object), (object))
 COLLECTION_LOCAL_FORWARD(IGetBaseObject, getSingleObject, (IUnknown * *object), (object))
-COLLECTION_LOCAL_FORWARD(IUpdateSource, registerUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                         (iid, listener))
-COLLECTION_LOCAL_FORWARD(IUpdateSource, unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                         (iid, listener))
 #undef COLLECTION_LOCAL_FORWARD
 
 // The checks leave the decisions to the engine's own edits, as a served
@@ -141,18 +136,27 @@ void CCollectionLocal::unregisterFromEngine() {
   engine->unregisterUpdateInterface(IID_IClosingListener, &m_xIClosingListener);
 }
 
+// As a served collection's client: an interface ID of no channel fails.
+tResultCode CCollectionLocal::XIUpdateSource::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  ORVAN_METHOD_PROLOGUE(CCollectionLocal, IUpdateSource);
+  return comResultOf(pThis->hasChannel(iid) &&
+                     CUpdateSource::_registerUpdateInterface(pThis, g_UpdateSourceList, iid, listener));
+}
+
+tResultCode CCollectionLocal::XIUpdateSource::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  ORVAN_METHOD_PROLOGUE(CCollectionLocal, IUpdateSource);
+  return comResultOf(pThis->hasChannel(iid) &&
+                     CUpdateSource::_unregisterUpdateInterface(pThis, g_UpdateSourceList, iid, listener));
+}
+
+int CCollectionLocal::hasChannel(const _GUID& iid) {
+  return iid == m_closingSource.getIID() || iid == m_collectionSource.getIID() || iid == m_categoriesSource.getIID();
+}
+
 int CCollectionLocal::getSingleObject(IUnknown** object) {
   *object = m_collection;
   if (*object) (*object)->AddRef();
   return 1;
-}
-
-int CCollectionLocal::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_registerUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
-
-int CCollectionLocal::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
 }
 
 // ---- Closing and cloning
@@ -227,7 +231,9 @@ int CCollectionLocal::countRecords(unsigned int* count) {
   return 1;
 }
 
-int CCollectionLocal::hasRecord(int id, int* has) { return checkAttached() && succeeded(m_collection->hasRecord(id, has)); }
+int CCollectionLocal::hasRecord(int id, int* has) {
+  return checkAttached() && succeeded(m_collection->hasRecord(id, has));
+}
 
 int CCollectionLocal::getRecordIDs(unsigned int first, unsigned int count, CStdVector<int>* ids) {
   CInterfacePtr<IUnsortedIDList> window;

@@ -12,7 +12,9 @@
 // getRecordIDs appends to the caller's vector, the three edit checks fail
 // without asking anybody, and close() tells the closing listeners the
 // database's ID. After close() it is no longer a listener of the engine
-// collection, so later engine events reach nobody.
+// collection, so later engine events reach nobody. Listeners register on
+// its closing, collection and categories channels; another interface ID
+// fails, as with a served collection's client.
 
 #ifndef COLLECTION_LOCAL_H
 #define COLLECTION_LOCAL_H
@@ -96,8 +98,6 @@ class CCollectionLocal : public COrvanTarget, private virtual CGDBObject {
   // Error 6 for a null object; fails when it is no engine collection.
   int setSingleObject(IUnknown* object);
   int getSingleObject(IUnknown** object);
-  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
-  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
 
   ORVAN_BEGIN_INTERFACE_PART(ICollectionClient, ICollectionClient)
   ICOLLECTIONCLIENT_OPERATIONS(GDB_DECLARE_PART_OPERATION)
@@ -107,22 +107,15 @@ class CCollectionLocal : public COrvanTarget, private virtual CGDBObject {
   IDBCATEGORIES_OPERATIONS(GDB_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IDBCategories)
 
-  ORVAN_BEGIN_INTERFACE_PART(ISetBaseObject, ISetBaseObject)
-  tResultCode setSingleObject(IUnknown* object) override;
-  ORVAN_END_INTERFACE_PART(ISetBaseObject)
+  GDB_DECLARE_SET_BASE_OBJECT_PART()
 
   ORVAN_BEGIN_INTERFACE_PART(IGetBaseObject, IGetBaseObject)
   tResultCode getSingleObject(IUnknown** object) override;
   ORVAN_END_INTERFACE_PART(IGetBaseObject)
 
-  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
-  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  ORVAN_END_INTERFACE_PART(IUpdateSource)
+  GDB_DECLARE_UPDATE_SOURCE_PART()
 
-  ORVAN_BEGIN_INTERFACE_PART(IClosingListener, IClosingListener)
-  tResultCode hasClosed(long long source, int32 catalogID) override;
-  ORVAN_END_INTERFACE_PART(IClosingListener)
+  GDB_DECLARE_CLOSING_LISTENER_PART()
 
   ORVAN_BEGIN_INTERFACE_PART(ICollectionListener, ICollectionListener)
   COLLECTION_LOCAL_COLLECTION_EVENTS(COLLECTION_LOCAL_DECLARE_EVENT)
@@ -135,6 +128,8 @@ class CCollectionLocal : public COrvanTarget, private virtual CGDBObject {
  private:
   // The engine collection, or error 14 before one is attached.
   int checkAttached();
+  // Whether one of the channels is of `iid`.
+  int hasChannel(const _GUID& iid);
   void registerWithEngine();
   void unregisterFromEngine();
 

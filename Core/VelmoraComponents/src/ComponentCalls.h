@@ -29,8 +29,8 @@ template <class Object, class Interface, class... Arguments>
 int newBoundObject(IUnknown* engineObject, const _GUID& iid, Interface** out, Arguments... arguments) {
   Object* const object = new (std::nothrow) Object(arguments...);
   if (!object) return uerNoError(kgdbErrOutOfMemory);
-  const int bound =
-      object->setSingleObject(engineObject) && succeeded(object->ExternalQueryInterface(iid, reinterpret_cast<void**>(out)));
+  const int bound = object->setSingleObject(engineObject) &&
+                    succeeded(object->ExternalQueryInterface(iid, reinterpret_cast<void**>(out)));
   object->ExternalRelease();
   return bound;
 }
@@ -56,6 +56,37 @@ int newBoundObject(IUnknown* engineObject, const _GUID& iid, Interface** out, Ar
     return kcomSuccess;                                                           \
   }
 #define GDB_WITH_OWNER(...) (pThis __VA_OPT__(, ) __VA_ARGS__)
+
+// The parts that every in-process client has, declared in the class body
+// and defined in its source. The IUpdateSource part works on the class's
+// channel table g_UpdateSourceList (UpdateSource.h): an interface ID of no
+// channel is accepted and ignored. The ISetBaseObject part forwards to the
+// outer object's setSingleObject; the IClosingListener part, the engine
+// object's closing, is each class's own.
+#define GDB_DECLARE_UPDATE_SOURCE_PART()                                                \
+  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)                              \
+  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;   \
+  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override; \
+  ORVAN_END_INTERFACE_PART(IUpdateSource)
+#define GDB_IMPLEMENT_UPDATE_SOURCE_PART(Class)                                                                     \
+  tResultCode Class::XIUpdateSource::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {                \
+    ORVAN_METHOD_PROLOGUE(Class, IUpdateSource);                                                                    \
+    return comResultOf(CUpdateSource::_registerUpdateInterface(pThis, Class::g_UpdateSourceList, iid, listener));   \
+  }                                                                                                                 \
+  tResultCode Class::XIUpdateSource::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {              \
+    ORVAN_METHOD_PROLOGUE(Class, IUpdateSource);                                                                    \
+    return comResultOf(CUpdateSource::_unregisterUpdateInterface(pThis, Class::g_UpdateSourceList, iid, listener)); \
+  }
+#define GDB_DECLARE_SET_BASE_OBJECT_PART()                   \
+  ORVAN_BEGIN_INTERFACE_PART(ISetBaseObject, ISetBaseObject) \
+  tResultCode setSingleObject(IUnknown* object) override;    \
+  ORVAN_END_INTERFACE_PART(ISetBaseObject)
+#define GDB_IMPLEMENT_SET_BASE_OBJECT_PART(Class) \
+  GDB_FORWARD_PART(Class, ISetBaseObject, setSingleObject, (IUnknown * object), (object))
+#define GDB_DECLARE_CLOSING_LISTENER_PART()                          \
+  ORVAN_BEGIN_INTERFACE_PART(IClosingListener, IClosingListener)     \
+  tResultCode hasClosed(long long source, int32 catalogID) override; \
+  ORVAN_END_INTERFACE_PART(IClosingListener)
 
 // Declares the outer object's operation for an entry of an operation list
 // X(name, parameters, arguments).

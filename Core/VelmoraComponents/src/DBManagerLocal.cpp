@@ -124,8 +124,9 @@ int CDBManagerLocal::createSuperCollection(const CXString& name, ISuperCollectio
   if (!selector(&engine)) return 0;
   CSuperCollectionLocal* const made = new (std::nothrow) CSuperCollectionLocal;
   if (!made) return uerNoError(kgdbErrOutOfMemory);
-  const int initialized = made->initialize(name) && succeeded(made->ExternalQueryInterface(
-                                                        IID_ISuperCollectionClient, reinterpret_cast<void**>(collection)));
+  const int initialized =
+      made->initialize(name) &&
+      succeeded(made->ExternalQueryInterface(IID_ISuperCollectionClient, reinterpret_cast<void**>(collection)));
   made->ExternalRelease();
   return initialized;
 }

@@ -63,6 +63,8 @@ ORVAN_IMPLEMENT_IUNKNOWN(CDatabaseLocal, IClosingListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CDatabaseLocal, ICatalogPropertiesListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CDatabaseLocal, INotifyIdle)
 ORVAN_IMPLEMENT_IUNKNOWN(CDatabaseLocal, IUpdateSource)
+GDB_IMPLEMENT_UPDATE_SOURCE_PART(CDatabaseLocal)
+GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CDatabaseLocal)
 
 #define DATABASE_LOCAL_FORWARD(Part, name, parameters, arguments) \
   GDB_FORWARD_PART(CDatabaseLocal, Part, name, parameters, arguments)
@@ -72,7 +74,6 @@ IDATABASECLIENT_OPERATIONS(DATABASE_CLIENT_FORWARD)
 #undef DATABASE_CLIENT_FORWARD
 DATABASE_LOCAL_FORWARD(IDatabaseDirect, getTable, (const CXString& name, IUserInfo* user, ITable** table),
                        (name, user, table))
-DATABASE_LOCAL_FORWARD(ISetBaseObject, setSingleObject, (IUnknown * object), (object))
 DATABASE_LOCAL_FORWARD(IGetBaseObject, getSingleObject, (IUnknown * *object), (object))
 DATABASE_LOCAL_FORWARD(IPersistence, getClassID, (_GUID * classID), (classID))
 DATABASE_LOCAL_FORWARD(IPersistence, saveToPack, (IPack * *pack), (pack))
@@ -88,10 +89,6 @@ DATABASE_LOCAL_FORWARD(ICatalogPropertiesListener, catalogIsDamaged, (long long 
 DATABASE_LOCAL_FORWARD(ICatalogPropertiesListener, catalogAccessibilityHasChanged,
                        (long long source, int32 catalogID, int32 accessible), (source, catalogID, accessible))
 DATABASE_LOCAL_FORWARD(INotifyIdle, doIdle, (int* again), (again))
-DATABASE_LOCAL_FORWARD(IUpdateSource, registerUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                       (iid, listener))
-DATABASE_LOCAL_FORWARD(IUpdateSource, unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                       (iid, listener))
 #undef DATABASE_LOCAL_FORWARD
 
 CDatabaseLocal::CDatabaseLocal() : CGDBObject("DatabaseLocal") { increaseModuleUsage(__FILE__, __LINE__); }
@@ -101,7 +98,6 @@ CDatabaseLocal::~CDatabaseLocal() { decreaseModuleUsage(__FILE__, __LINE__); }
 int CDatabaseLocal::checkBound() { return m_database || uerNoError(kgdbErrNotBound); }
 
 // ---- The operations the engine answers as they stand
-
 
 #define DATABASE_LOCAL_ENGINE_CALL(name, parameters, arguments) \
   int CDatabaseLocal::name parameters { return checkBound() && succeeded(m_database->name arguments); }
@@ -182,8 +178,8 @@ int CDatabaseLocal::isMyPack(IPack* pack, int* mine) {
 // ---- Tables, string lists and collections
 
 template <class Client, class Fetch, class Wrap>
-int CDatabaseLocal::cachedClient(CStdPtrMap<CXString, Client*>& cache, const CXString& name, Client** out,
-                                 Fetch fetch, Wrap wrap) {
+int CDatabaseLocal::cachedClient(CStdPtrMap<CXString, Client*>& cache, const CXString& name, Client** out, Fetch fetch,
+                                 Wrap wrap) {
   {
     const CCthLockGuard<CCthRecursiveLock> guard(m_cacheLock);
     if (!guard.locked()) return 0;
@@ -239,15 +235,15 @@ int CDatabaseLocal::hasTable(const CXString& name, int* exists) {
 
 int CDatabaseLocal::createCollection(IQuery* query, ICollectionClient** collection) {
   CInterfacePtr<ICollection> engineCollection;
-  return checkBound() &&
-         succeeded(m_database->createCollection(query, nullptr, nullptr, &engineCollection)) &&
+  return checkBound() && succeeded(m_database->createCollection(query, nullptr, nullptr, &engineCollection)) &&
          CCollectionLocal::newObject(m_database, engineCollection, collection);
 }
 
 // ---- Events and idle work
 
 int CDatabaseLocal::hasClosed(long long, int catalogID) {
-  if (CInterfacePtr<IUpdateSource> idle = idleSource()) idle->unregisterUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle);
+  if (CInterfacePtr<IUpdateSource> idle = idleSource())
+    idle->unregisterUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle);
   if (CInterfacePtr<IUpdateSource> engine = updateSourceOf(m_database)) {
     engine->unregisterUpdateInterface(IID_IClosingListener, &m_xIClosingListener);
     engine->unregisterUpdateInterface(IID_ICatalogPropertiesListener, &m_xICatalogPropertiesListener);
@@ -279,12 +275,4 @@ int CDatabaseLocal::catalogAccessibilityHasChanged(long long, int catalogID, int
 int CDatabaseLocal::doIdle(int* again) {
   *again = 0;
   return !m_database || succeeded(m_database->doIdle(again));
-}
-
-int CDatabaseLocal::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_registerUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
-
-int CDatabaseLocal::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
 }

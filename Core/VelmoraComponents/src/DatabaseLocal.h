@@ -76,10 +76,6 @@ class CDatabaseLocal : public COrvanTarget, private virtual CGDBObject {
   int catalogAccessibilityHasChanged(long long source, int catalogID, int accessible);
   int doIdle(int* again);
 
-  // ---- IUpdateSource: an interface of no channel is accepted and ignored.
-  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
-  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
-
   ORVAN_BEGIN_INTERFACE_PART(IDatabaseClient, IDatabaseClient)
   IDATABASECLIENT_OPERATIONS(GDB_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IDatabaseClient)
@@ -88,9 +84,7 @@ class CDatabaseLocal : public COrvanTarget, private virtual CGDBObject {
   tResultCode getTable(const CXString& name, IUserInfo* user, ITable** table) override;
   ORVAN_END_INTERFACE_PART(IDatabaseDirect)
 
-  ORVAN_BEGIN_INTERFACE_PART(ISetBaseObject, ISetBaseObject)
-  tResultCode setSingleObject(IUnknown* object) override;
-  ORVAN_END_INTERFACE_PART(ISetBaseObject)
+  GDB_DECLARE_SET_BASE_OBJECT_PART()
 
   ORVAN_BEGIN_INTERFACE_PART(IGetBaseObject, IGetBaseObject)
   tResultCode getSingleObject(IUnknown** object) override;
@@ -103,9 +97,7 @@ class CDatabaseLocal : public COrvanTarget, private virtual CGDBObject {
   tResultCode isMyPack(IPack* pack, int* mine) override;
   ORVAN_END_INTERFACE_PART(IPersistence)
 
-  ORVAN_BEGIN_INTERFACE_PART(IClosingListener, IClosingListener)
-  tResultCode hasClosed(long long source, int32 catalogID) override;
-  ORVAN_END_INTERFACE_PART(IClosingListener)
+  GDB_DECLARE_CLOSING_LISTENER_PART()
 
   ORVAN_BEGIN_INTERFACE_PART(ICatalogPropertiesListener, ICatalogPropertiesListener)
   tResultCode catalogNameChanged(long long source, int32 catalogID, CXString name) override;
@@ -118,10 +110,7 @@ class CDatabaseLocal : public COrvanTarget, private virtual CGDBObject {
   tResultCode doIdle(int* again) override;
   ORVAN_END_INTERFACE_PART(INotifyIdle)
 
-  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
-  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  ORVAN_END_INTERFACE_PART(IUpdateSource)
+  GDB_DECLARE_UPDATE_SOURCE_PART()
 
  private:
   // The engine database, or error 14 before binding.

@@ -6,9 +6,9 @@
 #include "ModuleIdentity.h"
 
 ORVAN_OFFSETOF_BEGIN
-long long CStringListTableLocal::g_UpdateSourceList[] = {
-    UPDATE_SOURCE_ENTRY(CStringListTableLocal, m_closingSource),
-    UPDATE_SOURCE_ENTRY(CStringListTableLocal, m_entriesSource), 0};
+long long CStringListTableLocal::g_UpdateSourceList[] = {UPDATE_SOURCE_ENTRY(CStringListTableLocal, m_closingSource),
+                                                         UPDATE_SOURCE_ENTRY(CStringListTableLocal, m_entriesSource),
+                                                         0};
 ORVAN_OFFSETOF_END
 
 ORVAN_BEGIN_INTERFACE_MAP(CStringListTableLocal, COrvanTarget)
@@ -23,22 +23,18 @@ ORVAN_IMPLEMENT_IUNKNOWN(CStringListTableLocal, ISetBaseObject)
 ORVAN_IMPLEMENT_IUNKNOWN(CStringListTableLocal, IUpdateSource)
 ORVAN_IMPLEMENT_IUNKNOWN(CStringListTableLocal, IClosingListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CStringListTableLocal, IStringListTableListener)
+GDB_IMPLEMENT_UPDATE_SOURCE_PART(CStringListTableLocal)
+GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CStringListTableLocal)
 
 #define STRING_LIST_LOCAL_FORWARD(name, parameters, arguments) \
   GDB_FORWARD_PART(CStringListTableLocal, IStringListTable, name, parameters, arguments)
 ISTRINGLISTTABLE_OPERATIONS(STRING_LIST_LOCAL_FORWARD)
 #undef STRING_LIST_LOCAL_FORWARD
-GDB_FORWARD_PART(CStringListTableLocal, ISetBaseObject, setSingleObject, (IUnknown * object), (object))
-GDB_FORWARD_PART(CStringListTableLocal, IUpdateSource, registerUpdateInterface,
-                 (const _GUID& iid, IUnknown* listener), (iid, listener))
-GDB_FORWARD_PART(CStringListTableLocal, IUpdateSource, unregisterUpdateInterface,
-                 (const _GUID& iid, IUnknown* listener), (iid, listener))
 GDB_FORWARD_PART(CStringListTableLocal, IClosingListener, hasClosed, (long long source, int32 catalogID),
                  (source, catalogID))
 
-#define STRING_LIST_LOCAL_RELAY(name, notify, parameters, arguments)                                            \
-  GDB_RELAY_PART(CStringListTableLocal, IStringListTableListener, m_entriesSource, name, notify, parameters, \
-                 arguments)
+#define STRING_LIST_LOCAL_RELAY(name, notify, parameters, arguments) \
+  GDB_RELAY_PART(CStringListTableLocal, IStringListTableListener, m_entriesSource, name, notify, parameters, arguments)
 STRING_LIST_LOCAL_EVENTS(STRING_LIST_LOCAL_RELAY)
 #undef STRING_LIST_LOCAL_RELAY
 
@@ -103,20 +99,11 @@ int CStringListTableLocal::hasClosed(long long, int catalogID) {
   return 1;
 }
 
-int CStringListTableLocal::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_registerUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
-
-int CStringListTableLocal::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
-
 // ---- The operations the engine table answers
 
-
-#define STRING_LIST_LOCAL_ENGINE_CALL(name, parameters, arguments)  \
-  int CStringListTableLocal::name parameters {                      \
-    CInterfacePtr<IStringListTable> table;                          \
+#define STRING_LIST_LOCAL_ENGINE_CALL(name, parameters, arguments)    \
+  int CStringListTableLocal::name parameters {                        \
+    CInterfacePtr<IStringListTable> table;                            \
     return attachedTable(&table) && succeeded(table->name arguments); \
   }
 ISTRINGLISTTABLE_ENTRY_OPERATIONS(STRING_LIST_LOCAL_ENGINE_CALL)

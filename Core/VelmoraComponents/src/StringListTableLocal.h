@@ -51,25 +51,16 @@ class CStringListTableLocal : public COrvanTarget, private virtual CGDBObject {
   // Binds the engine table and registers with it once.
   int setSingleObject(IUnknown* object);
   int hasClosed(long long source, int catalogID);
-  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
-  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
 
   ORVAN_BEGIN_INTERFACE_PART(IStringListTable, IStringListTable)
   ISTRINGLISTTABLE_OPERATIONS(GDB_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IStringListTable)
 
-  ORVAN_BEGIN_INTERFACE_PART(ISetBaseObject, ISetBaseObject)
-  tResultCode setSingleObject(IUnknown* object) override;
-  ORVAN_END_INTERFACE_PART(ISetBaseObject)
+  GDB_DECLARE_SET_BASE_OBJECT_PART()
 
-  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
-  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  ORVAN_END_INTERFACE_PART(IUpdateSource)
+  GDB_DECLARE_UPDATE_SOURCE_PART()
 
-  ORVAN_BEGIN_INTERFACE_PART(IClosingListener, IClosingListener)
-  tResultCode hasClosed(long long source, int32 catalogID) override;
-  ORVAN_END_INTERFACE_PART(IClosingListener)
+  GDB_DECLARE_CLOSING_LISTENER_PART()
 
   ORVAN_BEGIN_INTERFACE_PART(IStringListTableListener, IStringListTableListener)
   STRING_LIST_LOCAL_EVENTS(STRING_LIST_LOCAL_DECLARE_EVENT)

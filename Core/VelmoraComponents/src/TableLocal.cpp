@@ -29,6 +29,8 @@ ORVAN_IMPLEMENT_IUNKNOWN(CTableLocal, IUpdateSource)
 ORVAN_IMPLEMENT_IUNKNOWN(CTableLocal, ITableLayoutListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CTableLocal, ITableItemsListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CTableLocal, IClosingListener)
+GDB_IMPLEMENT_UPDATE_SOURCE_PART(CTableLocal)
+GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CTableLocal)
 
 #define TABLE_LOCAL_FORWARD(name, parameters, arguments) \
   GDB_FORWARD_PART(CTableLocal, ITableClient, name, parameters, arguments)
@@ -47,11 +49,6 @@ TABLE_LOCAL_FORWARD(updateFormulaFields,
                     (int recordID, const CStdSet<unsigned int>& fieldIDs, int updateModificationDate),
                     (recordID, fieldIDs, updateModificationDate))
 #undef TABLE_LOCAL_FORWARD
-GDB_FORWARD_PART(CTableLocal, ISetBaseObject, setSingleObject, (IUnknown * object), (object))
-GDB_FORWARD_PART(CTableLocal, IUpdateSource, registerUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                 (iid, listener))
-GDB_FORWARD_PART(CTableLocal, IUpdateSource, unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener),
-                 (iid, listener))
 GDB_FORWARD_PART(CTableLocal, IClosingListener, hasClosed, (long long source, int32 catalogID), (source, catalogID))
 
 #define TABLE_LOCAL_RELAY_LAYOUT(name, notify, parameters, arguments) \
@@ -86,10 +83,11 @@ int CTableLocal::setSingleObject(IUnknown* object) {
   m_properties = properties;
   if (m_table.isRegistered()) return 1;
   CInterfacePtr<IUpdateSource> engine;
-  const int registered = interfaceOf(static_cast<ITable*>(table), IID_IUpdateSource, &engine) &&
-                         succeeded(engine->registerUpdateInterface(IID_IClosingListener, &m_xIClosingListener)) &&
-                         succeeded(engine->registerUpdateInterface(IID_ITableLayoutListener, &m_xITableLayoutListener)) &&
-                         succeeded(engine->registerUpdateInterface(IID_ITableItemsListener, &m_xITableItemsListener));
+  const int registered =
+      interfaceOf(static_cast<ITable*>(table), IID_IUpdateSource, &engine) &&
+      succeeded(engine->registerUpdateInterface(IID_IClosingListener, &m_xIClosingListener)) &&
+      succeeded(engine->registerUpdateInterface(IID_ITableLayoutListener, &m_xITableLayoutListener)) &&
+      succeeded(engine->registerUpdateInterface(IID_ITableItemsListener, &m_xITableItemsListener));
   m_table.setRegistered(registered);
   return registered;
 }
@@ -107,14 +105,6 @@ int CTableLocal::hasClosed(long long, int catalogID) {
   m_closingSource.notifyHasClosed(this, catalogID);
   detach();
   return 1;
-}
-
-int CTableLocal::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_registerUpdateInterface(this, g_UpdateSourceList, iid, listener);
-}
-
-int CTableLocal::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
-  return CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
 }
 
 // ---- Records

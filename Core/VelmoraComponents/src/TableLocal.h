@@ -79,8 +79,6 @@ class CTableLocal : public COrvanTarget, private virtual CGDBObject {
   // with it once.
   int setSingleObject(IUnknown* object);
   int hasClosed(long long source, int catalogID);
-  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
-  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
 
   ORVAN_BEGIN_INTERFACE_PART(ITableClient, ITableClient)
   tResultCode isValid(int* valid) override;
@@ -97,14 +95,9 @@ class CTableLocal : public COrvanTarget, private virtual CGDBObject {
                                   int updateModificationDate) override;
   ORVAN_END_INTERFACE_PART(ITableClient)
 
-  ORVAN_BEGIN_INTERFACE_PART(ISetBaseObject, ISetBaseObject)
-  tResultCode setSingleObject(IUnknown* object) override;
-  ORVAN_END_INTERFACE_PART(ISetBaseObject)
+  GDB_DECLARE_SET_BASE_OBJECT_PART()
 
-  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
-  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
-  ORVAN_END_INTERFACE_PART(IUpdateSource)
+  GDB_DECLARE_UPDATE_SOURCE_PART()
 
   ORVAN_BEGIN_INTERFACE_PART(ITableLayoutListener, ITableLayoutListener)
   TABLE_LOCAL_LAYOUT_EVENTS(TABLE_LOCAL_DECLARE_EVENT)
@@ -114,9 +107,7 @@ class CTableLocal : public COrvanTarget, private virtual CGDBObject {
   TABLE_LOCAL_ITEMS_EVENTS(TABLE_LOCAL_DECLARE_EVENT)
   ORVAN_END_INTERFACE_PART(ITableItemsListener)
 
-  ORVAN_BEGIN_INTERFACE_PART(IClosingListener, IClosingListener)
-  tResultCode hasClosed(long long source, int32 catalogID) override;
-  ORVAN_END_INTERFACE_PART(IClosingListener)
+  GDB_DECLARE_CLOSING_LISTENER_PART()
 
  private:
   // The engine table with a reference of the caller's, or error 14.

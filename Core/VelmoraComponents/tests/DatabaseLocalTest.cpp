@@ -13,9 +13,11 @@
 #include "IGetBaseObject.h"
 #include "IPack.h"
 #include "IPersistence.h"
+#include "IRecord.h"
 #include "IVleDB.h"
 #include "LocalCatalogTestSupport.h"
 #include "TestErrors.h"
+#include "comsComponentsFactory.h"
 #include "intf_INotifyIdle.h"
 #include "intf_IUpdateSource.h"
 
@@ -214,6 +216,44 @@ TEST_F(DatabaseLocalTest, TheDirectTableIsTheEnginesOwn) {
   CInterfacePtr<ITable> table;
   EXPECT_EQ(kcomSuccess, direct->getTable(CXString("AssetRecords"), nullptr, &table));
   EXPECT_EQ(static_cast<ITable*>(engineTableOf(catalog)), static_cast<ITable*>(table));
+}
+
+// Catalogs opened on several threads at once, each thread also adding
+// records through the table that all threads fetch from the first catalog,
+// whose listener hears every addition once.
+TEST_F(DatabaseLocalTest, ConcurrentOpensTableFetchesAndRecordChangesRelayEveryEvent) {
+  CInterfacePtr<IDatabaseClient> shared = newLocalCatalog("Shared.vkf");
+  const unsigned field = nameField(shared);
+  EventRecorder events;
+  CInterfacePtr<ITableClient> sharedTable = tableOf(shared);
+  events.name(sourceOf(sharedTable), "table");
+  listen(sharedTable, IID_ITableItemsListener, events);
+  constexpr int kThreads = 3, kRecords = 4;
+  std::vector<CInterfacePtr<IDatabaseClient>> opened(kThreads);
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      const CXString path(folder.path("Own" + std::to_string(thread) + ".vkf").c_str());
+      EXPECT_EQ(kcomSuccess, manager->createCatalog(path, &opened[thread]));
+      CInterfacePtr<ITableClient> table;
+      EXPECT_EQ(kcomSuccess, shared->getTable(CXString("AssetRecords"), &table));
+      EXPECT_EQ(static_cast<ITableClient*>(sharedTable), static_cast<ITableClient*>(table));
+      for (int record = 0; record < kRecords; ++record) {
+        CInterfacePtr<IRecord> added;
+        CInterfacePtr<IRecord> made;
+        EXPECT_EQ(kcomSuccess, createRecordInstance(&made));
+        EXPECT_EQ(kcomSuccess, made->putString(field, CXString("Concurrent")));
+        EXPECT_EQ(kcomSuccess, table->addRecord(made, &added));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (auto& catalog : opened) keep(catalog);
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, sharedTable->countRecords(-2, &count));
+  EXPECT_EQ(unsigned(kThreads * kRecords), count);
+  EXPECT_EQ(size_t(kThreads * kRecords), events.take().size());
+  stopListening(sharedTable, IID_ITableItemsListener, events);
 }
 
 }  // namespace

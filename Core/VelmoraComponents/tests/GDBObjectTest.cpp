@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct tTimeoutCase {
   const char* className;  // null: made without a name
   unsigned expected;
 };
+
+void PrintTo(const tTimeoutCase& test, std::ostream* out) { *out << test.what; }
 
 class GDBObjectTimeoutTest : public ::testing::TestWithParam<tTimeoutCase> {};
 

@@ -157,8 +157,8 @@ void LocalCatalogTest::SetUp() {
   CInterfacePtr<IConnectionManager> connectionManager;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
                                                              reinterpret_cast<void**>(&connectionManager)));
-  ASSERT_EQ(kcomSuccess, connectionManager->QueryInterface(IID_IConnectionManagerRecord,
-                                                           reinterpret_cast<void**>(&m_connections)));
+  ASSERT_EQ(kcomSuccess,
+            connectionManager->QueryInterface(IID_IConnectionManagerRecord, reinterpret_cast<void**>(&m_connections)));
   CVelmora::g_pIConnectionManager = connectionManager;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CDBManagerLocal, IID_ILocalDatabases,
                                                              reinterpret_cast<void**>(&manager)));
@@ -250,20 +250,27 @@ int LocalCatalogTest::addAsset(ITableClient* table, unsigned nameField, const st
   return id;
 }
 
-void LocalCatalogTest::listen(IUnknown* source, const _GUID& iid, EventRecorder& listener) {
+namespace {
+
+// Registers (`registering`) or unregisters the recorder's part for `iid`
+// with `source`'s update source.
+void setListening(IUnknown* source, const _GUID& iid, EventRecorder& listener, bool registering) {
   CInterfacePtr<IUpdateSource> updates;
   CInterfacePtr<IUnknown> part;
   ASSERT_EQ(kcomSuccess, source->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&updates)));
   ASSERT_EQ(kcomSuccess, listener.QueryInterface(iid, reinterpret_cast<void**>(&part)));
-  ASSERT_EQ(kcomSuccess, updates->registerUpdateInterface(iid, part));
+  EXPECT_EQ(kcomSuccess,
+            registering ? updates->registerUpdateInterface(iid, part) : updates->unregisterUpdateInterface(iid, part));
+}
+
+}  // namespace
+
+void LocalCatalogTest::listen(IUnknown* source, const _GUID& iid, EventRecorder& listener) {
+  setListening(source, iid, listener, true);
 }
 
 void LocalCatalogTest::stopListening(IUnknown* source, const _GUID& iid, EventRecorder& listener) {
-  CInterfacePtr<IUpdateSource> updates;
-  CInterfacePtr<IUnknown> part;
-  ASSERT_EQ(kcomSuccess, source->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&updates)));
-  ASSERT_EQ(kcomSuccess, listener.QueryInterface(iid, reinterpret_cast<void**>(&part)));
-  ASSERT_EQ(kcomSuccess, updates->unregisterUpdateInterface(iid, part));
+  setListening(source, iid, listener, false);
 }
 
 unsigned LocalCatalogTest::idleHandlers() { return m_connections->registeredListeners(); }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "IPack.h"
 #include "IRecord.h"
 #include "LocalCatalogTestSupport.h"
@@ -130,6 +133,32 @@ TEST_F(TableLocalTest, AfterTheCatalogClosesTheTableIsInvalidAndItsOperationsFai
   EXPECT_EQ(kcomFailure, table->deleteRecord(1));
   EXPECT_EQ(14u, takeError());
   stopListening(table, IID_IClosingListener, events);
+}
+
+// Callers on other threads may find the table closing under them: each
+// call works on the engine table it found, or fails as closed.
+TEST_F(TableLocalTest, CallsWhileTheCatalogClosesSucceedOrFailAsClosed) {
+  addAsset(table, nameField(catalog), "Kept");
+  std::atomic<bool> closed{false};
+  std::vector<std::thread> callers;
+  for (int thread = 0; thread < 2; ++thread) {
+    callers.emplace_back([&] {
+      bool afterClose = false;
+      while (!afterClose) {
+        afterClose = closed;
+        unsigned records = 0;
+        if (table->countRecords(-2, &records) != kcomSuccess) {
+          EXPECT_NE(0u, takeError());
+        }
+      }
+    });
+  }
+  ASSERT_EQ(kcomSuccess, catalog->close());
+  closed = true;
+  for (std::thread& caller : callers) caller.join();
+  int valid = 1;
+  EXPECT_EQ(kcomSuccess, table->isValid(&valid));
+  EXPECT_EQ(0, valid);
 }
 
 }  // namespace

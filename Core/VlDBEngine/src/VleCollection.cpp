@@ -1,7 +1,8 @@
 // The engine's collection (VleCollection.h): construction, initialisation,
 // the locks, the table and the catalog, the search preferences, closing and
 // cloning. Its records are in VleCollectionRecords.cpp, its order in
-// VleCollectionOrder.cpp.
+// VleCollectionOrder.cpp and VleCollectionRecordOrder.cpp, its field
+// statistics in VleCollectionStatistics.cpp.
 
 #include "VleCollection.h"
 
@@ -14,6 +15,7 @@
 #include "uerErrors.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CVleCollection, CCommonCollection)
+ORVAN_INTERFACE_PART(CVleCollection, IID_ICollectionStatistics, ICollectionStatistics)
 ORVAN_INTERFACE_PART(CVleCollection, IID_INotifyPrefsChanged, INotifyPrefsChanged)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CVleCollection, INotifyPrefsChanged)
@@ -147,9 +149,14 @@ int CVleCollection::getPrincipalTableName_tableAlreadyLocked(CXString* name) {
 // ---- Closing
 
 int CVleCollection::setClosed() {
-  // The field sort indexes and the multi-sorter come with sorting by
-  // fields; until then there is nothing of the collection's own to drop.
-  return CCommonCollection::setClosed();
+  int dropped = 1;
+  if (!m_closed && (dropped = writeLock())) {
+    // The multi-sorter holds the collection: letting it go ends the cycle.
+    const int cleared = m_fieldSortings.clear();
+    m_multiSorter = nullptr;
+    dropped = writeUnlock() && cleared;
+  }
+  return CCommonCollection::setClosed() && dropped;
 }
 
 int CVleCollection::close() {
@@ -242,9 +249,22 @@ int CVleCollection::initFromExistingCollection(CVleCollection* source) {
     done = ok(m_tempFile->createUnsortedIDListFile(&m_orderList)) && source->m_orderList &&
            ok(m_orderList->copyFrom(source->m_orderList));
   }
-  // Sorting by fields needs the field sort indexes, which a collection
-  // cannot hold yet.
-  if (done && m_sortMode == 1) done = uerNoError(kdbeErrNotImplemented);
+  if (done && m_sortMode == 1) {
+    // The copies of the indexes are sorted again from the descriptors,
+    // which also rebuild the order list and the multi-sorter.
+    CStdPtrMap<unsigned, CCollectionSorting*>::CIterator walk;
+    unsigned fieldID = 0;
+    CCollectionSorting* sorting = nullptr;
+    done = source->m_fieldSortings.iterator(&walk);
+    while (done && walk.next(&fieldID, &sorting)) {
+      CCollectionSorting* copy = nullptr;
+      done = sorting->clone(m_tempFile, &copy) && m_fieldSortings.put(fieldID, copy);
+      if (copy) copy->Release();
+      sorting->Release();
+    }
+    m_sortMode = 0;
+    done = done && setSorting(source->m_sortDescriptors, 0);
+  }
   CXString path;
   return done && (m_isCategoryCollection || (readSearchPreferences(&path) && listenToSearchPreferences(path)));
 }

@@ -2,8 +2,10 @@
 // table of an open catalog, made by the database's createCollection. It
 // keeps the record IDs in a sorted ID list of a temporary file (the
 // session's, shared by every collection of that session, or the catalog's),
-// and the display order over them: by record ID, or a free order that the
-// user arranges, each forward or reversed.
+// and the display order over them: by record ID or in a free order that the
+// user arranges (each forward or reversed), or sorted by fields. One field
+// sorts through the collection's sort index of that field; several fields
+// through a multi-sorter whose result is kept as an ordered ID list.
 //
 // The collection's lock is the catalog's read lock followed by the
 // temporary file's read or write lock, so a collection never holds its
@@ -23,13 +25,18 @@
 #define VLE_COLLECTION_H
 
 #include "CInterfacePtr.h"
+#include "CMultiSorter.h"
+#include "CStdPtrMap.h"
+#include "CollectionSorting.h"
 #include "CommonCollection.h"
+#include "ICollectionStatistics.h"
 #include "IIDList.h"
 #include "INotifyOptionsMgr.h"
 #include "IPhysicalFile.h"
 #include "ITable.h"
 #include "ITempFile.h"
 #include "Preferences.h"
+#include "PtrReference.h"
 
 class CSearchStatisticsLogger;
 
@@ -116,14 +123,39 @@ class CVleCollection : public CCommonCollection {
   int setUnsorted() override;
   // The current display order becomes the free order.
   int setFreesorted() override;
+  // Direction 1 reverses the order by record ID and the free order.
   int setFreeSortDirection(int32 direction) override;
   int setSorting(const CStdVector<tSortFieldDescriptor>& descriptors) override;
+  // Sorts by the fields, the first deciding first; the same single field
+  // again sorts nothing. With `notify` the collection listeners hear of a
+  // change. 8028 for an unknown field, 8049 for one without a sort index;
+  // a failure leaves the previous order.
+  int setSorting(const CStdVector<tSortFieldDescriptor>& descriptors, int32 notify);
   int getSorting(int32* mode, int32* direction, CStdVector<tSortFieldDescriptor>* descriptors) override;
+  // *available 1 when the collection keeps a sort index of the field, whose
+  // count of records with a value is then *count.
   int countItemsWithValues(const _GUID& field, int32* available, unsigned* count) override;
+  // A copy in `target` of the collection's sort index of the field, built
+  // and kept by the collection when it had none.
   int cloneCollectionFieldSorting(const _GUID& field, ITempFile* target, CCollectionSorting** sorting) override;
   int fieldAdded(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
+  // A field that sorts the collection and loses its sort index, or goes,
+  // turns the order into a free order of the same sequence.
   int fieldUpdated(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
   int fieldDeleted(int32 catalog, const CXString& table, const _GUID& field, unsigned fieldID) override;
+  // Back to the record-ID order, forward; the sort indexes go (the
+  // multi-sorter stays, without fields). The argument is not used.
+  int resetSorting_alreadyLocked(int32 unused);
+  // Where the record belongs in a multi-field order: 0 without a usable
+  // multi-sorter. Always succeeds.
+  int findInsertPosition(int32 recordID, int32* position);
+
+  // ---- Field statistics (VleCollectionStatistics.cpp): the table's, over
+  // the records the live filter and view-permission queries admit.
+  int getItemFieldValueRange(unsigned fieldID, unsigned* count, tItemFieldStatisticsEntry* range);
+  int addItemFieldStatistics(unsigned fieldID, tItemFieldStatisticsEntry* entries, unsigned count);
+  int addTopItemFieldStatistics(unsigned fieldID, unsigned top, tItemFieldStatisticsEntry* range,
+                                CStdVector<tItemFieldStatisticsEntry>* entries);
 
   // ---- Searches (VleCollectionSearches.cpp) and the usage log
   // (VleCollectionUsageLog.cpp)
@@ -165,6 +197,13 @@ class CVleCollection : public CCommonCollection {
   int clone(ICollection** copy) override;
   int initFromExistingCollection(CVleCollection* source);
 
+  ORVAN_BEGIN_INTERFACE_PART(ICollectionStatistics, ICollectionStatistics)
+  tResultCode getItemFieldValueRange(unsigned fieldID, unsigned* count, tItemFieldStatisticsEntry* range) override;
+  tResultCode addItemFieldStatistics(unsigned fieldID, tItemFieldStatisticsEntry* entries, unsigned count) override;
+  tResultCode addTopItemFieldStatistics(unsigned fieldID, unsigned top, tItemFieldStatisticsEntry* range,
+                                        CStdVector<tItemFieldStatisticsEntry>* entries) override;
+  ORVAN_END_INTERFACE_PART(ICollectionStatistics)
+
   ORVAN_BEGIN_INTERFACE_PART(INotifyPrefsChanged, INotifyPrefsChanged)
   tResultCode preferencesChanged(const CXString& changedPath, const CXString& listenerPath) override;
   ORVAN_END_INTERFACE_PART(INotifyPrefsChanged)
@@ -205,11 +244,38 @@ class CVleCollection : public CCommonCollection {
   int tablePrivate(ITablePrivate** part);
   // Creates the order list when it is missing.
   int ensureOrderList();
-  // The display-order side of a change of the set (sorting of fields comes
-  // with the field sort indexes): positions become display positions and
-  // the item listeners hear of it.
+  // A change of the set or of a member reaches every sort index, the
+  // multi-sorter and the order list (VleCollectionRecordOrder.cpp);
+  // positions become display positions and the item listeners hear of it.
   int addRecordToSorting(int32 recordID, IPack* pack, int32* position, IRecord* record);
   int removeRecordFromSorting(int32 recordID, IPack* pack, int32* position, IRecord* record);
+  int updateRecordInSorting(int32 recordID, IPack* pack, IRecord* previous, IRecord* updated, int32* oldPosition,
+                            int32* newPosition, const CStdSet<_GUID>& changedFields);
+  // Calls visit(fieldID, sorting) for every sort index, stopping at the
+  // first that fails.
+  template <class Visit>
+  int forEachFieldSorting(Visit visit);
+  // The record `given`, or else the record loaded from the table into
+  // *held the first time it is asked for.
+  int recordOf(int32 recordID, IRecord* given, CInterfacePtr<IRecord>& held, IRecord** record);
+  // The order of `descriptors` under the write lock; *changed whether it
+  // differs from the current one.
+  int sortBy_alreadyLocked(const CStdVector<tSortFieldDescriptor>& descriptors, int* changed);
+  int sameSorting(const CStdVector<tSortFieldDescriptor>& descriptors) const;
+  // The table's ID of the field; 8028 when there is none, 8049 when it has
+  // no sort index.
+  int sortableField(const _GUID& field, unsigned* fieldID);
+  // The field's ID, *found 0 when the table has no such field.
+  int fieldByGUID(const _GUID& field, unsigned* fieldID, int* found);
+  int sortBySingleField(unsigned fieldID, int32 direction, int created);
+  int sortByFields(const CStdVector<tSortFieldDescriptor>& descriptors);
+  // The multi-sorter sorts the collection's records into the order list.
+  int sortIntoOrderList();
+  // The free order in place of a sorting by `field`, and its index gone.
+  int dropSortField(const _GUID& field, unsigned fieldID);
+  // The table's statistics part (8016 when it has none, 8026 when the
+  // table is gone).
+  int tableServer(ITableServer** server);
   // The sorting-changed event of a switch to the free order.
   void notifyFreeOrder();
   int bulkAdd(int32* recordIDs, int32 count, int32* added, IProgress* progress);
@@ -227,6 +293,9 @@ class CVleCollection : public CCommonCollection {
   CInterfacePtr<IIDList> m_recordIDs;
   CInterfacePtr<ITableBrowsing> m_table;
   tByteOrderState m_byteOrder;
+  PtrReference<CMultiSorter> m_multiSorter;
+  // One sort index per field ID, each kept current with the set.
+  CStdPtrMap<unsigned, CCollectionSorting*> m_fieldSortings;
   CInterfacePtr<IUnsortedIDList> m_orderList;
   CXString m_tableName;
   int32 m_keepSortedAfterSearch = 1;

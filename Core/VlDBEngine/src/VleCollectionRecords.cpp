@@ -38,7 +38,10 @@ int CVleCollection::getIDsHelper(int32 start, int32 count, int32* buffer, int32*
   int fetched = 0;
   int done = 0;
   if (m_sortMode == 1 && m_singleFieldSorting) {
-    done = uerNoError(kdbeErrNotImplemented);
+    CCollectionSorting* sorting = nullptr;
+    done = (m_fieldSortings.get(m_activeFieldID, &sorting) || uerNoError(kdbeErrNotFound)) &&
+           sorting->getIDs(start, count, buffer, &fetched);
+    if (sorting) sorting->Release();
   } else if (m_sortMode == 1 || m_sortMode == 2) {
     done = (m_orderList || uerNoError(kdbeErrNotFound)) && ok(m_orderList->getIDs(start, count, buffer, &fetched));
   } else {
@@ -306,8 +309,8 @@ int CVleCollection::moveRecordByID(int32 recordID, int32 to, int32* from) {
   if (!checkAccessible() || !writeLock()) return 0;
   const bool switchesOrder = m_sortMode != 2;
   int present = 0, position = 0, count = 0;
+  // The switch sends its own sorting event.
   int done = !switchesOrder || setFreesorted();
-  if (done && switchesOrder) notifyFreeOrder();
   done = done && ok(m_orderList->hasID(recordID, &present, &position)) && (present || uerNoError(kdbeErrNotFound)) &&
          ok(m_orderList->countIDs(&count));
   if (done && isReversed()) position = count - position - 1;
@@ -327,14 +330,4 @@ int CVleCollection::moveRecord_func_alreadyLocked(int32 from, int32 to) {
   if (!ensureOrderList() || !ok(m_orderList->countIDs(&count))) return 0;
   if (from < 0 || to < 0 || from >= count || to >= count) return uerNoError(kdbeErrNotFound);
   return isReversed() ? ok(m_orderList->moveID(count - from - 1, count - to - 1)) : ok(m_orderList->moveID(from, to));
-}
-
-int CVleCollection::recordUpdated_func_alreadyLocked(int32 recordID, IRecord*, IRecord*, int32* isMember,
-                                                     int32* oldPosition, int32* newPosition, IPack*,
-                                                     const CStdSet<_GUID>&) {
-  int32 found = 0, position = -1;
-  if (!getRecordPosition_alreadyLocked(recordID, &position, &found)) return 0;
-  *isMember = found;
-  *oldPosition = *newPosition = found ? position : -1;
-  return 1;
 }

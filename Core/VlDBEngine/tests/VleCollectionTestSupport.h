@@ -1,0 +1,212 @@
+// What the tests of the engine's collection (VleCollection.h) share: a
+// recording options store installed as the process's, an item listener that
+// writes events down with the records offered, and a fixture over
+// "AssetRecords" of a real catalog whose titles have a sort index.
+
+#ifndef VLDBENGINE_TESTS_VLE_COLLECTION_TEST_SUPPORT_H
+#define VLDBENGINE_TESTS_VLE_COLLECTION_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CTempFile.h"
+#include "CVelmora.h"
+#include "CatalogFakes.h"
+#include "CollectionTestSupport.h"
+#include "EngineStrings.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "INotifyOptionsMgr.h"
+#include "IOptionsMgr.h"
+#include "IPack.h"
+#include "ISessionContext.h"
+#include "ItemListener.h"
+#include "PrefsTestSupport.h"
+#include "RecordBrowser.h"
+#include "RecordTableTestSupport.h"
+#include "StatisticsManager.h"
+#include "TestProgress.h"
+#include "TestStrings.h"
+#include "VleCollection.h"
+#include "oiuTime.h"
+#include "scSessionContext.h"
+
+typedef std::vector<std::string> tEvents;
+typedef std::vector<int32> tIDs;
+
+// The process's options store: every user has the search setting 'KSPS'
+// of `keepSorted` (none stored when negative) and no other; it writes down
+// the preference listeners it is given and dropped.
+class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IOptionsMgr) *out = static_cast<IOptionsMgr*>(this);
+    if (iid == IID_INotifyOptionsMgr) *out = static_cast<INotifyOptionsMgr*>(this);
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode loadOptionsPack(const CXString&, IPack** group) override {
+    CInterfacePtr<IPack> made;
+    if (keepSorted < 0 || comFailed(createRecPackInstance(&made)) || comFailed(made->putLong("KSPS"_4cc, keepSorted))) {
+      return kcomFailure;
+    }
+    *group = made.detach();
+    return kcomSuccess;
+  }
+  tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
+  tResultCode loadUserOptions(IPack**) override { return kcomSuccess; }
+  tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
+  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
+  tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
+  tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
+  tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
+  tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override {
+    const std::string text = path.getCharBuf();
+    events.push_back("listen " + text.substr(text.rfind('/') + 1));
+    return kcomSuccess;
+  }
+  tResultCode removePreferencesChangeListener(const CXString&, INotifyPrefsChanged*) override { return kcomSuccess; }
+  tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) override {
+    events.push_back("stop");
+    return kcomSuccess;
+  }
+  tEvents events;
+  int keepSorted = -1;
+};
+
+// Writes each item event down with the titles of the records its provider
+// offers: old and new for an addition, old for a deletion ("-" for none).
+class ItemEventLog : public IItemListener {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IItemListener || iid == IID_IUnknown ? static_cast<IItemListener*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode itemAdded(long long, int32, int32 id, int32 position, CItemListenerRecordProvider* records) override {
+    IRecord* record = nullptr;
+    note("added", id, position, records->getOldRecord(&record) ? record : nullptr);
+    note("", id, position, records->getNewRecord(&record) ? record : nullptr);
+    return kcomSuccess;
+  }
+  tResultCode itemUpdated(long long, int32, int32, int32, int32, CItemListenerRecordProvider*,
+                          const CStdSet<_GUID>&) override {
+    return kcomSuccess;
+  }
+  tResultCode itemDeleted(long long, int32, int32 id, int32 position, CItemListenerRecordProvider* records) override {
+    IRecord* record = nullptr;
+    note("deleted", id, position, records->getOldRecord(&record) ? record : nullptr);
+    return kcomSuccess;
+  }
+  tEvents events;
+
+ private:
+  void note(const char* kind, int32 id, int32 position, IRecord* record) {
+    CXString title;
+    if (record && comFailed(record->getString(1, &title))) title = "?";
+    if (record) record->Release();
+    const std::string text = record ? title.getCharBuf() : "-";
+    if (*kind) {
+      events.push_back(std::string(kind) + " " + std::to_string(id) + " at " + std::to_string(position) + " " + text);
+    } else {
+      events.back() += " " + text;
+    }
+  }
+};
+
+struct CollectionRelease {
+  void operator()(CVleCollection* collection) const { collection->ExternalRelease(); }
+};
+typedef std::unique_ptr<CVleCollection, CollectionRelease> tCollection;
+
+class VleCollectionTest : public CollectionTest {
+ protected:
+  void SetUp() override {
+    CollectionTest::SetUp();
+    CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
+    defineFields();
+    reopen();
+    addRecords();
+  }
+  // Titles are searched through their sort index, which the table opens
+  // with the catalog.
+  virtual void defineFields() { ASSERT_EQ(kcomSuccess, assets()->setIndexing(1, 1)) << takeError(); }
+  virtual void addRecords() {
+    for (const char* title : {"A", "B", "A", "C", "A"}) records.push_back(addAsset(title));
+  }
+  void TearDown() override {
+    for (const tCollection& collection : made) collection->close();
+    CollectionTest::TearDown();
+    made.clear();
+    CVelmora::g_pIOptionsMgr = nullptr;
+  }
+
+  // A query on "AssetRecords": every record, or those titled `title`.
+  CInterfacePtr<IQuery> query(const char* title = nullptr) {
+    CInterfacePtr<IQuery> made;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&made));
+    EXPECT_EQ(kcomSuccess, made->setTable("AssetRecords"));
+    if (!title) {
+      EXPECT_EQ(kcomSuccess, made->setSpecial(kQueryFindAll));
+    } else {
+      EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryOr, 1, nullptr, kQueryFindEqual, CXString(title)));
+    }
+    return made;
+  }
+  // A new collection of what `found` finds, listened to by `items`.
+  CVleCollection* collectionOf(IQuery* found, IQuery* live = nullptr, IQuery* view = nullptr) {
+    CInterfacePtr<ITable> table = assets();
+    tCollection collection(new CVleCollection(kByteOrderHost));
+    EXPECT_EQ(1, collection->initialize(table, found, live, view, catalogTempFile(), database.get())) << takeError();
+    EXPECT_EQ(1, collection->registerUpdateInterface(IID_ICollectionListener, &items));
+    made.push_back(std::move(collection));
+    return made.back().get();
+  }
+  // One temporary file for the test's collections.
+  ITempFile* catalogTempFile() {
+    if (!tempFile) {
+      CInterfacePtr<IUnknown> file;
+      EXPECT_EQ(1, createTempFile(&file)) << takeError();
+      EXPECT_EQ(kcomSuccess, file->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&tempFile)));
+    }
+    return tempFile;
+  }
+  tIDs idsOf(CVleCollection* collection, int32 start = 0, int32 count = 100) {
+    CInterfacePtr<IUnsortedIDList> list;
+    int found = 0;
+    EXPECT_EQ(1, collection->getIDs(start, count, &list)) << takeError();
+    if (!list) return {};
+    EXPECT_EQ(kcomSuccess, list->countIDs(&found));
+    tIDs ids(size_t(found), 0);
+    int got = 0;
+    if (found > 0) {
+      EXPECT_EQ(kcomSuccess, list->getIDs(0, found, ids.data(), &got));
+    }
+    return ids;
+  }
+  int32 positionOf(CVleCollection* collection, int32 id) {
+    int32 position = -1, found = 0;
+    EXPECT_EQ(1, collection->getRecordPosition(id, &position, &found)) << takeError();
+    return found ? position : -1;
+  }
+  tIDs titled(std::initializer_list<size_t> indexes) {
+    tIDs ids;
+    for (const size_t index : indexes) ids.push_back(records[index]);
+    return ids;
+  }
+
+  RecordingOptionsStore options;
+  CInterfacePtr<ITempFile> tempFile;
+  std::vector<int32> records;
+  std::vector<tCollection> made;
+};
+
+#endif  // VLDBENGINE_TESTS_VLE_COLLECTION_TEST_SUPPORT_H
