@@ -1,7 +1,8 @@
 // IDatabaseClient: an open catalog as a client holds it, alike for a catalog
 // served by a catalog server (IServerDatabases::openCatalog) and one opened
 // in the caller's own process (ILocalDatabases); IRemoteDatabase, the part
-// of a served catalog that asks the server to close it for everyone.
+// of a served catalog that lists and disconnects its connections and asks
+// the server to close it for everyone.
 //
 // Every operation returns 0 on success and 0x80000008 on failure, with the
 // error on the calling thread; returned interfaces carry one reference for
@@ -12,6 +13,7 @@
 #define I_DATABASE_CLIENT_H
 
 #include "CStdArray.h"
+#include "CStdSet.h"
 #include "IUnknown.h"
 
 class CXString;
@@ -116,6 +118,17 @@ class IDatabaseClient : public IUnknown {
 
 class IRemoteDatabase : public IUnknown {
  public:
+  // Empties `ids` and fills it with the connection IDs of the clients
+  // connected to the catalog.
+  virtual tResultCode getConnectionIDs(CStdSet<unsigned>* ids) = 0;
+  // One connection: whether it is known, its login name, its host, whether
+  // it is logged in as administrator and its login time.
+  virtual tResultCode getConnectionDetails(unsigned connectionID, int* known, CXString* loginName, CXString* host,
+                                           int* isAdmin, unsigned* loginTime) = 0;
+  // Warns one connection, respectively every connection not logged in as
+  // administrator, with `message` and disconnects it after `seconds`.
+  virtual tResultCode disconnectClient(unsigned connectionID, unsigned seconds, const CXString& message) = 0;
+  virtual tResultCode disconnectClients(unsigned seconds, const CXString& message) = 0;
   // Asks the server to close the catalog, telling its connected clients the
   // disconnect time and the message.
   virtual tResultCode closeDatabaseAtServer(unsigned disconnectTime, const CXString& message) = 0;

@@ -43,6 +43,13 @@ class DatabaseClientDouble : public IDatabaseClient, public IRemoteDatabase {
                                     (const CXString&, const CStdArray<unsigned char>&, CStdArray<unsigned char>*), ())
 #undef DATABASE_CLIENT_DOUBLE_LEAVES_OUT
   tResultCode closeDatabaseAtServer(unsigned disconnectTime, const CXString& message) override;
+  // The connection administration is not asked of this client.
+  tResultCode getConnectionIDs(CStdSet<unsigned>*) override { return kcomNotImplemented; }
+  tResultCode getConnectionDetails(unsigned, int*, CXString*, CXString*, int*, unsigned*) override {
+    return kcomNotImplemented;
+  }
+  tResultCode disconnectClient(unsigned, unsigned, const CXString&) override { return kcomNotImplemented; }
+  tResultCode disconnectClients(unsigned, const CXString&) override { return kcomNotImplemented; }
 
   // References beyond the owner's.
   u32 held() const { return m_count - 1; }
@@ -110,6 +117,11 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   bool tellsInfo = true;
   std::vector<IUnknown*> activityListeners;
   DatabaseClientDouble client;
+  // When set, openCatalog hands this client out in place of `client`.
+  IDatabaseClient* served = nullptr;
+  // The sharing flags getCatalogInfo gives every catalog.
+  int shared = 0;
+  int webShared = 0;
   // The user administrations handed out, in order.
   std::deque<AuthenticationManagerDouble> authentications;
 
