@@ -1,9 +1,8 @@
 // The interface parts of the catalog database object (VleDatabaseObject.h),
 // one list per interface in its slot order: F(name, parameters, arguments)
 // forwards to the object's operation of that name with `arguments`, whose
-// success flag becomes 0 or 0x80000008; N(name, parameters) is an operation
-// that a later part of the engine provides: it raises 0x80000001 (not
-// implemented) and fails; S(name, parameters) is written out by hand. The
+// success flag becomes 0 or 0x80000008; S(name, parameters) is written out
+// by hand. The
 // map lists the parts in the order in which QueryInterface tries them
 // (VleDatabaseParts.cpp).
 
@@ -19,7 +18,7 @@
 #include "intf_IUpdateSource.h"
 
 // clang-format off
-#define VLEDB_IVLEDB_OPERATIONS(F, N, S)                                                                             \
+#define VLEDB_IVLEDB_OPERATIONS(F, S)                                                                             \
   F(initFromPath, (IFileRef* path, int isUsersCatalog), (path, isUsersCatalog))                                     \
   F(initFromBackup, (IFileRef* backup, IFileRef* target, IProgress* progress, int* canceled),                     \
     (backup, target, progress, canceled))                                                                           \
@@ -35,7 +34,7 @@
   F(getDBVersion, (unsigned* version, unsigned* subVersion), (version, subVersion))                                \
   F(createMultiSorter, (CMultiSorter** sorter), (sorter))
 
-#define VLEDB_IDATABASE_OPERATIONS(F, N, S)                                                                          \
+#define VLEDB_IDATABASE_OPERATIONS(F, S)                                                                          \
   F(setID, (int id), (id))                                                                                          \
   F(getID, (int* id), (id))                                                                                         \
   F(isReadOnly, (int* readOnly), (readOnly, 0))                                                                     \
@@ -79,7 +78,7 @@
   F(getProperties, (int kind, IPack** properties), (kind, properties))                                              \
   F(setProperties, (int kind, IPack* properties), (kind, properties))
 
-#define VLEDB_IDBCATEGORIESPRIVATE_OPERATIONS(F, N, S)                                                               \
+#define VLEDB_IDBCATEGORIESPRIVATE_OPERATIONS(F, S)                                                               \
   F(getCategoryTree, (unsigned char*** handle), (handle))                                                          \
   F(addCategory, (int parent, const CXString& name, int* newID), (parent, name, newID, nullptr))                   \
   F(deleteCategory, (int id), (id, nullptr))                                                                        \
@@ -98,9 +97,9 @@
   F(findCategoryByName, (int parent, const CXString& name, int* found, int* id), (parent, name, found, id))         \
   F(getAllKids, (int id, CStdSet<int>* kids), (id, kids))
 
-#define VLEDB_IMASTERTABLE_OPERATIONS(F, N, S) IMASTERTABLE_OPERATIONS(F)
+#define VLEDB_IMASTERTABLE_OPERATIONS(F, S) IMASTERTABLE_OPERATIONS(F)
 
-#define VLEDB_IMASTERTABLE2_OPERATIONS(F, N, S)                                                                      \
+#define VLEDB_IMASTERTABLE2_OPERATIONS(F, S)                                                                      \
   F(getIndFieldProperties, (const CXString& table, int index, unsigned* id, int* hasGUID, _GUID* guid,             \
                             tFieldType* type, unsigned* indexing, CXString* name, unsigned* language,              \
                             CXString* externalName, IPack** externalNames, IPack** additionalProperties),          \
@@ -111,19 +110,19 @@
                          IPack** externalNames, IPack** additionalProperties),                                      \
     (table, guid, id, type, indexing, name, language, externalName, externalNames, additionalProperties))
 
-#define VLEDB_IMASTERTABLE3_OPERATIONS(F, N, S)                                                                      \
+#define VLEDB_IMASTERTABLE3_OPERATIONS(F, S)                                                                      \
   F(setFieldProperties, (const CXString& table, unsigned id, unsigned indexing, const CXString& name,              \
                          unsigned language, const CXString& externalName, IPack* externalNames,                     \
                          IPack* additionalProperties),                                                              \
     (table, id, indexing, name, language, externalName, externalNames, additionalProperties))
 
-#define VLEDB_IMASTERTABLE4_OPERATIONS(F, N, S) F(getFieldsProperties, (const CXString& table, IPack** fields), (table, fields))
+#define VLEDB_IMASTERTABLE4_OPERATIONS(F, S) F(getFieldsProperties, (const CXString& table, IPack** fields), (table, fields))
 
-#define VLEDB_IMASTERTABLE5_OPERATIONS(F, N, S)                                                                      \
+#define VLEDB_IMASTERTABLE5_OPERATIONS(F, S)                                                                      \
   F(getAllFormulaFields, (const CXString& table, CStdSet<unsigned>* ids), (table, ids))                            \
   F(findFieldByName, (const CXString& table, const CXString& name, unsigned* id, int* found), (table, name, id, found))
 
-#define VLEDB_IDATABASEPRIVATE_OPERATIONS(F, N, S)                                                                   \
+#define VLEDB_IDATABASEPRIVATE_OPERATIONS(F, S)                                                                   \
   S(countTables, (int* count))                                                                                      \
   F(getIndTable, (int index, ITablePrivate** table), (index, table))                                                \
   F(defineRelation, (const CXString& relation, const CXString& left, const CXString& right),                       \
@@ -132,21 +131,21 @@
   F(getIndRelation, (int index, CXString* relation, CXString* left, CXString* right), (index, relation, left, right)) \
   F(getCatalogProperties, (IPack** properties), (properties))
 
-#define VLEDB_IUPDATESOURCE_OPERATIONS(F, N, S)                                                                      \
+#define VLEDB_IUPDATESOURCE_OPERATIONS(F, S)                                                                      \
   F(registerUpdateInterface, (const _GUID& iid, IUnknown* listener), (iid, listener))                              \
   F(unregisterUpdateInterface, (const _GUID& iid, IUnknown* listener), (iid, listener))
 
-#define VLEDB_IPERSISTENCE_OPERATIONS(F, N, S)                                                                       \
+#define VLEDB_IPERSISTENCE_OPERATIONS(F, S)                                                                       \
   F(getClassID, (_GUID* clsid), (clsid))                                                                            \
   F(saveToPack, (IPack** pack), (pack))                                                                             \
   F(loadFromPack, (IPack* pack), (pack))                                                                            \
   F(isMyPack, (IPack* pack, int* mine), (pack, mine))
 
-#define VLEDB_IDBMISC_OPERATIONS(F, N, S)                                                                            \
+#define VLEDB_IDBMISC_OPERATIONS(F, S)                                                                            \
   F(notifyDBDamaged, (const char* sourceFile, int line), (sourceFile, line, 1, 0))                                  \
   F(openBackupAsDatabase, (IFileRef* backup), (backup))
 
-#define VLEDB_IVLEDBSETTINGS_OPERATIONS(F, N, S)                                                                     \
+#define VLEDB_IVLEDBSETTINGS_OPERATIONS(F, S)                                                                     \
   F(getMemoryUsage, (unsigned* cacheKB, unsigned* fileCacheKB, unsigned* totalKB, unsigned* largestKB),           \
     (cacheKB, fileCacheKB, totalKB, largestKB))                                                                     \
   F(getDiskUsage, (unsigned* reclaimableKB, unsigned* freeKB), (reclaimableKB, freeKB))                            \
@@ -154,7 +153,7 @@
   F(setFlushImmediately, (int flush), (flush))                                                                      \
   F(isReadOnly, (int* readOnly), (readOnly, 0))
 
-#define VLEDB_IDATABASETRIGGERS_OPERATIONS(F, N, S)                                                                  \
+#define VLEDB_IDATABASETRIGGERS_OPERATIONS(F, S)                                                                  \
   F(installTrigger, (int sourceType, IPack* trigger, unsigned* triggerID), (sourceType, trigger, triggerID))        \
   F(removeTrigger, (int sourceType, IPack* trigger), (sourceType, trigger))                                        \
   F(removeTriggerByID, (int sourceType, unsigned triggerID), (sourceType, triggerID))                              \
@@ -162,22 +161,22 @@
   F(getAllTriggers, (int sourceType, IPack** triggers), (sourceType, triggers))                                    \
   F(saveTrigger, (int sourceType, int triggerID, IPack* trigger), (sourceType, triggerID, trigger))
 
-#define VLEDB_IOBJECTPERMISSIONS_OPERATIONS(F, N, S)                                                                 \
+#define VLEDB_IOBJECTPERMISSIONS_OPERATIONS(F, S)                                                                 \
   F(getPermissions, (int id, CPermissions* permissions), (id, permissions))                                         \
   F(setPermissions, (int id, CPermissions* permissions), (id, *permissions))
 
-#define VLEDB_IDBREBUILD_OPERATIONS(F, N, S)                                                                         \
+#define VLEDB_IDBREBUILD_OPERATIONS(F, S)                                                                         \
   F(beginTable, (tMirrorTableType kind, const CXString& name, unsigned count), (kind, name, count))                \
   F(addTableEntry, (const CXString& name, IPack* entry), (name, entry))                                             \
   F(addTableEntry, (int recordID, IPack* record), (recordID, record))                                               \
   F(endTable, (), ())
 
-#define VLEDB_IDATABASESTATISTICS_OPERATIONS(F, N, S)                                                                \
+#define VLEDB_IDATABASESTATISTICS_OPERATIONS(F, S)                                                                \
   F(getStatisticsPack, (IPack** statistics), (statistics))                                                          \
   F(enableStatistics, (int enable), (enable))                                                                       \
   F(isStatisticsEnabled, (int* enabled), (enabled))
 
-#define VLEDB_IDBMIRRORING2_OPERATIONS(F, N, S)                                                                      \
+#define VLEDB_IDBMIRRORING2_OPERATIONS(F, S)                                                                      \
   F(isMirroringSlave, (int* isSlave), (isSlave))                                                                    \
   F(clearMirroringSlaveState, (), ())                                                                               \
   F(beginInitialMirroring, (), ())                                                                                  \
@@ -217,9 +216,9 @@
 // clang-format on
 
 #define VLEDB_DECLARE_PART_OPERATION(name, parameters, ...) tResultCode name parameters override;
-#define VLEDB_DECLARE_PART(Part, LIST)                                                           \
-  ORVAN_BEGIN_INTERFACE_PART(Part, Part)                                                         \
-  LIST(VLEDB_DECLARE_PART_OPERATION, VLEDB_DECLARE_PART_OPERATION, VLEDB_DECLARE_PART_OPERATION) \
+#define VLEDB_DECLARE_PART(Part, LIST)                             \
+  ORVAN_BEGIN_INTERFACE_PART(Part, Part)                           \
+  LIST(VLEDB_DECLARE_PART_OPERATION, VLEDB_DECLARE_PART_OPERATION) \
   ORVAN_END_INTERFACE_PART(Part)
 
 // In the class body: the nested parts.
@@ -229,13 +228,9 @@
 #define VLEDB_DECLARE_MASTER_OPERATION(name, parameters, ...) int name parameters;
 #define VLEDB_DECLARE_MASTER_OPERATIONS()                                                        \
   IMASTERTABLE_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION)                                        \
-  VLEDB_IMASTERTABLE2_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION, \
-                                 VLEDB_DECLARE_MASTER_OPERATION)                                 \
-  VLEDB_IMASTERTABLE3_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION, \
-                                 VLEDB_DECLARE_MASTER_OPERATION)                                 \
-  VLEDB_IMASTERTABLE4_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION, \
-                                 VLEDB_DECLARE_MASTER_OPERATION)                                 \
-  VLEDB_IMASTERTABLE5_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION, \
-                                 VLEDB_DECLARE_MASTER_OPERATION)
+  VLEDB_IMASTERTABLE2_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION) \
+  VLEDB_IMASTERTABLE3_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION) \
+  VLEDB_IMASTERTABLE4_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION) \
+  VLEDB_IMASTERTABLE5_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION)
 
 #endif  // VLE_DATABASE_PARTS_H
