@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "AppEnvDoubles.h"
+#include "CAppEnv.h"
 #include "CCatalog.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "PackObjects.h"
 #include "QueryTestSupport.h"
 #include "QueryUtils.h"
 #include "TestErrors.h"
@@ -227,6 +231,45 @@ TEST(QueryEntryPoints, SpecialAndCategoryQueries) {
     EXPECT_EQ(0u, utf8Of(masters).find(container + " !? {"));
     const std::string tail = " || " + container + " !*";
     EXPECT_EQ(utf8Of(masters).size() - tail.size(), utf8Of(masters).rfind(tail));
+  });
+}
+
+TEST(QueryEntryPoints, TheUsersCategoryFlagsComeFromTheOptionsOfTheDefaultEnvironment) {
+  inChildProcess([] {
+    // One shared asset-handling set, the default.
+    CInterfacePtr<IPack> set = newRec();
+    set->putString("SNam"_4cc, CXString("Standard"));
+    set->putLong("IDEF"_4cc, 1);
+    CInterfacePtr<IPack> sets = newList();
+    sets->appendPack(set);
+    CInterfacePtr<IPack> shared = newRec();
+    shared->putPack("AHST"_4cc, sets);
+    CInterfacePtr<IPack> root = newRec();
+    root->putPack("SSET"_4cc, shared);
+    SessionWithEnvironments environments(root);
+    ASSERT_TRUE(environments.session);
+
+    // What the options wrapper answers for the option queryOptionsID.
+    const _GUID queryOptionsID = {0xC50D5C3F, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+    CInterfacePtr<CAppEnv> env;
+    ASSERT_EQ(1, environments.session->getAppEnv(CXString(), CXString(), 1, 0, nullptr, &env)) << takeError();
+    int answered = 0;
+    ASSERT_EQ(kcomSuccess, env->options->getOptionIntegerValue(queryOptionsID, &answered));
+    ASSERT_NE(3, answered);
+
+    unsigned flags = 3;
+    EXPECT_EQ(1, quGetCategorySearchUserSearchFlags(environments.session, &flags));
+    EXPECT_EQ(unsigned(answered), flags);
+    CStdSet<int> ids;
+    ids.add(5);
+    CInterfacePtr<IQuery> query;
+    ASSERT_EQ(1, quFromCategories(environments.session, &ids, 0x100001, &query));
+    CStdSet<int> read;
+    unsigned options = 0;
+    EXPECT_EQ(kcomSuccess, query->getCategoryCondition(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &read,
+                                                      nullptr, &options));
+    EXPECT_EQ(unsigned(answered), options);
+    EXPECT_EQ(1, read.contains(5));
   });
 }
 
