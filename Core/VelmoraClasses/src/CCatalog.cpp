@@ -332,6 +332,11 @@ int CCatalog::countItemsInSubTable(const CXString& table, int hostItemID, unsign
          succeeded(tableClient->countRecords(hostItemID, count));
 }
 
+int CCatalog::getCatalogReference(IPack**) {
+  CInterfacePtr<IDatabaseClient> client;
+  return checkConsistency(nullptr, &client) && uerNoError(int(kcomNotImplemented));
+}
+
 int CCatalog::equals(CCatalog* other) {
   if (!other) return 0;
   IDatabaseClient* theirs = nullptr;

@@ -141,10 +141,12 @@ TEST(Catalog, AfterResetEveryMemberIsMissingButTheIDStillAnswers) {
       CXString name;
       CInterfacePtr<CLayout> layout;
       CInterfacePtr<CVelmoraSession> session;
+      CInterfacePtr<IPack> reference;
       for (const auto& operation : std::vector<std::function<int()>>{
                [&] { return catalog->getName(&name); },
                [&] { return catalog->getLayout(CXString("AssetRecords"), &layout); },
                [&] { return catalog->getVelmoraSession(&session); },
+               [&] { return catalog->getCatalogReference(&reference); },
            }) {
         EXPECT_EQ(0, operation());
         EXPECT_EQ(kMissingMember, takeError());
