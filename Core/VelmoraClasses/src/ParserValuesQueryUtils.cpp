@@ -66,12 +66,14 @@ std::string utf8Of(const CXString& text) {
   return bytes ? bytes : "";
 }
 
+bool isDigit(unsigned short c) { return c >= '0' && c <= '9'; }
+
 bool startsWithToday(const CXString& text) { return text.startsWith(CXString("$today"), kStringCompareIgnoreCase); }
 
 // A run of digits from `*i` on, saturated at INT_MAX.
 int digitsAt(const CXString& text, u32* i) {
   long long number = 0;
-  for (; *i < text.length() && std::isdigit(text.charAt(*i)); ++*i) {
+  for (; *i < text.length() && isDigit(text.charAt(*i)); ++*i) {
     number = std::min<long long>(number * 10 + (text.charAt(*i) - '0'), INT_MAX);
   }
   return int(number);
@@ -336,7 +338,7 @@ int CParser::readCategoryOptions(const CXString& options, unsigned* flags, CStdS
   for (u32 i = 0; i < options.length();) {
     const unsigned short c = options.charAt(i);
     const unsigned short upper = c < 128 ? static_cast<unsigned short>(std::toupper(c)) : c;
-    if (std::isdigit(c)) {
+    if (isDigit(c)) {
       const int id = digitsAt(options, &i);
       if (catalog == own) categoryIDs->add(id);
       continue;
@@ -346,7 +348,7 @@ int CParser::readCategoryOptions(const CXString& options, unsigned* flags, CStdS
     if (upper == 'B') *flags |= 4;
     if (upper == 'R') *flags |= 8;
     if (upper == 'O') *flags |= 16;
-    if (upper == 'C' && i < options.length() && std::isdigit(options.charAt(i))) catalog = digitsAt(options, &i);
+    if (upper == 'C' && i < options.length() && isDigit(options.charAt(i))) catalog = digitsAt(options, &i);
     if (upper == 'U') {
       unsigned user = 0;
       if (!userCategoryFlags(&user)) return 0;

@@ -2,6 +2,7 @@
 // QueryUtils.h): constant tables, matched by symbol, token number or
 // localised word.
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -173,7 +174,10 @@ bool convertToInt32(const CXString& text, int* value) {
   const std::string bytes = text.getCharBuf() ? text.getCharBuf() : "";
   const size_t first = !bytes.empty() && bytes[0] == '-' ? 1 : 0;
   if (first == bytes.size() || bytes.find_first_not_of("0123456789", first) != std::string::npos) return false;
-  *value = int(std::strtoll(bytes.c_str(), nullptr, 10));
+  // A number beyond 32 bits would wrap to another token.
+  const long long number = std::strtoll(bytes.c_str(), nullptr, 10);
+  if (number < INT_MIN || number > INT_MAX) return false;
+  *value = int(number);
   return true;
 }
 

@@ -209,6 +209,8 @@ TEST(QueryText, CategoriesAndThumbnailConditions) {
                  {
                      {"Categories == :AC" + own + ",12C" + other + ",13:", 0, "or categories == {12} '' flags 2"},
                      {"19 != :bROx9:", 0, "or categories != {9} '' flags 28"},
+                     // Digits of other scripts are skipped as options.
+                     {"19 == :a\u0663" "7:", 0, "or categories == {7} '' flags 2"},
                      {"Categories ? holiday", 3, "or categories ? {} 'holiday' flags 3"},
                      {"Categories *", 0, "or categories * {} '*' flags 0"},
                      {"Categories ? (" + categoryName + " == x)", 1, "or categories ? (or Category name == UChr:x) flags 1"},

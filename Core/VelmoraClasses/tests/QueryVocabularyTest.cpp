@@ -153,7 +153,9 @@ TEST(QueryVocabulary, IDsTokensWordsAndSymbols) {
       int ok;
       unsigned token;
     } tokens[] = {{"17", 1, 17}, {"&&", 1, 17}, {"ODER", 1, 18}, {"<", 1, 5}, {"after", 1, 10},
-                  {"true", 0, 0}, {"19", 0, 0},  {"-2", 0, 0}};
+                  {"true", 0, 0}, {"19", 0, 0},  {"-2", 0, 0},
+                  // 2^32 + 17 names no token.
+                  {"4294967313", 0, 0}, {"00017", 1, 17}};
     for (const auto& c : tokens) {
       unsigned token = 0;
       EXPECT_EQ(c.ok, quGetTokenNumCodeFromString(CXString(c.text), &token)) << c.text;
