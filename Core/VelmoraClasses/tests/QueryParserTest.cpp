@@ -143,6 +143,41 @@ TEST(QueryText, FieldsAreFoundByNameGUIDOrPath) {
   });
 }
 
+// A table field "Versions" of the records whose sub-table has the field
+// "In/Out", each sort-indexed.
+TEST(QueryText, SubTableFieldsAreReachedByPath) {
+  inChildProcess([] {
+    QueryCatalog scope;
+    ASSERT_TRUE(scope.catalog);
+    const _GUID versions = {0x5EA4C5F0, 0x1234, 0x4567, {0}};
+    const _GUID note = {0x5EA4C5F1, 0x1234, 0x4567, {0}};
+    const CXString subTable = CXString("AssetRecords/") + CXString(versions);
+    CInterfacePtr<ITable> rows;
+    ASSERT_EQ(kcomSuccess, engineDatabase(scope.client)->createTableWithFieldProperties(subTable, &rows)) << takeError();
+    unsigned noteID = 0;
+    ASSERT_EQ(kcomSuccess, rows->makeNewFieldID(&noteID));
+    ASSERT_EQ(kcomSuccess, rows->createField(noteID, CXString("In/Out"), tFieldType{0u, ""})) << takeError();
+    EXPECT_EQ(kcomSuccess, rows->setIndexing(noteID, 1));
+    CInterfacePtr<IFieldProperties> properties;
+    ASSERT_EQ(kcomSuccess, rows->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    EXPECT_EQ(kcomSuccess, properties->setGlobalID(noteID, note));
+    unsigned versionsID = 0;
+    ASSERT_EQ(kcomSuccess, scope.records->makeNewFieldID(&versionsID));
+    ASSERT_EQ(kcomSuccess, scope.records->createField(versionsID, CXString("Versions"), tFieldType{10u, subTable}))
+        << takeError();
+    properties = nullptr;
+    ASSERT_EQ(kcomSuccess, scope.records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    EXPECT_EQ(kcomSuccess, properties->setGlobalID(versionsID, versions));
+    const std::string path = utf8Of(CXString(versions));
+    expectParses(scope.catalog, {
+                                    {path + "/In//Out == x", 0, "or In/Out == UChr:x"},
+                                    {"AssetRecords/Versions/in//out ^ x", 0, "or In/Out ^ UChr:x"},
+                                });
+    EXPECT_EQ("error 45217 Versions", parseQuery(scope.catalog, "Versions == x"));
+    EXPECT_EQ("error 45217 Versions/In/Out", parseQuery(scope.catalog, "Versions/In/Out == x"));
+  });
+}
+
 TEST(QueryText, ValuesAreConvertedByFieldType) {
   inChildProcess([] {
     LocalTimeScope zone("<+03>-3", "Etc/GMT-3");
