@@ -1,62 +1,218 @@
-// CCatalog: a catalog of the class library, local or served. It comes with
-// the catalogs and collections; until then each operation declared here
-// fails as not implemented (error 0x80000001), except the two that describe
-// the process's open catalogs: no catalog object can be made yet, so none
-// is open.
+// CCatalog: one open catalog of one session, over the catalog component's
+// IDatabaseClient (IDatabaseClient.h): the in-process local catalog, or the
+// client of a catalog on a server (then it also answers IRemoteDatabase and
+// the catalog knows the server connection, CServer.h, that opened it).
+//
+// The catalog adds what the object layers above the component need: its
+// identity, a cache of table layouts (CLayout.h, one per table name), the
+// one collection of all its categories, the factory of item collections,
+// its maintenance and connection administration, and its events: it
+// listens to the client's closing and property events, and to its
+// connection events while anybody listens for those, and fires each again
+// to its own listeners with itself as the source.
+//
+// Every catalog object of the process is in one set (getAllOpenCatalogs)
+// from its initialisation until its last ordinary reference goes; for that
+// membership it holds a child reference to itself, so that it is asked to
+// clear its children then. The session is held counted, the server by a
+// child reference.
+//
+// Counted through the object heap (type "Catalog"). Operations return 1 on
+// success and 0 on failure, with the error on the calling thread;
+// out-parameters get one added reference. Operations take the members they
+// need with checkConsistency, which after reset fails with error 54. The
+// recursive lock guards the members only: the component and the listeners
+// are called outside it.
 
 #ifndef C_CATALOG_H
 #define C_CATALOG_H
 
+#include "CCthRecursiveLock.h"
+#include "CInterfacePtr.h"
 #include "CObjectHeap.h"
+#include "CStdArray.h"
+#include "CStdPtrMap.h"
 #include "CStdPtrSet.h"
+#include "CStdPtrVector.h"
+#include "CStdSet.h"
+#include "CUpdateSourceBase.h"
+#include "CXString.h"
+#include "CatalogConnectionsListener.h"
+#include "CatalogPropertiesListener.h"
+#include "ClosingListener.h"
 
 class CAllCategoriesItemCollection;
+class CCategoryItemCollection;
+class CItemCollection;
 class CLayout;
 class CRecordItemCollection;
 class CServer;
 class CVelmoraSession;
-class CXString;
 class IDatabaseClient;
+class IPack;
+class IProgress;
+class IQuery;
+class IRemoteDatabase;
 class IStringListTable;
 
-class CCatalog : public virtual CObjectHeap {
+class CCatalog : public virtual CObjectHeap,
+                 public CUpdateSourceBase,
+                 private CClosingListener,
+                 private CCatalogPropertiesListener,
+                 private CCatalogConnectionsListener {
  public:
-  // A catalog of `server` over the catalog's remote client.
+  // A catalog of `session` over `client`; `server` is the connection that
+  // opened it, null for a local catalog. Error 1000 when memory runs out; a
+  // catalog whose initialisation fails is released, not handed out, and
+  // leaves the client open for the caller to close.
   static int newObject(CVelmoraSession* session, CServer* server, IDatabaseClient* client, CCatalog** catalog);
+  // A local catalog of the process's local session.
+  static int newObject(IDatabaseClient* client, CCatalog** catalog);
 
-  // The open catalogs of the process, local ones when `includeLocal` is set
-  // and remote ones when `includeRemote` is: `catalogs` is emptied first
-  // and then holds one reference to each. Succeeds, with the set empty,
-  // while no catalog can be opened.
+  // Empties `catalogs`, then adds the open catalogs of the process: the
+  // local ones when `includeLocal` is non-zero, the remote ones when
+  // `includeRemote` is. The first catalog that cannot tell which it is ends
+  // the walk with failure, keeping what was added.
   static int getAllOpenCatalogs(int includeLocal, int includeRemote, CStdPtrSet<CCatalog*>* catalogs);
 
-  // The catalog's ID in the process, as read when it was opened (-1
-  // before); never fails.
+  ~CCatalog() override;
+
+  // Three channels: ICatalogPropertiesListener, IClosingListener and
+  // ICatalogConnectionsListener; any other interface is accepted and
+  // ignored. The first connections listener makes the catalog listen to
+  // the client's connection events, and the last one to leave stops that.
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+
+  // The client's events, fired again with the catalog as the source and
+  // the catalog ID received; each answers 1. A change of the properties
+  // first drops the layouts and the settings pack.
+  int hasClosed(long long source, int32 catalog) override;
+  int catalogConnectionsChanged(long long source, int32 catalog) override;
+  int catalogNameChanged(long long source, int32 catalog, CXString name) override;
+  int catalogPropertiesChanged(long long source, int32 catalog) override;
+  int catalogIsDamaged(long long source, int32 catalog) override;
+  int catalogAccessibilityHasChanged(long long source, int32 catalog, int32 accessible) override;
+
+  // Drops the layouts and the categories, stops listening, closes the
+  // client (not in a server process) and lets go of the client, the server
+  // and the session. getID still answers.
+  void reset() override;
+  // Leaves the set of open catalogs, drops the layouts and the categories
+  // and stops listening; session, server and client stay.
+  void clearChildren() override;
+
+  // ---- Identity
+  // The catalog ID read when the catalog was made; never fails.
   int getID(int* id);
-  // Each returns 1 on success, else 0.
-  int getName(CXString* name);
-  int isRemoteCatalog(int* remote);
+  // The session and the client, each out-parameter optional; a requested
+  // one that is missing gives error 54 (the session first).
+  int checkConsistency(CVelmoraSession** session, IDatabaseClient** client);
   int getVelmoraSession(CVelmoraSession** session);
-  // The server connection of a catalog opened through one; fails for a
-  // catalog opened locally.
+  // The server connection; error 54 for a local catalog.
   int getServer(CServer** server);
-  // Any out-parameter may be null.
-  int getCatalogInfo(int* readOnly, int* accessible, int* damaged, int* first, int* second, int* third);
-  // Opens the string-list table of that name, with a reference.
+  // The server connection if there is one, else the session.
+  int getParent(CObjectHeap** parent);
+  int getName(CXString* name);
+  int getLocation(CXString* location);
+  int getSelectorClassID(_GUID* selector);
+  int hasTable(const CXString& table, int* has);
   int getStringListTable(const CXString& name, IStringListTable** table);
-  // A new collection of the records table holding all records (1) or none
-  // (0).
-  int newRecordItemCollection(int all, CRecordItemCollection** collection);
-  // The layout of the table `table`.
+  int sendServerModuleMessage(const CXString& module, const CXString& command, const CXString& argument,
+                              CXString* reply);
+  int sendServerModuleMessage(const CXString& module, const CStdArray<unsigned char>& request,
+                              CStdArray<unsigned char>* reply);
+  // Each out-parameter may be null; they are filled in this order, and
+  // none after the first answer that fails.
+  int getCatalogInfo(int* readOnly, int* accessible, int* damaged, int* canRebuild, int* canCompress, int* canMigrate);
+  // 1 when the client also answers IRemoteDatabase, else 0.
+  int isRemoteCatalog(int* remote);
+  int countItemsInSubTable(const CXString& table, int hostItemID, unsigned* count);
+  // Same identity: the same client object.
+  int equals(CCatalog* other);
+  u32 hashCode();
+
+  // ---- Layouts and collections
+  // The layout of `table`: the cached one while it is valid, else a new
+  // one, which is cached. Two threads that miss at once both build one and
+  // the later stays cached.
   int getLayout(const CXString& table, CLayout** layout);
-  // Every category of the catalog's tree.
+  // REQUIRES: the catalog's lock is held. Empties the layout cache into
+  // `dropped`, which the caller lets go of once the lock is released: a
+  // layout takes its own lock on its last release. Always 1.
+  int clearLayoutCache_locked(CStdPtrVector<CLayout*>* dropped);
+  // The one collection of all categories, made on first use.
   int getAllCategoriesItemCollection(CAllCategoriesItemCollection** collection);
+  // A collection over the query's table: a record collection for
+  // "AssetRecords", a category collection for "Categories", a plain one
+  // otherwise. `hostItemID` -2 means no host item; `path` may be null.
+  int newItemCollection(IQuery* query, int hostItemID, const CXString* path, CItemCollection** collection);
+  int newItemCollection(IQuery* query, CItemCollection** collection);
+  // All records of `table` (`all` non-zero) or none.
+  int newItemCollection(const CXString& table, int all, CItemCollection** collection);
+  // Null, with success, when the query is not of "AssetRecords".
+  int newRecordItemCollection(IQuery* query, CRecordItemCollection** collection);
+  int newRecordItemCollection(int all, CRecordItemCollection** collection);
+  // Every category, `path` given to the collection.
+  int newCategoryItemCollection(const CXString& path, CCategoryItemCollection** collection);
+  int newCategoryItemCollection(CCategoryItemCollection** collection);
+
+  // ---- Maintenance: each asks the client whether it can first (an answer
+  // 0 fails without an error of the catalog's), then "$ModifyCatalogSettings"
+  // on a remote catalog (error 22). A catalog on a server keeps its shared
+  // and web-shared flags across the maintenance.
+  int migrate(IProgress* progress);
+  // Repairs when `repair` is non-zero, else rebuilds.
+  int rebuild(IProgress* progress, int repair);
+  int compress(IProgress* progress);
+  // Needs "$BackupAdmin" in a remote session (error 22); error 45226 when
+  // the client cannot back up.
+  int backup(const CXString& path, IProgress* progress);
+
+  // ---- Connections of a remote catalog: each needs "$MonitorAdmin" (error
+  // 22); a local catalog has none, and each succeeds without effect there.
+  int getConnectionIDs(CStdSet<unsigned>* ids);
+  int getConnectionDetails(unsigned connection, int* known, CXString* user, CXString* host, int* administrator,
+                           unsigned* loginTime);
+  int disconnectClient(unsigned connection, unsigned delay, const CXString& message);
+  int disconnectClients(unsigned delay, const CXString& message);
 
  protected:
   CCatalog();
 
  private:
-  int m_id = -1;
+  typedef tResultCode (IDatabaseClient::*tCapability)(int*);
+  typedef tResultCode (IDatabaseClient::*tMaintenance)(IProgress*);
+
+  int initialize(CVelmoraSession* session, CServer* server, IDatabaseClient* client);
+  // Lets go of the client without closing it.
+  void forgetClient();
+  // Takes the layout cached for `table` if it is still valid.
+  int cachedLayout(const CXString& table, CLayout** layout);
+  // Drops the layouts and the categories and stops listening.
+  void dropChildren();
+  static void closeCategories(CAllCategoriesItemCollection* categories);
+  // A query on `table` of the special kind `kind`.
+  static int newQuery(const CXString& table, int kind, IQuery** query);
+  // The maintenance frame of migrate, rebuild and compress.
+  int maintain(tCapability capability, tMaintenance maintenance, IProgress* progress);
+  // Checks "$MonitorAdmin", then hands out the client's IRemoteDatabase, or
+  // null for a local catalog.
+  int remoteAdministration(IRemoteDatabase** remote);
+
+  CCthRecursiveLock m_lock;
+  CVelmoraSession* m_session = nullptr;
+  CServer* m_server = nullptr;
+  CInterfacePtr<IDatabaseClient> m_client;
+  int32 m_id = -1;
+  CInterfacePtr<IPack> m_settings;
+  CStdPtrMap<CXString, CLayout*> m_layouts;
+  CAllCategoriesItemCollection* m_allCategories = nullptr;
+  CUpdateSourceCatalogProperties<CCatalog> m_propertiesChannel;
+  CUpdateSourceCatalogConnections<CCatalog> m_connectionsChannel;
+  CUpdateSourceClosing<CCatalog> m_closingChannel;
+
+  static long long g_UpdateSourceList[];
 };
 
 #endif  // C_CATALOG_H

@@ -20,11 +20,22 @@ class CRecordItem;
 class CServer;
 class CVelmoraSession;
 class CXString;
+class ICollectionClient;
+class IDBCategories;
 class ISuperCollectionClient;
+class ITableClient;
 
 class CItemCollection : public virtual CObjectHeap {
  public:
   // Each returns 1 on success, else 0.
+  // A collection of `catalog` over `client` and its table; `hostItemID`
+  // -2 when it belongs to no host item.
+  static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
+                       int hostItemID, CItemCollection** collection);
+  // Lets go of the collection client; the collection answers nothing more.
+  int close();
+  // Takes in every item of the table.
+  int findAll();
   int getTableName(CXString* name);
   int getCatalog(CCatalog** catalog);
   int getLayout(CLayout** layout);
@@ -45,6 +56,10 @@ class CItemCollection : public virtual CObjectHeap {
 // The categories of a catalog's tree, and all of them.
 class CCategoryItemCollection : public CItemCollection {
  public:
+  // The categories of `client`, whose category tree `tree` is, below the
+  // tree path `path` ("" for the whole tree).
+  static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
+                       int hostItemID, IDBCategories* tree, const CXString& path, CCategoryItemCollection** collection);
   int getCategoryItemByID(int id, CCategoryItem** category);
   // Fails when no category has the tree path.
   int getCategoryTreeItemIDByPath(const CXString& path, int* id);
@@ -55,11 +70,19 @@ class CCategoryItemCollection : public CItemCollection {
 };
 
 class CAllCategoriesItemCollection : public CCategoryItemCollection {
+ public:
+  static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
+                       IDBCategories* tree, const CXString& path, CAllCategoriesItemCollection** collection);
+
  protected:
   CAllCategoriesItemCollection();
 };
 
 class CRecordItemCollection : public CItemCollection {
+ public:
+  static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
+                       int hostItemID, CRecordItemCollection** collection);
+
  protected:
   CRecordItemCollection();
 };

@@ -57,4 +57,39 @@ class IDBCategories : public IUnknown {
   ~IDBCategories() = default;
 };
 
+// The operations as X(name, parameters, arguments), in slot order, for
+// classes that declare and forward them in one go: the tree, the edits and
+// the searches, then the checks of an edit.
+// clang-format off
+#define IDBCATEGORIES_OPERATIONS(X) IDBCATEGORIES_EDIT_OPERATIONS(X) IDBCATEGORIES_CHECK_OPERATIONS(X)
+#define IDBCATEGORIES_EDIT_OPERATIONS(X)                                                                            \
+  X(getCategoryTreePack, (IPack** tree), (tree))                                                                    \
+  X(addCategory, (int parent, const CXString& name, int* newID), (parent, name, newID))                             \
+  X(addRelatedCategory, (int parent, int original, const CXString& name, int* newID), (parent, original, name, newID)) \
+  X(addDirectoryCategory, (int parent, int volumeID, int directoryID, const CXString& name, int* newID),            \
+    (parent, volumeID, directoryID, name, newID))                                                                   \
+  X(addPathDirectoryCategory, (int parent, const CXString& path, const CXString& name, int* newID),                 \
+    (parent, path, name, newID))                                                                                    \
+  X(addURLDirectoryCategory, (int parent, const CXString& url, const CXString& name, int* newID),                   \
+    (parent, url, name, newID))                                                                                     \
+  X(deleteCategory, (int id), (id))                                                                                 \
+  X(setParentCategory, (int id, int parent), (id, parent))                                                          \
+  X(setCategoryToNormal, (int id), (id))                                                                            \
+  X(setRelatedCategory, (int id, int original), (id, original))                                                     \
+  X(setDirectoryCategory, (int id, int volumeID, int directoryID), (id, volumeID, directoryID))                     \
+  X(setPathDirectoryCategory, (int id, const CXString& path), (id, path))                                           \
+  X(setURLDirectoryCategory, (int id, const CXString& url), (id, url))                                              \
+  X(setCategoryName, (int id, const CXString& name), (id, name))                                                    \
+  X(setMasterCategory, (int id), (id))                                                                              \
+  X(findAll, (const CXString* master), (master))                                                                    \
+  X(queryNew, (IQuery* query, const CXString* master), (query, master))                                             \
+  X(queryIn, (IQuery* query, const CXString* master), (query, master))                                              \
+  X(queryExtend, (IQuery* query, const CXString* master), (query, master))                                          \
+  X(findCategoryIDs, (IQuery* query, unsigned int mode, CStdSet<int>* ids), (query, mode, ids))
+#define IDBCATEGORIES_CHECK_OPERATIONS(X)                                                                           \
+  X(checkParentAllowed, (int parent), (parent))                                                                     \
+  X(checkDeleteAllowed, (int id), (id))                                                                             \
+  X(checkModifyAllowed, (int id), (id))
+// clang-format on
+
 #endif  // I_DB_CATEGORIES_H

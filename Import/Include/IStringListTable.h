@@ -50,11 +50,14 @@ class IStringListTable : public IUnknown {
 };
 
 // The operations as X(name, parameters, arguments), in slot order, for
-// classes that declare and forward them in one go.
+// classes that declare and forward them in one go: the table's state
+// (closing and validity), then the operations on its name and entries.
 // clang-format off
-#define ISTRINGLISTTABLE_OPERATIONS(X)                                                                 \
+#define ISTRINGLISTTABLE_OPERATIONS(X) ISTRINGLISTTABLE_STATE_OPERATIONS(X) ISTRINGLISTTABLE_ENTRY_OPERATIONS(X)
+#define ISTRINGLISTTABLE_STATE_OPERATIONS(X)                                                           \
   X(close, (), ())                                                                                     \
-  X(isValid, (int* valid), (valid))                                                                    \
+  X(isValid, (int* valid), (valid))
+#define ISTRINGLISTTABLE_ENTRY_OPERATIONS(X)                                                           \
   X(getName, (CXString* name), (name))                                                                 \
   X(countEntries, (int* count), (count))                                                               \
   X(getIndEntry, (int position, unsigned language, int* id, CXString* text, int* inLanguage),          \

@@ -7,6 +7,14 @@
 
 CItemCollection::CItemCollection() : CObjectHeap("ItemCollection") {}
 
+int CItemCollection::newObject(CVelmoraSession*, CCatalog*, ICollectionClient*, ITableClient*, int, CItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CItemCollection::close() { return uerNoError(int(kcomNotImplemented)); }
+
+int CItemCollection::findAll() { return uerNoError(int(kcomNotImplemented)); }
+
 int CItemCollection::getTableName(CXString*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CItemCollection::getCatalog(CCatalog**) { return uerNoError(int(kcomNotImplemented)); }
@@ -25,6 +33,11 @@ int CItemCollection::getItemByID(int, CItem**) { return uerNoError(int(kcomNotIm
 
 CCategoryItemCollection::CCategoryItemCollection() : CObjectHeap("Categories") {}
 
+int CCategoryItemCollection::newObject(CVelmoraSession*, CCatalog*, ICollectionClient*, ITableClient*, int,
+                                       IDBCategories*, const CXString&, CCategoryItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
 int CCategoryItemCollection::getCategoryItemByID(int, CCategoryItem**) { return uerNoError(int(kcomNotImplemented)); }
 
 int CCategoryItemCollection::getCategoryTreeItemIDByPath(const CXString&, int*) {
@@ -37,7 +50,17 @@ int CCategoryItemCollection::getCategoryTreeCatalogRootCategory(CCategoryItem**)
 
 CAllCategoriesItemCollection::CAllCategoriesItemCollection() : CObjectHeap("Categories") {}
 
+int CAllCategoriesItemCollection::newObject(CVelmoraSession*, CCatalog*, ICollectionClient*, ITableClient*,
+                                            IDBCategories*, const CXString&, CAllCategoriesItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
 CRecordItemCollection::CRecordItemCollection() : CObjectHeap("Records") {}
+
+int CRecordItemCollection::newObject(CVelmoraSession*, CCatalog*, ICollectionClient*, ITableClient*, int,
+                                     CRecordItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
 
 CMultiItemCollection::CMultiItemCollection() : CObjectHeap("MultiItemCollection") {}
 

@@ -4,12 +4,18 @@
 #ifndef CLASS_LIBRARY_ERRORS_H
 #define CLASS_LIBRARY_ERRORS_H
 
+// An operation that the field, value, name or table does not allow.
+constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.
 constexpr int kNotStarted = 37;
 // An object used after its reset: its session, server or other member is
 // gone.
 constexpr int kMissingMember = 54;
+// A field GUID that the table's layout does not know.
+constexpr int kFieldMissing = 146;
 // Memory ran out.
 constexpr int kOutOfMemory = 1000;
+// The catalog cannot be backed up.
+constexpr int kBackupNotPossible = 45226;
 
 #endif  // CLASS_LIBRARY_ERRORS_H

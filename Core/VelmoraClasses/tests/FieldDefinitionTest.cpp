@@ -375,7 +375,7 @@ TEST_F(FieldDefinitionTest, ResetLetsGoOfLayoutAndSessionButKeepsThePack) {
 }
 
 // A pack lacking an item of the definition gives no definition; a string-enumeration field needs the catalog's
-// string-list table, which the layout cannot give yet.
+// string-list table, and the layout of these tests belongs to no catalog.
 TEST_F(FieldDefinitionTest, BrokenPacksGiveNoDefinition) {
   const u32 keys[] = {34, 44, "Nmes"_4cc, 36, 33, 46};
   for (u32 key : keys) {
@@ -389,7 +389,7 @@ TEST_F(FieldDefinitionTest, BrokenPacksGiveNoDefinition) {
   }
   CFieldDefinition* made = nullptr;
   EXPECT_EQ(0, CFieldDefinition::newObject(nullptr, layout.get(), definitionPack(7), &made));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+  EXPECT_EQ(54u, takeError());
   EXPECT_EQ(0, CFieldDefinition::newObject(nullptr, nullptr, definitionPack(0), &made));
   EXPECT_EQ(54u, takeError());
 }

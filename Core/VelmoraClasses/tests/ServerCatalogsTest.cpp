@@ -166,14 +166,15 @@ TEST(ServerCatalogs, SharingNeedsTheRightToModifyTheCatalogsSettings) {
   }
 }
 
-// A catalog object over the opened client comes with the catalogs; until
-// then the client the server opened is closed again.
+// No catalog object can be made over a client that does not tell its ID
+// (this double's): the client the server opened is closed again, once, and
+// the failure is the client's, which records no error.
 TEST(ServerCatalogs, OpeningACatalogClosesItsClientWhenNoObjectCanBeMade) {
   withConnection([](ServedLogins& logins, CServer* server) {
     const size_t from = logins.script.calls.size();
     CCatalog* catalog = nullptr;
     EXPECT_EQ(0, server->openCatalog(3, &catalog));
-    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(0u, takeError());
     EXPECT_EQ(nullptr, catalog);
     EXPECT_EQ((std::vector<std::string>{"openCatalog 3", "client.close"}), callsFrom(logins.script, from));
     EXPECT_EQ(0u, logins.root.client.held());

@@ -64,6 +64,8 @@ tResultCode ServerRoot::getCatalogInfo(int id, CXString* name, CXString* locatio
   const auto asked = std::count(std::begin(given), std::end(given), 1);
   if (comFailed(m_script->call("getCatalogInfo", numbers({id, int(asked)})))) return kcomFailure;
   if (name) *name = catalogName;
+  if (shared) *shared = this->shared;
+  if (webShared) *webShared = this->webShared;
   return kcomSuccess;
 }
 
@@ -98,8 +100,8 @@ tResultCode ServerRoot::findCatalogIDByLocation(const CXString& location, int* i
 
 tResultCode ServerRoot::openCatalog(int id, IDatabaseClient** opened) {
   if (comFailed(m_script->call("openCatalog", std::to_string(id)))) return kcomFailure;
-  client.AddRef();
-  *opened = &client;
+  *opened = served ? served : &client;
+  (*opened)->AddRef();
   return kcomSuccess;
 }
 

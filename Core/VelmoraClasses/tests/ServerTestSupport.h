@@ -24,8 +24,9 @@
 #include "intf_IUpdateSource.h"
 
 // A served catalog's client, recording "client.close" and
-// "client.closeDatabaseAtServer <time> <message>"; it answers
-// IRemoteDatabase unless `remote` is cleared.
+// "client.closeDatabaseAtServer <time> <message>" (its other operations
+// fail as not implemented); it answers IRemoteDatabase unless `remote` is
+// cleared.
 class DatabaseClientDouble : public IDatabaseClient, public IRemoteDatabase {
  public:
   explicit DatabaseClientDouble(tLoginScript* script) : m_script(script) {}
@@ -34,7 +35,21 @@ class DatabaseClientDouble : public IDatabaseClient, public IRemoteDatabase {
   u32 AddRef() override { return ++m_count; }
   u32 Release() override { return --m_count; }
   tResultCode close() override { return m_script->call("client.close"); }
+#define DATABASE_CLIENT_DOUBLE_LEAVES_OUT(name, parameters, arguments) \
+  tResultCode name parameters override { return kcomNotImplemented; }
+  IDATABASECLIENT_CATALOG_OPERATIONS(DATABASE_CLIENT_DOUBLE_LEAVES_OUT)
+  IDATABASECLIENT_CONTENT_OPERATIONS(DATABASE_CLIENT_DOUBLE_LEAVES_OUT)
+  DATABASE_CLIENT_DOUBLE_LEAVES_OUT(sendServerModuleMessage,
+                                    (const CXString&, const CStdArray<unsigned char>&, CStdArray<unsigned char>*), ())
+#undef DATABASE_CLIENT_DOUBLE_LEAVES_OUT
   tResultCode closeDatabaseAtServer(unsigned disconnectTime, const CXString& message) override;
+  // The connection administration is not asked of this client.
+  tResultCode getConnectionIDs(CStdSet<unsigned>*) override { return kcomNotImplemented; }
+  tResultCode getConnectionDetails(unsigned, int*, CXString*, CXString*, int*, unsigned*) override {
+    return kcomNotImplemented;
+  }
+  tResultCode disconnectClient(unsigned, unsigned, const CXString&) override { return kcomNotImplemented; }
+  tResultCode disconnectClients(unsigned, const CXString&) override { return kcomNotImplemented; }
 
   // References beyond the owner's.
   u32 held() const { return m_count - 1; }
@@ -71,8 +86,7 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   tResultCode addNewCatalog(const CXString& selector, const CXString& location, int* id) override;
   tResultCode addExistingCatalog(const CXString& selector, const CXString& location, int* id) override;
   tResultCode addClonedCatalog(int sourceID, const CXString& selector, const CXString& location, int* id) override;
-  tResultCode copyCatalog(int id, const CXString& selector, const CXString& location,
-                          IProgress* progress) override;
+  tResultCode copyCatalog(int id, const CXString& selector, const CXString& location, IProgress* progress) override;
   tResultCode createSuperCollection(const CXString& table, ISuperCollectionClient** collection) override;
   tResultCode getAuthenticationManager(IAuthenticationManager** manager) override;
   tResultCode setSharing(int id, int shared, int webShared) override;
@@ -103,6 +117,11 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   bool tellsInfo = true;
   std::vector<IUnknown*> activityListeners;
   DatabaseClientDouble client;
+  // When set, openCatalog hands this client out in place of `client`.
+  IDatabaseClient* served = nullptr;
+  // The sharing flags getCatalogInfo gives every catalog.
+  int shared = 0;
+  int webShared = 0;
   // The user administrations handed out, in order.
   std::deque<AuthenticationManagerDouble> authentications;
 

@@ -1,0 +1,18 @@
+// The in-process multi-catalog collection (SuperCollectionLocal.h), declared
+// ahead of its operations.
+
+#include "SuperCollectionLocal.h"
+
+#include "ModuleIdentity.h"
+#include "uerErrors.h"
+
+ORVAN_BEGIN_INTERFACE_MAP(CSuperCollectionLocal, COrvanTarget)
+ORVAN_INTERFACE_PART(CSuperCollectionLocal, IID_ISuperCollectionClient, ISuperCollectionClient)
+ORVAN_END_INTERFACE_MAP()
+ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, ISuperCollectionClient)
+
+CSuperCollectionLocal::CSuperCollectionLocal() { increaseModuleUsage(__FILE__, __LINE__); }
+
+CSuperCollectionLocal::~CSuperCollectionLocal() { decreaseModuleUsage(__FILE__, __LINE__); }
+
+int CSuperCollectionLocal::initialize(const CXString&) { return uerNoError(int(kcomNotImplemented)); }
