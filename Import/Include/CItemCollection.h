@@ -217,6 +217,10 @@ class CItemCollection : public virtual CObjectHeap,
   int collectionContentChanged(long long source, int32 catalog, int32 count) override;
   int collectionSortingChanged(long long source, int32 catalog, int32 sortType, int32 sortDirection,
                                const CStdVector<tSortFieldDescriptor>& sortFields) override;
+  // Catalogs joining or leaving concern multi-catalog collections only:
+  // accepted and passed on to nobody.
+  using CCollectionListener::collectionCatalogAdded;
+  using CCollectionListener::collectionCatalogRemoved;
   int tableItemAdded(long long source, int32 catalog, int32 recordID) override;
   int tableItemUpdated(long long source, int32 catalog, int32 recordID, const CStdSet<_GUID>& changedFields) override;
   int tableItemDeleted(long long source, int32 catalog, int32 recordID) override;
