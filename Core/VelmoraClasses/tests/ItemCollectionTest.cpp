@@ -156,6 +156,11 @@ TEST(ItemCollectionSearch, TheCombineModesSearchNewWithinAndExtend) {
     EXPECT_EQ(6, countOf(collection));
     EXPECT_EQ(1, collection->find(specialQuery(kQueryFindNone), kQueryCombineWithin)) << takeError();
     EXPECT_EQ(0, countOf(collection));
+    // No query finds nothing.
+    EXPECT_EQ(1, collection->find(specialQuery(kQueryFindAll), kQueryCombineNew)) << takeError();
+    EXPECT_EQ(6, countOf(collection));
+    EXPECT_EQ(1, collection->find(nullptr, kQueryCombineNew)) << takeError();
+    EXPECT_EQ(0, countOf(collection));
     // Another mode searches nothing.
     const int searches = scope.collectionClient->allCalls();
     EXPECT_EQ(1, collection->find(specialQuery(kQueryFindAll), 7));
