@@ -137,10 +137,21 @@ class CItem : public virtual CObjectHeap {
 
   int initialize(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
                  IRecord* record);
+  // Hands out `made` (null when memory ran out) once it is initialised;
+  // one that fails is released.
+  template <class Item>
+  static int handOutInitialized(Item* made, CVelmoraSession* session, CItemCollection* collection,
+                                const CStdSet<_GUID>& fields, IRecord* record, Item** out) {
+    if (!initialized(made, session, collection, fields, record)) return 0;
+    *out = made;
+    return 1;
+  }
 
   CCthRecursiveLock m_lock;
 
  private:
+  static int initialized(CItem* made, CVelmoraSession* session, CItemCollection* collection,
+                         const CStdSet<_GUID>& fields, IRecord* record);
   // Makes the given values of a new item its pending changes.
   int takeGivenValuesAsPending_locked(CItemCollection* collection, const CStdSet<_GUID>& fields, IRecord* record);
   int checkPermission(const char* name, int line);

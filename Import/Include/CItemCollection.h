@@ -242,6 +242,18 @@ class CItemCollection : public virtual CObjectHeap,
 
   int initialize(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
                  int hostItemID);
+  // Hands out `made` (null when memory ran out) once it is initialised;
+  // one that fails is reset and released.
+  template <class Collection>
+  static int handOutInitialized(Collection* made, CVelmoraSession* session, CCatalog* catalog,
+                                ICollectionClient* client, ITableClient* table, int hostItemID, Collection** out) {
+    if (!initialized(made, session, catalog, client, table, hostItemID)) return 0;
+    *out = made;
+    return 1;
+  }
+  // The item of `id` made by `Item::newObject` over its loaded record.
+  template <class Item>
+  int newItemOfRecord(int id, Item** item);
   // The copy of the server collection that a clone wraps, with the members
   // that it shares with this one.
   int prepareClone(CVelmoraSession** session, CCatalog** catalog, ICollectionClient** copy, ITableClient** table,
@@ -252,6 +264,9 @@ class CItemCollection : public virtual CObjectHeap,
   CCthRecursiveLock m_lock;
 
  private:
+  static int initialized(CItemCollection* made, CVelmoraSession* session, CCatalog* catalog,
+                         ICollectionClient* client, ITableClient* table, int hostItemID);
+
   // The record collection lists the same channels in its own table.
   friend class CRecordItemCollection;
 

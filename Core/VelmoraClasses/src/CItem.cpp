@@ -37,14 +37,15 @@ CItem::~CItem() { CItem::reset(); }
 
 int CItem::newObject(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
                      IRecord* record, CItem** item) {
-  auto* const made = new (std::nothrow) CItem;
+  return handOutInitialized(new (std::nothrow) CItem, session, collection, fields, record, item);
+}
+
+int CItem::initialized(CItem* made, CVelmoraSession* session, CItemCollection* collection,
+                       const CStdSet<_GUID>& fields, IRecord* record) {
   if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(session, collection, fields, record)) {
-    made->Release();
-    return 0;
-  }
-  *item = made;
-  return 1;
+  if (made->initialize(session, collection, fields, record)) return 1;
+  made->Release();
+  return 0;
 }
 
 // The item is not shared yet; the lock is taken for the helpers that expect
@@ -159,14 +160,7 @@ CRecordItem::~CRecordItem() { CRecordItem::reset(); }
 
 int CRecordItem::newObject(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
                            IRecord* record, CRecordItem** item) {
-  auto* const made = new (std::nothrow) CRecordItem;
-  if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(session, collection, fields, record)) {
-    made->Release();
-    return 0;
-  }
-  *item = made;
-  return 1;
+  return handOutInitialized(new (std::nothrow) CRecordItem, session, collection, fields, record, item);
 }
 
 void CRecordItem::reset() { CItem::reset(); }

@@ -53,15 +53,17 @@ CItemCollection::~CItemCollection() {
 
 int CItemCollection::newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client,
                                ITableClient* table, int hostItemID, CItemCollection** collection) {
-  auto* const made = new (std::nothrow) CItemCollection;
+  return handOutInitialized(new (std::nothrow) CItemCollection, session, catalog, client, table, hostItemID,
+                            collection);
+}
+
+int CItemCollection::initialized(CItemCollection* made, CVelmoraSession* session, CCatalog* catalog,
+                                 ICollectionClient* client, ITableClient* table, int hostItemID) {
   if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(session, catalog, client, table, hostItemID)) {
-    made->reset();
-    made->Release();
-    return 0;
-  }
-  *collection = made;
-  return 1;
+  if (made->initialize(session, catalog, client, table, hostItemID)) return 1;
+  made->reset();
+  made->Release();
+  return 0;
 }
 
 // The collection is not shared yet; the host item's filter and findAll go

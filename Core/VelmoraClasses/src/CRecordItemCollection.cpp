@@ -29,15 +29,8 @@ CRecordItemCollection::~CRecordItemCollection() { CRecordItemCollection::reset()
 
 int CRecordItemCollection::newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client,
                                      ITableClient* table, int hostItemID, CRecordItemCollection** collection) {
-  auto* const made = new (std::nothrow) CRecordItemCollection;
-  if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(session, catalog, client, table, hostItemID)) {
-    made->reset();
-    made->Release();
-    return 0;
-  }
-  *collection = made;
-  return 1;
+  return handOutInitialized(new (std::nothrow) CRecordItemCollection, session, catalog, client, table, hostItemID,
+                            collection);
 }
 
 int CRecordItemCollection::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
@@ -90,13 +83,7 @@ int CRecordItemCollection::createItem(const CXString& name, CItem** item) {
   return 1;
 }
 
-int CRecordItemCollection::getRecordItemByID(int id, CRecordItem** item) {
-  CInterfacePtr<CVelmoraSession> session;
-  CInterfacePtr<IRecord> record;
-  CStdSet<_GUID> loaded;
-  return prepareItemCreation(id, &record, &loaded) && getVelmoraSession(&session) &&
-         CRecordItem::newObject(session, this, loaded, record, item);
-}
+int CRecordItemCollection::getRecordItemByID(int id, CRecordItem** item) { return newItemOfRecord(id, item); }
 
 int CRecordItemCollection::getItemByID(int id, CItem** item) {
   CRecordItem* made = nullptr;

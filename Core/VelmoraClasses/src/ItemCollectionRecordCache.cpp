@@ -80,13 +80,19 @@ int CRecordCacheEntry::setFieldIDs(const CStdSet<unsigned>& fields) {
 
 // ---- Loading
 
-int CItemCollection::getItemByID(int id, CItem** item) {
+template <class Item>
+int CItemCollection::newItemOfRecord(int id, Item** item) {
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<IRecord> record;
   CStdSet<_GUID> loaded;
   return prepareItemCreation(id, &record, &loaded) && getVelmoraSession(&session) &&
-         CItem::newObject(session, this, loaded, record, item);
+         Item::newObject(session, this, loaded, record, item);
 }
+
+template int CItemCollection::newItemOfRecord<CItem>(int id, CItem** item);
+template int CItemCollection::newItemOfRecord<CRecordItem>(int id, CRecordItem** item);
+
+int CItemCollection::getItemByID(int id, CItem** item) { return newItemOfRecord(id, item); }
 
 int CItemCollection::collectWantedFields_locked(CLayout* layout, CRecordCacheEntry* entry, CStdSet<unsigned>* missing,
                                                 CStdSet<_GUID>* loaded) {
