@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CItem.h"
+#include "CCatalog.h"
 #include "CItemCollection.h"
 #include "CPermissions.h"
 #include "CVelmoraSession.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+constexpr unsigned kNotGranted = 22;
 constexpr unsigned kMissingMember = 54;
 constexpr unsigned kFieldMissing = 146;
 constexpr unsigned kNotImplemented = 0x80000001u;
@@ -147,6 +149,39 @@ TEST(Item, EveryPermissionIsGrantedOnALocalCatalog) {
       for (const auto& check : checks) EXPECT_EQ(1, check()) << takeError();
     }
   });
+}
+
+// On a served catalog the server's user context decides; a denial names
+// the permission, and a new item's permission set needs no right.
+TEST(Item, OnAServerADenialRecords22NamingThePermission) {
+  withServedCatalog([](ServedLogins& logins, CatalogClientDouble&) { logins.root.context.granted = {"$ModifyItem"}; },
+                    [](ServedLogins& logins, CCatalog* catalog, CatalogClientDouble&) {
+                      CInterfacePtr<CRecordItemCollection> records;
+                      ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
+                      CInterfacePtr<CVelmoraSession> session;
+                      ASSERT_EQ(1, records->getVelmoraSession(&session));
+                      CInterfacePtr<CItem> stored;
+                      CInterfacePtr<CItem> fresh;
+                      for (auto [id, item] : {std::pair{7, &stored}, std::pair{-1, &fresh}}) {
+                        CInterfacePtr<IRecord> record;
+                        ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+                        ASSERT_EQ(kcomSuccess, record->setID(id));
+                        ASSERT_EQ(1, CItem::newObject(session, records, CStdSet<_GUID>(), record, &*item))
+                            << takeError();
+                      }
+                      EXPECT_EQ(1, stored->hasModifyPermission()) << takeError();
+                      EXPECT_EQ(0, stored->hasDeletePermission());
+                      EXPECT_EQ("$DeleteItem", pendingErrorParam());
+                      EXPECT_EQ(kNotGranted, takeError());
+                      CPermissions permissions;
+                      ASSERT_EQ(1, permissions.initialize(CXString(), permissionPack(1)));
+                      logins.root.context.asked.clear();
+                      EXPECT_EQ(1, fresh->setPermissions(&permissions)) << takeError();
+                      EXPECT_TRUE(logins.root.context.asked.empty());
+                      EXPECT_EQ(0, stored->setPermissions(&permissions));
+                      EXPECT_EQ("$ModifyItemPermissions", pendingErrorParam());
+                      EXPECT_EQ(kNotGranted, takeError());
+                    });
 }
 
 // A permission set written through the item waits for the save: reading
