@@ -28,6 +28,26 @@ CInterfacePtr<Double> counted(Double* made) {
 
 }  // namespace
 
+// ---- Call tally
+
+void CallTally::tally(const char* name) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  ++m_calls[name];
+}
+
+int CallTally::calls(const std::string& name) const {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  const auto found = m_calls.find(name);
+  return found == m_calls.end() ? 0 : found->second;
+}
+
+int CallTally::allCalls() const {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  int all = 0;
+  for (const auto& [name, count] : m_calls) all += count;
+  return all;
+}
+
 // ---- Collection client
 
 tResultCode CountingCollectionClient::QueryInterface(const _GUID& iid, void** out) {
@@ -45,24 +65,6 @@ u32 CountingCollectionClient::Release() {
   return left;
 }
 
-void CountingCollectionClient::tally(const char* name) {
-  std::lock_guard<std::mutex> guard(m_mutex);
-  ++m_calls[name];
-}
-
-int CountingCollectionClient::calls(const std::string& name) const {
-  std::lock_guard<std::mutex> guard(m_mutex);
-  const auto found = m_calls.find(name);
-  return found == m_calls.end() ? 0 : found->second;
-}
-
-int CountingCollectionClient::allCalls() const {
-  std::lock_guard<std::mutex> guard(m_mutex);
-  int all = 0;
-  for (const auto& [name, count] : m_calls) all += count;
-  return all;
-}
-
 // ---- Table client
 
 tResultCode CountingTableClient::QueryInterface(const _GUID& iid, void** out) {
@@ -78,17 +80,6 @@ u32 CountingTableClient::Release() {
   const u32 left = --m_count;
   if (left == 0) delete this;
   return left;
-}
-
-void CountingTableClient::tally(const char* name) {
-  std::lock_guard<std::mutex> guard(m_mutex);
-  ++m_calls[name];
-}
-
-int CountingTableClient::calls(const std::string& name) const {
-  std::lock_guard<std::mutex> guard(m_mutex);
-  const auto found = m_calls.find(name);
-  return found == m_calls.end() ? 0 : found->second;
 }
 
 std::vector<std::vector<unsigned>> CountingTableClient::recordReads() const {

@@ -20,9 +20,22 @@
 #include "ITableClient.h"
 #include "LocalCatalogTestSupport.h"
 
+// Calls counted by operation name, from any thread.
+class CallTally {
+ public:
+  int calls(const std::string& name) const;
+  int allCalls() const;
+
+ protected:
+  void tally(const char* name);
+
+  mutable std::mutex m_mutex;
+  std::map<std::string, int> m_calls;
+};
+
 // Forwards every call to the real client and counts it by operation name;
 // the real client's channels answer for it.
-class CountingCollectionClient final : public ICollectionClient {
+class CountingCollectionClient final : public ICollectionClient, public CallTally {
  public:
   explicit CountingCollectionClient(ICollectionClient* client) : real(client) {}
 
@@ -53,22 +66,15 @@ class CountingCollectionClient final : public ICollectionClient {
   }
 
  public:
-  int calls(const std::string& name) const;
-  int allCalls() const;
-
   CInterfacePtr<ICollectionClient> real;
 
  private:
-  void tally(const char* name);
-
   std::atomic<u32> m_count{1};
-  mutable std::mutex m_mutex;
-  std::map<std::string, int> m_calls;
 };
 
 // As CountingCollectionClient, for the table; getRecord also records the
 // field IDs it was asked for.
-class CountingTableClient final : public ITableClient {
+class CountingTableClient final : public ITableClient, public CallTally {
  public:
   explicit CountingTableClient(ITableClient* table) : real(table) {}
 
@@ -89,18 +95,13 @@ class CountingTableClient final : public ITableClient {
   tResultCode updateFormulaFields(int recordID, const CStdSet<unsigned>& fieldIDs,
                                   int updateModificationDate) override;
 
-  int calls(const std::string& name) const;
   // The field sets of the getRecord calls, in order.
   std::vector<std::vector<unsigned>> recordReads() const;
 
   CInterfacePtr<ITableClient> real;
 
  private:
-  void tally(const char* name);
-
   std::atomic<u32> m_count{1};
-  mutable std::mutex m_mutex;
-  std::map<std::string, int> m_calls;
   std::vector<std::vector<unsigned>> m_reads;
 };
 
