@@ -212,6 +212,12 @@ tResultCode ServerUserContext::hasPermission(const CXString& permission, const C
   return answer(granted.count(utf8Of(permission)) > 0, out);
 }
 
+// Asked of items: "<permission>@item".
+tResultCode ServerUserContext::hasPermission(const CXString& permission, CItem*, int* out) {
+  asked.push_back(utf8Of(permission) + "@item");
+  return answer(granted.count(utf8Of(permission)) > 0, out);
+}
+
 tResultCode ServerUserContext::hasPermission(const CXString& permission, const CXString& table, const CXString& catalog,
                                              int* out) {
   asked.push_back(utf8Of(permission) + "@" + utf8Of(table) + "@" + utf8Of(catalog));

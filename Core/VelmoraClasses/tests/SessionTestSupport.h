@@ -133,6 +133,7 @@ class ServerUserContext : public FakeUserContext {
   tResultCode hasPermission(const CXString& permission, const CXString& table, const CXString& catalog,
                             int* granted) override;
   tResultCode hasPermissionInRole(const CXString& permission, const CXString& catalog, int* granted) override;
+  tResultCode hasPermission(const CXString& permission, CItem* item, int* granted) override;
   tResultCode hasServerPermission(const CXString& permission, int* granted) override;
   tResultCode getAllServerPermissions(CStdSet<CXString>* names) override;
   tResultCode getSetNames(const CXString& catalog, CVelmoraSession* session, unsigned kind, int userSets,
