@@ -211,6 +211,7 @@ tResultCode CVleCollection::XINotifyPrefsChanged::preferencesChanged(const CXStr
 // ---- Cloning
 
 int CVleCollection::clone(ICollection** copy) {
+  *copy = nullptr;
   if (!checkAccessible() || !writeLock()) return 0;
   CVleCollection* const made = new (std::nothrow) CVleCollection(m_byteOrder);
   int done = checkNotClosed() && (made || uerNoError(kdbeErrOutOfMemory)) &&
