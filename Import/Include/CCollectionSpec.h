@@ -74,6 +74,8 @@ class CCollectionSpec {
   int loadLayouts(IPack* record);
   int loadSets(IPack* record, const CStdVector<int>* catalogIDs);
   int loadLists(IPack* record, const CStdVector<int>* catalogIDs);
+  // Puts `items` under `catalogID`, deleting the list it replaces.
+  int replaceList(int catalogID, CStdVector<int>* items);
 };
 
 #endif  // C_COLLECTION_SPEC_H

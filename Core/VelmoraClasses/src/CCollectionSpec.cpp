@@ -107,6 +107,16 @@ int readListItem(IPack* lists, unsigned index, CStdVector<int>* list) {
   return list->addAll(itemIDs.elements, size / 4);
 }
 
+// Deletes every value of an owning map and clears it.
+template <class Values>
+int freeValues(CStdMap<int, Values*>& map) {
+  typename CStdMap<int, Values*>::CIterator entries;
+  map.iterator(&entries);
+  Values* values = nullptr;
+  while (entries.next(nullptr, &values)) delete values;
+  return map.clear();
+}
+
 }  // namespace
 
 CCollectionSpec::~CCollectionSpec() {
@@ -114,21 +124,9 @@ CCollectionSpec::~CCollectionSpec() {
   freeThisList(m_itemLists);
 }
 
-int CCollectionSpec::freeThisList(tItemSets& sets) {
-  tItemSets::CIterator entries;
-  sets.iterator(&entries);
-  CStdSet<int>* items = nullptr;
-  while (entries.next(nullptr, &items)) delete items;
-  return sets.clear();
-}
+int CCollectionSpec::freeThisList(tItemSets& sets) { return freeValues(sets); }
 
-int CCollectionSpec::freeThisList(tItemLists& lists) {
-  tItemLists::CIterator entries;
-  lists.iterator(&entries);
-  CStdVector<int>* items = nullptr;
-  while (entries.next(nullptr, &items)) delete items;
-  return lists.clear();
-}
+int CCollectionSpec::freeThisList(tItemLists& lists) { return freeValues(lists); }
 
 int CCollectionSpec::SaveToPack(IPack* record, const CStdVector<int>* catalogIDs, int withContent) {
   if (!saveLayouts(record)) return 0;
@@ -207,6 +205,13 @@ int CCollectionSpec::loadSets(IPack* record, const CStdVector<int>* catalogIDs) 
   return 1;
 }
 
+int CCollectionSpec::replaceList(int catalogID, CStdVector<int>* items) {
+  // A catalog named twice by the vector keeps its later list.
+  CStdVector<int>* replaced = nullptr;
+  if (m_itemLists.remove(catalogID, &replaced)) delete replaced;
+  return m_itemLists.put(catalogID, items);
+}
+
 int CCollectionSpec::loadLists(IPack* record, const CStdVector<int>* catalogIDs) {
   if (!freeThisList(m_itemLists)) return 0;
   if (!packHasKey(record, kItemListsKey)) return 1;
@@ -221,7 +226,7 @@ int CCollectionSpec::loadLists(IPack* record, const CStdVector<int>* catalogIDs)
     if (catalogID == kNoCatalog) continue;
     CStdVector<int>* items = new (std::nothrow) CStdVector<int>;
     if (!items) return uerNoError(kOutOfMemory);
-    if (!readListItem(lists, index, items) || !m_itemLists.put(catalogID, items)) {
+    if (!readListItem(lists, index, items) || !replaceList(catalogID, items)) {
       delete items;
       return 0;
     }

@@ -208,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         tLoadCase{"UnknownReferenceEndsTheEntries", {{0, 1}, {-1, 2}, {0, 3}}, {}, {4}, 1, {{4, {1}}}, {}},
         tLoadCase{"ReferencePastTheVector", {{0, 1}, {1, 2}, {0, 3}}, {}, {4}, 1, {{4, {1}}}, {}},
         tLoadCase{"NegativeReference", {{-5, 1}}, {}, {4}, 1, {}, {}},
+        // A catalog named twice keeps its later list.
+        tLoadCase{"RepeatedCatalog", {{0, 1}, {1, 2}}, {{1}, {2}}, {4, 4}, 1, {{4, {1, 2}}}, {{4, {2}}}},
         tLoadCase{"EmptyListItem", {}, {{}}, {4}, 1, {}, {{4, {}}}},
         // More lists than catalogs: the lists read so far stay.
         tLoadCase{"MoreListsThanCatalogs", {}, {{1}, {2}}, {4}, 0, {}, {{4, {1}}}},
