@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CAssetXRefFieldValue.h"
+#include "CCollectionSpec.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPhysicalFile.h"
@@ -232,6 +233,40 @@ struct tXRefSeed {
   } references[4];
 };
 
+// A saved collection of catalogs 7 and 3 with item 0, a list with a
+// leading item 0 and both layout packs, behind a vector byte of (7, 3) and
+// one with a gone catalog (7, -1).
+void collectionSpecSeeds() {
+  CCollectionSpec spec;
+  auto* first = new CStdSet<int>;
+  auto* second = new CStdSet<int>;
+  first->add(0);
+  first->add(12);
+  second->add(5);
+  require(spec.m_itemSets.put(7, first) && spec.m_itemSets.put(3, second), "sets");
+  auto* firstList = new CStdVector<int>;
+  auto* secondList = new CStdVector<int>;
+  firstList->add(0);
+  firstList->add(12);
+  secondList->add(5);
+  require(spec.m_itemLists.put(7, firstList) && spec.m_itemLists.put(3, secondList), "lists");
+  require(!comFailed(createRecPackInstance(&spec.m_firstLayout)) && !comFailed(createRecPackInstance(&spec.m_secondLayout)),
+          "layouts");
+  spec.m_firstLayout->putLong("Wdth"_4cc, 640);
+  spec.m_secondLayout->putLong("Hght"_4cc, 480);
+  CStdVector<int> catalogs;
+  catalogs.add(7);
+  catalogs.add(3);
+  CInterfacePtr<IPack> record;
+  require(!comFailed(createRecPackInstance(&record)) && spec.SaveToPack(record, &catalogs, 1), "collection spec");
+  unsigned size = 0;
+  record->getSize(&size);
+  std::string bytes(size, '\0');
+  record->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size);
+  seed("collection_spec_fuzzer", "two-catalogs", std::string("\2\7\3", 3) + bytes);
+  seed("collection_spec_fuzzer", "gone-catalog", std::string("\2\7\xFF", 3) + bytes);
+}
+
 void assetXRefSeeds() {
   const tXRefSeed seeds[] = {
       {"one-reference", {{&ID_AssetRelationContains, 1, "a.jpg"}}},
@@ -302,6 +337,7 @@ int main(int argc, char** argv) {
   startComponents();
   catalogSeeds();
   assetXRefSeeds();
+  collectionSpecSeeds();
   thumbnailSeeds();
   return 0;
 }

@@ -2,7 +2,9 @@
 // from an asset. The caller decides which fields may be set; the filter
 // asks canSetFieldValue and sets typed values by field identifier
 // (FieldIdentifiers.h). IAssetInformationSrc2 records which information
-// source delivered the values.
+// source delivered the values. IAssetInformation2 and IAssetInformation4
+// are optional extensions, asked for with QueryInterface: whether a field
+// can be read, 64-bit and multiple-value fields, and display texts.
 //
 // Slots after those of IUnknown, in this order; GUIDs are passed by value.
 // Texts are NUL-terminated UTF-16; a text handed out is a new copy that the
@@ -13,6 +15,7 @@
 
 #include "IUnknown.h"
 
+class CXString;
 class IFieldSupport;
 class IPixmap;
 
@@ -22,6 +25,12 @@ inline constexpr _GUID IID_IAssetInformation = {
 // {1C60C836-2B33-11D4-B23C-000502BBDBCD}
 inline constexpr _GUID IID_IAssetInformationSrc2 = {
     0x1C60C836, 0x2B33, 0x11D4, {0xB2, 0x3C, 0x00, 0x05, 0x02, 0xBB, 0xDB, 0xCD}};
+// {5F0E3A21-8C4D-4B7E-9A61-2D7B3C95E104}
+inline constexpr _GUID IID_IAssetInformation2 = {
+    0x5F0E3A21, 0x8C4D, 0x4B7E, {0x9A, 0x61, 0x2D, 0x7B, 0x3C, 0x95, 0xE1, 0x04}};
+// {A4C81D57-3E92-4F0B-8D26-71E5B09C4F34}
+inline constexpr _GUID IID_IAssetInformation4 = {
+    0xA4C81D57, 0x3E92, 0x4F0B, {0x8D, 0x26, 0x71, 0xE5, 0xB0, 0x9C, 0x4F, 0x34}};
 
 class IAssetInformation : public IUnknown {
  public:
@@ -62,6 +71,30 @@ class IAssetInformationSrc2 : public IUnknown {
 
  protected:
   ~IAssetInformationSrc2() = default;
+};
+
+class IAssetInformation2 : public IUnknown {
+ public:
+  virtual tResultCode canGetFieldValue(_GUID field, int* canGet) = 0;
+
+ protected:
+  ~IAssetInformation2() = default;
+};
+
+class IAssetInformation4 : public IUnknown {
+ public:
+  // A set of integers (enumeration value IDs). With a null buffer *count
+  // receives the number held; otherwise *count is the buffer's capacity in
+  // and the number copied out.
+  virtual tResultCode getFieldIntArrayValue(_GUID field, int* values, unsigned* count) = 0;
+  virtual tResultCode setFieldIntArrayValue(_GUID field, int* values, unsigned count) = 0;
+  virtual tResultCode getFieldInt64Value(_GUID field, long long* value) = 0;
+  virtual tResultCode setFieldInt64Value(_GUID field, long long value) = 0;
+  // The value as it is shown to the user.
+  virtual tResultCode getFieldDisplayValue(_GUID field, CXString* text) = 0;
+
+ protected:
+  ~IAssetInformation4() = default;
 };
 
 #endif  // I_ASSET_INFORMATION_H

@@ -16,3 +16,10 @@ CSuperCollectionLocal::CSuperCollectionLocal() { increaseModuleUsage(__FILE__, _
 CSuperCollectionLocal::~CSuperCollectionLocal() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 int CSuperCollectionLocal::initialize(const CXString&) { return uerNoError(int(kcomNotImplemented)); }
+
+#define SUPER_COLLECTION_LOCAL_NOT_IMPLEMENTED(name, parameters)              \
+  tResultCode CSuperCollectionLocal::XISuperCollectionClient::name parameters { \
+    uerNoError(int(kcomNotImplemented));                                      \
+    return kcomNotImplemented;                                                \
+  }
+SUPER_COLLECTION_CLIENT_SLOTS(SUPER_COLLECTION_LOCAL_NOT_IMPLEMENTED)
