@@ -9,11 +9,10 @@
 #include "FieldIdentifiers.h"
 #include "IDBCategories.h"
 #include "IIDList.h"
-#include "INotifyOptionsMgr.h"
-#include "IOptionsMgr.h"
 #include "IQuery.h"
 #include "IRecord.h"
 #include "LocalCatalogTestSupport.h"
+#include "RecordingOptionsStore.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "TestErrors.h"
@@ -21,31 +20,6 @@
 #include "intf_IUpdateSource.h"
 
 namespace {
-
-// An options store whose user has changed no setting: the engine's
-// collections sort with the default search preferences.
-class DefaultOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IOptionsMgr) *out = static_cast<IOptionsMgr*>(this);
-    if (iid == IID_INotifyOptionsMgr) *out = static_cast<INotifyOptionsMgr*>(this);
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode loadOptionsPack(const CXString&, IPack**) override { return kcomFailure; }
-  tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomNotImplemented; }
-  tResultCode loadUserOptions(IPack**) override { return kcomSuccess; }
-  tResultCode saveUserLRUs(IPack*) override { return kcomNotImplemented; }
-  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomNotImplemented; }
-  tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomNotImplemented; }
-  tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomNotImplemented; }
-  tResultCode deleteUserSet(int, const CXString&) override { return kcomNotImplemented; }
-  tResultCode addPreferencesChangeListener(const CXString&, INotifyPrefsChanged*) override { return kcomSuccess; }
-  tResultCode removePreferencesChangeListener(const CXString&, INotifyPrefsChanged*) override { return kcomSuccess; }
-  tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) override { return kcomSuccess; }
-};
 
 class CollectionLocalTest : public LocalCatalogTest {
  protected:
@@ -182,7 +156,7 @@ TEST_F(CollectionLocalTest, SortingByOneFieldIsAscendingAndTheDirectionFlipsEver
   FakeUserInfo user;
   user.setIUserContext(&context);
   const SessionScope session(&user);
-  DefaultOptionsStore options;
+  RecordingOptionsStore options;  // no setting stored: the default search preferences
   CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
   CInterfacePtr<ICollectionClient> collection = collectionOf();
   ASSERT_EQ(kcomSuccess, collection->findAll());

@@ -27,6 +27,7 @@
 #include "ISessionContext.h"
 #include "ItemListener.h"
 #include "PrefsTestSupport.h"
+#include "RecordingOptionsStore.h"
 #include "RecordBrowser.h"
 #include "RecordTableTestSupport.h"
 #include "StatisticsManager.h"
@@ -38,48 +39,6 @@
 
 typedef std::vector<std::string> tEvents;
 typedef std::vector<int32> tIDs;
-
-// The process's options store: every user has the search setting 'KSPS'
-// of `keepSorted` (none stored when negative) and no other; it writes down
-// the preference listeners it is given and dropped.
-class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IOptionsMgr) *out = static_cast<IOptionsMgr*>(this);
-    if (iid == IID_INotifyOptionsMgr) *out = static_cast<INotifyOptionsMgr*>(this);
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode loadOptionsPack(const CXString&, IPack** group) override {
-    CInterfacePtr<IPack> made;
-    if (keepSorted < 0 || comFailed(createRecPackInstance(&made)) || comFailed(made->putLong("KSPS"_4cc, keepSorted))) {
-      return kcomFailure;
-    }
-    *group = made.detach();
-    return kcomSuccess;
-  }
-  tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
-  tResultCode loadUserOptions(IPack**) override { return kcomSuccess; }
-  tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
-  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
-  tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
-  tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
-  tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
-  tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override {
-    const std::string text = path.getCharBuf();
-    events.push_back("listen " + text.substr(text.rfind('/') + 1));
-    return kcomSuccess;
-  }
-  tResultCode removePreferencesChangeListener(const CXString&, INotifyPrefsChanged*) override { return kcomSuccess; }
-  tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) override {
-    events.push_back("stop");
-    return kcomSuccess;
-  }
-  tEvents events;
-  int keepSorted = -1;
-};
 
 // Writes each item event down with the titles of the records its provider
 // offers: old and new for an addition, old for a deletion ("-" for none).

@@ -1,0 +1,59 @@
+// RecordingOptionsStore: an options store for tests, installed as the
+// process's (`CVelmora::g_pIOptionsMgr`). Every user has the search setting
+// 'KSPS' of `keepSorted` (none stored when negative, so that readers take
+// their defaults) and no other; it writes down the preference listeners it
+// is given and dropped.
+
+#ifndef ORVANLIB_TESTS_RECORDING_OPTIONS_STORE_H
+#define ORVANLIB_TESTS_RECORDING_OPTIONS_STORE_H
+
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "FourCharCode.h"
+#include "INotifyOptionsMgr.h"
+#include "IOptionsMgr.h"
+#include "IPack.h"
+#include "comsComponentsFactory.h"
+
+class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IOptionsMgr) *out = static_cast<IOptionsMgr*>(this);
+    if (iid == IID_INotifyOptionsMgr) *out = static_cast<INotifyOptionsMgr*>(this);
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode loadOptionsPack(const CXString&, IPack** group) override {
+    CInterfacePtr<IPack> made;
+    if (keepSorted < 0 || comFailed(createRecPackInstance(&made)) || comFailed(made->putLong("KSPS"_4cc, keepSorted))) {
+      return kcomFailure;
+    }
+    *group = made.detach();
+    return kcomSuccess;
+  }
+  tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
+  tResultCode loadUserOptions(IPack**) override { return kcomSuccess; }
+  tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
+  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
+  tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
+  tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
+  tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
+  tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override {
+    const std::string text = path.getCharBuf();
+    events.push_back("listen " + text.substr(text.rfind('/') + 1));
+    return kcomSuccess;
+  }
+  tResultCode removePreferencesChangeListener(const CXString&, INotifyPrefsChanged*) override { return kcomSuccess; }
+  tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) override {
+    events.push_back("stop");
+    return kcomSuccess;
+  }
+  std::vector<std::string> events;
+  int keepSorted = -1;
+};
+
+#endif  // ORVANLIB_TESTS_RECORDING_OPTIONS_STORE_H
