@@ -1,33 +1,106 @@
-// CItem: a record of a catalog's table as the class library shows it,
-// CRecordItem, an asset record, and CCategoryItem, a category of its tree. They come with the items and field
-// values; until then each operation declared here fails as not implemented
-// (error 0x80000001).
+// CItem: one record of one table of a catalog as the class library hands
+// it out, always through its item collection (CItemCollection.h), which
+// made it, supplies its layout and loads field values on demand. The item
+// keeps the values read from the catalog (the loaded record) and the
+// changes made since (the pending-modification record), which stay pending
+// until the item is saved. CRecordItem is an asset record, CCategoryItem a
+// category of the tree.
+//
+// Operations return 1 on success and 0 on failure, the error on the calling
+// thread; out-parameters get one added reference. Each item has its own
+// recursive lock over its members. After reset, what needs the session or
+// the collection fails with error 54; the IDs and the records stay.
+//
+// Typed field access, saving, deleting and the record item's categories
+// come later; until then they fail as not implemented (error 0x80000001).
 
 #ifndef C_ITEM_H
 #define C_ITEM_H
 
+#include "CCthRecursiveLock.h"
+#include "CInterfacePtr.h"
 #include "CObjectHeap.h"
 #include "CStdArray.h"
+#include "CStdMap.h"
+#include "CStdSet.h"
 #include "OrvanGUID.h"
 
 class CAssetReference;
 class CCategoriesFieldValue;
 class CItemCollection;
+class CPermissions;
 class CStringEnumFieldValue;
 class CVelmoraSession;
 class CXString;
+class IRecord;
 
 typedef int32 tAssetUsage;
 
+// Record entry keys besides the fields' short IDs.
+constexpr unsigned kRecordEntryCategories = 0xFFFFFFFF;
+constexpr unsigned kRecordEntryRecordID = 0xFFFFFFFE;
+constexpr unsigned kRecordEntryTriggers = 0xFFFFFFFD;
+// The item's permission pack, in stream byte order.
+constexpr unsigned kRecordEntryPermissions = 0xFFFFFFFC;
+constexpr unsigned kRecordEntryCatalogName = 0xFFFFFFFB;
+
 class CItem : public virtual CObjectHeap {
  public:
-  // Each returns 1 on success, else 0. getID's item ID is -1 for an item
-  // not stored yet; either out-parameter may be null.
+  // An item of `collection` over `record`, whose values for `fields` are
+  // given: for a record never stored (ID -1) those values are pending
+  // changes. An item whose initialisation fails is not handed out.
+  static int newObject(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
+                       IRecord* record, CItem** item);
+  ~CItem() override;
+
+  // ---- Identity and members
+  // The item ID is -1 for an item not stored yet; either out-parameter may
+  // be null. Always 1, also after reset.
   int getID(int* catalogID, int* itemID);
+  u32 hashCode();
+  // Whether both are of the same collection object and have one item ID.
+  int equals(CItem* other);
+  // Either out-parameter may be null; a missing requested member gives
+  // error 54 (the session first).
+  int checkConsistency(CVelmoraSession** session, CItemCollection** collection);
   // The collection the item belongs to.
   int getParent(CItemCollection** collection);
   int getVelmoraSession(CVelmoraSession** session);
+  // Hands the fields used through the item to its collection, which loads
+  // them with the next items, and lets go of the session and the collection.
+  void reset() override;
+
+  // ---- Permissions: each records error 22 naming the permission when it
+  // is denied.
+  int hasCreatePermission();
+  int hasModifyPermission();
+  int hasModifyAssetReferencePermission();
+  int hasDeletePermission();
+  int hasModifyPermissionsPermission();
+  int hasModifyTriggersPermission();
+  int hasDeleteAssetPermission();
+  // The permission set of the loaded record (not of pending changes).
+  virtual int getPermissions(CPermissions* permissions);
+  // Makes `permissions` a pending change; a stored item needs the right to
+  // change permissions.
+  int setPermissions(CPermissions* permissions);
+
+  // ---- Validation
+  // Runs the validators of `fields`, collecting field GUID to message for
+  // each that failed; passes when no validator can be found.
+  int validate(const CStdSet<_GUID>& fields, CStdMap<_GUID, CXString>* errors);
+  // Whether metadata is written back into the item's asset, and by which
+  // handler; 0 for every kind of item.
+  virtual int supportsMetadataWriteback(_GUID* handler);
+
+  // ---- Saving
+  // save(text) with an empty text.
   virtual int save();
+  virtual int save(const CXString& comment);
+  virtual int deleteItem();
+  virtual int fillClone(CItem* clone);
+
+  // ---- Typed field access
   // Whether the item holds a value in the field.
   int hasValue(const _GUID& field, int* has);
   int clearValue(const _GUID& field);
@@ -59,10 +132,42 @@ class CItem : public virtual CObjectHeap {
 
  protected:
   CItem();
+  // For the derived items, which name their own heap type.
+  explicit CItem(const char* heapType);
+
+  int initialize(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
+                 IRecord* record);
+
+  CCthRecursiveLock m_lock;
+
+ private:
+  // Makes the given values of a new item its pending changes.
+  int takeGivenValuesAsPending_locked(CItemCollection* collection, const CStdSet<_GUID>& fields, IRecord* record);
+  int checkPermission(const char* name, int line);
+  int writePermissionsPack_locked(CPermissions* permissions);
+
+  CVelmoraSession* m_session = nullptr;
+  CItemCollection* m_parent = nullptr;
+  CInterfacePtr<IRecord> m_loaded;
+  CInterfacePtr<IRecord> m_pending;
+  CStdMap<unsigned, _GUID> m_modifiedFields;
+  CStdSet<_GUID> m_loadedFields;
+  CStdSet<_GUID> m_usedFields;
+  int32 m_catalogID = -1;
+  int32 m_itemID = -1;
 };
+
+// 1 when the layout of `collection` has the check-out location field; else
+// error 146 naming the field.
+int checkVersioningFields(CItemCollection* collection);
 
 class CRecordItem : public CItem {
  public:
+  static int newObject(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
+                       IRecord* record, CRecordItem** item);
+  ~CRecordItem() override;
+  void reset() override;
+
   // The record's category assignments.
   int getCategoriesValue(CCategoriesFieldValue** value);
   int setCategoriesValue(CCategoriesFieldValue* value);

@@ -5,13 +5,51 @@
 // They come with the catalogs and collections; until then each operation
 // declared here fails as not implemented (error 0x80000001).
 
+// CItemCollection: the items of one table of a catalog, a filtered and
+// ordered view kept by the collection component (ICollectionClient.h) over
+// the table component (ITableClient.h). It searches, lists item IDs in
+// blocks of 4096 that it keeps until the collection changes, keeps a
+// bounded cache of recently loaded records (CRecordCacheEntry) with the
+// fields its items read, turns record IDs into items (CItem.h), forwards
+// record writes, and passes the components' events on to listeners of its
+// own (and collection and cataloging events to class-wide listeners).
+// CRecordItemCollection is the collection of the records table, whose items
+// are record items.
+//
+// CMultiItemCollection: collections of one table over several catalogs of a
+// server (CMultiRecordItemCollection and CMultiCategoryItemCollection those
+// of the records and categories tables). They come later; until then each
+// of their operations fails as not implemented (error 0x80000001), as do the
+// category collections'.
+//
+// Operations return 1 on success and 0 on failure, the error on the calling
+// thread or the component's failure standing; out-parameters get one added
+// reference. Each collection's recursive lock guards its members only:
+// components and listeners are called outside it (except the fetch of a
+// missing ID block), so a listener may call back into the collection. After
+// reset every operation that needs a member fails with error 54.
+
 #ifndef C_ITEM_COLLECTION_H
 #define C_ITEM_COLLECTION_H
 
+#include <atomic>
+
+#include "CCthRecursiveLock.h"
+#include "CInterfacePtr.h"
 #include "CObjectHeap.h"
+#include "CStdLimitedIndexedPtrMap.h"
+#include "CStdMap.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
+#include "CUpdateSourceBase.h"
+#include "CatalogingListener.h"
+#include "ClosingListener.h"
+#include "CollectionListener.h"
+#include "ICollection.h"
+#include "OrvanGUID.h"
+#include "TableItemsListener.h"
 
+class CAsset;
 class CCatalog;
 class CCategoryItem;
 class CItem;
@@ -22,35 +60,241 @@ class CVelmoraSession;
 class CXString;
 class ICollectionClient;
 class IDBCategories;
+class IPack;
+class IProgress;
+class IQuery;
+class IRecord;
 class ISuperCollectionClient;
 class ITableClient;
 
-class CItemCollection : public virtual CObjectHeap {
+// tQueryCombine: how a search meets the items already found.
+typedef int32 tQueryCombine;
+constexpr tQueryCombine kQueryCombineNew = 0;
+constexpr tQueryCombine kQueryCombineWithin = 1;
+constexpr tQueryCombine kQueryCombineExtend = 2;
+
+// One cached record: its pack form, from which every load mounts a record
+// of its own, and the short field IDs whose values it holds. Counted
+// atomically, so an entry handed out stays valid while the cache evicts it.
+class CRecordCacheEntry {
  public:
-  // Each returns 1 on success, else 0.
-  // A collection of `catalog` over `client` and its table; `hostItemID`
-  // -2 when it belongs to no host item.
+  // An entry of `record` with one reference for the caller (error 1000 when
+  // memory runs out).
+  static int newObject(IRecord* record, CRecordCacheEntry** entry);
+  // Takes the pack form of `record` in place of what the entry held.
+  int initialize(IRecord* record);
+  void AddRef() { m_references.fetch_add(1); }
+  void Release();
+  // A new record mounted from the pack, with the ID `id`.
+  int mountRecord(int id, IRecord** record);
+  const CStdSet<unsigned>& getFieldIDs() const { return m_fieldIDs; }
+  int setFieldIDs(const CStdSet<unsigned>& fields);
+
+ private:
+  CRecordCacheEntry() = default;
+  ~CRecordCacheEntry();
+
+  std::atomic<int32> m_references{1};
+  CInterfacePtr<IPack> m_pack;
+  CStdSet<unsigned> m_fieldIDs;
+};
+
+class CItemCollection : public virtual CObjectHeap,
+                        public CUpdateSourceBase,
+                        private CClosingListener,
+                        private CCollectionListener,
+                        private CTableItemsListener,
+                        private CCatalogingListener {
+ public:
+  // A collection of `catalog` over `client` and `table`; `hostItemID` -2
+  // when it belongs to no host item, else it shows only that host item's
+  // records. A collection whose initialisation fails is not handed out.
   static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
                        int hostItemID, CItemCollection** collection);
-  // Lets go of the collection client; the collection answers nothing more.
-  int close();
-  // Takes in every item of the table.
-  int findAll();
-  int getTableName(CXString* name);
-  int getCatalog(CCatalog** catalog);
+  ~CItemCollection() override;
+
+  // ---- Channels (closing, collection, table items, cataloging)
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  // The class-wide collection and cataloging channels, which hear every
+  // item collection of the process.
+  static int registerStaticUpdateInterface(const _GUID& iid, IUnknown* listener);
+  static int unregisterStaticUpdateInterface(const _GUID& iid, IUnknown* listener);
+  // Purposes of cataloging runs for this collection, told to listeners by
+  // the run's start.
+  int addCatalogingProcessPurpose(const _GUID& process, tCatalogingPurpose purpose);
+  // Fails when the process has none.
+  int removeCatalogingProcessPurpose(const _GUID& process);
+
+  // ---- Creation and identity
+  // A new collection over a copy of the server collection; error 54 when
+  // the catalog is gone.
+  virtual int clone(CItemCollection** copy);
+  // The members asked for, each optional; error 54 for a missing one.
+  int checkConsistency(CVelmoraSession** session, CLayout** layout, ICollectionClient** client, ITableClient** table);
+  int getVelmoraSession(CVelmoraSession** session);
   int getLayout(CLayout** layout);
-  // What every collection answers: how many items it holds (and a second
-  // count that the class library's helpers do not use), whether it holds
-  // one, a new item, the IDs of `count` items from position `start`, and
-  // one item.
-  virtual int countItems(int* count, unsigned* second);
+  // Error 54 without a catalog.
+  int getCatalog(CCatalog** catalog);
+  // The catalog, or null without an error.
+  int getParent(CCatalog** catalog);
+  int getTableName(CXString* name);
+  u32 hashCode();
+  // Whether both wrap the same collection client.
+  int equals(CItemCollection* other);
+  // Closes the server collection; always 1.
+  int close();
+  // Stops listening, lets go of the members and closes the server
+  // collection. The record cache, the wanted fields and the purposes stay.
+  void reset() override;
+  // Stops listening, so that the sources do not keep the collection alive.
+  void clearChildren() override;
+
+  // ---- Searching and listing
+  // A null query finds nothing; a mode other than new, within or extend
+  // searches nothing and succeeds.
+  virtual int find(IQuery* query, tQueryCombine mode);
+  virtual int find(CAsset* asset);
+  virtual int findAll();
+  int addFilter(const CXString& name, IQuery* query);
+  int removeFilter(const CXString& name);
+  // The collection's count and the table's (each optional).
+  virtual int countItems(int* count, unsigned* tableCount);
   virtual int hasItem(int id, int* has);
-  virtual int createItem(const CXString& name, CItem** item);
+  // The IDs at positions `start` to `start + count - 1`; fewer past the end.
   virtual int getItemIDs(int start, int count, CStdVector<int>* ids);
+  int getItemPosition(int id, int* position);
   virtual int getItemByID(int id, CItem** item);
+
+  // ---- Changing the collection
+  int addItemByID(int id, int* position, int* valid);
+  int addItemsByID(const CStdVector<int>& ids, unsigned* added, IProgress* progress);
+  int addItemsByID(const CStdSet<int>& ids, unsigned* added, IProgress* progress);
+  int removeItemsByID(const CStdVector<int>& ids, unsigned* removed);
+  int removeItemsByID(const CStdSet<int>& ids, unsigned* removed);
+  int moveItem(unsigned from, unsigned to);
+  int moveItemByID(int id, unsigned to, int* oldPosition);
+  int setSorting(const _GUID& field);
+  int setSortDirection(int direction);
+  int setFreesorted();
+  // Keeps the ID blocks until the component reports the new order.
+  int setSorting(const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress);
+  int getSorting(int* kind, _GUID* field, int* direction);
+  int getSorting(int* kind, int* direction, CStdVector<tSortFieldDescriptor>* fields);
+
+  // ---- Records, for the items
+  // A new item made with the presets of the permission template `name`.
+  virtual int createItem(const CXString& name, CItem** item);
+  virtual int createItem(IRecord* record, IRecord** stored);
+  virtual int saveItem(IRecord* record, IRecord** stored);
+  virtual int deleteItem(int id);
+  // The presets of the layout's fields, and the permissions of the
+  // template `name` (an empty name changes nothing), for a new item.
+  int setInitialItemValues(CItem* item);
+  int applyPermissionTemplate(const CXString& name, CItem* item);
+  // Recomputes the formula fields among `fields` (all of the layout's when
+  // empty).
+  int updateFormulaFields(int id, const CStdSet<_GUID>& fields, int updateModificationDate);
+  // Logs the usage when the layout keeps a usage record; always 1.
+  int logUsage(int id, tAssetUsage usage, const CXString* text);
+
+  // ---- Record cache and item loading
+  // Loads the record of `id` with the wanted fields, from the cache where it
+  // can; `loaded` names the wanted fields the layout defines.
+  virtual int prepareItemCreation(int id, IRecord** record, CStdSet<_GUID>* loaded);
+  // Loads the field `field` into an item's `record` (marks it undefined for
+  // a record never stored) and makes it wanted.
+  virtual int completeItem(const _GUID& field, IRecord* record);
+  // Marks `used` wanted and ages the other wanted fields.
+  int updateWantedFields(const CStdSet<_GUID>& used);
+
+  // ---- Incoming events
+  int hasClosed(long long source, int32 catalog) override;
+  int collectionItemAdded(long long source, int32 catalog, int32 recordID, int32 position) override;
+  int collectionItemUpdated(long long source, int32 catalog, int32 recordID, int32 oldPosition, int32 newPosition,
+                            int32 moved, const CStdSet<_GUID>& changedFields) override;
+  int collectionItemDeleted(long long source, int32 catalog, int32 recordID, int32 position) override;
+  int collectionContentChanged(long long source, int32 catalog, int32 count) override;
+  int collectionSortingChanged(long long source, int32 catalog, int32 sortType, int32 sortDirection,
+                               const CStdVector<tSortFieldDescriptor>& sortFields) override;
+  // Catalogs joining or leaving concern multi-catalog collections only:
+  // accepted and passed on to nobody.
+  using CCollectionListener::collectionCatalogAdded;
+  using CCollectionListener::collectionCatalogRemoved;
+  int tableItemAdded(long long source, int32 catalog, int32 recordID) override;
+  int tableItemUpdated(long long source, int32 catalog, int32 recordID, const CStdSet<_GUID>& changedFields) override;
+  int tableItemDeleted(long long source, int32 catalog, int32 recordID) override;
+  int catalogingStarted(const long long& source, const _GUID& run, tCatalogingPurpose purpose) override;
+  int catalogingFinished(const long long& source, const _GUID& run, int32 cancelled) override;
+  int countingAssets(const long long& source, const _GUID& run, unsigned total) override;
+  int assetAdded(const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                 int32 recordID) override;
+  int assetUpdated(const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                   int32 recordID) override;
+  int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name) override;
+  int assetFailed(const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                  const CXString& error) override;
 
  protected:
   CItemCollection();
+  // For the derived collections, which name their own heap type.
+  explicit CItemCollection(const char* heapType);
+
+  int initialize(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
+                 int hostItemID);
+  // The copy of the server collection that a clone wraps, with the members
+  // that it shares with this one.
+  int prepareClone(CVelmoraSession** session, CCatalog** catalog, ICollectionClient** copy, ITableClient** table,
+                   int* hostItemID);
+  // Under the lock, forgets the purposes of runs that have not started.
+  void clearCatalogingProcessPurposes();
+
+  CCthRecursiveLock m_lock;
+
+ private:
+  // The record collection lists the same channels in its own table.
+  friend class CRecordItemCollection;
+
+  static long long g_UpdateSourceList[];
+  static long long g_StaticUpdateSourceList[];
+  static CUpdateSourceCollection<CItemCollection> g_updateSourceCollection;
+  static CUpdateSourceCataloging<CItemCollection> g_updateSourceCataloging;
+
+  int readTableLayout(CCatalog* catalog, ICollectionClient* client);
+  int filterByHostItem(CCatalog* catalog, int hostItemID);
+  int listen(ICollectionClient* client, ITableClient* table);
+  void stopListening();
+  // Forgets every ID block.
+  void clearIDCache();
+  // The IDs of one block, fetched under the lock when missing.
+  int idBlock_locked(ICollectionClient* client, unsigned block, CStdVector<int>** ids);
+  // Runs a component call that changes the content or order and drops the
+  // ID blocks when it succeeds.
+  template <class Call>
+  int changeContent(Call call);
+  // Takes the cached entry of `id`, when the cache holds it, and the fields
+  // that it lacks, with the loaded wanted fields.
+  int collectWantedFields_locked(CLayout* layout, CRecordCacheEntry* entry, CStdSet<unsigned>* missing,
+                                 CStdSet<_GUID>* loaded);
+  int loadRecord(ICollectionClient* client, ITableClient* table, int id, CRecordCacheEntry* cached,
+                 const CStdSet<unsigned>& missing, IRecord** record, CRecordCacheEntry** made);
+  void uncacheRecord(int32 recordID);
+
+  CVelmoraSession* m_session = nullptr;
+  CCatalog* m_catalog = nullptr;
+  int32 m_hostItemID = -2;
+  CInterfacePtr<ICollectionClient> m_client;
+  CInterfacePtr<ITableClient> m_table;
+  CLayout* m_layout = nullptr;
+  CStdMap<_GUID, unsigned> m_wantedFields;
+  CStdMap<unsigned, CStdVector<int>*> m_idBlocks;
+  int32 m_recordCacheEnabled = 0;
+  CStdLimitedIndexedPtrMap<int, CRecordCacheEntry*> m_recordCache;
+  CUpdateSourceClosing<CItemCollection> m_closingChannel;
+  CUpdateSourceCollection<CItemCollection> m_collectionChannel;
+  CUpdateSourceTableItems<CItemCollection> m_tableItemsChannel;
+  CStdMap<_GUID, tCatalogingPurpose> m_purposes;
+  CUpdateSourceCataloging<CItemCollection> m_catalogingChannel;
 };
 
 // The categories of a catalog's tree, and all of them.
@@ -82,9 +326,27 @@ class CRecordItemCollection : public CItemCollection {
  public:
   static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
                        int hostItemID, CRecordItemCollection** collection);
+  ~CRecordItemCollection() override;
+
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  // A record collection over a copy of the server collection.
+  int clone(CRecordItemCollection** copy);
+  int clone(CItemCollection** copy) override;
+  // A new record item, not stored until it is saved, with the presets and
+  // the permission template `name`.
+  int createRecordItem(const CXString& name, CRecordItem** item);
+  int createItem(const CXString& name, CItem** item) override;
+  int getRecordItemByID(int id, CRecordItem** item);
+  int getItemByID(int id, CItem** item) override;
+  // Also forgets the purposes of runs that have not started.
+  void reset() override;
 
  protected:
   CRecordItemCollection();
+
+ private:
+  static long long g_UpdateSourceList[];
 };
 
 class CMultiItemCollection : public virtual CObjectHeap {

@@ -1,76 +1,172 @@
-// The class library's items (CItem.h): not built yet, so they answer
-// nothing.
+// The item object (CItem.h): creation over a loaded record, identity, the
+// members and the lifecycle.
 
 #include "CItem.h"
 
+#include <cstdint>
+#include <new>
+
+#include "CCatalog.h"
+#include "CCthLockGuard.h"
+#include "CFieldDefinition.h"
+#include "CItemCollection.h"
+#include "CLayout.h"
+#include "CVelmoraSession.h"
+#include "ClassLibraryErrors.h"
+#include "ComponentResult.h"
+#include "HeldReference.h"
+#include "IRecord.h"
+#include "comsComponentsFactory.h"
 #include "uerErrors.h"
+
+namespace {
+
+typedef CCthLockGuard<CCthRecursiveLock> Guard;
+
+constexpr int32 kUnsavedItemID = -1;
+
+u32 identityOf(const void* object) { return u32(reinterpret_cast<uintptr_t>(object)); }
+
+}  // namespace
 
 CItem::CItem() : CObjectHeap("Item") {}
 
-int CItem::getID(int*, int*) { return uerNoError(int(kcomNotImplemented)); }
+CItem::CItem(const char* heapType) : CObjectHeap(heapType) {}
 
-int CItem::getParent(CItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
+CItem::~CItem() { CItem::reset(); }
 
-int CItem::getVelmoraSession(CVelmoraSession**) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::newObject(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
+                     IRecord* record, CItem** item) {
+  auto* const made = new (std::nothrow) CItem;
+  if (!made) return uerNoError(kOutOfMemory);
+  if (!made->initialize(session, collection, fields, record)) {
+    made->Release();
+    return 0;
+  }
+  *item = made;
+  return 1;
+}
 
-int CItem::save() { return uerNoError(int(kcomNotImplemented)); }
+// The item is not shared yet; the lock is taken for the helpers that expect
+// it.
+int CItem::initialize(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
+                      IRecord* record) {
+  if (!session || !collection || !record) return uerNoError(kMissingMember);
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  session->AddRef();
+  m_session = session;
+  collection->AddRef();
+  m_parent = collection;
+  m_loaded = record;
+  if (!m_loadedFields.addAll(fields)) return 0;
+  CInterfacePtr<CCatalog> catalog;
+  int catalogID = -1;
+  int itemID = -1;
+  if (!collection->getCatalog(&catalog) || !catalog->getID(&catalogID) || !succeeded(record->getID(&itemID)))
+    return 0;
+  m_catalogID = catalogID;
+  m_itemID = itemID;
+  return m_itemID != kUnsavedItemID || fields.isEmpty() || takeGivenValuesAsPending_locked(collection, fields, record);
+}
 
-int CItem::hasValue(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::takeGivenValuesAsPending_locked(CItemCollection* collection, const CStdSet<_GUID>& fields,
+                                           IRecord* record) {
+  m_pending = record;
+  m_loaded = nullptr;
+  CInterfacePtr<CLayout> layout;
+  if (!succeeded(createRecordInstance(&m_loaded)) || !collection->getLayout(&layout)) return 0;
+  CStdSet<_GUID>::CIterator it;
+  fields.iterator(&it);
+  _GUID field = {};
+  while (it.next(&field)) {
+    CInterfacePtr<CFieldDefinition> definition;
+    u32 shortID = 0;
+    if (!layout->getFieldDefinition(field, &definition) || !definition->getShortID(&shortID) ||
+        !m_modifiedFields.put(shortID, field))
+      return 0;
+  }
+  return 1;
+}
 
-int CItem::clearValue(const _GUID&) { return uerNoError(int(kcomNotImplemented)); }
+// ---- Lifecycle
 
-int CItem::getStringValue(const _GUID&, CXString*) { return uerNoError(int(kcomNotImplemented)); }
+void CItem::reset() {
+  CVelmoraSession* session = nullptr;
+  CItemCollection* parent = nullptr;
+  {
+    Guard guard(m_lock);
+    if (!guard.locked()) return;
+    session = m_session;
+    m_session = nullptr;
+    parent = m_parent;
+    m_parent = nullptr;
+    if (parent) {
+      CuerSilentScope silent;
+      parent->updateWantedFields(m_usedFields);
+    }
+    m_modifiedFields.clear();
+    m_loadedFields.clear();
+    m_usedFields.clear();
+  }
+  if (session) session->Release();
+  if (parent) parent->Release();
+}
 
-int CItem::setStringValue(const _GUID&, const CXString&) { return uerNoError(int(kcomNotImplemented)); }
+// ---- Identity and members
 
-int CItem::getBooleanValue(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getID(int* catalogID, int* itemID) {
+  Guard guard(m_lock);
+  if (catalogID) *catalogID = m_catalogID;
+  if (itemID) *itemID = m_itemID;
+  return 1;
+}
 
-int CItem::setBooleanValue(const _GUID&, int) { return uerNoError(int(kcomNotImplemented)); }
+u32 CItem::hashCode() {
+  Guard guard(m_lock);
+  return 13u + 17u * identityOf(m_parent) + 17u * u32(m_itemID);
+}
 
-int CItem::getInt32Value(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::equals(CItem* other) {
+  if (!other) return 0;
+  if (other == this) return 1;
+  CItemCollection* parent = nullptr;
+  int32 itemID = 0;
+  {
+    Guard guard(other->m_lock);
+    parent = other->m_parent;
+    itemID = other->m_itemID;
+  }
+  Guard guard(m_lock);
+  return parent == m_parent && itemID == m_itemID ? 1 : 0;
+}
 
-int CItem::setInt32Value(const _GUID&, int) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::checkConsistency(CVelmoraSession** session, CItemCollection** collection) {
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  return handOutMember(m_session, session) && handOutMember(m_parent, collection) ? 1 : uerNoError(kMissingMember);
+}
 
-int CItem::getRealValue(const _GUID&, double*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getParent(CItemCollection** collection) { return checkConsistency(nullptr, collection); }
 
-int CItem::setRealValue(const _GUID&, double) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getVelmoraSession(CVelmoraSession** session) { return checkConsistency(session, nullptr); }
 
-int CItem::getDateValue(const _GUID&, unsigned int*) { return uerNoError(int(kcomNotImplemented)); }
+// ---- The record item
 
-int CItem::setDateValue(const _GUID&, unsigned int) { return uerNoError(int(kcomNotImplemented)); }
+CRecordItem::CRecordItem() : CObjectHeap("Record"), CItem("Record") {}
 
-int CItem::getInt64Value(const _GUID&, long long*) { return uerNoError(int(kcomNotImplemented)); }
+CRecordItem::~CRecordItem() { CRecordItem::reset(); }
 
-int CItem::setInt64Value(const _GUID&, long long) { return uerNoError(int(kcomNotImplemented)); }
+int CRecordItem::newObject(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
+                           IRecord* record, CRecordItem** item) {
+  auto* const made = new (std::nothrow) CRecordItem;
+  if (!made) return uerNoError(kOutOfMemory);
+  if (!made->initialize(session, collection, fields, record)) {
+    made->Release();
+    return 0;
+  }
+  *item = made;
+  return 1;
+}
 
-int CItem::getBinaryValue(const _GUID&, CStdArray<unsigned char>*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::setBinaryValue(const _GUID&, void*, unsigned int) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::getStringEnumValue(const _GUID&, CStringEnumFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::setStringEnumValue(const _GUID&, CStringEnumFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::getTableValue(const _GUID&, CItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::getAssetReferenceValue(const _GUID&, CAssetReference**) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::logUsage(tAssetUsage, const CXString*) { return uerNoError(int(kcomNotImplemented)); }
-
-CRecordItem::CRecordItem() : CObjectHeap("Record") {}
-
-int CRecordItem::getCategoriesValue(CCategoriesFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
-
-int CRecordItem::setCategoriesValue(CCategoriesFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
-
-CCategoryItem::CCategoryItem() : CObjectHeap("Item") {}
-
-int CCategoryItem::isDisabled(int*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CCategoryItem::getCategoryTreePath(CXString*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CCategoryItem::getParentCategoryItem(CCategoryItem**) { return uerNoError(int(kcomNotImplemented)); }
-
-int CCategoryItem::getLevel(unsigned int*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CCategoryItem::createCategoryItems(const CXString&, CCategoryItem**) { return uerNoError(int(kcomNotImplemented)); }
+void CRecordItem::reset() { CItem::reset(); }

@@ -185,9 +185,9 @@ TEST(ItemURI, IPAddressesAreDigitsAndThreeDots) {
   }
 }
 
-// Items, collections and catalogs come with their subsystems; until then
-// an item has no URI, and the URI says why.
-TEST(ItemURI, WaitsForTheItemsOfTheirSubsystem) {
+// An item that never had its collection, or lost it, has no URI, and the
+// URI is left as it was.
+TEST(ItemURI, AnItemWithoutItsCollectionHasNone) {
   class ItemStub : public CItem {
    public:
     ItemStub() : CObjectHeap("Item") {}
@@ -197,7 +197,7 @@ TEST(ItemURI, WaitsForTheItemsOfTheirSubsystem) {
   CXString uri("unchanged");
   takeError();
   EXPECT_EQ(0, CUtils::getItemURI(item, tParameters(), &uri));
-  EXPECT_EQ(0x80000001u, takeError());
+  EXPECT_EQ(54u, takeError());
   EXPECT_EQ("unchanged", utf8Of(uri));
   item->Release();
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr unsigned kNotImplemented = 0x80000001u;
+constexpr unsigned kMissingMember = 54;
 constexpr unsigned kSetMissing = 33087;
 
 // The numbers of the errors collected so far.
@@ -169,28 +169,28 @@ class MultiRecordsStub : public CMultiRecordItemCollection {
   void reset() override {}
 };
 
-// Items, layouts and asset references come with their subsystems: until
-// then the check-out tests fail and say why.
-TEST(CheckOut, TestsWaitForTheItemsOfTheirSubsystem) {
+// An item without its collection has no layout to check: the check-out
+// tests fail and say why.
+TEST(CheckOut, TestsOfAnItemWithoutItsCollectionFail) {
   ItemStub* const item = new ItemStub;
   takeError();
   EXPECT_EQ(0, CUtils::isNotCheckedOut(item, 1));
-  EXPECT_EQ(kNotImplemented, takeError());
+  EXPECT_EQ(kMissingMember, takeError());
   CAsset* asset = nullptr;
   EXPECT_EQ(0, CUtils::getCheckedOutAsset(item, &asset));
-  EXPECT_EQ(kNotImplemented, takeError());
+  EXPECT_EQ(kMissingMember, takeError());
   EXPECT_EQ(nullptr, asset);
   item->Release();
 }
 
-// Copying field values asks the items for their collections first; until
-// items land, it fails there and says why.
-TEST(CopyFieldValues, WaitsForTheItemsOfTheirSubsystem) {
+// Copying field values asks the items for their collections first, and
+// fails there for items without one.
+TEST(CopyFieldValues, ItemsWithoutTheirCollectionsFail) {
   ItemStub* const source = new ItemStub;
   ItemStub* const target = new ItemStub;
   takeError();
   EXPECT_EQ(0, CUtils::copyFieldValues(source, target, CStdSet<_GUID>(), 1, 1));
-  EXPECT_EQ(kNotImplemented, takeError());
+  EXPECT_EQ(kMissingMember, takeError());
   source->Release();
   target->Release();
 }

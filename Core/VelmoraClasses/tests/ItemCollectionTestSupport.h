@@ -1,0 +1,132 @@
+// What the item collection and item tests share: a local catalog with
+// records in its records table, and item collections made over its
+// collection and table clients wrapped in call-counting doubles, so that a
+// test sees every server call the collection makes.
+
+#ifndef VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
+#define VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
+
+#include <atomic>
+#include <functional>
+#include <type_traits>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "CItemCollection.h"
+#include "ICollectionClient.h"
+#include "ITableClient.h"
+#include "LocalCatalogTestSupport.h"
+
+// Forwards every call to the real client and counts it by operation name;
+// the real client's channels answer for it.
+class CountingCollectionClient final : public ICollectionClient {
+ public:
+  explicit CountingCollectionClient(ICollectionClient* client) : real(client) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override;
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override;
+
+#define COUNTING_COLLECTION_MORE(...) __VA_OPT__(, ) __VA_ARGS__
+#define COUNTING_COLLECTION_FORWARD(name, params, args) \
+  tResultCode name params override {                    \
+    tally(#name);                                       \
+    return relay([&] { return real->name args; } COUNTING_COLLECTION_MORE args); \
+  }
+  ICOLLECTIONCLIENT_OPERATIONS(COUNTING_COLLECTION_FORWARD)
+#undef COUNTING_COLLECTION_FORWARD
+#undef COUNTING_COLLECTION_MORE
+
+  // With `cloneWith` set, clone answers with it instead of the real client.
+  std::function<tResultCode(ICollectionClient**)> cloneWith;
+
+ private:
+  template <class Call, class... Args>
+  tResultCode relay(Call call, Args&... args) {
+    if constexpr (sizeof...(Args) == 1 && (std::is_same_v<std::remove_cv_t<Args>, ICollectionClient**> && ...)) {
+      if (cloneWith) return cloneWith(args...);
+    }
+    return call();
+  }
+
+ public:
+  int calls(const std::string& name) const;
+  int allCalls() const;
+
+  CInterfacePtr<ICollectionClient> real;
+
+ private:
+  void tally(const char* name);
+
+  std::atomic<u32> m_count{1};
+  mutable std::mutex m_mutex;
+  std::map<std::string, int> m_calls;
+};
+
+// As CountingCollectionClient, for the table; getRecord also records the
+// field IDs it was asked for.
+class CountingTableClient final : public ITableClient {
+ public:
+  explicit CountingTableClient(ITableClient* table) : real(table) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override;
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override;
+
+  tResultCode isValid(int* valid) override;
+  tResultCode countRecords(int hostID, unsigned* count) override;
+  tResultCode getRecord(int recordID, const CStdSet<unsigned>& fieldIDs, IRecord** record) override;
+  tResultCode addRecord(IRecord* record, IRecord** added) override;
+  tResultCode updateRecord(IRecord* record, IRecord** updated) override;
+  tResultCode updateRecordsByQuery(IQuery* query, IRecord* values) override;
+  tResultCode deleteRecord(int recordID) override;
+  tResultCode deleteRecordsByQuery(IQuery* query) override;
+  tResultCode getAllFieldDefinitions(IPack** definitions) override;
+  tResultCode getFieldDefinition(unsigned fieldID, IPack** definition) override;
+  tResultCode updateFormulaFields(int recordID, const CStdSet<unsigned>& fieldIDs,
+                                  int updateModificationDate) override;
+
+  int calls(const std::string& name) const;
+  // The field sets of the getRecord calls, in order.
+  std::vector<std::vector<unsigned>> recordReads() const;
+
+  CInterfacePtr<ITableClient> real;
+
+ private:
+  void tally(const char* name);
+
+  std::atomic<u32> m_count{1};
+  mutable std::mutex m_mutex;
+  std::map<std::string, int> m_calls;
+  std::vector<std::vector<unsigned>> m_reads;
+};
+
+// A started library with a local catalog whose records table holds
+// `records` records (IDs in `ids`, in the order of addition).
+struct RecordsCatalogScope : LocalCatalogScope {
+  explicit RecordsCatalogScope(int records);
+
+  // A collection over every record of `table`, its clients counted; a
+  // record collection for the records table when `recordItems` is set.
+  CInterfacePtr<CItemCollection> newCollection(const char* table = "AssetRecords", bool recordItems = false,
+                                               int hostItemID = -2);
+  // The short ID of a field of the records table.
+  unsigned shortID(const _GUID& field);
+
+  std::vector<int> ids;
+  // Whether the counted collection clients clone by making a new collection
+  // of every record.
+  bool cloneByNewCollection = false;
+  // The doubles of the last collection made.
+  CountingCollectionClient* collectionClient = nullptr;
+  CountingTableClient* tableClient = nullptr;
+
+ private:
+  std::vector<CInterfacePtr<CountingCollectionClient>> m_collectionClients;
+  std::vector<CInterfacePtr<CountingTableClient>> m_tableClients;
+};
+
+#endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
