@@ -27,7 +27,9 @@
 
 class CAssetReference;
 class CCategoriesFieldValue;
+class CFieldDefinition;
 class CItemCollection;
+class CLabelFieldValue;
 class CPermissions;
 class CStringEnumFieldValue;
 class CVelmoraSession;
@@ -123,8 +125,16 @@ class CItem : public virtual CObjectHeap {
   int setBinaryValue(const _GUID& field, void* bytes, unsigned int size);
   int getStringEnumValue(const _GUID& field, CStringEnumFieldValue** value);
   int setStringEnumValue(const _GUID& field, CStringEnumFieldValue* value);
+  int getLabelValue(const _GUID& field, CLabelFieldValue** value);
+  int setLabelValue(const _GUID& field, CLabelFieldValue* value);
   // The rows of a table field.
   int getTableValue(const _GUID& field, CItemCollection** rows);
+  // Whether the records hold an entry under the short ID; the record ID and
+  // the catalog name always do.
+  int isFieldValueSet(u32 shortID, int* set);
+  // The next access fetches the field from the catalog again; a pending
+  // value still wins over it.
+  int updateValueFromCatalog(const _GUID& field);
   int getAssetReferenceValue(const _GUID& field, CAssetReference** reference);
   // Records an asset usage event of the kind in the item's usage history;
   // `comment` may be null.
@@ -144,6 +154,30 @@ class CItem : public virtual CObjectHeap {
   // Makes the given values of a new item its pending changes.
   int takeGivenValuesAsPending_locked(CItemCollection* collection, const CStdSet<_GUID>& fields, IRecord* record);
   int checkPermission(const char* name, int line);
+  // Field access under the item's lock (ItemFieldAccess.cpp).
+  int getFieldShortID_locked(const _GUID& field, u32* id);
+  // Fetches the field into the loaded record once.
+  int prepareFieldValue_locked(const _GUID& field);
+  // Checks that the field is editable and readies the pending record.
+  int prepareModification_locked(const _GUID& field, u32* id);
+  int getFieldDefinition_locked(const _GUID& field, CFieldDefinition** definition);
+  // The record that holds the field's value: the pending one when it has
+  // an entry, else the loaded one.
+  int recordHolding_locked(u32 id, IRecord** record);
+  // Reads the field with `read(record, shortID)` from the record holding it.
+  template <class Read>
+  int readValue(const _GUID& field, Read read);
+  // Writes the field with `write(pending record, shortID)`.
+  template <class Write>
+  int writeValue(const _GUID& field, Write write);
+  // Whether a record has the entry (1), marks it undefined (0) or neither
+  // (-1).
+  static int entryState(IRecord* record, u32 id, int* state);
+  int readIntegerArray_locked(IRecord* record, u32 id, CStdArray<int>* ids);
+  // Sets *modified when the pending selection, respectively bytes, differ
+  // from the loaded ones, else drops the pending entry.
+  int checkForModificationStringEnumFieldValues_locked(CFieldDefinition* definition, u32 id, int* modified);
+  int checkForModificationBinaryFieldValues_locked(u32 id, int* modified);
   int writePermissionsPack_locked(CPermissions* permissions);
 
   CVelmoraSession* m_session = nullptr;
