@@ -26,10 +26,13 @@
 #include "OrvanGUID.h"
 
 class CAssetReference;
+class CAssetXRefFieldValue;
 class CCategoriesFieldValue;
 class CFieldDefinition;
 class CItemCollection;
+class CCatalog;
 class CLabelFieldValue;
+class CLayout;
 class CPermissions;
 class CStringEnumFieldValue;
 class CVelmoraSession;
@@ -96,9 +99,45 @@ class CItem : public virtual CObjectHeap {
   virtual int supportsMetadataWriteback(_GUID* handler);
 
   // ---- Saving
-  // save(text) with an empty text.
+  // save(set) with the session's default asset-handling set.
   virtual int save();
-  virtual int save(const CXString& comment);
+  // save(set, true, none).
+  virtual int save(const CXString& assetHandlingSet);
+  // Writes the pending changes (a new item is added, with its record
+  // modification date stamped unless set), lets the set write the changed
+  // metadata back into the asset, and brings the reverse cross-reference
+  // fields of the items added to or dropped from this item's container and
+  // contained lists in line, reaching them through `linkCollection` (none:
+  // a collection of the table made for the call). A stored item with
+  // nothing pending writes nothing.
+  int save(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection);
+  // REQUIRES: m_lock is held. Writes what differs from the loaded values;
+  // `modifiedFields` (may be null) receives the fields written. A refused
+  // write keeps the pending changes for the next save.
+  int save_locked(CStdSet<_GUID>* modifiedFields);
+  // REQUIRES: m_lock is held. Rewrites the item's asset when the set
+  // writes metadata and a changed field is linked for saving; what that
+  // does is silent and its result is not reported.
+  int saveMetadata_locked(const CStdSet<_GUID>& modifiedFields, const CXString& setName);
+  // REQUIRES: m_lock is held. Rewrites the item's asset from its values
+  // (into the asset itself when `writeIntoAsset`), all fields when
+  // `fields` is null.
+  virtual int updateAsset_locked(const CXString& setName, int writeIntoAsset, const CStdSet<_GUID>* fields);
+
+  // ---- Asset cross-references
+  int getAssetXRefValue(const _GUID& field, CAssetXRefFieldValue** value);
+  // An empty list clears the field.
+  int setAssetXRefValue(const _GUID& field, CAssetXRefFieldValue* value);
+  // REQUIRES: m_lock is held. The field's list as loaded and with the
+  // pending changes; either may be null; a missing field or value gives an
+  // empty list.
+  int getAssetXRefValues_locked(const _GUID& field, CAssetXRefFieldValue** stored, CAssetXRefFieldValue** current);
+  // Brings the `reverse` field of every item that `current` adds to or
+  // drops from `old` in line with the item `itemID` named `name`, saving
+  // each changed item through `collection`. Records gone meanwhile are
+  // skipped; items saved before a failure stay saved.
+  int updateAssetXRefs(const CXString& setName, CItemCollection* collection, int itemID, const CXString& name,
+                       CAssetXRefFieldValue* old, CAssetXRefFieldValue* current, const _GUID& reverse);
   virtual int deleteItem();
   virtual int fillClone(CItem* clone);
 
@@ -178,6 +217,19 @@ class CItem : public virtual CObjectHeap {
   // from the loaded ones, else drops the pending entry.
   int checkForModificationStringEnumFieldValues_locked(CFieldDefinition* definition, u32 id, int* modified);
   int checkForModificationBinaryFieldValues_locked(u32 id, int* modified);
+  // Save helpers (ItemSave.cpp). REQUIRES: m_lock is held.
+  int stampModificationDate_locked(CLayout* layout);
+  // Whether the pending value of the field differs from the loaded one;
+  // drops the pending entry of an equal value and, for `*keep` 0, the
+  // field from the modified-fields map.
+  int compareEntry_locked(u32 id, const _GUID& field, int* changed, int* keep);
+  int compareCategories_locked(int* changed);
+  int writePending_locked(CItemCollection* collection);
+  int linkName(CXString* name);
+  // Keeps the reverse field of one cross-reference field in line.
+  int updateLinks(const CXString& setName, CCatalog* catalog, CItemCollection** linkCollection, const _GUID& field,
+                  const _GUID& reverse, CAssetXRefFieldValue* stored, CAssetXRefFieldValue* current,
+                  const CXString& name);
   int writePermissionsPack_locked(CPermissions* permissions);
 
   CVelmoraSession* m_session = nullptr;
