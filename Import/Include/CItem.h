@@ -227,7 +227,7 @@ class CItem : public virtual CObjectHeap {
   int writePending_locked(CItemCollection* collection);
   int linkName(CXString* name);
   // Keeps the reverse field of one cross-reference field in line.
-  int updateLinks(const CXString& setName, CCatalog* catalog, CItemCollection** linkCollection, const _GUID& field,
+  int updateLinks(const CXString& setName, CCatalog* catalog, CInterfacePtr<CItemCollection>& links, const _GUID& field,
                   const _GUID& reverse, CAssetXRefFieldValue* stored, CAssetXRefFieldValue* current,
                   const CXString& name);
   int writePermissionsPack_locked(CPermissions* permissions);

@@ -105,9 +105,9 @@ int CItem::save(const CXString& assetHandlingSet, bool writeMetadata, CItemColle
   CXString name;
   CInterfacePtr<CItemCollection> links(linkCollection);
   return linkName(&name) &&
-         updateLinks(setName, catalog, &links, g_fidContainedAssets, g_fidContainerAssets, storedContained,
+         updateLinks(setName, catalog, links, g_fidContainedAssets, g_fidContainerAssets, storedContained,
                      currentContained, name) &&
-         updateLinks(setName, catalog, &links, g_fidContainerAssets, g_fidContainedAssets, storedContainers,
+         updateLinks(setName, catalog, links, g_fidContainerAssets, g_fidContainedAssets, storedContainers,
                      currentContainers, name);
 }
 
@@ -134,22 +134,24 @@ int CItem::linkName(CXString* name) {
   return 1;
 }
 
-int CItem::updateLinks(const CXString& setName, CCatalog* catalog, CItemCollection** linkCollection,
+// A collection made here starts empty and is reused for the other side.
+int CItem::updateLinks(const CXString& setName, CCatalog* catalog, CInterfacePtr<CItemCollection>& links,
                        const _GUID& field, const _GUID& reverse, CAssetXRefFieldValue* stored,
                        CAssetXRefFieldValue* current, const CXString& name) {
   const _GUID* const guard = linkRecursion();
+  if (guard && *guard == field) return 1;
   int equal = 0;
-  if ((guard && *guard == field) || !stored->isEqualCoreValue(current, &equal)) return guard && *guard == field;
+  if (!stored->isEqualCoreValue(current, &equal)) return 0;
   if (equal) return 1;
-  if (!*linkCollection) {
+  if (!links) {
     CInterfacePtr<CItemCollection> collection;
     CXString table;
     if (!checkConsistency(nullptr, &collection) || !collection->getTableName(&table) ||
-        !catalog->newItemCollection(table, 0, linkCollection))
+        !catalog->newItemCollection(table, 0, &links))
       return 0;
   }
   CLinkRecursionScope scope(&reverse);
-  return updateAssetXRefs(setName, *linkCollection, m_itemID, name, stored, current, reverse);
+  return updateAssetXRefs(setName, links, m_itemID, name, stored, current, reverse);
 }
 
 int CItem::save_locked(CStdSet<_GUID>* modifiedFields) {

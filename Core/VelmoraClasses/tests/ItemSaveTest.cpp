@@ -216,10 +216,9 @@ TEST(ItemSave, ARefusedWriteKeepsThePendingValues) {
   });
 }
 
-// Linking B into A's contained list links A into B's container list, as
-// stored; a linked item whose list already holds the link (the engine keeps
-// it too) is not written again, and A is never saved twice. Emptying the
-// list clears B's field; a record deleted meanwhile is skipped.
+// Linking B into A's contained list links A into B's container list; B is
+// saved once and A is not saved again. Emptying the list clears B's field;
+// a record deleted meanwhile is skipped.
 TEST(ItemSave, LinkedItemsFollowTheContainedList) {
   inChildProcess([] {
     SaveScope scope(3);
@@ -230,9 +229,7 @@ TEST(ItemSave, LinkedItemsFollowTheContainedList) {
     ASSERT_TRUE(itemA);
     EXPECT_EQ(1, link(itemA, g_fidContainedAssets, {b, c})) << takeError();
     EXPECT_EQ(1, itemA->save(CXString(), true, collection)) << takeError();
-    const int written = scope.tableClient->calls("updateRecord");
-    EXPECT_GE(written, 1);
-    EXPECT_LE(written, 3);
+    EXPECT_EQ(3, scope.tableClient->calls("updateRecord"));
     EXPECT_EQ((std::vector<int>{a}), idsUnder(storedItem(collection, b), g_fidContainerAssets));
     EXPECT_EQ((std::vector<int>{a}), idsUnder(storedItem(collection, c), g_fidContainerAssets));
     CInterfacePtr<IRecord> storedB = engineRecord(scope, b);
@@ -243,7 +240,7 @@ TEST(ItemSave, LinkedItemsFollowTheContainedList) {
     EXPECT_EQ(kcomSuccess, engineTable(scope.client)->deleteRecord(c)) << takeError();
     EXPECT_EQ(1, link(itemA, g_fidContainedAssets, {})) << takeError();
     EXPECT_EQ(1, itemA->save(CXString(), true, collection)) << takeError();
-    EXPECT_LE(scope.tableClient->calls("updateRecord"), written + 2);
+    EXPECT_EQ(5, scope.tableClient->calls("updateRecord"));
     has = 1;
     EXPECT_EQ(1, storedItem(collection, b)->hasValue(g_fidContainerAssets, &has)) << takeError();
     EXPECT_EQ(0, has);
