@@ -34,6 +34,18 @@ std::string text(const CXString& value) {
   return utf8 ? utf8 : "";
 }
 
+// A reader of the value kind T through the item's getter `get`, shown as
+// its decimal text.
+template <class T>
+std::function<int(CItem*, const _GUID&, std::string*)> reads(int (CItem::*get)(const _GUID&, T*)) {
+  return [get](CItem* item, const _GUID& field, std::string* out) {
+    T value{};
+    const int ok = (item->*get)(field, &value);
+    *out = std::to_string(value);
+    return ok;
+  };
+}
+
 // One field of each record value kind: writes `set`, reads into a text.
 struct tPlainCase {
   const char* kind;
@@ -54,45 +66,15 @@ const std::vector<tPlainCase>& plainCases() {
        },
        "noted"},
       {"boolean", &g_fidCannotBeDeleted, [](CItem* i, const _GUID& f) { return i->setBooleanValue(f, 1); },
-       [](CItem* i, const _GUID& f, std::string* out) {
-         int value = 0;
-         const int ok = i->getBooleanValue(f, &value);
-         *out = std::to_string(value);
-         return ok;
-       },
-       "1"},
+       reads(&CItem::getBooleanValue), "1"},
       {"int32", &g_fidPixelX, [](CItem* i, const _GUID& f) { return i->setInt32Value(f, -640); },
-       [](CItem* i, const _GUID& f, std::string* out) {
-         int value = 0;
-         const int ok = i->getInt32Value(f, &value);
-         *out = std::to_string(value);
-         return ok;
-       },
-       "-640"},
+       reads(&CItem::getInt32Value), "-640"},
       {"real", &g_fidWidth, [](CItem* i, const _GUID& f) { return i->setRealValue(f, 2.5); },
-       [](CItem* i, const _GUID& f, std::string* out) {
-         double value = 0;
-         const int ok = i->getRealValue(f, &value);
-         *out = std::to_string(value);
-         return ok;
-       },
-       "2.500000"},
+       reads(&CItem::getRealValue), "2.500000"},
       {"date", &g_fidAssetCreationDate, [](CItem* i, const _GUID& f) { return i->setDateValue(f, 3000000000u); },
-       [](CItem* i, const _GUID& f, std::string* out) {
-         unsigned value = 0;
-         const int ok = i->getDateValue(f, &value);
-         *out = std::to_string(value);
-         return ok;
-       },
-       "3000000000"},
+       reads(&CItem::getDateValue), "3000000000"},
       {"int64", &g_fidAssetDataSize64Bit, [](CItem* i, const _GUID& f) { return i->setInt64Value(f, -5000000000LL); },
-       [](CItem* i, const _GUID& f, std::string* out) {
-         long long value = 0;
-         const int ok = i->getInt64Value(f, &value);
-         *out = std::to_string(value);
-         return ok;
-       },
-       "-5000000000"},
+       reads(&CItem::getInt64Value), "-5000000000"},
       {"binary", &g_fidContainedAssets,
        [](CItem* i, const _GUID& f) {
          unsigned char bytes[] = {1, 2, 0, 3};

@@ -71,6 +71,17 @@ CInterfacePtr<CItem> storedItem(CItemCollection* collection, int id) {
   return item;
 }
 
+// The catalog of SaveScope with one record, a counted collection and the
+// record's item.
+struct OneItem : SaveScope {
+  OneItem() : SaveScope(1), collection(newCollection()) {
+    if (collection) item = storedItem(collection, ids[0]);
+  }
+
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<CItem> item;
+};
+
 CInterfacePtr<CItem> unsavedItem(CItemCollection* collection) {
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<IRecord> record;
@@ -151,10 +162,8 @@ TEST(ItemSave, NothingSetWritesNothing) {
 // always written and a caller's date is kept.
 TEST(ItemSave, OnlyChangedValuesAreWrittenAndReported) {
   inChildProcess([] {
-    SaveScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    OneItem scope;
+    CItem* const item = scope.item;
     ASSERT_TRUE(item);
     EXPECT_EQ(1, item->setStringValue(g_fidRecordName, CXString("0")));
     EXPECT_EQ(1, item->save()) << takeError();
@@ -162,7 +171,6 @@ TEST(ItemSave, OnlyChangedValuesAreWrittenAndReported) {
 
     EXPECT_EQ(1, item->setStringValue(g_fidNotes, CXString("changed")));
     CStdSet<_GUID> modified;
-    CInterfacePtr<CItem> locked = item;
     EXPECT_EQ(1, item->setDateValue(g_fidRecordModificationDate, 1234u)) << takeError();
     EXPECT_EQ(1, item->save()) << takeError();
     EXPECT_EQ(1, scope.tableClient->calls("updateRecord"));
@@ -180,7 +188,8 @@ TEST(ItemSave, OnlyChangedValuesAreWrittenAndReported) {
     EXPECT_EQ(3, scope.tableClient->calls("updateRecord"));
     EXPECT_NE(1234u, stampOf(scope, scope.ids[0]));
 
-    // The fields reported by the write itself.
+    // The fields reported by the write itself (one thread: the lock
+    // save_locked expects is not contended).
     EXPECT_EQ(1, item->setStringValue(g_fidRecordName, CXString("0")));
     EXPECT_EQ(1, item->setStringValue(g_fidNotes, CXString("again")));
     EXPECT_EQ(1, item->save_locked(&modified)) << takeError();
@@ -194,10 +203,8 @@ TEST(ItemSave, OnlyChangedValuesAreWrittenAndReported) {
 // next save sends them again.
 TEST(ItemSave, ARefusedWriteKeepsThePendingValues) {
   inChildProcess([] {
-    SaveScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    OneItem scope;
+    CItem* const item = scope.item;
     ASSERT_TRUE(item);
     EXPECT_EQ(1, item->setStringValue(g_fidNotes, CXString("kept")));
     // Every field the save reads is loaded before the record goes.
