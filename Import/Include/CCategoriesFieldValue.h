@@ -6,10 +6,18 @@
 #define C_CATEGORIES_FIELD_VALUE_H
 
 #include "CFieldValue.h"
+#include "CStdArray.h"
 #include "CStdSet.h"
+
+class CAllCategoriesItemCollection;
 
 class CCategoriesFieldValue : public CFieldValue {
  public:
+  // The assignments `ids` over the catalog's categories.
+  static int newObject(CAllCategoriesItemCollection* categories, const CStdArray<int>& ids,
+                       CCategoriesFieldValue** out);
+  // Whether both assign the same categories.
+  int isEqualCoreValue(CCategoriesFieldValue* other, int* equal);
   int hasValue(int* has) override;
   int clearValue() override;
   using CFieldValue::getDisplayString;

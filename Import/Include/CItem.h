@@ -26,8 +26,13 @@
 #include "OrvanGUID.h"
 
 class CAssetReference;
+class CAssetXRefFieldValue;
 class CCategoriesFieldValue;
+class CFieldDefinition;
 class CItemCollection;
+class CCatalog;
+class CLabelFieldValue;
+class CLayout;
 class CPermissions;
 class CStringEnumFieldValue;
 class CVelmoraSession;
@@ -94,9 +99,45 @@ class CItem : public virtual CObjectHeap {
   virtual int supportsMetadataWriteback(_GUID* handler);
 
   // ---- Saving
-  // save(text) with an empty text.
+  // save(set) with the session's default asset-handling set.
   virtual int save();
-  virtual int save(const CXString& comment);
+  // save(set, true, none).
+  virtual int save(const CXString& assetHandlingSet);
+  // Writes the pending changes (a new item is added, with its record
+  // modification date stamped unless set), lets the set write the changed
+  // metadata back into the asset, and brings the reverse cross-reference
+  // fields of the items added to or dropped from this item's container and
+  // contained lists in line, reaching them through `linkCollection` (none:
+  // a collection of the table made for the call). A stored item with
+  // nothing pending writes nothing.
+  int save(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection);
+  // REQUIRES: m_lock is held. Writes what differs from the loaded values;
+  // `modifiedFields` (may be null) receives the fields written. A refused
+  // write keeps the pending changes for the next save.
+  int save_locked(CStdSet<_GUID>* modifiedFields);
+  // REQUIRES: m_lock is held. Rewrites the item's asset when the set
+  // writes metadata and a changed field is linked for saving; what that
+  // does is silent and its result is not reported.
+  int saveMetadata_locked(const CStdSet<_GUID>& modifiedFields, const CXString& setName);
+  // REQUIRES: m_lock is held. Rewrites the item's asset from its values
+  // (into the asset itself when `writeIntoAsset`), all fields when
+  // `fields` is null.
+  virtual int updateAsset_locked(const CXString& setName, int writeIntoAsset, const CStdSet<_GUID>* fields);
+
+  // ---- Asset cross-references
+  int getAssetXRefValue(const _GUID& field, CAssetXRefFieldValue** value);
+  // An empty list clears the field.
+  int setAssetXRefValue(const _GUID& field, CAssetXRefFieldValue* value);
+  // REQUIRES: m_lock is held. The field's list as loaded and with the
+  // pending changes; either may be null; a missing field or value gives an
+  // empty list.
+  int getAssetXRefValues_locked(const _GUID& field, CAssetXRefFieldValue** stored, CAssetXRefFieldValue** current);
+  // Brings the `reverse` field of every item that `current` adds to or
+  // drops from `old` in line with the item `itemID` named `name`, saving
+  // each changed item through `collection`. Records gone meanwhile are
+  // skipped; items saved before a failure stay saved.
+  int updateAssetXRefs(const CXString& setName, CItemCollection* collection, int itemID, const CXString& name,
+                       CAssetXRefFieldValue* old, CAssetXRefFieldValue* current, const _GUID& reverse);
   virtual int deleteItem();
   virtual int fillClone(CItem* clone);
 
@@ -123,8 +164,16 @@ class CItem : public virtual CObjectHeap {
   int setBinaryValue(const _GUID& field, void* bytes, unsigned int size);
   int getStringEnumValue(const _GUID& field, CStringEnumFieldValue** value);
   int setStringEnumValue(const _GUID& field, CStringEnumFieldValue* value);
+  int getLabelValue(const _GUID& field, CLabelFieldValue** value);
+  int setLabelValue(const _GUID& field, CLabelFieldValue* value);
   // The rows of a table field.
   int getTableValue(const _GUID& field, CItemCollection** rows);
+  // Whether the records hold an entry under the short ID; the record ID and
+  // the catalog name always do.
+  int isFieldValueSet(u32 shortID, int* set);
+  // The next access fetches the field from the catalog again; a pending
+  // value still wins over it.
+  int updateValueFromCatalog(const _GUID& field);
   int getAssetReferenceValue(const _GUID& field, CAssetReference** reference);
   // Records an asset usage event of the kind in the item's usage history;
   // `comment` may be null.
@@ -155,6 +204,43 @@ class CItem : public virtual CObjectHeap {
   // Makes the given values of a new item its pending changes.
   int takeGivenValuesAsPending_locked(CItemCollection* collection, const CStdSet<_GUID>& fields, IRecord* record);
   int checkPermission(const char* name, int line);
+  // Field access under the item's lock (ItemFieldAccess.cpp).
+  int getFieldShortID_locked(const _GUID& field, u32* id);
+  // Fetches the field into the loaded record once.
+  int prepareFieldValue_locked(const _GUID& field);
+  // Checks that the field is editable and readies the pending record.
+  int prepareModification_locked(const _GUID& field, u32* id);
+  int getFieldDefinition_locked(const _GUID& field, CFieldDefinition** definition);
+  // The record that holds the field's value: the pending one when it has
+  // an entry, else the loaded one.
+  int recordHolding_locked(u32 id, IRecord** record);
+  // Reads the field with `read(record, shortID)` from the record holding it.
+  template <class Read>
+  int readValue(const _GUID& field, Read read);
+  // Writes the field with `write(pending record, shortID)`.
+  template <class Write>
+  int writeValue(const _GUID& field, Write write);
+  // Whether a record has the entry (1), marks it undefined (0) or neither
+  // (-1).
+  static int entryState(IRecord* record, u32 id, int* state);
+  int readIntegerArray_locked(IRecord* record, u32 id, CStdArray<int>* ids);
+  // Sets *modified when the pending selection, respectively bytes, differ
+  // from the loaded ones, else drops the pending entry.
+  int checkForModificationStringEnumFieldValues_locked(CFieldDefinition* definition, u32 id, int* modified);
+  int checkForModificationBinaryFieldValues_locked(u32 id, int* modified);
+  // Save helpers (ItemSave.cpp). REQUIRES: m_lock is held.
+  int stampModificationDate_locked(CLayout* layout);
+  // Whether the pending value of the field differs from the loaded one;
+  // drops the pending entry of an equal value and, for `*keep` 0, the
+  // field from the modified-fields map.
+  int compareEntry_locked(u32 id, const _GUID& field, int* changed, int* keep);
+  int compareCategories_locked(int* changed);
+  int writePending_locked(CItemCollection* collection);
+  int linkName(CXString* name);
+  // Keeps the reverse field of one cross-reference field in line.
+  int updateLinks(const CXString& setName, CCatalog* catalog, CInterfacePtr<CItemCollection>& links, const _GUID& field,
+                  const _GUID& reverse, CAssetXRefFieldValue* stored, CAssetXRefFieldValue* current,
+                  const CXString& name);
   int writePermissionsPack_locked(CPermissions* permissions);
 
   CVelmoraSession* m_session = nullptr;

@@ -7,6 +7,14 @@
 
 CCategoriesFieldValue::CCategoriesFieldValue() : CFieldValue("Categories") {}
 
+int CCategoriesFieldValue::newObject(CAllCategoriesItemCollection*, const CStdArray<int>&, CCategoriesFieldValue**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CCategoriesFieldValue::isEqualCoreValue(CCategoriesFieldValue*, int*) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
 int CCategoriesFieldValue::hasValue(int*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CCategoriesFieldValue::clearValue() { return uerNoError(int(kcomNotImplemented)); }

@@ -13,6 +13,8 @@ constexpr int kNotStarted = 37;
 constexpr int kMissingMember = 54;
 // A field GUID that the table's layout does not know.
 constexpr int kFieldMissing = 146;
+// A field value that holds nothing was asked for what it holds.
+constexpr int kNoValue = 261;
 // Memory ran out.
 constexpr int kOutOfMemory = 1000;
 // The catalog cannot be backed up.

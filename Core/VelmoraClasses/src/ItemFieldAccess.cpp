@@ -1,62 +1,337 @@
-// The item's typed field access, saving and deleting, and the record item's
-// categories (CItem.h): not built yet, so they answer nothing; save() is
-// save(text) with an empty text.
+// The item's typed field access (CItem.h): values are read from the pending
+// record when it has an entry, else from the loaded record, which fetches
+// each field from the catalog once; writes go to the pending record and
+// stay there until the save.
 
 #include "CItem.h"
 
-#include "CXString.h"
+#include <algorithm>
+
+#include "CCatalog.h"
+#include "CCthLockGuard.h"
+#include "CFieldDefinition.h"
+#include "CItemCollection.h"
+#include "CLabelFieldValue.h"
+#include "CLayout.h"
+#include "CPermissions.h"
+#include "CStringEnumFieldValue.h"
+#include "ClassLibraryErrors.h"
+#include "ComponentResult.h"
+#include "FieldIdentifiers.h"
+#include "IPack.h"
+#include "IQuery.h"
+#include "IRecord.h"
+#include "QueryUtils.h"
+#include "comsComponentsFactory.h"
 #include "uerErrors.h"
 
-int CItem::save() { return save(CXString()); }
+namespace {
 
-int CItem::save(const CXString&) { return uerNoError(int(kcomNotImplemented)); }
+typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
-int CItem::deleteItem() { return uerNoError(int(kcomNotImplemented)); }
+constexpr int32 kUnsavedItemID = -1;
 
-int CItem::fillClone(CItem*) { return uerNoError(int(kcomNotImplemented)); }
+}  // namespace
 
-int CItem::hasValue(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getFieldShortID_locked(const _GUID& field, u32* id) {
+  CInterfacePtr<CFieldDefinition> definition;
+  return getFieldDefinition_locked(field, &definition) && definition->getShortID(id);
+}
 
-int CItem::clearValue(const _GUID&) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getFieldDefinition_locked(const _GUID& field, CFieldDefinition** definition) {
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<CLayout> layout;
+  return checkConsistency(nullptr, &collection) && collection->getLayout(&layout) &&
+         layout->getFieldDefinition(field, definition);
+}
 
-int CItem::getStringValue(const _GUID&, CXString*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::prepareFieldValue_locked(const _GUID& field) {
+  CInterfacePtr<CItemCollection> collection;
+  const int found = checkConsistency(nullptr, &collection);
+  if (!m_loadedFields.contains(field) && m_itemID != 0) {
+    if (!found || !collection->completeItem(field, m_loaded) || !m_loadedFields.add(field)) return 0;
+  }
+  return found && m_usedFields.add(field);
+}
 
-int CItem::setStringValue(const _GUID&, const CXString&) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::prepareModification_locked(const _GUID& field, u32* id) {
+  CInterfacePtr<CFieldDefinition> definition;
+  int editable = 0;
+  if (!prepareFieldValue_locked(field) || !getFieldDefinition_locked(field, &definition) ||
+      !definition->isEditable(&editable, nullptr) || !definition->getShortID(id))
+    return 0;
+  if (!editable) return uerNoError(kNotAllowed);
+  if (!m_modifiedFields.put(*id, field)) return 0;
+  return m_pending || succeeded(createRecordInstance(&m_pending));
+}
 
-int CItem::getBooleanValue(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::entryState(IRecord* record, u32 id, int* state) {
+  int undefined = 0;
+  int has = 0;
+  if (!succeeded(record->isEntryUndefined(id, &undefined)) || !succeeded(record->hasFieldEntry(id, &has))) return 0;
+  *state = undefined ? 0 : has ? 1 : -1;
+  return 1;
+}
 
-int CItem::setBooleanValue(const _GUID&, int) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::recordHolding_locked(u32 id, IRecord** record) {
+  int has = 0;
+  if (m_pending && !succeeded(m_pending->hasFieldEntry(id, &has))) return 0;
+  (*record = has ? m_pending : m_loaded)->AddRef();
+  return 1;
+}
 
-int CItem::getInt32Value(const _GUID&, int*) { return uerNoError(int(kcomNotImplemented)); }
+template <class Read>
+int CItem::readValue(const _GUID& field, Read read) {
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  u32 id = 0;
+  CInterfacePtr<IRecord> record;
+  return prepareFieldValue_locked(field) && getFieldShortID_locked(field, &id) && recordHolding_locked(id, &record) &&
+         succeeded(read(record, id));
+}
 
-int CItem::setInt32Value(const _GUID&, int) { return uerNoError(int(kcomNotImplemented)); }
+template <class Write>
+int CItem::writeValue(const _GUID& field, Write write) {
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  u32 id = 0;
+  return prepareModification_locked(field, &id) && succeeded(write(m_pending, id));
+}
 
-int CItem::getRealValue(const _GUID&, double*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getStringValue(const _GUID& field, CXString* value) {
+  return readValue(field, [&](IRecord* record, u32 id) { return record->getString(id, value); });
+}
 
-int CItem::setRealValue(const _GUID&, double) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::setStringValue(const _GUID& field, const CXString& value) {
+  return writeValue(field, [&](IRecord* record, u32 id) { return record->putString(id, value); });
+}
 
-int CItem::getDateValue(const _GUID&, unsigned int*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getBooleanValue(const _GUID& field, int* value) {
+  return readValue(field, [&](IRecord* record, u32 id) { return record->getBool(id, value); });
+}
 
-int CItem::setDateValue(const _GUID&, unsigned int) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::setBooleanValue(const _GUID& field, int value) {
+  return writeValue(field, [&](IRecord* record, u32 id) { return record->putBool(id, value); });
+}
 
-int CItem::getInt64Value(const _GUID&, long long*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getInt32Value(const _GUID& field, int* value) {
+  return readValue(field, [&](IRecord* record, u32 id) { return record->getInteger(id, value); });
+}
 
-int CItem::setInt64Value(const _GUID&, long long) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::setInt32Value(const _GUID& field, int value) {
+  return writeValue(field, [&](IRecord* record, u32 id) { return record->putInteger(id, value); });
+}
 
-int CItem::getBinaryValue(const _GUID&, CStdArray<unsigned char>*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getRealValue(const _GUID& field, double* value) {
+  return readValue(field, [&](IRecord* record, u32 id) { return record->getReal(id, value); });
+}
 
-int CItem::setBinaryValue(const _GUID&, void*, unsigned int) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::setRealValue(const _GUID& field, double value) {
+  return writeValue(field, [&](IRecord* record, u32 id) { return record->putReal(id, value); });
+}
 
-int CItem::getStringEnumValue(const _GUID&, CStringEnumFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getDateValue(const _GUID& field, unsigned int* seconds) {
+  return readValue(field, [&](IRecord* record, u32 id) { return record->getDate(id, seconds); });
+}
 
-int CItem::setStringEnumValue(const _GUID&, CStringEnumFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::setDateValue(const _GUID& field, unsigned int seconds) {
+  return writeValue(field, [&](IRecord* record, u32 id) { return record->putDate(id, seconds); });
+}
 
-int CItem::getTableValue(const _GUID&, CItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getInt64Value(const _GUID& field, long long* value) {
+  return readValue(field, [&](IRecord* record, u32 id) {
+    unsigned long long stored = 0;
+    const tResultCode result = record->getLongInteger(id, &stored);
+    *value = (long long)stored;
+    return result;
+  });
+}
 
-int CItem::getAssetReferenceValue(const _GUID&, CAssetReference**) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::setInt64Value(const _GUID& field, long long value) {
+  return writeValue(field, [&](IRecord* record, u32 id) { return record->putLongInteger(id, value); });
+}
 
-int CItem::logUsage(tAssetUsage, const CXString*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::getBinaryValue(const _GUID& field, CStdArray<unsigned char>* bytes) {
+  return readValue(field, [&](IRecord* record, u32 id) {
+    int size = 0;
+    if (comFailed(record->getBinary(id, nullptr, &size))) return kcomFailure;
+    if (!bytes->initialize(u32(size))) return kcomFailure;
+    return size ? record->getBinary(id, bytes->elements, &size) : kcomSuccess;
+  });
+}
 
-int CRecordItem::getCategoriesValue(CCategoriesFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::setBinaryValue(const _GUID& field, void* bytes, unsigned int size) {
+  if (field == g_fidPermissions) {
+    CInterfacePtr<IPack> pack;
+    CPermissions permissions;
+    return hasModifyPermissionsPermission() && succeeded(createRecPackInstance(&pack)) &&
+           succeeded(pack->readFromBuffer(static_cast<unsigned char*>(bytes), size)) && succeeded(pack->swap(0)) &&
+           permissions.initialize(CXString(), pack) && setPermissions(&permissions);
+  }
+  if (field == g_fidTriggers) {
+    if (!hasModifyTriggersPermission()) return 0;
+    Guard guard(m_lock);
+    return guard.locked() && (m_pending || succeeded(createRecordInstance(&m_pending))) &&
+           succeeded(m_pending->putBinary(kRecordEntryTriggers, static_cast<unsigned char*>(bytes), int(size)));
+  }
+  if (field == g_fidAssetReference && !hasModifyAssetReferencePermission()) return 0;
+  return writeValue(field, [&](IRecord* record, u32 id) {
+    return record->putBinary(id, static_cast<unsigned char*>(bytes), int(size));
+  });
+}
 
-int CRecordItem::setCategoriesValue(CCategoriesFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
+int CItem::readIntegerArray_locked(IRecord* record, u32 id, CStdArray<int>* ids) {
+  unsigned count = 0;
+  if (!succeeded(record->getIntegerArray(id, nullptr, &count)) || !ids->initialize(count)) return 0;
+  return !count || succeeded(record->getIntegerArray(id, ids->elements, &count));
+}
+
+int CItem::getStringEnumValue(const _GUID& field, CStringEnumFieldValue** value) {
+  CInterfacePtr<CFieldDefinition> definition;
+  CStdArray<int> ids;
+  {
+    Guard guard(m_lock);
+    int has = 0;
+    u32 id = 0;
+    CInterfacePtr<IRecord> record;
+    if (!guard.locked() || !prepareFieldValue_locked(field) || !getFieldDefinition_locked(field, &definition) ||
+        !hasValue(field, &has) || !definition->getShortID(&id))
+      return 0;
+    if (has && (!recordHolding_locked(id, &record) || !readIntegerArray_locked(record, id, &ids))) return 0;
+  }
+  return CStringEnumFieldValue::newObject(definition, ids, value);
+}
+
+int CItem::setStringEnumValue(const _GUID& field, CStringEnumFieldValue* value) {
+  return writeValue(field, [&](IRecord* record, u32 id) {
+    int has = 0;
+    CStdArray<int> ids;
+    if (!value->hasValue(&has)) return kcomFailure;
+    if (!has) return record->setEntryUndefined(id);
+    return value->getCoreValue(&ids) ? record->putIntegerArray(id, ids.elements, ids.count) : kcomFailure;
+  });
+}
+
+int CItem::getLabelValue(const _GUID& field, CLabelFieldValue** value) {
+  CInterfacePtr<CFieldDefinition> definition;
+  int has = 0;
+  int label = 0;
+  {
+    Guard guard(m_lock);
+    if (!guard.locked() || !prepareFieldValue_locked(field) || !getFieldDefinition_locked(field, &definition) ||
+        !hasValue(field, &has) || (has && !getInt32Value(field, &label)))
+      return 0;
+  }
+  return has ? CLabelFieldValue::newObject(definition, label, value) : CLabelFieldValue::newObject(definition, value);
+}
+
+int CItem::setLabelValue(const _GUID& field, CLabelFieldValue* value) {
+  int has = 0;
+  int label = 0;
+  if (!value->getCoreValue(&has, &label)) return 0;
+  return has ? setInt32Value(field, label) : clearValue(field);
+}
+
+int CItem::hasValue(const _GUID& field, int* has) {
+  *has = 0;
+  CInterfacePtr<CItemCollection> collection;
+  if (!checkConsistency(nullptr, &collection)) return 0;
+  Guard guard(m_lock);
+  CInterfacePtr<CLayout> layout;
+  CInterfacePtr<CFieldDefinition> definition;
+  int known = 0;
+  u32 type = 0;
+  u32 id = 0;
+  if (!guard.locked() || !collection->getLayout(&layout) || !layout->hasFieldDefinition(field, &known)) return 0;
+  if (!known) return 1;
+  if (!prepareFieldValue_locked(field) || !layout->getFieldDefinition(field, &definition) ||
+      !definition->getFieldType(&type))
+    return 0;
+  if (type == kFieldTypeTable) {
+    CInterfacePtr<CCatalog> catalog;
+    CXString table;
+    unsigned count = 0;
+    if (m_itemID == kUnsavedItemID) return 1;
+    if (!collection->getCatalog(&catalog) || !definition->getValueTableName(&table) ||
+        !catalog->countItemsInSubTable(table, m_itemID, &count))
+      return 0;
+    *has = count != 0;
+    return 1;
+  }
+  return definition->getShortID(&id) && isFieldValueSet(id, has);
+}
+
+int CItem::isFieldValueSet(u32 shortID, int* set) {
+  if (shortID == kRecordEntryRecordID || shortID == kRecordEntryCatalogName) return *set = 1;
+  Guard guard(m_lock);
+  int state = -1;
+  if (!guard.locked() || (m_pending && !entryState(m_pending, shortID, &state))) return 0;
+  if (state < 0 && !entryState(m_loaded, shortID, &state)) return 0;
+  *set = state > 0;
+  return 1;
+}
+
+int CItem::clearValue(const _GUID& field) {
+  if (field == g_fidAssetReference && !hasModifyAssetReferencePermission()) return 0;
+  const auto markUndefined = [](IRecord* record, u32 id) { return record->setEntryUndefined(id); };
+  if (!writeValue(field, markUndefined)) return 0;
+  if (field != g_fidThumbnail) return 1;
+  // The dimensions belong to the thumbnail; a layout without them is fine.
+  CuerSilentScope silent;
+  writeValue(g_fidThumbnailWidth, markUndefined);
+  writeValue(g_fidThumbnailHeight, markUndefined);
+  return 1;
+}
+
+int CItem::updateValueFromCatalog(const _GUID& field) {
+  Guard guard(m_lock);
+  return guard.locked() && m_loadedFields.remove(field);
+}
+
+int CItem::getTableValue(const _GUID& field, CItemCollection** rows) {
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CFieldDefinition> definition;
+  CInterfacePtr<IQuery> query;
+  CXString table;
+  u32 type = 0;
+  {
+    Guard guard(m_lock);
+    if (!guard.locked() || !checkConsistency(nullptr, &collection) || !collection->getCatalog(&catalog) ||
+        !getFieldDefinition_locked(field, &definition) || !definition->getFieldType(&type))
+      return 0;
+  }
+  if (type != kFieldTypeTable || m_itemID == kUnsavedItemID) return uerNoError(kNotAllowed);
+  return definition->getValueTableName(&table) && quCreateFindNothingQuery(table, &query) &&
+         catalog->newItemCollection(query, m_itemID, nullptr, rows);
+}
+
+int CItem::checkForModificationStringEnumFieldValues_locked(CFieldDefinition* definition, u32 id, int* modified) {
+  CStdArray<int> pendingIDs, loadedIDs;
+  CInterfacePtr<CStringEnumFieldValue> pending, loaded;
+  int equal = 0;
+  if (!readIntegerArray_locked(m_pending, id, &pendingIDs) || !readIntegerArray_locked(m_loaded, id, &loadedIDs) ||
+      !CStringEnumFieldValue::newObject(definition, pendingIDs, &pending) ||
+      !CStringEnumFieldValue::newObject(definition, loadedIDs, &loaded) || !pending->isEqualCoreValue(loaded, &equal))
+    return 0;
+  if (!equal) return *modified = 1;
+  return succeeded(m_pending->deleteEntry(id));
+}
+
+int CItem::checkForModificationBinaryFieldValues_locked(u32 id, int* modified) {
+  int pendingSize = 0;
+  int loadedSize = 0;
+  CStdArray<unsigned char> pendingBytes, loadedBytes;
+  const bool read = succeeded(m_pending->getBinary(id, nullptr, &pendingSize)) &&
+                    succeeded(m_loaded->getBinary(id, nullptr, &loadedSize));
+  if (read && pendingSize != loadedSize) return *modified = 1;
+  if (!read || !pendingBytes.initialize(u32(pendingSize)) || !loadedBytes.initialize(u32(loadedSize)) ||
+      (pendingSize && (!succeeded(m_pending->getBinary(id, pendingBytes.elements, &pendingSize)) ||
+                       !succeeded(m_loaded->getBinary(id, loadedBytes.elements, &loadedSize))))) {
+    *modified = 1;
+    return 0;
+  }
+  if (std::equal(pendingBytes.elements, pendingBytes.elements + pendingSize, loadedBytes.elements))
+    return succeeded(m_pending->deleteEntry(id));
+  return *modified = 1;
+}

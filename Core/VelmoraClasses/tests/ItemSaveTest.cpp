@@ -1,0 +1,255 @@
+// Saving items (CItem.h) over a real local catalog whose table client
+// counts its calls: what is written, what is skipped, the modification
+// stamp, a refused write, and the reverse cross-references of linked items.
+// Each case runs in a child process with a started library.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "AppEnvDoubles.h"
+#include "CAssetXRefFieldValue.h"
+#include "CCatalog.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "CVelmoraSession.h"
+#include "ChildProcess.h"
+#include "ComponentResult.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IAssetAccess.h"
+#include "IRecord.h"
+#include "ITable.h"
+#include "ItemCollectionTestSupport.h"
+#include "PackObjects.h"
+#include "RefPack.h"
+#include "scSessionContext.h"
+#include "CUtils.h"
+#include "TestErrors.h"
+#include "comsComponentsFactory.h"
+
+namespace {
+
+// A catalog whose process-wide options hold the process's user's entry
+// and one asset-handling set, the default, which writes no metadata back.
+struct SaveScope : RecordsCatalogScope {
+  explicit SaveScope(int records) : RecordsCatalogScope(records) {
+    CXString uid, userPath;
+    EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
+    CUtils::getUserOptionsPath(uid, &userPath);
+    CInterfacePtr<IPack> set = newRec();
+    set->putString("SNam"_4cc, CXString("Standard"));
+    set->putLong("IDEF"_4cc, 1);
+    CInterfacePtr<IPack> sets = newList();
+    sets->appendPack(set);
+    CInterfacePtr<IPack> server = newRec();
+    server->putPack("AHST"_4cc, sets);
+    CInterfacePtr<IPack> user = newRec();
+    user->putString("UNam"_4cc, CXString("me"));
+    CInterfacePtr<IPack> plain = newRec();
+    plain->putPack("SSET"_4cc, server);
+    EXPECT_EQ(1, CUtils::setOptionsPackByPath(plain, userPath, user));
+    EXPECT_EQ(1, CRefPack::createFromPack(plain, &library.localOptions.tree));
+    // The session has read the store already: it reloads what changed.
+    library.localOptions.notify(CXString("/SSET"));
+    library.localOptions.notify(userPath);
+  }
+  ~SaveScope() {
+    CInterfacePtr<CVelmoraSession> session;
+    if (catalog && catalog->getVelmoraSession(&session)) session->clearAllAppEnvs();
+  }
+
+  // The asset-store managers of the session's environments.
+  ServedAssetStoreMgr managers;
+};
+
+CInterfacePtr<CItem> storedItem(CItemCollection* collection, int id) {
+  CInterfacePtr<CItem> item;
+  EXPECT_EQ(1, collection->getItemByID(id, &item)) << takeError();
+  return item;
+}
+
+// The catalog of SaveScope with one record, a counted collection and the
+// record's item.
+struct OneItem : SaveScope {
+  OneItem() : SaveScope(1), collection(newCollection()) {
+    if (collection) item = storedItem(collection, ids[0]);
+  }
+
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<CItem> item;
+};
+
+CInterfacePtr<CItem> unsavedItem(CItemCollection* collection) {
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<IRecord> record;
+  CInterfacePtr<CItem> item;
+  EXPECT_EQ(1, collection->getVelmoraSession(&session));
+  EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+  EXPECT_EQ(kcomSuccess, record->setID(-1));
+  EXPECT_EQ(1, CItem::newObject(session, collection, CStdSet<_GUID>(), record, &item)) << takeError();
+  return item;
+}
+
+// The record as the engine holds it.
+CInterfacePtr<IRecord> engineRecord(RecordsCatalogScope& scope, int id) {
+  CInterfacePtr<IRecord> record;
+  EXPECT_EQ(kcomSuccess, engineTable(scope.client)->getRecord(id, nullptr, &record)) << takeError();
+  return record;
+}
+
+unsigned stampOf(RecordsCatalogScope& scope, int id) {
+  unsigned date = 0;
+  CInterfacePtr<IRecord> record = engineRecord(scope, id);
+  if (record) record->getDate(scope.shortID(g_fidRecordModificationDate), &date);
+  return date;
+}
+
+std::vector<int> idsUnder(CItem* item, const _GUID& field) {
+  CInterfacePtr<CAssetXRefFieldValue> list;
+  CStdSet<int> ids;
+  EXPECT_EQ(1, item->getAssetXRefValue(field, &list)) << takeError();
+  EXPECT_EQ(1, list->getReferences(ID_AssetRelationContains, &ids));
+  std::vector<int> out;
+  CStdSet<int>::CIterator it;
+  int id = 0;
+  ids.iterator(&it);
+  while (it.next(&id)) out.push_back(id);
+  return out;
+}
+
+int link(CItem* item, const _GUID& field, std::vector<int> ids) {
+  CInterfacePtr<CAssetXRefFieldValue> list;
+  if (!CAssetXRefFieldValue::newObject(&list)) return 0;
+  for (int id : ids)
+    if (!list->addReference(ID_AssetRelationContains, id, CXString("linked"))) return 0;
+  return item->setAssetXRefValue(field, list);
+}
+
+}  // namespace
+
+TEST(ItemSave, NothingSetWritesNothing) {
+  inChildProcess([] {
+    SaveScope scope(1);
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    const unsigned stamp = stampOf(scope, scope.ids[0]);
+    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(1, item->save()) << takeError();
+    EXPECT_EQ(0, scope.tableClient->calls("updateRecord"));
+    EXPECT_EQ(0, scope.tableClient->calls("addRecord"));
+    EXPECT_EQ(stamp, stampOf(scope, scope.ids[0]));
+
+    CInterfacePtr<CItem> added = unsavedItem(collection);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(1, added->save()) << takeError();
+    EXPECT_EQ(1, scope.tableClient->calls("addRecord"));
+    int id = -1;
+    EXPECT_EQ(1, added->getID(nullptr, &id));
+    EXPECT_GT(id, 0);
+    EXPECT_NE(0u, stampOf(scope, id));
+    int has = 1;
+    EXPECT_EQ(1, collection->hasItem(id, &has));
+    EXPECT_EQ(1, has);
+  });
+}
+
+// An unchanged value is not sent; a string so set is still reported when
+// another field changed. The automatic stamp is never reported, a NaN is
+// always written and a caller's date is kept.
+TEST(ItemSave, OnlyChangedValuesAreWrittenAndReported) {
+  inChildProcess([] {
+    OneItem scope;
+    CItem* const item = scope.item;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(1, item->setStringValue(g_fidRecordName, CXString("0")));
+    EXPECT_EQ(1, item->save()) << takeError();
+    EXPECT_EQ(0, scope.tableClient->calls("updateRecord"));
+
+    EXPECT_EQ(1, item->setStringValue(g_fidNotes, CXString("changed")));
+    CStdSet<_GUID> modified;
+    EXPECT_EQ(1, item->setDateValue(g_fidRecordModificationDate, 1234u)) << takeError();
+    EXPECT_EQ(1, item->save()) << takeError();
+    EXPECT_EQ(1, scope.tableClient->calls("updateRecord"));
+    CInterfacePtr<IRecord> stored = engineRecord(scope, scope.ids[0]);
+    CXString notes;
+    EXPECT_EQ(kcomSuccess, stored->getString(scope.shortID(g_fidNotes), &notes));
+    EXPECT_STREQ("changed", notes.getCharBuf());
+    EXPECT_EQ(1234u, stampOf(scope, scope.ids[0]));
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(1, item->setRealValue(g_fidWidth, nan));
+    EXPECT_EQ(1, item->save()) << takeError();
+    EXPECT_EQ(1, item->setRealValue(g_fidWidth, nan));
+    EXPECT_EQ(1, item->save()) << takeError();
+    EXPECT_EQ(3, scope.tableClient->calls("updateRecord"));
+    EXPECT_NE(1234u, stampOf(scope, scope.ids[0]));
+
+    // The fields reported by the write itself (one thread: the lock
+    // save_locked expects is not contended).
+    EXPECT_EQ(1, item->setStringValue(g_fidRecordName, CXString("0")));
+    EXPECT_EQ(1, item->setStringValue(g_fidNotes, CXString("again")));
+    EXPECT_EQ(1, item->save_locked(&modified)) << takeError();
+    EXPECT_EQ(1, modified.contains(g_fidRecordName));
+    EXPECT_EQ(1, modified.contains(g_fidNotes));
+    EXPECT_EQ(0, modified.contains(g_fidRecordModificationDate));
+  });
+}
+
+// A refused update keeps the values pending: they still read back, and the
+// next save sends them again.
+TEST(ItemSave, ARefusedWriteKeepsThePendingValues) {
+  inChildProcess([] {
+    OneItem scope;
+    CItem* const item = scope.item;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(1, item->setStringValue(g_fidNotes, CXString("kept")));
+    // Every field the save reads is loaded before the record goes.
+    int has = 0;
+    for (const _GUID* field : {&g_fidContainerAssets, &g_fidContainedAssets, &g_fidRecordName, &g_fidAssetName})
+      EXPECT_EQ(1, item->hasValue(*field, &has)) << takeError();
+    EXPECT_EQ(kcomSuccess, engineTable(scope.client)->deleteRecord(scope.ids[0])) << takeError();
+    EXPECT_EQ(0, item->save());
+    EXPECT_NE(0u, takeError());
+    CXString notes;
+    EXPECT_EQ(1, item->getStringValue(g_fidNotes, &notes)) << takeError();
+    EXPECT_STREQ("kept", notes.getCharBuf());
+    EXPECT_EQ(0, item->save());
+    uerResetError();
+    EXPECT_EQ(2, scope.tableClient->calls("updateRecord"));
+  });
+}
+
+// Linking B into A's contained list links A into B's container list; B is
+// saved once and A is not saved again. Emptying the list clears B's field;
+// a record deleted meanwhile is skipped.
+TEST(ItemSave, LinkedItemsFollowTheContainedList) {
+  inChildProcess([] {
+    SaveScope scope(3);
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    const int a = scope.ids[0], b = scope.ids[1], c = scope.ids[2];
+    CInterfacePtr<CItem> itemA = storedItem(collection, a);
+    ASSERT_TRUE(itemA);
+    EXPECT_EQ(1, link(itemA, g_fidContainedAssets, {b, c})) << takeError();
+    EXPECT_EQ(1, itemA->save(CXString(), true, collection)) << takeError();
+    EXPECT_EQ(3, scope.tableClient->calls("updateRecord"));
+    EXPECT_EQ((std::vector<int>{a}), idsUnder(storedItem(collection, b), g_fidContainerAssets));
+    EXPECT_EQ((std::vector<int>{a}), idsUnder(storedItem(collection, c), g_fidContainerAssets));
+    CInterfacePtr<IRecord> storedB = engineRecord(scope, b);
+    int has = 0;
+    EXPECT_EQ(kcomSuccess, storedB->hasFieldEntry(scope.shortID(g_fidContainerAssets), &has));
+    EXPECT_EQ(1, has);
+
+    EXPECT_EQ(kcomSuccess, engineTable(scope.client)->deleteRecord(c)) << takeError();
+    EXPECT_EQ(1, link(itemA, g_fidContainedAssets, {})) << takeError();
+    EXPECT_EQ(1, itemA->save(CXString(), true, collection)) << takeError();
+    EXPECT_EQ(5, scope.tableClient->calls("updateRecord"));
+    has = 1;
+    EXPECT_EQ(1, storedItem(collection, b)->hasValue(g_fidContainerAssets, &has)) << takeError();
+    EXPECT_EQ(0, has);
+  });
+}
