@@ -186,7 +186,6 @@ TEST(ItemCollectionSearch, AddingNoIDsMakesNoCall) {
 TEST(ItemCollectionIdentity, AClonesIsNotEqualToItsSourceAndKeepsItsKind) {
   inChildProcess([] {
     RecordsCatalogScope scope(3);
-    scope.cloneByNewCollection = true;
     CInterfacePtr<CItemCollection> plain = scope.newCollection();
     CInterfacePtr<CItemCollection> records = scope.newCollection("AssetRecords", true);
     ASSERT_TRUE(plain && records);

@@ -190,11 +190,6 @@ CInterfacePtr<CItemCollection> RecordsCatalogScope::newCollection(const char* ta
   EXPECT_EQ(kcomSuccess, client->createCollection(query, &collection)) << takeError();
   EXPECT_EQ(kcomSuccess, client->getTable(CXString(table), &records)) << takeError();
   m_collectionClients.push_back(counted(new CountingCollectionClient(collection)));
-  if (cloneByNewCollection) {
-    m_collectionClients.back()->cloneWith = [this, query](ICollectionClient** copy) {
-      return client->createCollection(query, copy);
-    };
-  }
   m_tableClients.push_back(counted(new CountingTableClient(records)));
   collectionClient = m_collectionClients.back();
   tableClient = m_tableClients.back();

@@ -7,8 +7,6 @@
 #define VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
 
 #include <atomic>
-#include <functional>
-#include <type_traits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,29 +41,14 @@ class CountingCollectionClient final : public ICollectionClient, public CallTall
   u32 AddRef() override { return ++m_count; }
   u32 Release() override;
 
-#define COUNTING_COLLECTION_MORE(...) __VA_OPT__(, ) __VA_ARGS__
 #define COUNTING_COLLECTION_FORWARD(name, params, args) \
   tResultCode name params override {                    \
     tally(#name);                                       \
-    return relay([&] { return real->name args; } COUNTING_COLLECTION_MORE args); \
+    return real->name args;                             \
   }
   ICOLLECTIONCLIENT_OPERATIONS(COUNTING_COLLECTION_FORWARD)
 #undef COUNTING_COLLECTION_FORWARD
-#undef COUNTING_COLLECTION_MORE
 
-  // With `cloneWith` set, clone answers with it instead of the real client.
-  std::function<tResultCode(ICollectionClient**)> cloneWith;
-
- private:
-  template <class Call, class... Args>
-  tResultCode relay(Call call, Args&... args) {
-    if constexpr (sizeof...(Args) == 1 && (std::is_same_v<std::remove_cv_t<Args>, ICollectionClient**> && ...)) {
-      if (cloneWith) return cloneWith(args...);
-    }
-    return call();
-  }
-
- public:
   CInterfacePtr<ICollectionClient> real;
 
  private:
@@ -118,9 +101,6 @@ struct RecordsCatalogScope : LocalCatalogScope {
   unsigned shortID(const _GUID& field);
 
   std::vector<int> ids;
-  // Whether the counted collection clients clone by making a new collection
-  // of every record.
-  bool cloneByNewCollection = false;
   // The doubles of the last collection made.
   CountingCollectionClient* collectionClient = nullptr;
   CountingTableClient* tableClient = nullptr;

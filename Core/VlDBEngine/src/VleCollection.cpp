@@ -244,6 +244,11 @@ int CVleCollection::initFromExistingCollection(CVleCollection* source) {
   m_liveQuery = source->m_liveQuery;
   m_viewPermissionQuery = source->m_viewPermissionQuery;
   m_holdsAll = source->m_holdsAll;
+  // The source's search preferences are current (it listens to them): they
+  // are taken over rather than read again, which would fail where the
+  // options store keeps no user options while making a collection does not.
+  m_keepSortedAfterSearch = source->m_keepSortedAfterSearch;
+  m_resortBarrier = source->m_resortBarrier;
   int done = m_userFilters.putAll(source->m_userFilters) && ok(m_tempFile->createIDListFile(&m_recordIDs)) &&
              ok(m_recordIDs->copyFrom(source->m_recordIDs));
   if (done && m_sortMode == 2) {
@@ -267,5 +272,6 @@ int CVleCollection::initFromExistingCollection(CVleCollection* source) {
     done = done && setSorting(source->m_sortDescriptors, 0);
   }
   CXString path;
-  return done && (m_isCategoryCollection || (readSearchPreferences(&path) && listenToSearchPreferences(path)));
+  return done &&
+         (m_isCategoryCollection || (getApplicationSearchPreferencesPath(&path) && listenToSearchPreferences(path)));
 }

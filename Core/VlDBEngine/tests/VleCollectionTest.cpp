@@ -707,6 +707,28 @@ TEST_F(VleCollectionTest, AFreeOrderCloneCopiesTheOrderAndLivesOnItsOwn) {
   EXPECT_EQ(kcomSuccess, copy->close());
 }
 
+// An options store that cannot load the user's options: one whose user
+// never had any.
+class OptionlessStore final : public RecordingOptionsStore {
+ public:
+  tResultCode loadUserOptions(IPack**) override { return kcomFailure; }
+};
+
+// A collection is made without reading the user's search settings: its
+// clone takes them from its source, and is made where they cannot be read.
+TEST_F(VleCollectionTest, ACloneIsMadeWhereTheUsersOptionsCannotBeLoaded) {
+  CVleCollection* const collection = collectionOf(query("A"));
+  OptionlessStore optionless;
+  CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&optionless);
+  CInterfacePtr<ICollection> copy;
+  ASSERT_EQ(1, collection->clone(&copy)) << takeError();
+  int32 count = 0;
+  EXPECT_EQ(kcomSuccess, copy->getCount(&count));
+  EXPECT_EQ(3, count);
+  EXPECT_EQ(kcomSuccess, copy->close());
+  CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
+}
+
 TEST_F(VleCollectionTest, AfterTheTableClosedTheCollectionReportsItGone) {
   CVleCollection* const collection = collectionOf(query("A"));
   CInterfacePtr<ITablePrivate> table;
