@@ -37,11 +37,11 @@ bool startFramework() {
 }
 
 void loadAndSave(IPack* record, const CStdVector<int>* catalogIDs) {
-  CCollectionSpec spec;
-  if (!spec.LoadFromPack(record, catalogIDs, 1)) return;
+  CCollectionSpec content;
+  if (!content.LoadFromPack(record, catalogIDs, 1)) return;
   CInterfacePtr<IPack> saved;
   check(createRecPackInstance(&saved) == kcomSuccess);
-  spec.SaveToPack(saved, catalogIDs, 1);
+  content.SaveToPack(saved, catalogIDs, 1);
 }
 
 }  // namespace

@@ -237,28 +237,28 @@ struct tXRefSeed {
 // leading item 0 and both layout packs, behind a vector byte of (7, 3) and
 // one with a gone catalog (7, -1).
 void collectionSpecSeeds() {
-  CCollectionSpec spec;
+  CCollectionSpec content;
   auto* first = new CStdSet<int>;
   auto* second = new CStdSet<int>;
   first->add(0);
   first->add(12);
   second->add(5);
-  require(spec.m_itemSets.put(7, first) && spec.m_itemSets.put(3, second), "sets");
+  require(content.m_itemSets.put(7, first) && content.m_itemSets.put(3, second), "sets");
   auto* firstList = new CStdVector<int>;
   auto* secondList = new CStdVector<int>;
   firstList->add(0);
   firstList->add(12);
   secondList->add(5);
-  require(spec.m_itemLists.put(7, firstList) && spec.m_itemLists.put(3, secondList), "lists");
-  require(!comFailed(createRecPackInstance(&spec.m_firstLayout)) && !comFailed(createRecPackInstance(&spec.m_secondLayout)),
+  require(content.m_itemLists.put(7, firstList) && content.m_itemLists.put(3, secondList), "lists");
+  require(!comFailed(createRecPackInstance(&content.m_firstLayout)) && !comFailed(createRecPackInstance(&content.m_secondLayout)),
           "layouts");
-  spec.m_firstLayout->putLong("Wdth"_4cc, 640);
-  spec.m_secondLayout->putLong("Hght"_4cc, 480);
+  content.m_firstLayout->putLong("Wdth"_4cc, 640);
+  content.m_secondLayout->putLong("Hght"_4cc, 480);
   CStdVector<int> catalogs;
   catalogs.add(7);
   catalogs.add(3);
   CInterfacePtr<IPack> record;
-  require(!comFailed(createRecPackInstance(&record)) && spec.SaveToPack(record, &catalogs, 1), "collection spec");
+  require(!comFailed(createRecPackInstance(&record)) && content.SaveToPack(record, &catalogs, 1), "collection content");
   unsigned size = 0;
   record->getSize(&size);
   std::string bytes(size, '\0');

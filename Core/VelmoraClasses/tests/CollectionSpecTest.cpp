@@ -28,23 +28,23 @@ constexpr u32 kCTCL = "CTCL"_4cc;
 constexpr u32 kReLa = "ReLa"_4cc;
 constexpr u32 kPaLa = "PaLa"_4cc;
 
-void fill(CCollectionSpec& spec, const tSets& sets, const tLists& lists) {
+void fill(CCollectionSpec& content, const tSets& sets, const tLists& lists) {
   for (const auto& [catalogID, items] : sets) {
     auto* set = new CStdSet<int>;
     for (int item : items) set->add(item);
-    spec.m_itemSets.put(catalogID, set);
+    content.m_itemSets.put(catalogID, set);
   }
   for (const auto& [catalogID, items] : lists) {
     auto* list = new CStdVector<int>;
     for (int item : items) list->add(item);
-    spec.m_itemLists.put(catalogID, list);
+    content.m_itemLists.put(catalogID, list);
   }
 }
 
-tSets setsOf(const CCollectionSpec& spec) {
+tSets setsOf(const CCollectionSpec& content) {
   tSets sets;
   CCollectionSpec::tItemSets::CIterator entries;
-  spec.m_itemSets.iterator(&entries);
+  content.m_itemSets.iterator(&entries);
   int catalogID = 0;
   CStdSet<int>* items = nullptr;
   while (entries.next(&catalogID, &items)) {
@@ -57,10 +57,10 @@ tSets setsOf(const CCollectionSpec& spec) {
   return sets;
 }
 
-tLists listsOf(const CCollectionSpec& spec) {
+tLists listsOf(const CCollectionSpec& content) {
   tLists lists;
   CCollectionSpec::tItemLists::CIterator entries;
-  spec.m_itemLists.iterator(&entries);
+  content.m_itemLists.iterator(&entries);
   int catalogID = 0;
   CStdVector<int>* items = nullptr;
   while (entries.next(&catalogID, &items)) {
@@ -146,11 +146,11 @@ class CollectionSpecSaving : public ::testing::TestWithParam<tSaveCase> {};
 
 TEST_P(CollectionSpecSaving, WritesThePackFormAndLoadsItBack) {
   const tSaveCase& c = GetParam();
-  CCollectionSpec spec;
-  fill(spec, c.sets, c.lists);
+  CCollectionSpec content;
+  fill(content, c.sets, c.lists);
   const CStdVector<int> vector = vectorOf(c.vector);
   CInterfacePtr<IPack> record = newRec();
-  ASSERT_EQ(1, spec.SaveToPack(record, &vector, 1));
+  ASSERT_EQ(1, content.SaveToPack(record, &vector, 1));
   EXPECT_EQ(c.savedEntries, entriesOf(record));
   EXPECT_EQ(c.savedLists, listItemsOf(record));
 
@@ -189,12 +189,12 @@ class CollectionSpecLoading : public ::testing::TestWithParam<tLoadCase> {};
 TEST_P(CollectionSpecLoading, ResolvesCatalogsThroughTheVector) {
   const tLoadCase& c = GetParam();
   CInterfacePtr<IPack> record = packOf(c.entries, c.listItems);
-  CCollectionSpec spec;
-  fill(spec, {{99, {1}}}, {{99, {1}}});
+  CCollectionSpec content;
+  fill(content, {{99, {1}}}, {{99, {1}}});
   const CStdVector<int> vector = vectorOf(c.vector);
-  EXPECT_EQ(c.loads, spec.LoadFromPack(record, &vector, 1));
-  EXPECT_EQ(c.sets, setsOf(spec));
-  EXPECT_EQ(c.lists, listsOf(spec));
+  EXPECT_EQ(c.loads, content.LoadFromPack(record, &vector, 1));
+  EXPECT_EQ(c.sets, setsOf(content));
+  EXPECT_EQ(c.lists, listsOf(content));
   uerResetError();
 }
 
@@ -217,15 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<tLoadCase>& info) { return std::string(info.param.name); });
 
 TEST(CollectionSpec, WithoutContentOnlyTheLayoutsTravel) {
-  CCollectionSpec spec;
-  fill(spec, {{3, {1}}}, {{3, {1}}});
-  spec.m_firstLayout = newRec();
-  spec.m_secondLayout = newRec();
-  spec.m_firstLayout->putLong("Wdth"_4cc, 640);
-  spec.m_secondLayout->putLong("Hght"_4cc, 480);
+  CCollectionSpec content;
+  fill(content, {{3, {1}}}, {{3, {1}}});
+  content.m_firstLayout = newRec();
+  content.m_secondLayout = newRec();
+  content.m_firstLayout->putLong("Wdth"_4cc, 640);
+  content.m_secondLayout->putLong("Hght"_4cc, 480);
   const CStdVector<int> vector = vectorOf({3});
   CInterfacePtr<IPack> record = newRec();
-  ASSERT_EQ(1, spec.SaveToPack(record, &vector, 0));
+  ASSERT_EQ(1, content.SaveToPack(record, &vector, 0));
   EXPECT_EQ((std::vector<u32>{kReLa, kPaLa}), keysOf(record));
 
   CCollectionSpec loaded;
@@ -245,11 +245,11 @@ TEST(CollectionSpec, WithoutContentOnlyTheLayoutsTravel) {
 }
 
 TEST(CollectionSpec, ACatalogWithoutAListFailsBeforeTheLists) {
-  CCollectionSpec spec;
-  fill(spec, {{3, {1}}}, {{3, {1}}});
+  CCollectionSpec content;
+  fill(content, {{3, {1}}}, {{3, {1}}});
   const CStdVector<int> vector = vectorOf({3, 8});
   CInterfacePtr<IPack> record = newRec();
-  EXPECT_EQ(0, spec.SaveToPack(record, &vector, 1));
+  EXPECT_EQ(0, content.SaveToPack(record, &vector, 1));
   EXPECT_EQ((std::vector<u32>{kEXCT}), keysOf(record));
   uerResetError();
 }
@@ -257,17 +257,17 @@ TEST(CollectionSpec, ACatalogWithoutAListFailsBeforeTheLists) {
 // Without a vector the catalog IDs stand for themselves in the sets; lists
 // cannot be named.
 TEST(CollectionSpec, WithoutAVectorSetsKeepTheirCatalogIDs) {
-  CCollectionSpec spec;
-  fill(spec, {{3, {1}}, {8, {2}}}, {});
+  CCollectionSpec content;
+  fill(content, {{3, {1}}, {8, {2}}}, {});
   CInterfacePtr<IPack> record = newRec();
-  ASSERT_EQ(1, spec.SaveToPack(record, nullptr, 1));
+  ASSERT_EQ(1, content.SaveToPack(record, nullptr, 1));
   EXPECT_EQ((tEntries{{3, 1}, {8, 2}}), entriesOf(record));
   CCollectionSpec loaded;
   ASSERT_EQ(1, loaded.LoadFromPack(record, nullptr, 1));
   EXPECT_EQ((tSets{{3, {1}}, {8, {2}}}), setsOf(loaded));
 
-  fill(spec, {}, {{3, {1}}});
-  EXPECT_EQ(0, spec.SaveToPack(newRec(), nullptr, 1));
+  fill(content, {}, {{3, {1}}});
+  EXPECT_EQ(0, content.SaveToPack(newRec(), nullptr, 1));
   EXPECT_EQ(0, loaded.LoadFromPack(packOf({}, {{1}}), nullptr, 1));
   uerResetError();
 }
@@ -280,11 +280,11 @@ TEST(CollectionSpec, PartialEntriesAreIgnored) {
   CInterfacePtr<IPack> lists = newList();
   ASSERT_EQ(kcomSuccess, lists->appendPtr("Long"_4cc, reinterpret_cast<const unsigned char*>(entries + 1), 6));
   ASSERT_EQ(kcomSuccess, record->putPack(kCTCL, lists));
-  CCollectionSpec spec;
+  CCollectionSpec content;
   const CStdVector<int> vector = vectorOf({4});
-  ASSERT_EQ(1, spec.LoadFromPack(record, &vector, 1));
-  EXPECT_EQ((tSets{{4, {5}}}), setsOf(spec));
-  EXPECT_EQ((tLists{{4, {5}}}), listsOf(spec));
+  ASSERT_EQ(1, content.LoadFromPack(record, &vector, 1));
+  EXPECT_EQ((tSets{{4, {5}}}), setsOf(content));
+  EXPECT_EQ((tLists{{4, {5}}}), listsOf(content));
 }
 
 TEST(CollectionSpec, RandomSpecificationsTravelWhole) {
@@ -310,11 +310,11 @@ TEST(CollectionSpec, RandomSpecificationsTravelWhole) {
       if (set.empty()) sets.erase(catalogID);
     }
     std::shuffle(catalogs.begin(), catalogs.end(), random);
-    CCollectionSpec spec;
-    fill(spec, sets, lists);
+    CCollectionSpec content;
+    fill(content, sets, lists);
     const CStdVector<int> vector = vectorOf(catalogs);
     CInterfacePtr<IPack> record = newRec();
-    ASSERT_EQ(1, spec.SaveToPack(record, &vector, 1));
+    ASSERT_EQ(1, content.SaveToPack(record, &vector, 1));
     CCollectionSpec loaded;
     ASSERT_EQ(1, loaded.LoadFromPack(record, &vector, 1));
     EXPECT_EQ(sets, setsOf(loaded)) << "round " << round;
