@@ -371,6 +371,7 @@ class CMultiItemCollection : public virtual CObjectHeap {
   static int newObject(CVelmoraSession* session, CServer* server, const CXString& table, ISuperCollectionClient* client,
                        CMultiItemCollection** collection);
   int addItemCollection(CItemCollection* collection);
+  int getTableName(CXString* name);
   int getCatalogIDs(CStdSet<int>* ids);
   int getItemCollection(int catalogID, CItemCollection** collection);
   int getVelmoraSession(CVelmoraSession** session);
@@ -397,6 +398,8 @@ class CMultiCategoryItemCollection : public CMultiItemCollection {
  public:
   static int newObject(CVelmoraSession* session, CServer* server, ISuperCollectionClient* client,
                        CMultiCategoryItemCollection** collection);
+  // The categories of one of the collection's catalogs.
+  int getCategoryItemCollection(int catalogID, CCategoryItemCollection** collection);
 
  protected:
   CMultiCategoryItemCollection();

@@ -18,6 +18,8 @@
 #include "OrvanGUID.h"
 
 class CCatalog;
+class CMultiCategoryItemCollection;
+class CMultiItemCollection;
 class CVelmoraSession;
 
 // The (date style, time style) pair of a date formatter: the key of a cache
@@ -76,6 +78,16 @@ constexpr unsigned kqoUserCategoryFlags = 0x100000;
 constexpr unsigned kqoMaxNesting = 64;
 int quFromString(const CXString& text, const CXString& locale, CCatalog* catalog, const CXString& table,
                  unsigned options, IQuery** out);
+// One query per catalog of `collection`, parsed as quFromString does for
+// its table, in `out` under the catalog's ID. `out` is emptied first; on a
+// failure the queries made so far stay in it. An empty text gives every
+// catalog the find-nothing query.
+int quMultiQueryFromString(const CXString& text, const CXString& locale, CMultiItemCollection* collection,
+                           unsigned options, CStdPtrMap<int, IQuery*>* out);
+// The same over the "Categories" table of every catalog of `collection`.
+int quMultiCategoryQueryFromString(const CXString& text, const CXString& locale,
+                                   CMultiCategoryItemCollection* collection, unsigned options,
+                                   CStdPtrMap<int, IQuery*>* out);
 // The items of "AssetRecords" assigned to the categories; with the bit
 // 0x100000 in `flags` the user's category search flags are used instead.
 int quFromCategories(CVelmoraSession* session, const CStdSet<int>* categoryIDs, unsigned flags, IQuery** out);

@@ -38,6 +38,8 @@ int CMultiItemCollection::newObject(CVelmoraSession*, CServer*, const CXString&,
 
 int CMultiItemCollection::addItemCollection(CItemCollection*) { return uerNoError(int(kcomNotImplemented)); }
 
+int CMultiItemCollection::getTableName(CXString*) { return uerNoError(int(kcomNotImplemented)); }
+
 int CMultiItemCollection::getCatalogIDs(CStdSet<int>*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CMultiItemCollection::getItemCollection(int, CItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
@@ -65,5 +67,9 @@ CMultiCategoryItemCollection::CMultiCategoryItemCollection() : CObjectHeap("Mult
 
 int CMultiCategoryItemCollection::newObject(CVelmoraSession*, CServer*, ISuperCollectionClient*,
                                             CMultiCategoryItemCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CMultiCategoryItemCollection::getCategoryItemCollection(int, CCategoryItemCollection**) {
   return uerNoError(int(kcomNotImplemented));
 }
