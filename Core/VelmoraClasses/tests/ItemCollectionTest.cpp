@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr unsigned kMissingMember = 54;
+constexpr unsigned kUnknownQueryField = 45217;
 
 std::vector<int> itemIDs(CItemCollection* collection, int start, int count) {
   CStdVector<int> ids;
@@ -41,10 +43,10 @@ int countOf(CItemCollection* collection) {
   return count;
 }
 
-CInterfacePtr<IQuery> specialQuery(tQueryType kind) {
+CInterfacePtr<IQuery> specialQuery(tQueryType kind, const CXString& table = CXString("AssetRecords")) {
   CInterfacePtr<IQuery> query;
   EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
-  EXPECT_EQ(kcomSuccess, query->setTable("AssetRecords"));
+  EXPECT_EQ(kcomSuccess, query->setTable(table));
   EXPECT_EQ(kcomSuccess, query->setSpecial(kind));
   return query;
 }
@@ -256,5 +258,37 @@ TEST(CatalogCollections, TheFactoryMakesRecordCollectionsAndPlainOnes) {
     CInterfacePtr<CItemCollection> plain;
     ASSERT_EQ(1, scope.catalog->newItemCollection(CXString("AssetRecords"), 0, &plain)) << takeError();
     EXPECT_EQ(0, countOf(plain));
+  });
+}
+
+// The catalog's factory makes the collection of one host item's rows as a
+// record's table field asks for it: over a query that finds nothing, the
+// host item's filter and findAll show that host's rows at once.
+TEST(ItemCollectionSearch, AHostItemCollectionShowsOnlyThatHostsRowsRightAfterCreation) {
+  inChildProcess([] {
+    HostedRowsScope scope;
+    ASSERT_TRUE(scope.catalog);
+    for (const int host : {17, 18, 19}) {
+      CInterfacePtr<CItemCollection> collection;
+      ASSERT_EQ(1, scope.catalog->newItemCollection(specialQuery(kQueryFindNone, scope.subTable), host, nullptr, &collection))
+          << host << ": " << takeError();
+      std::vector<int> shown = itemIDs(collection, 0, 100);
+      std::sort(shown.begin(), shown.end());
+      EXPECT_EQ(scope.rows[host], shown) << host;
+      EXPECT_EQ(int(scope.rows[host].size()), countOf(collection)) << host;
+    }
+  });
+}
+
+// A table whose records have no host item cannot be filtered by one: the
+// collection is not made and the parser's error stays.
+TEST(ItemCollectionSearch, AHostItemOverATableWithoutHostsFailsWithTheParsersError) {
+  inChildProcess([] {
+    HostedRowsScope scope;
+    ASSERT_TRUE(scope.catalog);
+    CInterfacePtr<CItemCollection> collection;
+    EXPECT_EQ(0, scope.catalog->newItemCollection(specialQuery(kQueryFindNone), 17, nullptr, &collection));
+    EXPECT_EQ(kUnknownQueryField, takeError());
+    EXPECT_FALSE(collection);
   });
 }

@@ -110,4 +110,20 @@ struct RecordsCatalogScope : LocalCatalogScope {
   std::vector<CInterfacePtr<CountingTableClient>> m_tableClients;
 };
 
+// A started library with a local catalog whose records carry a table field
+// made as a layout makes it (its sub-table's host-item field indexed), rows
+// of that sub-table for hosts 17 and 18 (IDs in `rows`, by host), and a
+// catalog object over the catalog opened again afterwards, as a later
+// session finds it.
+struct HostedRowsScope {
+  HostedRowsScope();
+
+  StartedLibrary library;
+  LocalCatalogs catalogs;
+  CInterfacePtr<IDatabaseClient> client;
+  CInterfacePtr<CCatalog> catalog;
+  CXString subTable;
+  std::map<int, std::vector<int>> rows;
+};
+
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
