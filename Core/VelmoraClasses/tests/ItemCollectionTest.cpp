@@ -17,8 +17,10 @@
 #include "FieldIdentifiers.h"
 #include "IQuery.h"
 #include "ItemCollectionTestSupport.h"
+#include "QueryUtils.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "uiuLanguage.h"
 
 namespace {
 
@@ -49,6 +51,32 @@ CInterfacePtr<IQuery> specialQuery(tQueryType kind, const CXString& table = CXSt
   EXPECT_EQ(kcomSuccess, query->setTable(table));
   EXPECT_EQ(kcomSuccess, query->setSpecial(kind));
   return query;
+}
+
+// A query text for the records named by any of `names`, parsed for the
+// records table.
+CInterfacePtr<IQuery> namedQuery(CCatalog* catalog, const std::vector<int>& names) {
+  std::string text;
+  for (const int name : names) {
+    if (!text.empty()) text += " || ";
+    text += std::string(CXString(g_fidRecordName).getCharBuf()) + " == " + std::to_string(name);
+  }
+  CInterfacePtr<IQuery> query;
+  EXPECT_EQ(1, quFromString(CXString(text.c_str()), uiuGetCurrentLocale(), catalog, CXString("AssetRecords"), 0,
+                            &query))
+      << text << ": " << takeError();
+  return query;
+}
+
+// The records of the collection by name (their index of addition), in
+// ascending order.
+std::vector<int> namesShown(RecordsCatalogScope& scope, CItemCollection* collection) {
+  std::vector<int> names;
+  for (const int id : itemIDs(collection, 0, int(scope.ids.size()) + 1)) {
+    names.push_back(int(std::find(scope.ids.begin(), scope.ids.end(), id) - scope.ids.begin()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
@@ -167,6 +195,30 @@ TEST(ItemCollectionSearch, TheCombineModesSearchNewWithinAndExtend) {
     const int searches = scope.collectionClient->allCalls();
     EXPECT_EQ(1, collection->find(specialQuery(kQueryFindAll), 7));
     EXPECT_EQ(searches, scope.collectionClient->allCalls());
+  });
+}
+
+// Each step searches the records named in `query` and combines them with
+// what the collection holds after the step before.
+TEST(ItemCollectionSearch, TheCombineModesOnConditionsNarrowAndWidenTheContent) {
+  inChildProcess([] {
+    RecordsCatalogScope scope(6);
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    const struct {
+      int mode;
+      std::vector<int> query;
+      std::vector<int> shown;
+    } steps[] = {
+        {kQueryCombineNew, {1, 2, 3}, {1, 2, 3}},    {kQueryCombineWithin, {2, 3, 4}, {2, 3}},
+        {kQueryCombineExtend, {3, 5}, {2, 3, 5}},    {kQueryCombineWithin, {0}, {}},
+        {kQueryCombineExtend, {4}, {4}},             {kQueryCombineNew, {0, 5}, {0, 5}},
+        {kQueryCombineExtend, {9}, {0, 5}},          {kQueryCombineNew, {9}, {}},
+    };
+    for (const auto& step : steps) {
+      ASSERT_EQ(1, collection->find(namedQuery(scope.catalog, step.query), step.mode)) << takeError();
+      EXPECT_EQ(step.shown, namesShown(scope, collection)) << "mode " << step.mode << ", first name " << step.query[0];
+    }
   });
 }
 

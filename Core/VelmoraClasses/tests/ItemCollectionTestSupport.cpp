@@ -190,6 +190,20 @@ tResultCode CountingTableClient::updateFormulaFields(int recordID, const CStdSet
   return real->updateFormulaFields(recordID, fieldIDs, updateModificationDate);
 }
 
+// ---- The wanted fields
+
+CInterfacePtr<IRecord> prepared(CItemCollection* collection, int id, CStdSet<_GUID>* loaded) {
+  CInterfacePtr<IRecord> record;
+  EXPECT_EQ(1, collection->prepareItemCreation(id, &record, loaded)) << takeError();
+  return record;
+}
+
+bool wanted(CItemCollection* collection, int id, const _GUID& field) {
+  CStdSet<_GUID> loaded;
+  prepared(collection, id, &loaded);
+  return loaded.contains(field);
+}
+
 // ---- The catalog with records
 
 RecordsCatalogScope::RecordsCatalogScope(int records) {
