@@ -36,6 +36,7 @@
 
 class CCatalog;
 class CServer;
+class CUserContext;
 
 class CActivityMonitor : public virtual CObjectHeap,
                          private CActivityListener,
@@ -104,8 +105,8 @@ class CActivityMonitor : public virtual CObjectHeap,
   CActivityMonitor();
 
   int initialize(CServer* server);
-  // Opens catalog `id` and watches it when the user may monitor it.
-  int watchCatalog(CServer* server, int id);
+  // Opens catalog `id` and watches it when `user` may monitor it.
+  int watchCatalog(CServer* server, CUserContext* user, int id);
   // The watched catalog of the connection ID's high half, under the lock
   // the caller holds; 0 without an error when there is none.
   int watchedCatalog(unsigned long long connection, CCatalog** catalog);

@@ -60,24 +60,23 @@ int CActivityMonitor::newObject(CServer* server, CActivityMonitor** monitor) {
 int CActivityMonitor::initialize(CServer* server) {
   if (!server) return 0;
   m_server = server;
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CUserContext> user;
   CStdSet<int> ids;
-  if (!server->getCatalogIDs(0, 0, &ids)) return 0;
   CStdSet<int>::CIterator it;
+  if (!server->getVelmoraSession(&session) || !session->getUserContext(&user) ||
+      !server->getCatalogIDs(0, 0, &ids) || !ids.iterator(&it))
+    return 0;
   int id = 0;
-  if (!ids.iterator(&it)) return 0;
   while (it.next(&id))
-    if (!watchCatalog(server, id)) return 0;
+    if (!watchCatalog(server, user, id)) return 0;
   return CActivityListener::registerTo(static_cast<CUpdateSourceBase*>(server));
 }
 
-int CActivityMonitor::watchCatalog(CServer* server, int id) {
-  CInterfacePtr<CVelmoraSession> session;
-  CInterfacePtr<CUserContext> context;
+int CActivityMonitor::watchCatalog(CServer* server, CUserContext* user, int id) {
   CInterfacePtr<CCatalog> catalog;
-  if (!server->getVelmoraSession(&session) || !session->getUserContext(&context) ||
-      !server->openCatalog(id, &catalog))
-    return 0;
-  if (!context->hasPermission(CXString(kMonitorPermission), static_cast<CCatalog*>(catalog))) return 1;
+  if (!server->openCatalog(id, &catalog)) return 0;
+  if (!user->hasPermission(CXString(kMonitorPermission), static_cast<CCatalog*>(catalog))) return 1;
   CUpdateSourceBase* const source = catalog;
   return CClosingListener::registerTo(source) && CCatalogConnectionsListener::registerTo(source) &&
          m_catalogs.put(id, catalog);
