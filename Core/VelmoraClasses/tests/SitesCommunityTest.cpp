@@ -239,6 +239,16 @@ void withComments(const std::function<void(CommentsScope&)>& body, bool withComm
   });
 }
 
+// Bob's comment "hello" of date 100 is stored as it was, in its thread.
+void expectBobsGreeting(CommentsScope& scope, int comment, int thread) {
+  bool found = false;
+  const tStoredComment stored = scope.storedComment(comment, &found);
+  EXPECT_TRUE(found);
+  EXPECT_EQ((std::vector<std::string>{kBob, "hello"}), (std::vector<std::string>{stored.author, stored.text}));
+  EXPECT_EQ(100u, stored.date);
+  EXPECT_TRUE(scope.hasThread(thread));
+}
+
 TEST(SitesCommunity, OnlyTheThreeOperationsAreHandled) {
   withComments([](CommentsScope& scope) {
     EXPECT_EQ(0, CSitesCommunity::handleMessage(&scope.root, static_cast<IPack*>(nullptr)));
@@ -284,12 +294,7 @@ TEST(SitesCommunity, AnAuthorWhoIsNotTheCallerIsRefusedBeforeTheCatalogIsOpened)
       EXPECT_EQ(static_cast<ISessionContext*>(before), static_cast<ISessionContext*>(currentContext()));
     }
     EXPECT_TRUE(scope.root.asked.empty());
-    bool found = false;
-    const tStoredComment stored = scope.storedComment(comment, &found);
-    EXPECT_TRUE(found);
-    EXPECT_EQ((std::vector<std::string>{kBob, "hello"}), (std::vector<std::string>{stored.author, stored.text}));
-    EXPECT_EQ(100u, stored.date);
-    EXPECT_TRUE(scope.hasThread(thread));
+    expectBobsGreeting(scope, comment, thread);
   });
 }
 
@@ -305,12 +310,7 @@ TEST(SitesCommunity, OnlyTheAuthorChangesOrDeletesAComment) {
                        &scope.root, messageOf(operation, scope.root.catalogID, comment, kAlice, 200, "mine now")));
       EXPECT_EQ(unsigned(kNotAllowed), takeError());
     }
-    bool found = false;
-    const tStoredComment stored = scope.storedComment(comment, &found);
-    EXPECT_TRUE(found);
-    EXPECT_EQ((std::vector<std::string>{kBob, "hello"}), (std::vector<std::string>{stored.author, stored.text}));
-    EXPECT_EQ(100u, stored.date);
-    EXPECT_TRUE(scope.hasThread(thread));
+    expectBobsGreeting(scope, comment, thread);
   });
 }
 
