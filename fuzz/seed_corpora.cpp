@@ -319,6 +319,40 @@ void catalogSeeds() {
   seed("catalog_header_fuzzer", "catalog-whole-pages", std::string{char(kEngineFileCatalog), '\1'} + catalog);
 }
 
+// Messages of the discussion comments module in the stream byte order, each
+// operation by the fuzzer's caller (sites_community_fuzzer.cpp), and one of
+// an unknown operation.
+void sitesCommunitySeeds() {
+  const char* const caller = "U:{6B2C7E10-3F4A-4B5C-8D9E-0A1B2C3D4E5F}:alice";
+  const struct {
+    const char* name;
+    unsigned operation;
+    const char* text;
+  } messages[] = {
+      {"add", "WrDE"_4cc, "A first comment"},
+      {"change", "MdDE"_4cc, ""},
+      {"delete", "DlDE"_4cc, nullptr},
+      {"unknown-operation", "XxXx"_4cc, "?"},
+  };
+  for (const auto& made : messages) {
+    CInterfacePtr<IPack> message;
+    require(!comFailed(createRecPackInstance(&message)), "message");
+    message->putLong("MsID"_4cc, int(made.operation));
+    message->putLong("CaID"_4cc, 3);
+    message->putLong("Item"_4cc, 12);
+    message->putString("Auth"_4cc, CXString(caller));
+    if (made.text) {
+      message->putLong("Date"_4cc, 1700000000);
+      message->putString("Text"_4cc, CXString(made.text));
+    }
+    unsigned size = 0;
+    require(!comFailed(message->swap(1)) && !comFailed(message->getSize(&size)), "stream order");
+    std::string bytes(size, '\0');
+    message->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size);
+    seed("sites_community_fuzzer", made.name, bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -338,6 +372,7 @@ int main(int argc, char** argv) {
   catalogSeeds();
   assetXRefSeeds();
   collectionSpecSeeds();
+  sitesCommunitySeeds();
   thumbnailSeeds();
   return 0;
 }

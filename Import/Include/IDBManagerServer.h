@@ -1,6 +1,7 @@
 // IDBManagerServer: the catalog server's manager of served catalogs, as a
-// session context hands it out (ISessionContext::getDBManagerServer). Only
-// what the engine asks of it; the rest comes with the catalog server.
+// session context hands it out (ISessionContext::getDBManagerServer) and as
+// the server root passes itself to the server modules. Only what the engine
+// and the server modules ask of it; the rest comes with the catalog server.
 
 #ifndef I_DB_MANAGER_SERVER_H
 #define I_DB_MANAGER_SERVER_H
@@ -22,6 +23,10 @@ class IDBManagerServer : public IUnknown {
   // catalog, with a reference; 0, or a failing result code.
   virtual tResultCode createTableTransactions(IDatabase* database, const CXString& name, ITable* table,
                                               ITableTransactionInternal** transactions) = 0;
+  // The open engine database of the served catalog `catalogID`, with a
+  // reference; a failing result code when the server has no such catalog
+  // open.
+  virtual tResultCode getDatabase(int catalogID, IDatabase** database) = 0;
 
  protected:
   ~IDBManagerServer() = default;

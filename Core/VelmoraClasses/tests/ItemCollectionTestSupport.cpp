@@ -10,6 +10,11 @@
 #include "CLayout.h"
 #include "CVelmoraSession.h"
 #include "ComponentResult.h"
+#include "CUtils.h"
+#include "FourCharCode.h"
+#include "PackObjects.h"
+#include "RefPack.h"
+#include "scSessionContext.h"
 #include "FieldIdentifiers.h"
 #include "IQuery.h"
 #include "IRecord.h"
@@ -294,4 +299,27 @@ HostedRowsScope::HostedRowsScope() : client(catalogs.create()) {
   const CXString path((catalogs.folder.root() + "/Photos.vkf").c_str());
   EXPECT_EQ(kcomSuccess, catalogs.manager->openCatalog(path, 0, &client)) << takeError();
   catalog = localCatalog(client);
+}
+
+// ---- What a save of the local session needs
+
+void giveDefaultAssetHandlingSet(OptionsDouble* options) {
+  CXString uid, userPath;
+  EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
+  CUtils::getUserOptionsPath(uid, &userPath);
+  CInterfacePtr<IPack> set = newRec();
+  set->putString("SNam"_4cc, CXString("Standard"));
+  set->putLong("IDEF"_4cc, 1);
+  CInterfacePtr<IPack> sets = newList();
+  sets->appendPack(set);
+  CInterfacePtr<IPack> server = newRec();
+  server->putPack("AHST"_4cc, sets);
+  CInterfacePtr<IPack> user = newRec();
+  user->putString("UNam"_4cc, CXString("me"));
+  CInterfacePtr<IPack> plain = newRec();
+  plain->putPack("SSET"_4cc, server);
+  EXPECT_EQ(1, CUtils::setOptionsPackByPath(plain, userPath, user));
+  EXPECT_EQ(1, CRefPack::createFromPack(plain, &options->tree));
+  options->notify(CXString("/SSET"));
+  options->notify(userPath);
 }

@@ -135,4 +135,10 @@ struct HostedRowsScope {
   std::map<int, std::vector<int>> rows;
 };
 
+// Gives the process's user an entry in `options` and the server part one
+// asset-handling set, the default, which writes no metadata back: what a
+// save of the local session needs (with ServedAssetStoreMgr,
+// AppEnvDoubles.h). Sessions that read the options already reload them.
+void giveDefaultAssetHandlingSet(OptionsDouble* options);
+
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H

@@ -35,27 +35,7 @@ namespace {
 // A catalog whose process-wide options hold the process's user's entry
 // and one asset-handling set, the default, which writes no metadata back.
 struct SaveScope : RecordsCatalogScope {
-  explicit SaveScope(int records) : RecordsCatalogScope(records) {
-    CXString uid, userPath;
-    EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
-    CUtils::getUserOptionsPath(uid, &userPath);
-    CInterfacePtr<IPack> set = newRec();
-    set->putString("SNam"_4cc, CXString("Standard"));
-    set->putLong("IDEF"_4cc, 1);
-    CInterfacePtr<IPack> sets = newList();
-    sets->appendPack(set);
-    CInterfacePtr<IPack> server = newRec();
-    server->putPack("AHST"_4cc, sets);
-    CInterfacePtr<IPack> user = newRec();
-    user->putString("UNam"_4cc, CXString("me"));
-    CInterfacePtr<IPack> plain = newRec();
-    plain->putPack("SSET"_4cc, server);
-    EXPECT_EQ(1, CUtils::setOptionsPackByPath(plain, userPath, user));
-    EXPECT_EQ(1, CRefPack::createFromPack(plain, &library.localOptions.tree));
-    // The session has read the store already: it reloads what changed.
-    library.localOptions.notify(CXString("/SSET"));
-    library.localOptions.notify(userPath);
-  }
+  explicit SaveScope(int records) : RecordsCatalogScope(records) { giveDefaultAssetHandlingSet(&library.localOptions); }
   ~SaveScope() {
     CInterfacePtr<CVelmoraSession> session;
     if (catalog && catalog->getVelmoraSession(&session)) session->clearAllAppEnvs();

@@ -100,7 +100,8 @@ tResultCode ServerRoot::findCatalogIDByLocation(const CXString& location, int* i
 
 tResultCode ServerRoot::openCatalog(int id, IDatabaseClient** opened) {
   if (comFailed(m_script->call("openCatalog", std::to_string(id)))) return kcomFailure;
-  *opened = served ? served : &client;
+  const auto single = servedByID.find(id);
+  *opened = single != servedByID.end() ? single->second : served ? served : &client;
   (*opened)->AddRef();
   return kcomSuccess;
 }

@@ -119,6 +119,8 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   DatabaseClientDouble client;
   // When set, openCatalog hands this client out in place of `client`.
   IDatabaseClient* served = nullptr;
+  // Clients of single catalogs by ID, handed out before `served`.
+  std::map<int, IDatabaseClient*> servedByID;
   // The sharing flags getCatalogInfo gives every catalog.
   int shared = 0;
   int webShared = 0;

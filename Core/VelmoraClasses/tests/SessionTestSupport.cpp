@@ -208,8 +208,9 @@ tResultCode ServerUserContext::getUserFlags(unsigned* value) {
 }
 
 tResultCode ServerUserContext::hasPermission(const CXString& permission, const CXString& catalog, int* out) {
-  asked.push_back(utf8Of(permission) + "@" + utf8Of(catalog));
-  return answer(granted.count(utf8Of(permission)) > 0, out);
+  const std::string onCatalog = utf8Of(permission) + "@" + utf8Of(catalog);
+  asked.push_back(onCatalog);
+  return answer(granted.count(utf8Of(permission)) > 0 || grantedOn.count(onCatalog) > 0, out);
 }
 
 // Asked of items: "<permission>@item".

@@ -143,6 +143,8 @@ class ServerUserContext : public FakeUserContext {
   const char* login = "clerk";
   unsigned flags = 0;
   std::set<std::string> granted;
+  // Permissions granted on one catalog only, "<permission>@<catalog>".
+  std::set<std::string> grantedOn;
   std::set<std::string> sets;
   // What the permission and set questions asked, "<permission>@<catalog>"
   // and so on.

@@ -333,6 +333,7 @@ class RecordingManager : public CStackCounted<IDBManagerServer> {
     *out = &transactions;
     return kcomSuccess;
   }
+  tResultCode getDatabase(int, IDatabase**) override { return kcomNotImplemented; }
 
   std::vector<std::string> heard;
   RecordingTransactions transactions{&heard};
