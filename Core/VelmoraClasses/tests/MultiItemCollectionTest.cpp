@@ -26,6 +26,7 @@
 #include "ServerTestSupport.h"
 #include "SuperCollectionClientDouble.h"
 #include "TestErrors.h"
+#include "VectorContents.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -72,28 +73,40 @@ struct TwoCatalogs : RecordsCatalogScope {
   CInterfacePtr<CMultiItemCollection> multi;
 };
 
+// TwoCatalogs whose collection has a collection listener "instance" of its
+// own and a class-wide one "class", both logging into `log`.
+struct ListenedCollection {
+  ListenedCollection() {
+    EXPECT_EQ(1, scope.multi->registerUpdateInterface(IID_ICollectionListener, instance.as(IID_ICollectionListener)));
+    EXPECT_EQ(1, CMultiItemCollection::registerStaticUpdateInterface(IID_ICollectionListener,
+                                                                     everywhere.as(IID_ICollectionListener)));
+  }
+  ~ListenedCollection() {
+    scope.multi->reset();
+    stopListening();
+  }
+  void stopListening() {
+    EXPECT_EQ(1, scope.multi->unregisterUpdateInterface(IID_ICollectionListener, instance.as(IID_ICollectionListener)));
+    EXPECT_EQ(1, CMultiItemCollection::unregisterStaticUpdateInterface(IID_ICollectionListener,
+                                                                       everywhere.as(IID_ICollectionListener)));
+  }
+
+  std::vector<std::string> log;
+  LoggingCollectionListener instance{"instance", &log};
+  LoggingCollectionListener everywhere{"class", &log};
+  TwoCatalogs scope;
+};
+
 std::vector<tItemIdentifier> identifiers(CMultiItemCollection* multi, unsigned start, unsigned count) {
   CStdVector<tItemIdentifier> read;
   EXPECT_EQ(1, multi->getItemIdentifiers(start, count, &read)) << takeError();
-  std::vector<tItemIdentifier> out;
-  for (unsigned index = 0; index < read.size(); ++index) {
-    tItemIdentifier identifier = {};
-    read.get(index, &identifier);
-    out.push_back(identifier);
-  }
-  return out;
+  return contentsOf(read);
 }
 
 std::vector<int> inOrder(CMultiItemCollection* multi) {
   CStdVector<int> ids;
   EXPECT_EQ(1, multi->getCatalogIDsInOrder(&ids));
-  std::vector<int> out;
-  for (unsigned index = 0; index < ids.size(); ++index) {
-    int id = 0;
-    ids.get(index, &id);
-    out.push_back(id);
-  }
-  return out;
+  return contentsOf(ids);
 }
 
 // A query per catalog that finds every record.
@@ -326,10 +339,14 @@ TEST(MultiItemCollectionMembers, CatalogsComeBackInTheOrderOfAdding) {
   });
 }
 
+namespace {
+
 class AllCategoriesStub : public CAllCategoriesItemCollection {
  public:
   AllCategoriesStub() : CObjectHeap("Categories") {}
 };
+
+}  // namespace
 
 TEST(MultiItemCollectionMembers, RefusedCatalogsAreNeitherAddedNorAnnounced) {
   inChildProcess([] {
@@ -368,14 +385,9 @@ TEST(MultiItemCollectionMembers, RefusedCatalogsAreNeitherAddedNorAnnounced) {
 // all the same.
 TEST(MultiItemCollectionMembers, AddedAndRemovedCatalogsReachInstanceThenClassWideListeners) {
   inChildProcess([] {
-    std::vector<std::string> log;
-    LoggingCollectionListener instance("instance", &log);
-    LoggingCollectionListener everywhere("class", &log);
-    // Made after the listeners, so that its reset at the end reaches them.
-    TwoCatalogs scope;
-    const _GUID& iid = IID_ICollectionListener;
-    EXPECT_EQ(1, scope.multi->registerUpdateInterface(iid, instance.as(iid)));
-    EXPECT_EQ(1, CMultiItemCollection::registerStaticUpdateInterface(iid, everywhere.as(iid)));
+    ListenedCollection listened;
+    TwoCatalogs& scope = listened.scope;
+    std::vector<std::string>& log = listened.log;
 
     EXPECT_EQ(1, scope.multi->addItemCollection(scope.secondMember)) << takeError();
     EXPECT_EQ(1, scope.multi->removeItemCollection(scope.secondID)) << takeError();
@@ -388,7 +400,6 @@ TEST(MultiItemCollectionMembers, AddedAndRemovedCatalogsReachInstanceThenClassWi
               log);
     EXPECT_EQ(1, scope.component->calls("removeCatalog"));
     EXPECT_TRUE(scope.component->catalogs.empty());
-    EXPECT_EQ(1, CMultiItemCollection::unregisterStaticUpdateInterface(iid, everywhere.as(iid)));
   });
 }
 
@@ -479,13 +490,9 @@ TEST(MultiItemCollectionItems, TheTotalSumsTheMembersTablesAndCoversTheList) {
 // class-wide ones, with the arguments it came with.
 TEST(MultiItemCollectionEvents, ComponentEventsReachInstanceThenClassWideListeners) {
   inChildProcess([] {
-    std::vector<std::string> log;
-    LoggingCollectionListener instance("instance", &log);
-    LoggingCollectionListener everywhere("class", &log);
-    TwoCatalogs scope;
-    const _GUID& iid = IID_ICollectionListener;
-    EXPECT_EQ(1, scope.multi->registerUpdateInterface(iid, instance.as(iid)));
-    EXPECT_EQ(1, CMultiItemCollection::registerStaticUpdateInterface(iid, everywhere.as(iid)));
+    ListenedCollection listened;
+    TwoCatalogs& scope = listened.scope;
+    std::vector<std::string>& log = listened.log;
     SuperCollectionClientDouble& component = *scope.component;
     component.fireItemAdded(7, 11, 0);
     component.fireItemUpdated(7, 12, 1, 1);
@@ -501,8 +508,7 @@ TEST(MultiItemCollectionEvents, ComponentEventsReachInstanceThenClassWideListene
       expected.push_back(std::string("class ") + event);
     }
     EXPECT_EQ(expected, log);
-    EXPECT_EQ(1, CMultiItemCollection::unregisterStaticUpdateInterface(iid, everywhere.as(iid)));
-    EXPECT_EQ(1, scope.multi->unregisterUpdateInterface(iid, instance.as(iid)));
+    listened.stopListening();
     component.fireContentChanged(5);
     EXPECT_EQ(expected, log);
   });
