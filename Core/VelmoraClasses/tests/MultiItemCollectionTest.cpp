@@ -209,6 +209,13 @@ TEST(MultiItemCollectionIdentifiers, ChangingCallsEmptyTheCacheOnlyWhenTheyWork)
          findAllQueries({s.firstID, s.secondID}, &queries);
          return s.multi->addFilter(CXString("F"), queries);
        }},
+      {"addItemCollection", "addCatalog", true,
+       [](TwoCatalogs& s) {
+         CInterfacePtr<CCatalog> third = localCatalog(s.catalogs.create("Third.vkf"));
+         CInterfacePtr<CItemCollection> member;
+         EXPECT_EQ(1, third->newItemCollection(CXString("AssetRecords"), 1, &member)) << takeError();
+         return s.multi->addItemCollection(member);
+       }},
       {"removeItemCollection", "removeCatalog", true,
        [](TwoCatalogs& s) { return s.multi->removeItemCollection(s.secondID); }},
       {"countItems", "countItems", false,
