@@ -121,6 +121,9 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   IDatabaseClient* served = nullptr;
   // Clients of single catalogs by ID, handed out before `served`.
   std::map<int, IDatabaseClient*> servedByID;
+  // When set, createSuperCollection hands this component out (with a
+  // reference); otherwise none.
+  ISuperCollectionClient* superCollection = nullptr;
   // The sharing flags getCatalogInfo gives every catalog.
   int shared = 0;
   int webShared = 0;
