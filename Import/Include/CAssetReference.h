@@ -7,11 +7,20 @@
 #define C_ASSET_REFERENCE_H
 
 #include "CObjectHeap.h"
+#include "OrvanGUID.h"
 
 class CAsset;
+class CItem;
+class CVelmoraSession;
+class CXString;
 
 class CAssetReference : public virtual CObjectHeap {
  public:
+  // The reference stored in the item's `field`, resolved through the set
+  // `setName` (empty: the session's default), with a reference for the
+  // caller.
+  static int newObject(CVelmoraSession* session, CItem* item, const _GUID& field, const CXString& setName,
+                       CAssetReference** out);
   // The asset the reference names, with a reference for the caller; 1 on
   // success, else 0.
   int getAsset(int first, int second, int third, CAsset** asset);

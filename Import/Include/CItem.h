@@ -119,6 +119,11 @@ class CItem : public virtual CObjectHeap {
   // writes metadata and a changed field is linked for saving; what that
   // does is silent and its result is not reported.
   int saveMetadata_locked(const CStdSet<_GUID>& modifiedFields, const CXString& setName);
+  // REQUIRES: m_lock is held. When the default set writes metadata, asks
+  // its active metadata bridges to remove this record's reference from the
+  // asset's metadata; what that does is silent and its result is not
+  // reported. 0 only when the set or its environment cannot be had.
+  int removeMetadata_locked();
   // REQUIRES: m_lock is held. Rewrites the item's asset from its values
   // (into the asset itself when `writeIntoAsset`), all fields when
   // `fields` is null.

@@ -9,96 +9,19 @@
 #include <limits>
 #include <vector>
 
-#include "AppEnvDoubles.h"
 #include "CAssetXRefFieldValue.h"
-#include "CCatalog.h"
 #include "CItem.h"
 #include "CItemCollection.h"
-#include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "ComponentResult.h"
 #include "FieldIdentifiers.h"
-#include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IRecord.h"
 #include "ITable.h"
-#include "ItemCollectionTestSupport.h"
-#include "PackObjects.h"
-#include "RefPack.h"
-#include "scSessionContext.h"
-#include "CUtils.h"
+#include "ItemSaveTestSupport.h"
 #include "TestErrors.h"
-#include "comsComponentsFactory.h"
 
 namespace {
-
-// A catalog whose process-wide options hold the process's user's entry
-// and one asset-handling set, the default, which writes no metadata back.
-struct SaveScope : RecordsCatalogScope {
-  explicit SaveScope(int records) : RecordsCatalogScope(records) {
-    CXString uid, userPath;
-    EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
-    CUtils::getUserOptionsPath(uid, &userPath);
-    CInterfacePtr<IPack> set = newRec();
-    set->putString("SNam"_4cc, CXString("Standard"));
-    set->putLong("IDEF"_4cc, 1);
-    CInterfacePtr<IPack> sets = newList();
-    sets->appendPack(set);
-    CInterfacePtr<IPack> server = newRec();
-    server->putPack("AHST"_4cc, sets);
-    CInterfacePtr<IPack> user = newRec();
-    user->putString("UNam"_4cc, CXString("me"));
-    CInterfacePtr<IPack> plain = newRec();
-    plain->putPack("SSET"_4cc, server);
-    EXPECT_EQ(1, CUtils::setOptionsPackByPath(plain, userPath, user));
-    EXPECT_EQ(1, CRefPack::createFromPack(plain, &library.localOptions.tree));
-    // The session has read the store already: it reloads what changed.
-    library.localOptions.notify(CXString("/SSET"));
-    library.localOptions.notify(userPath);
-  }
-  ~SaveScope() {
-    CInterfacePtr<CVelmoraSession> session;
-    if (catalog && catalog->getVelmoraSession(&session)) session->clearAllAppEnvs();
-  }
-
-  // The asset-store managers of the session's environments.
-  ServedAssetStoreMgr managers;
-};
-
-CInterfacePtr<CItem> storedItem(CItemCollection* collection, int id) {
-  CInterfacePtr<CItem> item;
-  EXPECT_EQ(1, collection->getItemByID(id, &item)) << takeError();
-  return item;
-}
-
-// The catalog of SaveScope with one record, a counted collection and the
-// record's item.
-struct OneItem : SaveScope {
-  OneItem() : SaveScope(1), collection(newCollection()) {
-    if (collection) item = storedItem(collection, ids[0]);
-  }
-
-  CInterfacePtr<CItemCollection> collection;
-  CInterfacePtr<CItem> item;
-};
-
-CInterfacePtr<CItem> unsavedItem(CItemCollection* collection) {
-  CInterfacePtr<CVelmoraSession> session;
-  CInterfacePtr<IRecord> record;
-  CInterfacePtr<CItem> item;
-  EXPECT_EQ(1, collection->getVelmoraSession(&session));
-  EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
-  EXPECT_EQ(kcomSuccess, record->setID(-1));
-  EXPECT_EQ(1, CItem::newObject(session, collection, CStdSet<_GUID>(), record, &item)) << takeError();
-  return item;
-}
-
-// The record as the engine holds it.
-CInterfacePtr<IRecord> engineRecord(RecordsCatalogScope& scope, int id) {
-  CInterfacePtr<IRecord> record;
-  EXPECT_EQ(kcomSuccess, engineTable(scope.client)->getRecord(id, nullptr, &record)) << takeError();
-  return record;
-}
 
 unsigned stampOf(RecordsCatalogScope& scope, int id) {
   unsigned date = 0;
