@@ -7,6 +7,7 @@
 #define C_ASSET_REFERENCE_H
 
 #include "CObjectHeap.h"
+#include "CStdArray.h"
 #include "OrvanGUID.h"
 
 class CAsset;
@@ -21,6 +22,10 @@ class CAssetReference : public virtual CObjectHeap {
   // caller.
   static int newObject(CVelmoraSession* session, CItem* item, const _GUID& field, const CXString& setName,
                        CAssetReference** out);
+  // Whether the reference holds any part.
+  virtual int hasValue(int* has);
+  // The bytes to store in an asset reference field.
+  int getCoreValue(CStdArray<unsigned char>* bytes);
   // The asset the reference names, with a reference for the caller; 1 on
   // success, else 0.
   int getAsset(int first, int second, int third, CAsset** asset);

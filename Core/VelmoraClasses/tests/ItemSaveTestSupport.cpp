@@ -62,7 +62,3 @@ CInterfacePtr<IRecord> engineRecord(RecordsCatalogScope& scope, int id) {
   EXPECT_EQ(kcomSuccess, engineTable(scope.client)->getRecord(id, nullptr, &record)) << takeError();
   return record;
 }
-
-OneItem::OneItem(int writeMetadata) : SaveScope(1, writeMetadata), collection(newCollection()) {
-  if (collection) item = storedItem(collection, ids[0]);
-}
