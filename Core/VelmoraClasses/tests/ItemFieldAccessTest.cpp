@@ -164,7 +164,7 @@ TEST(ItemFieldAccess, AClearedValueStillReadsTheStoredOne) {
 
 TEST(ItemFieldAccess, FieldsThatAreNotEditableRefuseWrites) {
   inChildProcess([] {
-    OneRecord scope;
+    OneItem scope;
     CItem* const item = scope.item;
     ASSERT_TRUE(item);
     EXPECT_EQ(0, item->setInt32Value(g_fidRecordID, 5));
@@ -186,6 +186,9 @@ TEST(ItemFieldAccess, FieldsThatAreNotEditableRefuseWrites) {
     EXPECT_EQ(0, has);
     EXPECT_EQ(0, item->setStringValue(unknown, CXString("x")));
     EXPECT_EQ(146u, takeError());
+    // Nothing became pending: the save has nothing to write.
+    EXPECT_EQ(1, item->save()) << takeError();
+    EXPECT_EQ(0, scope.tableClient->calls("updateRecord"));
   });
 }
 

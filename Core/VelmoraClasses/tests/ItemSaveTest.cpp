@@ -74,6 +74,9 @@ TEST(ItemSave, NothingSetWritesNothing) {
     EXPECT_EQ(1, added->getID(nullptr, &id));
     EXPECT_GT(id, 0);
     EXPECT_NE(0u, stampOf(scope, id));
+    int named = 1;
+    EXPECT_EQ(kcomSuccess, engineRecord(scope, id)->hasFieldEntry(scope.shortID(g_fidRecordName), &named));
+    EXPECT_EQ(0, named);
     int has = 1;
     EXPECT_EQ(1, collection->hasItem(id, &has));
     EXPECT_EQ(1, has);
