@@ -7,11 +7,25 @@
 #define C_ASSET_REFERENCE_H
 
 #include "CObjectHeap.h"
+#include "CStdArray.h"
+#include "OrvanGUID.h"
 
 class CAsset;
+class CItem;
+class CVelmoraSession;
+class CXString;
 
 class CAssetReference : public virtual CObjectHeap {
  public:
+  // The reference stored in the item's `field`, resolved through the set
+  // `setName` (empty: the session's default), with a reference for the
+  // caller.
+  static int newObject(CVelmoraSession* session, CItem* item, const _GUID& field, const CXString& setName,
+                       CAssetReference** out);
+  // Whether the reference holds any part.
+  virtual int hasValue(int* has);
+  // The bytes to store in an asset reference field.
+  int getCoreValue(CStdArray<unsigned char>* bytes);
   // The asset the reference names, with a reference for the caller; 1 on
   // success, else 0.
   int getAsset(int first, int second, int third, CAsset** asset);

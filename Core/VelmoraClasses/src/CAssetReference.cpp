@@ -7,4 +7,13 @@
 
 CAssetReference::CAssetReference() : CObjectHeap("AssetReference") {}
 
+int CAssetReference::newObject(CVelmoraSession*, CItem*, const _GUID&, const CXString&, CAssetReference** out) {
+  *out = nullptr;
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CAssetReference::hasValue(int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CAssetReference::getCoreValue(CStdArray<unsigned char>*) { return uerNoError(int(kcomNotImplemented)); }
+
 int CAssetReference::getAsset(int, int, int, CAsset**) { return uerNoError(int(kcomNotImplemented)); }

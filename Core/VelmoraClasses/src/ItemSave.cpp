@@ -279,8 +279,6 @@ int CItem::deleteItem() { return uerNoError(int(kcomNotImplemented)); }
 
 int CItem::fillClone(CItem*) { return uerNoError(int(kcomNotImplemented)); }
 
-int CItem::getAssetReferenceValue(const _GUID&, CAssetReference**) { return uerNoError(int(kcomNotImplemented)); }
-
 int CItem::logUsage(tAssetUsage, const CXString*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CRecordItem::getCategoriesValue(CCategoriesFieldValue**) { return uerNoError(int(kcomNotImplemented)); }

@@ -161,6 +161,11 @@ tResultCode CountingTableClient::addRecord(IRecord* record, IRecord** added) {
 
 tResultCode CountingTableClient::updateRecord(IRecord* record, IRecord** updated) {
   tally("updateRecord");
+  int id = 0;
+  if (succeeded(record->getID(&id)) && refusedUpdates.count(id)) {
+    uerNoError(28);
+    return kcomFailure;
+  }
   return real->updateRecord(record, updated);
 }
 
@@ -309,13 +314,14 @@ HostedRowsScope::HostedRowsScope() : client(catalogs.create()) {
 
 // ---- What a save of the local session needs
 
-void giveDefaultAssetHandlingSet(OptionsDouble* options) {
+void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata) {
   CXString uid, userPath;
   EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
   CUtils::getUserOptionsPath(uid, &userPath);
   CInterfacePtr<IPack> set = newRec();
   set->putString("SNam"_4cc, CXString("Standard"));
   set->putLong("IDEF"_4cc, 1);
+  set->putLong("CWMD"_4cc, writeMetadata);
   CInterfacePtr<IPack> sets = newList();
   sets->appendPack(set);
   CInterfacePtr<IPack> server = newRec();
@@ -326,6 +332,7 @@ void giveDefaultAssetHandlingSet(OptionsDouble* options) {
   plain->putPack("SSET"_4cc, server);
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(plain, userPath, user));
   EXPECT_EQ(1, CRefPack::createFromPack(plain, &options->tree));
+  // A session that has read the store already reloads what changed.
   options->notify(CXString("/SSET"));
   options->notify(userPath);
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ class CountingTableClient final : public ITableClient, public CallTally {
   // The field sets of the getRecord calls, in order.
   std::vector<std::vector<unsigned>> recordReads() const;
 
+  // Records whose update is refused with error 28, as a server refuses a
+  // record it will not change, without reaching the table. Set before use.
+  std::set<int> refusedUpdates;
+
   CInterfacePtr<ITableClient> real;
 
  private:
@@ -143,9 +148,10 @@ struct HostedRowsScope {
 };
 
 // Gives the process's user an entry in `options` and the server part one
-// asset-handling set, the default, which writes no metadata back: what a
-// save of the local session needs (with ServedAssetStoreMgr,
-// AppEnvDoubles.h). Sessions that read the options already reload them.
-void giveDefaultAssetHandlingSet(OptionsDouble* options);
+// asset-handling set, the default, with the write-metadata mode
+// `writeMetadata` (0: nothing written back): what a save of the local
+// session needs (with ServedAssetStoreMgr, AppEnvDoubles.h). Sessions that
+// read the options already reload them.
+void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata = 0);
 
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H

@@ -9,76 +9,19 @@
 #include <limits>
 #include <vector>
 
-#include "AppEnvDoubles.h"
 #include "CAssetXRefFieldValue.h"
-#include "CCatalog.h"
 #include "CItem.h"
 #include "CItemCollection.h"
-#include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "ComponentResult.h"
 #include "FieldIdentifiers.h"
-#include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IRecord.h"
 #include "ITable.h"
-#include "ItemCollectionTestSupport.h"
-#include "PackObjects.h"
-#include "RefPack.h"
-#include "scSessionContext.h"
-#include "CUtils.h"
+#include "ItemSaveTestSupport.h"
 #include "TestErrors.h"
-#include "comsComponentsFactory.h"
 
 namespace {
-
-// A catalog whose process-wide options hold the process's user's entry
-// and one asset-handling set, the default, which writes no metadata back.
-struct SaveScope : RecordsCatalogScope {
-  explicit SaveScope(int records) : RecordsCatalogScope(records) { giveDefaultAssetHandlingSet(&library.localOptions); }
-  ~SaveScope() {
-    CInterfacePtr<CVelmoraSession> session;
-    if (catalog && catalog->getVelmoraSession(&session)) session->clearAllAppEnvs();
-  }
-
-  // The asset-store managers of the session's environments.
-  ServedAssetStoreMgr managers;
-};
-
-CInterfacePtr<CItem> storedItem(CItemCollection* collection, int id) {
-  CInterfacePtr<CItem> item;
-  EXPECT_EQ(1, collection->getItemByID(id, &item)) << takeError();
-  return item;
-}
-
-// The catalog of SaveScope with one record, a counted collection and the
-// record's item.
-struct OneItem : SaveScope {
-  OneItem() : SaveScope(1), collection(newCollection()) {
-    if (collection) item = storedItem(collection, ids[0]);
-  }
-
-  CInterfacePtr<CItemCollection> collection;
-  CInterfacePtr<CItem> item;
-};
-
-CInterfacePtr<CItem> unsavedItem(CItemCollection* collection) {
-  CInterfacePtr<CVelmoraSession> session;
-  CInterfacePtr<IRecord> record;
-  CInterfacePtr<CItem> item;
-  EXPECT_EQ(1, collection->getVelmoraSession(&session));
-  EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
-  EXPECT_EQ(kcomSuccess, record->setID(-1));
-  EXPECT_EQ(1, CItem::newObject(session, collection, CStdSet<_GUID>(), record, &item)) << takeError();
-  return item;
-}
-
-// The record as the engine holds it.
-CInterfacePtr<IRecord> engineRecord(RecordsCatalogScope& scope, int id) {
-  CInterfacePtr<IRecord> record;
-  EXPECT_EQ(kcomSuccess, engineTable(scope.client)->getRecord(id, nullptr, &record)) << takeError();
-  return record;
-}
 
 unsigned stampOf(RecordsCatalogScope& scope, int id) {
   unsigned date = 0;
@@ -131,6 +74,9 @@ TEST(ItemSave, NothingSetWritesNothing) {
     EXPECT_EQ(1, added->getID(nullptr, &id));
     EXPECT_GT(id, 0);
     EXPECT_NE(0u, stampOf(scope, id));
+    int named = 1;
+    EXPECT_EQ(kcomSuccess, engineRecord(scope, id)->hasFieldEntry(scope.shortID(g_fidRecordName), &named));
+    EXPECT_EQ(0, named);
     int has = 1;
     EXPECT_EQ(1, collection->hasItem(id, &has));
     EXPECT_EQ(1, has);
@@ -231,5 +177,47 @@ TEST(ItemSave, LinkedItemsFollowTheContainedList) {
     has = 1;
     EXPECT_EQ(1, storedItem(collection, b)->hasValue(g_fidContainerAssets, &has)) << takeError();
     EXPECT_EQ(0, has);
+  });
+}
+
+// The reverse lists follow item by item: when the second of three linked
+// items cannot be saved, the first stays linked and the third is not
+// touched, and the save reports the failure.
+TEST(ItemSave, AFailingLinkedSaveStopsTheUpkeepThere) {
+  inChildProcess([] {
+    SaveScope scope(4);
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    const int a = scope.ids[0], b = scope.ids[1], c = scope.ids[2], d = scope.ids[3];
+    scope.tableClient->refusedUpdates = {c};
+    CInterfacePtr<CItem> itemA = storedItem(collection, a);
+    ASSERT_TRUE(itemA);
+    EXPECT_EQ(1, link(itemA, g_fidContainedAssets, {b, c, d})) << takeError();
+    EXPECT_EQ(0, itemA->save(CXString(), true, collection));
+    EXPECT_EQ(28u, takeError());
+    EXPECT_EQ((std::vector<int>{a}), idsUnder(storedItem(collection, b), g_fidContainerAssets));
+    int has = 1;
+    CInterfacePtr<IRecord> storedD = engineRecord(scope, d);
+    EXPECT_EQ(kcomSuccess, storedD->hasFieldEntry(scope.shortID(g_fidContainerAssets), &has));
+    EXPECT_EQ(0, has);
+    EXPECT_EQ(3, scope.tableClient->calls("updateRecord"));
+  });
+}
+
+// Two empty lists have nothing to bring in line: no item is read.
+TEST(ItemSave, TwoEmptyListsReadNothing) {
+  inChildProcess([] {
+    OneItem scope;
+    ASSERT_TRUE(scope.item);
+    CInterfacePtr<CAssetXRefFieldValue> before, after;
+    ASSERT_EQ(1, CAssetXRefFieldValue::newObject(&before));
+    ASSERT_EQ(1, CAssetXRefFieldValue::newObject(&after));
+    const int tableCalls = scope.tableClient->allCalls();
+    const int collectionCalls = scope.collectionClient->allCalls();
+    EXPECT_EQ(1, scope.item->updateAssetXRefs(CXString(), scope.collection, scope.ids[0], CXString("0"), before, after,
+                                              g_fidContainerAssets))
+        << takeError();
+    EXPECT_EQ(tableCalls, scope.tableClient->allCalls());
+    EXPECT_EQ(collectionCalls, scope.collectionClient->allCalls());
   });
 }

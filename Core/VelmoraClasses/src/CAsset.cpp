@@ -1,0 +1,9 @@
+// Assets (CAsset.h): not built yet, so they answer nothing.
+
+#include "CAsset.h"
+
+#include "uerErrors.h"
+
+CAsset::CAsset() : CObjectHeap("Asset") {}
+
+int CAsset::checkConsistency(CVelmoraSession**, IAssetAccess**) { return uerNoError(int(kcomNotImplemented)); }
