@@ -148,28 +148,32 @@ QueryLibrary::QueryLibrary() {
   EXPECT_EQ(1, CLocaleDescriptor::initializeFromDisk());
 }
 
+void addSearchField(ITable* table, const _GUID& uid, const char* english, const char* german, u32 type,
+                    unsigned indexing, IPack* options, const char* qualifier) {
+  unsigned id = 0;
+  CInterfacePtr<IFieldProperties> properties;
+  EXPECT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
+  EXPECT_EQ(kcomSuccess, table->createField(id, CXString(english), tFieldType{type, CXString(qualifier)})) << takeError();
+  EXPECT_EQ(kcomSuccess, table->setIndexing(id, indexing)) << takeError();
+  EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  if (!properties) {
+    ADD_FAILURE() << "no field properties";
+    return;
+  }
+  EXPECT_EQ(kcomSuccess, properties->setGlobalID(id, uid)) << takeError();
+  EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(english), kEnglish)) << takeError();
+  EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(german), kGerman)) << takeError();
+  if (options) EXPECT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, options)) << takeError();
+}
+
 QueryCatalog::QueryCatalog() {
   if (!catalog) return;
   records = engineTable(client);
   for (const tAddedField& field : kAddedFields) {
-    unsigned id = 0;
-    _GUID uid = {};
-    CInterfacePtr<IFieldProperties> properties;
-    EXPECT_EQ(kcomSuccess, records->makeNewFieldID(&id)) << takeError();
-    uid.Data1 = 0x5EA4C400 + id;
-    uid.Data2 = 0x1234;
-    uid.Data3 = 0x4567;
-    EXPECT_EQ(kcomSuccess, records->createField(id, CXString(field.english), tFieldType{field.type, ""}))
-        << takeError();
-    EXPECT_EQ(kcomSuccess, records->setIndexing(id, field.indexing)) << takeError();
-    EXPECT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    if (!properties) {
-      ADD_FAILURE() << "no field properties";
-      return;
-    }
-    EXPECT_EQ(kcomSuccess, properties->setGlobalID(id, uid)) << takeError();
-    EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(field.english), kEnglish)) << takeError();
-    EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(field.german), kGerman)) << takeError();
+    unsigned next = 0;
+    EXPECT_EQ(kcomSuccess, records->makeNewFieldID(&next)) << takeError();
+    const _GUID uid = {0x5EA4C400 + next, 0x1234, 0x4567, {}};
+    addSearchField(records, uid, field.english, field.german, field.type, field.indexing);
   }
   fillStatusList();
 }
