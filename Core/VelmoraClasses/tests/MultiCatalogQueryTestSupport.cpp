@@ -20,7 +20,7 @@ CInterfacePtr<IPack> fieldProperties(const tCatalogField& field) {
   CInterfacePtr<IPack> options;
   EXPECT_EQ(kcomSuccess, createRecPackInstance(&options));
   if (!options) return options;
-  options->putLong("fFlg"_4cc, int(kFieldFlagEditable | (field.hiddenInFind ? kFieldFlagHiddenInFind : 0)));
+  options->putLong("fFlg"_4cc, int(kFieldFlagEditable) | (field.hiddenInFind ? int(kFieldFlagHiddenInFind) : 0));
   options->putLong("fVlI"_4cc, int(field.interpretation));
   return options;
 }
@@ -62,7 +62,9 @@ QueryCatalogs::QueryCatalogs(const std::vector<tCatalogFields>& catalogs) {
     CInterfacePtr<CCatalog>& catalog = m_catalogs[described.id] = localCatalog(&client);
     CInterfacePtr<CItemCollection> items;
     EXPECT_TRUE(catalog && catalog->newItemCollection(CXString("AssetRecords"), 0, &items)) << takeError();
-    if (collection && items) EXPECT_EQ(1, collection->addItemCollection(items)) << takeError();
+    if (collection && items) {
+      EXPECT_EQ(1, collection->addItemCollection(items)) << takeError();
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "CLayout.h"
 #include "IStringListTable.h"
 #include "CLocaleDescriptor.h"
+#include "CUtils.h"
 #include "CVelmora.h"
 #include "FourCharCode.h"
 #include "OrvanGUID.h"
@@ -60,9 +61,11 @@ T valueAs(const std::vector<unsigned char>& bytes) {
 std::string valueText(u32 type, const std::vector<unsigned char>& bytes) {
   if (type == "UChr"_4cc) {
     std::vector<unsigned short> units(bytes.size() / 2 + 1);
-    std::memcpy(units.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(units.data(), bytes.data(), bytes.size());
     return "UChr:" + utf8Of(CXString(units.data()));
   }
+  // A typed condition without a value (has a value, has none).
+  if (bytes.empty() && type != "text"_4cc) return utf8Of(CUtils::keyToString(type)) + ":-";
   if (type == "Long"_4cc) return "Long:" + std::to_string(valueAs<int>(bytes));
   if (type == "Lo64"_4cc) return "Lo64:" + std::to_string(valueAs<long long>(bytes));
   if (type == "Dble"_4cc) return "Dble:" + std::to_string(valueAs<double>(bytes));
@@ -153,8 +156,8 @@ void addSearchField(ITable* table, const _GUID& uid, const char* english, const 
   unsigned id = 0;
   CInterfacePtr<IFieldProperties> properties;
   EXPECT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
-  EXPECT_EQ(kcomSuccess, table->createField(id, CXString(english), tFieldType{type, CXString(qualifier)})) << takeError();
-  EXPECT_EQ(kcomSuccess, table->setIndexing(id, indexing)) << takeError();
+  EXPECT_EQ(kcomSuccess, table->createField(id, CXString(english), tFieldType{type, CXString(qualifier)}))
+      << takeError();
   EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
   if (!properties) {
     ADD_FAILURE() << "no field properties";
@@ -163,7 +166,12 @@ void addSearchField(ITable* table, const _GUID& uid, const char* english, const 
   EXPECT_EQ(kcomSuccess, properties->setGlobalID(id, uid)) << takeError();
   EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(english), kEnglish)) << takeError();
   EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(german), kGerman)) << takeError();
-  if (options) EXPECT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, options)) << takeError();
+  // Before the indexing: the engine fits the index kind of an enumeration
+  // to its value interpretation.
+  if (options) {
+    EXPECT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, options)) << takeError();
+  }
+  EXPECT_EQ(kcomSuccess, table->setIndexing(id, indexing)) << takeError();
 }
 
 QueryCatalog::QueryCatalog() {

@@ -11,10 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "AppEnvDoubles.h"
 #include "CPrefs.h"
+#include "CUtils.h"
+#include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "MultiCatalogQueryTestSupport.h"
+#include "PackObjects.h"
+#include "PrefsTestSupport.h"
 #include "QueryUtils.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
@@ -69,6 +75,7 @@ std::string convert(QueryCatalogs& scope, const char* words, const std::vector<s
 }
 
 void setPreference(const char* name, const char* value) {
+  setProduct("VelmoraClassesTest");
   const char* key = nullptr;
   ASSERT_EQ(1, CPrefs::getConfigInfo(name, &key, nullptr, nullptr));
   ASSERT_EQ(1, CPrefs().setPrefString(key, CXString(value)));
@@ -82,8 +89,7 @@ TEST(QuickSearch, FieldsAreSearchedAsAllTheirCatalogsIndexThem) {
     const std::string C = fieldText(kCode);
     const std::string W = fieldText(kWords);
     const std::string P = fieldText(kPartial);
-    const std::string every = convert(scope, "cat",
-                                      {T, C, fieldText(kKind), fieldText(kMixed), W, P, subTableEntry()});
+    const std::string every = convert(scope, "cat", {T, C, fieldText(kKind), fieldText(kMixed), W, P, subTableEntry()});
     EXPECT_EQ("(" + T + " ? \"cat\" || " + C + " == \"cat\" || " + W + " ? \"cat\" || " + P + " ? \"cat\" || " +
                   subTableEntry() + " ? \"cat\")",
               every);
@@ -135,18 +141,31 @@ TEST(QuickSearch, ReplacementsAndTheDefaultOperatorComeFromTheConfiguration) {
   });
 }
 
+// A user who never chose quick-search fields has the default ones.
 TEST(QuickSearch, TheApplicationPreferencesNameTheFields) {
   inChildProcess([] {
     QueryCatalogs scope(twoCatalogs());
     ASSERT_TRUE(scope.collection);
+    ServedAssetStoreMgr managers;
+    CInterfacePtr<IPack> sets = newList();
+    CInterfacePtr<IPack> standard = newRec();
+    standard->putString("SNam"_4cc, CXString("Standard"));
+    standard->putLong("IDEF"_4cc, 1);
+    sets->appendPack(standard);
+    scope.library.localOptions.tree = newRec();
+    CUtils::setOptionsPackByPath(scope.library.localOptions.tree, CXString("/SSET/AHST"), sets);
     CXString text;
-    ASSERT_EQ(1, quConvertQuickSearch(CXString("cat"), scope.collection, &text));
+    EXPECT_EQ(1, quConvertQuickSearch(CXString("cat"), scope.collection, &text));
+    EXPECT_EQ(0u, takeError());
     std::vector<std::string> defaults;
     for (const _GUID* field : {&g_fidRecordName, &g_fidNotes, &g_fidCategories, &g_fidKeywords, &g_fidDocumentText}) {
       defaults.push_back(fieldText(*field));
     }
     EXPECT_EQ(convert(scope, "cat", defaults), utf8Of(text));
     EXPECT_NE(std::string::npos, utf8Of(text).find(fieldText(g_fidRecordName)));
+    CInterfacePtr<CVelmoraSession> session;
+    ASSERT_EQ(1, scope.collection->getVelmoraSession(&session));
+    session->clearAllAppEnvs();
   });
 }
 

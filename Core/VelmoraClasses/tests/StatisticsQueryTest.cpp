@@ -114,8 +114,8 @@ TEST(StatisticsQuery, EachFieldTypeIncludingAndExcluding) {
         // 32-bit fields take the ends' low 32 bits.
         {ints(kCount, 0x100000005LL, 0x100000009LL), "[[and Count >= Long:5 options 1; and Count <= Long:9 options 1]]",
          "[[and Count < Long:5 options 1; or Count > Long:9 options 1]]"},
-        {any(kCount), "[[and Count * -]]", "failed"},
-        {ints(kCount, LLONG_MIN, LLONG_MAX), "[[and Count * -]]", "failed"},
+        {any(kCount), "[[and Count * Long:-]]", "failed"},
+        {ints(kCount, LLONG_MIN, LLONG_MAX), "[[and Count * Long:-]]", "failed"},
         {ints(kShot, 100, 200), "[[and Shot >= Long:100 options 1; and Shot <= Long:200 options 1]]",
          "[[and Shot < Long:100 options 1; or Shot > Long:200 options 1]]"},
         {ints(kState, 9, 9), "[[and State == Long:9]]", "[[and State != Long:9]]"},
@@ -126,17 +126,17 @@ TEST(StatisticsQuery, EachFieldTypeIncludingAndExcluding) {
          "[[and Label < UChr:a; or Label > UChr:m]]"},
         {texts(kLabel, "x", "x"), "[[and Label == UChr:x]]", "[[and Label != UChr:x]]"},
         {texts(kWords, "x", "x"), "[[and Words ? UChr:x]]", "[[and Words !? UChr:x]]"},
-        {texts(kLabel, "", ""), "[[and Label * -]]", "failed"},
+        {texts(kLabel, "", ""), "[[and Label * UChr:]]", "failed"},
         {ints(kFlag, 1, 1), "[[and Flag == Bool:1]]", "failed"},
-        {ints(kFlag, 0, 1), "[[and Flag * -]]", "failed"},
+        {ints(kFlag, 0, 1), "[[and Flag * Bool:-]]", "failed"},
         {reals(kWeight, 1.5, 2.5), "[[and Weight >= Dble:1.500000; and Weight <= Dble:2.500000]]",
          "[[and Weight < Dble:1.500000; or Weight > Dble:2.500000]]"},
         {reals(kWeight, 2, 2), "[[and Weight == Dble:2.000000]]", "[[and Weight != Dble:2.000000]]"},
-        {any(kWeight), "[[and Weight * -]]", "failed"},
+        {any(kWeight), "[[and Weight * Dble:-]]", "failed"},
         {ints(kBig, -1, 1LL << 40), "[[and Big >= Lo64:-1; and Big <= Lo64:1099511627776]]",
          "[[and Big < Lo64:-1; or Big > Lo64:1099511627776]]"},
         {ints(kBig, 5, 5), "[[and Big == Lo64:5]]", "[[and Big != Lo64:5]]"},
-        {any(kBig), "[[and Big * -]]", "failed"},
+        {any(kBig), "[[and Big * Long:-]]", "failed"},
         // A field that the catalog cannot search finds nothing.
         {ints(kPlain, 1, 2), "[[nothing]]", "[[nothing]]"},
     };
@@ -180,7 +180,7 @@ TEST(StatisticsQuery, BucketsOfAFieldFormOneGroupAndTheGroupsAreJoinedByAnd) {
                                                          scope.collection, 1, &queries));
     EXPECT_EQ("", scope.describe(queries));
     EXPECT_EQ(1, quMultiQueryFromStatisticsFieldListPack(bucketList({any(kLabel)}), scope.collection, 0, &queries));
-    EXPECT_EQ("3: [[and Label * -]]\n5: nothing\n8: nothing", scope.describe(queries));
+    EXPECT_EQ("3: [[and Label * UChr:]]\n5: nothing\n8: nothing", scope.describe(queries));
   });
 }
 
@@ -195,26 +195,29 @@ TEST(StatisticsQuery, ACategoryBucketFindsNothingOutsideItsCatalog) {
     // Categories buckets are never negated.
     for (unsigned exclude : {0u, 1u}) {
       EXPECT_EQ("3: [[nothing]]\n5: " + inFive, picked(scope, {category}, exclude));
-      EXPECT_EQ("3: [[and Categories * -]]\n5: [[and Categories * -]]", picked(scope, {any(g_fidCategories)}, exclude));
+      EXPECT_EQ("3: [[and Categories * UChr:]]\n5: [[and Categories * UChr:]]",
+                picked(scope, {any(g_fidCategories)}, exclude));
     }
   });
 }
 
+// A bucket without a field ID, or with a text end that is no text, cannot
+// be read. (The pack reads number ends of any item type as numbers.)
 TEST(StatisticsQuery, UnreadableBucketsFail) {
   inChildProcess([] {
     QueryCatalogs scope({{3, everyType()}});
     ASSERT_TRUE(scope.collection);
-    CInterfacePtr<IPack> list;
+    CInterfacePtr<IPack> withoutField;
     CInterfacePtr<IPack> entry;
-    ASSERT_EQ(kcomSuccess, createListPackInstance(&list));
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&withoutField));
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&entry));
-    ASSERT_EQ(kcomSuccess, list->appendPack(entry));
+    ASSERT_EQ(kcomSuccess, withoutField->appendPack(entry));
+    const CInterfacePtr<IPack> realLabel = bucketList({reals(kLabel, 1, 2)});
     CStdPtrMap<int, IQuery*> queries;
-    // No field ID, then ends of the wrong type.
-    EXPECT_EQ(0, quMultiQueryFromStatisticsFieldListPack(list, scope.collection, 0, &queries));
-    takeError();
-    for (const tBucket& bucket : {texts(kCount, "1", "2"), ints(kWeight, 1, 2), reals(kLabel, 1, 2)}) {
-      EXPECT_EQ("failed", picked(scope, {bucket}, 0)) << fieldText(bucket.field);
+    for (IPack* buckets : {withoutField.operator->(), realLabel.operator->()}) {
+      EXPECT_EQ(0, quMultiQueryFromStatisticsFieldListPack(buckets, scope.collection, 0, &queries));
+      EXPECT_EQ("", scope.describe(queries));
+      takeError();
     }
   });
 }
