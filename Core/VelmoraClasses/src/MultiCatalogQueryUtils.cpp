@@ -2,6 +2,7 @@
 // the text is parsed once per catalog, in ascending catalog ID order, each
 // time against that catalog's own field definitions.
 
+#include "MultiCatalogQueryUtils.h"
 #include "CCatalog.h"
 #include "CItemCollection.h"
 #include "QueryUtils.h"
@@ -15,19 +16,12 @@ template <class MemberCatalog>
 int parsePerCatalog(const CXString& text, const CXString& locale, CMultiItemCollection* collection,
                     const CXString& table, MemberCatalog memberCatalog, unsigned options,
                     CStdPtrMap<int, IQuery*>* out) {
-  CStdSet<int> ids;
-  if (!collection->getCatalogIDs(&ids)) return 0;
-  CStdSet<int>::CIterator it;
-  ids.iterator(&it);
-  for (int id = 0; it.next(&id);) {
+  return forEachCatalogID(collection, [&](int id) {
     CInterfacePtr<CCatalog> catalog;
     CInterfacePtr<IQuery> query;
-    if (!memberCatalog(id, &catalog) || !quFromString(text, locale, catalog, table, options, &query) ||
-        !out->put(id, query)) {
-      return 0;
-    }
-  }
-  return 1;
+    return memberCatalog(id, &catalog) && quFromString(text, locale, catalog, table, options, &query) &&
+           out->put(id, query);
+  });
 }
 
 }  // namespace

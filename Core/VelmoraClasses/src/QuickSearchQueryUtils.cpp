@@ -18,7 +18,9 @@
 #include "CPreferences.h"
 #include "CPrefs.h"
 #include "CVelmoraSession.h"
+#include "MultiCatalogQueryUtils.h"
 #include "QueryUtils.h"
+#include "QueryVocabulary.h"
 #include "quQuery.h"
 #include "uerErrors.h"
 
@@ -29,10 +31,6 @@ constexpr char kDefaultOperatorPreference[] = "QuickSearchDefaultCombineOperator
 constexpr unsigned short kBlank = ' ';
 constexpr unsigned short kQuote = '"';
 constexpr unsigned short kBackslash = '\\';
-constexpr unsigned kSortIndex = 1;
-constexpr unsigned kContentIndex = 2;
-constexpr unsigned kWordIndex = 4;
-constexpr u32 kStringEnumType = 7;
 
 // Guards the table and its loaded flag; recursive, so that loading and
 // applying share one locked stretch. The flag is also read without the
@@ -170,9 +168,9 @@ int addCatalogIndexing(CCatalog* catalog, const CXString& table, const _GUID& fi
       !definition->getFieldType(&type)) {
     return 0;
   }
-  common->sort = common->sort && (indexing & kSortIndex);
-  common->content = common->content && (indexing & kContentIndex);
-  common->word = common->word && (indexing & kWordIndex);
+  common->sort = common->sort && (indexing & kIndexSort);
+  common->content = common->content && (indexing & kIndexContent);
+  common->word = common->word && (indexing & kIndexWord);
   if ((common->sort || common->content) && type == kStringEnumType) common->enumeration = true;
   return 1;
 }
@@ -190,17 +188,13 @@ int readFieldEntry(const CXString& entry, CXString* table, _GUID* field) {
 
 // The catalogs of the collection, in ascending ID order.
 int collectionCatalogs(CMultiItemCollection* collection, std::vector<CInterfacePtr<CCatalog>>* catalogs) {
-  CStdSet<int> ids;
-  if (!collection->getCatalogIDs(&ids)) return 0;
-  CStdSet<int>::CIterator it;
-  ids.iterator(&it);
-  for (int id = 0; it.next(&id);) {
+  return forEachCatalogID(collection, [&](int id) {
     CInterfacePtr<CItemCollection> items;
     CInterfacePtr<CCatalog> catalog;
     if (!collection->getItemCollection(id, &items) || !items->getCatalog(&catalog)) return 0;
     catalogs->push_back(catalog);
-  }
-  return 1;
+    return 1;
+  });
 }
 
 // The fields of the list that the words are searched in, with their

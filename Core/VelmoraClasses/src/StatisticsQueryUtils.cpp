@@ -19,7 +19,9 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IPack.h"
+#include "MultiCatalogQueryUtils.h"
 #include "QueryUtils.h"
+#include "QueryVocabulary.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -29,12 +31,8 @@ constexpr u32 kBooleanType = 1;
 constexpr u32 kInt32Type = 2;
 constexpr u32 kRealType = 3;
 constexpr u32 kDateType = 4;
-constexpr u32 kStringEnumType = 7;
 constexpr u32 kInt64Type = 9;
 constexpr u32 kMultiValueInterpretation = 7;
-constexpr unsigned kSortIndex = 1;
-constexpr unsigned kContentIndex = 2;
-constexpr unsigned kWordIndex = 4;
 // Range conditions of 32-bit integer, date and string-enumeration fields
 // compare exact times.
 constexpr unsigned kExactTimeOption = 1;
@@ -53,7 +51,7 @@ struct tBucketField {
   bool isMultiValueEnum() const { return type == kStringEnumType && interpretation == kMultiValueInterpretation; }
   // Whether the catalog can search the field's values at all.
   bool isSearchable() const {
-    return (indexing & (kSortIndex | kWordIndex)) || (isMultiValueEnum() && (indexing & kContentIndex));
+    return (indexing & (kIndexSort | kIndexWord)) || (isMultiValueEnum() && (indexing & kIndexContent));
   }
 };
 
@@ -135,7 +133,7 @@ int stringConditions(IPack* bucket, bool ranged, const tBucketField& field, bool
   }
   if (!ranged || (lower.isEmpty() && upper.isEmpty())) return hasValueOrFail(conditions, exclude, "UChr"_4cc);
   if (lower == upper) {
-    const bool words = field.indexing & kWordIndex;
+    const bool words = field.indexing & kIndexWord;
     const tQueryFindOperation find =
         exclude ? (words ? kQueryFindNotContains : kQueryFindNotEqual) : (words ? kQueryFindContains : kQueryFindEqual);
     return conditions.append(kQueryAnd, find, textValue(lower));
@@ -317,17 +315,10 @@ int catalogQuery(IPack* buckets, CItemCollection* items, const CXString& table, 
 int quMultiQueryFromStatisticsFieldListPack(IPack* buckets, CMultiItemCollection* collection, unsigned exclude,
                                             CStdPtrMap<int, IQuery*>* out) {
   CXString table;
-  CStdSet<int> ids;
-  if (!collection->getTableName(&table) || !collection->getCatalogIDs(&ids)) return 0;
-  CStdSet<int>::CIterator it;
-  ids.iterator(&it);
-  for (int id = 0; it.next(&id);) {
-    CInterfacePtr<CItemCollection> items;
-    CInterfacePtr<IQuery> query;
-    if (!collection->getItemCollection(id, &items) || !catalogQuery(buckets, items, table, id, exclude != 0, &query) ||
-        !out->put(id, query)) {
-      return 0;
-    }
-  }
-  return 1;
+  return collection->getTableName(&table) && forEachCatalogID(collection, [&](int id) {
+           CInterfacePtr<CItemCollection> items;
+           CInterfacePtr<IQuery> query;
+           return collection->getItemCollection(id, &items) &&
+                  catalogQuery(buckets, items, table, id, exclude != 0, &query) && out->put(id, query);
+         });
 }
