@@ -6,8 +6,6 @@
 
 #include "QuickSearchQueryUtils.h"
 
-#include <atomic>
-
 #include "CApplicationPreferences.h"
 #include "CCatalog.h"
 #include "CCthRecursiveLock.h"
@@ -33,11 +31,11 @@ constexpr unsigned short kQuote = '"';
 constexpr unsigned short kBackslash = '\\';
 
 // Guards the table and its loaded flag; recursive, so that loading and
-// applying share one locked stretch. The flag is also read without the
-// lock, hence atomic.
+// applying share one locked stretch. Every conversion applies the table
+// under the lock, so the flag is read there too.
 CCthRecursiveLock g_quickSearchReplacementsLock;
 tQuickSearchReplacements g_quickSearchReplacements;
-std::atomic<bool> g_bLoadedQuickSearchReplacementsPreferences{false};
+bool g_bLoadedQuickSearchReplacementsPreferences = false;
 
 // Runs `body` under the table's lock; 0 when the lock cannot be taken.
 template <class Body>
@@ -48,7 +46,7 @@ int underReplacementsLock(Body body) {
   return result;
 }
 
-// A registry preference of the predefined list by name, or `fallback`.
+// A registry preference of the predefined list by name, or its default.
 CXString predefinedPrefString(const char* name) {
   const char* key = nullptr;
   const char* fallback = nullptr;
