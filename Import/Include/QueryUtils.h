@@ -19,6 +19,7 @@
 
 class CCatalog;
 class CMultiCategoryItemCollection;
+class IPack;
 class CMultiItemCollection;
 class CVelmoraSession;
 
@@ -88,6 +89,18 @@ int quMultiQueryFromString(const CXString& text, const CXString& locale, CMultiI
 int quMultiCategoryQueryFromString(const CXString& text, const CXString& locale,
                                    CMultiCategoryItemCollection* collection, unsigned options,
                                    CStdPtrMap<int, IQuery*>* out);
+// One query per catalog of `collection` from the field-statistics buckets
+// that a user picked: a list pack of records, each a field ID ('GUID') and
+// optionally the ends of a value range ('minV', 'maxV'; a bucket without
+// them stands for "has a value"). An item must fall into at least one
+// bucket of every field that has buckets, or, with `exclude` non-zero, into
+// none of them. A catalog that offers none of the fields in its find window
+// finds nothing; so does a categories bucket in every catalog but its own.
+// Fails on a bucket that cannot be read and, when excluding, on a bucket
+// without a range, a boolean bucket and an equal-ends bucket of a
+// multi-value string enumeration; the queries made so far stay in `out`.
+int quMultiQueryFromStatisticsFieldListPack(IPack* buckets, CMultiItemCollection* collection, unsigned exclude,
+                                            CStdPtrMap<int, IQuery*>* out);
 // The items of "AssetRecords" assigned to the categories; with the bit
 // 0x100000 in `flags` the user's category search flags are used instead.
 int quFromCategories(CVelmoraSession* session, const CStdSet<int>* categoryIDs, unsigned flags, IQuery** out);
@@ -99,6 +112,30 @@ int quGetMastersOnlyQuery(CXString* out);
 // application environment); `flags` stays as it is when they cannot be
 // read. Always 1.
 int quGetCategorySearchUserSearchFlags(CVelmoraSession* session, unsigned* flags);
+
+// ---- Quick search
+//
+// A quick search is a line of words; each is looked for in every
+// quick-search field that all catalogs of the collection index alike:
+// "?" where they allow it, "==" where they only sort-index the field;
+// string-enumeration fields are not searched. Words are joined by the
+// configured default operator (QuickSearchDefaultCombineOperator) unless
+// "&&" or "||" stands before them; "-" before a word negates it; double
+// quotes make one word of blanks. The configured replacements
+// (QuickSearchReplacements, "key:value" entries) are applied first; they
+// are read once and again only after quExit. Each records no error and
+// fails when no word gives a condition.
+
+// Over the quick-search fields of the application preferences of the
+// collection's session.
+int quConvertQuickSearch(const CXString& words, CMultiItemCollection* collection, CXString* queryText);
+// Over `fields`: field IDs' texts, or sub-table paths below "AssetRecords"
+// ending in one. `language` is not used.
+int quConvertQuickSearchForFieldList(const CXString& words, const CStdSet<CXString>* fields,
+                                     CMultiItemCollection* collection, unsigned language, CXString* queryText);
+// `text` in double quotes, with a backslash before each double quote and
+// each backslash, so that the query text language reads back `text`.
+CXString escapeString(const CXString& text);
 
 // ---- Text forms
 

@@ -11,6 +11,7 @@
 #include "CLayout.h"
 #include "IStringListTable.h"
 #include "CLocaleDescriptor.h"
+#include "CUtils.h"
 #include "CVelmora.h"
 #include "FourCharCode.h"
 #include "OrvanGUID.h"
@@ -60,9 +61,11 @@ T valueAs(const std::vector<unsigned char>& bytes) {
 std::string valueText(u32 type, const std::vector<unsigned char>& bytes) {
   if (type == "UChr"_4cc) {
     std::vector<unsigned short> units(bytes.size() / 2 + 1);
-    std::memcpy(units.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(units.data(), bytes.data(), bytes.size());
     return "UChr:" + utf8Of(CXString(units.data()));
   }
+  // A typed condition without a value (has a value, has none).
+  if (bytes.empty() && type != "text"_4cc) return utf8Of(CUtils::keyToString(type)) + ":-";
   if (type == "Long"_4cc) return "Long:" + std::to_string(valueAs<int>(bytes));
   if (type == "Lo64"_4cc) return "Lo64:" + std::to_string(valueAs<long long>(bytes));
   if (type == "Dble"_4cc) return "Dble:" + std::to_string(valueAs<double>(bytes));
@@ -148,28 +151,37 @@ QueryLibrary::QueryLibrary() {
   EXPECT_EQ(1, CLocaleDescriptor::initializeFromDisk());
 }
 
+void addSearchField(ITable* table, const _GUID& uid, const char* english, const char* german, u32 type,
+                    unsigned indexing, IPack* options, const char* qualifier) {
+  unsigned id = 0;
+  CInterfacePtr<IFieldProperties> properties;
+  EXPECT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
+  EXPECT_EQ(kcomSuccess, table->createField(id, CXString(english), tFieldType{type, CXString(qualifier)}))
+      << takeError();
+  EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  if (!properties) {
+    ADD_FAILURE() << "no field properties";
+    return;
+  }
+  EXPECT_EQ(kcomSuccess, properties->setGlobalID(id, uid)) << takeError();
+  EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(english), kEnglish)) << takeError();
+  EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(german), kGerman)) << takeError();
+  // Before the indexing: the engine fits the index kind of an enumeration
+  // to its value interpretation.
+  if (options) {
+    EXPECT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, options)) << takeError();
+  }
+  EXPECT_EQ(kcomSuccess, table->setIndexing(id, indexing)) << takeError();
+}
+
 QueryCatalog::QueryCatalog() {
   if (!catalog) return;
   records = engineTable(client);
   for (const tAddedField& field : kAddedFields) {
-    unsigned id = 0;
-    _GUID uid = {};
-    CInterfacePtr<IFieldProperties> properties;
-    EXPECT_EQ(kcomSuccess, records->makeNewFieldID(&id)) << takeError();
-    uid.Data1 = 0x5EA4C400 + id;
-    uid.Data2 = 0x1234;
-    uid.Data3 = 0x4567;
-    EXPECT_EQ(kcomSuccess, records->createField(id, CXString(field.english), tFieldType{field.type, ""}))
-        << takeError();
-    EXPECT_EQ(kcomSuccess, records->setIndexing(id, field.indexing)) << takeError();
-    EXPECT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    if (!properties) {
-      ADD_FAILURE() << "no field properties";
-      return;
-    }
-    EXPECT_EQ(kcomSuccess, properties->setGlobalID(id, uid)) << takeError();
-    EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(field.english), kEnglish)) << takeError();
-    EXPECT_EQ(kcomSuccess, properties->setExternalName(id, CXString(field.german), kGerman)) << takeError();
+    unsigned next = 0;
+    EXPECT_EQ(kcomSuccess, records->makeNewFieldID(&next)) << takeError();
+    const _GUID uid = {0x5EA4C400 + next, 0x1234, 0x4567, {}};
+    addSearchField(records, uid, field.english, field.german, field.type, field.indexing);
   }
   fillStatusList();
 }

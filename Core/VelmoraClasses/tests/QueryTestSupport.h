@@ -30,6 +30,14 @@ struct QueryLibrary {
   QueryLibrary();
 };
 
+// Adds a field of `type` and `indexing` to `table`, with the global ID
+// `uid`, its English and German names and, when given, its additional
+// properties (flags 'fFlg', value interpretation 'fVlI') and type
+// qualifier (the value table of a table field, the string list of an
+// enumeration).
+void addSearchField(ITable* table, const _GUID& uid, const char* english, const char* german, u32 type,
+                    unsigned indexing, IPack* options = nullptr, const char* qualifier = "");
+
 struct QueryCatalog : QueryLibrary, LocalCatalogScope {
   QueryCatalog();
   // The field's short ID in the records table.
