@@ -12,6 +12,7 @@
 #include "FourCharCode.h"
 #include "IDatabase.h"
 #include "IGetBaseObject.h"
+#include "IPersistence.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
@@ -204,6 +205,8 @@ tResultCode CatalogClientDouble::QueryInterface(const _GUID& iid, void** out) {
   if (iid == IID_IUnknown || iid == IID_IDatabaseClient) *out = static_cast<IDatabaseClient*>(this);
   if (iid == IID_IRemoteDatabase && remote) *out = static_cast<IRemoteDatabase*>(this);
   if (iid == IID_IUpdateSource) *out = static_cast<IUpdateSource*>(this);
+  // The real catalog's persistence stands for the double's.
+  if (iid == IID_IPersistence) return real->QueryInterface(iid, out);
   if (!*out) return kcomNoInterface;
   AddRef();
   return kcomSuccess;

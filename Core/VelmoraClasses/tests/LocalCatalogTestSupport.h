@@ -4,7 +4,8 @@
 // local catalog's table for changes the engine announces, and a catalog
 // client double that forwards IDatabaseClient to a real local catalog,
 // records the calls, overrides the answers a case needs and relays the
-// catalog's events with itself as the source. With `remote` set the double
+// catalog's events with itself as the source; its persistence is the real
+// catalog's. With `remote` set the double
 // is the client of a served catalog too: it answers IRemoteDatabase from
 // its own table of connections and records the disconnects, after which its
 // connections have changed; a catalog server double hands it out
