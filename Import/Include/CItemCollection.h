@@ -1,10 +1,3 @@
-// CItemCollection: the items of one table of a catalog (CRecordItemCollection
-// those of the records table), and CMultiItemCollection: collections of one
-// table over several catalogs of a server (CMultiRecordItemCollection and
-// CMultiCategoryItemCollection those of the records and categories tables).
-// They come with the catalogs and collections; until then each operation
-// declared here fails as not implemented (error 0x80000001).
-
 // CItemCollection: the items of one table of a catalog, a filtered and
 // ordered view kept by the collection component (ICollectionClient.h) over
 // the table component (ITableClient.h). It searches, lists item IDs in
@@ -16,11 +9,11 @@
 // CRecordItemCollection is the collection of the records table, whose items
 // are record items.
 //
-// CMultiItemCollection: collections of one table over several catalogs of a
-// server (CMultiRecordItemCollection and CMultiCategoryItemCollection those
-// of the records and categories tables). They come later; until then each
-// of their operations fails as not implemented (error 0x80000001), as do the
-// category collections'.
+// CMultiRecordItemCollection and CMultiCategoryItemCollection are the
+// multi-catalog collections (CMultiItemCollection.h) of the records and
+// categories tables. They come later; until then each of their operations
+// fails as not implemented (error 0x80000001), as do the category
+// collections'.
 //
 // Operations return 1 on success and 0 on failure, the error on the calling
 // thread or the component's failure standing; out-parameters get one added
@@ -36,6 +29,7 @@
 
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
+#include "CMultiItemCollection.h"
 #include "CObjectHeap.h"
 #include "CStdLimitedIndexedPtrMap.h"
 #include "CStdMap.h"
@@ -362,22 +356,6 @@ class CRecordItemCollection : public CItemCollection {
 
  private:
   static long long g_UpdateSourceList[];
-};
-
-class CMultiItemCollection : public virtual CObjectHeap {
- public:
-  // Each returns 1 on success, else 0.
-  // An empty collection of `table` over the server's collection client.
-  static int newObject(CVelmoraSession* session, CServer* server, const CXString& table, ISuperCollectionClient* client,
-                       CMultiItemCollection** collection);
-  int addItemCollection(CItemCollection* collection);
-  int getTableName(CXString* name);
-  int getCatalogIDs(CStdSet<int>* ids);
-  int getItemCollection(int catalogID, CItemCollection** collection);
-  int getVelmoraSession(CVelmoraSession** session);
-
- protected:
-  CMultiItemCollection();
 };
 
 class CMultiRecordItemCollection : public CMultiItemCollection {

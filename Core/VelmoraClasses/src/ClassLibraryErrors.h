@@ -15,6 +15,8 @@ constexpr int kMissingMember = 54;
 constexpr int kFieldMissing = 146;
 // A field value that holds nothing was asked for what it holds.
 constexpr int kNoValue = 261;
+// A catalog offered twice to a multi-catalog collection.
+constexpr int kCatalogAlreadyMember = 266;
 // Memory ran out.
 constexpr int kOutOfMemory = 1000;
 // The class of a catalog reference, or the in-process catalog client,

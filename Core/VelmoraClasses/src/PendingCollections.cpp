@@ -1,5 +1,6 @@
-// The category collections and the multi-catalog collections
-// (CItemCollection.h): not built yet, so they answer nothing.
+// The category collections and the multi-catalog collections of the
+// records and categories tables (CItemCollection.h): not built yet, so they
+// answer nothing.
 
 #include "CItemCollection.h"
 
@@ -28,23 +29,6 @@ int CAllCategoriesItemCollection::newObject(CVelmoraSession*, CCatalog*, ICollec
                                             IDBCategories*, const CXString&, CAllCategoriesItemCollection**) {
   return uerNoError(int(kcomNotImplemented));
 }
-
-CMultiItemCollection::CMultiItemCollection() : CObjectHeap("MultiItemCollection") {}
-
-int CMultiItemCollection::newObject(CVelmoraSession*, CServer*, const CXString&, ISuperCollectionClient*,
-                                    CMultiItemCollection**) {
-  return uerNoError(int(kcomNotImplemented));
-}
-
-int CMultiItemCollection::addItemCollection(CItemCollection*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CMultiItemCollection::getTableName(CXString*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CMultiItemCollection::getCatalogIDs(CStdSet<int>*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CMultiItemCollection::getItemCollection(int, CItemCollection**) { return uerNoError(int(kcomNotImplemented)); }
-
-int CMultiItemCollection::getVelmoraSession(CVelmoraSession**) { return uerNoError(int(kcomNotImplemented)); }
 
 CMultiRecordItemCollection::CMultiRecordItemCollection() : CObjectHeap("MultiCatalogCollection") {}
 

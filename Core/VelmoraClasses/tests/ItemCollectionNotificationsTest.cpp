@@ -15,6 +15,7 @@
 #include "ChildProcess.h"
 #include "ComponentResult.h"
 #include "ItemCollectionTestSupport.h"
+#include "LoggingCollectionListener.h"
 #include "TestErrors.h"
 #include "intf_ICatalogingListener.h"
 #include "intf_IClosingListener.h"
@@ -26,90 +27,7 @@ constexpr unsigned kMissingMember = 54;
 
 const _GUID kRun = {0x5E1A0C20, 0x1B2C, 0x4D3E, {0x8F, 0x90, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6}};
 
-// Logs "<name> <event> <argument>" for the collection, closing and
-// cataloging events it hears, answers `result`, then runs `onEvent`.
-class LoggingListener : public ICollectionListener, public IClosingListener, public ICatalogingListener {
- public:
-  LoggingListener(std::string name, std::vector<std::string>* log) : m_name(std::move(name)), m_log(log) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_ICollectionListener) *out = static_cast<ICollectionListener*>(this);
-    if (iid == IID_IClosingListener) *out = static_cast<IClosingListener*>(this);
-    if (iid == IID_ICatalogingListener) *out = static_cast<ICatalogingListener*>(this);
-    if (!*out) return kcomNoInterface;
-    AddRef();
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return ++m_count; }
-  u32 Release() override { return --m_count; }
-
-  tResultCode collectionItemAdded(long long, int32, int32 recordID, int32) override {
-    return logged("added " + std::to_string(recordID));
-  }
-  tResultCode collectionItemUpdated(long long, int32, int32 recordID, int32, int32, int32,
-                                    const CStdSet<_GUID>&) override {
-    return logged("updated " + std::to_string(recordID));
-  }
-  tResultCode collectionItemDeleted(long long, int32, int32 recordID, int32) override {
-    return logged("deleted " + std::to_string(recordID));
-  }
-  tResultCode collectionContentChanged(long long, int32, int32 count) override {
-    return logged("content " + std::to_string(count));
-  }
-  tResultCode collectionSortingChanged(long long, int32, int32, int32, const CStdVector<tSortFieldDescriptor>&) override {
-    return logged("sorting");
-  }
-  tResultCode collectionCatalogAdded(long long, int32 catalog) override {
-    return logged("catalog added " + std::to_string(catalog));
-  }
-  tResultCode collectionCatalogRemoved(long long, int32 catalog) override {
-    return logged("catalog removed " + std::to_string(catalog));
-  }
-  tResultCode hasClosed(long long, int32 catalog) override { return logged("closed " + std::to_string(catalog)); }
-  tResultCode catalogingStarted(const long long&, const _GUID&, tCatalogingPurpose purpose) override {
-    return logged("started " + std::to_string(purpose));
-  }
-  tResultCode catalogingFinished(const long long&, const _GUID&, int32 cancelled) override {
-    return logged("finished " + std::to_string(cancelled));
-  }
-  tResultCode countingAssets(const long long&, const _GUID&, unsigned total) override {
-    return logged("counting " + std::to_string(total));
-  }
-  tResultCode assetAdded(const long long&, const _GUID&, unsigned, const CXString&, int32 recordID) override {
-    return logged("asset added " + std::to_string(recordID));
-  }
-  tResultCode assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32 recordID) override {
-    return logged("asset updated " + std::to_string(recordID));
-  }
-  tResultCode assetIgnored(const long long&, const _GUID&, unsigned count, const CXString&) override {
-    return logged("asset ignored " + std::to_string(count));
-  }
-  tResultCode assetFailed(const long long&, const _GUID&, unsigned count, const CXString&, const CXString&) override {
-    return logged("asset failed " + std::to_string(count));
-  }
-
-  // The listener as the interface `iid`, as channels hold it.
-  IUnknown* as(const _GUID& iid) {
-    if (iid == IID_IClosingListener) return static_cast<IClosingListener*>(this);
-    if (iid == IID_ICatalogingListener) return static_cast<ICatalogingListener*>(this);
-    return static_cast<ICollectionListener*>(this);
-  }
-
-  tResultCode result = kcomSuccess;
-  std::function<void()> onEvent;
-
- private:
-  tResultCode logged(const std::string& event) {
-    m_log->push_back(m_name + " " + event);
-    if (onEvent) onEvent();
-    return result;
-  }
-
-  std::atomic<u32> m_count{1};
-  const std::string m_name;
-  std::vector<std::string>* const m_log;
-};
+typedef LoggingCollectionListener LoggingListener;
 
 // A collection of a new local catalog with listeners registered on its
 // instance channels and on the class-wide ones.

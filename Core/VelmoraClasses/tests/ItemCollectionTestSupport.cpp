@@ -154,9 +154,10 @@ tResultCode CountingTableClient::updateFormulaFields(int recordID, const CStdSet
 
 // ---- The catalog with records
 
-RecordsCatalogScope::RecordsCatalogScope(int records) {
+std::vector<int> addNamedRecords(CCatalog* catalog, IDatabaseClient* client, int records) {
+  std::vector<int> ids;
   CInterfacePtr<ITable> table = engineTable(client);
-  const unsigned name = shortID(g_fidRecordName);
+  const unsigned name = recordsFieldID(catalog, g_fidRecordName);
   for (int index = 0; index < records; ++index) {
     CInterfacePtr<IRecord> record;
     int id = 0;
@@ -165,9 +166,10 @@ RecordsCatalogScope::RecordsCatalogScope(int records) {
     EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
     ids.push_back(id);
   }
+  return ids;
 }
 
-unsigned RecordsCatalogScope::shortID(const _GUID& field) {
+unsigned recordsFieldID(CCatalog* catalog, const _GUID& field) {
   CInterfacePtr<CLayout> layout;
   CInterfacePtr<CFieldDefinition> definition;
   u32 id = 0;
@@ -176,6 +178,10 @@ unsigned RecordsCatalogScope::shortID(const _GUID& field) {
   EXPECT_EQ(1, definition->getShortID(&id));
   return id;
 }
+
+RecordsCatalogScope::RecordsCatalogScope(int records) : ids(addNamedRecords(catalog, client, records)) {}
+
+unsigned RecordsCatalogScope::shortID(const _GUID& field) { return recordsFieldID(catalog, field); }
 
 CInterfacePtr<CItemCollection> RecordsCatalogScope::newCollection(const char* table, bool recordItems,
                                                                   int hostItemID) {

@@ -88,6 +88,13 @@ class CountingTableClient final : public ITableClient, public CallTally {
   std::vector<std::vector<unsigned>> m_reads;
 };
 
+// Adds `records` records to the records table of the local catalog
+// `client`, whose catalog object `catalog` is, each named by its index;
+// their IDs in the order of addition.
+std::vector<int> addNamedRecords(CCatalog* catalog, IDatabaseClient* client, int records);
+// The short ID of a field of the records table of `catalog`.
+unsigned recordsFieldID(CCatalog* catalog, const _GUID& field);
+
 // A started library with a local catalog whose records table holds
 // `records` records (IDs in `ids`, in the order of addition).
 struct RecordsCatalogScope : LocalCatalogScope {

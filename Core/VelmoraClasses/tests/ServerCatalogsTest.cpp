@@ -17,6 +17,7 @@
 #include "PackObjects.h"
 #include "ServerTestSupport.h"
 #include "SetStoreTestSupport.h"
+#include "SuperCollectionClientDouble.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 
@@ -185,28 +186,43 @@ TEST(ServerCatalogs, OpeningACatalogClosesItsClientWhenNoObjectCanBeMade) {
   });
 }
 
-// The multi-catalog collections come with the catalogs and collections:
-// the server's collection client is asked for by the table's exact name,
-// and the wrapping fails as not implemented until then.
+// The multi-catalog collections ask the server for its collection
+// component by the table's exact name. Those of the records and categories
+// tables come with the local catalogs and fail as not implemented until
+// then; any other name, the records table's among them in another case,
+// gives a plain collection of the server over the component.
 TEST(ServerCatalogs, MultiCatalogCollectionsAskTheServerByTheExactTableName) {
   withConnection([](ServedLogins& logins, CServer* server) {
+    CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+    logins.root.superCollection = component;
     const size_t from = logins.script.calls.size();
     CMultiRecordItemCollection* records = nullptr;
     CMultiCategoryItemCollection* categories = nullptr;
-    CMultiItemCollection* collection = nullptr;
     EXPECT_EQ(0, server->newMultiRecordItemCollection(&records));
     EXPECT_EQ(kNotImplemented, takeError());
     EXPECT_EQ(0, server->newMultiCategoryItemCollection(&categories));
     EXPECT_EQ(kNotImplemented, takeError());
-    for (const char* table : {"AssetRecords", "Categories", "assetrecords", "Keywords"}) {
+    for (const char* table : {"AssetRecords", "Categories"}) {
+      CInterfacePtr<CMultiItemCollection> collection;
       EXPECT_EQ(0, server->newMultiItemCollection(CXString(table), &collection)) << table;
       EXPECT_EQ(kNotImplemented, takeError()) << table;
     }
-    EXPECT_EQ(nullptr, collection);
+    for (const char* table : {"assetrecords", "Keywords"}) {
+      CInterfacePtr<CMultiItemCollection> collection;
+      ASSERT_EQ(1, server->newMultiItemCollection(CXString(table), &collection)) << takeError();
+      CXString name;
+      CInterfacePtr<CServer> parent;
+      EXPECT_EQ(1, collection->getTableName(&name));
+      EXPECT_EQ(table, utf8Of(name));
+      EXPECT_EQ(1, collection->getParent(&parent));
+      EXPECT_EQ(server, parent);
+      collection->reset();
+    }
     EXPECT_EQ((std::vector<std::string>{"createSuperCollection AssetRecords", "createSuperCollection Categories",
                                         "createSuperCollection AssetRecords", "createSuperCollection Categories",
                                         "createSuperCollection assetrecords", "createSuperCollection Keywords"}),
               callsFrom(logins.script, from));
+    logins.root.superCollection = nullptr;
   });
 }
 

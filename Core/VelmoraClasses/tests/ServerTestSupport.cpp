@@ -12,6 +12,7 @@
 #include "CVelmora.h"
 #include "ChildProcess.h"
 #include "ConnectionManagerRecord.h"
+#include "ISuperCollectionClient.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "UserInfoDouble.h"
@@ -130,7 +131,10 @@ tResultCode ServerRoot::copyCatalog(int id, const CXString& selector, const CXSt
 
 tResultCode ServerRoot::createSuperCollection(const CXString& table, ISuperCollectionClient** collection) {
   *collection = nullptr;
-  return m_script->call("createSuperCollection", utf8Of(table));
+  if (comFailed(m_script->call("createSuperCollection", utf8Of(table)))) return kcomFailure;
+  if (superCollection) superCollection->AddRef();
+  *collection = superCollection;
+  return kcomSuccess;
 }
 
 tResultCode ServerRoot::getAuthenticationManager(IAuthenticationManager** manager) {

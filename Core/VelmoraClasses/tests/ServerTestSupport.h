@@ -119,6 +119,9 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   DatabaseClientDouble client;
   // When set, openCatalog hands this client out in place of `client`.
   IDatabaseClient* served = nullptr;
+  // When set, createSuperCollection hands this component out (with a
+  // reference); otherwise none.
+  ISuperCollectionClient* superCollection = nullptr;
   // The sharing flags getCatalogInfo gives every catalog.
   int shared = 0;
   int webShared = 0;
