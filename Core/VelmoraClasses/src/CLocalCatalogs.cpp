@@ -18,7 +18,6 @@
 #include "COrvanCOM.h"
 #include "CStdPtrSet.h"
 #include "CStdVector.h"
-#include "CVelmoraSession.h"
 #include "ClassLibraryErrors.h"
 #include "ComponentResult.h"
 #include "IDatabaseClient.h"
@@ -39,12 +38,6 @@ CCthSimpleLock g_lock;
 // Made on first use and never replaced; the process ends with it.
 CLocalCatalogs* g_pLocalCatalogs = nullptr;
 
-// The local session and a new in-process collection client of `table`.
-int localSuperCollection(ILocalDatabases* manager, const CXString& table, CVelmoraSession** session,
-                         ISuperCollectionClient** client) {
-  return CVelmoraSession::getLocalVelmoraSession(session) &&
-         succeeded(manager->createSuperCollection(table, client));
-}
 
 }  // namespace
 
@@ -144,19 +137,17 @@ int CLocalCatalogs::clone(CCatalog* source, const CXString& path, CCatalog** cat
 
 int CLocalCatalogs::createMultiRecordItemCollection(CMultiRecordItemCollection** collection) {
   CInterfacePtr<ILocalDatabases> manager;
-  CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<ISuperCollectionClient> client;
-  return checkConsistency(&manager) && localSuperCollection(manager, CXString(kRecordsTable), &session, &client) &&
-         CMultiRecordItemCollection::newObject(session, nullptr, client, collection);
+  return checkConsistency(&manager) && succeeded(manager->createSuperCollection(CXString(kRecordsTable), &client)) &&
+         CMultiRecordItemCollection::newObject(client, collection);
 }
 
 int CLocalCatalogs::createMultiCategoryItemCollection(CMultiCategoryItemCollection** collection) {
   CInterfacePtr<ILocalDatabases> manager;
-  CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<ISuperCollectionClient> client;
   return checkConsistency(&manager) &&
-         localSuperCollection(manager, CXString(kCategoriesTable), &session, &client) &&
-         CMultiCategoryItemCollection::newObject(session, nullptr, client, collection);
+         succeeded(manager->createSuperCollection(CXString(kCategoriesTable), &client)) &&
+         CMultiCategoryItemCollection::newObject(client, collection);
 }
 
 int CLocalCatalogs::createMultiItemCollection(const CXString& table, CMultiItemCollection** collection) {
@@ -174,10 +165,9 @@ int CLocalCatalogs::createMultiItemCollection(const CXString& table, CMultiItemC
     *collection = categories;
     return 1;
   }
-  CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<ISuperCollectionClient> client;
-  return localSuperCollection(manager, table, &session, &client) &&
-         CMultiItemCollection::newObject(session, nullptr, table, client, collection);
+  return succeeded(manager->createSuperCollection(table, &client)) &&
+         CMultiItemCollection::newObject(table, client, collection);
 }
 
 int CLocalCatalogs::openMultiRecordItemCollection(const CXString& name, CMultiRecordItemCollection** collection,

@@ -14,17 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "AssetStoreMgrSource.h"
 #include "CCatalogMapping.h"
 #include "CLocalCatalogs.h"
 #include "CItemCollection.h"
-#include "COrvanCOM.h"
 #include "CStdPtrSet.h"
+#include "FourCharCode.h"
 #include "ChildProcess.h"
 #include "IDatabaseClient.h"
 #include "ILocalDatabases.h"
-#include "ISuperCollectionClient.h"
 #include "LocalCatalogTestSupport.h"
+#include "LocalDatabasesDouble.h"
+#include "PackObjects.h"
+#include "SetStoreTestSupport.h"
+#include "TestFolder.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
@@ -32,74 +34,6 @@
 namespace {
 
 constexpr unsigned kMissingManager = 54;
-
-// Forwards every call to the real manager and records it as "<operation>
-// <path>"; with `handOut` set, what opens or makes a catalog hands that
-// client out instead, and createSuperCollection hands out `collection`
-// when it is set.
-class LocalDatabasesDouble : public ILocalDatabases {
- public:
-  explicit LocalDatabasesDouble(ILocalDatabases* manager) : real(manager) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ILocalDatabases) return kcomNoInterface;
-    *out = static_cast<ILocalDatabases*>(this);
-    AddRef();
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return ++m_count; }
-  u32 Release() override { return --m_count; }
-
-  tResultCode browseForCreateCatalog(CXString* path, int* flag) override {
-    calls.push_back("browseForCreateCatalog");
-    return real->browseForCreateCatalog(path, flag);
-  }
-  tResultCode createCatalog(const CXString& path, IDatabaseClient** catalog) override {
-    return opened("createCatalog " + utf8Of(path), catalog, [&] { return real->createCatalog(path, catalog); });
-  }
-  tResultCode browseForOpenCatalog(CXString* path, int* flag) override {
-    calls.push_back("browseForOpenCatalog");
-    return real->browseForOpenCatalog(path, flag);
-  }
-  tResultCode canOpenCatalog(const CXString& path, int* canOpen) override {
-    calls.push_back("canOpenCatalog " + utf8Of(path));
-    return real->canOpenCatalog(path, canOpen);
-  }
-  tResultCode openCatalog(const CXString& path, int skipMigration, IDatabaseClient** catalog) override {
-    return opened("openCatalog " + utf8Of(path), catalog,
-                  [&] { return real->openCatalog(path, skipMigration, catalog); });
-  }
-  tResultCode cloneCatalog(IDatabaseClient* source, const CXString& path, IDatabaseClient** catalog) override {
-    return opened("cloneCatalog " + utf8Of(path), catalog, [&] { return real->cloneCatalog(source, path, catalog); });
-  }
-  tResultCode createSuperCollection(const CXString& name, ISuperCollectionClient** made) override {
-    calls.push_back("createSuperCollection " + utf8Of(name));
-    if (!collection) return real->createSuperCollection(name, made);
-    collection->AddRef();
-    *made = collection;
-    return kcomSuccess;
-  }
-
-  // References beyond the owner's.
-  u32 held() const { return m_count - 1; }
-
-  CInterfacePtr<ILocalDatabases> real;
-  IDatabaseClient* handOut = nullptr;
-  ISuperCollectionClient* collection = nullptr;
-  std::vector<std::string> calls;
-
- private:
-  tResultCode opened(const std::string& call, IDatabaseClient** catalog, const std::function<tResultCode()>& ask) {
-    calls.push_back(call);
-    if (!handOut) return ask();
-    handOut->AddRef();
-    *catalog = handOut;
-    return kcomSuccess;
-  }
-
-  u32 m_count = 1;
-};
 
 // A started library with the engine and the in-process catalog clients,
 // whose catalogs live in `catalogs.folder`.
@@ -113,22 +47,8 @@ struct LocalScope {
 
 // The same with the recording double in place of the manager.
 struct DoubledScope : LocalScope {
-  DoubledScope() : manager(catalogs.manager) {
-    EXPECT_EQ(1, comregUnregister(&CLSID_CDBManagerLocal));
-    registerDouble("LocalDatabasesServer", CLSID_LocalDatabasesSource);
-    registerDouble("LocalDatabasesServer", CLSID_CDBManagerLocal);
-    EXPECT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_LocalDatabasesSource, IID_IAssetStoreMgrSource,
-                                                               reinterpret_cast<void**>(&source)));
-    if (source) source->serve(&manager);
-  }
-  ~DoubledScope() {
-    local->reset();
-    if (source) source->serve(nullptr);
-    EXPECT_EQ(0u, manager.held()) << "the local catalogs let go of the manager";
-  }
-
-  LocalDatabasesDouble manager;
-  CInterfacePtr<IAssetStoreMgrSource> source;
+  ServedLocalDatabases served{catalogs.manager};
+  LocalDatabasesDouble& manager = served.manager;
 };
 
 std::string locationOf(CCatalog* catalog) {
@@ -197,7 +117,7 @@ TEST(LocalCatalogs, AFileIsClosedAgainWhenNoCatalogObjectCanBeMadeForIt) {
     const CInterfacePtr<CCatalog> source = localCatalog(scope.catalogs.create("Source.vkf"));
     CatalogClientDouble client(scope.catalogs.create("Unnamed.vkf"));
     client.failing = {"getID"};
-    scope.manager.handOut = &client;
+    scope.manager.handOut = {{scope.path("Any.vkf"), &client}};
     const CXString path(scope.path("Any.vkf").c_str());
     CInterfacePtr<CCatalog> catalog;
     const std::vector<std::pair<const char*, std::function<int()>>> operations = {
@@ -260,6 +180,139 @@ TEST(LocalCatalogs, WithoutAManagerEveryOperationFailsWithError54) {
       EXPECT_EQ(kMissingManager, takeError()) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(scope.path("Photos.vkf")));
+  });
+}
+
+TEST(LocalCatalogs, MultiCatalogCollectionsAreTheTypedFormOfTheirTableWithoutMembers) {
+  inChildProcess([] {
+    DoubledScope scope;
+    struct tCase {
+      const char* table;
+      bool records;
+      bool categories;
+    };
+    for (const tCase& c : {tCase{"AssetRecords", true, false}, tCase{"Categories", false, true},
+                           tCase{"Keywords", false, false}, tCase{"assetrecords", false, false}}) {
+      CInterfacePtr<CMultiItemCollection> multi;
+      ASSERT_EQ(1, scope.local->createMultiItemCollection(CXString(c.table), &multi)) << takeError();
+      CMultiItemCollection* const made = multi;
+      EXPECT_EQ(c.records, dynamic_cast<CMultiRecordItemCollection*>(made) != nullptr) << c.table;
+      EXPECT_EQ(c.categories, dynamic_cast<CMultiCategoryItemCollection*>(made) != nullptr) << c.table;
+      CXString table;
+      EXPECT_EQ(1, multi->getTableName(&table));
+      EXPECT_EQ(c.table, utf8Of(table));
+      CStdSet<int> members;
+      EXPECT_EQ(1, multi->getCatalogIDs(&members));
+      EXPECT_TRUE(members.isEmpty()) << c.table;
+      multi->reset();
+    }
+    EXPECT_EQ((std::vector<std::string>{"createSuperCollection AssetRecords", "createSuperCollection Categories",
+                                        "createSuperCollection Keywords", "createSuperCollection assetrecords"}),
+              scope.manager.calls);
+  });
+}
+
+// The collection set "Trip" of the process's user names catalogs by
+// location: "Good.vkf" and "Damaged.vkf" of `files` are catalog files, and
+// the manager hands out "Damaged.vkf" as damaged; "Missing.vkf" is none.
+struct CollectionSetScope {
+  explicit CollectionSetScope(const std::vector<std::string>& names)
+      : store(true, false, {{"Cols"_4cc, listOf({tripSet(names)})}}, {}) {
+    for (const char* name : {"Good.vkf", "Damaged.vkf"}) {
+      CInterfacePtr<IDatabaseClient> client;
+      EXPECT_EQ(kcomSuccess, catalogs.manager->createCatalog(CXString(path(name).c_str()), &client)) << takeError();
+      client->close();
+    }
+    CInterfacePtr<IDatabaseClient> damagedClient;
+    EXPECT_EQ(kcomSuccess, catalogs.manager->openCatalog(CXString(path("Damaged.vkf").c_str()), 0, &damagedClient));
+    damaged.real = damagedClient;
+    damaged.answers = {{"isDamaged", 1}};
+    served.manager.handOut = {{path("Damaged.vkf"), &damaged}};
+  }
+
+  std::string path(const std::string& name) const { return files.root() + "/" + name; }
+
+  CInterfacePtr<IPack> tripSet(const std::vector<std::string>& names) {
+    CInterfacePtr<IPack> list = newList();
+    for (const std::string& name : names) {
+      CInterfacePtr<IPack> element = newRec();
+      element->putString("Ctlg"_4cc, CXString(path(name).c_str()));
+      list->appendPack(element);
+    }
+    CInterfacePtr<IPack> set = newRec();
+    set->putString("SNam"_4cc, CXString("Trip"));
+    set->putPack("List"_4cc, list);
+    return set;
+  }
+
+  // The members of `multi`, by the file names of their catalogs.
+  std::vector<std::string> memberFiles(CMultiItemCollection* multi) {
+    CStdVector<int> ids;
+    EXPECT_EQ(1, multi->getCatalogIDsInOrder(&ids));
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < ids.size(); ++i) {
+      int id = 0;
+      ids.get(i, &id);
+      CInterfacePtr<CItemCollection> member;
+      CInterfacePtr<CCatalog> catalog;
+      EXPECT_EQ(1, multi->getItemCollection(id, &member));
+      EXPECT_EQ(1, member->getCatalog(&catalog));
+      names.push_back(std::filesystem::path(locationOf(catalog)).filename().string());
+    }
+    return names;
+  }
+
+  TestFolder files;
+  SetStore store;
+  LocalCatalogs catalogs;
+  CatalogClientDouble damaged{nullptr};
+  ServedLocalDatabases served{catalogs.manager};
+  CLocalCatalogs* const local = CLocalCatalogs::getInstance();
+};
+
+TEST(LocalCatalogs, ASavedCollectionLeavesOutCatalogsThatDoNotOpenOrAreDamaged) {
+  struct tCase {
+    std::vector<std::string> names;
+    bool flagAsked;
+    int allOpened;
+    std::vector<std::string> members;
+  };
+  const std::vector<tCase> cases = {
+      {{"Good.vkf", "Missing.vkf", "Damaged.vkf"}, true, 0, {"Good.vkf"}},
+      {{"Good.vkf", "Missing.vkf", "Damaged.vkf"}, false, -1, {"Good.vkf"}},
+      {{"Good.vkf"}, true, 1, {"Good.vkf"}},
+      {{"Missing.vkf"}, true, 0, {}},
+  };
+  for (const tCase& c : cases) {
+    inChildProcess([&] {
+      CollectionSetScope scope(c.names);
+      CInterfacePtr<CMultiRecordItemCollection> multi;
+      int allOpened = -1;
+      ASSERT_EQ(1, scope.local->openMultiRecordItemCollection(CXString("Trip"), &multi,
+                                                              c.flagAsked ? &allOpened : nullptr))
+          << takeError();
+      EXPECT_EQ(0u, takeError()) << "nothing left out is reported";
+      EXPECT_EQ(c.allOpened, allOpened);
+      EXPECT_EQ(c.members, scope.memberFiles(multi));
+      ASSERT_EQ(1u, scope.served.manager.collections.size());
+      EXPECT_EQ(1, scope.served.manager.collections[0]->calls("load")) << "the set's items";
+      multi->reset();
+    });
+  }
+}
+
+TEST(LocalCatalogs, ASavedCollectionFailsWhenACatalogCannotBeAddedOrTheSetIsUnknown) {
+  inChildProcess([] {
+    CollectionSetScope scope({"Good.vkf"});
+    CInterfacePtr<CMultiRecordItemCollection> multi;
+    int allOpened = -1;
+    EXPECT_EQ(0, scope.local->openMultiRecordItemCollection(CXString("Elsewhere"), &multi, &allOpened));
+    takeError();
+    scope.served.manager.failingCollections = {"addCatalog"};
+    EXPECT_EQ(0, scope.local->openMultiRecordItemCollection(CXString("Trip"), &multi, &allOpened));
+    takeError();
+    EXPECT_EQ(nullptr, static_cast<CMultiRecordItemCollection*>(multi));
+    EXPECT_EQ(-1, allOpened);
   });
 }
 
