@@ -104,7 +104,7 @@ int resolve(const CXString& address, CXString* numeric) {
   CInterfacePtr<IConnectionMgrServices> services;
   if (!CVelmora::g_pIConnectionManager) return uerNoError(kNotStarted);
   return succeeded(CVelmora::g_pIConnectionManager->QueryInterface(IID_IConnectionMgrServices,
-                                                                    reinterpret_cast<void**>(&services))) &&
+                                                                   reinterpret_cast<void**>(&services))) &&
          succeeded(services->getHostAddress(address, numeric));
 }
 
@@ -237,8 +237,7 @@ int rememberPassword(CServer* server, int remember) {
 
 // A new connection to the server of the reference, and its catalog that
 // `original` describes. The connection lives on through the catalog.
-int openRemote(IPack* reference, IPack* original, tCatalogLoginCallback callback, void* context,
-               CCatalog** catalog) {
+int openRemote(IPack* reference, IPack* original, tCatalogLoginCallback callback, void* context, CCatalog** catalog) {
   tLogin login;
   if (!readLogin(reference, &login)) return 0;
   if (!login.login.isEmpty() && !login.remember && callback && !askLogin(callback, context, &login)) return 0;
@@ -287,6 +286,5 @@ int CCatalogPersistence::openCatalog(IPack* reference, tCatalogLoginCallback cal
   if (!readIdentity(reference, &original, &classID) || !findOpen(original, classID, catalog)) return 0;
   if (*catalog) return 1;
   if (!succeeded(reference->hasKey(kAddress, &remote))) return 0;
-  return remote ? openRemote(reference, original, callback, context, catalog)
-                : openLocal(original, classID, catalog);
+  return remote ? openRemote(reference, original, callback, context, catalog) : openLocal(original, classID, catalog);
 }

@@ -38,7 +38,6 @@ CCthSimpleLock g_lock;
 // Made on first use and never replaced; the process ends with it.
 CLocalCatalogs* g_pLocalCatalogs = nullptr;
 
-
 }  // namespace
 
 CLocalCatalogs::CLocalCatalogs() : CObjectHeap("LocalCatalogs") {}
@@ -99,7 +98,8 @@ int CLocalCatalogs::canOpen(const CXString& path, int* result) {
 int CLocalCatalogs::create(const CXString& path, CCatalog** catalog) {
   CInterfacePtr<ILocalDatabases> manager;
   CInterfacePtr<IDatabaseClient> client;
-  return checkConsistency(&manager) && succeeded(manager->createCatalog(path, &client)) && newLocalCatalog(client, catalog);
+  return checkConsistency(&manager) && succeeded(manager->createCatalog(path, &client)) &&
+         newLocalCatalog(client, catalog);
 }
 
 int CLocalCatalogs::findOpen(const CXString& path, CCatalog** catalog) {
@@ -145,8 +145,7 @@ int CLocalCatalogs::createMultiRecordItemCollection(CMultiRecordItemCollection**
 int CLocalCatalogs::createMultiCategoryItemCollection(CMultiCategoryItemCollection** collection) {
   CInterfacePtr<ILocalDatabases> manager;
   CInterfacePtr<ISuperCollectionClient> client;
-  return checkConsistency(&manager) &&
-         succeeded(manager->createSuperCollection(CXString(kCategoriesTable), &client)) &&
+  return checkConsistency(&manager) && succeeded(manager->createSuperCollection(CXString(kCategoriesTable), &client)) &&
          CMultiCategoryItemCollection::newObject(client, collection);
 }
 

@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "CItem.h"
 #include "CCthLockGuard.h"
+#include "CItem.h"
 #include "CItemCollection.h"
 #include "TypedMultiItemCollection.h"
 
@@ -26,8 +26,7 @@ int CMultiCategoryItemCollection::newObject(CVelmoraSession* session, CServer* s
                             CXString(kCategoriesTable), client, collection);
 }
 
-int CMultiCategoryItemCollection::newObject(ISuperCollectionClient* client,
-                                            CMultiCategoryItemCollection** collection) {
+int CMultiCategoryItemCollection::newObject(ISuperCollectionClient* client, CMultiCategoryItemCollection** collection) {
   return newLocalTypedCollection(client, collection);
 }
 

@@ -43,19 +43,6 @@ constexpr _GUID kUnknownClass = {0x6E3B1C52, 0x0F7A, 0x4D19, {0x8C, 0x44, 0x2B, 
 
 const std::map<std::string, std::string> kHosts = {{"server.example", "192.0.2.7"}};
 
-// The keys of a pack, in order, as text.
-std::vector<std::string> keysOf(IPack* pack) {
-  std::vector<std::string> keys;
-  unsigned count = 0;
-  pack->countItems(&count);
-  for (unsigned i = 0; i < count; ++i) {
-    unsigned key = 0;
-    pack->getIndKey(i, &key);
-    keys.push_back(std::string{char(key >> 24), char(key >> 16), char(key >> 8), char(key)});
-  }
-  return keys;
-}
-
 std::string stringOf(IPack* pack, unsigned key) {
   CXString text;
   EXPECT_EQ(kcomSuccess, pack->getString(key, &text));
@@ -98,7 +85,7 @@ TEST(CatalogPersistence, ALocalReferenceHoldsTheDatabasesPersistenceAndClassAlon
     LocalCatalogScope scope;
     CInterfacePtr<IPack> reference;
     ASSERT_EQ(1, scope.catalog->getCatalogReference(&reference)) << takeError();
-    EXPECT_EQ((std::vector<std::string>{"Orig", "ClID"}), keysOf(reference));
+    EXPECT_EQ((std::vector<std::string>{"Orig", "ClID"}), keyNamesOf(reference));
     _GUID classID;
     ASSERT_EQ(kcomSuccess, reference->getGUID("ClID"_4cc, &classID));
     EXPECT_TRUE(classID == CLSID_CDatabase_vle);
@@ -198,7 +185,7 @@ TEST(CatalogPersistence, ARemoteReferenceAddsTheLoginAndBothAddresses) {
                         const std::vector<std::string> keys =
                             remember ? std::vector<std::string>{"Orig", "ClID", "Logi", "Pass", "Addr", "AAdr"}
                                      : std::vector<std::string>{"Orig", "ClID", "Logi", "Addr", "AAdr"};
-                        EXPECT_EQ(keys, keysOf(reference)) << remember;
+                        EXPECT_EQ(keys, keyNamesOf(reference)) << remember;
                         EXPECT_EQ(kLogin, stringOf(reference, "Logi"_4cc));
                         EXPECT_EQ(kServerAddress, stringOf(reference, "Addr"_4cc));
                         EXPECT_EQ(kNumericAddress, stringOf(reference, "AAdr"_4cc)) << "the port stays";
@@ -303,22 +290,44 @@ TEST(CatalogPersistence, ARemoteReferenceLogsInAsItsItemsAndTheCallbackSay) {
   const std::string atServer = std::string("createConnection ") + kServerAddress;
   const std::string atNumeric = std::string("createConnection ") + kNumericAddress;
   const std::vector<tOpeningCase> cases = {
-      {"a stored password", {kLogin, "kept"}, {}, {}, true,
-       {"setLoginName clerk", "setPassword kept", atServer, "setRememberPassword 1"}, {}},
+      {"a stored password",
+       {kLogin, "kept"},
+       {},
+       {},
+       true,
+       {"setLoginName clerk", "setPassword kept", atServer, "setRememberPassword 1"},
+       {}},
       {"an empty login", {""}, {}, {}, true, {"setLoginName", "setPassword", atServer}, {}},
-      {"the callback's password", {}, {1, nullptr, "typed"}, {}, true,
+      {"the callback's password",
+       {},
+       {1, nullptr, "typed"},
+       {},
+       true,
        {"setLoginName clerk", "setPassword typed", atServer},
        {std::string(kServerAddress) + " clerk [] 0"}},
       {"a cancelled callback", {}, {0}, {}, false, {}, {std::string(kServerAddress) + " clerk [] 0"}},
-      {"the callback's address alone", {}, {1, "elsewhere:1"}, {"createConnection"}, false,
+      {"the callback's address alone",
+       {},
+       {1, "elsewhere:1"},
+       {"createConnection"},
+       false,
        {"setLoginName clerk", "setPassword", "createConnection elsewhere:1"},
        {std::string(kServerAddress) + " clerk [] 0"}},
-      {"the numeric address after a failure", {kLogin, "kept"}, {}, {atServer}, true,
+      {"the numeric address after a failure",
+       {kLogin, "kept"},
+       {},
+       {atServer},
+       true,
        {"setLoginName clerk", "setPassword kept", atServer, "setLoginName clerk", "setPassword kept", atNumeric,
         "setRememberPassword 1"},
        {}},
-      {"no numeric address", {kLogin, "kept", kServerAddress, nullptr}, {}, {atServer}, false,
-       {"setLoginName clerk", "setPassword kept", atServer}, {}},
+      {"no numeric address",
+       {kLogin, "kept", kServerAddress, nullptr},
+       {},
+       {atServer},
+       false,
+       {"setLoginName clerk", "setPassword kept", atServer},
+       {}},
   };
   for (const tOpeningCase& c : cases) {
     withServer([&](ServedLogins& logins, CatalogClientDouble&) {
@@ -384,8 +393,8 @@ TEST(CatalogPersistence, AStoredPasswordIsCutTo2047Bytes) {
   withServer([](ServedLogins& logins, CatalogClientDouble&) {
     const std::string password(2048, 'p');
     CInterfacePtr<CCatalog> catalog;
-    ASSERT_EQ(1, CCatalogPersistence::openCatalog(remoteReference({kLogin, password.c_str()}), nullptr, nullptr,
-                                                  &catalog))
+    ASSERT_EQ(1,
+              CCatalogPersistence::openCatalog(remoteReference({kLogin, password.c_str()}), nullptr, nullptr, &catalog))
         << takeError();
     const std::vector<std::string> calls = loginCalls(logins.script);
     EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "setPassword " + std::string(2047, 'p')));

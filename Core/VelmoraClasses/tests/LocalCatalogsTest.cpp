@@ -15,19 +15,19 @@
 #include <vector>
 
 #include "CCatalogMapping.h"
-#include "CLocalCatalogs.h"
 #include "CItemCollection.h"
+#include "CLocalCatalogs.h"
 #include "CStdPtrSet.h"
-#include "FourCharCode.h"
 #include "ChildProcess.h"
+#include "FourCharCode.h"
 #include "IDatabaseClient.h"
 #include "ILocalDatabases.h"
 #include "LocalCatalogTestSupport.h"
 #include "LocalDatabasesDouble.h"
 #include "PackObjects.h"
 #include "SetStoreTestSupport.h"
-#include "TestFolder.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
 
@@ -288,8 +288,8 @@ TEST(LocalCatalogs, ASavedCollectionLeavesOutCatalogsThatDoNotOpenOrAreDamaged) 
       CollectionSetScope scope(c.names);
       CInterfacePtr<CMultiRecordItemCollection> multi;
       int allOpened = -1;
-      ASSERT_EQ(1, scope.local->openMultiRecordItemCollection(CXString("Trip"), &multi,
-                                                              c.flagAsked ? &allOpened : nullptr))
+      ASSERT_EQ(
+          1, scope.local->openMultiRecordItemCollection(CXString("Trip"), &multi, c.flagAsked ? &allOpened : nullptr))
           << takeError();
       EXPECT_EQ(0u, takeError()) << "nothing left out is reported";
       EXPECT_EQ(c.allOpened, allOpened);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,50 +44,29 @@ std::vector<int> membersInOrder(CMultiItemCollection* multi) {
   return out;
 }
 
+// Makes a `Typed` collection over a new component double both ways, in the
+// local session and in `session` without a server, and expects each to
+// name `table` and to close its component when it is reset.
+template <class Typed>
+void expectBothFormsName(const char* table, CVelmoraSession* session) {
+  for (const bool local : {true, false}) {
+    CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+    CInterfacePtr<Typed> multi;
+    ASSERT_EQ(1, local ? Typed::newObject(component, &multi) : Typed::newObject(session, nullptr, component, &multi))
+        << takeError();
+    EXPECT_EQ(table, tableOf(multi)) << local;
+    multi->reset();
+    EXPECT_TRUE(component->closed);
+  }
+}
+
 TEST(TypedMultiItemCollection, EitherFormOfMakingNamesTheTable) {
   inChildProcess([] {
     LocalCatalogScope scope;
     CInterfacePtr<CVelmoraSession> session;
     ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session));
-    const std::vector<std::pair<const char*, std::function<int(ISuperCollectionClient*, CMultiItemCollection**)>>>
-        makers = {
-            {"AssetRecords",
-             [](ISuperCollectionClient* client, CMultiItemCollection** out) {
-               CMultiRecordItemCollection* made = nullptr;
-               const int done = CMultiRecordItemCollection::newObject(client, &made);
-               *out = made;
-               return done;
-             }},
-            {"AssetRecords",
-             [&](ISuperCollectionClient* client, CMultiItemCollection** out) {
-               CMultiRecordItemCollection* made = nullptr;
-               const int done = CMultiRecordItemCollection::newObject(session, nullptr, client, &made);
-               *out = made;
-               return done;
-             }},
-            {"Categories",
-             [](ISuperCollectionClient* client, CMultiItemCollection** out) {
-               CMultiCategoryItemCollection* made = nullptr;
-               const int done = CMultiCategoryItemCollection::newObject(client, &made);
-               *out = made;
-               return done;
-             }},
-            {"Categories",
-             [&](ISuperCollectionClient* client, CMultiItemCollection** out) {
-               CMultiCategoryItemCollection* made = nullptr;
-               const int done = CMultiCategoryItemCollection::newObject(session, nullptr, client, &made);
-               *out = made;
-               return done;
-             }},
-        };
-    for (const auto& [table, make] : makers) {
-      CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
-      CInterfacePtr<CMultiItemCollection> multi;
-      ASSERT_EQ(1, make(component, &multi)) << takeError();
-      EXPECT_EQ(table, tableOf(multi));
-      multi->reset();
-      EXPECT_TRUE(component->closed);
-    }
+    expectBothFormsName<CMultiRecordItemCollection>("AssetRecords", session);
+    expectBothFormsName<CMultiCategoryItemCollection>("Categories", session);
   });
 }
 
