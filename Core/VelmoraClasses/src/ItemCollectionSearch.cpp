@@ -16,6 +16,7 @@
 #include "ICollectionClient.h"
 #include "IQuery.h"
 #include "ITableClient.h"
+#include "PositionBlocks.h"
 #include "QueryUtils.h"
 #include "uerErrors.h"
 
@@ -23,7 +24,6 @@ namespace {
 
 typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
-constexpr unsigned kBlockSize = 4096;
 // The table count of countItems covers the whole table.
 constexpr int kWholeTable = -2;
 // The value mode of a formula field.
@@ -129,7 +129,7 @@ int CItemCollection::idBlock_locked(ICollectionClient* client, unsigned block, C
   if (m_idBlocks.get(block, ids)) return 1;
   auto* const fetched = new (std::nothrow) CStdVector<int>;
   if (!fetched) return uerNoError(kOutOfMemory);
-  if (!succeeded(client->getRecordIDs(block * kBlockSize, kBlockSize, fetched)) || !m_idBlocks.put(block, fetched)) {
+  if (!succeeded(client->getRecordIDs(block * kPositionBlockSize, kPositionBlockSize, fetched)) || !m_idBlocks.put(block, fetched)) {
     delete fetched;
     return 0;
   }
@@ -143,30 +143,11 @@ int CItemCollection::getItemIDs(int start, int count, CStdVector<int>* ids) {
   if (count == 0) return 1;
   CInterfacePtr<ICollectionClient> client;
   if (!checkConsistency(nullptr, nullptr, &client, nullptr)) return 0;
-  const unsigned first = unsigned(start);
-  const unsigned last = first + (unsigned(count) - 1);
-  const unsigned firstBlock = first / kBlockSize;
-  const unsigned lastBlock = last / kBlockSize;
   Guard guard(m_lock);
-  if (!guard.locked()) return 0;
-  for (unsigned block = firstBlock; block <= lastBlock; ++block) {
-    CStdVector<int>* blockIDs = nullptr;
-    if (!idBlock_locked(client, block, &blockIDs)) return 0;
-    const unsigned size = blockIDs->size();
-    unsigned offset = block == firstBlock ? first % kBlockSize : 0;
-    if (offset > size) offset = size;
-    unsigned taken = kBlockSize;
-    if (firstBlock == lastBlock) {
-      taken = unsigned(count);
-    } else if (block == firstBlock) {
-      taken = kBlockSize - first % kBlockSize;
-    } else if (block == lastBlock) {
-      taken = last % kBlockSize + 1;
-    }
-    if (taken > size - offset) taken = size - offset;
-    if (!ids->addAll(*blockIDs, offset, taken)) return 0;
-  }
-  return 1;
+  return guard.locked() &&
+         readPositionBlocks(
+             unsigned(start), unsigned(count),
+             [&](unsigned block, CStdVector<int>** blockIDs) { return idBlock_locked(client, block, blockIDs); }, ids);
 }
 
 int CItemCollection::getItemPosition(int id, int* position) {

@@ -1,9 +1,8 @@
 // The multi-catalog collection's items, searches, filters and sorting
 // (CMultiItemCollection.h). Identifiers are kept in blocks of 4096
-// positions until the list changes; every change that passes through here
+// positions (PositionBlocks.h) until the list changes; every change that passes through here
 // empties them once the component has made it.
 
-#include <climits>
 #include <new>
 
 #include "CCatalogerManager.h"
@@ -17,6 +16,7 @@
 #include "ClassLibraryErrors.h"
 #include "ComponentResult.h"
 #include "IQuery.h"
+#include "PositionBlocks.h"
 #include "QueryUtils.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
@@ -26,7 +26,6 @@ namespace {
 
 typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
-constexpr unsigned kBlockSize = 4096;
 // getItemPosition reads the list in windows of this many identifiers.
 constexpr unsigned kPositionWindow = 16384;
 
@@ -86,7 +85,7 @@ int CMultiItemCollection::idBlock_locked(ISuperCollectionClient* client, unsigne
   if (m_idBlocks.get(block, identifiers)) return 1;
   auto* const fetched = new (std::nothrow) CStdVector<tItemIdentifier>;
   if (!fetched) return uerNoError(kOutOfMemory);
-  if (!succeeded(client->getItemIdentifiers(block * kBlockSize, kBlockSize, fetched)) ||
+  if (!succeeded(client->getItemIdentifiers(block * kPositionBlockSize, kPositionBlockSize, fetched)) ||
       !m_idBlocks.put(block, fetched)) {
     delete fetched;
     return 0;
@@ -95,38 +94,18 @@ int CMultiItemCollection::idBlock_locked(ISuperCollectionClient* client, unsigne
   return 1;
 }
 
-// A block shorter than 4096 holds the end of the list, so the blocks after
-// it are not asked for; a range beyond the last position ends there.
 int CMultiItemCollection::getItemIdentifiers(unsigned start, unsigned count,
                                              CStdVector<tItemIdentifier>* identifiers) {
   CInterfacePtr<ISuperCollectionClient> client;
   if (!checkConsistency(nullptr, &client)) return 0;
   identifiers->clear();
   if (count == 0) return 1;
-  const unsigned last = count - 1 > UINT_MAX - start ? UINT_MAX : start + (count - 1);
-  const unsigned firstBlock = start / kBlockSize;
-  const unsigned lastBlock = last / kBlockSize;
   Guard guard(m_lock);
-  if (!guard.locked()) return 0;
-  for (unsigned block = firstBlock; block <= lastBlock; ++block) {
-    CStdVector<tItemIdentifier>* blockIdentifiers = nullptr;
-    if (!idBlock_locked(client, block, &blockIdentifiers)) return 0;
-    const unsigned size = blockIdentifiers->size();
-    unsigned offset = block == firstBlock ? start % kBlockSize : 0;
-    if (offset > size) offset = size;
-    unsigned taken = kBlockSize;
-    if (firstBlock == lastBlock) {
-      taken = count;
-    } else if (block == firstBlock) {
-      taken = kBlockSize - start % kBlockSize;
-    } else if (block == lastBlock) {
-      taken = last % kBlockSize + 1;
-    }
-    if (taken > size - offset) taken = size - offset;
-    if (!identifiers->addAll(*blockIdentifiers, offset, taken)) return 0;
-    if (size < kBlockSize) break;
-  }
-  return 1;
+  return guard.locked() &&
+         readPositionBlocks(
+             start, count,
+             [&](unsigned block, CStdVector<tItemIdentifier>** entries) { return idBlock_locked(client, block, entries); },
+             identifiers);
 }
 
 // The count is read again after each window, so that a list that shrinks

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,12 +17,16 @@
 #include "CMultiItemCollection.h"
 #include "ChildProcess.h"
 #include "IDatabase.h"
+#include "ITable.h"
 #include "IPack.h"
 #include "IQuery.h"
 #include "ItemCollectionTestSupport.h"
+#include "LocalCatalogTestSupport.h"
 #include "LoggingCollectionListener.h"
+#include "ServerTestSupport.h"
 #include "SuperCollectionClientDouble.h"
 #include "TestErrors.h"
+#include "VectorContents.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -29,6 +34,9 @@ namespace {
 constexpr unsigned kNotAllowed = 28;
 constexpr unsigned kMissingMember = 54;
 constexpr unsigned kAlreadyMember = 266;
+constexpr unsigned kNotImplemented = 0x80000001u;
+
+const _GUID kDateField = {0x0D1E2F30, 0x4152, 0x6374, {0x85, 0x96, 0xA7, 0xB8, 0xC9, 0xDA, 0xEB, 0xFC}};
 
 // The records table of two local catalogs, the first with 5 records and a
 // collection over counted clients, the second with 7, and a multi-catalog
@@ -65,28 +73,40 @@ struct TwoCatalogs : RecordsCatalogScope {
   CInterfacePtr<CMultiItemCollection> multi;
 };
 
+// TwoCatalogs whose collection has a collection listener "instance" of its
+// own and a class-wide one "class", both logging into `log`.
+struct ListenedCollection {
+  ListenedCollection() {
+    EXPECT_EQ(1, scope.multi->registerUpdateInterface(IID_ICollectionListener, instance.as(IID_ICollectionListener)));
+    EXPECT_EQ(1, CMultiItemCollection::registerStaticUpdateInterface(IID_ICollectionListener,
+                                                                     everywhere.as(IID_ICollectionListener)));
+  }
+  ~ListenedCollection() {
+    scope.multi->reset();
+    stopListening();
+  }
+  void stopListening() {
+    EXPECT_EQ(1, scope.multi->unregisterUpdateInterface(IID_ICollectionListener, instance.as(IID_ICollectionListener)));
+    EXPECT_EQ(1, CMultiItemCollection::unregisterStaticUpdateInterface(IID_ICollectionListener,
+                                                                       everywhere.as(IID_ICollectionListener)));
+  }
+
+  std::vector<std::string> log;
+  LoggingCollectionListener instance{"instance", &log};
+  LoggingCollectionListener everywhere{"class", &log};
+  TwoCatalogs scope;
+};
+
 std::vector<tItemIdentifier> identifiers(CMultiItemCollection* multi, unsigned start, unsigned count) {
   CStdVector<tItemIdentifier> read;
   EXPECT_EQ(1, multi->getItemIdentifiers(start, count, &read)) << takeError();
-  std::vector<tItemIdentifier> out;
-  for (unsigned index = 0; index < read.size(); ++index) {
-    tItemIdentifier identifier = {};
-    read.get(index, &identifier);
-    out.push_back(identifier);
-  }
-  return out;
+  return contentsOf(read);
 }
 
 std::vector<int> inOrder(CMultiItemCollection* multi) {
   CStdVector<int> ids;
   EXPECT_EQ(1, multi->getCatalogIDsInOrder(&ids));
-  std::vector<int> out;
-  for (unsigned index = 0; index < ids.size(); ++index) {
-    int id = 0;
-    ids.get(index, &id);
-    out.push_back(id);
-  }
-  return out;
+  return contentsOf(ids);
 }
 
 // A query per catalog that finds every record.
@@ -132,8 +152,10 @@ TEST(MultiItemCollectionIdentifiers, BlocksOf4096AreReadOnceAndCutAtTheRangeAndT
     EXPECT_EQ(3, component.calls("getItemIdentifiers"));
     EXPECT_TRUE(identifiers(scope.multi, 20000, 5).empty());
     EXPECT_EQ(4, component.calls("getItemIdentifiers"));
-    // A range that runs to the last position ends at the list's end.
+    // A range that runs to the last position ends at the list's end: the
+    // short block there is the last one asked for.
     EXPECT_EQ(10u, identifiers(scope.multi, 9990, 0xFFFFFFFFu).size());
+    EXPECT_EQ(4, component.calls("getItemIdentifiers"));
   });
 }
 
@@ -186,6 +208,13 @@ TEST(MultiItemCollectionIdentifiers, ChangingCallsEmptyTheCacheOnlyWhenTheyWork)
          CStdPtrMap<int, IQuery*> queries;
          findAllQueries({s.firstID, s.secondID}, &queries);
          return s.multi->addFilter(CXString("F"), queries);
+       }},
+      {"addItemCollection", "addCatalog", true,
+       [](TwoCatalogs& s) {
+         CInterfacePtr<CCatalog> third = localCatalog(s.catalogs.create("Third.vkf"));
+         CInterfacePtr<CItemCollection> member;
+         EXPECT_EQ(1, third->newItemCollection(CXString("AssetRecords"), 1, &member)) << takeError();
+         return s.multi->addItemCollection(member);
        }},
       {"removeItemCollection", "removeCatalog", true,
        [](TwoCatalogs& s) { return s.multi->removeItemCollection(s.secondID); }},
@@ -317,10 +346,14 @@ TEST(MultiItemCollectionMembers, CatalogsComeBackInTheOrderOfAdding) {
   });
 }
 
+namespace {
+
 class AllCategoriesStub : public CAllCategoriesItemCollection {
  public:
   AllCategoriesStub() : CObjectHeap("Categories") {}
 };
+
+}  // namespace
 
 TEST(MultiItemCollectionMembers, RefusedCatalogsAreNeitherAddedNorAnnounced) {
   inChildProcess([] {
@@ -359,14 +392,9 @@ TEST(MultiItemCollectionMembers, RefusedCatalogsAreNeitherAddedNorAnnounced) {
 // all the same.
 TEST(MultiItemCollectionMembers, AddedAndRemovedCatalogsReachInstanceThenClassWideListeners) {
   inChildProcess([] {
-    std::vector<std::string> log;
-    LoggingCollectionListener instance("instance", &log);
-    LoggingCollectionListener everywhere("class", &log);
-    // Made after the listeners, so that its reset at the end reaches them.
-    TwoCatalogs scope;
-    const _GUID& iid = IID_ICollectionListener;
-    EXPECT_EQ(1, scope.multi->registerUpdateInterface(iid, instance.as(iid)));
-    EXPECT_EQ(1, CMultiItemCollection::registerStaticUpdateInterface(iid, everywhere.as(iid)));
+    ListenedCollection listened;
+    TwoCatalogs& scope = listened.scope;
+    std::vector<std::string>& log = listened.log;
 
     EXPECT_EQ(1, scope.multi->addItemCollection(scope.secondMember)) << takeError();
     EXPECT_EQ(1, scope.multi->removeItemCollection(scope.secondID)) << takeError();
@@ -379,7 +407,6 @@ TEST(MultiItemCollectionMembers, AddedAndRemovedCatalogsReachInstanceThenClassWi
               log);
     EXPECT_EQ(1, scope.component->calls("removeCatalog"));
     EXPECT_TRUE(scope.component->catalogs.empty());
-    EXPECT_EQ(1, CMultiItemCollection::unregisterStaticUpdateInterface(iid, everywhere.as(iid)));
   });
 }
 
@@ -460,6 +487,251 @@ TEST(MultiItemCollectionItems, TheTotalSumsTheMembersTablesAndCoversTheList) {
     EXPECT_EQ(20u, total);
     EXPECT_EQ(1, scope.multi->countItems(&count, nullptr));
     EXPECT_EQ(20u, count);
+  });
+}
+
+
+// ---- Events
+
+// Each event of the component reaches the instance's listeners, then the
+// class-wide ones, with the arguments it came with.
+TEST(MultiItemCollectionEvents, ComponentEventsReachInstanceThenClassWideListeners) {
+  inChildProcess([] {
+    ListenedCollection listened;
+    TwoCatalogs& scope = listened.scope;
+    std::vector<std::string>& log = listened.log;
+    SuperCollectionClientDouble& component = *scope.component;
+    component.fireItemAdded(7, 11, 0);
+    component.fireItemUpdated(7, 12, 1, 1);
+    component.fireItemDeleted(7, 13, 2);
+    component.fireContentChanged(4);
+    component.fireSortingChanged();
+    component.fireCatalogAdded(9);
+    component.fireCatalogRemoved(9);
+    std::vector<std::string> expected;
+    for (const char* event :
+         {"added 11", "updated 12", "deleted 13", "content 4", "sorting", "catalog added 9", "catalog removed 9"}) {
+      expected.push_back(std::string("instance ") + event);
+      expected.push_back(std::string("class ") + event);
+    }
+    EXPECT_EQ(expected, log);
+    listened.stopListening();
+    component.fireContentChanged(5);
+    EXPECT_EQ(expected, log);
+  });
+}
+
+// ---- Searches, filters and what is passed to the component
+
+// A named filter goes to every member catalog's collection, then the
+// component searches within the current items; a catalog without its
+// query stops it before the component is asked.
+TEST(MultiItemCollectionSearch, FiltersReachEveryMemberThenSearchWithin) {
+  inChildProcess([] {
+    TwoCatalogs scope;
+    scope.addBoth();
+    scope.component->items = {{scope.firstID, scope.ids[0]}, {scope.secondID, scope.secondIDs[0]}};
+    scope.component->matches = {{scope.secondID, scope.secondIDs[0]}};
+    CStdPtrMap<int, IQuery*> queries;
+    findAllQueries({scope.firstID, scope.secondID}, &queries);
+    EXPECT_EQ(1, scope.multi->addFilter(CXString("Spring"), queries)) << takeError();
+    EXPECT_EQ(1, scope.collectionClient->calls("addFilter"));
+    EXPECT_EQ(1, scope.component->lastCombine);
+    EXPECT_EQ((std::vector<int>{std::min(scope.firstID, scope.secondID), std::max(scope.firstID, scope.secondID)}),
+              scope.component->lastQueryCatalogs);
+    EXPECT_EQ(scope.component->matches, scope.component->items);
+    int count = 0;
+    EXPECT_EQ(1, scope.secondMember->countItems(&count, nullptr));
+    EXPECT_EQ(7, count);
+
+    EXPECT_EQ(1, scope.multi->removeFilter(CXString("Spring"))) << takeError();
+    EXPECT_EQ(1, scope.collectionClient->calls("removeFilter"));
+    EXPECT_EQ(1, scope.component->calls("find"));
+
+    CStdPtrMap<int, IQuery*> onlyFirst;
+    findAllQueries({scope.firstID}, &onlyFirst);
+    EXPECT_EQ(0, scope.multi->addFilter(CXString("Summer"), onlyFirst));
+    takeError();
+    EXPECT_EQ(1, scope.component->calls("find"));
+  });
+}
+
+TEST(MultiItemCollectionSearch, ValuesStatisticsAndSortingAreTheComponents) {
+  inChildProcess([] {
+    TwoCatalogs scope;
+    CStdVector<tItemIdentifier> items;
+    items.add({7, 1});
+    items.add({8, 2});
+    CInterfacePtr<IPack> values;
+    EXPECT_EQ(1, scope.multi->getItemFieldValues(&items, CStdSet<_GUID>(), &values)) << takeError();
+    EXPECT_TRUE(values);
+    EXPECT_EQ((std::vector<tItemIdentifier>{{7, 1}, {8, 2}}), scope.component->fieldValueItems);
+    unsigned counts[3] = {};
+    EXPECT_EQ(1, scope.multi->getDailyStatistics(kDateField, 40, counts, 3));
+    EXPECT_EQ(41u, counts[1]);
+
+    EXPECT_EQ(1, scope.multi->setSortDirection(1));
+    EXPECT_EQ(1, scope.multi->setSorting(kDateField, nullptr));
+    int mode = 0;
+    int direction = 0;
+    _GUID field = {};
+    EXPECT_EQ(1, scope.multi->getSorting(&mode, &field, &direction));
+    EXPECT_EQ(1, mode);
+    EXPECT_EQ(1, direction);
+    EXPECT_TRUE(field == kDateField);
+    EXPECT_EQ(1, scope.multi->setFreesorted());
+    CStdVector<tSortFieldDescriptor> fields;
+    EXPECT_EQ(1, scope.multi->getSorting(&mode, &direction, &fields));
+    EXPECT_EQ(2, mode);
+    EXPECT_EQ(0u, fields.size());
+  });
+}
+
+// Asset actions of a local session run in this process, through the asset
+// actions, which come later.
+TEST(MultiItemCollectionSearch, LocalAssetActionsFailAsNotImplemented) {
+  inChildProcess([] {
+    TwoCatalogs scope;
+    CAssetCollection* result = nullptr;
+    EXPECT_EQ(0, scope.multi->doAssetAction(CXString("Archive"), nullptr, &result));
+    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(nullptr, result);
+  });
+}
+
+TEST(MultiItemCollectionSearch, IdentityIsTheComponents) {
+  inChildProcess([] {
+    TwoCatalogs scope;
+    CInterfacePtr<CMultiItemCollection> same;
+    CInterfacePtr<CMultiItemCollection> other;
+    CInterfacePtr<SuperCollectionClientDouble> otherComponent = SuperCollectionClientDouble::make();
+    EXPECT_EQ(1, CMultiItemCollection::newObject(CXString("AssetRecords"), scope.component, &same));
+    EXPECT_EQ(1, CMultiItemCollection::newObject(CXString("AssetRecords"), otherComponent, &other));
+    EXPECT_EQ(1, scope.multi->equals(same));
+    EXPECT_EQ(scope.multi->hashCode(), same->hashCode());
+    EXPECT_EQ(0, scope.multi->equals(other));
+    EXPECT_EQ(0, scope.multi->equals(nullptr));
+    CInterfacePtr<CServer> server;
+    EXPECT_EQ(1, scope.multi->getParent(&server));
+    EXPECT_FALSE(server);
+    same->reset();
+    other->reset();
+  });
+}
+
+// ---- Clones
+
+namespace {
+
+// Two local catalogs with a "Keywords" table each, members of a collection
+// of that table made by a server connection over `component`.
+struct ServedKeywords {
+  ServedKeywords(ServedLogins& logins, CServer* server) : m_logins(logins) {
+    for (const char* name : {"One.vkf", "Two.vkf"}) {
+      CInterfacePtr<IDatabaseClient> client = catalogs.create(name);
+      CInterfacePtr<ITable> table;
+      EXPECT_EQ(kcomSuccess, engineDatabase(client)->createTableWithFieldProperties(CXString("Keywords"), &table))
+          << takeError();
+      CInterfacePtr<CCatalog> catalog = localCatalog(client);
+      CInterfacePtr<CItemCollection> member;
+      EXPECT_EQ(1, catalog->newItemCollection(CXString("Keywords"), 1, &member)) << takeError();
+      int id = 0;
+      EXPECT_EQ(1, catalog->getID(&id));
+      ids.push_back(id);
+      members.push_back(member);
+    }
+    logins.root.superCollection = component;
+    EXPECT_EQ(1, server->newMultiItemCollection(CXString("Keywords"), &multi)) << takeError();
+    for (CItemCollection* member : members) EXPECT_EQ(1, multi->addItemCollection(member)) << takeError();
+    component->items = {{ids[1], 4}, {ids[0], 2}, {ids[1], 1}};
+    logins.root.superCollection = copyComponent;
+  }
+  ~ServedKeywords() {
+    multi->reset();
+    if (copy) copy->reset();
+    m_logins.root.superCollection = nullptr;
+  }
+
+  // The member catalogs of `collection`, with their item collections
+  // checked to be new ones of the same table.
+  std::vector<int> cloneMembers(CMultiItemCollection* collection) {
+    const std::vector<int> inCopy = inOrder(collection);
+    for (int id : inCopy) {
+      CInterfacePtr<CItemCollection> member;
+      CXString table;
+      EXPECT_EQ(1, collection->getItemCollection(id, &member));
+      EXPECT_TRUE(std::find(members.begin(), members.end(), member) == members.end());
+      EXPECT_EQ(1, member->getTableName(&table));
+      EXPECT_TRUE(table == CXString("Keywords"));
+    }
+    return inCopy;
+  }
+
+  LocalCatalogs catalogs;
+  std::vector<int> ids;
+  std::vector<CInterfacePtr<CItemCollection>> members;
+  CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+  CInterfacePtr<SuperCollectionClientDouble> copyComponent = SuperCollectionClientDouble::make();
+  CInterfacePtr<CMultiItemCollection> multi;
+  CInterfacePtr<CMultiItemCollection> copy;
+
+ private:
+  ServedLogins& m_logins;
+};
+
+}  // namespace
+
+TEST(MultiItemCollectionClone, AnEmptyCloneHasTheSameCatalogsAndNoItems) {
+  withConnection([](ServedLogins& logins, CServer* server) {
+    ServedKeywords keywords(logins, server);
+    ASSERT_EQ(1, keywords.multi->clone(1, &keywords.copy)) << takeError();
+    EXPECT_EQ(keywords.ids, keywords.cloneMembers(keywords.copy));
+    EXPECT_EQ(keywords.ids, keywords.copyComponent->catalogs);
+    EXPECT_TRUE(keywords.copyComponent->items.empty());
+    EXPECT_EQ(1, keywords.copyComponent->calls("setFreesorted"));
+    EXPECT_EQ(0, keywords.copyComponent->calls("cloneItemIDs"));
+    CInterfacePtr<CServer> parent;
+    EXPECT_EQ(1, keywords.copy->getParent(&parent));
+    EXPECT_EQ(server, parent);
+  });
+}
+
+TEST(MultiItemCollectionClone, AFullCloneOfAFreeOrderHasTheSameItemsInOrder) {
+  withConnection([](ServedLogins& logins, CServer* server) {
+    ServedKeywords keywords(logins, server);
+    ASSERT_EQ(1, keywords.multi->clone(0, &keywords.copy)) << takeError();
+    EXPECT_EQ(keywords.ids, keywords.cloneMembers(keywords.copy));
+    EXPECT_EQ(keywords.component->items, keywords.copyComponent->items);
+    EXPECT_EQ(1, keywords.copyComponent->calls("cloneItemIDs"));
+    EXPECT_EQ(2, keywords.copyComponent->sortMode);
+  });
+}
+
+TEST(MultiItemCollectionClone, ACloneOfAFieldSortedCollectionIsSortedAlike) {
+  withConnection([](ServedLogins& logins, CServer* server) {
+    ServedKeywords keywords(logins, server);
+    keywords.component->sortMode = 1;
+    keywords.component->sortFields = {{kDateField, 1}};
+    ASSERT_EQ(1, keywords.multi->clone(0, &keywords.copy)) << takeError();
+    EXPECT_EQ(1, keywords.copyComponent->sortMode);
+    ASSERT_EQ(1u, keywords.copyComponent->sortFields.size());
+    EXPECT_TRUE(keywords.copyComponent->sortFields[0].field == kDateField);
+    EXPECT_EQ(1, keywords.copyComponent->sortFields[0].direction);
+    EXPECT_EQ(0, keywords.copyComponent->calls("setFreesorted"));
+    EXPECT_EQ(0, keywords.copyComponent->calls("cloneItemIDs"));
+  });
+}
+
+// A local collection's clone is made by the local catalogs, which come
+// later.
+TEST(MultiItemCollectionClone, ALocalCloneFailsAsNotImplemented) {
+  inChildProcess([] {
+    TwoCatalogs scope;
+    scope.addBoth();
+    CInterfacePtr<CMultiItemCollection> copy;
+    EXPECT_EQ(0, scope.multi->clone(1, &copy));
+    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_FALSE(copy);
   });
 }
 

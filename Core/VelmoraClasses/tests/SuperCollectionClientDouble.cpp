@@ -9,22 +9,13 @@
 #include "IPack.h"
 #include "IQuery.h"
 #include "TestStrings.h"
+#include "VectorContents.h"
 #include "comsComponentsFactory.h"
 
 namespace {
 
 bool listed(const std::vector<tItemIdentifier>& identifiers, const tItemIdentifier& wanted) {
   return std::find(identifiers.begin(), identifiers.end(), wanted) != identifiers.end();
-}
-
-std::vector<tItemIdentifier> asList(const CStdVector<tItemIdentifier>& identifiers) {
-  std::vector<tItemIdentifier> list;
-  for (unsigned index = 0; index < identifiers.size(); ++index) {
-    tItemIdentifier identifier = {};
-    identifiers.get(index, &identifier);
-    list.push_back(identifier);
-  }
-  return list;
 }
 
 }  // namespace
@@ -187,7 +178,7 @@ tResultCode SuperCollectionClientDouble::addItem(int catalogID, int itemID, unsi
 
 tResultCode SuperCollectionClientDouble::addItems(CStdVector<tItemIdentifier>& identifiers, IProgress*) {
   if (fails("addItems")) return kcomFailure;
-  for (const tItemIdentifier& identifier : asList(identifiers)) items.push_back(identifier);
+  for (const tItemIdentifier& identifier : contentsOf(identifiers)) items.push_back(identifier);
   return kcomSuccess;
 }
 
@@ -201,7 +192,7 @@ tResultCode SuperCollectionClientDouble::removeItem(int catalogID, int itemID, i
 
 tResultCode SuperCollectionClientDouble::removeItems(const CStdVector<tItemIdentifier>& identifiers) {
   if (fails("removeItems")) return kcomFailure;
-  const std::vector<tItemIdentifier> removed = asList(identifiers);
+  const std::vector<tItemIdentifier> removed = contentsOf(identifiers);
   std::erase_if(items, [&](const tItemIdentifier& item) { return listed(removed, item); });
   return kcomSuccess;
 }
@@ -212,7 +203,7 @@ tResultCode SuperCollectionClientDouble::cloneItemIDs(ISuperCollectionClient* so
   if (fails("cloneItemIDs") || comFailed(source->countItems(&count)) ||
       comFailed(source->getItemIdentifiers(0, count, &copied)))
     return kcomFailure;
-  items = asList(copied);
+  items = contentsOf(copied);
   return kcomSuccess;
 }
 
@@ -221,7 +212,7 @@ tResultCode SuperCollectionClientDouble::cloneItemIDs(ISuperCollectionClient* so
 tResultCode SuperCollectionClientDouble::getItemFieldValues(CStdVector<tItemIdentifier>* identifiers,
                                                             const CStdSet<_GUID>&, IPack** values) {
   if (fails("getItemFieldValues")) return kcomFailure;
-  fieldValueItems = asList(*identifiers);
+  fieldValueItems = contentsOf(*identifiers);
   return createRecPackInstance(values);
 }
 
