@@ -29,6 +29,7 @@
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestStrings.h"
+#include "VectorContents.h"
 #include "comRegistry.h"
 
 namespace {
@@ -250,9 +251,7 @@ struct CollectionSetScope {
     CStdVector<int> ids;
     EXPECT_EQ(1, multi->getCatalogIDsInOrder(&ids));
     std::vector<std::string> names;
-    for (unsigned i = 0; i < ids.size(); ++i) {
-      int id = 0;
-      ids.get(i, &id);
+    for (const int id : contentsOf(ids)) {
       CInterfacePtr<CItemCollection> member;
       CInterfacePtr<CCatalog> catalog;
       EXPECT_EQ(1, multi->getItemCollection(id, &member));

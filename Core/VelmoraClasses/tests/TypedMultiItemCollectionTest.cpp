@@ -21,6 +21,7 @@
 #include "SuperCollectionClientDouble.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "VectorContents.h"
 
 namespace {
 
@@ -35,13 +36,7 @@ std::string tableOf(CMultiItemCollection* multi) {
 std::vector<int> membersInOrder(CMultiItemCollection* multi) {
   CStdVector<int> ids;
   EXPECT_EQ(1, multi->getCatalogIDsInOrder(&ids));
-  std::vector<int> out;
-  for (unsigned i = 0; i < ids.size(); ++i) {
-    int id = 0;
-    ids.get(i, &id);
-    out.push_back(id);
-  }
-  return out;
+  return contentsOf(ids);
 }
 
 // Makes a `Typed` collection over a new component double both ways, in the
