@@ -37,6 +37,8 @@ constexpr unsigned kUserCancelled = 1;
 constexpr unsigned kClassNotMade = 32917;
 constexpr unsigned kNotFound = 45254;
 constexpr char kNumericAddress[] = "192.0.2.7:9287";
+// The catalog that ServerRoot::findCatalogID finds for every reference.
+constexpr int kFoundCatalog = 5;
 
 // {6E3B1C52-0F7A-4D19-8C44-2B9E5D7A1F30}
 constexpr _GUID kUnknownClass = {0x6E3B1C52, 0x0F7A, 0x4D19, {0x8C, 0x44, 0x2B, 0x9E, 0x5D, 0x7A, 0x1F, 0x30}};
@@ -248,22 +250,6 @@ struct tCallback {
   }
 };
 
-// Runs `body` in a child process with logins served by the doubles and a
-// served catalog client answering ID 5, which ServerRoot::findCatalogID
-// gives for every reference.
-void withServer(const std::function<void(ServedLogins&, CatalogClientDouble&)>& body) {
-  inChildProcess([&] {
-    ServedLogins logins;
-    LocalCatalogs catalogs;
-    CatalogClientDouble served(catalogs.create());
-    served.remote = true;
-    served.answers = {{"getID", 5}};
-    logins.root.served = &served;
-    body(logins, served);
-    EXPECT_EQ(0u, served.held());
-  });
-}
-
 // The connections, passwords and remember flags that the script saw.
 std::vector<std::string> loginCalls(const tLoginScript& script) {
   std::vector<std::string> calls;
@@ -330,7 +316,7 @@ TEST(CatalogPersistence, ARemoteReferenceLogsInAsItsItemsAndTheCallbackSay) {
        {}},
   };
   for (const tOpeningCase& c : cases) {
-    withServer([&](ServedLogins& logins, CatalogClientDouble&) {
+    withServedClient(kFoundCatalog, [&](ServedLogins& logins, CatalogClientDouble&) {
       logins.script.failing = c.failing;
       tCallback callback = c.callback;
       CInterfacePtr<CCatalog> catalog;
@@ -349,7 +335,7 @@ TEST(CatalogPersistence, ARemoteReferenceLogsInAsItsItemsAndTheCallbackSay) {
 }
 
 TEST(CatalogPersistence, AUserCancelIsNotRetriedAtTheNumericAddress) {
-  withServer([](ServedLogins& logins, CatalogClientDouble&) {
+  withServedClient(kFoundCatalog, [](ServedLogins& logins, CatalogClientDouble&) {
     logins.script.failing = {"createConnection"};
     logins.script.failure = int(kUserCancelled);
     CInterfacePtr<CCatalog> catalog;
@@ -362,7 +348,7 @@ TEST(CatalogPersistence, AUserCancelIsNotRetriedAtTheNumericAddress) {
 }
 
 TEST(CatalogPersistence, EveryOpeningOfARemoteReferenceLogsInAnew) {
-  withServer([](ServedLogins& logins, CatalogClientDouble&) {
+  withServedClient(kFoundCatalog, [](ServedLogins& logins, CatalogClientDouble&) {
     const CInterfacePtr<IPack> reference = remoteReference({kLogin, "kept"});
     CInterfacePtr<CCatalog> first;
     CInterfacePtr<CCatalog> second;
@@ -380,7 +366,7 @@ TEST(CatalogPersistence, EveryOpeningOfARemoteReferenceLogsInAnew) {
 }
 
 TEST(CatalogPersistence, ACatalogTheServerDoesNotKnowFailsWith45254) {
-  withServer([](ServedLogins& logins, CatalogClientDouble&) {
+  withServedClient(kFoundCatalog, [](ServedLogins& logins, CatalogClientDouble&) {
     logins.script.failing = {"findCatalogID"};
     CInterfacePtr<CCatalog> catalog;
     EXPECT_EQ(0, CCatalogPersistence::openCatalog(remoteReference({kLogin, "kept"}), nullptr, nullptr, &catalog));
@@ -390,7 +376,7 @@ TEST(CatalogPersistence, ACatalogTheServerDoesNotKnowFailsWith45254) {
 }
 
 TEST(CatalogPersistence, AStoredPasswordIsCutTo2047Bytes) {
-  withServer([](ServedLogins& logins, CatalogClientDouble&) {
+  withServedClient(kFoundCatalog, [](ServedLogins& logins, CatalogClientDouble&) {
     const std::string password(2048, 'p');
     CInterfacePtr<CCatalog> catalog;
     ASSERT_EQ(1,
@@ -415,7 +401,7 @@ TEST(CatalogPersistence, AnUnreadableLoginOrPasswordFailsBeforeAnyConnection) {
       {"a password of another type", [](IPack* reference) { reference->putString("Pass"_4cc, CXString("x")); }},
   };
   for (const auto& [name, damage] : damages) {
-    withServer([&](ServedLogins& logins, CatalogClientDouble&) {
+    withServedClient(kFoundCatalog, [&](ServedLogins& logins, CatalogClientDouble&) {
       const CInterfacePtr<IPack> reference = remoteReference({kLogin, "kept"});
       damage(reference);
       tCallback callback;

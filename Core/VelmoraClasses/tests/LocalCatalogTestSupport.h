@@ -71,6 +71,12 @@ struct LocalCatalogScope {
   CInterfacePtr<CCatalog> catalog;
 };
 
+// Runs `body` in a child process with logins served by the doubles
+// (ServedLogins), whose server hands out `served` for every catalog it
+// opens: a remote catalog client double over a new local catalog answering
+// the ID `id`. Expects the double to be let go of at the end.
+void withServedClient(int id, const std::function<void(ServedLogins&, CatalogClientDouble&)>& body);
+
 // Runs `body` in a child process with the catalog 3 of a server connection
 // (ServedLogins), whose client is `served`: a remote catalog client double
 // over a new local catalog answering the ID 3. `prepare` sets the doubles
