@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CAssetXRefFieldValue.h"
+#include "CCatalogPersistence.h"
 #include "CCollectionSpec.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
@@ -26,12 +27,15 @@
 #include "CRegistry.h"
 #include "CSuperPage.h"
 #include "CXString.h"
+#include "CatalogReferenceFixture.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
 #include "IAssetAccess.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
+#include "IObjectPack.h"
 #include "IPack.h"
+#include "IVleDB.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -66,6 +70,14 @@ void seed(const char* target, const std::string& name, const std::string& bytes)
 
 std::string bytesOf(unsigned char** handle) {
   return handle ? std::string(reinterpret_cast<const char*>(*handle), ommGetHdlSize(handle)) : std::string();
+}
+
+std::string packBytes(IPack* pack) {
+  unsigned size = 0;
+  pack->getSize(&size);
+  std::string bytes(size, '\0');
+  pack->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size);
+  return bytes;
 }
 
 std::string readFile(const fs::path& path) {
@@ -259,10 +271,7 @@ void collectionSpecSeeds() {
   catalogs.add(3);
   CInterfacePtr<IPack> record;
   require(!comFailed(createRecPackInstance(&record)) && content.SaveToPack(record, &catalogs, 1), "collection content");
-  unsigned size = 0;
-  record->getSize(&size);
-  std::string bytes(size, '\0');
-  record->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size);
+  const std::string bytes = packBytes(record);
   seed("collection_spec_fuzzer", "two-catalogs", std::string("\2\7\3", 3) + bytes);
   seed("collection_spec_fuzzer", "gone-catalog", std::string("\2\7\xFF", 3) + bytes);
 }
@@ -319,6 +328,48 @@ void catalogSeeds() {
   seed("catalog_header_fuzzer", "catalog-whole-pages", std::string{char(kEngineFileCatalog), '\1'} + catalog);
 }
 
+CInterfacePtr<IPack> newRecPack() {
+  CInterfacePtr<IPack> pack;
+  require(!comFailed(createRecPackInstance(&pack)), "record pack");
+  return pack;
+}
+
+// References of the fuzzer's fixture catalog, as the catalog database
+// describes it, and of a catalog of a server, with and without a stored
+// password, each behind the login callback's answer 1.
+void catalogReferenceSeeds() {
+  const CXString path(catalogReferenceFixture().c_str());
+  CInterfacePtr<IFileRef> file;
+  CInterfacePtr<IObjectPack> filePack;
+  CInterfacePtr<IPack> fileItems;
+  require(!comFailed(createFileRefInstance(&file)) && !comFailed(file->setNativePath(&path)) &&
+              !comFailed(file->QueryInterface(IID_IObjectPack, reinterpret_cast<void**>(&filePack))) &&
+              !comFailed(filePack->getPack(&fileItems)),
+          "file reference");
+  CInterfacePtr<IPack> original = newRecPack();
+  original->putGUID("ClID"_4cc, CLSID_CDatabase_vle);
+  original->putString("LocS"_4cc, path);
+  original->putPack("File"_4cc, fileItems);
+  CInterfacePtr<IPack> local = newRecPack();
+  local->putPack("Orig"_4cc, original);
+  local->putGUID("ClID"_4cc, CLSID_CDatabase_vle);
+  seed("catalog_reference_fuzzer", "local", "\1" + packBytes(local));
+
+  CInterfacePtr<IPack> remote = newRecPack();
+  remote->putPack("Orig"_4cc, newRecPack());
+  remote->putGUID("ClID"_4cc, CLSID_CDatabase_vle);
+  remote->putString("Logi"_4cc, CXString("clerk"));
+  remote->putString("Addr"_4cc, CXString("server.example:9287"));
+  remote->putString("AAdr"_4cc, CXString("192.0.2.7:9287"));
+  seed("catalog_reference_fuzzer", "remote-asking", "\1" + packBytes(remote));
+  unsigned char** password = nullptr;
+  require(ommNewHdl(0, 0, &password) && uscEncryptText(kCatalogReferencePasswordVariant, "s3cret", 6, password),
+          "password");
+  remote->putByteArray("Pass"_4cc, *password, ommGetHdlSize(password));
+  ommDisposeHdl(password);
+  seed("catalog_reference_fuzzer", "remote-remembered", "\1" + packBytes(remote));
+}
+
 // Messages of the discussion comments module in the stream byte order, each
 // operation by the fuzzer's caller (sites_community_fuzzer.cpp), and one of
 // an unknown operation.
@@ -335,8 +386,7 @@ void sitesCommunitySeeds() {
       {"unknown-operation", "XxXx"_4cc, "?"},
   };
   for (const auto& made : messages) {
-    CInterfacePtr<IPack> message;
-    require(!comFailed(createRecPackInstance(&message)), "message");
+    CInterfacePtr<IPack> message = newRecPack();
     message->putLong("MsID"_4cc, int(made.operation));
     message->putLong("CaID"_4cc, 3);
     message->putLong("Item"_4cc, 12);
@@ -345,11 +395,8 @@ void sitesCommunitySeeds() {
       message->putLong("Date"_4cc, 1700000000);
       message->putString("Text"_4cc, CXString(made.text));
     }
-    unsigned size = 0;
-    require(!comFailed(message->swap(1)) && !comFailed(message->getSize(&size)), "stream order");
-    std::string bytes(size, '\0');
-    message->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size);
-    seed("sites_community_fuzzer", made.name, bytes);
+    require(!comFailed(message->swap(1)), "stream order");
+    seed("sites_community_fuzzer", made.name, packBytes(message));
   }
 }
 
@@ -372,6 +419,7 @@ int main(int argc, char** argv) {
   catalogSeeds();
   assetXRefSeeds();
   collectionSpecSeeds();
+  catalogReferenceSeeds();
   sitesCommunitySeeds();
   thumbnailSeeds();
   return 0;

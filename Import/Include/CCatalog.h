@@ -128,9 +128,8 @@ class CCatalog : public virtual CObjectHeap,
   // 1 when the client also answers IRemoteDatabase, else 0.
   int isRemoteCatalog(int* remote);
   int countItemsInSubTable(const CXString& table, int hostItemID, unsigned* count);
-  // The catalog's reference pack, which names it for finding it again; it
-  // comes with the catalog references and fails as not implemented until
-  // then.
+  // The catalog's reference pack, which names it for finding it again
+  // (CCatalogPersistence.h).
   int getCatalogReference(IPack** reference);
   // Same identity: the same client object.
   int equals(CCatalog* other);

@@ -11,9 +11,8 @@
 //
 // CMultiRecordItemCollection and CMultiCategoryItemCollection are the
 // multi-catalog collections (CMultiItemCollection.h) of the records and
-// categories tables. They come later; until then each of their operations
-// fails as not implemented (error 0x80000001), as do the category
-// collections'.
+// categories tables. The category collections come later; until then each
+// of their operations fails as not implemented (error 0x80000001).
 //
 // Operations return 1 on success and 0 on failure, the error on the calling
 // thread or the component's failure standing; out-parameters get one added
@@ -46,6 +45,7 @@
 class CAsset;
 class CCatalog;
 class CCategoryItem;
+class CCollectionSet;
 class CItem;
 class CLayout;
 class CRecordItem;
@@ -358,26 +358,60 @@ class CRecordItemCollection : public CItemCollection {
   static long long g_UpdateSourceList[];
 };
 
+// The multi-catalog collection of the records table ("AssetRecords"),
+// whose member catalogs' collections are record collections. Its item list
+// can be saved as a named collection set and loaded again.
 class CMultiRecordItemCollection : public CMultiItemCollection {
  public:
+  // An empty collection over `client`; `server` is null for a local one.
   static int newObject(CVelmoraSession* session, CServer* server, ISuperCollectionClient* client,
                        CMultiRecordItemCollection** collection);
-  // Loads the item list saved for the collection set `name`.
-  int load(const CXString& name);
-  // The records of one of the collection's catalogs, and one record.
+  // The same in the process's local session, without a server.
+  static int newObject(ISuperCollectionClient* client, CMultiRecordItemCollection** collection);
+  ~CMultiRecordItemCollection() override;
+
+  int clone(int empty, CMultiRecordItemCollection** copy);
+  int clone(int empty, CMultiItemCollection** copy) override;
+  // The base's reset under the collection's lock.
+  void reset() override;
+  // getRecordItemByID, handed out as an item.
+  int getItemByID(int catalogID, int itemID, CItem** item) override;
+
+  // The records of one of the collection's catalogs (error 28 for a
+  // catalog that is not a member; a member whose collection is of another
+  // kind fails without an error of its own), and one record.
   int getRecordItemCollection(int catalogID, CRecordItemCollection** collection);
   int getRecordItemByID(int catalogID, int recordID, CRecordItem** item);
+  // Saves the item list as the collection set `name`; `setOption` and
+  // `flags` are the component's. With `set` given, the saved set comes
+  // back as a collection set that keeps `setOption`.
+  int save(const CXString& name, int setOption, unsigned flags, CCollectionSet** set);
+  // Loads the item list saved for the collection set `name`.
+  int load(const CXString& name);
 
  protected:
   CMultiRecordItemCollection();
 };
 
+// The multi-catalog collection of the categories table ("Categories"),
+// whose member catalogs' collections are category collections.
 class CMultiCategoryItemCollection : public CMultiItemCollection {
  public:
   static int newObject(CVelmoraSession* session, CServer* server, ISuperCollectionClient* client,
                        CMultiCategoryItemCollection** collection);
-  // The categories of one of the collection's catalogs.
+  static int newObject(ISuperCollectionClient* client, CMultiCategoryItemCollection** collection);
+  ~CMultiCategoryItemCollection() override;
+
+  int clone(int empty, CMultiCategoryItemCollection** copy);
+  int clone(int empty, CMultiItemCollection** copy) override;
+  void reset() override;
+  // getCategoryItemByID, handed out as an item.
+  int getItemByID(int catalogID, int itemID, CItem** item) override;
+
+  // The categories of one of the collection's catalogs, with the failures
+  // of getRecordItemCollection, and one category.
   int getCategoryItemCollection(int catalogID, CCategoryItemCollection** collection);
+  int getCategoryItemByID(int catalogID, int categoryID, CCategoryItem** item);
 
  protected:
   CMultiCategoryItemCollection();

@@ -1,7 +1,8 @@
 // IConnectionManager: the process's network transport, created by class ID
 // (CLSID_CConnectionManager), initialised once with a protocol and held for
 // the life of the process. Its idle handlers register through its
-// IUpdateSource (INotifyIdle only). The transport itself comes with the
+// IUpdateSource (INotifyIdle only), and its services to the objects it
+// serves through IConnectionMgrServices. The transport itself comes with the
 // network subsystem; the class library starts and stops it.
 
 #ifndef I_CONNECTION_MANAGER_H
@@ -53,6 +54,28 @@ class IConnectionManager : public IUnknown {
 
  protected:
   ~IConnectionManager() = default;
+};
+
+// {1D5C6A42-8E0B-4F7D-9B23-6A0E4C71D8F5}
+inline constexpr _GUID IID_IConnectionMgrServices = {
+    0x1D5C6A42, 0x8E0B, 0x4F7D, {0x9B, 0x23, 0x6A, 0x0E, 0x4C, 0x71, 0xD8, 0xF5}};
+
+// What the connection manager offers the objects it serves (message sinks)
+// and the class library: the server's load and host-name lookups. An
+// address may end in a colon and a port number; the lookups keep that
+// suffix.
+class IConnectionMgrServices : public IUnknown {
+ public:
+  // The server's load, between 0 and 1.
+  virtual tResultCode getActivityQuotient(double* quotient) = 0;
+  // The host name of `address`.
+  virtual tResultCode getHostName(const CXString& address, CXString* name) = 0;
+  // The numeric address of `address`; fails when the host name cannot be
+  // resolved.
+  virtual tResultCode getHostAddress(const CXString& address, CXString* numeric) = 0;
+
+ protected:
+  ~IConnectionMgrServices() = default;
 };
 
 #endif  // I_CONNECTION_MANAGER_H

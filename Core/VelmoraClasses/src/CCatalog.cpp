@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 
+#include "CCatalogPersistence.h"
 #include "CCthLockGuard.h"
 #include "CCthSimpleLock.h"
 #include "CItemCollection.h"
@@ -332,9 +333,8 @@ int CCatalog::countItemsInSubTable(const CXString& table, int hostItemID, unsign
          succeeded(tableClient->countRecords(hostItemID, count));
 }
 
-int CCatalog::getCatalogReference(IPack**) {
-  CInterfacePtr<IDatabaseClient> client;
-  return checkConsistency(nullptr, &client) && uerNoError(int(kcomNotImplemented));
+int CCatalog::getCatalogReference(IPack** reference) {
+  return CCatalogPersistence::getPersistencePack(this, reference);
 }
 
 int CCatalog::equals(CCatalog* other) {

@@ -9,6 +9,7 @@
 #include "CCatalog.h"
 #include "CCthLockGuard.h"
 #include "CItemCollection.h"
+#include "CLocalCatalogs.h"
 #include "CServer.h"
 #include "CVelmoraSession.h"
 #include "ClassLibraryErrors.h"
@@ -276,10 +277,11 @@ int CMultiItemCollection::clone(int empty, CMultiItemCollection** copy) {
   return 1;
 }
 
-// A local collection is made by the local catalogs, which come later.
+// The server or the local catalogs make the typed collection of the table.
 int CMultiItemCollection::newCollectionLikeThis(CMultiItemCollection** copy) {
-  if (!m_server) return uerNoError(int(kcomNotImplemented));
-  return m_server->newMultiItemCollection(m_tableName, copy);
+  if (m_server) return m_server->newMultiItemCollection(m_tableName, copy);
+  CLocalCatalogs* const local = CLocalCatalogs::getInstance();
+  return local && local->createMultiItemCollection(m_tableName, copy);
 }
 
 int CMultiItemCollection::fillClone(ISuperCollectionClient* client, int empty, CMultiItemCollection* copy) {

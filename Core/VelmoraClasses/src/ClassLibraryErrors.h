@@ -19,7 +19,12 @@ constexpr int kNoValue = 261;
 constexpr int kCatalogAlreadyMember = 266;
 // Memory ran out.
 constexpr int kOutOfMemory = 1000;
+// The class of a catalog reference, or the in-process catalog client,
+// cannot be made.
+constexpr int kCatalogClientNotCreated = 32917;
 // The catalog cannot be backed up.
 constexpr int kBackupNotPossible = 45226;
+// The server does not know the catalog of a catalog reference.
+constexpr int kReferencedCatalogNotFound = 45254;
 
 #endif  // CLASS_LIBRARY_ERRORS_H

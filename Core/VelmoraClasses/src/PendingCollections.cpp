@@ -1,5 +1,4 @@
-// The category collections and the multi-catalog collections of the
-// records and categories tables (CItemCollection.h): not built yet, so they
+// The category collections (CItemCollection.h): not built yet, so they
 // answer nothing.
 
 #include "CItemCollection.h"
@@ -27,33 +26,5 @@ CAllCategoriesItemCollection::CAllCategoriesItemCollection() : CObjectHeap("Cate
 
 int CAllCategoriesItemCollection::newObject(CVelmoraSession*, CCatalog*, ICollectionClient*, ITableClient*,
                                             IDBCategories*, const CXString&, CAllCategoriesItemCollection**) {
-  return uerNoError(int(kcomNotImplemented));
-}
-
-CMultiRecordItemCollection::CMultiRecordItemCollection() : CObjectHeap("MultiCatalogCollection") {}
-
-int CMultiRecordItemCollection::newObject(CVelmoraSession*, CServer*, ISuperCollectionClient*,
-                                          CMultiRecordItemCollection**) {
-  return uerNoError(int(kcomNotImplemented));
-}
-
-int CMultiRecordItemCollection::load(const CXString&) { return uerNoError(int(kcomNotImplemented)); }
-
-int CMultiRecordItemCollection::getRecordItemCollection(int, CRecordItemCollection**) {
-  return uerNoError(int(kcomNotImplemented));
-}
-
-int CMultiRecordItemCollection::getRecordItemByID(int, int, CRecordItem**) {
-  return uerNoError(int(kcomNotImplemented));
-}
-
-CMultiCategoryItemCollection::CMultiCategoryItemCollection() : CObjectHeap("MultiCatalogCollection") {}
-
-int CMultiCategoryItemCollection::newObject(CVelmoraSession*, CServer*, ISuperCollectionClient*,
-                                            CMultiCategoryItemCollection**) {
-  return uerNoError(int(kcomNotImplemented));
-}
-
-int CMultiCategoryItemCollection::getCategoryItemCollection(int, CCategoryItemCollection**) {
   return uerNoError(int(kcomNotImplemented));
 }

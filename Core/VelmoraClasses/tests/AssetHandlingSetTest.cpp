@@ -433,19 +433,6 @@ CInterfacePtr<IPack> entryList(const std::vector<const char*>& names) {
   return list;
 }
 
-// The keys of a record pack, in order.
-std::vector<std::string> keysOf(IPack* pack) {
-  std::vector<std::string> keys;
-  unsigned count = 0;
-  pack->countItems(&count);
-  for (unsigned i = 0; i < count; ++i) {
-    unsigned key = 0;
-    pack->getIndKey(i, &key);
-    keys.push_back(utf8Of(CUtils::keyToString(key)));
-  }
-  return keys;
-}
-
 TEST(FormatPacks, TheTemporaryTreeHoldsOneSetWithCopiesOfTheCallersLists) {
   for (const bool withFormats : {true, false}) {
     SCOPED_TRACE(withFormats);
@@ -460,18 +447,18 @@ TEST(FormatPacks, TheTemporaryTreeHoldsOneSetWithCopiesOfTheCallersLists) {
     guidToString(id, &lower, 0);
     EXPECT_EQ(utf8Of(lower), utf8Of(name));
 
-    EXPECT_EQ(std::vector<std::string>{"SSET"}, keysOf(tree));
+    EXPECT_EQ(std::vector<std::string>{"SSET"}, keyNamesOf(tree));
     CInterfacePtr<IPack> server;
     CInterfacePtr<IPack> sets;
     ASSERT_EQ(1, CUtils::getOptionsPackByPath(tree, CXString("/SSET"), &server));
-    EXPECT_EQ(std::vector<std::string>{"AHST"}, keysOf(server));
+    EXPECT_EQ(std::vector<std::string>{"AHST"}, keyNamesOf(server));
     ASSERT_EQ(1, CUtils::getOptionsPackByPath(tree, CXString("/SSET/AHST"), &sets));
     unsigned count = 0;
     sets->countItems(&count);
     EXPECT_EQ(1u, count);
     CInterfacePtr<IPack> set;
     ASSERT_EQ(1, CUtils::getOptionsPackByPath(tree, CXString("/SSET/AHST/[SNam]:[") + name + "]", &set));
-    EXPECT_EQ((std::vector<std::string>{"SNam", "AANF", "AHFo", "MoPr"}), keysOf(set));
+    EXPECT_EQ((std::vector<std::string>{"SNam", "AANF", "AHFo", "MoPr"}), keyNamesOf(set));
     int add = 0;
     set->getLong("AANF"_4cc, &add);
     EXPECT_EQ(5, add);

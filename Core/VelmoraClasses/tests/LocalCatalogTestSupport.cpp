@@ -12,6 +12,7 @@
 #include "FourCharCode.h"
 #include "IDatabase.h"
 #include "IGetBaseObject.h"
+#include "IPersistence.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
@@ -40,27 +41,30 @@ CInterfacePtr<IDatabaseClient> LocalCatalogs::create(const char* name) {
 
 LocalCatalogScope::LocalCatalogScope() : client(catalogs.create()), catalog(localCatalog(client)) {}
 
-void withServedCatalog(const std::function<void(ServedLogins&, CatalogClientDouble&)>& prepare,
-                       const std::function<void(ServedLogins&, CCatalog*, CatalogClientDouble&)>& body) {
+void withServedClient(int id, const std::function<void(ServedLogins&, CatalogClientDouble&)>& body) {
   inChildProcess([&] {
     ServedLogins logins;
     LocalCatalogs catalogs;
     CatalogClientDouble served(catalogs.create());
     served.remote = true;
-    // The ID of the catalog on the server.
-    served.answers = {{"getID", 3}};
+    served.answers = {{"getID", id}};
     logins.root.served = &served;
-    prepare(logins, served);
-    {
-      CInterfacePtr<CServer> server = logins.open();
-      ASSERT_TRUE(server);
-      CInterfacePtr<CCatalog> catalog;
-      ASSERT_EQ(1, server->openCatalog(3, &catalog)) << takeError();
-      takeError();
-      body(logins, catalog, served);
-      server->reset();
-    }
+    body(logins, served);
     EXPECT_EQ(0u, served.held());
+  });
+}
+
+void withServedCatalog(const std::function<void(ServedLogins&, CatalogClientDouble&)>& prepare,
+                       const std::function<void(ServedLogins&, CCatalog*, CatalogClientDouble&)>& body) {
+  withServedClient(3, [&](ServedLogins& logins, CatalogClientDouble& served) {
+    prepare(logins, served);
+    CInterfacePtr<CServer> server = logins.open();
+    ASSERT_TRUE(server);
+    CInterfacePtr<CCatalog> catalog;
+    ASSERT_EQ(1, server->openCatalog(3, &catalog)) << takeError();
+    takeError();
+    body(logins, catalog, served);
+    server->reset();
   });
 }
 
@@ -204,6 +208,8 @@ tResultCode CatalogClientDouble::QueryInterface(const _GUID& iid, void** out) {
   if (iid == IID_IUnknown || iid == IID_IDatabaseClient) *out = static_cast<IDatabaseClient*>(this);
   if (iid == IID_IRemoteDatabase && remote) *out = static_cast<IRemoteDatabase*>(this);
   if (iid == IID_IUpdateSource) *out = static_cast<IUpdateSource*>(this);
+  // The real catalog's persistence stands for the double's.
+  if (iid == IID_IPersistence) return real->QueryInterface(iid, out);
   if (!*out) return kcomNoInterface;
   AddRef();
   return kcomSuccess;

@@ -4,7 +4,8 @@
 // local catalog's table for changes the engine announces, and a catalog
 // client double that forwards IDatabaseClient to a real local catalog,
 // records the calls, overrides the answers a case needs and relays the
-// catalog's events with itself as the source. With `remote` set the double
+// catalog's events with itself as the source; its persistence is the real
+// catalog's. With `remote` set the double
 // is the client of a served catalog too: it answers IRemoteDatabase from
 // its own table of connections and records the disconnects, after which its
 // connections have changed; a catalog server double hands it out
@@ -69,6 +70,12 @@ struct LocalCatalogScope {
   CInterfacePtr<IDatabaseClient> client;
   CInterfacePtr<CCatalog> catalog;
 };
+
+// Runs `body` in a child process with logins served by the doubles
+// (ServedLogins), whose server hands out `served` for every catalog it
+// opens: a remote catalog client double over a new local catalog answering
+// the ID `id`. Expects the double to be let go of at the end.
+void withServedClient(int id, const std::function<void(ServedLogins&, CatalogClientDouble&)>& body);
 
 // Runs `body` in a child process with the catalog 3 of a server connection
 // (ServedLogins), whose client is `served`: a remote catalog client double

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "CUtils.h"
 #include "IPack.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
@@ -24,6 +25,19 @@ inline CInterfacePtr<IPack> newList() {
   CInterfacePtr<IPack> pack;
   EXPECT_EQ(kcomSuccess, createListPackInstance(&pack));
   return pack;
+}
+
+// The keys of a record pack as text, in order.
+inline std::vector<std::string> keyNamesOf(IPack* pack) {
+  std::vector<std::string> keys;
+  unsigned count = 0;
+  pack->countItems(&count);
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned key = 0;
+    pack->getIndKey(i, &key);
+    keys.push_back(utf8Of(CUtils::keyToString(key)));
+  }
+  return keys;
 }
 
 // Puts under `key` a text of 20 characters: too long an item for any

@@ -25,7 +25,6 @@ namespace {
 
 constexpr unsigned kNotGranted = 22;
 constexpr unsigned kNeedsAdministrator = 45223;
-constexpr unsigned kNotImplemented = 0x80000001u;
 constexpr unsigned kNoInterface = unsigned(kcomNoInterface);
 
 TEST(ServerCatalogs, ListingDescribingAndFindingPassToTheServer) {
@@ -187,33 +186,35 @@ TEST(ServerCatalogs, OpeningACatalogClosesItsClientWhenNoObjectCanBeMade) {
 }
 
 // The multi-catalog collections ask the server for its collection
-// component by the table's exact name. Those of the records and categories
-// tables come with the local catalogs and fail as not implemented until
-// then; any other name, the records table's among them in another case,
-// gives a plain collection of the server over the component.
+// component by the table's exact name: the records and categories tables
+// give their typed collections, any other name, the records table's among
+// them in another case, a plain collection of the server over the
+// component.
 TEST(ServerCatalogs, MultiCatalogCollectionsAskTheServerByTheExactTableName) {
   withConnection([](ServedLogins& logins, CServer* server) {
     CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
     logins.root.superCollection = component;
     const size_t from = logins.script.calls.size();
-    CMultiRecordItemCollection* records = nullptr;
-    CMultiCategoryItemCollection* categories = nullptr;
-    EXPECT_EQ(0, server->newMultiRecordItemCollection(&records));
-    EXPECT_EQ(kNotImplemented, takeError());
-    EXPECT_EQ(0, server->newMultiCategoryItemCollection(&categories));
-    EXPECT_EQ(kNotImplemented, takeError());
-    for (const char* table : {"AssetRecords", "Categories"}) {
-      CInterfacePtr<CMultiItemCollection> collection;
-      EXPECT_EQ(0, server->newMultiItemCollection(CXString(table), &collection)) << table;
-      EXPECT_EQ(kNotImplemented, takeError()) << table;
-    }
-    for (const char* table : {"assetrecords", "Keywords"}) {
+    CInterfacePtr<CMultiRecordItemCollection> records;
+    CInterfacePtr<CMultiCategoryItemCollection> categories;
+    ASSERT_EQ(1, server->newMultiRecordItemCollection(&records)) << takeError();
+    ASSERT_EQ(1, server->newMultiCategoryItemCollection(&categories)) << takeError();
+    std::vector<std::pair<std::string, CInterfacePtr<CMultiItemCollection>>> made;
+    made.emplace_back("AssetRecords", static_cast<CMultiItemCollection*>(records));
+    made.emplace_back("Categories", static_cast<CMultiItemCollection*>(categories));
+    for (const char* table : {"AssetRecords", "Categories", "assetrecords", "Keywords"}) {
       CInterfacePtr<CMultiItemCollection> collection;
       ASSERT_EQ(1, server->newMultiItemCollection(CXString(table), &collection)) << takeError();
+      made.emplace_back(table, collection);
+    }
+    for (const auto& [table, collection] : made) {
       CXString name;
       CInterfacePtr<CServer> parent;
       EXPECT_EQ(1, collection->getTableName(&name));
       EXPECT_EQ(table, utf8Of(name));
+      CMultiItemCollection* const multi = collection;
+      EXPECT_EQ(table == "AssetRecords", dynamic_cast<CMultiRecordItemCollection*>(multi) != nullptr) << table;
+      EXPECT_EQ(table == "Categories", dynamic_cast<CMultiCategoryItemCollection*>(multi) != nullptr) << table;
       EXPECT_EQ(1, collection->getParent(&parent));
       EXPECT_EQ(server, parent);
       collection->reset();
