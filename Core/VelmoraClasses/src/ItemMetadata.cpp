@@ -48,3 +48,5 @@ int CItem::saveMetadata_locked(const CStdSet<_GUID>& modifiedFields, const CXStr
 int CItem::updateAsset_locked(const CXString&, int, const CStdSet<_GUID>*) {
   return uerNoError(int(kcomNotImplemented));
 }
+
+int CItem::removeMetadata_locked() { return uerNoError(int(kcomNotImplemented)); }

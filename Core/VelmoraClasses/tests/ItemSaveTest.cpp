@@ -32,44 +32,7 @@
 
 namespace {
 
-// A catalog whose process-wide options hold the process's user's entry
-// and one asset-handling set, the default, which writes no metadata back.
-struct SaveScope : RecordsCatalogScope {
-  explicit SaveScope(int records) : RecordsCatalogScope(records) {
-    CXString uid, userPath;
-    EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
-    CUtils::getUserOptionsPath(uid, &userPath);
-    CInterfacePtr<IPack> set = newRec();
-    set->putString("SNam"_4cc, CXString("Standard"));
-    set->putLong("IDEF"_4cc, 1);
-    CInterfacePtr<IPack> sets = newList();
-    sets->appendPack(set);
-    CInterfacePtr<IPack> server = newRec();
-    server->putPack("AHST"_4cc, sets);
-    CInterfacePtr<IPack> user = newRec();
-    user->putString("UNam"_4cc, CXString("me"));
-    CInterfacePtr<IPack> plain = newRec();
-    plain->putPack("SSET"_4cc, server);
-    EXPECT_EQ(1, CUtils::setOptionsPackByPath(plain, userPath, user));
-    EXPECT_EQ(1, CRefPack::createFromPack(plain, &library.localOptions.tree));
-    // The session has read the store already: it reloads what changed.
-    library.localOptions.notify(CXString("/SSET"));
-    library.localOptions.notify(userPath);
-  }
-  ~SaveScope() {
-    CInterfacePtr<CVelmoraSession> session;
-    if (catalog && catalog->getVelmoraSession(&session)) session->clearAllAppEnvs();
-  }
-
-  // The asset-store managers of the session's environments.
-  ServedAssetStoreMgr managers;
-};
-
-CInterfacePtr<CItem> storedItem(CItemCollection* collection, int id) {
-  CInterfacePtr<CItem> item;
-  EXPECT_EQ(1, collection->getItemByID(id, &item)) << takeError();
-  return item;
-}
+typedef SavingCatalogScope SaveScope;
 
 // The catalog of SaveScope with one record, a counted collection and the
 // record's item.
@@ -105,27 +68,6 @@ unsigned stampOf(RecordsCatalogScope& scope, int id) {
   CInterfacePtr<IRecord> record = engineRecord(scope, id);
   if (record) record->getDate(scope.shortID(g_fidRecordModificationDate), &date);
   return date;
-}
-
-std::vector<int> idsUnder(CItem* item, const _GUID& field) {
-  CInterfacePtr<CAssetXRefFieldValue> list;
-  CStdSet<int> ids;
-  EXPECT_EQ(1, item->getAssetXRefValue(field, &list)) << takeError();
-  EXPECT_EQ(1, list->getReferences(ID_AssetRelationContains, &ids));
-  std::vector<int> out;
-  CStdSet<int>::CIterator it;
-  int id = 0;
-  ids.iterator(&it);
-  while (it.next(&id)) out.push_back(id);
-  return out;
-}
-
-int link(CItem* item, const _GUID& field, std::vector<int> ids) {
-  CInterfacePtr<CAssetXRefFieldValue> list;
-  if (!CAssetXRefFieldValue::newObject(&list)) return 0;
-  for (int id : ids)
-    if (!list->addReference(ID_AssetRelationContains, id, CXString("linked"))) return 0;
-  return item->setAssetXRefValue(field, list);
 }
 
 }  // namespace
