@@ -1,7 +1,6 @@
-// CAsset: one asset (a file, or an entry inside a container) reached
-// through its asset store's access. It comes with the asset objects; until
-// then each operation declared here fails as not implemented (error
-// 0x80000001).
+// CAsset: one asset of an asset store, as the class library hands it out,
+// wrapping the store's access to it. It comes with the assets; until then
+// each operation declared here fails as not implemented (error 0x80000001).
 
 #ifndef C_ASSET_H
 #define C_ASSET_H
@@ -13,8 +12,8 @@ class IAssetAccess;
 
 class CAsset : public virtual CObjectHeap {
  public:
-  // The members asked for, each optional, with a reference; error 54 for a
-  // missing one.
+  // Hands out each requested member with a reference; either out-parameter
+  // may be null; a missing requested member gives error 54.
   int checkConsistency(CVelmoraSession** session, IAssetAccess** access);
   // Deletes the asset in its store; error 22 for an asset made without the
   // right to delete it.

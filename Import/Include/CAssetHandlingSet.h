@@ -20,8 +20,9 @@ class CPrefsGeneralModules;
 class CPrefsMetadataBridges;
 
 // 'CWMD': 0 never writes metadata back into asset files; any other value
-// does.
-enum tWriteMetadataMode : int { kWriteMetadataNever = 0 };
+// does; 2 also lets a record's removal from the metadata ask the user to
+// find its asset.
+enum tWriteMetadataMode : int { kWriteMetadataNever = 0, kWriteMetadataInteractive = 2 };
 // 'WrDs': where written metadata goes; 0 is the default destination.
 enum tWriteMetadataDestination : int { kWriteMetadataDefaultDestination = 0 };
 

@@ -7,16 +7,22 @@
 #define C_ASSET_REFERENCE_H
 
 #include "CObjectHeap.h"
-
 #include "CStdArray.h"
+#include "OrvanGUID.h"
 
 class CAsset;
 class CCatalog;
+class CItem;
 class CVelmoraSession;
 class CXString;
 
 class CAssetReference : public virtual CObjectHeap {
  public:
+  // The reference stored in the item's `field`, resolved through the set
+  // `setName` (empty: the session's default), with a reference for the
+  // caller.
+  static int newObject(CVelmoraSession* session, CItem* item, const _GUID& field, const CXString& setName,
+                       CAssetReference** out);
   // A reference from the bytes an asset reference field stores (no bytes:
   // a reference without levels), resolved with the asset-handling set
   // `setName`.

@@ -123,13 +123,15 @@ class CItem : public virtual CObjectHeap {
   // writes metadata and a changed field is linked for saving; what that
   // does is silent and its result is not reported.
   int saveMetadata_locked(const CStdSet<_GUID>& modifiedFields, const CXString& setName);
+  // REQUIRES: m_lock is held. When the default set writes metadata, asks
+  // its active metadata bridges to remove this record's reference from the
+  // asset's metadata; what that does is silent and its result is not
+  // reported. 0 only when the set or its environment cannot be had.
+  int removeMetadata_locked();
   // REQUIRES: m_lock is held. Rewrites the item's asset from its values
   // (into the asset itself when `writeIntoAsset`), all fields when
   // `fields` is null.
   virtual int updateAsset_locked(const CXString& setName, int writeIntoAsset, const CStdSet<_GUID>* fields);
-  // REQUIRES: m_lock is held. Asks the active metadata bridge to drop the
-  // record's reference from the asset's metadata.
-  int removeMetadata_locked();
 
   // ---- Asset cross-references
   int getAssetXRefValue(const _GUID& field, CAssetXRefFieldValue** value);

@@ -1,4 +1,4 @@
-// Asset objects (CAsset.h): not built yet, so they answer nothing.
+// Assets (CAsset.h): not built yet, so they answer nothing.
 
 #include "CAsset.h"
 

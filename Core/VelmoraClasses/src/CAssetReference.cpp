@@ -7,6 +7,11 @@
 
 CAssetReference::CAssetReference() : CObjectHeap("AssetReference") {}
 
+int CAssetReference::newObject(CVelmoraSession*, CItem*, const _GUID&, const CXString&, CAssetReference** out) {
+  *out = nullptr;
+  return uerNoError(int(kcomNotImplemented));
+}
+
 int CAssetReference::getAsset(int, int, int, CAsset**) { return uerNoError(int(kcomNotImplemented)); }
 
 int CAssetReference::newObject(CVelmoraSession*, CCatalog*, const CStdArray<unsigned char>&, const CXString&,

@@ -12,10 +12,17 @@
 //                                              of that set
 //   "load formats"                             the filter manager loaded its
 //                                              format list
+//   "count modules"                            the asset-store manager was
+//                                              asked for its modules
+//   "remove record reference <id>"             the asset-store manager was
+//                                              asked to have its bridges
+//                                              forget record <id>
 
 #ifndef VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
 #define VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
 
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +30,7 @@
 #include "AssetStoreMgrStub.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "IAssetMetadata.h"
 #include "IFilterMgr.h"
 #include "IFormatEntry.h"
 #include "IPlugInModule.h"
@@ -128,6 +136,13 @@ class PlugInModuleDouble : public CStackCountedPair<IPlugInModule, IFilter1> {
   explicit PlugInModuleDouble(tEnvEvents* events)
       : CStackCountedPair(IID_IPlugInModule, IID_IFilter1), m_events(events) {}
 
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid != IID_IAssetMetadata2 || !removesRecordReferences) return CStackCountedPair::QueryInterface(iid, out);
+    AddRef();
+    *out = static_cast<IPlugInModule*>(this);
+    return kcomSuccess;
+  }
+
   tResultCode initialize(IUnknown*, IOptions*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode getUIName(unsigned int language, unsigned short** name) override {
     const auto found = names.find(language);
@@ -174,6 +189,9 @@ class PlugInModuleDouble : public CStackCountedPair<IPlugInModule, IFilter1> {
   tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override APP_ENV_DOUBLE_ANSWER;
 
   bool isFilter = false;
+  // Whether it answers IAssetMetadata2, as a metadata bridge that removes
+  // record references does.
+  bool removesRecordReferences = false;
   bool hasModuleSetup = false;
   // The one format with a setup dialog of its own.
   unsigned setupFormat = ~0u;
@@ -204,6 +222,13 @@ class PlugInModuleDouble : public CStackCountedPair<IPlugInModule, IFilter1> {
 class ModuleShelf {
  public:
   void add(const _GUID& id, IPlugInModule* module) { m_modules[key(id)] = module; }
+  unsigned count() const { return unsigned(m_modules.size()); }
+  // The class ID of the module at `index` of the shelf's order.
+  tResultCode idAt(unsigned index, _GUID* id) const {
+    if (index >= m_modules.size()) return kcomFailure;
+    std::memcpy(id, std::next(m_modules.begin(), index)->first.data(), sizeof *id);
+    return kcomSuccess;
+  }
   tResultCode give(const _GUID& id, IPlugInModule** module) const {
     *module = nullptr;
     const auto found = m_modules.find(key(id));
@@ -292,7 +317,23 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
     m_events->push_back("initialize [" + std::string(set.getCharBuf()) + "]");
     return kcomSuccess;
   }
+  tResultCode countModules(unsigned int* count) override {
+    m_events->push_back("count modules");
+    *count = modules.count();
+    return kcomSuccess;
+  }
+  tResultCode getIndModuleClassID(unsigned int index, _GUID* id) override { return modules.idAt(index, id); }
   tResultCode getModule(const _GUID& id, IPlugInModule** module) override { return modules.give(id, module); }
+  // Active are the metadata bridges named by `activeBridges`.
+  tResultCode isModuleActive(const _GUID& id, tASMModuleType type, int* active) override {
+    *active = 0;
+    for (const _GUID& bridge : activeBridges) *active |= type == kASMMetadataBridge && bridge == id;
+    return kcomSuccess;
+  }
+  tResultCode removeRecordReference(void*, unsigned int, int record, IAssetInformation*, IAssetAccess*) override {
+    m_events->push_back("remove record reference " + std::to_string(record));
+    return kcomSuccess;
+  }
   tResultCode close() override {
     m_events->push_back("close asset stores");
     return kcomSuccess;
@@ -304,6 +345,7 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
 
   FilterMgrDouble filters;
   ModuleShelf modules;
+  std::vector<_GUID> activeBridges;
   tResultCode reloadAnswer = kcomSuccess;
 
  private:

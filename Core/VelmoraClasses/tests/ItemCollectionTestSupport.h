@@ -10,12 +10,9 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "AppEnvDoubles.h"
 #include "CInterfacePtr.h"
-#include "CItem.h"
 #include "CItemCollection.h"
 #include "ICollectionClient.h"
 #include "ITableClient.h"
@@ -111,27 +108,6 @@ struct RecordsCatalogScope : LocalCatalogScope {
  private:
   std::vector<CInterfacePtr<CountingCollectionClient>> m_collectionClients;
   std::vector<CInterfacePtr<CountingTableClient>> m_tableClients;
-};
-
-// The item of the record `id`, fetched through `collection`; fails the
-// test when there is none.
-CInterfacePtr<CItem> storedItem(CItemCollection* collection, int id);
-// The item IDs that the item lists under Contains in the cross-reference
-// field, ascending.
-std::vector<int> idsUnder(CItem* item, const _GUID& field);
-// Makes the item's cross-reference field list `ids` under Contains.
-int link(CItem* item, const _GUID& field, std::vector<int> ids);
-
-// A RecordsCatalogScope whose process-wide options hold the process's
-// user's entry (with `userLists` by key) and one asset-handling set, the
-// default, which writes no metadata back; the session's environments get
-// the asset-store manager doubles. What saving and deleting items need.
-struct SavingCatalogScope : RecordsCatalogScope {
-  explicit SavingCatalogScope(int records,
-                              const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists = {});
-  ~SavingCatalogScope();
-
-  ServedAssetStoreMgr managers;
 };
 
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H

@@ -27,7 +27,7 @@
 #include "IPack.h"
 #include "IStringListTable.h"
 #include "ITable.h"
-#include "ItemCollectionTestSupport.h"
+#include "ItemSaveTestSupport.h"
 #include "PackObjects.h"
 #include "QueryTestSupport.h"
 #include "SetStoreTestSupport.h"
@@ -173,7 +173,7 @@ CInterfacePtr<CRecordItem> newRecordItem(CRecordItemCollection* records, const c
 // shows it.
 TEST(ItemCreation, ARecordItemIsAddedWhenSaved) {
   inChildProcess([] {
-    SavingCatalogScope scope(1);
+    SaveScope scope(1);
     CInterfacePtr<CRecordItemCollection> records = recordsOf(scope);
     ASSERT_TRUE(records);
     CInterfacePtr<CRecordItem> item = newRecordItem(records, "");
@@ -231,7 +231,7 @@ TEST(ItemCreation, PresetFieldsHoldTheirInitialValues) {
         {"not marked", kFieldTypeString, 0, "hello", "-", kEditable},
         {"formula", kFieldTypeInt32, 0, "7", "-", kEditable | kPreset, 1},
     };
-    SavingCatalogScope scope(0);
+    SaveScope scope(0);
     // The words for false of the library's languages.
     ASSERT_EQ(1, xStringInit());
     ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
@@ -256,7 +256,7 @@ TEST(ItemCreation, AFailingPresetLeavesTheLaterFieldsEmpty) {
   inChildProcess([] {
     const tPreset text = {"text", kFieldTypeString, 0, "set", nullptr};
     const tPreset host = {"host", kFieldTypeInt32, 0, "5", nullptr};
-    SavingCatalogScope scope(0);
+    SaveScope scope(0);
     // The layout visits GUIDs from the greatest byte string down.
     addPresetFields(scope, 0xF0, {text});
     CInterfacePtr<ITable> table = engineTable(scope.client);
@@ -313,7 +313,7 @@ std::string uniqueUserID(CItemCollection* collection) {
 // lacks makes no item.
 TEST(ItemCreation, PermissionTemplatesNameTheUser) {
   inChildProcess([] {
-    SavingCatalogScope scope(0, {{kPermissionTemplates, ownersTemplate()}});
+    SaveScope scope(0, 0, {{kPermissionTemplates, ownersTemplate()}});
     CInterfacePtr<CRecordItemCollection> records = recordsOf(scope);
     ASSERT_TRUE(records);
     int set = 1;

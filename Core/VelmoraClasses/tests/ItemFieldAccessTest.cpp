@@ -23,6 +23,12 @@
 
 namespace {
 
+CInterfacePtr<CItem> storedItem(CItemCollection* collection, int id) {
+  CInterfacePtr<CItem> item;
+  EXPECT_EQ(1, collection->getItemByID(id, &item)) << takeError();
+  return item;
+}
+
 std::string text(const CXString& value) {
   const char* utf8 = value.getCharBuf();
   return utf8 ? utf8 : "";

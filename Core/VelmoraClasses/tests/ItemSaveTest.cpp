@@ -9,59 +9,19 @@
 #include <limits>
 #include <vector>
 
-#include "AppEnvDoubles.h"
 #include "CAssetXRefFieldValue.h"
-#include "CCatalog.h"
 #include "CItem.h"
 #include "CItemCollection.h"
-#include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "ComponentResult.h"
 #include "FieldIdentifiers.h"
-#include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IRecord.h"
 #include "ITable.h"
-#include "ItemCollectionTestSupport.h"
-#include "PackObjects.h"
-#include "RefPack.h"
-#include "scSessionContext.h"
-#include "CUtils.h"
+#include "ItemSaveTestSupport.h"
 #include "TestErrors.h"
-#include "comsComponentsFactory.h"
 
 namespace {
-
-typedef SavingCatalogScope SaveScope;
-
-// The catalog of SaveScope with one record, a counted collection and the
-// record's item.
-struct OneItem : SaveScope {
-  OneItem() : SaveScope(1), collection(newCollection()) {
-    if (collection) item = storedItem(collection, ids[0]);
-  }
-
-  CInterfacePtr<CItemCollection> collection;
-  CInterfacePtr<CItem> item;
-};
-
-CInterfacePtr<CItem> unsavedItem(CItemCollection* collection) {
-  CInterfacePtr<CVelmoraSession> session;
-  CInterfacePtr<IRecord> record;
-  CInterfacePtr<CItem> item;
-  EXPECT_EQ(1, collection->getVelmoraSession(&session));
-  EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
-  EXPECT_EQ(kcomSuccess, record->setID(-1));
-  EXPECT_EQ(1, CItem::newObject(session, collection, CStdSet<_GUID>(), record, &item)) << takeError();
-  return item;
-}
-
-// The record as the engine holds it.
-CInterfacePtr<IRecord> engineRecord(RecordsCatalogScope& scope, int id) {
-  CInterfacePtr<IRecord> record;
-  EXPECT_EQ(kcomSuccess, engineTable(scope.client)->getRecord(id, nullptr, &record)) << takeError();
-  return record;
-}
 
 unsigned stampOf(RecordsCatalogScope& scope, int id) {
   unsigned date = 0;
