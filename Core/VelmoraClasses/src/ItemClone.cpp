@@ -55,7 +55,9 @@ int CItem::clone(CItem** copy) {
   return 1;
 }
 
-// Table fields hold rows of a sub-table, which stay with this item.
+// The record ID and the catalog name name the record and always read as
+// set; no item may write them, so they are not values to copy. Table
+// fields hold rows of a sub-table, which stay with this item.
 int CItem::fillClone(CItem* target) {
   CInterfacePtr<CItemCollection> collection;
   CInterfacePtr<CLayout> layout;
@@ -76,7 +78,7 @@ int CItem::fillClone(CItem* target) {
         !definition->getMultipleLanguagesInformation(&kind, &language, &targetField) || !hasValue(field, &has) ||
         !definition->getFieldType(&type))
       return 0;
-    if (!has) continue;
+    if (!has || field == g_fidRecordID || field == g_fidCatalogName) continue;
     if (field == g_fidCategories) type = kFieldTypeBinary;
     int copied = 1;
     switch (type) {
