@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,12 +17,15 @@
 #include "FieldIdentifiers.h"
 #include "IQuery.h"
 #include "ItemCollectionTestSupport.h"
+#include "QueryUtils.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "uiuLanguage.h"
 
 namespace {
 
 constexpr unsigned kMissingMember = 54;
+constexpr unsigned kUnknownQueryField = 45217;
 
 std::vector<int> itemIDs(CItemCollection* collection, int start, int count) {
   CStdVector<int> ids;
@@ -41,12 +45,38 @@ int countOf(CItemCollection* collection) {
   return count;
 }
 
-CInterfacePtr<IQuery> specialQuery(tQueryType kind) {
+CInterfacePtr<IQuery> specialQuery(tQueryType kind, const CXString& table = CXString("AssetRecords")) {
   CInterfacePtr<IQuery> query;
   EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
-  EXPECT_EQ(kcomSuccess, query->setTable("AssetRecords"));
+  EXPECT_EQ(kcomSuccess, query->setTable(table));
   EXPECT_EQ(kcomSuccess, query->setSpecial(kind));
   return query;
+}
+
+// A query text for the records named by any of `names`, parsed for the
+// records table.
+CInterfacePtr<IQuery> namedQuery(CCatalog* catalog, const std::vector<int>& names) {
+  std::string text;
+  for (const int name : names) {
+    if (!text.empty()) text += " || ";
+    text += std::string(CXString(g_fidRecordName).getCharBuf()) + " == " + std::to_string(name);
+  }
+  CInterfacePtr<IQuery> query;
+  EXPECT_EQ(1, quFromString(CXString(text.c_str()), uiuGetCurrentLocale(), catalog, CXString("AssetRecords"), 0,
+                            &query))
+      << text << ": " << takeError();
+  return query;
+}
+
+// The records of the collection by name (their index of addition), in
+// ascending order.
+std::vector<int> namesShown(RecordsCatalogScope& scope, CItemCollection* collection) {
+  std::vector<int> names;
+  for (const int id : itemIDs(collection, 0, int(scope.ids.size()) + 1)) {
+    names.push_back(int(std::find(scope.ids.begin(), scope.ids.end(), id) - scope.ids.begin()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
@@ -168,6 +198,30 @@ TEST(ItemCollectionSearch, TheCombineModesSearchNewWithinAndExtend) {
   });
 }
 
+// Each step searches the records named in `query` and combines them with
+// what the collection holds after the step before.
+TEST(ItemCollectionSearch, TheCombineModesOnConditionsNarrowAndWidenTheContent) {
+  inChildProcess([] {
+    RecordsCatalogScope scope(6);
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    const struct {
+      int mode;
+      std::vector<int> query;
+      std::vector<int> shown;
+    } steps[] = {
+        {kQueryCombineNew, {1, 2, 3}, {1, 2, 3}},    {kQueryCombineWithin, {2, 3, 4}, {2, 3}},
+        {kQueryCombineExtend, {3, 5}, {2, 3, 5}},    {kQueryCombineWithin, {0}, {}},
+        {kQueryCombineExtend, {4}, {4}},             {kQueryCombineNew, {0, 5}, {0, 5}},
+        {kQueryCombineExtend, {9}, {0, 5}},          {kQueryCombineNew, {9}, {}},
+    };
+    for (const auto& step : steps) {
+      ASSERT_EQ(1, collection->find(namedQuery(scope.catalog, step.query), step.mode)) << takeError();
+      EXPECT_EQ(step.shown, namesShown(scope, collection)) << "mode " << step.mode << ", first name " << step.query[0];
+    }
+  });
+}
+
 TEST(ItemCollectionSearch, AddingNoIDsMakesNoCall) {
   inChildProcess([] {
     RecordsCatalogScope scope(3);
@@ -256,5 +310,37 @@ TEST(CatalogCollections, TheFactoryMakesRecordCollectionsAndPlainOnes) {
     CInterfacePtr<CItemCollection> plain;
     ASSERT_EQ(1, scope.catalog->newItemCollection(CXString("AssetRecords"), 0, &plain)) << takeError();
     EXPECT_EQ(0, countOf(plain));
+  });
+}
+
+// The catalog's factory makes the collection of one host item's rows as a
+// record's table field asks for it: over a query that finds nothing, the
+// host item's filter and findAll show that host's rows at once.
+TEST(ItemCollectionSearch, AHostItemCollectionShowsOnlyThatHostsRowsRightAfterCreation) {
+  inChildProcess([] {
+    HostedRowsScope scope;
+    ASSERT_TRUE(scope.catalog);
+    for (const int host : {17, 18, 19}) {
+      CInterfacePtr<CItemCollection> collection;
+      ASSERT_EQ(1, scope.catalog->newItemCollection(specialQuery(kQueryFindNone, scope.subTable), host, nullptr, &collection))
+          << host << ": " << takeError();
+      std::vector<int> shown = itemIDs(collection, 0, 100);
+      std::sort(shown.begin(), shown.end());
+      EXPECT_EQ(scope.rows[host], shown) << host;
+      EXPECT_EQ(int(scope.rows[host].size()), countOf(collection)) << host;
+    }
+  });
+}
+
+// A table whose records have no host item cannot be filtered by one: the
+// collection is not made and the parser's error stays.
+TEST(ItemCollectionSearch, AHostItemOverATableWithoutHostsFailsWithTheParsersError) {
+  inChildProcess([] {
+    HostedRowsScope scope;
+    ASSERT_TRUE(scope.catalog);
+    CInterfacePtr<CItemCollection> collection;
+    EXPECT_EQ(0, scope.catalog->newItemCollection(specialQuery(kQueryFindNone), 17, nullptr, &collection));
+    EXPECT_EQ(kUnknownQueryField, takeError());
+    EXPECT_FALSE(collection);
   });
 }

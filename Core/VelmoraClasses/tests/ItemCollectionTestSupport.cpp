@@ -15,6 +15,8 @@
 #include "IRecord.h"
 #include "ITable.h"
 #include "TestErrors.h"
+#include "FourCharCode.h"
+#include "IPack.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -24,6 +26,42 @@ CInterfacePtr<Double> counted(Double* made) {
   CInterfacePtr<Double> held(made);
   made->Release();
   return held;
+}
+
+// The table field that HostedRowsScope adds to the records.
+const _GUID kLinesField = {0x5C2E7A10, 0x3B4D, 0x4E8F, {0x91, 0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7, 0x08}};
+
+// The records layout of `client` with a new table field `field`, applied
+// through the catalog's settings as a layout editor applies it; `subTable`
+// is the name of the table the field made.
+void addTableField(IDatabaseClient* client, const _GUID& field, CXString* subTable) {
+  CInterfacePtr<IPack> settings, layout, definition, names, change;
+  ASSERT_EQ(kcomSuccess, client->getProperties(1, &settings)) << takeError();
+  ASSERT_EQ(kcomSuccess, settings->getPack("ReFL"_4cc, &layout));
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&definition));
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&names));
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&change));
+  names->putString(0, CXString("Lines"));
+  definition->putGUID("GUID"_4cc, field);
+  definition->putLong("FTyp"_4cc, 10);
+  definition->putPack("FNam"_4cc, names);
+  definition->putLong("ISMD"_4cc, 1);
+  ASSERT_EQ(kcomSuccess, layout->appendPack(definition));
+  ASSERT_EQ(kcomSuccess, change->putPack("ReFL"_4cc, layout));
+  ASSERT_EQ(kcomSuccess, client->setProperties(1, change)) << takeError();
+  ASSERT_EQ(kcomSuccess, client->getProperties(1, &settings)) << takeError();
+  ASSERT_EQ(kcomSuccess, settings->getPack("ReFL"_4cc, &layout));
+  unsigned count = 0;
+  ASSERT_EQ(kcomSuccess, layout->countItems(&count));
+  for (unsigned index = 0; index < count; ++index) {
+    CInterfacePtr<IPack> item;
+    _GUID guid{};
+    ASSERT_EQ(kcomSuccess, layout->getIndPack(index, &item));
+    if (item->getGUID("GUID"_4cc, &guid) == kcomSuccess && guid == field) {
+      ASSERT_EQ(kcomSuccess, item->getString("TaNa"_4cc, subTable));
+    }
+  }
+  ASSERT_FALSE(subTable->isEmpty());
 }
 
 }  // namespace
@@ -152,6 +190,20 @@ tResultCode CountingTableClient::updateFormulaFields(int recordID, const CStdSet
   return real->updateFormulaFields(recordID, fieldIDs, updateModificationDate);
 }
 
+// ---- The wanted fields
+
+CInterfacePtr<IRecord> prepared(CItemCollection* collection, int id, CStdSet<_GUID>* loaded) {
+  CInterfacePtr<IRecord> record;
+  EXPECT_EQ(1, collection->prepareItemCreation(id, &record, loaded)) << takeError();
+  return record;
+}
+
+bool wanted(CItemCollection* collection, int id, const _GUID& field) {
+  CStdSet<_GUID> loaded;
+  prepared(collection, id, &loaded);
+  return loaded.contains(field);
+}
+
 // ---- The catalog with records
 
 RecordsCatalogScope::RecordsCatalogScope(int records) {
@@ -206,4 +258,40 @@ CInterfacePtr<CItemCollection> RecordsCatalogScope::newCollection(const char* ta
         << takeError();
   }
   return made;
+}
+
+// ---- The catalog with hosted rows
+
+namespace {
+
+// Adds rows of `subTable` for the hosts 17 and 18 through the engine table.
+void addHostedRows(IDatabaseClient* client, const CXString& subTable, std::map<int, std::vector<int>>* rows) {
+  CInterfacePtr<ITable> table = engineTable(client, subTable.getCharBuf());
+  CInterfacePtr<IFieldProperties> fields;
+  ASSERT_TRUE(table);
+  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&fields)));
+  unsigned host = 0;
+  int found = 0;
+  ASSERT_EQ(kcomSuccess, fields->getByGlobalID(g_fidHostItemID, &host, nullptr, nullptr, nullptr, &found));
+  ASSERT_TRUE(found);
+  for (const int hostItem : {17, 18, 17, 18, 17}) {
+    CInterfacePtr<IRecord> record;
+    int id = 0;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+    ASSERT_EQ(kcomSuccess, record->putInteger(host, hostItem));
+    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    (*rows)[hostItem].push_back(id);
+  }
+}
+
+}  // namespace
+
+HostedRowsScope::HostedRowsScope() : client(catalogs.create()) {
+  addTableField(client, kLinesField, &subTable);
+  addHostedRows(client, subTable, &rows);
+  EXPECT_EQ(kcomSuccess, client->close()) << takeError();
+  client = nullptr;
+  const CXString path((catalogs.folder.root() + "/Photos.vkf").c_str());
+  EXPECT_EQ(kcomSuccess, catalogs.manager->openCatalog(path, 0, &client)) << takeError();
+  catalog = localCatalog(client);
 }

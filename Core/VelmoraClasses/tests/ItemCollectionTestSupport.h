@@ -1,7 +1,9 @@
 // What the item collection and item tests share: a local catalog with
 // records in its records table, and item collections made over its
 // collection and table clients wrapped in call-counting doubles, so that a
-// test sees every server call the collection makes.
+// test sees every server call the collection makes; the fields a
+// collection wants; and a catalog whose records have a table field, with
+// rows of two host items.
 
 #ifndef VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
 #define VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
@@ -15,6 +17,7 @@
 #include "CInterfacePtr.h"
 #include "CItemCollection.h"
 #include "ICollectionClient.h"
+#include "IRecord.h"
 #include "ITableClient.h"
 #include "LocalCatalogTestSupport.h"
 
@@ -108,6 +111,28 @@ struct RecordsCatalogScope : LocalCatalogScope {
  private:
   std::vector<CInterfacePtr<CountingCollectionClient>> m_collectionClients;
   std::vector<CInterfacePtr<CountingTableClient>> m_tableClients;
+};
+
+// The record the collection hands out for a new item of `id`, and in
+// `loaded` the fields it holds, the fields the collection wants.
+CInterfacePtr<IRecord> prepared(CItemCollection* collection, int id, CStdSet<_GUID>* loaded);
+// Whether the collection's record of `id` comes with `field`.
+bool wanted(CItemCollection* collection, int id, const _GUID& field);
+
+// A started library with a local catalog whose records carry a table field
+// made as a layout makes it (its sub-table's host-item field indexed), rows
+// of that sub-table for hosts 17 and 18 (IDs in `rows`, by host), and a
+// catalog object over the catalog opened again afterwards, as a later
+// session finds it.
+struct HostedRowsScope {
+  HostedRowsScope();
+
+  StartedLibrary library;
+  LocalCatalogs catalogs;
+  CInterfacePtr<IDatabaseClient> client;
+  CInterfacePtr<CCatalog> catalog;
+  CXString subTable;
+  std::map<int, std::vector<int>> rows;
 };
 
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H

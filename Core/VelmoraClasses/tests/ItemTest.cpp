@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "CItem.h"
@@ -20,6 +21,7 @@
 #include "IRecord.h"
 #include "ItemCollectionTestSupport.h"
 #include "TestErrors.h"
+#include "TestStrings.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -56,8 +58,7 @@ CInterfacePtr<IRecord> recordWithPermissions(RecordsCatalogScope& scope, int id)
   return record;
 }
 
-CInterfacePtr<CItem> newItem(RecordsCatalogScope& scope, CItemCollection* collection, IRecord* record,
-                             const std::vector<_GUID>& fields) {
+CInterfacePtr<CItem> newItem(CItemCollection* collection, IRecord* record, const std::vector<_GUID>& fields) {
   CInterfacePtr<CVelmoraSession> session;
   EXPECT_EQ(1, collection->getVelmoraSession(&session));
   CStdSet<_GUID> given;
@@ -86,24 +87,46 @@ CInterfacePtr<CItem> itemOf(CItemCollection* collection, int id) {
   return item;
 }
 
+// An item of `collection` over an empty record of ID `id`, as the
+// collection of a served catalog makes it.
+CInterfacePtr<CItem> itemOver(CItemCollection* collection, int id) {
+  CInterfacePtr<IRecord> record;
+  EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+  EXPECT_EQ(kcomSuccess, record->setID(id));
+  return newItem(collection, record, {});
+}
+
+std::string stringValue(CItem* item, const _GUID& field) {
+  CXString value;
+  EXPECT_EQ(1, item->getStringValue(field, &value)) << takeError();
+  return utf8Of(value);
+}
+
 }  // namespace
 
-// The values given with a new record become its pending changes: the
-// loaded record is then an empty one. A stored record, or a new one given
-// without fields, stays the loaded record.
+// The values given with a new record become its pending changes before
+// any setter: the loaded record is then an empty one, the values read back
+// from the pending one, and nothing is asked of the table. A stored
+// record, or a new one given without fields, stays the loaded record.
 TEST(Item, ANewItemTakesTheGivenFieldsAsPendingChanges) {
   inChildProcess([] {
     RecordsCatalogScope scope(1);
     CInterfacePtr<CItemCollection> collection = scope.newCollection();
     ASSERT_TRUE(collection);
     CInterfacePtr<CItem> pending =
-        newItem(scope, collection, recordWithPermissions(scope, -1), {g_fidRecordName, g_fidNotes});
+        newItem(collection, recordWithPermissions(scope, -1), {g_fidRecordName, g_fidNotes});
     ASSERT_TRUE(pending);
     EXPECT_EQ(0u, permissionEntries(pending));
-    CInterfacePtr<CItem> bare = newItem(scope, collection, recordWithPermissions(scope, -1), {});
+    EXPECT_EQ("given", stringValue(pending, g_fidRecordName));
+    EXPECT_EQ("noted", stringValue(pending, g_fidNotes));
+    // A pending value wins over a fresh read.
+    EXPECT_EQ(1, pending->updateValueFromCatalog(g_fidNotes)) << takeError();
+    EXPECT_EQ("noted", stringValue(pending, g_fidNotes));
+    EXPECT_EQ(0, scope.tableClient->calls("getRecord"));
+    CInterfacePtr<CItem> bare = newItem(collection, recordWithPermissions(scope, -1), {});
     ASSERT_TRUE(bare);
     EXPECT_EQ(1u, permissionEntries(bare));
-    CInterfacePtr<CItem> stored = newItem(scope, collection, recordWithPermissions(scope, 7), {g_fidNotes});
+    CInterfacePtr<CItem> stored = newItem(collection, recordWithPermissions(scope, 7), {g_fidNotes});
     ASSERT_TRUE(stored);
     EXPECT_EQ(1u, permissionEntries(stored));
     int itemID = 0;
@@ -135,7 +158,7 @@ TEST(Item, EveryPermissionIsGrantedOnALocalCatalog) {
     CInterfacePtr<CItemCollection> collection = scope.newCollection();
     ASSERT_TRUE(collection);
     for (CInterfacePtr<CItem> item : {itemOf(collection, scope.ids[0]),
-                                      newItem(scope, collection, recordWithPermissions(scope, -1), {})}) {
+                                      newItem(collection, recordWithPermissions(scope, -1), {})}) {
       ASSERT_TRUE(item);
       const std::vector<std::function<int()>> checks = {
           [&] { return item->hasCreatePermission(); },
@@ -157,17 +180,9 @@ TEST(Item, OnAServerADenialRecords22NamingThePermission) {
                     [](ServedLogins& logins, CCatalog* catalog, CatalogClientDouble&) {
                       CInterfacePtr<CRecordItemCollection> records;
                       ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
-                      CInterfacePtr<CVelmoraSession> session;
-                      ASSERT_EQ(1, records->getVelmoraSession(&session));
-                      CInterfacePtr<CItem> stored;
-                      CInterfacePtr<CItem> fresh;
-                      for (auto [id, item] : {std::pair{7, &stored}, std::pair{-1, &fresh}}) {
-                        CInterfacePtr<IRecord> record;
-                        ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-                        ASSERT_EQ(kcomSuccess, record->setID(id));
-                        ASSERT_EQ(1, CItem::newObject(session, records, CStdSet<_GUID>(), record, &*item))
-                            << takeError();
-                      }
+                      CInterfacePtr<CItem> stored = itemOver(records, 7);
+                      CInterfacePtr<CItem> fresh = itemOver(records, -1);
+                      ASSERT_TRUE(stored && fresh);
                       EXPECT_EQ(1, stored->hasModifyPermission()) << takeError();
                       EXPECT_EQ(0, stored->hasDeletePermission());
                       EXPECT_EQ("$DeleteItem", pendingErrorParam());
@@ -183,6 +198,41 @@ TEST(Item, OnAServerADenialRecords22NamingThePermission) {
                     });
 }
 
+// With nothing granted, each check of a served catalog's item is denied
+// under its own permission; a new item's modifications are its creation.
+TEST(Item, OnAServerEachCheckIsDeniedUnderItsPermissionsName) {
+  withServedCatalog([](ServedLogins&, CatalogClientDouble&) {},
+                    [](ServedLogins&, CCatalog* catalog, CatalogClientDouble&) {
+                      CInterfacePtr<CRecordItemCollection> records;
+                      ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
+                      CInterfacePtr<CItem> stored = itemOver(records, 7);
+                      CInterfacePtr<CItem> fresh = itemOver(records, -1);
+                      ASSERT_TRUE(stored && fresh);
+                      const struct {
+                        const char* check;
+                        int (CItem::*run)();
+                        CItem* item;
+                        const char* permission;
+                      } cases[] = {
+                          {"create", &CItem::hasCreatePermission, stored, "$CreateItem"},
+                          {"modify", &CItem::hasModifyPermission, stored, "$ModifyItem"},
+                          {"modify new", &CItem::hasModifyPermission, fresh, "$CreateItem"},
+                          {"asset reference", &CItem::hasModifyAssetReferencePermission, stored,
+                           "$ModifyItemAssetReference"},
+                          {"asset reference new", &CItem::hasModifyAssetReferencePermission, fresh, "$CreateItem"},
+                          {"delete", &CItem::hasDeletePermission, stored, "$DeleteItem"},
+                          {"permissions", &CItem::hasModifyPermissionsPermission, stored, "$ModifyItemPermissions"},
+                          {"triggers", &CItem::hasModifyTriggersPermission, stored, "$ModifyItemTriggers"},
+                          {"delete asset", &CItem::hasDeleteAssetPermission, stored, "$DeleteAssets"},
+                      };
+                      for (const auto& c : cases) {
+                        EXPECT_EQ(0, (c.item->*c.run)()) << c.check;
+                        EXPECT_EQ(c.permission, pendingErrorParam()) << c.check;
+                        EXPECT_EQ(kNotGranted, takeError()) << c.check;
+                      }
+                    });
+}
+
 // A permission set written through the item waits for the save: reading
 // it still gives what the catalog holds.
 TEST(Item, SetPermissionsIsPendingAndGetPermissionsReadsTheLoadedRecord) {
@@ -193,7 +243,7 @@ TEST(Item, SetPermissionsIsPendingAndGetPermissionsReadsTheLoadedRecord) {
     CPermissions permissions;
     ASSERT_EQ(1, permissions.initialize(CXString(), permissionPack(3)));
     for (int id : {-1, 9}) {
-      CInterfacePtr<CItem> item = newItem(scope, collection, recordWithPermissions(scope, id), {});
+      CInterfacePtr<CItem> item = newItem(collection, recordWithPermissions(scope, id), {});
       ASSERT_TRUE(item);
       EXPECT_EQ(1, item->setPermissions(&permissions)) << takeError();
       EXPECT_EQ(1u, permissionEntries(item));
@@ -278,6 +328,33 @@ TEST(Item, AfterResetTheMembersAreGoneButTheIDsAnswer) {
     EXPECT_EQ(scope.ids[0], itemID);
     EXPECT_NE(-1, catalogID);
   });
+}
+
+// The fields an item read are handed to the collection on reset: one read
+// there keeps a field wanted that 49 updates omitting it have aged; one
+// read elsewhere is the 50th omission that drops it.
+TEST(Item, ResetHandsTheFieldsItUsedToTheCollection) {
+  for (const bool readsNotes : {true, false}) {
+    inChildProcess([readsNotes] {
+      RecordsCatalogScope scope(3);
+      CInterfacePtr<CItemCollection> collection = scope.newCollection();
+      ASSERT_TRUE(collection);
+      CInterfacePtr<CItem> item = itemOf(collection, scope.ids[0]);
+      ASSERT_TRUE(item);
+      int has = 0;
+      ASSERT_EQ(1, item->hasValue(g_fidNotes, &has)) << takeError();
+      CInterfacePtr<CItem> other = itemOf(collection, scope.ids[1]);
+      ASSERT_TRUE(other);
+      ASSERT_EQ(1, other->hasValue(g_fidRecordName, &has)) << takeError();
+      CStdSet<_GUID> named;
+      named.add(g_fidRecordName);
+      for (int call = 0; call < 49; ++call) ASSERT_EQ(1, collection->updateWantedFields(named));
+      ASSERT_TRUE(wanted(collection, scope.ids[2], g_fidNotes));
+      (readsNotes ? item : other)->reset();
+      EXPECT_EQ(readsNotes, wanted(collection, scope.ids[2], g_fidNotes));
+      EXPECT_TRUE(wanted(collection, scope.ids[2], g_fidRecordName));
+    });
+  }
 }
 
 // A record collection's new items are record items, never stored yet.

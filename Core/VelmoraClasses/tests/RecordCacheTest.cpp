@@ -49,18 +49,6 @@ bool loadFetches(RecordsCatalogScope& scope, CItemCollection* collection, int id
   return scope.collectionClient->calls("getRecordByID") != before;
 }
 
-CInterfacePtr<IRecord> prepared(CItemCollection* collection, int id, CStdSet<_GUID>* loaded) {
-  CInterfacePtr<IRecord> record;
-  EXPECT_EQ(1, collection->prepareItemCreation(id, &record, loaded)) << takeError();
-  return record;
-}
-
-bool wanted(CItemCollection* collection, int id, const _GUID& field) {
-  CStdSet<_GUID> loaded;
-  prepared(collection, id, &loaded);
-  return loaded.contains(field);
-}
-
 // Records whether the record of each updated event was still cached when
 // the event reached it.
 class CacheProbe : public CTestCounted<ITableItemsListener> {
