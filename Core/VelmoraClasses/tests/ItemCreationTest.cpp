@@ -25,6 +25,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IPack.h"
+#include "IQuery.h"
 #include "IStringListTable.h"
 #include "ITable.h"
 #include "ItemSaveTestSupport.h"
@@ -187,6 +188,44 @@ TEST(ItemCreation, ARecordItemIsAddedWhenSaved) {
     EXPECT_EQ(1, item->getID(nullptr, &id));
     int has = 0;
     EXPECT_EQ(1, records->hasItem(id, &has)) << takeError();
+    EXPECT_EQ(1, has);
+  });
+}
+
+// A collection of a host item's rows makes rows of that host; saved, the
+// row joins the collection.
+TEST(ItemCreation, AHostItemsCollectionMakesRowsOfItsHost) {
+  inChildProcess([] {
+    HostedRowsScope scope;
+    ASSERT_TRUE(scope.catalog);
+    CInterfacePtr<IQuery> query;
+    ASSERT_EQ(kcomSuccess, createQueryInstance(&query));
+    ASSERT_EQ(kcomSuccess, query->setTable(scope.subTable));
+    ASSERT_EQ(kcomSuccess, query->setSpecial(kQueryFindNone));
+    CInterfacePtr<CItemCollection> rows;
+    ASSERT_EQ(1, scope.catalog->newItemCollection(query, 17, nullptr, &rows)) << takeError();
+    CInterfacePtr<CItem> row;
+    ASSERT_EQ(1, rows->createItem(CXString(), &row)) << takeError();
+    int id = 0;
+    int host = 0;
+    EXPECT_EQ(1, row->getID(nullptr, &id));
+    EXPECT_EQ(-1, id);
+    EXPECT_EQ(1, row->getInt32Value(g_fidHostItemID, &host)) << takeError();
+    EXPECT_EQ(17, host);
+    // The write itself (one thread: the lock save_locked expects is not
+    // contended).
+    EXPECT_EQ(1, row->save_locked(nullptr)) << takeError();
+    EXPECT_EQ(1, row->getID(nullptr, &id));
+    int count = 0;
+    int has = 0;
+    EXPECT_EQ(1, rows->hasItem(id, &has)) << takeError();
+    EXPECT_EQ(1, has);
+    EXPECT_EQ(1, rows->countItems(&count, nullptr)) << takeError();
+    EXPECT_EQ(int(scope.rows[17].size()) + 1, count);
+    // The stored row belongs to host 17 for every collection made later.
+    CInterfacePtr<CItemCollection> later;
+    ASSERT_EQ(1, scope.catalog->newItemCollection(query, 17, nullptr, &later)) << takeError();
+    EXPECT_EQ(1, later->hasItem(id, &has)) << takeError();
     EXPECT_EQ(1, has);
   });
 }
