@@ -300,6 +300,9 @@ class CItem : public virtual CObjectHeap {
   // Drops `item` from the contained lists of its containers and empties
   // its own container list.
   int unlinkFromContainers(CItem* item, CItemCollection* collection);
+  // A new collection of the table of `collection`, holding all its items
+  // or, for `all` 0, none (ItemContainers.cpp).
+  static int newTableCollection(CItemCollection* collection, int all, CItemCollection** out);
   // Delete helpers (ItemDelete.cpp). REQUIRES: m_lock is held.
   int deleteAsset_locked(CAppEnv* appEnv);
   // Drops the deleted item `itemID` from the reverse lists of the items its

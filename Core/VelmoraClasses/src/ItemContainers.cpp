@@ -61,6 +61,13 @@ int entryBytes(IRecord* record, u32 id, CStdArray<unsigned char>* bytes) {
 
 }  // namespace
 
+int CItem::newTableCollection(CItemCollection* collection, int all, CItemCollection** out) {
+  CInterfacePtr<CCatalog> catalog;
+  CXString table;
+  return collection->getCatalog(&catalog) && collection->getTableName(&table) &&
+         catalog->newItemCollection(table, all, out);
+}
+
 int CItem::getAllContainedItemIDs(const _GUID& field, CStdSet<int>* ids) {
   CInterfacePtr<CItemCollection> collection;
   if (!checkConsistency(nullptr, &collection)) return 0;
@@ -71,12 +78,8 @@ int CItem::getAllContainedItemIDs(const _GUID& field, CStdSet<int>* ids) {
   if (!known) return 1;
   if (!hasValue(field, &has)) return 0;
   if (!has) return 1;
-  CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CItemCollection> all;
-  CXString table;
-  if (!collection->getCatalog(&catalog) || !collection->getTableName(&table) ||
-      !catalog->newItemCollection(table, 1, &all))
-    return 0;
+  if (!newTableCollection(collection, 1, &all)) return 0;
   const int result = getAllContainedItemIDs(field, all, ids);
   all->close();
   return result;

@@ -78,12 +78,9 @@ int CItem::unlinkDeletedItem(const CXString& setName, CItemCollection* collectio
   if (!containers->hasValue(&linksContainers) || !contained->hasValue(&linksParts)) return 0;
   if (!linksContainers && !linksParts) return 1;
   CInterfacePtr<CAssetXRefFieldValue> none;
-  CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CItemCollection> links;
-  CXString table;
   CStdSet<_GUID> wanted;
-  if (!CAssetXRefFieldValue::newObject(&none) || !collection->getCatalog(&catalog) ||
-      !collection->getTableName(&table) || !catalog->newItemCollection(table, 0, &links) ||
+  if (!CAssetXRefFieldValue::newObject(&none) || !newTableCollection(collection, 0, &links) ||
       !wanted.add(g_fidContainerAssets) || !wanted.add(g_fidContainedAssets) || !links->updateWantedFields(wanted))
     return 0;
   const int result =
@@ -99,12 +96,8 @@ int CItem::deleteItems(const CStdSet<int>& ids) {
   CInterfacePtr<CItemCollection> collection;
   if (!checkConsistency(nullptr, &collection)) return 0;
   if (ids.isEmpty()) return 1;
-  CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CItemCollection> all;
-  CXString table;
-  if (!collection->getCatalog(&catalog) || !collection->getTableName(&table) ||
-      !catalog->newItemCollection(table, 1, &all))
-    return 0;
+  if (!newTableCollection(collection, 1, &all)) return 0;
   CStdSet<int>::CIterator it;
   ids.iterator(&it);
   int id = 0;

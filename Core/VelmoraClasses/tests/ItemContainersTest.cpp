@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <vector>
 
 #include "CAssetReference.h"
@@ -20,15 +19,6 @@
 
 namespace {
 
-std::set<int> setOf(const CStdSet<int>& ids) {
-  std::set<int> out;
-  CStdSet<int>::CIterator it;
-  int id = 0;
-  ids.iterator(&it);
-  while (it.next(&id)) out.insert(id);
-  return out;
-}
-
 // Saves the contained list of each (item, parts) pair through `collection`.
 void contain(CItemCollection* collection, const std::vector<std::pair<int, std::vector<int>>>& lists) {
   for (const auto& [id, parts] : lists) {
@@ -39,12 +29,12 @@ void contain(CItemCollection* collection, const std::vector<std::pair<int, std::
   }
 }
 
-std::set<int> containedFrom(CItemCollection* collection, int id, const _GUID& field = g_fidContainedAssets) {
+std::vector<int> containedFrom(CItemCollection* collection, int id, const _GUID& field = g_fidContainedAssets) {
   CStdSet<int> ids;
   ids.add(-7);
   CInterfacePtr<CItem> item = storedItem(collection, id);
   EXPECT_EQ(1, item->getAllContainedItemIDs(field, &ids)) << takeError();
-  return setOf(ids);
+  return vectorOf(ids);
 }
 
 }  // namespace
@@ -59,13 +49,13 @@ TEST(ItemContainers, AllContainedItemsAtAnyDepth) {
     const std::vector<int>& ids = scope.ids;
     const int a = ids[0], b = ids[1], c = ids[2], d = ids[3], e = ids[4], f = ids[5];
     contain(collection, {{a, {b}}, {b, {c}}, {d, {e}}, {e, {d}}, {f, {e, c}}, {c, {a}}});
-    EXPECT_EQ((std::set<int>{a, b, c}), containedFrom(collection, a));
-    EXPECT_EQ((std::set<int>{d, e}), containedFrom(collection, d));
+    EXPECT_EQ((std::vector<int>{a, b, c}), containedFrom(collection, a));
+    EXPECT_EQ((std::vector<int>{d, e}), containedFrom(collection, d));
 
     // c leads back to a; once c's record is gone, f lists it without
     // following it, and still reaches d and e through e.
     ASSERT_EQ(kcomSuccess, engineTable(scope.client)->deleteRecord(c)) << takeError();
-    EXPECT_EQ((std::set<int>{c, d, e}), containedFrom(collection, f));
+    EXPECT_EQ((std::vector<int>{c, d, e}), containedFrom(collection, f));
     EXPECT_EQ(0u, takeError());
   });
 }
@@ -74,13 +64,12 @@ TEST(ItemContainers, AllContainedItemsAtAnyDepth) {
 // succeeds.
 TEST(ItemContainers, NoFieldOrNoPartsGiveNothing) {
   inChildProcess([] {
-    SaveScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
+    OneItem scope;
+    ASSERT_TRUE(scope.item);
     const _GUID unknown = {0x105C0001, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
-    EXPECT_EQ(std::set<int>{}, containedFrom(collection, scope.ids[0], unknown));
-    EXPECT_EQ(std::set<int>{}, containedFrom(collection, scope.ids[0]));
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    EXPECT_EQ(std::vector<int>{}, containedFrom(scope.collection, scope.ids[0], unknown));
+    EXPECT_EQ(std::vector<int>{}, containedFrom(scope.collection, scope.ids[0]));
+    CItem* const item = scope.item;
     CAssetReference* stored = nullptr;
     CAssetReference* current = nullptr;
     EXPECT_EQ(1, item->getAssetReferenceValues_locked(unknown, CXString(), &stored, &current)) << takeError();

@@ -151,10 +151,8 @@ TEST(ItemDelete, ARunOfDeletionsStopsAtAMissingItem) {
 // when saved; a value that may not be written stops the clone.
 TEST(ItemClone, AClonesValuesBecomeANewRecord) {
   inChildProcess([] {
-    SaveScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    OneItem scope;
+    CItem* const item = scope.item;
     ASSERT_TRUE(item);
     ASSERT_EQ(1, item->setStringValue(g_fidNotes, CXString("noted")));
     ASSERT_EQ(1, item->setInt32Value(g_fidPixelX, 640));
@@ -172,7 +170,7 @@ TEST(ItemClone, AClonesValuesBecomeANewRecord) {
     EXPECT_EQ(1, copy->save()) << takeError();
     EXPECT_EQ(1, copy->getID(nullptr, &id));
     EXPECT_NE(scope.ids[0], id);
-    EXPECT_EQ("noted", textOf(storedItem(collection, id), g_fidNotes));
+    EXPECT_EQ("noted", textOf(storedItem(scope.collection, id), g_fidNotes));
   });
 }
 
@@ -213,10 +211,8 @@ TEST(ItemClone, FormulaValuesAreTheEnginesToWrite) {
 // the item's answer is the same either way.
 TEST(ItemClone, UsageIsLoggedWhereTheLayoutKeepsIt) {
   inChildProcess([] {
-    SaveScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    OneItem scope;
+    CItem* const item = scope.item;
     ASSERT_TRUE(item);
     const CXString comment("moved");
     EXPECT_EQ(1, item->logUsage(2, &comment));

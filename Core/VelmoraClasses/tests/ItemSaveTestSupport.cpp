@@ -68,17 +68,21 @@ CInterfacePtr<IRecord> engineRecord(RecordsCatalogScope& scope, int id) {
   return record;
 }
 
-std::vector<int> idsUnder(CItem* item, const _GUID& field) {
-  CInterfacePtr<CAssetXRefFieldValue> list;
-  CStdSet<int> ids;
-  EXPECT_EQ(1, item->getAssetXRefValue(field, &list)) << takeError();
-  EXPECT_EQ(1, list->getReferences(ID_AssetRelationContains, &ids));
+std::vector<int> vectorOf(const CStdSet<int>& ids) {
   std::vector<int> out;
   CStdSet<int>::CIterator it;
   int id = 0;
   ids.iterator(&it);
   while (it.next(&id)) out.push_back(id);
   return out;
+}
+
+std::vector<int> idsUnder(CItem* item, const _GUID& field) {
+  CInterfacePtr<CAssetXRefFieldValue> list;
+  CStdSet<int> ids;
+  EXPECT_EQ(1, item->getAssetXRefValue(field, &list)) << takeError();
+  EXPECT_EQ(1, list->getReferences(ID_AssetRelationContains, &ids));
+  return vectorOf(ids);
 }
 
 int link(CItem* item, const _GUID& field, std::vector<int> ids) {

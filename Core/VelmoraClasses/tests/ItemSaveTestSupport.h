@@ -36,6 +36,8 @@ CInterfacePtr<CItem> storedItem(CItemCollection* collection, int id);
 CInterfacePtr<CItem> unsavedItem(CItemCollection* collection);
 // The record as the engine holds it.
 CInterfacePtr<IRecord> engineRecord(RecordsCatalogScope& scope, int id);
+// The IDs of the set, ascending.
+std::vector<int> vectorOf(const CStdSet<int>& ids);
 // The item IDs that the item lists under Contains in the cross-reference
 // field, ascending.
 std::vector<int> idsUnder(CItem* item, const _GUID& field);
