@@ -99,6 +99,8 @@ bool dateOf(const CXString& text, unsigned* seconds) {
   return CStringUtils::parseDateTime(nullptr, text, seconds) || CStringUtils::parseDateTimeUniversal(text, seconds);
 }
 
+// The text as the Pascal string of at most 255 characters that the number
+// parsers read.
 struct tPascal {
   explicit tPascal(const CXString& text) { text.getPStr(bytes, kPascalSize); }
   unsigned char bytes[kPascalSize] = {};
@@ -146,7 +148,8 @@ int presetStringEnum(CItem* item, CFieldDefinition* definition, const _GUID& fie
       if (!CLabelFieldValue::newObject(definition, &label)) return 0;
       {
         CuerSilentScope silent;
-        label->setColor(unsigned(std::atol(text.getCharBuf())));
+        const char* const digits = text.getCharBuf();
+        label->setColor(unsigned(digits ? std::atol(digits) : 0));
       }
       return item->setLabelValue(field, label);
     }

@@ -267,6 +267,7 @@ TEST(ItemCreation, PresetFieldsHoldTheirInitialValues) {
         {"enumeration", kFieldTypeStringEnum, 0, "Green", "2"},
         {"several values", kFieldTypeStringEnum, kValueInterpretationMultipleValues, "Blue,Purple,Red", "1,3"},
         {"label", kFieldTypeStringEnum, kValueInterpretationColourLabel, "255", "2"},
+        {"label without colour", kFieldTypeStringEnum, kValueInterpretationColourLabel, "", "-"},
         {"not marked", kFieldTypeString, 0, "hello", "-", kEditable},
         {"formula", kFieldTypeInt32, 0, "7", "-", kEditable | kPreset, 1},
     };
