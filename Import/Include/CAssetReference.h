@@ -23,6 +23,10 @@ class CAssetReference : public virtual CObjectHeap {
   // caller.
   static int newObject(CVelmoraSession* session, CItem* item, const _GUID& field, const CXString& setName,
                        CAssetReference** out);
+  // Whether the reference holds any part.
+  virtual int hasValue(int* has);
+  // The bytes to store in an asset reference field.
+  int getCoreValue(CStdArray<unsigned char>* bytes);
   // A reference from the bytes an asset reference field stores (no bytes:
   // a reference without levels), resolved with the asset-handling set
   // `setName`.

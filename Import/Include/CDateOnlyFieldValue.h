@@ -1,7 +1,7 @@
-// CDateOnlyFieldValue: a date without a time of day, as a 32-bit integer
-// field with the date-only interpretation holds it. It comes with the value
-// kinds of dates, times and sizes; until then each operation declared here
-// fails as not implemented (error 0x80000001).
+// CDateOnlyFieldValue: a date without a time of day (value interpretation 5
+// of a 32-bit integer field), as its date code. The kind comes with the
+// field values; until then making one fails as not implemented (error
+// 0x80000001), so no object of it exists yet.
 
 #ifndef C_DATE_ONLY_FIELD_VALUE_H
 #define C_DATE_ONLY_FIELD_VALUE_H
@@ -10,14 +10,11 @@
 
 class CDateOnlyFieldValue : public CFieldValue {
  public:
-  // An empty value, or one holding the date code `value`.
+  static int newObject(unsigned int date, CDateOnlyFieldValue** out);
+  // No date.
   static int newObject(CDateOnlyFieldValue** out);
-  static int newObject(unsigned int value, CDateOnlyFieldValue** out);
-  // Whether a date is set and which; each out-parameter may be null.
-  int getCoreValue(int* has, unsigned int* value);
-
- protected:
-  CDateOnlyFieldValue();
+  // Whether it holds a date, and its code.
+  int getCoreValue(int* has, unsigned int* date);
 };
 
 #endif  // C_DATE_ONLY_FIELD_VALUE_H

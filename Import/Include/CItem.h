@@ -29,16 +29,21 @@ class CAppEnv;
 class CAssetReference;
 class CAssetXRefFieldValue;
 class CCategoriesFieldValue;
+class CDataSizeFieldValue;
 class CDateOnlyFieldValue;
 class CFieldDefinition;
 class CItemCollection;
 class CCatalog;
 class CLabelFieldValue;
 class CLayout;
+class CLengthInInchFieldValue;
 class CPermissions;
+class CPixmapFieldValue;
 class CRatingFieldValue;
+class CResolutionFieldValue;
 class CStringEnumFieldValue;
 class CTimeOnlyFieldValue;
+class CUserUIDFieldValue;
 class CVelmoraSession;
 class CXString;
 class IRecord;
@@ -209,10 +214,35 @@ class CItem : public virtual CObjectHeap {
   int setInt64Value(const _GUID& field, long long value);
   int getBinaryValue(const _GUID& field, CStdArray<unsigned char>* bytes);
   int setBinaryValue(const _GUID& field, void* bytes, unsigned int size);
+  int setBinaryValue(const _GUID& field, const CStdArray<unsigned char>& bytes);
+  // Up to `size` bytes of the value into the caller's buffer.
+  int getBinaryValue(const _GUID& field, void* buffer, unsigned int size);
+  int getBinaryValueSize(const _GUID& field, unsigned int* size);
   int getStringEnumValue(const _GUID& field, CStringEnumFieldValue** value);
   int setStringEnumValue(const _GUID& field, CStringEnumFieldValue* value);
   int getLabelValue(const _GUID& field, CLabelFieldValue** value);
   int setLabelValue(const _GUID& field, CLabelFieldValue* value);
+  // Value objects of the richer kinds: a field without a value gives an
+  // empty object, and an empty object clears the field.
+  int getRatingValue(const _GUID& field, CRatingFieldValue** value);
+  int setRatingValue(const _GUID& field, CRatingFieldValue* value);
+  int getTimeOnlyValue(const _GUID& field, CTimeOnlyFieldValue** value);
+  int setTimeOnlyValue(const _GUID& field, CTimeOnlyFieldValue* value);
+  int getDateOnlyValue(const _GUID& field, CDateOnlyFieldValue** value);
+  int setDateOnlyValue(const _GUID& field, CDateOnlyFieldValue* value);
+  int getResolutionValue(const _GUID& field, CResolutionFieldValue** value);
+  int setResolutionValue(const _GUID& field, CResolutionFieldValue* value);
+  int getLengthInInchValue(const _GUID& field, CLengthInInchFieldValue** value);
+  int setLengthInInchValue(const _GUID& field, CLengthInInchFieldValue* value);
+  // Of a 32-bit field (its value widened with its sign) or a 64-bit one;
+  // other types give error 54.
+  int getDataSizeValue(const _GUID& field, CDataSizeFieldValue** value);
+  int setDataSizeValue(const _GUID& field, CDataSizeFieldValue* value);
+  int getUserUIDValue(const _GUID& field, CUserUIDFieldValue** value);
+  int getPixmapValue(const _GUID& field, CPixmapFieldValue** value);
+  // Setting the thumbnail also sets its width and height where the layout
+  // has them.
+  int setPixmapValue(const _GUID& field, CPixmapFieldValue* value);
   // The rows of a table field.
   int getTableValue(const _GUID& field, CItemCollection** rows);
   // Whether the records hold an entry under the short ID; the record ID and
@@ -222,10 +252,10 @@ class CItem : public virtual CObjectHeap {
   // value still wins over it.
   int updateValueFromCatalog(const _GUID& field);
   int getAssetReferenceValue(const _GUID& field, CAssetReference** reference);
+  // The reference resolved through the set `setName`.
+  int getAssetReferenceValue(const _GUID& field, const CXString& setName, CAssetReference** reference);
+  // A reference without value clears the field.
   int setAssetReferenceValue(const _GUID& field, CAssetReference* reference);
-  int setDateOnlyValue(const _GUID& field, CDateOnlyFieldValue* value);
-  int setTimeOnlyValue(const _GUID& field, CTimeOnlyFieldValue* value);
-  int setRatingValue(const _GUID& field, CRatingFieldValue* value);
   // Records an asset usage event of the kind in the item's usage history;
   // `comment` may be null.
   int logUsage(tAssetUsage usage, const CXString* comment);
@@ -268,6 +298,11 @@ class CItem : public virtual CObjectHeap {
   // Reads the field with `read(record, shortID)` from the record holding it.
   template <class Read>
   int readValue(const _GUID& field, Read read);
+  // Under the lock: the field's definition, whether it has a value and,
+  // when it has, the value read with `read`.
+  template <class T>
+  int readPresentValue(const _GUID& field, int (CItem::*read)(const _GUID&, T*), CFieldDefinition** definition,
+                       int* has, T* value);
   // Writes the field with `write(pending record, shortID)`.
   template <class Write>
   int writeValue(const _GUID& field, Write write);

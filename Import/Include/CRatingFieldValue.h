@@ -1,7 +1,7 @@
-// CRatingFieldValue: a star rating, one value of the string list of a
-// string-enumeration field with the rating interpretation. It comes with
-// the value kinds of dates, times and sizes; until then each operation
-// declared here fails as not implemented (error 0x80000001).
+// CRatingFieldValue: the rating of a field read as a rating (value
+// interpretation 9), one 32-bit integer from the field's rating scale. The
+// kind comes with the field values; until then making one fails as not
+// implemented (error 0x80000001), so no object of it exists yet.
 
 #ifndef C_RATING_FIELD_VALUE_H
 #define C_RATING_FIELD_VALUE_H
@@ -12,14 +12,11 @@ class CFieldDefinition;
 
 class CRatingFieldValue : public CFieldValue {
  public:
-  // An empty rating of the field, or the rating of the list value `id`.
+  static int newObject(CFieldDefinition* definition, int rating, CRatingFieldValue** out);
+  // No rating.
   static int newObject(CFieldDefinition* definition, CRatingFieldValue** out);
-  static int newObject(CFieldDefinition* definition, int id, CRatingFieldValue** out);
-  // Whether a rating is set and its list value; each may be null.
-  int getCoreValue(int* has, int* id);
-
- protected:
-  CRatingFieldValue();
+  // Whether it holds a rating, and the rating.
+  int getCoreValue(int* has, int* rating);
 };
 
 #endif  // C_RATING_FIELD_VALUE_H

@@ -1,7 +1,7 @@
-// CTimeOnlyFieldValue: a time of day without a date, as a 32-bit integer
-// field with the time-only interpretation holds it. It comes with the value
-// kinds of dates, times and sizes; until then each operation declared here
-// fails as not implemented (error 0x80000001).
+// CTimeOnlyFieldValue: a time of day without a date (value interpretation 6
+// of a 32-bit integer field), as its time code. The kind comes with the
+// field values; until then making one fails as not implemented (error
+// 0x80000001), so no object of it exists yet.
 
 #ifndef C_TIME_ONLY_FIELD_VALUE_H
 #define C_TIME_ONLY_FIELD_VALUE_H
@@ -10,14 +10,11 @@
 
 class CTimeOnlyFieldValue : public CFieldValue {
  public:
-  // An empty value, or one holding the time code `value`.
+  static int newObject(unsigned int time, CTimeOnlyFieldValue** out);
+  // No time.
   static int newObject(CTimeOnlyFieldValue** out);
-  static int newObject(unsigned int value, CTimeOnlyFieldValue** out);
-  // Whether a time is set and which; each out-parameter may be null.
-  int getCoreValue(int* has, unsigned int* value);
-
- protected:
-  CTimeOnlyFieldValue();
+  // Whether it holds a time, and its code.
+  int getCoreValue(int* has, unsigned int* time);
 };
 
 #endif  // C_TIME_ONLY_FIELD_VALUE_H

@@ -12,6 +12,10 @@ int CAssetReference::newObject(CVelmoraSession*, CItem*, const _GUID&, const CXS
   return uerNoError(int(kcomNotImplemented));
 }
 
+int CAssetReference::hasValue(int*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CAssetReference::getCoreValue(CStdArray<unsigned char>*) { return uerNoError(int(kcomNotImplemented)); }
+
 int CAssetReference::getAsset(int, int, int, CAsset**) { return uerNoError(int(kcomNotImplemented)); }
 
 int CAssetReference::newObject(CVelmoraSession*, CCatalog*, const CStdArray<unsigned char>&, const CXString&,

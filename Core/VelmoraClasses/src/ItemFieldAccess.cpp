@@ -11,7 +11,6 @@
 #include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
 #include "CItemCollection.h"
-#include "CLabelFieldValue.h"
 #include "CLayout.h"
 #include "CPermissions.h"
 #include "CStringEnumFieldValue.h"
@@ -21,6 +20,7 @@
 #include "IPack.h"
 #include "IQuery.h"
 #include "IRecord.h"
+#include "ItemRecordAccess.h"
 #include "QueryUtils.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
@@ -78,24 +78,6 @@ int CItem::recordHolding_locked(u32 id, IRecord** record) {
   if (m_pending && !succeeded(m_pending->hasFieldEntry(id, &has))) return 0;
   (*record = has ? m_pending : m_loaded)->AddRef();
   return 1;
-}
-
-template <class Read>
-int CItem::readValue(const _GUID& field, Read read) {
-  Guard guard(m_lock);
-  if (!guard.locked()) return 0;
-  u32 id = 0;
-  CInterfacePtr<IRecord> record;
-  return prepareFieldValue_locked(field) && getFieldShortID_locked(field, &id) && recordHolding_locked(id, &record) &&
-         succeeded(read(record, id));
-}
-
-template <class Write>
-int CItem::writeValue(const _GUID& field, Write write) {
-  Guard guard(m_lock);
-  if (!guard.locked()) return 0;
-  u32 id = 0;
-  return prepareModification_locked(field, &id) && succeeded(write(m_pending, id));
 }
 
 int CItem::getStringValue(const _GUID& field, CXString* value) {
@@ -180,56 +162,31 @@ int CItem::setBinaryValue(const _GUID& field, void* bytes, unsigned int size) {
   });
 }
 
+int CItem::setBinaryValue(const _GUID& field, const CStdArray<unsigned char>& bytes) {
+  return setBinaryValue(field, bytes.elements, bytes.count);
+}
+
+int CItem::getBinaryValue(const _GUID& field, void* buffer, unsigned int size) {
+  return readValue(field, [&](IRecord* record, u32 id) {
+    // A size beyond the record's range reads as negative, which it refuses.
+    int room = int(size);
+    return record->getBinary(id, static_cast<unsigned char*>(buffer), &room);
+  });
+}
+
+int CItem::getBinaryValueSize(const _GUID& field, unsigned int* size) {
+  return readValue(field, [&](IRecord* record, u32 id) {
+    int stored = 0;
+    const tResultCode result = record->getBinary(id, nullptr, &stored);
+    *size = unsigned(stored);
+    return result;
+  });
+}
+
 int CItem::readIntegerArray_locked(IRecord* record, u32 id, CStdArray<int>* ids) {
   unsigned count = 0;
   if (!succeeded(record->getIntegerArray(id, nullptr, &count)) || !ids->initialize(count)) return 0;
   return !count || succeeded(record->getIntegerArray(id, ids->elements, &count));
-}
-
-int CItem::getStringEnumValue(const _GUID& field, CStringEnumFieldValue** value) {
-  CInterfacePtr<CFieldDefinition> definition;
-  CStdArray<int> ids;
-  {
-    Guard guard(m_lock);
-    int has = 0;
-    u32 id = 0;
-    CInterfacePtr<IRecord> record;
-    if (!guard.locked() || !prepareFieldValue_locked(field) || !getFieldDefinition_locked(field, &definition) ||
-        !hasValue(field, &has) || !definition->getShortID(&id))
-      return 0;
-    if (has && (!recordHolding_locked(id, &record) || !readIntegerArray_locked(record, id, &ids))) return 0;
-  }
-  return CStringEnumFieldValue::newObject(definition, ids, value);
-}
-
-int CItem::setStringEnumValue(const _GUID& field, CStringEnumFieldValue* value) {
-  return writeValue(field, [&](IRecord* record, u32 id) {
-    int has = 0;
-    CStdArray<int> ids;
-    if (!value->hasValue(&has)) return kcomFailure;
-    if (!has) return record->setEntryUndefined(id);
-    return value->getCoreValue(&ids) ? record->putIntegerArray(id, ids.elements, ids.count) : kcomFailure;
-  });
-}
-
-int CItem::getLabelValue(const _GUID& field, CLabelFieldValue** value) {
-  CInterfacePtr<CFieldDefinition> definition;
-  int has = 0;
-  int label = 0;
-  {
-    Guard guard(m_lock);
-    if (!guard.locked() || !prepareFieldValue_locked(field) || !getFieldDefinition_locked(field, &definition) ||
-        !hasValue(field, &has) || (has && !getInt32Value(field, &label)))
-      return 0;
-  }
-  return has ? CLabelFieldValue::newObject(definition, label, value) : CLabelFieldValue::newObject(definition, value);
-}
-
-int CItem::setLabelValue(const _GUID& field, CLabelFieldValue* value) {
-  int has = 0;
-  int label = 0;
-  if (!value->getCoreValue(&has, &label)) return 0;
-  return has ? setInt32Value(field, label) : clearValue(field);
 }
 
 int CItem::hasValue(const _GUID& field, int* has) {

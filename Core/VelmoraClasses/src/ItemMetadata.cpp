@@ -62,8 +62,8 @@ bool hasRecordReferenceRemover(IAssetStoreMgr* manager) {
 // Has the manager's bridges remove the reference to the item's record from
 // its asset's metadata, the catalog named by its reference pack in the file
 // byte order. The first failure ends it; the bridges' answer is not used.
-void removeRecordReference(CVelmoraSession* session, CCatalog* catalog, CItem* item, IAssetStoreMgr* manager,
-                           const CXString& setName, int interactive) {
+void removeRecordReference(CCatalog* catalog, CItem* item, IAssetStoreMgr* manager, const CXString& setName,
+                           int interactive) {
   CInterfacePtr<CAssetReference> reference;
   CInterfacePtr<CAsset> asset;
   CInterfacePtr<IAssetAccess> access;
@@ -72,7 +72,7 @@ void removeRecordReference(CVelmoraSession* session, CCatalog* catalog, CItem* i
   int itemID = -1;
   unsigned size = 0;
   const unsigned char* bytes = nullptr;
-  if (!CAssetReference::newObject(session, item, g_fidAssetReference, setName, &reference) ||
+  if (!item->getAssetReferenceValue(g_fidAssetReference, setName, &reference) ||
       !reference->getAsset(0, interactive, 0, &asset) || !asset->checkConsistency(nullptr, &access) ||
       !CCatalogerAssetTag::newObject(setName, CXString(), catalog, item, -1, kCatalogerAssetTagReadOnly, nullptr,
                                      nullptr, IID_IAssetInformation, reinterpret_cast<void**>(&tag)) ||
@@ -127,7 +127,7 @@ int CItem::removeMetadata_locked() {
   if (!env->assetStoreMgr || !hasRecordReferenceRemover(env->assetStoreMgr)) return 1;
   if (!hasValue(g_fidAssetReference, &has) || !has) return 1;
   CuerSilentScope silent;
-  removeRecordReference(session, catalog, this, env->assetStoreMgr, setName, mode == kWriteMetadataInteractive);
+  removeRecordReference(catalog, this, env->assetStoreMgr, setName, mode == kWriteMetadataInteractive);
   return 1;
 }
 

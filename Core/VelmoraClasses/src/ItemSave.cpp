@@ -265,16 +265,6 @@ int CItem::writePending_locked(CItemCollection* collection) {
          succeeded(m_loaded->clearUndefinedEntries());
 }
 
-int CItem::getAssetReferenceValue(const _GUID&, CAssetReference**) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::setAssetReferenceValue(const _GUID&, CAssetReference*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::setDateOnlyValue(const _GUID&, CDateOnlyFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::setTimeOnlyValue(const _GUID&, CTimeOnlyFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::setRatingValue(const _GUID&, CRatingFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
-
 int CRecordItem::getCategoriesValue(CCategoriesFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
 
 int CRecordItem::setCategoriesValue(CCategoriesFieldValue*) { return uerNoError(int(kcomNotImplemented)); }

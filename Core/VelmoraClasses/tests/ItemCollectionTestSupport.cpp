@@ -156,6 +156,11 @@ tResultCode CountingTableClient::addRecord(IRecord* record, IRecord** added) {
 
 tResultCode CountingTableClient::updateRecord(IRecord* record, IRecord** updated) {
   tally("updateRecord");
+  int id = 0;
+  if (succeeded(record->getID(&id)) && refusedUpdates.count(id)) {
+    uerNoError(28);
+    return kcomFailure;
+  }
   return real->updateRecord(record, updated);
 }
 

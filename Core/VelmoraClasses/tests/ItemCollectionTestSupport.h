@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ class CountingTableClient final : public ITableClient, public CallTally {
 
   // The field sets of the getRecord calls, in order.
   std::vector<std::vector<unsigned>> recordReads() const;
+
+  // Records whose update is refused with error 28, as a server refuses a
+  // record it will not change, without reaching the table. Set before use.
+  std::set<int> refusedUpdates;
 
   CInterfacePtr<ITableClient> real;
 

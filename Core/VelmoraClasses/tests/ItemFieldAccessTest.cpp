@@ -5,29 +5,44 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "CAssetReference.h"
+#include "CCatalog.h"
+#include "CDataSizeFieldValue.h"
+#include "CDateOnlyFieldValue.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CLabelFieldValue.h"
+#include "CLengthInInchFieldValue.h"
+#include "CPixmapFieldValue.h"
+#include "CRatingFieldValue.h"
+#include "CResolutionFieldValue.h"
+#include "CStdVector.h"
 #include "CStringEnumFieldValue.h"
+#include "CTimeOnlyFieldValue.h"
+#include "CUserUIDFieldValue.h"
+#include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "IPack.h"
 #include "IRecord.h"
-#include "ItemCollectionTestSupport.h"
+#include "ITable.h"
+#include "ItemSaveTestSupport.h"
+#include "ServerTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 
 namespace {
 
-CInterfacePtr<CItem> storedItem(CItemCollection* collection, int id) {
-  CInterfacePtr<CItem> item;
-  EXPECT_EQ(1, collection->getItemByID(id, &item)) << takeError();
-  return item;
-}
+// A catalog with one record, a counted collection over its records and
+// the record's item.
+typedef WithOneItem<RecordsCatalogScope> OneRecord;
 
 std::string text(const CXString& value) {
   const char* utf8 = value.getCharBuf();
@@ -134,10 +149,8 @@ TEST(ItemFieldAccess, PlainValuesStayPendingUntilSaved) {
 // still holds what the catalog stored.
 TEST(ItemFieldAccess, AClearedValueStillReadsTheStoredOne) {
   inChildProcess([] {
-    RecordsCatalogScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    OneRecord scope;
+    CItem* const item = scope.item;
     ASSERT_TRUE(item);
     CXString name;
     int has = 1;
@@ -151,10 +164,8 @@ TEST(ItemFieldAccess, AClearedValueStillReadsTheStoredOne) {
 
 TEST(ItemFieldAccess, FieldsThatAreNotEditableRefuseWrites) {
   inChildProcess([] {
-    RecordsCatalogScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    OneItem scope;
+    CItem* const item = scope.item;
     ASSERT_TRUE(item);
     EXPECT_EQ(0, item->setInt32Value(g_fidRecordID, 5));
     EXPECT_EQ(28u, takeError());
@@ -175,6 +186,9 @@ TEST(ItemFieldAccess, FieldsThatAreNotEditableRefuseWrites) {
     EXPECT_EQ(0, has);
     EXPECT_EQ(0, item->setStringValue(unknown, CXString("x")));
     EXPECT_EQ(146u, takeError());
+    // Nothing became pending: the save has nothing to write.
+    EXPECT_EQ(1, item->save()) << takeError();
+    EXPECT_EQ(0, scope.tableClient->calls("updateRecord"));
   });
 }
 
@@ -207,10 +221,8 @@ TEST(ItemFieldAccess, ClearingTheThumbnailClearsItsDimensions) {
 // the field does not take is refused before it reaches the item.
 TEST(ItemFieldAccess, StringListAndLabelValuesRoundTrip) {
   inChildProcess([] {
-    RecordsCatalogScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    OneRecord scope;
+    CItem* const item = scope.item;
     ASSERT_TRUE(item);
     CInterfacePtr<CStringEnumFieldValue> status;
     ASSERT_EQ(1, item->getStringEnumValue(g_fidColorMode, &status)) << takeError();
@@ -248,10 +260,8 @@ TEST(ItemFieldAccess, StringListAndLabelValuesRoundTrip) {
 // is asked again, and a pending value still wins over what it answers.
 TEST(ItemFieldAccess, FieldsAreFetchedOnceUntilUpdatedFromTheCatalog) {
   inChildProcess([] {
-    RecordsCatalogScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    OneRecord scope;
+    CItem* const item = scope.item;
     ASSERT_TRUE(item);
     CXString notes;
     int has = 1;
@@ -274,10 +284,8 @@ TEST(ItemFieldAccess, FieldsAreFetchedOnceUntilUpdatedFromTheCatalog) {
 // entries, past the editability check; a table value needs a table field.
 TEST(ItemFieldAccess, PermissionsAndTriggersTakeTheirOwnEntries) {
   inChildProcess([] {
-    RecordsCatalogScope scope(1);
-    CInterfacePtr<CItemCollection> collection = scope.newCollection();
-    ASSERT_TRUE(collection);
-    CInterfacePtr<CItem> item = storedItem(collection, scope.ids[0]);
+    OneRecord scope;
+    CItem* const item = scope.item;
     ASSERT_TRUE(item);
     CInterfacePtr<IPack> pack;
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&pack));
@@ -300,5 +308,177 @@ TEST(ItemFieldAccess, PermissionsAndTriggersTakeTheirOwnEntries) {
     CInterfacePtr<CItemCollection> rows;
     EXPECT_EQ(0, item->getTableValue(g_fidNotes, &rows));
     EXPECT_EQ(28u, takeError());
+  });
+}
+
+namespace {
+
+constexpr unsigned kNotGranted = 22;
+
+// The table field `field` of the records table over a new sub-table whose
+// records name their host record in the indexed host item ID field; gives
+// the sub-table and that field's ID.
+CInterfacePtr<ITable> addSubTable(RecordsCatalogScope& scope, const _GUID& field, unsigned* hostField) {
+  const CXString name = CXString("AssetRecords/") + CXString(field);
+  CInterfacePtr<ITable> rows;
+  CInterfacePtr<ITable> records = engineTable(scope.client);
+  unsigned tableField = 0;
+  EXPECT_EQ(kcomSuccess, engineDatabase(scope.client)->createTableWithFieldProperties(name, &rows)) << takeError();
+  if (!rows) return rows;
+  for (auto [table, id, guid, type] :
+       {std::tuple{static_cast<ITable*>(rows), hostField, &g_fidHostItemID, tFieldType{2u, ""}},
+        std::tuple{static_cast<ITable*>(records), &tableField, &field, tFieldType{10u, name}}}) {
+    CInterfacePtr<IFieldProperties> properties;
+    EXPECT_EQ(kcomSuccess, table->makeNewFieldID(id));
+    EXPECT_EQ(kcomSuccess, table->createField(*id, CXString("Field"), type)) << takeError();
+    EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    EXPECT_EQ(kcomSuccess, properties->setGlobalID(*id, *guid)) << takeError();
+  }
+  CInterfacePtr<ITableServer> indexing;
+  EXPECT_EQ(kcomSuccess, rows->setIndexing(*hostField, 1)) << takeError();
+  EXPECT_EQ(kcomSuccess, rows->QueryInterface(IID_ITableServer, reinterpret_cast<void**>(&indexing)));
+  EXPECT_EQ(kcomSuccess, indexing->rebuildFieldIndex(*hostField, 1, nullptr, 0)) << takeError();
+  return rows;
+}
+
+}  // namespace
+
+// A table field lists exactly the sub-table's records whose host is the
+// item; the item has a value there only when there is such a record.
+TEST(ItemFieldAccess, ATableFieldYieldsTheHostsRecords) {
+  inChildProcess([] {
+    RecordsCatalogScope scope(2);
+    const _GUID versions = {0x5EA4C5F2, 0x1234, 0x4567, {0}};
+    unsigned hostField = 0;
+    CInterfacePtr<ITable> rows = addSubTable(scope, versions, &hostField);
+    ASSERT_TRUE(rows);
+    std::vector<int> rowIDs;
+    for (int host : {scope.ids[1], scope.ids[0], scope.ids[1]}) {
+      CInterfacePtr<IRecord> row;
+      int id = 0;
+      ASSERT_EQ(kcomSuccess, createRecordInstance(&row));
+      ASSERT_EQ(kcomSuccess, row->putInteger(hostField, host));
+      ASSERT_EQ(kcomSuccess, rows->addRecord(row, &id, 1, nullptr)) << takeError();
+      rowIDs.push_back(id);
+    }
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    for (auto [host, expected] : {std::pair{scope.ids[0], std::vector<int>{rowIDs[1]}},
+                                  std::pair{scope.ids[1], std::vector<int>{rowIDs[0], rowIDs[2]}}}) {
+      CInterfacePtr<CItem> item = storedItem(collection, host);
+      ASSERT_TRUE(item);
+      CInterfacePtr<CItemCollection> hosted;
+      ASSERT_EQ(1, item->getTableValue(versions, &hosted)) << takeError();
+      int count = 0;
+      CStdVector<int> ids;
+      EXPECT_EQ(1, hosted->countItems(&count, nullptr)) << takeError();
+      ASSERT_EQ(int(expected.size()), count);
+      EXPECT_EQ(1, hosted->getItemIDs(0, count, &ids)) << takeError();
+      std::vector<int> listed(static_cast<size_t>(count));
+      for (unsigned index = 0; index < listed.size(); ++index) EXPECT_EQ(1, ids.get(index, &listed[index]));
+      std::sort(listed.begin(), listed.end());
+      EXPECT_EQ(expected, listed);
+      int has = 0;
+      EXPECT_EQ(1, item->hasValue(versions, &has)) << takeError();
+      EXPECT_EQ(1, has);
+    }
+    CInterfacePtr<CItemCollection> none;
+    EXPECT_EQ(0, unsavedItem(collection)->getTableValue(versions, &none));
+    EXPECT_EQ(28u, takeError());
+  });
+}
+
+// On a served catalog the server's user context decides over permissions
+// and triggers: a denial records 22 naming the permission and writes
+// nothing.
+TEST(ItemFieldAccess, RemotelyPermissionsAndTriggersNeedTheirRights) {
+  withServedCatalog([](ServedLogins& logins, CatalogClientDouble&) { logins.root.context.granted = {"$ModifyItem"}; },
+                    [](ServedLogins&, CCatalog* catalog, CatalogClientDouble&) {
+                      CInterfacePtr<CRecordItemCollection> records;
+                      ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
+                      CInterfacePtr<CVelmoraSession> session;
+                      CInterfacePtr<IRecord> record;
+                      CInterfacePtr<CItem> item;
+                      ASSERT_EQ(1, records->getVelmoraSession(&session));
+                      ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+                      ASSERT_EQ(kcomSuccess, record->setID(7));
+                      ASSERT_EQ(1, CItem::newObject(session, records, CStdSet<_GUID>(), record, &item)) << takeError();
+                      unsigned char bytes[] = {0, 0, 0, 0};
+                      for (auto [field, key, permission] :
+                           {std::tuple{&g_fidPermissions, kRecordEntryPermissions, "$ModifyItemPermissions"},
+                            std::tuple{&g_fidTriggers, kRecordEntryTriggers, "$ModifyItemTriggers"}}) {
+                        EXPECT_EQ(0, item->setBinaryValue(*field, bytes, sizeof bytes));
+                        EXPECT_EQ(permission, pendingErrorParam());
+                        EXPECT_EQ(kNotGranted, takeError());
+                        int set = 1;
+                        EXPECT_EQ(1, item->isFieldValueSet(key, &set));
+                        EXPECT_EQ(0, set);
+                      }
+                    });
+}
+
+// The caller's buffer takes as much of the value as fits; the size says
+// how much there is.
+TEST(ItemFieldAccess, BinaryValuesReadIntoTheCallersBuffer) {
+  inChildProcess([] {
+    OneRecord scope;
+    CItem* const item = scope.item;
+    ASSERT_TRUE(item);
+    CStdArray<unsigned char> bytes;
+    ASSERT_EQ(1, bytes.initialize(4));
+    for (unsigned index = 0; index < 4; ++index) bytes.elements[index] = (unsigned char)(index + 1);
+    EXPECT_EQ(1, item->setBinaryValue(g_fidContainedAssets, bytes)) << takeError();
+    unsigned size = 0;
+    EXPECT_EQ(1, item->getBinaryValueSize(g_fidContainedAssets, &size)) << takeError();
+    EXPECT_EQ(4u, size);
+    unsigned char buffer[4] = {9, 9, 9, 9};
+    EXPECT_EQ(1, item->getBinaryValue(g_fidContainedAssets, buffer, 2)) << takeError();
+    EXPECT_EQ((std::vector<unsigned char>{1, 2, 9, 9}), std::vector<unsigned char>(buffer, buffer + 4));
+  });
+}
+
+// A getter of value objects of the kind Value, on `field`; `made` tells
+// whether it handed an object out.
+template <class Value>
+std::function<int(CItem*, bool*)> makes(int (CItem::*get)(const _GUID&, Value**), const _GUID& field) {
+  return [get, &field](CItem* item, bool* made) {
+    CInterfacePtr<Value> value;
+    const int result = (item->*get)(field, &value);
+    *made = value != nullptr;
+    return result;
+  };
+}
+
+// The value kinds that are not built yet fail as not implemented and hand
+// out nothing, with a value or without; a data size needs a 32-bit or
+// 64-bit integer field.
+TEST(ItemFieldAccess, ValueKindsNotBuiltYetFailHonestly) {
+  inChildProcess([] {
+    OneRecord scope;
+    CItem* const item = scope.item;
+    ASSERT_TRUE(item);
+    int (CItem::*const reference)(const _GUID&, CAssetReference**) = &CItem::getAssetReferenceValue;
+    const std::vector<std::pair<const char*, std::function<int(CItem*, bool*)>>> getters = {
+        {"rating", makes(&CItem::getRatingValue, g_fidRating)},
+        {"time only", makes(&CItem::getTimeOnlyValue, g_fidPixelX)},
+        {"date only", makes(&CItem::getDateOnlyValue, g_fidPixelX)},
+        {"resolution", makes(&CItem::getResolutionValue, g_fidHorizontalResolution)},
+        {"length", makes(&CItem::getLengthInInchValue, g_fidWidth)},
+        {"data size", makes(&CItem::getDataSizeValue, g_fidAssetDataSize)},
+        {"user ID", makes(&CItem::getUserUIDValue, g_fidNotes)},
+        {"pixmap", makes(&CItem::getPixmapValue, g_fidThumbnail)},
+        {"asset reference", makes(reference, g_fidAssetReference)},
+    };
+    EXPECT_EQ(1, item->setInt32Value(g_fidPixelX, 5)) << takeError();
+    for (const auto& [kind, get] : getters) {
+      SCOPED_TRACE(kind);
+      bool made = true;
+      EXPECT_EQ(0, get(item, &made));
+      EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+      EXPECT_FALSE(made);
+    }
+    bool made = true;
+    EXPECT_EQ(0, makes(&CItem::getDataSizeValue, g_fidNotes)(item, &made));
+    EXPECT_EQ(54u, takeError());
   });
 }

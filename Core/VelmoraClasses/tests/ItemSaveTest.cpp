@@ -53,6 +53,9 @@ TEST(ItemSave, NothingSetWritesNothing) {
     EXPECT_EQ(1, added->getID(nullptr, &id));
     EXPECT_GT(id, 0);
     EXPECT_NE(0u, stampOf(scope, id));
+    int named = 1;
+    EXPECT_EQ(kcomSuccess, engineRecord(scope, id)->hasFieldEntry(scope.shortID(g_fidRecordName), &named));
+    EXPECT_EQ(0, named);
     int has = 1;
     EXPECT_EQ(1, collection->hasItem(id, &has));
     EXPECT_EQ(1, has);
@@ -153,5 +156,47 @@ TEST(ItemSave, LinkedItemsFollowTheContainedList) {
     has = 1;
     EXPECT_EQ(1, storedItem(collection, b)->hasValue(g_fidContainerAssets, &has)) << takeError();
     EXPECT_EQ(0, has);
+  });
+}
+
+// The reverse lists follow item by item: when the second of three linked
+// items cannot be saved, the first stays linked and the third is not
+// touched, and the save reports the failure.
+TEST(ItemSave, AFailingLinkedSaveStopsTheUpkeepThere) {
+  inChildProcess([] {
+    SaveScope scope(4);
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    const int a = scope.ids[0], b = scope.ids[1], c = scope.ids[2], d = scope.ids[3];
+    scope.tableClient->refusedUpdates = {c};
+    CInterfacePtr<CItem> itemA = storedItem(collection, a);
+    ASSERT_TRUE(itemA);
+    EXPECT_EQ(1, link(itemA, g_fidContainedAssets, {b, c, d})) << takeError();
+    EXPECT_EQ(0, itemA->save(CXString(), true, collection));
+    EXPECT_EQ(28u, takeError());
+    EXPECT_EQ((std::vector<int>{a}), idsUnder(storedItem(collection, b), g_fidContainerAssets));
+    int has = 1;
+    CInterfacePtr<IRecord> storedD = engineRecord(scope, d);
+    EXPECT_EQ(kcomSuccess, storedD->hasFieldEntry(scope.shortID(g_fidContainerAssets), &has));
+    EXPECT_EQ(0, has);
+    EXPECT_EQ(3, scope.tableClient->calls("updateRecord"));
+  });
+}
+
+// Two empty lists have nothing to bring in line: no item is read.
+TEST(ItemSave, TwoEmptyListsReadNothing) {
+  inChildProcess([] {
+    OneItem scope;
+    ASSERT_TRUE(scope.item);
+    CInterfacePtr<CAssetXRefFieldValue> before, after;
+    ASSERT_EQ(1, CAssetXRefFieldValue::newObject(&before));
+    ASSERT_EQ(1, CAssetXRefFieldValue::newObject(&after));
+    const int tableCalls = scope.tableClient->allCalls();
+    const int collectionCalls = scope.collectionClient->allCalls();
+    EXPECT_EQ(1, scope.item->updateAssetXRefs(CXString(), scope.collection, scope.ids[0], CXString("0"), before, after,
+                                              g_fidContainerAssets))
+        << takeError();
+    EXPECT_EQ(tableCalls, scope.tableClient->allCalls());
+    EXPECT_EQ(collectionCalls, scope.collectionClient->allCalls());
   });
 }

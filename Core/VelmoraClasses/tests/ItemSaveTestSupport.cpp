@@ -92,7 +92,3 @@ int link(CItem* item, const _GUID& field, std::vector<int> ids) {
     if (!list->addReference(ID_AssetRelationContains, id, CXString("linked"))) return 0;
   return item->setAssetXRefValue(field, list);
 }
-
-OneItem::OneItem(int writeMetadata) : SaveScope(1, writeMetadata), collection(newCollection()) {
-  if (collection) item = storedItem(collection, ids[0]);
-}

@@ -44,13 +44,20 @@ std::vector<int> idsUnder(CItem* item, const _GUID& field);
 // Makes the item's cross-reference field list `ids` under Contains.
 int link(CItem* item, const _GUID& field, std::vector<int> ids);
 
-// The catalog of SaveScope with one record, a counted collection and the
-// record's item.
-struct OneItem : SaveScope {
-  explicit OneItem(int writeMetadata = 0);
+// The catalog of `Scope` (a RecordsCatalogScope, made with one record and
+// then `args`), a counted collection over its records and the record's
+// item.
+template <class Scope>
+struct WithOneItem : Scope {
+  template <class... Args>
+  explicit WithOneItem(Args... args) : Scope(1, args...), collection(this->newCollection()) {
+    if (collection) item = storedItem(collection, this->ids[0]);
+  }
 
   CInterfacePtr<CItemCollection> collection;
   CInterfacePtr<CItem> item;
 };
+
+typedef WithOneItem<SaveScope> OneItem;
 
 #endif  // VELMORA_CLASSES_TESTS_ITEM_SAVE_TEST_SUPPORT_H
