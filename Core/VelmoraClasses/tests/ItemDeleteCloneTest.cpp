@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CCatalog.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "ChildProcess.h"
@@ -26,14 +27,17 @@
 
 namespace {
 
+constexpr unsigned kNotGranted = 22;
 constexpr unsigned kNotAllowed = 28;
 constexpr unsigned kItemNotSaved = 45255;
 
-bool recordExists(RecordsCatalogScope& scope, int id) {
+bool recordExists(ITable* table, int id) {
   CInterfacePtr<IRecord> record;
   CuerSilentScope silent;
-  return engineTable(scope.client)->getRecord(id, nullptr, &record) == kcomSuccess;
+  return table->getRecord(id, nullptr, &record) == kcomSuccess;
 }
+
+bool recordExists(RecordsCatalogScope& scope, int id) { return recordExists(engineTable(scope.client), id); }
 
 CInterfacePtr<CItem> newItem(CItemCollection* collection) {
   CInterfacePtr<CItem> item;
@@ -98,6 +102,28 @@ TEST(ItemDelete, AnItemWithoutAssetLosesOnlyItsRecord) {
     EXPECT_EQ(1, item->getID(nullptr, &id));
     EXPECT_EQ(scope.ids[0], id);
   });
+}
+
+// On a served catalog the server decides whether the item may be deleted;
+// a refusal names the permission and deletes nothing.
+TEST(ItemDelete, OnAServerARefusalDeletesNothing) {
+  withServedCatalog([](ServedLogins&, CatalogClientDouble&) {},
+                    [](ServedLogins& logins, CCatalog* catalog, CatalogClientDouble& served) {
+                      CInterfacePtr<ITable> table = engineTable(served.real);
+                      CInterfacePtr<IRecord> record;
+                      int id = 0;
+                      ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+                      ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+                      CInterfacePtr<CRecordItemCollection> records;
+                      ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
+                      CInterfacePtr<CItem> item = storedItem(records, id);
+                      ASSERT_TRUE(item);
+                      EXPECT_EQ(0, item->deleteItem(1));
+                      EXPECT_EQ("$DeleteItem", pendingErrorParam());
+                      EXPECT_EQ(kNotGranted, takeError());
+                      EXPECT_EQ(std::vector<std::string>{"$DeleteItem@item"}, logins.root.context.asked);
+                      EXPECT_TRUE(recordExists(table, id));
+                    });
 }
 
 // A deleted container leaves the container lists of its parts, each part
