@@ -165,8 +165,9 @@ class CItem : public virtual CObjectHeap {
   // changed from `oldReference` to `newReference`, rewrites the host part
   // of the reference of every part at any depth, saving each part once,
   // and with `updateContainers` unlinks `item` from its containers when
-  // its asset left them (`item` itself is not saved). `collection` (may
-  // be null) reaches every item of the table.
+  // its asset left them (`item` itself is not saved; both references are
+  // needed then, else error 2). `collection` (may be null) reaches every
+  // item of the table.
   int updateContainedChildsAndParents_locked(CItem* item, int updateContainers, CAssetReference* oldReference,
                                              CAssetReference* newReference, CItemCollection* collection);
   // REQUIRES: m_lock is held. The field's reference as loaded and with the

@@ -106,6 +106,8 @@ int CItem::getAllContainedItemIDs(const _GUID& field, CItemCollection* collectio
 
 int CItem::updateContainedChildsAndParents_locked(CItem* item, int updateContainers, CAssetReference* oldReference,
                                                   CAssetReference* newReference, CItemCollection* collection) {
+  // Unlinking from containers compares both references.
+  if (updateContainers && (!oldReference || !newReference)) return uerNoError(kBadArgument);
   CInterfacePtr<CItemCollection> parts(collection);
   if (!parts) {
     CInterfacePtr<CItemCollection> parent;
@@ -118,14 +120,10 @@ int CItem::updateContainedChildsAndParents_locked(CItem* item, int updateContain
   if (result && updateContainers) {
     unsigned oldLevels = 0;
     unsigned newLevels = 0;
-    if (!oldReference || !newReference) {
-      result = uerNoError(kBadArgument);
-    } else {
-      result = oldReference->countLevels(&oldLevels) && newReference->countLevels(&newLevels);
-      // Only an asset that was inside a container and no longer is leaves
-      // its containers.
-      if (result && oldLevels > 1 && newLevels <= 1) result = unlinkFromContainers(item, parts);
-    }
+    result = oldReference->countLevels(&oldLevels) && newReference->countLevels(&newLevels);
+    // Only an asset that was inside a container and no longer is leaves its
+    // containers.
+    if (result && oldLevels > 1 && newLevels <= 1) result = unlinkFromContainers(item, parts);
   }
   if (!collection) parts->close();
   return result;

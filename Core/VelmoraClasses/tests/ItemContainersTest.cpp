@@ -96,5 +96,10 @@ TEST(ItemContainers, TheRepairWalkEndsOnACycle) {
         << takeError();
     uerResetError();
     EXPECT_EQ(updates, scope.tableClient->calls("updateRecord"));
+    // Unlinking from containers compares both references: without them
+    // the call is refused before any walk.
+    EXPECT_EQ(0, item->updateContainedChildsAndParents_locked(item, 1, nullptr, nullptr, collection));
+    EXPECT_EQ(2u, takeError());
+    EXPECT_EQ(updates, scope.tableClient->calls("updateRecord"));
   });
 }
