@@ -8,6 +8,8 @@
 constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.
 constexpr int kNotStarted = 37;
+// A new item was asked of a collection that belongs to no host item.
+constexpr int kHostItemMissing = 42;
 // An object used after its reset: its session, server or other member is
 // gone.
 constexpr int kMissingMember = 54;
@@ -26,5 +28,7 @@ constexpr int kCatalogClientNotCreated = 32917;
 constexpr int kBackupNotPossible = 45226;
 // The server does not know the catalog of a catalog reference.
 constexpr int kReferencedCatalogNotFound = 45254;
+// An item that was never saved cannot be deleted.
+constexpr int kItemNotSaved = 45255;
 
 #endif  // CLASS_LIBRARY_ERRORS_H

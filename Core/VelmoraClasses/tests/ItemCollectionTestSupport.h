@@ -13,11 +13,13 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CInterfacePtr.h"
 #include "CItemCollection.h"
 #include "ICollectionClient.h"
+#include "IPack.h"
 #include "IRecord.h"
 #include "ITableClient.h"
 #include "LocalCatalogTestSupport.h"
@@ -149,9 +151,11 @@ struct HostedRowsScope {
 
 // Gives the process's user an entry in `options` and the server part one
 // asset-handling set, the default, with the write-metadata mode
-// `writeMetadata` (0: nothing written back): what a save of the local
-// session needs (with ServedAssetStoreMgr, AppEnvDoubles.h). Sessions that
-// read the options already reload them.
-void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata = 0);
+// `writeMetadata` (0: nothing written back), and in the user's entry the
+// lists `userLists` under their keys: what a save of the local session
+// needs (with ServedAssetStoreMgr, AppEnvDoubles.h). Sessions that read the
+// options already reload them.
+void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata = 0,
+                                 const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists = {});
 
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
