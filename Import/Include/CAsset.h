@@ -15,6 +15,9 @@ class CAsset : public virtual CObjectHeap {
   // Hands out each requested member with a reference; either out-parameter
   // may be null; a missing requested member gives error 54.
   int checkConsistency(CVelmoraSession** session, IAssetAccess** access);
+  // Deletes the asset in its store; error 22 for an asset made without the
+  // right to delete it.
+  int deleteAsset();
 
  protected:
   CAsset();

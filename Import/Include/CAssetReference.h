@@ -11,6 +11,7 @@
 #include "OrvanGUID.h"
 
 class CAsset;
+class CCatalog;
 class CItem;
 class CVelmoraSession;
 class CXString;
@@ -26,6 +27,16 @@ class CAssetReference : public virtual CObjectHeap {
   virtual int hasValue(int* has);
   // The bytes to store in an asset reference field.
   int getCoreValue(CStdArray<unsigned char>* bytes);
+  // A reference from the bytes an asset reference field stores (no bytes:
+  // a reference without levels), resolved with the asset-handling set
+  // `setName`.
+  static int newObject(CVelmoraSession* session, CCatalog* catalog, const CStdArray<unsigned char>& bytes,
+                       const CXString& setName, CAssetReference** out);
+  // 1 for an asset directly in a store, more for one inside containers.
+  int countLevels(unsigned* levels);
+  // Rebuilds this reference as the levels of `newHost` followed by its own
+  // levels below those of `oldHost`.
+  int replaceHostAssetReference(CAssetReference* oldHost, CAssetReference* newHost);
   // The asset the reference names, with a reference for the caller; 1 on
   // success, else 0.
   int getAsset(int first, int second, int third, CAsset** asset);

@@ -37,11 +37,29 @@ class IStringListTable;
 typedef int32 tAssetUsage;
 
 // Field type codes.
-enum : u32 { kFieldTypeStringEnum = 7, kFieldTypeTable = 10 };
+enum : u32 {
+  kFieldTypeString = 0,
+  kFieldTypeBoolean = 1,
+  kFieldTypeInt32 = 2,
+  kFieldTypeReal = 3,
+  kFieldTypeDate = 4,
+  kFieldTypeBinary = 5,
+  kFieldTypePicture = 6,
+  kFieldTypeStringEnum = 7,
+  kFieldTypeAudio = 8,
+  kFieldTypeInt64 = 9,
+  kFieldTypeTable = 10,
+};
+
+// Value interpretations of 32-bit integer fields that hold a date without
+// a time, or a time without a date.
+enum : u32 { kValueInterpretationDateOnly = 5, kValueInterpretationTimeOnly = 6 };
 
 // Value interpretations of string-enumeration fields whose entries hold one
 // text for every language.
 enum : u32 { kValueInterpretationColourLabel = 8, kValueInterpretationRating = 9 };
+// A string-enumeration field that holds several of its values.
+enum : u32 { kValueInterpretationMultipleValues = 7 };
 
 // Flag bits of a field.
 enum : u32 {

@@ -11,8 +11,8 @@
 // recursive lock over its members. After reset, what needs the session or
 // the collection fails with error 54; the IDs and the records stay.
 //
-// Typed field access, saving, deleting and the record item's categories
-// come later; until then they fail as not implemented (error 0x80000001).
+// The record item's categories and the value kinds that come later fail
+// as not implemented (error 0x80000001) until they are built.
 
 #ifndef C_ITEM_H
 #define C_ITEM_H
@@ -25,6 +25,7 @@
 #include "CStdSet.h"
 #include "OrvanGUID.h"
 
+class CAppEnv;
 class CAssetReference;
 class CAssetXRefFieldValue;
 class CCategoriesFieldValue;
@@ -151,8 +152,47 @@ class CItem : public virtual CObjectHeap {
   // skipped; items saved before a failure stay saved.
   int updateAssetXRefs(const CXString& setName, CItemCollection* collection, int itemID, const CXString& name,
                        CAssetXRefFieldValue* old, CAssetXRefFieldValue* current, const _GUID& reverse);
+
+  // ---- Container links
+  // Every item reached from this one through the Contains relation of
+  // `field`, at any depth; this item only when a cycle leads back to it.
+  // Items whose records are gone are listed but not followed.
+  int getAllContainedItemIDs(const _GUID& field, CStdSet<int>* ids);
+  // The walk below this item through `collection`, which reaches every item
+  // of the table; adds to `ids`.
+  int getAllContainedItemIDs(const _GUID& field, CItemCollection* collection, CStdSet<int>* ids);
+  // REQUIRES: the caller holds `item`'s lock. After `item`'s asset reference
+  // changed from `oldReference` to `newReference`, rewrites the host part
+  // of the reference of every part at any depth, saving each part once,
+  // and with `updateContainers` unlinks `item` from its containers when
+  // its asset left them (`item` itself is not saved; both references are
+  // needed then, else error 2). `collection` (may be null) reaches every
+  // item of the table.
+  int updateContainedChildsAndParents_locked(CItem* item, int updateContainers, CAssetReference* oldReference,
+                                             CAssetReference* newReference, CItemCollection* collection);
+  // REQUIRES: m_lock is held. The field's reference as loaded and with the
+  // pending changes, resolved with the set `setName`; either may be null.
+  // A field the layout lacks hands out nothing.
+  int getAssetReferenceValues_locked(const _GUID& field, const CXString& setName, CAssetReference** stored,
+                                     CAssetReference** current);
+
+  // ---- Delete and clone
+  // Deletes the item's record (with `deleteAsset` first its asset and
+  // side-car files, else the record's reference in the asset's metadata)
+  // and unlinks it from the items it contained and those containing it.
+  // Error 45255 for an item never saved.
+  int deleteItem(int deleteAsset);
+  // deleteItem(0).
   virtual int deleteItem();
+  // Deletes the items of this item's table in ascending ID order, ignoring
+  // failed deletions; stops with 0 at the first ID without an item.
+  int deleteItems(const CStdSet<int>& ids);
+  // A new, unsaved item of the same collection with a copy of every value.
+  int clone(CItem** copy);
   virtual int fillClone(CItem* clone);
+  // Lets the catalog recompute the item's formula fields among `fields`
+  // (all when empty); a new item has nothing to recompute.
+  int updateFormulaFields(const CStdSet<_GUID>& fields, int updateModificationDate);
 
   // ---- Typed field access
   // Whether the item holds a value in the field.
@@ -289,6 +329,22 @@ class CItem : public virtual CObjectHeap {
                   const _GUID& reverse, CAssetXRefFieldValue* stored, CAssetXRefFieldValue* current,
                   const CXString& name);
   int writePermissionsPack_locked(CPermissions* permissions);
+  // Container links (ItemContainers.cpp): rewrites the parts below `item`
+  // that `visited` does not hold yet, each once.
+  int rewriteContainedParts(CItem* item, CAssetReference* oldReference, CAssetReference* newReference,
+                            CItemCollection* collection, CStdSet<int>* visited);
+  // Drops `item` from the contained lists of its containers and empties
+  // its own container list.
+  int unlinkFromContainers(CItem* item, CItemCollection* collection);
+  // A new collection of the table of `collection`, holding all its items
+  // or, for `all` 0, none (ItemContainers.cpp).
+  static int newTableCollection(CItemCollection* collection, int all, CItemCollection** out);
+  // Delete helpers (ItemDelete.cpp). REQUIRES: m_lock is held.
+  int deleteAsset_locked(CAppEnv* appEnv);
+  // Drops the deleted item `itemID` from the reverse lists of the items its
+  // stored lists name.
+  int unlinkDeletedItem(const CXString& setName, CItemCollection* collection, int itemID,
+                        CAssetXRefFieldValue* containers, CAssetXRefFieldValue* contained);
 
   CVelmoraSession* m_session = nullptr;
   CItemCollection* m_parent = nullptr;

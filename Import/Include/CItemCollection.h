@@ -46,6 +46,7 @@
 class CAsset;
 class CCatalog;
 class CCategoryItem;
+class CFieldDefinition;
 class CItem;
 class CLayout;
 class CRecordItem;
@@ -184,7 +185,11 @@ class CItemCollection : public virtual CObjectHeap,
   virtual int deleteItem(int id);
   // The presets of the layout's fields, and the permissions of the
   // template `name` (an empty name changes nothing), for a new item.
+  // Presetting stops at the first field that fails.
   int setInitialItemValues(CItem* item);
+  // Writes the field's initial value into the item as its type reads it;
+  // a value that reads as nothing writes nothing and succeeds.
+  int presetFieldCustom(CItem* item, CFieldDefinition* definition);
   int applyPermissionTemplate(const CXString& name, CItem* item);
   // Recomputes the formula fields among `fields` (all of the layout's when
   // empty).
@@ -254,6 +259,9 @@ class CItemCollection : public virtual CObjectHeap,
                    int* hostItemID);
   // Under the lock, forgets the purposes of runs that have not started.
   void clearCatalogingProcessPurposes();
+  // Gives a new item its presets, silently, and the permission template
+  // `name`, which must apply.
+  int prepareNewItem(const CXString& name, CItem* item);
 
   CCthRecursiveLock m_lock;
 
@@ -314,8 +322,9 @@ class CCategoryItemCollection : public CItemCollection {
   static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
                        int hostItemID, IDBCategories* tree, const CXString& path, CCategoryItemCollection** collection);
   int getCategoryItemByID(int id, CCategoryItem** category);
-  // Fails when no category has the tree path.
+  // Fails when no category has the tree path (below `start`).
   int getCategoryTreeItemIDByPath(const CXString& path, int* id);
+  int getCategoryTreeItemIDByPath(CCategoryItem* start, const CXString& path, int* id);
   int getCategoryTreeCatalogRootCategory(CCategoryItem** root);
 
  protected:

@@ -7,3 +7,5 @@
 CAsset::CAsset() : CObjectHeap("Asset") {}
 
 int CAsset::checkConsistency(CVelmoraSession**, IAssetAccess**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CAsset::deleteAsset() { return uerNoError(int(kcomNotImplemented)); }

@@ -17,3 +17,14 @@ int CAssetReference::hasValue(int*) { return uerNoError(int(kcomNotImplemented))
 int CAssetReference::getCoreValue(CStdArray<unsigned char>*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CAssetReference::getAsset(int, int, int, CAsset**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CAssetReference::newObject(CVelmoraSession*, CCatalog*, const CStdArray<unsigned char>&, const CXString&,
+                               CAssetReference**) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CAssetReference::countLevels(unsigned*) { return uerNoError(int(kcomNotImplemented)); }
+
+int CAssetReference::replaceHostAssetReference(CAssetReference*, CAssetReference*) {
+  return uerNoError(int(kcomNotImplemented));
+}

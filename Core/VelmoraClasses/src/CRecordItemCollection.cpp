@@ -58,20 +58,13 @@ int CRecordItemCollection::clone(CItemCollection** copy) {
   return 1;
 }
 
-// The presets are a side step whose failure leaves the item as it is; the
-// permission template is not.
 int CRecordItemCollection::createRecordItem(const CXString& name, CRecordItem** item) {
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<IRecord> record;
   CInterfacePtr<CRecordItem> made;
   if (!getVelmoraSession(&session) || !succeeded(createRecordInstance(&record)) ||
-      !CRecordItem::newObject(session, this, CStdSet<_GUID>(), record, &made))
+      !CRecordItem::newObject(session, this, CStdSet<_GUID>(), record, &made) || !prepareNewItem(name, made))
     return 0;
-  {
-    CuerSilentScope silent;
-    setInitialItemValues(made);
-  }
-  if (!applyPermissionTemplate(name, made)) return 0;
   *item = made.detach();
   return 1;
 }

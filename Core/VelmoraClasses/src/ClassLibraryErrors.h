@@ -8,6 +8,8 @@
 constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.
 constexpr int kNotStarted = 37;
+// A new item was asked of a collection that belongs to no host item.
+constexpr int kHostItemMissing = 42;
 // An object used after its reset: its session, server or other member is
 // gone.
 constexpr int kMissingMember = 54;
@@ -21,5 +23,7 @@ constexpr int kCatalogAlreadyMember = 266;
 constexpr int kOutOfMemory = 1000;
 // The catalog cannot be backed up.
 constexpr int kBackupNotPossible = 45226;
+// An item that was never saved cannot be deleted.
+constexpr int kItemNotSaved = 45255;
 
 #endif  // CLASS_LIBRARY_ERRORS_H

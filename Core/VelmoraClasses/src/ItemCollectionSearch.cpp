@@ -226,13 +226,6 @@ int CItemCollection::getSorting(int* kind, int* direction, CStdVector<tSortField
 
 // ---- Records
 
-// Item creation with presets and permission templates comes later.
-int CItemCollection::createItem(const CXString&, CItem**) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItemCollection::setInitialItemValues(CItem*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItemCollection::applyPermissionTemplate(const CXString&, CItem*) { return uerNoError(int(kcomNotImplemented)); }
-
 int CItemCollection::createItem(IRecord* record, IRecord** stored) {
   CInterfacePtr<ITableClient> table;
   return checkConsistency(nullptr, nullptr, nullptr, &table) && succeeded(table->addRecord(record, stored));

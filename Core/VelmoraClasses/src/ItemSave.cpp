@@ -1,7 +1,8 @@
 // Saving the item (CItem.h): what differs from the loaded values goes to
 // the table through the collection, and the reverse cross-reference fields
-// of linked items follow. Deleting, the asset reference, the usage log and
-// the record item's categories are not built yet, so they answer nothing.
+// of linked items follow. The asset reference, the value kinds that come
+// later and the record item's categories are not built yet, so they answer
+// nothing.
 
 #include "CItem.h"
 
@@ -26,17 +27,6 @@ namespace {
 typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
 constexpr int32 kUnsavedItemID = -1;
-enum : u32 {
-  kFieldTypeString = 0,
-  kFieldTypeBoolean = 1,
-  kFieldTypeInt32 = 2,
-  kFieldTypeReal = 3,
-  kFieldTypeDate = 4,
-  kFieldTypeBinary = 5,
-  kFieldTypePicture = 6,
-  kFieldTypeAudio = 8,
-  kFieldTypeInt64 = 9,
-};
 
 // The cross-reference field whose reverse update this thread carries out:
 // the nested saves of the linked items must not send it back.
@@ -274,12 +264,6 @@ int CItem::writePending_locked(CItemCollection* collection) {
   return succeeded(m_loaded->merge(m_pending)) && succeeded(m_loaded->merge(returned)) &&
          succeeded(m_loaded->clearUndefinedEntries());
 }
-
-int CItem::deleteItem() { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::fillClone(CItem*) { return uerNoError(int(kcomNotImplemented)); }
-
-int CItem::logUsage(tAssetUsage, const CXString*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CRecordItem::getCategoriesValue(CCategoriesFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
 

@@ -36,8 +36,6 @@ namespace {
 
 typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
-enum : u32 { kFieldTypeInt32 = 2, kFieldTypeInt64 = 9 };
-
 // The value object's core value stored with `set`, or the field cleared
 // when the object has none.
 template <class Value, class T, class Set>

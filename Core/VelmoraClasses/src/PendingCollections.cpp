@@ -19,6 +19,10 @@ int CCategoryItemCollection::getCategoryTreeItemIDByPath(const CXString&, int*) 
   return uerNoError(int(kcomNotImplemented));
 }
 
+int CCategoryItemCollection::getCategoryTreeItemIDByPath(CCategoryItem*, const CXString&, int*) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
 int CCategoryItemCollection::getCategoryTreeCatalogRootCategory(CCategoryItem**) {
   return uerNoError(int(kcomNotImplemented));
 }

@@ -314,7 +314,8 @@ HostedRowsScope::HostedRowsScope() : client(catalogs.create()) {
 
 // ---- What a save of the local session needs
 
-void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata) {
+void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata,
+                                 const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists) {
   CXString uid, userPath;
   EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
   CUtils::getUserOptionsPath(uid, &userPath);
@@ -328,6 +329,7 @@ void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata) {
   server->putPack("AHST"_4cc, sets);
   CInterfacePtr<IPack> user = newRec();
   user->putString("UNam"_4cc, CXString("me"));
+  for (const auto& [key, list] : userLists) user->putPack(key, list);
   CInterfacePtr<IPack> plain = newRec();
   plain->putPack("SSET"_4cc, server);
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(plain, userPath, user));

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -150,8 +151,10 @@ struct HostedRowsScope {
 // Gives the process's user an entry in `options` and the server part one
 // asset-handling set, the default, with the write-metadata mode
 // `writeMetadata` (0: nothing written back): what a save of the local
-// session needs (with ServedAssetStoreMgr, AppEnvDoubles.h). Sessions that
-// read the options already reload them.
-void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata = 0);
+// session needs (with ServedAssetStoreMgr, AppEnvDoubles.h). The user's
+// entry holds `userLists` by key. Sessions that read the options already
+// reload them.
+void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata = 0,
+                                 const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists = {});
 
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H

@@ -30,27 +30,6 @@ unsigned stampOf(RecordsCatalogScope& scope, int id) {
   return date;
 }
 
-std::vector<int> idsUnder(CItem* item, const _GUID& field) {
-  CInterfacePtr<CAssetXRefFieldValue> list;
-  CStdSet<int> ids;
-  EXPECT_EQ(1, item->getAssetXRefValue(field, &list)) << takeError();
-  EXPECT_EQ(1, list->getReferences(ID_AssetRelationContains, &ids));
-  std::vector<int> out;
-  CStdSet<int>::CIterator it;
-  int id = 0;
-  ids.iterator(&it);
-  while (it.next(&id)) out.push_back(id);
-  return out;
-}
-
-int link(CItem* item, const _GUID& field, std::vector<int> ids) {
-  CInterfacePtr<CAssetXRefFieldValue> list;
-  if (!CAssetXRefFieldValue::newObject(&list)) return 0;
-  for (int id : ids)
-    if (!list->addReference(ID_AssetRelationContains, id, CXString("linked"))) return 0;
-  return item->setAssetXRefValue(field, list);
-}
-
 }  // namespace
 
 TEST(ItemSave, NothingSetWritesNothing) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "CAssetXRefFieldValue.h"
 #include "CVelmoraSession.h"
+#include "IAssetAccess.h"
 #include "ITable.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 
-SaveScope::SaveScope(int records, int writeMetadata) : RecordsCatalogScope(records) {
-  giveDefaultAssetHandlingSet(&library.localOptions, writeMetadata);
+SaveScope::SaveScope(int records, int writeMetadata,
+                     const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists)
+    : RecordsCatalogScope(records) {
+  giveDefaultAssetHandlingSet(&library.localOptions, writeMetadata, userLists);
 }
 
 SaveScope::~SaveScope() {
@@ -37,4 +41,29 @@ CInterfacePtr<IRecord> engineRecord(RecordsCatalogScope& scope, int id) {
   CInterfacePtr<IRecord> record;
   EXPECT_EQ(kcomSuccess, engineTable(scope.client)->getRecord(id, nullptr, &record)) << takeError();
   return record;
+}
+
+std::vector<int> vectorOf(const CStdSet<int>& ids) {
+  std::vector<int> out;
+  CStdSet<int>::CIterator it;
+  int id = 0;
+  ids.iterator(&it);
+  while (it.next(&id)) out.push_back(id);
+  return out;
+}
+
+std::vector<int> idsUnder(CItem* item, const _GUID& field) {
+  CInterfacePtr<CAssetXRefFieldValue> list;
+  CStdSet<int> ids;
+  EXPECT_EQ(1, item->getAssetXRefValue(field, &list)) << takeError();
+  EXPECT_EQ(1, list->getReferences(ID_AssetRelationContains, &ids));
+  return vectorOf(ids);
+}
+
+int link(CItem* item, const _GUID& field, std::vector<int> ids) {
+  CInterfacePtr<CAssetXRefFieldValue> list;
+  if (!CAssetXRefFieldValue::newObject(&list)) return 0;
+  for (int id : ids)
+    if (!list->addReference(ID_AssetRelationContains, id, CXString("linked"))) return 0;
+  return item->setAssetXRefValue(field, list);
 }

@@ -29,7 +29,6 @@ namespace {
 constexpr unsigned kNotGranted = 22;
 constexpr unsigned kMissingMember = 54;
 constexpr unsigned kFieldMissing = 146;
-constexpr unsigned kNotImplemented = 0x80000001u;
 
 // A permission pack of `entries` entries.
 CInterfacePtr<IPack> permissionPack(int entries) {
@@ -358,16 +357,17 @@ TEST(Item, ResetHandsTheFieldsItUsedToTheCollection) {
   }
 }
 
-// The presets and permission templates of new items come later: a new
-// record item fails for now, and says why.
-TEST(Item, CreatingARecordItemWaitsForThePermissionTemplates) {
+// A record collection's new items are record items, never stored yet.
+TEST(Item, ARecordCollectionCreatesRecordItems) {
   inChildProcess([] {
     RecordsCatalogScope scope(1);
     CInterfacePtr<CItemCollection> records = scope.newCollection("AssetRecords", true);
     ASSERT_TRUE(records);
     CInterfacePtr<CItem> item;
-    EXPECT_EQ(0, records->createItem(CXString(), &item));
-    EXPECT_EQ(kNotImplemented, takeError());
-    EXPECT_FALSE(item);
+    EXPECT_EQ(1, records->createItem(CXString(), &item)) << takeError();
+    EXPECT_NE(nullptr, dynamic_cast<CRecordItem*>(static_cast<CItem*>(item)));
+    int id = 0;
+    EXPECT_EQ(1, item->getID(nullptr, &id));
+    EXPECT_EQ(-1, id);
   });
 }

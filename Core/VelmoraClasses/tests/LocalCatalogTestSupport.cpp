@@ -74,11 +74,11 @@ CInterfacePtr<CCatalog> localCatalog(IDatabaseClient* client) {
   return catalog;
 }
 
-unsigned addEngineField(ITable* table, const _GUID& guid) {
+unsigned addEngineField(ITable* table, const _GUID& guid, const tFieldType& type) {
   unsigned id = 0;
   CInterfacePtr<IFieldProperties> properties;
   EXPECT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
-  EXPECT_EQ(kcomSuccess, table->createField(id, CXString("Caption"), tFieldType{0u, ""})) << takeError();
+  EXPECT_EQ(kcomSuccess, table->createField(id, CXString("Caption"), type)) << takeError();
   EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
   if (properties) {
     EXPECT_EQ(kcomSuccess, properties->setGlobalID(id, guid)) << takeError();

@@ -86,9 +86,10 @@ CInterfacePtr<IDatabase> engineDatabase(IDatabaseClient* client);
 CInterfacePtr<ITable> engineTable(IDatabaseClient* client, const char* name = "AssetRecords");
 
 // Changes of fields made through the engine table, each announced by the
-// engine to the table's layout listeners: a new text field with a GUID (a
-// field without one is in no layout), and new options of a field.
-unsigned addEngineField(ITable* table, const _GUID& guid);
+// engine to the table's layout listeners: a new field with a GUID (a
+// field without one is in no layout), of type text unless `type` says
+// otherwise, and new options of a field.
+unsigned addEngineField(ITable* table, const _GUID& guid, const tFieldType& type = {});
 void setEngineFieldOptions(ITable* table, unsigned id, IPack* options);
 // Field options: the multiple-languages kind and language, and the
 // mandatory flag.
