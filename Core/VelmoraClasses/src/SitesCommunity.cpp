@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "CCatalog.h"
+#include "CFieldDefinition.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -49,10 +50,6 @@ constexpr int kDeleteComment = int("DlDE"_4cc);
 
 // The comment type of a discussion thread.
 constexpr int kDiscussionType = 4;
-// The tables of the threads and of their comments.
-constexpr char kThreadTable[] = "AssetRecords/{04a4080f-fec0-4e01-822f-b9125c0b5ac9}";
-constexpr char kCommentTable[] =
-    "AssetRecords/{04a4080f-fec0-4e01-822f-b9125c0b5ac9}/{03504c8d-c809-461c-a62e-55a4bd6c1adf}";
 
 bool succeeded(tResultCode result) { return !comFailed(result); }
 
@@ -166,8 +163,29 @@ int addComment(IDBManagerServer* server, const tComment& comment) {
 }
 
 // A collection of every row of `table` and its row `id`.
-int openRow(CCatalog* catalog, const char* table, int id, CItemCollection** rows, CItem** row) {
-  return catalog->newItemCollection(CXString(table), 1, rows) && (*rows)->getItemByID(id, row);
+int openRow(CCatalog* catalog, const CXString& table, int id, CItemCollection** rows, CItem** row) {
+  return catalog->newItemCollection(table, 1, rows) && (*rows)->getItemByID(id, row);
+}
+
+// The sub-table of the table field `field` of `table`, named as the
+// catalog's layout names it: sub-tables made by the layout editor carry the
+// field's GUID text in upper case, others in lower case.
+int subTableOf(CCatalog* catalog, const CXString& table, const _GUID& field, CXString* name) {
+  CInterfacePtr<CLayout> layout;
+  CInterfacePtr<CFieldDefinition> definition;
+  return catalog->getLayout(table, &layout) && layout->getFieldDefinition(field, &definition) &&
+         definition->getValueTableName(name);
+}
+
+// The catalog's tables of the threads and of their comments.
+struct tCommentTables {
+  CXString threads;
+  CXString comments;
+};
+
+int commentTablesOf(CCatalog* catalog, tCommentTables* tables) {
+  return subTableOf(catalog, CXString("AssetRecords"), g_fidUserCommentThread, &tables->threads) &&
+         subTableOf(catalog, tables->threads, g_fidUserCommentThreadComment, &tables->comments);
 }
 
 // Only a comment's author changes or deletes it: error 28 for another.
@@ -179,8 +197,9 @@ int isWrittenBy(CItem* row, const CXString& author) {
 
 // The comment row `comment.item` of the catalog's comment table, once its
 // author is known to be the message's.
-int openOwnComment(CCatalog* catalog, const tComment& comment, CItemCollection** comments, CItem** row) {
-  return openRow(catalog, kCommentTable, comment.item, comments, row) && isWrittenBy(*row, comment.author);
+int openOwnComment(CCatalog* catalog, const CXString& table, const tComment& comment, CItemCollection** comments,
+                   CItem** row) {
+  return openRow(catalog, table, comment.item, comments, row) && isWrittenBy(*row, comment.author);
 }
 
 int modifyComment(IDBManagerServer* server, const tComment& comment) {
@@ -188,17 +207,18 @@ int modifyComment(IDBManagerServer* server, const tComment& comment) {
   CInterfacePtr<CItemCollection> comments;
   CInterfacePtr<CItem> row;
   CInterfacePtr<CLayout> layout;
-  return CSitesCommunity::getCatalog(server, comment.catalog, &catalog) &&
-         openOwnComment(catalog, comment, &comments, &row) && comments->getLayout(&layout) &&
+  tCommentTables tables;
+  return CSitesCommunity::getCatalog(server, comment.catalog, &catalog) && commentTablesOf(catalog, &tables) &&
+         openOwnComment(catalog, tables.comments, comment, &comments, &row) && comments->getLayout(&layout) &&
          writeComment(row, layout, comment, false) && row->save();
 }
 
 // Whether comment rows of `thread` remain: a new search of `comments` for
 // the rows whose host item is the thread.
-int countComments(CCatalog* catalog, CItemCollection* comments, int thread, int* count) {
+int countComments(CCatalog* catalog, const CXString& table, CItemCollection* comments, int thread, int* count) {
   CInterfacePtr<IQuery> query;
   const CXString text = CXString(g_fidHostItemID) + " == " + CXString(thread);
-  return quFromString(text, CXString(), catalog, CXString(kCommentTable), kqoUnknownFieldFindsNothing, &query) &&
+  return quFromString(text, CXString(), catalog, table, kqoUnknownFieldFindsNothing, &query) &&
          comments->find(query, kQueryCombineNew) && comments->countItems(count, nullptr);
 }
 
@@ -206,12 +226,14 @@ int deleteComment(IDBManagerServer* server, const tComment& comment) {
   CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CItemCollection> comments, threads;
   CInterfacePtr<CItem> row, thread;
+  tCommentTables tables;
   int threadID = 0, left = 0;
-  if (!CSitesCommunity::getCatalog(server, comment.catalog, &catalog) ||
-      !openOwnComment(catalog, comment, &comments, &row) || !row->getInt32Value(g_fidHostItemID, &threadID) ||
-      !row->deleteItem() || !countComments(catalog, comments, threadID, &left))
+  if (!CSitesCommunity::getCatalog(server, comment.catalog, &catalog) || !commentTablesOf(catalog, &tables) ||
+      !openOwnComment(catalog, tables.comments, comment, &comments, &row) ||
+      !row->getInt32Value(g_fidHostItemID, &threadID) || !row->deleteItem() ||
+      !countComments(catalog, tables.comments, comments, threadID, &left))
     return 0;
-  return left || (openRow(catalog, kThreadTable, threadID, &threads, &thread) && thread->deleteItem());
+  return left || (openRow(catalog, tables.threads, threadID, &threads, &thread) && thread->deleteItem());
 }
 
 // The message pack of the bytes of `message`, in host order.

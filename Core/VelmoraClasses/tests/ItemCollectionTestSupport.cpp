@@ -24,6 +24,25 @@
 #include "IPack.h"
 #include "comsComponentsFactory.h"
 
+CInterfacePtr<IPack> layoutField(const _GUID& field, unsigned type, const char* name) {
+  CInterfacePtr<IPack> definition = newRec(), names = newRec();
+  names->putString(0, CXString(name));
+  definition->putGUID("GUID"_4cc, field);
+  definition->putLong("FTyp"_4cc, int(type));
+  definition->putPack("FNam"_4cc, names);
+  return definition;
+}
+
+void addRecordsLayoutField(IDatabaseClient* client, IPack* definition) {
+  CInterfacePtr<IPack> settings, layout;
+  const CInterfacePtr<IPack> change = newRec();
+  ASSERT_EQ(kcomSuccess, client->getProperties(1, &settings)) << takeError();
+  ASSERT_EQ(kcomSuccess, settings->getPack("ReFL"_4cc, &layout));
+  ASSERT_EQ(kcomSuccess, layout->appendPack(definition));
+  ASSERT_EQ(kcomSuccess, change->putPack("ReFL"_4cc, layout));
+  ASSERT_EQ(kcomSuccess, client->setProperties(1, change)) << takeError();
+}
+
 namespace {
 
 template <class Double>
@@ -40,20 +59,10 @@ const _GUID kLinesField = {0x5C2E7A10, 0x3B4D, 0x4E8F, {0x91, 0xA2, 0xB3, 0xC4, 
 // through the catalog's settings as a layout editor applies it; `subTable`
 // is the name of the table the field made.
 void addTableField(IDatabaseClient* client, const _GUID& field, CXString* subTable) {
-  CInterfacePtr<IPack> settings, layout, definition, names, change;
-  ASSERT_EQ(kcomSuccess, client->getProperties(1, &settings)) << takeError();
-  ASSERT_EQ(kcomSuccess, settings->getPack("ReFL"_4cc, &layout));
-  ASSERT_EQ(kcomSuccess, createRecPackInstance(&definition));
-  ASSERT_EQ(kcomSuccess, createRecPackInstance(&names));
-  ASSERT_EQ(kcomSuccess, createRecPackInstance(&change));
-  names->putString(0, CXString("Lines"));
-  definition->putGUID("GUID"_4cc, field);
-  definition->putLong("FTyp"_4cc, 10);
-  definition->putPack("FNam"_4cc, names);
+  CInterfacePtr<IPack> settings, layout;
+  const CInterfacePtr<IPack> definition = layoutField(field, 10, "Lines");
   definition->putLong("ISMD"_4cc, 1);
-  ASSERT_EQ(kcomSuccess, layout->appendPack(definition));
-  ASSERT_EQ(kcomSuccess, change->putPack("ReFL"_4cc, layout));
-  ASSERT_EQ(kcomSuccess, client->setProperties(1, change)) << takeError();
+  addRecordsLayoutField(client, definition);
   ASSERT_EQ(kcomSuccess, client->getProperties(1, &settings)) << takeError();
   ASSERT_EQ(kcomSuccess, settings->getPack("ReFL"_4cc, &layout));
   unsigned count = 0;

@@ -98,6 +98,14 @@ class CountingTableClient final : public ITableClient, public CallTally {
   std::vector<std::vector<unsigned>> m_reads;
 };
 
+// The layout definition of a field `field` of the type code `type` named
+// `name`; a table field (10) lists its sub-table's fields under 'FiLi'.
+CInterfacePtr<IPack> layoutField(const _GUID& field, unsigned type, const char* name);
+// Applies the records layout of `client` with `definition` appended, as a
+// layout editor applies it: a table field's sub-tables are made with their
+// host-item fields indexed.
+void addRecordsLayoutField(IDatabaseClient* client, IPack* definition);
+
 // Adds `records` records to the records table of the local catalog
 // `client`, whose catalog object `catalog` is, each named by its index;
 // their IDs in the order of addition.

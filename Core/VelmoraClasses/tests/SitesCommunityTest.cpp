@@ -25,6 +25,7 @@
 #include "FourCharCode.h"
 #include "IDBManagerServer.h"
 #include "IDatabase.h"
+#include "IIDList.h"
 #include "IRecord.h"
 #include "ISessionContext.h"
 #include "ITable.h"
@@ -42,9 +43,10 @@ namespace {
 
 constexpr char kAlice[] = "U:{6B2C7E10-3F4A-4B5C-8D9E-0A1B2C3D4E5F}:alice";
 constexpr char kBob[] = "U:{7C3D8F21-4A5B-4C6D-9E0F-1B2C3D4E5F60}:bob";
-constexpr char kThreadTable[] = "AssetRecords/{04a4080f-fec0-4e01-822f-b9125c0b5ac9}";
+// The thread and comment tables, named as the layout editor names them.
+constexpr char kThreadTable[] = "AssetRecords/{04A4080F-FEC0-4E01-822F-B9125C0B5AC9}";
 constexpr char kCommentTable[] =
-    "AssetRecords/{04a4080f-fec0-4e01-822f-b9125c0b5ac9}/{03504c8d-c809-461c-a62e-55a4bd6c1adf}";
+    "AssetRecords/{04A4080F-FEC0-4E01-822F-B9125C0B5AC9}/{03504C8D-C809-461C-A62E-55A4BD6C1ADF}";
 constexpr unsigned kAdd = "WrDE"_4cc;
 constexpr unsigned kModify = "MdDE"_4cc;
 constexpr unsigned kDelete = "DlDE"_4cc;
@@ -72,20 +74,14 @@ class ServerRootDouble : public CStackCounted<IDBManagerServer> {
   std::vector<std::pair<int, bool>> asked;
 };
 
-// A field of an engine table, made when the table lacks it: its short ID.
-unsigned fieldOf(ITable* table, const _GUID& guid, unsigned type, const CXString& qualifier = CXString()) {
+// The short ID of a field of an engine table.
+unsigned fieldOf(ITable* table, const _GUID& guid) {
   CInterfacePtr<IFieldProperties> properties;
-  EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  unsigned id = 0, flags = 0;
+  unsigned id = 0;
   int found = 0;
-  CXString name;
-  tFieldType existing{};
-  if (!properties) return 0;
-  properties->getByGlobalID(guid, &id, &name, &existing, &flags, &found);
-  if (found) return id;
-  EXPECT_EQ(kcomSuccess, table->makeNewFieldID(&id));
-  EXPECT_EQ(kcomSuccess, table->createField(id, CXString(guid), tFieldType{type, qualifier})) << takeError();
-  EXPECT_EQ(kcomSuccess, properties->setGlobalID(id, guid)) << takeError();
+  EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  if (properties) properties->getByGlobalID(guid, &id, nullptr, nullptr, nullptr, &found);
+  EXPECT_TRUE(found);
   return id;
 }
 
@@ -98,9 +94,9 @@ struct tStoredComment {
 };
 
 // A server process with a started library and a local catalog whose asset
-// records have comment threads with comments (each table made through the
-// engine, without the comment table field when `withComments` is clear),
-// served by `root`; the caller alice is the thread's current session.
+// records have comment threads with comments (the tables made as the layout
+// editor makes them, without the comment table field when `withComments` is
+// clear), served by `root`; the caller alice is the thread's current session.
 class CommentsScope : public RecordsCatalogScope {
  public:
   explicit CommentsScope(bool withComments = true) : RecordsCatalogScope(1), database(engineDatabase(client)) {
@@ -137,7 +133,7 @@ class CommentsScope : public RecordsCatalogScope {
     CInterfacePtr<IRecord> record;
     int id = 0;
     EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
-    record->putInteger(m_threadHost, ids[0]);
+    record->putInteger(m_threadFields.host, ids[0]);
     EXPECT_EQ(kcomSuccess, threads->addRecord(record, &id, 1, nullptr)) << takeError();
     return id;
   }
@@ -157,6 +153,32 @@ class CommentsScope : public RecordsCatalogScope {
     stored.text = utf8Of(text);
     return stored;
   }
+  // A thread row as the engine holds it: its creation date in `date`, its
+  // host record in `thread`; its comment type in `type`.
+  tStoredComment storedThread(int id, int* type) {
+    tStoredComment stored{};
+    CInterfacePtr<IRecord> record;
+    CXString author;
+    EXPECT_EQ(kcomSuccess, threads->getRecord(id, nullptr, &record)) << takeError();
+    if (!record) return stored;
+    record->getDate(m_threadFields.date, &stored.date);
+    record->getString(m_threadFields.author, &author);
+    record->getInteger(m_threadFields.host, &stored.thread);
+    record->getInteger(m_threadFields.type, type);
+    stored.author = utf8Of(author);
+    return stored;
+  }
+  // The IDs of the rows of `table`, ascending.
+  static std::vector<int> rowsOf(ITable* table) {
+    CInterfacePtr<IIDList> found;
+    int count = 0;
+    EXPECT_EQ(kcomSuccess, createMemIDListInstance(&found));
+    EXPECT_EQ(kcomSuccess, table->searchAll(found)) << takeError();
+    found->countIDs(&count);
+    std::vector<int> ids(size_t(count), 0);
+    if (count) found->getIDs(0, count, ids.data(), &count);
+    return ids;
+  }
   bool hasThread(int id) {
     CInterfacePtr<IRecord> record;
     const bool found = succeeded(threads->getRecord(id, nullptr, &record)) && record;
@@ -175,25 +197,46 @@ class CommentsScope : public RecordsCatalogScope {
  private:
   static bool succeeded(tResultCode result) { return !comFailed(result); }
 
+  // The thread and comment tables as a layout editor makes them.
   void makeTables(bool withComments) {
-    ASSERT_EQ(kcomSuccess, database->createTableWithFieldProperties(CXString(kThreadTable), &threads)) << takeError();
+    const CInterfacePtr<IPack> threadFields = newList();
+    threadFields->appendPack(layoutField(g_fidCreationDate, 4, "Created"));
+    threadFields->appendPack(layoutField(g_fidUserUniqueIdentifier, 0, "Author"));
+    const CInterfacePtr<IPack> type = layoutField(g_fidUserCommentType, 7, "Type"), types = newRec(),
+                               discussion = newRec();
+    discussion->putString(0, CXString("Discussion"));
+    types->putPack(4, discussion);
+    type->putPack("SEVl"_4cc, types);
+    threadFields->appendPack(type);
     if (withComments) {
-      ASSERT_EQ(kcomSuccess, database->createTableWithFieldProperties(CXString(kCommentTable), &comments))
-          << takeError();
-      m_commentFields = {fieldOf(comments, g_fidModificationDate, 4), fieldOf(comments, g_fidUserUniqueIdentifier, 0),
-                         fieldOf(comments, g_fidComments, 0), fieldOf(comments, g_fidHostItemID, 2)};
-      fieldOf(threads, g_fidUserCommentThreadComment, 10, CXString(kCommentTable));
+      const CInterfacePtr<IPack> commentFields = newList();
+      commentFields->appendPack(layoutField(g_fidModificationDate, 4, "Modified"));
+      commentFields->appendPack(layoutField(g_fidUserUniqueIdentifier, 0, "Author"));
+      commentFields->appendPack(layoutField(g_fidComments, 0, "Text"));
+      const CInterfacePtr<IPack> commentTable = layoutField(g_fidUserCommentThreadComment, 10, "Comments");
+      commentTable->putPack("FiLi"_4cc, commentFields);
+      threadFields->appendPack(commentTable);
     }
-    fieldOf(threads, g_fidCreationDate, 4);
-    fieldOf(threads, g_fidUserUniqueIdentifier, 0);
-    m_threadHost = fieldOf(threads, g_fidHostItemID, 2);
-    fieldOf(engineTable(client), g_fidUserCommentThread, 10, CXString(kThreadTable));
+    const CInterfacePtr<IPack> threadTable = layoutField(g_fidUserCommentThread, 10, "Threads");
+    threadTable->putPack("FiLi"_4cc, threadFields);
+    addRecordsLayoutField(client, threadTable);
+    threads = engineTable(client, kThreadTable);
+    ASSERT_TRUE(threads);
+    m_threadFields = {fieldOf(threads, g_fidCreationDate), fieldOf(threads, g_fidUserUniqueIdentifier),
+                      fieldOf(threads, g_fidHostItemID), fieldOf(threads, g_fidUserCommentType)};
+    if (!withComments) return;
+    comments = engineTable(client, kCommentTable);
+    ASSERT_TRUE(comments);
+    m_commentFields = {fieldOf(comments, g_fidModificationDate), fieldOf(comments, g_fidUserUniqueIdentifier),
+                       fieldOf(comments, g_fidComments), fieldOf(comments, g_fidHostItemID)};
   }
 
   struct {
     unsigned date, author, text, host;
   } m_commentFields{};
-  unsigned m_threadHost = 0;
+  struct {
+    unsigned date, author, host, type;
+  } m_threadFields{};
   std::optional<SessionScope> m_session;
 };
 
@@ -312,6 +355,67 @@ TEST(SitesCommunity, OnlyTheAuthorChangesOrDeletesAComment) {
     }
     expectBobsGreeting(scope, comment, thread);
   });
+}
+
+TEST(SitesCommunity, EachAddedCommentOpensAThreadOfTheRecord) {
+  withComments([](CommentsScope& scope) {
+    ASSERT_EQ(1, CSitesCommunity::handleMessage(
+                     &scope.root, messageOf(kAdd, scope.root.catalogID, scope.ids[0], kAlice, 100, "hello")))
+        << takeError();
+    // An empty text stores the comment without one.
+    ASSERT_EQ(1, CSitesCommunity::handleMessage(&scope.root,
+                                                messageOf(kAdd, scope.root.catalogID, scope.ids[0], kAlice, 200, "")))
+        << takeError();
+    const std::vector<int> threads = CommentsScope::rowsOf(scope.threads);
+    const std::vector<int> comments = CommentsScope::rowsOf(scope.comments);
+    ASSERT_EQ(2u, threads.size());
+    ASSERT_EQ(2u, comments.size());
+    const std::vector<std::pair<unsigned, const char*>> written = {{100, "hello"}, {200, ""}};
+    for (size_t index = 0; index < written.size(); ++index) {
+      SCOPED_TRACE(index);
+      int type = -1;
+      const tStoredComment thread = scope.storedThread(threads[index], &type);
+      EXPECT_EQ(4, type);
+      EXPECT_EQ(kAlice, thread.author);
+      EXPECT_EQ(written[index].first, thread.date);
+      EXPECT_EQ(scope.ids[0], thread.thread);
+      bool found = false;
+      const tStoredComment comment = scope.storedComment(comments[index], &found);
+      EXPECT_EQ((std::vector<std::string>{kAlice, written[index].second}),
+                (std::vector<std::string>{comment.author, comment.text}));
+      EXPECT_EQ(written[index].first, comment.date);
+      EXPECT_EQ(threads[index], comment.thread);
+    }
+  });
+}
+
+TEST(SitesCommunity, AThreadGoesWithItsLastComment) {
+  withComments([](CommentsScope& scope) {
+    const int shared = scope.addThread(), single = scope.addThread();
+    const int first = scope.addComment(shared, kAlice, 100, "first");
+    const int second = scope.addComment(shared, kAlice, 110, "second");
+    const int only = scope.addComment(single, kAlice, 120, "only");
+    for (const int comment : {first, only}) {
+      ASSERT_EQ(1, CSitesCommunity::handleMessage(
+                       &scope.root, messageOf(kDelete, scope.root.catalogID, comment, kAlice)))
+          << takeError();
+    }
+    EXPECT_EQ(std::vector<int>{second}, CommentsScope::rowsOf(scope.comments));
+    EXPECT_EQ(std::vector<int>{shared}, CommentsScope::rowsOf(scope.threads));
+  });
+}
+
+// A catalog whose threads take no comments: an added comment stores
+// nothing, not even its thread, and the call succeeds.
+TEST(SitesCommunity, ThreadsWithoutCommentsStoreNothing) {
+  withComments(
+      [](CommentsScope& scope) {
+        ASSERT_EQ(1, CSitesCommunity::handleMessage(
+                         &scope.root, messageOf(kAdd, scope.root.catalogID, scope.ids[0], kAlice, 100, "hello")))
+            << takeError();
+        EXPECT_TRUE(CommentsScope::rowsOf(scope.threads).empty());
+      },
+      false);
 }
 
 TEST(SitesCommunity, AChangeWritesTheDateAndATextGiven) {
