@@ -66,6 +66,19 @@ bool wholeFileLockedElsewhere(int fd) {
   return fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
 }
 
+// A descriptor on which the locks of other programs can be seen: opened
+// for writing where the file allows it; a file this process may only read
+// (on read-only media, say) is tested through a read-only descriptor, since
+// a lock test needs no access right. -1 when neither opens.
+int openLockProbe(const char* path) {
+  int probe = -1;
+  for (const int mode : {O_WRONLY, O_RDONLY}) {
+    if (ofiCallWithPath(path, [&](const char* name) { return (probe = ::open(name, mode)) >= 0; })) return probe;
+    if (errno != EACCES && errno != EROFS && errno != EPERM) break;
+  }
+  return -1;
+}
+
 bool hasWriteBit(const char* path) {
   struct stat info;
   if (!ofiStatPath(path, &info)) return false;
@@ -189,8 +202,8 @@ int ofiPathIsOpen(const char* path, char* isOpen) {
   }
   int result = 1;
   if (!open) {
-    int probe = -1;
-    if (ofiCallWithPath(path, [&](const char* name) { return (probe = ::open(name, O_WRONLY)) >= 0; })) {
+    const int probe = openLockProbe(path);
+    if (probe >= 0) {
       open = wholeFileLockedElsewhere(probe);
       close(probe);
     } else {

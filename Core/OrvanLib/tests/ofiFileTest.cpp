@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CXString.h"
+#include "ChildProcess.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "ofiFiles.h"
@@ -200,6 +201,34 @@ TEST_F(FileLayer, AFileIsOpenWhenOpenedHereOrLockedThroughAnotherDescriptor) {
 
   EXPECT_EQ(0, ofiPathIsOpen(folder.path("missing").c_str(), &isOpen));
   EXPECT_EQ(2008u, takeError());
+}
+
+// A file on read-only media, or one the user may only read, can still be
+// told open or not: the lock test needs no write access.
+TEST_F(FileLayer, AFileThisProcessMayOnlyReadIsToldOpenOrNot) {
+  const std::string file = folder.writeFile("archive.bin", "x", 0444);
+  ASSERT_EQ(0, chmod(folder.root().c_str(), 0755));
+  inChildProcess([&] {
+    // Root may write any file: the check runs as an ordinary user.
+    if (geteuid() == 0) {
+      ASSERT_EQ(0, setgid(65534));
+      ASSERT_EQ(0, setuid(65534));
+    }
+    ASSERT_NE(0, access(file.c_str(), W_OK));
+    char isOpen = -1;
+    EXPECT_EQ(1, ofiPathIsOpen(file.c_str(), &isOpen)) << takeError();
+    EXPECT_EQ(0, isOpen);
+
+    // A reader's lock, as another program holds it.
+    const int other = open(file.c_str(), O_RDONLY);
+    struct flock whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(0, fcntl(other, F_OFD_SETLK, &whole));
+    EXPECT_EQ(1, ofiPathIsOpen(file.c_str(), &isOpen)) << takeError();
+    EXPECT_EQ(1, isOpen);
+    close(other);
+  });
 }
 
 TEST_F(FileLayer, AWriterLocksOutOtherOpensOfTheSameFile) {
