@@ -1,4 +1,4 @@
-// Feeds arbitrary record packs to the collection specification's loading,
+// Feeds arbitrary record packs to the loading of a collection's saved content,
 // with and without a catalog-ID vector, and saves what loaded. The first
 // byte chooses the vector: its low three bits give the number of elements,
 // taken as signed bytes from the bytes that follow (so -1, a catalog that

@@ -22,9 +22,9 @@
 //                  position, that catalog's item IDs in list order (4 bytes
 //                  each); a leading item ID 0 is not written
 //
-// The members are filled and read directly by the users of a
-// specification. The specification owns the sets, the lists and one
-// reference of each layout pack. Not thread-safe.
+// The members are filled and read directly by the users of a saved
+// content. The object owns the sets, the lists and one reference of each
+// layout pack. Not thread-safe.
 
 #ifndef C_COLLECTION_SPEC_H
 #define C_COLLECTION_SPEC_H

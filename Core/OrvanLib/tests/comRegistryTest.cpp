@@ -63,8 +63,8 @@ class comRegistryTest : public ::testing::Test {
   }
 
   int registerModule(const std::string& path) {
-    const osFileSpec spec(path.c_str());
-    return comregRegisterModule(&spec);
+    const osFileSpec module(path.c_str());
+    return comregRegisterModule(&module);
   }
 
   TestFolder folder;

@@ -1,6 +1,6 @@
 // The saved content of a multi-catalog collection (CCollectionSpec.h): its
 // pack form as a table of cases, resolving catalogs through the vector,
-// the failures, and random specifications saved and loaded back.
+// the failures, and random contents saved and loaded back.
 
 #include "CCollectionSpec.h"
 
@@ -287,7 +287,7 @@ TEST(CollectionSpec, PartialEntriesAreIgnored) {
   EXPECT_EQ((tLists{{4, {5}}}), listsOf(content));
 }
 
-TEST(CollectionSpec, RandomSpecificationsTravelWhole) {
+TEST(CollectionSpec, RandomContentsTravelWhole) {
   std::mt19937 random(103);
   for (int round = 0; round < 50; ++round) {
     std::vector<int> catalogs;
