@@ -62,9 +62,7 @@ CInterfacePtr<CFieldDefinition> definitionOf(CLayout* layout, const _GUID& field
   return definition;
 }
 
-std::set<std::string> uidsOf(CLayout* layout, int withLanguageFields) {
-  CStdSet<_GUID> uids;
-  EXPECT_EQ(1, layout->getFieldUIDs(withLanguageFields, &uids));
+std::set<std::string> textsOf(const CStdSet<_GUID>& uids) {
   std::set<std::string> texts;
   CStdSet<_GUID>::CIterator it;
   uids.iterator(&it);
@@ -73,15 +71,16 @@ std::set<std::string> uidsOf(CLayout* layout, int withLanguageFields) {
   return texts;
 }
 
+std::set<std::string> uidsOf(CLayout* layout, int withLanguageFields) {
+  CStdSet<_GUID> uids;
+  EXPECT_EQ(1, layout->getFieldUIDs(withLanguageFields, &uids));
+  return textsOf(uids);
+}
+
 std::set<std::string> validatorsOf(CLayout* layout) {
   CStdSet<_GUID> uids;
   EXPECT_EQ(1, layout->getFieldUIDsWithValidators(&uids));
-  std::set<std::string> texts;
-  CStdSet<_GUID>::CIterator it;
-  uids.iterator(&it);
-  _GUID uid = {};
-  while (it.next(&uid)) texts.insert(utf8Of(CXString(uid)));
-  return texts;
+  return textsOf(uids);
 }
 
 std::string text(const _GUID& uid) { return utf8Of(CXString(uid)); }
