@@ -1,0 +1,270 @@
+// Saving the item (CItem.h): what differs from the loaded values goes to
+// the table through the collection, and the reverse cross-reference fields
+// of linked items follow. The asset reference, the value kinds that come
+// later and the record item's categories are not built yet, so they answer
+// nothing.
+
+#include "CItem.h"
+
+#include "CAssetXRefFieldValue.h"
+#include "CCatalog.h"
+#include "CCategoriesFieldValue.h"
+#include "CCthLocalStorage.h"
+#include "CCthLockGuard.h"
+#include "CFieldDefinition.h"
+#include "CItemCollection.h"
+#include "CLayout.h"
+#include "CVelmoraSession.h"
+#include "session/ComponentResult.h"
+#include "FieldIdentifiers.h"
+#include "IRecord.h"
+#include "comsComponentsFactory.h"
+#include "oiuTime.h"
+#include "uerErrors.h"
+
+namespace {
+
+typedef CCthLockGuard<CCthRecursiveLock> Guard;
+
+constexpr int32 kUnsavedItemID = -1;
+
+// The cross-reference field whose reverse update this thread carries out:
+// the nested saves of the linked items must not send it back.
+CCthLocalStorage<const _GUID*>& linkRecursion() {
+  static CCthLocalStorage<const _GUID*> field(nullptr);
+  return field;
+}
+
+// Sets the thread's link guard for a scope.
+class CLinkRecursionScope {
+ public:
+  explicit CLinkRecursionScope(const _GUID* field) : m_previous(linkRecursion()) { linkRecursion() = field; }
+  ~CLinkRecursionScope() { linkRecursion() = m_previous; }
+  CLinkRecursionScope(const CLinkRecursionScope&) = delete;
+  CLinkRecursionScope& operator=(const CLinkRecursionScope&) = delete;
+
+ private:
+  const _GUID* const m_previous;
+};
+
+// Compares the entry `id` of both records read with `get`; a NaN is never
+// equal to anything.
+template <class T, class Get>
+int sameValue(IRecord* pending, IRecord* loaded, u32 id, Get get, int* same) {
+  T pendingValue{};
+  T loadedValue{};
+  if (!succeeded((pending->*get)(id, &pendingValue)) || !succeeded((loaded->*get)(id, &loadedValue))) return 0;
+  *same = pendingValue == loadedValue;
+  return 1;
+}
+
+int sameString(IRecord* pending, IRecord* loaded, u32 id, int* same) {
+  CXString pendingValue, loadedValue;
+  if (!succeeded(pending->getString(id, &pendingValue)) || !succeeded(loaded->getString(id, &loadedValue))) return 0;
+  *same = pendingValue.equals(loadedValue, kStringCompareExact);
+  return 1;
+}
+
+}  // namespace
+
+int CItem::save() { return save(CXString()); }
+
+int CItem::save(const CXString& assetHandlingSet) { return save(assetHandlingSet, true, nullptr); }
+
+int CItem::save(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection) {
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CLayout> layout;
+  CXString setName;
+  if (!checkConsistency(&session, &collection) || !collection->getCatalog(&catalog) ||
+      !collection->getLayout(&layout) || !session->getAppEnv(assetHandlingSet, catalog, 1, 0, &setName, nullptr))
+    return 0;
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (m_itemID == kUnsavedItemID && !m_pending && !succeeded(createRecordInstance(&m_pending))) return 0;
+  if (!m_pending) return 1;
+  CInterfacePtr<CAssetXRefFieldValue> storedContainers, currentContainers, storedContained, currentContained;
+  CStdSet<_GUID> modifiedFields;
+  if (!hasModifyPermission() || !stampModificationDate_locked(layout) ||
+      !getAssetXRefValues_locked(g_fidContainerAssets, &storedContainers, &currentContainers) ||
+      !getAssetXRefValues_locked(g_fidContainedAssets, &storedContained, &currentContained) ||
+      !save_locked(&modifiedFields))
+    return 0;
+  if (writeMetadata) saveMetadata_locked(modifiedFields, setName);
+  CXString name;
+  CInterfacePtr<CItemCollection> links(linkCollection);
+  return linkName(&name) &&
+         updateLinks(setName, catalog, links, g_fidContainedAssets, g_fidContainerAssets, storedContained,
+                     currentContained, name) &&
+         updateLinks(setName, catalog, links, g_fidContainerAssets, g_fidContainedAssets, storedContainers,
+                     currentContainers, name);
+}
+
+int CItem::stampModificationDate_locked(CLayout* layout) {
+  int known = 0;
+  int has = 0;
+  CInterfacePtr<CFieldDefinition> definition;
+  u32 id = 0;
+  if (!layout->hasFieldDefinition(g_fidRecordModificationDate, &known)) return 0;
+  if (!known) return 1;
+  if (!layout->getFieldDefinition(g_fidRecordModificationDate, &definition) || !definition->getShortID(&id) ||
+      !succeeded(m_pending->hasFieldEntry(id, &has)))
+    return 0;
+  return has || succeeded(m_pending->putDate(id, oiuCurrentTime()));
+}
+
+int CItem::linkName(CXString* name) {
+  for (const _GUID* field : {&g_fidRecordName, &g_fidAssetName}) {
+    int has = 0;
+    if (!hasValue(*field, &has)) return 0;
+    if (has) return getStringValue(*field, name);
+  }
+  *name = CXString();
+  return 1;
+}
+
+// A collection made here starts empty and is reused for the other side.
+int CItem::updateLinks(const CXString& setName, CCatalog* catalog, CInterfacePtr<CItemCollection>& links,
+                       const _GUID& field, const _GUID& reverse, CAssetXRefFieldValue* stored,
+                       CAssetXRefFieldValue* current, const CXString& name) {
+  const _GUID* const guard = linkRecursion();
+  if (guard && *guard == field) return 1;
+  int equal = 0;
+  if (!stored->isEqualCoreValue(current, &equal)) return 0;
+  if (equal) return 1;
+  if (!links) {
+    CInterfacePtr<CItemCollection> collection;
+    CXString table;
+    if (!checkConsistency(nullptr, &collection) || !collection->getTableName(&table) ||
+        !catalog->newItemCollection(table, 0, &links))
+      return 0;
+  }
+  CLinkRecursionScope scope(&reverse);
+  return updateAssetXRefs(setName, links, m_itemID, name, stored, current, reverse);
+}
+
+int CItem::save_locked(CStdSet<_GUID>* modifiedFields) {
+  CInterfacePtr<CItemCollection> collection;
+  if (!checkConsistency(nullptr, &collection)) return 0;
+  int changed = m_itemID == kUnsavedItemID;
+  if (m_itemID == kUnsavedItemID && !m_pending && !succeeded(createRecordInstance(&m_pending))) return 0;
+  if (modifiedFields && !modifiedFields->clear()) return 0;
+  if (!m_pending) return 1;
+  CStdSet<unsigned> dropped;
+  CStdMap<unsigned, _GUID>::CIterator it;
+  unsigned id = 0;
+  _GUID field = {};
+  if (!m_modifiedFields.iterator(&it)) return 0;
+  while (it.next(&id, &field)) {
+    int keep = 1;
+    if (!compareEntry_locked(id, field, &changed, &keep) || (!keep && !dropped.add(id))) return 0;
+  }
+  if (!m_modifiedFields.removeAll(dropped)) return 0;
+  if (!changed) return 1;
+  if (!writePending_locked(collection)) return 0;
+  CStdMap<unsigned, _GUID>::CIterator written;
+  if (modifiedFields && m_modifiedFields.iterator(&written)) {
+    while (written.next(&id, &field)) modifiedFields->add(field);
+  }
+  m_modifiedFields.clear();
+  m_pending = nullptr;
+  return 1;
+}
+
+int CItem::compareEntry_locked(u32 id, const _GUID& field, int* changed, int* keep) {
+  int inPending = 0;
+  int inLoaded = 0;
+  if (!succeeded(m_pending->hasFieldEntry(id, &inPending)) || !succeeded(m_loaded->hasFieldEntry(id, &inLoaded)))
+    return 0;
+  if (inPending != inLoaded) return *changed = 1;
+  if (!inPending) {
+    *keep = 0;
+    return 1;
+  }
+  // Categories, binary values and selections that are equal leave the map
+  // too; the other kinds keep their entry.
+  int differs = 0;
+  if (id == kRecordEntryCategories) {
+    if (!compareCategories_locked(&differs)) return 0;
+    if (differs) return *changed = 1;
+    *keep = 0;
+    return 1;
+  }
+  CInterfacePtr<CFieldDefinition> definition;
+  u32 type = 0;
+  int same = 0;
+  if (!getFieldDefinition_locked(field, &definition) || !definition->getFieldType(&type)) return 0;
+  switch (type) {
+    case kFieldTypeString:
+      if (!sameString(m_pending, m_loaded, id, &same)) return 0;
+      break;
+    case kFieldTypeBoolean:
+      if (!sameValue<int>(m_pending, m_loaded, id, &IRecord::getBool, &same)) return 0;
+      break;
+    case kFieldTypeInt32:
+      if (!sameValue<int>(m_pending, m_loaded, id, &IRecord::getInteger, &same)) return 0;
+      break;
+    case kFieldTypeDate:
+      if (!sameValue<unsigned>(m_pending, m_loaded, id, &IRecord::getDate, &same)) return 0;
+      break;
+    case kFieldTypeReal:
+      if (!sameValue<double>(m_pending, m_loaded, id, &IRecord::getReal, &same)) return 0;
+      break;
+    case kFieldTypeInt64:
+      if (!sameValue<unsigned long long>(m_pending, m_loaded, id, &IRecord::getLongInteger, &same)) return 0;
+      break;
+    case kFieldTypeBinary:
+    case kFieldTypePicture:
+    case kFieldTypeAudio:
+    case kFieldTypeStringEnum:
+      if (type == kFieldTypeStringEnum ? !checkForModificationStringEnumFieldValues_locked(definition, id, &differs)
+                                       : !checkForModificationBinaryFieldValues_locked(id, &differs))
+        return 0;
+      if (differs) return *changed = 1;
+      *keep = 0;
+      return 1;
+    default:
+      return 1;
+  }
+  if (!same) return *changed = 1;
+  return succeeded(m_pending->deleteEntry(id));
+}
+
+int CItem::compareCategories_locked(int* changed) {
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CAllCategoriesItemCollection> categories;
+  CStdArray<int> pendingIDs, loadedIDs;
+  CInterfacePtr<CCategoriesFieldValue> pending, loaded;
+  int equal = 0;
+  if (!checkConsistency(nullptr, &collection) || !collection->getCatalog(&catalog) ||
+      !catalog->getAllCategoriesItemCollection(&categories) ||
+      !readIntegerArray_locked(m_pending, kRecordEntryCategories, &pendingIDs) ||
+      !readIntegerArray_locked(m_loaded, kRecordEntryCategories, &loadedIDs) ||
+      !CCategoriesFieldValue::newObject(categories, pendingIDs, &pending) ||
+      !CCategoriesFieldValue::newObject(categories, loadedIDs, &loaded) || !pending->isEqualCoreValue(loaded, &equal))
+    return 0;
+  if (!equal) return *changed = 1;
+  return succeeded(m_pending->deleteEntry(kRecordEntryCategories));
+}
+
+// A refused add or update keeps the pending record, so that its values stay
+// readable and the next save sends them again.
+int CItem::writePending_locked(CItemCollection* collection) {
+  CInterfacePtr<IRecord> returned;
+  if (m_itemID == kUnsavedItemID) {
+    int itemID = kUnsavedItemID;
+    if (!collection->createItem(m_pending, &returned) || !succeeded(returned->getID(&itemID))) return 0;
+    m_itemID = itemID;
+    if (!succeeded(m_loaded->setID(itemID)) || !collection->addItemByID(itemID, nullptr, nullptr)) return 0;
+  } else if (!succeeded(m_pending->setID(m_itemID)) || !collection->saveItem(m_pending, &returned)) {
+    return 0;
+  }
+  return succeeded(m_loaded->merge(m_pending)) && succeeded(m_loaded->merge(returned)) &&
+         succeeded(m_loaded->clearUndefinedEntries());
+}
+
+int CRecordItem::getCategoriesValue(CCategoriesFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
+
+int CRecordItem::setCategoriesValue(CCategoriesFieldValue*) { return uerNoError(int(kcomNotImplemented)); }
