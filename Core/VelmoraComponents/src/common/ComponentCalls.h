@@ -9,7 +9,7 @@
 #include <new>
 
 #include "COrvanTarget.h"
-#include "VelmoraComponentsErrors.h"
+#include "common/VelmoraComponentsErrors.h"
 #include "uerErrors.h"
 
 inline int succeeded(tResultCode result) { return comFailed(result) ? 0 : 1; }

@@ -1,7 +1,7 @@
 // The in-process multi-catalog collection (SuperCollectionLocal.h), declared
 // ahead of its operations.
 
-#include "SuperCollectionLocal.h"
+#include "multicatalog/SuperCollectionLocal.h"
 
 #include "ModuleIdentity.h"
 #include "uerErrors.h"

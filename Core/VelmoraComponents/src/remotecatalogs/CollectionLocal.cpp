@@ -1,6 +1,6 @@
 // The local collection (CollectionLocal.h).
 
-#include "CollectionLocal.h"
+#include "remotecatalogs/CollectionLocal.h"
 
 #include <vector>
 

@@ -1,20 +1,20 @@
 // The silent schema migration (DatabaseMigration.h): the version ladder,
 // the two field passes of the record table and the clone's treatment.
 
-#include "DatabaseMigration.h"
+#include "serverroot/DatabaseMigration.h"
 
 #include <climits>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
-#include "CatalogNames.h"
+#include "tables/CatalogNames.h"
 #include "IDatabase.h"
 #include "IPack.h"
 #include "ITable.h"
-#include "MigrationFieldRoutines.h"
-#include "MigrationSteps.h"
-#include "UsersMigrationSteps.h"
+#include "serverroot/MigrationFieldRoutines.h"
+#include "serverroot/MigrationSteps.h"
+#include "serverroot/UsersMigrationSteps.h"
 #include "comsComponentsFactory.h"
 #include "oslSystemLog.h"
 #include "uerErrors.h"

@@ -1,7 +1,7 @@
 // The migration's field and string-list routines (MigrationFieldRoutines.h),
 // through the engine's table, field-property and string-list interfaces.
 
-#include "MigrationFieldRoutines.h"
+#include "serverroot/MigrationFieldRoutines.h"
 
 #include <iterator>
 #include <vector>

@@ -2,7 +2,7 @@
 // Records are found by a search of their table (ITable::search) and read
 // one by one.
 
-#include "MigrationSteps.h"
+#include "serverroot/MigrationSteps.h"
 
 #include <functional>
 #include <iterator>
@@ -17,7 +17,7 @@
 #include "IRecord.h"
 #include "IStringListTable.h"
 #include "ITable.h"
-#include "MigrationFieldRoutines.h"
+#include "serverroot/MigrationFieldRoutines.h"
 #include "comsComponentsFactory.h"
 #include "ofiFiles.h"
 #include "uerErrors.h"

@@ -1,7 +1,7 @@
 // The users catalog's migration steps (UsersMigrationSteps.h): not built
 // until the server root exists.
 
-#include "UsersMigrationSteps.h"
+#include "serverroot/UsersMigrationSteps.h"
 
 #include "IUnknown.h"
 #include "uerErrors.h"

@@ -1,6 +1,6 @@
 // The catalog's name from its file (CatalogNames.h).
 
-#include "CatalogNames.h"
+#include "tables/CatalogNames.h"
 
 #include "CInterfacePtr.h"
 #include "CXString.h"

@@ -1,12 +1,12 @@
 // The local catalog manager (DBManagerLocal.h).
 
-#include "DBManagerLocal.h"
+#include "tables/DBManagerLocal.h"
 
 #include "CCthLockGuard.h"
 #include "COrvanCOM.h"
-#include "ComponentCalls.h"
-#include "DatabaseLocal.h"
-#include "DatabaseMigration.h"
+#include "common/ComponentCalls.h"
+#include "tables/DatabaseLocal.h"
+#include "serverroot/DatabaseMigration.h"
 #include "IDBSelector.h"
 #include "IDatabase.h"
 #include "IDatabaseClient.h"
@@ -14,7 +14,7 @@
 #include "ISuperCollectionClient.h"
 #include "IVleDB.h"
 #include "ModuleIdentity.h"
-#include "SuperCollectionLocal.h"
+#include "multicatalog/SuperCollectionLocal.h"
 #include "comsComponentsFactory.h"
 
 namespace {

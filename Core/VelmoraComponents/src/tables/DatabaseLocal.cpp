@@ -1,19 +1,19 @@
 // The local catalog (DatabaseLocal.h).
 
-#include "DatabaseLocal.h"
+#include "tables/DatabaseLocal.h"
 
 #include <cstring>
 
 #include "CCthLockGuard.h"
 #include "CVelmora.h"
-#include "CollectionLocal.h"
+#include "remotecatalogs/CollectionLocal.h"
 #include "IConnectionManager.h"
 #include "IDatabase.h"
 #include "ILocalDatabases.h"
 #include "ITable.h"
 #include "ModuleIdentity.h"
-#include "StringListTableLocal.h"
-#include "TableLocal.h"
+#include "tables/StringListTableLocal.h"
+#include "tables/TableLocal.h"
 #include "ommMemory.h"
 
 namespace {

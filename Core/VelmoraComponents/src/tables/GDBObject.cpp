@@ -1,6 +1,6 @@
 // The reply time-out base (GDBObject.h).
 
-#include "GDBObject.h"
+#include "tables/GDBObject.h"
 
 #include "CRegistry.h"
 

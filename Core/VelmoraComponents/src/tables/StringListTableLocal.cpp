@@ -1,6 +1,6 @@
 // The local string-list table (StringListTableLocal.h).
 
-#include "StringListTableLocal.h"
+#include "tables/StringListTableLocal.h"
 
 #include "CInterfacePtr.h"
 #include "ModuleIdentity.h"

@@ -16,9 +16,9 @@
 
 #include "COrvanTarget.h"
 #include "ClosingListener.h"
-#include "ComponentCalls.h"
-#include "EngineObjectSlot.h"
-#include "GDBObject.h"
+#include "common/ComponentCalls.h"
+#include "tables/EngineObjectSlot.h"
+#include "tables/GDBObject.h"
 #include "ISetBaseObject.h"
 #include "IStringListTable.h"
 #include "StringListTableListener.h"

@@ -1,6 +1,6 @@
 // The local table (TableLocal.h).
 
-#include "TableLocal.h"
+#include "tables/TableLocal.h"
 
 #include "IIDList.h"
 #include "IPack.h"

@@ -11,7 +11,7 @@
 #include "IIDList.h"
 #include "IQuery.h"
 #include "IRecord.h"
-#include "LocalCatalogTestSupport.h"
+#include "tables/LocalCatalogTestSupport.h"
 #include "RecordingOptionsStore.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"

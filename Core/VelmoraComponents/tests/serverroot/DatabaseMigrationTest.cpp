@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "DatabaseMigration.h"
+#include "serverroot/DatabaseMigration.h"
 #include "FieldIdentifiers.h"
 #include "IVleDB.h"
-#include "MigrationFieldRoutines.h"
-#include "MigrationTestSupport.h"
+#include "serverroot/MigrationFieldRoutines.h"
+#include "serverroot/MigrationTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 

@@ -5,8 +5,8 @@
 
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
-#include "MigrationFieldRoutines.h"
-#include "MigrationTestSupport.h"
+#include "serverroot/MigrationFieldRoutines.h"
+#include "serverroot/MigrationTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

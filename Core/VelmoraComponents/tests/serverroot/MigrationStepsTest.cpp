@@ -5,9 +5,9 @@
 
 #include "FieldIdentifiers.h"
 #include "IRecord.h"
-#include "MigrationFieldRoutines.h"
-#include "MigrationSteps.h"
-#include "MigrationTestSupport.h"
+#include "serverroot/MigrationFieldRoutines.h"
+#include "serverroot/MigrationSteps.h"
+#include "serverroot/MigrationTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 

@@ -1,6 +1,6 @@
 // The migration tests' fixture (MigrationTestSupport.h).
 
-#include "MigrationTestSupport.h"
+#include "serverroot/MigrationTestSupport.h"
 
 #include <filesystem>
 #include <mutex>

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "CatalogNames.h"
-#include "MigrationTestSupport.h"
+#include "tables/CatalogNames.h"
+#include "serverroot/MigrationTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <functional>
 
 #include "COrvanCOM.h"
-#include "DatabaseMigration.h"
+#include "serverroot/DatabaseMigration.h"
 #include "FieldIdentifiers.h"
 #include "ISuperCollectionClient.h"
 #include "IVleDB.h"
-#include "LocalCatalogTestSupport.h"
-#include "MigrationFieldRoutines.h"
+#include "tables/LocalCatalogTestSupport.h"
+#include "serverroot/MigrationFieldRoutines.h"
 #include "TestErrors.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"

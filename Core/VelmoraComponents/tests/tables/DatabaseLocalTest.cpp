@@ -15,7 +15,7 @@
 #include "IPersistence.h"
 #include "IRecord.h"
 #include "IVleDB.h"
-#include "LocalCatalogTestSupport.h"
+#include "tables/LocalCatalogTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "intf_INotifyIdle.h"

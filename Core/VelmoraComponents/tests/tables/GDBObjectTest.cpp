@@ -1,7 +1,7 @@
 // The reply time-out base: the time-out of a class as the registry file
 // tunes it.
 
-#include "GDBObject.h"
+#include "tables/GDBObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The in-process clients' fixture (LocalCatalogTestSupport.h).
 
-#include "LocalCatalogTestSupport.h"
+#include "tables/LocalCatalogTestSupport.h"
 
 #include "COrvanCOM.h"
 #include "CVelmora.h"
-#include "CollectionLocal.h"
-#include "DatabaseLocal.h"
+#include "remotecatalogs/CollectionLocal.h"
+#include "tables/DatabaseLocal.h"
 #include "FieldIdentifiers.h"
 #include "IConnectionManager.h"
 #include "IGetBaseObject.h"
 #include "IRecord.h"
-#include "StringListTableLocal.h"
-#include "TableLocal.h"
+#include "tables/StringListTableLocal.h"
+#include "tables/TableLocal.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comRegistry.h"

@@ -22,7 +22,7 @@
 #include "ILocalDatabases.h"
 #include "IStringListTable.h"
 #include "ITableClient.h"
-#include "MigrationTestSupport.h"
+#include "serverroot/MigrationTestSupport.h"
 #include "intf_ICatalogPropertiesListener.h"
 #include "intf_IClosingListener.h"
 #include "intf_ICollectionListener.h"

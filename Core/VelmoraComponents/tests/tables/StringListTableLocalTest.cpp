@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FieldIdentifiers.h"
-#include "LocalCatalogTestSupport.h"
+#include "tables/LocalCatalogTestSupport.h"
 #include "TestErrors.h"
 #include "uiuLanguage.h"
 

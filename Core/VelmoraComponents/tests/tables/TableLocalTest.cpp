@@ -8,7 +8,7 @@
 
 #include "IPack.h"
 #include "IRecord.h"
-#include "LocalCatalogTestSupport.h"
+#include "tables/LocalCatalogTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 
