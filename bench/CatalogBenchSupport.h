@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "CPagedFile.h"
+#include "storage/CPagedFile.h"
 
 inline std::filesystem::path catalogBenchFolder() {
   const char* folder = std::getenv("VELMORA_BENCH_DIR");

@@ -2,7 +2,7 @@
 // process that commits journaled transactions through the physical file's
 // interfaces at a random moment, reopens the catalog and checks that every
 // page holds one whole transaction no older than the last commit reported
-// (Core/VlDBEngine/tests/CatalogCrashTrials.h). Prints the counts; the exit
+// (Core/VlDBEngine/tests/storage/CatalogCrashTrials.h). Prints the counts; the exit
 // status is 1 when a trial failed.
 //
 //   build/test/bench/catalog_crash_trials [trials] [seed]
@@ -20,7 +20,7 @@
 #include <string>
 
 #include "COrvanCOM.h"
-#include "CatalogCrashTrials.h"
+#include "storage/CatalogCrashTrials.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"

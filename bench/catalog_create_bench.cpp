@@ -15,7 +15,7 @@
 
 #include "BenchComponents.h"
 #include "CInterfacePtr.h"
-#include "CPhysicalFile.h"
+#include "storage/CPhysicalFile.h"
 #include "CXString.h"
 #include "CatalogBenchSupport.h"
 #include "IFileRef.h"

@@ -18,10 +18,10 @@
 #include <cstring>
 #include <string>
 
-#include "BTree.h"
+#include "indexes/BTree.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "CPhysicalFile.h"
+#include "storage/CPhysicalFile.h"
 #include "ILogicalFile.h"
 #include "TestPaths.h"
 #include "comRegistry.h"

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "CSuperPage.h"
-#include "HeaderTestSupport.h"
+#include "storage/CSuperPage.h"
+#include "storage/HeaderTestSupport.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "CParseInput.h"
-#include "CParserLanguages.h"
+#include "queries/CParseInput.h"
+#include "queries/CParserLanguages.h"
 #include "QueryUtils.h"
-#include "QueryVocabulary.h"
+#include "queries/QueryVocabulary.h"
 #include "uerErrors.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "CParseInput.h"
+#include "queries/CParseInput.h"
 #include "QueryUtils.h"
-#include "QuickSearchQueryUtils.h"
+#include "queries/QuickSearchQueryUtils.h"
 #include "uerErrors.h"
 
 namespace {

@@ -30,8 +30,8 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "CPagedFile.h"
-#include "CPhysicalFile.h"
+#include "storage/CPagedFile.h"
+#include "storage/CPhysicalFile.h"
 #include "CXString.h"
 #include "FuzzFolder.h"
 #include "IFileRef.h"

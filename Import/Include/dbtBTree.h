@@ -1,7 +1,7 @@
 // The B-tree store's records shared with the indexes built on it: the
 // handle that an index embeds for its tree, and the form in which entries
 // enter and leave the tree. The store's functions are in the engine
-// (Core/VlDBEngine/src/BTree.h).
+// (Core/VlDBEngine/src/indexes/BTree.h).
 
 #ifndef DBT_BTREE_H
 #define DBT_BTREE_H

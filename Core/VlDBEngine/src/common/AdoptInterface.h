@@ -6,7 +6,7 @@
 #define ADOPT_INTERFACE_H
 
 #include "IUnknown.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 // Makes `object` (one reference, or null when it could not be allocated)

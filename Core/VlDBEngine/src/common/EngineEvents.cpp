@@ -1,6 +1,6 @@
 // The engine's entries in the system log (EngineEvents.h).
 
-#include "EngineEvents.h"
+#include "common/EngineEvents.h"
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"

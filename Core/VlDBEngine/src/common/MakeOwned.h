@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 // `slot` owns a new T made of `arguments`, in place of what it held; 1000

@@ -4,7 +4,7 @@
 #define QUERY_PART_H
 
 #include "IUnknown.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 // `object`'s interface `iid` into *part with a reference; 8016 when there

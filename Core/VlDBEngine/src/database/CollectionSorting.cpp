@@ -1,6 +1,6 @@
 // The sort index of a collection for one field (CollectionSorting.h).
 
-#include "CollectionSorting.h"
+#include "database/CollectionSorting.h"
 
 #include <algorithm>
 #include <new>
@@ -8,11 +8,11 @@
 
 #include "CCthLockGuard.h"
 #include "CStdSupport.h"
-#include "EnumSortIndexIterator.h"
-#include "FieldTypeCodes.h"
+#include "tables/EnumSortIndexIterator.h"
+#include "schema/FieldTypeCodes.h"
 #include "IIDListExtension.h"
 #include "PtrReference.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 struct tSortValue {

@@ -5,16 +5,16 @@
 // catalog database object (VleDatabaseObject.h), the queries of the
 // component factory and the preferences (CPrefs.h).
 
-#include "CommonCollection.h"
+#include "database/CommonCollection.h"
 
 #include "CCthLockGuard.h"
 #include "CPrefs.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IQuery.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "scSessionContext.h"
 #include "uerErrors.h"

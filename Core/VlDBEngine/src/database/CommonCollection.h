@@ -39,7 +39,7 @@
 #include "CategoriesListener.h"
 #include "ClosingListener.h"
 #include "CollectionListener.h"
-#include "CommonCollectionParts.h"
+#include "database/CommonCollectionParts.h"
 #include "IIDList.h"
 #include "IQuery.h"
 #include "ItemListener.h"

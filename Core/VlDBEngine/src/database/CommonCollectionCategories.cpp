@@ -5,12 +5,12 @@
 // Relies on the category tree operations and lookups of the catalog
 // database object (VleDatabaseObject.h).
 
-#include "CommonCollection.h"
+#include "database/CommonCollection.h"
 
 #include "IIDList.h"
 #include "IPack.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "uerErrors.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // (CommonCollection.h, CommonCollectionParts.h). The first part,
 // ICollection, answers IUnknown.
 
-#include "CommonCollection.h"
+#include "database/CommonCollection.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CCommonCollection, COrvanTarget)
 #define COLLECTION_MAP_PART(Part, LIST) ORVAN_INTERFACE_PART(CCommonCollection, IID_##Part, Part)

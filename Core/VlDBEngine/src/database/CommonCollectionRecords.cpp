@@ -5,12 +5,12 @@
 // lock only around the derived collection's _alreadyLocked step and tells
 // the listeners once it has released it.
 
-#include "CommonCollection.h"
+#include "database/CommonCollection.h"
 
-#include "EngineStrings.h"
+#include "common/EngineStrings.h"
 #include "IProgress.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "uerErrors.h"
 
 namespace {

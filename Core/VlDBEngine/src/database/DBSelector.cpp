@@ -1,19 +1,19 @@
 // The engine's database selector (DBSelector.h).
 
-#include "DBSelector.h"
+#include "database/DBSelector.h"
 
 #include <filesystem>
 #include <new>
 
-#include "AdoptInterface.h"
+#include "common/AdoptInterface.h"
 #include "ComponentCategories.h"
-#include "DefaultLayout.h"
-#include "EngineStrings.h"
+#include "schema/DefaultLayout.h"
+#include "common/EngineStrings.h"
 #include "IFileRef.h"
 #include "IVleDB.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

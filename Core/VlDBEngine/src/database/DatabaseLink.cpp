@@ -1,9 +1,9 @@
 // The link to the catalog database object that outlives it (DatabaseLink.h).
 
-#include "DatabaseLink.h"
+#include "database/DatabaseLink.h"
 
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "uerErrors.h"
 
 void CDatabaseLink::detach(const CXString& name) {

@@ -15,7 +15,7 @@
 #include "CXString.h"
 #include "IDatabase.h"
 #include "IMasterTable.h"
-#include "VleDatabaseParts.h"
+#include "database/VleDatabaseParts.h"
 
 class CVleDatabaseObject;
 

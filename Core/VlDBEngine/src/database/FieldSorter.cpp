@@ -1,20 +1,20 @@
 // The field sorter (FieldSorter.h): catalogs, the merge of their sort
 // indexes into shared ordinals, comparisons and item changes.
 
-#include "FieldSorter.h"
+#include "database/FieldSorter.h"
 
 #include <cstring>
 #include <new>
 
 #include "CCthLockGuard.h"
 #include "FieldIdentifiers.h"
-#include "FieldTypeCodes.h"
+#include "schema/FieldTypeCodes.h"
 #include "ICollectionPrivate.h"
 #include "IDatabase.h"
 #include "IIndexIterator.h"
 #include "ITable.h"
-#include "QueryPart.h"
-#include "VlDBEngineErrors.h"
+#include "common/QueryPart.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 // One catalog's place in the merge of the sort indexes.

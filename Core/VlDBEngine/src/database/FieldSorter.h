@@ -27,7 +27,7 @@
 #include "CStdPtrMap.h"
 #include "CStdVector.h"
 #include "CXString.h"
-#include "CollectionSorting.h"
+#include "database/CollectionSorting.h"
 #include "ICollection.h"
 #include "IProgress.h"
 #include "IRecord.h"

@@ -1,6 +1,6 @@
 // The mirroring settings of a catalog (MirrorSettings.h).
 
-#include "MirrorSettings.h"
+#include "database/MirrorSettings.h"
 
 #include "CInterfacePtr.h"
 #include "comsComponentsFactory.h"

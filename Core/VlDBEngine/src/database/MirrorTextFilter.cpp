@@ -1,6 +1,6 @@
 // The record pack as it goes to a catalog's mirror (MirrorTextFilter.h).
 
-#include "MirrorTextFilter.h"
+#include "database/MirrorTextFilter.h"
 
 #include <cstring>
 #include <vector>

@@ -2,13 +2,13 @@
 // changes, sorting items and record IDs, insert positions, and the sort
 // time limit with its log.
 
-#include "MultiSorterImpl.h"
+#include "database/MultiSorterImpl.h"
 
 #include <new>
 
 #include "FieldIdentifiers.h"
-#include "SortTimeLimit.h"
-#include "VlDBEngineErrors.h"
+#include "database/SortTimeLimit.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 // What one sort hands its comparisons.

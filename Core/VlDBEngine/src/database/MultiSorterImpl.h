@@ -21,8 +21,8 @@
 #include "CMultiSorter.h"
 #include "CStdPtrMap.h"
 #include "CStdPtrVector.h"
-#include "FieldSorter.h"
-#include "ProblemLog.h"
+#include "database/FieldSorter.h"
+#include "tables/ProblemLog.h"
 
 class CMultiSorterImpl : public CMultiSorter {
  public:

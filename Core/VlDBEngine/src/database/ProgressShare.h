@@ -8,7 +8,7 @@
 #ifndef PROGRESS_SHARE_H
 #define PROGRESS_SHARE_H
 
-#include "CReportClock.h"
+#include "storage/CReportClock.h"
 #include "IProgress.h"
 
 class CProgressShare {

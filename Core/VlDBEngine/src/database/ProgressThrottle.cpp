@@ -1,8 +1,8 @@
 // The pace of maintenance progress reports (ProgressThrottle.h).
 
-#include "ProgressThrottle.h"
+#include "database/ProgressThrottle.h"
 
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

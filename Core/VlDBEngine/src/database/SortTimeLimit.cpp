@@ -1,9 +1,9 @@
 // The per-thread sort deadline (SortTimeLimit.h).
 
-#include "SortTimeLimit.h"
+#include "database/SortTimeLimit.h"
 
-#include "ThreadDeadline.h"
-#include "VlDBEngineErrors.h"
+#include "tables/ThreadDeadline.h"
+#include "common/VlDBEngineErrors.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // VleCollectionOrder.cpp and VleCollectionRecordOrder.cpp, its field
 // statistics in VleCollectionStatistics.cpp.
 
-#include "VleCollection.h"
+#include "database/VleCollection.h"
 
 #include "CVelmora.h"
 #include "ModuleIdentity.h"
 #include "Preferences.h"
-#include "QueryPart.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/QueryPart.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "uerErrors.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CVleCollection, CCommonCollection)

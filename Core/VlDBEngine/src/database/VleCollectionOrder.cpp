@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "QueryPart.h"
-#include "VlDBEngineErrors.h"
-#include "VleCollection.h"
+#include "common/QueryPart.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleCollection.h"
 #include "uerErrors.h"
 
 namespace {

@@ -5,9 +5,9 @@
 // order places a record by a binary search with the multi-sorter's prepared
 // comparison, so that the collection is never sorted again as a whole.
 
-#include "ItemListenerRecordProvider.h"
-#include "VlDBEngineErrors.h"
-#include "VleCollection.h"
+#include "tables/ItemListenerRecordProvider.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleCollection.h"
 #include "uerErrors.h"
 
 template <class Index, class Sorter>

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "EngineStrings.h"
+#include "common/EngineStrings.h"
 #include "IIDListExtension.h"
 #include "IProgress.h"
 #include "IRecord.h"
-#include "RecordBrowser.h"
-#include "VlDBEngineErrors.h"
-#include "VleCollection.h"
-#include "VleDatabaseObject.h"
+#include "tables/RecordBrowser.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleCollection.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

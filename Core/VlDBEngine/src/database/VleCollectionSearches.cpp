@@ -9,7 +9,7 @@
 // unique ID and his roles), so no caller sees records only another user may
 // view.
 
-#include "VleCollection.h"
+#include "database/VleCollection.h"
 
 #include <vector>
 
@@ -18,10 +18,10 @@
 #include "IIDListExtension.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
-#include "SingleCondition.h"
+#include "tables/SingleCondition.h"
 #include "StatisticsManager.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "scSessionContext.h"
 #include "uerErrors.h"

@@ -4,9 +4,9 @@
 // the current search result; the table locks itself, so the collection
 // takes no lock of its own.
 
-#include "QueryPart.h"
-#include "VlDBEngineErrors.h"
-#include "VleCollection.h"
+#include "common/QueryPart.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleCollection.h"
 #include "uerErrors.h"
 
 ORVAN_IMPLEMENT_IUNKNOWN(CVleCollection, ICollectionStatistics)

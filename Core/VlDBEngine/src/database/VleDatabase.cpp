@@ -1,7 +1,7 @@
 // The catalog database object's operations that need no object
 // (VleDatabase.h).
 
-#include "VleDatabase.h"
+#include "database/VleDatabase.h"
 
 namespace {
 

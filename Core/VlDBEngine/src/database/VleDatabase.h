@@ -7,7 +7,7 @@
 #define VLE_DATABASE_H
 
 #include "CXString.h"
-#include "CommonDatabase.h"
+#include "database/CommonDatabase.h"
 #include "ITable.h"
 #include "OrvanGUID.h"
 

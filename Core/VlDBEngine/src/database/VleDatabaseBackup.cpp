@@ -8,16 +8,16 @@
 #include <new>
 #include <vector>
 
-#include "AdoptInterface.h"
+#include "common/AdoptInterface.h"
 #include "CCthLockGuard.h"
-#include "CSuperPage.h"
-#include "EngineStrings.h"
+#include "storage/CSuperPage.h"
+#include "common/EngineStrings.h"
 #include "IFileRef.h"
 #include "IPack.h"
 #include "IProgress.h"
-#include "TableList.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "schema/TableList.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

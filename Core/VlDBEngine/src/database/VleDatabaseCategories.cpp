@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "CCthLockGuard.h"
-#include "CategoryTree.h"
-#include "DBMiscTable.h"
+#include "schema/CategoryTree.h"
+#include "schema/DBMiscTable.h"
 #include "FieldIdentifiers.h"
 #include "IIDList.h"
 #include "IPack.h"
 #include "IRecord.h"
 #include "ITable.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "CCthLockGuard.h"
-#include "CategoryTree.h"
-#include "CommonCollection.h"
+#include "schema/CategoryTree.h"
+#include "database/CommonCollection.h"
 #include "IIDList.h"
 #include "IPack.h"
 #include "IRecord.h"
 #include "ITable.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "dkwCategoryTree.h"
 #include "ofiFiles.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CCthLockGuard.h"
-#include "CategoryTree.h"
-#include "EngineStrings.h"
+#include "schema/CategoryTree.h"
+#include "common/EngineStrings.h"
 #include "FieldIdentifiers.h"
 #include "ICollection.h"
 #include "ICollectionPrivate.h"
@@ -20,11 +20,11 @@
 #include "IQuery.h"
 #include "IRecord.h"
 #include "ITable.h"
-#include "ProgressThrottle.h"
-#include "QueryPart.h"
-#include "UnsortedIDListIDs.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "database/ProgressThrottle.h"
+#include "common/QueryPart.h"
+#include "indexes/UnsortedIDListIDs.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

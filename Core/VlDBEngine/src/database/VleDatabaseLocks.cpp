@@ -1,7 +1,7 @@
 // The catalog's read/write lock and idle work (VleDatabaseObject.h). The
 // lock is the physical file's; a catalog without a file fails with 8038.
 
-#include "VleDatabaseObject.h"
+#include "database/VleDatabaseObject.h"
 #include "oiuTime.h"
 
 int CVleDatabaseObject::readLock() {

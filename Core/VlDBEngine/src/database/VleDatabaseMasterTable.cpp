@@ -4,10 +4,10 @@
 // no lock of its own; callers hold the catalog's lock that the operation
 // needs.
 
-#include "DBMasterTable.h"
-#include "IndexTypes.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "schema/DBMasterTable.h"
+#include "indexes/IndexTypes.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "uerErrors.h"
 
 // An operation on the table named `table`.

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "CCthLockGuard.h"
-#include "CategoryTree.h"
-#include "DBMasterTable.h"
-#include "DBMiscTable.h"
+#include "schema/CategoryTree.h"
+#include "schema/DBMasterTable.h"
+#include "schema/DBMiscTable.h"
 #include "IIDList.h"
 #include "IRecord.h"
 #include "ITable.h"
-#include "MirrorSettings.h"
-#include "TableList.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "database/MirrorSettings.h"
+#include "schema/TableList.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

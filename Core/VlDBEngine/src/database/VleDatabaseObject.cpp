@@ -1,20 +1,20 @@
 // The catalog database object (VleDatabaseObject.h): construction and final
 // release, the catalog ID, the state queries and checks, and damage.
 
-#include "VleDatabaseObject.h"
+#include "database/VleDatabaseObject.h"
 
 #include <cstdio>
 #include <mutex>
 
 #include "CCthLockGuard.h"
-#include "CategoryTree.h"
-#include "DBMasterTable.h"
-#include "DBMiscTable.h"
-#include "EngineEvents.h"
+#include "schema/CategoryTree.h"
+#include "schema/DBMasterTable.h"
+#include "schema/DBMiscTable.h"
+#include "common/EngineEvents.h"
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
-#include "TableList.h"
-#include "VlDBEngineErrors.h"
+#include "schema/TableList.h"
+#include "common/VlDBEngineErrors.h"
 #include "oiuTime.h"
 #include "uerErrors.h"
 

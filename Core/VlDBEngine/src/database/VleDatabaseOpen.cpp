@@ -5,19 +5,19 @@
 #include <mutex>
 #include <new>
 
-#include "AdoptInterface.h"
+#include "common/AdoptInterface.h"
 #include "CCthLockGuard.h"
-#include "CPhysicalFile.h"
-#include "CTempFile.h"
-#include "CategoryTree.h"
-#include "DBMasterTable.h"
-#include "DBMiscTable.h"
+#include "storage/CPhysicalFile.h"
+#include "storage/CTempFile.h"
+#include "schema/CategoryTree.h"
+#include "schema/DBMasterTable.h"
+#include "schema/DBMiscTable.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
-#include "MakeOwned.h"
-#include "TableList.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/MakeOwned.h"
+#include "schema/TableList.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "uerErrors.h"
 
 namespace {

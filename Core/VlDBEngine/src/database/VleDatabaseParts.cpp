@@ -2,9 +2,9 @@
 // (VleDatabaseObject.h, VleDatabaseParts.h). The first part, IVleDB,
 // answers IUnknown.
 
-#include "VleDatabaseObject.h"
+#include "database/VleDatabaseObject.h"
 
-#include "TableList.h"
+#include "schema/TableList.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CVleDatabaseObject, COrvanTarget)
 #define VLEDB_MAP_PART(Part, LIST) ORVAN_INTERFACE_PART(CVleDatabaseObject, IID_##Part, Part)

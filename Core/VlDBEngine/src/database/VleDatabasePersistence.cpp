@@ -8,8 +8,8 @@
 #include "IFileRef.h"
 #include "IObjectPack.h"
 #include "IPack.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

@@ -3,10 +3,10 @@
 // Listeners hear of a change after every lock is released.
 
 #include "CCthLockGuard.h"
-#include "DBMiscTable.h"
+#include "schema/DBMiscTable.h"
 #include "FourCharCode.h"
 #include "IPack.h"
-#include "VleDatabaseObject.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 
 namespace {

@@ -3,12 +3,12 @@
 // The getters take no database lock; the table list changes only under the
 // write lock or while the catalog opens, is made or closes.
 
-#include "DBMasterTable.h"
+#include "schema/DBMasterTable.h"
 #include "IIDPairTable.h"
 #include "IStringListTable.h"
-#include "TableList.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "schema/TableList.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "uerErrors.h"
 
 namespace {

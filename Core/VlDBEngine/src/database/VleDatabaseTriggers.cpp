@@ -7,8 +7,8 @@
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "TriggerList.h"
-#include "VlDBEngineErrors.h"
-#include "VleDatabaseObject.h"
+#include "common/VlDBEngineErrors.h"
+#include "database/VleDatabaseObject.h"
 #include "scSessionContext.h"
 #include "uerErrors.h"
 

@@ -9,7 +9,7 @@
 // editing the node in place. Every value read from a node is checked before
 // it is used; whatever breaks the layout is damage.
 
-#include "BTree.h"
+#include "indexes/BTree.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,11 +17,11 @@
 #include <optional>
 #include <vector>
 
-#include "CAbstractFile.h"
+#include "storage/CAbstractFile.h"
 #include "ILogicalFile.h"
 #include "IStringIndex.h"
 #include "ValueHelpers.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

@@ -25,7 +25,7 @@
 
 #include <memory>
 
-#include "CCachePage.h"
+#include "storage/CCachePage.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "dbtBTree.h"

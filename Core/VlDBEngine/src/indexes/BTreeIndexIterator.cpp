@@ -1,11 +1,11 @@
 // The B-tree indexes' iterator (BTreeIndexIterator.h).
 
-#include "BTreeIndexIterator.h"
+#include "indexes/BTreeIndexIterator.h"
 
 #include <new>
 
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CBTreeIndexIterator, COrvanTarget)

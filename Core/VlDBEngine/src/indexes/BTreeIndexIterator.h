@@ -8,7 +8,7 @@
 #ifndef BTREE_INDEX_ITERATOR_H
 #define BTREE_INDEX_ITERATOR_H
 
-#include "BTree.h"
+#include "indexes/BTree.h"
 #include "COrvanTarget.h"
 #include "IIndexIterator.h"
 

@@ -1,6 +1,6 @@
 // The B-tree index of 32-bit keys (BTreeIntegerIndex.h).
 
-#include "BTreeIntegerIndex.h"
+#include "indexes/BTreeIntegerIndex.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CBTreeIntegerIndex, COrvanTarget)
 ORVAN_INTERFACE_PART(CBTreeIntegerIndex, IID_IIntegerIndex, IIntegerIndex)

@@ -25,13 +25,13 @@
 #include <memory>
 #include <new>
 
-#include "BTree.h"
-#include "BTreeIndexIterator.h"
-#include "CAbstractFile.h"
+#include "indexes/BTree.h"
+#include "indexes/BTreeIndexIterator.h"
+#include "storage/CAbstractFile.h"
 #include "COrvanTarget.h"
 #include "IIDListExtension.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 // The key bytes of the B-tree indexes: `value` as `width` big-endian bytes.

@@ -1,6 +1,6 @@
 // The B-tree index of 64-bit keys (BTreeLongIntegerIndex.h).
 
-#include "BTreeLongIntegerIndex.h"
+#include "indexes/BTreeLongIntegerIndex.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CBTreeLongIntegerIndex, COrvanTarget)
 ORVAN_INTERFACE_PART(CBTreeLongIntegerIndex, IID_ILongIntegerIndex, ILongIntegerIndex)

@@ -8,7 +8,7 @@
 #ifndef BTREE_LONG_INTEGER_INDEX_H
 #define BTREE_LONG_INTEGER_INDEX_H
 
-#include "BTreeKeyIndex.h"
+#include "indexes/BTreeKeyIndex.h"
 #include "COrvanTarget.h"
 #include "ILongIntegerIndex.h"
 

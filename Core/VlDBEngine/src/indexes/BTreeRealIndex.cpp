@@ -1,6 +1,6 @@
 // The B-tree index of double keys (BTreeRealIndex.h).
 
-#include "BTreeRealIndex.h"
+#include "indexes/BTreeRealIndex.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CBTreeRealIndex, COrvanTarget)
 ORVAN_INTERFACE_PART(CBTreeRealIndex, IID_IRealIndex, IRealIndex)

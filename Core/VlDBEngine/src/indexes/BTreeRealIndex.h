@@ -16,7 +16,7 @@
 
 #include <bit>
 
-#include "BTreeKeyIndex.h"
+#include "indexes/BTreeKeyIndex.h"
 #include "COrvanTarget.h"
 #include "IRealIndex.h"
 

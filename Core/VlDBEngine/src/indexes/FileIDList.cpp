@@ -2,15 +2,15 @@
 // files of the physical file (ILogicalFile.h), their cached pages
 // (CCachePage.h) and the physical file's ID-list pool (CPhysicalFile.h).
 
-#include "FileIDList.h"
+#include "indexes/FileIDList.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 
-#include "CPhysicalFile.h"
-#include "VlDBEngineErrors.h"
+#include "storage/CPhysicalFile.h"
+#include "common/VlDBEngineErrors.h"
 #include "idlPieces.h"
 #include "uerErrors.h"
 

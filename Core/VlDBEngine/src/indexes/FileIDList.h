@@ -28,7 +28,7 @@
 
 #include <memory>
 
-#include "CIDListFile.h"
+#include "storage/CIDListFile.h"
 #include "IIDListExtension.h"
 #include "ILFileBase.h"
 

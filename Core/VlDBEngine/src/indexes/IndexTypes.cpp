@@ -1,15 +1,15 @@
 // The index types of fields (IndexTypes.h). Relies on the master table
 // (DBMasterTable.h) for the field's type, global ID and properties.
 
-#include "IndexTypes.h"
+#include "indexes/IndexTypes.h"
 
 #include "CPackUtils.h"
-#include "DBMasterTable.h"
+#include "schema/DBMasterTable.h"
 #include "FieldIdentifiers.h"
-#include "FieldTypeCodes.h"
+#include "schema/FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

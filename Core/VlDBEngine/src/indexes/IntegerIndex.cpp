@@ -3,13 +3,13 @@
 // sorted-array code (SortedArrayIndex.h) and on the stored record-ID lists'
 // subtraction (IIDListExtension.h).
 
-#include "IntegerIndex.h"
+#include "indexes/IntegerIndex.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "CInterfacePtr.h"
-#include "CPinnedPage.h"
+#include "storage/CPinnedPage.h"
 #include "IIDListExtension.h"
 
 namespace {

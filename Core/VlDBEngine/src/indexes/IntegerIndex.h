@@ -15,7 +15,7 @@
 #define INTEGER_INDEX_H
 
 #include "IIntegerIndex.h"
-#include "SortedArrayIndex.h"
+#include "indexes/SortedArrayIndex.h"
 
 struct tIntegerIndexKeys {
   typedef u32 Key;

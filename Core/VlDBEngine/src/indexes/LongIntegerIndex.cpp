@@ -1,7 +1,7 @@
 // The sorted-array index of 64-bit keys (LongIntegerIndex.h): its interface
 // part over the shared sorted-array code (SortedArrayIndex.h).
 
-#include "LongIntegerIndex.h"
+#include "indexes/LongIntegerIndex.h"
 
 int CLongIntegerIndex::iterator(IIndexIterator** result) {
   if (result) *result = nullptr;

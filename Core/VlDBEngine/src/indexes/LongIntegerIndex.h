@@ -12,7 +12,7 @@
 #define LONG_INTEGER_INDEX_H
 
 #include "ILongIntegerIndex.h"
-#include "SortedArrayIndex.h"
+#include "indexes/SortedArrayIndex.h"
 
 struct tLongIntegerIndexKeys {
   typedef u64 Key;

@@ -1,9 +1,9 @@
 // The sorted-array index of double keys (RealIndex.h): its iterator and its
 // interface part over the shared sorted-array code (SortedArrayIndex.h).
 
-#include "RealIndex.h"
+#include "indexes/RealIndex.h"
 
-#include "RealIndexIterator.h"
+#include "indexes/RealIndexIterator.h"
 
 int CRealIndex::iterator(IIndexIterator** result) {
   if (!result) return uerNoError(kdbeErrOutOfRange);

@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "IRealIndex.h"
-#include "SortedArrayIndex.h"
+#include "indexes/SortedArrayIndex.h"
 
 struct tRealIndexKeys {
   typedef double Key;

@@ -1,9 +1,9 @@
 // The iterator of the sorted-array real index (RealIndexIterator.h).
 
-#include "RealIndexIterator.h"
+#include "indexes/RealIndexIterator.h"
 
 #include "ModuleIdentity.h"
-#include "RealIndex.h"
+#include "indexes/RealIndex.h"
 
 CRealIndexIterator::CRealIndexIterator(ILogicalFile* file, int swapped, int pageSize, u32 count)
     : m_file(file), m_swapped(swapped), m_pageSize(pageSize), m_count(count) {

@@ -35,12 +35,12 @@
 #include <new>
 #include <type_traits>
 
-#include "CAbstractFile.h"
+#include "storage/CAbstractFile.h"
 #include "COrvanTarget.h"
 #include "IIDList.h"
 #include "ModuleIdentity.h"
 #include "ValueHelpers.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 // A field of a stored entry (a 4- or 8-byte number) brought between the

@@ -1,23 +1,23 @@
 // The string index (StringIndex.h).
 
-#include "StringIndex.h"
+#include "indexes/StringIndex.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "BTreeIndexIterator.h"
-#include "BTreeKeyIndex.h"
+#include "indexes/BTreeIndexIterator.h"
+#include "indexes/BTreeKeyIndex.h"
 #include "CCthLockGuard.h"
-#include "CPinnedPage.h"
+#include "storage/CPinnedPage.h"
 #include "CStdVector.h"
 #include "CXString.h"
-#include "FileIDList.h"
+#include "indexes/FileIDList.h"
 #include "ILFileBase.h"
 #include "IPhysicalFile.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

@@ -18,14 +18,14 @@
 #ifndef STRING_INDEX_H
 #define STRING_INDEX_H
 
-#include "BTree.h"
-#include "CAbstractFile.h"
+#include "indexes/BTree.h"
+#include "storage/CAbstractFile.h"
 #include "COrvanObjectFactory.h"
 #include "COrvanTarget.h"
 #include "CStdSet.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "IStringIndex.h"
-#include "StringIndexKeys.h"
+#include "indexes/StringIndexKeys.h"
 
 class CXString;
 

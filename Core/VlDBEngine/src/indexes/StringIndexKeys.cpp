@@ -1,4 +1,4 @@
-#include "StringIndexKeys.h"
+#include "indexes/StringIndexKeys.h"
 
 #include <iterator>
 

@@ -14,8 +14,8 @@
 #define STRING_INDEX_KEYS_H
 
 #include "OrvanTypes.h"
-#include "StringIndexSortMap.h"
-#include "StringIndexWordList.h"
+#include "indexes/StringIndexSortMap.h"
+#include "indexes/StringIndexWordList.h"
 
 class CXString;
 

@@ -1,14 +1,14 @@
-#include "StringIndexSortMap.h"
+#include "indexes/StringIndexSortMap.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "BTreeKeyIndex.h"
+#include "indexes/BTreeKeyIndex.h"
 #include "CCthLockGuard.h"
 #include "CLocaleDescriptor.h"
-#include "CommonLocks.h"
-#include "VlDBEngineErrors.h"
+#include "storage/CommonLocks.h"
+#include "common/VlDBEngineErrors.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 

@@ -1,9 +1,9 @@
-#include "StringIndexWordList.h"
+#include "indexes/StringIndexWordList.h"
 
 #include <algorithm>
 #include <new>
 
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The stored unsorted record-ID list (UnsortedFileIDList.h). Relies on the
 // logical files of the physical file (ILogicalFile.h).
 
-#include "UnsortedFileIDList.h"
+#include "indexes/UnsortedFileIDList.h"
 
 #include "CInterfacePtr.h"
 

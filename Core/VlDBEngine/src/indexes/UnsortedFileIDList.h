@@ -15,7 +15,7 @@
 #ifndef UNSORTED_FILE_ID_LIST_H
 #define UNSORTED_FILE_ID_LIST_H
 
-#include "CIDListFile.h"
+#include "storage/CIDListFile.h"
 #include "IIDList.h"
 #include "ILFileBase.h"
 

@@ -1,7 +1,7 @@
 // The Linux source of the page-cache budget's memory figures
 // (SystemMemory.h).
 
-#include "SystemMemory.h"
+#include "platform/SystemMemory.h"
 
 #include <unistd.h>
 

@@ -1,12 +1,12 @@
 // A record's category IDs (CategoryIDs.h).
 
-#include "CategoryIDs.h"
+#include "schema/CategoryIDs.h"
 
 #include <algorithm>
 #include <new>
 
-#include "Int32FieldValues.h"
-#include "VlDBEngineErrors.h"
+#include "schema/Int32FieldValues.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
 

@@ -3,7 +3,7 @@
 // (upkPack.h) and memory handles (ommMemory.h), and the pack and ID-list
 // objects of the components factory.
 
-#include "CategoryTree.h"
+#include "schema/CategoryTree.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@
 #include "IIDList.h"
 #include "IPack.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "uerErrors.h"

@@ -29,7 +29,7 @@
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "CXString.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "dkwCategoryTree.h"
 
 class IPack;

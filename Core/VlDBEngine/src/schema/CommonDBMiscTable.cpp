@@ -1,9 +1,9 @@
 // The records of the miscellaneous table (CommonDBMiscTable.h).
 
-#include "CommonDBMiscTable.h"
+#include "schema/CommonDBMiscTable.h"
 
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

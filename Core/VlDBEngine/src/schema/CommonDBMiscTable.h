@@ -22,7 +22,7 @@
 #define COMMON_DB_MISC_TABLE_H
 
 #include "CXString.h"
-#include "CommonNamedRecords.h"
+#include "schema/CommonNamedRecords.h"
 
 class CCommonDBMiscTable {
  public:

@@ -1,7 +1,7 @@
 // The storage-independent part of the relation tables
 // (CommonIDPairTable.h): the IIDPairTable part.
 
-#include "CommonIDPairTable.h"
+#include "schema/CommonIDPairTable.h"
 
 CCommonIDPairTable::~CCommonIDPairTable() = default;
 

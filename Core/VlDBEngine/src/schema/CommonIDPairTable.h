@@ -13,7 +13,7 @@
 #define COMMON_ID_PAIR_TABLE_H
 
 #include "IIDPairTable.h"
-#include "RecordlessTable.h"
+#include "schema/RecordlessTable.h"
 
 class CCommonIDPairTable : public CRecordlessTable {
  public:

@@ -1,6 +1,6 @@
 // The memory side of a named-record store (CommonNamedRecords.h).
 
-#include "CommonNamedRecords.h"
+#include "schema/CommonNamedRecords.h"
 
 #include <algorithm>
 #include <iterator>
@@ -8,7 +8,7 @@
 
 #include "CStdSupport.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 #include "uisString.h"
 

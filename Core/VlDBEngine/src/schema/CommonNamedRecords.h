@@ -24,7 +24,7 @@
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
 #include "CXString.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 

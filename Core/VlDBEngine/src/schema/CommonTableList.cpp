@@ -1,9 +1,9 @@
 // The open tables of a catalog by name (CommonTableList.h).
 
-#include "CommonTableList.h"
+#include "schema/CommonTableList.h"
 
 #include "CCthLockGuard.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

@@ -3,20 +3,20 @@
 // an entry (TableRecFields.h, TableRecIndices.h), the mirror manager
 // (DBMirrorManager.h) and the system log (EngineEvents.h).
 
-#include "DBMasterTable.h"
+#include "schema/DBMasterTable.h"
 
 #include <new>
 #include <string>
 
 #include "CPackUtils.h"
 #include "DBMirrorManager.h"
-#include "EngineEvents.h"
+#include "common/EngineEvents.h"
 #include "FourCharCode.h"
-#include "MasterTableSpecialFields.h"
+#include "schema/MasterTableSpecialFields.h"
 #include "ModuleIdentity.h"
-#include "TableRecFields.h"
-#include "TableRecIndices.h"
-#include "VlDBEngineErrors.h"
+#include "schema/TableRecFields.h"
+#include "schema/TableRecIndices.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

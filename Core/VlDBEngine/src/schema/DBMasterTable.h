@@ -46,8 +46,8 @@
 #include "IIDList.h"
 #include "IPhysicalFile.h"
 #include "ITable.h"
-#include "NamedRecords.h"
-#include "VleDatabase.h"
+#include "schema/NamedRecords.h"
+#include "database/VleDatabase.h"
 
 class CDBMasterTable {
  public:

@@ -14,12 +14,12 @@
 #include "CCthLockGuard.h"
 #include "CLocaleDescriptor.h"
 #include "CPackUtils.h"
-#include "DBMasterTable.h"
+#include "schema/DBMasterTable.h"
 #include "FourCharCode.h"
-#include "MasterTableSpecialFields.h"
+#include "schema/MasterTableSpecialFields.h"
 #include "ModuleIdentity.h"
-#include "TableRecFields.h"
-#include "VlDBEngineErrors.h"
+#include "schema/TableRecFields.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The miscellaneous table of a catalog file (DBMiscTable.h).
 
-#include "DBMiscTable.h"
+#include "schema/DBMiscTable.h"
 
 #include <new>
 
 #include "DBMirrorManager.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 CDBMiscTable::CDBMiscTable(CVleDatabase* database, IPhysicalFile* physicalFile)

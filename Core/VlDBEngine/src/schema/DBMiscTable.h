@@ -12,10 +12,10 @@
 
 #include <memory>
 
-#include "CommonDBMiscTable.h"
+#include "schema/CommonDBMiscTable.h"
 #include "IPhysicalFile.h"
-#include "NamedRecords.h"
-#include "VleDatabase.h"
+#include "schema/NamedRecords.h"
+#include "database/VleDatabase.h"
 
 class CDBMiscTable : public CCommonDBMiscTable {
  public:

@@ -1,15 +1,15 @@
 // The default layout as a read-only catalog (DefaultLayout.h).
 
-#include "DefaultLayout.h"
+#include "schema/DefaultLayout.h"
 
-#include "DefaultLayoutParts.h"
+#include "schema/DefaultLayoutParts.h"
 
 #include <algorithm>
 #include <new>
 #include <vector>
 
-#include "AdoptInterface.h"
-#include "DefaultLayoutTable.h"
+#include "common/AdoptInterface.h"
+#include "schema/DefaultLayoutTable.h"
 #include "comsComponentsFactory.h"
 
 namespace {

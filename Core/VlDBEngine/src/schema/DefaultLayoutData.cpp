@@ -2,7 +2,7 @@
 // Each field row: ID, name, type code, value interpretation, string list,
 // field GUID, flag A, simple-indexing flags, flag B, flag C.
 
-#include "DefaultLayoutTable.h"
+#include "schema/DefaultLayoutTable.h"
 
 #include <iterator>
 

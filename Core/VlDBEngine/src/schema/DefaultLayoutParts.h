@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "COrvanTarget.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 // `call` applied to the object when the object has such a method, else

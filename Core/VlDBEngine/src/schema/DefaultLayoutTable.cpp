@@ -1,6 +1,6 @@
 // The default layout's tables and string lists (DefaultLayoutTable.h).
 
-#include "DefaultLayoutTable.h"
+#include "schema/DefaultLayoutTable.h"
 
 #include "CInterfacePtr.h"
 #include "FourCharCode.h"

@@ -23,7 +23,7 @@
 
 #include "COrvanTarget.h"
 #include "CXString.h"
-#include "DefaultLayoutParts.h"
+#include "schema/DefaultLayoutParts.h"
 #include "IStringListTable.h"
 #include "ITable.h"
 

@@ -1,6 +1,6 @@
 // Which catalog fields are fixed (FieldClasses.h).
 
-#include "FieldClasses.h"
+#include "schema/FieldClasses.h"
 
 #include <algorithm>
 #include <iterator>

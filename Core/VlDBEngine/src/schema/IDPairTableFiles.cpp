@@ -2,14 +2,14 @@
 // sorted-array integer index (IntegerIndex.h) and the master table's
 // logical-file map of the table.
 
-#include "IDPairTableFiles.h"
+#include "schema/IDPairTableFiles.h"
 
 #include <new>
 
-#include "AdoptInterface.h"
+#include "common/AdoptInterface.h"
 #include "CCthLockGuard.h"
-#include "IntegerIndex.h"
-#include "ProgressShare.h"
+#include "indexes/IntegerIndex.h"
+#include "database/ProgressShare.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "FourCharCode.h"
 #include "IIntegerIndex.h"
 #include "IMasterTable.h"

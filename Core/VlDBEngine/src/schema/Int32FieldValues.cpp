@@ -1,11 +1,11 @@
 // Reading a record field's 32-bit values (Int32FieldValues.h).
 
-#include "Int32FieldValues.h"
+#include "schema/Int32FieldValues.h"
 
 #include <algorithm>
 #include <new>
 
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
 

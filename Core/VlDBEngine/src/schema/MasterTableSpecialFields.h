@@ -6,7 +6,7 @@
 #define MASTER_TABLE_SPECIAL_FIELDS_H
 
 #include "CXString.h"
-#include "DBMasterTable.h"
+#include "schema/DBMasterTable.h"
 #include "FieldIdentifiers.h"
 #include "OrvanTypes.h"
 

@@ -2,13 +2,13 @@
 // record file component (CRecordFile.h) and the physical file's
 // logical-file manager (IPhysicalFile.h).
 
-#include "NamedRecords.h"
+#include "schema/NamedRecords.h"
 
 #include <new>
 
-#include "CRecordFile.h"
+#include "storage/CRecordFile.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

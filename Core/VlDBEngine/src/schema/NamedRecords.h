@@ -18,7 +18,7 @@
 #ifndef NAMED_RECORDS_H
 #define NAMED_RECORDS_H
 
-#include "CommonNamedRecords.h"
+#include "schema/CommonNamedRecords.h"
 #include "IPhysicalFile.h"
 #include "IRecordFile.h"
 

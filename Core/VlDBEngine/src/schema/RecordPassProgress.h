@@ -6,7 +6,7 @@
 #ifndef RECORD_PASS_PROGRESS_H
 #define RECORD_PASS_PROGRESS_H
 
-#include "CReportClock.h"
+#include "storage/CReportClock.h"
 #include "IProgress.h"
 
 class CRecordPassProgress {

@@ -1,6 +1,6 @@
 // The shared part of the tables without records (RecordlessTable.h).
 
-#include "RecordlessTable.h"
+#include "schema/RecordlessTable.h"
 
 ORVAN_OFFSETOF_BEGIN
 long long CRecordlessTable::g_UpdateSourceList[] = {UPDATE_SOURCE_ENTRY(CRecordlessTable, m_closing), 0};

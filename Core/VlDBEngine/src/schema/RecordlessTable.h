@@ -11,10 +11,10 @@
 #ifndef RECORDLESS_TABLE_H
 #define RECORDLESS_TABLE_H
 
-#include "AbstractTable.h"
+#include "tables/AbstractTable.h"
 #include "ClosingListener.h"
 #include "ITable.h"
-#include "VleDatabase.h"
+#include "database/VleDatabase.h"
 #include "intf_IUpdateSource.h"
 
 class CRecordlessTable : public CAbstractTable {

@@ -1,7 +1,7 @@
 // The string-list table (StringListTable.h): entries in the master table,
 // IDs from the stored highest ID, notices after the lock.
 
-#include "StringListTable.h"
+#include "schema/StringListTable.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "IProgress.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "CStdSet.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "IStringListTable.h"
-#include "RecordlessTable.h"
+#include "schema/RecordlessTable.h"
 #include "StringListTableListener.h"
 
 class CStringListTable : public CRecordlessTable {

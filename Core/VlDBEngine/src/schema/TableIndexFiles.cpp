@@ -3,30 +3,30 @@
 // (FileIDList.h), the master table through IMasterTable, the custom
 // indexers (CustomIndexer.h) and the system log (oslSystemLog.h).
 
-#include "TableIndexFiles.h"
+#include "schema/TableIndexFiles.h"
 
 #include <algorithm>
 #include <new>
 #include <string>
 
-#include "AdoptInterface.h"
-#include "BTreeIntegerIndex.h"
-#include "BTreeLongIntegerIndex.h"
+#include "common/AdoptInterface.h"
+#include "indexes/BTreeIntegerIndex.h"
+#include "indexes/BTreeLongIntegerIndex.h"
 #include "COrvanCOM.h"
 #include "CPackUtils.h"
-#include "CustomIndexer.h"
-#include "EngineEvents.h"
-#include "FileIDList.h"
+#include "tables/CustomIndexer.h"
+#include "common/EngineEvents.h"
+#include "indexes/FileIDList.h"
 #include "FourCharCode.h"
 #include "IDatabase.h"
 #include "IOrvanErrorInfo.h"
 #include "IPack.h"
-#include "IntegerIndex.h"
-#include "LongIntegerIndex.h"
+#include "indexes/IntegerIndex.h"
+#include "indexes/LongIntegerIndex.h"
 #include "ModuleIdentity.h"
-#include "RealIndex.h"
-#include "StringIndex.h"
-#include "VlDBEngineErrors.h"
+#include "indexes/RealIndex.h"
+#include "indexes/StringIndex.h"
+#include "common/VlDBEngineErrors.h"
 #include "ommMemory.h"
 #include "oslSystemLog.h"
 #include "uerErrors.h"

@@ -45,7 +45,7 @@
 #include "IRealIndex.h"
 #include "IRecord.h"
 #include "IStringIndex.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 class CCustomIndexer;

@@ -1,13 +1,13 @@
 // The table list of a catalog file and its table classes (TableList.h).
 
-#include "TableList.h"
+#include "schema/TableList.h"
 
 #include <new>
 
-#include "AdoptInterface.h"
-#include "StringListTable.h"
-#include "VleIDPairTable.h"
-#include "VleTable.h"
+#include "common/AdoptInterface.h"
+#include "schema/StringListTable.h"
+#include "schema/VleIDPairTable.h"
+#include "tables/VleTable.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #ifndef TABLE_LIST_H
 #define TABLE_LIST_H
 
-#include "CommonTableList.h"
+#include "schema/CommonTableList.h"
 #include "IPhysicalFile.h"
 #include "ITempFile.h"
-#include "VleDatabase.h"
+#include "database/VleDatabase.h"
 
 class CTableList : public CCommonTableList {
  public:

@@ -1,6 +1,6 @@
 // The field definitions of a table entry (TableRecFields.h).
 
-#include "TableRecFields.h"
+#include "schema/TableRecFields.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 #include "CGUIDUtils.h"
 #include "CPackUtils.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

@@ -1,13 +1,13 @@
 // The index definitions of a table entry (TableRecIndices.h).
 
-#include "TableRecIndices.h"
+#include "schema/TableRecIndices.h"
 
 #include <cstring>
 #include <vector>
 
 #include "CPackUtils.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "uerErrors.h"

@@ -2,15 +2,15 @@
 // record file (CRecordFile.h), the string index (StringIndex.h) and the
 // master table's logical-file map of the table.
 
-#include "TableRecordFiles.h"
+#include "schema/TableRecordFiles.h"
 
 #include <new>
 #include <type_traits>
 
-#include "AdoptInterface.h"
-#include "CRecordFile.h"
+#include "common/AdoptInterface.h"
+#include "storage/CRecordFile.h"
 #include "FourCharCode.h"
-#include "StringIndex.h"
+#include "indexes/StringIndex.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The relation table of a catalog file (VleIDPairTable.h): pair operations
 // on the two index files, projections, copying and repair.
 
-#include "VleIDPairTable.h"
+#include "schema/VleIDPairTable.h"
 
 #include <algorithm>
 #include <new>
 
 #include "IDatabase.h"
 #include "IIDListExtension.h"
-#include "ProgressShare.h"
-#include "VlDBEngineErrors.h"
+#include "database/ProgressShare.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

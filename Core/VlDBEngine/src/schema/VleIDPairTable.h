@@ -27,8 +27,8 @@
 
 #include <memory>
 
-#include "CommonIDPairTable.h"
-#include "IDPairTableFiles.h"
+#include "schema/CommonIDPairTable.h"
+#include "schema/IDPairTableFiles.h"
 #include "ITempFile.h"
 
 class CVleIDPairTable : public CCommonIDPairTable {

@@ -2,12 +2,12 @@
 // logical-file manager and logical files of the physical file
 // (IPhysicalFile.h, ILogicalFile.h) and on cached pages (CCachePage.h).
 
-#include "CAbstractFile.h"
+#include "storage/CAbstractFile.h"
 
 #include <cstring>
 
-#include "CPinnedPage.h"
-#include "VlDBEngineErrors.h"
+#include "storage/CPinnedPage.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

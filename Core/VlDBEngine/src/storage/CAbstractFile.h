@@ -14,7 +14,7 @@
 #ifndef CABSTRACT_FILE_H
 #define CABSTRACT_FILE_H
 
-#include "CCachePage.h"
+#include "storage/CCachePage.h"
 #include "CInterfacePtr.h"
 #include "ILogicalFile.h"
 

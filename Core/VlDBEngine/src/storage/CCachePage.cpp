@@ -2,16 +2,16 @@
 // (CCacheResourceMgr.h) or, when it refuses, from an unused page of any
 // file through the global cache (CGlobalCache.h).
 
-#include "CCachePage.h"
+#include "storage/CCachePage.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "CCacheResourceMgr.h"
-#include "CCachedPhysicalFile.h"
+#include "storage/CCacheResourceMgr.h"
+#include "storage/CCachedPhysicalFile.h"
 #include "CCthLockGuard.h"
-#include "CGlobalCache.h"
-#include "VlDBEngineErrors.h"
+#include "storage/CGlobalCache.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 typedef CCthLockGuard<CCommonSimpleLock> tGuard;

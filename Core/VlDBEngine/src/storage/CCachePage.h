@@ -17,8 +17,8 @@
 #ifndef CCACHE_PAGE_H
 #define CCACHE_PAGE_H
 
-#include "CPageListLink.h"
-#include "CommonLocks.h"
+#include "storage/CPageListLink.h"
+#include "storage/CommonLocks.h"
 #include "IPhysicalFile.h"
 
 class CCachedPhysicalFile;

@@ -1,10 +1,10 @@
 // The budget of page memory (CCacheResourceMgr.h).
 
-#include "CCacheResourceMgr.h"
+#include "storage/CCacheResourceMgr.h"
 
-#include "CCachePage.h"
+#include "storage/CCachePage.h"
 #include "CCthLockGuard.h"
-#include "CGlobalCache.h"
+#include "storage/CGlobalCache.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 

@@ -16,8 +16,8 @@
 #ifndef CCACHE_RESOURCE_MGR_H
 #define CCACHE_RESOURCE_MGR_H
 
-#include "CacheEnvironment.h"
-#include "CommonLocks.h"
+#include "storage/CacheEnvironment.h"
+#include "storage/CommonLocks.h"
 #include "OrvanTypes.h"
 
 class CGlobalCache;

@@ -1,15 +1,15 @@
 // The page cache of one physical file (CFileCache.h).
 
-#include "CFileCache.h"
+#include "storage/CFileCache.h"
 
 #include <new>
 
-#include "CCacheResourceMgr.h"
-#include "CCachedPhysicalFile.h"
+#include "storage/CCacheResourceMgr.h"
+#include "storage/CCachedPhysicalFile.h"
 #include "CCthLockGuard.h"
 #include "CCthThread.h"
-#include "CGlobalCache.h"
-#include "VlDBEngineErrors.h"
+#include "storage/CGlobalCache.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 typedef CCthLockGuard<CCommonSimpleLock> tGuard;

@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "CCachePage.h"
-#include "CommonLocks.h"
+#include "storage/CCachePage.h"
+#include "storage/CommonLocks.h"
 
 class CCachedPhysicalFile;
 

@@ -1,11 +1,11 @@
 // The 32-bit array of temporary files (CFileInt32Array.h).
 
-#include "CFileInt32Array.h"
+#include "storage/CFileInt32Array.h"
 
 #include <algorithm>
 #include <new>
 
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 int CFileInt32Array::newObject(ILogicalFileMgr* manager, int* lf, CFileInt32Array** out) {

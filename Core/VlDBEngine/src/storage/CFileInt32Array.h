@@ -10,7 +10,7 @@
 #ifndef CFILE_INT32_ARRAY_H
 #define CFILE_INT32_ARRAY_H
 
-#include "CAbstractFile.h"
+#include "storage/CAbstractFile.h"
 #include "CObjectHeap.h"
 
 class CFileInt32Array : public virtual CObjectHeap, public CAbstractFile {

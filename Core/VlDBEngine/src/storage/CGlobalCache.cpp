@@ -1,15 +1,15 @@
 // The global cache of unused pages (CGlobalCache.h).
 
-#include "CGlobalCache.h"
+#include "storage/CGlobalCache.h"
 
-#include "CCachePage.h"
-#include "CCacheResourceMgr.h"
-#include "CCachedPhysicalFile.h"
+#include "storage/CCachePage.h"
+#include "storage/CCacheResourceMgr.h"
+#include "storage/CCachedPhysicalFile.h"
 #include "CCthLockGuard.h"
 #include "CCthThread.h"
-#include "CFileCache.h"
-#include "CacheEnvironment.h"
-#include "VlDBEngineErrors.h"
+#include "storage/CFileCache.h"
+#include "storage/CacheEnvironment.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 typedef CCthLockGuard<CCommonSimpleLock> tGuard;

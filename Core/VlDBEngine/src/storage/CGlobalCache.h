@@ -14,9 +14,9 @@
 #ifndef CGLOBAL_CACHE_H
 #define CGLOBAL_CACHE_H
 
-#include "CPageListLink.h"
+#include "storage/CPageListLink.h"
 #include "CStdVector.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 
 class CCachePage;
 class CCachedPhysicalFile;

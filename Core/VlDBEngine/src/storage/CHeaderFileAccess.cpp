@@ -1,7 +1,7 @@
 // Errors that name the file whose header area they concern
 // (CHeaderFileAccess.h).
 
-#include "CHeaderFileAccess.h"
+#include "storage/CHeaderFileAccess.h"
 
 #include "CXString.h"
 #include "uerErrors.h"

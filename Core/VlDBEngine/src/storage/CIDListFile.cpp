@@ -1,6 +1,6 @@
 // The shared part of the stored record-ID lists (CIDListFile.h).
 
-#include "CIDListFile.h"
+#include "storage/CIDListFile.h"
 
 #include "ModuleIdentity.h"
 

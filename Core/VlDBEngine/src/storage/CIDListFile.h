@@ -10,8 +10,8 @@
 #ifndef CID_LIST_FILE_H
 #define CID_LIST_FILE_H
 
-#include "CAbstractFile.h"
-#include "CIDListFileHeader.h"
+#include "storage/CAbstractFile.h"
+#include "storage/CIDListFileHeader.h"
 #include "COrvanTarget.h"
 
 class CIDListFile : public COrvanTarget, public CAbstractFile {

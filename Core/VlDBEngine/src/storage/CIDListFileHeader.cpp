@@ -1,7 +1,7 @@
 // The header of stored record-ID lists and their shared entry operations
 // (CIDListFileHeader.h).
 
-#include "CIDListFileHeader.h"
+#include "storage/CIDListFileHeader.h"
 
 #include <algorithm>
 #include <cassert>

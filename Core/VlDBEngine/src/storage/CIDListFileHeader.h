@@ -23,7 +23,7 @@
 
 #include "ILogicalFile.h"
 #include "OrvanTypes.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "idlPieces.h"
 #include "uerErrors.h"
 

@@ -1,17 +1,17 @@
 // Logical files (CLogicalFile.h): byte access through the physical file's
 // page cache and its logical-file manager (IPhysicalFile.h).
 
-#include "CLogicalFile.h"
+#include "storage/CLogicalFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "CCachePage.h"
-#include "CPhysicalFile.h"
+#include "storage/CCachePage.h"
+#include "storage/CPhysicalFile.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

@@ -4,15 +4,15 @@
 // directory must account for exactly the file's data pages before any
 // entry is allocated or read.
 
-#include "CPageMaps.h"
+#include "storage/CPageMaps.h"
 
 #include <algorithm>
 #include <new>
 
 #include "CCthLockGuard.h"
-#include "CHeaderFileAccess.h"
+#include "storage/CHeaderFileAccess.h"
 #include "ValueHelpers.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 #include "ummBits.h"
 

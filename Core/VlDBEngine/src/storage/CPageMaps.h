@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "OrvanTypes.h"
 
 class CHeaderFileAccess;

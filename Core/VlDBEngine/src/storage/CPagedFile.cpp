@@ -2,7 +2,7 @@
 // reference and file stream of OrvanComponents, the transactions of
 // CPagedFileTransaction.h and the finalizer thread of CPagedFileFinalizer.h.
 
-#include "CPagedFile.h"
+#include "storage/CPagedFile.h"
 
 #include <algorithm>
 #include <cassert>
@@ -12,11 +12,11 @@
 #include "CCthLockGuard.h"
 #include "CCthThread.h"
 #include "COrvanCOM.h"
-#include "CPagedFileFinalizer.h"
-#include "CPagedFileTransaction.h"
+#include "storage/CPagedFileFinalizer.h"
+#include "storage/CPagedFileTransaction.h"
 #include "CXString.h"
-#include "EngineEvents.h"
-#include "VlDBEngineErrors.h"
+#include "common/EngineEvents.h"
+#include "common/VlDBEngineErrors.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 

@@ -2,16 +2,16 @@
 // file's direct operations and transaction hand-over (CPagedFile.h), the
 // error objects of the component framework and the system log.
 
-#include "CPagedFileFinalizer.h"
+#include "storage/CPagedFileFinalizer.h"
 
 #include "CCthLockGuard.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "CPagedFile.h"
-#include "CPagedFileTransaction.h"
+#include "storage/CPagedFile.h"
+#include "storage/CPagedFileTransaction.h"
 #include "CXString.h"
-#include "EngineEvents.h"
-#include "EngineStrings.h"
+#include "common/EngineEvents.h"
+#include "common/EngineStrings.h"
 #include "IFileRef.h"
 #include "IOrvanErrorInfo.h"
 #include "ModuleIdentity.h"

@@ -24,7 +24,7 @@
 #include "CCthEvent.h"
 #include "CCthThread.h"
 #include "CInterfacePtr.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "IOrvanErrorInfo.h"
 
 class CPagedFile;

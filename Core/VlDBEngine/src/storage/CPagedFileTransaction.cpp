@@ -3,13 +3,13 @@
 // of OrvanComponents (IFileRef.h, IDataStream.h); every byte read from a
 // redo file is checked before it is used.
 
-#include "CPagedFileTransaction.h"
+#include "storage/CPagedFileTransaction.h"
 
 #include <cassert>
 
 #include "CCthLockGuard.h"
 #include "CXString.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "ofiFiles.h"
 #include "ommMemory.h"
 #include "uerErrors.h"

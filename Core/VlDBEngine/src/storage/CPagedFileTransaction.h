@@ -14,7 +14,7 @@
 #include "CInterfacePtr.h"
 #include "CStdMap.h"
 #include "CXString.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
 

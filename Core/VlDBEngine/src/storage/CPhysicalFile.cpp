@@ -3,19 +3,19 @@
 // super record (CSuperPage.h), the paged file (CPagedFile.h), the page cache
 // (CFileCache.h) and the file references of OrvanComponents.
 
-#include "CPhysicalFile.h"
+#include "storage/CPhysicalFile.h"
 
 #include <cstring>
 
-#include "CFileCache.h"
-#include "CLogicalFile.h"
+#include "storage/CFileCache.h"
+#include "storage/CLogicalFile.h"
 #include "CPrefs.h"
 #include "CXString.h"
-#include "EngineEvents.h"
+#include "common/EngineEvents.h"
 #include "IDatabase.h"
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
 #include "uerErrors.h"

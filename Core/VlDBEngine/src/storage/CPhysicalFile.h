@@ -44,13 +44,13 @@
 #include <memory>
 #include <vector>
 
-#include "CCachedPhysicalFile.h"
-#include "CHeaderFileAccess.h"
+#include "storage/CCachedPhysicalFile.h"
+#include "storage/CHeaderFileAccess.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
-#include "CPagedFile.h"
-#include "CSuperPage.h"
-#include "CommonLocks.h"
+#include "storage/CPagedFile.h"
+#include "storage/CSuperPage.h"
+#include "storage/CommonLocks.h"
 #include "IDataStream.h"
 #include "IPhysicalFile.h"
 

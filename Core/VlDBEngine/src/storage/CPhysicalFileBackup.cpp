@@ -11,18 +11,18 @@
 #include <new>
 
 #include "CCthLockGuard.h"
-#include "CFileCache.h"
-#include "CLogicalFile.h"
-#include "CPhysicalFile.h"
-#include "CReportClock.h"
+#include "storage/CFileCache.h"
+#include "storage/CLogicalFile.h"
+#include "storage/CPhysicalFile.h"
+#include "storage/CReportClock.h"
 #include "CXString.h"
-#include "EngineStrings.h"
+#include "common/EngineStrings.h"
 #include "IDatabase.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "IProgress.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

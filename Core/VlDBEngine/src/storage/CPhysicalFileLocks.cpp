@@ -5,14 +5,14 @@
 
 #include <cstdio>
 
-#include "CFileCache.h"
+#include "storage/CFileCache.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "CPhysicalFile.h"
+#include "storage/CPhysicalFile.h"
 #include "CXString.h"
 #include "CCthThread.h"
 #include "IOrvanErrorInfo.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 #include "uisString.h"
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "CFileCache.h"
-#include "CLogicalFile.h"
-#include "CPhysicalFile.h"
+#include "storage/CFileCache.h"
+#include "storage/CLogicalFile.h"
+#include "storage/CPhysicalFile.h"
 #include "IIDList.h"
 #include "ILFileBase.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

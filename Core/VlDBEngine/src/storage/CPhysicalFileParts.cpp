@@ -1,7 +1,7 @@
 // The physical file's interface parts and class factory (CPhysicalFile.h):
 // each part operation forwards to the class operation of the same name.
 
-#include "CPhysicalFile.h"
+#include "storage/CPhysicalFile.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CPhysicalFile, COrvanTarget)
 ORVAN_INTERFACE_PART(CPhysicalFile, IID_IPhysicalFile, IPhysicalFile)

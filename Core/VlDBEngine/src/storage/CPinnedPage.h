@@ -5,7 +5,7 @@
 #ifndef CPINNED_PAGE_H
 #define CPINNED_PAGE_H
 
-#include "CCachePage.h"
+#include "storage/CCachePage.h"
 #include "ILogicalFile.h"
 
 class CPinnedPage {

@@ -1,6 +1,6 @@
 // The pointer queue of the journal's transaction pools (CPtrQueue.h).
 
-#include "CPtrQueue.h"
+#include "storage/CPtrQueue.h"
 
 #include "CCthLockGuard.h"
 #include "ptuThreadUtils.h"

@@ -2,12 +2,12 @@
 // layer (RecordFileFormat.h), the logical-file manager of the physical file
 // (IPhysicalFile.h) and the integer indexes (IIntegerIndex.h).
 
-#include "CRecordFile.h"
+#include "storage/CRecordFile.h"
 
-#include "BTreeIntegerIndex.h"
-#include "IntegerIndex.h"
+#include "indexes/BTreeIntegerIndex.h"
+#include "indexes/IntegerIndex.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

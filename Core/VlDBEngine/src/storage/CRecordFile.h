@@ -17,12 +17,12 @@
 #ifndef CRECORD_FILE_H
 #define CRECORD_FILE_H
 
-#include "CAbstractFile.h"
+#include "storage/CAbstractFile.h"
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "IIntegerIndex.h"
 #include "IRecordFile.h"
-#include "RecordFileFormat.h"
+#include "storage/RecordFileFormat.h"
 
 class CRecordFile : public COrvanTarget, public CAbstractFile, private CRecordFileOwner {
   ORVAN_DECLARE_INTERFACE_MAP()

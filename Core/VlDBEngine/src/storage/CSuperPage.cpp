@@ -3,18 +3,18 @@
 // the page maps (CPageMaps.h) and on the physical file's byte access
 // (CHeaderFileAccess.h).
 
-#include "CSuperPage.h"
+#include "storage/CSuperPage.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <vector>
 
-#include "CHeaderFileAccess.h"
+#include "storage/CHeaderFileAccess.h"
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "ValueHelpers.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 static_assert(sizeof(tSuperRecord) == CSuperPage::kRecordSize);

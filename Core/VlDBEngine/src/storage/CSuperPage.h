@@ -20,7 +20,7 @@
 
 #include <vector>
 
-#include "CPageMaps.h"
+#include "storage/CPageMaps.h"
 #include "IPhysicalFile.h"
 #include "OrvanTypes.h"
 

@@ -8,11 +8,11 @@
 #include <new>
 #include <utility>
 
-#include "CHeaderFileAccess.h"
-#include "CSuperPage.h"
+#include "storage/CHeaderFileAccess.h"
+#include "storage/CSuperPage.h"
 #include "IDataStream.h"
 #include "IProgress.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

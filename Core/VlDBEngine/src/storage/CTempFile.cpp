@@ -5,20 +5,20 @@
 // (StringIndex.h), the real index (RealIndex.h), the unsorted ID list
 // (UnsortedFileIDList.h) and the 32-bit array (CFileInt32Array.h).
 
-#include "CTempFile.h"
+#include "storage/CTempFile.h"
 
 #include <new>
 
-#include "BTreeIntegerIndex.h"
-#include "BTreeLongIntegerIndex.h"
-#include "CFileInt32Array.h"
-#include "CPhysicalFile.h"
+#include "indexes/BTreeIntegerIndex.h"
+#include "indexes/BTreeLongIntegerIndex.h"
+#include "storage/CFileInt32Array.h"
+#include "storage/CPhysicalFile.h"
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
-#include "RealIndex.h"
-#include "StringIndex.h"
-#include "UnsortedFileIDList.h"
-#include "VlDBEngineErrors.h"
+#include "indexes/RealIndex.h"
+#include "indexes/StringIndex.h"
+#include "indexes/UnsortedFileIDList.h"
+#include "common/VlDBEngineErrors.h"
 #include "oiuTime.h"
 #include "uerErrors.h"
 

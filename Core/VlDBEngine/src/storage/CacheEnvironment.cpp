@@ -1,6 +1,6 @@
 // The page cache's environment (CacheEnvironment.h).
 
-#include "CacheEnvironment.h"
+#include "storage/CacheEnvironment.h"
 
 #include "CCommonPreferences.h"
 #include "oiuTime.h"

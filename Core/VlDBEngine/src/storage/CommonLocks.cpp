@@ -1,8 +1,8 @@
 // The error reporting of the engine's locks (CommonLocks.h).
 
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 int commonLockResult(int succeeded, unsigned line) {

@@ -2,19 +2,19 @@
 // of the physical file (ILogicalFile.h), record packs
 // (comsComponentsFactory.h) and the engine's texts (EngineStrings.h).
 
-#include "RecordFileFormat.h"
+#include "storage/RecordFileFormat.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
 #include "CInterfacePtr.h"
-#include "CReportClock.h"
+#include "storage/CReportClock.h"
 #include "CXString.h"
-#include "EngineStrings.h"
+#include "common/EngineStrings.h"
 #include "ModuleIdentity.h"
 #include "ValueHelpers.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

@@ -1,10 +1,10 @@
 // The base of the engine's tables (AbstractTable.h). Closing is checked first
 // everywhere so that a closed table never reaches the released master table.
 
-#include "AbstractTable.h"
+#include "tables/AbstractTable.h"
 
 #include "IDatabase.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 CAbstractTable::CAbstractTable(IMasterTable* master) : m_master(master) {}

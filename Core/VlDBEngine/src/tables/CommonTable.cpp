@@ -5,14 +5,14 @@
 // built their slots fail with kdbeErrNotImplemented. The field operations
 // are in CommonTableFields.cpp.
 
-#include "CommonTable.h"
+#include "tables/CommonTable.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "CategoryIDs.h"
-#include "Int32FieldValues.h"
+#include "schema/CategoryIDs.h"
+#include "schema/Int32FieldValues.h"
 
 #include "IDatabase.h"
 #include "TriggerManager.h"

@@ -32,11 +32,11 @@
 #ifndef COMMON_TABLE_H
 #define COMMON_TABLE_H
 
-#include "AbstractTable.h"
+#include "tables/AbstractTable.h"
 #include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
 #include "ClosingListener.h"
-#include "CommonDatabase.h"
+#include "database/CommonDatabase.h"
 #include "IIDList.h"
 #include "IPack.h"
 #include "IRecord.h"
@@ -46,7 +46,7 @@
 #include "UpdateSourceIdle.h"
 #include "UpdateSourceTableRecordsInternal.h"
 #include "UpdateSourceTableRecordsInternal2.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "intf_IUpdateSource.h"
 #include "uerErrors.h"
 

@@ -3,11 +3,11 @@
 // forward to the master table, the per-language definition cache and the
 // clone of another table's definitions.
 
-#include "CommonTable.h"
+#include "tables/CommonTable.h"
 
 #include "FourCharCode.h"
-#include "InstalledLanguages.h"
-#include "Int32FieldValues.h"
+#include "common/InstalledLanguages.h"
+#include "schema/Int32FieldValues.h"
 #include "comsComponentsFactory.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // triggers of add and update inside the lock, and tells the listeners and
 // the database after the lock is released.
 
-#include "CommonTable.h"
+#include "tables/CommonTable.h"
 
 #include "FieldIdentifiers.h"
 #include "IMasterTable.h"

@@ -2,12 +2,12 @@
 // on the record's binary values (IRecord.h) and memory handles
 // (ommMemory.h).
 
-#include "CustomIndexer.h"
+#include "tables/CustomIndexer.h"
 
 #include <cstring>
 
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 

@@ -1,7 +1,7 @@
 // The iterator of a string enumeration's sort index
 // (EnumSortIndexIterator.h).
 
-#include "EnumSortIndexIterator.h"
+#include "tables/EnumSortIndexIterator.h"
 
 #include "ModuleIdentity.h"
 

@@ -1,6 +1,6 @@
 // The records of a collection's item event (ItemListenerRecordProvider.h).
 
-#include "ItemListenerRecordProvider.h"
+#include "tables/ItemListenerRecordProvider.h"
 
 int CItemListenerRecordProviderImpl::handOut(CInterfacePtr<IRecord>& held, IRecord** record) {
   *record = nullptr;

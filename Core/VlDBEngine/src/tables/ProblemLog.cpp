@@ -1,6 +1,6 @@
 // Logs of operations that ran out of time (ProblemLog.h).
 
-#include "ProblemLog.h"
+#include "tables/ProblemLog.h"
 
 #include <cstdio>
 

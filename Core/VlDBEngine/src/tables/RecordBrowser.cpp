@@ -1,12 +1,12 @@
 // The record browser (RecordBrowser.h).
 
-#include "RecordBrowser.h"
+#include "tables/RecordBrowser.h"
 
 #include <new>
 
 #include "IRecord.h"
 #include "ModuleIdentity.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CRecordBrowser, COrvanTarget)

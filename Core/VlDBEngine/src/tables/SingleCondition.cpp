@@ -2,7 +2,7 @@
 // query, the keys of its index lookups, its words and the reference values
 // of thumbnail conditions.
 
-#include "SingleCondition.h"
+#include "tables/SingleCondition.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include "FourCharCode.h"
 #include "IComponentRegistry.h"
 #include "IRecord.h"
-#include "StringIndexKeys.h"
-#include "VlDBEngineErrors.h"
+#include "indexes/StringIndexKeys.h"
+#include "common/VlDBEngineErrors.h"
 #include "comRegistry.h"
 #include "ommMemory.h"
 #include "uerErrors.h"

@@ -35,7 +35,7 @@
 #include "ITable.h"
 #include "ITempFile.h"
 #include "OrvanGUID.h"
-#include "VleDatabase.h"
+#include "database/VleDatabase.h"
 
 struct uisString255;
 

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "FieldIdentifiers.h"
-#include "FieldTypeCodes.h"
+#include "schema/FieldTypeCodes.h"
 #include "IComponentRegistry.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
 #include "ModuleIdentity.h"
-#include "SingleCondition.h"
-#include "VlDBEngineErrors.h"
+#include "tables/SingleCondition.h"
+#include "common/VlDBEngineErrors.h"
 #include "comRegistry.h"
 #include "oiuTime.h"
 #include "scSessionContext.h"

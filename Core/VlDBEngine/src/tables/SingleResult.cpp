@@ -1,6 +1,6 @@
 // What one query condition finds in a record table (SingleResult.h).
 
-#include "SingleResult.h"
+#include "tables/SingleResult.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "FieldIdentifiers.h"
-#include "FieldTypeCodes.h"
+#include "schema/FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "IIDListExtension.h"
 #include "IIDPairTable.h"
@@ -17,13 +17,13 @@
 #include "IStringListTable.h"
 #include "IVleDB.h"
 #include "ModuleIdentity.h"
-#include "QueryPart.h"
-#include "SingleCondition.h"
+#include "common/QueryPart.h"
+#include "tables/SingleCondition.h"
 #include "StatisticsManager.h"
-#include "StringIndexKeys.h"
-#include "TableIndexFiles.h"
-#include "ThreadDeadline.h"
-#include "VlDBEngineErrors.h"
+#include "indexes/StringIndexKeys.h"
+#include "schema/TableIndexFiles.h"
+#include "tables/ThreadDeadline.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "dkwCategoryTree.h"
 #include "ommMemory.h"

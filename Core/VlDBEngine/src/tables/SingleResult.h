@@ -29,7 +29,7 @@
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
-#include "CustomIndexer.h"
+#include "tables/CustomIndexer.h"
 #include "IDatabase.h"
 #include "IIDList.h"
 #include "IIntegerIndex.h"

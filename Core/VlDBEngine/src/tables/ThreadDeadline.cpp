@@ -1,6 +1,6 @@
 // The per-thread time limit (ThreadDeadline.h).
 
-#include "ThreadDeadline.h"
+#include "tables/ThreadDeadline.h"
 
 #include "CPrefs.h"
 #include "oiuTime.h"

@@ -2,7 +2,7 @@
 // release, load and close, the catalog's lock, the state check, triggers,
 // removal and idle calls.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include <mutex>
 

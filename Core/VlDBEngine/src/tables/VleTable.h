@@ -49,7 +49,7 @@
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "CPermissions.h"
-#include "CommonTable.h"
+#include "tables/CommonTable.h"
 #include "ExpressionParser.h"
 #include "IDatabase.h"
 #include "IIDListExtension.h"
@@ -58,10 +58,10 @@
 #include "IQuery.h"
 #include "IRecordFile.h"
 #include "ITempFile.h"
-#include "RecordPassProgress.h"
-#include "TableIndexFiles.h"
-#include "TableRecordFiles.h"
-#include "VleDatabase.h"
+#include "schema/RecordPassProgress.h"
+#include "schema/TableIndexFiles.h"
+#include "schema/TableRecordFiles.h"
+#include "database/VleDatabase.h"
 #include "intf_INotifyIdle.h"
 
 class CCategoryIDs;

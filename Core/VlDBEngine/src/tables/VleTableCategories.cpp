@@ -4,11 +4,11 @@
 // of a record's categories, the removal and counting of a category's
 // assignments, and the table's first relation.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
-#include "CategoryIDs.h"
+#include "schema/CategoryIDs.h"
 #include "IIDPairTable.h"
-#include "Int32FieldValues.h"
+#include "schema/Int32FieldValues.h"
 #include "comsComponentsFactory.h"
 
 namespace {

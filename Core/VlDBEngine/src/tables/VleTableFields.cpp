@@ -5,7 +5,7 @@
 // fields (their lists, and the filter that drops the values that left
 // them from a record pack).
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include <vector>
 

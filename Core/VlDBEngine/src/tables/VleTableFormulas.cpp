@@ -3,18 +3,18 @@
 // additional properties, with the functions that read the fields of the
 // record, of its host records in parent tables and of the current user.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include <iterator>
 
 #include "CGUIDUtils.h"
-#include "CategoryIDs.h"
-#include "EngineEvents.h"
+#include "schema/CategoryIDs.h"
+#include "common/EngineEvents.h"
 #include "ExpressionParser.h"
 #include "FourCharCode.h"
 #include "FieldIdentifiers.h"
 #include "IStringListTable.h"
-#include "SingleCondition.h"
+#include "tables/SingleCondition.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
 #include "uiuDateTime.h"

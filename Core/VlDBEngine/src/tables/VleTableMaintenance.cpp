@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "EngineStrings.h"
+#include "common/EngineStrings.h"
 #include "ModuleIdentity.h"
-#include "RecordPassProgress.h"
-#include "VleTable.h"
+#include "schema/RecordPassProgress.h"
+#include "tables/VleTable.h"
 #include "comsComponentsFactory.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // first, ITable, answers IUnknown. Each operation forwards to the table's
 // method of its name and turns the success flag into a result code.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CVleTable, CCommonTable)
 ORVAN_INTERFACE_PART(CVleTable, IID_ITable, ITable)

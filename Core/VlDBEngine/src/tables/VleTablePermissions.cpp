@@ -4,7 +4,7 @@
 // index through which a search returns only the records a user or role may
 // view.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@
 #include "CVelmora7DB.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
-#include "SingleResult.h"
+#include "tables/SingleResult.h"
 #include "comsComponentsFactory.h"
 #include "scSessionContext.h"
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "CStringUtils.h"
-#include "FieldTypeCodes.h"
+#include "schema/FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "IComponentRegistry.h"
 #include "ModuleIdentity.h"
-#include "ProblemLog.h"
-#include "VleTable.h"
+#include "tables/ProblemLog.h"
+#include "tables/VleTable.h"
 #include "comRegistry.h"
 #include "upsString.h"
 

@@ -6,7 +6,7 @@
 // the transaction reports kdbeErrDamaged and marks the catalog damaged;
 // the transaction is left pending, so that the catalog's next open sees it.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IQuery.h"
-#include "MirrorTextFilter.h"
+#include "database/MirrorTextFilter.h"
 #include "comsComponentsFactory.h"
 
 namespace {

@@ -5,11 +5,11 @@
 // record with the fields a caller asks for, and the conversion of its
 // dates between the catalog's and the caller's time base.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include <algorithm>
 
-#include "EngineEvents.h"
+#include "common/EngineEvents.h"
 #include "FieldIdentifiers.h"
 #include "IFileRef.h"
 #include "IIDPairTable.h"

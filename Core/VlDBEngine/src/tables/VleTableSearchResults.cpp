@@ -2,15 +2,15 @@
 // result to the index files that fit its field, value and find operation,
 // and the list of all records.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include <initializer_list>
 #include <vector>
 
 #include "IIDListExtension.h"
 #include "IIDPairTable.h"
-#include "SingleCondition.h"
-#include "SingleResult.h"
+#include "tables/SingleCondition.h"
+#include "tables/SingleResult.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // index. Records are never compared: the index already holds them in key
 // order, so sorting is copying the entries that belong to the given IDs.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include <vector>
 
 #include "CCatalog.h"
 #include "CFieldDefinition.h"
 #include "CLayout.h"
-#include "FieldTypeCodes.h"
+#include "schema/FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "IIndexIterator.h"
 #include "uiuLanguage.h"

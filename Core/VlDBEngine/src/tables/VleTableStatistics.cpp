@@ -4,17 +4,17 @@
 // indexes alone, as differences of index positions, narrowed to a
 // selection of records where one is given; no record is read.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "CPrefs.h"
-#include "FieldTypeCodes.h"
+#include "schema/FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "ItemFieldStatistics.h"
-#include "SingleCondition.h"
-#include "StringIndexKeys.h"
+#include "tables/SingleCondition.h"
+#include "indexes/StringIndexKeys.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
 

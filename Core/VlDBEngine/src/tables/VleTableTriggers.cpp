@@ -2,7 +2,7 @@
 // keeps its trigger list (TriggerList.h) in its own field, read and changed
 // for the acting user under the catalog's lock.
 
-#include "VleTable.h"
+#include "tables/VleTable.h"
 
 #include "TriggerList.h"
 #include "scSessionContext.h"

@@ -1,13 +1,13 @@
 // What the tests of catalogs made through the catalog database object
 // share (CatalogObjectTestSupport.h).
 
-#include "CatalogObjectTestSupport.h"
+#include "database/CatalogObjectTestSupport.h"
 
-#include "CategoryTree.h"
-#include "DefaultLayout.h"
+#include "schema/CategoryTree.h"
+#include "schema/DefaultLayout.h"
 #include "FieldIdentifiers.h"
 #include "IRecord.h"
-#include "PagedFileTestSupport.h"
+#include "storage/PagedFileTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 

@@ -16,8 +16,8 @@
 #include "CInterfacePtr.h"
 #include "IPack.h"
 #include "ITable.h"
-#include "PhysicalFileTestSupport.h"
-#include "VleDatabaseObject.h"
+#include "storage/PhysicalFileTestSupport.h"
+#include "database/VleDatabaseObject.h"
 
 struct CatalogObjectRelease {
   void operator()(CVleDatabaseObject* database) const { database->ExternalRelease(); }

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "CategoryTree.h"
+#include "schema/CategoryTree.h"
 #include "FieldIdentifiers.h"
 #include "IRecord.h"
-#include "PhysicalFileTestSupport.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
-#include "VleDatabaseObject.h"
+#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "intf_ICategoriesListener.h"
 

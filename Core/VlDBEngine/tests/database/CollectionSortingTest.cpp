@@ -14,12 +14,12 @@
 #include <tuple>
 #include <vector>
 
-#include "CollectionSorting.h"
-#include "EnumListTableTestSupport.h"
+#include "database/CollectionSorting.h"
+#include "schema/EnumListTableTestSupport.h"
 #include "IDListTestSupport.h"
 #include "PtrReference.h"
-#include "VlDBEngineErrors.h"
-#include "SortedTableTestSupport.h"
+#include "common/VlDBEngineErrors.h"
+#include "tables/SortedTableTestSupport.h"
 
 namespace {
 

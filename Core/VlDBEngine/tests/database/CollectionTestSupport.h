@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "CategoryCatalogTestSupport.h"
-#include "CommonCollection.h"
+#include "database/CategoryCatalogTestSupport.h"
+#include "database/CommonCollection.h"
 #include "IIDList.h"
 #include "IRecord.h"
 #include "ITable.h"
 #include "TestErrors.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "intf_IClosingListener.h"
 #include "intf_ICollectionListener.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CollectionTestSupport.h"
+#include "database/CollectionTestSupport.h"
 #include "IDBCategories.h"
 #include "IPack.h"
 #include "OrvanComponentsTestSupport.h"

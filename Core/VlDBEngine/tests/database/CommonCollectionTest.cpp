@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CPrefs.h"
-#include "CollectionTestSupport.h"
-#include "EngineStrings.h"
+#include "database/CollectionTestSupport.h"
+#include "common/EngineStrings.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "PrefsTestSupport.h"

@@ -15,18 +15,18 @@
 #include <vector>
 
 #include "COrvanCOM.h"
-#include "CatalogObjectTestSupport.h"
+#include "database/CatalogObjectTestSupport.h"
 #include "ComponentCategories.h"
-#include "DBSelector.h"
-#include "DefaultLayout.h"
+#include "database/DBSelector.h"
+#include "schema/DefaultLayout.h"
 #include "IComponentRegistry.h"
 #include "IMasterTable.h"
 #include "IStringListTable.h"
-#include "PagedFileTestSupport.h"
+#include "storage/PagedFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
 

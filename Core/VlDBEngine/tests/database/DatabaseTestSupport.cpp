@@ -1,21 +1,21 @@
 // The engine tests' database double, fake mirroring handler and catalog
 // fixture (DatabaseTestSupport.h).
 
-#include "DatabaseTestSupport.h"
+#include "database/DatabaseTestSupport.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "CRecordFile.h"
-#include "HeaderTestSupport.h"
+#include "storage/CRecordFile.h"
+#include "storage/HeaderTestSupport.h"
 #include "IIDPairTable.h"
 #include "IPack.h"
 #include "IStringListTable.h"
 #include "ITable.h"
-#include "IndexTypes.h"
+#include "indexes/IndexTypes.h"
 #include "TestErrors.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 

@@ -28,14 +28,14 @@
 #include <utility>
 #include <vector>
 
-#include "DBMasterTable.h"
+#include "schema/DBMasterTable.h"
 #include "DBMirrorManager.h"
 #include "IMasterTable.h"
 #include "IRecordFile.h"
 #include "IVleDB.h"
-#include "PhysicalFileTestSupport.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "UpdateSourceIdle.h"
-#include "VleDatabase.h"
+#include "database/VleDatabase.h"
 #include "intf_IUpdateSource.h"
 
 // CVleDatabase shares getField, getGlobalID and getTable by name and

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "CollectionSorting.h"
-#include "CommonCollectionParts.h"
-#include "EnumListTableTestSupport.h"
-#include "FieldSorter.h"
+#include "database/CollectionSorting.h"
+#include "database/CommonCollectionParts.h"
+#include "schema/EnumListTableTestSupport.h"
+#include "database/FieldSorter.h"
 #include "ICollectionPrivate.h"
-#include "SortCatalogsTestSupport.h"
-#include "VlDBEngineErrors.h"
+#include "database/SortCatalogsTestSupport.h"
+#include "common/VlDBEngineErrors.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "CMultiSorter.h"
-#include "MultiSorterImpl.h"
+#include "database/MultiSorterImpl.h"
 #include "PrefsTestSupport.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
-#include "SortCatalogsTestSupport.h"
-#include "SortTimeLimit.h"
+#include "database/SortCatalogsTestSupport.h"
+#include "database/SortTimeLimit.h"
 #include "TestProgress.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "oiuTime.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "CTempFile.h"
-#include "CatalogObjectTestSupport.h"
+#include "storage/CTempFile.h"
+#include "database/CatalogObjectTestSupport.h"
 #include "FieldIdentifiers.h"
 #include "ICollection.h"
 #include "IDatabase.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <tuple>
 
-#include "VleCollectionTestSupport.h"
+#include "database/VleCollectionTestSupport.h"
 
 namespace {
 

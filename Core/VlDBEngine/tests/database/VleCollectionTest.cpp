@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VleCollectionTestSupport.h"
+#include "database/VleCollectionTestSupport.h"
 
 namespace {
 

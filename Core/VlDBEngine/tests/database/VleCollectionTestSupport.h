@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "CTempFile.h"
+#include "storage/CTempFile.h"
 #include "CVelmora.h"
-#include "CatalogFakes.h"
-#include "CollectionTestSupport.h"
-#include "EngineStrings.h"
+#include "catalogs/CatalogFakes.h"
+#include "database/CollectionTestSupport.h"
+#include "common/EngineStrings.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "INotifyOptionsMgr.h"
@@ -28,12 +28,12 @@
 #include "ItemListener.h"
 #include "PrefsTestSupport.h"
 #include "RecordingOptionsStore.h"
-#include "RecordBrowser.h"
-#include "RecordTableTestSupport.h"
+#include "tables/RecordBrowser.h"
+#include "tables/RecordTableTestSupport.h"
 #include "StatisticsManager.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
-#include "VleCollection.h"
+#include "database/VleCollection.h"
 #include "oiuTime.h"
 #include "scSessionContext.h"
 

@@ -14,16 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include "CatalogObjectTestSupport.h"
-#include "EngineStrings.h"
+#include "database/CatalogObjectTestSupport.h"
+#include "common/EngineStrings.h"
 #include "FourCharCode.h"
 #include "IIDPairTable.h"
 #include "IPack.h"
-#include "PagedFileTestSupport.h"
+#include "storage/PagedFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 
 namespace {

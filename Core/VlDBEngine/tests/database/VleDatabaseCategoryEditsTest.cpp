@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "CPermissions.h"
-#include "CategoryCatalogTestSupport.h"
-#include "CategoryRecordTestSupport.h"
+#include "database/CategoryCatalogTestSupport.h"
+#include "schema/CategoryRecordTestSupport.h"
 #include "IDatabase.h"
-#include "RecordTableTestSupport.h"
+#include "tables/RecordTableTestSupport.h"
 #include "SessionScope.h"
-#include "VlDBEngineErrors.h"
-#include "VleTable.h"
+#include "common/VlDBEngineErrors.h"
+#include "tables/VleTable.h"
 #include "dkwCategoryTree.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "CategoryCatalogTestSupport.h"
+#include "database/CategoryCatalogTestSupport.h"
 #include "IDatabase.h"
 #include "IIDList.h"
 #include "SessionFakes.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "dkwCategoryTree.h"
 #include "ommMemory.h"
 #include "upkPack.h"

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "CategoryCatalogTestSupport.h"
-#include "EngineStrings.h"
+#include "database/CategoryCatalogTestSupport.h"
+#include "common/EngineStrings.h"
 #include "FieldIdentifiers.h"
 #include "IRecord.h"
-#include "MaintenanceTestSupport.h"
-#include "ProgressThrottle.h"
+#include "storage/MaintenanceTestSupport.h"
+#include "database/ProgressThrottle.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "CatalogObjectTestSupport.h"
-#include "EngineStrings.h"
-#include "FieldClasses.h"
+#include "database/CatalogObjectTestSupport.h"
+#include "common/EngineStrings.h"
+#include "schema/FieldClasses.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IDBManagerServer.h"

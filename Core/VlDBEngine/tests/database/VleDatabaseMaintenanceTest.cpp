@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "CatalogObjectTestSupport.h"
-#include "DBMasterTable.h"
+#include "database/CatalogObjectTestSupport.h"
+#include "schema/DBMasterTable.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IRecord.h"
-#include "EngineStrings.h"
+#include "common/EngineStrings.h"
 #include "IStringListTable.h"
-#include "MaintenanceTestSupport.h"
+#include "storage/MaintenanceTestSupport.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
 #include "intf_ICatalogPropertiesListener.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 
 namespace {

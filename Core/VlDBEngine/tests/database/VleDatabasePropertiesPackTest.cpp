@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "CPackUtils.h"
-#include "CatalogObjectTestSupport.h"
-#include "DatabaseTestSupport.h"
-#include "EngineStrings.h"
+#include "database/CatalogObjectTestSupport.h"
+#include "database/DatabaseTestSupport.h"
+#include "common/EngineStrings.h"
 #include "FourCharCode.h"
 #include "IDatabase.h"
 #include "IPack.h"
@@ -24,7 +24,7 @@
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "intf_ICatalogPropertiesListener.h"
 #include "uscProgress.h"

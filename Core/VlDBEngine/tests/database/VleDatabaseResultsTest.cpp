@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "CollectionTestSupport.h"
+#include "database/CollectionTestSupport.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "IRecordBrowser.h"

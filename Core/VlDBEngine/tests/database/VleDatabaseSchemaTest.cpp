@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CatalogObjectTestSupport.h"
+#include "database/CatalogObjectTestSupport.h"
 #include "FourCharCode.h"
 #include "IIDPairTable.h"
 #include "IRecord.h"
@@ -19,7 +19,7 @@
 #include "TestErrors.h"
 #include "ommMemory.h"
 #include "TestProgress.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uscProgress.h"
 

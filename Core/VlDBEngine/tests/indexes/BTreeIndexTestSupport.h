@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "BTreeIntegerIndex.h"
-#include "BTreeLongIntegerIndex.h"
-#include "BTreeRealIndex.h"
-#include "FileIDList.h"
-#include "IDListFileTestSupport.h"
+#include "indexes/BTreeIntegerIndex.h"
+#include "indexes/BTreeLongIntegerIndex.h"
+#include "indexes/BTreeRealIndex.h"
+#include "indexes/FileIDList.h"
+#include "storage/IDListFileTestSupport.h"
 
 // One kind of index: its class, interface and records, and `key(n)`, keys
 // that ascend with n (n from 0 to 100000) in the index's default mode.

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "BTreeIndexTestSupport.h"
-#include "BTreeTestSupport.h"
+#include "indexes/BTreeIndexTestSupport.h"
+#include "indexes/BTreeTestSupport.h"
 #include "IDListTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "BTreeIndexTestSupport.h"
+#include "indexes/BTreeIndexTestSupport.h"
 #include "IDListTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <bit>
 #include <limits>
 
-#include "BTreeIndexTestSupport.h"
+#include "indexes/BTreeIndexTestSupport.h"
 
 namespace {
 

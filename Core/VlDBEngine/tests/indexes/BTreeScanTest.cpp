@@ -9,7 +9,7 @@
 #include <random>
 #include <set>
 
-#include "BTreeTestSupport.h"
+#include "indexes/BTreeTestSupport.h"
 #include "IDListTestSupport.h"
 #include "IStringIndex.h"
 #include "TestErrors.h"

@@ -12,7 +12,7 @@
 #include <random>
 #include <set>
 
-#include "BTreeTestSupport.h"
+#include "indexes/BTreeTestSupport.h"
 #include "TestErrors.h"
 #include "ValueHelpers.h"
 

@@ -2,7 +2,7 @@
 // (BTreeTestSupport.h). The walker decodes nodes by itself, so that it
 // judges the store's work without sharing its code.
 
-#include "BTreeTestSupport.h"
+#include "indexes/BTreeTestSupport.h"
 
 #include <cstring>
 #include <map>

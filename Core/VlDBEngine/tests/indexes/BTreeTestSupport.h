@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "BTree.h"
-#include "CAbstractFile.h"
-#include "PhysicalFileTestSupport.h"
+#include "indexes/BTree.h"
+#include "storage/CAbstractFile.h"
+#include "storage/PhysicalFileTestSupport.h"
 
 // A structure whose logical file holds one tree.
 class TreeFile : public CAbstractFile {

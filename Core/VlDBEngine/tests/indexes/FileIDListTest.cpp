@@ -15,9 +15,9 @@
 #include <set>
 #include <utility>
 
-#include "FileIDList.h"
-#include "HeaderTestSupport.h"
-#include "IDListFileTestSupport.h"
+#include "indexes/FileIDList.h"
+#include "storage/HeaderTestSupport.h"
+#include "storage/IDListFileTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "DatabaseTestSupport.h"
+#include "database/DatabaseTestSupport.h"
 #include "FieldIdentifiers.h"
-#include "IndexTypes.h"
+#include "indexes/IndexTypes.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 

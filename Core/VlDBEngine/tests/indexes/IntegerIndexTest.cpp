@@ -8,7 +8,7 @@
 #include <random>
 
 #include "IDListTestSupport.h"
-#include "SortedArrayIndexTestSupport.h"
+#include "indexes/SortedArrayIndexTestSupport.h"
 
 static bool operator==(const tIntegerIndexEntry& a, const tIntegerIndexEntry& b) {
   return a.key == b.key && a.value == b.value;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "SortedArrayIndexTestSupport.h"
+#include "indexes/SortedArrayIndexTestSupport.h"
 
 namespace {
 

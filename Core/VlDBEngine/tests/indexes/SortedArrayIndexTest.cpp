@@ -9,9 +9,9 @@
 #include <limits>
 #include <random>
 
-#include "FileIDList.h"
+#include "indexes/FileIDList.h"
 #include "IDListTestSupport.h"
-#include "SortedArrayIndexTestSupport.h"
+#include "indexes/SortedArrayIndexTestSupport.h"
 
 namespace {
 

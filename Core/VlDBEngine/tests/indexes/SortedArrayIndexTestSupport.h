@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "HeaderTestSupport.h"
-#include "IntegerIndex.h"
-#include "LongIntegerIndex.h"
-#include "PhysicalFileTestSupport.h"
-#include "RealIndex.h"
+#include "storage/HeaderTestSupport.h"
+#include "indexes/IntegerIndex.h"
+#include "indexes/LongIntegerIndex.h"
+#include "storage/PhysicalFileTestSupport.h"
+#include "indexes/RealIndex.h"
 #include "TestErrors.h"
 
 template <class Interface>

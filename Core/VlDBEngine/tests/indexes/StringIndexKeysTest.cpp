@@ -13,7 +13,7 @@
 #include "CLocaleDescriptor.h"
 #include "CXString.h"
 #include "LocalesFolderTest.h"
-#include "StringIndexKeys.h"
+#include "indexes/StringIndexKeys.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestPaths.h"

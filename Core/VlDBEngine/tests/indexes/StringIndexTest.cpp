@@ -4,7 +4,7 @@
 // iterator, removal, page copies from older catalogs of either byte order,
 // and the class made through the module.
 
-#include "StringIndex.h"
+#include "indexes/StringIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "CLocaleDescriptor.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
-#include "FileIDList.h"
-#include "HeaderTestSupport.h"
-#include "IDListFileTestSupport.h"
+#include "indexes/FileIDList.h"
+#include "storage/HeaderTestSupport.h"
+#include "storage/IDListFileTestSupport.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "locLocaleFiles.h"

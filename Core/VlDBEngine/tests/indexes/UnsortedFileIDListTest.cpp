@@ -10,10 +10,10 @@
 #include <random>
 #include <utility>
 
-#include "FileIDList.h"
-#include "IDListFileTestSupport.h"
+#include "indexes/FileIDList.h"
+#include "storage/IDListFileTestSupport.h"
 #include "TestErrors.h"
-#include "UnsortedFileIDList.h"
+#include "indexes/UnsortedFileIDList.h"
 
 namespace {
 

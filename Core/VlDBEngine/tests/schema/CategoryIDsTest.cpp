@@ -1,7 +1,7 @@
 // CCategoryIDs (CategoryIDs.h): a record's category IDs moved between the
 // categories field, ID lists and sets.
 
-#include "CategoryIDs.h"
+#include "schema/CategoryIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "CInterfacePtr.h"
 #include "IDListTestSupport.h"
 #include "TestErrors.h"
-#include "VleTableTestSupport.h"
+#include "tables/VleTableTestSupport.h"
 #include "comsComponentsFactory.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "CategoryIDs.h"
+#include "schema/CategoryIDs.h"
 #include "IRecord.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "CategoryTree.h"
+#include "schema/CategoryTree.h"
 #include "FourCharCode.h"
 #include "IIDList.h"
 #include "IPack.h"
-#include "PhysicalFileTestSupport.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 #include "ommMemory.h"
 

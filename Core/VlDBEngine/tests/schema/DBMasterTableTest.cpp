@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "DatabaseTestSupport.h"
-#include "MasterTableDump.h"
-#include "TableRecFields.h"
-#include "TableRecIndices.h"
+#include "database/DatabaseTestSupport.h"
+#include "schema/MasterTableDump.h"
+#include "schema/TableRecFields.h"
+#include "schema/TableRecIndices.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "oslSystemLog.h"

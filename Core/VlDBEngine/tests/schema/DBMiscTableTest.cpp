@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "DBMiscTable.h"
-#include "DatabaseTestSupport.h"
+#include "schema/DBMiscTable.h"
+#include "database/DatabaseTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "CStdSet.h"
-#include "DefaultLayout.h"
-#include "DefaultLayoutTable.h"
+#include "schema/DefaultLayout.h"
+#include "schema/DefaultLayoutTable.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IPack.h"
-#include "StringListTable.h"
+#include "schema/StringListTable.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
-#include "VleTableTestSupport.h"
-#include "VlDBEngineErrors.h"
+#include "tables/VleTableTestSupport.h"
+#include "common/VlDBEngineErrors.h"
 
 namespace {
 

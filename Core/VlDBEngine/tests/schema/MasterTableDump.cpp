@@ -1,6 +1,6 @@
 // The text form of a master table (MasterTableDump.h).
 
-#include "MasterTableDump.h"
+#include "schema/MasterTableDump.h"
 
 #include <sstream>
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "DBMasterTable.h"
+#include "schema/DBMasterTable.h"
 #include "FourCharCode.h"
 
 inline constexpr unsigned kDumpedFileKinds[] = {"RcFi"_4cc, "IxFi"_4cc};

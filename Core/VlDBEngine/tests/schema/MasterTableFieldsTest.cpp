@@ -22,7 +22,7 @@
 #include "CInterfacePtr.h"
 #include "CLocaleDescriptor.h"
 #include "CPackUtils.h"
-#include "DatabaseTestSupport.h"
+#include "database/DatabaseTestSupport.h"
 #include "FieldIdentifiers.h"
 #include "TestErrors.h"
 #include "TestPaths.h"

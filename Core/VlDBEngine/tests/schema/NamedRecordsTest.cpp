@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseTestSupport.h"
-#include "NamedRecords.h"
+#include "database/DatabaseTestSupport.h"
+#include "schema/NamedRecords.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 

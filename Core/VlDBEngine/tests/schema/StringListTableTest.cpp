@@ -18,13 +18,13 @@
 
 #include "CLocaleDescriptor.h"
 #include "CStdSet.h"
-#include "DatabaseTestSupport.h"
+#include "database/DatabaseTestSupport.h"
 #include "FourCharCode.h"
-#include "StringListTable.h"
+#include "schema/StringListTable.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "uiuLanguage.h"
 

@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "CTempFile.h"
-#include "DatabaseTestSupport.h"
+#include "storage/CTempFile.h"
+#include "database/DatabaseTestSupport.h"
 #include "IIDPairTable.h"
 #include "IStringListTable.h"
-#include "TableList.h"
+#include "schema/TableList.h"
 #include "TestErrors.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "CInterfacePtr.h"
 #include "FourCharCode.h"
 #include "IPack.h"
-#include "TableRecFields.h"
+#include "schema/TableRecFields.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 

@@ -9,7 +9,7 @@
 #include "CInterfacePtr.h"
 #include "FourCharCode.h"
 #include "IPack.h"
-#include "TableRecIndices.h"
+#include "schema/TableRecIndices.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "DatabaseTestSupport.h"
-#include "TableRecordFiles.h"
+#include "database/DatabaseTestSupport.h"
+#include "schema/TableRecordFiles.h"
 #include "TestErrors.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "CPhysicalFile.h"
-#include "CTempFile.h"
-#include "DatabaseTestSupport.h"
+#include "storage/CPhysicalFile.h"
+#include "storage/CTempFile.h"
+#include "database/DatabaseTestSupport.h"
 #include "IDListTestSupport.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
-#include "VlDBEngineErrors.h"
-#include "VleIDPairTable.h"
+#include "common/VlDBEngineErrors.h"
+#include "schema/VleIDPairTable.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <vector>
 
-#include "CCacheResourceMgr.h"
-#include "PageCacheTestSupport.h"
+#include "storage/CCacheResourceMgr.h"
+#include "storage/PageCacheTestSupport.h"
 #include "TestErrors.h"
 #include "platform/SystemMemory.h"
 

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "CCachePage.h"
-#include "CFileCache.h"
-#include "PageCacheTestSupport.h"
+#include "storage/CCachePage.h"
+#include "storage/CFileCache.h"
+#include "storage/PageCacheTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

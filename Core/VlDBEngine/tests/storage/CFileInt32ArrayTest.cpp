@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "CFileInt32Array.h"
-#include "PhysicalFileTestSupport.h"
+#include "storage/CFileInt32Array.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "CCacheResourceMgr.h"
-#include "CGlobalCache.h"
-#include "PageCacheTestSupport.h"
+#include "storage/CCacheResourceMgr.h"
+#include "storage/CGlobalCache.h"
+#include "storage/PageCacheTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "CCachePage.h"
-#include "PhysicalFileTestSupport.h"
+#include "storage/CCachePage.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CPageMaps.h"
+#include "storage/CPageMaps.h"
 #include "ComponentTestSupport.h"
-#include "HeaderTestSupport.h"
+#include "storage/HeaderTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "CPagedFile.h"
-#include "ChildProcess.h"
+#include "storage/CPagedFile.h"
+#include "support/ChildProcess.h"
 #include "ComponentTestSupport.h"
-#include "CrashWriterPlan.h"
-#include "PagedFileTestSupport.h"
+#include "storage/CrashWriterPlan.h"
+#include "storage/PagedFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "CPagedFile.h"
+#include "storage/CPagedFile.h"
 #include "ComponentTestSupport.h"
-#include "PagedFileTestSupport.h"
+#include "storage/PagedFileTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

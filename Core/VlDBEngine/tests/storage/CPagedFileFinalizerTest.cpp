@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "JournalTestSupport.h"
+#include "storage/JournalTestSupport.h"
 #include "TestPaths.h"
 #include "ThreadTestSupport.h"
 

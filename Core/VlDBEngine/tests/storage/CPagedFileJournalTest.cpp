@@ -10,7 +10,7 @@
 #include <ostream>
 #include <thread>
 
-#include "JournalTestSupport.h"
+#include "storage/JournalTestSupport.h"
 #include "ThreadTestSupport.h"
 
 namespace {

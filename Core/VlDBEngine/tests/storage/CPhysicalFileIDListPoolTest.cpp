@@ -8,10 +8,10 @@
 #include <set>
 
 #include "COrvanTarget.h"
-#include "FileIDList.h"
+#include "indexes/FileIDList.h"
 #include "IIDList.h"
 #include "ILFileBase.h"
-#include "PhysicalFileTestSupport.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

@@ -13,14 +13,14 @@
 #include <string>
 #include <thread>
 
-#include "CCacheResourceMgr.h"
+#include "storage/CCacheResourceMgr.h"
 #include "CXString.h"
-#include "CacheEnvironment.h"
-#include "DatabaseTestSupport.h"
-#include "PhysicalFileTestSupport.h"
+#include "storage/CacheEnvironment.h"
+#include "database/DatabaseTestSupport.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
 namespace {

@@ -17,9 +17,9 @@
 
 #include "COrvanCOM.h"
 #include "CXString.h"
-#include "ChildProcess.h"
-#include "HeaderTestSupport.h"
-#include "PhysicalFileTestSupport.h"
+#include "support/ChildProcess.h"
+#include "storage/HeaderTestSupport.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comRegistry.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "CPtrQueue.h"
+#include "storage/CPtrQueue.h"
 #include "ThreadTestSupport.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "CSuperPage.h"
+#include "storage/CSuperPage.h"
 #include "ComponentTestSupport.h"
-#include "HeaderTestSupport.h"
-#include "PagedFileTestSupport.h"
+#include "storage/HeaderTestSupport.h"
+#include "storage/PagedFileTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "CFileInt32Array.h"
+#include "storage/CFileInt32Array.h"
 #include "CInterfacePtr.h"
-#include "CTempFile.h"
+#include "storage/CTempFile.h"
 #include "CXString.h"
 #include "IFileRef.h"
 #include "IIDList.h"
@@ -23,7 +23,7 @@
 #include "ISessionContext.h"
 #include "IStringIndex.h"
 #include "TestErrors.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "scSessionContext.h"
 #include "uerErrors.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "CPhysicalFile.h"
+#include "storage/CPhysicalFile.h"
 
 constexpr int kCrashLogicalFiles = 3;
 constexpr unsigned kCrashPageBytes = CPhysicalFile::kPageSize;

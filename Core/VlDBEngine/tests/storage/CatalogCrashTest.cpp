@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "CatalogCrashTrials.h"
+#include "storage/CatalogCrashTrials.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestPaths.h"

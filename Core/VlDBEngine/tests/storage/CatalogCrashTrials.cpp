@@ -1,6 +1,6 @@
 // The crash trials of the catalog engine (CatalogCrashTrials.h).
 
-#include "CatalogCrashTrials.h"
+#include "storage/CatalogCrashTrials.h"
 
 #include <unistd.h>
 
@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "CInterfacePtr.h"
-#include "CPhysicalFile.h"
+#include "storage/CPhysicalFile.h"
 #include "CXString.h"
-#include "CatalogCrashPlan.h"
-#include "ChildProcess.h"
+#include "storage/CatalogCrashPlan.h"
+#include "support/ChildProcess.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "comsComponentsFactory.h"

@@ -12,9 +12,9 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "CPhysicalFile.h"
+#include "storage/CPhysicalFile.h"
 #include "CXString.h"
-#include "CatalogCrashPlan.h"
+#include "storage/CatalogCrashPlan.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "comRegistry.h"

@@ -6,7 +6,7 @@
 
 #include "COrvanCOM.h"
 #include "CXString.h"
-#include "CommonLocks.h"
+#include "storage/CommonLocks.h"
 #include "IOrvanErrorInfo.h"
 #include "TestErrors.h"
 #include "uisString.h"

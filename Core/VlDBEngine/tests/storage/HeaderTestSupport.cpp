@@ -1,7 +1,7 @@
 // The header-area tests' file over memory and header images
 // (HeaderTestSupport.h).
 
-#include "HeaderTestSupport.h"
+#include "storage/HeaderTestSupport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "CHeaderFileAccess.h"
+#include "storage/CHeaderFileAccess.h"
 
 // The error a MemoryEngineFile raises for a read past its end or a write
 // while writes fail.

@@ -11,7 +11,7 @@
 #include "COrvanTarget.h"
 #include "IDListTestSupport.h"
 #include "ILFileBase.h"
-#include "PhysicalFileTestSupport.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 #include "ValueHelpers.h"
 

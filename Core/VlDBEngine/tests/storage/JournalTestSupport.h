@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "CPagedFile.h"
+#include "storage/CPagedFile.h"
 #include "ComponentTestSupport.h"
 #include "ModuleIdentity.h"
-#include "PagedFileTestSupport.h"
+#include "storage/PagedFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "oslSystemLog.h"

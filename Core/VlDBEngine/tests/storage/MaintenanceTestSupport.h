@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "CatalogObjectTestSupport.h"
+#include "database/CatalogObjectTestSupport.h"
 #include "TestErrors.h"
-#include "VleCollectionTestSupport.h"
+#include "database/VleCollectionTestSupport.h"
 
 class MaintainedCatalogTest : public CatalogObjectTest {
  protected:

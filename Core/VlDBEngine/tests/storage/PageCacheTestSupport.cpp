@@ -1,8 +1,8 @@
-#include "PageCacheTestSupport.h"
+#include "storage/PageCacheTestSupport.h"
 
 #include <cstring>
 
-#include "CCacheResourceMgr.h"
+#include "storage/CCacheResourceMgr.h"
 #include "TestErrors.h"
 #include "uerErrors.h"
 

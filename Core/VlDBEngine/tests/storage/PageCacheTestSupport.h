@@ -15,9 +15,9 @@
 #include <string>
 #include <utility>
 
-#include "CCachedPhysicalFile.h"
-#include "CFileCache.h"
-#include "CacheEnvironment.h"
+#include "storage/CCachedPhysicalFile.h"
+#include "storage/CFileCache.h"
+#include "storage/CacheEnvironment.h"
 
 // The content of a page that was never written: different for every
 // logical file and page, stamped with both in its first 8 bytes, followed

@@ -11,9 +11,9 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "CPagedFile.h"
+#include "storage/CPagedFile.h"
 #include "CXString.h"
-#include "CrashWriterPlan.h"
+#include "storage/CrashWriterPlan.h"
 #include "IFileRef.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"

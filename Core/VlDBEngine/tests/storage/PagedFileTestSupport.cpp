@@ -1,6 +1,6 @@
 // The paged-file tests' support (PagedFileTestSupport.h).
 
-#include "PagedFileTestSupport.h"
+#include "storage/PagedFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "CPagedFile.h"
+#include "storage/CPagedFile.h"
 #include "IFileRef.h"
 
 typedef CInterfacePtr<IFileRef> tFileRef;

@@ -1,13 +1,13 @@
 // The physical-file tests' fixture and probe runner
 // (PhysicalFileTestSupport.h).
 
-#include "PhysicalFileTestSupport.h"
+#include "storage/PhysicalFileTestSupport.h"
 
 
 #include <cstdio>
 
 #include "CXString.h"
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "TestPaths.h"
 #include "uerErrors.h"
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "CPhysicalFile.h"
+#include "storage/CPhysicalFile.h"
 #include "IDatabase.h"
 #include "ILogicalFile.h"
 #include "IPack.h"
-#include "PagedFileTestSupport.h"
+#include "storage/PagedFileTestSupport.h"
 #include "TestFolder.h"
 
 typedef CInterfacePtr<ILogicalFile> tLogicalFile;

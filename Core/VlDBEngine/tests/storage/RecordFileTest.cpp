@@ -11,8 +11,8 @@
 #include <random>
 #include <set>
 
-#include "HeaderTestSupport.h"
-#include "RecordFileTestSupport.h"
+#include "storage/HeaderTestSupport.h"
+#include "storage/RecordFileTestSupport.h"
 #include "TestProgress.h"
 #include "ValueHelpers.h"
 #include "comsComponentsFactory.h"

@@ -1,6 +1,6 @@
 // The record file tests' fixture (RecordFileTestSupport.h).
 
-#include "RecordFileTestSupport.h"
+#include "storage/RecordFileTestSupport.h"
 
 #include "comsComponentsFactory.h"
 

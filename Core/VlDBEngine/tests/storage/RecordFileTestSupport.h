@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CRecordFile.h"
-#include "PhysicalFileTestSupport.h"
+#include "storage/CRecordFile.h"
+#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 
 // A record file in byte units, as catalogs of the older format keep them.

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "CTempFile.h"
+#include "storage/CTempFile.h"
 #include "TestErrors.h"
 
 struct TempFileRelease {

@@ -1,6 +1,6 @@
 // Programs started as processes of their own (ChildProcess.h).
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <signal.h>
 #include <spawn.h>

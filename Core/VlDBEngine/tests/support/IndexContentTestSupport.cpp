@@ -1,6 +1,6 @@
 // The index contents as text (IndexContentTestSupport.h).
 
-#include "IndexContentTestSupport.h"
+#include "support/IndexContentTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "TableIndexFiles.h"
+#include "schema/TableIndexFiles.h"
 
 // The entries of the index file (field, kind) of `set` as "key:id" lines,
 // in index order; "none" when the set has no such file.

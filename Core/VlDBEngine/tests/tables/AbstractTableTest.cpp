@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "AbstractTable.h"
-#include "DatabaseTestSupport.h"
+#include "tables/AbstractTable.h"
+#include "database/DatabaseTestSupport.h"
 #include "TestErrors.h"
 
 namespace {

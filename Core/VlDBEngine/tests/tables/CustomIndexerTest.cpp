@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "CustomIndexer.h"
+#include "tables/CustomIndexer.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"

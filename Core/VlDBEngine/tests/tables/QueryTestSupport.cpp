@@ -1,6 +1,6 @@
 // The shared fixture and doubles of the query tests (QueryTestSupport.h).
 
-#include "QueryTestSupport.h"
+#include "tables/QueryTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseTestSupport.h"
+#include "database/DatabaseTestSupport.h"
 #include "FourCharCode.h"
 #include "IQuery.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
-#include "TempFileTestSupport.h"
+#include "storage/TempFileTestSupport.h"
 
 // The fields of "Photos".
 enum tPhotoField : unsigned {

@@ -2,7 +2,7 @@
 // in the list's order, deleted ones skipped, the end reported as 8008,
 // a restart from the first ID, and the requested fields.
 
-#include "RecordBrowser.h"
+#include "tables/RecordBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "IRecord.h"
-#include "RecordTableTestSupport.h"
-#include "VlDBEngineErrors.h"
+#include "tables/RecordTableTestSupport.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 
 namespace {

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "CPermissions.h"
-#include "DatabaseTestSupport.h"
+#include "database/DatabaseTestSupport.h"
 #include "FourCharCode.h"
 #include "ISessionContext.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
-#include "TempFileTestSupport.h"
+#include "storage/TempFileTestSupport.h"
 #include "TestErrors.h"
-#include "VleTable.h"
+#include "tables/VleTable.h"
 #include "scSessionContext.h"
 #include "uerErrors.h"
 

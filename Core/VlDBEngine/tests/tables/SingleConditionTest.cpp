@@ -1,4 +1,4 @@
-#include "SingleCondition.h"
+#include "tables/SingleCondition.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "CStdSet.h"
 #include "CStringUtils.h"
-#include "QueryTestSupport.h"
+#include "tables/QueryTestSupport.h"
 #include "TestErrors.h"
-#include "VlDBEngineErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "uisString.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "SingleResult.h"
+#include "tables/SingleResult.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "CPrefs.h"
-#include "CatalogFakes.h"
-#include "CustomIndexer.h"
+#include "catalogs/CatalogFakes.h"
+#include "tables/CustomIndexer.h"
 #include "FieldIdentifiers.h"
 #include "IIDListExtension.h"
 #include "PrefsTestSupport.h"
-#include "QueryTestSupport.h"
-#include "RecordTableTestSupport.h"
-#include "SingleCondition.h"
+#include "tables/QueryTestSupport.h"
+#include "tables/RecordTableTestSupport.h"
+#include "tables/SingleCondition.h"
 #include "StatisticsManager.h"
-#include "VlDBEngineErrors.h"
-#include "VleIDPairTable.h"
+#include "common/VlDBEngineErrors.h"
+#include "schema/VleIDPairTable.h"
 #include "comsComponentsFactory.h"
 #include "dkwCategoryTree.h"
 #include "oiuTime.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "VleTableTestSupport.h"
+#include "tables/VleTableTestSupport.h"
 
 namespace sorted_table {
 

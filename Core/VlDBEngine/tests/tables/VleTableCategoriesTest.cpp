@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "CategoryIDs.h"
+#include "schema/CategoryIDs.h"
 #include "IDListTestSupport.h"
-#include "VleIDPairTable.h"
-#include "VleTableTestSupport.h"
+#include "schema/VleIDPairTable.h"
+#include "tables/VleTableTestSupport.h"
 
 namespace {
 

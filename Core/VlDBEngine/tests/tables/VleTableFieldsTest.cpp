@@ -13,9 +13,9 @@
 
 #include "FourCharCode.h"
 #include "ommMemory.h"
-#include "StringListTable.h"
-#include "VleIDPairTable.h"
-#include "VleTableTestSupport.h"
+#include "schema/StringListTable.h"
+#include "schema/VleIDPairTable.h"
+#include "tables/VleTableTestSupport.h"
 #include "intf_ITableLayoutListener.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "CategoryRecordTestSupport.h"
+#include "schema/CategoryRecordTestSupport.h"
 #include "FieldIdentifiers.h"
-#include "QueryTestSupport.h"
-#include "RecordTableTestSupport.h"
-#include "StringListTable.h"
+#include "tables/QueryTestSupport.h"
+#include "tables/RecordTableTestSupport.h"
+#include "schema/StringListTable.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
 #include "intf_ITableItemsListener.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "RecordTableTestSupport.h"
-#include "SingleResult.h"
+#include "tables/RecordTableTestSupport.h"
+#include "tables/SingleResult.h"
 #include "XMLTestSupport.h"
 #include "comsComponentsFactory.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "CategoryRecordTestSupport.h"
-#include "IndexContentTestSupport.h"
-#include "RecordTableTestSupport.h"
+#include "schema/CategoryRecordTestSupport.h"
+#include "support/IndexContentTestSupport.h"
+#include "tables/RecordTableTestSupport.h"
 #include "comsComponentsFactory.h"
 #include "intf_INotifyTableRecordsInternal.h"
 #include "intf_ITableItemsListener.h"

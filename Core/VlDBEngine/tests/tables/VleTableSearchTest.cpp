@@ -21,10 +21,10 @@
 #include "CPrefs.h"
 #include "FieldIdentifiers.h"
 #include "PrefsTestSupport.h"
-#include "RecordTableTestSupport.h"
-#include "SingleResult.h"
-#include "VlDBEngineErrors.h"
-#include "VleIDPairTable.h"
+#include "tables/RecordTableTestSupport.h"
+#include "tables/SingleResult.h"
+#include "common/VlDBEngineErrors.h"
+#include "schema/VleIDPairTable.h"
 #include "comsComponentsFactory.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "FourCharCode.h"
 #include "IDListTestSupport.h"
 #include "TestPaths.h"
-#include "SortedTableTestSupport.h"
+#include "tables/SortedTableTestSupport.h"
 #include "TestStrings.h"
-#include "VleTableTestSupport.h"
+#include "tables/VleTableTestSupport.h"
 #include "locLocaleFiles.h"
 #include "uiuLanguage.h"
 

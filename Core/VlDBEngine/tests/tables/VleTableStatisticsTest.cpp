@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "CPrefs.h"
-#include "CategoryRecordTestSupport.h"
+#include "schema/CategoryRecordTestSupport.h"
 #include "FourCharCode.h"
 #include "IDListTestSupport.h"
 #include "ItemFieldStatistics.h"
 #include "PrefsTestSupport.h"
 #include "TestStrings.h"
-#include "QueryTestSupport.h"
-#include "RecordTableTestSupport.h"
+#include "tables/QueryTestSupport.h"
+#include "tables/RecordTableTestSupport.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "CTempFile.h"
-#include "DatabaseTestSupport.h"
-#include "EngineStrings.h"
+#include "storage/CTempFile.h"
+#include "database/DatabaseTestSupport.h"
+#include "common/EngineStrings.h"
 #include "FieldIdentifiers.h"
-#include "IndexContentTestSupport.h"
+#include "support/IndexContentTestSupport.h"
 #include "ModuleIdentity.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "TestStrings.h"
-#include "VleTable.h"
-#include "VleTableTestSupport.h"
+#include "tables/VleTable.h"
+#include "tables/VleTableTestSupport.h"
 #include "comsComponentsFactory.h"
 #include "intf_IClosingListener.h"
 #include "intf_INotifyTableRecordsInternal2.h"

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "CategoryRecordTestSupport.h"
-#include "DatabaseTestSupport.h"
+#include "schema/CategoryRecordTestSupport.h"
+#include "database/DatabaseTestSupport.h"
 #include "FieldIdentifiers.h"
-#include "IndexContentTestSupport.h"
+#include "support/IndexContentTestSupport.h"
 #include "TestErrors.h"
-#include "TempFileTestSupport.h"
+#include "storage/TempFileTestSupport.h"
 #include "TestProgress.h"
-#include "VleTable.h"
+#include "tables/VleTable.h"
 #include "comsComponentsFactory.h"
 #include "intf_IClosingListener.h"
 #include "intf_INotifyTableRecordsInternal2.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordTableTestSupport.h"
+#include "tables/RecordTableTestSupport.h"
 #include "TestStrings.h"
 #include "TriggerList.h"
 #include "comsComponentsFactory.h"
