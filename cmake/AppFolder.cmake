@@ -187,9 +187,11 @@ endfunction()
 # Compiler messages name the source file and line as ever. (CMake's own
 # UNITY_BUILD includes the sources by their absolute paths, which would give
 # every checkout other compile units and so spoil the shared compiler cache;
-# these batches include them relative to the batch file.) A source that
-# cannot share a compile unit with others is left out of the batches by
-# setting its source property VELMORA_OWN_COMPILE_UNIT.
+# these batches include them relative to the batch file.) A source whose
+# names clash with those of another in its batch (file-local helpers of the
+# same name) is compiled alone: its source property VELMORA_OWN_COMPILE_UNIT
+# is set. It keeps its place in the batches, so that taking a source out
+# never brings two others together.
 function(velmora_compile_in_batches target size)
   get_target_property(_sources ${target} SOURCES)
   get_target_property(_source_dir ${target} SOURCE_DIR)
@@ -197,22 +199,30 @@ function(velmora_compile_in_batches target size)
   set(_kept "")
   set(_batch "")
   set(_count 0)
+  set(_place 0)
   foreach(_source IN LISTS _sources)
     cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY "${_source_dir}" NORMALIZE OUTPUT_VARIABLE _path)
     cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${_path}" NORMALIZE _generated)
-    get_source_file_property(_own "${_path}" VELMORA_OWN_COMPILE_UNIT)
-    if(NOT _path MATCHES "\\.cpp$" OR _generated OR _own)
+    if(NOT _path MATCHES "\\.cpp$" OR _generated)
       list(APPEND _kept "${_source}")
       continue()
     endif()
-    file(RELATIVE_PATH _relative "${_folder}" "${_path}")
-    list(APPEND _batch "#include \"${_relative}\"")
-    list(LENGTH _batch _length)
-    if(_length EQUAL size)
-      velmora_write_batch("${_folder}" ${_count} "${_batch}")
-      list(APPEND _kept "${_folder}/batch${_count}.cpp")
+    get_source_file_property(_own "${_path}" VELMORA_OWN_COMPILE_UNIT)
+    if(_own)
+      list(APPEND _kept "${_source}")
+    else()
+      file(RELATIVE_PATH _relative "${_folder}" "${_path}")
+      list(APPEND _batch "#include \"${_relative}\"")
+    endif()
+    math(EXPR _place "${_place} + 1")
+    if(_place EQUAL size)
+      if(_batch)
+        velmora_write_batch("${_folder}" ${_count} "${_batch}")
+        list(APPEND _kept "${_folder}/batch${_count}.cpp")
+      endif()
       math(EXPR _count "${_count} + 1")
       set(_batch "")
+      set(_place 0)
     endif()
   endforeach()
   if(_batch)
