@@ -34,6 +34,17 @@ endfunction()
 velmora_test_process(OrvanLibAppFolderTests "*" EACH_CASE
   "the application folders are worked out once per process")
 
+# Not yet run whole and shuffled: until they have passed so, each of their
+# cases keeps a process of its own as before, so that an order dependence
+# cannot fail CI. Drop an entry once its program passes run whole, also with
+# --gtest_shuffle.
+velmora_test_process(VelmoraClassesTests "*" EACH_CASE
+  "not yet checked for order independence")
+velmora_test_process(VelmoraComponentsTests "*" EACH_CASE
+  "not yet checked for order independence")
+velmora_test_process(VlDBEngineTests "*" EACH_CASE
+  "not yet checked for order independence")
+
 # --- The entries -----------------------------------------------------------
 
 # velmora_test_entries(<program> <shards>)
