@@ -4,9 +4,9 @@
 # entry per GoogleTest shard of the program (GTEST_TOTAL_SHARDS,
 # GTEST_SHARD_INDEX; the cases are dealt out in turn), so that a sanitized
 # process start, the loading of the modules and the first set-up are paid a
-# few times per program, while the shards keep every core busy. Every case
-# passes whatever ran before it in its process, in any order: each program
-# passes run whole, also with --gtest_shuffle.
+# few times per program, while the shards keep every core busy. So every
+# case of a sharded program must pass whatever ran before it in its process,
+# in any order: the program passes run whole, also with --gtest_shuffle.
 #
 # Output of a failing entry names the failing case ("[  FAILED  ] Suite.Case",
 # or the "[ RUN      ]" line before a crash); a shard stops at a crash, so
