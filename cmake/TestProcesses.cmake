@@ -15,16 +15,15 @@
 # The suites that need a process of their own are the ones named below with
 # velmora_test_process, each with its reason; the shards leave them out.
 
-# velmora_test_process(<program> <suite pattern> ONE_PROCESS|EACH_CASE <reason>)
-# The suites of <program> matching <suite pattern> (a GoogleTest filter of
-# suite names, "*" for the whole program) run apart from its shards: all in
-# one process (ONE_PROCESS), or each case in a process of its own
-# (EACH_CASE).
+# velmora_test_process(<program> <suite pattern> EACH_CASE <reason>)
+# Each case of the suites of <program> matching <suite pattern> (a
+# GoogleTest filter of suite names, "*" for the whole program) runs in a
+# process of its own, apart from the program's shards.
 function(velmora_test_process program pattern mode reason)
-  if(NOT mode MATCHES "^(ONE_PROCESS|EACH_CASE)$")
-    message(FATAL_ERROR "velmora_test_process(${program} ${pattern}): ONE_PROCESS or EACH_CASE, not ${mode}")
+  if(NOT mode STREQUAL "EACH_CASE")
+    message(FATAL_ERROR "velmora_test_process(${program} ${pattern}): EACH_CASE, not ${mode}")
   endif()
-  set_property(GLOBAL APPEND PROPERTY VELMORA_TEST_PROCESSES_${program} "${pattern}|${mode}")
+  set_property(GLOBAL APPEND PROPERTY VELMORA_TEST_PROCESSES_${program} "${pattern}")
 endfunction()
 
 # --- The suites that need a process of their own ---------------------------
@@ -56,10 +55,7 @@ function(velmora_test_entries program shards)
   get_property(_processes GLOBAL PROPERTY VELMORA_TEST_PROCESSES_${program})
   set(_apart "")
   set(_sharded TRUE)
-  foreach(_process IN LISTS _processes)
-    string(REPLACE "|" ";" _fields "${_process}")
-    list(GET _fields 0 _pattern)
-    list(GET _fields 1 _mode)
+  foreach(_pattern IN LISTS _processes)
     if(_pattern STREQUAL "*")
       set(_sharded FALSE)
       set(_filter "*")
@@ -67,12 +63,8 @@ function(velmora_test_entries program shards)
       set(_filter "${_pattern}.*")
       list(APPEND _apart "${_filter}")
     endif()
-    if(_mode STREQUAL "EACH_CASE")
-      gtest_discover_tests(${program} TEST_FILTER "${_filter}"
-        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-    else()
-      add_test(NAME ${program}.${_pattern} COMMAND ${program} --gtest_filter=${_filter})
-    endif()
+    gtest_discover_tests(${program} TEST_FILTER "${_filter}"
+      DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endforeach()
   if(NOT _sharded)
     return()
