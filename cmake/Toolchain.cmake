@@ -18,6 +18,14 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# mold links the large sanitized test programs and the many modules in a
+# tenth of the time of GNU ld (scripts/install-deps installs it); without it
+# the compiler's default linker serves.
+find_program(VELMORA_MOLD mold)
+if(VELMORA_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 if(VELMORA_SANITIZE)
   set(_velmora_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined
                           -fno-omit-frame-pointer)

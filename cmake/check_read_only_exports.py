@@ -25,24 +25,27 @@ def readelf(tool, library, *options):
     return subprocess.run([tool, "-W", *options, library], check=True, capture_output=True, text=True).stdout
 
 
-def relro_sections(tool, library):
+def relro_ranges(tool, library):
+    """The address ranges of the GNU_RELRO segments. (Addresses, not
+    readelf's section-to-segment mapping, which goes by file offsets: mold
+    writes the segment with offset 0.)"""
     text = readelf(tool, library, "--segments")
-    headers, mapping = text.split("Section to Segment mapping:")
-    types = re.findall(r"^[ \t]+([A-Z_]+)[ \t]+0x", headers, re.M)
-    sections = dict(re.findall(r"^[ \t]+(\d+)[ \t]+(.*)$", mapping, re.M))
-    found = set()
-    for number, kind in enumerate(types):
-        if kind == "GNU_RELRO":
-            found.update(sections.get(f"{number:02d}", "").split())
-    return found
+    rows = re.findall(r"^\s+GNU_RELRO\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x([0-9a-f]+)",
+                      text, re.M)
+    return [(int(start, 16), int(start, 16) + int(size, 16)) for start, size in rows]
 
 
 def writable_sections(tool, library):
-    relro = relro_sections(tool, library)
+    relro = relro_ranges(tool, library)
     text = readelf(tool, library, "--section-headers")
-    rows = re.findall(r"^\s+\[\s*(\d+)\]\s+(\S+)\s+\S+\s+[0-9a-f]+\s+[0-9a-f]+\s+[0-9a-f]+\s+[0-9a-f]+\s+([A-Za-z]*)\s",
+    rows = re.findall(r"^\s+\[\s*(\d+)\]\s+\S+\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([A-Za-z]*)\s",
                       text, re.M)
-    return {index for index, name, flags in rows if "W" in flags and name not in relro}
+
+    def protected(address, size):
+        return any(start <= address and address + size <= end for start, end in relro)
+
+    return {index for index, address, size, flags in rows
+            if "W" in flags and not protected(int(address, 16), int(size, 16))}
 
 
 def writable_exports(tool, library):

@@ -88,11 +88,11 @@ int CFileSharingInfo::setFileShareInfoFromPack(unsigned char** pack) {
 int CFileSharingInfo::readConfigFile_locked() {
   u32 infoTime, afpTime, exportsTime, preferencesTime;
   // Every time is taken, so none of the four changes is missed.
-  const bool anyChanged = changed(m_fileSharingInfoPath, m_fileSharingInfoTime, &infoTime) |
-                          changed(m_afpVolumesPath, m_afpVolumesTime, &afpTime) |
-                          changed(m_exportsPath, m_exportsTime, &exportsTime) |
-                          changed(m_preferencesPath, m_preferencesTime, &preferencesTime);
-  if (anyChanged) {
+  const bool infoChanged = changed(m_fileSharingInfoPath, m_fileSharingInfoTime, &infoTime);
+  const bool afpChanged = changed(m_afpVolumesPath, m_afpVolumesTime, &afpTime);
+  const bool exportsChanged = changed(m_exportsPath, m_exportsTime, &exportsTime);
+  const bool preferencesChanged = changed(m_preferencesPath, m_preferencesTime, &preferencesTime);
+  if (infoChanged || afpChanged || exportsChanged || preferencesChanged) {
     m_volumes.removeAll();
     if (readHeliosPreferenceVolumes(m_preferencesPath.c_str(), &m_volumes)) m_preferencesTime = preferencesTime;
     const u32 startES = m_volumes.count;

@@ -11,6 +11,7 @@
 // interim value read from the configuration file.
 
 #include "uiuLanguage.h"
+#include "uiuLanguageInternal.h"
 
 #include <atomic>
 
@@ -121,6 +122,14 @@ int uiuInvalidateModuleDefaultLanguage() {
   g_processInputLanguage = 0;
   xStringExit();
   return xStringInit();
+}
+
+void uiuForgetProcessLocale() {
+  {
+    CCthLockGuard<CCthSimpleLock> guard(processLocaleLock());
+    processLocale() = CXString();
+  }
+  uiuInvalidateModuleDefaultLanguage();
 }
 
 CXString uiuGetCurrentLocale() {

@@ -90,6 +90,11 @@ class CStdPtrMap<K, V*> : private CStdMap<K, V*> {
   int iterator(CIterator* it) const { return it->initialize(*this); }
 
  private:
+  // The base's copying putAll and getValues, which hand values over
+  // uncounted, stay private behind the counting ones above.
+  using Base::getValues;
+  using Base::putAll;
+
   int store(const K& key, V* p) {
     assert(p);
     return stdGuarded([&] {

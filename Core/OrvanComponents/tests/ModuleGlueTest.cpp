@@ -1,6 +1,6 @@
 // The module glue (Import/src): the test program's own copy, with classes
-// of its own, and the copies in OrvanComponents and in two probe modules
-// built from one source.
+// of its own, and the copies in OrvanComponents and in probe modules built
+// from one source.
 
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -268,15 +268,17 @@ TEST_F(ModuleGlue, EachModuleAnswersForItself) {
   }
 }
 
+// ProbeGamma is registered by no other test: the registry keeps the first
+// module registered for a class, which would otherwise answer.
 TEST_F(ModuleGlue, AModuleRegisteredByARelativePathKnowsItsAbsolutePath) {
   TestFolder folder;
   std::filesystem::create_directories(folder.path("mods"));
-  std::filesystem::copy_file(utf8Of(probePath("ProbeAlpha")), folder.path("mods/probe.so"));
+  std::filesystem::copy_file(utf8Of(probePath("ProbeGamma")), folder.path("mods/probe.so"));
   CWorkingFolder inFolder(folder.path());
   const osFileSpec relative("mods/probe.so");
   ASSERT_EQ(1, comregRegisterModule(&relative));
   CInterfacePtr<IModuleProbe> probe;
-  ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(moduleProbeClassID(1), IID_IModuleProbe,
+  ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(moduleProbeClassID(3), IID_IModuleProbe,
                                                              reinterpret_cast<void**>(&probe)));
   EXPECT_EQ(realFolder(folder.path()) + "/mods/probe.so", utf8Of(probe->resourceFile()->path));
 }

@@ -34,6 +34,18 @@ class ComponentFramework : public ::testing::Environment {
 
 const ::testing::Environment* const kFramework = ::testing::AddGlobalTestEnvironment(new ComponentFramework);
 
+// Every case starts without an error pending on the test thread, as in a
+// process of its own: the thread keeps its first error, so one that a case
+// left untaken would be what the next case's failing call reports.
+class NoPendingError : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { uerResetError(); }
+};
+
+const bool kNoPendingError = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new NoPendingError);
+  return true;
+}();
+
 void registerClass(const char* module, const _GUID& clsid) {
   const osFileSpec path = fixturePath(module);
   ASSERT_EQ(1, comregRegister(&path, &clsid, nullptr, nullptr, 0, nullptr));

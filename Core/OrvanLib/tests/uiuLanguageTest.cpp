@@ -13,12 +13,20 @@
 #include "CLocaleDescriptor.h"
 #include "CPrefs.h"
 #include "PrefsTestSupport.h"
+#include "uiuLanguageInternal.h"
 
 namespace {
 
-TEST(ProcessLanguage, FallsBackUntilTheProductIsSetThenReadsThePreference) {
+// Each case starts, and leaves the process, without a language or locale,
+// which the process otherwise keeps once known.
+class ProcessLanguage : public ::testing::Test {
+ protected:
+  void SetUp() override { uiuForgetProcessLocale(); }
+  void TearDown() override { uiuForgetProcessLocale(); }
+};
+
+TEST_F(ProcessLanguage, FallsBackUntilTheProductIsSetThenReadsThePreference) {
   PrefsRegistry registry;
-  uiuInvalidateModuleDefaultLanguage();
   EXPECT_EQ(1u, uiuGetModuleDefaultLanguage());
   EXPECT_EQ("en", utf8Of(uiuGetCurrentLocale()));
 
@@ -29,10 +37,9 @@ TEST(ProcessLanguage, FallsBackUntilTheProductIsSetThenReadsThePreference) {
   CLocaleDescriptor::getLanguageID(CXString("de"), &german);
   EXPECT_EQ(german, uiuGetModuleDefaultLanguage());
   EXPECT_EQ("de", utf8Of(uiuGetCurrentLocale()));
-  uiuInvalidateModuleDefaultLanguage();
 }
 
-TEST(ProcessLanguage, ThreadsAskingAtOnceGetTheSameAnswers) {
+TEST_F(ProcessLanguage, ThreadsAskingAtOnceGetTheSameAnswers) {
   PrefsRegistry registry;
   setProduct("LanguageTest");
   CCommonPreferences::load();
@@ -54,15 +61,12 @@ TEST(ProcessLanguage, ThreadsAskingAtOnceGetTheSameAnswers) {
     EXPECT_EQ(locales[0], locales[i]);
   }
   EXPECT_EQ("fr", locales[0]);
-  uiuInvalidateModuleDefaultLanguage();
 }
 
-TEST(ProcessLanguage, AnUnknownInputLanguageIsEnglish) {
+TEST_F(ProcessLanguage, AnUnknownInputLanguageIsEnglish) {
   PrefsRegistry registry;
   setProduct("LanguageTest");
-  uiuInvalidateModuleDefaultLanguage();
   EXPECT_EQ(1u, uiuGetInputLanguage());
-  uiuInvalidateModuleDefaultLanguage();
 }
 
 }  // namespace

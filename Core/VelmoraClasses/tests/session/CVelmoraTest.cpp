@@ -97,6 +97,10 @@ class LibraryProcess {
     setProduct("VelmoraClassesTest");
     libraryUseCaches(&kRecordingCacheList);
     g_events = &events;
+    // The child starts with its parent's registry, where a case that ran
+    // before may have registered another manager; the registry would keep
+    // that one.
+    EXPECT_EQ(1, comregUnregister(&CLSID_CConnectionManager));
     if (!module) return;
     const osFileSpec path((std::string(VELMORA_CLASSES_FIXTURE_DIR "/") + module + ".so").c_str());
     EXPECT_EQ(1, comregRegister(&path, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
