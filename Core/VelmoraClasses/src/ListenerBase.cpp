@@ -61,14 +61,15 @@ int CListenerAdapterBase::leave(CStdSet<Source>* sources, Source source) {
 }
 
 template <class Source>
-int CListenerAdapterBase::leaveEach(CStdSet<Source>* sources) {
-  int succeeded = 1;
+int CListenerAdapterBase::leaveEach(CStdSet<Source>* sources, int succeeded) {
   typename CStdSet<Source>::CIterator it;
   sources->iterator(&it);
   Source source{};
-  while (succeeded && it.next(&source)) {
-    succeeded = withdraw(source);
-    if (succeeded) letGo(source);
+  while (it.next(&source)) {
+    succeeded = succeeded && withdraw(source);
+    // Forgotten below whether withdrawn or not, so the adapter's reference
+    // goes back now or never.
+    letGo(source);
   }
   sources->clear();
   return succeeded;
@@ -112,17 +113,9 @@ int CListenerAdapterBase::unregisterFrom(tUpdateRegistrationFunction unregisterF
 }
 
 int CListenerAdapterBase::unregisterAll() {
-  int succeeded = leaveEach(&m_componentSources);
-  if (succeeded) {
-    succeeded = leaveEach(&m_objectSources);
-  } else {
-    m_objectSources.clear();
-  }
-  if (succeeded) {
-    succeeded = leaveEach(&m_functionSources);
-  } else {
-    m_functionSources.clear();
-  }
+  int succeeded = leaveEach(&m_componentSources, 1);
+  succeeded = leaveEach(&m_objectSources, succeeded);
+  succeeded = leaveEach(&m_functionSources, succeeded);
   makeOwnerSafeToFire(0);
   return succeeded;
 }

@@ -515,6 +515,8 @@ class CVleTable : public CCommonTable {
   // The state check with the table's name: closed, then repairing or
   // (with `rebuilding`) rebuilding indexes, then compressing.
   int checkState(int rebuilding = 1);
+  // Whether `ids` is this table's own ID list.
+  int isOwnIDList(IIDList* ids);
   // The catalog's IDatabase, from the master table.
   int catalogDatabase(IDatabase** catalog);
   int isAssetRecords() const;

@@ -283,6 +283,14 @@ TEST_F(VleTableFieldsTest, AClosedTableRefusesEveryFieldOperation) {
   EXPECT_TRUE(layout.events.empty());
 }
 
+TEST_F(VleTableFieldsTest, AClosedTableRefusesFieldDefinitionsItHadCached) {
+  ASSERT_NE(nullptr, definitions().get());
+  ASSERT_EQ(1, table->close());
+  CInterfacePtr<IPack> pack;
+  expectEachFails({{"getAllFieldDefinitions", [&] { return table->getAllFieldDefinitions(0, &pack); }}}, 8026, "Photos");
+  EXPECT_EQ(nullptr, pack.get());
+}
+
 // ---- Reading
 
 TEST_F(VleTableFieldsTest, AllDefinitionsComeInFieldOrderAndFromTheCacheUntilAChange) {
