@@ -169,6 +169,11 @@ int CVleTable::newTempList(IIDList** list) {
 }
 
 int CVleTable::searchHelper(IQuery* query, IIDList* list, tQueryMode mode) {
+  CInterfacePtr<IIDListExtension> extension;
+  if (list && (comFailed(list->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&extension))) ||
+               !extension)) {
+    return searchThroughTempList(query, list, mode);
+  }
   const CSearchNesting nesting;
   if (!nesting.withinBound()) return 0;
   if (!query || !list) return uerNoError(kdbeErrOutOfRange);
@@ -181,6 +186,12 @@ int CVleTable::searchHelper(IQuery* query, IIDList* list, tQueryMode mode) {
   if (!ok(query->getSpecial(&kind))) return 0;
   if (kind == kQueryFindAll || kind == kQueryFindNone) return searchSpecial(kind, list, mode);
   return ok(query->countConditions(&count)) && searchConditions(query, count, list, mode);
+}
+
+int CVleTable::searchThroughTempList(IQuery* query, IIDList* list, tQueryMode mode) {
+  CInterfacePtr<IIDList> working;
+  return newTempList(&working) && searchHelper(query, working, kQueryNew) &&
+         (mode == kQueryNew ? ok(list->copyFrom(working)) : combine(list, working, mode));
 }
 
 int CVleTable::searchParts(IComplexQuery* query, IIDList* list, tQueryMode mode) {
