@@ -20,9 +20,9 @@
 namespace {
 
 struct BlockHeader {
-  u32 reserved;
-  u32 kind;
-  u32 locked;
+  ommHdlAttachment* attachment;  // handles only; deleted with the handle
+  u16 kind;
+  u16 locked;
   u32 size;  // logical size; lies directly in front of the data
 };
 static_assert(sizeof(BlockHeader) == 16, "the header keeps the data 16-byte aligned");
@@ -75,7 +75,7 @@ int ommNewHdl(u32 size, int kind, unsigned char*** out) {
     std::free(master);
     return uerNoError(1000);
   }
-  header->kind = u32(kind);
+  header->kind = u16(kind);
   header->size = size;
   *master = dataOf(header);
   *out = master;
@@ -84,6 +84,7 @@ int ommNewHdl(u32 size, int kind, unsigned char*** out) {
 
 void ommDisposeHdl(unsigned char** handle) {
   if (!handle) return;
+  delete headerOf(*handle)->attachment;
   std::free(headerOf(*handle));
   std::free(handle);
 }
@@ -95,6 +96,14 @@ bool ommResizeCrossesStep(unsigned char** handle, u32 newSize) {
 }
 
 int ommResizeHdl(unsigned char** handle, u32 newSize) {
+  // Resized by someone other than the attachment's owner, the bytes may
+  // hold anything afterwards.
+  const int resized = ommResizeHdlKeepingAttachment(handle, newSize);
+  if (resized) ommSetHdlAttachment(handle, nullptr);
+  return resized;
+}
+
+int ommResizeHdlKeepingAttachment(unsigned char** handle, u32 newSize) {
   if (newSize > kommMaxHandleSize) return uerNoError(1000);
 
   BlockHeader* header = headerOf(*handle);
@@ -116,10 +125,27 @@ int ommResizeHdl(unsigned char** handle, u32 newSize) {
 }
 
 int ommSetHdlLock(unsigned char** handle, int lock) {
+  // A handle is locked to hand out a pointer to its bytes, through which
+  // they may change unseen: what the handle carries about them goes.
+  const int previous = ommLockForReading(handle, lock);
+  if (!previous && (lock & 0xFF)) ommSetHdlAttachment(handle, nullptr);
+  return previous;
+}
+
+int ommLockForReading(unsigned char** handle, int lock) {
   BlockHeader* header = headerOf(*handle);
   const int previous = header->locked ? 1 : 0;
   header->locked = (lock & 0xFF) != 0;
   return previous;
+}
+
+ommHdlAttachment* ommGetHdlAttachment(unsigned char** handle) { return headerOf(*handle)->attachment; }
+
+void ommSetHdlAttachment(unsigned char** handle, ommHdlAttachment* attachment) {
+  BlockHeader* header = headerOf(*handle);
+  if (header->attachment == attachment) return;
+  delete header->attachment;
+  header->attachment = attachment;
 }
 
 int ommGetHdlLock(unsigned char** handle) { return headerOf(*handle)->locked ? 1 : 0; }

@@ -12,6 +12,23 @@
 // which a locked handle refuses.
 bool ommResizeCrossesStep(unsigned char** handle, u32 newSize);
 
+// What a handle may carry besides its bytes (a pack's item index): deleted
+// with the handle, and when the handle is resized through ommResizeHdl or
+// locked through ommSetHdlLock, since its bytes may then change unseen.
+// Whoever attaches it keeps it in step with the bytes otherwise.
+class ommHdlAttachment {
+ public:
+  virtual ~ommHdlAttachment() = default;
+};
+ommHdlAttachment* ommGetHdlAttachment(unsigned char** handle);
+// Replaces what the handle carries, deleting the earlier attachment; null
+// removes it.
+void ommSetHdlAttachment(unsigned char** handle, ommHdlAttachment* attachment);
+// ommSetHdlLock for a reader that changes no byte, and ommResizeHdl for the
+// attachment's owner, who keeps it in step: the attachment stays.
+int ommLockForReading(unsigned char** handle, int lock);
+int ommResizeHdlKeepingAttachment(unsigned char** handle, u32 newSize);
+
 // The allocator beneath every block. Tests replace it to make allocations
 // fail; null members restore the C library's.
 struct ommAllocator {
