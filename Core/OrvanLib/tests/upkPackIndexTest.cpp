@@ -11,6 +11,7 @@
 
 #include "PackTestSupport.h"
 #include "TestErrors.h"
+#include "ValueHelpers.h"
 #include "upkPack.h"
 
 namespace {
@@ -98,7 +99,9 @@ TEST(BigRecordPack, PutsGetsAndDeletesWriteWhatTheFormatPrescribes) {
         EXPECT_EQ(expected->type, type) << step;
       }
     }
-    if (step % 97 == 0) ASSERT_EQ(recordBytes(model), pack.bytes()) << step;
+    if (step % 97 == 0) {
+      ASSERT_EQ(recordBytes(model), pack.bytes()) << step;
+    }
   }
   ASSERT_EQ(recordBytes(model), pack.bytes());
   for (u32 i = 0; i < model.size(); ++i) {

@@ -221,7 +221,7 @@ TEST(ListenerAdapter, AnOwnerReleasedDuringAnEventIsFinalisedWhenTheEventEnds) {
 // A source object that logs "source final" when its last reference goes.
 class CFinalLoggingOwner : public CTestOwner {
  public:
-  explicit CFinalLoggingOwner(tEventLog* log) : m_log(log) {}
+  explicit CFinalLoggingOwner(tEventLog* log) : CObjectHeap("FinalLoggingOwner"), m_log(log) {}
   void OnFinalRelease() override {
     m_log->push_back("source final");
     CTestOwner::OnFinalRelease();

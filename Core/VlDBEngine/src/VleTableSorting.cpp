@@ -251,7 +251,7 @@ int CVleTable::sortIDs(IIDList* ids, unsigned fieldID, tSortIndexType type, IUnk
 
 int CVleTable::isOwnIDList(IIDList* ids) {
   CInterfacePtr<IIDList> own;
-  return !comFailed(ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&own))) && own.get() == ids;
+  return !comFailed(ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&own))) && static_cast<IIDList*>(own) == ids;
 }
 
 int CVleTable::getSortIndexType(unsigned fieldID, tSortIndexType* type) {

@@ -284,11 +284,11 @@ TEST_F(VleTableFieldsTest, AClosedTableRefusesEveryFieldOperation) {
 }
 
 TEST_F(VleTableFieldsTest, AClosedTableRefusesFieldDefinitionsItHadCached) {
-  ASSERT_NE(nullptr, definitions().get());
+  ASSERT_TRUE(definitions());
   ASSERT_EQ(1, table->close());
   CInterfacePtr<IPack> pack;
   expectEachFails({{"getAllFieldDefinitions", [&] { return table->getAllFieldDefinitions(0, &pack); }}}, 8026, "Photos");
-  EXPECT_EQ(nullptr, pack.get());
+  EXPECT_FALSE(pack);
 }
 
 // ---- Reading

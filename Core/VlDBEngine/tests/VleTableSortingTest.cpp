@@ -274,13 +274,13 @@ TEST_F(VleTableSortingTest, AListIsAllRecordsByItsIDsNotByItsLength) {
   ASSERT_EQ(kcomSuccess, table->ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&own)));
   struct tCase {
     const char* name;
-    IIDList* list;
+    CInterfacePtr<IIDList> list;
     std::vector<int> ids;
   };
   const std::vector<tCase> cases = {
       {"other IDs", sortedList(others), others},
       {"the same IDs", sortedList(rangeOf(1, kRecords)), rangeOf(1, kRecords)},
-      {"the table itself", own.get(), rangeOf(1, kRecords)},
+      {"the table itself", own, rangeOf(1, kRecords)},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
