@@ -194,27 +194,18 @@ bool buildAndReadList(u32 count, int64_t* sum) {
   return ok;
 }
 
-void BM_RecordPackBuildAndRead(benchmark::State& state) {
+// `buildAndRead` on a pack of state.range(0) items.
+void BM_PackBuildAndRead(benchmark::State& state, bool (*buildAndRead)(u32 count, int64_t* sum)) {
   const u32 count = u32(state.range(0));
   for (auto _ : state) {
     int64_t sum = 0;
-    if (!buildAndReadRecord(count, &sum)) return state.SkipWithError("the pack could not be built or read");
+    if (!buildAndRead(count, &sum)) return state.SkipWithError("the pack could not be built or read");
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
-BENCHMARK(BM_RecordPackBuildAndRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_ListPackBuildAndRead(benchmark::State& state) {
-  const u32 count = u32(state.range(0));
-  for (auto _ : state) {
-    int64_t sum = 0;
-    if (!buildAndReadList(count, &sum)) return state.SkipWithError("the pack could not be built or read");
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * count);
-}
-BENCHMARK(BM_ListPackBuildAndRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackBuildAndRead, Record, buildAndReadRecord)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackBuildAndRead, List, buildAndReadList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_VectorBuildAndWalk(benchmark::State& state) {
   const u32 count = u32(state.range(0));

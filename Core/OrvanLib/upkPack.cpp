@@ -100,8 +100,9 @@ int upkMoveToEndAndResize(unsigned char** handle, u32 offset, u32 length, u64 ne
 
 namespace {
 
-// Locks a pack while an item's bytes are copied out of it; the pack's index
-// stays, since nothing is written.
+// Locks a pack while an item's bytes are copied out of it, as CommHdlLock
+// does, but through ommLockForReading: the pack's index stays, since
+// nothing is written.
 class CReadLock {
  public:
   explicit CReadLock(unsigned char** pack) : pack_(pack), wasLocked_(ommLockForReading(pack, 1)) {}
