@@ -139,13 +139,19 @@ int ommLockForReading(unsigned char** handle, int lock) {
   return previous;
 }
 
-ommHdlAttachment* ommGetHdlAttachment(unsigned char** handle) { return headerOf(*handle)->attachment; }
+ommHdlAttachment* ommGetHdlAttachment(unsigned char** handle) {
+  return __atomic_load_n(&headerOf(*handle)->attachment, __ATOMIC_ACQUIRE);
+}
 
 void ommSetHdlAttachment(unsigned char** handle, ommHdlAttachment* attachment) {
-  BlockHeader* header = headerOf(*handle);
-  if (header->attachment == attachment) return;
-  delete header->attachment;
-  header->attachment = attachment;
+  ommHdlAttachment* const old = __atomic_exchange_n(&headerOf(*handle)->attachment, attachment, __ATOMIC_ACQ_REL);
+  if (old != attachment) delete old;
+}
+
+bool ommAttachIfNone(unsigned char** handle, ommHdlAttachment* attachment) {
+  ommHdlAttachment* none = nullptr;
+  return __atomic_compare_exchange_n(&headerOf(*handle)->attachment, &none, attachment, false, __ATOMIC_ACQ_REL,
+                                     __ATOMIC_ACQUIRE);
 }
 
 int ommGetHdlLock(unsigned char** handle) { return headerOf(*handle)->locked ? 1 : 0; }

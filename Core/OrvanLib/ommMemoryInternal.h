@@ -22,8 +22,12 @@ class ommHdlAttachment {
 };
 ommHdlAttachment* ommGetHdlAttachment(unsigned char** handle);
 // Replaces what the handle carries, deleting the earlier attachment; null
-// removes it.
+// removes it. REQUIRES: no other thread uses the handle.
 void ommSetHdlAttachment(unsigned char** handle, ommHdlAttachment* attachment);
+// Attaches `attachment` unless the handle carries one already (made by
+// another thread reading the same bytes meanwhile): false then, and the
+// caller keeps `attachment`. Readers of a handle may call it together.
+bool ommAttachIfNone(unsigned char** handle, ommHdlAttachment* attachment);
 // ommSetHdlLock for a reader that changes no byte, and ommResizeHdl for the
 // attachment's owner, who keeps it in step: the attachment stays.
 int ommLockForReading(unsigned char** handle, int lock);

@@ -36,6 +36,8 @@ CupkPackIndex* build(unsigned char** pack) {
   const u32 type = upkLoadWord(*pack);
   const bool record = isRecord(type);
   upkItemWalker walker(*pack + kupkTypeWordSize, size - kupkTypeWordSize, record);
+  // A count the bytes cannot hold is damage, and no size to reserve.
+  if (walker.count() > (size - kupkPackHeaderSize) / upkItemHeaderSize(record)) return nullptr;
   try {
     auto* index = new CupkPackIndex;
     index->size = size;
@@ -68,9 +70,18 @@ CupkPackIndex* indexOf(unsigned char** pack) {
   }
   auto* index = static_cast<CupkPackIndex*>(ommGetHdlAttachment(pack));
   if (index && index->inStepWith(pack)) return index;
-  index = build(pack);
-  ommSetHdlAttachment(pack, index);
-  return index;
+  CupkPackIndex* const built = build(pack);
+  if (index || !built) {
+    // Out of step, the bytes changed: whoever changed them has the pack
+    // to itself.
+    ommSetHdlAttachment(pack, built);
+    return built;
+  }
+  // Threads that only read the pack may make its first index together: the
+  // first one attached serves them all.
+  if (ommAttachIfNone(pack, built)) return built;
+  delete built;
+  return static_cast<CupkPackIndex*>(ommGetHdlAttachment(pack));
 }
 
 // The item at `position` as the index places it; false (the index dropped)

@@ -7,7 +7,8 @@
 //
 // Only packs of at least kupkIndexedItems items get one; smaller packs are
 // walked. The pack functions keep it in step: an append extends it, other
-// changes of the items drop it. Before each use it is checked against the
+// changes of the items drop it. Threads that only read a pack may use its
+// index together, as they may read its bytes together. Before each use it is checked against the
 // pack's size, type word and count, and the item it names against the key
 // or position asked for; a mismatch drops it and the caller walks the
 // items. The index is made by a walk of all items, so a pack whose items do
