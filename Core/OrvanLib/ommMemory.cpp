@@ -22,9 +22,12 @@ namespace {
 struct BlockHeader {
   ommHdlAttachment* attachment;  // handles only; deleted with the handle
   u16 kind;
-  u16 locked;
-  u32 size;  // logical size; lies directly in front of the data
+  u16 lockState;  // bit 0: locked; above it the lock epoch
+  u32 size;       // logical size; lies directly in front of the data
 };
+
+constexpr u16 kLocked = 1;
+constexpr u16 kEpochStep = 2;
 static_assert(sizeof(BlockHeader) == 16, "the header keeps the data 16-byte aligned");
 
 constexpr u64 kCapacityStep = 256;
@@ -109,7 +112,7 @@ int ommResizeHdlKeepingAttachment(unsigned char** handle, u32 newSize) {
   BlockHeader* header = headerOf(*handle);
   const u32 oldSize = header->size;
   if (ommResizeCrossesStep(handle, newSize)) {
-    if (header->locked) return uerNoError(1004);
+    if (header->lockState & kLocked) return uerNoError(1004);
     const u64 newCapacity = capacityFor(newSize);
     void* moved;
     while (!(moved = gAllocator.reallocate(header, sizeof(BlockHeader) + newCapacity))) {
@@ -125,19 +128,20 @@ int ommResizeHdlKeepingAttachment(unsigned char** handle, u32 newSize) {
 }
 
 int ommSetHdlLock(unsigned char** handle, int lock) {
-  // A handle is locked to hand out a pointer to its bytes, through which
-  // they may change unseen: what the handle carries about them goes.
-  const int previous = ommLockForReading(handle, lock);
-  if (!previous && (lock & 0xFF)) ommSetHdlAttachment(handle, nullptr);
-  return previous;
+  // A handle is locked to hand out a pointer to its bytes: a new epoch
+  // tells an attachment that they may have changed.
+  if (lock & 0xFF) headerOf(*handle)->lockState += kEpochStep;
+  return ommLockForReading(handle, lock);
 }
 
 int ommLockForReading(unsigned char** handle, int lock) {
   BlockHeader* header = headerOf(*handle);
-  const int previous = header->locked ? 1 : 0;
-  header->locked = (lock & 0xFF) != 0;
+  const int previous = header->lockState & kLocked;
+  header->lockState = u16((header->lockState & ~kLocked) | ((lock & 0xFF) ? kLocked : 0));
   return previous;
 }
+
+u32 ommGetHdlLockEpoch(unsigned char** handle) { return headerOf(*handle)->lockState / kEpochStep; }
 
 ommHdlAttachment* ommGetHdlAttachment(unsigned char** handle) {
   return __atomic_load_n(&headerOf(*handle)->attachment, __ATOMIC_ACQUIRE);
@@ -154,7 +158,7 @@ bool ommAttachIfNone(unsigned char** handle, ommHdlAttachment* attachment) {
                                      __ATOMIC_ACQUIRE);
 }
 
-int ommGetHdlLock(unsigned char** handle) { return headerOf(*handle)->locked ? 1 : 0; }
+int ommGetHdlLock(unsigned char** handle) { return headerOf(*handle)->lockState & kLocked; }
 
 int ommNewPtr(u32 size, void** out) {
   *out = nullptr;

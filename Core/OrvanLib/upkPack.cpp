@@ -9,9 +9,9 @@
 #include <iterator>
 
 #include "CXString.h"
+#include "ommMemoryInternal.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
-#include "ommMemoryInternal.h"
 #include "upkItems.h"
 #include "upkPackIndex.h"
 
@@ -101,8 +101,8 @@ int upkMoveToEndAndResize(unsigned char** handle, u32 offset, u32 length, u64 ne
 namespace {
 
 // Locks a pack while an item's bytes are copied out of it, as CommHdlLock
-// does, but through ommLockForReading: the pack's index stays, since
-// nothing is written.
+// does, but through ommLockForReading: nothing is written, so the pack's
+// index stays in step.
 class CReadLock {
  public:
   explicit CReadLock(unsigned char** pack) : pack_(pack), wasLocked_(ommLockForReading(pack, 1)) {}

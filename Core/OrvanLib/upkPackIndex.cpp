@@ -16,18 +16,32 @@ class CupkPackIndex : public ommHdlAttachment {
   u32 size = 0;
   u32 type = 0;
   u32 count = 0;
-  // Body offsets of the items, by position.
+  u32 lockEpoch = 0;
+  // Body offsets and (record packs) keys of the items, by position.
   std::vector<u32> offsets;
+  std::vector<u32> keys;
   // Record packs: the position of the first item under each key.
   std::unordered_map<u32, u32> firstByKey;
 
-  bool inStepWith(unsigned char** pack) const {
+  bool sameShapeAs(unsigned char** pack) const {
     return ommGetHdlSize(pack) == size && upkLoadWord(*pack) == type &&
            upkLoadWord(*pack + kupkTypeWordSize) == count;
   }
 };
 
 bool isRecord(u32 type) { return type == kupkRecordType; }
+
+// Whether the items lie where the index places them, under the same keys:
+// a walk of all of them.
+bool matchesItems(unsigned char** pack, const CupkPackIndex& index) {
+  const bool record = isRecord(index.type);
+  upkItemWalker walker(*pack + kupkTypeWordSize, index.size - kupkTypeWordSize, record);
+  upkItem item;
+  for (u32 i = 0; i < index.count; ++i) {
+    if (!walker.next(&item) || item.offset != index.offsets[i] || (record && item.key != index.keys[i])) return false;
+  }
+  return true;
+}
 
 // Walks every item; null when one does not lie within the pack or memory
 // runs out.
@@ -43,8 +57,12 @@ CupkPackIndex* build(unsigned char** pack) {
     index->size = size;
     index->type = type;
     index->count = walker.count();
+    index->lockEpoch = ommGetHdlLockEpoch(pack);
     index->offsets.reserve(index->count);
-    if (record) index->firstByKey.reserve(index->count);
+    if (record) {
+      index->keys.reserve(index->count);
+      index->firstByKey.reserve(index->count);
+    }
     upkItem item;
     for (u32 i = 0; i < index->count; ++i) {
       if (!walker.next(&item)) {
@@ -52,7 +70,10 @@ CupkPackIndex* build(unsigned char** pack) {
         return nullptr;
       }
       index->offsets.push_back(item.offset);
-      if (record) index->firstByKey.emplace(item.key, i);
+      if (record) {
+        index->keys.push_back(item.key);
+        index->firstByKey.emplace(item.key, i);
+      }
     }
     return index;
   } catch (const std::bad_alloc&) {
@@ -69,7 +90,16 @@ CupkPackIndex* indexOf(unsigned char** pack) {
     return nullptr;
   }
   auto* index = static_cast<CupkPackIndex*>(ommGetHdlAttachment(pack));
-  if (index && index->inStepWith(pack)) return index;
+  if (index && index->sameShapeAs(pack)) {
+    const u32 epoch = ommGetHdlLockEpoch(pack);
+    if (__atomic_load_n(&index->lockEpoch, __ATOMIC_ACQUIRE) == epoch) return index;
+    // Locked since, for reading as a rule: an index that still matches
+    // serves on, also to other threads reading the pack meanwhile.
+    if (matchesItems(pack, *index)) {
+      __atomic_store_n(&index->lockEpoch, epoch, __ATOMIC_RELEASE);
+      return index;
+    }
+  }
   CupkPackIndex* const built = build(pack);
   if (index || !built) {
     // Out of step, the bytes changed: whoever changed them has the pack
@@ -116,13 +146,17 @@ void upkIndexNoteAppended(unsigned char** pack, u32 sizeBefore, u32 offset, u32 
   auto* index = static_cast<CupkPackIndex*>(ommGetHdlAttachment(pack));
   if (!index) return;
   const u32 count = upkLoadWord(*pack + kupkTypeWordSize);
-  if (index->size != sizeBefore || index->count + 1 != count || upkLoadWord(*pack) != index->type) {
+  if (index->size != sizeBefore || index->count + 1 != count || upkLoadWord(*pack) != index->type ||
+      index->lockEpoch != ommGetHdlLockEpoch(pack)) {
     upkIndexDrop(pack);
     return;
   }
   try {
     index->offsets.push_back(offset);
-    if (isRecord(index->type)) index->firstByKey.emplace(key, index->count);
+    if (isRecord(index->type)) {
+      index->keys.push_back(key);
+      index->firstByKey.emplace(key, index->count);
+    }
   } catch (const std::bad_alloc&) {
     upkIndexDrop(pack);
     return;

@@ -7,13 +7,15 @@
 //
 // Only packs of at least kupkIndexedItems items get one; smaller packs are
 // walked. The pack functions keep it in step: an append extends it, other
-// changes of the items drop it. Threads that only read a pack may use its
-// index together, as they may read its bytes together. Before each use it is checked against the
-// pack's size, type word and count, and the item it names against the key
-// or position asked for; a mismatch drops it and the caller walks the
-// items. The index is made by a walk of all items, so a pack whose items do
-// not all lie within it never gets one: its damage is reported by the walk
-// of the caller as before.
+// changes of the items drop it, and so does a resize by anyone else. It is
+// not used while the pack is locked, and after a lock (ommSetHdlLock) it
+// is checked by a walk against the items before it serves again. Before
+// each use it is checked against the pack's size, type word and count, and
+// the item it names against the key asked for; a mismatch drops it and the
+// caller walks the items. The index is made by a walk of all items, so a
+// pack whose items do not all lie within it never gets one: its damage is
+// reported by the walk of the caller as before. Threads that only read a
+// pack may use its index together, as they may read its bytes together.
 
 #ifndef UPK_PACK_INDEX_H
 #define UPK_PACK_INDEX_H
