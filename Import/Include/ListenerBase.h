@@ -60,9 +60,10 @@ class CListenerAdapterBase : public COrvanTarget {
   int unregisterFrom(CUpdateSourceBase* source);
   int unregisterFrom(tUpdateRegistrationFunction unregisterFunction);
   // Unregisters from the component sources, then the object sources, then
-  // the functions, stopping at the first failure; every set is emptied and
-  // every reference on a source given back all the same, while a source
-  // left out keeps the adapter registered. 1 when nothing failed.
+  // the functions, each walk stopping at the first failure and the later
+  // walks skipped after one; every set is emptied all the same, and a source
+  // left out keeps the adapter registered and its reference. 1 when nothing
+  // failed.
   int unregisterAll();
   // With an owner heap: `hold` 1 takes the child reference on the owner
   // when the adapter has none; `hold` 0 gives it back once the adapter has
@@ -105,11 +106,10 @@ class CListenerAdapterBase : public COrvanTarget {
   int join(CStdSet<Source>* sources, Source source, Enter enter);
   template <class Source>
   int leave(CStdSet<Source>* sources, Source source);
-  // While `succeeded`, withdraws from each source of `sources` until one
-  // fails; gives back the reference on every source and empties the set. 1
-  // when `succeeded` and none failed.
+  // Withdraws from each source of `sources` until one fails, then empties
+  // the set; 1 when none failed.
   template <class Source>
-  int leaveEach(CStdSet<Source>* sources, int succeeded);
+  int leaveEach(CStdSet<Source>* sources);
 
   const _GUID m_iid;
   CObjectHeap* const m_ownerHeap;

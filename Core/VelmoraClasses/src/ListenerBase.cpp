@@ -61,14 +61,16 @@ int CListenerAdapterBase::leave(CStdSet<Source>* sources, Source source) {
 }
 
 template <class Source>
-int CListenerAdapterBase::leaveEach(CStdSet<Source>* sources, int succeeded) {
+int CListenerAdapterBase::leaveEach(CStdSet<Source>* sources) {
+  int succeeded = 1;
   typename CStdSet<Source>::CIterator it;
   sources->iterator(&it);
   Source source{};
   while (it.next(&source)) {
     succeeded = succeeded && withdraw(source);
     // Forgotten below whether withdrawn or not, so the adapter's reference
-    // goes back now or never.
+    // goes back now or never; a source left out keeps the adapter
+    // registered.
     letGo(source);
   }
   sources->clear();
@@ -113,9 +115,26 @@ int CListenerAdapterBase::unregisterFrom(tUpdateRegistrationFunction unregisterF
 }
 
 int CListenerAdapterBase::unregisterAll() {
-  int succeeded = leaveEach(&m_componentSources, 1);
-  succeeded = leaveEach(&m_objectSources, succeeded);
-  succeeded = leaveEach(&m_functionSources, succeeded);
+  // After a failure the later sets are not asked, but the adapter's
+  // references on their sources go back all the same.
+  const auto giveBack = []<class Source>(CStdSet<Source>* sources) {
+    typename CStdSet<Source>::CIterator it;
+    sources->iterator(&it);
+    Source source{};
+    while (it.next(&source)) letGo(source);
+    sources->clear();
+  };
+  int succeeded = leaveEach(&m_componentSources);
+  if (succeeded) {
+    succeeded = leaveEach(&m_objectSources);
+  } else {
+    giveBack(&m_objectSources);
+  }
+  if (succeeded) {
+    succeeded = leaveEach(&m_functionSources);
+  } else {
+    giveBack(&m_functionSources);
+  }
   makeOwnerSafeToFire(0);
   return succeeded;
 }

@@ -515,8 +515,6 @@ class CVleTable : public CCommonTable {
   // The state check with the table's name: closed, then repairing or
   // (with `rebuilding`) rebuilding indexes, then compressing.
   int checkState(int rebuilding = 1);
-  // Whether `ids` is this table's own ID list.
-  int isOwnIDList(IIDList* ids);
   // The catalog's IDatabase, from the master table.
   int catalogDatabase(IDatabase** catalog);
   int isAssetRecords() const;
@@ -637,10 +635,6 @@ class CVleTable : public CCommonTable {
   // The query walk: a complex query part by part, a special kind, or the
   // query's conditions, folded into `list` as `mode` says.
   int searchHelper(IQuery* query, IIDList* list, tQueryMode mode);
-  // A list without IIDListExtension (one a caller made in memory) lacks the
-  // bulk intersections the walk uses: the query is searched into a
-  // temporary list, whose result then reaches `list` as `mode` says.
-  int searchThroughTempList(IQuery* query, IIDList* list, tQueryMode mode);
   int searchParts(IComplexQuery* query, IIDList* list, tQueryMode mode);
   int searchSpecial(tQueryType kind, IIDList* list, tQueryMode mode);
   int searchConditions(IQuery* query, unsigned count, IIDList* list, tQueryMode mode);

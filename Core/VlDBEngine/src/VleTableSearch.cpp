@@ -57,6 +57,11 @@ int readIDs(IIDList* list, std::vector<int>* ids) {
   return 1;
 }
 
+int hasBulkSetOperations(IIDList* list) {
+  CInterfacePtr<IIDListExtension> extension;
+  return !comFailed(list->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&extension))) && extension;
+}
+
 // The caller's list restricted to (in) or extended by (extend) `working`.
 int combine(IIDList* list, IIDList* working, CVleTable::tQueryMode mode) {
   return ok(mode == CVleTable::kQueryIn ? list->intersect(working) : list->merge(working));
@@ -169,10 +174,14 @@ int CVleTable::newTempList(IIDList** list) {
 }
 
 int CVleTable::searchHelper(IQuery* query, IIDList* list, tQueryMode mode) {
-  CInterfacePtr<IIDListExtension> extension;
-  if (list && (comFailed(list->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&extension))) ||
-               !extension)) {
-    return searchThroughTempList(query, list, mode);
+  if (list && !hasBulkSetOperations(list)) {
+    // The walk folds conditions in with the bulk intersections of
+    // IIDListExtension, which a list the caller made in memory lacks: the
+    // query is searched into a temporary list, whose result then reaches
+    // the caller's list as `mode` says.
+    CInterfacePtr<IIDList> working;
+    return newTempList(&working) && searchHelper(query, working, kQueryNew) &&
+           (mode == kQueryNew ? ok(list->copyFrom(working)) : combine(list, working, mode));
   }
   const CSearchNesting nesting;
   if (!nesting.withinBound()) return 0;
@@ -186,12 +195,6 @@ int CVleTable::searchHelper(IQuery* query, IIDList* list, tQueryMode mode) {
   if (!ok(query->getSpecial(&kind))) return 0;
   if (kind == kQueryFindAll || kind == kQueryFindNone) return searchSpecial(kind, list, mode);
   return ok(query->countConditions(&count)) && searchConditions(query, count, list, mode);
-}
-
-int CVleTable::searchThroughTempList(IQuery* query, IIDList* list, tQueryMode mode) {
-  CInterfacePtr<IIDList> working;
-  return newTempList(&working) && searchHelper(query, working, kQueryNew) &&
-         (mode == kQueryNew ? ok(list->copyFrom(working)) : combine(list, working, mode));
 }
 
 int CVleTable::searchParts(IComplexQuery* query, IIDList* list, tQueryMode mode) {

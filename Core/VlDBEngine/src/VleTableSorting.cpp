@@ -176,6 +176,13 @@ int holdsTheTableIDs(IIDList* ids, int count, ReadTable readTable, int* same) {
   return 1;
 }
 
+// Whether `ids` is the ID list of `table` itself.
+int isIDListOf(CVleTable* table, IIDList* ids) {
+  CInterfacePtr<IIDList> own;
+  return !comFailed(table->ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&own))) &&
+         static_cast<IIDList*>(own) == ids;
+}
+
 int isSortIndexType(tSortIndexType type) { return type >= kSortIndexUnsigned32 && type <= kSortIndexSigned64; }
 
 // The value IDs of a string-enumeration field in the order of the module's
@@ -230,7 +237,7 @@ int CVleTable::sortIDs(IIDList* ids, unsigned fieldID, tSortIndexType type, IUnk
   // when it is the table itself or holds the same IDs; any other list is
   // sorted as a part, whatever its length.
   if (sorted && job.n == job.all) {
-    job.whole = isOwnIDList(ids);
+    job.whole = isIDListOf(this, ids);
     sorted = job.whole || holdsTheTableIDs(
                               ids, job.n,
                               [&](int start, int most, int* out, int* got) {
@@ -247,11 +254,6 @@ int CVleTable::sortIDs(IIDList* ids, unsigned fieldID, tSortIndexType type, IUnk
   if (!readUnlock() || !sorted) return 0;
   *withoutValue = result.detach();
   return 1;
-}
-
-int CVleTable::isOwnIDList(IIDList* ids) {
-  CInterfacePtr<IIDList> own;
-  return !comFailed(ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&own))) && static_cast<IIDList*>(own) == ids;
 }
 
 int CVleTable::getSortIndexType(unsigned fieldID, tSortIndexType* type) {
