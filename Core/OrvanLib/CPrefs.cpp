@@ -12,6 +12,7 @@
 #include "COrvanCOM.h"
 #include "CPackOwner.h"
 #include "CRegistry.h"
+#include "ConfigFileInternal.h"
 #include "IPack.h"
 #include "ommMemory.h"
 #include "prfPrefsKeys.h"
@@ -67,6 +68,10 @@ CXString recordName(const unsigned char* record, u32 size) {
   return name;
 }
 
+// A product preference the program set before the configuration's first
+// load keeps its value through that load (configMayStore).
+bool keptFromLoad(const char* key, int common) { return !common && !configMayStore(key); }
+
 }  // namespace
 
 bool prfKeyPath(int common, std::string* path) {
@@ -113,6 +118,7 @@ CXString CPrefs::getPrefString(const char* key, const CXString& defaultValue, in
 int CPrefs::setPrefString(const char* key, const CXString& text, int common) {
   std::string path;
   const char* const utf8 = text.getCharBuf();
+  if (utf8 && keptFromLoad(key, common)) return 1;
   return utf8 && prfKeyPath(common, &path) && CRegistry().setValue(kRegistryRootUser, path.c_str(), key, utf8);
 }
 
@@ -128,6 +134,7 @@ u32 CPrefs::getPrefInteger(const char* key, u32 defaultValue) {
 
 int CPrefs::setPrefInteger(const char* key, u32 value) {
   std::string path;
+  if (keptFromLoad(key, 0)) return 1;
   return prfKeyPath(0, &path) && CRegistry().setValue(kRegistryRootUser, path.c_str(), key, unsigned(value));
 }
 
@@ -142,6 +149,7 @@ int CPrefs::getPrefBool(const char* key, int defaultValue, int common) {
 
 int CPrefs::setPrefBool(const char* key, int value, int common) {
   std::string path;
+  if (keptFromLoad(key, common)) return 1;
   return prfKeyPath(common, &path) && CRegistry().setValue(kRegistryRootUser, path.c_str(), key, unsigned(value));
 }
 
@@ -168,6 +176,7 @@ int CPrefs::setPrefBinary(const char* key, const void* data, u32 length, int com
   std::string path;
   static const unsigned char kNothing = 0;
   if (!data && length) return 0;
+  if (keptFromLoad(key, common)) return 1;
   return prfKeyPath(common, &path) &&
          CRegistry().setValue(kRegistryRootUser, path.c_str(), key, data ? data : &kNothing, length);
 }

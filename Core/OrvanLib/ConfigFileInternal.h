@@ -27,8 +27,16 @@ int configElementText(IDOMNode* element, CXString* text);
 // The local name of an element in `ns`; fails for another namespace.
 int configSettingName(IDOMElement* element, const CXString& ns, CXString* name);
 
+// Asked by every store of a product preference. Before the configuration's
+// first load it notes `key` as set by the program and answers 1; during
+// that load it answers whether the load may store `key`: not when the
+// program set it before, so that the program's value stays; after the load
+// it answers 1.
+int configMayStore(const char* key);
+
 // Test hooks: the folders to use in place of the application's (null: the
-// application's), and forgetting that the file was loaded.
+// application's), and forgetting that the file was loaded (and what was
+// set before).
 void configUseFolders(const char* userFolder, const char* folder);
 void configForgetLoaded();
 

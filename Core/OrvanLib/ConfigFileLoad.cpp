@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <set>
+#include <string>
 
 #include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
@@ -21,11 +24,14 @@ namespace {
 
 // The once-only load: a recursive lock, so that a listener of message 70 on
 // the loading thread may ask again, and another thread waits for the first
-// load and gets its result.
+// load and gets its result. Until the load the lock also guards the product
+// preferences the program sets, which the load then leaves alone.
 struct tConfigLoad {
   CCthRecursiveLock lock;
   bool loaded = false;
+  bool loading = false;
   int result = 0;
+  std::set<std::string> setBeforeLoad;
 };
 
 tConfigLoad& configLoad() {
@@ -184,10 +190,28 @@ int loadConfigFile() {
   tConfigLoad& state = configLoad();
   CCthLockGuard<CCthRecursiveLock> guard(state.lock);
   if (state.loaded) return state.result;
+  state.loading = true;
   state.result = loadFile();
+  state.loading = false;
   state.loaded = true;
+  state.setBeforeLoad.clear();
   umsDoUpdate(kumsConfigurationLoaded, nullptr);
   return state.result;
+}
+
+int configMayStore(const char* key) {
+  tConfigLoad& state = configLoad();
+  // Another thread's store waits for a running load, and then comes after
+  // it; only the loading thread gets here while the load runs.
+  CCthLockGuard<CCthRecursiveLock> guard(state.lock);
+  if (state.loaded) return 1;
+  if (state.loading) return state.setBeforeLoad.count(key) == 0;
+  try {
+    state.setBeforeLoad.insert(key);
+  } catch (const std::bad_alloc&) {
+    // Unremembered, the value gets the load's value: the old behaviour.
+  }
+  return 1;
 }
 
 void configForgetLoaded() {
@@ -195,4 +219,5 @@ void configForgetLoaded() {
   CCthLockGuard<CCthRecursiveLock> guard(state.lock);
   state.loaded = false;
   state.result = 0;
+  state.setBeforeLoad.clear();
 }

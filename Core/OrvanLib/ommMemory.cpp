@@ -20,11 +20,14 @@
 namespace {
 
 struct BlockHeader {
-  u32 reserved;
-  u32 kind;
-  u32 locked;
-  u32 size;  // logical size; lies directly in front of the data
+  ommHdlAttachment* attachment;  // handles only; deleted with the handle
+  u16 kind;
+  u16 lockState;  // bit 0: locked; above it the lock epoch
+  u32 size;       // logical size; lies directly in front of the data
 };
+
+constexpr u16 kLocked = 1;
+constexpr u16 kEpochStep = 2;
 static_assert(sizeof(BlockHeader) == 16, "the header keeps the data 16-byte aligned");
 
 constexpr u64 kCapacityStep = 256;
@@ -75,7 +78,7 @@ int ommNewHdl(u32 size, int kind, unsigned char*** out) {
     std::free(master);
     return uerNoError(1000);
   }
-  header->kind = u32(kind);
+  header->kind = u16(kind);
   header->size = size;
   *master = dataOf(header);
   *out = master;
@@ -84,6 +87,7 @@ int ommNewHdl(u32 size, int kind, unsigned char*** out) {
 
 void ommDisposeHdl(unsigned char** handle) {
   if (!handle) return;
+  delete headerOf(*handle)->attachment;
   std::free(headerOf(*handle));
   std::free(handle);
 }
@@ -95,12 +99,20 @@ bool ommResizeCrossesStep(unsigned char** handle, u32 newSize) {
 }
 
 int ommResizeHdl(unsigned char** handle, u32 newSize) {
+  // Resized by someone other than the attachment's owner, the bytes may
+  // hold anything afterwards.
+  const int resized = ommResizeHdlKeepingAttachment(handle, newSize);
+  if (resized) ommSetHdlAttachment(handle, nullptr);
+  return resized;
+}
+
+int ommResizeHdlKeepingAttachment(unsigned char** handle, u32 newSize) {
   if (newSize > kommMaxHandleSize) return uerNoError(1000);
 
   BlockHeader* header = headerOf(*handle);
   const u32 oldSize = header->size;
   if (ommResizeCrossesStep(handle, newSize)) {
-    if (header->locked) return uerNoError(1004);
+    if (header->lockState & kLocked) return uerNoError(1004);
     const u64 newCapacity = capacityFor(newSize);
     void* moved;
     while (!(moved = gAllocator.reallocate(header, sizeof(BlockHeader) + newCapacity))) {
@@ -116,13 +128,37 @@ int ommResizeHdl(unsigned char** handle, u32 newSize) {
 }
 
 int ommSetHdlLock(unsigned char** handle, int lock) {
+  // A handle is locked to hand out a pointer to its bytes: a new epoch
+  // tells an attachment that they may have changed.
+  if (lock & 0xFF) headerOf(*handle)->lockState += kEpochStep;
+  return ommLockForReading(handle, lock);
+}
+
+int ommLockForReading(unsigned char** handle, int lock) {
   BlockHeader* header = headerOf(*handle);
-  const int previous = header->locked ? 1 : 0;
-  header->locked = (lock & 0xFF) != 0;
+  const int previous = header->lockState & kLocked;
+  header->lockState = u16((header->lockState & ~kLocked) | ((lock & 0xFF) ? kLocked : 0));
   return previous;
 }
 
-int ommGetHdlLock(unsigned char** handle) { return headerOf(*handle)->locked ? 1 : 0; }
+u32 ommGetHdlLockEpoch(unsigned char** handle) { return headerOf(*handle)->lockState / kEpochStep; }
+
+ommHdlAttachment* ommGetHdlAttachment(unsigned char** handle) {
+  return __atomic_load_n(&headerOf(*handle)->attachment, __ATOMIC_ACQUIRE);
+}
+
+void ommSetHdlAttachment(unsigned char** handle, ommHdlAttachment* attachment) {
+  ommHdlAttachment* const old = __atomic_exchange_n(&headerOf(*handle)->attachment, attachment, __ATOMIC_ACQ_REL);
+  if (old != attachment) delete old;
+}
+
+bool ommAttachIfNone(unsigned char** handle, ommHdlAttachment* attachment) {
+  ommHdlAttachment* none = nullptr;
+  return __atomic_compare_exchange_n(&headerOf(*handle)->attachment, &none, attachment, false, __ATOMIC_ACQ_REL,
+                                     __ATOMIC_ACQUIRE);
+}
+
+int ommGetHdlLock(unsigned char** handle) { return headerOf(*handle)->lockState & kLocked; }
 
 int ommNewPtr(u32 size, void** out) {
   *out = nullptr;

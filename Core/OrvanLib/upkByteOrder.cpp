@@ -11,6 +11,7 @@
 #include "ValueHelpers.h"
 #include "uerErrors.h"
 #include "upkItems.h"
+#include "upkPackIndex.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int convertBody(bool record, unsigned char* body, u32 size, const upkConversionP
 int upkSwap(unsigned char** pack, int toHost) {
   const u32 size = ommGetHdlSize(pack);
   if (size < kupkTypeWordSize) return uerNoError(1003);
+  upkIndexDrop(pack);
   CommHdlLock lock(pack);
   const u32 stored = upkLoadWord(*pack);
   const u32 type = toHost ? swap32(stored) : stored;

@@ -116,6 +116,13 @@ class upkItemWalker {
 
   u32 count() const { return word(0); }
   bool atEnd() const { return offset_ == size_; }
+  // Moves to the item header at `offset` (from the body's start, behind
+  // the count word); false, and no move, when it is not within the body.
+  bool seek(u32 offset) {
+    if (offset < 4 || offset > size_) return false;
+    offset_ = offset;
+    return true;
+  }
   // Reads the item at the current position and steps behind it. False, and
   // no step, when the item (its padding included) does not lie within the
   // body.
@@ -155,6 +162,7 @@ int upkFindIndex(unsigned char** pack, u32 index, bool record, upkItem* item);
 // resizes them to `newLength` bytes; *movedTo receives the offset at which
 // they now start. Grown bytes are zero. On failure (1000, 1004) the handle
 // is unchanged, so callers make room before they give anything up.
+// A pack's item index stays: the caller extends or drops it (upkPackIndex.h).
 int upkMoveToEndAndResize(unsigned char** handle, u32 offset, u32 length, u64 newLength, u32* movedTo);
 
 // A new handle holding the data of the item found in the pack.

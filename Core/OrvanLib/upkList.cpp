@@ -1,5 +1,7 @@
 // List packs: appending, inserting, reading and deleting items by position
-// (upkPack.h). An item at index n is reached by walking n items.
+// (upkPack.h). An item at index n is reached by walking n items, or in a
+// big pack through its item index, which an appended item extends
+// (upkPackIndex.h).
 
 #include "upkPack.h"
 
@@ -9,6 +11,7 @@
 #include "uerErrors.h"
 #include "uisString.h"
 #include "upkItems.h"
+#include "upkPackIndex.h"
 
 namespace {
 
@@ -37,6 +40,11 @@ int insertItem(unsigned char** pack, u32 index, u32 type, const void* data, u32 
   std::rotate(*pack + offset, *pack + at, *pack + ommGetHdlSize(pack));
   upkWriteItem(*pack + offset, false, 0, type, data, size);
   upkAddToCount(pack, 1);
+  if (offset == end) {
+    upkIndexNoteAppended(pack, end, offset - kupkTypeWordSize, 0);
+  } else {
+    upkIndexDrop(pack);
+  }
   return 1;
 }
 
@@ -105,6 +113,7 @@ int upkListAppendIsoStringList(unsigned char** pack, const uisString255* const* 
     at += u32(upkItemLength(false, size));
   }
   upkAddToCount(pack, int(count));
+  upkIndexDrop(pack);
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // Packs: creating and inspecting whole packs, and the item walk, lookups and
-// resizing that every pack function shares (upkItems.h). The layout is
-// described in doc/pack_format.md.
+// resizing that every pack function shares (upkItems.h). Lookups in a big
+// pack go through its item index (upkPackIndex.h). The layout is described
+// in doc/pack_format.md.
 
 #include "upkPack.h"
 
@@ -8,9 +9,11 @@
 #include <iterator>
 
 #include "CXString.h"
+#include "ommMemoryInternal.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
 #include "upkItems.h"
+#include "upkPackIndex.h"
 
 const upkTypeRule* upkFindTypeRule(u32 type) {
   const auto rule = std::find_if(std::begin(kupkTypeRules), std::end(kupkTypeRules),
@@ -52,6 +55,8 @@ bool upkIsPack(unsigned char** pack, u32 type) {
 
 int upkFindKey(unsigned char** pack, u32 key, upkItem* item) {
   if (!upkIsPack(pack, kupkRecordType)) return -1;
+  const int indexed = upkIndexFindKey(pack, key, item);
+  if (indexed >= 0) return indexed;
   upkItemWalker walker(*pack + kupkTypeWordSize, ommGetHdlSize(pack) - kupkTypeWordSize, true);
   for (u32 i = walker.count(); i > 0; --i) {
     if (!walker.next(item)) {
@@ -73,6 +78,7 @@ int upkFindIndex(unsigned char** pack, u32 index, bool record, upkItem* item) {
   if (!upkIsPack(pack, record ? kupkRecordType : kupkListType)) return 0;
   upkItemWalker walker(*pack + kupkTypeWordSize, ommGetHdlSize(pack) - kupkTypeWordSize, record);
   if (index >= walker.count()) return uerNoError(1003);
+  if (upkIndexFindPosition(pack, index, record, item) > 0) return 1;
   for (u32 i = 0; i <= index; ++i) {
     if (!walker.next(item)) return uerNoError(1003);
   }
@@ -84,7 +90,7 @@ int upkMoveToEndAndResize(unsigned char** handle, u32 offset, u32 length, u64 ne
   const u64 newSize = u64(size) - length + newLength;
   if (newSize > kommMaxHandleSize) return uerNoError(1000);
   std::rotate(*handle + offset, *handle + offset + length, *handle + size);
-  if (!ommResizeHdl(handle, u32(newSize))) {
+  if (!ommResizeHdlKeepingAttachment(handle, u32(newSize))) {
     std::rotate(*handle + offset, *handle + size - length, *handle + size);
     return 0;
   }
@@ -92,17 +98,37 @@ int upkMoveToEndAndResize(unsigned char** handle, u32 offset, u32 length, u64 ne
   return 1;
 }
 
+namespace {
+
+// Locks a pack while an item's bytes are copied out of it, as CommHdlLock
+// does, but through ommLockForReading: nothing is written, so the pack's
+// index stays in step.
+class CReadLock {
+ public:
+  explicit CReadLock(unsigned char** pack) : pack_(pack), wasLocked_(ommLockForReading(pack, 1)) {}
+  ~CReadLock() { ommLockForReading(pack_, wasLocked_); }
+  CReadLock(const CReadLock&) = delete;
+  CReadLock& operator=(const CReadLock&) = delete;
+
+ private:
+  unsigned char** pack_;
+  int wasLocked_;
+};
+
+}  // namespace
+
 int upkCopyItemData(unsigned char** pack, const upkItem& item, unsigned char*** out) {
-  CommHdlLock lock(pack);
+  CReadLock lock(pack);
   return ummNewHdlFromPtr(item.data, item.size, out);
 }
 
 int upkCopyItemBlock(unsigned char** pack, const upkItem& item, unsigned char*** out) {
-  CommHdlLock lock(pack);
+  CReadLock lock(pack);
   return upkNewFromPtr(item.type, item.data, item.size, out);
 }
 
 int upkRemoveItem(unsigned char** pack, const upkItem& item) {
+  upkIndexDrop(pack);
   u32 movedTo = 0;
   if (!upkMoveToEndAndResize(pack, kupkTypeWordSize + item.offset, item.length, 0, &movedTo)) return 0;
   upkAddToCount(pack, -1);

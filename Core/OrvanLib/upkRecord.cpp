@@ -1,5 +1,6 @@
 // Record packs: storing, finding, copying out and deleting items by key
-// (upkPack.h). Lookups walk the items from the first; no index is kept.
+// (upkPack.h). Lookups walk the items from the first, or in a big pack use
+// its item index, which an added item extends (upkPackIndex.h).
 
 #include "upkPack.h"
 
@@ -7,6 +8,7 @@
 
 #include "uerErrors.h"
 #include "upkItems.h"
+#include "upkPackIndex.h"
 
 namespace {
 
@@ -24,13 +26,19 @@ int putItem(unsigned char** pack, u32 key, u32 type, const void* data, u32 size)
   }
   // A put may move a locked pack.
   const int wasLocked = ommSetHdlLock(pack, 0);
+  const u32 sizeBefore = ommGetHdlSize(pack);
+  // An item that moves to the end moves those behind it.
+  if (found) upkIndexDrop(pack);
   u32 at = 0;
   const int resized = found ? upkMoveToEndAndResize(pack, oldOffset, old.length, upkItemLength(true, size), &at)
                             : upkMoveToEndAndResize(pack, ommGetHdlSize(pack), 0, upkItemLength(true, size), &at);
   ommSetHdlLock(pack, wasLocked);
   if (!resized) return 0;
   upkWriteItem(*pack + at, true, key, type, data, size);
-  if (!found) upkAddToCount(pack, 1);
+  if (!found) {
+    upkAddToCount(pack, 1);
+    upkIndexNoteAppended(pack, sizeBefore, at - kupkTypeWordSize, key);
+  }
   return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "uerErrors.h"
 #include "upkItems.h"
+#include "upkPackIndex.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ int upkRepair(unsigned char** pack, unsigned char* changed) {
   if (changed) *changed = 0;
   const u32 size = ommGetHdlSize(pack);
   if (size < kupkTypeWordSize) return uerNoError(1003);
+  upkIndexDrop(pack);
   CommHdlLock lock(pack);
   const u32 type = upkLoadWord(*pack);
   unsigned char* data = *pack + kupkTypeWordSize;

@@ -175,6 +175,25 @@ TEST_F(ConfigFileLoading, ListsAreReadWholeOrNotAtAll) {
   EXPECT_EQ("/a,", list(kprefRestrictedAssetFoldersKey));  // up to the entry in another namespace
 }
 
+// What a program set before the first load keeps its value, against the
+// defaults and against the file; the rest is loaded as ever, and after the
+// load the file's values are stored again when it is read anew.
+TEST_F(ConfigFileLoading, PreferencesSetBeforeTheFirstLoadKeepTheirValues) {
+  writeConfig("<Threads>9</Threads><PortNumber>8000</PortNumber>");
+  ASSERT_EQ(1, prefs.setPrefInteger(CPrefs::findPredefined("JournalGranularity")->key, 0));
+  ASSERT_EQ(1, prefs.setPrefInteger(CPrefs::findPredefined("Threads")->key, 7));
+  ASSERT_EQ(1, loadConfigFile());
+  EXPECT_EQ(0u, integer("JournalGranularity"));
+  EXPECT_EQ(7u, integer("Threads"));
+  EXPECT_EQ(8000u, integer("PortNumber"));
+  EXPECT_EQ("velmora", utf8Of(CCommonPreferences::getAdministrator()));
+
+  configForgetLoaded();
+  ASSERT_EQ(1, loadConfigFile());
+  EXPECT_EQ(10u, integer("JournalGranularity"));
+  EXPECT_EQ(9u, integer("Threads"));
+}
+
 TEST_F(ConfigFileLoading, LoadingRunsOnceAndAlwaysAnnouncesItself) {
   EXPECT_EQ(0, loadConfigFile());  // no file
   EXPECT_EQ(1, loadedMessages);

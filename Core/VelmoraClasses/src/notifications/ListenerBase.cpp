@@ -66,9 +66,12 @@ int CListenerAdapterBase::leaveEach(CStdSet<Source>* sources) {
   typename CStdSet<Source>::CIterator it;
   sources->iterator(&it);
   Source source{};
-  while (succeeded && it.next(&source)) {
-    succeeded = withdraw(source);
-    if (succeeded) letGo(source);
+  while (it.next(&source)) {
+    succeeded = succeeded && withdraw(source);
+    // Forgotten below whether withdrawn or not, so the adapter's reference
+    // goes back now or never; a source left out keeps the adapter
+    // registered.
+    letGo(source);
   }
   sources->clear();
   return succeeded;
@@ -112,16 +115,25 @@ int CListenerAdapterBase::unregisterFrom(tUpdateRegistrationFunction unregisterF
 }
 
 int CListenerAdapterBase::unregisterAll() {
+  // After a failure the later sets are not asked, but the adapter's
+  // references on their sources go back all the same.
+  const auto giveBack = []<class Source>(CStdSet<Source>* sources) {
+    typename CStdSet<Source>::CIterator it;
+    sources->iterator(&it);
+    Source source{};
+    while (it.next(&source)) letGo(source);
+    sources->clear();
+  };
   int succeeded = leaveEach(&m_componentSources);
   if (succeeded) {
     succeeded = leaveEach(&m_objectSources);
   } else {
-    m_objectSources.clear();
+    giveBack(&m_objectSources);
   }
   if (succeeded) {
     succeeded = leaveEach(&m_functionSources);
   } else {
-    m_functionSources.clear();
+    giveBack(&m_functionSources);
   }
   makeOwnerSafeToFire(0);
   return succeeded;

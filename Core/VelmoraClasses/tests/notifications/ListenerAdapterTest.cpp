@@ -218,11 +218,24 @@ TEST(ListenerAdapter, AnOwnerReleasedDuringAnEventIsFinalisedWhenTheEventEnds) {
   object->Release();
 }
 
-TEST(ListenerAdapter, UnregisterAllStopsAtAFailingSourceAndLetsTheOwnerGo) {
+// A source object that logs "source final" when its last reference goes.
+class CFinalLoggingOwner : public CTestOwner {
+ public:
+  explicit CFinalLoggingOwner(tEventLog* log) : CObjectHeap("FinalLoggingOwner"), m_log(log) {}
+  void OnFinalRelease() override {
+    m_log->push_back("source final");
+    CTestOwner::OnFinalRelease();
+  }
+
+ private:
+  tEventLog* m_log;
+};
+
+TEST(ListenerAdapter, UnregisterAllStopsAtAFailingSourceGivesEveryReferenceBackAndLetsTheOwnerGo) {
   tEventLog log;
   CTestComponentSource failing;
   failing.failUnregistration = true;
-  CTestOwner* const object = new CTestOwner;
+  CTestOwner* const object = new CFinalLoggingOwner(&log);
   CWatcher* const watcher = new CWatcher(&log);
   ASSERT_EQ(1, watcher->closing().registerTo(&failing));
   ASSERT_EQ(1, watcher->closing().registerTo(static_cast<CUpdateSourceBase*>(object)));
@@ -237,11 +250,11 @@ TEST(ListenerAdapter, UnregisterAllStopsAtAFailingSourceAndLetsTheOwnerGo) {
   EXPECT_EQ(1, watcher->closing().unregisterFrom(static_cast<CUpdateSourceBase*>(object)));
   watcher->Release();
   EXPECT_EQ((tEventLog{"final"}), log);
-  // Sources left out keep the adapter's references on them, which nothing
-  // gives back any more; the test gives back the object's for it.
-  EXPECT_EQ(1u, failing.held());
+  // The failing source and the skipped one got the adapter's references
+  // back: the test's own reference on the object is its last.
+  EXPECT_EQ(0u, failing.held());
   object->Release();
-  object->Release();
+  EXPECT_EQ((tEventLog{"final", "source final"}), log);
 }
 
 TEST(ListenerAdapter, AnOwnerWithoutHeapDestroyedWhileASourceKeepsItsAdapterHearsNothingLate) {

@@ -306,7 +306,12 @@ int CVleDatabaseObject::setDatabaseProperties(IPack* properties) {
   CInterfacePtr<IProgress> progress;
   if (uscGetCurrentProgress(&progress)) progress->init(dbeModuleString(kdbeStrChangingCatalogSettings), 0, 1);
   CDatabasePropertiesWrite write(this, m_physicalFile, properties);
-  return write.rename() && write.readStored() && write.copyDescriptions() && write.applyAssetLocation() &&
-         write.applyMirroring() && write.applyUniqueNames() && write.applyJournaling() &&
-         write.applyLayouts(progress) && write.store();
+  // The stored properties are read, changed and stored under one write
+  // lock (the steps take it again freely), so that a concurrent write of
+  // other keys is not lost.
+  if (!writeLock()) return 0;
+  const int written = write.rename() && write.readStored() && write.copyDescriptions() && write.applyAssetLocation() &&
+                      write.applyMirroring() && write.applyUniqueNames() && write.applyJournaling() &&
+                      write.applyLayouts(progress) && write.store();
+  return writeUnlock(written, __FILE__, __LINE__) && written;
 }

@@ -158,6 +158,7 @@ int CPhysicalFile::createTemp() {
 
 int CPhysicalFile::close(int markNeedsRepair) {
   if (m_closed) return 1;
+  endBackupBeforeClose();
   int result = cleanupAfterBackup();
   emptyIDListPool();
   if (m_cache) {

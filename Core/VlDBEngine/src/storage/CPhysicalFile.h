@@ -297,7 +297,10 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // caller holds no lock of the file (start takes the read lock; finish
   // takes it anew for every page). A second start while one runs fails with
   // 8061 and leaves the running backup alone. A close waits for a running
-  // backup to finish.
+  // backup to finish while it copies pages; one that copies none for
+  // kStalledBackupMs (started and never finished) is abandoned, which the
+  // system log records, and its finish then fails with 8068.
+  static constexpr unsigned kStalledBackupMs = 2000;
   int startFullBackup(IFileRef* destination, IProgress* progress);
   // Copies the pages not copied yet and ends the backup; `destination` is
   // not used. A cancellation (asked of the progress object every half
@@ -397,6 +400,9 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   int startBitmap(u32 total, u32 headerPages);
   // Ends a running backup: the stream, bitmap and buffer go.
   void endFullBackup();
+  // For a close: waits while a running backup copies pages and abandons
+  // it once it stalls (see startFullBackup).
+  void endBackupBeforeClose();
   int prepareLogicalFilesForBackup(int maxLogicalFile);
   // Deletes the prepared logical files never handed out (close of a
   // backup-kind file).
@@ -454,6 +460,10 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   std::vector<u8> m_backupBuffer;
   // The error of the first copy that failed: the image lacks that page.
   unsigned m_backupCopyError = 0;
+  // Set when a close abandoned the backup, until the next start.
+  int m_backupAbandoned = 0;
+  // Pages copied into images, counted so that a close sees a backup move.
+  std::atomic<u32> m_backupCopies{0};
 
   // The table of a backup-kind file's logical files, by number.
   std::vector<CLogFilesBackupEntry> m_backupEntries;

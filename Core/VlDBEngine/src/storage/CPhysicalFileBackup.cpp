@@ -8,6 +8,8 @@
 // the page cache.
 
 #include <bit>
+#include <chrono>
+#include <string>
 #include <new>
 
 #include "CCthLockGuard.h"
@@ -15,7 +17,9 @@
 #include "storage/CLogicalFile.h"
 #include "storage/CPhysicalFile.h"
 #include "storage/CReportClock.h"
+#include "CCthThread.h"
 #include "CXString.h"
+#include "common/EngineEvents.h"
 #include "common/EngineStrings.h"
 #include "IDatabase.h"
 #include "IFileRef.h"
@@ -28,6 +32,9 @@
 namespace {
 
 typedef CCthLockGuard<CCommonSimpleLock> tGuard;
+
+// How often a close looks at a running backup.
+constexpr unsigned kBackupPollMs = 5;
 
 u8 pageBit(u32 page) { return u8(0x80 >> (page % 8)); }
 
@@ -52,6 +59,7 @@ int CPhysicalFile::copyPageToBackupLocked(u32 page) {
   // Done also when the copy fails: the backup reports the failure once and
   // does not try the page again.
   m_backupBitmap[page / 8] |= pageBit(page);
+  ++m_backupCopies;
   const int copied = m_paged.readPage(page, m_backupBuffer.data()) &&
                      !comFailed(m_backupStream->setPos(u64(page) * kPageSize)) &&
                      !comFailed(m_backupStream->write(m_backupBuffer.data(), kPageSize));
@@ -94,8 +102,35 @@ int CPhysicalFile::startBitmap(u32 total, u32 headerPages) {
   for (u32 page = 0; page < headerPages && page < total; ++page) m_backupBitmap[page / 8] |= pageBit(page);
   m_backupTotal = total;
   m_backupCursor = 0;
+  m_backupAbandoned = 0;
   m_backupRunning = 1;
   return 1;
+}
+
+void CPhysicalFile::endBackupBeforeClose() {
+  typedef std::chrono::steady_clock tClock;
+  u32 seen = m_backupCopies;
+  tClock::time_point moved = tClock::now();
+  while (m_backupRunning) {
+    if (m_backupCopies != seen) {
+      seen = m_backupCopies;
+      moved = tClock::now();
+    } else if (tClock::now() - moved >= std::chrono::milliseconds(kStalledBackupMs)) {
+      break;
+    }
+    CCthThread::sleepMilliSecs(kBackupPollMs);
+  }
+  if (!m_backupRunning) return;
+  CXString name;
+  getDatabaseName(&name);
+  const std::string why =
+      " was abandoned at close: it copied no page for " + std::to_string(kStalledBackupMs / 1000) + " seconds";
+  dbeReportFailedWrite(CXString("The full backup of ") + name + why.c_str());
+  {
+    tGuard guard(m_backupLock);
+    m_backupAbandoned = 1;
+  }
+  endFullBackup();
 }
 
 int CPhysicalFile::startFullBackup(IFileRef* destination, IProgress* progress) {
@@ -182,7 +217,8 @@ int CPhysicalFile::finishFullBackup(IFileRef*, IProgress* progress) {
   unsigned copyError = 0;
   {
     tGuard guard(m_backupLock);
-    copyError = m_backupCopyError;
+    copyError = m_backupCopyError ? m_backupCopyError : m_backupAbandoned ? unsigned(kdbeErrInterrupted) : 0;
+    m_backupAbandoned = 0;
   }
   endFullBackup();
   if (result && copyError) return uerNoError(copyError);

@@ -306,6 +306,10 @@ int CPhysicalFile::getTempFileIDList(IIDList** out) {
 
 void CPhysicalFile::recycleFileIDList(COrvanTarget* list) {
   if (!m_poolLock.lock()) {
+    // Without the pool the list is destroyed instead; barred first, its
+    // final release cannot hand it back here again.
+    const tFileIDListClass& listClass = fileIDListClass();
+    if (listClass.preventRecycling) listClass.preventRecycling(list);
     list->OnFinalRelease();
     return;
   }

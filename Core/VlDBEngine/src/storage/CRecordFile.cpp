@@ -264,9 +264,11 @@ int CRecordFile::getIDs(int start, int count, int* ids, int* got) {
 }
 
 int CRecordFile::hasID(int id, int* exists, int* indexPosition) {
+  // A null position means the caller only asks whether the ID is there.
   u32 key = 0, position = 0;
-  int found = 0;
-  return findGreaterEqual(kdrfRecordIDIndex, u32(id), &found, exists, indexPosition, &key, &position);
+  int found = 0, unwantedPosition = 0;
+  return findGreaterEqual(kdrfRecordIDIndex, u32(id), &found, exists, indexPosition ? indexPosition : &unwantedPosition,
+                          &key, &position);
 }
 
 int CRecordFile::countFreeBytes(unsigned long long* bytes) {

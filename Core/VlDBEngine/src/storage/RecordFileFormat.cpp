@@ -157,6 +157,17 @@ int readRecord(drfRecFile5Rec* file, const drfEntry5Rec& entry, IPack** out) {
   return 1;
 }
 
+// Whether the bytes of a valid used entry still match its checksum.
+int recordIntact(drfRecFile5Rec* file, const drfEntry5Rec& entry, int* intact) {
+  std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[entry.dataLength + 1]);
+  if (!data) return uerNoError(kdbeErrOutOfMemory);
+  if (!readBytes(file->logicalFile, data.get(), u64(entry.position) * file->unit + kdrfEntryBytes, entry.dataLength)) {
+    return 0;
+  }
+  *intact = checksumOf(data.get(), entry.dataLength) == entry.checksum;
+  return 1;
+}
+
 // The pack's bytes in the file's order, lent for the life of the object.
 class CStoredBytes {
  public:
@@ -619,9 +630,15 @@ int drfCompactRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress*
     if (!nextValidEntry(file, source, &source, &entry)) return DRF_DAMAGED(file);
     if (source >= header.length) break;
     source += blockUnits(file, entry.dataLength);
-    int stored = 0;
-    if (!(entry.flags & kdrfFlagFree) && !isStored(file, entry.recordID, &stored)) return DRF_DAMAGED(file);
-    if (!(entry.flags & kdrfFlagFree) && !stored) {
+    // A block whose bytes no longer match its checksum is left out, as
+    // repair leaves it out: kept, it would come back as a record that
+    // every read refuses.
+    int stored = 0, intact = 0;
+    if (!(entry.flags & kdrfFlagFree) &&
+        (!isStored(file, entry.recordID, &stored) || (!stored && !recordIntact(file, entry, &intact)))) {
+      return DRF_DAMAGED(file);
+    }
+    if (!(entry.flags & kdrfFlagFree) && !stored && intact) {
       const u64 units = blockUnits(file, entry.dataLength);
       if ((entry.position != target && !moveBlock(file, &entry, target)) ||
           !file->owner->addEntry(kdrfRecordIDIndex, entry.recordID, u32(target))) {

@@ -33,7 +33,7 @@ CCommonTable::CCommonTable(CCommonDatabase* database, IMasterTable* master)
 
 CCommonTable::~CCommonTable() = default;
 
-// ---- Slots whose work is not built yet
+// ---- Slots only a concrete table can serve (CVleTable overrides both)
 
 int CCommonTable::getRecord(int, IIDList*, IRecord**) { return tableNotImplemented(); }
 int CCommonTable::adjustDateValues(IRecord*, int) { return tableNotImplemented(); }

@@ -266,13 +266,16 @@ int CCommonTable::setGlobalAdditionalProperties_func_alreadyLocked(IPack* proper
 
 int CCommonTable::getAllFieldDefinitions(unsigned language, IPack** definitions) {
   *definitions = nullptr;
-  if (!cachedFieldDefinitions(language, definitions)) return 0;
-  if (*definitions) return 1;
-  CInterfacePtr<IPack> built;
-  if (!underReadLock([&] { return buildFieldDefinitions(language, &built) && cacheFieldDefinitions(language, built); })) {
+  // The cache is consulted under the read lock too, so a closed table
+  // answers as closed rather than from what it knew while open.
+  CInterfacePtr<IPack> found;
+  if (!underReadLock([&] {
+        return cachedFieldDefinitions(language, &found) &&
+               (found || (buildFieldDefinitions(language, &found) && cacheFieldDefinitions(language, found)));
+      })) {
     return 0;
   }
-  *definitions = built.detach();
+  *definitions = found.detach();
   return 1;
 }
 

@@ -2,10 +2,15 @@
 
 #include "tables/ProblemLog.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "CInterfacePtr.h"
 #include "CStringUtils.h"
+#include "common/EngineEvents.h"
 #include "IUserInfo.h"
 #include "oiuTime.h"
 #include "ospAppFolders.h"
@@ -35,7 +40,10 @@ CXString userText() {
 }  // namespace
 
 CProblemLog::CProblemLog(const char* fileName, const char* folder) : fileName_(fileName) {
-  if (folder) path_ = std::string(folder) + "/" + fileName;
+  if (folder) {
+    folder_ = folder;
+    path_ = folder_ + "/" + fileName;
+  }
 }
 
 CXString CProblemLog::line(double start, std::initializer_list<CXString> fields) {
@@ -50,11 +58,33 @@ CXString CProblemLog::line(double start, std::initializer_list<CXString> fields)
 
 void CProblemLog::append(const CXString& text) {
   if (!lock_.lock()) return;
-  if (path_.empty()) path_ = std::string(ospGetLogsDir()) + "/" + fileName_;
-  if (FILE* file = std::fopen(path_.c_str(), "a+")) {
+  if (path_.empty()) {
+    // The application-data folder (var) is made when asked for; the logs
+    // folder in it is made below.
+    ospGetAppDataDir();
+    folder_ = ospGetLogsDir();
+    path_ = folder_ + "/" + fileName_;
+  }
+  FILE* file = std::fopen(path_.c_str(), "a+");
+  if (!file && errno == ENOENT && !folder_.empty()) {
+    // The logs may name users and queries: only the server's own user
+    // reads them.
+    mkdir(folder_.c_str(), 0700);
+    file = std::fopen(path_.c_str(), "a+");
+  }
+  int written = 0;
+  int error = errno;
+  if (file) {
     const char* bytes = text.getCharBuf();
-    std::fprintf(file, "%s\n", bytes ? bytes : "");
-    std::fclose(file);
+    written = std::fprintf(file, "%s\n", bytes ? bytes : "") >= 0;
+    error = errno;
+    written = std::fclose(file) == 0 && written;
+    if (!written && !error) error = errno;
+  }
+  if (!written && !reported_) {
+    reported_ = true;
+    const std::string why = "Cannot write the log " + path_ + ": " + std::strerror(error);
+    dbeReportFailedWrite(CXString(why.c_str()));
   }
   lock_.unlock();
 }

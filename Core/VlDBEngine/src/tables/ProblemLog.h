@@ -25,14 +25,17 @@ class CProblemLog {
   // The line of an operation that started at `start` (seconds of
   // oiuCurrentPreciseTime) with its own `fields`.
   static CXString line(double start, std::initializer_list<CXString> fields);
-  // Appends `line` and a line feed; a file that cannot be opened is
-  // skipped.
+  // Appends `line` and a line feed. A missing folder is made (mode 0700)
+  // on the way; a line that cannot be written is lost, and the first such
+  // loss of the log is reported in the system log (event 286).
   void append(const CXString& line);
 
  private:
   CCthSimpleLock lock_;
   const char* fileName_;
+  std::string folder_;
   std::string path_;
+  bool reported_ = false;
 };
 
 #endif  // PROBLEM_LOG_H

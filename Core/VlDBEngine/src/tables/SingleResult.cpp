@@ -24,7 +24,6 @@
 #include "schema/TableIndexFiles.h"
 #include "tables/ThreadDeadline.h"
 #include "common/VlDBEngineErrors.h"
-#include "comsComponentsFactory.h"
 #include "dkwCategoryTree.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
@@ -779,14 +778,10 @@ int CSingleResult::forEachChunk(int first, int last, int chunk, Visit&& visit) {
 
 int CSingleResult::mergeRun(int first, int last, int chunk, int sortState, IIDList* list) {
   CInterfacePtr<IIDListExtension> extension;
-  if (comFailed(list->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&extension)))) extension = nullptr;
-  // A list without bulk moves (an in-memory one) takes each chunk as a list.
-  return forEachChunk(first, last, chunk, [&](int* ids, int count) {
-    CInterfacePtr<IIDList> run;
-    const int merged = extension ? ok(extension->mergeBuffer(ids, count, sortState))
-                                 : ok(createMemIDListInstanceFromIDs(ids, count, &run)) && ok(list->merge(run));
-    return merged && checkTimeLimit();
-  });
+  return queryPart(list, IID_IIDListExtension, &extension) &&
+         forEachChunk(first, last, chunk, [&](int* ids, int count) {
+           return ok(extension->mergeBuffer(ids, count, sortState)) && checkTimeLimit();
+         });
 }
 
 int CSingleResult::subtractRun(int first, int last, int chunk, IIDList* list) {

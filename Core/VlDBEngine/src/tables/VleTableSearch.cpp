@@ -57,6 +57,11 @@ int readIDs(IIDList* list, std::vector<int>* ids) {
   return 1;
 }
 
+int hasBulkSetOperations(IIDList* list) {
+  CInterfacePtr<IIDListExtension> extension;
+  return !comFailed(list->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&extension))) && extension;
+}
+
 // The caller's list restricted to (in) or extended by (extend) `working`.
 int combine(IIDList* list, IIDList* working, CVleTable::tQueryMode mode) {
   return ok(mode == CVleTable::kQueryIn ? list->intersect(working) : list->merge(working));
@@ -169,6 +174,15 @@ int CVleTable::newTempList(IIDList** list) {
 }
 
 int CVleTable::searchHelper(IQuery* query, IIDList* list, tQueryMode mode) {
+  if (list && !hasBulkSetOperations(list)) {
+    // The walk folds conditions in with the bulk intersections of
+    // IIDListExtension, which a list the caller made in memory lacks: the
+    // query is searched into a temporary list, whose result then reaches
+    // the caller's list as `mode` says.
+    CInterfacePtr<IIDList> working;
+    return newTempList(&working) && searchHelper(query, working, kQueryNew) &&
+           (mode == kQueryNew ? ok(list->copyFrom(working)) : combine(list, working, mode));
+  }
   const CSearchNesting nesting;
   if (!nesting.withinBound()) return 0;
   if (!query || !list) return uerNoError(kdbeErrOutOfRange);

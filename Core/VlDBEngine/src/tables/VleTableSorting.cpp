@@ -6,6 +6,7 @@
 
 #include "tables/VleTable.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "CCatalog.h"
@@ -95,13 +96,15 @@ int subtractIndexIDs(Index* index, IIDList* list) {
   return ok(extension->endSubtract()) && done;
 }
 
-// One sort: `ids` (n of the table's `all` records) by the field's index of
-// `type` into `target`; `withoutValue` starts as a copy of the IDs.
+// One sort: `ids` (n of the table's `all` records; `whole` when they are
+// all of them) by the field's index of `type` into `target`;
+// `withoutValue` starts as a copy of the IDs.
 struct tSortJob {
   CTableIndexFiles* files;
   IIDList* ids;
   int n;
   int all;
+  int whole;
   unsigned field;
   unsigned language;
   tSortIndexType type;
@@ -127,7 +130,7 @@ int copySortEntries(const tSortJob& job) {
     return 0;
   }
   if (!found) return uerNoError(kdbeErrNoSortIndex);
-  const int whole = job.n == job.all;
+  const int whole = job.whole;
   CInterfacePtr<IAdvancedIndex> trimmable;
   if (!whole && comFailed(job.target->QueryInterface(IID_IAdvancedIndex, reinterpret_cast<void**>(&trimmable)))) {
     trimmable = nullptr;
@@ -152,6 +155,32 @@ int copySortEntries(const tSortJob& job) {
     default:
       return uerNoError(kdbeErrOutOfRange);
   }
+}
+
+// Whether `ids` holds the same IDs as the table, whose count it has: both
+// are read in order, a piece at a time, through `readTable` (getIDs of the
+// table). A list in another order counts as different, which only costs
+// the sort its whole-index copy.
+template <class ReadTable>
+int holdsTheTableIDs(IIDList* ids, int count, ReadTable readTable, int* same) {
+  std::vector<int> listed(kSubtractChunk), own(kSubtractChunk);
+  *same = 1;
+  for (int position = 0; *same && position < count; position += kSubtractChunk) {
+    int got = kSubtractChunk, ownGot = kSubtractChunk;
+    if (!ok(ids->getIDs(position, kSubtractChunk, listed.data(), &got)) ||
+        !readTable(position, kSubtractChunk, own.data(), &ownGot)) {
+      return 0;
+    }
+    *same = got == ownGot && got > 0 && std::equal(listed.begin(), listed.begin() + got, own.begin());
+  }
+  return 1;
+}
+
+// Whether `ids` is the ID list of `table` itself.
+int isIDListOf(CVleTable* table, IIDList* ids) {
+  CInterfacePtr<IIDList> own;
+  return !comFailed(table->ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&own))) &&
+         static_cast<IIDList*>(own) == ids;
 }
 
 int isSortIndexType(tSortIndexType type) { return type >= kSortIndexUnsigned32 && type <= kSortIndexSigned64; }
@@ -202,8 +231,20 @@ int CVleTable::sortIDs(IIDList* ids, unsigned fieldID, tSortIndexType type, IUnk
   *withoutValue = nullptr;
   if (!readLock()) return 0;
   CInterfacePtr<IIDList> result;
-  tSortJob job{m_indexFiles.get(), ids, 0, 0, fieldID, 0, type, target, nullptr};
+  tSortJob job{m_indexFiles.get(), ids, 0, 0, 0, fieldID, 0, type, target, nullptr};
   int sorted = checkState() && logicalFilesOpen() && ok(ids->countIDs(&job.n)) && countIDs_alreadyLocked(&job.all);
+  // A list of as many IDs as the table has records is all of them only
+  // when it is the table itself or holds the same IDs; any other list is
+  // sorted as a part, whatever its length.
+  if (sorted && job.n == job.all) {
+    job.whole = isIDListOf(this, ids);
+    sorted = job.whole || holdsTheTableIDs(
+                              ids, job.n,
+                              [&](int start, int most, int* out, int* got) {
+                                return getIDs_alreadyLocked(start, most, out, got);
+                              },
+                              &job.whole);
+  }
   if (sorted && !isSortIndexType(type)) sorted = uerNoError(kdbeErrOutOfRange);
   if (sorted && !target) sorted = uerNoError(kdbeErrNoInterface);
   sorted = sorted && (type != kSortIndexString || sortLanguage(fieldID, &job.language)) &&

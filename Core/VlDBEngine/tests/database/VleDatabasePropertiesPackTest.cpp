@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -420,6 +424,55 @@ TEST_F(VleDatabasePropertiesPackTest, AReadOnlyCatalogChangesNothing) {
 TEST_F(VleDatabasePropertiesPackTest, WritingNeedsAPack) {
   EXPECT_EQ(0, write(nullptr));
   EXPECT_EQ(unsigned(kdbeErrBadArgument), lastError);
+}
+
+// A user context whose next catalog-permission question first runs `pause`:
+// a write asks it between reading the stored properties and storing them.
+class PausingUserContext : public FakeUserContext {
+ public:
+  using FakeUserContext::FakeUserContext;
+  tResultCode hasPermission(const CXString& permission, const CXString& catalog, int* granted) override {
+    if (pause) std::exchange(pause, nullptr)();
+    return FakeUserContext::hasPermission(permission, catalog, granted);
+  }
+  using FakeUserContext::hasPermission;
+
+  std::function<void()> pause;
+};
+
+// A second writer given the chance to store while a first one is between
+// its read and its store either waits for it or is read by it: both
+// changes stay.
+TEST_F(VleDatabasePropertiesPackTest, TwoConcurrentWritesOfDifferentKeysKeepBoth) {
+  PausingUserContext pausing{kUser};
+  FakeUserInfo pausingUser;
+  pausingUser.setIUserContext(&pausing);
+  std::thread other;
+  std::atomic<bool> otherDone{false};
+  int otherWritten = 0;
+  pausing.pause = [&] {
+    other = std::thread([&] {
+      CInterfacePtr<IPack> pack = recPack();
+      pack->putLong("KCUn"_4cc, 1);
+      otherWritten = database->setDatabaseProperties(pack);
+      otherDone = true;
+    });
+    for (int waited = 0; !otherDone && waited < 300; waited += 10) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  {
+    SessionScope session(&pausingUser);
+    CInterfacePtr<IPack> pack = recPack();
+    pack->putPack("Desc"_4cc, textPack(0, "mine"));
+    EXPECT_EQ(1, write(pack)) << lastError;
+  }
+  ASSERT_TRUE(other.joinable());
+  other.join();
+  EXPECT_EQ(1, otherWritten);
+  CInterfacePtr<IPack> properties = stored();
+  EXPECT_EQ("mine", stringOf(packOf(properties, "Desc"_4cc), 0));
+  EXPECT_TRUE(hasKey(properties, "UKWN"_4cc));
 }
 
 // A failing step ends the write: what was applied before it stays, and the

@@ -4,6 +4,7 @@
 // logical files; compress and repair, also while other threads recycle the
 // cache's buffers.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "common/VlDBEngineErrors.h"
+#include "oslSystemLog.h"
 #include "uerErrors.h"
 
 namespace {
@@ -199,6 +201,37 @@ TEST_F(Maintenance, ACloseWaitsForARunningBackup) {
   closer.join();
   EXPECT_TRUE(closed);
   EXPECT_TRUE(imageOf(atStart) == fileBytes(folder.path("Image.vkf")));
+}
+
+// A backup started and never finished copies nothing: a close gives it
+// the stall time, abandons it with a line in the system log and returns;
+// its finish then fails, and the reopened catalog backs up again.
+TEST_F(Maintenance, ACloseAbandonsABackupThatCopiesNothingAndALaterBackupWorks) {
+  int lf = 0;
+  tPhysicalFile file = catalogWithData(5, 7, &lf);
+  const std::string log = folder.path("events.log");
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(1, oslLogToFileDes(unsigned(fd)));
+  ASSERT_EQ(1, file->startFullBackup(newDestination("Abandoned.vkf"), nullptr));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(1, file->close(0)) << takeError();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  oslLogToFileDes(0xFFFF);  // not a descriptor: back to the system log
+  EXPECT_GE(waited, std::chrono::milliseconds(CPhysicalFile::kStalledBackupMs));
+  EXPECT_LT(waited, std::chrono::milliseconds(CPhysicalFile::kStalledBackupMs + 5000));
+  EXPECT_EQ(0, file->isFullBackupInProgress());
+  EXPECT_NE(std::string::npos, fileBytes(log).find("was abandoned at close")) << fileBytes(log);
+  EXPECT_EQ(0, file->finishFullBackup(nullptr, nullptr));
+  EXPECT_EQ(unsigned(kdbeErrInterrupted), takeError());
+  file.reset();
+
+  tPhysicalFile again = openCatalog();
+  ASSERT_TRUE(again);
+  const std::string atStart = wholeFile(*again);
+  ASSERT_EQ(1, again->startFullBackup(newDestination("Later.vkf"), nullptr)) << takeError();
+  EXPECT_EQ(1, again->finishFullBackup(nullptr, nullptr)) << takeError();
+  EXPECT_TRUE(imageOf(atStart) == fileBytes(folder.path("Later.vkf")));
 }
 
 TEST_F(Maintenance, PagesThatACompressCutsOffDuringABackupGoIntoTheImageFirst) {

@@ -132,6 +132,9 @@ TEST_P(RecordFileUnitsTest, RecordsRoundTripAndReopen) {
   EXPECT_EQ(2, position);
   ASSERT_EQ(kcomSuccess, file->hasID(3, &exists, &position));
   EXPECT_EQ(0, exists);
+  // A null position asks only whether the ID is there.
+  ASSERT_EQ(kcomSuccess, file->hasID(100, &exists, nullptr));
+  EXPECT_EQ(1, exists);
   EXPECT_EQ(0, damage.reports);
 }
 
@@ -530,6 +533,31 @@ TEST_P(RecordFileUnitsTest, CompactionLeavesNoFreeSpaceAndEveryRecord) {
   EXPECT_EQ(3, count);
   ASSERT_EQ(kcomSuccess, file->addRecord(7, pack(80)));
   EXPECT_EQ(bytesOf(pack(80)), record(file, 7));
+  EXPECT_EQ(0, damage.reports);
+}
+
+// A block repair left out for its checksum stays out through compaction.
+TEST_P(RecordFileUnitsTest, CompactionKeepsOutABlockRepairLeftOut) {
+  tRecordFile file = make();
+  const std::vector<u64> at = addAll(file, {1, 2, 3}, {100, 200, 100});
+  ASSERT_EQ(kcomSuccess, file->deleteRecord(2));
+  tLogicalFile logical = logicalFile(*catalogFile, file.lf);
+  const u64 byte = at[0] * u().unit + 20 + 50;
+  const std::string spoiled(1, char(readBack(logical, byte, 1)[0] ^ 0x5A));
+  ASSERT_EQ(kcomSuccess, logical->writeBytes(reinterpret_cast<const unsigned char*>(spoiled.data()), byte, 1));
+  ASSERT_EQ(kcomSuccess, file->repair(nullptr)) << takeError();
+  ASSERT_EQ(kcomSuccess, file->compact(nullptr)) << takeError();
+
+  int count = 0;
+  ASSERT_EQ(kcomSuccess, file->countRecords(&count));
+  EXPECT_EQ(1, count);
+  unsigned error = 0;
+  EXPECT_EQ("", record(file, 1, &error));
+  EXPECT_EQ(8008u, error);
+  EXPECT_EQ(bytesOf(pack(100, 3)), record(file, 3));
+  EXPECT_EQ(u().headerUnits + u().blocks(100), header(file)[0]);
+  file = reopen(&file);
+  EXPECT_EQ(bytesOf(pack(100, 3)), record(file, 3));
   EXPECT_EQ(0, damage.reports);
 }
 

@@ -283,6 +283,14 @@ TEST_F(VleTableFieldsTest, AClosedTableRefusesEveryFieldOperation) {
   EXPECT_TRUE(layout.events.empty());
 }
 
+TEST_F(VleTableFieldsTest, AClosedTableRefusesFieldDefinitionsItHadCached) {
+  ASSERT_TRUE(definitions());
+  ASSERT_EQ(1, table->close());
+  CInterfacePtr<IPack> pack;
+  expectEachFails({{"getAllFieldDefinitions", [&] { return table->getAllFieldDefinitions(0, &pack); }}}, 8026, "Photos");
+  EXPECT_FALSE(pack);
+}
+
 // ---- Reading
 
 TEST_F(VleTableFieldsTest, AllDefinitionsComeInFieldOrderAndFromTheCacheUntilAChange) {

@@ -88,6 +88,10 @@ const tCond kAtMost3 = numberCondition(kQueryFindLessOrEqual, 3, [](int n) { ret
 const tCond kIs6 = numberCondition(kQueryFindEqual, 6, [](int n) { return n == 6; });
 const tCond kFromF = nameCondition(kQueryFindGreaterOrEqual, "f", [](const std::string& s) { return s >= "f"; });
 const tCond kDelta = nameCondition(kQueryFindEqual, "delta", [](const std::string& s) { return s == "delta"; });
+// A negated condition finds what its positive form does not, records
+// without a number too.
+const tCond kNot6 = {numberCondition(kQueryFindNotEqual, 6, [](int) { return false; }).append,
+                     [](const tItem& item) { return !kIs6.test(item); }};
 
 // A query: conditions, or a special kind, or (complex) parts.
 struct tQueryShape {
@@ -267,7 +271,8 @@ class TableSearchTest : public RecordTableTest {
 
 // ---- Modes and query forms
 
-TEST_F(TableSearchTest, EveryModeOverEveryQueryFormEqualsSetAlgebraOnAScan) {
+// Every kind of list a caller can search into.
+TEST_F(TableSearchTest, EveryModeOverEveryQueryFormIntoEveryKindOfListEqualsSetAlgebraOnAScan) {
   const tQueryBoolOperation AND = kQueryAnd, OR = kQueryOr;
   struct tCase {
     const char* name;
@@ -293,19 +298,48 @@ TEST_F(TableSearchTest, EveryModeOverEveryQueryFormEqualsSetAlgebraOnAScan) {
       {"NothingOr", complexOf({simple({}, kQueryFindNone), simple({{OR, kFromF}})})},
       {"AndEmptyQuery", complexOf({simple({{OR, kFromF}}), simple({})})},
       {"NoParts", complexOf({})},
+      {"Not", simple({{OR, kNot6}})},
+      {"AndNot", simple({{OR, kAtLeast5}, {AND, kNot6}})},
+      {"OrNot", simple({{OR, kDelta}, {OR, kNot6}})},
+      {"NestedNot", complexOf({complexOf({simple({{OR, kFromF}}), simple({{AND, kNot6}})}),
+                               simple({{OR, kAtMost3}, {AND, kNot6}})})},
+  };
+  struct tListKind {
+    const char* name;
+    std::function<CInterfacePtr<IIDList>(const std::set<int>&)> make;
+  };
+  const std::vector<tListKind> kinds = {
+      {"catalog's temporary list", [&](const std::set<int>& content) { return newList(content); }},
+      {"memory list",
+       [](const std::set<int>& content) {
+         CInterfacePtr<IIDList> list;
+         EXPECT_EQ(kcomSuccess, createMemIDListInstance(&list));
+         for (const int id : content) list->addID(id, nullptr, nullptr);
+         return list;
+       }},
+      {"memory list from IDs",
+       [](const std::set<int>& content) {
+         std::vector<int> ids(content.begin(), content.end());
+         CInterfacePtr<IIDList> list;
+         EXPECT_EQ(kcomSuccess, createMemIDListInstanceFromIDs(ids.data(), unsigned(ids.size()), &list));
+         return list;
+       }},
   };
   const std::vector<std::set<int>> lists = {{}, all(), items({0, 3, 5, 8, 9})};
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    CInterfacePtr<IQuery> query = build(c.shape);
-    const std::set<int> result = expected(c.shape);
-    for (const std::set<int>& before : lists) {
-      for (int mode = 0; mode < 3; ++mode) {
-        SCOPED_TRACE(mode);
-        CInterfacePtr<IIDList> list = newList(before);
-        ASSERT_EQ(kcomSuccess, searchIn(mode, query, list)) << takeError();
-        const std::set<int> want = mode == 0 ? result : fold(before, result, mode == 1 ? kQueryAnd : kQueryOr);
-        EXPECT_EQ(want, idsOf(list));
+  for (const tListKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      CInterfacePtr<IQuery> query = build(c.shape);
+      const std::set<int> result = expected(c.shape);
+      for (const std::set<int>& before : lists) {
+        for (int mode = 0; mode < 3; ++mode) {
+          SCOPED_TRACE(mode);
+          CInterfacePtr<IIDList> list = kind.make(before);
+          ASSERT_EQ(kcomSuccess, searchIn(mode, query, list)) << takeError();
+          const std::set<int> want = mode == 0 ? result : fold(before, result, mode == 1 ? kQueryAnd : kQueryOr);
+          EXPECT_EQ(want, idsOf(list));
+        }
       }
     }
   }
@@ -323,18 +357,6 @@ TEST_F(TableSearchTest, InAndExtendKeepWhatTheyDoNotConcernAndAllFillsAList) {
   CInterfacePtr<IIDList> fresh = newList({1000});
   ASSERT_EQ(kcomSuccess, photos()->searchAll(fresh));
   EXPECT_EQ(all(), idsOf(fresh));
-}
-
-TEST_F(TableSearchTest, AnInMemoryListTakesTheRunsOfConditionsJoinedByOr) {
-  // Such a list has no bulk moves: each run reaches it as a list of its own.
-  const tQueryShape shape = simple({{kQueryOr, kAtLeast5}, {kQueryOr, kDelta}});
-  for (int mode : {0, 2}) {
-    SCOPED_TRACE(mode);
-    CInterfacePtr<IIDList> list;
-    ASSERT_EQ(kcomSuccess, createMemIDListInstance(&list));
-    ASSERT_EQ(kcomSuccess, searchIn(mode, build(shape), list)) << takeError();
-    EXPECT_EQ(expected(shape), idsOf(list));
-  }
 }
 
 TEST_F(TableSearchTest, QueriesOfOtherTablesAndClosedTablesFail) {

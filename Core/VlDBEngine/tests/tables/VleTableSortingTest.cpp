@@ -265,6 +265,39 @@ TEST_F(VleTableSortingTest, ATenthOfTheTableIsCopiedEntryByEntryAndMoreIsCopiedW
   }
 }
 
+// A list as long as the table is all of it only when it is the table or
+// holds the same IDs; other IDs of the same count are sorted as a part.
+TEST_F(VleTableSortingTest, AListIsAllRecordsByItsIDsNotByItsLength) {
+  std::vector<int> others = rangeOf(2, kRecords);
+  others.push_back(kRecords + 5);  // no record, and no value
+  CInterfacePtr<IIDList> own;
+  ASSERT_EQ(kcomSuccess, table->ExternalQueryInterface(IID_IIDList, reinterpret_cast<void**>(&own)));
+  struct tCase {
+    const char* name;
+    CInterfacePtr<IIDList> list;
+    std::vector<int> ids;
+  };
+  const std::vector<tCase> cases = {
+      {"other IDs", sortedList(others), others},
+      {"the same IDs", sortedList(rangeOf(1, kRecords)), rangeOf(1, kRecords)},
+      {"the table itself", own, rangeOf(1, kRecords)},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CInterfacePtr<IIntegerIndex> integers;
+    ASSERT_EQ(kcomSuccess, tempInterface()->createIntegerIndexFile(&integers));
+    CInterfacePtr<IIDList> left;
+    ASSERT_EQ(1, table->sortIDs(c.list, kNumber, kSortIndexSigned32, integers, &left)) << takeError();
+    std::vector<int> expectedLeft = withoutValues(c.ids);
+    if (c.ids.back() > kRecords) expectedLeft.push_back(c.ids.back());
+    std::sort(expectedLeft.begin(), expectedLeft.end());
+    EXPECT_EQ(expectedLeft, idsOf(left));
+    std::vector<int> records = c.ids;
+    records.erase(std::remove_if(records.begin(), records.end(), [](int id) { return id > kRecords; }), records.end());
+    EXPECT_EQ(bruteForce(records, numberOf), (entriesOf<u32>(integers, [](u32 key) { return int(key); })));
+  }
+}
+
 TEST_F(VleTableSortingTest, AnEmptySetGivesAnEmptyTargetAndAnEmptyList) {
   CInterfacePtr<IRealIndex> reals;
   ASSERT_EQ(kcomSuccess, tempInterface()->createRealIndexFile(&reals));
