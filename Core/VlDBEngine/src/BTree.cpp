@@ -103,17 +103,26 @@ tKVStr buildKVStr(const unsigned char* key, unsigned keyLength, unsigned recordI
   return kv;
 }
 
+// Unsigned, as memcmp, but inline: keys are short, and the walks through
+// a node compare with every entry they pass.
+int compareBytes(const unsigned char* a, const unsigned char* b, unsigned length) {
+  for (unsigned i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
 // REQUIRES: both lengths are at least 4.
 int compareKeys(const tKVStr& a, const tKVStr& b) {
   const unsigned ka = a.length - 4, kb = b.length - 4;
-  const int c = memcmp(a.bytes, b.bytes, std::min(ka, kb));
+  const int c = compareBytes(a.bytes, b.bytes, std::min(ka, kb));
   if (c != 0 || ka == kb) return c;
   return ka < kb ? -1 : 1;
 }
 
 int compareKVStr(const tKVStr& a, const tKVStr& b) {
   const int c = compareKeys(a, b);
-  return c != 0 ? c : memcmp(a.bytes + a.length - 4, b.bytes + b.length - 4, 4);
+  return c != 0 ? c : compareBytes(a.bytes + a.length - 4, b.bytes + b.length - 4, 4);
 }
 
 unsigned sharedPrefix(const tKVStr& a, const tKVStr& b) {
@@ -722,7 +731,8 @@ class CTree {
       *existed = 1;
       return 1;
     }
-    return insertIntoLeaf(at.node, kv);
+    // The search stopped at the entry before which `kv` goes.
+    return insertIntoLeaf(at.node, kv, at.offset);
   }
 
   // Adds `kv` after the tree's last entry, into the last leaf.
@@ -733,15 +743,16 @@ class CTree {
     if (!indexedEntry(m_t.entryCount - 1, kPageAccessWrite, &last)) return 0;
     // Anything else would break the order that every search relies on.
     if (compareKVStr(kv, last.key) <= 0) return uerNoError(kdbeErrOutOfRange);
-    return insertIntoLeaf(last.node, kv);
+    return insertIntoLeaf(last.node, kv, 0);
   }
 
-  // Inserts `kv` into `leaf`, where it belongs, splitting nodes as needed.
-  int insertIntoLeaf(unsigned leaf, const tKVStr& kv) {
+  // Inserts `kv` into `leaf`, where it belongs (before the entry at the
+  // offset `place` when known, else 0), splitting nodes as needed.
+  int insertIntoLeaf(unsigned leaf, const tKVStr& kv, unsigned place) {
     if (!reserveFreeNodes(leaf, kv.length + kLeafSlack)) return 0;
     unsigned target = 0, parent = 0;
     int first = 0;
-    const int ok = addLeafNodeEntry(leaf, kv, &target, &first) && changeTreeEntryCount(target, 1) &&
+    const int ok = addLeafNodeEntry(leaf, kv, place, &target, &first) && changeTreeEntryCount(target, 1) &&
                    fieldOf(target, kParent, &parent) &&
                    (!first || !parent || changeTreeEntryName(parent, target, kv, 1));
     return ok && writeHeader() ? 1 : damage();
@@ -880,9 +891,10 @@ class CTree {
     return adjustEntryCount(delta);
   }
 
-  // Inserts `kv` into `leaf`, splitting it first when it lacks room;
-  // *target: the leaf that took the entry, *first: it became its first.
-  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, unsigned* target, int* first) {
+  // Inserts `kv` into `leaf` (before the entry at `place` when not 0),
+  // splitting it first when it lacks room; *target: the leaf that took the
+  // entry, *first: it became its first.
+  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, unsigned place, unsigned* target, int* first) {
     *target = leaf;
     int lacksRoom = 0;
     {
@@ -895,22 +907,25 @@ class CTree {
       tKVStr splitKey;
       if (!splitNode(leaf, 0, &right, &splitKey)) return 0;
       if (compareKVStr(kv, splitKey) >= 0) *target = right;
+      // The entries moved: the place is looked for again.
+      place = 0;
     }
     CNode node;
     if (!takeNode(*target, kPageAccessWrite, &node)) return 0;
-    return insertLeafEntry(node.data(), kv, first);
+    return insertLeafEntry(node.data(), kv, place, first);
   }
 
-  // Inserts `kv` in place before the leaf's first greater entry, which is
+  // Inserts `kv` in place before the leaf's first greater entry (the one
+  // at the offset `place`, the leaf's end included, when not 0), which is
   // compressed against it then. REQUIRES: the leaf has room for it.
-  int insertLeafEntry(unsigned char* leaf, const tKVStr& kv, int* first) {
+  int insertLeafEntry(unsigned char* leaf, const tKVStr& kv, unsigned place, int* first) {
     CEntryWalker walker(leaf);
     unsigned at = walker.used(), afterEnd = at;
     int found = 0;
     tKVStr before, after;
     while (!walker.atEnd()) {
       if (!walker.next()) return damage();
-      if (!found && compareKVStr(walker.kv(), kv) > 0) {
+      if (!found && (place ? walker.offset() == place : compareKVStr(walker.kv(), kv) > 0)) {
         found = 1;
         at = walker.offset();
         afterEnd = walker.end();
@@ -921,6 +936,7 @@ class CTree {
         break;
       }
     }
+    if (!found && place && place != at) return damage();
     if (!found && at > kNodeHeaderSize) before = walker.kv();
     const tKVStr* const compressedAgainst = at > kNodeHeaderSize ? &before : nullptr;
     *first = at == kNodeHeaderSize;
