@@ -9,13 +9,13 @@
 
 #include "CFileCache.h"
 #include "CLogicalFile.h"
-#include "CPrefs.h"
 #include "CXString.h"
 #include "EngineEvents.h"
 #include "IDatabase.h"
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
 #include "VlDBEngineErrors.h"
+#include "common/CachedPreference.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
 #include "uerErrors.h"
@@ -25,11 +25,10 @@ namespace {
 
 constexpr char kJournalGranularity[] = "JournalGranularity";
 
+// Read at every outermost write lock.
 unsigned preferredJournalGranularity() {
-  const char* key = nullptr;
-  u32 byDefault = 10;
-  if (!CPrefs::getConfigInfo(kJournalGranularity, &key, nullptr, &byDefault)) return byDefault;
-  return CPrefs().getPrefInteger(key, byDefault);
+  static CCachedPreference granularity(kJournalGranularity, 10);
+  return granularity.value();
 }
 
 // The product's name stands for the application in temporary file names.
