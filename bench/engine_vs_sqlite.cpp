@@ -52,6 +52,7 @@
 #include "VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "regStore.h"
+#include "uerErrors.h"
 #include "updProductInfo.h"
 
 namespace {
@@ -74,7 +75,9 @@ double timed(Work work) {
 }
 
 [[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "engine_vs_sqlite: %s\n", what);
+  unsigned error = 0;
+  uerGetError(&error);
+  std::fprintf(stderr, "engine_vs_sqlite: %s (error %u)\n", what, error);
   std::exit(1);
 }
 
@@ -143,10 +146,10 @@ void printHeader() {
   std::printf("%-44s %16s %16s %10s\n", "work", "engine", "sqlite", "engine/sqlite");
 }
 
-// `higherIsBetter`: the ratio is of throughputs, else of times.
-void printRow(const char* work, double engine, double sqlite, const char* unit, bool higherIsBetter = false) {
+// `ratioOf` names what the ratio compares: times, throughputs or memory.
+void printRow(const char* work, double engine, double sqlite, const char* unit, const char* ratioOf = "time") {
   std::printf("%-44s %12.1f %-3s %12.1f %-3s %9.2fx %s\n", work, engine, unit, sqlite, unit,
-              sqlite > 0 ? engine / sqlite : 0.0, higherIsBetter ? "throughput" : "time");
+              sqlite > 0 ? engine / sqlite : 0.0, ratioOf);
   std::fflush(stdout);
 }
 
@@ -186,6 +189,14 @@ class CEngineSide {
               !comFailed(m_table->setIndexing(kName, 1)) && !comFailed(m_table->setIndexing(kNumber, 1)) &&
               !comFailed(m_table->setIndexing(kDate, 1)) && !comFailed(m_table->setIndexing(kKeywords, 4)),
           "the table could not be made");
+    // The table's index files follow its indexing when the table loads:
+    // the catalog is opened again, as an application would find it.
+    m_table = nullptr;
+    check(m_database->close(), "the catalog could not be closed");
+    m_database->ExternalRelease();
+    m_database = new CVleDatabaseObject;
+    check(m_database->initFromPath(fileRef(m_path), 0) && m_database->getTable("Bench", &m_table),
+          "the catalog could not be opened again");
     check(!comFailed(m_table->QueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&m_browsing))),
           "no table browsing");
     CInterfacePtr<IUnknown> file;
@@ -287,6 +298,7 @@ class CEngineSide {
   }
 
   int countOf(IQuery* query, IIDList* found) {
+    uerResetError();
     check(!comFailed(m_table->search(query, found)), "a search failed");
     int count = 0;
     found->countIDs(&count);
@@ -460,21 +472,21 @@ int main(int argc, char** argv) {
   CEngineSide engine(folder / "engine_vs_sqlite.vkf");
 
   // Bulk add.
-  double sqliteMB = 0, engineMB = 0;
-  const double sqliteAdd = timed([&] {
+  double sqliteMB = 0, engineMB = 0, sqliteAdd = 0, engineAdd = 0;
+  {
     const CPeakMemory peak;
     sqlite.create("NORMAL");
-    sqlite.add(records, 0, bulk, kRecordsPerCommit);
+    sqliteAdd = timed([&] { sqlite.add(records, 0, bulk, kRecordsPerCommit); });
     sqliteMB = peak.addedMB();
-  });
-  const double engineAdd = timed([&] {
+  }
+  {
     const CPeakMemory peak;
     engine.create();
-    engine.add(records, 0, bulk, kRecordsPerCommit);
+    engineAdd = timed([&] { engine.add(records, 0, bulk, kRecordsPerCommit); });
     engineMB = peak.addedMB();
-  });
-  printRow("bulk add, 1000 per commit (records/s)", count / engineAdd, count / sqliteAdd, "r/s", true);
-  printRow("peak memory added by the bulk add", engineMB, sqliteMB, "MB");
+  }
+  printRow("bulk add, 1000 per commit (records/s)", count / engineAdd, count / sqliteAdd, "r/s", "throughput");
+  printRow("peak memory added by the bulk add", engineMB, sqliteMB, "MB", "memory");
 
   // Exact lookups.
   std::mt19937 random(7);
