@@ -59,9 +59,9 @@ namespace {
 
 constexpr unsigned kName = 1, kNumber = 2, kDate = 3, kKeywords = 4;
 constexpr int kRecordsPerCommit = 1000;
-constexpr const char* kWords[20] = {"amber", "birch",  "cedar", "dune",  "ember", "fjord", "grove",
-                                    "heath", "inlet",  "jade",  "kelp",  "loch",  "moss",  "nook",
-                                    "oak",   "pine",   "quay",  "reed",  "sage",  "tarn"};
+constexpr const char* kWords[20] = {"amber", "birch", "cedar", "dune", "ember", "fjord", "grove",
+                                    "heath", "inlet", "jade",  "kelp", "loch",  "moss",  "nook",
+                                    "oak",   "pine",  "quay",  "reed", "sage",  "tarn"};
 
 double secondsSince(std::chrono::steady_clock::time_point begin) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -142,9 +142,7 @@ std::vector<tRecord> makeRecords(int count) {
 
 // ---- One figure beside its anchor
 
-void printHeader() {
-  std::printf("%-44s %16s %16s %10s\n", "work", "engine", "sqlite", "engine/sqlite");
-}
+void printHeader() { std::printf("%-44s %16s %16s %10s\n", "work", "engine", "sqlite", "engine/sqlite"); }
 
 // `ratioOf` names what the ratio compares: times, throughputs or memory.
 void printRow(const char* work, double engine, double sqlite, const char* unit, const char* ratioOf = "time") {
@@ -200,8 +198,7 @@ class CEngineSide {
     check(!comFailed(m_table->QueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&m_browsing))),
           "no table browsing");
     CInterfacePtr<IUnknown> file;
-    check(createTempFile(&file) &&
-              !comFailed(file->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&m_temp))),
+    check(createTempFile(&file) && !comFailed(file->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&m_temp))),
           "no temporary file");
   }
 
@@ -245,8 +242,7 @@ class CEngineSide {
   int searchWords(const char* first, const char* second, IIDList* found, std::vector<int>* ids) {
     CInterfacePtr<IQuery> query = newQuery();
     check(!comFailed(query->appendCondition(kQueryOr, kKeywords, nullptr, kQueryFindContains, CXString(first))) &&
-              !comFailed(
-                  query->appendCondition(kQueryAnd, kKeywords, nullptr, kQueryFindContains, CXString(second))),
+              !comFailed(query->appendCondition(kQueryAnd, kKeywords, nullptr, kQueryFindContains, CXString(second))),
           "no condition");
     const int count = countOf(query, found);
     readIDs(found, count, ids);
@@ -368,14 +364,25 @@ class CSqliteSide {
     }
   }
 
-  int byName(const std::string& name) { return rows(m_byName, [&] { bindText(m_byName, 1, name); }); }
-  int byNumber(int number) { return rows(m_byNumber, [&] { sqlite3_bind_int(m_byNumber, 1, number); }); }
+  int byName(const std::string& name) {
+    return rows(m_byName, [&] { bindText(m_byName, 1, name); });
+  }
+  int byNumber(int number) {
+    return rows(m_byNumber, [&] { sqlite3_bind_int(m_byNumber, 1, number); });
+  }
   int words(const char* first, const char* second, std::vector<int>* ids) {
     const std::string match = std::string(first) + " AND " + second;
-    return rows(m_words, [&] { bindText(m_words, 1, match); }, ids);
+    return rows(
+        m_words, [&] { bindText(m_words, 1, match); }, ids);
   }
-  int sortByName(std::vector<int>* ids) { return rows(m_sortByName, [] {}, ids); }
-  int sortByNumber(std::vector<int>* ids) { return rows(m_sortByNumber, [] {}, ids); }
+  int sortByName(std::vector<int>* ids) {
+    return rows(
+        m_sortByName, [] {}, ids);
+  }
+  int sortByNumber(std::vector<int>* ids) {
+    return rows(
+        m_sortByNumber, [] {}, ids);
+  }
 
  private:
   sqlite3_stmt* prepare(const char* sql) {
@@ -494,21 +501,18 @@ int main(int argc, char** argv) {
   for (size_t& pick : picks) pick = random() % bulk;
   CInterfacePtr<IIDList> found = engine.newList();
   int misses = 0;
-  const double engineText = microsPerCall(lookups, [&](int i) {
-    misses += engine.searchText(kName, records[picks[size_t(i)]].name, found) != 1;
-  });
+  const double engineText = microsPerCall(
+      lookups, [&](int i) { misses += engine.searchText(kName, records[picks[size_t(i)]].name, found) != 1; });
   const double sqliteText =
       microsPerCall(lookups, [&](int i) { misses += sqlite.byName(records[picks[size_t(i)]].name) != 1; });
   printRow("exact lookup by text, query + search (us)", engineText, sqliteText, "us");
-  const double engineNumber = microsPerCall(lookups, [&](int i) {
-    misses += engine.searchNumber(records[picks[size_t(i)]].number, found) != 1;
-  });
+  const double engineNumber = microsPerCall(
+      lookups, [&](int i) { misses += engine.searchNumber(records[picks[size_t(i)]].number, found) != 1; });
   const double sqliteNumber =
       microsPerCall(lookups, [&](int i) { misses += sqlite.byNumber(records[picks[size_t(i)]].number) != 1; });
   printRow("exact lookup by integer, query + search (us)", engineNumber, sqliteNumber, "us");
-  const double engineSingle = microsPerCall(lookups, [&](int i) {
-    misses += engine.singleStringSearch(records[picks[size_t(i)]].name, found) != 1;
-  });
+  const double engineSingle = microsPerCall(
+      lookups, [&](int i) { misses += engine.singleStringSearch(records[picks[size_t(i)]].name, found) != 1; });
   printRow("exact lookup by text, singleStringSearch (us)", engineSingle, sqliteText, "us");
   check(misses == 0, "a lookup did not find its record");
 
@@ -560,8 +564,7 @@ int main(int argc, char** argv) {
 
   struct rusage usage = {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("process: peak resident %.1f MB, %ld minor faults\n", double(usage.ru_maxrss) / 1024.0,
-              usage.ru_minflt);
+  std::printf("process: peak resident %.1f MB, %ld minor faults\n", double(usage.ru_maxrss) / 1024.0, usage.ru_minflt);
   regUsePath(nullptr);
   std::remove((folder / "engine_vs_sqlite.registry").c_str());
   return 0;

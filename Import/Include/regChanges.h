@@ -1,7 +1,8 @@
 // How often the process's registry store has changed: a value changed by
-// this process, or the store loaded again because another process replaced
-// the file (or because the store was given up). A cache of registry values
-// that keeps the count beside them knows they may be stale once it moves.
+// this process, or the store loaded again (after another process replaced
+// the file, after this process saved it, or after it was given up). A cache
+// of registry values that keeps the count beside them knows they may be
+// stale once it moves.
 
 #ifndef REG_CHANGES_H
 #define REG_CHANGES_H

@@ -141,8 +141,9 @@ void fillEntry(const tKVStr& kv, tBTreeEntry* entry) {
 }
 
 // Walks the entries of a node in order, rebuilding each entry's KVStr from
-// the one before it, which stays at hand. REQUIRES: the node's used lies
-// within 16 to 2048.
+// the one before it in one buffer: a caller that needs an entry's
+// predecessor keeps it before stepping on (end() tells where the next entry
+// starts). REQUIRES: the node's used lies within 16 to 2048.
 class CEntryWalker {
  public:
   explicit CEntryWalker(const unsigned char* node)
@@ -155,16 +156,12 @@ class CEntryWalker {
     if (m_offset + m_head > m_used) return 0;
     const unsigned char* compressed = m_node + m_offset + m_head - 2;
     const unsigned prefix = compressed[0], suffix = compressed[1];
-    const tKVStr& previous = m_kv[m_current];
-    if (prefix > previous.length || m_offset + m_head + suffix > m_used) return 0;
-    tKVStr& kv = m_kv[m_current ^ 1];
+    if (prefix > m_kv.length || m_offset + m_head + suffix > m_used) return 0;
     const unsigned taken = std::min(suffix, kMaxKVStr - prefix);
-    memcpy(kv.bytes, previous.bytes, prefix);
-    memcpy(kv.bytes + prefix, compressed + 2, taken);
-    kv.length = prefix + taken;
-    m_current ^= 1;
+    memcpy(m_kv.bytes + prefix, compressed + 2, taken);
+    m_kv.length = prefix + taken;
     m_next = m_offset + m_head + suffix;
-    return kv.length >= 4;
+    return m_kv.length >= 4;
   }
   // Walks the rest of the node; 0 when an entry breaks the layout.
   int toEnd() {
@@ -174,12 +171,10 @@ class CEntryWalker {
     return 1;
   }
   unsigned offset() const { return m_offset; }
-  // Where the current entry ends.
+  // Where the current entry ends and the next begins.
   unsigned end() const { return m_next; }
   unsigned used() const { return m_used; }
-  const tKVStr& kv() const { return m_kv[m_current]; }
-  // The KVStr of the entry before the current one; null on the first.
-  const tKVStr* previous() const { return m_offset > kNodeHeaderSize ? &m_kv[m_current ^ 1] : nullptr; }
+  const tKVStr& kv() const { return m_kv; }
   unsigned count() const { return get32(m_node + m_offset); }
   unsigned child() const { return get32(m_node + m_offset + 4); }
 
@@ -189,9 +184,7 @@ class CEntryWalker {
   unsigned m_head;
   unsigned m_offset = kNodeHeaderSize;
   unsigned m_next = kNodeHeaderSize;
-  // The current KVStr and the one before it, in turn.
-  tKVStr m_kv[2];
-  unsigned m_current = 0;
+  tKVStr m_kv;
 };
 
 // An entry to encode: its KVStr and, in an inner node, its count and child.
@@ -924,13 +917,15 @@ class CTree {
     int found = 0;
     tKVStr before, after;
     while (!walker.atEnd()) {
+      // The entry before the place is kept before the next one is rebuilt
+      // over it; without a known place, every entry is.
+      if ((!place || walker.end() == place) && walker.end() > kNodeHeaderSize) before = walker.kv();
       if (!walker.next()) return damage();
-      if (!found && (place ? walker.offset() == place : compareKVStr(walker.kv(), kv) > 0)) {
+      if (place ? walker.offset() == place : compareKVStr(walker.kv(), kv) > 0) {
         found = 1;
         at = walker.offset();
         afterEnd = walker.end();
         after = walker.kv();
-        if (walker.previous()) before = *walker.previous();
         // The rest of the leaf is walked on, to meet damage before changing it.
         if (!walker.toEnd()) return damage();
         break;
@@ -952,13 +947,14 @@ class CTree {
     CNode node;
     if (!takeNode(leaf, kPageAccessWrite, &node)) return 0;
     CEntryWalker walker(node.data());
+    tKVStr before;
     for (unsigned i = 0;; ++i) {
-      if (walker.atEnd() || !walker.next()) return damage();
+      if (walker.atEnd()) return damage();
+      if (i == ordinal && i > 0) before = walker.kv();
+      if (!walker.next()) return damage();
       if (i == ordinal) break;
     }
     const unsigned at = walker.offset();
-    tKVStr before;
-    if (walker.previous()) before = *walker.previous();
     const tKVStr* const compressedAgainst = at > kNodeHeaderSize ? &before : nullptr;
     int fits;
     if (walker.atEnd()) {
