@@ -251,20 +251,10 @@ class CEngineSide {
   void searchAll(IIDList* found) { check(!comFailed(m_table->searchAll(found)), "no list of all records"); }
   // Orders the IDs by the field; the count sorted.
   int sortByText(IIDList* ids) {
-    CInterfacePtr<IStringIndex> target;
-    check(!comFailed(m_temp->createStringIndexFile(&target)), "no string index");
-    sortInto(ids, kName, kSortIndexString, target);
-    int count = 0;
-    target->getCount(&count);
-    return count;
+    return sortInto<IStringIndex>(ids, kName, kSortIndexString, &ITempFile::createStringIndexFile);
   }
   int sortByNumber(IIDList* ids) {
-    CInterfacePtr<IIntegerIndex> target;
-    check(!comFailed(m_temp->createIntegerIndexFile(&target)), "no integer index");
-    sortInto(ids, kNumber, kSortIndexSigned32, target);
-    int count = 0;
-    target->getCount(&count);
-    return count;
+    return sortInto<IIntegerIndex>(ids, kNumber, kSortIndexSigned32, &ITempFile::createIntegerIndexFile);
   }
 
  private:
@@ -307,9 +297,16 @@ class CEngineSide {
     check(!comFailed(list->getIDs(0, count, ids->data(), &got)) && got == count, "the IDs could not be read");
   }
 
-  void sortInto(IIDList* ids, unsigned field, tSortIndexType type, IUnknown* target) {
+  // Sorts the IDs into a new index that `create` makes; its count.
+  template <class Index>
+  int sortInto(IIDList* ids, unsigned field, tSortIndexType type, tResultCode (ITempFile::*create)(Index**)) {
+    CInterfacePtr<Index> target;
+    check(!comFailed((m_temp.operator->()->*create)(&target)), "no index to sort into");
     CInterfacePtr<IIDList> left;
     check(!comFailed(m_browsing->sortIDs(ids, field, type, target, &left)), "a sort failed");
+    int count = 0;
+    target->getCount(&count);
+    return count;
   }
 
   std::filesystem::path m_path;
@@ -429,14 +426,18 @@ class CSqliteSide {
                *m_words = nullptr, *m_sortByName = nullptr, *m_sortByNumber = nullptr;
 };
 
-// ---- The preferences of a product, in a registry of the benchmark's own,
-// with every outermost write unlock committing.
+// ---- The preferences of a product, in a registry of the benchmark's own.
 
 void usePreferences(const std::filesystem::path& folder) {
   regUsePath((folder / "engine_vs_sqlite.registry").c_str());
   tProductInfo info = {};
   std::snprintf(info.productName, sizeof info.productName, "%s", "VelmoraBench");
   updSetInfo(&info);
+}
+
+// Every outermost write unlock commits: set once the engine has loaded its
+// configuration, which writes the preferences' defaults.
+void commitEveryUnlock() {
   const char* key = nullptr;
   u32 byDefault = 0;
   check(CPrefs::getConfigInfo("JournalGranularity", &key, nullptr, &byDefault) && CPrefs().setPrefInteger(key, 0),
@@ -489,6 +490,7 @@ int main(int argc, char** argv) {
   {
     const CPeakMemory peak;
     engine.create();
+    commitEveryUnlock();
     engineAdd = timed([&] { engine.add(records, 0, bulk, kRecordsPerCommit); });
     engineMB = peak.addedMB();
   }
@@ -543,6 +545,7 @@ int main(int argc, char** argv) {
 
   // Durable single adds: a commit per add.
   sqlite.synchronous("FULL");
+  commitEveryUnlock();
   const double engineDurable = timed([&] { engine.add(records, bulk, bulk + size_t(durable), 1); }) * 1000 / durable;
   const double sqliteDurable = timed([&] { sqlite.add(records, bulk, bulk + size_t(durable), 1); }) * 1000 / durable;
   printRow("durable single add, WAL FULL (ms)", engineDurable, sqliteDurable, "ms");
