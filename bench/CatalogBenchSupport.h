@@ -1,5 +1,5 @@
-// What the catalog benchmarks share: the folder they work in and the
-// removal of a catalog with its redo files.
+// What the catalog benchmarks share: the folder they work in, the removal
+// of a catalog with its redo files and the making of a journaled catalog.
 //
 // The folder is the one named by VELMORA_BENCH_DIR, else the current folder
 // (not /tmp, which may be memory): the figures are those of its disk.
@@ -11,7 +11,12 @@
 #include <filesystem>
 #include <string>
 
+#include "CInterfacePtr.h"
 #include "storage/CPagedFile.h"
+#include "storage/CPhysicalFile.h"
+#include "CXString.h"
+#include "IFileRef.h"
+#include "comsComponentsFactory.h"
 
 inline std::filesystem::path catalogBenchFolder() {
   const char* folder = std::getenv("VELMORA_BENCH_DIR");
@@ -25,6 +30,25 @@ inline void removeCatalogFiles(const std::filesystem::path& path) {
   for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
     std::filesystem::remove(path.string() + "." + std::to_string(n) + ".redo", ignored);
   }
+}
+
+// Creates (or opens) the catalog with its journal on, then closes it.
+inline bool createOrOpenJournaled(IFileRef* reference, bool create) {
+  CPhysicalFile* file = new CPhysicalFile(kEngineFileCatalog, defaultPhysicalFileEnvironment());
+  int needsRepair = 0;
+  bool ok = create ? file->create(reference) && file->useJournaling(1) : file->open(reference, &needsRepair);
+  ok = file->close(0) && ok;
+  file->ExternalRelease();
+  return ok;
+}
+
+// A new catalog at `path` made with its journal on and closed, then opened
+// (its journal with it) and closed. REQUIRES: no file at `path`.
+inline bool createJournaledCatalogThenOpen(const std::filesystem::path& path) {
+  CInterfacePtr<IFileRef> reference;
+  const CXString text(path.c_str());
+  return !comFailed(createFileRefInstance(&reference)) && !comFailed(reference->setNativePath(&text)) &&
+         createOrOpenJournaled(reference, true) && createOrOpenJournaled(reference, false);
 }
 
 #endif  // CATALOG_BENCH_SUPPORT_H

@@ -13,6 +13,9 @@
 // libjpeg decoding the pack's JPEG data; LZW (24-bit rows) and PNG, each
 // beside libpng decoding a PNG of the same pixels.
 //
+// Both sides of the file benchmarks read the file the same way, whole into
+// memory with one read, and decode from there.
+//
 // The JPEG file, 6000 x 4000 pixels of gradients with noise, is made by the
 // benchmark in /tmp and removed at exit. Packs come from the built
 // OrvanComponents (THUMBNAIL_BENCH_COMPONENTS_MODULE).
@@ -26,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +96,15 @@ const JpegFile& theFile() {
   return file;
 }
 
+// The whole file, read at once.
+std::vector<char> readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<char> data(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  if (!in.read(data.data(), std::streamsize(data.size()))) std::abort();
+  return data;
+}
+
 void startComponents() {
   if (!benchComponentsStarted(THUMBNAIL_BENCH_COMPONENTS_MODULE)) std::abort();
 }
@@ -112,8 +123,7 @@ void BM_ThumbnailFromJpegFile(benchmark::State& state) {
   startComponents();
   const std::string& path = theFile().path();
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> data = readWholeFile(path);
     CPixelMap map;
     CInterfacePtr<IPack> thumbnail;
     if (!map.newPixelMapFromJPEG(data.data(), u32(data.size()), upmAlignByte, kThumbnailSize, kThumbnailSize) ||
@@ -153,9 +163,9 @@ void libjpegDecode(SetSource setSource, unsigned denominator) {
 void BM_LibjpegDecodeEighthScale(benchmark::State& state) {
   const std::string& path = theFile().path();
   for (auto _ : state) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    libjpegDecode([file](j_decompress_ptr info) { jpeg_stdio_src(info, file); }, 8);
-    std::fclose(file);
+    const std::vector<char> data = readWholeFile(path);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    libjpegDecode([&](j_decompress_ptr info) { jpeg_mem_src(info, bytes, data.size()); }, 8);
   }
 }
 BENCHMARK(BM_LibjpegDecodeEighthScale)->Unit(benchmark::kMillisecond);

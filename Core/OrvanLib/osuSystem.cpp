@@ -32,10 +32,30 @@ int osuGetNumberOfProcessors() {
   return installed < 1 ? 1 : int(installed);
 }
 
-CXString osuGetUserName() {
+namespace {
+
+CXString lookUpUserName(uid_t user) {
   struct passwd entry;
   struct passwd* found = nullptr;
   std::vector<char> strings(16384);
-  if (getpwuid_r(geteuid(), &entry, strings.data(), strings.size(), &found) != 0 || !found) return CXString();
+  if (getpwuid_r(user, &entry, strings.data(), strings.size(), &found) != 0 || !found) return CXString();
   return CXString(found->pw_name);
+}
+
+}  // namespace
+
+// Looking the name up reads the user database (a file, or a directory
+// service): each thread does so once per effective user, as records added
+// one by one each ask for it.
+CXString osuGetUserName() {
+  thread_local bool known = false;
+  thread_local uid_t knownUser = 0;
+  thread_local CXString name;
+  const uid_t user = geteuid();
+  if (!known || knownUser != user) {
+    name = lookUpUserName(user);
+    knownUser = user;
+    known = true;
+  }
+  return name;
 }

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "ommMemory.h"
 #include "oslSystemLog.h"
 #include "ospAppFolders.h"
+#include "regChanges.h"
 #include "regKeyTree.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
@@ -55,6 +57,9 @@ bool gKeyOpenedForWriting = false;
 tFileIdentity theFileIdentity;
 std::string g_pathOverride;  // test hook
 bool g_skipForcedSync = false;  // test hook
+// Counts every change of the store held (regChangeCount); read without the
+// module lock.
+std::atomic<u32> g_storeChanges{0};
 
 CCthRecursiveLock& prefsLock() {
   static CCthRecursiveLock lock;
@@ -150,6 +155,7 @@ void keepDamagedFile() {
 // writer that does not replace it whole was writing it; only a second
 // failure, or a missing file, makes it three empty roots.
 int loadStore() {
+  ++g_storeChanges;
   if (!ghRegistry && !ommNewHdl(0, 0, &ghRegistry)) return 0;
   if (!readFile()) return 0;
   if (regStoreIsSound(ghRegistry)) return 1;
@@ -187,6 +193,7 @@ int regInit() {
 
 void regExit() {
   CCthLockGuard<CCthRecursiveLock> guard(prefsLock());
+  ++g_storeChanges;
   ommDisposeHdl(ghRegistry);
   ghRegistry = nullptr;
   gModuleInitialized = false;
@@ -210,6 +217,7 @@ CRegStoreScope::~CRegStoreScope() {
 unsigned char** CRegStoreScope::store() const { return ghRegistry; }
 
 int CRegStoreScope::saved(int changed) const {
+  if (changed) ++g_storeChanges;
   if (!changed || gKeyOpenedForWriting) return changed;
   return saveFile();
 }
@@ -236,3 +244,5 @@ void regUsePath(const char* path) {
   regExit();
   g_pathOverride = path ? path : "";
 }
+
+u32 regChangeCount() { return g_storeChanges.load(); }

@@ -25,7 +25,8 @@ int osuGetNumberOfProcessors();
 
 }  // extern "C"
 
-// The login name of the process's user; empty when the system has none.
+// The login name of the process's effective user, looked up once per
+// thread and user; empty when the system has none.
 CXString osuGetUserName();
 
 #endif  // OSU_SYSTEM_H

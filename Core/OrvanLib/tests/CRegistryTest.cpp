@@ -17,6 +17,7 @@
 #include "TestErrors.h"
 #include "ommMemory.h"
 #include "oslSystemLogCalls.h"
+#include "regChanges.h"
 #include "regKeyTree.h"
 #include "regStore.h"
 #include "upkPack.h"
@@ -332,6 +333,23 @@ TEST_F(Registry, AnotherProcessSeesAValueAtItsNextOperation) {
            child.setValue(kUser, "Shared", "from", "childs");  // the same length, within the same second
   }));
   EXPECT_EQ("childs", text(kUser, "Shared", "from"));
+}
+
+TEST_F(Registry, TheChangeCountMovesWithEveryChangeOfTheStoreAndOnlyThen) {
+  ASSERT_EQ(1, registry.setValue(kUser, "Counted", "value", 1u));
+  unsigned value = 0;
+  // The first read after a save loads the saved file again.
+  ASSERT_EQ(1, registry.getValue(kUser, "Counted", "value", &value));
+  u32 count = regChangeCount();
+  ASSERT_EQ(1, registry.getValue(kUser, "Counted", "value", &value));
+  EXPECT_EQ(count, regChangeCount()) << "a read of an unchanged store changes nothing";
+  ASSERT_EQ(1, registry.setValue(kUser, "Counted", "value", 2u));
+  EXPECT_NE(count, regChangeCount()) << "a change of this process";
+  count = regChangeCount();
+  ASSERT_TRUE(inChildProcess([&] { return CRegistry().setValue(kUser, "Counted", "value", 3u) == 1; }));
+  ASSERT_EQ(1, registry.getValue(kUser, "Counted", "value", &value));
+  EXPECT_EQ(3u, value);
+  EXPECT_NE(count, regChangeCount()) << "another process's change, once seen";
 }
 
 TEST_F(Registry, AReaderRacingAWriterNeverLosesTheStore) {

@@ -3,16 +3,21 @@
 // host order while the store works on them, and on the owner's
 // CAbstractFile to tell a temporary file apart when reporting damage.
 //
-// Changes work on node images: a node's entries are decoded with their
-// key-value strings rebuilt, changed, and encoded again with each entry
-// compressed against the one before it, which gives the same bytes as
-// editing the node in place. Every value read from a node is checked before
-// it is used; whatever breaks the layout is damage.
+// Adding and removing a leaf entry edit the node in its cached page: the
+// entries are walked to the place (each KVStr is rebuilt from the one
+// before it, so the walk is in order, not a binary search), the new or
+// following entry is encoded against its new predecessor and the rest of
+// the node moves by memmove. Rarer changes (splits, new roots, inner
+// entries added, renamed or removed) decode the node into an image and
+// encode it whole again; both give the bytes of a node whose every entry is
+// compressed against the one before it. Every value read from a node is
+// checked before it is used; whatever breaks the layout is damage.
 
 #include "indexes/BTree.h"
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <vector>
@@ -98,17 +103,26 @@ tKVStr buildKVStr(const unsigned char* key, unsigned keyLength, unsigned recordI
   return kv;
 }
 
+// Unsigned, as memcmp, but inline: keys are short, and the walks through
+// a node compare with every entry they pass.
+int compareBytes(const unsigned char* a, const unsigned char* b, unsigned length) {
+  for (unsigned i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
 // REQUIRES: both lengths are at least 4.
 int compareKeys(const tKVStr& a, const tKVStr& b) {
   const unsigned ka = a.length - 4, kb = b.length - 4;
-  const int c = memcmp(a.bytes, b.bytes, std::min(ka, kb));
+  const int c = compareBytes(a.bytes, b.bytes, std::min(ka, kb));
   if (c != 0 || ka == kb) return c;
   return ka < kb ? -1 : 1;
 }
 
 int compareKVStr(const tKVStr& a, const tKVStr& b) {
   const int c = compareKeys(a, b);
-  return c != 0 ? c : memcmp(a.bytes + a.length - 4, b.bytes + b.length - 4, 4);
+  return c != 0 ? c : compareBytes(a.bytes + a.length - 4, b.bytes + b.length - 4, 4);
 }
 
 unsigned sharedPrefix(const tKVStr& a, const tKVStr& b) {
@@ -127,7 +141,9 @@ void fillEntry(const tKVStr& kv, tBTreeEntry* entry) {
 }
 
 // Walks the entries of a node in order, rebuilding each entry's KVStr from
-// the one before it. REQUIRES: the node's used lies within 16 to 2048.
+// the one before it in one buffer: a caller that needs an entry's
+// predecessor keeps it before stepping on (end() tells where the next entry
+// starts). REQUIRES: the node's used lies within 16 to 2048.
 class CEntryWalker {
  public:
   explicit CEntryWalker(const unsigned char* node)
@@ -141,13 +157,23 @@ class CEntryWalker {
     const unsigned char* compressed = m_node + m_offset + m_head - 2;
     const unsigned prefix = compressed[0], suffix = compressed[1];
     if (prefix > m_kv.length || m_offset + m_head + suffix > m_used) return 0;
-    const unsigned taken = std::min(suffix, kMaxKVStr - std::min(prefix, kMaxKVStr));
+    const unsigned taken = std::min(suffix, kMaxKVStr - prefix);
     memcpy(m_kv.bytes + prefix, compressed + 2, taken);
     m_kv.length = prefix + taken;
     m_next = m_offset + m_head + suffix;
     return m_kv.length >= 4;
   }
+  // Walks the rest of the node; 0 when an entry breaks the layout.
+  int toEnd() {
+    while (!atEnd()) {
+      if (!next()) return 0;
+    }
+    return 1;
+  }
   unsigned offset() const { return m_offset; }
+  // Where the current entry ends and the next begins.
+  unsigned end() const { return m_next; }
+  unsigned used() const { return m_used; }
   const tKVStr& kv() const { return m_kv; }
   unsigned count() const { return get32(m_node + m_offset); }
   unsigned child() const { return get32(m_node + m_offset + 4); }
@@ -160,6 +186,50 @@ class CEntryWalker {
   unsigned m_next = kNodeHeaderSize;
   tKVStr m_kv;
 };
+
+// An entry to encode: its KVStr and, in an inner node, its count and child.
+struct tEntryValue {
+  const tKVStr* kv;
+  unsigned count = 0;
+  unsigned child = 0;
+};
+
+// Encodes the entry at `at`, compressed against `before` (null for a
+// node's first entry); its size.
+unsigned encodeEntry(unsigned char* at, int inner, const tKVStr* before, const tEntryValue& value) {
+  unsigned char* const start = at;
+  if (inner) {
+    put32(at, value.count);
+    put32(at + 4, value.child);
+    at += 8;
+  }
+  const unsigned shared = before ? sharedPrefix(*before, *value.kv) : 0;
+  at[0] = (unsigned char)shared;
+  at[1] = (unsigned char)(value.kv->length - shared);
+  memcpy(at + 2, value.kv->bytes + shared, value.kv->length - shared);
+  return unsigned(at + 2 + value.kv->length - shared - start);
+}
+
+// Replaces the whole entries between the offsets `from` and `to` of a node
+// by `values` (at most two), the first compressed against `before`, and
+// moves the entries after them: the bytes that editing the decoded node
+// and encoding it again would give, as each entry depends only on the one
+// before it. 0, with nothing changed, when they do not fit.
+int spliceEntries(unsigned char* node, unsigned from, unsigned to, const tKVStr* before,
+                  std::initializer_list<tEntryValue> values) {
+  unsigned char encoded[2 * (kInnerEntryHead + kMaxKVStr)];
+  unsigned length = 0;
+  for (const tEntryValue& value : values) {
+    length += encodeEntry(encoded + length, isInner(node), before, value);
+    before = value.kv;
+  }
+  const unsigned used = get16(node + kUsed);
+  if (used - (to - from) + length > kNodeSize) return 0;
+  memmove(node + from + length, node + to, used - to);
+  memcpy(node + from, encoded, length);
+  put16(node + kUsed, used - (to - from) + length);
+  return 1;
+}
 
 // Converts the count and child of every well-formed leading entry of an
 // inner node. The walk reads only used, flags and suffix lengths, which
@@ -224,6 +294,11 @@ class CNode {
     m_data = data + offset;
     return 1;
   }
+  // Stands on bytes of a page that another holds.
+  void borrow(unsigned char* data) {
+    release();
+    m_data = data;
+  }
   void release() {
     if (m_page) {
       m_page->releaseBasePointer();
@@ -239,6 +314,64 @@ class CNode {
  private:
   CCachePage* m_page = nullptr;
   unsigned char* m_data = nullptr;
+};
+
+// The pages that one call on a tree has taken, each held until the call
+// ends: one change visits the same few nodes several times (the search,
+// the reservation of free nodes, the insertion, the counts above), and
+// each visit taking its page from the cache again costs more than the
+// change itself. A page held for reading is taken again when it is to be
+// written, which marks it changed.
+class CPagePins {
+ public:
+  CPagePins() = default;
+  CPagePins(const CPagePins&) = delete;
+  CPagePins& operator=(const CPagePins&) = delete;
+  ~CPagePins() {
+    for (unsigned i = 0; i < m_count; ++i) {
+      m_pins[i].page->releaseBasePointer();
+      m_pins[i].page->Release();
+    }
+  }
+
+  // The bytes of `page`, held until the pins go; 0 with *data null when
+  // every pin is in use, 0 with an error when the page cannot be taken.
+  int take(ILogicalFile* file, unsigned page, tPageAccess access, unsigned char** data) {
+    *data = nullptr;
+    const int writable = access != kPageAccessRead;
+    tPin* pin = m_pins;
+    while (pin < m_pins + m_count && pin->number != page) ++pin;
+    if (pin < m_pins + m_count && (pin->writable || !writable)) {
+      *data = pin->data;
+      return 1;
+    }
+    if (pin == m_pins + kMaxPins) return 0;
+    CCachePage* taken = nullptr;
+    if (comFailed(file->getPage(page, access, &taken))) return 0;
+    taken->setSwapProc(swapPageProc, nullptr);
+    unsigned char* bytes = nullptr;
+    taken->getBasePointer(&bytes);
+    if (pin == m_pins + m_count) {
+      ++m_count;
+    } else {
+      pin->page->releaseBasePointer();
+      pin->page->Release();
+    }
+    *pin = tPin{page, writable, taken, bytes};
+    *data = bytes;
+    return 1;
+  }
+
+ private:
+  struct tPin {
+    unsigned number;
+    int writable;
+    CCachePage* page;
+    unsigned char* data;
+  };
+  static constexpr unsigned kMaxPins = 32;
+  tPin m_pins[kMaxPins];
+  unsigned m_count = 0;
 };
 
 struct tNodeEntry {
@@ -337,12 +470,24 @@ class CTree {
   // ---- Nodes
 
   // A tree node; `checked` 0 for a node that is about to be laid out anew.
+  // Its page stays held by the call (CPagePins), or by the node when all
+  // pins are in use.
   int takeNode(unsigned ref, tPageAccess access, CNode* node, int checked = 1) {
     unsigned page = 0, offset = 0;
-    if (!locate(ref, &page, &offset) || !node->take(m_t.logicalFile, page, offset, access)) return 0;
-    if (!checked) return 1;
-    const unsigned used = node->used();
-    return used >= kNodeHeaderSize && used <= kNodeSize ? 1 : damage();
+    if (!locate(ref, &page, &offset)) return 0;
+    unsigned char* data = nullptr;
+    if (m_pins.take(m_t.logicalFile, page, access, &data)) {
+      node->borrow(data + offset);
+    } else if (data || !node->take(m_t.logicalFile, page, offset, access)) {
+      return 0;
+    }
+    return !checked || checkedUsed(*node);
+  }
+
+  // A tree node whose page the node holds itself, beyond the call.
+  int holdNode(unsigned ref, tPageAccess access, CNode* node) {
+    unsigned page = 0, offset = 0;
+    return locate(ref, &page, &offset) && node->take(m_t.logicalFile, page, offset, access) && checkedUsed(*node);
   }
 
   int fieldOf(unsigned ref, unsigned field, unsigned* value) {
@@ -393,16 +538,8 @@ class CTree {
     put16(data + kFlags, image.inner ? kInnerFlag : 0);
     for (size_t i = 0; i < image.entries.size(); ++i) {
       const tNodeEntry& entry = image.entries[i];
-      unsigned char* at = data + offsets[i];
-      if (image.inner) {
-        put32(at, entry.count);
-        put32(at + 4, entry.child);
-        at += 8;
-      }
-      const unsigned shared = i ? sharedPrefix(image.entries[i - 1].kv, entry.kv) : 0;
-      at[0] = (unsigned char)shared;
-      at[1] = (unsigned char)(entry.kv.length - shared);
-      memcpy(at + 2, entry.kv.bytes + shared, entry.kv.length - shared);
+      encodeEntry(data + offsets[i], image.inner, i ? &image.entries[i - 1].kv : nullptr,
+                  tEntryValue{&entry.kv, entry.count, entry.child});
     }
     return 1;
   }
@@ -587,7 +724,8 @@ class CTree {
       *existed = 1;
       return 1;
     }
-    return insertIntoLeaf(at.node, kv);
+    // The search stopped at the entry before which `kv` goes.
+    return insertIntoLeaf(at.node, kv, at.offset);
   }
 
   // Adds `kv` after the tree's last entry, into the last leaf.
@@ -598,15 +736,16 @@ class CTree {
     if (!indexedEntry(m_t.entryCount - 1, kPageAccessWrite, &last)) return 0;
     // Anything else would break the order that every search relies on.
     if (compareKVStr(kv, last.key) <= 0) return uerNoError(kdbeErrOutOfRange);
-    return insertIntoLeaf(last.node, kv);
+    return insertIntoLeaf(last.node, kv, 0);
   }
 
-  // Inserts `kv` into `leaf`, where it belongs, splitting nodes as needed.
-  int insertIntoLeaf(unsigned leaf, const tKVStr& kv) {
+  // Inserts `kv` into `leaf`, where it belongs (before the entry at the
+  // offset `place` when known, else 0), splitting nodes as needed.
+  int insertIntoLeaf(unsigned leaf, const tKVStr& kv, unsigned place) {
     if (!reserveFreeNodes(leaf, kv.length + kLeafSlack)) return 0;
     unsigned target = 0, parent = 0;
     int first = 0;
-    const int ok = addLeafNodeEntry(leaf, kv, &target, &first) && changeTreeEntryCount(target, 1) &&
+    const int ok = addLeafNodeEntry(leaf, kv, place, &target, &first) && changeTreeEntryCount(target, 1) &&
                    fieldOf(target, kParent, &parent) &&
                    (!first || !parent || changeTreeEntryName(parent, target, kv, 1));
     return ok && writeHeader() ? 1 : damage();
@@ -615,22 +754,29 @@ class CTree {
   // ---- Deletion
 
   int deleteAt(const tEntrySpec& at) {
-    tNodeImage leaf;
-    if (!readImage(at.node, &leaf)) return 0;
-    if (at.ordinal >= leaf.entries.size()) return damage();
+    unsigned parent = 0;
+    {
+      CNode node;
+      if (!takeNode(at.node, kPageAccessRead, &node)) return 0;
+      CEntryWalker walker(node.data());
+      unsigned entries = 0;
+      for (; !walker.atEnd(); ++entries) {
+        if (!walker.next()) return damage();
+      }
+      if (at.ordinal >= entries) return damage();
+      parent = node.field(kParent);
+    }
     // Removing a leaf's first entry changes separators above it.
-    if (at.ordinal == 0 && leaf.parent && !reserveFreeNodes(leaf.parent, 0)) return 0;
-    const tKVStr oldFirst = leaf.entries[0].kv;
-    leaf.entries.erase(leaf.entries.begin() + at.ordinal);
-    if (!writeImage(at.node, leaf)) return 0;
+    if (at.ordinal == 0 && parent && !reserveFreeNodes(parent, 0)) return 0;
+    tKVStr newFirst;
+    int empty = 0;
+    if (!removeLeafEntry(at.node, at.ordinal, &newFirst, &empty)) return 0;
     int ok;
-    if (leaf.entries.empty()) {
-      ok = (leaf.parent ? deleteTreeNodeEntry(leaf.parent, at.node, 1) : adjustEntryCount(0u - 1)) &&
-           unlinkNode(at.node);
+    if (empty) {
+      ok = (parent ? deleteTreeNodeEntry(parent, at.node, 1) : adjustEntryCount(0u - 1)) && unlinkNode(at.node);
     } else {
-      const tKVStr& newFirst = leaf.entries[0].kv;
-      ok = (at.ordinal != 0 || !leaf.parent || compareKVStr(newFirst, oldFirst) == 0 ||
-            changeTreeEntryName(leaf.parent, at.node, newFirst, 1)) &&
+      ok = (at.ordinal != 0 || !parent || compareKVStr(newFirst, at.key) == 0 ||
+            changeTreeEntryName(parent, at.node, newFirst, 1)) &&
            changeTreeEntryCount(at.node, 0u - 1);
     }
     return ok && tryDeleteRoot() && writeHeader() ? 1 : damage();
@@ -663,7 +809,17 @@ class CTree {
     unsigned pages = 0;
     if (comFailed(m_t.logicalFile->getSize(&pages))) return 0;
     if (pages == 0) return damage();
-    return header->take(m_t.logicalFile, 0, 0, access);
+    unsigned char* data = nullptr;
+    if (m_pins.take(m_t.logicalFile, 0, access, &data)) {
+      header->borrow(data);
+      return 1;
+    }
+    return !data && header->take(m_t.logicalFile, 0, 0, access);
+  }
+
+  int checkedUsed(const CNode& node) {
+    const unsigned used = node.used();
+    return used >= kNodeHeaderSize && used <= kNodeSize ? 1 : damage();
   }
 
   unsigned refOf(unsigned page, unsigned node) const {
@@ -728,23 +884,88 @@ class CTree {
     return adjustEntryCount(delta);
   }
 
-  // Inserts `kv` into `leaf`, splitting it first when it lacks room;
-  // *target: the leaf that took the entry, *first: it became its first.
-  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, unsigned* target, int* first) {
-    tNodeImage image;
-    if (!readImage(leaf, &image)) return 0;
+  // Inserts `kv` into `leaf` (before the entry at `place` when not 0),
+  // splitting it first when it lacks room; *target: the leaf that took the
+  // entry, *first: it became its first.
+  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, unsigned place, unsigned* target, int* first) {
     *target = leaf;
-    if (kv.length + kLeafSlack > image.freeSpace()) {
+    int lacksRoom = 0;
+    {
+      CNode node;
+      if (!takeNode(leaf, kPageAccessRead, &node)) return 0;
+      lacksRoom = kv.length + kLeafSlack > kNodeSize - node.used();
+    }
+    if (lacksRoom) {
       unsigned right = 0;
       tKVStr splitKey;
       if (!splitNode(leaf, 0, &right, &splitKey)) return 0;
       if (compareKVStr(kv, splitKey) >= 0) *target = right;
-      if (!readImage(*target, &image)) return 0;
+      // The entries moved: the place is looked for again.
+      place = 0;
     }
-    const size_t at = image.upperBound(kv);
-    image.entries.insert(image.entries.begin() + long(at), tNodeEntry{kv});
-    *first = at == 0;
-    return writeImage(*target, image);
+    CNode node;
+    if (!takeNode(*target, kPageAccessWrite, &node)) return 0;
+    return insertLeafEntry(node.data(), kv, place, first);
+  }
+
+  // Inserts `kv` in place before the leaf's first greater entry (the one
+  // at the offset `place`, the leaf's end included, when not 0), which is
+  // compressed against it then. REQUIRES: the leaf has room for it.
+  int insertLeafEntry(unsigned char* leaf, const tKVStr& kv, unsigned place, int* first) {
+    CEntryWalker walker(leaf);
+    unsigned at = walker.used(), afterEnd = at;
+    int found = 0;
+    tKVStr before, after;
+    while (!walker.atEnd()) {
+      // The entry before the place is kept before the next one is rebuilt
+      // over it; without a known place, every entry is.
+      if ((!place || walker.end() == place) && walker.end() > kNodeHeaderSize) before = walker.kv();
+      if (!walker.next()) return damage();
+      if (place ? walker.offset() == place : compareKVStr(walker.kv(), kv) > 0) {
+        found = 1;
+        at = walker.offset();
+        afterEnd = walker.end();
+        after = walker.kv();
+        // The rest of the leaf is walked on, to meet damage before changing it.
+        if (!walker.toEnd()) return damage();
+        break;
+      }
+    }
+    if (!found && place && place != at) return damage();
+    if (!found && at > kNodeHeaderSize) before = walker.kv();
+    const tKVStr* const compressedAgainst = at > kNodeHeaderSize ? &before : nullptr;
+    *first = at == kNodeHeaderSize;
+    const int fits = found ? spliceEntries(leaf, at, afterEnd, compressedAgainst, {{&kv}, {&after}})
+                           : spliceEntries(leaf, at, at, compressedAgainst, {{&kv}});
+    return fits ? 1 : damage();
+  }
+
+  // Removes the entry `ordinal` of `leaf` in place, compressing the one
+  // after it against the one before; *newFirst: the leaf's first KVStr
+  // afterwards when it has one, *empty: it has none.
+  int removeLeafEntry(unsigned leaf, unsigned ordinal, tKVStr* newFirst, int* empty) {
+    CNode node;
+    if (!takeNode(leaf, kPageAccessWrite, &node)) return 0;
+    CEntryWalker walker(node.data());
+    tKVStr before;
+    for (unsigned i = 0;; ++i) {
+      if (walker.atEnd()) return damage();
+      if (i == ordinal && i > 0) before = walker.kv();
+      if (!walker.next()) return damage();
+      if (i == ordinal) break;
+    }
+    const unsigned at = walker.offset();
+    const tKVStr* const compressedAgainst = at > kNodeHeaderSize ? &before : nullptr;
+    int fits;
+    if (walker.atEnd()) {
+      fits = spliceEntries(node.data(), at, walker.end(), compressedAgainst, {});
+    } else {
+      if (!walker.next()) return damage();
+      *newFirst = walker.kv();
+      fits = spliceEntries(node.data(), at, walker.end(), compressedAgainst, {{&walker.kv()}});
+    }
+    *empty = node.used() == kNodeHeaderSize;
+    return fits ? 1 : damage();
   }
 
   // Moves the entries of `ref` from offset 1032 on into a new right
@@ -874,10 +1095,17 @@ class CTree {
   int tryDeleteRoot() {
     const unsigned root = m_t.rootNode;
     if (!root) return 1;
-    tNodeImage image;
-    if (!readImage(root, &image)) return 0;
-    if (!image.inner || image.entries.size() != 1) return 1;
-    const unsigned child = image.entries[0].child;
+    unsigned child = 0;
+    {
+      CNode node;
+      if (!takeNode(root, kPageAccessRead, &node)) return 0;
+      if (!isInner(node.data())) return 1;
+      CEntryWalker walker(node.data());
+      if (walker.atEnd()) return 1;
+      if (!walker.next()) return damage();
+      child = walker.child();
+      if (!walker.atEnd()) return walker.toEnd() ? 1 : damage();
+    }
     if (!setField(child, kParent, 0)) return 0;
     m_t.rootNode = child;
     return freeNode(root);
@@ -916,6 +1144,7 @@ class CTree {
   }
 
   dbtBTree5Rec& m_t;
+  CPagePins m_pins;
 };
 
 // A scan's place: the entry it stands on, in its leaf, whose page stays
@@ -961,7 +1190,7 @@ class CLeafCursor {
   int enterLeaf(unsigned ref) {
     CTree access(m_tree);
     m_walker.reset();
-    if (!access.takeNode(ref, kPageAccessRead, &m_node)) return 0;
+    if (!access.holdNode(ref, kPageAccessRead, &m_node)) return 0;
     if (isInner(m_node.data())) return access.damage();
     m_walker.emplace(m_node.data());
     return stepInLeaf();

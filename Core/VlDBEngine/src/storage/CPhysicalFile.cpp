@@ -16,6 +16,7 @@
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
 #include "common/VlDBEngineErrors.h"
+#include "common/CachedPreference.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
 #include "uerErrors.h"
@@ -25,11 +26,10 @@ namespace {
 
 constexpr char kJournalGranularity[] = "JournalGranularity";
 
+// Read at every outermost write lock.
 unsigned preferredJournalGranularity() {
-  const char* key = nullptr;
-  u32 byDefault = 10;
-  if (!CPrefs::getConfigInfo(kJournalGranularity, &key, nullptr, &byDefault)) return byDefault;
-  return CPrefs().getPrefInteger(key, byDefault);
+  static CCachedPreference granularity(kJournalGranularity, 10);
+  return granularity.value();
 }
 
 // The product's name stands for the application in temporary file names.

@@ -2,15 +2,13 @@
 
 #include "tables/ThreadDeadline.h"
 
-#include "CPrefs.h"
 #include "oiuTime.h"
 #include "uerErrors.h"
 
 void CThreadDeadline::arm(double* deadline) {
   deadline_ = nullptr;
   if (!deadline) return;
-  const tPredefinedPref* const row = CPrefs::findPredefined(preference_);
-  const u32 seconds = row ? CPrefs().getPrefInteger(row->key, row->integerDefault) : 0;
+  const u32 seconds = preference_.value();
   if (seconds == 0 || seconds >= 2147483647u) return;
   *deadline = oiuCurrentPreciseTime() + seconds;
   deadline_ = deadline;

@@ -1,5 +1,6 @@
 // CThreadDeadline: a time limit per thread, armed from a predefined
-// preference of whole seconds (0 and 2147483647 mean no limit). The
+// preference of whole seconds (0 and 2147483647 mean no limit), kept as
+// CCachedPreference keeps it, as every search and sort arms one. The
 // deadline lives in a double of the caller, which must stay valid until
 // the limit is disarmed; the caller may also move it.
 
@@ -7,12 +8,13 @@
 #define THREAD_DEADLINE_H
 
 #include "CCthLocalStorage.h"
+#include "common/CachedPreference.h"
 
 class CThreadDeadline {
  public:
   // `preference` names a predefined preference (CPrefs::findPredefined);
   // `error` is what a passed deadline raises.
-  CThreadDeadline(const char* preference, int error) : preference_(preference), error_(error) {}
+  CThreadDeadline(const char* preference, int error) : preference_(preference, 0), error_(error) {}
   CThreadDeadline(const CThreadDeadline&) = delete;
   CThreadDeadline& operator=(const CThreadDeadline&) = delete;
 
@@ -23,7 +25,7 @@ class CThreadDeadline {
   int check() const;
 
  private:
-  const char* preference_;
+  CCachedPreference preference_;
   int error_;
   CCthLocalStorage<double*> deadline_{nullptr};
 };

@@ -41,6 +41,7 @@
 #define VLE_TABLE_H
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -63,6 +64,8 @@
 #include "schema/TableRecordFiles.h"
 #include "database/VleDatabase.h"
 #include "intf_INotifyIdle.h"
+#include "oiuTime.h"
+#include "tables/VolumeSpaceAnswer.h"
 
 class CCategoryIDs;
 class IIDPairTable;
@@ -89,6 +92,8 @@ class CVleTable : public CCommonTable {
   ~CVleTable() override;
 
   void OnFinalRelease() override;
+  // The clock (seconds) by which an answer of the volume's free space ages.
+  void setSpaceCheckClock(std::function<double()> now) { m_spaceClock = std::move(now); }
 
   // ---- CAbstractTable
   // Closes the base table (closing listeners told, master table released)
@@ -311,6 +316,8 @@ class CVleTable : public CCommonTable {
   // catalog file.
   // kdbeErrDiskFull when the free pages of the catalog file and the free
   // space of its volume together fall short of (logical files + 16) pages.
+  // The volume's answer serves the checks of the next second and 4 MiB of
+  // growth while it shows room (CVolumeSpaceAnswer).
   int checkDiskSpace();
   // The bytes that `freeKB` of free pages inside the catalog file fall
   // short of (logicalFiles + 16) pages of `pageSize` bytes; 0 when none.
@@ -742,6 +749,8 @@ class CVleTable : public CCommonTable {
   std::unique_ptr<CTableIndexFiles> m_indexFiles;
   CInterfacePtr<ILogicalFileMgr> m_files;
   CInterfacePtr<ITempFile> m_tempFile;
+  CVolumeSpaceAnswer m_volumeSpace;
+  std::function<double()> m_spaceClock = [] { return oiuCurrentPreciseTime(); };
   int m_logicalFileCount = -1;
   CVleDatabase* m_database;
   int m_logicalFilesOpen = 0;

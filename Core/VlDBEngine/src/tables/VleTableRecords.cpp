@@ -201,14 +201,17 @@ int CVleTable::checkDiskSpace() {
   }
   const unsigned long long shortfall = spaceShortfall(freeKB, logicalFiles, pageSize);
   if (shortfall == 0) return 1;
+  unsigned long long fileSize = 0;
+  const double now = m_spaceClock();
+  if (comFailed(file->getFileSize(&fileSize))) return 0;
+  if (m_volumeSpace.covers(shortfall, fileSize, now)) return 1;
   CInterfacePtr<IFileRef> ref;
   unsigned volumeFree = 0;
   // Only a volume whose free space is known, with a temporary file that
   // has room, can refuse the write.
-  if (comFailed(file->getFileRef(&ref)) || !ref || comFailed(ref->getDiskSpace(&volumeFree)) || !m_tempFile ||
-      comFailed(m_tempFile->checkTempSpace(-1))) {
-    return 1;
-  }
+  if (comFailed(file->getFileRef(&ref)) || !ref || comFailed(ref->getDiskSpace(&volumeFree))) return 1;
+  m_volumeSpace.remember(volumeFree, fileSize, now);
+  if (!m_tempFile || comFailed(m_tempFile->checkTempSpace(-1))) return 1;
   return shortfall > volumeFree ? uerNoError(kdbeErrDiskFull) : 1;
 }
 

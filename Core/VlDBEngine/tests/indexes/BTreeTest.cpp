@@ -188,6 +188,50 @@ TEST_P(BTreeModelTest, LongRandomRunsAgreeWithAnOrderedModel) {
   checkAll(rng);
 }
 
+// The bytes that a fixed run of appends, adds and removals leaves in the
+// tree's pages, stale bytes past each node's end included, as the way of
+// editing nodes made them when these digests were taken: a change in how
+// nodes are edited must not change what is stored.
+TEST_P(BTreeModelTest, AFixedRunOfChangesStoresTheSameBytes) {
+  const unsigned long long kDigests[] = {/* byte offsets */ 5572928854281457995ull,
+                                         /* node numbers */ 5693435087938890406ull};
+  makeTree(GetParam());
+  std::vector<tBTreeEntry> appended(300);
+  for (size_t i = 0; i < appended.size(); ++i) {
+    const std::string key = "append-" + std::to_string(1000 + i);
+    memcpy(appended[i].key, key.data(), key.size());
+    appended[i].keyLength = unsigned(key.size());
+    appended[i].value = int(i);
+  }
+  ASSERT_EQ(1, dbtAppendEntries(tree(), appended.data(), int(sizeof(tBTreeEntry)), int(appended.size())));
+  for (const tBTreeEntry& entry : appended) model.insert(TreeModel::rowOf(entryKey(entry), unsigned(entry.value)));
+  std::mt19937 rng(2718);
+  for (int step = 0; step < 12000 && !HasFailure(); ++step) {
+    const unsigned choice = rng() % 100;
+    if (choice < 70 || !model.size()) {
+      const std::string key = randomKey(rng);
+      addChecked(key, randomID(rng));
+    } else if (choice < 80) {
+      deleteAtChecked(int(rng() % unsigned(model.size())));
+    } else {
+      const tTreeRow row = model.at(int(rng() % unsigned(model.size())));
+      deleteChecked(row.first, row.second);
+    }
+  }
+  const tTreeShape shape = walkTree(*tree());
+  ASSERT_EQ("", shape.fault);
+  EXPECT_EQ(model.rows(), shape.rows);
+  EXPECT_GE(shape.levels, 3u);
+  // FNV-1a over every page.
+  unsigned long long digest = 14695981039346656037ull;
+  for (unsigned page = 0; page < pages(); ++page) {
+    for (const char c : readBack(logical(), (unsigned long long)page * 32768, 32768)) {
+      digest = (digest ^ (unsigned char)c) * 1099511628211ull;
+    }
+  }
+  EXPECT_EQ(kDigests[GetParam()], digest);
+}
+
 INSTANTIATE_TEST_SUITE_P(ReferenceForms, BTreeModelTest, testing::Values(1, 0),
                          [](const testing::TestParamInfo<int>& info) {
                            return info.param ? "NodeNumbers" : "ByteOffsets";

@@ -1,0 +1,574 @@
+// The catalog engine beside SQLite 3 on the same work, in one process run.
+//
+// Each of N records (default 200,000) has a unique text name, a unique
+// integer and a date, each with a sort index, and a keywords text of 4
+// words out of 20 with a word index. The engine works through the catalog
+// database object: a catalog with the default layout, its journal on with
+// the commit granularity 0, a record table made with
+// createTableWithFieldProperties and setIndexing. SQLite works through
+// prepared statements in WAL mode, with an FTS5 table for the keywords.
+//
+// Printed per work: the engine's figure, SQLite's, and their ratio; for
+// the bulk add also the peak memory each side added to the process.
+//
+// Both work in the folder named by VELMORA_BENCH_DIR, else the current
+// folder. Run a Release build:
+//   build/release-bench/bench/engine_vs_sqlite [records] [lookups] [durable adds]
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchComponents.h"
+#include "CInterfacePtr.h"
+#include "CPrefs.h"
+#include "storage/CTempFile.h"
+#include "CXString.h"
+#include "CatalogBenchSupport.h"
+#include "schema/DefaultLayout.h"
+#include "FourCharCode.h"
+#include "IDatabase.h"
+#include "IFileRef.h"
+#include "IIDList.h"
+#include "IIntegerIndex.h"
+#include "IMasterTable.h"
+#include "IPack.h"
+#include "IQuery.h"
+#include "IRecord.h"
+#include "IStringIndex.h"
+#include "ITable.h"
+#include "ITempFile.h"
+#include "SqliteBenchSupport.h"
+#include "TestPaths.h"
+#include "database/VleDatabaseObject.h"
+#include "comsComponentsFactory.h"
+#include "regStore.h"
+#include "uerErrors.h"
+#include "updProductInfo.h"
+
+namespace {
+
+constexpr unsigned kName = 1, kNumber = 2, kDate = 3, kKeywords = 4;
+constexpr int kRecordsPerCommit = 1000;
+constexpr const char* kWords[20] = {"amber", "birch", "cedar", "dune", "ember", "fjord", "grove",
+                                    "heath", "inlet", "jade",  "kelp", "loch",  "moss",  "nook",
+                                    "oak",   "pine",  "quay",  "reed", "sage",  "tarn"};
+
+double secondsSince(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+template <class Work>
+double timed(Work work) {
+  const auto begin = std::chrono::steady_clock::now();
+  work();
+  return secondsSince(begin);
+}
+
+[[noreturn]] void fail(const char* what) {
+  unsigned error = 0;
+  uerGetError(&error);
+  std::fprintf(stderr, "engine_vs_sqlite: %s (error %u)\n", what, error);
+  std::exit(1);
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) fail(what);
+}
+
+// ---- Peak memory: the kernel's high-water mark of the resident set, reset
+// before each side so that each figure is that side's own.
+
+long statusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+  }
+  return -1;
+}
+
+class CPeakMemory {
+ public:
+  CPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    m_start = statusKiB("VmRSS:");
+  }
+  // The peak above the resident set at the start, in MB.
+  double addedMB() const { return double(statusKiB("VmHWM:") - m_start) / 1024.0; }
+
+ private:
+  long m_start = 0;
+};
+
+// ---- The records
+
+struct tRecord {
+  std::string name;
+  int number = 0;
+  unsigned date = 0;
+  std::string keywords;
+};
+
+std::vector<tRecord> makeRecords(int count) {
+  std::mt19937 random(123);
+  std::vector<int> numbers(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) numbers[size_t(i)] = i * 7 + 1;
+  std::shuffle(numbers.begin(), numbers.end(), random);
+  std::vector<tRecord> records(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    tRecord& r = records[size_t(i)];
+    char name[40];
+    std::snprintf(name, sizeof name, "asset-%08x-%d", unsigned(random()), i);
+    r.name = name;
+    r.number = numbers[size_t(i)];
+    r.date = 3'600'000'000u + unsigned(random() % 100'000'000u);
+    std::vector<int> order(20);
+    for (int k = 0; k < 20; ++k) order[size_t(k)] = k;
+    for (int k = 0; k < 4; ++k) std::swap(order[size_t(k)], order[size_t(k) + random() % size_t(20 - k)]);
+    for (int k = 0; k < 4; ++k) r.keywords += std::string(k ? " " : "") + kWords[order[size_t(k)]];
+  }
+  return records;
+}
+
+// ---- One figure beside its anchor
+
+void printHeader() { std::printf("%-44s %16s %16s %10s\n", "work", "engine", "sqlite", "engine/sqlite"); }
+
+// `ratioOf` names what the ratio compares: times, throughputs or memory.
+void printRow(const char* work, double engine, double sqlite, const char* unit, const char* ratioOf = "time") {
+  std::printf("%-44s %12.1f %-3s %12.1f %-3s %9.2fx %s\n", work, engine, unit, sqlite, unit,
+              sqlite > 0 ? engine / sqlite : 0.0, ratioOf);
+  std::fflush(stdout);
+}
+
+// ---- The engine's side
+
+class CEngineSide {
+ public:
+  CEngineSide(const std::filesystem::path& path) : m_path(path) {}
+  ~CEngineSide() {
+    if (m_database) {
+      m_table = nullptr;
+      m_browsing = nullptr;
+      m_database->close();
+      m_database->ExternalRelease();
+    }
+    removeCatalogFiles(m_path);
+  }
+
+  void create() {
+    removeCatalogFiles(m_path);
+    m_database = new CVleDatabaseObject;
+    CDefaultLayout* const layout = new CDefaultLayout;
+    CInterfacePtr<IDatabasePrivate> source;
+    check(!comFailed(layout->ExternalQueryInterface(IID_IDatabasePrivate, reinterpret_cast<void**>(&source))),
+          "no default layout");
+    source->Release();  // the layout's own reference goes with the interface's
+    check(m_database->cloneFrom(source, fileRef(m_path)), "the catalog could not be made");
+    CInterfacePtr<IPack> properties;
+    check(!comFailed(createRecPackInstance(&properties)) && !comFailed(properties->putLong("UsJn"_4cc, 1)) &&
+              m_database->setCatalogProperties(properties),
+          "the journal could not be switched on");
+    check(m_database->createTableWithFieldProperties("Bench", &m_table) &&
+              !comFailed(m_table->createField(kName, "Name", tFieldType{0, ""})) &&
+              !comFailed(m_table->createField(kNumber, "Number", tFieldType{2, ""})) &&
+              !comFailed(m_table->createField(kDate, "Date", tFieldType{4, ""})) &&
+              !comFailed(m_table->createField(kKeywords, "Keywords", tFieldType{0, ""})) &&
+              !comFailed(m_table->setIndexing(kName, 1)) && !comFailed(m_table->setIndexing(kNumber, 1)) &&
+              !comFailed(m_table->setIndexing(kDate, 1)) && !comFailed(m_table->setIndexing(kKeywords, 4)),
+          "the table could not be made");
+    // The table's index files follow its indexing when the table loads:
+    // the catalog is opened again, as an application would find it.
+    m_table = nullptr;
+    check(m_database->close(), "the catalog could not be closed");
+    m_database->ExternalRelease();
+    m_database = new CVleDatabaseObject;
+    check(m_database->initFromPath(fileRef(m_path), 0) && m_database->getTable("Bench", &m_table),
+          "the catalog could not be opened again");
+    check(!comFailed(m_table->QueryInterface(IID_ITableBrowsing, reinterpret_cast<void**>(&m_browsing))),
+          "no table browsing");
+    CInterfacePtr<IUnknown> file;
+    check(createTempFile(&file) && !comFailed(file->QueryInterface(IID_ITempFile, reinterpret_cast<void**>(&m_temp))),
+          "no temporary file");
+  }
+
+  // Adds the records in transactions of `perCommit`.
+  void add(const std::vector<tRecord>& records, size_t from, size_t to, int perCommit) {
+    for (size_t i = from; i < to;) {
+      check(m_database->writeLock(), "no write lock");
+      for (int k = 0; k < perCommit && i < to; ++k, ++i) addOne(records[i]);
+      check(m_database->writeUnlock(1, __FILE__, __LINE__), "a commit failed");
+    }
+  }
+
+  CInterfacePtr<IIDList> newList() {
+    CInterfacePtr<IIDList> list;
+    check(!comFailed(m_temp->createIDListFile(&list)), "no ID list");
+    return list;
+  }
+
+  // The IDs of the records whose field `field` equals the text.
+  int searchText(unsigned field, const std::string& text, IIDList* found) {
+    CInterfacePtr<IQuery> query = newQuery();
+    check(!comFailed(query->appendCondition(kQueryOr, field, nullptr, kQueryFindEqual, CXString(text.c_str()))),
+          "no condition");
+    return countOf(query, found);
+  }
+  int searchNumber(int number, IIDList* found) {
+    CInterfacePtr<IQuery> query = newQuery();
+    check(!comFailed(query->appendCondition(kQueryOr, kNumber, nullptr, kQueryFindEqual, "Long"_4cc,
+                                            reinterpret_cast<unsigned char*>(&number), sizeof number)),
+          "no condition");
+    return countOf(query, found);
+  }
+  int singleStringSearch(const std::string& text, IIDList* found) {
+    check(!comFailed(m_browsing->singleStringSearch(kName, kQueryFindEqual, CXString(text.c_str()), found)),
+          "a single string search failed");
+    int count = 0;
+    found->countIDs(&count);
+    return count;
+  }
+  // The records with both words; their IDs read.
+  int searchWords(const char* first, const char* second, IIDList* found, std::vector<int>* ids) {
+    CInterfacePtr<IQuery> query = newQuery();
+    check(!comFailed(query->appendCondition(kQueryOr, kKeywords, nullptr, kQueryFindContains, CXString(first))) &&
+              !comFailed(query->appendCondition(kQueryAnd, kKeywords, nullptr, kQueryFindContains, CXString(second))),
+          "no condition");
+    const int count = countOf(query, found);
+    readIDs(found, count, ids);
+    return count;
+  }
+  void searchAll(IIDList* found) { check(!comFailed(m_table->searchAll(found)), "no list of all records"); }
+  // Orders the IDs by the field; the count sorted.
+  int sortByText(IIDList* ids) {
+    return sortInto<IStringIndex>(ids, kName, kSortIndexString, &ITempFile::createStringIndexFile);
+  }
+  int sortByNumber(IIDList* ids) {
+    return sortInto<IIntegerIndex>(ids, kNumber, kSortIndexSigned32, &ITempFile::createIntegerIndexFile);
+  }
+
+ private:
+  static CInterfacePtr<IFileRef> fileRef(const std::filesystem::path& path) {
+    CInterfacePtr<IFileRef> reference;
+    const CXString text(path.c_str());
+    check(!comFailed(createFileRefInstance(&reference)) && !comFailed(reference->setNativePath(&text)),
+          "no file reference");
+    return reference;
+  }
+
+  void addOne(const tRecord& r) {
+    CInterfacePtr<IRecord> record;
+    check(!comFailed(createRecordInstance(&record)), "no record");
+    record->putString(kName, CXString(r.name.c_str()));
+    record->putInteger(kNumber, r.number);
+    record->putDate(kDate, r.date);
+    record->putString(kKeywords, CXString(r.keywords.c_str()));
+    int id = 0;
+    check(!comFailed(m_table->addRecord(record, &id, 1, nullptr)), "an add failed");
+  }
+
+  static CInterfacePtr<IQuery> newQuery() {
+    CInterfacePtr<IQuery> query;
+    check(!comFailed(createQueryInstance(&query)) && !comFailed(query->setTable("Bench")), "no query");
+    return query;
+  }
+
+  int countOf(IQuery* query, IIDList* found) {
+    uerResetError();
+    check(!comFailed(m_table->search(query, found)), "a search failed");
+    int count = 0;
+    found->countIDs(&count);
+    return count;
+  }
+
+  static void readIDs(IIDList* list, int count, std::vector<int>* ids) {
+    ids->resize(size_t(std::max(count, 1)));
+    int got = 0;
+    check(!comFailed(list->getIDs(0, count, ids->data(), &got)) && got == count, "the IDs could not be read");
+  }
+
+  // Sorts the IDs into a new index that `create` makes; its count.
+  template <class Index>
+  int sortInto(IIDList* ids, unsigned field, tSortIndexType type, tResultCode (ITempFile::*create)(Index**)) {
+    CInterfacePtr<Index> target;
+    check(!comFailed((m_temp.operator->()->*create)(&target)), "no index to sort into");
+    CInterfacePtr<IIDList> left;
+    check(!comFailed(m_browsing->sortIDs(ids, field, type, target, &left)), "a sort failed");
+    int count = 0;
+    target->getCount(&count);
+    return count;
+  }
+
+  std::filesystem::path m_path;
+  CVleDatabaseObject* m_database = nullptr;
+  CInterfacePtr<ITable> m_table;
+  CInterfacePtr<ITableBrowsing> m_browsing;
+  CInterfacePtr<ITempFile> m_temp;
+};
+
+// ---- SQLite's side
+
+class CSqliteSide {
+ public:
+  explicit CSqliteSide(std::string path) : m_path(std::move(path)) {}
+  ~CSqliteSide() {
+    for (sqlite3_stmt* statement : m_statements) sqlite3_finalize(statement);
+    sqlite3_close(m_db);
+    removeSqliteFiles(m_path);
+  }
+
+  void create(const char* synchronous) {
+    removeSqliteFiles(m_path);
+    check(sqlite3_open(m_path.c_str(), &m_db) == SQLITE_OK, "no database");
+    check(sqliteRun(m_db, "PRAGMA journal_mode=WAL") &&
+              sqliteRun(m_db, (std::string("PRAGMA synchronous=") + synchronous).c_str()) &&
+              sqliteRun(m_db,
+                        "CREATE TABLE records (id INTEGER PRIMARY KEY, name TEXT, number INTEGER, date INTEGER,"
+                        " keywords TEXT);"
+                        "CREATE INDEX byName ON records(name); CREATE INDEX byNumber ON records(number);"
+                        "CREATE INDEX byDate ON records(date);"
+                        "CREATE VIRTUAL TABLE words USING fts5(keywords, content='records', content_rowid='id');"),
+          "the schema could not be made");
+    m_insert = prepare("INSERT INTO records (name, number, date, keywords) VALUES (?, ?, ?, ?)");
+    m_insertWords = prepare("INSERT INTO words (rowid, keywords) VALUES (?, ?)");
+    m_byName = prepare("SELECT id FROM records WHERE name = ?");
+    m_byNumber = prepare("SELECT id FROM records WHERE number = ?");
+    m_words = prepare("SELECT rowid FROM words WHERE words MATCH ?");
+    m_sortByName = prepare("SELECT id FROM records ORDER BY name");
+    m_sortByNumber = prepare("SELECT id FROM records ORDER BY number");
+  }
+
+  void synchronous(const char* mode) {
+    check(sqliteRun(m_db, (std::string("PRAGMA synchronous=") + mode).c_str()), "no synchronous mode");
+  }
+
+  // Adds the records in transactions of `perCommit` (1: each on its own).
+  void add(const std::vector<tRecord>& records, size_t from, size_t to, int perCommit) {
+    for (size_t i = from; i < to;) {
+      check(sqliteRun(m_db, "BEGIN"), "no transaction");
+      for (int k = 0; k < perCommit && i < to; ++k, ++i) addOne(records[i]);
+      check(sqliteRun(m_db, "COMMIT"), "a commit failed");
+    }
+  }
+
+  int byName(const std::string& name) {
+    return rows(m_byName, [&] { bindText(m_byName, 1, name); });
+  }
+  int byNumber(int number) {
+    return rows(m_byNumber, [&] { sqlite3_bind_int(m_byNumber, 1, number); });
+  }
+  int words(const char* first, const char* second, std::vector<int>* ids) {
+    const std::string match = std::string(first) + " AND " + second;
+    return rows(
+        m_words, [&] { bindText(m_words, 1, match); }, ids);
+  }
+  int sortByName(std::vector<int>* ids) {
+    return rows(
+        m_sortByName, [] {}, ids);
+  }
+  int sortByNumber(std::vector<int>* ids) {
+    return rows(
+        m_sortByNumber, [] {}, ids);
+  }
+
+ private:
+  sqlite3_stmt* prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK, "a statement did not prepare");
+    m_statements.push_back(statement);
+    return statement;
+  }
+
+  static void bindText(sqlite3_stmt* statement, int at, const std::string& text) {
+    sqlite3_bind_text(statement, at, text.data(), int(text.size()), SQLITE_STATIC);
+  }
+
+  void addOne(const tRecord& r) {
+    bindText(m_insert, 1, r.name);
+    sqlite3_bind_int(m_insert, 2, r.number);
+    sqlite3_bind_int64(m_insert, 3, r.date);
+    bindText(m_insert, 4, r.keywords);
+    check(sqlite3_step(m_insert) == SQLITE_DONE && sqlite3_reset(m_insert) == SQLITE_OK, "an insert failed");
+    sqlite3_bind_int64(m_insertWords, 1, sqlite3_last_insert_rowid(m_db));
+    bindText(m_insertWords, 2, r.keywords);
+    check(sqlite3_step(m_insertWords) == SQLITE_DONE && sqlite3_reset(m_insertWords) == SQLITE_OK,
+          "a word insert failed");
+  }
+
+  // Runs the statement with its bindings; the rows, their IDs kept when asked.
+  template <class Bind>
+  int rows(sqlite3_stmt* statement, Bind bind, std::vector<int>* ids = nullptr) {
+    bind();
+    if (ids) ids->clear();
+    int count = 0, step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (ids) ids->push_back(sqlite3_column_int(statement, 0));
+      ++count;
+    }
+    check(step == SQLITE_DONE && sqlite3_reset(statement) == SQLITE_OK, "a query failed");
+    return count;
+  }
+
+  std::string m_path;
+  sqlite3* m_db = nullptr;
+  std::vector<sqlite3_stmt*> m_statements;
+  sqlite3_stmt *m_insert = nullptr, *m_insertWords = nullptr, *m_byName = nullptr, *m_byNumber = nullptr,
+               *m_words = nullptr, *m_sortByName = nullptr, *m_sortByNumber = nullptr;
+};
+
+// ---- The preferences of a product, in a registry of the benchmark's own.
+
+void usePreferences(const std::filesystem::path& folder) {
+  regUsePath((folder / "engine_vs_sqlite.registry").c_str());
+  tProductInfo info = {};
+  std::snprintf(info.productName, sizeof info.productName, "%s", "VelmoraBench");
+  updSetInfo(&info);
+}
+
+// Every outermost write unlock commits: set once the engine has loaded its
+// configuration, which writes the preferences' defaults.
+void commitEveryUnlock() {
+  const char* key = nullptr;
+  u32 byDefault = 0;
+  check(CPrefs::getConfigInfo("JournalGranularity", &key, nullptr, &byDefault) && CPrefs().setPrefInteger(key, 0),
+        "the journal granularity could not be set");
+}
+
+// The mean time per call of `work` over `rounds` calls, in µs.
+template <class Work>
+double microsPerCall(int rounds, Work work) {
+  return timed([&] {
+           for (int i = 0; i < rounds; ++i) work(i);
+         }) *
+         1e6 / rounds;
+}
+
+// The least of `runs` times of `work`, in ms.
+template <class Work>
+double bestMillis(int runs, Work work) {
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) best = std::min(best, timed(work));
+  return best * 1000;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 200'000;
+  const int lookups = argc > 2 ? std::atoi(argv[2]) : 2'000;
+  const int durable = argc > 3 ? std::atoi(argv[3]) : 100;
+  check(count >= 1000 && lookups > 0 && durable > 0, "usage: engine_vs_sqlite [records] [lookups] [durable adds]");
+  check(benchComponentsStarted(ENGINE_VS_SQLITE_COMPONENTS_MODULE), "the framework did not start");
+  const std::filesystem::path folder = catalogBenchFolder();
+  usePreferences(folder);
+  const std::vector<tRecord> records = makeRecords(count + durable);
+  const size_t bulk = size_t(count);
+  std::printf("%d records, %d lookups, %d durable adds, in %s\n", count, lookups, durable, folder.c_str());
+  printHeader();
+
+  CSqliteSide sqlite((folder / "engine_vs_sqlite.sqlite").string());
+  CEngineSide engine(folder / "engine_vs_sqlite.vkf");
+
+  // Bulk add.
+  double sqliteMB = 0, engineMB = 0, sqliteAdd = 0, engineAdd = 0;
+  {
+    const CPeakMemory peak;
+    sqlite.create("NORMAL");
+    sqliteAdd = timed([&] { sqlite.add(records, 0, bulk, kRecordsPerCommit); });
+    sqliteMB = peak.addedMB();
+  }
+  {
+    const CPeakMemory peak;
+    engine.create();
+    commitEveryUnlock();
+    engineAdd = timed([&] { engine.add(records, 0, bulk, kRecordsPerCommit); });
+    engineMB = peak.addedMB();
+  }
+  printRow("bulk add, 1000 per commit (records/s)", count / engineAdd, count / sqliteAdd, "r/s", "throughput");
+  printRow("peak memory added by the bulk add", engineMB, sqliteMB, "MB", "memory");
+
+  // Exact lookups.
+  std::mt19937 random(7);
+  std::vector<size_t> picks(static_cast<size_t>(lookups));
+  for (size_t& pick : picks) pick = random() % bulk;
+  CInterfacePtr<IIDList> found = engine.newList();
+  int misses = 0;
+  const double engineText = microsPerCall(
+      lookups, [&](int i) { misses += engine.searchText(kName, records[picks[size_t(i)]].name, found) != 1; });
+  const double sqliteText =
+      microsPerCall(lookups, [&](int i) { misses += sqlite.byName(records[picks[size_t(i)]].name) != 1; });
+  printRow("exact lookup by text, query + search (us)", engineText, sqliteText, "us");
+  const double engineNumber = microsPerCall(
+      lookups, [&](int i) { misses += engine.searchNumber(records[picks[size_t(i)]].number, found) != 1; });
+  const double sqliteNumber =
+      microsPerCall(lookups, [&](int i) { misses += sqlite.byNumber(records[picks[size_t(i)]].number) != 1; });
+  printRow("exact lookup by integer, query + search (us)", engineNumber, sqliteNumber, "us");
+  const double engineSingle = microsPerCall(
+      lookups, [&](int i) { misses += engine.singleStringSearch(records[picks[size_t(i)]].name, found) != 1; });
+  printRow("exact lookup by text, singleStringSearch (us)", engineSingle, sqliteText, "us");
+  check(misses == 0, "a lookup did not find its record");
+
+  // Two-word AND search, the IDs read.
+  std::vector<int> engineIDs, sqliteIDs;
+  int engineHits = 0, sqliteHits = 0;
+  const double engineWords =
+      bestMillis(5, [&] { engineHits = engine.searchWords(kWords[2], kWords[11], found, &engineIDs); });
+  const double sqliteWords = bestMillis(5, [&] { sqliteHits = sqlite.words(kWords[2], kWords[11], &sqliteIDs); });
+  check(engineHits == sqliteHits, "the word searches disagree");
+  std::printf("  (two-word AND search: %d hits)\n", engineHits);
+  printRow("two-word AND search, IDs read (ms)", engineWords, sqliteWords, "ms");
+
+  // Sorts of all records.
+  CInterfacePtr<IIDList> all = engine.newList();
+  const double engineAll = bestMillis(3, [&] { engine.searchAll(all); });
+  int sorted = 0;
+  const double engineByText = bestMillis(3, [&] { sorted = engine.sortByText(all); });
+  check(sorted == count, "the sort by text lost records");
+  const double sqliteByText = bestMillis(3, [&] { sorted = sqlite.sortByName(&sqliteIDs); });
+  check(sorted == count, "ORDER BY name lost records");
+  std::printf("  (the list of all records for the engine's sorts: %.1f ms)\n", engineAll);
+  printRow("sort all IDs by text (ms)", engineByText, sqliteByText, "ms");
+  const double engineByNumber = bestMillis(3, [&] { sorted = engine.sortByNumber(all); });
+  check(sorted == count, "the sort by integer lost records");
+  const double sqliteByNumber = bestMillis(3, [&] { sorted = sqlite.sortByNumber(&sqliteIDs); });
+  printRow("sort all IDs by integer (ms)", engineByNumber, sqliteByNumber, "ms");
+
+  // Durable single adds: a commit per add.
+  sqlite.synchronous("FULL");
+  commitEveryUnlock();
+  const double engineDurable = timed([&] { engine.add(records, bulk, bulk + size_t(durable), 1); }) * 1000 / durable;
+  const double sqliteDurable = timed([&] { sqlite.add(records, bulk, bulk + size_t(durable), 1); }) * 1000 / durable;
+  printRow("durable single add, WAL FULL (ms)", engineDurable, sqliteDurable, "ms");
+
+  // Journaled catalog create + open + close, the best of five.
+  const std::filesystem::path createdCatalog = folder / "engine_vs_sqlite_created.vkf";
+  const std::string createdDatabase = (folder / "engine_vs_sqlite_created.sqlite").string();
+  const double engineCreate = bestMillis(5, [&] {
+    removeCatalogFiles(createdCatalog);
+    check(createJournaledCatalogThenOpen(createdCatalog), "the catalog could not be made or opened");
+  });
+  const double sqliteCreate = bestMillis(5, [&] {
+    removeSqliteFiles(createdDatabase);
+    check(createWalDatabaseThenOpen(createdDatabase), "the database could not be made or opened");
+  });
+  removeCatalogFiles(createdCatalog);
+  removeSqliteFiles(createdDatabase);
+  printRow("journaled catalog create + open + close (ms)", engineCreate, sqliteCreate, "ms");
+
+  struct rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("process: peak resident %.1f MB, %ld minor faults\n", double(usage.ru_maxrss) / 1024.0, usage.ru_minflt);
+  regUsePath(nullptr);
+  std::remove((folder / "engine_vs_sqlite.registry").c_str());
+  return 0;
+}
