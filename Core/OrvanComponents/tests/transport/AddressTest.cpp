@@ -37,6 +37,7 @@ struct tParseCase {
 };
 
 TEST(ParseAddrString, GivesThePartsOrTheErrorOfEachText) {
+  takeErrorDetails();
   const tParseCase cases[] = {
       {"h:80", 0, 1, 0, "h", 80},
       {"h:80x", 0, 1, 0, "h", 80},
