@@ -25,7 +25,7 @@
 namespace {
 
 // The most bytes a stream may expand to here.
-constexpr size_t kMostOutput = 4 << 20;
+constexpr size_t kMostOutput = 1 << 20;
 constexpr unsigned kRoom = 4096;
 
 void check(bool promise) {

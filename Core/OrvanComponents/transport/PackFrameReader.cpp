@@ -35,6 +35,7 @@ CPackFrameReader::CPackFrameReader(u32 largestPack, tCodecSource codec)
 
 int CPackFrameReader::take(const tSource& source, u32* available, std::vector<unsigned char>* buffer, u32 wanted) {
   const u32 count = std::min(wanted, *available);
+  if (count == 0) return 1;
   const size_t held = buffer->size();
   buffer->resize(held + count);
   if (!source(buffer->data() + held, count)) return 0;
