@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "COrvanCOM.h"
+#include "ComponentTestSupport.h"
 #include "ICodec.h"
+#include "IOrvanErrorInfo.h"
 #include "OrvanComponentsTestSupport.h"
 #include "TestPaths.h"
-#include "ComponentTestSupport.h"
 #include "TestStrings.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -258,6 +260,25 @@ TEST(CodecLibraries, AreMappedOnlyByAProcessThatUsesACodec) {
   };
   EXPECT_EQ("", mapped("packs"));
   EXPECT_EQ("zlib\nbzip2\n", mapped("codecs"));
+}
+
+}  // namespace
+
+namespace {
+
+// The module's errors have texts of their own, from its resource bundle.
+TEST(ModuleErrors, HaveTheTextsOfTheModulesBundle) {
+  registerOrvanComponents();
+  xStringInit();
+  const int level = 0;
+  ASSERT_EQ(kcomFailure, newCodec(CLSID_ZLibCodec)->setOption(1, &level, 4));
+  CInterfacePtr<IOrvanErrorInfo> error;
+  ASSERT_EQ(0, comGetFramework()->GetErrorInfo(&error));
+  CXString text;
+  ASSERT_EQ(0, error->getErrorMessageString(&text, nullptr));
+  EXPECT_EQ("An argument is missing or invalid.", utf8Of(text));
+  uerResetError();
+  xStringExit();
 }
 
 }  // namespace
