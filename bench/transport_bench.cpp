@@ -27,9 +27,9 @@
 #include "IPack.h"
 #include "TestPaths.h"
 #include "comsComponentsFactory.h"
+#include "ommMemory.h"
 #include "transport/Channel.h"
 #include "transport/TCP_Socket.h"
-#include "ommMemory.h"
 #include "upkPack.h"
 
 namespace {
@@ -50,9 +50,9 @@ std::string makePackBytes(u32 variant) {
     const std::string name = "IMG_" + std::to_string(variant * kRecords + k) + ".tif, shot " + std::to_string(k % 97);
     require(upkNewRec(&record) && upkRecPutCXString(record, "name"_4cc, CXString(name.c_str())) &&
             upkRecPutLong(record, "size"_4cc, int32(k * 7919 + variant)) &&
-            upkRecPutDouble(record, "date"_4cc, 7.5e8 + k * 86400.0) && upkRecPutBool(record, "flag"_4cc, int(k % 3 == 0)) &&
-            upkRecPutInt64(record, "byts"_4cc, int64(k) * 1048583) &&
-            upkRecPutPack(pack, "R\0\0\0"_4cc | k, record));
+            upkRecPutDouble(record, "date"_4cc, 7.5e8 + k * 86400.0) &&
+            upkRecPutBool(record, "flag"_4cc, int(k % 3 == 0)) &&
+            upkRecPutInt64(record, "byts"_4cc, int64(k) * 1048583) && upkRecPutPack(pack, "R\0\0\0"_4cc | k, record));
     upkDispose(record);
   }
   require(upkSwap(pack, 0));
@@ -107,9 +107,10 @@ CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
 
 CInterfacePtr<IPack> packOf(const std::string& bytes) {
   CInterfacePtr<IPack> pack;
-  require(!comFailed(createRecPackInstance(&pack)) &&
-          !comFailed(pack->readFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size()))) &&
-          !comFailed(pack->swap(0)));
+  require(
+      !comFailed(createRecPackInstance(&pack)) &&
+      !comFailed(pack->readFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size()))) &&
+      !comFailed(pack->swap(0)));
   return pack;
 }
 
@@ -159,7 +160,8 @@ void BM_ZlibLevel1(benchmark::State& state) {
     for (int index = 0; index < kPacks; ++index) {
       const std::string& pack = bytes.packs[index % bytes.packs.size()];
       uLongf length = uLongf(out.size());
-      require(compress2(out.data(), &length, reinterpret_cast<const Bytef*>(pack.data()), uLong(pack.size()), 1) == Z_OK);
+      require(compress2(out.data(), &length, reinterpret_cast<const Bytef*>(pack.data()), uLong(pack.size()), 1) ==
+              Z_OK);
     }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.total));
@@ -171,7 +173,8 @@ void BM_RawLoopbackCopy(benchmark::State& state) {
   for (auto _ : state) {
     tPair pair;
     std::thread writer([&] {
-      for (size_t sent = 0; sent < bytes.total; sent += block.size()) require(pair.near.send(block.data(), u32(block.size())));
+      for (size_t sent = 0; sent < bytes.total; sent += block.size())
+        require(pair.near.send(block.data(), u32(block.size())));
     });
     std::string in(65536, '\0');
     size_t got = 0;

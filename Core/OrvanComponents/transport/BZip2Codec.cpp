@@ -56,9 +56,8 @@ int CBZip2Codec::runOnce(tDirection direction, const unsigned char* source, unsi
 
 int CBZip2Codec::startStream(tDirection direction) { return start(direction, &m_streams[direction]); }
 
-CStreamCodec::tStep CBZip2Codec::stepStream(tDirection direction, const unsigned char* source,
-                                            unsigned sourceLength, unsigned char* destination,
-                                            unsigned destinationLength, int final) {
+CStreamCodec::tStep CBZip2Codec::stepStream(tDirection direction, const unsigned char* source, unsigned sourceLength,
+                                            unsigned char* destination, unsigned destinationLength, int final) {
   bz_stream& stream = m_streams[direction];
   if (source) {
     stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(source));
@@ -71,8 +70,8 @@ CStreamCodec::tStep CBZip2Codec::stepStream(tDirection direction, const unsigned
   step.ended = result == BZ_STREAM_END;
   step.ok = result == BZ_OK || result == BZ_RUN_OK || result == BZ_FINISH_OK || step.ended ||
             (direction == kDecode && result == BZ_OUTBUFF_FULL);
-  step.finishing = direction == kEncode ? (result == BZ_OK || result == BZ_FINISH_OK)
-                                        : (result == BZ_OK && stream.avail_out == 0);
+  step.finishing =
+      direction == kEncode ? (result == BZ_OK || result == BZ_FINISH_OK) : (result == BZ_OK && stream.avail_out == 0);
   step.inputLeft = stream.avail_in;
   step.produced = destinationLength - stream.avail_out;
   return step;

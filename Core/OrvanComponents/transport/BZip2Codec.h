@@ -23,8 +23,8 @@ class CBZip2Codec : public CStreamCodec {
   int runOnce(tDirection direction, const unsigned char* source, unsigned* sourceLength, unsigned char* destination,
               unsigned* destinationLength) override;
   int startStream(tDirection direction) override;
-  tStep stepStream(tDirection direction, const unsigned char* source, unsigned sourceLength,
-                   unsigned char* destination, unsigned destinationLength, int final) override;
+  tStep stepStream(tDirection direction, const unsigned char* source, unsigned sourceLength, unsigned char* destination,
+                   unsigned destinationLength, int final) override;
   void endStream(tDirection direction) override;
 
  private:

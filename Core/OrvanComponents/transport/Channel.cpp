@@ -48,9 +48,9 @@ CCthSimpleLock& readPackLock() {
 }  // namespace
 
 #define CCHANNEL_FORWARD(name, parameters, arguments) \
-  tResultCode CChannel::XIChannel::name parameters {   \
-    ORVAN_METHOD_PROLOGUE(CChannel, IChannel);         \
-    return comResultOf(pThis->name arguments);         \
+  tResultCode CChannel::XIChannel::name parameters {  \
+    ORVAN_METHOD_PROLOGUE(CChannel, IChannel);        \
+    return comResultOf(pThis->name arguments);        \
   }
 CCHANNEL_FORWARD(writeTo, (const unsigned char* bytes, unsigned length, IAddress* destination),
                  (bytes, length, destination))

@@ -59,8 +59,8 @@ int CPackFrameReader::readPack(const tSource& source, u32 available, IPack** pac
       if (!startFrame(frameWord(first))) return 0;
     }
   }
-  const int read = m_mode == kHttp ? readRequestBytes(source, &available, pack)
-                                   : readFrameBytes(source, &available, pack);
+  const int read =
+      m_mode == kHttp ? readRequestBytes(source, &available, pack) : readFrameBytes(source, &available, pack);
   if (!read) m_spent = true;
   return read;
 }

@@ -140,8 +140,8 @@ int parseAddrString(const CXString& text, CXString* host, u16* port, int silent)
 CXString getAddressString(const tSocketAddress& address) {
   char text[INET_ADDRSTRLEN + 8];
   const u32 host = ntohl(address.sin_addr.s_addr);
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u:%u", host >> 24, (host >> 16) & 0xFF, (host >> 8) & 0xFF,
-                host & 0xFF, unsigned(ntohs(address.sin_port)));
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u:%u", host >> 24, (host >> 16) & 0xFF, (host >> 8) & 0xFF, host & 0xFF,
+                unsigned(ntohs(address.sin_port)));
   return CXString(text);
 }
 

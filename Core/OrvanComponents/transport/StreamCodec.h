@@ -45,9 +45,9 @@ class CStreamCodec : public COrvanTarget {
 
   // What one library step did.
   struct tStep {
-    bool ok;           // the library answered success
-    bool ended;        // the stream ended
-    bool finishing;    // with `final` given: output is still to come
+    bool ok;         // the library answered success
+    bool ended;      // the stream ended
+    bool finishing;  // with `final` given: output is still to come
     unsigned inputLeft;
     unsigned produced;
   };

@@ -50,8 +50,8 @@ int CZLibCodec::start(tDirection direction, z_stream* stream) {
   *stream = z_stream();
   const int windowBits = m_raw ? -kWindowBits : kWindowBits;
   if (direction == kEncode) {
-    return zlib->deflateInit2_(stream, m_level, Z_DEFLATED, windowBits, kMemoryLevel, Z_DEFAULT_STRATEGY,
-                               ZLIB_VERSION, int(sizeof *stream)) == Z_OK;
+    return zlib->deflateInit2_(stream, m_level, Z_DEFLATED, windowBits, kMemoryLevel, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+                               int(sizeof *stream)) == Z_OK;
   }
   return zlib->inflateInit2_(stream, windowBits, ZLIB_VERSION, int(sizeof *stream)) == Z_OK;
 }

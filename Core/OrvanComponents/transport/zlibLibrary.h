@@ -11,7 +11,7 @@
 
 // The calls the zlib codec (ZLibCodec.h) makes; deflateInit2_ and
 // inflateInit2_ are what the header's deflateInit2 and inflateInit2 name.
-#define ZLIB_CALLS(CALL)  \
+#define ZLIB_CALLS(CALL)    \
   CALL(zlib, deflateInit2_) \
   CALL(zlib, deflate)       \
   CALL(zlib, deflateEnd)    \

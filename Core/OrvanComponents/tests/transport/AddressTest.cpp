@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "transport/TransportTestSupport.h"
 #include "TestStrings.h"
 #include "transport/HostNameCache.h"
 #include "transport/SocketAddress.h"
+#include "transport/TransportTestSupport.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ TEST(AddressObject, SetFromStringKeepsWhatItReadEvenWhenItFails) {
     bool succeeds;
     const char* result;
   } const cases[] = {
-      {"server:9287", true, "server:9287"}, {"h:", true, "h:0"},         {"h", false, "h:0"},
-      {"h:80x", false, "h:80"},             {"1234", true, "1234:1234"}, {"h:65537", true, "h:1"},
+      {"server:9287", true, "server:9287"}, {"h:", true, "h:0"},      {"h", false, "h:0"}, {"h:80x", false, "h:80"},
+      {"1234", true, "1234:1234"},          {"h:65537", true, "h:1"},
   };
   for (const auto& test : cases) {
     CInterfacePtr<IAddress> address = newAddress("");

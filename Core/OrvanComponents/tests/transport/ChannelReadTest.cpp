@@ -10,9 +10,9 @@
 #include "CPrefs.h"
 #include "FourCharCode.h"
 #include "IChannel.h"
-#include "transport/TransportTestSupport.h"
 #include "transport/FrameFormat.h"
 #include "transport/TransportPreferences.h"
+#include "transport/TransportTestSupport.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ class ChannelRead : public TransportTest {
       writeBytes(pair.near, stream.substr(sent, end - sent));
       EXPECT_TRUE(waitForBytes(pair.far, u32(before + end - sent)));
       sent = end;
-      for (tPackRef pack; !comFailed(receiver->readPack(&pack, 0)) && pack;) arrivals.push_back({sent, wireBytesOf(pack)});
+      for (tPackRef pack; !comFailed(receiver->readPack(&pack, 0)) && pack;)
+        arrivals.push_back({sent, wireBytesOf(pack)});
     }
     return arrivals;
   }

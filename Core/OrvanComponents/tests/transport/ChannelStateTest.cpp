@@ -10,9 +10,9 @@
 #include "FourCharCode.h"
 #include "IAddress.h"
 #include "IChannel.h"
-#include "transport/TransportTestSupport.h"
 #include "transport/FrameFormat.h"
 #include "transport/SocketAddress.h"
+#include "transport/TransportTestSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "FourCharCode.h"
 #include "IChannel.h"
-#include "transport/TransportTestSupport.h"
 #include "transport/FrameFormat.h"
+#include "transport/TransportTestSupport.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ TEST_F(ChannelWrite, ARequestIsAnsweredWithTheRawBytesOfItsReply) {
   tPackRef reply = newPack();
   const std::string text = "HTTP/1.0 200 OK\r\n\r\npong";
   ASSERT_EQ(0, reply->putItemPtr("HTxt"_4cc, "text"_4cc, reinterpret_cast<const unsigned char*>(text.data()),
-                                  unsigned(text.size())));
+                                 unsigned(text.size())));
   ASSERT_EQ(0, channel->queuePackForWrite(reply, 1));
   int done = 0;
   ASSERT_EQ(0, channel->writePendingData(&done));

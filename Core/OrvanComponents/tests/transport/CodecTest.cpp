@@ -108,9 +108,7 @@ std::string runProgramForOutput(std::vector<std::string> arguments, const std::s
   return readFile(outputFile);
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 struct tCodecCase {
   const char* name;
@@ -203,9 +201,10 @@ TEST(ZLibCodec, OutputIsReadByPythonsZlibAndRawDeflateWithWindowBitsMinus15) {
     ASSERT_EQ(0, codec->setOption(2, &raw, 4));
     const std::string packed = folder.path(raw ? "raw" : "zlib"), expanded = folder.path("out");
     writeFile(packed, codeOnce(codec, true, input, 60000));
-    const std::string script = "import sys, zlib; data = open(sys.argv[1], 'rb').read(); "
-                               "open(sys.argv[2], 'wb').write(zlib.decompress(data, " +
-                               std::string(raw ? "-15" : "15") + "))";
+    const std::string script =
+        "import sys, zlib; data = open(sys.argv[1], 'rb').read(); "
+        "open(sys.argv[2], 'wb').write(zlib.decompress(data, " +
+        std::string(raw ? "-15" : "15") + "))";
     EXPECT_EQ(input, runProgramForOutput({"python3", "-c", script, packed, expanded}, expanded)) << raw;
     // And back: what Python compresses, the codec expands.
     const std::string script2 = "import sys, zlib; c = zlib.compressobj(6, zlib.DEFLATED, " +

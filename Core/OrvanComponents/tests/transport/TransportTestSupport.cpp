@@ -117,7 +117,9 @@ std::string readBytes(CTCP_Socket& socket, size_t count) {
   return bytes;
 }
 
-void writeBytes(CTCP_Socket& socket, const std::string& bytes) { ASSERT_EQ(1, socket.send(bytes.data(), u32(bytes.size()))); }
+void writeBytes(CTCP_Socket& socket, const std::string& bytes) {
+  ASSERT_EQ(1, socket.send(bytes.data(), u32(bytes.size())));
+}
 
 tPackRef packOfSize(u32 size, unsigned seed, bool compressible) {
   std::mt19937 random(seed);
