@@ -9,11 +9,13 @@
 constexpr int kcomsErrCannotOpen = 3;
 // A pack template entry that cannot be stored (a nested pack, an unknown type).
 constexpr int kcomsErrUnsupportedTemplateItem = 4;
-// An invalid argument, or a position or size outside the allowed range.
+// An invalid argument, or a position or size outside the allowed range; a
+// missing argument.
 constexpr int kcomsErrInvalidArgument = 10;
 // An invalid argument or object state (a query without a table name, a
-// condition of another kind, a list position outside the list), or a buffer
-// too small for a pack's hexadecimal form.
+// condition of another kind, a list position outside the list, a byte
+// operation a channel's type does not allow), or a buffer too small for a
+// pack's hexadecimal form.
 constexpr int kcomsErrInvalidState = 11;
 // Hexadecimal text of odd length or with a character that is no hexadecimal
 // digit.
@@ -33,6 +35,19 @@ constexpr int kcomsErrSeekFailed = 17;
 // The operation needs contents that the object does not have, or a
 // sub-stream has no base stream.
 constexpr int kcomsErrNoContents = 19;
+// A channel has no address.
+constexpr int kcomsErrNoAddress = 21;
+// An address text with a bad port.
+constexpr int kcomsErrBadPort = 22;
+// A socket call failed (native error: the system's).
+constexpr int kcomsErrSocketFailed = 24;
+// A frame, compressed chunk or HTTP request head from the peer is larger
+// than this process accepts.
+constexpr int kcomsErrFrameTooLarge = 25;
+// A frame, compressed chunk or pack from the peer is malformed.
+constexpr int kcomsErrMalformedMessage = 26;
+// A lock could not be taken.
+constexpr int kcomsErrLockFailed = 30;
 
 // The base library's number for exhausted memory, raised here when an object
 // made on the way (a query read from a pack, a part) cannot be allocated.

@@ -1,0 +1,230 @@
+// How a channel rebuilds packs from what arrives, in whatever pieces: fed
+// one byte at a time over loopback, every pack comes out once, with the
+// last byte of its frame; HTTP requests likewise; lengths from the wire
+// are checked before memory is taken.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "CPrefs.h"
+#include "FourCharCode.h"
+#include "IChannel.h"
+#include "transport/FrameFormat.h"
+#include "transport/TransportPreferences.h"
+#include "transport/TransportTestSupport.h"
+
+namespace {
+
+// A pack that came out, and after how many bytes of the stream.
+struct tArrival {
+  size_t after;
+  std::string bytes;  // in stream order
+};
+
+// Sends `bytes` from a thread of its own while the channel reads: the
+// result of the first failing read, or 0 when all was read without one.
+tResultCode readWhileSending(IChannel* channel, tLoopbackPair& pair, const std::string& bytes) {
+  std::thread sender([&] { pair.near.send(bytes.data(), u32(bytes.size())); });
+  tResultCode result = 0;
+  for (int reads = 0; reads < 100000 && !comFailed(result); ++reads) {
+    tPackRef pack;
+    result = channel->readPack(&pack, 0);
+    if (!comFailed(result) && !waitForBytes(pair.far, 1)) break;
+  }
+  sender.join();
+  return result;
+}
+
+std::string headerOf(u32 word) {
+  std::string header(4, '\0');
+  putFrameWord(word, reinterpret_cast<unsigned char*>(header.data()));
+  return header;
+}
+
+class ChannelRead : public TransportTest {
+ protected:
+  // The bytes a sending channel puts on the wire for `packs`, compressing
+  // when `compress`.
+  std::string framesOf(const std::vector<tPackRef>& packs, bool compress) {
+    tLoopbackPair wire;
+    tChannelRef channel = newChannel(wire.near, kChannelStream);
+    if (compress) {
+      CInterfacePtr<IChannel2> second;
+      channel->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&second));
+      EXPECT_EQ(0, second->allowCompression());
+    }
+    for (IPack* pack : packs) EXPECT_EQ(0, channel->queuePackForWrite(pack, 0));
+    int done = 0;
+    while (channel->hasSomethingToWrite() == 0) EXPECT_EQ(0, channel->writePendingData(&done));
+    wire.near.close();
+    std::string bytes;
+    for (std::string more; !(more = readBytes(wire.far, 65536)).empty();) bytes += more;
+    return bytes;
+  }
+
+  // Sends `stream` one byte at a time, reading after each byte has arrived:
+  // the packs that came out. Stops at the first failing read (*failed).
+  std::vector<tArrival> feedByteByByte(const std::string& stream, bool* failed = nullptr) {
+    std::vector<tArrival> arrivals;
+    for (size_t sent = 0; sent < stream.size(); ++sent) {
+      u32 before = 0;
+      pair.far.getDataPending(&before);
+      writeBytes(pair.near, stream.substr(sent, 1));
+      EXPECT_TRUE(waitForBytes(pair.far, before + 1));
+      tPackRef pack;
+      if (comFailed(receiver->readPack(&pack, 0))) {
+        if (failed) *failed = true;
+        return arrivals;
+      }
+      if (pack) arrivals.push_back({sent + 1, wireBytesOf(pack)});
+    }
+    return arrivals;
+  }
+
+  // Sends `stream` in two pieces split at `at`, reading after each.
+  std::vector<tArrival> feedInTwo(const std::string& stream, size_t at) {
+    std::vector<tArrival> arrivals;
+    size_t sent = 0;
+    for (const size_t end : {at, stream.size()}) {
+      u32 before = 0;
+      pair.far.getDataPending(&before);
+      writeBytes(pair.near, stream.substr(sent, end - sent));
+      EXPECT_TRUE(waitForBytes(pair.far, u32(before + end - sent)));
+      sent = end;
+      for (tPackRef pack; !comFailed(receiver->readPack(&pack, 0)) && pack;)
+        arrivals.push_back({sent, wireBytesOf(pack)});
+    }
+    return arrivals;
+  }
+
+  void SetUp() override {
+    TransportTest::SetUp();
+    receiver = newChannel(pair.far, kChannelStream);
+  }
+
+  tLoopbackPair pair;
+  tChannelRef receiver;
+};
+
+TEST_F(ChannelRead, FramesFedByteByByteComeOutOnceWithTheirLastByte) {
+  // Small fragments make the compressed packs several chunks each.
+  setPreference(kprefMessageFragmentSizeKey, 100);
+  std::vector<tPackRef> packs = {packOfSize(3000, 11, true), packOfSize(52, 12, false), packOfSize(2500, 13, false)};
+  std::vector<std::string> wire;
+  for (IPack* pack : packs) wire.push_back(wireBytesOf(pack));
+  const std::string plain = framesOf({packs[1]}, false);
+  const std::string compressed = framesOf({packs[0], packs[2]}, true);
+  ASSERT_EQ(0x80u, u32(static_cast<unsigned char>(compressed[0])));
+  ASSERT_GT(compressed.size(), 2 * 104u);
+  const std::string stream = compressed + plain;
+  const std::vector<tArrival> arrivals = feedByteByByte(stream);
+  ASSERT_EQ(3u, arrivals.size());
+  EXPECT_EQ(wire[0], arrivals[0].bytes);
+  EXPECT_EQ(wire[2], arrivals[1].bytes);
+  EXPECT_EQ(compressed.size(), arrivals[1].after);
+  EXPECT_EQ(wire[1], arrivals[2].bytes);
+  EXPECT_EQ(stream.size(), arrivals[2].after);
+}
+
+TEST_F(ChannelRead, FramesSplitInTwoAnywhereComeOutTheSame) {
+  setPreference(kprefMessageFragmentSizeKey, 100);
+  tPackRef first = packOfSize(600, 21, true);
+  tPackRef second = packOfSize(40, 22, false);
+  const std::string wire[] = {wireBytesOf(first), wireBytesOf(second)};
+  const std::string stream = framesOf({first}, true) + framesOf({second}, false);
+  for (size_t at = 1; at < stream.size(); at += 3) {
+    const std::vector<tArrival> arrivals = feedInTwo(stream, at);
+    ASSERT_EQ(2u, arrivals.size()) << at;
+    EXPECT_EQ(wire[0], arrivals[0].bytes) << at;
+    EXPECT_EQ(wire[1], arrivals[1].bytes) << at;
+  }
+}
+
+TEST_F(ChannelRead, GetAndABlankMakeTheChannelReadHttpRequestsForGood) {
+  const std::string first = "GET /ping HTTP/1.0\r\nHost: a\r\n\r\n";
+  const std::string second = "GET /hail HTTP/1.1\r\n\r\n";
+  const std::vector<tArrival> arrivals = feedByteByByte(first + second);
+  ASSERT_EQ(2u, arrivals.size());
+  EXPECT_EQ(first.size(), arrivals[0].after);
+  EXPECT_EQ(first.size() + second.size(), arrivals[1].after);
+  const std::string expected[] = {first, second};
+  for (size_t index = 0; index < 2; ++index) {
+    tPackRef pack = newPack();
+    ASSERT_EQ(0, pack->readFromBuffer(reinterpret_cast<const unsigned char*>(arrivals[index].bytes.data()),
+                                      unsigned(arrivals[index].bytes.size())));
+    ASSERT_EQ(0, pack->swap(0));
+    int code = 0;
+    ASSERT_EQ(0, pack->getLong("cMID"_4cc, &code));
+    EXPECT_EQ(int("HTRQ"_4cc), code);
+    unsigned type = 0, size = 0;
+    ASSERT_EQ(0, pack->getItemInfo("HTxt"_4cc, &type, &size));
+    EXPECT_EQ("text"_4cc, type);
+    std::string text(size, '\0');
+    ASSERT_EQ(0, pack->getItemPtr("HTxt"_4cc, &type, reinterpret_cast<unsigned char*>(text.data()), &size));
+    EXPECT_EQ(expected[index], text);
+  }
+}
+
+TEST_F(ChannelRead, GetWithoutItsBlankIsAFrameHeader) {
+  // 'G' makes a frame of more than a gigabyte, refused.
+  bool failed = false;
+  EXPECT_TRUE(feedByteByByte("GET/", &failed).empty());
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(25u, takeErrorDetails().number);
+}
+
+TEST_F(ChannelRead, GetWithoutItsBlankWaitsForItsBodyWhenLargePacksAreAccepted) {
+  setPreference(kprefLargestPackSizeKey, 0x7FFFFFFF);
+  tLoopbackPair other;
+  receiver = newChannel(other.far, kChannelStream);
+  writeBytes(other.near, "GETX and some bytes of a frame body");
+  ASSERT_TRUE(waitForBytes(other.far, 35));
+  tPackRef pack;
+  EXPECT_EQ(0, receiver->readPack(&pack, 0));
+  EXPECT_FALSE(pack);
+  u32 left = 1;
+  ASSERT_EQ(1, other.far.getDataPending(&left));
+  EXPECT_EQ(0u, left);
+}
+
+TEST_F(ChannelRead, LengthsBeyondWhatIsAcceptedFailTheRead) {
+  setPreference(kprefLargestPackSizeKey, 1000);
+  struct {
+    const char* name;
+    std::string bytes;
+  } const cases[] = {
+      {"plain frame", headerOf(1001)},
+      {"compressed frame", headerOf(kFrameFlag | 1001)},
+      {"chunk", headerOf(kFrameFlag | 10) + headerOf(100)},
+      {"request head", "GET " + std::string(64 * 1024, 'x')},
+  };
+  for (const auto& test : cases) {
+    tLoopbackPair other;
+    tChannelRef channel = newChannel(other.far, kChannelStream);
+    EXPECT_EQ(kcomFailure, readWhileSending(channel, other, test.bytes)) << test.name;
+    EXPECT_EQ(25u, takeErrorDetails().number) << test.name;
+  }
+}
+
+TEST_F(ChannelRead, BodiesThatAreNoPackOrDoNotFillTheirFrameFailTheRead) {
+  setPreference(kprefMessageFragmentSizeKey, 100);
+  const std::string junk = "not a pack at all";
+  std::string truncated = framesOf({packOfSize(5000, 31, true)}, true);
+  // The compressed frame announces one byte more than its stream gives.
+  truncated[3] = char(truncated[3] + 1);
+  const std::string cases[] = {headerOf(u32(junk.size())) + junk, truncated};
+  for (const std::string& bytes : cases) {
+    tLoopbackPair other;
+    tChannelRef channel = newChannel(other.far, kChannelStream);
+    EXPECT_EQ(kcomFailure, readWhileSending(channel, other, bytes));
+    EXPECT_EQ(26u, takeErrorDetails().number);
+  }
+}
+
+TEST_F(ChannelRead, AMissingOutArgumentIsRefused) {
+  EXPECT_EQ(kcomFailure, receiver->readPack(nullptr, 0));
+  EXPECT_EQ(10u, takeErrorDetails().number);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The frame reader (PackFrameReader.h).
+
+#include "transport/PackFrameReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "FourCharCode.h"
+#include "ModuleIdentity.h"
+#include "OrvanComponentsErrors.h"
+#include "comsComponentsFactory.h"
+#include "transport/FrameFormat.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr unsigned char kHttpStart[4] = {'G', 'E', 'T', ' '};
+constexpr unsigned char kEmptyLine[4] = {'\r', '\n', '\r', '\n'};
+constexpr u32 kMessageCodeKey = "cMID"_4cc;
+constexpr u32 kHttpRequestCode = "HTRQ"_4cc;
+constexpr u32 kHttpTextKey = "HTxt"_4cc;
+constexpr u32 kTextItemType = "text"_4cc;
+// The room an expansion step writes into; the body grows by what it gets.
+constexpr u32 kExpansionStep = 64 * 1024;
+// Bytes taken from the source at once for a plain body, so that a frame
+// grows with what arrives rather than with what its header announces.
+constexpr u32 kBodyStep = 256 * 1024;
+
+int malformed() { return uerNoError(kcomsErrMalformedMessage); }
+
+}  // namespace
+
+CPackFrameReader::CPackFrameReader(u32 largestPack, tCodecSource codec)
+    : m_largestPack(largestPack), m_codec(std::move(codec)) {}
+
+int CPackFrameReader::take(const tSource& source, u32* available, std::vector<unsigned char>* buffer, u32 wanted) {
+  const u32 count = std::min(wanted, *available);
+  if (count == 0) return 1;
+  const size_t held = buffer->size();
+  buffer->resize(held + count);
+  if (!source(buffer->data() + held, count)) return 0;
+  *available -= count;
+  return 1;
+}
+
+int CPackFrameReader::readPack(const tSource& source, u32 available, IPack** pack) {
+  *pack = nullptr;
+  if (m_spent) return malformed();
+  if (m_mode == kUndecided) {
+    if (available < kFrameHeaderSize) return 1;
+    unsigned char first[kFrameHeaderSize];
+    if (!source(first, kFrameHeaderSize)) return 0;
+    available -= kFrameHeaderSize;
+    if (std::memcmp(first, kHttpStart, sizeof first) == 0) {
+      m_mode = kHttp;
+      m_request.assign(first, first + sizeof first);
+    } else {
+      m_mode = kFrames;
+      if (!startFrame(frameWord(first))) return 0;
+    }
+  }
+  const int read =
+      m_mode == kHttp ? readRequestBytes(source, &available, pack) : readFrameBytes(source, &available, pack);
+  if (!read) m_spent = true;
+  return read;
+}
+
+int CPackFrameReader::readRequestBytes(const tSource& source, u32* available, IPack** pack) {
+  while (*available > 0) {
+    if (m_request.size() >= kLargestRequestHead) return uerNoError(kcomsErrFrameTooLarge);
+    // One byte at a time: the bytes behind the empty line belong to the
+    // next request.
+    if (!take(source, available, &m_request, 1)) return 0;
+    if (m_request.size() >= sizeof kEmptyLine &&
+        std::equal(m_request.end() - sizeof kEmptyLine, m_request.end(), kEmptyLine)) {
+      return finishRequest(pack);
+    }
+  }
+  return 1;
+}
+
+int CPackFrameReader::finishRequest(IPack** pack) {
+  CInterfacePtr<IPack> made;
+  if (comFailed(createRecPackInstance(&made)) || comFailed(made->putLong(kMessageCodeKey, int(kHttpRequestCode))) ||
+      comFailed(made->putItemPtr(kHttpTextKey, kTextItemType, m_request.data(), u32(m_request.size())))) {
+    return 0;
+  }
+  m_request.clear();
+  *pack = made.detach();
+  return 1;
+}
+
+int CPackFrameReader::startFrame(u32 header) {
+  m_length = header & kFrameLengthMask;
+  m_compressed = (header & kFrameFlag) != 0;
+  if (m_length > m_largestPack) return uerNoError(kcomsErrFrameTooLarge);
+  if (m_compressed) {
+    ICodec* codec = m_codec();
+    if (!codec) return 0;
+    m_codecState = nullptr;
+    codec->QueryInterface(IID_ICodec2, reinterpret_cast<void**>(&m_codecState));
+    if (!m_codecState) return uerNoError(kcomsErrNoInterface);
+  }
+  m_inFrame = true;
+  m_lastChunk = !m_compressed;
+  m_body.clear();
+  return 1;
+}
+
+int CPackFrameReader::readFrameBytes(const tSource& source, u32* available, IPack** pack) {
+  if (!m_inFrame) {
+    if (*available < kFrameHeaderSize) return 1;
+    unsigned char header[kFrameHeaderSize];
+    if (!source(header, kFrameHeaderSize)) return 0;
+    *available -= kFrameHeaderSize;
+    if (!startFrame(frameWord(header))) return 0;
+  }
+  if (m_compressed) {
+    if (!readChunkBytes(source, available)) return 0;
+  } else {
+    while (*available > 0 && m_body.size() < m_length) {
+      if (!take(source, available, &m_body, std::min<u32>(kBodyStep, m_length - u32(m_body.size())))) return 0;
+    }
+  }
+  const bool complete = m_lastChunk && !m_inChunk && m_body.size() == m_length;
+  return complete ? finishFrame(pack) : 1;
+}
+
+int CPackFrameReader::startChunk(u32 header) {
+  ICodec* codec = m_codec();
+  unsigned bound = 0;
+  if (!codec || comFailed(codec->getMaxEncodedSize(m_length - u32(m_body.size()), &bound))) return 0;
+  m_chunkLength = header & kFrameLengthMask;
+  if (m_chunkLength > bound) return uerNoError(kcomsErrFrameTooLarge);
+  m_lastChunk = (header & kFrameFlag) == 0;
+  m_inChunk = true;
+  m_chunk.clear();
+  return 1;
+}
+
+int CPackFrameReader::readChunkBytes(const tSource& source, u32* available) {
+  while (!(m_lastChunk && !m_inChunk)) {
+    if (!m_inChunk) {
+      if (*available < kFrameHeaderSize) return 1;
+      unsigned char header[kFrameHeaderSize];
+      if (!source(header, kFrameHeaderSize)) return 0;
+      *available -= kFrameHeaderSize;
+      if (!startChunk(frameWord(header))) return 0;
+    }
+    if (!take(source, available, &m_chunk, m_chunkLength - u32(m_chunk.size()))) return 0;
+    if (m_chunk.size() < m_chunkLength) return 1;
+    ICodec* codec = m_codec();
+    const int expanded = codec && expandChunk(codec);
+    m_inChunk = false;
+    m_chunk.clear();
+    if (!expanded) return 0;
+  }
+  return 1;
+}
+
+int CPackFrameReader::decodeEnded(bool* ended) {
+  int finished = 0;
+  if (comFailed(m_codecState->hasDecodeFinished(&finished))) return 0;
+  *ended = finished != 0;
+  return 1;
+}
+
+int CPackFrameReader::expandChunk(ICodec* codec) {
+  u32 offset = 0;
+  for (;;) {
+    // One byte more than the frame still misses, to see a body that would
+    // overrun it.
+    const u32 room = u32(std::min<unsigned long long>(kExpansionStep, m_length - m_body.size() + 1ull));
+    const size_t held = m_body.size();
+    m_body.resize(held + room);
+    unsigned consumed = u32(m_chunk.size()) - offset;
+    unsigned produced = room;
+    const tResultCode step =
+        codec->decodePart(m_chunk.data() + offset, &consumed, m_body.data() + held, &produced, m_lastChunk);
+    m_body.resize(held + produced);
+    bool ended = false;
+    if (comFailed(step) || m_body.size() > m_length || !decodeEnded(&ended)) return malformed();
+    offset += consumed;
+    if (ended) {
+      // The stream must end with the frame's last chunk, its last byte and
+      // the frame's length.
+      const bool whole = m_lastChunk && offset == m_chunk.size() && m_body.size() == m_length;
+      return whole ? 1 : malformed();
+    }
+    if (consumed == 0 && produced == 0) {
+      // No progress: the next chunk must bring more, unless there is none.
+      return m_lastChunk ? malformed() : 1;
+    }
+    if (!m_lastChunk && offset == m_chunk.size() && produced < room) return 1;
+  }
+}
+
+int CPackFrameReader::finishFrame(IPack** pack) {
+  m_inFrame = false;
+  CInterfacePtr<IPack> made;
+  if (comFailed(createRecPackInstance(&made))) return 0;
+  {
+    CuerSilentScope notThePeersError;
+    if (comFailed(made->readFromBuffer(m_body.data(), u32(m_body.size()))) || comFailed(made->swap(0))) {
+      made = nullptr;
+    }
+  }
+  std::vector<unsigned char>().swap(m_body);
+  m_lastChunk = true;
+  if (!made) return malformed();
+  *pack = made.detach();
+  return 1;
+}

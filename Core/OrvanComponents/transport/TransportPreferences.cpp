@@ -1,0 +1,30 @@
+// The transport's preferences (TransportPreferences.h).
+
+#include "transport/TransportPreferences.h"
+
+#include "CPrefs.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr u32 kDefaultBufferSize = 65536;
+constexpr u32 kDefaultLargestPackSize = 1u << 30;
+
+// A preference that is not stored is no error: its default applies.
+u32 preference(const char* key, u32 defaultValue) {
+  CuerSilentScope notStoredIsNoError;
+  return CPrefs().getPrefInteger(key, defaultValue);
+}
+
+}  // namespace
+
+u32 transportSendBufferSize() { return preference(kprefSendBufferSizeKey, kDefaultBufferSize); }
+
+u32 transportReceiveBufferSize() { return preference(kprefReceiveBufferSizeKey, kDefaultBufferSize); }
+
+u32 transportFragmentSize() {
+  const u32 fragment = preference(kprefMessageFragmentSizeKey, 0);
+  return fragment ? fragment : transportSendBufferSize() / 2;
+}
+
+u32 transportLargestPackSize() { return preference(kprefLargestPackSizeKey, kDefaultLargestPackSize); }

@@ -1,0 +1,25 @@
+// The local preferences that size the transport's sockets, fragments and
+// frames, each read with its default when none is stored. The preferences
+// refuse values outside their bounds, so the send buffer is never below
+// 16384 bytes.
+
+#ifndef TRANSPORT_PREFERENCES_H
+#define TRANSPORT_PREFERENCES_H
+
+#include "OrvanTypes.h"
+
+inline constexpr char kprefSendBufferSizeKey[] = "{6856FBEA-F817-45d1-91C6-B2A1CB8481D4}";
+inline constexpr char kprefReceiveBufferSizeKey[] = "{6856FBEB-F817-45d1-91C6-B2A1CB8481D4}";
+inline constexpr char kprefMessageFragmentSizeKey[] = "{6856FBEC-F817-45d1-91C6-B2A1CB8481D4}";
+inline constexpr char kprefLargestPackSizeKey[] = "{5B0E3C44-4F7A-4D0C-9B5E-2A61D7F0C8A3}";
+
+// The socket buffers: 65536 bytes unless set.
+u32 transportSendBufferSize();
+u32 transportReceiveBufferSize();
+// The most bytes one write of a channel sends: the preference, or half the
+// send buffer when it is 0 (the default).
+u32 transportFragmentSize();
+// The largest pack a channel accepts from its peer: 1 GiB unless set.
+u32 transportLargestPackSize();
+
+#endif  // TRANSPORT_PREFERENCES_H

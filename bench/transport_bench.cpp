@@ -1,0 +1,197 @@
+// The channel over a loopback connection: 100 MB of pack-like data (packs of
+// about 1 MB, each 3,000 asset-like records of names, numbers, dates and
+// flags) sent by one channel and rebuilt by another, compressed (zlib level
+// 1, the channel's setting) and plain. Beside them, in the same run: zlib
+// level 1 compressing the same bytes, the floor under the compressed path;
+// and the same 100 MB copied through a raw loopback socket in 64 KiB
+// writes, the floor under the plain path.
+//
+// Packs come from the built OrvanComponents
+// (TRANSPORT_BENCH_COMPONENTS_MODULE); the transport is compiled in.
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchComponents.h"
+#include "CInterfacePtr.h"
+#include "CXString.h"
+#include "FourCharCode.h"
+#include "IChannel.h"
+#include "IPack.h"
+#include "TestPaths.h"
+#include "comsComponentsFactory.h"
+#include "ommMemory.h"
+#include "transport/Channel.h"
+#include "transport/TCP_Socket.h"
+#include "upkPack.h"
+
+namespace {
+
+constexpr u32 kRecords = 3000;
+constexpr int kPacks = 100;
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The stream-order bytes of one pack-like pack.
+std::string makePackBytes(u32 variant) {
+  unsigned char** pack = nullptr;
+  require(upkNewRec(&pack));
+  for (u32 k = 0; k < kRecords; ++k) {
+    unsigned char** record = nullptr;
+    const std::string name = "IMG_" + std::to_string(variant * kRecords + k) + ".tif, shot " + std::to_string(k % 97);
+    require(upkNewRec(&record) && upkRecPutCXString(record, "name"_4cc, CXString(name.c_str())) &&
+            upkRecPutLong(record, "size"_4cc, int32(k * 7919 + variant)) &&
+            upkRecPutDouble(record, "date"_4cc, 7.5e8 + k * 86400.0) &&
+            upkRecPutBool(record, "flag"_4cc, int(k % 3 == 0)) &&
+            upkRecPutInt64(record, "byts"_4cc, int64(k) * 1048583) && upkRecPutPack(pack, "R\0\0\0"_4cc | k, record));
+    upkDispose(record);
+  }
+  require(upkSwap(pack, 0));
+  std::string bytes(reinterpret_cast<const char*>(*pack), ommGetHdlSize(pack));
+  upkDispose(pack);
+  return bytes;
+}
+
+struct tData {
+  std::vector<std::string> packs;  // stream order
+  size_t total = 0;
+  tData() {
+    require(benchComponentsStarted(TRANSPORT_BENCH_COMPONENTS_MODULE));
+    for (u32 variant = 0; variant < 4; ++variant) packs.push_back(makePackBytes(variant));
+    for (int index = 0; index < kPacks; ++index) total += packs[index % packs.size()].size();
+  }
+};
+
+const tData& data() {
+  static const tData made;
+  return made;
+}
+
+struct tPair {
+  CTCP_Socket near, far;
+  tPair() {
+    CTCP_Socket listener;
+    tSocketAddress address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    require(listener.create() && listener.bind(address) && listener.listen());
+    socklen_t size = sizeof address;
+    getsockname(listener.getUnixOrWinSocket(), reinterpret_cast<sockaddr*>(&address), &size);
+    tSocketAddress peer;
+    require(near.create() && near.connect(address) && listener.accept(&peer, &far));
+    listener.close();
+  }
+  ~tPair() {
+    near.close();
+    far.close();
+  }
+};
+
+CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
+  CInterfacePtr<IChannel> channel;
+  COrvanTarget* made = CChannel::CreateObject();
+  made->ExternalQueryInterface(IID_IChannel, reinterpret_cast<void**>(&channel));
+  made->ExternalRelease();
+  require(channel && !comFailed(channel->init(socket, kChannelStream, nullptr)));
+  return channel;
+}
+
+CInterfacePtr<IPack> packOf(const std::string& bytes) {
+  CInterfacePtr<IPack> pack;
+  require(
+      !comFailed(createRecPackInstance(&pack)) &&
+      !comFailed(pack->readFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size()))) &&
+      !comFailed(pack->swap(0)));
+  return pack;
+}
+
+// One channel sends 100 packs, another rebuilds them.
+void sendAndReceive(benchmark::State& state, bool compress) {
+  const tData& bytes = data();
+  for (auto _ : state) {
+    state.PauseTiming();
+    tPair pair;
+    CInterfacePtr<IChannel> sender = channelOver(pair.near), receiver = channelOver(pair.far);
+    if (compress) {
+      CInterfacePtr<IChannel2> second;
+      sender->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&second));
+      second->allowCompression();
+    }
+    std::vector<CInterfacePtr<IPack>> packs;
+    for (int index = 0; index < kPacks; ++index) packs.push_back(packOf(bytes.packs[index % bytes.packs.size()]));
+    state.ResumeTiming();
+    std::thread writer([&] {
+      for (IPack* pack : packs) require(!comFailed(sender->queuePackForWrite(pack, 0)));
+      int done = 0;
+      while (sender->hasSomethingToWrite() == 0) require(!comFailed(sender->writePendingData(&done)));
+    });
+    int arrived = 0;
+    while (arrived < kPacks) {
+      CInterfacePtr<IPack> pack;
+      require(!comFailed(receiver->readPack(&pack, 0)));
+      if (pack) {
+        ++arrived;
+      } else {
+        pollfd readable = {pair.far.getUnixOrWinSocket(), POLLIN, 0};
+        poll(&readable, 1, 100);
+      }
+    }
+    writer.join();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.total));
+}
+
+void BM_ChannelCompressed(benchmark::State& state) { sendAndReceive(state, true); }
+void BM_ChannelPlain(benchmark::State& state) { sendAndReceive(state, false); }
+
+void BM_ZlibLevel1(benchmark::State& state) {
+  const tData& bytes = data();
+  std::vector<unsigned char> out(compressBound(uLong(bytes.packs[0].size() * 2)));
+  for (auto _ : state) {
+    for (int index = 0; index < kPacks; ++index) {
+      const std::string& pack = bytes.packs[index % bytes.packs.size()];
+      uLongf length = uLongf(out.size());
+      require(compress2(out.data(), &length, reinterpret_cast<const Bytef*>(pack.data()), uLong(pack.size()), 1) ==
+              Z_OK);
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.total));
+}
+
+void BM_RawLoopbackCopy(benchmark::State& state) {
+  const tData& bytes = data();
+  const std::string block(65536, 'x');
+  for (auto _ : state) {
+    tPair pair;
+    std::thread writer([&] {
+      for (size_t sent = 0; sent < bytes.total; sent += block.size())
+        require(pair.near.send(block.data(), u32(block.size())));
+    });
+    std::string in(65536, '\0');
+    size_t got = 0;
+    const size_t expected = (bytes.total + block.size() - 1) / block.size() * block.size();
+    while (got < expected) {
+      u32 length = u32(in.size());
+      require(pair.far.receive(in.data(), &length));
+      got += length;
+    }
+    writer.join();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.total));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ChannelCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibLevel1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChannelPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawLoopbackCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
