@@ -8,6 +8,7 @@
 #include <cassert>
 #include <climits>
 #include <new>
+#include <vector>
 
 #include "CCthLockGuard.h"
 #include "CCthThread.h"
@@ -292,9 +293,10 @@ int CPagedFile::startJournal() {
 }
 
 int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
-  // The size the base file has after each transaction, and the most pages
-  // it has on the way.
+  // The size the base file has after each transaction, the most pages it
+  // has on the way, and the page count its record holds.
   u64 size = m_size, most = m_size;
+  unsigned recorded = m_recordCheck ? m_recordCheck->recordedPages() : 0;
   for (int i = 0; i < count; ++i) {
     CPagedFileTransaction* const t = replay[i];
     int setsSize = 0;
@@ -302,6 +304,10 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
     t->getResultingBaseFileSize(&setsSize, &resulting);
     CTransactionPages pages;
     if (!pages.load(t)) return 0;
+    // Writing a page again overwrites its entry: a page listed twice was
+    // never written so.
+    if (!t->holdsEachPageOnce()) return raiseDamagedJournal(t);
+    const u64 before = size;
     if (setsSize) {
       // Growing adds an entry for every page added, so no transaction grows
       // the file by more pages than it holds. Entries at or beyond the
@@ -317,6 +323,11 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
       if (end > size + pages.count() || end > m_sizeBounds.most) return raiseDamagedJournal(t);
       size = std::max(size, end);
     }
+    if (m_recordCheck) {
+      int sound = 0;
+      if (!checkRecordAfter(t, pages, setsSize || size != before, unsigned(size), &recorded, &sound)) return 0;
+      if (!sound) return raiseDamagedJournal(t);
+    }
     if (size > most) {
       int room = 0;
       if (!hasRoomFor(size - m_size, &room)) return 0;
@@ -324,6 +335,21 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
       most = size;
     }
   }
+  return 1;
+}
+
+int CPagedFile::checkRecordAfter(CPagedFileTransaction* t, const CTransactionPages& pages, bool sizes, unsigned size,
+                                 unsigned* recorded, int* sound) {
+  // Pages ascend, so a transaction that writes the record page lists it
+  // first.
+  if (pages.count() == 0 || pages[0] != CJournalRecordCheck::kRecordPage) {
+    *sound = !sizes || size == *recorded;
+    return 1;
+  }
+  std::vector<u8> content(m_pageSize);
+  if (!t->readPage(CJournalRecordCheck::kRecordPage, content.data())) return 0;
+  *sound = m_recordCheck->recordFits(content.data(), size);
+  if (*sound) *recorded = size;
   return 1;
 }
 
