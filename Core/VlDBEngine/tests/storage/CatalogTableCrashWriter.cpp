@@ -1,0 +1,91 @@
+// The process that the table crash trials (CatalogCrashTrials.h) kill: it
+// opens a journaled catalog through the catalog database object and makes
+// the batches of CatalogTableCrashPlan.h, one after the other, each under
+// the catalog's write lock, through the table "AssetRecords" (adds, updates
+// and deletes of records with indexed fields), printing "commit <b>" once
+// the unlock that commits batch b has returned. It runs until it is killed.
+//
+// Usage: CatalogTableCrashWriter <OrvanComponents module> <catalog>
+// Its registry is a file of its own beside the catalog ("<catalog>.registry"),
+// in which every outermost write unlock commits. Exit status 2 and up:
+// something failed.
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CPrefs.h"
+#include "CXString.h"
+#include "CatalogTableCrashPlan.h"
+#include "IFileRef.h"
+#include "IRecord.h"
+#include "ITable.h"
+#include "VleDatabaseObject.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "osFileSpec.h"
+#include "regStore.h"
+
+namespace {
+
+CInterfacePtr<IRecord> recordOf(const tTableChange& change) {
+  CInterfacePtr<IRecord> record;
+  if (comFailed(createRecordInstance(&record))) return record;
+  if (change.kind == kTableCrashAdd) record->putInteger(kTableCrashKeyField, int(change.key));
+  record->putInteger(kTableCrashValueField, change.value);
+  return record;
+}
+
+// Makes `change` through `table`; `ids` holds the record ID of each key.
+int made(ITable* table, const tTableChange& change, std::map<unsigned, int>* ids) {
+  switch (change.kind) {
+    case kTableCrashAdd: {
+      int id = 0;
+      if (comFailed(table->addRecord(recordOf(change), &id, 1, nullptr))) return 0;
+      (*ids)[change.key] = id;
+      return 1;
+    }
+    case kTableCrashUpdate:
+      return !comFailed(table->updateRecord((*ids)[change.key], recordOf(change), 1, nullptr));
+    case kTableCrashDelete: {
+      const int id = (*ids)[change.key];
+      ids->erase(change.key);
+      return !comFailed(table->deleteRecord(id));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || !comInit()) return 2;
+  const osFileSpec module(argv[1]);
+  if (!comregRegisterModule(&module)) return 3;
+  regUsePath((std::string(argv[2]) + ".registry").c_str());
+  // The physical file reads the commit granularity from the preferences
+  // at every commit; 0 commits at every outermost write unlock.
+  const char* granularity = nullptr;
+  if (!CPrefs::getConfigInfo("JournalGranularity", &granularity, nullptr, nullptr) ||
+      !CPrefs().setPrefInteger(granularity, 0)) {
+    return 4;
+  }
+  CInterfacePtr<IFileRef> reference;
+  const CXString path(argv[2]);
+  if (comFailed(createFileRefInstance(&reference)) || comFailed(reference->setNativePath(&path))) return 5;
+  CVleDatabaseObject* database = new CVleDatabaseObject;
+  CInterfacePtr<ITable> table;
+  if (!database->initFromPath(reference, 0) || !database->getTable("AssetRecords", &table)) return 6;
+  tTableCrashRecords records;
+  std::map<unsigned, int> ids;
+  for (unsigned b = 1;; ++b) {
+    if (!database->writeLock()) return 7;
+    int ok = 1;
+    for (const tTableChange& change : tableCrashBatch(b, &records)) ok = ok && made(table, change, &ids);
+    if (!database->writeUnlock(ok, __FILE__, __LINE__) || !ok) return 8;
+    std::printf("commit %u\n", b);
+    std::fflush(stdout);
+  }
+}
