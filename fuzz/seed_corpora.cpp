@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -432,36 +433,37 @@ void quickSearchSeeds() {
   seed("quick_search_fuzzer", "or-words-only", std::string("\1", 1) + "cat && -dog \"\" \"  \" -");
 }
 
+// Seeds of `target` given as texts, by name.
+struct tNamedText {
+  const char* name;
+  const char* text;
+};
+void seedTexts(const char* target, std::initializer_list<tNamedText> texts) {
+  for (const tNamedText& text : texts) seed(target, text.name, text.text);
+}
+
 // Formula texts of every kind of term: arithmetic, comparisons, the
-// conditional, logic, texts, the caller's function and dates.
+// conditional, logic, texts, the caller's function and an error.
 void formulaSeeds() {
-  const struct {
-    const char* name;
-    const char* text;
-  } formulas[] = {
-      {"arithmetic", "(1 + 2) * 3 - 7 % 4 / 2.5"},
-      {"comparisons", "2 + 3 > 4 && 'a' != 'b' || 1 <= 1.0"},
-      {"conditional", "0 ? 1 : 2 ? fieldvalue('Title', 3) : 4"},
-      {"texts", "'caf\xC3\xA9' + \"x\" + fieldvalue(\"Keywords\")"},
-      {"zero-divide", "1 < 1 / 0"},
-  };
-  for (const auto& formula : formulas) seed("formula_fuzzer", formula.name, formula.text);
+  seedTexts("formula_fuzzer", {
+                                  {"arithmetic", "(1 + 2) * 3 - 7 % 4 / 2.5"},
+                                  {"comparisons", "2 + 3 > 4 && 'a' != 'b' || 1 <= 1.0"},
+                                  {"conditional", "0 ? 1 : 2 ? fieldvalue('Title', 3) : 4"},
+                                  {"texts", "'caf\xC3\xA9' + \"x\" + fieldvalue(\"Keywords\")"},
+                                  {"zero-divide", "1 < 1 / 0"},
+                              });
 }
 
 // Option paths into the fuzzer's tree, with key selectors and escapes (the
 // first character also gives the most selector keys: 'S' 3, 'U' 5, '/' 7).
 void optionPathSeeds() {
-  const struct {
-    const char* name;
-    const char* path;
-  } paths[] = {
-      {"nested", "Subs/Leaf"},
-      {"selector", "USRS/[UUID]:[a\\:b]/SOpG"},
-      {"two-keys", "USRS/[ID  ,UUID]:[4,a\\:b]"},
-      {"escaped-bracket", "/USRS/[UUID]:[u\\:1\\]x]/SOpG"},
-      {"root", "/"},
-  };
-  for (const auto& path : paths) seed("option_path_fuzzer", path.name, path.path);
+  seedTexts("option_path_fuzzer", {
+                                      {"nested", "Subs/Leaf"},
+                                      {"selector", "USRS/[UUID]:[a\\:b]/SOpG"},
+                                      {"two-keys", "USRS/[ID  ,UUID]:[4,a\\:b]"},
+                                      {"escaped-bracket", "/USRS/[UUID]:[u\\:1\\]x]/SOpG"},
+                                      {"root", "/"},
+                                  });
 }
 
 // Typed packages as the class library writes them: a record with items of

@@ -54,6 +54,8 @@ bool makePagesCatalog(const std::string& path, std::string* problem) {
 // The last commit the writer reported before it died.
 struct tWriterRun {
   bool killed = false;
+  // The wait status of the writer.
+  int status = 0;
   unsigned reported = 0;
 };
 
@@ -78,7 +80,8 @@ tWriterRun runAndKill(const tCrashTrialSetup& setup, const std::string& catalog,
       sent = writer.kill();
     }
   }
-  run.killed = killedBySigkill(writer.wait());
+  run.status = writer.wait();
+  run.killed = killedBySigkill(run.status);
   return run;
 }
 
@@ -179,7 +182,7 @@ tCrashTrialCounts runCrashTrials(const tCrashTrialSetup& setup, const tCrashTria
     unsigned found = 0;
     std::string problem;
     if (!run.killed) {
-      problem = "the writer was not killed: it ended by itself";
+      problem = "the writer was not killed: it ended by itself (wait status " + std::to_string(run.status) + ")";
     } else if (!kind.batchFound(catalog, &found, &problem)) {
       ++counts.torn;
     } else if (found != run.reported && found != run.reported + 1) {

@@ -3,16 +3,17 @@
 // the batches of CatalogTableCrashPlan.h, one after the other, each under
 // the catalog's write lock, through the table "AssetRecords" (adds, updates
 // and deletes of records with indexed fields), printing "commit <b>" once
-// the unlock that commits batch b has returned. It runs until it is killed.
+// batch b is committed. It runs until it is killed.
+//
+// The catalog commits at every g+1-th outermost write unlock, g being the
+// journal granularity preference; so each batch is followed by g+1 empty
+// write sections, one of which commits it.
 //
 // Usage: CatalogTableCrashWriter <OrvanComponents module> <catalog>
-// Its registry is a file of its own beside the catalog ("<catalog>.registry"),
-// in which every outermost write unlock commits. Exit status 2 and up:
-// something failed.
+// Exit status 2 and up: something failed.
 
 #include <cstdio>
 #include <map>
-#include <string>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
@@ -26,7 +27,6 @@
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
-#include "regStore.h"
 
 namespace {
 
@@ -64,14 +64,11 @@ int main(int argc, char** argv) {
   if (argc != 3 || !comInit()) return 2;
   const osFileSpec module(argv[1]);
   if (!comregRegisterModule(&module)) return 3;
-  regUsePath((std::string(argv[2]) + ".registry").c_str());
-  // The physical file reads the commit granularity from the preferences
-  // at every commit; 0 commits at every outermost write unlock.
-  const char* granularity = nullptr;
-  if (!CPrefs::getConfigInfo("JournalGranularity", &granularity, nullptr, nullptr) ||
-      !CPrefs().setPrefInteger(granularity, 0)) {
-    return 4;
-  }
+  // Read as the physical file reads it.
+  const char* key = nullptr;
+  u32 granularity = 0;
+  if (!CPrefs::getConfigInfo("JournalGranularity", &key, nullptr, &granularity)) return 4;
+  granularity = CPrefs().getPrefInteger(key, granularity);
   CInterfacePtr<IFileRef> reference;
   const CXString path(argv[2]);
   if (comFailed(createFileRefInstance(&reference)) || comFailed(reference->setNativePath(&path))) return 5;
@@ -85,6 +82,9 @@ int main(int argc, char** argv) {
     int ok = 1;
     for (const tTableChange& change : tableCrashBatch(b, &records)) ok = ok && made(table, change, &ids);
     if (!database->writeUnlock(ok, __FILE__, __LINE__) || !ok) return 8;
+    for (u32 empty = 0; empty <= granularity; ++empty) {
+      if (!database->writeLock() || !database->writeUnlock(1, __FILE__, __LINE__)) return 9;
+    }
     std::printf("commit %u\n", b);
     std::fflush(stdout);
   }
