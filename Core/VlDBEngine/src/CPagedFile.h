@@ -108,8 +108,9 @@ class CPagedFile {
   // grows it by more pages than it holds entries (growing adds an entry for
   // each page added), writes a page beyond that (without a size), grows the
   // file by more than the free space of its volume, or, with a record
-  // check, writes a record page that fails it or changes the size without
-  // leaving the file as long as the record says, makes the journal damaged:
+  // check, writes a record page that fails the record's own checks, sets a
+  // size that the record does not hold then, or leaves the file at the end
+  // another size than its record says, makes the journal damaged:
   // error 8015 naming its redo file, logged as event 286, and every file
   // stays as it was. On failure the journal is shut down without waiting,
   // and the redo files found stay on disk. Switching off waits as close
@@ -165,12 +166,11 @@ class CPagedFile {
   // Checks the `count` transactions to replay, in order, against the size
   // bounds, the free space and the record (transaction lock held).
   int checkReplay(CPagedFileTransaction* const* replay, int count);
-  // *sound: `t`, whose `pages` leave the base file `size` pages long (a
-  // change of its size when `sizes`), leaves it as long as the record says
-  // then, and any record page it writes passes the record's checks;
-  // *recorded, the record's page count before it, becomes the one after it.
-  int checkRecordAfter(CPagedFileTransaction* t, const CTransactionPages& pages, bool sizes, unsigned size,
-                       unsigned* recorded, int* sound);
+  // *writesRecord: `t`, whose pages are `pages`, writes the record page;
+  // then *sound says whether it holds a sound record, and *recorded becomes
+  // that record's page count.
+  int checkRecordOf(CPagedFileTransaction* t, const CTransactionPages& pages, int* writesRecord, unsigned* recorded,
+                    int* sound);
   // Error 8015 naming the redo file of `t`, logged; returns 0.
   int raiseDamagedJournal(CPagedFileTransaction* t);
   // Queues the transactions loaded from the redo files, sorted, from

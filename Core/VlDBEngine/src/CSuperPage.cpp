@@ -121,7 +121,7 @@ int CSuperPage::adoptRecord(tSuperRecord stored) {
   return checkVersion();
 }
 
-int CSuperPage::recordFits(const void* content, unsigned pages) {
+int CSuperPage::recordedPagesIn(const void* content, unsigned* pages) {
   // A record of its own, so that the one in use stays as it is.
   CSuperPage probe(m_kind);
   probe.setPhysFile(m_file);
@@ -130,7 +130,8 @@ int CSuperPage::recordFits(const void* content, unsigned pages) {
   CuerSilentScope silent;
   if (!probe.adoptRecord(stored)) return 0;
   probe.setMapsParams();
-  return probe.checkHeaderGeometry(pagesToBytes(pages)) && probe.m_record.pageCount == pages;
+  *pages = probe.m_record.pageCount;
+  return probe.checkHeaderGeometry(pagesToBytes(*pages));
 }
 
 int CSuperPage::checkVersion() {

@@ -135,9 +135,9 @@ class CSuperPage : public CJournalRecordCheck {
   // The page count of the record read last.
   unsigned recordedPages() override { return m_record.pageCount; }
   // Whether the record at the start of `content` passes what an open checks
-  // of it for a file of `pages` pages: mark and byte order, version,
-  // geometry and a page count of `pages`. The record read last stays.
-  int recordFits(const void* content, unsigned pages) override;
+  // of it (mark and byte order, version, geometry) for a file of the page
+  // count it holds, which *pages becomes. The record read last stays.
+  int recordedPagesIn(const void* content, unsigned* pages) override;
 
   // ---- Logical files
 

@@ -1,7 +1,8 @@
 // A catalog's redo journal checked against the catalog's own record before
-// anything is replayed: a transaction that would leave the catalog another
-// size than its record says, write a record page that is no sound record,
-// or hold a page twice is a damaged journal. The open fails with 8015
+// anything is replayed: a transaction that sets a size its record does not
+// hold, writes a record page that is no sound record, or holds a page
+// twice, or a journal that leaves the catalog another size than its record
+// says, is damaged. The open fails with 8015
 // naming the redo file, the event is logged, and the catalog and every redo
 // file keep their bytes, so that the catalog stays whole and the journal
 // can be examined.
@@ -237,6 +238,27 @@ TEST_F(JournalCheckedCatalog, TransactionsThatKeepTheRecordTrueAreReplayed) {
   ASSERT_EQ(before.size(), after.size());
   EXPECT_EQ(contentOf(20), after.substr(2 * kPage, kPage));
   EXPECT_EQ(contentOf(30), after.substr(3 * kPage, kPage));
+  EXPECT_EQ(0u, takeError());
+  EXPECT_TRUE(events.lines().empty());
+}
+
+TEST_F(JournalCheckedCatalog, ATransactionReplayedAgainAfterLaterOnesWereAppliedMayHoldAnOlderRecord) {
+  // A crash after the finalizer applied two transactions but before it
+  // retired the first: that one's record is older than the file's.
+  {
+    tPhysicalFile file = openCatalog();
+    ASSERT_TRUE(file);
+    writeLocked(*file, logicalFile(*file, 1), 0, std::string(9 * kPage, 'g'));
+    ASSERT_EQ(1, file->close(0));
+  }
+  const std::string grown = fileBytes(catalog);
+  ASSERT_EQ(17 * kPage, grown.size());
+  std::ofstream(redoPath(catalog, 0), std::ios::binary) << redoBytes(1, 0, 0, {{0, record.bytes}});
+  std::ofstream(redoPath(catalog, 1), std::ios::binary) << redoBytes(2, 1, 17, {{0, grown.substr(0, kPage)}});
+  tPhysicalFile file = openCatalog();
+  ASSERT_TRUE(file);
+  ASSERT_EQ(1, file->close(0));
+  EXPECT_EQ(grown, fileBytes(catalog));
   EXPECT_EQ(0u, takeError());
   EXPECT_TRUE(events.lines().empty());
 }
