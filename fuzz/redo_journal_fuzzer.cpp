@@ -1,8 +1,12 @@
 // Arbitrary redo files beside a small journaled catalog, then a writable
 // open of the catalog and a close. Whatever the redo files hold, the open
-// either replays whole transactions or fails with 8015 (a damaged journal)
-// and then leaves the catalog and every redo file exactly as they were;
-// nothing crashes, reads wildly or waits without end (run with -timeout=1).
+// either fails with 8015 (a damaged journal) and then leaves the catalog and
+// every redo file exactly as they were, or the catalog opens afterwards
+// (again, once more) holding exactly what replaying the committed
+// transactions the journal takes up gives, and no redo file is left. An
+// open that fails as the catalog is damaged or no catalog (8011, 8013) is
+// a finding: only a replay makes the catalog so. Nothing crashes, reads
+// wildly or waits without end (run with -timeout=1).
 //
 // The input is a series of redo files, each one header byte, two bytes of
 // length (big-endian) and that many bytes (fewer at the end of the input).
@@ -27,6 +31,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
@@ -47,6 +52,8 @@ namespace {
 constexpr size_t kPage = CPhysicalFile::kPageSize;
 constexpr size_t kRedoHeader = 20;
 constexpr unsigned kDamagedJournal = 8015;
+constexpr unsigned kDamagedCatalog = 8011;
+constexpr unsigned kNotACatalog = 8013;
 
 const std::filesystem::path& folder() {
   static const std::filesystem::path path = [] {
@@ -129,6 +136,75 @@ std::map<int, std::string> redoFilesOf(const uint8_t* data, size_t size) {
   return files;
 }
 
+unsigned long long readBE(const std::string& bytes, size_t at, int width) {
+  unsigned long long value = 0;
+  for (int i = 0; i < width; ++i) value = value << 8 | (unsigned char)bytes[at + size_t(i)];
+  return value;
+}
+
+// A committed transaction as the journal reads it from its redo file.
+struct tCommitted {
+  unsigned long long id = 0;
+  bool setsSize = false;
+  size_t size = 0;
+  // Page number -> content; the last entry of a page is its content.
+  std::map<size_t, std::string> pages;
+};
+
+// The transaction of a redo file; ID 0 when the file holds none (too short
+// for its header or its entries).
+tCommitted committedIn(const std::string& bytes) {
+  tCommitted t;
+  if (bytes.size() < kRedoHeader) return t;
+  const size_t count = size_t(readBE(bytes, 16, 4));
+  if (count > (bytes.size() - kRedoHeader) / (kPage + 4)) return t;
+  t.id = readBE(bytes, 0, 8);
+  t.setsSize = readBE(bytes, 8, 4) != 0;
+  t.size = size_t(readBE(bytes, 12, 4));
+  for (size_t i = 0, at = kRedoHeader; i < count; ++i, at += kPage + 4) {
+    t.pages[size_t(readBE(bytes, at, 4))] = bytes.substr(at + 4, kPage);
+  }
+  return t;
+}
+
+// The catalog that replaying the journal of `redoFiles` makes of `model`:
+// the committed transactions in ID order up to the first gap, each
+// resizing the catalog first and then writing its pages, except those at
+// or beyond the size it sets.
+std::string replayed(const std::string& model, const std::map<int, std::string>& redoFiles) {
+  std::map<unsigned long long, tCommitted> committed;
+  for (const auto& [n, bytes] : redoFiles) {
+    tCommitted t = committedIn(bytes);
+    if (t.id != 0) committed[t.id] = std::move(t);
+  }
+  std::string catalog = model;
+  unsigned long long last = 0;
+  for (const auto& [id, t] : committed) {
+    if (last != 0 && id != last + 1) break;
+    last = id;
+    if (t.setsSize) catalog.resize(t.size * kPage, '\0');
+    for (const auto& [page, content] : t.pages) {
+      if (t.setsSize && page >= t.size) continue;
+      if (catalog.size() < (page + 1) * kPage) catalog.resize((page + 1) * kPage, '\0');
+      catalog.replace(page * kPage, kPage, content);
+    }
+  }
+  return catalog;
+}
+
+// Opens the catalog writable and closes it: the error of a failed open, or
+// 0.
+unsigned openAndClose() {
+  uerResetError();
+  CPhysicalFile* file = new CPhysicalFile();
+  const int opened = file->open(referenceTo(catalogPath()), nullptr);
+  unsigned error = 0;
+  if (!opened) uerGetError(&error);
+  file->ExternalRelease();
+  uerResetError();
+  return error;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -141,13 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::map<int, std::string> redoFiles = redoFilesOf(data, size);
   for (const auto& [n, bytes] : redoFiles) std::ofstream(redoPath(n), std::ios::binary) << bytes;
 
-  uerResetError();
-  CPhysicalFile* file = new CPhysicalFile();
-  const int opened = file->open(referenceTo(catalogPath()), nullptr);
-  unsigned error = 0;
-  if (!opened) uerGetError(&error);
-  file->ExternalRelease();
-  uerResetError();
+  const unsigned error = openAndClose();
   if (error == kDamagedJournal) {
     // A damaged journal changes nothing: not the catalog, not a redo file,
     // and it leaves no redo file that was not there.
@@ -156,6 +226,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const auto given = redoFiles.find(n);
       fuzzCheck(given == redoFiles.end() ? !std::filesystem::exists(redoPath(n)) : bytesOf(redoPath(n)) == given->second);
     }
+    return 0;
   }
+  fuzzCheck(error != kDamagedCatalog && error != kNotACatalog);
+  // Whatever else stopped the first open, the next one opens the catalog,
+  // which then holds the whole journal replayed.
+  fuzzCheck(openAndClose() == 0);
+  fuzzCheck(bytesOf(catalogPath()) == replayed(model, redoFiles));
+  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) fuzzCheck(!std::filesystem::exists(redoPath(n)));
   return 0;
 }

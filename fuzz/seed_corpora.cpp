@@ -13,15 +13,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "indexes/BTree.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalogPersistence.h"
 #include "CCollectionSpec.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "COrvanPackage.h"
+#include "storage/CPagedFile.h"
+#include "storage/CPagedFileTransaction.h"
 #include "storage/CPhysicalFile.h"
 #include "CPixelMap.h"
 #include "CRegistry.h"
@@ -42,9 +47,12 @@
 #include "dkwCategoryTree.h"
 #include "ommMemory.h"
 #include "osFileSpec.h"
+#include "QueryUtils.h"
+#include "queries/QuickSearchQueryUtils.h"
 #include "regStore.h"
 #include "uerErrors.h"
 #include "ulzLZW.h"
+#include "ummBytes.h"
 #include "upkPack.h"
 #include "uscTextProtection.h"
 #include "uthThumbnail.h"
@@ -400,6 +408,186 @@ void sitesCommunitySeeds() {
   }
 }
 
+
+// Query texts: the tab form, the free form the converter writes of it, the
+// text the quick search writes of words of every kind, a quoted word and a
+// date value.
+void queryTextSeeds() {
+  const CXString tab("\tTitle\t==\tx y\r\n&&\tCount\t*\t\r\n||\tDate\t>=\t12/31/2024 10:30 PM\r");
+  seed("query_text_fuzzer", "tab-form", tab.getCharBuf());
+  CXString free = tab;
+  require(quConvertToComplexQuery(free), "free form");
+  seed("query_text_fuzzer", "free-form", free.getCharBuf());
+  const std::vector<tQuickSearchField> fields = {{CXString("Title"), true}, {CXString("Keywords/Name"), false}};
+  const CXString words("cat -dog \"big cat\" || mouse a\\\"b");
+  seed("query_text_fuzzer", "quick-search-groups", quQuickSearchWordsToText(words, kQueryAnd, fields).getCharBuf());
+  seed("query_text_fuzzer", "quoted-word", escapeString(CXString("C:\\dir\\ \"x\"")).getCharBuf());
+  seed("query_text_fuzzer", "date-value", "12/31/2024 10:30 PM");
+}
+
+// Quick-search input: the operator byte, a replacement setting, NUL, words.
+void quickSearchSeeds() {
+  const std::string nul(1, '\0');
+  seed("quick_search_fuzzer", "replacements-and-words",
+       nul + "ab:x a:y colour:color" + nul + "cat -dog \"big cat\" || colour a\\\"b");
+  seed("quick_search_fuzzer", "or-words-only", std::string("\1", 1) + "cat && -dog \"\" \"  \" -");
+}
+
+// Seeds of `target` given as texts, by name.
+struct tNamedText {
+  const char* name;
+  const char* text;
+};
+void seedTexts(const char* target, std::initializer_list<tNamedText> texts) {
+  for (const tNamedText& text : texts) seed(target, text.name, text.text);
+}
+
+// Formula texts of every kind of term: arithmetic, comparisons, the
+// conditional, logic, texts, the caller's function and an error.
+void formulaSeeds() {
+  seedTexts("formula_fuzzer", {
+                                  {"arithmetic", "(1 + 2) * 3 - 7 % 4 / 2.5"},
+                                  {"comparisons", "2 + 3 > 4 && 'a' != 'b' || 1 <= 1.0"},
+                                  {"conditional", "0 ? 1 : 2 ? fieldvalue('Title', 3) : 4"},
+                                  {"texts", "'caf\xC3\xA9' + \"x\" + fieldvalue(\"Keywords\")"},
+                                  {"zero-divide", "1 < 1 / 0"},
+                              });
+}
+
+// Option paths into the fuzzer's tree, with key selectors and escapes (the
+// first character also gives the most selector keys: 'S' 3, 'U' 5, '/' 7).
+void optionPathSeeds() {
+  seedTexts("option_path_fuzzer", {
+                                      {"nested", "Subs/Leaf"},
+                                      {"selector", "USRS/[UUID]:[a\\:b]/SOpG"},
+                                      {"two-keys", "USRS/[ID  ,UUID]:[4,a\\:b]"},
+                                      {"escaped-bracket", "/USRS/[UUID]:[u\\:1\\]x]/SOpG"},
+                                      {"root", "/"},
+                                  });
+}
+
+// Typed packages as the class library writes them: a record with items of
+// every width, a text, a nested list, and the same in the other byte order.
+void packageSeeds() {
+  COrvanPackage list;
+  require(list.initializeAsList(), "list package");
+  COrvanPackage record;
+  require(record.initializeAsRecord() && record.putBool("Bool"_4cc, 1) && record.putInt8("Int8"_4cc, -3) &&
+              record.putInt16("In16"_4cc, 300) && record.putInt32("Long"_4cc, -8) &&
+              record.putInt64("In64"_4cc, 1ll << 40) && record.putFloat64("Dble"_4cc, 2.5) &&
+              record.putCString("Name"_4cc, "caf\xC3\xA9") && record.putPackage("List"_4cc, list),
+          "record package");
+  unsigned char** handle = nullptr;
+  require(record.getData(&handle), "package bytes");
+  seed("package_fuzzer", "record", bytesOf(handle));
+  ommDisposeHdl(handle);
+  require(record.swap(0) && record.getData(&handle), "other byte order");
+  seed("package_fuzzer", "record-other-order", bytesOf(handle));
+  ommDisposeHdl(handle);
+}
+
+// B-trees as the store writes them into a logical file of a temporary
+// engine file, behind the fuzzer's byte that picks the reference form:
+// a few entries in one leaf, and enough long keys to split it.
+void btreeSeeds() {
+  CPhysicalFile* file = new CPhysicalFile(kEngineFileTemporary, defaultPhysicalFileEnvironment());
+  require(file->createTemp() && file->writeLock(), "temporary file");
+  const struct {
+    const char* name;
+    int nodeNumbers;
+    unsigned entries;
+  } trees[] = {{"one-leaf-node-numbers", 1, 12}, {"one-leaf-byte-offsets", 0, 12}, {"split-leaves", 1, 90}};
+  for (const auto& made : trees) {
+    int lf = 0;
+    CInterfacePtr<ILogicalFile> logical;
+    require(file->create(&lf, &logical), "logical file");
+    dbtBTree5Rec tree = {logical, nullptr, 0, 0, 0, 0, 0};
+    require(dbtInitialWrite(&tree, made.nodeNumbers), "tree");
+    for (unsigned i = 0; i < made.entries; ++i) {
+      // Keys of changing length, some alike, so that nodes fill unevenly.
+      const std::string key = "key " + std::to_string(i * 7919 % 1000) + std::string(i % 60, char('a' + i % 26));
+      int existed = 0, position = 0;
+      require(dbtAddBTreeEntry(&tree, reinterpret_cast<const unsigned char*>(key.data()), unsigned(key.size()),
+                               int(i), &existed, &position),
+              "entry");
+    }
+    unsigned pages = 0;
+    require(!comFailed(logical->getSize(&pages)) && pages > 0, "tree size");
+    std::string bytes(size_t(pages) * CPhysicalFile::kPageSize, '\0');
+    require(!comFailed(logical->readBytes(reinterpret_cast<unsigned char*>(bytes.data()), 0, int(bytes.size()))),
+            "tree bytes");
+    // The fuzzer pads the file to whole pages again.
+    bytes.resize(bytes.find_last_not_of('\0') + 1);
+    seed("btree_fuzzer", made.name, std::string(1, char(made.nodeNumbers)) + bytes);
+    logical = nullptr;
+    require(file->remove(lf), "tree removed");
+  }
+  file->writeUnlock(1, __FILE__, __LINE__);
+  file->close(0);
+  file->ExternalRelease();
+}
+
+// A committed transaction of the journal as the fuzzer takes it: its redo
+// file's header and page numbers as the journal writes them, with the page
+// contents left out (the fuzzer puts the catalog's own pages there). IDs go
+// from 1 on; `size` 0 sets none.
+std::string committedTransaction(unsigned long long id, unsigned size, const std::vector<unsigned>& pages) {
+  const fs::path base = fuzzTempFolder() / ("seed_redo." + std::to_string(getpid()));
+  std::ofstream(base, std::ios::binary) << std::string(CPhysicalFile::kPageSize, '\0');
+  CInterfacePtr<IFileRef> reference;
+  const CXString text(base.c_str());
+  require(!comFailed(createFileRefInstance(&reference)) && !comFailed(reference->setNativePath(&text)), "file ref");
+  std::string redo;
+  {
+    CPagedFileTransaction t;
+    const std::string content(CPhysicalFile::kPageSize, '\0');
+    require(t.initialize(reference, 0, CPhysicalFile::kPageSize), "redo file");
+    t.setTransactionID((long long)id);
+    if (size) t.setResultingBaseFileSize(size);
+    for (const unsigned page : pages) require(t.writePage(page, content.data()), "entry");
+    require(t.flush(), "commit");
+    redo = readFile(fs::path(base.string() + ".0.redo"));
+    // Committed, the file stays: it goes with the base file.
+  }
+  fs::remove(base.string() + ".0.redo");
+  fs::remove(base);
+  std::string compact = redo.substr(0, CPagedFileTransaction::kHeaderLength);
+  for (size_t entry = 0; entry < pages.size(); ++entry) {
+    compact += redo.substr(CPagedFileTransaction::kHeaderLength + entry * (CPhysicalFile::kPageSize + 4), 4);
+  }
+  return compact;
+}
+
+// One redo file of the fuzzer's input: its number with bit 7 set when the
+// entries are to be expanded, the length, the bytes.
+std::string redoInput(int n, bool expand, const std::string& bytes) {
+  return std::string{char(n | (expand ? 0x80 : 0)), char(bytes.size() >> 8), char(bytes.size())} + bytes;
+}
+
+// Journals beside the fuzzer's catalog of 9 pages (a header page and two
+// logical files of two pages): sound ones and the damaged kinds the check
+// refuses, each one step from the others.
+void redoJournalSeeds() {
+  const char* const target = "redo_journal_fuzzer";
+  const std::string headerAreaOnly = committedTransaction(1, 1, {});
+  seed(target, "resize-to-the-header-area", redoInput(0, false, headerAreaOnly));
+  seed(target, "record-page", redoInput(1, true, committedTransaction(1, 0, {0})));
+  seed(target, "record-page-and-its-size", redoInput(2, true, committedTransaction(1, 9, {0, 3})));
+  seed(target, "data-pages", redoInput(3, true, committedTransaction(1, 0, {1, 2, 4})));
+  seed(target, "grow-without-the-record", redoInput(4, true, committedTransaction(1, 11, {9, 10})));
+  seed(target, "shrink-below-the-record", redoInput(0, true, committedTransaction(1, 7, {7, 8})));
+  // A page twice: the journal never writes so, so its entry count is set
+  // here.
+  std::string twice = committedTransaction(1, 0, {0, 0});
+  twice += twice.substr(CPagedFileTransaction::kHeaderLength, 4);
+  ummWriteBE32(reinterpret_cast<unsigned char*>(twice.data()) + 16, 2);
+  seed(target, "record-page-twice", redoInput(1, true, twice));
+  // Transactions in ID order up to a gap.
+  seed(target, "three-transactions-and-a-gap",
+       redoInput(0, true, committedTransaction(4, 0, {2})) + redoInput(2, true, committedTransaction(5, 9, {0, 5})) +
+           redoInput(3, true, committedTransaction(6, 0, {6})) + redoInput(4, true, committedTransaction(8, 1, {})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -422,5 +610,12 @@ int main(int argc, char** argv) {
   catalogReferenceSeeds();
   sitesCommunitySeeds();
   thumbnailSeeds();
+  queryTextSeeds();
+  quickSearchSeeds();
+  formulaSeeds();
+  optionPathSeeds();
+  packageSeeds();
+  btreeSeeds();
+  redoJournalSeeds();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <climits>
 #include <new>
+#include <vector>
 
 #include "CCthLockGuard.h"
 #include "CCthThread.h"
@@ -292,9 +293,12 @@ int CPagedFile::startJournal() {
 }
 
 int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
-  // The size the base file has after each transaction, and the most pages
-  // it has on the way.
+  // The size the base file has after each transaction and the most pages
+  // it has on the way; the page count its record holds, and the last
+  // transaction that changed either.
   u64 size = m_size, most = m_size;
+  unsigned recorded = m_recordCheck ? m_recordCheck->recordedPages() : 0;
+  CPagedFileTransaction* resizing = nullptr;
   for (int i = 0; i < count; ++i) {
     CPagedFileTransaction* const t = replay[i];
     int setsSize = 0;
@@ -302,6 +306,9 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
     t->getResultingBaseFileSize(&setsSize, &resulting);
     CTransactionPages pages;
     if (!pages.load(t)) return 0;
+    // Writing a page again overwrites its entry: a page listed twice was
+    // never written so.
+    if (!t->holdsEachPageOnce()) return raiseDamagedJournal(t);
     if (setsSize) {
       // Growing adds an entry for every page added, so no transaction grows
       // the file by more pages than it holds. Entries at or beyond the
@@ -317,6 +324,14 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
       if (end > size + pages.count() || end > m_sizeBounds.most) return raiseDamagedJournal(t);
       size = std::max(size, end);
     }
+    if (m_recordCheck) {
+      int sound = 0, writesRecord = 0;
+      if (!checkRecordOf(t, pages, &writesRecord, &recorded, &sound)) return 0;
+      // The record and the size change together: a size the record does
+      // not hold leaves a file that never opens.
+      if (!sound || (setsSize && resulting != recorded)) return raiseDamagedJournal(t);
+      if (setsSize || writesRecord) resizing = t;
+    }
     if (size > most) {
       int room = 0;
       if (!hasRoomFor(size - m_size, &room)) return 0;
@@ -324,6 +339,22 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
       most = size;
     }
   }
+  // A transaction replayed again after the finalizer had applied later ones
+  // may hold an older record than the file has: only the end must agree.
+  if (resizing && size != recorded) return raiseDamagedJournal(resizing);
+  return 1;
+}
+
+int CPagedFile::checkRecordOf(CPagedFileTransaction* t, const CTransactionPages& pages, int* writesRecord,
+                              unsigned* recorded, int* sound) {
+  // Pages ascend, so a transaction that writes the record page lists it
+  // first.
+  *writesRecord = pages.count() > 0 && pages[0] == CJournalRecordCheck::kRecordPage ? 1 : 0;
+  *sound = 1;
+  if (!*writesRecord) return 1;
+  std::vector<u8> content(m_pageSize);
+  if (!t->readPage(CJournalRecordCheck::kRecordPage, content.data())) return 0;
+  *sound = m_recordCheck->recordedPagesIn(content.data(), recorded);
   return 1;
 }
 

@@ -33,9 +33,11 @@
 #include "IDataStream.h"
 #include "IFileRef.h"
 #include "IOrvanErrorInfo.h"
+#include "storage/CJournalRecordCheck.h"
 
 class CPagedFileFinalizer;
 class CPagedFileTransaction;
+class CTransactionPages;
 
 // The waits of journal mode, in milliseconds; tests shorten them.
 struct tJournalTimings {
@@ -102,17 +104,25 @@ class CPagedFile {
   // it opens or creates the five redo files, queues the committed
   // transactions found, and starts the finalizer. Before anything is
   // written it checks what the transactions to replay would do: one that
-  // gives the base file a size outside the bounds, grows it by more pages
-  // than it holds entries (growing adds an entry for each page added),
-  // writes a page beyond that (without a size) or grows the file by more
-  // than the free space of its volume makes the journal damaged: error 8015 naming its redo file, logged as
-  // event 286, and every file stays as it was. On failure the journal is
-  // shut down without waiting, and the redo files found stay on disk.
-  // Switching off waits as close does.
+  // holds a page twice, gives the base file a size outside the bounds,
+  // grows it by more pages than it holds entries (growing adds an entry for
+  // each page added), writes a page beyond that (without a size), grows the
+  // file by more than the free space of its volume, or, with a record
+  // check, writes a record page that fails the record's own checks, sets a
+  // size that the record does not hold then, or leaves the file at the end
+  // another size than its record says, makes the journal damaged:
+  // error 8015 naming its redo file, logged as event 286, and every file
+  // stays as it was. On failure the journal is shut down without waiting,
+  // and the redo files found stay on disk. Switching off waits as close
+  // does.
   int useJournaling(int on);
   // The bounds of the base file's size for the journal's check (default: 1
   // to 2^32 - 1 pages).
   void setPageBounds(const tPageBounds& bounds) { m_sizeBounds = bounds; }
+  // The base file's record for the journal's check (default: none, so that
+  // pages are checked against the bounds only). Not owned; it must outlive
+  // every switch-on.
+  void setRecordCheck(CJournalRecordCheck* check) { m_recordCheck = check; }
   int usesJournaling();
   // *exist: 1 when some redo file lies beside the base file (a journal that
   // was not closed cleanly, or one in use).
@@ -154,8 +164,13 @@ class CPagedFile {
   int requireRoomToGrow(unsigned pages);
   int startJournal();
   // Checks the `count` transactions to replay, in order, against the size
-  // bounds and the free space (transaction lock held).
+  // bounds, the free space and the record (transaction lock held).
   int checkReplay(CPagedFileTransaction* const* replay, int count);
+  // *writesRecord: `t`, whose pages are `pages`, writes the record page;
+  // then *sound says whether it holds a sound record, and *recorded becomes
+  // that record's page count.
+  int checkRecordOf(CPagedFileTransaction* t, const CTransactionPages& pages, int* writesRecord, unsigned* recorded,
+                    int* sound);
   // Error 8015 naming the redo file of `t`, logged; returns 0.
   int raiseDamagedJournal(CPagedFileTransaction* t);
   // Queues the transactions loaded from the redo files, sorted, from
@@ -178,6 +193,7 @@ class CPagedFile {
   unsigned m_pageSize = 0;
   unsigned m_size = 0;
   tPageBounds m_sizeBounds;
+  CJournalRecordCheck* m_recordCheck = nullptr;
   // Read without a lock by the dispatching operations.
   std::atomic<int> m_journaling{0};
   // Each page held by a pending or the active transaction, mapped to the

@@ -197,6 +197,11 @@ int CPagedFileTransaction::getPageNumbers(unsigned* pages, unsigned* count) {
   return m_slots.getKeys(pages, count);
 }
 
+int CPagedFileTransaction::holdsEachPageOnce() {
+  tGuard guard(m_lock);
+  return m_slots.size() == m_count ? 1 : 0;
+}
+
 void CPagedFileTransaction::setResultingBaseFileSize(unsigned pages) {
   tGuard guard(m_lock);
   m_sizeFlag = 1;

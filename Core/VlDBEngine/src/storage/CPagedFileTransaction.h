@@ -66,6 +66,9 @@ class CPagedFileTransaction {
   // `pages` receives up to *count page numbers in ascending order and
   // *count the number written.
   int getPageNumbers(unsigned* pages, unsigned* count);
+  // Whether no page has more than one entry, as in every file that
+  // writePage made.
+  int holdsEachPageOnce();
   void setResultingBaseFileSize(unsigned pages);
   void getResultingBaseFileSize(int* flag, unsigned* pages);
   // The redo file's name, for errors that concern it.

@@ -275,11 +275,13 @@ int CPhysicalFile::notifyDBDamaged(const char* sourceFile, int line) {
 // ---- Journal and needs-repair mark
 
 int CPhysicalFile::switchPagedJournal(int on) {
-  // A journal that would take the file outside what its record allows is
-  // damaged.
+  // A journal that would take the file outside what its record allows, or
+  // leave it another size than its record says, is damaged. A temporary
+  // file never writes its record, so only the bounds hold for it.
   tPageBounds bounds;
   m_super.getPageBounds(&bounds.least, &bounds.most);
   m_paged.setPageBounds(bounds);
+  m_paged.setRecordCheck(m_kind == kEngineFileTemporary ? nullptr : &m_super);
   return m_paged.useJournaling(on);
 }
 

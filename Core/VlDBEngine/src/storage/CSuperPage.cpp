@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "storage/CHeaderFileAccess.h"
@@ -107,14 +108,30 @@ int CSuperPage::initialWrite() {
 
 int CSuperPage::loadSuperRecord() {
   tSuperRecord record;
-  if (!m_file->readBytes(&record, 0, kRecordSize)) return 0;
-  if (record.magic != m_magic && record.magic != swap32(m_magic)) {
+  return m_file->readBytes(&record, 0, kRecordSize) && adoptRecord(record);
+}
+
+int CSuperPage::adoptRecord(tSuperRecord stored) {
+  if (stored.magic != m_magic && stored.magic != swap32(m_magic)) {
     return dbeRaiseForFile(m_file, m_kind == kEngineFileCatalog ? kdbeErrNotACatalog : kdbeErrWrongFileKind);
   }
-  m_swapped = record.magic != m_magic ? 1 : 0;
-  if (m_swapped) swapRecord(&record);
-  m_record = record;
+  m_swapped = stored.magic != m_magic ? 1 : 0;
+  if (m_swapped) swapRecord(&stored);
+  m_record = stored;
   return checkVersion();
+}
+
+int CSuperPage::recordedPagesIn(const void* content, unsigned* pages) {
+  // A record of its own, so that the one in use stays as it is.
+  CSuperPage probe(m_kind);
+  probe.setPhysFile(m_file);
+  tSuperRecord stored;
+  std::memcpy(&stored, content, kRecordSize);
+  CuerSilentScope silent;
+  if (!probe.adoptRecord(stored)) return 0;
+  probe.setMapsParams();
+  *pages = probe.m_record.pageCount;
+  return probe.checkHeaderGeometry(pagesToBytes(*pages));
 }
 
 int CSuperPage::checkVersion() {

@@ -23,6 +23,7 @@
 #include "storage/CPageMaps.h"
 #include "IPhysicalFile.h"
 #include "OrvanTypes.h"
+#include "storage/CJournalRecordCheck.h"
 
 class CHeaderFileAccess;
 class IDataStream;
@@ -59,7 +60,7 @@ struct tSuperRecord {
   u16 logicalFileCount;
 };
 
-class CSuperPage {
+class CSuperPage : public CJournalRecordCheck {
  public:
   static constexpr u32 kPageSize = 32768;
   static constexpr u32 kRecordSize = 24;
@@ -128,6 +129,15 @@ class CSuperPage {
   // format's limit (the bound of 8004).
   void getPageBounds(u32* least, u32* most) const;
   int getKind() const { return m_kind; }
+
+  // ---- For the redo journal's check (CJournalRecordCheck.h)
+
+  // The page count of the record read last.
+  unsigned recordedPages() override { return m_record.pageCount; }
+  // Whether the record at the start of `content` passes what an open checks
+  // of it (mark and byte order, version, geometry) for a file of the page
+  // count it holds, which *pages becomes. The record read last stays.
+  int recordedPagesIn(const void* content, unsigned* pages) override;
 
   // ---- Logical files
 
@@ -211,6 +221,9 @@ class CSuperPage {
   // fixed header size is checked with the version, as the record is read.
   int checkHeaderGeometry(u64 fileBytes);
   int checkVersion();
+  // Takes `stored`, a record as the file holds it, as the record: checks
+  // its mark, notes its byte order and checks its version.
+  int adoptRecord(tSuperRecord stored);
   // Moves data page `page`, the first after the header area, out of the
   // way so that it can join the header area.
   int takeIntoHeader(u32 page);

@@ -17,20 +17,20 @@ namespace {
 typedef LoggedJournal Finalizer;
 
 TEST_F(Finalizer, EachFailedPassIsLoggedAndTheTransactionAppliedOnceWritable) {
-  logToFile();
+  events.start();
   openJournaled();
   faults->failWrites = true;
   ASSERT_EQ(1, writePage(file, 6, pageOf(66)));
   ASSERT_EQ(1, file.flush());
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(eventually([&] { return logLines().size() >= 3; }));
+  ASSERT_TRUE(eventually([&] { return events.lines().size() >= 3; }));
   const auto elapsed = std::chrono::steady_clock::now() - start;
   faults->failWrites = false;
   ASSERT_EQ(1, file.close());  // waits for the transaction to be applied
 
   EXPECT_EQ(pageOf(66), basePage(6));
   EXPECT_TRUE(noRedoFileLeft());
-  const std::vector<std::string> lines = logLines();
+  const std::vector<std::string> lines = events.lines();
   // Every failed pass fails at its first write into the base file.
   EXPECT_EQ(size_t(faults->failedWrites.load()), lines.size());
   // Passes are a retry pause apart.

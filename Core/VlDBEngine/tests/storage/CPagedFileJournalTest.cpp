@@ -331,7 +331,7 @@ class DamagedJournal : public LoggedJournal, public testing::WithParamInterface<
 
 TEST_P(DamagedJournal, FailsWith8015NamingTheRedoFileAndChangesNoFile) {
   const tDamagedJournal& journal = GetParam();
-  logToFile();
+  events.start();
   for (const auto& [n, bytes] : journal.redoFiles) writeRedo(n, bytes);
   faults->diskSpace = (long long)(journal.freePages * kTestPageSize);
   ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
@@ -352,7 +352,7 @@ TEST_P(DamagedJournal, FailsWith8015NamingTheRedoFileAndChangesNoFile) {
       EXPECT_EQ(given->second, fileBytes(redo(n))) << n;
     }
   }
-  const std::vector<std::string> lines = logLines();
+  const std::vector<std::string> lines = events.lines();
   ASSERT_EQ(1u, lines.size());
   EXPECT_NE(std::string::npos, lines[0].find(named + ": A read or write went past the end of a file in the catalog.")) << lines[0];
 }
@@ -391,7 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
         tDamagedJournal{"ALaterTransaction",
                         {{0, redoBytes(7, 0, 0, {{1, pageOf(1)}})}, {3, redoBytes(8, 1, 0, {})}},
                         3},
-        tDamagedJournal{"IDBeyondAnyCount", {{2, redoBytes(0x8000000000000000ull, 0, 0, {})}}, 2}),
+        tDamagedJournal{"IDBeyondAnyCount", {{2, redoBytes(0x8000000000000000ull, 0, 0, {})}}, 2},
+        // Writing a page again overwrites its entry: a page listed twice
+        // was never written by a transaction.
+        tDamagedJournal{"APageTwice", {{1, redoBytes(1, 0, 0, {{2, pageOf(1)}, {2, pageOf(2)}})}}, 1}),
     [](const testing::TestParamInfo<tDamagedJournal>& info) { return info.param.name; });
 
 TEST_F(RecoveredJournal, TransactionsJustInsideTheBoundsAreReplayed) {

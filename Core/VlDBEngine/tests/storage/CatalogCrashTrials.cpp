@@ -1,4 +1,5 @@
-// The crash trials of the catalog engine (CatalogCrashTrials.h).
+// The crash trials of the catalog engine (CatalogCrashTrials.h), and the
+// kind that writes through the physical file's interfaces.
 
 #include "storage/CatalogCrashTrials.h"
 
@@ -27,15 +28,6 @@ struct PhysicalFileRelease {
 };
 typedef std::unique_ptr<CPhysicalFile, PhysicalFileRelease> tPhysicalFile;
 
-CInterfacePtr<IFileRef> fileRefFor(const std::string& path) {
-  CInterfacePtr<IFileRef> reference;
-  const CXString native(path.c_str());
-  if (comFailed(createFileRefInstance(&reference)) || comFailed(reference->setNativePath(&native))) {
-    return CInterfacePtr<IFileRef>();
-  }
-  return reference;
-}
-
 tPhysicalFile newPhysicalFile() {
   tPhysicalFileEnvironment environment;
   environment.now = [] { return 0.0; };
@@ -46,20 +38,24 @@ tPhysicalFile newPhysicalFile() {
 
 // A journaled catalog at `path` with empty logical files 1 to
 // kCrashLogicalFiles, closed cleanly.
-bool makeCatalog(const std::string& path) {
+bool makePagesCatalog(const std::string& path, std::string* problem) {
   tPhysicalFile file = newPhysicalFile();
-  if (!file->create(fileRefFor(path))) return false;
-  for (int lf = 1; lf <= kCrashLogicalFiles; ++lf) {
+  bool made = file->create(crashFileRefFor(path));
+  for (int lf = 1; made && lf <= kCrashLogicalFiles; ++lf) {
     int number = 0;
     CInterfacePtr<ILogicalFile> created;
-    if (!file->create(&number, &created) || number != lf) return false;
+    made = file->create(&number, &created) && number == lf;
   }
-  return file->useJournaling(1) && file->close(0);
+  if (made && file->useJournaling(1) && file->close(0)) return true;
+  *problem = crashErrorText("the catalog cannot be made");
+  return false;
 }
 
 // The last commit the writer reported before it died.
 struct tWriterRun {
   bool killed = false;
+  // The wait status of the writer.
+  int status = 0;
   unsigned reported = 0;
 };
 
@@ -84,7 +80,8 @@ tWriterRun runAndKill(const tCrashTrialSetup& setup, const std::string& catalog,
       sent = writer.kill();
     }
   }
-  run.killed = killedBySigkill(writer.wait());
+  run.status = writer.wait();
+  run.killed = killedBySigkill(run.status);
   return run;
 }
 
@@ -94,12 +91,8 @@ tWriterRun runAndKill(const tCrashTrialSetup& setup, const std::string& catalog,
 bool transactionFound(const std::string& catalog, unsigned* found, std::string* problem) {
   std::ostringstream text;
   tPhysicalFile file = newPhysicalFile();
-  if (!file->open(fileRefFor(catalog), nullptr)) {
-    unsigned error = 0;
-    uerGetError(&error);
-    uerResetError();
-    text << "the catalog does not open: error " << error;
-    *problem = text.str();
+  if (!file->open(crashFileRefFor(catalog), nullptr)) {
+    *problem = crashErrorText("the catalog does not open");
     return false;
   }
   bool first = true;
@@ -144,15 +137,32 @@ bool transactionFound(const std::string& catalog, unsigned* found, std::string* 
 
 }  // namespace
 
-tCrashTrialCounts runCrashTrials(const tCrashTrialSetup& setup, unsigned trials, unsigned seed) {
+const tCrashTrialKind kPageCrashTrials = {makePagesCatalog, transactionFound};
+
+CInterfacePtr<IFileRef> crashFileRefFor(const std::string& path) {
+  CInterfacePtr<IFileRef> reference;
+  const CXString native(path.c_str());
+  if (comFailed(createFileRefInstance(&reference)) || comFailed(reference->setNativePath(&native))) {
+    return CInterfacePtr<IFileRef>();
+  }
+  return reference;
+}
+
+std::string crashErrorText(const std::string& what) {
+  unsigned error = 0;
+  uerGetError(&error);
+  uerResetError();
+  return what + ": error " + std::to_string(error);
+}
+
+tCrashTrialCounts runCrashTrials(const tCrashTrialSetup& setup, const tCrashTrialKind& kind, unsigned trials,
+                                 unsigned seed) {
   tCrashTrialCounts counts;
   const std::string model = setup.folder + "/Model.vkf";
-  if (!makeCatalog(model)) {
-    unsigned error = 0;
-    uerGetError(&error);
-    uerResetError();
+  std::string unmade;
+  if (!kind.makeCatalog(model, &unmade)) {
     counts.trials = counts.failed = trials;
-    counts.firstFailure = "the catalog cannot be made: error " + std::to_string(error);
+    counts.firstFailure = unmade;
     return counts;
   }
   std::mt19937 random(seed);
@@ -172,10 +182,12 @@ tCrashTrialCounts runCrashTrials(const tCrashTrialSetup& setup, unsigned trials,
     unsigned found = 0;
     std::string problem;
     if (!run.killed) {
-      problem = "the writer was not killed: it ended by itself";
-    } else if (transactionFound(catalog, &found, &problem) && found != run.reported &&
-               found != run.reported + 1) {
-      problem = "the catalog holds transaction " + std::to_string(found);
+      problem = "the writer was not killed: it ended by itself (wait status " + std::to_string(run.status) + ")";
+    } else if (!kind.batchFound(catalog, &found, &problem)) {
+      ++counts.torn;
+    } else if (found != run.reported && found != run.reported + 1) {
+      if (found < run.reported) ++counts.lost;
+      problem = "the catalog holds batch " + std::to_string(found);
     }
     if (problem.empty()) {
       ++(found == run.reported ? counts.lastReported : counts.oneBeyond);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/CPagedFile.h"
@@ -82,36 +83,44 @@ class JournaledFile : public testing::Test {
   CPagedFile file{quickTimings()};
 };
 
-// The engine's texts come from the built module's resources: the engine's
-// sources, compiled into this program, load them as the module would.
-class LoggedJournal : public JournaledFile {
- protected:
-  void SetUp() override {
-    JournaledFile::SetUp();
+// The engine's events as the system log writes them, sent to a file: with
+// the engine's texts, which come from the built module's resources (the
+// engine's sources, compiled into this program, load them as the module
+// would).
+class EngineEventLog {
+ public:
+  explicit EngineEventLog(std::string path) : m_path(std::move(path)) {
     gModuleSpec.path = VLDBENGINE_MODULE_PATH;
     std::strcpy(gModuleSpec.name, "Strings");
     xStringInit();
   }
-  void TearDown() override {
+  ~EngineEventLog() {
     oslLogToFileDes(0xFFFF);  // not a descriptor: back to the system log
     xStringExit();
-    JournaledFile::TearDown();
   }
+  EngineEventLog(const EngineEventLog&) = delete;
+  EngineEventLog& operator=(const EngineEventLog&) = delete;
 
-  // Sends the system log to a file of the test's folder.
-  void logToFile() {
-    const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  // Sends the system log to the file.
+  void start() {
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(1, oslLogToFileDes(unsigned(fd)));
   }
-  std::vector<std::string> logLines() const {
-    std::istringstream text(fileBytes(logFile));
+  std::vector<std::string> lines() const {
+    std::istringstream text(fileBytes(m_path));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
   }
 
-  const std::string logFile = folder.path("events.log");
+ private:
+  const std::string m_path;
+};
+
+class LoggedJournal : public JournaledFile {
+ protected:
+  EngineEventLog events{folder.path("events.log")};
 };
 
 #endif  // VLDBENGINE_TESTS_JOURNAL_TEST_SUPPORT_H
