@@ -140,7 +140,8 @@ int CFileRef::openFile(tFileAccessPermissions access, IDataStream** stream) {
   *stream = nullptr;
   CXString path;
   if (!pathOf(true, &path)) return uerNoError(kcomsErrCannotCreate);
-  const int writable = access == kFileAccessReadWrite || access == kFileAccessWrite;
+  int writable = access == kFileAccessReadWrite || access == kFileAccessWrite ? 1 : 0;
+  if (access == kFileAccessOwnReadWrite || (m_temporary && writable)) writable = CUnixFileStream::kOwnFile;
   return CUnixFileStream::open(path, writable, m_temporary, stream);
 }
 

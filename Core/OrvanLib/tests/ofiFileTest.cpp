@@ -60,13 +60,15 @@ TEST(FileErrors, AFailureIsRaisedAndClearsTheSystemCode) {
 
 TEST_F(FileLayer, DescriptorsAreHighAndModesAreChecked) {
   const std::string file = folder.writeFile("a.txt", "abcd");
-  for (int mode : {kofiRead, kofiWrite, kofiReadWrite}) {
+  for (int mode : {kofiRead, kofiWrite, kofiReadWrite, kofiOwnReadWrite}) {
     const int fd = openFile(file, mode);
     EXPECT_GE(fd, 256) << mode;
+    // No descriptor of the file layer reaches a program that the process starts.
+    EXPECT_NE(0, fcntl(fd, F_GETFD) & FD_CLOEXEC) << mode;
     EXPECT_EQ(1, ofiClose(fd));
   }
   int fd = -1;
-  EXPECT_EQ(0, ofiOpenFile(CXString(file.c_str()), 3, &fd));
+  EXPECT_EQ(0, ofiOpenFile(CXString(file.c_str()), 4, &fd));
   EXPECT_EQ(2001u, takeError());
   EXPECT_EQ(-1, openFile(folder.path("missing"), kofiRead));
   EXPECT_EQ(2008u, takeError());
@@ -229,6 +231,58 @@ TEST_F(FileLayer, AFileThisProcessMayOnlyReadIsToldOpenOrNot) {
     EXPECT_EQ(1, isOpen);
     close(other);
   });
+}
+
+// A file that the process keeps for itself (a journal, a temporary file) is
+// opened only as what the process made: never through a symbolic link, and
+// never a folder, a pipe or another user's file, whose bytes stay as they
+// were.
+TEST_F(FileLayer, AnOwnFileOpensOnlyAsARegularFileOfThisUserNeverThroughALink) {
+  const std::string unrelated = folder.writeFile("unrelated.txt", "keep");
+  folder.writeFile("own.redo", "mine");
+  ASSERT_EQ(0, symlink(unrelated.c_str(), folder.path("linked.redo").c_str()));
+  ASSERT_EQ(0, symlink(folder.path("missing").c_str(), folder.path("dangling.redo").c_str()));
+  folder.makeFolder("folder.redo");
+  ASSERT_EQ(0, mkfifo(folder.path("pipe.redo").c_str(), 0600));
+  const struct {
+    const char* name;
+    unsigned error;  // 0: opens
+  } cases[] = {
+      {"own.redo", 0},         {"linked.redo", 2007}, {"dangling.redo", 2007},
+      {"folder.redo", 2007},   {"pipe.redo", 2007},   {"missing.redo", 2008},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = openFile(folder.path(c.name), kofiOwnReadWrite);
+    EXPECT_EQ(c.error, takeError());
+    if (c.error != 0) {
+      EXPECT_EQ(-1, fd);
+      continue;
+    }
+    ASSERT_GE(fd, 256);
+    EXPECT_EQ(1, ofiWrite(fd, 4, "ours"));
+    ofiClose(fd);
+  }
+  EXPECT_EQ("keep", TestFolder::read(unrelated));
+  EXPECT_EQ("ours", TestFolder::read(folder.path("own.redo")));
+}
+
+// A file that another user made, which this user could write: the super-
+// user's world-writable file, seen by an ordinary user.
+TEST_F(FileLayer, AnotherUsersFileIsNeverOpenedAsThisProcesssOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the super-user can leave a file of another user";
+  const std::string file = folder.writeFile("theirs.redo", "theirs", 0666);
+  ASSERT_EQ(0, chmod(folder.root().c_str(), 0755));
+  inChildProcess([&] {
+    ASSERT_EQ(0, setgid(65534));
+    ASSERT_EQ(0, setuid(65534));
+    EXPECT_EQ(-1, openFile(file, kofiOwnReadWrite));
+    EXPECT_EQ(2007u, takeError());
+    const int fd = openFile(file, kofiReadWrite);  // as an ordinary file it opens
+    EXPECT_GE(fd, 256);
+    ofiClose(fd);
+  });
+  EXPECT_EQ("theirs", TestFolder::read(file));
 }
 
 TEST_F(FileLayer, AWriterLocksOutOtherOpensOfTheSameFile) {

@@ -51,7 +51,7 @@ CXString CProblemLog::line(double start, std::initializer_list<CXString> fields)
 void CProblemLog::append(const CXString& text) {
   if (!lock_.lock()) return;
   if (path_.empty()) path_ = std::string(ospGetLogsDir()) + "/" + fileName_;
-  if (FILE* file = std::fopen(path_.c_str(), "a+")) {
+  if (FILE* file = std::fopen(path_.c_str(), "a+e")) {
     const char* bytes = text.getCharBuf();
     std::fprintf(file, "%s\n", bytes ? bytes : "");
     std::fclose(file);
