@@ -77,7 +77,7 @@ int protectPassword(IPack* configuration) {
       !ok(configuration->getString(tSettings::kPasswordKey, &password))) {
     return 1;
   }
-  return uscPutEncryptedPassword(configuration, tSettings::kPasswordKey, &password) ||
+  return uscPutStoredPassword(configuration, tSettings::kPasswordKey, &password) ||
          ok(configuration->deleteItem(tSettings::kPasswordKey));
 }
 

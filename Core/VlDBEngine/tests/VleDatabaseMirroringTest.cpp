@@ -32,6 +32,7 @@
 #include "VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "oslSystemLog.h"
+#include "uscTextProtection.h"
 
 namespace {
 
@@ -276,6 +277,13 @@ class VleDatabaseMirroringTest : public CatalogObjectTest {
     return text.str();
   }
   std::string descriptionFile() { return folder.path("Catalog.vkm"); }
+  static std::vector<unsigned char> byteArrayOf(IPack* pack, unsigned key) {
+    unsigned size = 0;
+    EXPECT_EQ(kcomSuccess, pack->getByteArray(key, nullptr, &size));
+    std::vector<unsigned char> bytes(size);
+    EXPECT_EQ(kcomSuccess, pack->getByteArray(key, bytes.data(), &size));
+    return bytes;
+  }
   static unsigned fieldID(CVleDatabaseObject* database, const char* table, const _GUID& guid) {
     unsigned id = 0;
     int found = 0;
@@ -466,7 +474,12 @@ TEST_F(VleDatabaseMirroringTest, TheStoredSettingsSayWhetherAMirrorHoldsTheWhole
 
 // ---- The description file
 
+// The password in the description file is protected with the installation's
+// own key, not with the setting that every installation shares.
 TEST_F(VleDatabaseMirroringTest, TheDescriptionFileLiesBesideAMirroringCatalogWithoutAPlainPassword) {
+  PrefsRegistry registry;
+  setProduct("MirroringTest");
+  ASSERT_EQ(1, CPrefs().setPrefString(kprefInstallationKeyFileKey, registry.folder.path("installation.key").c_str(), 1));
   struct tCase {
     const char* file;
     const char* description;
@@ -497,6 +510,14 @@ TEST_F(VleDatabaseMirroringTest, TheDescriptionFileLiesBesideAMirroringCatalogWi
     CXString password;
     EXPECT_NE(kcomSuccess, configuration->getString(kPasswordKey, &password));
     takeError();
+    if (c.password.size() < 256) {
+      ASSERT_EQ(1, uscGetDecryptedPassword(configuration, kPasswordKey, &password)) << takeError();
+      EXPECT_EQ(c.password, utf8Of(password));
+      CInterfacePtr<IPack> shared = newRecordPack();
+      CXString plain(c.password.c_str());
+      ASSERT_EQ(1, uscPutEncryptedPassword(shared, kPasswordKey, &plain));
+      EXPECT_NE(byteArrayOf(shared, kPasswordKey), byteArrayOf(configuration, kPasswordKey));
+    }
     ASSERT_EQ(1, switchOff(master.get())) << takeError();
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(1, master->close());
