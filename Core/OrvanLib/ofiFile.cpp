@@ -256,12 +256,24 @@ int ofiReplaceFile(const CXString& path, const void* data, u32 size) {
   return ofiReplaceFileWith(path, data, size, tofiReplaceOptions{});
 }
 
+int ofiReplaceOwnFile(const CXString& path, const void* data, u32 size) {
+  tofiReplaceOptions options;
+  options.ownFile = true;
+  return ofiReplaceFileWith(path, data, size, options);
+}
+
 int ofiReplaceFileWith(const CXString& path, const void* data, u32 size, const tofiReplaceOptions& options) {
   assert(data || size == 0);
   const char* const name = path.getCharBuf();
   if (!name) return 0;
+  struct stat existing;
+  if (options.ownFile && lstat(name, &existing) == 0 &&
+      !(S_ISREG(existing.st_mode) && existing.st_uid == geteuid())) {
+    errno = 0;
+    return noFileErr(0, kofiErrNotOwnFile, name);
+  }
   char resolved[PATH_MAX];
-  const std::string target = realpath(name, resolved) ? resolved : name;
+  const std::string target = !options.ownFile && realpath(name, resolved) ? resolved : name;
   const size_t slash = target.rfind('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   std::string temporary = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";

@@ -16,7 +16,7 @@
 #include "CXString.h"
 #include "ofiFiles.h"
 #include "ofiInternal.h"
-#include "ospAppFolders.h"
+#include "regStore.h"
 #include "uerErrors.h"
 
 namespace {
@@ -99,7 +99,8 @@ std::string uscInstallationKeyPath() {
   const CXString setting = CPrefs().getPrefString(kprefInstallationKeyFileKey, "", 1);
   const char* const named = setting.getCharBuf();
   if (named && *named) return named;
-  return std::string(ospGetAppDataDir()) + "/installation.key";
+  const std::string registry = regStorePath();
+  return registry.substr(0, registry.rfind('/') + 1) + "installation.key";
 }
 
 bool uscReadInstallationKey(bool create, unsigned char key[kuscInstallationKeySize]) {

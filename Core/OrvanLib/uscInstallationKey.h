@@ -6,9 +6,10 @@
 //
 // The file: the setting kprefInstallationKeyFileKey (common preferences,
 // uscTextProtection.h) names it; empty or absent, it is "installation.key"
-// in the application's data folder (ospGetAppDataDir). It holds the key as
-// 32 hexadecimal digits and a line feed, mode 0600, owned by the process's
-// user.
+// beside the registry file that holds the preferences (ospGetRegistryPath:
+// the application's private data folder, var, or var-server in a server).
+// It holds the key as 32 hexadecimal digits and a line feed, mode 0600,
+// owned by the process's user.
 
 #ifndef USC_INSTALLATION_KEY_H
 #define USC_INSTALLATION_KEY_H

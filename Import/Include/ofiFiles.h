@@ -128,6 +128,11 @@ int ofiGetString(int fd, int size, char* line);
 // that cannot be created is reported with the file layer's error for the
 // system's reason (2006 by default).
 int ofiReplaceFile(const CXString& path, const void* data, u32 size);
+// ofiReplaceFile for a file that the process keeps for itself beside
+// another (a catalog's description file): `path` is never followed as a
+// symbolic link, and a file there that is a link, or not a regular file of
+// the process's user, is error 2007 with the path, and nothing is written.
+int ofiReplaceOwnFile(const CXString& path, const void* data, u32 size);
 // Forces the entry of the file `path` in its folder to disk, so that a file
 // just created or renamed there is still found after a crash. Default 2000.
 int ofiSyncFolderOf(const CXString& path);

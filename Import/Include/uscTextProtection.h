@@ -30,7 +30,8 @@
 // uscPutStoredPassword): a random key made by the first process that
 // stores such a text and kept, mode 0600, in the file that the common
 // setting kprefInstallationKeyFileKey names, by default "installation.key"
-// in the application's data folder (ospGetAppDataDir). Another
+// beside the preferences' registry file in the application's private data
+// folder (var, or var-server in a server; ospGetRegistryPath). Another
 // installation that is to read such files needs a copy of that key file.
 // The readers (uscDecryptText, uscGetDecryptedPassword) take both kinds: a
 // text that opens as protected with the installation's key is read with

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CXString.h"
@@ -283,6 +284,43 @@ TEST_F(FileLayer, AnotherUsersFileIsNeverOpenedAsThisProcesssOwn) {
     ofiClose(fd);
   });
   EXPECT_EQ("theirs", TestFolder::read(file));
+}
+
+// A file that the process keeps for itself beside another is replaced only
+// where it is its own: a link there, a folder or another user's file is
+// left alone, and so is what a link names.
+TEST_F(FileLayer, AnOwnFileIsReplacedNeverThroughALinkNorOverAnotherUsersFile) {
+  const std::string unrelated = folder.writeFile("unrelated.txt", "keep");
+  folder.writeFile("own.vkm", "old");
+  folder.writeFile("foreign.vkm", "theirs");
+  const bool root = geteuid() == 0;
+  ASSERT_TRUE(!root || chown(folder.path("foreign.vkm").c_str(), 4321, 8765) == 0);
+  ASSERT_EQ(0, symlink(unrelated.c_str(), folder.path("linked.vkm").c_str()));
+  folder.makeFolder("folder.vkm");
+  const struct {
+    const char* name;
+    unsigned error;  // 0: replaced
+  } cases[] = {
+      {"own.vkm", 0},
+      {"new.vkm", 0},
+      {"linked.vkm", 2007},
+      {"folder.vkm", 2007},
+      {"foreign.vkm", root ? 2007u : 0u},  // only the super-user can leave another user's file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.path(c.name);
+    EXPECT_EQ(c.error ? 0 : 1, ofiReplaceOwnFile(CXString(path.c_str()), "new", 3));
+    EXPECT_EQ(c.error, takeError());
+    if (c.error == 0) {
+      EXPECT_EQ("new", TestFolder::read(path));
+    }
+  }
+  EXPECT_EQ("keep", TestFolder::read(unrelated));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path("linked.vkm")));
+  if (root) {
+    EXPECT_EQ("theirs", TestFolder::read(folder.path("foreign.vkm")));
+  }
 }
 
 TEST_F(FileLayer, AWriterLocksOutOtherOpensOfTheSameFile) {

@@ -220,13 +220,11 @@ TEST(TextProtectionSetting, AnotherKeyProtectsDifferentlyAndAMalformedOneIsIgnor
 
 // ---- The installation's own key
 
-// Makes the product's installation key file "installation.key" in the
-// registry's folder; its path.
-std::string useKeyFileBeside(const PrefsRegistry& registry) {
+// Sets a product up; the path of its installation key file, which lies
+// beside the registry file.
+std::string keyFileBeside(const PrefsRegistry& registry) {
   setProduct("Velmora Test");
-  const std::string keyFile = registry.folder.path("installation.key");
-  EXPECT_EQ(1, CPrefs().setPrefString(kprefInstallationKeyFileKey, keyFile.c_str(), 1));
-  return keyFile;
+  return registry.folder.path("installation.key");
 }
 
 class InstallationKey : public testing::Test {
@@ -240,7 +238,7 @@ class InstallationKey : public testing::Test {
   }
 
   PrefsRegistry registry;
-  const std::string keyFile = useKeyFileBeside(registry);
+  const std::string keyFile = keyFileBeside(registry);
 };
 
 // The first stored text makes the key, private to the installation's user;
@@ -273,11 +271,18 @@ TEST_F(InstallationKey, IsMadeByTheFirstStoredTextPrivateAndTheSharedSettingsTex
   EXPECT_NE(own, other);
   EXPECT_NE("the text", unprotect(own, 5));
   EXPECT_EQ("the text", unprotect(shared, 5));
+
+  // The setting names a key file elsewhere: a copy of the first key there
+  // reads the first key's texts.
+  const std::string copy = registry.folder.writeFile("copy.key", firstKey, 0600);
+  ASSERT_EQ(1, CPrefs().setPrefString(kprefInstallationKeyFileKey, copy.c_str(), 1));
+  EXPECT_EQ("the text", unprotect(own, 5));
+  EXPECT_EQ(own, protectStored("the text", 5));
 }
 
 TEST_F(PasswordsInPacks, StoredPasswordsReadBackAsThoseOfTheSharedSettingDo) {
   PrefsRegistry registry;
-  useKeyFileBeside(registry);
+  keyFileBeside(registry);
   CXString password("pässwörd€");
   ASSERT_EQ(1, uscPutStoredPassword(pack, 1, &password)) << takeError();
   ASSERT_EQ(1, uscPutEncryptedPassword(pack, 2, &password));

@@ -7,6 +7,7 @@
 // rebuild from a mirror, waiting on a clock of the test's own.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -323,6 +324,9 @@ class VleDatabaseMirroringTest : public CatalogObjectTest {
     }
     return text;
   }
+
+  // The preferences of the test, and the installation's key beside them.
+  PrefsRegistry prefsRegistry;
 };
 
 // ---- The master
@@ -477,9 +481,6 @@ TEST_F(VleDatabaseMirroringTest, TheStoredSettingsSayWhetherAMirrorHoldsTheWhole
 // The password in the description file is protected with the installation's
 // own key, not with the setting that every installation shares.
 TEST_F(VleDatabaseMirroringTest, TheDescriptionFileLiesBesideAMirroringCatalogWithoutAPlainPassword) {
-  PrefsRegistry registry;
-  setProduct("MirroringTest");
-  ASSERT_EQ(1, CPrefs().setPrefString(kprefInstallationKeyFileKey, registry.folder.path("installation.key").c_str(), 1));
   struct tCase {
     const char* file;
     const char* description;
@@ -522,6 +523,23 @@ TEST_F(VleDatabaseMirroringTest, TheDescriptionFileLiesBesideAMirroringCatalogWi
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(1, master->close());
   }
+}
+
+// The description file is the engine's own: a link planted at its name is
+// never written through.
+TEST_F(VleDatabaseMirroringTest, ADescriptionNameLinkedElsewhereLeavesTheLinkedFileAlone) {
+  tCatalogObject master = catalogAt(catalog);
+  MirrorHandler handler;
+  const std::string unrelated = folder.writeFile("notes.txt", "keep");
+  ASSERT_EQ(0, symlink(unrelated.c_str(), descriptionFile().c_str()));
+  switchOn(master.get());
+  takeError();
+  EXPECT_EQ("keep", fileText(unrelated));
+  EXPECT_TRUE(std::filesystem::is_symlink(descriptionFile()));
+  switchOff(master.get());
+  takeError();
+  EXPECT_EQ("keep", fileText(unrelated));
+  EXPECT_EQ(1, master->close());
 }
 
 // ---- Open
