@@ -141,7 +141,11 @@ int CFileRef::openFile(tFileAccessPermissions access, IDataStream** stream) {
   CXString path;
   if (!pathOf(true, &path)) return uerNoError(kcomsErrCannotCreate);
   int writable = access == kFileAccessReadWrite || access == kFileAccessWrite ? 1 : 0;
-  if (access == kFileAccessOwnReadWrite || (m_temporary && writable)) writable = CUnixFileStream::kOwnFile;
+  if (access == kFileAccessOwnReadWrite || (m_temporary && writable)) {
+    // The path as given: a link planted at the name must be met as a link.
+    if (!ufiGetOwnFilePath(m_record, &path)) return uerNoError(kcomsErrCannotCreate);
+    writable = CUnixFileStream::kOwnFile;
+  }
   return CUnixFileStream::open(path, writable, m_temporary, stream);
 }
 

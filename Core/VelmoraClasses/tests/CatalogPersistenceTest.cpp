@@ -187,9 +187,9 @@ TEST(CatalogPersistence, ARemoteReferenceAddsTheLoginAndBothAddresses) {
   for (const bool remember : {false, true}) {
     withServedCatalog([](ServedLogins&, CatalogClientDouble&) { resolveHosts(&kHosts); },
                       [remember](ServedLogins&, CCatalog* catalog, CatalogClientDouble&) {
-                        const TestFolder keys;
+                        const TestFolder keyFolder;
                         ASSERT_EQ(1, CPrefs().setPrefString(kprefInstallationKeyFileKey,
-                                                            keys.path("installation.key").c_str(), 1));
+                                                            keyFolder.path("installation.key").c_str(), 1));
                         CInterfacePtr<CVelmoraSession> session;
                         CInterfacePtr<IUserInfo> user;
                         ASSERT_EQ(1, catalog->getVelmoraSession(&session));
