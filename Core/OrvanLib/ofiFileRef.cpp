@@ -183,7 +183,12 @@ int ufiGetFullPath(unsigned char** ref, CXString* path) { return upkRecGetCXStri
 
 int ufiGetOwnFilePath(unsigned char** ref, CXString* path) {
   CXString given;
-  if (!upkRecGetCXString(ref, kofiKeyGivenPath, &given) && !ufiGetFullPath(ref, &given)) return 0;
+  bool found = false;
+  {
+    const CuerSilentScope silent;  // only references made from a full path have it
+    found = upkRecGetCXString(ref, kofiKeyGivenPath, &given);
+  }
+  if (!found && !ufiGetFullPath(ref, &given)) return 0;
   const char* const text = given.getCharBuf();
   if (!text) return 0;
   const std::string whole = text;
