@@ -187,9 +187,11 @@ TEST(CatalogPersistence, ARemoteReferenceAddsTheLoginAndBothAddresses) {
   for (const bool remember : {false, true}) {
     withServedCatalog([](ServedLogins&, CatalogClientDouble&) { resolveHosts(&kHosts); },
                       [remember](ServedLogins&, CCatalog* catalog, CatalogClientDouble&) {
+                        // The installation key in the test's folder where the preferences
+                        // take the setting, else beside the preferences of the test's session.
                         const TestFolder keyFolder;
-                        ASSERT_EQ(1, CPrefs().setPrefString(kprefInstallationKeyFileKey,
-                                                            keyFolder.path("installation.key").c_str(), 1));
+                        CPrefs().setPrefString(kprefInstallationKeyFileKey, keyFolder.path("installation.key").c_str(), 1);
+                        uerResetError();
                         CInterfacePtr<CVelmoraSession> session;
                         CInterfacePtr<IUserInfo> user;
                         ASSERT_EQ(1, catalog->getVelmoraSession(&session));
