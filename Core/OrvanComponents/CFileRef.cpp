@@ -140,7 +140,12 @@ int CFileRef::openFile(tFileAccessPermissions access, IDataStream** stream) {
   *stream = nullptr;
   CXString path;
   if (!pathOf(true, &path)) return uerNoError(kcomsErrCannotCreate);
-  const int writable = access == kFileAccessReadWrite || access == kFileAccessWrite;
+  int writable = access == kFileAccessReadWrite || access == kFileAccessWrite ? 1 : 0;
+  if (access == kFileAccessOwnReadWrite || (m_temporary && writable)) {
+    // The path as given: a link planted at the name must be met as a link.
+    if (!ufiGetOwnFilePath(m_record, &path)) return uerNoError(kcomsErrCannotCreate);
+    writable = CUnixFileStream::kOwnFile;
+  }
   return CUnixFileStream::open(path, writable, m_temporary, stream);
 }
 

@@ -51,6 +51,12 @@ int transferAll(Byte* bytes, u64 count, int error, Transfer transfer) {
 // Whether fallocate's failure means only that this file cannot have blocks
 // reserved (its file system or its kind of file), so that writing zeros
 // still grows it.
+// The base library's open mode for openFileStream's `writable`.
+int openMode(int writable) {
+  if (writable == CUnixFileStream::kOwnFile) return kofiOwnReadWrite;
+  return writable ? kofiReadWrite : kofiRead;
+}
+
 bool reservingUnsupported(int error) { return error == EOPNOTSUPP || error == ENOSYS || error == ENODEV; }
 
 }  // namespace
@@ -75,7 +81,7 @@ int CUnixFileStream::open(const CXString& path, int writable, int deleteOnClose,
 int CUnixFileStream::openFileStream(const char* path, int writable, int deleteOnClose) {
   CXString text(path);
   int fd = -1;
-  if (std::strlen(path) >= sizeof m_path || !ofiOpenFile(text, writable ? kofiReadWrite : kofiRead, &fd)) {
+  if (std::strlen(path) >= sizeof m_path || !ofiOpenFile(text, openMode(writable), &fd)) {
     return uerNoErrorParam(kcomsErrCannotOpen, &text);
   }
   if (m_fd >= 0) ofiClose(m_fd);

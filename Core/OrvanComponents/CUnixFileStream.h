@@ -32,9 +32,13 @@ class CUnixFileStream : public CDataStream {
   // openFileStream.
   static int open(const CXString& path, int writable, int deleteOnClose, IDataStream** out);
 
+  // `writable` for a file that the process keeps for itself, opened read
+  // and write as ofiOpenFile's kofiOwnReadWrite does.
+  static constexpr int kOwnFile = 2;
+
   // Opens the existing file (never created nor truncated) read and write
   // when `writable` is non-zero, else read only, through the base library
-  // (ofiOpenFile). On success the previous file is closed; on failure
+  // (ofiOpenFile); kOwnFile opens it as kofiOwnReadWrite. On success the previous file is closed; on failure
   // (error 3, also for a path of 1024 bytes or more) it stays open and in
   // use.
   virtual int openFileStream(const char* path, int writable, int deleteOnClose);

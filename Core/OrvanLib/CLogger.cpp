@@ -19,7 +19,7 @@ void CLogger::initialize(unsigned mask, const char* path) {
   m_mask = mask;
   m_startTime = oiuCurrentPreciseTime();
   if (!m_lock.lock()) return;
-  if (FILE* file = fopen(m_path.c_str(), "w")) fclose(file);
+  if (FILE* file = fopen(m_path.c_str(), "we")) fclose(file);
   m_lock.unlock();
 }
 
@@ -42,7 +42,7 @@ void CLogger::dump(unsigned category, const char* data, unsigned length) {
 }
 
 void CLogger::append(const char* data, size_t length) {
-  FILE* file = fopen(m_path.c_str(), "a");
+  FILE* file = fopen(m_path.c_str(), "ae");
   if (!file) return;
   fwrite(data, 1, length, file);
   fclose(file);

@@ -41,9 +41,10 @@ constexpr int kMaxRetries = 10000;
 constexpr off_t kMaxFileSize = 0xFFFFFFFE;
 constexpr unsigned kZeroBlockSize = 4096;
 
-// Moves `fd` to 256 or above; keeps it where it is when that fails.
+// Moves `fd` to 256 or above; keeps it where it is when that fails. The
+// copy closes on exec, as every descriptor opened here does.
 int moveAboveLowDescriptors(int fd) {
-  const int high = fcntl(fd, F_DUPFD, kFirstHighDescriptor);
+  const int high = fcntl(fd, F_DUPFD_CLOEXEC, kFirstHighDescriptor);
   if (high < 0) return fd;
   close(fd);
   return high;
@@ -73,7 +74,7 @@ bool wholeFileLockedElsewhere(int fd) {
 int openLockProbe(const char* path) {
   int probe = -1;
   for (const int mode : {O_WRONLY, O_RDONLY}) {
-    if (ofiCallWithPath(path, [&](const char* name) { return (probe = ::open(name, mode)) >= 0; })) return probe;
+    if (ofiCallWithPath(path, [&](const char* name) { return (probe = ::open(name, mode | O_CLOEXEC)) >= 0; })) return probe;
     if (errno != EACCES && errno != EROFS && errno != EPERM) break;
   }
   return -1;
@@ -84,6 +85,16 @@ bool hasWriteBit(const char* path) {
   if (!ofiStatPath(path, &info)) return false;
   if ((info.st_mode & 0222) != 0) return true;
   errno = 0;  // reported with the caller's default
+  return false;
+}
+
+// Whether the open file `fd` is one the process may keep for itself: a
+// regular file of the process's user. errno is 0 when it is not.
+bool isOwnRegularFile(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) return true;
+  errno = 0;
   return false;
 }
 
@@ -143,20 +154,28 @@ void takeAccessOf(int fd, const struct stat& replaced) {
 
 int ofiOpenFile(const CXString& path, int mode, int* fd) {
   assert(fd);
-  static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-  if (mode < kofiRead || mode > kofiReadWrite) return uerNoError(kofiErrBadArgument);
+  static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDWR | O_NOFOLLOW};
+  if (mode < kofiRead || mode > kofiOwnReadWrite) return uerNoError(kofiErrBadArgument);
   const char* name = path.getCharBuf();
   if (!name) return 0;
-  if (mode != kofiRead && !hasWriteBit(name)) return noFileErr(0, kofiErrPermission, name);
+  const bool own = mode == kofiOwnReadWrite;
+  if (mode != kofiRead && !own && !hasWriteBit(name)) return noFileErr(0, kofiErrPermission, name);
 
   int opened = -1;
   std::string openedName;
   const bool ok = ofiCallWithPath(name, [&](const char* candidate) {
-    opened = open(candidate, kFlags[mode]);
+    opened = open(candidate, kFlags[mode] | O_CLOEXEC);
     openedName = candidate;
     return opened >= 0;
   });
-  if (!ok) return noFileErr(0, kofiErrPermission, name);
+  if (!ok && own && (errno == ELOOP || errno == EISDIR)) errno = 0;  // a symbolic link or a folder
+  if (!ok) return noFileErr(0, own ? kofiErrNotOwnFile : kofiErrPermission, name);
+  if (own && !isOwnRegularFile(opened)) {
+    const int failure = errno;
+    close(opened);
+    errno = failure;
+    return noFileErr(0, kofiErrNotOwnFile, name);
+  }
   opened = moveAboveLowDescriptors(opened);
   lockWholeFile(opened);
 
@@ -237,12 +256,24 @@ int ofiReplaceFile(const CXString& path, const void* data, u32 size) {
   return ofiReplaceFileWith(path, data, size, tofiReplaceOptions{});
 }
 
+int ofiReplaceOwnFile(const CXString& path, const void* data, u32 size) {
+  tofiReplaceOptions options;
+  options.ownFile = true;
+  return ofiReplaceFileWith(path, data, size, options);
+}
+
 int ofiReplaceFileWith(const CXString& path, const void* data, u32 size, const tofiReplaceOptions& options) {
   assert(data || size == 0);
   const char* const name = path.getCharBuf();
   if (!name) return 0;
+  struct stat existing;
+  if (options.ownFile && lstat(name, &existing) == 0 &&
+      !(S_ISREG(existing.st_mode) && existing.st_uid == geteuid())) {
+    errno = 0;
+    return noFileErr(0, kofiErrNotOwnFile, name);
+  }
   char resolved[PATH_MAX];
-  const std::string target = realpath(name, resolved) ? resolved : name;
+  const std::string target = !options.ownFile && realpath(name, resolved) ? resolved : name;
   const size_t slash = target.rfind('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   std::string temporary = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";

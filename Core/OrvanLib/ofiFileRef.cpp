@@ -181,6 +181,25 @@ int ufiMakeFileRefFromFullPath(const CXString& path, unsigned char*** ref) {
 
 int ufiGetFullPath(unsigned char** ref, CXString* path) { return upkRecGetCXString(ref, kofiKeyPath, path); }
 
+int ufiGetOwnFilePath(unsigned char** ref, CXString* path) {
+  CXString given;
+  bool found = false;
+  {
+    const CuerSilentScope silent;  // only references made from a full path have it
+    found = upkRecGetCXString(ref, kofiKeyGivenPath, &given);
+  }
+  if (!found && !ufiGetFullPath(ref, &given)) return 0;
+  const char* const text = given.getCharBuf();
+  if (!text) return 0;
+  const std::string whole = text;
+  const size_t slash = whole.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+  std::string absolute = ofiAbsolutePath(folder.c_str());
+  if (absolute.empty() || absolute.back() != '/') absolute += '/';
+  *path = (absolute + whole.substr(slash == std::string::npos ? 0 : slash + 1)).c_str();
+  return 1;
+}
+
 int ufiGetFileName(unsigned char** ref, CXString* name) { return upkRecGetCXString(ref, kofiKeyFileName, name); }
 
 int ufiGetVolName(unsigned char** ref, CXString* volume) { return upkRecGetCXString(ref, kofiKeyVolume, volume); }

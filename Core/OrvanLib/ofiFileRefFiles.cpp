@@ -105,7 +105,7 @@ int ofiCreate(unsigned char** ref) {
     CXString param(path);
     return uerNoErrorParam(kofiErrExists, &param);
   }
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return noFileErr(0, kofiErrPermission, path);
   close(fd);
   return ofiUpdateFileRef(&ref);

@@ -60,6 +60,10 @@ struct tofiReplaceOptions {
   // The new file and its folder entry are forced to disk. Only tests and
   // fuzz targets, which lose nothing in a crash, leave this to the system.
   bool forceToDisk = true;
+  // The file is the process's own (ofiReplaceOwnFile): the path is taken as
+  // it is, never through a symbolic link, and what lies there must be a
+  // regular file of the process's user.
+  bool ownFile = false;
 };
 
 // ofiReplaceFile with the options; ofiReplaceFile uses the defaults.

@@ -2,7 +2,8 @@
 // and above; the spares keep eight low numbers reserved for platform code
 // that cannot use high ones, to be handed back one at a time around such a
 // call (ofiRelease1LowDescriptor, then ofiBindLowDescriptors, under
-// ofiLockLowDescriptors).
+// ofiLockLowDescriptors). Like every descriptor of the file layer, they
+// close on exec.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,10 +31,10 @@ CCthSimpleLock& lowDescriptorsLock() {
 // file system can (O_TMPFILE, which spares creating and removing a folder
 // entry at every start), else named and removed at once.
 int openTemporaryFile() {
-  const int unnamed = open("/tmp", O_TMPFILE | O_RDWR, 0600);
+  const int unnamed = open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (unnamed >= 0) return unnamed;
   char name[] = "/tmp/ofiSpareXXXXXX";
-  const int temporary = mkstemp(name);
+  const int temporary = mkostemp(name, O_CLOEXEC);
   if (temporary >= 0) unlink(name);
   return temporary;
 }
@@ -41,7 +42,7 @@ int openTemporaryFile() {
 bool createMother() {
   const int temporary = openTemporaryFile();
   if (temporary < 0) return false;
-  motherDescriptor = fcntl(temporary, F_DUPFD, kFirstHighDescriptor);
+  motherDescriptor = fcntl(temporary, F_DUPFD_CLOEXEC, kFirstHighDescriptor);
   close(temporary);
   return motherDescriptor >= 0;
 }
@@ -57,7 +58,7 @@ int ofiBindLowDescriptors() {
   for (int round = 0; round < kMaxRounds && !filled; ++round) {
     for (int& slot : lowDescriptors) {
       if (slot >= 0) continue;
-      const int spare = dup(motherDescriptor);
+      const int spare = fcntl(motherDescriptor, F_DUPFD_CLOEXEC, 0);
       if (spare < 0) continue;
       if (spare >= kFirstHighDescriptor) {
         close(spare);

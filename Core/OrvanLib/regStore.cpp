@@ -66,7 +66,6 @@ CCthRecursiveLock& prefsLock() {
   return lock;
 }
 
-const char* registryPath() { return g_pathOverride.empty() ? ospGetRegistryPath() : g_pathOverride.c_str(); }
 
 tFileIdentity identityOf(const struct stat& info) {
   return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
@@ -81,15 +80,15 @@ bool sameFile(const tFileIdentity& a, const tFileIdentity& b) {
 // A file that cannot be examined counts as unchanged.
 bool fileChanged() {
   struct stat info;
-  if (stat(registryPath(), &info) != 0) return false;
+  if (stat(regStorePath(), &info) != 0) return false;
   return !sameFile(identityOf(info), theFileIdentity);
 }
 
 // Reads the whole file into the store; a missing file gives an empty store.
 int readFile() {
-  const CXString path(registryPath());
+  const CXString path(regStorePath());
   struct stat info;
-  if (stat(registryPath(), &info) != 0 && errno == ENOENT) {
+  if (stat(regStorePath(), &info) != 0 && errno == ENOENT) {
     theFileIdentity = {};
     return ommResizeHdl(ghRegistry, 0);
   }
@@ -118,7 +117,7 @@ int writePrivateFile(const std::string& path, const void* data, u32 size) {
 
 int saveFile() {
   CommHdlLock lock(ghRegistry);
-  const int ok = writePrivateFile(registryPath(), lock.data(), ommGetHdlSize(ghRegistry));
+  const int ok = writePrivateFile(regStorePath(), lock.data(), ommGetHdlSize(ghRegistry));
   // The file now at the path may already be another process's; the next
   // operation reads it again rather than trust that it is this one's.
   theFileIdentity = {};
@@ -138,13 +137,13 @@ int replaceByEmptyRoots() {
 void keepDamagedFile() {
   const u32 size = ommGetHdlSize(ghRegistry);
   if (size == 0) return;  // nothing to recover; an earlier copy stays
-  const std::string copy = std::string(registryPath()) + kDamagedSuffix;
+  const std::string copy = std::string(regStorePath()) + kDamagedSuffix;
   int kept = 0;
   {
     CommHdlLock lock(ghRegistry);
     kept = writePrivateFile(copy, lock.data(), size);
   }
-  CXString event(("Damaged registry file " + std::string(registryPath()) + " replaced by empty roots; " +
+  CXString event(("Damaged registry file " + std::string(regStorePath()) + " replaced by empty roots; " +
                   (kept ? "its bytes are kept as " + copy : std::string("its bytes could not be kept")))
                      .c_str());
   oslReportEvent(koslError, kTextEvent, &event, nullptr);
@@ -238,6 +237,8 @@ void regSkipForcedSync(int skip) {
   CCthLockGuard<CCthRecursiveLock> guard(prefsLock());
   g_skipForcedSync = skip != 0;
 }
+
+const char* regStorePath() { return g_pathOverride.empty() ? ospGetRegistryPath() : g_pathOverride.c_str(); }
 
 void regUsePath(const char* path) {
   CCthLockGuard<CCthRecursiveLock> guard(prefsLock());

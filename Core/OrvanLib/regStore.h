@@ -36,6 +36,10 @@ void regCountOpenKey(int forWriting);
 // writing saves the store once. Whether that save succeeded.
 int regCountClosedKey();
 
+// The file that holds the registry store: the one regUsePath gave, else
+// ospGetRegistryPath.
+const char* regStorePath();
+
 // Test hook: from the next load on, the store lives in the file at `path`
 // (null: the application's registry file, ospGetRegistryPath). Forgets the
 // store and the open keys, as regExit does.

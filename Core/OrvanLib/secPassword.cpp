@@ -1,13 +1,17 @@
 // Checking user names and passwords (secPassword.h): the administrator
-// against his MD5 digest in the preferences, everyone else as an account of
-// the operating system, through the user database and crypt, then PAM.
-// crypt and PAM are loaded on the first check of such an account.
+// against the salted crypt hash in the preferences (or the MD5 digest that
+// older installations kept, replaced at the next right password), everyone
+// else as an account of the operating system, through the user database
+// and crypt, then PAM. crypt and PAM are loaded on first use.
 
 #include "secPassword.h"
+
+#include <crypt.h>
 
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "CCommonPreferences.h"
 #include "CCthLockGuard.h"
@@ -25,18 +29,81 @@
 namespace {
 
 constexpr int kErrWrongPassword = 3002;
+constexpr int kErrNoLibrary = 2000;
 constexpr int kPasswordFieldSize = 256;
+// The hash methods for a new password, the strongest first.
+constexpr const char* kHashPrefixes[] = {"$y$", "$6$"};
 
-bool administratorPasswordIsRight(const CXString& password) {
-  const CXString stored = CPrefs().getPrefString(kprefAdministratorPasswordKey, "");
-  const char* const storedDigest = stored.getCharBuf();
-  const char* const utf8 = password.getCharBuf();
-  if (!storedDigest || !*storedDigest || !utf8) return false;  // an empty digest matches nothing
+// The crypt calls; without them error 2000 names what is missing.
+const tCryptCalls* cryptOrError() {
+  CXString message;
+  const tCryptCalls* const calls = cryptCalls(&message);
+  if (!calls) uerNoErrorParam(kErrNoLibrary, &message);
+  return calls;
+}
+
+// Whether crypt of `password` with the stored `setting` gives the setting,
+// compared in constant time. Locked and empty settings never match: crypt
+// refuses them.
+bool cryptMatches(const tCryptCalls& calls, const char* password, const char* setting) {
+  auto data = std::unique_ptr<crypt_data>(new (std::nothrow) crypt_data{});
+  const char* const hashed = data ? calls.crypt_r(password, setting, data.get()) : nullptr;
+  const bool right = hashed && hashed[0] != '*' && setting[0] != '\0' && uscSecretsEqual(hashed, setting);
+  if (data) explicit_bzero(data.get(), sizeof *data);
+  return right;
+}
+
+// The salted hash of `password` by the first method of kHashPrefixes that
+// the system's crypt has, with a salt from the system's random source.
+bool hashPassword(const char* password, std::string* hashed) {
+  const tCryptCalls* const calls = cryptOrError();
+  auto data = std::unique_ptr<crypt_data>(calls ? new (std::nothrow) crypt_data{} : nullptr);
+  if (!data) return false;
+  bool made = false;
+  for (const char* prefix : kHashPrefixes) {
+    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (!calls->crypt_gensalt_rn(prefix, 0, nullptr, 0, salt, sizeof salt)) continue;
+    const char* const result = calls->crypt_r(password, salt, data.get());
+    if ((made = result && result[0] == '$')) {
+      *hashed = result;
+      break;
+    }
+  }
+  explicit_bzero(data.get(), sizeof *data);
+  return made;
+}
+
+bool storeAdministratorHash(const char* password) {
+  std::string hashed;
+  return hashPassword(password, &hashed) &&
+         CPrefs().setPrefString(kprefAdministratorPasswordKey, CXString(hashed.c_str())) == 1;
+}
+
+// The digest that older installations stored: unsalted MD5, lower-case
+// hexadecimal.
+bool md5DigestMatches(const char* password, const char* storedDigest) {
   char digest[33];
-  MD5String(digest, utf8, int(std::strlen(utf8)));
+  MD5String(digest, password, int(std::strlen(password)));
   const bool right = uscSecretsEqual(digest, storedDigest);
   explicit_bzero(digest, sizeof digest);
   return right;
+}
+
+bool administratorPasswordIsRight(const CXString& password) {
+  const CXString stored = CPrefs().getPrefString(kprefAdministratorPasswordKey, "");
+  const char* const storedHash = stored.getCharBuf();
+  const char* const utf8 = password.getCharBuf();
+  if (!storedHash || !*storedHash || !utf8) return false;  // an empty hash matches nothing
+  if (storedHash[0] == '$') {
+    const tCryptCalls* const calls = cryptOrError();
+    return calls && cryptMatches(*calls, utf8, storedHash);
+  }
+  if (!md5DigestMatches(utf8, storedHash)) return false;
+  // The right password replaces the old digest; where it cannot, the old
+  // digest still serves.
+  const CuerSilentScope silent;
+  storeAdministratorHash(utf8);
+  return true;
 }
 
 // The user's password field from the user database. When the user is not
@@ -53,20 +120,15 @@ bool lookUpPasswordField(const char* user, char* field) {
   return found;
 }
 
-// Whether crypt of the password with the stored field gives the field.
-// Shadowed ("x"), locked and empty fields never match: crypt refuses them.
-// Without the crypt library (error 2000 names it) only PAM can accept.
-bool cryptMatches(const char* user, const char* password) {
+// Whether crypt of the password with the user's stored field gives the
+// field. Shadowed ("x"), locked and empty fields never match. Without the
+// crypt library (error 2000 names it) only PAM can accept.
+bool systemCryptMatches(const char* user, const char* password) {
   char field[kPasswordFieldSize] = {};
   bool right = false;
   if (lookUpPasswordField(user, field)) {
-    CXString message;
-    const tCryptCalls* const calls = cryptCalls(&message);
-    if (!calls) uerNoErrorParam(2000, &message);
-    auto data = std::unique_ptr<crypt_data>(calls ? new (std::nothrow) crypt_data{} : nullptr);
-    const char* const hashed = data ? calls->crypt_r(password, field, data.get()) : nullptr;
-    right = hashed && hashed[0] != '*' && field[0] != '\0' && uscSecretsEqual(hashed, field);
-    if (data) explicit_bzero(data.get(), sizeof *data);
+    const tCryptCalls* const calls = cryptOrError();
+    right = calls && cryptMatches(*calls, password, field);
   }
   explicit_bzero(field, sizeof field);
   return right;
@@ -88,7 +150,7 @@ bool systemPasswordIsRight(const CXString& user, const CXString& password) {
   const char* const userName = user.getCharBuf();
   const char* const secret = password.getCharBuf();
   if (!userName || !*userName || !secret) return false;
-  return cryptMatches(userName, secret) || pamAccepts(userName, secret);
+  return systemCryptMatches(userName, secret) || pamAccepts(userName, secret);
 }
 
 }  // namespace
@@ -101,6 +163,11 @@ int secCheckPassword(const CXString& user, const CXString& password, char* isAdm
   if (administrator ? administratorPasswordIsRight(password) : systemPasswordIsRight(user, password)) return 1;
   CXString name(user);
   return uerNoErrorParam(kErrWrongPassword, &name);
+}
+
+int secSetAdministratorPassword(const CXString& password) {
+  const char* const utf8 = password.getCharBuf();
+  return utf8 && storeAdministratorHash(utf8) ? 1 : 0;
 }
 
 int ni_authenticateUser(const char*, const char*, const char*, const char*) { return 0; }

@@ -1,9 +1,11 @@
 // Reversible protection of secret texts, passwords in packs, the older
 // password scrambling and the string hash (uscTextProtection.h).
 //
-// This is obfuscation, not encryption: the key and constants come from a
-// setting that every installation shares by default. Nothing here may be
-// relied on to keep a secret from someone who has the library.
+// This is obfuscation, not encryption. Texts that leave the installation
+// use the shared setting, which every installation has by default; texts
+// that it stores use its own key (uscInstallationKey.h) in place of the
+// setting's 16 key bytes. Nothing here may be relied on to keep a secret
+// from someone who can read the installation's key file.
 
 #include "uscTextProtection.h"
 
@@ -16,6 +18,7 @@
 #include "MD5.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
+#include "uscInstallationKey.h"
 #include "uscSecrets.h"
 
 namespace {
@@ -85,6 +88,13 @@ tProtectionKey protectionKey() {
   return key;
 }
 
+// The setting with the installation's own key bytes; see
+// uscReadInstallationKey for `create` and the failures.
+bool installationProtectionKey(bool create, tProtectionKey* key) {
+  *key = protectionKey();
+  return uscReadInstallationKey(create, key->key);
+}
+
 // XORs `length` bytes with the keystream of `variant`; its own inverse.
 void mix(const tProtectionKey& key, int variant, unsigned char* bytes, u32 length) {
   u32 state = u32(variant) ^ (u32(key.key[0]) << 24 | u32(key.key[5]) << 16 | u32(key.key[10]) << 8 | key.key[15]);
@@ -139,22 +149,73 @@ int protect(const tProtectionKey& key, int variant, const void* data, int length
   return resized;
 }
 
-int unprotect(const tProtectionKey& key, int variant, unsigned char** in, char* out, int* size) {
+// Unscrambles the `blocks` blocks of `in` and undoes the mixing with `key`.
+void openBlocks(const tProtectionKey& key, int variant, unsigned char** in, u32 blocks, CuscSecretBlock* plain) {
+  {
+    CommHdlLock lock(in);
+    for (u32 b = 0; b < blocks; ++b) unscrambleBlock(lock.data() + b * kProtectedBlock, plain->data() + b * kPlainBlock);
+  }
+  mix(key, variant, plain->data(), plain->size());
+}
+
+int32 carriedLength(const CuscSecretBlock& plain) {
+  const unsigned char* const header = plain.data();
+  return int32(u32(header[1]) << 24 | u32(header[2]) << 16 | u32(header[3]) << 8 | header[4]);
+}
+
+// Whether an opened block is just what protect makes: the marker, a length
+// that the blocks hold and zero padding. Opened with another key it is not,
+// but for a chance far below one in a billion.
+bool opensAsProtected(const CuscSecretBlock& plain) {
+  const int32 length = carriedLength(plain);
+  if (plain.data()[0] != kMarker || length < 0 || u32(length) > plain.size() - kHeader) return false;
+  unsigned char padding = 0;
+  for (u32 i = kHeader + u32(length); i < plain.size(); ++i) padding |= plain.data()[i];
+  return padding == 0;
+}
+
+// Unprotects with the installation's key where there is one and the text
+// opens as protected with it, else with the shared setting, whose texts
+// have always been taken as they open.
+int unprotect(int variant, unsigned char** in, char* out, int* size) {
   const u32 blocks = in ? ommGetHdlSize(in) / kProtectedBlock : 0;
   if (blocks == 0) return uerNoError(kErrBadLength);
   CuscSecretBlock plain(blocks * kPlainBlock);
   if (!plain.data()) return 0;
+  tProtectionKey own;
+  bool opened = false;
   {
-    CommHdlLock lock(in);
-    for (u32 b = 0; b < blocks; ++b) unscrambleBlock(lock.data() + b * kProtectedBlock, plain.data() + b * kPlainBlock);
+    const CuerSilentScope silent;  // an unreadable key file leaves the shared setting
+    opened = installationProtectionKey(false, &own);
+    if (opened) openBlocks(own, variant, in, blocks, &plain);
+    explicit_bzero(&own, sizeof own);
   }
-  mix(key, variant, plain.data(), plain.size());
-  const unsigned char* const header = plain.data();
-  const int32 length = int32(u32(header[1]) << 24 | u32(header[2]) << 16 | u32(header[3]) << 8 | header[4]);
+  if (!opened || !opensAsProtected(plain)) openBlocks(protectionKey(), variant, in, blocks, &plain);
+  const int32 length = carriedLength(plain);
   if (length < 0 || u32(length) > plain.size() - kHeader || length > *size) return uerNoError(kErrBadLength);
   if (length > 0) std::memcpy(out, plain.data() + kHeader, size_t(length));
   *size = length;
   return 1;
+}
+
+// Stores `password` under `key` of `pack`, protected with `protection`.
+int putPassword(const tProtectionKey& protection, IPack* pack, unsigned key, CXString* password) {
+  u32 count = 0;
+  const unsigned short* const units = password->getUCharPtrReadOnly(&count);
+  if (!units && count > 0) return uerNoError(kErrBadLength);
+  if (count > kMaxPasswordUnits) return uerNoError(kErrBadLength);
+  CuscSecretBlock bigEndian(2 * count + 1);
+  if (!bigEndian.data()) return 0;
+  for (u32 i = 0; i < count; ++i) {
+    bigEndian.data()[2 * i] = static_cast<unsigned char>(units[i] >> 8);
+    bigEndian.data()[2 * i + 1] = static_cast<unsigned char>(units[i]);
+  }
+  CommHdlOwner protectedText;
+  if (!ommNewHdl(0, 0, protectedText.out()) ||
+      !protect(protection, int(protection.passwordVariant), bigEndian.data(), int(2 * count), protectedText.get()))
+    return 0;
+  CommHdlLock lock(protectedText.get());
+  return pack->putByteArray(key, lock.data(), ommGetHdlSize(protectedText.get())) == kcomSuccess;
 }
 
 }  // namespace
@@ -167,28 +228,24 @@ int uscEncryptText(int variant, const void* data, int length, unsigned char** ou
   return protect(protectionKey(), variant, data, length, out);
 }
 
-int uscDecryptText(int variant, unsigned char** in, char* out, int* size) {
-  return unprotect(protectionKey(), variant, in, out, size);
+int uscProtectStoredText(int variant, const void* data, int length, unsigned char** out) {
+  tProtectionKey own;
+  const int done = installationProtectionKey(true, &own) && protect(own, variant, data, length, out);
+  explicit_bzero(&own, sizeof own);
+  return done;
 }
 
+int uscDecryptText(int variant, unsigned char** in, char* out, int* size) { return unprotect(variant, in, out, size); }
+
 int uscPutEncryptedPassword(IPack* pack, unsigned key, CXString* password) {
-  u32 count = 0;
-  const unsigned short* const units = password->getUCharPtrReadOnly(&count);
-  if (!units && count > 0) return uerNoError(kErrBadLength);
-  if (count > kMaxPasswordUnits) return uerNoError(kErrBadLength);
-  CuscSecretBlock bigEndian(2 * count + 1);
-  if (!bigEndian.data()) return 0;
-  for (u32 i = 0; i < count; ++i) {
-    bigEndian.data()[2 * i] = static_cast<unsigned char>(units[i] >> 8);
-    bigEndian.data()[2 * i + 1] = static_cast<unsigned char>(units[i]);
-  }
-  const tProtectionKey protection = protectionKey();
-  CommHdlOwner protectedText;
-  if (!ommNewHdl(0, 0, protectedText.out()) ||
-      !protect(protection, int(protection.passwordVariant), bigEndian.data(), int(2 * count), protectedText.get()))
-    return 0;
-  CommHdlLock lock(protectedText.get());
-  return pack->putByteArray(key, lock.data(), ommGetHdlSize(protectedText.get())) == kcomSuccess;
+  return putPassword(protectionKey(), pack, key, password);
+}
+
+int uscPutStoredPassword(IPack* pack, unsigned key, CXString* password) {
+  tProtectionKey own;
+  const int done = installationProtectionKey(true, &own) && putPassword(own, pack, key, password);
+  explicit_bzero(&own, sizeof own);
+  return done;
 }
 
 int uscGetDecryptedPassword(IPack* pack, unsigned key, CXString* password) {
@@ -202,12 +259,11 @@ int uscGetDecryptedPassword(IPack* pack, unsigned key, CXString* password) {
     CommHdlLock lock(protectedText.get());
     if (size > 0 && pack->getByteArray(key, lock.data(), &size) != kcomSuccess) return 0;
   }
-  const tProtectionKey protection = protectionKey();
   CuscSecretBlock plain(2 * kMaxPasswordUnits);
   if (!plain.data()) return 0;
   int length = int(plain.size());
-  if (!unprotect(protection, int(protection.passwordVariant), protectedText.get(),
-                 reinterpret_cast<char*>(plain.data()), &length))
+  if (!unprotect(int(protectionKey().passwordVariant), protectedText.get(), reinterpret_cast<char*>(plain.data()),
+                 &length))
     return 0;
   unsigned short units[kMaxPasswordUnits];
   const u32 count = u32(length) / 2;

@@ -29,11 +29,16 @@ inline constexpr _GUID CLSID_CFileRef = {0xCDBCDDA0, 0x4995, 0x11D2, {0xA7, 0xEF
 inline constexpr _GUID IID_IFileRef = {0x97A54433, 0x4988, 0x11D2, {0xA7, 0xEF, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 
 // How openFile opens a file: read and write for both kFileAccessReadWrite
-// and kFileAccessWrite, read only for any other value.
+// and kFileAccessWrite; read and write a file that the process keeps for
+// itself (never through a symbolic link, only a regular file of the
+// process's user: error 2007 otherwise) for kFileAccessOwnReadWrite; read
+// only for any other value. A temporary reference always opens its file as
+// the process's own.
 enum tFileAccessPermissions : int32 {
   kFileAccessRead = 0,
   kFileAccessReadWrite = 1,
   kFileAccessWrite = 2,
+  kFileAccessOwnReadWrite = 3,
 };
 
 class IFileRef : public IUnknown {

@@ -64,6 +64,11 @@ int ofiDisposeFileRef(unsigned char** ref);
 // 'PaNm' the absolute path and 'RPNm' the path as given.
 int ufiMakeFileRefFromFullPath(const CXString& path, unsigned char*** ref);
 int ufiGetFullPath(unsigned char** ref, CXString* path);   // 'PaNm'
+// The path by which a file that the process keeps for itself is opened:
+// the path as given ('RPNm', else 'PaNm') made absolute with its folder
+// resolved but its last element kept, so that a symbolic link there is
+// opened as the link, never as the file it names ('PaNm' names that one).
+int ufiGetOwnFilePath(unsigned char** ref, CXString* path);
 int ufiGetFileName(unsigned char** ref, CXString* name);   // 'FilN'
 int ufiGetVolName(unsigned char** ref, CXString* volume);  // 'VolN'
 int ufiGetFolderCount(unsigned char** ref, int* count);    // items of 'FolL'

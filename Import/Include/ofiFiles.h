@@ -15,7 +15,9 @@
 // bytes plus the terminator.
 //
 // Descriptors opened here are 256 or above (when the system allows it), so
-// that the numbers below 256 stay free for platform code that needs them.
+// that the numbers below 256 stay free for platform code that needs them,
+// and close on exec: a program started by this process never holds a
+// catalog's descriptor, nor the lock that goes with it.
 
 #ifndef OFI_FILES_H
 #define OFI_FILES_H
@@ -31,6 +33,7 @@ constexpr int kofiErrIO = 2000;              // EIO
 constexpr int kofiErrBadArgument = 2001;     // ENXIO, EBADF, EFAULT, EINVAL, ELOOP, ENAMETOOLONG
 constexpr int kofiErrNotAFolder = 2004;      // ENOTDIR
 constexpr int kofiErrPermission = 2006;      // EACCES
+constexpr int kofiErrNotOwnFile = 2007;      // (kofiOwnReadWrite: a link, or not this user's regular file)
 constexpr int kofiErrNotFound = 2008;        // ENOENT
 constexpr int kofiErrBusy = 2010;            // ETXTBSY
 constexpr int kofiErrExists = 2011;          // EEXIST, EISDIR
@@ -43,6 +46,13 @@ constexpr int kofiErrVolumeFull = 2018;      // ENOSPC
 constexpr int kofiRead = 0;
 constexpr int kofiWrite = 1;
 constexpr int kofiReadWrite = 2;
+// Read and write a file that this process keeps for itself beside another
+// (a journal, a temporary file): the name must not be a symbolic link, and
+// the file must be a regular file owned by the process's user; otherwise
+// the open fails with error 2007 and the path, and nothing is written.
+// Another program that could plant such a name must not be able to steer
+// the process's writes to a file of its choosing.
+constexpr int kofiOwnReadWrite = 3;
 
 // Size of the fixed path buffers (1023 bytes and the terminator).
 constexpr int kofiPathBufferSize = 1024;
@@ -78,8 +88,8 @@ const char* ofiGetAppPath();
 
 // ---- Files by path and descriptor
 
-// Opens `path` for `mode` (kofiRead, kofiWrite, kofiReadWrite; another mode
-// is error 2001). For writing the file must exist and carry a write
+// Opens `path` for `mode` (kofiRead, kofiWrite, kofiReadWrite,
+// kofiOwnReadWrite; another mode is error 2001). For writing the file must exist and carry a write
 // permission bit, else error 2006 with the path. The descriptor is moved to
 // 256 or above and listed as open until ofiClose; an advisory write lock
 // (open-file-description lock) is requested on the whole file, and its
@@ -118,6 +128,11 @@ int ofiGetString(int fd, int size, char* line);
 // that cannot be created is reported with the file layer's error for the
 // system's reason (2006 by default).
 int ofiReplaceFile(const CXString& path, const void* data, u32 size);
+// ofiReplaceFile for a file that the process keeps for itself beside
+// another (a catalog's description file): `path` is never followed as a
+// symbolic link, and a file there that is a link, or not a regular file of
+// the process's user, is error 2007 with the path, and nothing is written.
+int ofiReplaceOwnFile(const CXString& path, const void* data, u32 size);
 // Forces the entry of the file `path` in its folder to disk, so that a file
 // just created or renamed there is still found after a crash. Default 2000.
 int ofiSyncFolderOf(const CXString& path);

@@ -1,10 +1,17 @@
 // Checking a user's name and password for the server's authentication. The
 // administrator (the preference Administrator, CPrefs.h) is checked against
-// the MD5 digest of his password kept in the preference
-// AdministratorPassword; every other user as an account of the operating
-// system: first the system's user database and crypt, then PAM under the
-// service named by the preference kprefPamServiceKey (default "velmora").
-// The installation ships conf/pam.d/velmora for that service.
+// the hash of his password kept in the preference AdministratorPassword;
+// every other user as an account of the operating system: first the
+// system's user database and crypt, then PAM under the service named by
+// the preference kprefPamServiceKey (default "velmora"). The installation
+// ships conf/pam.d/velmora for that service.
+//
+// AdministratorPassword holds the password's crypt(3) hash with a random
+// salt, yescrypt where the system's crypt has it, else SHA-512 ("$y$..." or
+// "$6$..."), as the system keeps its own accounts' passwords. Older
+// installations kept the lower-case hexadecimal MD5 digest of the UTF-8
+// password, without a salt: it is still accepted, and the first right
+// password replaces it with the salted hash.
 //
 // Passwords and digests are never logged, shown or put into errors.
 
@@ -27,6 +34,11 @@ extern "C" {
 // whether `user` is the administrator's name, ignoring case, whatever the
 // outcome.
 int secCheckPassword(const CXString& user, const CXString& password, char* isAdministrator);
+
+// Stores `password` as the administrator's: its salted crypt(3) hash goes to
+// AdministratorPassword. 0 when the hash cannot be made (error 2000 naming
+// the missing library) or stored; the preference is then unchanged.
+int secSetAdministratorPassword(const CXString& password);
 
 // Asks the platform's directory service (node path, authentication method,
 // user, password). There is no such service here: always 0.

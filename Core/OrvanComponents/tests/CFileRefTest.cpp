@@ -317,6 +317,7 @@ TEST_F(FileRef, StreamsOpenWithTheAccessAsked) {
   } cases[] = {{kFileAccessRead, false},
                {kFileAccessReadWrite, true},
                {kFileAccessWrite, true},
+               {kFileAccessOwnReadWrite, true},
                {tFileAccessPermissions(7), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.access));

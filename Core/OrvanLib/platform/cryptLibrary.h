@@ -1,5 +1,6 @@
-// libxcrypt's crypt, loaded when the first password of an account of the
-// operating system is checked rather than linked (libraryOnFirstUse.h): a
+// libxcrypt's crypt and salt maker, loaded when the first password of an
+// account of the operating system or of the administrator is checked or
+// stored rather than linked (libraryOnFirstUse.h): a
 // process that checks none never maps it. It is opened by the file name
 // that Debian 12 ships, libcrypt.so.1.
 #ifndef CRYPT_LIBRARY_H
@@ -9,8 +10,8 @@
 
 #include "platform/libraryOnFirstUse.h"
 
-// The calls the password check makes.
-#define CRYPT_CALLS(CALL) CALL(crypt, crypt_r)
+// The calls the password check and store make.
+#define CRYPT_CALLS(CALL) CALL(crypt, crypt_r) CALL(crypt, crypt_gensalt_rn)
 
 // Pointers to the calls, typed as the headers declare them.
 struct tCryptCalls {

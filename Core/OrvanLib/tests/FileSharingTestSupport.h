@@ -20,7 +20,8 @@
 
 // Answers "-k key" from the tab-separated lines of the "-p" file (all values
 // with "-l", else the first), writes them to the "-f" file and logs the key
-// in calls.log of the installation folder.
+// in calls.log of the installation folder; what its standard streams and
+// all its descriptors name goes to streams.log and descriptors.log.
 constexpr const char* kFakePrefValue = R"SH(#!/bin/sh
 here=$(dirname "$0")/..
 list=0
@@ -35,6 +36,7 @@ while [ $# -gt 0 ]; do
 done
 printf '%s\n' "$key" >> "$here/calls.log"
 echo "$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)" > "$here/streams.log"
+for fd in /proc/$$/fd/*; do readlink "$fd"; done > "$here/descriptors.log"
 K="$key" L="$list" awk -F '\t' '$1 == ENVIRON["K"] { print $2; if (ENVIRON["L"] == 0) exit }' "$prefs" > "$out"
 )SH";
 

@@ -63,6 +63,22 @@ TEST_F(Helios, ThePreferenceToolRunsWithoutStandardStreams) {
   EXPECT_EQ(0, std::distance(std::filesystem::directory_iterator(folder.path("tmp")), {}));
 }
 
+// A catalog open in this process, and the lock that goes with its
+// descriptor, never reach the tool.
+TEST_F(Helios, ThePreferenceToolHoldsNoneOfTheProcesssFiles) {
+  installHelios("Global/Programs/name\tsrv\n");
+  const std::string catalog = folder.writeFile("Photos.vlc", "catalog");
+  int fd = -1;
+  ASSERT_EQ(1, ofiOpenFile(CXString(catalog.c_str()), kofiReadWrite, &fd));
+  CXString value;
+  const std::string preferences = folder.path("helios/var/conf/Preferences");
+  EXPECT_EQ(1, getHeliosKeyValue(preferences.c_str(), "Global/Programs/name", &value));
+  ofiClose(fd);
+  const std::string held = TestFolder::read(folder.path("helios/descriptors.log"));
+  EXPECT_NE(std::string::npos, held.find("/dev/null")) << held;  // the listing was made
+  EXPECT_EQ(std::string::npos, held.find(catalog)) << held;
+}
+
 TEST_F(Helios, APrefValueAlongPATHOrInTheWorkingFolderIsNeverRun) {
   // No installation folder has the tool, but its preferences exist.
   folder.makeFolder("helios");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CXString.h"
@@ -60,13 +61,15 @@ TEST(FileErrors, AFailureIsRaisedAndClearsTheSystemCode) {
 
 TEST_F(FileLayer, DescriptorsAreHighAndModesAreChecked) {
   const std::string file = folder.writeFile("a.txt", "abcd");
-  for (int mode : {kofiRead, kofiWrite, kofiReadWrite}) {
+  for (int mode : {kofiRead, kofiWrite, kofiReadWrite, kofiOwnReadWrite}) {
     const int fd = openFile(file, mode);
     EXPECT_GE(fd, 256) << mode;
+    // No descriptor of the file layer reaches a program that the process starts.
+    EXPECT_NE(0, fcntl(fd, F_GETFD) & FD_CLOEXEC) << mode;
     EXPECT_EQ(1, ofiClose(fd));
   }
   int fd = -1;
-  EXPECT_EQ(0, ofiOpenFile(CXString(file.c_str()), 3, &fd));
+  EXPECT_EQ(0, ofiOpenFile(CXString(file.c_str()), 4, &fd));
   EXPECT_EQ(2001u, takeError());
   EXPECT_EQ(-1, openFile(folder.path("missing"), kofiRead));
   EXPECT_EQ(2008u, takeError());
@@ -229,6 +232,95 @@ TEST_F(FileLayer, AFileThisProcessMayOnlyReadIsToldOpenOrNot) {
     EXPECT_EQ(1, isOpen);
     close(other);
   });
+}
+
+// A file that the process keeps for itself (a journal, a temporary file) is
+// opened only as what the process made: never through a symbolic link, and
+// never a folder, a pipe or another user's file, whose bytes stay as they
+// were.
+TEST_F(FileLayer, AnOwnFileOpensOnlyAsARegularFileOfThisUserNeverThroughALink) {
+  const std::string unrelated = folder.writeFile("unrelated.txt", "keep");
+  folder.writeFile("own.redo", "mine");
+  ASSERT_EQ(0, symlink(unrelated.c_str(), folder.path("linked.redo").c_str()));
+  ASSERT_EQ(0, symlink(folder.path("missing").c_str(), folder.path("dangling.redo").c_str()));
+  folder.makeFolder("folder.redo");
+  ASSERT_EQ(0, mkfifo(folder.path("pipe.redo").c_str(), 0600));
+  const struct {
+    const char* name;
+    unsigned error;  // 0: opens
+  } cases[] = {
+      {"own.redo", 0},         {"linked.redo", 2007}, {"dangling.redo", 2007},
+      {"folder.redo", 2007},   {"pipe.redo", 2007},   {"missing.redo", 2008},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = openFile(folder.path(c.name), kofiOwnReadWrite);
+    EXPECT_EQ(c.error, takeError());
+    if (c.error != 0) {
+      EXPECT_EQ(-1, fd);
+      continue;
+    }
+    ASSERT_GE(fd, 256);
+    EXPECT_EQ(1, ofiWrite(fd, 4, "ours"));
+    ofiClose(fd);
+  }
+  EXPECT_EQ("keep", TestFolder::read(unrelated));
+  EXPECT_EQ("ours", TestFolder::read(folder.path("own.redo")));
+}
+
+// A file that another user made, which this user could write: the super-
+// user's world-writable file, seen by an ordinary user.
+TEST_F(FileLayer, AnotherUsersFileIsNeverOpenedAsThisProcesssOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the super-user can leave a file of another user";
+  const std::string file = folder.writeFile("theirs.redo", "theirs", 0666);
+  ASSERT_EQ(0, chmod(folder.root().c_str(), 0755));
+  inChildProcess([&] {
+    ASSERT_EQ(0, setgid(65534));
+    ASSERT_EQ(0, setuid(65534));
+    EXPECT_EQ(-1, openFile(file, kofiOwnReadWrite));
+    EXPECT_EQ(2007u, takeError());
+    const int fd = openFile(file, kofiReadWrite);  // as an ordinary file it opens
+    EXPECT_GE(fd, 256);
+    ofiClose(fd);
+  });
+  EXPECT_EQ("theirs", TestFolder::read(file));
+}
+
+// A file that the process keeps for itself beside another is replaced only
+// where it is its own: a link there, a folder or another user's file is
+// left alone, and so is what a link names.
+TEST_F(FileLayer, AnOwnFileIsReplacedNeverThroughALinkNorOverAnotherUsersFile) {
+  const std::string unrelated = folder.writeFile("unrelated.txt", "keep");
+  folder.writeFile("own.vkm", "old");
+  folder.writeFile("foreign.vkm", "theirs");
+  const bool root = geteuid() == 0;
+  ASSERT_TRUE(!root || chown(folder.path("foreign.vkm").c_str(), 4321, 8765) == 0);
+  ASSERT_EQ(0, symlink(unrelated.c_str(), folder.path("linked.vkm").c_str()));
+  folder.makeFolder("folder.vkm");
+  const struct {
+    const char* name;
+    unsigned error;  // 0: replaced
+  } cases[] = {
+      {"own.vkm", 0},
+      {"new.vkm", 0},
+      {"linked.vkm", 2007},
+      {"folder.vkm", 2007},
+      {"foreign.vkm", root ? 2007u : 0u},  // only the super-user can leave another user's file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.path(c.name);
+    EXPECT_EQ(c.error ? 0 : 1, ofiReplaceOwnFile(CXString(path.c_str()), "new", 3));
+    EXPECT_EQ(c.error, takeError());
+    if (c.error == 0) {
+      EXPECT_EQ("new", TestFolder::read(path));
+    }
+  }
+  EXPECT_EQ("keep", TestFolder::read(unrelated));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path("linked.vkm")));
+  if (root) {
+    EXPECT_EQ("theirs", TestFolder::read(folder.path("foreign.vkm")));
+  }
 }
 
 TEST_F(FileLayer, AWriterLocksOutOtherOpensOfTheSameFile) {

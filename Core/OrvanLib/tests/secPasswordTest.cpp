@@ -90,6 +90,49 @@ TEST_F(PasswordCheck, TheDigestIsComparedExactlyAndAnEmptyOneMatchesNothing) {
   }
 }
 
+std::string storedHash(CPrefs& prefs) {
+  const CXString stored = prefs.getPrefString(kprefAdministratorPasswordKey, "");
+  return stored.getCharBuf() ? stored.getCharBuf() : "";
+}
+
+// A new password is kept as the system keeps its accounts' passwords: a
+// salted crypt hash, a new salt each time, never the password or its bare
+// digest.
+TEST_F(PasswordCheck, ANewAdministratorPasswordIsStoredAsASaltedCryptHash) {
+  usePamService("velmora-test-deny");
+  ASSERT_EQ(1, secSetAdministratorPassword(CXString("Sesam öffne")));
+  const std::string first = storedHash(prefs);
+  ASSERT_EQ(1, secSetAdministratorPassword(CXString("Sesam öffne")));
+  const std::string second = storedHash(prefs);
+  for (const std::string& hash : {first, second}) {
+    EXPECT_TRUE(hash.rfind("$y$", 0) == 0 || hash.rfind("$6$", 0) == 0) << hash;
+    EXPECT_EQ(std::string::npos, hash.find(md5Of("Sesam öffne"))) << hash;
+    EXPECT_EQ(std::string::npos, hash.find("Sesam")) << hash;
+  }
+  EXPECT_NE(first, second);
+  EXPECT_EQ(1, check("velmora", "Sesam öffne").result);
+  const tOutcome wrong = check("velmora", "sesam öffne");
+  EXPECT_EQ(0, wrong.result);
+  EXPECT_EQ(3002u, wrong.error);
+  EXPECT_EQ(second, storedHash(prefs));  // a check of the new form rewrites nothing
+}
+
+// An installation that kept the old unsalted digest still lets its
+// administrator in; his first right password replaces the digest.
+TEST_F(PasswordCheck, AnOldDigestIsReplacedByTheSaltedHashAtTheNextRightPassword) {
+  usePamService("velmora-test-deny");
+  ASSERT_EQ(1, prefs.setPrefString(kprefAdministratorPasswordKey, md5Of("pw").c_str()));
+  EXPECT_EQ(0, check("velmora", "wrong").result);
+  EXPECT_EQ(md5Of("pw"), storedHash(prefs));
+
+  EXPECT_EQ(1, check("velmora", "pw").result);
+  const std::string upgraded = storedHash(prefs);
+  EXPECT_TRUE(upgraded.rfind("$y$", 0) == 0 || upgraded.rfind("$6$", 0) == 0) << upgraded;
+  EXPECT_EQ(1, check("velmora", "pw").result);
+  EXPECT_EQ(0, check("velmora", "wrong").result);
+  EXPECT_EQ(upgraded, storedHash(prefs));
+}
+
 TEST_F(PasswordCheck, AnotherAdministratorNameIsReadFromThePreferences) {
   ASSERT_EQ(1, prefs.setPrefString(kprefAdministratorKey, "Chef"));
   ASSERT_EQ(1, prefs.setPrefString(kprefAdministratorPasswordKey, md5Of("pw").c_str()));

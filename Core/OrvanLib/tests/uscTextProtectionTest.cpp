@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +216,116 @@ TEST(TextProtectionSetting, AnotherKeyProtectsDifferentlyAndAMalformedOneIsIgnor
     ASSERT_EQ(1, prefs.setPrefString(kprefTextProtectionKey, malformed, 1));
     EXPECT_EQ(byDefault, protect("the text", 5)) << malformed;
   }
+}
+
+// ---- The installation's own key
+
+// Sets a product up; the path of its installation key file, which lies
+// beside the registry file.
+std::string keyFileBeside(const PrefsRegistry& registry) {
+  setProduct("Velmora Test");
+  return registry.folder.path("installation.key");
+}
+
+class InstallationKey : public testing::Test {
+ protected:
+  // The stored form of `text` under `variant`; empty when it fails.
+  static std::vector<unsigned char> protectStored(const std::string& text, int variant) {
+    CommHdlOwner out;
+    EXPECT_EQ(1, ommNewHdl(0, 0, out.out()));
+    if (!uscProtectStoredText(variant, text.data(), int(text.size()), out.get())) return {};
+    return handleBytes(out.get());
+  }
+
+  PrefsRegistry registry;
+  const std::string keyFile = keyFileBeside(registry);
+};
+
+// The first stored text makes the key, private to the installation's user;
+// texts protected with the shared setting, as every stored text was
+// before, still read.
+TEST_F(InstallationKey, IsMadeByTheFirstStoredTextPrivateAndTheSharedSettingsTextsStillRead) {
+  const std::vector<unsigned char> shared = protect("the text", 5);
+  EXPECT_FALSE(std::filesystem::exists(keyFile)) << "the shared setting needs no key";
+  const std::vector<unsigned char> own = protectStored("the text", 5);
+  ASSERT_FALSE(own.empty()) << takeError();
+  struct stat info;
+  ASSERT_EQ(0, lstat(keyFile.c_str(), &info));
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+  EXPECT_EQ(geteuid(), info.st_uid);
+  EXPECT_EQ(33u, info.st_size);
+
+  EXPECT_NE(shared, own);
+  EXPECT_EQ(own, protectStored("the text", 5)) << "the key is kept";
+  EXPECT_EQ("the text", unprotect(own, 5));
+  EXPECT_EQ("the text", unprotect(shared, 5));
+  EXPECT_EQ(std::vector<unsigned char>(protect("", 9)).size(), protectStored("", 9).size());
+  EXPECT_EQ("", unprotect(protectStored("", 9), 9));
+
+  // Another installation has another key and cannot read this one's texts.
+  const std::string firstKey = TestFolder::read(keyFile);
+  std::filesystem::remove(keyFile);
+  const std::vector<unsigned char> other = protectStored("the text", 5);
+  EXPECT_NE(firstKey, TestFolder::read(keyFile));
+  EXPECT_NE(own, other);
+  EXPECT_NE("the text", unprotect(own, 5));
+  EXPECT_EQ("the text", unprotect(shared, 5));
+
+  // The setting names a key file elsewhere: a copy of the first key there
+  // reads the first key's texts.
+  const std::string copy = registry.folder.writeFile("copy.key", firstKey, 0600);
+  ASSERT_EQ(1, CPrefs().setPrefString(kprefInstallationKeyFileKey, copy.c_str(), 1));
+  EXPECT_EQ("the text", unprotect(own, 5));
+  EXPECT_EQ(own, protectStored("the text", 5));
+}
+
+TEST_F(PasswordsInPacks, StoredPasswordsReadBackAsThoseOfTheSharedSettingDo) {
+  PrefsRegistry registry;
+  keyFileBeside(registry);
+  CXString password("pässwörd€");
+  ASSERT_EQ(1, uscPutStoredPassword(pack, 1, &password)) << takeError();
+  ASSERT_EQ(1, uscPutEncryptedPassword(pack, 2, &password));
+  std::vector<unsigned char> stored[2];
+  for (unsigned key : {1u, 2u}) {
+    unsigned size = 0;
+    ASSERT_EQ(kcomSuccess, pack->getByteArray(key, nullptr, &size));
+    stored[key - 1].resize(size);
+    ASSERT_EQ(kcomSuccess, pack->getByteArray(key, stored[key - 1].data(), &size));
+    CXString read;
+    ASSERT_EQ(1, uscGetDecryptedPassword(pack, key, &read)) << key;
+    EXPECT_EQ("pässwörd€", utf8Of(read)) << key;
+  }
+  EXPECT_NE(stored[0], stored[1]);
+}
+
+// A key file that is a link, another kind of file or no key is refused:
+// nothing is protected with it, nothing is written through it, and the
+// shared setting's texts still read.
+TEST_F(InstallationKey, AKeyFileThatIsALinkOrNoKeyIsRefused) {
+  const std::string elsewhere = registry.folder.writeFile("elsewhere.txt", "0123456789abcdef0123456789abcdef\n", 0600);
+  const std::vector<unsigned char> shared = protect("the text", 5);
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"link", [&] { ASSERT_EQ(0, symlink(elsewhere.c_str(), keyFile.c_str())); }},
+      {"dangling link", [&] { ASSERT_EQ(0, symlink((elsewhere + ".none").c_str(), keyFile.c_str())); }},
+      {"folder", [&] { ASSERT_EQ(0, mkdir(keyFile.c_str(), 0700)); }},
+      {"short", [&] { registry.folder.writeFile("installation.key", "0123\n", 0600); }},
+      {"not hexadecimal", [&] { registry.folder.writeFile("installation.key", std::string(32, 'x') + "\n", 0600); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(keyFile);
+    c.make();
+    EXPECT_TRUE(protectStored("the text", 5).empty());
+    EXPECT_NE(0u, takeError());
+    EXPECT_EQ("the text", unprotect(shared, 5));
+    EXPECT_EQ(0u, takeError());
+  }
+  EXPECT_EQ("0123456789abcdef0123456789abcdef\n", TestFolder::read(elsewhere));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + ".none"));
 }
 
 TEST(StringHash, MD5InLowerCaseHexadecimal) {

@@ -93,7 +93,7 @@ int putPassword(IUserInfo* user, IPack* reference) {
   if (!succeeded(user->getPassword(&password)) || !password.getAsUTF8(&text)) return 0;
   const int done =
       ommNewHdl(0, 0, &protectedForm) &&
-      uscEncryptText(kCatalogReferencePasswordVariant, *text, int(ommGetHdlSize(text)) - 1, protectedForm) &&
+      uscProtectStoredText(kCatalogReferencePasswordVariant, *text, int(ommGetHdlSize(text)) - 1, protectedForm) &&
       succeeded(reference->putByteArray(kPassword, *protectedForm, ommGetHdlSize(protectedForm)));
   ommDisposeHdl(text);
   if (protectedForm) ommDisposeHdl(protectedForm);

@@ -16,6 +16,7 @@
 
 #include "CCatalogPersistence.h"
 #include "CLocalCatalogs.h"
+#include "CPrefs.h"
 #include "CVelmora.h"
 #include "ChildProcess.h"
 #include "ConnectionManagerRecord.h"
@@ -27,6 +28,7 @@
 #include "support/PackObjects.h"
 #include "session/ServerTestSupport.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
 #include "TestStrings.h"
 #include "ommMemory.h"
 #include "uscTextProtection.h"
@@ -57,6 +59,14 @@ std::vector<unsigned char> protectedPassword(const std::string& password) {
   EXPECT_EQ(1, uscEncryptText(kCatalogReferencePasswordVariant, password.data(), int(password.size()), handle));
   std::vector<unsigned char> bytes(*handle, *handle + ommGetHdlSize(handle));
   ommDisposeHdl(handle);
+  return bytes;
+}
+
+std::vector<unsigned char> storedPassword(IPack* reference) {
+  unsigned size = 0;
+  EXPECT_EQ(kcomSuccess, reference->getByteArray("Pass"_4cc, nullptr, &size));
+  std::vector<unsigned char> bytes(size);
+  EXPECT_EQ(kcomSuccess, reference->getByteArray("Pass"_4cc, bytes.data(), &size));
   return bytes;
 }
 
@@ -177,6 +187,11 @@ TEST(CatalogPersistence, ARemoteReferenceAddsTheLoginAndBothAddresses) {
   for (const bool remember : {false, true}) {
     withServedCatalog([](ServedLogins&, CatalogClientDouble&) { resolveHosts(&kHosts); },
                       [remember](ServedLogins&, CCatalog* catalog, CatalogClientDouble&) {
+                        // The installation key in the test's folder where the preferences
+                        // take the setting, else beside the preferences of the test's session.
+                        const TestFolder keyFolder;
+                        CPrefs().setPrefString(kprefInstallationKeyFileKey, keyFolder.path("installation.key").c_str(), 1);
+                        uerResetError();
                         CInterfacePtr<CVelmoraSession> session;
                         CInterfacePtr<IUserInfo> user;
                         ASSERT_EQ(1, catalog->getVelmoraSession(&session));
@@ -193,6 +208,8 @@ TEST(CatalogPersistence, ARemoteReferenceAddsTheLoginAndBothAddresses) {
                         EXPECT_EQ(kNumericAddress, stringOf(reference, "AAdr"_4cc)) << "the port stays";
                         if (remember) {
                           EXPECT_EQ(kPassword, deciphered(reference));
+                          // The installation's own key, not the setting every installation shares.
+                          EXPECT_NE(protectedPassword(kPassword), storedPassword(reference));
                         }
                         resolveHosts(nullptr);
                       });

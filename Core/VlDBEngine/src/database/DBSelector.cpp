@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/AdoptInterface.h"
+#include "CGUIDUtils.h"
 #include "ComponentCategories.h"
 #include "schema/DefaultLayout.h"
 #include "common/EngineStrings.h"
@@ -15,6 +16,7 @@
 #include "common/VlDBEngineErrors.h"
 #include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
+#include "ofiFiles.h"
 #include "uerErrors.h"
 
 namespace {
@@ -54,6 +56,39 @@ int isCatalogFile(IDatabase* database, IFileRef* file, int* same) {
   if (!found || !ok(catalog->getNativePath(&catalogPath))) return 1;
   std::error_code unresolved;
   *same = std::filesystem::equivalent(path.getCharBuf(), catalogPath.getCharBuf(), unresolved);
+  return 1;
+}
+
+// Refuses a backup target that may not be replaced: a folder (error 2) and
+// a file that is open, such as another catalog of this process (2010), each
+// with the path. A target that does not exist yet is fine.
+int mayReplaceWithBackup(IFileRef* target, const CXString& path) {
+  int exists = 0;
+  if (!ok(target->fileExists(&exists))) return 0;
+  if (!exists) return 1;
+  CXString parameter = path;
+  std::error_code unresolved;
+  if (std::filesystem::is_directory(path.getCharBuf(), unresolved)) {
+    return uerNoErrorParam(kdbeErrBadArgument, &parameter);
+  }
+  int open = 0;
+  if (!ok(target->fileIsOpen(&open))) return 0;
+  return !open || uerNoErrorParam(kdbeErrFileInUse, &parameter);
+}
+
+// A reference to a name beside `target` that nothing uses yet, "." + the
+// target's name + "." + a random number, where a backup is written before
+// it takes the target's name.
+int nameBeside(IFileRef* target, IFileRef** fresh) {
+  CInterfacePtr<IFileRef> folder;
+  CXString name;
+  _GUID guid;
+  if (!ok(target->getDirectory(&folder)) || !ok(target->getFileName(&name)) || !CGUIDUtils::createGUID(&guid)) {
+    return 0;
+  }
+  CXString hidden = CXString(".") + name + CXString(".") + CXString(guid).substring(1, 8);
+  if (!ok(folder->appendFileOrFolder(&hidden))) return 0;
+  *fresh = folder.detach();
   return 1;
 }
 
@@ -146,15 +181,28 @@ int CDBSelector::clone(IDatabase* source, const CXString& path, IDatabase** data
 }
 
 int CDBSelector::backup(IDatabase* database, const CXString& path, IProgress* progress) {
-  CInterfacePtr<IFileRef> file;
-  int same = 0, exists = 0;
+  CInterfacePtr<IFileRef> target, fresh;
+  int same = 0, written = 0;
   if (!database) return uerNoError(kdbeErrNoObject);
-  if (!fileRefOf(path, &file) || !isCatalogFile(database, file, &same)) return 0;
+  if (!fileRefOf(path, &target) || !isCatalogFile(database, target, &same)) return 0;
   if (same) {
     CXString parameter = path;
     return uerNoErrorParam(kdbeErrBadArgument, &parameter);
   }
-  return ok(file->fileExists(&exists)) && (!exists || ok(file->deleteFile())) && backup(database, file, progress);
+  if (!mayReplaceWithBackup(target, path) || !nameBeside(target, &fresh) || !backup(database, fresh, progress)) {
+    return 0;
+  }
+  // A cancelled backup has removed its file: the target stays as it was.
+  CXString from, to;
+  if (!ok(fresh->fileExists(&written)) || !written) return 1;
+  if (ok(fresh->getNativePath(&from)) && ok(target->getNativePath(&to)) && ofiRenameFolder(from, to)) {
+    const CuerSilentScope silent;
+    ofiSyncFolderOf(to);  // the backup is in place; a failure only leaves its name to the system
+    return 1;
+  }
+  const CuerSilentScope silent;
+  fresh->deleteFile();
+  return 0;
 }
 
 int CDBSelector::copy(IDatabase* source, const CXString& path, IProgress* progress) {

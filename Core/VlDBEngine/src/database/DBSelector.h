@@ -69,9 +69,13 @@ class CDBSelector : public CCommonDBSelector {
   int create(const CXString& path, IDatabase** database) override;
   int open(const CXString& path, int isUsersCatalog, IDatabase** database) override;
   int clone(IDatabase* source, const CXString& path, IDatabase** database) override;
-  // Replaces a file at `path`, but never the file of the catalog backed up
-  // (also when `path` reaches it through a link or another spelling): that
-  // is error 2, and nothing is deleted.
+  // Writes the backup to a new file beside `path` and gives it the name
+  // `path` only once it is complete, replacing a file there; a failed or
+  // cancelled backup leaves the file at `path` as it was. Never replaces
+  // the file of the catalog backed up (also when `path` reaches it through
+  // a link or another spelling) nor a folder: error 2; nor a file that is
+  // open, such as another catalog of this process: error 2010; nothing is
+  // deleted then.
   int backup(IDatabase* database, const CXString& path, IProgress* progress) override;
   int copy(IDatabase* source, const CXString& path, IProgress* progress) override;
   // 1 for a catalog or a backup, 0 for anything else or a file that cannot

@@ -77,7 +77,7 @@ int protectPassword(IPack* configuration) {
       !ok(configuration->getString(tSettings::kPasswordKey, &password))) {
     return 1;
   }
-  return uscPutEncryptedPassword(configuration, tSettings::kPasswordKey, &password) ||
+  return uscPutStoredPassword(configuration, tSettings::kPasswordKey, &password) ||
          ok(configuration->deleteItem(tSettings::kPasswordKey));
 }
 
@@ -94,7 +94,8 @@ int describedSettings(IPack* settings, IPack** described) {
   return 1;
 }
 
-// Writes `pack` in its XML form to the file at `path`, replacing it whole.
+// Writes `pack` in its XML form to the file at `path`, replacing it whole;
+// a link or a file of another user there is left alone (error 2007).
 int writePackFile(IPack* pack, const std::string& path) {
   CInterfacePtr<IDataStream> stream;
   u64 size = 0;
@@ -104,7 +105,7 @@ int writePackFile(IPack* pack, const std::string& path) {
   }
   std::vector<unsigned char> bytes(size);
   return (size == 0 || !comFailed(stream->read(bytes.data(), size))) &&
-         ofiReplaceFile(CXString(path.c_str()), bytes.data(), u32(size));
+         ofiReplaceOwnFile(CXString(path.c_str()), bytes.data(), u32(size));
 }
 
 // The rebuild's clock and sleep, unless a test gives its own.

@@ -49,13 +49,13 @@ int CPagedFileTransaction::initialize(IFileRef* baseFile, int n, unsigned pageSi
   m_pageSize = pageSize;
   int exists = 0;
   if (!redoFileOf(baseFile, n, &m_file) || !succeeded(m_file->fileExists(&exists))) return 0;
-  if (exists) return succeeded(m_file->openFile(kFileAccessReadWrite, &m_stream)) && load();
+  if (exists) return succeeded(m_file->openFile(kFileAccessOwnReadWrite, &m_stream)) && load();
   // The new entry in the folder must survive a crash as well as the file's
   // contents do.
   CXString path;
   if (!succeeded(m_file->createFile())) return 0;
   m_ours = 1;
-  return succeeded(m_file->openFile(kFileAccessReadWrite, &m_stream)) &&
+  return succeeded(m_file->openFile(kFileAccessOwnReadWrite, &m_stream)) &&
          resetLocked() && succeeded(m_file->getNativePath(&path)) && ofiSyncFolderOf(path);
 }
 

@@ -38,7 +38,10 @@ class CPagedFileTransaction {
   static int redoFileOf(IFileRef* baseFile, int n, IFileRef** redo);
 
   // Opens redo file `n` of `baseFile` and loads it, or, when it does not
-  // exist, creates it, resets it and forces its folder entry to disk. A
+  // exist, creates it, resets it and forces its folder entry to disk. The
+  // redo file is the engine's own: a name that is a symbolic link, or a
+  // file that is not a regular file of the process's user, fails with
+  // error 2007 before a byte is read or written. A
   // file that is shorter than the header, whose entry count does not fit
   // its length or that cannot be read loads as empty (ID 0): what it held
   // was never completely committed. Loading writes nothing; the paged file

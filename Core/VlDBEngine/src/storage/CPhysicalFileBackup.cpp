@@ -143,7 +143,7 @@ int CPhysicalFile::startFullBackup(IFileRef* destination, IProgress* progress) {
       getDatabaseName(&name);
       return uerNoErrorParam(kdbeErrBackupRunning, &name);
     }
-    if (comFailed(destination->openFile(kFileAccessWrite, &m_backupStream))) return 0;
+    if (comFailed(destination->openFile(kFileAccessOwnReadWrite, &m_backupStream))) return 0;
   }
   int result = readLock();
   if (result) {

@@ -65,12 +65,12 @@ void CProblemLog::append(const CXString& text) {
     folder_ = ospGetLogsDir();
     path_ = folder_ + "/" + fileName_;
   }
-  FILE* file = std::fopen(path_.c_str(), "a+");
+  FILE* file = std::fopen(path_.c_str(), "a+e");
   if (!file && errno == ENOENT && !folder_.empty()) {
     // The logs may name users and queries: only the server's own user
     // reads them.
     mkdir(folder_.c_str(), 0700);
-    file = std::fopen(path_.c_str(), "a+");
+    file = std::fopen(path_.c_str(), "a+e");
   }
   int written = 0;
   int error = errno;

@@ -25,6 +25,7 @@
 #include "storage/PagedFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
+#include "TestProgress.h"
 #include "TestStrings.h"
 #include "common/VlDBEngineErrors.h"
 #include "comRegistry.h"
@@ -249,6 +250,47 @@ TEST_F(DBSelectorTest, ABackupOverTheCatalogsOwnFileIsRefusedHoweverThePathReach
   tCatalogObject image = openCatalogAt(other);
   EXPECT_EQ(assets, assetNames(image.get()));
   EXPECT_EQ(1, image->close());
+}
+
+// A backup takes its target's name only once it is complete: a cancelled
+// one leaves the earlier file, and neither a folder nor another catalog
+// that this process has open is ever a target.
+TEST_F(DBSelectorTest, ABackupReplacesItsTargetOnlyWhenCompleteAndNeverAnOpenCatalogOrAFolder) {
+  tCatalogObject source = layoutCatalog(catalog);
+  addAssets(source.get(), {"first"});
+  CInterfacePtr<IDatabase> database = interfaceOf<IDatabase>(source.get(), IID_IDatabase);
+  const std::string openCatalog = folder.path("Open.vkf");
+  tCatalogObject other = layoutCatalog(openCatalog);
+  addAssets(other.get(), {"kept"});
+  const std::map<int, std::string> otherAssets = assetNames(other.get());
+  const std::string otherBytes = contentOf(openCatalog);
+  EXPECT_EQ(kcomFailure, selector->backup(database, CXString(openCatalog.c_str()), nullptr));
+  EXPECT_EQ(unsigned(kdbeErrFileInUse), takeError());
+  EXPECT_EQ(otherBytes, contentOf(openCatalog));
+  EXPECT_EQ(otherAssets, assetNames(other.get()));
+
+  const std::string sub = folder.makeFolder("Folder.vkf");
+  EXPECT_EQ(kcomFailure, selector->backup(database, CXString(sub.c_str()), nullptr));
+  EXPECT_EQ(unsigned(kdbeErrBadArgument), takeError());
+  EXPECT_TRUE(std::filesystem::is_directory(sub));
+
+  const std::string earlier = folder.writeFile("Earlier.vkf", "an older backup");
+  TestProgress progress;
+  progress.canceled = 1;
+  EXPECT_EQ(kcomSuccess, selector->backup(database, CXString(earlier.c_str()), &progress)) << takeError();
+  EXPECT_EQ("an older backup", contentOf(earlier));
+
+  // Nothing but the files the test made is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    if (entry.path().filename().string().find(".redo") == std::string::npos) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"Catalog.vkf", "Earlier.vkf", "Folder.vkf", "Open.vkf"}), names);
+  EXPECT_EQ(1, other->close()) << takeError();
+  EXPECT_EQ(1, source->close()) << takeError();
 }
 
 TEST_F(DBSelectorTest, ACloneIsHandedOutOpenAndACopyIsClosedWithItsRecords) {

@@ -7,6 +7,7 @@
 // rebuild from a mirror, waiting on a clock of the test's own.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
 #include "oslSystemLog.h"
+#include "uscTextProtection.h"
 
 namespace {
 
@@ -276,6 +278,13 @@ class VleDatabaseMirroringTest : public CatalogObjectTest {
     return text.str();
   }
   std::string descriptionFile() { return folder.path("Catalog.vkm"); }
+  static std::vector<unsigned char> byteArrayOf(IPack* pack, unsigned key) {
+    unsigned size = 0;
+    EXPECT_EQ(kcomSuccess, pack->getByteArray(key, nullptr, &size));
+    std::vector<unsigned char> bytes(size);
+    EXPECT_EQ(kcomSuccess, pack->getByteArray(key, bytes.data(), &size));
+    return bytes;
+  }
   static unsigned fieldID(CVleDatabaseObject* database, const char* table, const _GUID& guid) {
     unsigned id = 0;
     int found = 0;
@@ -315,6 +324,9 @@ class VleDatabaseMirroringTest : public CatalogObjectTest {
     }
     return text;
   }
+
+  // The preferences of the test, and the installation's key beside them.
+  PrefsRegistry prefsRegistry;
 };
 
 // ---- The master
@@ -466,6 +478,8 @@ TEST_F(VleDatabaseMirroringTest, TheStoredSettingsSayWhetherAMirrorHoldsTheWhole
 
 // ---- The description file
 
+// The password in the description file is protected with the installation's
+// own key, not with the setting that every installation shares.
 TEST_F(VleDatabaseMirroringTest, TheDescriptionFileLiesBesideAMirroringCatalogWithoutAPlainPassword) {
   struct tCase {
     const char* file;
@@ -497,10 +511,35 @@ TEST_F(VleDatabaseMirroringTest, TheDescriptionFileLiesBesideAMirroringCatalogWi
     CXString password;
     EXPECT_NE(kcomSuccess, configuration->getString(kPasswordKey, &password));
     takeError();
+    if (c.password.size() < 256) {
+      ASSERT_EQ(1, uscGetDecryptedPassword(configuration, kPasswordKey, &password)) << takeError();
+      EXPECT_EQ(c.password, utf8Of(password));
+      CInterfacePtr<IPack> shared = newRecordPack();
+      CXString plain(c.password.c_str());
+      ASSERT_EQ(1, uscPutEncryptedPassword(shared, kPasswordKey, &plain));
+      EXPECT_NE(byteArrayOf(shared, kPasswordKey), byteArrayOf(configuration, kPasswordKey));
+    }
     ASSERT_EQ(1, switchOff(master.get())) << takeError();
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(1, master->close());
   }
+}
+
+// The description file is the engine's own: a link planted at its name is
+// never written through.
+TEST_F(VleDatabaseMirroringTest, ADescriptionNameLinkedElsewhereLeavesTheLinkedFileAlone) {
+  tCatalogObject master = catalogAt(catalog);
+  MirrorHandler handler;
+  const std::string unrelated = folder.writeFile("notes.txt", "keep");
+  ASSERT_EQ(0, symlink(unrelated.c_str(), descriptionFile().c_str()));
+  switchOn(master.get());
+  takeError();
+  EXPECT_EQ("keep", fileText(unrelated));
+  EXPECT_TRUE(std::filesystem::is_symlink(descriptionFile()));
+  switchOff(master.get());
+  takeError();
+  EXPECT_EQ("keep", fileText(unrelated));
+  EXPECT_EQ(1, master->close());
 }
 
 // ---- Open

@@ -31,6 +31,34 @@ TEST_F(JournaledFile, FiveEmptyRedoFilesLieBesideTheBaseFileUntilACleanClose) {
   EXPECT_EQ(0u, takeError());
 }
 
+// The redo files are the engine's own: a redo name linked to another file,
+// or a redo file of another user, is refused before a byte of it is read or
+// written, and the base file stays as it was.
+TEST_F(JournaledFile, RedoNamesLinkedElsewhereLeaveTheLinkedFileByteForByte) {
+  const std::string unrelated = folder.writeFile("notes.txt", std::string(840, 'n'));
+  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) std::filesystem::create_symlink(unrelated, redo(n));
+  ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  EXPECT_EQ(0, file.useJournaling(1));
+  EXPECT_EQ(2007u, takeError());
+  EXPECT_EQ(std::string(840, 'n'), fileBytes(unrelated));
+  EXPECT_EQ(initialContents(), fileBytes(base));
+  EXPECT_EQ(1, file.close());
+  EXPECT_EQ(std::string(840, 'n'), fileBytes(unrelated));
+}
+
+TEST_F(JournaledFile, ACommittedRedoFileOfAnotherUserIsNeitherReplayedNorReset) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the super-user can leave a file of another user";
+  const std::string committed = redoBytes(9, 0, 0, {{1, pageOf(91)}});
+  writeRedo(2, committed);
+  ASSERT_EQ(0, chown(redo(2).c_str(), 65534, 65534));
+  ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  EXPECT_EQ(0, file.useJournaling(1));
+  EXPECT_EQ(2007u, takeError());
+  EXPECT_EQ(committed, fileBytes(redo(2)));
+  EXPECT_EQ(initialContents(), fileBytes(base));
+  EXPECT_EQ(1, file.close());
+}
+
 TEST_F(JournaledFile, ACommitWritesTheBigEndianLayoutAndOneEntryPerPage) {
   openJournaled();
   faults->failWrites = true;  // keeps the finalizer from retiring it
