@@ -178,10 +178,11 @@ int CVleTable::searchHelper(IQuery* query, IIDList* list, tQueryMode mode) {
     // The walk folds conditions in with the bulk intersections of
     // IIDListExtension, which a list the caller made in memory lacks: the
     // query is searched into a temporary list, whose result then reaches
-    // the caller's list as `mode` says.
+    // the caller's list as `mode` says, within the search's time.
     CInterfacePtr<IIDList> working;
     return newTempList(&working) && searchHelper(query, working, kQueryNew) &&
-           (mode == kQueryNew ? ok(list->copyFrom(working)) : combine(list, working, mode));
+           (mode == kQueryNew ? ok(list->copyFrom(working)) : combine(list, working, mode)) &&
+           CSingleResult::checkTimeLimit();
   }
   const CSearchNesting nesting;
   if (!nesting.withinBound()) return 0;

@@ -310,7 +310,7 @@ TEST_F(QueryLogChild, LogsSearchesThatRanOutOfTime) {
 }
 
 // A caller's list in memory that takes a second and a half over its first
-// count: a search's first lookup then runs past a one-second limit.
+// count or copy: a search into it then runs past a one-second limit.
 class SlowList : public IIDList {
  public:
   SlowList() { EXPECT_EQ(kcomSuccess, createMemIDListInstance(&m_list)); }
@@ -321,9 +321,12 @@ class SlowList : public IIDList {
   u32 AddRef() override { return 1; }
   u32 Release() override { return 1; }
   tResultCode countIDs(int* count) override {
-    if (!m_counted) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    m_counted = true;
+    slowOnce();
     return m_list->countIDs(count);
+  }
+  tResultCode copyFrom(IIDList* other) override {
+    slowOnce();
+    return m_list->copyFrom(other);
   }
 #define SLOW_LIST_FORWARD(name, parameters, arguments) \
   tResultCode name parameters override { return m_list->name arguments; }
@@ -335,10 +338,14 @@ class SlowList : public IIDList {
   SLOW_LIST_FORWARD(subtract, (IIDList * other), (other))
   SLOW_LIST_FORWARD(merge, (IIDList * other), (other))
   SLOW_LIST_FORWARD(removeAllIDs, (), ())
-  SLOW_LIST_FORWARD(copyFrom, (IIDList * other), (other))
 #undef SLOW_LIST_FORWARD
 
  private:
+  void slowOnce() {
+    if (!m_counted) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    m_counted = true;
+  }
+
   CInterfacePtr<IIDList> m_list;
   bool m_counted = false;
 };

@@ -88,10 +88,9 @@ const tCond kAtMost3 = numberCondition(kQueryFindLessOrEqual, 3, [](int n) { ret
 const tCond kIs6 = numberCondition(kQueryFindEqual, 6, [](int n) { return n == 6; });
 const tCond kFromF = nameCondition(kQueryFindGreaterOrEqual, "f", [](const std::string& s) { return s >= "f"; });
 const tCond kDelta = nameCondition(kQueryFindEqual, "delta", [](const std::string& s) { return s == "delta"; });
-// A negated condition finds what its positive form does not, records
-// without a number too.
-const tCond kNot6 = {numberCondition(kQueryFindNotEqual, 6, [](int) { return false; }).append,
-                     [](const tItem& item) { return !kIs6.test(item); }};
+// A negated condition finds, among the records with a value in the field,
+// those its positive form does not.
+const tCond kNot6 = numberCondition(kQueryFindNotEqual, 6, [](int n) { return n != 6; });
 
 // A query: conditions, or a special kind, or (complex) parts.
 struct tQueryShape {
