@@ -39,10 +39,6 @@ velmora_test_process(OrvanLibAppFolderTests "*" EACH_CASE
 # --gtest_shuffle.
 velmora_test_process(VelmoraClassesTests "*" EACH_CASE
   "not yet checked for order independence")
-velmora_test_process(VelmoraComponentsTests "*" EACH_CASE
-  "not yet checked for order independence")
-velmora_test_process(VlDBEngineTests "*" EACH_CASE
-  "not yet checked for order independence")
 
 # --- The entries -----------------------------------------------------------
 
