@@ -36,7 +36,7 @@ while [ $# -gt 0 ]; do
 done
 printf '%s\n' "$key" >> "$here/calls.log"
 echo "$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)" > "$here/streams.log"
-for fd in /proc/$$/fd/*; do readlink "$fd"; done > "$here/descriptors.log"
+ls -l /proc/$$/fd/ > "$here/descriptors.log" 2>&1
 K="$key" L="$list" awk -F '\t' '$1 == ENVIRON["K"] { print $2; if (ENVIRON["L"] == 0) exit }' "$prefs" > "$out"
 )SH";
 

@@ -7,7 +7,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string_view>
+
 extern char** environ;
+
+namespace {
+
+// The environment of a child: this process's, less GoogleTest's sharding,
+// so that a test program started again runs every case its filter names,
+// whichever shard of its parent started it.
+std::vector<char*> childEnvironment() {
+  std::vector<char*> kept;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view variable(*entry);
+    if (!variable.starts_with("GTEST_SHARD_INDEX=") && !variable.starts_with("GTEST_TOTAL_SHARDS=") &&
+        !variable.starts_with("GTEST_SHARD_STATUS_FILE="))
+      kept.push_back(*entry);
+  }
+  kept.push_back(nullptr);
+  return kept;
+}
+
+}  // namespace
 
 CPipedChild::CPipedChild(const std::vector<std::string>& arguments) {
   int out[2];
@@ -21,7 +42,8 @@ CPipedChild::CPipedChild(const std::vector<std::string>& arguments) {
   for (std::string& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, all[0].c_str(), &actions, nullptr, argv.data(), environ);
+  std::vector<char*> environment = childEnvironment();
+  const int spawned = posix_spawn(&child, all[0].c_str(), &actions, nullptr, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (spawned != 0) {
