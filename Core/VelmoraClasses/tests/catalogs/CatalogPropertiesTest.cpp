@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CAssetReference.h"
+#include "CPackUtils.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
 #include "catalogs/LocalCatalogTestSupport.h"
@@ -182,8 +183,8 @@ TEST(CatalogProperties, TheCentralAssetLocationIsReadOnlyAsFarAsAskedFor) {
 }
 
 // The settings pack is cached until the properties change, the full
-// properties never are; the change is written through another client of
-// the same catalog file.
+// properties never are; the change is written past the counting double,
+// straight to the catalog client.
 TEST(CatalogProperties, OnlyTheSettingsPackIsCachedAndAChangeDropsIt) {
   inChildProcess([] {
     DoubledCatalogScope scope;
@@ -215,24 +216,27 @@ TEST(CatalogProperties, OnlyTheSettingsPackIsCachedAndAChangeDropsIt) {
     EXPECT_EQ(0, unique);
     EXPECT_EQ(before + 1, fetches(client));
 
+    // Another catalog object over the same catalog file, its settings
+    // cached too, and a change written past both.
+    const CInterfacePtr<CCatalog> other = localCatalog(client.real);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(1, other->getKeepCategoryNamesUnique(&unique));
     RecordingListener listener;
     ASSERT_EQ(1, catalog->registerUpdateInterface(IID_ICatalogPropertiesListener,
                                                   listener.as<ICatalogPropertiesListener>()));
-    CInterfacePtr<IDatabaseClient> other;
-    ASSERT_EQ(kcomSuccess, scope.catalogs.manager->openCatalog(
-                               CXString((scope.catalogs.folder.root() + "/Photos.vkf").c_str()), 1, &other))
-        << takeError();
     CInterfacePtr<IPack> changed = recordPack();
     changed->putBool("UKWN"_4cc, 1);
-    write(other, kSettingsKind, changed);
+    write(client.real, kSettingsKind, changed);
     int id = 0;
     catalog->getID(&id);
     EXPECT_EQ(std::vector<std::string>{"catalogPropertiesChanged " + std::to_string(id)}, listener.events());
-    EXPECT_EQ(1, catalog->getKeepCategoryNamesUnique(&unique)) << takeError();
-    EXPECT_EQ(1, unique);
+    for (CCatalog* each : {catalog, static_cast<CCatalog*>(other)}) {
+      unique = -1;
+      EXPECT_EQ(1, each->getKeepCategoryNamesUnique(&unique)) << takeError();
+      EXPECT_EQ(1, unique);
+    }
     EXPECT_EQ(before + 2, fetches(client));
     catalog->unregisterUpdateInterface(IID_ICatalogPropertiesListener, listener.as<ICatalogPropertiesListener>());
-    other->close();
   });
 }
 
