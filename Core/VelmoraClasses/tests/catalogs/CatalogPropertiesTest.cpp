@@ -53,6 +53,18 @@ size_t fetches(const CatalogClientDouble& client) {
   return count;
 }
 
+// Runs `body` in a child process with a catalog object over the catalog
+// client double of a new local catalog, and the catalog's ID.
+void withDoubledCatalog(const std::function<void(DoubledCatalogScope&, CCatalog*, int)>& body) {
+  inChildProcess([&] {
+    DoubledCatalogScope scope;
+    ASSERT_TRUE(scope.catalog);
+    int id = 0;
+    scope.catalog->getID(&id);
+    body(scope, scope.catalog, id);
+  });
+}
+
 TEST(CatalogProperties, DescriptionsAndDisplayNamesAreFoundByLanguage) {
   inChildProcess([] {
     LocalCatalogScope scope;
@@ -186,11 +198,8 @@ TEST(CatalogProperties, TheCentralAssetLocationIsReadOnlyAsFarAsAskedFor) {
 // properties never are; the change is written past the counting double,
 // straight to the catalog client.
 TEST(CatalogProperties, OnlyTheSettingsPackIsCachedAndAChangeDropsIt) {
-  inChildProcess([] {
-    DoubledCatalogScope scope;
+  withDoubledCatalog([](DoubledCatalogScope& scope, CCatalog* catalog, int id) {
     CatalogClientDouble& client = scope.client;
-    CCatalog* const catalog = scope.catalog;
-    ASSERT_TRUE(catalog);
     size_t before = fetches(client);
     CInterfacePtr<IPack> first, second;
     EXPECT_EQ(1, catalog->getProperties(&first)) << takeError();
@@ -227,8 +236,6 @@ TEST(CatalogProperties, OnlyTheSettingsPackIsCachedAndAChangeDropsIt) {
     CInterfacePtr<IPack> changed = recordPack();
     changed->putBool("UKWN"_4cc, 1);
     write(client.real, kSettingsKind, changed);
-    int id = 0;
-    catalog->getID(&id);
     EXPECT_EQ(std::vector<std::string>{"catalogPropertiesChanged " + std::to_string(id)}, listener.events());
     for (CCatalog* each : {catalog, static_cast<CCatalog*>(other)}) {
       unique = -1;
@@ -243,13 +250,8 @@ TEST(CatalogProperties, OnlyTheSettingsPackIsCachedAndAChangeDropsIt) {
 // A change reported while the settings are being fetched may come after
 // what was fetched: that pack serves its caller but is not cached.
 TEST(CatalogProperties, SettingsFetchedAcrossAChangeAreNotCached) {
-  inChildProcess([] {
-    DoubledCatalogScope scope;
+  withDoubledCatalog([](DoubledCatalogScope& scope, CCatalog* catalog, int id) {
     CatalogClientDouble& client = scope.client;
-    CCatalog* const catalog = scope.catalog;
-    ASSERT_TRUE(catalog);
-    int id = 0;
-    catalog->getID(&id);
     bool changeOnce = true;
     client.beforeCall = [&](const std::string& call) {
       if (call != "getProperties" || !changeOnce) return;
@@ -269,22 +271,17 @@ TEST(CatalogProperties, SettingsFetchedAcrossAChangeAreNotCached) {
 }
 
 TEST(CatalogProperties, TwoThreadsMissingTheCacheBothGetAPackAndOneStays) {
-  inChildProcess([] {
-    DoubledCatalogScope scope;
+  withDoubledCatalog([](DoubledCatalogScope& scope, CCatalog* catalog, int id) {
     CatalogClientDouble& client = scope.client;
-    CCatalog* const catalog = scope.catalog;
-    ASSERT_TRUE(catalog);
-    int id = 0;
-    catalog->getID(&id);
     for (int round = 0; round < 50; ++round) {
       catalog->catalogPropertiesChanged(0, id);
       std::atomic<int> waiting{2};
       CInterfacePtr<IPack> packs[2];
       std::vector<std::thread> threads;
-      for (CInterfacePtr<IPack>& pack : packs) {
-        threads.emplace_back([&] {
+      for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
           for (--waiting; waiting > 0;) std::this_thread::yield();
-          EXPECT_EQ(1, catalog->getPropertiesWithoutFieldDefinitions(&pack)) << takeError();
+          EXPECT_EQ(1, catalog->getPropertiesWithoutFieldDefinitions(&packs[i])) << takeError();
         });
       }
       for (std::thread& thread : threads) thread.join();
