@@ -42,6 +42,7 @@
 #include "ClosingListener.h"
 
 class CAllCategoriesItemCollection;
+class CAssetReference;
 class CCategoryItemCollection;
 class CItemCollection;
 class CLayout;
@@ -135,6 +136,29 @@ class CCatalog : public virtual CObjectHeap,
   int equals(CCatalog* other);
   u32 hashCode();
 
+  // ---- Properties
+  // The full properties, with the field definitions of every table; fetched
+  // from the client at every call.
+  int getProperties(IPack** properties);
+  // The settings pack: the properties without the field definitions. It is
+  // fetched once and then handed out from the cache until the client reports
+  // that the properties changed. Every caller shares the one pack and must
+  // not change it.
+  int getPropertiesWithoutFieldDefinitions(IPack** settings);
+  // The description, respectively the display name, in `language` (a 32-bit
+  // language identifier): *found 1 with `text` set, or *found 0 with `text`
+  // unwritten when the settings have none in that language. An entry of the
+  // language that is not text fails with *found 0 (error 2).
+  int getDescription(unsigned language, int* found, CXString* text);
+  int getDisplayName(unsigned language, int* found, CXString* text);
+  // Whether category names must be unique; 0 when the settings do not say.
+  int getKeepCategoryNamesUnique(int* unique);
+  // The central asset location: its mode (3 exclusive, 0 when there is no
+  // location) and the reference of its folder, resolved with the
+  // asset-handling set `setName`, or null when there is none. Each
+  // out-parameter may be null, and is then not asked for.
+  int getCentralAssetLocation(const CXString& setName, unsigned* mode, CAssetReference** location);
+
   // ---- Layouts and collections
   // The layout of `table`: the cached one while it is valid, else a new
   // one, which is cached. Two threads that miss at once both build one and
@@ -202,6 +226,9 @@ class CCatalog : public virtual CObjectHeap,
   // Checks "$MonitorAdmin", then hands out the client's IRemoteDatabase, or
   // null for a local catalog.
   int remoteAdministration(IRemoteDatabase** remote);
+  // The text of `language` in the per-language pack `key` of the settings
+  // (getDescription).
+  int getLanguageText(unsigned key, unsigned language, int* found, CXString* text);
 
   CCthRecursiveLock m_lock;
   CVelmoraSession* m_session = nullptr;
@@ -209,6 +236,9 @@ class CCatalog : public virtual CObjectHeap,
   CInterfacePtr<IDatabaseClient> m_client;
   int32 m_id = -1;
   CInterfacePtr<IPack> m_settings;
+  // Counts the changes of the properties, so that a settings pack fetched
+  // before a change is not cached after it.
+  unsigned m_settingsGeneration = 0;
   CStdPtrMap<CXString, CLayout*> m_layouts;
   CAllCategoriesItemCollection* m_allCategories = nullptr;
   CUpdateSourceCatalogProperties<CCatalog> m_propertiesChannel;

@@ -1,7 +1,8 @@
 // The catalog object (CCatalog.h): making it, the set of open catalogs, its
 // identity, its events and its lifecycle, and the layout cache. The
 // collection factory is in CatalogCollections.cpp, maintenance and
-// connection administration in CatalogMaintenance.cpp.
+// connection administration in CatalogMaintenance.cpp, the properties
+// getters in CatalogProperties.cpp.
 
 #include "CCatalog.h"
 
@@ -151,6 +152,7 @@ void CCatalog::reset() {
   {
     Guard guard(m_lock);
     m_settings = nullptr;
+    ++m_settingsGeneration;
     client = m_client;
     m_client = nullptr;
     server = m_server;
@@ -218,6 +220,7 @@ int CCatalog::catalogPropertiesChanged(long long, int32 catalog) {
     if (guard.locked()) {
       clearLayoutCache_locked(&layouts);
       m_settings = nullptr;
+      ++m_settingsGeneration;
     }
   }
   layouts.clear();
