@@ -17,6 +17,7 @@
 #include "FourCharCode.h"
 #include "IDatabaseClient.h"
 #include "IPack.h"
+#include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "uerErrors.h"
 
@@ -33,7 +34,6 @@ constexpr u32 kAssetLocationModeKey = "COUS"_4cc;
 constexpr u32 kAssetLocationFolderKey = "COFO"_4cc;
 
 constexpr u32 kRecordType = "reco"_4cc;
-constexpr int kBadArgument = 2;
 
 // The record pack under `key`. The pack layer would hand out any item as a
 // pack, so the item's type is checked first.

@@ -14,6 +14,7 @@
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CVelmoraSession.h"
+#include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
@@ -24,7 +25,6 @@ namespace {
 
 // No item stands behind this ID in a reference list.
 constexpr int kNoItemID = -1;
-constexpr int kBadArgument = 2;
 
 // The IDs that `item` lists under Contains in `field` (none when the value
 // holds no such relation).

@@ -36,7 +36,6 @@ constexpr u32 kDisplayNameKey = "DNam"_4cc;
 constexpr u32 kUnicodeType = "UChr"_4cc;
 constexpr u32 kMaxNameBytes = 512;
 constexpr u32 kLargestNameID = 0xFFFFFFFFu;
-constexpr int kBadArgument = 2;
 constexpr int kNoRoomForName = 1003;
 // The table indexes of the old-catalog permission-name upgrade maps.
 constexpr int kRecordsTableMap = 0;

@@ -4,6 +4,8 @@
 #ifndef CLASS_LIBRARY_ERRORS_H
 #define CLASS_LIBRARY_ERRORS_H
 
+// A bad argument, or stored bytes that are not what they should be.
+constexpr int kBadArgument = 2;
 // An operation that the field, value, name or table does not allow.
 constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.
