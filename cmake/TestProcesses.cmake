@@ -33,12 +33,13 @@ endfunction()
 velmora_test_process(OrvanLibAppFolderTests "*" EACH_CASE
   "the application folders are worked out once per process")
 
-# Not yet run whole and shuffled: until they have passed so, each of their
-# cases keeps a process of its own as before, so that an order dependence
-# cannot fail CI. Drop an entry once its program passes run whole, also with
-# --gtest_shuffle.
-velmora_test_process(VelmoraClassesTests "*" EACH_CASE
-  "not yet checked for order independence")
+# The class library's start and stop is process-wide state for good: these
+# cases start it in child processes, which inherit whatever the cases before
+# them left in their parent (the module's path, loaded string resources).
+foreach(_suite VelmoraStart VelmoraTokens Managers/VelmoraFailedStart)
+  velmora_test_process(VelmoraClassesTests ${_suite} EACH_CASE
+    "the library's start and stop is process-wide state")
+endforeach()
 
 # --- The entries -----------------------------------------------------------
 

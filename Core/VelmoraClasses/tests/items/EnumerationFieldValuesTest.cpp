@@ -14,6 +14,7 @@
 #include "CStringEnumFieldValue.h"
 #include "FourCharCode.h"
 #include "IStringListTable.h"
+#include "InstalledLocales.h"
 #include "ObjectHeapOwner.h"
 #include "queries/QueryTestSupport.h"
 #include "TestErrors.h"
@@ -51,9 +52,11 @@ CStdSet<int> setOf(std::initializer_list<int> ids) {
   return set;
 }
 
-class EnumerationFieldValuesTest : public ::testing::Test {
+// Names are also looked up in the other installed languages.
+class EnumerationFieldValuesTest : public InstalledLocales {
  protected:
   void SetUp() override {
+    InstalledLocales::SetUp();
     ASSERT_TRUE(scope.catalog);
     uerResetError();
   }

@@ -82,14 +82,25 @@ TEST_F(UpdateSourceTest, ASecondRegistrationFailsAndChangesNothing) {
 
 // Counts the blocks allocated while it is installed, failing them when
 // asked.
+// Counts, and may fail, the blocks the base library allocates on the
+// test's own thread up to the first that fails: what reporting that failure
+// allocates depends on whether the error texts are loaded yet. Threads that
+// earlier cases left running in the process allocate as ever.
 struct CountingAllocator {
   static inline std::atomic<int> blocks{0};
   static inline bool fail = false;
+  static inline bool failed = false;
+  static inline std::thread::id owner;
   CountingAllocator(bool failing) {
     blocks = 0;
     fail = failing;
+    failed = false;
+    owner = std::this_thread::get_id();
     ommSetAllocator({[](size_t bytes) -> void* {
+                       if (std::this_thread::get_id() != owner) return calloc(1, bytes);
+                       if (failed) return nullptr;
                        ++blocks;
+                       failed = fail;
                        return fail ? nullptr : calloc(1, bytes);
                      },
                      nullptr});

@@ -15,6 +15,7 @@
 #include "tables/LocalCatalogTestSupport.h"
 #include "serverroot/MigrationFieldRoutines.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
 

@@ -1,0 +1,17 @@
+#include "InstalledLocales.h"
+
+#include "CLocaleDescriptor.h"
+#include "TestPaths.h"
+#include "locLocaleFiles.h"
+
+void InstalledLocales::SetUp() {
+  locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+  ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
+}
+
+// Back to the application's own locales, read when next asked for, as the
+// library's start leaves them for the cases that run after this one.
+void InstalledLocales::TearDown() {
+  locUseFolder(nullptr);
+  ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
+}
