@@ -586,6 +586,20 @@ void redoJournalSeeds() {
   seed(target, "three-transactions-and-a-gap",
        redoInput(0, true, committedTransaction(4, 0, {2})) + redoInput(2, true, committedTransaction(5, 9, {0, 5})) +
            redoInput(3, true, committedTransaction(6, 0, {6})) + redoInput(4, true, committedTransaction(8, 1, {})));
+  // One ID twice, the one the record holds and one cutting the catalog to
+  // its header area: the journal never numbers so.
+  seed(target, "one-id-twice",
+       redoInput(0, true, committedTransaction(4, 9, {0})) + redoInput(3, true, committedTransaction(4, 1, {})));
+  // An input a run found, as it was found: ID 4 in redo files 3 (setting
+  // size 0) and 0 (the record's size), beside ID 131078 and a file too
+  // short for its entries.
+  static const char found[] =
+      "\x80\x00\x18\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00"
+      "\x00\x00\x02\x82\x00\x1C\x00\x00\x00\x00\x00\x00\x00\x04\xF6\x00\x00\x01\x00\x00\x00\x09\x00\x00"
+      "\x00\x02\x00\x00\x00\x00\xE4\x20\x00\x05\x83\x00\x18\x00\x00\x00\x00\x00\x02\x00\x06\x00\x00\x00"
+      "\x00\x40\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x06\x84\x00\x14\x00\x00\x00\x00\x00\x00\x00\x08"
+      "\x00\x00\x00\x01\x00\x00\x00\x11\x00\x00\x00\x02";
+  seed(target, "found-one-id-twice", std::string(found, sizeof found - 1));
 }
 
 }  // namespace

@@ -265,10 +265,15 @@ int CPagedFile::startJournal() {
     if (!m_transactions[n]) return uerNoError(kdbeErrOutOfMemory);
     if (!m_transactions[n]->initialize(m_file, n, m_pageSize)) return 0;
   }
-  for (CPagedFileTransaction* t : m_transactions) {
+  for (int n = 0; n < kRedoFileCount; ++n) {
+    CPagedFileTransaction* const t = m_transactions[n];
     // No engine ever numbers that far: the ID is damaged.
     const long long id = t->getTransactionID();
     if (id < 0 || id == LLONG_MAX) return raiseDamagedJournal(t);
+    // Nor does it give one ID to two transactions: which of them takes that
+    // place in the order is unknown, and replaying either drops the other.
+    const auto sameID = [id](CPagedFileTransaction* other) { return other->getTransactionID() == id; };
+    if (id != 0 && std::any_of(m_transactions, m_transactions + n, sameID)) return raiseDamagedJournal(t);
   }
   CPagedFileTransaction* sorted[kRedoFileCount];
   std::copy(std::begin(m_transactions), std::end(m_transactions), sorted);

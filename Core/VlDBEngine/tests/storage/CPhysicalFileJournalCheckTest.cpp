@@ -200,6 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::map<int, std::string>{{0, redoBytes(5, 0, 0, {{2, contentOf(7)}})},
                                                             {3, resizedTo(6, 17)}};
                         }, 3},
+        // One ID twice, the one the record holds and one cutting the
+        // catalog to nothing: neither is replayed.
+        tHostileJournal{"OneIDTwice", [](const tRecordPage& r) {
+                          return std::map<int, std::string>{{0, redoBytes(4, 1, kCatalogPages, {{0, r.bytes}})},
+                                                            {3, redoBytes(4, 1, 0, {{2, contentOf(2)}})}};
+                        }, 3},
         // After a transaction that writes the record, the record it wrote
         // holds: a size that the old record holds no longer fits.
         tHostileJournal{"ASizeTheRecordWrittenBeforeNoLongerHolds",
