@@ -3,7 +3,8 @@
 // either fails with 8015 (a damaged journal) and then leaves the catalog and
 // every redo file exactly as they were, or the catalog opens afterwards
 // (again, once more) holding exactly what replaying the committed
-// transactions the journal takes up gives, and no redo file is left. An
+// transactions the journal takes up gives, and no redo file is left. Two
+// committed transactions of one ID make a damaged journal. An
 // open that fails as the catalog is damaged or no catalog (8011, 8013) is
 // a finding: only a replay makes the catalog so. Nothing crashes, reads
 // wildly or waits without end (run with -timeout=1).
@@ -167,16 +168,22 @@ tCommitted committedIn(const std::string& bytes) {
   return t;
 }
 
-// The catalog that replaying the journal of `redoFiles` makes of `model`:
-// the committed transactions in ID order up to the first gap, each
-// resizing the catalog first and then writing its pages, except those at
-// or beyond the size it sets.
-std::string replayed(const std::string& model, const std::map<int, std::string>& redoFiles) {
-  std::map<unsigned long long, tCommitted> committed;
+// The committed transactions of `redoFiles` by ID; false when two of them
+// share an ID, which no journal writes.
+bool committedByID(const std::map<int, std::string>& redoFiles, std::map<unsigned long long, tCommitted>* committed) {
+  bool distinct = true;
   for (const auto& [n, bytes] : redoFiles) {
     tCommitted t = committedIn(bytes);
-    if (t.id != 0) committed[t.id] = std::move(t);
+    if (t.id != 0) distinct = committed->emplace(t.id, std::move(t)).second && distinct;
   }
+  return distinct;
+}
+
+// The catalog that replaying the `committed` transactions makes of
+// `model`: in ID order up to the first gap, each resizing the catalog
+// first and then writing its pages, except those at or beyond the size it
+// sets.
+std::string replayed(const std::string& model, const std::map<unsigned long long, tCommitted>& committed) {
   std::string catalog = model;
   unsigned long long last = 0;
   for (const auto& [id, t] : committed) {
@@ -216,6 +223,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(catalogPath(), std::ios::binary) << model;
   const std::map<int, std::string> redoFiles = redoFilesOf(data, size);
   for (const auto& [n, bytes] : redoFiles) std::ofstream(redoPath(n), std::ios::binary) << bytes;
+  std::map<unsigned long long, tCommitted> committed;
+  const bool distinctIDs = committedByID(redoFiles, &committed);
 
   const unsigned error = openAndClose();
   if (error == kDamagedJournal) {
@@ -229,10 +238,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   fuzzCheck(error != kDamagedCatalog && error != kNotACatalog);
+  // Two transactions of one ID make a damaged journal: replaying either
+  // would drop the other.
+  fuzzCheck(distinctIDs);
   // Whatever else stopped the first open, the next one opens the catalog,
   // which then holds the whole journal replayed.
   fuzzCheck(openAndClose() == 0);
-  fuzzCheck(bytesOf(catalogPath()) == replayed(model, redoFiles));
+  fuzzCheck(bytesOf(catalogPath()) == replayed(model, committed));
   for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) fuzzCheck(!std::filesystem::exists(redoPath(n)));
   return 0;
 }

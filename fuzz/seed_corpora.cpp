@@ -586,6 +586,31 @@ void redoJournalSeeds() {
   seed(target, "three-transactions-and-a-gap",
        redoInput(0, true, committedTransaction(4, 0, {2})) + redoInput(2, true, committedTransaction(5, 9, {0, 5})) +
            redoInput(3, true, committedTransaction(6, 0, {6})) + redoInput(4, true, committedTransaction(8, 1, {})));
+  // One ID twice, the one the record holds and one cutting the catalog to
+  // its header area: the journal never numbers so.
+  seed(target, "one-id-twice",
+       redoInput(0, true, committedTransaction(4, 9, {0})) + redoInput(3, true, committedTransaction(4, 1, {})));
+  // A page appended without a size: the catalog grows past its record.
+  seed(target, "append-without-the-record", redoInput(2, true, committedTransaction(1, 0, {9})));
+  // Inputs runs found, as they were found.
+  // ID 4 in redo files 3 (setting size 0) and 0 (the record's size),
+  // beside ID 131078 and a file too short for its entries.
+  static const char oneIDTwice[] =
+      "\x80\x00\x18\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00"
+      "\x00\x00\x02\x82\x00\x1C\x00\x00\x00\x00\x00\x00\x00\x04\xF6\x00\x00\x01\x00\x00\x00\x09\x00\x00"
+      "\x00\x02\x00\x00\x00\x00\xE4\x20\x00\x05\x83\x00\x18\x00\x00\x00\x00\x00\x02\x00\x06\x00\x00\x00"
+      "\x00\x40\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x06\x84\x00\x14\x00\x00\x00\x00\x00\x00\x00\x08"
+      "\x00\x00\x00\x01\x00\x00\x00\x11\x00\x00\x00\x02";
+  seed(target, "found-one-id-twice", std::string(oneIDTwice, sizeof oneIDTwice - 1));
+  // Redo file 4 appends page 9 without a size; redo file 0 is too short
+  // for its entries.
+  static const char appendedPage[] =
+      "\x81\x00\x21\x00\x00\x00\x83\x00\x14\x00\x26\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x00\x01\x00"
+      "\x00\x00\x09\x00\x00\x00\x01\x00\x00\x18\x80\x00\x00\x2B\x00\x09\x00\x00\x18\x00\x00\x00\x00\x00"
+      "\x00\x04\x00\x00\x00\x00\x01\x00\x00\x00\x09\x00\x00\x00\x01\x00\x00\x00\x00\x83\x00\x14\x00\x26"
+      "\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x00\x01\x00\x00\x00\x09\x00\x00\x00\x01\x00\x00\x00\x00"
+      "\x83\x00\x14\x00\x25\x00\x01";
+  seed(target, "found-appended-page", std::string(appendedPage, sizeof appendedPage - 1));
 }
 
 }  // namespace

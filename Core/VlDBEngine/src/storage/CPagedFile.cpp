@@ -38,6 +38,14 @@ bool compareTransactions(CPagedFileTransaction* a, CPagedFileTransaction* b) {
   return a->getTransactionID() < b->getTransactionID();
 }
 
+// The base file's size in pages after a transaction that sets the size
+// `resulting` (when `setsSize`) and holds entries for `pages` is applied
+// to a file of `size` pages: without a size, entries beyond the end append.
+u64 sizeAfter(u64 size, int setsSize, unsigned resulting, const CTransactionPages& pages) {
+  if (setsSize) return resulting;
+  return pages.count() > 0 ? std::max(size, u64(pages.highest()) + 1) : size;
+}
+
 }  // namespace
 
 CPagedFile::CPagedFile(const tJournalTimings& timings) : m_timings(timings) {}
@@ -265,10 +273,15 @@ int CPagedFile::startJournal() {
     if (!m_transactions[n]) return uerNoError(kdbeErrOutOfMemory);
     if (!m_transactions[n]->initialize(m_file, n, m_pageSize)) return 0;
   }
-  for (CPagedFileTransaction* t : m_transactions) {
+  for (int n = 0; n < kRedoFileCount; ++n) {
+    CPagedFileTransaction* const t = m_transactions[n];
     // No engine ever numbers that far: the ID is damaged.
     const long long id = t->getTransactionID();
     if (id < 0 || id == LLONG_MAX) return raiseDamagedJournal(t);
+    // Nor does it give one ID to two transactions: which of them takes that
+    // place in the order is unknown, and replaying either drops the other.
+    const auto sameID = [id](CPagedFileTransaction* other) { return other->getTransactionID() == id; };
+    if (id != 0 && std::any_of(m_transactions, m_transactions + n, sameID)) return raiseDamagedJournal(t);
   }
   CPagedFileTransaction* sorted[kRedoFileCount];
   std::copy(std::begin(m_transactions), std::end(m_transactions), sorted);
@@ -316,21 +329,22 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
       if (resulting < m_sizeBounds.least || resulting > m_sizeBounds.most || resulting > size + pages.count()) {
         return raiseDamagedJournal(t);
       }
-      size = resulting;
     } else if (pages.count() > 0) {
       // Without a size, a transaction writes inside the file or, at most,
       // appends as many pages as it holds.
       const u64 end = u64(pages.highest()) + 1;
       if (end > size + pages.count() || end > m_sizeBounds.most) return raiseDamagedJournal(t);
-      size = std::max(size, end);
     }
+    const u64 before = size;
+    size = sizeAfter(size, setsSize, resulting, pages);
     if (m_recordCheck) {
       int sound = 0, writesRecord = 0;
       if (!checkRecordOf(t, pages, &writesRecord, &recorded, &sound)) return 0;
       // The record and the size change together: a size the record does
-      // not hold leaves a file that never opens.
+      // not hold leaves a file that never opens. Pages appended without a
+      // size change it as much as a size does.
       if (!sound || (setsSize && resulting != recorded)) return raiseDamagedJournal(t);
-      if (setsSize || writesRecord) resizing = t;
+      if (setsSize || writesRecord || size != before) resizing = t;
     }
     if (size > most) {
       int room = 0;
@@ -381,9 +395,10 @@ int CPagedFile::queueRecoveredTransactions(CPagedFileTransaction* const* sorted,
     int setsSize = 0;
     unsigned size = 0;
     t->getResultingBaseFileSize(&setsSize, &size);
-    if (setsSize) m_size = size;
     CTransactionPages pages;
     int mapped = pages.load(t);
+    // As the check found it: within the bounds, so it fits.
+    if (mapped) m_size = unsigned(sizeAfter(m_size, setsSize, size, pages));
     for (unsigned j = 0; mapped && j < pages.count(); ++j) mapped = m_pageMap.put(pages[j], t);
     if (!mapped || !m_pending.enqueue(t)) return 0;
   }

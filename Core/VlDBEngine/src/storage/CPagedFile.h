@@ -109,12 +109,14 @@ class CPagedFile {
   // each page added), writes a page beyond that (without a size), grows the
   // file by more than the free space of its volume, or, with a record
   // check, writes a record page that fails the record's own checks, sets a
-  // size that the record does not hold then, or leaves the file at the end
-  // another size than its record says, makes the journal damaged:
-  // error 8015 naming its redo file, logged as event 286, and every file
-  // stays as it was. On failure the journal is shut down without waiting,
-  // and the redo files found stay on disk. Switching off waits as close
-  // does.
+  // size that the record does not hold then, or, having changed the size
+  // (by a size or by pages appended) or the record, leaves the file at the
+  // end another size than its record says, makes the journal damaged, and
+  // so do an ID that no engine gives (negative or the largest) and two redo
+  // files committed under one ID: error 8015 naming the redo file, logged
+  // as event 286, and every file stays as it was. On failure the journal
+  // is shut down without waiting, and the redo files found stay on disk.
+  // Switching off waits as close does.
   int useJournaling(int on);
   // The bounds of the base file's size for the journal's check (default: 1
   // to 2^32 - 1 pages).

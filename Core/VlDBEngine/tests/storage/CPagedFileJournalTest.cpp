@@ -420,6 +420,15 @@ INSTANTIATE_TEST_SUITE_P(
                         {{0, redoBytes(7, 0, 0, {{1, pageOf(1)}})}, {3, redoBytes(8, 1, 0, {})}},
                         3},
         tDamagedJournal{"IDBeyondAnyCount", {{2, redoBytes(0x8000000000000000ull, 0, 0, {})}}, 2},
+        // No transaction shares its ID: either one replayed drops the other.
+        tDamagedJournal{"OneIDTwice",
+                        {{0, redoBytes(4, 0, 0, {{1, pageOf(41)}})}, {3, redoBytes(4, 0, 0, {{2, pageOf(42)}})}},
+                        3},
+        tDamagedJournal{"OneIDTwiceAfterAGap",
+                        {{0, redoBytes(1, 0, 0, {{1, pageOf(11)}})},
+                         {2, redoBytes(5, 0, 0, {{2, pageOf(52)}})},
+                         {4, redoBytes(5, 0, 0, {{3, pageOf(53)}})}},
+                        4},
         // Writing a page again overwrites its entry: a page listed twice
         // was never written by a transaction.
         tDamagedJournal{"APageTwice", {{1, redoBytes(1, 0, 0, {{2, pageOf(1)}, {2, pageOf(2)}})}}, 1}),

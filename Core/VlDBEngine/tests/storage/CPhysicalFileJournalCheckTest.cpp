@@ -109,6 +109,29 @@ class JournalCheckedCatalog : public PhysicalFileTest {
     EXPECT_NE(std::string::npos, lines.back().find(named)) << lines.back();
   }
 
+  // Grows the catalog by the eight pages a logical file adds and returns
+  // its bytes, which it keeps.
+  std::string grownCatalog() {
+    tPhysicalFile file = openCatalog();
+    EXPECT_TRUE(file);
+    if (!file) return std::string();
+    writeLocked(*file, logicalFile(*file, 1), 0, std::string(9 * kPage, 'g'));
+    EXPECT_EQ(1, file->close(0));
+    return fileBytes(catalog);
+  }
+
+  // Opens and closes the catalog: the journal beside it is replayed and
+  // leaves `expected`, with no error and nothing logged.
+  void expectReplayedInto(const std::string& expected) {
+    tPhysicalFile file = openCatalog();
+    ASSERT_TRUE(file);
+    ASSERT_EQ(1, file->close(0));
+    file.reset();
+    EXPECT_TRUE(expected == fileBytes(catalog));
+    EXPECT_EQ(0u, takeError());
+    EXPECT_TRUE(events.lines().empty());
+  }
+
   void removeRedoFiles() {
     for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) std::filesystem::remove(redoPath(catalog, n));
   }
@@ -200,6 +223,18 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::map<int, std::string>{{0, redoBytes(5, 0, 0, {{2, contentOf(7)}})},
                                                             {3, resizedTo(6, 17)}};
                         }, 3},
+        // A page appended without a size grows the catalog as much as a
+        // size does: the record must count it.
+        tHostileJournal{"APageAppendedWithoutASize", [](const tRecordPage&) {
+                          return std::map<int, std::string>{
+                              {0, redoBytes(1, 0, 0, {{kCatalogPages, contentOf(kCatalogPages)}})}};
+                        }, 0},
+        // One ID twice, the one the record holds and one cutting the
+        // catalog to nothing: neither is replayed.
+        tHostileJournal{"OneIDTwice", [](const tRecordPage& r) {
+                          return std::map<int, std::string>{{0, redoBytes(4, 1, kCatalogPages, {{0, r.bytes}})},
+                                                            {3, redoBytes(4, 1, 0, {{2, contentOf(2)}})}};
+                        }, 3},
         // After a transaction that writes the record, the record it wrote
         // holds: a size that the old record holds no longer fits.
         tHostileJournal{"ASizeTheRecordWrittenBeforeNoLongerHolds",
@@ -242,25 +277,26 @@ TEST_F(JournalCheckedCatalog, TransactionsThatKeepTheRecordTrueAreReplayed) {
   EXPECT_TRUE(events.lines().empty());
 }
 
+TEST_F(JournalCheckedCatalog, PagesAppendedWithoutASizeAreReplayedWithTheRecordThatCountsThem) {
+  // The grown catalog's pages, as one transaction without a size, over the
+  // catalog as it was.
+  const std::string grown = grownCatalog();
+  ASSERT_EQ(17 * kPage, grown.size());
+  std::ofstream(catalog, std::ios::binary) << before;
+  tEntries entries;
+  for (unsigned page = 0; page < 17; ++page) entries.emplace_back(page, grown.substr(page * kPage, kPage));
+  std::ofstream(redoPath(catalog, 2), std::ios::binary) << redoBytes(1, 0, 0, entries);
+  expectReplayedInto(grown);
+}
+
 TEST_F(JournalCheckedCatalog, ATransactionReplayedAgainAfterLaterOnesWereAppliedMayHoldAnOlderRecord) {
   // A crash after the finalizer applied two transactions but before it
   // retired the first: that one's record is older than the file's.
-  {
-    tPhysicalFile file = openCatalog();
-    ASSERT_TRUE(file);
-    writeLocked(*file, logicalFile(*file, 1), 0, std::string(9 * kPage, 'g'));
-    ASSERT_EQ(1, file->close(0));
-  }
-  const std::string grown = fileBytes(catalog);
+  const std::string grown = grownCatalog();
   ASSERT_EQ(17 * kPage, grown.size());
   std::ofstream(redoPath(catalog, 0), std::ios::binary) << redoBytes(1, 0, 0, {{0, record.bytes}});
   std::ofstream(redoPath(catalog, 1), std::ios::binary) << redoBytes(2, 1, 17, {{0, grown.substr(0, kPage)}});
-  tPhysicalFile file = openCatalog();
-  ASSERT_TRUE(file);
-  ASSERT_EQ(1, file->close(0));
-  EXPECT_EQ(grown, fileBytes(catalog));
-  EXPECT_EQ(0u, takeError());
-  EXPECT_TRUE(events.lines().empty());
+  expectReplayedInto(grown);
 }
 
 }  // namespace
