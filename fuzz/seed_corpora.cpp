@@ -541,7 +541,8 @@ std::string committedTransaction(unsigned long long id, unsigned size, const std
   {
     CPagedFileTransaction t;
     const std::string content(CPhysicalFile::kPageSize, '\0');
-    require(t.initialize(reference, 0, CPhysicalFile::kPageSize), "redo file");
+    int created = 0;
+    require(t.initialize(reference, 0, CPhysicalFile::kPageSize, &created), "redo file");
     t.setTransactionID((long long)id);
     if (size) t.setResultingBaseFileSize(size);
     for (const unsigned page : pages) require(t.writePage(page, content.data()), "entry");

@@ -7,7 +7,9 @@
 // entries are walked to the place (each KVStr is rebuilt from the one
 // before it, so the walk is in order, not a binary search), the new or
 // following entry is encoded against its new predecessor and the rest of
-// the node moves by memmove. Rarer changes (splits, new roots, inner
+// the node moves by memmove. An add walks its leaf once: the search that
+// finds the place also counts the bytes the new entry shares with its
+// neighbours there, which is all that encoding it needs (CKeyMatch). Rarer changes (splits, new roots, inner
 // entries added, renamed or removed) decode the node into an image and
 // encode it whole again; both give the bytes of a node whose every entry is
 // compressed against the one before it. Every value read from a node is
@@ -153,13 +155,11 @@ class CEntryWalker {
   // Steps onto the next entry; 0 when it breaks the layout.
   int next() {
     m_offset = m_next;
-    if (m_offset + m_head > m_used) return 0;
-    const unsigned char* compressed = m_node + m_offset + m_head - 2;
-    const unsigned prefix = compressed[0], suffix = compressed[1];
-    if (prefix > m_kv.length || m_offset + m_head + suffix > m_used) return 0;
-    const unsigned taken = std::min(suffix, kMaxKVStr - prefix);
-    memcpy(m_kv.bytes + prefix, compressed + 2, taken);
-    m_kv.length = prefix + taken;
+    unsigned suffix = 0;
+    if (!compression(m_offset, m_kv.length, &m_prefix, &suffix)) return 0;
+    const unsigned taken = std::min(suffix, kMaxKVStr - m_prefix);
+    memcpy(m_kv.bytes + m_prefix, m_node + m_offset + m_head, taken);
+    m_kv.length = m_prefix + taken;
     m_next = m_offset + m_head + suffix;
     return m_kv.length >= 4;
   }
@@ -170,7 +170,22 @@ class CEntryWalker {
     }
     return 1;
   }
+  // Whether the entries after the current one keep the layout, checked
+  // without rebuilding their KVStrs: the walker stays where it is.
+  int restWellFormed() const {
+    unsigned length = m_kv.length;
+    for (unsigned offset = m_next; offset < m_used;) {
+      unsigned prefix = 0, suffix = 0;
+      if (!compression(offset, length, &prefix, &suffix)) return 0;
+      length = prefix + std::min(suffix, kMaxKVStr - prefix);
+      if (length < 4) return 0;
+      offset += m_head + suffix;
+    }
+    return 1;
+  }
   unsigned offset() const { return m_offset; }
+  // The bytes the current entry shares with the one before it.
+  unsigned prefix() const { return m_prefix; }
   // Where the current entry ends and the next begins.
   unsigned end() const { return m_next; }
   unsigned used() const { return m_used; }
@@ -179,31 +194,79 @@ class CEntryWalker {
   unsigned child() const { return get32(m_node + m_offset + 4); }
 
  private:
+  // The compression bytes of the entry at `offset`, which follows one of
+  // `before` bytes; 0 when they break the layout.
+  int compression(unsigned offset, unsigned before, unsigned* prefix, unsigned* suffix) const {
+    if (offset + m_head > m_used) return 0;
+    const unsigned char* compressed = m_node + offset + m_head - 2;
+    *prefix = compressed[0];
+    *suffix = compressed[1];
+    return *prefix <= before && offset + m_head + *suffix <= m_used;
+  }
+
   const unsigned char* m_node;
   unsigned m_used;
   unsigned m_head;
   unsigned m_offset = kNodeHeaderSize;
   unsigned m_next = kNodeHeaderSize;
+  unsigned m_prefix = 0;
   tKVStr m_kv;
 };
 
-// An entry to encode: its KVStr and, in an inner node, its count and child.
+// Compares the entries of a walk with one KVStr, in the order of
+// compareKVStr. An entry shares its first `prefix` bytes with the one
+// before it, which shared a known number with the KVStr, so only the bytes
+// after the lesser of the two are compared; and the number of bytes an
+// entry shares with the KVStr is what encoding the KVStr against it (or it
+// against the KVStr) compresses away. REQUIRES: every entry of the walk is
+// passed to compare, in order.
+class CKeyMatch {
+ public:
+  explicit CKeyMatch(const tKVStr& search) : m_search(search) {}
+
+  // The walker's current entry against the KVStr: below 0, 0 or above 0.
+  int compare(const CEntryWalker& walker) {
+    const tKVStr& kv = walker.kv();
+    m_before = m_shared;
+    unsigned n = std::min(m_shared, walker.prefix());
+    const unsigned limit = std::min(kv.length, m_search.length);
+    while (n < limit && kv.bytes[n] == m_search.bytes[n]) ++n;
+    m_shared = n;
+    const unsigned entryKey = kv.length - 4, searchKey = m_search.length - 4;
+    if (n >= std::min(entryKey, searchKey) && entryKey != searchKey) return entryKey < searchKey ? -1 : 1;
+    if (n == limit) return 0;
+    return kv.bytes[n] < m_search.bytes[n] ? -1 : 1;
+  }
+  // The bytes that the current entry, and the one before it, share with
+  // the KVStr (0 before a node's first entry).
+  unsigned shared() const { return m_shared; }
+  unsigned sharedBefore() const { return m_before; }
+
+ private:
+  const tKVStr& m_search;
+  unsigned m_shared = 0;
+  unsigned m_before = 0;
+};
+
+// An entry to encode: its KVStr, the bytes it shares with the entry before
+// it (sharedPrefix, 0 for a node's first entry) and, in an inner node, its
+// count and child.
 struct tEntryValue {
   const tKVStr* kv;
+  unsigned shared = 0;
   unsigned count = 0;
   unsigned child = 0;
 };
 
-// Encodes the entry at `at`, compressed against `before` (null for a
-// node's first entry); its size.
-unsigned encodeEntry(unsigned char* at, int inner, const tKVStr* before, const tEntryValue& value) {
+// Encodes the entry at `at`; its size.
+unsigned encodeEntry(unsigned char* at, int inner, const tEntryValue& value) {
   unsigned char* const start = at;
   if (inner) {
     put32(at, value.count);
     put32(at + 4, value.child);
     at += 8;
   }
-  const unsigned shared = before ? sharedPrefix(*before, *value.kv) : 0;
+  const unsigned shared = value.shared;
   at[0] = (unsigned char)shared;
   at[1] = (unsigned char)(value.kv->length - shared);
   memcpy(at + 2, value.kv->bytes + shared, value.kv->length - shared);
@@ -211,18 +274,14 @@ unsigned encodeEntry(unsigned char* at, int inner, const tKVStr* before, const t
 }
 
 // Replaces the whole entries between the offsets `from` and `to` of a node
-// by `values` (at most two), the first compressed against `before`, and
-// moves the entries after them: the bytes that editing the decoded node
-// and encoding it again would give, as each entry depends only on the one
-// before it. 0, with nothing changed, when they do not fit.
-int spliceEntries(unsigned char* node, unsigned from, unsigned to, const tKVStr* before,
-                  std::initializer_list<tEntryValue> values) {
+// by `values` (at most two) and moves the entries after them: the bytes
+// that editing the decoded node and encoding it again would give, as each
+// entry depends only on the one before it. 0, with nothing changed, when
+// they do not fit.
+int spliceEntries(unsigned char* node, unsigned from, unsigned to, std::initializer_list<tEntryValue> values) {
   unsigned char encoded[2 * (kInnerEntryHead + kMaxKVStr)];
   unsigned length = 0;
-  for (const tEntryValue& value : values) {
-    length += encodeEntry(encoded + length, isInner(node), before, value);
-    before = value.kv;
-  }
+  for (const tEntryValue& value : values) length += encodeEntry(encoded + length, isInner(node), value);
   const unsigned used = get16(node + kUsed);
   if (used - (to - from) + length > kNodeSize) return 0;
   memmove(node + from + length, node + to, used - to);
@@ -380,8 +439,42 @@ struct tNodeEntry {
   unsigned child = 0;
 };
 
+// The entry vectors of decoded nodes, kept on their thread for the next
+// decoding: a full node decodes into some 110 KiB, and a block of that size
+// freed at every split is handed back to the system and faulted in anew at
+// the next one.
+class CSpareEntryVectors {
+ public:
+  static std::vector<tNodeEntry> take() {
+    std::vector<std::vector<tNodeEntry>>& spare = vectors();
+    if (spare.empty()) return {};
+    std::vector<tNodeEntry> taken = std::move(spare.back());
+    spare.pop_back();
+    taken.clear();
+    return taken;
+  }
+  static void give(std::vector<tNodeEntry>&& entries) {
+    std::vector<std::vector<tNodeEntry>>& spare = vectors();
+    if (spare.size() < kKept && entries.capacity()) spare.push_back(std::move(entries));
+  }
+
+ private:
+  // A split holds three images at most (the node, its new neighbour and
+  // the parent's).
+  static constexpr size_t kKept = 3;
+  static std::vector<std::vector<tNodeEntry>>& vectors() {
+    thread_local std::vector<std::vector<tNodeEntry>> spare;
+    return spare;
+  }
+};
+
 // A node decoded: its links and its entries with their KVStrs whole.
 struct tNodeImage {
+  tNodeImage() : entries(CSpareEntryVectors::take()) {}
+  tNodeImage(const tNodeImage&) = delete;
+  tNodeImage& operator=(const tNodeImage&) = delete;
+  ~tNodeImage() { CSpareEntryVectors::give(std::move(entries)); }
+
   unsigned parent = 0;
   unsigned left = 0;
   unsigned right = 0;
@@ -425,14 +518,26 @@ struct tNodeImage {
   }
 };
 
+// Where a KVStr goes in a leaf: before the entry from `offset` to `end`,
+// or at the leaf's end (`offset` and `end` its used), with the bytes it
+// shares with the entry before that place and with the one at it.
+struct tLeafPlace {
+  unsigned offset = 0;
+  unsigned end = 0;
+  unsigned sharedBefore = 0;
+  unsigned sharedAt = 0;
+};
+
 // Where an entry stands: its leaf, its offset and ordinal in the leaf, its
-// position in the tree and its KVStr.
+// position in the tree and its KVStr; for a search's result, also the
+// place of the KVStr searched for.
 struct tEntrySpec {
   unsigned node = 0;
   unsigned offset = 0;
   unsigned ordinal = 0;
   int index = 0;
   tKVStr key;
+  tLeafPlace place;
 };
 
 // The operations of one call on a tree's handle.
@@ -538,8 +643,8 @@ class CTree {
     put16(data + kFlags, image.inner ? kInnerFlag : 0);
     for (size_t i = 0; i < image.entries.size(); ++i) {
       const tNodeEntry& entry = image.entries[i];
-      encodeEntry(data + offsets[i], image.inner, i ? &image.entries[i - 1].kv : nullptr,
-                  tEntryValue{&entry.kv, entry.count, entry.child});
+      const unsigned shared = i ? sharedPrefix(image.entries[i - 1].kv, entry.kv) : 0;
+      encodeEntry(data + offsets[i], image.inner, tEntryValue{&entry.kv, shared, entry.count, entry.child});
     }
     return 1;
   }
@@ -649,12 +754,14 @@ class CTree {
   int descend(const CNode& node, unsigned depth, const tKVStr& search, int orEqual, unsigned* child, unsigned* before) {
     if (depth >= kMaxLevels) return damage();
     CEntryWalker walker(node.data());
+    CKeyMatch match(search);
     if (walker.atEnd() || !walker.next()) return damage();
+    match.compare(walker);
     unsigned count = walker.count();
     *child = walker.child();
     while (!walker.atEnd()) {
       if (!walker.next()) return damage();
-      const int c = compareKVStr(walker.kv(), search);
+      const int c = match.compare(walker);
       if (orEqual ? c > 0 : c >= 0) break;
       *before += count;
       *child = walker.child();
@@ -674,7 +781,7 @@ class CTree {
       if (!walker.next()) return damage();
       if (compareKVStr(walker.kv(), search) > 0) break;
       ++taken;
-      *at = tEntrySpec{ref, walker.offset(), taken - 1, 0, walker.kv()};
+      *at = tEntrySpec{ref, walker.offset(), taken - 1, 0, walker.kv(), {}};
     }
     // Separators are subtree minima: only a search below the whole tree
     // finds nothing in its leaf.
@@ -695,7 +802,7 @@ class CTree {
         for (unsigned ordinal = 0;; ++ordinal) {
           if (walker.atEnd() || !walker.next()) return damage();
           if (before + ordinal == index) {
-            *at = tEntrySpec{ref, walker.offset(), ordinal, int(index), walker.kv()};
+            *at = tEntrySpec{ref, walker.offset(), ordinal, int(index), walker.kv(), {}};
             return 1;
           }
         }
@@ -725,7 +832,7 @@ class CTree {
       return 1;
     }
     // The search stopped at the entry before which `kv` goes.
-    return insertIntoLeaf(at.node, kv, at.offset);
+    return insertIntoLeaf(at.node, kv, &at);
   }
 
   // Adds `kv` after the tree's last entry, into the last leaf.
@@ -736,16 +843,16 @@ class CTree {
     if (!indexedEntry(m_t.entryCount - 1, kPageAccessWrite, &last)) return 0;
     // Anything else would break the order that every search relies on.
     if (compareKVStr(kv, last.key) <= 0) return uerNoError(kdbeErrOutOfRange);
-    return insertIntoLeaf(last.node, kv, 0);
+    return insertIntoLeaf(last.node, kv, nullptr);
   }
 
-  // Inserts `kv` into `leaf`, where it belongs (before the entry at the
-  // offset `place` when known, else 0), splitting nodes as needed.
-  int insertIntoLeaf(unsigned leaf, const tKVStr& kv, unsigned place) {
+  // Inserts `kv` into `leaf`, where it belongs (where the search `found`
+  // placed it in the leaf, when not null), splitting nodes as needed.
+  int insertIntoLeaf(unsigned leaf, const tKVStr& kv, const tEntrySpec* found) {
     if (!reserveFreeNodes(leaf, kv.length + kLeafSlack)) return 0;
     unsigned target = 0, parent = 0;
     int first = 0;
-    const int ok = addLeafNodeEntry(leaf, kv, place, &target, &first) && changeTreeEntryCount(target, 1) &&
+    const int ok = addLeafNodeEntry(leaf, kv, found, &target, &first) && changeTreeEntryCount(target, 1) &&
                    fieldOf(target, kParent, &parent) &&
                    (!first || !parent || changeTreeEntryName(parent, target, kv, 1));
     return ok && writeHeader() ? 1 : damage();
@@ -884,10 +991,10 @@ class CTree {
     return adjustEntryCount(delta);
   }
 
-  // Inserts `kv` into `leaf` (before the entry at `place` when not 0),
-  // splitting it first when it lacks room; *target: the leaf that took the
-  // entry, *first: it became its first.
-  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, unsigned place, unsigned* target, int* first) {
+  // Inserts `kv` into `leaf` (where the search `found` placed it, when not
+  // null), splitting it first when it lacks room; *target: the leaf that
+  // took the entry, *first: it became its first.
+  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, const tEntrySpec* found, unsigned* target, int* first) {
     *target = leaf;
     int lacksRoom = 0;
     {
@@ -901,42 +1008,44 @@ class CTree {
       if (!splitNode(leaf, 0, &right, &splitKey)) return 0;
       if (compareKVStr(kv, splitKey) >= 0) *target = right;
       // The entries moved: the place is looked for again.
-      place = 0;
+      found = nullptr;
     }
     CNode node;
     if (!takeNode(*target, kPageAccessWrite, &node)) return 0;
-    return insertLeafEntry(node.data(), kv, place, first);
+    if (found) return insertLeafEntry(node.data(), kv, found->place, found->key, first);
+    tLeafPlace place;
+    tKVStr after;
+    return findLeafPlace(node.data(), kv, &place, &after) && insertLeafEntry(node.data(), kv, place, after, first);
   }
 
-  // Inserts `kv` in place before the leaf's first greater entry (the one
-  // at the offset `place`, the leaf's end included, when not 0), which is
-  // compressed against it then. REQUIRES: the leaf has room for it.
-  int insertLeafEntry(unsigned char* leaf, const tKVStr& kv, unsigned place, int* first) {
+  // The place of `kv` in a leaf: before its first greater entry (*after),
+  // else at its end. The rest of the leaf is checked, to meet damage before
+  // changing it.
+  int findLeafPlace(const unsigned char* leaf, const tKVStr& kv, tLeafPlace* place, tKVStr* after) {
     CEntryWalker walker(leaf);
-    unsigned at = walker.used(), afterEnd = at;
-    int found = 0;
-    tKVStr before, after;
+    CKeyMatch match(kv);
     while (!walker.atEnd()) {
-      // The entry before the place is kept before the next one is rebuilt
-      // over it; without a known place, every entry is.
-      if ((!place || walker.end() == place) && walker.end() > kNodeHeaderSize) before = walker.kv();
       if (!walker.next()) return damage();
-      if (place ? walker.offset() == place : compareKVStr(walker.kv(), kv) > 0) {
-        found = 1;
-        at = walker.offset();
-        afterEnd = walker.end();
-        after = walker.kv();
-        // The rest of the leaf is walked on, to meet damage before changing it.
-        if (!walker.toEnd()) return damage();
-        break;
+      if (match.compare(walker) > 0) {
+        *place = tLeafPlace{walker.offset(), walker.end(), match.sharedBefore(), match.shared()};
+        *after = walker.kv();
+        return walker.restWellFormed() ? 1 : damage();
       }
     }
-    if (!found && place && place != at) return damage();
-    if (!found && at > kNodeHeaderSize) before = walker.kv();
-    const tKVStr* const compressedAgainst = at > kNodeHeaderSize ? &before : nullptr;
-    *first = at == kNodeHeaderSize;
-    const int fits = found ? spliceEntries(leaf, at, afterEnd, compressedAgainst, {{&kv}, {&after}})
-                           : spliceEntries(leaf, at, at, compressedAgainst, {{&kv}});
+    *place = tLeafPlace{walker.used(), walker.used(), match.shared(), 0};
+    return 1;
+  }
+
+  // Inserts `kv` in place at `place` of the leaf, before `after` when the
+  // place is not the leaf's end, which is compressed against `kv` then.
+  // REQUIRES: the leaf has room for it.
+  int insertLeafEntry(unsigned char* leaf, const tKVStr& kv, const tLeafPlace& place, const tKVStr& after,
+                      int* first) {
+    *first = place.offset == kNodeHeaderSize;
+    const tEntryValue added{&kv, place.sharedBefore};
+    const int fits = place.end > place.offset
+                         ? spliceEntries(leaf, place.offset, place.end, {added, {&after, place.sharedAt}})
+                         : spliceEntries(leaf, place.offset, place.offset, {added});
     return fits ? 1 : damage();
   }
 
@@ -955,14 +1064,14 @@ class CTree {
       if (i == ordinal) break;
     }
     const unsigned at = walker.offset();
-    const tKVStr* const compressedAgainst = at > kNodeHeaderSize ? &before : nullptr;
     int fits;
     if (walker.atEnd()) {
-      fits = spliceEntries(node.data(), at, walker.end(), compressedAgainst, {});
+      fits = spliceEntries(node.data(), at, walker.end(), {});
     } else {
       if (!walker.next()) return damage();
       *newFirst = walker.kv();
-      fits = spliceEntries(node.data(), at, walker.end(), compressedAgainst, {{&walker.kv()}});
+      const unsigned shared = at > kNodeHeaderSize ? sharedPrefix(before, walker.kv()) : 0;
+      fits = spliceEntries(node.data(), at, walker.end(), {{&walker.kv(), shared}});
     }
     *empty = node.used() == kNodeHeaderSize;
     return fits ? 1 : damage();
@@ -1120,14 +1229,19 @@ class CTree {
       if (!takeNode(ref, access, &node)) return 0;
       if (isInner(node.data())) return damage();
       CEntryWalker walker(node.data());
+      CKeyMatch match(search);
       unsigned ordinal = 0;
       while (!walker.atEnd()) {
         if (!walker.next()) return damage();
-        const int c = compareKVStr(walker.kv(), search);
+        const int c = match.compare(walker);
         if (c >= 0) {
-          *at = tEntrySpec{ref, walker.offset(), ordinal, int(position), walker.kv()};
+          *at = tEntrySpec{ref,          walker.offset(), ordinal,
+                           int(position), walker.kv(),
+                           {walker.offset(), walker.end(), match.sharedBefore(), match.shared()}};
           *equal = c == 0;
-          return 1;
+          // A change about to be made here meets damage in the rest of the
+          // leaf before it changes anything.
+          return access == kPageAccessRead || walker.restWellFormed() ? 1 : damage();
         }
         ++position;
         ++ordinal;
@@ -1135,7 +1249,8 @@ class CTree {
       const unsigned right = node.field(kRight);
       if (!ordinal || hop > 0) return damage();
       if (!right) {
-        *at = tEntrySpec{ref, node.used(), ordinal, int(position), walker.kv()};
+        const unsigned used = node.used();
+        *at = tEntrySpec{ref, used, ordinal, int(position), walker.kv(), {used, used, match.shared(), 0}};
         *equal = 0;
         return 1;
       }

@@ -168,10 +168,7 @@ unsigned CCachePage::Release() {
 
 int CCachePage::isFromTempFile() { return m_file->isTempFile() == 0 ? 1 : 0; }
 
-int CCachePage::isDirty() {
-  tGuard guard(m_pageLock);
-  return m_dirty;
-}
+int CCachePage::isDirty() { return m_dirty.load(); }
 
 void CCachePage::clearDirtyFlag() {
   tGuard guard(m_pageLock);

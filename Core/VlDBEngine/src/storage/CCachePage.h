@@ -17,6 +17,8 @@
 #ifndef CCACHE_PAGE_H
 #define CCACHE_PAGE_H
 
+#include <atomic>
+
 #include "storage/CPageListLink.h"
 #include "storage/CommonLocks.h"
 #include "IPhysicalFile.h"
@@ -77,6 +79,7 @@ class CCachePage : public CPageListLink {
   int getLFileNumber() const { return m_logicalFile; }
   unsigned getLPageNumber() const { return m_page; }
   int isLowPriority() const { return m_lowPriority; }
+  // A snapshot, taken without the page lock.
   int isDirty();
   void clearDirtyFlag();
   int hasPageBuffer();
@@ -113,7 +116,9 @@ class CCachePage : public CPageListLink {
   unsigned m_page;
   tPageAccess m_access = kPageAccessRead;
   int m_lowPriority;
-  int m_dirty = 0;
+  // Written under the page lock; read without it by isDirty, which a flush
+  // of a whole file asks of every page the file has cached.
+  std::atomic<int> m_dirty{0};
   tPageSwapProc m_swapProc = nullptr;
   void* m_swapContext = nullptr;
   int m_inDiskOrder = 0;

@@ -140,12 +140,15 @@ int CFileCache::flushPage(int logicalFile, unsigned page, int* done) {
   return flushed;
 }
 
-CCachePage* CFileCache::takeFirstDirtyPage(int logicalFile) {
+CCachePage* CFileCache::takeNextDirtyPage(int logicalFile, size_t* next) {
   if (logicalFile < 0 || unsigned(logicalFile) >= m_tables.size()) return nullptr;
-  for (CCachePage* page : m_tables[unsigned(logicalFile)]) {
+  const std::vector<CCachePage*>& table = m_tables[unsigned(logicalFile)];
+  for (; *next < table.size(); ++*next) {
+    CCachePage* page = table[*next];
     if (page && page->isDirty()) {
       if (!CGlobalCache::getInstance()->removePageFromLists(page)) return nullptr;
       page->AddRef();
+      ++*next;
       return page;
     }
   }
@@ -155,16 +158,24 @@ CCachePage* CFileCache::takeFirstDirtyPage(int logicalFile) {
 int CFileCache::flushAllPages(int logicalFile, int* finished) {
   if (finished) *finished = 0;
   int succeeded = 1;
-  while (succeeded) {
-    CCachePage* page = nullptr;
-    {
-      tGuard guard(m_lock);
-      if (!guard.locked()) return 0;
-      page = takeFirstDirtyPage(logicalFile);
+  // Passes over the file's pages, each resuming after the page it wrote
+  // last, until one writes nothing: a write that dirtied a page already
+  // passed is caught by the next pass, and a commit with a few dirty pages
+  // among many costs two passes, not one per page.
+  for (int wrote = 1; succeeded && wrote;) {
+    wrote = 0;
+    for (size_t next = 0; succeeded;) {
+      CCachePage* page = nullptr;
+      {
+        tGuard guard(m_lock);
+        if (!guard.locked()) return 0;
+        page = takeNextDirtyPage(logicalFile, &next);
+      }
+      if (!page) break;
+      succeeded = page->flush();
+      page->Release();
+      wrote = 1;
     }
-    if (!page) break;
-    succeeded = page->flush();
-    page->Release();
   }
   if (finished) *finished = 1;
   return succeeded;

@@ -82,7 +82,9 @@ class CFileCache {
   int makeSlot(int logicalFile, unsigned page, CCachePage*** slot);
   int releaseLocked(int logicalFile, unsigned page, int discard, int* wasCached);
   int releaseSlot(CCachePage** slot, int discard);
-  CCachePage* takeFirstDirtyPage(int logicalFile);
+  // The first dirty page of `logicalFile` at or after the index *next,
+  // out of the global lists and referenced; *next: the index after it.
+  CCachePage* takeNextDirtyPage(int logicalFile, size_t* next);
 
   CCachedPhysicalFile* m_file;
   int m_registered = 0;

@@ -268,11 +268,18 @@ int CPagedFile::useJournaling(int on) {
 int CPagedFile::startJournal() {
   tTransactionGuard guard(m_transactionLock);
   if (!guard.locked()) return 0;
+  CPagedFileTransaction* created = nullptr;
   for (int n = 0; n < kRedoFileCount; ++n) {
     m_transactions[n] = new (std::nothrow) CPagedFileTransaction;
     if (!m_transactions[n]) return uerNoError(kdbeErrOutOfMemory);
-    if (!m_transactions[n]->initialize(m_file, n, m_pageSize)) return 0;
+    int isNew = 0;
+    if (!m_transactions[n]->initialize(m_file, n, m_pageSize, &isNew)) return 0;
+    if (isNew) created = m_transactions[n];
   }
+  // The folder entries of new redo files must survive a crash as well as
+  // their contents do. They share a folder, and none of them holds a
+  // commit before the journal has started: one sync covers them all.
+  if (created && !created->syncFolder()) return 0;
   for (int n = 0; n < kRedoFileCount; ++n) {
     CPagedFileTransaction* const t = m_transactions[n];
     // No engine ever numbers that far: the ID is damaged.

@@ -42,21 +42,24 @@ int CPagedFileTransaction::redoFileOf(IFileRef* baseFile, int n, IFileRef** redo
   return succeeded((*redo)->appendFileOrFolder(&name));
 }
 
-int CPagedFileTransaction::initialize(IFileRef* baseFile, int n, unsigned pageSize) {
+int CPagedFileTransaction::initialize(IFileRef* baseFile, int n, unsigned pageSize, int* created) {
   assert(pageSize > 0 && !m_file);
+  *created = 0;
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
   m_pageSize = pageSize;
   int exists = 0;
   if (!redoFileOf(baseFile, n, &m_file) || !succeeded(m_file->fileExists(&exists))) return 0;
   if (exists) return succeeded(m_file->openFile(kFileAccessOwnReadWrite, &m_stream)) && load();
-  // The new entry in the folder must survive a crash as well as the file's
-  // contents do.
-  CXString path;
   if (!succeeded(m_file->createFile())) return 0;
   m_ours = 1;
-  return succeeded(m_file->openFile(kFileAccessOwnReadWrite, &m_stream)) &&
-         resetLocked() && succeeded(m_file->getNativePath(&path)) && ofiSyncFolderOf(path);
+  *created = 1;
+  return succeeded(m_file->openFile(kFileAccessOwnReadWrite, &m_stream)) && resetLocked();
+}
+
+int CPagedFileTransaction::syncFolder() {
+  CXString path;
+  return succeeded(m_file->getNativePath(&path)) && ofiSyncFolderOf(path);
 }
 
 int CPagedFileTransaction::load() {
@@ -139,7 +142,12 @@ int CPagedFileTransaction::flush() {
 
 int CPagedFileTransaction::reset() {
   tGuard guard(m_lock);
-  return guard.locked() && resetLocked();
+  if (!guard.locked()) return 0;
+  if (!m_resetOnDisk) return resetLocked();
+  // The file is as a reset leaves it, and forced to disk: writing the same
+  // bytes and forcing them again would change nothing a crash could find.
+  forgetEntries();
+  return 1;
 }
 
 int CPagedFileTransaction::resetLocked() {
@@ -152,6 +160,7 @@ int CPagedFileTransaction::resetLocked() {
   }
   forgetEntries();
   m_ours = 1;
+  m_resetOnDisk = 1;
   return 1;
 }
 
@@ -170,6 +179,7 @@ int CPagedFileTransaction::writeHeader() {
 }
 
 int CPagedFileTransaction::writeAt(u64 offset, const void* data, u64 count) {
+  m_resetOnDisk = 0;
   return succeeded(m_stream->setPos(offset)) && succeeded(m_stream->write(data, count));
 }
 

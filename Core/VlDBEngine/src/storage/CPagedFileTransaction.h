@@ -38,7 +38,9 @@ class CPagedFileTransaction {
   static int redoFileOf(IFileRef* baseFile, int n, IFileRef** redo);
 
   // Opens redo file `n` of `baseFile` and loads it, or, when it does not
-  // exist, creates it, resets it and forces its folder entry to disk. The
+  // exist, creates it and resets it (*created 1): its folder entry is then
+  // for the caller to force to disk (syncFolder), before the file may hold
+  // a commit, so that the redo files made together share one sync. The
   // redo file is the engine's own: a name that is a symbolic link, or a
   // file that is not a regular file of the process's user, fails with
   // error 2007 before a byte is read or written. A
@@ -47,7 +49,9 @@ class CPagedFileTransaction {
   // was never completely committed. Loading writes nothing; the paged file
   // resets what it does not replay once it has checked the journal.
   // REQUIRES: pageSize > 0; called once.
-  int initialize(IFileRef* baseFile, int n, unsigned pageSize);
+  int initialize(IFileRef* baseFile, int n, unsigned pageSize, int* created);
+  // Forces the redo file's folder entries to disk.
+  int syncFolder();
 
   // Writes `data` (P bytes) as the content of `page`: into the page's entry,
   // or into a new entry at the end. Null `data` only reserves an entry,
@@ -60,7 +64,9 @@ class CPagedFileTransaction {
   // replayed.
   // REQUIRES: the transaction has an ID.
   int flush();
-  // Empties the transaction and its file (ID 0, 20 MiB long).
+  // Empties the transaction and its file (ID 0, 20 MiB long). A file that
+  // nothing was written to since its last reset is that already, on disk:
+  // only the transaction in memory is emptied then.
   int reset();
 
   long long getTransactionID();
@@ -104,6 +110,8 @@ class CPagedFileTransaction {
   // The file holds nothing but what this object made of it: it created or
   // reset it. Only such a file may be deleted.
   int m_ours = 0;
+  // Nothing was written to the file since a reset that reached the disk.
+  int m_resetOnDisk = 0;
 };
 
 // The page numbers of a transaction in ascending order, in base-library

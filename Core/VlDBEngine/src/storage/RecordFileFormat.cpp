@@ -11,6 +11,7 @@
 #include "CInterfacePtr.h"
 #include "storage/CReportClock.h"
 #include "CXString.h"
+#include "IPhysicalFile.h"
 #include "common/EngineStrings.h"
 #include "ModuleIdentity.h"
 #include "ValueHelpers.h"
@@ -448,6 +449,22 @@ int repairBlock(drfRecFile5Rec* file, drfEntry5Rec* entry) {
   return file->owner->addEntry(kdrfRecordIDIndex, entry->recordID, entry->position);
 }
 
+// Whether the record file lies in an engine file that journals. Such a
+// file's commit writes every page changed before it into the journal, and
+// a crash before the commit leaves none of them, so the pages written at
+// the end of each record's transaction would only go into the journal
+// again at the next record and once more at the commit: they wait for the
+// commit. A file that does not journal writes them at once, its mark being
+// cleared on disk only with the record's pages beside it.
+int inJournaledFile(drfRecFile5Rec* file) {
+  CInterfacePtr<ILogicalFileMgr> manager;
+  CInterfacePtr<IPhysicalFile> physical;
+  int journaled = 0;
+  return !comFailed(file->logicalFile->getLogicalFileManager(&manager)) && manager &&
+         !comFailed(manager->QueryInterface(IID_IPhysicalFile, reinterpret_cast<void**>(&physical))) && physical &&
+         !comFailed(physical->usesJournaling(&journaled)) && journaled;
+}
+
 }  // namespace
 
 // ---- Header
@@ -496,7 +513,7 @@ int drfBeginTransaction(drfRecFile5Rec* file) {
 
 int drfEndTransaction(drfRecFile5Rec* file) {
   file->header.recordIDIndex &= ~kdrfTransactionMark;
-  return writeHeader(file) && !comFailed(file->logicalFile->flushAllPages());
+  return writeHeader(file) && (inJournaledFile(file) || !comFailed(file->logicalFile->flushAllPages()));
 }
 
 int drfIsTransactionPending(drfRecFile5Rec* file, u32* pending) {

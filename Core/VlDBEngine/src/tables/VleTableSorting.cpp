@@ -22,8 +22,10 @@ namespace {
 int ok(tResultCode result) { return !comFailed(result); }
 
 // Record IDs of the table's index are subtracted from the result list this
-// many at a time.
-constexpr int kSubtractChunk = 1024;
+// many at a time (4 MiB of IDs).
+constexpr int kSubtractRun = 1 << 20;
+// A list of IDs is compared with the table's this many at a time.
+constexpr int kCompareChunk = 1024;
 // A field's additional properties: the flag of a field that holds texts of
 // several languages, and the language of such a field.
 constexpr u32 kMultiLanguageKey = "MlFT"_4cc;
@@ -77,7 +79,29 @@ struct tStringSort {
   static int copyWhole(Index* index, Index* target) { return ok(target->copyFrom(index)); }
 };
 
-// Removes from `list` every record ID that `index` holds.
+// Puts the record IDs in ascending order, each once: through a bitmap over
+// their range when it is dense enough, else by sorting.
+void ascendingOnce(std::vector<int>* ids) {
+  if (ids->empty()) return;
+  const auto [low, high] = std::minmax_element(ids->begin(), ids->end());
+  const long long first = *low, span = static_cast<long long>(*high) - first + 1;
+  if (span > 32 * static_cast<long long>(ids->size()) + 65536) {
+    std::sort(ids->begin(), ids->end());
+    ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+    return;
+  }
+  std::vector<bool> present(static_cast<size_t>(span));
+  for (int id : *ids) present[static_cast<size_t>(id - first)] = true;
+  ids->clear();
+  for (long long k = 0; k < span; ++k) {
+    if (present[static_cast<size_t>(k)]) ids->push_back(int(first + k));
+  }
+}
+
+// Removes from `list` every record ID that `index` holds. The index gives
+// its IDs in key order, which is no order of IDs: they are handed to the
+// list ascending, in runs of up to kSubtractRun, as a list matches a sorted
+// run against its entries in one pass.
 template <class Index>
 int subtractIndexIDs(Index* index, IIDList* list) {
   CInterfacePtr<IIDListExtension> extension;
@@ -86,12 +110,15 @@ int subtractIndexIDs(Index* index, IIDList* list) {
     return uerNoError(kdbeErrNoInterface);
   }
   if (!ok(index->getCount(&count)) || !ok(extension->beginSubtract())) return 0;
-  std::vector<int> ids(kSubtractChunk);
+  std::vector<int> ids;
   int done = 1;
-  for (int position = 0; done && position < count; position += kSubtractChunk) {
-    int got = kSubtractChunk;
-    done = ok(index->getValues(position, &got, ids.data())) &&
-           (got == 0 || ok(extension->subtractBufferPartial(ids.data(), got, kIDBufferUnsorted)));
+  for (int position = 0; done && position < count; position += kSubtractRun) {
+    int got = std::min(kSubtractRun, count - position);
+    ids.resize(size_t(got));
+    done = ok(index->getValues(position, &got, ids.data()));
+    ids.resize(size_t(std::max(0, std::min(got, int(ids.size())))));
+    ascendingOnce(&ids);
+    done = done && (ids.empty() || ok(extension->subtractBufferPartial(ids.data(), int(ids.size()), kIDBufferSorted)));
   }
   return ok(extension->endSubtract()) && done;
 }
@@ -163,12 +190,12 @@ int copySortEntries(const tSortJob& job) {
 // the sort its whole-index copy.
 template <class ReadTable>
 int holdsTheTableIDs(IIDList* ids, int count, ReadTable readTable, int* same) {
-  std::vector<int> listed(kSubtractChunk), own(kSubtractChunk);
+  std::vector<int> listed(kCompareChunk), own(kCompareChunk);
   *same = 1;
-  for (int position = 0; *same && position < count; position += kSubtractChunk) {
-    int got = kSubtractChunk, ownGot = kSubtractChunk;
-    if (!ok(ids->getIDs(position, kSubtractChunk, listed.data(), &got)) ||
-        !readTable(position, kSubtractChunk, own.data(), &ownGot)) {
+  for (int position = 0; *same && position < count; position += kCompareChunk) {
+    int got = kCompareChunk, ownGot = kCompareChunk;
+    if (!ok(ids->getIDs(position, kCompareChunk, listed.data(), &got)) ||
+        !readTable(position, kCompareChunk, own.data(), &ownGot)) {
       return 0;
     }
     *same = got == ownGot && got > 0 && std::equal(listed.begin(), listed.begin() + got, own.begin());
