@@ -3,7 +3,10 @@
 // one did, and the system log's account of either. The default-port cases
 // need 9287 and its fallbacks free and skip otherwise.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -15,6 +18,23 @@ namespace {
 
 constexpr u16 kServerPorts[] = {9287, 9289, 9293, 9301, 9317, 9349};
 
+// Makes the test processes of this machine (shards, other checkouts) take
+// turns with the default ports, which they all would use.
+class tDefaultPortsTurn {
+ public:
+  tDefaultPortsTurn() : m_file(open("/tmp/velmora-default-ports.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (m_file >= 0) flock(m_file, LOCK_EX);
+  }
+  ~tDefaultPortsTurn() {
+    if (m_file >= 0) close(m_file);
+  }
+  tDefaultPortsTurn(const tDefaultPortsTurn&) = delete;
+  tDefaultPortsTurn& operator=(const tDefaultPortsTurn&) = delete;
+
+ private:
+  int m_file;
+};
+
 class ServerPort : public ProtocolTest {
  protected:
   void SetUp() override {
@@ -23,8 +43,9 @@ class ServerPort : public ProtocolTest {
   }
 
   // Skips the test unless the default ports are free (TCP, and UDP for the
-  // broadcast listen channel on 9287).
+  // broadcast listen channel on 9287); the turn is then this test's.
   bool defaultPortsFree() {
+    turn = std::make_unique<tDefaultPortsTurn>();
     tPortHolder datagram(kServerPorts[0], true);
     if (!datagram.held()) return false;
     for (u16 port : kServerPorts) {
@@ -39,6 +60,7 @@ class ServerPort : public ProtocolTest {
     return protocol->createServer(&server, &listenChannel);
   }
 
+  std::unique_ptr<tDefaultPortsTurn> turn;
   CInterfacePtr<IServer> server;
   tChannelRef listenChannel;
 };

@@ -12,7 +12,7 @@ double g_monitorNow = 1.0e9;
 
 double monitorClock() { return g_monitorNow; }
 
-class ActivityMonitor : public ::testing::Test {
+class TransportActivityMonitor : public ::testing::Test {
  protected:
   void SetUp() override { activityMonitorSetClock(monitorClock); }
   void TearDown() override { activityMonitorSetClock(nullptr); }
@@ -28,20 +28,20 @@ class ActivityMonitor : public ::testing::Test {
   CActivityMonitor_2 monitor;
 };
 
-TEST_F(ActivityMonitor, NeverBusyIsZero) { EXPECT_EQ(0.0, monitor.getActivityQuotient()); }
+TEST_F(TransportActivityMonitor, NeverBusyIsZero) { EXPECT_EQ(0.0, monitor.getActivityQuotient()); }
 
-TEST_F(ActivityMonitor, WorkGoingOnForLongerThanTheWindowIsOne) {
+TEST_F(TransportActivityMonitor, WorkGoingOnForLongerThanTheWindowIsOne) {
   changeAt(5, 1);
   EXPECT_DOUBLE_EQ(1.0, monitor.getActivityQuotient());
 }
 
-TEST_F(ActivityMonitor, HalfASecondEndedOneSecondAgoIsAQuarter) {
+TEST_F(TransportActivityMonitor, HalfASecondEndedOneSecondAgoIsAQuarter) {
   changeAt(1.5, 1);
   changeAt(1.0, 0);
   EXPECT_NEAR(0.25, monitor.getActivityQuotient(), 0.02);
 }
 
-TEST_F(ActivityMonitor, ASecondStartWhileBusyIsIgnored) {
+TEST_F(TransportActivityMonitor, ASecondStartWhileBusyIsIgnored) {
   changeAt(1.5, 1);
   changeAt(1.2, 1);  // overlapping work
   changeAt(1.0, 0);  // the first end makes the monitor idle
@@ -49,7 +49,7 @@ TEST_F(ActivityMonitor, ASecondStartWhileBusyIsIgnored) {
   EXPECT_NEAR(0.25, monitor.getActivityQuotient(), 0.02);
 }
 
-TEST_F(ActivityMonitor, WorkBeforeTheWindowDoesNotCount) {
+TEST_F(TransportActivityMonitor, WorkBeforeTheWindowDoesNotCount) {
   // Busy from 4 s to 1 s ago: only the second from 2 s to 1 s ago lies in
   // the window.
   changeAt(4, 1);
@@ -57,7 +57,7 @@ TEST_F(ActivityMonitor, WorkBeforeTheWindowDoesNotCount) {
   EXPECT_NEAR(0.5, monitor.getActivityQuotient(), 0.02);
 }
 
-TEST_F(ActivityMonitor, AFullRingWithinTheWindowStartsTheWindowAtItsOldest) {
+TEST_F(TransportActivityMonitor, AFullRingWithinTheWindowStartsTheWindowAtItsOldest) {
   // 24 busy periods of 10 ms, 40 ms apart: the oldest change 1 s ago.
   for (int period = 0; period < 24; ++period) {
     changeAt(1.0 - period * 0.04, 1);
