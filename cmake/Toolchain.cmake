@@ -1,5 +1,5 @@
-# Compiler settings shared by every target: warnings, ccache, sanitizers and
-# the fuzzing instrumentation.
+# Compiler settings shared by every target: warnings, ccache, sanitizers, the
+# race detector and the fuzzing instrumentation.
 
 # ccache serves every checkout of the machine alike: paths below the source
 # tree are hashed relative to it and the working folder is not hashed, so a
@@ -35,6 +35,17 @@ if(VELMORA_SANITIZE)
   # for build time: -O1 keeps ASan's reports exact, -g1 keeps file and line
   # numbers in its stack traces.
   add_compile_options(-O1 -g1)
+endif()
+
+# ThreadSanitizer cannot share a process with AddressSanitizer: the race
+# build is a build folder of its own, run by hand for the concurrency tests
+# (README.md), outside CI's time budget.
+if(VELMORA_TSAN)
+  if(VELMORA_SANITIZE OR VELMORA_BUILD_FUZZERS)
+    message(FATAL_ERROR "VELMORA_TSAN excludes VELMORA_SANITIZE and VELMORA_BUILD_FUZZERS: configure a build folder of its own")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+  add_link_options(-fsanitize=thread)
 endif()
 
 if(VELMORA_BUILD_FUZZERS)

@@ -9,6 +9,8 @@
 constexpr int kcomsErrCannotOpen = 3;
 // A pack template entry that cannot be stored (a nested pack, an unknown type).
 constexpr int kcomsErrUnsupportedTemplateItem = 4;
+// An object that is initialised once was initialised again.
+constexpr int kcomsErrAlreadyInitialised = 5;
 // An invalid argument, or a position or size outside the allowed range; a
 // missing argument.
 constexpr int kcomsErrInvalidArgument = 10;
@@ -20,7 +22,8 @@ constexpr int kcomsErrInvalidState = 11;
 // Hexadecimal text of odd length or with a character that is no hexadecimal
 // digit.
 constexpr int kcomsErrMalformedHex = 12;
-// A new object does not answer the expected interface.
+// A new object does not answer the expected interface, or a protocol is
+// asked for a service it does not offer.
 constexpr int kcomsErrNoInterface = 13;
 // An object cannot be created.
 constexpr int kcomsErrCannotCreate = 14;
@@ -33,12 +36,17 @@ constexpr int kcomsErrWriteFailed = 16;
 // Seeking, sizing or truncating failed.
 constexpr int kcomsErrSeekFailed = 17;
 // The operation needs contents that the object does not have, or a
-// sub-stream has no base stream.
+// sub-stream has no base stream; a thread could not be started.
 constexpr int kcomsErrNoContents = 19;
-// A channel has no address.
+constexpr int kcomsErrThreadNotStarted = 19;
+// A channel has no address, or an object is used before its init.
 constexpr int kcomsErrNoAddress = 21;
+constexpr int kcomsErrNotInitialised = 21;
 // An address text with a bad port.
 constexpr int kcomsErrBadPort = 22;
+// A connection could not be made (native error: the system's; parameter:
+// the host).
+constexpr int kcomsErrConnectFailed = 23;
 // A socket call failed (native error: the system's).
 constexpr int kcomsErrSocketFailed = 24;
 // A frame, compressed chunk or HTTP request head from the peer is larger
@@ -48,6 +56,10 @@ constexpr int kcomsErrFrameTooLarge = 25;
 constexpr int kcomsErrMalformedMessage = 26;
 // A lock could not be taken.
 constexpr int kcomsErrLockFailed = 30;
+// A component could not be created by its class ID.
+constexpr int kcomsErrCannotCreateByClassID = 32;
+// A host name could not be resolved (parameter: the host).
+constexpr int kcomsErrUnknownHost = 35;
 
 // The base library's number for exhausted memory, raised here when an object
 // made on the way (a query read from a pack, a part) cannot be allocated.

@@ -1,0 +1,130 @@
+// The channel selector over loopback channels of the protocol: exactly the
+// ready channels are reported, once each; an empty selector answers at
+// once; a socket number that passed to another channel never answers for
+// the old one.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "COrvanCOM.h"
+#include "CPrefs.h"
+#include "IChannelSelector.h"
+#include "transport/ProtocolTestSupport.h"
+
+namespace {
+
+constexpr tResultCode kYes = 0;
+constexpr tResultCode kNo = 1;
+
+class ChannelSelector : public ProtocolTest {
+ protected:
+  void SetUp() override {
+    ProtocolTest::SetUp();
+    initialisedProtocol();
+    const u16 port = freePort();
+    setPreference(kprefPortSetKey, 1);
+    setPreference(kprefPortNumberKey, port);
+    ASSERT_EQ(0, protocol->createServer(&server, &listenChannel));
+    address = newAddress(("127.0.0.1:" + std::to_string(port)).c_str());
+    ASSERT_EQ(0, protocol->createChannelSelector(&selector));
+  }
+
+  // A connected pair: the client end and the accepted end.
+  std::pair<tChannelRef, tChannelRef> connectedPair() {
+    tChannelRef client, accepted;
+    EXPECT_EQ(0, protocol->connectToAddress(address, &client));
+    EXPECT_EQ(0, server->acceptNextConnection(&accepted));
+    return {client, accepted};
+  }
+
+  // One byte from `from`, there to be read at `to`.
+  static void sendByte(IChannel* from, IChannel* to) {
+    EXPECT_EQ(0, from->write(reinterpret_cast<const unsigned char*>("x"), 1));
+    EXPECT_TRUE(waitForChannelBytes(to, 1));
+  }
+
+  CInterfacePtr<IServer> server;
+  tChannelRef listenChannel;
+  CInterfacePtr<IAddress> address;
+  CInterfacePtr<IChannelSelector> selector;
+};
+
+TEST_F(ChannelSelector, AnEmptySelectorAnswersTimedOutAtOnce) {
+  // Without a limit a system call would never return: the answer proves
+  // none was made.
+  EXPECT_EQ(1, selector->select(0));
+  EXPECT_EQ(1, selector->select(0xFFFFFFFF));
+  EXPECT_EQ(0, selector->setSelectorType(kSelectorListenWrite));
+  EXPECT_EQ(1, selector->select(0xFFFFFFFF));
+}
+
+TEST_F(ChannelSelector, ReportsExactlyTheReadableChannelsOnce) {
+  std::vector<std::pair<tChannelRef, tChannelRef>> pairs;
+  for (int made = 0; made < 4; ++made) pairs.push_back(connectedPair());
+  // Pairs 1 and 3 get bytes; their accepted ends become readable.
+  for (int sender : {1, 3}) sendByte(pairs[sender].first, pairs[sender].second);
+  for (auto& pair : pairs) ASSERT_EQ(0, selector->addChannelToReadSet(pair.second));
+  ASSERT_EQ(0, selector->select(0xFFFFFFFF));
+  for (int index = 0; index < 4; ++index) {
+    const bool ready = index == 1 || index == 3;
+    EXPECT_EQ(ready ? kYes : kNo, selector->isChannelReadable(pairs[index].second)) << index;
+    EXPECT_EQ(kNo, selector->isChannelReadable(pairs[index].second)) << index;  // consumed
+    EXPECT_EQ(kNo, selector->isChannelClosed(pairs[index].second)) << index;
+    EXPECT_EQ(kNo, selector->channelHasError(pairs[index].second)) << index;
+  }
+}
+
+TEST_F(ChannelSelector, WriteableAndReadableAreSeparateReports) {
+  auto [client, accepted] = connectedPair();
+  sendByte(accepted, client);
+  ASSERT_EQ(0, selector->addChannelToReadSet(client));
+  ASSERT_EQ(0, selector->addChannelToWriteSet(client));
+  ASSERT_EQ(0, selector->select(1000));
+  EXPECT_EQ(kYes, selector->isChannelReadable(client));
+  EXPECT_EQ(kYes, selector->isChannelWriteable(client));
+  EXPECT_EQ(kNo, selector->isChannelWriteable(client));
+  EXPECT_EQ(kNo, selector->isChannelReadable(accepted));
+}
+
+TEST_F(ChannelSelector, APeerThatClosedIsReportedClosed) {
+  auto [client, accepted] = connectedPair();
+  client->setInaccessible();
+  ASSERT_EQ(0, selector->addChannelToReadSet(accepted));
+  ASSERT_EQ(0, selector->select(0xFFFFFFFF));
+  EXPECT_EQ(kYes, selector->isChannelClosed(accepted));
+  EXPECT_EQ(kNo, selector->isChannelReadable(accepted));  // the closed report consumed it
+  // A channel closed here is closed whatever the sets say.
+  EXPECT_EQ(kYes, selector->isChannelClosed(client));
+}
+
+TEST_F(ChannelSelector, AReusedSocketNumberNeverAnswersForTheOldChannel) {
+  auto [client, accepted] = connectedPair();
+  sendByte(client, accepted);
+  ASSERT_EQ(0, selector->addChannelToReadSet(accepted));
+  ASSERT_EQ(0, selector->select(1000));
+  // Another channel over the same socket stands for a new channel that got
+  // the old one's number (made by the module, which owns the socket).
+  CTCP_Socket* socket = nullptr;
+  accepted->getSocket(&socket);
+  tChannelRef successor;
+  ASSERT_EQ(0, comGetFramework()->CoCreateInstance(CLSID_Channel, IID_IChannel, reinterpret_cast<void**>(&successor)));
+  successor->init(*socket, kChannelStream, nullptr);
+  EXPECT_EQ(kNo, selector->isChannelReadable(successor));
+  EXPECT_EQ(kNo, selector->isChannelReadable(accepted));  // its bit was dropped
+}
+
+TEST_F(ChannelSelector, ARemovedOrClearedChannelIsNotReported) {
+  auto [client, accepted] = connectedPair();
+  sendByte(client, accepted);
+  ASSERT_EQ(0, selector->addChannelToReadSet(accepted));
+  ASSERT_EQ(0, selector->select(1000));
+  EXPECT_EQ(0, selector->removeChannel(accepted));
+  EXPECT_EQ(kNo, selector->isChannelReadable(accepted));
+  ASSERT_EQ(0, selector->addChannelToReadSet(accepted));
+  EXPECT_EQ(0, selector->clearSets());
+  EXPECT_EQ(1, selector->select(0));
+  EXPECT_EQ(kNo, selector->isChannelReadable(accepted));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// What the protocol, server and selector tests share: the protocol made by
+// its class ID from the built module, ports taken by plain sockets, the
+// system's table of listening TCP sockets and the system log of a test.
+
+#ifndef ORVANCOMPONENTS_TESTS_PROTOCOL_SUPPORT_H
+#define ORVANCOMPONENTS_TESTS_PROTOCOL_SUPPORT_H
+
+#include <string>
+
+#include "INetworkProtoTCP.h"
+#include "IServer.h"
+#include "transport/TransportTestSupport.h"
+
+typedef CInterfacePtr<INetworkProtoTCP> tProtocolRef;
+
+// The tests' preferences with the protocol of the built module, not yet
+// initialised.
+class ProtocolTest : public TransportTest {
+ protected:
+  void SetUp() override;
+  // The protocol, initialised.
+  tProtocolRef initialisedProtocol();
+
+  tProtocolRef protocol;
+};
+
+// A port held by a plain socket bound to 0.0.0.0 (TCP listening, or UDP)
+// for the holder's life; held() tells whether the bind succeeded.
+class tPortHolder {
+ public:
+  tPortHolder(u16 port, bool datagram = false);
+  ~tPortHolder();
+  tPortHolder(const tPortHolder&) = delete;
+  tPortHolder& operator=(const tPortHolder&) = delete;
+  bool held() const { return m_held; }
+
+ private:
+  int m_socket = -1;
+  bool m_held = false;
+};
+
+// A TCP port that nothing on 0.0.0.0 uses now.
+u16 freePort();
+// Whether /proc/net/tcp lists a socket listening on `port`.
+bool listensOn(u16 port);
+
+// Sends the events of the system log to a file of the test for its life.
+class tEventLog {
+ public:
+  tEventLog();
+  ~tEventLog();
+  std::string text() const;
+
+ private:
+  std::string m_path;
+};
+
+// Waits until the channel holds at least `count` bytes (at most 10 s).
+bool waitForChannelBytes(IChannel* channel, unsigned count);
+// Writes the pack through `from` and reads it from `to` (at most 10 s):
+// the pack that arrived, or null.
+tPackRef exchangePack(IChannel* from, IChannel* to, IPack* pack);
+
+#endif  // ORVANCOMPONENTS_TESTS_PROTOCOL_SUPPORT_H

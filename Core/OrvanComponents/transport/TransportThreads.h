@@ -1,0 +1,69 @@
+// The three service threads of the connection manager: the IO thread
+// (reads the sockets and queues what arrives), the write thread (writes
+// what channels have pending) and the idle thread (runs the registered
+// idle handlers). Each runs until asked to stop and reaches the manager
+// through ITransportServiceLoops only.
+
+#ifndef TRANSPORT_THREADS_H
+#define TRANSPORT_THREADS_H
+
+#include <pthread.h>
+
+#include "CCthThread.h"
+#include "IUnknown.h"
+
+// What the service threads call of the connection manager. Results are
+// 0 or kcomFailure.
+class ITransportServiceLoops {
+ public:
+  // The IO thread's identity, recorded once as it starts.
+  virtual void setIOThreadID(pthread_t thread) = 0;
+  // Handles at most one event, waiting at most `ms` for it in select;
+  // *handled tells whether there was one.
+  virtual tResultCode handleNextEvent(u32 ms, int* handled) = 0;
+  // Writes what is pending, waiting at most `ms` for the write event.
+  virtual tResultCode handlePendingWrite(u32 ms) = 0;
+  // One round of the idle handlers; *moreWork (0 on entry) set when one
+  // asked to be called again at once.
+  virtual tResultCode doIdle(int* moreWork) = 0;
+
+ protected:
+  ~ITransportServiceLoops() = default;
+};
+
+class CTransportServiceThread : public CCthThread {
+ public:
+  CTransportServiceThread(const char* name, ITransportServiceLoops* manager) : CCthThread(name), m_manager(manager) {}
+  ~CTransportServiceThread() override;
+
+ protected:
+  ITransportServiceLoops* const m_manager;
+};
+
+// Waits at most kSelectWaitMs per event and sleeps kIdlePauseMs after a
+// call that found nothing, so an idle server still answers within 10 ms.
+class CIOThread : public CTransportServiceThread {
+ public:
+  static constexpr u32 kSelectWaitMs = 970;
+  static constexpr u32 kIdlePauseMs = 10;
+  explicit CIOThread(ITransportServiceLoops* manager) : CTransportServiceThread("IOThread", manager) {}
+  void run() override;
+};
+
+class CWriteThread : public CTransportServiceThread {
+ public:
+  static constexpr u32 kWriteWaitMs = 470;
+  explicit CWriteThread(ITransportServiceLoops* manager) : CTransportServiceThread("WriteThread", manager) {}
+  void run() override;
+};
+
+// Rounds of the idle handlers at most every kIdlePauseMs unless one asks
+// for more, each followed by the Java host's idle work.
+class CIdleThread : public CTransportServiceThread {
+ public:
+  static constexpr u32 kIdlePauseMs = 50;
+  explicit CIdleThread(ITransportServiceLoops* manager) : CTransportServiceThread("IdleThread", manager) {}
+  void run() override;
+};
+
+#endif  // TRANSPORT_THREADS_H
