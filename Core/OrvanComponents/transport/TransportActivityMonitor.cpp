@@ -36,9 +36,11 @@ double CActivityMonitor_2::getActivityQuotient() {
     const tEntry& entry = m_ring[(m_next + step) % kEntryCount];
     if (entry.start || entry.time <= windowStart) continue;
     // The oldest entry's start has been overwritten: the window's start
-    // stands in for it, as for a start that lies before the window.
+    // stands in for it. A start still in the ring counts as it was, even
+    // before the window: a period that ends inside the window weighs in
+    // full, and the quotient is limited to 1 below.
     const double busySince = step ? m_ring[(m_next + step - 1) % kEntryCount].time : windowStart;
-    busyTime += entry.time - std::max(busySince, windowStart);
+    busyTime += entry.time - busySince;
   }
   const tEntry& newest = m_ring[(m_next + kEntryCount - 1) % kEntryCount];
   if (newest.start) busyTime += current - std::max(windowStart, newest.time);

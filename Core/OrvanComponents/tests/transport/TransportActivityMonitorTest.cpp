@@ -49,12 +49,11 @@ TEST_F(TransportActivityMonitor, ASecondStartWhileBusyIsIgnored) {
   EXPECT_NEAR(0.25, monitor.getActivityQuotient(), 0.02);
 }
 
-TEST_F(TransportActivityMonitor, WorkBeforeTheWindowDoesNotCount) {
-  // Busy from 4 s to 1 s ago: only the second from 2 s to 1 s ago lies in
-  // the window.
+TEST_F(TransportActivityMonitor, APeriodEndingInTheWindowCountsInFullUpToTheLimit) {
+  // Busy from 4 s to 1 s ago: all 3 s count against the 2 s window.
   changeAt(4, 1);
   changeAt(1, 0);
-  EXPECT_NEAR(0.5, monitor.getActivityQuotient(), 0.02);
+  EXPECT_DOUBLE_EQ(1.0, monitor.getActivityQuotient());
 }
 
 TEST_F(TransportActivityMonitor, AFullRingWithinTheWindowStartsTheWindowAtItsOldest) {
