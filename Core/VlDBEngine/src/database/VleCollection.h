@@ -151,7 +151,7 @@ class CVleCollection : public CCommonCollection {
   int findInsertPosition(int32 recordID, int32* position);
 
   // ---- Field statistics (VleCollectionStatistics.cpp): the table's, over
-  // the records the live filter and view-permission queries admit.
+  // the records the collection shows.
   int getItemFieldValueRange(unsigned fieldID, unsigned* count, tItemFieldStatisticsEntry* range);
   int addItemFieldStatistics(unsigned fieldID, tItemFieldStatisticsEntry* entries, unsigned count);
   int addTopItemFieldStatistics(unsigned fieldID, unsigned top, tItemFieldStatisticsEntry* range,
@@ -282,6 +282,9 @@ class CVleCollection : public CCommonCollection {
   // The table's statistics part (8016 when it has none, 8026 when the
   // table is gone).
   int tableServer(ITableServer** server);
+  // `statistics` (ITableServer*) -> tResultCode, under the read lock.
+  template <class Statistics>
+  int overShownRecords(Statistics&& statistics);
   // The sorting-changed event of a switch to the free order.
   void notifyFreeOrder();
   int bulkAdd(int32* recordIDs, int32 count, int32* added, IProgress* progress);

@@ -326,11 +326,7 @@ void CVleDatabaseObject::logDatabaseMessage(unsigned number) {
   CXString name;
   {
     const CuerSilentScope silent;
-    if (m_nameCached) {
-      name = m_name;
-    } else {
-      getName_func(&name);
-    }
+    if (!cachedName(&name)) getName_func(&name);
   }
   const CXString message = dbeModuleString(number);
   std::string text = message.getCharBuf() ? message.getCharBuf() : "";
