@@ -543,6 +543,73 @@ TEST_F(VleCollectionTest, CategorySearchesSetTheMasterCategoryAndAddSubCategorie
   }
 }
 
+// A user filter named as the category-tree filter merges the ancestors of
+// the found categories into a restriction: never into the view
+// permission's. As a user the view permission does not admit (only the
+// found category) and as one it admits (the whole tree, as before).
+TEST_F(VleCollectionTest, TheCategoryTreeFilterNeverWidensTheViewPermission) {
+  PrefsRegistry registry;
+  setProduct("CollectionTest");
+  CInterfacePtr<ITable> categories;
+  ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  ASSERT_EQ(kcomSuccess, categories->setIndexing(kTestCategoryName, 1)) << takeError();
+  categories = nullptr;
+  reopen();
+  ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  const int parent = add(0, "Parent"), kid = add(parent, "Kid"), grand = add(kid, "Grand");
+  CInterfacePtr<IQuery> everything, onlyGrand;
+  for (CInterfacePtr<IQuery>* made : {&everything, &onlyGrand}) {
+    ASSERT_EQ(kcomSuccess, createQueryInstance(&*made));
+    ASSERT_EQ(kcomSuccess, (*made)->setTable("Categories"));
+  }
+  ASSERT_EQ(kcomSuccess, everything->setSpecial(kQueryFindAll));
+  ASSERT_EQ(kcomSuccess,
+            onlyGrand->appendCondition(kQueryOr, kTestCategoryName, nullptr, kQueryFindEqual, CXString("Grand")));
+  struct tCase {
+    const char* name;
+    IQuery* view;
+    std::set<int32> expected;
+  };
+  for (const tCase& c : {tCase{"the view permission admits one category", onlyGrand, {grand}},
+                         tCase{"it admits every category", everything, {parent, kid, grand}}}) {
+    tCollection made(new CategoryCollection);
+    auto* const collection = static_cast<CategoryCollection*>(made.get());
+    ASSERT_EQ(1, collection->initialize(categories, everything, nullptr, c.view, catalogTempFile(), database.get()))
+        << takeError();
+    ASSERT_EQ(1, collection->addFilter(CXString(CVleCollection::kCategoryTreeFilterName), everything));
+    ASSERT_EQ(1, collection->findAll()) << takeError();
+    std::set<int32> members;
+    for (const int32 id : idsOf(collection)) members.insert(id);
+    EXPECT_EQ(c.expected, members) << c.name;
+    collection->close();
+  }
+}
+
+// Field statistics count what the collection shows: its user filter
+// hides every record but the one titled C.
+TEST_F(VleCollectionTest, FieldStatisticsCountOnlyTheRecordsTheCollectionShows) {
+  struct tCase {
+    const char* name;
+    bool filtered;
+    unsigned count;
+  };
+  for (const tCase& c : {tCase{"a filter hides all but C", true, 1}, tCase{"no filter", false, 5}}) {
+    CVleCollection* const collection = collectionOf(query());
+    if (c.filtered) {
+      ASSERT_EQ(1, collection->addFilter(CXString("only C"), query("C")));
+    }
+    unsigned count = 0;
+    tItemFieldStatisticsEntry range{};
+    ASSERT_EQ(1, collection->getItemFieldValueRange(1, &count, &range)) << takeError();
+    EXPECT_EQ(c.count, count) << c.name;
+    // The catalog-name field counts every record of the selection.
+    CStdVector<tItemFieldStatisticsEntry> entries;
+    ASSERT_EQ(1, collection->addTopItemFieldStatistics(0xFFFFFFFB, 1, &range, &entries)) << takeError();
+    ASSERT_EQ(1u, u32(entries.size())) << c.name;
+    EXPECT_EQ(c.count, entries[0].itemCount) << c.name;
+  }
+}
+
 // ---- The usage log
 
 TEST_F(VleCollectionTest, AUseStampsTheRecordAndAddsOneHistoryEntry) {
