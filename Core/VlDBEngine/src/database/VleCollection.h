@@ -282,9 +282,6 @@ class CVleCollection : public CCommonCollection {
   // The table's statistics part (8016 when it has none, 8026 when the
   // table is gone).
   int tableServer(ITableServer** server);
-  // `statistics` (ITableServer*) -> tResultCode, under the read lock.
-  template <class Statistics>
-  int overShownRecords(Statistics&& statistics);
   // The sorting-changed event of a switch to the free order.
   void notifyFreeOrder();
   int bulkAdd(int32* recordIDs, int32 count, int32* added, IProgress* progress);

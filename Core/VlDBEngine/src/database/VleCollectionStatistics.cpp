@@ -16,32 +16,42 @@ int CVleCollection::tableServer(ITableServer** server) {
   return (m_table || uerNoError(kdbeErrTableClosed)) && queryPart(m_table, IID_ITableServer, server);
 }
 
+namespace {
+
+// `statistics` under the collection's read lock, which keeps the set it
+// counts.
 template <class Statistics>
-int CVleCollection::overShownRecords(Statistics&& statistics) {
-  CInterfacePtr<ITableServer> server;
-  if (!checkAccessible() || !tableServer(&server) || !readLock()) return 0;
-  const int done = checkNotClosed() && ok(statistics(static_cast<ITableServer*>(server)));
-  return readUnlock() && done;
+int whileShown(CVleCollection* collection, Statistics&& statistics) {
+  if (!collection->readLock()) return 0;
+  const int done = collection->checkNotClosed() && statistics();
+  return collection->readUnlock() && done;
 }
 
+}  // namespace
+
 int CVleCollection::getItemFieldValueRange(unsigned fieldID, unsigned* count, tItemFieldStatisticsEntry* range) {
-  return overShownRecords([&](ITableServer* server) {
-    return server->getRecordFieldValueRange(fieldID, m_liveQuery, m_viewPermissionQuery, m_recordIDs, count, range);
-  });
+  CInterfacePtr<ITableServer> server;
+  return checkAccessible() && tableServer(&server) && whileShown(this, [&] {
+           return ok(server->getRecordFieldValueRange(fieldID, m_liveQuery, m_viewPermissionQuery, m_recordIDs, count,
+                                                      range));
+         });
 }
 
 int CVleCollection::addItemFieldStatistics(unsigned fieldID, tItemFieldStatisticsEntry* entries, unsigned count) {
-  return overShownRecords([&](ITableServer* server) {
-    return server->addRecordFieldStatistics(fieldID, m_liveQuery, m_viewPermissionQuery, m_recordIDs, entries, count);
-  });
+  CInterfacePtr<ITableServer> server;
+  return checkAccessible() && tableServer(&server) && whileShown(this, [&] {
+           return ok(server->addRecordFieldStatistics(fieldID, m_liveQuery, m_viewPermissionQuery, m_recordIDs,
+                                                      entries, count));
+         });
 }
 
 int CVleCollection::addTopItemFieldStatistics(unsigned fieldID, unsigned top, tItemFieldStatisticsEntry* range,
                                               CStdVector<tItemFieldStatisticsEntry>* entries) {
-  return overShownRecords([&](ITableServer* server) {
-    return server->addTopRecordFieldStatistics(fieldID, m_liveQuery, m_viewPermissionQuery, m_recordIDs, top, range,
-                                               entries);
-  });
+  CInterfacePtr<ITableServer> server;
+  return checkAccessible() && tableServer(&server) && whileShown(this, [&] {
+           return ok(server->addTopRecordFieldStatistics(fieldID, m_liveQuery, m_viewPermissionQuery, m_recordIDs,
+                                                         top, range, entries));
+         });
 }
 
 tResultCode CVleCollection::XICollectionStatistics::getItemFieldValueRange(unsigned fieldID, unsigned* count,

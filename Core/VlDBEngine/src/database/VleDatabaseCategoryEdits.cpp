@@ -381,6 +381,19 @@ int CVleDatabaseObject::deleteCategory(int id, CCommonCollection* coll) {
 
 namespace {
 
+// A record the user may not see is left by the table as if it were not
+// there: the category cannot go without it (3006, "$DeleteItem").
+int checkRecordGone(ITable* categories, int category) {
+  CInterfacePtr<IIDList> ids;
+  int present = 0, position = 0;
+  if (!ok(categories->QueryInterface(IID_IIDList, reinterpret_cast<void**>(&ids))) || !ids) {
+    return uerNoError(kdbeErrNoInterface);
+  }
+  if (!ok(ids->hasID(category, &present, &position))) return 0;
+  CXString parameter(kDeletePermission);
+  return !present || uerNoErrorParam(kdbeErrPermissionDenied, &parameter);
+}
+
 // One category of a delete walk whose deletion has begun: its related
 // categories (taken when the walk reached it) are deleted from the last to
 // the first, then its children one by one, then the category itself.
@@ -445,19 +458,6 @@ int CVleDatabaseObject::deleteThisAndAllSubCategories(int id, ITable* categories
     }
   }
   return 1;
-}
-
-// A record the user may not see is left by the table as if it were not
-// there: the category cannot go without it.
-int CVleDatabaseObject::checkRecordGone(ITable* categories, int category) {
-  CInterfacePtr<IIDList> ids;
-  int present = 0, position = 0;
-  if (!ok(categories->QueryInterface(IID_IIDList, reinterpret_cast<void**>(&ids))) || !ids) {
-    return uerNoError(kdbeErrNoInterface);
-  }
-  if (!ok(ids->hasID(category, &present, &position))) return 0;
-  CXString parameter(kDeletePermission);
-  return !present || uerNoErrorParam(kdbeErrPermissionDenied, &parameter);
 }
 
 // ---- Reset

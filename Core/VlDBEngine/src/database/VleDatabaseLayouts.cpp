@@ -552,10 +552,29 @@ void CVleDatabaseObject::deleteAllSubTables(const CXString& name) {
     std::vector<CXString> owned;
     size_t next = 0;
   };
+  // The tables that the fields of a plain table own.
+  auto ownedBy = [&](const CXString& owner) {
+    std::vector<CXString> owned;
+    unsigned char type = 0;
+    CInterfacePtr<ITable> table;
+    int count = 0;
+    if (!getTableType(owner, &type) || type != kPlainTableType || !getTable(owner, &table) ||
+        !ok(table->countFields(&count))) {
+      return owned;
+    }
+    for (int index = 0; index < count; ++index) {
+      tFieldType field;
+      if (ok(table->getIndField(index, nullptr, nullptr, &field)) && !field.qualifier.isEmpty() &&
+          (field.type == kFieldCodeStringEnum || field.type == kFieldCodeTable)) {
+        owned.push_back(field.qualifier);
+      }
+    }
+    return owned;
+  };
   std::vector<tOwner> walk;
   CStdSet<CXString> met;
   auto enter = [&](const CXString& table) {
-    walk.push_back(tOwner{table, ownedTables(table)});
+    walk.push_back(tOwner{table, ownedBy(table)});
     met.add(table);
   };
   enter(name);
@@ -570,23 +589,4 @@ void CVleDatabaseObject::deleteAllSubTables(const CXString& name) {
     walk.pop_back();
     if (!walk.empty()) deleteTable(done);
   }
-}
-
-std::vector<CXString> CVleDatabaseObject::ownedTables(const CXString& name) {
-  std::vector<CXString> owned;
-  unsigned char type = 0;
-  CInterfacePtr<ITable> table;
-  int count = 0;
-  if (!getTableType(name, &type) || type != kPlainTableType || !getTable(name, &table) ||
-      !ok(table->countFields(&count))) {
-    return owned;
-  }
-  for (int index = 0; index < count; ++index) {
-    tFieldType field;
-    if (ok(table->getIndField(index, nullptr, nullptr, &field)) && !field.qualifier.isEmpty() &&
-        (field.type == kFieldCodeStringEnum || field.type == kFieldCodeTable)) {
-      owned.push_back(field.qualifier);
-    }
-  }
-  return owned;
 }

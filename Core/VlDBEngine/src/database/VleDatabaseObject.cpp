@@ -177,15 +177,12 @@ int CVleDatabaseObject::canRebuild(int* can) {
 
 // ---- Checks
 
-int CVleDatabaseObject::cachedName(CXString* name) {
-  const CCthLockGuard<CCommonRecursiveLock> guard(m_objectLock);
-  *name = m_name;
-  return m_nameCached;
-}
-
 int CVleDatabaseObject::closedError() {
   CXString name;
-  cachedName(&name);
+  {
+    const CCthLockGuard<CCommonRecursiveLock> guard(m_objectLock);
+    name = m_name;
+  }
   return uerNoErrorParam(kdbeErrCatalogClosed, &name);
 }
 
@@ -195,7 +192,10 @@ int CVleDatabaseObject::checkNotClosedNorMaintenance() {
   if (m_closed) return closedError();
   if (!m_maintenance && !m_compressing) return 1;
   CXString name;
-  cachedName(&name);
+  {
+    const CCthLockGuard<CCommonRecursiveLock> guard(m_objectLock);
+    name = m_name;
+  }
   return uerNoErrorParam(m_maintenance ? kdbeErrRepairing : kdbeErrCompressing, &name);
 }
 

@@ -319,8 +319,6 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // its subtree, and appends every deleted ID to `deleted`. Stops at the
   // first failure, keeping what it deleted.
   int deleteThisAndAllSubCategories(int id, ITable* categories, ITable* records, IUnsortedIDList* deleted);
-  // 3006 ("$DeleteItem") when the categories table still holds the record.
-  int checkRecordGone(ITable* categories, int category);
 
   // ---- Category tree check, repair and rebuild
   // (VleDatabaseCategoryRepair.cpp). Progress and cancellation go through
@@ -473,9 +471,6 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // table `name` own, depth first; failures are left unreported to the
   // caller, which runs it quietly.
   void deleteAllSubTables(const CXString& name);
-  // The tables that the fields of the plain table `name` own (none for
-  // another table, or one that cannot be read).
-  std::vector<CXString> ownedTables(const CXString& name);
 
   // ---- Database properties (VleDatabasePropertiesPack.cpp)
   //
@@ -755,10 +750,6 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int masterTable(CDBMasterTable** master);
   // 8038 with the catalog's name.
   int closedError();
-  // A copy of the cached catalog name, taken under the object lock (the
-  // name changes under it); 1 when the name is cached, else *name is
-  // what the object holds (empty until the name was read).
-  int cachedName(CXString* name);
   // Tells a listener of catalog properties that the catalog is damaged.
   int tellDamage(IUnknown* listener);
   // The cached catalog properties, read first when none are cached; the

@@ -91,7 +91,11 @@ int CVleDatabaseObject::hasCatalogPermission(const CXString& permission) {
   CInterfacePtr<IUserContext> context = userContextOf(user);
   CXString catalog;
   int granted = 0;
-  cachedName(&catalog);
+  {
+    // The name changes under the object lock.
+    const tObjectGuard guard(m_objectLock);
+    catalog = m_name;
+  }
   return context && !comFailed(context->hasPermission(permission, catalog, &granted)) && granted;
 }
 
