@@ -557,11 +557,13 @@ TEST_F(VleCollectionTest, TheCategoryTreeFilterNeverWidensTheViewPermission) {
   reopen();
   ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
   const int parent = add(0, "Parent"), kid = add(parent, "Kid"), grand = add(kid, "Grand");
-  CInterfacePtr<IQuery> everything, onlyGrand;
-  for (CInterfacePtr<IQuery>* made : {&everything, &onlyGrand}) {
-    ASSERT_EQ(kcomSuccess, createQueryInstance(&*made));
-    ASSERT_EQ(kcomSuccess, (*made)->setTable("Categories"));
-  }
+  const auto categoryQuery = [] {
+    CInterfacePtr<IQuery> made;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&made));
+    EXPECT_EQ(kcomSuccess, made->setTable("Categories"));
+    return made;
+  };
+  CInterfacePtr<IQuery> everything = categoryQuery(), onlyGrand = categoryQuery();
   ASSERT_EQ(kcomSuccess, everything->setSpecial(kQueryFindAll));
   ASSERT_EQ(kcomSuccess,
             onlyGrand->appendCondition(kQueryOr, kTestCategoryName, nullptr, kQueryFindEqual, CXString("Grand")));
@@ -605,8 +607,10 @@ TEST_F(VleCollectionTest, FieldStatisticsCountOnlyTheRecordsTheCollectionShows) 
     // The catalog-name field counts every record of the selection.
     CStdVector<tItemFieldStatisticsEntry> entries;
     ASSERT_EQ(1, collection->addTopItemFieldStatistics(0xFFFFFFFB, 1, &range, &entries)) << takeError();
-    ASSERT_EQ(1u, u32(entries.size())) << c.name;
-    EXPECT_EQ(c.count, entries[0].itemCount) << c.name;
+    tItemFieldStatisticsEntry entry{};
+    ASSERT_EQ(1u, entries.size()) << c.name;
+    ASSERT_EQ(1, entries.get(0, &entry));
+    EXPECT_EQ(c.count, entry.itemCount) << c.name;
   }
 }
 

@@ -414,7 +414,7 @@ class VleTableRecordRightsTest : public VleTableRecordsTest {
     const int id = addBobsRecord();
     CInterfacePtr<IPack> pack;
     EXPECT_EQ(1, table->getRecordPermissions_alreadyLocked(id, &pack, nullptr)) << takeError();
-    const unsigned char junk[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    unsigned char junk[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     EXPECT_EQ(kcomSuccess, pack->putByteArray(CVleTable::kPermissionsField, junk, sizeof junk));
     CInterfacePtr<IRecordFile> records;
     int lf = 0, found = 0;
@@ -469,22 +469,27 @@ class VleTableRecordRightsTest : public VleTableRecordsTest {
 TEST_F(VleTableRecordRightsTest, EveryRecordOperationNeedsItsRightAndRevealsNothingWithoutIt) {
   struct tCase {
     const char* name;
-    std::function<int(VleTableRecordRightsTest&)> record;
+    std::function<int()> record;
     std::vector<std::string> without;
     std::string right;
     int refusedResult;
     unsigned refusedError;
-    std::function<int(VleTableRecordRightsTest&, int)> operation;
+    std::function<int(int)> operation;
     std::string expected;
   };
-  auto update = [](std::function<void(IRecord*)> change) {
-    return [change](VleTableRecordRightsTest& t, int id) {
-      CInterfacePtr<IRecord> changes = t.changesWithTitle("changed");
+  auto update = [this](std::function<void(IRecord*)> change) {
+    return [this, change](int id) {
+      CInterfacePtr<IRecord> changes = changesWithTitle("changed");
       change(changes);
-      return t.table->updateRecord(id, changes, 0, nullptr);
+      return table->updateRecord(id, changes, 0, nullptr);
     };
   };
-  auto bobs = [](VleTableRecordRightsTest& t) { return t.addBobsRecord(); };
+  auto bobs = [this] { return addBobsRecord(); };
+  auto read = [this](int id) {
+    CInterfacePtr<IRecord> record;
+    return table->getRecord(id, nullptr, &record);
+  };
+  auto remove = [this](int id) { return table->deleteRecord(id); };
   const std::vector<tCase> cases = {
       {"permissions through an update", bobs, {"$ModifyItem", "$ViewItem"}, "$ModifyItemPermissions", 0,
        kdbeErrPermissionDenied,
@@ -502,22 +507,16 @@ TEST_F(VleTableRecordRightsTest, EveryRecordOperationNeedsItsRightAndRevealsNoth
          putPackToRecord(changes, CVleTable::kTriggersField, triggerList({{2, kAnn}, {3, kAnn}}));
        }),
        "changed | | 1 U:{8}:bob,2 U:{7}:ann,3 U:{7}:ann"},
-      {"read of a record the user may not view", bobs, {}, "$ViewItem", 0, kdbeErrNotFound,
-       [](VleTableRecordRightsTest& t, int id) {
-         CInterfacePtr<IRecord> read;
-         return t.table->getRecord(id, nullptr, &read);
-       },
+      {"read of a record the user may not view", bobs, {}, "$ViewItem", 0, kdbeErrNotFound, read,
        "bob's | | 1 U:{8}:bob,2 U:{7}:ann"},
       {"update of a record the user may not view", bobs, {"$ModifyItem"}, "$ViewItem", 0, kdbeErrNotFound,
        update([](IRecord*) {}), "changed | | 1 U:{8}:bob,2 U:{7}:ann"},
-      {"delete of a record the user may not view", bobs, {"$DeleteItem"}, "$ViewItem", 1, 0,
-       [](VleTableRecordRightsTest& t, int id) { return t.table->deleteRecord(id); }, "error 8008"},
-      {"delete of a record that cannot be read", [](VleTableRecordRightsTest& t) { return t.addUnreadableRecord(); },
-       {"$ViewItem"}, "$DeleteItem", 0, kdbeErrPermissionDenied,
-       [](VleTableRecordRightsTest& t, int id) { return t.table->deleteRecord(id); }, "error 8008"},
+      {"delete of a record the user may not view", bobs, {"$DeleteItem"}, "$ViewItem", 1, 0, remove, "error 8008"},
+      {"delete of a record that cannot be read", [this] { return addUnreadableRecord(); }, {"$ViewItem"},
+       "$DeleteItem", 0, kdbeErrPermissionDenied, remove, "error 8008"},
   };
   for (const tCase& c : cases) {
-    const int id = c.record(*this);
+    const int id = c.record();
     unlock();
     const std::string bytes = catalogBytes();
     const int reports = database.reports;
@@ -525,7 +524,7 @@ TEST_F(VleTableRecordRightsTest, EveryRecordOperationNeedsItsRightAndRevealsNoth
       grant(c.without);
       SessionScope current(&user);
       uerResetError();
-      EXPECT_EQ(c.refusedResult, c.operation(*this, id)) << c.name;
+      EXPECT_EQ(c.refusedResult, c.operation(id)) << c.name;
       EXPECT_EQ(c.refusedError, takeError()) << c.name;
     }
     EXPECT_EQ(bytes, catalogBytes()) << c.name;
@@ -535,7 +534,7 @@ TEST_F(VleTableRecordRightsTest, EveryRecordOperationNeedsItsRightAndRevealsNoth
       with.push_back(c.right);
       grant(with);
       SessionScope current(&user);
-      EXPECT_EQ(1, c.operation(*this, id)) << c.name << " " << takeError();
+      EXPECT_EQ(1, c.operation(id)) << c.name << " " << takeError();
     }
     lock();
     EXPECT_EQ(c.expected, stored(id)) << c.name;
@@ -611,7 +610,7 @@ TEST_F(VleTableRecordRightsTest, PermissionBytesThatMakeNoPackAreRefusedBeforeAn
   const int id = add(newRecord("kept", 1));
   const std::string before = snapshot();
   grant({"$ViewItem", "$ModifyItem", "$ModifyItemPermissions"});
-  const unsigned char junk[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  unsigned char junk[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   unlock();
   const std::string bytes = catalogBytes();
   const int reports = database.reports;
