@@ -422,12 +422,13 @@ class VleTableRecordRightsTest : public VleTableRecordsTest {
     EXPECT_EQ(kcomSuccess, recordFile(&lf)->updateRecord(id, pack)) << takeError();
     return id;
   }
-  // The user ann with the table rights (and catalog rights, "$...") given.
+  // The user ann with the rights given on "Photos" ("$TriggerAdmin" on
+  // the catalog).
   void grant(const std::vector<std::string>& rights) {
     context.tablePermissions.clear();
     context.catalogPermissions.clear();
     for (const std::string& right : rights) {
-      if (right[0] == '$') {
+      if (right == "$TriggerAdmin") {
         context.catalogPermissions.push_back(right);
       } else {
         context.tablePermissions.push_back("Photos/" + right);
