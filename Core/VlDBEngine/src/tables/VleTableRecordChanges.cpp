@@ -65,11 +65,14 @@ int CVleTable::addRecord_func_alreadyLocked(IRecord* record, int* newID, IPack**
   }
   CInterfacePtr<IRecordFile> records;
   CInterfacePtr<IPack> pack;
-  if (!logicalFilesOpen() || !standardRecordFile(&records)) return 0;
-  if (id == -2 && comFailed(records->makeRecordID(&id))) return 0;
   tPermissionsChange permissions;
-  if (!readPermissionsChange(nullptr, record, &permissions) ||
-      !calculateFormulaFields(record, nullptr, id, nullptr, formulaValues) || comFailed(record->getDataPack(&pack)) ||
+  // Checked before a new ID is taken: a refused add leaves the file as it
+  // was.
+  if (!readPermissionsChange(nullptr, record, &permissions) || !logicalFilesOpen() || !standardRecordFile(&records)) {
+    return 0;
+  }
+  if (id == -2 && comFailed(records->makeRecordID(&id))) return 0;
+  if (!calculateFormulaFields(record, nullptr, id, nullptr, formulaValues) || comFailed(record->getDataPack(&pack)) ||
       comFailed(record->setID(id)) || comFailed(records->beginTransaction())) {
     return 0;
   }

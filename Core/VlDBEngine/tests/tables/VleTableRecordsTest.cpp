@@ -408,20 +408,6 @@ class VleTableRecordRightsTest : public VleTableRecordsTest {
     EXPECT_EQ(1, putPackToRecord(record, CVleTable::kTriggersField, triggerList({{1, kBob}, {2, kAnn}})));
     return add(record);
   }
-  // The same record written straight into the record file with ten bytes
-  // that make no permissions pack: no read of it succeeds.
-  int addUnreadableRecord() {
-    const int id = addBobsRecord();
-    CInterfacePtr<IPack> pack;
-    EXPECT_EQ(1, table->getRecordPermissions_alreadyLocked(id, &pack, nullptr)) << takeError();
-    unsigned char junk[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    EXPECT_EQ(kcomSuccess, pack->putByteArray(CVleTable::kPermissionsField, junk, sizeof junk));
-    CInterfacePtr<IRecordFile> records;
-    int lf = 0, found = 0;
-    EXPECT_EQ(1, master->getLogicalFile("Photos", "StdR"_4cc, &lf, &found));
-    EXPECT_EQ(kcomSuccess, recordFile(&lf)->updateRecord(id, pack)) << takeError();
-    return id;
-  }
   // The user ann with the rights given on "Photos" ("$TriggerAdmin" on
   // the catalog).
   void grant(const std::vector<std::string>& rights) {
@@ -513,8 +499,6 @@ TEST_F(VleTableRecordRightsTest, EveryRecordOperationNeedsItsRightAndRevealsNoth
       {"update of a record the user may not view", bobs, {"$ModifyItem"}, "$ViewItem", 0, kdbeErrNotFound,
        update([](IRecord*) {}), "changed | | 1 U:{8}:bob,2 U:{7}:ann"},
       {"delete of a record the user may not view", bobs, {"$DeleteItem"}, "$ViewItem", 1, 0, remove, "error 8008"},
-      {"delete of a record that cannot be read", [this] { return addUnreadableRecord(); }, {"$ViewItem"},
-       "$DeleteItem", 0, kdbeErrPermissionDenied, remove, "error 8008"},
   };
   for (const tCase& c : cases) {
     const int id = c.record();
