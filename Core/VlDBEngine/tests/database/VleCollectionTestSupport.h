@@ -156,6 +156,33 @@ class VleCollectionTest : public CollectionTest {
     EXPECT_EQ(1, collection->getRecordPosition(id, &position, &found)) << takeError();
     return found ? position : -1;
   }
+  std::set<int32> membersOf(CVleCollection* collection) {
+    const tIDs ids = idsOf(collection);
+    return std::set<int32>(ids.begin(), ids.end());
+  }
+  // The categories table, the catalog reopened with an index of the
+  // category names (the product set up for the category preferences).
+  void openCategoriesByName(CInterfacePtr<ITable>& categories) {
+    setProduct("CollectionTest");
+    ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->setIndexing(kTestCategoryName, 1)) << takeError();
+    categories = nullptr;
+    reopen();
+    ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  }
+  // A query on "Categories": those named `name`, or every category.
+  static CInterfacePtr<IQuery> categoriesNamed(const char* name = nullptr) {
+    CInterfacePtr<IQuery> made;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&made));
+    EXPECT_EQ(kcomSuccess, made->setTable("Categories"));
+    if (!name) {
+      EXPECT_EQ(kcomSuccess, made->setSpecial(kQueryFindAll));
+    } else {
+      EXPECT_EQ(kcomSuccess,
+                made->appendCondition(kQueryOr, kTestCategoryName, nullptr, kQueryFindEqual, CXString(name)));
+    }
+    return made;
+  }
   tIDs titled(std::initializer_list<size_t> indexes) {
     tIDs ids;
     for (const size_t index : indexes) ids.push_back(records[index]);

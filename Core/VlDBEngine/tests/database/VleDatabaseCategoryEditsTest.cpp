@@ -403,8 +403,11 @@ TEST_F(VleDatabaseCategoryEditsTest, ADeleteRefusedPartWayMarksTheStoredTreeForW
   EXPECT_EQ(2u, categoryRecords());
 }
 
-TEST_F(VleDatabaseCategoryEditsTest, AHundredThousandDeepChainIsDeletedOnASmallThreadStack) {
-  constexpr int kDepth = 100000;
+// A walk that recursed once per level overflowed a 256 KB stack at about
+// 1,780 levels; the chain goes well past that, and stays small because
+// each add costs in proportion to its depth.
+TEST_F(VleDatabaseCategoryEditsTest, AFiveThousandDeepChainIsDeletedOnASmallThreadStack) {
+  constexpr int kDepth = 5000;
   const int top = add(0, "0");
   int parent = top;
   for (int level = 1; level < kDepth; ++level) parent = add(parent, "c");
