@@ -108,18 +108,21 @@ class VleCollectionTest : public CollectionTest {
     CVelmora::g_pIOptionsMgr = nullptr;
   }
 
-  // A query on "AssetRecords": every record, or those titled `title`.
-  CInterfacePtr<IQuery> query(const char* title = nullptr) {
+  // A query on `table`: every record, or those whose text field `field`
+  // is `value`.
+  static CInterfacePtr<IQuery> queryOf(const char* table, unsigned field, const char* value) {
     CInterfacePtr<IQuery> made;
     EXPECT_EQ(kcomSuccess, createQueryInstance(&made));
-    EXPECT_EQ(kcomSuccess, made->setTable("AssetRecords"));
-    if (!title) {
+    EXPECT_EQ(kcomSuccess, made->setTable(table));
+    if (!value) {
       EXPECT_EQ(kcomSuccess, made->setSpecial(kQueryFindAll));
     } else {
-      EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryOr, 1, nullptr, kQueryFindEqual, CXString(title)));
+      EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryOr, field, nullptr, kQueryFindEqual, CXString(value)));
     }
     return made;
   }
+  // A query on "AssetRecords": every record, or those titled `title`.
+  CInterfacePtr<IQuery> query(const char* title = nullptr) { return queryOf("AssetRecords", 1, title); }
   // A new collection of what `found` finds, listened to by `items`.
   CVleCollection* collectionOf(IQuery* found, IQuery* live = nullptr, IQuery* view = nullptr) {
     CInterfacePtr<ITable> table = assets();
@@ -172,16 +175,7 @@ class VleCollectionTest : public CollectionTest {
   }
   // A query on "Categories": those named `name`, or every category.
   static CInterfacePtr<IQuery> categoriesNamed(const char* name = nullptr) {
-    CInterfacePtr<IQuery> made;
-    EXPECT_EQ(kcomSuccess, createQueryInstance(&made));
-    EXPECT_EQ(kcomSuccess, made->setTable("Categories"));
-    if (!name) {
-      EXPECT_EQ(kcomSuccess, made->setSpecial(kQueryFindAll));
-    } else {
-      EXPECT_EQ(kcomSuccess,
-                made->appendCondition(kQueryOr, kTestCategoryName, nullptr, kQueryFindEqual, CXString(name)));
-    }
-    return made;
+    return queryOf("Categories", kTestCategoryName, name);
   }
   tIDs titled(std::initializer_list<size_t> indexes) {
     tIDs ids;
