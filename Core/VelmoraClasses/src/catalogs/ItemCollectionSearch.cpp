@@ -236,9 +236,13 @@ int CItemCollection::saveItem(IRecord* record, IRecord** stored) {
   return checkConsistency(nullptr, nullptr, nullptr, &table) && succeeded(table->updateRecord(record, stored));
 }
 
+// Only a record of this collection: an ID from elsewhere in the table
+// answers as one that does not exist.
 int CItemCollection::deleteItem(int id) {
   CInterfacePtr<ITableClient> table;
-  return checkConsistency(nullptr, nullptr, nullptr, &table) && succeeded(table->deleteRecord(id));
+  int member = 0;
+  return checkConsistency(nullptr, nullptr, nullptr, &table) && hasItem(id, &member) &&
+         (member || uerNoError(kItemNotInCollection)) && succeeded(table->deleteRecord(id));
 }
 
 int CItemCollection::updateFormulaFields(int id, const CStdSet<_GUID>& fields, int updateModificationDate) {

@@ -7,6 +7,8 @@
 
 #include "CItem.h"
 
+#include <vector>
+
 #include "CAssetReference.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalog.h"
@@ -86,22 +88,34 @@ int CItem::getAllContainedItemIDs(const _GUID& field, CStdSet<int>* ids) {
 }
 
 // An item whose record is gone stays listed; its fetch error is silenced.
+// The items still to follow wait on a list of the walk's own, so that a
+// chain of any length never reaches the thread's stack.
 int CItem::getAllContainedItemIDs(const _GUID& field, CItemCollection* collection, CStdSet<int>* ids) {
   int known = 0;
   if (!hasField(collection, field, &known)) return 0;
   if (!known) return 1;
-  CStdSet<int> contained, fresh;
-  if (!containedIDs(this, field, &contained) ||
-      !eachID(contained, [&](int id) -> int { return ids->contains(id) || fresh.add(id); }) || !ids->addAll(fresh))
-    return 0;
-  return eachID(fresh, [&](int id) -> int {
-    CInterfacePtr<CItem> part;
-    {
+  std::vector<CInterfacePtr<CItem>> toFollow{CInterfacePtr<CItem>(this)};
+  while (!toFollow.empty()) {
+    const CInterfacePtr<CItem> item = toFollow.back();
+    toFollow.pop_back();
+    CStdSet<int> contained, fresh;
+    if (!containedIDs(item, field, &contained) ||
+        !eachID(contained, [&](int id) -> int { return ids->contains(id) || fresh.add(id); }) || !ids->addAll(fresh))
+      return 0;
+    std::vector<int> order;
+    if (!eachID(fresh, [&](int id) -> int {
+          order.push_back(id);
+          return 1;
+        }))
+      return 0;
+    // Reversed, so that the parts are followed in the order of the set.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      CInterfacePtr<CItem> part;
       CuerSilentScope silent;
-      if (!collection->getItemByID(id, &part)) return 1;
+      if (collection->getItemByID(*it, &part)) toFollow.push_back(part);
     }
-    return part->getAllContainedItemIDs(field, collection, ids);
-  });
+  }
+  return 1;
 }
 
 int CItem::updateContainedChildsAndParents_locked(CItem* item, int updateContainers, CAssetReference* oldReference,
@@ -131,23 +145,38 @@ int CItem::updateContainedChildsAndParents_locked(CItem* item, int updateContain
 
 // A part whose reference cannot be read or rewritten keeps it, and its
 // parts are still visited; a part that cannot be fetched is skipped with
-// its error standing.
+// its error standing. Depth first, in the order of each contained list,
+// with a list of the walk's own in place of the thread's stack.
 int CItem::rewriteContainedParts(CItem* item, CAssetReference* oldReference, CAssetReference* newReference,
                                  CItemCollection* collection, CStdSet<int>* visited) {
-  CStdSet<int> contained;
-  if (!containedIDs(item, g_fidContainedAssets, &contained)) return 0;
-  return eachID(contained, [&](int id) -> int {
+  std::vector<int> toVisit;
+  auto addContained = [&](CItem* container) -> int {
+    CStdSet<int> contained;
+    std::vector<int> order;
+    if (!containedIDs(container, g_fidContainedAssets, &contained) || !eachID(contained, [&](int id) -> int {
+          order.push_back(id);
+          return 1;
+        }))
+      return 0;
+    toVisit.insert(toVisit.end(), order.rbegin(), order.rend());
+    return 1;
+  };
+  if (!addContained(item)) return 0;
+  while (!toVisit.empty()) {
+    const int id = toVisit.back();
+    toVisit.pop_back();
     CInterfacePtr<CItem> part;
     CInterfacePtr<CAssetReference> reference;
-    if (visited->contains(id)) return 1;
+    if (visited->contains(id)) continue;
     if (!visited->add(id)) return 0;
-    if (!collection->getItemByID(id, &part)) return 1;
+    if (!collection->getItemByID(id, &part)) continue;
     if (part->getAssetReferenceValue(g_fidAssetReference, &reference) &&
         reference->replaceHostAssetReference(oldReference, newReference) &&
         (!part->setAssetReferenceValue(g_fidAssetReference, reference) || !part->save()))
       return 0;
-    return rewriteContainedParts(part, oldReference, newReference, collection, visited);
-  });
+    if (!addContained(part)) return 0;
+  }
+  return 1;
 }
 
 int CItem::unlinkFromContainers(CItem* item, CItemCollection* collection) {

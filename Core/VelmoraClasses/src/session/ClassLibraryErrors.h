@@ -23,6 +23,9 @@ constexpr int kNoValue = 261;
 constexpr int kCatalogAlreadyMember = 266;
 // Memory ran out.
 constexpr int kOutOfMemory = 1000;
+// A record that the collection does not hold, answered as the catalog
+// engine answers a record that does not exist.
+constexpr int kItemNotInCollection = 8008;
 // The class of a catalog reference, or the in-process catalog client,
 // cannot be made.
 constexpr int kCatalogClientNotCreated = 32917;

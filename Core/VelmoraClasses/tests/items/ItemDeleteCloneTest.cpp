@@ -17,6 +17,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IPack.h"
+#include "IQuery.h"
 #include "IRecord.h"
 #include "ITable.h"
 #include "items/ItemSaveTestSupport.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr unsigned kNotGranted = 22;
 constexpr unsigned kNotAllowed = 28;
 constexpr unsigned kItemNotSaved = 45255;
+constexpr unsigned kRecordNotFound = 8008;
 
 bool recordExists(ITable* table, int id) {
   CInterfacePtr<IRecord> record;
@@ -80,6 +82,29 @@ TEST(ItemDelete, AnUnsavedItemIsRefused) {
     EXPECT_EQ(0, item->deleteItem());
     EXPECT_EQ(kItemNotSaved, takeError());
     EXPECT_EQ(0, scope.tableClient->calls("deleteRecord"));
+  });
+}
+
+// A collection deletes only a record it holds: another ID of the table
+// answers as a record that does not exist and nothing is asked.
+TEST(ItemDelete, ACollectionDeletesOnlyItsOwnRecords) {
+  inChildProcess([] {
+    SaveScope scope(2);
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    CInterfacePtr<IQuery> none;
+    ASSERT_EQ(kcomSuccess, createQueryInstance(&none));
+    ASSERT_EQ(kcomSuccess, none->setTable(CXString("AssetRecords")));
+    ASSERT_EQ(kcomSuccess, none->setSpecial(kQueryFindNone));
+    ASSERT_EQ(1, collection->find(none, kQueryCombineNew)) << takeError();
+    EXPECT_EQ(0, collection->deleteItem(scope.ids[0]));
+    EXPECT_EQ(kRecordNotFound, takeError());
+    EXPECT_EQ(0, scope.tableClient->calls("deleteRecord"));
+    EXPECT_TRUE(recordExists(scope, scope.ids[0]));
+    ASSERT_EQ(1, collection->findAll()) << takeError();
+    EXPECT_EQ(1, collection->deleteItem(scope.ids[0])) << takeError();
+    EXPECT_FALSE(recordExists(scope, scope.ids[0]));
+    EXPECT_TRUE(recordExists(scope, scope.ids[1]));
   });
 }
 

@@ -137,11 +137,26 @@ class CommentsScope : public RecordsCatalogScope {
     EXPECT_EQ(kcomSuccess, threads->addRecord(record, &id, 1, nullptr)) << takeError();
     return id;
   }
+  // Runs `read` as the server reads the rows, without the caller's session
+  // context: alice holds no right to view them, and the checks are of what
+  // is stored.
+  template <class Read>
+  static void readAsServer(Read read) {
+    CInterfacePtr<ISessionContext> saved;
+    const bool had = scGetCurrentSessionContext(&saved);
+    if (had) {
+      ASSERT_EQ(1, scSetCurrentSessionContext(nullptr));
+    }
+    read();
+    if (had) {
+      EXPECT_EQ(1, scSetCurrentSessionContext(saved));
+    }
+  }
   // The comment row `id`; `found` tells whether it exists.
   tStoredComment storedComment(int id, bool* found) {
     tStoredComment stored{};
     CInterfacePtr<IRecord> record;
-    *found = succeeded(comments->getRecord(id, nullptr, &record)) && record;
+    readAsServer([&] { *found = succeeded(comments->getRecord(id, nullptr, &record)) && record; });
     takeError();
     if (!*found) return stored;
     CXString author, text;
@@ -159,7 +174,7 @@ class CommentsScope : public RecordsCatalogScope {
     tStoredComment stored{};
     CInterfacePtr<IRecord> record;
     CXString author;
-    EXPECT_EQ(kcomSuccess, threads->getRecord(id, nullptr, &record)) << takeError();
+    readAsServer([&] { EXPECT_EQ(kcomSuccess, threads->getRecord(id, nullptr, &record)) << takeError(); });
     if (!record) return stored;
     record->getDate(m_threadFields.date, &stored.date);
     record->getString(m_threadFields.author, &author);
@@ -181,7 +196,8 @@ class CommentsScope : public RecordsCatalogScope {
   }
   bool hasThread(int id) {
     CInterfacePtr<IRecord> record;
-    const bool found = succeeded(threads->getRecord(id, nullptr, &record)) && record;
+    bool found = false;
+    readAsServer([&] { found = succeeded(threads->getRecord(id, nullptr, &record)) && record; });
     takeError();
     return found;
   }
@@ -446,11 +462,18 @@ TEST(SitesCommunity, AChangeWritesTheDateAndATextGiven) {
 
 // The catalog work runs as the server: without the caller's session
 // context, which is current again after every call, also a failing one.
+// The caller herself reaches no comment row through the engine: she holds
+// no right to view the comment table, so only the module's own author
+// check lets her change her comment.
 TEST(SitesCommunity, TheCatalogWorkRunsWithoutTheCallersSessionContext) {
   withComments([](CommentsScope& scope) {
     const int comment = scope.addComment(scope.addThread(), kAlice, 100, "first");
     const CInterfacePtr<ISessionContext> before = currentContext();
     ASSERT_TRUE(before);
+    CInterfacePtr<IRecord> read;
+    EXPECT_TRUE(comFailed(scope.comments->getRecord(comment, nullptr, &read)));
+    EXPECT_EQ(8008u, takeError()) << "a row the caller may not view answers as a missing one";
+    EXPECT_FALSE(read);
     for (const int catalog : {scope.root.catalogID, scope.root.catalogID + 1}) {
       const int done = CSitesCommunity::handleMessage(
           &scope.root, messageOf(kModify, catalog, comment, kAlice, 200, "changed"));

@@ -151,7 +151,13 @@ class CVleCollection : public CCommonCollection {
   int findInsertPosition(int32 recordID, int32* position);
 
   // ---- Field statistics (VleCollectionStatistics.cpp): the table's, over
-  // the records the live filter and view-permission queries admit.
+  // the records the collection's restrictions admit (restrictedSet), not
+  // over the search result.
+  // A new list of the records that a search finding every record would
+  // leave in the set: the preselection, the live filter and the view
+  // permission as the collection joins them, and every user filter. The
+  // set itself stays as it is.
+  int restrictedSet(IIDList** set);
   int getItemFieldValueRange(unsigned fieldID, unsigned* count, tItemFieldStatisticsEntry* range);
   int addItemFieldStatistics(unsigned fieldID, tItemFieldStatisticsEntry* entries, unsigned count);
   int addTopItemFieldStatistics(unsigned fieldID, unsigned top, tItemFieldStatisticsEntry* range,
@@ -279,6 +285,7 @@ class CVleCollection : public CCommonCollection {
   int sortIntoOrderList();
   // The free order in place of a sorting by `field`, and its index gone.
   int dropSortField(const _GUID& field, unsigned fieldID);
+  int restrictedSet_locked(IIDList** set);
   // The table's statistics part (8016 when it has none, 8026 when the
   // table is gone).
   int tableServer(ITableServer** server);

@@ -168,7 +168,9 @@ int CVleCollection::addSubCategories(IIDList* work) {
 }
 
 int CVleCollection::restrictCategories(IQuery* query, int32 subCategories, IIDList* work) {
-  if (m_userFilters.contains(CXString(kCategoryTreeFilterName))) {
+  // The categories shown above the found ones never widen what the view
+  // permission admits, whoever installed the filter by that name.
+  if (query != m_viewPermissionQuery && m_userFilters.contains(CXString(kCategoryTreeFilterName))) {
     CInterfacePtr<IUnsortedIDList> shown;
     CInterfacePtr<IIDList> tree;
     m_categoryTreeList = nullptr;

@@ -7,6 +7,8 @@
 // (CategoryTree.h) and the permissions of VleDatabasePermissions.cpp.
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CCthLockGuard.h"
@@ -316,7 +318,13 @@ int CVleDatabaseObject::setCategoryName(int id, const CXString& name, CCommonCol
 int CVleDatabaseObject::setParentCategory(int id, int newParent, CCommonCollection* coll) {
   int moved = 0;
   const int done = editCategories([&]() -> int {
-    return checkCategoryPermission(kModifyPermission, id) && underCategoryTreeLock([&]() -> int {
+    int parent = 0;
+    // A move puts the category below its new parent as an add would: it
+    // needs the right to create there. The write lock keeps the parent.
+    return checkCategoryPermission(kModifyPermission, id) && checkCategoryExists(id) &&
+           m_categoryTree->getParent(id, &parent) &&
+           (parent == newParent || checkCategoryPermission(kCreatePermission, newParent)) &&
+           underCategoryTreeLock([&]() -> int {
              int allowed = 0, current = 0;
              CXString parentName;
              if (!checkCategoryExists(id)) return 0;
@@ -373,56 +381,83 @@ int CVleDatabaseObject::deleteCategory(int id, CCommonCollection* coll) {
 
 namespace {
 
-// The walk of one delete: the IDs whose deletion has begun and not ended.
-// A category met again on the way (a related category that stands for one
-// of its own ancestors in the walk) is left to the walk that began it.
-struct tDeleteWalk {
-  ITable* categories;
-  ITableServer* records;
-  IUnsortedIDList* deleted;
-  std::vector<int> pending;
+// A record the user may not see is left by the table as if it were not
+// there: the category cannot go without it (3006, "$DeleteItem").
+int checkRecordGone(ITable* categories, int category) {
+  CInterfacePtr<IIDList> ids;
+  int present = 0, position = 0;
+  if (!ok(categories->QueryInterface(IID_IIDList, reinterpret_cast<void**>(&ids))) || !ids) {
+    return uerNoError(kdbeErrNoInterface);
+  }
+  if (!ok(ids->hasID(category, &present, &position))) return 0;
+  CXString parameter(kDeletePermission);
+  return !present || uerNoErrorParam(kdbeErrPermissionDenied, &parameter);
+}
 
-  bool isPending(int id) const { return std::find(pending.begin(), pending.end(), id) != pending.end(); }
+// One category of a delete walk whose deletion has begun: its related
+// categories (taken when the walk reached it) are deleted from the last to
+// the first, then its children one by one, then the category itself.
+struct tDeleteStep {
+  int category;
+  std::vector<int> related;
+  size_t relatedDone = 0;
 };
 
 }  // namespace
 
+// The walk keeps its own stack, so that the depth of a tree (a chain of
+// any length, from any catalog file) never reaches the thread's stack.
 int CVleDatabaseObject::deleteThisAndAllSubCategories(int id, ITable* categories, ITable* records,
                                                       IUnsortedIDList* deleted) {
   CInterfacePtr<ITableServer> server;
   if (!ok(records->QueryInterface(IID_ITableServer, reinterpret_cast<void**>(&server))) || !server) {
     return uerNoError(kdbeErrNoInterface);
   }
-  tDeleteWalk walk{categories, server, deleted, {}};
-  std::function<int(int)> deleteSubtree = [&](int category) -> int {
+  std::vector<tDeleteStep> walk;
+  // How often each category is on the walk. A category met again on the
+  // way (a related category that stands for one of its own ancestors in
+  // the walk) is left to the step that began it.
+  std::unordered_map<int, int> pending;
+  auto begin = [&](int category) -> int {
     unsigned relatedCount = 0;
     if (!checkCategoryExists(category) || !m_categoryTree->countRelatedCategories(category, &relatedCount)) return 0;
-    walk.pending.push_back(category);
-    std::vector<int> related(relatedCount, 0);
+    tDeleteStep step{category, std::vector<int>(relatedCount, 0)};
     for (unsigned index = 0; index < relatedCount; ++index) {
-      if (!m_categoryTree->getRelatedCategoryByIndex(category, index, &related[index])) return 0;
+      if (!m_categoryTree->getRelatedCategoryByIndex(category, index, &step.related[index])) return 0;
     }
-    for (auto it = related.rbegin(); it != related.rend(); ++it) {
-      int exists = 0;
-      if (*it == category || walk.isPending(*it)) continue;
-      if (!m_categoryTree->categoryByIDExists(*it, &exists)) return 0;
-      if (exists && !deleteSubtree(*it)) return 0;
-    }
-    for (;;) {
-      int kids = 0, kid = 0;
-      if (!m_categoryTree->countKids(category, &kids)) return 0;
-      if (kids == 0) break;
-      if (!m_categoryTree->getIndKid(category, 0, &kid) || !deleteSubtree(kid)) return 0;
-    }
-    walk.pending.pop_back();
-    int stillThere = 0;
-    if (!m_categoryTree->categoryByIDExists(category, &stillThere)) return 0;
-    // Gone already when a walk that it began itself came back to it.
-    if (!stillThere) return 1;
-    return ok(walk.categories->deleteRecord(category)) && ok(walk.records->removeCategoryAssignments(category)) &&
-           m_categoryTree->deleteCategory(category) && ok(walk.deleted->appendIDs(&category, 1));
+    walk.push_back(std::move(step));
+    ++pending[category];
+    return 1;
   };
-  return deleteSubtree(id);
+  if (!begin(id)) return 0;
+  while (!walk.empty()) {
+    tDeleteStep& step = walk.back();
+    if (step.relatedDone < step.related.size()) {
+      const int related = step.related[step.related.size() - ++step.relatedDone];
+      int exists = 0;
+      if (related == step.category || pending[related] > 0) continue;
+      if (!m_categoryTree->categoryByIDExists(related, &exists) || (exists && !begin(related))) return 0;
+      continue;
+    }
+    int kids = 0, kid = 0;
+    if (!m_categoryTree->countKids(step.category, &kids)) return 0;
+    if (kids > 0) {
+      if (!m_categoryTree->getIndKid(step.category, 0, &kid) || !begin(kid)) return 0;
+      continue;
+    }
+    int category = step.category, stillThere = 0;
+    walk.pop_back();
+    --pending[category];
+    if (!m_categoryTree->categoryByIDExists(category, &stillThere)) return 0;
+    // Gone already when a step that it began itself came back to it.
+    if (!stillThere) continue;
+    if (!ok(categories->deleteRecord(category)) || !checkRecordGone(categories, category) ||
+        !ok(server->removeCategoryAssignments(category)) || !m_categoryTree->deleteCategory(category) ||
+        !ok(deleted->appendIDs(&category, 1))) {
+      return 0;
+    }
+  }
+  return 1;
 }
 
 // ---- Reset

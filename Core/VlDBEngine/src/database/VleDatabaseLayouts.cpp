@@ -542,22 +542,51 @@ int CVleDatabaseObject::setLayoutProperties(const CXString& name, IPack* layout,
 }
 
 // Only plain tables own further tables, through their string-enum and table
-// fields; those go depth first. Failures are the caller's to ignore.
+// fields; those go depth first. Failures are the caller's to ignore. The
+// walk keeps its own stack and meets each table once, so that neither a
+// deep nor a circular chain of owned tables in a catalog can overrun the
+// thread's stack.
 void CVleDatabaseObject::deleteAllSubTables(const CXString& name) {
-  unsigned char type = 0;
-  CInterfacePtr<ITable> table;
-  int count = 0;
-  if (!getTableType(name, &type) || type != kPlainTableType || !getTable(name, &table) ||
-      !ok(table->countFields(&count))) {
-    return;
-  }
-  for (int index = 0; index < count; ++index) {
-    tFieldType field;
-    if (!ok(table->getIndField(index, nullptr, nullptr, &field)) || field.qualifier.isEmpty() ||
-        (field.type != kFieldCodeStringEnum && field.type != kFieldCodeTable)) {
+  struct tOwner {
+    CXString table;
+    std::vector<CXString> owned;
+    size_t next = 0;
+  };
+  // The tables that the fields of a plain table own.
+  auto ownedBy = [&](const CXString& owner) {
+    std::vector<CXString> owned;
+    unsigned char type = 0;
+    CInterfacePtr<ITable> table;
+    int count = 0;
+    if (!getTableType(owner, &type) || type != kPlainTableType || !getTable(owner, &table) ||
+        !ok(table->countFields(&count))) {
+      return owned;
+    }
+    for (int index = 0; index < count; ++index) {
+      tFieldType field;
+      if (ok(table->getIndField(index, nullptr, nullptr, &field)) && !field.qualifier.isEmpty() &&
+          (field.type == kFieldCodeStringEnum || field.type == kFieldCodeTable)) {
+        owned.push_back(field.qualifier);
+      }
+    }
+    return owned;
+  };
+  std::vector<tOwner> walk;
+  CStdSet<CXString> met;
+  auto enter = [&](const CXString& table) {
+    walk.push_back(tOwner{table, ownedBy(table)});
+    met.add(table);
+  };
+  enter(name);
+  while (!walk.empty()) {
+    tOwner& owner = walk.back();
+    if (owner.next < owner.owned.size()) {
+      const CXString owned = owner.owned[owner.next++];
+      if (!met.contains(owned)) enter(owned);
       continue;
     }
-    deleteAllSubTables(field.qualifier);
-    deleteTable(field.qualifier);
+    const CXString done = owner.table;
+    walk.pop_back();
+    if (!walk.empty()) deleteTable(done);
   }
 }

@@ -326,11 +326,14 @@ void CVleDatabaseObject::logDatabaseMessage(unsigned number) {
   CXString name;
   {
     const CuerSilentScope silent;
-    if (m_nameCached) {
+    int cached = 0;
+    {
+      // The name changes under the object lock.
+      const tObjectGuard guard(m_objectLock);
+      cached = m_nameCached;
       name = m_name;
-    } else {
-      getName_func(&name);
     }
+    if (!cached) getName_func(&name);
   }
   const CXString message = dbeModuleString(number);
   std::string text = message.getCharBuf() ? message.getCharBuf() : "";

@@ -89,8 +89,14 @@ int CVleDatabaseObject::hasCatalogPermission(const CXString& permission) {
   CInterfacePtr<IUserInfo> user = currentUser();
   if (!user) return 1;
   CInterfacePtr<IUserContext> context = userContextOf(user);
+  CXString catalog;
   int granted = 0;
-  return context && !comFailed(context->hasPermission(permission, m_name, &granted)) && granted;
+  {
+    // The name changes under the object lock.
+    const tObjectGuard guard(m_objectLock);
+    catalog = m_name;
+  }
+  return context && !comFailed(context->hasPermission(permission, catalog, &granted)) && granted;
 }
 
 // ---- Catalog-level permission sets

@@ -717,12 +717,46 @@ class CVleTable : public CCommonTable {
   // Hands the record's pack (filtered) to the mirror when the catalog
   // mirrors; a null pack removes the record there.
   int mirrorRecord(int id, IPack* pack, int added);
-  // All fields of the stored record; errors silenced with `quiet`.
-  int readStoredRecord(int id, int quiet, IRecord** record);
+  // All fields of the stored record; errors silenced with `quiet`. With
+  // `forUser`, a record the current user may not view reads as one that
+  // does not exist.
+  int readStoredRecord(int id, int quiet, int forUser, IRecord** record);
   // Whether the running field rebuild has still to index record `id`.
   int fieldRebuildPending(int id) const;
   int mergeChanges(IRecord* previous, IRecord* changes, IRecord** updated);
-  int updateViewPermissions(IRecord* previous, IRecord* changes, int id);
+  // What a change does to the record's permissions, read and checked
+  // before anything is written: `touched` when it gives or removes them,
+  // the stored pack and the new one (null: none).
+  struct tPermissionsChange {
+    int touched = 0;
+    CInterfacePtr<IPack> before, after;
+  };
+  // Permission bytes that do not make a permissions pack: kdbeErrBadArgument.
+  int readPermissionsChange(IRecord* previous, IRecord* changes, tPermissionsChange* change);
+  // A change of the permissions needs "$ModifyItemPermissions", as
+  // setPermissions does; permissions given back as they were read are no
+  // change.
+  int checkPermissionsChange(IRecord* previous, IRecord* changes, const tPermissionsChange& change);
+  int updateViewPermissions(const tPermissionsChange& change, int id);
+  // A change of the trigger list through an update, for the current user,
+  // into `updated`: as the trigger operations allow (a user who is no
+  // trigger administrator needs "$ModifyItemTriggers" and changes only
+  // his own triggers; foreign ones stay). Broken bytes:
+  // kdbeErrBadArgument.
+  int applyTriggersChange(IRecord* previous, IRecord* changes, IRecord* updated);
+  // Leaves in a record read for the current user only the triggers that
+  // getTriggers gives him.
+  int hideForeignTriggers(IRecord* record);
+  // *visible: whether the current user may view the record (the table's
+  // view right, or the view permission in the record). No current user,
+  // or a logged-in one, views every record.
+  int mayView(IPack* recordPack, int* visible);
+  // The same for a stored record; one that cannot be read counts as
+  // visible, to be refused by the read.
+  int mayViewRecord(int id, int* visible);
+  // A record the user may not view fails as a missing one
+  // (kdbeErrNotFound, reported as unreadable).
+  int checkVisible(int id);
   // "<table>/<name>" without a further "/".
   int isSubTableName(const CXString& name) const;
   int deleteSubTableRecords(int id);
@@ -778,6 +812,12 @@ int getPackFromRecordPack(IPack* recordPack, unsigned field, IPack** pack);
 // Stores the pack into the item, or deletes the item when the pack has no
 // items.
 int putPackToRecordPack(IPack* recordPack, unsigned field, IPack* pack);
+// The same on the binary field `field` of a record; no field gives null.
+int getPackFromRecord(IRecord* record, unsigned field, IPack** pack);
+int putPackToRecord(IRecord* record, unsigned field, IPack* pack);
+// *same: whether both records hold the same bytes in `field`, or neither
+// holds it.
+int sameFieldBytes(IRecord* first, IRecord* second, unsigned field, int* same);
 // The permissions pack of a stored record pack (*permissions, with a
 // reference): an empty record pack when it has none.
 int getPermissionsPackFromRecordPack(IPack* recordPack, IPack** permissions);

@@ -25,6 +25,8 @@ constexpr unsigned kCurrentClientVersion = 0x80000;
 constexpr unsigned kCurrentNamesVersion = 14;
 constexpr const char* kCategoriesTable = "Categories";
 constexpr const char* kModifyPermissions = "$ModifyItemPermissions";
+// The table-level view right, whatever the catalog's format version.
+constexpr const char* kViewItem = "$ViewItem";
 // The highest code unit pads the probe for release 7.0 keys to the
 // longest key.
 constexpr unsigned short kHighestUnit = 0xFFFF;
@@ -132,28 +134,52 @@ int forEachHolder(const CStdSet<CXString>& holders, Visit&& visit) {
 
 // ---- The permissions field
 
-int CVleTable::getPermissionsPackFromRecord(IRecord* record, IPack** permissions) {
-  *permissions = nullptr;
+int getPackFromRecord(IRecord* record, unsigned field, IPack** pack) {
+  *pack = nullptr;
   int has = 0, size = 0;
-  if (comFailed(record->hasFieldEntry(kPermissionsField, &has))) return 0;
+  if (comFailed(record->hasFieldEntry(field, &has))) return 0;
   if (!has) return 1;
-  if (comFailed(record->getBinary(kPermissionsField, nullptr, &size)) || size < 0) return 0;
+  if (comFailed(record->getBinary(field, nullptr, &size)) || size < 0) return 0;
   std::vector<unsigned char> bytes(static_cast<size_t>(size));
-  if (size && comFailed(record->getBinary(kPermissionsField, bytes.data(), &size))) return 0;
+  if (size && comFailed(record->getBinary(field, bytes.data(), &size))) return 0;
   bytes.resize(size_t(size));
-  return packFromStreamBytes(bytes, permissions);
+  return packFromStreamBytes(bytes, pack);
+}
+
+int putPackToRecord(IRecord* record, unsigned field, IPack* pack) {
+  int empty = 0, has = 0;
+  if (!isEmptyPack(pack, &empty)) return 0;
+  if (empty) {
+    if (comFailed(record->hasFieldEntry(field, &has))) return 0;
+    return !has || !comFailed(record->deleteEntry(field));
+  }
+  std::vector<unsigned char> bytes;
+  return streamBytes(pack, &bytes) && !comFailed(record->putBinary(field, bytes.data(), int(bytes.size())));
+}
+
+int sameFieldBytes(IRecord* first, IRecord* second, unsigned field, int* same) {
+  std::vector<unsigned char> bytes[2];
+  int has[2] = {0, 0};
+  IRecord* const records[2] = {first, second};
+  for (int side = 0; side < 2; ++side) {
+    int size = 0;
+    if (comFailed(records[side]->hasFieldEntry(field, &has[side]))) return 0;
+    if (!has[side]) continue;
+    if (comFailed(records[side]->getBinary(field, nullptr, &size)) || size < 0) return 0;
+    bytes[side].resize(size_t(size));
+    if (size && comFailed(records[side]->getBinary(field, bytes[side].data(), &size))) return 0;
+    bytes[side].resize(size_t(size));
+  }
+  *same = has[0] == has[1] && bytes[0] == bytes[1];
+  return 1;
+}
+
+int CVleTable::getPermissionsPackFromRecord(IRecord* record, IPack** permissions) {
+  return getPackFromRecord(record, kPermissionsField, permissions);
 }
 
 int CVleTable::putPermissionsPackToRecord(IRecord* record, IPack* permissions) {
-  int empty = 0, has = 0;
-  if (!isEmptyPack(permissions, &empty)) return 0;
-  if (empty) {
-    if (comFailed(record->hasFieldEntry(kPermissionsField, &has))) return 0;
-    return !has || !comFailed(record->deleteEntry(kPermissionsField));
-  }
-  std::vector<unsigned char> bytes;
-  return streamBytes(permissions, &bytes) &&
-         !comFailed(record->putBinary(kPermissionsField, bytes.data(), int(bytes.size())));
+  return putPackToRecord(record, kPermissionsField, permissions);
 }
 
 int getPackFromRecordPack(IPack* recordPack, unsigned field, IPack** pack) {
@@ -358,6 +384,91 @@ int CVleTable::hasWriteAccess() {
   CInterfacePtr<IPhysicalFile> file;
   int readOnly = 0;
   return physicalFile(&file) && !comFailed(file->isReadOnly(&readOnly)) && !readOnly && hasWriteFlag(user);
+}
+
+// ---- What the current user may see and change of a record
+
+int CVleTable::mayView(IPack* recordPack, int* visible) {
+  *visible = 1;
+  CInterfacePtr<IUserInfo> user = currentUser();
+  if (!user) return 1;
+  int known = 0, loggedIn = 0;
+  if (!comFailed(user->getLoggedIn(&known, &loggedIn)) && loggedIn) return 1;
+  *visible = 0;
+  CInterfacePtr<IUserContext> context = userContextOf(user);
+  if (!context) return 1;
+  CXString catalog;
+  int granted = 0;
+  if (!catalogName(&catalog) || comFailed(context->hasPermission(CXString(kViewItem), tableName(), catalog, &granted))) {
+    return 0;
+  }
+  if (granted) {
+    *visible = 1;
+    return 1;
+  }
+  CInterfacePtr<IPack> permissions;
+  CPermissions set;
+  // Permissions that cannot be read name nobody.
+  const CuerSilentScope silent;
+  *visible = getPermissionsPackFromRecordPack(recordPack, &permissions) && set.initialize(CXString(), permissions) &&
+             set.hasPermission(static_cast<IUserContext*>(context), viewPermissionName());
+  return 1;
+}
+
+int CVleTable::mayViewRecord(int id, int* visible) {
+  *visible = 1;
+  if (!currentUser()) return 1;
+  CInterfacePtr<IRecordFile> records;
+  CInterfacePtr<IPack> pack;
+  if (!standardRecordFile(&records)) return 0;
+  {
+    // A record that cannot be read is left to the read that follows.
+    const CuerSilentScope silent;
+    if (comFailed(records->getRecord(id, &pack))) return 1;
+  }
+  return mayView(pack, visible);
+}
+
+int CVleTable::checkVisible(int id) {
+  int visible = 0;
+  if (!mayViewRecord(id, &visible)) return 0;
+  if (visible) return 1;
+  uerNoError(kdbeErrNotFound);
+  return reportUnreadableRecord(id);
+}
+
+int CVleTable::readPermissionsChange(IRecord* previous, IRecord* changes, tPermissionsChange* change) {
+  int removed = 0, given = 0;
+  if (comFailed(changes->isEntryUndefined(kPermissionsField, &removed)) ||
+      comFailed(changes->hasFieldEntry(kPermissionsField, &given))) {
+    return 0;
+  }
+  change->touched = removed || given;
+  if (!change->touched) return 1;
+  if (previous && !getPermissionsPackFromRecord(previous, &change->before)) return 0;
+  if (removed) return 1;
+  int read = 0;
+  {
+    CStdSet<CXString> holders;
+    const CuerSilentScope silent;
+    read = getPermissionsPackFromRecord(changes, &change->after) &&
+           holdersOf(change->after, viewPermissionName(), &holders);
+  }
+  return read || uerNoError(kdbeErrBadArgument);
+}
+
+int CVleTable::checkPermissionsChange(IRecord* previous, IRecord* changes, const tPermissionsChange& change) {
+  if (!change.touched || !currentUser()) return 1;
+  int same = 0;
+  if (change.after) {
+    if (!sameFieldBytes(previous, changes, kPermissionsField, &same)) return 0;
+  } else if (comFailed(previous->hasFieldEntry(kPermissionsField, &same))) {
+    return 0;
+  } else {
+    same = !same;
+  }
+  // Permissions written back as they were read change nothing.
+  return same || checkPermission(CXString(kModifyPermissions), static_cast<IPack*>(change.before));
 }
 
 // ---- The view-permission index

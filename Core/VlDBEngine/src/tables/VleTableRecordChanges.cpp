@@ -9,6 +9,7 @@
 #include "tables/VleTable.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "DBMirrorManager.h"
 #include "FieldIdentifiers.h"
@@ -41,10 +42,10 @@ int CVleTable::mirrorRecord(int id, IPack* pack, int added) {
                : manager->updateTableEntry(mirror, kMirrorRecord, tableName(), id, filtered);
 }
 
-int CVleTable::readStoredRecord(int id, int quiet, IRecord** record) {
-  if (!quiet) return getRecord_alreadyLocked(id, nullptr, record, 0);
-  CuerSilentScope silent;
-  return getRecord_alreadyLocked(id, nullptr, record, 0);
+int CVleTable::readStoredRecord(int id, int quiet, int forUser, IRecord** record) {
+  std::optional<CuerSilentScope> silent;
+  if (quiet) silent.emplace();
+  return (!forUser || checkVisible(id)) && getRecord_alreadyLocked(id, nullptr, record, 0);
 }
 
 int CVleTable::fieldRebuildPending(int id) const {
@@ -64,7 +65,12 @@ int CVleTable::addRecord_func_alreadyLocked(IRecord* record, int* newID, IPack**
   }
   CInterfacePtr<IRecordFile> records;
   CInterfacePtr<IPack> pack;
-  if (!logicalFilesOpen() || !standardRecordFile(&records)) return 0;
+  tPermissionsChange permissions;
+  // Checked before a new ID is taken: a refused add leaves the file as it
+  // was.
+  if (!readPermissionsChange(nullptr, record, &permissions) || !logicalFilesOpen() || !standardRecordFile(&records)) {
+    return 0;
+  }
   if (id == -2 && comFailed(records->makeRecordID(&id))) return 0;
   if (!calculateFormulaFields(record, nullptr, id, nullptr, formulaValues) || comFailed(record->getDataPack(&pack)) ||
       comFailed(record->setID(id)) || comFailed(records->beginTransaction())) {
@@ -72,7 +78,7 @@ int CVleTable::addRecord_func_alreadyLocked(IRecord* record, int* newID, IPack**
   }
   const int stored = !comFailed(records->addRecord(id, pack)) && m_indexFiles->addRecord(record, indexInfo) &&
                      (!m_fieldRebuildIndex || m_indexFiles->addRecord(record, m_fieldRebuildIndex)) &&
-                     addAssignedCategories(record, id) && addViewPermissionIndex(record, id) &&
+                     addAssignedCategories(record, id) && addViewPermissionIndex(permissions.after, id) &&
                      mirrorRecord(id, pack, 1) && !comFailed(records->endTransaction());
   if (!stored) return transactionFailed();
   if (newID) *newID = id;
@@ -100,16 +106,8 @@ int CVleTable::mergeChanges(IRecord* previous, IRecord* changes, IRecord** updat
   return 1;
 }
 
-int CVleTable::updateViewPermissions(IRecord* previous, IRecord* changes, int id) {
-  int removed = 0, given = 0;
-  if (comFailed(changes->isEntryUndefined(kPermissionsField, &removed)) ||
-      comFailed(changes->hasFieldEntry(kPermissionsField, &given))) {
-    return 0;
-  }
-  if (!removed && !given) return 1;
-  CInterfacePtr<IPack> before, after;
-  if (!removed && !getPermissionsPackFromRecord(changes, &after)) return 0;
-  return getPermissionsPackFromRecord(previous, &before) && updateViewPermissionIndex(before, after, id);
+int CVleTable::updateViewPermissions(const tPermissionsChange& change, int id) {
+  return !change.touched || updateViewPermissionIndex(change.before, change.after, id);
 }
 
 int CVleTable::updateRecord_func_alreadyLocked(int id, IRecord* changes, IRecord** previous, int* existed,
@@ -123,12 +121,17 @@ int CVleTable::updateRecord_func_alreadyLocked(int id, IRecord* changes, IRecord
     return 0;
   }
   CInterfacePtr<IRecord> before, after;
-  const int read = readStoredRecord(id, quiet, &before);
+  const int read = readStoredRecord(id, quiet, !skipPermissionCheck, &before);
   if (existed) *existed = read;
   if (!read) return 0;
-  if (!skipPermissionCheck && !checkPermission(CXString("$ModifyItem"), static_cast<IRecord*>(before))) return 0;
+  tPermissionsChange permissions;
+  if (!readPermissionsChange(before, changes, &permissions)) return 0;
+  if (!skipPermissionCheck && (!checkPermission(CXString("$ModifyItem"), static_cast<IRecord*>(before)) ||
+                               !checkPermissionsChange(before, changes, permissions))) {
+    return 0;
+  }
   CInterfacePtr<IPack> pack;
-  if (!mergeChanges(before, changes, &after) ||
+  if (!mergeChanges(before, changes, &after) || (!skipPermissionCheck && !applyTriggersChange(before, changes, after)) ||
       !calculateFormulaFields(after, changes, id, formulaFields, formulaValues) ||
       comFailed(after->getDataPack(&pack)) || comFailed(records->beginTransaction())) {
     return 0;
@@ -137,7 +140,7 @@ int CVleTable::updateRecord_func_alreadyLocked(int id, IRecord* changes, IRecord
       !comFailed(records->updateRecord(id, pack)) && m_indexFiles->updateRecord(before, changes, indexInfo) &&
       (!m_fieldRebuildIndex || fieldRebuildPending(id) ||
        m_indexFiles->updateRecord(before, changes, m_fieldRebuildIndex)) &&
-      updateAssignedCategories(changes, id) && updateViewPermissions(before, changes, id) &&
+      updateAssignedCategories(changes, id) && updateViewPermissions(permissions, id) &&
       mirrorRecord(id, pack, 0) && !comFailed(records->endTransaction());
   if (!stored) return transactionFailed();
   if (previous) *previous = before.detach();
@@ -203,10 +206,18 @@ int CVleTable::deleteRecord_func_alreadyLocked(int id, IRecord** deleted, int* e
     return 0;
   }
   if (!present) return 1;
+  int visible = 1;
+  // A record the user may not view is answered as one the file does not
+  // hold.
+  if (!skipPermissionCheck && !mayViewRecord(id, &visible)) return 0;
+  if (!visible) return 1;
   CInterfacePtr<IRecord> record;
-  const int read = readStoredRecord(id, quiet, &record);
+  const int read = readStoredRecord(id, quiet, 0, &record);
   if (existed) *existed = read;
-  if (read && !skipPermissionCheck && !checkPermission(CXString("$DeleteItem"), static_cast<IRecord*>(record))) {
+  // A record that cannot be read carries no permissions of its own: only
+  // the right on the table lets it go.
+  if (!skipPermissionCheck &&
+      !checkPermission(CXString("$DeleteItem"), read ? static_cast<IRecord*>(record) : nullptr)) {
     return 0;
   }
   if (comFailed(records->beginTransaction())) return 0;

@@ -333,8 +333,11 @@ int CVleTable::getRecord(int id, IIDList* fields, IRecord** record, int searchIn
   *record = nullptr;
   if (!readLock()) return 0;
   CInterfacePtr<IRecord> read;
-  const int got = checkState() && (searchInProgress || logicalFilesOpen()) &&
-                  getRecord_alreadyLocked(id, fields, &read, searchInProgress) && adjustDateValues(read, 1);
+  // A caller's read shows only a record the user may view, and of its
+  // triggers only those the user may read.
+  const int got = checkState() && (searchInProgress || (logicalFilesOpen() && checkVisible(id))) &&
+                  getRecord_alreadyLocked(id, fields, &read, searchInProgress) &&
+                  (searchInProgress || hideForeignTriggers(read)) && adjustDateValues(read, 1);
   if (!readUnlock() || !got) return 0;
   *record = read.detach();
   return 1;

@@ -483,34 +483,16 @@ class CategoryCollection : public CVleCollection {
 
 TEST_F(VleCollectionTest, CategorySearchesSetTheMasterCategoryAndAddSubCategoriesByPreference) {
   PrefsRegistry registry;
-  setProduct("CollectionTest");
   CInterfacePtr<ITable> categories;
-  ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
-  ASSERT_EQ(kcomSuccess, categories->setIndexing(kTestCategoryName, 1)) << takeError();
-  categories = nullptr;
-  reopen();
-  ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  ASSERT_NO_FATAL_FAILURE(openCategoriesByName(categories));
   const int parent = add(0, "Parent"), kid = add(parent, "Kid"), grand = add(kid, "Grand"), other = add(0, "Other");
-  const auto named = [](const char* name) {
-    CInterfacePtr<IQuery> made;
-    EXPECT_EQ(kcomSuccess, createQueryInstance(&made));
-    EXPECT_EQ(kcomSuccess, made->setTable("Categories"));
-    EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryOr, kTestCategoryName, nullptr, kQueryFindEqual, CXString(name)));
-    return made;
-  };
-  const auto membersOf = [&](CVleCollection* collection) {
-    std::set<int32> members;
-    for (const int32 id : idsOf(collection)) members.insert(id);
-    return members;
-  };
   for (const bool addsSubCategories : {false, true}) {
     SCOPED_TRACE(addsSubCategories ? "adding sub-categories" : "found categories only");
     ASSERT_EQ(1, CPrefs().setPrefBool(kprefFindAddsSubCategoriesKey, addsSubCategories));
-    CInterfacePtr<IQuery> everything = named("x");
-    ASSERT_EQ(kcomSuccess, everything->setSpecial(kQueryFindAll));
+    CInterfacePtr<IQuery> everything = categoriesNamed();
     tCollection made(new CategoryCollection);
     auto* const collection = static_cast<CategoryCollection*>(made.get());
-    ASSERT_EQ(1, collection->initialize(categories, everything, named("Kid"), nullptr, catalogTempFile(),
+    ASSERT_EQ(1, collection->initialize(categories, everything, categoriesNamed("Kid"), nullptr, catalogTempFile(),
                                         database.get()))
         << takeError();
     const std::set<int32> kidTree = addsSubCategories ? std::set<int32>{kid, grand} : std::set<int32>{kid};
@@ -520,15 +502,15 @@ TEST_F(VleCollectionTest, CategorySearchesSetTheMasterCategoryAndAddSubCategorie
     made.reset(new CategoryCollection);
     auto* const plain = static_cast<CategoryCollection*>(made.get());
     ASSERT_EQ(1, plain->initialize(categories, everything, nullptr, nullptr, catalogTempFile(), database.get()));
-    ASSERT_EQ(1, plain->queryNew(named("Kid")));
+    ASSERT_EQ(1, plain->queryNew(categoriesNamed("Kid")));
     EXPECT_EQ(kidTree, membersOf(plain));
     // A restriction that leaves one category (as the master-category query
     // of a name does) makes it the master category; the next search resets
     // it.
     ASSERT_EQ(1, plain->findAll());
-    ASSERT_EQ(1, plain->preselectRecordsUsingQuery(named("Parent"), 0)) << takeError();
+    ASSERT_EQ(1, plain->preselectRecordsUsingQuery(categoriesNamed("Parent"), 0)) << takeError();
     EXPECT_EQ(parent, plain->masterCategory());
-    ASSERT_EQ(1, plain->queryExtend(named("Other")));
+    ASSERT_EQ(1, plain->queryExtend(categoriesNamed("Other")));
     EXPECT_EQ(-1, plain->masterCategory()) << "every search resets it";
     const std::set<int32> extended =
         addsSubCategories ? std::set<int32>{parent, kid, grand, other} : std::set<int32>{parent, other};
@@ -537,9 +519,84 @@ TEST_F(VleCollectionTest, CategorySearchesSetTheMasterCategoryAndAddSubCategorie
     // that show the found category as a tree.
     ASSERT_EQ(1, plain->addFilter(CXString(CVleCollection::kCategoryTreeFilterName), everything));
     ASSERT_EQ(1, plain->findAll());
-    ASSERT_EQ(1, plain->preselectRecordsUsingQuery(named("Grand"), 0)) << takeError();
+    ASSERT_EQ(1, plain->preselectRecordsUsingQuery(categoriesNamed("Grand"), 0)) << takeError();
     EXPECT_EQ((std::set<int32>{parent, kid, grand}), membersOf(plain));
     plain->close();
+  }
+}
+
+// A user filter named as the category-tree filter merges the ancestors of
+// the found categories into a restriction: never into the view
+// permission's. As a user the view permission does not admit (only the
+// found category) and as one it admits (the whole tree, as before).
+TEST_F(VleCollectionTest, TheCategoryTreeFilterNeverWidensTheViewPermission) {
+  PrefsRegistry registry;
+  CInterfacePtr<ITable> categories;
+  ASSERT_NO_FATAL_FAILURE(openCategoriesByName(categories));
+  const int parent = add(0, "Parent"), kid = add(parent, "Kid"), grand = add(kid, "Grand");
+  CInterfacePtr<IQuery> everything = categoriesNamed(), onlyGrand = categoriesNamed("Grand");
+  struct tCase {
+    const char* name;
+    IQuery* view;
+    std::set<int32> expected;
+  };
+  for (const tCase& c : {tCase{"the view permission admits one category", onlyGrand, {grand}},
+                         tCase{"it admits every category", everything, {parent, kid, grand}}}) {
+    tCollection made(new CategoryCollection);
+    auto* const collection = static_cast<CategoryCollection*>(made.get());
+    ASSERT_EQ(1, collection->initialize(categories, everything, nullptr, c.view, catalogTempFile(), database.get()))
+        << takeError();
+    ASSERT_EQ(1, collection->addFilter(CXString(CVleCollection::kCategoryTreeFilterName), everything));
+    ASSERT_EQ(1, collection->findAll()) << takeError();
+    EXPECT_EQ(c.expected, membersOf(collection)) << c.name;
+    collection->close();
+  }
+}
+
+// Field statistics count what the collection's restrictions admit: the
+// user filters, the live filter and the view permission as the collection
+// joins them; never the records they hide, and not only the search result
+// (titles A, B, A, C, A).
+TEST_F(VleCollectionTest, FieldStatisticsCountWhatTheRestrictionsAndUserFiltersAdmit) {
+  PrefsRegistry registry;
+  setProduct("CollectionTest");
+  struct tCase {
+    const char* name;
+    const char* found;  // null: every record
+    bool restricted, legacy;
+    const char* filter;  // a user filter's title, or null
+    unsigned count;
+  } cases[] = {
+      {"no restriction", nullptr, false, false, nullptr, 5},
+      {"a filter hides all but C", nullptr, false, false, "C", 1},
+      {"the filter, whatever the search found", "B", false, false, "C", 1},
+      {"live filter A or view permission C", "B", true, false, nullptr, 4},
+      {"and a filter of A", "B", true, false, "A", 3},
+      {"both must match (legacy)", nullptr, true, true, nullptr, 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(1, CPrefs().setPrefBool(kprefLegacyLiveFilterAndViewPermissionsKey, c.legacy));
+    CVleCollection* const collection =
+        collectionOf(c.found ? query(c.found) : query(), c.restricted ? query("A").operator IQuery*() : nullptr,
+                     c.restricted ? query("C").operator IQuery*() : nullptr);
+    if (c.filter) {
+      ASSERT_EQ(1, collection->addFilter(CXString("only one title"), query(c.filter)));
+    }
+    const tIDs shown = idsOf(collection);
+    unsigned count = 0;
+    tItemFieldStatisticsEntry range{};
+    ASSERT_EQ(1, collection->getItemFieldValueRange(1, &count, &range)) << takeError();
+    EXPECT_EQ(c.count, count);
+    // The catalog-name field counts every record of the selection.
+    CStdVector<tItemFieldStatisticsEntry> entries;
+    ASSERT_EQ(1, collection->addTopItemFieldStatistics(0xFFFFFFFB, 1, &range, &entries)) << takeError();
+    tItemFieldStatisticsEntry entry{};
+    ASSERT_EQ(1u, entries.size());
+    ASSERT_EQ(1, entries.get(0, &entry));
+    EXPECT_EQ(c.count, entry.itemCount);
+    EXPECT_EQ(shown, idsOf(collection)) << "the set stays as the search left it";
+    collection->close();
   }
 }
 

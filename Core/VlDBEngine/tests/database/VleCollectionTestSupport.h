@@ -108,18 +108,21 @@ class VleCollectionTest : public CollectionTest {
     CVelmora::g_pIOptionsMgr = nullptr;
   }
 
-  // A query on "AssetRecords": every record, or those titled `title`.
-  CInterfacePtr<IQuery> query(const char* title = nullptr) {
+  // A query on `table`: every record, or those whose text field `field`
+  // is `value`.
+  static CInterfacePtr<IQuery> queryOf(const char* table, unsigned field, const char* value) {
     CInterfacePtr<IQuery> made;
     EXPECT_EQ(kcomSuccess, createQueryInstance(&made));
-    EXPECT_EQ(kcomSuccess, made->setTable("AssetRecords"));
-    if (!title) {
+    EXPECT_EQ(kcomSuccess, made->setTable(table));
+    if (!value) {
       EXPECT_EQ(kcomSuccess, made->setSpecial(kQueryFindAll));
     } else {
-      EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryOr, 1, nullptr, kQueryFindEqual, CXString(title)));
+      EXPECT_EQ(kcomSuccess, made->appendCondition(kQueryOr, field, nullptr, kQueryFindEqual, CXString(value)));
     }
     return made;
   }
+  // A query on "AssetRecords": every record, or those titled `title`.
+  CInterfacePtr<IQuery> query(const char* title = nullptr) { return queryOf("AssetRecords", 1, title); }
   // A new collection of what `found` finds, listened to by `items`.
   CVleCollection* collectionOf(IQuery* found, IQuery* live = nullptr, IQuery* view = nullptr) {
     CInterfacePtr<ITable> table = assets();
@@ -155,6 +158,24 @@ class VleCollectionTest : public CollectionTest {
     int32 position = -1, found = 0;
     EXPECT_EQ(1, collection->getRecordPosition(id, &position, &found)) << takeError();
     return found ? position : -1;
+  }
+  std::set<int32> membersOf(CVleCollection* collection) {
+    const tIDs ids = idsOf(collection);
+    return std::set<int32>(ids.begin(), ids.end());
+  }
+  // The categories table, the catalog reopened with an index of the
+  // category names (the product set up for the category preferences).
+  void openCategoriesByName(CInterfacePtr<ITable>& categories) {
+    setProduct("CollectionTest");
+    ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->setIndexing(kTestCategoryName, 1)) << takeError();
+    categories = nullptr;
+    reopen();
+    ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  }
+  // A query on "Categories": those named `name`, or every category.
+  static CInterfacePtr<IQuery> categoriesNamed(const char* name = nullptr) {
+    return queryOf("Categories", kTestCategoryName, name);
   }
   tIDs titled(std::initializer_list<size_t> indexes) {
     tIDs ids;

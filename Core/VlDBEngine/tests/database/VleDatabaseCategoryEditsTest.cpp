@@ -5,10 +5,13 @@
 // until close, notifications that may call back, and the state errors.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CPermissions.h"
@@ -53,6 +56,29 @@ std::map<unsigned, std::string> kindFieldsOf(IRecord* record) {
     if (text != "-") held[field] = text;
   }
   return held;
+}
+
+// `work` on a thread of its own with a stack of `bytes`; its result.
+int onThreadWithStack(size_t bytes, const std::function<int()>& work) {
+  struct tCall {
+    const std::function<int()>* work;
+    int result;
+  } call{&work, 0};
+  pthread_attr_t attributes;
+  pthread_t thread;
+  EXPECT_EQ(0, pthread_attr_init(&attributes));
+  EXPECT_EQ(0, pthread_attr_setstacksize(&attributes, bytes));
+  EXPECT_EQ(0, pthread_create(
+                   &thread, &attributes,
+                   [](void* argument) -> void* {
+                     auto* const running = static_cast<tCall*>(argument);
+                     running->result = (*running->work)();
+                     return nullptr;
+                   },
+                   &call));
+  EXPECT_EQ(0, pthread_join(thread, nullptr));
+  pthread_attr_destroy(&attributes);
+  return call.result;
 }
 
 class VleDatabaseCategoryEditsTest : public CategoryCatalogTest {
@@ -353,7 +379,8 @@ TEST_F(VleDatabaseCategoryEditsTest, ADeleteRefusedPartWayMarksTheStoredTreeForW
     for (const int id : {top, allowed}) {
       CInterfacePtr<IRecord> changes;
       ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
-      ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(changes, permissionsPack({{kUser, "$DeleteItem"}})));
+      ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(
+                       changes, permissionsPack({{kUser, "$DeleteItem"}, {kUser, "$ViewItem"}})));
       ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, 1, nullptr)) << takeError();
     }
   }
@@ -374,6 +401,102 @@ TEST_F(VleDatabaseCategoryEditsTest, ADeleteRefusedPartWayMarksTheStoredTreeForW
   EXPECT_EQ(0, damaged());
   EXPECT_EQ("error 8009", treeEntry(allowed));
   EXPECT_EQ(2u, categoryRecords());
+}
+
+// A walk that recursed once per level overflowed a 256 KB stack at about
+// 1,780 levels; the chain goes well past that, and stays small because
+// each add costs in proportion to its depth.
+TEST_F(VleDatabaseCategoryEditsTest, AFiveThousandDeepChainIsDeletedOnASmallThreadStack) {
+  constexpr int kDepth = 5000;
+  const int top = add(0, "0");
+  int parent = top;
+  for (int level = 1; level < kDepth; ++level) parent = add(parent, "c");
+  events.take();
+  ASSERT_EQ(unsigned(kDepth), categoryRecords());
+  EXPECT_EQ(1, onThreadWithStack(256 * 1024, [&] { return database->deleteCategory(top, nullptr); })) << takeError();
+  const std::vector<std::string> told = events.take();
+  ASSERT_EQ(size_t(kDepth), told.size());
+  EXPECT_EQ("deleted " + std::to_string(parent), told.front()) << "the deepest first";
+  EXPECT_EQ("deleted " + std::to_string(top), told.back());
+  EXPECT_EQ(0u, categoryRecords());
+  EXPECT_EQ("error 8009", treeEntry(parent));
+}
+
+// A move puts a category below its new parent: without the right to create
+// there it is refused and changes nothing; with it, it moves as before.
+TEST_F(VleDatabaseCategoryEditsTest, AMoveNeedsTheRightToCreateBelowTheNewParent) {
+  constexpr const char* kUser = "U:{7}:ann";
+  const int source = add(0, "S");
+  const int target = add(0, "T");
+  const int moved = add(source, "M");
+  CInterfacePtr<ITable> categories;
+  ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
+  auto setPermissions = [&](int id, const std::vector<std::pair<const char*, const char*>>& assignments) {
+    CInterfacePtr<IRecord> changes;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
+    ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(changes, permissionsPack(assignments)));
+    ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, 1, nullptr)) << takeError();
+  };
+  setPermissions(moved, {{kUser, "$ModifyItem"}, {kUser, "$ViewItem"}});
+  events.take();
+  FakeUserContext context{kUser};
+  FakeUserInfo user;
+  user.setIUserContext(&context);
+  struct tCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> onTarget;
+    int result;
+    std::string parent;
+  };
+  for (const tCase& c : {tCase{"without the right", {{kUser, "$ViewItem"}}, 0, std::to_string(source)},
+                         tCase{"with it", {{kUser, "$ViewItem"}, {kUser, "$CreateItem"}}, 1, std::to_string(target)}}) {
+    setPermissions(target, c.onTarget);
+    {
+      SessionScope current(&user);
+      uerResetError();
+      EXPECT_EQ(c.result, database->setParentCategory(moved, target, nullptr)) << c.name;
+      if (!c.result) {
+        EXPECT_EQ("$CreateItem", pendingErrorParam()) << c.name;
+        EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError()) << c.name;
+      }
+    }
+    EXPECT_EQ(c.parent + " 0 M", treeEntry(moved)) << c.name;
+    EXPECT_EQ(c.parent + " 0 M", recordEntry(moved)) << c.name;
+    EXPECT_EQ(c.result ? 1u : 0u, events.take().size()) << c.name;
+  }
+}
+
+// The catalog's name is copied while it is renamed: each copy is a whole
+// name (run under ThreadSanitizer too).
+TEST_F(VleDatabaseCategoryEditsTest, TheCatalogNameIsReadWhileItIsRenamed) {
+  constexpr int kReaders = 8;
+  const CXString names[] = {CXString("a catalog name long enough to live on the heap, first"),
+                            CXString("a catalog name long enough to live on the heap, second")};
+  ASSERT_EQ(1, database->setName(names[0])) << takeError();
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  for (int reader = 0; reader < kReaders; ++reader) {
+    readers.emplace_back([&] {
+      FakeUserContext context{"U:{7}:ann"};
+      FakeUserInfo user;
+      user.setIUserContext(&context);
+      context.catalogPermissions = {"$ManageCatalogTriggers"};
+      SessionScope current(&user);
+      int checks = 0;
+      while (!done.load() || checks < 100) {
+        EXPECT_EQ(1, database->hasCatalogPermission(CXString("$ManageCatalogTriggers")));
+        ++checks;
+      }
+    });
+  }
+  for (int rename = 0; rename < 200; ++rename) {
+    ASSERT_EQ(1, database->setName(names[rename % 2])) << takeError();
+  }
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  CXString name;
+  ASSERT_EQ(1, database->getName(&name));
+  EXPECT_TRUE(name == names[1]);
 }
 
 // ---- The stored tree

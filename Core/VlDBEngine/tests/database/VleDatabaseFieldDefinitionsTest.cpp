@@ -552,6 +552,26 @@ TEST_F(VleDatabaseLayoutsTest, DeletedFieldTakesItsOwnTablesAlong) {
   EXPECT_FALSE(hasTable(sub.c_str()));
 }
 
+// Tables that own each other in a circle (a damaged or crafted catalog):
+// deleting the field that owns the first takes both along, each once, and
+// the walk ends.
+TEST_F(VleDatabaseLayoutsTest, OwnedTablesInACircleGoOnceEach) {
+  constexpr const char* kFirst = "AssetRecords/First";
+  constexpr const char* kSecond = "AssetRecords/First/Second";
+  for (const char* name : {kFirst, kSecond}) {
+    CInterfacePtr<ITable> made;
+    ASSERT_EQ(1, database->createTableWithFieldProperties(name, &made)) << takeError();
+  }
+  addField(kFirst, "Down", tFieldType{10, kSecond}, nullptr);
+  addField(kSecond, "Back", tFieldType{10, kFirst}, nullptr);
+  addField(kRecords, "Lines", tFieldType{10, kFirst}, &kOwnField);
+
+  ASSERT_EQ(1, apply(layoutWithout(kRecords, kOwnField))) << lastError;
+  EXPECT_FALSE(hasTable(kFirst));
+  EXPECT_FALSE(hasTable(kSecond));
+  EXPECT_TRUE(hasTable(kRecords));
+}
+
 // A string field keeps the word index; other types cannot have one.
 TEST_F(VleDatabaseLayoutsTest, IndexKindKeepsOnlyWhatTheTypeCanUse) {
   CInterfacePtr<IPack> layout = layoutOf(kRecords);

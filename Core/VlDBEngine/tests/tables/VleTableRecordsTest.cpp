@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "schema/CategoryRecordTestSupport.h"
 #include "support/IndexContentTestSupport.h"
 #include "tables/RecordTableTestSupport.h"
+#include "TestStrings.h"
 #include "comsComponentsFactory.h"
 #include "intf_INotifyTableRecordsInternal.h"
 #include "intf_ITableItemsListener.h"
@@ -357,6 +359,266 @@ TEST_F(VleTableRecordsTest, AssetRecordsReadTheirCategoriesBackAndAnnounceThem) 
   EXPECT_EQ(expected, database.categoryNotices);
 }
 
+// ---- Rights that no record operation side-steps
+
+constexpr const char* kAnn = "U:{7}:ann";
+constexpr const char* kBob = "U:{8}:bob";
+
+// A trigger list with one trigger of each owner, under the IDs given.
+CInterfacePtr<IPack> triggerList(const std::vector<std::pair<unsigned, const char*>>& triggers) {
+  CInterfacePtr<IPack> list;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&list));
+  for (const auto& [id, owner] : triggers) {
+    CInterfacePtr<IPack> trigger, info;
+    EXPECT_EQ(kcomSuccess, createRecPackInstance(&trigger));
+    EXPECT_EQ(kcomSuccess, createRecPackInstance(&info));
+    EXPECT_EQ(kcomSuccess, info->putString("Ownr"_4cc, CXString(owner)));
+    EXPECT_EQ(kcomSuccess, trigger->putPack("Info"_4cc, info));
+    EXPECT_EQ(kcomSuccess, list->putPack(id, trigger));
+  }
+  return list;
+}
+
+// "ID owner" of each trigger of the list.
+std::string ownersOf(IPack* list) {
+  std::string text;
+  unsigned count = 0;
+  if (!list) return text;
+  EXPECT_EQ(kcomSuccess, list->countItems(&count));
+  for (unsigned index = 0; index < count; ++index) {
+    unsigned key = 0;
+    CInterfacePtr<IPack> trigger, info;
+    CXString owner;
+    EXPECT_EQ(kcomSuccess, list->getIndKey(index, &key));
+    EXPECT_EQ(kcomSuccess, list->getPack(key, &trigger));
+    trigger->getPack("Info"_4cc, &info);
+    if (info) info->getString("Ownr"_4cc, &owner);
+    text += (text.empty() ? "" : ",") + std::to_string(key) + " " + utf8Of(owner);
+  }
+  return text;
+}
+
+class VleTableRecordRightsTest : public VleTableRecordsTest {
+ protected:
+  // A record that only bob may view, with a trigger of bob's (1) and one of
+  // ann's (2), added by the engine.
+  int addBobsRecord() {
+    CInterfacePtr<IRecord> record = newRecord("bob's", 1);
+    EXPECT_EQ(1, CVleTable::putPermissionsPackToRecord(record, permissionsPack({{kBob, "$ViewItem"}})));
+    EXPECT_EQ(1, putPackToRecord(record, CVleTable::kTriggersField, triggerList({{1, kBob}, {2, kAnn}})));
+    return add(record);
+  }
+  // The user ann with the rights given on "Photos" ("$TriggerAdmin" on
+  // the catalog).
+  void grant(const std::vector<std::string>& rights) {
+    context.tablePermissions.clear();
+    context.catalogPermissions.clear();
+    for (const std::string& right : rights) {
+      if (right == "$TriggerAdmin") {
+        context.catalogPermissions.push_back(right);
+      } else {
+        context.tablePermissions.push_back("Photos/" + right);
+      }
+    }
+  }
+  std::string catalogBytes() {
+    EXPECT_EQ(kcomSuccess, physicalFile()->flush());
+    return fileBytes(catalog);
+  }
+  // The stored record as the engine reads it: title, holders of the view
+  // permission and the triggers.
+  std::string stored(int id) {
+    CInterfacePtr<IPack> pack, permissions, triggers;
+    if (!table->getRecordPermissions_alreadyLocked(id, &pack, nullptr)) return "error " + std::to_string(takeError());
+    CXString title;
+    pack->getString(kTitle, &title);
+    CStdSet<CXString> holders;
+    CPermissions set;
+    std::string text = utf8Of(title) + " |";
+    if (getPermissionsPackFromRecordPack(pack, &permissions) && set.initialize(CXString(), permissions) &&
+        set.getPermissionUsersAndRoles(CXString("$ModifyItem"), &holders) && !holders.isEmpty()) {
+      text += " may modify";
+    }
+    EXPECT_EQ(1, getPackFromRecordPack(pack, CVleTable::kTriggersField, &triggers));
+    return text + " | " + ownersOf(triggers);
+  }
+  CInterfacePtr<IRecord> changesWithTitle(const char* title) {
+    CInterfacePtr<IRecord> changes;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&changes));
+    EXPECT_EQ(kcomSuccess, changes->putString(kTitle, CXString(title)));
+    return changes;
+  }
+};
+
+// Each case runs as ann with the rights `without` (refused: the result and
+// error of `refused`, the catalog file unchanged) and then with one right
+// more (done as before these checks, `expected` the stored record).
+TEST_F(VleTableRecordRightsTest, EveryRecordOperationNeedsItsRightAndRevealsNothingWithoutIt) {
+  struct tCase {
+    const char* name;
+    std::function<int()> record;
+    std::vector<std::string> without;
+    std::string right;
+    int refusedResult;
+    unsigned refusedError;
+    std::function<int(int)> operation;
+    std::string expected;
+  };
+  auto update = [this](std::function<void(IRecord*)> change) {
+    return [this, change](int id) {
+      CInterfacePtr<IRecord> changes = changesWithTitle("changed");
+      change(changes);
+      return table->updateRecord(id, changes, 0, nullptr);
+    };
+  };
+  auto bobs = [this] { return addBobsRecord(); };
+  auto read = [this](int id) {
+    CInterfacePtr<IRecord> record;
+    return table->getRecord(id, nullptr, &record);
+  };
+  auto remove = [this](int id) { return table->deleteRecord(id); };
+  const std::vector<tCase> cases = {
+      {"permissions through an update", bobs, {"$ModifyItem", "$ViewItem"}, "$ModifyItemPermissions", 0,
+       kdbeErrPermissionDenied,
+       update([](IRecord* changes) {
+         CVleTable::putPermissionsPackToRecord(changes, permissionsPack({{kAnn, "$ModifyItem"}, {kAnn, "$ViewItem"}}));
+       }),
+       "changed | may modify | 1 U:{8}:bob,2 U:{7}:ann"},
+      {"permissions removed through an update", bobs, {"$ModifyItem", "$ViewItem"}, "$ModifyItemPermissions", 0,
+       kdbeErrPermissionDenied,
+       update([](IRecord* changes) { changes->setEntryUndefined(CVleTable::kPermissionsField); }),
+       "changed | | 1 U:{8}:bob,2 U:{7}:ann"},
+      {"triggers through an update", bobs, {"$ModifyItem", "$ViewItem"}, "$ModifyItemTriggers", 0,
+       kdbeErrPermissionDenied,
+       update([](IRecord* changes) {
+         putPackToRecord(changes, CVleTable::kTriggersField, triggerList({{2, kAnn}, {3, kAnn}}));
+       }),
+       "changed | | 1 U:{8}:bob,2 U:{7}:ann,3 U:{7}:ann"},
+      {"read of a record the user may not view", bobs, {}, "$ViewItem", 0, kdbeErrNotFound, read,
+       "bob's | | 1 U:{8}:bob,2 U:{7}:ann"},
+      {"update of a record the user may not view", bobs, {"$ModifyItem"}, "$ViewItem", 0, kdbeErrNotFound,
+       update([](IRecord*) {}), "changed | | 1 U:{8}:bob,2 U:{7}:ann"},
+      {"delete of a record the user may not view", bobs, {"$DeleteItem"}, "$ViewItem", 1, 0, remove, "error 8008"},
+  };
+  for (const tCase& c : cases) {
+    const int id = c.record();
+    unlock();
+    const std::string bytes = catalogBytes();
+    const int reports = database.reports;
+    {
+      grant(c.without);
+      SessionScope current(&user);
+      uerResetError();
+      EXPECT_EQ(c.refusedResult, c.operation(id)) << c.name;
+      EXPECT_EQ(c.refusedError, takeError()) << c.name;
+    }
+    EXPECT_EQ(bytes, catalogBytes()) << c.name;
+    EXPECT_EQ(reports, database.reports) << c.name;
+    {
+      std::vector<std::string> with = c.without;
+      with.push_back(c.right);
+      grant(with);
+      SessionScope current(&user);
+      EXPECT_EQ(1, c.operation(id)) << c.name << " " << takeError();
+    }
+    lock();
+    EXPECT_EQ(c.expected, stored(id)) << c.name;
+  }
+}
+
+TEST_F(VleTableRecordRightsTest, ARecordTheUserMayNotViewAnswersAsOneThatDoesNotExist) {
+  const int id = addBobsRecord();
+  grant({"$ModifyItem"});
+  SessionScope current(&user);
+  CInterfacePtr<IRecord> read;
+  EXPECT_EQ(0, table->getRecord(id + 100, nullptr, &read));
+  const unsigned missing = takeError();
+  EXPECT_EQ(0, table->getRecord(id, nullptr, &read));
+  EXPECT_EQ(missing, takeError());
+  EXPECT_EQ(0, table->updateRecord(id + 100, changesWithTitle("x"), 0, nullptr));
+  EXPECT_EQ(missing, takeError());
+  EXPECT_EQ(0, table->updateRecord(id, changesWithTitle("x"), 0, nullptr));
+  EXPECT_EQ(missing, takeError());
+  // A view permission in the record names the user: he sees it.
+  context.roles = {"R:{2}:staff"};
+  const int shared = add(newRecord("shared", 2));
+  {
+    CInterfacePtr<IRecord> changes;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
+    ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(changes, permissionsPack({{"R:{2}:staff", "$ViewItem"}})));
+    grant({"$ModifyItem", "$ModifyItemPermissions"});
+    ASSERT_EQ(1, table->updateRecord(shared, changes, 1, nullptr)) << takeError();
+  }
+  EXPECT_EQ(1, table->getRecord(shared, nullptr, &read)) << takeError();
+}
+
+TEST_F(VleTableRecordRightsTest, AReadShowsTheTriggersGetTriggersShowsAndAnUpdateKeepsForeignOnes) {
+  const int id = addBobsRecord();
+  grant({"$ViewItem", "$ModifyItem", "$ModifyItemTriggers"});
+  SessionScope current(&user);
+  CInterfacePtr<IRecord> read;
+  CInterfacePtr<IPack> triggers, own;
+  ASSERT_EQ(1, table->getRecord(id, nullptr, &read)) << takeError();
+  ASSERT_EQ(1, getPackFromRecord(read, CVleTable::kTriggersField, &triggers));
+  ASSERT_EQ(1, table->getTriggers(id, &own)) << takeError();
+  EXPECT_EQ(ownersOf(own), ownersOf(triggers));
+  EXPECT_EQ("2 U:{7}:ann", ownersOf(triggers));
+
+  // Written back as read, nothing changes, even without the right on
+  // triggers; what ann leaves out of her own goes, bob's stays.
+  grant({"$ViewItem", "$ModifyItem"});
+  read->putString(kTitle, CXString("again"));
+  ASSERT_EQ(1, table->updateRecord(id, read, 0, nullptr)) << takeError();
+  EXPECT_EQ("again | | 1 U:{8}:bob,2 U:{7}:ann", stored(id));
+  grant({"$ViewItem", "$ModifyItem", "$ModifyItemTriggers"});
+  CInterfacePtr<IRecord> changes = changesWithTitle("none of ann's");
+  ASSERT_EQ(kcomSuccess, changes->setEntryUndefined(CVleTable::kTriggersField));
+  ASSERT_EQ(1, table->updateRecord(id, changes, 0, nullptr)) << takeError();
+  EXPECT_EQ("none of ann's | | 1 U:{8}:bob", stored(id));
+  // Replacing bob's trigger is ignored as saveTrigger ignores it.
+  changes = changesWithTitle("bob's replaced?");
+  ASSERT_EQ(1, putPackToRecord(changes, CVleTable::kTriggersField, triggerList({{1, kAnn}})));
+  ASSERT_EQ(1, table->updateRecord(id, changes, 0, nullptr)) << takeError();
+  EXPECT_EQ("bob's replaced? | | 1 U:{8}:bob", stored(id));
+
+  // A trigger administrator reads and writes every trigger.
+  grant({"$ViewItem", "$ModifyItem", "$TriggerAdmin"});
+  ASSERT_EQ(1, table->getRecord(id, nullptr, &read)) << takeError();
+  ASSERT_EQ(1, getPackFromRecord(read, CVleTable::kTriggersField, &triggers));
+  EXPECT_EQ("1 U:{8}:bob", ownersOf(triggers));
+  ASSERT_EQ(kcomSuccess, changes->setEntryUndefined(CVleTable::kTriggersField));
+  ASSERT_EQ(1, table->updateRecord(id, changes, 0, nullptr)) << takeError();
+  EXPECT_EQ("bob's replaced? | | ", stored(id));
+}
+
+TEST_F(VleTableRecordRightsTest, PermissionBytesThatMakeNoPackAreRefusedBeforeAnythingIsWritten) {
+  const int id = add(newRecord("kept", 1));
+  const std::string before = snapshot();
+  grant({"$ViewItem", "$ModifyItem", "$ModifyItemPermissions"});
+  unsigned char junk[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  unlock();
+  const std::string bytes = catalogBytes();
+  const int reports = database.reports;
+  {
+    SessionScope current(&user);
+    CInterfacePtr<IRecord> changes = changesWithTitle("junk");
+    ASSERT_EQ(kcomSuccess, changes->putBinary(CVleTable::kPermissionsField, junk, sizeof junk));
+    EXPECT_EQ(0, table->updateRecord(id, changes, 0, nullptr));
+    EXPECT_EQ(unsigned(kdbeErrBadArgument), takeError());
+  }
+  CInterfacePtr<IRecord> added = newRecord("junk", 2);
+  ASSERT_EQ(kcomSuccess, added->putBinary(CVleTable::kPermissionsField, junk, sizeof junk));
+  int newID = 0;
+  EXPECT_EQ(0, table->addRecord(added, &newID, 0, nullptr));
+  EXPECT_EQ(unsigned(kdbeErrBadArgument), takeError());
+  EXPECT_EQ(reports, database.reports) << "no damage";
+  EXPECT_EQ(bytes, catalogBytes());
+  lock();
+  EXPECT_EQ(0, pendingTransaction());
+  EXPECT_EQ(before, snapshot());
+  EXPECT_EQ("kept | | ", stored(id));
+}
+
 struct tDateCase {
   const char* name;
   unsigned catalogVersion;
@@ -379,6 +641,7 @@ TEST_P(VleTableDatesTest, DatesRoundTripAndAreStoredInTheCatalogsTimeBase) {
   }
   const unsigned date = 1500000000;
   user.version = c.client;
+  context.tablePermissions = {"Photos/$ViewItem"};
   std::unique_ptr<SessionScope> current;
   if (c.withUser) current = std::make_unique<SessionScope>(&user);
   CInterfacePtr<IRecord> record = newRecord("d", 1);
