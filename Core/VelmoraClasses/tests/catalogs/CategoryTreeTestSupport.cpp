@@ -10,6 +10,7 @@
 #include "ITableClient.h"
 #include "QueryUtils.h"
 #include "TestErrors.h"
+#include "TestStrings.h"
 #include "support/VectorContents.h"
 #include "uerErrors.h"
 
@@ -79,3 +80,75 @@ CInterfacePtr<CCategoryItemCollection> collectionOver(CategoriesScope& scope, ID
       << takeError();
   return made;
 }
+
+tResultCode RecordingCategoriesListener::QueryInterface(const _GUID& iid, void** out) {
+  if (iid != IID_ICategoriesListener && iid != IID_IUnknown) return kcomNoInterface;
+  AddRef();
+  *out = static_cast<ICategoriesListener*>(this);
+  return kcomSuccess;
+}
+
+tResultCode RecordingCategoriesListener::logged(long long source, const std::string& event) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_events.push_back(event);
+  m_origins.insert(source);
+  return result;
+}
+
+std::vector<std::string> RecordingCategoriesListener::events() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_events;
+}
+
+std::set<long long> RecordingCategoriesListener::origins() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_origins;
+}
+
+tResultCode RecordingCategoriesListener::categoryAdded(long long source, int32, int32 parentID, int32 categoryID,
+                                                       unsigned type, const CXString& name) {
+  return logged(source, "categoryAdded " + std::to_string(parentID) + " " + std::to_string(categoryID) + " " +
+                            std::to_string(type) + " " + utf8Of(name));
+}
+
+tResultCode RecordingCategoriesListener::relatedCategoryAdded(long long source, int32, int32 parentID,
+                                                              int32 originalID, int32 categoryID,
+                                                              const CXString& name) {
+  return logged(source, "relatedCategoryAdded " + std::to_string(parentID) + " " + std::to_string(originalID) + " " +
+                            std::to_string(categoryID) + " " + utf8Of(name));
+}
+
+tResultCode RecordingCategoriesListener::categoryDeleted(long long source, int32, int32 categoryID) {
+  return logged(source, "categoryDeleted " + std::to_string(categoryID));
+}
+
+tResultCode RecordingCategoriesListener::categoryChangedParent(long long source, int32, int32 categoryID,
+                                                               int32 parentID) {
+  return logged(source, "categoryChangedParent " + std::to_string(categoryID) + " " + std::to_string(parentID));
+}
+
+tResultCode RecordingCategoriesListener::categoryChangedType(long long source, int32, int32 categoryID,
+                                                             unsigned type) {
+  return logged(source, "categoryChangedType " + std::to_string(categoryID) + " " + std::to_string(type));
+}
+
+tResultCode RecordingCategoriesListener::categoryChangedToRelated(long long source, int32, int32 categoryID,
+                                                                  int32 originalID) {
+  return logged(source, "categoryChangedToRelated " + std::to_string(categoryID) + " " + std::to_string(originalID));
+}
+
+tResultCode RecordingCategoriesListener::categoryRenamed(long long source, int32, int32 categoryID,
+                                                         const CXString& name) {
+  return logged(source, "categoryRenamed " + std::to_string(categoryID) + " " + utf8Of(name));
+}
+
+tResultCode RecordingCategoriesListener::categoryTreeReset(long long source, int32) {
+  return logged(source, "categoryTreeReset");
+}
+
+tResultCode RecordingCategoriesListener::recordAssignmentChanged(long long source, int32,
+                                                                 const CStdSet<int32>& categoryIDs) {
+  return logged(source, "recordAssignmentChanged " + std::to_string(categoryIDs.size()));
+}
+
+long long originOf(CItemCollection* collection) { return reinterpret_cast<long long>(collection); }

@@ -9,6 +9,7 @@
 #define VELMORA_CLASSES_TESTS_CATEGORY_TREE_TEST_SUPPORT_H
 
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,6 +73,44 @@ class CategoriesDouble final : public IDBCategories {
   std::atomic<u32> m_count{1};
   std::vector<std::string> m_calls;
 };
+
+// Logs each category announcement as "<event> <arguments>" (names in
+// UTF-8) with its origin and answers `result`.
+class RecordingCategoriesListener final : public ICategoriesListener {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override;
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override { return --m_count; }
+
+  tResultCode categoryAdded(long long source, int32 catalog, int32 parentID, int32 categoryID, unsigned type,
+                            const CXString& name) override;
+  tResultCode relatedCategoryAdded(long long source, int32 catalog, int32 parentID, int32 originalID,
+                                   int32 categoryID, const CXString& name) override;
+  tResultCode categoryDeleted(long long source, int32 catalog, int32 categoryID) override;
+  tResultCode categoryChangedParent(long long source, int32 catalog, int32 categoryID, int32 parentID) override;
+  tResultCode categoryChangedType(long long source, int32 catalog, int32 categoryID, unsigned type) override;
+  tResultCode categoryChangedToRelated(long long source, int32 catalog, int32 categoryID,
+                                       int32 originalID) override;
+  tResultCode categoryRenamed(long long source, int32 catalog, int32 categoryID, const CXString& name) override;
+  tResultCode categoryTreeReset(long long source, int32 catalog) override;
+  tResultCode recordAssignmentChanged(long long source, int32 catalog, const CStdSet<int32>& categoryIDs) override;
+
+  std::vector<std::string> events() const;
+  std::set<long long> origins() const;
+
+  tResultCode result = kcomSuccess;
+
+ private:
+  tResultCode logged(long long source, const std::string& event);
+
+  std::atomic<u32> m_count{1};
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_events;
+  std::set<long long> m_origins;
+};
+
+// The origin a collection's republished announcements carry.
+long long originOf(CItemCollection* collection);
 
 // A category collection of `scope`'s catalog over its own record set of all
 // categories whose category interface is `categories`.
