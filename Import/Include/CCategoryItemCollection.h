@@ -226,7 +226,6 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
                 tCategoryType kind, const CXString& name, Add add, CCategoryItem** created);
   template <class Change, class Mirror>
   int changeOne(CCategoryItem* category, CCategoryItem* second, bool secondRequired, Change change, Mirror mirror);
-  int deleteThrough(int id);
   int readCategoryItemMetadata(CCategoryItem* category, const CXString& assetHandlingSet);
   int rootItem(CCategoryItem** root);
   int applyDisplayNames(CCatalog* catalog, CCategoryItem* root);

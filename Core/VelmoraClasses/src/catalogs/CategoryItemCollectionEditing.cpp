@@ -295,8 +295,7 @@ int CCategoryItemCollection::setMasterCategory(CCategoryItem* category) {
 // ---- Deletion
 
 // Related categories go first, then each subtree depth first, then the
-// category; each step goes through the category's item, whose delete
-// comes back here. What was deleted before a failure stays deleted.
+// category. What was deleted before a failure stays deleted.
 int CCategoryItemCollection::deleteItem(int id) {
   CInterfacePtr<IDBCategories> categories;
   if (!checkConsistency(nullptr, nullptr, nullptr, nullptr, nullptr, &categories)) return 0;
@@ -304,15 +303,10 @@ int CCategoryItemCollection::deleteItem(int id) {
   if (!guard.locked() || !prepareCategoryTree_locked()) return 0;
   int32 next = -1;
   while (dkwCountAliases(m_categoryTree, id) > 0)
-    if (!dkwGetIndAlias(m_categoryTree, id, 0, &next) || !deleteThrough(next)) return 0;
+    if (!dkwGetIndAlias(m_categoryTree, id, 0, &next) || !deleteItem(next)) return 0;
   while (dkwCountKids(m_categoryTree, id) > 0)
-    if (!dkwGetIndKid(m_categoryTree, id, 0, &next) || !deleteThrough(next)) return 0;
+    if (!dkwGetIndKid(m_categoryTree, id, 0, &next) || !deleteItem(next)) return 0;
   if (!succeeded(categories->deleteCategory(id))) return 0;
   changeTree_locked([&](unsigned char** tree) { dkwDeleteKeyword(tree, id, nullptr); }, false);
   return 1;
-}
-
-int CCategoryItemCollection::deleteThrough(int id) {
-  CInterfacePtr<CCategoryItem> category;
-  return getCategoryItemByID(id, &category) && category->deleteItem();
 }

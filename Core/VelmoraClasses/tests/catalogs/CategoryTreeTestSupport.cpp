@@ -63,7 +63,9 @@ int CategoriesDouble::calls(const std::string& name) const {
 
 bool CategoriesDouble::refused(const char* name) {
   m_calls.push_back(name);
-  if (!failing.count(name)) return false;
+  const auto budget = failingAfter.find(name);
+  const bool spent = budget != failingAfter.end() && budget->second-- <= 0;
+  if (!spent && !failing.count(name)) return false;
   uerNoError(kRefusal);
   return true;
 }

@@ -9,6 +9,7 @@
 #define VELMORA_CLASSES_TESTS_CATEGORY_TREE_TEST_SUPPORT_H
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -45,7 +46,8 @@ struct CategoriesScope : LocalCatalogScope {
 };
 
 // Forwards every IDBCategories call to `real`, counts it by name and fails
-// those named in `failing` (error 28 left on the thread).
+// those named in `failing` or whose `failingAfter` count is used up (error
+// 28 left on the thread).
 class CategoriesDouble final : public IDBCategories {
  public:
   explicit CategoriesDouble(IDBCategories* categories) : real(categories) {}
@@ -66,6 +68,8 @@ class CategoriesDouble final : public IDBCategories {
 
   CInterfacePtr<IDBCategories> real;
   std::set<std::string> failing;
+  // Operations that succeed this many more times, then fail.
+  std::map<std::string, int> failingAfter;
 
  private:
   bool refused(const char* name);
