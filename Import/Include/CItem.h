@@ -34,6 +34,7 @@ class CDateOnlyFieldValue;
 class CFieldDefinition;
 class CItemCollection;
 class CCatalog;
+class CCategoryItemCollection;
 class CLabelFieldValue;
 class CLayout;
 class CLengthInInchFieldValue;
@@ -376,21 +377,59 @@ class CRecordItem : public CItem {
   CRecordItem();
 };
 
+// The kind of a category (the kind bits of its tree entry).
+typedef u32 tCategoryType;
+constexpr tCategoryType kCategoryNormal = 0;
+constexpr tCategoryType kCategoryRelated = 0x4;
+constexpr tCategoryType kCategoryDirectory = 0x8;
+constexpr tCategoryType kCategoryPathDirectory = 0x18;
+constexpr tCategoryType kCategoryURLDirectory = 0x28;
+constexpr tCategoryType kCategoryMaster = 0x40;
+// The catalog root (category ID 0), which no tree stores.
+constexpr tCategoryType kCategoryRoot = 0x08000000;
+
+// A category of a catalog's tree, made by its category collection
+// (CCategoryItemCollection.h), which answers its tree questions. The
+// parent, kind, disabled flag and level are those the collection knew when
+// it made the item.
 class CCategoryItem : public CItem {
  public:
+  // The category `id` (-1 for one not stored yet) under `parentID` (0 at
+  // the top level, -1 for the root); `originalID` is kept for a related
+  // category only; `level` is 0 for the root.
+  static int newObject(CVelmoraSession* session, CCategoryItemCollection* collection, int id, int parentID,
+                       const CXString& name, tCategoryType type, int originalID, int disabled, unsigned level,
+                       CCategoryItem** item);
+  ~CCategoryItem() override;
+
+  // Always 1.
+  int getType(tCategoryType* type);
+  // A read-only category: in the tree only as an ancestor of the
+  // collection's categories.
   int isDisabled(int* disabled);
+  // 0 for the catalog's root category.
+  int getLevel(unsigned int* level);
+  // The collection that made the item; error 54 after reset.
+  int getCategoryCollection(CCategoryItemCollection** collection);
   // The names from the top of the tree down, joined by ':', a ':' inside a
   // name written as "::".
   int getCategoryTreePath(CXString* path);
+  // Null for the root, with success.
   int getParentCategoryItem(CCategoryItem** parent);
-  // 0 for the catalog's root category.
-  int getLevel(unsigned int* level);
   // Creates the categories of `path` that are missing below this one; the
   // deepest with a reference.
   int createCategoryItems(const CXString& path, CCategoryItem** deepest);
 
  protected:
   CCategoryItem();
+  int initialize(CVelmoraSession* session, CCategoryItemCollection* collection, int id, int parentID,
+                 const CXString& name, tCategoryType type, int originalID, int disabled, unsigned level);
+
+ private:
+  int32 m_parentID = -1;
+  tCategoryType m_type = kCategoryNormal;
+  int32 m_disabled = 0;
+  u32 m_level = 0;
 };
 
 #endif  // C_ITEM_H

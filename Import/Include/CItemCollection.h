@@ -11,8 +11,8 @@
 //
 // CMultiRecordItemCollection and CMultiCategoryItemCollection are the
 // multi-catalog collections (CMultiItemCollection.h) of the records and
-// categories tables. The category collections come later; until then each
-// of their operations fails as not implemented (error 0x80000001).
+// categories tables. The category collections are in
+// CCategoryItemCollection.h.
 //
 // Operations return 1 on success and 0 on failure, the error on the calling
 // thread or the component's failure standing; out-parameters get one added
@@ -43,7 +43,9 @@
 #include "TableItemsListener.h"
 
 class CAsset;
+class CAllCategoriesItemCollection;
 class CCatalog;
+class CCategoryItemCollection;
 class CCategoryItem;
 class CCollectionSet;
 class CFieldDefinition;
@@ -262,6 +264,8 @@ class CItemCollection : public virtual CObjectHeap,
   // Gives a new item its presets, silently, and the permission template
   // `name`, which must apply.
   int prepareNewItem(const CXString& name, CItem* item);
+  // Forgets every ID block.
+  void clearIDCache();
 
   CCthRecursiveLock m_lock;
 
@@ -269,8 +273,10 @@ class CItemCollection : public virtual CObjectHeap,
   static int initialized(CItemCollection* made, CVelmoraSession* session, CCatalog* catalog,
                          ICollectionClient* client, ITableClient* table, int hostItemID);
 
-  // The record collection lists the same channels in its own table.
+  // The record and category collections list the same channels in their
+  // own tables.
   friend class CRecordItemCollection;
+  friend class CCategoryItemCollection;
 
   static long long g_UpdateSourceList[];
   static long long g_StaticUpdateSourceList[];
@@ -281,8 +287,6 @@ class CItemCollection : public virtual CObjectHeap,
   int filterByHostItem(CCatalog* catalog, int hostItemID);
   int listen(ICollectionClient* client, ITableClient* table);
   void stopListening();
-  // Forgets every ID block.
-  void clearIDCache();
   // The IDs of one block, fetched under the lock when missing.
   int idBlock_locked(ICollectionClient* client, unsigned block, CStdVector<int>** ids);
   // Runs a component call that changes the content or order and drops the
@@ -312,32 +316,6 @@ class CItemCollection : public virtual CObjectHeap,
   CUpdateSourceTableItems<CItemCollection> m_tableItemsChannel;
   CStdMap<_GUID, tCatalogingPurpose> m_purposes;
   CUpdateSourceCataloging<CItemCollection> m_catalogingChannel;
-};
-
-// The categories of a catalog's tree, and all of them.
-class CCategoryItemCollection : public CItemCollection {
- public:
-  // The categories of `client`, whose category tree `tree` is, below the
-  // tree path `path` ("" for the whole tree).
-  static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
-                       int hostItemID, IDBCategories* tree, const CXString& path, CCategoryItemCollection** collection);
-  int getCategoryItemByID(int id, CCategoryItem** category);
-  // Fails when no category has the tree path (below `start`).
-  int getCategoryTreeItemIDByPath(const CXString& path, int* id);
-  int getCategoryTreeItemIDByPath(CCategoryItem* start, const CXString& path, int* id);
-  int getCategoryTreeCatalogRootCategory(CCategoryItem** root);
-
- protected:
-  CCategoryItemCollection();
-};
-
-class CAllCategoriesItemCollection : public CCategoryItemCollection {
- public:
-  static int newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client, ITableClient* table,
-                       IDBCategories* tree, const CXString& path, CAllCategoriesItemCollection** collection);
-
- protected:
-  CAllCategoriesItemCollection();
 };
 
 class CRecordItemCollection : public CItemCollection {

@@ -12,6 +12,7 @@
 #include "CCatalogPersistence.h"
 #include "CCthLockGuard.h"
 #include "CCthSimpleLock.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CServer.h"

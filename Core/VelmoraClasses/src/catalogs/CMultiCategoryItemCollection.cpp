@@ -5,6 +5,7 @@
 
 #include "CCthLockGuard.h"
 #include "CItem.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "catalogs/TypedMultiItemCollection.h"
 

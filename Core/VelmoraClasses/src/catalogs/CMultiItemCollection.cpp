@@ -8,6 +8,7 @@
 
 #include "CCatalog.h"
 #include "CCthLockGuard.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CLocalCatalogs.h"
 #include "CServer.h"

@@ -4,6 +4,7 @@
 #include "CCatalog.h"
 
 #include "CCthLockGuard.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CVelmoraSession.h"
 #include "session/ComponentResult.h"

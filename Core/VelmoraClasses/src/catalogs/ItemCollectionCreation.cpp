@@ -12,6 +12,7 @@
 #include "CFieldDefinition.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CLabelFieldValue.h"
 #include "CLayout.h"

@@ -5,6 +5,7 @@
 #include "CAssetReference.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CStdSet.h"
@@ -25,9 +26,6 @@ struct tCheckOutField {
 const tCheckOutField kCheckOutFields[] = {{&g_fidCheckoutUser, kerrCheckedOutByUser},
                                           {&g_fidCheckoutDate, kerrCheckedOutByDate},
                                           {&g_fidCheckoutLocation, kerrCheckedOutByLocation}};
-
-// Stands for "::" while a path is split at its single ':'.
-constexpr char kColonPlaceholder[] = "{BEF86B6C-0CF6-48E0-8F6D-BF6DC7946993}";
 
 int layoutOf(CItem* item, CLayout** layout) {
   CInterfacePtr<CItemCollection> collection;
@@ -85,16 +83,6 @@ int keepsUsageHistory(CMultiRecordItemCollection* collection, int catalogID, int
 }
 
 }  // namespace
-
-CXString topmostCategoryName(const CXString& path) {
-  const CXString placeholder(kColonPlaceholder);
-  CXString marked = path;
-  marked.replaceAllSubstrings(CXString("::"), placeholder);
-  const int32 colon = marked.indexOf(':');
-  CXString name = colon < 0 ? marked : marked.substring(0, u32(colon));
-  name.replaceAllSubstrings(placeholder, CXString(":"));
-  return name;
-}
 
 int CUtils::isNotCheckedOut(CItem* item, int reportError) {
   CInterfacePtr<CLayout> layout;

@@ -4,6 +4,7 @@
 
 #include "queries/MultiCatalogQueryUtils.h"
 #include "CCatalog.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "QueryUtils.h"
 

@@ -12,6 +12,7 @@
 #include "CCatalog.h"
 #include "CGUIDUtils.h"
 #include "CItem.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "queries/CParser.h"

@@ -15,11 +15,11 @@
 #include "IDatabaseClient.h"
 #include "IServerDatabases.h"
 #include "ISuperCollectionClient.h"
+#include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
 namespace {
 
-constexpr int kNotGranted = 22;
 constexpr int kNeedsAdministrator = 45223;
 constexpr char kRecordsTable[] = "AssetRecords";
 constexpr char kCategoriesTable[] = "Categories";

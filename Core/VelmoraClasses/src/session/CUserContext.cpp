@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kNotGranted = 22;
 constexpr unsigned kGuestFlag = 0x2;
 
 const CXString& deleteItemPermission() {

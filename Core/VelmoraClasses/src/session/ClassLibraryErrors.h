@@ -6,6 +6,9 @@
 
 // A bad argument, or stored bytes that are not what they should be.
 constexpr int kBadArgument = 2;
+// A permission that the user lacks, or a search that the collection
+// refuses.
+constexpr int kNotGranted = 22;
 // An operation that the field, value, name or table does not allow.
 constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.
@@ -15,6 +18,8 @@ constexpr int kHostItemMissing = 42;
 // An object used after its reset: its session, server or other member is
 // gone.
 constexpr int kMissingMember = 54;
+// Only a top-level category can become a master category.
+constexpr int kNotTopLevelCategory = 98;
 // A field GUID that the table's layout does not know.
 constexpr int kFieldMissing = 146;
 // A field value that holds nothing was asked for what it holds.

@@ -9,6 +9,7 @@
 #include "CFieldDefinition.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CStdArray.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CCatalog.h"
+#include "CCategoryItemCollection.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CMultiItemCollection.h"

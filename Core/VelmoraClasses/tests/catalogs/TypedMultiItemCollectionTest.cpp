@@ -11,6 +11,7 @@
 
 #include "CCollectionSet.h"
 #include "CItem.h"
+#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CLocalCatalogs.h"
 #include "CVelmoraSession.h"

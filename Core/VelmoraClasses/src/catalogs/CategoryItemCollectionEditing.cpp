@@ -1,0 +1,312 @@
+// Category editing (CCategoryItemCollection.h): creating, changing and
+// deleting categories through the record set's IDBCategories. Each edit
+// holds the collection's lock from its IDBCategories call until it has
+// mirrored the change on the tree copy, so the copy answers for the change
+// at once; the record set's own announcement of it, applied again, is
+// refused silently by the tree store.
+
+#include "CCatalog.h"
+#include "CCthLockGuard.h"
+#include "CUserContext.h"
+#include "CVelmoraSession.h"
+#include "IDBCategories.h"
+#include "catalogs/CategoryTreeAccess.h"
+#include "dkwCategoryTree.h"
+#include "items/CategoryPath.h"
+#include "session/ClassLibraryErrors.h"
+#include "session/ComponentResult.h"
+
+namespace {
+
+typedef CCthLockGuard<CCthRecursiveLock> Guard;
+
+constexpr int32 kRootID = 0;
+constexpr int32 kUnsavedID = -1;
+constexpr int32 kNoOriginal = -1;
+constexpr unsigned kTopLevel = 1;
+
+int permitted(CItem* item, const char* permission) {
+  return CUserContext::hasPermission(item, CXString(permission), kHasPermissionRecord, __FILE__, __LINE__);
+}
+
+int idOf(CCategoryItem* category) {
+  int id = kRootID;
+  category->getID(nullptr, &id);
+  return id;
+}
+
+}  // namespace
+
+// ---- Creation
+
+int CCategoryItemCollection::createItem(const CXString& permissionTemplate, CItem** item) {
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CCategoryItem> made;
+  if (!getVelmoraSession(&session) ||
+      !CCategoryItem::newObject(session, this, kUnsavedID, kRootID, CXString(), kCategoryNormal, kNoOriginal, 0,
+                                kTopLevel, &made) ||
+      !prepareNewItem(permissionTemplate, made))
+    return 0;
+  *item = made.detach();
+  return 1;
+}
+
+// The all-categories collection hears of the creation at once, so that
+// values resolving the new ID do not wait for the catalog's announcement.
+int CCategoryItemCollection::createCategory_locked(int parent, int original, int id, tCategoryType kind,
+                                                   const CXString& name) {
+  CuerSilentScope silent;
+  changeTree_locked(
+      [&](unsigned char** tree) {
+        if (kind == kCategoryRelated)
+          dkwNewAliasKeyword(tree, parent, original, id, name, nullptr);
+        else
+          dkwNewKeyword(tree, parent, id, name, kind, nullptr);
+      },
+      true);
+  int position = 0;
+  int valid = 0;
+  if (kind != kCategoryRelated) addItemByID(id, &position, &valid);
+  if (dynamic_cast<CAllCategoriesItemCollection*>(this)) return 1;
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CAllCategoriesItemCollection> all;
+  int catalogID = 0;
+  if (!getCatalog(&catalog) || !catalog->getAllCategoriesItemCollection(&all) || !catalog->getID(&catalogID))
+    return 1;
+  if (kind == kCategoryRelated)
+    all->relatedCategoryAdded(-1, catalogID, parent, original, id, name);
+  else
+    all->categoryAdded(-1, catalogID, parent, id, kind, name);
+  return 1;
+}
+
+template <class Add>
+int CCategoryItemCollection::createOne(CCategoryItem* parent, CCategoryItem* original,
+                                       const CXString& assetHandlingSet, tCategoryType kind, const CXString& name,
+                                       Add add, CCategoryItem** created) {
+  CInterfacePtr<IDBCategories> categories;
+  int id = 0;
+  if (!checkConsistency(nullptr, nullptr, nullptr, nullptr, nullptr, &categories)) return 0;
+  {
+    Guard guard(m_lock);
+    if (!guard.locked()) return 0;
+    if (!parent || (kind == kCategoryRelated && !original)) return uerNoError(kNotAllowed);
+    if (!permitted(parent, "$CreateItem") || !prepareCategoryTree_locked()) return 0;
+    const int parentID = idOf(parent);
+    const int originalID = original ? idOf(original) : kNoOriginal;
+    if (!succeeded(add(categories, parentID, &id))) return 0;
+    createCategory_locked(parentID, originalID, id, kind, name);
+  }
+  CInterfacePtr<CCategoryItem> made;
+  if (!getCategoryItemByID(id, &made)) return 0;
+  {
+    CuerSilentScope silent;
+    setInitialItemValues(made);
+    readCategoryItemMetadata(made, assetHandlingSet);
+  }
+  *created = made.detach();
+  return 1;
+}
+
+int CCategoryItemCollection::createCategoryItem(CCategoryItem* parent, const CXString& assetHandlingSet,
+                                                const CXString& name, CCategoryItem** created) {
+  return createOne(
+      parent, nullptr, assetHandlingSet, kCategoryNormal, name,
+      [&](IDBCategories* categories, int parentID, int* id) { return categories->addCategory(parentID, name, id); },
+      created);
+}
+
+int CCategoryItemCollection::createRelatedCategoryItem(CCategoryItem* parent, const CXString& assetHandlingSet,
+                                                       CCategoryItem* original, const CXString& name,
+                                                       CCategoryItem** created) {
+  return createOne(
+      parent, original, assetHandlingSet, kCategoryRelated, name,
+      [&](IDBCategories* categories, int parentID, int* id) {
+        return categories->addRelatedCategory(parentID, idOf(original), name, id);
+      },
+      created);
+}
+
+int CCategoryItemCollection::createDirectoryCategoryItem(CCategoryItem* parent, const CXString& assetHandlingSet,
+                                                         int volumeID, int directoryID, const CXString& name,
+                                                         CCategoryItem** created) {
+  return createOne(
+      parent, nullptr, assetHandlingSet, kCategoryDirectory, name,
+      [&](IDBCategories* categories, int parentID, int* id) {
+        return categories->addDirectoryCategory(parentID, volumeID, directoryID, name, id);
+      },
+      created);
+}
+
+int CCategoryItemCollection::createPathDirectoryCategoryItem(CCategoryItem* parent, const CXString& assetHandlingSet,
+                                                             const CXString& folderPath, const CXString& name,
+                                                             CCategoryItem** created) {
+  return createOne(
+      parent, nullptr, assetHandlingSet, kCategoryPathDirectory, name,
+      [&](IDBCategories* categories, int parentID, int* id) {
+        return categories->addPathDirectoryCategory(parentID, folderPath, name, id);
+      },
+      created);
+}
+
+int CCategoryItemCollection::createURLDirectoryCategoryItem(CCategoryItem* parent, const CXString& assetHandlingSet,
+                                                            const CXString& urlPath, const CXString& name,
+                                                            CCategoryItem** created) {
+  return createOne(
+      parent, nullptr, assetHandlingSet, kCategoryURLDirectory, name,
+      [&](IDBCategories* categories, int parentID, int* id) {
+        return categories->addURLDirectoryCategory(parentID, urlPath, name, id);
+      },
+      created);
+}
+
+// The lock is held across the chain, so that no other edit slips between
+// finding a name missing and creating it.
+int CCategoryItemCollection::createCategoryItems(CCategoryItem* parent, const CXString& assetHandlingSet,
+                                                 const CXString& path, CCategoryItem** deepest) {
+  Guard guard(m_lock);
+  if (!guard.locked() || !prepareCategoryTree_locked()) return 0;
+  CInterfacePtr<CCategoryItem> current;
+  if (parent) {
+    current = parent;
+  } else if (!rootItem(&current)) {
+    return 0;
+  }
+  CXString rest = path;
+  while (!rest.isEmpty()) {
+    const CXString part = takeCategoryNamePart(&rest);
+    int32 child = -1;
+    CInterfacePtr<CCategoryItem> next;
+    if (!prepareCategoryTree_locked()) return 0;
+    const int found = dkwGetNamedKid(m_categoryTree, idOf(current), part, &child)
+                          ? getCategoryItemByID(child, &next)
+                          : createCategoryItem(current, assetHandlingSet, part, &next);
+    if (!found) return 0;
+    current = next;
+  }
+  *deepest = current.detach();
+  return 1;
+}
+
+// Reading a new category's metadata is the category item's, which does not
+// exist yet.
+int CCategoryItemCollection::readCategoryItemMetadata(CCategoryItem*, const CXString&) {
+  return uerNoError(int(kcomNotImplemented));
+}
+
+// ---- Changes
+
+template <class Change, class Mirror>
+int CCategoryItemCollection::changeOne(CCategoryItem* category, CCategoryItem* second, bool secondRequired,
+                                       Change change, Mirror mirror) {
+  CInterfacePtr<IDBCategories> categories;
+  if (!checkConsistency(nullptr, nullptr, nullptr, nullptr, nullptr, &categories)) return 0;
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (!category || (secondRequired && !second)) return uerNoError(kNotAllowed);
+  if (!permitted(category, "$ModifyItem") || !prepareCategoryTree_locked()) return 0;
+  const int id = idOf(category);
+  const int secondID = second ? idOf(second) : kRootID;
+  if (!change(categories, id, secondID)) return 0;
+  changeTree_locked([&](unsigned char** tree) { mirror(tree, id, secondID); }, true);
+  return 1;
+}
+
+int CCategoryItemCollection::setCategoryName(CCategoryItem* category, const CXString& name) {
+  return changeOne(
+      category, nullptr, false,
+      [&](IDBCategories* categories, int id, int) { return succeeded(categories->setCategoryName(id, name)); },
+      [&](unsigned char** tree, int id, int) { dkwSetName(tree, id, name, nullptr, nullptr); });
+}
+
+// A related category cannot be a parent: refused before the catalog is
+// asked. The root always can.
+int CCategoryItemCollection::setParentCategory(CCategoryItem* category, CCategoryItem* parent) {
+  return changeOne(
+      category, parent, true,
+      [&](IDBCategories* categories, int id, int parentID) {
+        u32 flags = 0;
+        if (parentID != kRootID) {
+          if (!dkwGetType(m_categoryTree, parentID, &flags)) return uerNoError(kdkwUnknownCategory);
+          if ((flags & kdkwAlias) != 0) return uerNoError(kNotAllowed);
+        }
+        return succeeded(categories->setParentCategory(id, parentID));
+      },
+      [&](unsigned char** tree, int id, int parentID) { dkwSetParent(tree, id, parentID, nullptr); });
+}
+
+int CCategoryItemCollection::setCategoryToNormal(CCategoryItem* category) {
+  return changeOne(
+      category, nullptr, false,
+      [&](IDBCategories* categories, int id, int) { return succeeded(categories->setCategoryToNormal(id)); },
+      [&](unsigned char** tree, int id, int) { dkwSetType(tree, id, kCategoryNormal, nullptr, nullptr); });
+}
+
+int CCategoryItemCollection::setRelatedCategory(CCategoryItem* category, CCategoryItem* original) {
+  return changeOne(
+      category, original, true,
+      [&](IDBCategories* categories, int id, int originalID) {
+        return succeeded(categories->setRelatedCategory(id, originalID));
+      },
+      [&](unsigned char** tree, int id, int originalID) { dkwSetAlias(tree, id, originalID, nullptr); });
+}
+
+int CCategoryItemCollection::setDirectoryCategory(CCategoryItem* category, int volumeID, int directoryID) {
+  return changeOne(
+      category, nullptr, false,
+      [&](IDBCategories* categories, int id, int) {
+        return succeeded(categories->setDirectoryCategory(id, volumeID, directoryID));
+      },
+      [&](unsigned char** tree, int id, int) { dkwSetType(tree, id, kCategoryDirectory, nullptr, nullptr); });
+}
+
+int CCategoryItemCollection::setPathDirectoryCategory(CCategoryItem* category, const CXString& folderPath) {
+  return changeOne(
+      category, nullptr, false,
+      [&](IDBCategories* categories, int id, int) {
+        return succeeded(categories->setPathDirectoryCategory(id, folderPath));
+      },
+      [&](unsigned char** tree, int id, int) { dkwSetType(tree, id, kCategoryPathDirectory, nullptr, nullptr); });
+}
+
+int CCategoryItemCollection::setURLDirectoryCategory(CCategoryItem* category, const CXString& urlPath) {
+  return changeOne(
+      category, nullptr, false,
+      [&](IDBCategories* categories, int id, int) {
+        return succeeded(categories->setURLDirectoryCategory(id, urlPath));
+      },
+      [&](unsigned char** tree, int id, int) { dkwSetType(tree, id, kCategoryURLDirectory, nullptr, nullptr); });
+}
+
+// Only a top-level category roots a tree of its own: refused before the
+// catalog is asked.
+int CCategoryItemCollection::setMasterCategory(CCategoryItem* category) {
+  return changeOne(
+      category, nullptr, false,
+      [&](IDBCategories* categories, int id, int) {
+        unsigned level = 0;
+        category->getLevel(&level);
+        if (level != kTopLevel) return uerNoError(kNotTopLevelCategory);
+        return succeeded(categories->setMasterCategory(id));
+      },
+      [&](unsigned char** tree, int id, int) { dkwSetType(tree, id, kCategoryMaster, nullptr, nullptr); });
+}
+
+// ---- Deletion
+
+// Related categories go first, then each subtree depth first, then the
+// category. What was deleted before a failure stays deleted.
+int CCategoryItemCollection::deleteItem(int id) {
+  CInterfacePtr<IDBCategories> categories;
+  if (!checkConsistency(nullptr, nullptr, nullptr, nullptr, nullptr, &categories)) return 0;
+  Guard guard(m_lock);
+  if (!guard.locked() || !prepareCategoryTree_locked()) return 0;
+  int32 next = -1;
+  while (dkwCountAliases(m_categoryTree, id) > 0)
+    if (!dkwGetIndAlias(m_categoryTree, id, 0, &next) || !deleteItem(next)) return 0;
+  while (dkwCountKids(m_categoryTree, id) > 0)
+    if (!dkwGetIndKid(m_categoryTree, id, 0, &next) || !deleteItem(next)) return 0;
+  if (!succeeded(categories->deleteCategory(id))) return 0;
+  changeTree_locked([&](unsigned char** tree) { dkwDeleteKeyword(tree, id, nullptr); }, false);
+  return 1;
+}
