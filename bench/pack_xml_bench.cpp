@@ -4,6 +4,11 @@
 // expat parsing the same text with namespace processing and no handlers,
 // building nothing: the floor under any reader over it.
 //
+// Then the XML form of flat packs of 10,000 and 100,000 'Long' items, a
+// record pack and a list pack, read back, beside expat parsing the same
+// text alone: a reader that costs the same multiple of the parse at both
+// sizes grows linearly with its input.
+//
 // Streams come from the built OrvanComponents
 // (PACK_XML_BENCH_COMPONENTS_MODULE).
 
@@ -11,7 +16,9 @@
 #include <expat.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "BenchComponents.h"
 #include "CInterfacePtr.h"
@@ -45,6 +52,19 @@ bool putRecord(unsigned char** pack, u32 k) {
   return ok;
 }
 
+// The pack XML form of `pack`; empty when it could not be written.
+std::string xmlTextOf(unsigned char** pack) {
+  CInterfacePtr<IDataStream> stream;
+  u64 size = 0;
+  if (comFailed(createMemoryStreamInstance(&stream)) || !xmlPackToXMLDataStream(pack, 0, 0, stream) ||
+      comFailed(stream->getSize(&size)) || comFailed(stream->setPos(0))) {
+    return {};
+  }
+  std::string text(size, '\0');
+  if (comFailed(stream->read(text.data(), size))) return {};
+  return text;
+}
+
 // The pack and its XML text, made once.
 struct Document {
   unsigned char** pack = nullptr;
@@ -55,14 +75,8 @@ struct Document {
     for (u32 k = 0; k < kRecords; ++k) {
       if (!putRecord(pack, k)) std::abort();
     }
-    CInterfacePtr<IDataStream> stream;
-    u64 size = 0;
-    if (comFailed(createMemoryStreamInstance(&stream)) || !xmlPackToXMLDataStream(pack, 0, 0, stream) ||
-        comFailed(stream->getSize(&size)) || comFailed(stream->setPos(0))) {
-      std::abort();
-    }
-    text.resize(size);
-    if (comFailed(stream->read(text.data(), size))) std::abort();
+    text = xmlTextOf(pack);
+    if (text.empty()) std::abort();
   }
   ~Document() { upkDispose(pack); }
   Document(const Document&) = delete;
@@ -80,6 +94,22 @@ void report(benchmark::State& state) {
   state.counters["xml_bytes"] = double(document().text.size());
 }
 
+// Reads `text` into a pack and disposes of it.
+bool readIntoPack(const std::string& text) {
+  unsigned char** pack = nullptr;
+  if (!xmlBufferToPack(text.data(), int(text.size()), &pack)) return false;
+  upkDispose(pack);
+  return true;
+}
+
+// Parses `text` with namespace processing and no handlers.
+bool parseOnly(const std::string& text) {
+  XML_Parser parser = XML_ParserCreateNS(nullptr, ' ');
+  const XML_Status status = XML_Parse(parser, text.data(), int(text.size()), 1);
+  XML_ParserFree(parser);
+  return status == XML_STATUS_OK;
+}
+
 void BM_PackXMLWrite(benchmark::State& state) {
   const Document& made = document();
   CInterfacePtr<IDataStream> stream;
@@ -94,11 +124,7 @@ BENCHMARK(BM_PackXMLWrite)->Unit(benchmark::kMillisecond);
 void BM_PackXMLRead(benchmark::State& state) {
   const Document& made = document();
   for (auto _ : state) {
-    unsigned char** pack = nullptr;
-    if (!xmlBufferToPack(made.text.data(), int(made.text.size()), &pack)) {
-      return state.SkipWithError("the text was not read");
-    }
-    upkDispose(pack);
+    if (!readIntoPack(made.text)) return state.SkipWithError("the text was not read");
   }
   report(state);
 }
@@ -107,13 +133,46 @@ BENCHMARK(BM_PackXMLRead)->Unit(benchmark::kMillisecond);
 void BM_ExpatParseOnly(benchmark::State& state) {
   const Document& made = document();
   for (auto _ : state) {
-    XML_Parser parser = XML_ParserCreateNS(nullptr, ' ');
-    const XML_Status status = XML_Parse(parser, made.text.data(), int(made.text.size()), 1);
-    XML_ParserFree(parser);
-    if (status != XML_STATUS_OK) return state.SkipWithError("expat refused the text");
+    if (!parseOnly(made.text)) return state.SkipWithError("expat refused the text");
   }
   report(state);
 }
 BENCHMARK(BM_ExpatParseOnly)->Unit(benchmark::kMillisecond);
+
+// ---- Flat packs by size
+
+// The XML text of a flat record (`record`) or list pack of `count` 'Long'
+// items, made once for each.
+const std::string& flatText(bool record, u32 count) {
+  static std::map<std::pair<bool, u32>, std::string> made;
+  std::string& text = made[{record, count}];
+  if (!text.empty()) return text;
+  unsigned char** pack = nullptr;
+  bool ok = record ? upkNewRec(&pack) : upkNewList(&pack);
+  for (u32 k = 0; ok && k < count; ++k) {
+    const int32 value = int32(k);
+    ok = record ? upkRecPutLong(pack, "K\0\0\0"_4cc | k, value)
+                : upkListAppendPtr(pack, "Long"_4cc, &value, sizeof value);
+  }
+  if (ok) text = xmlTextOf(pack);
+  if (pack) upkDispose(pack);
+  if (text.empty()) std::abort();
+  return text;
+}
+
+// `read` over the text of a flat pack of state.range(0) items.
+void BM_XMLBySize(benchmark::State& state, bool record, bool (*read)(const std::string& text)) {
+  if (!benchComponentsStarted(PACK_XML_BENCH_COMPONENTS_MODULE)) return state.SkipWithError("no components");
+  const std::string& text = flatText(record, u32(state.range(0)));
+  for (auto _ : state) {
+    if (!read(text)) return state.SkipWithError("the text was not read");
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK_CAPTURE(BM_XMLBySize, PackRecord, true, readIntoPack)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_XMLBySize, ExpatRecord, true, parseOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_XMLBySize, PackList, false, readIntoPack)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_XMLBySize, ExpatList, false, parseOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

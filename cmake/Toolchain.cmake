@@ -60,9 +60,16 @@ if(VELMORA_BUILD_FUZZERS)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# CI builds with warnings as errors, so that the build stays free of them;
-# local builds only report them.
-option(VELMORA_WERROR "Treat compiler warnings as errors" OFF)
+# CI builds with warnings as errors, so that the build stays free of them.
+# So does the fuzz build, the one clang build, whose warnings gcc does not
+# give (a missing `override` beside others, a hidden overload): it is on
+# there unless turned off. Other local builds only report them.
+if(VELMORA_BUILD_FUZZERS)
+  set(_velmora_werror_default ON)
+else()
+  set(_velmora_werror_default OFF)
+endif()
+option(VELMORA_WERROR "Treat compiler warnings as errors (on by default in the fuzz build)" ${_velmora_werror_default})
 if(VELMORA_WERROR)
   add_compile_options(-Werror)
 endif()

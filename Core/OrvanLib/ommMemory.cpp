@@ -6,12 +6,14 @@
 // size word's top bit, so that sizes up to kommMaxHandleSize keep all 32 bits.
 //
 // Sizes are computed in 64 bits: a size near the limit plus the header and
-// the rounding to 256 cannot wrap.
+// the rounding up to its capacity step cannot wrap.
 
 #include "ommMemory.h"
 #include "ommMemoryInternal.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,7 +32,7 @@ constexpr u16 kLocked = 1;
 constexpr u16 kEpochStep = 2;
 static_assert(sizeof(BlockHeader) == 16, "the header keeps the data 16-byte aligned");
 
-constexpr u64 kCapacityStep = 256;
+constexpr u64 kSmallestCapacityStep = 256;
 
 std::atomic<ommPurgeProc> gPurgeProc{nullptr};
 std::atomic<void*> gPurgeRefCon{nullptr};
@@ -47,8 +49,16 @@ BlockHeader* headerOf(const void* data) {
 
 unsigned char* dataOf(BlockHeader* header) { return reinterpret_cast<unsigned char*>(header) + sizeof(BlockHeader); }
 
-// Bytes reserved behind the header for a handle of `size` bytes.
-u64 capacityFor(u32 size) { return (u64(size) + kCapacityStep - 1) / kCapacityStep * kCapacityStep; }
+// Bytes reserved behind the header for a handle of `size` bytes: the size
+// rounded up to a step that grows with it, a quarter of the largest power
+// of two below it. A handle grown a little at a time (a pack item by item)
+// then moves a number of times logarithmic in its size, each move copying
+// it, so the copies together cost time in proportion to the final size; at
+// most a fifth of the capacity lies unused.
+u64 capacityFor(u32 size) {
+  const u64 step = size > 1 ? std::max(kSmallestCapacityStep, u64(std::bit_floor(size - 1)) / 4) : kSmallestCapacityStep;
+  return (u64(size) + step - 1) / step * step;
+}
 
 // Asks the purge procedure to free memory for `size` bytes; true when the
 // allocation should be tried again.

@@ -3,9 +3,9 @@
 #include "upkPackIndex.h"
 
 #include <new>
-#include <unordered_map>
 #include <vector>
 
+#include "CupkKeyPositions.h"
 #include "ommMemoryInternal.h"
 
 namespace {
@@ -21,7 +21,7 @@ class CupkPackIndex : public ommHdlAttachment {
   std::vector<u32> offsets;
   std::vector<u32> keys;
   // Record packs: the position of the first item under each key.
-  std::unordered_map<u32, u32> firstByKey;
+  CupkKeyPositions firstByKey;
 
   bool sameShapeAs(unsigned char** pack) const {
     return ommGetHdlSize(pack) == size && upkLoadWord(*pack) == type &&
@@ -72,7 +72,7 @@ CupkPackIndex* build(unsigned char** pack) {
       index->offsets.push_back(item.offset);
       if (record) {
         index->keys.push_back(item.key);
-        index->firstByKey.emplace(item.key, i);
+        index->firstByKey.addFirst(item.key, i);
       }
     }
     return index;
@@ -128,9 +128,9 @@ bool itemAt(unsigned char** pack, const CupkPackIndex& index, u32 position, upkI
 int upkIndexFindKey(unsigned char** pack, u32 key, upkItem* item) {
   const CupkPackIndex* index = indexOf(pack);
   if (!index) return -1;
-  const auto found = index->firstByKey.find(key);
-  if (found == index->firstByKey.end()) return 0;
-  if (!itemAt(pack, *index, found->second, item)) return -1;
+  u32 position = 0;
+  if (!index->firstByKey.find(key, &position)) return 0;
+  if (!itemAt(pack, *index, position, item)) return -1;
   if (item->key == key) return 1;
   upkIndexDrop(pack);
   return -1;
@@ -155,7 +155,7 @@ void upkIndexNoteAppended(unsigned char** pack, u32 sizeBefore, u32 offset, u32 
     index->offsets.push_back(offset);
     if (isRecord(index->type)) {
       index->keys.push_back(key);
-      index->firstByKey.emplace(key, index->count);
+      index->firstByKey.addFirst(key, index->count);
     }
   } catch (const std::bad_alloc&) {
     upkIndexDrop(pack);

@@ -5,8 +5,10 @@
 // resize. The data is preceded by a 32-bit size word: bits 0-30 the logical
 // size, bit 31 the lock bit. A locked handle must not move (someone holds a
 // raw pointer into it); it is a marker, not a thread lock. Capacity grows in
-// 256-byte steps, so a resize within a step never moves the data. Every byte
-// a handle gains, on creation or on growth, reads as zero.
+// steps of 256 bytes, and beyond 1 KiB of a quarter of the largest power of
+// two below the size, so a resize within a step never moves the data and a
+// handle grown piece by piece moves only a logarithmic number of times.
+// Every byte a handle gains, on creation or on growth, reads as zero.
 //
 // A pointer block is one zero-filled allocation with the same size word in
 // front of the address handed out.
@@ -43,8 +45,8 @@ u32 ommGetHdlSize(unsigned char** handle);
 
 // Grows or shrinks the handle. Growth zero-fills the new bytes, also bytes
 // left over from an earlier shrink within the same capacity step. A locked
-// handle can only be resized within its current 256-byte step. On failure the
-// handle is unchanged.
+// handle can only be resized within its current capacity step (256 bytes up
+// to 1 KiB). On failure the handle is unchanged.
 int ommResizeHdl(unsigned char** handle, u32 newSize);
 
 // Sets (low byte of `lock` non-zero) or clears the lock bit; returns the

@@ -128,14 +128,56 @@ TEST(MemoryPointer, IsZeroFilledAndKnowsItsSize) {
   ommDisposePtr(p);
 }
 
-// An allocator that fails a set number of times before it serves.
+// An allocator that fails a set number of times before it serves, and
+// counts the blocks it moved or tried to.
 struct FailingAllocator {
   static inline int failuresLeft = 0;
+  static inline int reallocations = 0;
   static void* allocate(size_t bytes) { return failuresLeft-- > 0 ? nullptr : std::calloc(1, bytes); }
   static void* reallocate(void* block, size_t bytes) {
+    ++reallocations;
     return failuresLeft-- > 0 ? nullptr : std::realloc(block, bytes);
   }
 };
+
+class CountedAllocations : public testing::Test {
+ protected:
+  void SetUp() override {
+    FailingAllocator::failuresLeft = 0;
+    FailingAllocator::reallocations = 0;
+    ommSetAllocator({FailingAllocator::allocate, FailingAllocator::reallocate});
+  }
+  void TearDown() override { ommSetAllocator({nullptr, nullptr}); }
+};
+
+// Growing a pack item by item must not copy it at every few hundred bytes:
+// the capacity grows with the size.
+TEST_F(CountedAllocations, HandleGrownPieceByPieceMovesLogarithmicallyOften) {
+  Handle h(0);
+  constexpr u32 kPiece = 16;
+  constexpr u32 kFinal = 1u << 20;
+  for (u32 size = kPiece; size <= kFinal; size += kPiece) ASSERT_EQ(1, ommResizeHdl(h.get(), size));
+  // Four steps of 256 bytes up to 1 KiB, then four steps per doubling.
+  EXPECT_LE(FailingAllocator::reallocations, 4 + 4 * 10);
+  EXPECT_EQ(kFinal, ommGetHdlSize(h.get()));
+  EXPECT_TRUE(allZero(h.data(), 0, kFinal));
+}
+
+TEST_F(CountedAllocations, LockedBigHandleResizesWithinItsLargerStep) {
+  // 100,000 bytes lie in the step of 16 KiB from 98,304 to 114,688.
+  Handle h(100000);
+  unsigned char* before = h.data();
+  ommSetHdlLock(h.get(), 1);
+  EXPECT_EQ(1, ommResizeHdl(h.get(), 114688));
+  EXPECT_EQ(1, ommResizeHdl(h.get(), 98305));
+  EXPECT_EQ(0, ommResizeHdl(h.get(), 114689));
+  EXPECT_EQ(1004u, takeError());
+  EXPECT_EQ(0, ommResizeHdl(h.get(), 98304));
+  EXPECT_EQ(1004u, takeError());
+  EXPECT_EQ(before, h.data());
+  EXPECT_EQ(0, FailingAllocator::reallocations);
+  ommSetHdlLock(h.get(), 0);
+}
 
 struct PurgeLog {
   int calls = 0;

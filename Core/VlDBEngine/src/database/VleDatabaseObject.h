@@ -128,7 +128,7 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int getFileType(IFileRef* file, unsigned* type);
   int getPath(IFileRef** path);
   int setReadOnly();
-  int getDBVersion(unsigned* version, unsigned* subVersion);
+  int getDBVersion(unsigned* version, unsigned* subVersion) override;
 
   // ---- State
   int setID(int id);
@@ -167,7 +167,7 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // ---- Name and catalog properties
   int getName(CXString* name);
   int setName(const CXString& name);
-  int getName_func(CXString* name);
+  int getName_func(CXString* name) override;
   int setName_func(const CXString& name);
   // A copy of the cached properties.
   int getCatalogProperties(IPack** properties);
@@ -180,7 +180,7 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int setFlushImmediately(int flush);
 
   // ---- Tables
-  int getTable(const CXString& name, ITable** table);
+  int getTable(const CXString& name, ITable** table) override;
   int getStringListTable(const CXString& name, IStringListTable** table);
   int getIDPairTable(const CXString& name, IIDPairTable** table);
   int createTableWithFieldProperties(const CXString& name, ITable** table);

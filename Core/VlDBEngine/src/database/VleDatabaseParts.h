@@ -225,7 +225,15 @@
 #define VLEDB_DECLARE_PARTS() VLEDB_PARTS(VLEDB_DECLARE_PART)
 
 // In the class body: the object's operations behind the master-table parts.
-#define VLEDB_DECLARE_MASTER_OPERATION(name, parameters, ...) int name parameters;
+// Two of them also serve the engine's own view of the catalog (CVleDatabase)
+// and are declared `override` like the class's other overriders: the name
+// picks `override` where VLEDB_OVERRIDES_<name> is defined, else nothing.
+#define VLEDB_OVERRIDES_getField ~, override
+#define VLEDB_OVERRIDES_getGlobalID ~, override
+#define VLEDB_SECOND_OF(first, second, ...) second
+#define VLEDB_SECOND(...) VLEDB_SECOND_OF(__VA_ARGS__)
+#define VLEDB_OVERRIDE_IF_VIEW(name) VLEDB_SECOND(VLEDB_OVERRIDES_##name, , )
+#define VLEDB_DECLARE_MASTER_OPERATION(name, parameters, ...) int name parameters VLEDB_OVERRIDE_IF_VIEW(name);
 #define VLEDB_DECLARE_MASTER_OPERATIONS()                                                        \
   IMASTERTABLE_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION)                                        \
   VLEDB_IMASTERTABLE2_OPERATIONS(VLEDB_DECLARE_MASTER_OPERATION, VLEDB_DECLARE_MASTER_OPERATION) \

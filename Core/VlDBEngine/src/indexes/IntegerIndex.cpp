@@ -14,9 +14,6 @@
 
 namespace {
 
-typedef TSortedArrayEntries<tIntegerIndexKeys> tStored;
-constexpr unsigned kEntryBytes = tStored::kEntryBytes;
-
 // Record IDs per block of partialCopy and deleteByKey.
 constexpr unsigned kIDBlock = 1024;
 // Bytes per block of deleteKeysAndSingleValue's compaction.
