@@ -40,6 +40,7 @@
 #define C_CATEGORY_ITEM_COLLECTION_H
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -293,6 +294,7 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   unsigned long long m_treeChanges = 0;
   int m_treeLoads = 0;
   std::vector<TreeChange> m_changesWhileLoading;
+  std::mutex m_loadTurn;
   CInterfacePtr<IDBCategories> m_dbCategories;
   CUpdateSourceCategories<CItemCollection> m_categoriesChannel;
 };

@@ -2,6 +2,7 @@
 // it from the record set's tree pack, ordering siblings by the collection's
 // sort, and every lookup answered from it.
 
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -106,8 +107,14 @@ int CCategoryItemCollection::loadCategoryTree(const TreeSnapshot& snapshot) {
   CStdSet<int> extra;
   bool sorted = false;
   CStdVector<int> order;
-  const int read = readCategoryTree(categories, &fresh) && siblingOrderExtras(fresh, &extra) &&
-                   readSiblingOrder(extra, &sorted, &order);
+  int read = 0;
+  {
+    // The record set keeps state of its last tree pack: loads take turns.
+    // Announcements never take this lock, so no announcer waits on it.
+    std::lock_guard<std::mutex> turn(m_loadTurn);
+    read = readCategoryTree(categories, &fresh) && siblingOrderExtras(fresh, &extra) &&
+           readSiblingOrder(extra, &sorted, &order);
+  }
   Guard guard(m_lock);
   if (!guard.locked()) {
     dkwDispose(fresh);
