@@ -25,14 +25,23 @@
 // a master category below the top level; 22 for a search of the
 // all-categories collection.
 //
-// The tree copy is loaded by the first operation that needs it and kept;
-// every tree operation holds the collection's recursive lock from its
-// IDBCategories call until the copy is updated, so that an announcement of
-// the same change arriving on another thread finds it made. Announcements
-// take the lock only to change the copy and republish outside it.
+// The tree copy is loaded by the first operation that needs it and kept.
+// The collection's lock guards the copy only: nothing calls the record set
+// or the catalog while holding it, because the catalog announces its
+// changes (which take the lock) from threads that may hold its own locks.
+// So a load reads the tree pack and the sibling order unlocked and installs
+// them under the lock, replaying the announcements that arrived meanwhile
+// (each counted by m_treeChanges); an edit calls IDBCategories unlocked and
+// mirrors its change on the copy only when no announcement arrived since,
+// else the announcement of it brings the change. A load that keeps meeting
+// resets of the catalog's tree gives up with 54.
 
 #ifndef C_CATEGORY_ITEM_COLLECTION_H
 #define C_CATEGORY_ITEM_COLLECTION_H
+
+#include <functional>
+#include <mutex>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "CItem.h"
@@ -44,6 +53,7 @@
 #include "CXString.h"
 #include "CategoriesListener.h"
 
+class CAllCategoriesItemCollection;
 class IDBCategories;
 
 class CCategoryItemCollection : public CItemCollection, private CCategoriesListener {
@@ -199,28 +209,76 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
  private:
   static long long g_UpdateSourceList[];
 
-  // Loads the tree copy when there is none and resorts it when flagged.
-  // REQUIRES: m_lock is held.
-  int prepareCategoryTree_locked();
-  int loadCategoryTree_locked();
-  int resortCategoryTree_alreadyLocked();
+  // What an announcement did to the tree copy, kept while loads are under
+  // way so that each can replay what its tree pack may miss. A null change
+  // is a reset of the catalog's tree.
+  struct TreeChange {
+    unsigned long long number;
+    std::function<void(unsigned char**)> change;
+    bool reordered;
+  };
+  // What a tree operation found under the lock before reading the record
+  // set unlocked.
+  struct TreeSnapshot {
+    unsigned long long seen = 0;
+    bool loaded = false;
+    CStdSet<int> orderExtras;
+  };
+
+  // Loads the tree copy or resorts it, reading the record set unlocked: 1
+  // when done or when it should be looked at again, 0 on failure.
+  int refreshCategoryTree(const TreeSnapshot& snapshot);
+  int loadCategoryTree(const TreeSnapshot& snapshot);
+  int resortCategoryTree(const TreeSnapshot& snapshot);
+  // Takes `fresh` as the copy unless another load was faster or a reset
+  // arrived since `seen`; whether it took it.
+  bool installCategoryTree_locked(unsigned long long seen, unsigned char** fresh, bool sorted,
+                                  const CStdVector<int>& order);
+  // The categories that order siblings but are not among the found ones:
+  // the read-only ancestors and the master category.
+  int siblingOrderExtras(unsigned char** tree, CStdSet<int>* extra) const;
+  // The IDs that order the siblings, when the collection is sorted by its
+  // sort fields (`sorted`).
+  int readSiblingOrder(const CStdSet<int>& extra, bool* sorted, CStdVector<int>* order);
+  // Counts an announcement, or a change of the sibling order, and keeps it
+  // for the loads under way.
+  void noteTreeChange_locked(std::function<void(unsigned char**)> change, bool reordered);
+  void noteSiblingOrderChanged();
+  unsigned long long treeChanges();
   // The master category's name for IDBCategories: null when unlimited.
   const CXString* masterName() const;
   // Runs `change` on the tree copy, silently, when there is one; for the
   // announcements and the mirrored edits.
   template <class Change>
   void changeTree_locked(Change change, bool resort);
+  // Mirrors an edit on the copy unless an announcement arrived since
+  // `before`.
+  template <class Change>
+  void mirrorEdit(unsigned long long before, Change change, bool resort);
   // Applies an announcement to the tree copy under the lock.
   template <class Change>
   void applyAnnouncement(Change change, bool resort);
+  // A creation announced by the catalog (`since` null) or heard directly
+  // from another collection of the catalog before the catalog announces
+  // it: republished either way, but applied to the copy only while no
+  // announcement arrived since `*since`, as the catalog's may already
+  // have undone it.
+  int addAnnounced(const unsigned long long* since, bool related, int32 catalog, int32 parentID, int32 originalID,
+                   int32 categoryID, unsigned type, const CXString& name);
   // Runs `read` with the loaded tree under the lock.
   template <class Read>
   int withTree(Read read);
   // The ID of `category` (0 for null when `nullIsRoot`, else error 28).
   static int categoryID(CCategoryItem* category, bool nullIsRoot, int* id);
-  // Adds the category `id` after the catalog made it: to the tree copy,
-  // the result set (but a related one) and the all-categories collection.
-  int createCategory_locked(int parent, int original, int id, tCategoryType kind, const CXString& name);
+  // Adds the category `id` after the catalog made it: to the tree copy
+  // (when no announcement arrived since `before`), the result set (but a
+  // related one) and `all`, the all-categories collection (when none
+  // arrived there since `allBefore`).
+  int createCategory(unsigned long long before, int parent, int original, int id, tCategoryType kind,
+                     const CXString& name, CAllCategoriesItemCollection* all, unsigned long long allBefore);
+  // The catalog's all-categories collection when this is another
+  // collection; `*all` stays null otherwise.
+  void otherAllCategories(CAllCategoriesItemCollection** all);
   template <class Add>
   int createOne(CCategoryItem* parent, CCategoryItem* original, const CXString& assetHandlingSet,
                 tCategoryType kind, const CXString& name, Add add, CCategoryItem** created);
@@ -233,6 +291,10 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   CXString m_masterCategoryName;
   unsigned char** m_categoryTree = nullptr;
   int32 m_treeNeedsResort = 0;
+  unsigned long long m_treeChanges = 0;
+  int m_treeLoads = 0;
+  std::vector<TreeChange> m_changesWhileLoading;
+  std::mutex m_loadTurn;
   CInterfacePtr<IDBCategories> m_dbCategories;
   CUpdateSourceCategories<CItemCollection> m_categoriesChannel;
 };

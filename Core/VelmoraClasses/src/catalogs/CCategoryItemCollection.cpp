@@ -116,10 +116,14 @@ void CCategoryItemCollection::clearChildren() {
   CCategoriesListener::unregisterAll();
 }
 
+// Counted as a reset, so that a load under way does not install a pack
+// that may be older.
 void CCategoryItemCollection::destroyCategoryTree() {
   Guard guard(m_lock);
+  if (!guard.locked()) return;
   dkwDispose(m_categoryTree);
   m_categoryTree = nullptr;
+  noteTreeChange_locked(nullptr, false);
 }
 
 // ---- Channels
@@ -144,9 +148,13 @@ int CCategoryItemCollection::clone(CCategoryItemCollection** copy) {
   if (!prepareClone(&session, &catalog, &client, &table, &hostItemID) ||
       !succeeded(client->QueryInterface(IID_IDBCategories, reinterpret_cast<void**>(&categories))))
     return 0;
-  Guard guard(m_lock);
-  if (!guard.locked()) return 0;
-  return newObject(session, catalog, client, table, hostItemID, categories, m_masterCategoryName, copy);
+  CXString master;
+  {
+    Guard guard(m_lock);
+    if (!guard.locked()) return 0;
+    master = m_masterCategoryName;
+  }
+  return newObject(session, catalog, client, table, hostItemID, categories, master, copy);
 }
 
 int CCategoryItemCollection::clone(CItemCollection** copy) {

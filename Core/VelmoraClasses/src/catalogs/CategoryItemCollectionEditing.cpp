@@ -1,12 +1,13 @@
 // Category editing (CCategoryItemCollection.h): creating, changing and
 // deleting categories through the record set's IDBCategories. Each edit
-// holds the collection's lock from its IDBCategories call until it has
-// mirrored the change on the tree copy, so the copy answers for the change
-// at once; the record set's own announcement of it, applied again, is
-// refused silently by the tree store.
+// calls IDBCategories without the collection's lock (the catalog announces
+// the change, which takes it) and then mirrors the change on the tree copy,
+// so the copy answers for it at once, unless an announcement arrived in
+// between: that may be this change's own, already applied, or another
+// thread's, after which the mirror could undo it. The record set's own
+// announcement, applied again, is refused silently by the tree store.
 
 #include "CCatalog.h"
-#include "CCthLockGuard.h"
 #include "CUserContext.h"
 #include "CVelmoraSession.h"
 #include "IDBCategories.h"
@@ -17,8 +18,6 @@
 #include "session/ComponentResult.h"
 
 namespace {
-
-typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
 constexpr int32 kRootID = 0;
 constexpr int32 kUnsavedID = -1;
@@ -33,6 +32,23 @@ int idOf(CCategoryItem* category) {
   int id = kRootID;
   category->getID(nullptr, &id);
   return id;
+}
+
+// For withTree when an edit needs the copy loaded only.
+int treeLoaded(unsigned char**) { return 1; }
+
+// What deleting `id` deletes first: its related categories, then its
+// sub-categories.
+int relatedThenChildren(unsigned char** tree, int32 id, CStdVector<int>* ids) {
+  for (u32 index = 0, count = dkwCountAliases(tree, id); index < count; ++index) {
+    int32 related = -1;
+    if (!dkwGetIndAlias(tree, id, index, &related) || !ids->add(related)) return 0;
+  }
+  for (u32 index = 0, count = dkwCountKids(tree, id); index < count; ++index) {
+    int32 child = -1;
+    if (!dkwGetIndKid(tree, id, index, &child) || !ids->add(child)) return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -53,10 +69,12 @@ int CCategoryItemCollection::createItem(const CXString& permissionTemplate, CIte
 
 // The all-categories collection hears of the creation at once, so that
 // values resolving the new ID do not wait for the catalog's announcement.
-int CCategoryItemCollection::createCategory_locked(int parent, int original, int id, tCategoryType kind,
-                                                   const CXString& name) {
+int CCategoryItemCollection::createCategory(unsigned long long before, int parent, int original, int id,
+                                            tCategoryType kind, const CXString& name,
+                                            CAllCategoriesItemCollection* all, unsigned long long allBefore) {
   CuerSilentScope silent;
-  changeTree_locked(
+  mirrorEdit(
+      before,
       [&](unsigned char** tree) {
         if (kind == kCategoryRelated)
           dkwNewAliasKeyword(tree, parent, original, id, name, nullptr);
@@ -66,18 +84,22 @@ int CCategoryItemCollection::createCategory_locked(int parent, int original, int
       true);
   int position = 0;
   int valid = 0;
-  if (kind != kCategoryRelated) addItemByID(id, &position, &valid);
-  if (dynamic_cast<CAllCategoriesItemCollection*>(this)) return 1;
-  CInterfacePtr<CCatalog> catalog;
-  CInterfacePtr<CAllCategoriesItemCollection> all;
+  if (kind != kCategoryRelated) {
+    addItemByID(id, &position, &valid);
+    noteSiblingOrderChanged();
+  }
   int catalogID = 0;
-  if (!getCatalog(&catalog) || !catalog->getAllCategoriesItemCollection(&all) || !catalog->getID(&catalogID))
-    return 1;
-  if (kind == kCategoryRelated)
-    all->relatedCategoryAdded(-1, catalogID, parent, original, id, name);
-  else
-    all->categoryAdded(-1, catalogID, parent, id, kind, name);
-  return 1;
+  CInterfacePtr<CCatalog> catalog;
+  if (!all || !getCatalog(&catalog) || !catalog->getID(&catalogID)) return 1;
+  return static_cast<CCategoryItemCollection*>(all)->addAnnounced(&allBefore, kind == kCategoryRelated, catalogID,
+                                                                  parent, original, id, kind, name);
+}
+
+void CCategoryItemCollection::otherAllCategories(CAllCategoriesItemCollection** all) {
+  CuerSilentScope silent;
+  CInterfacePtr<CCatalog> catalog;
+  if (!dynamic_cast<CAllCategoriesItemCollection*>(this) && getCatalog(&catalog))
+    catalog->getAllCategoriesItemCollection(all);
 }
 
 template <class Add>
@@ -87,16 +109,16 @@ int CCategoryItemCollection::createOne(CCategoryItem* parent, CCategoryItem* ori
   CInterfacePtr<IDBCategories> categories;
   int id = 0;
   if (!checkConsistency(nullptr, nullptr, nullptr, nullptr, nullptr, &categories)) return 0;
-  {
-    Guard guard(m_lock);
-    if (!guard.locked()) return 0;
-    if (!parent || (kind == kCategoryRelated && !original)) return uerNoError(kNotAllowed);
-    if (!permitted(parent, "$CreateItem") || !prepareCategoryTree_locked()) return 0;
-    const int parentID = idOf(parent);
-    const int originalID = original ? idOf(original) : kNoOriginal;
-    if (!succeeded(add(categories, parentID, &id))) return 0;
-    createCategory_locked(parentID, originalID, id, kind, name);
-  }
+  if (!parent || (kind == kCategoryRelated && !original)) return uerNoError(kNotAllowed);
+  if (!permitted(parent, "$CreateItem") || !withTree(treeLoaded)) return 0;
+  const int parentID = idOf(parent);
+  const int originalID = original ? idOf(original) : kNoOriginal;
+  CInterfacePtr<CAllCategoriesItemCollection> all;
+  otherAllCategories(&all);
+  const unsigned long long allBefore = all ? static_cast<CCategoryItemCollection*>(all)->treeChanges() : 0;
+  const unsigned long long before = treeChanges();
+  if (!succeeded(add(categories, parentID, &id))) return 0;
+  createCategory(before, parentID, originalID, id, kind, name, all, allBefore);
   CInterfacePtr<CCategoryItem> made;
   if (!getCategoryItemByID(id, &made)) return 0;
   {
@@ -160,12 +182,11 @@ int CCategoryItemCollection::createURLDirectoryCategoryItem(CCategoryItem* paren
       created);
 }
 
-// The lock is held across the chain, so that no other edit slips between
-// finding a name missing and creating it.
+// The lock is not held across the chain (each creation calls the catalog),
+// so a name that another thread creates meanwhile may be refused as taken.
 int CCategoryItemCollection::createCategoryItems(CCategoryItem* parent, const CXString& assetHandlingSet,
                                                  const CXString& path, CCategoryItem** deepest) {
-  Guard guard(m_lock);
-  if (!guard.locked() || !prepareCategoryTree_locked()) return 0;
+  if (!withTree(treeLoaded)) return 0;
   CInterfacePtr<CCategoryItem> current;
   if (parent) {
     current = parent;
@@ -177,10 +198,14 @@ int CCategoryItemCollection::createCategoryItems(CCategoryItem* parent, const CX
     const CXString part = takeCategoryNamePart(&rest);
     int32 child = -1;
     CInterfacePtr<CCategoryItem> next;
-    if (!prepareCategoryTree_locked()) return 0;
-    const int found = dkwGetNamedKid(m_categoryTree, idOf(current), part, &child)
-                          ? getCategoryItemByID(child, &next)
-                          : createCategoryItem(current, assetHandlingSet, part, &next);
+    bool exists = false;
+    if (!withTree([&](unsigned char** tree) {
+          exists = dkwGetNamedKid(tree, idOf(current), part, &child) != 0;
+          return 1;
+        }))
+      return 0;
+    const int found =
+        exists ? getCategoryItemByID(child, &next) : createCategoryItem(current, assetHandlingSet, part, &next);
     if (!found) return 0;
     current = next;
   }
@@ -201,14 +226,13 @@ int CCategoryItemCollection::changeOne(CCategoryItem* category, CCategoryItem* s
                                        Change change, Mirror mirror) {
   CInterfacePtr<IDBCategories> categories;
   if (!checkConsistency(nullptr, nullptr, nullptr, nullptr, nullptr, &categories)) return 0;
-  Guard guard(m_lock);
-  if (!guard.locked()) return 0;
   if (!category || (secondRequired && !second)) return uerNoError(kNotAllowed);
-  if (!permitted(category, "$ModifyItem") || !prepareCategoryTree_locked()) return 0;
+  if (!permitted(category, "$ModifyItem") || !withTree(treeLoaded)) return 0;
   const int id = idOf(category);
   const int secondID = second ? idOf(second) : kRootID;
+  const unsigned long long before = treeChanges();
   if (!change(categories, id, secondID)) return 0;
-  changeTree_locked([&](unsigned char** tree) { mirror(tree, id, secondID); }, true);
+  mirrorEdit(before, [&](unsigned char** tree) { mirror(tree, id, secondID); }, true);
   return 1;
 }
 
@@ -225,12 +249,12 @@ int CCategoryItemCollection::setParentCategory(CCategoryItem* category, CCategor
   return changeOne(
       category, parent, true,
       [&](IDBCategories* categories, int id, int parentID) {
-        u32 flags = 0;
-        if (parentID != kRootID) {
-          if (!dkwGetType(m_categoryTree, parentID, &flags)) return uerNoError(kdkwUnknownCategory);
-          if ((flags & kdkwAlias) != 0) return uerNoError(kNotAllowed);
-        }
-        return succeeded(categories->setParentCategory(id, parentID));
+        const int fit = parentID == kRootID || withTree([&](unsigned char** tree) {
+                          u32 flags = 0;
+                          if (!dkwGetType(tree, parentID, &flags)) return uerNoError(kdkwUnknownCategory);
+                          return (flags & kdkwAlias) != 0 ? uerNoError(kNotAllowed) : 1;
+                        });
+        return fit && succeeded(categories->setParentCategory(id, parentID));
       },
       [&](unsigned char** tree, int id, int parentID) { dkwSetParent(tree, id, parentID, nullptr); });
 }
@@ -299,14 +323,17 @@ int CCategoryItemCollection::setMasterCategory(CCategoryItem* category) {
 int CCategoryItemCollection::deleteItem(int id) {
   CInterfacePtr<IDBCategories> categories;
   if (!checkConsistency(nullptr, nullptr, nullptr, nullptr, nullptr, &categories)) return 0;
-  Guard guard(m_lock);
-  if (!guard.locked() || !prepareCategoryTree_locked()) return 0;
-  int32 next = -1;
-  while (dkwCountAliases(m_categoryTree, id) > 0)
-    if (!dkwGetIndAlias(m_categoryTree, id, 0, &next) || !deleteItem(next)) return 0;
-  while (dkwCountKids(m_categoryTree, id) > 0)
-    if (!dkwGetIndKid(m_categoryTree, id, 0, &next) || !deleteItem(next)) return 0;
+  CStdVector<int> first;
+  if (!withTree([&](unsigned char** tree) { return relatedThenChildren(tree, id, &first); })) return 0;
+  CStdVector<int>::CIterator it;
+  first.iterator(&it);
+  int next = -1;
+  int has = 0;
+  // One may be gone meanwhile: deleted with another or by another thread.
+  while (it.next(&next))
+    if (!hasCategoryTreeItem(next, &has) || (has && !deleteItem(next))) return 0;
+  const unsigned long long before = treeChanges();
   if (!succeeded(categories->deleteCategory(id))) return 0;
-  changeTree_locked([&](unsigned char** tree) { dkwDeleteKeyword(tree, id, nullptr); }, false);
+  mirrorEdit(before, [&](unsigned char** tree) { dkwDeleteKeyword(tree, id, nullptr); }, false);
   return 1;
 }

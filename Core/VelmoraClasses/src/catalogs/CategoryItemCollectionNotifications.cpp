@@ -2,7 +2,9 @@
 // record set's category announcements applied to the tree copy and
 // republished with the collection as origin, and the sort changes that
 // invalidate the copy's sibling order. Announcements never fail towards
-// the announcer; the lock is held only while the copy changes.
+// the announcer; the lock is held only while the copy changes, and nothing
+// that holds it waits on the catalog, so an announcement never waits on a
+// thread that waits on the announcer.
 
 #include "CCthLockGuard.h"
 #include "catalogs/CategoryTreeAccess.h"
@@ -17,74 +19,93 @@ constexpr int32 kSortedByFields = 1;
 
 }  // namespace
 
+// The change is kept for the loads under way, so it captures by value.
 template <class Change>
 void CCategoryItemCollection::applyAnnouncement(Change change, bool resort) {
   Guard guard(m_lock);
-  if (guard.locked()) changeTree_locked(change, resort);
+  if (!guard.locked()) return;
+  changeTree_locked(change, resort);
+  noteTreeChange_locked(change, resort);
 }
 
-// A new category joins the result set too, but only when there is a copy:
-// without one the next load reads the catalog's current tree and set.
 int CCategoryItemCollection::categoryAdded(long long, int32 catalog, int32 parentID, int32 categoryID, unsigned type,
                                            const CXString& name) {
-  clearIDCache();
-  bool applied = false;
-  applyAnnouncement(
-      [&](unsigned char** tree) {
-        applied = true;
-        dkwNewKeyword(tree, parentID, categoryID, name, type, nullptr);
-      },
-      true);
-  if (applied) {
-    CuerSilentScope silent;
-    int position = 0;
-    int valid = 0;
-    addItemByID(categoryID, &position, &valid);
-  }
-  m_categoriesChannel.notifyCategoryAdded(this, catalog, parentID, categoryID, type, name);
-  return 1;
+  return addAnnounced(nullptr, false, catalog, parentID, -1, categoryID, type, name);
 }
 
 int CCategoryItemCollection::relatedCategoryAdded(long long, int32 catalog, int32 parentID, int32 originalID,
                                                   int32 categoryID, const CXString& name) {
+  return addAnnounced(nullptr, true, catalog, parentID, originalID, categoryID, kCategoryRelated, name);
+}
+
+// A new category joins the result set too, but only when there is a copy:
+// without one the next load reads the catalog's current tree and set.
+int CCategoryItemCollection::addAnnounced(const unsigned long long* since, bool related, int32 catalog,
+                                          int32 parentID, int32 originalID, int32 categoryID, unsigned type,
+                                          const CXString& name) {
+  std::function<void(unsigned char**)> change;
+  if (related)
+    change = [=](unsigned char** tree) { dkwNewAliasKeyword(tree, parentID, originalID, categoryID, name, nullptr); };
+  else
+    change = [=](unsigned char** tree) { dkwNewKeyword(tree, parentID, categoryID, name, type, nullptr); };
   clearIDCache();
-  applyAnnouncement(
-      [&](unsigned char** tree) { dkwNewAliasKeyword(tree, parentID, originalID, categoryID, name, nullptr); }, true);
-  m_categoriesChannel.notifyRelatedCategoryAdded(this, catalog, parentID, originalID, categoryID, name);
+  bool hadTree = false;
+  bool applied = false;
+  {
+    Guard guard(m_lock);
+    if (!guard.locked()) return 1;
+    applied = !since || m_treeChanges == *since;
+    hadTree = m_categoryTree != nullptr;
+    if (applied) {
+      changeTree_locked(change, true);
+      noteTreeChange_locked(change, true);
+    }
+  }
+  if (applied && hadTree && !related) {
+    CuerSilentScope silent;
+    int position = 0;
+    int valid = 0;
+    addItemByID(categoryID, &position, &valid);
+    noteSiblingOrderChanged();
+  }
+  if (related)
+    m_categoriesChannel.notifyRelatedCategoryAdded(this, catalog, parentID, originalID, categoryID, name);
+  else
+    m_categoriesChannel.notifyCategoryAdded(this, catalog, parentID, categoryID, type, name);
   return 1;
 }
 
 int CCategoryItemCollection::categoryDeleted(long long, int32 catalog, int32 categoryID) {
   clearIDCache();
-  applyAnnouncement([&](unsigned char** tree) { dkwDeleteKeyword(tree, categoryID, nullptr); }, false);
+  applyAnnouncement([=](unsigned char** tree) { dkwDeleteKeyword(tree, categoryID, nullptr); }, false);
   m_categoriesChannel.notifyCategoryDeleted(this, catalog, categoryID);
   return 1;
 }
 
 int CCategoryItemCollection::categoryChangedParent(long long, int32 catalog, int32 categoryID, int32 parentID) {
   clearIDCache();
-  applyAnnouncement([&](unsigned char** tree) { dkwSetParent(tree, categoryID, parentID, nullptr); }, true);
+  applyAnnouncement([=](unsigned char** tree) { dkwSetParent(tree, categoryID, parentID, nullptr); }, true);
   m_categoriesChannel.notifyCategoryChangedParent(this, catalog, categoryID, parentID);
   return 1;
 }
 
 int CCategoryItemCollection::categoryChangedType(long long, int32 catalog, int32 categoryID, unsigned type) {
   clearIDCache();
-  applyAnnouncement([&](unsigned char** tree) { dkwSetType(tree, categoryID, type, nullptr, nullptr); }, false);
+  applyAnnouncement([=](unsigned char** tree) { dkwSetType(tree, categoryID, type, nullptr, nullptr); }, false);
   m_categoriesChannel.notifyCategoryChangedType(this, catalog, categoryID, type);
   return 1;
 }
 
 int CCategoryItemCollection::categoryChangedToRelated(long long, int32 catalog, int32 categoryID, int32 originalID) {
   clearIDCache();
-  applyAnnouncement([&](unsigned char** tree) { dkwSetAlias(tree, categoryID, originalID, nullptr); }, false);
+  applyAnnouncement([=](unsigned char** tree) { dkwSetAlias(tree, categoryID, originalID, nullptr); }, false);
   m_categoriesChannel.notifyCategoryChangedToRelated(this, catalog, categoryID, originalID);
   return 1;
 }
 
 int CCategoryItemCollection::categoryRenamed(long long, int32 catalog, int32 categoryID, const CXString& name) {
   clearIDCache();
-  applyAnnouncement([&](unsigned char** tree) { dkwSetName(tree, categoryID, name, nullptr, nullptr); }, true);
+  applyAnnouncement([=](unsigned char** tree) { dkwSetName(tree, categoryID, name, nullptr, nullptr); }, true);
   m_categoriesChannel.notifyCategoryRenamed(this, catalog, categoryID, name);
   return 1;
 }
@@ -110,8 +131,7 @@ int CCategoryItemCollection::collectionSortingChanged(long long source, int32 ca
   if (sortType != kSortedByFields) {
     destroyCategoryTree();
   } else {
-    Guard guard(m_lock);
-    m_treeNeedsResort = 1;
+    noteSiblingOrderChanged();
   }
   return CItemCollection::collectionSortingChanged(source, catalog, sortType, sortDirection, sortFields);
 }
@@ -133,10 +153,7 @@ int CCategoryItemCollection::collectionItemUpdated(long long source, int32 catal
     tSortFieldDescriptor field = {};
     bool sortFieldChanged = false;
     while (!sortFieldChanged && it.next(&field)) sortFieldChanged = changedFields.contains(field.field);
-    if (sortFieldChanged) {
-      Guard guard(m_lock);
-      m_treeNeedsResort = 1;
-    }
+    if (sortFieldChanged) noteSiblingOrderChanged();
   }
   return CItemCollection::collectionItemUpdated(source, catalog, recordID, oldPosition, newPosition, moved,
                                                 changedFields);

@@ -2,9 +2,12 @@
 // it from the record set's tree pack, ordering siblings by the collection's
 // sort, and every lookup answered from it.
 
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "CCatalog.h"
+#include "CCthLockGuard.h"
 #include "CGUIDUtils.h"
 #include "CLayout.h"
 #include "CPackUtils.h"
@@ -25,6 +28,8 @@
 
 namespace {
 
+typedef CCthLockGuard<CCthRecursiveLock> Guard;
+
 constexpr int32 kRootID = 0;
 // getSorting's kind of a collection sorted by its sort fields.
 constexpr int kSortedByFields = 1;
@@ -38,42 +43,42 @@ constexpr u32 kUnicodeTextType = "UChr"_4cc;
 constexpr u32 kRecordType = "reco"_4cc;
 constexpr u32 kKindBits = 0x7C;
 
-// The IDs of an ordering source from its end, for dkwBuildHierarchy, which
-// puts each in front of its siblings, so that siblings end up in the
-// source's order.
-class CategoryIDsFromEnd {
- public:
-  CategoryIDsFromEnd(CItemCollection* source, unsigned count) : m_source(source), m_remaining(count) {}
+// The ordering IDs from the last, for dkwBuildHierarchy, which puts each in
+// front of its siblings, so that siblings end up in the source's order.
+struct OrderFromEnd {
+  const CStdVector<int>* ids;
+  unsigned remaining;
 
-  static int32 next(void* refCon) { return static_cast<CategoryIDsFromEnd*>(refCon)->nextID(); }
-  bool failed() const { return m_failed; }
-
- private:
-  int32 nextID() {
-    if (m_index == m_block.size() && !readBlock()) return -1;
+  static int32 next(void* refCon) {
+    auto* const order = static_cast<OrderFromEnd*>(refCon);
     int id = -1;
-    m_block.get(m_index++, &id);
+    if (order->remaining == 0 || !order->ids->get(--order->remaining, &id)) return -1;
     return id;
   }
-  bool readBlock() {
-    if (m_remaining == 0 || m_failed) return false;
-    const unsigned count = m_remaining < kResortBlock ? m_remaining : kResortBlock;
-    m_remaining -= count;
-    m_index = 0;
-    if (!m_source->CItemCollection::getItemIDs(int(m_remaining), int(count), &m_block) || m_block.isEmpty()) {
-      m_failed = true;
-      return false;
-    }
-    m_block.reverse();
-    return true;
-  }
-
-  CItemCollection* const m_source;
-  unsigned m_remaining;
-  CStdVector<int> m_block;
-  unsigned m_index = 0;
-  bool m_failed = false;
 };
+
+int applySiblingOrder(unsigned char** tree, const CStdVector<int>& order) {
+  OrderFromEnd from = {&order, unsigned(order.size())};
+  return dkwBuildHierarchy(tree, &OrderFromEnd::next, &from);
+}
+
+// A private copy of the record set's tree pack.
+int readCategoryTree(IDBCategories* categories, unsigned char*** tree) {
+  CInterfacePtr<IPack> pack;
+  unsigned size = 0;
+  unsigned char** handle = nullptr;
+  if (!categories) return uerNoError(kMissingMember);
+  if (!succeeded(categories->getCategoryTreePack(&pack)) || !succeeded(pack->getSize(&size)) ||
+      !ommNewHdl(size, 0, &handle))
+    return 0;
+  int built = 0;
+  {
+    CommHdlLock locked(handle);
+    built = succeeded(pack->copyToBuffer(*handle, &size)) && dkwPackToList(handle, tree);
+  }
+  ommDisposeHdl(handle);
+  return built;
+}
 
 // The tree store answers 0 without an error for an unknown category.
 int knownOr8009(int found) { return found ? 1 : uerNoError(kdkwUnknownCategory); }
@@ -87,50 +92,90 @@ int collectDescendants(int32 id, u32 flags, const uisString255*, void* refCon, i
 
 // ---- Loading and ordering
 
-int CCategoryItemCollection::prepareCategoryTree_locked() {
-  if (!m_categoryTree) return loadCategoryTree_locked();
-  return !m_treeNeedsResort || resortCategoryTree_alreadyLocked();
+int CCategoryItemCollection::refreshCategoryTree(const TreeSnapshot& snapshot) {
+  return snapshot.loaded ? resortCategoryTree(snapshot) : loadCategoryTree(snapshot);
 }
 
-int CCategoryItemCollection::loadCategoryTree_locked() {
-  if (!m_dbCategories) return uerNoError(kMissingMember);
-  CInterfacePtr<IPack> pack;
-  unsigned size = 0;
-  unsigned char** handle = nullptr;
-  if (!succeeded(m_dbCategories->getCategoryTreePack(&pack)) || !succeeded(pack->getSize(&size)) ||
-      !ommNewHdl(size, 0, &handle))
-    return 0;
-  unsigned char** tree = nullptr;
-  int built = 0;
+// The snapshot counted this load, so announcements are kept from its start.
+int CCategoryItemCollection::loadCategoryTree(const TreeSnapshot& snapshot) {
+  CInterfacePtr<IDBCategories> categories;
   {
-    CommHdlLock locked(handle);
-    built = succeeded(pack->copyToBuffer(*handle, &size)) && dkwPackToList(handle, &tree);
+    Guard guard(m_lock);
+    if (guard.locked()) categories = m_dbCategories;
   }
-  ommDisposeHdl(handle);
-  if (!built) return 0;
-  m_categoryTree = tree;
-  if (resortCategoryTree_alreadyLocked()) return 1;
-  destroyCategoryTree();
-  return 0;
+  unsigned char** fresh = nullptr;
+  CStdSet<int> extra;
+  bool sorted = false;
+  CStdVector<int> order;
+  int read = 0;
+  {
+    // The record set keeps state of its last tree pack: loads take turns.
+    // Announcements never take this lock, so no announcer waits on it.
+    std::lock_guard<std::mutex> turn(m_loadTurn);
+    read = readCategoryTree(categories, &fresh) && siblingOrderExtras(fresh, &extra) &&
+           readSiblingOrder(extra, &sorted, &order);
+  }
+  Guard guard(m_lock);
+  if (!guard.locked()) {
+    dkwDispose(fresh);
+    return 0;
+  }
+  if (!read || !installCategoryTree_locked(snapshot.seen, fresh, sorted, order)) dkwDispose(fresh);
+  if (--m_treeLoads == 0) m_changesWhileLoading.clear();
+  return read;
+}
+
+// The announcements since `seen` may be in the pack already; applied again
+// the tree store refuses them, so replaying them all is safe. After a reset
+// the pack may be older than the catalog's new tree.
+bool CCategoryItemCollection::installCategoryTree_locked(unsigned long long seen, unsigned char** fresh, bool sorted,
+                                                         const CStdVector<int>& order) {
+  if (m_categoryTree) return false;
+  bool reordered = false;
+  for (const TreeChange& each : m_changesWhileLoading) {
+    if (each.number <= seen) continue;
+    if (!each.change) return false;
+    CuerSilentScope silent;
+    each.change(fresh);
+    reordered = reordered || each.reordered;
+  }
+  if (sorted && !reordered && !applySiblingOrder(fresh, order)) return false;
+  m_categoryTree = fresh;
+  m_treeNeedsResort = sorted && reordered ? 1 : 0;
+  return true;
+}
+
+// An order read while announcements arrived may lack a new category, which
+// dkwBuildHierarchy would leave out: it is read again.
+int CCategoryItemCollection::resortCategoryTree(const TreeSnapshot& snapshot) {
+  bool sorted = false;
+  CStdVector<int> order;
+  if (!readSiblingOrder(snapshot.orderExtras, &sorted, &order)) return 0;
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (!m_categoryTree || m_treeChanges != snapshot.seen) return 1;
+  if (sorted && !applySiblingOrder(m_categoryTree, order)) return 0;
+  m_treeNeedsResort = 0;
+  return 1;
+}
+
+int CCategoryItemCollection::siblingOrderExtras(unsigned char** tree, CStdSet<int>* extra) const {
+  int32 master = -1;
+  return dkwGetAllReadOnlyKeywords(tree, extra) &&
+         (m_masterCategoryName.isEmpty() || !dkwGetFirstChild(tree, kRootID, &master) || master == -1 ||
+          extra->add(master));
 }
 
 // Read-only ancestors and the master category are not among the found
 // categories; a copy of the collection that also holds them gives them
 // their place.
-int CCategoryItemCollection::resortCategoryTree_alreadyLocked() {
-  m_treeNeedsResort = 0;
-  if (!m_categoryTree) return 1;
+int CCategoryItemCollection::readSiblingOrder(const CStdSet<int>& extra, bool* sorted, CStdVector<int>* order) {
   int kind = 0;
   int direction = 0;
   CStdVector<tSortFieldDescriptor> fields;
+  *sorted = false;
   if (!getSorting(&kind, &direction, &fields)) return 0;
   if (kind != kSortedByFields) return 1;
-  CStdSet<int> extra;
-  int32 master = -1;
-  if (!dkwGetAllReadOnlyKeywords(m_categoryTree, &extra) ||
-      (!m_masterCategoryName.isEmpty() && dkwGetFirstChild(m_categoryTree, kRootID, &master) && master != -1 &&
-       !extra.add(master)))
-    return 0;
   CInterfacePtr<CItemCollection> source;
   if (extra.isEmpty()) {
     source = static_cast<CItemCollection*>(this);
@@ -143,10 +188,31 @@ int CCategoryItemCollection::resortCategoryTree_alreadyLocked() {
   }
   int count = 0;
   if (!source->countItems(&count, nullptr)) return 0;
-  CategoryIDsFromEnd ids(source, unsigned(count));
-  const int built = dkwBuildHierarchy(m_categoryTree, &CategoryIDsFromEnd::next, &ids);
-  m_treeNeedsResort = 0;
-  return built && !ids.failed();
+  order->clear();
+  for (int start = 0; start < count; start += int(kResortBlock)) {
+    CStdVector<int> block;
+    const int wanted = count - start < int(kResortBlock) ? count - start : int(kResortBlock);
+    if (!source->CItemCollection::getItemIDs(start, wanted, &block) || block.isEmpty() || !order->addAll(block))
+      return 0;
+  }
+  *sorted = true;
+  return 1;
+}
+
+void CCategoryItemCollection::noteTreeChange_locked(std::function<void(unsigned char**)> change, bool reordered) {
+  ++m_treeChanges;
+  if (reordered) m_treeNeedsResort = 1;
+  if (m_treeLoads > 0) m_changesWhileLoading.push_back({m_treeChanges, std::move(change), reordered});
+}
+
+void CCategoryItemCollection::noteSiblingOrderChanged() {
+  Guard guard(m_lock);
+  if (guard.locked()) noteTreeChange_locked([](unsigned char**) {}, true);
+}
+
+unsigned long long CCategoryItemCollection::treeChanges() {
+  Guard guard(m_lock);
+  return m_treeChanges;
 }
 
 // ---- Items

@@ -1,19 +1,36 @@
 // How the category collection's sources reach its tree copy: under the
 // collection's lock, with the copy loaded (and resorted when flagged)
-// first.
+// first, the record set read without the lock.
 
 #ifndef VELMORA_CLASSES_CATEGORY_TREE_ACCESS_H
 #define VELMORA_CLASSES_CATEGORY_TREE_ACCESS_H
 
 #include "CCategoryItemCollection.h"
 #include "CCthLockGuard.h"
+#include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
+
+// A load or resort that met announcements is looked at again a few times;
+// after that a loaded copy answers in the order it has.
+constexpr int kCategoryTreeAttempts = 8;
 
 template <class Read>
 int CCategoryItemCollection::withTree(Read read) {
-  CCthLockGuard<CCthRecursiveLock> guard(m_lock);
-  if (!guard.locked() || !prepareCategoryTree_locked()) return 0;
-  return read(m_categoryTree);
+  for (int attempt = 0;; ++attempt) {
+    TreeSnapshot snapshot;
+    {
+      CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+      if (!guard.locked()) return 0;
+      const bool settled = m_categoryTree && (!m_treeNeedsResort || attempt == kCategoryTreeAttempts);
+      if (settled) return read(m_categoryTree);
+      if (attempt == kCategoryTreeAttempts) return uerNoError(kMissingMember);
+      snapshot.seen = m_treeChanges;
+      snapshot.loaded = m_categoryTree != nullptr;
+      if (snapshot.loaded && !siblingOrderExtras(m_categoryTree, &snapshot.orderExtras)) return 0;
+      if (!snapshot.loaded) ++m_treeLoads;
+    }
+    if (!refreshCategoryTree(snapshot)) return 0;
+  }
 }
 
 // The tree store's refusals are expected here (an announcement and the
@@ -26,6 +43,12 @@ void CCategoryItemCollection::changeTree_locked(Change change, bool resort) {
     change(m_categoryTree);
   }
   if (resort) m_treeNeedsResort = 1;
+}
+
+template <class Change>
+void CCategoryItemCollection::mirrorEdit(unsigned long long before, Change change, bool resort) {
+  CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (guard.locked() && m_treeChanges == before) changeTree_locked(change, resort);
 }
 
 #endif  // VELMORA_CLASSES_CATEGORY_TREE_ACCESS_H

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr unsigned kNotAllowed = 28;
 constexpr unsigned kNotTopLevel = 98;
 
 int idOf(CCategoryItem* category) {
@@ -110,7 +109,7 @@ TEST(CategoryEditing, ARelatedCategoryJoinsTheTreeButNotTheFoundSet) {
     EXPECT_EQ(1, scope.edited->getRelatedCategories(idOf(a), &aliases));
     EXPECT_TRUE(aliases.contains(idOf(related)));
     EXPECT_EQ(0, scope.edited->createRelatedCategoryItem(scope.root, CXString(), nullptr, CXString("s"), &related));
-    EXPECT_EQ(kNotAllowed, takeError());
+    EXPECT_EQ(kCategoryRefused, takeError());
   });
 }
 
@@ -161,7 +160,7 @@ TEST(CategoryEditing, ARelatedParentIsRefusedBeforeTheCatalogIsAskedAndTheRootAl
     CInterfacePtr<CCategoryItem> related;
     ASSERT_EQ(1, scope.edited->createRelatedCategoryItem(scope.root, CXString(), a, CXString("r"), &related));
     EXPECT_EQ(0, scope.edited->setParentCategory(b, related));
-    EXPECT_EQ(kNotAllowed, takeError());
+    EXPECT_EQ(kCategoryRefused, takeError());
     EXPECT_EQ(0, scope.counted.calls("setParentCategory"));
     EXPECT_EQ(1, scope.edited->setParentCategory(b, scope.root)) << takeError();
     CXString path;
@@ -194,7 +193,7 @@ TEST(CategoryEditing, ARefusedChangeLeavesTheTreeAsItWas) {
     CInterfacePtr<CCategoryItem> a = scope.create(scope.root, "a");
     scope.counted.failing.insert("setCategoryName");
     EXPECT_EQ(0, scope.edited->setCategoryName(a, CXString("z")));
-    EXPECT_EQ(kNotAllowed, takeError());
+    EXPECT_EQ(kCategoryRefused, takeError());
     CXString path;
     EXPECT_EQ(1, scope.edited->getCategoryTreePath(idOf(a), &path));
     EXPECT_EQ("a", utf8Of(path));
@@ -234,7 +233,7 @@ TEST(CategoryEditing, ADeletionFailingHalfWayKeepsWhatItDeleted) {
     CInterfacePtr<CCategoryItem> c = scope.create(a, "c");
     scope.counted.failingAfter["deleteCategory"] = 1;
     EXPECT_EQ(0, scope.edited->deleteItem(idOf(a)));
-    EXPECT_EQ(kNotAllowed, takeError());
+    EXPECT_EQ(kCategoryRefused, takeError());
     int has = -1;
     EXPECT_EQ(1, scope.edited->hasItem(idOf(b), &has));
     EXPECT_EQ(0, has);

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr unsigned kNotAllowed = 28;
-
 TEST(CategoryTree, PathsWriteColonsDoubledAndResolveBack) {
   inChildProcess([] {
     CategoriesScope scope;
@@ -62,7 +60,7 @@ TEST(CategoryTree, TheEmptyPathNamesTheStartAndNamesCompareExactly) {
     EXPECT_EQ(b, found);
     for (const char* missing : {"A", "a:B", "b", "a:b:c"}) {
       EXPECT_EQ(0, scope.categories->getCategoryTreeItemIDByPath(CXString(missing), &found)) << missing;
-      EXPECT_EQ(kNotAllowed, takeError()) << missing;
+      EXPECT_EQ(kCategoryRefused, takeError()) << missing;
     }
   });
 }
@@ -206,7 +204,7 @@ TEST(CategoryTree, AFailedLoadLeavesNoTreeAndTheNextOperationLoadsAgain) {
     categories.failing.insert("getCategoryTreePack");
     int has = -1;
     EXPECT_EQ(0, collection->hasItem(a, &has));
-    EXPECT_EQ(kNotAllowed, takeError());
+    EXPECT_EQ(kCategoryRefused, takeError());
     categories.failing.clear();
     EXPECT_EQ(1, collection->hasItem(a, &has)) << takeError();
     EXPECT_EQ(1, has);

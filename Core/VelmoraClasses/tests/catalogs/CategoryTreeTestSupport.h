@@ -21,6 +21,9 @@
 #include "IDBCategories.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 
+// The error of a missing path part, a missing or unfit category argument.
+constexpr unsigned kCategoryRefused = 28;
+
 // A record set of the catalog's categories and its category interface.
 struct CategoryRecordSet {
   explicit CategoryRecordSet(IDatabaseClient* client);
