@@ -24,13 +24,11 @@
 
 namespace {
 
-constexpr int kSetNotGranted = 22;
-
 constexpr unsigned kAssetHandlingSets = "AHST"_4cc;
 
 int refuseSet(const CXString& name) {
   CXString parameter(name);
-  return uerNoErrorParam(kSetNotGranted, &parameter);
+  return uerNoErrorParam(kNotGranted, &parameter);
 }
 
 bool inBoth(const CXString& name, const CStdSet<CXString>& all, const CStdSet<CXString>& allowed) {
