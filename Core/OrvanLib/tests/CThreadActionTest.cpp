@@ -150,7 +150,9 @@ TEST(MainThreadActions, InTheToolTheActionsOfTwoThreadsRunInQueueOrder) {
     Requester firstRequester(&first);
     ASSERT_TRUE(eventually([] { return CThreadAction::getThreadActionListSize() == 1; }));
     Requester secondRequester(&second);
-    ASSERT_TRUE(eventually([] { return CThreadAction::getThreadActionListSize() == 2; }));
+    // A requester queues its action before it posts the main event.
+    ASSERT_TRUE(eventually(
+        [] { return CThreadAction::getThreadActionListSize() == 2 && osCountMainEvents() == 2; }));
     EXPECT_EQ(2u, osCountMainEvents());
 
     ASSERT_TRUE(mainLoopUntil([&] { return firstRequester.finished && secondRequester.finished; }));
