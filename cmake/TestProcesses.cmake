@@ -33,14 +33,6 @@ endfunction()
 velmora_test_process(OrvanLibAppFolderTests "*" EACH_CASE
   "the application folders are worked out once per process")
 
-# The class library's start and stop is process-wide state for good: these
-# cases start it in child processes, which inherit whatever the cases before
-# them left in their parent (the module's path, loaded string resources).
-foreach(_suite VelmoraStart VelmoraTokens Managers/VelmoraFailedStart)
-  velmora_test_process(VelmoraClassesTests ${_suite} EACH_CASE
-    "the library's start and stop is process-wide state")
-endforeach()
-
 # --- The entries -----------------------------------------------------------
 
 # velmora_test_entries(<program> <shards>)

@@ -101,6 +101,9 @@ class LibraryProcess {
     // before may have registered another manager; the registry would keep
     // that one.
     EXPECT_EQ(1, comregUnregister(&CLSID_CConnectionManager));
+    // Nor has the library started in this process, whatever a start in the
+    // parent left behind.
+    CVelmora::g_moduleSpec = osFileSpec();
     if (!module) return;
     const osFileSpec path((std::string(VELMORA_CLASSES_FIXTURE_DIR "/") + module + ".so").c_str());
     EXPECT_EQ(1, comregRegister(&path, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
