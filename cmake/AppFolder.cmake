@@ -133,6 +133,14 @@ function(velmora_add_module name)
   endif()
 endfunction()
 
+# velmora_compile_filter_module(<target>)
+# Compiles the filter base class (FilterModule.h, the FilterModule object
+# library of Import/src/CMakeLists.txt) into the filter plug-in <target>, a
+# module of velmora_add_module, with the base library it builds on.
+function(velmora_compile_filter_module target)
+  target_link_libraries(${target} PRIVATE FilterModule libOrvanLib)
+endfunction()
+
 # velmora_add_program(<name> SOURCES ... [LIBS ...])
 function(velmora_add_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
