@@ -120,8 +120,8 @@ class CFilterModule : public COrvanTarget {
   virtual tResultCode convertTo(IAssetAccess* source, unsigned formatIndex, IAssetAccess* destination);
   // `type` is the interface ID of the preview wanted; a filter answers
   // kcomNotImplemented for a type it cannot make.
-  virtual tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width,
-                                 unsigned height, void** preview);
+  virtual tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
+                                 void** preview);
   // The answers of the forms without a format.
   virtual tResultCode hasSetup(unsigned formatIndex);
   virtual tResultCode showSetupDialog(unsigned formatIndex, int* changed);
@@ -138,8 +138,7 @@ class CFilterModule : public COrvanTarget {
   // The row's format identifier, or an empty text when it has none.
   virtual tResultCode getIndSupportedFormatIdentifier(unsigned index, unsigned short** identifier);
   // The ISubFilter operations: kcomNotImplemented.
-  virtual tResultCode readAssetInformationSubFilter(IAssetAccess* asset, unsigned formatIndex,
-                                                    IAssetInformation* info);
+  virtual tResultCode readAssetInformationSubFilter(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info);
   virtual tResultCode writeAssetInformationSubFilter(IAssetInformation* info, unsigned formatIndex,
                                                      IAssetAccess* asset);
   virtual tResultCode getFieldFlags(_GUID field, unsigned* flags);
@@ -158,12 +157,10 @@ class CFilterModule : public COrvanTarget {
                                      IAssetAccess** fileAsset);
   virtual tResultCode callSubFilter(_GUID classID, IAssetAccess* asset, int write, IAssetInformation* info);
   virtual tResultCode callSubFilterIPTC(IAssetAccess* asset, int write, IAssetInformation* info);
-  virtual tResultCode createAssetAccessFromHdl(unsigned char** data, IDataStream* resourceFork,
-                                               IAssetAccess** asset);
+  virtual tResultCode createAssetAccessFromHdl(unsigned char** data, IDataStream* resourceFork, IAssetAccess** asset);
   virtual tResultCode createAssetAccessFromPtr(void* data, const u64& size, IDataStream* resourceFork,
                                                IAssetAccess** asset);
-  virtual tResultCode createAssetAccessFromStream(IDataStream* data, IDataStream* resourceFork,
-                                                  IAssetAccess** asset);
+  virtual tResultCode createAssetAccessFromStream(IDataStream* data, IDataStream* resourceFork, IAssetAccess** asset);
   virtual tResultCode getAnpaHdlFromFileRsrc(IAssetAccess* asset, int withHeader, unsigned char*** data);
   virtual tResultCode writeAnpaToRsrc(IAssetInformation* info, IAssetAccess* asset);
   virtual tResultCode setFieldString(IAssetInformation* info, _GUID field, CXString text);

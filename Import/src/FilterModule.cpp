@@ -125,7 +125,9 @@ tResultCode CFilterModule::getFieldName(_GUID field, unsigned language, int* fou
   return m_fieldSupport.getFieldName(field, language, found, name);
 }
 
-tResultCode CFilterModule::getFieldType(_GUID field, unsigned* type) { return m_fieldSupport.getFieldType(field, type); }
+tResultCode CFilterModule::getFieldType(_GUID field, unsigned* type) {
+  return m_fieldSupport.getFieldType(field, type);
+}
 
 tResultCode CFilterModule::countStringEnumValues(_GUID field, unsigned* count) {
   return m_fieldSupport.countStringEnumValues(field, count);
@@ -236,7 +238,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CFilterModule, ISubFilter)
 ORVAN_IMPLEMENT_IUNKNOWN(CFilterModule, ICategoryFieldSupport)
 
 // Each operation of a part calls the filter's virtual of the same name.
-#define FILTER_PART_CALL(Part, call) \
+#define FILTER_PART_CALL(Part, call)          \
   ORVAN_METHOD_PROLOGUE(CFilterModule, Part); \
   return pThis->call
 
@@ -307,15 +309,16 @@ tResultCode CFilterModule::XIFilter1::readAssetInformation(IAssetAccess* asset, 
 tResultCode CFilterModule::XIFilter1::saveAssetInformation(IAssetAccess* asset, IAssetInformation* info) {
   FILTER_PART_CALL(IFilter1, saveAssetInformation(asset, info));
 }
-tResultCode CFilterModule::XIFilter1::convertTo(IAssetAccess* source, unsigned formatIndex,
-                                                IAssetAccess* destination) {
+tResultCode CFilterModule::XIFilter1::convertTo(IAssetAccess* source, unsigned formatIndex, IAssetAccess* destination) {
   FILTER_PART_CALL(IFilter1, convertTo(source, formatIndex, destination));
 }
-tResultCode CFilterModule::XIFilter1::getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type,
-                                                 unsigned width, unsigned height, void** preview) {
+tResultCode CFilterModule::XIFilter1::getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width,
+                                                 unsigned height, void** preview) {
   FILTER_PART_CALL(IFilter1, getPreview(asset, formatIndex, type, width, height, preview));
 }
-tResultCode CFilterModule::XIFilter1::hasSetup(unsigned formatIndex) { FILTER_PART_CALL(IFilter1, hasSetup(formatIndex)); }
+tResultCode CFilterModule::XIFilter1::hasSetup(unsigned formatIndex) {
+  FILTER_PART_CALL(IFilter1, hasSetup(formatIndex));
+}
 tResultCode CFilterModule::XIFilter1::showSetupDialog(unsigned formatIndex, int* changed) {
   FILTER_PART_CALL(IFilter1, showSetupDialog(formatIndex, changed));
 }

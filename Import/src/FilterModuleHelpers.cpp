@@ -42,7 +42,7 @@ tResultCode CFilterModule::getSystemIcon(IAssetAccess*, const char*, const char*
   return kcomNotImplemented;
 }
 
-tResultCode CFilterModule::getFileAssetFromInfo(IAssetAccess*, const char*, const char*, const char*, int*,
-                                                osFileSpec*, IAssetAccess**) {
+tResultCode CFilterModule::getFileAssetFromInfo(IAssetAccess*, const char*, const char*, const char*, int*, osFileSpec*,
+                                                IAssetAccess**) {
   return kcomNotImplemented;
 }

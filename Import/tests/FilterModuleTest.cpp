@@ -14,15 +14,15 @@
 #include "COrvanCOM.h"
 #include "InstalledLocales.h"
 #include "ModuleIdentity.h"
+#include "OrvanModule.h"
 #include "ResourceFiles.h"
-#include "fixtures/TestFilters.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "TestUnknown.h"
 #include "comRegistry.h"
+#include "fixtures/TestFilters.h"
 #include "intf_IOptions.h"
-#include "OrvanModule.h"
 #include "osuSharedLibrary.h"
 #include "uStringUtils.h"
 
@@ -111,8 +111,7 @@ class FilterModuleTest : public InstalledLocales {
   template <class Interface>
   static CInterfacePtr<Interface> create(const _GUID& filterClass, const _GUID& iid) {
     CInterfacePtr<Interface> filter;
-    EXPECT_EQ(kcomSuccess,
-              comGetFramework()->CoCreateInstance(filterClass, iid, reinterpret_cast<void**>(&filter)));
+    EXPECT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(filterClass, iid, reinterpret_cast<void**>(&filter)));
     return filter;
   }
   // The part of `object` for `iid`, or null.
@@ -130,9 +129,17 @@ class FilterModuleTest : public InstalledLocales {
 // ---- Interfaces
 
 TEST_F(FilterModuleTest, EveryInterfaceOfTheMapAnswersThroughTheObjectsOneCount) {
-  const _GUID* const map[] = {&IID_IPlugInModule, &IID_IFieldSupport, &IID_IFieldSupport2, &IID_IFieldSupport3,
-                              &IID_IFieldSupport4, &IID_IFilter1,       &IID_IFilter2,       &IID_IFilter3,
-                              &IID_IFilter4,       &IID_ISubFilter,     &IID_ICategoryFieldSupport};
+  const _GUID* const map[] = {&IID_IPlugInModule,
+                              &IID_IFieldSupport,
+                              &IID_IFieldSupport2,
+                              &IID_IFieldSupport3,
+                              &IID_IFieldSupport4,
+                              &IID_IFilter1,
+                              &IID_IFilter2,
+                              &IID_IFilter3,
+                              &IID_IFilter4,
+                              &IID_ISubFilter,
+                              &IID_ICategoryFieldSupport};
   CInterfacePtr<IUnknown> filter = create<IUnknown>(kSampleFilterClass, IID_IUnknown);
   ASSERT_TRUE(filter);
   std::vector<CInterfacePtr<IUnknown>> parts;
@@ -406,10 +413,8 @@ TEST_F(FilterModuleTest, EnumerationValuesComeByIndexWithTheirNames) {
     int found;
     const char* name;
   } cases[] = {
-      {kDefaultLanguage, 0, kcomSuccess, 11, 1, "Photo"},
-      {kSwedish, 0, kcomSuccess, 11, 1, "Foto"},
-      {kDefaultLanguage, 1, kcomSuccess, 12, 1, "Drawing"},
-      {kDefaultLanguage, 2, kcomSuccess, 13, 0, "<none>"},
+      {kDefaultLanguage, 0, kcomSuccess, 11, 1, "Photo"},          {kSwedish, 0, kcomSuccess, 11, 1, "Foto"},
+      {kDefaultLanguage, 1, kcomSuccess, 12, 1, "Drawing"},        {kDefaultLanguage, 2, kcomSuccess, 13, 0, "<none>"},
       {kDefaultLanguage, 3, kcomIndexOutOfRange, 99, 0, "<none>"},
   };
   for (const auto& c : cases) {
