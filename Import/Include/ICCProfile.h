@@ -16,6 +16,7 @@
 
 #include "CBaseDL.h"
 #include "CXString.h"
+#include "IPixmap.h"
 
 // The profile header in host byte order (offsets of the ICC specification).
 struct tICCProfileHeader {
@@ -44,9 +45,6 @@ struct tICCTagEntry {
   u32 offset;  // from the profile's start
   u32 size;
 };
-
-// Colour-space codes of the platform colour management (getCMColorSpace).
-typedef u32 tICCColorSpace;
 
 class CICCProfile : public CBaseDL {
  public:

@@ -14,6 +14,7 @@
 #include "COrvanCOM.h"
 #include "InstalledLocales.h"
 #include "ModuleIdentity.h"
+#include "OptionsDouble.h"
 #include "OrvanModule.h"
 #include "ResourceFiles.h"
 #include "TestFolder.h"
@@ -38,29 +39,6 @@ std::string takeText(unsigned short* text) {
   uStringDispose(text);
   return utf8Of(textOf(units));
 }
-
-// Options that count their references and have no values.
-class CCountingOptions final : public CTestCounted<IOptions> {
- public:
-  CCountingOptions() : CTestCounted(IID_IOptions) {}
-  // References beyond the owner's.
-  u32 held() const { return count() - 1; }
-
-  tResultCode getOptionIntegerValue(_GUID, int*) override { return kcomFailure; }
-  tResultCode getOptionStringValue(_GUID, unsigned short**) override { return kcomFailure; }
-  tResultCode getOptionBinaryValueSize(_GUID, unsigned*) override { return kcomFailure; }
-  tResultCode getOptionBinaryValue(_GUID, void*, unsigned, unsigned*) override { return kcomFailure; }
-  tResultCode setOptionIntegerValue(_GUID, int) override { return kcomFailure; }
-  tResultCode setOptionStringValue(_GUID, unsigned short*) override { return kcomFailure; }
-  tResultCode setOptionBinaryValue(_GUID, void*, unsigned) override { return kcomFailure; }
-  tResultCode optionHasValue(_GUID, int* has) override {
-    *has = 0;
-    return kcomSuccess;
-  }
-
- private:
-  void released(u32) override {}
-};
 
 // One entry of the field-name resources: the name of `field`, or of its
 // enumeration value `value` when that is not 0.
@@ -209,7 +187,7 @@ TEST_F(FilterModuleTest, TheNameFallsBackToTheDefaultLanguageWhenEmpty) {
 
 TEST_F(FilterModuleTest, InitializeHoldsOneHostAndOneOptionsAndRefusesNoHost) {
   CTestUnknown firstHost, secondHost;
-  CCountingOptions firstOptions, secondOptions;
+  COptionsDouble firstOptions, secondOptions;
   {
     CInterfacePtr<IPlugInModule> filter = create<IPlugInModule>(kSampleFilterClass, IID_IPlugInModule);
     ASSERT_TRUE(filter);
