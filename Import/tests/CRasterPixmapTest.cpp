@@ -1,5 +1,5 @@
 // The raster filters' pixmap base (CRasterPixmap.h), through the IPixmap of
-// a 3 x 2 picture of the test's own.
+// a 3 x 2 test picture (fixtures/TestPicture.h).
 
 #include "CRasterPixmap.h"
 
@@ -9,27 +9,9 @@
 
 #include "CInterfacePtr.h"
 #include "TestErrors.h"
+#include "fixtures/TestPicture.h"
 
 namespace {
-
-// Three columns and two rows of 24-bit pixels whose red is the column,
-// green the row and blue 9, once described.
-class CTestPicture final : public CRasterPixmap {
- public:
-  void describe() { describeImage(24, 3, 2); }
-
- private:
-  tResultCode readPixels(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned char* out) override {
-    for (unsigned row = top; row < bottom; ++row) {
-      for (unsigned column = left; column < right; ++column) {
-        *out++ = u8(column);
-        *out++ = u8(row);
-        *out++ = 9;
-      }
-    }
-    return kcomSuccess;
-  }
-};
 
 // The picture's IPixmap, holding the only reference.
 CInterfacePtr<IPixmap> pixmapOf(CTestPicture* picture) {
@@ -64,7 +46,7 @@ TEST(RasterPixmap, TheQualityStartsAtOneAndIsKept) {
 
 TEST(RasterPixmap, RectanglesOutsideThePictureAreRefused) {
   CTestPicture* const picture = new CTestPicture;
-  picture->describe();
+  picture->describe(3, 2);
   CInterfacePtr<IPixmap> pixmap = pixmapOf(picture);
   unsigned bits = 0, width = 0, height = 0;
   ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
