@@ -133,6 +133,39 @@ function(velmora_add_module name)
   endif()
 endfunction()
 
+# velmora_compile_filter_module(<target>)
+# Compiles the filter base class (FilterModule.h, the FilterModule object
+# library of Import/src/CMakeLists.txt) into the filter plug-in <target>, a
+# module of velmora_add_module, with the base library it builds on.
+function(velmora_compile_filter_module target)
+  target_link_libraries(${target} PRIVATE FilterModule libOrvanLib)
+endfunction()
+
+# velmora_add_filter(<PlugIn> SOURCES ... [LIBS ...] [RESOURCES <folder>]
+#                    [OUTPUT_DIRECTORY <folder>])
+# A filter plug-in: <PlugIn>.so in lib/Filters (in OUTPUT_DIRECTORY for the
+# tests' plug-ins), with the filter base class and what the raster filters
+# share compiled in, and its string resources (<PlugIn>.lproj/<locale>/
+# Strings.xml: the plug-in's name 100, format names 200 and up, error texts
+# 1000 and 8000) copied beside it from RESOURCES, by default the resources
+# folder beside the plug-in's sources (Filters/<PlugIn>/resources).
+function(velmora_add_filter name)
+  cmake_parse_arguments(ARG "" "RESOURCES;OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  if(ARG_OUTPUT_DIRECTORY)
+    set(_folder "${ARG_OUTPUT_DIRECTORY}")
+    velmora_add_module(${name} OUTPUT_DIRECTORY "${_folder}" SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  else()
+    set(_folder "${VELMORA_APP_DIR}/lib/Filters")
+    velmora_add_module(${name} FOLDER Filters SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  endif()
+  velmora_compile_filter_module(${name})
+  target_link_libraries(${name} PRIVATE RasterFilterShared)
+  if(NOT ARG_RESOURCES)
+    set(ARG_RESOURCES "${CMAKE_CURRENT_SOURCE_DIR}/resources")
+  endif()
+  velmora_copy_resources("${ARG_RESOURCES}" "${_folder}")
+endfunction()
+
 # velmora_add_program(<name> SOURCES ... [LIBS ...])
 function(velmora_add_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

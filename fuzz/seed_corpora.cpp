@@ -35,12 +35,14 @@
 #include "CatalogReferenceFixture.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
+#include "ICCProfileBuilder.h"
 #include "IAssetAccess.h"
 #include "IFileRef.h"
 #include "ILogicalFile.h"
 #include "IObjectPack.h"
 #include "IPack.h"
 #include "IVleDB.h"
+#include "PhotoshopResourcesBuilder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -189,6 +191,33 @@ void imageSeeds() {
     seed("jpeg_fuzzer", name, bytesOf(jpeg));
     ommDisposeHdl(jpeg);
   }
+}
+
+// Profiles and blocks made by the tests' builders: a version 2 profile
+// named by 'desc', a version 4 one named by 'mluc', and blocks of the
+// resources the getters read.
+void iccProfileSeeds() {
+  using namespace icc_builder;
+  seed("icc_profile_fuzzer", "desc-v2",
+       profile(2, {{"cprt", descTag("Copyright", u"")}, {"desc", descTag("Plain", u"Fancy", true)}}));
+  seed("icc_profile_fuzzer", "mluc-v4", profile(4, {{"desc", mlucTag({{"enUS", u"First"}, {"svSE", u"Andra"}})}}));
+  seed("icc_profile_fuzzer", "no-description", profile(2, {{"cprt", descTag("Copyright", u"")}}));
+}
+
+void photoshopResourcesSeeds() {
+  using namespace psd_builder;
+  const std::string thumbnail =
+      u32be(1) + u32be(4) + u32be(2) + u32be(12) + u32be(24) + u32be(4) + u16be(24) + u16be(1) + "JFIF";
+  const std::string spotColors =
+      u16be(1) + u16be(1) + u32be(5) + u16be(8) + u16be(5000) + u16be(0) + u16be(0) + u16be(0);
+  seed("photoshop_resources_fuzzer", "metadata",
+       record(1005, resolution(72 << 16, 72 << 16)) + record(1028, "iptc", "Caption") + record(1035, "http://a/b") +
+           record(1058, "exif") + record(1060, "<x:xmpmeta/>") + record(1057, versionInfo(u"Writer", u"Reader")));
+  seed("photoshop_resources_fuzzer", "pictures",
+       record(1036, thumbnail) + record(1039, "profile") + record(1067, spotColors) +
+           record(1070, hdrToning(1, 1.0f, 2.2f)));
+  seed("photoshop_resources_fuzzer", "paths",
+       record(2000, "path one", "One") + record(2001, "path two") + record(2999, "\x03One", "", "PHUT"));
 }
 
 void thumbnailSeeds() {
@@ -627,6 +656,8 @@ int main(int argc, char** argv) {
   categoryTreeSeeds();
   registrySeeds();
   imageSeeds();
+  iccProfileSeeds();
+  photoshopResourcesSeeds();
   textSeeds();
   xmlSeeds(argv[1]);
   startComponents();

@@ -3,6 +3,9 @@
 // (FieldIdentifiers.h), types, flags, localised names and string-enumeration
 // values. CFieldSupport.h implements them over a static table.
 //
+// ICategoryFieldSupport: the category (keyword) fields a filter can fill,
+// described by a field support of their own.
+//
 // Five separate interfaces, each with its own slots after those of IUnknown;
 // an object answers each through its own part. Names are new UTF-16 texts
 // that the caller frees with uStringDispose (uStringUtils.h). Operations that
@@ -29,6 +32,10 @@ inline constexpr _GUID IID_IFieldSupport4 = {
 // {A997BD0B-69FB-444C-A446-B7C87D1D6936}
 inline constexpr _GUID IID_IFieldSupport5 = {
     0xA997BD0B, 0x69FB, 0x444C, {0xA4, 0x46, 0xB7, 0xC8, 0x7D, 0x1D, 0x69, 0x36}};
+
+// {DFE875E8-2B41-11D4-A471-000502BBDBCD}
+inline constexpr _GUID IID_ICategoryFieldSupport = {
+    0xDFE875E8, 0x2B41, 0x11D4, {0xA4, 0x71, 0x00, 0x05, 0x02, 0xBB, 0xDB, 0xCD}};
 
 // How a field carries values in several languages. Its values belong to the
 // field definitions, which name them.
@@ -90,6 +97,16 @@ class IFieldSupport5 : public IUnknown {
 
  protected:
   ~IFieldSupport5() = default;
+};
+
+class ICategoryFieldSupport : public IUnknown {
+ public:
+  // The field support of the category fields, with one reference; it has
+  // no fields when the module declares none.
+  virtual tResultCode getCategoryFieldSupport(IFieldSupport** support) = 0;
+
+ protected:
+  ~ICategoryFieldSupport() = default;
 };
 
 #endif  // I_FIELD_SUPPORT_H

@@ -1,0 +1,23 @@
+// The raster filters' shared options (RasterFilterOptions.h).
+
+#include "RasterFilterOptions.h"
+
+#include "intf_IOptions.h"
+
+namespace {
+
+std::optional<int> integerOption(IOptions* options, const _GUID& option) {
+  int value = 0;
+  if (!options || options->getOptionIntegerValue(option, &value) != kcomSuccess) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+tRasterFilterOptions readRasterFilterOptions(IOptions* options, int defaultThumbnailSource) {
+  tRasterFilterOptions read;
+  read.thumbnailSize = integerOption(options, thSizeOptionID).value_or(read.thumbnailSize);
+  read.thumbnailSource = integerOption(options, thSrcOptionID).value_or(defaultThumbnailSource);
+  read.updateDate = integerOption(options, oidUpdateDate);
+  return read;
+}
