@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ImageTestSupport.h"
+#include "JPEGRecordText.h"
 #include "JPEGTestData.h"
 #include "ommMemory.h"
 
@@ -17,30 +18,6 @@ namespace {
 
 const std::string kFrame = frameSegment(0xC0, 8, 16, 3);
 const std::string kXMPIdentifier = "http://ns.adobe.com/xap/1.0/";
-
-// Every field of a record, for comparing the two forms.
-std::string describeRecord(const CJPEGinfo& info) {
-  std::string text;
-  for (u32 value : {info.m_width, info.m_height, info.m_components, info.m_jfifUnit, info.m_jfifXDensity,
-                    info.m_jfifYDensity, info.m_exifUnit, info.m_exifXResolution, info.m_exifYResolution,
-                    info.m_frameMarker, info.m_orientation, info.m_thumbnailWidth, info.m_thumbnailHeight,
-                    info.m_thumbnailKind, info.m_baseOffset}) {
-    text += std::to_string(value) + " ";
-  }
-  for (const CItemList* list :
-       {&info.m_thumbnails, &info.m_iptc, &info.m_photoshop, &info.m_exif, &info.m_icc, &info.m_xmp, &info.m_helios}) {
-    text += "[";
-    for (u32 i = 0; i < list->count; ++i) {
-      text += std::to_string(list->elements[i].offset) + ":" + std::to_string(list->elements[i].length) + " ";
-    }
-    text += "]";
-  }
-  text += info.m_identification;
-  for (const CXString* xp : {&info.m_xpTitle, &info.m_xpComment, &info.m_xpAuthor, &info.m_xpKeywords, &info.m_xpSubject}) {
-    text += "|" + std::to_string(xp->length());
-  }
-  return text;
-}
 
 std::vector<std::string> itemsOf(const CItemList& list) {
   std::vector<std::string> items;
@@ -276,10 +253,10 @@ TEST_F(JPEGScan, BothFormsGiveTheRecordsOfTheTable) {
     CJPEGinfo loaded;
     const int loadedResult = jpegGetInfoDL(loader.loader(), loader.cursor(), &loaded);
     if (c.loaderStricter) {
-      EXPECT_NE(describeRecord(memory), describeRecord(loaded));
+      EXPECT_NE(jpegRecordText(memory), jpegRecordText(loaded));
     } else {
       EXPECT_EQ(c.result, loadedResult);
-      EXPECT_EQ(describeRecord(memory), describeRecord(loaded));
+      EXPECT_EQ(jpegRecordText(memory), jpegRecordText(loaded));
     }
   }
 }
@@ -304,7 +281,7 @@ TEST_F(JPEGScan, ResetClearsTheRecord) {
   CJPEGinfo info;
   ASSERT_EQ(0, jpegGetInfo(reinterpret_cast<const u8*>(data.data()), u32(data.size()), &info));
   info.reset();
-  EXPECT_EQ(describeRecord(CJPEGinfo()), describeRecord(info));
+  EXPECT_EQ(jpegRecordText(CJPEGinfo()), jpegRecordText(info));
   EXPECT_EQ(1u, info.m_orientation);
 }
 

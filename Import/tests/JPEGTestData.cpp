@@ -14,50 +14,15 @@
 #include <jpeglib.h>
 
 #include "CCthThread.h"
-#include "CPixelMap.h"
-#include "ImageTestSupport.h"
-#include "PixelMapTestSupport.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "jpegMarkers.h"
 #include "osFileSpec.h"
 
 void registerComponentsForStreams() {
   const osFileSpec path(ORVANCOMPONENTS_MODULE_PATH);
   ASSERT_EQ(1, comregRegisterModule(&path));
-}
-
-std::string be16(u32 value) { return std::string{char(value >> 8), char(value & 0xFF)}; }
-
-std::string encodedImage(u32 width, u32 height, u32 bits) {
-  const upmSampleOrder order = bits == 8 ? upmOrderByte : bits == 24 ? upmOrderRGB : upmOrderCMYK;
-  CPixelMap map;
-  EXPECT_EQ(1, map.newPixelMap(width, height, bits, order, upmAlignByte, bits > 8, bits == 8));
-  fillPattern(&map);
-  Handle encoded(std::string{});
-  EXPECT_EQ(1, map.pixelMapToJPEG(90, encoded.get()));
-  return encoded.bytes();
-}
-
-std::string writtenSegment(u8 marker, const std::string& payload) {
-  const std::string soiEoi = "\xFF\xD8\xFF\xD9";
-  Handle data(soiEoi);
-  EXPECT_EQ(1, jpegWriteMarkerDataBuffer(data.get(), marker, nullptr, 0, payload.data(), u32(payload.size())));
-  const std::string bytes = data.bytes();
-  return bytes.substr(2, bytes.size() - 4);
-}
-
-std::string frameSegment(u8 marker, u32 height, u32 width, u8 components) {
-  std::string payload = std::string(1, char(8)) + be16(height) + be16(width) + char(components);
-  for (u8 c = 0; c < components; ++c) payload += std::string{char(c + 1), char(0x11), char(0)};
-  return segment(marker, payload);
-}
-
-std::string headerOnly(const std::string& segments) {
-  return "\xFF\xD8" + segments + segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "\x12\x34" +
-         "\xFF\xD9";
 }
 
 std::string transformed(const std::string& jpeg, const std::string& option) {

@@ -1,7 +1,7 @@
 // JPEG data for the tests of the JPEG reader core, all made by the tests:
-// images from the base library's encoder, segments from its marker writer,
-// progressive, restart-interval and arithmetic-coded forms from jpegtran,
-// and libjpeg-turbo's own decode of the same data to compare rows with.
+// besides the images and segments of JPEGTestImages.h, progressive,
+// restart-interval and arithmetic-coded forms from jpegtran, and
+// libjpeg-turbo's own decode of the same data to compare rows with.
 // Also the loader over a memory stream of the real components, and a row
 // sink that keeps what each decoding pass delivered.
 
@@ -14,6 +14,7 @@
 #include "CDataLoading.h"
 #include "CInterfacePtr.h"
 #include "IDataStream.h"
+#include "JPEGTestImages.h"
 #include "OrvanTypes.h"
 
 struct JPEGParam;
@@ -22,20 +23,6 @@ struct JPEGParam;
 // loaders read.
 void registerComponentsForStreams();
 
-// Big-endian bytes of 16 bits.
-std::string be16(u32 value);
-
-// The base library's encoding of a width x height pattern image of `bits`
-// bits a pixel: 8 grey, 24 RGB, 32 CMYK (4 components).
-std::string encodedImage(u32 width, u32 height, u32 bits);
-// One segment of `marker` holding `payload`, written by the base library's
-// marker writer (its prefix argument left empty).
-std::string writtenSegment(u8 marker, const std::string& payload);
-// A frame header segment.
-std::string frameSegment(u8 marker, u32 height, u32 width, u8 components);
-// Start-of-image, the segments, and a start of scan with a few bytes of
-// scan data and end-of-image behind it.
-std::string headerOnly(const std::string& segments);
 // The data run through jpegtran with one option ("-progressive",
 // "-restart 1", "-arithmetic").
 std::string transformed(const std::string& jpeg, const std::string& option);
