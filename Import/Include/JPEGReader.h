@@ -15,7 +15,7 @@
 // object with a destructor (see JPEGReader.cpp).
 //
 // Scans and decoders answer 0 or 0x80000008 and record no error of their
-// own. All functions are reentrant: their state lives in the caller's
+// own; only getStringFromIFD records one, when memory runs out. All functions are reentrant: their state lives in the caller's
 // record, loader and the decoder's stack frame.
 
 #ifndef JPEG_READER_H
