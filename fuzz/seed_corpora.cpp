@@ -43,6 +43,7 @@
 #include "IPack.h"
 #include "IVleDB.h"
 #include "PhotoshopResourcesBuilder.h"
+#include "JPEGTestImages.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -218,6 +219,36 @@ void photoshopResourcesSeeds() {
            record(1070, hdrToning(1, 1.0f, 2.2f)));
   seed("photoshop_resources_fuzzer", "paths",
        record(2000, "path one", "One") + record(2001, "path two") + record(2999, "\x03One", "", "PHUT"));
+// The JPEG reader core's seeds, from its tests' builders: encoded images,
+// an image carrying every kind of metadata segment the scan records, and
+// headers of JPEG-LS and lossless frames.
+void jpegReaderSeeds() {
+  const char* target = "jpeg_reader_fuzzer";
+  const struct {
+    const char* name;
+    u32 bits;
+  } images[] = {{"grey", 8}, {"rgb", 24}, {"cmyk", 32}};
+  for (const auto& image : images) {
+    const std::string jpeg = encodedImage(19, 11, image.bits);
+    require(!jpeg.empty(), "JPEG image");
+    seed(target, image.name, jpeg);
+  }
+  const std::string exifBlock = std::string("II*\0\x08\0\0\0\x02\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 22) +
+                                std::string("\x9B\x9C\x01\0\x08\0\0\0\x26\0\0\0\0\0\0\0", 16) +
+                                std::string("T\0i\0t\0\0\0", 8);
+  const std::string segments =
+      writtenSegment(0xE1, std::string("Exif\0\0", 6) + exifBlock) +
+      writtenSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41)) +
+      writtenSegment(0xE2, std::string("ICC_PROFILE\0\x01\x01profile", 21)) +
+      writtenSegment(0xED, std::string("Photoshop 3.0\08BIM", 18)) +
+      writtenSegment(0xEB, std::string("HELIOS\0data", 11)) + writtenSegment(0xFE, "\x1C\x02\x05title");
+  const std::string rgb = encodedImage(19, 11, 24);
+  const std::string thumbnail =
+      writtenSegment(0xE0, std::string("JFXX\0\x13\x02\x01", 8) + std::string(6, '\x80'));
+  require(!segments.empty() && !rgb.empty() && !thumbnail.empty(), "JPEG segments");
+  seed(target, "metadata", rgb.substr(0, 2) + thumbnail + segments + rgb.substr(2));
+  seed(target, "lse", headerOnly(frameSegment(0xF7, 0, 0, 1) + writtenSegment(0xF8, std::string("\x04\x02\x00\x10\x00\x18", 6))));
+  seed(target, "lossless", headerOnly(frameSegment(0xC3, 8, 8, 1)));
 }
 
 void thumbnailSeeds() {
@@ -658,6 +689,7 @@ int main(int argc, char** argv) {
   imageSeeds();
   iccProfileSeeds();
   photoshopResourcesSeeds();
+  jpegReaderSeeds();
   textSeeds();
   xmlSeeds(argv[1]);
   startComponents();
