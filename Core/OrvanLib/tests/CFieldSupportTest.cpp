@@ -9,12 +9,17 @@ namespace {
 const u32 kLayouts[] = {10, 20, 30};
 const _GUID kColumns[] = {g_fidWidth, g_fidHeight, g_fidFileName};
 
+// Fields no string resource names, whatever names earlier cases loaded.
+const _GUID kUnnamedListed = {0x6F1C2A90, 0x3B4D, 0x4E21, {0x9A, 0x11, 0x52, 0x0C, 0x7E, 0x44, 0xD1, 0x08}};
+const _GUID kUnnamedUnlisted = {0x6F1C2A91, 0x3B4D, 0x4E21, {0x9A, 0x11, 0x52, 0x0C, 0x7E, 0x44, 0xD1, 0x08}};
+
 // Width is listed twice: its first entry answers.
 const tFieldEntry3 kFields[] = {
     {g_fidFileFormat, 7, 0x2A, 0, 0, 3, kLayouts, 0, nullptr},
     {g_fidWidth, 2, 0x28, 3, 0, 0, nullptr, 0, nullptr},
     {g_fidUserCommentThread, 10, 0x28, 0, 0, 0, nullptr, 3, kColumns},
     {g_fidWidth, 0, 0x55, 1, 0, 0, nullptr, 0, nullptr},
+    {kUnnamedListed, 1, 0, 0, 0, 0, nullptr, 0, nullptr},
 };
 const unsigned kFieldCount = std::size(kFields);
 
@@ -98,7 +103,7 @@ TEST_F(FieldSupport, EnumerationValuesComeByIndex) {
 }
 
 TEST_F(FieldSupport, AFieldWithoutANameIsNotFoundWhetherListedOrNot) {
-  for (const _GUID& field : {g_fidWidth, g_fidHeight}) {
+  for (const _GUID& field : {kUnnamedListed, kUnnamedUnlisted}) {
     unsigned short* const untouched = reinterpret_cast<unsigned short*>(this);
     unsigned short* name = untouched;
     int found = 7;
