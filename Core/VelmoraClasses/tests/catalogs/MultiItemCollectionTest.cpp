@@ -47,15 +47,21 @@ struct TwoCatalogs : RecordsCatalogScope {
       : RecordsCatalogScope(5),
         secondClient(catalogs.create("Second.vkf")),
         secondCatalog(localCatalog(secondClient)),
-        secondIDs(addNamedRecords(secondCatalog, secondClient, 7)),
-        firstMember(newCollection()) {
+        secondIDs(addNamedRecords(secondCatalog, secondClient, 7)) {
     EXPECT_EQ(1, catalog->getID(&firstID));
     EXPECT_EQ(1, secondCatalog->getID(&secondID));
-    EXPECT_EQ(1, secondCatalog->newItemCollection(CXString("AssetRecords"), 1, &secondMember)) << takeError();
-    EXPECT_EQ(1, CMultiItemCollection::newObject(CXString("AssetRecords"), component, &multi)) << takeError();
+    makeCollection();
   }
   ~TwoCatalogs() {
     if (multi) multi->reset();
+  }
+
+  // Replaces the collection, its member collections and the component
+  // double with new ones over the same two catalogs, as the scope began.
+  void renewCollection() {
+    multi->reset();
+    component = SuperCollectionClientDouble::make();
+    makeCollection();
   }
 
   void addBoth() {
@@ -72,6 +78,13 @@ struct TwoCatalogs : RecordsCatalogScope {
   int secondID = 0;
   CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
   CInterfacePtr<CMultiItemCollection> multi;
+
+ private:
+  void makeCollection() {
+    firstMember = newCollection();
+    EXPECT_EQ(1, secondCatalog->newItemCollection(CXString("AssetRecords"), 1, &secondMember)) << takeError();
+    EXPECT_EQ(1, CMultiItemCollection::newObject(CXString("AssetRecords"), component, &multi)) << takeError();
+  }
 };
 
 // TwoCatalogs whose collection has a collection listener "instance" of its
@@ -170,6 +183,7 @@ TEST(MultiItemCollectionIdentifiers, ChangingCallsEmptyTheCacheOnlyWhenTheyWork)
     std::function<int(TwoCatalogs&)> run;
   };
   const _GUID field = {0x11, 0x22, 0x33, {1, 2, 3, 4, 5, 6, 7, 8}};
+  int thirds = 0;
   const std::vector<tCase> cases = {
       {"moveItem", "moveItem", true, [](TwoCatalogs& s) { return s.multi->moveItem(0, 3); }},
       {"addItem", "addItem", true,
@@ -211,8 +225,9 @@ TEST(MultiItemCollectionIdentifiers, ChangingCallsEmptyTheCacheOnlyWhenTheyWork)
          return s.multi->addFilter(CXString("F"), queries);
        }},
       {"addItemCollection", "addCatalog", true,
-       [](TwoCatalogs& s) {
-         CInterfacePtr<CCatalog> third = localCatalog(s.catalogs.create("Third.vkf"));
+       [&thirds](TwoCatalogs& s) {
+         const std::string name = "Third" + std::to_string(++thirds) + ".vkf";
+         CInterfacePtr<CCatalog> third = localCatalog(s.catalogs.create(name.c_str()));
          CInterfacePtr<CItemCollection> member;
          EXPECT_EQ(1, third->newItemCollection(CXString("AssetRecords"), 1, &member)) << takeError();
          return s.multi->addItemCollection(member);
@@ -251,10 +266,15 @@ TEST(MultiItemCollectionIdentifiers, ChangingCallsEmptyTheCacheOnlyWhenTheyWork)
          return s.multi->getSorting(&mode, &direction, &fields);
        }},
   };
-  for (const tCase& each : cases) {
-    for (const bool failing : {false, true}) {
-      inChildProcess([&] {
-        TwoCatalogs scope;
+  // The catalogs are made once: every operation starts from a new
+  // collection and component double over them, its cache filled.
+  inChildProcess([&] {
+    TwoCatalogs scope;
+    bool first = true;
+    for (const tCase& each : cases) {
+      for (const bool failing : {false, true}) {
+        if (!first) scope.renewCollection();
+        first = false;
         scope.addBoth();
         scope.component->items = identifierRun(7, 1, 5000);
         scope.component->matches = identifierRun(7, 1, 5000);
@@ -271,9 +291,9 @@ TEST(MultiItemCollectionIdentifiers, ChangingCallsEmptyTheCacheOnlyWhenTheyWork)
           EXPECT_EQ(1, done) << each.name;
           EXPECT_EQ(each.empties, cacheWasEmptied(scope)) << each.name;
         }
-      });
+      }
     }
-  }
+  });
 }
 
 // The component's answer to removeCatalog does not matter: the catalog has
