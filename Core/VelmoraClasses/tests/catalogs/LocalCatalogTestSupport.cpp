@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <string>
 
 #include "COrvanCOM.h"
 #include "CServer.h"
@@ -19,6 +24,7 @@
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
+#include "uerErrors.h"
 
 LocalCatalogs::LocalCatalogs() {
   EXPECT_TRUE(folder.ok());
@@ -32,10 +38,88 @@ LocalCatalogs::LocalCatalogs() {
 
 LocalCatalogs::~LocalCatalogs() = default;
 
+namespace {
+
+// A new catalog is a copy of one the manager created and closed under the
+// same file name, opened by the manager: creating a catalog builds the whole
+// default schema, which under the sanitizers takes about six times as long
+// as opening a copy of the file, and most cases make one or two. A catalog
+// keeps the name it was created with, so the first catalog of each file
+// name in this run of the program is created for real as that name's
+// pattern; later ones copy it. The folder is made by the program's first
+// process and removed by it at the end; the cases' child processes inherit
+// its name and leave it in place.
+class CatalogPatterns {
+ public:
+  CatalogPatterns() = default;
+  ~CatalogPatterns() {
+    if (getpid() != m_owner) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  CatalogPatterns(const CatalogPatterns&) = delete;
+  CatalogPatterns& operator=(const CatalogPatterns&) = delete;
+
+  // Copies the pattern of `name` to `folder`/`name` (which must not exist),
+  // creating the pattern with `manager` first if this run has none; false
+  // when there is no copy, in which case nothing is left there.
+  bool copyTo(ILocalDatabases* manager, const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    std::error_code failed;
+    if (m_folder.empty() || name.find('/') != std::string::npos || std::filesystem::exists(path, failed) || failed) {
+      return false;
+    }
+    const std::lock_guard<std::mutex> guard(m_lock);
+    const std::string pattern = m_folder + "/" + name;
+    if (!std::filesystem::exists(pattern) && !make(manager, name)) return false;
+    if (std::filesystem::copy_file(pattern, path, failed)) return true;
+    std::filesystem::remove(path, failed);
+    return false;
+  }
+
+ private:
+  static std::string madeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-catalog-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+
+  // Creates and closes the catalog `name` in a folder of its own and then
+  // moves it to the pattern's place, so that no case ever copies a
+  // half-made file.
+  bool make(ILocalDatabases* manager, const std::string& name) {
+    const std::string making = m_folder + "/making-" + std::to_string(getpid());
+    const std::string made = making + "/" + name;
+    std::error_code failed;
+    std::filesystem::create_directory(making, failed);
+    CInterfacePtr<IDatabaseClient> client;
+    bool closed = false;
+    if (!failed && !comFailed(manager->createCatalog(CXString(made.c_str()), &client))) {
+      closed = !comFailed(client->close());
+    }
+    uerResetError();
+    client = nullptr;
+    if (closed) std::filesystem::rename(made, m_folder + "/" + name, failed);
+    std::filesystem::remove_all(making, failed);
+    return closed && std::filesystem::exists(m_folder + "/" + name);
+  }
+
+  const pid_t m_owner = getpid();
+  const std::string m_folder = madeFolder();
+  std::mutex m_lock;
+};
+
+CatalogPatterns g_catalogPatterns;
+
+}  // namespace
+
 CInterfacePtr<IDatabaseClient> LocalCatalogs::create(const char* name) {
+  const std::string path = folder.root() + "/" + name;
   CInterfacePtr<IDatabaseClient> client;
-  EXPECT_EQ(kcomSuccess, manager->createCatalog(CXString((folder.root() + "/" + name).c_str()), &client))
-      << takeError();
+  if (g_catalogPatterns.copyTo(manager, folder.root(), name)) {
+    EXPECT_EQ(kcomSuccess, manager->openCatalog(CXString(path.c_str()), 0, &client)) << takeError();
+  } else {
+    EXPECT_EQ(kcomSuccess, manager->createCatalog(CXString(path.c_str()), &client)) << takeError();
+  }
   return client;
 }
 
