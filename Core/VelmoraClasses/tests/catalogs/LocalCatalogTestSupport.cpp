@@ -71,7 +71,7 @@ class CatalogPatterns {
     }
     const std::lock_guard<std::mutex> guard(m_lock);
     const std::string pattern = m_folder + "/" + name;
-    if (!std::filesystem::exists(pattern) && !make(manager, name)) return false;
+    if (!std::filesystem::exists(pattern, failed) && !make(manager, name)) return false;
     if (std::filesystem::copy_file(pattern, path, failed)) return true;
     std::filesystem::remove(path, failed);
     return false;
@@ -100,7 +100,7 @@ class CatalogPatterns {
     client = nullptr;
     if (closed) std::filesystem::rename(made, m_folder + "/" + name, failed);
     std::filesystem::remove_all(making, failed);
-    return closed && std::filesystem::exists(m_folder + "/" + name);
+    return closed && std::filesystem::exists(m_folder + "/" + name, failed);
   }
 
   const pid_t m_owner = getpid();

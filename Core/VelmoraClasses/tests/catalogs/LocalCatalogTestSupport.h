@@ -52,7 +52,9 @@ class LocalCatalogs {
   LocalCatalogs& operator=(const LocalCatalogs&) = delete;
 
   // A new catalog file `name` of the folder, opened; fails the test when
-  // it cannot be made.
+  // it cannot be made. It is a copy of the catalog the manager created
+  // under the same name the first time a case asked for one in this run
+  // (LocalCatalogTestSupport.cpp says why), else created for real.
   CInterfacePtr<IDatabaseClient> create(const char* name = "Photos.vkf");
 
   TestFolder folder;
