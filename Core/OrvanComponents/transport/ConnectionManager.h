@@ -183,6 +183,11 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   tResultCode handlePendingWrite(u32 ms) override;
   void setIOThreadID(pthread_t thread) override;
 
+  // The load monitors of ordinary requests and of long tasks, which the
+  // request handler marks.
+  CActivityMonitor_2& requestMonitor() { return m_requestMonitor; }
+  CActivityMonitor_2& longTaskMonitor() { return m_longTaskMonitor; }
+
   // ---- Services (IConnectionMgrServices).
   int getActivityQuotient(double* quotient);
   int getHostName(const CXString& address, CXString* name);

@@ -15,7 +15,10 @@ CTargetManager::~CTargetManager() {
   CStdMap<int, tTargetMapEntry>::CIterator walk;
   m_targets.iterator(&walk);
   tTargetMapEntry entry;
-  while (walk.next(nullptr, &entry)) releaseEntry(entry);
+  while (walk.next(nullptr, &entry)) {
+    if (entry.channel) entry.channel->decreaseUsage();
+    releaseEntry(entry);
+  }
   m_targets.clear();
 }
 

@@ -38,7 +38,8 @@ struct tTargetMapEntry {
 class CTargetManager : public CCthRecursiveLock {
  public:
   explicit CTargetManager(int countUp) : m_nextID(countUp ? 1 : -1), m_countUp(countUp) {}
-  // Releases what every remaining entry holds, sending nothing.
+  // Releases what every remaining entry holds and gives back its channel
+  // usage, sending nothing.
   ~CTargetManager() override;
   CTargetManager(const CTargetManager&) = delete;
   CTargetManager& operator=(const CTargetManager&) = delete;

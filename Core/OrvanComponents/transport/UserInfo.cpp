@@ -78,6 +78,12 @@ int localTimeBias(unsigned now) {
   return int(unsigned(local) - now);
 }
 
+// Overwrites what a buffer of secret bytes held.
+template <typename T>
+void wipe(std::vector<T>* buffer) {
+  if (!buffer->empty()) explicit_bzero(buffer->data(), buffer->size() * sizeof(T));
+}
+
 // Units of `text` as big-endian bytes.
 std::vector<unsigned char> bigEndianUnits(const CXString& text) {
   u32 count = 0;
@@ -102,9 +108,9 @@ int decipherPassword(unsigned char** protectedText, unsigned units, CXString* pa
       text[i] = static_cast<unsigned short>(u8(plain[2 * i]) << 8 | u8(plain[2 * i + 1]));
     }
     password->setUChars(text.data(), u32(text.size()), 0);
-    explicit_bzero(text.data(), text.size() * sizeof text[0]);
+    wipe(&text);
   }
-  explicit_bzero(plain.data(), plain.size());
+  wipe(&plain);
   return done;
 }
 
@@ -294,7 +300,7 @@ int CUserInfo::putPassword(IPack* pack) {
                    uscEncryptText(kUserInfoPasswordVariant, plain.data(), int(plain.size()), protectedText.get()) &&
                    !comFailed(pack->putByteArray(kPasswordKey, *protectedText.get(),
                                                  ommGetHdlSize(protectedText.get())));
-  explicit_bzero(plain.data(), plain.size());
+  wipe(&plain);
   return done;
 }
 
