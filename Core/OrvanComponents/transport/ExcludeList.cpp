@@ -42,4 +42,5 @@ void emptyExcludeList() {
   tExcludeList& list = excludeList();
   CCthLockGuard<CCthSimpleLock> guard(list.lock);
   list.addresses.clear();
+  list.started = transportClockNow();
 }

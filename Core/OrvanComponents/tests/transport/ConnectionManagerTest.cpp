@@ -13,6 +13,7 @@
 #include "transport/ConnectionManagerTestSupport.h"
 #include "transport/ExcludeList.h"
 #include "transport/TransportActivityMonitor.h"
+#include "transport/TransportClock.h"
 
 namespace {
 
@@ -239,8 +240,7 @@ TEST_F(ConnectionManager, AFailingHandlerFailsTheRoundButOthersRun) {
 }
 
 TEST_F(ConnectionManager, AnExcludedAddressIsRefusedUntilTheListExpires) {
-  advance(kExcludeListLife + 1);
-  EXPECT_EQ(0, checkExcludeList(CXString("10.0.0.1:9287"), 0));  // expires whatever was there
+  emptyExcludeList();
   EXPECT_EQ(0, checkExcludeList(CXString("10.0.0.1:9287"), 1));
   EXPECT_EQ(0, checkExcludeList(CXString(""), 1));
   EXPECT_EQ(1, checkExcludeList(CXString("10.0.0.1:9287"), 0));
@@ -252,9 +252,14 @@ TEST_F(ConnectionManager, AnExcludedAddressIsRefusedUntilTheListExpires) {
   EXPECT_EQ(0, checkExcludeList(CXString("10.0.0.1:9287"), 0));
 
   EXPECT_EQ(0, checkExcludeList(CXString("10.0.0.2:9287"), 1));
-  tManagerRef manager = clientManager(false);
-  manager->shutDown(0);
+  {
+    tManagerRef manager = clientManager(false);
+    manager->shutDown(0);
+  }
   EXPECT_EQ(0, checkExcludeList(CXString("10.0.0.2:9287"), 0));
+  // The list's hour by the process's own clock again.
+  transportClockSet(nullptr);
+  emptyExcludeList();
 }
 
 }  // namespace
