@@ -189,7 +189,10 @@ int CConnectionManager::init(const _GUID& protocolClassID, int useIOThread, int 
     if (createProtocol(protocolClassID)) {
       // A server that cannot listen still serves what it reaches itself;
       // the protocol's log says why no port listens.
-      if (m_serverProcess) createListeningServer();
+      if (m_serverProcess) {
+        CuerSilentScope silent;
+        createListeningServer();
+      }
       m_targetManager.reset(new (std::nothrow) CTargetManager(m_serverProcess));
       m_requestQueue.reset(new (std::nothrow) CRequestQueue(m_dispatchThreadCount, handleRequest, this));
       done = createSelectors() && (m_targetManager && m_requestQueue ? 1 : uerNoError(kcomsErrCannotCreate)) &&

@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+#include "CCommonPreferences.h"
 #include "CCthEvent.h"
 #include "CCthRecursiveLock.h"
 #include "CCthSimpleLock.h"
@@ -205,6 +206,13 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
     CInterfacePtr<INotifyIdle> handler;
     int busy = 1;
   };
+  // The time-out preferences of one sweep, in seconds.
+  struct tChannelTimeouts {
+    u32 idle = CCommonPreferences::getClientIdleTimeout();
+    u32 write = CCommonPreferences::getSendToClientTimeout();
+    u32 connecting = CCommonPreferences::getConnectingClientTimeout();
+    u32 delay = CCommonPreferences::getDelayAfterDisconnectTimeout();
+  };
   // When doIdle last did each of its periodic steps, and how often it ran;
   // 0 until its first call.
   struct tIdleSchedule {
@@ -236,7 +244,7 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   void storeIdleAnswers(const std::vector<CRegisteredIdle>& records);
   // Whether the time-out sweep should close `channel`, and whether that is
   // to be reported.
-  int channelTimedOut(IChannel* channel, int* report) const;
+  int channelTimedOut(IChannel* channel, const tChannelTimeouts& limits, int* report) const;
   // Takes `channel` out of the list and the selectors, and keeps it for
   // the sweep.
   int forgetChannel(IChannel* channel);

@@ -23,14 +23,6 @@ constexpr int kEventChannelTimeout = 281;
 constexpr u32 kWriteBackOffStep = 20;
 constexpr u32 kWriteBackOffLimit = 999;
 
-// The time-out preferences of one sweep, in seconds.
-struct tChannelTimeouts {
-  u32 idle = CCommonPreferences::getClientIdleTimeout();
-  u32 write = CCommonPreferences::getSendToClientTimeout();
-  u32 connecting = CCommonPreferences::getConnectingClientTimeout();
-  u32 delay = CCommonPreferences::getDelayAfterDisconnectTimeout();
-};
-
 bool yes(tResultCode answer) { return answer == kcomSuccess; }
 
 void reportTimeout(IChannel* channel) {
@@ -131,8 +123,7 @@ int CConnectionManager::freeTargetsOfAllUnusedChannels() {
   return 1;
 }
 
-int CConnectionManager::channelTimedOut(IChannel* channel, int* report) const {
-  const tChannelTimeouts limits;
+int CConnectionManager::channelTimedOut(IChannel* channel, const tChannelTimeouts& limits, int* report) const {
   *report = 0;
   if (yes(channel->lastWriteDone(limits.delay))) return 1;
   *report = 1;
@@ -147,9 +138,10 @@ int CConnectionManager::disconnectTimedOutChannels() {
   // a client's removal writes its last pack at once.
   std::vector<CInterfacePtr<IChannel>> channels;
   if (!getChannels(&channels)) return 0;
+  const tChannelTimeouts limits;
   for (auto channel = channels.rbegin(); channel != channels.rend(); ++channel) {
     int report = 0;
-    if (!channelTimedOut(*channel, &report)) continue;
+    if (!channelTimedOut(*channel, limits, &report)) continue;
     if (report) reportTimeout(*channel);
     removeChannel(*channel);
   }

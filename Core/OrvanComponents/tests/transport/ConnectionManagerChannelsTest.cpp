@@ -287,14 +287,16 @@ TEST_F(ConnectionManagerChannels, PeersMayComeAndGoDuringShutDown) {
 
 TEST_F(ConnectionManagerChannels, TheModulesManagerStartsAndStopsAsTheClassLibraryDoes) {
   inChildProcess([] {
+    // The child's own threads: its forking thread, and a sanitizer's.
+    const size_t before = threadCount();
     CInterfacePtr<IConnectionManager> manager;
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
                                                                reinterpret_cast<void**>(&manager)));
     ASSERT_EQ(kcomSuccess, manager->init(CLSID_CNetworkProtoTCP, 1, 1, 1, 7));
-    EXPECT_EQ(5u, threadCount());
+    EXPECT_EQ(before + 4, threadCount());  // IO, write, idle and one dispatch thread
     EXPECT_EQ(kcomSuccess, manager->shutDown(5000));
     manager = nullptr;
-    EXPECT_EQ(1u, threadCount());
+    EXPECT_EQ(before, threadCount());
   });
 }
 
