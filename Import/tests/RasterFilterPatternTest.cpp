@@ -267,7 +267,8 @@ TEST_F(RasterFilterLifecycle, APixmapHandedOutKeepsThePlugInUntilReleasedLast) {
 class RasterFilterThumbnail : public RasterFilterLifecycle {};
 
 TEST_F(RasterFilterThumbnail, NoPixmapIsMadeForAnInformationThatRefusesTheThumbnail) {
-  const auto picturesMade = reinterpret_cast<tPicturesMade>(osuFindSharedLibrarySymbol(&m_library, kPicturesMadeSymbol));
+  const auto picturesMade =
+      reinterpret_cast<tPicturesMade>(osuFindSharedLibrarySymbol(&m_library, kPicturesMadeSymbol));
   ASSERT_TRUE(picturesMade);
   CBytesAsset asset(testPicture(3, 2, 0));
   for (const bool takesThumbnail : {false, true}) {
