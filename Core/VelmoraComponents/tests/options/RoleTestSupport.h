@@ -1,0 +1,44 @@
+// What the tests of the role permissions, the preselection queries and the
+// user context share: packs built by hand in the forms the authentication
+// component writes (name tables, ID arrays, catalog lists, the properties
+// form of a list), and the permission lists read back as text so that a
+// case compares everything a list holds at once.
+
+#ifndef VELMORACOMPONENTS_TESTS_ROLE_TEST_SUPPORT_H
+#define VELMORACOMPONENTS_TESTS_ROLE_TEST_SUPPORT_H
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "IPack.h"
+#include "OrvanTypes.h"
+#include "options/NamedStringIDList.h"
+
+// The table permission marker, as the names of table permissions carry it.
+inline constexpr char kMarker[] = "{4d6f5f20-8ffd-48a0-89f1-cf03e67a5e3a}";
+
+typedef std::map<int, std::string> tNames;
+typedef std::vector<std::pair<std::string, std::vector<int>>> tCatalogIDs;
+
+CInterfacePtr<IPack> recordPack();
+CInterfacePtr<IPack> listPack();
+// A record pack of one String per name, keyed by the name's ID.
+CInterfacePtr<IPack> namesPack(const tNames& names);
+void putIDs(IPack* pack, u32 key, const std::vector<int>& ids);
+// A list pack of one record per catalog: 'CNam' and its IDs under `idsKey`.
+CInterfacePtr<IPack> catalogsPack(u32 idsKey, const tCatalogIDs& catalogs);
+// The properties form: 'Name', and 'Glob' and 'Cata' when given.
+CInterfacePtr<IPack> propertiesPack(const tNames& names, const std::optional<std::vector<int>>& global = {},
+                                    const std::optional<tCatalogIDs>& catalogs = {});
+// The list form: 'PStr', 'CLst' and 'CKey'.
+CInterfacePtr<IPack> listFormPack(const tNames& names, const tCatalogIDs& catalogs, const std::vector<int>& global);
+
+// "names a=1 b=2 | global 1 | X{1 2} Y{}": the name table, the global set
+// and each catalog's set, in their orders.
+std::string describe(const CNamedStringIDList& list);
+
+#endif  // VELMORACOMPONENTS_TESTS_ROLE_TEST_SUPPORT_H
