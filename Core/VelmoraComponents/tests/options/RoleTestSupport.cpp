@@ -5,7 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "CCatalog.h"
+#include "CVelmora.h"
+#include "ChildProcess.h"
 #include "FourCharCode.h"
+#include "IObjectPack.h"
+#include "IQuery.h"
+#include "IUserInfo.h"
+#include "RecordingOptionsStore.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
@@ -92,4 +101,38 @@ std::string describe(const CNamedStringIDList& list) {
   CStdSet<int>* ids = nullptr;
   while (catalogs.next(&name, &ids)) text += " " + utf8Of(name) + "{" + idsOf(*ids) + "}";
   return text;
+}
+
+std::string xmlOf(IPack* pack) {
+  CXString xml;
+  EXPECT_EQ(kcomSuccess, pack->getAsXMLString(&xml)) << takeError();
+  return utf8Of(xml);
+}
+
+std::string xmlOf(IQuery* query) {
+  if (!query) return "none";
+  CInterfacePtr<IObjectPack> form;
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(kcomSuccess, query->QueryInterface(IID_IObjectPack, reinterpret_cast<void**>(&form)));
+  if (!form) return "no pack form";
+  EXPECT_EQ(kcomSuccess, form->getPack(&pack)) << takeError();
+  return pack ? xmlOf(pack) : "no pack";
+}
+
+void RoleCatalogTest::withCatalog(const std::function<void(CCatalog* catalog)>& body) {
+  inChildProcess([&] {
+    const osFileSpec users(USER_INFO_DOUBLE_PATH);
+    ASSERT_EQ(1, comregRegister(&users, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr));
+    RecordingOptionsStore options;
+    CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
+    ASSERT_EQ(1, CVelmora::initModuleFromServer(CVelmora::g_pIConnectionManager)) << takeError();
+    {
+      CInterfacePtr<IDatabaseClient> client = newLocalCatalog();
+      ASSERT_TRUE(client);
+      CInterfacePtr<CCatalog> catalog;
+      ASSERT_EQ(1, CCatalog::newObject(client, &catalog)) << takeError();
+      body(catalog);
+    }
+    CVelmora::exitModuleFromServer();
+  });
 }

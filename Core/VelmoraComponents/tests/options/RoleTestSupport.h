@@ -1,12 +1,15 @@
 // What the tests of the role permissions, the preselection queries and the
 // user context share: packs built by hand in the forms the authentication
 // component writes (name tables, ID arrays, catalog lists, the properties
-// form of a list), and the permission lists read back as text so that a
-// case compares everything a list holds at once.
+// form of a list), the permission lists read back as text so that a case
+// compares everything a list holds at once, and a class-library catalog
+// over a real local catalog, for the cases that parse queries or read
+// items.
 
 #ifndef VELMORACOMPONENTS_TESTS_ROLE_TEST_SUPPORT_H
 #define VELMORACOMPONENTS_TESTS_ROLE_TEST_SUPPORT_H
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +20,9 @@
 #include "IPack.h"
 #include "OrvanTypes.h"
 #include "options/NamedStringIDList.h"
+#include "tables/LocalCatalogTestSupport.h"
+
+class CCatalog;
 
 // The table permission marker, as the names of table permissions carry it.
 inline constexpr char kMarker[] = "{4d6f5f20-8ffd-48a0-89f1-cf03e67a5e3a}";
@@ -40,5 +46,19 @@ CInterfacePtr<IPack> listFormPack(const tNames& names, const tCatalogIDs& catalo
 // "names a=1 b=2 | global 1 | X{1 2} Y{}": the name table, the global set
 // and each catalog's set, in their orders.
 std::string describe(const CNamedStringIDList& list);
+
+// A pack's whole content as XML, for comparing packs and queries.
+std::string xmlOf(IPack* pack);
+// The query's pack form as XML; "none" for no query.
+std::string xmlOf(IQuery* query);
+
+class RoleCatalogTest : public LocalCatalogTest {
+ protected:
+  // Runs `body` in a child process with the class library started (as a
+  // server host starts it, over the connection-manager double) and a
+  // catalog object over a new local catalog, which is let go of again
+  // before the library stops.
+  void withCatalog(const std::function<void(CCatalog* catalog)>& body);
+};
 
 #endif  // VELMORACOMPONENTS_TESTS_ROLE_TEST_SUPPORT_H
