@@ -22,8 +22,6 @@
 
 namespace {
 
-const char kRoleA[] = "R:{0a1b2c3d-4e5f-4061-8273-9485a6b7c8d9}:Photographers";
-const char kRoleB[] = "R:{1a1b2c3d-4e5f-4061-8273-9485a6b7c8d9}:Editors";
 
 CCatalogLiveQuery entry(unsigned flags, const char* categoryQuery, unsigned categoryOptions, const char* recordQuery,
                         unsigned recordOptions, const char* role) {
@@ -164,7 +162,7 @@ std::string preselection(const CCatalogLiveQuery& e, CCatalog* catalog, const ch
 class LiveQueryCatalogTest : public RoleCatalogTest {};
 
 TEST_F(LiveQueryCatalogTest, EntriesGiveTheirQueriesParsedWithTheirOptions) {
-  withCatalog([](CCatalog* catalog) {
+  withCatalog([](CCatalog* catalog, IDatabaseClient*) {
     const std::string name = fieldText(g_fidRecordName) + " == \"Dune\"";
     const std::string category = fieldText(g_fidCategoryName) + " == \"Nature\"";
     const std::string categories = "{af4b2e0c-5f6a-11d2-8f20-0000c0e166dc} == (" + category + ")";
@@ -207,7 +205,7 @@ TEST_F(LiveQueryCatalogTest, EntriesGiveTheirQueriesParsedWithTheirOptions) {
 }
 
 TEST_F(LiveQueryCatalogTest, EachRoleOfACatalogGetsItsOwnQuery) {
-  withCatalog([](CCatalog* catalog) {
+  withCatalog([](CCatalog* catalog, IDatabaseClient*) {
     CXString catalogName;
     ASSERT_EQ(1, catalog->getName(&catalogName));
     const std::string first = fieldText(g_fidRecordName) + " == \"First\"";

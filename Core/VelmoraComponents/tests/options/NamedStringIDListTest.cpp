@@ -46,15 +46,6 @@ int granted(const CNamedStringIDList& list, const char* catalog, const char* nam
   return answer;
 }
 
-std::string namesText(const CStdSet<CXString>& names) {
-  std::string text;
-  CStdSet<CXString>::CIterator it;
-  names.iterator(&it);
-  CXString name;
-  while (it.next(&name)) text += (text.empty() ? "" : " ") + utf8Of(name);
-  return text;
-}
-
 const std::vector<std::vector<tGrant>> kLists = {
     {},
     {{nullptr, "$OpenCatalog", 12}, {"Photos", "$ViewItem", 13}, {"Photos", "$OpenCatalog", 12}},

@@ -119,7 +119,7 @@ std::string xmlOf(IQuery* query) {
   return pack ? xmlOf(pack) : "no pack";
 }
 
-void RoleCatalogTest::withCatalog(const std::function<void(CCatalog* catalog)>& body) {
+void RoleCatalogTest::withCatalog(const std::function<void(CCatalog* catalog, IDatabaseClient* client)>& body) {
   inChildProcess([&] {
     const osFileSpec users(USER_INFO_DOUBLE_PATH);
     ASSERT_EQ(1, comregRegister(&users, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr));
@@ -131,8 +131,17 @@ void RoleCatalogTest::withCatalog(const std::function<void(CCatalog* catalog)>& 
       ASSERT_TRUE(client);
       CInterfacePtr<CCatalog> catalog;
       ASSERT_EQ(1, CCatalog::newObject(client, &catalog)) << takeError();
-      body(catalog);
+      body(catalog, client);
     }
     CVelmora::exitModuleFromServer();
   });
+}
+
+std::string namesText(const CStdSet<CXString>& names) {
+  std::string text;
+  CStdSet<CXString>::CIterator it;
+  names.iterator(&it);
+  CXString name;
+  while (it.next(&name)) text += (text.empty() ? "" : " ") + utf8Of(name);
+  return text;
 }

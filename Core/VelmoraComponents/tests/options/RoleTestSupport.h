@@ -27,6 +27,10 @@ class CCatalog;
 // The table permission marker, as the names of table permissions carry it.
 inline constexpr char kMarker[] = "{4d6f5f20-8ffd-48a0-89f1-cf03e67a5e3a}";
 
+// Unique IDs of two roles.
+inline constexpr char kRoleA[] = "R:{0a1b2c3d-4e5f-4061-8273-9485a6b7c8d9}:Photographers";
+inline constexpr char kRoleB[] = "R:{1a1b2c3d-4e5f-4061-8273-9485a6b7c8d9}:Editors";
+
 typedef std::map<int, std::string> tNames;
 typedef std::vector<std::pair<std::string, std::vector<int>>> tCatalogIDs;
 
@@ -47,6 +51,9 @@ CInterfacePtr<IPack> listFormPack(const tNames& names, const tCatalogIDs& catalo
 // and each catalog's set, in their orders.
 std::string describe(const CNamedStringIDList& list);
 
+// The names in set order, separated by blanks.
+std::string namesText(const CStdSet<CXString>& names);
+
 // A pack's whole content as XML, for comparing packs and queries.
 std::string xmlOf(IPack* pack);
 // The query's pack form as XML; "none" for no query.
@@ -55,10 +62,10 @@ std::string xmlOf(IQuery* query);
 class RoleCatalogTest : public LocalCatalogTest {
  protected:
   // Runs `body` in a child process with the class library started (as a
-  // server host starts it, over the connection-manager double) and a
-  // catalog object over a new local catalog, which is let go of again
-  // before the library stops.
-  void withCatalog(const std::function<void(CCatalog* catalog)>& body);
+  // server host starts it, over the connection-manager double, with a
+  // local session) and a catalog object over a new local catalog `client`,
+  // which is let go of again before the library stops.
+  void withCatalog(const std::function<void(CCatalog* catalog, IDatabaseClient* client)>& body);
 };
 
 #endif  // VELMORACOMPONENTS_TESTS_ROLE_TEST_SUPPORT_H
