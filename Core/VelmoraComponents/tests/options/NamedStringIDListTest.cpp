@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,57 @@ TEST(NamedStringIDList, TwoRolesNamingOnePermissionKeepTheFirstID) {
   const CNamedStringIDList user = merged({listOf({{nullptr, "$OpenCatalog", 12}, {"A", "$OpenCatalog", 12}}),
                                           listOf({{"B", "$OpenCatalog", 30}})});
   EXPECT_EQ("names $OpenCatalog=12 | global 12 | A{12} B{12}", describe(user));
+}
+
+// Fifty roles of 200 names each, each sharing half its names with the
+// next under other IDs, half of them global and half in one of five
+// catalogs: the merged list holds every name once under the ID of the
+// first role that named it, and grants it in each catalog of every role
+// that had it.
+TEST(NamedStringIDList, FiftyRolesOfTwoHundredNamesMergeLikeTheirUnion) {
+  constexpr int kRoles = 50, kNames = 200;
+  std::vector<CNamedStringIDList> roles(kRoles);
+  std::map<std::string, int> firstIDs;
+  std::map<std::string, std::set<std::string>> catalogsOf;  // name -> catalogs granting it
+  std::set<std::string> global;
+  for (int r = 0; r < kRoles; ++r) {
+    const std::string catalog = "Catalog" + std::to_string(r % 5);
+    std::vector<std::string> globalNames;
+    for (int k = r * kNames / 2; k < r * kNames / 2 + kNames; ++k) {
+      const std::string name = "$Permission" + std::to_string(k);
+      const int id = r * 1000 + k;
+      firstIDs.emplace(name, id);
+      if (k % 2) {
+        ASSERT_EQ(1, roles[r].add(CXString(catalog.c_str()), CXString(name.c_str()), id));
+        catalogsOf[name].insert(catalog);
+      } else {
+        globalNames.push_back(name);
+      }
+    }
+    CStdSet<int> ids;
+    for (const std::string& name : globalNames) {
+      ASSERT_EQ(1, roles[r].putNameEntry(CXString(name.c_str()), r * 1000 + std::stoi(name.substr(11))));
+      ASSERT_EQ(1, ids.add(r * 1000 + std::stoi(name.substr(11))));
+      global.insert(name);
+      catalogsOf[name].insert(catalog);
+    }
+    ASSERT_EQ(1, roles[r].setGlobalObjectIDs(ids));
+  }
+  const CNamedStringIDList user = merged(roles);
+
+  ASSERT_EQ(firstIDs.size(), user.names().size());
+  EXPECT_EQ(global.size(), user.countGlobalNames());
+  for (const auto& [name, id] : firstIDs) {
+    int merged = 0;
+    ASSERT_EQ(1, user.names().get(CXString(name.c_str()), &merged));
+    EXPECT_EQ(id, merged) << name;
+    EXPECT_EQ(global.count(name) ? 1 : 0, granted(user, nullptr, name.c_str())) << name;
+    for (int c = 0; c < 5; ++c) {
+      const std::string catalog = "Catalog" + std::to_string(c);
+      EXPECT_EQ(catalogsOf[name].count(catalog) ? 1 : 0, granted(user, catalog.c_str(), name.c_str()))
+          << name << " in " << catalog;
+    }
+  }
 }
 
 TEST(NamedStringIDList, CopiesAreDeepAndAssignmentReplaces) {
