@@ -12,8 +12,9 @@
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "QueryUtils.h"
-#include "comsComponentsFactory.h"
 #include "common/ComponentCalls.h"
+#include "comsComponentsFactory.h"
+#include "options/PackLists.h"
 #include "uiuLanguage.h"
 
 namespace {
@@ -52,7 +53,7 @@ CXString recordsOfCategoriesText(CXString categoryQuery) {
   return CXString(kAssignedToCategoriesPrefix) + categoryQuery + ")";
 }
 
-// The optional items of an entry pack into `entry`.
+// An optional item of an entry pack; an absent one leaves the value.
 int readOptional(IPack* pack, u32 key, unsigned* value) {
   int read = 0;
   if (!packHasKey(pack, key)) return 1;
@@ -89,14 +90,15 @@ int entryPack(const CCatalogLiveQuery& entry, IPack** out) {
 int catalogPack(const CXString& catalog, const CCatalogLiveQueries& entries, IPack** out) {
   CInterfacePtr<IPack> pack, list;
   if (!succeeded(createRecPackInstance(&pack)) || !succeeded(pack->putString(kCatalogName, catalog)) ||
-      !succeeded(createListPackInstance(&list)))
+      !newListPack(
+          entries.countEntries(),
+          [&](unsigned i, IPack** item) {
+            CCatalogLiveQuery entry;
+            return entries.getIndEntry(i, &entry) && entryPack(entry, item);
+          },
+          &list) ||
+      !succeeded(pack->putPack(kEntries, list)))
     return 0;
-  for (unsigned i = 0; i < entries.countEntries(); ++i) {
-    CCatalogLiveQuery entry;
-    CInterfacePtr<IPack> item;
-    if (!entries.getIndEntry(i, &entry) || !entryPack(entry, &item) || !succeeded(list->appendPack(item))) return 0;
-  }
-  if (!succeeded(pack->putPack(kEntries, list))) return 0;
   *out = pack.detach();
   return 1;
 }
@@ -106,8 +108,7 @@ int catalogPack(const CXString& catalog, const CCatalogLiveQueries& entries, IPa
 // ---- CCatalogLiveQuery
 
 CCatalogLiveQuery::CCatalogLiveQuery(unsigned flags, const CXString& categoryQuery, unsigned categorySearchOptions,
-                                     const CXString& recordQuery, unsigned recordSearchOptions,
-                                     const CXString& roleUID)
+                                     const CXString& recordQuery, unsigned recordSearchOptions, const CXString& roleUID)
     : categoryQuery(categoryQuery),
       recordQuery(recordQuery),
       flags(flags),
@@ -191,38 +192,26 @@ int CLiveQueries::add(const CLiveQueries& other) {
 }
 
 int CLiveQueries::initialize(IPack* list, int withRoleUID) {
-  unsigned catalogs = 0;
-  if (!removeAll() || !succeeded(list->countItems(&catalogs))) return 0;
-  for (unsigned c = 0; c < catalogs; ++c) {
-    CInterfacePtr<IPack> catalogPack, entries;
-    CXString catalog;
-    unsigned count = 0;
-    if (!succeeded(list->getIndPack(c, &catalogPack)) || !succeeded(catalogPack->getString(kCatalogName, &catalog)))
-      return 0;
-    if (!packHasKey(catalogPack, kEntries)) continue;
-    if (!succeeded(catalogPack->getPack(kEntries, &entries)) || !succeeded(entries->countItems(&count))) return 0;
-    for (unsigned i = 0; i < count; ++i) {
-      CInterfacePtr<IPack> item;
-      CCatalogLiveQuery entry;
-      if (!succeeded(entries->getIndPack(i, &item)) || !readEntry(item, withRoleUID, &entry) || !add(catalog, entry))
-        return 0;
-    }
-  }
-  return 1;
+  return removeAll() && forEachListPack(list, [&](IPack* catalogPack) -> int {
+           CXString catalog;
+           CInterfacePtr<IPack> entries;
+           if (!succeeded(catalogPack->getString(kCatalogName, &catalog))) return 0;
+           if (!packHasKey(catalogPack, kEntries)) return 1;
+           return succeeded(catalogPack->getPack(kEntries, &entries)) && forEachListPack(entries, [&](IPack* item) {
+                    CCatalogLiveQuery entry;
+                    return readEntry(item, withRoleUID, &entry) && add(catalog, entry);
+                  });
+         });
 }
 
 int CLiveQueries::toPack(IPack** out) const {
-  CInterfacePtr<IPack> list;
-  if (!succeeded(createListPackInstance(&list))) return 0;
-  for (unsigned c = 0; c < m_catalogs.size(); ++c) {
-    tCatalogEntries catalog;
-    CInterfacePtr<IPack> item;
-    if (!m_catalogs.get(c, &catalog) || !catalogPack(catalog.catalog, *catalog.entries, &item) ||
-        !succeeded(list->appendPack(item)))
-      return 0;
-  }
-  *out = list.detach();
-  return 1;
+  return newListPack(
+      m_catalogs.size(),
+      [this](unsigned c, IPack** item) {
+        tCatalogEntries catalog;
+        return m_catalogs.get(c, &catalog) && catalogPack(catalog.catalog, *catalog.entries, item);
+      },
+      out);
 }
 
 int CLiveQueries::getIndEntry(unsigned index, CXString* catalog, CCatalogLiveQueries** entries) const {

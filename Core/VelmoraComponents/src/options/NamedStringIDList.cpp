@@ -12,8 +12,9 @@
 #include "CPackUtils.h"
 #include "FourCharCode.h"
 #include "IPack.h"
-#include "comsComponentsFactory.h"
 #include "common/ComponentCalls.h"
+#include "comsComponentsFactory.h"
+#include "options/PackLists.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ int readNames(IPack* names, tNameTable& table) {
   for (unsigned i = 0; i < count; ++i) {
     u32 key = 0;
     CXString name;
-    if (!succeeded(names->getIndKey(i, &key)) || !succeeded(names->getString(key, &name)) ||
-        !table.put(name, int(key)))
+    if (!succeeded(names->getIndKey(i, &key)) || !succeeded(names->getString(key, &name)) || !table.put(name, int(key)))
       return 0;
   }
   return 1;
@@ -106,16 +106,10 @@ int catalogsPack(const tCatalogTable& catalogs, u32 idsKey, IPack** out) {
 template <class Read>
 int forEachCatalogEntry(IPack* pack, u32 key, Read read) {
   CInterfacePtr<IPack> list;
-  unsigned count = 0;
-  if (!succeeded(pack->getPack(key, &list)) || !succeeded(list->countItems(&count))) return 0;
-  for (unsigned i = 0; i < count; ++i) {
-    CInterfacePtr<IPack> entry;
-    CXString catalog;
-    if (!succeeded(list->getIndPack(i, &entry)) || !succeeded(entry->getString(kCatalogName, &catalog)) ||
-        !read(catalog, entry))
-      return 0;
-  }
-  return 1;
+  return succeeded(pack->getPack(key, &list)) && forEachListPack(list, [&](IPack* entry) {
+           CXString catalog;
+           return succeeded(entry->getString(kCatalogName, &catalog)) && read(catalog, entry);
+         });
 }
 
 // The names of `table` whose ID is in `ids`, into `out` (emptied first).
@@ -181,14 +175,19 @@ CNamedStringIDList& CNamedStringIDList::operator=(const CNamedStringIDList& othe
 CNamedStringIDList::~CNamedStringIDList() { removeAll(); }
 
 int CNamedStringIDList::copyFrom(const CNamedStringIDList& other) {
-  if (!m_names.putAll(other.m_names) || !m_global.addAll(other.m_global)) return 0;
+  return m_names.putAll(other.m_names) && m_global.addAll(other.m_global) && addCatalogs(other, 0);
+}
+
+int CNamedStringIDList::addCatalogs(const CNamedStringIDList& other, int withGlobal) {
   tCatalogTable::CIterator it;
   other.m_catalogs.iterator(&it);
   CXString catalog;
-  CStdSet<int>* source = nullptr;
-  while (it.next(&catalog, &source)) {
-    CStdSet<int>* target = nullptr;
-    if (!getIDList(catalog, &target) || !addStringIdsToList(other.m_names, *source, m_names, *target)) return 0;
+  CStdSet<int>* otherSet = nullptr;
+  while (it.next(&catalog, &otherSet)) {
+    CStdSet<int>* set = nullptr;
+    if (!getIDList(catalog, &set) || !addStringIdsToList(other.m_names, *otherSet, m_names, *set) ||
+        (withGlobal && !addStringIdsToList(other.m_names, other.m_global, m_names, *set)))
+      return 0;
   }
   return 1;
 }
@@ -278,17 +277,7 @@ int CNamedStringIDList::addGlobalIDs(const CNamedStringIDList& other) {
 }
 
 int CNamedStringIDList::addCatalogIDsAndMergeGlobalIDs(const CNamedStringIDList& other) {
-  tCatalogTable::CIterator it;
-  other.m_catalogs.iterator(&it);
-  CXString catalog;
-  CStdSet<int>* otherSet = nullptr;
-  while (it.next(&catalog, &otherSet)) {
-    CStdSet<int>* set = nullptr;
-    if (!getIDList(catalog, &set) || !addStringIdsToList(other.m_names, *otherSet, m_names, *set) ||
-        !addStringIdsToList(other.m_names, other.m_global, m_names, *set))
-      return 0;
-  }
-  return 1;
+  return addCatalogs(other, 1);
 }
 
 int CNamedStringIDList::hasGlobalName(const CXString& name, int* granted) const {

@@ -125,6 +125,9 @@ class CNamedStringIDList {
   // The catalog's set without creating it; null when missing.
   const CStdSet<int>* findIDList(const CXString& catalog) const;
   int copyFrom(const CNamedStringIDList& other);
+  // For each catalog of `other`, the names it grants there, and with
+  // `withGlobal` its global names, granted in that catalog here.
+  int addCatalogs(const CNamedStringIDList& other, int withGlobal);
 
   tNameTable m_names;
   tCatalogTable m_catalogs;

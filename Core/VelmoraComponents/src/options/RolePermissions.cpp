@@ -9,8 +9,8 @@
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "IQuery.h"
-#include "comsComponentsFactory.h"
 #include "common/ComponentCalls.h"
+#include "comsComponentsFactory.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ CRolePermissions::CRolePermissions(const CXString& roleUID, const CNamedStringID
 
 int CRolePermissions::initialize(IPack* pack) {
   CInterfacePtr<IPack> permissions;
-  return succeeded(pack->getString(kRoleUID, &m_roleUID)) &&
-         succeeded(pack->getPack(kRolePermissions, &permissions)) && m_permissions.initialize(permissions);
+  return succeeded(pack->getString(kRoleUID, &m_roleUID)) && succeeded(pack->getPack(kRolePermissions, &permissions)) &&
+         m_permissions.initialize(permissions);
 }
 
 int CRolePermissions::toPack(IPack** out) const {
@@ -80,8 +80,8 @@ int CRolePermissions::canOpenCatalog(const CXString& catalog, int* granted) cons
 int CRolePermissions::canViewAll(const CXString& catalog, const CXString& table) const {
   int granted = 0;
   const int tested = testTablePath(
-      table, viewItem(),
-      [&](const CXString& name, int* answer) { return hasCatalogPermission(catalog, name, answer); }, &granted);
+      table, viewItem(), [&](const CXString& name, int* answer) { return hasCatalogPermission(catalog, name, answer); },
+      &granted);
   return tested && granted ? 1 : 0;
 }
 

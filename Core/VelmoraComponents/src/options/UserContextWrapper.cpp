@@ -18,6 +18,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
+#include "options/PackLists.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ unsigned listIndexOf(u32 key) {
   return index;
 }
 
-
 }  // namespace
 
 // One row of the set kinds: the kind (the key of its set list), the
@@ -73,49 +73,79 @@ struct tSetKind {
 namespace {
 
 const tSetKind kSetKinds[] = {
-    {"RCVW"_4cc, "$CanAccessAllRecordViewSets", false,
+    {"RCVW"_4cc,
+     "$CanAccessAllRecordViewSets",
+     false,
      {"$ModifySharedRecordViewSet", "$CreateSharedRecordViewSet", "$DeleteSharedRecordViewSet",
       "$SetDefaultSharedRecordViewSet", "$ManageUserRecordViewSet"}},
-    {"CTVW"_4cc, "$CanAccessAllCategoryViewSets", false,
+    {"CTVW"_4cc,
+     "$CanAccessAllCategoryViewSets",
+     false,
      {"$ModifySharedCategoryViewSet", "$CreateSharedCategoryViewSet", "$DeleteSharedCategoryViewSet",
       "$SetDefaultSharedCategoryViewSet", "$ManageUserCategoryViewSet"}},
-    {"AHST"_4cc, "$CanAccessAllAssetHandlingSets", false,
+    {"AHST"_4cc,
+     "$CanAccessAllAssetHandlingSets",
+     false,
      {"$ModifySharedAssetHandlingSet", "$CreateSharedAssetHandlingSet", "$DeleteSharedAssetHandlingSet",
       "$SetDefaultSharedAssetHandlingSet", "$ManageUserAssetHandlingSet"}},
-    {"AASt"_4cc, "$CanAccessAllAssetActions", false,
+    {"AASt"_4cc,
+     "$CanAccessAllAssetActions",
+     false,
      {"$ModifySharedAssetAction", "$CreateSharedAssetAction", "$DeleteSharedAssetAction",
       "$SetDefaultSharedAssetAction", "$ManageUserAssetActions"}},
-    {"RQry"_4cc, "$CanAccessAllRecordQueries", false,
+    {"RQry"_4cc,
+     "$CanAccessAllRecordQueries",
+     false,
      {"$ModifySharedRecordQuery", "$CreateSharedRecordQuery", "$DeleteSharedRecordQuery", nullptr,
       "$ManageUserRecordQueries"}},
-    {"CQry"_4cc, "$CanAccessAllCategoryQueries", false,
+    {"CQry"_4cc,
+     "$CanAccessAllCategoryQueries",
+     false,
      {"$ModifySharedCategoryQuery", "$CreateSharedCategoryQuery", "$DeleteSharedCategoryQuery", nullptr,
       "$ManageUserCategoryQueries"}},
-    {"MDTL"_4cc, "$CanAccessAllMetadataTemplates", false,
+    {"MDTL"_4cc,
+     "$CanAccessAllMetadataTemplates",
+     false,
      {"$ModifySharedMetadataTemplate", "$CreateSharedMetadataTemplate", "$DeleteSharedMetadataTemplate",
       "$SetDefaultSharedMetadataTemplate", "$ManageUserMetadataTemplates"}},
-    {"PrtS"_4cc, "$CanAccessAllPrintSets", false,
+    {"PrtS"_4cc,
+     "$CanAccessAllPrintSets",
+     false,
      {"$ModifySharedPrintSet", "$CreateSharedPrintSet", "$DeleteSharedPrintSet", "$SetDefaultSharedPrintSet",
       "$ManageUserPrintSets"}},
-    {"PeTL"_4cc, "$CanAccessAllPermissionTemplates", false,
+    {"PeTL"_4cc,
+     "$CanAccessAllPermissionTemplates",
+     false,
      {"$ModifySharedPermissionTemplate", "$CreateSharedPermissionTemplate", "$DeleteSharedPermissionTemplate",
       "$SetDefaultSharedPermissionTemplate", "$ManageUserPermissionTemplates"}},
-    {"RecF"_4cc, "$CanAccessAllRecordFilters", false,
+    {"RecF"_4cc,
+     "$CanAccessAllRecordFilters",
+     false,
      {"$ModifySharedRecordFilter", "$CreateSharedRecordFilter", "$DeleteSharedRecordFilter",
       "$SetDefaultSharedRecordFilter", "$ManageUserRecordFilters"}},
-    {"Cols"_4cc, "$CanAccessAllCollections", true,
-     {"$ModifySharedCollection", "$CreateSharedCollection", "$DeleteSharedCollection",
-      "$SetDefaultSharedCollection", "$ManageUserCollections"}},
-    {"Schd"_4cc, "$CanAccessAllSchedulerJobs", true,
+    {"Cols"_4cc,
+     "$CanAccessAllCollections",
+     true,
+     {"$ModifySharedCollection", "$CreateSharedCollection", "$DeleteSharedCollection", "$SetDefaultSharedCollection",
+      "$ManageUserCollections"}},
+    {"Schd"_4cc,
+     "$CanAccessAllSchedulerJobs",
+     true,
      {"$ModifySharedSchedulerJob", "$CreateSharedSchedulerJob", "$DeleteSharedSchedulerJob",
       "$SetDefaultSharedSchedulerJob", "$ManageUserSchedulerJobs"}},
-    {"Repo"_4cc, "$CanAccessAllReportSets", true,
+    {"Repo"_4cc,
+     "$CanAccessAllReportSets",
+     true,
      {"$ModifySharedReportSet", "$CreateSharedReportSet", "$DeleteSharedReportSet", "$SetDefaultSharedReportSet",
       "$ManageUserReportSets"}},
-    {"CaTp"_4cc, "$CanAccessAllCatalogTemplates", true,
+    {"CaTp"_4cc,
+     "$CanAccessAllCatalogTemplates",
+     true,
      {"$ModifySharedCatalogTemplate", "$CreateSharedCatalogTemplate", "$DeleteSharedCatalogTemplate",
       "$SetDefaultSharedCatalogTemplate", "$ManageUserCatalogTemplates"}},
-    {"BacJ"_4cc, "$BackupAdmin", true,
+    {"BacJ"_4cc,
+     "$BackupAdmin",
+     true,
      {"$BackupAdmin", "$BackupAdmin", "$BackupAdmin", "$BackupAdmin", "$BackupAdmin"}},
 };
 
@@ -197,9 +227,9 @@ int CUserContextWrapper::initialize(IPack* pack) {
       return 0;
   }
   CInterfacePtr<IPack> liveQueries;
-  if (!m_liveQueries.removeAll() || (packHasKey(pack, kLiveQueries) &&
-                                     (!succeeded(pack->getPack(kLiveQueries, &liveQueries)) ||
-                                      !m_liveQueries.initialize(liveQueries, 1))))
+  if (!m_liveQueries.removeAll() ||
+      (packHasKey(pack, kLiveQueries) &&
+       (!succeeded(pack->getPack(kLiveQueries, &liveQueries)) || !m_liveQueries.initialize(liveQueries, 1))))
     return 0;
   int flags = 0;
   if (packHasKey(pack, kUserFlags)) {
@@ -243,20 +273,14 @@ int CUserContextWrapper::readRoles(IPack* pack) {
     if (m_roleUIDs.isEmpty() && !addStringItems(m_roleIDs, &m_roleUIDs)) return 0;
   }
   CInterfacePtr<IPack> roles;
-  unsigned count = 0;
   if (!packHasKey(pack, kRoles)) return 1;
-  if (!succeeded(pack->getPack(kRoles, &roles)) || !succeeded(roles->countItems(&count))) return 0;
-  for (unsigned i = 0; i < count; ++i) {
-    CInterfacePtr<IPack> entry;
-    if (!succeeded(roles->getIndPack(i, &entry))) return 0;
-    CRolePermissions* const role = new (std::nothrow) CRolePermissions;
-    if (!role) return uerNoError(kgdbErrOutOfMemory);
-    if (!role->initialize(entry) || !m_roles.add(role)) {
-      delete role;
-      return 0;
-    }
-  }
-  return 1;
+  return succeeded(pack->getPack(kRoles, &roles)) && forEachListPack(roles, [this](IPack* entry) {
+           CRolePermissions* const role = new (std::nothrow) CRolePermissions;
+           if (!role) return uerNoError(kgdbErrOutOfMemory);
+           if (role->initialize(entry) && m_roles.add(role)) return 1;
+           delete role;
+           return 0;
+         });
 }
 
 // ---- Identity
@@ -298,8 +322,8 @@ int CUserContextWrapper::hasPermissionOnTable(const CXString& permission, const 
   const CNamedStringIDList& permissions = m_lists[kCatalogPermissions];
   for (const CXString* key : {&catalog, &allCatalogs()}) {
     const int tested = testTablePath(
-        table, permission,
-        [&](const CXString& name, int* answer) { return permissions.hasName(*key, name, answer); }, granted);
+        table, permission, [&](const CXString& name, int* answer) { return permissions.hasName(*key, name, answer); },
+        granted);
     if (!tested || *granted) return tested;
   }
   return 1;
@@ -393,8 +417,8 @@ int CUserContextWrapper::getSetPermissionDescription(unsigned kind, const char**
   return 1;
 }
 
-int CUserContextWrapper::getSetNames(const CXString& catalog, CVelmoraSession* session, unsigned int kind,
-                                     int userSets, int sharedSets, CStdSet<CXString>* names) {
+int CUserContextWrapper::getSetNames(const CXString& catalog, CVelmoraSession* session, unsigned int kind, int userSets,
+                                     int sharedSets, CStdSet<CXString>* names) {
   const tSetKind* row = nullptr;
   int all = 0;
   CInterfacePtr<CPreferences> preferences;
@@ -419,8 +443,8 @@ int CUserContextWrapper::getSetNames(const CXString& catalog, CVelmoraSession* s
   return 1;
 }
 
-int CUserContextWrapper::isSetAccessibleForCatalog(unsigned int kind, const CXString& setName,
-                                                   const CXString& catalog, int* accessible) {
+int CUserContextWrapper::isSetAccessibleForCatalog(unsigned int kind, const CXString& setName, const CXString& catalog,
+                                                   int* accessible) {
   const tSetKind* row = nullptr;
   if (!setKindOf(kind, &row)) return 0;
   if (administrator()) return *accessible = 1;
@@ -462,8 +486,8 @@ int CUserContextWrapper::hasUserSetPermissions(int kind, const CXString& setName
     return 0;
   if (operations == 0 || !*out || !row) return 1;
   const char* const* permission = row->operations;
-  *out = hasUserSetServerPermission(operations, permission[0], permission[1], permission[2], permission[3],
-                                    permission[4]);
+  *out =
+      hasUserSetServerPermission(operations, permission[0], permission[1], permission[2], permission[3], permission[4]);
   return 1;
 }
 
@@ -473,8 +497,7 @@ int CUserContextWrapper::hasUserSetServerPermission(unsigned operations, const c
   const char* const permissions[5] = {modify, create, remove, setDefault, manageUser};
   for (unsigned i = 0; i < 5; ++i) {
     int granted = 0;
-    if ((operations & kOperationBits[i]) &&
-        (!hasServerPermission(CXString(permissions[i]), &granted) || !granted))
+    if ((operations & kOperationBits[i]) && (!hasServerPermission(CXString(permissions[i]), &granted) || !granted))
       return 0;
   }
   return 1;

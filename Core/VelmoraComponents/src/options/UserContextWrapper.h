@@ -59,45 +59,43 @@ struct tSetKind;
 
 // The operations of IUserContext in slot order, X(name, parameters,
 // arguments).
-#define USER_CONTEXT_OPERATIONS(X)                                                                                 \
-  X(getUniqueUserID, (CXString * id), (id))                                                                        \
-  X(getLoginName, (CXString * name), (name))                                                                       \
-  X(isAdmin, (int* admin), (admin))                                                                                \
-  X(getUserFlags, (unsigned int* flags), (flags))                                                                  \
-  X(getRoleUIDs, (CStdSet<CXString> * uids), (uids))                                                               \
-  X(getDepartmentID, (int* id), (id))                                                                              \
-  X(hasPermission, (const CXString& permission, CItem* item, int* granted), (permission, item, granted))           \
-  X(hasPermission, (const CXString& permission, const CXString& catalog, int* granted),                            \
-    (permission, catalog, granted))                                                                                \
-  X(hasPermission, (const CXString& permission, const CXString& table, const CXString& catalog, int* granted),     \
-    (permission, table, catalog, granted))                                                                         \
-  X(hasPermissionInRole, (const CXString& permission, const CXString& catalog, int* granted),                      \
-    (permission, catalog, granted))                                                                                \
-  X(hasServerPermission, (const CXString& permission, int* granted), (permission, granted))                        \
-  X(getAllPermissions, (const CXString& catalog, CStdSet<CXString>* names), (catalog, names))                      \
-  X(getAllServerPermissions, (CStdSet<CXString> * names), (names))                                                 \
-  X(getSetNames,                                                                                                   \
-    (const CXString& catalog, CVelmoraSession* session, unsigned int kind, int userSets, int sharedSets,           \
-     CStdSet<CXString>* names),                                                                                    \
-    (catalog, session, kind, userSets, sharedSets, names))                                                         \
-  X(isSetAccessibleForCatalog,                                                                                     \
-    (unsigned int kind, const CXString& setName, const CXString& catalog, int* accessible),                        \
-    (kind, setName, catalog, accessible))                                                                          \
-  X(isSetAccessibleForAnyCatalog, (unsigned int kind, const CXString& setName, int* accessible),                   \
-    (kind, setName, accessible))                                                                                   \
-  X(isServerSetAccessible, (unsigned int kind, const CXString& setName, int* accessible),                          \
-    (kind, setName, accessible))                                                                                   \
-  X(hasUserSetPermissions, (int kind, const CXString& setName, unsigned int operations, int* allowed),             \
-    (kind, setName, operations, allowed))                                                                          \
-  X(getFieldType, (const _GUID& field, unsigned int* type), (field, type))                                         \
-  X(getFieldValue, (const _GUID& field, unsigned int language, CXString* value), (field, language, value))         \
-  X(getFieldValue, (const _GUID& field, int* value), (field, value))                                               \
-  X(getFieldValue, (const _GUID& field, unsigned int* value), (field, value))                                      \
-  X(getFieldValue, (const _GUID& field, double* value), (field, value))                                            \
-  X(getFieldValue, (const _GUID& field, unsigned char* value), (field, value))                                     \
-  X(getFieldName, (const _GUID& field, unsigned int language, CXString* name), (field, language, name))            \
-  X(findFieldByName, (const CXString& name, _GUID* field), (name, field))                                          \
-  X(hasRecordPreselection, (const CXString& catalog, int* has), (catalog, has))                                    \
+#define USER_CONTEXT_OPERATIONS(X)                                                                                     \
+  X(getUniqueUserID, (CXString * id), (id))                                                                            \
+  X(getLoginName, (CXString * name), (name))                                                                           \
+  X(isAdmin, (int* admin), (admin))                                                                                    \
+  X(getUserFlags, (unsigned int* flags), (flags))                                                                      \
+  X(getRoleUIDs, (CStdSet<CXString> * uids), (uids))                                                                   \
+  X(getDepartmentID, (int* id), (id))                                                                                  \
+  X(hasPermission, (const CXString& permission, CItem* item, int* granted), (permission, item, granted))               \
+  X(hasPermission, (const CXString& permission, const CXString& catalog, int* granted),                                \
+    (permission, catalog, granted))                                                                                    \
+  X(hasPermission, (const CXString& permission, const CXString& table, const CXString& catalog, int* granted),         \
+    (permission, table, catalog, granted))                                                                             \
+  X(hasPermissionInRole, (const CXString& permission, const CXString& catalog, int* granted),                          \
+    (permission, catalog, granted))                                                                                    \
+  X(hasServerPermission, (const CXString& permission, int* granted), (permission, granted))                            \
+  X(getAllPermissions, (const CXString& catalog, CStdSet<CXString>* names), (catalog, names))                          \
+  X(getAllServerPermissions, (CStdSet<CXString> * names), (names))                                                     \
+  X(getSetNames,                                                                                                       \
+    (const CXString& catalog, CVelmoraSession* session, unsigned int kind, int userSets, int sharedSets,               \
+     CStdSet<CXString>* names),                                                                                        \
+    (catalog, session, kind, userSets, sharedSets, names))                                                             \
+  X(isSetAccessibleForCatalog, (unsigned int kind, const CXString& setName, const CXString& catalog, int* accessible), \
+    (kind, setName, catalog, accessible))                                                                              \
+  X(isSetAccessibleForAnyCatalog, (unsigned int kind, const CXString& setName, int* accessible),                       \
+    (kind, setName, accessible))                                                                                       \
+  X(isServerSetAccessible, (unsigned int kind, const CXString& setName, int* accessible), (kind, setName, accessible)) \
+  X(hasUserSetPermissions, (int kind, const CXString& setName, unsigned int operations, int* allowed),                 \
+    (kind, setName, operations, allowed))                                                                              \
+  X(getFieldType, (const _GUID& field, unsigned int* type), (field, type))                                             \
+  X(getFieldValue, (const _GUID& field, unsigned int language, CXString* value), (field, language, value))             \
+  X(getFieldValue, (const _GUID& field, int* value), (field, value))                                                   \
+  X(getFieldValue, (const _GUID& field, unsigned int* value), (field, value))                                          \
+  X(getFieldValue, (const _GUID& field, double* value), (field, value))                                                \
+  X(getFieldValue, (const _GUID& field, unsigned char* value), (field, value))                                         \
+  X(getFieldName, (const _GUID& field, unsigned int language, CXString* name), (field, language, name))                \
+  X(findFieldByName, (const CXString& name, _GUID* field), (name, field))                                              \
+  X(hasRecordPreselection, (const CXString& catalog, int* has), (catalog, has))                                        \
   X(hasCategoryPreselection, (const CXString& catalog, int* has), (catalog, has))
 
 // The set-permission mask of hasUserSetPermissions.

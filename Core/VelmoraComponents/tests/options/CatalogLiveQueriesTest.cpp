@@ -22,7 +22,6 @@
 
 namespace {
 
-
 CCatalogLiveQuery entry(unsigned flags, const char* categoryQuery, unsigned categoryOptions, const char* recordQuery,
                         unsigned recordOptions, const char* role) {
   return CCatalogLiveQuery(flags, CXString(categoryQuery), categoryOptions, CXString(recordQuery), recordOptions,
@@ -59,9 +58,8 @@ void fill(CLiveQueries& queries) {
 TEST(LiveQueries, ThePackFormReadsBackToEqualEntries) {
   CLiveQueries queries;
   fill(queries);
-  const std::string expected =
-      "Photos: " + std::string(kRoleA) + " 2 '' 0 'Rating > 3' 1; " + kRoleB +
-      " 6 'Name == \"Keep\"' 0 '' 0; | Archive: " + kRoleA + " 1 'Name == \"Old\"' 4 '' 0;";
+  const std::string expected = "Photos: " + std::string(kRoleA) + " 2 '' 0 'Rating > 3' 1; " + kRoleB +
+                               " 6 'Name == \"Keep\"' 0 '' 0; | Archive: " + kRoleA + " 1 'Name == \"Old\"' 4 '' 0;";
   EXPECT_EQ(expected, describe(queries));
   CInterfacePtr<IPack> pack;
   ASSERT_EQ(1, queries.toPack(&pack)) << takeError();
@@ -125,10 +123,15 @@ TEST(LiveQueries, OnlyTheTwoTablesOfTheCatalogAskedForHavePreselections) {
     const CXString* role;
     int expected;
   } cases[] = {
-      {&photos, &records, nullptr, 1},     {&photos, &categories, nullptr, 0}, {&photos, &records, &roleB, 1},
-      {&photos, &records, &other, 0},      {&archive, &categories, &roleA, 1}, {&archive, &records, nullptr, 0},
+      {&photos, &records, nullptr, 1},
+      {&photos, &categories, nullptr, 0},
+      {&photos, &records, &roleB, 1},
+      {&photos, &records, &other, 0},
+      {&archive, &categories, &roleA, 1},
+      {&archive, &records, nullptr, 0},
       // A null catalog is the first one added.
-      {nullptr, &records, nullptr, 1},     {nullptr, &categories, nullptr, 0},
+      {nullptr, &records, nullptr, 1},
+      {nullptr, &categories, nullptr, 0},
       {&photos, &archive, nullptr, 0},
   };
   for (const auto& c : cases) {
@@ -189,8 +192,8 @@ TEST_F(LiveQueryCatalogTest, EntriesGiveTheirQueriesParsedWithTheirOptions) {
     const CCatalogLiveQuery older = entry(6, tabForm.c_str(), 0, "", 0, kRoleA);
     CXString converted(tabForm.c_str());
     quConvertToComplexQuery(converted);
-    EXPECT_EQ(parsed(catalog, "{af4b2e0c-5f6a-11d2-8f20-0000c0e166dc} == (" + utf8Of(converted) + ")",
-                     "AssetRecords", 0xA0010),
+    EXPECT_EQ(parsed(catalog, "{af4b2e0c-5f6a-11d2-8f20-0000c0e166dc} == (" + utf8Of(converted) + ")", "AssetRecords",
+                     0xA0010),
               preselection(older, catalog, "AssetRecords"));
     EXPECT_EQ(tabForm, utf8Of(older.categoryQuery));
 

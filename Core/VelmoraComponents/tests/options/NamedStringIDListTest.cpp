@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "FourCharCode.h"
 #include "CPackUtils.h"
+#include "FourCharCode.h"
 #include "IPack.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
@@ -97,8 +97,7 @@ TEST(NamedStringIDList, ReadingPropertiesReplacesTheGlobalSetAndOnlyTheCatalogsN
     CInterfacePtr<IPack> pack;
     std::string expected;
   } cases[] = {
-      {"names only: the global set empties, the catalogs stay",
-       propertiesPack({{7, "$New"}}),
+      {"names only: the global set empties, the catalogs stay", propertiesPack({{7, "$New"}}),
        "names $New=7 $Old=1 $Two=2 | global  | A{1} B{2}"},
       {"a new global set and one catalog without IDs",
        propertiesPack({{1, "$Old"}}, std::vector<int>{2}, tCatalogIDs{{"A", {}}}),
@@ -159,15 +158,21 @@ TEST(NamedStringIDList, TestsFindNamesOnlyWhereTheirIDsAreGranted) {
     const char* name;
     int expected;
   } cases[] = {
-      {nullptr, "$Global", 1}, {nullptr, "$InA", 0},     {"A", "$InA", 1},       {"A", "$Global", 0},
-      {"B", "$InA", 0},        {"A", "$Everywhere", 0}, {kAllCatalogsKey, "$Everywhere", 1},
-      {"A", "$Unknown", 0},    {nullptr, "$Unknown", 0},
+      {nullptr, "$Global", 1},
+      {nullptr, "$InA", 0},
+      {"A", "$InA", 1},
+      {"A", "$Global", 0},
+      {"B", "$InA", 0},
+      {"A", "$Everywhere", 0},
+      {kAllCatalogsKey, "$Everywhere", 1},
+      {"A", "$Unknown", 0},
+      {nullptr, "$Unknown", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, granted(list, c.catalog, c.name)) << (c.catalog ? c.catalog : "global") << " " << c.name;
 
-  for (const auto& [name, expected] : std::vector<std::pair<const char*, int>>{
-           {"$InA", 1}, {"$Everywhere", 1}, {"$Global", 0}, {"$Unknown", 0}}) {
+  for (const auto& [name, expected] :
+       std::vector<std::pair<const char*, int>>{{"$InA", 1}, {"$Everywhere", 1}, {"$Global", 0}, {"$Unknown", 0}}) {
     int answer = -1;
     ASSERT_EQ(1, list.hasNameInAnyCatalog(CXString(name), &answer));
     EXPECT_EQ(expected, answer) << name;
@@ -227,8 +232,8 @@ TEST(NamedStringIDList, ARolesGlobalNamesCountInExactlyTheCatalogsItLists) {
 }
 
 TEST(NamedStringIDList, TwoRolesNamingOnePermissionKeepTheFirstID) {
-  const CNamedStringIDList user = merged({listOf({{nullptr, "$OpenCatalog", 12}, {"A", "$OpenCatalog", 12}}),
-                                          listOf({{"B", "$OpenCatalog", 30}})});
+  const CNamedStringIDList user =
+      merged({listOf({{nullptr, "$OpenCatalog", 12}, {"A", "$OpenCatalog", 12}}), listOf({{"B", "$OpenCatalog", 30}})});
   EXPECT_EQ("names $OpenCatalog=12 | global 12 | A{12} B{12}", describe(user));
 }
 

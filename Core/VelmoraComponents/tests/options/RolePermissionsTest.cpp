@@ -114,7 +114,7 @@ TEST(RolePermissions, AGlobalNameCountsOnlyInTheCatalogsTheRoleLists) {
     int catalogAnswer;
     int catalogOrGlobalAnswer;
   } cases[] = {
-      {&global, "Photos", 1, 1},  {&global, "Archive", 0, 0},    {&global, "", 0, 1},
+      {&global, "Photos", 1, 1},      {&global, "Archive", 0, 0}, {&global, "", 0, 1},
       {&everywhere, "Archive", 1, 1}, {&everywhere, "", 1, 0},    {&inPhotos, "Photos", 1, 1},
       {&inPhotos, "Archive", 0, 0},
   };
@@ -160,14 +160,14 @@ TEST(RolePermissions, ViewingAllOfATableIsGrantedOnItOrInheritedFromAboveIt) {
 TEST(RolePermissions, WithoutViewingAllARoleSeesTheRecordsNamingItOrTheUser) {
   const CRolePermissions viewer = roleGranting("Photos", {viewName("", true)});
   CInterfacePtr<IQuery> none;
-  ASSERT_EQ(1, viewer.getViewPermissionQueryForCatalog(CXString("Photos"), CXString("AssetRecords"),
-                                                       CXString(kUserUID), &none));
+  ASSERT_EQ(1, viewer.getViewPermissionQueryForCatalog(CXString("Photos"), CXString("AssetRecords"), CXString(kUserUID),
+                                                       &none));
   EXPECT_FALSE(none);
 
   const CRolePermissions nobody = roleGranting("Photos", {});
   CInterfacePtr<IQuery> query;
-  ASSERT_EQ(1, nobody.getViewPermissionQueryForCatalog(CXString("Photos"), CXString("AssetRecords"),
-                                                       CXString(kUserUID), &query))
+  ASSERT_EQ(1, nobody.getViewPermissionQueryForCatalog(CXString("Photos"), CXString("AssetRecords"), CXString(kUserUID),
+                                                       &query))
       << takeError();
   ASSERT_TRUE(query);
   CXString table;
@@ -180,8 +180,7 @@ TEST(RolePermissions, WithoutViewingAllARoleSeesTheRecordsNamingItOrTheUser) {
     tQueryBoolOperation op = kQueryAnd;
     unsigned field = 0, type = 0, length = 0;
     tQueryFindOperation find = kQueryFindEqual;
-    ASSERT_EQ(kcomSuccess,
-              query->getCondition(i, &op, &field, nullptr, &find, &type, nullptr, &length, nullptr));
+    ASSERT_EQ(kcomSuccess, query->getCondition(i, &op, &field, nullptr, &find, &type, nullptr, &length, nullptr));
     std::vector<unsigned short> units(length / 2 + 1);
     ASSERT_EQ(kcomSuccess, query->getCondition(i, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                reinterpret_cast<unsigned char*>(units.data()), &length, nullptr));

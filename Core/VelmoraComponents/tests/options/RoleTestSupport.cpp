@@ -13,10 +13,10 @@
 #include "IQuery.h"
 #include "IUserInfo.h"
 #include "RecordingOptionsStore.h"
-#include "TestPaths.h"
-#include "comRegistry.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "TestStrings.h"
+#include "comRegistry.h"
 #include "comsComponentsFactory.h"
 
 CInterfacePtr<IPack> recordPack() {

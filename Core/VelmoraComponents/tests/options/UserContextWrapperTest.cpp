@@ -21,10 +21,10 @@
 #include "IPack.h"
 #include "IRecord.h"
 #include "ITable.h"
-#include "comsComponentsFactory.h"
 #include "IUserContext.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "comsComponentsFactory.h"
 #include "options/RoleTestSupport.h"
 #include "options/UserContextWrapper.h"
 
@@ -74,7 +74,8 @@ CInterfacePtr<IPack> fieldDefinition(const _GUID& field, int type, CInterfacePtr
 // department.
 void putFields(IPack* pack) {
   CInterfacePtr<IPack> definitions = recordPack();
-  ASSERT_EQ(kcomSuccess, definitions->putPack(4, fieldDefinition(kColourField, 7, textsPack({{1, "Colour"}, {2, "Farbe"}}))));
+  ASSERT_EQ(kcomSuccess,
+            definitions->putPack(4, fieldDefinition(kColourField, 7, textsPack({{1, "Colour"}, {2, "Farbe"}}))));
   ASSERT_EQ(kcomSuccess, definitions->putPack(9, fieldDefinition(kNoteField, 0, textsPack({{0, "Note"}}))));
   CInterfacePtr<IPack> values = recordPack();
   CInterfacePtr<IPack> colour = textsPack({{1, "Blue"}, {2, "Blau"}});
@@ -93,22 +94,21 @@ void putFields(IPack* pack) {
 CInterfacePtr<IPack> contextPack(int flags, const char* photos = "Photos") {
   CInterfacePtr<IPack> pack = recordPack();
   putFields(pack);
-  EXPECT_EQ(kcomSuccess, pack->putPack("Perm"_4cc, propertiesPack({{1, "$OpenCatalog"},
-                                                                    {2, viewInherited("AssetRecords")},
-                                                                    {3, "$Export"},
-                                                                    {4, "$CanAccessAllRecordQueries"}},
-                                                                   std::vector<int>{},
-                                                                   tCatalogIDs{{photos, {1, 2, 4}},
-                                                                               {kAllCatalogsKey, {3}}})));
+  EXPECT_EQ(kcomSuccess,
+            pack->putPack("Perm"_4cc, propertiesPack({{1, "$OpenCatalog"},
+                                                      {2, viewInherited("AssetRecords")},
+                                                      {3, "$Export"},
+                                                      {4, "$CanAccessAllRecordQueries"}},
+                                                     std::vector<int>{},
+                                                     tCatalogIDs{{photos, {1, 2, 4}}, {kAllCatalogsKey, {3}}})));
   EXPECT_EQ(kcomSuccess, pack->putPack("SPrm"_4cc, propertiesPack({{10, "$ManageUserRecordViewSet"},
-                                                                    {11, "$ModifySharedRecordViewSet"},
-                                                                    {12, "$ForceReadOnlyAccess"},
-                                                                    {13, "$ManageUserRecordQueries"},
-                                                                    {14, "$CreateSharedCollection"}},
-                                                                   std::vector<int>{10, 11, 12, 13, 14})));
+                                                                   {11, "$ModifySharedRecordViewSet"},
+                                                                   {12, "$ForceReadOnlyAccess"},
+                                                                   {13, "$ManageUserRecordQueries"},
+                                                                   {14, "$CreateSharedCollection"}},
+                                                                  std::vector<int>{10, 11, 12, 13, 14})));
   EXPECT_EQ(kcomSuccess, pack->putPack("RCVW"_4cc, propertiesPack({{20, "Portraits"}, {21, "Landscapes"}},
-                                                                   std::vector<int>{},
-                                                                   tCatalogIDs{{"Archive", {20}}})));
+                                                                  std::vector<int>{}, tCatalogIDs{{"Archive", {20}}})));
   EXPECT_EQ(kcomSuccess, pack->putPack("Cols"_4cc, propertiesPack({{30, "Weekly"}}, std::vector<int>{30})));
   CInterfacePtr<IPack> liveQueries = listPack();
   for (const auto& [catalog, queryFlags] : {std::pair{"Photos", 1}, std::pair{"Archive", 2}}) {
@@ -162,7 +162,8 @@ tQuestion catalogPermission(const char* name, const char* catalog) {
   return [=](IUserContext* c, int* a) { return c->hasPermission(CXString(name), CXString(catalog), a); };
 }
 tQuestion tablePermission(const char* name, const char* table, const char* catalog) {
-  return [=](IUserContext* c, int* a) { return c->hasPermission(CXString(name), CXString(table), CXString(catalog), a); };
+  return
+      [=](IUserContext* c, int* a) { return c->hasPermission(CXString(name), CXString(table), CXString(catalog), a); };
 }
 tQuestion rolePermission(const char* name, const char* catalog) {
   return [=](IUserContext* c, int* a) { return c->hasPermissionInRole(CXString(name), CXString(catalog), a); };
@@ -174,7 +175,8 @@ tQuestion anyCatalogSet(u32 kind, const char* set) {
   return [=](IUserContext* c, int* a) { return c->isSetAccessibleForAnyCatalog(kind, CXString(set), a); };
 }
 tQuestion catalogSet(u32 kind, const char* set, const char* catalog) {
-  return [=](IUserContext* c, int* a) { return c->isSetAccessibleForCatalog(kind, CXString(set), CXString(catalog), a); };
+  return
+      [=](IUserContext* c, int* a) { return c->isSetAccessibleForCatalog(kind, CXString(set), CXString(catalog), a); };
 }
 tQuestion serverSet(u32 kind, const char* set) {
   return [=](IUserContext* c, int* a) { return c->isServerSetAccessible(kind, CXString(set), a); };
@@ -200,8 +202,7 @@ const std::vector<tCase>& cases() {
       {"inherited by a sub-table: granted on the walk's second step",
        tablePermission("$ViewItem", "AssetRecords/Versions", "Photos"), 1, 1},
       {"three levels down", tablePermission("$ViewItem", "AssetRecords/Versions/Notes", "Photos"), 1, 1},
-      {"inherited names do not cover the table itself", tablePermission("$ViewItem", "AssetRecords", "Photos"), 1,
-       0},
+      {"inherited names do not cover the table itself", tablePermission("$ViewItem", "AssetRecords", "Photos"), 1, 0},
       {"nor other tables", tablePermission("$ViewItem", "Categories/Places", "Photos"), 1, 0},
       {"a role's global name in a catalog it lists", rolePermission("$Publish", "Photos"), 1, 1},
       {"a role's global name in a catalog it does not list", rolePermission("$Publish", "Archive"), 1, 0},
@@ -240,8 +241,8 @@ TEST(UserContextWrapper, AnswersForAnAdministratorAndForAUserOfRoles) {
   const CInterfacePtr<IUserContext> clerk = contextOf(contextPack(0));
   ASSERT_TRUE(administrator && clerk);
   for (const tCase& c : cases()) {
-    for (const auto& [context, expected] : {std::pair{administrator.operator->(), c.administrator},
-                                            std::pair{clerk.operator->(), c.clerk}}) {
+    for (const auto& [context, expected] :
+         {std::pair{administrator.operator->(), c.administrator}, std::pair{clerk.operator->(), c.clerk}}) {
       int answer = -1;
       const tResultCode result = c.ask(context, &answer);
       if (expected < 0) {
@@ -360,7 +361,8 @@ TEST(UserContextWrapper, APresentItemThatCannotBeReadFailsTheWrapper) {
       {"definitions without values", [](IPack* pack) { pack->deleteItem("FVal"_4cc); }},
       {"flags of another type", [](IPack* pack) { pack->putString("UFlg"_4cc, CXString("admin")); }},
       {"a set list without names", [](IPack* pack) { pack->putPack("PrtS"_4cc, recordPack()); }},
-      {"a preselection without its role", [](IPack* pack) {
+      {"a preselection without its role",
+       [](IPack* pack) {
          CInterfacePtr<IPack> entries = listPack(), catalog = recordPack();
          entries->appendPack(recordPack());
          catalog->putString("CNam"_4cc, CXString("Photos"));
@@ -369,7 +371,8 @@ TEST(UserContextWrapper, APresentItemThatCannotBeReadFailsTheWrapper) {
          list->appendPack(catalog);
          pack->putPack("LQer"_4cc, list);
        }},
-      {"a role without its ID", [](IPack* pack) {
+      {"a role without its ID",
+       [](IPack* pack) {
          CInterfacePtr<IPack> roles = listPack();
          roles->appendPack(rolePack(kRoleA, {}, {}, {}));
          CInterfacePtr<IPack> broken = rolePack(kRoleB, {}, {}, {});
@@ -465,11 +468,12 @@ TEST_F(UserContextItemTest, AnItemIsGrantedByItsTableOrByItsOwnPermissionsForThe
       EXPECT_EQ(c.expected, granted) << c.permission;
     }
     CInterfacePtr<IPack> viewer = contextPack(0, utf8Of(catalogName).c_str());
-    ASSERT_EQ(kcomSuccess, viewer->putPack("Perm"_4cc, propertiesPack({{1, "AssetRecords/" + std::string(kMarker) + "$ViewItem"}},
-                                                                        std::vector<int>{},
-                                                                        tCatalogIDs{{utf8Of(catalogName), {1}}})));
+    ASSERT_EQ(kcomSuccess,
+              viewer->putPack("Perm"_4cc, propertiesPack({{1, "AssetRecords/" + std::string(kMarker) + "$ViewItem"}},
+                                                         std::vector<int>{}, tCatalogIDs{{utf8Of(catalogName), {1}}})));
     int granted = -1;
-    ASSERT_EQ(kcomSuccess, contextOf(viewer)->hasPermission(CXString("$ViewItem"), static_cast<CItem*>(stored), &granted));
+    ASSERT_EQ(kcomSuccess,
+              contextOf(viewer)->hasPermission(CXString("$ViewItem"), static_cast<CItem*>(stored), &granted));
     EXPECT_EQ(1, granted);
   });
 }
