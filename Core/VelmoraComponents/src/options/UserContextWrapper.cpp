@@ -153,6 +153,14 @@ const tSetKind kSetKinds[] = {
 constexpr unsigned kOperationBits[5] = {kSetModifyShared, kSetCreateShared, kSetDeleteShared, kSetMakeSharedDefault,
                                         kSetManageOwn};
 
+// The row of the set kind; null for a kind without one.
+const tSetKind* findSetKind(unsigned kind) {
+  for (const tSetKind& row : kSetKinds) {
+    if (row.kind == kind) return &row;
+  }
+  return nullptr;
+}
+
 const CXString& allCatalogs() {
   static const CXString key(kAllCatalogsKey);
   return key;
@@ -395,13 +403,8 @@ int CUserContextWrapper::getAllServerPermissions(CStdSet<CXString>* names) {
 // ---- Option sets
 
 int CUserContextWrapper::setKindOf(unsigned kind, const tSetKind** row) const {
-  for (const tSetKind& candidate : kSetKinds) {
-    if (candidate.kind == kind) {
-      *row = &candidate;
-      return 1;
-    }
-  }
-  return uerNoError(kgdbErrInvalidArgument);
+  *row = findSetKind(kind);
+  return *row ? 1 : uerNoError(kgdbErrInvalidArgument);
 }
 
 const CNamedStringIDList& CUserContextWrapper::listOf(const tSetKind& row) const {
@@ -443,29 +446,34 @@ int CUserContextWrapper::getSetNames(const CXString& catalog, CVelmoraSession* s
   return 1;
 }
 
-int CUserContextWrapper::isSetAccessibleForCatalog(unsigned int kind, const CXString& setName, const CXString& catalog,
-                                                   int* accessible) {
+template <class Test>
+int CUserContextWrapper::testSetAccess(unsigned kind, int* accessible, Test test) const {
   const tSetKind* row = nullptr;
   if (!setKindOf(kind, &row)) return 0;
   if (administrator()) return *accessible = 1;
-  if (!m_lists[kCatalogPermissions].hasNameInAnyCatalog(CXString(row->accessAll), accessible)) return 0;
-  return *accessible || listOf(*row).hasName(catalog, setName, accessible);
+  return test(*row);
+}
+
+int CUserContextWrapper::isSetAccessibleForCatalog(unsigned int kind, const CXString& setName, const CXString& catalog,
+                                                   int* accessible) {
+  return testSetAccess(kind, accessible, [&](const tSetKind& row) {
+    return m_lists[kCatalogPermissions].hasNameInAnyCatalog(CXString(row.accessAll), accessible) &&
+           (*accessible || listOf(row).hasName(catalog, setName, accessible));
+  });
 }
 
 int CUserContextWrapper::isSetAccessibleForAnyCatalog(unsigned int kind, const CXString& setName, int* accessible) {
-  const tSetKind* row = nullptr;
-  if (!setKindOf(kind, &row)) return 0;
-  if (administrator()) return *accessible = 1;
-  if (!m_lists[kCatalogPermissions].hasNameInAnyCatalog(CXString(row->accessAll), accessible)) return 0;
-  return *accessible || listOf(*row).hasNameInAnyCatalog(setName, accessible);
+  return testSetAccess(kind, accessible, [&](const tSetKind& row) {
+    return m_lists[kCatalogPermissions].hasNameInAnyCatalog(CXString(row.accessAll), accessible) &&
+           (*accessible || listOf(row).hasNameInAnyCatalog(setName, accessible));
+  });
 }
 
 int CUserContextWrapper::isServerSetAccessible(unsigned int kind, const CXString& setName, int* accessible) {
-  const tSetKind* row = nullptr;
-  if (!setKindOf(kind, &row)) return 0;
-  if (administrator()) return *accessible = 1;
-  if (!m_lists[kServerPermissions].hasGlobalName(CXString(row->accessAll), accessible)) return 0;
-  return *accessible || listOf(*row).hasGlobalName(setName, accessible);
+  return testSetAccess(kind, accessible, [&](const tSetKind& row) {
+    return m_lists[kServerPermissions].hasGlobalName(CXString(row.accessAll), accessible) &&
+           (*accessible || listOf(row).hasGlobalName(setName, accessible));
+  });
 }
 
 int CUserContextWrapper::hasUserSetPermissions(int kind, const CXString& setName, unsigned int operations,
@@ -476,10 +484,7 @@ int CUserContextWrapper::hasUserSetPermissions(int kind, const CXString& setName
   // Creating a shared set or managing one's own needs no access to the
   // named set.
   *out = (operations & (kSetCreateShared | kSetManageOwn)) ? 1 : 0;
-  const tSetKind* row = nullptr;
-  for (const tSetKind& candidate : kSetKinds) {
-    if (candidate.kind == unsigned(kind)) row = &candidate;
-  }
+  const tSetKind* const row = findSetKind(unsigned(kind));
   if (!*out && row &&
       !(row->serverLevel ? isServerSetAccessible(row->kind, setName, out)
                          : isSetAccessibleForAnyCatalog(row->kind, setName, out)))

@@ -145,6 +145,10 @@ class CUserContextWrapper : public COrvanTarget {
   // The set kind's row; 0 (error 6) for a kind without one.
   int setKindOf(unsigned kind, const tSetKind** row) const;
   const CNamedStringIDList& listOf(const tSetKind& row) const;
+  // A set-access test of the kind's row: 0 for a kind without one, 1 at
+  // once for an administrator, else `test(row)`.
+  template <class Test>
+  int testSetAccess(unsigned kind, int* accessible, Test test) const;
   // The table walk in the catalog permissions for `catalog`, then for the
   // all-catalogs key.
   int hasPermissionOnTable(const CXString& permission, const CXString& table, const CXString& catalog,
