@@ -51,6 +51,7 @@ constexpr u32 kListKeys[17] = {"Perm"_4cc, "SPrm"_4cc, "RCVW"_4cc, "CTVW"_4cc, "
 
 const char kForceReadOnlyAccess[] = "$ForceReadOnlyAccess";
 
+// REQUIRES: `key` is one of kListKeys.
 unsigned listIndexOf(u32 key) {
   unsigned index = 0;
   while (kListKeys[index] != key) ++index;
@@ -227,6 +228,7 @@ CUserContextWrapper::~CUserContextWrapper() {
 // ---- Reading the pack
 
 int CUserContextWrapper::initialize(IPack* pack) {
+  if (!pack) return uerNoError(kgdbErrInvalidArgument);
   if (!readFields(pack)) return 0;
   for (unsigned list : {kCatalogPermissions, kServerPermissions}) {
     CInterfacePtr<IPack> properties;
@@ -340,6 +342,7 @@ int CUserContextWrapper::hasPermissionOnTable(const CXString& permission, const 
 int CUserContextWrapper::hasPermission(const CXString& permission, CItem* item, int* granted) {
   *granted = 0;
   if (administrator()) return *granted = 1;
+  if (!item) return uerNoError(kgdbErrInvalidArgument);
   CInterfacePtr<CItemCollection> collection;
   CInterfacePtr<CCatalog> catalog;
   CXString catalogName, table;
@@ -425,9 +428,9 @@ int CUserContextWrapper::getSetNames(const CXString& catalog, CVelmoraSession* s
   const tSetKind* row = nullptr;
   int all = 0;
   CInterfacePtr<CPreferences> preferences;
-  if (!names->clear() || !setKindOf(kind, &row) || !hasPermission(CXString(row->accessAll), catalog, &all) ||
-      !session->getPreferences(&preferences))
-    return 0;
+  if (!names->clear() || !setKindOf(kind, &row)) return 0;
+  if (!session) return uerNoError(kgdbErrInvalidArgument);
+  if (!hasPermission(CXString(row->accessAll), catalog, &all) || !session->getPreferences(&preferences)) return 0;
   if (all) return preferences->getSetNames(kind, userSets, sharedSets, names);
   if (userSets && !preferences->getSetNames(kind, userSets, 0, names)) return 0;
   if (!sharedSets) return 1;

@@ -391,6 +391,20 @@ TEST(UserContextWrapper, APresentItemThatCannotBeReadFailsTheWrapper) {
   }
 }
 
+TEST(UserContextWrapper, MissingArgumentsFailWithAClearError) {
+  auto* const wrapper = new CUserContextWrapper;
+  EXPECT_EQ(0, wrapper->initialize(nullptr));
+  EXPECT_EQ(6u, takeError());
+  wrapper->ExternalRelease();
+  const CInterfacePtr<IUserContext> clerk = contextOf(contextPack(0));
+  int granted = -1;
+  EXPECT_EQ(kcomFailure, clerk->hasPermission(CXString("$ViewItem"), static_cast<CItem*>(nullptr), &granted));
+  EXPECT_EQ(6u, takeError());
+  CStdSet<CXString> names;
+  EXPECT_EQ(kcomFailure, clerk->getSetNames(CXString("Photos"), nullptr, "RCVW"_4cc, 1, 1, &names));
+  EXPECT_EQ(6u, takeError());
+}
+
 // The tests only read the wrapper once it is filled, so the dispatch
 // threads of a session share one.
 TEST(UserContextWrapper, OneWrapperAnswersManyThreadsAlike) {
