@@ -122,6 +122,8 @@ std::string xmlOf(IQuery* query) {
 void RoleCatalogTest::withCatalog(const std::function<void(CCatalog* catalog, IDatabaseClient* client)>& body) {
   inChildProcess([&] {
     const osFileSpec users(USER_INFO_DOUBLE_PATH);
+    // In place of the components module's class, which the registry keeps.
+    ASSERT_EQ(1, comregUnregister(&CLSID_CUserInfo));
     ASSERT_EQ(1, comregRegister(&users, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr));
     RecordingOptionsStore options;
     CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
