@@ -1,7 +1,8 @@
 // What other parts of the library ask of the category collections, on real
-// local catalog trees: category paths in query texts, the category form of
-// the multi-catalog query and the typed lookups of the multi-catalog
-// category collection. Each case runs in a child process.
+// local catalog trees: category paths in query texts and the records they
+// find, the category form of the multi-catalog query and the typed lookups
+// of the multi-catalog category collection. Each case runs in a child
+// process.
 
 #include "CCategoryItemCollection.h"
 
@@ -9,6 +10,7 @@
 
 #include <string>
 
+#include "CItemCollection.h"
 #include "CMultiItemCollection.h"
 #include "CStdPtrMap.h"
 #include "ChildProcess.h"
@@ -22,7 +24,9 @@
 
 namespace {
 
-TEST(CategoryHooks, AQueryTextNamesCategoriesByTheirPaths) {
+// The parsed query names the category of the path, and finds the records
+// assigned to it (made through the engine).
+TEST(CategoryHooks, AQueryTextNamesCategoriesByTheirPathsAndFindsTheirRecords) {
   inChildProcess([] {
     CategoriesScope scope;
     const int a = scope.engine.add(0, "a:");
@@ -30,6 +34,20 @@ TEST(CategoryHooks, AQueryTextNamesCategoriesByTheirPaths) {
     EXPECT_EQ("or categories == {" + std::to_string(b) + "} '' flags 0",
               parseQuery(scope.catalog, "Categories == \"a:::b\""));
     EXPECT_EQ("error 28 c", parseQuery(scope.catalog, "Categories == \"a:::c\""));
+
+    const int inB = scope.addAssetRecord({b});
+    scope.addAssetRecord({a});
+    scope.addAssetRecord({});
+    CInterfacePtr<IQuery> query;
+    ASSERT_EQ(1, quFromString(CXString("Categories == \"a:::b\""), uiuGetCurrentLocale(), scope.catalog,
+                              CXString("AssetRecords"), 0, &query))
+        << takeError();
+    CInterfacePtr<CRecordItemCollection> records;
+    ASSERT_EQ(1, scope.catalog->newRecordItemCollection(query, &records)) << takeError();
+    CStdVector<int> found;
+    EXPECT_EQ(1, records->getItemIDs(0, 10, &found)) << takeError();
+    EXPECT_EQ(std::vector<int>{inB}, contentsOf(found));
+    records->reset();
   });
 }
 
