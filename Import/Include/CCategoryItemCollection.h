@@ -126,6 +126,9 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   // Records assigned to each category; flag 0x00100000 stands for the
   // user's category-search flags.
   int getCategoryStatistics(const CStdSet<int>& ids, unsigned flags, CStdMap<int, unsigned>* counts);
+  // Fetches the permission entry of the stored category `loaded` into it;
+  // one the catalog does not hold is marked undefined.
+  int getPermissions(IRecord* loaded);
   void destroyCategoryTree();
 
   // ---- Editing (each creation needs "$CreateItem" on the parent, each
