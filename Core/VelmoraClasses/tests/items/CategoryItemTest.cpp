@@ -397,7 +397,7 @@ TEST(CategoryItem, ARefusedDeletionDeletesNothing) {
 // is due fails the save, whose tree changes stay made.
 namespace {
 
-struct tWriteBackCase {
+struct tCategoryWriteBack {
   const char* name;
   int mode;
   bool nameLinked;
@@ -407,12 +407,12 @@ struct tWriteBackCase {
 }  // namespace
 
 TEST(CategoryMetadata, AWriteBackThatIsDueFailsTheSaveWhileTheTagIsMissing) {
-  const std::vector<tWriteBackCase> cases = {
+  const std::vector<tCategoryWriteBack> cases = {
       {"mode 0", 0, true, 1},
       {"no linked field written", 1, false, 1},
       {"a linked field written", 1, true, 0},
   };
-  for (const tWriteBackCase& c : cases) {
+  for (const tCategoryWriteBack& c : cases) {
     SCOPED_TRACE(c.name);
     inChildProcess([&c] {
       CategoryItems scope(c.mode);
