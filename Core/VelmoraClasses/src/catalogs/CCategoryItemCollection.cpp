@@ -229,6 +229,8 @@ int CCategoryItemCollection::getCategoryStatistics(const CStdSet<int>& ids, unsi
   return succeeded(client->getCategoryStatistics(ids, flags, counts));
 }
 
+// Only the entry is copied: the fetched record marks the other fields asked
+// for undefined.
 int CCategoryItemCollection::getPermissions(IRecord* loaded) {
   CInterfacePtr<ITableClient> table;
   CInterfacePtr<IRecord> fetched;

@@ -75,26 +75,33 @@ int linksForSaving(CLayout* layout, const CStdSet<_GUID>& fields, int* links) {
   return 1;
 }
 
-}  // namespace
-
-// Also the set's environment is looked for in the silent section: reading
-// is a side step whose failure must not stay on the thread.
-int CCategoryItem::readMetadata(const CXString& assetHandlingSet) {
+// Runs `call` for `category` with the set `assetHandlingSet`, silently: 1
+// once the item's members are there, whatever the bridges do.
+int exchangeSilently(CCategoryItem* category, const CXString& assetHandlingSet, tCatalogerAssetTagPurpose purpose,
+                     tCategoryBridgeCall call) {
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CCategoryItemCollection> collection;
-  if (!checkConsistency(&session, nullptr) || !getCategoryCollection(&collection)) return 0;
-  Guard guard(m_lock);
-  if (!guard.locked()) return 0;
+  if (!category->checkConsistency(&session, nullptr) || !category->getCategoryCollection(&collection)) return 0;
   CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CAppEnv> env;
   CXString setName;
   int id = 0;
-  getID(nullptr, &id);
+  category->getID(nullptr, &id);
   CuerSilentScope silent;
   if (collection->getCatalog(&catalog) && session->getAppEnv(assetHandlingSet, catalog, 0, 0, &setName, &env))
-    callCategoryBridges(catalog, env, setName, id, kCatalogerAssetTagCategoryInformation,
-                        &IAssetStoreMgr::readCategoryInformationFromMetadata);
+    callCategoryBridges(catalog, env, setName, id, purpose, call);
   return 1;
+}
+
+}  // namespace
+
+// Reading and removal are side steps: also the set's environment is looked
+// for in the silent section, so that a session without an asset-handling
+// set creates and deletes categories all the same.
+int CCategoryItem::readMetadata(const CXString& assetHandlingSet) {
+  Guard guard(m_lock);
+  return guard.locked() && exchangeSilently(this, assetHandlingSet, kCatalogerAssetTagCategoryInformation,
+                                            &IAssetStoreMgr::readCategoryInformationFromMetadata);
 }
 
 int CCategoryItem::saveMetadata_locked(const CStdSet<_GUID>& writtenFields, const CXString& setName) {
@@ -119,21 +126,6 @@ int CCategoryItem::saveMetadata_locked(const CStdSet<_GUID>& writtenFields, cons
                              &IAssetStoreMgr::writeCategoryInformationToMetadata);
 }
 
-// As for reading, the environment is looked for in the silent section: a
-// session without an asset-handling set has no bridges to tell, and the
-// category is deleted all the same.
 int CCategoryItem::removeMetadata_locked() {
-  CInterfacePtr<CVelmoraSession> session;
-  CInterfacePtr<CCategoryItemCollection> collection;
-  if (!checkConsistency(&session, nullptr) || !getCategoryCollection(&collection)) return 0;
-  CInterfacePtr<CCatalog> catalog;
-  CInterfacePtr<CAppEnv> env;
-  CXString setName;
-  int id = 0;
-  getID(nullptr, &id);
-  CuerSilentScope silent;
-  if (collection->getCatalog(&catalog) && session->getAppEnv(CXString(), catalog, 0, 0, &setName, &env))
-    callCategoryBridges(catalog, env, setName, id, kCatalogerAssetTagReadOnly,
-                        &IAssetStoreMgr::removeCategoryReference);
-  return 1;
+  return exchangeSilently(this, CXString(), kCatalogerAssetTagReadOnly, &IAssetStoreMgr::removeCategoryReference);
 }
