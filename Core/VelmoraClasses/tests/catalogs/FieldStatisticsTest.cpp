@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "CFieldDefinition.h"
+#include "CLayout.h"
+#include "CLocaleDescriptor.h"
 #include "CMultiItemCollection.h"
 #include "CStdPtrVector.h"
 #include "ChildProcess.h"
@@ -405,5 +408,40 @@ TEST(FieldStatistics, OtherFieldsAreTheComponentsWithATimeZoneOffset) {
     int has = 0;
     EXPECT_EQ(kcomSuccess, scope.component->statisticsAsked->hasKey("TzOf"_4cc, &has));
     EXPECT_EQ(1, has);
+  });
+}
+
+// A whole-field range names its field in the locale's language, else in
+// language 0, and carries the locale as given.
+TEST(FieldStatistics, AWholeFieldRangeNamesItsFieldInTheLocalesLanguageOrLanguageZero) {
+  inChildProcess([] {
+    RecordsCatalogScope scope(0);
+    CInterfacePtr<CLayout> layout;
+    CInterfacePtr<CFieldDefinition> definition;
+    ASSERT_EQ(1, scope.catalog->getLayout(CXString("AssetRecords"), &layout)) << takeError();
+    ASSERT_EQ(1, layout->getFieldDefinition(g_fidRecordName, &definition)) << takeError();
+    CXString neutral;
+    ASSERT_EQ(1, definition->getName(0, &neutral, nullptr));
+    for (const char* locale : {"en", "x-none"}) {
+      SCOPED_TRACE(locale);
+      unsigned language = 0;
+      CXString named;
+      int found = 0;
+      ASSERT_EQ(1, CLocaleDescriptor::getLanguageID(CXString(locale), &language));
+      ASSERT_EQ(1, definition->getName(language, &named, &found));
+      CInterfacePtr<CFieldValueRange> range;
+      ASSERT_EQ(1, CFieldValueRange::newObject(definition, CXString(locale), &range)) << takeError();
+      CInterfacePtr<IPack> pack;
+      ASSERT_EQ(1, range->getPack(&pack));
+      _GUID field = {};
+      CXString text, given;
+      EXPECT_EQ(kcomSuccess, pack->getGUID("GUID"_4cc, &field));
+      EXPECT_EQ(g_fidRecordName, field);
+      EXPECT_EQ(int(kFieldTypeString), longOf(pack, "Type"_4cc));
+      EXPECT_EQ(kcomSuccess, pack->getString("Locl"_4cc, &given));
+      EXPECT_EQ(locale, utf8Of(given));
+      EXPECT_EQ(kcomSuccess, pack->getString("dStr"_4cc, &text));
+      EXPECT_EQ(utf8Of(found ? named : neutral), utf8Of(text));
+    }
   });
 }
