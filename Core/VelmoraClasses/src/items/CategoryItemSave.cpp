@@ -54,17 +54,24 @@ int takeString(IRecord* pending, u32 id, CXString* value) {
   return succeeded(pending->getString(id, value)) && succeeded(pending->deleteEntry(id));
 }
 
-// The entry from the pending record when it has one (taken out of it and
-// the modified-fields map), else from the loaded one.
-template <class T, class Take, class Read>
-int pendingOrLoaded(IRecord* pending, IRecord* loaded, CStdMap<unsigned, _GUID>& modified, u32 id, Take take,
-                    Read read, T* value) {
+// Reads the entry with `read` from the pending record when it has one,
+// else from the loaded one.
+template <class T, class Read>
+int pendingOrLoaded(IRecord* pending, IRecord* loaded, u32 id, Read read, T* value) {
   int has = 0;
   if (pending && !hasEntry(pending, id, &has)) return 0;
-  if (!has) return succeeded((loaded->*read)(id, value));
-  if (!take(pending, id, value)) return 0;
+  return succeeded(((has ? pending : loaded)->*read)(id, value));
+}
+
+// Takes the entry `id`, when pending, out of the pending record and the
+// modified-fields map.
+int dropPending(IRecord* pending, CStdMap<unsigned, _GUID>& modified, u32 id) {
+  int has = 0;
+  if (!pending) return 1;
+  if (!hasEntry(pending, id, &has)) return 0;
+  if (!has) return 1;
   modified.remove(id, nullptr);
-  return 1;
+  return succeeded(pending->deleteEntry(id));
 }
 
 // Records the missing-field error of a kind change, naming the fields by
@@ -118,7 +125,9 @@ int CCategoryItem::save(const CXString& assetHandlingSet) {
 }
 
 // The category is made below its parent by the collection, which hands
-// out its item; this item becomes that category.
+// out its item; this item becomes that category. The pending name and
+// parent are taken only once it exists, so that a refused creation keeps
+// them for the next save.
 int CCategoryItem::createNewCategory_locked(CCategoryItemCollection* collection) {
   IRecord* const pending = pendingRecord_locked();
   IRecord* const loaded = loadedRecord_locked();
@@ -128,11 +137,11 @@ int CCategoryItem::createNewCategory_locked(CCategoryItemCollection* collection)
   CInterfacePtr<CCategoryItem> parent;
   CInterfacePtr<CCategoryItem> created;
   int id = kUnsavedID;
-  if (!pendingOrLoaded(pending, loaded, modified, kNameEntry, takeString, &IRecord::getString, &name) ||
-      !pendingOrLoaded(pending, loaded, modified, kParentEntry, takeInteger,
-                       &IRecord::getInteger, &parentID) ||
+  if (!pendingOrLoaded(pending, loaded, kNameEntry, &IRecord::getString, &name) ||
+      !pendingOrLoaded(pending, loaded, kParentEntry, &IRecord::getInteger, &parentID) ||
       !collection->getCategoryItemByID(parentID, &parent) || !parent->createCategoryItem(name, &created) ||
-      !created->getID(nullptr, &id))
+      !created->getID(nullptr, &id) || !dropPending(pending, modified, kNameEntry) ||
+      !dropPending(pending, modified, kParentEntry))
     return 0;
   setItemID_locked(id);
   m_parentID = created->m_parentID;

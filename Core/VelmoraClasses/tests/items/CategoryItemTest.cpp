@@ -149,6 +149,23 @@ TEST(CategoryItem, ANewCategorySavedWithANameBecomesATopLevelNormalCategory) {
   });
 }
 
+// A creation the catalog refuses keeps the pending name for the next save.
+TEST(CategoryItem, ARefusedCreationKeepsTheNameForTheNextSave) {
+  inChildProcess([] {
+    CategoryItems scope;
+    CInterfacePtr<CCategoryItem> made = newCategory(scope.edited);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(1, made->setStringValue(g_fidCategoryName, CXString("late")));
+    scope.counted.failing.insert("addCategory");
+    EXPECT_EQ(0, made->save());
+    uerResetError();
+    EXPECT_EQ(-1, idOf(made));
+    scope.counted.failing.clear();
+    ASSERT_EQ(1, made->save()) << takeError();
+    EXPECT_EQ("late", pathOf(scope.fresh(idOf(made))));
+  });
+}
+
 // The level follows a new parent before the save, which then moves the
 // category in the tree.
 TEST(CategoryItem, SettingTheParentSetsTheLevelAtOnceAndTheSaveMovesTheCategory) {
