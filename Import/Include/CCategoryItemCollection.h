@@ -159,8 +159,9 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   int setURLDirectoryCategory(CCategoryItem* category, const CXString& urlPath);
   // Only a top-level category (98).
   int setMasterCategory(CCategoryItem* category);
-  // Deletes the related categories of `id`, then each subtree, then the
-  // category; what was deleted before a failure stays deleted.
+  // Deletes the related categories of `id`, then each subtree, each
+  // through its own item (with its permission check), then the category;
+  // what was deleted before a failure stays deleted.
   int deleteItem(int id) override;
 
   // ---- Tree rows: row 0 is the root, rows 1 on the categories depth first,
