@@ -116,11 +116,16 @@ struct CategoryItems : CategoriesScope {
   int a = 0, b = 0, c = 0, d = 0, r = 0, v = 0;
 };
 
-CInterfacePtr<CCategoryItem> newCategory(CCategoryItemCollection* collection) {
+// A new category of the collection, not saved yet, with the pending name
+// `name`.
+CInterfacePtr<CCategoryItem> newCategory(CCategoryItemCollection* collection, const char* name) {
   CInterfacePtr<CItem> made;
   EXPECT_EQ(1, collection->createItem(CXString(), &made)) << takeError();
   CInterfacePtr<CCategoryItem> category(dynamic_cast<CCategoryItem*>(static_cast<CItem*>(made)));
   EXPECT_TRUE(category);
+  if (category) {
+    EXPECT_EQ(1, category->setStringValue(g_fidCategoryName, CXString(name)));
+  }
   return category;
 }
 
@@ -129,9 +134,8 @@ CInterfacePtr<CCategoryItem> newCategory(CCategoryItemCollection* collection) {
 TEST(CategoryItem, ANewCategorySavedWithANameBecomesATopLevelNormalCategory) {
   inChildProcess([] {
     CategoryItems scope;
-    CInterfacePtr<CCategoryItem> made = newCategory(scope.edited);
+    CInterfacePtr<CCategoryItem> made = newCategory(scope.edited, "fresh");
     ASSERT_TRUE(made);
-    ASSERT_EQ(1, made->setStringValue(g_fidCategoryName, CXString("fresh")));
     ASSERT_EQ(1, made->save()) << takeError();
     EXPECT_EQ(1, scope.counted.calls("addCategory"));
     EXPECT_EQ(0, scope.counted.calls("setCategoryToNormal"));
@@ -153,9 +157,8 @@ TEST(CategoryItem, ANewCategorySavedWithANameBecomesATopLevelNormalCategory) {
 TEST(CategoryItem, ARefusedCreationKeepsTheNameForTheNextSave) {
   inChildProcess([] {
     CategoryItems scope;
-    CInterfacePtr<CCategoryItem> made = newCategory(scope.edited);
+    CInterfacePtr<CCategoryItem> made = newCategory(scope.edited, "late");
     ASSERT_TRUE(made);
-    ASSERT_EQ(1, made->setStringValue(g_fidCategoryName, CXString("late")));
     scope.counted.failing.insert("addCategory");
     EXPECT_EQ(0, made->save());
     uerResetError();
@@ -449,9 +452,8 @@ TEST(CategoryMetadata, NewAndDeletedCategoriesSucceedWithoutAnErrorLeft) {
   inChildProcess([] {
     CategoryItems scope(1);
     scope.linkOnSave(g_fidCategoryName);
-    CInterfacePtr<CCategoryItem> made = newCategory(scope.edited);
+    CInterfacePtr<CCategoryItem> made = newCategory(scope.edited, "fresh");
     ASSERT_TRUE(made);
-    ASSERT_EQ(1, made->setStringValue(g_fidCategoryName, CXString("fresh")));
     EXPECT_EQ(1, made->save());
     EXPECT_EQ(0u, takeError());
     CInterfacePtr<CCategoryItem> child;
