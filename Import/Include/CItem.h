@@ -17,6 +17,8 @@
 #ifndef C_ITEM_H
 #define C_ITEM_H
 
+#include <atomic>
+
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
 #include "CObjectHeap.h"
@@ -518,10 +520,11 @@ class CCategoryItem : public CItem {
   int applyPendingType_locked(CCategoryItemCollection* collection, CStdSet<_GUID>* written);
   int applyTypeData_locked(CCategoryItemCollection* collection, tCategoryType type, CStdSet<_GUID>* written);
 
-  int32 m_parentID = -1;
-  tCategoryType m_type = kCategoryNormal;
-  int32 m_disabled = 0;
-  u32 m_level = 0;
+  // The tree place, read without the item's lock.
+  std::atomic<int32> m_parentID{-1};
+  std::atomic<tCategoryType> m_type{kCategoryNormal};
+  std::atomic<int32> m_disabled{0};
+  std::atomic<u32> m_level{0};
 };
 
 #endif  // C_ITEM_H

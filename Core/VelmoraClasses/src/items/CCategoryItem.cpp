@@ -242,7 +242,8 @@ int CCategoryItem::createURLDirectoryCategoryItem(const CXString& urlPath, const
 
 int CCategoryItem::setInt32Value(const _GUID& field, int value) {
   CInterfacePtr<CCategoryItemCollection> collection;
-  if (!getCategoryCollection(&collection) || !CItem::setInt32Value(field, value)) return 0;
+  Guard guard(m_lock);
+  if (!guard.locked() || !getCategoryCollection(&collection) || !CItem::setInt32Value(field, value)) return 0;
   if (field == g_fidCategoryType) {
     m_type = tCategoryType(value);
     return 1;

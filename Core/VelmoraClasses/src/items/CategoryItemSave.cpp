@@ -144,13 +144,13 @@ int CCategoryItem::createNewCategory_locked(CCategoryItemCollection* collection)
       !dropPending(pending, modified, kParentEntry))
     return 0;
   setItemID_locked(id);
-  m_parentID = created->m_parentID;
-  m_type = created->m_type;
-  m_disabled = created->m_disabled;
-  m_level = created->m_level;
+  m_parentID = created->m_parentID.load();
+  m_type = created->m_type.load();
+  m_disabled = created->m_disabled.load();
+  m_level = created->m_level.load();
   // The loaded record holds the category as the tree has it now, so that
   // the kind given to the new item is no change.
-  return succeeded(loaded->putString(kNameEntry, name)) && succeeded(loaded->putInteger(kParentEntry, m_parentID)) &&
+  return succeeded(loaded->putString(kNameEntry, name)) && succeeded(loaded->putInteger(kParentEntry, m_parentID.load())) &&
          succeeded(loaded->putInteger(kTypeEntry, int(m_type))) && succeeded(loaded->setID(id)) &&
          (!pending || succeeded(pending->setID(id)));
 }
