@@ -348,7 +348,7 @@ TEST(FieldStatistics, TheCategoriesRangeExpandsIntoTheMembers) {
 
 // A category's range expands into its sub-categories in tree order, each
 // with its records (0 without), expandable when it has sub-categories; a
-// leaf expands into nothing.
+// leaf expands into nothing; a catalog that is no member, into an error.
 TEST(FieldStatistics, ACategoryExpandsIntoItsSubCategories) {
   inChildProcess([] {
     StatisticsScope scope;
@@ -371,6 +371,11 @@ TEST(FieldStatistics, ACategoryExpandsIntoItsSubCategories) {
     EXPECT_EQ(0u, belowA[1].count);
     EXPECT_EQ(0, belowA[1].expandable);
     EXPECT_TRUE(scope.expand({scope.firstID, scope.c}).empty());
+    CInterfacePtr<CFieldValueRange> stranger = rangeOver(rangePack(g_fidCategories));
+    ASSERT_EQ(1, stranger->setItemIdentifier({scope.firstID + scope.secondID + 1, 0}));
+    CStdPtrVector<CFieldValueRange*> ranges;
+    EXPECT_EQ(0, scope.multi->getItemFieldStatistics(stranger, &ranges));
+    EXPECT_EQ(28u, takeError());
   });
 }
 
