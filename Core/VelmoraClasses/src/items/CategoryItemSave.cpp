@@ -3,8 +3,9 @@
 // become tree operations of the category collection, which checks the
 // permissions and lets the catalog decide; the remaining fields go through
 // the generic save, and the written fields back into asset metadata. Each
-// tree field's pending entry is deleted before its operation runs, so a
-// refused operation is not sent again by the generic save.
+// pending tree field is deleted before its operation runs, so a refused
+// operation is not sent again by the generic save; only a new category's
+// name and parent wait until the catalog has created it.
 
 #include "CCatalog.h"
 #include "CCategoryItemCollection.h"
@@ -45,7 +46,7 @@ constexpr unsigned kCategoryFieldsMissing = 52021;
 
 int hasEntry(IRecord* record, u32 id, int* has) { return succeeded(record->hasFieldEntry(id, has)); }
 
-// Take the entry `id` out of the pending record.
+// Take the entry `id` out of the pending record, read.
 int takeInteger(IRecord* pending, u32 id, int* value) {
   return succeeded(pending->getInteger(id, value)) && succeeded(pending->deleteEntry(id));
 }
