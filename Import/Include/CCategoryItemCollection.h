@@ -134,6 +134,9 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   // Records assigned to each category; flag 0x00100000 stands for the
   // user's category-search flags.
   int getCategoryStatistics(const CStdSet<int>& ids, unsigned flags, CStdMap<int, unsigned>* counts);
+  // Fetches the permission entry of the stored category `loaded` into it;
+  // one the catalog does not hold is marked undefined.
+  int getPermissions(IRecord* loaded);
   void destroyCategoryTree();
 
   // ---- Editing (each creation needs "$CreateItem" on the parent, each
@@ -164,8 +167,9 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   int setURLDirectoryCategory(CCategoryItem* category, const CXString& urlPath);
   // Only a top-level category (98).
   int setMasterCategory(CCategoryItem* category);
-  // Deletes the related categories of `id`, then each subtree, then the
-  // category; what was deleted before a failure stays deleted.
+  // Deletes the related categories of `id`, then each subtree, each
+  // through its own item (with its permission check), then the category;
+  // what was deleted before a failure stays deleted.
   int deleteItem(int id) override;
 
   // ---- Tree rows: row 0 is the root, rows 1 on the categories depth first,

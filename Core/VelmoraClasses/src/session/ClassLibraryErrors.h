@@ -9,6 +9,8 @@ constexpr int kBadArgument = 2;
 // A permission that the user lacks, or a search that the collection
 // refuses.
 constexpr int kNotGranted = 22;
+// A statistics range that has lost its pack.
+constexpr int kRangeWithoutPack = 25;
 // An operation that the field, value, name or table does not allow.
 constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.
