@@ -5,15 +5,17 @@
 //
 // Adding and removing a leaf entry edit the node in its cached page: the
 // entries are walked to the place (each KVStr is rebuilt from the one
-// before it, so the walk is in order, not a binary search), the new or
-// following entry is encoded against its new predecessor and the rest of
-// the node moves by memmove. An add walks its leaf once: the search that
-// finds the place also counts the bytes the new entry shares with its
-// neighbours there, which is all that encoding it needs (CKeyMatch). Rarer changes (splits, new roots, inner
-// entries added, renamed or removed) decode the node into an image and
-// encode it whole again; both give the bytes of a node whose every entry is
-// compressed against the one before it. Every value read from a node is
-// checked before it is used; whatever breaks the layout is damage.
+// before it, so the walk is in order, not a binary search; a search leaves
+// unbuilt the entries that their compression alone places below its key),
+// the new or following entry is encoded against its new predecessor and
+// the rest of the node moves by memmove. An add walks its leaf once: the
+// search that finds the place also counts the bytes the new entry shares
+// with its neighbours there, which is all that encoding it needs
+// (CKeyMatch). Rarer changes (splits, new roots, inner entries added,
+// renamed or removed) decode the node into an image and encode it whole
+// again; both give the bytes of a node whose every entry is compressed
+// against the one before it. Every value read from a node is checked before
+// it is used; whatever breaks the layout is damage.
 
 #include "indexes/BTree.h"
 
@@ -157,11 +159,38 @@ class CEntryWalker {
     m_offset = m_next;
     unsigned suffix = 0;
     if (!compression(m_offset, m_kv.length, &m_prefix, &suffix)) return 0;
+    if (m_prefix > m_valid) replay(m_offset);
     const unsigned taken = std::min(suffix, kMaxKVStr - m_prefix);
     memcpy(m_kv.bytes + m_prefix, m_node + m_offset + m_head, taken);
     m_kv.length = m_prefix + taken;
+    m_valid = m_kv.length;
+    m_skippedFrom = kNoSkip;
     m_next = m_offset + m_head + suffix;
     return m_kv.length >= 4;
+  }
+  // The bytes that the next entry shares with the current one, as the node
+  // says (0 when its head lies outside the used bytes: next and skip check
+  // the layout).
+  unsigned nextPrefix() const { return m_next + m_head <= m_used ? m_node[m_next + m_head - 2] : 0; }
+  // Steps onto the next entry as next does, but leaves its bytes beyond
+  // those it shares with every entry since the last one rebuilt unbuilt:
+  // kv() holds its length, and its bytes only after materialize (next
+  // rebuilds what it needs itself). 0 when it breaks the layout.
+  int skip() {
+    m_offset = m_next;
+    unsigned suffix = 0;
+    if (!compression(m_offset, m_kv.length, &m_prefix, &suffix)) return 0;
+    if (m_skippedFrom == kNoSkip) m_skippedFrom = m_offset;
+    m_valid = std::min(m_valid, m_prefix);
+    m_kv.length = m_prefix + std::min(suffix, kMaxKVStr - m_prefix);
+    m_next = m_offset + m_head + suffix;
+    return m_kv.length >= 4;
+  }
+  // Rebuilds the bytes of the current entry that skip left out.
+  void materialize() {
+    if (m_skippedFrom == kNoSkip) return;
+    replay(m_next);
+    m_valid = m_kv.length;
   }
   // Walks the rest of the node; 0 when an entry breaks the layout.
   int toEnd() {
@@ -204,12 +233,29 @@ class CEntryWalker {
     return *prefix <= before && offset + m_head + *suffix <= m_used;
   }
 
+  // Copies the bytes of the skipped entries before `end` into the KVStr,
+  // in order, as next would have; their layout was checked when skipped.
+  void replay(unsigned end) {
+    for (unsigned offset = m_skippedFrom; offset < end;) {
+      const unsigned char* compressed = m_node + offset + m_head - 2;
+      const unsigned prefix = compressed[0], suffix = compressed[1];
+      memcpy(m_kv.bytes + prefix, compressed + 2, std::min(suffix, kMaxKVStr - prefix));
+      offset += m_head + suffix;
+    }
+    m_skippedFrom = kNoSkip;
+  }
+
+  static constexpr unsigned kNoSkip = ~0u;
   const unsigned char* m_node;
   unsigned m_used;
   unsigned m_head;
   unsigned m_offset = kNodeHeaderSize;
   unsigned m_next = kNodeHeaderSize;
   unsigned m_prefix = 0;
+  // The leading bytes of m_kv that hold the current entry's.
+  unsigned m_valid = 0;
+  // The first entry skipped since the last one rebuilt.
+  unsigned m_skippedFrom = kNoSkip;
   tKVStr m_kv;
 };
 
@@ -228,6 +274,7 @@ class CKeyMatch {
   int compare(const CEntryWalker& walker) {
     const tKVStr& kv = walker.kv();
     m_before = m_shared;
+    m_byKeyByte = 0;
     unsigned n = std::min(m_shared, walker.prefix());
     const unsigned limit = std::min(kv.length, m_search.length);
     while (n < limit && kv.bytes[n] == m_search.bytes[n]) ++n;
@@ -235,7 +282,20 @@ class CKeyMatch {
     const unsigned entryKey = kv.length - 4, searchKey = m_search.length - 4;
     if (n >= std::min(entryKey, searchKey) && entryKey != searchKey) return entryKey < searchKey ? -1 : 1;
     if (n == limit) return 0;
+    m_byKeyByte = n < std::min(entryKey, searchKey);
     return kv.bytes[n] < m_search.bytes[n] ? -1 : 1;
+  }
+  // Whether the next entry, which shares `prefix` bytes with the current
+  // one, lies below the KVStr without a look at its bytes: when the current
+  // one is below it by a byte that both keys hold, an entry that shares
+  // that byte too is below it by the same byte, or, its key ending before
+  // it, by its shorter key. Either way it shares as many bytes with the
+  // KVStr as the current one.
+  bool passes(unsigned prefix) const { return m_byKeyByte && prefix > m_shared; }
+  // The walker skipped onto the entry that passes said lies below.
+  void passed(const CEntryWalker& walker) {
+    m_before = m_shared;
+    m_byKeyByte = m_shared < walker.kv().length - 4;
   }
   // The bytes that the current entry, and the one before it, share with
   // the KVStr (0 before a node's first entry).
@@ -246,6 +306,9 @@ class CKeyMatch {
   const tKVStr& m_search;
   unsigned m_shared = 0;
   unsigned m_before = 0;
+  // The current entry lies below the KVStr by its byte m_shared, which
+  // lies inside both keys.
+  int m_byKeyByte = 0;
 };
 
 // An entry to encode: its KVStr, the bytes it shares with the entry before
@@ -1232,6 +1295,13 @@ class CTree {
       CKeyMatch match(search);
       unsigned ordinal = 0;
       while (!walker.atEnd()) {
+        if (match.passes(walker.nextPrefix())) {
+          if (!walker.skip()) return damage();
+          match.passed(walker);
+          ++position;
+          ++ordinal;
+          continue;
+        }
         if (!walker.next()) return damage();
         const int c = match.compare(walker);
         if (c >= 0) {
@@ -1250,6 +1320,7 @@ class CTree {
       if (!ordinal || hop > 0) return damage();
       if (!right) {
         const unsigned used = node.used();
+        walker.materialize();
         *at = tEntrySpec{ref, used, ordinal, int(position), walker.kv(), {used, used, match.shared(), 0}};
         *equal = 0;
         return 1;
