@@ -168,25 +168,46 @@ class CEntryWalker {
     m_next = m_offset + m_head + suffix;
     return m_kv.length >= 4;
   }
-  // The bytes that the next entry shares with the current one, as the node
-  // says (0 when its head lies outside the used bytes: next and skip check
-  // the layout).
-  unsigned nextPrefix() const { return m_next + m_head <= m_used ? m_node[m_next + m_head - 2] : 0; }
-  // Steps onto the next entry as next does, but leaves its bytes beyond
-  // those it shares with every entry since the last one rebuilt unbuilt:
-  // kv() holds its length, and its bytes only after materialize (next
-  // rebuilds what it needs itself). 0 when it breaks the layout.
-  int skip() {
-    m_offset = m_next;
-    unsigned suffix = 0;
-    if (!compression(m_offset, m_kv.length, &m_prefix, &suffix)) return 0;
-    if (m_skippedFrom == kNoSkip) m_skippedFrom = m_offset;
-    m_valid = std::min(m_valid, m_prefix);
-    m_kv.length = m_prefix + std::min(suffix, kMaxKVStr - m_prefix);
-    m_next = m_offset + m_head + suffix;
-    return m_kv.length >= 4;
+  // Steps, as next does, over the entries that follow while each shares
+  // more than `shared` bytes with the one before it and, with `length` not
+  // 0, is `length` bytes long, or, with `length` 0, follows one whose key is
+  // longer than `shared` bytes (*longer says so of the current one on
+  // entry, and of the last one stepped onto on return). Leaves their bytes
+  // beyond those they share with every entry since the last one rebuilt
+  // unbuilt: kv() holds the current length, and its bytes only after
+  // materialize (next rebuilds what it needs itself). Stops before an entry
+  // that breaks the layout, for next to find. The number stepped over.
+  // Local copies of the walker's state keep the loop in registers: the
+  // node's bytes may alias anything.
+  unsigned skipWhileSharing(unsigned shared, unsigned length, int* longer) {
+    unsigned next = m_next, offset = m_offset, prefix = m_prefix, current = m_kv.length, valid = m_valid;
+    unsigned skippedFrom = m_skippedFrom, count = 0;
+    int keyLonger = *longer;
+    while ((length || keyLonger) && next + m_head <= m_used) {
+      const unsigned char* compressed = m_node + next + m_head - 2;
+      const unsigned entryPrefix = compressed[0], suffix = compressed[1];
+      if (entryPrefix <= shared || entryPrefix > current || next + m_head + suffix > m_used) break;
+      const unsigned entryLength = entryPrefix + std::min(suffix, kMaxKVStr - entryPrefix);
+      if (entryLength < 4 || (length && entryLength != length)) break;
+      if (skippedFrom == kNoSkip) skippedFrom = next;
+      valid = std::min(valid, entryPrefix);
+      offset = next;
+      prefix = entryPrefix;
+      current = entryLength;
+      next += m_head + suffix;
+      keyLonger = shared < entryLength - 4;
+      ++count;
+    }
+    m_next = next;
+    m_offset = offset;
+    m_prefix = prefix;
+    m_kv.length = current;
+    m_valid = valid;
+    m_skippedFrom = skippedFrom;
+    *longer = keyLonger;
+    return count;
   }
-  // Rebuilds the bytes of the current entry that skip left out.
+  // Rebuilds the bytes of the current entry that a skip left out.
   void materialize() {
     if (m_skippedFrom == kNoSkip) return;
     replay(m_next);
@@ -265,7 +286,7 @@ class CEntryWalker {
 // after the lesser of the two are compared; and the number of bytes an
 // entry shares with the KVStr is what encoding the KVStr against it (or it
 // against the KVStr) compresses away. REQUIRES: every entry of the walk is
-// passed to compare, in order.
+// passed to compare or stepped over by skipBelow, in order.
 class CKeyMatch {
  public:
   explicit CKeyMatch(const tKVStr& search) : m_search(search) {}
@@ -274,7 +295,7 @@ class CKeyMatch {
   int compare(const CEntryWalker& walker) {
     const tKVStr& kv = walker.kv();
     m_before = m_shared;
-    m_byKeyByte = 0;
+    m_decided = kUndecided;
     unsigned n = std::min(m_shared, walker.prefix());
     const unsigned limit = std::min(kv.length, m_search.length);
     while (n < limit && kv.bytes[n] == m_search.bytes[n]) ++n;
@@ -282,21 +303,30 @@ class CKeyMatch {
     const unsigned entryKey = kv.length - 4, searchKey = m_search.length - 4;
     if (n >= std::min(entryKey, searchKey) && entryKey != searchKey) return entryKey < searchKey ? -1 : 1;
     if (n == limit) return 0;
-    m_byKeyByte = n < std::min(entryKey, searchKey);
+    m_decided = n < std::min(entryKey, searchKey) ? kByKeyByte : kByIDByte;
     return kv.bytes[n] < m_search.bytes[n] ? -1 : 1;
   }
-  // Whether the next entry, which shares `prefix` bytes with the current
-  // one, lies below the KVStr without a look at its bytes: when the current
-  // one is below it by a byte that both keys hold, an entry that shares
-  // that byte too is below it by the same byte, or, its key ending before
-  // it, by its shorter key. Either way it shares as many bytes with the
-  // KVStr as the current one.
-  bool passes(unsigned prefix) const { return m_byKeyByte && prefix > m_shared; }
-  // The walker skipped onto the entry that passes said lies below.
-  void passed(const CEntryWalker& walker) {
-    m_before = m_shared;
-    m_byKeyByte = m_shared < walker.kv().length - 4;
+  // Steps the walker over the entries after the current one that lie below
+  // the KVStr by their compression alone, when the current one lies below
+  // it by a byte that it shares with every such entry. A byte that both keys
+  // hold: the entry lies below by the same byte, or, its key ending before
+  // it, by its shorter key. A byte of the record IDs of two equal keys: an
+  // entry as long as the KVStr has the same key and lies below by the same
+  // byte of its ID. Either way it shares as many bytes with the KVStr. The
+  // number stepped over; the state is that which comparing each would
+  // leave.
+  unsigned skipBelow(CEntryWalker* walker) {
+    if (m_decided == kUndecided) return 0;
+    int longer = 1;
+    const unsigned length = m_decided == kByIDByte ? m_search.length : 0;
+    const unsigned count = walker->skipWhileSharing(m_shared, length, &longer);
+    if (count) {
+      m_before = m_shared;
+      if (m_decided == kByKeyByte && !longer) m_decided = kUndecided;
+    }
+    return count;
   }
+
   // The bytes that the current entry, and the one before it, share with
   // the KVStr (0 before a node's first entry).
   unsigned shared() const { return m_shared; }
@@ -306,9 +336,10 @@ class CKeyMatch {
   const tKVStr& m_search;
   unsigned m_shared = 0;
   unsigned m_before = 0;
-  // The current entry lies below the KVStr by its byte m_shared, which
-  // lies inside both keys.
-  int m_byKeyByte = 0;
+  // What the last comparison went by: a byte of both keys, a byte of the
+  // record IDs of two equal keys, or anything else (a key length, no
+  // difference, or no comparison yet).
+  enum { kUndecided, kByKeyByte, kByIDByte } m_decided = kUndecided;
 };
 
 // An entry to encode: its KVStr, the bytes it shares with the entry before
@@ -1295,13 +1326,10 @@ class CTree {
       CKeyMatch match(search);
       unsigned ordinal = 0;
       while (!walker.atEnd()) {
-        if (match.passes(walker.nextPrefix())) {
-          if (!walker.skip()) return damage();
-          match.passed(walker);
-          ++position;
-          ++ordinal;
-          continue;
-        }
+        const unsigned skipped = match.skipBelow(&walker);
+        position += skipped;
+        ordinal += skipped;
+        if (walker.atEnd()) break;
         if (!walker.next()) return damage();
         const int c = match.compare(walker);
         if (c >= 0) {
