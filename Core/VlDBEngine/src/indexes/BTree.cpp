@@ -441,9 +441,8 @@ class CNode {
       m_page = nullptr;
       return 0;
     }
-    m_page->setSwapProc(swapPageProc, nullptr);
     unsigned char* data = nullptr;
-    m_page->getBasePointer(&data);
+    m_page->getBasePointer(&data, swapPageProc, nullptr);
     m_data = data + offset;
     return 1;
   }
@@ -501,9 +500,8 @@ class CPagePins {
     if (pin == m_pins + kMaxPins) return 0;
     CCachePage* taken = nullptr;
     if (comFailed(file->getPage(page, access, &taken))) return 0;
-    taken->setSwapProc(swapPageProc, nullptr);
     unsigned char* bytes = nullptr;
-    taken->getBasePointer(&bytes);
+    taken->getBasePointer(&bytes, swapPageProc, nullptr);
     if (pin == m_pins + m_count) {
       ++m_count;
     } else {
