@@ -176,10 +176,12 @@ class CEntryWalker {
   // beyond those they share with every entry since the last one rebuilt
   // unbuilt: kv() holds the current length, and its bytes only after
   // materialize (next rebuilds what it needs itself). Stops before an entry
-  // that breaks the layout, for next to find. The number stepped over.
-  // Local copies of the walker's state keep the loop in registers: the
-  // node's bytes may alias anything.
-  unsigned skipWhileSharing(unsigned shared, unsigned length, int* longer) {
+  // that breaks the layout, for next to find. `visit` is called with the
+  // offset of each entry stepped onto. The number stepped over. Local
+  // copies of the walker's state keep the loop in registers: the node's
+  // bytes may alias anything.
+  template <class Visit>
+  unsigned skipWhileSharing(unsigned shared, unsigned length, int* longer, Visit visit) {
     unsigned next = m_next, offset = m_offset, prefix = m_prefix, current = m_kv.length, valid = m_valid;
     unsigned skippedFrom = m_skippedFrom, count = 0;
     int keyLonger = *longer;
@@ -197,6 +199,7 @@ class CEntryWalker {
       next += m_head + suffix;
       keyLonger = shared < entryLength - 4;
       ++count;
+      visit(offset);
     }
     m_next = next;
     m_offset = offset;
@@ -303,8 +306,9 @@ class CKeyMatch {
     const unsigned entryKey = kv.length - 4, searchKey = m_search.length - 4;
     if (n >= std::min(entryKey, searchKey) && entryKey != searchKey) return entryKey < searchKey ? -1 : 1;
     if (n == limit) return 0;
+    if (kv.bytes[n] > m_search.bytes[n]) return 1;
     m_decided = n < std::min(entryKey, searchKey) ? kByKeyByte : kByIDByte;
-    return kv.bytes[n] < m_search.bytes[n] ? -1 : 1;
+    return -1;
   }
   // Steps the walker over the entries after the current one that lie below
   // the KVStr by their compression alone, when the current one lies below
@@ -314,12 +318,13 @@ class CKeyMatch {
   // entry as long as the KVStr has the same key and lies below by the same
   // byte of its ID. Either way it shares as many bytes with the KVStr. The
   // number stepped over; the state is that which comparing each would
-  // leave.
-  unsigned skipBelow(CEntryWalker* walker) {
+  // leave. `visit` is called with the offset of each entry stepped onto.
+  template <class Visit>
+  unsigned skipBelow(CEntryWalker* walker, Visit visit) {
     if (m_decided == kUndecided) return 0;
     int longer = 1;
     const unsigned length = m_decided == kByIDByte ? m_search.length : 0;
-    const unsigned count = walker->skipWhileSharing(m_shared, length, &longer);
+    const unsigned count = walker->skipWhileSharing(m_shared, length, &longer, visit);
     if (count) {
       m_before = m_shared;
       if (m_decided == kByKeyByte && !longer) m_decided = kUndecided;
@@ -336,9 +341,9 @@ class CKeyMatch {
   const tKVStr& m_search;
   unsigned m_shared = 0;
   unsigned m_before = 0;
-  // What the last comparison went by: a byte of both keys, a byte of the
-  // record IDs of two equal keys, or anything else (a key length, no
-  // difference, or no comparison yet).
+  // What the last comparison found the entry below the KVStr by: a byte of
+  // both keys, a byte of the record IDs of two equal keys, or anything else
+  // (a key length; or the entry was not below, or there was none yet).
   enum { kUndecided, kByKeyByte, kByIDByte } m_decided = kUndecided;
 };
 
@@ -851,13 +856,20 @@ class CTree {
     match.compare(walker);
     unsigned count = walker.count();
     *child = walker.child();
+    // An entry below `search` passes in either mode.
+    const unsigned char* const data = node.data();
+    const auto pass = [&](unsigned offset) {
+      *before += count;
+      count = get32(data + offset);
+      *child = get32(data + offset + 4);
+    };
     while (!walker.atEnd()) {
+      match.skipBelow(&walker, pass);
+      if (walker.atEnd()) break;
       if (!walker.next()) return damage();
       const int c = match.compare(walker);
       if (orEqual ? c > 0 : c >= 0) break;
-      *before += count;
-      *child = walker.child();
-      count = walker.count();
+      pass(walker.offset());
     }
     return 1;
   }
@@ -1324,7 +1336,7 @@ class CTree {
       CKeyMatch match(search);
       unsigned ordinal = 0;
       while (!walker.atEnd()) {
-        const unsigned skipped = match.skipBelow(&walker);
+        const unsigned skipped = match.skipBelow(&walker, [](unsigned) {});
         position += skipped;
         ordinal += skipped;
         if (walker.atEnd()) break;
