@@ -168,6 +168,18 @@ class CEntryWalker {
     m_next = m_offset + m_head + suffix;
     return m_kv.length >= 4;
   }
+  // Steps onto the next entry as next does, but leaves its bytes unbuilt as
+  // skipWhileSharing does; 0 when it breaks the layout.
+  int skip() {
+    m_offset = m_next;
+    unsigned suffix = 0;
+    if (!compression(m_offset, m_kv.length, &m_prefix, &suffix)) return 0;
+    if (m_skippedFrom == kNoSkip) m_skippedFrom = m_offset;
+    m_valid = std::min(m_valid, m_prefix);
+    m_kv.length = m_prefix + std::min(suffix, kMaxKVStr - m_prefix);
+    m_next = m_offset + m_head + suffix;
+    return m_kv.length >= 4;
+  }
   // Steps, as next does, over the entries that follow while each shares
   // more than `shared` bytes with the one before it and, with `length` not
   // 0, is `length` bytes long, or, with `length` 0, follows one whose key is
@@ -901,11 +913,13 @@ class CTree {
     for (unsigned depth = 0;; ++depth) {
       CNode node;
       if (!takeNode(ref, access, &node)) return 0;
+      // Only the counts, and the entry found, need their bytes built.
       CEntryWalker walker(node.data());
       if (!isInner(node.data())) {
         for (unsigned ordinal = 0;; ++ordinal) {
-          if (walker.atEnd() || !walker.next()) return damage();
+          if (walker.atEnd() || !walker.skip()) return damage();
           if (before + ordinal == index) {
+            walker.materialize();
             *at = tEntrySpec{ref, walker.offset(), ordinal, int(index), walker.kv(), {}};
             return 1;
           }
@@ -913,7 +927,7 @@ class CTree {
       }
       if (depth >= kMaxLevels) return damage();
       for (;;) {
-        if (walker.atEnd() || !walker.next()) return damage();
+        if (walker.atEnd() || !walker.skip()) return damage();
         if (before + walker.count() > index) break;
         before += walker.count();
       }
@@ -1386,8 +1400,9 @@ class CLeafCursor {
     m_hopsLeft = u64(pages) * kNodesPerPage;
     if (!access.indexedEntry(position, kPageAccessRead, &at) || !enterLeaf(at.node)) return 0;
     for (unsigned i = 0; i < at.ordinal; ++i) {
-      if (!stepInLeaf()) return 0;
+      if (m_walker->atEnd() || !m_walker->skip()) return access.damage();
     }
+    m_walker->materialize();
     return 1;
   }
 
