@@ -66,8 +66,9 @@ class CPagedFileTransaction {
   // REQUIRES: the transaction has an ID.
   int flush();
   // Empties the transaction and its file (ID 0, 20 MiB long). A file that
-  // nothing was written to since its last reset is that already, on disk:
-  // only the transaction in memory is emptied then.
+  // nothing was written to since its last reset, or since it was created
+  // empty, holds no transaction in any state a crash leaves: only the
+  // transaction in memory is emptied then.
   int reset();
 
   long long getTransactionID();
