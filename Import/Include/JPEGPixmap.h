@@ -153,8 +153,10 @@ class CJPEGPixmap : public CBaseJPEGPixmap {
   tResultCode setQuality(int quality) override;
   ORVAN_END_INTERFACE_PART(IPixmap)
 
- private:
+  // Uninitialised; createPixmap is the way to a pixmap with pixels.
   CJPEGPixmap() = default;
+
+ private:
   ~CJPEGPixmap() override = default;
 
   // Initialises at the wanted size; when that fails for a wanted size and
@@ -216,8 +218,10 @@ class CJPEGColorSyncPixmap : public CBaseJPEGPixmap {
                               void* buffer) override;
   ORVAN_END_INTERFACE_PART(IICCPixmap)
 
- private:
+  // Uninitialised; createPixmap is the way to a pixmap with pixels.
   CJPEGColorSyncPixmap() = default;
+
+ private:
   ~CJPEGColorSyncPixmap() override;
 
   void disposeProfile();

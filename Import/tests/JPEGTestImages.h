@@ -30,12 +30,15 @@ inline std::string takeHandle(unsigned char** handle) {
 }
 
 // The base library's encoding of a width x height pattern image of `bits`
-// bits a pixel: 8 grey, 24 RGB, 32 CMYK (4 components).
+// bits a pixel: 8 grey, 16 two components, 24 RGB, 32 CMYK (4 components).
 inline std::string encodedImage(u32 width, u32 height, u32 bits) {
-  const upmSampleOrder order = bits == 8 ? upmOrderByte : bits == 24 ? upmOrderRGB : upmOrderCMYK;
+  const upmSampleOrder order = bits == 8    ? upmOrderByte
+                               : bits == 16 ? upmOrder16
+                               : bits == 24 ? upmOrderRGB
+                                            : upmOrderCMYK;
   CPixelMap map;
   unsigned char** encoded = nullptr;
-  if (!map.newPixelMap(width, height, bits, order, upmAlignByte, bits > 8, bits == 8) || !ommNewHdl(0, 0, &encoded)) {
+  if (!map.newPixelMap(width, height, bits, order, upmAlignByte, bits > 16, bits == 8) || !ommNewHdl(0, 0, &encoded)) {
     return std::string();
   }
   u8* pixels = map.lockPixels();
