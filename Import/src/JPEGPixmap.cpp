@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "CCthThread.h"
 #include "CDataLoading.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int kErrorOutOfMemory = 1000;
 constexpr unsigned kScanLoaderBuffer = 4096;
 constexpr u32 kLargestRowBytes = 0xFFFFFFFFu;
+// Five components of 8 bits: the deepest pixel a pixel map holds.
+constexpr u64 kLargestBits = 40;
 
 constexpr tICCColorSpace kColorSpaceRGB = 6;
 constexpr tICCColorSpace kColorSpaceGray = 7;
@@ -48,48 +51,25 @@ u32 scaleFor(u32 imageWidth, u32 imageHeight, u32 wantedWidth, u32 wantedHeight)
   return scale;
 }
 
-upmSampleOrder orderOf(u32 bits) {
-  switch (bits) {
-    case 8:
-      return upmOrderByte;
-    case 16:
-      return upmOrder16;
-    case 24:
-      return upmOrderRGB;
-    case 32:
-      return upmOrderCMYK;
-    case 40:
-      return upmOrder40;
-    default:
-      return upmOrderDefault;
-  }
-}
-
 struct tPlacement {
   bool transpose, mirror, flip;
 };
 
 // The EXIF orientation's table: how a decoded row is laid into the map.
-tPlacement placementOf(u32 orientation) {
-  switch (orientation) {
-    case 2:
-      return {false, true, false};
-    case 3:
-      return {false, true, true};
-    case 4:
-      return {false, false, true};
-    case 5:
-      return {true, false, true};
-    case 6:
-      return {true, true, true};
-    case 7:
-      return {true, true, false};
-    case 8:
-      return {true, false, false};
-    default:
-      return {false, false, false};
-  }
-}
+// Orientations outside 1 to 8 are taken as 1.
+constexpr tPlacement kPlacements[9] = {
+    {false, false, false},  // (none)
+    {false, false, false},  // 1
+    {false, true, false},   // 2
+    {false, true, true},    // 3
+    {false, false, true},   // 4
+    {true, false, true},    // 5
+    {true, true, true},     // 6
+    {true, true, false},    // 7
+    {true, false, false},   // 8
+};
+
+tPlacement placementOf(u32 orientation) { return kPlacements[orientation <= 8 ? orientation : 0]; }
 
 // The transform of the profile's colours to sRGB, or null when the profile
 // does not open or does not fit the image's components.
@@ -150,10 +130,11 @@ int setPixmapData(const CJPEGinfo& info, int applyOrientation, int convert, CPix
   const u32 mapWidth = placement.transpose ? decodedHeight : decodedWidth;
   const u32 mapHeight = placement.transpose ? decodedWidth : decodedHeight;
   const u64 bits = convert && components >= 4 ? 24 : 8ull * components;
-  const upmSampleOrder order = orderOf(u32(std::min<u64>(bits, 0xFF)));
-  if (order == upmOrderDefault || CPixelMap::calculateRowBytes(mapWidth, u32(bits), upmAlignByte) > kLargestRowBytes) {
+  if (bits > kLargestBits || CPixelMap::calculateRowBytes(mapWidth, u32(bits), upmAlignByte) > kLargestRowBytes) {
     return 0;
   }
+  // Four components unconverted are CMYK; the other depths have one order.
+  const upmSampleOrder order = bits == 32 ? upmOrderCMYK : upmOrderDefault;
   // A description too large for memory is still stored, for the spool.
   CPixelMap::initPixelMap(pixelMap, mapWidth, mapHeight, u32(bits), order, upmAlignByte, components > 1, bits <= 8);
   *param = JPEGParam{pixelMap, nullptr, placement.transpose, placement.mirror, placement.flip, nullptr};
@@ -304,12 +285,19 @@ int CBaseJPEGPixmap::decode(void* source, tJPEGInputDataType type, const CJPEGin
   const int decoderConverts = convert && !param->transform;
   const u32 width = param->transpose ? m_pixelMap.height : m_pixelMap.width;
   const u32 height = param->transpose ? m_pixelMap.width : m_pixelMap.height;
+  // The rows are as long as the decoder's frame makes them, the map's as
+  // the scan's: they must agree.
   int result = kjpegReaderFailed;
   if (type == kjpegInputStream) {
-    result = jpegDecompress(static_cast<IDataStream*>(source), decoderConverts, copyJPEGBitmap, param, width, height);
+    IDataStream* stream = static_cast<IDataStream*>(source);
+    if (jpegGetFrameComponents(stream) == info.m_components) {
+      result = jpegDecompress(stream, decoderConverts, copyJPEGBitmap, param, width, height);
+    }
   } else {
     const tJPEGMemoryBlock* block = static_cast<const tJPEGMemoryBlock*>(source);
-    result = jpegDecompressFromPtr(block->data, block->size, decoderConverts, copyJPEGBitmap, param, width, height);
+    if (jpegGetFrameComponentsFromPtr(block->data, block->size) == info.m_components) {
+      result = jpegDecompressFromPtr(block->data, block->size, decoderConverts, copyJPEGBitmap, param, width, height);
+    }
   }
   if (param->transform) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(param->transform));
   param->transform = nullptr;

@@ -492,18 +492,16 @@ TEST_F(JPEGPixmap, TheTemporaryFileGoesWithTheLastReference) {
 
 // ---- Fallback and stop
 
-// An image whose marker scan is misled: a DNL segment, longer than the
-// scan skips, hides a frame header of a quarter of the image's size, which
-// the scan takes and the decoder never sees. A wanted size then asks the
-// decoder for a scale it cannot give; the full size of the scan is the
-// decoder's quarter scale. The scan data are cut halfway.
-std::string misleadingImage(u32 width, u32 height) {
-  const std::string jpeg = encodedImage(width, height, 8);
-  const std::string hidden = std::string(2, '\0') + frameSegment(0xC0, height / 4, width / 4, 1);
-  const size_t scan = markerOffsets(jpeg, 0xDA).back();
-  const std::string damaged = jpeg.substr(0, scan) + laidSegment(0xDC, hidden) + jpeg.substr(scan);
-  const size_t damagedScan = markerOffsets(damaged, 0xDA).back();
-  return damaged.substr(0, damagedScan + (damaged.size() - damagedScan) / 2);
+// An image whose marker scan is misled by a hidden frame header of a
+// quarter of the image's size. A wanted size then asks the decoder for a
+// scale it cannot give; the full size of the scan is the decoder's quarter
+// scale. The scan data are cut halfway, unless `cut` is off. A hidden frame
+// of more components than the image has would have the rows read beyond
+// their ends.
+std::string misleadingImage(u32 width, u32 height, u8 hiddenComponents = 1, bool cut = true) {
+  const std::string damaged = withHiddenFrame(encodedImage(width, height, 8), height / 4, width / 4, hiddenComponents);
+  const size_t scan = markerOffsets(damaged, 0xDA).back();
+  return cut ? damaged.substr(0, scan + (damaged.size() - scan) / 2) : damaged;
 }
 
 TEST_F(JPEGPixmap, AFailedScaledDecodeIsTriedOnceMoreAtFullSize) {
@@ -520,6 +518,19 @@ TEST_F(JPEGPixmap, AFailedScaledDecodeIsTriedOnceMoreAtFullSize) {
     std::string expected = rows[y];
     for (char& byte : expected) byte = char(~byte);
     EXPECT_EQ(expected, image.pixels.substr(y * 64, 64)) << "row " << y;
+  }
+}
+
+TEST_F(JPEGPixmap, AFrameTheDecoderDoesNotSeeIsRefused) {
+  const std::string profile = fileBytes(kWideRGBProfile);
+  for (u8 components : {u8(3), u8(5)}) {
+    SCOPED_TRACE(int(components));
+    const std::string jpeg = misleadingImage(256, 128, components, false);
+    for (const std::string& jpeg : {jpeg, withICCChunk(jpeg, profile)}) {
+      CInterfacePtr<IPixmap> pixmap;
+      EXPECT_EQ(kcomFailure, CJPEGPixmap::createPixmap(jpeg.data(), u32(jpeg.size()), 0, 0, &pixmap));
+      EXPECT_EQ(kcomFailure, CJPEGPixmap::createPixmap(memoryStream(jpeg), 0, 0, &pixmap));
+    }
   }
 }
 

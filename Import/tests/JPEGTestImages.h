@@ -73,6 +73,16 @@ inline std::string frameSegment(u8 marker, u32 height, u32 width, u8 components)
   return laidSegment(marker, payload);
 }
 
+// The data with a frame header hidden in a DNL segment in front of the
+// start of scan: the decoder skips the segment by its length, the marker
+// scan only its first four bytes, and so takes the hidden frame.
+inline std::string withHiddenFrame(const std::string& jpeg, u32 height, u32 width, u8 components) {
+  const size_t scan = jpeg.rfind("\xFF\xDA");
+  if (scan == std::string::npos) return std::string();
+  return jpeg.substr(0, scan) +
+         laidSegment(0xDC, std::string(2, '\0') + frameSegment(0xC0, height, width, components)) + jpeg.substr(scan);
+}
+
 // Start-of-image, the segments, and a start of scan with a few bytes of
 // scan data and end-of-image behind it.
 inline std::string headerOnly(const std::string& segments) {
