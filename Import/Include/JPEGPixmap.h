@@ -189,7 +189,9 @@ class CJPEGColorSyncPixmap : public CBaseJPEGPixmap {
   // apart from the getInfo below, whose colour space is a u32 as well.
   virtual int getColorSyncInfo(u32* bits, u32* width, u32* height, u32* format);
   virtual int getProfile(void** profile);
-  // 7 grey for one component, 10 CMYK for four, 6 RGB otherwise.
+  using CBaseJPEGPixmap::getInfo;
+  // With the colour space: 7 grey for one component, 10 CMYK for four, 6
+  // RGB otherwise.
   virtual int getInfo(u32* bits, u32* width, u32* height, tICCColorSpace* colorSpace);
   // 0 bytes without a profile.
   virtual int getProfileSize(u32* size);

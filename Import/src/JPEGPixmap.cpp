@@ -338,6 +338,10 @@ tResultCode CJPEGPixmap::createPixmap(IDataStream* stream, const CJPEGinfo& info
 
 tResultCode CJPEGPixmap::createPixmap(const void* data, u32 size, const CJPEGinfo& info, u32 width, u32 height,
                                       IPixmap** out) {
+  if (!data) {
+    *out = nullptr;
+    return kcomFailure;
+  }
   tJPEGMemoryBlock block{static_cast<const u8*>(data), size};
   return createPixmapInternal(&block, kjpegInputMemory, info, width, height, out);
 }
