@@ -78,10 +78,9 @@ cmsHTRANSFORM transformToSRGB(unsigned char** profile, u32 components) {
   cmsHPROFILE source = cmsOpenProfileFromMem(*profile, ommGetHdlSize(profile));
   if (!source) return nullptr;
   cmsHPROFILE sRGB = cmsCreate_sRGBProfile();
-  cmsHTRANSFORM transform =
-      sRGB ? cmsCreateTransform(source, components == 3 ? TYPE_RGB_8 : TYPE_CMYK_8, sRGB, TYPE_RGB_8,
-                                INTENT_PERCEPTUAL, 0)
-           : nullptr;
+  cmsHTRANSFORM transform = sRGB ? cmsCreateTransform(source, components == 3 ? TYPE_RGB_8 : TYPE_CMYK_8, sRGB,
+                                                      TYPE_RGB_8, INTENT_PERCEPTUAL, 0)
+                                 : nullptr;
   if (sRGB) cmsCloseProfile(sRGB);
   cmsCloseProfile(source);
   return transform;
@@ -260,9 +259,8 @@ int CBaseJPEGPixmap::initialize(void* source, tJPEGInputDataType type, const CJP
   JPEGParam param{};
   if (!setPixmapData(info, 1, convert, &m_pixelMap, &param, width, height)) return 0;
   CPixelMap& map = m_pixelMap;
-  if (t_failPixelMapAllocation ||
-      !map.newPixelMap(map.width, map.height, map.bitsPerPixel, map.sampleOrder, map.alignment, map.isColor,
-                       map.hasColorTable)) {
+  if (t_failPixelMapAllocation || !map.newPixelMap(map.width, map.height, map.bitsPerPixel, map.sampleOrder,
+                                                   map.alignment, map.isColor, map.hasColorTable)) {
     if (!setPixmapData(info, 0, convert, &map, &param, width, height) || !createSpool()) {
       releasePixels();
       return 0;
@@ -502,8 +500,8 @@ tResultCode CJPEGColorSyncPixmap::XIColorSyncPixmap::getProfile(void** profile) 
   return comResultOf(pThis->getProfile(profile));
 }
 
-tResultCode CJPEGColorSyncPixmap::XIColorSyncPixmap::getInfo(unsigned* bitsPerPixel, unsigned* width,
-                                                             unsigned* height, unsigned* format) {
+tResultCode CJPEGColorSyncPixmap::XIColorSyncPixmap::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height,
+                                                             unsigned* format) {
   ORVAN_METHOD_PROLOGUE(CJPEGColorSyncPixmap, IColorSyncPixmap);
   return comResultOf(pThis->getColorSyncInfo(bitsPerPixel, width, height, format));
 }

@@ -11,8 +11,8 @@
 #include <lcms2.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -57,8 +57,8 @@ std::string withSegment(const std::string& jpeg, u8 marker, const std::string& p
 
 // A big-endian first IFD holding only the orientation.
 std::string withOrientation(const std::string& jpeg, u32 orientation) {
-  const std::string tiff = "MM" + be16(42) + be32(8) + be16(1) + be16(0x0112) + be16(3) + be32(1) + be16(orientation) +
-                           be16(0) + be32(0);
+  const std::string tiff =
+      "MM" + be16(42) + be32(8) + be16(1) + be16(0x0112) + be16(3) + be32(1) + be16(orientation) + be16(0) + be32(0);
   return withSegment(jpeg, 0xE1, std::string("Exif\0\0", 6), tiff);
 }
 
@@ -98,7 +98,9 @@ tImage reference(const std::string& jpeg, u32 denominator = 1) {
   return image;
 }
 
-// The image turned upright as the EXIF orientation says.
+// The image turned upright as the EXIF orientation says: for each pixel of
+// the upright image, the stored pixel it shows (the orientations'
+// geometry, not the pixmap's table of flags).
 tImage upright(const tImage& stored, u32 orientation) {
   const u32 w = stored.width, h = stored.height;
   const bool turned = orientation >= 5 && orientation <= 8;
@@ -107,14 +109,29 @@ tImage upright(const tImage& stored, u32 orientation) {
     for (u32 x = 0; x < image.width; ++x) {
       u32 sx = x, sy = y;
       switch (orientation) {
-        case 2: sx = w - 1 - x; break;
-        case 3: sx = w - 1 - x, sy = h - 1 - y; break;
-        case 4: sy = h - 1 - y; break;
-        case 5: sx = y, sy = x; break;
-        case 6: sx = y, sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y, sy = h - 1 - x; break;
-        case 8: sx = w - 1 - y, sy = x; break;
-        default: break;
+        case 2:
+          sx = w - 1 - x;
+          break;
+        case 3:
+          sx = w - 1 - x, sy = h - 1 - y;
+          break;
+        case 4:
+          sy = h - 1 - y;
+          break;
+        case 5:
+          sx = y, sy = x;
+          break;
+        case 6:
+          sx = y, sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y, sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y, sy = x;
+          break;
+        default:
+          break;
       }
       image.pixels += stored.pixel(sx, sy);
     }
@@ -138,17 +155,20 @@ tImage inverted(tImage image) {
 
 // Stored CMYK through the base library's conversion.
 tImage baseLibraryRGB(const tImage& storedCMYK) {
-  return mapped(inverted(storedCMYK), [](const u8* in, u8* out) {
-    colorConvertPixelToRGB(kupmModelCMYK, reinterpret_cast<const char*>(in), reinterpret_cast<char*>(out));
-  }, 3);
+  return mapped(
+      inverted(storedCMYK),
+      [](const u8* in, u8* out) {
+        colorConvertPixelToRGB(kupmModelCMYK, reinterpret_cast<const char*>(in), reinterpret_cast<char*>(out));
+      },
+      3);
 }
 
 // Decoded pixels (CMYK in normal sense) to sRGB through the profile.
 tImage littleCmsRGB(const tImage& image, const std::string& profile) {
   cmsHPROFILE source = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
   cmsHPROFILE sRGB = cmsCreate_sRGBProfile();
-  cmsHTRANSFORM transform = cmsCreateTransform(source, image.bytes == 3 ? TYPE_RGB_8 : TYPE_CMYK_8, sRGB, TYPE_RGB_8,
-                                               INTENT_PERCEPTUAL, 0);
+  cmsHTRANSFORM transform =
+      cmsCreateTransform(source, image.bytes == 3 ? TYPE_RGB_8 : TYPE_CMYK_8, sRGB, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
   tImage result{image.width, image.height, 3, std::string(u64(image.width) * image.height * 3, '\0')};
   if (transform) cmsDoTransform(transform, image.pixels.data(), result.pixels.data(), image.width * image.height);
   cmsDeleteTransform(transform);
@@ -226,6 +246,9 @@ class JPEGPixmap : public ::testing::Test {
 TEST_F(JPEGPixmap, EachOrientationPlacesThePixelsAsItsTableSays) {
   const tImage stored = reference(m_rgb);
   ASSERT_EQ(6u, stored.width);
+  std::set<std::string> distinct;
+  for (u32 i = 0; i < 24; ++i) distinct.insert(stored.pixel(i % 6, i / 6));
+  ASSERT_EQ(24u, distinct.size());
   for (u32 orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE("orientation " + std::to_string(orientation));
     const std::string jpeg = withOrientation(m_rgb, orientation);
@@ -267,8 +290,7 @@ TEST_F(JPEGPixmap, TheScaleIsTheSmallestReductionThatReachesTheWantedSize) {
 }
 
 TEST_F(JPEGPixmap, PixelsTakeTheBaseLibrarysConventions) {
-  const std::string grey = encodedImage(9, 5, 8), twoComponents = encodedImage(9, 5, 16),
-                    cmyk = encodedImage(9, 5, 32);
+  const std::string grey = encodedImage(9, 5, 8), twoComponents = encodedImage(9, 5, 16), cmyk = encodedImage(9, 5, 32);
   EXPECT_EQ(inverted(reference(grey)), pixelsOf(pixmapOf(grey)));
   EXPECT_EQ(reference(m_rgb), pixelsOf(pixmapOf(m_rgb)));
   EXPECT_EQ(reference(twoComponents), pixelsOf(pixmapOf(twoComponents)));
@@ -281,21 +303,20 @@ TEST_F(JPEGPixmap, EmbeddedProfilesConvertToSRGB) {
     SCOPED_TRACE(path);
     const std::string profile = fileBytes(path);
     ASSERT_FALSE(profile.empty());
-    EXPECT_TRUE(withinOne(littleCmsRGB(inverted(reference(cmyk)), profile),
-                          pixelsOf(pixmapOf(withICCChunk(cmyk, profile)))));
+    EXPECT_TRUE(
+        withinOne(littleCmsRGB(inverted(reference(cmyk)), profile), pixelsOf(pixmapOf(withICCChunk(cmyk, profile)))));
   }
   for (const char* path : {kSRGBProfile, kWideRGBProfile}) {
     SCOPED_TRACE(path);
     const std::string profile = fileBytes(path);
     ASSERT_FALSE(profile.empty());
-    EXPECT_TRUE(withinOne(littleCmsRGB(reference(m_rgb), profile),
-                          pixelsOf(pixmapOf(withProfileResource(m_rgb, profile)))));
+    EXPECT_TRUE(
+        withinOne(littleCmsRGB(reference(m_rgb), profile), pixelsOf(pixmapOf(withProfileResource(m_rgb, profile)))));
   }
   // The wider space's colours do change.
   EXPECT_NE(reference(m_rgb), littleCmsRGB(reference(m_rgb), fileBytes(kWideRGBProfile)));
   // A profile that does not open leaves the decoder's conversion.
-  EXPECT_EQ(baseLibraryRGB(reference(cmyk)),
-            pixelsOf(pixmapOf(withICCChunk(cmyk, std::string(200, 'x')))));
+  EXPECT_EQ(baseLibraryRGB(reference(cmyk)), pixelsOf(pixmapOf(withICCChunk(cmyk, std::string(200, 'x')))));
 }
 
 TEST_F(JPEGPixmap, TheColourManagedFormKeepsTheFilesColourSpaceAndProfile) {
@@ -305,6 +326,9 @@ TEST_F(JPEGPixmap, TheColourManagedFormKeepsTheFilesColourSpaceAndProfile) {
 
   const std::string cmyk = encodedImage(9, 5, 32);
   ASSERT_EQ(kcomSuccess, colorManaged(cmyk, pixmap));
+  CInterfacePtr<IColorSyncPixmap> same;
+  ASSERT_EQ(kcomSuccess, pixmap->QueryInterface(IID_IColorSyncPixmap, reinterpret_cast<void**>(&same)));
+  EXPECT_EQ(static_cast<IColorSyncPixmap*>(pixmap), static_cast<IColorSyncPixmap*>(same));
   CInterfacePtr<IICCPixmap> icc;
   ASSERT_EQ(kcomSuccess, pixmap->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&icc)));
   unsigned bits = 0, width = 0, height = 0, colorSpace = 0, size = 7;
@@ -614,4 +638,3 @@ TEST_F(JPEGPixmap, EightThreadsDecodeAtOnce) {
 }
 
 }  // namespace
-
