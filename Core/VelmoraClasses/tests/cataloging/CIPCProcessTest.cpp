@@ -141,6 +141,7 @@ TEST(WorkerProcess, ProgramThatCannotStartEndsWithStatusOne) {
 }
 
 TEST(WorkerProcess, TerminateKillsOnceAndIdleTimeReapsTheChild) {
+  useTestApplicationFolder();
   CIPCProcess never;
   EXPECT_EQ(1, never.isAlive());
   const unsigned lostBefore = g_lostChildren.size();

@@ -20,7 +20,9 @@ namespace {
 
 constexpr unsigned kChannelTimedOut = 263;
 
-struct tChannelPair {
+// The process's folders are the tests' before the first CIPCProcess asks
+// for the library folder, which is then kept for the process.
+struct tChannelPair : tInTestApplicationFolder {
   tChannelPair() {
     EXPECT_EQ(1, parent.initialize(&process));
     EXPECT_EQ(1, worker.initialize(parent.getKey()));
@@ -44,6 +46,7 @@ TEST(MemoryChannel, NothingToMoveSucceedsWithoutASocket) {
 }
 
 TEST(MemoryChannel, OnlyTheParentListensAndOnlyTheWorkerConnects) {
+  useTestApplicationFolder();
   CIPCProcess process;
   CMemoryChannel parent;
   ASSERT_EQ(1, parent.initialize(&process));

@@ -40,8 +40,10 @@ double secondsOf(Run run) {
 std::string applicationFolder();
 // The path of the worker program.
 const char* workerProgram();
-// Makes sure that the test process's folders are the tests' application
-// folder, as the other tests of the library have them.
+// Makes the test process's folders the tests' application folder, as the
+// other tests of the library have them. Called before the first CIPCProcess
+// is made: its search-path rule asks for the library folder, which the
+// process then keeps, also for the tests that run after.
 void useTestApplicationFolder();
 
 // Calls useTestApplicationFolder before the members of a class built on it.
