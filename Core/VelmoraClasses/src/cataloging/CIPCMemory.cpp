@@ -43,7 +43,9 @@ int CIPCMemory::create() {
   return 1;
 }
 
-int CIPCMemory::createKey() { return ipcCreateUnderNewKey(kIPCNameAttempts, &m_key, [this] { return create(); }); }
+int CIPCMemory::createKey() {
+  return ipcCreateUnderNewKey(kIPCNameAttempts, &m_key, [this] { return create(); });
+}
 
 int CIPCMemory::open() {
   const tIPCShortName name(kIPCMemoryPrefix, m_key);

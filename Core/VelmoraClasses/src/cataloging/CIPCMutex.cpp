@@ -37,7 +37,9 @@ int CIPCMutex::create() {
   return 1;
 }
 
-int CIPCMutex::createKey() { return ipcCreateUnderNewKey(kIPCNameAttempts, &m_key, [this] { return create(); }); }
+int CIPCMutex::createKey() {
+  return ipcCreateUnderNewKey(kIPCNameAttempts, &m_key, [this] { return create(); });
+}
 
 int CIPCMutex::open() {
   const tIPCShortName name(kIPCMutexPrefix, m_key);

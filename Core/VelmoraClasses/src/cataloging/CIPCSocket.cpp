@@ -174,7 +174,8 @@ int CIPCSocket::connect(int key, unsigned timeoutMs) {
 int CIPCSocket::acceptOnce(CIPCSocket* connection, bool* retryAtOnce) {
   sockaddr_un peer = {};
   socklen_t size = sizeof peer;
-  const int descriptor = accept4(m_descriptor, reinterpret_cast<sockaddr*>(&peer), &size, m_blocking ? 0 : SOCK_NONBLOCK);
+  const int descriptor =
+      accept4(m_descriptor, reinterpret_cast<sockaddr*>(&peer), &size, m_blocking ? 0 : SOCK_NONBLOCK);
   if (descriptor == -1) {
     *retryAtOnce = errno == EINTR;
     return 0;

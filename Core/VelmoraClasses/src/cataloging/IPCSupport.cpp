@@ -21,9 +21,7 @@ int ipcFormatName(char* buffer, size_t size, const char* prefix, u32 key) {
   return length >= 0 && size_t(length) < size ? 1 : 0;
 }
 
-double ipcNow() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double ipcNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 bool ipcWholeSecondsPassed(double start, unsigned timeoutMs) { return ipcNow() - start >= double(timeoutMs / 1000); }
 

@@ -113,7 +113,8 @@ TEST(MemoryChannel, WriteTimeOutMakesEveryLaterWriteFailAtOnce) {
   tChannelPair pair;
   // Far more than the socket buffers hold, and the parent never reads.
   const std::vector<char> flood(16 << 20, 'f');
-  const double stalled = secondsOf([&] { EXPECT_EQ(0, pair.worker.write(flood.data(), unsigned(flood.size()), 1000)); });
+  const double stalled =
+      secondsOf([&] { EXPECT_EQ(0, pair.worker.write(flood.data(), unsigned(flood.size()), 1000)); });
   EXPECT_EQ(kChannelTimedOut, takeError());
   EXPECT_GE(stalled, 0.95);
   EXPECT_LT(stalled, 5.0);
