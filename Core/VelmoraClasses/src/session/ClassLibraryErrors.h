@@ -26,6 +26,8 @@ constexpr int kNotTopLevelCategory = 98;
 constexpr int kFieldMissing = 146;
 // A field value that holds nothing was asked for what it holds.
 constexpr int kNoValue = 261;
+// The worker channel moved no bytes for as long as its time-out.
+constexpr int kChannelTimedOut = 263;
 // A catalog offered twice to a multi-catalog collection.
 constexpr int kCatalogAlreadyMember = 266;
 // Memory ran out.
