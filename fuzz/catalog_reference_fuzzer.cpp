@@ -65,8 +65,10 @@ void registerModule(const char* path) {
   fuzzCheck(comregRegisterModule(&module) == 1);
 }
 
+// In place of the components module's class, which the registry would keep.
 void registerDouble(const char* path, const _GUID& clsid) {
   const osFileSpec module(path);
+  fuzzCheck(comregUnregister(&clsid) == 1);
   fuzzCheck(comregRegister(&module, &clsid, nullptr, nullptr, 0, nullptr) == 1);
 }
 

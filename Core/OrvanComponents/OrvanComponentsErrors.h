@@ -60,6 +60,12 @@ constexpr int kcomsErrLockFailed = 30;
 constexpr int kcomsErrCannotCreateByClassID = 32;
 // A host name could not be resolved (parameter: the host).
 constexpr int kcomsErrUnknownHost = 35;
+// A service thread of the connection manager could not be started.
+constexpr int kcomsErrCannotStartThread = 70;
+// No target has the ID a call names.
+constexpr int kcomsErrUnknownTarget = 81;
+// A pack cannot be sent: its channel has been closed.
+constexpr int kcomsErrChannelClosed = 84;
 
 // The base library's number for exhausted memory, raised here when an object
 // made on the way (a query read from a pack, a part) cannot be allocated.

@@ -17,6 +17,8 @@ class CXString;
 
 // What the plug-ins may do through the tag.
 enum tCatalogerAssetTagPurpose : int {
+  // A category's information: the plug-ins may set its values.
+  kCatalogerAssetTagCategoryInformation = 1,
   // The item's values are offered; writes into the record are refused.
   kCatalogerAssetTagReadOnly = 3,
 };

@@ -35,6 +35,14 @@
 // mirrors its change on the copy only when no announcement arrived since,
 // else the announcement of it brings the change. A load that keeps meeting
 // resets of the catalog's tree gives up with 54.
+//
+// Announcements of changes made at once on different threads may arrive in
+// another order than the catalog made them (a deletion is announced while
+// the catalog deletes, a move once it has moved). An announcement that the
+// copy cannot take for that reason (the deleted category still has
+// sub-categories in the copy, or the move would make a cycle there) shows
+// that the copy no longer matches the catalog: it is dropped, and the next
+// operation loads it again.
 
 #ifndef C_CATEGORY_ITEM_COLLECTION_H
 #define C_CATEGORY_ITEM_COLLECTION_H
@@ -126,6 +134,9 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   // Records assigned to each category; flag 0x00100000 stands for the
   // user's category-search flags.
   int getCategoryStatistics(const CStdSet<int>& ids, unsigned flags, CStdMap<int, unsigned>* counts);
+  // Fetches the permission entry of the stored category `loaded` into it;
+  // one the catalog does not hold is marked undefined.
+  int getPermissions(IRecord* loaded);
   void destroyCategoryTree();
 
   // ---- Editing (each creation needs "$CreateItem" on the parent, each
@@ -156,8 +167,9 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   int setURLDirectoryCategory(CCategoryItem* category, const CXString& urlPath);
   // Only a top-level category (98).
   int setMasterCategory(CCategoryItem* category);
-  // Deletes the related categories of `id`, then each subtree, then the
-  // category; what was deleted before a failure stays deleted.
+  // Deletes the related categories of `id`, then each subtree, each
+  // through its own item (with its permission check), then the category;
+  // what was deleted before a failure stays deleted.
   int deleteItem(int id) override;
 
   // ---- Tree rows: row 0 is the root, rows 1 on the categories depth first,
@@ -209,12 +221,15 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
  private:
   static long long g_UpdateSourceList[];
 
-  // What an announcement did to the tree copy, kept while loads are under
-  // way so that each can replay what its tree pack may miss. A null change
-  // is a reset of the catalog's tree.
+  // What an announcement does to a tree copy: false when the copy cannot
+  // take it because it no longer matches the catalog.
+  typedef std::function<bool(unsigned char**)> AnnouncedChange;
+  // An announcement's change, kept while loads are under way so that each
+  // can replay what its tree pack may miss. A null change is a reset of the
+  // catalog's tree.
   struct TreeChange {
     unsigned long long number;
-    std::function<void(unsigned char**)> change;
+    AnnouncedChange change;
     bool reordered;
   };
   // What a tree operation found under the lock before reading the record
@@ -242,22 +257,20 @@ class CCategoryItemCollection : public CItemCollection, private CCategoriesListe
   int readSiblingOrder(const CStdSet<int>& extra, bool* sorted, CStdVector<int>* order);
   // Counts an announcement, or a change of the sibling order, and keeps it
   // for the loads under way.
-  void noteTreeChange_locked(std::function<void(unsigned char**)> change, bool reordered);
+  void noteTreeChange_locked(AnnouncedChange change, bool reordered);
   void noteSiblingOrderChanged();
   unsigned long long treeChanges();
   // The master category's name for IDBCategories: null when unlimited.
   const CXString* masterName() const;
-  // Runs `change` on the tree copy, silently, when there is one; for the
-  // announcements and the mirrored edits.
-  template <class Change>
-  void changeTree_locked(Change change, bool resort);
+  // Runs the announced `change` on the tree copy, silently, when there is
+  // one; drops the copy when it no longer matches the catalog.
+  void changeTree_locked(const AnnouncedChange& change, bool resort);
   // Mirrors an edit on the copy unless an announcement arrived since
   // `before`.
   template <class Change>
   void mirrorEdit(unsigned long long before, Change change, bool resort);
   // Applies an announcement to the tree copy under the lock.
-  template <class Change>
-  void applyAnnouncement(Change change, bool resort);
+  void applyAnnouncement(const AnnouncedChange& change, bool resort);
   // A creation announced by the catalog (`since` null) or heard directly
   // from another collection of the catalog before the catalog announces
   // it: republished either way, but applied to the copy only while no

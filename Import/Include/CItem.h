@@ -17,12 +17,15 @@
 #ifndef C_ITEM_H
 #define C_ITEM_H
 
+#include <atomic>
+
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
 #include "CObjectHeap.h"
 #include "CStdArray.h"
 #include "CStdMap.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
 #include "OrvanGUID.h"
 
 class CAppEnv;
@@ -281,6 +284,15 @@ class CItem : public virtual CObjectHeap {
 
   CCthRecursiveLock m_lock;
 
+  // For the saves of derived items, which turn some pending fields into
+  // operations of their own. REQUIRES: m_lock is held.
+  IRecord* loadedRecord_locked() const { return m_loaded; }
+  // Null while nothing is pending.
+  IRecord* pendingRecord_locked() const { return m_pending; }
+  CStdMap<unsigned, _GUID>& modifiedFields_locked() { return m_modifiedFields; }
+  // The item becomes the stored record `id`.
+  void setItemID_locked(int32 id) { m_itemID = id; }
+
  private:
   static int initialized(CItem* made, CVelmoraSession* session, CItemCollection* collection,
                          const CStdSet<_GUID>& fields, IRecord* record);
@@ -389,9 +401,20 @@ constexpr tCategoryType kCategoryMaster = 0x40;
 constexpr tCategoryType kCategoryRoot = 0x08000000;
 
 // A category of a catalog's tree, made by its category collection
-// (CCategoryItemCollection.h), which answers its tree questions. The
-// parent, kind, disabled flag and level are those the collection knew when
-// it made the item.
+// (CCategoryItemCollection.h), which answers its tree questions and carries
+// out its changes. The parent, kind, disabled flag and level are those the
+// collection knew when it made the item, brought up to date by
+// setInt32Value and by saving a new category.
+//
+// Saving turns the pending tree fields (name, parent, kind and the kind's
+// data) into tree operations of the collection before the generic save
+// writes the other fields, and then writes the category's information back
+// into asset metadata. The exchange with the metadata bridges goes through
+// the cataloger's category tag; it runs silenced, so a bridge's failure
+// leaves no error, but a failed write-back fails the save although the
+// catalog has the changes. Errors: 54 without session or collection, 52020
+// and 52021 for a kind change without the pending data field(s), the
+// collection's and the catalog's own.
 class CCategoryItem : public CItem {
  public:
   // The category `id` (-1 for one not stored yet) under `parentID` (0 at
@@ -411,14 +434,79 @@ class CCategoryItem : public CItem {
   int getLevel(unsigned int* level);
   // The collection that made the item; error 54 after reset.
   int getCategoryCollection(CCategoryItemCollection** collection);
+
+  // ---- The tree around the category, from the collection
+  int hasSubCategories(int* has);
+  // The direct sub-categories in sibling order.
+  int getSubCategories(CStdVector<int>* ids);
+  // The descendants whose flags share a bit with `flagMask` (0: all).
+  int getAllSubCategories(unsigned flagMask, CStdSet<int>* ids);
+  // The original of a related category.
+  int getOriginalCategory(CCategoryItem** original);
+  int getRelatedCategories(CStdSet<int>* ids);
+  // Null for the root, with success.
+  int getParentCategoryItem(CCategoryItem** parent);
+  // Null for the root, with success; null after the last sibling.
+  int getNextSiblingCategoryItem(CCategoryItem** sibling);
+  // Null for a category without sub-categories.
+  int getFirstChildCategoryItem(CCategoryItem** child);
+  // Whether this category may move below `parent`.
+  int canBeChildOf(CCategoryItem* parent, int* allowed);
   // The names from the top of the tree down, joined by ':', a ':' inside a
   // name written as "::".
   int getCategoryTreePath(CXString* path);
-  // Null for the root, with success.
-  int getParentCategoryItem(CCategoryItem** parent);
+  // The IDs from the top level down to this one.
+  int getCategoryTreePathIDs(CStdVector<int>* ids);
+
+  // ---- New sub-categories, each made, given its initial values, filled
+  // from asset metadata and saved by the collection with the catalog's
+  // default asset-handling set; each needs "$CreateItem" on this category.
+  int createCategoryItem(const CXString& name, CCategoryItem** created);
   // Creates the categories of `path` that are missing below this one; the
   // deepest with a reference.
   int createCategoryItems(const CXString& path, CCategoryItem** deepest);
+  int createRelatedCategoryItem(CCategoryItem* original, const CXString& name, CCategoryItem** created);
+  int createDirectoryCategoryItem(int volumeID, int directoryID, const CXString& name, CCategoryItem** created);
+  int createPathDirectoryCategoryItem(const CXString& folderPath, const CXString& name, CCategoryItem** created);
+  int createURLDirectoryCategoryItem(const CXString& urlPath, const CXString& name, CCategoryItem** created);
+
+  // ---- Overridden item operations
+  // Setting the parent also sets the level (a failing lookup of the new
+  // parent fails the call, the parent already changed); setting the kind
+  // sets the kind. Both stay pending for the save as well.
+  int setInt32Value(const _GUID& field, int value) override;
+  // The root's is the caller's set, left as it was; another category's is
+  // fetched from the catalog the first time.
+  int getPermissions(CPermissions* permissions) override;
+  // Needs "$DeleteItem"; has the metadata bridges forget the category,
+  // then the collection deletes its related categories and sub-categories,
+  // each through its own item, and the category.
+  int deleteItem() override;
+  // save(set) with the catalog's default asset-handling set.
+  int save() override;
+  // A new category is created below its pending (else loaded) parent with
+  // its name; then the pending tree fields become tree operations, the
+  // other fields are saved as any item's, and the written fields go back
+  // into asset metadata. The first failure ends the save: tree operations
+  // done stay done, the field whose operation failed has lost its pending
+  // entries, the fields after it stay pending.
+  int save(const CXString& assetHandlingSet) override;
+  // The item's reset under its lock.
+  void reset() override;
+
+  // ---- Metadata exchange
+  // Lets the metadata bridges of the set `assetHandlingSet` ("" the
+  // catalog's default) supply the category's values; what the bridges do
+  // is silent and always 1 once the item's members are there.
+  int readMetadata(const CXString& assetHandlingSet);
+  // REQUIRES: m_lock is held. When the set `setName` writes metadata and a
+  // field of `writtenFields` links for saving, has the bridges write the
+  // category's information back; the result of that counts.
+  int saveMetadata_locked(const CStdSet<_GUID>& writtenFields, const CXString& setName);
+  // REQUIRES: m_lock is held. Has the bridges of the default set forget
+  // the category, whatever its write-metadata mode; silent, and 1 once
+  // the item's members are there.
+  int removeMetadata_locked();
 
  protected:
   CCategoryItem();
@@ -426,10 +514,17 @@ class CCategoryItem : public CItem {
                  const CXString& name, tCategoryType type, int originalID, int disabled, unsigned level);
 
  private:
-  int32 m_parentID = -1;
-  tCategoryType m_type = kCategoryNormal;
-  int32 m_disabled = 0;
-  u32 m_level = 0;
+  // Save steps (CategoryItemSave.cpp). REQUIRES: m_lock is held.
+  int createNewCategory_locked(CCategoryItemCollection* collection);
+  int applyPendingTreeFields_locked(CCategoryItemCollection* collection, CStdSet<_GUID>* written);
+  int applyPendingType_locked(CCategoryItemCollection* collection, CStdSet<_GUID>* written);
+  int applyTypeData_locked(CCategoryItemCollection* collection, tCategoryType type, CStdSet<_GUID>* written);
+
+  // The tree place, read without the item's lock.
+  std::atomic<int32> m_parentID{-1};
+  std::atomic<tCategoryType> m_type{kCategoryNormal};
+  std::atomic<int32> m_disabled{0};
+  std::atomic<u32> m_level{0};
 };
 
 #endif  // C_ITEM_H

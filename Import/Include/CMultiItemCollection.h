@@ -43,6 +43,7 @@
 
 class CAsset;
 class CAssetCollection;
+class CFieldValueRange;
 class CItem;
 class CItemCollection;
 class CServer;
@@ -125,6 +126,23 @@ class CMultiItemCollection : public virtual CObjectHeap,
   int getItemFieldValues(CStdVector<tItemIdentifier>* items, const CStdSet<_GUID>& fields, IPack** values);
   // `counts` has `dayCount` entries.
   int getDailyStatistics(const _GUID& field, unsigned start, unsigned* counts, unsigned dayCount);
+
+  // ---- Field statistics (CFieldValueRange.h). The component forms the
+  // ranges of every field but Categories, whose ranges come from the
+  // member catalogs' category trees. A failure keeps the ranges appended
+  // before it.
+  // The whole-field ranges of the `fields` that have statistics, in the
+  // component's order, then always the Categories range, its count the
+  // number of member catalogs, expandable (none without members: 0).
+  int getItemFieldsWithStatistics(const CStdSet<_GUID>& fields, const CXString& locale,
+                                  CStdPtrVector<CFieldValueRange*>* ranges);
+  // The finer ranges of `range`: for the Categories field one per member
+  // catalog in the order of adding ({catalog, 0}, its name and its
+  // table's record count), for a category its sub-categories with their
+  // record counts (nothing when top items are asked for); for the other
+  // fields the component's, the range given the local time offset first
+  // unless it has one.
+  int getItemFieldStatistics(CFieldValueRange* range, CStdPtrVector<CFieldValueRange*>* ranges);
 
   // ---- Searching, filters and sorting
   // One query per member catalog ID.
@@ -220,6 +238,11 @@ class CMultiItemCollection : public virtual CObjectHeap,
   // Fills `copy`, made for the same table, with this collection's members
   // and items or order.
   int fillClone(ISuperCollectionClient* client, int empty, CMultiItemCollection* copy);
+  // The Categories ranges (MultiItemCollectionStatistics.cpp): one per
+  // member catalog, respectively one per sub-category of a category.
+  int catalogRanges(CFieldValueRange* range, CStdPtrVector<CFieldValueRange*>* ranges);
+  int subCategoryRanges(CVelmoraSession* session, CFieldValueRange* range, const tItemIdentifier& category,
+                        CStdPtrVector<CFieldValueRange*>* ranges);
   // The new, empty collection that a clone fills.
   int newCollectionLikeThis(CMultiItemCollection** copy);
   void fireCatalogAdded(int32 catalog);

@@ -28,6 +28,10 @@ inline constexpr _GUID IID_IAuthenticationManager = {
 // password with it and the server's user administration unprotects it with
 // the same, so both sides must use this one constant.
 inline constexpr int kUserPasswordScramblerVariant = 0x5573724B;
+// The variant under which a connection's user information (IUserInfo.h)
+// carries its password to the server in its pack form; client and server
+// share it.
+inline constexpr int kUserInfoPasswordVariant = 0x55496E66;
 
 class IAuthenticationManager : public IUnknown {
  public:

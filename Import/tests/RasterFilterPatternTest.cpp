@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BytesAsset.h"
 #include "CInterfacePtr.h"
 #include "CMemoryAssetInformation.h"
 #include "COrvanCOM.h"
@@ -40,32 +41,6 @@ std::string u32be(u32 value) { return {char(value >> 24), char(value >> 16), cha
 std::string testPicture(u32 width, u32 height, u32 pixelsPerInch, bool body = true) {
   return kTestPictureMagic + u32be(width) + u32be(height) + u32be(pixelsPerInch) + (body ? kTestPictureBody : "");
 }
-
-// An asset over some bytes in a memory stream, counting how often its data
-// stream was opened.
-class CBytesAsset final : public CTestCounted<IAssetAccess> {
- public:
-  explicit CBytesAsset(std::string bytes) : CTestCounted(IID_IUnknown), m_bytes(std::move(bytes)) {}
-
-  int opens = 0;
-
-  int hasDataStream() override { return 1; }
-  tResultCode getFileNameExtension(unsigned short**) override { return kcomFailure; }
-  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) override {
-    return kcomFailure;
-  }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    ++opens;
-    if (createMemoryStreamInstance(out) != kcomSuccess) return kcomFailure;
-    return (*out)->write(m_bytes.data(), m_bytes.size());
-  }
-  tResultCode deleteAsset() override { return kcomFailure; }
-
- private:
-  void released(u32) override {}
-
-  std::string m_bytes;
-};
 
 // An information that takes the fields of a raster filter, with or without
 // the thumbnail.
@@ -261,6 +236,23 @@ TEST_F(RasterFilterLifecycle, APixmapHandedOutKeepsThePlugInUntilReleasedLast) {
   EXPECT_EQ(1, m_canUnloadNow());
   static_cast<IPixmap*>(preview)->Release();
   EXPECT_EQ(0, m_canUnloadNow());
+}
+
+// On a copy of its own too, so that its count of pictures made starts at 0.
+class RasterFilterThumbnail : public RasterFilterLifecycle {};
+
+TEST_F(RasterFilterThumbnail, NoPixmapIsMadeForAnInformationThatRefusesTheThumbnail) {
+  const auto picturesMade =
+      reinterpret_cast<tPicturesMade>(osuFindSharedLibrarySymbol(&m_library, kPicturesMadeSymbol));
+  ASSERT_TRUE(picturesMade);
+  CBytesAsset asset(testPicture(3, 2, 0));
+  for (const bool takesThumbnail : {false, true}) {
+    SCOPED_TRACE(takesThumbnail);
+    CInterfacePtr<IAssetInformation> info = newInformation(takesThumbnail);
+    const unsigned before = picturesMade();
+    ASSERT_EQ(kcomSuccess, m_filter->readAssetInformation(&asset, 0, info));
+    EXPECT_EQ(takesThumbnail ? 1u : 0u, picturesMade() - before);
+  }
 }
 
 }  // namespace

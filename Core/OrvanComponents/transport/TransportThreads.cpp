@@ -13,7 +13,9 @@ void CIOThread::run() {
   m_manager->setIOThreadID(cthGetCurrentThreadID());
   while (!shouldStop()) {
     int handled = 0;
-    if (!comFailed(m_manager->handleNextEvent(kSelectWaitMs, &handled)) && !handled) sleepMilliSecs(kIdlePauseMs);
+    // A failed round pauses as an idle one does, so that a manager whose
+    // rounds fail does not keep a core busy.
+    if (comFailed(m_manager->handleNextEvent(kSelectWaitMs, &handled)) || !handled) sleepMilliSecs(kIdlePauseMs);
   }
 }
 

@@ -41,7 +41,8 @@ class CTransportServiceThread : public CCthThread {
 };
 
 // Waits at most kSelectWaitMs per event and sleeps kIdlePauseMs after a
-// call that found nothing, so an idle server still answers within 10 ms.
+// call that found nothing or failed, so an idle server still answers
+// within 10 ms.
 class CIOThread : public CTransportServiceThread {
  public:
   static constexpr u32 kSelectWaitMs = 970;

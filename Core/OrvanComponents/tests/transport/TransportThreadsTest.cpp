@@ -33,7 +33,8 @@ class tRecordingManager final : public ITransportServiceLoops {
   }
   tResultCode handleNextEvent(u32 ms, int* handled) override {
     *handled = handledAnswer;
-    return add(ms);
+    const tResultCode recorded = add(ms);
+    return failRounds ? kcomFailure : recorded;
   }
   tResultCode handlePendingWrite(u32 ms) override { return add(ms); }
   tResultCode doIdle(int* moreWork) override {
@@ -53,6 +54,7 @@ class tRecordingManager final : public ITransportServiceLoops {
 
   int handledAnswer = 0;
   int moreWorkAnswer = 0;
+  bool failRounds = false;
   std::vector<int> moreWorkOnEntry;
   bool ioThreadFromItself = false;
   size_t callsBeforeIOThreadID = 99;
@@ -103,6 +105,14 @@ TEST(TransportThreads, TheIOLoopWaitsInSelectAndPausesBrieflyWhenIdle) {
     EXPECT_GE(pause, 9.0);
     EXPECT_LT(pause, 900.0);
   }
+}
+
+TEST(TransportThreads, AFailedIORoundPausesAsAnIdleOneDoes) {
+  tRecordingManager manager;
+  manager.handledAnswer = 1;
+  manager.failRounds = true;
+  CIOThread thread(&manager);
+  for (double pause : pausesOf(runFor(thread, manager, 4))) EXPECT_GE(pause, 9.0);
 }
 
 TEST(TransportThreads, TheWriteLoopWaitsForItsEventWithoutPausing) {

@@ -14,6 +14,7 @@
 #include "ICollectionClient.h"
 #include "IDBCategories.h"
 #include "IQuery.h"
+#include "IRecord.h"
 #include "ITableClient.h"
 #include "QueryUtils.h"
 #include "catalogs/CategoryTreeAccess.h"
@@ -226,4 +227,25 @@ int CCategoryItemCollection::getCategoryStatistics(const CStdSet<int>& ids, unsi
   if (!checkConsistency(&session, nullptr, nullptr, &client, nullptr, nullptr)) return 0;
   if ((flags & kUserCategorySearchFlags) && !quGetCategorySearchUserSearchFlags(session, &flags)) return 0;
   return succeeded(client->getCategoryStatistics(ids, flags, counts));
+}
+
+// Only the entry is copied: the fetched record marks the other fields asked
+// for undefined.
+int CCategoryItemCollection::getPermissions(IRecord* loaded) {
+  CInterfacePtr<ITableClient> table;
+  CInterfacePtr<IRecord> fetched;
+  CStdSet<unsigned> entry;
+  int id = 0;
+  int has = 0;
+  int size = 0;
+  if (!checkConsistency(nullptr, nullptr, nullptr, nullptr, &table, nullptr) || !succeeded(loaded->getID(&id)) ||
+      !entry.add(kRecordEntryPermissions) || !succeeded(table->getRecord(id, entry, &fetched)) ||
+      !succeeded(fetched->hasFieldEntry(kRecordEntryPermissions, &has)))
+    return 0;
+  if (!has) return succeeded(loaded->setEntryUndefined(kRecordEntryPermissions));
+  if (!succeeded(fetched->getBinary(kRecordEntryPermissions, nullptr, &size)) || size < 0) return 0;
+  CStdArray<unsigned char> bytes;
+  return bytes.initialize(u32(size)) &&
+         succeeded(fetched->getBinary(kRecordEntryPermissions, bytes.elements, &size)) &&
+         succeeded(loaded->putBinary(kRecordEntryPermissions, bytes.elements, size));
 }

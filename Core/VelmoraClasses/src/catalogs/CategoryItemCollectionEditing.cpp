@@ -213,10 +213,9 @@ int CCategoryItemCollection::createCategoryItems(CCategoryItem* parent, const CX
   return 1;
 }
 
-// Reading a new category's metadata is the category item's, which does not
-// exist yet.
-int CCategoryItemCollection::readCategoryItemMetadata(CCategoryItem*, const CXString&) {
-  return uerNoError(int(kcomNotImplemented));
+// What the metadata bridges supply is stored at once.
+int CCategoryItemCollection::readCategoryItemMetadata(CCategoryItem* category, const CXString& assetHandlingSet) {
+  return category->readMetadata(assetHandlingSet) && category->save(assetHandlingSet);
 }
 
 // ---- Changes
@@ -330,8 +329,12 @@ int CCategoryItemCollection::deleteItem(int id) {
   int next = -1;
   int has = 0;
   // One may be gone meanwhile: deleted with another or by another thread.
-  while (it.next(&next))
-    if (!hasCategoryTreeItem(next, &has) || (has && !deleteItem(next))) return 0;
+  // Each goes through its item, which checks its own permission.
+  while (it.next(&next)) {
+    CInterfacePtr<CCategoryItem> category;
+    if (!hasCategoryTreeItem(next, &has) || (has && (!getCategoryItemByID(next, &category) || !category->deleteItem())))
+      return 0;
+  }
   const unsigned long long before = treeChanges();
   if (!succeeded(categories->deleteCategory(id))) return 0;
   mirrorEdit(before, [&](unsigned char** tree) { dkwDeleteKeyword(tree, id, nullptr); }, false);

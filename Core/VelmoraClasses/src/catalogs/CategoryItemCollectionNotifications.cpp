@@ -17,11 +17,28 @@ typedef CCthLockGuard<CCthRecursiveLock> Guard;
 // getSorting's kind of a collection sorted by its sort fields.
 constexpr int32 kSortedByFields = 1;
 
+// The catalog deletes a category's sub-categories first, each announced:
+// one still in the copy was moved away, and its move has not arrived yet.
+bool deleteAnnounced(unsigned char** tree, int32 id) {
+  if (dkwIDExists(tree, id) && dkwCountKids(tree, id) > 0) return false;
+  dkwDeleteKeyword(tree, id, nullptr);
+  return true;
+}
+
+// The catalog allowed the move, so a copy that calls it a cycle (or finds
+// the new parent related) ordered two moves otherwise. An unknown category
+// or parent was deleted meanwhile, and that deletion is announced as well.
+bool moveAnnounced(unsigned char** tree, int32 id, int32 parentID) {
+  const bool known = dkwIDExists(tree, id) && (parentID == 0 || dkwIDExists(tree, parentID));
+  if (known && !dkwIsAllowedParent(tree, id, parentID)) return false;
+  dkwSetParent(tree, id, parentID, nullptr);
+  return true;
+}
+
 }  // namespace
 
 // The change is kept for the loads under way, so it captures by value.
-template <class Change>
-void CCategoryItemCollection::applyAnnouncement(Change change, bool resort) {
+void CCategoryItemCollection::applyAnnouncement(const AnnouncedChange& change, bool resort) {
   Guard guard(m_lock);
   if (!guard.locked()) return;
   changeTree_locked(change, resort);
@@ -43,11 +60,17 @@ int CCategoryItemCollection::relatedCategoryAdded(long long, int32 catalog, int3
 int CCategoryItemCollection::addAnnounced(const unsigned long long* since, bool related, int32 catalog,
                                           int32 parentID, int32 originalID, int32 categoryID, unsigned type,
                                           const CXString& name) {
-  std::function<void(unsigned char**)> change;
+  AnnouncedChange change;
   if (related)
-    change = [=](unsigned char** tree) { dkwNewAliasKeyword(tree, parentID, originalID, categoryID, name, nullptr); };
+    change = [=](unsigned char** tree) {
+      dkwNewAliasKeyword(tree, parentID, originalID, categoryID, name, nullptr);
+      return true;
+    };
   else
-    change = [=](unsigned char** tree) { dkwNewKeyword(tree, parentID, categoryID, name, type, nullptr); };
+    change = [=](unsigned char** tree) {
+      dkwNewKeyword(tree, parentID, categoryID, name, type, nullptr);
+      return true;
+    };
   clearIDCache();
   bool hadTree = false;
   bool applied = false;
@@ -77,35 +100,50 @@ int CCategoryItemCollection::addAnnounced(const unsigned long long* since, bool 
 
 int CCategoryItemCollection::categoryDeleted(long long, int32 catalog, int32 categoryID) {
   clearIDCache();
-  applyAnnouncement([=](unsigned char** tree) { dkwDeleteKeyword(tree, categoryID, nullptr); }, false);
+  applyAnnouncement([=](unsigned char** tree) { return deleteAnnounced(tree, categoryID); }, false);
   m_categoriesChannel.notifyCategoryDeleted(this, catalog, categoryID);
   return 1;
 }
 
 int CCategoryItemCollection::categoryChangedParent(long long, int32 catalog, int32 categoryID, int32 parentID) {
   clearIDCache();
-  applyAnnouncement([=](unsigned char** tree) { dkwSetParent(tree, categoryID, parentID, nullptr); }, true);
+  applyAnnouncement([=](unsigned char** tree) { return moveAnnounced(tree, categoryID, parentID); }, true);
   m_categoriesChannel.notifyCategoryChangedParent(this, catalog, categoryID, parentID);
   return 1;
 }
 
 int CCategoryItemCollection::categoryChangedType(long long, int32 catalog, int32 categoryID, unsigned type) {
   clearIDCache();
-  applyAnnouncement([=](unsigned char** tree) { dkwSetType(tree, categoryID, type, nullptr, nullptr); }, false);
+  applyAnnouncement(
+      [=](unsigned char** tree) {
+        dkwSetType(tree, categoryID, type, nullptr, nullptr);
+        return true;
+      },
+      false);
   m_categoriesChannel.notifyCategoryChangedType(this, catalog, categoryID, type);
   return 1;
 }
 
 int CCategoryItemCollection::categoryChangedToRelated(long long, int32 catalog, int32 categoryID, int32 originalID) {
   clearIDCache();
-  applyAnnouncement([=](unsigned char** tree) { dkwSetAlias(tree, categoryID, originalID, nullptr); }, false);
+  applyAnnouncement(
+      [=](unsigned char** tree) {
+        dkwSetAlias(tree, categoryID, originalID, nullptr);
+        return true;
+      },
+      false);
   m_categoriesChannel.notifyCategoryChangedToRelated(this, catalog, categoryID, originalID);
   return 1;
 }
 
 int CCategoryItemCollection::categoryRenamed(long long, int32 catalog, int32 categoryID, const CXString& name) {
   clearIDCache();
-  applyAnnouncement([=](unsigned char** tree) { dkwSetName(tree, categoryID, name, nullptr, nullptr); }, true);
+  applyAnnouncement(
+      [=](unsigned char** tree) {
+        dkwSetName(tree, categoryID, name, nullptr, nullptr);
+        return true;
+      },
+      true);
   m_categoriesChannel.notifyCategoryRenamed(this, catalog, categoryID, name);
   return 1;
 }

@@ -127,7 +127,8 @@ int CCategoryItemCollection::loadCategoryTree(const TreeSnapshot& snapshot) {
 
 // The announcements since `seen` may be in the pack already; applied again
 // the tree store refuses them, so replaying them all is safe. After a reset
-// the pack may be older than the catalog's new tree.
+// the pack may be older than the catalog's new tree, and so it is when it
+// cannot take an announcement.
 bool CCategoryItemCollection::installCategoryTree_locked(unsigned long long seen, unsigned char** fresh, bool sorted,
                                                          const CStdVector<int>& order) {
   if (m_categoryTree) return false;
@@ -136,7 +137,7 @@ bool CCategoryItemCollection::installCategoryTree_locked(unsigned long long seen
     if (each.number <= seen) continue;
     if (!each.change) return false;
     CuerSilentScope silent;
-    each.change(fresh);
+    if (!each.change(fresh)) return false;
     reordered = reordered || each.reordered;
   }
   if (sorted && !reordered && !applySiblingOrder(fresh, order)) return false;
@@ -199,7 +200,24 @@ int CCategoryItemCollection::readSiblingOrder(const CStdSet<int>& extra, bool* s
   return 1;
 }
 
-void CCategoryItemCollection::noteTreeChange_locked(std::function<void(unsigned char**)> change, bool reordered) {
+// The tree store's refusals are expected here (an announcement and the
+// edit it reports both apply the change) and silenced.
+void CCategoryItemCollection::changeTree_locked(const AnnouncedChange& change, bool resort) {
+  if (!m_categoryTree) return;
+  bool matches = false;
+  {
+    CuerSilentScope silent;
+    matches = change(m_categoryTree);
+  }
+  if (!matches) {
+    dkwDispose(m_categoryTree);
+    m_categoryTree = nullptr;
+  } else if (resort) {
+    m_treeNeedsResort = 1;
+  }
+}
+
+void CCategoryItemCollection::noteTreeChange_locked(AnnouncedChange change, bool reordered) {
   ++m_treeChanges;
   if (reordered) m_treeNeedsResort = 1;
   if (m_treeLoads > 0) m_changesWhileLoading.push_back({m_treeChanges, std::move(change), reordered});
@@ -207,7 +225,7 @@ void CCategoryItemCollection::noteTreeChange_locked(std::function<void(unsigned 
 
 void CCategoryItemCollection::noteSiblingOrderChanged() {
   Guard guard(m_lock);
-  if (guard.locked()) noteTreeChange_locked([](unsigned char**) {}, true);
+  if (guard.locked()) noteTreeChange_locked([](unsigned char**) { return true; }, true);
 }
 
 unsigned long long CCategoryItemCollection::treeChanges() {

@@ -33,22 +33,17 @@ int CCategoryItemCollection::withTree(Read read) {
   }
 }
 
-// The tree store's refusals are expected here (an announcement and the
-// edit it reports both apply the change) and silenced.
-template <class Change>
-void CCategoryItemCollection::changeTree_locked(Change change, bool resort) {
-  if (!m_categoryTree) return;
-  {
-    CuerSilentScope silent;
-    change(m_categoryTree);
-  }
-  if (resort) m_treeNeedsResort = 1;
-}
-
+// A mirrored edit is one the catalog has just made: the copy takes it.
 template <class Change>
 void CCategoryItemCollection::mirrorEdit(unsigned long long before, Change change, bool resort) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
-  if (guard.locked() && m_treeChanges == before) changeTree_locked(change, resort);
+  if (guard.locked() && m_treeChanges == before)
+    changeTree_locked(
+        [&](unsigned char** tree) {
+          change(tree);
+          return true;
+        },
+        resort);
 }
 
 #endif  // VELMORA_CLASSES_CATEGORY_TREE_ACCESS_H

@@ -1,11 +1,12 @@
 // The category item (CItem.h): a record of the categories table with its
 // place in the tree, made by the category collection, which answers its
-// tree questions. Saving, permissions, deletion and the metadata exchange
-// of categories are not built yet.
+// tree questions and makes its sub-categories. Its own save is in
+// CategoryItemSave.cpp, its metadata exchange in CategoryItemMetadata.cpp.
 
 #include <new>
 
 #include "CCategoryItemCollection.h"
+#include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CLayout.h"
@@ -19,22 +20,22 @@
 
 namespace {
 
+typedef CCthLockGuard<CCthRecursiveLock> Guard;
+
 constexpr int32 kRootID = 0;
+constexpr int32 kUnsavedID = -1;
 
 // The short ID of `field` in the categories layout.
 int shortIDOf(CLayout* layout, const _GUID& field, u32* id) {
-  CFieldDefinition* definition = nullptr;
-  if (!layout->getFieldDefinition(field, &definition)) return 0;
-  const int done = definition->getShortID(id);
-  definition->Release();
-  return done;
+  CInterfacePtr<CFieldDefinition> definition;
+  return layout->getFieldDefinition(field, &definition) && definition->getShortID(id);
 }
 
 }  // namespace
 
 CCategoryItem::CCategoryItem() : CObjectHeap("Category"), CItem("Category") {}
 
-CCategoryItem::~CCategoryItem() = default;
+CCategoryItem::~CCategoryItem() { CCategoryItem::reset(); }
 
 int CCategoryItem::newObject(CVelmoraSession* session, CCategoryItemCollection* collection, int id, int parentID,
                              const CXString& name, tCategoryType type, int originalID, int disabled, unsigned level,
@@ -81,6 +82,14 @@ int CCategoryItem::initialize(CVelmoraSession* session, CCategoryItemCollection*
   return CItem::initialize(session, collection, fields, record);
 }
 
+// The collection reference goes with the item's; the tree place stays.
+void CCategoryItem::reset() {
+  Guard guard(m_lock);
+  CItem::reset();
+}
+
+// ---- Members
+
 int CCategoryItem::getType(tCategoryType* type) {
   *type = m_type;
   return 1;
@@ -106,10 +115,37 @@ int CCategoryItem::getCategoryCollection(CCategoryItemCollection** collection) {
   return 1;
 }
 
-int CCategoryItem::getCategoryTreePath(CXString* path) {
+// ---- The tree, from the collection
+
+int CCategoryItem::hasSubCategories(int* has) {
   CInterfacePtr<CCategoryItemCollection> collection;
   int id = 0;
-  return getCategoryCollection(&collection) && getID(nullptr, &id) && collection->getCategoryTreePath(id, path);
+  return getCategoryCollection(&collection) && getID(nullptr, &id) && collection->hasSubCategories(id, has);
+}
+
+int CCategoryItem::getSubCategories(CStdVector<int>* ids) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  int id = 0;
+  return getCategoryCollection(&collection) && getID(nullptr, &id) && collection->getSubCategories(id, ids);
+}
+
+int CCategoryItem::getAllSubCategories(unsigned flagMask, CStdSet<int>* ids) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  int id = 0;
+  return getCategoryCollection(&collection) && getID(nullptr, &id) &&
+         collection->getSubCategories(id, flagMask, ids);
+}
+
+int CCategoryItem::getOriginalCategory(CCategoryItem** original) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  int id = 0;
+  return getCategoryCollection(&collection) && getID(nullptr, &id) && collection->getOriginalCategory(id, original);
+}
+
+int CCategoryItem::getRelatedCategories(CStdSet<int>* ids) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  int id = 0;
+  return getCategoryCollection(&collection) && getID(nullptr, &id) && collection->getRelatedCategories(id, ids);
 }
 
 int CCategoryItem::getParentCategoryItem(CCategoryItem** parent) {
@@ -123,7 +159,138 @@ int CCategoryItem::getParentCategoryItem(CCategoryItem** parent) {
   return getCategoryCollection(&collection) && collection->getCategoryItemByID(m_parentID, parent);
 }
 
+int CCategoryItem::getNextSiblingCategoryItem(CCategoryItem** sibling) {
+  int id = 0;
+  getID(nullptr, &id);
+  if (id == kRootID) {
+    *sibling = nullptr;
+    return 1;
+  }
+  CInterfacePtr<CCategoryItemCollection> collection;
+  return getCategoryCollection(&collection) && collection->getNextSiblingCategoryItem(id, sibling);
+}
+
+int CCategoryItem::getFirstChildCategoryItem(CCategoryItem** child) {
+  *child = nullptr;
+  CInterfacePtr<CCategoryItemCollection> collection;
+  int id = 0;
+  return getCategoryCollection(&collection) && getID(nullptr, &id) && collection->getFirstChildCategoryItem(id, child);
+}
+
+int CCategoryItem::canBeChildOf(CCategoryItem* parent, int* allowed) {
+  if (!parent) return uerNoError(kBadArgument);
+  CInterfacePtr<CCategoryItemCollection> collection;
+  int id = 0;
+  int parentID = 0;
+  return getCategoryCollection(&collection) && getID(nullptr, &id) && parent->getID(nullptr, &parentID) &&
+         collection->categoryItemCanBeChildOf(id, parentID, allowed);
+}
+
+int CCategoryItem::getCategoryTreePath(CXString* path) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  int id = 0;
+  return getCategoryCollection(&collection) && getID(nullptr, &id) && collection->getCategoryTreePath(id, path);
+}
+
+int CCategoryItem::getCategoryTreePathIDs(CStdVector<int>* ids) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  int id = 0;
+  return getCategoryCollection(&collection) && getID(nullptr, &id) && collection->getCategoryTreePathIDs(id, ids);
+}
+
+// ---- New sub-categories: the empty set name is the catalog's default set.
+
+int CCategoryItem::createCategoryItem(const CXString& name, CCategoryItem** created) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  return getCategoryCollection(&collection) && collection->createCategoryItem(this, CXString(), name, created);
+}
+
 int CCategoryItem::createCategoryItems(const CXString& path, CCategoryItem** deepest) {
   CInterfacePtr<CCategoryItemCollection> collection;
   return getCategoryCollection(&collection) && collection->createCategoryItems(this, CXString(), path, deepest);
+}
+
+int CCategoryItem::createRelatedCategoryItem(CCategoryItem* original, const CXString& name,
+                                             CCategoryItem** created) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  return getCategoryCollection(&collection) &&
+         collection->createRelatedCategoryItem(this, CXString(), original, name, created);
+}
+
+int CCategoryItem::createDirectoryCategoryItem(int volumeID, int directoryID, const CXString& name,
+                                               CCategoryItem** created) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  return getCategoryCollection(&collection) &&
+         collection->createDirectoryCategoryItem(this, CXString(), volumeID, directoryID, name, created);
+}
+
+int CCategoryItem::createPathDirectoryCategoryItem(const CXString& folderPath, const CXString& name,
+                                                   CCategoryItem** created) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  return getCategoryCollection(&collection) &&
+         collection->createPathDirectoryCategoryItem(this, CXString(), folderPath, name, created);
+}
+
+int CCategoryItem::createURLDirectoryCategoryItem(const CXString& urlPath, const CXString& name,
+                                                  CCategoryItem** created) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  return getCategoryCollection(&collection) &&
+         collection->createURLDirectoryCategoryItem(this, CXString(), urlPath, name, created);
+}
+
+// ---- Overridden item operations
+
+int CCategoryItem::setInt32Value(const _GUID& field, int value) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  Guard guard(m_lock);
+  if (!guard.locked() || !getCategoryCollection(&collection) || !CItem::setInt32Value(field, value)) return 0;
+  if (field == g_fidCategoryType) {
+    m_type = tCategoryType(value);
+    return 1;
+  }
+  if (field != g_fidCategoryParentID) return 1;
+  m_parentID = value;
+  if (value == kRootID) {
+    m_level = 1;
+    return 1;
+  }
+  CInterfacePtr<CCategoryItem> parent;
+  unsigned level = 0;
+  if (!collection->getCategoryItemByID(value, &parent) || !parent->getLevel(&level)) return 0;
+  m_level = level + 1;
+  return 1;
+}
+
+// A stored category's permission entry is fetched once: after that the
+// loaded record has it, or marks it undefined. A new category has only
+// what was given to it.
+int CCategoryItem::getPermissions(CPermissions* permissions) {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  if (!getCategoryCollection(&collection)) return 0;
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (m_type == kCategoryRoot) return 1;
+  IRecord* const loaded = loadedRecord_locked();
+  int id = kUnsavedID;
+  int has = 0;
+  int undefined = 0;
+  getID(nullptr, &id);
+  if (id == kUnsavedID) return CItem::getPermissions(permissions);
+  if (!succeeded(loaded->hasFieldEntry(kRecordEntryPermissions, &has)) ||
+      !succeeded(loaded->isEntryUndefined(kRecordEntryPermissions, &undefined)))
+    return 0;
+  if (!has && !undefined && !collection->getPermissions(loaded)) return 0;
+  return CItem::getPermissions(permissions);
+}
+
+int CCategoryItem::deleteItem() {
+  CInterfacePtr<CCategoryItemCollection> collection;
+  if (!getCategoryCollection(&collection)) return 0;
+  {
+    Guard guard(m_lock);
+    if (!guard.locked() || !hasDeletePermission() || !removeMetadata_locked()) return 0;
+  }
+  int id = 0;
+  getID(nullptr, &id);
+  return collection->deleteItem(id);
 }

@@ -9,6 +9,8 @@ constexpr int kBadArgument = 2;
 // A permission that the user lacks, or a search that the collection
 // refuses.
 constexpr int kNotGranted = 22;
+// A statistics range that has lost its pack.
+constexpr int kRangeWithoutPack = 25;
 // An operation that the field, value, name or table does not allow.
 constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.
@@ -24,6 +26,8 @@ constexpr int kNotTopLevelCategory = 98;
 constexpr int kFieldMissing = 146;
 // A field value that holds nothing was asked for what it holds.
 constexpr int kNoValue = 261;
+// The worker channel moved no bytes for as long as its time-out.
+constexpr int kChannelTimedOut = 263;
 // A catalog offered twice to a multi-catalog collection.
 constexpr int kCatalogAlreadyMember = 266;
 // Memory ran out.

@@ -2,9 +2,10 @@
 // tree copy is read, walked and reloaded while other threads create, move
 // and delete categories through the catalog and through the collections,
 // whose announcements arrive meanwhile. Nothing may wait forever, and once
-// the threads are done the copy kept current by the announcements must
-// match a copy loaded afresh. Real local catalogs; each case runs in a
-// child process.
+// the threads are done the copies kept current by the announcements (the
+// collection's, reloaded now and then, and the all-categories
+// collection's, never dropped) must match a copy loaded afresh. Real local
+// catalogs; each case runs in a child process.
 
 #include "CCategoryItemCollection.h"
 
@@ -68,35 +69,60 @@ std::map<int, int> parentsOf(CCategoryItemCollection* collection) {
   return parents;
 }
 
+// One editing thread's choices: it creates below, moves into and deletes
+// any listed category, but moves only the categories it made. Two moves of
+// one category made at once on two threads can be announced in the other
+// order, which no copy can tell (the catalog announces a move once it has
+// moved); every other interleaving must leave the copies as the catalog.
+class Editor {
+ public:
+  Editor(CategoryPool& pool, unsigned seed) : m_pool(pool), m_random(seed) {}
+
+  int any() { return m_pool.pick(m_random); }
+  // One of its own categories, 0 (the root, which does not move) while
+  // there is none.
+  int own() {
+    if (m_own.empty()) return 0;
+    return m_own[std::uniform_int_distribution<size_t>(0, m_own.size() - 1)(m_random)];
+  }
+  void made(int id) {
+    m_pool.add(id);
+    m_own.push_back(id);
+  }
+
+ private:
+  CategoryPool& m_pool;
+  std::minstd_rand m_random;
+  std::vector<int> m_own;
+};
+
 // One edit by the catalog's own category interface: a creation, a move or
 // a deletion. Refusals (a cycle, a category deleted meanwhile) are fine.
-void editThroughCatalog(CategoryRecordSet& engine, CategoryPool& pool, std::minstd_rand& random, int step) {
-  const int id = pool.pick(random);
+void editThroughCatalog(CategoryRecordSet& engine, Editor& editor, int step) {
   switch (step % 3) {
     case 0: {
       int made = -1;
-      if (engine.categories->addCategory(id, CXString(("c" + std::to_string(step)).c_str()), &made) == kcomSuccess)
-        pool.add(made);
+      if (engine.categories->addCategory(editor.any(), CXString(("c" + std::to_string(step)).c_str()), &made) ==
+          kcomSuccess)
+        editor.made(made);
       break;
     }
     case 1:
-      engine.categories->setParentCategory(id, pool.pick(random));
+      engine.categories->setParentCategory(editor.own(), editor.any());
       break;
     default:
-      if (step % 2) engine.categories->deleteCategory(id);
+      if (step % 2) engine.categories->deleteCategory(editor.any());
       break;
   }
   takeError();
 }
 
 // The same through a collection's editing operations.
-void editThroughCollection(CCategoryItemCollection* collection, const char* prefix, CategoryPool& pool,
-                           std::minstd_rand& random, int step) {
-  const int id = pool.pick(random);
+void editThroughCollection(CCategoryItemCollection* collection, const char* prefix, Editor& editor, int step) {
+  const int id = step % 3 == 1 ? editor.own() : editor.any();
   CInterfacePtr<CCategoryItem> category;
   CInterfacePtr<CCategoryItem> other;
-  if (collection->getCategoryItemByID(id, &category) &&
-      collection->getCategoryItemByID(pool.pick(random), &other)) {
+  if (collection->getCategoryItemByID(id, &category) && collection->getCategoryItemByID(editor.any(), &other)) {
     switch (step % 3) {
       case 0: {
         CInterfacePtr<CCategoryItem> made;
@@ -104,12 +130,12 @@ void editThroughCollection(CCategoryItemCollection* collection, const char* pref
         if (collection->createCategoryItem(category, CXString(), CXString(name.c_str()), &made)) {
           int madeID = 0;
           made->getID(nullptr, &madeID);
-          pool.add(madeID);
+          editor.made(madeID);
         }
         break;
       }
       case 1:
-        collection->setParentCategory(category, other);
+        if (id != 0) collection->setParentCategory(category, other);
         break;
       default:
         if (step % 2 && id != 0) collection->deleteItem(id);
@@ -145,23 +171,22 @@ TEST(CategoryConcurrency, ReadersEditorsAndAnnouncementsNeverWaitOnEachOther) {
   inChildProcess([] {
     CategoriesScope scope;
     CategoryPool pool;
-    for (int i = 0; i < 6; ++i) pool.add(scope.engine.add(0, ("top" + std::to_string(i)).c_str()));
+    std::vector<Editor> editors;
+    for (unsigned seed : {1u, 2u, 3u}) editors.emplace_back(pool, seed);
+    for (int i = 0; i < 6; ++i)
+      editors[size_t(i) % editors.size()].made(scope.engine.add(0, ("top" + std::to_string(i)).c_str()));
     CInterfacePtr<CAllCategoriesItemCollection> all;
     ASSERT_EQ(1, scope.catalog->getAllCategoriesItemCollection(&all)) << takeError();
 
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
-      std::minstd_rand random(1);
-      for (int step = 0; step < kEditsPerThread; ++step) editThroughCatalog(scope.engine, pool, random, step);
+      for (int step = 0; step < kEditsPerThread; ++step) editThroughCatalog(scope.engine, editors[0], step);
     });
     threads.emplace_back([&] {
-      std::minstd_rand random(2);
-      for (int step = 0; step < kEditsPerThread; ++step)
-        editThroughCollection(scope.categories, "k", pool, random, step);
+      for (int step = 0; step < kEditsPerThread; ++step) editThroughCollection(scope.categories, "k", editors[1], step);
     });
     threads.emplace_back([&] {
-      std::minstd_rand random(3);
-      for (int step = 0; step < kEditsPerThread; ++step) editThroughCollection(all, "a", pool, random, step);
+      for (int step = 0; step < kEditsPerThread; ++step) editThroughCollection(all, "a", editors[2], step);
     });
     for (unsigned seed : {4u, 5u})
       threads.emplace_back([&, seed] {
@@ -175,6 +200,7 @@ TEST(CategoryConcurrency, ReadersEditorsAndAnnouncementsNeverWaitOnEachOther) {
     const std::map<int, int> loaded = parentsOf(fresh);
     EXPECT_FALSE(loaded.empty());
     EXPECT_EQ(loaded, parentsOf(scope.categories));
+    EXPECT_EQ(loaded, parentsOf(all));
   });
 }
 

@@ -2,7 +2,8 @@
 // (CCategoryItemCollection.h) on real local catalogs, some through a
 // category interface double that counts or refuses the catalog's calls:
 // chains from paths, related and directory categories, moves, master
-// categories and deletion. Each case runs in a child process.
+// categories, the rights of a served catalog's user and deletion. Each
+// case runs in a child process.
 
 #include "CCategoryItemCollection.h"
 
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr unsigned kNotTopLevel = 98;
+constexpr unsigned kNotGranted = 22;
 
 int idOf(CCategoryItem* category) {
   int id = -1;
@@ -198,6 +200,41 @@ TEST(CategoryEditing, ARefusedChangeLeavesTheTreeAsItWas) {
     EXPECT_EQ(1, scope.edited->getCategoryTreePath(idOf(a), &path));
     EXPECT_EQ("a", utf8Of(path));
   });
+}
+
+// On a served catalog the server's user decides: a creation needs
+// "$CreateItem" on the parent, a change "$ModifyItem" on the category, and
+// a refusal changes nothing.
+TEST(CategoryEditing, ARemoteUserWithoutTheRightChangesNothing) {
+  withServedCatalog([](ServedLogins&, CatalogClientDouble&) {},
+                    [](ServedLogins& logins, CCatalog* catalog, CatalogClientDouble&) {
+                      CInterfacePtr<CCategoryItemCollection> categories;
+                      ASSERT_EQ(1, catalog->newCategoryItemCollection(&categories)) << takeError();
+                      CInterfacePtr<CCategoryItem> root;
+                      ASSERT_EQ(1, categories->getCategoryTreeCatalogRootCategory(&root)) << takeError();
+                      unsigned before = 0;
+                      EXPECT_EQ(1, categories->countCategoryTreeItems(CStdSet<int>(), nullptr, &before));
+                      CInterfacePtr<CCategoryItem> made;
+                      EXPECT_EQ(0, categories->createCategoryItem(root, CXString(), CXString("a"), &made));
+                      EXPECT_EQ("$CreateItem", pendingErrorParam());
+                      EXPECT_EQ(kNotGranted, takeError());
+                      unsigned after = 0;
+                      EXPECT_EQ(1, categories->countCategoryTreeItems(CStdSet<int>(), nullptr, &after));
+                      EXPECT_EQ(before, after);
+
+                      logins.root.context.granted.insert("$CreateItem");
+                      ASSERT_EQ(1, categories->createCategoryItem(root, CXString(), CXString("a"), &made))
+                          << takeError();
+                      EXPECT_EQ(0, categories->setCategoryName(made, CXString("b")));
+                      EXPECT_EQ("$ModifyItem", pendingErrorParam());
+                      EXPECT_EQ(kNotGranted, takeError());
+                      CXString path;
+                      EXPECT_EQ(1, categories->getCategoryTreePath(idOf(made), &path)) << takeError();
+                      EXPECT_EQ("a", utf8Of(path));
+                      EXPECT_EQ((std::vector<std::string>{"$CreateItem@item", "$CreateItem@item", "$ModifyItem@item"}),
+                                logins.root.context.asked);
+                      categories->reset();
+                    });
 }
 
 // Related categories first, then each subtree depth first, then the

@@ -118,6 +118,42 @@ TEST(CategoryNotifications, AResetTreeIsReadAgain) {
   });
 }
 
+std::vector<int> pathIDs(CCategoryItemCollection* collection, int id) {
+  CStdVector<int> ids;
+  EXPECT_EQ(1, collection->getCategoryTreePathIDs(id, &ids)) << takeError();
+  return contentsOf(ids);
+}
+
+// Announcements of changes made at once on two threads may arrive in
+// another order than the catalog made them. A move announced late (here by
+// hand) leaves the copy unlike the catalog; the catalog's next change that
+// the copy cannot take then makes it read the tree again.
+TEST(CategoryNotifications, AnAnnouncementTheCopyCannotTakeMakesItReadTheTreeAgain) {
+  inChildProcess([] {
+    CategoriesScope scope;
+    IDBCategories* const catalog = scope.engine.categories;
+    // A deletion: the copy still has a sub-category that the catalog moved.
+    const int a = scope.engine.add(0, "a");
+    const int b = scope.engine.add(0, "b");
+    const int c = scope.engine.add(a, "c");
+    scope.topLevel();
+    EXPECT_EQ(kcomSuccess, catalog->setParentCategory(c, b));
+    EXPECT_EQ(1, scope.categories->categoryChangedParent(0, 1, c, a));
+    EXPECT_EQ(kcomSuccess, catalog->deleteCategory(a));
+    int has = -1;
+    EXPECT_EQ(1, scope.categories->hasItem(a, &has));
+    EXPECT_EQ(0, has);
+    EXPECT_EQ((std::vector<int>{b, c}), pathIDs(scope.categories, c));
+    // A move that would make a cycle in the copy.
+    const int d = scope.engine.add(0, "d");
+    const int e = scope.engine.add(0, "e");
+    EXPECT_EQ(1, scope.categories->categoryChangedParent(0, 1, e, d));
+    EXPECT_EQ(kcomSuccess, catalog->setParentCategory(d, e));
+    EXPECT_EQ(std::vector<int>{e}, pathIDs(scope.categories, e));
+    EXPECT_EQ((std::vector<int>{e, d}), pathIDs(scope.categories, d));
+  });
+}
+
 // A listener of every kind that logs what reaches it.
 class CatalogingProbe final : public ICatalogingListener {
  public:

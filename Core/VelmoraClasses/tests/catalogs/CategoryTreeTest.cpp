@@ -1,28 +1,38 @@
 // The category collection's tree copy (CCategoryItemCollection.h) over real
 // local catalogs whose trees are built through the engine: paths and their
-// colons, lookups, the result set filtered by the tree, the root item,
-// loading again after a failed load, and the sibling order under the
-// collection's sort. Each case runs in a child process with a started
-// library.
+// colons, lookups, the result set filtered by the tree, the records'
+// statistics, the root item and its localised names, loading again after a
+// failed load, and the sibling order under the collection's sort. Each case
+// runs in a child process with a started library.
 
 #include "CCategoryItemCollection.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CCatalog.h"
+#include "CGUIDUtils.h"
+#include "CStdMap.h"
 #include "CUtils.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IPack.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "catalogs/CategoryTreeTestSupport.h"
+#include "comsComponentsFactory.h"
+#include "session/ClassLibraryErrors.h"
 #include "support/VectorContents.h"
 
 namespace {
+
+// The kind of the catalog's settings among its properties.
+constexpr int kSettingsKind = 0;
 
 TEST(CategoryTree, PathsWriteColonsDoubledAndResolveBack) {
   inChildProcess([] {
@@ -190,6 +200,77 @@ TEST(CategoryTree, TheRootIsNamedAfterTheCatalog) {
     CXString path("unchanged");
     EXPECT_EQ(1, root->getCategoryTreePath(&path));
     EXPECT_EQ("", utf8Of(path));
+  });
+}
+
+// The counts come from the catalog's records, for the IDs asked for; the
+// flags reach the catalog (4 counts the records of sub-categories too).
+TEST(CategoryTree, StatisticsCountTheRecordsOfEachCategory) {
+  inChildProcess([] {
+    CategoriesScope scope;
+    const int a = scope.engine.add(0, "a");
+    const int b = scope.engine.add(a, "b");
+    const int c = scope.engine.add(0, "c");
+    scope.addAssetRecord({a});
+    scope.addAssetRecord({b});
+    scope.addAssetRecord({a, b});
+    CStdSet<int> ids;
+    ids.add(a);
+    ids.add(b);
+    ids.add(c);
+    constexpr unsigned kWithSubCategories = 4;
+    const struct {
+      unsigned flags;
+      std::map<int, unsigned> counts;
+    } cases[] = {
+        {0, {{a, 2}, {b, 2}, {c, 0}}},
+        {kWithSubCategories, {{a, 3}, {b, 2}, {c, 0}}},
+    };
+    for (const auto& each : cases) {
+      CStdMap<int, unsigned> counts;
+      ASSERT_EQ(1, scope.categories->getCategoryStatistics(ids, each.flags, &counts)) << takeError();
+      std::map<int, unsigned> found;
+      for (const auto& [id, count] : each.counts) {
+        unsigned value = 99;
+        if (counts.get(id, &value)) found[id] = value;
+      }
+      EXPECT_EQ(each.counts, found) << each.flags;
+      EXPECT_EQ(each.counts.size(), counts.size()) << each.flags;
+    }
+  });
+}
+
+// The catalog's display names ('DiNm', texts by language) name the root
+// in the languages whose localised name field the layout has.
+TEST(CategoryTree, TheRootsLocalisedNamesFollowTheCatalogsDisplayNames) {
+  inChildProcess([] {
+    CategoriesScope scope;
+    constexpr unsigned kNamed = 1;
+    constexpr unsigned kUnnamed = 2;
+    _GUID localised = {};
+    ASSERT_EQ(1, CGUIDUtils::createLanguageFieldUID(g_fidCategoryName, kNamed, &localised));
+    addEngineField(engineTable(scope.client, "Categories"), localised);
+    CInterfacePtr<IPack> settings;
+    ASSERT_EQ(kcomSuccess, scope.client->getProperties(kSettingsKind, &settings)) << takeError();
+    CInterfacePtr<IPack> names;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&names));
+    names->putString(kNamed, CXString("Bilder"));
+    names->putString(kUnnamed, CXString("Images"));
+    settings->putPack("DiNm"_4cc, names);
+    ASSERT_EQ(kcomSuccess, scope.client->setProperties(kSettingsKind, settings)) << takeError();
+    CInterfacePtr<CCategoryItem> root;
+    ASSERT_EQ(1, scope.categories->getCategoryTreeCatalogRootCategory(&root)) << takeError();
+    CXString name;
+    EXPECT_EQ(1, root->getStringValue(localised, &name)) << takeError();
+    EXPECT_EQ("Bilder", utf8Of(name));
+
+    // An entry that is no text fails the lookup.
+    names->putBool(kUnnamed, 1);
+    settings->putPack("DiNm"_4cc, names);
+    ASSERT_EQ(kcomSuccess, scope.client->setProperties(kSettingsKind, settings)) << takeError();
+    CInterfacePtr<CCategoryItem> again;
+    EXPECT_EQ(0, scope.categories->getCategoryTreeCatalogRootCategory(&again));
+    EXPECT_EQ(kBadArgument, takeError());
   });
 }
 

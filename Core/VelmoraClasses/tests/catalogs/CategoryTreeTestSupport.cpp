@@ -7,10 +7,13 @@
 #include "CCatalog.h"
 #include "CVelmoraSession.h"
 #include "IQuery.h"
+#include "IRecord.h"
+#include "ITable.h"
 #include "ITableClient.h"
 #include "QueryUtils.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "comsComponentsFactory.h"
 #include "support/VectorContents.h"
 #include "uerErrors.h"
 
@@ -18,6 +21,8 @@ namespace {
 
 constexpr char kCategoriesTable[] = "Categories";
 constexpr int kRefusal = 28;
+// The key of an asset record's categories.
+constexpr unsigned kCategoriesKey = 0xFFFFFFFF;
 
 CInterfacePtr<ICollectionClient> allCategoriesOf(IDatabaseClient* client) {
   CInterfacePtr<IQuery> query;
@@ -55,6 +60,20 @@ CInterfacePtr<CCategoryItem> CategoriesScope::item(int id) {
   CInterfacePtr<CCategoryItem> made;
   EXPECT_EQ(1, categories->getCategoryItemByID(id, &made)) << id << " " << takeError();
   return made;
+}
+
+// The engine stores a record's categories as big-endian IDs under the
+// categories field's key.
+int CategoriesScope::addAssetRecord(const std::vector<int>& categories) {
+  CInterfacePtr<IRecord> record;
+  EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+  std::vector<unsigned char> bytes;
+  for (const int id : categories)
+    for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<unsigned char>(unsigned(id) >> shift));
+  EXPECT_EQ(kcomSuccess, record->putBinary(kCategoriesKey, bytes.data(), int(bytes.size())));
+  int id = -1;
+  EXPECT_EQ(kcomSuccess, engineTable(client)->addRecord(record, &id, 1, nullptr)) << takeError();
+  return id;
 }
 
 int CategoriesDouble::calls(const std::string& name) const {

@@ -43,6 +43,8 @@ struct CategoriesScope : LocalCatalogScope {
   std::vector<int> topLevel();
   // The item of `id`; fails the test when there is none.
   CInterfacePtr<CCategoryItem> item(int id);
+  // A new asset record assigned to `categories`, added through the engine.
+  int addAssetRecord(const std::vector<int>& categories);
 
   CategoryRecordSet engine;
   CInterfacePtr<CCategoryItemCollection> categories;

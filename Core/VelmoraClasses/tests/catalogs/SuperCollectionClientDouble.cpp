@@ -224,16 +224,22 @@ tResultCode SuperCollectionClientDouble::getDailyStatistics(const _GUID&, unsign
   return kcomSuccess;
 }
 
-// The field statistics are not recorded here.
 tResultCode SuperCollectionClientDouble::getItemFieldsWithStatistics(const CStdSet<_GUID>&, const CXString&,
-                                                                     CStdPtrVector<IPack*>*) {
-  fails("getItemFieldsWithStatistics");
-  return kcomNotImplemented;
+                                                                     CStdPtrVector<IPack*>* ranges) {
+  if (fails("getItemFieldsWithStatistics")) return kcomFailure;
+  return answerStatistics(ranges);
 }
 
-tResultCode SuperCollectionClientDouble::getItemFieldStatistics(IPack*, CStdPtrVector<IPack*>*) {
-  fails("getItemFieldStatistics");
-  return kcomNotImplemented;
+tResultCode SuperCollectionClientDouble::getItemFieldStatistics(IPack* range, CStdPtrVector<IPack*>* ranges) {
+  if (fails("getItemFieldStatistics")) return kcomFailure;
+  statisticsAsked = range;
+  return answerStatistics(ranges);
+}
+
+tResultCode SuperCollectionClientDouble::answerStatistics(CStdPtrVector<IPack*>* ranges) {
+  for (IPack* range : statisticsRanges)
+    if (!ranges->add(range)) return kcomFailure;
+  return kcomSuccess;
 }
 
 // ---- Sorting

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "IPack.h"
 #include "ClosingListener.h"
 #include "CollectionListener.h"
 #include "ISuperCollectionClient.h"
@@ -74,6 +75,11 @@ class SuperCollectionClientDouble final : public ISuperCollectionClient, public 
   std::string lastSourceTable;
   // The identifiers getItemFieldValues was asked for.
   std::vector<tItemIdentifier> fieldValueItems;
+  // The range packs that both statistics calls answer, in order, each
+  // handed out with a reference, and the range the finer statistics were
+  // last asked for.
+  std::vector<CInterfacePtr<IPack>> statisticsRanges;
+  CInterfacePtr<IPack> statisticsAsked;
   bool closed = false;
   std::set<std::string> failing;
 
@@ -86,6 +92,7 @@ class SuperCollectionClientDouble final : public ISuperCollectionClient, public 
   CUpdateSource* channelOf(const _GUID& iid);
   // Applies a search's matches as `combine` says.
   void search(int combine);
+  tResultCode answerStatistics(CStdPtrVector<IPack*>* ranges);
 
   std::atomic<u32> m_count{1};
   CUpdateSourceCollection<SuperCollectionClientDouble> m_collectionChannel;

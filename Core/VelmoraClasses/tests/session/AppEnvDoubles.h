@@ -17,6 +17,13 @@
 //   "remove record reference <id>"             the asset-store manager was
 //                                              asked to have its bridges
 //                                              forget record <id>
+//   "read category <id> <n>",                  the asset-store manager was
+//   "write category <id> <n>",                 asked to have its bridges
+//   "remove category <id> <n>"                 supply, write or forget
+//                                              category <id> of the catalog
+//                                              whose reference is <n> bytes
+//                                              (the last ones in
+//                                              `categoryReferences`)
 
 #ifndef VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
 #define VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
@@ -334,6 +341,18 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
     m_events->push_back("remove record reference " + std::to_string(record));
     return kcomSuccess;
   }
+  tResultCode readCategoryInformationFromMetadata(void* reference, unsigned int size, int category,
+                                                  ICategoryInformation*) override {
+    return categoryCall("read", reference, size, category);
+  }
+  tResultCode writeCategoryInformationToMetadata(void* reference, unsigned int size, int category,
+                                                 ICategoryInformation*) override {
+    return categoryCall("write", reference, size, category);
+  }
+  tResultCode removeCategoryReference(void* reference, unsigned int size, int category,
+                                      ICategoryInformation*) override {
+    return categoryCall("remove", reference, size, category);
+  }
   tResultCode close() override {
     m_events->push_back("close asset stores");
     return kcomSuccess;
@@ -347,8 +366,18 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   ModuleShelf modules;
   std::vector<_GUID> activeBridges;
   tResultCode reloadAnswer = kcomSuccess;
+  // The catalog reference bytes of each category call, in order, and what
+  // the calls answer.
+  std::vector<std::string> categoryReferences;
+  tResultCode categoryAnswer = kcomSuccess;
 
  private:
+  tResultCode categoryCall(const char* call, void* reference, unsigned size, int category) {
+    m_events->push_back(std::string(call) + " category " + std::to_string(category) + " " + std::to_string(size));
+    categoryReferences.emplace_back(static_cast<const char*>(reference), size);
+    return categoryAnswer;
+  }
+
   tEnvEvents* m_events;
 };
 

@@ -36,6 +36,11 @@ tResultCode answer(bool yes, int* out) {
 StartedLibrary::StartedLibrary() {
   ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
   forgetProduct();
+  // The registry keeps a class's first module: the components module,
+  // registered at the program's start, would serve the real classes.
+  for (const _GUID* transportClass : {&CLSID_CConnectionManager, &CLSID_CUserInfo}) {
+    EXPECT_EQ(1, comregUnregister(transportClass));
+  }
   registerDouble("RecordingConnectionManager", CLSID_CConnectionManager);
   registerDouble("UserInfoDouble", CLSID_CUserInfo);
   EXPECT_EQ(1, CVelmora::initModule());

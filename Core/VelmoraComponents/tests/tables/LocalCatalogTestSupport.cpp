@@ -153,6 +153,9 @@ void LocalCatalogTest::SetUp() {
   const osFileSpec module(VELMORACOMPONENTS_MODULE_PATH);
   ASSERT_EQ(1, comregRegisterModule(&module));
   const osFileSpec connections(CONNECTION_MANAGER_DOUBLE_PATH);
+  // The registry keeps a class's first module: the components module
+  // serves the real manager unless its class is given up first.
+  ASSERT_EQ(1, comregUnregister(&CLSID_CConnectionManager));
   ASSERT_EQ(1, comregRegister(&connections, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
   CInterfacePtr<IConnectionManager> connectionManager;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,

@@ -30,6 +30,8 @@
 #ifndef COMMON_COLLECTION_H
 #define COMMON_COLLECTION_H
 
+#include <atomic>
+
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "CStdPtrMap.h"
@@ -267,7 +269,7 @@ class CCommonCollection : public COrvanTarget {
   CInterfacePtr<IQuery> m_viewPermissionQuery;
   CStdPtrMap<CXString, IQuery*> m_userFilters;
   // The ancestors that the last tree pack of a partial category
-  // collection showed without holding them.
+  // collection showed without holding them; under the collection's lock.
   CInterfacePtr<IIDList> m_categoryTreeList;
   // The display order, kept by the collection's sorting: 0 by record ID,
   // 1 by fields, 2 free order; direction 1 reversed.
@@ -276,7 +278,8 @@ class CCommonCollection : public COrvanTarget {
   CStdVector<tSortFieldDescriptor> m_sortDescriptors;
   int m_singleFieldSorting = 0;
   unsigned m_activeFieldID = 0;
-  int32 m_lastAddedCategory = -1;
+  // Announced on the threads that add categories.
+  std::atomic<int32> m_lastAddedCategory{-1};
   // The master category the last search by name found, and that name.
   int32 m_masterCategoryID = -1;
   CXString m_preselectionName;

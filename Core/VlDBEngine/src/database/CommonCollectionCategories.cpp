@@ -19,14 +19,16 @@ int ok(tResultCode result) { return !comFailed(result); }
 
 }  // namespace
 
+// The ancestors' list changes with every tree pack and search, on the
+// threads that ask for them, while the database's announcements ask here.
 int CCommonCollection::isInTree(int32 id, int* inTree) {
-  if (m_categoryTreeList) {
-    int present = 0, position = 0;
-    if (!ok(m_categoryTreeList->hasID(id, &present, &position))) return 0;
-    if (present) {
-      *inTree = 1;
-      return 1;
-    }
+  int present = 0, position = 0;
+  if (!readLock()) return 0;
+  const int read = !m_categoryTreeList || ok(m_categoryTreeList->hasID(id, &present, &position));
+  if (!readUnlock() || !read) return 0;
+  if (present) {
+    *inTree = 1;
+    return 1;
   }
   return isMember(id, inTree);
 }
@@ -189,17 +191,20 @@ int CCommonCollection::getCategoryTreePack(IPack** tree) {
   CInterfacePtr<IPack> pack;
   if (!tree) return uerNoError(kdbeErrNoCategoryTree);
   if (!checkDatabase() || !m_database->countCategories(&categories) || !getCount(&count)) return 0;
+  CInterfacePtr<IIDList> ancestors;
   if (count >= 0 && unsigned(count) == categories) {
     if (!m_database->getCategoryTreePack(&pack)) return 0;
-    m_categoryTreeList = nullptr;
   } else {
     CInterfacePtr<IUnsortedIDList> ids;
-    CInterfacePtr<IIDList> ancestors;
     if (!getIDs(0, count, &ids) || !m_database->getCategoryTreePack(ids, m_masterCategoryID, &pack, &ancestors)) {
       return 0;
     }
-    m_categoryTreeList = ancestors;
   }
+  // The pack is made unlocked (the database's lock comes before the
+  // collection's); only the list it showed is kept under the lock.
+  if (!writeLock()) return 0;
+  m_categoryTreeList = ancestors;
+  if (!writeUnlock()) return 0;
   *tree = pack.detach();
   return 1;
 }

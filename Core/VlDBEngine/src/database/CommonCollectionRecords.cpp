@@ -33,12 +33,11 @@ int CCommonCollection::notifyRecordAdded(int32 recordID, int32 position) {
   if (flags & CVleDatabaseObject::kRelatedCategory) {
     m_categoriesSource.notifyRelatedCategoryAdded(this, m_catalogID, parent, original, recordID, name);
   } else {
-    if (recordID == m_lastAddedCategory) {
+    if (m_lastAddedCategory.exchange(recordID) == recordID) {
       m_categoriesSource.notifyCategoryAdded(this, m_catalogID, parent, kRepeatedCategoryPlaceholder, flags, name);
       m_categoriesSource.notifyCategoryDeleted(this, m_catalogID, kRepeatedCategoryPlaceholder);
     }
     m_categoriesSource.notifyCategoryAdded(this, m_catalogID, parent, recordID, flags, name);
-    m_lastAddedCategory = recordID;
   }
   if (clientSeesCategoryItemEvents()) {
     m_collectionSource.notifyCollectionItemAdded(this, m_catalogID, recordID, position);

@@ -5,15 +5,17 @@
 //
 // Adding and removing a leaf entry edit the node in its cached page: the
 // entries are walked to the place (each KVStr is rebuilt from the one
-// before it, so the walk is in order, not a binary search), the new or
-// following entry is encoded against its new predecessor and the rest of
-// the node moves by memmove. An add walks its leaf once: the search that
-// finds the place also counts the bytes the new entry shares with its
-// neighbours there, which is all that encoding it needs (CKeyMatch). Rarer changes (splits, new roots, inner
-// entries added, renamed or removed) decode the node into an image and
-// encode it whole again; both give the bytes of a node whose every entry is
-// compressed against the one before it. Every value read from a node is
-// checked before it is used; whatever breaks the layout is damage.
+// before it, so the walk is in order, not a binary search; a search leaves
+// unbuilt the entries that their compression alone places below its key),
+// the new or following entry is encoded against its new predecessor and
+// the rest of the node moves by memmove. An add walks its leaf once: the
+// search that finds the place also counts the bytes the new entry shares
+// with its neighbours there, which is all that encoding it needs
+// (CKeyMatch). Rarer changes (splits, new roots, inner entries added,
+// renamed or removed) decode the node into an image and encode it whole
+// again; both give the bytes of a node whose every entry is compressed
+// against the one before it. Every value read from a node is checked before
+// it is used; whatever breaks the layout is damage.
 
 #include "indexes/BTree.h"
 
@@ -157,11 +159,74 @@ class CEntryWalker {
     m_offset = m_next;
     unsigned suffix = 0;
     if (!compression(m_offset, m_kv.length, &m_prefix, &suffix)) return 0;
+    if (m_prefix > m_valid) replay(m_offset);
     const unsigned taken = std::min(suffix, kMaxKVStr - m_prefix);
     memcpy(m_kv.bytes + m_prefix, m_node + m_offset + m_head, taken);
     m_kv.length = m_prefix + taken;
+    m_valid = m_kv.length;
+    m_skippedFrom = kNoSkip;
     m_next = m_offset + m_head + suffix;
     return m_kv.length >= 4;
+  }
+  // Steps onto the next entry as next does, but leaves its bytes unbuilt as
+  // skipWhileSharing does; 0 when it breaks the layout.
+  int skip() {
+    m_offset = m_next;
+    unsigned suffix = 0;
+    if (!compression(m_offset, m_kv.length, &m_prefix, &suffix)) return 0;
+    if (m_skippedFrom == kNoSkip) m_skippedFrom = m_offset;
+    m_valid = std::min(m_valid, m_prefix);
+    m_kv.length = m_prefix + std::min(suffix, kMaxKVStr - m_prefix);
+    m_next = m_offset + m_head + suffix;
+    return m_kv.length >= 4;
+  }
+  // Steps, as next does, over the entries that follow while each shares
+  // more than `shared` bytes with the one before it and, with `length` not
+  // 0, is `length` bytes long, or, with `length` 0, follows one whose key is
+  // longer than `shared` bytes (*longer says so of the current one on
+  // entry, and of the last one stepped onto on return). Leaves their bytes
+  // beyond those they share with every entry since the last one rebuilt
+  // unbuilt: kv() holds the current length, and its bytes only after
+  // materialize (next rebuilds what it needs itself). Stops before an entry
+  // that breaks the layout, for next to find. `visit` is called with the
+  // offset of each entry stepped onto. The number stepped over. Local
+  // copies of the walker's state keep the loop in registers: the node's
+  // bytes may alias anything.
+  template <class Visit>
+  unsigned skipWhileSharing(unsigned shared, unsigned length, int* longer, Visit visit) {
+    unsigned next = m_next, offset = m_offset, prefix = m_prefix, current = m_kv.length, valid = m_valid;
+    unsigned skippedFrom = m_skippedFrom, count = 0;
+    int keyLonger = *longer;
+    while ((length || keyLonger) && next + m_head <= m_used) {
+      const unsigned char* compressed = m_node + next + m_head - 2;
+      const unsigned entryPrefix = compressed[0], suffix = compressed[1];
+      if (entryPrefix <= shared || entryPrefix > current || next + m_head + suffix > m_used) break;
+      const unsigned entryLength = entryPrefix + std::min(suffix, kMaxKVStr - entryPrefix);
+      if (entryLength < 4 || (length && entryLength != length)) break;
+      if (skippedFrom == kNoSkip) skippedFrom = next;
+      valid = std::min(valid, entryPrefix);
+      offset = next;
+      prefix = entryPrefix;
+      current = entryLength;
+      next += m_head + suffix;
+      keyLonger = shared < entryLength - 4;
+      ++count;
+      visit(offset);
+    }
+    m_next = next;
+    m_offset = offset;
+    m_prefix = prefix;
+    m_kv.length = current;
+    m_valid = valid;
+    m_skippedFrom = skippedFrom;
+    *longer = keyLonger;
+    return count;
+  }
+  // Rebuilds the bytes of the current entry that a skip left out.
+  void materialize() {
+    if (m_skippedFrom == kNoSkip) return;
+    replay(m_next);
+    m_valid = m_kv.length;
   }
   // Walks the rest of the node; 0 when an entry breaks the layout.
   int toEnd() {
@@ -204,12 +269,29 @@ class CEntryWalker {
     return *prefix <= before && offset + m_head + *suffix <= m_used;
   }
 
+  // Copies the bytes of the skipped entries before `end` into the KVStr,
+  // in order, as next would have; their layout was checked when skipped.
+  void replay(unsigned end) {
+    for (unsigned offset = m_skippedFrom; offset < end;) {
+      const unsigned char* compressed = m_node + offset + m_head - 2;
+      const unsigned prefix = compressed[0], suffix = compressed[1];
+      memcpy(m_kv.bytes + prefix, compressed + 2, std::min(suffix, kMaxKVStr - prefix));
+      offset += m_head + suffix;
+    }
+    m_skippedFrom = kNoSkip;
+  }
+
+  static constexpr unsigned kNoSkip = ~0u;
   const unsigned char* m_node;
   unsigned m_used;
   unsigned m_head;
   unsigned m_offset = kNodeHeaderSize;
   unsigned m_next = kNodeHeaderSize;
   unsigned m_prefix = 0;
+  // The leading bytes of m_kv that hold the current entry's.
+  unsigned m_valid = 0;
+  // The first entry skipped since the last one rebuilt.
+  unsigned m_skippedFrom = kNoSkip;
   tKVStr m_kv;
 };
 
@@ -219,7 +301,7 @@ class CEntryWalker {
 // after the lesser of the two are compared; and the number of bytes an
 // entry shares with the KVStr is what encoding the KVStr against it (or it
 // against the KVStr) compresses away. REQUIRES: every entry of the walk is
-// passed to compare, in order.
+// passed to compare or stepped over by skipBelow, in order.
 class CKeyMatch {
  public:
   explicit CKeyMatch(const tKVStr& search) : m_search(search) {}
@@ -228,6 +310,7 @@ class CKeyMatch {
   int compare(const CEntryWalker& walker) {
     const tKVStr& kv = walker.kv();
     m_before = m_shared;
+    m_decided = kUndecided;
     unsigned n = std::min(m_shared, walker.prefix());
     const unsigned limit = std::min(kv.length, m_search.length);
     while (n < limit && kv.bytes[n] == m_search.bytes[n]) ++n;
@@ -235,8 +318,32 @@ class CKeyMatch {
     const unsigned entryKey = kv.length - 4, searchKey = m_search.length - 4;
     if (n >= std::min(entryKey, searchKey) && entryKey != searchKey) return entryKey < searchKey ? -1 : 1;
     if (n == limit) return 0;
-    return kv.bytes[n] < m_search.bytes[n] ? -1 : 1;
+    if (kv.bytes[n] > m_search.bytes[n]) return 1;
+    m_decided = n < std::min(entryKey, searchKey) ? kByKeyByte : kByIDByte;
+    return -1;
   }
+  // Steps the walker over the entries after the current one that lie below
+  // the KVStr by their compression alone, when the current one lies below
+  // it by a byte that it shares with every such entry. A byte that both keys
+  // hold: the entry lies below by the same byte, or, its key ending before
+  // it, by its shorter key. A byte of the record IDs of two equal keys: an
+  // entry as long as the KVStr has the same key and lies below by the same
+  // byte of its ID. Either way it shares as many bytes with the KVStr. The
+  // number stepped over; the state is that which comparing each would
+  // leave. `visit` is called with the offset of each entry stepped onto.
+  template <class Visit>
+  unsigned skipBelow(CEntryWalker* walker, Visit visit) {
+    if (m_decided == kUndecided) return 0;
+    int longer = 1;
+    const unsigned length = m_decided == kByIDByte ? m_search.length : 0;
+    const unsigned count = walker->skipWhileSharing(m_shared, length, &longer, visit);
+    if (count) {
+      m_before = m_shared;
+      if (m_decided == kByKeyByte && !longer) m_decided = kUndecided;
+    }
+    return count;
+  }
+
   // The bytes that the current entry, and the one before it, share with
   // the KVStr (0 before a node's first entry).
   unsigned shared() const { return m_shared; }
@@ -246,6 +353,10 @@ class CKeyMatch {
   const tKVStr& m_search;
   unsigned m_shared = 0;
   unsigned m_before = 0;
+  // What the last comparison found the entry below the KVStr by: a byte of
+  // both keys, a byte of the record IDs of two equal keys, or anything else
+  // (a key length; or the entry was not below, or there was none yet).
+  enum { kUndecided, kByKeyByte, kByIDByte } m_decided = kUndecided;
 };
 
 // An entry to encode: its KVStr, the bytes it shares with the entry before
@@ -347,9 +458,8 @@ class CNode {
       m_page = nullptr;
       return 0;
     }
-    m_page->setSwapProc(swapPageProc, nullptr);
     unsigned char* data = nullptr;
-    m_page->getBasePointer(&data);
+    m_page->getBasePointer(&data, swapPageProc, nullptr);
     m_data = data + offset;
     return 1;
   }
@@ -407,9 +517,8 @@ class CPagePins {
     if (pin == m_pins + kMaxPins) return 0;
     CCachePage* taken = nullptr;
     if (comFailed(file->getPage(page, access, &taken))) return 0;
-    taken->setSwapProc(swapPageProc, nullptr);
     unsigned char* bytes = nullptr;
-    taken->getBasePointer(&bytes);
+    taken->getBasePointer(&bytes, swapPageProc, nullptr);
     if (pin == m_pins + m_count) {
       ++m_count;
     } else {
@@ -759,13 +868,20 @@ class CTree {
     match.compare(walker);
     unsigned count = walker.count();
     *child = walker.child();
+    // An entry below `search` passes in either mode.
+    const unsigned char* const data = node.data();
+    const auto pass = [&](unsigned offset) {
+      *before += count;
+      count = get32(data + offset);
+      *child = get32(data + offset + 4);
+    };
     while (!walker.atEnd()) {
+      match.skipBelow(&walker, pass);
+      if (walker.atEnd()) break;
       if (!walker.next()) return damage();
       const int c = match.compare(walker);
       if (orEqual ? c > 0 : c >= 0) break;
-      *before += count;
-      *child = walker.child();
-      count = walker.count();
+      pass(walker.offset());
     }
     return 1;
   }
@@ -797,11 +913,13 @@ class CTree {
     for (unsigned depth = 0;; ++depth) {
       CNode node;
       if (!takeNode(ref, access, &node)) return 0;
+      // Only the counts, and the entry found, need their bytes built.
       CEntryWalker walker(node.data());
       if (!isInner(node.data())) {
         for (unsigned ordinal = 0;; ++ordinal) {
-          if (walker.atEnd() || !walker.next()) return damage();
+          if (walker.atEnd() || !walker.skip()) return damage();
           if (before + ordinal == index) {
+            walker.materialize();
             *at = tEntrySpec{ref, walker.offset(), ordinal, int(index), walker.kv(), {}};
             return 1;
           }
@@ -809,7 +927,7 @@ class CTree {
       }
       if (depth >= kMaxLevels) return damage();
       for (;;) {
-        if (walker.atEnd() || !walker.next()) return damage();
+        if (walker.atEnd() || !walker.skip()) return damage();
         if (before + walker.count() > index) break;
         before += walker.count();
       }
@@ -1232,6 +1350,10 @@ class CTree {
       CKeyMatch match(search);
       unsigned ordinal = 0;
       while (!walker.atEnd()) {
+        const unsigned skipped = match.skipBelow(&walker, [](unsigned) {});
+        position += skipped;
+        ordinal += skipped;
+        if (walker.atEnd()) break;
         if (!walker.next()) return damage();
         const int c = match.compare(walker);
         if (c >= 0) {
@@ -1250,6 +1372,7 @@ class CTree {
       if (!ordinal || hop > 0) return damage();
       if (!right) {
         const unsigned used = node.used();
+        walker.materialize();
         *at = tEntrySpec{ref, used, ordinal, int(position), walker.kv(), {used, used, match.shared(), 0}};
         *equal = 0;
         return 1;
@@ -1277,8 +1400,9 @@ class CLeafCursor {
     m_hopsLeft = u64(pages) * kNodesPerPage;
     if (!access.indexedEntry(position, kPageAccessRead, &at) || !enterLeaf(at.node)) return 0;
     for (unsigned i = 0; i < at.ordinal; ++i) {
-      if (!stepInLeaf()) return 0;
+      if (m_walker->atEnd() || !m_walker->skip()) return access.damage();
     }
+    m_walker->materialize();
     return 1;
   }
 

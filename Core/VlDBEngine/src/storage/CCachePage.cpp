@@ -87,31 +87,46 @@ int rangeInPage(int offset, int length) {
 
 }  // namespace
 
+// The copies run under the page lock, which pinning and unpinning around
+// them would take twice more: the caller's reference keeps the buffer.
 int CCachePage::readBytes(unsigned char* destination, int offset, int length) {
   if (!rangeInPage(offset, length)) return uerNoError(kdbeErrOutOfRange);
-  unsigned char* data = nullptr;
-  if (!getBasePointer(&data)) return 0;
-  memcpy(destination, data + offset, size_t(length));
-  return releaseBasePointer();
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  assert(m_buffer);
+  // As a pin does: a page taken for writing counts as changed.
+  if (m_access != kPageAccessRead) m_dirty = 1;
+  memcpy(destination, m_buffer + offset, size_t(length));
+  return 1;
 }
 
 int CCachePage::writeBytes(const unsigned char* source, int offset, int length) {
   if (!rangeInPage(offset, length)) return uerNoError(kdbeErrOutOfRange);
   if (!m_file->getWritePerm()) return uerNoError(kdbeErrReadOnly);
-  unsigned char* data = nullptr;
-  if (!getBasePointer(&data)) return 0;
-  {
-    tGuard guard(m_pageLock);
-    if (!guard.locked()) return 0;
-    m_dirty = 1;
-  }
-  memcpy(data + offset, source, size_t(length));
-  return releaseBasePointer();
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  assert(m_buffer);
+  m_dirty = 1;
+  memcpy(m_buffer + offset, source, size_t(length));
+  return 1;
 }
 
 int CCachePage::setSwapProc(tPageSwapProc procedure, void* context) {
   tGuard guard(m_pageLock);
   if (!guard.locked()) return 0;
+  setSwapProcLocked(procedure, context);
+  return 1;
+}
+
+int CCachePage::getBasePointer(unsigned char** data, tPageSwapProc procedure, void* context) {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  setSwapProcLocked(procedure, context);
+  pinLocked(data);
+  return 1;
+}
+
+void CCachePage::setSwapProcLocked(tPageSwapProc procedure, void* context) {
   // The buffer was loaded as stored, without a procedure to convert it.
   if (procedure && procedure != m_swapProc && m_file->isSwapped() && m_buffer) {
     procedure(context, m_buffer, kPageSize, m_page, kSwapDiskToHost);
@@ -119,7 +134,6 @@ int CCachePage::setSwapProc(tPageSwapProc procedure, void* context) {
   }
   m_swapProc = procedure;
   m_swapContext = context;
-  return 1;
 }
 
 int CCachePage::flushLocked() {

@@ -64,6 +64,8 @@ class CCachePage : public CPageListLink {
   // Installs the owner's conversion; a buffer loaded before is converted
   // to host order with the new procedure at once.
   int setSwapProc(tPageSwapProc procedure, void* context);
+  // setSwapProc, then getBasePointer, under one taking of the page lock.
+  int getBasePointer(unsigned char** data, tPageSwapProc procedure, void* context);
 
   // Writes the page if it is dirty; then access read and clean. A clean
   // page succeeds without writing.
@@ -107,6 +109,7 @@ class CCachePage : public CPageListLink {
   int swapsBytes();
   void convert(unsigned char* buffer, tSwapDirection direction);
   void pinLocked(unsigned char** data);
+  void setSwapProcLocked(tPageSwapProc procedure, void* context);
   int flushLocked();
   int loadLocked(unsigned char* buffer, tPageAccess access);
   void mergeAccessLocked(tPageAccess access);

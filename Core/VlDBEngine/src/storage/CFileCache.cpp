@@ -73,6 +73,8 @@ int CFileCache::getPage(int logicalFile, unsigned page, tPageAccess access, int 
     }
     if (!(*slot)->prepareForAccess(access)) return 0;
     *result = *slot;
+    // What assurePhysicalFileRegistered would find, under the lock held here.
+    if (m_registered) return 1;
   }
   if (assurePhysicalFileRegistered()) return 1;
   // A failed call hands out no reference.

@@ -239,6 +239,10 @@ int CPagedFile::beginTransaction() {
 
 int CPagedFile::commitActive() {
   if (!m_active) return 1;
+  if (m_folderUnsynced) {
+    if (!m_active->syncFolder()) return 0;
+    m_folderUnsynced = 0;
+  }
   if (!m_active->flush() || !m_pending.enqueue(m_active)) return 0;
   m_active = nullptr;
   // The finalizer takes the transaction up at once, so that a writer
@@ -268,18 +272,19 @@ int CPagedFile::useJournaling(int on) {
 int CPagedFile::startJournal() {
   tTransactionGuard guard(m_transactionLock);
   if (!guard.locked()) return 0;
-  CPagedFileTransaction* created = nullptr;
+  int created = 0;
   for (int n = 0; n < kRedoFileCount; ++n) {
     m_transactions[n] = new (std::nothrow) CPagedFileTransaction;
     if (!m_transactions[n]) return uerNoError(kdbeErrOutOfMemory);
     int isNew = 0;
     if (!m_transactions[n]->initialize(m_file, n, m_pageSize, &isNew)) return 0;
-    if (isNew) created = m_transactions[n];
+    if (isNew) created = 1;
   }
   // The folder entries of new redo files must survive a crash as well as
-  // their contents do. They share a folder, and none of them holds a
-  // commit before the journal has started: one sync covers them all.
-  if (created && !created->syncFolder()) return 0;
+  // their commits do. They share a folder, and none of them holds a commit
+  // before the next commit: one sync then covers them all, and a journal
+  // that never commits never forces them.
+  m_folderUnsynced = created;
   for (int n = 0; n < kRedoFileCount; ++n) {
     CPagedFileTransaction* const t = m_transactions[n];
     // No engine ever numbers that far: the ID is damaged.

@@ -208,6 +208,9 @@ class CPagedFile {
   CPtrQueue m_pending;
   CPagedFileTransaction* m_active = nullptr;
   long long m_lastID = 0;
+  // Redo files were made since the journal started and their folder was
+  // not forced yet: the next commit forces it before its mark.
+  int m_folderUnsynced = 0;
   // Every transaction of the journal, owned here; the queues and the page
   // map only point to them.
   CPagedFileTransaction* m_transactions[kRedoFileCount] = {};

@@ -54,7 +54,14 @@ int CPagedFileTransaction::initialize(IFileRef* baseFile, int n, unsigned pageSi
   if (!succeeded(m_file->createFile())) return 0;
   m_ours = 1;
   *created = 1;
-  return succeeded(m_file->openFile(kFileAccessOwnReadWrite, &m_stream)) && resetLocked();
+  if (!succeeded(m_file->openFile(kFileAccessOwnReadWrite, &m_stream))) return 0;
+  // Left empty, which reads as holding no transaction, and not forced: in
+  // every state a crash leaves before the first commit's ID is written
+  // (missing, empty, with entries) it holds none. It gets its reset length
+  // at its first reset, so that a journal that never uses it neither
+  // reserves nor frees its space.
+  m_resetOnDisk = 1;
+  return 1;
 }
 
 int CPagedFileTransaction::syncFolder() {

@@ -38,9 +38,10 @@ class CPagedFileTransaction {
   static int redoFileOf(IFileRef* baseFile, int n, IFileRef** redo);
 
   // Opens redo file `n` of `baseFile` and loads it, or, when it does not
-  // exist, creates it and resets it (*created 1): its folder entry is then
-  // for the caller to force to disk (syncFolder), before the file may hold
-  // a commit, so that the redo files made together share one sync. The
+  // exist, creates it empty (*created 1), which reads as a reset file does;
+  // nothing of it is forced. Its folder entry is for the caller to force to
+  // disk (syncFolder) before the file may hold a commit, so that the redo
+  // files made together share one sync. The
   // redo file is the engine's own: a name that is a symbolic link, or a
   // file that is not a regular file of the process's user, fails with
   // error 2007 before a byte is read or written. A
@@ -65,8 +66,9 @@ class CPagedFileTransaction {
   // REQUIRES: the transaction has an ID.
   int flush();
   // Empties the transaction and its file (ID 0, 20 MiB long). A file that
-  // nothing was written to since its last reset is that already, on disk:
-  // only the transaction in memory is emptied then.
+  // nothing was written to since its last reset, or since it was created
+  // empty, holds no transaction in any state a crash leaves: only the
+  // transaction in memory is emptied then.
   int reset();
 
   long long getTransactionID();
@@ -110,7 +112,9 @@ class CPagedFileTransaction {
   // The file holds nothing but what this object made of it: it created or
   // reset it. Only such a file may be deleted.
   int m_ours = 0;
-  // Nothing was written to the file since a reset that reached the disk.
+  // Nothing was written to the file since a reset that reached the disk,
+  // or since this object created it: either way no state a crash leaves
+  // holds a commit, so a reset has nothing to write.
   int m_resetOnDisk = 0;
 };
 

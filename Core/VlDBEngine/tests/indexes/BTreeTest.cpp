@@ -188,6 +188,35 @@ TEST_P(BTreeModelTest, LongRandomRunsAgreeWithAnOrderedModel) {
   checkAll(rng);
 }
 
+// A leaf search steps over entries by their compression alone. A key that
+// goes on with the bytes of the record ID before it shares those bytes, but
+// sorts by its key: it must be compared, not stepped over.
+TEST_P(BTreeModelTest, KeysThatGoOnWithTheIDBytesBeforeThemKeepTheirPlace) {
+  makeTree(GetParam());
+  std::mt19937 rng(77u + unsigned(GetParam()));
+  const std::string ab = "ab";
+  std::vector<std::pair<std::string, unsigned>> rows;
+  for (unsigned id = 0; id < 400; ++id) rows.push_back({ab, 0x01050000u + id * 3});
+  for (const char* tail : {"\x01\x05", "\x01\x05\x01", "\x01\x05\x01\x2D", "\x01", "\x01\x06"}) {
+    rows.push_back({ab + tail, 9});
+  }
+  rows.push_back({"a", 0x62010500u});  // "a" then the bytes of "b", 1, 5
+  rows.push_back({"a", 0x70000000u});
+  rows.push_back({"ap", 5});
+  std::shuffle(rows.begin(), rows.end(), rng);
+  for (const auto& [key, id] : rows) addChecked(key, id);
+  // Records added after the others, as a bulk add makes them.
+  for (unsigned id = 0; id < 60; ++id) addChecked(ab, 0x01050000u + 3 * 400 + id);
+  for (const char* key : {"ab", "a", "ap", "aa", "ac", "b", "ab\x01", "ab\x01\x05", "ab\x01\x05\x01", "ab\x01\x04"}) {
+    checkFinds(key);
+  }
+  for (unsigned id : {0x01050001u, 0x01050100u, 0x01050400u, 0x01060000u, 0x0104FFFFu}) {
+    addChecked(ab, id);
+    addChecked(ab + "\x01\x05", id);
+  }
+  checkAll(rng);
+}
+
 // The bytes that a fixed run of appends, adds and removals leaves in the
 // tree's pages, stale bytes past each node's end included, as the way of
 // editing nodes made them when these digests were taken: a change in how

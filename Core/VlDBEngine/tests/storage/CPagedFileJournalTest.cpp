@@ -19,15 +19,44 @@ constexpr unsigned long long kResetLength = 20 * 1024 * 1024;
 
 TEST_F(JournaledFile, FiveEmptyRedoFilesLieBesideTheBaseFileUntilACleanClose) {
   openJournaled();
-  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
-    EXPECT_EQ(kResetLength, std::filesystem::file_size(redo(n))) << n;
-    EXPECT_EQ(std::string(20, '\0'), head(redo(n), 20)) << n;
-  }
+  // New redo files stay empty until a transaction has used them; its reset
+  // gives a file its full length.
+  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) EXPECT_EQ(0u, std::filesystem::file_size(redo(n))) << n;
   EXPECT_EQ(1, file.usesJournaling());
   ASSERT_EQ(1, writePage(file, 3, pageOf(3)));
+  ASSERT_EQ(1, file.flush());
+  std::vector<unsigned long long> lengths;
+  const auto resetLengths = [&] {
+    lengths.clear();
+    for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) lengths.push_back(std::filesystem::file_size(redo(n)));
+    return std::count(lengths.begin(), lengths.end(), kResetLength) == 1 &&
+           std::count(lengths.begin(), lengths.end(), 0u) == CPagedFile::kRedoFileCount - 1;
+  };
+  EXPECT_TRUE(eventually(resetLengths)) << testing::PrintToString(lengths);
+  EXPECT_EQ(std::vector<unsigned long long>(5, 0), redoIDs());
   ASSERT_EQ(1, file.close());
   EXPECT_TRUE(noRedoFileLeft());
   EXPECT_EQ(pageOf(3), basePage(3));  // the close committed and applied it
+  EXPECT_EQ(0u, takeError());
+}
+
+// What a later sync covers is not forced: a new redo file is forced first by
+// the commit that uses it, and a journal that never commits forces nothing.
+TEST_F(JournaledFile, OnlyCommitsAndResetsAfterThemForceRedoFiles) {
+  openJournaled();
+  EXPECT_EQ(0, faults->folderSyncs.load());
+  ASSERT_EQ(1, writePage(file, 3, pageOf(3)));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_TRUE(eventually([&] { return faults->folderSyncs.load() == 3; }))  // the commit's two, the reset's one
+      << faults->folderSyncs.load();
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(3, faults->folderSyncs.load());
+
+  openJournaled();
+  EXPECT_EQ(pageOf(3), readPage(file, 3));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(3, faults->folderSyncs.load());
+  EXPECT_TRUE(noRedoFileLeft());
   EXPECT_EQ(0u, takeError());
 }
 
@@ -84,7 +113,8 @@ TEST_F(JournaledFile, ACommitWritesTheBigEndianLayoutAndOneEntryPerPage) {
   EXPECT_EQ(2u, readBE(bytes, 20 + entry, 4));
   EXPECT_EQ(pageOf(2), bytes.substr(24 + entry, kTestPageSize));
   EXPECT_EQ(kInitialPages, readBE(bytes, 20 + 2 * entry, 4));
-  EXPECT_EQ(kResetLength, std::filesystem::file_size(path));
+  // A new redo file gets its reset length only at its first reset.
+  EXPECT_EQ(20 + 3 * entry, std::filesystem::file_size(path));
 
   faults->failWrites = false;
   ASSERT_EQ(1, file.close());
@@ -291,7 +321,8 @@ TEST_F(RecoveredJournal, TransactionsAreReplayedInIDOrderUpToTheFirstGap) {
 
 TEST_F(RecoveredJournal, AFailedSwitchOnLeavesCommittedRedoFilesForTheNextAttempt) {
   writeRedo(0, redoBytes(3, 0, 0, {{1, pageOf(31)}}));
-  faults->failFolderWrites = true;  // the new redo files cannot be reset
+  writeRedo(1, std::string(19, '\0'));
+  faults->failFolderWrites = true;  // the broken redo file cannot be reset
   ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
   EXPECT_EQ(0, file.useJournaling(1));
   EXPECT_NE(0u, takeError());

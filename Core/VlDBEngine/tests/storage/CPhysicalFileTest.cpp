@@ -381,15 +381,17 @@ TEST_F(PhysicalFileTest, AReadOnlyOpenNeverJournalsAndRefusesAJournalLeftToRepla
 TEST_F(PhysicalFileTest, TheJournalFlagIsOnDiskBeforeTheJournalStartsAndGoesWhenTheStartFails) {
   auto flagsOnDisk = [&] { return u8(fileBytes(catalog).at(20)); };
   tPhysicalFile file = createCatalog();
-  faults->failFolderWrites = true;
+  // A redo name taken by a link keeps the journal from starting.
+  const std::string taken = redoPath(catalog, 2);
+  std::filesystem::create_symlink(catalog, taken);
   EXPECT_EQ(0, file->useJournaling(1));
-  takeError();
+  EXPECT_EQ(2007u, takeError());
   EXPECT_EQ(0, flagsOnDisk() & CSuperPage::kFlagJournaled);
   int journaled = -1;
   file->usesJournaling(&journaled);
   EXPECT_EQ(0, journaled);
 
-  faults->failFolderWrites = false;
+  std::filesystem::remove(taken);
   ASSERT_EQ(1, file->useJournaling(1));
   EXPECT_EQ(CSuperPage::kFlagJournaled, flagsOnDisk() & CSuperPage::kFlagJournaled);
   ASSERT_EQ(1, file->useJournaling(0));

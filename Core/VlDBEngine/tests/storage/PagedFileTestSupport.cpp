@@ -31,7 +31,11 @@ class FaultyStream : public CTestCounted<IDataStream> {
   int32 movePos(int64 distance) override { return m_real->movePos(distance); }
   int32 read(void* buffer, u64 count) override { return m_real->read(buffer, count); }
   int32 write(const void* buffer, u64 count) override { return spoiled() ? kcomFailure : m_real->write(buffer, count); }
-  int32 flush() override { return spoiled() ? kcomFailure : m_real->flush(); }
+  int32 flush() override {
+    if (spoiled()) return kcomFailure;
+    if (m_inFolder) ++m_faults->folderSyncs;
+    return m_real->flush();
+  }
 
  private:
   void released(u32 count) override {

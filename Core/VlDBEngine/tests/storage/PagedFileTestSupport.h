@@ -36,6 +36,8 @@ struct tFileFaults {
   // The same for the streams of the files in the reference's folder
   // (getDirectory), such as the redo files.
   std::atomic<bool> failFolderWrites{false};
+  // The syncs those streams made.
+  std::atomic<int> folderSyncs{0};
   // The free bytes that getDiskSpace answers; negative: the real answer.
   std::atomic<long long> diskSpace{-1};
 };

@@ -1,0 +1,301 @@
+// CConnectionManager: the one transport object of a process
+// (IConnectionManager.h, CLSID_CConnectionManager), created by class ID,
+// initialised once and held for the process's life. It owns the protocol
+// object, every open channel with the read and write selectors, the
+// listening server of a server process, the request queue and the IO,
+// write and idle threads (TransportThreads.h), the target manager
+// (TargetManager.h), the registered idle handlers and the server objects.
+//
+// Idle work: the idle thread (or, without threads, the event pump) calls
+// doIdle, which calls every registered INotifyIdle handler in a full round
+// at most every 0.05 s and one busy handler, round robin, in between; it
+// frees the targets of removed channels at most once a second and closes
+// timed-out channels at most every 5.07 s.
+//
+// Channels: removeChannel marks a channel inaccessible (a client first
+// sends it a last 'Quit'), takes it out of the list and the selectors and
+// leaves its targets to the next sweep, so that no removing thread calls
+// into the sinks. The broadcast channel is never removed.
+//
+// Locks, in the order they may be taken: the server lock before the
+// channel-list lock; the server-object lock guards the server objects and
+// every call into the target manager; the unused-channel lock and the idle
+// lock are taken alone. Idle handlers are called with no lock held.
+//
+// Object messages, the event pump and the request handler are those of
+// the remote calls, connecting to server objects and discovery, built in
+// sources of their own; until then they answer kcomNotImplemented.
+
+#ifndef CONNECTION_MANAGER_H
+#define CONNECTION_MANAGER_H
+
+#include <memory>
+#include <vector>
+
+#include "CCommonPreferences.h"
+#include "CCthEvent.h"
+#include "CCthRecursiveLock.h"
+#include "CCthSimpleLock.h"
+#include "CInterfacePtr.h"
+#include "COrvanObjectFactory.h"
+#include "IChannel.h"
+#include "IChannelSelector.h"
+#include "IConnectionManager.h"
+#include "IMessageSink.h"
+#include "INetworkProto.h"
+#include "IServer.h"
+#include "ISessionContext.h"
+#include "ITarget.h"
+#include "intf_INotifyIdle.h"
+#include "intf_IUpdateSource.h"
+#include "transport/RequestQueue.h"
+#include "transport/TransportActivityMonitor.h"
+#include "transport/TransportThreads.h"
+
+class CTargetManager;
+
+class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
+  ORVAN_DECLARE_INTERFACE_MAP()
+  ORVAN_DECLARE_CREATABLE(CConnectionManager)
+ public:
+  // The idle schedule, in seconds.
+  static constexpr double kFullIdleRound = 0.05;
+  static constexpr double kUnusedChannelSweep = 1.0;
+  static constexpr double kTimeOutSweep = 5.07;
+
+  CConnectionManager();
+  ~CConnectionManager() override;
+
+  ORVAN_BEGIN_INTERFACE_PART(IConnectionManager, IConnectionManager)
+  tResultCode init(_GUID protocolClassID, int useIOThread, int serveRequestsInBackground, unsigned dispatchThreadCount,
+                   unsigned protocolVersion) override;
+  tResultCode setServerObject(IUnknown* object, _GUID classID) override;
+  tResultCode createConnection(const _GUID& clientClassID, const _GUID& serverClassID, const CXString& address,
+                               IUserInfo* user, int wantWriteAccess, unsigned timeoutMs, IUnknown** proxy) override;
+  tResultCode createConnection(const _GUID& clientClassID, const _GUID& serverClassID, const CXString& address,
+                               IUserInfo* user, int wantWriteAccess, IUnknown** proxy) override;
+  tResultCode findObject(_GUID serverClassID, unsigned* findID) override;
+  tResultCode getFindResult(unsigned findID, CXString* name, int* port, CXString* address, int* flags) override;
+  tResultCode handleNextEvent(unsigned timeoutMs, int* handled) override;
+  tResultCode handleIncomingRequests(unsigned timeoutMs) override;
+  tResultCode shutDown(unsigned timeoutMs) override;
+  tResultCode usesIOThread(int* yes) override;
+  tResultCode findTarget(int targetID, IMessageSink** sink) override;
+  tResultCode setChannelByTargetID(IMessageSink* sink, int targetID) override;
+  tResultCode isConnectionIdInUse(const CXString& connectionID, int targetID, int* inUse) override;
+  ORVAN_END_INTERFACE_PART(IConnectionManager)
+
+  ORVAN_BEGIN_INTERFACE_PART(IConnectionMgrServices, IConnectionMgrServices)
+  tResultCode getActivityQuotient(double* quotient) override;
+  tResultCode getHostName(const CXString& address, CXString* name) override;
+  tResultCode getHostAddress(const CXString& address, CXString* numeric) override;
+  ORVAN_END_INTERFACE_PART(IConnectionMgrServices)
+
+  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
+  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* handler) override;
+  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* handler) override;
+  ORVAN_END_INTERFACE_PART(IUpdateSource)
+
+  // ---- Life. The operations return success flags; before init every
+  // operation but init records error 21.
+
+  // Error 5 when initialised already (nothing changes); 14 an object that
+  // cannot be made; 70 a thread that cannot be started.
+  int init(const _GUID& protocolClassID, int useIOThread, int serveRequestsInBackground, u32 dispatchThreadCount,
+           u32 protocolVersion);
+  int isInitialised() const;
+  // Closes every channel and stops the threads, waiting at most `ms` for
+  // each; a thread that does not end within it deletes itself when it does.
+  int shutDown(u32 ms);
+  int isServerProcess() const { return m_serverProcess; }
+  int isThreaded() const { return m_threaded; }
+  u32 protocolVersion() const { return m_protocolVersion; }
+  // The old connecting time-out in *previous (may be null).
+  void setConnectingClientTimeout(u32 ms, u32* previous);
+  u32 connectingClientTimeout() const { return m_connectingTimeout; }
+
+  // ---- Server objects. Errors: 5 a second object of one class, 13
+  // ("IMessageSink") an object that is no message sink, 30 the lock.
+  int setServerObject(IUnknown* object, const _GUID& classID);
+  int hasServerObjects();
+  // The sink registered for `classID` with a reference; 0 when none.
+  int findServerObjectSink(const _GUID& classID, IMessageSink** sink);
+  // The server root (the object of CLSID_CDBManagerServer) with a
+  // reference, or null.
+  void getServerRoot(IUnknown** root);
+  // A new session context for `user` (may be null) that carries the server
+  // root, with one reference. Success flag.
+  int createSessionContext(IUserInfo* user, ISessionContext** context);
+
+  // ---- Targets, under the server-object lock (TargetManager.h).
+  int addTarget(IChannel* channel, IMessageSink* sink, ISessionContext* context, int peerTargetID, int* newID);
+  int findTarget(int id, IMessageSink** sink, ISessionContext** context);
+  int freeTarget(int id, int* channelUnused);
+
+  // ---- Channels.
+  // Appends `channel` to the channel list, with a reference.
+  int appendChannel(IChannel* channel);
+  // Whether `channel` is in the channel list.
+  int hasChannel(IChannel* channel);
+  // The channels open now, in list order, each with a reference.
+  int getChannels(std::vector<CInterfacePtr<IChannel>>* channels);
+  // Closes `channel` as told above; the broadcast channel is kept.
+  int removeChannel(IChannel* channel);
+  // Removes `channel` when no target uses it any more and it is still in
+  // the list.
+  int checkChannelUsage(IChannel* channel);
+  // Frees the targets of every removed channel.
+  int freeTargetsOfAllUnusedChannels();
+  // Removes the channels whose time ran out, by the time-out preferences
+  // (CCommonPreferences.h); a server also closes idle and silent
+  // connections. Every removal but that of a closing channel whose last
+  // pack has left is reported (event 281, with the peer's address).
+  int disconnectTimedOutChannels();
+  // Removes every channel, from last to first, and frees their targets.
+  int destroyChannelList();
+  // The channel of `findObject`'s broadcasts.
+  void setBroadcastChannel(IChannel* channel);
+
+  // ---- Sending. The stream path: error 10 without channel or pack, 84
+  // for a channel that is closed; the pack leaves through the write thread
+  // (or the next event round without threads). Datagrams belong to the
+  // discovery and answer kcomNotImplemented.
+  int sendPack(IChannel* channel, IPack* pack, int datagram);
+  // Queues {'cMID' 'Quit'} as the channel's last pack; a missing or closed
+  // channel is success without effect.
+  int sendForceQuit(IChannel* channel);
+  // An object message to `targetID` on `channel` (the remote calls).
+  tResultCode sendObjectMessage(ISessionContext* context, IChannel* channel, int targetID, unsigned method,
+                                IPack* data, IMessageSink* replySink, IPack** reply, ITarget** newTarget,
+                                unsigned timeoutMs, int longTask);
+  static int isReplyMessage(u32 code);
+  // The request queue's handler of every request (the dispatch).
+  static void handleRequest(tRequest* request, void* manager);
+  // 1, 2, 3, ... for the whole process.
+  static u32 getNextSerialNumber();
+
+  // ---- Idle handlers and the service loops (ITransportServiceLoops).
+  // Error 11 for an interface ID other than IID_INotifyIdle or a handler
+  // without INotifyIdle.
+  int registerIdle(const _GUID& iid, IUnknown* handler);
+  int unregisterIdle(IUnknown* handler);
+  tResultCode doIdle(int* moreWork) override;
+  tResultCode handleNextEvent(u32 ms, int* handled) override;
+  tResultCode handlePendingWrite(u32 ms) override;
+  void setIOThreadID(pthread_t thread) override;
+
+  // The load monitors of ordinary requests and of long tasks, which the
+  // request handler marks.
+  CActivityMonitor_2& requestMonitor() { return m_requestMonitor; }
+  CActivityMonitor_2& longTaskMonitor() { return m_longTaskMonitor; }
+
+  // ---- Services (IConnectionMgrServices).
+  int getActivityQuotient(double* quotient);
+  int getHostName(const CXString& address, CXString* name);
+  int getHostAddress(const CXString& address, CXString* numeric);
+
+ protected:
+  void OnFinalRelease() override;
+
+ private:
+  struct CServerObject {
+    CInterfacePtr<IMessageSink> sink;
+    _GUID classID;
+  };
+  struct CRegisteredIdle {
+    CInterfacePtr<INotifyIdle> handler;
+    int busy = 1;
+  };
+  // The time-out preferences of one sweep, in seconds.
+  struct tChannelTimeouts {
+    u32 idle = CCommonPreferences::getClientIdleTimeout();
+    u32 write = CCommonPreferences::getSendToClientTimeout();
+    u32 connecting = CCommonPreferences::getConnectingClientTimeout();
+    u32 delay = CCommonPreferences::getDelayAfterDisconnectTimeout();
+  };
+  // When doIdle last did each of its periodic steps, and how often it ran;
+  // 0 until its first call.
+  struct tIdleSchedule {
+    double lastFullRound = 0;
+    double lastUnusedChannelSweep = 0;
+    double lastTimeOutSweep = 0;
+    u32 calls = 0;
+  };
+
+  // The parts of init; each a success flag.
+  int createProtocol(const _GUID& protocolClassID);
+  int createListeningServer();
+  int createSelectors();
+  int startThreads(int useIOThread);
+  int startThread(std::unique_ptr<CTransportServiceThread>* slot, CTransportServiceThread* thread);
+  // Stops the thread of `slot` within `ms` and clears the slot; a thread
+  // that has not ended by then is kept until the manager goes, as it may
+  // still be inside one of the manager's loops.
+  void stopThread(std::unique_ptr<CTransportServiceThread>* slot, u32 ms);
+  // Error 21 unless initialised; success flag.
+  int requireInit() const;
+
+  // The records to call in this round of doIdle (all in a full round,
+  // else one busy record round robin); *moreWork 1 when several are busy.
+  int idleRecordsToCall(bool fullRound, u32 call, std::vector<CRegisteredIdle>* records, int* moreWork);
+  // Calls the records' handlers with no lock held; keeps those whose
+  // answer changed. Success unless a handler failed.
+  static int callIdleHandlers(std::vector<CRegisteredIdle>* records, int* moreWork);
+  void storeIdleAnswers(const std::vector<CRegisteredIdle>& records);
+  // Whether the time-out sweep should close `channel`, and whether that is
+  // to be reported.
+  int channelTimedOut(IChannel* channel, const tChannelTimeouts& limits, int* report) const;
+  // Takes `channel` out of the list and the selectors, and keeps it for
+  // the sweep.
+  int forgetChannel(IChannel* channel);
+  // Sends the client's last 'Quit' on `channel` at once.
+  int sendQuitAtOnce(IChannel* channel);
+  // Takes the next channel of those to release; null when there is none.
+  CInterfacePtr<IChannel> takeUnusedChannel();
+  // The hook of update messages (umsMessages.h): message 65 in a server
+  // process renews the listening server.
+  static void handleUpdateMessage(void* manager, int message, void* data);
+  int renewListeningServer();
+  // The listening server and its broadcast channel, made anew; under the
+  // server lock.
+  int createListeningServer_locked();
+
+  CCthRecursiveLock m_serverObjectLock;
+  CCthRecursiveLock m_channelListLock;
+  std::vector<CInterfacePtr<IChannel>> m_channels;
+  CCthSimpleLock m_unusedChannelLock;
+  std::vector<CInterfacePtr<IChannel>> m_channelsToRelease;
+  CInterfacePtr<INetworkProto> m_protocol;
+  CInterfacePtr<IChannelSelector> m_readSelector;
+  CInterfacePtr<IChannelSelector> m_writeSelector;  // threaded managers only
+  CCthSimpleLock m_serverLock;
+  CInterfacePtr<IServer> m_listeningServer;
+  CInterfacePtr<IChannel> m_broadcastListenChannel;
+  CInterfacePtr<IChannel> m_broadcastChannel;  // under the channel-list lock
+  _GUID m_protocolClassID = {};
+  int m_serveRequestsInBackground = 0;
+  u32 m_dispatchThreadCount = 0;
+  int m_threaded = 0;
+  u32 m_connectingTimeout = 0;
+  CInterfacePtr<IUnknown> m_serverRoot;
+  CActivityMonitor_2 m_requestMonitor;
+  CActivityMonitor_2 m_longTaskMonitor;
+  std::vector<CServerObject> m_serverObjects;
+  u32 m_protocolVersion = 3;
+  int m_serverProcess = 0;
+  std::unique_ptr<CRequestQueue> m_requestQueue;
+  std::unique_ptr<CTransportServiceThread> m_ioThread;
+  pthread_t m_ioThreadID = {};
+  std::unique_ptr<CTransportServiceThread> m_writeThread;
+  std::unique_ptr<CTransportServiceThread> m_idleThread;
+  std::vector<std::unique_ptr<CTransportServiceThread>> m_endingThreads;
+  CCthEvent m_writeEvent{0};
+  u32 m_writeBackOff = 0;
+  std::unique_ptr<CTargetManager> m_targetManager;
+  CCthSimpleLock m_idleLock;
+  std::vector<CRegisteredIdle> m_idle;
+  tIdleSchedule m_idleSchedule;  // the idle thread's, or the pump's
+  int m_hookInstalled = 0;
+};
+
+#endif  // CONNECTION_MANAGER_H

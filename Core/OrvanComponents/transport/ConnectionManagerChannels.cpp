@@ -1,0 +1,233 @@
+// The connection manager's channels (ConnectionManager.h): the channel
+// list, removal with the deferred freeing of targets, the time-out sweep,
+// and the stream path of sending with the write thread's rounds.
+
+#include <algorithm>
+#include <atomic>
+
+#include "CCommonPreferences.h"
+#include "CCthLockGuard.h"
+#include "IAddress.h"
+#include "OrvanComponentsErrors.h"
+#include "comsComponentsFactory.h"
+#include "oslSystemLog.h"
+#include "transport/ConnectionManager.h"
+#include "transport/MessageCodes.h"
+#include "transport/TargetManager.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr int kEventChannelTimeout = 281;
+// The write thread's select back-off grows by this step up to its limit.
+constexpr u32 kWriteBackOffStep = 20;
+constexpr u32 kWriteBackOffLimit = 999;
+
+bool yes(tResultCode answer) { return answer == kcomSuccess; }
+
+void reportTimeout(IChannel* channel) {
+  CInterfacePtr<IAddress> address;
+  CXString peer;
+  if (!comFailed(channel->getAddress(&address)) && address) address->getAsString(&peer);
+  oslReportEvent(koslInfo, kEventChannelTimeout, &peer, nullptr);
+}
+
+int newQuitPack(IPack** pack) {
+  return !comFailed(createRecPackInstance(pack)) && !comFailed((*pack)->putLong(kmsgKindKey, int(kmsgQuit)));
+}
+
+}  // namespace
+
+int CConnectionManager::appendChannel(IChannel* channel) {
+  if (!channel) return uerNoError(kcomsErrInvalidArgument);
+  CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  m_channels.emplace_back(channel);
+  return 1;
+}
+
+int CConnectionManager::hasChannel(IChannel* channel) {
+  CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
+  return std::find(m_channels.begin(), m_channels.end(), channel) != m_channels.end();
+}
+
+int CConnectionManager::getChannels(std::vector<CInterfacePtr<IChannel>>* channels) {
+  CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  *channels = m_channels;
+  return 1;
+}
+
+void CConnectionManager::setBroadcastChannel(IChannel* channel) {
+  CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
+  m_broadcastChannel = channel;
+}
+
+int CConnectionManager::removeChannel(IChannel* channel) {
+  if (!channel) return uerNoError(kcomsErrInvalidArgument);
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
+    if (channel == m_broadcastChannel) return 1;
+  }
+  if (!m_serverProcess && yes(channel->isAccessible())) sendQuitAtOnce(channel);
+  channel->setInaccessible();
+  return forgetChannel(channel);
+}
+
+int CConnectionManager::sendQuitAtOnce(IChannel* channel) {
+  CuerSilentScope silent;
+  CInterfacePtr<IPack> quit;
+  if (!newQuitPack(&quit) || comFailed(channel->queuePackForWrite(quit, 1))) return 0;
+  if (m_threaded) m_writeEvent.set();
+  int done = 0;
+  if (comFailed(channel->writePendingData(&done))) return 0;
+  return done || !comFailed(channel->writePendingData(&done));
+}
+
+int CConnectionManager::forgetChannel(IChannel* channel) {
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
+    if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+    const auto listed = std::find(m_channels.begin(), m_channels.end(), channel);
+    if (listed != m_channels.end()) m_channels.erase(listed);
+    if (m_readSelector) m_readSelector->removeChannel(channel);
+    if (m_writeSelector) m_writeSelector->removeChannel(channel);
+  }
+  CCthLockGuard<CCthSimpleLock> guard(m_unusedChannelLock);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  if (std::find(m_channelsToRelease.begin(), m_channelsToRelease.end(), channel) == m_channelsToRelease.end()) {
+    m_channelsToRelease.emplace_back(channel);
+  }
+  return 1;
+}
+
+int CConnectionManager::checkChannelUsage(IChannel* channel) {
+  if (!requireInit()) return 0;
+  if (!channel) return uerNoError(kcomsErrInvalidArgument);
+  if (yes(channel->isUsed()) || !hasChannel(channel)) return 1;
+  return removeChannel(channel);
+}
+
+CInterfacePtr<IChannel> CConnectionManager::takeUnusedChannel() {
+  CCthLockGuard<CCthSimpleLock> guard(m_unusedChannelLock);
+  if (!guard.locked() || m_channelsToRelease.empty()) return CInterfacePtr<IChannel>();
+  CInterfacePtr<IChannel> channel = m_channelsToRelease.back();
+  m_channelsToRelease.pop_back();
+  return channel;
+}
+
+int CConnectionManager::freeTargetsOfAllUnusedChannels() {
+  while (CInterfacePtr<IChannel> channel = takeUnusedChannel()) {
+    if (m_targetManager) m_targetManager->freeTargetsByChannel(channel);
+  }
+  return 1;
+}
+
+int CConnectionManager::channelTimedOut(IChannel* channel, const tChannelTimeouts& limits, int* report) const {
+  *report = 0;
+  if (yes(channel->lastWriteDone(limits.delay))) return 1;
+  *report = 1;
+  if (yes(channel->writeTimedOut(limits.write))) return 1;
+  if (!m_serverProcess) return 0;
+  return yes(channel->readTimedOut(limits.idle)) || yes(channel->connectTimedOut(limits.connecting));
+}
+
+int CConnectionManager::disconnectTimedOutChannels() {
+  // The channels are tested and removed outside the channel-list lock:
+  // removal takes the unused-channel lock, which is never held with it, and
+  // a client's removal writes its last pack at once.
+  std::vector<CInterfacePtr<IChannel>> channels;
+  if (!getChannels(&channels)) return 0;
+  const tChannelTimeouts limits;
+  for (auto channel = channels.rbegin(); channel != channels.rend(); ++channel) {
+    int report = 0;
+    if (!channelTimedOut(*channel, limits, &report)) continue;
+    if (report) reportTimeout(*channel);
+    removeChannel(*channel);
+  }
+  return 1;
+}
+
+int CConnectionManager::destroyChannelList() {
+  std::vector<CInterfacePtr<IChannel>> channels;
+  if (!getChannels(&channels)) return 0;
+  for (auto channel = channels.rbegin(); channel != channels.rend(); ++channel) removeChannel(*channel);
+  freeTargetsOfAllUnusedChannels();
+  return 1;
+}
+
+// ---- Sending
+
+int CConnectionManager::sendPack(IChannel* channel, IPack* pack, int datagram) {
+  if (!requireInit()) return 0;
+  if (!channel || !pack) return uerNoError(kcomsErrInvalidArgument);
+  if (datagram) return uerNoError(int(kcomNotImplemented));
+  if (!yes(channel->isAccessible())) return uerNoError(kcomsErrChannelClosed);
+  if (comFailed(channel->queuePackForWrite(pack, 0))) return 0;
+  if (m_threaded) m_writeEvent.set();
+  return 1;
+}
+
+int CConnectionManager::sendForceQuit(IChannel* channel) {
+  if (!requireInit()) return 0;
+  if (!channel || !yes(channel->isAccessible())) return 1;
+  CInterfacePtr<IPack> quit;
+  if (!newQuitPack(&quit) || comFailed(channel->queuePackForWrite(quit, 1))) return 0;
+  if (m_threaded) m_writeEvent.set();
+  return 1;
+}
+
+tResultCode CConnectionManager::handlePendingWrite(u32 ms) {
+  if (!requireInit()) return kcomFailure;
+  if (!m_writeSelector) return comResultOf(uerNoError(kcomsErrInvalidState));
+  if (!m_writeEvent.wait(ms)) return kcomSuccess;
+  std::vector<CInterfacePtr<IChannel>> pending;
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
+    if (!guard.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
+    m_writeSelector->clearSets();
+    for (const CInterfacePtr<IChannel>& channel : m_channels) {
+      if (!yes(channel->hasSomethingToWrite())) continue;
+      m_writeSelector->addChannelToWriteSet(channel);
+      pending.push_back(channel);
+    }
+  }
+  const tResultCode selected = m_writeSelector->select(m_writeBackOff);
+  if (selected == 1) {
+    m_writeBackOff = m_writeBackOff <= kWriteBackOffLimit ? m_writeBackOff + kWriteBackOffStep : m_writeBackOff;
+  } else if (selected == 0) {
+    m_writeBackOff = 0;
+    CuerSilentScope silent;
+    for (const CInterfacePtr<IChannel>& channel : pending) {
+      int done = 0;
+      if (yes(m_writeSelector->isChannelWriteable(channel)) && yes(channel->isAccessible())) {
+        channel->writePendingData(&done);
+      }
+    }
+  } else if (selected == 2) {
+    m_writeBackOff = 0;
+    CuerSilentScope silent;
+    for (const CInterfacePtr<IChannel>& channel : pending) {
+      if (yes(m_writeSelector->channelHasError(channel))) removeChannel(channel);
+    }
+  } else {
+    return selected;
+  }
+  CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
+  for (const CInterfacePtr<IChannel>& channel : m_channels) {
+    if (yes(channel->hasSomethingToWrite())) {
+      m_writeEvent.set();
+      break;
+    }
+  }
+  return kcomSuccess;
+}
+
+int CConnectionManager::isReplyMessage(u32 code) {
+  return code == kmsgErrorReply || code == kmsgConnectReply || code == kmsgObjectReply;
+}
+
+u32 CConnectionManager::getNextSerialNumber() {
+  static std::atomic<u32> serial{0};
+  return ++serial;
+}

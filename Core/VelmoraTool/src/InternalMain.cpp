@@ -1,0 +1,64 @@
+// The command thread (InternalMain.h).
+
+#include "InternalMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "CVelmora.h"
+#include "CommandLine.h"
+#include "IUnknown.h"
+#include "OrvanLib.h"
+#include "ToolCommands.h"
+#include "VelmoraToolMain.h"
+#include "jniJavaHost.h"
+#include "uerErrors.h"
+
+CInternalMain::CInternalMain(int argc, char** argv) : m_argc(argc), m_argv(argv) {}
+
+int CInternalMain::addPositional(char* argument) { return m_positional.append(argument); }
+
+void CInternalMain::run() {
+  const int result = internalMain(m_positional);
+  OrvanLib_exit();
+  std::exit(result);
+}
+
+namespace {
+
+// The commands that need a catalog server, and the worker mode, are not
+// built yet.
+int notImplemented() {
+  std::fprintf(stderr, "Error: the command is not implemented yet (0x%08X)\n", unsigned(kcomNotImplemented));
+  std::fflush(stderr);
+  return 0;
+}
+
+int runCommand(const CListOf<char*>& positional) {
+  switch (g_command) {
+    case kToolRepair:
+      return repairCatalogs(positional);
+    case kToolEncrypt:
+      return encryptPassword(positional);
+    default:
+      return notImplemented();
+  }
+}
+
+}  // namespace
+
+int internalMain(const CListOf<char*>& positional) {
+  int done = 0;
+  if (!checkArguments(positional)) {
+    printHelp();
+  } else if (CVelmora::initModule()) {
+    // The Java bridge is optional: a missing one changes nothing.
+    const int previous = uerSetMode(kuerModeSilent);
+    jniLoadVelmoraJC();
+    uerSetMode(previous);
+    done = runCommand(positional);
+    CVelmora::exitModule();
+  }
+  exitApp();
+  return done ? 0 : -1;
+}
