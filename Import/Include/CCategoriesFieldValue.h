@@ -78,8 +78,7 @@ class CCategoriesFieldValue : public CFieldValue {
   // REQUIRES: m_lock is held. The IDs that `ids` stand for, originals in
   // place of related categories; with `mustExist`, an ID the collection
   // lacks is error 28.
-  int resolve_locked(CCategoryItemCollection* categories, const CStdSet<int>& ids, int mustExist,
-                     CStdSet<int>* resolved);
+  int resolve_locked(const CStdSet<int>& ids, int mustExist, CStdSet<int>* resolved);
   // REQUIRES: m_lock is held. The name of the category `id`.
   int nameOf_locked(CCategoryItemCollection* categories, int id, CXString* name);
 

@@ -120,8 +120,9 @@ int CCategoriesFieldValue::isEqualCoreValue(CCategoriesFieldValue* other, int* e
   return 1;
 }
 
-int CCategoriesFieldValue::resolve_locked(CCategoryItemCollection* categories, const CStdSet<int>& ids, int mustExist,
-                                          CStdSet<int>* resolved) {
+int CCategoriesFieldValue::resolve_locked(const CStdSet<int>& ids, int mustExist, CStdSet<int>* resolved) {
+  CInterfacePtr<CCategoryItemCollection> categories;
+  if (!checkConsistency(&categories)) return 0;
   CStdSet<int>::CIterator it;
   ids.iterator(&it);
   int id = 0;
@@ -135,7 +136,10 @@ int CCategoriesFieldValue::resolve_locked(CCategoryItemCollection* categories, c
   return 1;
 }
 
+// Without a collection the IDs stay.
 int CCategoriesFieldValue::setIDs(const CStdSet<int>& ids) {
+  CInterfacePtr<CCategoryItemCollection> categories;
+  if (!checkConsistency(&categories)) return 0;
   Guard guard(m_lock);
   return guard.locked() && m_ids.clear() && addIDs(ids);
 }
@@ -146,11 +150,9 @@ int CCategoriesFieldValue::addID(int id) {
 }
 
 int CCategoriesFieldValue::addIDs(const CStdSet<int>& ids) {
-  CInterfacePtr<CCategoryItemCollection> categories;
-  if (!checkConsistency(&categories)) return 0;
   Guard guard(m_lock);
   CStdSet<int> resolved;
-  return guard.locked() && resolve_locked(categories, ids, 1, &resolved) && m_ids.addAll(resolved);
+  return guard.locked() && resolve_locked(ids, 1, &resolved) && m_ids.addAll(resolved);
 }
 
 int CCategoriesFieldValue::removeID(int id) {
@@ -159,11 +161,9 @@ int CCategoriesFieldValue::removeID(int id) {
 }
 
 int CCategoriesFieldValue::removeIDs(const CStdSet<int>& ids) {
-  CInterfacePtr<CCategoryItemCollection> categories;
-  if (!checkConsistency(&categories)) return 0;
   Guard guard(m_lock);
   CStdSet<int> resolved;
-  return guard.locked() && resolve_locked(categories, ids, 0, &resolved) && m_ids.removeAll(resolved);
+  return guard.locked() && resolve_locked(ids, 0, &resolved) && m_ids.removeAll(resolved);
 }
 
 int CCategoriesFieldValue::nameOf_locked(CCategoryItemCollection* categories, int id, CXString* name) {

@@ -55,13 +55,14 @@ int CRecordItem::initialize(CVelmoraSession* session, CRecordItemCollection* col
 }
 
 // The record collection goes with the generic members, so that the
-// library's stop, which resets items, leaves no collection held.
+// library's stop, which resets items, leaves no collection held. Like the
+// generic members it is released outside the item's lock.
 void CRecordItem::reset() {
+  CItem::reset();
   CRecordItemCollection* collection = nullptr;
   {
     Guard guard(m_lock);
     if (!guard.locked()) return;
-    CItem::reset();
     collection = m_recordCollection.detach();
   }
   if (collection) collection->Release();

@@ -10,7 +10,6 @@
 #include "CCthLocalStorage.h"
 #include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
-#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CVelmoraSession.h"

@@ -61,6 +61,36 @@ std::pair<unsigned, unsigned> sizeOf(CPixmapFieldValue* value) {
   return {width, height};
 }
 
+// A pixmap that is no memory pixmap: it shows the pixels of one but cannot
+// encode itself.
+class ForeignPixmap final : public IPixmap {
+ public:
+  explicit ForeignPixmap(IPixmap* pixels) : m_pixels(pixels) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IPixmap) return kcomNoInterface;
+    *out = static_cast<IPixmap*>(this);
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override { return --m_count; }
+  tResultCode getInfo(unsigned* bits, unsigned* width, unsigned* height) override {
+    return m_pixels->getInfo(bits, width, height);
+  }
+  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned size,
+                              void* buffer) override {
+    return m_pixels->getPixelsInRect(left, top, right, bottom, size, buffer);
+  }
+  tResultCode getQuality(int* quality) override { return m_pixels->getQuality(quality); }
+  tResultCode setQuality(int quality) override { return m_pixels->setQuality(quality); }
+
+ private:
+  IPixmap* const m_pixels;
+  u32 m_count = 1;
+};
+
 }  // namespace
 
 // The stored bytes, read back into a pack in host order, give the same
@@ -151,4 +181,27 @@ TEST(PixmapFieldValue, TheThumbnailBringsItsDimensions) {
     ASSERT_EQ(1, item->getPixmapValue(g_fidThumbnail, &read)) << takeError();
     EXPECT_EQ(bytesOf(value), bytesOf(read));
   });
+}
+
+// A memory pixmap encodes itself; any other pixmap is copied into one of
+// its size and depth first.
+TEST(PixmapFieldValue, SetPixmapEncodesMemoryAndOtherPixmaps) {
+  CInterfacePtr<CPixmapFieldValue> source = valueOf(thumbnail(6, 3));
+  CInterfacePtr<IPixmap> decoded;
+  ASSERT_EQ(1, source->getIPixmap(0, 0, 0, &decoded)) << takeError();
+  CInterfacePtr<CPixmapFieldValue> own;
+  ASSERT_EQ(1, CPixmapFieldValue::newObject(&own));
+  EXPECT_EQ(1, own->setIPixmap(decoded)) << takeError();
+  EXPECT_EQ(std::make_pair(6u, 3u), sizeOf(own));
+  ForeignPixmap foreign(decoded);
+  CInterfacePtr<CPixmapFieldValue> copied = valueOf(thumbnail());
+  EXPECT_EQ(1, copied->setIPixmap(&foreign)) << takeError();
+  EXPECT_EQ(std::make_pair(6u, 3u), sizeOf(copied));
+  CInterfacePtr<IPixmap> back;
+  ASSERT_EQ(1, copied->getIPixmap(0, 0, 0, &back)) << takeError();
+  std::vector<unsigned char> expected(6 * 3 * 3), got(6 * 3 * 3);
+  ASSERT_EQ(kcomSuccess, decoded->getPixelsInRect(0, 0, 6, 3, unsigned(expected.size()), expected.data()));
+  ASSERT_EQ(kcomSuccess, back->getPixelsInRect(0, 0, 6, 3, unsigned(got.size()), got.data()));
+  // JPEG coding moves pixels a little, never far.
+  for (size_t index = 0; index < got.size(); ++index) EXPECT_NEAR(int(expected[index]), int(got[index]), 40) << index;
 }

@@ -117,8 +117,17 @@ TEST(RecordItem, CategoriesAreStoredBigEndianAndPendingChangesWin) {
 
     assign(item, scope.all, {scope.red});
     EXPECT_EQ(std::vector<int>{scope.red}, categoriesOf(item));
+    // A pending entry of no bytes is no categories, over stored ones.
+    ASSERT_EQ(1, item->setBinaryValue(g_fidCategories, nullptr, 0)) << takeError();
+    EXPECT_EQ(std::vector<int>{}, categoriesOf(item));
+    int has = 0;
+    ASSERT_EQ(1, item->hasValue(g_fidCategories, &has)) << takeError();
+    EXPECT_EQ(1, has);
+    // No IDs mark the entry undefined: the field has no value.
     assign(item, scope.all, {});
     EXPECT_EQ(std::vector<int>{}, categoriesOf(item));
+    ASSERT_EQ(1, item->hasValue(g_fidCategories, &has)) << takeError();
+    EXPECT_EQ(0, has);
     ASSERT_EQ(1, item->save()) << takeError();
     EXPECT_EQ(std::vector<unsigned char>{}, storedEntry(scope, scope.ids[0]));
     EXPECT_EQ(std::vector<int>{}, categoriesOf(scope.item()));
@@ -136,7 +145,9 @@ TEST(RecordItem, SaveComparesStoredAndPendingCategories) {
     ASSERT_EQ(1, item->save()) << takeError();
     CInterfacePtr<CRecordItem> again = scope.item();
     assign(again, scope.all, {scope.blue, scope.red});
+    const int updates = scope.tableClient->calls("updateRecord");
     EXPECT_EQ(1, again->save()) << takeError();
+    EXPECT_EQ(updates, scope.tableClient->calls("updateRecord"));
     assign(again, scope.all, {scope.red});
     EXPECT_EQ(1, again->save()) << takeError();
     EXPECT_EQ(std::vector<int>{scope.red}, categoriesOf(scope.item()));
@@ -290,6 +301,11 @@ TEST(CategoriesFieldValue, WithoutCollectionOnlyTheCoreWorks) {
     EXPECT_EQ(54u, takeError());
     EXPECT_EQ(0, value->getDisplayString(&shown));
     EXPECT_EQ(54u, takeError());
+    CStdSet<int> one;
+    one.add(1);
+    EXPECT_EQ(0, value->setIDs(one));
+    EXPECT_EQ(54u, takeError());
+    EXPECT_EQ((std::vector<int>{1, 2}), idsOf(value));
     int equal = 0;
     EXPECT_EQ(1, value->isEqualCoreValue(valueOf(nullptr, {2, 1}), &equal));
     EXPECT_EQ(1, equal);
