@@ -1,6 +1,7 @@
 // The picture field value (CPixmapFieldValue.h) over real thumbnail packs
 // of the memory pixmap: the bytes a record stores, turning, the picture's
 // dimensions, and the thumbnail of an item with its width and height.
+// Each case runs in a child process.
 
 #include <gtest/gtest.h>
 
@@ -96,68 +97,74 @@ class ForeignPixmap final : public IPixmap {
 // The stored bytes, read back into a pack in host order, give the same
 // bytes again.
 TEST(PixmapFieldValue, StoredBytesRoundTrip) {
-  CInterfacePtr<CPixmapFieldValue> value = valueOf(thumbnail());
-  const std::vector<unsigned char> stored = bytesOf(value);
-  ASSERT_FALSE(stored.empty());
-  CInterfacePtr<IPack> loaded;
-  ASSERT_EQ(kcomSuccess, createPackInstance(&loaded));
-  ASSERT_EQ(kcomSuccess, loaded->readFromBuffer(stored.data(), unsigned(stored.size())));
-  ASSERT_EQ(kcomSuccess, loaded->swap(0));
-  EXPECT_EQ(stored, bytesOf(valueOf(loaded)));
-  EXPECT_EQ(std::make_pair(kWidth, kHeight), sizeOf(valueOf(loaded)));
+  inChildProcess([] {
+    CInterfacePtr<CPixmapFieldValue> value = valueOf(thumbnail());
+    const std::vector<unsigned char> stored = bytesOf(value);
+    ASSERT_FALSE(stored.empty());
+    CInterfacePtr<IPack> loaded;
+    ASSERT_EQ(kcomSuccess, createPackInstance(&loaded));
+    ASSERT_EQ(kcomSuccess, loaded->readFromBuffer(stored.data(), unsigned(stored.size())));
+    ASSERT_EQ(kcomSuccess, loaded->swap(0));
+    EXPECT_EQ(stored, bytesOf(valueOf(loaded)));
+    EXPECT_EQ(std::make_pair(kWidth, kHeight), sizeOf(valueOf(loaded)));
 
-  CInterfacePtr<CPixmapFieldValue> empty;
-  ASSERT_EQ(1, CPixmapFieldValue::newObject(&empty));
-  int has = 1;
-  EXPECT_EQ(1, empty->getCoreValue(&has, nullptr));
-  EXPECT_EQ(0, has);
-  EXPECT_EQ(std::vector<unsigned char>{}, bytesOf(empty));
-  EXPECT_EQ(std::make_pair(0u, 0u), sizeOf(empty));
-  CInterfacePtr<IPixmap> none;
-  EXPECT_EQ(0, empty->getIPixmap(0, 0, 0, &none));
-  EXPECT_EQ(54u, takeError());
-  CInterfacePtr<CPixmapFieldValue> nothing;
-  EXPECT_EQ(0, CPixmapFieldValue::newObject(nullptr, &nothing));
-  EXPECT_EQ(28u, takeError());
+    CInterfacePtr<CPixmapFieldValue> empty;
+    ASSERT_EQ(1, CPixmapFieldValue::newObject(&empty));
+    int has = 1;
+    EXPECT_EQ(1, empty->getCoreValue(&has, nullptr));
+    EXPECT_EQ(0, has);
+    EXPECT_EQ(std::vector<unsigned char>{}, bytesOf(empty));
+    EXPECT_EQ(std::make_pair(0u, 0u), sizeOf(empty));
+    CInterfacePtr<IPixmap> none;
+    EXPECT_EQ(0, empty->getIPixmap(0, 0, 0, &none));
+    EXPECT_EQ(54u, takeError());
+    CInterfacePtr<CPixmapFieldValue> nothing;
+    EXPECT_EQ(0, CPixmapFieldValue::newObject(nullptr, &nothing));
+    EXPECT_EQ(28u, takeError());
+  });
 }
 
 // A zero turn leaves the pack alone (a damaged one too); a full turn
 // decodes and encodes again; quarter turns swap the sides; other angles are
 // refused and change nothing.
 TEST(PixmapFieldValue, RotationsByQuarterTurns) {
-  CInterfacePtr<IPack> damaged = thumbnail();
-  ASSERT_EQ(kcomSuccess, damaged->putByteArray(kuthKeyData, nullptr, 0));
-  CInterfacePtr<CPixmapFieldValue> broken = valueOf(damaged);
-  const std::vector<unsigned char> brokenBytes = bytesOf(broken);
-  EXPECT_EQ(1, broken->rotate(0));
-  EXPECT_EQ(brokenBytes, bytesOf(broken));
-  EXPECT_EQ(0, broken->rotate(360));
-  takeError();
+  inChildProcess([] {
+    CInterfacePtr<IPack> damaged = thumbnail();
+    ASSERT_EQ(kcomSuccess, damaged->putByteArray(kuthKeyData, nullptr, 0));
+    CInterfacePtr<CPixmapFieldValue> broken = valueOf(damaged);
+    const std::vector<unsigned char> brokenBytes = bytesOf(broken);
+    EXPECT_EQ(1, broken->rotate(0));
+    EXPECT_EQ(brokenBytes, bytesOf(broken));
+    EXPECT_EQ(0, broken->rotate(360));
+    takeError();
 
-  CInterfacePtr<CPixmapFieldValue> value = valueOf(thumbnail());
-  const std::vector<unsigned char> before = bytesOf(value);
-  EXPECT_EQ(0, value->rotate(45));
-  EXPECT_EQ(223u, takeError());
-  EXPECT_EQ(before, bytesOf(value));
-  EXPECT_EQ(1, value->rotate(360)) << takeError();
-  EXPECT_EQ(std::make_pair(kWidth, kHeight), sizeOf(value));
-  EXPECT_EQ(1, value->rotate(-90)) << takeError();
-  EXPECT_EQ(std::make_pair(kHeight, kWidth), sizeOf(value));
-  CInterfacePtr<IPixmap> decoded;
-  ASSERT_EQ(1, value->getIPixmap(0, 0, 0, &decoded)) << takeError();
-  unsigned bits = 0, width = 0, height = 0;
-  ASSERT_EQ(kcomSuccess, decoded->getInfo(&bits, &width, &height));
-  EXPECT_EQ(kHeight, width);
-  EXPECT_EQ(kWidth, height);
+    CInterfacePtr<CPixmapFieldValue> value = valueOf(thumbnail());
+    const std::vector<unsigned char> before = bytesOf(value);
+    EXPECT_EQ(0, value->rotate(45));
+    EXPECT_EQ(223u, takeError());
+    EXPECT_EQ(before, bytesOf(value));
+    EXPECT_EQ(1, value->rotate(360)) << takeError();
+    EXPECT_EQ(std::make_pair(kWidth, kHeight), sizeOf(value));
+    EXPECT_EQ(1, value->rotate(-90)) << takeError();
+    EXPECT_EQ(std::make_pair(kHeight, kWidth), sizeOf(value));
+    CInterfacePtr<IPixmap> decoded;
+    ASSERT_EQ(1, value->getIPixmap(0, 0, 0, &decoded)) << takeError();
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, decoded->getInfo(&bits, &width, &height));
+    EXPECT_EQ(kHeight, width);
+    EXPECT_EQ(kWidth, height);
+  });
 }
 
 // A pack without its width item says so.
 TEST(PixmapFieldValue, AMissingWidthFails) {
-  CInterfacePtr<IPack> pack = thumbnail();
-  ASSERT_EQ(kcomSuccess, pack->deleteItem(kuthKeyWidth));
-  unsigned width = 7;
-  EXPECT_EQ(0, valueOf(pack)->getWidth(&width));
-  takeError();
+  inChildProcess([] {
+    CInterfacePtr<IPack> pack = thumbnail();
+    ASSERT_EQ(kcomSuccess, pack->deleteItem(kuthKeyWidth));
+    unsigned width = 7;
+    EXPECT_EQ(0, valueOf(pack)->getWidth(&width));
+    takeError();
+  });
 }
 
 // Setting an item's thumbnail stores its width and height beside it.
@@ -186,22 +193,24 @@ TEST(PixmapFieldValue, TheThumbnailBringsItsDimensions) {
 // A memory pixmap encodes itself; any other pixmap is copied into one of
 // its size and depth first.
 TEST(PixmapFieldValue, SetPixmapEncodesMemoryAndOtherPixmaps) {
-  CInterfacePtr<CPixmapFieldValue> source = valueOf(thumbnail(6, 3));
-  CInterfacePtr<IPixmap> decoded;
-  ASSERT_EQ(1, source->getIPixmap(0, 0, 0, &decoded)) << takeError();
-  CInterfacePtr<CPixmapFieldValue> own;
-  ASSERT_EQ(1, CPixmapFieldValue::newObject(&own));
-  EXPECT_EQ(1, own->setIPixmap(decoded)) << takeError();
-  EXPECT_EQ(std::make_pair(6u, 3u), sizeOf(own));
-  ForeignPixmap foreign(decoded);
-  CInterfacePtr<CPixmapFieldValue> copied = valueOf(thumbnail());
-  EXPECT_EQ(1, copied->setIPixmap(&foreign)) << takeError();
-  EXPECT_EQ(std::make_pair(6u, 3u), sizeOf(copied));
-  CInterfacePtr<IPixmap> back;
-  ASSERT_EQ(1, copied->getIPixmap(0, 0, 0, &back)) << takeError();
-  std::vector<unsigned char> expected(6 * 3 * 3), got(6 * 3 * 3);
-  ASSERT_EQ(kcomSuccess, decoded->getPixelsInRect(0, 0, 6, 3, unsigned(expected.size()), expected.data()));
-  ASSERT_EQ(kcomSuccess, back->getPixelsInRect(0, 0, 6, 3, unsigned(got.size()), got.data()));
-  // JPEG coding moves pixels a little, never far.
-  for (size_t index = 0; index < got.size(); ++index) EXPECT_NEAR(int(expected[index]), int(got[index]), 40) << index;
+  inChildProcess([] {
+    CInterfacePtr<CPixmapFieldValue> source = valueOf(thumbnail(6, 3));
+    CInterfacePtr<IPixmap> decoded;
+    ASSERT_EQ(1, source->getIPixmap(0, 0, 0, &decoded)) << takeError();
+    CInterfacePtr<CPixmapFieldValue> own;
+    ASSERT_EQ(1, CPixmapFieldValue::newObject(&own));
+    EXPECT_EQ(1, own->setIPixmap(decoded)) << takeError();
+    EXPECT_EQ(std::make_pair(6u, 3u), sizeOf(own));
+    ForeignPixmap foreign(decoded);
+    CInterfacePtr<CPixmapFieldValue> copied = valueOf(thumbnail());
+    EXPECT_EQ(1, copied->setIPixmap(&foreign)) << takeError();
+    EXPECT_EQ(std::make_pair(6u, 3u), sizeOf(copied));
+    CInterfacePtr<IPixmap> back;
+    ASSERT_EQ(1, copied->getIPixmap(0, 0, 0, &back)) << takeError();
+    std::vector<unsigned char> expected(6 * 3 * 3), got(6 * 3 * 3);
+    ASSERT_EQ(kcomSuccess, decoded->getPixelsInRect(0, 0, 6, 3, unsigned(expected.size()), expected.data()));
+    ASSERT_EQ(kcomSuccess, back->getPixelsInRect(0, 0, 6, 3, unsigned(got.size()), got.data()));
+    // JPEG coding moves pixels a little, never far.
+    for (size_t index = 0; index < got.size(); ++index) EXPECT_NEAR(int(expected[index]), int(got[index]), 40) << index;
+  });
 }
