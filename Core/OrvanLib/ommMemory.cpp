@@ -75,25 +75,43 @@ void* allocateZeroed(u64 bytes, u32 size) {
   }
 }
 
-}  // namespace
+// A block whose bytes behind the header the caller fills at once: the C
+// library's allocator leaves them as they are, saving calloc's pass over
+// them (most of the cost of copying a large pack). A replaced allocator is
+// asked for a zeroed block as usual, so that tests making allocations fail
+// fail these too.
+void* allocateForFilling(u64 bytes, u32 size) {
+  if (gAllocator.allocateZeroed != callocBytes) return allocateZeroed(bytes, size);
+  for (;;) {
+    if (void* block = std::malloc(bytes)) return block;
+    if (!purgeAndRetry(size, nullptr)) return nullptr;
+  }
+}
 
-int ommNewHdl(u32 size, int kind, unsigned char*** out) {
+// A new handle of `size` bytes, zeroed unless the caller fills them.
+int newHandle(u32 size, int kind, bool zeroed, unsigned char*** out) {
   *out = nullptr;
   if (size > kommMaxHandleSize) return uerNoError(1000);
 
   auto* master = static_cast<unsigned char**>(allocateZeroed(sizeof(unsigned char*), size));
   if (!master) return uerNoError(1000);
-  auto* header = static_cast<BlockHeader*>(allocateZeroed(sizeof(BlockHeader) + capacityFor(size), size));
+  const u64 bytes = sizeof(BlockHeader) + capacityFor(size);
+  auto* header = static_cast<BlockHeader*>(zeroed ? allocateZeroed(bytes, size) : allocateForFilling(bytes, size));
   if (!header) {
     std::free(master);
     return uerNoError(1000);
   }
-  header->kind = u16(kind);
-  header->size = size;
+  *header = BlockHeader{nullptr, u16(kind), 0, size};
   *master = dataOf(header);
   *out = master;
   return 1;
 }
+
+}  // namespace
+
+int ommNewHdl(u32 size, int kind, unsigned char*** out) { return newHandle(size, kind, true, out); }
+
+int ommNewHdlToFill(u32 size, unsigned char*** out) { return newHandle(size, 0, false, out); }
 
 void ommDisposeHdl(unsigned char** handle) {
   if (!handle) return;

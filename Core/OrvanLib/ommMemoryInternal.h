@@ -38,6 +38,10 @@ u32 ommGetHdlLockEpoch(unsigned char** handle);
 // ommSetHdlLock for a reader that writes nothing: the epoch stays.
 int ommLockForReading(unsigned char** handle, int lock);
 
+// ommNewHdl for a caller that writes all `size` bytes at once: they are
+// not zeroed first.
+int ommNewHdlToFill(u32 size, unsigned char*** out);
+
 // The allocator beneath every block. Tests replace it to make allocations
 // fail; null members restore the C library's.
 struct ommAllocator {

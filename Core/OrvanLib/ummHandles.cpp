@@ -10,7 +10,7 @@
 #include "uerErrors.h"
 
 int ummNewHdlFromPtr(const void* source, u32 size, unsigned char*** out) {
-  if (!ommNewHdl(size, 0, out)) return 0;
+  if (!ommNewHdlToFill(size, out)) return 0;
   if (size) std::memcpy(**out, source, size);
   return 1;
 }

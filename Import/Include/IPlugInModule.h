@@ -1,8 +1,8 @@
 // IPlugInModule: what every plug-in module (filter, asset store, processor,
 // metadata bridge) answers; IFilter1 to IFilter4: the formats of a filter
 // module, its per-format setup, reading and writing; ISubFilter: a filter
-// called by another filter (FilterModule.h is their base implementation). The managers of IAssetStoreMgr.h and IFilterMgr.h
-// load the modules and hand them out.
+// called by another filter (FilterModule.h is their base implementation). The managers of IAssetStoreMgr.h and
+// IFilterMgr.h load the modules and hand them out.
 //
 // The slot order is the interfaces' contract. Every operation returns a
 // result code: 0 success, 0x80000001 not provided, other values with the
@@ -31,8 +31,7 @@ inline constexpr _GUID IID_IFilter3 = {0xAFD02511, 0x9ABF, 0x11D5, {0xB5, 0x94, 
 // {8D9D7411-8413-4D09-A1F6-94C239F883D5}
 inline constexpr _GUID IID_IFilter4 = {0x8D9D7411, 0x8413, 0x4D09, {0xA1, 0xF6, 0x94, 0xC2, 0x39, 0xF8, 0x83, 0xD5}};
 // {AE386331-D4F2-4D15-A30F-D9AC43DBD299}
-inline constexpr _GUID IID_ISubFilter = {
-    0xAE386331, 0xD4F2, 0x4D15, {0xA3, 0x0F, 0xD9, 0xAC, 0x43, 0xDB, 0xD2, 0x99}};
+inline constexpr _GUID IID_ISubFilter = {0xAE386331, 0xD4F2, 0x4D15, {0xA3, 0x0F, 0xD9, 0xAC, 0x43, 0xDB, 0xD2, 0x99}};
 
 class IPlugInModule : public IUnknown {
  public:
@@ -87,8 +86,7 @@ class IFilter2 : public IUnknown {
 // IFilter1's: it names the format.
 class IFilter3 : public IUnknown {
  public:
-  virtual tResultCode writeAssetInformation(IAssetInformation* info, unsigned int formatIndex,
-                                            IAssetAccess* asset) = 0;
+  virtual tResultCode writeAssetInformation(IAssetInformation* info, unsigned int formatIndex, IAssetAccess* asset) = 0;
 
  protected:
   ~IFilter3() = default;
@@ -109,8 +107,7 @@ class IFilter4 : public IUnknown {
 class ISubFilter : public IUnknown {
  public:
   virtual tResultCode readAssetInformation(IAssetAccess* asset, unsigned int formatIndex, IAssetInformation* info) = 0;
-  virtual tResultCode writeAssetInformation(IAssetInformation* info, unsigned int formatIndex,
-                                            IAssetAccess* asset) = 0;
+  virtual tResultCode writeAssetInformation(IAssetInformation* info, unsigned int formatIndex, IAssetAccess* asset) = 0;
 
  protected:
   ~ISubFilter() = default;

@@ -15,8 +15,9 @@
 // object with a destructor (see JPEGReader.cpp).
 //
 // Scans and decoders answer 0 or 0x80000008 and record no error of their
-// own; only getStringFromIFD records one, when memory runs out. All functions are reentrant: their state lives in the caller's
-// record, loader and the decoder's stack frame.
+// own; only getStringFromIFD records one, when memory runs out. All
+// functions are reentrant: their state lives in the caller's record, loader
+// and the decoder's stack frame.
 
 #ifndef JPEG_READER_H
 #define JPEG_READER_H
@@ -151,8 +152,8 @@ typedef int (*tJPEGResyncHandler)(jpeg_decompress_struct* decompressor, int desi
 // pass resyncs damaged restart markers by ignoring them; when it fails and
 // the calling thread is not being stopped, a second, tolerant pass with
 // libjpeg's own resync accepts the rows it can decode.
-int jpegDecompressFromPtr(const u8* data, u32 size, int convert, tJPEGRowCallback callback, JPEGParam* param,
-                          u32 width, u32 height);
+int jpegDecompressFromPtr(const u8* data, u32 size, int convert, tJPEGRowCallback callback, JPEGParam* param, u32 width,
+                          u32 height);
 // Reads the stream through its own 32768-byte loader; the JPEG data start
 // at offset 0, or at 128 in a stream longer than 130 bytes.
 int jpegDecompress(IDataStream* stream, int convert, tJPEGRowCallback callback, JPEGParam* param, u32 width,

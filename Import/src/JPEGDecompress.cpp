@@ -55,7 +55,9 @@ struct tErrorManager {
   std::jmp_buf jump;
 };
 
-void errorExit(j_common_ptr decompressor) { std::longjmp(reinterpret_cast<tErrorManager*>(decompressor->err)->jump, 1); }
+void errorExit(j_common_ptr decompressor) {
+  std::longjmp(reinterpret_cast<tErrorManager*>(decompressor->err)->jump, 1);
+}
 void outputNothing(j_common_ptr) {}
 void emitNothing(j_common_ptr, int) {}
 void formatNothing(j_common_ptr, char* buffer) { buffer[0] = 0; }
@@ -255,7 +257,8 @@ class CDecodePass {
   bool allocateStrip() {
     const jpeg_decompress_struct& decompressor = m_job.decompressor;
     u64 bits = u64(decompressor.output_components) * decompressor.data_precision;
-    if (bits == 0) bits = decompressor.out_color_space == JCS_GRAYSCALE ? 8 : decompressor.out_color_space == JCS_CMYK ? 32 : 24;
+    if (bits == 0)
+      bits = decompressor.out_color_space == JCS_GRAYSCALE ? 8 : decompressor.out_color_space == JCS_CMYK ? 32 : 24;
     const u64 rowBytes = (bits * decompressor.output_width + 31) / 32 * 4;
     const u64 fitting = kStripBytes / rowBytes;
     m_job.stripRows = u32(std::min<u64>(decompressor.output_height, fitting > 0 ? fitting : 1));
@@ -394,7 +397,8 @@ void convert_CMYK_to_RGB(u8* row, int pixels) {
 
 int JPEGdecompress(const u8* data, u32 size, int convert, tJPEGRowCallback callback, JPEGParam* param,
                    tJPEGResyncHandler resync, int tolerant, u32 width, u32 height, CCthThread* thread) {
-  return resultOf(decodeBlock(data, size, requestOf(convert, callback, param, resync, tolerant, width, height, thread)));
+  return resultOf(
+      decodeBlock(data, size, requestOf(convert, callback, param, resync, tolerant, width, height, thread)));
 }
 
 int JPEGdecompressDL(CDataLoading* loader, u8** cursor, int convert, tJPEGRowCallback callback, JPEGParam* param,
@@ -403,8 +407,8 @@ int JPEGdecompressDL(CDataLoading* loader, u8** cursor, int convert, tJPEGRowCal
       decodeLoader(loader, cursor, requestOf(convert, callback, param, resync, tolerant, width, height, thread)));
 }
 
-int jpegDecompressFromPtr(const u8* data, u32 size, int convert, tJPEGRowCallback callback, JPEGParam* param,
-                          u32 width, u32 height) {
+int jpegDecompressFromPtr(const u8* data, u32 size, int convert, tJPEGRowCallback callback, JPEGParam* param, u32 width,
+                          u32 height) {
   return decodeTwice(
       convert, callback, param, width, height,
       [data, size](const tDecodeRequest& request) { return decodeBlock(data, size, request); }, [] { return true; });

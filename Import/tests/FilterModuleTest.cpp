@@ -204,10 +204,16 @@ TEST_F(FilterModuleTest, InitializeHoldsOneHostAndOneOptionsAndRefusesNoHost) {
     EXPECT_EQ(1u, secondHost.held());
     EXPECT_EQ(1u, firstOptions.held());
     EXPECT_EQ(0u, secondOptions.held());
+
+    // New options replace the old ones, which are let go of.
+    EXPECT_EQ(kcomSuccess, filter->initialize(&secondHost, &secondOptions));
+    EXPECT_EQ(1u, secondHost.held());
+    EXPECT_EQ(0u, firstOptions.held());
+    EXPECT_EQ(1u, secondOptions.held());
   }
   // The last release lets go of both.
   EXPECT_EQ(0u, secondHost.held());
-  EXPECT_EQ(0u, firstOptions.held());
+  EXPECT_EQ(0u, secondOptions.held());
 }
 
 // ---- Formats

@@ -26,8 +26,8 @@ int decodeFromPtr(const std::string& jpeg, int convert, TestRowSink* sink, u32 w
 
 // One pass of the engine over a memory block, without a thread.
 int decodeOnce(const std::string& jpeg, tJPEGResyncHandler resync, int tolerant, TestRowSink* sink) {
-  return JPEGdecompress(reinterpret_cast<const u8*>(jpeg.data()), u32(jpeg.size()), 0, TestRowSink::take,
-                        sink->param(), resync, tolerant, 0, 0, nullptr);
+  return JPEGdecompress(reinterpret_cast<const u8*>(jpeg.data()), u32(jpeg.size()), 0, TestRowSink::take, sink->param(),
+                        resync, tolerant, 0, 0, nullptr);
 }
 
 // Rows compared without printing their bytes: the counts and the first row
@@ -221,7 +221,8 @@ TEST_F(JPEGDecompress, DamagedRestartMarkerDecodesOnTheFirstPass) {
 // Decodes on a thread of the system, whose stop flag the sink raises.
 class DecodingThread : public CCthThread {
  public:
-  DecodingThread(const std::string& jpeg, TestRowSink* sink) : CCthThread("JPEGDecodingTest"), m_jpeg(jpeg), m_sink(sink) {}
+  DecodingThread(const std::string& jpeg, TestRowSink* sink)
+      : CCthThread("JPEGDecodingTest"), m_jpeg(jpeg), m_sink(sink) {}
   ~DecodingThread() override { join(kcthWaitForever); }
   void run() override { result = decodeFromPtr(m_jpeg, 0, m_sink); }
   int result = 1;

@@ -31,12 +31,14 @@ class TIFFWriter {
     return m_bigEndian ? std::string{little[1], little[0]} : little;
   }
   std::string u32Bytes(u32 value) const {
-    return m_bigEndian ? u16Bytes(value >> 16) + u16Bytes(value & 0xFFFF) : u16Bytes(value & 0xFFFF) + u16Bytes(value >> 16);
+    return m_bigEndian ? u16Bytes(value >> 16) + u16Bytes(value & 0xFFFF)
+                       : u16Bytes(value & 0xFFFF) + u16Bytes(value >> 16);
   }
   // A block with its IFD at offset 8, then `data`.
   std::string block(const std::vector<ExifEntry>& entries, const std::string& data) const {
     const u32 dataStart = u32(8 + 2 + 12 * entries.size() + 4);
-    std::string bytes = std::string(m_bigEndian ? "MM" : "II") + u16Bytes(42) + u32Bytes(8) + u16Bytes(u32(entries.size()));
+    std::string bytes =
+        std::string(m_bigEndian ? "MM" : "II") + u16Bytes(42) + u32Bytes(8) + u16Bytes(u32(entries.size()));
     for (const ExifEntry& entry : entries) {
       bytes += u16Bytes(entry.tag) + u16Bytes(entry.type) + u32Bytes(entry.count);
       if (entry.at >= 0) {
@@ -79,7 +81,10 @@ struct ExifCase {
 
 std::vector<ExifCase> exifCases() {
   return {
-      {"Orientation", [](const TIFFWriter& w) { return w.block({{0x0112, 3, 1, 6}}, ""); },
+      {"Orientation",
+       [](const TIFFWriter& w) {
+         return w.block({{0x0112, 3, 1, 6}}, "");
+       },
        [](const CJPEGinfo& info) { EXPECT_EQ(6u, info.m_orientation); }},
       {"Resolution",
        [](const TIFFWriter& w) {
@@ -92,17 +97,29 @@ std::vector<ExifCase> exifCases() {
          EXPECT_EQ(1u, info.m_exifUnit);
        }},
       {"ZeroDenominatorIsNotUsed",
-       [](const TIFFWriter& w) { return w.block({{0x011A, 5, 1, 0, 0}}, w.u32Bytes(300) + w.u32Bytes(0)); },
+       [](const TIFFWriter& w) {
+         return w.block({{0x011A, 5, 1, 0, 0}}, w.u32Bytes(300) + w.u32Bytes(0));
+       },
        [](const CJPEGinfo& info) { EXPECT_EQ(0u, info.m_exifXResolution); }},
       {"NegativeResolutionIsNotUsed",
-       [](const TIFFWriter& w) { return w.block({{0x011A, 5, 1, 0, 0}}, w.u32Bytes(u32(-300)) + w.u32Bytes(1)); },
+       [](const TIFFWriter& w) {
+         return w.block({{0x011A, 5, 1, 0, 0}}, w.u32Bytes(u32(-300)) + w.u32Bytes(1));
+       },
        [](const CJPEGinfo& info) { EXPECT_EQ(0u, info.m_exifXResolution); }},
       {"ResolutionPastTheEndIsNotUsed",
-       [](const TIFFWriter& w) { return w.block({{0x011A, 5, 1, 0, 4}}, w.u32Bytes(300) + w.u32Bytes(1)); },
+       [](const TIFFWriter& w) {
+         return w.block({{0x011A, 5, 1, 0, 4}}, w.u32Bytes(300) + w.u32Bytes(1));
+       },
        [](const CJPEGinfo& info) { EXPECT_EQ(0u, info.m_exifXResolution); }},
-      {"ResolutionUnitCentimetre", [](const TIFFWriter& w) { return w.block({{0x0128, 3, 1, 3}}, ""); },
+      {"ResolutionUnitCentimetre",
+       [](const TIFFWriter& w) {
+         return w.block({{0x0128, 3, 1, 3}}, "");
+       },
        [](const CJPEGinfo& info) { EXPECT_EQ(2u, info.m_exifUnit); }},
-      {"ResolutionUnitNone", [](const TIFFWriter& w) { return w.block({{0x0128, 3, 1, 1}}, ""); },
+      {"ResolutionUnitNone",
+       [](const TIFFWriter& w) {
+         return w.block({{0x0128, 3, 1, 1}}, "");
+       },
        [](const CJPEGinfo& info) { EXPECT_EQ(0u, info.m_exifUnit); }},
       {"IFDOffsetWithoutRoomForTheCount",
        [](const TIFFWriter& w) {
@@ -113,7 +130,9 @@ std::vector<ExifCase> exifCases() {
       {"BlockOf8BytesIsIgnored", [](const TIFFWriter& w) { return w.block({}, "").substr(0, 8); },
        [](const CJPEGinfo& info) { EXPECT_EQ(1u, info.m_orientation); }},
       {"EntryPastTheEndIsNotRead",
-       [](const TIFFWriter& w) { return w.block({{0x0112, 3, 1, 6}}, "").substr(0, 21); },
+       [](const TIFFWriter& w) {
+         return w.block({{0x0112, 3, 1, 6}}, "").substr(0, 21);
+       },
        [](const CJPEGinfo& info) { EXPECT_EQ(1u, info.m_orientation); }},
       {"XPTextDropsOneTerminator",
        [](const TIFFWriter& w) {

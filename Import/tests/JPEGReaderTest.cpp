@@ -43,8 +43,8 @@ std::string jfxx(u8 code, const std::string& rest) {
 
 // A little-endian TIFF block whose first IFD holds only the orientation.
 std::string orientationBlock(u8 orientation) {
-  return std::string("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18) + char(orientation) +
-         std::string(3, '\0') + std::string(4, '\0');
+  return std::string("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18) + char(orientation) + std::string(3, '\0') +
+         std::string(4, '\0');
 }
 
 std::string exif(const std::string& block) { return writtenSegment(0xE1, std::string("Exif\0\0", 6) + block); }
@@ -64,13 +64,13 @@ std::vector<ScanCase> scanCases() {
   cases.push_back({"FillBytesBeforeMarker", "\xFF\xD8\xFF\xFF\xFF" + headerOnly(kFrame).substr(2), 0,
                    [](const CJPEGinfo& info) { EXPECT_EQ(16u, info.m_width); }});
   // Payloads holding marker-like bytes show a wrong skip.
-  cases.push_back({"FixedSizeMarkersSkipTheirBytes",
-                   headerOnly(std::string("\xFF\xDC\xFF\xC0\xFF\xC0\xFF\xDD\xFF\xC0\xFF\xC0\xFF\xDF\xFF\xC0\xFF", 17) +
-                              kFrame),
-                   0, [](const CJPEGinfo& info) {
-                     EXPECT_EQ(16u, info.m_width);
-                     EXPECT_EQ(8u, info.m_height);
-                   }});
+  cases.push_back(
+      {"FixedSizeMarkersSkipTheirBytes",
+       headerOnly(std::string("\xFF\xDC\xFF\xC0\xFF\xC0\xFF\xDD\xFF\xC0\xFF\xC0\xFF\xDF\xFF\xC0\xFF", 17) + kFrame), 0,
+       [](const CJPEGinfo& info) {
+         EXPECT_EQ(16u, info.m_width);
+         EXPECT_EQ(8u, info.m_height);
+       }});
   for (u8 marker : {0xC0, 0xC2, 0xC3, 0xC9, 0xCB, 0xF7}) {
     cases.push_back({"FrameValuesAndMarker", headerOnly(frameSegment(marker, 0x0123, 0x0456, 4)), 0,
                      [marker](const CJPEGinfo& info) {
@@ -80,12 +80,13 @@ std::vector<ScanCase> scanCases() {
                        EXPECT_EQ(marker, info.m_frameMarker);
                      }});
   }
-  cases.push_back({"LSEGivesHeightThenWidth",
-                   headerOnly(frameSegment(0xF7, 0, 0, 1) + writtenSegment(0xF8, std::string("\x04\x02\x12\x34\x05\x67", 6))),
-                   0, [](const CJPEGinfo& info) {
-                     EXPECT_EQ(0x1234u, info.m_height);
-                     EXPECT_EQ(0x0567u, info.m_width);
-                   }});
+  cases.push_back(
+      {"LSEGivesHeightThenWidth",
+       headerOnly(frameSegment(0xF7, 0, 0, 1) + writtenSegment(0xF8, std::string("\x04\x02\x12\x34\x05\x67", 6))), 0,
+       [](const CJPEGinfo& info) {
+         EXPECT_EQ(0x1234u, info.m_height);
+         EXPECT_EQ(0x0567u, info.m_width);
+       }});
   cases.push_back({"LSEWidthAbove4IsIgnored",
                    headerOnly(frameSegment(0xF7, 8, 0, 1) +
                               writtenSegment(0xF8, std::string("\x04\x05", 2) + std::string(10, '\x01'))),
@@ -115,26 +116,27 @@ std::vector<ScanCase> scanCases() {
                        EXPECT_EQ(std::vector<std::string>{item(2, c.from, length)}, itemsOf(info.m_thumbnails));
                      }});
   }
-  cases.push_back({"SecondThumbnailSegmentRecordsNothing",
-                   headerOnly(jfif(0x0101, 2, 1, "rgbRGB") + jfxx(0x10, "\xFF\xD8") + jfif(0x0101, 1, 1, "rgb") +
-                              kFrame),
-                   0, [](const CJPEGinfo& info) {
-                     EXPECT_EQ(1u, info.m_thumbnails.count);
-                     EXPECT_EQ(kjpegThumbnailRGB, info.m_thumbnailKind);
-                     EXPECT_EQ(2u, info.m_thumbnailWidth);
-                   }});
-  cases.push_back({"JFIFVersion2RecordsNothing", headerOnly(jfif(0x0200, 2, 1, "rgbRGB") + kFrame), 0,
-                   [](const CJPEGinfo& info) {
-                     EXPECT_EQ(0u, info.m_jfifXDensity);
-                     EXPECT_EQ(0u, info.m_thumbnails.count);
-                   }});
+  cases.push_back(
+      {"SecondThumbnailSegmentRecordsNothing",
+       headerOnly(jfif(0x0101, 2, 1, "rgbRGB") + jfxx(0x10, "\xFF\xD8") + jfif(0x0101, 1, 1, "rgb") + kFrame), 0,
+       [](const CJPEGinfo& info) {
+         EXPECT_EQ(1u, info.m_thumbnails.count);
+         EXPECT_EQ(kjpegThumbnailRGB, info.m_thumbnailKind);
+         EXPECT_EQ(2u, info.m_thumbnailWidth);
+       }});
+  cases.push_back(
+      {"JFIFVersion2RecordsNothing", headerOnly(jfif(0x0200, 2, 1, "rgbRGB") + kFrame), 0, [](const CJPEGinfo& info) {
+         EXPECT_EQ(0u, info.m_jfifXDensity);
+         EXPECT_EQ(0u, info.m_thumbnails.count);
+       }});
   const std::string withoutZero[] = {std::string("JFIF!\x01\x01\x01\x00\x48\x00\x48\x01\x01rgb", 17),
                                      std::string("JFXX!\x10jpeg", 10)};
   for (const std::string& payload : withoutZero) {
     cases.push_back({"IdentifierWithoutItsZero", headerOnly(writtenSegment(0xE0, payload) + kFrame), 0,
                      [](const CJPEGinfo& info) { EXPECT_EQ(1u, info.m_thumbnails.count); }, true});
   }
-  cases.push_back({"ExifWithoutItsZero", headerOnly(writtenSegment(0xE1, std::string("Exif!\0", 6) + orientationBlock(6)) + kFrame), 0,
+  cases.push_back({"ExifWithoutItsZero",
+                   headerOnly(writtenSegment(0xE1, std::string("Exif!\0", 6) + orientationBlock(6)) + kFrame), 0,
                    [](const CJPEGinfo& info) { EXPECT_EQ(1u, info.m_exif.count); }, true});
   const std::string firstExif = exif(orientationBlock(6)), secondExif = exif(orientationBlock(3));
   cases.push_back({"TwoExifSegments", headerOnly(firstExif + secondExif + kFrame), 0,
@@ -161,8 +163,11 @@ std::vector<ScanCase> scanCases() {
   cases.push_back({"ICCChunksInFileOrder", headerOnly(icc + kFrame), 0,
                    [iccItems](const CJPEGinfo& info) { EXPECT_EQ(iccItems, itemsOf(info.m_icc)); }});
   cases.push_back({"PhotoshopIdentifierAndBlock",
-                   headerOnly(writtenSegment(0xED, std::string("Photoshop 3.0\0" "8BIM", 18)) + kFrame), 0,
-                   [](const CJPEGinfo& info) {
+                   headerOnly(writtenSegment(0xED, std::string("Photoshop 3.0\0"
+                                                               "8BIM",
+                                                               18)) +
+                              kFrame),
+                   0, [](const CJPEGinfo& info) {
                      EXPECT_STREQ("Photoshop 3.0", info.m_identification);
                      EXPECT_EQ(std::vector<std::string>{item(2, 14, 4)}, itemsOf(info.m_photoshop));
                    }});
@@ -178,19 +183,16 @@ std::vector<ScanCase> scanCases() {
                      EXPECT_STREQ("Storm", info.m_identification);
                      EXPECT_EQ(0u, info.m_photoshop.count);
                    }});
-  cases.push_back({"HeliosItem", headerOnly(writtenSegment(0xEB, std::string("HELIOS\0data", 11)) + kFrame), 0,
-                   [](const CJPEGinfo& info) {
-                     EXPECT_EQ(std::vector<std::string>{item(2, 7, 4)}, itemsOf(info.m_helios));
-                   }});
-  cases.push_back({"IPTCComment",
-                   headerOnly(writtenSegment(0xFE, "\x1C\x02\x05title") + writtenSegment(0xFE, "plain") + kFrame), 0,
-                   [](const CJPEGinfo& info) {
-                     EXPECT_EQ(std::vector<std::string>{item(2, 0, 8)}, itemsOf(info.m_iptc));
-                   }});
+  cases.push_back(
+      {"HeliosItem", headerOnly(writtenSegment(0xEB, std::string("HELIOS\0data", 11)) + kFrame), 0,
+       [](const CJPEGinfo& info) { EXPECT_EQ(std::vector<std::string>{item(2, 7, 4)}, itemsOf(info.m_helios)); }});
+  cases.push_back(
+      {"IPTCComment", headerOnly(writtenSegment(0xFE, "\x1C\x02\x05title") + writtenSegment(0xFE, "plain") + kFrame), 0,
+       [](const CJPEGinfo& info) { EXPECT_EQ(std::vector<std::string>{item(2, 0, 8)}, itemsOf(info.m_iptc)); }});
   const std::string afterScan = headerOnly(kFrame);
   cases.push_back({"NothingAfterFirstScanIsSeen",
-                   afterScan.substr(0, afterScan.size() - 2) + writtenSegment(0xE2, std::string("ICC_PROFILE\0\x01\x01xyz", 17)) +
-                       "\xFF\xD9",
+                   afterScan.substr(0, afterScan.size() - 2) +
+                       writtenSegment(0xE2, std::string("ICC_PROFILE\0\x01\x01xyz", 17)) + "\xFF\xD9",
                    0, [](const CJPEGinfo& info) { EXPECT_EQ(0u, info.m_icc.count); }});
   const std::string zeroCases[] = {frameSegment(0xC0, 0, 16, 3), frameSegment(0xC0, 8, 0, 3),
                                    frameSegment(0xC0, 8, 16, 0)};
@@ -216,8 +218,9 @@ std::vector<ScanCase> scanCases() {
                    }});
   cases.push_back({"SegmentLengthBelowTwoFails", headerOnly(std::string("\xFF\xE4\x00\x01", 4) + kFrame),
                    kjpegReaderFailed, nullptr});
-  cases.push_back({"SegmentPastTheEndFails", std::string("\xFF\xD8", 2) + kFrame + std::string("\xFF\xE2\x10\x00ICC", 7),
-                   kjpegReaderFailed, [](const CJPEGinfo& info) { EXPECT_EQ(16u, info.m_width); }});
+  cases.push_back({"SegmentPastTheEndFails",
+                   std::string("\xFF\xD8", 2) + kFrame + std::string("\xFF\xE2\x10\x00ICC", 7), kjpegReaderFailed,
+                   [](const CJPEGinfo& info) { EXPECT_EQ(16u, info.m_width); }});
   // Segments larger than the loader's buffer.
   std::string large;
   for (char chunk : {1, 2}) {
@@ -262,9 +265,7 @@ TEST_F(JPEGScan, BothFormsGiveTheRecordsOfTheTable) {
 }
 
 TEST_F(JPEGScan, EncodedImagesGiveTheirGeometry) {
-  const struct {
-    u32 bits, components;
-  } images[] = {{8, 1}, {24, 3}, {32, 4}};
+  const struct { u32 bits, components; } images[] = {{8, 1}, {24, 3}, {32, 4}};
   for (const auto& image : images) {
     const std::string data = encodedImage(21, 13, image.bits);
     CJPEGinfo info;
@@ -320,7 +321,8 @@ class JPEGItemData : public JPEGScan {
       CInterfacePtr<IDataStream> source = memoryStream(m_data);
       result = CJPEGinfo::getItemDataHdl(source, list, out.out());
     } else {
-      result = CJPEGinfo::getItemDataHdl(reinterpret_cast<const u8*>(m_data.data()), u32(m_data.size()), list, out.out());
+      result =
+          CJPEGinfo::getItemDataHdl(reinterpret_cast<const u8*>(m_data.data()), u32(m_data.size()), list, out.out());
     }
     if (!result) return out.get() ? "failed, handle left" : "failed";
     return out.bytes();

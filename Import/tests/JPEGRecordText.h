@@ -15,10 +15,10 @@ inline std::array<const CItemList*, 7> jpegRecordLists(const CJPEGinfo& info) {
 
 inline std::string jpegRecordText(const CJPEGinfo& info) {
   std::string text;
-  for (u32 value : {info.m_width, info.m_height, info.m_components, info.m_jfifUnit, info.m_jfifXDensity,
-                    info.m_jfifYDensity, info.m_exifUnit, info.m_exifXResolution, info.m_exifYResolution,
-                    info.m_frameMarker, info.m_orientation, info.m_thumbnailWidth, info.m_thumbnailHeight,
-                    info.m_thumbnailKind, info.m_baseOffset}) {
+  for (u32 value :
+       {info.m_width, info.m_height, info.m_components, info.m_jfifUnit, info.m_jfifXDensity, info.m_jfifYDensity,
+        info.m_exifUnit, info.m_exifXResolution, info.m_exifYResolution, info.m_frameMarker, info.m_orientation,
+        info.m_thumbnailWidth, info.m_thumbnailHeight, info.m_thumbnailKind, info.m_baseOffset}) {
     text += std::to_string(value) + " ";
   }
   for (const CItemList* list : jpegRecordLists(info)) {
@@ -29,7 +29,8 @@ inline std::string jpegRecordText(const CJPEGinfo& info) {
     text += "]";
   }
   text += info.m_identification;
-  for (const CXString* xp : {&info.m_xpTitle, &info.m_xpComment, &info.m_xpAuthor, &info.m_xpKeywords, &info.m_xpSubject}) {
+  for (const CXString* xp :
+       {&info.m_xpTitle, &info.m_xpComment, &info.m_xpAuthor, &info.m_xpKeywords, &info.m_xpSubject}) {
     u32 count = 0;
     const unsigned short* units = xp->getUCharPtrReadOnly(&count);
     text += "|";

@@ -263,4 +263,21 @@ TEST_F(RasterFilterLifecycle, APixmapHandedOutKeepsThePlugInUntilReleasedLast) {
   EXPECT_EQ(0, m_canUnloadNow());
 }
 
+// On a copy of its own too, so that its count of pictures made starts at 0.
+class RasterFilterThumbnail : public RasterFilterLifecycle {};
+
+TEST_F(RasterFilterThumbnail, NoPixmapIsMadeForAnInformationThatRefusesTheThumbnail) {
+  const auto picturesMade =
+      reinterpret_cast<tPicturesMade>(osuFindSharedLibrarySymbol(&m_library, kPicturesMadeSymbol));
+  ASSERT_TRUE(picturesMade);
+  CBytesAsset asset(testPicture(3, 2, 0));
+  for (const bool takesThumbnail : {false, true}) {
+    SCOPED_TRACE(takesThumbnail);
+    CInterfacePtr<IAssetInformation> info = newInformation(takesThumbnail);
+    const unsigned before = picturesMade();
+    ASSERT_EQ(kcomSuccess, m_filter->readAssetInformation(&asset, 0, info));
+    EXPECT_EQ(takesThumbnail ? 1u : 0u, picturesMade() - before);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 
 // A missing or invalid argument or request item.
 constexpr int kgdbErrInvalidArgument = 6;
+// The user's record has no such field (the user context).
+constexpr int kgdbErrNoSuchUserField = 10;
 // The catalog object asked for is not there: a string-list table detached
 // from its engine table, or no users catalog.
 constexpr int kgdbErrNoCatalogObject = 11;

@@ -1,0 +1,114 @@
+// Start-up and shut-down of the tool (VelmoraToolMain.h).
+
+#include "VelmoraToolMain.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "COrvanCOM.h"
+#include "CQuickTimeUtils.h"
+#include "CVelmora.h"
+#include "CommandLine.h"
+#include "InternalMain.h"
+#include "OrvanLib.h"
+#include "OrvanModule.h"
+#include "ToolApplication.h"
+#include "comRegistry.h"
+#include "uerErrors.h"
+#include "uiuLanguage.h"
+#include "updProductInfo.h"
+
+const char* g_pszAppPath = nullptr;
+int g_bQuickTimeInstalled = 0;
+
+namespace {
+
+// Runs `step` with the calling thread's errors silenced.
+template <class Step>
+int silently(Step step) {
+  const int previous = uerSetMode(kuerModeSilent);
+  const int result = step();
+  uerSetMode(previous);
+  return result;
+}
+
+int librariesStarted(const char* programPath) {
+  return OrvanLib_init(programPath) && DllInitModule(programPath) && VelmoraClasses_init();
+}
+
+void setProductInformation() {
+  tProductInfo info{};
+  std::strncpy(info.productName, "VelmoraTool", sizeof info.productName - 1);
+  info.productKind = kupdKindDesktopClient;
+  info.isAnyClient = 1;
+  info.isServer = 0;
+  info.hasUI = 0;
+  updSetInfo(&info);
+}
+
+// Hands the command line to the command thread and starts it.
+int startCommandThread(int argc, char** argv, const CListOf<char*>& positional) {
+  // Lives until the process ends, which the thread itself brings about.
+  static CInternalMain* command = new CInternalMain(argc, argv);
+  for (u32 i = 0; i < positional.count; ++i)
+    if (!command->addPositional(positional.elements[i])) return 0;
+  return command->start();
+}
+
+// Leaves before the command thread runs: stops the base library, started
+// or not, so that nothing it holds outlives it.
+int endEarly(int status) {
+  OrvanLib_exit();
+  return status;
+}
+
+}  // namespace
+
+int startLibraries(const char* programPath) {
+  const int started = silently([programPath] { return librariesStarted(programPath); });
+  uiuSetModuleDefaultLanguage(0);
+  uiuInvalidateModuleDefaultLanguage();
+  CVelmora::g_LanguageID = uiuGetModuleDefaultLanguage();
+  return started;
+}
+
+int initApp() {
+  setProductInformation();
+  g_bQuickTimeInstalled = CQuickTimeUtils::beginQuickTime();
+  const int framework = comInit();
+  // The registry file keeps the mode the store gave it (owner only): it
+  // holds the administrator's password digest.
+  const int started = silently([framework] { return framework > 0 && librariesStarted(g_pszAppPath); });
+  if (!started) return 0;
+  comregRegisterModules();
+  return 1;
+}
+
+void exitApp() {
+  comExit();
+  if (g_bQuickTimeInstalled) CQuickTimeUtils::endQuickTime();
+}
+
+int toolMain(int argc, char** argv) {
+  if (argc < 1 || !argv[0]) {
+    printHelp();
+    return -1;
+  }
+  g_pszAppPath = argv[0];
+  CListOf<char*> positional;
+  const int started = startLibraries(g_pszAppPath);
+  const int valid = started && parseCommandLine(argc, argv, &positional);
+  if (started && g_bHelpAsked) {
+    printHelp(stdout);
+    return endEarly(0);
+  }
+  if (!valid || !checkArguments(positional)) {
+    printHelp();
+    return endEarly(-1);
+  }
+  if (!initApp() || !startCommandThread(argc, argv, positional)) {
+    exitApp();
+    return endEarly(-1);
+  }
+  CToolApplication::run();
+}

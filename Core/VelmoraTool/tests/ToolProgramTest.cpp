@@ -1,0 +1,93 @@
+// The built tool run as a child process in an application folder of the
+// test's own: one table of command lines with their exit status and what
+// the tool writes on stdout and stderr, and the registry file's mode.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestPaths.h"
+#include "ToolFolder.h"
+
+namespace {
+
+// What an output must be: exactly the usage text, empty, or holding a text.
+struct tOutput {
+  enum { kUsage, kEmpty, kHolds } kind;
+  std::string text;
+};
+
+const tOutput kUsageText{tOutput::kUsage, ""};
+const tOutput kNothing{tOutput::kEmpty, ""};
+tOutput holding(const std::string& text) { return {tOutput::kHolds, text}; }
+
+void expectOutput(const tOutput& expected, const std::string& actual, const char* stream) {
+  switch (expected.kind) {
+    case tOutput::kUsage:
+      EXPECT_EQ(fileText(VELMORA_TOOL_USAGE_TEXT), actual) << stream;
+      break;
+    case tOutput::kEmpty:
+      EXPECT_EQ("", actual) << stream;
+      break;
+    case tOutput::kHolds:
+      EXPECT_NE(std::string::npos, actual.find(expected.text)) << stream << ": " << actual;
+      break;
+  }
+}
+
+const char* const kNotImplemented = "Error: the command is not implemented yet (0x80000001)\n";
+
+struct tRun {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool varIsAFile;
+  int status;
+  tOutput out, err;
+};
+
+class ToolRuns : public ::testing::TestWithParam<tRun> {};
+
+TEST_P(ToolRuns, EndWithTheirStatusAndOutput) {
+  const tRun& c = GetParam();
+  const ToolFolder folder({c.varIsAFile, {}});
+  const tToolRun run = folder.run(c.arguments);
+  EXPECT_EQ(c.status, run.status);
+  expectOutput(c.out, run.out, "stdout");
+  expectOutput(c.err, run.err, "stderr");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToolRuns,
+    ::testing::Values(
+        tRun{"NoArguments", {}, false, 255, kNothing, kUsageText},
+        tRun{"RejectedLine", {"-catalog", "-user"}, false, 255, kNothing, kUsageText},
+        tRun{"LibrariesCannotStart", {"-catalog", "p"}, true, 255, kNothing, kUsageText},
+        tRun{"CommandNotBuiltYet", {"-catalog", "p"}, false, 255, kNothing, holding(kNotImplemented)},
+        tRun{"WorkerModeNotBuiltYet", {"-x", "7", "-m", "7"}, false, 255, kNothing, holding(kNotImplemented)},
+        tRun{"UnknownOptionNamed",
+             {"-catalog", "-verbose", "-verbose", "p"},
+             false,
+             255,
+             kNothing,
+             holding("VelmoraTool: ignoring unknown option -verbose\nError:")},
+        tRun{"HelpOnStdout", {"-catalog", "-help", "p"}, false, 0, kUsageText, kNothing},
+        tRun{"ShortHelp", {"-h"}, false, 0, kUsageText, kNothing},
+        tRun{"LongHelp", {"--help"}, false, 0, kUsageText, kNothing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ToolProgram, LeavesTheRegistryFilesModeAsItWas) {
+  const ToolFolder folder;
+  const std::string registry = folder.root() + "/var/registry";
+  { std::ofstream(registry) << ""; }
+  ASSERT_EQ(0, chmod(registry.c_str(), 0600));
+  EXPECT_EQ(255, folder.run({"-catalog", "p"}).status);
+  struct stat info = {};
+  ASSERT_EQ(0, stat(registry.c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+}
+
+}  // namespace
