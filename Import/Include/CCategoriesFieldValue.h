@@ -79,6 +79,9 @@ class CCategoriesFieldValue : public CFieldValue {
   // place of related categories; with `mustExist`, an ID the collection
   // lacks is error 28.
   int resolve_locked(const CStdSet<int>& ids, int mustExist, CStdSet<int>* resolved);
+  // Adds (`adding` non-zero) or removes the resolved IDs, all or none.
+  int changeID(int id, int adding);
+  int changeIDs(const CStdSet<int>& ids, int adding);
   // REQUIRES: m_lock is held. The name of the category `id`.
   int nameOf_locked(CCategoryItemCollection* categories, int id, CXString* name);
 

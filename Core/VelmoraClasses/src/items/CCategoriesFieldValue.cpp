@@ -9,6 +9,7 @@
 #include "CCthLockGuard.h"
 #include "CItem.h"
 #include "FieldIdentifiers.h"
+#include "items/HeldMember.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
@@ -70,21 +71,10 @@ int CCategoriesFieldValue::initialize(CCategoryItemCollection* categories, const
   return m_ids.clear() && m_ids.addAll(ids.elements, ids.count);
 }
 
-void CCategoriesFieldValue::reset() {
-  Guard guard(m_lock);
-  // The collection is released after the lock, which its release may need.
-  CCategoryItemCollection* const dropped = m_categories.detach();
-  guard.unlock();
-  if (dropped) dropped->Release();
-}
+void CCategoriesFieldValue::reset() { dropHeldMember(m_lock, m_categories); }
 
 int CCategoriesFieldValue::checkConsistency(CCategoryItemCollection** categories) {
-  Guard guard(m_lock);
-  if (!guard.locked()) return 0;
-  if (!categories) return 1;
-  if (!m_categories) return uerNoError(kMissingMember);
-  (*categories = m_categories)->AddRef();
-  return 1;
+  return handOutHeldMember(m_lock, m_categories, categories);
 }
 
 int CCategoriesFieldValue::hasValue(int* has) {
@@ -144,26 +134,25 @@ int CCategoriesFieldValue::setIDs(const CStdSet<int>& ids) {
   return guard.locked() && m_ids.clear() && addIDs(ids);
 }
 
-int CCategoriesFieldValue::addID(int id) {
+int CCategoriesFieldValue::addID(int id) { return changeID(id, 1); }
+
+int CCategoriesFieldValue::addIDs(const CStdSet<int>& ids) { return changeIDs(ids, 1); }
+
+int CCategoriesFieldValue::removeID(int id) { return changeID(id, 0); }
+
+int CCategoriesFieldValue::removeIDs(const CStdSet<int>& ids) { return changeIDs(ids, 0); }
+
+int CCategoriesFieldValue::changeID(int id, int adding) {
   CStdSet<int> ids;
-  return ids.add(id) && addIDs(ids);
+  return ids.add(id) && changeIDs(ids, adding);
 }
 
-int CCategoriesFieldValue::addIDs(const CStdSet<int>& ids) {
+// Only IDs the collection has are added; any ID may be removed.
+int CCategoriesFieldValue::changeIDs(const CStdSet<int>& ids, int adding) {
   Guard guard(m_lock);
   CStdSet<int> resolved;
-  return guard.locked() && resolve_locked(ids, 1, &resolved) && m_ids.addAll(resolved);
-}
-
-int CCategoriesFieldValue::removeID(int id) {
-  CStdSet<int> ids;
-  return ids.add(id) && removeIDs(ids);
-}
-
-int CCategoriesFieldValue::removeIDs(const CStdSet<int>& ids) {
-  Guard guard(m_lock);
-  CStdSet<int> resolved;
-  return guard.locked() && resolve_locked(ids, 0, &resolved) && m_ids.removeAll(resolved);
+  if (!guard.locked() || !resolve_locked(ids, adding, &resolved)) return 0;
+  return adding ? m_ids.addAll(resolved) : m_ids.removeAll(resolved);
 }
 
 int CCategoriesFieldValue::nameOf_locked(CCategoryItemCollection* categories, int id, CXString* name) {

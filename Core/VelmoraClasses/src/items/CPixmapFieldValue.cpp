@@ -8,6 +8,7 @@
 #include "IPack.h"
 #include "IPixmap.h"
 #include "comsComponentsFactory.h"
+#include "items/HeldMember.h"
 #include "items/StreamPackBytes.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
@@ -57,10 +58,7 @@ int CPixmapFieldValue::newObject(IPack* pixmap, CPixmapFieldValue** out) {
       out);
 }
 
-void CPixmapFieldValue::reset() {
-  Guard guard(m_lock);
-  m_pack = nullptr;
-}
+void CPixmapFieldValue::reset() { dropHeldMember(m_lock, m_pack); }
 
 int CPixmapFieldValue::hasValue(int* has) {
   Guard guard(m_lock);
@@ -70,9 +68,7 @@ int CPixmapFieldValue::hasValue(int* has) {
 }
 
 int CPixmapFieldValue::clearValue() {
-  Guard guard(m_lock);
-  if (!guard.locked()) return 0;
-  m_pack = nullptr;
+  reset();
   return 1;
 }
 

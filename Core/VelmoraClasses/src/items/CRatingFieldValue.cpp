@@ -8,6 +8,7 @@
 #include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
 #include "CStdVector.h"
+#include "items/HeldMember.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
@@ -61,20 +62,9 @@ int CRatingFieldValue::initialize(CFieldDefinition* definition) {
   return 1;
 }
 
-void CRatingFieldValue::reset() {
-  Guard guard(m_lock);
-  CFieldDefinition* const dropped = m_definition.detach();
-  guard.unlock();
-  if (dropped) dropped->Release();
-}
+void CRatingFieldValue::reset() { dropHeldMember(m_lock, m_definition); }
 
-int CRatingFieldValue::definition(CFieldDefinition** out) {
-  Guard guard(m_lock);
-  if (!guard.locked()) return 0;
-  if (!m_definition) return uerNoError(kMissingMember);
-  (*out = m_definition)->AddRef();
-  return 1;
-}
+int CRatingFieldValue::definition(CFieldDefinition** out) { return handOutHeldMember(m_lock, m_definition, out); }
 
 int CRatingFieldValue::takeRatingOf_locked(CFieldDefinition* definition, int enumID) {
   CStdVector<int> ids;

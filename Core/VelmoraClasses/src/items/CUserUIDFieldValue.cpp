@@ -16,6 +16,7 @@
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "comsComponentsFactory.h"
+#include "items/HeldMember.h"
 #include "items/StreamPackBytes.h"
 #include "items/UserDisplayNameClock.h"
 #include "oiuTime.h"
@@ -112,20 +113,9 @@ int CUserUIDFieldValue::initialize(CFieldDefinition* definition, const CXString&
   return 1;
 }
 
-void CUserUIDFieldValue::reset() {
-  Guard guard(m_lock);
-  CFieldDefinition* const dropped = m_definition.detach();
-  guard.unlock();
-  if (dropped) dropped->Release();
-}
+void CUserUIDFieldValue::reset() { dropHeldMember(m_lock, m_definition); }
 
-int CUserUIDFieldValue::definition(CFieldDefinition** out) {
-  Guard guard(m_lock);
-  if (!guard.locked()) return 0;
-  if (!m_definition) return uerNoError(kMissingMember);
-  (*out = m_definition)->AddRef();
-  return 1;
-}
+int CUserUIDFieldValue::definition(CFieldDefinition** out) { return handOutHeldMember(m_lock, m_definition, out); }
 
 int CUserUIDFieldValue::hasValue(int* has) {
   Guard guard(m_lock);

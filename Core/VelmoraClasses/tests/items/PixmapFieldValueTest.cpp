@@ -167,10 +167,11 @@ TEST(PixmapFieldValue, AMissingWidthFails) {
   });
 }
 
-// Setting an item's thumbnail stores its width and height beside it.
+// Setting an item's thumbnail sets its width and height beside it, and
+// the save stores all three.
 TEST(PixmapFieldValue, TheThumbnailBringsItsDimensions) {
   inChildProcess([] {
-    RecordsCatalogScope scope(1);
+    SaveScope scope(1);
     addEngineField(engineTable(scope.client), g_fidThumbnailWidth, tFieldType{kFieldTypeInt32, CXString()});
     addEngineField(engineTable(scope.client), g_fidThumbnailHeight, tFieldType{kFieldTypeInt32, CXString()});
     CInterfacePtr<CItemCollection> collection = scope.newCollection();
@@ -184,8 +185,15 @@ TEST(PixmapFieldValue, TheThumbnailBringsItsDimensions) {
     EXPECT_EQ(1, item->getInt32Value(g_fidThumbnailHeight, &height)) << takeError();
     EXPECT_EQ(12, width);
     EXPECT_EQ(5, height);
+    ASSERT_EQ(1, item->save()) << takeError();
+    CInterfacePtr<CItem> stored = storedItem(scope.newCollection(), scope.ids[0]);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(1, stored->getInt32Value(g_fidThumbnailWidth, &width)) << takeError();
+    EXPECT_EQ(1, stored->getInt32Value(g_fidThumbnailHeight, &height)) << takeError();
+    EXPECT_EQ(12, width);
+    EXPECT_EQ(5, height);
     CInterfacePtr<CPixmapFieldValue> read;
-    ASSERT_EQ(1, item->getPixmapValue(g_fidThumbnail, &read)) << takeError();
+    ASSERT_EQ(1, stored->getPixmapValue(g_fidThumbnail, &read)) << takeError();
     EXPECT_EQ(bytesOf(value), bytesOf(read));
   });
 }
