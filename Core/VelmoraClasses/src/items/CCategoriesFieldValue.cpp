@@ -54,14 +54,9 @@ CCategoriesFieldValue::~CCategoriesFieldValue() { reset(); }
 
 int CCategoriesFieldValue::newObject(CCategoryItemCollection* categories, const CStdArray<int>& ids,
                                      CCategoriesFieldValue** out) {
-  auto* const made = new (std::nothrow) CCategoriesFieldValue;
-  if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(categories, ids)) {
-    made->Release();
-    return 0;
-  }
-  *out = made;
-  return 1;
+  return handOutValue(
+      new (std::nothrow) CCategoriesFieldValue,
+      [categories, &ids](CCategoriesFieldValue* made) { return made->initialize(categories, ids); }, out);
 }
 
 int CCategoriesFieldValue::initialize(CCategoryItemCollection* categories, const CStdArray<int>& ids) {
