@@ -82,6 +82,11 @@ class CCategoriesFieldValue : public CFieldValue {
   // Adds (`adding` non-zero) or removes the resolved IDs, all or none.
   int changeID(int id, int adding);
   int changeIDs(const CStdSet<int>& ids, int adding);
+  // Calls `visit(id, name)` for each ID in ascending order under the lock
+  // (error 54 without a collection); stops at the first failing lookup or
+  // visit.
+  template <class Visit>
+  int eachName(Visit visit);
   // REQUIRES: m_lock is held. The name of the category `id`.
   int nameOf_locked(CCategoryItemCollection* categories, int id, CXString* name);
 

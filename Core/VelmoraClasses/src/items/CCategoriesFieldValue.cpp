@@ -155,35 +155,8 @@ int CCategoriesFieldValue::nameOf_locked(CCategoryItemCollection* categories, in
   return categories->getCategoryItemByID(id, &category) && category->getStringValue(g_fidCategoryName, name);
 }
 
-// A name met again gets the first of the numbers 1, 2, ... that makes its
-// key new, so that equal names keep ascending ID order.
-int CCategoriesFieldValue::getSortedIDs(CStdVector<int>* ids) {
-  CInterfacePtr<CCategoryItemCollection> categories;
-  if (!checkConsistency(&categories)) return 0;
-  Guard guard(m_lock);
-  if (!guard.locked() || !ids->clear()) return 0;
-  CStdVector<CXString> keys;
-  CStdSet<int>::CIterator it;
-  m_ids.iterator(&it);
-  int id = 0;
-  while (it.next(&id)) {
-    CXString name;
-    if (!nameOf_locked(categories, id, &name)) return 0;
-    CXString key = name;
-    bool taken = false;
-    unsigned position = insertionPoint(keys, key, &taken);
-    for (int suffix = 1; taken; ++suffix) {
-      key = name;
-      key.append(CXString(suffix));
-      position = insertionPoint(keys, key, &taken);
-    }
-    if (!keys.add(position, key) || !ids->add(position, id)) return 0;
-  }
-  return 1;
-}
-
-int CCategoriesFieldValue::getDisplayString(CLocaleDescriptor*, CXString* out) {
-  *out = CXString();
+template <class Visit>
+int CCategoriesFieldValue::eachName(Visit visit) {
   CInterfacePtr<CCategoryItemCollection> categories;
   if (!checkConsistency(&categories)) return 0;
   Guard guard(m_lock);
@@ -193,11 +166,36 @@ int CCategoriesFieldValue::getDisplayString(CLocaleDescriptor*, CXString* out) {
   int id = 0;
   while (it.next(&id)) {
     CXString name;
-    if (!nameOf_locked(categories, id, &name)) return 0;
-    if (!out->isEmpty()) out->append(CXString(", "));
-    out->append(name);
+    if (!nameOf_locked(categories, id, &name) || !visit(id, name)) return 0;
   }
   return 1;
+}
+
+// A name met again gets the first of the numbers 1, 2, ... that makes its
+// key new, so that equal names keep ascending ID order.
+int CCategoriesFieldValue::getSortedIDs(CStdVector<int>* ids) {
+  CStdVector<CXString> keys;
+  if (!ids->clear()) return 0;
+  return eachName([&](int id, const CXString& name) {
+    CXString key = name;
+    bool taken = false;
+    unsigned position = insertionPoint(keys, key, &taken);
+    for (int suffix = 1; taken; ++suffix) {
+      key = name;
+      key.append(CXString(suffix));
+      position = insertionPoint(keys, key, &taken);
+    }
+    return keys.add(position, key) && ids->add(position, id);
+  });
+}
+
+int CCategoriesFieldValue::getDisplayString(CLocaleDescriptor*, CXString* out) {
+  *out = CXString();
+  return eachName([out](int, const CXString& name) {
+    if (!out->isEmpty()) out->append(CXString(", "));
+    out->append(name);
+    return 1;
+  });
 }
 
 int CCategoriesFieldValue::setFromDisplayString(CLocaleDescriptor*, const CXString&) { return 0; }
