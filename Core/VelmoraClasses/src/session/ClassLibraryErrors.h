@@ -22,6 +22,8 @@ constexpr int kHostItemMissing = 42;
 constexpr int kMissingMember = 54;
 // Only a top-level category can become a master category.
 constexpr int kNotTopLevelCategory = 98;
+// A picture turn that is not a multiple of 90 degrees.
+constexpr int kNotQuarterTurns = 223;
 // A field GUID that the table's layout does not know.
 constexpr int kFieldMissing = 146;
 // A field value that holds nothing was asked for what it holds.
