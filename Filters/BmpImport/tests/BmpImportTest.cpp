@@ -25,7 +25,7 @@
 #include "TestPaths.h"
 #include "comRegistry.h"
 
-namespace {
+namespace bmp_import_test {
 
 using namespace bitmap_test;
 
@@ -272,4 +272,4 @@ TEST_F(BmpImport, APNGCompressedImageFailsItsPage) {
   EXPECT_EQ((tPixel{0, 0, 255, 250}), pixelAt(icon, 0, 0));
 }
 
-}  // namespace
+}  // namespace bmp_import_test
