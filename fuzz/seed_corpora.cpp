@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -30,6 +31,7 @@
 #include "storage/CPagedFileTransaction.h"
 #include "storage/CPhysicalFile.h"
 #include "CPixelMap.h"
+#include "CPixmapFieldValue.h"
 #include "CRegistry.h"
 #include "storage/CSuperPage.h"
 #include "CXString.h"
@@ -59,6 +61,7 @@
 #include "ummBytes.h"
 #include "upkPack.h"
 #include "uscTextProtection.h"
+#include "uiuDateTime.h"
 #include "uthThumbnail.h"
 
 namespace fs = std::filesystem;
@@ -273,6 +276,8 @@ void photoshopResourcesSeeds() {
            record(1070, hdrToning(1, 1.0f, 2.2f)));
   seed("photoshop_resources_fuzzer", "paths",
        record(2000, "path one", "One") + record(2001, "path two") + record(2999, "\x03One", "", "PHUT"));
+}
+
 // The JPEG reader core's seeds, from its tests' builders: encoded images,
 // an image carrying every kind of metadata segment the scan records, and
 // headers of JPEG-LS and lossless frames.
@@ -315,6 +320,43 @@ void thumbnailSeeds() {
   std::string bytes(size, '\0');
   thumbnail->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size);
   seed("thumbnail_fuzzer", "thumbnail-pack", std::string(1, '\1') + bytes);
+}
+
+// A field-value input: the kind, the locale, the core value big-endian,
+// then the text or bytes.
+std::string fieldValueInput(char kind, char locale, unsigned long long core, const std::string& rest) {
+  std::string input{kind, locale};
+  for (int shift = 56; shift >= 0; shift -= 8) input += char((core >> shift) & 0xFF);
+  return input + rest;
+}
+
+unsigned long long bitsOf(double value) {
+  unsigned long long bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+void fieldValueSeeds() {
+  unsigned march = 0, beforeEra = 0;
+  require(uiuMakeDateOnly(1999, 3, 0, &march) && uiuMakeDateOnly(-43, 0, 0, &beforeEra), "dates");
+  seed("field_value_fuzzer", "data-size", fieldValueInput(0, 0, 20971520, "20 MB"));
+  seed("field_value_fuzzer", "month-german", fieldValueInput(1, 1, march, "24.12.2005"));
+  seed("field_value_fuzzer", "year-before-era", fieldValueInput(1, 0, beforeEra, "0044 B.C."));
+  seed("field_value_fuzzer", "time", fieldValueInput(2, 0, 47109250, "7:30"));
+  seed("field_value_fuzzer", "length-picas", fieldValueInput(3, 0, bitsOf(0.25), "1.5 in"));
+  seed("field_value_fuzzer", "resolution", fieldValueInput(4, 2, bitsOf(72.5), "300 dpi"));
+  seed("field_value_fuzzer", "categories", fieldValueInput(5, 0, 0, std::string("\0\0\0\7\0\0\0\3\0\0\0\3", 12)));
+  CPixelMap map;
+  gradient(&map, 16, 12, 24);
+  CInterfacePtr<IPack> thumbnail;
+  CInterfacePtr<CPixmapFieldValue> picture;
+  CStdArray<unsigned char> bytes;
+  int has = 0;
+  require(uthCompressThumbnail(&map, 1, &thumbnail) && CPixmapFieldValue::newObject(thumbnail, &picture) &&
+              picture->getCoreValue(&has, &bytes),
+          "picture");
+  seed("field_value_fuzzer", "picture",
+       fieldValueInput(6, 0, 1, std::string(reinterpret_cast<const char*>(bytes.elements), bytes.count)));
 }
 
 void textSeeds() {
@@ -754,6 +796,7 @@ int main(int argc, char** argv) {
   catalogReferenceSeeds();
   sitesCommunitySeeds();
   thumbnailSeeds();
+  fieldValueSeeds();
   queryTextSeeds();
   quickSearchSeeds();
   formulaSeeds();

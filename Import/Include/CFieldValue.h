@@ -11,6 +11,7 @@
 
 #include "CObjectHeap.h"
 #include "CXString.h"
+#include "uerErrors.h"
 
 class CLocaleDescriptor;
 
@@ -32,6 +33,27 @@ class CFieldValue : public CObjectHeap {
  protected:
   // `typeName` is the kind's heap type name (a literal, kept).
   explicit CFieldValue(const char* typeName);
+
+  // Hands out `made` with its one reference once `initialize(made)`
+  // accepts it; one refused is released. A null `made` (memory ran out) is
+  // error 1000.
+  template <class Value, class Initialize>
+  static int handOutValue(Value* made, Initialize initialize, Value** out) {
+    if (!made) return uerNoError(kFieldValueOutOfMemory);
+    if (!initialize(made)) {
+      made->Release();
+      return 0;
+    }
+    *out = made;
+    return 1;
+  }
+  template <class Value>
+  static int handOutValue(Value* made, Value** out) {
+    return handOutValue(made, [](Value*) { return 1; }, out);
+  }
+
+ private:
+  static constexpr int kFieldValueOutOfMemory = 1000;
 };
 
 #endif  // C_FIELD_VALUE_H

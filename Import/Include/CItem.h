@@ -10,9 +10,6 @@
 // thread; out-parameters get one added reference. Each item has its own
 // recursive lock over its members. After reset, what needs the session or
 // the collection fails with error 54; the IDs and the records stay.
-//
-// The record item's categories and the value kinds that come later fail
-// as not implemented (error 0x80000001) until they are built.
 
 #ifndef C_ITEM_H
 #define C_ITEM_H
@@ -43,6 +40,7 @@ class CLayout;
 class CLengthInInchFieldValue;
 class CPermissions;
 class CPixmapFieldValue;
+class CRecordItemCollection;
 class CRatingFieldValue;
 class CResolutionFieldValue;
 class CStringEnumFieldValue;
@@ -282,6 +280,14 @@ class CItem : public virtual CObjectHeap {
     return 1;
   }
 
+  // REQUIRES: m_lock is held. The category IDs of the categories entry,
+  // host order: the pending record's when it holds or clears the entry,
+  // else the loaded record's (fetched first); none without an entry.
+  int getCategoryIDs_locked(CStdArray<int>* ids);
+  // REQUIRES: m_lock is held. Makes `ids` the pending categories; no IDs
+  // mark the entry undefined.
+  int setCategoryIDs_locked(const CStdArray<int>& ids);
+
   CCthRecursiveLock m_lock;
 
   // For the saves of derived items, which turn some pending fields into
@@ -324,6 +330,9 @@ class CItem : public virtual CObjectHeap {
   // (-1).
   static int entryState(IRecord* record, u32 id, int* state);
   int readIntegerArray_locked(IRecord* record, u32 id, CStdArray<int>* ids);
+  // The whole big-endian IDs of a categories entry (bytes past the last
+  // whole one are ignored); none when the record has no entry.
+  static int readCategoryEntry(IRecord* record, CStdArray<int>* ids);
   // Sets *modified when the pending selection, respectively bytes, differ
   // from the loaded ones, else drops the pending entry.
   int checkForModificationStringEnumFieldValues_locked(CFieldDefinition* definition, u32 id, int* modified);
@@ -374,19 +383,46 @@ class CItem : public virtual CObjectHeap {
 // error 146 naming the field.
 int checkVersioningFields(CItemCollection* collection);
 
+// An asset record of a catalog's records table, made by its record
+// collection (CRecordItemCollection), which it keeps. Its categories field
+// (the record entry kRecordEntryCategories) holds the assigned category
+// IDs as consecutive big-endian 32-bit integers; an absent or undefined
+// entry means none.
 class CRecordItem : public CItem {
  public:
+  // `collection` must be a record collection (else error 54).
   static int newObject(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
                        IRecord* record, CRecordItem** item);
   ~CRecordItem() override;
   void reset() override;
 
-  // The record's category assignments.
+  using CItem::checkConsistency;
+  using CItem::clone;
+  using CItem::getParent;
+  // Either out-parameter may be null; a missing requested member gives
+  // error 54.
+  int checkConsistency(CVelmoraSession** session, CRecordItemCollection** collection);
+  int getParent(CRecordItemCollection** collection);
+  // A new, unsaved record item of the same collection with a copy of every
+  // value; saving it adds a record.
+  int clone(CRecordItem** copy);
+
+  // The record's category assignments over the catalog's all-categories
+  // collection, pending changes included.
   int getCategoriesValue(CCategoriesFieldValue** value);
+  // Makes the value's IDs the pending categories (none clear the field).
   int setCategoriesValue(CCategoriesFieldValue* value);
+  // The categories field as the names of its categories ("B, A"); any
+  // other field as CItem shows it.
+  int getStringValue(const _GUID& field, CXString* value) override;
 
  protected:
   CRecordItem();
+  int initialize(CVelmoraSession* session, CRecordItemCollection* collection, const CStdSet<_GUID>& fields,
+                 IRecord* record);
+
+ private:
+  CInterfacePtr<CRecordItemCollection> m_recordCollection;
 };
 
 // The kind of a category (the kind bits of its tree entry).

@@ -162,6 +162,15 @@ int jpegDecompress(IDataStream* stream, int convert, tJPEGRowCallback callback, 
 int jpegDecompressDL(CDataLoading* loader, u8** cursor, int convert, tJPEGRowCallback callback, JPEGParam* param,
                      u32 width, u32 height);
 
+// The component count of the frame header that the decoder reads, which
+// is the number of bytes a pixel of its rows has (grey, RGB and CMYK
+// unconverted); 0 when it reads no frame. A caller that sizes its rows by
+// a scan checks it first: the scan may be misled into another frame (a
+// DNL segment longer than the scan skips can hide one). The stream form
+// finds the data as jpegDecompress does.
+u32 jpegGetFrameComponentsFromPtr(const u8* data, u32 size);
+u32 jpegGetFrameComponents(IDataStream* stream);
+
 // One decoding pass over a memory block or a loader. Polls `thread` (may be
 // null) for a stop after every strip: a stop fails the decode with no
 // partial acceptance. With `tolerant` set a failure after at least one

@@ -318,23 +318,47 @@ class CDecodePass {
   bool m_completedPasses = false;
 };
 
+void prepareJob(tDecodeJob* job, jpeg_source_mgr* source) {
+  job->decompressor.err = jpeg_std_error(&job->error.pub);
+  job->error.pub.error_exit = errorExit;
+  job->error.pub.output_message = outputNothing;
+  job->error.pub.emit_message = emitNothing;
+  job->error.pub.format_message = formatNothing;
+  job->error.pub.reset_error_mgr = resetMessages;
+  job->progress.progress_monitor = limitScans;
+  job->source = source;
+}
+
 // Owns the decompressor of one pass and destroys it on every path.
 tOutcome decodeOnce(jpeg_source_mgr* source, const tDecodeRequest& request) {
   tDecodeJob job{};
-  job.decompressor.err = jpeg_std_error(&job.error.pub);
-  job.error.pub.error_exit = errorExit;
-  job.error.pub.output_message = outputNothing;
-  job.error.pub.emit_message = emitNothing;
-  job.error.pub.format_message = formatNothing;
-  job.error.pub.reset_error_mgr = resetMessages;
-  job.progress.progress_monitor = limitScans;
+  prepareJob(&job, source);
   source->resync_to_restart = request.resync;
-  job.source = source;
   job.width = request.width;
   job.height = request.height;
   const tOutcome outcome = CDecodePass(job, request).run();
   if (job.created) jpeg_destroy_decompress(&job.decompressor);
   return outcome;
+}
+
+void readHeaderStep(tDecodeJob* job) {
+  jpeg_decompress_struct* decompressor = &job->decompressor;
+  jpeg_create_decompress(decompressor);
+  job->created = true;
+  decompressor->mem->max_memory_to_use = kMaxLibraryMemory;
+  decompressor->src = job->source;
+  job->stepOk = jpeg_read_header(decompressor, TRUE) == JPEG_HEADER_OK;
+}
+
+// The component count of the frame the library reads; 0 when it reads none.
+u32 frameComponentsOf(jpeg_source_mgr* source) {
+  tDecodeJob job{};
+  prepareJob(&job, source);
+  source->resync_to_restart = jpeg_resync_to_restart;
+  const bool read = runGuarded(&job, readHeaderStep) && job.stepOk;
+  const u32 components = read ? u32(job.decompressor.num_components) : 0;
+  if (job.created) jpeg_destroy_decompress(&job.decompressor);
+  return components;
 }
 
 int resultOf(tOutcome outcome) { return outcome == tOutcome::kSuccess ? 0 : kjpegReaderFailed; }
@@ -423,14 +447,19 @@ int jpegDecompressDL(CDataLoading* loader, u8** cursor, int convert, tJPEGRowCal
       [loader, cursor, start] { return loader->setPos(start, cursor) != 0; });
 }
 
-int jpegDecompress(IDataStream* stream, int convert, tJPEGRowCallback callback, JPEGParam* param, u32 width,
-                   u32 height) {
-  if (!stream) return kjpegReaderFailed;
+namespace {
+
+// Runs `use(loader, cursor)` on a loader over the stream standing at the
+// start of the JPEG data: offset 0, or 128 in a stream longer than 130
+// bytes. 0 when there is no such start.
+template <class Use>
+int atImageStart(IDataStream* stream, Use use) {
+  if (!stream) return 0;
   CDataLoading* loader = new (std::nothrow) CDataLoading;
-  if (!loader) return kjpegReaderFailed;
+  if (!loader) return 0;
   u8* cursor = nullptr;
   unsigned long long size = 0;
-  int result = kjpegReaderFailed;
+  int result = 0;
   if (loader->setStream(stream, &cursor, 0, kStreamLoaderBuffer) && loader->getSize(&size)) {
     const auto startsImage = [&](u64 offset) {
       u8 marker[2] = {};
@@ -438,9 +467,35 @@ int jpegDecompress(IDataStream* stream, int convert, tJPEGRowCallback callback, 
              marker[1] == 0xD8 && loader->setPos(offset, &cursor);
     };
     if ((size >= 2 && startsImage(0)) || (size > kPrefixedDataOffset + 2 && startsImage(kPrefixedDataOffset))) {
-      result = jpegDecompressDL(loader, &cursor, convert, callback, param, width, height);
+      result = use(loader, &cursor);
     }
   }
   loader->ExternalRelease();
   return result;
+}
+
+}  // namespace
+
+int jpegDecompress(IDataStream* stream, int convert, tJPEGRowCallback callback, JPEGParam* param, u32 width,
+                   u32 height) {
+  int result = kjpegReaderFailed;
+  atImageStart(stream, [&](CDataLoading* loader, u8** cursor) {
+    result = jpegDecompressDL(loader, cursor, convert, callback, param, width, height);
+    return 1;
+  });
+  return result;
+}
+
+u32 jpegGetFrameComponentsFromPtr(const u8* data, u32 size) {
+  jpeg_source_mgr source{};
+  setMemorySource(&source, data, size);
+  return frameComponentsOf(&source);
+}
+
+u32 jpegGetFrameComponents(IDataStream* stream) {
+  return u32(atImageStart(stream, [](CDataLoading* loader, u8** cursor) {
+    tLoaderSource source{};
+    setLoaderSource(&source, loader, cursor);
+    return int(frameComponentsOf(&source.pub));
+  }));
 }

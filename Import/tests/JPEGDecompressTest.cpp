@@ -170,6 +170,36 @@ TEST_F(JPEGDecompress, PrefixOf128BytesIsFoundInAStream) {
   }
 }
 
+TEST_F(JPEGDecompress, FrameComponentsAreTheDecodersOwn) {
+  const std::string grey = encodedImage(16, 8, 8);
+  const std::string hiding = withHiddenFrame(grey, 8, 16, 3);
+  const struct {
+    const char* what;
+    std::string data;
+    u32 components;
+  } cases[] = {
+      {"grey", grey, 1},
+      {"two components", encodedImage(16, 8, 16), 2},
+      {"RGB", m_rgb, 3},
+      {"CMYK", encodedImage(16, 8, 32), 4},
+      {"a hidden frame", hiding, 1},
+      {"a prefix of 128 bytes", std::string(128, 'm') + m_rgb, 3},
+      {"no frame", "\xFF\xD8\xFF\xD9", 0},
+      {"not a JPEG", "JPEG", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.components, jpegGetFrameComponents(memoryStream(c.data)));
+    if (c.data[0] == char(0xFF)) {
+      EXPECT_EQ(c.components,
+                jpegGetFrameComponentsFromPtr(reinterpret_cast<const u8*>(c.data.data()), u32(c.data.size())));
+    }
+  }
+  CJPEGinfo info;
+  EXPECT_EQ(0, jpegGetInfo(reinterpret_cast<const u8*>(hiding.data()), u32(hiding.size()), &info));
+  EXPECT_EQ(3u, info.m_components);
+}
+
 TEST_F(JPEGDecompress, LoaderFormMatchesTheLibrary) {
   const std::string jpeg = transformed(m_rgb, "-progressive");
   TestLoader loader(jpeg, 4096);

@@ -30,12 +30,15 @@ inline std::string takeHandle(unsigned char** handle) {
 }
 
 // The base library's encoding of a width x height pattern image of `bits`
-// bits a pixel: 8 grey, 24 RGB, 32 CMYK (4 components).
+// bits a pixel: 8 grey, 16 two components, 24 RGB, 32 CMYK (4 components).
 inline std::string encodedImage(u32 width, u32 height, u32 bits) {
-  const upmSampleOrder order = bits == 8 ? upmOrderByte : bits == 24 ? upmOrderRGB : upmOrderCMYK;
+  const upmSampleOrder order = bits == 8    ? upmOrderByte
+                               : bits == 16 ? upmOrder16
+                               : bits == 24 ? upmOrderRGB
+                                            : upmOrderCMYK;
   CPixelMap map;
   unsigned char** encoded = nullptr;
-  if (!map.newPixelMap(width, height, bits, order, upmAlignByte, bits > 8, bits == 8) || !ommNewHdl(0, 0, &encoded)) {
+  if (!map.newPixelMap(width, height, bits, order, upmAlignByte, bits > 16, bits == 8) || !ommNewHdl(0, 0, &encoded)) {
     return std::string();
   }
   u8* pixels = map.lockPixels();
@@ -68,6 +71,16 @@ inline std::string frameSegment(u8 marker, u32 height, u32 width, u8 components)
   std::string payload = std::string(1, char(8)) + be16(height) + be16(width) + char(components);
   for (u8 c = 0; c < components; ++c) payload += std::string{char(c + 1), char(0x11), char(0)};
   return laidSegment(marker, payload);
+}
+
+// The data with a frame header hidden in a DNL segment in front of the
+// start of scan: the decoder skips the segment by its length, the marker
+// scan only its first four bytes, and so takes the hidden frame.
+inline std::string withHiddenFrame(const std::string& jpeg, u32 height, u32 width, u8 components) {
+  const size_t scan = jpeg.rfind("\xFF\xDA");
+  if (scan == std::string::npos) return std::string();
+  return jpeg.substr(0, scan) +
+         laidSegment(0xDC, std::string(2, '\0') + frameSegment(0xC0, height, width, components)) + jpeg.substr(scan);
 }
 
 // Start-of-image, the segments, and a start of scan with a few bytes of

@@ -5,6 +5,7 @@
 #include "CCatalogerManager.h"
 
 #include "CCthLockGuard.h"
+#include "CIPCProcess.h"
 #include "CPrefs.h"
 #include "intf_IUpdateSource.h"
 #include "oiuTime.h"
@@ -87,6 +88,7 @@ int CCatalogerManager::close() {
 
 int CCatalogerManager::doIdle(int* didWork) {
   if (didWork) *didWork = 0;
+  CIPCProcess::doIdle();
   CCthLockGuard<CCthSimpleLock> guard(m_poolLock);
   m_lastPurge = oiuCurrentPreciseTime();
   return 1;

@@ -152,15 +152,3 @@ int CItem::getParent(CItemCollection** collection) { return checkConsistency(nul
 
 int CItem::getVelmoraSession(CVelmoraSession** session) { return checkConsistency(session, nullptr); }
 
-// ---- The record item
-
-CRecordItem::CRecordItem() : CObjectHeap("Record"), CItem("Record") {}
-
-CRecordItem::~CRecordItem() { CRecordItem::reset(); }
-
-int CRecordItem::newObject(CVelmoraSession* session, CItemCollection* collection, const CStdSet<_GUID>& fields,
-                           IRecord* record, CRecordItem** item) {
-  return handOutInitialized(new (std::nothrow) CRecordItem, session, collection, fields, record, item);
-}
-
-void CRecordItem::reset() { CItem::reset(); }

@@ -292,3 +292,46 @@ int CItem::checkForModificationBinaryFieldValues_locked(u32 id, int* modified) {
     return succeeded(m_pending->deleteEntry(id));
   return *modified = 1;
 }
+
+// ---- The categories entry: whole 32-bit IDs, most significant byte first.
+
+int CItem::readCategoryEntry(IRecord* record, CStdArray<int>* ids) {
+  int has = 0;
+  int size = 0;
+  if (!succeeded(record->hasFieldEntry(kRecordEntryCategories, &has))) return 0;
+  if (!has) return ids->initialize(0);
+  if (!succeeded(record->getBinary(kRecordEntryCategories, nullptr, &size)) || size < 0) return 0;
+  CStdArray<unsigned char> bytes;
+  if (!bytes.initialize(u32(size)) || !ids->initialize(u32(size) / 4)) return 0;
+  if (size && !succeeded(record->getBinary(kRecordEntryCategories, bytes.elements, &size))) return 0;
+  for (u32 index = 0; index < ids->count; ++index) {
+    const unsigned char* const at = bytes.elements + 4 * index;
+    ids->elements[index] = int(u32(at[0]) << 24 | u32(at[1]) << 16 | u32(at[2]) << 8 | u32(at[3]));
+  }
+  return 1;
+}
+
+int CItem::getCategoryIDs_locked(CStdArray<int>* ids) {
+  int state = -1;
+  if (!prepareFieldValue_locked(g_fidCategories) || (m_pending && !entryState(m_pending, kRecordEntryCategories, &state)))
+    return 0;
+  if (state == 0) return ids->initialize(0);
+  return readCategoryEntry(state > 0 ? m_pending : m_loaded, ids);
+}
+
+int CItem::setCategoryIDs_locked(const CStdArray<int>& ids) {
+  u32 id = 0;
+  if (!prepareModification_locked(g_fidCategories, &id)) return 0;
+  if (!ids.count) return succeeded(m_pending->setEntryUndefined(id));
+  CStdArray<unsigned char> bytes;
+  if (!bytes.initialize(4 * ids.count)) return 0;
+  for (u32 index = 0; index < ids.count; ++index) {
+    const u32 value = u32(ids.elements[index]);
+    unsigned char* const at = bytes.elements + 4 * index;
+    at[0] = (unsigned char)(value >> 24);
+    at[1] = (unsigned char)(value >> 16);
+    at[2] = (unsigned char)(value >> 8);
+    at[3] = (unsigned char)value;
+  }
+  return succeeded(m_pending->putBinary(id, bytes.elements, int(bytes.count)));
+}

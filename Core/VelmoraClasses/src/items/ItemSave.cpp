@@ -1,8 +1,6 @@
 // Saving the item (CItem.h): what differs from the loaded values goes to
 // the table through the collection, and the reverse cross-reference fields
-// of linked items follow. The asset reference, the value kinds that come
-// later and the record item's categories are not built yet, so they answer
-// nothing.
+// of linked items follow.
 
 #include "CItem.h"
 
@@ -12,7 +10,6 @@
 #include "CCthLocalStorage.h"
 #include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
-#include "CCategoryItemCollection.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CVelmoraSession.h"
@@ -233,18 +230,12 @@ int CItem::compareEntry_locked(u32 id, const _GUID& field, int* changed, int* ke
 }
 
 int CItem::compareCategories_locked(int* changed) {
-  CInterfacePtr<CItemCollection> collection;
-  CInterfacePtr<CCatalog> catalog;
-  CInterfacePtr<CAllCategoriesItemCollection> categories;
   CStdArray<int> pendingIDs, loadedIDs;
   CInterfacePtr<CCategoriesFieldValue> pending, loaded;
   int equal = 0;
-  if (!checkConsistency(nullptr, &collection) || !collection->getCatalog(&catalog) ||
-      !catalog->getAllCategoriesItemCollection(&categories) ||
-      !readIntegerArray_locked(m_pending, kRecordEntryCategories, &pendingIDs) ||
-      !readIntegerArray_locked(m_loaded, kRecordEntryCategories, &loadedIDs) ||
-      !CCategoriesFieldValue::newObject(categories, pendingIDs, &pending) ||
-      !CCategoriesFieldValue::newObject(categories, loadedIDs, &loaded) || !pending->isEqualCoreValue(loaded, &equal))
+  if (!readCategoryEntry(m_pending, &pendingIDs) || !readCategoryEntry(m_loaded, &loadedIDs) ||
+      !CCategoriesFieldValue::newObject(nullptr, pendingIDs, &pending) ||
+      !CCategoriesFieldValue::newObject(nullptr, loadedIDs, &loaded) || !pending->isEqualCoreValue(loaded, &equal))
     return 0;
   if (!equal) return *changed = 1;
   return succeeded(m_pending->deleteEntry(kRecordEntryCategories));
@@ -265,7 +256,3 @@ int CItem::writePending_locked(CItemCollection* collection) {
   return succeeded(m_loaded->merge(m_pending)) && succeeded(m_loaded->merge(returned)) &&
          succeeded(m_loaded->clearUndefinedEntries());
 }
-
-int CRecordItem::getCategoriesValue(CCategoriesFieldValue**) { return uerNoError(int(kcomNotImplemented)); }
-
-int CRecordItem::setCategoriesValue(CCategoriesFieldValue*) { return uerNoError(int(kcomNotImplemented)); }

@@ -22,10 +22,14 @@ constexpr int kHostItemMissing = 42;
 constexpr int kMissingMember = 54;
 // Only a top-level category can become a master category.
 constexpr int kNotTopLevelCategory = 98;
+// A picture turn that is not a multiple of 90 degrees.
+constexpr int kNotQuarterTurns = 223;
 // A field GUID that the table's layout does not know.
 constexpr int kFieldMissing = 146;
 // A field value that holds nothing was asked for what it holds.
 constexpr int kNoValue = 261;
+// The worker channel moved no bytes for as long as its time-out.
+constexpr int kChannelTimedOut = 263;
 // A catalog offered twice to a multi-catalog collection.
 constexpr int kCatalogAlreadyMember = 266;
 // Memory ran out.

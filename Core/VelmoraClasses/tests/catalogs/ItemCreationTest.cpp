@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CCatalog.h"
+#include "CCategoriesFieldValue.h"
 #include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -28,6 +29,7 @@
 #include "IQuery.h"
 #include "IStringListTable.h"
 #include "ITable.h"
+#include "catalogs/CategoryTreeTestSupport.h"
 #include "items/ItemSaveTestSupport.h"
 #include "support/PackObjects.h"
 #include "queries/QueryTestSupport.h"
@@ -82,6 +84,7 @@ void addStringList(IDatabaseClient* client, const char* name, const std::vector<
 
 // The list a string-enumeration field of that interpretation uses.
 const char* listNameOf(u32 interpretation) {
+  if (interpretation == kValueInterpretationRating) return "Ratings";
   return interpretation == kValueInterpretationColourLabel ? "Labels" : "Colours";
 }
 
@@ -260,6 +263,11 @@ TEST(ItemCreation, PresetFieldsHoldTheirInitialValues) {
         {"date letters", kFieldTypeDate, 0, "soon", "-"},
         {"date-only letters", kFieldTypeInt32, kValueInterpretationDateOnly, "abc", "-"},
         {"time-only letters", kFieldTypeInt32, kValueInterpretationTimeOnly, "noon", "-"},
+        // The year 1999 alone, and half past seven.
+        {"date-only number", kFieldTypeInt32, kValueInterpretationDateOnly, "2049023488", "2049023488"},
+        {"time-only number", kFieldTypeInt32, kValueInterpretationTimeOnly, "27000000", "27000000"},
+        {"rating stars", kFieldTypeStringEnum, kValueInterpretationRating, "**", "12"},
+        {"rating ID", kFieldTypeStringEnum, kValueInterpretationRating, "13", "13"},
         {"integer", kFieldTypeInt32, 0, "-42x", "-42"},
         {"real", kFieldTypeReal, 0, "2,5", "2.500000"},
         {"int64", kFieldTypeInt64, 0, "-5000000000", "-5000000000"},
@@ -277,6 +285,7 @@ TEST(ItemCreation, PresetFieldsHoldTheirInitialValues) {
     ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
     addStringList(scope.client, "Colours", {{1, "Red"}, {2, "Green"}, {3, "Blue"}});
     addStringList(scope.client, "Labels", {{4, "65280"}, {2, "255"}});
+    addStringList(scope.client, "Ratings", {{11, "1"}, {12, "2"}, {13, "3"}});
     addPresetFields(scope, 0x20000000, fields);
     CInterfacePtr<CRecordItemCollection> records = recordsOf(scope);
     ASSERT_TRUE(records);
@@ -287,6 +296,28 @@ TEST(ItemCreation, PresetFieldsHoldTheirInitialValues) {
       const std::string expected = field.expected ? field.expected : universalDate(field.initial);
       EXPECT_EQ(expected, valueOf(item, fieldGUID(0x20000000 + index), field)) << field.name;
     }
+  });
+}
+
+// A categories preset names category paths below the root, one a line;
+// a path that names no category is skipped.
+TEST(ItemCreation, ACategoriesPresetAssignsItsCategories) {
+  inChildProcess([] {
+    SaveScope scope(0);
+    CategoryRecordSet engine(scope.client);
+    const int a = engine.add(0, "a");
+    const int b = engine.add(a, "b");
+    setEngineFieldOptions(engineTable(scope.client), scope.shortID(g_fidCategories),
+                          presetOptions({"categories", 0, 0, "a:b\nmissing", nullptr}));
+    CInterfacePtr<CRecordItemCollection> records = recordsOf(scope);
+    ASSERT_TRUE(records);
+    CInterfacePtr<CRecordItem> item = newRecordItem(records, "");
+    ASSERT_TRUE(item);
+    CInterfacePtr<CCategoriesFieldValue> categories;
+    ASSERT_EQ(1, item->getCategoriesValue(&categories)) << takeError();
+    CStdArray<int> ids;
+    ASSERT_EQ(1, categories->getCoreValue(&ids));
+    EXPECT_EQ(std::to_string(b), joined(ids));
   });
 }
 

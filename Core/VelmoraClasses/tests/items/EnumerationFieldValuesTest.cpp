@@ -1,4 +1,4 @@
-// Values of string-list fields: colour labels and selections of
+// Values of string-list fields: colour labels, ratings and selections of
 // enumeration IDs, over real string lists of a local catalog.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "CFieldDefinition.h"
 #include "CLabelFieldValue.h"
 #include "CLayout.h"
+#include "CRatingFieldValue.h"
 #include "CStringEnumFieldValue.h"
 #include "FourCharCode.h"
 #include "IStringListTable.h"
@@ -288,3 +289,50 @@ TEST_F(EnumerationFieldValuesTest, AResetSelectionKeepsItsIDs) {
 }
 
 }  // namespace
+
+// Ratings are the leading numbers of the value names; stars parse to the
+// first value of that number, enumeration IDs to their own rating.
+constexpr tEntry kRatings[] = {{11, "1 poor", nullptr}, {12, "2", nullptr}, {13, "3 good", nullptr}, {14, "x", nullptr}};
+
+TEST_F(EnumerationFieldValuesTest, RatingsReadStarsAndEnumerationIDs) {
+  auto ratings = field("Ratings", kValueInterpretationRating, {std::begin(kRatings), std::end(kRatings)});
+  CInterfacePtr<CRatingFieldValue> rating;
+  ASSERT_EQ(1, CRatingFieldValue::newObject(ratings, 13, &rating)) << takeError();
+  CXString shown;
+  EXPECT_EQ(1, rating->getDisplayString(&shown));
+  EXPECT_EQ("***", text(shown));
+  int has = 0, id = 0;
+  EXPECT_EQ(1, rating->getCoreValue(&has, &id)) << takeError();
+  EXPECT_EQ(1, has);
+  EXPECT_EQ(13, id);
+
+  EXPECT_EQ(1, rating->setFromDisplayString(CXString("**"))) << takeError();
+  EXPECT_EQ(1, rating->getCoreValue(&has, &id));
+  EXPECT_EQ(12, id);
+  EXPECT_EQ(1, rating->setFromDisplayString(CXString("11"))) << takeError();
+  unsigned stars = 0;
+  EXPECT_EQ(1, rating->getRating(&stars));
+  EXPECT_EQ(1u, stars);
+
+  // No value is named 4; an ID the field lacks, or a name without a
+  // number, is no rating.
+  EXPECT_EQ(0, rating->setFromDisplayString(CXString("****")));
+  EXPECT_EQ(28u, takeError());
+  EXPECT_EQ(1, rating->getRating(&stars));
+  EXPECT_EQ(1u, stars);
+  for (int none : {14, 99}) {
+    CInterfacePtr<CRatingFieldValue> unrated;
+    ASSERT_EQ(1, CRatingFieldValue::newObject(ratings, none, &unrated)) << takeError();
+    EXPECT_EQ(1, unrated->hasValue(&has));
+    EXPECT_EQ(0, has);
+    EXPECT_EQ(1, unrated->getDisplayString(&shown));
+    EXPECT_EQ("", text(shown));
+  }
+  EXPECT_EQ(1, rating->setFromDisplayString(CXString("")));
+  EXPECT_EQ(1, rating->getCoreValue(&has, &id));
+  EXPECT_EQ(0, has);
+
+  rating->reset();
+  EXPECT_EQ(0, rating->setRating(2));
+  EXPECT_EQ(54u, takeError());
+}

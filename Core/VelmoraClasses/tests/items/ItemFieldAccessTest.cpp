@@ -449,36 +449,69 @@ std::function<int(CItem*, bool*)> makes(int (CItem::*get)(const _GUID&, Value**)
   };
 }
 
-// The value kinds that are not built yet fail as not implemented and hand
-// out nothing, with a value or without; a data size needs a 32-bit or
+// Every value kind makes its object, with a value or without; only the
+// asset reference, which comes with the asset references, still fails as
+// not implemented and hands out nothing. A data size needs a 32-bit or
 // 64-bit integer field.
-TEST(ItemFieldAccess, ValueKindsNotBuiltYetFailHonestly) {
+TEST(ItemFieldAccess, ValueKindsMakeTheirObjects) {
   inChildProcess([] {
-    OneRecord scope;
+    OneItem scope;
     CItem* const item = scope.item;
     ASSERT_TRUE(item);
-    int (CItem::*const reference)(const _GUID&, CAssetReference**) = &CItem::getAssetReferenceValue;
     const std::vector<std::pair<const char*, std::function<int(CItem*, bool*)>>> getters = {
         {"rating", makes(&CItem::getRatingValue, g_fidRating)},
         {"time only", makes(&CItem::getTimeOnlyValue, g_fidPixelX)},
         {"date only", makes(&CItem::getDateOnlyValue, g_fidPixelX)},
         {"resolution", makes(&CItem::getResolutionValue, g_fidHorizontalResolution)},
         {"length", makes(&CItem::getLengthInInchValue, g_fidWidth)},
+        {"length with a value", makes(&CItem::getLengthInInchValue, g_fidHeight)},
         {"data size", makes(&CItem::getDataSizeValue, g_fidAssetDataSize)},
         {"user ID", makes(&CItem::getUserUIDValue, g_fidNotes)},
         {"pixmap", makes(&CItem::getPixmapValue, g_fidThumbnail)},
-        {"asset reference", makes(reference, g_fidAssetReference)},
     };
     EXPECT_EQ(1, item->setInt32Value(g_fidPixelX, 5)) << takeError();
+    EXPECT_EQ(1, item->setRealValue(g_fidHeight, 2)) << takeError();
+    EXPECT_EQ(1, item->setStringValue(g_fidNotes, CXString("u-17"))) << takeError();
     for (const auto& [kind, get] : getters) {
       SCOPED_TRACE(kind);
-      bool made = true;
-      EXPECT_EQ(0, get(item, &made));
-      EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
-      EXPECT_FALSE(made);
+      bool made = false;
+      EXPECT_EQ(1, get(item, &made)) << takeError();
+      EXPECT_TRUE(made);
     }
+    int (CItem::*const reference)(const _GUID&, CAssetReference**) = &CItem::getAssetReferenceValue;
     bool made = true;
+    EXPECT_EQ(0, makes(reference, g_fidAssetReference)(item, &made));
+    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    EXPECT_FALSE(made);
     EXPECT_EQ(0, makes(&CItem::getDataSizeValue, g_fidNotes)(item, &made));
     EXPECT_EQ(54u, takeError());
+  });
+}
+
+// Values set through their objects read back through the plain getters.
+TEST(ItemFieldAccess, ValueObjectsWriteTheirCoreValues) {
+  inChildProcess([] {
+    OneItem scope;
+    CItem* const item = scope.item;
+    ASSERT_TRUE(item);
+    CInterfacePtr<CTimeOnlyFieldValue> time;
+    ASSERT_EQ(1, CTimeOnlyFieldValue::newObject(27000000u, &time));
+    EXPECT_EQ(1, item->setTimeOnlyValue(g_fidPixelX, time)) << takeError();
+    int stored = 0;
+    EXPECT_EQ(1, item->getInt32Value(g_fidPixelX, &stored));
+    EXPECT_EQ(27000000, stored);
+    CInterfacePtr<CDataSizeFieldValue> size;
+    ASSERT_EQ(1, CDataSizeFieldValue::newObject(5000000000ULL, &size));
+    EXPECT_EQ(1, item->setDataSizeValue(g_fidAssetDataSize64Bit, size)) << takeError();
+    long long wide = 0;
+    EXPECT_EQ(1, item->getInt64Value(g_fidAssetDataSize64Bit, &wide));
+    EXPECT_EQ(5000000000LL, wide);
+    CInterfacePtr<CResolutionFieldValue> empty;
+    ASSERT_EQ(1, CResolutionFieldValue::newObject(&empty));
+    EXPECT_EQ(1, item->setRealValue(g_fidHorizontalResolution, 300));
+    EXPECT_EQ(1, item->setResolutionValue(g_fidHorizontalResolution, empty)) << takeError();
+    int has = 1;
+    EXPECT_EQ(1, item->hasValue(g_fidHorizontalResolution, &has));
+    EXPECT_EQ(0, has);
   });
 }

@@ -170,6 +170,12 @@ tResultCode ServerRoot::changePassword(const CXString& oldPassword, const CXStri
 tResultCode ServerRoot::sendServerModuleMessage(const CXString& messageID, const CStdArray<unsigned char>& request,
                                                 CStdArray<unsigned char>* reply) {
   if (comFailed(m_script->call("sendServerModuleMessage", utf8Of(messageID)))) return kcomFailure;
+  const auto scripted = moduleReplies.find(utf8Of(messageID));
+  if (scripted != moduleReplies.end()) {
+    if (!reply->initialize(unsigned(scripted->second.size()))) return kcomFailure;
+    std::copy(scripted->second.begin(), scripted->second.end(), reply->elements);
+    return kcomSuccess;
+  }
   if (!reply->initialize(request.count + 1)) return kcomFailure;
   reply->elements[0] = ++m_replies;
   if (request.count) std::memcpy(reply->elements + 1, request.elements, request.count);

@@ -93,7 +93,8 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   tResultCode connectedAsAdmin(int* answer) override;
   tResultCode rememberUserInfo(IUserInfo* user) override;
   tResultCode changePassword(const CXString& oldPassword, const CXString& newPassword) override;
-  // The reply: the number of replies sent so far, then the request's bytes.
+  // The reply: the module's bytes in `moduleReplies`, else the number of
+  // replies sent so far, then the request's bytes.
   tResultCode sendServerModuleMessage(const CXString& messageID, const CStdArray<unsigned char>& request,
                                       CStdArray<unsigned char>* reply) override;
   tResultCode forceCloseConnection() override { return m_script->call("forceCloseConnection"); }
@@ -129,6 +130,8 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   int webShared = 0;
   // The user administrations handed out, in order.
   std::deque<AuthenticationManagerDouble> authentications;
+  // Scripted replies of server modules, by module ID.
+  std::map<std::string, std::vector<unsigned char>> moduleReplies;
 
  private:
   tLoginScript* const m_script;

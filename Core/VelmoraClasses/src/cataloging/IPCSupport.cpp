@@ -1,0 +1,28 @@
+// Keys, key-derived names and the time-out clock of the local IPC
+// primitives (IPCSupport.h), over the base library's random numbers and
+// thread sleep.
+
+#include "cataloging/IPCSupport.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "CCthThread.h"
+#include "osuSystem.h"
+
+u32 ipcNewKey() {
+  u32 key = 0;
+  while (key == 0) key = u32(osuRandom());
+  return key;
+}
+
+int ipcFormatName(char* buffer, size_t size, const char* prefix, u32 key) {
+  const int length = snprintf(buffer, size, "%s%x", prefix, key);
+  return length >= 0 && size_t(length) < size ? 1 : 0;
+}
+
+double ipcNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+bool ipcWholeSecondsPassed(double start, unsigned timeoutMs) { return ipcNow() - start >= double(timeoutMs / 1000); }
+
+void ipcSleep(unsigned ms) { CCthThread::sleepMilliSecs(ms); }

@@ -1,0 +1,54 @@
+// What the local IPC primitives (CIPCSocket, CIPCMutex, CIPCMemory) and the
+// worker channel share: their random keys, the names derived from a key,
+// and the monotonic clock of their time-outs.
+
+#ifndef IPC_SUPPORT_H
+#define IPC_SUPPORT_H
+
+#include <cstddef>
+
+#include "OrvanTypes.h"
+
+// Name prefixes; the key follows in lower-case hexadecimal.
+inline constexpr const char* kIPCSocketPathPrefix = "/tmp/VlSocket_";
+inline constexpr const char* kIPCMutexPrefix = "VlMut_";
+inline constexpr const char* kIPCMemoryPrefix = "VlMem_";
+// Room for the mutex and segment names: a prefix, eight digits, the zero.
+inline constexpr size_t kIPCShortNameSize = 15;
+// New keys drawn for a semaphore or segment before giving up.
+inline constexpr int kIPCNameAttempts = 20;
+
+// A new random key; never 0, which stands for "no key".
+u32 ipcNewKey();
+// `prefix` and `key` in lower-case hexadecimal without leading zeros,
+// within `size` bytes; 0 when it does not fit.
+int ipcFormatName(char* buffer, size_t size, const char* prefix, u32 key);
+
+// The name of a key with a short prefix ("VlMut_1a2b"), made in place.
+struct tIPCShortName {
+  tIPCShortName(const char* prefix, u32 key) : valid(ipcFormatName(text, sizeof text, prefix, key)) {}
+  char text[kIPCShortNameSize];
+  int valid;
+};
+
+// Draws up to `attempts` new keys into `*key` until `create()` succeeds;
+// after the last failure `*key` is 0.
+template <class Create>
+int ipcCreateUnderNewKey(int attempts, u32* key, Create create) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    *key = ipcNewKey();
+    if (create()) return 1;
+  }
+  *key = 0;
+  return 0;
+}
+
+// Seconds on a clock that only moves forward.
+double ipcNow();
+// Whether `timeoutMs`, counted in whole seconds, has passed since `start`
+// (ipcNow); a time-out below 1000 ms has passed at once.
+bool ipcWholeSecondsPassed(double start, unsigned timeoutMs);
+// Sleeps `ms` milliseconds.
+void ipcSleep(unsigned ms);
+
+#endif  // IPC_SUPPORT_H

@@ -1,0 +1,106 @@
+// Support of the local IPC tests (IPCTestSupport.h).
+
+#include "cataloging/IPCTestSupport.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "TestPaths.h"
+#include "cataloging/IPCWorkerProtocol.h"
+#include "ofiFiles.h"
+
+namespace {
+
+std::string hex(unsigned key) {
+  char text[16];
+  snprintf(text, sizeof text, "%x", key);
+  return text;
+}
+
+// The parent ID and the state letter of /proc/<pid>/stat.
+bool readStat(const std::string& pid, pid_t* parent, char* state) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // The command name in parentheses may hold blanks; the fields follow it.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(line.substr(close + 1));
+  return bool(fields >> *state >> *parent);
+}
+
+}  // namespace
+
+int fileModeOf(const std::string& path) {
+  struct stat status = {};
+  return lstat(path.c_str(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+bool fileExists(const std::string& path) { return fileModeOf(path) != -1; }
+
+std::string semaphoreFile(unsigned key) { return "/dev/shm/sem.VlMut_" + hex(key); }
+std::string segmentFile(unsigned key) { return "/dev/shm/VlMem_" + hex(key); }
+std::string socketFile(unsigned key) { return "/tmp/VlSocket_" + hex(key); }
+
+int zombieChildren() {
+  int count = 0;
+  DIR* processes = opendir("/proc");
+  while (const dirent* entry = processes ? readdir(processes) : nullptr) {
+    pid_t parent = 0;
+    char state = 0;
+    if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' && readStat(entry->d_name, &parent, &state) &&
+        parent == getpid() && state == 'Z') {
+      ++count;
+    }
+  }
+  if (processes) closedir(processes);
+  return count;
+}
+
+bool reapLostChildren() {
+  for (int round = 0; round < 1000; ++round) {
+    CIPCProcess::doIdle();
+    if (g_lostChildren.isEmpty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::string applicationFolder() {
+  char resolved[PATH_MAX];
+  return realpath(VELMORA_APP_DIR, resolved) ? resolved : VELMORA_APP_DIR;
+}
+
+const char* workerProgram() { return IPC_WORKER_PROGRAM; }
+
+void useTestApplicationFolder() { ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests"); }
+
+tWorkerPair::~tWorkerPair() {
+  channel.destroy();
+  process.terminate();
+  reapLostChildren();
+}
+
+bool tWorkerPair::start() {
+  if (!channel.initialize(&process)) return false;
+  const std::string key = std::to_string(channel.getKey());
+  return process.start(workerProgram(), "-x", key.c_str(), "-m", key.c_str(), nullptr) && channel.listen(20000);
+}
+
+bool tWorkerPair::command(char command, const char* message) {
+  return channel.write(&command, 1, kWorkerMessageTimeoutMs) && (!message || sendMessage(channel, message));
+}
+
+std::string tWorkerPair::reply() {
+  std::string text;
+  return receiveMessage(channel, &text) ? text : "<none>";
+}

@@ -1,0 +1,70 @@
+// Support of the local IPC tests: the state of files and processes that the
+// IPC objects leave behind, and a parent/worker pair with the worker
+// program (IPCWorkerProgram.cpp) in a real child process.
+
+#ifndef IPC_TEST_SUPPORT_H
+#define IPC_TEST_SUPPORT_H
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+#include "CIPCProcess.h"
+#include "CMemoryChannel.h"
+
+// The mode bits of the file at `path`, -1 when there is none.
+int fileModeOf(const std::string& path);
+bool fileExists(const std::string& path);
+// Where the system keeps a semaphore and a segment of the IPC objects.
+std::string semaphoreFile(unsigned key);
+std::string segmentFile(unsigned key);
+std::string socketFile(unsigned key);
+
+// Children of this process that have ended and are not reaped.
+int zombieChildren();
+// Calls CIPCProcess::doIdle until g_lostChildren is empty or 10 s passed;
+// whether it is empty.
+bool reapLostChildren();
+
+// Seconds that `run` takes.
+template <class Run>
+double secondsOf(Run run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The application folder of the tests (its real path), which is also the
+// folder that holds the library folder of the test process.
+std::string applicationFolder();
+// The path of the worker program.
+const char* workerProgram();
+// Makes the test process's folders the tests' application folder, as the
+// other tests of the library have them. Called before the first CIPCProcess
+// is made: its search-path rule asks for the library folder, which the
+// process then keeps, also for the tests that run after.
+void useTestApplicationFolder();
+
+// Calls useTestApplicationFolder before the members of a class built on it.
+struct tInTestApplicationFolder {
+  tInTestApplicationFolder() { useTestApplicationFolder(); }
+};
+
+// A parent channel with its worker program started and connected; the
+// destructor ends and reaps whatever is still running.
+struct tWorkerPair : tInTestApplicationFolder {
+  ~tWorkerPair();
+
+  // Starts the worker and accepts its connection; false when either fails.
+  bool start();
+  // Sends one command, and a message after it unless null.
+  bool command(char command, const char* message = nullptr);
+  // The worker's next message ("<none>" when it sends none).
+  std::string reply();
+
+  CIPCProcess process;
+  CMemoryChannel channel;
+};
+
+#endif  // IPC_TEST_SUPPORT_H

@@ -1,0 +1,116 @@
+// The worker program of the worker-process tests: started by a test's
+// CIPCProcess with "-x <key> -m <key>", it connects to the test's channel
+// as a worker and answers commands (IPCWorkerProtocol.h) until told to exit,
+// stall or die, or until the channel fails.
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CIPCMemory.h"
+#include "CIPCMutex.h"
+#include "CIPCProcess.h"
+#include "TestPaths.h"
+#include "cataloging/IPCWorkerProtocol.h"
+#include "ofiFiles.h"
+
+namespace {
+
+constexpr unsigned kSegmentSize = 4096;
+
+// The open descriptors as "0,1,2", the listing's own excepted.
+std::string openDescriptors() {
+  std::string list;
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return "unreadable";
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.' || atoi(entry->d_name) == dirfd(folder)) continue;
+    list += (list.empty() ? "" : ",") + std::string(entry->d_name);
+  }
+  closedir(folder);
+  return list;
+}
+
+std::string workingFolder() {
+  char folder[PATH_MAX];
+  return getcwd(folder, sizeof folder) ? folder : "unreadable";
+}
+
+std::string searchPath() {
+  const char* value = getenv("LD_LIBRARY_PATH");
+  return value ? value : "<unset>";
+}
+
+std::string searchPathAroundOwnProcess(const std::string& request) {
+  if (request == "unset") unsetenv("LD_LIBRARY_PATH");
+  const std::string before = searchPath();
+  // The library folder of the tests' application folder.
+  ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests");
+  const CIPCProcess own;
+  const CIPCProcess second;
+  return before + "\n" + searchPath();
+}
+
+std::string useSharedObjects(const std::string& request) {
+  char* rest = nullptr;
+  const unsigned semaphoreKey = unsigned(strtoul(request.c_str(), &rest, 10));
+  const unsigned segmentKey = unsigned(strtoul(rest, nullptr, 10));
+  CIPCMemory segment;
+  char* address = nullptr;
+  if (!segment.initialize(segmentKey, kSegmentSize, &address)) return "segment not mapped";
+  strncat(address, " and worker", kSegmentSize / 2);
+  address[kSegmentSize - 1] = 'W';
+  segment.close();
+  CIPCMutex mutex;
+  if (!mutex.initialize(semaphoreKey)) return "semaphore not opened";
+  if (!mutex.lock(1000) || !mutex.unlock()) return "semaphore not taken";
+  mutex.close();
+  return "ok";
+}
+
+// Answers one command; false when the worker is to end.
+bool answer(CMemoryChannel& channel, char command, const std::string& descriptorsAtStart) {
+  std::string request;
+  switch (command) {
+    case kWorkerEcho:
+      return receiveMessage(channel, &request) && sendMessage(channel, request);
+    case kWorkerStall:
+      for (;;) pause();
+    case kWorkerDie:
+      raise(SIGKILL);
+      return false;
+    case kWorkerDescriptors:
+      return sendMessage(channel, descriptorsAtStart);
+    case kWorkerFolder:
+      return sendMessage(channel, workingFolder());
+    case kWorkerSearchPath:
+      return receiveMessage(channel, &request) && sendMessage(channel, searchPathAroundOwnProcess(request));
+    case kWorkerSharedObjects:
+      return receiveMessage(channel, &request) && sendMessage(channel, useSharedObjects(request));
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string descriptorsAtStart = openDescriptors();
+  unsigned key = 0;
+  for (int index = 1; index + 1 < argc; ++index) {
+    if (strcmp(argv[index], "-x") == 0) key = unsigned(strtoul(argv[index + 1], nullptr, 10));
+  }
+  CMemoryChannel channel;
+  if (!channel.initialize(key) || !channel.connect(10000)) return 2;
+  for (;;) {
+    char command = 0;
+    if (!channel.read(&command, 1, 60000)) return 3;
+    if (command == kWorkerExit) return 0;
+    if (!answer(channel, command, descriptorsAtStart)) return 4;
+  }
+}

@@ -1,0 +1,54 @@
+// What the tests of the worker processes and their worker program
+// (IPCWorkerProgram.cpp) say to each other over a worker channel: one
+// command byte from the test, then messages both ways, each a 32-bit length
+// in host order and that many bytes.
+
+#ifndef IPC_WORKER_PROTOCOL_H
+#define IPC_WORKER_PROTOCOL_H
+
+#include <string>
+
+#include "CMemoryChannel.h"
+#include "OrvanTypes.h"
+
+// The worker's answers to each command.
+enum tWorkerCommand : char {
+  // Reads a message and sends it back.
+  kWorkerEcho = 'e',
+  // Ends with status 0.
+  kWorkerExit = 'x',
+  // Sleeps for ever, reading nothing.
+  kWorkerStall = 's',
+  // Kills itself.
+  kWorkerDie = 'k',
+  // Sends the descriptors it had open at its start ("0,1,2").
+  kWorkerDescriptors = 'd',
+  // Sends its working folder.
+  kWorkerFolder = 'w',
+  // Reads "unset" or nothing (unset: removes the library search path
+  // first), makes two CIPCProcess objects of its own and sends the search
+  // path before and after them, on two lines ("<unset>" when unset).
+  kWorkerSearchPath = 'p',
+  // Reads "<semaphore key> <segment key>" (decimal): opens the segment with
+  // 4096 bytes, appends " and worker" to the text at its start and writes
+  // 'W' into its last byte, then opens the semaphore, takes and releases it
+  // and closes it; sends "ok" or what failed.
+  kWorkerSharedObjects = 'm',
+};
+
+inline constexpr unsigned kWorkerMessageTimeoutMs = 20000;
+
+inline int sendMessage(CMemoryChannel& channel, const std::string& text) {
+  const u32 length = u32(text.size());
+  return channel.write(&length, sizeof length, kWorkerMessageTimeoutMs) &&
+         channel.write(text.data(), length, kWorkerMessageTimeoutMs);
+}
+
+inline int receiveMessage(CMemoryChannel& channel, std::string* text) {
+  u32 length = 0;
+  if (!channel.read(&length, sizeof length, kWorkerMessageTimeoutMs) || length > (1u << 20)) return 0;
+  text->assign(length, '\0');
+  return channel.read(text->data(), length, kWorkerMessageTimeoutMs);
+}
+
+#endif  // IPC_WORKER_PROTOCOL_H
