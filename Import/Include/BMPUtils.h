@@ -137,7 +137,9 @@ u32 getColorSizes(const tBitmapInfo* info, u32* colorTableOffset, u32* colorTabl
 // Bytes of one colour-table entry: 3 for the OS/2 1.x header, else 4.
 u32 bitmapColorEntryBytes(const tBitmapInfo& info);
 // Reads the colour table into `table` (whole entries, as stored), cut where
-// the stream ends. False when the stream cannot be positioned or read.
+// the stream ends; true with an empty table when there is none. False when
+// the stream holds not one entry of a table that the description has, or
+// cannot be positioned or read.
 bool readBitmapColorTable(IDataStream* stream, const tBitmapInfo& info, std::vector<u8>* table);
 
 // Expand `srcBytes` of RLE data into `dstBytes` of stored rows of `stride`
