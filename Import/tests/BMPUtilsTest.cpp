@@ -358,6 +358,19 @@ TEST(BitmapPixmap, JPEGAndPNGCompressionAreNotDecoded) {
   }
 }
 
+TEST(BitmapPixmap, ADescriptionWhoseSizesCannotBeHeldFailsTheInitialisation) {
+  const CInterfacePtr<IDataStream> stream = streamOf(bitmapFile({}));
+  tBitmapInfo info{};
+  ASSERT_EQ(1, getBitmapInformation(stream, 0, &info));
+  for (const auto& [width, height] : {std::pair{1, INT32_MIN}, {0, 1}, {1, 0}, {0x40000000, 2}}) {
+    info.width = width;
+    info.height = height;
+    CInterfacePtr<IPixmap> pixmap;
+    EXPECT_EQ(kcomFailure, CBMPPixmap::createPixmap(stream, &info, &pixmap)) << width << " x " << height;
+    EXPECT_EQ(nullptr, static_cast<IPixmap*>(pixmap));
+  }
+}
+
 TEST(BitmapPixmap, ARectangleOutsideTheImageOrATruncatedRowFails) {
   tBitmapSpec spec;
   spec.width = 2;
