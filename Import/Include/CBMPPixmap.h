@@ -3,9 +3,12 @@
 // at a time; RLE8 and RLE4 images are expanded once, at initialisation.
 //
 // Output: 24 bits (red, green, blue) for indexed, 16- and 32-bit bitmaps;
-// 32 bits with alpha 255 - stored for icon and cursor images that are
-// indexed or 16-bit (the AND mask makes masked pixels white with alpha 0)
-// and for 32-bit ones; 1- and 8-bit bitmaps without a colour table and
+// 32 bits for icon and cursor images that are indexed, 16- or 32-bit: an
+// indexed pixel's alpha is 255 - its colour entry's reserved byte (0 in
+// practice, so opaque), the AND mask makes masked pixels white with alpha
+// 0, and a stored alpha channel (a 32-bit image's fourth byte, a 16-bit
+// image's alpha bits) is the pixel's alpha as stored, 255 opaque as in every
+// pixmap of the system; 1- and 8-bit bitmaps without a colour table and
 // 24-bit ones come out as stored. Compiled in with BMPUtils.
 
 #ifndef C_BMP_PIXMAP_H

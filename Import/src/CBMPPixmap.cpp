@@ -20,7 +20,8 @@ u32 littleEndian32(const u8* p) { return littleEndian16(p) | littleEndian16(p + 
 // The `bits` bits at bit `position` of `row`, most significant first.
 unsigned bitField(const u8* row, u64 position, unsigned bits) {
   unsigned value = 0;
-  for (unsigned i = 0; i < bits; ++i, ++position) value = value << 1 | ((row[position >> 3] >> (7 - (position & 7))) & 1);
+  for (unsigned i = 0; i < bits; ++i, ++position)
+    value = value << 1 | ((row[position >> 3] >> (7 - (position & 7))) & 1);
   return value;
 }
 
@@ -204,7 +205,7 @@ void CBMPPixmap::writeBitFieldPixel(u32 value, u8*& out) const {
   *out++ = m_red.value(value);
   *out++ = m_green.value(value);
   *out++ = m_blue.value(value);
-  if (m_outputBits == 32) *out++ = u8(255 - m_alpha.value(value));
+  if (m_outputBits == 32) *out++ = m_alpha.value(value);
 }
 
 bool CBMPPixmap::writeDirectRow(const u8* row, unsigned left, unsigned right, u8* out) const {
@@ -233,7 +234,7 @@ bool CBMPPixmap::writeDirectRow(const u8* row, unsigned left, unsigned right, u8
         *out++ = p[2];
         *out++ = p[1];
         *out++ = p[0];
-        if (alpha) *out++ = bytes == 4 ? u8(255 - p[3]) : 255;
+        if (alpha) *out++ = bytes == 4 ? p[3] : 255;
       }
       return true;
     }

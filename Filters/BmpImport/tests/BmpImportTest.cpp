@@ -215,12 +215,12 @@ TEST_F(BmpImport, AOneBitIconsMaskedPixelsAreWhiteAndTransparent) {
   EXPECT_EQ((tPixel{255, 0, 0, 250}), pixelAt(icon, 1, 1));
 }
 
-TEST_F(BmpImport, AThirtyTwoBitIconKeepsItsAlphaAsTwoFiftyFiveMinusTheStoredByte) {
+TEST_F(BmpImport, AThirtyTwoBitIconKeepsItsStoredAlpha) {
   const std::string xorRows = storedRows({bytes({1, 2, 3, 200})});
   const std::string andRows = storedRows({bytes({0x80})});
   const CInterfacePtr<IPixmap> icon =
       preview(iconFile(1, {{1, 1, 0, 0, 1, 32, 0, iconImageData(1, 1, 32, "", xorRows, andRows)}}), 1);
-  EXPECT_EQ((tPixel{3, 2, 1, 55}), pixelAt(icon, 0, 0));
+  EXPECT_EQ((tPixel{3, 2, 1, 200}), pixelAt(icon, 0, 0));
 }
 
 TEST_F(BmpImport, AOneBitCursorWithAWrongEntrySizeStillFindsItsPixels) {

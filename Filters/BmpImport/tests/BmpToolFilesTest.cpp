@@ -94,12 +94,10 @@ class BmpToolFiles : public InstalledLocales {
   }
 
   // Compares the preview of the file with Pillow's decode: every colour,
-  // and the alpha that an icon's AND mask gives; a transparent pixel is
-  // white. `compareAlpha` false for 32-bit icons, whose alpha the pixmap
-  // gives as 255 - stored. Colours may differ by `tolerance`: Pillow widens
-  // 5- and 6-bit channels by scaling, the pixmap by repeating their bits.
-  void expectPillowsPixels(const std::string& name, unsigned formatIndex, bool compareAlpha = true,
-                           int tolerance = 0) {
+  // and the alpha, from an icon's AND mask or its own channel; a transparent
+  // pixel is white. Colours may differ by `tolerance`: Pillow widens 5- and
+  // 6-bit channels by scaling, the pixmap by repeating their bits.
+  void expectPillowsPixels(const std::string& name, unsigned formatIndex, int tolerance = 0) {
     const std::string file = readFile(path(name));
     const tDecoded expected = pillowDecode(path(name));
     ASSERT_EQ(kWidth, expected.width) << name;
@@ -118,11 +116,17 @@ class BmpToolFiles : public InstalledLocales {
     for (size_t i = 0; i < size_t(width) * height && mismatches < 5; ++i) {
       const u8* ours = &pixels[i * step];
       const u8* theirs = &expected.rgba[i * 4];
-      const bool transparent = step == 4 && compareAlpha && theirs[3] == 0;
-      const std::vector<u8> want = transparent ? std::vector<u8>{255, 255, 255} : std::vector<u8>(theirs, theirs + 3);
-      bool same = true;
-      for (int c = 0; c < 3; ++c) same = same && std::abs(int(ours[c]) - int(want[size_t(c)])) <= tolerance;
-      if (step == 4 && compareAlpha) same = same && ours[3] == theirs[3];
+      const auto colourIs = [&](const u8* want) {
+        bool close = true;
+        for (int c = 0; c < 3; ++c) close = close && std::abs(int(ours[c]) - int(want[c])) <= tolerance;
+        return close;
+      };
+      static const u8 kWhite[] = {255, 255, 255};
+      // A pixel the mask takes away is white; one of an image's own alpha
+      // channel keeps its colour.
+      const bool transparent = step == 4 && theirs[3] == 0;
+      bool same = colourIs(theirs) || (transparent && colourIs(kWhite));
+      if (step == 4) same = same && ours[3] == theirs[3];
       if (!same) {
         ++mismatches;
         ADD_FAILURE() << name << ": pixel " << i % width << "," << i / width << " is " << int(ours[0]) << " "
@@ -158,7 +162,7 @@ TEST_F(BmpToolFiles, BitmapsOfImageMagickMatchPillow) {
   };
   for (const tCase& c : cases) {
     run(std::string(CONVERT_PROGRAM) + " {}/source.ppm " + c.options + "{}/" + c.name, folder);
-    expectPillowsPixels(c.name, 0, true, c.tolerance);
+    expectPillowsPixels(c.name, 0, c.tolerance);
   }
 }
 
@@ -192,7 +196,7 @@ TEST_F(BmpToolFiles, IconsAndCursorsOfIcotoolMatchPillow) {
   expectPillowsPixels("one.ico", 1);
   expectPillowsPixels("eight.ico", 1);
   expectPillowsPixels("masked.ico", 1);
-  expectPillowsPixels("alpha.ico", 1, false);
+  expectPillowsPixels("alpha.ico", 1);
   expectPillowsPixels("one.cur", 2);
 }
 
