@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "indexes/BTree.h"
+#include "BitmapFileBuilder.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalogPersistence.h"
 #include "CCollectionSpec.h"
@@ -195,6 +196,59 @@ void imageSeeds() {
     seed("jpeg_fuzzer", name, bytesOf(jpeg));
     ommDisposeHdl(jpeg);
   }
+}
+
+// Bitmaps, icons and cursors of the bitmap filter's tests' builder: each
+// header size, depth and compression, a bare bitmap, and icon and cursor
+// files of one and of several images.
+void bitmapSeeds() {
+  using namespace bitmap_test;
+  const std::string gradient = storedRows({std::string("\x01\x02\x03\x40\x50\x60\x70\x80\x90", 9),
+                                           std::string("\xA0\xB0\xC0\x11\x22\x33\x44\x55\x66", 9)});
+  const std::string fourColors = colorTable({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {255, 255, 255}});
+  struct tSeed {
+    const char* name;
+    tBitmapSpec spec;
+  };
+  tSeed seeds[] = {{"win3-24", {}}, {"os2-24", {}}, {"win5-24", {}}, {"win3-8", {}}, {"rle8", {}},
+                   {"rle4", {}},    {"565", {}},    {"bare-4", {}},  {"os2v2-1", {}}};
+  for (tSeed& s : seeds) {
+    s.spec.width = 3;
+    s.spec.height = 2;
+    s.spec.pixels = gradient;
+  }
+  seeds[1].spec.headerSize = 12;
+  seeds[2].spec.headerSize = 124;
+  seeds[2].spec.height = -2;
+  seeds[3].spec.bits = 8;
+  seeds[3].spec.colorsUsed = 4;
+  seeds[3].spec.table = fourColors;
+  seeds[4].spec = seeds[3].spec;
+  seeds[4].spec.compression = 1;
+  seeds[4].spec.pixels = std::string("\x02\x01\x00\x03\x01\x02\x03\x00\x00\x00\x02\x00\x01\x00\x01", 15);
+  seeds[5].spec = seeds[4].spec;
+  seeds[5].spec.bits = 4;
+  seeds[5].spec.compression = 2;
+  seeds[5].spec.pixels = std::string("\x03\x12\x00\x00\x00\x03\x31\x20\x00\x01", 10);
+  seeds[6].spec.bits = 16;
+  seeds[6].spec.compression = 3;
+  seeds[6].spec.masks = {0xF800, 0x07E0, 0x001F, 0};
+  seeds[7].spec.bits = 4;
+  seeds[7].spec.colorsUsed = 4;
+  seeds[7].spec.table = fourColors;
+  seeds[7].spec.bare = true;
+  seeds[8].spec.headerSize = 64;
+  seeds[8].spec.bits = 1;
+  seeds[8].spec.table = colorTable({{0, 0, 0}, {255, 255, 255}});
+  for (const tSeed& s : seeds) seed("bmp_fuzzer", s.name, bitmapFile(s.spec));
+  const std::string oneBit = iconImageData(2, 2, 1, colorTable({{255, 0, 0}, {0, 0, 255}}),
+                                           storedRows({"\xC0", std::string(1, '\0')}),
+                                           storedRows({"\x40", std::string(1, '\0')}));
+  const std::string trueColor =
+      iconImageData(1, 1, 32, "", storedRows({"\x01\x02\x03\xC8"}), storedRows({std::string(1, '\0')}));
+  seed("bmp_fuzzer", "icon-1", iconFile(1, {{2, 2, 2, 0, 1, 1, 0, oneBit}}));
+  seed("bmp_fuzzer", "cursor-1", iconFile(2, {{2, 2, 2, 0, 1, 1, 0, oneBit}}));
+  seed("bmp_fuzzer", "icon-pages", iconFile(1, {{2, 2, 2, 0, 1, 1, 0, oneBit}, {1, 1, 0, 0, 1, 32, 0, trueColor}}));
 }
 
 // Profiles and blocks made by the tests' builders: a version 2 profile
@@ -729,6 +783,7 @@ int main(int argc, char** argv) {
   categoryTreeSeeds();
   registrySeeds();
   imageSeeds();
+  bitmapSeeds();
   iccProfileSeeds();
   photoshopResourcesSeeds();
   jpegReaderSeeds();

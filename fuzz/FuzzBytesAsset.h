@@ -1,0 +1,84 @@
+// A data stream over a fuzz input's bytes, and an asset that hands it out:
+// the file of the fuzz targets that read whole files through a filter's
+// readers. Neither counts references: both live on the target's stack.
+
+#ifndef FUZZ_FUZZ_BYTES_ASSET_H
+#define FUZZ_FUZZ_BYTES_ASSET_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "IAssetAccess.h"
+#include "IDataStream.h"
+
+class CBytesStream final : public IDataStream {
+ public:
+  CBytesStream(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+  tResultCode QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+
+  int32 getSize(u64* size) override {
+    *size = m_size;
+    return kcomSuccess;
+  }
+  int32 setSize(u64) override { return kcomFailure; }
+  int32 getPos(u64* position) override {
+    *position = m_position;
+    return kcomSuccess;
+  }
+  int32 setPos(u64 position) override {
+    if (position > m_size) return kcomFailure;
+    m_position = position;
+    return kcomSuccess;
+  }
+  int32 movePos(int64 distance) override {
+    const int64 target = int64(m_position) + distance;
+    return target < 0 ? kcomFailure : setPos(u64(target));
+  }
+  int32 read(void* buffer, u64 count) override {
+    if (count > m_size - m_position) return kcomFailure;
+    std::memcpy(buffer, m_data + m_position, count);
+    m_position += count;
+    return kcomSuccess;
+  }
+  int32 write(const void*, u64) override { return kcomFailure; }
+  int32 flush() override { return kcomSuccess; }
+
+ private:
+  const uint8_t* m_data;
+  u64 m_size;
+  u64 m_position = 0;
+};
+
+class CBytesAsset final : public IAssetAccess {
+ public:
+  explicit CBytesAsset(CBytesStream* stream) : m_stream(stream) {}
+
+  tResultCode QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int hasDataStream() override { return 1; }
+  tResultCode getFileNameExtension(unsigned short**) override { return kcomFailure; }
+  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) override {
+    return kcomFailure;
+  }
+  tResultCode getDataStream(int, IDataStream** out) override {
+    *out = m_stream;
+    return kcomSuccess;
+  }
+  tResultCode deleteAsset() override { return kcomFailure; }
+
+ private:
+  CBytesStream* m_stream;
+};
+
+#endif  // FUZZ_FUZZ_BYTES_ASSET_H
