@@ -383,12 +383,15 @@ int CSuperCollectionLocal::addCatalog(IDatabase* database, ICollection* collecti
   // A descending free-sorted list shows a catalog's items reversed in
   // front, where a rebuild in catalog order would put them.
   const int inFront = (m_requestedMode == 2 || !m_keepSorted) && m_freeDirection == 1;
+  const int requestedMode = m_requestedMode, sortMode = m_sortMode;
   unsigned added = 0;
   int changed = 0, mode = 0, direction = 0;
   CStdVector<tSortFieldDescriptor> fields;
   if (!sorterHasIt || !appendItemsOf(catalogID, collection, inFront, &added) ||
       !updateSorting_locked(0, &changed, &mode, &direction, &fields) || !listenTo(collection)) {
     undoAdd(catalogID, entry, sorterHasIt);
+    m_requestedMode = requestedMode;
+    m_sortMode = sortMode;
     return 0;
   }
   unsigned count = 0;

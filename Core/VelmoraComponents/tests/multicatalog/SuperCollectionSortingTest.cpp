@@ -13,6 +13,7 @@
 #include "IRecord.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
+#include "TestProgress.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 #include "multicatalog/SuperCollectionTestSupport.h"
@@ -109,6 +110,32 @@ const tAcrossCase kAcrossCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Directions, SuperCollectionAcrossCatalogs, testing::ValuesIn(kAcrossCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A progress object that refuses its range.
+class RefusingProgress : public TestProgress {
+ public:
+  tResultCode setMaxValue(unsigned long long) override { return kcomFailure; }
+};
+
+TEST_F(SuperCollectionSortingTest, ASortAcrossCatalogsReportsToItsProgressOrFailsWithoutChange) {
+  CInterfacePtr<ISuperCollectionClient> super = bothCatalogs();
+  TestProgress progress;
+  ASSERT_EQ(kcomSuccess, super->setSorting(sortBy({{g_fidRecordName, 0}}), &progress)) << takeError();
+  // One and a half times the item count.
+  EXPECT_EQ(9u, progress.maximum);
+  const std::vector<tItem> sorted = itemsOf(super);
+  events.take();
+  RefusingProgress refusing;
+  EXPECT_EQ(kcomFailure, super->setSorting(sortBy({{g_fidPixelX, 1}}), &refusing));
+  takeError();
+  EXPECT_EQ(sorted, itemsOf(super));
+  CStdVector<tSortFieldDescriptor> fields;
+  ASSERT_EQ(kcomSuccess, super->getSorting(nullptr, static_cast<int*>(nullptr), &fields));
+  tSortFieldDescriptor kept{};
+  ASSERT_EQ(1, fields.get(0, &kept));
+  EXPECT_EQ(g_fidRecordName, kept.field);
+  EXPECT_TRUE(events.take().empty());
+}
 
 TEST_F(SuperCollectionSortingTest, ChangesThatChangeNothingAnnounceNothing) {
   CInterfacePtr<ISuperCollectionClient> super = bothCatalogs();
