@@ -37,7 +37,7 @@ inline constexpr _GUID IID_ISuperCollection = {
   X(removeItems, (const CStdVector<tItemIdentifier>& identifiers))                                                 \
   X(cloneItemIDs, (ISuperCollection * source))                                                                     \
   X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values)) \
-  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount))      \
+  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount))     \
   X(getItemFieldsWithStatistics,                                                                                   \
     (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* ranges))                         \
   X(getItemFieldStatistics, (IPack * range, CStdPtrVector<IPack*> * ranges))                                       \

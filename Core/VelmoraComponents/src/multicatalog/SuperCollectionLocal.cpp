@@ -78,9 +78,9 @@ int engineObjectOf(IUnknown* client, const _GUID& iid, Interface** out) {
 }  // namespace
 
 ORVAN_OFFSETOF_BEGIN
-long long CSuperCollectionLocal::g_UpdateSourceList[] = {
-    UPDATE_SOURCE_ENTRY(CSuperCollectionLocal, m_closingSource),
-    UPDATE_SOURCE_ENTRY(CSuperCollectionLocal, m_collectionSource), 0};
+long long CSuperCollectionLocal::g_UpdateSourceList[] = {UPDATE_SOURCE_ENTRY(CSuperCollectionLocal, m_closingSource),
+                                                         UPDATE_SOURCE_ENTRY(CSuperCollectionLocal, m_collectionSource),
+                                                         0};
 ORVAN_OFFSETOF_END
 
 ORVAN_IMPLEMENT_CREATABLE(CSuperCollectionLocal, CLSID_CSuperCollectionLocal, "Orvan.gdb.SuperCollectionLocal.1",
@@ -119,15 +119,15 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
 
 // The operations both interfaces share, X(name, parameters, arguments),
 // and those that come later, X(name, parameters).
-#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                                     \
-  X(close, (), ())                                                                                                \
-  X(removeCatalog, (int catalogID), (catalogID))                                                                  \
-  X(countItems, (unsigned int* count), (count))                                                                   \
-  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),       \
-    (start, count, identifiers))                                                                                  \
-  X(setFreesorted, (), ())                                                                                        \
-  X(setSortDirection, (int direction), (direction))                                                               \
-  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))       \
+#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                               \
+  X(close, (), ())                                                                                          \
+  X(removeCatalog, (int catalogID), (catalogID))                                                            \
+  X(countItems, (unsigned int* count), (count))                                                             \
+  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers), \
+    (start, count, identifiers))                                                                            \
+  X(setFreesorted, (), ())                                                                                  \
+  X(setSortDirection, (int direction), (direction))                                                         \
+  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))  \
   X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields))
 #define SUPER_COLLECTION_LATER_OPERATIONS(X)                                                                       \
   X(moveItem, (unsigned int from, unsigned int to))                                                                \
@@ -136,7 +136,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
   X(removeItem, (int catalogID, int itemID, int* position))                                                        \
   X(removeItems, (const CStdVector<tItemIdentifier>& identifiers))                                                 \
   X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values)) \
-  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount))      \
+  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount))     \
   X(getItemFieldsWithStatistics,                                                                                   \
     (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* ranges))                         \
   X(getItemFieldStatistics, (IPack * range, CStdPtrVector<IPack*> * ranges))                                       \
@@ -147,7 +147,8 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
   SUPER_COLLECTION_FORWARD(ISuperCollection, name, parameters, arguments)
 #define SUPER_COLLECTION_FORWARD_CLIENT(name, parameters, arguments) \
   SUPER_COLLECTION_FORWARD(ISuperCollectionClient, name, parameters, arguments)
-#define SUPER_COLLECTION_LATER_ENGINE(name, parameters) SUPER_COLLECTION_NOT_IMPLEMENTED(ISuperCollection, name, parameters)
+#define SUPER_COLLECTION_LATER_ENGINE(name, parameters) \
+  SUPER_COLLECTION_NOT_IMPLEMENTED(ISuperCollection, name, parameters)
 #define SUPER_COLLECTION_LATER_CLIENT(name, parameters) \
   SUPER_COLLECTION_NOT_IMPLEMENTED(ISuperCollectionClient, name, parameters)
 
@@ -270,7 +271,8 @@ int CSuperCollectionLocal::doIdle(int* busy) {
 }
 
 int CSuperCollectionLocal::close() {
-  if (CInterfacePtr<IUpdateSource> idle = idleSource()) idle->unregisterUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle);
+  if (CInterfacePtr<IUpdateSource> idle = idleSource())
+    idle->unregisterUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle);
   if (CInterfacePtr<INotifyOptionsMgr> options = preferenceListeners()) {
     options->removeAllPreferencesChangeListenerEntries(&m_xINotifyPrefsChanged);
   }
@@ -358,8 +360,9 @@ int CSuperCollectionLocal::appendItemsOf(int catalogID, ICollection* collection,
 
 unsigned CSuperCollectionLocal::removeItemsOf(int catalogID) {
   tItemsGuard items(m_itemsLock);
-  m_items.removeAll([](void* context, const tItemIdentifier& item) { return item.catalogID == *static_cast<int*>(context); },
-                    &catalogID);
+  m_items.removeAll(
+      [](void* context, const tItemIdentifier& item) { return item.catalogID == *static_cast<int*>(context); },
+      &catalogID);
   return m_items.size();
 }
 

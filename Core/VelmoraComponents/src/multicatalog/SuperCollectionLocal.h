@@ -203,6 +203,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   // Whether every sort field is sort-indexed in every catalog; 0 when a
   // call failed.
   int sortFieldsIndexed_locked(int* indexed);
+  // The same for one catalog; *indexed is left alone when a call fails.
+  int sortFieldsIndexedIn_locked(IDatabase* database, int* indexed);
   // The collections told the same sorting, stopping at the first failure.
   int sortCatalogCollections_locked(const CStdVector<tSortFieldDescriptor>& fields);
 

@@ -88,7 +88,8 @@ int CSuperCollectionLocal::sortByFields_locked(const CStdVector<tSortFieldDescri
     return 1;
   }
   int result = 1;
-  if (m_tableName.equals(CXString(kCategoriesTable), kStringCompareExact)) result = sortCatalogCollections_locked(fields);
+  if (m_tableName.equals(CXString(kCategoriesTable), kStringCompareExact))
+    result = sortCatalogCollections_locked(fields);
   if (!m_sorter) return result;
   return sortAcrossCatalogs_locked(fields, progress, result);
 }
@@ -219,11 +220,10 @@ int CSuperCollectionLocal::reverseOrResort_locked(const CStdVector<tSortFieldDes
     CCollectionEntry entry;
     CStdIndexedMap<int32, CCollectionEntry>::CIterator it;
     m_catalogs.iterator(&it);
-    const int counted =
-        m_catalogs.size() == 1
-            ? it.next(nullptr, &entry) &&
-                  succeeded(entry.collection()->countItemsWithValues(only.field, &known, &withValues))
-            : m_sorter && m_sorter->countItemsWithValues(only.field, &withValues);
+    const int counted = m_catalogs.size() == 1
+                            ? it.next(nullptr, &entry) &&
+                                  succeeded(entry.collection()->countItemsWithValues(only.field, &known, &withValues))
+                            : m_sorter && m_sorter->countItemsWithValues(only.field, &withValues);
     if (!counted) return 0;
     if (known) {
       // Items without a value stay behind those with one.
@@ -239,26 +239,32 @@ int CSuperCollectionLocal::reverseOrResort_locked(const CStdVector<tSortFieldDes
 
 // ---- After the list changed
 
+int CSuperCollectionLocal::sortFieldsIndexedIn_locked(IDatabase* database, int* indexed) {
+  CInterfacePtr<ITable> table;
+  CInterfacePtr<IFieldProperties> properties;
+  if (!succeeded(database->getTable(m_tableName, &table)) ||
+      !interfaceOf(static_cast<ITable*>(table), IID_IFieldProperties, &properties)) {
+    return 0;
+  }
+  for (unsigned i = 0; i < m_sortFields.size() && *indexed; ++i) {
+    tSortFieldDescriptor descriptor{};
+    m_sortFields.get(i, &descriptor);
+    unsigned fieldID = 0, flags = 0;
+    tFieldType type{};
+    int found = 0;
+    if (!succeeded(properties->getByGlobalID(descriptor.field, &fieldID, nullptr, &type, &flags, &found))) return 0;
+    *indexed = found && (flags & kSortIndexFlag);
+  }
+  return 1;
+}
+
 int CSuperCollectionLocal::sortFieldsIndexed_locked(int* indexed) {
   *indexed = 1;
-  return eachCatalog([&](int32, CCollectionEntry& entry) {
-    CInterfacePtr<ITable> table;
-    CInterfacePtr<IFieldProperties> properties;
-    if (!succeeded(entry.database()->getTable(m_tableName, &table)) ||
-        !interfaceOf(static_cast<ITable*>(table), IID_IFieldProperties, &properties)) {
-      return 0;
-    }
-    for (unsigned i = 0; i < m_sortFields.size() && *indexed; ++i) {
-      tSortFieldDescriptor descriptor{};
-      m_sortFields.get(i, &descriptor);
-      unsigned fieldID = 0, flags = 0;
-      tFieldType type{};
-      int found = 0;
-      if (!succeeded(properties->getByGlobalID(descriptor.field, &fieldID, nullptr, &type, &flags, &found))) return 0;
-      *indexed = found && (flags & kSortIndexFlag);
-    }
-    return *indexed;
-  }) || !*indexed;
+  // The visit stops at the first catalog that fails or lacks a sort index.
+  const int read = eachCatalog([&](int32, CCollectionEntry& entry) {
+    return sortFieldsIndexedIn_locked(entry.database(), indexed) && *indexed;
+  });
+  return read || !*indexed;
 }
 
 int CSuperCollectionLocal::updateSorting_locked(int reverseRebuilt, int* changed, int* mode, int* direction,

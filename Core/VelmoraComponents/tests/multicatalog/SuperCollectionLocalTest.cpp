@@ -51,9 +51,9 @@ class SuperCollectionLocalTest : public SuperCollectionTest {
 TEST_F(SuperCollectionLocalTest, AnswersItsNineInterfacesAndHandsOutItsInProcessPart) {
   CInterfacePtr<ISuperCollectionClient> super = newSuper();
   ASSERT_TRUE(super);
-  for (const _GUID* iid : {&IID_ISuperCollection, &IID_ISuperCollectionClient, &IID_IClosingListener,
-                           &IID_ICollectionListener, &IID_IItemListener, &IID_INotifyIdle, &IID_IUpdateSource,
-                           &IID_INotifyPrefsChanged, &IID_IGetBaseObject}) {
+  for (const _GUID* iid :
+       {&IID_ISuperCollection, &IID_ISuperCollectionClient, &IID_IClosingListener, &IID_ICollectionListener,
+        &IID_IItemListener, &IID_INotifyIdle, &IID_IUpdateSource, &IID_INotifyPrefsChanged, &IID_IGetBaseObject}) {
     CInterfacePtr<IUnknown> part;
     EXPECT_EQ(kcomSuccess, super->QueryInterface(*iid, reinterpret_cast<void**>(&part)));
   }

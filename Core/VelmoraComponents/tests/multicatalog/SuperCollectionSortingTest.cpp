@@ -15,8 +15,8 @@
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "comsComponentsFactory.h"
-#include "uerErrors.h"
 #include "multicatalog/SuperCollectionTestSupport.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -289,8 +289,9 @@ TEST_F(SuperCollectionSortingTest, AListOverTheLimitStaysInCatalogOrderUntilItSh
   EXPECT_EQ(2, modeOf(super));
   EXPECT_EQ(1u, fieldCountOf(super));
   EXPECT_EQ(one.item(0), itemsOf(super).back());
-  EXPECT_EQ((std::vector<std::string>{"collectionContentChanged list -1 10001", "collectionSortingChanged list -1 2 0"}),
-            events.take());
+  EXPECT_EQ(
+      (std::vector<std::string>{"collectionContentChanged list -1 10001", "collectionSortingChanged list -1 2 0"}),
+      events.take());
   ASSERT_EQ(kcomSuccess, super->removeCatalog(one.id));
   events.take();
   // The next rebuild, adding an empty catalog, sorts again.

@@ -112,34 +112,34 @@ class FailingCollection : public ICollection, public IUpdateSource {
   tResultCode getIDs(int32 start, int32 count, IUnsortedIDList** ids) override;
 
 #define FAILING_COLLECTION_DECLARE(name, parameters, arguments) tResultCode name parameters override;
-#define FAILING_COLLECTION_FORWARDS(X)                                                                        \
-  X(findAll, (), ())                                                                                          \
-  X(queryNew, (IQuery * query), (query))                                                                      \
-  X(queryIn, (IQuery * query), (query))                                                                       \
-  X(queryExtend, (IQuery * query), (query))                                                                   \
-  X(addFilter, (const CXString& name, IQuery* query), (name, query))                                          \
-  X(removeFilter, (const CXString& name), (name))                                                             \
-  X(setFreesorted, (), ())                                                                                    \
-  X(setFreeSortDirection, (int32 direction), (direction))                                                     \
-  X(setSorting, (const CStdVector<tSortFieldDescriptor>& descriptors), (descriptors))                         \
-  X(getSorting, (int32 * mode, int32* direction, CStdVector<tSortFieldDescriptor>* descriptors),             \
-    (mode, direction, descriptors))                                                                           \
-  X(countItemsWithValues, (const _GUID& field, int32* available, unsigned* count), (field, available, count)) \
-  X(logUsage, (int32 recordID, tAssetUsage usage, const CXString* comment), (recordID, usage, comment))       \
-  X(setUnsorted, (), ())                                                                                      \
-  X(getPrincipalTableName, (CXString * name), (name))                                                         \
-  X(getRecordByID, (int32 recordID, IIDList* fields, IRecord** record), (recordID, fields, record))           \
-  X(hasRecord, (int32 recordID, int32* has), (recordID, has))                                                 \
-  X(getRecords, (IIDList * recordIDs, IIDList* fields, IRecordBrowser** browser), (recordIDs, fields, browser)) \
-  X(addRecordByID, (int32 recordID, int32* position, int32* added), (recordID, position, added))              \
-  X(addRecordsByID, (int32 * recordIDs, int32 count, int32* added, IProgress* progress),                      \
-    (recordIDs, count, added, progress))                                                                      \
-  X(removeRecordsByID, (int32 * recordIDs, int32 count, int32* removed), (recordIDs, count, removed))         \
-  X(removeRecords, (int32 start, int32 count, int32* removed), (start, count, removed))                       \
-  X(moveRecord, (int32 from, int32 to), (from, to))                                                           \
-  X(moveRecordByID, (int32 recordID, int32 to, int32* from), (recordID, to, from))                            \
-  X(getRecordPosition, (int32 recordID, int32* position, int32* found), (recordID, position, found))          \
-  X(close, (), ())                                                                                            \
+#define FAILING_COLLECTION_FORWARDS(X)                                                                            \
+  X(findAll, (), ())                                                                                              \
+  X(queryNew, (IQuery * query), (query))                                                                          \
+  X(queryIn, (IQuery * query), (query))                                                                           \
+  X(queryExtend, (IQuery * query), (query))                                                                       \
+  X(addFilter, (const CXString& name, IQuery* query), (name, query))                                              \
+  X(removeFilter, (const CXString& name), (name))                                                                 \
+  X(setFreesorted, (), ())                                                                                        \
+  X(setFreeSortDirection, (int32 direction), (direction))                                                         \
+  X(setSorting, (const CStdVector<tSortFieldDescriptor>& descriptors), (descriptors))                             \
+  X(getSorting, (int32 * mode, int32 * direction, CStdVector<tSortFieldDescriptor> * descriptors),                \
+    (mode, direction, descriptors))                                                                               \
+  X(countItemsWithValues, (const _GUID& field, int32* available, unsigned* count), (field, available, count))     \
+  X(logUsage, (int32 recordID, tAssetUsage usage, const CXString* comment), (recordID, usage, comment))           \
+  X(setUnsorted, (), ())                                                                                          \
+  X(getPrincipalTableName, (CXString * name), (name))                                                             \
+  X(getRecordByID, (int32 recordID, IIDList * fields, IRecord * *record), (recordID, fields, record))             \
+  X(hasRecord, (int32 recordID, int32 * has), (recordID, has))                                                    \
+  X(getRecords, (IIDList * recordIDs, IIDList * fields, IRecordBrowser * *browser), (recordIDs, fields, browser)) \
+  X(addRecordByID, (int32 recordID, int32 * position, int32 * added), (recordID, position, added))                \
+  X(addRecordsByID, (int32 * recordIDs, int32 count, int32 * added, IProgress * progress),                        \
+    (recordIDs, count, added, progress))                                                                          \
+  X(removeRecordsByID, (int32 * recordIDs, int32 count, int32 * removed), (recordIDs, count, removed))            \
+  X(removeRecords, (int32 start, int32 count, int32 * removed), (start, count, removed))                          \
+  X(moveRecord, (int32 from, int32 to), (from, to))                                                               \
+  X(moveRecordByID, (int32 recordID, int32 to, int32 * from), (recordID, to, from))                               \
+  X(getRecordPosition, (int32 recordID, int32 * position, int32 * found), (recordID, position, found))            \
+  X(close, (), ())                                                                                                \
   X(clone, (ICollection * *copy), (copy))
   FAILING_COLLECTION_FORWARDS(FAILING_COLLECTION_DECLARE)
 #undef FAILING_COLLECTION_DECLARE
