@@ -1,8 +1,10 @@
 // RecordingOptionsStore: an options store for tests, installed as the
-// process's (`CVelmora::g_pIOptionsMgr`). Every user has the search setting
-// 'KSPS' of `keepSorted` (none stored when negative, so that readers take
-// their defaults) and no other; it writes down the preference listeners it
-// is given and dropped.
+// process's (`CVelmora::g_pIOptionsMgr`). Every user has the search settings
+// 'KSPS' of `keepSorted`, 'AlSt' of `sortAfterOpen`, 'DSDr' of
+// `sortDescending` and 'DSFG' of `sortField` (each none when negative or
+// empty, and no pack at all when none is set, so that readers take their
+// defaults) and no other; it writes down the preference listeners it is
+// given and dropped.
 
 #ifndef ORVANLIB_TESTS_RECORDING_OPTIONS_STORE_H
 #define ORVANLIB_TESTS_RECORDING_OPTIONS_STORE_H
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "CXString.h"
 #include "FourCharCode.h"
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
@@ -29,7 +32,12 @@ class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
   u32 Release() override { return 1; }
   tResultCode loadOptionsPack(const CXString&, IPack** group) override {
     CInterfacePtr<IPack> made;
-    if (keepSorted < 0 || comFailed(createRecPackInstance(&made)) || comFailed(made->putLong("KSPS"_4cc, keepSorted))) {
+    if ((keepSorted < 0 && sortAfterOpen < 0 && sortDescending < 0 && sortField.empty()) ||
+        comFailed(createRecPackInstance(&made)) ||
+        (keepSorted >= 0 && comFailed(made->putLong("KSPS"_4cc, keepSorted))) ||
+        (sortAfterOpen >= 0 && comFailed(made->putLong("AlSt"_4cc, sortAfterOpen))) ||
+        (sortDescending >= 0 && comFailed(made->putLong("DSDr"_4cc, sortDescending))) ||
+        (!sortField.empty() && comFailed(made->putString("DSFG"_4cc, CXString(sortField.c_str()))))) {
       return kcomFailure;
     }
     *group = made.detach();
@@ -54,6 +62,9 @@ class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
   }
   std::vector<std::string> events;
   int keepSorted = -1;
+  int sortAfterOpen = -1;
+  int sortDescending = -1;
+  std::string sortField;
 };
 
 #endif  // ORVANLIB_TESTS_RECORDING_OPTIONS_STORE_H

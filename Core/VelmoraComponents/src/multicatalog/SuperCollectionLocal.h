@@ -1,32 +1,242 @@
 // CSuperCollectionLocal: the in-process collection of one table over
 // several catalogs of this process, which the local catalog manager makes
-// (DBManagerLocal.h). It answers ISuperCollectionClient. Its operations come
-// with the multi-catalog collections; until then initialize and every slot
-// fail as not implemented, so the manager makes none.
+// (DBManagerLocal.h) and names with initialize. It keeps one list of item
+// identifiers (catalog, record) drawn from one engine collection per member
+// catalog, in its own order, and the sorting of that list
+// (SuperCollectionSorting.cpp). It answers ISuperCollection with the
+// catalogs' engine objects and ISuperCollectionClient with their in-process
+// clients; a client that is a proxy of a remote catalog is refused.
+//
+// Locks: the state lock guards the catalogs, the sorter and the sort
+// state; the item-list lock guards the item list. Where both are taken the
+// state lock comes first. Methods whose names end in _locked expect the
+// caller to hold the state lock. Events go to the listeners after the
+// state lock is released, through the six notify operations, which the
+// server form overrides.
+//
+// The item operations, searches, field values, statistics, saved lists and
+// the applying of catalog changes come later: their slots fail as not
+// implemented, and the member collections' item events are heard and
+// dropped until then.
 
 #ifndef SUPER_COLLECTION_LOCAL_H
 #define SUPER_COLLECTION_LOCAL_H
 
-#include "COrvanTarget.h"
-#include "ISuperCollectionClient.h"
+#include <vector>
 
-class CXString;
+#include "CCthRecursiveLock.h"
+#include "CInterfacePtr.h"
+#include "CMultiSorter.h"
+#include "COrvanObjectFactory.h"
+#include "COrvanTarget.h"
+#include "CStdIndexedMap.h"
+#include "CXString.h"
+#include "ClosingListener.h"
+#include "CollectionListener.h"
+#include "IGetBaseObject.h"
+#include "INotifyOptionsMgr.h"
+#include "ISuperCollection.h"
+#include "ISuperCollectionClient.h"
+#include "common/ComponentCalls.h"
+#include "intf_IItemListener.h"
+#include "intf_INotifyIdle.h"
+#include "intf_IUpdateSource.h"
+#include "multicatalog/CollectionEntry.h"
+
+// {05BF235E-3BE7-424E-8F38-EAB8C085C6AA}
+inline constexpr _GUID CLSID_CSuperCollectionLocal = {
+    0x05BF235E, 0x3BE7, 0x424E, {0x8F, 0x38, 0xEA, 0xB8, 0xC0, 0x85, 0xC6, 0xAA}};
 
 class CSuperCollectionLocal : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
+  ORVAN_DECLARE_CREATABLE(CSuperCollectionLocal)
  public:
   CSuperCollectionLocal();
+  // Closes the collection when that was not done.
   ~CSuperCollectionLocal() override;
 
-  // Names the collection and registers its idle and preference listeners;
-  // 1 on success.
-  int initialize(const CXString& name);
+  // Fixes the table and reads the search preferences of it (sorting after
+  // opening, the default sort, keep-sorted and the sort limit); then
+  // registers for idle time and preference changes, whose failures are not
+  // reported. 1 on success.
+  int initialize(const CXString& tableName);
+
+  // ---- Membership. 1 on success, 0 with the error on the thread.
+  // Refuses (error 6) a collection of another table; a catalog that is a
+  // member already fails without an error. A failure leaves the object as
+  // it was.
+  int addCatalog(IDatabase* database, ICollection* collection);
+  // The same for the in-process clients of a catalog and its collection;
+  // error 6 when either is not one.
+  int addCatalog(IDatabaseClient* database, ICollectionClient* collection);
+  // Drops the catalog and its items; a non-member fails without an error.
+  int removeCatalog(int catalogID);
+  // Final: detaches and closes every member collection and empties the
+  // list; every call tells the closing listeners hasClosed(-1).
+  int close();
+
+  int countItems(unsigned int* count);
+  // The items from `start` on, at most `count` of them; fewer or none past
+  // the end.
+  int getItemIdentifiers(unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers);
+
+  // ---- Sorting (SuperCollectionSorting.cpp).
+  // In mode 2 `field` is left alone; mode 1 without a descriptor fails.
+  int getSorting(int* mode, _GUID* field, int* direction);
+  int getSorting(int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields);
+  // Sorts by one field; nothing happens when it is already the first.
+  int setSorting(const _GUID& field, IProgress* progress);
+  int setSorting(const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress);
+  // Mode 2 ascending; the list keeps its order and the fields are kept.
+  int setFreesorted();
+  int setSortDirection(int direction);
+  // Orders the item list by `fields`.
+  int sortByFields_locked(const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress);
+  // Sorts the list again after it changed, when the requested sort can be
+  // kept; `reverseRebuilt` reverses a descending free-sorted list that was
+  // rebuilt in catalog order. Any output may be null.
+  int updateSorting_locked(int reverseRebuilt, int* changed, int* mode, int* direction,
+                           CStdVector<tSortFieldDescriptor>* fields);
+  // Where an arriving item belongs in a list of several catalogs.
+  int findInsertPosition_locked(const tItemIdentifier& item, int* position);
+
+  // ---- Events and services.
+  int hasClosed(long long source, int catalogID);
+  int doIdle(int* busy);
+  int preferencesChanged(const CXString& changedPath, const CXString& listenerPath);
+  int getSingleObject(IUnknown** object);
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
+
+  // ---- Announcements: the list's listeners hear catalog -1.
+  virtual void notifyCollectionItemAdded(int catalogID, int recordID, int index);
+  virtual void notifyCollectionItemUpdated(int catalogID, int recordID, int oldIndex, int newIndex, int moved,
+                                           const CStdSet<_GUID>& fields);
+  virtual void notifyCollectionItemDeleted(int catalogID, int recordID, int index);
+  virtual void notifyCollectionContentChanged(unsigned int count);
+  virtual void notifyCollectionSortingChanged(int mode, int direction, const CStdVector<tSortFieldDescriptor>& fields);
+  virtual void notifyHasClosed();
 
 #define SUPER_COLLECTION_LOCAL_DECLARE_SLOT(name, parameters) tResultCode name parameters override;
+  ORVAN_BEGIN_INTERFACE_PART(ISuperCollection, ISuperCollection)
+  SUPER_COLLECTION_SLOTS(SUPER_COLLECTION_LOCAL_DECLARE_SLOT)
+  ORVAN_END_INTERFACE_PART(ISuperCollection)
+
   ORVAN_BEGIN_INTERFACE_PART(ISuperCollectionClient, ISuperCollectionClient)
   SUPER_COLLECTION_CLIENT_SLOTS(SUPER_COLLECTION_LOCAL_DECLARE_SLOT)
   ORVAN_END_INTERFACE_PART(ISuperCollectionClient)
 #undef SUPER_COLLECTION_LOCAL_DECLARE_SLOT
+
+  GDB_DECLARE_CLOSING_LISTENER_PART()
+
+  ORVAN_BEGIN_INTERFACE_PART(ICollectionListener, ICollectionListener)
+  tResultCode collectionItemAdded(long long source, int32 catalog, int32 recordID, int32 position) override;
+  tResultCode collectionItemUpdated(long long source, int32 catalog, int32 recordID, int32 oldPosition,
+                                    int32 newPosition, int32 moved, const CStdSet<_GUID>& changedFields) override;
+  tResultCode collectionItemDeleted(long long source, int32 catalog, int32 recordID, int32 position) override;
+  tResultCode collectionContentChanged(long long source, int32 catalog, int32 count) override;
+  tResultCode collectionSortingChanged(long long source, int32 catalog, int32 sortType, int32 sortDirection,
+                                       const CStdVector<tSortFieldDescriptor>& sortFields) override;
+  tResultCode collectionCatalogAdded(long long source, int32 catalog) override;
+  tResultCode collectionCatalogRemoved(long long source, int32 catalog) override;
+  ORVAN_END_INTERFACE_PART(ICollectionListener)
+
+  ORVAN_BEGIN_INTERFACE_PART(IItemListener, IItemListener)
+  tResultCode itemAdded(long long source, int32 catalog, int32 recordID, int32 position,
+                        CItemListenerRecordProvider* records) override;
+  tResultCode itemUpdated(long long source, int32 catalog, int32 recordID, int32 oldPosition, int32 newPosition,
+                          CItemListenerRecordProvider* records, const CStdSet<_GUID>& changedFields) override;
+  tResultCode itemDeleted(long long source, int32 catalog, int32 recordID, int32 position,
+                          CItemListenerRecordProvider* records) override;
+  ORVAN_END_INTERFACE_PART(IItemListener)
+
+  ORVAN_BEGIN_INTERFACE_PART(INotifyIdle, INotifyIdle)
+  tResultCode doIdle(int* busy) override;
+  ORVAN_END_INTERFACE_PART(INotifyIdle)
+
+  GDB_DECLARE_UPDATE_SOURCE_PART()
+
+  ORVAN_BEGIN_INTERFACE_PART(INotifyPrefsChanged, INotifyPrefsChanged)
+  tResultCode preferencesChanged(const CXString& changedPath, const CXString& listenerPath) override;
+  ORVAN_END_INTERFACE_PART(INotifyPrefsChanged)
+
+  ORVAN_BEGIN_INTERFACE_PART(IGetBaseObject, IGetBaseObject)
+  tResultCode getSingleObject(IUnknown** object) override;
+  ORVAN_END_INTERFACE_PART(IGetBaseObject)
+
+ private:
+  // The keep-sorted flag and the sort limit from the search preferences,
+  // with the option path and the default sort; any output may be null.
+  int readSearchPreferences(CXString* path, int* sortAfterOpen, _GUID* sortField, int* sortDescending);
+  // The three listener parts, with the collection's update source.
+  int listenTo(ICollection* collection);
+  void stopListeningTo(ICollection* collection);
+  // The first `count` record IDs of a collection, in its order.
+  static int recordIDsOf(ICollection* collection, int32 count, std::vector<int32>* ids);
+  // The catalog's collection's items added to the list, after the others
+  // or, with `inFront`, reversed before them; *added tells how many.
+  int appendItemsOf(int catalogID, ICollection* collection, int inFront, unsigned* added);
+  // Removes every item of the catalog from the list; the new count.
+  unsigned removeItemsOf(int catalogID);
+  // Detaches the entry from the sorter and the listeners and closes it;
+  // 0 when the sorter refused, after everything else was done.
+  int detach(int catalogID, CCollectionEntry& entry);
+  // Undoes an addCatalog that failed after entering the catalog.
+  void undoAdd(int catalogID, CCollectionEntry& entry, int sorterHasIt);
+  // Every catalog entry in catalog order, through `visit(catalogID, entry)`
+  // until it answers 0; 0 when one did.
+  template <class Visit>
+  int eachCatalog(Visit visit);
+  // Both sort modes at once.
+  void setModes(int mode);
+  // Reverses items [start, start + count) under the item-list lock.
+  int reverseItems(unsigned start, unsigned count);
+  // Sorts and stores `fields` as the sort, mode 1; nothing changes on
+  // failure but the order of the list.
+  int applySorting_locked(const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress);
+  // Sorts through the multi-catalog sorter, logging a failed sort; with
+  // `ready` 0 an earlier step failed and only the failure is logged.
+  int sortAcrossCatalogs_locked(const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress, int ready);
+  // A flipped sort put in place: two blocks reversed for one field whose
+  // items with values can be counted, else sorted again.
+  int reverseOrResort_locked(const CStdVector<tSortFieldDescriptor>& fields);
+  // Whether every sort field is sort-indexed in every catalog; 0 when a
+  // call failed.
+  int sortFieldsIndexed_locked(int* indexed);
+  // The same for one catalog; *indexed is left alone when a call fails.
+  int sortFieldsIndexedIn_locked(IDatabase* database, int* indexed);
+  // The collections told the same sorting, stopping at the first failure.
+  int sortCatalogCollections_locked(const CStdVector<tSortFieldDescriptor>& fields);
+
+  CCthRecursiveLock m_stateLock;
+  CXString m_tableName;
+  CStdIndexedMap<int32, CCollectionEntry> m_catalogs;
+  CCthRecursiveLock m_itemsLock;
+  CStdVector<tItemIdentifier> m_items;
+  int m_requestedMode = 2;
+  int m_sortMode = 2;
+  int m_freeDirection = 0;
+  CStdVector<tSortFieldDescriptor> m_sortFields;
+  int m_closing = 0;
+  long long m_filterOwner = 0;
+  CInterfacePtr<CMultiSorter> m_sorter;
+  int m_keepSorted = 1;
+  unsigned int m_sortLimit = 0xFFFFFFFF;
+  CUpdateSourceCollection<CSuperCollectionLocal> m_collectionSource;
+  CUpdateSourceClosing<CSuperCollectionLocal> m_closingSource;
+  static long long g_UpdateSourceList[];
 };
+
+template <class Visit>
+inline int CSuperCollectionLocal::eachCatalog(Visit visit) {
+  CStdIndexedMap<int32, CCollectionEntry>::CIterator it;
+  m_catalogs.iterator(&it);
+  int32 catalogID = 0;
+  CCollectionEntry entry;
+  while (it.next(&catalogID, &entry)) {
+    if (!visit(catalogID, entry)) return 0;
+  }
+  return 1;
+}
 
 #endif  // SUPER_COLLECTION_LOCAL_H

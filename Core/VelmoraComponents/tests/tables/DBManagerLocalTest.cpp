@@ -160,12 +160,4 @@ TEST_F(DBManagerLocalTest, WithoutTheEngineEveryOperationFailsUntilTheEngineIsRe
   keep(created);
 }
 
-// The multi-catalog collections come later: the manager makes none yet.
-TEST_F(DBManagerLocalTest, ASuperCollectionFailsAsNotImplemented) {
-  ISuperCollectionClient* collection = nullptr;
-  EXPECT_EQ(kcomFailure, manager->createSuperCollection(CXString("All"), &collection));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
-  EXPECT_EQ(nullptr, collection);
-}
-
 }  // namespace
