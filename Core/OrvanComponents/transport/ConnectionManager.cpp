@@ -4,6 +4,7 @@
 
 #include "transport/ConnectionManager.h"
 
+#include <chrono>
 #include <new>
 
 #include "CCommonPreferences.h"
@@ -15,6 +16,7 @@
 #include "OrvanComponentsErrors.h"
 #include "OrvanGUID.h"
 #include "scSessionContext.h"
+#include "transport/ErrorDisplayOff.h"
 #include "transport/ExcludeList.h"
 #include "transport/SocketAddress.h"
 #include "transport/TargetManager.h"
@@ -47,18 +49,6 @@ bool processIsServer() {
   updGetInfo(&info, &isSet);
   return isSet && info && info->isServer;
 }
-
-// Keeps the thread's errors from being shown for its life.
-class CErrorDisplayOff {
- public:
-  CErrorDisplayOff() : m_previous(uerSetShow(kuerShowNever)) {}
-  ~CErrorDisplayOff() { uerSetShow(m_previous); }
-  CErrorDisplayOff(const CErrorDisplayOff&) = delete;
-  CErrorDisplayOff& operator=(const CErrorDisplayOff&) = delete;
-
- private:
-  const int m_previous;
-};
 
 // The text before the last colon of `address` into *host, the colon and
 // what follows it into *port (empty without a colon).
@@ -289,13 +279,15 @@ int CConnectionManager::shutDown(u32 ms) {
   if (!requireInit()) return 0;
   CErrorDisplayOff displayOff;
   if (!m_ioThread) {
-    // Lets the last packs of a client without threads leave.
-    const double end = transportClockNow() + kShutDownPumpTime;
+    // Lets the last packs of a client without threads leave, in real time:
+    // the transport clock may stand still.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kShutDownPumpTime);
     int handled = 0;
-    while (transportClockNow() < end && !comFailed(handleNextEvent(kShutDownPumpRoundMs, &handled))) {
+    while (std::chrono::steady_clock::now() < end && !comFailed(handleNextEvent(kShutDownPumpRoundMs, &handled))) {
     }
   }
   destroyChannelList();
+  m_replies.removeAllPacks();
   stopThread(&m_ioThread, ms);
   m_requestQueue->shutDown(ms);
   stopThread(&m_writeThread, ms);
@@ -319,6 +311,7 @@ void CConnectionManager::OnFinalRelease() {
     stopThread(&m_writeThread, 0);
     stopThread(&m_idleThread, 0);
     m_endingThreads.clear();
+    m_replies.removeAllPacks();
     CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
     m_targetManager.reset();
     for (const CInterfacePtr<IChannel>& channel : m_channels) channel->setInaccessible();

@@ -71,6 +71,9 @@ int CConnectionManager::removeChannel(IChannel* channel) {
   }
   if (!m_serverProcess && yes(channel->isAccessible())) sendQuitAtOnce(channel);
   channel->setInaccessible();
+  // Callers waiting for a reply on the channel give up now, not at their
+  // time limit.
+  m_replies.removeChannel(channel);
   return forgetChannel(channel);
 }
 
