@@ -280,6 +280,10 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   int forgetChannel(IChannel* channel);
   // Sends the client's last 'Quit' on `channel` at once.
   int sendQuitAtOnce(IChannel* channel);
+  // Writes what `channel` has queued on the calling thread, in at most two
+  // tries, for a pack that must leave before the channel closes. Success
+  // flag: 1 when all has left.
+  int writeQueuedAtOnce(IChannel* channel);
   // Takes the next channel of those to release; null when there is none.
   CInterfacePtr<IChannel> takeUnusedChannel();
   // ---- Event pump (ConnectionManagerEventPump.cpp). Each a success flag.
@@ -300,10 +304,12 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
 
   // ---- Requests (ConnectionManagerRequests.cpp).
   void serveRequest(tRequest* request);
-  // Handles the request by its kind; *reply (when one is wanted) and
-  // *closeChannel say what follows. Success flag.
-  int handleRequestOfKind(const tRequest& request, IPack** reply, int* closeChannel);
-  int handleMessageObjectMessage(IPack* pack, IChannel* channel, IPack** reply, int* closeChannel);
+  // Handles the request by its kind; *reply (when one is wanted),
+  // *closeChannel and *finishedTarget (the target of a sink that answered
+  // 17, to be freed once the reply has left; 0 for none) say what follows.
+  // Success flag.
+  int handleRequestOfKind(const tRequest& request, IPack** reply, int* closeChannel, int* finishedTarget);
+  int handleMessageObjectMessage(IPack* pack, IChannel* channel, IPack** reply, int* finishedTarget);
   // The sink of target `id` on `channel` and its context, made the
   // thread's for the call; in a server process only for a logged-in user.
   int enterTarget(int id, IChannel* channel, int quiet, IMessageSink** sink, ISessionContext** context,
@@ -317,8 +323,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   int handleMessageServerObjectRequest(IPack* pack, IChannel* channel, IPack** reply);
   int handleHTTPRequest(IPack* pack, IChannel* channel);
   // Sends the request's reply, or an error reply of the thread's failure;
-  // queued as the channel's last pack when the channel is to close.
-  int sendReply(IChannel* channel, u32 serial, IPack* reply, int handled, int closeChannel);
+  // written at once with `atOnce`, as the channel may close after it.
+  int sendReply(IChannel* channel, u32 serial, IPack* reply, int handled, int atOnce);
 
   // ---- Sending (ConnectionManagerSending.cpp).
   int newObjectMessage(ISessionContext* context, IChannel* channel, int targetID, unsigned method, IPack* data,

@@ -81,6 +81,10 @@ int CConnectionManager::sendQuitAtOnce(IChannel* channel) {
   CuerSilentScope silent;
   CInterfacePtr<IPack> quit;
   if (!newQuitPack(&quit) || comFailed(channel->queuePackForWrite(quit, 1))) return 0;
+  return writeQueuedAtOnce(channel);
+}
+
+int CConnectionManager::writeQueuedAtOnce(IChannel* channel) {
   if (m_threaded) m_writeEvent.set();
   int done = 0;
   if (comFailed(channel->writePendingData(&done))) return 0;

@@ -103,22 +103,26 @@ void CConnectionManager::serveRequest(tRequest* request) {
     const int wantsReply = request->pack && has(request->pack, kmsgSerialKey) &&
                            !comFailed(request->pack->getLong(kmsgSerialKey, &serial));
     tPackRef reply;
-    int closeChannel = 0;
-    const int handled = handleRequestOfKind(*request, wantsReply ? &reply : nullptr, &closeChannel);
+    int closeChannel = 0, finishedTarget = 0;
+    const int handled = handleRequestOfKind(*request, wantsReply ? &reply : nullptr, &closeChannel, &finishedTarget);
     const int replied = wantsReply && request->channel &&
-                        sendReply(request->channel, u32(serial), reply, handled, handled && closeChannel);
-    if (handled && closeChannel && !replied && request->channel) removeChannel(request->channel);
+                        sendReply(request->channel, u32(serial), reply, handled, finishedTarget != 0);
+    // A finished sink's target goes after its reply has left: the channel
+    // closes with the last usage of it.
+    if (finishedTarget) freeTarget(finishedTarget, &closeChannel);
+    if (handled && closeChannel && request->channel) removeChannel(request->channel);
     if (!handled && !replied) uerIgnoreError();
   }
   monitor.usageEnd();
 }
 
-int CConnectionManager::handleRequestOfKind(const tRequest& request, IPack** reply, int* closeChannel) {
+int CConnectionManager::handleRequestOfKind(const tRequest& request, IPack** reply, int* closeChannel,
+                                            int* finishedTarget) {
   if (!request.pack || !request.channel) return uerNoError(kcomsErrInvalidArgument);
   tPackRef ignored;
   switch (request.messageID) {
     case kmsgObjectMessage:
-      return handleMessageObjectMessage(request.pack, request.channel, reply ? reply : &ignored, closeChannel);
+      return handleMessageObjectMessage(request.pack, request.channel, reply ? reply : &ignored, finishedTarget);
     case kmsgQuit:
       return removeChannel(request.channel);
     case kmsgConnectRequest:
@@ -132,7 +136,7 @@ int CConnectionManager::handleRequestOfKind(const tRequest& request, IPack** rep
   }
 }
 
-int CConnectionManager::sendReply(IChannel* channel, u32 serial, IPack* reply, int handled, int closeChannel) {
+int CConnectionManager::sendReply(IChannel* channel, u32 serial, IPack* reply, int handled, int atOnce) {
   tPackRef answer(reply);
   if (!handled) {
     CInterfacePtr<IOrvanErrorInfo> error;
@@ -148,11 +152,7 @@ int CConnectionManager::sendReply(IChannel* channel, u32 serial, IPack* reply, i
   }
   if (!answer || comFailed(answer->putLong(kmsgSerialKey, int(serial)))) return 0;
   CuerSilentScope silent;
-  if (!closeChannel) return sendPack(channel, answer, 0);
-  // The channel closes once its last pack, this reply, has left.
-  if (channel->isAccessible() != kcomSuccess || comFailed(channel->queuePackForWrite(answer, 1))) return 0;
-  if (m_threaded) m_writeEvent.set();
-  return 1;
+  return sendPack(channel, answer, 0) && (!atOnce || writeQueuedAtOnce(channel));
 }
 
 int CConnectionManager::handleMessageFreeTarget(IPack* pack, IChannel* channel, int* closeChannel) {
@@ -185,7 +185,7 @@ int CConnectionManager::enterTarget(int id, IChannel* channel, int quiet, IMessa
 }
 
 int CConnectionManager::handleMessageObjectMessage(IPack* pack, IChannel* channel, IPack** reply,
-                                                   int* closeChannel) {
+                                                   int* finishedTarget) {
   if (!pack || !reply) return uerNoError(kcomsErrInvalidArgument);
   *reply = nullptr;
   const int wantsReply = has(pack, kmsgSerialKey);
@@ -211,7 +211,7 @@ int CConnectionManager::handleMessageObjectMessage(IPack* pack, IChannel* channe
   CInterfacePtr<IUnknown> replyObject;
   const tResultCode answer = sink->handleMessage(user, unsigned(code), data, callback, &replyData, &replyObject);
   if (answer == kSinkFinished) {
-    if (!freeTarget(targetID, closeChannel)) return 0;
+    *finishedTarget = targetID;
   } else if (comFailed(answer)) {
     return 0;
   }
