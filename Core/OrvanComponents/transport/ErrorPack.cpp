@@ -68,6 +68,15 @@ int newErrorPack(IPack** pack) {
   return 1;
 }
 
+// This module's text of error `number`; a text that cannot be loaded is no
+// error of the failure it describes.
+CXString moduleText(int number) {
+  CuerSilentScope silent;
+  CXString text;
+  text.loadRsrc(getModuleRsrcFile(), unsigned(number), getModuleDefaultLanguage());
+  return text;
+}
+
 // Whether `file` (a source path as errors record it) is a source unit of
 // the connection manager.
 bool isConnectionManagerUnit(const CXString& file) {
@@ -105,7 +114,7 @@ bool readField(IPack* pack, IOrvanErrorInfo* error, const tReadField& field, tRe
       isConnectionManagerUnit(state->file)) {
     // A server too old to know this client's texts: the receiving side's
     // own words for it.
-    text.loadRsrc(getModuleRsrcFile(), kcomsErrServerTooOld, getModuleDefaultLanguage());
+    text = moduleText(kcomsErrServerTooOld);
   }
   (error->*field.setText)(text);
   return true;
@@ -151,8 +160,7 @@ int createUnknownErrorPack(IPack** pack) {
   *pack = nullptr;
   tPackRef made;
   if (!newErrorPack(&made)) return uerNoError(kcomsErrCannotCreate);
-  CXString message;
-  message.loadRsrc(getModuleRsrcFile(), kcomsErrUnknownRemoteError, getModuleDefaultLanguage());
+  const CXString message = moduleText(kcomsErrUnknownRemoteError);
   made->putLong(kNumberKey, kcomsErrUnknownRemoteError);
   made->putString(kMessageKey, message);
   made->putLong(kLineKey, __LINE__);
