@@ -298,6 +298,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   void serveReadyChannels(tResultCode selected, const std::vector<CInterfacePtr<IChannel>>& channels, int* handled);
   int handleChannelReadEvent(IChannel* channel, int* gotPack);
   int handleChannelEvent(IChannel* channel, int* gotPack);
+  // A reply to its waiter, a request to the queue.
+  int routePack(IChannel* channel, IPack* pack);
   tRequestQueueing queueingOf(IPack* request) const;
   void removeChannelQuietly(IChannel* channel);
   void idleStep();

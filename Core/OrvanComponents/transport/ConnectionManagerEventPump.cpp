@@ -163,14 +163,22 @@ int CConnectionManager::handleChannelEvent(IChannel* channel, int* gotPack) {
   *gotPack = 0;
   if (!requireInit()) return 0;
   if (!channel) return uerNoError(kcomsErrInvalidArgument);
-  if (!yes(channel->isAccessible())) return 1;
-  CInterfacePtr<IPack> pack;
-  {
-    CuerSilentScope silent;
-    if (comFailed(channel->readPack(&pack, 0))) return 0;
+  // Every complete pack is taken: packs that one read brought in together
+  // would otherwise wait in the channel until more bytes arrive.
+  for (;;) {
+    if (!yes(channel->isAccessible())) return 1;
+    CInterfacePtr<IPack> pack;
+    {
+      CuerSilentScope silent;
+      if (comFailed(channel->readPack(&pack, 0))) return 0;
+    }
+    if (!pack) return 1;
+    *gotPack = 1;
+    if (!routePack(channel, pack)) return 0;
   }
-  if (!pack) return 1;
-  *gotPack = 1;
+}
+
+int CConnectionManager::routePack(IChannel* channel, IPack* pack) {
   int kind = 0;
   if (comFailed(pack->getLong(kmsgKindKey, &kind))) kind = 0;
   if (u32(kind) == kmsgConnectRequest) {

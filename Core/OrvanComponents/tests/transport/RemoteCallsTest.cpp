@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -280,6 +281,88 @@ TEST_P(RemoteCallsByClientKind, APeerThatGoesMidCallWakesTheCallerWith78) {
 
 INSTANTIATE_TEST_SUITE_P(ThreadedAndNot, RemoteCallsByClientKind, ::testing::Bool());
 
+TEST_F(RemoteCalls, ALongTaskRunsOnAThreadOfItsOwnWhileDispatchThreadsAreFree) {
+  connect(true);
+  // Long tasks get threads of their own only in a multi-threaded server.
+  tProductInfo info = {};
+  std::strncpy(info.productName, "TransportTest", sizeof info.productName - 1);
+  info.isServer = 1;
+  info.isMultiThreaded = 1;
+  updSetInfo(&info);
+  CInterfacePtr<ITarget> remote = target(serve(&sink));
+  tPackRef reply;
+  ASSERT_EQ(kcomSuccess, remote->sendAndWait(1, nullptr, nullptr, &reply, nullptr, kCallMs));
+  ASSERT_EQ(kcomSuccess, remote->sendAndWait_longTask(2, nullptr, nullptr, &reply, nullptr, kCallMs));
+  ASSERT_EQ(kcomSuccess, remote->sendAndWait(3, nullptr, nullptr, &reply, nullptr, kCallMs));
+  const std::vector<tScriptedSink::tCall> calls = sink.calls();
+  ASSERT_EQ(3u, calls.size());
+  EXPECT_EQ(calls[0].thread, calls[2].thread);
+  EXPECT_NE(calls[0].thread, calls[1].thread);
+}
+
+// Many callers at once, over one connection or one each: every caller gets
+// the replies of its own calls.
+class RemoteCallsAtOnce : public RemoteCalls, public ::testing::WithParamInterface<bool> {
+ protected:
+  static constexpr int kCallers = 16;
+  static constexpr int kCallsEach = 300;
+};
+
+TEST_P(RemoteCallsAtOnce, EveryCallerGetsExactlyItsOwnReplies) {
+  const bool oneChannel = GetParam();
+  connect(true);
+  sink.script(echoPlusOne);
+  std::vector<CInterfacePtr<ITarget>> targets;
+  std::vector<tChannelRef> extraChannels;
+  for (int caller = 0; caller < kCallers; ++caller) {
+    if (oneChannel || caller == 0) {
+      targets.push_back(target(serve(&sink)));
+      continue;
+    }
+    tChannelRef mine;
+    ASSERT_EQ(0, protocol->connectToAddress(
+                     newAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str()), &mine));
+    ASSERT_EQ(1, client->appendChannel(mine));
+    tChannelRef served;
+    ASSERT_TRUE(eventually([&] {
+      std::vector<CInterfacePtr<IChannel>> channels;
+      server->getChannels(&channels);
+      for (const CInterfacePtr<IChannel>& channel : channels) {
+        tChannelType type = kChannelBroadcast;
+        channel->getChannelType(&type);
+        bool known = channel == serverChannel;
+        for (const tChannelRef& taken : extraChannels) known = known || channel == taken;
+        if (type == kChannelStream && !known) served = channel;
+      }
+      return bool(served);
+    }));
+    extraChannels.push_back(served);
+    CInterfacePtr<ITarget> made;
+    ASSERT_EQ(1, newTarget(serve(&sink, user("ann"), served), mine, nullptr, client.manager, &made));
+    targets.push_back(made);
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> callers;
+  for (int caller = 0; caller < kCallers; ++caller) {
+    callers.emplace_back([&, caller] {
+      for (int call = 0; call < kCallsEach; ++call) {
+        const int value = caller * 100000 + call;
+        tPackRef reply;
+        if (targets[size_t(caller)]->sendAndWait(1, packWith({{kTestDataKey, value}}), nullptr, &reply, nullptr,
+                                                 kCallMs) != kcomSuccess ||
+            longOf(reply, kTestDataKey) != value + 1) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(0, wrong.load());
+  EXPECT_EQ(size_t(kCallers * kCallsEach), sink.calls().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneChannelAndMany, RemoteCallsAtOnce, ::testing::Bool());
+
 TEST_F(RemoteCalls, TheObjectMessageCarriesItsKeysAndAReplyWithoutDataSucceeds) {
   tManagerRef manager = clientManager(true);
   tManagedConnection connection(manager.manager);
@@ -339,6 +422,9 @@ TEST_F(RemoteCalls, RepliesCountOnlyFromTheRequestsChannelAndForACallThatWaits) 
 
 TEST_F(RemoteCalls, ABlockingCallWithoutTimeFailsAtOnceAndAClosedChannelRefusesToSend) {
   tManagerRef manager = clientManager(true);
+  // The base library's search for language files that a test process
+  // lacks may leave its error behind the manager's start.
+  uerResetError();
   tManagedConnection connection(manager.manager);
   CInterfacePtr<ITarget> remote;
   ASSERT_EQ(1, newTarget(5, connection.channel, nullptr, manager.manager, &remote));
