@@ -184,7 +184,13 @@ int CConnectionManager::init(const _GUID& protocolClassID, int useIOThread, int 
         createListeningServer();
       }
       m_targetManager.reset(new (std::nothrow) CTargetManager(m_serverProcess));
-      m_requestQueue.reset(new (std::nothrow) CRequestQueue(m_dispatchThreadCount, handleRequest, this));
+      {
+        // Each new thread looks up its creator's language, a lookup that
+        // may record the absence of optional language files; that is no
+        // failure of the start, and must not stand as the caller's error.
+        CuerSilentScope silent;
+        m_requestQueue.reset(new (std::nothrow) CRequestQueue(m_dispatchThreadCount, handleRequest, this));
+      }
       done = createSelectors() && (m_targetManager && m_requestQueue ? 1 : uerNoError(kcomsErrCannotCreate)) &&
              startThreads(useIOThread);
     }
@@ -247,10 +253,19 @@ int CConnectionManager::createSelectors() {
 }
 
 int CConnectionManager::startThreads(int useIOThread) {
-  if (useIOThread && !startThread(&m_ioThread, new (std::nothrow) CIOThread(this))) return 0;
+  std::unique_ptr<CTransportServiceThread> io, write, idle;
+  {
+    // Made silently, as the request queue's threads are.
+    CuerSilentScope silent;
+    if (useIOThread) io.reset(new (std::nothrow) CIOThread(this));
+    if (m_threaded) {
+      write.reset(new (std::nothrow) CWriteThread(this));
+      idle.reset(new (std::nothrow) CIdleThread(this));
+    }
+  }
+  if (useIOThread && !startThread(&m_ioThread, io.release())) return 0;
   if (!m_threaded) return 1;
-  return startThread(&m_writeThread, new (std::nothrow) CWriteThread(this)) &&
-         startThread(&m_idleThread, new (std::nothrow) CIdleThread(this));
+  return startThread(&m_writeThread, write.release()) && startThread(&m_idleThread, idle.release());
 }
 
 int CConnectionManager::startThread(std::unique_ptr<CTransportServiceThread>* slot, CTransportServiceThread* thread) {

@@ -422,9 +422,7 @@ TEST_F(RemoteCalls, RepliesCountOnlyFromTheRequestsChannelAndForACallThatWaits) 
 
 TEST_F(RemoteCalls, ABlockingCallWithoutTimeFailsAtOnceAndAClosedChannelRefusesToSend) {
   tManagerRef manager = clientManager(true);
-  // The base library's search for language files that a test process
-  // lacks may leave its error behind the manager's start.
-  uerResetError();
+  EXPECT_EQ(0u, takeErrorDetails().number);
   tManagedConnection connection(manager.manager);
   CInterfacePtr<ITarget> remote;
   ASSERT_EQ(1, newTarget(5, connection.channel, nullptr, manager.manager, &remote));
@@ -550,6 +548,82 @@ TEST_F(RemoteRequests, AFinishedSinksTargetIsFreedAndItsLastChannelClosesAfterTh
   }));
   // That was the channel's last target: the channel goes after the reply.
   EXPECT_TRUE(eventually([&] { return !server->hasChannel(raw->channel); }));
+}
+
+TEST_F(RemoteRequests, MalformedRequestsAndRepliesHarmNothingAndWaitersStillWake) {
+  const int id = serve(&sink);
+  // Each request is made anew for each sending, as sending turns a pack
+  // into stream order.
+  typedef std::function<void(IPack*)> tMore;
+  struct tRequestCase {
+    std::vector<std::pair<u32, int>> longs;
+    tMore more;
+  };
+  const int objectMessage = int(kmsgObjectMessage);
+  const tRequestCase cases[] = {
+      {{}, nullptr},
+      {{{kmsgKindKey, objectMessage}}, nullptr},
+      {{{kmsgKindKey, objectMessage}, {kmsgTargetIDKey, id}}, nullptr},
+      {{{kmsgKindKey, objectMessage}, {kmsgTargetIDKey, id}, {kmsgMessageCodeKey, 1}, {kmsgCallbackTargetKey, 0}},
+       nullptr},
+      {{{kmsgKindKey, objectMessage}, {kmsgTargetIDKey, id}, {kmsgMessageCodeKey, 1}},
+       [](IPack* pack) { pack->putString(kmsgDataKey, CXString("no pack")); }},
+      {{{kmsgKindKey, objectMessage}, {kmsgMessageCodeKey, 1}},
+       [](IPack* pack) { pack->putString(kmsgTargetIDKey, CXString("no number")); }},
+      {{{kmsgKindKey, int(kmsgFreeTarget)}}, nullptr},
+      {{{kmsgKindKey, int(kmsgFreeTarget)}, {kmsgTargetIDKey, 0}}, nullptr},
+      {{{kmsgKindKey, int(kmsgConnectRequest)}}, nullptr},
+      {{{kmsgKindKey, int(kmsgHTTPRequest)}}, nullptr},
+  };
+  auto made = [](const tRequestCase& c, int serial) {
+    tPackRef pack;
+    EXPECT_EQ(0, createRecPackInstance(&pack));
+    for (const auto& [key, value] : c.longs) pack->putLong(key, value);
+    if (c.more) c.more(pack);
+    if (serial) pack->putLong(kmsgSerialKey, serial);
+    return pack;
+  };
+  int serial = 100;
+  for (const tRequestCase& c : cases) {
+    // Without a wanted reply nothing comes back; with one, an answer of its
+    // own number.
+    writePackNow(raw->peer, made(c, 0));
+    tPackRef answer = ask(made(c, ++serial));
+    EXPECT_EQ(serial, longOf(answer, kmsgSerialKey)) << serial;
+  }
+  // Replies that no call awaits are dropped.
+  writePackNow(raw->peer, packWith({{kmsgKindKey, int(kmsgObjectReply)}, {kmsgSerialKey, 12345}}));
+  writePackNow(raw->peer, packWith({{kmsgKindKey, int(kmsgErrorReply)}, {kmsgSerialKey, 12346}}));
+  EXPECT_EQ(kmsgErrorReply, kindOf(call(999, ++serial)));
+  // A reply without a number costs the sender its connection.
+  writePackNow(raw->peer, packWith({{kmsgKindKey, int(kmsgObjectReply)}}));
+  EXPECT_TRUE(eventually([&] { return !server->hasChannel(raw->channel); }));
+}
+
+TEST_F(RemoteCalls, AWaiterWakesWhenItsChannelGoesWhateverArrivedBefore) {
+  tManagerRef manager = clientManager(true);
+  tManagedConnection connection(manager.manager);
+  CInterfacePtr<ITarget> remote;
+  ASSERT_EQ(1, newTarget(5, connection.channel, nullptr, manager.manager, &remote));
+  std::thread peer([&] {
+    const int serial = longOf(nextPack(connection.peer), kmsgSerialKey);
+    for (std::initializer_list<std::pair<u32, int>> junk :
+         {std::initializer_list<std::pair<u32, int>>{{kmsgKindKey, int(kmsgFreeTarget)}},
+          {{kmsgKindKey, int("Xyzw"_4cc)}, {kmsgSerialKey, serial}},
+          {{kmsgKindKey, int(kmsgObjectReply)}, {kmsgSerialKey, serial + 1}}}) {
+      writePackNow(connection.peer, packWith(junk));
+    }
+    // A reply without its number: the client drops the connection.
+    writePackNow(connection.peer, packWith({{kmsgKindKey, int(kmsgObjectReply)}}));
+  });
+  tPackRef reply;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(kcomFailure, remote->sendAndWait(1, nullptr, nullptr, &reply, nullptr, 60000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(78u, takeErrorDetails().number);
+  peer.join();
+  remote = nullptr;
+  manager->shutDown(1000);
 }
 
 TEST_F(RemoteRequests, FreeingATargetAndQuittingNeedNoReply) {
