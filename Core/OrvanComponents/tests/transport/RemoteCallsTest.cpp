@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -139,29 +142,47 @@ class RemoteCalls : public ConnectionManagerTest {
   void connect(bool threadedClient) {
     server = serverManager(true);
     client = clientManager(threadedClient);
-    tProtocolRef connecting = initialisedProtocol();
-    const std::string address = "127.0.0.1:" + std::to_string(serverPort);
-    ASSERT_EQ(0, connecting->connectToAddress(newAddress(address.c_str()), &clientChannel));
-    ASSERT_EQ(1, client->appendChannel(clientChannel));
+    clientChannel = dialServer(client.manager);
     serverChannel = acceptedChannel();
     ASSERT_TRUE(serverChannel);
   }
 
-  // The server's end of the client's connection, once the server accepted
-  // it (at most 10 s).
+  // The protocol of the built module, initialised once per test.
+  INetworkProtoTCP* moduleProtocol() {
+    if (!m_protocolReady) m_protocolReady = bool(initialisedProtocol());
+    return protocol;
+  }
+
+  // A new connection of `manager` to the server's port; its end.
+  tChannelRef dialServer(CConnectionManager* manager) {
+    tChannelRef dialled;
+    const std::string address = "127.0.0.1:" + std::to_string(serverPort);
+    EXPECT_EQ(0, moduleProtocol()->connectToAddress(newAddress(address.c_str()), &dialled));
+    EXPECT_EQ(1, manager->appendChannel(dialled));
+    return dialled;
+  }
+
+  // The server's end of a connection it accepted and the test has not
+  // taken yet (at most 10 s).
   tChannelRef acceptedChannel() {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < giveUp) {
+    tChannelRef found;
+    eventually([&] {
       std::vector<CInterfacePtr<IChannel>> channels;
       server->getChannels(&channels);
       for (const CInterfacePtr<IChannel>& channel : channels) {
         tChannelType type = kChannelBroadcast;
         channel->getChannelType(&type);
-        if (type == kChannelStream) return channel;
+        if (type != kChannelStream ||
+            std::find(m_accepted.begin(), m_accepted.end(), channel) != m_accepted.end()) {
+          continue;
+        }
+        found = channel;
+        m_accepted.push_back(found);
+        return true;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return tChannelRef();
+      return false;
+    });
+    return found;
   }
 
   static CInterfacePtr<IUserInfo> user(const char* login, bool loggedIn = true) {
@@ -205,6 +226,29 @@ class RemoteCalls : public ConnectionManagerTest {
   tManagerRef client;
   tChannelRef clientChannel;
   tChannelRef serverChannel;
+
+ private:
+  bool m_protocolReady = false;
+  std::vector<tChannelRef> m_accepted;
+};
+
+// A connection whose manager end is a channel of the built module, as all
+// the manager's own connections are (the module's selector and sockets then
+// serve it throughout), and whose far end the test drives: the manager
+// dials a listener of the test.
+struct tDialledConnection {
+  tDialledConnection(INetworkProtoTCP* protocol, CConnectionManager* manager) {
+    const std::string address = "127.0.0.1:" + std::to_string(ntohs(listener.address.sin_port));
+    EXPECT_EQ(0, protocol->connectToAddress(newAddress(address.c_str()), &channel));
+    tSocketAddress from = {};
+    EXPECT_EQ(1, listener.socket.accept(&from, &far));
+    peer = newChannel(far, kChannelStream, "127.0.0.1:5000");
+    EXPECT_EQ(1, manager->appendChannel(channel));
+  }
+  tLoopbackListener listener;
+  CTCP_Socket far;
+  tChannelRef channel;
+  tChannelRef peer;
 };
 
 class RemoteCallsByClientKind : public RemoteCalls, public ::testing::WithParamInterface<bool> {};
@@ -313,30 +357,14 @@ TEST_P(RemoteCallsAtOnce, EveryCallerGetsExactlyItsOwnReplies) {
   connect(true);
   sink.script(echoPlusOne);
   std::vector<CInterfacePtr<ITarget>> targets;
-  std::vector<tChannelRef> extraChannels;
   for (int caller = 0; caller < kCallers; ++caller) {
     if (oneChannel || caller == 0) {
       targets.push_back(target(serve(&sink)));
       continue;
     }
-    tChannelRef mine;
-    ASSERT_EQ(0, protocol->connectToAddress(
-                     newAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str()), &mine));
-    ASSERT_EQ(1, client->appendChannel(mine));
-    tChannelRef served;
-    ASSERT_TRUE(eventually([&] {
-      std::vector<CInterfacePtr<IChannel>> channels;
-      server->getChannels(&channels);
-      for (const CInterfacePtr<IChannel>& channel : channels) {
-        tChannelType type = kChannelBroadcast;
-        channel->getChannelType(&type);
-        bool known = channel == serverChannel;
-        for (const tChannelRef& taken : extraChannels) known = known || channel == taken;
-        if (type == kChannelStream && !known) served = channel;
-      }
-      return bool(served);
-    }));
-    extraChannels.push_back(served);
+    tChannelRef mine = dialServer(client.manager);
+    tChannelRef served = acceptedChannel();
+    ASSERT_TRUE(served);
     CInterfacePtr<ITarget> made;
     ASSERT_EQ(1, newTarget(serve(&sink, user("ann"), served), mine, nullptr, client.manager, &made));
     targets.push_back(made);
@@ -365,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(OneChannelAndMany, RemoteCallsAtOnce, ::testing::Bool()
 
 TEST_F(RemoteCalls, TheObjectMessageCarriesItsKeysAndAReplyWithoutDataSucceeds) {
   tManagerRef manager = clientManager(true);
-  tManagedConnection connection(manager.manager);
+  tDialledConnection connection(moduleProtocol(), manager.manager);
   CInterfacePtr<ITarget> remote;
   ASSERT_EQ(1, newTarget(5, connection.channel, nullptr, manager.manager, &remote));
 
@@ -397,8 +425,8 @@ TEST_F(RemoteCalls, TheObjectMessageCarriesItsKeysAndAReplyWithoutDataSucceeds) 
 
 TEST_F(RemoteCalls, RepliesCountOnlyFromTheRequestsChannelAndForACallThatWaits) {
   tManagerRef manager = clientManager(true);
-  tManagedConnection connection(manager.manager);
-  tManagedConnection intruder(manager.manager, "127.0.0.1:4001");
+  tDialledConnection connection(moduleProtocol(), manager.manager);
+  tDialledConnection intruder(moduleProtocol(), manager.manager);
   CInterfacePtr<ITarget> remote;
   ASSERT_EQ(1, newTarget(5, connection.channel, nullptr, manager.manager, &remote));
   std::thread peer([&] {
@@ -423,7 +451,7 @@ TEST_F(RemoteCalls, RepliesCountOnlyFromTheRequestsChannelAndForACallThatWaits) 
 TEST_F(RemoteCalls, ABlockingCallWithoutTimeFailsAtOnceAndAClosedChannelRefusesToSend) {
   tManagerRef manager = clientManager(true);
   EXPECT_EQ(0u, takeErrorDetails().number);
-  tManagedConnection connection(manager.manager);
+  tDialledConnection connection(moduleProtocol(), manager.manager);
   CInterfacePtr<ITarget> remote;
   ASSERT_EQ(1, newTarget(5, connection.channel, nullptr, manager.manager, &remote));
   tPackRef reply;
@@ -441,13 +469,35 @@ TEST_F(RemoteCalls, ABlockingCallWithoutTimeFailsAtOnceAndAClosedChannelRefusesT
 }
 
 // A raw client of the server: packs it sends and the server's answers.
+// A client of the test's own on the server's port: the server's end
+// (`channel`) and the test's (`peer`).
+struct tRawClient {
+  CTCP_Socket near;
+  tChannelRef channel;
+  tChannelRef peer;
+};
+
 class RemoteRequests : public RemoteCalls {
  protected:
   void SetUp() override {
     RemoteCalls::SetUp();
     server = serverManager(true);
-    raw = std::make_unique<tManagedConnection>(server.manager);
+    raw = rawClient();
     serverChannel = raw->channel;
+  }
+
+  std::unique_ptr<tRawClient> rawClient() {
+    auto made = std::make_unique<tRawClient>();
+    tSocketAddress address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(serverPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(1, made->near.create());
+    EXPECT_EQ(1, made->near.connect(address));
+    made->peer = newChannel(made->near, kChannelStream, "127.0.0.1:5000");
+    made->channel = acceptedChannel();
+    EXPECT_TRUE(made->channel);
+    return made;
   }
   void TearDown() override {
     raw.reset();
@@ -465,7 +515,7 @@ class RemoteRequests : public RemoteCalls {
                          {kmsgMessageCodeKey, int(code)}}));
   }
 
-  std::unique_ptr<tManagedConnection> raw;
+  std::unique_ptr<tRawClient> raw;
 };
 
 TEST_F(RemoteRequests, UnknownKindsAndTargetsAreAnsweredWithErrorsOnlyWhenAReplyIsWanted) {
@@ -482,8 +532,8 @@ TEST_F(RemoteRequests, UnknownKindsAndTargetsAreAnsweredWithErrorsOnlyWhenAReply
 }
 
 TEST_F(RemoteRequests, ATargetOfAnotherConnectionIsUnknownHere) {
-  tManagedConnection otherClient(server.manager, "127.0.0.1:4002");
-  const int foreign = serve(&sink, user("bob"), otherClient.channel);
+  std::unique_ptr<tRawClient> otherClient = rawClient();
+  const int foreign = serve(&sink, user("bob"), otherClient->channel);
   tPackRef answer = call(foreign, 1);
   EXPECT_EQ(81, longOf(answer, "erNu"_4cc));
   answer = ask(packWith({{kmsgKindKey, int(kmsgFreeTarget)}, {kmsgTargetIDKey, foreign}, {kmsgSerialKey, 2}}));
@@ -602,7 +652,7 @@ TEST_F(RemoteRequests, MalformedRequestsAndRepliesHarmNothingAndWaitersStillWake
 
 TEST_F(RemoteCalls, AWaiterWakesWhenItsChannelGoesWhateverArrivedBefore) {
   tManagerRef manager = clientManager(true);
-  tManagedConnection connection(manager.manager);
+  tDialledConnection connection(moduleProtocol(), manager.manager);
   CInterfacePtr<ITarget> remote;
   ASSERT_EQ(1, newTarget(5, connection.channel, nullptr, manager.manager, &remote));
   std::thread peer([&] {
