@@ -6,6 +6,11 @@
 // and the same 100 MB copied through a raw loopback socket in 64 KiB
 // writes, the floor under the plain path.
 //
+// Remote calls between two threaded connection managers over one loopback
+// connection: an empty call's round trip beside a raw ping-pong of 100
+// bytes on a plain loopback socket, and calls per second from eight
+// callers while every dispatch thread of the serving side is busy.
+//
 // Packs come from the built OrvanComponents
 // (TRANSPORT_BENCH_COMPONENTS_MODULE); the transport is compiled in.
 
@@ -14,7 +19,10 @@
 #include <poll.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +36,12 @@
 #include "TestPaths.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "INetworkProtoTCP.h"
 #include "transport/Channel.h"
+#include "transport/ConnectionManager.h"
 #include "transport/TCP_Socket.h"
+#include "transport/Target.h"
+#include "updProductInfo.h"
 #include "upkPack.h"
 
 namespace {
@@ -189,9 +201,130 @@ void BM_RawLoopbackCopy(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.total));
 }
 
+// A message sink that answers at once, or after `workMicros` of work.
+class tBenchSink final : public IMessageSink {
+ public:
+  explicit tBenchSink(int workMicros) : m_workMicros(workMicros) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_IMessageSink) return kcomFailure;
+    *out = static_cast<IMessageSink*>(this);
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode handleMessage(IUserInfo*, unsigned, IPack*, ITarget*, IPack**, IUnknown**) override {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(m_workMicros);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return kcomSuccess;
+  }
+  tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
+
+ private:
+  const int m_workMicros;
+};
+
+// Two threaded managers of a client process joined by one loopback
+// connection, the serving one with `dispatchThreads` dispatch threads and
+// `sink` registered on its end; `target` calls it.
+struct tCallingPair {
+  tCallingPair(IMessageSink* sink, u32 dispatchThreads) {
+    require(benchComponentsStarted(TRANSPORT_BENCH_COMPONENTS_MODULE));
+    tProductInfo info = {};
+    std::strncpy(info.productName, "TransportBench", sizeof info.productName - 1);
+    info.isMultiThreaded = 1;
+    updSetInfo(&info);
+    caller = static_cast<CConnectionManager*>(CConnectionManager::CreateObject());
+    server = static_cast<CConnectionManager*>(CConnectionManager::CreateObject());
+    require(caller->init(CLSID_CNetworkProtoTCP, 1, 1, 1, 7) && server->init(CLSID_CNetworkProtoTCP, 1, 1, dispatchThreads, 7));
+    callerEnd = channelOver(sockets.near);
+    serverEnd = channelOver(sockets.far);
+    int id = 0;
+    require(caller->appendChannel(callerEnd) && server->appendChannel(serverEnd) &&
+            server->addTarget(serverEnd, sink, nullptr, 0, &id) && newTarget(id, callerEnd, nullptr, caller, &target));
+  }
+  ~tCallingPair() {
+    target = nullptr;
+    caller->shutDown(1000);
+    server->shutDown(1000);
+    caller->ExternalRelease();
+    server->ExternalRelease();
+  }
+  tResultCode call() {
+    CInterfacePtr<IPack> reply;
+    return target->sendAndWait(1, nullptr, nullptr, &reply, nullptr, 10000);
+  }
+
+  tPair sockets;
+  CConnectionManager* caller = nullptr;
+  CConnectionManager* server = nullptr;
+  CInterfacePtr<IChannel> callerEnd, serverEnd;
+  CInterfacePtr<ITarget> target;
+};
+
+void BM_RemoteCallEmpty(benchmark::State& state) {
+  tBenchSink sink(0);
+  tCallingPair pair(&sink, 1);
+  for (auto _ : state) require(pair.call() == kcomSuccess);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_RawPingPong100(benchmark::State& state) {
+  tPair pair;
+  std::atomic<bool> stop{false};
+  std::thread echo([&] {
+    char bytes[100];
+    while (!stop) {
+      u32 got = 0;
+      while (got < sizeof bytes) {
+        u32 length = u32(sizeof bytes - got);
+        if (!pair.far.receive(bytes + got, &length) || length == 0) return;
+        got += length;
+      }
+      require(pair.far.send(bytes, sizeof bytes));
+    }
+  });
+  char bytes[100] = {};
+  for (auto _ : state) {
+    require(pair.near.send(bytes, sizeof bytes));
+    u32 got = 0;
+    while (got < sizeof bytes) {
+      u32 length = u32(sizeof bytes - got);
+      require(pair.near.receive(bytes + got, &length) && length > 0);
+      got += length;
+    }
+  }
+  stop = true;
+  pair.near.send(bytes, sizeof bytes);
+  echo.join();
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// Eight callers on one connection to four dispatch threads whose sink works
+// 200 µs per call: the calls per second of a saturated server.
+void BM_RemoteCallsDispatchBusy(benchmark::State& state) {
+  constexpr int kCallers = 8;
+  constexpr int kCallsEach = 200;
+  tBenchSink sink(200);
+  tCallingPair pair(&sink, 4);
+  for (auto _ : state) {
+    std::vector<std::thread> callers;
+    for (int caller = 0; caller < kCallers; ++caller) {
+      callers.emplace_back([&] {
+        for (int call = 0; call < kCallsEach; ++call) require(pair.call() == kcomSuccess);
+      });
+    }
+    for (std::thread& caller : callers) caller.join();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kCallers * kCallsEach);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ChannelCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZlibLevel1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChannelPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawLoopbackCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RemoteCallEmpty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RawPingPong100)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RemoteCallsDispatchBusy)->Unit(benchmark::kMillisecond)->UseRealTime();

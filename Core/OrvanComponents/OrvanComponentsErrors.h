@@ -60,12 +60,25 @@ constexpr int kcomsErrLockFailed = 30;
 constexpr int kcomsErrCannotCreateByClassID = 32;
 // A host name could not be resolved (parameter: the host).
 constexpr int kcomsErrUnknownHost = 35;
+// A message of a kind the transport does not know.
+constexpr int kcomsErrUnknownMessageKind = 37;
 // A service thread of the connection manager could not be started.
 constexpr int kcomsErrCannotStartThread = 70;
+// A remote call failed on the other side without saying why.
+constexpr int kcomsErrUnknownRemoteError = 77;
+// No reply came to a remote call: its time ran out or the connection went.
+constexpr int kcomsErrNoReply = 78;
+// A remote call's reply object offers no message sink, or the reply target
+// cannot be made.
+constexpr int kcomsErrNoMessageSink = 80;
 // No target has the ID a call names.
 constexpr int kcomsErrUnknownTarget = 81;
 // A pack cannot be sent: its channel has been closed.
 constexpr int kcomsErrChannelClosed = 84;
+// The server is too old for this program.
+constexpr int kcomsErrServerTooOld = 85;
+// A request whose connection has no logged-in user is refused.
+constexpr int kcomsErrNotLoggedIn = 86;
 
 // The base library's number for exhausted memory, raised here when an object
 // made on the way (a query read from a pack, a part) cannot be allocated.

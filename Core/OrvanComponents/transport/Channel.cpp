@@ -2,6 +2,8 @@
 
 #include "transport/Channel.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -128,7 +130,7 @@ tResultCode CChannel::XIChannel::setInaccessible() {
 
 tResultCode CChannel::XIChannel::isAccessible() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  return answer(pThis->m_accessible);
+  return answer(pThis->m_accessible.load());
 }
 
 tResultCode CChannel::XIChannel::getSocket(CTCP_Socket** socket) {
@@ -197,6 +199,7 @@ CChannel::CChannel()
 
 CChannel::~CChannel() {
   closeSocket();
+  if (m_closeAfterWrite) m_socket.close();
   decreaseModuleUsage(__FILE__, __LINE__);
 }
 
@@ -209,9 +212,15 @@ ICodec* CChannel::codec() {
 int CChannel::requireType(tChannelType type) const { return m_type == type ? 1 : uerNoError(kcomsErrInvalidState); }
 
 int CChannel::closeSocket() {
-  if (m_socketClosed) return 1;
-  m_socketClosed = 1;
-  return m_socket.close() ? 1 : uerNoErrorNative(kcomsErrSocketFailed, errno);
+  if (m_socketClosed.exchange(1)) return 1;
+  if (!m_writeLock.tryLock()) {
+    shutdown(m_socket.getUnixOrWinSocket(), SHUT_RDWR);
+    m_closeAfterWrite = 1;
+    return 1;
+  }
+  const int closed = m_socket.close();
+  m_writeLock.unlock();
+  return closed ? 1 : uerNoErrorNative(kcomsErrSocketFailed, errno);
 }
 
 int CChannel::numBytesAvailable(unsigned* count) {
@@ -336,6 +345,14 @@ int CChannel::writePendingData(int* done) {
   *done = 0;
   CCthLockGuard<CCthSimpleLock> guard(m_writeLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  const int written = writePendingData_locked(done);
+  // A close that came while this thread wrote left the descriptor to it.
+  if (m_closeAfterWrite.exchange(0)) m_socket.close();
+  return written;
+}
+
+int CChannel::writePendingData_locked(int* done) {
+  if (m_socketClosed) return uerNoError(kcomsErrChannelClosed);
   const bool starting = !m_packUnderWay;
   if (starting) takeNextPack(done);
   if (!m_packUnderWay) return 1;

@@ -8,7 +8,10 @@
 //
 // Locks: the socket lock guards the socket's reads and its closing, the
 // usage and busy counts; a blocking send holds only the write lock, so that
-// a peer that reads slowly never holds up reading from it. The write lock
+// a peer that reads slowly never holds up reading from it. Closing while a
+// send is under way only shuts the socket down, which ends the send, and
+// leaves the descriptor to the writer to close once it is done, so that no
+// send ever reaches a descriptor closed (and perhaps reused) under it. The write lock
 // serialises writePendingData, which takes the queue lock inside it (never
 // the other way round); the queue lock guards the queue and the closing
 // and write flags. One process-wide lock makes all readPack calls one at a
@@ -81,6 +84,8 @@ class CChannel : public COrvanTarget {
   int readPack(IPack** pack);
   int queuePackForWrite(IPack* pack, int last);
   int writePendingData(int* done);
+  // The body of writePendingData. REQUIRES: the write lock is held.
+  int writePendingData_locked(int* done);
   // One fragment of the pack under way; `starting` for its first.
   int writeFrame(bool starting, int* done);
   int writeCompressedChunk(const unsigned char* bytes, u32 size, int* done);
@@ -97,10 +102,13 @@ class CChannel : public COrvanTarget {
   ICodec* codec();
 
   CCthSimpleLock m_socketLock;
-  int m_accessible = 1;
+  std::atomic<int> m_accessible{1};  // read without the socket lock
   int m_busy = 0;
   tChannelType m_type = kChannelStream;
-  int m_socketClosed = 0;
+  std::atomic<int> m_socketClosed{0};
+  // Set when the socket was closed while a send was under way: the writer
+  // closes the descriptor.
+  std::atomic<int> m_closeAfterWrite{0};
   CTCP_Socket m_socket;
   u32 m_usage = 0;
   CInterfacePtr<IAddress> m_address;

@@ -4,6 +4,7 @@
 
 #include "transport/ConnectionManager.h"
 
+#include <chrono>
 #include <new>
 
 #include "CCommonPreferences.h"
@@ -15,6 +16,7 @@
 #include "OrvanComponentsErrors.h"
 #include "OrvanGUID.h"
 #include "scSessionContext.h"
+#include "transport/ErrorDisplayOff.h"
 #include "transport/ExcludeList.h"
 #include "transport/SocketAddress.h"
 #include "transport/TargetManager.h"
@@ -47,18 +49,6 @@ bool processIsServer() {
   updGetInfo(&info, &isSet);
   return isSet && info && info->isServer;
 }
-
-// Keeps the thread's errors from being shown for its life.
-class CErrorDisplayOff {
- public:
-  CErrorDisplayOff() : m_previous(uerSetShow(kuerShowNever)) {}
-  ~CErrorDisplayOff() { uerSetShow(m_previous); }
-  CErrorDisplayOff(const CErrorDisplayOff&) = delete;
-  CErrorDisplayOff& operator=(const CErrorDisplayOff&) = delete;
-
- private:
-  const int m_previous;
-};
 
 // The text before the last colon of `address` into *host, the colon and
 // what follows it into *port (empty without a colon).
@@ -194,7 +184,13 @@ int CConnectionManager::init(const _GUID& protocolClassID, int useIOThread, int 
         createListeningServer();
       }
       m_targetManager.reset(new (std::nothrow) CTargetManager(m_serverProcess));
-      m_requestQueue.reset(new (std::nothrow) CRequestQueue(m_dispatchThreadCount, handleRequest, this));
+      {
+        // Each new thread looks up its creator's language, a lookup that
+        // may record the absence of optional language files; that is no
+        // failure of the start, and must not stand as the caller's error.
+        CuerSilentScope silent;
+        m_requestQueue.reset(new (std::nothrow) CRequestQueue(m_dispatchThreadCount, handleRequest, this));
+      }
       done = createSelectors() && (m_targetManager && m_requestQueue ? 1 : uerNoError(kcomsErrCannotCreate)) &&
              startThreads(useIOThread);
     }
@@ -257,10 +253,19 @@ int CConnectionManager::createSelectors() {
 }
 
 int CConnectionManager::startThreads(int useIOThread) {
-  if (useIOThread && !startThread(&m_ioThread, new (std::nothrow) CIOThread(this))) return 0;
+  std::unique_ptr<CTransportServiceThread> io, write, idle;
+  {
+    // Made silently, as the request queue's threads are.
+    CuerSilentScope silent;
+    if (useIOThread) io.reset(new (std::nothrow) CIOThread(this));
+    if (m_threaded) {
+      write.reset(new (std::nothrow) CWriteThread(this));
+      idle.reset(new (std::nothrow) CIdleThread(this));
+    }
+  }
+  if (useIOThread && !startThread(&m_ioThread, io.release())) return 0;
   if (!m_threaded) return 1;
-  return startThread(&m_writeThread, new (std::nothrow) CWriteThread(this)) &&
-         startThread(&m_idleThread, new (std::nothrow) CIdleThread(this));
+  return startThread(&m_writeThread, write.release()) && startThread(&m_idleThread, idle.release());
 }
 
 int CConnectionManager::startThread(std::unique_ptr<CTransportServiceThread>* slot, CTransportServiceThread* thread) {
@@ -289,13 +294,15 @@ int CConnectionManager::shutDown(u32 ms) {
   if (!requireInit()) return 0;
   CErrorDisplayOff displayOff;
   if (!m_ioThread) {
-    // Lets the last packs of a client without threads leave.
-    const double end = transportClockNow() + kShutDownPumpTime;
+    // Lets the last packs of a client without threads leave, in real time:
+    // the transport clock may stand still.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kShutDownPumpTime);
     int handled = 0;
-    while (transportClockNow() < end && !comFailed(handleNextEvent(kShutDownPumpRoundMs, &handled))) {
+    while (std::chrono::steady_clock::now() < end && !comFailed(handleNextEvent(kShutDownPumpRoundMs, &handled))) {
     }
   }
   destroyChannelList();
+  m_replies.removeAllPacks();
   stopThread(&m_ioThread, ms);
   m_requestQueue->shutDown(ms);
   stopThread(&m_writeThread, ms);
@@ -319,6 +326,7 @@ void CConnectionManager::OnFinalRelease() {
     stopThread(&m_writeThread, 0);
     stopThread(&m_idleThread, 0);
     m_endingThreads.clear();
+    m_replies.removeAllPacks();
     CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
     m_targetManager.reset();
     for (const CInterfacePtr<IChannel>& channel : m_channels) channel->setInaccessible();

@@ -22,9 +22,17 @@
 // every call into the target manager; the unused-channel lock and the idle
 // lock are taken alone. Idle handlers are called with no lock held.
 //
-// Object messages, the event pump and the request handler are those of
-// the remote calls, connecting to server objects and discovery, built in
-// sources of their own; until then they answer kcomNotImplemented.
+// Remote calls: sendObjectMessage numbers a call that wants a reply,
+// enters its waiter in the reply table (SerialPackList.h) and sends the
+// object message; the event pump (or the IO thread) reads every channel,
+// hands replies to their waiters and queues requests, which the request
+// handler serves on the thread their queueing kind says. A request runs
+// only for a target of its own channel, with that target's session context
+// current and, in a server process, only for a logged-in user; every
+// request leaves the thread's language, locale and session context as it
+// found them. Connecting to server objects, HTTP on the server port and
+// discovery come with sources of their own; until then they answer
+// kcomNotImplemented.
 
 #ifndef CONNECTION_MANAGER_H
 #define CONNECTION_MANAGER_H
@@ -49,6 +57,7 @@
 #include "intf_INotifyIdle.h"
 #include "intf_IUpdateSource.h"
 #include "transport/RequestQueue.h"
+#include "transport/SerialPackList.h"
 #include "transport/TransportActivityMonitor.h"
 #include "transport/TransportThreads.h"
 
@@ -164,10 +173,24 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // Queues {'cMID' 'Quit'} as the channel's last pack; a missing or closed
   // channel is success without effect.
   int sendForceQuit(IChannel* channel);
-  // An object message to `targetID` on `channel` (the remote calls).
+  // An object message to `targetID` on `channel`. A reply is wanted when
+  // `reply` or `newTarget` is given or `timeoutMs` is not 0; the call then
+  // waits for it at most `timeoutMs`. `replySink` (may be null) is
+  // registered as a target the peer may call back during the call. Errors:
+  // 10 target ID 0 or no channel, 84 a closed channel, 78 no reply, the
+  // peer's error for an 'erri' reply, 14 and 80 a reply target that cannot
+  // be made.
   tResultCode sendObjectMessage(ISessionContext* context, IChannel* channel, int targetID, unsigned method,
                                 IPack* data, IMessageSink* replySink, IPack** reply, ITarget** newTarget,
                                 unsigned timeoutMs, int longTask);
+  // Waits at most `timeoutMs` for the reply of the call `serial` sent on
+  // `channel`: asleep when the IO thread serves requests in the
+  // background, else pumping events and serving held requests in slices of
+  // at most 300 ms (only `channel`'s events with `onlyThisChannel`). A
+  // time-out leaves *reply null and is no error. REQUIRES: the call's
+  // waiter is entered in the reply table. Error 10 without reply. Success
+  // flag.
+  int waitForPack(IChannel* channel, u32 serial, IPack** reply, u32 timeoutMs, int onlyThisChannel);
   static int isReplyMessage(u32 code);
   // The request queue's handler of every request (the dispatch).
   static void handleRequest(tRequest* request, void* manager);
@@ -181,6 +204,13 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   int unregisterIdle(IUnknown* handler);
   tResultCode doIdle(int* moreWork) override;
   tResultCode handleNextEvent(u32 ms, int* handled) override;
+  // One round of the event pump, over every channel or only
+  // `onlyChannel`: 1 when nothing was handled, 0 when something was, a
+  // failure code otherwise.
+  tResultCode handleNextEventInternal(u32 ms, IChannel* onlyChannel);
+  // With an IO thread, serves the held requests until none comes within
+  // `ms`; without, runs one pump round. Success flag.
+  int handleIncomingRequests(u32 ms);
   tResultCode handlePendingWrite(u32 ms) override;
   void setIOThreadID(pthread_t thread) override;
 
@@ -250,8 +280,63 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   int forgetChannel(IChannel* channel);
   // Sends the client's last 'Quit' on `channel` at once.
   int sendQuitAtOnce(IChannel* channel);
+  // Writes what `channel` has queued on the calling thread, in at most two
+  // tries, for a pack that must leave before the channel closes. Success
+  // flag: 1 when all has left.
+  int writeQueuedAtOnce(IChannel* channel);
   // Takes the next channel of those to release; null when there is none.
   CInterfacePtr<IChannel> takeUnusedChannel();
+  // ---- Event pump (ConnectionManagerEventPump.cpp). Each a success flag.
+  // Accepts one pending connection of the listening server; *accepted 1
+  // when it did.
+  int acceptConnection(int* accepted);
+  // The channels of this round, with the read (and, unthreaded, write)
+  // sets filled; under the channel-list lock.
+  int selectChannels(IChannel* onlyChannel, std::vector<CInterfacePtr<IChannel>>* channels);
+  tResultCode selectRound(u32 ms, bool noChannels);
+  // Serves what the selector found ready; *handled 1 when a pack was read.
+  void serveReadyChannels(tResultCode selected, const std::vector<CInterfacePtr<IChannel>>& channels, int* handled);
+  int handleChannelReadEvent(IChannel* channel, int* gotPack);
+  int handleChannelEvent(IChannel* channel, int* gotPack);
+  // A reply to its waiter, a request to the queue.
+  int routePack(IChannel* channel, IPack* pack);
+  tRequestQueueing queueingOf(IPack* request) const;
+  void removeChannelQuietly(IChannel* channel);
+  void idleStep();
+
+  // ---- Requests (ConnectionManagerRequests.cpp).
+  void serveRequest(tRequest* request);
+  // Handles the request by its kind; *reply (when one is wanted),
+  // *closeChannel and *finishedTarget (the target of a sink that answered
+  // 17, to be freed once the reply has left; 0 for none) say what follows.
+  // Success flag.
+  int handleRequestOfKind(const tRequest& request, IPack** reply, int* closeChannel, int* finishedTarget);
+  int handleMessageObjectMessage(IPack* pack, IChannel* channel, IPack** reply, int* finishedTarget);
+  // The sink of target `id` on `channel` and its context, made the
+  // thread's for the call; in a server process only for a logged-in user.
+  int enterTarget(int id, IChannel* channel, int quiet, IMessageSink** sink, ISessionContext** context,
+                  IUserInfo** user);
+  // The 'OMRe' of call `serial` with what the sink returned.
+  int buildObjectReply(IPack* request, IChannel* channel, ISessionContext* context, IPack* replyData,
+                       IUnknown* replyObject, IPack** reply);
+  int handleMessageFreeTarget(IPack* pack, IChannel* channel, int* closeChannel);
+  // A client's 'soRQ' (connecting to a server object) and an HTTP request
+  // read from the server port: kcomNotImplemented until those are built.
+  int handleMessageServerObjectRequest(IPack* pack, IChannel* channel, IPack** reply);
+  int handleHTTPRequest(IPack* pack, IChannel* channel);
+  // Sends the request's reply, or an error reply of the thread's failure;
+  // written at once with `atOnce`, as the channel may close after it.
+  int sendReply(IChannel* channel, u32 serial, IPack* reply, int handled, int atOnce);
+
+  // ---- Sending (ConnectionManagerSending.cpp).
+  int newObjectMessage(ISessionContext* context, IChannel* channel, int targetID, unsigned method, IPack* data,
+                       IMessageSink* replySink, int wantReply, u32* serial, int wantData, int wantTarget,
+                       int longTask, IPack** message);
+  // Turns the reply of a call into the caller's results.
+  tResultCode takeReply(IPack* reply, ISessionContext* context, IChannel* channel, IPack** replyData,
+                        ITarget** replyTarget);
+  int pollForPack(IChannel* channel, u32 serial, IPack** reply, u32 timeoutMs, int onlyThisChannel);
+
   // The hook of update messages (umsMessages.h): message 65 in a server
   // process renews the listening server.
   static void handleUpdateMessage(void* manager, int message, void* data);
@@ -296,6 +381,14 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   std::vector<CRegisteredIdle> m_idle;
   tIdleSchedule m_idleSchedule;  // the idle thread's, or the pump's
   int m_hookInstalled = 0;
+  CSerialPackList m_replies;
+  // Lets one thread at a time select and serve the channels.
+  CCthRecursiveLock m_pumpLock;
+  // The pump's times, by the transport clock, and the idle handlers' wish
+  // to be called again soon.
+  double m_lastActivity = 0;
+  double m_lastIdle = 0;
+  int m_moreIdleWork = 0;
 };
 
 #endif  // CONNECTION_MANAGER_H

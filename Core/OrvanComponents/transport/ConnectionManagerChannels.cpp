@@ -71,6 +71,9 @@ int CConnectionManager::removeChannel(IChannel* channel) {
   }
   if (!m_serverProcess && yes(channel->isAccessible())) sendQuitAtOnce(channel);
   channel->setInaccessible();
+  // Callers waiting for a reply on the channel give up now, not at their
+  // time limit.
+  m_replies.removeChannel(channel);
   return forgetChannel(channel);
 }
 
@@ -78,6 +81,10 @@ int CConnectionManager::sendQuitAtOnce(IChannel* channel) {
   CuerSilentScope silent;
   CInterfacePtr<IPack> quit;
   if (!newQuitPack(&quit) || comFailed(channel->queuePackForWrite(quit, 1))) return 0;
+  return writeQueuedAtOnce(channel);
+}
+
+int CConnectionManager::writeQueuedAtOnce(IChannel* channel) {
   if (m_threaded) m_writeEvent.set();
   int done = 0;
   if (comFailed(channel->writePendingData(&done))) return 0;

@@ -1,8 +1,7 @@
-// What the connection manager offers of the remote calls, the event pump,
-// connecting to server objects and discovery (ConnectionManager.h). Those
-// come with their own sources; until then each operation fails with
-// kcomNotImplemented, recorded as the error, after the checks that every
-// operation of the manager makes.
+// What the connection manager offers of connecting to server objects and
+// discovery (ConnectionManager.h). Those come with their own sources; until
+// then each operation fails with kcomNotImplemented, recorded as the error,
+// after the checks that every operation of the manager makes.
 
 #include "OrvanComponentsErrors.h"
 #include "transport/ConnectionManager.h"
@@ -43,27 +42,3 @@ tResultCode CConnectionManager::XIConnectionManager::getFindResult(unsigned, CXS
   ORVAN_METHOD_PROLOGUE(CConnectionManager, IConnectionManager);
   return pThis->requireInit() ? notImplemented() : kcomFailure;
 }
-
-tResultCode CConnectionManager::XIConnectionManager::handleNextEvent(unsigned timeoutMs, int* handled) {
-  ORVAN_METHOD_PROLOGUE(CConnectionManager, IConnectionManager);
-  return pThis->handleNextEvent(timeoutMs, handled);
-}
-
-tResultCode CConnectionManager::XIConnectionManager::handleIncomingRequests(unsigned) {
-  ORVAN_METHOD_PROLOGUE(CConnectionManager, IConnectionManager);
-  return pThis->requireInit() ? notImplemented() : kcomFailure;
-}
-
-tResultCode CConnectionManager::handleNextEvent(u32 /*ms*/, int* handled) {
-  if (handled) *handled = 0;
-  return requireInit() ? notImplemented() : kcomFailure;
-}
-
-tResultCode CConnectionManager::sendObjectMessage(ISessionContext*, IChannel*, int, unsigned, IPack*, IMessageSink*,
-                                                  IPack** reply, ITarget** newTarget, unsigned, int) {
-  if (reply) *reply = nullptr;
-  if (newTarget) *newTarget = nullptr;
-  return requireInit() ? notImplemented() : kcomFailure;
-}
-
-void CConnectionManager::handleRequest(tRequest* /*request*/, void* /*manager*/) { notImplemented(); }

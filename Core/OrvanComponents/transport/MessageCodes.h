@@ -10,6 +10,28 @@
 inline constexpr u32 kmsgKindKey = "cMID"_4cc;
 // The target ID a message names.
 inline constexpr u32 kmsgTargetIDKey = "cTID"_4cc;
+// The serial number of a call that wants a reply, and of its reply.
+inline constexpr u32 kmsgSerialKey = "Ser#"_4cc;
+// The sender's protocol version.
+inline constexpr u32 kmsgVersionKey = "Vers"_4cc;
+
+// An object message to a target: {'cMID' 'ObMs', 'Ser#' when a reply is
+// wanted, 'Vers', 'cTID', 'MsID' the sink's message code, 'MsDT' its data,
+// 'TaID' the caller's own sink, '?Dat' and '?Tar' what the reply is to
+// carry, 'LonT' a long task}.
+inline constexpr u32 kmsgObjectMessage = "ObMs"_4cc;
+inline constexpr u32 kmsgMessageCodeKey = "MsID"_4cc;
+inline constexpr u32 kmsgDataKey = "MsDT"_4cc;
+inline constexpr u32 kmsgCallbackTargetKey = "TaID"_4cc;
+inline constexpr u32 kmsgWantsDataKey = "?Dat"_4cc;
+inline constexpr u32 kmsgWantsTargetKey = "?Tar"_4cc;
+inline constexpr u32 kmsgLongTaskKey = "LonT"_4cc;
+// A client connects to a server object; the event pump stamps the
+// client's address as 'RAdr'.
+inline constexpr u32 kmsgConnectRequest = "soRQ"_4cc;
+inline constexpr u32 kmsgRemoteAddressKey = "RAdr"_4cc;
+// An HTTP request read from the server port.
+inline constexpr u32 kmsgHTTPRequest = "HTRQ"_4cc;
 
 // A peer closes the connection: {'cMID' 'Quit'}.
 inline constexpr u32 kmsgQuit = "Quit"_4cc;

@@ -39,12 +39,12 @@ int CTargetManager::addTarget(IChannel* channel, IMessageSink* sink, ISessionCon
   return !comFailed(sink->setConnectionMgrServices(services, *newID));
 }
 
-int CTargetManager::findTarget(int id, IMessageSink** sink, ISessionContext** context) {
+int CTargetManager::findTarget(int id, IMessageSink** sink, ISessionContext** context, IChannel* onlyChannel) {
   if (id == 0) return uerNoError(kcomsErrInvalidArgument);
   CCthLockGuard<CCthRecursiveLock> guard(*this);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   tTargetMapEntry entry;
-  if (!m_targets.get(id, &entry)) return unknownTarget();
+  if (!m_targets.get(id, &entry) || (onlyChannel && entry.channel != onlyChannel)) return unknownTarget();
   if (sink) {
     *sink = entry.sink;
     entry.sink->AddRef();
@@ -56,16 +56,17 @@ int CTargetManager::findTarget(int id, IMessageSink** sink, ISessionContext** co
   return 1;
 }
 
-int CTargetManager::freeTarget(int id, int* channelUnused) {
+int CTargetManager::freeTarget(int id, int* channelUnused, IChannel* onlyChannel) {
   CCthLockGuard<CCthRecursiveLock> guard(*this);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  return freeTarget_unlocked(id, channelUnused);
+  return freeTarget_unlocked(id, channelUnused, onlyChannel);
 }
 
-int CTargetManager::freeTarget_unlocked(int id, int* channelUnused) {
+int CTargetManager::freeTarget_unlocked(int id, int* channelUnused, IChannel* onlyChannel) {
   if (channelUnused) *channelUnused = 0;
   if (id == 0) return uerNoError(kcomsErrInvalidArgument);
   tTargetMapEntry entry;
+  if (onlyChannel && (!m_targets.get(id, &entry) || entry.channel != onlyChannel)) return unknownTarget();
   if (!m_targets.remove(id, &entry)) return 0;
   CuerSilentScope silent;
   int unused = 0;

@@ -51,15 +51,19 @@ class CTargetManager : public CCthRecursiveLock {
   int addTarget(IChannel* channel, IMessageSink* sink, ISessionContext* context, int peerTargetID,
                 IConnectionMgrServices* services, int* newID);
   // The sink and context of `id`, each with a reference (either pointer may
-  // be null; no context when the entry has none). Error 10 for ID 0, 81 for
-  // an unknown ID unless the thread's errors are silent. Success flag.
-  int findTarget(int id, IMessageSink** sink, ISessionContext** context);
+  // be null; no context when the entry has none). With `onlyChannel` an
+  // entry of another channel counts as unknown, so that a peer reaches only
+  // the objects registered for its own connection. Error 10 for ID 0, 81
+  // for an unknown ID unless the thread's errors are silent. Success flag.
+  int findTarget(int id, IMessageSink** sink, ISessionContext** context, IChannel* onlyChannel = nullptr);
   // Forgets `id`: gives back its channel usage and, when that was the
   // channel's last, tells the sink its peer has gone; *channelUnused (may
-  // be null) says so. Error 10 for ID 0; an unknown ID fails unrecorded.
+  // be null) says so. With `onlyChannel` an entry of another channel is
+  // left alone and counts as unknown (error 81 unless silent). Error 10 for
+  // ID 0; an unknown ID fails unrecorded without `onlyChannel`.
   // freeTarget_unlocked is for callers that hold the lock. Success flag.
-  int freeTarget(int id, int* channelUnused);
-  int freeTarget_unlocked(int id, int* channelUnused);
+  int freeTarget(int id, int* channelUnused, IChannel* onlyChannel = nullptr);
+  int freeTarget_unlocked(int id, int* channelUnused, IChannel* onlyChannel = nullptr);
   // Forgets every entry of `channel`, telling each sink its peer has gone.
   // Error 10 for a null channel. Success flag.
   int freeTargetsByChannel(IChannel* channel);

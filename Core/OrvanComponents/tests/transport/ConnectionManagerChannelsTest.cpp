@@ -23,19 +23,6 @@
 
 namespace {
 
-// A loopback connection: the manager's end (`channel`, added to the
-// manager's list) and the peer's (`peer`).
-struct tManagedConnection {
-  explicit tManagedConnection(CConnectionManager* manager, const char* address = "127.0.0.1:4000")
-      : channel(newChannel(pair.near, kChannelStream, address)),
-        peer(newChannel(pair.far, kChannelStream, "127.0.0.1:5000")) {
-    EXPECT_EQ(1, manager->appendChannel(channel));
-  }
-  tLoopbackPair pair;
-  tChannelRef channel;
-  tChannelRef peer;
-};
-
 class ConnectionManagerChannels : public ConnectionManagerTest {
  protected:
   static CInterfacePtr<ITarget> proxy(CConnectionManager* manager, IChannel* channel, int peerID) {
@@ -115,17 +102,6 @@ TEST_F(ConnectionManagerChannels, AProxyOfAClosedChannelSendsNothing) {
   EXPECT_TRUE(closedWithNothingMore(connection.pair.far));
   // It was the channel's last user: the manager lets the channel go.
   EXPECT_FALSE(manager->hasChannel(connection.channel));
-}
-
-TEST_F(ConnectionManagerChannels, TheProxysSendsWaitForTheRemoteCalls) {
-  tManagerRef manager = clientManager(false);
-  tManagedConnection connection(manager.manager);
-  CInterfacePtr<ITarget> target = proxy(manager.manager, connection.channel, 5);
-  tPackRef reply;
-  EXPECT_EQ(kcomNotImplemented, target->sendAndWait(1, nullptr, nullptr, &reply, nullptr, 100));
-  EXPECT_EQ(kcomNotImplemented, target->sendAndForget(1, nullptr, nullptr));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeErrorDetails().number);
-  EXPECT_FALSE(reply);
 }
 
 TEST_F(ConnectionManagerChannels, AClientSaysQuitWhenItRemovesAChannelAndAServerDoesNot) {

@@ -58,6 +58,19 @@ class ConnectionManagerTest : public ProtocolTest {
   static std::atomic<double> s_now;
 };
 
+// A loopback connection: the manager's end (`channel`, added to the
+// manager's list) and the peer's (`peer`).
+struct tManagedConnection {
+  explicit tManagedConnection(CConnectionManager* manager, const char* address = "127.0.0.1:4000")
+      : channel(newChannel(pair.near, kChannelStream, address)),
+        peer(newChannel(pair.far, kChannelStream, "127.0.0.1:5000")) {
+    EXPECT_EQ(1, manager->appendChannel(channel));
+  }
+  tLoopbackPair pair;
+  tChannelRef channel;
+  tChannelRef peer;
+};
+
 // A message sink that records its calls.
 class tRecordingSink final : public IMessageSink {
  public:

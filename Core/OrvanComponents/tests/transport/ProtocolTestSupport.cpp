@@ -92,12 +92,17 @@ bool waitForChannelBytes(IChannel* channel, unsigned count) {
   return available >= count;
 }
 
-tPackRef exchangePack(IChannel* from, IChannel* to, IPack* pack) {
+bool writePackNow(IChannel* from, IPack* pack) {
   EXPECT_EQ(0, from->queuePackForWrite(pack, 0));
   int done = 0;
   while (!done) {
-    if (from->writePendingData(&done) != 0) return tPackRef();
+    if (from->writePendingData(&done) != 0) return false;
   }
+  return true;
+}
+
+tPackRef exchangePack(IChannel* from, IChannel* to, IPack* pack) {
+  if (!writePackNow(from, pack)) return tPackRef();
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   tPackRef arrived;
   while (!arrived && std::chrono::steady_clock::now() < giveUp) {

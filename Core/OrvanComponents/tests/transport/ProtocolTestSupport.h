@@ -57,6 +57,8 @@ class tEventLog {
 
 // Waits until the channel holds at least `count` bytes (at most 10 s).
 bool waitForChannelBytes(IChannel* channel, unsigned count);
+// Writes the pack through `from` at once; false when writing fails.
+bool writePackNow(IChannel* from, IPack* pack);
 // Writes the pack through `from` and reads it from `to` (at most 10 s):
 // the pack that arrived, or null.
 tPackRef exchangePack(IChannel* from, IChannel* to, IPack* pack);

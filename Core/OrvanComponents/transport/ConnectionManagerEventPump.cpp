@@ -1,0 +1,218 @@
+// The event pump of the connection manager (ConnectionManager.h): one
+// round accepts a connection, or selects the channels, reads what arrived,
+// hands replies to their waiters and queues requests; without threads it
+// also writes queued packs and runs the idle work.
+
+#include <thread>
+
+#include "CCthLockGuard.h"
+#include "IAddress.h"
+#include "OrvanComponentsErrors.h"
+#include "transport/ConnectionManager.h"
+#include "transport/ErrorDisplayOff.h"
+#include "transport/MessageCodes.h"
+#include "transport/TransportClock.h"
+#include "uerErrors.h"
+
+namespace {
+
+// A round's select while idle handlers want to be called again soon.
+constexpr u32 kMoreIdleWorkSelectMs = 70;
+// The idle step of a round without threads: after this long without
+// activity while handlers want more, or this long since the last step.
+constexpr double kIdleAfterActivity = 1.09;
+constexpr double kIdleInterval = 0.05;
+// The selector's answers.
+constexpr tResultCode kSelectReady = 0;
+constexpr tResultCode kSelectNothing = 1;
+constexpr tResultCode kSelectError = 2;
+
+bool yes(tResultCode answer) { return answer == kcomSuccess; }
+
+}  // namespace
+
+tResultCode CConnectionManager::XIConnectionManager::handleNextEvent(unsigned timeoutMs, int* handled) {
+  ORVAN_METHOD_PROLOGUE(CConnectionManager, IConnectionManager);
+  return pThis->handleNextEvent(timeoutMs, handled);
+}
+
+tResultCode CConnectionManager::XIConnectionManager::handleIncomingRequests(unsigned timeoutMs) {
+  ORVAN_METHOD_PROLOGUE(CConnectionManager, IConnectionManager);
+  return comResultOf(pThis->handleIncomingRequests(timeoutMs));
+}
+
+tResultCode CConnectionManager::handleNextEvent(u32 ms, int* handled) {
+  if (handled) *handled = 0;
+  const tResultCode round = handleNextEventInternal(ms, nullptr);
+  if (comFailed(round)) return round;
+  if (handled) *handled = round == kSelectNothing ? 0 : 1;
+  return kcomSuccess;
+}
+
+int CConnectionManager::handleIncomingRequests(u32 ms) {
+  if (!requireInit()) return 0;
+  if (m_ioThread) {
+    m_requestQueue->flushItemsOnHold(ms);
+    return 1;
+  }
+  return !comFailed(handleNextEventInternal(ms, nullptr));
+}
+
+tResultCode CConnectionManager::handleNextEventInternal(u32 ms, IChannel* onlyChannel) {
+  if (!requireInit()) return kcomFailure;
+  CErrorDisplayOff displayOff;
+  int handled = 0;
+  if (!acceptConnection(&handled)) return kcomFailure;
+  if (!handled) {
+    CCthLockGuard<CCthRecursiveLock> pump(m_pumpLock);
+    if (!pump.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
+    std::vector<CInterfacePtr<IChannel>> channels;
+    if (!selectChannels(onlyChannel, &channels)) return kcomFailure;
+    const tResultCode selected = selectRound(ms, channels.empty());
+    if (selected != kSelectReady && selected != kSelectNothing && selected != kSelectError) return selected;
+    serveReadyChannels(selected, channels, &handled);
+  }
+  if (handled) {
+    m_lastActivity = transportClockNow();
+    return kcomSuccess;
+  }
+  if (!m_threaded) idleStep();
+  return kSelectNothing;
+}
+
+int CConnectionManager::acceptConnection(int* accepted) {
+  *accepted = 0;
+  CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  unsigned pending = 0;
+  if (!m_listeningServer || comFailed(m_listeningServer->countPendingConnections(&pending)) || pending == 0) return 1;
+  CInterfacePtr<IChannel> channel;
+  {
+    // A client that gave up before it was accepted is no failure of ours.
+    CuerSilentScope silent;
+    if (comFailed(m_listeningServer->acceptNextConnection(&channel)) || !channel) return 1;
+  }
+  *accepted = 1;
+  return appendChannel(channel);
+}
+
+int CConnectionManager::selectChannels(IChannel* onlyChannel, std::vector<CInterfacePtr<IChannel>>* channels) {
+  CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  m_readSelector->clearSets();
+  for (auto channel = m_channels.rbegin(); channel != m_channels.rend(); ++channel) {
+    if (onlyChannel && *channel != onlyChannel) continue;
+    m_readSelector->addChannelToReadSet(*channel);
+    if (!m_writeSelector && yes((*channel)->hasSomethingToWrite())) m_readSelector->addChannelToWriteSet(*channel);
+    channels->push_back(*channel);
+  }
+  return 1;
+}
+
+tResultCode CConnectionManager::selectRound(u32 ms, bool noChannels) {
+  if (m_moreIdleWork) return m_readSelector->select(kMoreIdleWorkSelectMs);
+  if (!noChannels) return m_readSelector->select(ms);
+  if (m_serverProcess && m_ioThreadID == pthread_self() && m_ioThread) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  return kSelectNothing;
+}
+
+void CConnectionManager::serveReadyChannels(tResultCode selected, const std::vector<CInterfacePtr<IChannel>>& channels,
+                                            int* handled) {
+  // The channels are served from the round's own list, outside the
+  // channel-list lock, as their requests may call into sinks that send or
+  // remove channels; a channel removed meanwhile is inaccessible and skipped.
+  // The pump's own failures are not recorded; those of requests served here
+  // at once are their handler's to report.
+  for (const CInterfacePtr<IChannel>& channel : channels) {
+    if (selected == kSelectError) {
+      if (yes(m_readSelector->channelHasError(channel))) removeChannelQuietly(channel);
+      continue;
+    }
+    if (selected != kSelectReady) continue;
+    if (yes(m_readSelector->isChannelClosed(channel))) {
+      removeChannelQuietly(channel);
+      continue;
+    }
+    if (!m_threaded && yes(m_readSelector->isChannelWriteable(channel)) && yes(channel->isAccessible())) {
+      CuerSilentScope silent;
+      int done = 0;
+      channel->writePendingData(&done);
+    }
+    if (!yes(m_readSelector->isChannelReadable(channel))) continue;
+    int gotPack = 0;
+    if (!handleChannelReadEvent(channel, &gotPack)) {
+      removeChannelQuietly(channel);
+    } else {
+      *handled = 1;
+    }
+  }
+}
+
+int CConnectionManager::handleChannelReadEvent(IChannel* channel, int* gotPack) {
+  tChannelType type = kChannelStream;
+  if (comFailed(channel->getChannelType(&type))) return 0;
+  if (type == kChannelStream) return handleChannelEvent(channel, gotPack);
+  // Discovery datagrams are answered by the discovery, which is not built
+  // yet.
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CConnectionManager::handleChannelEvent(IChannel* channel, int* gotPack) {
+  *gotPack = 0;
+  if (!requireInit()) return 0;
+  if (!channel) return uerNoError(kcomsErrInvalidArgument);
+  // Every complete pack is taken: packs that one read brought in together
+  // would otherwise wait in the channel until more bytes arrive.
+  for (;;) {
+    if (!yes(channel->isAccessible())) return 1;
+    CInterfacePtr<IPack> pack;
+    {
+      CuerSilentScope silent;
+      if (comFailed(channel->readPack(&pack, 0))) return 0;
+    }
+    if (!pack) return 1;
+    *gotPack = 1;
+    if (!routePack(channel, pack)) return 0;
+  }
+}
+
+int CConnectionManager::routePack(IChannel* channel, IPack* pack) {
+  int kind = 0;
+  if (comFailed(pack->getLong(kmsgKindKey, &kind))) kind = 0;
+  if (u32(kind) == kmsgConnectRequest) {
+    CInterfacePtr<IAddress> address;
+    CXString text;
+    if (!comFailed(channel->getAddress(&address)) && address) address->getAsString(&text);
+    pack->putString(kmsgRemoteAddressKey, text);
+  }
+  if (isReplyMessage(u32(kind))) {
+    CuerSilentScope silent;
+    int serial = 0;
+    if (comFailed(pack->getLong(kmsgSerialKey, &serial))) return 0;
+    return m_replies.putPack(channel, u32(serial), pack);
+  }
+  return !comFailed(m_requestQueue->pushToEnd(queueingOf(pack), u32(kind), pack, channel));
+}
+
+tRequestQueueing CConnectionManager::queueingOf(IPack* request) const {
+  int longTask = 0;
+  if (!comFailed(request->getBool(kmsgLongTaskKey, &longTask)) && longTask) return kRequestLongTask;
+  const int dispatchThreads = m_requestQueue->dispatchThreadCount() != 0;
+  if (m_ioThread && !m_serveRequestsInBackground && !dispatchThreads) return kRequestHold;
+  return dispatchThreads ? kRequestDispatch : kRequestImmediate;
+}
+
+void CConnectionManager::removeChannelQuietly(IChannel* channel) {
+  CuerSilentScope silent;
+  removeChannel(channel);
+}
+
+void CConnectionManager::idleStep() {
+  const double now = transportClockNow();
+  if ((m_moreIdleWork && now - m_lastActivity > kIdleAfterActivity) || now - m_lastIdle > kIdleInterval) {
+    doIdle(&m_moreIdleWork);
+    m_lastIdle = now;
+  }
+}
