@@ -14,8 +14,6 @@
 #include "jniJavaHost.h"
 #include "uerErrors.h"
 
-CInternalMain::CInternalMain(int argc, char** argv) : m_argc(argc), m_argv(argv) {}
-
 int CInternalMain::addPositional(char* argument) { return m_positional.append(argument); }
 
 void CInternalMain::run() {

@@ -10,8 +10,7 @@
 
 class CInternalMain : public CCthThread {
  public:
-  // Keeps the argument vector as `main` received it.
-  CInternalMain(int argc, char** argv);
+  CInternalMain() : CCthThread(nullptr) {}
 
   // Appends one positional argument (a pointer into the argument vector);
   // 0 when memory runs out.
@@ -22,8 +21,6 @@ class CInternalMain : public CCthThread {
   void run() override;
 
  private:
-  int m_argc;
-  char** m_argv;
   CListOf<char*> m_positional;
 };
 

@@ -47,9 +47,9 @@ void setProductInformation() {
 }
 
 // Hands the command line to the command thread and starts it.
-int startCommandThread(int argc, char** argv, const CListOf<char*>& positional) {
+int startCommandThread(const CListOf<char*>& positional) {
   // Lives until the process ends, which the thread itself brings about.
-  static CInternalMain* command = new CInternalMain(argc, argv);
+  static CInternalMain* command = new CInternalMain;
   for (u32 i = 0; i < positional.count; ++i)
     if (!command->addPositional(positional.elements[i])) return 0;
   return command->start();
@@ -106,7 +106,7 @@ int toolMain(int argc, char** argv) {
     printHelp();
     return endEarly(-1);
   }
-  if (!initApp() || !startCommandThread(argc, argv, positional)) {
+  if (!initApp() || !startCommandThread(positional)) {
     exitApp();
     return endEarly(-1);
   }

@@ -25,7 +25,6 @@ namespace {
 constexpr _GUID kGifImportClass = {0x2E15A8C1, 0x1AED, 0x11D6, {0xB6, 0x0B, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
 
 const u32 kColorModes[] = {0, 1, 2};
-constexpr int kColorModeColor = 2;
 
 const tFieldEntry3 kFields[] = {
     {g_fidFileFormat, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
