@@ -11,10 +11,10 @@
 #include "CBMPPixmap.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
+#include "CRasterFilterModule.h"
 #include "CXString.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
-#include "FilterModule.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
 #include "IDataStream.h"
@@ -111,19 +111,10 @@ int colorModeOf(IDataStream* stream, const tBitmapInfo& info) {
   return entries == 2 && blackAndWhite ? kColorModeBitmap : kColorModeGrey;
 }
 
-class CBmpImport : public CFilterModule {
+class CBmpImport : public CRasterFilterModule {
   ORVAN_DECLARE_CREATABLE(CBmpImport)
  public:
-  CBmpImport() : CFilterModule(1, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
-
-  tResultCode getUIName(unsigned language, unsigned short** name) override {
-    return CFilterModule::getUIName(language, 100, name);
-  }
-  tResultCode showAboutDialog() override { return kcomSuccess; }
-  tResultCode getIndSupportedFormatPriority(unsigned, int* priority) override {
-    *priority = 0;
-    return kcomSuccess;
-  }
+  CBmpImport() : CRasterFilterModule(1, 0, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
 
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override {
     const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);

@@ -8,9 +8,9 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
+#include "CRasterFilterModule.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
-#include "FilterModule.h"
 #include "GIFReader.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
@@ -60,19 +60,10 @@ struct tReaderRelease {
 };
 typedef std::unique_ptr<CGIFReader, tReaderRelease> tReaderRef;
 
-class CGifImport : public CFilterModule {
+class CGifImport : public CRasterFilterModule {
   ORVAN_DECLARE_CREATABLE(CGifImport)
  public:
-  CGifImport() : CFilterModule(1, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
-
-  tResultCode getUIName(unsigned language, unsigned short** name) override {
-    return CFilterModule::getUIName(language, 100, name);
-  }
-  tResultCode showAboutDialog() override { return kcomSuccess; }
-  tResultCode getIndSupportedFormatPriority(unsigned, int* priority) override {
-    *priority = 1;
-    return kcomSuccess;
-  }
+  CGifImport() : CRasterFilterModule(1, 1, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
 
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override {
     if (!looksLikeGif(asset)) return kcomFailure;
