@@ -208,39 +208,39 @@ void bitmapSeeds() {
   const std::string fourColors = colorTable({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {255, 255, 255}});
   struct tSeed {
     const char* name;
-    tBitmapSpec spec;
+    tBitmapLayout layout;
   };
   tSeed seeds[] = {{"win3-24", {}}, {"os2-24", {}}, {"win5-24", {}}, {"win3-8", {}}, {"rle8", {}},
                    {"rle4", {}},    {"565", {}},    {"bare-4", {}},  {"os2v2-1", {}}};
   for (tSeed& s : seeds) {
-    s.spec.width = 3;
-    s.spec.height = 2;
-    s.spec.pixels = gradient;
+    s.layout.width = 3;
+    s.layout.height = 2;
+    s.layout.pixels = gradient;
   }
-  seeds[1].spec.headerSize = 12;
-  seeds[2].spec.headerSize = 124;
-  seeds[2].spec.height = -2;
-  seeds[3].spec.bits = 8;
-  seeds[3].spec.colorsUsed = 4;
-  seeds[3].spec.table = fourColors;
-  seeds[4].spec = seeds[3].spec;
-  seeds[4].spec.compression = 1;
-  seeds[4].spec.pixels = std::string("\x02\x01\x00\x03\x01\x02\x03\x00\x00\x00\x02\x00\x01\x00\x01", 15);
-  seeds[5].spec = seeds[4].spec;
-  seeds[5].spec.bits = 4;
-  seeds[5].spec.compression = 2;
-  seeds[5].spec.pixels = std::string("\x03\x12\x00\x00\x00\x03\x31\x20\x00\x01", 10);
-  seeds[6].spec.bits = 16;
-  seeds[6].spec.compression = 3;
-  seeds[6].spec.masks = {0xF800, 0x07E0, 0x001F, 0};
-  seeds[7].spec.bits = 4;
-  seeds[7].spec.colorsUsed = 4;
-  seeds[7].spec.table = fourColors;
-  seeds[7].spec.bare = true;
-  seeds[8].spec.headerSize = 64;
-  seeds[8].spec.bits = 1;
-  seeds[8].spec.table = colorTable({{0, 0, 0}, {255, 255, 255}});
-  for (const tSeed& s : seeds) seed("bmp_fuzzer", s.name, bitmapFile(s.spec));
+  seeds[1].layout.headerSize = 12;
+  seeds[2].layout.headerSize = 124;
+  seeds[2].layout.height = -2;
+  seeds[3].layout.bits = 8;
+  seeds[3].layout.colorsUsed = 4;
+  seeds[3].layout.table = fourColors;
+  seeds[4].layout = seeds[3].layout;
+  seeds[4].layout.compression = 1;
+  seeds[4].layout.pixels = std::string("\x02\x01\x00\x03\x01\x02\x03\x00\x00\x00\x02\x00\x01\x00\x01", 15);
+  seeds[5].layout = seeds[4].layout;
+  seeds[5].layout.bits = 4;
+  seeds[5].layout.compression = 2;
+  seeds[5].layout.pixels = std::string("\x03\x12\x00\x00\x00\x03\x31\x20\x00\x01", 10);
+  seeds[6].layout.bits = 16;
+  seeds[6].layout.compression = 3;
+  seeds[6].layout.masks = {0xF800, 0x07E0, 0x001F, 0};
+  seeds[7].layout.bits = 4;
+  seeds[7].layout.colorsUsed = 4;
+  seeds[7].layout.table = fourColors;
+  seeds[7].layout.bare = true;
+  seeds[8].layout.headerSize = 64;
+  seeds[8].layout.bits = 1;
+  seeds[8].layout.table = colorTable({{0, 0, 0}, {255, 255, 255}});
+  for (const tSeed& s : seeds) seed("bmp_fuzzer", s.name, bitmapFile(s.layout));
   const std::string oneBit = iconImageData(2, 2, 1, colorTable({{255, 0, 0}, {0, 0, 255}}),
                                            storedRows({"\xC0", std::string(1, '\0')}),
                                            storedRows({"\x40", std::string(1, '\0')}));

@@ -52,23 +52,23 @@ TEST(BitmapInformation, EveryHeaderSizeGivesItsKindSizeDepthCompressionAndResolu
                          {56, 3780, kBitmapKindWindows, 96},   {64, 3780, kBitmapKindOS2v2, 72},
                          {108, 3780, kBitmapKindWindows4, 96}, {124, 2835, kBitmapKindWindows5, 72}};
   for (const tCase& c : cases) {
-    tBitmapSpec spec;
-    spec.headerSize = c.headerSize;
-    spec.width = 3;
-    spec.height = c.headerSize == 12 ? 2 : -2;
-    spec.bits = 24;
-    spec.compression = c.headerSize == 12 ? 0 : 3;
-    spec.pixelsPerMeter = c.pixelsPerMeter;
-    spec.masks = {0xFF0000, 0xFF00, 0xFF, 0};
-    spec.pixels = std::string(24, '\0');
-    const std::string file = bitmapFile(spec);
+    tBitmapLayout layout;
+    layout.headerSize = c.headerSize;
+    layout.width = 3;
+    layout.height = c.headerSize == 12 ? 2 : -2;
+    layout.bits = 24;
+    layout.compression = c.headerSize == 12 ? 0 : 3;
+    layout.pixelsPerMeter = c.pixelsPerMeter;
+    layout.masks = {0xFF0000, 0xFF00, 0xFF, 0};
+    layout.pixels = std::string(24, '\0');
+    const std::string file = bitmapFile(layout);
     const tDescribed d = describe(file);
     ASSERT_EQ(1, d.ok) << c.headerSize;
     EXPECT_EQ(c.kind, d.info.kind) << c.headerSize;
     EXPECT_EQ(3, d.info.width) << c.headerSize;
-    EXPECT_EQ(spec.height, d.info.height) << c.headerSize;
+    EXPECT_EQ(layout.height, d.info.height) << c.headerSize;
     EXPECT_EQ(24u, d.info.bitsPerPixel) << c.headerSize;
-    EXPECT_EQ(spec.compression, d.info.compression) << c.headerSize;
+    EXPECT_EQ(layout.compression, d.info.compression) << c.headerSize;
     EXPECT_EQ(c.dpi, d.info.horizontalResolution) << c.headerSize;
     EXPECT_EQ(c.dpi, d.info.verticalResolution) << c.headerSize;
     EXPECT_EQ(file.size() - 24, d.info.dataOffset) << c.headerSize;
@@ -78,8 +78,8 @@ TEST(BitmapInformation, EveryHeaderSizeGivesItsKindSizeDepthCompressionAndResolu
 }
 
 TEST(BitmapInformation, TheDataOffsetIsTheWordPairAtTenAndTwelve) {
-  tBitmapSpec spec;
-  std::string file = bitmapFile(spec);
+  tBitmapLayout layout;
+  std::string file = bitmapFile(layout);
   file[10] = 0x34;
   file[11] = 0x12;
   file[12] = 0x02;
@@ -88,33 +88,33 @@ TEST(BitmapInformation, TheDataOffsetIsTheWordPairAtTenAndTwelve) {
 }
 
 TEST(BitmapInformation, ABareBitmapsPixelsFollowItsHeaderAndTable) {
-  tBitmapSpec spec;
-  spec.bits = 8;
-  spec.colorsUsed = 16;
-  spec.bare = true;
-  const tDescribed d = describe(bitmapFile(spec), true);
+  tBitmapLayout layout;
+  layout.bits = 8;
+  layout.colorsUsed = 16;
+  layout.bare = true;
+  const tDescribed d = describe(bitmapFile(layout), true);
   ASSERT_EQ(1, d.ok);
   EXPECT_EQ(40u + 64u, d.info.dataOffset);
   EXPECT_EQ(0u, d.info.hasFileHeader);
   // An OS/2 header leaves no room for a table: none rather than a
   // negative size.
-  spec.headerSize = 12;
-  const tDescribed os2 = describe(bitmapFile(spec), true);
+  layout.headerSize = 12;
+  const tDescribed os2 = describe(bitmapFile(layout), true);
   ASSERT_EQ(1, os2.ok);
   EXPECT_EQ(12u, os2.info.dataOffset);
 }
 
 TEST(BitmapInformation, AnUnknownHeaderSizeIsTakenAsFortyBytesOnlyWhenItNamesItselfAsTheImageSize) {
-  tBitmapSpec spec;
-  spec.headerSize = 52;
-  spec.imageSizeField = 52;
-  spec.bare = true;
-  const tDescribed accepted = describe(bitmapFile(spec), true);
+  tBitmapLayout layout;
+  layout.headerSize = 52;
+  layout.imageSizeField = 52;
+  layout.bare = true;
+  const tDescribed accepted = describe(bitmapFile(layout), true);
   ASSERT_EQ(1, accepted.ok);
   EXPECT_EQ(kBitmapKindWindows, accepted.info.kind);
   EXPECT_EQ(40u, accepted.info.dataOffset);
-  spec.imageSizeField = 12;
-  EXPECT_EQ(0, describe(bitmapFile(spec), true).ok);
+  layout.imageSizeField = 12;
+  EXPECT_EQ(0, describe(bitmapFile(layout), true).ok);
 }
 
 TEST(BitmapInformation, SizesThatCannotBeHeldFail) {
@@ -125,13 +125,13 @@ TEST(BitmapInformation, SizesThatCannotBeHeldFail) {
   const tCase cases[] = {{1, INT32_MIN, 24}, {0, 1, 24}, {1, 0, 24}, {-5, 1, 24}, {0x7FFFFFFF, 2, 32},
                          {65536, 65536, 8}};
   for (const tCase& c : cases) {
-    tBitmapSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.bits = c.bits;
-    EXPECT_EQ(0, describe(bitmapFile(spec)).ok) << c.width << " x " << c.height;
+    tBitmapLayout layout;
+    layout.width = c.width;
+    layout.height = c.height;
+    layout.bits = c.bits;
+    EXPECT_EQ(0, describe(bitmapFile(layout)).ok) << c.width << " x " << c.height;
   }
-  tBitmapSpec truncated;
+  tBitmapLayout truncated;
   EXPECT_EQ(0, describe(bitmapFile(truncated).substr(0, 30)).ok);
 }
 
@@ -263,71 +263,71 @@ std::string bytes(const std::vector<u8>& v) { return std::string(v.begin(), v.en
 
 TEST(BitmapPixmap, TopDownAndBottomUpRowsAreIdentical) {
   const std::vector<std::string> rows = {bytes({1, 2, 3, 4, 5, 6}), bytes({7, 8, 9, 10, 11, 12})};
-  tBitmapSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.pixels = storedRows(rows);
-  const std::vector<u8> bottomUp = rowsOf(pixmapOf(bitmapFile(spec)), 0, 0, 2, 2);
-  spec.height = -2;
-  spec.pixels = storedRows(rows, true);
-  EXPECT_EQ(bottomUp, rowsOf(pixmapOf(bitmapFile(spec)), 0, 0, 2, 2));
+  tBitmapLayout layout;
+  layout.width = 2;
+  layout.height = 2;
+  layout.pixels = storedRows(rows);
+  const std::vector<u8> bottomUp = rowsOf(pixmapOf(bitmapFile(layout)), 0, 0, 2, 2);
+  layout.height = -2;
+  layout.pixels = storedRows(rows, true);
+  EXPECT_EQ(bottomUp, rowsOf(pixmapOf(bitmapFile(layout)), 0, 0, 2, 2));
   EXPECT_EQ((std::vector<u8>{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}), bottomUp);
 }
 
 TEST(BitmapPixmap, SixteenBitsAreFiveFiveFiveUnlessMasksSayOtherwise) {
-  tBitmapSpec spec;
-  spec.width = 2;
-  spec.bits = 16;
-  spec.pixels = storedRows({bytes({0xE0, 0x03, 0xFF, 0x7F})});  // green 31, white
-  const CInterfacePtr<IPixmap> plain = pixmapOf(bitmapFile(spec));
+  tBitmapLayout layout;
+  layout.width = 2;
+  layout.bits = 16;
+  layout.pixels = storedRows({bytes({0xE0, 0x03, 0xFF, 0x7F})});  // green 31, white
+  const CInterfacePtr<IPixmap> plain = pixmapOf(bitmapFile(layout));
   EXPECT_EQ(24u, depthOf(plain));
   EXPECT_EQ((std::vector<u8>{0, 255, 0, 255, 255, 255}), rowsOf(plain, 0, 0, 2, 1));
   // 5-6-5 masks after a 40-byte header, at offset 54.
-  spec.compression = 3;
-  spec.masks = {0xF800, 0x07E0, 0x001F, 0};
-  spec.pixels = storedRows({bytes({0xE0, 0x07, 0x00, 0xF8})});  // green 63, red 31
-  const std::string file = bitmapFile(spec);
+  layout.compression = 3;
+  layout.masks = {0xF800, 0x07E0, 0x001F, 0};
+  layout.pixels = storedRows({bytes({0xE0, 0x07, 0x00, 0xF8})});  // green 63, red 31
+  const std::string file = bitmapFile(layout);
   ASSERT_EQ(0x07E0u, u32(u8(file[58])) | u32(u8(file[59])) << 8);
   EXPECT_EQ((std::vector<u8>{0, 255, 0, 255, 0, 0}), rowsOf(pixmapOf(file), 0, 0, 2, 1));
 }
 
 TEST(BitmapPixmap, ThirtyTwoBitsWithoutBitFieldsGiveTwentyFourOutputBits) {
-  tBitmapSpec spec;
-  spec.bits = 32;
-  spec.pixels = bytes({1, 2, 3, 4});
-  const CInterfacePtr<IPixmap> pixmap = pixmapOf(bitmapFile(spec));
+  tBitmapLayout layout;
+  layout.bits = 32;
+  layout.pixels = bytes({1, 2, 3, 4});
+  const CInterfacePtr<IPixmap> pixmap = pixmapOf(bitmapFile(layout));
   EXPECT_EQ(24u, depthOf(pixmap));
   EXPECT_EQ((std::vector<u8>{3, 2, 1}), rowsOf(pixmap, 0, 0, 1, 1));
 }
 
 TEST(BitmapPixmap, WithoutATableEightAndOneBitsComeOutAsStored) {
-  tBitmapSpec spec;
-  spec.width = 5;
-  spec.bits = 8;
-  spec.pixels = storedRows({bytes({0, 17, 128, 200, 255})});
-  const CInterfacePtr<IPixmap> grey = pixmapOf(bitmapFile(spec));
+  tBitmapLayout layout;
+  layout.width = 5;
+  layout.bits = 8;
+  layout.pixels = storedRows({bytes({0, 17, 128, 200, 255})});
+  const CInterfacePtr<IPixmap> grey = pixmapOf(bitmapFile(layout));
   EXPECT_EQ(8u, depthOf(grey));
   EXPECT_EQ((std::vector<u8>{17, 128, 200}), rowsOf(grey, 1, 0, 4, 1));
-  spec.width = 12;
-  spec.bits = 1;
-  spec.pixels = storedRows({bytes({0b10110011, 0b01010000})});
-  const CInterfacePtr<IPixmap> bits = pixmapOf(bitmapFile(spec));
+  layout.width = 12;
+  layout.bits = 1;
+  layout.pixels = storedRows({bytes({0b10110011, 0b01010000})});
+  const CInterfacePtr<IPixmap> bits = pixmapOf(bitmapFile(layout));
   EXPECT_EQ(1u, depthOf(bits));
   EXPECT_EQ((std::vector<u8>{0b11001101, 0b01000000}), rowsOf(bits, 2, 0, 12, 1));
 }
 
 TEST(BitmapPixmap, IndexedPixelsComeFromTheTableAndPastItAreBlack) {
-  tBitmapSpec spec;
-  spec.width = 4;
-  spec.bits = 4;
-  spec.colorsUsed = 2;
-  spec.table = colorTable({{255, 0, 0}, {0, 0, 255}});
-  spec.pixels = storedRows({bytes({0x01, 0x1F})});
-  const CInterfacePtr<IPixmap> pixmap = pixmapOf(bitmapFile(spec));
+  tBitmapLayout layout;
+  layout.width = 4;
+  layout.bits = 4;
+  layout.colorsUsed = 2;
+  layout.table = colorTable({{255, 0, 0}, {0, 0, 255}});
+  layout.pixels = storedRows({bytes({0x01, 0x1F})});
+  const CInterfacePtr<IPixmap> pixmap = pixmapOf(bitmapFile(layout));
   EXPECT_EQ(24u, depthOf(pixmap));
   EXPECT_EQ((std::vector<u8>{255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0}), rowsOf(pixmap, 0, 0, 4, 1));
   // OS/2 1.x: 3-byte entries.
-  tBitmapSpec os2;
+  tBitmapLayout os2;
   os2.headerSize = 12;
   os2.width = 2;
   os2.bits = 1;
@@ -337,24 +337,24 @@ TEST(BitmapPixmap, IndexedPixelsComeFromTheTableAndPastItAreBlack) {
 }
 
 TEST(BitmapPixmap, RunLengthImagesAreExpandedIntoStoredRows) {
-  tBitmapSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.bits = 8;
-  spec.compression = 1;
-  spec.colorsUsed = 2;
-  spec.table = colorTable({{0, 0, 0}, {9, 9, 9}});
-  spec.pixels = bytes({3, 1, 0, 0, 1, 1, 0, 1});  // bottom row all 1, top row starts with 1
+  tBitmapLayout layout;
+  layout.width = 3;
+  layout.height = 2;
+  layout.bits = 8;
+  layout.compression = 1;
+  layout.colorsUsed = 2;
+  layout.table = colorTable({{0, 0, 0}, {9, 9, 9}});
+  layout.pixels = bytes({3, 1, 0, 0, 1, 1, 0, 1});  // bottom row all 1, top row starts with 1
   EXPECT_EQ((std::vector<u8>{9, 9, 9, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9, 9}),
-            rowsOf(pixmapOf(bitmapFile(spec)), 0, 0, 3, 2));
+            rowsOf(pixmapOf(bitmapFile(layout)), 0, 0, 3, 2));
 }
 
 TEST(BitmapPixmap, JPEGAndPNGCompressionAreNotDecoded) {
   for (u32 compression : {4u, 5u}) {
-    tBitmapSpec spec;
-    spec.compression = compression;
-    spec.pixels = "xxxx";
-    EXPECT_EQ(nullptr, static_cast<IPixmap*>(pixmapOf(bitmapFile(spec), kcomNotImplemented)));
+    tBitmapLayout layout;
+    layout.compression = compression;
+    layout.pixels = "xxxx";
+    EXPECT_EQ(nullptr, static_cast<IPixmap*>(pixmapOf(bitmapFile(layout), kcomNotImplemented)));
   }
 }
 
@@ -372,11 +372,11 @@ TEST(BitmapPixmap, ADescriptionWhoseSizesCannotBeHeldFailsTheInitialisation) {
 }
 
 TEST(BitmapPixmap, ARectangleOutsideTheImageOrATruncatedRowFails) {
-  tBitmapSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.pixels = std::string(16, '\x7F');
-  const std::string file = bitmapFile(spec);
+  tBitmapLayout layout;
+  layout.width = 2;
+  layout.height = 2;
+  layout.pixels = std::string(16, '\x7F');
+  const std::string file = bitmapFile(layout);
   const CInterfacePtr<IPixmap> pixmap = pixmapOf(file);
   std::vector<u8> out(64);
   EXPECT_EQ(kcomFailure, pixmap->getPixelsInRect(0, 0, 3, 1, 0, out.data()));

@@ -30,7 +30,7 @@ inline std::string colorTable(const std::vector<std::vector<u8>>& rgb, bool os2 
   return s;
 }
 
-struct tBitmapSpec {
+struct tBitmapLayout {
   u32 headerSize = 40;
   int32 width = 1, height = 1;
   u16 bits = 24;
@@ -45,49 +45,49 @@ struct tBitmapSpec {
   bool bare = false;
 };
 
-// The info header of `spec`, padded with zeros to its size.
-inline std::string infoHeader(const tBitmapSpec& spec) {
+// The info header of `layout`, padded with zeros to its size.
+inline std::string infoHeader(const tBitmapLayout& layout) {
   std::string h;
-  put32(h, spec.headerSize);
-  if (spec.headerSize == 12) {
-    put16(h, u32(spec.width));
-    put16(h, u32(spec.height));
+  put32(h, layout.headerSize);
+  if (layout.headerSize == 12) {
+    put16(h, u32(layout.width));
+    put16(h, u32(layout.height));
     put16(h, 1);
-    put16(h, spec.bits);
+    put16(h, layout.bits);
     return h;
   }
-  put32(h, u32(spec.width));
-  put32(h, u32(spec.height));
+  put32(h, u32(layout.width));
+  put32(h, u32(layout.height));
   put16(h, 1);
-  put16(h, spec.bits);
-  put32(h, spec.compression);
-  put32(h, spec.imageSizeField);
-  put32(h, spec.pixelsPerMeter);
-  put32(h, spec.pixelsPerMeter);
-  put32(h, spec.colorsUsed);
+  put16(h, layout.bits);
+  put32(h, layout.compression);
+  put32(h, layout.imageSizeField);
+  put32(h, layout.pixelsPerMeter);
+  put32(h, layout.pixelsPerMeter);
+  put32(h, layout.colorsUsed);
   put32(h, 0);
-  if (spec.headerSize == 56 || spec.headerSize == 108 || spec.headerSize == 124)
-    for (u32 mask : spec.masks) put32(h, mask);
-  h.resize(std::max<size_t>(h.size(), spec.headerSize), '\0');
+  if (layout.headerSize == 56 || layout.headerSize == 108 || layout.headerSize == 124)
+    for (u32 mask : layout.masks) put32(h, mask);
+  h.resize(std::max<size_t>(h.size(), layout.headerSize), '\0');
   return h;
 }
 
 // Bytes between the info header and the colour table.
-inline std::string maskBlock(const tBitmapSpec& spec) {
+inline std::string maskBlock(const tBitmapLayout& layout) {
   std::string block;
-  if (spec.headerSize == 40 || spec.headerSize == 12 || spec.headerSize == 64)
-    for (u32 mask : spec.masks) put32(block, mask);
+  if (layout.headerSize == 40 || layout.headerSize == 12 || layout.headerSize == 64)
+    for (u32 mask : layout.masks) put32(block, mask);
   return block;
 }
 
-inline std::string bitmapFile(const tBitmapSpec& spec) {
-  const std::string body = infoHeader(spec) + maskBlock(spec) + spec.table;
-  if (spec.bare) return body + spec.pixels;
+inline std::string bitmapFile(const tBitmapLayout& layout) {
+  const std::string body = infoHeader(layout) + maskBlock(layout) + layout.table;
+  if (layout.bare) return body + layout.pixels;
   std::string file = "BM";
-  put32(file, u32(14 + body.size() + spec.pixels.size()));
+  put32(file, u32(14 + body.size() + layout.pixels.size()));
   put32(file, 0);
   put32(file, u32(14 + body.size()));
-  return file + body + spec.pixels;
+  return file + body + layout.pixels;
 }
 
 // Stored rows of `rows` (top row first) of `bytesPerRow`-byte rows, padded
@@ -114,11 +114,11 @@ struct tIconImage {
 // The data of an icon image of `width` x `height` pixels.
 inline std::string iconImageData(int32 width, int32 height, u16 bits, const std::string& table,
                                  const std::string& xorRows, const std::string& andRows) {
-  tBitmapSpec spec;
-  spec.width = width;
-  spec.height = 2 * height;
-  spec.bits = bits;
-  return infoHeader(spec) + table + xorRows + andRows;
+  tBitmapLayout layout;
+  layout.width = width;
+  layout.height = 2 * height;
+  layout.bits = bits;
+  return infoHeader(layout) + table + xorRows + andRows;
 }
 
 inline std::string iconFile(u16 type, const std::vector<tIconImage>& images) {

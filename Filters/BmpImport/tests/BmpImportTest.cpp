@@ -134,10 +134,10 @@ TEST_F(BmpImport, EachFormatIndexAcceptsItsOwnFilesOnly) {
 }
 
 TEST_F(BmpImport, AHeaderThatCannotBeDescribedFailsAndSetsNothing) {
-  tBitmapSpec spec;
-  spec.headerSize = 33;
+  tBitmapLayout layout;
+  layout.headerSize = 33;
   const CInterfacePtr<IAssetInformation> info = information();
-  EXPECT_EQ(kcomFailure, read(bitmapFile(spec), 0, info));
+  EXPECT_EQ(kcomFailure, read(bitmapFile(layout), 0, info));
   int isSet = 1;
   ASSERT_EQ(kcomSuccess, info->isFieldValueSet(g_fidColorMode, &isSet));
   EXPECT_EQ(0, isSet);
@@ -160,28 +160,28 @@ TEST_F(BmpImport, TheColourModeFollowsTheDepthAndTheTable) {
                          {"1 bit without table", 1, {}, 0},
                          {"4 bits without table", 4, {}, 1}};
   for (const tCase& c : cases) {
-    tBitmapSpec spec;
-    spec.bits = c.bits;
-    spec.colorsUsed = u32(c.table.size());
-    spec.table = colorTable(c.table);
-    spec.pixels = std::string(4, '\0');
-    EXPECT_EQ(c.mode, colorModeOf(bitmapFile(spec))) << c.name;
+    tBitmapLayout layout;
+    layout.bits = c.bits;
+    layout.colorsUsed = u32(c.table.size());
+    layout.table = colorTable(c.table);
+    layout.pixels = std::string(4, '\0');
+    EXPECT_EQ(c.mode, colorModeOf(bitmapFile(layout))) << c.name;
   }
   // A table that the file does not hold.
-  tBitmapSpec truncated;
+  tBitmapLayout truncated;
   truncated.bits = 8;
   truncated.colorsUsed = 2;
   EXPECT_EQ(2, colorModeOf(bitmapFile(truncated)));
 }
 
 TEST_F(BmpImport, WidthAndHeightAreInchesAtTheResolution) {
-  tBitmapSpec spec;
-  spec.width = 100;
-  spec.height = -50;
-  spec.bits = 8;
-  spec.pixelsPerMeter = 2835;
+  tBitmapLayout layout;
+  layout.width = 100;
+  layout.height = -50;
+  layout.bits = 8;
+  layout.pixelsPerMeter = 2835;
   const CInterfacePtr<IAssetInformation> info = information();
-  ASSERT_EQ(kcomSuccess, read(bitmapFile(spec), 0, info));
+  ASSERT_EQ(kcomSuccess, read(bitmapFile(layout), 0, info));
   double value = 0;
   for (const auto& [field, expected] : {std::pair{&g_fidHorizontalResolution, 72.0},
                                         {&g_fidVerticalResolution, 72.0},
