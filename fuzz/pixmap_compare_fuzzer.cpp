@@ -40,8 +40,6 @@ class tInput {
   size_t m_at = 0;
 };
 
-uint64_t rowBytes(uint64_t width, unsigned depth) { return (width * depth + 7) / 8; }
-
 class FakePixmap final : public IPixmap, public IPixmapOperations {
  public:
   FakePixmap(unsigned depth, unsigned width, unsigned height, const uint8_t* bytes, size_t count)
@@ -63,7 +61,7 @@ class FakePixmap final : public IPixmap, public IPixmapOperations {
   tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
                               void* buffer) override {
     if (!inside(left, top, right, bottom)) return kcomFailure;
-    const uint64_t needed = rowBytes(right - left, m_depth) * (bottom - top);
+    const uint64_t needed = pixmapRowBytes(right - left, m_depth) * (bottom - top);
     if (needed > bufferSize) return kcomFailure;
     auto* out = static_cast<uint8_t*>(buffer);
     for (uint64_t i = 0; i < needed; ++i) out[i] = m_count ? m_bytes[i % m_count] : uint8_t(i);
@@ -82,7 +80,7 @@ class FakePixmap final : public IPixmap, public IPixmapOperations {
   tResultCode setPixelsInRect(unsigned bufferBits, unsigned bufferWidth, unsigned bufferHeight, unsigned bufferSize,
                               void* buffer, unsigned left, unsigned top, unsigned right, unsigned bottom) override {
     if (!inside(left, top, right, bottom)) return kcomFailure;
-    const uint64_t needed = rowBytes(bufferWidth, bufferBits) * bufferHeight;
+    const uint64_t needed = pixmapRowBytes(bufferWidth, bufferBits) * bufferHeight;
     if (needed > bufferSize) return kcomFailure;
     const auto* in = static_cast<const uint8_t*>(buffer);
     for (uint64_t i = 0; i < needed; ++i) m_checksum += in[i];

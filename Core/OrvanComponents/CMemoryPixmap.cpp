@@ -22,9 +22,6 @@ namespace {
 constexpr u64 kMaxBandBytes = 52428800;
 constexpr u32 kMaxFilterType = upmFilterNoise;
 
-// Bytes of a packed row of `width` pixels of `bits` bits.
-u64 packedRowBytes(u32 width, u32 bits) { return (u64(width) * bits + 7) / 8; }
-
 // A band buffer of `*rows` rows of `rowBytes`, fewer rows (two thirds each
 // time) while that much cannot be had. Null after error 1000 when not even
 // one row can.
@@ -150,7 +147,7 @@ int CMemoryPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, 
                                    void* buffer) {
   if (!requirePixels()) return 0;
   if (!buffer || !containsRect(left, top, right, bottom)) return uerNoError(kcomsErrInvalidArgument);
-  const u64 rowBytes = packedRowBytes(right - left, m_map.bitsPerPixel);
+  const u64 rowBytes = pixmapRowBytes(right - left, m_map.bitsPerPixel);
   if (rowBytes * (bottom - top) > bufferSize) return uerNoError(kcomsErrInvalidArgument);
   if (right == left || bottom == top) return 1;
   return m_map.getPixelRect(buffer, m_map.bitsPerPixel, u32(rowBytes), left, top, right - left, bottom - top, 0, 0,
@@ -173,7 +170,7 @@ int CMemoryPixmap::setPixmapInRect(IPixmap* source, unsigned left, unsigned top,
   if (comFailed(source->getInfo(&bits, &width, &height))) return 0;
   if (right == left || bottom == top || width == 0 || height == 0) return 1;
 
-  const u64 rowBytes = packedRowBytes(width, bits);
+  const u64 rowBytes = pixmapRowBytes(width, bits);
   if (rowBytes > 0xFFFFFFFFu) return uerNoError(kcomsErrInvalidArgument);
   u32 bandRows = u32(std::min<u64>(std::max<u64>(kMaxBandBytes / rowBytes, 1), height));
   void* const band = allocateBand(rowBytes, &bandRows);
@@ -205,7 +202,7 @@ int CMemoryPixmap::setPixelsInRect(unsigned bufferBits, unsigned bufferWidth, un
                                    unsigned bufferSize, void* buffer, unsigned left, unsigned top, unsigned right,
                                    unsigned bottom) {
   if (!requirePixels()) return 0;
-  const u64 rowBytes = packedRowBytes(bufferWidth, bufferBits);
+  const u64 rowBytes = pixmapRowBytes(bufferWidth, bufferBits);
   if (!buffer || !containsRect(left, top, right, bottom) || rowBytes > 0xFFFFFFFFu ||
       rowBytes * bufferHeight > bufferSize) {
     return uerNoError(kcomsErrInvalidArgument);

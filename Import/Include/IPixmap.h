@@ -42,6 +42,10 @@ inline constexpr _GUID IID_IICCPixmap = {0xB1DF5FA5, 0x6D4A, 0x4E7E, {0xAC, 0x56
 // of the profile reader (ICCProfile.h; 6 RGB, 7 grey, 10 CMYK among them).
 typedef u32 tICCColorSpace;
 
+// The bytes of one packed row of `width` pixels of `bitsPerPixel` bits, as
+// getPixelsInRect and setPixelsInRect lay rows out.
+inline u64 pixmapRowBytes(u64 width, unsigned bitsPerPixel) { return (width * bitsPerPixel + 7) / 8; }
+
 class IPixmap : public IUnknown {
  public:
   virtual tResultCode getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) = 0;

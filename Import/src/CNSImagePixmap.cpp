@@ -64,7 +64,7 @@ int CNSImagePixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right,
   if (!m_image || !buffer) return 0;
   const unsigned bits = m_bitsPerPixel;
   if (left > right || top > bottom || right > m_width || bottom > m_height) return 0;
-  const u64 rowBytes = (u64(right - left) * bits + 7) / 8;
+  const u64 rowBytes = pixmapRowBytes(right - left, bits);
   if (rowBytes * (bottom - top) > bufferSize) return 0;
   u8* out = static_cast<u8*>(buffer);
   for (unsigned y = top; y < bottom; ++y, out += rowBytes) {

@@ -86,8 +86,7 @@ int CPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsign
   // The pixmap refuses a rectangle outside the picture anyway: refused
   // here, it costs no array of its size.
   if (right > width || bottom > height) return 0;
-  const u64 rowBytes = (u64(right - left) * depth + 7) / 8;
-  const u64 bytes = rowBytes * (bottom - top);
+  const u64 bytes = pixmapRowBytes(right - left, depth) * (bottom - top);
   if (bytes > UINT32_MAX) return 0;
   if (!pixels->initialize(u32(bytes))) return 0;
   return comFailed(pixmap->getPixelsInRect(left, top, right, bottom, u32(bytes), pixels->elements)) ? 0 : 1;

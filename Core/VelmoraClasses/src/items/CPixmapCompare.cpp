@@ -74,8 +74,6 @@ typedef std::unique_ptr<unsigned char[]> tBuffer;
 
 tBuffer newBuffer(u64 bytes) { return tBuffer(new (std::nothrow) unsigned char[bytes]); }
 
-u64 rowBytes(unsigned width, unsigned depth) { return (u64(width) * depth + 7) / 8; }
-
 unsigned char clampedByte(int value) { return static_cast<unsigned char>(std::clamp(value, 0, 255)); }
 
 // The base colour's channels: noDiffColor, or black (white with invert)
@@ -204,7 +202,7 @@ bool tComparison::compareRow(unsigned firstLeft, unsigned firstRow, unsigned sec
 
 bool tComparison::copyBlock(IPixmap* source, unsigned depth, unsigned left, unsigned top, unsigned right,
                             unsigned bottom, unsigned toLeft, unsigned toTop) {
-  const u64 bytes = rowBytes(right - left, depth) * (bottom - top);
+  const u64 bytes = pixmapRowBytes(right - left, depth) * (bottom - top);
   if (bytes > m_bandBytes) return false;
   return !comFailed(source->getPixelsInRect(left, top, right, bottom, unsigned(bytes), m_band.get())) &&
          !comFailed(m_result->setPixelsInRect(depth, right - left, bottom - top, unsigned(bytes), m_band.get(), toLeft,
