@@ -23,10 +23,6 @@ constexpr u64 kMostPixels = u64(1) << 28;
 
 u16 littleEndian16(const u8* bytes) { return u16(bytes[0] | bytes[1] << 8); }
 
-bool hasSignature(const u8* header) {
-  return std::memcmp(header, "GIF8", 4) == 0 && (header[4] == '7' || header[4] == '9') && header[5] == 'a';
-}
-
 tImageDesc descriptorOf(const u8* bytes) {
   tImageDesc image;
   image.left = littleEndian16(bytes + 1);
@@ -38,6 +34,10 @@ tImageDesc descriptorOf(const u8* bytes) {
 }
 
 }  // namespace
+
+bool gifHasSignature(const u8* header) {
+  return std::memcmp(header, "GIF8", 4) == 0 && (header[4] == '7' || header[4] == '9') && header[5] == 'a';
+}
 
 ORVAN_BEGIN_INTERFACE_MAP(CGIFReader, CRasterPixmap)
 ORVAN_INTERFACE_PART(CGIFReader, IID_IMultiPage, IMultiPage)
@@ -88,7 +88,8 @@ bool CGIFReader::readColorTable(u32 entries, std::vector<tColorTableEntry>* tabl
 }
 
 bool CGIFReader::scan() {
-  if (comFailed(m_stream->setPos(0)) || comFailed(m_stream->read(m_header, sizeof m_header)) || !hasSignature(m_header))
+  if (comFailed(m_stream->setPos(0)) || comFailed(m_stream->read(m_header, sizeof m_header)) ||
+      !gifHasSignature(m_header))
     return false;
   if ((m_header[10] & 0x80) && !readColorTable(2u << (m_header[10] & 7), &m_globalTable)) return false;
   tGifImageEntry pending;

@@ -20,6 +20,9 @@
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 
+// Whether the first six bytes of a file are "GIF87a" or "GIF89a".
+bool gifHasSignature(const u8* header);
+
 class CGIFReader final : public CRasterPixmap {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:

@@ -4,7 +4,6 @@
 // hands out the images as one picture with a page per image. It only
 // reads.
 
-#include <cstring>
 
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
@@ -51,7 +50,7 @@ bool looksLikeGif(IAssetAccess* asset) {
   u8 signature[6];
   return asset && !comFailed(asset->getDataStream(0, &stream)) && stream && !comFailed(stream->getSize(&size)) &&
          size > 6 && !comFailed(stream->setPos(0)) && !comFailed(stream->read(signature, sizeof signature)) &&
-         std::memcmp(signature, "GIF8", 4) == 0 && (signature[4] == '7' || signature[4] == '9') && signature[5] == 'a';
+         gifHasSignature(signature);
 }
 
 // A reader released when the owner goes.
