@@ -50,10 +50,11 @@ int internalMain(const CListOf<char*>& positional) {
   if (!checkArguments(positional)) {
     printHelp();
   } else if (CVelmora::initModule()) {
-    // The Java bridge is optional: a missing one changes nothing.
-    const int previous = uerSetMode(kuerModeSilent);
-    jniLoadVelmoraJC();
-    uerSetMode(previous);
+    {
+      // The Java bridge is optional: a missing one changes nothing.
+      const CuerSilentScope silent;
+      jniLoadVelmoraJC();
+    }
     done = runCommand(positional);
     CVelmora::exitModule();
   }

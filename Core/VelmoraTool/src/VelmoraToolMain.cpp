@@ -23,15 +23,6 @@ int g_bQuickTimeInstalled = 0;
 
 namespace {
 
-// Runs `step` with the calling thread's errors silenced.
-template <class Step>
-int silently(Step step) {
-  const int previous = uerSetMode(kuerModeSilent);
-  const int result = step();
-  uerSetMode(previous);
-  return result;
-}
-
 int librariesStarted(const char* programPath) {
   return OrvanLib_init(programPath) && DllInitModule(programPath) && VelmoraClasses_init();
 }
@@ -65,7 +56,11 @@ int endEarly(int status) {
 }  // namespace
 
 int startLibraries(const char* programPath) {
-  const int started = silently([programPath] { return librariesStarted(programPath); });
+  int started = 0;
+  {
+    const CuerSilentScope silent;
+    started = librariesStarted(programPath);
+  }
   uiuSetModuleDefaultLanguage(0);
   uiuInvalidateModuleDefaultLanguage();
   CVelmora::g_LanguageID = uiuGetModuleDefaultLanguage();
@@ -78,7 +73,11 @@ int initApp() {
   const int framework = comInit();
   // The registry file keeps the mode the store gave it (owner only): it
   // holds the administrator's password digest.
-  const int started = silently([framework] { return framework > 0 && librariesStarted(g_pszAppPath); });
+  int started = 0;
+  {
+    const CuerSilentScope silent;
+    started = framework > 0 && librariesStarted(g_pszAppPath);
+  }
   if (!started) return 0;
   comregRegisterModules();
   return 1;
