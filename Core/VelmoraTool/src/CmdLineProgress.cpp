@@ -27,13 +27,11 @@ int CCmdLineProgress::setMaxValue(unsigned long long maximum) {
 }
 
 int CCmdLineProgress::setString(const CXString& text) {
-  const char* utf8 = text.getCharBuf();
-  const std::string shown = utf8 ? utf8 : "";
-  const char* current = m_text.getCharBuf();
-  if (m_hasText && shown == (current ? current : "")) return 1;
+  if (m_hasText && m_text == text) return 1;
   m_text = text;
   m_hasText = true;
-  writeString(("\n" + shown + "\n").c_str());
+  const char* utf8 = text.getCharBuf();
+  writeString(("\n" + std::string(utf8 ? utf8 : "") + "\n").c_str());
   return 1;
 }
 
