@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "CInterfacePtr.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
+#include "IDBManagerServer.h"
+#include "ISessionContext.h"
 #include "ICatalogTransaction.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
@@ -363,6 +366,79 @@ TEST_F(TransactionsTest, FieldApprovalsPassTheFieldAndClosingEndsTheForwarding) 
   ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
   EXPECT_EQ(kcomSuccess, forwarder->addRecord(record));  // nothing left to ask
   EXPECT_EQ((std::vector<std::string>{"1 addField Mood 3", "0 addField Mood 3", "1 updateField 12 1"}), journal());
+}
+
+// The server root as the engine reaches it through the session: it makes
+// each table's forwarder through the plug-in host, as the root does while
+// transaction modules are loaded.
+class tServerRoot final : public CStackCounted<IDBManagerServer> {
+ public:
+  explicit tServerRoot(CServerPlugIns* host) : CStackCounted(IID_IDBManagerServer), m_host(host) {}
+  tResultCode createTableTransactions(IDatabase* database, const CXString& name, ITable* table,
+                                      ITableTransactionInternal** out) override {
+    *out = nullptr;
+    if (!m_host->hasActiveCatalogTransactionModules()) return kcomSuccess;
+    CTableTransactions* made = nullptr;
+    if (!m_host->createTableTransactions(database, name, table, &made)) return kcomFailure;
+    const tResultCode answered = made->ExternalQueryInterface(IID_ITableTransactionInternal, reinterpret_cast<void**>(out));
+    made->Release();
+    return answered;
+  }
+  tResultCode getDatabase(int, IDatabase**) override { return kcomNotImplemented; }
+
+ private:
+  CServerPlugIns* const m_host;
+};
+
+// A new string field `name` at the end of the record table's layout,
+// applied through the catalog's properties as a client would.
+int addRecordField(IDatabase* catalog, const char* name) {
+  CInterfacePtr<IPack> properties, layout, definition, names;
+  if (catalog->getProperties(1, &properties) != kcomSuccess ||
+      properties->getPack("ReFL"_4cc, &layout) != kcomSuccess || createRecPackInstance(&definition) != kcomSuccess ||
+      createRecPackInstance(&names) != kcomSuccess) {
+    return 0;
+  }
+  names->putString(0, CXString(name));
+  definition->putLong("FTyp"_4cc, 2);
+  definition->putPack("FNam"_4cc, names);
+  definition->putLong("Indx"_4cc, 0);
+  definition->putLong("ISMD"_4cc, 1);
+  layout->appendPack(definition);
+  properties->putPack("ReFL"_4cc, layout);
+  return catalog->setProperties(1, properties) == kcomSuccess;
+}
+
+TEST_F(PlugInsTest, AFieldAddedThroughALayoutIsAskedOfThePlugInsByTheEngine) {
+  load({0});
+  tServerRoot root(host);
+  CInterfacePtr<ISessionContext> context;
+  ASSERT_EQ(1, scGetCurrentSessionContext(&context));
+  ASSERT_EQ(kcomSuccess, context->setDBManagerServer(&root));
+  IDatabase* const catalog = newCatalog();
+  ASSERT_TRUE(catalog);
+  journal();
+
+  ASSERT_EQ(1, addRecordField(catalog, "Mood")) << takeError();
+  std::vector<std::string> calls = journal();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ("0 openTable AssetRecords fields", calls[0]);
+  EXPECT_EQ("0 addField Mood 2", calls[1]);
+  // The new field's ID is announced once, as done, after the approvals.
+  EXPECT_EQ(1, std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.rfind("0 fieldAdded ", 0) == 0; }));
+
+  int before = 0, after = 0;
+  ASSERT_EQ(kcomSuccess, tableOf(catalog, "AssetRecords")->countFields(&before));
+  plugIn(0)->answer("addField", kcomFailure);
+  EXPECT_EQ(0, addRecordField(catalog, "Weather"));
+  takeError();
+  calls = journal();
+  ASSERT_EQ(2u, calls.size());
+  EXPECT_EQ("0 addField Weather 2", calls[1]);
+  ASSERT_EQ(kcomSuccess, tableOf(catalog, "AssetRecords")->countFields(&after));
+  EXPECT_EQ(before, after);
+  context->setDBManagerServer(nullptr);
 }
 
 }  // namespace
