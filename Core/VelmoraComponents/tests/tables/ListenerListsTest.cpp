@@ -185,25 +185,7 @@ class ListenerLists : public ConnectionManagerTest {
   }
 
   // The server's end of the connection it accepted last.
-  tChannelRef acceptedChannel() {
-    tChannelRef found;
-    eventually([&] {
-      std::vector<CInterfacePtr<IChannel>> channels;
-      server->getChannels(&channels);
-      for (const CInterfacePtr<IChannel>& channel : channels) {
-        tChannelType type = kChannelBroadcast;
-        channel->getChannelType(&type);
-        if (type != kChannelStream || std::find(m_accepted.begin(), m_accepted.end(), channel) != m_accepted.end()) {
-          continue;
-        }
-        found = channel;
-        m_accepted.push_back(found);
-        return true;
-      }
-      return false;
-    });
-    return found;
-  }
+  tChannelRef acceptedChannel() { return untakenStreamChannel(server.manager, &m_accepted); }
 
   CServerTargetList list{0};
   tListedServerObject serverObject{&list};
