@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "COrvanCOM.h"
+#include "SessionFakes.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
 #include "tables/ClientTargetList.h"
@@ -373,6 +374,26 @@ class ListenerListRequests : public OrvanComponentsTest {
   }
   CServerTargetList list{0};
 };
+
+TEST_F(ListenerListRequests, AUserIsConnectedByTheExactUniqueIDOfItsContext) {
+  FakeUserContext context("U-1");
+  CInterfacePtr<IUserInfo> ann = newUser("ann");
+  ASSERT_EQ(kcomSuccess, ann->setIUserContext(&context));
+  ASSERT_EQ(1, list.registerTarget(nullptr, nullptr, 0, 0, nullptr));
+  ASSERT_EQ(1, list.registerTarget(nullptr, ann, 0, 0, nullptr));
+  const struct {
+    const char* id;
+    int result;
+    int connected;
+  } cases[] = {{"U-1", 1, 1}, {"u-1", 1, 0}, {"U-2", 1, 0}, {"", 0, 0}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.id);
+    int connected = 7;
+    EXPECT_EQ(each.result, list.isUserConnected(CXString(each.id), &connected));
+    EXPECT_EQ(each.connected, connected);
+  }
+  ann->setIUserContext(nullptr);
+}
 
 TEST_F(ListenerListRequests, MalformedRequestsFailAndUnknownRegistrationsChangeNothing) {
   CInterfacePtr<IUserInfo> ann = newUser("ann");
