@@ -128,6 +128,7 @@ class ListenerLists : public ConnectionManagerTest {
   void TearDown() override {
     for (std::unique_ptr<tClient>& each : clients) each->registration.exit();
     serverObject.forgetCallbacks();
+    endingObject.forgetCallbacks();
     for (tManagerRef* manager : {&client, &server}) {
       if (manager->manager) (*manager)->shutDown(2000);
     }
@@ -190,6 +191,9 @@ class ListenerLists : public ConnectionManagerTest {
 
   CServerTargetList list{0};
   tListedServerObject serverObject{&list};
+  // A list that ends its clients' server objects when it closes them.
+  CServerTargetList endingList{1};
+  tListedServerObject endingObject{&endingList};
   tManagerRef server;
   tManagerRef client;
   std::vector<std::unique_ptr<tClient>> clients;
@@ -266,6 +270,22 @@ TEST_F(ListenerLists, ClosingTimesDropTheirEntriesOnlyOnceTheyHavePassed) {
   EXPECT_EQ(1u, count());  // no closing time: never dropped by time
   ASSERT_EQ(1, list.checkAndCloseTargets(1));
   EXPECT_EQ(0u, count());
+}
+
+TEST_F(ListenerLists, AListThatEndsItsClientsTellsThoseItClosesThatTheirObjectHasGone) {
+  tClient& ann = connectClient("ann");
+  int id = 0;
+  CInterfacePtr<ISessionContext> context;
+  ASSERT_EQ(1, server->createSessionContext(ann.user, &context));
+  ASSERT_EQ(1, server->addTarget(ann.serverChannel, &endingObject, context, 0, &id));
+  CInterfacePtr<ITarget> endingTarget;
+  ASSERT_EQ(1, newTarget(id, ann.channel, nullptr, client.manager, &endingTarget));
+  tProxyRegistration registration;
+  ASSERT_EQ(1, registration.initialize(endingTarget, kListCode));
+  ASSERT_EQ(1, registration.registerTarget(&ann.sink));
+  ASSERT_EQ(1, endingList.checkAndCloseTargets(1));
+  ASSERT_TRUE(eventually([&] { return !ann.heard().empty(); }));
+  EXPECT_EQ(std::vector<unsigned>{kmsgPeerGone}, ann.heard());
 }
 
 TEST_F(ListenerLists, TargetedSendsSelectByUserAndRegistration) {
