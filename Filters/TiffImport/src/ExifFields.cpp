@@ -108,12 +108,24 @@ const Exiv2::Exifdatum* findDatum(const Exiv2::ExifData& data, const char* key) 
 
 std::optional<double> rationalAt(const Exiv2::Exifdatum& datum, long index) {
   const Exiv2::Rational value = datum.toRational(index);
-  if (value.second == 0 || datum.value().ok() == false) return std::nullopt;
+  if (value.second == 0 || !datum.value().ok()) return std::nullopt;
   return double(value.first) / double(value.second);
 }
 
-// The text up to its first NUL.
-std::string textUpToNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+std::string utf8Of(const CXString& text) {
+  unsigned char** utf8 = nullptr;
+  if (!text.getAsUTF8(&utf8)) return std::string();
+  std::string result(reinterpret_cast<const char*>(*utf8));
+  ommDisposeHdl(utf8);
+  return result;
+}
+
+// The text up to its first NUL, in the form it takes in an information
+// (UTF-8 decoded as the system decodes it, line ends normalised), so that
+// a value read and handed back compares equal to the block's own.
+std::string informationText(const std::string& bytes) {
+  return utf8Of(CXString(bytes.substr(0, bytes.find('\0')).c_str()));
+}
 
 std::optional<unsigned> parseDate(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -153,7 +165,7 @@ std::optional<std::string> decodeComment(const Exiv2::Exifdatum& datum, Exiv2::B
   const u8* const body = bytes.data() + sizeof kASCIIComment;
   const size_t bodySize = bytes.size() - sizeof kASCIIComment;
   if (std::memcmp(prefix, kASCIIComment, sizeof kASCIIComment) == 0)
-    return textUpToNul(std::string(reinterpret_cast<const char*>(body), bodySize));
+    return informationText(std::string(reinterpret_cast<const char*>(body), bodySize));
   if (std::memcmp(prefix, kUnicodeComment, sizeof kUnicodeComment) != 0) return std::nullopt;
   std::vector<unsigned short> units;
   for (size_t i = 0; i + 1 < bodySize; i += 2) {
@@ -164,11 +176,7 @@ std::optional<std::string> decodeComment(const Exiv2::Exifdatum& datum, Exiv2::B
   }
   CXString text;
   text.append(units.data(), u32(units.size()));
-  unsigned char** utf8 = nullptr;
-  if (units.empty() || !text.getAsUTF8(&utf8)) return std::nullopt;
-  std::string result(reinterpret_cast<const char*>(*utf8));
-  ommDisposeHdl(utf8);
-  return result;
+  return utf8Of(text);
 }
 
 // Degrees, minutes and seconds as degrees, negative for the reference
@@ -192,7 +200,7 @@ std::optional<tFieldValue> readValue(const tExifField& row, const Exiv2::ExifDat
   const Exiv2::Exifdatum* const reference = row.referenceKey ? findDatum(data, row.referenceKey) : nullptr;
   switch (row.kind) {
     case tExifKind::kText: {
-      const std::string text = textUpToNul(datum->toString());
+      const std::string text = informationText(datum->toString());
       if (text.empty()) return std::nullopt;
       return text;
     }
@@ -232,13 +240,10 @@ std::optional<tFieldValue> informationValue(const tExifField& row, IAssetInforma
     case tFieldType::kString: {
       unsigned short* units = nullptr;
       if (info->getFieldStringValue(*row.field, &units) != kcomSuccess || !units) return std::nullopt;
-      const CXString text(units);
+      const std::string text = utf8Of(CXString(units));
       uStringDispose(units);
-      unsigned char** utf8 = nullptr;
-      if (text.isEmpty() || !text.getAsUTF8(&utf8)) return std::nullopt;
-      std::string result(reinterpret_cast<const char*>(*utf8));
-      ommDisposeHdl(utf8);
-      return result;
+      if (text.empty()) return std::nullopt;
+      return text;
     }
     case tFieldType::kDate: {
       unsigned date = 0;
@@ -414,16 +419,20 @@ bool holdsImageData(const Exiv2::ExifData& data) {
                      [&](const char* key) { return findDatum(data, key) != nullptr; });
 }
 
-// The structure encoded again with `data`, Exiv2 updating it in place
-// where the layout allows.
-void encode(std::vector<u8>* structure, Exiv2::ByteOrder order, const Exiv2::ExifData& data) {
+// The structure encoded again with `data`, Exiv2 updating a copy in place
+// where the layout allows and laying it out anew elsewhere; false, with
+// the structure unchanged, when no structure came out.
+bool encode(std::vector<u8>* structure, Exiv2::ByteOrder order, const Exiv2::ExifData& data) {
   std::vector<u8> updated(*structure);
   Exiv2::Blob rewritten;
   if (Exiv2::ExifParser::encode(rewritten, updated.data(), u32(updated.size()), order, data) ==
-      Exiv2::wmNonIntrusive)
+      Exiv2::wmNonIntrusive) {
     structure->swap(updated);
-  else
-    structure->assign(rewritten.begin(), rewritten.end());
+    return true;
+  }
+  if (rewritten.empty()) return false;
+  structure->assign(rewritten.begin(), rewritten.end());
+  return true;
 }
 
 Exiv2::ByteOrder decode(const u8* structure, size_t size, Exiv2::ExifData* data) {
@@ -483,8 +492,7 @@ tResultCode exfWriteFields(IAssetInformation* info, std::vector<u8>* structure, 
       if (value && *value != readValue(row, data, order)) differs = writeValue(row, *value, data, order) || differs;
     }
     if (!differs) return kcomSuccess;
-    if (holdsImageData(data)) return kcomFailure;
-    encode(structure, order, data);
+    if (holdsImageData(data) || !encode(structure, order, data)) return kcomFailure;
     *changed = true;
     return kcomSuccess;
   } catch (const std::exception&) {

@@ -30,8 +30,10 @@ class CTiffImport : public CRasterFilterModule {
   tResultCode readAssetInformation(IAssetAccess*, unsigned, IAssetInformation*) override { return kcomFailure; }
   tResultCode getPreview(IAssetAccess*, unsigned, _GUID, unsigned, unsigned, void**) override { return kcomFailure; }
 
-  tResultCode writeAssetInformation(IAssetInformation* info, unsigned formatIndex, unsigned flags,
-                                    IAssetAccess* asset) {
+  // ITIFFFilter::writeAssetInformation: only the EXIF fields are written
+  // so far.
+  tResultCode writeFlaggedInformation(IAssetInformation* info, unsigned formatIndex, unsigned flags,
+                                      IAssetAccess* asset) {
     if (!(flags & kTIFFWriteExifOnly)) return kcomNotImplemented;
     if (formatIndex >= std::size(kFormats)) return kcomIndexOutOfRange;
     return exfWriteAsset(info, tExifPrefix::kRefused, asset);
@@ -54,7 +56,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CTiffImport, ITIFFFilter)
 tResultCode CTiffImport::XITIFFFilter::writeAssetInformation(IAssetInformation* info, unsigned formatIndex,
                                                              unsigned flags, IAssetAccess* asset) {
   ORVAN_METHOD_PROLOGUE(CTiffImport, ITIFFFilter);
-  return pThis->writeAssetInformation(info, formatIndex, flags, asset);
+  return pThis->writeFlaggedInformation(info, formatIndex, flags, asset);
 }
 
 tResultCode CTiffImport::XITIFFFilter::getPreview(IAssetAccess*, unsigned, _GUID, unsigned, unsigned, int, void**) {

@@ -126,14 +126,9 @@ void setDate(IAssetInformation* info, const _GUID& field, unsigned value) {
   EXPECT_EQ(kcomSuccess, info->setFieldDateValue(field, value));
 }
 
-unsigned localTime(int year, int month, int day, int hour, int minute, int second) {
+unsigned localTime(const char* text) {
   struct tm local = {};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
+  EXPECT_NE(nullptr, strptime(text, "%Y-%m-%d %H:%M:%S", &local)) << text;
   local.tm_isdst = -1;
   return unsigned(mktime(&local));
 }

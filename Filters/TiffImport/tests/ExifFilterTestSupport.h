@@ -75,7 +75,7 @@ void setString(IAssetInformation* info, const _GUID& field, const char* utf8);
 void setReal(IAssetInformation* info, const _GUID& field, double value);
 void setDate(IAssetInformation* info, const _GUID& field, unsigned value);
 
-// The Unix time of a local date and time.
-unsigned localTime(int year, int month, int day, int hour, int minute, int second);
+// The Unix time of a local "YYYY-MM-DD HH:MM:SS".
+unsigned localTime(const char* text);
 
 #endif  // TIFF_IMPORT_TESTS_EXIF_FILTER_TEST_SUPPORT_H

@@ -73,9 +73,9 @@ TEST_F(ExifRead, EveryRowOfTheMapFromEitherByteOrderAndBehindTheIdentifier) {
     EXPECT_EQ(kcomSuccess, result);
     EXPECT_EQ("Velmora Optics", stringField(info, g_fidCameraManufacturer));
     EXPECT_EQ("VX-1", stringField(info, g_fidCameraModel));
-    EXPECT_EQ(localTime(2024, 2, 29, 13, 5, 0), dateField(info, g_fidDateCaptured));
-    EXPECT_EQ(localTime(2024, 2, 29, 13, 6, 0), dateField(info, g_fidDateTimeOriginal));
-    EXPECT_EQ(localTime(2024, 2, 29, 13, 7, 0), dateField(info, g_fidDateTimeDigitized));
+    EXPECT_EQ(localTime("2024-02-29 13:05:00"), dateField(info, g_fidDateCaptured));
+    EXPECT_EQ(localTime("2024-02-29 13:06:00"), dateField(info, g_fidDateTimeOriginal));
+    EXPECT_EQ(localTime("2024-02-29 13:07:00"), dateField(info, g_fidDateTimeDigitized));
     EXPECT_DOUBLE_EQ(0.004, realField(info, g_fidExposureTime).value_or(0));
     EXPECT_DOUBLE_EQ(2.8, realField(info, g_fidFNumber).value_or(0));
     EXPECT_DOUBLE_EQ(-2.0 / 3, realField(info, g_fidExposureBias).value_or(0));
@@ -116,8 +116,8 @@ TEST_F(ExifRead, BlankZeroAndMalformedDatesSetNothing) {
     const char* text;
     std::optional<unsigned> date;
   } cases[] = {
-      {"2024:02:29 13:05:00", localTime(2024, 2, 29, 13, 5, 0)},
-      {"2024:07:01 00:00:59", localTime(2024, 7, 1, 0, 0, 59)},
+      {"2024:02:29 13:05:00", localTime("2024-02-29 13:05:00")},
+      {"2024:07:01 00:00:59", localTime("2024-07-01 00:00:59")},
       {"0000:00:00 00:00:00", std::nullopt},
       {"    :  :     :  :  ", std::nullopt},
       {"", std::nullopt},

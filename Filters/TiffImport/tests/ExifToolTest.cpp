@@ -79,7 +79,7 @@ TEST_F(ExifTool, ExiV2ReadsTheChangedValuesOfEitherWriter) {
   ASSERT_TRUE(subFilter && tiffFilter);
   CInterfacePtr<IAssetInformation> info = exifInformation();
   setReal(info, g_fidExposureTime, 1.0 / 125);
-  setDate(info, g_fidDateTimeOriginal, localTime(2023, 12, 31, 23, 59, 58));
+  setDate(info, g_fidDateTimeOriginal, localTime("2023-12-31 23:59:58"));
   setReal(info, g_fidGPSLatitude, -33.8568);
   setReal(info, g_fidGPSLongitude, 151.2153);
   for (const std::string& block : {encodedBlock(cameraTags(), Exiv2::bigEndian), emptyStructure()}) {

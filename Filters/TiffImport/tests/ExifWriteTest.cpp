@@ -91,7 +91,7 @@ class ExifWrite : public TiffImportPlugIn, public ::testing::WithParamInterface<
 };
 
 TEST_P(ExifWrite, ChangedExposureDateAndPositionReadBackEqual) {
-  const unsigned taken = localTime(2025, 7, 14, 21, 30, 5);
+  const unsigned taken = localTime("2025-07-14 21:30:05");
   CInterfacePtr<IAssetInformation> info = exifInformation();
   setReal(info, g_fidExposureTime, 1.0 / 60);
   setDate(info, g_fidDateTimeOriginal, taken);
@@ -148,9 +148,14 @@ TEST_P(ExifWrite, RealsBecomeTheirRationals) {
 }
 
 TEST_P(ExifWrite, TheBlocksOwnValuesOrNoneLeaveItByteForByte) {
+  // Texts that are not UTF-8 or hold line feeds change on their way into
+  // an information; handed back, they are still the block's own.
+  Exiv2::ExifData texts;
+  texts["Exif.Image.Make"] = "Caf\xE9 Optics";
+  texts["Exif.Image.Model"] = "VX-1\nPro";
   for (const std::string& block :
        {encodedBlock(cameraTags(), Exiv2::littleEndian), encodedBlock(cameraTagsWithExtras(), Exiv2::bigEndian),
-        emptyStructure()}) {
+        encodedBlock(texts, Exiv2::littleEndian), emptyStructure()}) {
     EXPECT_EQ(block, written(block, exifInformation()));
     EXPECT_EQ(block, written(block, readBack(block)));
   }
