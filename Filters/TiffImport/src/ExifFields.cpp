@@ -8,10 +8,13 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -419,25 +422,40 @@ bool holdsImageData(const Exiv2::ExifData& data) {
                      [&](const char* key) { return findDatum(data, key) != nullptr; });
 }
 
-// The structure encoded again with `data`, Exiv2 updating a copy in place
-// where the layout allows and laying it out anew elsewhere; false, with
-// the structure unchanged, when no structure came out.
-bool encode(std::vector<u8>* structure, Exiv2::ByteOrder order, const Exiv2::ExifData& data) {
-  std::vector<u8> updated(*structure);
-  Exiv2::Blob rewritten;
-  if (Exiv2::ExifParser::encode(rewritten, updated.data(), u32(updated.size()), order, data) ==
-      Exiv2::wmNonIntrusive) {
-    structure->swap(updated);
-    return true;
-  }
-  if (rewritten.empty()) return false;
-  structure->assign(rewritten.begin(), rewritten.end());
-  return true;
-}
-
 Exiv2::ByteOrder decode(const u8* structure, size_t size, Exiv2::ExifData* data) {
   muteExiv2Log();
   return Exiv2::ExifParser::decode(*data, structure, u32(size));
+}
+
+typedef std::vector<const tExifField*> tWrittenRows;
+
+// Whether an encoded structure reads as `data` in every written row.
+bool holdsWrittenRows(const std::vector<u8>& encoded, const Exiv2::ExifData& data, Exiv2::ByteOrder order,
+                      const tWrittenRows& written) {
+  Exiv2::ExifData decoded;
+  if (encoded.empty() || decode(encoded.data(), encoded.size(), &decoded) != order) return false;
+  return std::all_of(written.begin(), written.end(), [&](const tExifField* row) {
+    return readValue(*row, decoded, order) == readValue(*row, data, order);
+  });
+}
+
+// The structure encoded with `data`: Exiv2 updates a copy in place where
+// the layout allows and lays it out anew elsewhere, from the structure and
+// the tags. On some damaged structures it reports success and leaves
+// values where they were; the structure is then laid out from the tags
+// alone, which still hold everything Exiv2 read. False when neither form
+// holds the written values.
+bool encode(const std::vector<u8>& structure, Exiv2::ByteOrder order, const Exiv2::ExifData& data,
+            const tWrittenRows& written, std::vector<u8>* out) {
+  *out = structure;
+  Exiv2::Blob rewritten;
+  if (Exiv2::ExifParser::encode(rewritten, out->data(), u32(out->size()), order, data) != Exiv2::wmNonIntrusive)
+    out->assign(rewritten.begin(), rewritten.end());
+  if (holdsWrittenRows(*out, data, order, written)) return true;
+  rewritten.clear();
+  Exiv2::ExifParser::encode(rewritten, order, data);
+  out->assign(rewritten.begin(), rewritten.end());
+  return holdsWrittenRows(*out, data, order, written);
 }
 
 }  // namespace
@@ -486,13 +504,16 @@ tResultCode exfWriteFields(IAssetInformation* info, std::vector<u8>* structure, 
   try {
     Exiv2::ExifData data;
     const Exiv2::ByteOrder order = decode(structure->data(), structure->size(), &data);
-    bool differs = false;
+    tWrittenRows written;
     for (const tExifField& row : kExifFields) {
       const std::optional<tFieldValue> value = informationValue(row, info);
-      if (value && *value != readValue(row, data, order)) differs = writeValue(row, *value, data, order) || differs;
+      if (value && *value != readValue(row, data, order) && writeValue(row, *value, data, order))
+        written.push_back(&row);
     }
-    if (!differs) return kcomSuccess;
-    if (holdsImageData(data) || !encode(structure, order, data)) return kcomFailure;
+    if (written.empty()) return kcomSuccess;
+    std::vector<u8> encoded;
+    if (holdsImageData(data) || !encode(*structure, order, data, written, &encoded)) return kcomFailure;
+    structure->swap(encoded);
     *changed = true;
     return kcomSuccess;
   } catch (const std::exception&) {

@@ -224,6 +224,19 @@ TEST_P(ExifWrite, WhatTheMapDoesNotHoldSurvivesAWrite) {
   }
 }
 
+TEST_P(ExifWrite, AValueSharingItsBytesWithAnotherTagIsStillWritten) {
+  // Exiv2 writes such a block in place and puts the other tag's old bytes
+  // back over the new value, reporting success.
+  const u32 values = 8 + 2 + 2 * 12 + 4;
+  const std::string block =
+      laidStructure({{0x010F, 2, 8, values}, {0xC7F1, 7, 8, values}}, 0) + std::string("Abcdefg\0", 8);
+  CInterfacePtr<IAssetInformation> info = exifInformation();
+  setString(info, g_fidCameraManufacturer, "Zyxwvut");
+  const std::string changed = written(block, info);
+  EXPECT_EQ("Zyxwvut", stringField(readBack(changed), g_fidCameraManufacturer));
+  EXPECT_EQ("65 98 99 100 101 102 103 0", tagText(decodedTags(changed), "Exif.Image.0xc7f1"));
+}
+
 TEST_P(ExifWrite, RefusedDataAreLeftAsTheyWere) {
   const tLaidEntry stripOffsets = {0x0111, 4, 1, 8};
   for (const std::string& bytes :
