@@ -197,7 +197,7 @@ std::optional<double> readPosition(const Exiv2::Exifdatum& datum, const Exiv2::E
   return isNegative ? -degrees : degrees;
 }
 
-std::optional<tFieldValue> readValue(const tExifField& row, const Exiv2::ExifData& data, Exiv2::ByteOrder order) {
+std::optional<tFieldValue> readTags(const tExifField& row, const Exiv2::ExifData& data, Exiv2::ByteOrder order) {
   const Exiv2::Exifdatum* const datum = findDatum(data, row.key);
   if (!datum || datum->count() < 1) return std::nullopt;
   const Exiv2::Exifdatum* const reference = row.referenceKey ? findDatum(data, row.referenceKey) : nullptr;
@@ -234,6 +234,17 @@ std::optional<tFieldValue> readValue(const tExifField& row, const Exiv2::ExifDat
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+// The row's value; nothing when its tags are missing or damaged (Exiv2
+// throws for values shorter than their tag needs), so that one damaged tag
+// costs only its own field.
+std::optional<tFieldValue> readValue(const tExifField& row, const Exiv2::ExifData& data, Exiv2::ByteOrder order) {
+  try {
+    return readTags(row, data, order);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 // ---- Values of the information

@@ -141,6 +141,17 @@ TEST_F(ExifRead, AFieldTheInformationRefusesIsSkippedAndTheOthersAreSet) {
   EXPECT_TRUE(realField(info, g_fidGPSLongitude));
 }
 
+TEST_F(ExifRead, ATagTooShortForItsRowCostsOnlyThatField) {
+  Exiv2::ExifData tags = cameraTags();
+  Exiv2::DataValue empty(Exiv2::unsignedByte);
+  tags["Exif.GPSInfo.GPSAltitudeRef"].setValue(&empty);
+  tResultCode result = kcomFailure;
+  CInterfacePtr<IAssetInformation> info = read(encodedBlock(tags, Exiv2::littleEndian), &result);
+  EXPECT_EQ(kcomSuccess, result);
+  EXPECT_EQ(14u, setFieldNames(info).size());
+  EXPECT_EQ(std::nullopt, realField(info, g_fidGPSAltitude));
+}
+
 TEST_F(ExifRead, ABlockWithoutSubIFDsGivesItsIFD0Fields) {
   Exiv2::ExifData tags;
   tags["Exif.Image.Make"] = "Velmora Optics";
