@@ -3,6 +3,7 @@
 
 #include "ExifFilterTestSupport.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "CMemoryAssetInformation.h"

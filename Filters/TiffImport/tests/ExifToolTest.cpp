@@ -73,7 +73,7 @@ class ExifTool : public TiffImportPlugIn {
   char folder[32] = "/tmp/exif-tool-XXXXXX";
 };
 
-TEST_F(ExifTool, ExiV2ReadsTheChangedValuesOfEitherWriter) {
+TEST_F(ExifTool, Exiv2ReadsTheChangedValuesOfEitherWriter) {
   CInterfacePtr<ISubFilter> subFilter = createFilter<ISubFilter>(CLSID_EXIFFilter, IID_ISubFilter);
   CInterfacePtr<ITIFFFilter> tiffFilter = createFilter<ITIFFFilter>(CLSID_TiffImport, IID_ITIFFFilter);
   ASSERT_TRUE(subFilter && tiffFilter);
