@@ -17,6 +17,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -25,6 +26,7 @@
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
 #include "oiuTime.h"
+#include "uerErrors.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
 
@@ -469,6 +471,20 @@ bool encode(const std::vector<u8>& structure, Exiv2::ByteOrder order, const Exiv
   return holdsWrittenRows(*out, data, order, written);
 }
 
+// What `body` answers; kcomFailure for what Exiv2 throws at damage it
+// cannot step over, with error 1000 when memory ran out.
+template <class Body>
+tResultCode guarded(Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    uerNoError(1000);
+    return kcomFailure;
+  } catch (const std::exception&) {
+    return kcomFailure;
+  }
+}
+
 }  // namespace
 
 const tFieldEntry3 g_exfFieldEntries[] = {
@@ -496,23 +512,21 @@ bool exfIsTIFFHeader(const u8* bytes, size_t size) {
 
 tResultCode exfReadFields(const u8* structure, size_t size, IAssetInformation* info) {
   if (!exfIsTIFFHeader(structure, size) || size > std::numeric_limits<u32>::max()) return kcomFailure;
-  try {
+  return guarded([&] {
     Exiv2::ExifData data;
     const Exiv2::ByteOrder order = decode(structure, size, &data);
     for (const tExifField& row : kExifFields) {
       if (const std::optional<tFieldValue> value = readValue(row, data, order)) setInformationValue(row, *value, info);
     }
     return kcomSuccess;
-  } catch (const std::exception&) {
-    return kcomFailure;
-  }
+  });
 }
 
 tResultCode exfWriteFields(IAssetInformation* info, std::vector<u8>* structure, bool* changed) {
   *changed = false;
   if (!exfIsTIFFHeader(structure->data(), structure->size()) || structure->size() > std::numeric_limits<u32>::max())
     return kcomFailure;
-  try {
+  return guarded([&] {
     Exiv2::ExifData data;
     const Exiv2::ByteOrder order = decode(structure->data(), structure->size(), &data);
     tWrittenRows written;
@@ -527,7 +541,5 @@ tResultCode exfWriteFields(IAssetInformation* info, std::vector<u8>* structure, 
     structure->swap(encoded);
     *changed = true;
     return kcomSuccess;
-  } catch (const std::exception&) {
-    return kcomFailure;
-  }
+  });
 }

@@ -32,8 +32,8 @@
 // because sub-filters are called once per format entry), the TIFF filter's
 // "tif", 200, 'TIFF', '8BIM', "image/tiff"; both of priority 0.
 //
-// No exception leaves these functions: damage that Exiv2 reports becomes
-// kcomFailure.
+// No exception leaves these functions: damage that Exiv2 cannot step over
+// becomes kcomFailure, memory running out error 1000 of the module.
 
 #ifndef EXIF_FIELDS_H
 #define EXIF_FIELDS_H
