@@ -4,6 +4,7 @@
 #include "ExifFilterTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 #include "CMemoryAssetInformation.h"
@@ -62,6 +63,10 @@ tResultCode CStreamAsset::getDataStream(int, IDataStream** out) {
 
 void TiffImportPlugIn::SetUp() {
   InstalledLocales::SetUp();
+  // EXIF dates are local times: a zone away from UTC shows that they are
+  // taken so.
+  setenv("TZ", "America/New_York", 1);
+  tzset();
   const osFileSpec plugIn(TIFF_IMPORT_MODULE);
   ASSERT_EQ(1, comregRegisterModule(&plugIn));
 }

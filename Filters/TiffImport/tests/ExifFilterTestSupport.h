@@ -42,7 +42,8 @@ class CStreamAsset final : public CTestCounted<IAssetAccess> {
   CInterfacePtr<IDataStream> m_stream;
 };
 
-// The TiffImport plug-in registered, with the installed languages.
+// The TiffImport plug-in registered, with the installed languages, in a
+// time zone west of UTC.
 class TiffImportPlugIn : public InstalledLocales {
  protected:
   void SetUp() override;

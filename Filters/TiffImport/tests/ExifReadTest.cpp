@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,6 @@ class ExifRead : public TiffImportPlugIn {
  protected:
   void SetUp() override {
     TiffImportPlugIn::SetUp();
-    // Dates are local times: a zone away from UTC shows that they are.
-    setenv("TZ", "America/New_York", 1);
-    tzset();
     filter = createFilter<ISubFilter>(CLSID_EXIFFilter, IID_ISubFilter);
     ASSERT_TRUE(filter);
   }

@@ -39,8 +39,6 @@ class ExifTool : public TiffImportPlugIn {
  protected:
   void SetUp() override {
     TiffImportPlugIn::SetUp();
-    setenv("TZ", "Asia/Tokyo", 1);
-    tzset();
     ASSERT_NE(nullptr, mkdtemp(folder));
   }
   void TearDown() override {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,8 +54,6 @@ class ExifWrite : public TiffImportPlugIn, public ::testing::WithParamInterface<
  protected:
   void SetUp() override {
     TiffImportPlugIn::SetUp();
-    setenv("TZ", "Europe/Paris", 1);
-    tzset();
     subFilter = createFilter<ISubFilter>(CLSID_EXIFFilter, IID_ISubFilter);
     tiffFilter = createFilter<ITIFFFilter>(CLSID_TiffImport, IID_ITIFFFilter);
     reader = createFilter<ISubFilter>(CLSID_EXIFFilter, IID_ISubFilter);
