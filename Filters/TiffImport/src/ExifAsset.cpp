@@ -22,6 +22,7 @@ struct tStructureData {
   size_t start = 0;
 };
 
+// The stream's data; false when they hold no TIFF structure.
 bool readStructure(IDataStream* stream, tExifPrefix prefix, tStructureData* out) {
   unsigned char** handle = nullptr;
   if (!getStreamDataHdl(stream, &handle)) return false;

@@ -27,10 +27,12 @@
 // as degrees/1, minutes/1, seconds x 1000/1000 with their reference; every
 // other real over 1,000.
 //
-// The format rows of the filters are this filter's choice too: the EXIF
-// sub-filter's "exif", 200, 'EXIF', '8BIM', "image/x-exif" (the row exists
-// because sub-filters are called once per format entry), the TIFF filter's
-// "tif", 200, 'TIFF', '8BIM', "image/tiff"; both of priority 0.
+// The format rows of the filters are this filter's choice too: the TIFF
+// filter's "tif", 200, 'TIFF', '8BIM', "image/tiff", and the EXIF
+// sub-filter's "exif", 201, 'EXIF', '8BIM', "image/x-exif" (the row exists
+// because sub-filters are called once per format entry; its name is
+// string 201 since both filters share the plug-in's strings); both of
+// priority 0.
 //
 // No exception leaves these functions: damage that Exiv2 cannot step over
 // becomes kcomFailure, memory running out error 1000 of the module.
