@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "indexes/BTree.h"
+#include "AppleDoubleBuilder.h"
 #include "BitmapFileBuilder.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalogPersistence.h"
@@ -36,6 +37,7 @@
 #include "storage/CSuperPage.h"
 #include "CXString.h"
 #include "CatalogReferenceFixture.h"
+#include "EtherShareBuilder.h"
 #include "ExifTestBlocks.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
@@ -261,6 +263,30 @@ void iccProfileSeeds() {
        profile(2, {{"cprt", descTag("Copyright", u"")}, {"desc", descTag("Plain", u"Fancy", true)}}));
   seed("icc_profile_fuzzer", "mluc-v4", profile(4, {{"desc", mlucTag({{"enUS", u"First"}, {"svSE", u"Andra"}})}}));
   seed("icc_profile_fuzzer", "no-description", profile(2, {{"cprt", descTag("Copyright", u"")}}));
+}
+
+// Companions as the POSIX file store's tests build them: a complete
+// AppleDouble companion, an AppleSingle file, EtherShare information files
+// with a comment and with a resource fork.
+void macCompanionSeeds() {
+  const char* const target = "mac_companion_fuzzer";
+  seed(target, "appledouble",
+       appleDoubleBytes({{kAppleEntryFinderInfo, finderInfoBytes("TEXT", "8BIM", 0x4100)},
+                         {kAppleEntryResourceFork, "fork bytes"},
+                         {kAppleEntryComment, "\x05hello"},
+                         {kAppleEntryFileDates, be32(kMacToUnixEpochSeconds + 1000000) + be32(0)},
+                         {kAppleEntryDataFork, "data"}}));
+  seed(target, "applesingle-v1",
+       appleDoubleBytes({{kAppleEntryFinderInfo, finderInfoBytes("JPEG", "ogle", 0)}, {kAppleEntryComment, "note"}},
+                        kAppleSingleMagic, kAppleSingleVersion1));
+  tTestEtherShareFile withComment;
+  withComment.commentLength = 5;
+  withComment.comment = "hello";
+  withComment.size = 316;
+  seed(target, "ethershare-comment", etherShareBytes(withComment));
+  tTestEtherShareFile withFork;
+  withFork.fork = std::string(88, 'f');
+  seed(target, "ethershare-fork", etherShareBytes(withFork));
 }
 
 void photoshopResourcesSeeds() {
@@ -800,6 +826,7 @@ int main(int argc, char** argv) {
   iccProfileSeeds();
   photoshopResourcesSeeds();
   exifSeeds();
+  macCompanionSeeds();
   jpegReaderSeeds();
   textSeeds();
   xmlSeeds(argv[1]);
