@@ -27,7 +27,6 @@
 #include "IAssetInformation.h"
 #include "oiuTime.h"
 #include "uerErrors.h"
-#include "ommMemory.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -117,19 +116,11 @@ std::optional<double> rationalAt(const Exiv2::Exifdatum& datum, long index) {
   return double(value.first) / double(value.second);
 }
 
-std::string utf8Of(const CXString& text) {
-  unsigned char** utf8 = nullptr;
-  if (!text.getAsUTF8(&utf8)) return std::string();
-  std::string result(reinterpret_cast<const char*>(*utf8));
-  ommDisposeHdl(utf8);
-  return result;
-}
-
 // The text up to its first NUL, in the form it takes in an information
 // (UTF-8 decoded as the system decodes it, line ends normalised), so that
 // a value read and handed back compares equal to the block's own.
 std::string informationText(const std::string& bytes) {
-  return utf8Of(CXString(bytes.substr(0, bytes.find('\0')).c_str()));
+  return CXString(bytes.substr(0, bytes.find('\0')).c_str()).getUTF8String();
 }
 
 std::optional<unsigned> parseDate(const std::string& text) {
@@ -181,7 +172,7 @@ std::optional<std::string> decodeComment(const Exiv2::Exifdatum& datum, Exiv2::B
   }
   CXString text;
   text.append(units.data(), u32(units.size()));
-  return utf8Of(text);
+  return text.getUTF8String();
 }
 
 // Degrees, minutes and seconds as degrees, negative for the reference
@@ -256,7 +247,7 @@ std::optional<tFieldValue> informationValue(const tExifField& row, IAssetInforma
     case tFieldType::kString: {
       unsigned short* units = nullptr;
       if (info->getFieldStringValue(*row.field, &units) != kcomSuccess || !units) return std::nullopt;
-      const std::string text = utf8Of(CXString(units));
+      const std::string text = CXString(units).getUTF8String();
       uStringDispose(units);
       if (text.empty()) return std::nullopt;
       return text;

@@ -88,10 +88,9 @@ CInterfacePtr<IAssetInformation> exifInformation(const std::vector<const _GUID*>
 std::optional<std::string> stringField(IAssetInformation* info, const _GUID& field) {
   unsigned short* text = nullptr;
   if (info->getFieldStringValue(field, &text) != kcomSuccess || !text) return std::nullopt;
-  char utf8[1024] = {};
-  CXString(text).getAsUTF8(utf8, sizeof utf8);
+  const std::string utf8 = CXString(text).getUTF8String();
   uStringDispose(text);
-  return std::string(utf8);
+  return utf8;
 }
 
 std::optional<double> realField(IAssetInformation* info, const _GUID& field) {

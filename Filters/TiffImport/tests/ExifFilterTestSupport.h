@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "AssetAccessStub.h"
 #include "CInterfacePtr.h"
-#include "IAssetAccess.h"
 #include "IAssetInformation.h"
 #include "IDataStream.h"
 #include "InstalledLocales.h"
@@ -21,7 +21,7 @@
 
 // An asset over one memory stream of OrvanComponents: what a filter writes
 // into its data is there when it is read again.
-class CStreamAsset final : public CTestCounted<IAssetAccess> {
+class CStreamAsset final : public CTestCounted<CAssetAccessStub> {
  public:
   explicit CStreamAsset(const std::string& bytes);
 
@@ -29,12 +29,7 @@ class CStreamAsset final : public CTestCounted<IAssetAccess> {
   std::string bytes();
 
   int hasDataStream() override { return 1; }
-  tResultCode getFileNameExtension(unsigned short**) override { return kcomFailure; }
-  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) override {
-    return kcomFailure;
-  }
   tResultCode getDataStream(int mode, IDataStream** out) override;
-  tResultCode deleteAsset() override { return kcomFailure; }
 
  private:
   void released(u32) override {}
