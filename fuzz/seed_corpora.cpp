@@ -38,6 +38,7 @@
 #include "CXString.h"
 #include "CatalogReferenceFixture.h"
 #include "EtherShareBuilder.h"
+#include "ExifTestBlocks.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
 #include "ICCProfileBuilder.h"
@@ -302,6 +303,18 @@ void photoshopResourcesSeeds() {
            record(1070, hdrToning(1, 1.0f, 2.2f)));
   seed("photoshop_resources_fuzzer", "paths",
        record(2000, "path one", "One") + record(2001, "path two") + record(2999, "\x03One", "", "PHUT"));
+}
+
+// The EXIF field map's seeds, from the TIFF and EXIF filters' tests'
+// builders: the camera block in either byte order, with its thumbnail,
+// maker note and private tag, the empty structure of the JPEG write-back,
+// and an IFD chain that loops back.
+void exifSeeds() {
+  seed("exif_fuzzer", "camera-le", encodedBlock(cameraTags(), Exiv2::littleEndian));
+  seed("exif_fuzzer", "camera-be", encodedBlock(cameraTags(), Exiv2::bigEndian));
+  seed("exif_fuzzer", "extras-be", encodedBlock(cameraTagsWithExtras(), Exiv2::bigEndian));
+  seed("exif_fuzzer", "empty", emptyStructure());
+  seed("exif_fuzzer", "loop", laidStructure({{0x010F, 2, 4, 0x00636241}, {0x8769, 4, 1, 8}}, 8));
 }
 
 // The JPEG reader core's seeds, from its tests' builders: encoded images,
@@ -812,6 +825,7 @@ int main(int argc, char** argv) {
   bitmapSeeds();
   iccProfileSeeds();
   photoshopResourcesSeeds();
+  exifSeeds();
   macCompanionSeeds();
   jpegReaderSeeds();
   textSeeds();
