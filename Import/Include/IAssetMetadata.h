@@ -1,16 +1,63 @@
-// IAssetMetadata2: answered by a metadata bridge that can also read, write
-// and remove category information and remove the reference of a catalog
-// record from an asset's metadata. The class library only asks whether a
-// module answers it, so only its identifier is declared here; the asset
-// stores declare its slots when they call them.
+// IAssetMetadata and IAssetMetadata2: answered by metadata bridges, the
+// asset-store modules that read and write an asset's catalog information
+// in its own metadata. The asset-store manager (IAssetStoreMgr.h) treats a
+// module that answers IAssetMetadata as a bridge; IAssetMetadata2 adds
+// category information and the removal of record and category
+// references.
+//
+// The slot order is the contract with plug-ins built apart. Every operation
+// returns a result code (0 success, 0x80000001 not implemented); `context`
+// and `length` are the catalog's reference bytes, `mode` the record's ID.
 
 #ifndef I_ASSET_METADATA_H
 #define I_ASSET_METADATA_H
 
+#include "IUnknown.h"
 #include "OrvanGUID.h"
 
+class IAssetAccess;
+class IAssetInformation;
+class ICategoryInformation;
+class IPack;
+
+// {CB0A5710-37A6-11D3-9EEB-0080AD783050}
+inline constexpr _GUID IID_IAssetMetadata = {
+    0xCB0A5710, 0x37A6, 0x11D3, {0x9E, 0xEB, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
 // {A7DED4A2-20F2-11D4-BB8B-000502BBDBCD}
 inline constexpr _GUID IID_IAssetMetadata2 = {
     0xA7DED4A2, 0x20F2, 0x11D4, {0xBB, 0x8B, 0x00, 0x05, 0x02, 0xBB, 0xDB, 0xCD}};
+
+class IAssetMetadata : public IUnknown {
+ public:
+  // Any failure ends the manager's walk over the bridges.
+  virtual tResultCode readAssetInformation(IAssetAccess* access, void* context, unsigned int length, int mode,
+                                           IAssetInformation* info) = 0;
+  // 0x80000001: nothing to write.
+  virtual tResultCode writeAssetInformation(void* context, unsigned int length, int mode, IAssetInformation* info,
+                                            IAssetAccess* access) = 0;
+
+ protected:
+  ~IAssetMetadata() = default;
+};
+
+class IAssetMetadata2 : public IUnknown {
+ public:
+  virtual tResultCode getRecordReferences(IAssetAccess* access, IPack** references) = 0;
+  // Any failure ends the manager's walk over the bridges.
+  virtual tResultCode readCategoryInformation(void* context, unsigned int length, int mode,
+                                              ICategoryInformation* category) = 0;
+  // This and the removals below: 0x80000001 is accepted as nothing to do.
+  virtual tResultCode writeCategoryInformation(void* context, unsigned int length, int mode,
+                                               ICategoryInformation* category) = 0;
+  virtual tResultCode writeCategoryInformationTo(void* context, unsigned int length, int mode,
+                                                 ICategoryInformation* category, IAssetAccess* access) = 0;
+  virtual tResultCode removeRecordReference(void* context, unsigned int length, int mode, IAssetInformation* info,
+                                            IAssetAccess* access) = 0;
+  virtual tResultCode removeCategoryReference(void* context, unsigned int length, int mode,
+                                              ICategoryInformation* category) = 0;
+
+ protected:
+  ~IAssetMetadata2() = default;
+};
 
 #endif  // I_ASSET_METADATA_H
