@@ -15,6 +15,7 @@
 
 #include "IUnknown.h"
 #include "OrvanGUID.h"
+#include "OrvanTypes.h"
 
 class IAssetParser;
 class IDataStream;
@@ -25,6 +26,9 @@ inline constexpr _GUID IID_IAssetAccess = {
 // {3B515200-0287-11D5-A07C-0080AD783050}
 inline constexpr _GUID IID_IAssetAccess2 = {
     0x3B515200, 0x0287, 0x11D5, {0xA0, 0x7C, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
+// {385D332B-FD6D-4C08-BE59-2D590D7E7101}
+inline constexpr _GUID IID_IAssetAccess4 = {
+    0x385D332B, 0xFD6D, 0x4C08, {0xBE, 0x59, 0x2D, 0x59, 0x0D, 0x7E, 0x71, 0x01}};
 
 // The relation of a folder or container to the assets inside it.
 // {7C41D1B0-4650-11D2-8F00-0000C0E166DC}
@@ -112,6 +116,23 @@ class IAssetAccess2 : public IUnknown {
 
  protected:
   ~IAssetAccess2() = default;
+};
+
+class IAssetAccess4 : public IUnknown {
+ public:
+  // Renames the asset in its store; with `makeUnique` non-zero the store may
+  // choose another free name, which getNameInContainer then answers.
+  virtual tResultCode rename(unsigned short* name, int makeUnique) = 0;
+  // IAssetAccess::copyFrom with copy options: 2 makes the copy of a
+  // folder's contents reuse same-named items of this folder.
+  virtual tResultCode copyFrom(IAssetAccess* source, const u64& options) = 0;
+  // A date of 0 is left as it is.
+  virtual tResultCode setAssetDates(const u32& created, const u32& modified) = 0;
+  // Where the metadata side-cars of the asset live.
+  virtual tResultCode getExternalMetadataContainer(IAssetAccess** container) = 0;
+
+ protected:
+  ~IAssetAccess4() = default;
 };
 
 // Answered by an asset that stands for a local file of a native file
