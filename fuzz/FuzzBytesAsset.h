@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "IAssetAccess.h"
+#include "AssetAccessStub.h"
 #include "IDataStream.h"
 
 class CBytesStream final : public IDataStream {
@@ -56,7 +56,7 @@ class CBytesStream final : public IDataStream {
   u64 m_position = 0;
 };
 
-class CBytesAsset final : public IAssetAccess {
+class CBytesAsset final : public CAssetAccessStub {
  public:
   explicit CBytesAsset(CBytesStream* stream) : m_stream(stream) {}
 
@@ -67,15 +67,10 @@ class CBytesAsset final : public IAssetAccess {
   u32 AddRef() override { return 1; }
   u32 Release() override { return 1; }
   int hasDataStream() override { return 1; }
-  tResultCode getFileNameExtension(unsigned short**) override { return kcomFailure; }
-  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) override {
-    return kcomFailure;
-  }
   tResultCode getDataStream(int, IDataStream** out) override {
     *out = m_stream;
     return kcomSuccess;
   }
-  tResultCode deleteAsset() override { return kcomFailure; }
 
  private:
   CBytesStream* m_stream;

@@ -1,8 +1,14 @@
 // IAssetAccess: an asset as an asset store serves it (a file, a folder, an
-// entry of a container), as far as the base library uses it. The asset
-// stores implement it; the full interface belongs to the asset-store
-// subsystem, which extends this declaration behind the operations below
-// without changing their slots.
+// entry of a container). Every asset store implements it; its slot order is
+// the contract between the stores and their callers, so operations are never
+// moved or inserted, and later capabilities come as interfaces of their own
+// (IAssetAccess2 and the ones queried beside it).
+//
+// Every operation returns a result code: 0 success, 1 a negative answer
+// where noted, 0x80000001 not provided, other values with the top bit set
+// failures. Texts are UTF-16, handed out new and freed by the receiver with
+// uStringDispose (uStringUtils.h); interfaces are handed out with one
+// reference that the receiver releases.
 
 #ifndef I_ASSET_ACCESS_H
 #define I_ASSET_ACCESS_H
@@ -10,7 +16,15 @@
 #include "IUnknown.h"
 #include "OrvanGUID.h"
 
+class IAssetParser;
 class IDataStream;
+
+// {536DBB50-4667-11D2-8F00-0000C0E166DC}
+inline constexpr _GUID IID_IAssetAccess = {
+    0x536DBB50, 0x4667, 0x11D2, {0x8F, 0x00, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+// {3B515200-0287-11D5-A07C-0080AD783050}
+inline constexpr _GUID IID_IAssetAccess2 = {
+    0x3B515200, 0x0287, 0x11D5, {0xA0, 0x7C, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
 
 // The relation of a folder or container to the assets inside it.
 // {7C41D1B0-4650-11D2-8F00-0000C0E166DC}
@@ -48,25 +62,56 @@ inline constexpr _GUID ID_AssetRelationMatchesAllAssignedCategories = {
 
 class IAssetAccess : public IUnknown {
  public:
-  // Non-zero or 0. The file stores answer non-zero for folders.
-  virtual int hasDataStream() = 0;
-  // The file-name extension as a new UTF-16 text in *out, freed by the
-  // caller with uStringDispose (uStringUtils.h).
-  virtual tResultCode getFileNameExtension(unsigned short** out) = 0;
-  // The asset related by `relation` with the NUL-terminated UTF-16 `name`
-  // (with ID_AssetRelationContains: the child of a folder or container),
-  // with one reference for the caller; a failure result when there is none.
-  // `hint` may be null.
-  virtual tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
-                                             IAssetAccess** out) = 0;
-  // The asset's data stream with one reference for the caller; a failure
-  // result when the asset has none.
-  virtual tResultCode getDataStream(int flags, IDataStream** out) = 0;
-  // Deletes the asset itself (a temporary copy that is no longer wanted).
+  // The asset's name inside its folder or container.
+  virtual tResultCode getNameInContainer(unsigned short** name) = 0;
+  // The Macintosh file type and creator as four-character texts.
+  virtual tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) = 0;
+  virtual tResultCode getFileNameExtension(unsigned short** extension) = 0;
+  // Deletes the asset itself.
   virtual tResultCode deleteAsset() = 0;
+  // The folder or container that holds the asset; 1 (no container) with
+  // null for an asset at the top of its store.
+  virtual tResultCode getContainer(IAssetAccess** container) = 0;
+  // 0 when the asset has a data stream (it may then still be a container to
+  // look into); 1 when it has none (a folder, a bare container).
+  virtual int hasDataStream() = 0;
+  // The asset's data stream: mode 0 to read, 1 to write it anew.
+  virtual tResultCode getDataStream(int mode, IDataStream** stream) = 0;
+  // A parser over the assets inside, for an asset without a data stream.
+  virtual tResultCode openAssetParser(IAssetParser** parser) = 0;
+  // Creates the asset related by `relation` (with ID_AssetRelationContains:
+  // a new asset in this container, named and typed after `model` when it is
+  // not null); `interactive` non-zero lets the store ask its user.
+  virtual tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model,
+                                         IAssetAccess** created) = 0;
+  // *same non-zero when `other` is the same asset of the same store.
+  virtual tResultCode isSameAsset(IAssetAccess* other, int* same) = 0;
+  // Replaces the asset's contents with those of `source`.
+  virtual tResultCode copyFrom(IAssetAccess* source) = 0;
+  // As getDataStream, for the Macintosh resource fork.
+  virtual tResultCode getRsrcStream(int mode, IDataStream** stream) = 0;
+  virtual tResultCode getAssetDates(unsigned int* created, unsigned int* modified) = 0;
+  // Shows the asset in the store's own user interface (a file browser).
+  virtual tResultCode showInContainer() = 0;
+  // The asset related by `relation` with the NUL-terminated `name` (with
+  // ID_AssetRelationContains: the child of a folder or container); a failure
+  // result when there is none. `hint` may be null.
+  virtual tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
+                                             IAssetAccess** related) = 0;
 
  protected:
   ~IAssetAccess() = default;
+};
+
+class IAssetAccess2 : public IUnknown {
+ public:
+  // The name the asset had when it entered the store (an upload's file name).
+  virtual tResultCode getAssetOriginalName(unsigned short** name) = 0;
+  // Moves `source` into this asset; the source is gone on success.
+  virtual tResultCode moveFrom(IAssetAccess* source) = 0;
+
+ protected:
+  ~IAssetAccess2() = default;
 };
 
 // Answered by an asset that stands for a local file of a native file

@@ -7,28 +7,23 @@
 #include <string>
 #include <utility>
 
-#include "IAssetAccess.h"
+#include "AssetAccessStub.h"
 #include "IDataStream.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
 
-class CBytesAsset final : public CTestCounted<IAssetAccess> {
+class CBytesAsset final : public CTestCounted<CAssetAccessStub> {
  public:
   explicit CBytesAsset(std::string bytes) : CTestCounted(IID_IUnknown), m_bytes(std::move(bytes)) {}
 
   int opens = 0;
 
   int hasDataStream() override { return 1; }
-  tResultCode getFileNameExtension(unsigned short**) override { return kcomFailure; }
-  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) override {
-    return kcomFailure;
-  }
   tResultCode getDataStream(int, IDataStream** out) override {
     ++opens;
     if (createMemoryStreamInstance(out) != kcomSuccess) return kcomFailure;
     return (*out)->write(m_bytes.data(), m_bytes.size());
   }
-  tResultCode deleteAsset() override { return kcomFailure; }
 
  private:
   void released(u32) override {}

@@ -13,11 +13,12 @@
 #include <string>
 
 #include "CXString.h"
+#include "AssetAccessStub.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "uerErrors.h"
 
-class FakeAssetAccess : public IAssetAccess {
+class FakeAssetAccess : public CAssetAccessStub {
  public:
   FakeAssetAccess(bool folder, const std::u16string& extension) : folder_(folder), extension_(extension) {}
   virtual ~FakeAssetAccess() = default;
@@ -59,11 +60,6 @@ class FakeAssetAccess : public IAssetAccess {
     *out = found->second.get();
     return kcomSuccess;
   }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    *out = nullptr;
-    return kcomFailure;
-  }
-  tResultCode deleteAsset() override { return kcomFailure; }
 
  private:
   bool folder_;

@@ -17,13 +17,14 @@ extern "C" {
 
 #include "AssetStoreMgrStub.h"
 #include "CXString.h"
+#include "AssetAccessStub.h"
 #include "IAssetAccess.h"
 #include "IVideoAssetAccess.h"
 
 // An asset the test owns: a local file when it has a path, a shot when it
 // has a host, and otherwise an asset that is no local file. It counts its
 // references and deletes its file on deleteAsset.
-class FakeMovieAsset : public IAssetAccess,
+class FakeMovieAsset : public CAssetAccessStub,
                        public IUnixFileAssetAccess,
                        public IVideoAssetAccess,
                        public IAssetAccessInAsset {
@@ -66,18 +67,6 @@ class FakeMovieAsset : public IAssetAccess,
   u32 Release() override { return u32(--references); }
 
   int hasDataStream() override { return 0; }
-  tResultCode getFileNameExtension(unsigned short** out) override {
-    *out = nullptr;
-    return kcomFailure;
-  }
-  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess** out) override {
-    *out = nullptr;
-    return kcomFailure;
-  }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    *out = nullptr;
-    return kcomFailure;
-  }
   tResultCode deleteAsset() override {
     ++deletions;
     std::error_code ignored;
