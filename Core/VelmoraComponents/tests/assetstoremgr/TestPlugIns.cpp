@@ -11,6 +11,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
 #include "ComponentCategories.h"
+#include "IAssetConvert.h"
 #include "IAssetMetadata.h"
 #include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
@@ -66,7 +67,8 @@ class CTestPlugIn : public COrvanTarget {
   tResultCode queryInterface(const _GUID& iid, void** out) {
     const tRole role = m_plugIn.role;
     const bool refused = (iid == IID_IAssetStore && role != kStore && role != kBridge) ||
-                         (iid == IID_IAssetMetadata && role != kBridge);
+                         (iid == IID_IAssetMetadata && role != kBridge) ||
+                         (iid == IID_IAssetConvert && role != kProcessor);
     if (refused) {
       *out = nullptr;
       return kcomNoInterface;
@@ -150,6 +152,11 @@ class CTestPlugIn : public COrvanTarget {
                                     IAssetAccess*) override TEST_PLUG_IN_ANSWER;
   ORVAN_END_INTERFACE_PART(IAssetMetadata)
 
+  ORVAN_BEGIN_INTERFACE_PART(IAssetConvert, IAssetConvert)
+  tResultCode showConversionParameterDialog(IAssetAccess*, unsigned short**) override TEST_PLUG_IN_ANSWER;
+  tResultCode convertAsset(IAssetAccess*, int, unsigned short*, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  ORVAN_END_INTERFACE_PART(IAssetConvert)
+
  private:
   const tPlugIn& m_plugIn;
   unsigned m_initializeCalls = 0;
@@ -165,11 +172,13 @@ ORVAN_INTERFACE_PART(CTestPlugIn, IID_IPlugInModule, IPlugInModule)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_ITestPlugIn, ITestPlugIn)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStore, IAssetStore)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetMetadata, IAssetMetadata)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetConvert, IAssetConvert)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IPlugInModule, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, ITestPlugIn, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStore, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetMetadata, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetConvert, queryInterface)
 
 template <size_t N>
 COrvanTarget* createPlugIn() {

@@ -1,10 +1,11 @@
 // The plug-in modules of the asset-store manager's tests (TestPlugIns.cpp),
 // built with the tests into three libraries that a test places in its own
-// library folder: TestAssetStores (in "AssetStores": a plain store, the URL
-// and ZIP stores, the OPI and DCS converters, a processor, a metadata
-// bridge and a module whose initialize fails), ManyAssetStores (in
-// "AssetStores": 65 plain stores) and AssetStoreMgrFilters (in "Filters": one
-// filter module).
+// library folder: TestAssetStores (in "AssetStores": a plain store and the
+// URL and ZIP stores answering IAssetStore, the OPI and DCS converters and
+// a processor answering IAssetConvert, a metadata bridge answering
+// IAssetMetadata and IAssetStore, and a module whose initialize fails),
+// ManyAssetStores (in "AssetStores": 65 plain stores) and
+// AssetStoreMgrFilters (in "Filters": one filter module).
 //
 // Every module answers ITestPlugIn, which tells what its initialize got;
 // every instance counts as a live object of its library.
