@@ -7,9 +7,13 @@
 
 #include "AssetStoreMgrSource.h"
 #include "COrvanCOM.h"
+#include "comRegistry.h"
 
 ServedAssetStoreMgr::ServedAssetStoreMgr() {
   registerDouble("AssetStoreMgrServer", CLSID_AssetStoreMgrSource);
+  // In place of the components module's manager, which the registry keeps
+  // once the module is registered for the local catalogs.
+  EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
   registerDouble("AssetStoreMgrServer", CLSID_CAssetStoreMgr);
   COrvanCOM* const framework = comGetFramework();
   EXPECT_TRUE(framework && framework->CoCreateInstance(CLSID_AssetStoreMgrSource, IID_IAssetStoreMgrSource,

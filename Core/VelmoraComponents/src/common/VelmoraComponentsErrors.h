@@ -16,7 +16,7 @@ constexpr int kgdbErrNoCatalogObject = 11;
 // A component holds no catalog object: nothing bound yet, or its table has
 // closed.
 constexpr int kgdbErrNotBound = 14;
-// No memory for the asset-store manager's list of plug-in class IDs.
+// The asset-store manager: no memory for a buffer or object of its own.
 constexpr int kgdbErrNoMemory = 22;
 // The catalog engine's database selector cannot be created.
 constexpr int kgdbErrNoEngineSelector = 70;

@@ -11,11 +11,13 @@
 
 #include "COptionsWrapper.h"
 #include "COrvanCOM.h"
-#include "ComponentCategories.h"
 #include "CPreferences.h"
+#include "ComponentCategories.h"
+#include "IAssetAccess.h"
 #include "IAssetStore.h"
 #include "IComponentRegistry.h"
 #include "IDBManagerServer.h"
+#include "IDataStream.h"
 #include "IFilterMgr.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -376,6 +378,115 @@ TEST_F(AssetStoreMgr, NothingOfTheManagerOutlivesItsRelease) {
     EXPECT_FALSE(libraryHasLiveObjects(placedModule("TestAssetStores")));
     comregInit();
   });
+}
+
+// A new container access of `manager`, as a distinct asset.
+CInterfacePtr<IAssetAccess> anAsset(IAssetStoreMgr* manager) {
+  CInterfacePtr<IAssetAccess> asset;
+  EXPECT_EQ(kcomSuccess, manager->createTempContainerAssetAccess(nullptr, nullptr, nullptr, &asset));
+  return asset;
+}
+
+TEST_F(AssetStoreMgr, ConversionChainsTheActiveProcessorsInLoadOrder) {
+  constexpr tResultCode kNo = kcomNotImplemented;
+  constexpr tResultCode kFails = kcomFailure;
+  constexpr tResultCode kYes = kcomSuccess;
+  // The three processors in load order: what each answers from its dialog
+  // and its conversion; what the walk gives (0 the input, n the product of
+  // processor n) and what each was asked to convert (-1 nothing).
+  struct tCase {
+    const char* label;
+    tResultCode dialog[3], convert[3];
+    tResultCode result;
+    int product;
+    int inputs[3];
+  } cases[] = {
+      {"all convert", {kYes, kYes, kYes}, {kYes, kYes, kYes}, kYes, 3, {0, 1, 2}},
+      {"a dialog not implemented", {kYes, kNo, kYes}, {kYes, kYes, kYes}, kYes, 3, {0, -1, 1}},
+      {"a conversion not implemented", {kYes, kYes, kYes}, {kYes, kNo, kYes}, kYes, 3, {0, 1, 1}},
+      {"none implemented", {kNo, kYes, kNo}, {kYes, kNo, kYes}, kYes, 0, {-1, 0, -1}},
+      {"a failing dialog", {kYes, kFails, kYes}, {kYes, kYes, kYes}, kFails, -1, {0, -1, -1}},
+      {"a failing conversion", {kYes, kYes, kYes}, {kFails, kYes, kYes}, kFails, -1, {0, -1, -1}},
+  };
+  withSession({{"NoProcessors", {}, tModuleStates{{CLSID_OpiConverter, 0}, {CLSID_DcsConverter, 0},
+                                                {kTestProcessor, 0}}, {}}},
+              false, [&](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    std::vector<CInterfacePtr<ITestPlugIn>> processors;
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, manager->countModules(&count));
+    for (unsigned i = 0; i < count; ++i) {
+      _GUID id = NULL_GUID;
+      ASSERT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
+      if (id == CLSID_OpiConverter || id == CLSID_DcsConverter || id == kTestProcessor)
+        processors.push_back(loadedPlugIn(manager, id));
+    }
+    ASSERT_EQ(3u, processors.size());
+    for (const tCase& c : cases) {
+      std::vector<CInterfacePtr<IAssetAccess>> assets = {anAsset(manager), anAsset(manager), anAsset(manager),
+                                                         anAsset(manager)};
+      for (int p = 0; p < 3; ++p) {
+        processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
+        processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
+      }
+      const std::vector<IAssetAccess*> before = {processors[0]->lastConversionInput(),
+                                                 processors[1]->lastConversionInput(),
+                                                 processors[2]->lastConversionInput()};
+      CInterfacePtr<IAssetAccess> converted;
+      EXPECT_EQ(c.result, manager->convertAsset(assets[0], 7, &converted)) << c.label;
+      if (c.product >= 0) {
+        EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.product]), static_cast<IAssetAccess*>(converted)) << c.label;
+      }
+      for (int p = 0; p < 3; ++p) {
+        IAssetAccess* const asked = processors[p]->lastConversionInput();
+        if (c.inputs[p] < 0) {
+          EXPECT_EQ(before[p], asked) << c.label << " " << p;
+        } else {
+          EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.inputs[p]]), asked) << c.label << " " << p;
+          EXPECT_EQ(7, processors[p]->lastConversionMode()) << c.label;
+        }
+      }
+    }
+    for (CInterfacePtr<ITestPlugIn>& processor : processors) processor->setConversion(kYes, kYes, nullptr);
+
+    CInterfacePtr<IAssetStoreMgr> withoutProcessors = s.manager("NoProcessors");
+    CInterfacePtr<IAssetAccess> input = anAsset(withoutProcessors);
+    CInterfacePtr<IAssetAccess> converted;
+    EXPECT_EQ(kcomSuccess, withoutProcessors->convertAsset(input, 0, &converted));
+    EXPECT_EQ(static_cast<IAssetAccess*>(input), static_cast<IAssetAccess*>(converted));
+  });
+}
+
+TEST_F(AssetStoreMgr, TemporaryAccessesOverDataAreFilesOrContainers) {
+  CInterfacePtr<IAssetStoreMgr> manager;
+  ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CAssetStoreMgr, IID_IAssetStoreMgr,
+                                                             reinterpret_cast<void**>(&manager)));
+  unsigned short* name = nullptr;
+  ASSERT_TRUE(CXString("scan.tif").getNewUString(&name));
+  unsigned created = 10, modified = 20;
+
+  CInterfacePtr<IAssetAccess> file;
+  ASSERT_EQ(kcomSuccess, manager->createTempAssetAccessFromData(&name, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                &created, &modified, &file));
+  EXPECT_EQ(0, file->hasDataStream());
+  CInterfacePtr<IDataStream> empty;
+  ASSERT_EQ(kcomSuccess, file->getDataStream(0, &empty));
+  u64 size = 1;
+  EXPECT_EQ(kcomSuccess, empty->getSize(&size));
+  EXPECT_EQ(0u, size);
+
+  CInterfacePtr<IAssetAccess> container;
+  ASSERT_EQ(kcomSuccess, manager->createTempContainerAssetAccess(&name, &created, &modified, &container));
+  EXPECT_EQ(1, container->hasDataStream());
+  unsigned short* given = nullptr;
+  ASSERT_EQ(kcomSuccess, container->getNameInContainer(&given));
+  EXPECT_EQ("scan.tif", utf8Of(CXString(given)));
+  uStringDispose(given);
+  unsigned dates[2] = {};
+  EXPECT_EQ(kcomSuccess, container->getAssetDates(&dates[0], &dates[1]));
+  EXPECT_EQ(10u, dates[0]);
+  EXPECT_EQ(20u, dates[1]);
+  uStringDispose(name);
 }
 
 }  // namespace

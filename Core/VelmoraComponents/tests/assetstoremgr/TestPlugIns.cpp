@@ -11,6 +11,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
 #include "ComponentCategories.h"
+#include "IAssetAccess.h"
 #include "IAssetConvert.h"
 #include "IAssetMetadata.h"
 #include "IAssetStore.h"
@@ -123,6 +124,20 @@ class CTestPlugIn : public COrvanTarget {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
     return pThis->m_hostIsAssetStoreMgr;
   }
+  void setConversion(tResultCode dialogAnswer, tResultCode convertAnswer, IAssetAccess* product) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    pThis->m_dialogAnswer = dialogAnswer;
+    pThis->m_convertAnswer = convertAnswer;
+    pThis->m_product = product;
+  }
+  IAssetAccess* lastConversionInput() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_lastConversionInput;
+  }
+  int lastConversionMode() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_lastConversionMode;
+  }
   ORVAN_END_INTERFACE_PART(ITestPlugIn)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
@@ -153,8 +168,21 @@ class CTestPlugIn : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IAssetMetadata)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetConvert, IAssetConvert)
-  tResultCode showConversionParameterDialog(IAssetAccess*, unsigned short**) override TEST_PLUG_IN_ANSWER;
-  tResultCode convertAsset(IAssetAccess*, int, unsigned short*, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode showConversionParameterDialog(IAssetAccess*, unsigned short** parameters) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetConvert);
+    if (comFailed(pThis->m_dialogAnswer)) return pThis->m_dialogAnswer;
+    return CXString("quality=high").getNewUString(parameters) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode convertAsset(IAssetAccess* asset, int mode, unsigned short*, IAssetAccess** converted) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetConvert);
+    pThis->m_lastConversionInput = asset;
+    pThis->m_lastConversionMode = mode;
+    if (comFailed(pThis->m_convertAnswer)) return pThis->m_convertAnswer;
+    IAssetAccess* const product = pThis->m_product ? static_cast<IAssetAccess*>(pThis->m_product) : asset;
+    product->AddRef();
+    *converted = product;
+    return kcomSuccess;
+  }
   ORVAN_END_INTERFACE_PART(IAssetConvert)
 
  private:
@@ -163,6 +191,11 @@ class CTestPlugIn : public COrvanTarget {
   CXString m_viewSetName;
   CXString m_viewModuleID;
   bool m_hostIsAssetStoreMgr = false;
+  tResultCode m_dialogAnswer = kcomSuccess;
+  tResultCode m_convertAnswer = kcomSuccess;
+  CInterfacePtr<IAssetAccess> m_product;
+  IAssetAccess* m_lastConversionInput = nullptr;
+  int m_lastConversionMode = -1;
 };
 
 #undef TEST_PLUG_IN_ANSWER

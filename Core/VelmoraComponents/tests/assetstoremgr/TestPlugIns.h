@@ -7,14 +7,17 @@
 // ManyAssetStores (in "AssetStores": 65 plain stores) and
 // AssetStoreMgrFilters (in "Filters": one filter module).
 //
-// Every module answers ITestPlugIn, which tells what its initialize got;
-// every instance counts as a live object of its library.
+// Every module answers ITestPlugIn, which tells what its initialize and
+// its conversions got and sets what its conversions answer; every instance
+// counts as a live object of its library.
 
 #ifndef VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H
 #define VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H
 
 #include "CXString.h"
 #include "IUnknown.h"
+
+class IAssetAccess;
 
 constexpr _GUID testPlugInID(u32 first) {
   return {first, 0x7A11, 0x4C0E, {0x9B, 0x5D, 0x31, 0x6E, 0x2A, 0x4F, 0x80, 0x17}};
@@ -43,6 +46,14 @@ class ITestPlugIn : public IUnknown {
   virtual CXString viewModuleID() = 0;
   // Whether the host of the last initialize answered IAssetStoreMgr.
   virtual bool hostIsAssetStoreMgr() = 0;
+
+  // What a processor's IAssetConvert answers from now on: the results of
+  // its parameter dialog and of its conversion, and what it converts into
+  // (null: the asset itself). By default both succeed.
+  virtual void setConversion(tResultCode dialogAnswer, tResultCode convertAnswer, IAssetAccess* product) = 0;
+  // The asset of its last conversion call (null before any, not counted).
+  virtual IAssetAccess* lastConversionInput() = 0;
+  virtual int lastConversionMode() = 0;
 
  protected:
   ~ITestPlugIn() = default;
