@@ -1,14 +1,15 @@
-// IAssetMetadata and IAssetMetadata2: answered by metadata bridges, the
-// asset-store modules that read and write an asset's catalog information
-// in its own metadata. The asset-store manager (IAssetStoreMgr.h) treats a
-// module that answers IAssetMetadata as a bridge; IAssetMetadata2 adds
-// category information and the removal of record and category
-// references. IExternalMetadata: answered by a bridge that keeps an asset's
-// metadata in a side-car asset beside it.
+// The metadata bridges' interfaces: IAssetMetadata and IAssetMetadata2,
+// answered by the asset-store modules that read and write an asset's
+// catalog information in its own metadata, and IExternalMetadata, answered
+// by a bridge that keeps an asset's metadata in a side-car asset beside it.
+// The asset-store manager (IAssetStoreMgr.h) treats a module that answers
+// IAssetMetadata as a bridge; IAssetMetadata2 adds category information and
+// the removal of record and category references.
 //
 // The slot order is the contract with plug-ins built apart. Every operation
 // returns a result code (0 success, 0x80000001 not implemented); `context`
 // and `length` are the catalog's reference bytes, `mode` the record's ID.
+// Texts as in IAssetAccess.h.
 
 #ifndef I_ASSET_METADATA_H
 #define I_ASSET_METADATA_H

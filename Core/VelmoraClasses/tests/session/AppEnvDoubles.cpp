@@ -11,10 +11,14 @@
 
 #include "COrvanCOM.h"
 #include "IDataStream.h"
+#include "comRegistry.h"
 #include "osFileSpec.h"
 
 ServedAssetStoreMgr::ServedAssetStoreMgr() {
   registerDouble("AssetStoreMgrServer", CLSID_AssetStoreMgrSource);
+  // In place of the components module's manager, which the registry keeps
+  // once the module is registered for the local catalogs.
+  EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
   registerDouble("AssetStoreMgrServer", CLSID_CAssetStoreMgr);
   COrvanCOM* const framework = comGetFramework();
   EXPECT_TRUE(framework && framework->CoCreateInstance(CLSID_AssetStoreMgrSource, IID_IAssetStoreMgrSource,

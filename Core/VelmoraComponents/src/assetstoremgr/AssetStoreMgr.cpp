@@ -91,8 +91,10 @@ int CAssetStoreFilterMgr::releaseLists() {
   CInterfacePtr<CFilterFormatList> filters;
   CCthLockGuard guard(m_moduleLock);
   if (!guard.locked()) return 0;
-  assetStores = m_assetStoreList.detach();
-  filters = m_filterFormatList.detach();
+  assetStores = m_assetStoreList;
+  filters = m_filterFormatList;
+  m_assetStoreList = nullptr;
+  m_filterFormatList = nullptr;
   return 1;
 }
 

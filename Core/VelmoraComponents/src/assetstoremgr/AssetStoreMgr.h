@@ -17,8 +17,9 @@
 // last holder. Plug-ins are called without any lock of the manager.
 //
 // In a server process whose root exists, an interface the manager does not
-// answer is asked of the root. The asset operations (browsing, native and
-// temporary accesses, conversion, parsers, asset information), the remote
+// answer is asked of the root. Temporary accesses over data in memory and
+// conversion are made here; the other asset operations (browsing, native
+// accesses and temporary copies, parsers, asset information), the remote
 // members and the filter side beyond its module list come with their own
 // subsystems and answer 0x80000001 until then.
 //
@@ -52,9 +53,6 @@ inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x
   X(IAssetStoreMgr, createAsset, (IAsset**))                                                                         \
   X(IAssetStoreMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                       \
   X(IAssetStoreMgr, createTempAssetAccessCopy, (IAssetAccess*, const _GUID&, IAssetAccess**))                        \
-  X(IAssetStoreMgr, createTempAssetAccessFromData,                                                                   \
-    (unsigned short**, IDataStream*, IDataStream*, unsigned short**, unsigned short**, unsigned short**,             \
-     unsigned int*, unsigned int*, IAssetAccess**))                                                                  \
   X(IAssetStoreMgr, canConvertToAssetAccessCollection, (IUnknown*, int*))                                            \
   X(IAssetStoreMgr, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                           \
   X(IAssetStoreMgr, readAssetInformationFromMetadata, (IAssetAccess*, void*, unsigned int, int, IAssetInformation*)) \
@@ -64,15 +62,13 @@ inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x
   X(IAssetStoreMgr, removeRecordReference, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*))            \
   X(IAssetStoreMgr, removeCategoryReference, (void*, unsigned int, int, ICategoryInformation*))                      \
   X(IAssetStoreMgr, writeAssetInformation, (IAssetInformation*, IAssetAccess*))                                      \
-  X(IAssetStoreMgr, convertAsset, (IAssetAccess*, int, IAssetAccess**))                                              \
   X(IAssetStoreMgr, doIdle, ())                                                                                      \
   X(IAssetStoreMgr, hasAssetParser, (IAssetAccess*, int*))                                                           \
   X(IAssetStoreMgr, openAssetParser, (IAssetAccess*, IAssetParser**))                                                \
   X(IAssetStoreMgr, setPreferredServer, (const CXString&, const CXString&))                                          \
   X(IAssetStoreMgr, getRemoteAssetStoreListPack, (IPack**))                                                          \
   X(IAssetStoreMgr, setRemoteAssetStoreListPack, (IPack*))                                                           \
-  X(IAssetStoreMgr, browseForAsset, (unsigned int, unsigned short*, int*, IAssetAccess**))                           \
-  X(IAssetStoreMgr, createTempContainerAssetAccess, (unsigned short**, unsigned int*, unsigned int*, IAssetAccess**))
+  X(IAssetStoreMgr, browseForAsset, (unsigned int, unsigned short*, int*, IAssetAccess**))
 #define ASM_PENDING_SDK_OPERATIONS(X)                                                                               \
   X(IAssetStoreMgrSDK, browseForAsset, (unsigned int, unsigned short*, IAssetAccess**))                             \
   X(IAssetStoreMgrSDK, browseForMultipleAssets, (unsigned int, unsigned short*, IAssetAccessCollection**))          \
@@ -80,16 +76,12 @@ inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x
   X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                                                     \
   X(IAssetStoreMgrSDK, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                   \
   X(IAssetStoreMgrSDK, createTempAssetAccessCopy, (IAssetAccess*, _GUID, IAssetAccess**))                          \
-  X(IAssetStoreMgrSDK, createTempAssetAccessFromData,                                                               \
-    (unsigned short**, IDataStream*, IDataStream*, unsigned short**, unsigned short**, unsigned short**,            \
-     unsigned int*, unsigned int*, IAssetAccess**))                                                                 \
   X(IAssetStoreMgrSDK, canConvertToAssetAccessCollection, (IUnknown*, int*))                                        \
   X(IAssetStoreMgrSDK, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                       \
   X(IAssetStoreMgrSDK, readAssetInformationFromMetadata,                                                            \
     (IAssetAccess*, void*, unsigned int, int, IAssetInformation*))                                                  \
   X(IAssetStoreMgrSDK, writeAssetInformationToMetadata, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*)) \
   X(IAssetStoreMgrSDK, writeAssetInformation, (IAssetInformation*, IAssetAccess*))                                  \
-  X(IAssetStoreMgrSDK, convertAsset, (IAssetAccess*, int, IAssetAccess**))                                          \
   X(IAssetStoreMgrSDK, doIdle, ())
 #define ASM_PENDING_FILTER_MGR_OPERATIONS(X)                                                \
   X(IFilterMgr, initialize, (IAssetStoreMgr*, IOptions*))                                   \
@@ -156,6 +148,22 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // The module when it is active as an asset store: 508 when loaded but
   // not active so, 86 when not loaded.
   tResultCode findActiveAssetStoreModule(const _GUID& classID, IPlugInModule** module);
+  // A new in-memory access (AssetAccess.h) over the given items; each text
+  // or date pointer, and each stream, may be null for an item not given.
+  // Without data, `emptyData` gives it an empty data stream of its own, so
+  // that it is read as a file; else it stands for a container. Error 22
+  // when the access cannot be made.
+  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
+                                            unsigned short** macType, unsigned short** macCreator,
+                                            unsigned short** extension, unsigned int* created,
+                                            unsigned int* modified, int emptyData, IAssetAccess** access);
+
+  // Chains the active processors in load order through IAssetConvert, each
+  // converting the previous one's result with `mode`; a processor that
+  // answers 0x80000001 from either call is passed over. The input itself
+  // when none converted it; 0x80000008 when a processor fails.
+  tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted);
+
   // Modules are switched per asset-handling set only: changes nothing and
   // answers 0x80000008.
   tResultCode setModuleActive(const _GUID& classID, tASMModuleType type, int active);
@@ -175,6 +183,13 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode setModuleActive(const _GUID& classID, tASMModuleType type, int active) override;
   tResultCode moduleSupportsVersioning(const _GUID& classID, int* first, int* second) override;
   tResultCode getUserInfo(IUserInfo** user) override;
+  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
+                                            unsigned short** macType, unsigned short** macCreator,
+                                            unsigned short** extension, unsigned int* created,
+                                            unsigned int* modified, IAssetAccess** access) override;
+  tResultCode createTempContainerAssetAccess(unsigned short** name, unsigned int* created, unsigned int* modified,
+                                             IAssetAccess** access) override;
+  tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
   ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
 
@@ -186,6 +201,11 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode close() override;
   tResultCode isModuleActive(_GUID classID, int* active) override;
   tResultCode setModuleActive(_GUID classID, int active) override;
+  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
+                                            unsigned short** macType, unsigned short** macCreator,
+                                            unsigned short** extension, unsigned int* created,
+                                            unsigned int* modified, IAssetAccess** access) override;
+  tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
   ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 

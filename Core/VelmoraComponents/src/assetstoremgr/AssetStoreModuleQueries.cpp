@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int kErrFilterNotLoaded = 85;
-constexpr int kErrNoCandidate = 86;
-constexpr int kErrNotActiveForRole = 508;
-
 struct tVersioningSupport {
   const _GUID* classID;
   int first;
@@ -36,7 +32,7 @@ int raiseWithClassID(int number, const _GUID& classID) {
 int raiseNotActive(const CModuleDesc& desc) {
   CXString name;
   desc.getModuleNameOrClassID(&name);
-  return uerNoErrorParam(kErrNotActiveForRole, &name);
+  return uerNoErrorParam(kgdbErrModuleNotActive, &name);
 }
 
 }  // namespace
@@ -95,7 +91,7 @@ tResultCode CAssetStoreFilterMgr::getModule(bool filterList, const _GUID& classI
   CInterfacePtr<CModuleList> list;
   CModuleDesc desc;
   if (!moduleList(filterList, list) || !list->getModuleDesc(classID, &desc) || !desc.module) {
-    raiseWithClassID(filterList ? kErrFilterNotLoaded : kErrNoCandidate, classID);
+    raiseWithClassID(filterList ? kgdbErrFilterNotLoaded : kgdbErrNoCandidate, classID);
     return kcomFailure;
   }
   *module = desc.module.detach();
@@ -104,7 +100,7 @@ tResultCode CAssetStoreFilterMgr::getModule(bool filterList, const _GUID& classI
 
 int CAssetStoreFilterMgr::assetStoreModuleDesc(const _GUID& classID, CModuleDesc* desc) {
   CInterfacePtr<CAssetStoreList> list;
-  if (!getAssetStoreList(&list) || !list->getModuleDesc(classID, desc)) return raiseWithClassID(kErrNoCandidate, classID);
+  if (!getAssetStoreList(&list) || !list->getModuleDesc(classID, desc)) return raiseWithClassID(kgdbErrNoCandidate, classID);
   return 1;
 }
 

@@ -21,8 +21,6 @@ namespace {
 // The registry is asked for this many class IDs first, and for all of them
 // when it has more.
 constexpr unsigned kFirstCapacity = 60;
-constexpr int kErrNoMemory = 22;
-constexpr int kErrIndexPastEnd = 1003;
 // Module type of an options view: a plug-in module.
 constexpr unsigned kPlugInModuleType = 1;
 
@@ -35,7 +33,7 @@ int componentsOfCategory(const _GUID& category, _GUID** classIDs, unsigned* coun
   unsigned capacity = kFirstCapacity;
   for (;;) {
     void* block = nullptr;
-    if (!ommNewPtr(u32(capacity * sizeof(_GUID)), &block)) return uerNoError(kErrNoMemory);
+    if (!ommNewPtr(u32(capacity * sizeof(_GUID)), &block)) return uerNoError(kgdbErrNoMemory);
     _GUID* const buffer = static_cast<_GUID*>(block);
     unsigned total = 0;
     if (comFailed(registry->getComponentsOfCategory(category, buffer, capacity, count, &total))) {
@@ -105,7 +103,7 @@ int CModuleList::loadModule(const _GUID& classID, IUnknown* host, IOptions* opti
 }
 
 int CModuleList::getIndModuleDesc(unsigned index, CModuleDesc* desc) const {
-  if (index >= m_modules.size()) return uerNoError(kErrIndexPastEnd);
+  if (index >= m_modules.size()) return uerNoError(kgdbErrIndexPastEnd);
   CStdIndexedMap<_GUID, CModuleDesc>::CIterator it;
   m_modules.iterator(&it);
   for (unsigned i = 0; i < index; ++i) it.next(nullptr, nullptr);

@@ -67,6 +67,16 @@ class CModuleList : public CObjectHeap {
   int getIndModuleDesc(unsigned index, CModuleDesc* desc) const;
   // 0, without an error, when the class ID is not loaded.
   int getModuleDesc(const _GUID& classID, CModuleDesc* desc) const;
+  // Calls `visit(const CModuleDesc&)` for each module in load order while it
+  // returns true.
+  template <class tVisit>
+  void forEachModule(tVisit visit) const {
+    CStdIndexedMap<_GUID, CModuleDesc>::CIterator it;
+    m_modules.iterator(&it);
+    CModuleDesc desc;
+    while (it.next(nullptr, &desc) && visit(desc)) {
+    }
+  }
 
  protected:
   // Adjusts a new descriptor's flags; non-zero keeps it in the table.
