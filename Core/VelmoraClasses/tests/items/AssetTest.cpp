@@ -355,6 +355,15 @@ TEST(Asset, DeleteRefusesAssetsThatMayNotBeDeleted) {
     EXPECT_EQ(kNotGranted, takeError());
     EXPECT_TRUE(world.exists("kept.tif"));
 
+    world.library.localOptions.tree = photosSetTree();  // the local session's sets
+    CInterfacePtr<CAsset> temporary;
+    ASSERT_EQ(1, CAsset::getTempFolder(world.session, &temporary)) << takeError();
+    EXPECT_EQ(0, temporary->deleteAsset());
+    EXPECT_EQ(kNotGranted, takeError());
+    CInterfacePtr<CVelmoraSession> local;
+    ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&local));
+    local->clearAllAppEnvs();  // made by the temporary folder, before the manager goes
+
     CInterfacePtr<CAsset> container;
     ASSERT_EQ(1, kept->getContainer(&container));
     EXPECT_EQ(0, container->deleteAsset()) << "derived assets keep the right of their source";
@@ -478,6 +487,19 @@ TEST(Asset, ConversionOutsideTheToolFailsAtTheReferenceStandIns) {
     EXPECT_EQ(0, asset->convert(out, kCopyProcessorID, CXString("q=1"), &converted));
     EXPECT_EQ(kNotImplemented, takeError());
     EXPECT_FALSE(world.exists("out/photo.tif.converted"));
+  });
+}
+
+TEST(Asset, ReferencesAndLocationTextsFailAtTheirStandIns) {
+  inWorld([](AssetWorld& world) {
+    CInterfacePtr<CAsset> asset = world.file("photo.tif");
+    CAssetReference* reference = reinterpret_cast<CAssetReference*>(1);
+    EXPECT_EQ(0, asset->newAssetReference(CXString("Photos"), &reference));
+    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(nullptr, reference);
+    CXString location("stale");
+    EXPECT_EQ(0, asset->getAsPathOrXMLAssetReference(&location));
+    EXPECT_EQ(kNotImplemented, takeError());
   });
 }
 
