@@ -50,13 +50,13 @@ class CAsset : public virtual CObjectHeap {
   // ---- Creation and life
 
   // Wraps `access`; `parent`, `item` may be null. The set stays unchosen.
-  static int newObject(CObjectHeap* parent, CVelmoraSession* session, CItem* item, IAssetAccess* access,
-                       int canDelete, CAsset** out);
+  static int newObject(CObjectHeap* parent, CVelmoraSession* session, CItem* item, IAssetAccess* access, int canDelete,
+                       CAsset** out);
   // Opens the asset that `location` names in the set `setName`: an XML
   // asset reference (starting with "<?xml"), an ftp:// or http:// URL
   // (through the URL store), or else a file-system path.
-  static int newObject(CObjectHeap* parent, CVelmoraSession* session, const CXString& location,
-                       const CXString& setName, int canDelete, CAsset** out);
+  static int newObject(CObjectHeap* parent, CVelmoraSession* session, const CXString& location, const CXString& setName,
+                       int canDelete, CAsset** out);
   int initialize(CObjectHeap* parent, CVelmoraSession* session, CItem* item, IAssetAccess* access, int canDelete);
   int initialize(CObjectHeap* parent, CVelmoraSession* session, const CXString& location, const CXString& setName,
                  int canDelete);
@@ -106,8 +106,7 @@ class CAsset : public virtual CObjectHeap {
   int getHostAsset(CAsset** out);
   // The check-in record of the version in use; every output may be null.
   // Error 142 for a store without versions.
-  int getCheckinInformation(unsigned int* date, CXString* user, CXString* comment,
-                            CStdArray<unsigned char>* thumbnail);
+  int getCheckinInformation(unsigned int* date, CXString* user, CXString* comment, CStdArray<unsigned char>* thumbnail);
   // A null input keeps the stored value.
   int setCheckinInformation(const unsigned int* date, const CXString* user, const CXString* comment);
   int newAssetReference(const CXString& setName, CAssetReference** out);
@@ -175,8 +174,8 @@ class CAsset : public virtual CObjectHeap {
   void renameSideCars(const CStdPtrVector<IAssetAccess*>& sideCars, const CXString& oldName);
   int convertInProcess(CVelmoraSession* session, IAssetAccess* access, CAsset* destination, CAppEnv* env,
                        const _GUID& processor, const CXString& parameters, CAsset** out);
-  int convertInWorker(CVelmoraSession* session, CAsset* destination, const _GUID& processor,
-                      const CXString& parameters, unsigned version, CAsset** out);
+  int convertInWorker(CVelmoraSession* session, CAsset* destination, const _GUID& processor, const CXString& parameters,
+                      unsigned version, CAsset** out);
   void logConversion(CAppEnv* env, const _GUID& processor, const CXString& parameters);
 
   CCthRecursiveLock m_lock;

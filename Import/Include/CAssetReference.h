@@ -25,8 +25,7 @@ class CAssetReference : public virtual CObjectHeap {
                        CAssetReference** out);
   // A reference read from an XML asset-reference text (or a path) within
   // the set `setName`.
-  static int newObject(CVelmoraSession* session, const CXString& text, const CXString& setName,
-                       CAssetReference** out);
+  static int newObject(CVelmoraSession* session, const CXString& text, const CXString& setName, CAssetReference** out);
   // The reference of `asset`, built by the set's active stores; `flag` goes
   // to the stores that take one.
   static int newObject(CVelmoraSession* session, CAsset* asset, int flag, const CXString& setName,

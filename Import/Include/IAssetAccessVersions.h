@@ -38,7 +38,8 @@ class IAssetAccessVersions : public IUnknown {
   virtual tResultCode checkOut(IAssetAccess* workingCopy) = 0;
   virtual tResultCode undoCheckOut() = 0;
   // Stores `workingCopy` as a new version.
-  virtual tResultCode checkIn(IAssetAccess* workingCopy, u32 version, unsigned short* user, unsigned short* comment) = 0;
+  virtual tResultCode checkIn(IAssetAccess* workingCopy, u32 version, unsigned short* user,
+                              unsigned short* comment) = 0;
 
  protected:
   ~IAssetAccessVersions() = default;

@@ -44,8 +44,8 @@ bool isWalkBridge(const _GUID& module) {
 }
 
 // The side-car of `module` itself, before any target.
-int moduleSideCar(IAssetStoreMgr* manager, const _GUID& module, IAssetAccess* asset, const char* command,
-                  int external, IAssetAccess** sideCar) {
+int moduleSideCar(IAssetStoreMgr* manager, const _GUID& module, IAssetAccess* asset, const char* command, int external,
+                  IAssetAccess** sideCar) {
   CInterfacePtr<IPlugInModule> plugIn;
   if (manager->getModule(module, &plugIn) != kcomSuccess || !plugIn) return 0;
   CInterfacePtr<IExternalMetadata> metadata;
@@ -106,8 +106,7 @@ struct tCopyRefCon {
 void copySideCar(void* context, IAssetAccess* sideCar, IAssetAccess*) {
   tCopyRefCon* const copy = static_cast<tCopyRefCon*>(context);
   CInterfacePtr<IAssetAccess> copied;
-  if (CAssetHelper::copyIAssetAccess(copy->session, copy->destination, 1, sideCar, &copied))
-    copy->copies->add(copied);
+  if (CAssetHelper::copyIAssetAccess(copy->session, copy->destination, 1, sideCar, &copied)) copy->copies->add(copied);
 }
 
 struct tCheckoutRefCon {
@@ -136,8 +135,8 @@ struct tCheckinRefCon {
 
 void checkinSideCar(void* context, IAssetAccess* sideCar, IAssetAccess* targetSideCar) {
   tCheckinRefCon* const checkin = static_cast<tCheckinRefCon*>(context);
-  if (CAssetHelper::checkinIAssetAccess(sideCar, targetSideCar, checkin->version, checkin->loginName,
-                                        checkin->comment, checkin->keepWorkingCopy) &&
+  if (CAssetHelper::checkinIAssetAccess(sideCar, targetSideCar, checkin->version, checkin->loginName, checkin->comment,
+                                        checkin->keepWorkingCopy) &&
       checkin->keepWorkingCopy && checkin->checkedIn)
     checkin->checkedIn->add(targetSideCar);
 }
@@ -240,8 +239,7 @@ int CAssetHelper::deleteSideCars(CAppEnv* env, IAssetAccess* asset, u32 version)
   return workOnSideCars(env, asset, nullptr, version, deleteSideCar, nullptr);
 }
 
-int CAssetHelper::checkoutSideCars(CAppEnv* env, IAssetAccess* folder, IAssetAccess* versioned,
-                                   const CXString& text) {
+int CAssetHelper::checkoutSideCars(CAppEnv* env, IAssetAccess* folder, IAssetAccess* versioned, const CXString& text) {
   tCheckoutRefCon checkout = {text, folder};
   return workOnSideCars(env, versioned, nullptr, 0, checkoutSideCar, &checkout);
 }

@@ -38,8 +38,7 @@ int CAsset::convert(CAsset* destination, const _GUID& processor, const CXString&
   CInterfacePtr<IAssetAccess> access;
   CInterfacePtr<CAppEnv> env;
   if (!checkConsistency(&session, &access) || !getAppEnv(&env)) return 0;
-  if (updProductIsVelmoraTool())
-    return convertInProcess(session, access, destination, env, processor, parameters, out);
+  if (updProductIsVelmoraTool()) return convertInProcess(session, access, destination, env, processor, parameters, out);
   return convertInWorker(session, destination, processor, parameters, versionInUse(access), out);
 }
 
@@ -95,8 +94,7 @@ int CAsset::redirect(const CXString& parameters, const _GUID& processor, CAsset*
   CInterfacePtr<IPlugInModule> module;
   CInterfacePtr<IAssetConvert> converter;
   if (!checkConsistency(nullptr, &access)) return 0;
-  if (!getAppEnv(&env) ||
-      !succeeded(env->assetStoreMgr->getActiveModule(processor, kASMAssetProcessor, &module)) ||
+  if (!getAppEnv(&env) || !succeeded(env->assetStoreMgr->getActiveModule(processor, kASMAssetProcessor, &module)) ||
       !queryAccess(module, IID_IAssetConvert, converter) || answers(module, IID_IAssetConvert2))
     return uerNoError(kCannotRedirect);
   unsigned short* chosen = nullptr;

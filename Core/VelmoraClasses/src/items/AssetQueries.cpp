@@ -86,8 +86,7 @@ int CAsset::getNameInContainer(CXString* name) {
 int CAsset::getFileNameExtension(CXString* extension) {
   CInterfacePtr<IAssetAccess> access;
   unsigned short* units = nullptr;
-  return checkConsistency(nullptr, &access) &&
-         takeStoreText(access->getFileNameExtension(&units), &units, extension);
+  return checkConsistency(nullptr, &access) && takeStoreText(access->getFileNameExtension(&units), &units, extension);
 }
 
 int CAsset::getMacFileInfo(CXString* type, CXString* creator) {
@@ -189,8 +188,7 @@ unsigned int CAsset::hashCode() {
   return unsigned(reinterpret_cast<uintptr_t>(m_access)) * 17u + 13u;
 }
 
-int CAsset::getPreview(const CXString& setName, const _GUID& iid, unsigned int width, unsigned int height,
-                       void** out) {
+int CAsset::getPreview(const CXString& setName, const _GUID& iid, unsigned int width, unsigned int height, void** out) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   *out = nullptr;
   if (!m_session || !m_access) return uerNoError(kMissingMember);

@@ -69,8 +69,7 @@ int CAsset::createSubAsset(CAsset* source, int interactive, CAsset** out) {
   CInterfacePtr<IAssetAccess> created;
   if (!checkConsistency(nullptr, &container) || !source->checkConsistency(nullptr, &sourceAccess)) return 0;
   const int asksUser = interactive && updGetProductHasUI();
-  if (!succeeded(container->createRelatedAsset(ID_AssetRelationContains, asksUser, sourceAccess, &created)) ||
-      !created)
+  if (!succeeded(container->createRelatedAsset(ID_AssetRelationContains, asksUser, sourceAccess, &created)) || !created)
     return 0;
   if (copiesContents(sourceAccess)) {
     if (!succeeded(created->copyFrom(sourceAccess))) {
@@ -100,7 +99,7 @@ int CAsset::createSubAsset(const CXString* name, const CXString* extension, cons
   CInterfacePtr<IAssetAccess> temporary;
   const tResultCode result =
       isContainer ? env->assetStoreMgr->createTempContainerAssetAccess(nameText.address(), createdArgument,
-                                                                      modifiedArgument, &temporary)
+                                                                       modifiedArgument, &temporary)
                   : env->assetStoreMgr->createTempAssetAccessFromData(
                         nameText.address(), dataStream, resourceStream, typeText.address(), creatorText.address(),
                         extensionText.address(), createdArgument, modifiedArgument, &temporary);

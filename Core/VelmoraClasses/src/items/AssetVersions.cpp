@@ -35,8 +35,7 @@ int readThumbnail(IAssetAccessVersions* versions, CStdArray<unsigned char>* thum
   CInterfacePtr<IAssetAccessVersions3> thumbnails;
   u32 version = 0;
   u32 size = 0;
-  if (!succeeded(versions->getVersion(&version)) ||
-      !queryAccess(versions, IID_IAssetAccessVersions3, thumbnails) ||
+  if (!succeeded(versions->getVersion(&version)) || !queryAccess(versions, IID_IAssetAccessVersions3, thumbnails) ||
       !succeeded(thumbnails->getThumbnailDataSize(version, &size)) || !thumbnail->initialize(size))
     return 0;
   return size == 0 || succeeded(thumbnails->getThumbnailData(version, thumbnail->elements, size, &size));

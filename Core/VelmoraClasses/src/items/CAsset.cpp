@@ -53,8 +53,8 @@ CAsset::CAsset() : CObjectHeap("Asset") {}
 
 CAsset::~CAsset() { reset(); }
 
-int CAsset::newObject(CObjectHeap* parent, CVelmoraSession* session, CItem* item, IAssetAccess* access,
-                      int canDelete, CAsset** out) {
+int CAsset::newObject(CObjectHeap* parent, CVelmoraSession* session, CItem* item, IAssetAccess* access, int canDelete,
+                      CAsset** out) {
   *out = nullptr;
   CAsset* const asset = new (std::nothrow) CAsset;
   if (!asset) return uerNoError(kOutOfMemory);
@@ -66,8 +66,8 @@ int CAsset::newObject(CObjectHeap* parent, CVelmoraSession* session, CItem* item
   return 1;
 }
 
-int CAsset::newObject(CObjectHeap* parent, CVelmoraSession* session, const CXString& location,
-                      const CXString& setName, int canDelete, CAsset** out) {
+int CAsset::newObject(CObjectHeap* parent, CVelmoraSession* session, const CXString& location, const CXString& setName,
+                      int canDelete, CAsset** out) {
   *out = nullptr;
   CAsset* const asset = new (std::nothrow) CAsset;
   if (!asset) return uerNoError(kOutOfMemory);
@@ -97,8 +97,8 @@ int CAsset::initialize(CObjectHeap* parent, CVelmoraSession* session, CItem* ite
   return 1;
 }
 
-int CAsset::initialize(CObjectHeap* parent, CVelmoraSession* session, const CXString& location,
-                       const CXString& setName, int canDelete) {
+int CAsset::initialize(CObjectHeap* parent, CVelmoraSession* session, const CXString& location, const CXString& setName,
+                       int canDelete) {
   initialize(parent, session, nullptr, nullptr, canDelete);
   m_assetHandlingSetName = setName;
   CInterfacePtr<CAppEnv> env;

@@ -78,8 +78,7 @@ struct HelperWorld : AssetWorld {
     for (unsigned index = 0; index < sideCars.size(); ++index) {
       CInterfacePtr<IAssetAccess> sideCar;
       CXString name;
-      if (sideCars.get(index, &sideCar) && CAssetHelper::getOriginalName(sideCar, &name))
-        names.push_back(utf8Of(name));
+      if (sideCars.get(index, &sideCar) && CAssetHelper::getOriginalName(sideCar, &name)) names.push_back(utf8Of(name));
     }
     return names;
   }
@@ -154,11 +153,11 @@ TEST(AssetHelper, AContainedAssetInTheModelFolderMakesTheFolderFirst) {
     world.folder.makeFolder("box");
     world.folder.makeFolder("shoot");
     CInterfacePtr<IAssetAccess> made;
-    ASSERT_EQ(1, CAssetHelper::createContainedAsset(nullptr, world.access("box"), world.access("shoot/a.tif"), 1,
-                                                    &made));
+    ASSERT_EQ(1,
+              CAssetHelper::createContainedAsset(nullptr, world.access("box"), world.access("shoot/a.tif"), 1, &made));
     EXPECT_TRUE(world.exists("box/shoot/a.tif"));
-    ASSERT_EQ(1, CAssetHelper::createContainedAsset(nullptr, world.access("box"), world.access("shoot/b.tif"), 0,
-                                                    &made));
+    ASSERT_EQ(1,
+              CAssetHelper::createContainedAsset(nullptr, world.access("box"), world.access("shoot/b.tif"), 0, &made));
     EXPECT_TRUE(world.exists("box/b.tif"));
   });
 }
@@ -174,8 +173,8 @@ std::string md5sumOf(const std::string& path) {
 
 TEST(AssetHelper, TheContentDigestIsTheMD5OfTheFile) {
   inHelperWorld([](HelperWorld& world) {
-    for (const auto& [name, size] : {std::pair<const char*, size_t>{"empty", 0}, {"block", 8192}, {"more", 8193},
-                                     {"large", 50000}}) {
+    for (const auto& [name, size] :
+         {std::pair<const char*, size_t>{"empty", 0}, {"block", 8192}, {"more", 8193}, {"large", 50000}}) {
       std::string bytes(size, '\0');
       for (size_t index = 0; index < size; ++index) bytes[index] = char(index * 7 + 3);
       world.folder.writeFile(name, bytes);
@@ -209,8 +208,8 @@ TEST(AssetHelper, CheckInAndUndoReachTheVersionsOfAnAssetAndItsSideCars) {
     EXPECT_FALSE(world.exists("work/photo.tif")) << "not kept: deleted after the check-in";
     EXPECT_TRUE(world.exists("work/photo.tif.xmp")) << "kept";
 
-    ASSERT_EQ(1, CAssetHelper::undoCheckoutSideCars(world.env, versioned, world.access("work/photo.tif"),
-                                                    CXString(), 0));
+    ASSERT_EQ(1,
+              CAssetHelper::undoCheckoutSideCars(world.env, versioned, world.access("work/photo.tif"), CXString(), 0));
     ASSERT_EQ(1, CAssetHelper::undoCheckoutIAssetAccess(versioned, nullptr, CXString(), 0));
     EXPECT_EQ((std::vector<std::string>{"undo check out photo.tif.xmp", "undo check out photo.tif"}),
               world.events("undo"));

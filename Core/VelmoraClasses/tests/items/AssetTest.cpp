@@ -267,7 +267,8 @@ TEST(Asset, AfterCloseEveryOperationNeedingSessionOrAccessGives54) {
         {"getSideCarAssets", [&] { return asset->getSideCarAssets(&sideCars); }},
         {"getVersionNumbers", [&] { return asset->getVersionNumbers(&versions); }},
         {"redirect", [&] { return asset->redirect(CXString(), kCopyProcessorID, &derived); }},
-        {"getPreview", [&] {
+        {"getPreview",
+         [&] {
            void* preview = nullptr;
            return asset->getPreview(CXString(), IID_IUnknown, 0, 0, &preview);
          }},

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AssetStoreMgrSource.h"
 #include <filesystem>
 #include <fstream>
+#include "AssetStoreMgrSource.h"
 
 #include "COrvanCOM.h"
 #include "IDataStream.h"
@@ -53,8 +53,7 @@ tResultCode AssetStoreMgrDouble::createNativeFileAssetAccess(osFileSpec* path, I
   *access = nullptr;
   const char* const text = path->getCharBuf();
   // As a native store, any name inside an existing folder.
-  if (!store || !text || !std::filesystem::is_directory(std::filesystem::path(text).parent_path()))
-    return kcomFailure;
+  if (!store || !text || !std::filesystem::is_directory(std::filesystem::path(text).parent_path())) return kcomFailure;
   *access = TestFileAccess::create(store, text);
   return kcomSuccess;
 }

@@ -48,10 +48,10 @@
 #include "IFormatEntry.h"
 #include "IPlugInModule.h"
 #include "SessionFakes.h"
-#include "session/AssetStoreDoubles.h"
-#include "session/SessionTestSupport.h"
 #include "intf_IOptions.h"
 #include "intf_IOptionsWrapper.h"
+#include "session/AssetStoreDoubles.h"
+#include "session/SessionTestSupport.h"
 #include "uerErrors.h"
 
 #define APP_ENV_DOUBLE_ANSWER \

@@ -107,8 +107,7 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
   tResultCode getContainer(IAssetAccess** container) override;
   int hasDataStream() override;
   tResultCode getDataStream(int mode, IDataStream** stream) override;
-  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model,
-                                 IAssetAccess** created) override;
+  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model, IAssetAccess** created) override;
   tResultCode isSameAsset(IAssetAccess* other, int* same) override;
   tResultCode copyFrom(IAssetAccess* source) override;
   tResultCode getAssetDates(unsigned int* created, unsigned int* modified) override;
