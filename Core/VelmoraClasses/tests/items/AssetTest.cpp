@@ -114,7 +114,7 @@ TEST(Asset, FilePathsContainersAndHosts) {
     world.folder.makeFolder("archive");
     world.folder.writeFile("archive/page1.tif", "page");
     CInterfacePtr<IAssetAccess> entry;
-    entry = TestFileAccess::create(&world.store, world.folder.path("archive/page1.tif"), true);
+    entry = TestFileAccess::create(&world.store, world.folder.path("archive/page1.tif"), TestFileAccess::kEntry);
     CInterfacePtr<CAsset> page;
     ASSERT_EQ(1, CAsset::newObject(world.session, world.session, nullptr, entry, 1, &page));
     entry->Release();
@@ -122,6 +122,13 @@ TEST(Asset, FilePathsContainersAndHosts) {
     EXPECT_EQ(0, page->getFilePath(&path));
     EXPECT_EQ(kNotAFile, takeError());
     EXPECT_TRUE(path.isEmpty());
+
+    CInterfacePtr<IAssetAccess> native;
+    native = TestFileAccess::create(&world.store, world.folder.path("archive/page1.tif"), TestFileAccess::kNative);
+    CInterfacePtr<CAsset> nativeAsset;
+    ASSERT_EQ(1, CAsset::newObject(world.session, world.session, nullptr, native, 1, &nativeAsset));
+    native->Release();
+    EXPECT_EQ(world.folder.path("archive/page1.tif"), pathOf(nativeAsset)) << "through the file it stands for";
 
     CInterfacePtr<CAsset> host;
     ASSERT_EQ(1, page->getHostAsset(&host));

@@ -89,11 +89,11 @@ std::vector<tTestVersion>* TestAssetStore::versionsOf(const std::string& path) {
 
 // ---- TestFileAccess
 
-TestFileAccess::TestFileAccess(TestAssetStore* store, std::string path, bool entry)
-    : CTestCounted(IID_IAssetAccess), m_store(store), m_path(std::move(path)), m_entry(entry) {}
+TestFileAccess::TestFileAccess(TestAssetStore* store, std::string path, tKind kind)
+    : CTestCounted(IID_IAssetAccess), m_store(store), m_path(std::move(path)), m_kind(kind) {}
 
-TestFileAccess* TestFileAccess::create(TestAssetStore* store, const std::string& path, bool entry) {
-  return new TestFileAccess(store, path, entry);
+TestFileAccess* TestFileAccess::create(TestAssetStore* store, const std::string& path, tKind kind) {
+  return new TestFileAccess(store, path, kind);
 }
 
 void TestFileAccess::released(u32 count) {
@@ -109,8 +109,10 @@ tResultCode TestFileAccess::QueryInterface(const _GUID& iid, void** out) {
   }
   if (iid == IID_IUnknown || iid == IID_IAssetAccess) {
     *out = static_cast<IAssetAccess*>(this);
-  } else if (iid == IID_IUnixFileAssetAccess && !m_entry) {
+  } else if (iid == IID_IUnixFileAssetAccess && m_kind == kFile) {
     *out = static_cast<IUnixFileAssetAccess*>(this);
+  } else if (iid == IID_INativeFileAssetAccess && m_kind == kNative) {
+    *out = static_cast<INativeFileAssetAccess*>(this);
   } else if (iid == IID_IAssetAccess2 && m_store->switches.moves) {
     *out = static_cast<IAssetAccess2*>(this);
   } else if (iid == IID_IAssetAccess4 && m_store->switches.renames) {
@@ -119,7 +121,7 @@ tResultCode TestFileAccess::QueryInterface(const _GUID& iid, void** out) {
     *out = static_cast<IAssetAccessVersions*>(this);
   } else if (iid == IID_IAssetAccessVersions3 && versioned && m_store->switches.thumbnails) {
     *out = static_cast<IAssetAccessVersions3*>(this);
-  } else if (iid == IID_IAssetAccessInAsset && m_entry) {
+  } else if (iid == IID_IAssetAccessInAsset && m_kind == kEntry) {
     *out = static_cast<IAssetAccessInAsset*>(this);
   }
   if (!*out) return kcomNoInterface;
@@ -247,6 +249,11 @@ tResultCode TestFileAccess::findRelatedAssetByName(_GUID relation, unsigned shor
   const std::string path = m_path + "/" + utf8(name);
   if (!(relation == ID_AssetRelationContains) || !fs::exists(path)) return kcomFailure;
   *related = create(m_store, path);
+  return kcomSuccess;
+}
+
+tResultCode TestFileAccess::getFileAssetAccess(IAssetAccess** file) {
+  *file = create(m_store, m_path);
   return kcomSuccess;
 }
 

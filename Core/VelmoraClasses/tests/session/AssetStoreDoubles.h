@@ -83,10 +83,12 @@ class TestAssetStore {
   std::map<std::string, std::vector<tTestVersion>> m_versions;
 };
 
-// A file or folder of the store, or, as an entry, a file that lies inside a
-// container file and has no POSIX path of its own.
+// A file or folder of the store: as a file access, with its POSIX path; as
+// a native access, standing for the file access it hands out; as an entry,
+// a file that lies inside a container file and has no path of its own.
 class TestFileAccess : public CTestCounted<CAssetAccessStub>,
                        public IUnixFileAssetAccess,
+                       public INativeFileAssetAccess,
                        public IAssetAccess2,
                        public IAssetAccess4,
                        public IAssetAccessVersions,
@@ -94,7 +96,8 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
                        public IAssetAccessInAsset {
  public:
   // A new access with one reference.
-  static TestFileAccess* create(TestAssetStore* store, const std::string& path, bool entry = false);
+  enum tKind { kFile, kNative, kEntry };
+  static TestFileAccess* create(TestAssetStore* store, const std::string& path, tKind kind = kFile);
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return CTestCounted::AddRef(); }
@@ -114,6 +117,8 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
   tResultCode showInContainer() override;
   tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
                                      IAssetAccess** related) override;
+
+  tResultCode getFileAssetAccess(IAssetAccess** file) override;
 
   tResultCode getPathname(unsigned short** path) override;
   tResultCode setPathname(unsigned short* path) override;
@@ -147,7 +152,7 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
   const std::string& path() const { return m_path; }
 
  protected:
-  TestFileAccess(TestAssetStore* store, std::string path, bool entry);
+  TestFileAccess(TestAssetStore* store, std::string path, tKind kind);
   void released(u32 count) override;
   TestAssetStore* const m_store;
 
@@ -157,7 +162,7 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
   tTestVersion* versionInUse();
 
   std::string m_path;
-  const bool m_entry;
+  const tKind m_kind;
 };
 
 // The URL store's accesses: setURL maps "<scheme>://<host>/<path>" to the
@@ -174,7 +179,7 @@ class TestURLAccess : public TestFileAccess, public IURLAssetAccess2 {
   std::string url;
 
  private:
-  explicit TestURLAccess(TestAssetStore* store) : TestFileAccess(store, std::string(), false) {}
+  explicit TestURLAccess(TestAssetStore* store) : TestFileAccess(store, std::string(), kFile) {}
 };
 
 // A plug-in module in one of the roles above, answering IPlugInModule and
