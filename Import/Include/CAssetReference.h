@@ -23,6 +23,13 @@ class CAssetReference : public virtual CObjectHeap {
   // caller.
   static int newObject(CVelmoraSession* session, CItem* item, const _GUID& field, const CXString& setName,
                        CAssetReference** out);
+  // A reference read from an XML asset-reference text (or a path) within
+  // the set `setName`.
+  static int newObject(CVelmoraSession* session, const CXString& text, const CXString& setName, CAssetReference** out);
+  // The reference of `asset`, built by the set's active stores; `flag` goes
+  // to the stores that take one.
+  static int newObject(CVelmoraSession* session, CAsset* asset, int flag, const CXString& setName,
+                       CAssetReference** out);
   // Whether the reference holds any part.
   virtual int hasValue(int* has);
   // The bytes to store in an asset reference field.

@@ -55,7 +55,7 @@ class CCatalogerManager : public COrvanTarget {
                    CCatalogerServer** out);
   int releaseCataloger(CCatalogerServer* proxy);
 
-  // Operations run in a worker: not implemented yet (0).
+  // Operations run in a worker: not implemented yet (0, error 0x80000001).
   int catalogAssets(const _GUID& runID, CCatalog* catalog, const CXString& table, const CXString& assetText,
                     const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
                     const CStdSet<int>& categories, CCatalogingListener* listener, int showUI,

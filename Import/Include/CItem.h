@@ -48,6 +48,7 @@ class CTimeOnlyFieldValue;
 class CUserUIDFieldValue;
 class CVelmoraSession;
 class CXString;
+class IOrvanErrorList;
 class IRecord;
 
 typedef int32 tAssetUsage;
@@ -262,6 +263,13 @@ class CItem : public virtual CObjectHeap {
   // Records an asset usage event of the kind in the item's usage history;
   // `comment` may be null.
   int logUsage(tAssetUsage usage, const CXString* comment);
+  // Re-reads the item's record from its asset through the cataloger under
+  // the purpose `purpose`; with `includeContained` and `deleteOrphans` the
+  // records of contained assets that the asset no longer holds are
+  // deleted. Comes with cataloging; until then it fails as not implemented
+  // (error 0x80000001).
+  int update(const _GUID& purpose, const CXString& setName, const CXString& text, int force, int includeContained,
+             int deleteOrphans, const CStdSet<_GUID>* fields, IOrvanErrorList** errors);
 
  protected:
   CItem();

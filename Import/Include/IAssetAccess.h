@@ -15,6 +15,7 @@
 
 #include "IUnknown.h"
 #include "OrvanGUID.h"
+#include "OrvanTypes.h"
 
 class IAssetParser;
 class IDataStream;
@@ -25,6 +26,9 @@ inline constexpr _GUID IID_IAssetAccess = {
 // {3B515200-0287-11D5-A07C-0080AD783050}
 inline constexpr _GUID IID_IAssetAccess2 = {
     0x3B515200, 0x0287, 0x11D5, {0xA0, 0x7C, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
+// {385D332B-FD6D-4C08-BE59-2D590D7E7101}
+inline constexpr _GUID IID_IAssetAccess4 = {
+    0x385D332B, 0xFD6D, 0x4C08, {0xBE, 0x59, 0x2D, 0x59, 0x0D, 0x7E, 0x71, 0x01}};
 
 // The relation of a folder or container to the assets inside it.
 // {7C41D1B0-4650-11D2-8F00-0000C0E166DC}
@@ -114,6 +118,23 @@ class IAssetAccess2 : public IUnknown {
   ~IAssetAccess2() = default;
 };
 
+class IAssetAccess4 : public IUnknown {
+ public:
+  // Renames the asset in its store; with `makeUnique` non-zero the store may
+  // choose another free name, which getNameInContainer then answers.
+  virtual tResultCode rename(unsigned short* name, int makeUnique) = 0;
+  // IAssetAccess::copyFrom with copy options: 2 makes the copy of a
+  // folder's contents reuse same-named items of this folder.
+  virtual tResultCode copyFrom(IAssetAccess* source, const u64& options) = 0;
+  // A date of 0 is left as it is.
+  virtual tResultCode setAssetDates(const u32& created, const u32& modified) = 0;
+  // Where the metadata side-cars of the asset live.
+  virtual tResultCode getExternalMetadataContainer(IAssetAccess** container) = 0;
+
+ protected:
+  ~IAssetAccess4() = default;
+};
+
 // Answered by an asset that stands for a local file of a native file
 // system. Declared as far as the base library uses it.
 // {7033663F-B264-4802-BD9A-E1772A56BB6E}
@@ -144,6 +165,50 @@ class IUnixFileAssetAccess : public IUnknown {
 
  protected:
   ~IUnixFileAssetAccess() = default;
+};
+
+// The same for a multibyte (UTF-8) path, preferred where it is answered.
+// {9B39F8DC-6A7A-4BE2-ACC7-80635AC06605}
+inline constexpr _GUID IID_IUnixFileAssetAccess2 = {
+    0x9B39F8DC, 0x6A7A, 0x4BE2, {0xAC, 0xC7, 0x80, 0x63, 0x5A, 0xC0, 0x66, 0x05}};
+
+class IUnixFileAssetAccess2 : public IUnknown {
+ public:
+  // Copies the NUL-terminated path into `buffer` of `size` bytes.
+  virtual tResultCode getPathname(char* buffer, unsigned int size) = 0;
+  virtual tResultCode setPathname(char* path) = 0;
+
+ protected:
+  ~IUnixFileAssetAccess2() = default;
+};
+
+// Several assets, such as a chooser hands out.
+// {A11AA5C0-5EAA-11D2-8F1F-0000C0E166DC}
+inline constexpr _GUID IID_IAssetAccessCollection = {
+    0xA11AA5C0, 0x5EAA, 0x11D2, {0x8F, 0x1F, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+class IAssetAccessCollection : public IUnknown {
+ public:
+  virtual tResultCode getCount(unsigned int* count) = 0;
+  virtual tResultCode get(unsigned int index, IAssetAccess** asset) = 0;
+
+ protected:
+  ~IAssetAccessCollection() = default;
+};
+
+// The assets inside a container, bundle or folder, one at a time.
+// {E4EF0EB0-547F-11D2-8F14-0000C0E166DC}
+inline constexpr _GUID IID_IAssetParser = {
+    0xE4EF0EB0, 0x547F, 0x11D2, {0x8F, 0x14, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+class IAssetParser : public IUnknown {
+ public:
+  // The next related asset and its relation to the container; 1 when there
+  // is none further.
+  virtual tResultCode getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) = 0;
+
+ protected:
+  ~IAssetParser() = default;
 };
 
 // Answered by an asset inside another (a page of a document, a shot of a

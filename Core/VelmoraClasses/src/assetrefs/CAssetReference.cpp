@@ -12,6 +12,16 @@ int CAssetReference::newObject(CVelmoraSession*, CItem*, const _GUID&, const CXS
   return uerNoError(int(kcomNotImplemented));
 }
 
+int CAssetReference::newObject(CVelmoraSession*, const CXString&, const CXString&, CAssetReference** out) {
+  *out = nullptr;
+  return uerNoError(int(kcomNotImplemented));
+}
+
+int CAssetReference::newObject(CVelmoraSession*, CAsset*, int, const CXString&, CAssetReference** out) {
+  *out = nullptr;
+  return uerNoError(int(kcomNotImplemented));
+}
+
 int CAssetReference::hasValue(int*) { return uerNoError(int(kcomNotImplemented)); }
 
 int CAssetReference::getCoreValue(CStdArray<unsigned char>*) { return uerNoError(int(kcomNotImplemented)); }

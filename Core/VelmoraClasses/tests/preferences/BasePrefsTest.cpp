@@ -13,10 +13,12 @@
 #include "CUtils.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
-#include "support/PackObjects.h"
-#include "session/SessionTestSupport.h"
+#include "IAssetStoreMgr.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "comRegistry.h"
+#include "session/SessionTestSupport.h"
+#include "support/PackObjects.h"
 
 namespace {
 
@@ -66,11 +68,12 @@ TEST(BasePrefs, AFailingEnvironmentFailsInitialisationYetTheSessionIsHeldUntilRe
   for (const int childReference : {0, 1}) {
     for (const bool byReset : {true, false}) {
       inChildProcess([childReference, byReset] {
+        // No asset-store manager is registered, so the session's default
+        // environment cannot be completed.
+        ASSERT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
         RemoteSession remote(newRec());
         const int withSession = CObjectHeap::countObjects();
         auto* const prefs = new CBasePrefs("TestPrefs");
-        // No asset-store manager is registered, so the session's default
-        // environment cannot be completed.
         EXPECT_EQ(0, prefs->initialize(remote.session, childReference));
         takeError();
         CInterfacePtr<CVelmoraSession> held;

@@ -24,6 +24,11 @@
 //                                              whose reference is <n> bytes
 //                                              (the last ones in
 //                                              `categoryReferences`)
+//
+// Given a TestAssetStore (AssetStoreDoubles.h), the asset-store manager
+// also serves its accesses: native files of the store's folder, temporary
+// assets made from data in its folder "temp", and the modules that are
+// active as `activeModules` says.
 
 #ifndef VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
 #define VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
@@ -31,6 +36,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,9 +48,10 @@
 #include "IFormatEntry.h"
 #include "IPlugInModule.h"
 #include "SessionFakes.h"
-#include "session/SessionTestSupport.h"
 #include "intf_IOptions.h"
 #include "intf_IOptionsWrapper.h"
+#include "session/AssetStoreDoubles.h"
+#include "session/SessionTestSupport.h"
 #include "uerErrors.h"
 
 #define APP_ENV_DOUBLE_ANSWER \
@@ -324,19 +331,30 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
     m_events->push_back("initialize [" + std::string(set.getCharBuf()) + "]");
     return kcomSuccess;
   }
+  // Called from the threads of the tests that use assets concurrently.
   tResultCode countModules(unsigned int* count) override {
+    std::lock_guard<std::mutex> guard(m_countLock);
     m_events->push_back("count modules");
     *count = modules.count();
     return kcomSuccess;
   }
   tResultCode getIndModuleClassID(unsigned int index, _GUID* id) override { return modules.idAt(index, id); }
   tResultCode getModule(const _GUID& id, IPlugInModule** module) override { return modules.give(id, module); }
-  // Active are the metadata bridges named by `activeBridges`.
+  tResultCode getActiveModule(const _GUID& id, tASMModuleType type, IPlugInModule** module) override;
+  // Active are the metadata bridges named by `activeBridges` and the
+  // modules of `activeModules` in their roles.
   tResultCode isModuleActive(const _GUID& id, tASMModuleType type, int* active) override {
     *active = 0;
     for (const _GUID& bridge : activeBridges) *active |= type == kASMMetadataBridge && bridge == id;
+    for (const auto& [module, role] : activeModules) *active |= type == role && module == id;
     return kcomSuccess;
   }
+  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) override;
+  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream*, unsigned short**,
+                                            unsigned short**, unsigned short**, unsigned int*, unsigned int*,
+                                            IAssetAccess** access) override;
+  tResultCode createTempContainerAssetAccess(unsigned short** name, unsigned int*, unsigned int*,
+                                             IAssetAccess** access) override;
   tResultCode removeRecordReference(void*, unsigned int, int record, IAssetInformation*, IAssetAccess*) override {
     m_events->push_back("remove record reference " + std::to_string(record));
     return kcomSuccess;
@@ -365,6 +383,8 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   FilterMgrDouble filters;
   ModuleShelf modules;
   std::vector<_GUID> activeBridges;
+  std::vector<std::pair<_GUID, tASMModuleType>> activeModules;
+  TestAssetStore* store = nullptr;
   tResultCode reloadAnswer = kcomSuccess;
   // The catalog reference bytes of each category call, in order, and what
   // the calls answer.
@@ -379,6 +399,7 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   }
 
   tEnvEvents* m_events;
+  std::mutex m_countLock;
 };
 
 // The options view of a set named `setName`; its preferences are not there.

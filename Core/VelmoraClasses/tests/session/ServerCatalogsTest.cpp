@@ -9,17 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "session/AppEnvDoubles.h"
 #include "CItemCollection.h"
 #include "CUtils.h"
 #include "FourCharCode.h"
+#include "IAssetStoreMgr.h"
 #include "IPack.h"
-#include "support/PackObjects.h"
-#include "session/ServerTestSupport.h"
-#include "preferences/SetStoreTestSupport.h"
-#include "catalogs/SuperCollectionClientDouble.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "catalogs/SuperCollectionClientDouble.h"
+#include "comRegistry.h"
+#include "preferences/SetStoreTestSupport.h"
+#include "session/AppEnvDoubles.h"
+#include "session/ServerTestSupport.h"
+#include "support/PackObjects.h"
 
 namespace {
 
@@ -231,7 +233,11 @@ TEST(ServerCatalogs, MultiCatalogCollectionsAskTheServerByTheExactTableName) {
 // no list until the session has a default application environment: without
 // an asset-store manager both operations fail, asking the server nothing.
 TEST(ServerCatalogs, CollectionSetsNeedTheSessionsDefaultEnvironment) {
-  withConnection([](ServedLogins& logins) { logins.root.options.tree = newRec(); },
+  withConnection(
+      [](ServedLogins& logins) {
+        logins.root.options.tree = newRec();
+        EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
+      },
                  [](ServedLogins& logins, CServer* server) {
                    const size_t from = logins.script.calls.size();
                    CMultiRecordItemCollection* records = nullptr;

@@ -44,7 +44,14 @@ constexpr int kgdbErrNoSelector = 70;
 constexpr int kgdbErrNoSelectorsInstalled = 71;
 // A listener list is already bound or registered.
 constexpr int kgdbErrAlreadyRegistered = 75;
-// Base library: out of memory.
+// The asset-store manager: no such filter module loaded; no candidate
+// store, module or remote manager; a module loaded but not active for the
+// role asked for.
+constexpr int kgdbErrFilterNotLoaded = 85;
+constexpr int kgdbErrNoCandidate = 86;
+constexpr int kgdbErrModuleNotActive = 508;
+// Base library: out of memory; an index at or past the end.
 constexpr int kgdbErrOutOfMemory = 1000;
+constexpr int kgdbErrIndexPastEnd = 1003;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H
