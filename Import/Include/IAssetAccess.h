@@ -146,6 +146,50 @@ class IUnixFileAssetAccess : public IUnknown {
   ~IUnixFileAssetAccess() = default;
 };
 
+// The same for a multibyte (UTF-8) path, preferred where it is answered.
+// {9B39F8DC-6A7A-4BE2-ACC7-80635AC06605}
+inline constexpr _GUID IID_IUnixFileAssetAccess2 = {
+    0x9B39F8DC, 0x6A7A, 0x4BE2, {0xAC, 0xC7, 0x80, 0x63, 0x5A, 0xC0, 0x66, 0x05}};
+
+class IUnixFileAssetAccess2 : public IUnknown {
+ public:
+  // Copies the NUL-terminated path into `buffer` of `size` bytes.
+  virtual tResultCode getPathname(char* buffer, unsigned int size) = 0;
+  virtual tResultCode setPathname(char* path) = 0;
+
+ protected:
+  ~IUnixFileAssetAccess2() = default;
+};
+
+// Several assets, such as a chooser hands out.
+// {A11AA5C0-5EAA-11D2-8F1F-0000C0E166DC}
+inline constexpr _GUID IID_IAssetAccessCollection = {
+    0xA11AA5C0, 0x5EAA, 0x11D2, {0x8F, 0x1F, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+class IAssetAccessCollection : public IUnknown {
+ public:
+  virtual tResultCode getCount(unsigned int* count) = 0;
+  virtual tResultCode get(unsigned int index, IAssetAccess** asset) = 0;
+
+ protected:
+  ~IAssetAccessCollection() = default;
+};
+
+// The assets inside a container, bundle or folder, one at a time.
+// {E4EF0EB0-547F-11D2-8F14-0000C0E166DC}
+inline constexpr _GUID IID_IAssetParser = {
+    0xE4EF0EB0, 0x547F, 0x11D2, {0x8F, 0x14, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+class IAssetParser : public IUnknown {
+ public:
+  // The next related asset and its relation to the container; 1 when there
+  // is none further.
+  virtual tResultCode getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) = 0;
+
+ protected:
+  ~IAssetParser() = default;
+};
+
 // Answered by an asset inside another (a page of a document, a shot of a
 // movie).
 // {2D1946B1-DB80-11D6-B6BF-0050BAEBA6C7}

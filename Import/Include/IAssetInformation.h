@@ -1,8 +1,8 @@
 // IAssetInformation: the receiver of the field values that a filter reads
 // from an asset. The caller decides which fields may be set; the filter
 // asks canSetFieldValue and sets typed values by field identifier
-// (FieldIdentifiers.h). IAssetInformationSrc2 records which information
-// source delivered the values. IAssetInformation2 and IAssetInformation4
+// (FieldIdentifiers.h). IAssetInformationSrc and IAssetInformationSrc2
+// record which information source delivered the values. IAssetInformation2 and IAssetInformation4
 // are optional extensions, asked for with QueryInterface: whether a field
 // can be read, 64-bit and multiple-value fields, and display texts.
 //
@@ -22,6 +22,9 @@ class IPixmap;
 // {D734EF60-3B64-11D2-8CB2-0000C000CDD3}
 inline constexpr _GUID IID_IAssetInformation = {
     0xD734EF60, 0x3B64, 0x11D2, {0x8C, 0xB2, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
+// {8B29A740-F039-11D2-A92E-06381C000000}
+inline constexpr _GUID IID_IAssetInformationSrc = {
+    0x8B29A740, 0xF039, 0x11D2, {0xA9, 0x2E, 0x06, 0x38, 0x1C, 0x00, 0x00, 0x00}};
 // {1C60C836-2B33-11D4-B23C-000502BBDBCD}
 inline constexpr _GUID IID_IAssetInformationSrc2 = {
     0x1C60C836, 0x2B33, 0x11D4, {0xB2, 0x3C, 0x00, 0x05, 0x02, 0xBB, 0xDB, 0xCD}};
@@ -58,6 +61,16 @@ class IAssetInformation : public IUnknown {
 
  protected:
   ~IAssetInformation() = default;
+};
+
+// The older form of IAssetInformationSrc2, which cannot tell the recorded
+// source.
+class IAssetInformationSrc : public IUnknown {
+ public:
+  virtual tResultCode setInformationSource(_GUID source, IFieldSupport* support) = 0;
+
+ protected:
+  ~IAssetInformationSrc() = default;
 };
 
 class IAssetInformationSrc2 : public IUnknown {

@@ -51,6 +51,11 @@ class CAssetStoreMgrStub : public IAssetStoreMgr {
   tResultCode openAssetParser(IAssetAccess*, IAssetParser**) override ASSET_STORE_STUB_ANSWER;
   tResultCode setPreferredServer(const CXString&, const CXString&) override ASSET_STORE_STUB_ANSWER;
   tResultCode getRemoteAssetStoreListPack(IPack**) override ASSET_STORE_STUB_ANSWER;
+  tResultCode setRemoteAssetStoreListPack(IPack*) override ASSET_STORE_STUB_ANSWER;
+  tResultCode getUserInfo(IUserInfo**) override ASSET_STORE_STUB_ANSWER;
+  tResultCode browseForAsset(unsigned int, unsigned short*, int*, IAssetAccess**) override ASSET_STORE_STUB_ANSWER;
+  tResultCode createTempContainerAssetAccess(unsigned short**, unsigned int*, unsigned int*,
+                                             IAssetAccess**) override ASSET_STORE_STUB_ANSWER;
 };
 
 #undef ASSET_STORE_STUB_ANSWER

@@ -16,9 +16,18 @@ constexpr int kgdbErrNoCatalogObject = 11;
 // A component holds no catalog object: nothing bound yet, or its table has
 // closed.
 constexpr int kgdbErrNotBound = 14;
+// No memory for the asset-store manager's list of plug-in class IDs.
+constexpr int kgdbErrNoMemory = 22;
 // The catalog engine's database selector cannot be created.
 constexpr int kgdbErrNoEngineSelector = 70;
-// Base library: out of memory.
+// The asset-store manager: no such filter module loaded; no candidate
+// store, module or remote manager; a module loaded but not active for the
+// role asked for.
+constexpr int kgdbErrFilterNotLoaded = 85;
+constexpr int kgdbErrNoCandidate = 86;
+constexpr int kgdbErrModuleNotActive = 508;
+// Base library: out of memory; an index at or past the end.
 constexpr int kgdbErrOutOfMemory = 1000;
+constexpr int kgdbErrIndexPastEnd = 1003;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H

@@ -1,0 +1,228 @@
+// CAssetStoreFilterMgr: the asset-store manager of a process, which is at
+// the same time its filter manager, made by class ID (CLSID_CAssetStoreMgr,
+// "Orvan.AssetStoreFilter Mgr.1") by the class library's application
+// environment of each asset-handling set and initialised with that set's
+// options (IAssetStoreMgr.h, IFilterMgr.h).
+//
+// It loads every plug-in module of CATID_AssetStoreModule (asset stores,
+// asset processors and metadata bridges) into an asset-store list
+// (AssetStoreList.h) and the filter modules into a filter format list
+// (FilterFormatList.h), each on first use, and hands the modules out by
+// class ID and role. Each module gets its own options view below the
+// manager's, named by its class ID and carrying the set's name.
+//
+// The module lock guards only the making, handing out and dropping of the
+// two lists; a list never changes once loaded, so callers walk the list
+// they hold without a lock, and a reload leaves an old list alive with its
+// last holder. Plug-ins are called without any lock of the manager.
+//
+// In a server process whose root exists, an interface the manager does not
+// answer is asked of the root. The asset operations (browsing, native and
+// temporary accesses, conversion, parsers, asset information), the remote
+// members and the filter side beyond its module list come with their own
+// subsystems and answer 0x80000001 until then.
+//
+// While an instance exists it counts as a live object of its module.
+
+#ifndef ASSET_STORE_MGR_ASSET_STORE_MGR_H
+#define ASSET_STORE_MGR_ASSET_STORE_MGR_H
+
+#include "CCthRecursiveLock.h"
+#include "CInterfacePtr.h"
+#include "COrvanObjectFactory.h"
+#include "IAssetStoreMgr.h"
+#include "IFilterMgr.h"
+#include "IPlugInModule.h"
+#include "IUserInfo.h"
+#include "assetstoremgr/AssetStoreList.h"
+#include "assetstoremgr/FilterFormatList.h"
+#include "assetstoremgr/RemoteAssetStores.h"
+#include "intf_IOptions.h"
+#include "tables/GDBObject.h"
+
+// {EF7F7AD0-5EC6-11D2-8F1F-0000C0E166DC}: names the filter side's options.
+inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x1F, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+// The operations of the interfaces that later subsystems build, by
+// parameter types: X(interface part, name, parameter types).
+#define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                                                                    \
+  X(IAssetStoreMgr, browseForAsset, (unsigned int, unsigned short*, IAssetAccess**))                                 \
+  X(IAssetStoreMgr, browseForMultipleAssets, (unsigned int, unsigned short*, IAssetAccessCollection**))              \
+  X(IAssetStoreMgr, createNativeFileAssetAccess, (osFileSpec*, IAssetAccess**))                                      \
+  X(IAssetStoreMgr, createAsset, (IAsset**))                                                                         \
+  X(IAssetStoreMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                       \
+  X(IAssetStoreMgr, createTempAssetAccessCopy, (IAssetAccess*, const _GUID&, IAssetAccess**))                        \
+  X(IAssetStoreMgr, createTempAssetAccessFromData,                                                                   \
+    (unsigned short**, IDataStream*, IDataStream*, unsigned short**, unsigned short**, unsigned short**,             \
+     unsigned int*, unsigned int*, IAssetAccess**))                                                                  \
+  X(IAssetStoreMgr, canConvertToAssetAccessCollection, (IUnknown*, int*))                                            \
+  X(IAssetStoreMgr, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                           \
+  X(IAssetStoreMgr, readAssetInformationFromMetadata, (IAssetAccess*, void*, unsigned int, int, IAssetInformation*)) \
+  X(IAssetStoreMgr, readCategoryInformationFromMetadata, (void*, unsigned int, int, ICategoryInformation*))          \
+  X(IAssetStoreMgr, writeAssetInformationToMetadata, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*))  \
+  X(IAssetStoreMgr, writeCategoryInformationToMetadata, (void*, unsigned int, int, ICategoryInformation*))           \
+  X(IAssetStoreMgr, removeRecordReference, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*))            \
+  X(IAssetStoreMgr, removeCategoryReference, (void*, unsigned int, int, ICategoryInformation*))                      \
+  X(IAssetStoreMgr, writeAssetInformation, (IAssetInformation*, IAssetAccess*))                                      \
+  X(IAssetStoreMgr, convertAsset, (IAssetAccess*, int, IAssetAccess**))                                              \
+  X(IAssetStoreMgr, doIdle, ())                                                                                      \
+  X(IAssetStoreMgr, hasAssetParser, (IAssetAccess*, int*))                                                           \
+  X(IAssetStoreMgr, openAssetParser, (IAssetAccess*, IAssetParser**))                                                \
+  X(IAssetStoreMgr, setPreferredServer, (const CXString&, const CXString&))                                          \
+  X(IAssetStoreMgr, getRemoteAssetStoreListPack, (IPack**))                                                          \
+  X(IAssetStoreMgr, setRemoteAssetStoreListPack, (IPack*))                                                           \
+  X(IAssetStoreMgr, browseForAsset, (unsigned int, unsigned short*, int*, IAssetAccess**))                           \
+  X(IAssetStoreMgr, createTempContainerAssetAccess, (unsigned short**, unsigned int*, unsigned int*, IAssetAccess**))
+#define ASM_PENDING_SDK_OPERATIONS(X)                                                                               \
+  X(IAssetStoreMgrSDK, browseForAsset, (unsigned int, unsigned short*, IAssetAccess**))                             \
+  X(IAssetStoreMgrSDK, browseForMultipleAssets, (unsigned int, unsigned short*, IAssetAccessCollection**))          \
+  X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**))                                   \
+  X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                                                     \
+  X(IAssetStoreMgrSDK, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                   \
+  X(IAssetStoreMgrSDK, createTempAssetAccessCopy, (IAssetAccess*, _GUID, IAssetAccess**))                          \
+  X(IAssetStoreMgrSDK, createTempAssetAccessFromData,                                                               \
+    (unsigned short**, IDataStream*, IDataStream*, unsigned short**, unsigned short**, unsigned short**,            \
+     unsigned int*, unsigned int*, IAssetAccess**))                                                                 \
+  X(IAssetStoreMgrSDK, canConvertToAssetAccessCollection, (IUnknown*, int*))                                        \
+  X(IAssetStoreMgrSDK, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                       \
+  X(IAssetStoreMgrSDK, readAssetInformationFromMetadata,                                                            \
+    (IAssetAccess*, void*, unsigned int, int, IAssetInformation*))                                                  \
+  X(IAssetStoreMgrSDK, writeAssetInformationToMetadata, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*)) \
+  X(IAssetStoreMgrSDK, writeAssetInformation, (IAssetInformation*, IAssetAccess*))                                  \
+  X(IAssetStoreMgrSDK, convertAsset, (IAssetAccess*, int, IAssetAccess**))                                          \
+  X(IAssetStoreMgrSDK, doIdle, ())
+#define ASM_PENDING_FILTER_MGR_OPERATIONS(X)                                                \
+  X(IFilterMgr, initialize, (IAssetStoreMgr*, IOptions*))                                   \
+  X(IFilterMgr, loadFormatList, ())                                                         \
+  X(IFilterMgr, updateFormatList, ())                                                       \
+  X(IFilterMgr, getFilterModuleByClassID, (_GUID, IPlugInModule**))                         \
+  X(IFilterMgr, getFilterName, (_GUID, unsigned int, unsigned short**))                     \
+  X(IFilterMgr, countFormatEntries, (unsigned int*))                                        \
+  X(IFilterMgr, getIndFormatEntry, (unsigned int, IFormatEntry**))                          \
+  X(IFilterMgr, moveFormatEntry, (unsigned int, unsigned int))                              \
+  X(IFilterMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                  \
+  X(IFilterMgr, getPreview, (IAssetAccess*, _GUID, unsigned int, unsigned int, void**, IAssetAccess**))
+#define ASM_DECLARE_PENDING_OPERATION(Part, name, parameters) tResultCode name parameters override;
+
+class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
+  ORVAN_DECLARE_INTERFACE_MAP()
+  ORVAN_DECLARE_CREATABLE(CAssetStoreFilterMgr)
+ public:
+  CAssetStoreFilterMgr();
+  ~CAssetStoreFilterMgr() override;
+
+  // The object's own interfaces, then, in a server process whose root
+  // exists, the root's.
+  tResultCode queryInterface(const _GUID& iid, void** out);
+
+  // Makes the two options views below `options` (named by the text of
+  // CLSID_CAssetStoreMgr and of CLSID_CFilterMgr) and binds the remote
+  // asset stores; stores the connection manager, `full` and the user in
+  // every case. 0x80000008 when a view or the binding fails.
+  tResultCode init(IOptions* options, int full, IConnectionManager* connections, IUserInfo* user);
+  // Drops the lists, the options views, the connection manager and the
+  // user; after IAssetStoreMgrSDK::initialize it saves the format list
+  // first.
+  tResultCode close();
+  // Drops both lists; the next use loads them again. 0x80000008 when the
+  // module lock cannot be taken.
+  tResultCode reloadModules();
+  // The user given to IAssetStoreMgr::initialize; 0x80000008 without one.
+  tResultCode getUserInfo(IUserInfo** user);
+  // Stores the format list in the filter options; comes with the filter
+  // manager.
+  tResultCode saveFormatList();
+
+  // The asset-store list with one reference, made on first use; 0 when it
+  // cannot be had (the next call tries again).
+  int getAssetStoreList(CAssetStoreList** list);
+  // The same for the filter format list; `loadFormats` also loads the
+  // format entries, which come with the filter manager.
+  int getFilterFormatList(bool loadFormats, CFilterFormatList** list);
+
+  // Module queries on the filter list (`filterList`) or the asset-store
+  // list. 0x80000008 with the error on the thread: the list cannot be had,
+  // an index past the end (1003), a class ID not loaded (85 on the filter
+  // list, 86 on the other, with the class ID's text).
+  tResultCode countModules(bool filterList, unsigned int* count);
+  tResultCode getIndModuleClassID(bool filterList, unsigned int index, _GUID* classID);
+  tResultCode getModule(bool filterList, const _GUID& classID, IPlugInModule** module);
+  // The module's flag for `type` in *active: error 86 when it is not
+  // loaded, 6 for a type other than 1 to 3 (*active untouched), and with
+  // `reportInactive` 508 with the module's name when the flag is 0.
+  tResultCode isModuleActive(const _GUID& classID, tASMModuleType type, bool reportInactive, int* active);
+  // The module when it is active for `type`.
+  tResultCode getActiveModule(const _GUID& classID, tASMModuleType type, IPlugInModule** module);
+  // The module when it is active as an asset store: 508 when loaded but
+  // not active so, 86 when not loaded.
+  tResultCode findActiveAssetStoreModule(const _GUID& classID, IPlugInModule** module);
+  // Modules are switched per asset-handling set only: changes nothing and
+  // answers 0x80000008.
+  tResultCode setModuleActive(const _GUID& classID, tASMModuleType type, int active);
+  // The two versioning flags of the store, each written when not null;
+  // 1 and 1 for a store without an entry of its own.
+  tResultCode moduleSupportsVersioning(const _GUID& classID, int* first, int* second);
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetStoreMgr, IAssetStoreMgr)
+  tResultCode initialize(IFilterMgr* filterMgr, IOptions* options, IConnectionManager* connections,
+                         IUserInfo* user) override;
+  tResultCode countModules(unsigned int* count) override;
+  tResultCode getIndModuleClassID(unsigned int index, _GUID* classID) override;
+  tResultCode getModule(const _GUID& classID, IPlugInModule** module) override;
+  tResultCode getActiveModule(const _GUID& classID, tASMModuleType type, IPlugInModule** module) override;
+  tResultCode close() override;
+  tResultCode isModuleActive(const _GUID& classID, tASMModuleType type, int* active) override;
+  tResultCode setModuleActive(const _GUID& classID, tASMModuleType type, int active) override;
+  tResultCode moduleSupportsVersioning(const _GUID& classID, int* first, int* second) override;
+  tResultCode getUserInfo(IUserInfo** user) override;
+  ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
+  ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetStoreMgrSDK, IAssetStoreMgrSDK)
+  tResultCode initialize(IFilterMgr* filterMgr, IOptions* options, IConnectionManager* connections) override;
+  tResultCode countModules(unsigned int* count) override;
+  tResultCode getIndModuleClassID(unsigned int index, _GUID* classID) override;
+  tResultCode getModule(_GUID classID, IPlugInModule** module) override;
+  tResultCode close() override;
+  tResultCode isModuleActive(_GUID classID, int* active) override;
+  tResultCode setModuleActive(_GUID classID, int active) override;
+  ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
+  ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
+
+  ORVAN_BEGIN_INTERFACE_PART(IModulesReload, IModulesReload)
+  tResultCode reloadModules() override;
+  ORVAN_END_INTERFACE_PART(IModulesReload)
+
+  ORVAN_BEGIN_INTERFACE_PART(IFilterMgr, IFilterMgr)
+  tResultCode countModules(unsigned int* count) override;
+  tResultCode getIndModuleClassID(unsigned int index, _GUID* classID) override;
+  tResultCode getModule(_GUID classID, IPlugInModule** module) override;
+  tResultCode saveFormatList() override;
+  tResultCode close() override;
+  ASM_PENDING_FILTER_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
+  ORVAN_END_INTERFACE_PART(IFilterMgr)
+
+ protected:
+  void OnFinalRelease() override;
+
+ private:
+  // The selected list with one reference.
+  int moduleList(bool filterList, CInterfacePtr<CModuleList>& list);
+  // The asset-store list's descriptor of `classID`: error 86 with the
+  // class ID's text when the list cannot be had or does not hold it.
+  int assetStoreModuleDesc(const _GUID& classID, CModuleDesc* desc);
+  // Drops both lists under the module lock.
+  int releaseLists();
+
+  CInterfacePtr<CAssetStoreList> m_assetStoreList;
+  CInterfacePtr<IOptions> m_filterMgrOptions;
+  CInterfacePtr<CFilterFormatList> m_filterFormatList;
+  CInterfacePtr<IOptions> m_assetStoreMgrOptions;
+  int m_fullInitialization = 0;
+  CInterfacePtr<IConnectionManager> m_connections;
+  CInterfacePtr<IUserInfo> m_userInfo;
+  CRemoteAssetStores m_remoteAssetStores;
+  CCthRecursiveLock m_moduleLock;
+};
+
+#endif  // ASSET_STORE_MGR_ASSET_STORE_MGR_H

@@ -1,0 +1,381 @@
+// The asset-store manager component over real asset-handling sets and the
+// test plug-ins: its interfaces and the environment it completes, the
+// options views its modules get, loading in the registry's order, the
+// switching-off table of a set, reloads and what stays alive.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "COptionsWrapper.h"
+#include "COrvanCOM.h"
+#include "ComponentCategories.h"
+#include "CPreferences.h"
+#include "IAssetStore.h"
+#include "IComponentRegistry.h"
+#include "IDBManagerServer.h"
+#include "IFilterMgr.h"
+#include "TestErrors.h"
+#include "TestPaths.h"
+#include "assetstoremgr/AssetStoreMgr.h"
+#include "assetstoremgr/AssetStoreMgrTestSupport.h"
+#include "comRegistry.h"
+#include "intf_IOptionsWrapper.h"
+#include "uStringUtils.h"
+
+namespace {
+
+// The test plug-ins of TestAssetStores that load (the failing one does not).
+constexpr unsigned kLoadedTestModules = 7;
+constexpr unsigned kTestModules = 8;
+
+std::string text(const _GUID& id) { return utf8Of(CXString(id)); }
+
+// A manager made by class ID and initialised through IAssetStoreMgrSDK.
+CInterfacePtr<IAssetStoreMgrSDK> sdkManager(IOptions* options) {
+  CInterfacePtr<IAssetStoreMgrSDK> manager;
+  EXPECT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CAssetStoreMgr, IID_IAssetStoreMgrSDK,
+                                                             reinterpret_cast<void**>(&manager)));
+  if (manager) {
+    EXPECT_EQ(kcomSuccess, manager->initialize(nullptr, options, nullptr));
+  }
+  return manager;
+}
+
+class AssetStoreMgr : public AssetStoreMgrTest {};
+
+TEST_F(AssetStoreMgr, AnEnvironmentCompletesOverTheComponentAndItsInterfaces) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    ASSERT_TRUE(manager);
+    for (const _GUID* iid : {&IID_IAssetStoreMgrSDK, &IID_IModulesReload, &IID_IFilterMgr}) {
+      CInterfacePtr<IUnknown> part;
+      EXPECT_EQ(kcomSuccess, manager->QueryInterface(*iid, reinterpret_cast<void**>(&part))) << text(*iid);
+    }
+    // A client process has no server root to ask.
+    CInterfacePtr<IUnknown> root;
+    EXPECT_TRUE(comFailed(manager->QueryInterface(IID_IDBManagerServer, reinterpret_cast<void**>(&root))));
+    EXPECT_FALSE(root);
+
+    CInterfacePtr<IUserInfo> user;
+    EXPECT_EQ(kcomSuccess, manager->getUserInfo(&user));
+    EXPECT_TRUE(user);
+    CInterfacePtr<IAssetStoreMgrSDK> reduced = sdkManager(s.options(""));
+    CInterfacePtr<IAssetStoreMgr> full;
+    ASSERT_EQ(kcomSuccess, reduced->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&full)));
+    CInterfacePtr<IUserInfo> none;
+    EXPECT_EQ(kcomFailure, full->getUserInfo(&none));
+    EXPECT_FALSE(none);
+  });
+}
+
+TEST_F(AssetStoreMgr, EachModuleIsInitialisedWithItsOwnViewOfTheSet) {
+  withSession({{"Photos", tModuleStates{}, {}, {}}}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
+    for (const _GUID* id : {&kTestStore, &kTestProcessor, &kTestBridge, &CLSID_UrlStore}) {
+      CInterfacePtr<ITestPlugIn> plugIn = loadedPlugIn(manager, *id);
+      ASSERT_TRUE(plugIn) << text(*id);
+      EXPECT_EQ(1u, plugIn->initializeCalls());
+      EXPECT_EQ("Photos", utf8Of(plugIn->viewSetName()));
+      EXPECT_EQ(text(*id), utf8Of(plugIn->viewModuleID()));
+      EXPECT_TRUE(plugIn->hostIsAssetStoreMgr());
+    }
+    CInterfacePtr<IFilterMgr> filters;
+    ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
+    CInterfacePtr<IPlugInModule> filter;
+    ASSERT_EQ(kcomSuccess, filters->getModule(kTestFilter, &filter));
+    EXPECT_EQ("Photos", utf8Of(testPlugIn(filter)->viewSetName()));
+  });
+}
+
+TEST_F(AssetStoreMgr, SwitchingModulesOnAndOffIsRefusedOnBothInterfaces) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetStoreMgrSDK> reduced;
+    ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IAssetStoreMgrSDK, reinterpret_cast<void**>(&reduced)));
+    EXPECT_EQ(kcomFailure, manager->setModuleActive(kTestStore, kASMAssetStore, 0));
+    EXPECT_EQ(kcomFailure, reduced->setModuleActive(kTestStore, 0));
+    int active = 0;
+    EXPECT_EQ(kcomSuccess, manager->isModuleActive(kTestStore, kASMAssetStore, &active));
+    EXPECT_EQ(1, active);
+  });
+}
+
+TEST_F(AssetStoreMgr, EveryRegisteredModuleLoadsInTheRegistrysOrder) {
+  withSession({}, true, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, manager->countModules(&count));
+    EXPECT_EQ(kManyStores + kLoadedTestModules, count);
+
+    std::vector<_GUID> registered(kManyStores + kTestModules);
+    unsigned returned = 0, total = 0;
+    ASSERT_EQ(kcomSuccess, com_getComponentRegistryInterface()->getComponentsOfCategory(
+                               CATID_AssetStoreModule, registered.data(), unsigned(registered.size()), &returned,
+                               &total));
+    ASSERT_EQ(registered.size(), total);
+    std::vector<_GUID> expected;
+    for (const _GUID& id : registered)
+      if (id != kFailingModule) expected.push_back(id);
+    std::vector<_GUID> loaded(count);
+    for (unsigned i = 0; i < count; ++i) EXPECT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &loaded[i]));
+    EXPECT_TRUE(expected == loaded);
+
+    _GUID past = kTestStore;
+    EXPECT_EQ(kcomFailure, manager->getIndModuleClassID(count, &past));
+    EXPECT_EQ(1003u, takeError());
+    CInterfacePtr<IPlugInModule> failing;
+    EXPECT_EQ(kcomFailure, manager->getModule(kFailingModule, &failing));
+    EXPECT_EQ(text(kFailingModule), pendingErrorParam());
+    EXPECT_EQ(86u, takeError());
+  });
+}
+
+TEST_F(AssetStoreMgr, TheFilterListHoldsTheFilterModulesOnly) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IFilterMgr> filters;
+    ASSERT_EQ(kcomSuccess, s.manager("")->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, filters->countModules(&count));
+    EXPECT_EQ(1u, count);
+    _GUID first = NULL_GUID;
+    EXPECT_EQ(kcomSuccess, filters->getIndModuleClassID(0, &first));
+    EXPECT_EQ(kTestFilter, first);
+    CInterfacePtr<IPlugInModule> store;
+    EXPECT_EQ(kcomFailure, filters->getModule(kTestStore, &store));
+    EXPECT_EQ(text(kTestStore), pendingErrorParam());
+    EXPECT_EQ(85u, takeError());
+  });
+}
+
+TEST_F(AssetStoreMgr, ASetThePreferencesLackLoadsNothing) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IOptions> options = s.options("");
+    // A view of the same preferences, bound to a set they do not have.
+    CInterfacePtr<IOptionsWrapper> wrapper;
+    CInterfacePtr<CPreferences> preferences;
+    ASSERT_EQ(kcomSuccess, options->QueryInterface(IID_IOptionsWrapper, reinterpret_cast<void**>(&wrapper)));
+    ASSERT_EQ(kcomSuccess, wrapper->getPreferences(&preferences));
+    CInterfacePtr<IOptions> unknownSet;
+    ASSERT_EQ(1, COptionsWrapper::createOptionsWrapper(preferences, CXString("Velmora"), 0, CXString("Missing"),
+                                                       &unknownSet));
+    CInterfacePtr<IAssetStoreMgrSDK> manager = sdkManager(unknownSet);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      unsigned count = 7;
+      EXPECT_EQ(kcomFailure, manager->countModules(&count)) << attempt;
+      EXPECT_EQ(7u, count);
+    }
+    uerResetError();
+    CInterfacePtr<IAssetStoreMgr> loaded = s.manager("");
+    EXPECT_EQ(kTestModules, loadedPlugIn(loaded, kTestStore)->libraryInitializeCalls());
+  });
+}
+
+// One row of the switching-off table: in set `set`, the module `classID`
+// is active (1) or not (0) for `type`.
+struct tActivation {
+  const char* set;
+  _GUID classID;
+  tASMModuleType type;
+  int active;
+};
+
+TEST_F(AssetStoreMgr, TheSetSwitchesModulesOffByRole) {
+  const std::vector<tHandlingSet> sets = {
+      {"Plain", tModuleStates{{kTestStore, 1}}, {}, {}},
+      {"Archives", tModuleStates{{CLSID_UrlStore, 1}, {CLSID_ZipStore, 1}}, {}, {}},
+      {"BridgeAsStoreOff", tModuleStates{{kTestBridge, 0}}, {}, {}},
+      {"BridgeOff", {}, {}, tModuleStates{{kTestBridge, 0}}},
+      {"ConvertersOff", {}, tModuleStates{{CLSID_OpiConverter, 0}, {CLSID_DcsConverter, 0}, {kTestProcessor, 0}}, {}},
+      {"StoreOff", tModuleStates{{kTestStore, 0}}, {}, {}},
+  };
+  const tActivation table[] = {
+      {"", CLSID_UrlStore, kASMAssetStore, 1},
+      {"", CLSID_ZipStore, kASMAssetStore, 1},
+      {"", kTestBridge, kASMMetadataBridge, 1},
+      {"Plain", CLSID_UrlStore, kASMAssetStore, 0},
+      {"Plain", CLSID_ZipStore, kASMAssetStore, 0},
+      {"Plain", CLSID_UrlStore, kASMAssetProcessor, 1},
+      {"Plain", kTestStore, kASMAssetStore, 1},
+      {"Archives", CLSID_UrlStore, kASMAssetStore, 1},
+      {"Archives", CLSID_ZipStore, kASMAssetStore, 1},
+      {"BridgeAsStoreOff", kTestBridge, kASMAssetStore, 1},
+      {"BridgeAsStoreOff", kTestBridge, kASMMetadataBridge, 1},
+      {"BridgeOff", kTestBridge, kASMAssetStore, 0},
+      {"BridgeOff", kTestBridge, kASMMetadataBridge, 0},
+      {"BridgeOff", CLSID_UrlStore, kASMAssetStore, 1},
+      {"ConvertersOff", CLSID_OpiConverter, kASMAssetProcessor, 0},
+      {"ConvertersOff", CLSID_OpiConverter, kASMAssetStore, 0},
+      {"ConvertersOff", CLSID_DcsConverter, kASMAssetStore, 0},
+      {"ConvertersOff", kTestProcessor, kASMAssetProcessor, 0},
+      {"ConvertersOff", kTestProcessor, kASMAssetStore, 1},
+      {"StoreOff", kTestStore, kASMAssetStore, 0},
+      {"StoreOff", kTestStore, kASMAssetProcessor, 1},
+  };
+  withSession(sets, false, [&](tSession& s) {
+    for (const tActivation& row : table) {
+      const std::string label = std::string(row.set) + " " + text(row.classID) + " " + std::to_string(row.type);
+      CInterfacePtr<IAssetStoreMgr> manager = s.manager(row.set);
+      int active = -1;
+      EXPECT_EQ(kcomSuccess, manager->isModuleActive(row.classID, row.type, &active)) << label;
+      EXPECT_EQ(row.active, active) << label;
+      CInterfacePtr<IPlugInModule> module;
+      EXPECT_EQ(kcomSuccess, manager->getModule(row.classID, &module)) << label;
+      CInterfacePtr<IPlugInModule> activeModule;
+      const tResultCode asked = manager->getActiveModule(row.classID, row.type, &activeModule);
+      if (row.active) {
+        EXPECT_EQ(kcomSuccess, asked) << label;
+        EXPECT_EQ(static_cast<IPlugInModule*>(module), static_cast<IPlugInModule*>(activeModule)) << label;
+      } else {
+        EXPECT_EQ(kcomFailure, asked) << label;
+        CModuleDesc desc;
+        desc.classID = row.classID;
+        desc.module = module;
+        CXString name;
+        desc.getModuleNameOrClassID(&name);
+        EXPECT_EQ(utf8Of(name), pendingErrorParam()) << label;
+        EXPECT_EQ(508u, takeError()) << label;
+      }
+    }
+  });
+}
+
+TEST_F(AssetStoreMgr, QueriesOutsideTheTableFailWithoutAnswering) {
+  withSession({{"Plain", tModuleStates{}, {}, {}}}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("Plain");
+    int active = -7;
+    EXPECT_EQ(kcomFailure, manager->isModuleActive(kTestStore, tASMModuleType(4), &active));
+    EXPECT_EQ(-7, active);
+    EXPECT_EQ(6u, takeError());
+    EXPECT_EQ(kcomFailure, manager->isModuleActive(kFailingModule, kASMAssetStore, &active));
+    EXPECT_EQ(text(kFailingModule), pendingErrorParam());
+    EXPECT_EQ(86u, takeError());
+    // The reduced interface asks about the store role and reports an
+    // inactive store without an error.
+    CInterfacePtr<IAssetStoreMgrSDK> reduced;
+    ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IAssetStoreMgrSDK, reinterpret_cast<void**>(&reduced)));
+    EXPECT_EQ(kcomSuccess, reduced->isModuleActive(CLSID_UrlStore, &active));
+    EXPECT_EQ(0, active);
+    EXPECT_EQ(0u, takeError());
+  });
+}
+
+TEST_F(AssetStoreMgr, VersioningFlagsComeFromTheTableOfKnownStores) {
+  struct tVersioning {
+    _GUID classID;
+    int first, second;
+  };
+  const tVersioning table[] = {
+      {CLSID_Vault_Store, 1, 0}, {CLSID_MacFileStore, 0, 1},    {CLSID_MultiPlatformFileStore, 0, 1},
+      {CLSID_PosixFileStore, 0, 1}, {CLSID_UrlStore, 1, 1},     {CLSID_WindowsFileStore, 0, 1},
+      {CLSID_ZipStore, 0, 1},    {kTestStore, 1, 1},
+  };
+  withSession({}, false, [&](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    for (const tVersioning& row : table) {
+      int first = -1, second = -1;
+      EXPECT_EQ(kcomSuccess, manager->moduleSupportsVersioning(row.classID, &first, &second));
+      EXPECT_EQ(row.first, first) << text(row.classID);
+      EXPECT_EQ(row.second, second) << text(row.classID);
+      EXPECT_EQ(kcomSuccess, manager->moduleSupportsVersioning(row.classID, nullptr, &second));
+      EXPECT_EQ(kcomSuccess, manager->moduleSupportsVersioning(row.classID, &first, nullptr));
+      EXPECT_EQ(row.first, first) << text(row.classID);
+    }
+  });
+}
+
+TEST_F(AssetStoreMgr, AReloadMakesNewInstancesWhileTheOldListLivesOn) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IOptions> options = s.options("");
+    CAssetStoreFilterMgr* const manager = static_cast<CAssetStoreFilterMgr*>(CAssetStoreFilterMgr::CreateObject());
+    ASSERT_NE(nullptr, manager);
+    ASSERT_EQ(kcomSuccess, manager->init(options, 1, nullptr, nullptr));
+    CInterfacePtr<CAssetStoreList> old;
+    ASSERT_EQ(1, manager->getAssetStoreList(&old));
+    CModuleDesc before;
+    ASSERT_EQ(1, old->getModuleDesc(kTestStore, &before));
+
+    CInterfacePtr<IModulesReload> reload;
+    ASSERT_EQ(kcomSuccess, manager->ExternalQueryInterface(IID_IModulesReload, reinterpret_cast<void**>(&reload)));
+    EXPECT_EQ(kcomSuccess, reload->reloadModules());
+    CInterfacePtr<CAssetStoreList> fresh;
+    ASSERT_EQ(1, manager->getAssetStoreList(&fresh));
+    EXPECT_NE(static_cast<CAssetStoreList*>(old), static_cast<CAssetStoreList*>(fresh));
+    CModuleDesc after;
+    ASSERT_EQ(1, fresh->getModuleDesc(kTestStore, &after));
+    EXPECT_NE(static_cast<IPlugInModule*>(before.module), static_cast<IPlugInModule*>(after.module));
+    EXPECT_EQ(1u, testPlugIn(after.module)->initializeCalls());
+    EXPECT_EQ(2 * kTestModules, testPlugIn(after.module)->libraryInitializeCalls());
+
+    // The holder of the old list walks it to its end.
+    ASSERT_EQ(kLoadedTestModules, old->count());
+    for (unsigned i = 0; i < old->count(); ++i) {
+      CModuleDesc desc;
+      ASSERT_EQ(1, old->getIndModuleDesc(i, &desc));
+      unsigned short* name = nullptr;
+      EXPECT_EQ(kcomSuccess, desc.module->getUIName(0, &name));
+      uStringDispose(name);
+    }
+    reload = nullptr;
+    manager->ExternalRelease();
+  });
+}
+
+TEST_F(AssetStoreMgr, ConcurrentQueriesLoadTheListOnceAndSurviveReloads) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    constexpr int kThreads = 8;
+    std::atomic<int> failures{0};
+    auto query = [&](int rounds) {
+      for (int i = 0; i < rounds; ++i) {
+        unsigned count = 0;
+        CInterfacePtr<IPlugInModule> module;
+        if (comFailed(manager->countModules(&count)) || count != kLoadedTestModules ||
+            comFailed(manager->getModule(kTestStore, &module)))
+          ++failures;
+      }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(query, 1);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(kTestModules, loadedPlugIn(manager, kTestStore)->libraryInitializeCalls());
+
+    CInterfacePtr<IModulesReload> reload;
+    ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IModulesReload, reinterpret_cast<void**>(&reload)));
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(query, 50);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(kcomSuccess, reload->reloadModules());
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(0, failures.load());
+  });
+}
+
+TEST_F(AssetStoreMgr, NothingOfTheManagerOutlivesItsRelease) {
+  manager = nullptr;
+  withSession({}, false, [this](tSession& s) {
+    CInterfacePtr<IPlugInModule> kept;
+    {
+      CInterfacePtr<IAssetStoreMgrSDK> reduced = sdkManager(s.options(""));
+      CInterfacePtr<IFilterMgr> filters;
+      ASSERT_EQ(kcomSuccess, reduced->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
+      unsigned count = 0;
+      ASSERT_EQ(kcomSuccess, reduced->countModules(&count));
+      ASSERT_EQ(kcomSuccess, filters->countModules(&count));
+      ASSERT_EQ(kcomSuccess, reduced->getModule(kTestStore, &kept));
+    }
+    s.session->clearAllAppEnvs();
+    // Cached class factories count as held: let the registry drop them.
+    comregExit();
+    EXPECT_TRUE(libraryHasLiveObjects(placedModule("TestAssetStores")));
+    EXPECT_FALSE(libraryHasLiveObjects(placedModule("AssetStoreMgrFilters")));
+    EXPECT_FALSE(libraryHasLiveObjects(VELMORACOMPONENTS_MODULE_PATH));
+    kept = nullptr;
+    EXPECT_FALSE(libraryHasLiveObjects(placedModule("TestAssetStores")));
+    comregInit();
+  });
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The asset-store manager tests' library folder, sets and started library
+// (AssetStoreMgrTestSupport.h).
+
+#include "assetstoremgr/AssetStoreMgrTestSupport.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "CAppEnv.h"
+#include "COrvanCOM.h"
+#include "CUtils.h"
+#include "CVelmora.h"
+#include "ChildProcess.h"
+#include "FourCharCode.h"
+#include "IPlugInModule.h"
+#include "IUserInfo.h"
+#include "RecordingOptionsStore.h"
+#include "TestErrors.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "comRegistryInternal.h"
+#include "options/RoleTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An options store whose user options are `tree`.
+class TreeOptionsStore : public RecordingOptionsStore {
+ public:
+  explicit TreeOptionsStore(IPack* tree) : m_tree(tree) {}
+
+  tResultCode loadUserOptions(IPack** tree) override {
+    if (tree) *tree = CInterfacePtr<IPack>(m_tree).detach();
+    return kcomSuccess;
+  }
+  tResultCode loadOptionsPack(const CXString& path, IPack** pack) override {
+    return CUtils::getOptionsPackByPath(m_tree, path, pack) ? kcomSuccess : kcomFailure;
+  }
+
+ private:
+  CInterfacePtr<IPack> m_tree;
+};
+
+CInterfacePtr<IPack> moduleListPack(const tModuleStates& modules) {
+  CInterfacePtr<IPack> list = listPack();
+  for (const auto& [classID, active] : modules) {
+    CInterfacePtr<IPack> entry = recordPack();
+    EXPECT_EQ(kcomSuccess, entry->putString("UID "_4cc, CXString(classID)));
+    EXPECT_EQ(kcomSuccess, entry->putLong("APMA"_4cc, active));
+    EXPECT_EQ(kcomSuccess, list->appendPack(entry));
+  }
+  return list;
+}
+
+CInterfacePtr<IPack> setPack(const tHandlingSet& set) {
+  CInterfacePtr<IPack> pack = recordPack();
+  EXPECT_EQ(kcomSuccess, pack->putString("SNam"_4cc, CXString(set.name.c_str())));
+  const std::pair<u32, const std::optional<tModuleStates>*> lists[] = {
+      {"AAAS"_4cc, &set.assetStorages}, {"AAAP"_4cc, &set.assetProcessors}, {"AAMD"_4cc, &set.metadataBridges}};
+  for (const auto& [key, modules] : lists)
+    if (*modules) {
+      EXPECT_EQ(kcomSuccess, pack->putPack(key, moduleListPack(**modules)));
+    }
+  return pack;
+}
+
+CInterfacePtr<IPack> treeOf(const std::vector<tHandlingSet>& sets) {
+  CInterfacePtr<IPack> list = listPack();
+  for (const tHandlingSet& set : sets) EXPECT_EQ(kcomSuccess, list->appendPack(setPack(set)));
+  CInterfacePtr<IPack> root = recordPack();
+  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), list));
+  return root;
+}
+
+// The registry loads no module through a symbolic link: a hard link where
+// the file system allows, else a copy.
+void placeModule(const char* module, const fs::path& folder) {
+  const fs::path source(module);
+  std::error_code linkFailed;
+  fs::create_hard_link(source, folder / source.filename(), linkFailed);
+  if (linkFailed) fs::copy_file(source, folder / source.filename());
+}
+
+}  // namespace
+
+CInterfacePtr<IAssetStoreMgr> AssetStoreMgrTest::tSession::manager(const std::string& setName) {
+  CInterfacePtr<CAppEnv> env;
+  EXPECT_EQ(1, session->createAppEnv(CXString(setName.c_str()), 0, &env)) << takeError();
+  CInterfacePtr<IAssetStoreMgr> manager;
+  if (env) manager = env->assetStoreMgr;
+  return manager;
+}
+
+CInterfacePtr<IOptions> AssetStoreMgrTest::tSession::options(const std::string& setName) {
+  CInterfacePtr<CAppEnv> env;
+  EXPECT_EQ(1, session->createAppEnv(CXString(setName.c_str()), 1, &env)) << takeError();
+  CInterfacePtr<IOptions> options;
+  if (env) options = env->options;
+  return options;
+}
+
+void AssetStoreMgrTest::withSession(const std::vector<tHandlingSet>& sets, bool manyStores,
+                                    const std::function<void(tSession& session)>& body) {
+  inChildProcess([&] {
+    char pattern[] = "/tmp/velmora-asm-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const fs::path root(pattern);
+    m_libraryFolder = (root / "lib").string();
+    fs::create_directories(root / "lib" / "AssetStores");
+    fs::create_directories(root / "lib" / "Filters");
+    placeModule(TEST_ASSET_STORES_MODULE, root / "lib" / "AssetStores");
+    if (manyStores) placeModule(MANY_ASSET_STORES_MODULE, root / "lib" / "AssetStores");
+    placeModule(TEST_FILTERS_MODULE, root / "lib" / "Filters");
+    comregSetLibraryFolder(m_libraryFolder.c_str());
+
+    // In place of the components module's class, which the registry keeps.
+    const osFileSpec users(USER_INFO_DOUBLE_PATH);
+    ASSERT_EQ(1, comregUnregister(&CLSID_CUserInfo));
+    ASSERT_EQ(1, comregRegister(&users, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr));
+    TreeOptionsStore store(treeOf(sets));
+    CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&store);
+    ASSERT_EQ(1, CVelmora::initModuleFromServer(CVelmora::g_pIConnectionManager)) << takeError();
+    {
+      tSession session;
+      ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session.session)) << takeError();
+      body(session);
+      session.session->clearAllAppEnvs();
+    }
+    CVelmoraSession::releaseLocalVelmoraSession();
+    CVelmora::exitModuleFromServer();
+    CVelmora::g_pIOptionsMgr = nullptr;
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  });
+}
+
+std::string AssetStoreMgrTest::placedModule(const char* name) const {
+  const bool filter = std::string(name) == "AssetStoreMgrFilters";
+  return m_libraryFolder + (filter ? "/Filters/" : "/AssetStores/") + name + ".so";
+}
+
+bool AssetStoreMgrTest::libraryHasLiveObjects(const std::string& path) {
+  void* const library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(nullptr, library) << path;
+  if (!library) return false;
+  typedef tResultCode (*tCanUnload)();
+  const auto canUnload = reinterpret_cast<tCanUnload>(dlsym(library, "DllCanUnloadNow"));
+  const bool live = canUnload && canUnload() != 0;
+  dlclose(library);
+  return live;
+}
+
+CInterfacePtr<ITestPlugIn> testPlugIn(IUnknown* module) {
+  CInterfacePtr<ITestPlugIn> plugIn;
+  if (module) module->QueryInterface(IID_ITestPlugIn, reinterpret_cast<void**>(&plugIn));
+  return plugIn;
+}
+
+CInterfacePtr<ITestPlugIn> loadedPlugIn(IAssetStoreMgr* manager, const _GUID& classID) {
+  CInterfacePtr<IPlugInModule> module;
+  if (manager) manager->getModule(classID, &module);
+  return testPlugIn(module);
+}

@@ -1,0 +1,66 @@
+// What the asset-store manager's tests share: a private library folder
+// with the test plug-in modules (TestPlugIns.h) in its "AssetStores" and
+// "Filters" subfolders, asset-handling sets as packs of the preferences
+// tree, and the class library started in a child process over an options
+// store that serves that tree, with its local session.
+
+#ifndef VELMORACOMPONENTS_TESTS_ASSET_STORE_MGR_TEST_SUPPORT_H
+#define VELMORACOMPONENTS_TESTS_ASSET_STORE_MGR_TEST_SUPPORT_H
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "CVelmoraSession.h"
+#include "IAssetStoreMgr.h"
+#include "IPack.h"
+#include "TestPlugIns.h"
+#include "tables/LocalCatalogTestSupport.h"
+
+// A module list of a set: class IDs with their active flags.
+typedef std::vector<std::pair<_GUID, int>> tModuleStates;
+
+// An asset-handling set named `name`; a list left out is not in the pack.
+struct tHandlingSet {
+  std::string name;
+  std::optional<tModuleStates> assetStorages;
+  std::optional<tModuleStates> assetProcessors;
+  std::optional<tModuleStates> metadataBridges;
+};
+
+class AssetStoreMgrTest : public LocalCatalogTest {
+ protected:
+  struct tSession {
+    CInterfacePtr<CVelmoraSession> session;
+    // The application environment's manager of `setName` (made by the
+    // session through the component).
+    CInterfacePtr<IAssetStoreMgr> manager(const std::string& setName);
+    // The options view of an environment of `setName`, without managers.
+    CInterfacePtr<IOptions> options(const std::string& setName);
+  };
+
+  // Runs `body` in a child process over a library folder holding the test
+  // plug-ins (with ManyAssetStores when `manyStores`) and preferences
+  // holding `sets`; the process ends after it.
+  void withSession(const std::vector<tHandlingSet>& sets, bool manyStores,
+                   const std::function<void(tSession& session)>& body);
+
+  // The placed copy of a test library in the child's folder.
+  std::string placedModule(const char* name) const;
+  // Whether the library at `path`, loaded, reports live objects (its
+  // DllCanUnloadNow answers 1). REQUIRES: no factory of it is held.
+  static bool libraryHasLiveObjects(const std::string& path);
+
+ private:
+  std::string m_libraryFolder;
+};
+
+// The module behind `module`'s test interface; null when it has none.
+CInterfacePtr<ITestPlugIn> testPlugIn(IUnknown* module);
+// The module of `classID` through `manager`, or null.
+CInterfacePtr<ITestPlugIn> loadedPlugIn(IAssetStoreMgr* manager, const _GUID& classID);
+
+#endif  // VELMORACOMPONENTS_TESTS_ASSET_STORE_MGR_TEST_SUPPORT_H

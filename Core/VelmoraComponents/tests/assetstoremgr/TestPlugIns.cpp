@@ -1,0 +1,208 @@
+// The plug-in modules of the asset-store manager's tests (TestPlugIns.h).
+// One source for the three libraries: MANY_ASSET_STORES builds
+// ManyAssetStores, TEST_FILTERS AssetStoreMgrFilters, neither TestAssetStores.
+
+#include "TestPlugIns.h"
+
+#include <array>
+#include <atomic>
+#include <utility>
+
+#include "CInterfacePtr.h"
+#include "COrvanObjectFactory.h"
+#include "ComponentCategories.h"
+#include "IAssetConvert.h"
+#include "IAssetMetadata.h"
+#include "IAssetStore.h"
+#include "IAssetStoreMgr.h"
+#include "IPlugInModule.h"
+#include "ModuleIdentity.h"
+#include "intf_IOptions.h"
+#include "intf_IOptionsWrapper.h"
+
+namespace {
+
+enum tRole { kStore, kProcessor, kBridge, kFailing, kFilter };
+
+struct tPlugIn {
+  _GUID classID;
+  tRole role;
+  const char* name;
+};
+
+#if defined(MANY_ASSET_STORES)
+constexpr std::array<tPlugIn, kManyStores> numberedStores() {
+  std::array<tPlugIn, kManyStores> stores{};
+  for (unsigned i = 0; i < kManyStores; ++i) stores[i] = {testPlugInID(kManyStoresFirst + i), kStore, "Numbered Store"};
+  return stores;
+}
+constexpr auto g_plugIns = numberedStores();
+#elif defined(TEST_FILTERS)
+constexpr std::array<tPlugIn, 1> g_plugIns = {{{kTestFilter, kFilter, "Test Filter"}}};
+#else
+constexpr std::array<tPlugIn, 8> g_plugIns = {{
+    {kTestStore, kStore, "Test Store"},
+    {CLSID_UrlStore, kStore, "URL Store"},
+    {CLSID_ZipStore, kStore, "ZIP Store"},
+    {CLSID_OpiConverter, kProcessor, "OPI Converter"},
+    {CLSID_DcsConverter, kProcessor, "DCS Converter"},
+    {kTestProcessor, kProcessor, "Test Processor"},
+    {kTestBridge, kBridge, "Test Bridge"},
+    {kFailingModule, kFailing, "Failing Module"},
+}};
+#endif
+
+std::atomic<unsigned> g_libraryInitializeCalls{0};
+
+#define TEST_PLUG_IN_ANSWER \
+  { return kcomNotImplemented; }
+
+class CTestPlugIn : public COrvanTarget {
+  ORVAN_DECLARE_INTERFACE_MAP()
+ public:
+  explicit CTestPlugIn(const tPlugIn& plugIn) : m_plugIn(plugIn) { increaseModuleUsage(__FILE__, __LINE__); }
+  ~CTestPlugIn() override { decreaseModuleUsage(__FILE__, __LINE__); }
+
+  // The parts that the module's role answers.
+  tResultCode queryInterface(const _GUID& iid, void** out) {
+    const tRole role = m_plugIn.role;
+    const bool refused = (iid == IID_IAssetStore && role != kStore && role != kBridge) ||
+                         (iid == IID_IAssetMetadata && role != kBridge) ||
+                         (iid == IID_IAssetConvert && role != kProcessor);
+    if (refused) {
+      *out = nullptr;
+      return kcomNoInterface;
+    }
+    return ExternalQueryInterface(iid, out);
+  }
+
+  tResultCode initialize(IUnknown* host, IOptions* options) {
+    ++m_initializeCalls;
+    ++g_libraryInitializeCalls;
+    CInterfacePtr<IOptionsWrapper> wrapper;
+    if (options && options->QueryInterface(IID_IOptionsWrapper, reinterpret_cast<void**>(&wrapper)) == kcomSuccess) {
+      wrapper->getAssetHandlingSet(&m_viewSetName);
+      wrapper->getModuleID(&m_viewModuleID);
+    }
+    CInterfacePtr<IAssetStoreMgr> manager;
+    m_hostIsAssetStoreMgr =
+        host && host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) == kcomSuccess;
+    return m_plugIn.role == kFailing ? kcomFailure : kcomSuccess;
+  }
+
+  ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)
+  tResultCode initialize(IUnknown* host, IOptions* options) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IPlugInModule);
+    return pThis->initialize(host, options);
+  }
+  tResultCode getUIName(unsigned int, unsigned short** name) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IPlugInModule);
+    return CXString(pThis->m_plugIn.name).getNewUString(name) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getVersion(unsigned int*) override TEST_PLUG_IN_ANSWER;
+  tResultCode showAboutDialog() override TEST_PLUG_IN_ANSWER;
+  tResultCode hasSetup() override TEST_PLUG_IN_ANSWER;
+  tResultCode showSetupDialog(int*) override TEST_PLUG_IN_ANSWER;
+  ORVAN_END_INTERFACE_PART(IPlugInModule)
+
+  ORVAN_BEGIN_INTERFACE_PART(ITestPlugIn, ITestPlugIn)
+  unsigned initializeCalls() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_initializeCalls;
+  }
+  unsigned libraryInitializeCalls() override { return g_libraryInitializeCalls; }
+  CXString viewSetName() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_viewSetName;
+  }
+  CXString viewModuleID() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_viewModuleID;
+  }
+  bool hostIsAssetStoreMgr() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_hostIsAssetStoreMgr;
+  }
+  ORVAN_END_INTERFACE_PART(ITestPlugIn)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
+  tResultCode countSupportedRelations(unsigned int*) override TEST_PLUG_IN_ANSWER;
+  tResultCode getIndSupportedRelation(unsigned int, _GUID*) override TEST_PLUG_IN_ANSWER;
+  tResultCode getRelationNames(_GUID, unsigned int, unsigned short**, unsigned short**) override TEST_PLUG_IN_ANSWER;
+  tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override TEST_PLUG_IN_ANSWER;
+  tResultCode createAssetRef(IAssetAccess*, IAssetRef**) override TEST_PLUG_IN_ANSWER;
+  tResultCode createAssetRefFromStream(IDataStream*, IAssetRef**) override TEST_PLUG_IN_ANSWER;
+  tResultCode createAssetAccess(_GUID, unsigned int, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode browseForAsset(unsigned int, unsigned short*, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode browseForMultipleAssets(unsigned int, unsigned short*,
+                                      IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
+  tResultCode canBrowseForAsset(unsigned int) override TEST_PLUG_IN_ANSWER;
+  tResultCode canBrowseForMultipleAssets(unsigned int) override TEST_PLUG_IN_ANSWER;
+  tResultCode createTempAssetAccess(IAssetAccess*, _GUID, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode canCreateAssetRef() override TEST_PLUG_IN_ANSWER;
+  tResultCode canConvertToAssetAccessCollection(IUnknown*, int*) override TEST_PLUG_IN_ANSWER;
+  tResultCode convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
+  tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override TEST_PLUG_IN_ANSWER;
+  ORVAN_END_INTERFACE_PART(IAssetStore)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata, IAssetMetadata)
+  tResultCode readAssetInformation(IAssetAccess*, void*, unsigned int, int,
+                                   IAssetInformation*) override TEST_PLUG_IN_ANSWER;
+  tResultCode writeAssetInformation(void*, unsigned int, int, IAssetInformation*,
+                                    IAssetAccess*) override TEST_PLUG_IN_ANSWER;
+  ORVAN_END_INTERFACE_PART(IAssetMetadata)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetConvert, IAssetConvert)
+  tResultCode showConversionParameterDialog(IAssetAccess*, unsigned short**) override TEST_PLUG_IN_ANSWER;
+  tResultCode convertAsset(IAssetAccess*, int, unsigned short*, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  ORVAN_END_INTERFACE_PART(IAssetConvert)
+
+ private:
+  const tPlugIn& m_plugIn;
+  unsigned m_initializeCalls = 0;
+  CXString m_viewSetName;
+  CXString m_viewModuleID;
+  bool m_hostIsAssetStoreMgr = false;
+};
+
+#undef TEST_PLUG_IN_ANSWER
+
+ORVAN_BEGIN_INTERFACE_MAP(CTestPlugIn, COrvanTarget)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IPlugInModule, IPlugInModule)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_ITestPlugIn, ITestPlugIn)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStore, IAssetStore)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetMetadata, IAssetMetadata)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetConvert, IAssetConvert)
+ORVAN_END_INTERFACE_MAP()
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IPlugInModule, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, ITestPlugIn, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStore, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetMetadata, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetConvert, queryInterface)
+
+template <size_t N>
+COrvanTarget* createPlugIn() {
+  return new (std::nothrow) CTestPlugIn(g_plugIns[N]);
+}
+
+const _GUID* categoryOf(const tPlugIn& plugIn) {
+  return plugIn.role == kFilter ? &CATID_FilterModule : &CATID_AssetStoreModule;
+}
+
+// One static factory per plug-in of the library.
+template <size_t... N>
+struct tFactories {
+  explicit tFactories(std::index_sequence<N...>)
+      : factories{COrvanObjectFactory(&createPlugIn<N>, g_plugIns[N].classID, "Orvan.TestPlugIn.1", g_plugIns[N].name,
+                                      0, nullptr, 1, categoryOf(g_plugIns[N]))...} {}
+  COrvanObjectFactory factories[sizeof...(N)];
+};
+
+template <size_t... N>
+tFactories<N...> makeFactories(std::index_sequence<N...> indexes) {
+  return tFactories<N...>(indexes);
+}
+
+auto g_factories = makeFactories(std::make_index_sequence<g_plugIns.size()>());
+
+}  // namespace

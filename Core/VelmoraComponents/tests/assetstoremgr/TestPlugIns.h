@@ -1,0 +1,51 @@
+// The plug-in modules of the asset-store manager's tests (TestPlugIns.cpp),
+// built with the tests into three libraries that a test places in its own
+// library folder: TestAssetStores (in "AssetStores": a plain store and the
+// URL and ZIP stores answering IAssetStore, the OPI and DCS converters and
+// a processor answering IAssetConvert, a metadata bridge answering
+// IAssetMetadata and IAssetStore, and a module whose initialize fails),
+// ManyAssetStores (in "AssetStores": 65 plain stores) and
+// AssetStoreMgrFilters (in "Filters": one filter module).
+//
+// Every module answers ITestPlugIn, which tells what its initialize got;
+// every instance counts as a live object of its library.
+
+#ifndef VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H
+#define VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H
+
+#include "CXString.h"
+#include "IUnknown.h"
+
+constexpr _GUID testPlugInID(u32 first) {
+  return {first, 0x7A11, 0x4C0E, {0x9B, 0x5D, 0x31, 0x6E, 0x2A, 0x4F, 0x80, 0x17}};
+}
+inline constexpr _GUID kTestStore = testPlugInID(0x51000001);
+inline constexpr _GUID kTestProcessor = testPlugInID(0x51000002);
+inline constexpr _GUID kTestBridge = testPlugInID(0x51000003);
+inline constexpr _GUID kFailingModule = testPlugInID(0x51000004);
+inline constexpr _GUID kTestFilter = testPlugInID(0x51000005);
+// The stores of ManyAssetStores: kManyStoresFirst + 0 to 64.
+inline constexpr u32 kManyStoresFirst = 0x52000000;
+inline constexpr unsigned kManyStores = 65;
+
+// {6E1B0C52-3D84-4F9A-A7E2-0B5C19D4E863}
+inline constexpr _GUID IID_ITestPlugIn = {0x6E1B0C52, 0x3D84, 0x4F9A, {0xA7, 0xE2, 0x0B, 0x5C, 0x19, 0xD4, 0xE8, 0x63}};
+
+class ITestPlugIn : public IUnknown {
+ public:
+  // How often this instance was initialised, and how often any module of
+  // its library was.
+  virtual unsigned initializeCalls() = 0;
+  virtual unsigned libraryInitializeCalls() = 0;
+  // What the options view of the last initialize answered through
+  // IOptionsWrapper (empty texts when it did not answer it).
+  virtual CXString viewSetName() = 0;
+  virtual CXString viewModuleID() = 0;
+  // Whether the host of the last initialize answered IAssetStoreMgr.
+  virtual bool hostIsAssetStoreMgr() = 0;
+
+ protected:
+  ~ITestPlugIn() = default;
+};
+
+#endif  // VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H

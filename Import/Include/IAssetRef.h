@@ -1,0 +1,41 @@
+// IAssetRef: one stored reference to an asset, made by the asset's store
+// (IAssetStore::createAssetRef, IAssetStore3) and kept by the levels of an
+// asset object; it saves itself to a stream and resolves back to an access.
+// The asset-store manager itself does not call it.
+//
+// The slot order is the contract with plug-ins built apart. Result codes
+// and texts as in IAssetAccess.h.
+
+#ifndef I_ASSET_REF_H
+#define I_ASSET_REF_H
+
+#include "IUnknown.h"
+#include "OrvanGUID.h"
+
+class IAssetAccess;
+class IDataStream;
+
+// {0D60B510-592F-11D2-8F1A-0000C0E166DC}
+inline constexpr _GUID IID_IAssetRef = {0x0D60B510, 0x592F, 0x11D2, {0x8F, 0x1A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+// How strictly two references must agree to name the same asset; the
+// meaning of each value lies with the store modules.
+enum tAssetResolvingMode : int {};
+
+class IAssetRef : public IUnknown {
+ public:
+  virtual tResultCode isSameAsset(IAssetRef* other, tAssetResolvingMode mode, int* same) = 0;
+  // The class ID of the store that made the reference.
+  virtual tResultCode getAssetStoreCLSID(_GUID* classID) = 0;
+  virtual tResultCode saveToStream(IDataStream* stream) = 0;
+  virtual tResultCode loadFromStream(IDataStream* stream) = 0;
+  // Two new texts that describe the reference to a user.
+  virtual tResultCode getDisplayString(unsigned short** first, unsigned short** second) = 0;
+  // The referenced asset; `hint` may be null.
+  virtual tResultCode getAccess(int flags, IAssetAccess* hint, IAssetAccess** access) = 0;
+
+ protected:
+  ~IAssetRef() = default;
+};
+
+#endif  // I_ASSET_REF_H
