@@ -60,9 +60,15 @@ void CUnixFileAssetAccess::copyDates(IAssetAccess* source) {
 }
 
 int CUnixFileAssetAccess::copyFrom(IAssetAccess* source, unsigned long long options) {
-  const bool copied = source && (!m_isFile && source->hasDataStream() != 0
-                                     ? CAssetUtils::copyContainerAssetInContainer(0, asAssetAccess(), source, options)
-                                     : copyForks(source));
+  bool copied = false;
+  if (source) {
+    // The copy's failure is reported as one, in place of the first step
+    // that failed.
+    CuerSilentScope silent;
+    copied = !m_isFile && source->hasDataStream() != 0
+                 ? CAssetUtils::copyContainerAssetInContainer(0, asAssetAccess(), source, options)
+                 : copyForks(source);
+  }
   if (!copied) {
     unixModuleError(kUnixFileErrorCopy, m_path);
     return 0;
