@@ -95,8 +95,7 @@ UNIX_FILE_FORWARD(IAssetAccess4, tResultCode, rename, (unsigned short* name, int
                   (static_cast<const unsigned short*>(name), makeUnique))
 UNIX_FILE_FORWARD(IAssetAccess4, tResultCode, setAssetDates, (unsigned int created, unsigned int modified),
                   (created, modified))
-UNIX_FILE_FORWARD(IAssetAccess4, tResultCode, getExternalMetadataContainer, (IAssetAccess * *container),
-                  (container))
+UNIX_FILE_FORWARD(IAssetAccess4, tResultCode, getExternalMetadataContainer, (IAssetAccess * *container), (container))
 
 tResultCode CUnixFileAssetAccess::XIAssetAccess4::copyFrom(IAssetAccess* source, const unsigned long long& options) {
   ORVAN_METHOD_PROLOGUE(CUnixFileAssetAccess, IAssetAccess4);

@@ -137,8 +137,7 @@ class CUnixFileAssetAccess : public COrvanTarget {
   int hasDataStream() override;
   tResultCode getDataStream(int mode, IDataStream** stream) override;
   tResultCode openAssetParser(IAssetParser** parser) override;
-  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model,
-                                 IAssetAccess** created) override;
+  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model, IAssetAccess** created) override;
   tResultCode isSameAsset(IAssetAccess* other, int* same) override;
   tResultCode copyFrom(IAssetAccess* source) override;
   tResultCode getRsrcStream(int mode, IDataStream** stream) override;

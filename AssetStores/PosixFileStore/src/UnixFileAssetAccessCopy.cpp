@@ -21,8 +21,7 @@ typedef CInterfacePtr<IDataStream> tStreamRef;
 // Quietly: most files have none.
 bool openResourceFork(IAssetAccess* source, IDataStream** fork, u64* size) {
   CuerSilentScope silent;
-  return source->getRsrcStream(0, fork) == kcomSuccess && *fork && (*fork)->getSize(size) == kcomSuccess &&
-         *size != 0;
+  return source->getRsrcStream(0, fork) == kcomSuccess && *fork && (*fork)->getSize(size) == kcomSuccess && *size != 0;
 }
 
 // Copies `source` of `size` bytes over `destination`, which then ends with

@@ -140,8 +140,7 @@ tResultCode CUnixFileAssetAccess::setAssetDates(u32 created, u32 modified) {
   return comResultOf(utimensat(AT_FDCWD, m_path, times, 0) == 0);
 }
 
-tResultCode CUnixFileAssetAccess::createRelatedAsset(const _GUID& relation, IAssetAccess* source,
-                                                     IAssetAccess** out) {
+tResultCode CUnixFileAssetAccess::createRelatedAsset(const _GUID& relation, IAssetAccess* source, IAssetAccess** out) {
   *out = nullptr;
   if (!(relation == ID_AssetRelationContains) || m_isFile || !source) {
     return unixModuleError(kUnixFileErrorCreate, m_path);
@@ -157,7 +156,7 @@ tResultCode CUnixFileAssetAccess::createRelatedAsset(const _GUID& relation, IAss
   uStringDispose(extensionText);
   const std::string suffix = extension.empty() ? std::string() : "." + extension.substr(0, kofiPathBufferSize - 1);
   std::string stem = name;
-  if (!suffix.empty() && stem.size() >= suffix.size() && stem.ends_with(suffix)) stem.resize(stem.size() - suffix.size());
+  if (!suffix.empty() && stem.ends_with(suffix)) stem.resize(stem.size() - suffix.size());
   const bool folder = source->hasDataStream() != 0;
   tUnixPath candidate;
   for (unsigned n = 0;; ++n) {

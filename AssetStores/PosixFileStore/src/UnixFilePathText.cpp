@@ -59,7 +59,9 @@ bool unixDecomposedUTF8Of(const unsigned short* units, std::string* out) {
   return unixUTF8Of(reinterpret_cast<const unsigned short*>(decomposed.data()), out);
 }
 
-tResultCode unixNewUTF16(const char* utf8, unsigned short** out) { return tResultCode(uStringNewFromCharString(utf8, out)); }
+tResultCode unixNewUTF16(const char* utf8, unsigned short** out) {
+  return tResultCode(uStringNewFromCharString(utf8, out));
+}
 
 tResultCode unixModuleError(int number, const char* param) {
   CXString text(param ? param : "");

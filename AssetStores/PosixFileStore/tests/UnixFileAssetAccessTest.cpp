@@ -30,9 +30,7 @@ class UnixFileAccess : public testing::Test {
     uerResetError();
   }
 
-  std::string file(const std::string& name, const std::string& bytes = "data") {
-    return folder.writeFile(name, bytes);
-  }
+  std::string file(const std::string& name, const std::string& bytes = "data") { return folder.writeFile(name, bytes); }
   tAccessRef access(const std::string& name) { return accessOf(folder.path(name)); }
   // The new path of the file `name` renamed to `to`, "-" on failure.
   std::string renamed(const std::string& name, const std::string& to, int unique) {
@@ -132,12 +130,9 @@ TEST_F(UnixFileAccess, NamesExtensionsAndContainers) {
   file("a/file.tar.gz");
   file("a/b.jpg");
   const tNameCase cases[] = {
-      {"a.b/file", "file", "", "a.b"},
-      {"a/file.tar.gz", "file.tar.gz", "gz", "a"},
-      {"a/b.jpg", "b.jpg", "jpg", "a"},
-      {"a.b", "a.b", "b", ""},
-      {"/tmp", "tmp", "", "/"},
-      {"/", "", "", nullptr},
+      {"a.b/file", "file", "", "a.b"},  {"a/file.tar.gz", "file.tar.gz", "gz", "a"},
+      {"a/b.jpg", "b.jpg", "jpg", "a"}, {"a.b", "a.b", "b", ""},
+      {"/tmp", "tmp", "", "/"},         {"/", "", "", nullptr},
   };
   for (const tNameCase& c : cases) {
     const bool absolute = c.path[0] == '/';
@@ -155,9 +150,7 @@ TEST_F(UnixFileAccess, NamesExtensionsAndContainers) {
       continue;
     }
     ASSERT_EQ(kcomSuccess, asset->getContainer(&container)) << c.path;
-    const std::string expected = c.container[0] == '/' ? c.container
-                                 : *c.container     ? root + "/" + c.container
-                                                    : root;
+    const std::string expected = c.container[0] == '/' ? c.container : *c.container ? root + "/" + c.container : root;
     EXPECT_EQ(expected, pathOf(container)) << c.path;
     EXPECT_EQ(1, container->hasDataStream());
   }
@@ -324,8 +317,8 @@ TEST_F(UnixFileAccess, FindingByNameStaysInsideTheFolder) {
   file("secret.txt");
   const tAccessRef sub = access("sub");
   tAccessRef found;
-  ASSERT_EQ(kcomSuccess, sub->findRelatedAssetByName(ID_AssetRelationContains, utf16("photo.jpg").data(), nullptr,
-                                                     &found));
+  ASSERT_EQ(kcomSuccess,
+            sub->findRelatedAssetByName(ID_AssetRelationContains, utf16("photo.jpg").data(), nullptr, &found));
   EXPECT_EQ(root + "/sub/photo.jpg", pathOf(found));
   for (const char* name : {"missing.jpg", "../secret.txt", "..", ".", ""}) {
     EXPECT_EQ(kcomFailure, sub->findRelatedAssetByName(ID_AssetRelationContains, utf16(name).data(), nullptr, &found))
@@ -333,11 +326,11 @@ TEST_F(UnixFileAccess, FindingByNameStaysInsideTheFolder) {
     EXPECT_FALSE(found);
     EXPECT_EQ(3u, takeError()) << name;
   }
-  EXPECT_EQ(kcomNotImplemented, sub->findRelatedAssetByName(ID_AssetRelationReferences,
-                                                            utf16("photo.jpg").data(), nullptr, &found));
+  EXPECT_EQ(kcomNotImplemented,
+            sub->findRelatedAssetByName(ID_AssetRelationReferences, utf16("photo.jpg").data(), nullptr, &found));
   const std::string longName(kofiPathBufferSize - 1 - (root.size() + 4), 'n');
-  EXPECT_EQ(kcomFailure, sub->findRelatedAssetByName(ID_AssetRelationContains, utf16(longName).data(), nullptr,
-                                                     &found));
+  EXPECT_EQ(kcomFailure,
+            sub->findRelatedAssetByName(ID_AssetRelationContains, utf16(longName).data(), nullptr, &found));
   takeError();
 }
 
@@ -372,8 +365,8 @@ class NativeFileDouble : public IAssetAccess, public INativeFileAssetAccess {
   tResultCode getRsrcStream(int, IDataStream**) override NATIVE_DOUBLE_UNUSED;
   tResultCode getAssetDates(unsigned int*, unsigned int*) override NATIVE_DOUBLE_UNUSED;
   tResultCode showInContainer() override NATIVE_DOUBLE_UNUSED;
-  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) override
-      NATIVE_DOUBLE_UNUSED;
+  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*,
+                                     IAssetAccess**) override NATIVE_DOUBLE_UNUSED;
 #undef NATIVE_DOUBLE_UNUSED
 
  private:

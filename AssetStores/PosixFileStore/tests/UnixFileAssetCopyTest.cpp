@@ -105,7 +105,8 @@ TEST_F(UnixFileCopy, AFolderIntoAFolder) {
   const tTree source = {{"a.txt", "A"}, {"sub", "/"}, {"sub/b.txt", "B"}, {".hidden", "H"}};
   const tTree target = {{"a.txt", "old a"}, {"sub", "/"}, {"sub/b.txt", "old b"}};
   const tFolderCopyCase cases[] = {
-      {"new numbered items", 0,
+      {"new numbered items",
+       0,
        {{"a.txt", "old a"}, {"a1.txt", "A"}, {"sub", "/"}, {"sub/b.txt", "old b"}, {"sub1", "/"}, {"sub1/b.txt", "B"}}},
       {"same-named items reused", kAssetCopyReuseSameNamedItems, {{"a.txt", "A"}, {"sub", "/"}, {"sub/b.txt", "B"}}},
   };

@@ -134,9 +134,12 @@ TEST_F(UnixFileParser, LinksAreSkippedOrResolvedButNeverUpwards) {
   folder.writeFile("target.jpg", "x");
   folder.writeFile("top/plain.jpg", "x");
   ASSERT_EQ(0, link(folder.path("target.jpg").c_str(), folder.path("top/hard.jpg").c_str()));
-  for (const auto& [name, target] : std::vector<std::pair<std::string, std::string>>{
-           {"file", "../target.jpg"}, {"folder", "../sibling"}, {"up", ".."}, {"self", "."}, {"root", "/"},
-           {"dangling", "nowhere"}}) {
+  for (const auto& [name, target] : std::vector<std::pair<std::string, std::string>>{{"file", "../target.jpg"},
+                                                                                     {"folder", "../sibling"},
+                                                                                     {"up", ".."},
+                                                                                     {"self", "."},
+                                                                                     {"root", "/"},
+                                                                                     {"dangling", "nowhere"}}) {
     ASSERT_EQ(0, symlink(target.c_str(), folder.path("top/" + name).c_str()));
   }
   struct tCase {
@@ -175,7 +178,8 @@ TEST_F(UnixFileParser, EightThreadsWalkAndCopyOneTree) {
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < 8; ++t) {
     EXPECT_EQ(1, copied[size_t(t)]) << t;
-    EXPECT_EQ(TestFolder::read(folder.path("tree/sub3/f7")), TestFolder::read(folder.path("copy" + std::to_string(t) + "/sub3/f7")));
+    EXPECT_EQ(TestFolder::read(folder.path("tree/sub3/f7")),
+              TestFolder::read(folder.path("copy" + std::to_string(t) + "/sub3/f7")));
   }
 }
 
