@@ -106,12 +106,30 @@ tResultCode CUnixFileAssetAccess::getFileNameExtension(unsigned short** extensio
   return unixNewUTF16(dot ? dot + 1 : "", extension);
 }
 
+namespace {
+
+// The name clients see for the path: the share's or volume's own name at
+// its root, the client's form of the name inside a Macintosh share.
+bool clientName(CFileSharingInfo* sharing, const char* path, CXString* name) {
+  if (!sharing) return false;
+  CXString zone, server, volume, inside;
+  if (sharing->mapFromUnixPath(path, &zone, &server, &volume, &inside) && inside.isEmpty() && !volume.isEmpty()) {
+    *name = volume;
+    return true;
+  }
+  return sharing->getUnicodeName(path, name) != 0;
+}
+
+}  // namespace
+
 tResultCode CUnixFileAssetAccess::getAssetOriginalName(unsigned short** name) {
   CXString shareName;
-  if (m_sharing && m_sharing->getUnicodeName(m_path, &shareName)) {
-    return shareName.getNewUString(name) ? kcomSuccess : unixBaseError(kOutOfMemory);
+  {
+    // Most paths lie in no share: that is no failure.
+    CuerSilentScope silent;
+    if (!clientName(m_sharing, m_path, &shareName)) return getNameInContainer(name);
   }
-  return getNameInContainer(name);
+  return shareName.getNewUString(name) ? kcomSuccess : unixBaseError(kOutOfMemory);
 }
 
 tResultCode CUnixFileAssetAccess::accessFor(const char* path, IAssetAccess** out) {

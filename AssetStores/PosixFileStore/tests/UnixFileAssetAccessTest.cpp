@@ -170,8 +170,9 @@ TEST_F(UnixFileSharedAccess, OriginalNamesComeFromTheShareAndNewAssetsReplaceSla
     const char* originalName;
     const char* madeName;
   };
-  for (const tCase& c : {tCase{share + "/Trip:Day.jpg", "Trip/Day.jpg", "Trip_Day.jpg"},
-                         tCase{outside + "/Trip:Day.jpg", "Trip:Day.jpg", "Trip_Day1.jpg"}}) {
+  for (const tCase& c :
+       {tCase{share + "/Trip:Day.jpg", "Trip/Day.jpg", "Trip_Day.jpg"},
+        tCase{outside + "/Trip:Day.jpg", "Trip:Day.jpg", "Trip_Day1.jpg"}, tCase{share, "Colon", "Colon"}}) {
     tAccessRef source;
     ASSERT_EQ(kcomSuccess, createAssetAccessFromPathname(nullptr, c.path.c_str(), &sharing, &source));
     CInterfacePtr<IAssetAccess2> named;
