@@ -17,6 +17,11 @@
 // {DB76EFC1-6832-11D2-8F29-0000C0E166DC}
 inline constexpr _GUID IID_IOptions = {0xDB76EFC1, 0x6832, 0x11D2, {0x8F, 0x29, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
+// The options that the asset stores read.
+// Whether a folder walk hands out symbolic links (as their targets) instead
+// of skipping them. {C50D5C39-68B5-11D2-8F2A-0000C0E166DC}
+inline constexpr _GUID oidResolveLinks = {0xC50D5C39, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
 class IOptions : public IUnknown {
  public:
   virtual tResultCode getOptionIntegerValue(_GUID option, int* value) = 0;

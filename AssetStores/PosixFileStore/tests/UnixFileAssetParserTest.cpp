@@ -1,0 +1,186 @@
+// The folder walk of the POSIX file store over a private folder tree, with
+// links followed or skipped, and eight threads walking and copying at once.
+
+#include "UnixFileAssetParser.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CAssetUtils.h"
+#include "TestErrors.h"
+#include "UnixFileTestSupport.h"
+
+namespace {
+
+typedef CInterfacePtr<IAssetParser> tParserRef;
+
+// The preferences' options as the store hands them on: only the
+// resolve-links option is set.
+class ResolveLinksOptions : public IOptions {
+ public:
+  explicit ResolveLinksOptions(int resolve) : resolve_(resolve) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IOptions || iid == IID_IUnknown ? this : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode getOptionIntegerValue(_GUID option, int* value) override {
+    if (!(option == oidResolveLinks)) return kcomFailure;
+    *value = resolve_;
+    return kcomSuccess;
+  }
+  tResultCode getOptionStringValue(_GUID, unsigned short**) override { return kcomFailure; }
+  tResultCode getOptionBinaryValueSize(_GUID, unsigned int*) override { return kcomFailure; }
+  tResultCode getOptionBinaryValue(_GUID, void*, unsigned int, unsigned int*) override { return kcomFailure; }
+  tResultCode setOptionIntegerValue(_GUID, int) override { return kcomFailure; }
+  tResultCode setOptionStringValue(_GUID, unsigned short*) override { return kcomFailure; }
+  tResultCode setOptionBinaryValue(_GUID, void*, unsigned int) override { return kcomFailure; }
+  tResultCode optionHasValue(_GUID, int*) override { return kcomFailure; }
+
+ private:
+  int resolve_;
+};
+
+// What a walk gave, one item per call: the entry's path, or "!" and the
+// error for a failed call.
+std::vector<std::string> walk(IAssetAccess* folder) {
+  tParserRef parser;
+  EXPECT_EQ(kcomSuccess, folder->openAssetParser(&parser));
+  std::vector<std::string> items;
+  if (!parser) return items;
+  for (;;) {
+    tAccessRef item;
+    _GUID relation = {};
+    const tResultCode result = parser->getNextRelatedAsset(&item, &relation);
+    if (result == 1) break;
+    if (result != kcomSuccess) {
+      items.push_back("!" + std::to_string(takeError()));
+      continue;
+    }
+    EXPECT_TRUE(relation == ID_AssetRelationContains);
+    items.push_back(pathOf(item));
+  }
+  tAccessRef none;
+  _GUID relation = {};
+  EXPECT_EQ(1, parser->getNextRelatedAsset(&none, &relation));
+  return items;
+}
+
+// The names of the folder's entries in the order the file system lists
+// them, without those beginning with ".".
+std::vector<std::string> listed(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* const dir = opendir(path.c_str());
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+  }
+  closedir(dir);
+  return names;
+}
+
+class UnixFileParser : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.ok());
+    root = folder.resolvedRoot();
+    uerResetError();
+  }
+
+  TestFolder folder;
+  std::string root;
+};
+
+TEST_F(UnixFileParser, DotEntriesAreNeverHandedOut) {
+  folder.makeFolder("top");
+  for (const char* name : {".rsrc", ".AppleDouble"}) folder.makeFolder(std::string("top/") + name);
+  folder.writeFile("top/.hidden", "h");
+  EXPECT_TRUE(walk(accessOf(folder.path("top"))).empty());
+}
+
+TEST_F(UnixFileParser, EntriesComeInTheFileSystemsOrderSubFoldersLikeFiles) {
+  for (const char* name : {"c.jpg", "a", "b.txt", "d"}) {
+    name[1] ? folder.writeFile(name, "x") : folder.makeFolder(name);
+  }
+  std::vector<std::string> expected;
+  for (const std::string& name : listed(folder.path())) expected.push_back(root + "/" + name);
+  EXPECT_EQ(expected, walk(accessOf(folder.path())));
+}
+
+TEST_F(UnixFileParser, AFileContainsNothing) {
+  EXPECT_TRUE(walk(accessOf(folder.writeFile("photo.jpg", "x"))).empty());
+}
+
+TEST_F(UnixFileParser, AFolderThatCannotBeOpenedFailsWithErrorThree) {
+  // Even the superuser cannot list a file or a vanished folder.
+  for (const std::string& path : {folder.writeFile("photo.jpg", "x"), folder.path("vanished")}) {
+    CUnixFileAssetParser* const parser = new CUnixFileAssetParser;
+    EXPECT_EQ(kcomFailure, parser->initialize(nullptr, path.c_str(), 0, nullptr));
+    EXPECT_EQ(path, pendingErrorParam());
+    EXPECT_EQ(3u, takeError());
+    parser->ExternalRelease();
+  }
+}
+
+TEST_F(UnixFileParser, LinksAreSkippedOrResolvedButNeverUpwards) {
+  folder.makeFolder("top");
+  folder.makeFolder("sibling");
+  folder.writeFile("target.jpg", "x");
+  folder.writeFile("top/plain.jpg", "x");
+  ASSERT_EQ(0, link(folder.path("target.jpg").c_str(), folder.path("top/hard.jpg").c_str()));
+  for (const auto& [name, target] : std::vector<std::pair<std::string, std::string>>{{"file", "../target.jpg"},
+                                                                                     {"folder", "../sibling"},
+                                                                                     {"up", ".."},
+                                                                                     {"self", "."},
+                                                                                     {"root", "/"},
+                                                                                     {"dangling", "nowhere"}}) {
+    ASSERT_EQ(0, symlink(target.c_str(), folder.path("top/" + name).c_str()));
+  }
+  struct tCase {
+    int resolve;
+    std::vector<std::string> expected;  // in any order
+  };
+  const tCase cases[] = {
+      {0, {root + "/top/hard.jpg", root + "/top/plain.jpg"}},
+      {1, {"!3", root + "/sibling", root + "/target.jpg", root + "/top/hard.jpg", root + "/top/plain.jpg"}},
+  };
+  for (const tCase& c : cases) {
+    ResolveLinksOptions options(c.resolve);
+    std::vector<std::string> items = walk(accessOf(folder.path("top"), &options));
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(c.expected, items) << "resolve " << c.resolve;
+  }
+}
+
+TEST_F(UnixFileParser, EightThreadsWalkAndCopyOneTree) {
+  folder.makeFolder("tree");
+  for (int i = 0; i < 4; ++i) {
+    const std::string sub = "tree/sub" + std::to_string(i);
+    folder.makeFolder(sub);
+    for (int j = 0; j < 8; ++j) folder.writeFile(sub + "/f" + std::to_string(j), std::string(100 * j, 'a' + i));
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> copied(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    folder.makeFolder("copy" + std::to_string(t));
+    threads.emplace_back([&, t] {
+      const tAccessRef source = accessOf(folder.path("tree"));
+      const tAccessRef target = accessOf(folder.path("copy" + std::to_string(t)));
+      copied[size_t(t)] = source && target && CAssetUtils::copyContainerAssetInContainer(0, target, source, 0);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_EQ(1, copied[size_t(t)]) << t;
+    EXPECT_EQ(TestFolder::read(folder.path("tree/sub3/f7")),
+              TestFolder::read(folder.path("copy" + std::to_string(t) + "/sub3/f7")));
+  }
+}
+
+}  // namespace
