@@ -10,7 +10,7 @@ class CAssetUtils {
   // Copies the items of the folder `source` (walked with its asset parser)
   // into the folder `target`, recursing into sub-folders; `level` is the
   // depth of the folders being copied, 0 for the top. With the copy option
-  // kAssetCopyReuseSameNamedItems (IAssetAccess4.h) an item whose name the
+  // kAssetCopyReuseSameNamedItems (IAssetAccess.h) an item whose name the
   // target holds already is copied over that item; otherwise every item is
   // made anew by the target (createRelatedAsset), which picks a free name.
   // Files are copied with the options when the new item answers

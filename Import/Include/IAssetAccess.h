@@ -118,13 +118,17 @@ class IAssetAccess2 : public IUnknown {
   ~IAssetAccess2() = default;
 };
 
+// The copy option of IAssetAccess4::copyFrom that makes the copy of a
+// folder's contents reuse the same-named items of the target folder instead
+// of making new numbered ones.
+constexpr u64 kAssetCopyReuseSameNamedItems = 2;
+
 class IAssetAccess4 : public IUnknown {
  public:
   // Renames the asset in its store; with `makeUnique` non-zero the store may
   // choose another free name, which getNameInContainer then answers.
   virtual tResultCode rename(unsigned short* name, int makeUnique) = 0;
-  // IAssetAccess::copyFrom with copy options: 2 makes the copy of a
-  // folder's contents reuse same-named items of this folder.
+  // IAssetAccess::copyFrom with copy options (kAssetCopy...).
   virtual tResultCode copyFrom(IAssetAccess* source, const u64& options) = 0;
   // A date of 0 is left as it is.
   virtual tResultCode setAssetDates(const u32& created, const u32& modified) = 0;

@@ -4,7 +4,7 @@
 
 #include "CInterfacePtr.h"
 #include "IAssetAccess.h"
-#include "IAssetAccess4.h"
+#include "IAssetAccess.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 

@@ -93,11 +93,11 @@ tResultCode CUnixFileAssetAccess::XIAssetAccess2::moveFrom(IAssetAccess*) { retu
 
 UNIX_FILE_FORWARD(IAssetAccess4, tResultCode, rename, (unsigned short* name, int makeUnique),
                   (static_cast<const unsigned short*>(name), makeUnique))
-UNIX_FILE_FORWARD(IAssetAccess4, tResultCode, setAssetDates, (unsigned int created, unsigned int modified),
+UNIX_FILE_FORWARD(IAssetAccess4, tResultCode, setAssetDates, (const u32& created, const u32& modified),
                   (created, modified))
 UNIX_FILE_FORWARD(IAssetAccess4, tResultCode, getExternalMetadataContainer, (IAssetAccess * *container), (container))
 
-tResultCode CUnixFileAssetAccess::XIAssetAccess4::copyFrom(IAssetAccess* source, const unsigned long long& options) {
+tResultCode CUnixFileAssetAccess::XIAssetAccess4::copyFrom(IAssetAccess* source, const u64& options) {
   ORVAN_METHOD_PROLOGUE(CUnixFileAssetAccess, IAssetAccess4);
   return comResultOf(pThis->copyFrom(source, options));
 }

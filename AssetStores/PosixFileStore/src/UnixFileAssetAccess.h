@@ -21,7 +21,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "IAssetAccess.h"
-#include "IAssetAccess4.h"
+#include "IAssetAccess.h"
 #include "IMacFileAssetAccess2.h"
 #include "IUnixFileAssetAccess3.h"
 #include "intf_IOptions.h"
@@ -158,8 +158,8 @@ class CUnixFileAssetAccess : public COrvanTarget {
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetAccess4, IAssetAccess4)
   tResultCode rename(unsigned short* name, int makeUnique) override;
-  tResultCode copyFrom(IAssetAccess* source, const unsigned long long& options) override;
-  tResultCode setAssetDates(unsigned int created, unsigned int modified) override;
+  tResultCode copyFrom(IAssetAccess* source, const u64& options) override;
+  tResultCode setAssetDates(const u32& created, const u32& modified) override;
   tResultCode getExternalMetadataContainer(IAssetAccess** container) override;
   ORVAN_END_INTERFACE_PART(IAssetAccess4)
 

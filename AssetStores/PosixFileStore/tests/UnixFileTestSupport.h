@@ -13,7 +13,7 @@
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "IAssetAccess.h"
-#include "IAssetAccess4.h"
+#include "IAssetAccess.h"
 #include "TestFolder.h"
 #include "UnixFileAssetAccess.h"
 #include "uStringUtils.h"

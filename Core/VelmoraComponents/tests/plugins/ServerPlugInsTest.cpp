@@ -1,5 +1,5 @@
 // The host of server plug-ins and the forwarder of table changes, with the
-// test plug-ins (fixtures/TestPlugIns.cpp) registered in the plug-in
+// test plug-ins (fixtures/TestServerPlugIns.cpp) registered in the plug-in
 // category as each test chooses, over real engine catalogs, in a session of
 // a user of the test's own.
 
@@ -23,7 +23,7 @@
 #include "SessionScope.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
-#include "TestPlugIns.h"
+#include "TestServerPlugIns.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -104,11 +104,11 @@ class PlugInsTest : public MigrationTest {
     return journal();
   }
   // The test control of the loaded plug-in `index`.
-  CInterfacePtr<ITestPlugIn> plugIn(unsigned index) {
-    CInterfacePtr<ITestPlugIn> control;
+  CInterfacePtr<ITestServerPlugIn> plugIn(unsigned index) {
+    CInterfacePtr<ITestServerPlugIn> control;
     for (const tServerModuleDesc& loaded : host->modules()) {
       if (loaded.classID == testPlugInClassID(index)) {
-        loaded.module->QueryInterface(IID_ITestPlugIn, reinterpret_cast<void**>(&control));
+        loaded.module->QueryInterface(IID_ITestServerPlugIn, reinterpret_cast<void**>(&control));
       }
     }
     EXPECT_TRUE(control) << index;
