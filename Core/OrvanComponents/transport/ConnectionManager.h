@@ -30,9 +30,8 @@
 // only for a target of its own channel, with that target's session context
 // current and, in a server process, only for a logged-in user; every
 // request leaves the thread's language, locale and session context as it
-// found them. Connecting to server objects, HTTP on the server port and
-// discovery come with sources of their own; until then they answer
-// kcomNotImplemented.
+// found them. HTTP on the server port and discovery come with sources of
+// their own; until then they answer kcomNotImplemented.
 
 #ifndef CONNECTION_MANAGER_H
 #define CONNECTION_MANAGER_H
@@ -62,6 +61,7 @@
 #include "transport/TransportThreads.h"
 
 class CTargetManager;
+class CUserInfo;
 
 class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -135,6 +135,26 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // A new session context for `user` (may be null) that carries the server
   // root, with one reference. Success flag.
   int createSessionContext(IUserInfo* user, ISessionContext** context);
+
+  // ---- Connecting (ConnectionManagerConnecting.cpp).
+  // Opens a channel to `address` (":" and the client port appended when it
+  // names none), asks the server for its object of `serverClassID` on
+  // behalf of `user` (may be null) and binds a new proxy of
+  // `clientClassID` to the target the server made; *proxy has one
+  // reference. An address on the exclude list fails at once with 3015.
+  // Errors: 14 a proxy that cannot be made, 80 one that is no message
+  // client, 76 no reply within `timeoutMs` (parameter: the address), 85 a
+  // server too old, 37 a reply of another kind, the server's error for an
+  // 'erri' reply, 1 a connect the user cancelled. On failure no channel
+  // stays open. Success flag.
+  int createConnection(const _GUID& clientClassID, const _GUID& serverClassID, const CXString& address,
+                       IUserInfo* user, int wantWriteAccess, u32 timeoutMs, IUnknown** proxy);
+  // Opens a stream channel to `address`; in a product with a user
+  // interface on a connect thread, while a progress the user may cancel
+  // shows. Success flag.
+  int connectToAddressProgress(IAddress* address, IChannel** channel);
+  // Gives `user` the GUID of this client process unless it has one.
+  static void setClientGUIDtoUserInfo(IUserInfo* user);
 
   // ---- Targets, under the server-object lock (TargetManager.h).
   int addTarget(IChannel* channel, IMessageSink* sink, ISessionContext* context, int peerTargetID, int* newID);
@@ -320,13 +340,29 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   int buildObjectReply(IPack* request, IChannel* channel, ISessionContext* context, IPack* replyData,
                        IUnknown* replyObject, IPack** reply);
   int handleMessageFreeTarget(IPack* pack, IChannel* channel, int* closeChannel);
-  // A client's 'soRQ' (connecting to a server object) and an HTTP request
-  // read from the server port: kcomNotImplemented until those are built.
+  // A client's 'soRQ' (ConnectionManagerConnecting.cpp): its version and
+  // user checked, a target of the server object registered for `channel`,
+  // the 'soAK' in *reply. Errors: 3015 a client version this server does
+  // not speak, 86 no user or a refused login, 87 no server object of the
+  // class. Success flag.
   int handleMessageServerObjectRequest(IPack* pack, IChannel* channel, IPack** reply);
+  // An HTTP request read from the server port: kcomNotImplemented until
+  // that is built.
   int handleHTTPRequest(IPack* pack, IChannel* channel);
   // Sends the request's reply, or an error reply of the thread's failure;
   // written at once with `atOnce`, as the channel may close after it.
   int sendReply(IChannel* channel, u32 serial, IPack* reply, int handled, int atOnce);
+
+  // ---- The hand-shake's steps (ConnectionManagerConnecting.cpp).
+  // Sends 'soRQ' on `channel` and binds `client` to the target of the
+  // reply; success flag.
+  int requestServerObject(IChannel* channel, const _GUID& serverClassID, const CXString& address, IUserInfo* user,
+                          int wantWriteAccess, u32 timeoutMs, IMessageClient* client);
+  int takeServerObject(IPack* reply, IChannel* channel, const CXString& address, IUserInfo* user,
+                       IMessageClient* client);
+  // The server's user of a 'soRQ', rebuilt from its 'cUIN' with the
+  // client's address; *info has the reference, *user is the same object.
+  int newServerUser(IPack* request, const _GUID& serverClassID, IUserInfo** info, CUserInfo** user);
 
   // ---- Sending (ConnectionManagerSending.cpp).
   int newObjectMessage(ISessionContext* context, IChannel* channel, int targetID, unsigned method, IPack* data,

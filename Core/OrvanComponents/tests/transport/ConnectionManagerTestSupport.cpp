@@ -57,13 +57,13 @@ tManagerRef ConnectionManagerTest::clientManager(bool threaded) {
   return manager;
 }
 
-tManagerRef ConnectionManagerTest::serverManager(bool threaded) {
+tManagerRef ConnectionManagerTest::serverManager(bool threaded, u32 version) {
   setProduct("TransportTest", true);
   serverPort = freePort();
   setPreference(kprefPortSetKey, 1);
   setPreference(kprefPortNumberKey, serverPort);
   tManagerRef manager = newManager();
-  EXPECT_EQ(1, manager->init(CLSID_CNetworkProtoTCP, threaded, 1, threaded ? 1 : 0, 7));
+  EXPECT_EQ(1, manager->init(CLSID_CNetworkProtoTCP, threaded, 1, threaded ? 1 : 0, version));
   return manager;
 }
 

@@ -49,8 +49,9 @@ class ConnectionManagerTest : public ProtocolTest {
   // A manager of a client process; with `threaded` its IO, write and idle
   // threads run (one dispatch thread), else none.
   tManagerRef clientManager(bool threaded);
-  // A manager of a server process, listening on a free port of its own.
-  tManagerRef serverManager(bool threaded);
+  // A manager of a server process, listening on a free port of its own,
+  // which speaks protocol `version`.
+  tManagerRef serverManager(bool threaded, u32 version = 7);
 
   u16 serverPort = 0;
 
