@@ -30,8 +30,8 @@
 // only for a target of its own channel, with that target's session context
 // current and, in a server process, only for a logged-in user; every
 // request leaves the thread's language, locale and session context as it
-// found them. HTTP on the server port and discovery come with sources of
-// their own; until then they answer kcomNotImplemented.
+// found them. Discovery comes with a source of its own; until then it
+// answers kcomNotImplemented.
 
 #ifndef CONNECTION_MANAGER_H
 #define CONNECTION_MANAGER_H
@@ -346,9 +346,10 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // not speak, 86 no user or a refused login, 87 no server object of the
   // class. Success flag.
   int handleMessageServerObjectRequest(IPack* pack, IChannel* channel, IPack** reply);
-  // An HTTP request read from the server port: kcomNotImplemented until
-  // that is built.
-  int handleHTTPRequest(IPack* pack, IChannel* channel);
+  // An HTTP request read from the server port (ConnectionManagerHTTP.cpp):
+  // its answer queued as `channel`'s last pack. Success flag: whether it
+  // was queued.
+  int handleHTTPRequest(IPack* request, IChannel* channel);
   // Sends the request's reply, or an error reply of the thread's failure;
   // written at once with `atOnce`, as the channel may close after it.
   int sendReply(IChannel* channel, u32 serial, IPack* reply, int handled, int atOnce);

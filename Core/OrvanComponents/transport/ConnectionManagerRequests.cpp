@@ -245,4 +245,3 @@ int CConnectionManager::buildObjectReply(IPack* request, IChannel* channel, ISes
   return 1;
 }
 
-int CConnectionManager::handleHTTPRequest(IPack*, IChannel*) { return uerNoError(int(kcomNotImplemented)); }
