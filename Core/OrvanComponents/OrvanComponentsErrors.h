@@ -11,6 +11,8 @@ constexpr int kcomsErrCannotOpen = 3;
 constexpr int kcomsErrUnsupportedTemplateItem = 4;
 // An object that is initialised once was initialised again.
 constexpr int kcomsErrAlreadyInitialised = 5;
+// A progress client was sent a method it does not know.
+constexpr int kcomsErrUnknownProgressMethod = 9;
 // An invalid argument, or a position or size outside the allowed range; a
 // missing argument.
 constexpr int kcomsErrInvalidArgument = 10;
