@@ -73,6 +73,13 @@ std::string httpReplyOf(const std::string& head) {
 
 int CConnectionManager::handleHTTPRequest(IPack* request, IChannel* channel) {
   if (!channel) return uerNoError(kcomsErrInvalidArgument);
+  // Only a channel that read an HTTP request head answers one: a peer of
+  // packs that sends an 'HTRQ' of its own is sent nothing.
+  CInterfacePtr<IChannel2> modes;
+  if (comFailed(channel->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&modes))) || !modes ||
+      modes->isHTTP() != kcomSuccess) {
+    return uerNoError(kcomsErrUnknownMessageKind);
+  }
   const std::string reply = httpReplyOf(requestHead(request));
   CInterfacePtr<IPack> answer;
   if (comFailed(createRecPackInstance(&answer)) ||
