@@ -66,6 +66,8 @@ constexpr int kcomsErrUnknownHost = 35;
 constexpr int kcomsErrUnknownMessageKind = 37;
 // A service thread of the connection manager could not be started.
 constexpr int kcomsErrCannotStartThread = 70;
+// A pack is too large to go out as one datagram.
+constexpr int kcomsErrDatagramTooLarge = 71;
 // No answer came to a connection request in time (parameter: the
 // address).
 constexpr int kcomsErrNoConnectReply = 76;

@@ -30,13 +30,14 @@
 // only for a target of its own channel, with that target's session context
 // current and, in a server process, only for a logged-in user; every
 // request leaves the thread's language, locale and session context as it
-// found them. Discovery comes with a source of its own; until then it
-// answers kcomNotImplemented.
+// found them.
 
 #ifndef CONNECTION_MANAGER_H
 #define CONNECTION_MANAGER_H
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "CCommonPreferences.h"
@@ -156,6 +157,24 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // Gives `user` the GUID of this client process unless it has one.
   static void setClientGUIDtoUserInfo(IUserInfo* user);
 
+  // ---- Discovery (ConnectionManagerDiscovery.cpp).
+  // Broadcasts a request for servers with an object of `serverClassID`;
+  // its find ID in *findID. Fails without an error when the preference
+  // "EnableBroadcast" is 0. A new find for the same class ends the last.
+  int findObject(const _GUID& serverClassID, u32* findID);
+  // The next answer of the find that no exclude-list entry names: the
+  // server's name (its own, or its address's host name), port, address
+  // and flags (1 unless it said otherwise). Empty name and address, port 0
+  // and flags 1 when there is none (yet). Success flag.
+  int getFindResult(u32 findID, CXString* name, int* port, CXString* address, int* flags);
+  // Starts the answers of find `findID`, dropping those of an earlier find
+  // for the same class.
+  void initFindResult(const _GUID& serverClassID, u32 findID);
+  // Sends `pack` as one datagram on `channel`: to `destination`, or
+  // broadcast without one. Error 71 for a pack larger than the protocol's
+  // largest datagram. Success flag.
+  int sendDatagram(IChannel* channel, IPack* pack, IAddress* destination);
+
   // ---- Targets, under the server-object lock (TargetManager.h).
   int addTarget(IChannel* channel, IMessageSink* sink, ISessionContext* context, int peerTargetID, int* newID);
   int findTarget(int id, IMessageSink** sink, ISessionContext** context);
@@ -187,8 +206,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
 
   // ---- Sending. The stream path: error 10 without channel or pack, 84
   // for a channel that is closed; the pack leaves through the write thread
-  // (or the next event round without threads). Datagrams belong to the
-  // discovery and answer kcomNotImplemented.
+  // (or the next event round without threads). A datagram is broadcast at
+  // once (sendDatagram).
   int sendPack(IChannel* channel, IPack* pack, int datagram);
   // Queues {'cMID' 'Quit'} as the channel's last pack; a missing or closed
   // channel is success without effect.
@@ -317,6 +336,16 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // Serves what the selector found ready; *handled 1 when a pack was read.
   void serveReadyChannels(tResultCode selected, const std::vector<CInterfacePtr<IChannel>>& channels, int* handled);
   int handleChannelReadEvent(IChannel* channel, int* gotPack);
+  // The datagram waiting on a broadcast channel: a server's answer on the
+  // client's, a client's request on the server's listen channel. Success
+  // flags; the datagram is taken either way.
+  int handleBroadcastChannelEvent(IChannel* channel);
+  int handleBroadcastListenChannelEvent(IChannel* channel);
+  // The datagram's pack, in host order, and its sender. Error 26 for a
+  // datagram that holds no pack of its length word. Success flag.
+  int readBroadcastPackFrom(IChannel* channel, IPack** pack, IAddress** sender);
+  // The client's broadcast channel, opened on first use; with a reference.
+  int openBroadcastChannel(IChannel** channel);
   int handleChannelEvent(IChannel* channel, int* gotPack);
   // A reply to its waiter, a request to the queue.
   int routePack(IChannel* channel, IPack* pack);
@@ -419,6 +448,16 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   tIdleSchedule m_idleSchedule;  // the idle thread's, or the pump's
   int m_hookInstalled = 0;
   CSerialPackList m_replies;
+  // The finds of this manager, newest first, and their answers so far, by
+  // find ID: under the find lock. findObject sends one request at a time.
+  struct tFindRequest {
+    _GUID serverClassID;
+    u32 findID;
+  };
+  std::mutex m_findLock;
+  std::vector<tFindRequest> m_finds;
+  std::map<u32, std::vector<CInterfacePtr<IPack>>> m_findAnswers;
+  CCthSimpleLock m_findObjectLock;
   // Lets one thread at a time select and serve the channels.
   CCthRecursiveLock m_pumpLock;
   // The pump's times, by the transport clock, and the idle handlers' wish

@@ -7,6 +7,7 @@
 #define ORVANCOMPONENTS_TESTS_CONNECTION_MANAGER_SUPPORT_H
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -127,5 +128,7 @@ tPackRef nextPack(IChannel* channel);
 u32 kindOf(IPack* pack);
 // The threads of this process.
 size_t threadCount();
+// Waits until `condition` holds (at most 10 s); whether it does.
+bool eventually(const std::function<bool()>& condition);
 
 #endif  // ORVANCOMPONENTS_TESTS_CONNECTION_MANAGER_SUPPORT_H

@@ -117,14 +117,6 @@ class tReportingSink final : public IMessageSink {
   std::atomic<u32> m_references{0};
 };
 
-bool eventually(const std::function<bool()>& condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition() && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return condition();
-}
-
 class ProgressAcrossTheWire : public ConnectionManagerTest {
  protected:
   void TearDown() override {

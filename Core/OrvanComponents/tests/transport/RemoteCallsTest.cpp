@@ -216,15 +216,6 @@ class RemoteCalls : public ConnectionManagerTest {
     return made;
   }
 
-  // Waits until `condition` holds (at most 10 s).
-  static bool eventually(const std::function<bool()>& condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition() && std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-  }
-
   // The sinks outlive the managers, whose targets hold them.
   tScriptedSink sink;
   tScriptedSink other;
