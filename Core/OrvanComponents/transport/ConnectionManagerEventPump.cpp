@@ -131,7 +131,11 @@ void CConnectionManager::serveReadyChannels(tResultCode selected, const std::vec
       continue;
     }
     if (selected != kSelectReady) continue;
-    if (yes(m_readSelector->isChannelClosed(channel))) {
+    // An empty datagram looks like a peer that closed; a datagram channel
+    // has no peer to close and takes it as any other.
+    tChannelType type = kChannelStream;
+    channel->getChannelType(&type);
+    if (type == kChannelStream && yes(m_readSelector->isChannelClosed(channel))) {
       removeChannelQuietly(channel);
       continue;
     }

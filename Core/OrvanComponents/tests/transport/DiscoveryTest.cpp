@@ -157,6 +157,7 @@ TEST_F(Discovery, AServerAnswersRequestsOfItsProtocolForItsObjectsAndSurvivesBad
       request(CLSID_CUserInfo, CLSID_CNetworkProtoTCP, 1),
       mislengthed,
       std::string("\0\0\0", 3),
+      std::string(),
       datagramOf(packWith({{"bMID"_4cc, int("Xyzw"_4cc)}, {"bSer"_4cc, 3}})),
   };
   for (const std::string& datagram : silent) sendTo(datagram, serverPort);
