@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
 
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "FourCharCode.h"
 #include "IServerDatabases.h"
 #include "TestStrings.h"
@@ -242,6 +249,65 @@ TEST_F(Discovery, APackOfTheLargestDatagramSizeGoesOutWithItsLengthAndALargerOne
   EXPECT_EQ(0, client->sendDatagram(channel, packOfSize(16388, 1, false), destination));
   EXPECT_EQ(71u, takeErrorDetails().number);
   EXPECT_EQ("", nextDatagram(receiving, 200));
+}
+
+// A network of its own for the calling process: loopback and a veth pair
+// whose first end carries the broadcasts. Whether it could be made.
+bool ownNetwork() {
+  return unshare(CLONE_NEWNET) == 0 &&
+         std::system("ip link set lo up && ip link add vm0 type veth peer name vm1 &&"
+                     " ip addr add 10.77.0.1/24 dev vm0 && ip addr add 10.77.0.2/24 dev vm1 &&"
+                     " ip link set vm0 up && ip link set vm1 up &&"
+                     " ip route add 255.255.255.255 dev vm0 2>/dev/null") == 0;
+}
+
+// Whether this process may make a network of its own (tried in a child).
+bool mayMakeANetwork() {
+  const pid_t child = fork();
+  if (child == 0) _exit(ownNetwork() ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Two servers on a network of the test's own, one on the default port and
+// one on the client's port, both of which a find broadcasts to.
+TEST_F(Discovery, AClientFindsTheServersOfItsNetworkByBroadcast) {
+  if (!mayMakeANetwork()) GTEST_SKIP() << "no network namespace with a veth pair can be made here";
+  inChildProcess([&] {
+    ASSERT_TRUE(ownNetwork());
+    server = serverManager(true);
+    const u16 second = serverPort;
+    ASSERT_EQ(1, server->setServerObject(&sink, CLSID_CDBManagerServer));
+    tRecordingSink otherSink;
+    setPreference(kprefPortNumberKey, CCommonPreferences::getDefaultPort());
+    tManagerRef first = newManager();
+    ASSERT_EQ(1, first->init(CLSID_CNetworkProtoTCP, 1, 1, 1, 7));
+    ASSERT_EQ(1, first->setServerObject(&otherSink, CLSID_CDBManagerServer));
+    setPreference(kprefPortNumberKey, second);
+    client = clientManager(true);
+    // A new link may drop the first broadcasts: the client asks again
+    // every half second.
+    u32 findID = 0;
+    std::set<int> ports;
+    auto again = std::chrono::steady_clock::now();
+    const auto giveUp = again + std::chrono::seconds(10);
+    while (ports.size() < 2 && std::chrono::steady_clock::now() < giveUp) {
+      if (std::chrono::steady_clock::now() >= again) {
+        ASSERT_EQ(1, client->findObject(CLSID_CDBManagerServer, &findID));
+        again += std::chrono::milliseconds(500);
+      }
+      const tResult taken = result(findID);
+      if (taken.address.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      EXPECT_FALSE(taken.name.empty());
+      EXPECT_EQ(1, taken.flags);
+      ports.insert(taken.port);
+    }
+    EXPECT_EQ((std::set<int>{CCommonPreferences::getDefaultPort(), second}), ports);
+    first->shutDown(2000);
+  });
 }
 
 }  // namespace
