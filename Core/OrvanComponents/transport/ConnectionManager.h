@@ -31,6 +31,11 @@
 // current and, in a server process, only for a logged-in user; every
 // request leaves the thread's language, locale and session context as it
 // found them.
+//
+// Connecting, discovery and HTTP on the server port have sources of their
+// own (ConnectionManagerConnecting.cpp, ConnectionManagerDiscovery.cpp,
+// ConnectionManagerHTTP.cpp); a datagram that cannot be read or answered
+// is dropped, and its channel kept.
 
 #ifndef CONNECTION_MANAGER_H
 #define CONNECTION_MANAGER_H
