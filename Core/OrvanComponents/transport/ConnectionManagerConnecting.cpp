@@ -76,12 +76,11 @@ CXString withPort(const CXString& address) {
   return completed;
 }
 
-// The product may show a progress the user can cancel.
+// The calling thread may show a progress the user can cancel.
 bool interactive() {
-  tProductInfo* info = nullptr;
   int isSet = 0;
-  updGetInfo(&info, &isSet);
-  return isSet && info && info->hasUI;
+  updGetInfo(nullptr, &isSet);
+  return isSet && updGetProductHasUI();
 }
 
 CXString moduleText(unsigned number) {

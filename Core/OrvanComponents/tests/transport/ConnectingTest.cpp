@@ -176,17 +176,13 @@ class Connecting : public ConnectionManagerTest {
   // A threaded server of `version` with the two server objects, and a
   // threaded client.
   void start(u32 version = 7) {
+    // A server's refusals name its product; a refusal that names none
+    // puts the server on the exclude list.
+    productKind = kupdKindTarnisServer;
     server = serverManager(true, version);
     ASSERT_EQ(1, server->setServerObject(static_cast<IMessageSink*>(&root), CLSID_CDBManagerServer));
     ASSERT_EQ(1, server->setServerObject(static_cast<IMessageSink*>(&plain), kPlainObjectClass));
     client = clientManager(true);
-    // A server's refusals name its product; a refusal that names none
-    // puts the server on the exclude list.
-    tProductInfo* record = nullptr;
-    updGetInfo(&record, nullptr);
-    tProductInfo named = *record;
-    named.productKind = kupdKindTarnisServer;
-    updSetInfo(&named);
   }
 
   std::string serverAddress() const { return "127.0.0.1:" + std::to_string(serverPort); }
@@ -422,19 +418,16 @@ TEST_F(Connecting, ACancelledConnectFailsWith1AndAProductWithoutUIConnectsDirect
   const int queued = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_EQ(0, ::connect(queued, reinterpret_cast<sockaddr*>(&bound), sizeof bound));
 
-  tProductInfo* record = nullptr;
-  updGetInfo(&record, nullptr);
-  tProductInfo changed = *record;
-  changed.hasUI = 1;
-  updSetInfo(&changed);
+  // Whether the connecting thread may show a user interface.
+  updSetThreadHasUI(1);
   const std::string waiting = "127.0.0.1:" + std::to_string(ntohs(bound.sin_port));
   EXPECT_EQ(0, connect(user("ann", "secret"), CLSID_CDBManagerServer, waiting));
   EXPECT_EQ(1u, takeErrorDetails().number);
   EXPECT_EQ(0u, streamChannels(client.manager));
 
-  changed.hasUI = 0;
-  updSetInfo(&changed);
+  updSetThreadHasUI(0);
   EXPECT_EQ(1, connect(user("ann", "secret"))) << takeErrorDetails().number;
+  updExit();
 
   ::close(queued);
   ::close(full);

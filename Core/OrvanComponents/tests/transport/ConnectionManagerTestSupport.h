@@ -55,8 +55,16 @@ class ConnectionManagerTest : public ProtocolTest {
   tManagerRef serverManager(bool threaded, u32 version = 7);
 
   u16 serverPort = 0;
+  // What the product information of the next manager says beyond its name
+  // and whether it is a server. The record is the process's: a test sets it
+  // before it makes its managers, whose threads read it.
+  bool withUI = false;
+  bool multiThreaded = false;
+  u16 productKind = 0;
 
  private:
+  void recordProduct(bool server);
+
   static std::atomic<double> s_now;
 };
 

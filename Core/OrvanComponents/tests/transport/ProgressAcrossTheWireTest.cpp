@@ -133,15 +133,11 @@ class ProgressAcrossTheWire : public ConnectionManagerTest {
   // task, as a call that reports progress is: its operation leaves the
   // dispatch thread free for the client's cancel.
   void runOperation() {
-    server = serverManager(true);
+    // Long tasks get threads of their own only in a multi-threaded server;
+    // the server, made last, leaves the process a server.
+    multiThreaded = true;
     client = clientManager(true);
-    // Long tasks get threads of their own only in a multi-threaded server.
-    tProductInfo* record = nullptr;
-    updGetInfo(&record, nullptr);
-    tProductInfo multiThreaded = *record;
-    multiThreaded.isServer = 1;
-    multiThreaded.isMultiThreaded = 1;
-    updSetInfo(&multiThreaded);
+    server = serverManager(true);
     INetworkProtoTCP* const tcp = initialisedProtocol();
     tChannelRef channel;
     ASSERT_EQ(0, tcp->connectToAddress(newAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str()), &channel));

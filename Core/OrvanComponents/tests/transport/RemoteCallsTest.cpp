@@ -394,6 +394,9 @@ TEST_F(RemoteCalls, ALongTaskRunsOnAThreadOfItsOwnWhileDispatchThreadsAreFree) {
 }
 
 TEST_F(RemoteCalls, AHandlersFailureIsShownByTheCallerAlone) {
+  // Both ends are in this process, which may show errors: a failure shown
+  // on the serving side would be a second line.
+  withUI = true;
   connect(true);
   sink.script([](IPack*, ITarget*, IPack**, IUnknown**) {
     CXString param("the parameter");
@@ -401,13 +404,6 @@ TEST_F(RemoteCalls, AHandlersFailureIsShownByTheCallerAlone) {
     return kcomFailure;
   });
   CInterfacePtr<ITarget> remote = target(serve(&sink));
-  // Both ends are in this process, which now may show errors: a failure
-  // shown on the serving side would be a second line.
-  tProductInfo* record = nullptr;
-  updGetInfo(&record, nullptr);
-  tProductInfo withUI = *record;
-  withUI.hasUI = 1;
-  updSetInfo(&withUI);
   ASSERT_EQ(kuerShowAtOnce, uerGetShow());
   ::testing::internal::CaptureStderr();
   tPackRef reply;
@@ -416,8 +412,6 @@ TEST_F(RemoteCalls, AHandlersFailureIsShownByTheCallerAlone) {
   ASSERT_TRUE(eventually([&] { return sink.calls().size() == 1; }));
   server->shutDown(2000);
   const std::string shown = ::testing::internal::GetCapturedStderr();
-  withUI.hasUI = 0;
-  updSetInfo(&withUI);
   EXPECT_EQ(1, std::count(shown.begin(), shown.end(), '\n')) << shown;
   EXPECT_NE(std::string::npos, shown.find("the parameter")) << shown;
 }
