@@ -10,11 +10,11 @@
 CConnectThread::CConnectThread(INetworkProto* protocol, IAddress* address, std::shared_ptr<tConnectOutcome> outcome)
     : CCthThread("Connect"), m_protocol(protocol), m_address(address), m_outcome(std::move(outcome)) {}
 
-int CConnectThread::start(INetworkProto* protocol, IAddress* address, std::shared_ptr<tConnectOutcome>* outcome) {
+int CConnectThread::launch(INetworkProto* protocol, IAddress* address, std::shared_ptr<tConnectOutcome>* outcome) {
   auto shared = std::make_shared<tConnectOutcome>();
   auto* const thread = new CConnectThread(protocol, address, shared);
   thread->setAutoDelete();
-  if (!thread->CCthThread::start()) {
+  if (!thread->start()) {
     delete thread;
     return 0;
   }

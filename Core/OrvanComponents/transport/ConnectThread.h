@@ -31,7 +31,7 @@ class CConnectThread : public CCthThread {
  public:
   // Starts the connect; the thread owns itself from then on. Success flag
   // (0: no thread could be started, and *outcome is left alone).
-  static int start(INetworkProto* protocol, IAddress* address, std::shared_ptr<tConnectOutcome>* outcome);
+  static int launch(INetworkProto* protocol, IAddress* address, std::shared_ptr<tConnectOutcome>* outcome);
 
   void run() override;
 

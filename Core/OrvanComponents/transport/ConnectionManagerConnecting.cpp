@@ -228,7 +228,7 @@ int CConnectionManager::createConnection(const _GUID& clientClassID, const _GUID
 int CConnectionManager::connectToAddressProgress(IAddress* address, IChannel** channel) {
   *channel = nullptr;
   std::shared_ptr<tConnectOutcome> outcome;
-  if (!interactive() || !CConnectThread::start(m_protocol, address, &outcome)) {
+  if (!interactive() || !CConnectThread::launch(m_protocol, address, &outcome)) {
     return !comFailed(m_protocol->connectToAddress(address, channel)) && *channel;
   }
   CInterfacePtr<IProgress> progress;
