@@ -8,8 +8,9 @@
 //
 // Remote calls between two threaded connection managers over one loopback
 // connection: an empty call's round trip beside a raw ping-pong of 100
-// bytes on a plain loopback socket, and calls per second from eight
-// callers while every dispatch thread of the serving side is busy.
+// bytes on a plain loopback socket, calls per second from eight callers
+// while every dispatch thread of the serving side is busy, and sixteen
+// callers of 10,000 calls each that must all get their own replies.
 //
 // Packs come from the built OrvanComponents
 // (TRANSPORT_BENCH_COMPONENTS_MODULE); the transport is compiled in.
@@ -201,7 +202,8 @@ void BM_RawLoopbackCopy(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.total));
 }
 
-// A message sink that answers at once, or after `workMicros` of work.
+// A message sink that answers at once, or after `workMicros` of work,
+// with a copy of the call's data when it has some.
 class tBenchSink final : public IMessageSink {
  public:
   explicit tBenchSink(int workMicros) : m_workMicros(workMicros) {}
@@ -212,11 +214,11 @@ class tBenchSink final : public IMessageSink {
   }
   u32 AddRef() override { return 1; }
   u32 Release() override { return 1; }
-  tResultCode handleMessage(IUserInfo*, unsigned, IPack*, ITarget*, IPack**, IUnknown**) override {
+  tResultCode handleMessage(IUserInfo*, unsigned, IPack* data, ITarget*, IPack** replyData, IUnknown**) override {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(m_workMicros);
     while (std::chrono::steady_clock::now() < until) {
     }
-    return kcomSuccess;
+    return data && replyData ? data->createCopy(replyData) : kcomSuccess;
   }
   tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
 
@@ -319,6 +321,33 @@ void BM_RemoteCallsDispatchBusy(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kCallers * kCallsEach);
 }
 
+// Sixteen callers making 10,000 calls each over one connection, each call
+// checked to come back with its own data: the full count of the tests'
+// concurrency case, too long for a test run under the sanitizers.
+void BM_SixteenCallersGetTheirOwnReplies(benchmark::State& state) {
+  constexpr int kCallers = 16;
+  constexpr int kCallsEach = 10000;
+  constexpr u32 kValueKey = 0x74446174;  // 'tDat'
+  tBenchSink sink(0);
+  tCallingPair pair(&sink, 4);
+  for (auto _ : state) {
+    std::vector<std::thread> callers;
+    for (int caller = 0; caller < kCallers; ++caller) {
+      callers.emplace_back([&, caller] {
+        for (int call = 0; call < kCallsEach; ++call) {
+          CInterfacePtr<IPack> data, reply;
+          require(!comFailed(createRecPackInstance(&data)) && !comFailed(data->putLong(kValueKey, caller << 16 | call)));
+          require(pair.target->sendAndWait(1, data, nullptr, &reply, nullptr, 10000) == kcomSuccess && reply);
+          int value = -1;
+          require(!comFailed(reply->getLong(kValueKey, &value)) && value == (caller << 16 | call));
+        }
+      });
+    }
+    for (std::thread& caller : callers) caller.join();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kCallers * kCallsEach);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ChannelCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -328,3 +357,4 @@ BENCHMARK(BM_RawLoopbackCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemoteCallEmpty)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RawPingPong100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RemoteCallsDispatchBusy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SixteenCallersGetTheirOwnReplies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -11,6 +11,8 @@ constexpr int kcomsErrCannotOpen = 3;
 constexpr int kcomsErrUnsupportedTemplateItem = 4;
 // An object that is initialised once was initialised again.
 constexpr int kcomsErrAlreadyInitialised = 5;
+// A progress client was sent a method it does not know.
+constexpr int kcomsErrUnknownProgressMethod = 9;
 // An invalid argument, or a position or size outside the allowed range; a
 // missing argument.
 constexpr int kcomsErrInvalidArgument = 10;
@@ -64,6 +66,11 @@ constexpr int kcomsErrUnknownHost = 35;
 constexpr int kcomsErrUnknownMessageKind = 37;
 // A service thread of the connection manager could not be started.
 constexpr int kcomsErrCannotStartThread = 70;
+// A pack is too large to go out as one datagram.
+constexpr int kcomsErrDatagramTooLarge = 71;
+// No answer came to a connection request in time (parameter: the
+// address).
+constexpr int kcomsErrNoConnectReply = 76;
 // A remote call failed on the other side without saying why.
 constexpr int kcomsErrUnknownRemoteError = 77;
 // No reply came to a remote call: its time ran out or the connection went.
@@ -77,8 +84,11 @@ constexpr int kcomsErrUnknownTarget = 81;
 constexpr int kcomsErrChannelClosed = 84;
 // The server is too old for this program.
 constexpr int kcomsErrServerTooOld = 85;
-// A request whose connection has no logged-in user is refused.
+// A request whose connection has no logged-in user is refused, and so is a
+// login without a user, or with a name or password the server refuses.
 constexpr int kcomsErrNotLoggedIn = 86;
+// The server has no object of the class a client asks for.
+constexpr int kcomsErrNoServerObject = 87;
 
 // The base library's number for exhausted memory, raised here when an object
 // made on the way (a query read from a pack, a part) cannot be allocated.

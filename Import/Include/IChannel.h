@@ -94,6 +94,10 @@ class IChannel2 : public IUnknown {
   // Lets the channel compress the large packs it sends (zlib level 1);
   // allowed only when the codec could be had. Always 0.
   virtual tResultCode allowCompression() = 0;
+  // 0 (yes) when the peer began with "GET ": the channel then reads one
+  // HTTP request head and writes its answer's bytes as they are; 1 (no)
+  // for a channel of packs.
+  virtual tResultCode isHTTP() = 0;
 };
 
 #endif  // I_CHANNEL_H

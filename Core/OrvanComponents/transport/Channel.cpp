@@ -189,6 +189,11 @@ tResultCode CChannel::XIChannel2::allowCompression() {
   return kcomSuccess;
 }
 
+tResultCode CChannel::XIChannel2::isHTTP() {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannel2);
+  return answer(pThis->m_http);
+}
+
 CChannel::CChannel()
     : m_sendBufferSize(transportSendBufferSize()),
       m_fragmentSize(transportFragmentSize()),

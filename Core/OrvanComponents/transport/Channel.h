@@ -71,6 +71,7 @@ class CChannel : public COrvanTarget {
 
   ORVAN_BEGIN_INTERFACE_PART(IChannel2, IChannel2)
   tResultCode allowCompression() override;
+  tResultCode isHTTP() override;
   ORVAN_END_INTERFACE_PART(IChannel2)
 
  private:

@@ -270,11 +270,13 @@ int CConnectionManager::startThreads(int useIOThread) {
 
 int CConnectionManager::startThread(std::unique_ptr<CTransportServiceThread>* slot, CTransportServiceThread* thread) {
   if (!thread) return uerNoError(kcomsErrCannotCreate);
+  // The slot is filled before the thread runs: the IO thread's first
+  // rounds already ask whether there is one.
+  slot->reset(thread);
   if (!thread->start()) {
-    delete thread;
+    slot->reset();
     return uerNoError(kcomsErrCannotStartThread);
   }
-  slot->reset(thread);
   return 1;
 }
 

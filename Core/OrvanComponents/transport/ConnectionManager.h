@@ -30,14 +30,19 @@
 // only for a target of its own channel, with that target's session context
 // current and, in a server process, only for a logged-in user; every
 // request leaves the thread's language, locale and session context as it
-// found them. Connecting to server objects, HTTP on the server port and
-// discovery come with sources of their own; until then they answer
-// kcomNotImplemented.
+// found them.
+//
+// Connecting, discovery and HTTP on the server port have sources of their
+// own (ConnectionManagerConnecting.cpp, ConnectionManagerDiscovery.cpp,
+// ConnectionManagerHTTP.cpp); a datagram that cannot be read or answered
+// is dropped, and its channel kept.
 
 #ifndef CONNECTION_MANAGER_H
 #define CONNECTION_MANAGER_H
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "CCommonPreferences.h"
@@ -62,6 +67,7 @@
 #include "transport/TransportThreads.h"
 
 class CTargetManager;
+class CUserInfo;
 
 class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -136,6 +142,44 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // root, with one reference. Success flag.
   int createSessionContext(IUserInfo* user, ISessionContext** context);
 
+  // ---- Connecting (ConnectionManagerConnecting.cpp).
+  // Opens a channel to `address` (":" and the client port appended when it
+  // names none), asks the server for its object of `serverClassID` on
+  // behalf of `user` (may be null) and binds a new proxy of
+  // `clientClassID` to the target the server made; *proxy has one
+  // reference. An address on the exclude list fails at once with 3015.
+  // Errors: 14 a proxy that cannot be made, 80 one that is no message
+  // client, 76 no reply within `timeoutMs` (parameter: the address), 85 a
+  // server too old, 37 a reply of another kind, the server's error for an
+  // 'erri' reply, 1 a connect the user cancelled. On failure no channel
+  // stays open. Success flag.
+  int createConnection(const _GUID& clientClassID, const _GUID& serverClassID, const CXString& address,
+                       IUserInfo* user, int wantWriteAccess, u32 timeoutMs, IUnknown** proxy);
+  // Opens a stream channel to `address`; in a product with a user
+  // interface on a connect thread, while a progress the user may cancel
+  // shows. Success flag.
+  int connectToAddressProgress(IAddress* address, IChannel** channel);
+  // Gives `user` the GUID of this client process unless it has one.
+  static void setClientGUIDtoUserInfo(IUserInfo* user);
+
+  // ---- Discovery (ConnectionManagerDiscovery.cpp).
+  // Broadcasts a request for servers with an object of `serverClassID`;
+  // its find ID in *findID. Fails without an error when the preference
+  // "EnableBroadcast" is 0. A new find for the same class ends the last.
+  int findObject(const _GUID& serverClassID, u32* findID);
+  // The next answer of the find that no exclude-list entry names: the
+  // server's name (its own, or its address's host name), port, address
+  // and flags (1 unless it said otherwise). Empty name and address, port 0
+  // and flags 1 when there is none (yet). Success flag.
+  int getFindResult(u32 findID, CXString* name, int* port, CXString* address, int* flags);
+  // Starts the answers of find `findID`, dropping those of an earlier find
+  // for the same class.
+  void initFindResult(const _GUID& serverClassID, u32 findID);
+  // Sends `pack` as one datagram on `channel`: to `destination`, or
+  // broadcast without one. Error 71 for a pack larger than the protocol's
+  // largest datagram. Success flag.
+  int sendDatagram(IChannel* channel, IPack* pack, IAddress* destination);
+
   // ---- Targets, under the server-object lock (TargetManager.h).
   int addTarget(IChannel* channel, IMessageSink* sink, ISessionContext* context, int peerTargetID, int* newID);
   int findTarget(int id, IMessageSink** sink, ISessionContext** context);
@@ -167,8 +211,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
 
   // ---- Sending. The stream path: error 10 without channel or pack, 84
   // for a channel that is closed; the pack leaves through the write thread
-  // (or the next event round without threads). Datagrams belong to the
-  // discovery and answer kcomNotImplemented.
+  // (or the next event round without threads). A datagram is broadcast at
+  // once (sendDatagram).
   int sendPack(IChannel* channel, IPack* pack, int datagram);
   // Queues {'cMID' 'Quit'} as the channel's last pack; a missing or closed
   // channel is success without effect.
@@ -297,6 +341,16 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // Serves what the selector found ready; *handled 1 when a pack was read.
   void serveReadyChannels(tResultCode selected, const std::vector<CInterfacePtr<IChannel>>& channels, int* handled);
   int handleChannelReadEvent(IChannel* channel, int* gotPack);
+  // The datagram waiting on a broadcast channel: a server's answer on the
+  // client's, a client's request on the server's listen channel. Success
+  // flags; the datagram is taken either way.
+  int handleBroadcastChannelEvent(IChannel* channel);
+  int handleBroadcastListenChannelEvent(IChannel* channel);
+  // The datagram's pack, in host order, and its sender. Error 26 for a
+  // datagram that holds no pack of its length word. Success flag.
+  int readBroadcastPackFrom(IChannel* channel, IPack** pack, IAddress** sender);
+  // The client's broadcast channel, opened on first use; with a reference.
+  int openBroadcastChannel(IChannel** channel);
   int handleChannelEvent(IChannel* channel, int* gotPack);
   // A reply to its waiter, a request to the queue.
   int routePack(IChannel* channel, IPack* pack);
@@ -320,13 +374,30 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   int buildObjectReply(IPack* request, IChannel* channel, ISessionContext* context, IPack* replyData,
                        IUnknown* replyObject, IPack** reply);
   int handleMessageFreeTarget(IPack* pack, IChannel* channel, int* closeChannel);
-  // A client's 'soRQ' (connecting to a server object) and an HTTP request
-  // read from the server port: kcomNotImplemented until those are built.
+  // A client's 'soRQ' (ConnectionManagerConnecting.cpp): its version and
+  // user checked, a target of the server object registered for `channel`,
+  // the 'soAK' in *reply. Errors: 3015 a client version this server does
+  // not speak, 86 no user or a refused login, 87 no server object of the
+  // class. Success flag.
   int handleMessageServerObjectRequest(IPack* pack, IChannel* channel, IPack** reply);
-  int handleHTTPRequest(IPack* pack, IChannel* channel);
+  // An HTTP request read from the server port (ConnectionManagerHTTP.cpp):
+  // its answer queued as `channel`'s last pack. Success flag: whether it
+  // was queued.
+  int handleHTTPRequest(IPack* request, IChannel* channel);
   // Sends the request's reply, or an error reply of the thread's failure;
   // written at once with `atOnce`, as the channel may close after it.
   int sendReply(IChannel* channel, u32 serial, IPack* reply, int handled, int atOnce);
+
+  // ---- The hand-shake's steps (ConnectionManagerConnecting.cpp).
+  // Sends 'soRQ' on `channel` and binds `client` to the target of the
+  // reply; success flag.
+  int requestServerObject(IChannel* channel, const _GUID& serverClassID, const CXString& address, IUserInfo* user,
+                          int wantWriteAccess, u32 timeoutMs, IMessageClient* client);
+  int takeServerObject(IPack* reply, IChannel* channel, const CXString& address, IUserInfo* user,
+                       IMessageClient* client);
+  // The server's user of a 'soRQ', rebuilt from its 'cUIN' with the
+  // client's address; *info has the reference, *user is the same object.
+  int newServerUser(IPack* request, const _GUID& serverClassID, IUserInfo** info, CUserInfo** user);
 
   // ---- Sending (ConnectionManagerSending.cpp).
   int newObjectMessage(ISessionContext* context, IChannel* channel, int targetID, unsigned method, IPack* data,
@@ -382,6 +453,16 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   tIdleSchedule m_idleSchedule;  // the idle thread's, or the pump's
   int m_hookInstalled = 0;
   CSerialPackList m_replies;
+  // The finds of this manager, newest first, and their answers so far, by
+  // find ID: under the find lock. findObject sends one request at a time.
+  struct tFindRequest {
+    _GUID serverClassID;
+    u32 findID;
+  };
+  std::mutex m_findLock;
+  std::vector<tFindRequest> m_finds;
+  std::map<u32, std::vector<CInterfacePtr<IPack>>> m_findAnswers;
+  CCthSimpleLock m_findObjectLock;
   // Lets one thread at a time select and serve the channels.
   CCthRecursiveLock m_pumpLock;
   // The pump's times, by the transport clock, and the idle handlers' wish

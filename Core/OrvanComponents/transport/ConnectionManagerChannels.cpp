@@ -168,7 +168,7 @@ int CConnectionManager::destroyChannelList() {
 int CConnectionManager::sendPack(IChannel* channel, IPack* pack, int datagram) {
   if (!requireInit()) return 0;
   if (!channel || !pack) return uerNoError(kcomsErrInvalidArgument);
-  if (datagram) return uerNoError(int(kcomNotImplemented));
+  if (datagram) return sendDatagram(channel, pack, nullptr);
   if (!yes(channel->isAccessible())) return uerNoError(kcomsErrChannelClosed);
   if (comFailed(channel->queuePackForWrite(pack, 0))) return 0;
   if (m_threaded) m_writeEvent.set();

@@ -131,7 +131,11 @@ void CConnectionManager::serveReadyChannels(tResultCode selected, const std::vec
       continue;
     }
     if (selected != kSelectReady) continue;
-    if (yes(m_readSelector->isChannelClosed(channel))) {
+    // An empty datagram looks like a peer that closed; a datagram channel
+    // has no peer to close and takes it as any other.
+    tChannelType type = kChannelStream;
+    channel->getChannelType(&type);
+    if (type == kChannelStream && yes(m_readSelector->isChannelClosed(channel))) {
       removeChannelQuietly(channel);
       continue;
     }
@@ -154,9 +158,16 @@ int CConnectionManager::handleChannelReadEvent(IChannel* channel, int* gotPack) 
   tChannelType type = kChannelStream;
   if (comFailed(channel->getChannelType(&type))) return 0;
   if (type == kChannelStream) return handleChannelEvent(channel, gotPack);
-  // Discovery datagrams are answered by the discovery, which is not built
-  // yet.
-  return uerNoError(int(kcomNotImplemented));
+  // A datagram that cannot be read or answered is dropped and its channel
+  // kept: anybody on the network may send one, and discovery must go on.
+  CuerSilentScope dropped;
+  if (type == kChannelBroadcast) {
+    handleBroadcastChannelEvent(channel);
+  } else {
+    handleBroadcastListenChannelEvent(channel);
+  }
+  *gotPack = 1;
+  return 1;
 }
 
 int CConnectionManager::handleChannelEvent(IChannel* channel, int* gotPack) {

@@ -245,9 +245,3 @@ int CConnectionManager::buildObjectReply(IPack* request, IChannel* channel, ISes
   return 1;
 }
 
-int CConnectionManager::handleMessageServerObjectRequest(IPack*, IChannel*, IPack** reply) {
-  *reply = nullptr;
-  return uerNoError(int(kcomNotImplemented));
-}
-
-int CConnectionManager::handleHTTPRequest(IPack*, IChannel*) { return uerNoError(int(kcomNotImplemented)); }

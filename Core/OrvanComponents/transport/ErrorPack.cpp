@@ -50,19 +50,12 @@ const tReadField kReadFields[] = {
     {kMessageKey, nullptr, &IOrvanErrorInfo::setMessage},
 };
 
-int productID() {
-  tProductInfo* info = nullptr;
-  int isSet = 0;
-  updGetInfo(&info, &isSet);
-  return isSet && info ? int(info->productKind) : 0;
-}
-
 // A record pack with 'cMID' 'erri' and, when the process knows its
 // product, 'cPID'.
 int newErrorPack(IPack** pack) {
   tPackRef made;
   if (comFailed(createRecPackInstance(&made)) || comFailed(made->putLong(kmsgKindKey, int(kmsgErrorReply)))) return 0;
-  const int product = productID();
+  const int product = processProductID();
   if (product && comFailed(made->putLong(kProductIDKey, product))) return 0;
   *pack = made.detach();
   return 1;
@@ -130,6 +123,13 @@ void readFields(IPack* pack, IOrvanErrorInfo* error, tReadState* state) {
 }
 
 }  // namespace
+
+int processProductID() {
+  tProductInfo* info = nullptr;
+  int isSet = 0;
+  updGetInfo(&info, &isSet);
+  return isSet && info ? int(info->productKind) : 0;
+}
 
 int createErrorInfoPack(IOrvanErrorInfo* error, IPack** pack) {
   *pack = nullptr;

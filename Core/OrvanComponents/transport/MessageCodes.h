@@ -30,8 +30,12 @@ inline constexpr u32 kmsgLongTaskKey = "LonT"_4cc;
 // client's address as 'RAdr'.
 inline constexpr u32 kmsgConnectRequest = "soRQ"_4cc;
 inline constexpr u32 kmsgRemoteAddressKey = "RAdr"_4cc;
-// An HTTP request read from the server port.
+// An HTTP request read from the server port: {'cMID' 'HTRQ', 'HTxt' the
+// request head as it came}; its answer is {'HTxt' the reply's bytes}, both
+// 'HTxt' items of type 'text'.
 inline constexpr u32 kmsgHTTPRequest = "HTRQ"_4cc;
+inline constexpr u32 kmsgHTTPTextKey = "HTxt"_4cc;
+inline constexpr u32 kmsgHTTPTextType = "text"_4cc;
 
 // A peer closes the connection: {'cMID' 'Quit'}.
 inline constexpr u32 kmsgQuit = "Quit"_4cc;

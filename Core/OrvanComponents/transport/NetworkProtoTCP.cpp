@@ -245,7 +245,7 @@ int CNetworkProtoTCP::openDefaultBroadcastChannel(IChannel** channel) {
     reportEvent(koslError, kEventCannotCreateSocket);
     return 0;
   }
-  int broadcasting = 0;
+  int broadcasting = 1;
   tSocketAddress anyPort;
   initAddress(&anyPort, 0);
   if (!socket.enableBroadcast(&broadcasting) || !socket.bind(anyPort)) {

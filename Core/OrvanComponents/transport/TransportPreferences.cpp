@@ -28,3 +28,11 @@ u32 transportFragmentSize() {
 }
 
 u32 transportLargestPackSize() { return preference(kprefLargestPackSizeKey, kDefaultLargestPackSize); }
+
+bool transportAllowsCompression() { return preference(kprefAllowCompressingKey, 0) != 0; }
+
+bool transportAuthenticatesASMSessions() { return preference(kprefUseAuthenticatedASMSessionsKey, 1) != 0; }
+
+bool transportBroadcastEnabled() { return preference(kprefEnableBroadcastKey, 1) != 0; }
+
+bool transportIsCatalogServer() { return preference(kprefIsCatalogServerKey, 1) != 0; }

@@ -13,6 +13,11 @@ inline constexpr char kprefReceiveBufferSizeKey[] = "{6856FBEB-F817-45d1-91C6-B2
 inline constexpr char kprefMessageFragmentSizeKey[] = "{6856FBEC-F817-45d1-91C6-B2A1CB8481D4}";
 inline constexpr char kprefLargestPackSizeKey[] = "{5B0E3C44-4F7A-4D0C-9B5E-2A61D7F0C8A3}";
 
+inline constexpr char kprefAllowCompressingKey[] = "{489C992B-D734-4915-B65B-EAC9DA56B42D}";
+inline constexpr char kprefUseAuthenticatedASMSessionsKey[] = "{770122E2-C880-436b-9D45-6B6ED780ACFF}";
+inline constexpr char kprefEnableBroadcastKey[] = "{91C3D3A3-13DE-4a92-B4DA-E68BE7AD737F}";
+inline constexpr char kprefIsCatalogServerKey[] = "{3282B129-A969-40b6-80D1-C9D3B872B95E}";
+
 // The socket buffers: 65536 bytes unless set.
 u32 transportSendBufferSize();
 u32 transportReceiveBufferSize();
@@ -21,5 +26,17 @@ u32 transportReceiveBufferSize();
 u32 transportFragmentSize();
 // The largest pack a channel accepts from its peer: 1 GiB unless set.
 u32 transportLargestPackSize();
+
+// Whether connections may compress their packs ("AllowCompressingServer-
+// ClientMessages", off unless set).
+bool transportAllowsCompression();
+// Whether the asset store manager's connections are authenticated
+// ("UseAuthenticatedASMSessions", on unless set).
+bool transportAuthenticatesASMSessions();
+// Whether discovery broadcasts ("EnableBroadcast", on unless set).
+bool transportBroadcastEnabled();
+// Whether this server says it serves catalogs ("IsCatalogServer", on
+// unless set).
+bool transportIsCatalogServer();
 
 #endif  // TRANSPORT_PREFERENCES_H

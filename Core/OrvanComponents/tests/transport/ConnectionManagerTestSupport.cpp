@@ -8,10 +8,13 @@
 #include <chrono>
 #include <thread>
 
+#include <cstring>
+
 #include "CPrefs.h"
 #include "oiuTime.h"
 #include "transport/MessageCodes.h"
 #include "transport/TransportClock.h"
+#include "updProductInfoInternal.h"
 
 std::atomic<double> ConnectionManagerTest::s_now{0};
 
@@ -51,20 +54,30 @@ tManagerRef ConnectionManagerTest::newManager() {
   return tManagerRef(static_cast<CConnectionManager*>(CConnectionManager::CreateObject()));
 }
 
+void ConnectionManagerTest::recordProduct(bool server) {
+  tProductInfo info = {};
+  std::strncpy(info.productName, "TransportTest", sizeof info.productName - 1);
+  info.isServer = server ? 1 : 0;
+  info.hasUI = withUI ? 1 : 0;
+  info.isMultiThreaded = multiThreaded ? 1 : 0;
+  info.productKind = productKind;
+  updSetInfo(&info);
+}
+
 tManagerRef ConnectionManagerTest::clientManager(bool threaded) {
-  setProduct("TransportTest");
+  recordProduct(false);
   tManagerRef manager = newManager();
   EXPECT_EQ(1, manager->init(CLSID_CNetworkProtoTCP, threaded, 1, threaded ? 1 : 0, 7));
   return manager;
 }
 
-tManagerRef ConnectionManagerTest::serverManager(bool threaded) {
-  setProduct("TransportTest", true);
+tManagerRef ConnectionManagerTest::serverManager(bool threaded, u32 version) {
+  recordProduct(true);
   serverPort = freePort();
   setPreference(kprefPortSetKey, 1);
   setPreference(kprefPortNumberKey, serverPort);
   tManagerRef manager = newManager();
-  EXPECT_EQ(1, manager->init(CLSID_CNetworkProtoTCP, threaded, 1, threaded ? 1 : 0, 7));
+  EXPECT_EQ(1, manager->init(CLSID_CNetworkProtoTCP, threaded, 1, threaded ? 1 : 0, version));
   return manager;
 }
 
@@ -147,4 +160,12 @@ size_t threadCount() {
   while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
   closedir(tasks);
   return count;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return condition();
 }

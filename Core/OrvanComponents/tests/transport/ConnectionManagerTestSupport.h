@@ -7,6 +7,7 @@
 #define ORVANCOMPONENTS_TESTS_CONNECTION_MANAGER_SUPPORT_H
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,12 +50,21 @@ class ConnectionManagerTest : public ProtocolTest {
   // A manager of a client process; with `threaded` its IO, write and idle
   // threads run (one dispatch thread), else none.
   tManagerRef clientManager(bool threaded);
-  // A manager of a server process, listening on a free port of its own.
-  tManagerRef serverManager(bool threaded);
+  // A manager of a server process, listening on a free port of its own,
+  // which speaks protocol `version`.
+  tManagerRef serverManager(bool threaded, u32 version = 7);
 
   u16 serverPort = 0;
+  // What the product information of the next manager says beyond its name
+  // and whether it is a server. The record is the process's: a test sets it
+  // before it makes its managers, whose threads read it.
+  bool withUI = false;
+  bool multiThreaded = false;
+  u16 productKind = 0;
 
  private:
+  void recordProduct(bool server);
+
   static std::atomic<double> s_now;
 };
 
@@ -130,5 +140,7 @@ tPackRef nextPack(IChannel* channel);
 u32 kindOf(IPack* pack);
 // The threads of this process.
 size_t threadCount();
+// Waits until `condition` holds (at most 10 s); whether it does.
+bool eventually(const std::function<bool()>& condition);
 
 #endif  // ORVANCOMPONENTS_TESTS_CONNECTION_MANAGER_SUPPORT_H

@@ -95,6 +95,29 @@ TEST_F(ErrorPackReplies, APackThatBreaksOffRaisesWhatWasReadBeforeIt) {
   EXPECT_EQ("none", takenFields());
 }
 
+TEST_F(ErrorPackReplies, AnAlreadyCollectedErrorTakesThePlaceOfTheCollectorsPendingOne) {
+  // A caller that collects has a pending error of its own when the peer's
+  // 8005 comes; otherwise the first error of a thread stays.
+  const struct {
+    bool collecting;
+    int number;
+    unsigned pending;
+  } cases[] = {
+      {true, 8005, 8005},
+      {true, 12, 14},
+      {false, 8005, 14},
+  };
+  for (const auto& c : cases) {
+    if (c.collecting) {
+      ASSERT_EQ(1, uerBeginCollectingErrors());
+    }
+    uerNoError(kcomsErrCannotCreate);
+    EXPECT_EQ(kcomFailure, setErrorFromPack(errorPack({{"erNu"_4cc, c.number}}), CXString(), 0));
+    EXPECT_EQ(c.pending, takeErrorDetails().number) << c.collecting << " " << c.number;
+    if (c.collecting) uerEndCollectingErrors();
+  }
+}
+
 TEST_F(ErrorPackReplies, AServerTooOldIsToldInTheReceiversOwnWords) {
   CXString own;
   {

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,11 +23,13 @@
 #include "COrvanCOM.h"
 #include "IUserInfo.h"
 #include "ModuleIdentity.h"
+#include "OrvanComponentsErrors.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
 #include "scSessionContext.h"
 #include "transport/ConnectionManagerTestSupport.h"
 #include "transport/MessageCodes.h"
+#include "transport/SocketAddress.h"
 #include "transport/Target.h"
 #include "uerErrors.h"
 #include "updProductInfoInternal.h"
@@ -191,15 +197,6 @@ class RemoteCalls : public ConnectionManagerTest {
     return made;
   }
 
-  // Waits until `condition` holds (at most 10 s).
-  static bool eventually(const std::function<bool()>& condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition() && std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-  }
-
   // The sinks outlive the managers, whose targets hold them.
   tScriptedSink sink;
   tScriptedSink other;
@@ -304,6 +301,58 @@ TEST_P(RemoteCallsByClientKind, APeerThatGoesMidCallWakesTheCallerWith78) {
   *release = true;
 }
 
+TEST_P(RemoteCallsByClientKind, APeerProcessKilledMidCallNeverHangsTheCaller) {
+  tManagerRef manager = clientManager(GetParam());
+  // The peer's listener is a plain socket: the child may use nothing else.
+  const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_in bound = {};
+  bound.sin_family = AF_INET;
+  bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof bound;
+  ASSERT_EQ(0, ::bind(listening, reinterpret_cast<sockaddr*>(&bound), sizeof bound));
+  ASSERT_EQ(0, ::listen(listening, 1));
+  ASSERT_EQ(0, ::getsockname(listening, reinterpret_cast<sockaddr*>(&bound), &length));
+  int told[2];
+  ASSERT_EQ(0, pipe(told));
+  fflush(nullptr);
+  const pid_t peer = fork();
+  ASSERT_NE(-1, peer);
+  if (peer == 0) {
+    // The peer takes the call and says so, then waits to be killed; it
+    // makes system calls only, as a child of a threaded process must.
+    const int accepted = ::accept(listening, nullptr, nullptr);
+    char byte = 0;
+    if (accepted >= 0 && ::read(accepted, &byte, 1) == 1 && ::write(told[1], &byte, 1) == 1) pause();
+    _exit(1);
+  }
+  close(told[1]);
+  close(listening);
+  const std::string address = "127.0.0.1:" + std::to_string(ntohs(bound.sin_port));
+  tChannelRef channel;
+  ASSERT_EQ(0, moduleProtocol()->connectToAddress(newAddress(address.c_str()), &channel));
+  ASSERT_EQ(1, manager->appendChannel(channel));
+  CInterfacePtr<ITarget> remote;
+  ASSERT_EQ(1, newTarget(5, channel, nullptr, manager.manager, &remote));
+  std::thread killer([&] {
+    char byte = 0;
+    EXPECT_EQ(1, ::read(told[0], &byte, 1));
+    kill(peer, SIGKILL);
+  });
+  tPackRef reply;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(kcomFailure, remote->sendAndWait(1, nullptr, nullptr, &reply, nullptr, 60000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(78u, takeErrorDetails().number);
+  killer.join();
+  int status = 0;
+  EXPECT_EQ(peer, waitpid(peer, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status));
+  close(told[0]);
+  remote = nullptr;
+  manager->shutDown(1000);
+}
+
 INSTANTIATE_TEST_SUITE_P(ThreadedAndNot, RemoteCallsByClientKind, ::testing::Bool());
 
 TEST_F(RemoteCalls, ALongTaskRunsOnAThreadOfItsOwnWhileDispatchThreadsAreFree) {
@@ -323,6 +372,29 @@ TEST_F(RemoteCalls, ALongTaskRunsOnAThreadOfItsOwnWhileDispatchThreadsAreFree) {
   ASSERT_EQ(3u, calls.size());
   EXPECT_EQ(calls[0].thread, calls[2].thread);
   EXPECT_NE(calls[0].thread, calls[1].thread);
+}
+
+TEST_F(RemoteCalls, AHandlersFailureIsShownByTheCallerAlone) {
+  // Both ends are in this process, which may show errors: a failure shown
+  // on the serving side would be a second line.
+  withUI = true;
+  connect(true);
+  sink.script([](IPack*, ITarget*, IPack**, IUnknown**) {
+    CXString param("the parameter");
+    uerNoErrorParam(kcomsErrUnknownHost, &param);
+    return kcomFailure;
+  });
+  CInterfacePtr<ITarget> remote = target(serve(&sink));
+  ASSERT_EQ(kuerShowAtOnce, uerGetShow());
+  ::testing::internal::CaptureStderr();
+  tPackRef reply;
+  EXPECT_EQ(kcomFailure, remote->sendAndWait(1, nullptr, nullptr, &reply, nullptr, kCallMs));
+  // The serving thread has ended its request once the target is free.
+  ASSERT_TRUE(eventually([&] { return sink.calls().size() == 1; }));
+  server->shutDown(2000);
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(1, std::count(shown.begin(), shown.end(), '\n')) << shown;
+  EXPECT_NE(std::string::npos, shown.find("the parameter")) << shown;
 }
 
 // Many callers at once, over one connection or one each: every caller gets
@@ -447,6 +519,71 @@ TEST_F(RemoteCalls, ABlockingCallWithoutTimeFailsAtOnceAndAClosedChannelRefusesT
   EXPECT_EQ(84u, takeErrorDetails().number);
   remote = nullptr;
   manager->shutDown(1000);
+}
+
+TEST_F(RemoteCalls, SerialNumbersStartAtOneInAProcess) {
+  // A process of its own, started afresh: this one has numbered calls.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        tManagerRef manager = clientManager(true);
+        tDialledConnection connection(moduleProtocol(), manager.manager);
+        CInterfacePtr<ITarget> remote;
+        newTarget(5, connection.channel, nullptr, manager.manager, &remote);
+        tPackRef reply;
+        remote->sendAndForget(1, nullptr, nullptr);
+        remote->sendAndWait(2, nullptr, nullptr, &reply, nullptr, 0);
+        nextPack(connection.peer);
+        _exit(longOf(nextPack(connection.peer), kmsgSerialKey));
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(RemoteCalls, AConnectionIsAcceptedInARoundOfItsOwn) {
+  server = serverManager(false);
+  tSocketAddress address = {};
+  initAddressHost(&address, serverPort, CXString("127.0.0.1"));
+  auto channelCount = [&] {
+    std::vector<CInterfacePtr<IChannel>> channels;
+    server->getChannels(&channels);
+    return channels.size();
+  };
+  CTCP_Socket first;
+  ASSERT_EQ(1, first.create());
+  ASSERT_EQ(1, first.connect(address));
+  const size_t before = channelCount();
+  int handled = 0;
+  ASSERT_EQ(kcomSuccess, server->handleNextEvent(1000, &handled));
+  ASSERT_EQ(before + 1, channelCount());
+  std::vector<CInterfacePtr<IChannel>> channels;
+  server->getChannels(&channels);
+  const tChannelRef served = channels.back();
+  const tChannelRef peer = newChannel(first, kChannelStream, "127.0.0.1:5000");
+
+  // A request waits on the first connection while a second one comes.
+  ASSERT_TRUE(writePackNow(peer, packWith({{kmsgKindKey, int(kmsgObjectMessage)},
+                                           {kmsgSerialKey, 7},
+                                           {kmsgTargetIDKey, 999},
+                                           {kmsgMessageCodeKey, 1}})));
+  ASSERT_TRUE(waitForChannelBytes(served, 8));
+  CTCP_Socket second;
+  ASSERT_EQ(1, second.create());
+  ASSERT_EQ(1, second.connect(address));
+  ASSERT_EQ(kcomSuccess, server->handleNextEvent(1000, &handled));
+  EXPECT_EQ(1, handled);
+  EXPECT_EQ(before + 2, channelCount());
+  unsigned unread = 0;
+  EXPECT_EQ(kcomSuccess, served->numBytesAvailable(&unread));
+  EXPECT_GE(unread, 8u);
+
+  // The next rounds serve the request.
+  tPackRef answer;
+  for (int round = 0; round < 50 && !answer; ++round) {
+    server->handleNextEvent(20, &handled);
+    peer->readPack(&answer, 0);
+  }
+  EXPECT_EQ(kmsgErrorReply, kindOf(answer));
+  EXPECT_EQ(7, longOf(answer, kmsgSerialKey));
 }
 
 // A raw client of the server: packs it sends and the server's answers.

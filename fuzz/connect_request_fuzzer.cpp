@@ -1,0 +1,250 @@
+// Hands arbitrary connection requests ('soRQ') to the hand-shake of a
+// server's connection manager as its request handler does: any version,
+// server object class, write-access wish and user information (a user of
+// chosen login, password and pending command, or a pack of arbitrary
+// items), with any of the keys missing or mistyped. Every request gets one
+// answer carrying its serial number: 'soAK' only for a login the server
+// object accepts, with a target that is then registered for the
+// connection, else 'erri'.
+//
+// Input: a sequence of requests. Per request one byte of flags chooses
+// which items are present and how the user information is made, then come
+// the version (4 bytes), the class (1 byte), the login's, password's and
+// command's bytes (a length byte and that many bytes each) and the
+// command's number (1 byte).
+//
+// Packs and user information come from the built OrvanComponents
+// (CONNECT_FUZZER_COMPONENTS_MODULE); the manager is compiled in.
+
+#include <arpa/inet.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "FourCharCode.h"
+#include "IAssetStoreMgr.h"
+#include "INetworkProtoTCP.h"
+#include "IObjectPack.h"
+#include "IServerDatabases.h"
+#include "IUserAuthentication.h"
+#include "IUserInfo.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "osFileSpec.h"
+#include "transport/Channel.h"
+#include "transport/ConnectionManager.h"
+#include "transport/MessageCodes.h"
+#include "transport/RequestQueue.h"
+#include "transport/TCP_Socket.h"
+#include "uerErrors.h"
+#include "updProductInfo.h"
+
+namespace {
+
+void check(bool promise) {
+  if (!promise) std::abort();
+}
+
+const _GUID kClasses[] = {CLSID_CDBManagerServer, CLSID_CAssetStoreMgr,
+                          {0x5EC0DE23, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}}};
+
+// The server root: accepts "ann" with "secret" and lets her change it.
+class tFuzzRoot final : public IMessageSink, public IUserAuthentication {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IMessageSink) {
+      *out = static_cast<IMessageSink*>(this);
+    } else if (iid == IID_IUserAuthentication) {
+      *out = static_cast<IUserAuthentication*>(this);
+    } else {
+      return kcomFailure;
+    }
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode handleMessage(IUserInfo*, unsigned, IPack*, ITarget*, IPack**, IUnknown**) override {
+    return kcomSuccess;
+  }
+  tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
+  tResultCode authenticateUser(const CXString& login, const CXString& password, int* isAdministrator) override {
+    *isAdministrator = 0;
+    return login == CXString("ann") && password == CXString("secret") ? kcomSuccess : kcomFailure;
+  }
+  tResultCode changePassword(const CXString&, const CXString&, const CXString&) override { return kcomFailure; }
+  tResultCode fillUserInfo(const CXString&, IUserInfo*, int*) override { return kcomSuccess; }
+  tResultCode getUserContextData(const CXString&, IPack**) override { return kcomFailure; }
+  tResultCode userHasCatalogPermission(const CXString&, const CXString&, const CXString&, int*) override {
+    return kcomFailure;
+  }
+  tResultCode userHasCatalogPermissionOnAnyCatalog(const CXString&, const CXString&, int*) override {
+    return kcomFailure;
+  }
+  tResultCode userHasServerPermission(const CXString&, const CXString&, int*) override { return kcomFailure; }
+};
+
+class tInput {
+ public:
+  tInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  bool empty() const { return m_at >= m_size; }
+  u8 byte() { return empty() ? 0 : m_data[m_at++]; }
+  u32 word() { return u32(byte()) << 24 | u32(byte()) << 16 | u32(byte()) << 8 | byte(); }
+  std::string bytes() {
+    std::string taken;
+    for (u8 count = byte() % 32; count > 0 && !empty(); --count) taken += char(byte());
+    return taken;
+  }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_at = 0;
+};
+
+// The request's user information: a real user's pack, or arbitrary items.
+CInterfacePtr<IPack> userPack(tInput* input, bool arbitrary) {
+  CInterfacePtr<IPack> pack;
+  const std::string login = input->bytes(), argument = input->bytes();
+  std::string password = input->bytes();
+  const u8 command = input->byte();
+  if (arbitrary) {
+    check(!comFailed(createRecPackInstance(&pack)));
+    pack->putString("UsrN"_4cc, CXString(login.c_str()));
+    pack->putByteArray(u32(command), reinterpret_cast<unsigned char*>(password.data()),
+                       unsigned(password.size()));
+    return pack;
+  }
+  CInterfacePtr<IUserInfo> user;
+  CInterfacePtr<IObjectPack> packed;
+  check(!comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
+                                                       reinterpret_cast<void**>(&user))));
+  user->setLoginName(CXString(login.c_str()));
+  user->setPassword(CXString(password.c_str()));
+  CXString first(argument.c_str()), second(password.c_str());
+  user->setCommand(command % 3, &first, &second);
+  check(!comFailed(user->QueryInterface(IID_IObjectPack, reinterpret_cast<void**>(&packed))));
+  check(!comFailed(packed->getPack(&pack)));
+  return pack;
+}
+
+CInterfacePtr<IPack> nextRequest(tInput* input, int serial) {
+  CInterfacePtr<IPack> pack;
+  check(!comFailed(createRecPackInstance(&pack)));
+  const u8 flags = input->byte();
+  const u32 version = input->word();
+  const _GUID& serverClass = kClasses[input->byte() % std::size(kClasses)];
+  pack->putLong(kmsgKindKey, int(kmsgConnectRequest));
+  if (flags & 1) pack->putLong(kmsgVersionKey, int(flags & 2 ? version % 9 : version));
+  pack->putLong(kmsgSerialKey, serial);
+  if (flags & 4) pack->putGUID("cSOC"_4cc, serverClass);
+  if (flags & 8) pack->putString("cSOC"_4cc, CXString("no class"));
+  if (flags & 16) pack->putBool("cFWr"_4cc, flags & 32);
+  if (flags & 64) pack->putPack("cUIN"_4cc, userPack(input, flags & 128));
+  pack->putString(kmsgRemoteAddressKey, CXString("127.0.0.1:5000"));
+  return pack;
+}
+
+struct tRig {
+  tRig() {
+    check(comInit() == 1);
+    const osFileSpec module(CONNECT_FUZZER_COMPONENTS_MODULE);
+    check(comregRegisterModule(&module) == 1);
+    uerSetMode(kuerModeSilent);
+    tProductInfo info = {};
+    std::strncpy(info.productName, "ConnectFuzzer", sizeof info.productName - 1);
+    info.isServer = 1;
+    updSetInfo(&info);
+    manager = static_cast<CConnectionManager*>(CConnectionManager::CreateObject());
+    check(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
+    check(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[0]));
+    check(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[1]));
+    CTCP_Socket listener;
+    tSocketAddress address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    check(listener.create() && listener.bind(address) && listener.listen());
+    socklen_t size = sizeof address;
+    getsockname(listener.getUnixOrWinSocket(), reinterpret_cast<sockaddr*>(&address), &size);
+    tSocketAddress from;
+    check(near.create() && near.connect(address) && listener.accept(&from, &far));
+    listener.close();
+    channel = channelOver(far);
+    peer = channelOver(near);
+    check(manager->appendChannel(channel));
+  }
+
+  static CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
+    CInterfacePtr<IChannel> made;
+    COrvanTarget* object = CChannel::CreateObject();
+    object->ExternalQueryInterface(IID_IChannel, reinterpret_cast<void**>(&made));
+    object->ExternalRelease();
+    check(made && !comFailed(made->init(socket, kChannelStream, nullptr)));
+    return made;
+  }
+
+  // The answer the peer reads, after the manager has written it.
+  CInterfacePtr<IPack> answer() {
+    for (int round = 0; round < 200; ++round) {
+      int done = 0;
+      channel->writePendingData(&done);
+      CInterfacePtr<IPack> read;
+      check(!comFailed(peer->readPack(&read, 0)));
+      if (read) return read;
+    }
+    return CInterfacePtr<IPack>();
+  }
+
+  tFuzzRoot root;
+  CConnectionManager* manager = nullptr;
+  CTCP_Socket near, far;
+  CInterfacePtr<IChannel> channel, peer;
+};
+
+int longOf(IPack* pack, u32 key) {
+  int value = 0;
+  return comFailed(pack->getLong(key, &value)) ? -1 : value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static tRig rig;
+  static int serial = 0;
+  tInput input(data, size);
+  while (!input.empty()) {
+    tRequest request;
+    request.kind = kRequestImmediate;
+    request.messageID = kmsgConnectRequest;
+    request.pack = nextRequest(&input, ++serial);
+    request.channel = rig.channel;
+    CConnectionManager::handleRequest(&request, rig.manager);
+    const CInterfacePtr<IPack> answer = rig.answer();
+    check(answer && longOf(answer, kmsgSerialKey) == serial);
+    const u32 kind = u32(longOf(answer, kmsgKindKey));
+    check(kind == kmsgConnectReply || kind == kmsgErrorReply);
+    if (kind == kmsgConnectReply) {
+      // Accepted: a registered target of the one user the root knows,
+      // logged in.
+      CInterfacePtr<IMessageSink> sink;
+      CInterfacePtr<ISessionContext> context;
+      check(rig.manager->findTarget(longOf(answer, kmsgTargetIDKey), &sink, &context));
+      CInterfacePtr<IUserInfo> user;
+      int known = 0;
+      check(context && !comFailed(context->getUserInfo(&user)) && user &&
+            !comFailed(user->getLoggedIn(&known, nullptr)) && known);
+      CXString login;
+      user->getLoginName(&login);
+      check(login == CXString("ann"));
+      int freed = 0;
+      rig.manager->freeTarget(longOf(answer, kmsgTargetIDKey), &freed);
+    }
+  }
+  uerResetError();
+  return 0;
+}
