@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "CCthSimpleLock.h"
 #include "CStdSet.h"
@@ -266,8 +267,8 @@ class CDBMasterTable {
   int searchFieldByName(IPack* entry, const CXString& fieldName, unsigned* id);
   // The value of `key` in `cache`; on a miss `compute` makes it without
   // the cache lock, and it is kept unless a reset came in between.
-  template <class Value, class Compute>
-  int lookUpCached(std::map<CXString, Value>* cache, const CXString& key, Value* value, Compute&& compute);
+  template <class Key, class Value, class Compute>
+  int lookUpCached(std::map<Key, Value>* cache, const Key& key, Value* value, Compute&& compute);
 
   CInterfacePtr<IPhysicalFile> m_physicalFile;
   CVleDatabase* m_database;
@@ -284,7 +285,8 @@ class CDBMasterTable {
   uint64_t m_cacheGeneration = 1;
   std::map<CXString, CStdSet<unsigned>> m_formulaFields;
   std::map<CXString, unsigned> m_fieldNames;
-  std::map<CXString, tCachedField> m_fields;
+  // By table name and field ID.
+  std::map<std::pair<CXString, unsigned>, tCachedField> m_fields;
 };
 
 // Adjusts the index flags of stored field `id` to its type: a

@@ -72,9 +72,8 @@ int CDBMasterTable::resetCache() {
   return 1;
 }
 
-template <class Value, class Compute>
-int CDBMasterTable::lookUpCached(std::map<CXString, Value>* cache, const CXString& key, Value* value,
-                                 Compute&& compute) {
+template <class Key, class Value, class Compute>
+int CDBMasterTable::lookUpCached(std::map<Key, Value>* cache, const Key& key, Value* value, Compute&& compute) {
   uint64_t seen = 0;
   {
     const CCthLockGuard<CCthSimpleLock> guard(m_cacheLock);
@@ -216,8 +215,7 @@ int CDBMasterTable::getField(const CXString& name, unsigned id, CXString* fieldN
     return 1;
   }
   tCachedField field;
-  const CXString key = name + CXString(":") + CXString(int(id));
-  const int cached = lookUpCached(&m_fields, key, &field, [&](tCachedField* read) -> int {
+  const int cached = lookUpCached(&m_fields, std::make_pair(name, id), &field, [&](tCachedField* read) -> int {
     CInterfacePtr<IPack> entry;
     return readEntry(name, &entry) && CTableRecFields(entry).getField(id, &read->name, &read->type);
   });
