@@ -1118,9 +1118,10 @@ class CTree {
       if (!parent) break;
       CNode node;
       if (!takeNode(parent, kPageAccessWrite, &node)) return 0;
+      // Only the children are read: the entries' bytes stay unbuilt.
       CEntryWalker walker(node.data());
       for (;;) {
-        if (walker.atEnd() || !walker.next()) return damage();
+        if (walker.atEnd() || !walker.skip()) return damage();
         if (walker.child() == child) break;
       }
       put32(node.data() + walker.offset(), walker.count() + delta);
