@@ -222,6 +222,17 @@ class CEntryWalker {
     *longer = keyLonger;
     return count;
   }
+  // Stands on the entry at `offset` whose KVStr is `kv`, as the walk that
+  // found them there stood. REQUIRES: an earlier walk of this node did.
+  void standOn(unsigned offset, const tKVStr& kv) {
+    const unsigned char* compressed = m_node + offset + m_head - 2;
+    m_offset = offset;
+    m_prefix = compressed[0];
+    m_next = offset + m_head + compressed[1];
+    m_kv = kv;
+    m_valid = kv.length;
+    m_skippedFrom = kNoSkip;
+  }
   // Rebuilds the bytes of the current entry that a skip left out.
   void materialize() {
     if (m_skippedFrom == kNoSkip) return;
@@ -886,24 +897,42 @@ class CTree {
     return 1;
   }
 
-  // The last entry not above `search`; index -1 when there is none.
+  // The last entry not above `search`; index -1 when there is none. The
+  // leaf's entries not above it are counted first, those below it by their
+  // compression alone stepped over unbuilt; only the last one is built.
   int searchLessEqual(const tKVStr& search, tEntrySpec* at) {
     unsigned ref = 0, before = 0;
     CNode node;
     if (!findLeaf(search, 1, kPageAccessRead, &ref, &before) || !takeNode(ref, kPageAccessRead, &node)) return 0;
     CEntryWalker walker(node.data());
+    CKeyMatch match(search);
     unsigned taken = 0;
     while (!walker.atEnd()) {
+      taken += match.skipBelow(&walker, [](unsigned) {});
+      if (walker.atEnd()) break;
       if (!walker.next()) return damage();
-      if (compareKVStr(walker.kv(), search) > 0) break;
+      if (match.compare(walker) > 0) break;
       ++taken;
-      *at = tEntrySpec{ref, walker.offset(), taken - 1, 0, walker.kv(), {}};
     }
     // Separators are subtree minima: only a search below the whole tree
     // finds nothing in its leaf.
     if (!taken && before) return damage();
     at->index = int(before + taken) - 1;
-    return 1;
+    return !taken || leafEntry(ref, node.data(), taken - 1, at->index, at);
+  }
+
+  // The entry at `ordinal` of the leaf `ref` (its bytes `data`), which
+  // stands at `index` in the tree; a shorter leaf is damage.
+  int leafEntry(unsigned ref, const unsigned char* data, unsigned ordinal, int index, tEntrySpec* at) {
+    CEntryWalker walker(data);
+    for (unsigned i = 0;; ++i) {
+      if (walker.atEnd() || !walker.skip()) return damage();
+      if (i == ordinal) {
+        walker.materialize();
+        *at = tEntrySpec{ref, walker.offset(), ordinal, index, walker.kv(), {}};
+        return 1;
+      }
+    }
   }
 
   // The entry at position `index`. REQUIRES: index < entryCount.
@@ -914,17 +943,8 @@ class CTree {
       CNode node;
       if (!takeNode(ref, access, &node)) return 0;
       // Only the counts, and the entry found, need their bytes built.
+      if (!isInner(node.data())) return leafEntry(ref, node.data(), unsigned(index - before), int(index), at);
       CEntryWalker walker(node.data());
-      if (!isInner(node.data())) {
-        for (unsigned ordinal = 0;; ++ordinal) {
-          if (walker.atEnd() || !walker.skip()) return damage();
-          if (before + ordinal == index) {
-            walker.materialize();
-            *at = tEntrySpec{ref, walker.offset(), ordinal, int(index), walker.kv(), {}};
-            return 1;
-          }
-        }
-      }
       if (depth >= kMaxLevels) return damage();
       for (;;) {
         if (walker.atEnd() || !walker.skip()) return damage();
@@ -1098,9 +1118,10 @@ class CTree {
       if (!parent) break;
       CNode node;
       if (!takeNode(parent, kPageAccessWrite, &node)) return 0;
+      // Only the children are read: the entries' bytes stay unbuilt.
       CEntryWalker walker(node.data());
       for (;;) {
-        if (walker.atEnd() || !walker.next()) return damage();
+        if (walker.atEnd() || !walker.skip()) return damage();
         if (walker.child() == child) break;
       }
       put32(node.data() + walker.offset(), walker.count() + delta);
@@ -1399,10 +1420,7 @@ class CLeafCursor {
     if (comFailed(m_tree->logicalFile->getSize(&pages))) return 0;
     m_hopsLeft = u64(pages) * kNodesPerPage;
     if (!access.indexedEntry(position, kPageAccessRead, &at) || !enterLeaf(at.node)) return 0;
-    for (unsigned i = 0; i < at.ordinal; ++i) {
-      if (m_walker->atEnd() || !m_walker->skip()) return access.damage();
-    }
-    m_walker->materialize();
+    m_walker->standOn(at.offset, at.key);
     return 1;
   }
 

@@ -96,7 +96,10 @@ int CDBMasterTable::mirrorID(_GUID* mirror) { return m_database && m_database->u
 
 int CDBMasterTable::updateMasterRecord(const CXString& name, IPack* entry) {
   _GUID mirror = {};
-  if (!m_store->updateRecord(name, entry)) return 0;
+  // The cached answers go even when the write fails: the store's copy may
+  // have changed before it.
+  const int updated = m_store->updateRecord(name, entry);
+  if (!resetCache() || !updated) return 0;
   return !mirrorID(&mirror) ||
          CDBMirrorManager::getInstance()->updateTableEntry(mirror, kMirrorMasterTableEntry, name, 0, entry);
 }
@@ -105,7 +108,7 @@ int CDBMasterTable::updateMasterRecord(const CXString& name, IPack* entry) {
 
 int CDBMasterTable::newStore() {
   m_store.reset(new (std::nothrow) CNamedRecords);
-  return m_store ? 1 : uerNoError(kdbeErrOutOfMemory);
+  return m_store ? resetCache() : uerNoError(kdbeErrOutOfMemory);
 }
 
 int CDBMasterTable::create() { return newStore() && m_store->create(kLogicalFile, m_physicalFile); }
@@ -148,7 +151,8 @@ int CDBMasterTable::checkIndexFiles(ILogicalFileMgr* manager, const CXString& ta
 
 int CDBMasterTable::repair() {
   if (!m_store) return uerNoError(kdbeErrNoLogicalFile);
-  return m_store->repair() && checkAndRepairFields(kAssetRecordsTable) && checkAndRepairFields(kCategoriesTable);
+  return m_store->repair() && resetCache() && checkAndRepairFields(kAssetRecordsTable) &&
+         checkAndRepairFields(kCategoriesTable);
 }
 
 int CDBMasterTable::checkAndRepairFields(const CXString& table) {

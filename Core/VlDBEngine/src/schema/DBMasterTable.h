@@ -24,10 +24,11 @@
 // properties, whose 'inFN' (a record pack keyed by language) holds its
 // external names.
 //
-// Two caches serve the tables' frequent questions: the formula fields of a
-// table ('FVMd' 1 in their additional properties) and field IDs by name
-// (misses included). Every change that can alter an answer empties both
-// (`resetCache`). A lookup never holds the cache lock while it reads an
+// Three caches serve the tables' frequent questions: the formula fields of
+// a table ('FVMd' 1 in their additional properties), field IDs by name
+// (misses included) and the name and type of a stored field, which every
+// search condition asks for. Every change of an entry, and every store
+// loaded or repaired, empties them (`resetCache`). A lookup never holds the cache lock while it reads an
 // entry: writers take the store's lock and then the cache lock, so the
 // other order could deadlock. A lookup notes the cache's generation, reads
 // without the lock and stores its answer only when no reset came between.
@@ -40,6 +41,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "CCthSimpleLock.h"
 #include "CStdSet.h"
@@ -265,19 +267,26 @@ class CDBMasterTable {
   int searchFieldByName(IPack* entry, const CXString& fieldName, unsigned* id);
   // The value of `key` in `cache`; on a miss `compute` makes it without
   // the cache lock, and it is kept unless a reset came in between.
-  template <class Value, class Compute>
-  int lookUpCached(std::map<CXString, Value>* cache, const CXString& key, Value* value, Compute&& compute);
+  template <class Key, class Value, class Compute>
+  int lookUpCached(std::map<Key, Value>* cache, const Key& key, Value* value, Compute&& compute);
 
   CInterfacePtr<IPhysicalFile> m_physicalFile;
   CVleDatabase* m_database;
   std::unique_ptr<CNamedRecords> m_store;
 
-  // Guards the two caches and their generation, which every reset
-  // advances.
+  // A stored field's name and type, as getField hands them out.
+  struct tCachedField {
+    CXString name;
+    tFieldType type;
+  };
+
+  // Guards the caches and their generation, which every reset advances.
   CCthSimpleLock m_cacheLock;
   uint64_t m_cacheGeneration = 1;
   std::map<CXString, CStdSet<unsigned>> m_formulaFields;
   std::map<CXString, unsigned> m_fieldNames;
+  // By table name and field ID.
+  std::map<std::pair<CXString, unsigned>, tCachedField> m_fields;
 };
 
 // Adjusts the index flags of stored field `id` to its type: a

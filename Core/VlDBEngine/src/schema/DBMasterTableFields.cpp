@@ -279,16 +279,6 @@ int CDBMasterTable::getIndField(const CXString& name, int index, unsigned* id, C
   return getField(name, special.id, fieldName, type);
 }
 
-int CDBMasterTable::getField(const CXString& name, unsigned id, CXString* fieldName, tFieldType* type) {
-  if (const tSpecialField* special = specialField(id)) {
-    if (fieldName) *fieldName = special->name;
-    if (type) *type = tFieldType{special->type, ""};
-    return 1;
-  }
-  CInterfacePtr<IPack> entry;
-  return readEntry(name, &entry) && CTableRecFields(entry).getField(id, fieldName, type);
-}
-
 int CDBMasterTable::hasField(const CXString& name, unsigned id, int* has) {
   if (specialField(id)) {
     *has = 1;

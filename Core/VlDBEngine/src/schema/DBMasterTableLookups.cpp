@@ -1,5 +1,5 @@
 // The cached lookups of the master table (DBMasterTable.h): the formula
-// fields of a table and fields by name.
+// fields of a table, fields by name and the names and types of fields.
 //
 // The cache lock is never held while an entry is read: writers empty the
 // caches while they hold the store's lock, so a lookup that waited for the
@@ -29,7 +29,8 @@ constexpr int kFormulaField = 1;
 
 int ok(tResultCode result) { return !comFailed(result); }
 
-int copyValue(unsigned from, unsigned* to) {
+template <class Value>
+int copyValue(const Value& from, Value* to) {
   *to = from;
   return 1;
 }
@@ -66,13 +67,13 @@ int CDBMasterTable::resetCache() {
   if (!guard.locked()) return uerNoError(kdbeErrLockFailed);
   m_formulaFields.clear();
   m_fieldNames.clear();
+  m_fields.clear();
   ++m_cacheGeneration;
   return 1;
 }
 
-template <class Value, class Compute>
-int CDBMasterTable::lookUpCached(std::map<CXString, Value>* cache, const CXString& key, Value* value,
-                                 Compute&& compute) {
+template <class Key, class Value, class Compute>
+int CDBMasterTable::lookUpCached(std::map<Key, Value>* cache, const Key& key, Value* value, Compute&& compute) {
   uint64_t seen = 0;
   {
     const CCthLockGuard<CCthSimpleLock> guard(m_cacheLock);
@@ -204,5 +205,26 @@ int CDBMasterTable::searchFieldByName(IPack* entry, const CXString& fieldName, u
       ended = true;
     }
   }
+  return 1;
+}
+
+int CDBMasterTable::getField(const CXString& name, unsigned id, CXString* fieldName, tFieldType* type) {
+  if (const tSpecialField* special = specialField(id)) {
+    if (fieldName) *fieldName = special->name;
+    if (type) *type = tFieldType{special->type, ""};
+    return 1;
+  }
+  tCachedField field;
+  const int cached = lookUpCached(&m_fields, std::make_pair(name, id), &field, [&](tCachedField* read) -> int {
+    CInterfacePtr<IPack> entry;
+    return readEntry(name, &entry) && CTableRecFields(entry).getField(id, &read->name, &read->type);
+  });
+  if (!cached) {
+    // A field whose name or type cannot be read still answers what it can.
+    CInterfacePtr<IPack> entry;
+    return readEntry(name, &entry) && CTableRecFields(entry).getField(id, fieldName, type);
+  }
+  if (fieldName) *fieldName = field.name;
+  if (type) *type = field.type;
   return 1;
 }

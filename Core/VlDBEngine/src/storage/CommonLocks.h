@@ -1,9 +1,10 @@
-// The engine's locks: the base library's simple, recursive and reader/writer
-// locks (CCthSimpleLock.h, CCthRecursiveLock.h, CCthReadWriteLock.h) with
-// error reporting added. When a lock operation of the base fails, the
-// wrapper raises error 8017 in the calling thread and returns 0, so that an
-// engine operation that could not take or release a lock ends with a
-// recorded error. Every operation returns 1 on success and 0 on failure;
+// The engine's locks: its own simple lock (CAtomicSimpleLock.h, with the
+// contract of the base library's CCthSimpleLock.h) and the base library's
+// recursive and reader/writer locks (CCthRecursiveLock.h,
+// CCthReadWriteLock.h), with error reporting added. When a lock operation
+// of the base fails, the wrapper raises error 8017 in the calling thread
+// and returns 0, so that an engine operation that could not take or
+// release a lock ends with a recorded error. Every operation returns 1 on success and 0 on failure;
 // the state of a lock after a failed base operation is what the base left.
 //
 // The wrappers are templates over their base so that a base whose
@@ -15,7 +16,7 @@
 
 #include "CCthReadWriteLock.h"
 #include "CCthRecursiveLock.h"
-#include "CCthSimpleLock.h"
+#include "storage/CAtomicSimpleLock.h"
 
 // Returns `succeeded` (a base lock operation's flag); on 0 raises error
 // 8017 with the source unit "CommonLocks" and `line`.
@@ -57,7 +58,7 @@ class CCommonReadWriteLockOf : public Base {
   int writeunlock() { return commonLockResult(Base::writeunlock(), __LINE__); }
 };
 
-typedef CCommonSimpleLockOf<CCthSimpleLock> CCommonSimpleLock;
+typedef CCommonSimpleLockOf<CAtomicSimpleLock> CCommonSimpleLock;
 typedef CCommonRecursiveLockOf<CCthRecursiveLock> CCommonRecursiveLock;
 typedef CCommonReadWriteLockOf<CCthReadWriteLock> CCommonReadWriteLock;
 

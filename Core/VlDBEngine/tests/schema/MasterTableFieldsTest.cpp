@@ -461,6 +461,32 @@ TEST_F(MasterTableFieldsTest, ChangesEmptyTheCachedLookups) {
   EXPECT_EQ(kTitle, lookUp("Ratings", "Title"));
 }
 
+// A field's name and type, which searches ask for at every condition,
+// follow renames, a field made anew under its ID and a table made anew.
+TEST_F(MasterTableFieldsTest, FieldsShowTheirNameAndTypeAfterEveryChange) {
+  auto field = [&](const char* table) {
+    CXString name;
+    tFieldType type{99, "none"};
+    EXPECT_EQ(1, master->getField(table, kTitle, &name, &type)) << takeError();
+    return text(name) + "/" + std::to_string(type.type) + "/" + text(type.qualifier);
+  };
+  addTable("Keywords");
+  EXPECT_EQ("Title/0/", field("Keywords"));
+  ASSERT_EQ(1, master->setFieldProperties("Keywords", kTitle, 0, "Heading", 0, "", nullptr, nullptr)) << takeError();
+  EXPECT_EQ("Heading/0/", field("Keywords"));
+  ASSERT_EQ(1, master->deleteField("Keywords", kTitle));
+  CXString gone;
+  EXPECT_EQ(0, master->getField("Keywords", kTitle, &gone, nullptr));
+  takeError();
+  ASSERT_EQ(1, master->createField("Keywords", kTitle, "Mood", tFieldType{7, "Moods"})) << takeError();
+  EXPECT_EQ("Mood/7/Moods", field("Keywords"));
+
+  ASSERT_EQ(1, master->removeTableEntry("Keywords")) << takeError();
+  ASSERT_EQ(1, master->createTableEntry("Keywords", 1)) << takeError();
+  ASSERT_EQ(1, master->createField("Keywords", kTitle, "Taken", tFieldType{4, ""})) << takeError();
+  EXPECT_EQ("Taken/4/", field("Keywords"));
+}
+
 TEST_F(MasterTableFieldsTest, FormulaFieldsFollowTheirProperties) {
   addTable("AssetRecords");
   auto formulaFields = [&] {
