@@ -2,6 +2,8 @@
 
 #include "cataloging/IPCTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include "TestPaths.h"
 #include "cataloging/IPCWorkerProtocol.h"
 #include "ofiFiles.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -83,6 +86,15 @@ std::string applicationFolder() {
 const char* workerProgram() { return IPC_WORKER_PROGRAM; }
 
 void useTestApplicationFolder() { ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests"); }
+
+tChannelPair::tChannelPair() {
+  EXPECT_EQ(1, parent.initialize(&process));
+  EXPECT_EQ(1, worker.initialize(parent.getKey()));
+  std::thread accepting([this] { EXPECT_EQ(1, parent.listen(5000)); });
+  EXPECT_EQ(1, worker.connect(5000));
+  accepting.join();
+  uerResetError();
+}
 
 tWorkerPair::~tWorkerPair() {
   channel.destroy();

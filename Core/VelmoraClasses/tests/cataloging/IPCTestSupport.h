@@ -10,8 +10,8 @@
 #include <chrono>
 #include <string>
 
+#include "CCatalogerChannel.h"
 #include "CIPCProcess.h"
-#include "CMemoryChannel.h"
 
 // The mode bits of the file at `path`, -1 when there is none.
 int fileModeOf(const std::string& path);
@@ -51,6 +51,16 @@ struct tInTestApplicationFolder {
   tInTestApplicationFolder() { useTestApplicationFolder(); }
 };
 
+// A parent channel (with a process that was never started, so always
+// alive) and a worker channel of this process, connected; no error is
+// left pending.
+struct tChannelPair : tInTestApplicationFolder {
+  tChannelPair();
+  CIPCProcess process;
+  CCatalogerChannel parent;
+  CCatalogerChannel worker;
+};
+
 // A parent channel with its worker program started and connected; the
 // destructor ends and reaps whatever is still running.
 struct tWorkerPair : tInTestApplicationFolder {
@@ -64,7 +74,9 @@ struct tWorkerPair : tInTestApplicationFolder {
   std::string reply();
 
   CIPCProcess process;
-  CMemoryChannel channel;
+  // Framed, for the tests of frames; the byte tests use its plain reads
+  // and writes.
+  CCatalogerChannel channel;
 };
 
 #endif  // IPC_TEST_SUPPORT_H

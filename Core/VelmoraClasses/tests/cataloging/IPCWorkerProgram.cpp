@@ -12,12 +12,14 @@
 #include <cstring>
 #include <string>
 
+#include "CCatalogerChannel.h"
 #include "CIPCMemory.h"
 #include "CIPCMutex.h"
 #include "CIPCProcess.h"
 #include "TestPaths.h"
 #include "cataloging/IPCWorkerProtocol.h"
 #include "ofiFiles.h"
+#include "ommMemory.h"
 
 namespace {
 
@@ -73,8 +75,22 @@ std::string useSharedObjects(const std::string& request) {
   return "ok";
 }
 
+// Sends every frame back until kTerminate; false when a frame fails.
+bool echoFrames(CCatalogerChannel& channel) {
+  unsigned char** payload = nullptr;
+  if (!ommNewHdl(0, 0, &payload)) return false;
+  u32 command = 0;
+  bool echoed = true;
+  while (echoed && channel.readCmd(&command, &payload, kWorkerMessageTimeoutMs) && command != kTerminate) {
+    const CommHdlLock locked(payload);
+    echoed = channel.sendCmd(command, ommGetHdlSize(payload), *payload, kWorkerMessageTimeoutMs);
+  }
+  ommDisposeHdl(payload);
+  return echoed && command == kTerminate;
+}
+
 // Answers one command; false when the worker is to end.
-bool answer(CMemoryChannel& channel, char command, const std::string& descriptorsAtStart) {
+bool answer(CCatalogerChannel& channel, char command, const std::string& descriptorsAtStart) {
   std::string request;
   switch (command) {
     case kWorkerEcho:
@@ -92,6 +108,8 @@ bool answer(CMemoryChannel& channel, char command, const std::string& descriptor
       return receiveMessage(channel, &request) && sendMessage(channel, searchPathAroundOwnProcess(request));
     case kWorkerSharedObjects:
       return receiveMessage(channel, &request) && sendMessage(channel, useSharedObjects(request));
+    case kWorkerFrames:
+      return echoFrames(channel);
     default:
       return false;
   }
@@ -105,7 +123,7 @@ int main(int argc, char** argv) {
   for (int index = 1; index + 1 < argc; ++index) {
     if (strcmp(argv[index], "-x") == 0) key = unsigned(strtoul(argv[index + 1], nullptr, 10));
   }
-  CMemoryChannel channel;
+  CCatalogerChannel channel;
   if (!channel.initialize(key) || !channel.connect(10000)) return 2;
   for (;;) {
     char command = 0;
