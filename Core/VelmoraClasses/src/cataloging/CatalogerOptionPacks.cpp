@@ -7,6 +7,7 @@
 // The packs arrive from another process: the callbacks read no more than
 // the size of the item they are handed.
 
+#include <cstddef>
 #include <cstring>
 
 #include "CCatalogerChannel.h"
@@ -136,20 +137,22 @@ int triggerItems(auto items, auto server, auto login, auto password, auto userID
       .done();
 }
 
-// The walk of getItemIDsProc and getCategoriesProc: at the item `wanted`
-// it ends, and of type 'Long' it first replaces the set by its 4-byte
-// values.
-unsigned char takeLongs(u32 wanted, u32 key, u32 type, u32 size, const unsigned char* data, void* refCon,
+// The walk of the array callbacks: at the item `wanted` it ends, and of
+// type 'Long' it first replaces the contents of the container by one
+// Value per sizeof(Value) bytes (a cut value at the end counts for
+// nothing).
+template <class Value, class Container>
+unsigned char takeArray(u32 wanted, u32 key, u32 type, u32 size, const unsigned char* data, void* refCon,
                         unsigned char* continueFlag) {
   if (key != wanted) return 1;
   *continueFlag = 0;
   if (type != kLongType) return 1;
-  auto* set = static_cast<CStdSet<int>*>(refCon);
-  set->clear();
-  for (u32 offset = 0; offset + sizeof(int) <= size; offset += sizeof(int)) {
-    int value = 0;
+  auto* values = static_cast<Container*>(refCon);
+  values->clear();
+  for (u32 offset = 0; offset + sizeof(Value) <= size; offset += sizeof(Value)) {
+    Value value = {};
     std::memcpy(&value, data + offset, sizeof value);
-    if (!set->add(value)) return 0;
+    if (!values->add(value)) return 0;
   }
   return 1;
 }
@@ -307,28 +310,21 @@ int CCatalogerChannel::getFromPerformVJCTriggerActionPack(CXString* server, CXSt
 
 unsigned char CCatalogerChannel::getItemIDsProc(u32 key, u32 type, u32 size, const unsigned char* data,
                                                 void* refCon, unsigned char* continueFlag) {
-  return takeLongs(kccKeyItems, key, type, size, data, refCon, continueFlag);
+  return takeArray<int, CStdSet<int>>(kccKeyItems, key, type, size, data, refCon, continueFlag);
 }
 
 unsigned char CCatalogerChannel::getCategoriesProc(u32 key, u32 type, u32 size, const unsigned char* data,
                                                    void* refCon, unsigned char* continueFlag) {
-  return takeLongs(kccKeyCategories, key, type, size, data, refCon, continueFlag);
+  return takeArray<int, CStdSet<int>>(kccKeyCategories, key, type, size, data, refCon, continueFlag);
 }
+
+// Catalog ID, then record ID: the identifier's own layout.
+static_assert(sizeof(tItemIdentifier) == 8 && offsetof(tItemIdentifier, recordID) == 4);
 
 unsigned char CCatalogerChannel::getItemsProc(u32 key, u32 type, u32 size, const unsigned char* data, void* refCon,
                                               unsigned char* continueFlag) {
-  if (key != kccKeyItems) return 1;
-  *continueFlag = 0;
-  if (type != kLongType) return 1;
-  auto* items = static_cast<CStdVector<tItemIdentifier>*>(refCon);
-  items->clear();
-  for (u32 offset = 0; offset + sizeof(tItemIdentifier) <= size; offset += sizeof(tItemIdentifier)) {
-    tItemIdentifier item = {};
-    std::memcpy(&item.catalogID, data + offset, sizeof item.catalogID);
-    std::memcpy(&item.recordID, data + offset + sizeof item.catalogID, sizeof item.recordID);
-    if (!items->add(item)) return 0;
-  }
-  return 1;
+  return takeArray<tItemIdentifier, CStdVector<tItemIdentifier>>(kccKeyItems, key, type, size, data, refCon,
+                                                                 continueFlag);
 }
 
 unsigned char CCatalogerChannel::getFieldUIDs(u32, u32 type, u32 size, const unsigned char* data, void* refCon,

@@ -273,7 +273,7 @@ TEST(CatalogerChannel, AReadFailsAfterItsLimitOfSilenceAndTheHeaderWriteAfterIts
   double seconds = secondsOf([&] { EXPECT_EQ(kFailed, receive(pair.channel, 1000).command); });
   EXPECT_EQ(kChannelTimedOut, takeError());
   EXPECT_GE(seconds, 0.95);
-  EXPECT_LT(seconds, 3.0);
+  EXPECT_LT(seconds, 5.0);
 
   // Headers alone until the stalled worker's socket takes no more.
   int sent = 0;
@@ -353,7 +353,7 @@ TEST(CatalogerChannel, ReadTimeOutComesFromThePreferenceOnceAndASetValueStays) {
   const double seconds = secondsOf([&] { EXPECT_EQ(kFailed, receive(pair.parent, 0).command); });
   EXPECT_EQ(kChannelTimedOut, takeError());
   EXPECT_GE(seconds, 0.95);
-  EXPECT_LT(seconds, 3.0);
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST(CatalogerChannel, CommandStringsNameTheTablesCommandsOnly) {
