@@ -49,6 +49,16 @@ class CCatalogerManager : public COrvanTarget {
   // The idle purge: over the empty pool nothing is purged; 1.
   int doIdle(int* didWork);
 
+  // Bounds the pool: 0 (no limit) to 1000 workers; a larger value raises
+  // error 28 and leaves the maximum as it was.
+  static int setMaxCatalogers(u32 max);
+  // The login a worker of the session uses: the address, login name,
+  // password and identifier of the session's user information, read in
+  // that order. The outputs that are not null are set only when every read
+  // succeeded.
+  static int getConnectionDetails(CVelmoraSession* session, CXString* server, CXString* login, CXString* password,
+                                  CXString* userID);
+
   // Taking a worker: not implemented yet (0).
   int getCataloger(CCatalogerServer** out);
   int getCataloger(CVelmoraSession* session, const CXString& table, const CStdSet<int>& catalogIDs,

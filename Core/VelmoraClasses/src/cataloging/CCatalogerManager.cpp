@@ -7,8 +7,12 @@
 #include "CCthLockGuard.h"
 #include "CIPCProcess.h"
 #include "CPrefs.h"
+#include "CVelmoraSession.h"
+#include "IUserInfo.h"
 #include "intf_IUpdateSource.h"
 #include "oiuTime.h"
+#include "session/ClassLibraryErrors.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -27,6 +31,8 @@ const tPoolSetting kPoolSettings[] = {
     {&CCatalogerManager::g_ulVelmoraToolMaxInactiveTimeToLive, "VelmoraToolMaxInactiveTimeToLive"},
     {&CCatalogerManager::g_ulVelmoraToolMaxMemorySizeToLive, "VelmoraToolMaxMemorySizeToLive"},
 };
+
+constexpr u32 kMostCatalogers = 1000;
 
 void readPoolSettings() {
   CPrefs prefs;
@@ -91,6 +97,27 @@ int CCatalogerManager::doIdle(int* didWork) {
   CIPCProcess::doIdle();
   CCthLockGuard<CCthSimpleLock> guard(m_poolLock);
   m_lastPurge = oiuCurrentPreciseTime();
+  return 1;
+}
+
+int CCatalogerManager::setMaxCatalogers(u32 max) {
+  if (max > kMostCatalogers) return uerNoError(kNotAllowed);
+  g_ulMaxVelmoraTools = max;
+  return 1;
+}
+
+int CCatalogerManager::getConnectionDetails(CVelmoraSession* session, CXString* server, CXString* login,
+                                            CXString* password, CXString* userID) {
+  CInterfacePtr<IUserInfo> user;
+  CXString address, name, secret, identifier;
+  if (!session || !session->getIUserInfo(&user) || comFailed(user->getAddressString(&address)) ||
+      comFailed(user->getLoginName(&name)) || comFailed(user->getPassword(&secret)) ||
+      comFailed(user->getGUID(&identifier)))
+    return 0;
+  if (server) *server = address;
+  if (login) *login = name;
+  if (password) *password = secret;
+  if (userID) *userID = identifier;
   return 1;
 }
 
