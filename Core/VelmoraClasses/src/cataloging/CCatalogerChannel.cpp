@@ -5,6 +5,8 @@
 
 #include "CCatalogerChannel.h"
 
+#include <cassert>
+
 #include "CCthLockGuard.h"
 #include "CPrefs.h"
 #include "ommMemory.h"
@@ -46,6 +48,7 @@ int CCatalogerChannel::sendCmd(u32 command, u32 length, const void* payload, u32
 }
 
 int CCatalogerChannel::readCmd(u32* command, unsigned char*** payload, u32 timeoutMs) {
+  assert(payload && *payload);
   const tGuard guard(m_lock);
   if (!guard.locked()) return 0;
   const u32 limitMs = timeoutMs ? timeoutMs : getReadTimeout();
