@@ -40,6 +40,16 @@ enum tWorkerCommand : char {
   kWorkerFrames = 'f',
 };
 
+// Started with this environment variable set, the worker speaks frames
+// from its start, as a worker of the pool does, and answers them as the
+// variable's value says:
+// - "alive <bytes>": kIsAlive with kAlive and the 8-byte memory size;
+// - "short": kIsAlive with kAlive and a payload of 4 bytes;
+// - "silent": reads every frame and answers none;
+// - "unconnected": never connects.
+// kTerminate ends it with status 0.
+inline constexpr char kWorkerScriptVariable[] = "VELMORA_TEST_WORKER_SCRIPT";
+
 inline constexpr unsigned kWorkerMessageTimeoutMs = 20000;
 
 inline int sendMessage(CMemoryChannel& channel, const std::string& text) {
