@@ -52,6 +52,14 @@ class CCatalogerManager : public COrvanTarget {
   // Bounds the pool: 0 (no limit) to 1000 workers; a larger value raises
   // error 28 and leaves the maximum as it was.
   static int setMaxCatalogers(u32 max);
+  // Whether a free worker is to be ended, by the first purge rule that
+  // applies (a setting of 0 switches its rule off): it is not alive
+  // ("Already terminated"), has served the most requests ("Usage count"),
+  // has run the longest time ("Time lived"), has been idle the longest
+  // time ("Inactivity time") or reports the largest memory size ("Memory
+  // consumption"). The reason goes to the pool log. Needs no lock.
+  int canPurge(CCatalogerServer* proxy);
+
   // The login a worker of the session uses: the address, login name,
   // password and identifier of the session's user information, read in
   // that order. The outputs that are not null are set only when every read

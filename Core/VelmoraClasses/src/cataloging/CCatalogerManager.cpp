@@ -106,6 +106,31 @@ int CCatalogerManager::setMaxCatalogers(u32 max) {
   return 1;
 }
 
+int CCatalogerManager::canPurge(CCatalogerServer* proxy) {
+  const int alive = proxy->isAlive();
+  const double now = oiuCurrentPreciseTime();
+  const struct {
+    bool applies;
+    const char* reason;
+  } rules[] = {
+      {!alive, "Already terminated"},
+      {g_ulVelmoraToolMaxUsageCount && proxy->getUsageCount() >= g_ulVelmoraToolMaxUsageCount, "Usage count"},
+      {g_ulVelmoraToolMaxTimeToLive && now - proxy->getFirstUsed() >= double(g_ulVelmoraToolMaxTimeToLive),
+       "Time lived"},
+      {g_ulVelmoraToolMaxInactiveTimeToLive &&
+           now - proxy->getLastUsed() >= double(g_ulVelmoraToolMaxInactiveTimeToLive),
+       "Inactivity time"},
+      {g_ulVelmoraToolMaxMemorySizeToLive && proxy->getMemorySize() >= g_ulVelmoraToolMaxMemorySizeToLive,
+       "Memory consumption"},
+  };
+  for (const auto& rule : rules) {
+    if (!rule.applies) continue;
+    proxy->logVelmoraToolTermination(rule.reason);
+    return 1;
+  }
+  return 0;
+}
+
 int CCatalogerManager::getConnectionDetails(CVelmoraSession* session, CXString* server, CXString* login,
                                             CXString* password, CXString* userID) {
   CInterfacePtr<IUserInfo> user;

@@ -7,11 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "CInterfacePtr.h"
@@ -19,38 +14,6 @@
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "cataloging/IPCTestSupport.h"
-#include "cataloging/IPCWorkerProtocol.h"
-#include "ospAppFolders.h"
-
-namespace {
-
-constexpr const char* kTool = "VelmoraClassesIPCWorker";
-
-// A proxy whose worker runs `script` (IPCWorkerProtocol.h); the worker is
-// ended and reaped when the test is done.
-struct tScriptedProxy : tInTestApplicationFolder {
-  explicit tScriptedProxy(const char* script) {
-    setenv(kWorkerScriptVariable, script, 1);
-    proxy = new CCatalogerServer;
-  }
-  ~tScriptedProxy() {
-    unsetenv(kWorkerScriptVariable);
-    if (proxy) proxy->Release();
-    reapLostChildren();
-  }
-  CCatalogerServer* proxy = nullptr;
-};
-
-std::string logFile() { return std::string(ospGetLogsDir()) + "/VelmoraTools.log"; }
-
-std::string contentsOf(const std::string& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 TEST(CatalogerServer, StartsTheToolBesideTheLibraryFolderAndReadsItsMemorySize) {
   struct {
@@ -60,7 +23,7 @@ TEST(CatalogerServer, StartsTheToolBesideTheLibraryFolderAndReadsItsMemorySize) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     tScriptedProxy worker(c.script);
-    ASSERT_EQ(1, worker.proxy->initialize(kTool));
+    ASSERT_EQ(1, worker.proxy->initialize(kTestWorkerTool));
     EXPECT_EQ(1, worker.proxy->isAlive());
     EXPECT_EQ(c.memorySize, worker.proxy->getMemorySize());
     // The end goes out as a frame, and a worker let go is no longer alive.
@@ -75,14 +38,14 @@ TEST(CatalogerServer, StartsTheToolBesideTheLibraryFolderAndReadsItsMemorySize) 
 TEST(CatalogerServer, ASilentWorkerIsNotAliveAndOneThatNeverConnectsFailsTheStart) {
   {
     tScriptedProxy worker("silent");
-    ASSERT_EQ(1, worker.proxy->initialize(kTool));
+    ASSERT_EQ(1, worker.proxy->initialize(kTestWorkerTool));
     const double seconds = secondsOf([&] { EXPECT_EQ(0, worker.proxy->isAlive()); });
     EXPECT_GE(seconds, 9.5);
     EXPECT_EQ(0u, takeError()) << "the probe raises nothing";
   }
   {
     tScriptedProxy worker("unconnected");
-    const double seconds = secondsOf([&] { EXPECT_EQ(0, worker.proxy->initialize(kTool)); });
+    const double seconds = secondsOf([&] { EXPECT_EQ(0, worker.proxy->initialize(kTestWorkerTool)); });
     EXPECT_EQ(256u, takeError());
     EXPECT_GE(seconds, 19.5);
   }
@@ -124,24 +87,21 @@ TEST(CatalogerServer, TerminationLogLineHoldsTheFiguresAndOnlyWithItsSwitchOn) {
   const char* key = nullptr;
   ASSERT_TRUE(CPrefs::getConfigInfo("LogVelmoraToolTermination", &key, nullptr, nullptr));
   tScriptedProxy worker("alive 1536000");
-  ASSERT_EQ(1, worker.proxy->initialize(kTool));
+  ASSERT_EQ(1, worker.proxy->initialize(kTestWorkerTool));
   ASSERT_EQ(1, worker.proxy->isAlive());
   for (int use = 0; use < 3; ++use) worker.proxy->setUsed();
-  // The logs folder of an installation; a missing one takes no log.
-  std::filesystem::create_directories(ospGetLogsDir());
-  std::remove(logFile().c_str());
+  startPoolLog();
 
   worker.proxy->logVelmoraToolTermination("Usage count");
-  EXPECT_FALSE(fileExists(logFile()));
+  EXPECT_EQ("", poolLog());
 
   ASSERT_EQ(1, CPrefs().setPrefInteger(key, 1));
   worker.proxy->logVelmoraToolTermination("Usage count");
-  const std::string line = contentsOf(logFile());
+  const std::string line = poolLog();
   EXPECT_NE(std::string::npos,
             line.find(" - Terminated after 3 usages, 1500 kB memory size, ran for 0 sec, last run 0 sec ago: "
                       "Usage count\n"))
       << line;
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
-  std::remove(logFile().c_str());
   worker.proxy->terminate();
 }

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "TestPaths.h"
 #include "cataloging/IPCWorkerProtocol.h"
 #include "ofiFiles.h"
+#include "ospAppFolders.h"
 #include "uerErrors.h"
 
 namespace {
@@ -115,4 +117,33 @@ bool tWorkerPair::command(char command, const char* message) {
 std::string tWorkerPair::reply() {
   std::string text;
   return receiveMessage(channel, &text) ? text : "<none>";
+}
+
+tScriptedProxy::tScriptedProxy(const char* script) {
+  setenv(kWorkerScriptVariable, script, 1);
+  proxy = new CCatalogerServer;
+}
+
+tScriptedProxy::~tScriptedProxy() {
+  unsetenv(kWorkerScriptVariable);
+  if (proxy) proxy->Release();
+  reapLostChildren();
+}
+
+namespace {
+
+std::string poolLogFile() { return std::string(ospGetLogsDir()) + "/VelmoraTools.log"; }
+
+}  // namespace
+
+void startPoolLog() {
+  std::filesystem::create_directories(ospGetLogsDir());
+  std::remove(poolLogFile().c_str());
+}
+
+std::string poolLog() {
+  std::ifstream file(poolLogFile());
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }

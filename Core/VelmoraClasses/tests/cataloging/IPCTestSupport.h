@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CCatalogerChannel.h"
+#include "CCatalogerServer.h"
 #include "CIPCProcess.h"
 
 // The mode bits of the file at `path`, -1 when there is none.
@@ -78,5 +79,23 @@ struct tWorkerPair : tInTestApplicationFolder {
   // and writes.
   CCatalogerChannel channel;
 };
+
+// The tool name under which the build places the worker program in the
+// application folder's bin.
+inline constexpr char kTestWorkerTool[] = "VelmoraClassesIPCWorker";
+
+// A worker proxy whose worker program runs `script` (IPCWorkerProtocol.h)
+// once initialised; the proxy is dropped and its worker reaped when the
+// test is done.
+struct tScriptedProxy : tInTestApplicationFolder {
+  explicit tScriptedProxy(const char* script);
+  ~tScriptedProxy();
+  CCatalogerServer* proxy = nullptr;
+};
+
+// The pool log of the tests' application folder: started empty (its
+// folder made), and its contents ("" when there is none).
+void startPoolLog();
+std::string poolLog();
 
 #endif  // IPC_TEST_SUPPORT_H
