@@ -66,21 +66,35 @@ TEST(CatalogerManager, ConnectionDetailsAreAllOfTheSessionsUserOrNone) {
 
 namespace {
 
-// The pool settings of the purge rules, given back when the test ends.
-struct tPurgeSettings {
-  tPurgeSettings()
-      : saved{CCatalogerManager::g_ulVelmoraToolMaxUsageCount, CCatalogerManager::g_ulVelmoraToolMaxTimeToLive,
+// The pool settings, given back when the test ends.
+struct tPoolSettings {
+  tPoolSettings()
+      : saved{CCatalogerManager::g_ulMaxVelmoraTools,
+              CCatalogerManager::g_ulVelmoraToolCheckInterval,
+              CCatalogerManager::g_ulVelmoraToolMaxUsageCount,
+              CCatalogerManager::g_ulVelmoraToolMaxTimeToLive,
               CCatalogerManager::g_ulVelmoraToolMaxInactiveTimeToLive,
               CCatalogerManager::g_ulVelmoraToolMaxMemorySizeToLive} {}
-  ~tPurgeSettings() { set(saved[0], saved[1], saved[2], saved[3]); }
-  static void set(u32 usages, u32 lived, u32 inactive, u32 memory) {
+  ~tPoolSettings() {
+    CCatalogerManager::g_ulMaxVelmoraTools = saved[0];
+    CCatalogerManager::g_ulVelmoraToolCheckInterval = saved[1];
+    setPurgeRules(saved[2], saved[3], saved[4], saved[5]);
+  }
+  static void setPurgeRules(u32 usages, u32 lived, u32 inactive, u32 memory) {
     CCatalogerManager::g_ulVelmoraToolMaxUsageCount = usages;
     CCatalogerManager::g_ulVelmoraToolMaxTimeToLive = lived;
     CCatalogerManager::g_ulVelmoraToolMaxInactiveTimeToLive = inactive;
     CCatalogerManager::g_ulVelmoraToolMaxMemorySizeToLive = memory;
   }
-  u32 saved[4];
+  u32 saved[6];
 };
+
+// Sets the integer preference of the predefined setting `name`.
+void setPoolPreference(const char* name, u32 value) {
+  const char* key = nullptr;
+  ASSERT_TRUE(CPrefs::getConfigInfo(name, &key, nullptr, nullptr)) << name;
+  ASSERT_EQ(1, CPrefs().setPrefInteger(key, value)) << name;
+}
 
 // The reason of the pool log's only line, "" without one.
 std::string loggedReason() {
@@ -94,10 +108,8 @@ std::string loggedReason() {
 TEST(CatalogerManager, PurgeRulesApplyInTheirOrderAndLogTheirReason) {
   PrefsRegistry registry;
   setProduct("CatalogerManagerTest");
-  const char* logSwitch = nullptr;
-  ASSERT_TRUE(CPrefs::getConfigInfo("LogVelmoraToolTermination", &logSwitch, nullptr, nullptr));
-  ASSERT_EQ(1, CPrefs().setPrefInteger(logSwitch, 1));
-  const tPurgeSettings settings;
+  setPoolPreference("LogVelmoraToolTermination", 1);
+  const tPoolSettings settings;
   CCatalogerManager manager;
   tScriptedProxy worker("alive 1536000");
   ASSERT_EQ(1, worker.proxy->initialize(kTestWorkerTool));
@@ -111,7 +123,7 @@ TEST(CatalogerManager, PurgeRulesApplyInTheirOrderAndLogTheirReason) {
   const auto check = [&](const tCase& c) {
     SCOPED_TRACE(std::to_string(c.usages) + " " + std::to_string(c.lived) + " " + std::to_string(c.inactive) + " " +
                  std::to_string(c.memory));
-    tPurgeSettings::set(c.usages, c.lived, c.inactive, c.memory);
+    tPoolSettings::setPurgeRules(c.usages, c.lived, c.inactive, c.memory);
     startPoolLog();
     EXPECT_EQ(c.reason[0] != '\0', manager.canPurge(worker.proxy));
     EXPECT_EQ(c.reason, loggedReason());
@@ -132,4 +144,72 @@ TEST(CatalogerManager, PurgeRulesApplyInTheirOrderAndLogTheirReason) {
   check({0, 0, 0, 0, "Already terminated"});
   startPoolLog();
   uerResetError();
+}
+
+TEST(CatalogerManager, AFreeWorkerIsTakenAgainAndAFullPoolRefusesANewOne) {
+  PrefsRegistry registry;
+  setProduct("CatalogerManagerTest");
+  const tPoolSettings settings;
+  setPoolPreference("MaxVelmoraTools", 1);
+  // No idle purge: no connection manager needed.
+  setPoolPreference("VelmoraToolCheckInterval", 0);
+  setPoolPreference("VelmoraToolMaxUsageCount", 2);
+  const tWorkerScript script("alive 4096");
+  CCatalogerManager manager;
+  ASSERT_EQ(1, manager.initialize(kTestWorkerTool, nullptr));
+  EXPECT_EQ(1u, CCatalogerManager::g_ulMaxVelmoraTools);
+
+  CInterfacePtr<CCatalogerServer> first, refused, again, next;
+  ASSERT_EQ(1, manager.getCataloger(&first));
+  EXPECT_EQ(1, first->isUsed());
+  EXPECT_EQ(0, manager.getCataloger(&refused));
+  EXPECT_EQ(258u, takeError());
+  EXPECT_FALSE(refused);
+
+  ASSERT_EQ(1, manager.releaseCataloger(first));
+  EXPECT_EQ(0, first->isUsed());
+  ASSERT_EQ(1, manager.getCataloger(&again));
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(2u, again->getUsageCount());
+  // The release after the second use ends the worker: the next request
+  // gets a new one.
+  ASSERT_EQ(1, manager.releaseCataloger(again));
+  EXPECT_EQ(0, again->isAlive());
+  ASSERT_EQ(1, manager.getCataloger(&next));
+  EXPECT_NE(first, next);
+  EXPECT_EQ(1u, next->getUsageCount());
+
+  // The end of the pool ends the worker in use too.
+  EXPECT_EQ(1, manager.close());
+  EXPECT_EQ(0, next->isAlive());
+  EXPECT_TRUE(reapLostChildren());
+  EXPECT_EQ(0, zombieChildren());
+  EXPECT_EQ(0u, takeError());
+}
+
+TEST(CatalogerManager, TheIdlePurgeRemovesAWorkerThatEndedWhileFree) {
+  PrefsRegistry registry;
+  setProduct("CatalogerManagerTest");
+  const tPoolSettings settings;
+  setPoolPreference("VelmoraToolCheckInterval", 0);
+  const tWorkerScript script("alive 4096");
+  CCatalogerManager manager;
+  ASSERT_EQ(1, manager.initialize(kTestWorkerTool, nullptr));
+  // Every idle call may purge.
+  CInterfacePtr<CCatalogerServer> worker, other;
+  ASSERT_EQ(1, manager.getCataloger(&worker));
+  ASSERT_EQ(1, manager.releaseCataloger(worker));
+  int didWork = -1;
+  EXPECT_EQ(1, manager.doIdle(&didWork));
+  EXPECT_EQ(0, didWork) << "a live worker stays";
+
+  // Its worker ends while it is free.
+  ASSERT_EQ(1, worker->terminate());
+  EXPECT_EQ(1, manager.doIdle(&didWork));
+  EXPECT_EQ(1, didWork);
+  ASSERT_EQ(1, manager.getCataloger(&other));
+  EXPECT_NE(worker, other);
+  EXPECT_EQ(1, manager.close());
+  EXPECT_TRUE(reapLostChildren());
+  EXPECT_EQ(0, zombieChildren());
 }

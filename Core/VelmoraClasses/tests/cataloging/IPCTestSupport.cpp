@@ -119,14 +119,10 @@ std::string tWorkerPair::reply() {
   return receiveMessage(channel, &text) ? text : "<none>";
 }
 
-tScriptedProxy::tScriptedProxy(const char* script) {
-  setenv(kWorkerScriptVariable, script, 1);
-  proxy = new CCatalogerServer;
-}
+tWorkerScript::tWorkerScript(const char* script) { setenv(kWorkerScriptVariable, script, 1); }
 
-tScriptedProxy::~tScriptedProxy() {
+tWorkerScript::~tWorkerScript() {
   unsetenv(kWorkerScriptVariable);
-  if (proxy) proxy->Release();
   reapLostChildren();
 }
 

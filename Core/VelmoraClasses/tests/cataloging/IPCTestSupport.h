@@ -84,13 +84,19 @@ struct tWorkerPair : tInTestApplicationFolder {
 // application folder's bin.
 inline constexpr char kTestWorkerTool[] = "VelmoraClassesIPCWorker";
 
-// A worker proxy whose worker program runs `script` (IPCWorkerProtocol.h)
-// once initialised; the proxy is dropped and its worker reaped when the
-// test is done.
-struct tScriptedProxy : tInTestApplicationFolder {
-  explicit tScriptedProxy(const char* script);
-  ~tScriptedProxy();
-  CCatalogerServer* proxy = nullptr;
+// Worker programs started meanwhile run `script` (IPCWorkerProtocol.h);
+// those still running at the end are reaped.
+struct tWorkerScript : tInTestApplicationFolder {
+  explicit tWorkerScript(const char* script);
+  ~tWorkerScript();
+};
+
+// A worker proxy whose worker program runs `script` once initialised; the
+// proxy is dropped, killing its worker, when the test is done.
+struct tScriptedProxy : tWorkerScript {
+  explicit tScriptedProxy(const char* script) : tWorkerScript(script), proxy(new CCatalogerServer) {}
+  ~tScriptedProxy() { proxy->Release(); }
+  CCatalogerServer* proxy;
 };
 
 // The pool log of the tests' application folder: started empty (its
