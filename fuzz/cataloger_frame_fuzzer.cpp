@@ -107,9 +107,9 @@ size_t leftBehind(const uint8_t* frame, size_t remaining) {
 void drain(CCatalogerChannel& channel, size_t bytes) {
   unsigned char rest[4096];
   while (bytes > 0) {
-    const u32 piece = u32(bytes < sizeof rest ? bytes : sizeof rest);
-    check(channel.read(rest, piece, 1000) == 1);
-    bytes -= piece;
+    const u32 chunk = u32(bytes < sizeof rest ? bytes : sizeof rest);
+    check(channel.read(rest, chunk, 1000) == 1);
+    bytes -= chunk;
   }
 }
 
