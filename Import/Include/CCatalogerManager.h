@@ -80,14 +80,15 @@ class CCatalogerManager : public COrvanTarget {
   // is full and 37 before initialize, and fails with 256 when its worker
   // does not start.
   int getCataloger(CCatalogerServer** out);
-  // A worker that matches the session: not implemented yet (0).
+  // A worker that matches the session: not implemented yet (0, error
+  // 0x80000001).
   int getCataloger(CVelmoraSession* session, const CXString& table, const CStdSet<int>& catalogIDs,
                    CCatalogerServer** out);
   // Gives a worker back: it is ended and leaves the pool when a purge rule
   // applies; it is free in any case. The caller then drops its reference.
   int releaseCataloger(CCatalogerServer* proxy);
 
-  // Operations run in a worker: not implemented yet (0).
+  // Operations run in a worker: not implemented yet (0, error 0x80000001).
   int catalogAssets(const _GUID& runID, CCatalog* catalog, const CXString& table, const CXString& assetText,
                     const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
                     const CStdSet<int>& categories, CCatalogingListener* listener, int showUI,

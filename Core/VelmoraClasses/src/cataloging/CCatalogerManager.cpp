@@ -241,45 +241,48 @@ tResultCode CCatalogerManager::XINotifyIdle::doIdle(int* flag) {
   return comResultOf(pThis->doIdle(flag));
 }
 
-// Until the workers' requests exist, nothing can be handed to one.
+// Until the workers' requests exist, no worker is matched to a session, and
+// what would run in one fails as not implemented rather than without an
+// error.
 
 int CCatalogerManager::getCataloger(CVelmoraSession*, const CXString&, const CStdSet<int>&, CCatalogerServer**) {
-  return 0;
+  return uerNoError(int(kcomNotImplemented));
 }
-
 
 int CCatalogerManager::catalogAssets(const _GUID&, CCatalog*, const CXString&, const CXString&, const CXString&,
                                      const CXString&, u32, const CStdSet<int>&, CCatalogingListener*, int,
                                      IOrvanErrorList**) {
-  return 0;
+  return uerNoError(int(kcomNotImplemented));
 }
 
 int CCatalogerManager::update(const _GUID&, CItem*, CAsset*, int, int, const CXString&, const CXString&, int,
                               const CStdSet<_GUID>*, CCatalogingListener*, IOrvanErrorList**) {
-  return 0;
+  return uerNoError(int(kcomNotImplemented));
 }
 
 int CCatalogerManager::updateItems(const _GUID&, CItemCollection*, const CStdSet<int>&, int, int, const CXString&,
                                    const CXString&, int, const CStdSet<_GUID>*, CCatalogingListener*,
                                    IOrvanErrorList**) {
-  return 0;
+  return uerNoError(int(kcomNotImplemented));
 }
 
-int CCatalogerManager::doAssetAction(CMultiItemCollection*, const CXString&, CAsset*, CAssetCollection**) { return 0; }
+int CCatalogerManager::doAssetAction(CMultiItemCollection*, const CXString&, CAsset*, CAssetCollection**) {
+  return uerNoError(int(kcomNotImplemented));
+}
 
 int CCatalogerManager::convertAsset(CItem*, const CXString&, const CXString&, const _GUID&, const CXString&, CXString*,
                                     int) {
-  return 0;
+  return uerNoError(int(kcomNotImplemented));
 }
 
 int CCatalogerManager::convertAsset(CVelmoraSession*, const CXString&, const CXString&, const CXString&, const _GUID&,
                                     const CXString&, CXString*, u32, int) {
-  return 0;
+  return uerNoError(int(kcomNotImplemented));
 }
 
 int CCatalogerManager::getAssetPixmap(CVelmoraSession*, const CXString&, const CXString&, const _GUID&, CXString*, u32,
                                       int) {
-  return 0;
+  return uerNoError(int(kcomNotImplemented));
 }
 
-int CCatalogerManager::performVJCTriggerAction(IPack*) { return 0; }
+int CCatalogerManager::performVJCTriggerAction(IPack*) { return uerNoError(int(kcomNotImplemented)); }
