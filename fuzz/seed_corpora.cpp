@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -23,6 +24,7 @@
 #include "AppleDoubleBuilder.h"
 #include "BitmapFileBuilder.h"
 #include "CAssetXRefFieldValue.h"
+#include "CCatalogerChannel.h"
 #include "CCatalogPersistence.h"
 #include "CCollectionSpec.h"
 #include "CInterfacePtr.h"
@@ -44,6 +46,7 @@
 #include "ICCProfileBuilder.h"
 #include "IAssetAccess.h"
 #include "IFileRef.h"
+#include "IOrvanErrorInfo.h"
 #include "ILogicalFile.h"
 #include "IObjectPack.h"
 #include "IPack.h"
@@ -681,6 +684,107 @@ void packageSeeds() {
   ommDisposeHdl(handle);
 }
 
+// One frame of the worker channel: header in host order, then the payload.
+std::string frame(u32 command, const std::string& payload) {
+  const u32 header[2] = {command, u32(payload.size())};
+  return std::string(reinterpret_cast<const char*>(header), sizeof header) + payload;
+}
+
+// Frames of the worker channel behind the fuzzer's byte that says how they
+// travel: each request pack as one whole frame; as the stream itself, a
+// conversation's answers (acknowledgement, progress packs, a result text
+// and the closing error-list pack), a cut frame and one that announces
+// more than the bound.
+void catalogerFrameSeeds() {
+  const char* target = "cataloger_frame_fuzzer";
+  typedef CCatalogerChannel C;
+  const _GUID converter = {0x1B4E28BA, 0x2FA1, 0x11D2, {0x88, 0x3F, 0x00, 0x16, 0xD3, 0xCC, 0xA4, 0x27}};
+  CInterfacePtr<IPack> stores;
+  require(createRecPackInstance(&stores) == kcomSuccess && stores->putLong("Stor"_4cc, 1) == kcomSuccess, "stores");
+  CStdSet<int> ids;
+  ids.add(3);
+  ids.add(9);
+  CStdSet<_GUID> fields;
+  fields.add(converter);
+  CStdVector<tItemIdentifier> items;
+  items.add({7, 100});
+  const struct {
+    const char* name;
+    u32 command;
+    std::function<int(IPack**)> build;
+  } requests[] = {
+      {"catalog", kCatalogAsset,
+       [&](IPack** out) {
+         return C::buildCatalogOptionPack("server", "login", "password", "/a.tif", "AssetRecords", 7, "Default",
+                                          "Standard", 1, "{user}", stores, out, 1, ids);
+       }},
+      {"update", kUpdate,
+       [&](IPack** out) {
+         return C::buildUpdateOptionPack("server", "login", "password", "AssetRecords", 7, ids, "/a.tif", 1, 1,
+                                         "Default", "Standard", "{user}", stores, out, 0, &fields);
+       }},
+      {"convert", kConvert,
+       [&](IPack** out) {
+         return C::buildConvertAssetOptionPack("server", "login", "password", "AssetRecords", 7, 3, "", "/b.jpg", "",
+                                               converter, "Default", "{user}", nullptr, out, 0, 2);
+       }},
+      {"convert-file", kConvertFile,
+       [&](IPack** out) {
+         return C::buildConvertAssetOptionPack("/a.tif", "/b.jpg", "", converter, "Default", stores, out, 0, 0);
+       }},
+      {"pixmap", kGetAssetPixmap,
+       [&](IPack** out) { return C::buildGetAssetPixmapOptionPack("/a.tif", "/tmp", converter, out, 0, 0); }},
+      {"action", kDoAssetAction,
+       [&](IPack** out) {
+         return C::buildDoAssetActionOptionPack("server", "login", "password", "AssetRecords", items, "", "Action",
+                                                "{user}", nullptr, out, 0, 1);
+       }},
+      {"trigger", kPerformTriggerAction,
+       [&](IPack** out) {
+         return C::buildPerformVJCTriggerActionPack("login", "password", "{user}", stores, 4, nullptr, converter,
+                                                    nullptr, stores, out);
+       }},
+  };
+  for (const auto& request : requests) {
+    CInterfacePtr<IPack> pack;
+    require(request.build(&pack) == 1, request.name);
+    seed(target, request.name, std::string(1, char(request.command << 2)) + packBytes(pack));
+  }
+
+  std::string answers = frame(kCataloging, "");
+  for (int event : {2, 3, 6, 1}) {
+    tCatalogingProgress progress;
+    progress.event = event;
+    progress.recordID = 12;
+    progress.processed = 1;
+    progress.total = 1;
+    progress.name = "a.tif";
+    progress.message = "unreadable";
+    unsigned char** pack = nullptr;
+    require(C::buildProgressPack(progress, &pack) == 1, "progress pack");
+    answers += frame(kProgressing, bytesOf(pack));
+    upkDispose(pack);
+  }
+  answers += frame(kProgressing, std::string("/b.jpg", 7));
+  uerBeginCollectingErrors();
+  uerSetMode(kuerModeRecord);
+  uerNoError(28);
+  CXString label("a.tif");
+  uerCollectLastError(&label);
+  CInterfacePtr<IOrvanErrorList> collected;
+  require(uerGetCollectedErrors(&collected) == 1, "collected errors");
+  uerEndCollectingErrors();
+  uerSetMode(kuerModeSilent);
+  CInterfacePtr<IPack> errors;
+  require(uerCreatePackFromCollectedErrors(collected, &errors) == 1, "error list pack");
+  const std::string asStream(1, '\x03');
+  seed(target, "conversation", asStream + answers + frame(kFinished, packBytes(errors)));
+  const std::string catalog = frame(kCatalogAsset, std::string(40, 'c'));
+  seed(target, "cut", asStream + catalog.substr(0, catalog.size() - 9));
+  const u32 oversized[2] = {kProgressing, kccMaxFrameLength + 1};
+  seed(target, "oversized", asStream + std::string(reinterpret_cast<const char*>(oversized), sizeof oversized) + "tail");
+}
+
 // B-trees as the store writes them into a logical file of a temporary
 // engine file, behind the fuzzer's byte that picks the reference form:
 // a few entries in one leaf, and enough long keys to split it.
@@ -843,6 +947,7 @@ int main(int argc, char** argv) {
   formulaSeeds();
   optionPathSeeds();
   packageSeeds();
+  catalogerFrameSeeds();
   btreeSeeds();
   redoJournalSeeds();
   return 0;

@@ -5,12 +5,15 @@
 // workers in the connection manager's idle time, through its INotifyIdle
 // part. Its stop closes it.
 //
-// So far the pool stays empty: the workers themselves (CCatalogerServer)
-// come with the cataloging subsystem, and until then taking a worker and
-// every operation that runs in one fail as not implemented.
+// A worker is taken for one request and given back, and ended by the
+// purge rules (canPurge). So far a worker can be taken only as any free
+// one: taking a worker that matches a session, and every operation that
+// runs a request in a worker, fail until the workers' requests exist.
 
 #ifndef C_CATALOGER_MANAGER_H
 #define C_CATALOGER_MANAGER_H
+
+#include <atomic>
 
 #include "CCatalogerServer.h"
 #include "CCthSimpleLock.h"
@@ -44,15 +47,45 @@ class CCatalogerManager : public COrvanTarget {
   // a check interval other than 0, registers the INotifyIdle part with the
   // connection manager's IUpdateSource (failing when it has none).
   int initialize(const char* toolName, IConnectionManager* connectionManager);
-  // Unregisters the idle part and ends every worker of the pool. 1.
+  // Unregisters the idle part and ends every worker of the pool, used or
+  // not, in pool order; stops with 0 at the first worker that could not be
+  // sent kTerminate (it was killed and stays in the pool with those after
+  // it).
   int close();
-  // The idle purge: over the empty pool nothing is purged; 1.
+  // At most once per check interval purges the free workers (*didWork 1
+  // when one went); reaps ended workers on every call. A nested call
+  // returns 1 at once.
   int doIdle(int* didWork);
 
-  // Taking a worker: not implemented yet (0).
+  // Bounds the pool: 0 (no limit) to 1000 workers; a larger value raises
+  // error 28 and leaves the maximum as it was.
+  static int setMaxCatalogers(u32 max);
+  // Whether a free worker is to be ended, by the first purge rule that
+  // applies (a setting of 0 switches its rule off): it is not alive
+  // ("Already terminated"), has served the most requests ("Usage count"),
+  // has run the longest time ("Time lived"), has been idle the longest
+  // time ("Inactivity time") or reports the largest memory size ("Memory
+  // consumption"). The reason goes to the pool log. Needs no lock.
+  int canPurge(CCatalogerServer* proxy);
+
+  // The login a worker of the session uses: the address, login name,
+  // password and identifier of the session's user information, read in
+  // that order. The outputs that are not null are set only when every read
+  // succeeded.
+  static int getConnectionDetails(CVelmoraSession* session, CXString* server, CXString* login, CXString* password,
+                                  CXString* userID);
+
+  // Any free worker after a purge, or a new one; the caller gets it used,
+  // with one reference. A new one is refused with error 258 when the pool
+  // is full and 37 before initialize, and fails with 256 when its worker
+  // does not start.
   int getCataloger(CCatalogerServer** out);
+  // A worker that matches the session: not implemented yet (0, error
+  // 0x80000001).
   int getCataloger(CVelmoraSession* session, const CXString& table, const CStdSet<int>& catalogIDs,
                    CCatalogerServer** out);
+  // Gives a worker back: it is ended and leaves the pool when a purge rule
+  // applies; it is free in any case. The caller then drops its reference.
   int releaseCataloger(CCatalogerServer* proxy);
 
   // Operations run in a worker: not implemented yet (0, error 0x80000001).
@@ -94,6 +127,17 @@ class CCatalogerManager : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(INotifyIdle)
 
  private:
+  // With the pool lock held: after a purge, the first free worker (null
+  // when there is none); a new worker in the pool; the purge of the free
+  // workers; whether the pool may grow.
+  int findCataloger_locked(CCatalogerServer** out);
+  int createNewCataloger_locked(CCatalogerServer** out);
+  int purge_locked(int* purged);
+  int canCreateNewCatalogers_Locked() const;
+
+  // Set while an idle purge runs, so that a nested one returns at once.
+  static std::atomic<bool> g_bInDoIdle;
+
   CCthSimpleLock m_poolLock;
   CStdPtrVector<CCatalogerServer*> m_pool;
   CXString m_toolName;

@@ -20,22 +20,6 @@ namespace {
 
 constexpr unsigned kChannelTimedOut = 263;
 
-// The process's folders are the tests' before the first CIPCProcess asks
-// for the library folder, which is then kept for the process.
-struct tChannelPair : tInTestApplicationFolder {
-  tChannelPair() {
-    EXPECT_EQ(1, parent.initialize(&process));
-    EXPECT_EQ(1, worker.initialize(parent.getKey()));
-    std::thread accepting([this] { EXPECT_EQ(1, parent.listen(5000)); });
-    EXPECT_EQ(1, worker.connect(5000));
-    accepting.join();
-    uerResetError();
-  }
-  CIPCProcess process;
-  CMemoryChannel parent;
-  CMemoryChannel worker;
-};
-
 }  // namespace
 
 TEST(MemoryChannel, NothingToMoveSucceedsWithoutASocket) {

@@ -2,6 +2,8 @@
 
 #include "cataloging/IPCTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -17,6 +20,8 @@
 #include "TestPaths.h"
 #include "cataloging/IPCWorkerProtocol.h"
 #include "ofiFiles.h"
+#include "ospAppFolders.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -84,6 +89,15 @@ const char* workerProgram() { return IPC_WORKER_PROGRAM; }
 
 void useTestApplicationFolder() { ofiInit(VELMORA_APP_DIR "/bin/VelmoraClassesTests"); }
 
+tChannelPair::tChannelPair() {
+  EXPECT_EQ(1, parent.initialize(&process));
+  EXPECT_EQ(1, worker.initialize(parent.getKey()));
+  std::thread accepting([this] { EXPECT_EQ(1, parent.listen(5000)); });
+  EXPECT_EQ(1, worker.connect(5000));
+  accepting.join();
+  uerResetError();
+}
+
 tWorkerPair::~tWorkerPair() {
   channel.destroy();
   process.terminate();
@@ -103,4 +117,29 @@ bool tWorkerPair::command(char command, const char* message) {
 std::string tWorkerPair::reply() {
   std::string text;
   return receiveMessage(channel, &text) ? text : "<none>";
+}
+
+tWorkerScript::tWorkerScript(const char* script) { setenv(kWorkerScriptVariable, script, 1); }
+
+tWorkerScript::~tWorkerScript() {
+  unsetenv(kWorkerScriptVariable);
+  reapLostChildren();
+}
+
+namespace {
+
+std::string poolLogFile() { return std::string(ospGetLogsDir()) + "/VelmoraTools.log"; }
+
+}  // namespace
+
+void startPoolLog() {
+  std::filesystem::create_directories(ospGetLogsDir());
+  std::remove(poolLogFile().c_str());
+}
+
+std::string poolLog() {
+  std::ifstream file(poolLogFile());
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }

@@ -10,8 +10,9 @@
 #include <chrono>
 #include <string>
 
+#include "CCatalogerChannel.h"
+#include "CCatalogerServer.h"
 #include "CIPCProcess.h"
-#include "CMemoryChannel.h"
 
 // The mode bits of the file at `path`, -1 when there is none.
 int fileModeOf(const std::string& path);
@@ -51,6 +52,16 @@ struct tInTestApplicationFolder {
   tInTestApplicationFolder() { useTestApplicationFolder(); }
 };
 
+// A parent channel (with a process that was never started, so always
+// alive) and a worker channel of this process, connected; no error is
+// left pending.
+struct tChannelPair : tInTestApplicationFolder {
+  tChannelPair();
+  CIPCProcess process;
+  CCatalogerChannel parent;
+  CCatalogerChannel worker;
+};
+
 // A parent channel with its worker program started and connected; the
 // destructor ends and reaps whatever is still running.
 struct tWorkerPair : tInTestApplicationFolder {
@@ -64,7 +75,33 @@ struct tWorkerPair : tInTestApplicationFolder {
   std::string reply();
 
   CIPCProcess process;
-  CMemoryChannel channel;
+  // Framed, for the tests of frames; the byte tests use its plain reads
+  // and writes.
+  CCatalogerChannel channel;
 };
+
+// The tool name under which the build places the worker program in the
+// application folder's bin.
+inline constexpr char kTestWorkerTool[] = "VelmoraClassesIPCWorker";
+
+// Worker programs started meanwhile run `script` (IPCWorkerProtocol.h);
+// those still running at the end are reaped.
+struct tWorkerScript : tInTestApplicationFolder {
+  explicit tWorkerScript(const char* script);
+  ~tWorkerScript();
+};
+
+// A worker proxy whose worker program runs `script` once initialised; the
+// proxy is dropped, killing its worker, when the test is done.
+struct tScriptedProxy : tWorkerScript {
+  explicit tScriptedProxy(const char* script) : tWorkerScript(script), proxy(new CCatalogerServer) {}
+  ~tScriptedProxy() { proxy->Release(); }
+  CCatalogerServer* proxy;
+};
+
+// The pool log of the tests' application folder: started empty (its
+// folder made), and its contents ("" when there is none).
+void startPoolLog();
+std::string poolLog();
 
 #endif  // IPC_TEST_SUPPORT_H

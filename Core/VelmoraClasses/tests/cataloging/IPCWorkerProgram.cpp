@@ -1,7 +1,8 @@
 // The worker program of the worker-process tests: started by a test's
 // CIPCProcess with "-x <key> -m <key>", it connects to the test's channel
 // as a worker and answers commands (IPCWorkerProtocol.h) until told to exit,
-// stall or die, or until the channel fails.
+// stall or die, or until the channel fails; or, with a script in its
+// environment, answers frames as a pool's worker would.
 
 #include <dirent.h>
 #include <signal.h>
@@ -12,12 +13,14 @@
 #include <cstring>
 #include <string>
 
+#include "CCatalogerChannel.h"
 #include "CIPCMemory.h"
 #include "CIPCMutex.h"
 #include "CIPCProcess.h"
 #include "TestPaths.h"
 #include "cataloging/IPCWorkerProtocol.h"
 #include "ofiFiles.h"
+#include "ommMemory.h"
 
 namespace {
 
@@ -73,8 +76,39 @@ std::string useSharedObjects(const std::string& request) {
   return "ok";
 }
 
+// Sends every frame back until kTerminate; false when a frame fails.
+bool echoFrames(CCatalogerChannel& channel) {
+  unsigned char** payload = nullptr;
+  if (!ommNewHdl(0, 0, &payload)) return false;
+  u32 command = 0;
+  bool echoed = true;
+  while (echoed && channel.readCmd(&command, &payload, kWorkerMessageTimeoutMs) && command != kTerminate) {
+    const CommHdlLock locked(payload);
+    echoed = channel.sendCmd(command, ommGetHdlSize(payload), *payload, kWorkerMessageTimeoutMs);
+  }
+  ommDisposeHdl(payload);
+  return echoed && command == kTerminate;
+}
+
+// Answers frames as the script says until kTerminate (status 0) or a
+// failed read (status 3).
+int runScript(CCatalogerChannel& channel, const std::string& script) {
+  unsigned char** payload = nullptr;
+  if (!ommNewHdl(0, 0, &payload)) return 2;
+  u32 command = 0;
+  int status = 3;
+  while (status == 3 && channel.readCmd(&command, &payload, kWorkerMessageTimeoutMs)) {
+    if (command == kTerminate) status = 0;
+    if (command != kIsAlive || script == "silent") continue;
+    const u64 memorySize = script.rfind("alive ", 0) == 0 ? strtoull(script.c_str() + 6, nullptr, 10) : 0;
+    if (!channel.sendCmd(kAlive, script == "short" ? 4 : 8, &memorySize, kWorkerMessageTimeoutMs)) status = 4;
+  }
+  ommDisposeHdl(payload);
+  return status;
+}
+
 // Answers one command; false when the worker is to end.
-bool answer(CMemoryChannel& channel, char command, const std::string& descriptorsAtStart) {
+bool answer(CCatalogerChannel& channel, char command, const std::string& descriptorsAtStart) {
   std::string request;
   switch (command) {
     case kWorkerEcho:
@@ -92,6 +126,8 @@ bool answer(CMemoryChannel& channel, char command, const std::string& descriptor
       return receiveMessage(channel, &request) && sendMessage(channel, searchPathAroundOwnProcess(request));
     case kWorkerSharedObjects:
       return receiveMessage(channel, &request) && sendMessage(channel, useSharedObjects(request));
+    case kWorkerFrames:
+      return echoFrames(channel);
     default:
       return false;
   }
@@ -105,8 +141,13 @@ int main(int argc, char** argv) {
   for (int index = 1; index + 1 < argc; ++index) {
     if (strcmp(argv[index], "-x") == 0) key = unsigned(strtoul(argv[index + 1], nullptr, 10));
   }
-  CMemoryChannel channel;
+  const char* script = getenv(kWorkerScriptVariable);
+  if (script && strcmp(script, "unconnected") == 0) {
+    for (;;) pause();
+  }
+  CCatalogerChannel channel;
   if (!channel.initialize(key) || !channel.connect(10000)) return 2;
+  if (script) return runScript(channel, script);
   for (;;) {
     char command = 0;
     if (!channel.read(&command, 1, 60000)) return 3;

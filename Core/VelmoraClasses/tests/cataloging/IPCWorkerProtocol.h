@@ -1,7 +1,7 @@
 // What the tests of the worker processes and their worker program
 // (IPCWorkerProgram.cpp) say to each other over a worker channel: one
 // command byte from the test, then messages both ways, each a 32-bit length
-// in host order and that many bytes.
+// in host order and that many bytes, or frames of the framed channel.
 
 #ifndef IPC_WORKER_PROTOCOL_H
 #define IPC_WORKER_PROTOCOL_H
@@ -34,7 +34,21 @@ enum tWorkerCommand : char {
   // 'W' into its last byte, then opens the semaphore, takes and releases it
   // and closes it; sends "ok" or what failed.
   kWorkerSharedObjects = 'm',
+  // Reads frames (CCatalogerChannel) and sends each back as it came, until
+  // a kTerminate frame, which it does not answer; then takes commands
+  // again.
+  kWorkerFrames = 'f',
 };
+
+// Started with this environment variable set, the worker speaks frames
+// from its start, as a worker of the pool does, and answers them as the
+// variable's value says:
+// - "alive <bytes>": kIsAlive with kAlive and the 8-byte memory size;
+// - "short": kIsAlive with kAlive and a payload of 4 bytes;
+// - "silent": reads every frame and answers none;
+// - "unconnected": never connects.
+// kTerminate ends it with status 0.
+inline constexpr char kWorkerScriptVariable[] = "VELMORA_TEST_WORKER_SCRIPT";
 
 inline constexpr unsigned kWorkerMessageTimeoutMs = 20000;
 

@@ -524,7 +524,8 @@ TEST_F(ListenerLists, ConcurrentRegistrationsSweepsAndBroadcastsKeepTheListWhole
   running = false;
   threads[0].join();
   threads[1].join();
-  EXPECT_FALSE(peers[0]->heard().empty());
+  // The broadcasts travel to the peer on its own connection.
+  EXPECT_TRUE(eventually([&] { return !peers[0]->heard().empty(); }));
 }
 
 }  // namespace
