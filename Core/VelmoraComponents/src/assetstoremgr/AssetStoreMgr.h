@@ -17,9 +17,9 @@
 // last holder. Plug-ins are called without any lock of the manager.
 //
 // In a server process whose root exists, an interface the manager does not
-// answer is asked of the root. Temporary accesses over data in memory and
-// conversion are made here; the other asset operations (browsing, native
-// accesses and temporary copies, parsers, asset information), the remote
+// answer is asked of the root. Native file accesses, temporary copies and
+// accesses over data in memory, and conversion are made here; the other
+// asset operations (browsing, parsers, asset information), the remote
 // members and the filter side beyond its module list come with their own
 // subsystems and answer 0x80000001 until then.
 //
@@ -49,10 +49,8 @@ inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x
 #define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                                                                    \
   X(IAssetStoreMgr, browseForAsset, (unsigned int, unsigned short*, IAssetAccess**))                                 \
   X(IAssetStoreMgr, browseForMultipleAssets, (unsigned int, unsigned short*, IAssetAccessCollection**))              \
-  X(IAssetStoreMgr, createNativeFileAssetAccess, (osFileSpec*, IAssetAccess**))                                      \
   X(IAssetStoreMgr, createAsset, (IAsset**))                                                                         \
   X(IAssetStoreMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                       \
-  X(IAssetStoreMgr, createTempAssetAccessCopy, (IAssetAccess*, const _GUID&, IAssetAccess**))                        \
   X(IAssetStoreMgr, canConvertToAssetAccessCollection, (IUnknown*, int*))                                            \
   X(IAssetStoreMgr, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                           \
   X(IAssetStoreMgr, readAssetInformationFromMetadata, (IAssetAccess*, void*, unsigned int, int, IAssetInformation*)) \
@@ -75,7 +73,6 @@ inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x
   X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**))                                   \
   X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                                                     \
   X(IAssetStoreMgrSDK, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                   \
-  X(IAssetStoreMgrSDK, createTempAssetAccessCopy, (IAssetAccess*, _GUID, IAssetAccess**))                          \
   X(IAssetStoreMgrSDK, canConvertToAssetAccessCollection, (IUnknown*, int*))                                        \
   X(IAssetStoreMgrSDK, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                       \
   X(IAssetStoreMgrSDK, readAssetInformationFromMetadata,                                                            \
@@ -158,6 +155,15 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
                                             unsigned short** extension, unsigned int* created,
                                             unsigned int* modified, int emptyData, IAssetAccess** access);
 
+  // A new access of the POSIX file store (loaded, active or not; error 86
+  // when not) for `path`, set as UTF-8 through IUnixFileAssetAccess2 where
+  // the access takes it, else as UTF-16; the failing step's result.
+  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access);
+  // A temporary copy of `source` made by the first active store that makes
+  // one of `kind` and filled with copyFrom; a copy that cannot be filled is
+  // deleted. Error 86 and 0x80000008 when there is none.
+  tResultCode createTempAssetAccessCopy(IAssetAccess* source, const _GUID& kind, IAssetAccess** copy);
+
   // Chains the active processors in load order through IAssetConvert, each
   // converting the previous one's result with `mode`; a processor that
   // answers 0x80000001 from either call is passed over. The input itself
@@ -190,6 +196,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode createTempContainerAssetAccess(unsigned short** name, unsigned int* created, unsigned int* modified,
                                              IAssetAccess** access) override;
   tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
+  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) override;
+  tResultCode createTempAssetAccessCopy(IAssetAccess* source, const _GUID& kind, IAssetAccess** copy) override;
   ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
 
@@ -206,6 +214,7 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
                                             unsigned short** extension, unsigned int* created,
                                             unsigned int* modified, IAssetAccess** access) override;
   tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
+  tResultCode createTempAssetAccessCopy(IAssetAccess* source, _GUID kind, IAssetAccess** copy) override;
   ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 

@@ -24,14 +24,15 @@
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "comRegistry.h"
+#include "osFileSpec.h"
 #include "intf_IOptionsWrapper.h"
 #include "uStringUtils.h"
 
 namespace {
 
 // The test plug-ins of TestAssetStores that load (the failing one does not).
-constexpr unsigned kLoadedTestModules = 7;
-constexpr unsigned kTestModules = 8;
+constexpr unsigned kLoadedTestModules = 8;
+constexpr unsigned kTestModules = 9;
 
 std::string text(const _GUID& id) { return utf8Of(CXString(id)); }
 
@@ -454,6 +455,66 @@ TEST_F(AssetStoreMgr, ConversionChainsTheActiveProcessorsInLoadOrder) {
     CInterfacePtr<IAssetAccess> converted;
     EXPECT_EQ(kcomSuccess, withoutProcessors->convertAsset(input, 0, &converted));
     EXPECT_EQ(static_cast<IAssetAccess*>(input), static_cast<IAssetAccess*>(converted));
+  });
+}
+
+TEST_F(AssetStoreMgr, NativeFileAccessesComeFromThePosixStoreEvenWhenItIsOff) {
+  withSession({{"PosixOff", tModuleStates{{CLSID_PosixFileStore, 0}}, {}, {}}}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("PosixOff");
+    int active = 1;
+    ASSERT_EQ(kcomSuccess, manager->isModuleActive(CLSID_PosixFileStore, kASMAssetStore, &active));
+    ASSERT_EQ(0, active);
+    const std::string path = "/tmp/caf\xC3\xA9.tif";  // "é" composed
+    for (const bool utf8 : {true, false}) {
+      loadedPlugIn(manager, CLSID_PosixFileStore)->setStoreAnswers(kcomSuccess, kcomSuccess, utf8);
+      osFileSpec spec(path.c_str());
+      CInterfacePtr<IAssetAccess> access;
+      ASSERT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&spec, &access)) << utf8;
+      CInterfacePtr<ITestAsset> asset;
+      ASSERT_EQ(kcomSuccess, access->QueryInterface(IID_ITestAsset, reinterpret_cast<void**>(&asset)));
+      EXPECT_EQ(utf8 ? 2 : 1, asset->pathForm());
+      EXPECT_EQ(path, utf8Of(asset->pathname()));
+    }
+  });
+}
+
+TEST_F(AssetStoreMgr, ATemporaryCopyComesFromTheFirstActiveStoreThatMakesOne) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    // The stores in load order.
+    std::vector<CInterfacePtr<ITestPlugIn>> stores;
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, manager->countModules(&count));
+    for (unsigned i = 0; i < count; ++i) {
+      _GUID id = NULL_GUID;
+      CInterfacePtr<IPlugInModule> module;
+      CInterfacePtr<IUnknown> store;
+      ASSERT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
+      ASSERT_EQ(kcomSuccess, manager->getModule(id, &module));
+      if (module->QueryInterface(IID_IAssetStore, reinterpret_cast<void**>(&store)) == kcomSuccess)
+        stores.push_back(testPlugIn(module));
+    }
+    ASSERT_LE(3u, stores.size());
+    CInterfacePtr<IAssetAccess> source = anAsset(manager);
+    stores[0]->setStoreAnswers(kcomFailure, kcomSuccess, true);
+    CInterfacePtr<IAssetAccess> copy;
+    ASSERT_EQ(kcomSuccess, manager->createTempAssetAccessCopy(source, IID_IUnixFileAssetAccess, &copy));
+    EXPECT_FALSE(stores[0]->lastTemporary());
+    CInterfacePtr<ITestAsset> made = stores[1]->lastTemporary();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(static_cast<IAssetAccess*>(source), made->copiedFrom());
+    EXPECT_EQ(0u, made->deleteCalls());
+
+    // A copy that cannot be filled is deleted, and no later store is asked.
+    stores[1]->setStoreAnswers(kcomSuccess, kcomFailure, true);
+    CInterfacePtr<IAssetAccess> failed;
+    EXPECT_EQ(kcomFailure, manager->createTempAssetAccessCopy(source, IID_IUnixFileAssetAccess, &failed));
+    EXPECT_EQ(86u, takeError());
+    EXPECT_FALSE(failed);
+    CInterfacePtr<ITestAsset> deleted = stores[1]->lastTemporary();
+    EXPECT_NE(static_cast<ITestAsset*>(made), static_cast<ITestAsset*>(deleted));
+    EXPECT_EQ(1u, deleted->deleteCalls());
+    EXPECT_FALSE(stores[2]->lastTemporary());
   });
 }
 

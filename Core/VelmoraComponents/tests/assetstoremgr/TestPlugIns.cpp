@@ -41,8 +41,9 @@ constexpr auto g_plugIns = numberedStores();
 #elif defined(TEST_FILTERS)
 constexpr std::array<tPlugIn, 1> g_plugIns = {{{kTestFilter, kFilter, "Test Filter"}}};
 #else
-constexpr std::array<tPlugIn, 8> g_plugIns = {{
+constexpr std::array<tPlugIn, 9> g_plugIns = {{
     {kTestStore, kStore, "Test Store"},
+    {CLSID_PosixFileStore, kStore, "POSIX File Store"},
     {CLSID_UrlStore, kStore, "URL Store"},
     {CLSID_ZipStore, kStore, "ZIP Store"},
     {CLSID_OpiConverter, kProcessor, "OPI Converter"},
@@ -57,6 +58,118 @@ std::atomic<unsigned> g_libraryInitializeCalls{0};
 
 #define TEST_PLUG_IN_ANSWER \
   { return kcomNotImplemented; }
+
+// An asset a store makes: it takes a path through either POSIX interface
+// and fills itself from a source with a given answer.
+class CTestAsset : public COrvanTarget {
+  ORVAN_DECLARE_INTERFACE_MAP()
+ public:
+  CTestAsset(bool utf8Paths, tResultCode copyAnswer) : m_utf8Paths(utf8Paths), m_copyAnswer(copyAnswer) {
+    increaseModuleUsage(__FILE__, __LINE__);
+  }
+  ~CTestAsset() override { decreaseModuleUsage(__FILE__, __LINE__); }
+
+  tResultCode queryInterface(const _GUID& iid, void** out) {
+    if (iid == IID_IUnixFileAssetAccess2 && !m_utf8Paths) {
+      *out = nullptr;
+      return kcomNoInterface;
+    }
+    return ExternalQueryInterface(iid, out);
+  }
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetAccess, IAssetAccess)
+  tResultCode getNameInContainer(unsigned short**) override TEST_PLUG_IN_ANSWER;
+  tResultCode getMacFileInfo(unsigned short**, unsigned short**) override TEST_PLUG_IN_ANSWER;
+  tResultCode getFileNameExtension(unsigned short**) override TEST_PLUG_IN_ANSWER;
+  tResultCode deleteAsset() override {
+    ORVAN_METHOD_PROLOGUE(CTestAsset, IAssetAccess);
+    ++pThis->m_deleteCalls;
+    return kcomSuccess;
+  }
+  tResultCode getContainer(IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  int hasDataStream() override { return 1; }
+  tResultCode getDataStream(int, IDataStream**) override TEST_PLUG_IN_ANSWER;
+  tResultCode openAssetParser(IAssetParser**) override TEST_PLUG_IN_ANSWER;
+  tResultCode createRelatedAsset(_GUID, int, IAssetAccess*, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode isSameAsset(IAssetAccess*, int*) override TEST_PLUG_IN_ANSWER;
+  tResultCode copyFrom(IAssetAccess* source) override {
+    ORVAN_METHOD_PROLOGUE(CTestAsset, IAssetAccess);
+    pThis->m_copiedFrom = source;
+    return pThis->m_copyAnswer;
+  }
+  tResultCode getRsrcStream(int, IDataStream**) override TEST_PLUG_IN_ANSWER;
+  tResultCode getAssetDates(unsigned int*, unsigned int*) override TEST_PLUG_IN_ANSWER;
+  tResultCode showInContainer() override TEST_PLUG_IN_ANSWER;
+  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  ORVAN_END_INTERFACE_PART(IAssetAccess)
+
+  ORVAN_BEGIN_INTERFACE_PART(IUnixFileAssetAccess, IUnixFileAssetAccess)
+  tResultCode getPathname(unsigned short**) override TEST_PLUG_IN_ANSWER;
+  tResultCode setPathname(unsigned short* path) override {
+    ORVAN_METHOD_PROLOGUE(CTestAsset, IUnixFileAssetAccess);
+    pThis->m_path = CXString(path);
+    pThis->m_pathForm = 1;
+    return kcomSuccess;
+  }
+  ORVAN_END_INTERFACE_PART(IUnixFileAssetAccess)
+
+  ORVAN_BEGIN_INTERFACE_PART(IUnixFileAssetAccess2, IUnixFileAssetAccess2)
+  tResultCode getPathname(char*, unsigned int) override TEST_PLUG_IN_ANSWER;
+  tResultCode setPathname(char* path) override {
+    ORVAN_METHOD_PROLOGUE(CTestAsset, IUnixFileAssetAccess2);
+    pThis->m_path = CXString(path);
+    pThis->m_pathForm = 2;
+    return kcomSuccess;
+  }
+  ORVAN_END_INTERFACE_PART(IUnixFileAssetAccess2)
+
+  ORVAN_BEGIN_INTERFACE_PART(ITestAsset, ITestAsset)
+  CXString pathname() override {
+    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestAsset);
+    return pThis->m_path;
+  }
+  int pathForm() override {
+    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestAsset);
+    return pThis->m_pathForm;
+  }
+  unsigned deleteCalls() override {
+    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestAsset);
+    return pThis->m_deleteCalls;
+  }
+  IAssetAccess* copiedFrom() override {
+    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestAsset);
+    return pThis->m_copiedFrom;
+  }
+  ORVAN_END_INTERFACE_PART(ITestAsset)
+
+ private:
+  const bool m_utf8Paths;
+  const tResultCode m_copyAnswer;
+  CXString m_path;
+  int m_pathForm = 0;
+  unsigned m_deleteCalls = 0;
+  IAssetAccess* m_copiedFrom = nullptr;
+};
+
+ORVAN_BEGIN_INTERFACE_MAP(CTestAsset, COrvanTarget)
+ORVAN_INTERFACE_PART(CTestAsset, IID_IAssetAccess, IAssetAccess)
+ORVAN_INTERFACE_PART(CTestAsset, IID_IUnixFileAssetAccess, IUnixFileAssetAccess)
+ORVAN_INTERFACE_PART(CTestAsset, IID_IUnixFileAssetAccess2, IUnixFileAssetAccess2)
+ORVAN_INTERFACE_PART(CTestAsset, IID_ITestAsset, ITestAsset)
+ORVAN_END_INTERFACE_MAP()
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, IAssetAccess, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, IUnixFileAssetAccess, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, IUnixFileAssetAccess2, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, ITestAsset, queryInterface)
+
+// A new CTestAsset as an IAssetAccess in *out.
+tResultCode newTestAsset(bool utf8Paths, tResultCode copyAnswer, IAssetAccess** out) {
+  CTestAsset* const made = new (std::nothrow) CTestAsset(utf8Paths, copyAnswer);
+  if (!made) return kcomFailure;
+  const tResultCode result = made->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out));
+  made->ExternalRelease();
+  return result;
+}
 
 class CTestPlugIn : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -138,6 +251,16 @@ class CTestPlugIn : public COrvanTarget {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
     return pThis->m_lastConversionMode;
   }
+  void setStoreAnswers(tResultCode temporaryAnswer, tResultCode copyAnswer, bool utf8Paths) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    pThis->m_temporaryAnswer = temporaryAnswer;
+    pThis->m_copyAnswer = copyAnswer;
+    pThis->m_utf8Paths = utf8Paths;
+  }
+  CInterfacePtr<ITestAsset> lastTemporary() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_lastTemporary;
+  }
   ORVAN_END_INTERFACE_PART(ITestPlugIn)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
@@ -147,13 +270,22 @@ class CTestPlugIn : public COrvanTarget {
   tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override TEST_PLUG_IN_ANSWER;
   tResultCode createAssetRef(IAssetAccess*, IAssetRef**) override TEST_PLUG_IN_ANSWER;
   tResultCode createAssetRefFromStream(IDataStream*, IAssetRef**) override TEST_PLUG_IN_ANSWER;
-  tResultCode createAssetAccess(_GUID, unsigned int, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode createAssetAccess(_GUID, unsigned int, IAssetAccess** access) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    return newTestAsset(pThis->m_utf8Paths, kcomSuccess, access);
+  }
   tResultCode browseForAsset(unsigned int, unsigned short*, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
   tResultCode browseForMultipleAssets(unsigned int, unsigned short*,
                                       IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
   tResultCode canBrowseForAsset(unsigned int) override TEST_PLUG_IN_ANSWER;
   tResultCode canBrowseForMultipleAssets(unsigned int) override TEST_PLUG_IN_ANSWER;
-  tResultCode createTempAssetAccess(IAssetAccess*, _GUID, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode createTempAssetAccess(IAssetAccess*, _GUID, IAssetAccess** temporary) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    if (comFailed(pThis->m_temporaryAnswer)) return pThis->m_temporaryAnswer;
+    const tResultCode made = newTestAsset(pThis->m_utf8Paths, pThis->m_copyAnswer, temporary);
+    if (!comFailed(made)) (*temporary)->QueryInterface(IID_ITestAsset, reinterpret_cast<void**>(&pThis->m_lastTemporary));
+    return made;
+  }
   tResultCode canCreateAssetRef() override TEST_PLUG_IN_ANSWER;
   tResultCode canConvertToAssetAccessCollection(IUnknown*, int*) override TEST_PLUG_IN_ANSWER;
   tResultCode convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
@@ -196,6 +328,10 @@ class CTestPlugIn : public COrvanTarget {
   CInterfacePtr<IAssetAccess> m_product;
   IAssetAccess* m_lastConversionInput = nullptr;
   int m_lastConversionMode = -1;
+  tResultCode m_temporaryAnswer = kcomSuccess;
+  tResultCode m_copyAnswer = kcomSuccess;
+  bool m_utf8Paths = true;
+  CInterfacePtr<ITestAsset> m_lastTemporary;
 };
 
 #undef TEST_PLUG_IN_ANSWER

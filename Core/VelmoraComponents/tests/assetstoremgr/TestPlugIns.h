@@ -1,7 +1,7 @@
 // The plug-in modules of the asset-store manager's tests (TestPlugIns.cpp),
 // built with the tests into three libraries that a test places in its own
-// library folder: TestAssetStores (in "AssetStores": a plain store and the
-// URL and ZIP stores answering IAssetStore, the OPI and DCS converters and
+// library folder: TestAssetStores (in "AssetStores": a plain store, the
+// POSIX file store and the URL and ZIP stores answering IAssetStore, the OPI and DCS converters and
 // a processor answering IAssetConvert, a metadata bridge answering
 // IAssetMetadata and IAssetStore, and a module whose initialize fails),
 // ManyAssetStores (in "AssetStores": 65 plain stores) and
@@ -17,6 +17,8 @@
 #include "CXString.h"
 #include "IUnknown.h"
 
+#include "CInterfacePtr.h"
+
 class IAssetAccess;
 
 constexpr _GUID testPlugInID(u32 first) {
@@ -30,6 +32,23 @@ inline constexpr _GUID kTestFilter = testPlugInID(0x51000005);
 // The stores of ManyAssetStores: kManyStoresFirst + 0 to 64.
 inline constexpr u32 kManyStoresFirst = 0x52000000;
 inline constexpr unsigned kManyStores = 65;
+
+// {6E1B0C53-3D84-4F9A-A7E2-0B5C19D4E863}
+inline constexpr _GUID IID_ITestAsset = {0x6E1B0C53, 0x3D84, 0x4F9A, {0xA7, 0xE2, 0x0B, 0x5C, 0x19, 0xD4, 0xE8, 0x63}};
+
+// What the stores' assets were given: the path set, and through which
+// interface (1 IUnixFileAssetAccess, 2 IUnixFileAssetAccess2, 0 none), the
+// deleteAsset calls and the source of copyFrom (not counted).
+class ITestAsset : public IUnknown {
+ public:
+  virtual CXString pathname() = 0;
+  virtual int pathForm() = 0;
+  virtual unsigned deleteCalls() = 0;
+  virtual IAssetAccess* copiedFrom() = 0;
+
+ protected:
+  ~ITestAsset() = default;
+};
 
 // {6E1B0C52-3D84-4F9A-A7E2-0B5C19D4E863}
 inline constexpr _GUID IID_ITestPlugIn = {0x6E1B0C52, 0x3D84, 0x4F9A, {0xA7, 0xE2, 0x0B, 0x5C, 0x19, 0xD4, 0xE8, 0x63}};
@@ -54,6 +73,13 @@ class ITestPlugIn : public IUnknown {
   // The asset of its last conversion call (null before any, not counted).
   virtual IAssetAccess* lastConversionInput() = 0;
   virtual int lastConversionMode() = 0;
+
+  // What a store answers from now on: createTempAssetAccess's result, the
+  // copyFrom result of the temporary assets it makes, and whether its
+  // assets answer IUnixFileAssetAccess2. By default all succeed and they do.
+  virtual void setStoreAnswers(tResultCode temporaryAnswer, tResultCode copyAnswer, bool utf8Paths) = 0;
+  // The last temporary asset it made, or null.
+  virtual CInterfacePtr<ITestAsset> lastTemporary() = 0;
 
  protected:
   ~ITestPlugIn() = default;
