@@ -17,9 +17,9 @@
 // last holder. Plug-ins are called without any lock of the manager.
 //
 // In a server process whose root exists, an interface the manager does not
-// answer is asked of the root. Native file accesses, temporary copies and
-// accesses over data in memory, and conversion are made here; the other
-// asset operations (browsing, parsers, asset information), the remote
+// answer is asked of the root. Browsing, native file accesses, temporary
+// copies and accesses over data in memory, and conversion are made here;
+// the other asset operations (parsers, asset information), the remote
 // members and the filter side beyond its module list come with their own
 // subsystems and answer 0x80000001 until then.
 //
@@ -29,8 +29,10 @@
 #define ASSET_STORE_MGR_ASSET_STORE_MGR_H
 
 #include "CCthRecursiveLock.h"
+#include "CInterfaceList.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
+#include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
 #include "IFilterMgr.h"
 #include "IPlugInModule.h"
@@ -47,8 +49,6 @@ inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x
 // The operations of the interfaces that later subsystems build, by
 // parameter types: X(interface part, name, parameter types).
 #define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                                                                    \
-  X(IAssetStoreMgr, browseForAsset, (unsigned int, unsigned short*, IAssetAccess**))                                 \
-  X(IAssetStoreMgr, browseForMultipleAssets, (unsigned int, unsigned short*, IAssetAccessCollection**))              \
   X(IAssetStoreMgr, createAsset, (IAsset**))                                                                         \
   X(IAssetStoreMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                       \
   X(IAssetStoreMgr, canConvertToAssetAccessCollection, (IUnknown*, int*))                                            \
@@ -65,11 +65,8 @@ inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x
   X(IAssetStoreMgr, openAssetParser, (IAssetAccess*, IAssetParser**))                                                \
   X(IAssetStoreMgr, setPreferredServer, (const CXString&, const CXString&))                                          \
   X(IAssetStoreMgr, getRemoteAssetStoreListPack, (IPack**))                                                          \
-  X(IAssetStoreMgr, setRemoteAssetStoreListPack, (IPack*))                                                           \
-  X(IAssetStoreMgr, browseForAsset, (unsigned int, unsigned short*, int*, IAssetAccess**))
+  X(IAssetStoreMgr, setRemoteAssetStoreListPack, (IPack*))
 #define ASM_PENDING_SDK_OPERATIONS(X)                                                                               \
-  X(IAssetStoreMgrSDK, browseForAsset, (unsigned int, unsigned short*, IAssetAccess**))                             \
-  X(IAssetStoreMgrSDK, browseForMultipleAssets, (unsigned int, unsigned short*, IAssetAccessCollection**))          \
   X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**))                                   \
   X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                                                     \
   X(IAssetStoreMgrSDK, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                   \
@@ -155,6 +152,21 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
                                             unsigned short** extension, unsigned int* created,
                                             unsigned int* modified, int emptyData, IAssetAccess** access);
 
+  // The one store of `candidates` (IAssetStore interfaces): error 86 and
+  // 0x80000008 without one; error 1 and 0x80000007 for several, since no
+  // chooser of stores is shown.
+  static tResultCode selectAssetStore(CInterfaceList& candidates, IAssetStore** store);
+  // The asset chosen with the only store that can browse, browsed into
+  // while an in-asset store can browse inside the chosen asset and it has
+  // a data stream. Bit 31 of `flags` skips the pre-scan that clears bit 2
+  // when a store can write inside assets; bit 30 first asks the
+  // multi-platform file store alone; neither bit reaches a store.
+  // `storeArgument`, when given, reaches IAssetStore2. 0 or 0x80000008, the
+  // error on the thread telling why.
+  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, int* storeArgument, IAssetAccess** access);
+  // The same for several assets, going inside only when exactly one asset
+  // with a data stream was chosen; `flags` reach the stores unchanged.
+  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt, IAssetAccessCollection** assets);
   // A new access of the POSIX file store (loaded, active or not; error 86
   // when not) for `path`, set as UTF-8 through IUnixFileAssetAccess2 where
   // the access takes it, else as UTF-16; the failing step's result.
@@ -198,6 +210,11 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
   tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) override;
   tResultCode createTempAssetAccessCopy(IAssetAccess* source, const _GUID& kind, IAssetAccess** copy) override;
+  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
+  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, int* storeArgument,
+                             IAssetAccess** access) override;
+  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt,
+                                      IAssetAccessCollection** assets) override;
   ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
 
@@ -215,6 +232,9 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
                                             unsigned int* modified, IAssetAccess** access) override;
   tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
   tResultCode createTempAssetAccessCopy(IAssetAccess* source, _GUID kind, IAssetAccess** copy) override;
+  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
+  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt,
+                                      IAssetAccessCollection** assets) override;
   ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 

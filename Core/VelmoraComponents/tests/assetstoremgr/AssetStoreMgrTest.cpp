@@ -31,8 +31,8 @@
 namespace {
 
 // The test plug-ins of TestAssetStores that load (the failing one does not).
-constexpr unsigned kLoadedTestModules = 8;
-constexpr unsigned kTestModules = 9;
+constexpr unsigned kLoadedTestModules = 10;
+constexpr unsigned kTestModules = 11;
 
 std::string text(const _GUID& id) { return utf8Of(CXString(id)); }
 
@@ -515,6 +515,123 @@ TEST_F(AssetStoreMgr, ATemporaryCopyComesFromTheFirstActiveStoreThatMakesOne) {
     EXPECT_NE(static_cast<ITestAsset*>(made), static_cast<ITestAsset*>(deleted));
     EXPECT_EQ(1u, deleted->deleteCalls());
     EXPECT_FALSE(stores[2]->lastTemporary());
+  });
+}
+
+// A new access of `manager` with an (empty) data stream: a file that may
+// be a container to browse into.
+CInterfacePtr<IAssetAccess> aFile(IAssetStoreMgr* manager) {
+  CInterfacePtr<IAssetAccess> file;
+  EXPECT_EQ(kcomSuccess, manager->createTempAssetAccessFromData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                nullptr, nullptr, &file));
+  return file;
+}
+
+constexpr tResultCode kCan = kcomSuccess;
+constexpr tResultCode kCannot = 1;
+
+TEST_F(AssetStoreMgr, BrowsingNeedsExactlyOneStoreThatCanBrowse) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> chosen = anAsset(manager);
+    CInterfacePtr<IAssetAccess> access;
+    EXPECT_EQ(kcomFailure, manager->browseForAsset(0, nullptr, &access));
+    EXPECT_EQ(86u, takeError());
+
+    loadedPlugIn(manager, kTestStore)->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    loadedPlugIn(manager, CLSID_UrlStore)->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    EXPECT_EQ(kcomFailure, manager->browseForAsset(0, nullptr, &access));
+    EXPECT_EQ(1u, takeError());
+    EXPECT_EQ(0u, loadedPlugIn(manager, kTestStore)->browseCalls());
+
+    loadedPlugIn(manager, CLSID_UrlStore)->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
+    ASSERT_EQ(kcomSuccess, manager->browseForAsset(0, nullptr, &access));
+    EXPECT_EQ(static_cast<IAssetAccess*>(chosen), static_cast<IAssetAccess*>(access));
+    // The store's own failure, a cancel included, fails the browse.
+    loadedPlugIn(manager, kTestStore)->setBrowsing(kCan, kCannot, nullptr, 0, 0);
+    CInterfacePtr<IAssetAccess> none;
+    EXPECT_EQ(kcomFailure, manager->browseForAsset(0, nullptr, &none));
+    EXPECT_FALSE(none);
+    uerResetError();
+  });
+}
+
+TEST_F(AssetStoreMgr, TheStoresGetTheBrowseFlagsWithoutTheManagersBits) {
+  // The flags given, whether the in-asset store can write inside assets,
+  // and what the store sees.
+  struct tCase {
+    unsigned flags;
+    int canWrite;
+    unsigned seen;
+  } cases[] = {
+      {0x5, 1, 0x1},
+      {0x5, 0, 0x5},
+      {0x80000005u, 1, 0x5},
+      {0x80000000u | 0x40000000u | 0x5, 1, 0x5},
+  };
+  withSession({{"MultiOff", tModuleStates{{CLSID_MultiPlatformFileStore, 0}}, {}, {}}}, false, [&](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> chosen = anAsset(manager);
+    CInterfacePtr<ITestPlugIn> store = loadedPlugIn(manager, kTestStore);
+    CInterfacePtr<ITestPlugIn> native = loadedPlugIn(manager, CLSID_MultiPlatformFileStore);
+    store->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    native->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    for (const tCase& c : cases) {
+      loadedPlugIn(manager, kTestInAssetStore)->setBrowsing(kCannot, kCannot, nullptr, 0, c.canWrite);
+      const bool nativeOnly = c.flags & 0x40000000u;
+      // Without bit 30 two stores could browse: the test store alone is
+      // asked for.
+      if (!nativeOnly) native->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
+      CInterfacePtr<IAssetAccess> access;
+      ASSERT_EQ(kcomSuccess, manager->browseForAsset(c.flags, nullptr, &access)) << std::hex << c.flags;
+      EXPECT_EQ(c.seen, (nativeOnly ? native : store)->lastBrowseFlags()) << std::hex << c.flags;
+      native->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    }
+    EXPECT_EQ(0u + 3, store->browseCalls());
+
+    // The extra argument reaches IAssetStore2 when given.
+    native->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
+    int argument = 0;
+    CInterfacePtr<IAssetAccess> access;
+    ASSERT_EQ(kcomSuccess, manager->browseForAsset(0, nullptr, &argument, &access));
+    EXPECT_EQ(&argument, store->lastBrowseArgument());
+    ASSERT_EQ(kcomSuccess, manager->browseForAsset(0, nullptr, &access));
+    EXPECT_EQ(nullptr, store->lastBrowseArgument());
+
+    // Bit 30 needs the multi-platform file store active as a store.
+    CInterfacePtr<IAssetStoreMgr> withoutNative = s.manager("MultiOff");
+    CInterfacePtr<IAssetAccess> refused;
+    EXPECT_EQ(kcomFailure, withoutNative->browseForAsset(0x40000000u, nullptr, &refused));
+    EXPECT_EQ(508u, takeError());
+  });
+}
+
+TEST_F(AssetStoreMgr, BrowsingGoesIntoAChosenFileWhileAnInAssetStoreCan) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> file = aFile(manager), inner = anAsset(manager);
+    CInterfacePtr<ITestPlugIn> inside = loadedPlugIn(manager, kTestInAssetStore);
+    loadedPlugIn(manager, kTestStore)->setBrowsing(kCan, kCannot, file, 0, 0);
+    // The chosen file, the in-asset store's answers, and the result.
+    struct tCase {
+      const char* label;
+      tResultCode canBrowseInside;
+      int stop;
+      IAssetAccess* expected;
+    } cases[] = {
+        {"no store can browse inside", kCannot, 0, file},
+        {"an in-asset store can", kCan, 0, inner},
+        {"the in-asset store stops", kCan, 1, file},
+    };
+    for (const tCase& c : cases) {
+      inside->setBrowsing(kCannot, c.canBrowseInside, inner, c.stop, 0);
+      CInterfacePtr<IAssetAccess> access;
+      ASSERT_EQ(kcomSuccess, manager->browseForAsset(0x80000000u, nullptr, &access)) << c.label;
+      EXPECT_EQ(c.expected, static_cast<IAssetAccess*>(access)) << c.label;
+      if (c.canBrowseInside == kCan) {
+        EXPECT_EQ(static_cast<IAssetAccess*>(file), inside->lastBrowseContainer()) << c.label;
+      }
+    }
   });
 }
 

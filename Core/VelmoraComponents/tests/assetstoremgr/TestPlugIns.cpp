@@ -23,7 +23,7 @@
 
 namespace {
 
-enum tRole { kStore, kProcessor, kBridge, kFailing, kFilter };
+enum tRole { kStore, kInAssetStore, kProcessor, kBridge, kFailing, kFilter };
 
 struct tPlugIn {
   _GUID classID;
@@ -41,9 +41,11 @@ constexpr auto g_plugIns = numberedStores();
 #elif defined(TEST_FILTERS)
 constexpr std::array<tPlugIn, 1> g_plugIns = {{{kTestFilter, kFilter, "Test Filter"}}};
 #else
-constexpr std::array<tPlugIn, 9> g_plugIns = {{
+constexpr std::array<tPlugIn, 11> g_plugIns = {{
     {kTestStore, kStore, "Test Store"},
+    {kTestInAssetStore, kInAssetStore, "Test In-Asset Store"},
     {CLSID_PosixFileStore, kStore, "POSIX File Store"},
+    {CLSID_MultiPlatformFileStore, kStore, "Multi-Platform File Store"},
     {CLSID_UrlStore, kStore, "URL Store"},
     {CLSID_ZipStore, kStore, "ZIP Store"},
     {CLSID_OpiConverter, kProcessor, "OPI Converter"},
@@ -180,7 +182,10 @@ class CTestPlugIn : public COrvanTarget {
   // The parts that the module's role answers.
   tResultCode queryInterface(const _GUID& iid, void** out) {
     const tRole role = m_plugIn.role;
-    const bool refused = (iid == IID_IAssetStore && role != kStore && role != kBridge) ||
+    const bool store = role == kStore || role == kInAssetStore;
+    const bool refused = (iid == IID_IAssetStore && !store && role != kBridge) ||
+                         (iid == IID_IAssetStore2 && !store) ||
+                         ((iid == IID_IAssetStoreInAsset || iid == IID_IAssetStoreInAsset2) && role != kInAssetStore) ||
                          (iid == IID_IAssetMetadata && role != kBridge) ||
                          (iid == IID_IAssetConvert && role != kProcessor);
     if (refused) {
@@ -202,6 +207,19 @@ class CTestPlugIn : public COrvanTarget {
     m_hostIsAssetStoreMgr =
         host && host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) == kcomSuccess;
     return m_plugIn.role == kFailing ? kcomFailure : kcomSuccess;
+  }
+
+  // One browse of its choosers: records what it got and hands out the
+  // prepared asset.
+  tResultCode browse(unsigned flags, IAssetAccess* container, int* argument, IAssetAccess** access) {
+    ++m_browseCalls;
+    m_lastBrowseFlags = flags;
+    m_lastBrowseContainer = container;
+    m_lastBrowseArgument = argument;
+    if (!m_chosen) return kcomFailure;
+    m_chosen->AddRef();
+    *access = m_chosen;
+    return kcomSuccess;
   }
 
   ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)
@@ -261,6 +279,31 @@ class CTestPlugIn : public COrvanTarget {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
     return pThis->m_lastTemporary;
   }
+  void setBrowsing(tResultCode canBrowse, tResultCode canBrowseInside, IAssetAccess* chosen, int stop,
+                   int canWrite) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    pThis->m_canBrowse = canBrowse;
+    pThis->m_canBrowseInside = canBrowseInside;
+    pThis->m_chosen = chosen;
+    pThis->m_stop = stop;
+    pThis->m_canWrite = canWrite;
+  }
+  unsigned lastBrowseFlags() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_lastBrowseFlags;
+  }
+  IAssetAccess* lastBrowseContainer() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_lastBrowseContainer;
+  }
+  int* lastBrowseArgument() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_lastBrowseArgument;
+  }
+  unsigned browseCalls() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_browseCalls;
+  }
   ORVAN_END_INTERFACE_PART(ITestPlugIn)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
@@ -274,10 +317,16 @@ class CTestPlugIn : public COrvanTarget {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
     return newTestAsset(pThis->m_utf8Paths, kcomSuccess, access);
   }
-  tResultCode browseForAsset(unsigned int, unsigned short*, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode browseForAsset(unsigned int flags, unsigned short*, IAssetAccess** access) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    return pThis->browse(flags, nullptr, nullptr, access);
+  }
   tResultCode browseForMultipleAssets(unsigned int, unsigned short*,
                                       IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
-  tResultCode canBrowseForAsset(unsigned int) override TEST_PLUG_IN_ANSWER;
+  tResultCode canBrowseForAsset(unsigned int) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    return pThis->m_canBrowse;
+  }
   tResultCode canBrowseForMultipleAssets(unsigned int) override TEST_PLUG_IN_ANSWER;
   tResultCode createTempAssetAccess(IAssetAccess*, _GUID, IAssetAccess** temporary) override {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
@@ -291,6 +340,39 @@ class CTestPlugIn : public COrvanTarget {
   tResultCode convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
   tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override TEST_PLUG_IN_ANSWER;
   ORVAN_END_INTERFACE_PART(IAssetStore)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetStore2, IAssetStore2)
+  tResultCode browseForAsset(unsigned int flags, unsigned short*, int* argument, IAssetAccess** access) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore2);
+    return pThis->browse(flags, nullptr, argument, access);
+  }
+  ORVAN_END_INTERFACE_PART(IAssetStore2)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetStoreInAsset, IAssetStoreInAsset)
+  tResultCode createAssetRef(IAssetAccess*, IAssetRef**, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode browseForAsset(unsigned int flags, unsigned short*, IAssetAccess* container, int* stop,
+                             IAssetAccess** access) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStoreInAsset);
+    *stop = pThis->m_stop;
+    return pThis->browse(flags, container, nullptr, access);
+  }
+  tResultCode browseForMultipleAssets(unsigned int, unsigned short*, IAssetAccess*, int*,
+                                      IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
+  tResultCode canBrowseForAsset(unsigned int, IAssetAccess*) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStoreInAsset);
+    return pThis->m_canBrowseInside;
+  }
+  tResultCode canBrowseForMultipleAssets(unsigned int, IAssetAccess*) override TEST_PLUG_IN_ANSWER;
+  tResultCode openAssetParser(IAssetAccess*, IAssetParser**) override TEST_PLUG_IN_ANSWER;
+  ORVAN_END_INTERFACE_PART(IAssetStoreInAsset)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetStoreInAsset2, IAssetStoreInAsset2)
+  tResultCode canWriteAsset(int* can) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStoreInAsset2);
+    *can = pThis->m_canWrite;
+    return kcomSuccess;
+  }
+  ORVAN_END_INTERFACE_PART(IAssetStoreInAsset2)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata, IAssetMetadata)
   tResultCode readAssetInformation(IAssetAccess*, void*, unsigned int, int,
@@ -332,6 +414,15 @@ class CTestPlugIn : public COrvanTarget {
   tResultCode m_copyAnswer = kcomSuccess;
   bool m_utf8Paths = true;
   CInterfacePtr<ITestAsset> m_lastTemporary;
+  tResultCode m_canBrowse = 1;
+  tResultCode m_canBrowseInside = 1;
+  CInterfacePtr<IAssetAccess> m_chosen;
+  int m_stop = 0;
+  int m_canWrite = 0;
+  unsigned m_lastBrowseFlags = 0xFFFFFFFFu;
+  IAssetAccess* m_lastBrowseContainer = nullptr;
+  int* m_lastBrowseArgument = nullptr;
+  unsigned m_browseCalls = 0;
 };
 
 #undef TEST_PLUG_IN_ANSWER
@@ -340,12 +431,18 @@ ORVAN_BEGIN_INTERFACE_MAP(CTestPlugIn, COrvanTarget)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IPlugInModule, IPlugInModule)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_ITestPlugIn, ITestPlugIn)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStore, IAssetStore)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStore2, IAssetStore2)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStoreInAsset, IAssetStoreInAsset)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStoreInAsset2, IAssetStoreInAsset2)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetMetadata, IAssetMetadata)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetConvert, IAssetConvert)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IPlugInModule, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, ITestPlugIn, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStore, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStore2, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStoreInAsset, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStoreInAsset2, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetMetadata, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetConvert, queryInterface)
 

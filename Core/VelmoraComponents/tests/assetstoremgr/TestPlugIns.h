@@ -1,7 +1,9 @@
 // The plug-in modules of the asset-store manager's tests (TestPlugIns.cpp),
 // built with the tests into three libraries that a test places in its own
 // library folder: TestAssetStores (in "AssetStores": a plain store, the
-// POSIX file store and the URL and ZIP stores answering IAssetStore, the OPI and DCS converters and
+// POSIX and multi-platform file stores and the URL and ZIP stores
+// answering IAssetStore and IAssetStore2, an in-asset store answering
+// IAssetStoreInAsset and IAssetStoreInAsset2 besides, the OPI and DCS converters and
 // a processor answering IAssetConvert, a metadata bridge answering
 // IAssetMetadata and IAssetStore, and a module whose initialize fails),
 // ManyAssetStores (in "AssetStores": 65 plain stores) and
@@ -29,6 +31,7 @@ inline constexpr _GUID kTestProcessor = testPlugInID(0x51000002);
 inline constexpr _GUID kTestBridge = testPlugInID(0x51000003);
 inline constexpr _GUID kFailingModule = testPlugInID(0x51000004);
 inline constexpr _GUID kTestFilter = testPlugInID(0x51000005);
+inline constexpr _GUID kTestInAssetStore = testPlugInID(0x51000006);
 // The stores of ManyAssetStores: kManyStoresFirst + 0 to 64.
 inline constexpr u32 kManyStoresFirst = 0x52000000;
 inline constexpr unsigned kManyStores = 65;
@@ -80,6 +83,19 @@ class ITestPlugIn : public IUnknown {
   virtual void setStoreAnswers(tResultCode temporaryAnswer, tResultCode copyAnswer, bool utf8Paths) = 0;
   // The last temporary asset it made, or null.
   virtual CInterfacePtr<ITestAsset> lastTemporary() = 0;
+
+  // What a store's choosers answer from now on: canBrowseForAsset plainly
+  // and inside a container (0 yes), the asset they choose (null: the
+  // browse fails), the stop flag of a browse inside and canWriteAsset's
+  // value. By default it can browse neither way and cannot write.
+  virtual void setBrowsing(tResultCode canBrowse, tResultCode canBrowseInside, IAssetAccess* chosen, int stop,
+                           int canWrite) = 0;
+  // The flags, container and extra argument of its last browse (flags
+  // 0xFFFFFFFF before any; not counted) and the number of browses.
+  virtual unsigned lastBrowseFlags() = 0;
+  virtual IAssetAccess* lastBrowseContainer() = 0;
+  virtual int* lastBrowseArgument() = 0;
+  virtual unsigned browseCalls() = 0;
 
  protected:
   ~ITestPlugIn() = default;
