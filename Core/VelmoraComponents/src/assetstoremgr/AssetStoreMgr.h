@@ -51,8 +51,6 @@ inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x
 #define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                                                                    \
   X(IAssetStoreMgr, createAsset, (IAsset**))                                                                         \
   X(IAssetStoreMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                       \
-  X(IAssetStoreMgr, canConvertToAssetAccessCollection, (IUnknown*, int*))                                            \
-  X(IAssetStoreMgr, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                           \
   X(IAssetStoreMgr, readAssetInformationFromMetadata, (IAssetAccess*, void*, unsigned int, int, IAssetInformation*)) \
   X(IAssetStoreMgr, readCategoryInformationFromMetadata, (void*, unsigned int, int, ICategoryInformation*))          \
   X(IAssetStoreMgr, writeAssetInformationToMetadata, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*))  \
@@ -70,8 +68,6 @@ inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x
   X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**))                                   \
   X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                                                     \
   X(IAssetStoreMgrSDK, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                   \
-  X(IAssetStoreMgrSDK, canConvertToAssetAccessCollection, (IUnknown*, int*))                                        \
-  X(IAssetStoreMgrSDK, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                       \
   X(IAssetStoreMgrSDK, readAssetInformationFromMetadata,                                                            \
     (IAssetAccess*, void*, unsigned int, int, IAssetInformation*))                                                  \
   X(IAssetStoreMgrSDK, writeAssetInformationToMetadata, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*)) \
@@ -167,6 +163,12 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // The same for several assets, going inside only when exactly one asset
   // with a data stream was chosen; `flags` reach the stores unchanged.
   tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt, IAssetAccessCollection** assets);
+  // Whether an active store understands `object` (whatever the caller
+  // holds) as assets, and its collection of them: the first store whose
+  // canConvertToAssetAccessCollection says yes converts it. Store failures
+  // of the question are passed over; 0x80000008 when no store can.
+  tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can);
+  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets);
   // A new access of the POSIX file store (loaded, active or not; error 86
   // when not) for `path`, set as UTF-8 through IUnixFileAssetAccess2 where
   // the access takes it, else as UTF-16; the failing step's result.
@@ -215,6 +217,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
                              IAssetAccess** access) override;
   tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt,
                                       IAssetAccessCollection** assets) override;
+  tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can) override;
+  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;
   ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
 
@@ -235,6 +239,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
   tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt,
                                       IAssetAccessCollection** assets) override;
+  tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can) override;
+  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;
   ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 

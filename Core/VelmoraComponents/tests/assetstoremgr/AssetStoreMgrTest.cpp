@@ -635,6 +635,75 @@ TEST_F(AssetStoreMgr, BrowsingGoesIntoAChosenFileWhileAnInAssetStoreCan) {
   });
 }
 
+// The single asset of a collection, or null when it holds another number.
+IAssetAccess* onlyAssetOf(IAssetAccessCollection* assets) {
+  unsigned count = 0;
+  CInterfacePtr<IAssetAccess> only;
+  if (!assets || comFailed(assets->getCount(&count)) || count != 1 || comFailed(assets->get(0, &only))) return nullptr;
+  return only;
+}
+
+TEST_F(AssetStoreMgr, BrowsingForSeveralAssetsGoesInsideOnlyOneChosenFile) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> file = aFile(manager), folder = anAsset(manager), inner = anAsset(manager);
+    CInterfacePtr<ITestPlugIn> store = loadedPlugIn(manager, kTestStore);
+    CInterfacePtr<ITestPlugIn> inside = loadedPlugIn(manager, kTestInAssetStore);
+    inside->setBrowsing(kCannot, kCan, inner, 0, 0);
+    // What the store chooses, how many times, and whether the browse went
+    // inside it.
+    struct tCase {
+      const char* label;
+      IAssetAccess* chosen;
+      unsigned count;
+      bool inside;
+    } cases[] = {
+        {"one file", file, 1, true},
+        {"the same file twice", file, 2, false},
+        {"one folder", folder, 1, false},
+    };
+    for (const tCase& c : cases) {
+      store->setBrowsing(kCan, kCannot, c.chosen, 0, 0);
+      store->setCollections(c.count, 0);
+      const unsigned before = inside->browseCalls();
+      CInterfacePtr<IAssetAccessCollection> assets;
+      ASSERT_EQ(kcomSuccess, manager->browseForMultipleAssets(0x80000004u, nullptr, &assets)) << c.label;
+      EXPECT_EQ(0x80000004u, store->lastBrowseFlags()) << c.label;
+      EXPECT_EQ(c.inside ? before + 1 : before, inside->browseCalls()) << c.label;
+      if (c.inside) {
+        EXPECT_EQ(static_cast<IAssetAccess*>(inner), onlyAssetOf(assets)) << c.label;
+        EXPECT_EQ(static_cast<IAssetAccess*>(file), inside->lastBrowseContainer()) << c.label;
+      }
+    }
+  });
+}
+
+TEST_F(AssetStoreMgr, TheFirstStoreThatUnderstandsAnObjectConvertsItIntoAssets) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> asset = anAsset(manager);
+    int can = -1;
+    EXPECT_EQ(kcomSuccess, manager->canConvertToAssetAccessCollection(asset, &can));
+    EXPECT_EQ(0, can);
+    CInterfacePtr<IAssetAccessCollection> none;
+    EXPECT_EQ(kcomFailure, manager->convertToAssetAccessCollection(asset, &none));
+
+    CInterfacePtr<ITestPlugIn> store = loadedPlugIn(manager, kTestStore);
+    store->setBrowsing(kCannot, kCannot, asset, 0, 0);
+    store->setCollections(1, 1);
+    EXPECT_EQ(kcomSuccess, manager->canConvertToAssetAccessCollection(asset, &can));
+    EXPECT_EQ(1, can);
+    CInterfacePtr<IAssetAccessCollection> assets;
+    ASSERT_EQ(kcomSuccess, manager->convertToAssetAccessCollection(asset, &assets));
+    EXPECT_EQ(static_cast<IAssetAccess*>(asset), onlyAssetOf(assets));
+    // A store that understands the object but cannot convert it fails the
+    // conversion.
+    store->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
+    CInterfacePtr<IAssetAccessCollection> failed;
+    EXPECT_EQ(kcomFailure, manager->convertToAssetAccessCollection(asset, &failed));
+  });
+}
+
 TEST_F(AssetStoreMgr, TemporaryAccessesOverDataAreFilesOrContainers) {
   CInterfacePtr<IAssetStoreMgr> manager;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CAssetStoreMgr, IID_IAssetStoreMgr,

@@ -164,6 +164,40 @@ ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, IUnixFileAssetAccess, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, IUnixFileAssetAccess2, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, ITestAsset, queryInterface)
 
+// A collection holding one asset `count` times.
+class CTestCollection : public COrvanTarget {
+  ORVAN_DECLARE_INTERFACE_MAP()
+ public:
+  CTestCollection(IAssetAccess* asset, unsigned count) : m_asset(asset), m_count(count) {
+    increaseModuleUsage(__FILE__, __LINE__);
+  }
+  ~CTestCollection() override { decreaseModuleUsage(__FILE__, __LINE__); }
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetAccessCollection, IAssetAccessCollection)
+  tResultCode getCount(unsigned int* count) override {
+    ORVAN_METHOD_PROLOGUE(CTestCollection, IAssetAccessCollection);
+    *count = pThis->m_count;
+    return kcomSuccess;
+  }
+  tResultCode get(unsigned int index, IAssetAccess** asset) override {
+    ORVAN_METHOD_PROLOGUE(CTestCollection, IAssetAccessCollection);
+    if (index >= pThis->m_count) return kcomFailure;
+    pThis->m_asset->AddRef();
+    *asset = pThis->m_asset;
+    return kcomSuccess;
+  }
+  ORVAN_END_INTERFACE_PART(IAssetAccessCollection)
+
+ private:
+  CInterfacePtr<IAssetAccess> m_asset;
+  const unsigned m_count;
+};
+
+ORVAN_BEGIN_INTERFACE_MAP(CTestCollection, COrvanTarget)
+ORVAN_INTERFACE_PART(CTestCollection, IID_IAssetAccessCollection, IAssetAccessCollection)
+ORVAN_END_INTERFACE_MAP()
+ORVAN_IMPLEMENT_IUNKNOWN(CTestCollection, IAssetAccessCollection)
+
 // A new CTestAsset as an IAssetAccess in *out.
 tResultCode newTestAsset(bool utf8Paths, tResultCode copyAnswer, IAssetAccess** out) {
   CTestAsset* const made = new (std::nothrow) CTestAsset(utf8Paths, copyAnswer);
@@ -220,6 +254,20 @@ class CTestPlugIn : public COrvanTarget {
     m_chosen->AddRef();
     *access = m_chosen;
     return kcomSuccess;
+  }
+
+  // The same for several assets: a collection of the prepared asset.
+  tResultCode browseSeveral(unsigned flags, IAssetAccess* container, IAssetAccessCollection** assets) {
+    IAssetAccess* chosen = nullptr;
+    const tResultCode browsed = browse(flags, container, nullptr, &chosen);
+    if (comFailed(browsed)) return browsed;
+    CTestCollection* const made = new (std::nothrow) CTestCollection(chosen, m_chosenCount);
+    chosen->Release();
+    if (!made) return kcomFailure;
+    const tResultCode result =
+        made->ExternalQueryInterface(IID_IAssetAccessCollection, reinterpret_cast<void**>(assets));
+    made->ExternalRelease();
+    return result;
   }
 
   ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)
@@ -304,6 +352,11 @@ class CTestPlugIn : public COrvanTarget {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
     return pThis->m_browseCalls;
   }
+  void setCollections(unsigned chosenCount, int canConvert) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    pThis->m_chosenCount = chosenCount;
+    pThis->m_canConvert = canConvert;
+  }
   ORVAN_END_INTERFACE_PART(ITestPlugIn)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
@@ -321,13 +374,18 @@ class CTestPlugIn : public COrvanTarget {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
     return pThis->browse(flags, nullptr, nullptr, access);
   }
-  tResultCode browseForMultipleAssets(unsigned int, unsigned short*,
-                                      IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
+  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short*, IAssetAccessCollection** assets) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    return pThis->browseSeveral(flags, nullptr, assets);
+  }
   tResultCode canBrowseForAsset(unsigned int) override {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
     return pThis->m_canBrowse;
   }
-  tResultCode canBrowseForMultipleAssets(unsigned int) override TEST_PLUG_IN_ANSWER;
+  tResultCode canBrowseForMultipleAssets(unsigned int) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    return pThis->m_canBrowse;
+  }
   tResultCode createTempAssetAccess(IAssetAccess*, _GUID, IAssetAccess** temporary) override {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
     if (comFailed(pThis->m_temporaryAnswer)) return pThis->m_temporaryAnswer;
@@ -336,8 +394,15 @@ class CTestPlugIn : public COrvanTarget {
     return made;
   }
   tResultCode canCreateAssetRef() override TEST_PLUG_IN_ANSWER;
-  tResultCode canConvertToAssetAccessCollection(IUnknown*, int*) override TEST_PLUG_IN_ANSWER;
-  tResultCode convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
+  tResultCode canConvertToAssetAccessCollection(IUnknown*, int* can) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    *can = pThis->m_canConvert;
+    return kcomSuccess;
+  }
+  tResultCode convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection** assets) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    return pThis->browseSeveral(0, nullptr, assets);
+  }
   tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override TEST_PLUG_IN_ANSWER;
   ORVAN_END_INTERFACE_PART(IAssetStore)
 
@@ -356,13 +421,20 @@ class CTestPlugIn : public COrvanTarget {
     *stop = pThis->m_stop;
     return pThis->browse(flags, container, nullptr, access);
   }
-  tResultCode browseForMultipleAssets(unsigned int, unsigned short*, IAssetAccess*, int*,
-                                      IAssetAccessCollection**) override TEST_PLUG_IN_ANSWER;
+  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short*, IAssetAccess* container, int* stop,
+                                      IAssetAccessCollection** assets) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStoreInAsset);
+    *stop = pThis->m_stop;
+    return pThis->browseSeveral(flags, container, assets);
+  }
   tResultCode canBrowseForAsset(unsigned int, IAssetAccess*) override {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStoreInAsset);
     return pThis->m_canBrowseInside;
   }
-  tResultCode canBrowseForMultipleAssets(unsigned int, IAssetAccess*) override TEST_PLUG_IN_ANSWER;
+  tResultCode canBrowseForMultipleAssets(unsigned int, IAssetAccess*) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStoreInAsset);
+    return pThis->m_canBrowseInside;
+  }
   tResultCode openAssetParser(IAssetAccess*, IAssetParser**) override TEST_PLUG_IN_ANSWER;
   ORVAN_END_INTERFACE_PART(IAssetStoreInAsset)
 
@@ -423,6 +495,8 @@ class CTestPlugIn : public COrvanTarget {
   IAssetAccess* m_lastBrowseContainer = nullptr;
   int* m_lastBrowseArgument = nullptr;
   unsigned m_browseCalls = 0;
+  unsigned m_chosenCount = 1;
+  int m_canConvert = 0;
 };
 
 #undef TEST_PLUG_IN_ANSWER

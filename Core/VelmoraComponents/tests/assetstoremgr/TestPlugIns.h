@@ -96,6 +96,11 @@ class ITestPlugIn : public IUnknown {
   virtual IAssetAccess* lastBrowseContainer() = 0;
   virtual int* lastBrowseArgument() = 0;
   virtual unsigned browseCalls() = 0;
+  // How many times the chosen asset is in the collections that its
+  // choosers for several assets and its conversion hand out (default 1),
+  // and whether it understands objects to convert into a collection
+  // (default not).
+  virtual void setCollections(unsigned chosenCount, int canConvert) = 0;
 
  protected:
   ~ITestPlugIn() = default;
