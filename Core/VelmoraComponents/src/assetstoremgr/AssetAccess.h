@@ -66,8 +66,7 @@ class CAssetAccess : public COrvanTarget {
   int hasDataStream() override;
   tResultCode getDataStream(int mode, IDataStream** stream) override;
   tResultCode openAssetParser(IAssetParser** parser) override;
-  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model,
-                                 IAssetAccess** related) override;
+  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model, IAssetAccess** related) override;
   tResultCode isSameAsset(IAssetAccess* other, int* same) override;
   tResultCode copyFrom(IAssetAccess* source) override;
   tResultCode getRsrcStream(int mode, IDataStream** stream) override;

@@ -26,9 +26,8 @@ bool someStoreWritesInsideAssets(const CAssetStoreList& list) {
     if (!desc.activeAsAssetStore || !interfaceOf(desc.module, IID_IAssetStoreInAsset, &inside)) return true;
     CInterfacePtr<IAssetStoreInAsset2> writer;
     int can = 0;
-    writes = interfaceOf(desc.module, IID_IAssetStoreInAsset2, &writer)
-                 ? succeeded(writer->canWriteAsset(&can)) && can
-                 : desc.classID == CLSID_PptStore;
+    writes = interfaceOf(desc.module, IID_IAssetStoreInAsset2, &writer) ? succeeded(writer->canWriteAsset(&can)) && can
+                                                                        : desc.classID == CLSID_PptStore;
     return !writes;
   });
   return writes;
@@ -157,9 +156,7 @@ tResultCode CAssetStoreFilterMgr::browseForMultipleAssets(unsigned int flags, un
     CInterfaceList candidates;
     const bool inAsset = gatherCandidates(
         *list, container, [&](IAssetStore* store) { return store->canBrowseForMultipleAssets(flags) == kcomSuccess; },
-        [&](IAssetStoreInAsset* store) {
-          return store->canBrowseForMultipleAssets(flags, container) == kcomSuccess;
-        },
+        [&](IAssetStoreInAsset* store) { return store->canBrowseForMultipleAssets(flags, container) == kcomSuccess; },
         &candidates);
     CInterfacePtr<IAssetAccessCollection> chosenAssets;
     if (inAsset) {

@@ -85,15 +85,15 @@ tResultCode CAssetStoreFilterMgr::XIAssetStoreMgrSDK::convertAsset(IAssetAccess*
 }
 
 // Both interfaces' collection conversions.
-#define ASM_FORWARD_COLLECTION_CONVERSION(Part)                                                                     \
-  tResultCode CAssetStoreFilterMgr::X##Part::canConvertToAssetAccessCollection(IUnknown* object, int* can) {        \
-    ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, Part);                                                              \
-    return pThis->canConvertToAssetAccessCollection(object, can);                                                   \
-  }                                                                                                                 \
-  tResultCode CAssetStoreFilterMgr::X##Part::convertToAssetAccessCollection(IUnknown* object,                       \
-                                                                            IAssetAccessCollection** assets) {      \
-    ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, Part);                                                              \
-    return pThis->convertToAssetAccessCollection(object, assets);                                                   \
+#define ASM_FORWARD_COLLECTION_CONVERSION(Part)                                                                \
+  tResultCode CAssetStoreFilterMgr::X##Part::canConvertToAssetAccessCollection(IUnknown* object, int* can) {   \
+    ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, Part);                                                         \
+    return pThis->canConvertToAssetAccessCollection(object, can);                                              \
+  }                                                                                                            \
+  tResultCode CAssetStoreFilterMgr::X##Part::convertToAssetAccessCollection(IUnknown* object,                  \
+                                                                            IAssetAccessCollection** assets) { \
+    ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, Part);                                                         \
+    return pThis->convertToAssetAccessCollection(object, assets);                                              \
   }
 ASM_FORWARD_COLLECTION_CONVERSION(IAssetStoreMgr)
 ASM_FORWARD_COLLECTION_CONVERSION(IAssetStoreMgrSDK)

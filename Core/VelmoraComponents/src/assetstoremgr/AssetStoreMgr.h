@@ -18,8 +18,8 @@
 //
 // In a server process whose root exists, an interface the manager does not
 // answer is asked of the root. Browsing, native file accesses, temporary
-// copies and accesses over data in memory, and conversion are made here;
-// the other asset operations (parsers, asset information), the remote
+// copies and accesses over data in memory, conversion and asset
+// information are made here; the parsers, the remote
 // members and the filter side beyond its module list come with their own
 // subsystems and answer 0x80000001 until then.
 //
@@ -44,47 +44,47 @@
 #include "tables/GDBObject.h"
 
 // {EF7F7AD0-5EC6-11D2-8F1F-0000C0E166DC}: names the filter side's options.
-inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x1F, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+inline constexpr _GUID CLSID_CFilterMgr = {
+    0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x1F, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
 // The operations of the interfaces that later subsystems build, by
 // parameter types: X(interface part, name, parameter types).
-#define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                                                                    \
-  X(IAssetStoreMgr, createAsset, (IAsset**))                                                                         \
-  X(IAssetStoreMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                       \
-  X(IAssetStoreMgr, readAssetInformationFromMetadata, (IAssetAccess*, void*, unsigned int, int, IAssetInformation*)) \
-  X(IAssetStoreMgr, readCategoryInformationFromMetadata, (void*, unsigned int, int, ICategoryInformation*))          \
-  X(IAssetStoreMgr, writeAssetInformationToMetadata, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*))  \
-  X(IAssetStoreMgr, writeCategoryInformationToMetadata, (void*, unsigned int, int, ICategoryInformation*))           \
-  X(IAssetStoreMgr, removeRecordReference, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*))            \
-  X(IAssetStoreMgr, removeCategoryReference, (void*, unsigned int, int, ICategoryInformation*))                      \
-  X(IAssetStoreMgr, writeAssetInformation, (IAssetInformation*, IAssetAccess*))                                      \
-  X(IAssetStoreMgr, doIdle, ())                                                                                      \
-  X(IAssetStoreMgr, hasAssetParser, (IAssetAccess*, int*))                                                           \
-  X(IAssetStoreMgr, openAssetParser, (IAssetAccess*, IAssetParser**))                                                \
-  X(IAssetStoreMgr, setPreferredServer, (const CXString&, const CXString&))                                          \
-  X(IAssetStoreMgr, getRemoteAssetStoreListPack, (IPack**))                                                          \
+#define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                           \
+  X(IAssetStoreMgr, createAsset, (IAsset**))                                \
+  X(IAssetStoreMgr, doIdle, ())                                             \
+  X(IAssetStoreMgr, hasAssetParser, (IAssetAccess*, int*))                  \
+  X(IAssetStoreMgr, openAssetParser, (IAssetAccess*, IAssetParser**))       \
+  X(IAssetStoreMgr, setPreferredServer, (const CXString&, const CXString&)) \
+  X(IAssetStoreMgr, getRemoteAssetStoreListPack, (IPack**))                 \
   X(IAssetStoreMgr, setRemoteAssetStoreListPack, (IPack*))
-#define ASM_PENDING_SDK_OPERATIONS(X)                                                                               \
-  X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**))                                   \
-  X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                                                     \
-  X(IAssetStoreMgrSDK, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                   \
-  X(IAssetStoreMgrSDK, readAssetInformationFromMetadata,                                                            \
-    (IAssetAccess*, void*, unsigned int, int, IAssetInformation*))                                                  \
-  X(IAssetStoreMgrSDK, writeAssetInformationToMetadata, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*)) \
-  X(IAssetStoreMgrSDK, writeAssetInformation, (IAssetInformation*, IAssetAccess*))                                  \
+#define ASM_PENDING_SDK_OPERATIONS(X)                                             \
+  X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**)) \
+  X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                   \
   X(IAssetStoreMgrSDK, doIdle, ())
-#define ASM_PENDING_FILTER_MGR_OPERATIONS(X)                                                \
-  X(IFilterMgr, initialize, (IAssetStoreMgr*, IOptions*))                                   \
-  X(IFilterMgr, loadFormatList, ())                                                         \
-  X(IFilterMgr, updateFormatList, ())                                                       \
-  X(IFilterMgr, getFilterModuleByClassID, (_GUID, IPlugInModule**))                         \
-  X(IFilterMgr, getFilterName, (_GUID, unsigned int, unsigned short**))                     \
-  X(IFilterMgr, countFormatEntries, (unsigned int*))                                        \
-  X(IFilterMgr, getIndFormatEntry, (unsigned int, IFormatEntry**))                          \
-  X(IFilterMgr, moveFormatEntry, (unsigned int, unsigned int))                              \
-  X(IFilterMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                  \
+#define ASM_PENDING_FILTER_MGR_OPERATIONS(X)                               \
+  X(IFilterMgr, initialize, (IAssetStoreMgr*, IOptions*))                  \
+  X(IFilterMgr, loadFormatList, ())                                        \
+  X(IFilterMgr, updateFormatList, ())                                      \
+  X(IFilterMgr, getFilterModuleByClassID, (_GUID, IPlugInModule**))        \
+  X(IFilterMgr, getFilterName, (_GUID, unsigned int, unsigned short**))    \
+  X(IFilterMgr, countFormatEntries, (unsigned int*))                       \
+  X(IFilterMgr, getIndFormatEntry, (unsigned int, IFormatEntry**))         \
+  X(IFilterMgr, moveFormatEntry, (unsigned int, unsigned int))             \
+  X(IFilterMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*)) \
   X(IFilterMgr, getPreview, (IAssetAccess*, _GUID, unsigned int, unsigned int, void**, IAssetAccess**))
 #define ASM_DECLARE_PENDING_OPERATION(Part, name, parameters) tResultCode name parameters override;
+// The operations that both asset-store interfaces declare alike.
+#define ASM_DECLARE_SHARED_PART_OPERATIONS                                                                           \
+  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt, IAssetAccessCollection** assets)   \
+      override;                                                                                                      \
+  tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can) override;                                \
+  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;            \
+  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* info) override;                          \
+  tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* access) override;                         \
+  tResultCode readAssetInformationFromMetadata(IAssetAccess* access, void* context, unsigned int length, int mode,   \
+                                               IAssetInformation* info) override;                                    \
+  tResultCode writeAssetInformationToMetadata(void* context, unsigned int length, int mode, IAssetInformation* info, \
+                                              IAssetAccess* access) override;
 
 class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -145,8 +145,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // when the access cannot be made.
   tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
                                             unsigned short** macType, unsigned short** macCreator,
-                                            unsigned short** extension, unsigned int* created,
-                                            unsigned int* modified, int emptyData, IAssetAccess** access);
+                                            unsigned short** extension, unsigned int* created, unsigned int* modified,
+                                            int emptyData, IAssetAccess** access);
 
   // The one store of `candidates` (IAssetStore interfaces): error 86 and
   // 0x80000008 without one; error 1 and 0x80000007 for several, since no
@@ -169,6 +169,29 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // of the question are passed over; 0x80000008 when no store can.
   tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can);
   tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets);
+  // Asset and category information through the active modules in load
+  // order: the stores (readAssetInformation, writeAssetInformation) or the
+  // metadata bridges (the rest), each marked on the target as its
+  // information source with its field definitions while it runs; the
+  // target's source is put back afterwards. A read stops at any failure; a
+  // write or removal takes 0x80000001 as nothing to do. A record target
+  // needs IAssetInformationSrc2 or IAssetInformationSrc, and the bridges'
+  // record operations its IFieldSupport; a category target is marked only
+  // when it answers IAssetInformationSrc2. 0 or 0x80000008.
+  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* info);
+  tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* access);
+  tResultCode readAssetInformationFromMetadata(IAssetAccess* access, void* context, unsigned int length, int mode,
+                                               IAssetInformation* info);
+  tResultCode writeAssetInformationToMetadata(void* context, unsigned int length, int mode, IAssetInformation* info,
+                                              IAssetAccess* access);
+  tResultCode readCategoryInformationFromMetadata(void* context, unsigned int length, int mode,
+                                                  ICategoryInformation* category);
+  tResultCode writeCategoryInformationToMetadata(void* context, unsigned int length, int mode,
+                                                 ICategoryInformation* category);
+  tResultCode removeRecordReference(void* context, unsigned int length, int mode, IAssetInformation* info,
+                                    IAssetAccess* access);
+  tResultCode removeCategoryReference(void* context, unsigned int length, int mode, ICategoryInformation* category);
+
   // A new access of the POSIX file store (loaded, active or not; error 86
   // when not) for `path`, set as UTF-8 through IUnixFileAssetAccess2 where
   // the access takes it, else as UTF-16; the failing step's result.
@@ -205,8 +228,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode getUserInfo(IUserInfo** user) override;
   tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
                                             unsigned short** macType, unsigned short** macCreator,
-                                            unsigned short** extension, unsigned int* created,
-                                            unsigned int* modified, IAssetAccess** access) override;
+                                            unsigned short** extension, unsigned int* created, unsigned int* modified,
+                                            IAssetAccess** access) override;
   tResultCode createTempContainerAssetAccess(unsigned short** name, unsigned int* created, unsigned int* modified,
                                              IAssetAccess** access) override;
   tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
@@ -215,10 +238,15 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
   tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, int* storeArgument,
                              IAssetAccess** access) override;
-  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt,
-                                      IAssetAccessCollection** assets) override;
-  tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can) override;
-  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;
+  ASM_DECLARE_SHARED_PART_OPERATIONS
+  tResultCode readCategoryInformationFromMetadata(void* context, unsigned int length, int mode,
+                                                  ICategoryInformation* category) override;
+  tResultCode writeCategoryInformationToMetadata(void* context, unsigned int length, int mode,
+                                                 ICategoryInformation* category) override;
+  tResultCode removeRecordReference(void* context, unsigned int length, int mode, IAssetInformation* info,
+                                    IAssetAccess* access) override;
+  tResultCode removeCategoryReference(void* context, unsigned int length, int mode,
+                                      ICategoryInformation* category) override;
   ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
 
@@ -232,15 +260,12 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode setModuleActive(_GUID classID, int active) override;
   tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
                                             unsigned short** macType, unsigned short** macCreator,
-                                            unsigned short** extension, unsigned int* created,
-                                            unsigned int* modified, IAssetAccess** access) override;
+                                            unsigned short** extension, unsigned int* created, unsigned int* modified,
+                                            IAssetAccess** access) override;
   tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
   tResultCode createTempAssetAccessCopy(IAssetAccess* source, _GUID kind, IAssetAccess** copy) override;
   tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
-  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt,
-                                      IAssetAccessCollection** assets) override;
-  tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can) override;
-  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;
+  ASM_DECLARE_SHARED_PART_OPERATIONS
   ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 

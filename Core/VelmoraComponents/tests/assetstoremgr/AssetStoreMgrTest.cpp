@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -14,18 +15,20 @@
 #include "CPreferences.h"
 #include "ComponentCategories.h"
 #include "IAssetAccess.h"
+#include "IAssetConvert.h"
 #include "IAssetStore.h"
 #include "IComponentRegistry.h"
 #include "IDBManagerServer.h"
 #include "IDataStream.h"
 #include "IFilterMgr.h"
+#include "InformationTarget.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "comRegistry.h"
-#include "osFileSpec.h"
 #include "intf_IOptionsWrapper.h"
+#include "osFileSpec.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -35,6 +38,23 @@ constexpr unsigned kLoadedTestModules = 10;
 constexpr unsigned kTestModules = 11;
 
 std::string text(const _GUID& id) { return utf8Of(CXString(id)); }
+
+// The loaded modules of `manager` that answer `iid`, in load order.
+std::vector<CInterfacePtr<ITestPlugIn>> modulesAnswering(IAssetStoreMgr* manager, const _GUID& iid) {
+  std::vector<CInterfacePtr<ITestPlugIn>> modules;
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, manager->countModules(&count));
+  for (unsigned i = 0; i < count; ++i) {
+    _GUID id = NULL_GUID;
+    CInterfacePtr<IPlugInModule> module;
+    CInterfacePtr<IUnknown> answered;
+    EXPECT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
+    EXPECT_EQ(kcomSuccess, manager->getModule(id, &module));
+    if (module && module->QueryInterface(iid, reinterpret_cast<void**>(&answered)) == kcomSuccess)
+      modules.push_back(testPlugIn(module));
+  }
+  return modules;
+}
 
 // A manager made by class ID and initialised through IAssetStoreMgrSDK.
 CInterfacePtr<IAssetStoreMgrSDK> sdkManager(IOptions* options) {
@@ -115,9 +135,9 @@ TEST_F(AssetStoreMgr, EveryRegisteredModuleLoadsInTheRegistrysOrder) {
 
     std::vector<_GUID> registered(kManyStores + kTestModules);
     unsigned returned = 0, total = 0;
-    ASSERT_EQ(kcomSuccess, com_getComponentRegistryInterface()->getComponentsOfCategory(
-                               CATID_AssetStoreModule, registered.data(), unsigned(registered.size()), &returned,
-                               &total));
+    ASSERT_EQ(kcomSuccess,
+              com_getComponentRegistryInterface()->getComponentsOfCategory(
+                  CATID_AssetStoreModule, registered.data(), unsigned(registered.size()), &returned, &total));
     ASSERT_EQ(registered.size(), total);
     std::vector<_GUID> expected;
     for (const _GUID& id : registered)
@@ -271,9 +291,9 @@ TEST_F(AssetStoreMgr, VersioningFlagsComeFromTheTableOfKnownStores) {
     int first, second;
   };
   const tVersioning table[] = {
-      {CLSID_Vault_Store, 1, 0}, {CLSID_MacFileStore, 0, 1},    {CLSID_MultiPlatformFileStore, 0, 1},
+      {CLSID_Vault_Store, 1, 0},    {CLSID_MacFileStore, 0, 1}, {CLSID_MultiPlatformFileStore, 0, 1},
       {CLSID_PosixFileStore, 0, 1}, {CLSID_UrlStore, 1, 1},     {CLSID_WindowsFileStore, 0, 1},
-      {CLSID_ZipStore, 0, 1},    {kTestStore, 1, 1},
+      {CLSID_ZipStore, 0, 1},       {kTestStore, 1, 1},
   };
   withSession({}, false, [&](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
@@ -409,53 +429,45 @@ TEST_F(AssetStoreMgr, ConversionChainsTheActiveProcessorsInLoadOrder) {
       {"a failing dialog", {kYes, kFails, kYes}, {kYes, kYes, kYes}, kFails, -1, {0, -1, -1}},
       {"a failing conversion", {kYes, kYes, kYes}, {kFails, kYes, kYes}, kFails, -1, {0, -1, -1}},
   };
-  withSession({{"NoProcessors", {}, tModuleStates{{CLSID_OpiConverter, 0}, {CLSID_DcsConverter, 0},
-                                                {kTestProcessor, 0}}, {}}},
-              false, [&](tSession& s) {
-    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
-    std::vector<CInterfacePtr<ITestPlugIn>> processors;
-    unsigned count = 0;
-    ASSERT_EQ(kcomSuccess, manager->countModules(&count));
-    for (unsigned i = 0; i < count; ++i) {
-      _GUID id = NULL_GUID;
-      ASSERT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
-      if (id == CLSID_OpiConverter || id == CLSID_DcsConverter || id == kTestProcessor)
-        processors.push_back(loadedPlugIn(manager, id));
-    }
-    ASSERT_EQ(3u, processors.size());
-    for (const tCase& c : cases) {
-      std::vector<CInterfacePtr<IAssetAccess>> assets = {anAsset(manager), anAsset(manager), anAsset(manager),
-                                                         anAsset(manager)};
-      for (int p = 0; p < 3; ++p) {
-        processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
-        processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
-      }
-      const std::vector<IAssetAccess*> before = {processors[0]->lastConversionInput(),
-                                                 processors[1]->lastConversionInput(),
-                                                 processors[2]->lastConversionInput()};
-      CInterfacePtr<IAssetAccess> converted;
-      EXPECT_EQ(c.result, manager->convertAsset(assets[0], 7, &converted)) << c.label;
-      if (c.product >= 0) {
-        EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.product]), static_cast<IAssetAccess*>(converted)) << c.label;
-      }
-      for (int p = 0; p < 3; ++p) {
-        IAssetAccess* const asked = processors[p]->lastConversionInput();
-        if (c.inputs[p] < 0) {
-          EXPECT_EQ(before[p], asked) << c.label << " " << p;
-        } else {
-          EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.inputs[p]]), asked) << c.label << " " << p;
-          EXPECT_EQ(7, processors[p]->lastConversionMode()) << c.label;
+  withSession(
+      {{"NoProcessors", {}, tModuleStates{{CLSID_OpiConverter, 0}, {CLSID_DcsConverter, 0}, {kTestProcessor, 0}}, {}}},
+      false, [&](tSession& s) {
+        CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+        std::vector<CInterfacePtr<ITestPlugIn>> processors = modulesAnswering(manager, IID_IAssetConvert);
+        ASSERT_EQ(3u, processors.size());
+        for (const tCase& c : cases) {
+          std::vector<CInterfacePtr<IAssetAccess>> assets = {anAsset(manager), anAsset(manager), anAsset(manager),
+                                                             anAsset(manager)};
+          for (int p = 0; p < 3; ++p) {
+            processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
+            processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
+          }
+          const std::vector<IAssetAccess*> before = {processors[0]->lastConversionInput(),
+                                                     processors[1]->lastConversionInput(),
+                                                     processors[2]->lastConversionInput()};
+          CInterfacePtr<IAssetAccess> converted;
+          EXPECT_EQ(c.result, manager->convertAsset(assets[0], 7, &converted)) << c.label;
+          if (c.product >= 0) {
+            EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.product]), static_cast<IAssetAccess*>(converted)) << c.label;
+          }
+          for (int p = 0; p < 3; ++p) {
+            IAssetAccess* const asked = processors[p]->lastConversionInput();
+            if (c.inputs[p] < 0) {
+              EXPECT_EQ(before[p], asked) << c.label << " " << p;
+            } else {
+              EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.inputs[p]]), asked) << c.label << " " << p;
+              EXPECT_EQ(7, processors[p]->lastConversionMode()) << c.label;
+            }
+          }
         }
-      }
-    }
-    for (CInterfacePtr<ITestPlugIn>& processor : processors) processor->setConversion(kYes, kYes, nullptr);
+        for (CInterfacePtr<ITestPlugIn>& processor : processors) processor->setConversion(kYes, kYes, nullptr);
 
-    CInterfacePtr<IAssetStoreMgr> withoutProcessors = s.manager("NoProcessors");
-    CInterfacePtr<IAssetAccess> input = anAsset(withoutProcessors);
-    CInterfacePtr<IAssetAccess> converted;
-    EXPECT_EQ(kcomSuccess, withoutProcessors->convertAsset(input, 0, &converted));
-    EXPECT_EQ(static_cast<IAssetAccess*>(input), static_cast<IAssetAccess*>(converted));
-  });
+        CInterfacePtr<IAssetStoreMgr> withoutProcessors = s.manager("NoProcessors");
+        CInterfacePtr<IAssetAccess> input = anAsset(withoutProcessors);
+        CInterfacePtr<IAssetAccess> converted;
+        EXPECT_EQ(kcomSuccess, withoutProcessors->convertAsset(input, 0, &converted));
+        EXPECT_EQ(static_cast<IAssetAccess*>(input), static_cast<IAssetAccess*>(converted));
+      });
 }
 
 TEST_F(AssetStoreMgr, NativeFileAccessesComeFromThePosixStoreEvenWhenItIsOff) {
@@ -481,19 +493,7 @@ TEST_F(AssetStoreMgr, NativeFileAccessesComeFromThePosixStoreEvenWhenItIsOff) {
 TEST_F(AssetStoreMgr, ATemporaryCopyComesFromTheFirstActiveStoreThatMakesOne) {
   withSession({}, false, [](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
-    // The stores in load order.
-    std::vector<CInterfacePtr<ITestPlugIn>> stores;
-    unsigned count = 0;
-    ASSERT_EQ(kcomSuccess, manager->countModules(&count));
-    for (unsigned i = 0; i < count; ++i) {
-      _GUID id = NULL_GUID;
-      CInterfacePtr<IPlugInModule> module;
-      CInterfacePtr<IUnknown> store;
-      ASSERT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
-      ASSERT_EQ(kcomSuccess, manager->getModule(id, &module));
-      if (module->QueryInterface(IID_IAssetStore, reinterpret_cast<void**>(&store)) == kcomSuccess)
-        stores.push_back(testPlugIn(module));
-    }
+    const std::vector<CInterfacePtr<ITestPlugIn>> stores = modulesAnswering(manager, IID_IAssetStore);
     ASSERT_LE(3u, stores.size());
     CInterfacePtr<IAssetAccess> source = anAsset(manager);
     stores[0]->setStoreAnswers(kcomFailure, kcomSuccess, true);
@@ -701,6 +701,220 @@ TEST_F(AssetStoreMgr, TheFirstStoreThatUnderstandsAnObjectConvertsItIntoAssets) 
     store->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
     CInterfacePtr<IAssetAccessCollection> failed;
     EXPECT_EQ(kcomFailure, manager->convertToAssetAccessCollection(asset, &failed));
+  });
+}
+
+constexpr _GUID kCatalogerSource = {0x0C0C0C0C, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
+
+// The eight information operations of `manager` on `target`.
+enum tInformationOperation {
+  kRead,
+  kWrite,
+  kReadMetadata,
+  kWriteMetadata,
+  kReadCategory,
+  kWriteCategory,
+  kRemoveRecord,
+  kRemoveCategory
+};
+tResultCode inform(IAssetStoreMgr* manager, tInformationOperation operation, InformationTarget* target) {
+  char context[4] = "ref";
+  IAssetInformation* const record = target;
+  ICategoryInformation* const category = target;
+  switch (operation) {
+    case kRead:
+      return manager->readAssetInformation(nullptr, record);
+    case kWrite:
+      return manager->writeAssetInformation(record, nullptr);
+    case kReadMetadata:
+      return manager->readAssetInformationFromMetadata(nullptr, context, 3, 12, record);
+    case kWriteMetadata:
+      return manager->writeAssetInformationToMetadata(context, 3, 12, record, nullptr);
+    case kReadCategory:
+      return manager->readCategoryInformationFromMetadata(context, 3, 12, category);
+    case kWriteCategory:
+      return manager->writeCategoryInformationToMetadata(context, 3, 12, category);
+    case kRemoveRecord:
+      return manager->removeRecordReference(context, 3, 12, record, nullptr);
+    case kRemoveCategory:
+      return manager->removeCategoryReference(context, 3, 12, category);
+  }
+  return kcomFailure;
+}
+
+TEST_F(AssetStoreMgr, StoresAndBridgesAddInformationAsItsMarkedSources) {
+  typedef InformationTarget T;
+  // The operation, the target's source interface and field definitions,
+  // what the store answers that comes first in load order and what the
+  // bridge answers (reads and writes alike), whether restoring fails; the
+  // result and the calls the modules saw ("*" for any).
+  struct tCase {
+    const char* label;
+    tInformationOperation operation;
+    T::tSource source;
+    bool fields;
+    tResultCode firstStore, bridge;
+    bool failsRestore;
+    tResultCode result;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"stores read, each marked with its own fields",
+       kRead,
+       T::kSourceWithGetter,
+       true,
+       kcomSuccess,
+       kcomSuccess,
+       false,
+       kcomSuccess,
+       {"Test Store read me/own", "Test Bridge read me/target"}},
+      {"a target without a source interface",
+       kRead,
+       T::kNoSource,
+       true,
+       kcomSuccess,
+       kcomSuccess,
+       false,
+       kcomFailure,
+       {}},
+      {"the same for a write to the bridges",
+       kWriteMetadata,
+       T::kNoSource,
+       true,
+       kcomSuccess,
+       kcomSuccess,
+       false,
+       kcomFailure,
+       {}},
+      {"categories need no source interface",
+       kReadCategory,
+       T::kNoSource,
+       false,
+       kcomSuccess,
+       kcomSuccess,
+       false,
+       kcomSuccess,
+       {"Test Bridge read category unmarked"}},
+      {"a store's write with nothing to write",
+       kWrite,
+       T::kSourceWithGetter,
+       true,
+       kcomNotImplemented,
+       kcomSuccess,
+       false,
+       kcomSuccess,
+       {"Test Bridge write me/target"}},
+      {"a store's read with nothing to read stops",
+       kRead,
+       T::kSourceWithGetter,
+       true,
+       kcomNotImplemented,
+       kcomSuccess,
+       false,
+       kcomFailure,
+       {}},
+      {"the bridges' record read",
+       kReadMetadata,
+       T::kSourceWithGetter,
+       true,
+       kcomSuccess,
+       kcomSuccess,
+       false,
+       kcomSuccess,
+       {"Test Bridge read metadata me/target"}},
+      {"the bridges' record read needs the target's fields",
+       kReadMetadata,
+       T::kSourceWithGetter,
+       false,
+       kcomSuccess,
+       kcomSuccess,
+       false,
+       kcomFailure,
+       {}},
+      {"a removal with nothing to remove",
+       kRemoveRecord,
+       T::kSourceWithGetter,
+       true,
+       kcomSuccess,
+       kcomNotImplemented,
+       false,
+       kcomSuccess,
+       {"Test Bridge remove record me/target"}},
+      {"a failing restore fails a category write",
+       kWriteCategory,
+       T::kSourceWithGetter,
+       true,
+       kcomSuccess,
+       kcomSuccess,
+       true,
+       kcomFailure,
+       {"Test Bridge write category me/target"}},
+      {"a failing restore leaves a record read alone",
+       kRead,
+       T::kSourceWithGetter,
+       true,
+       kcomSuccess,
+       kcomSuccess,
+       true,
+       kcomSuccess,
+       {"Test Store read me/own", "Test Bridge read me/target"}},
+      {"a category removal",
+       kRemoveCategory,
+       T::kSourceWithGetter,
+       true,
+       kcomSuccess,
+       kcomSuccess,
+       false,
+       kcomSuccess,
+       {"Test Bridge remove category me/target"}},
+  };
+  withSession({{"NoBridge", {}, {}, tModuleStates{{kTestBridge, 0}}}}, false, [&](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    // The store that comes first in load order answers as the case says;
+    // the test store stands for the others.
+    const std::vector<CInterfacePtr<ITestPlugIn>> stores = modulesAnswering(manager, IID_IAssetStore);
+    ASSERT_FALSE(stores.empty());
+    CInterfacePtr<ITestPlugIn> first = stores[0];
+    CInterfacePtr<ITestPlugIn> bridge = loadedPlugIn(manager, kTestBridge);
+    for (const tCase& c : cases) {
+      first->setInformationAnswers(c.firstStore, c.firstStore);
+      bridge->setInformationAnswers(c.bridge, c.bridge);
+      bridge->takeInformationCalls();
+      InformationTarget target(c.source, c.fields);
+      target.preset(kCatalogerSource);
+      target.failsRestore = c.failsRestore;
+      EXPECT_EQ(c.result, inform(manager, c.operation, &target)) << c.label;
+      const std::string calls = bridge->takeInformationCalls();
+      for (const std::string& call : c.seen) EXPECT_NE(std::string::npos, calls.find(call)) << c.label << ": " << calls;
+      if (c.seen.empty()) {
+        const bool onlyFirst = c.firstStore != kcomSuccess && c.operation == kRead;
+        EXPECT_EQ(onlyFirst ? 1u : 0u, calls.empty() ? 0u : 1u + unsigned(std::count(calls.begin(), calls.end(), ';')))
+            << c.label << ": " << calls;
+      }
+      if (c.source != T::kNoSource && !c.failsRestore) {
+        EXPECT_EQ(kCatalogerSource, target.current()) << c.label;
+      }
+      takeError();
+    }
+    first->setInformationAnswers(kcomSuccess, kcomSuccess);
+    bridge->setInformationAnswers(kcomSuccess, kcomSuccess);
+
+    // A target with only the older interface gets each module's mark and
+    // then none.
+    InformationTarget older(InformationTarget::kSourceOnly, true);
+    EXPECT_EQ(kcomSuccess, manager->readAssetInformationFromMetadata(nullptr, nullptr, 0, 0, &older));
+    EXPECT_EQ((std::vector<std::string>{text(kTestBridge), "none"}), older.marks);
+
+    // Without an active bridge the bridges' operations change nothing.
+    CInterfacePtr<IAssetStoreMgr> withoutBridge = s.manager("NoBridge");
+    bridge->takeInformationCalls();
+    for (const tInformationOperation operation : {kReadMetadata, kWriteCategory, kRemoveCategory}) {
+      InformationTarget target(InformationTarget::kSourceWithGetter, true);
+      target.preset(kCatalogerSource);
+      EXPECT_EQ(kcomSuccess, inform(withoutBridge, operation, &target)) << operation;
+      EXPECT_TRUE(target.marks.empty() || target.marks == std::vector<std::string>{text(kCatalogerSource)})
+          << operation;
+    }
+    EXPECT_EQ("", loadedPlugIn(withoutBridge, kTestBridge)->takeInformationCalls());
   });
 }
 

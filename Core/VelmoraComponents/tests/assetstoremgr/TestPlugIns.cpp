@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 #include "CInterfacePtr.h"
@@ -13,9 +14,12 @@
 #include "ComponentCategories.h"
 #include "IAssetAccess.h"
 #include "IAssetConvert.h"
+#include "IAssetInformation.h"
 #include "IAssetMetadata.h"
 #include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
+#include "ICategoryInformation.h"
+#include "IFieldSupport.h"
 #include "IPlugInModule.h"
 #include "ModuleIdentity.h"
 #include "intf_IOptions.h"
@@ -57,6 +61,8 @@ constexpr std::array<tPlugIn, 11> g_plugIns = {{
 #endif
 
 std::atomic<unsigned> g_libraryInitializeCalls{0};
+std::mutex g_informationMutex;
+std::string g_informationCalls;
 
 #define TEST_PLUG_IN_ANSWER \
   { return kcomNotImplemented; }
@@ -102,7 +108,8 @@ class CTestAsset : public COrvanTarget {
   tResultCode getRsrcStream(int, IDataStream**) override TEST_PLUG_IN_ANSWER;
   tResultCode getAssetDates(unsigned int*, unsigned int*) override TEST_PLUG_IN_ANSWER;
   tResultCode showInContainer() override TEST_PLUG_IN_ANSWER;
-  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) override TEST_PLUG_IN_ANSWER;
+  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*,
+                                     IAssetAccess**) override TEST_PLUG_IN_ANSWER;
   ORVAN_END_INTERFACE_PART(IAssetAccess)
 
   ORVAN_BEGIN_INTERFACE_PART(IUnixFileAssetAccess, IUnixFileAssetAccess)
@@ -217,8 +224,8 @@ class CTestPlugIn : public COrvanTarget {
   tResultCode queryInterface(const _GUID& iid, void** out) {
     const tRole role = m_plugIn.role;
     const bool store = role == kStore || role == kInAssetStore;
-    const bool refused = (iid == IID_IAssetStore && !store && role != kBridge) ||
-                         (iid == IID_IAssetStore2 && !store) ||
+    const bool refused = ((iid == IID_IAssetStore || iid == IID_IFieldSupport) && !store && role != kBridge) ||
+                         (iid == IID_IAssetMetadata2 && role != kBridge) || (iid == IID_IAssetStore2 && !store) ||
                          ((iid == IID_IAssetStoreInAsset || iid == IID_IAssetStoreInAsset2) && role != kInAssetStore) ||
                          (iid == IID_IAssetMetadata && role != kBridge) ||
                          (iid == IID_IAssetConvert && role != kProcessor);
@@ -241,6 +248,26 @@ class CTestPlugIn : public COrvanTarget {
     m_hostIsAssetStoreMgr =
         host && host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) == kcomSuccess;
     return m_plugIn.role == kFailing ? kcomFailure : kcomSuccess;
+  }
+
+  // One information call: notes what the target said its source was, and
+  // answers as told.
+  tResultCode inform(const char* call, IUnknown* target, bool writes) {
+    std::string source = "unmarked";
+    CInterfacePtr<IAssetInformationSrc2> marked;
+    _GUID id = NULL_GUID;
+    CInterfacePtr<IFieldSupport> fields;
+    if (target && target->QueryInterface(IID_IAssetInformationSrc2, reinterpret_cast<void**>(&marked)) == kcomSuccess &&
+        marked->getInformationSource(&id, &fields) == kcomSuccess && id != NULL_GUID) {
+      const bool own = static_cast<IFieldSupport*>(fields) == &m_xIFieldSupport;
+      source = id == m_plugIn.classID ? (own ? "me/own" : "me/target") : "other";
+    }
+    {
+      std::lock_guard<std::mutex> guard(g_informationMutex);
+      g_informationCalls +=
+          std::string(g_informationCalls.empty() ? "" : "; ") + m_plugIn.name + " " + call + " " + source;
+    }
+    return writes ? m_writeAnswer : m_readAnswer;
   }
 
   // One browse of its choosers: records what it got and hands out the
@@ -357,13 +384,27 @@ class CTestPlugIn : public COrvanTarget {
     pThis->m_chosenCount = chosenCount;
     pThis->m_canConvert = canConvert;
   }
+  void setInformationAnswers(tResultCode read, tResultCode write) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    pThis->m_readAnswer = read;
+    pThis->m_writeAnswer = write;
+  }
+  std::string takeInformationCalls() override {
+    std::lock_guard<std::mutex> guard(g_informationMutex);
+    std::string calls;
+    calls.swap(g_informationCalls);
+    return calls;
+  }
   ORVAN_END_INTERFACE_PART(ITestPlugIn)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
   tResultCode countSupportedRelations(unsigned int*) override TEST_PLUG_IN_ANSWER;
   tResultCode getIndSupportedRelation(unsigned int, _GUID*) override TEST_PLUG_IN_ANSWER;
   tResultCode getRelationNames(_GUID, unsigned int, unsigned short**, unsigned short**) override TEST_PLUG_IN_ANSWER;
-  tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override TEST_PLUG_IN_ANSWER;
+  tResultCode readAssetInformation(IAssetAccess*, IAssetInformation* info) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    return pThis->inform("read", info, false);
+  }
   tResultCode createAssetRef(IAssetAccess*, IAssetRef**) override TEST_PLUG_IN_ANSWER;
   tResultCode createAssetRefFromStream(IDataStream*, IAssetRef**) override TEST_PLUG_IN_ANSWER;
   tResultCode createAssetAccess(_GUID, unsigned int, IAssetAccess** access) override {
@@ -390,7 +431,8 @@ class CTestPlugIn : public COrvanTarget {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
     if (comFailed(pThis->m_temporaryAnswer)) return pThis->m_temporaryAnswer;
     const tResultCode made = newTestAsset(pThis->m_utf8Paths, pThis->m_copyAnswer, temporary);
-    if (!comFailed(made)) (*temporary)->QueryInterface(IID_ITestAsset, reinterpret_cast<void**>(&pThis->m_lastTemporary));
+    if (!comFailed(made))
+      (*temporary)->QueryInterface(IID_ITestAsset, reinterpret_cast<void**>(&pThis->m_lastTemporary));
     return made;
   }
   tResultCode canCreateAssetRef() override TEST_PLUG_IN_ANSWER;
@@ -403,7 +445,10 @@ class CTestPlugIn : public COrvanTarget {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
     return pThis->browseSeveral(0, nullptr, assets);
   }
-  tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override TEST_PLUG_IN_ANSWER;
+  tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess*) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStore);
+    return pThis->inform("write", info, true);
+  }
   ORVAN_END_INTERFACE_PART(IAssetStore)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore2, IAssetStore2)
@@ -447,11 +492,47 @@ class CTestPlugIn : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IAssetStoreInAsset2)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata, IAssetMetadata)
-  tResultCode readAssetInformation(IAssetAccess*, void*, unsigned int, int,
-                                   IAssetInformation*) override TEST_PLUG_IN_ANSWER;
-  tResultCode writeAssetInformation(void*, unsigned int, int, IAssetInformation*,
-                                    IAssetAccess*) override TEST_PLUG_IN_ANSWER;
+  tResultCode readAssetInformation(IAssetAccess*, void*, unsigned int, int, IAssetInformation* info) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetMetadata);
+    return pThis->inform("read metadata", info, false);
+  }
+  tResultCode writeAssetInformation(void*, unsigned int, int, IAssetInformation* info, IAssetAccess*) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetMetadata);
+    return pThis->inform("write metadata", info, true);
+  }
   ORVAN_END_INTERFACE_PART(IAssetMetadata)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata2, IAssetMetadata2)
+  tResultCode getRecordReferences(IAssetAccess*, IPack**) override TEST_PLUG_IN_ANSWER;
+  tResultCode readCategoryInformation(void*, unsigned int, int, ICategoryInformation* category) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetMetadata2);
+    return pThis->inform("read category", category, false);
+  }
+  tResultCode writeCategoryInformation(void*, unsigned int, int, ICategoryInformation* category) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetMetadata2);
+    return pThis->inform("write category", category, true);
+  }
+  tResultCode writeCategoryInformationTo(void*, unsigned int, int, ICategoryInformation*,
+                                         IAssetAccess*) override TEST_PLUG_IN_ANSWER;
+  tResultCode removeRecordReference(void*, unsigned int, int, IAssetInformation* info, IAssetAccess*) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetMetadata2);
+    return pThis->inform("remove record", info, true);
+  }
+  tResultCode removeCategoryReference(void*, unsigned int, int, ICategoryInformation* category) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetMetadata2);
+    return pThis->inform("remove category", category, true);
+  }
+  ORVAN_END_INTERFACE_PART(IAssetMetadata2)
+
+  ORVAN_BEGIN_INTERFACE_PART(IFieldSupport, IFieldSupport)
+  tResultCode countFields(unsigned*) override TEST_PLUG_IN_ANSWER;
+  tResultCode getIndFieldID(unsigned, _GUID*) override TEST_PLUG_IN_ANSWER;
+  tResultCode getFieldName(_GUID, unsigned, int*, unsigned short**) override TEST_PLUG_IN_ANSWER;
+  tResultCode getFieldType(_GUID, unsigned*) override TEST_PLUG_IN_ANSWER;
+  tResultCode countStringEnumValues(_GUID, unsigned*) override TEST_PLUG_IN_ANSWER;
+  tResultCode getIndStringEnumValue(_GUID, unsigned, unsigned, unsigned*, unsigned short**,
+                                    int*) override TEST_PLUG_IN_ANSWER;
+  ORVAN_END_INTERFACE_PART(IFieldSupport)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetConvert, IAssetConvert)
   tResultCode showConversionParameterDialog(IAssetAccess*, unsigned short** parameters) override {
@@ -497,6 +578,8 @@ class CTestPlugIn : public COrvanTarget {
   unsigned m_browseCalls = 0;
   unsigned m_chosenCount = 1;
   int m_canConvert = 0;
+  tResultCode m_readAnswer = kcomSuccess;
+  tResultCode m_writeAnswer = kcomSuccess;
 };
 
 #undef TEST_PLUG_IN_ANSWER
@@ -509,6 +592,8 @@ ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStore2, IAssetStore2)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStoreInAsset, IAssetStoreInAsset)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStoreInAsset2, IAssetStoreInAsset2)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetMetadata, IAssetMetadata)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetMetadata2, IAssetMetadata2)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_IFieldSupport, IFieldSupport)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetConvert, IAssetConvert)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IPlugInModule, queryInterface)
@@ -518,6 +603,8 @@ ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStore2, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStoreInAsset, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStoreInAsset2, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetMetadata, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetMetadata2, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IFieldSupport, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetConvert, queryInterface)
 
 template <size_t N>

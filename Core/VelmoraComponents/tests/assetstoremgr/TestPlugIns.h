@@ -5,7 +5,8 @@
 // answering IAssetStore and IAssetStore2, an in-asset store answering
 // IAssetStoreInAsset and IAssetStoreInAsset2 besides, the OPI and DCS converters and
 // a processor answering IAssetConvert, a metadata bridge answering
-// IAssetMetadata and IAssetStore, and a module whose initialize fails),
+// IAssetMetadata, IAssetMetadata2 and IAssetStore, and a module whose
+// initialize fails; the stores and the bridge answer IFieldSupport),
 // ManyAssetStores (in "AssetStores": 65 plain stores) and
 // AssetStoreMgrFilters (in "Filters": one filter module).
 //
@@ -15,6 +16,8 @@
 
 #ifndef VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H
 #define VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H
+
+#include <string>
 
 #include "CXString.h"
 #include "IUnknown.h"
@@ -101,6 +104,16 @@ class ITestPlugIn : public IUnknown {
   // and whether it understands objects to convert into a collection
   // (default not).
   virtual void setCollections(unsigned chosenCount, int canConvert) = 0;
+
+  // What its asset and category information calls answer from now on:
+  // reads and writes (removals included). By default both succeed.
+  virtual void setInformationAnswers(tResultCode read, tResultCode write) = 0;
+  // The information calls of every module of the library so far, in order,
+  // each "<module name> <call> <source>", where the source is what the
+  // target's IAssetInformationSrc2 told during the call: "me/own" or
+  // "me/target" (the module's class ID with its own or other field
+  // definitions), "other" or "unmarked"; then forgotten.
+  virtual std::string takeInformationCalls() = 0;
 
  protected:
   ~ITestPlugIn() = default;
