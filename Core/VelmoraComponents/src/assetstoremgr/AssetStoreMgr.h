@@ -19,7 +19,7 @@
 // In a server process whose root exists, an interface the manager does not
 // answer is asked of the root. Browsing, native file accesses, temporary
 // copies and accesses over data in memory, conversion and asset
-// information are made here; the parsers, the remote
+// information are made here, and so are parsers; the remote
 // members and the filter side beyond its module list come with their own
 // subsystems and answer 0x80000001 until then.
 //
@@ -52,8 +52,6 @@ inline constexpr _GUID CLSID_CFilterMgr = {
 #define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                           \
   X(IAssetStoreMgr, createAsset, (IAsset**))                                \
   X(IAssetStoreMgr, doIdle, ())                                             \
-  X(IAssetStoreMgr, hasAssetParser, (IAssetAccess*, int*))                  \
-  X(IAssetStoreMgr, openAssetParser, (IAssetAccess*, IAssetParser**))       \
   X(IAssetStoreMgr, setPreferredServer, (const CXString&, const CXString&)) \
   X(IAssetStoreMgr, getRemoteAssetStoreListPack, (IPack**))                 \
   X(IAssetStoreMgr, setRemoteAssetStoreListPack, (IPack*))
@@ -192,6 +190,15 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
                                     IAssetAccess* access);
   tResultCode removeCategoryReference(void* context, unsigned int length, int mode, ICategoryInformation* category);
 
+  // A parser over the assets inside `container`: a folder (no data stream,
+  // not a bundle) is asked itself; a bundle goes to the active stores'
+  // IAssetStoreBundle and anything else to their IAssetStoreInAsset, the
+  // container wrapped as a single-type asset (MultiTypeAsset.h); the first
+  // parser found is it. `hasParser` (may be null) tells whether one was
+  // found. With `parser` null the found parser is dropped and the result is
+  // 0; with it, 0x80000001 when none was found. 0x80000001 when the list or
+  // the wrapper cannot be had.
+  tResultCode openAssetParser(IAssetAccess* container, int* hasParser, IAssetParser** parser);
   // A new access of the POSIX file store (loaded, active or not; error 86
   // when not) for `path`, set as UTF-8 through IUnixFileAssetAccess2 where
   // the access takes it, else as UTF-16; the failing step's result.
@@ -239,6 +246,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, int* storeArgument,
                              IAssetAccess** access) override;
   ASM_DECLARE_SHARED_PART_OPERATIONS
+  tResultCode hasAssetParser(IAssetAccess* container, int* has) override;
+  tResultCode openAssetParser(IAssetAccess* container, IAssetParser** parser) override;
   tResultCode readCategoryInformationFromMetadata(void* context, unsigned int length, int mode,
                                                   ICategoryInformation* category) override;
   tResultCode writeCategoryInformationToMetadata(void* context, unsigned int length, int mode,

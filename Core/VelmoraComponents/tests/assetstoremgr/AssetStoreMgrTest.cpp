@@ -27,6 +27,7 @@
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "comRegistry.h"
+#include "comsComponentsFactory.h"
 #include "intf_IOptionsWrapper.h"
 #include "osFileSpec.h"
 #include "uStringUtils.h"
@@ -833,6 +834,52 @@ TEST_F(AssetStoreMgr, StoresAndBridgesAddInformationAsItsMarkedSources) {
           << operation;
     }
     EXPECT_EQ("", loadedPlugIn(withoutBridge, kTestBridge)->takeInformationCalls());
+  });
+}
+
+TEST_F(AssetStoreMgr, AParserComesFromAFolderItselfOrFromTheInAssetStores) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<ITestPlugIn> inside = loadedPlugIn(manager, kTestInAssetStore);
+    CInterfacePtr<IAssetAccess> folder = anAsset(manager);
+
+    // A folder is asked itself.
+    inside->setOpensParsers(true);
+    int has = -1;
+    EXPECT_EQ(kcomSuccess, manager->hasAssetParser(folder, &has));
+    EXPECT_EQ(1, has);
+    EXPECT_FALSE(inside->lastParserContainer());
+
+    // A file goes to the in-asset store inside a wrapper whose readers
+    // share one stream, each through a sub-stream of its own.
+    CInterfacePtr<IDataStream> data;
+    ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&data));
+    ASSERT_EQ(kcomSuccess, data->write("archive", 7));
+    CInterfacePtr<IAssetAccess> file;
+    ASSERT_EQ(kcomSuccess, manager->createTempAssetAccessFromData(nullptr, data, nullptr, nullptr, nullptr, nullptr,
+                                                                  nullptr, nullptr, &file));
+    CInterfacePtr<IAssetParser> parser;
+    ASSERT_EQ(kcomSuccess, manager->openAssetParser(file, &parser));
+    CInterfacePtr<IAssetAccess> wrapped = inside->lastParserContainer();
+    ASSERT_TRUE(wrapped);
+    EXPECT_NE(static_cast<IAssetAccess*>(file), static_cast<IAssetAccess*>(wrapped));
+    CInterfacePtr<IDataStream> first, second;
+    ASSERT_EQ(kcomSuccess, wrapped->getDataStream(0, &first));
+    ASSERT_EQ(kcomSuccess, wrapped->getDataStream(0, &second));
+    EXPECT_NE(static_cast<IDataStream*>(first), static_cast<IDataStream*>(second));
+    char bytes[7];
+    ASSERT_EQ(kcomSuccess, first->read(bytes, 7));
+    ASSERT_EQ(kcomSuccess, second->read(bytes, 7));
+    EXPECT_EQ("archive", std::string(bytes, 7));
+
+    // Without a parser the question is answered and the parser refused.
+    inside->setOpensParsers(false);
+    has = -1;
+    EXPECT_EQ(kcomSuccess, manager->hasAssetParser(file, &has));
+    EXPECT_EQ(0, has);
+    CInterfacePtr<IAssetParser> none;
+    EXPECT_EQ(kcomNotImplemented, manager->openAssetParser(file, &none));
+    EXPECT_FALSE(none);
   });
 }
 

@@ -389,6 +389,14 @@ class CTestPlugIn : public COrvanTarget {
     pThis->m_readAnswer = read;
     pThis->m_writeAnswer = write;
   }
+  void setOpensParsers(bool opens) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    pThis->m_opensParsers = opens;
+  }
+  CInterfacePtr<IAssetAccess> lastParserContainer() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    return pThis->m_parserContainer;
+  }
   std::string takeInformationCalls() override {
     std::lock_guard<std::mutex> guard(g_informationMutex);
     std::string calls;
@@ -480,7 +488,11 @@ class CTestPlugIn : public COrvanTarget {
     ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStoreInAsset);
     return pThis->m_canBrowseInside;
   }
-  tResultCode openAssetParser(IAssetAccess*, IAssetParser**) override TEST_PLUG_IN_ANSWER;
+  tResultCode openAssetParser(IAssetAccess* container, IAssetParser** parser) override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, IAssetStoreInAsset);
+    pThis->m_parserContainer = container;
+    return pThis->m_opensParsers ? container->openAssetParser(parser) : kcomNotImplemented;
+  }
   ORVAN_END_INTERFACE_PART(IAssetStoreInAsset)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStoreInAsset2, IAssetStoreInAsset2)
@@ -580,6 +592,8 @@ class CTestPlugIn : public COrvanTarget {
   int m_canConvert = 0;
   tResultCode m_readAnswer = kcomSuccess;
   tResultCode m_writeAnswer = kcomSuccess;
+  bool m_opensParsers = false;
+  CInterfacePtr<IAssetAccess> m_parserContainer;
 };
 
 #undef TEST_PLUG_IN_ANSWER

@@ -115,6 +115,12 @@ class ITestPlugIn : public IUnknown {
   // definitions), "other" or "unmarked"; then forgotten.
   virtual std::string takeInformationCalls() = 0;
 
+  // Whether its in-asset parser opens, from now on (default not): it is
+  // then the parser of the container it was given.
+  virtual void setOpensParsers(bool opens) = 0;
+  // The container its last parser request got, or null.
+  virtual CInterfacePtr<IAssetAccess> lastParserContainer() = 0;
+
  protected:
   ~ITestPlugIn() = default;
 };
