@@ -12,6 +12,7 @@
 #include "COrvanTarget.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
+#include "assetstoremgr/AssetAccess.h"
 #include "tables/GDBObject.h"
 
 class CSingleTypeAsset : public COrvanTarget, public CGDBObject {
@@ -34,22 +35,7 @@ class CSingleTypeAsset : public COrvanTarget, public CGDBObject {
   tResultCode getDataStream(int mode, IDataStream** stream);
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetAccess, IAssetAccess)
-  tResultCode getNameInContainer(unsigned short** name) override;
-  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override;
-  tResultCode getFileNameExtension(unsigned short** extension) override;
-  tResultCode deleteAsset() override;
-  tResultCode getContainer(IAssetAccess** container) override;
-  int hasDataStream() override;
-  tResultCode getDataStream(int mode, IDataStream** stream) override;
-  tResultCode openAssetParser(IAssetParser** parser) override;
-  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model, IAssetAccess** related) override;
-  tResultCode isSameAsset(IAssetAccess* other, int* same) override;
-  tResultCode copyFrom(IAssetAccess* source) override;
-  tResultCode getRsrcStream(int mode, IDataStream** stream) override;
-  tResultCode getAssetDates(unsigned int* created, unsigned int* modified) override;
-  tResultCode showInContainer() override;
-  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
-                                     IAssetAccess** related) override;
+  ASM_DECLARE_ASSET_ACCESS_PART_OPERATIONS
   ORVAN_END_INTERFACE_PART(IAssetAccess)
 
  protected:

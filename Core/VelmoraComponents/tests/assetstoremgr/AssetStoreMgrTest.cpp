@@ -68,6 +68,22 @@ CInterfacePtr<IAssetStoreMgrSDK> sdkManager(IOptions* options) {
   return manager;
 }
 
+// A new container access of `manager`, as a distinct asset.
+CInterfacePtr<IAssetAccess> anAsset(IAssetStoreMgr* manager) {
+  CInterfacePtr<IAssetAccess> asset;
+  EXPECT_EQ(kcomSuccess, manager->createTempContainerAssetAccess(nullptr, nullptr, nullptr, &asset));
+  return asset;
+}
+
+// A new access of `manager` with an (empty) data stream: a file that may
+// be a container to browse into.
+CInterfacePtr<IAssetAccess> aFile(IAssetStoreMgr* manager) {
+  CInterfacePtr<IAssetAccess> file;
+  EXPECT_EQ(kcomSuccess, manager->createTempAssetAccessFromData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                nullptr, nullptr, &file));
+  return file;
+}
+
 class AssetStoreMgr : public AssetStoreMgrTest {};
 
 TEST_F(AssetStoreMgr, AnEnvironmentCompletesOverTheComponentAndItsInterfaces) {
@@ -347,17 +363,25 @@ TEST_F(AssetStoreMgr, AReloadMakesNewInstancesWhileTheOldListLivesOn) {
   });
 }
 
-TEST_F(AssetStoreMgr, ConcurrentQueriesLoadTheListOnceAndSurviveReloads) {
+TEST_F(AssetStoreMgr, ConcurrentQueriesAndWalksLoadTheListOnceAndSurviveReloads) {
   withSession({}, false, [](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
     constexpr int kThreads = 8;
     std::atomic<int> failures{0};
+    CInterfacePtr<IAssetAccess> asset = anAsset(manager);
+    // Module queries and walks over the modules: conversion, information
+    // and browsing (no store can browse: error 86 each time).
     auto query = [&](int rounds) {
       for (int i = 0; i < rounds; ++i) {
         unsigned count = 0;
         CInterfacePtr<IPlugInModule> module;
+        CInterfacePtr<IAssetAccess> converted, browsed;
+        InformationTarget target(InformationTarget::kSourceWithGetter, true);
         if (comFailed(manager->countModules(&count)) || count != kLoadedTestModules ||
-            comFailed(manager->getModule(kTestStore, &module)))
+            comFailed(manager->getModule(kTestStore, &module)) ||
+            comFailed(manager->convertAsset(asset, 0, &converted)) ||
+            comFailed(manager->readAssetInformation(asset, &target)) ||
+            manager->browseForAsset(0, nullptr, &browsed) != kcomFailure || takeError() != 86)
           ++failures;
       }
     };
@@ -400,13 +424,6 @@ TEST_F(AssetStoreMgr, NothingOfTheManagerOutlivesItsRelease) {
     EXPECT_FALSE(libraryHasLiveObjects(placedModule("TestAssetStores")));
     comregInit();
   });
-}
-
-// A new container access of `manager`, as a distinct asset.
-CInterfacePtr<IAssetAccess> anAsset(IAssetStoreMgr* manager) {
-  CInterfacePtr<IAssetAccess> asset;
-  EXPECT_EQ(kcomSuccess, manager->createTempContainerAssetAccess(nullptr, nullptr, nullptr, &asset));
-  return asset;
 }
 
 TEST_F(AssetStoreMgr, ConversionChainsTheActiveProcessorsInLoadOrder) {
@@ -517,15 +534,6 @@ TEST_F(AssetStoreMgr, ATemporaryCopyComesFromTheFirstActiveStoreThatMakesOne) {
     EXPECT_EQ(1u, deleted->deleteCalls());
     EXPECT_FALSE(stores[2]->lastTemporary());
   });
-}
-
-// A new access of `manager` with an (empty) data stream: a file that may
-// be a container to browse into.
-CInterfacePtr<IAssetAccess> aFile(IAssetStoreMgr* manager) {
-  CInterfacePtr<IAssetAccess> file;
-  EXPECT_EQ(kcomSuccess, manager->createTempAssetAccessFromData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                nullptr, nullptr, &file));
-  return file;
 }
 
 constexpr tResultCode kCan = kcomSuccess;
