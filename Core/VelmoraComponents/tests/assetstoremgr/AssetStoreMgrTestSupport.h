@@ -1,5 +1,5 @@
 // What the asset-store manager's tests share: a private library folder
-// with the test plug-in modules (TestPlugIns.h) in its "AssetStores" and
+// with the test plug-in modules (AssetStoreTestPlugIns.h) in its "AssetStores" and
 // "Filters" subfolders, asset-handling sets as packs of the preferences
 // tree, and the class library started in a child process over an options
 // store that serves that tree, with its local session.
@@ -17,7 +17,7 @@
 #include "CVelmoraSession.h"
 #include "IAssetStoreMgr.h"
 #include "IPack.h"
-#include "TestPlugIns.h"
+#include "AssetStoreTestPlugIns.h"
 #include "tables/LocalCatalogTestSupport.h"
 
 // A module list of a set: class IDs with their active flags.

@@ -1,8 +1,8 @@
-// The plug-in modules of the asset-store manager's tests (TestPlugIns.h).
+// The plug-in modules of the asset-store manager's tests (AssetStoreTestPlugIns.h).
 // One source for the three libraries: MANY_ASSET_STORES builds
 // ManyAssetStores, TEST_FILTERS AssetStoreMgrFilters, neither TestAssetStores.
 
-#include "TestPlugIns.h"
+#include "AssetStoreTestPlugIns.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-// The plug-in modules of the asset-store manager's tests (TestPlugIns.cpp),
+// The plug-in modules of the asset-store manager's tests (AssetStoreTestPlugIns.cpp),
 // built with the tests into three libraries that a test places in its own
 // library folder: TestAssetStores (in "AssetStores": a plain store, the
 // POSIX and multi-platform file stores and the URL and ZIP stores
@@ -14,8 +14,8 @@
 // its conversions got and sets what its conversions answer; every instance
 // counts as a live object of its library.
 
-#ifndef VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H
-#define VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H
+#ifndef VELMORACOMPONENTS_TESTS_ASSET_STORE_TEST_PLUG_INS_H
+#define VELMORACOMPONENTS_TESTS_ASSET_STORE_TEST_PLUG_INS_H
 
 #include <string>
 
@@ -125,4 +125,4 @@ class ITestPlugIn : public IUnknown {
   ~ITestPlugIn() = default;
 };
 
-#endif  // VELMORACOMPONENTS_TESTS_TEST_PLUG_INS_H
+#endif  // VELMORACOMPONENTS_TESTS_ASSET_STORE_TEST_PLUG_INS_H
