@@ -72,4 +72,11 @@ endif()
 option(VELMORA_WERROR "Treat compiler warnings as errors (on by default in the fuzz build)" ${_velmora_werror_default})
 if(VELMORA_WERROR)
   add_compile_options(-Werror)
+  # g++ 12's flow-based checks report overlaps, bounds and dangling pointers
+  # inside the standard library's own inlined string and tree code of the
+  # optimised builds that the code cannot reach; they stay warnings so that
+  # they are seen. (The sanitized build optimises less and reports none.)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND NOT VELMORA_SANITIZE)
+    add_compile_options(-Wno-error=restrict -Wno-error=array-bounds -Wno-error=dangling-pointer)
+  endif()
 endif()

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parsed->setFromString(text);
   CXString written;
   check(parsed->getAsString(&written) == kcomSuccess);
-  const std::string form = written.getCharBuf() ? written.getCharBuf() : "";
+  const std::string form = written.getUTF8String();
   const size_t colon = form.rfind(':');
   check(colon != std::string::npos && colon + 1 < form.size() &&
         form.find_first_not_of("0123456789", colon + 1) == std::string::npos);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "indexes/BTree.h"
+#include "AppleDoubleBuilder.h"
 #include "BitmapFileBuilder.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalogPersistence.h"
@@ -36,6 +37,8 @@
 #include "storage/CSuperPage.h"
 #include "CXString.h"
 #include "CatalogReferenceFixture.h"
+#include "EtherShareBuilder.h"
+#include "ExifTestBlocks.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
 #include "ICCProfileBuilder.h"
@@ -262,6 +265,30 @@ void iccProfileSeeds() {
   seed("icc_profile_fuzzer", "no-description", profile(2, {{"cprt", descTag("Copyright", u"")}}));
 }
 
+// Companions as the POSIX file store's tests build them: a complete
+// AppleDouble companion, an AppleSingle file, EtherShare information files
+// with a comment and with a resource fork.
+void macCompanionSeeds() {
+  const char* const target = "mac_companion_fuzzer";
+  seed(target, "appledouble",
+       appleDoubleBytes({{kAppleEntryFinderInfo, finderInfoBytes("TEXT", "8BIM", 0x4100)},
+                         {kAppleEntryResourceFork, "fork bytes"},
+                         {kAppleEntryComment, "\x05hello"},
+                         {kAppleEntryFileDates, be32(kMacToUnixEpochSeconds + 1000000) + be32(0)},
+                         {kAppleEntryDataFork, "data"}}));
+  seed(target, "applesingle-v1",
+       appleDoubleBytes({{kAppleEntryFinderInfo, finderInfoBytes("JPEG", "ogle", 0)}, {kAppleEntryComment, "note"}},
+                        kAppleSingleMagic, kAppleSingleVersion1));
+  tTestEtherShareFile withComment;
+  withComment.commentLength = 5;
+  withComment.comment = "hello";
+  withComment.size = 316;
+  seed(target, "ethershare-comment", etherShareBytes(withComment));
+  tTestEtherShareFile withFork;
+  withFork.fork = std::string(88, 'f');
+  seed(target, "ethershare-fork", etherShareBytes(withFork));
+}
+
 void photoshopResourcesSeeds() {
   using namespace psd_builder;
   const std::string thumbnail =
@@ -276,6 +303,18 @@ void photoshopResourcesSeeds() {
            record(1070, hdrToning(1, 1.0f, 2.2f)));
   seed("photoshop_resources_fuzzer", "paths",
        record(2000, "path one", "One") + record(2001, "path two") + record(2999, "\x03One", "", "PHUT"));
+}
+
+// The EXIF field map's seeds, from the TIFF and EXIF filters' tests'
+// builders: the camera block in either byte order, with its thumbnail,
+// maker note and private tag, the empty structure of the JPEG write-back,
+// and an IFD chain that loops back.
+void exifSeeds() {
+  seed("exif_fuzzer", "camera-le", encodedBlock(cameraTags(), Exiv2::littleEndian));
+  seed("exif_fuzzer", "camera-be", encodedBlock(cameraTags(), Exiv2::bigEndian));
+  seed("exif_fuzzer", "extras-be", encodedBlock(cameraTagsWithExtras(), Exiv2::bigEndian));
+  seed("exif_fuzzer", "empty", emptyStructure());
+  seed("exif_fuzzer", "loop", laidStructure({{0x010F, 2, 4, 0x00636241}, {0x8769, 4, 1, 8}}, 8));
 }
 
 // The JPEG reader core's seeds, from its tests' builders: encoded images,
@@ -786,6 +825,8 @@ int main(int argc, char** argv) {
   bitmapSeeds();
   iccProfileSeeds();
   photoshopResourcesSeeds();
+  exifSeeds();
+  macCompanionSeeds();
   jpegReaderSeeds();
   textSeeds();
   xmlSeeds(argv[1]);

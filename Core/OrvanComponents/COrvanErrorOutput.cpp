@@ -26,8 +26,7 @@ tResultCode COrvanErrorOutput::showError(IOrvanErrorInfo* error, const CXString*
   CuerSilentScope silent;
   CXString text;
   error->getErrorMessageString(&text, prefix);
-  const char* const utf8 = text.getCharBuf();
-  std::fprintf(stderr, "%s\n", utf8 ? utf8 : "");
+  std::fprintf(stderr, "%s\n", text.getUTF8String().c_str());
   return kcomSuccess;
 }
 

@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string utf8Of(const CXString& text) {
-  const char* utf8 = text.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 CXString textOf(const char* bytes, tMultiByteEncoding encoding) {
   CXString text;
   CFileSharingInfo::mapToXString(bytes, encoding, &text);
@@ -82,11 +77,11 @@ int mapOnMountedVolume(const CXString& server, const CXString& volume, const CXS
   CXString relative(path);
   relative.replaceAllSubstrings(":", "/");
   if (!fsiStaysInside(relative)) return refusePath(path);
-  const CXString joined(joinPath(mounted.mountPoint, utf8Of(relative)).c_str());
-  if (exists(utf8Of(joined))) return handOut(utf8Of(joined), joined, unixPath, unixText);
+  const CXString joined(joinPath(mounted.mountPoint, relative.getUTF8String()).c_str());
+  if (exists(joined.getUTF8String())) return handOut(joined.getUTF8String(), joined, unixPath, unixText);
   CXString decomposed;
-  if (joined.getDecomposed(&decomposed) && exists(utf8Of(decomposed))) {
-    return handOut(utf8Of(decomposed), joined, unixPath, unixText);
+  if (joined.getDecomposed(&decomposed) && exists(decomposed.getUTF8String())) {
+    return handOut(decomposed.getUTF8String(), joined, unixPath, unixText);
   }
   return 0;
 }
@@ -130,8 +125,8 @@ int mapOnMountedShare(const tUncPath& unc, char* unixPath, CXString* unixText) {
                                        (sharePath.length() == length || sharePath.charAt(length) == '/'));
     if (!holds) continue;
     const CXString joined(
-        joinPath(mounted.mountPoint, utf8Of(sharePath.substring(length, sharePath.length()))).c_str());
-    return exists(utf8Of(joined)) ? handOut(utf8Of(joined), joined, unixPath, unixText) : 0;
+        joinPath(mounted.mountPoint, sharePath.substring(length, sharePath.length()).getUTF8String()).c_str());
+    return exists(joined.getUTF8String()) ? handOut(joined.getUTF8String(), joined, unixPath, unixText) : 0;
   }
   return 0;
 }
@@ -214,9 +209,9 @@ int CFileSharingInfo::mapToUnixPath(const CXString& unc, char* unixPath, CXStrin
   if (entry) return handOutInEntry(*entry, parts.path, unixPath, unixText);
   std::string folder;
   CXString host;
-  if (m_smbShares.get(utf8Of(parts.share), &folder) && getComputerName(1, &host) &&
+  if (m_smbShares.get(parts.share.getUTF8String(), &folder) && getComputerName(1, &host) &&
       host.equals(parts.server, kStringCompareIgnoreCase)) {
-    const std::string path = utf8Of(parts.path);
+    const std::string path = parts.path.getUTF8String();
     const bool separate = !path.starts_with('/') && !folder.empty() && !folder.ends_with('/');
     const std::string joined = folder + (separate ? "/" : "") + path;
     return handOut(joined, CXString(joined.c_str()), unixPath, unixText);

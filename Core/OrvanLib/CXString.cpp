@@ -272,6 +272,11 @@ void CXString::getIsoStr(uisString255* out, u32 byteSize) const {
 
 const char* CXString::getCharBuf() const { return updateCharBuffer(1); }
 
+std::string CXString::getUTF8String() const {
+  const char* utf8 = getCharBuf();
+  return utf8 ? utf8 : "";
+}
+
 const char* CXString::updateCharBuffer(int always) const {
   if (always != 1 && !charBuf_) return nullptr;
   u32 count = 0;

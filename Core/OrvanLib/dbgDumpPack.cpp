@@ -60,8 +60,7 @@ std::string valuesOf(const upkItem& item) {
     case "UChr"_4cc: {
       CXString text;
       text.append(reinterpret_cast<const unsigned short*>(data), item.size / 2);
-      const char* utf8 = text.getCharBuf();
-      return std::string(" ") + (utf8 ? utf8 : "");
+      return " " + text.getUTF8String();
     }
     case "Long"_4cc:
       return values<int32>(data, item.size, [](int32 v) { return printed("%" PRId32, v); });

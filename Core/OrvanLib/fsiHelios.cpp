@@ -41,11 +41,6 @@ std::vector<std::string> installationFolders() {
   return folders;
 }
 
-std::string utf8Of(const CXString& text) {
-  const char* utf8 = text.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 // A temporary file that is deleted when it goes out of scope.
 class CTempOutput {
  public:
@@ -88,12 +83,12 @@ std::string expandHome(const char* path) {
 }
 
 // A volume name beginning with "~" stands for the login name of the process.
-std::string expandName(const char* name) { return *name == '~' ? utf8Of(osuGetUserName()) : std::string(name); }
+std::string expandName(const char* name) { return *name == '~' ? osuGetUserName().getUTF8String() : std::string(name); }
 
 // The machine name, or the host name when there is none.
 std::string machineName() {
   CXString name;
-  if (getComputerName(0, &name)) return utf8Of(name);
+  if (getComputerName(0, &name)) return name.getUTF8String();
   return osFileSharingPlatform().hostName();
 }
 
@@ -144,7 +139,7 @@ class CHeliosPreferences {
     const auto known = m_values.find(key);
     if (known != m_values.end()) return known->second;
     CXString text;
-    return m_values[key] = getHeliosKeyValue(m_file, key.c_str(), &text) ? utf8Of(text) : std::string();
+    return m_values[key] = getHeliosKeyValue(m_file, key.c_str(), &text) ? text.getUTF8String() : std::string();
   }
   // A server name from `key`, or the machine name when the preference is
   // empty.

@@ -85,7 +85,7 @@ int ofiDeleteFolder(const CXString& path) {
 
 int ofiRenameFolder(const CXString& from, const CXString& to) {
   const char* source = from.getCharBuf();
-  const std::string target = to.getCharBuf() ? to.getCharBuf() : "";
+  const std::string target = to.getUTF8String();
   if (!source || target.empty()) return uerNoError(kofiErrBadArgument);
   const bool ok = ofiCallWithPath(source, [&](const char* name) { return rename(name, target.c_str()) == 0; });
   return noFileErr(ok, kofiErrPermission, source);

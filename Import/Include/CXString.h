@@ -30,6 +30,8 @@
 
 #include <unicode/unistr.h>
 
+#include <string>
+
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
 
@@ -167,6 +169,9 @@ class CXString {
   // cannot be allocated (error 1000). The buffer is reused while the text
   // fits, so a text of stable size allocates once.
   const char* getCharBuf() const;
+  // The same text as a string of its own; empty when the buffer cannot be
+  // allocated.
+  std::string getUTF8String() const;
   // Rebuilds the multibyte buffer; with `always` other than 1 only when one
   // exists. Returns the buffer (null when there is none).
   const char* updateCharBuffer(int always) const;

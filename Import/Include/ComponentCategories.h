@@ -18,4 +18,9 @@ inline constexpr _GUID CATID_FilterModule = {
 inline constexpr _GUID CATID_DBSelector = {
     0x0911F461, 0xF898, 0x11D2, {0xA7, 0x75, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 
+// {D2DD05F7-A53D-46F8-BEE6-CF8F3270E39D}: server plug-ins
+// (IServerPlugInModule.h).
+inline constexpr _GUID CATID_ServerPlugInModule = {
+    0xD2DD05F7, 0xA53D, 0x46F8, {0xBE, 0xE6, 0xCF, 0x8F, 0x32, 0x70, 0xE3, 0x9D}};
+
 #endif  // COMPONENT_CATEGORIES_H

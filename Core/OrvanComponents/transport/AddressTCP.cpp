@@ -56,7 +56,7 @@ int CAddressTCP::setFromString(const CXString& text) {
 int CAddressTCP::getAsString(CXString* text) {
   if (!text) return uerNoError(kcomsErrInvalidArgument);
   std::lock_guard<std::mutex> guard(m_lock);
-  *text = (std::string(m_host.getCharBuf() ? m_host.getCharBuf() : "") + ":" + std::to_string(m_port)).c_str();
+  *text = (m_host.getUTF8String() + ":" + std::to_string(m_port)).c_str();
   return 1;
 }
 

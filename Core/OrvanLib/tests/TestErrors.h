@@ -24,8 +24,7 @@ inline std::string pendingErrorParam() {
   unsigned number = 0;
   uerGetError_func(&number, sizeof param, &param, __FILE__, __LINE__);
   const CXString text(&param);
-  const char* utf8 = text.getCharBuf();
-  return utf8 ? utf8 : "";
+  return text.getUTF8String();
 }
 
 #endif  // ORVANLIB_TESTS_TEST_ERRORS_H

@@ -92,7 +92,7 @@ TEST_F(PasswordCheck, TheDigestIsComparedExactlyAndAnEmptyOneMatchesNothing) {
 
 std::string storedHash(CPrefs& prefs) {
   const CXString stored = prefs.getPrefString(kprefAdministratorPasswordKey, "");
-  return stored.getCharBuf() ? stored.getCharBuf() : "";
+  return stored.getUTF8String();
 }
 
 // A new password is kept as the system keeps its accounts' passwords: a

@@ -30,8 +30,7 @@ int CCmdLineProgress::setString(const CXString& text) {
   if (m_hasText && m_text == text) return 1;
   m_text = text;
   m_hasText = true;
-  const char* utf8 = text.getCharBuf();
-  writeString(("\n" + std::string(utf8 ? utf8 : "") + "\n").c_str());
+  writeString(("\n" + text.getUTF8String() + "\n").c_str());
   return 1;
 }
 

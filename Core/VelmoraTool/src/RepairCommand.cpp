@@ -24,15 +24,10 @@ struct tCatalogRelease {
   void operator()(CCatalog* catalog) const { catalog->Release(); }
 };
 
-std::string textOf(const CXString& text) {
-  const char* utf8 = text.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 std::string textOf(IOrvanErrorInfo* info, tResultCode (IOrvanErrorInfo::*get)(uisString255*, unsigned)) {
   uisString255 text = {};
   if (comFailed((info->*get)(&text, sizeof text))) return "";
-  return textOf(CXString(&text));
+  return CXString(&text).getUTF8String();
 }
 
 // The rebuild of one catalog file; false with the thread's error recorded.
@@ -65,7 +60,7 @@ void reportRepairError(const char* path) {
   unsigned line = 0;
   if (comFailed(error->getLineNumber(&line))) line = 0;
   std::fprintf(stderr, "Error repairing \"%s\": %s encountered in module \"%s\" file \"%s\" (%d)\n", path,
-               textOf(message).c_str(), textOf(error, &IOrvanErrorInfo::getModuleName).c_str(),
+               message.getUTF8String().c_str(), textOf(error, &IOrvanErrorInfo::getModuleName).c_str(),
                textOf(error, &IOrvanErrorInfo::getFileName).c_str(), int(line));
   std::fflush(stderr);
 }

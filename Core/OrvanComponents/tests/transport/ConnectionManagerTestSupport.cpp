@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -104,6 +105,24 @@ tResultCode tIdleHandler::doIdle(int* flag) {
   flagsOnEntry.push_back(*flag);
   *flag = again;
   return fail ? kcomFailure : kcomSuccess;
+}
+
+tChannelRef untakenStreamChannel(CConnectionManager* manager, std::vector<tChannelRef>* taken) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    std::vector<CInterfacePtr<IChannel>> channels;
+    manager->getChannels(&channels);
+    for (const CInterfacePtr<IChannel>& channel : channels) {
+      tChannelType type = kChannelBroadcast;
+      channel->getChannelType(&type);
+      if (type == kChannelStream && std::find(taken->begin(), taken->end(), channel) == taken->end()) {
+        taken->push_back(channel);
+        return taken->back();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (std::chrono::steady_clock::now() < giveUp);
+  return tChannelRef();
 }
 
 tPackRef nextPack(IChannel* channel) {

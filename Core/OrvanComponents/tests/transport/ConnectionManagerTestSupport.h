@@ -120,6 +120,10 @@ class tIdleHandler final : public INotifyIdle {
   std::atomic<u32> m_references{0};
 };
 
+// The first stream channel of `manager` that is not in `taken`, added to
+// it: the manager's end of a connection it accepted that the test has not
+// taken yet (at most 10 s); null when none comes.
+tChannelRef untakenStreamChannel(CConnectionManager* manager, std::vector<tChannelRef>* taken);
 // The pack that arrives on `channel` within 10 s, or null.
 tPackRef nextPack(IChannel* channel);
 // The pack's kind ('cMID'), 0 without one.

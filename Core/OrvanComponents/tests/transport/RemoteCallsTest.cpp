@@ -164,26 +164,7 @@ class RemoteCalls : public ConnectionManagerTest {
 
   // The server's end of a connection it accepted and the test has not
   // taken yet (at most 10 s).
-  tChannelRef acceptedChannel() {
-    tChannelRef found;
-    eventually([&] {
-      std::vector<CInterfacePtr<IChannel>> channels;
-      server->getChannels(&channels);
-      for (const CInterfacePtr<IChannel>& channel : channels) {
-        tChannelType type = kChannelBroadcast;
-        channel->getChannelType(&type);
-        if (type != kChannelStream ||
-            std::find(m_accepted.begin(), m_accepted.end(), channel) != m_accepted.end()) {
-          continue;
-        }
-        found = channel;
-        m_accepted.push_back(found);
-        return true;
-      }
-      return false;
-    });
-    return found;
-  }
+  tChannelRef acceptedChannel() { return untakenStreamChannel(server.manager, &m_accepted); }
 
   static CInterfacePtr<IUserInfo> user(const char* login, bool loggedIn = true) {
     CInterfacePtr<IUserInfo> made;

@@ -155,8 +155,5 @@ int CRatingFieldValue::setFromDisplayString(CLocaleDescriptor*, const CXString& 
     Guard guard(m_lock);
     return guard.locked() && takeRatingOf_locked(held, int(id));
   }
-  unsigned stars = 0;
-  const char* const utf8 = text.getCharBuf();
-  for (const char* at = utf8 ? utf8 : ""; *at; ++at) stars += *at == '*';
-  return setRating(stars);
+  return setRating(text.countUChar('*'));
 }

@@ -171,7 +171,7 @@ const unsigned comp_AllOperations[] = {1101, 1100, 1104, 1105, 1109, 1106, 1102,
                                        1107, 1108, 1110, 1111, 1112, 1114, 1113, 0};
 
 bool convertToInt32(const CXString& text, int* value) {
-  const std::string bytes = text.getCharBuf() ? text.getCharBuf() : "";
+  const std::string bytes = text.getUTF8String();
   const size_t first = !bytes.empty() && bytes[0] == '-' ? 1 : 0;
   if (first == bytes.size() || bytes.find_first_not_of("0123456789", first) != std::string::npos) return false;
   // A number beyond 32 bits would wrap to another token.

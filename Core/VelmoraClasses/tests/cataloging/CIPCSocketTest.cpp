@@ -148,10 +148,11 @@ TEST(IPCSocket, TakenPathsAreLeftAndOtherKeysTriedUpToAHundred) {
 }
 
 TEST(IPCSocket, ConnectToNobodyRetriesForWholeSecondsOfTheTimeOut) {
+  // Bound but never listening: nobody answers, and the path stays taken, so
+  // that no other process drawing the same key can start listening there.
   CIPCSocket listening;
   ASSERT_EQ(1, listening.initialize());
   const u32 nobody = listening.getKey();
-  listening.close();
 
   CIPCSocket connecting;
   ASSERT_EQ(1, connecting.initialize(int(nobody)));

@@ -33,16 +33,11 @@ const std::string kSeparator = "{4d6f5f20-8ffd-48a0-89f1-cf03e67a5e3a}";
 const std::string kCategoriesPrefix = "Categories/" + kSeparator;
 const std::string kRecordsPrefix = "AssetRecords/" + kSeparator;
 
-std::string text(const CXString& value) {
-  const char* utf8 = value.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 std::map<std::string, std::string> toStd(const CStdMap<CXString, CXString>& map) {
   std::map<std::string, std::string> result;
   CStdMap<CXString, CXString>::CIterator it;
   map.iterator(&it);
-  for (CXString key, value; it.next(&key, &value);) result[text(key)] = text(value);
+  for (CXString key, value; it.next(&key, &value);) result[key.getUTF8String()] = value.getUTF8String();
   return result;
 }
 
@@ -50,7 +45,7 @@ std::set<std::string> toStd(const CStdSet<CXString>& set) {
   std::set<std::string> result;
   CStdSet<CXString>::CIterator it;
   set.iterator(&it);
-  for (CXString value; it.next(&value);) result.insert(text(value));
+  for (CXString value; it.next(&value);) result.insert(value.getUTF8String());
   return result;
 }
 
@@ -160,7 +155,7 @@ TEST(Velmora7DBTest, TablesAreBuiltAgainAfterTheStop) {
   expectCompleteTables();
   CXString prefixed;
   ASSERT_EQ(1, CVelmora7DB::addTableNameToPermissionString(CXString("$ViewRecords"), &prefixed));
-  EXPECT_EQ(kRecordsPrefix + "$ViewItem", text(prefixed));
+  EXPECT_EQ(kRecordsPrefix + "$ViewItem", prefixed.getUTF8String());
 }
 
 TEST(Velmora7DBTest, ThreadsCallingFirstAtOnceSeeCompleteStructures) {
@@ -199,7 +194,7 @@ class TablePrefixing : public ::testing::TestWithParam<tPrefixing> {};
 TEST_P(TablePrefixing, OldAndAssetNamesGetTheirTable) {
   CXString result("left over");
   ASSERT_EQ(1, CVelmora7DB::addTableNameToPermissionString(CXString(GetParam().name), &result));
-  EXPECT_EQ(GetParam().expected, text(result));
+  EXPECT_EQ(GetParam().expected, result.getUTF8String());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,7 +248,7 @@ std::map<u32, std::string> namesOf(IPack* pack) {
     CXString name;
     EXPECT_EQ(kcomSuccess, table->getIndKey(index, &id));
     EXPECT_EQ(kcomSuccess, table->getString(id, &name));
-    names[id] = text(name);
+    names[id] = name.getUTF8String();
   }
   return names;
 }
@@ -350,7 +345,7 @@ TEST_P(TablePermission, JoinsPathWildcardSeparatorAndName) {
   CXString result("left over");
   ASSERT_EQ(
       1, CAuthenticationManager::buildTablePermission(CXString(c.table), c.wildcard, CXString("$ModifyItem"), &result));
-  EXPECT_EQ(c.expected, text(result));
+  EXPECT_EQ(c.expected, result.getUTF8String());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TablePermission,

@@ -27,11 +27,6 @@ const _GUID kAlternate = ID_AssetRelationHasAlternate;
 // {01234567-89AB-CDEF-0123-456789ABCDEF}
 const _GUID kOwnRelation = {0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
 
-std::string text(const CXString& value) {
-  const char* utf8 = value.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 using tValue = ObjectHeapOwner<CAssetXRefFieldValue>;
 
 tValue emptyValue() {
@@ -58,7 +53,7 @@ std::vector<std::string> entriesOf(CAssetXRefFieldValue* value) {
   auto handler = [](void* data, tXRefEnumerateState* state, unsigned char*) {
     auto* walk = static_cast<tWalk*>(data);
     if (state->entryIndex == walk->entries.size()) {
-      walk->entries.push_back(text(state->name) + ":");
+      walk->entries.push_back(state->name.getUTF8String() + ":");
       walk->expectedReference = 0;
     }
     EXPECT_EQ(walk->entries.size() - 1, state->entryIndex);
@@ -96,7 +91,7 @@ tValue fromBytes(const std::vector<unsigned char>& bytes, int expected = 1) {
 std::string displayOf(CAssetXRefFieldValue* value) {
   CXString shown("left over");
   EXPECT_EQ(1, value->getDisplayString(&shown));
-  return text(shown);
+  return shown.getUTF8String();
 }
 
 // ---- Adding and removing
@@ -211,7 +206,7 @@ TEST(AssetXRefFieldValueTest, AnswersByRelationAndRecord) {
   EXPECT_EQ(1u, names.size());
   CXString name;
   ASSERT_EQ(1, names.get(2, &name));
-  EXPECT_EQ("b", text(name));
+  EXPECT_EQ("b", name.getUTF8String());
 }
 
 TEST(AssetXRefFieldValueTest, TheWalkStopsEarlyOrFails) {

@@ -36,11 +36,6 @@ struct tEntry {
   const char* german;  // null: none
 };
 
-std::string text(const CXString& value) {
-  const char* utf8 = value.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 std::vector<int> idsOf(CStringEnumFieldValue* value) {
   CStdArray<int> ids;
   EXPECT_EQ(1, value->getCoreValue(&ids));
@@ -123,7 +118,7 @@ TEST_F(EnumerationFieldValuesTest, LabelsShowTheirColourAndAreFoundByIt) {
   CXString shown;
   unsigned color = 0;
   EXPECT_EQ(1, label->getDisplayString(&shown));
-  EXPECT_EQ("#0000FF", text(shown));
+  EXPECT_EQ("#0000FF", shown.getUTF8String());
   EXPECT_EQ(1, label->getColor(&color));
   EXPECT_EQ(255u, color);
 
@@ -152,7 +147,7 @@ TEST_F(EnumerationFieldValuesTest, NegativeColourTextsShowTheirLow24Bits) {
   ASSERT_EQ(1, CLabelFieldValue::newObject(field("Label", kValueInterpretationColourLabel, {}), 1, &label));
   CXString shown;
   EXPECT_EQ(1, label->getDisplayString(&shown)) << takeError();
-  EXPECT_EQ("#FF796B", text(shown));
+  EXPECT_EQ("#FF796B", shown.getUTF8String());
 }
 
 TEST_F(EnumerationFieldValuesTest, AnEmptyOrResetLabelSaysSo) {
@@ -165,7 +160,7 @@ TEST_F(EnumerationFieldValuesTest, AnEmptyOrResetLabelSaysSo) {
   EXPECT_EQ(1, label->hasValue(&has));
   EXPECT_EQ(0, has);
   EXPECT_EQ(1, label->getDisplayString(&shown));
-  EXPECT_EQ("", text(shown));
+  EXPECT_EQ("", shown.getUTF8String());
   EXPECT_EQ(0, label->getID(&id));
   EXPECT_EQ(261u, takeError());
   EXPECT_EQ(0, label->getColor(&color));
@@ -214,9 +209,9 @@ TEST_F(EnumerationFieldValuesTest, DisplayListsNamesInAscendingIDOrder) {
   auto multiple = field("Colours", 7, kColours);
   CXString shown;
   EXPECT_EQ(1, value(multiple, {5, 3, 2})->getDisplayString(&shown)) << takeError();
-  EXPECT_EQ("Blue, Red, Green", text(shown));
+  EXPECT_EQ("Blue, Red, Green", shown.getUTF8String());
   EXPECT_EQ(1, value(multiple, {})->getDisplayString(&shown));
-  EXPECT_EQ("", text(shown));
+  EXPECT_EQ("", shown.getUTF8String());
 }
 
 TEST_F(EnumerationFieldValuesTest, ParsingFindsNamesLanguagesAndNumbers) {
@@ -300,7 +295,7 @@ TEST_F(EnumerationFieldValuesTest, RatingsReadStarsAndEnumerationIDs) {
   ASSERT_EQ(1, CRatingFieldValue::newObject(ratings, 13, &rating)) << takeError();
   CXString shown;
   EXPECT_EQ(1, rating->getDisplayString(&shown));
-  EXPECT_EQ("***", text(shown));
+  EXPECT_EQ("***", shown.getUTF8String());
   int has = 0, id = 0;
   EXPECT_EQ(1, rating->getCoreValue(&has, &id)) << takeError();
   EXPECT_EQ(1, has);
@@ -326,7 +321,7 @@ TEST_F(EnumerationFieldValuesTest, RatingsReadStarsAndEnumerationIDs) {
     EXPECT_EQ(1, unrated->hasValue(&has));
     EXPECT_EQ(0, has);
     EXPECT_EQ(1, unrated->getDisplayString(&shown));
-    EXPECT_EQ("", text(shown));
+    EXPECT_EQ("", shown.getUTF8String());
   }
   EXPECT_EQ(1, rating->setFromDisplayString(CXString("")));
   EXPECT_EQ(1, rating->getCoreValue(&has, &id));

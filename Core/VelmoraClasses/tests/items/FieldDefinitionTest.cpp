@@ -44,11 +44,6 @@ class TestLayout : public CLayout {
   void reset() override {}
 };
 
-std::string text(const CXString& value) {
-  const char* utf8 = value.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 CInterfacePtr<IPack> record() {
   CInterfacePtr<IPack> pack;
   EXPECT_FALSE(comFailed(createRecPackInstance(&pack)));
@@ -153,7 +148,7 @@ TEST_F(FieldDefinitionTest, ScalarsAndIndexingComeFromThePack) {
   EXPECT_EQ(3u, type);
   EXPECT_EQ(2u, interpretation);
   EXPECT_EQ(0x5u, indexing);
-  EXPECT_EQ("Sub", text(table));
+  EXPECT_EQ("Sub", table.getUTF8String());
   EXPECT_EQ(1, sorted);
   EXPECT_EQ(0, content);
   EXPECT_EQ(1, words);
@@ -191,14 +186,14 @@ TEST_F(FieldDefinitionTest, NamesFallBackToLanguageZero) {
   CXString name;
   int found = -1;
   ASSERT_EQ(1, field->getName(&name));
-  EXPECT_EQ("Title", text(name));
+  EXPECT_EQ("Title", name.getUTF8String());
   ASSERT_EQ(1, field->getName(other, &name, &found));
   EXPECT_EQ(1, found);
-  EXPECT_EQ("Titel", text(name));
+  EXPECT_EQ("Titel", name.getUTF8String());
   name = CXString("kept");
   ASSERT_EQ(1, field->getName(other + 1, &name, &found));
   EXPECT_EQ(0, found);
-  EXPECT_EQ("kept", text(name));
+  EXPECT_EQ("kept", name.getUTF8String());
 
   // Without the default language nor language 0 there is no name.
   auto bare = definitionPack(0);
@@ -219,16 +214,16 @@ TEST_F(FieldDefinitionTest, DescriptionsFormulaAndInitialValue) {
   tFieldValueMode mode = -1;
   ASSERT_EQ(1, field->getDescription(9, &found, &value));
   EXPECT_EQ(1, found);
-  EXPECT_EQ("Beschreibung", text(value));
+  EXPECT_EQ("Beschreibung", value.getUTF8String());
   ASSERT_EQ(1, field->getDescription(8, &found, &value));
   EXPECT_EQ(0, found);
   field->getValueMode(&mode);
   EXPECT_EQ(1, mode);
   ASSERT_EQ(1, field->getFormula(&value));
-  EXPECT_EQ("1+1", text(value));
+  EXPECT_EQ("1+1", value.getUTF8String());
   value = CXString("stale");
   ASSERT_EQ(1, field->getInitialValue(&value));
-  EXPECT_EQ("", text(value));
+  EXPECT_EQ("", value.getUTF8String());
 
   auto plain = make(definitionPack(0));
   plain->getValueMode(&mode);
@@ -586,7 +581,7 @@ TEST_F(StringEnumFieldTest, LabelAndRatingFieldsUseLanguageZero) {
     int found = -1;
     EXPECT_EQ(c.named, field->getStringEnumName(1, kEnglish, &name, &found));
     if (c.named) {
-      EXPECT_EQ("Blue", text(name));
+      EXPECT_EQ("Blue", name.getUTF8String());
       EXPECT_EQ(1, found);
     }
     uerResetError();
@@ -598,13 +593,13 @@ TEST_F(StringEnumFieldTest, NamesComeFromTheTable) {
   CXString name;
   int found = -1;
   ASSERT_EQ(1, field->getStringEnumName(4, kSwedish, &name, &found));
-  EXPECT_EQ("z", text(name));
+  EXPECT_EQ("z", name.getUTF8String());
   EXPECT_EQ(1, found);
   EXPECT_EQ(0, field->getStringEnumName(8, kSwedish, &name, &found));
   CXString inDefault, expected;
   ASSERT_EQ(1, field->getStringEnumName(2, &inDefault));
   ASSERT_EQ(1, field->getStringEnumName(2, uiuGetModuleDefaultLanguage(), &expected, nullptr));
-  EXPECT_EQ(text(expected), text(inDefault));
+  EXPECT_EQ(expected.getUTF8String(), inDefault.getUTF8String());
 }
 
 // A reset stops listening and lets go of the table; the orders and names

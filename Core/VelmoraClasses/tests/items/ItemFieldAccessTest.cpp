@@ -44,11 +44,6 @@ namespace {
 // the record's item.
 typedef WithOneItem<RecordsCatalogScope> OneRecord;
 
-std::string text(const CXString& value) {
-  const char* utf8 = value.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 // A reader of the value kind T through the item's getter `get`, shown as
 // its decimal text.
 template <class T>
@@ -76,7 +71,7 @@ const std::vector<tPlainCase>& plainCases() {
        [](CItem* i, const _GUID& f, std::string* out) {
          CXString value;
          const int ok = i->getStringValue(f, &value);
-         *out = text(value);
+         *out = value.getUTF8String();
          return ok;
        },
        "noted"},
@@ -158,7 +153,7 @@ TEST(ItemFieldAccess, AClearedValueStillReadsTheStoredOne) {
     EXPECT_EQ(1, item->hasValue(g_fidRecordName, &has));
     EXPECT_EQ(0, has);
     EXPECT_EQ(1, item->getStringValue(g_fidRecordName, &name)) << takeError();
-    EXPECT_EQ("0", text(name));
+    EXPECT_EQ("0", name.getUTF8String());
   });
 }
 
@@ -276,7 +271,7 @@ TEST(ItemFieldAccess, FieldsAreFetchedOnceUntilUpdatedFromTheCatalog) {
     EXPECT_EQ(1, item->updateValueFromCatalog(g_fidCaption));
     EXPECT_EQ(1, item->getStringValue(g_fidCaption, &notes)) << takeError();
     EXPECT_EQ(first + 1, scope.tableClient->calls("getRecord"));
-    EXPECT_EQ("pending", text(notes));
+    EXPECT_EQ("pending", notes.getUTF8String());
   });
 }
 

@@ -47,7 +47,7 @@ class WriteBackItem : public CItem {
   }
 
   int updateAsset_locked(const CXString& set, int writeIntoAsset, const CStdSet<_GUID>* fields) override {
-    updates.push_back({set.getCharBuf() ? set.getCharBuf() : "", writeIntoAsset, fields == nullptr});
+    updates.push_back({set.getUTF8String(), writeIntoAsset, fields == nullptr});
     return 1;
   }
 

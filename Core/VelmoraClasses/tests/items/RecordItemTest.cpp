@@ -25,11 +25,6 @@
 
 namespace {
 
-std::string text(const CXString& value) {
-  const char* utf8 = value.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 // A catalog that can save, with one record, real categories made through
 // the engine before any collection reads the tree, and a record collection.
 struct CategorizedRecords : SaveScope {
@@ -176,13 +171,13 @@ TEST(RecordItem, StringValueOfTheCategoriesFieldIsTheNames) {
     assign(item, scope.all, {scope.blue, scope.red});
     CXString shown;
     EXPECT_EQ(1, item->getStringValue(g_fidCategories, &shown)) << takeError();
-    EXPECT_EQ("Red, Blue", text(shown));
+    EXPECT_EQ("Red, Blue", shown.getUTF8String());
     ASSERT_EQ(1, item->setStringValue(g_fidNotes, CXString("noted")));
     CXString generic;
     EXPECT_EQ(1, item->getStringValue(g_fidNotes, &shown));
     EXPECT_EQ(1, item->CItem::getStringValue(g_fidNotes, &generic));
-    EXPECT_EQ(text(generic), text(shown));
-    EXPECT_EQ("noted", text(shown));
+    EXPECT_EQ(generic.getUTF8String(), shown.getUTF8String());
+    EXPECT_EQ("noted", shown.getUTF8String());
   });
 }
 
@@ -278,9 +273,9 @@ TEST(CategoriesFieldValue, SortedIDsAndDisplay) {
     CInterfacePtr<CCategoriesFieldValue> pair = valueOf(scope.all, {scope.blue, scope.red});
     CXString shown;
     EXPECT_EQ(1, pair->getDisplayString(&shown)) << takeError();
-    EXPECT_EQ("Red, Blue", text(shown));
+    EXPECT_EQ("Red, Blue", shown.getUTF8String());
     EXPECT_EQ(1, valueOf(scope.all, {})->getDisplayString(&shown));
-    EXPECT_EQ("", text(shown));
+    EXPECT_EQ("", shown.getUTF8String());
     EXPECT_EQ(0, pair->setFromDisplayString(CXString("Blue")));
     EXPECT_EQ(0u, takeError());
   });
@@ -348,7 +343,7 @@ TEST(RecordItem, CopiedCategoriesAreMadeByPathInTheTarget) {
       ASSERT_EQ(1, CUtils::copyFieldValues(scope.item(), copy, CStdSet<_GUID>(), 1, 1)) << takeError();
       CXString shown;
       EXPECT_EQ(1, copy->getStringValue(g_fidCategories, &shown)) << takeError();
-      EXPECT_EQ("Inner", text(shown));
+      EXPECT_EQ("Inner", shown.getUTF8String());
     }
     ASSERT_EQ(1, targetTree->getSubCategories(0, &after)) << takeError();
     EXPECT_EQ(before.size() + 1, after.size());

@@ -31,11 +31,6 @@ constexpr unsigned kRefused = 28;
 constexpr unsigned char kPixels = 4;
 constexpr unsigned char kPicas = 5;
 
-std::string text(const CXString& value) {
-  const char* utf8 = value.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 ObjectHeapOwner<CLocaleDescriptor> locale(const char* identifier) {
   CLocaleDescriptor* made = nullptr;
   EXPECT_EQ(1, CLocaleDescriptor::newObject(CXString(identifier), &made)) << identifier;
@@ -45,7 +40,7 @@ ObjectHeapOwner<CLocaleDescriptor> locale(const char* identifier) {
 std::string shown(CFieldValue* value, CLocaleDescriptor* in = nullptr) {
   CXString out;
   EXPECT_EQ(1, value->getDisplayString(in, &out)) << takeError();
-  return text(out);
+  return out.getUTF8String();
 }
 
 unsigned dateOnly(int year, unsigned month, unsigned day) {
@@ -123,7 +118,7 @@ TEST(UnitFieldValues, DataSizesUseTheBaseLibrarysForm) {
         CXString expected, out;
         ASSERT_EQ(1, CStringUtils::formatDataSize(english.get(), style, bytes, &expected));
         EXPECT_EQ(1, size->getDisplayString(english.get(), style, &out)) << takeError();
-        EXPECT_EQ(text(expected), text(out)) << bytes << " style " << style;
+        EXPECT_EQ(expected.getUTF8String(), out.getUTF8String()) << bytes << " style " << style;
       }
     }
     CInterfacePtr<CDataSizeFieldValue> size;
@@ -134,7 +129,7 @@ TEST(UnitFieldValues, DataSizesUseTheBaseLibrarysForm) {
     EXPECT_EQ(unsigned(5000000000ULL), low);
     CXString megabytes;
     ASSERT_EQ(1, CStringUtils::formatDataSize(english.get(), 1, 20ULL << 20, &megabytes));
-    std::string upper = text(megabytes);
+    std::string upper = megabytes.getUTF8String();
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(1, size->setFromDisplayString(english.get(), CXString(upper.c_str()))) << takeError();
     unsigned long long bytes = 0;
@@ -215,7 +210,7 @@ TEST(UnitFieldValues, Resolutions) {
     for (const auto& c : cases) {
       CXString out;
       EXPECT_EQ(1, CResolutionFieldValue::getDisplayString(c.dpi, &out));
-      EXPECT_EQ(c.text, text(out));
+      EXPECT_EQ(c.text, out.getUTF8String());
     }
     CInterfacePtr<CResolutionFieldValue> resolution;
     ASSERT_EQ(1, CResolutionFieldValue::newObject(&resolution));
@@ -241,13 +236,13 @@ TEST(UnitFieldValues, LengthsOfAnItemsWidth) {
     CXString out, expected;
     EXPECT_EQ(1, width->getDisplayString(english.get(), kPixels, &out)) << takeError();
     ASSERT_EQ(1, CStringUtils::formatLengthInInch(english.get(), 2, 0, 0, &expected));
-    EXPECT_EQ(text(expected), text(out));
+    EXPECT_EQ(expected.getUTF8String(), out.getUTF8String());
 
     ASSERT_EQ(1, scope.item->setRealValue(g_fidHorizontalResolution, 300)) << takeError();
     ASSERT_EQ(1, scope.item->getLengthInInchValue(g_fidWidth, &width)) << takeError();
     EXPECT_EQ(1, width->getDisplayString(english.get(), kPixels, &out)) << takeError();
     ASSERT_EQ(1, CStringUtils::formatLengthInInch(english.get(), 2, kPixels, 300, &expected));
-    EXPECT_EQ(text(expected), text(out));
+    EXPECT_EQ(expected.getUTF8String(), out.getUTF8String());
 
     CInterfacePtr<CLengthInInchFieldValue> quarter;
     ASSERT_EQ(1, CLengthInInchFieldValue::newObject(static_cast<CVelmoraSession*>(nullptr), &quarter));
@@ -255,8 +250,8 @@ TEST(UnitFieldValues, LengthsOfAnItemsWidth) {
     CXString pica;
     ASSERT_EQ(1, CStringUtils::getLengthUnitString(english.get(), kPicas, &pica));
     EXPECT_EQ(1, quarter->getDisplayString(english.get(), kPicas, &out)) << takeError();
-    EXPECT_EQ("1" + text(pica) + "06", text(out));
-    EXPECT_EQ(1, quarter->setFromDisplayString(english.get(), CXString(("3" + text(pica) + "00").c_str())));
+    EXPECT_EQ("1" + pica.getUTF8String() + "06", out.getUTF8String());
+    EXPECT_EQ(1, quarter->setFromDisplayString(english.get(), CXString(("3" + pica.getUTF8String() + "00").c_str())));
     double inches = 0;
     EXPECT_EQ(1, quarter->getCoreValue(nullptr, &inches));
     EXPECT_DOUBLE_EQ(0.5, inches);

@@ -33,11 +33,6 @@ constexpr char kRequest[] = "sendServerModuleMessage {EFA034AE-126F-401F-A007-6D
 double g_now = 1000000;
 double testClock() { return g_now; }
 
-std::string text(const CXString& value) {
-  const char* utf8 = value.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 // The reply of the display-name module naming `name`, in stream order.
 std::vector<unsigned char> nameReply(const char* name) {
   CInterfacePtr<IPack> reply = newRec();
@@ -63,7 +58,7 @@ CInterfacePtr<CUserUIDFieldValue> valueIn(CCatalog* catalog, const char* uid) {
 std::string shown(CUserUIDFieldValue* value) {
   CXString out;
   EXPECT_EQ(1, value->getDisplayString(&out)) << takeError();
-  return text(out);
+  return out.getUTF8String();
 }
 
 size_t requests(const ServedLogins& logins) {
@@ -146,14 +141,14 @@ TEST(UserUIDFieldValue, ValueRules) {
     EXPECT_EQ(0, has);
     CXString uid("kept");
     EXPECT_EQ(1, value->getUserUID(&uid));
-    EXPECT_EQ("kept", text(uid));
+    EXPECT_EQ("kept", uid.getUTF8String());
     EXPECT_EQ("", shown(value));
 
     EXPECT_EQ(1, value->setUserUID(CXString("u-9")));
     EXPECT_EQ(1, value->clearValue());
     EXPECT_EQ(1, value->getCoreValue(&has, &uid));
     EXPECT_EQ(0, has);
-    EXPECT_EQ("u-9", text(uid));
+    EXPECT_EQ("u-9", uid.getUTF8String());
     EXPECT_EQ(0, value->setFromDisplayString(CXString("u-1")));
     EXPECT_EQ(0u, takeError());
     value->reset();

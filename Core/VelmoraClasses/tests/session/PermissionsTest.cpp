@@ -34,11 +34,6 @@ constexpr u32 kRemoval = "-Per"_4cc;
 constexpr u32 kChildName = "CNam"_4cc;
 constexpr u32 kChildPerm = "CPer"_4cc;
 
-std::string text(const CXString& value) {
-  const char* utf8 = value.getCharBuf();
-  return utf8 ? utf8 : "";
-}
-
 CInterfacePtr<IPack> newRecord() {
   CInterfacePtr<IPack> pack;
   EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
@@ -70,7 +65,7 @@ std::map<u32, std::string> namesOf(IPack* pack, u32 key = kName) {
     CXString value;
     EXPECT_EQ(kcomSuccess, table->getIndKey(index, &id));
     EXPECT_EQ(kcomSuccess, table->getString(id, &value));
-    names[id] = text(value);
+    names[id] = value.getUTF8String();
   }
   return names;
 }
@@ -98,7 +93,7 @@ std::set<std::string> holdersOf(CPermissions& set, const char* permission) {
   std::set<std::string> result;
   CStdSet<CXString>::CIterator it;
   holders.iterator(&it);
-  for (CXString holder; it.next(&holder);) result.insert(text(holder));
+  for (CXString holder; it.next(&holder);) result.insert(holder.getUTF8String());
   return result;
 }
 

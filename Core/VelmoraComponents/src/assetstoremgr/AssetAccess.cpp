@@ -97,7 +97,7 @@ tResultCode CAssetAccess::getRsrcStream(int, IDataStream** stream) { return give
 tResultCode CAssetAccess::openAssetParser(IAssetParser** parser) {
   CAssetParser* const made = new (std::nothrow) CAssetParser;
   if (!made) {
-    uerNoError(kgdbErrNoMemory);
+    uerNoError(kgdbErrCannotAllocate);
     return kcomFailure;
   }
   const tResultCode result = made->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(parser));
@@ -130,7 +130,7 @@ tResultCode CAssetAccess::copyStream(IDataStream* source, IDataStream* destinati
   if (comFailed(result)) return result;
   void* buffer = nullptr;
   if (!ommNewPtr(u32(std::min(remaining, kCopyChunk)), &buffer)) {
-    uerNoError(kgdbErrNoMemory);
+    uerNoError(kgdbErrCannotAllocate);
     return kcomFailure;
   }
   while (remaining > 0 && !comFailed(result)) {

@@ -14,7 +14,7 @@ tResultCode CAssetStoreFilterMgr::createTempAssetAccessFromData(unsigned short**
   CInterfacePtr<IDataStream> dataStream(data);
   CAssetAccess* const made = new (std::nothrow) CAssetAccess;
   if (!made) {
-    uerNoError(kgdbErrNoMemory);
+    uerNoError(kgdbErrCannotAllocate);
     return kcomFailure;
   }
   tResultCode result = kcomSuccess;

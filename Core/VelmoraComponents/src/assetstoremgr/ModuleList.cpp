@@ -33,7 +33,7 @@ int componentsOfCategory(const _GUID& category, _GUID** classIDs, unsigned* coun
   unsigned capacity = kFirstCapacity;
   for (;;) {
     void* block = nullptr;
-    if (!ommNewPtr(u32(capacity * sizeof(_GUID)), &block)) return uerNoError(kgdbErrNoMemory);
+    if (!ommNewPtr(u32(capacity * sizeof(_GUID)), &block)) return uerNoError(kgdbErrCannotAllocate);
     _GUID* const buffer = static_cast<_GUID*>(block);
     unsigned total = 0;
     if (comFailed(registry->getComponentsOfCategory(category, buffer, capacity, count, &total))) {

@@ -6,6 +6,8 @@
 #ifndef VELMORA_COMPONENTS_ERRORS_H
 #define VELMORA_COMPONENTS_ERRORS_H
 
+// The default database selector cannot be created.
+constexpr int kgdbErrNoDefaultSelector = 2;
 // A missing or invalid argument or request item.
 constexpr int kgdbErrInvalidArgument = 6;
 // The user's record has no such field (the user context).
@@ -13,13 +15,35 @@ constexpr int kgdbErrNoSuchUserField = 10;
 // The catalog object asked for is not there: a string-list table detached
 // from its engine table, or no users catalog.
 constexpr int kgdbErrNoCatalogObject = 11;
-// A component holds no catalog object: nothing bound yet, or its table has
-// closed.
+// A component holds no object to work on: no catalog object bound yet or
+// its table closed, a listener list not bound or not registered, an open
+// catalog's entry without its server root.
 constexpr int kgdbErrNotBound = 14;
-// The asset-store manager: no memory for a buffer or object of its own.
-constexpr int kgdbErrNoMemory = 22;
-// The catalog engine's database selector cannot be created.
-constexpr int kgdbErrNoEngineSelector = 70;
+// A lock of a component cannot be taken or released.
+constexpr int kgdbErrLockFailed = 15;
+// The table has no update source to listen to.
+constexpr int kgdbErrNoUpdateSource = 20;
+// An object or buffer cannot be allocated.
+constexpr int kgdbErrCannotAllocate = 22;
+// A listener registration was asked for without a message sink.
+constexpr int kgdbErrNoListenerSink = 30;
+// A listener-list request holds an unknown command.
+constexpr int kgdbErrUnknownListenerCommand = 42;
+// No loaded server plug-in has the given name.
+constexpr int kgdbErrNoSuchPlugIn = 55;
+// No open catalog has the given ID.
+constexpr int kgdbErrNoSuchOpenCatalog = 62;
+// An index beyond the connected clients.
+constexpr int kgdbErrClientIndexOutOfRange = 64;
+// No installed database selector has the given class ID.
+constexpr int kgdbErrNoSelectorWithClassID = 67;
+// A database selector cannot be found or created: the engine's (without a
+// parameter) or the one of the name given as the parameter.
+constexpr int kgdbErrNoSelector = 70;
+// No database selector is installed, or an index beyond them.
+constexpr int kgdbErrNoSelectorsInstalled = 71;
+// A listener list is already bound or registered.
+constexpr int kgdbErrAlreadyRegistered = 75;
 // The asset-store manager: no such filter module loaded; no candidate
 // store, module or remote manager; a module loaded but not active for the
 // role asked for.

@@ -70,7 +70,7 @@ int CDBManagerLocal::selector(IDBSelector** out) {
     if (!framework || comFailed(framework->CoCreateInstance(CLSID_CDBSelector_vle, IID_IDBSelector,
                                                             reinterpret_cast<void**>(&m_selector)))) {
       m_selector = nullptr;
-      return uerNoError(kgdbErrNoEngineSelector);
+      return uerNoError(kgdbErrNoSelector);
     }
   }
   *out = m_selector;

@@ -41,8 +41,8 @@ constexpr unsigned kTestModules = 11;
 std::string text(const _GUID& id) { return utf8Of(CXString(id)); }
 
 // The loaded modules of `manager` that answer `iid`, in load order.
-std::vector<CInterfacePtr<ITestPlugIn>> modulesAnswering(IAssetStoreMgr* manager, const _GUID& iid) {
-  std::vector<CInterfacePtr<ITestPlugIn>> modules;
+std::vector<CInterfacePtr<ITestAssetStoreModule>> modulesAnswering(IAssetStoreMgr* manager, const _GUID& iid) {
+  std::vector<CInterfacePtr<ITestAssetStoreModule>> modules;
   unsigned count = 0;
   EXPECT_EQ(kcomSuccess, manager->countModules(&count));
   for (unsigned i = 0; i < count; ++i) {
@@ -52,7 +52,7 @@ std::vector<CInterfacePtr<ITestPlugIn>> modulesAnswering(IAssetStoreMgr* manager
     EXPECT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
     EXPECT_EQ(kcomSuccess, manager->getModule(id, &module));
     if (module && module->QueryInterface(iid, reinterpret_cast<void**>(&answered)) == kcomSuccess)
-      modules.push_back(testPlugIn(module));
+      modules.push_back(testModule(module));
   }
   return modules;
 }
@@ -115,7 +115,7 @@ TEST_F(AssetStoreMgr, EachModuleIsInitialisedWithItsOwnViewOfTheSet) {
   withSession({{"Photos", tModuleStates{}, {}, {}}}, false, [](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
     for (const _GUID* id : {&kTestStore, &kTestProcessor, &kTestBridge, &CLSID_UrlStore}) {
-      CInterfacePtr<ITestPlugIn> plugIn = loadedPlugIn(manager, *id);
+      CInterfacePtr<ITestAssetStoreModule> plugIn = loadedModule(manager, *id);
       ASSERT_TRUE(plugIn) << text(*id);
       EXPECT_EQ(1u, plugIn->initializeCalls());
       EXPECT_EQ("Photos", utf8Of(plugIn->viewSetName()));
@@ -126,7 +126,7 @@ TEST_F(AssetStoreMgr, EachModuleIsInitialisedWithItsOwnViewOfTheSet) {
     ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
     CInterfacePtr<IPlugInModule> filter;
     ASSERT_EQ(kcomSuccess, filters->getModule(kTestFilter, &filter));
-    EXPECT_EQ("Photos", utf8Of(testPlugIn(filter)->viewSetName()));
+    EXPECT_EQ("Photos", utf8Of(testModule(filter)->viewSetName()));
   });
 }
 
@@ -209,7 +209,7 @@ TEST_F(AssetStoreMgr, ASetThePreferencesLackLoadsNothing) {
     }
     uerResetError();
     CInterfacePtr<IAssetStoreMgr> loaded = s.manager("");
-    EXPECT_EQ(kTestModules, loadedPlugIn(loaded, kTestStore)->libraryInitializeCalls());
+    EXPECT_EQ(kTestModules, loadedModule(loaded, kTestStore)->libraryInitializeCalls());
   });
 }
 
@@ -346,8 +346,8 @@ TEST_F(AssetStoreMgr, AReloadMakesNewInstancesWhileTheOldListLivesOn) {
     CModuleDesc after;
     ASSERT_EQ(1, fresh->getModuleDesc(kTestStore, &after));
     EXPECT_NE(static_cast<IPlugInModule*>(before.module), static_cast<IPlugInModule*>(after.module));
-    EXPECT_EQ(1u, testPlugIn(after.module)->initializeCalls());
-    EXPECT_EQ(2 * kTestModules, testPlugIn(after.module)->libraryInitializeCalls());
+    EXPECT_EQ(1u, testModule(after.module)->initializeCalls());
+    EXPECT_EQ(2 * kTestModules, testModule(after.module)->libraryInitializeCalls());
 
     // The holder of the old list walks it to its end.
     ASSERT_EQ(kLoadedTestModules, old->count());
@@ -389,7 +389,7 @@ TEST_F(AssetStoreMgr, ConcurrentQueriesAndWalksLoadTheListOnceAndSurviveReloads)
     for (int t = 0; t < kThreads; ++t) threads.emplace_back(query, 1);
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(0, failures.load());
-    EXPECT_EQ(kTestModules, loadedPlugIn(manager, kTestStore)->libraryInitializeCalls());
+    EXPECT_EQ(kTestModules, loadedModule(manager, kTestStore)->libraryInitializeCalls());
 
     CInterfacePtr<IModulesReload> reload;
     ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IModulesReload, reinterpret_cast<void**>(&reload)));
@@ -451,7 +451,7 @@ TEST_F(AssetStoreMgr, ConversionChainsTheActiveProcessorsInLoadOrder) {
       {{"NoProcessors", {}, tModuleStates{{CLSID_OpiConverter, 0}, {CLSID_DcsConverter, 0}, {kTestProcessor, 0}}, {}}},
       false, [&](tSession& s) {
         CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
-        std::vector<CInterfacePtr<ITestPlugIn>> processors = modulesAnswering(manager, IID_IAssetConvert);
+        std::vector<CInterfacePtr<ITestAssetStoreModule>> processors = modulesAnswering(manager, IID_IAssetConvert);
         ASSERT_EQ(3u, processors.size());
         for (const tCase& c : cases) {
           std::vector<CInterfacePtr<IAssetAccess>> assets = {anAsset(manager), anAsset(manager), anAsset(manager),
@@ -478,7 +478,8 @@ TEST_F(AssetStoreMgr, ConversionChainsTheActiveProcessorsInLoadOrder) {
             }
           }
         }
-        for (CInterfacePtr<ITestPlugIn>& processor : processors) processor->setConversion(kYes, kYes, nullptr);
+        for (CInterfacePtr<ITestAssetStoreModule>& processor : processors)
+          processor->setConversion(kYes, kYes, nullptr);
 
         CInterfacePtr<IAssetStoreMgr> withoutProcessors = s.manager("NoProcessors");
         CInterfacePtr<IAssetAccess> input = anAsset(withoutProcessors);
@@ -496,12 +497,12 @@ TEST_F(AssetStoreMgr, NativeFileAccessesComeFromThePosixStoreEvenWhenItIsOff) {
     ASSERT_EQ(0, active);
     const std::string path = "/tmp/caf\xC3\xA9.tif";  // "é" composed
     for (const bool utf8 : {true, false}) {
-      loadedPlugIn(manager, CLSID_PosixFileStore)->setStoreAnswers(kcomSuccess, kcomSuccess, utf8);
+      loadedModule(manager, CLSID_PosixFileStore)->setStoreAnswers(kcomSuccess, kcomSuccess, utf8);
       osFileSpec spec(path.c_str());
       CInterfacePtr<IAssetAccess> access;
       ASSERT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&spec, &access)) << utf8;
-      CInterfacePtr<ITestAsset> asset;
-      ASSERT_EQ(kcomSuccess, access->QueryInterface(IID_ITestAsset, reinterpret_cast<void**>(&asset)));
+      CInterfacePtr<ITestStoreAsset> asset;
+      ASSERT_EQ(kcomSuccess, access->QueryInterface(IID_ITestStoreAsset, reinterpret_cast<void**>(&asset)));
       EXPECT_EQ(utf8 ? 2 : 1, asset->pathForm());
       EXPECT_EQ(path, utf8Of(asset->pathname()));
     }
@@ -511,14 +512,14 @@ TEST_F(AssetStoreMgr, NativeFileAccessesComeFromThePosixStoreEvenWhenItIsOff) {
 TEST_F(AssetStoreMgr, ATemporaryCopyComesFromTheFirstActiveStoreThatMakesOne) {
   withSession({}, false, [](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
-    const std::vector<CInterfacePtr<ITestPlugIn>> stores = modulesAnswering(manager, IID_IAssetStore);
+    const std::vector<CInterfacePtr<ITestAssetStoreModule>> stores = modulesAnswering(manager, IID_IAssetStore);
     ASSERT_LE(3u, stores.size());
     CInterfacePtr<IAssetAccess> source = anAsset(manager);
     stores[0]->setStoreAnswers(kcomFailure, kcomSuccess, true);
     CInterfacePtr<IAssetAccess> copy;
     ASSERT_EQ(kcomSuccess, manager->createTempAssetAccessCopy(source, IID_IUnixFileAssetAccess, &copy));
     EXPECT_FALSE(stores[0]->lastTemporary());
-    CInterfacePtr<ITestAsset> made = stores[1]->lastTemporary();
+    CInterfacePtr<ITestStoreAsset> made = stores[1]->lastTemporary();
     ASSERT_TRUE(made);
     EXPECT_EQ(static_cast<IAssetAccess*>(source), made->copiedFrom());
     EXPECT_EQ(0u, made->deleteCalls());
@@ -529,8 +530,8 @@ TEST_F(AssetStoreMgr, ATemporaryCopyComesFromTheFirstActiveStoreThatMakesOne) {
     EXPECT_EQ(kcomFailure, manager->createTempAssetAccessCopy(source, IID_IUnixFileAssetAccess, &failed));
     EXPECT_EQ(86u, takeError());
     EXPECT_FALSE(failed);
-    CInterfacePtr<ITestAsset> deleted = stores[1]->lastTemporary();
-    EXPECT_NE(static_cast<ITestAsset*>(made), static_cast<ITestAsset*>(deleted));
+    CInterfacePtr<ITestStoreAsset> deleted = stores[1]->lastTemporary();
+    EXPECT_NE(static_cast<ITestStoreAsset*>(made), static_cast<ITestStoreAsset*>(deleted));
     EXPECT_EQ(1u, deleted->deleteCalls());
     EXPECT_FALSE(stores[2]->lastTemporary());
   });
@@ -547,17 +548,17 @@ TEST_F(AssetStoreMgr, BrowsingNeedsExactlyOneStoreThatCanBrowse) {
     EXPECT_EQ(kcomFailure, manager->browseForAsset(0, nullptr, &access));
     EXPECT_EQ(86u, takeError());
 
-    loadedPlugIn(manager, kTestStore)->setBrowsing(kCan, kCannot, chosen, 0, 0);
-    loadedPlugIn(manager, CLSID_UrlStore)->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    loadedModule(manager, kTestStore)->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    loadedModule(manager, CLSID_UrlStore)->setBrowsing(kCan, kCannot, chosen, 0, 0);
     EXPECT_EQ(kcomFailure, manager->browseForAsset(0, nullptr, &access));
     EXPECT_EQ(1u, takeError());
-    EXPECT_EQ(0u, loadedPlugIn(manager, kTestStore)->browseCalls());
+    EXPECT_EQ(0u, loadedModule(manager, kTestStore)->browseCalls());
 
-    loadedPlugIn(manager, CLSID_UrlStore)->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
+    loadedModule(manager, CLSID_UrlStore)->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
     ASSERT_EQ(kcomSuccess, manager->browseForAsset(0, nullptr, &access));
     EXPECT_EQ(static_cast<IAssetAccess*>(chosen), static_cast<IAssetAccess*>(access));
     // The store's own failure, a cancel included, fails the browse.
-    loadedPlugIn(manager, kTestStore)->setBrowsing(kCan, kCannot, nullptr, 0, 0);
+    loadedModule(manager, kTestStore)->setBrowsing(kCan, kCannot, nullptr, 0, 0);
     CInterfacePtr<IAssetAccess> none;
     EXPECT_EQ(kcomFailure, manager->browseForAsset(0, nullptr, &none));
     EXPECT_FALSE(none);
@@ -581,12 +582,12 @@ TEST_F(AssetStoreMgr, TheStoresGetTheBrowseFlagsWithoutTheManagersBits) {
   withSession({{"MultiOff", tModuleStates{{CLSID_MultiPlatformFileStore, 0}}, {}, {}}}, false, [&](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
     CInterfacePtr<IAssetAccess> chosen = anAsset(manager);
-    CInterfacePtr<ITestPlugIn> store = loadedPlugIn(manager, kTestStore);
-    CInterfacePtr<ITestPlugIn> native = loadedPlugIn(manager, CLSID_MultiPlatformFileStore);
+    CInterfacePtr<ITestAssetStoreModule> store = loadedModule(manager, kTestStore);
+    CInterfacePtr<ITestAssetStoreModule> native = loadedModule(manager, CLSID_MultiPlatformFileStore);
     store->setBrowsing(kCan, kCannot, chosen, 0, 0);
     native->setBrowsing(kCan, kCannot, chosen, 0, 0);
     for (const tCase& c : cases) {
-      loadedPlugIn(manager, kTestInAssetStore)->setBrowsing(kCannot, kCannot, nullptr, 0, c.canWrite);
+      loadedModule(manager, kTestInAssetStore)->setBrowsing(kCannot, kCannot, nullptr, 0, c.canWrite);
       const bool nativeOnly = c.flags & 0x40000000u;
       // Without bit 30 two stores could browse: the test store alone is
       // asked for.
@@ -619,8 +620,8 @@ TEST_F(AssetStoreMgr, BrowsingGoesIntoAChosenFileWhileAnInAssetStoreCan) {
   withSession({}, false, [](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
     CInterfacePtr<IAssetAccess> file = aFile(manager), inner = anAsset(manager);
-    CInterfacePtr<ITestPlugIn> inside = loadedPlugIn(manager, kTestInAssetStore);
-    loadedPlugIn(manager, kTestStore)->setBrowsing(kCan, kCannot, file, 0, 0);
+    CInterfacePtr<ITestAssetStoreModule> inside = loadedModule(manager, kTestInAssetStore);
+    loadedModule(manager, kTestStore)->setBrowsing(kCan, kCannot, file, 0, 0);
     // The chosen file, the in-asset store's answers, and the result.
     struct tCase {
       const char* label;
@@ -656,8 +657,8 @@ TEST_F(AssetStoreMgr, BrowsingForSeveralAssetsGoesInsideOnlyOneChosenFile) {
   withSession({}, false, [](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
     CInterfacePtr<IAssetAccess> file = aFile(manager), folder = anAsset(manager), inner = anAsset(manager);
-    CInterfacePtr<ITestPlugIn> store = loadedPlugIn(manager, kTestStore);
-    CInterfacePtr<ITestPlugIn> inside = loadedPlugIn(manager, kTestInAssetStore);
+    CInterfacePtr<ITestAssetStoreModule> store = loadedModule(manager, kTestStore);
+    CInterfacePtr<ITestAssetStoreModule> inside = loadedModule(manager, kTestInAssetStore);
     inside->setBrowsing(kCannot, kCan, inner, 0, 0);
     // What the store chooses, how many times, and whether the browse went
     // inside it.
@@ -697,7 +698,7 @@ TEST_F(AssetStoreMgr, TheFirstStoreThatUnderstandsAnObjectConvertsItIntoAssets) 
     CInterfacePtr<IAssetAccessCollection> none;
     EXPECT_EQ(kcomFailure, manager->convertToAssetAccessCollection(asset, &none));
 
-    CInterfacePtr<ITestPlugIn> store = loadedPlugIn(manager, kTestStore);
+    CInterfacePtr<ITestAssetStoreModule> store = loadedModule(manager, kTestStore);
     store->setBrowsing(kCannot, kCannot, asset, 0, 0);
     store->setCollections(1, 1);
     EXPECT_EQ(kcomSuccess, manager->canConvertToAssetAccessCollection(asset, &can));
@@ -798,10 +799,10 @@ TEST_F(AssetStoreMgr, StoresAndBridgesAddInformationAsItsMarkedSources) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
     // The store that comes first in load order answers as the case says;
     // the test store stands for the others.
-    const std::vector<CInterfacePtr<ITestPlugIn>> stores = modulesAnswering(manager, IID_IAssetStore);
+    const std::vector<CInterfacePtr<ITestAssetStoreModule>> stores = modulesAnswering(manager, IID_IAssetStore);
     ASSERT_FALSE(stores.empty());
-    CInterfacePtr<ITestPlugIn> first = stores[0];
-    CInterfacePtr<ITestPlugIn> bridge = loadedPlugIn(manager, kTestBridge);
+    CInterfacePtr<ITestAssetStoreModule> first = stores[0];
+    CInterfacePtr<ITestAssetStoreModule> bridge = loadedModule(manager, kTestBridge);
     for (const tCase& c : cases) {
       first->setInformationAnswers(c.firstStore, c.firstStore);
       bridge->setInformationAnswers(c.bridge, c.bridge);
@@ -841,14 +842,14 @@ TEST_F(AssetStoreMgr, StoresAndBridgesAddInformationAsItsMarkedSources) {
       EXPECT_TRUE(target.marks.empty() || target.marks == std::vector<std::string>{text(kCatalogerSource)})
           << operation;
     }
-    EXPECT_EQ("", loadedPlugIn(withoutBridge, kTestBridge)->takeInformationCalls());
+    EXPECT_EQ("", loadedModule(withoutBridge, kTestBridge)->takeInformationCalls());
   });
 }
 
 TEST_F(AssetStoreMgr, AParserComesFromAFolderItselfOrFromTheInAssetStores) {
   withSession({}, false, [](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
-    CInterfacePtr<ITestPlugIn> inside = loadedPlugIn(manager, kTestInAssetStore);
+    CInterfacePtr<ITestAssetStoreModule> inside = loadedModule(manager, kTestInAssetStore);
     CInterfacePtr<IAssetAccess> folder = anAsset(manager);
 
     // A folder is asked itself.

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "AssetStoreTestPlugIns.h"
 #include "CInterfacePtr.h"
 #include "CVelmoraSession.h"
 #include "IAssetStoreMgr.h"
 #include "IPack.h"
-#include "AssetStoreTestPlugIns.h"
 #include "tables/LocalCatalogTestSupport.h"
 
 // A module list of a set: class IDs with their active flags.
@@ -59,8 +59,8 @@ class AssetStoreMgrTest : public LocalCatalogTest {
 };
 
 // The module behind `module`'s test interface; null when it has none.
-CInterfacePtr<ITestPlugIn> testPlugIn(IUnknown* module);
+CInterfacePtr<ITestAssetStoreModule> testModule(IUnknown* module);
 // The module of `classID` through `manager`, or null.
-CInterfacePtr<ITestPlugIn> loadedPlugIn(IAssetStoreMgr* manager, const _GUID& classID);
+CInterfacePtr<ITestAssetStoreModule> loadedModule(IAssetStoreMgr* manager, const _GUID& classID);
 
 #endif  // VELMORACOMPONENTS_TESTS_ASSET_STORE_MGR_TEST_SUPPORT_H

@@ -38,7 +38,8 @@ struct tPlugIn {
 #if defined(MANY_ASSET_STORES)
 constexpr std::array<tPlugIn, kManyStores> numberedStores() {
   std::array<tPlugIn, kManyStores> stores{};
-  for (unsigned i = 0; i < kManyStores; ++i) stores[i] = {testPlugInID(kManyStoresFirst + i), kStore, "Numbered Store"};
+  for (unsigned i = 0; i < kManyStores; ++i)
+    stores[i] = {testAssetStoreModuleID(kManyStoresFirst + i), kStore, "Numbered Store"};
   return stores;
 }
 constexpr auto g_plugIns = numberedStores();
@@ -132,24 +133,24 @@ class CTestAsset : public COrvanTarget {
   }
   ORVAN_END_INTERFACE_PART(IUnixFileAssetAccess2)
 
-  ORVAN_BEGIN_INTERFACE_PART(ITestAsset, ITestAsset)
+  ORVAN_BEGIN_INTERFACE_PART(ITestStoreAsset, ITestStoreAsset)
   CXString pathname() override {
-    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestAsset);
+    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestStoreAsset);
     return pThis->m_path;
   }
   int pathForm() override {
-    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestAsset);
+    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestStoreAsset);
     return pThis->m_pathForm;
   }
   unsigned deleteCalls() override {
-    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestAsset);
+    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestStoreAsset);
     return pThis->m_deleteCalls;
   }
   IAssetAccess* copiedFrom() override {
-    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestAsset);
+    ORVAN_METHOD_PROLOGUE(CTestAsset, ITestStoreAsset);
     return pThis->m_copiedFrom;
   }
-  ORVAN_END_INTERFACE_PART(ITestAsset)
+  ORVAN_END_INTERFACE_PART(ITestStoreAsset)
 
  private:
   const bool m_utf8Paths;
@@ -164,12 +165,12 @@ ORVAN_BEGIN_INTERFACE_MAP(CTestAsset, COrvanTarget)
 ORVAN_INTERFACE_PART(CTestAsset, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(CTestAsset, IID_IUnixFileAssetAccess, IUnixFileAssetAccess)
 ORVAN_INTERFACE_PART(CTestAsset, IID_IUnixFileAssetAccess2, IUnixFileAssetAccess2)
-ORVAN_INTERFACE_PART(CTestAsset, IID_ITestAsset, ITestAsset)
+ORVAN_INTERFACE_PART(CTestAsset, IID_ITestStoreAsset, ITestStoreAsset)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, IAssetAccess, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, IUnixFileAssetAccess, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, IUnixFileAssetAccess2, queryInterface)
-ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, ITestAsset, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestAsset, ITestStoreAsset, queryInterface)
 
 // A collection holding one asset `count` times.
 class CTestCollection : public COrvanTarget {
@@ -312,51 +313,51 @@ class CTestPlugIn : public COrvanTarget {
   tResultCode showSetupDialog(int*) override TEST_PLUG_IN_ANSWER;
   ORVAN_END_INTERFACE_PART(IPlugInModule)
 
-  ORVAN_BEGIN_INTERFACE_PART(ITestPlugIn, ITestPlugIn)
+  ORVAN_BEGIN_INTERFACE_PART(ITestAssetStoreModule, ITestAssetStoreModule)
   unsigned initializeCalls() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_initializeCalls;
   }
   unsigned libraryInitializeCalls() override { return g_libraryInitializeCalls; }
   CXString viewSetName() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_viewSetName;
   }
   CXString viewModuleID() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_viewModuleID;
   }
   bool hostIsAssetStoreMgr() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_hostIsAssetStoreMgr;
   }
   void setConversion(tResultCode dialogAnswer, tResultCode convertAnswer, IAssetAccess* product) override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     pThis->m_dialogAnswer = dialogAnswer;
     pThis->m_convertAnswer = convertAnswer;
     pThis->m_product = product;
   }
   IAssetAccess* lastConversionInput() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_lastConversionInput;
   }
   int lastConversionMode() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_lastConversionMode;
   }
   void setStoreAnswers(tResultCode temporaryAnswer, tResultCode copyAnswer, bool utf8Paths) override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     pThis->m_temporaryAnswer = temporaryAnswer;
     pThis->m_copyAnswer = copyAnswer;
     pThis->m_utf8Paths = utf8Paths;
   }
-  CInterfacePtr<ITestAsset> lastTemporary() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+  CInterfacePtr<ITestStoreAsset> lastTemporary() override {
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_lastTemporary;
   }
   void setBrowsing(tResultCode canBrowse, tResultCode canBrowseInside, IAssetAccess* chosen, int stop,
                    int canWrite) override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     pThis->m_canBrowse = canBrowse;
     pThis->m_canBrowseInside = canBrowseInside;
     pThis->m_chosen = chosen;
@@ -364,37 +365,37 @@ class CTestPlugIn : public COrvanTarget {
     pThis->m_canWrite = canWrite;
   }
   unsigned lastBrowseFlags() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_lastBrowseFlags;
   }
   IAssetAccess* lastBrowseContainer() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_lastBrowseContainer;
   }
   int* lastBrowseArgument() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_lastBrowseArgument;
   }
   unsigned browseCalls() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_browseCalls;
   }
   void setCollections(unsigned chosenCount, int canConvert) override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     pThis->m_chosenCount = chosenCount;
     pThis->m_canConvert = canConvert;
   }
   void setInformationAnswers(tResultCode read, tResultCode write) override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     pThis->m_readAnswer = read;
     pThis->m_writeAnswer = write;
   }
   void setOpensParsers(bool opens) override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     pThis->m_opensParsers = opens;
   }
   CInterfacePtr<IAssetAccess> lastParserContainer() override {
-    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestPlugIn);
+    ORVAN_METHOD_PROLOGUE(CTestPlugIn, ITestAssetStoreModule);
     return pThis->m_parserContainer;
   }
   std::string takeInformationCalls() override {
@@ -403,7 +404,7 @@ class CTestPlugIn : public COrvanTarget {
     calls.swap(g_informationCalls);
     return calls;
   }
-  ORVAN_END_INTERFACE_PART(ITestPlugIn)
+  ORVAN_END_INTERFACE_PART(ITestAssetStoreModule)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
   tResultCode countSupportedRelations(unsigned int*) override TEST_PLUG_IN_ANSWER;
@@ -440,7 +441,7 @@ class CTestPlugIn : public COrvanTarget {
     if (comFailed(pThis->m_temporaryAnswer)) return pThis->m_temporaryAnswer;
     const tResultCode made = newTestAsset(pThis->m_utf8Paths, pThis->m_copyAnswer, temporary);
     if (!comFailed(made))
-      (*temporary)->QueryInterface(IID_ITestAsset, reinterpret_cast<void**>(&pThis->m_lastTemporary));
+      (*temporary)->QueryInterface(IID_ITestStoreAsset, reinterpret_cast<void**>(&pThis->m_lastTemporary));
     return made;
   }
   tResultCode canCreateAssetRef() override TEST_PLUG_IN_ANSWER;
@@ -578,7 +579,7 @@ class CTestPlugIn : public COrvanTarget {
   tResultCode m_temporaryAnswer = kcomSuccess;
   tResultCode m_copyAnswer = kcomSuccess;
   bool m_utf8Paths = true;
-  CInterfacePtr<ITestAsset> m_lastTemporary;
+  CInterfacePtr<ITestStoreAsset> m_lastTemporary;
   tResultCode m_canBrowse = 1;
   tResultCode m_canBrowseInside = 1;
   CInterfacePtr<IAssetAccess> m_chosen;
@@ -600,7 +601,7 @@ class CTestPlugIn : public COrvanTarget {
 
 ORVAN_BEGIN_INTERFACE_MAP(CTestPlugIn, COrvanTarget)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IPlugInModule, IPlugInModule)
-ORVAN_INTERFACE_PART(CTestPlugIn, IID_ITestPlugIn, ITestPlugIn)
+ORVAN_INTERFACE_PART(CTestPlugIn, IID_ITestAssetStoreModule, ITestAssetStoreModule)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStore, IAssetStore)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStore2, IAssetStore2)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetStoreInAsset, IAssetStoreInAsset)
@@ -611,7 +612,7 @@ ORVAN_INTERFACE_PART(CTestPlugIn, IID_IFieldSupport, IFieldSupport)
 ORVAN_INTERFACE_PART(CTestPlugIn, IID_IAssetConvert, IAssetConvert)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IPlugInModule, queryInterface)
-ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, ITestPlugIn, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, ITestAssetStoreModule, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStore, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStore2, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTestPlugIn, IAssetStoreInAsset, queryInterface)

@@ -10,7 +10,7 @@
 // ManyAssetStores (in "AssetStores": 65 plain stores) and
 // AssetStoreMgrFilters (in "Filters": one filter module).
 //
-// Every module answers ITestPlugIn, which tells what its initialize and
+// Every module answers ITestAssetStoreModule, which tells what its initialize and
 // its conversions got and sets what its conversions answer; every instance
 // counts as a live object of its library.
 
@@ -26,26 +26,27 @@
 
 class IAssetAccess;
 
-constexpr _GUID testPlugInID(u32 first) {
+constexpr _GUID testAssetStoreModuleID(u32 first) {
   return {first, 0x7A11, 0x4C0E, {0x9B, 0x5D, 0x31, 0x6E, 0x2A, 0x4F, 0x80, 0x17}};
 }
-inline constexpr _GUID kTestStore = testPlugInID(0x51000001);
-inline constexpr _GUID kTestProcessor = testPlugInID(0x51000002);
-inline constexpr _GUID kTestBridge = testPlugInID(0x51000003);
-inline constexpr _GUID kFailingModule = testPlugInID(0x51000004);
-inline constexpr _GUID kTestFilter = testPlugInID(0x51000005);
-inline constexpr _GUID kTestInAssetStore = testPlugInID(0x51000006);
+inline constexpr _GUID kTestStore = testAssetStoreModuleID(0x51000001);
+inline constexpr _GUID kTestProcessor = testAssetStoreModuleID(0x51000002);
+inline constexpr _GUID kTestBridge = testAssetStoreModuleID(0x51000003);
+inline constexpr _GUID kFailingModule = testAssetStoreModuleID(0x51000004);
+inline constexpr _GUID kTestFilter = testAssetStoreModuleID(0x51000005);
+inline constexpr _GUID kTestInAssetStore = testAssetStoreModuleID(0x51000006);
 // The stores of ManyAssetStores: kManyStoresFirst + 0 to 64.
 inline constexpr u32 kManyStoresFirst = 0x52000000;
 inline constexpr unsigned kManyStores = 65;
 
 // {6E1B0C53-3D84-4F9A-A7E2-0B5C19D4E863}
-inline constexpr _GUID IID_ITestAsset = {0x6E1B0C53, 0x3D84, 0x4F9A, {0xA7, 0xE2, 0x0B, 0x5C, 0x19, 0xD4, 0xE8, 0x63}};
+inline constexpr _GUID IID_ITestStoreAsset = {
+    0x6E1B0C53, 0x3D84, 0x4F9A, {0xA7, 0xE2, 0x0B, 0x5C, 0x19, 0xD4, 0xE8, 0x63}};
 
 // What the stores' assets were given: the path set, and through which
 // interface (1 IUnixFileAssetAccess, 2 IUnixFileAssetAccess2, 0 none), the
 // deleteAsset calls and the source of copyFrom (not counted).
-class ITestAsset : public IUnknown {
+class ITestStoreAsset : public IUnknown {
  public:
   virtual CXString pathname() = 0;
   virtual int pathForm() = 0;
@@ -53,13 +54,14 @@ class ITestAsset : public IUnknown {
   virtual IAssetAccess* copiedFrom() = 0;
 
  protected:
-  ~ITestAsset() = default;
+  ~ITestStoreAsset() = default;
 };
 
 // {6E1B0C52-3D84-4F9A-A7E2-0B5C19D4E863}
-inline constexpr _GUID IID_ITestPlugIn = {0x6E1B0C52, 0x3D84, 0x4F9A, {0xA7, 0xE2, 0x0B, 0x5C, 0x19, 0xD4, 0xE8, 0x63}};
+inline constexpr _GUID IID_ITestAssetStoreModule = {
+    0x6E1B0C52, 0x3D84, 0x4F9A, {0xA7, 0xE2, 0x0B, 0x5C, 0x19, 0xD4, 0xE8, 0x63}};
 
-class ITestPlugIn : public IUnknown {
+class ITestAssetStoreModule : public IUnknown {
  public:
   // How often this instance was initialised, and how often any module of
   // its library was.
@@ -85,7 +87,7 @@ class ITestPlugIn : public IUnknown {
   // assets answer IUnixFileAssetAccess2. By default all succeed and they do.
   virtual void setStoreAnswers(tResultCode temporaryAnswer, tResultCode copyAnswer, bool utf8Paths) = 0;
   // The last temporary asset it made, or null.
-  virtual CInterfacePtr<ITestAsset> lastTemporary() = 0;
+  virtual CInterfacePtr<ITestStoreAsset> lastTemporary() = 0;
 
   // What a store's choosers answer from now on: canBrowseForAsset plainly
   // and inside a container (0 yes), the asset they choose (null: the
@@ -122,7 +124,7 @@ class ITestPlugIn : public IUnknown {
   virtual CInterfacePtr<IAssetAccess> lastParserContainer() = 0;
 
  protected:
-  ~ITestPlugIn() = default;
+  ~ITestAssetStoreModule() = default;
 };
 
 #endif  // VELMORACOMPONENTS_TESTS_ASSET_STORE_TEST_PLUG_INS_H

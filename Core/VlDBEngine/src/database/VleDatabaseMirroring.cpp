@@ -336,8 +336,8 @@ void CVleDatabaseObject::logDatabaseMessage(unsigned number) {
     if (!cached) getName_func(&name);
   }
   const CXString message = dbeModuleString(number);
-  std::string text = message.getCharBuf() ? message.getCharBuf() : "";
-  const std::string catalog = name.getCharBuf() ? name.getCharBuf() : "";
+  std::string text = message.getUTF8String();
+  const std::string catalog = name.getUTF8String();
   const size_t placeholder = text.find("%s");
   if (placeholder == std::string::npos) {
     text = catalog + ": " + text;

@@ -57,8 +57,7 @@ CInterfacePtr<IUserContext> currentUserContext() {
 // The field of the user record that `name` names: its GUID text (a field
 // with a name in the module's language), else its name.
 int findUserField(IUserContext* context, const CXString& name, _GUID* field) {
-  const char* utf8 = name.getCharBuf();
-  std::string text = utf8 ? utf8 : "";
+  std::string text = name.getUTF8String();
   if (com_getComponentRegistryInterface()->stringToGUID(text.data(), field)) {
     CXString fieldName;
     return !comFailed(context->getFieldName(*field, getModuleDefaultLanguage(), &fieldName)) && !fieldName.isEmpty();

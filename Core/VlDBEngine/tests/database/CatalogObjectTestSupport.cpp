@@ -102,7 +102,7 @@ std::map<int, std::string> CatalogObjectTest::assetNames(CVleDatabaseObject* dat
     CXString name;
     record->getID(&id);
     record->getString(nameField, &name);
-    names[id] = name.getCharBuf() ? name.getCharBuf() : "";
+    names[id] = name.getUTF8String();
   }
   return names;
 }

@@ -37,8 +37,6 @@ CInterfacePtr<IPack> recPack() {
   return pack;
 }
 
-std::string textOf(const CXString& text) { return text.getCharBuf() ? text.getCharBuf() : ""; }
-
 // The module text `id`, as a progress object shows it.
 std::string captionOf(unsigned id) { return utf8Of(dbeModuleString(id)); }
 
@@ -195,7 +193,7 @@ TEST_F(VleDatabaseMaintenanceTest, ADamagedCatalogIsRepairedTableByTableKeepingI
   EXPECT_EQ(before, assetNames(database.get()));
   CXString name;
   EXPECT_EQ(1, database->getName(&name)) << takeError();
-  EXPECT_EQ("Catalog", textOf(name));
+  EXPECT_EQ("Catalog", name.getUTF8String());
 }
 
 // A catalog that a process left changed without a clean close opens
@@ -315,7 +313,7 @@ class VleDatabaseRebuildFrameTest : public CatalogObjectTest {
       CInterfacePtr<IPack> entry;
       EXPECT_EQ(1, master.getIndTableName(index, &name)) << takeError();
       EXPECT_EQ(1, master.getIndRecord(unsigned(index), &entry)) << takeError();
-      byName[textOf(name)] = entry;
+      byName[name.getUTF8String()] = entry;
     }
     std::vector<CInterfacePtr<IPack>> entries;
     for (const char* name : names) entries.push_back(byName[name]);
@@ -364,7 +362,7 @@ TEST_F(VleDatabaseRebuildFrameTest, EmptiesTheCatalogUnderMaintenanceAndTakesIts
   ASSERT_EQ(kcomSuccess, rebuild->endTable());
   CXString name;
   ASSERT_EQ(1, database->getName(&name)) << takeError();
-  EXPECT_EQ("Rebuilt", textOf(name));
+  EXPECT_EQ("Rebuilt", name.getUTF8String());
   ASSERT_EQ(kcomSuccess, rebuild->beginTable(kMirrorRecord, "AssetRecords", 1)) << takeError();
   CInterfacePtr<IPack> record = recPack();
   record->putString(nameField(), "Seven");
@@ -381,7 +379,7 @@ TEST_F(VleDatabaseRebuildFrameTest, EmptiesTheCatalogUnderMaintenanceAndTakesIts
   database = openCatalogAt(catalog);
   ASSERT_TRUE(database);
   ASSERT_EQ(1, database->getName(&name)) << takeError();
-  EXPECT_EQ("Rebuilt", textOf(name));
+  EXPECT_EQ("Rebuilt", name.getUTF8String());
   names.clear();
   EXPECT_EQ(1, database->getAllTableNames(&names)) << takeError();
   EXPECT_EQ(2u, names.size());
@@ -395,7 +393,7 @@ TEST_F(VleDatabaseRebuildFrameTest, EmptiesTheCatalogUnderMaintenanceAndTakesIts
   ASSERT_EQ(kcomSuccess, assets->getRecord(7, nullptr, &stored)) << takeError();
   CXString text;
   ASSERT_EQ(kcomSuccess, stored->getString(nameField(), &text));
-  EXPECT_EQ("Seven", textOf(text));
+  EXPECT_EQ("Seven", text.getUTF8String());
 }
 
 // What a table or an earlier removal leaves behind must not survive: the

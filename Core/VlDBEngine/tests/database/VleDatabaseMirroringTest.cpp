@@ -60,7 +60,7 @@ std::mutex g_logMutex;
 std::vector<std::string> g_log;
 void collectLogLine(unsigned long, const CXString* text) {
   std::lock_guard<std::mutex> guard(g_logMutex);
-  g_log.push_back(text && text->getCharBuf() ? text->getCharBuf() : "");
+  g_log.push_back(text ? text->getUTF8String() : "");
 }
 
 // A mirror handler that writes the manager's control calls down ("start
