@@ -574,8 +574,9 @@ class CTestPlugIn : public COrvanTarget {
   tResultCode m_dialogAnswer = kcomSuccess;
   tResultCode m_convertAnswer = kcomSuccess;
   CInterfacePtr<IAssetAccess> m_product;
-  IAssetAccess* m_lastConversionInput = nullptr;
-  int m_lastConversionMode = -1;
+  // Recorded from whichever threads call it.
+  std::atomic<IAssetAccess*> m_lastConversionInput{nullptr};
+  std::atomic<int> m_lastConversionMode{-1};
   tResultCode m_temporaryAnswer = kcomSuccess;
   tResultCode m_copyAnswer = kcomSuccess;
   bool m_utf8Paths = true;
@@ -585,10 +586,10 @@ class CTestPlugIn : public COrvanTarget {
   CInterfacePtr<IAssetAccess> m_chosen;
   int m_stop = 0;
   int m_canWrite = 0;
-  unsigned m_lastBrowseFlags = 0xFFFFFFFFu;
-  IAssetAccess* m_lastBrowseContainer = nullptr;
-  int* m_lastBrowseArgument = nullptr;
-  unsigned m_browseCalls = 0;
+  std::atomic<unsigned> m_lastBrowseFlags{0xFFFFFFFFu};
+  std::atomic<IAssetAccess*> m_lastBrowseContainer{nullptr};
+  std::atomic<int*> m_lastBrowseArgument{nullptr};
+  std::atomic<unsigned> m_browseCalls{0};
   unsigned m_chosenCount = 1;
   int m_canConvert = 0;
   tResultCode m_readAnswer = kcomSuccess;
