@@ -150,18 +150,18 @@ tResultCode CAssetAccess::getAssetDates(unsigned int* created, unsigned int* mod
   return kcomSuccess;
 }
 
-#define ASSET_ACCESS_FORWARD(name, parameters, arguments) \
+#define ASSET_ACCESS_FORWARD(name, parameters, arguments)    \
   tResultCode CAssetAccess::XIAssetAccess::name parameters { \
-    ORVAN_METHOD_PROLOGUE(CAssetAccess, IAssetAccess);     \
-    return pThis->name arguments;                          \
+    ORVAN_METHOD_PROLOGUE(CAssetAccess, IAssetAccess);       \
+    return pThis->name arguments;                            \
   }
 ASSET_ACCESS_FORWARD(getNameInContainer, (unsigned short** name), (name))
 ASSET_ACCESS_FORWARD(getMacFileInfo, (unsigned short** type, unsigned short** creator), (type, creator))
 ASSET_ACCESS_FORWARD(getFileNameExtension, (unsigned short** extension), (extension))
 ASSET_ACCESS_FORWARD(getDataStream, (int mode, IDataStream** stream), (mode, stream))
-ASSET_ACCESS_FORWARD(openAssetParser, (IAssetParser** parser), (parser))
-ASSET_ACCESS_FORWARD(isSameAsset, (IAssetAccess* other, int* same), (other, same))
-ASSET_ACCESS_FORWARD(copyFrom, (IAssetAccess* source), (source))
+ASSET_ACCESS_FORWARD(openAssetParser, (IAssetParser * *parser), (parser))
+ASSET_ACCESS_FORWARD(isSameAsset, (IAssetAccess * other, int* same), (other, same))
+ASSET_ACCESS_FORWARD(copyFrom, (IAssetAccess * source), (source))
 ASSET_ACCESS_FORWARD(getRsrcStream, (int mode, IDataStream** stream), (mode, stream))
 ASSET_ACCESS_FORWARD(getAssetDates, (unsigned int* created, unsigned int* modified), (created, modified))
 #undef ASSET_ACCESS_FORWARD
@@ -178,8 +178,7 @@ tResultCode CAssetAccess::XIAssetAccess::createRelatedAsset(_GUID, int, IAssetAc
   return kcomNotImplemented;
 }
 tResultCode CAssetAccess::XIAssetAccess::showInContainer() { return kcomNotImplemented; }
-tResultCode CAssetAccess::XIAssetAccess::findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*,
-                                                                IAssetAccess**) {
+tResultCode CAssetAccess::XIAssetAccess::findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) {
   return kcomNotImplemented;
 }
 

@@ -19,6 +19,26 @@
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 
+// The operations of an IAssetAccess part, declared in its class body.
+#define ASM_DECLARE_ASSET_ACCESS_PART_OPERATIONS                                                                       \
+  tResultCode getNameInContainer(unsigned short** name) override;                                                      \
+  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override;                                \
+  tResultCode getFileNameExtension(unsigned short** extension) override;                                               \
+  tResultCode deleteAsset() override;                                                                                  \
+  tResultCode getContainer(IAssetAccess** container) override;                                                         \
+  int hasDataStream() override;                                                                                        \
+  tResultCode getDataStream(int mode, IDataStream** stream) override;                                                  \
+  tResultCode openAssetParser(IAssetParser** parser) override;                                                         \
+  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model, IAssetAccess** related)         \
+      override;                                                                                                        \
+  tResultCode isSameAsset(IAssetAccess* other, int* same) override;                                                    \
+  tResultCode copyFrom(IAssetAccess* source) override;                                                                 \
+  tResultCode getRsrcStream(int mode, IDataStream** stream) override;                                                  \
+  tResultCode getAssetDates(unsigned int* created, unsigned int* modified) override;                                   \
+  tResultCode showInContainer() override;                                                                              \
+  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint, IAssetAccess** related) \
+      override;
+
 class CAssetAccess : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
@@ -58,23 +78,7 @@ class CAssetAccess : public COrvanTarget {
   static tResultCode copyStream(IDataStream* source, IDataStream* destination);
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetAccess, IAssetAccess)
-  tResultCode getNameInContainer(unsigned short** name) override;
-  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override;
-  tResultCode getFileNameExtension(unsigned short** extension) override;
-  tResultCode deleteAsset() override;
-  tResultCode getContainer(IAssetAccess** container) override;
-  int hasDataStream() override;
-  tResultCode getDataStream(int mode, IDataStream** stream) override;
-  tResultCode openAssetParser(IAssetParser** parser) override;
-  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model,
-                                 IAssetAccess** related) override;
-  tResultCode isSameAsset(IAssetAccess* other, int* same) override;
-  tResultCode copyFrom(IAssetAccess* source) override;
-  tResultCode getRsrcStream(int mode, IDataStream** stream) override;
-  tResultCode getAssetDates(unsigned int* created, unsigned int* modified) override;
-  tResultCode showInContainer() override;
-  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
-                                     IAssetAccess** related) override;
+  ASM_DECLARE_ASSET_ACCESS_PART_OPERATIONS
   ORVAN_END_INTERFACE_PART(IAssetAccess)
 
  protected:

@@ -1,8 +1,10 @@
 // Conversion of an asset through the asset-store manager's active
-// processors (AssetStoreMgr.h).
+// processors, and of what a caller holds into assets through its active
+// stores (AssetStoreMgr.h).
 
 #include "IAssetAccess.h"
 #include "IAssetConvert.h"
+#include "IAssetStore.h"
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "common/ComponentCalls.h"
 #include "uStringUtils.h"
@@ -18,7 +20,37 @@ tResultCode convertWith(IAssetConvert* processor, IAssetAccess* asset, int mode,
   return result;
 }
 
+// The first active store of `list` that understands `object`, or null.
+CInterfacePtr<IAssetStore> storeUnderstanding(const CAssetStoreList& list, IUnknown* object) {
+  CInterfacePtr<IAssetStore> found;
+  list.forEachModule([&](const CModuleDesc& desc) {
+    CInterfacePtr<IAssetStore> store;
+    int can = 0;
+    if (desc.activeAsAssetStore && interfaceOf(desc.module, IID_IAssetStore, &store) &&
+        succeeded(store->canConvertToAssetAccessCollection(object, &can)) && can) {
+      found = store;
+    }
+    return !found;
+  });
+  return found;
+}
+
 }  // namespace
+
+tResultCode CAssetStoreFilterMgr::canConvertToAssetAccessCollection(IUnknown* object, int* can) {
+  *can = 0;
+  CInterfacePtr<CAssetStoreList> list;
+  if (!getAssetStoreList(&list)) return kcomFailure;
+  *can = storeUnderstanding(*list, object) ? 1 : 0;
+  return kcomSuccess;
+}
+
+tResultCode CAssetStoreFilterMgr::convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) {
+  CInterfacePtr<CAssetStoreList> list;
+  if (!getAssetStoreList(&list)) return kcomFailure;
+  CInterfacePtr<IAssetStore> store = storeUnderstanding(*list, object);
+  return comResultOf(store && succeeded(store->convertToAssetAccessCollection(object, assets)));
+}
 
 tResultCode CAssetStoreFilterMgr::convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) {
   CInterfacePtr<CAssetStoreList> list;
@@ -51,3 +83,18 @@ tResultCode CAssetStoreFilterMgr::XIAssetStoreMgrSDK::convertAsset(IAssetAccess*
   ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IAssetStoreMgrSDK);
   return pThis->convertAsset(access, mode, converted);
 }
+
+// Both interfaces' collection conversions.
+#define ASM_FORWARD_COLLECTION_CONVERSION(Part)                                                                \
+  tResultCode CAssetStoreFilterMgr::X##Part::canConvertToAssetAccessCollection(IUnknown* object, int* can) {   \
+    ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, Part);                                                         \
+    return pThis->canConvertToAssetAccessCollection(object, can);                                              \
+  }                                                                                                            \
+  tResultCode CAssetStoreFilterMgr::X##Part::convertToAssetAccessCollection(IUnknown* object,                  \
+                                                                            IAssetAccessCollection** assets) { \
+    ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, Part);                                                         \
+    return pThis->convertToAssetAccessCollection(object, assets);                                              \
+  }
+ASM_FORWARD_COLLECTION_CONVERSION(IAssetStoreMgr)
+ASM_FORWARD_COLLECTION_CONVERSION(IAssetStoreMgrSDK)
+#undef ASM_FORWARD_COLLECTION_CONVERSION

@@ -51,8 +51,8 @@ int CAssetStoreList::readInactiveModules(IOptions* options, const CXString& setN
   CInterfacePtr<CAssetHandlingSet> set;
   return interfaceOf(options, IID_IOptionsWrapper, &wrapper) && succeeded(wrapper->getPreferences(&preferences)) &&
          preferences && preferences->getAssetHandlingSets(&sets) && sets && sets->getSet(setName, &set) && set &&
-         addInactiveOf<CPrefsAssetStorages>(set, &CAssetHandlingSet::getAssetStorages, &addInactiveModulesToList,
-                                            true, &inactive->assetStores) &&
+         addInactiveOf<CPrefsAssetStorages>(set, &CAssetHandlingSet::getAssetStorages, &addInactiveModulesToList, true,
+                                            &inactive->assetStores) &&
          addInactiveOf<CPrefsAssetProcessors>(set, &CAssetHandlingSet::getAssetProcessors, &addInactiveModulesToList,
                                               false, &inactive->assetProcessors) &&
          addInactiveOf<CPrefsMetadataBridges>(set, &CAssetHandlingSet::getMetadataBridges, &addInactiveModulesToList,

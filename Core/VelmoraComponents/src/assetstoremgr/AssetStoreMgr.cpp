@@ -60,8 +60,7 @@ tResultCode CAssetStoreFilterMgr::queryInterface(const _GUID& iid, void** out) {
   return comFailed(root) ? own : root;
 }
 
-tResultCode CAssetStoreFilterMgr::init(IOptions* options, int full, IConnectionManager* connections,
-                                       IUserInfo* user) {
+tResultCode CAssetStoreFilterMgr::init(IOptions* options, int full, IConnectionManager* connections, IUserInfo* user) {
   const int bound = replaceView(options, CLSID_CAssetStoreMgr, m_assetStoreMgrOptions) &&
                     replaceView(options, CLSID_CFilterMgr, m_filterMgrOptions) &&
                     m_remoteAssetStores.initialize(this, connections);

@@ -17,9 +17,9 @@
 // last holder. Plug-ins are called without any lock of the manager.
 //
 // In a server process whose root exists, an interface the manager does not
-// answer is asked of the root. Temporary accesses over data in memory and
-// conversion are made here; the other asset operations (browsing, native
-// accesses and temporary copies, parsers, asset information), the remote
+// answer is asked of the root. Browsing, native file accesses, temporary
+// copies and accesses over data in memory, conversion and asset
+// information are made here, and so are parsers; the remote
 // members and the filter side beyond its module list come with their own
 // subsystems and answer 0x80000001 until then.
 //
@@ -29,8 +29,10 @@
 #define ASSET_STORE_MGR_ASSET_STORE_MGR_H
 
 #include "CCthRecursiveLock.h"
+#include "CInterfaceList.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
+#include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
 #include "IFilterMgr.h"
 #include "IPlugInModule.h"
@@ -42,59 +44,45 @@
 #include "tables/GDBObject.h"
 
 // {EF7F7AD0-5EC6-11D2-8F1F-0000C0E166DC}: names the filter side's options.
-inline constexpr _GUID CLSID_CFilterMgr = {0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x1F, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+inline constexpr _GUID CLSID_CFilterMgr = {
+    0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x1F, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
 // The operations of the interfaces that later subsystems build, by
 // parameter types: X(interface part, name, parameter types).
-#define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                                                                    \
-  X(IAssetStoreMgr, browseForAsset, (unsigned int, unsigned short*, IAssetAccess**))                                 \
-  X(IAssetStoreMgr, browseForMultipleAssets, (unsigned int, unsigned short*, IAssetAccessCollection**))              \
-  X(IAssetStoreMgr, createNativeFileAssetAccess, (osFileSpec*, IAssetAccess**))                                      \
-  X(IAssetStoreMgr, createAsset, (IAsset**))                                                                         \
-  X(IAssetStoreMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                       \
-  X(IAssetStoreMgr, createTempAssetAccessCopy, (IAssetAccess*, const _GUID&, IAssetAccess**))                        \
-  X(IAssetStoreMgr, canConvertToAssetAccessCollection, (IUnknown*, int*))                                            \
-  X(IAssetStoreMgr, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                           \
-  X(IAssetStoreMgr, readAssetInformationFromMetadata, (IAssetAccess*, void*, unsigned int, int, IAssetInformation*)) \
-  X(IAssetStoreMgr, readCategoryInformationFromMetadata, (void*, unsigned int, int, ICategoryInformation*))          \
-  X(IAssetStoreMgr, writeAssetInformationToMetadata, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*))  \
-  X(IAssetStoreMgr, writeCategoryInformationToMetadata, (void*, unsigned int, int, ICategoryInformation*))           \
-  X(IAssetStoreMgr, removeRecordReference, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*))            \
-  X(IAssetStoreMgr, removeCategoryReference, (void*, unsigned int, int, ICategoryInformation*))                      \
-  X(IAssetStoreMgr, writeAssetInformation, (IAssetInformation*, IAssetAccess*))                                      \
-  X(IAssetStoreMgr, doIdle, ())                                                                                      \
-  X(IAssetStoreMgr, hasAssetParser, (IAssetAccess*, int*))                                                           \
-  X(IAssetStoreMgr, openAssetParser, (IAssetAccess*, IAssetParser**))                                                \
-  X(IAssetStoreMgr, setPreferredServer, (const CXString&, const CXString&))                                          \
-  X(IAssetStoreMgr, getRemoteAssetStoreListPack, (IPack**))                                                          \
-  X(IAssetStoreMgr, setRemoteAssetStoreListPack, (IPack*))                                                           \
-  X(IAssetStoreMgr, browseForAsset, (unsigned int, unsigned short*, int*, IAssetAccess**))
-#define ASM_PENDING_SDK_OPERATIONS(X)                                                                               \
-  X(IAssetStoreMgrSDK, browseForAsset, (unsigned int, unsigned short*, IAssetAccess**))                             \
-  X(IAssetStoreMgrSDK, browseForMultipleAssets, (unsigned int, unsigned short*, IAssetAccessCollection**))          \
-  X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**))                                   \
-  X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                                                     \
-  X(IAssetStoreMgrSDK, readAssetInformation, (IAssetAccess*, IAssetInformation*))                                   \
-  X(IAssetStoreMgrSDK, createTempAssetAccessCopy, (IAssetAccess*, _GUID, IAssetAccess**))                          \
-  X(IAssetStoreMgrSDK, canConvertToAssetAccessCollection, (IUnknown*, int*))                                        \
-  X(IAssetStoreMgrSDK, convertToAssetAccessCollection, (IUnknown*, IAssetAccessCollection**))                       \
-  X(IAssetStoreMgrSDK, readAssetInformationFromMetadata,                                                            \
-    (IAssetAccess*, void*, unsigned int, int, IAssetInformation*))                                                  \
-  X(IAssetStoreMgrSDK, writeAssetInformationToMetadata, (void*, unsigned int, int, IAssetInformation*, IAssetAccess*)) \
-  X(IAssetStoreMgrSDK, writeAssetInformation, (IAssetInformation*, IAssetAccess*))                                  \
+#define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                           \
+  X(IAssetStoreMgr, createAsset, (IAsset**))                                \
+  X(IAssetStoreMgr, doIdle, ())                                             \
+  X(IAssetStoreMgr, setPreferredServer, (const CXString&, const CXString&)) \
+  X(IAssetStoreMgr, getRemoteAssetStoreListPack, (IPack**))                 \
+  X(IAssetStoreMgr, setRemoteAssetStoreListPack, (IPack*))
+#define ASM_PENDING_SDK_OPERATIONS(X)                                             \
+  X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**)) \
+  X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                   \
   X(IAssetStoreMgrSDK, doIdle, ())
-#define ASM_PENDING_FILTER_MGR_OPERATIONS(X)                                                \
-  X(IFilterMgr, initialize, (IAssetStoreMgr*, IOptions*))                                   \
-  X(IFilterMgr, loadFormatList, ())                                                         \
-  X(IFilterMgr, updateFormatList, ())                                                       \
-  X(IFilterMgr, getFilterModuleByClassID, (_GUID, IPlugInModule**))                         \
-  X(IFilterMgr, getFilterName, (_GUID, unsigned int, unsigned short**))                     \
-  X(IFilterMgr, countFormatEntries, (unsigned int*))                                        \
-  X(IFilterMgr, getIndFormatEntry, (unsigned int, IFormatEntry**))                          \
-  X(IFilterMgr, moveFormatEntry, (unsigned int, unsigned int))                              \
-  X(IFilterMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*))                  \
+#define ASM_PENDING_FILTER_MGR_OPERATIONS(X)                               \
+  X(IFilterMgr, initialize, (IAssetStoreMgr*, IOptions*))                  \
+  X(IFilterMgr, loadFormatList, ())                                        \
+  X(IFilterMgr, updateFormatList, ())                                      \
+  X(IFilterMgr, getFilterModuleByClassID, (_GUID, IPlugInModule**))        \
+  X(IFilterMgr, getFilterName, (_GUID, unsigned int, unsigned short**))    \
+  X(IFilterMgr, countFormatEntries, (unsigned int*))                       \
+  X(IFilterMgr, getIndFormatEntry, (unsigned int, IFormatEntry**))         \
+  X(IFilterMgr, moveFormatEntry, (unsigned int, unsigned int))             \
+  X(IFilterMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*)) \
   X(IFilterMgr, getPreview, (IAssetAccess*, _GUID, unsigned int, unsigned int, void**, IAssetAccess**))
 #define ASM_DECLARE_PENDING_OPERATION(Part, name, parameters) tResultCode name parameters override;
+// The operations that both asset-store interfaces declare alike.
+#define ASM_DECLARE_SHARED_PART_OPERATIONS                                                                           \
+  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt, IAssetAccessCollection** assets)   \
+      override;                                                                                                      \
+  tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can) override;                                \
+  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;            \
+  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* info) override;                          \
+  tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* access) override;                         \
+  tResultCode readAssetInformationFromMetadata(IAssetAccess* access, void* context, unsigned int length, int mode,   \
+                                               IAssetInformation* info) override;                                    \
+  tResultCode writeAssetInformationToMetadata(void* context, unsigned int length, int mode, IAssetInformation* info, \
+                                              IAssetAccess* access) override;
 
 class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -155,8 +143,70 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // when the access cannot be made.
   tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
                                             unsigned short** macType, unsigned short** macCreator,
-                                            unsigned short** extension, unsigned int* created,
-                                            unsigned int* modified, int emptyData, IAssetAccess** access);
+                                            unsigned short** extension, unsigned int* created, unsigned int* modified,
+                                            int emptyData, IAssetAccess** access);
+
+  // The one store of `candidates` (IAssetStore interfaces): error 86 and
+  // 0x80000008 without one; error 1 and 0x80000007 for several, since no
+  // chooser of stores is shown.
+  static tResultCode selectAssetStore(CInterfaceList& candidates, IAssetStore** store);
+  // The asset chosen with the only store that can browse, browsed into
+  // while an in-asset store can browse inside the chosen asset and it has
+  // a data stream. Bit 31 of `flags` skips the pre-scan that clears bit 2
+  // when a store can write inside assets; bit 30 first asks the
+  // multi-platform file store alone; neither bit reaches a store.
+  // `storeArgument`, when given, reaches IAssetStore2. 0 or 0x80000008, the
+  // error on the thread telling why.
+  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, int* storeArgument, IAssetAccess** access);
+  // The same for several assets, going inside only when exactly one asset
+  // with a data stream was chosen; `flags` reach the stores unchanged.
+  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt, IAssetAccessCollection** assets);
+  // Whether an active store understands `object` (whatever the caller
+  // holds) as assets, and its collection of them: the first store whose
+  // canConvertToAssetAccessCollection says yes converts it. Store failures
+  // of the question are passed over; 0x80000008 when no store can.
+  tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can);
+  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets);
+  // Asset and category information through the active modules in load
+  // order: the stores (readAssetInformation, writeAssetInformation) or the
+  // metadata bridges (the rest), each marked on the target as its
+  // information source with its field definitions while it runs; the
+  // target's source is put back afterwards. A read stops at any failure; a
+  // write or removal takes 0x80000001 as nothing to do. A record target
+  // needs IAssetInformationSrc2 or IAssetInformationSrc, and the bridges'
+  // record operations its IFieldSupport; a category target is marked only
+  // when it answers IAssetInformationSrc2. 0 or 0x80000008.
+  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* info);
+  tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* access);
+  tResultCode readAssetInformationFromMetadata(IAssetAccess* access, void* context, unsigned int length, int mode,
+                                               IAssetInformation* info);
+  tResultCode writeAssetInformationToMetadata(void* context, unsigned int length, int mode, IAssetInformation* info,
+                                              IAssetAccess* access);
+  tResultCode readCategoryInformationFromMetadata(void* context, unsigned int length, int mode,
+                                                  ICategoryInformation* category);
+  tResultCode writeCategoryInformationToMetadata(void* context, unsigned int length, int mode,
+                                                 ICategoryInformation* category);
+  tResultCode removeRecordReference(void* context, unsigned int length, int mode, IAssetInformation* info,
+                                    IAssetAccess* access);
+  tResultCode removeCategoryReference(void* context, unsigned int length, int mode, ICategoryInformation* category);
+
+  // A parser over the assets inside `container`: a folder (no data stream,
+  // not a bundle) is asked itself; a bundle goes to the active stores'
+  // IAssetStoreBundle and anything else to their IAssetStoreInAsset, the
+  // container wrapped as a single-type asset (MultiTypeAsset.h); the first
+  // parser found is it. `hasParser` (may be null) tells whether one was
+  // found. With `parser` null the found parser is dropped and the result is
+  // 0; with it, 0x80000001 when none was found. 0x80000001 when the list or
+  // the wrapper cannot be had.
+  tResultCode openAssetParser(IAssetAccess* container, int* hasParser, IAssetParser** parser);
+  // A new access of the POSIX file store (loaded, active or not; error 86
+  // when not) for `path`, set as UTF-8 through IUnixFileAssetAccess2 where
+  // the access takes it, else as UTF-16; the failing step's result.
+  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access);
+  // A temporary copy of `source` made by the first active store that makes
+  // one of `kind` and filled with copyFrom; a copy that cannot be filled is
+  // deleted. Error 86 and 0x80000008 when there is none.
+  tResultCode createTempAssetAccessCopy(IAssetAccess* source, const _GUID& kind, IAssetAccess** copy);
 
   // Chains the active processors in load order through IAssetConvert, each
   // converting the previous one's result with `mode`; a processor that
@@ -185,11 +235,27 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode getUserInfo(IUserInfo** user) override;
   tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
                                             unsigned short** macType, unsigned short** macCreator,
-                                            unsigned short** extension, unsigned int* created,
-                                            unsigned int* modified, IAssetAccess** access) override;
+                                            unsigned short** extension, unsigned int* created, unsigned int* modified,
+                                            IAssetAccess** access) override;
   tResultCode createTempContainerAssetAccess(unsigned short** name, unsigned int* created, unsigned int* modified,
                                              IAssetAccess** access) override;
   tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
+  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) override;
+  tResultCode createTempAssetAccessCopy(IAssetAccess* source, const _GUID& kind, IAssetAccess** copy) override;
+  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
+  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, int* storeArgument,
+                             IAssetAccess** access) override;
+  ASM_DECLARE_SHARED_PART_OPERATIONS
+  tResultCode hasAssetParser(IAssetAccess* container, int* has) override;
+  tResultCode openAssetParser(IAssetAccess* container, IAssetParser** parser) override;
+  tResultCode readCategoryInformationFromMetadata(void* context, unsigned int length, int mode,
+                                                  ICategoryInformation* category) override;
+  tResultCode writeCategoryInformationToMetadata(void* context, unsigned int length, int mode,
+                                                 ICategoryInformation* category) override;
+  tResultCode removeRecordReference(void* context, unsigned int length, int mode, IAssetInformation* info,
+                                    IAssetAccess* access) override;
+  tResultCode removeCategoryReference(void* context, unsigned int length, int mode,
+                                      ICategoryInformation* category) override;
   ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
 
@@ -203,9 +269,12 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode setModuleActive(_GUID classID, int active) override;
   tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
                                             unsigned short** macType, unsigned short** macCreator,
-                                            unsigned short** extension, unsigned int* created,
-                                            unsigned int* modified, IAssetAccess** access) override;
+                                            unsigned short** extension, unsigned int* created, unsigned int* modified,
+                                            IAssetAccess** access) override;
   tResultCode convertAsset(IAssetAccess* access, int mode, IAssetAccess** converted) override;
+  tResultCode createTempAssetAccessCopy(IAssetAccess* source, _GUID kind, IAssetAccess** copy) override;
+  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
+  ASM_DECLARE_SHARED_PART_OPERATIONS
   ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 

@@ -19,8 +19,8 @@ struct tVersioningSupport {
 // Callers take the first flag as the store's answer when the two differ
 // and ask the asset itself when they are equal.
 constexpr tVersioningSupport g_assetStoreVersioningSupportCache[] = {
-    {&CLSID_Vault_Store, 1, 0},     {&CLSID_MacFileStore, 0, 1}, {&CLSID_MultiPlatformFileStore, 0, 1},
-    {&CLSID_PosixFileStore, 0, 1},  {&CLSID_UrlStore, 1, 1},     {&CLSID_WindowsFileStore, 0, 1},
+    {&CLSID_Vault_Store, 1, 0},    {&CLSID_MacFileStore, 0, 1}, {&CLSID_MultiPlatformFileStore, 0, 1},
+    {&CLSID_PosixFileStore, 0, 1}, {&CLSID_UrlStore, 1, 1},     {&CLSID_WindowsFileStore, 0, 1},
     {&CLSID_ZipStore, 0, 1},
 };
 
@@ -40,8 +40,7 @@ int raiseNotActive(const CModuleDesc& desc) {
 int CAssetStoreFilterMgr::getAssetStoreList(CAssetStoreList** list) {
   CCthLockGuard guard(m_moduleLock);
   if (!guard.locked()) return 0;
-  if (!m_assetStoreList)
-    CAssetStoreList::newObject(&m_xIAssetStoreMgr, m_assetStoreMgrOptions, &m_assetStoreList);
+  if (!m_assetStoreList) CAssetStoreList::newObject(&m_xIAssetStoreMgr, m_assetStoreMgrOptions, &m_assetStoreList);
   if (!m_assetStoreList) return 0;
   m_assetStoreList->AddRef();
   *list = m_assetStoreList;
@@ -51,8 +50,7 @@ int CAssetStoreFilterMgr::getAssetStoreList(CAssetStoreList** list) {
 int CAssetStoreFilterMgr::getFilterFormatList(bool, CFilterFormatList** list) {
   CCthLockGuard guard(m_moduleLock);
   if (!guard.locked()) return 0;
-  if (!m_filterFormatList)
-    CFilterFormatList::newObject(&m_xIAssetStoreMgr, m_filterMgrOptions, &m_filterFormatList);
+  if (!m_filterFormatList) CFilterFormatList::newObject(&m_xIAssetStoreMgr, m_filterMgrOptions, &m_filterFormatList);
   if (!m_filterFormatList) return 0;
   m_filterFormatList->AddRef();
   *list = m_filterFormatList;
@@ -100,7 +98,8 @@ tResultCode CAssetStoreFilterMgr::getModule(bool filterList, const _GUID& classI
 
 int CAssetStoreFilterMgr::assetStoreModuleDesc(const _GUID& classID, CModuleDesc* desc) {
   CInterfacePtr<CAssetStoreList> list;
-  if (!getAssetStoreList(&list) || !list->getModuleDesc(classID, desc)) return raiseWithClassID(kgdbErrNoCandidate, classID);
+  if (!getAssetStoreList(&list) || !list->getModuleDesc(classID, desc))
+    return raiseWithClassID(kgdbErrNoCandidate, classID);
   return 1;
 }
 

@@ -8,10 +8,9 @@
 
 tResultCode CAssetStoreFilterMgr::createTempAssetAccessFromData(unsigned short** name, IDataStream* data,
                                                                 IDataStream* resource, unsigned short** macType,
-                                                                unsigned short** macCreator,
-                                                                unsigned short** extension, unsigned int* created,
-                                                                unsigned int* modified, int emptyData,
-                                                                IAssetAccess** access) {
+                                                                unsigned short** macCreator, unsigned short** extension,
+                                                                unsigned int* created, unsigned int* modified,
+                                                                int emptyData, IAssetAccess** access) {
   CInterfacePtr<IDataStream> dataStream(data);
   CAssetAccess* const made = new (std::nothrow) CAssetAccess;
   if (!made) {
@@ -30,14 +29,14 @@ tResultCode CAssetStoreFilterMgr::createTempAssetAccessFromData(unsigned short**
 
 // The interface forms, of both interfaces, give an access without data an
 // empty data stream of its own.
-#define ASM_FORWARD_TEMP_ACCESS_FROM_DATA(Part)                                                                    \
-  tResultCode CAssetStoreFilterMgr::X##Part::createTempAssetAccessFromData(                                        \
-      unsigned short** name, IDataStream* data, IDataStream* resource, unsigned short** macType,                   \
-      unsigned short** macCreator, unsigned short** extension, unsigned int* created, unsigned int* modified,       \
-      IAssetAccess** access) {                                                                                     \
-    ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, Part);                                                             \
-    return pThis->createTempAssetAccessFromData(name, data, resource, macType, macCreator, extension, created,     \
-                                                modified, 1, access);                                              \
+#define ASM_FORWARD_TEMP_ACCESS_FROM_DATA(Part)                                                                \
+  tResultCode CAssetStoreFilterMgr::X##Part::createTempAssetAccessFromData(                                    \
+      unsigned short** name, IDataStream* data, IDataStream* resource, unsigned short** macType,               \
+      unsigned short** macCreator, unsigned short** extension, unsigned int* created, unsigned int* modified,  \
+      IAssetAccess** access) {                                                                                 \
+    ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, Part);                                                         \
+    return pThis->createTempAssetAccessFromData(name, data, resource, macType, macCreator, extension, created, \
+                                                modified, 1, access);                                          \
   }
 ASM_FORWARD_TEMP_ACCESS_FROM_DATA(IAssetStoreMgr)
 ASM_FORWARD_TEMP_ACCESS_FROM_DATA(IAssetStoreMgrSDK)

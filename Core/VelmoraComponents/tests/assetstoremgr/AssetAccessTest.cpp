@@ -61,10 +61,10 @@ class UTF16 {
 CInterfacePtr<IAssetAccess> accessOf(tGiven given) {
   CAssetAccess* const made = new CAssetAccess;
   UTF16 name(given.name), type(given.macType), creator(given.macCreator), extension(given.extension);
-  EXPECT_EQ(kcomSuccess, made->initFromData(name.pointer(), given.data, given.resource, type.pointer(),
-                                            creator.pointer(), extension.pointer(),
-                                            given.created ? &*given.created : nullptr,
-                                            given.modified ? &*given.modified : nullptr));
+  EXPECT_EQ(kcomSuccess,
+            made->initFromData(name.pointer(), given.data, given.resource, type.pointer(), creator.pointer(),
+                               extension.pointer(), given.created ? &*given.created : nullptr,
+                               given.modified ? &*given.modified : nullptr));
   CInterfacePtr<IAssetAccess> access;
   EXPECT_EQ(kcomSuccess, made->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(&access)));
   made->ExternalRelease();
@@ -86,12 +86,11 @@ TEST(AssetAccess, AnswersWhatItWasGivenAndNothingElse) {
     tGiven given;
     std::string name, macInfo, extension, dates;
   } cases[] = {
+      // clang-format off
       {"nothing", {}, notImplemented, notImplemented, notImplemented, notImplemented},
-      {"a name and a creator without a type",
-       {"photo", std::nullopt, "8BIM", std::nullopt, std::nullopt, std::nullopt},
+      {"a name and a creator without a type", {"photo", std::nullopt, "8BIM", std::nullopt, std::nullopt, std::nullopt},
        "0:photo", notImplemented, notImplemented, notImplemented},
-      {"type, creator and extension",
-       {std::nullopt, "TIFF", "8BIM", ".tif", std::nullopt, std::nullopt},
+      {"type, creator and extension", {std::nullopt, "TIFF", "8BIM", ".tif", std::nullopt, std::nullopt},
        notImplemented, "0:TIFF/8BIM", "0:.tif", notImplemented},
       {"an empty name", {"", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, "0:",
        notImplemented, notImplemented, notImplemented},
@@ -99,6 +98,7 @@ TEST(AssetAccess, AnswersWhatItWasGivenAndNothingElse) {
        notImplemented, notImplemented, notImplemented},
       {"both dates", {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 100u, 4000000000u}, notImplemented,
        notImplemented, notImplemented, "0:100/4000000000"},
+      // clang-format on
   };
   for (const tCase& c : cases) {
     CInterfacePtr<IAssetAccess> access = accessOf(c.given);
@@ -210,8 +210,9 @@ TEST(AssetAccess, CopiesDataThenResourceAndStopsAtWhatIsMissing) {
   };
   for (const tCase& c : cases) {
     CInterfacePtr<IDataStream> sourceResource = memoryStream("fork");
-    CInterfacePtr<IAssetAccess> source = accessOf({.data = memoryStream(c.data),
-                                                   .resource = c.sourceHasResource ? static_cast<IDataStream*>(sourceResource) : nullptr});
+    CInterfacePtr<IAssetAccess> source =
+        accessOf({.data = memoryStream(c.data),
+                  .resource = c.sourceHasResource ? static_cast<IDataStream*>(sourceResource) : nullptr});
     CInterfacePtr<IDataStream> data = memoryStream(), resource = memoryStream();
     CInterfacePtr<IAssetAccess> copy = accessOf({.data = data, .resource = resource});
     EXPECT_EQ(c.result, copy->copyFrom(source)) << c.label;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -14,26 +15,47 @@
 #include "CPreferences.h"
 #include "ComponentCategories.h"
 #include "IAssetAccess.h"
+#include "IAssetConvert.h"
 #include "IAssetStore.h"
 #include "IComponentRegistry.h"
 #include "IDBManagerServer.h"
 #include "IDataStream.h"
 #include "IFilterMgr.h"
+#include "InformationTarget.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "comRegistry.h"
+#include "comsComponentsFactory.h"
 #include "intf_IOptionsWrapper.h"
+#include "osFileSpec.h"
 #include "uStringUtils.h"
 
 namespace {
 
 // The test plug-ins of TestAssetStores that load (the failing one does not).
-constexpr unsigned kLoadedTestModules = 7;
-constexpr unsigned kTestModules = 8;
+constexpr unsigned kLoadedTestModules = 10;
+constexpr unsigned kTestModules = 11;
 
 std::string text(const _GUID& id) { return utf8Of(CXString(id)); }
+
+// The loaded modules of `manager` that answer `iid`, in load order.
+std::vector<CInterfacePtr<ITestAssetStoreModule>> modulesAnswering(IAssetStoreMgr* manager, const _GUID& iid) {
+  std::vector<CInterfacePtr<ITestAssetStoreModule>> modules;
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, manager->countModules(&count));
+  for (unsigned i = 0; i < count; ++i) {
+    _GUID id = NULL_GUID;
+    CInterfacePtr<IPlugInModule> module;
+    CInterfacePtr<IUnknown> answered;
+    EXPECT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
+    EXPECT_EQ(kcomSuccess, manager->getModule(id, &module));
+    if (module && module->QueryInterface(iid, reinterpret_cast<void**>(&answered)) == kcomSuccess)
+      modules.push_back(testModule(module));
+  }
+  return modules;
+}
 
 // A manager made by class ID and initialised through IAssetStoreMgrSDK.
 CInterfacePtr<IAssetStoreMgrSDK> sdkManager(IOptions* options) {
@@ -44,6 +66,22 @@ CInterfacePtr<IAssetStoreMgrSDK> sdkManager(IOptions* options) {
     EXPECT_EQ(kcomSuccess, manager->initialize(nullptr, options, nullptr));
   }
   return manager;
+}
+
+// A new container access of `manager`, as a distinct asset.
+CInterfacePtr<IAssetAccess> anAsset(IAssetStoreMgr* manager) {
+  CInterfacePtr<IAssetAccess> asset;
+  EXPECT_EQ(kcomSuccess, manager->createTempContainerAssetAccess(nullptr, nullptr, nullptr, &asset));
+  return asset;
+}
+
+// A new access of `manager` with an (empty) data stream: a file that may
+// be a container to browse into.
+CInterfacePtr<IAssetAccess> aFile(IAssetStoreMgr* manager) {
+  CInterfacePtr<IAssetAccess> file;
+  EXPECT_EQ(kcomSuccess, manager->createTempAssetAccessFromData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                nullptr, nullptr, &file));
+  return file;
 }
 
 class AssetStoreMgr : public AssetStoreMgrTest {};
@@ -77,7 +115,7 @@ TEST_F(AssetStoreMgr, EachModuleIsInitialisedWithItsOwnViewOfTheSet) {
   withSession({{"Photos", tModuleStates{}, {}, {}}}, false, [](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
     for (const _GUID* id : {&kTestStore, &kTestProcessor, &kTestBridge, &CLSID_UrlStore}) {
-      CInterfacePtr<ITestPlugIn> plugIn = loadedPlugIn(manager, *id);
+      CInterfacePtr<ITestAssetStoreModule> plugIn = loadedModule(manager, *id);
       ASSERT_TRUE(plugIn) << text(*id);
       EXPECT_EQ(1u, plugIn->initializeCalls());
       EXPECT_EQ("Photos", utf8Of(plugIn->viewSetName()));
@@ -88,7 +126,7 @@ TEST_F(AssetStoreMgr, EachModuleIsInitialisedWithItsOwnViewOfTheSet) {
     ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
     CInterfacePtr<IPlugInModule> filter;
     ASSERT_EQ(kcomSuccess, filters->getModule(kTestFilter, &filter));
-    EXPECT_EQ("Photos", utf8Of(testPlugIn(filter)->viewSetName()));
+    EXPECT_EQ("Photos", utf8Of(testModule(filter)->viewSetName()));
   });
 }
 
@@ -114,9 +152,9 @@ TEST_F(AssetStoreMgr, EveryRegisteredModuleLoadsInTheRegistrysOrder) {
 
     std::vector<_GUID> registered(kManyStores + kTestModules);
     unsigned returned = 0, total = 0;
-    ASSERT_EQ(kcomSuccess, com_getComponentRegistryInterface()->getComponentsOfCategory(
-                               CATID_AssetStoreModule, registered.data(), unsigned(registered.size()), &returned,
-                               &total));
+    ASSERT_EQ(kcomSuccess,
+              com_getComponentRegistryInterface()->getComponentsOfCategory(
+                  CATID_AssetStoreModule, registered.data(), unsigned(registered.size()), &returned, &total));
     ASSERT_EQ(registered.size(), total);
     std::vector<_GUID> expected;
     for (const _GUID& id : registered)
@@ -171,7 +209,7 @@ TEST_F(AssetStoreMgr, ASetThePreferencesLackLoadsNothing) {
     }
     uerResetError();
     CInterfacePtr<IAssetStoreMgr> loaded = s.manager("");
-    EXPECT_EQ(kTestModules, loadedPlugIn(loaded, kTestStore)->libraryInitializeCalls());
+    EXPECT_EQ(kTestModules, loadedModule(loaded, kTestStore)->libraryInitializeCalls());
   });
 }
 
@@ -270,9 +308,9 @@ TEST_F(AssetStoreMgr, VersioningFlagsComeFromTheTableOfKnownStores) {
     int first, second;
   };
   const tVersioning table[] = {
-      {CLSID_Vault_Store, 1, 0}, {CLSID_MacFileStore, 0, 1},    {CLSID_MultiPlatformFileStore, 0, 1},
+      {CLSID_Vault_Store, 1, 0},    {CLSID_MacFileStore, 0, 1}, {CLSID_MultiPlatformFileStore, 0, 1},
       {CLSID_PosixFileStore, 0, 1}, {CLSID_UrlStore, 1, 1},     {CLSID_WindowsFileStore, 0, 1},
-      {CLSID_ZipStore, 0, 1},    {kTestStore, 1, 1},
+      {CLSID_ZipStore, 0, 1},       {kTestStore, 1, 1},
   };
   withSession({}, false, [&](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
@@ -308,8 +346,8 @@ TEST_F(AssetStoreMgr, AReloadMakesNewInstancesWhileTheOldListLivesOn) {
     CModuleDesc after;
     ASSERT_EQ(1, fresh->getModuleDesc(kTestStore, &after));
     EXPECT_NE(static_cast<IPlugInModule*>(before.module), static_cast<IPlugInModule*>(after.module));
-    EXPECT_EQ(1u, testPlugIn(after.module)->initializeCalls());
-    EXPECT_EQ(2 * kTestModules, testPlugIn(after.module)->libraryInitializeCalls());
+    EXPECT_EQ(1u, testModule(after.module)->initializeCalls());
+    EXPECT_EQ(2 * kTestModules, testModule(after.module)->libraryInitializeCalls());
 
     // The holder of the old list walks it to its end.
     ASSERT_EQ(kLoadedTestModules, old->count());
@@ -325,17 +363,25 @@ TEST_F(AssetStoreMgr, AReloadMakesNewInstancesWhileTheOldListLivesOn) {
   });
 }
 
-TEST_F(AssetStoreMgr, ConcurrentQueriesLoadTheListOnceAndSurviveReloads) {
+TEST_F(AssetStoreMgr, ConcurrentQueriesAndWalksLoadTheListOnceAndSurviveReloads) {
   withSession({}, false, [](tSession& s) {
     CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
     constexpr int kThreads = 8;
     std::atomic<int> failures{0};
+    CInterfacePtr<IAssetAccess> asset = anAsset(manager);
+    // Module queries and walks over the modules: conversion, information
+    // and browsing (no store can browse: error 86 each time).
     auto query = [&](int rounds) {
       for (int i = 0; i < rounds; ++i) {
         unsigned count = 0;
         CInterfacePtr<IPlugInModule> module;
+        CInterfacePtr<IAssetAccess> converted, browsed;
+        InformationTarget target(InformationTarget::kSourceWithGetter, true);
         if (comFailed(manager->countModules(&count)) || count != kLoadedTestModules ||
-            comFailed(manager->getModule(kTestStore, &module)))
+            comFailed(manager->getModule(kTestStore, &module)) ||
+            comFailed(manager->convertAsset(asset, 0, &converted)) ||
+            comFailed(manager->readAssetInformation(asset, &target)) ||
+            manager->browseForAsset(0, nullptr, &browsed) != kcomFailure || takeError() != 86)
           ++failures;
       }
     };
@@ -343,7 +389,7 @@ TEST_F(AssetStoreMgr, ConcurrentQueriesLoadTheListOnceAndSurviveReloads) {
     for (int t = 0; t < kThreads; ++t) threads.emplace_back(query, 1);
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(0, failures.load());
-    EXPECT_EQ(kTestModules, loadedPlugIn(manager, kTestStore)->libraryInitializeCalls());
+    EXPECT_EQ(kTestModules, loadedModule(manager, kTestStore)->libraryInitializeCalls());
 
     CInterfacePtr<IModulesReload> reload;
     ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IModulesReload, reinterpret_cast<void**>(&reload)));
@@ -380,13 +426,6 @@ TEST_F(AssetStoreMgr, NothingOfTheManagerOutlivesItsRelease) {
   });
 }
 
-// A new container access of `manager`, as a distinct asset.
-CInterfacePtr<IAssetAccess> anAsset(IAssetStoreMgr* manager) {
-  CInterfacePtr<IAssetAccess> asset;
-  EXPECT_EQ(kcomSuccess, manager->createTempContainerAssetAccess(nullptr, nullptr, nullptr, &asset));
-  return asset;
-}
-
 TEST_F(AssetStoreMgr, ConversionChainsTheActiveProcessorsInLoadOrder) {
   constexpr tResultCode kNo = kcomNotImplemented;
   constexpr tResultCode kFails = kcomFailure;
@@ -408,52 +447,448 @@ TEST_F(AssetStoreMgr, ConversionChainsTheActiveProcessorsInLoadOrder) {
       {"a failing dialog", {kYes, kFails, kYes}, {kYes, kYes, kYes}, kFails, -1, {0, -1, -1}},
       {"a failing conversion", {kYes, kYes, kYes}, {kFails, kYes, kYes}, kFails, -1, {0, -1, -1}},
   };
-  withSession({{"NoProcessors", {}, tModuleStates{{CLSID_OpiConverter, 0}, {CLSID_DcsConverter, 0},
-                                                {kTestProcessor, 0}}, {}}},
-              false, [&](tSession& s) {
-    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
-    std::vector<CInterfacePtr<ITestPlugIn>> processors;
-    unsigned count = 0;
-    ASSERT_EQ(kcomSuccess, manager->countModules(&count));
-    for (unsigned i = 0; i < count; ++i) {
-      _GUID id = NULL_GUID;
-      ASSERT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
-      if (id == CLSID_OpiConverter || id == CLSID_DcsConverter || id == kTestProcessor)
-        processors.push_back(loadedPlugIn(manager, id));
-    }
-    ASSERT_EQ(3u, processors.size());
-    for (const tCase& c : cases) {
-      std::vector<CInterfacePtr<IAssetAccess>> assets = {anAsset(manager), anAsset(manager), anAsset(manager),
-                                                         anAsset(manager)};
-      for (int p = 0; p < 3; ++p) {
-        processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
-        processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
-      }
-      const std::vector<IAssetAccess*> before = {processors[0]->lastConversionInput(),
-                                                 processors[1]->lastConversionInput(),
-                                                 processors[2]->lastConversionInput()};
-      CInterfacePtr<IAssetAccess> converted;
-      EXPECT_EQ(c.result, manager->convertAsset(assets[0], 7, &converted)) << c.label;
-      if (c.product >= 0) {
-        EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.product]), static_cast<IAssetAccess*>(converted)) << c.label;
-      }
-      for (int p = 0; p < 3; ++p) {
-        IAssetAccess* const asked = processors[p]->lastConversionInput();
-        if (c.inputs[p] < 0) {
-          EXPECT_EQ(before[p], asked) << c.label << " " << p;
-        } else {
-          EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.inputs[p]]), asked) << c.label << " " << p;
-          EXPECT_EQ(7, processors[p]->lastConversionMode()) << c.label;
+  withSession(
+      {{"NoProcessors", {}, tModuleStates{{CLSID_OpiConverter, 0}, {CLSID_DcsConverter, 0}, {kTestProcessor, 0}}, {}}},
+      false, [&](tSession& s) {
+        CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+        std::vector<CInterfacePtr<ITestAssetStoreModule>> processors = modulesAnswering(manager, IID_IAssetConvert);
+        ASSERT_EQ(3u, processors.size());
+        for (const tCase& c : cases) {
+          std::vector<CInterfacePtr<IAssetAccess>> assets = {anAsset(manager), anAsset(manager), anAsset(manager),
+                                                             anAsset(manager)};
+          for (int p = 0; p < 3; ++p) {
+            processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
+            processors[p]->setConversion(c.dialog[p], c.convert[p], assets[p + 1]);
+          }
+          const std::vector<IAssetAccess*> before = {processors[0]->lastConversionInput(),
+                                                     processors[1]->lastConversionInput(),
+                                                     processors[2]->lastConversionInput()};
+          CInterfacePtr<IAssetAccess> converted;
+          EXPECT_EQ(c.result, manager->convertAsset(assets[0], 7, &converted)) << c.label;
+          if (c.product >= 0) {
+            EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.product]), static_cast<IAssetAccess*>(converted)) << c.label;
+          }
+          for (int p = 0; p < 3; ++p) {
+            IAssetAccess* const asked = processors[p]->lastConversionInput();
+            if (c.inputs[p] < 0) {
+              EXPECT_EQ(before[p], asked) << c.label << " " << p;
+            } else {
+              EXPECT_EQ(static_cast<IAssetAccess*>(assets[c.inputs[p]]), asked) << c.label << " " << p;
+              EXPECT_EQ(7, processors[p]->lastConversionMode()) << c.label;
+            }
+          }
         }
+        for (CInterfacePtr<ITestAssetStoreModule>& processor : processors)
+          processor->setConversion(kYes, kYes, nullptr);
+
+        CInterfacePtr<IAssetStoreMgr> withoutProcessors = s.manager("NoProcessors");
+        CInterfacePtr<IAssetAccess> input = anAsset(withoutProcessors);
+        CInterfacePtr<IAssetAccess> converted;
+        EXPECT_EQ(kcomSuccess, withoutProcessors->convertAsset(input, 0, &converted));
+        EXPECT_EQ(static_cast<IAssetAccess*>(input), static_cast<IAssetAccess*>(converted));
+      });
+}
+
+TEST_F(AssetStoreMgr, NativeFileAccessesComeFromThePosixStoreEvenWhenItIsOff) {
+  withSession({{"PosixOff", tModuleStates{{CLSID_PosixFileStore, 0}}, {}, {}}}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("PosixOff");
+    int active = 1;
+    ASSERT_EQ(kcomSuccess, manager->isModuleActive(CLSID_PosixFileStore, kASMAssetStore, &active));
+    ASSERT_EQ(0, active);
+    const std::string path = "/tmp/caf\xC3\xA9.tif";  // "é" composed
+    for (const bool utf8 : {true, false}) {
+      loadedModule(manager, CLSID_PosixFileStore)->setStoreAnswers(kcomSuccess, kcomSuccess, utf8);
+      osFileSpec spec(path.c_str());
+      CInterfacePtr<IAssetAccess> access;
+      ASSERT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&spec, &access)) << utf8;
+      CInterfacePtr<ITestStoreAsset> asset;
+      ASSERT_EQ(kcomSuccess, access->QueryInterface(IID_ITestStoreAsset, reinterpret_cast<void**>(&asset)));
+      EXPECT_EQ(utf8 ? 2 : 1, asset->pathForm());
+      EXPECT_EQ(path, utf8Of(asset->pathname()));
+    }
+  });
+}
+
+TEST_F(AssetStoreMgr, ATemporaryCopyComesFromTheFirstActiveStoreThatMakesOne) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    const std::vector<CInterfacePtr<ITestAssetStoreModule>> stores = modulesAnswering(manager, IID_IAssetStore);
+    ASSERT_LE(3u, stores.size());
+    CInterfacePtr<IAssetAccess> source = anAsset(manager);
+    stores[0]->setStoreAnswers(kcomFailure, kcomSuccess, true);
+    CInterfacePtr<IAssetAccess> copy;
+    ASSERT_EQ(kcomSuccess, manager->createTempAssetAccessCopy(source, IID_IUnixFileAssetAccess, &copy));
+    EXPECT_FALSE(stores[0]->lastTemporary());
+    CInterfacePtr<ITestStoreAsset> made = stores[1]->lastTemporary();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(static_cast<IAssetAccess*>(source), made->copiedFrom());
+    EXPECT_EQ(0u, made->deleteCalls());
+
+    // A copy that cannot be filled is deleted, and no later store is asked.
+    stores[1]->setStoreAnswers(kcomSuccess, kcomFailure, true);
+    CInterfacePtr<IAssetAccess> failed;
+    EXPECT_EQ(kcomFailure, manager->createTempAssetAccessCopy(source, IID_IUnixFileAssetAccess, &failed));
+    EXPECT_EQ(86u, takeError());
+    EXPECT_FALSE(failed);
+    CInterfacePtr<ITestStoreAsset> deleted = stores[1]->lastTemporary();
+    EXPECT_NE(static_cast<ITestStoreAsset*>(made), static_cast<ITestStoreAsset*>(deleted));
+    EXPECT_EQ(1u, deleted->deleteCalls());
+    EXPECT_FALSE(stores[2]->lastTemporary());
+  });
+}
+
+constexpr tResultCode kCan = kcomSuccess;
+constexpr tResultCode kCannot = 1;
+
+TEST_F(AssetStoreMgr, BrowsingNeedsExactlyOneStoreThatCanBrowse) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> chosen = anAsset(manager);
+    CInterfacePtr<IAssetAccess> access;
+    EXPECT_EQ(kcomFailure, manager->browseForAsset(0, nullptr, &access));
+    EXPECT_EQ(86u, takeError());
+
+    loadedModule(manager, kTestStore)->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    loadedModule(manager, CLSID_UrlStore)->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    EXPECT_EQ(kcomFailure, manager->browseForAsset(0, nullptr, &access));
+    EXPECT_EQ(1u, takeError());
+    EXPECT_EQ(0u, loadedModule(manager, kTestStore)->browseCalls());
+
+    loadedModule(manager, CLSID_UrlStore)->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
+    ASSERT_EQ(kcomSuccess, manager->browseForAsset(0, nullptr, &access));
+    EXPECT_EQ(static_cast<IAssetAccess*>(chosen), static_cast<IAssetAccess*>(access));
+    // The store's own failure, a cancel included, fails the browse.
+    loadedModule(manager, kTestStore)->setBrowsing(kCan, kCannot, nullptr, 0, 0);
+    CInterfacePtr<IAssetAccess> none;
+    EXPECT_EQ(kcomFailure, manager->browseForAsset(0, nullptr, &none));
+    EXPECT_FALSE(none);
+    uerResetError();
+  });
+}
+
+TEST_F(AssetStoreMgr, TheStoresGetTheBrowseFlagsWithoutTheManagersBits) {
+  // The flags given, whether the in-asset store can write inside assets,
+  // and what the store sees.
+  struct tCase {
+    unsigned flags;
+    int canWrite;
+    unsigned seen;
+  } cases[] = {
+      {0x5, 1, 0x1},
+      {0x5, 0, 0x5},
+      {0x80000005u, 1, 0x5},
+      {0x80000000u | 0x40000000u | 0x5, 1, 0x5},
+  };
+  withSession({{"MultiOff", tModuleStates{{CLSID_MultiPlatformFileStore, 0}}, {}, {}}}, false, [&](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> chosen = anAsset(manager);
+    CInterfacePtr<ITestAssetStoreModule> store = loadedModule(manager, kTestStore);
+    CInterfacePtr<ITestAssetStoreModule> native = loadedModule(manager, CLSID_MultiPlatformFileStore);
+    store->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    native->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    for (const tCase& c : cases) {
+      loadedModule(manager, kTestInAssetStore)->setBrowsing(kCannot, kCannot, nullptr, 0, c.canWrite);
+      const bool nativeOnly = c.flags & 0x40000000u;
+      // Without bit 30 two stores could browse: the test store alone is
+      // asked for.
+      if (!nativeOnly) native->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
+      CInterfacePtr<IAssetAccess> access;
+      ASSERT_EQ(kcomSuccess, manager->browseForAsset(c.flags, nullptr, &access)) << std::hex << c.flags;
+      EXPECT_EQ(c.seen, (nativeOnly ? native : store)->lastBrowseFlags()) << std::hex << c.flags;
+      native->setBrowsing(kCan, kCannot, chosen, 0, 0);
+    }
+    EXPECT_EQ(0u + 3, store->browseCalls());
+
+    // The extra argument reaches IAssetStore2 when given.
+    native->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
+    int argument = 0;
+    CInterfacePtr<IAssetAccess> access;
+    ASSERT_EQ(kcomSuccess, manager->browseForAsset(0, nullptr, &argument, &access));
+    EXPECT_EQ(&argument, store->lastBrowseArgument());
+    ASSERT_EQ(kcomSuccess, manager->browseForAsset(0, nullptr, &access));
+    EXPECT_EQ(nullptr, store->lastBrowseArgument());
+
+    // Bit 30 needs the multi-platform file store active as a store.
+    CInterfacePtr<IAssetStoreMgr> withoutNative = s.manager("MultiOff");
+    CInterfacePtr<IAssetAccess> refused;
+    EXPECT_EQ(kcomFailure, withoutNative->browseForAsset(0x40000000u, nullptr, &refused));
+    EXPECT_EQ(508u, takeError());
+  });
+}
+
+TEST_F(AssetStoreMgr, BrowsingGoesIntoAChosenFileWhileAnInAssetStoreCan) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> file = aFile(manager), inner = anAsset(manager);
+    CInterfacePtr<ITestAssetStoreModule> inside = loadedModule(manager, kTestInAssetStore);
+    loadedModule(manager, kTestStore)->setBrowsing(kCan, kCannot, file, 0, 0);
+    // The chosen file, the in-asset store's answers, and the result.
+    struct tCase {
+      const char* label;
+      tResultCode canBrowseInside;
+      int stop;
+      IAssetAccess* expected;
+    } cases[] = {
+        {"no store can browse inside", kCannot, 0, file},
+        {"an in-asset store can", kCan, 0, inner},
+        {"the in-asset store stops", kCan, 1, file},
+    };
+    for (const tCase& c : cases) {
+      inside->setBrowsing(kCannot, c.canBrowseInside, inner, c.stop, 0);
+      CInterfacePtr<IAssetAccess> access;
+      ASSERT_EQ(kcomSuccess, manager->browseForAsset(0x80000000u, nullptr, &access)) << c.label;
+      EXPECT_EQ(c.expected, static_cast<IAssetAccess*>(access)) << c.label;
+      if (c.canBrowseInside == kCan) {
+        EXPECT_EQ(static_cast<IAssetAccess*>(file), inside->lastBrowseContainer()) << c.label;
       }
     }
-    for (CInterfacePtr<ITestPlugIn>& processor : processors) processor->setConversion(kYes, kYes, nullptr);
+  });
+}
 
-    CInterfacePtr<IAssetStoreMgr> withoutProcessors = s.manager("NoProcessors");
-    CInterfacePtr<IAssetAccess> input = anAsset(withoutProcessors);
-    CInterfacePtr<IAssetAccess> converted;
-    EXPECT_EQ(kcomSuccess, withoutProcessors->convertAsset(input, 0, &converted));
-    EXPECT_EQ(static_cast<IAssetAccess*>(input), static_cast<IAssetAccess*>(converted));
+// The single asset of a collection, or null when it holds another number.
+IAssetAccess* onlyAssetOf(IAssetAccessCollection* assets) {
+  unsigned count = 0;
+  CInterfacePtr<IAssetAccess> only;
+  if (!assets || comFailed(assets->getCount(&count)) || count != 1 || comFailed(assets->get(0, &only))) return nullptr;
+  return only;
+}
+
+TEST_F(AssetStoreMgr, BrowsingForSeveralAssetsGoesInsideOnlyOneChosenFile) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> file = aFile(manager), folder = anAsset(manager), inner = anAsset(manager);
+    CInterfacePtr<ITestAssetStoreModule> store = loadedModule(manager, kTestStore);
+    CInterfacePtr<ITestAssetStoreModule> inside = loadedModule(manager, kTestInAssetStore);
+    inside->setBrowsing(kCannot, kCan, inner, 0, 0);
+    // What the store chooses, how many times, and whether the browse went
+    // inside it.
+    struct tCase {
+      const char* label;
+      IAssetAccess* chosen;
+      unsigned count;
+      bool inside;
+    } cases[] = {
+        {"one file", file, 1, true},
+        {"the same file twice", file, 2, false},
+        {"one folder", folder, 1, false},
+    };
+    for (const tCase& c : cases) {
+      store->setBrowsing(kCan, kCannot, c.chosen, 0, 0);
+      store->setCollections(c.count, 0);
+      const unsigned before = inside->browseCalls();
+      CInterfacePtr<IAssetAccessCollection> assets;
+      ASSERT_EQ(kcomSuccess, manager->browseForMultipleAssets(0x80000004u, nullptr, &assets)) << c.label;
+      EXPECT_EQ(0x80000004u, store->lastBrowseFlags()) << c.label;
+      EXPECT_EQ(c.inside ? before + 1 : before, inside->browseCalls()) << c.label;
+      if (c.inside) {
+        EXPECT_EQ(static_cast<IAssetAccess*>(inner), onlyAssetOf(assets)) << c.label;
+        EXPECT_EQ(static_cast<IAssetAccess*>(file), inside->lastBrowseContainer()) << c.label;
+      }
+    }
+  });
+}
+
+TEST_F(AssetStoreMgr, TheFirstStoreThatUnderstandsAnObjectConvertsItIntoAssets) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> asset = anAsset(manager);
+    int can = -1;
+    EXPECT_EQ(kcomSuccess, manager->canConvertToAssetAccessCollection(asset, &can));
+    EXPECT_EQ(0, can);
+    CInterfacePtr<IAssetAccessCollection> none;
+    EXPECT_EQ(kcomFailure, manager->convertToAssetAccessCollection(asset, &none));
+
+    CInterfacePtr<ITestAssetStoreModule> store = loadedModule(manager, kTestStore);
+    store->setBrowsing(kCannot, kCannot, asset, 0, 0);
+    store->setCollections(1, 1);
+    EXPECT_EQ(kcomSuccess, manager->canConvertToAssetAccessCollection(asset, &can));
+    EXPECT_EQ(1, can);
+    CInterfacePtr<IAssetAccessCollection> assets;
+    ASSERT_EQ(kcomSuccess, manager->convertToAssetAccessCollection(asset, &assets));
+    EXPECT_EQ(static_cast<IAssetAccess*>(asset), onlyAssetOf(assets));
+    // A store that understands the object but cannot convert it fails the
+    // conversion.
+    store->setBrowsing(kCannot, kCannot, nullptr, 0, 0);
+    CInterfacePtr<IAssetAccessCollection> failed;
+    EXPECT_EQ(kcomFailure, manager->convertToAssetAccessCollection(asset, &failed));
+  });
+}
+
+constexpr _GUID kCatalogerSource = {0x0C0C0C0C, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
+
+// The eight information operations of `manager` on `target`.
+enum tInformationOperation {
+  kRead,
+  kWrite,
+  kReadMetadata,
+  kWriteMetadata,
+  kReadCategory,
+  kWriteCategory,
+  kRemoveRecord,
+  kRemoveCategory
+};
+tResultCode inform(IAssetStoreMgr* manager, tInformationOperation operation, InformationTarget* target) {
+  char context[4] = "ref";
+  IAssetInformation* const record = target;
+  ICategoryInformation* const category = target;
+  switch (operation) {
+    case kRead:
+      return manager->readAssetInformation(nullptr, record);
+    case kWrite:
+      return manager->writeAssetInformation(record, nullptr);
+    case kReadMetadata:
+      return manager->readAssetInformationFromMetadata(nullptr, context, 3, 12, record);
+    case kWriteMetadata:
+      return manager->writeAssetInformationToMetadata(context, 3, 12, record, nullptr);
+    case kReadCategory:
+      return manager->readCategoryInformationFromMetadata(context, 3, 12, category);
+    case kWriteCategory:
+      return manager->writeCategoryInformationToMetadata(context, 3, 12, category);
+    case kRemoveRecord:
+      return manager->removeRecordReference(context, 3, 12, record, nullptr);
+    case kRemoveCategory:
+      return manager->removeCategoryReference(context, 3, 12, category);
+  }
+  return kcomFailure;
+}
+
+TEST_F(AssetStoreMgr, StoresAndBridgesAddInformationAsItsMarkedSources) {
+  typedef InformationTarget T;
+  // The operation, the target's source interface and field definitions,
+  // what the store answers that comes first in load order and what the
+  // bridge answers (reads and writes alike), whether restoring fails; the
+  // result and the calls the modules saw ("*" for any).
+  struct tCase {
+    const char* label;
+    tInformationOperation operation;
+    T::tSource source;
+    bool fields;
+    tResultCode firstStore, bridge;
+    bool failsRestore;
+    tResultCode result;
+    std::vector<std::string> seen;
+  } cases[] = {
+      // clang-format off
+      {"stores read, each marked with its own fields", kRead, T::kSourceWithGetter, true, kcomSuccess, kcomSuccess,
+       false, kcomSuccess, {"Test Store read me/own", "Test Bridge read me/target"}},
+      {"a target without a source interface", kRead, T::kNoSource, true, kcomSuccess, kcomSuccess, false, kcomFailure,
+       {}},
+      {"the same for a write to the bridges", kWriteMetadata, T::kNoSource, true, kcomSuccess, kcomSuccess, false,
+       kcomFailure, {}},
+      {"categories need no source interface", kReadCategory, T::kNoSource, false, kcomSuccess, kcomSuccess, false,
+       kcomSuccess, {"Test Bridge read category unmarked"}},
+      {"a store's write with nothing to write", kWrite, T::kSourceWithGetter, true, kcomNotImplemented, kcomSuccess,
+       false, kcomSuccess, {"Test Bridge write me/target"}},
+      {"a store's read with nothing to read stops", kRead, T::kSourceWithGetter, true, kcomNotImplemented,
+       kcomSuccess, false, kcomFailure, {}},
+      {"the bridges' record read", kReadMetadata, T::kSourceWithGetter, true, kcomSuccess, kcomSuccess, false,
+       kcomSuccess, {"Test Bridge read metadata me/target"}},
+      {"the bridges' record read needs the target's fields", kReadMetadata, T::kSourceWithGetter, false, kcomSuccess,
+       kcomSuccess, false, kcomFailure, {}},
+      {"a removal with nothing to remove", kRemoveRecord, T::kSourceWithGetter, true, kcomSuccess, kcomNotImplemented,
+       false, kcomSuccess, {"Test Bridge remove record me/target"}},
+      {"a failing restore fails a category write", kWriteCategory, T::kSourceWithGetter, true, kcomSuccess,
+       kcomSuccess, true, kcomFailure, {"Test Bridge write category me/target"}},
+      {"a failing restore leaves a record read alone", kRead, T::kSourceWithGetter, true, kcomSuccess, kcomSuccess,
+       true, kcomSuccess, {"Test Store read me/own", "Test Bridge read me/target"}},
+      {"a category removal", kRemoveCategory, T::kSourceWithGetter, true, kcomSuccess, kcomSuccess, false,
+       kcomSuccess, {"Test Bridge remove category me/target"}},
+      // clang-format on
+  };
+  withSession({{"NoBridge", {}, {}, tModuleStates{{kTestBridge, 0}}}}, false, [&](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    // The store that comes first in load order answers as the case says;
+    // the test store stands for the others.
+    const std::vector<CInterfacePtr<ITestAssetStoreModule>> stores = modulesAnswering(manager, IID_IAssetStore);
+    ASSERT_FALSE(stores.empty());
+    CInterfacePtr<ITestAssetStoreModule> first = stores[0];
+    CInterfacePtr<ITestAssetStoreModule> bridge = loadedModule(manager, kTestBridge);
+    for (const tCase& c : cases) {
+      first->setInformationAnswers(c.firstStore, c.firstStore);
+      bridge->setInformationAnswers(c.bridge, c.bridge);
+      bridge->takeInformationCalls();
+      InformationTarget target(c.source, c.fields);
+      target.preset(kCatalogerSource);
+      target.failsRestore = c.failsRestore;
+      EXPECT_EQ(c.result, inform(manager, c.operation, &target)) << c.label;
+      const std::string calls = bridge->takeInformationCalls();
+      for (const std::string& call : c.seen) EXPECT_NE(std::string::npos, calls.find(call)) << c.label << ": " << calls;
+      if (c.seen.empty()) {
+        const bool onlyFirst = c.firstStore != kcomSuccess && c.operation == kRead;
+        EXPECT_EQ(onlyFirst ? 1u : 0u, calls.empty() ? 0u : 1u + unsigned(std::count(calls.begin(), calls.end(), ';')))
+            << c.label << ": " << calls;
+      }
+      if (c.source != T::kNoSource && !c.failsRestore) {
+        EXPECT_EQ(kCatalogerSource, target.current()) << c.label;
+      }
+      takeError();
+    }
+    first->setInformationAnswers(kcomSuccess, kcomSuccess);
+    bridge->setInformationAnswers(kcomSuccess, kcomSuccess);
+
+    // A target with only the older interface gets each module's mark and
+    // then none.
+    InformationTarget older(InformationTarget::kSourceOnly, true);
+    EXPECT_EQ(kcomSuccess, manager->readAssetInformationFromMetadata(nullptr, nullptr, 0, 0, &older));
+    EXPECT_EQ((std::vector<std::string>{text(kTestBridge), "none"}), older.marks);
+
+    // Without an active bridge the bridges' operations change nothing.
+    CInterfacePtr<IAssetStoreMgr> withoutBridge = s.manager("NoBridge");
+    bridge->takeInformationCalls();
+    for (const tInformationOperation operation : {kReadMetadata, kWriteCategory, kRemoveCategory}) {
+      InformationTarget target(InformationTarget::kSourceWithGetter, true);
+      target.preset(kCatalogerSource);
+      EXPECT_EQ(kcomSuccess, inform(withoutBridge, operation, &target)) << operation;
+      EXPECT_TRUE(target.marks.empty() || target.marks == std::vector<std::string>{text(kCatalogerSource)})
+          << operation;
+    }
+    EXPECT_EQ("", loadedModule(withoutBridge, kTestBridge)->takeInformationCalls());
+  });
+}
+
+TEST_F(AssetStoreMgr, AParserComesFromAFolderItselfOrFromTheInAssetStores) {
+  withSession({}, false, [](tSession& s) {
+    CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<ITestAssetStoreModule> inside = loadedModule(manager, kTestInAssetStore);
+    CInterfacePtr<IAssetAccess> folder = anAsset(manager);
+
+    // A folder is asked itself.
+    inside->setOpensParsers(true);
+    int has = -1;
+    EXPECT_EQ(kcomSuccess, manager->hasAssetParser(folder, &has));
+    EXPECT_EQ(1, has);
+    EXPECT_FALSE(inside->lastParserContainer());
+
+    // A file goes to the in-asset store inside a wrapper whose readers
+    // share one stream, each through a sub-stream of its own.
+    CInterfacePtr<IDataStream> data;
+    ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&data));
+    ASSERT_EQ(kcomSuccess, data->write("archive", 7));
+    CInterfacePtr<IAssetAccess> file;
+    ASSERT_EQ(kcomSuccess, manager->createTempAssetAccessFromData(nullptr, data, nullptr, nullptr, nullptr, nullptr,
+                                                                  nullptr, nullptr, &file));
+    CInterfacePtr<IAssetParser> parser;
+    ASSERT_EQ(kcomSuccess, manager->openAssetParser(file, &parser));
+    CInterfacePtr<IAssetAccess> wrapped = inside->lastParserContainer();
+    ASSERT_TRUE(wrapped);
+    EXPECT_NE(static_cast<IAssetAccess*>(file), static_cast<IAssetAccess*>(wrapped));
+    CInterfacePtr<IDataStream> first, second;
+    ASSERT_EQ(kcomSuccess, wrapped->getDataStream(0, &first));
+    ASSERT_EQ(kcomSuccess, wrapped->getDataStream(0, &second));
+    EXPECT_NE(static_cast<IDataStream*>(first), static_cast<IDataStream*>(second));
+    char bytes[7];
+    ASSERT_EQ(kcomSuccess, first->read(bytes, 7));
+    ASSERT_EQ(kcomSuccess, second->read(bytes, 7));
+    EXPECT_EQ("archive", std::string(bytes, 7));
+
+    // Without a parser the question is answered and the parser refused.
+    inside->setOpensParsers(false);
+    has = -1;
+    EXPECT_EQ(kcomSuccess, manager->hasAssetParser(file, &has));
+    EXPECT_EQ(0, has);
+    CInterfacePtr<IAssetParser> none;
+    EXPECT_EQ(kcomNotImplemented, manager->openAssetParser(file, &none));
+    EXPECT_FALSE(none);
   });
 }
 

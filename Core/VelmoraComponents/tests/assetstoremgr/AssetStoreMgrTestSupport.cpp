@@ -154,14 +154,14 @@ bool AssetStoreMgrTest::libraryHasLiveObjects(const std::string& path) {
   return live;
 }
 
-CInterfacePtr<ITestPlugIn> testPlugIn(IUnknown* module) {
-  CInterfacePtr<ITestPlugIn> plugIn;
-  if (module) module->QueryInterface(IID_ITestPlugIn, reinterpret_cast<void**>(&plugIn));
+CInterfacePtr<ITestAssetStoreModule> testModule(IUnknown* module) {
+  CInterfacePtr<ITestAssetStoreModule> plugIn;
+  if (module) module->QueryInterface(IID_ITestAssetStoreModule, reinterpret_cast<void**>(&plugIn));
   return plugIn;
 }
 
-CInterfacePtr<ITestPlugIn> loadedPlugIn(IAssetStoreMgr* manager, const _GUID& classID) {
+CInterfacePtr<ITestAssetStoreModule> loadedModule(IAssetStoreMgr* manager, const _GUID& classID) {
   CInterfacePtr<IPlugInModule> module;
   if (manager) manager->getModule(classID, &module);
-  return testPlugIn(module);
+  return testModule(module);
 }

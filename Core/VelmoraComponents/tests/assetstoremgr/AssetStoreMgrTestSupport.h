@@ -1,5 +1,5 @@
 // What the asset-store manager's tests share: a private library folder
-// with the test plug-in modules (TestPlugIns.h) in its "AssetStores" and
+// with the test plug-in modules (AssetStoreTestPlugIns.h) in its "AssetStores" and
 // "Filters" subfolders, asset-handling sets as packs of the preferences
 // tree, and the class library started in a child process over an options
 // store that serves that tree, with its local session.
@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "AssetStoreTestPlugIns.h"
 #include "CInterfacePtr.h"
 #include "CVelmoraSession.h"
 #include "IAssetStoreMgr.h"
 #include "IPack.h"
-#include "TestPlugIns.h"
 #include "tables/LocalCatalogTestSupport.h"
 
 // A module list of a set: class IDs with their active flags.
@@ -59,8 +59,8 @@ class AssetStoreMgrTest : public LocalCatalogTest {
 };
 
 // The module behind `module`'s test interface; null when it has none.
-CInterfacePtr<ITestPlugIn> testPlugIn(IUnknown* module);
+CInterfacePtr<ITestAssetStoreModule> testModule(IUnknown* module);
 // The module of `classID` through `manager`, or null.
-CInterfacePtr<ITestPlugIn> loadedPlugIn(IAssetStoreMgr* manager, const _GUID& classID);
+CInterfacePtr<ITestAssetStoreModule> loadedModule(IAssetStoreMgr* manager, const _GUID& classID);
 
 #endif  // VELMORACOMPONENTS_TESTS_ASSET_STORE_MGR_TEST_SUPPORT_H
