@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AssetAccessStub.h"
+#include "FourCharCode.h"
 #include "ResourceForkBuilder.h"
 #include "TestStreams.h"
 #include "TestUnknown.h"
@@ -21,9 +22,7 @@ namespace {
 
 using namespace rsrc_builder;
 
-constexpr u32 fourCC(const char* code) {
-  return u32(u8(code[0])) << 24 | u32(u8(code[1])) << 16 | u32(u8(code[2])) << 8 | u8(code[3]);
-}
+u32 fourCC(const char* code) { return fourCharCode(u8(code[0]), u8(code[1]), u8(code[2]), u8(code[3])); }
 
 // A fork stream that counts the references the reader takes.
 class CountedStream final : public MemoryStream {
@@ -66,7 +65,7 @@ std::string handleText(unsigned char** handle) {
 
 // Three types: IPTC data, pictures with a gap in their IDs, and an icon.
 const std::vector<tResource> kResources = {
-    {"ANPA", 10000, "", "\x1c\x02\x78\x00\x05hello"},
+    {"ANPA", 10000, "", "\x1c\x02\x78\x00\x05" "hello"},
     {"PICT", 128, "first", "one", 0x20},
     {"PICT", 129, "", "two"},
     {"PICT", 131, "third", "three", 0x08},
@@ -109,29 +108,29 @@ TEST_F(MacResFileTest, ListsTypesAndCountsInTableOrder) {
 
 TEST_F(MacResFileTest, FindsResourcesByIndexIDAndName) {
   unsigned char** data = nullptr;
-  ASSERT_EQ(1, m_file.get1IndResource(fourCC("PICT"), 0, &data));
+  ASSERT_EQ(1, m_file.get1IndResource("PICT"_4cc, 0, &data));
   EXPECT_EQ("one", handleText(data));
-  ASSERT_EQ(1, m_file.get1IndResource(fourCC("PICT"), 2, &data));
+  ASSERT_EQ(1, m_file.get1IndResource("PICT"_4cc, 2, &data));
   EXPECT_EQ("three", handleText(data));
-  ASSERT_EQ(1, m_file.get1Resource(fourCC("PICT"), 129, &data));
+  ASSERT_EQ(1, m_file.get1Resource("PICT"_4cc, 129, &data));
   EXPECT_EQ("two", handleText(data));
-  ASSERT_EQ(1, m_file.get1Resource(fourCC("icns"), -16455, &data));
+  ASSERT_EQ(1, m_file.get1Resource("icns"_4cc, -16455, &data));
   EXPECT_EQ(300u, ommGetHdlSize(data));
-  ASSERT_EQ(1, m_file.get1NamedResource(fourCC("PICT"), pascalBytes(pascal("third")), &data));
+  ASSERT_EQ(1, m_file.get1NamedResource("PICT"_4cc, pascalBytes(pascal("third")), &data));
   EXPECT_EQ("three", handleText(data));
 
   const struct {
     const char* what;
     std::function<int(unsigned char***)> get;
   } misses[] = {
-      {"index past the type", [&](auto out) { return m_file.get1IndResource(fourCC("PICT"), 3, out); }},
-      {"negative index", [&](auto out) { return m_file.get1IndResource(fourCC("PICT"), -1, out); }},
-      {"absent type", [&](auto out) { return m_file.get1IndResource(fourCC("TEXT"), 0, out); }},
-      {"absent ID", [&](auto out) { return m_file.get1Resource(fourCC("PICT"), 130, out); }},
-      {"ID of another type", [&](auto out) { return m_file.get1Resource(fourCC("ANPA"), 128, out); }},
-      {"empty name", [&](auto out) { return m_file.get1NamedResource(fourCC("PICT"), pascalBytes(pascal("")), out); }},
+      {"index past the type", [&](auto out) { return m_file.get1IndResource("PICT"_4cc, 3, out); }},
+      {"negative index", [&](auto out) { return m_file.get1IndResource("PICT"_4cc, -1, out); }},
+      {"absent type", [&](auto out) { return m_file.get1IndResource("TEXT"_4cc, 0, out); }},
+      {"absent ID", [&](auto out) { return m_file.get1Resource("PICT"_4cc, 130, out); }},
+      {"ID of another type", [&](auto out) { return m_file.get1Resource("ANPA"_4cc, 128, out); }},
+      {"empty name", [&](auto out) { return m_file.get1NamedResource("PICT"_4cc, pascalBytes(pascal("")), out); }},
       {"name of no resource",
-       [&](auto out) { return m_file.get1NamedResource(fourCC("PICT"), pascalBytes(pascal("First")), out); }},
+       [&](auto out) { return m_file.get1NamedResource("PICT"_4cc, pascalBytes(pascal("First")), out); }},
   };
   for (const auto& miss : misses) {
     unsigned char** none = nullptr;
@@ -143,23 +142,23 @@ TEST_F(MacResFileTest, FindsResourcesByIndexIDAndName) {
 TEST_F(MacResFileTest, HandsOutOneHandleUntilReleasedOrDetached) {
   unsigned char** first = nullptr;
   unsigned char** again = nullptr;
-  ASSERT_EQ(1, m_file.get1Resource(fourCC("ANPA"), 10000, &first));
-  ASSERT_EQ(1, m_file.get1IndResource(fourCC("ANPA"), 0, &again));
+  ASSERT_EQ(1, m_file.get1Resource("ANPA"_4cc, 10000, &first));
+  ASSERT_EQ(1, m_file.get1IndResource("ANPA"_4cc, 0, &again));
   EXPECT_EQ(first, again);
 
   ASSERT_EQ(1, m_file.releaseResource(first));
   EXPECT_EQ(0, m_file.releaseResource(first)) << "the reader no longer knows the handle";
   unsigned char** reloaded = nullptr;
-  ASSERT_EQ(1, m_file.get1Resource(fourCC("ANPA"), 10000, &reloaded));
-  EXPECT_EQ("\x1c\x02\x78\x00\x05hello", handleText(reloaded));
+  ASSERT_EQ(1, m_file.get1Resource("ANPA"_4cc, 10000, &reloaded));
+  EXPECT_EQ("\x1c\x02\x78\x00\x05" "hello", handleText(reloaded));
 
   ASSERT_EQ(1, m_file.detachResource(reloaded));
   u32 size = 0;
   EXPECT_EQ(0, m_file.sizeResource(reloaded, &size)) << "a detached handle belongs to the caller";
   unsigned char** fresh = nullptr;
-  ASSERT_EQ(1, m_file.get1Resource(fourCC("ANPA"), 10000, &fresh));
+  ASSERT_EQ(1, m_file.get1Resource("ANPA"_4cc, 10000, &fresh));
   m_file.close();
-  EXPECT_EQ("\x1c\x02\x78\x00\x05hello", handleText(reloaded)) << "closing leaves the detached handle alone";
+  EXPECT_EQ("\x1c\x02\x78\x00\x05" "hello", handleText(reloaded)) << "closing leaves the detached handle alone";
   ommDisposeHdl(reloaded);
 }
 
@@ -194,7 +193,7 @@ TEST_F(MacResFileTest, GivesTheFactsOfAHandle) {
     EXPECT_EQ(expected.size, size);
   }
   unsigned char** data = nullptr;
-  ASSERT_EQ(1, m_file.get1Resource(fourCC("PICT"), 128, &data));
+  ASSERT_EQ(1, m_file.get1Resource("PICT"_4cc, 128, &data));
   u8 small[4] = {};
   ASSERT_EQ(1, m_file.getResInfo(data, nullptr, nullptr, small, sizeof small));
   EXPECT_EQ(pascal("fir"), std::string(reinterpret_cast<char*>(small), 4)) << "the name is cut to the buffer";
@@ -232,11 +231,11 @@ TEST_F(MacResFileTest, TraverseVisitsInTableAndFileOrderAndStops) {
   };
   tVisit all{{}, {}, 0};
   EXPECT_EQ(1, m_file.traverse(visit, &all));
-  const std::vector<std::pair<u32, int16_t>> order = {{fourCC("ANPA"), 10000},
-                                                      {fourCC("PICT"), 128},
-                                                      {fourCC("PICT"), 129},
-                                                      {fourCC("PICT"), 131},
-                                                      {fourCC("icns"), -16455}};
+  const std::vector<std::pair<u32, int16_t>> order = {{"ANPA"_4cc, 10000},
+                                                      {"PICT"_4cc, 128},
+                                                      {"PICT"_4cc, 129},
+                                                      {"PICT"_4cc, 131},
+                                                      {"icns"_4cc, -16455}};
   EXPECT_EQ(order, all.seen);
   EXPECT_EQ((std::vector<std::string>{"-", "first", "-", "third", "-"}), all.names);
 
@@ -257,10 +256,10 @@ TEST_F(MacResFileTest, ClosedFileAnswersNothing) {
   unsigned char** data = nullptr;
   EXPECT_EQ(0, m_file.count1Types(&count));
   EXPECT_EQ(0, m_file.get1IndType(0, &type));
-  EXPECT_EQ(0, m_file.count1Resources(fourCC("PICT"), &count));
-  EXPECT_EQ(0, m_file.get1Resource(fourCC("PICT"), 128, &data));
-  EXPECT_EQ(0, m_file.get1IndResource(fourCC("PICT"), 0, &data));
-  EXPECT_EQ(0, m_file.unique1ID(fourCC("PICT"), &count));
+  EXPECT_EQ(0, m_file.count1Resources("PICT"_4cc, &count));
+  EXPECT_EQ(0, m_file.get1Resource("PICT"_4cc, 128, &data));
+  EXPECT_EQ(0, m_file.get1IndResource("PICT"_4cc, 0, &data));
+  EXPECT_EQ(0, m_file.unique1ID("PICT"_4cc, &count));
   EXPECT_EQ(0, m_file.getResFileAttrs(&count));
   EXPECT_EQ(0, m_file.traverse([](u32, tRefListEntry*, const u8*, void*, int*) { return 1; }, nullptr));
 }
@@ -378,9 +377,9 @@ TEST(MacResFileData, ResourceDataOutsideTheDataAreaDoesNotLoad) {
     CMacResFile file;
     ASSERT_EQ(1, file.use(&fork, 0)) << damage.what;
     unsigned char** data = nullptr;
-    EXPECT_EQ(0, file.get1Resource(fourCC("PICT"), 128, &data)) << damage.what;
-    EXPECT_EQ(0, file.get1IndResource(fourCC("PICT"), 0, &data)) << damage.what << ": the entry stays without data";
-    ASSERT_EQ(1, file.get1Resource(fourCC("ANPA"), 128, &data)) << damage.what;
+    EXPECT_EQ(0, file.get1Resource("PICT"_4cc, 128, &data)) << damage.what;
+    EXPECT_EQ(0, file.get1IndResource("PICT"_4cc, 0, &data)) << damage.what << ": the entry stays without data";
+    ASSERT_EQ(1, file.get1Resource("ANPA"_4cc, 128, &data)) << damage.what;
     EXPECT_EQ("abcd", handleText(data)) << damage.what;
   }
 }
@@ -390,7 +389,7 @@ TEST(MacResMgr, KeepsTheCurrentFileWhenAnotherFailsToOpen) {
   int16_t count = 0;
   unsigned char** data = nullptr;
   EXPECT_EQ(0, manager.count1Types(&count)) << "no current file";
-  EXPECT_EQ(0, manager.get1Resource(fourCC("PICT"), 128, &data));
+  EXPECT_EQ(0, manager.get1Resource("PICT"_4cc, 128, &data));
 
   CountedStream fork(forkBytes(kResources));
   ASSERT_EQ(1, manager.useResFile(&fork, 0));
@@ -398,10 +397,10 @@ TEST(MacResMgr, KeepsTheCurrentFileWhenAnotherFailsToOpen) {
   EXPECT_EQ(0, manager.useResFile(&damaged, 0));
   ASSERT_EQ(1, manager.count1Types(&count));
   EXPECT_EQ(3, count);
-  ASSERT_EQ(1, manager.get1NamedResource(fourCC("PICT"), pascalBytes(pascal("first")), &data));
+  ASSERT_EQ(1, manager.get1NamedResource("PICT"_4cc, pascalBytes(pascal("first")), &data));
   EXPECT_EQ("one", handleText(data));
   int16_t id = 0;
-  ASSERT_EQ(1, manager.unique1ID(fourCC("PICT"), &id));
+  ASSERT_EQ(1, manager.unique1ID("PICT"_4cc, &id));
   EXPECT_EQ(130, id);
 
   CountedStream other(forkBytes({{"TEXT", 128, "", "text"}}));
