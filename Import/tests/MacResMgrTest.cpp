@@ -10,11 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "AssetAccessStub.h"
+#include "ForkAsset.h"
 #include "FourCharCode.h"
 #include "ResourceForkBuilder.h"
-#include "TestStreams.h"
-#include "TestUnknown.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 
@@ -23,37 +21,6 @@ namespace {
 using namespace rsrc_builder;
 
 u32 fourCC(const char* code) { return fourCharCode(u8(code[0]), u8(code[1]), u8(code[2]), u8(code[3])); }
-
-// A fork stream that counts the references the reader takes.
-class CountedStream final : public MemoryStream {
- public:
-  explicit CountedStream(std::string fork) { bytes = std::move(fork); }
-  u32 AddRef() override { return ++references; }
-  u32 Release() override { return --references; }
-  u32 references = 1;
-};
-
-// An asset whose resource fork is a CountedStream.
-class ForkAsset final : public CTestCounted<CAssetAccessStub> {
- public:
-  explicit ForkAsset(std::string fork) : CTestCounted(IID_IUnknown), stream(std::move(fork)) {}
-  int hasDataStream() override { return 0; }
-  tResultCode getRsrcStream(int mode, IDataStream** out) override {
-    modes.push_back(mode);
-    if (!hasFork) return kcomFailure;
-    stream.AddRef();
-    *out = &stream;
-    return kcomSuccess;
-  }
-  using CTestCounted::count;
-
-  CountedStream stream;
-  bool hasFork = true;
-  std::vector<int> modes;
-
- private:
-  void released(u32) override {}
-};
 
 std::string pascal(const std::string& text) { return char(text.size()) + text; }
 
