@@ -16,6 +16,8 @@
 #include "ForkAsset.h"
 #include "ICompoundDocumentFilter.h"
 #include "IDataStream.h"
+#include "IFilterMgr.h"
+#include "IPlugInModule.h"
 #include "IUnknown.h"
 #include "ResourceForkBuilder.h"
 #include "SubFilterClassIDs.h"
@@ -299,6 +301,94 @@ TEST_F(FilterModuleHelpers, TheFileFormatDecidesTheAnswer) {
 }
 
 // ---- Folder thumbnails
+
+#define FILTER_HELPERS_NOT_HERE \
+  { return kcomNotImplemented; }
+
+// A compound-document filter that answers every folder with `thumbnail`.
+class CThumbnailFilter final : public IPlugInModule, public ICompoundDocumentFilter {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_ICompoundDocumentFilter) *out = static_cast<ICompoundDocumentFilter*>(this);
+    if (iid == IID_IUnknown || iid == IID_IPlugInModule) *out = static_cast<IPlugInModule*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++references; }
+  u32 Release() override { return --references; }
+  tResultCode initialize(IUnknown*, IOptions*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getUIName(unsigned, unsigned short**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getVersion(unsigned*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode showAboutDialog() override FILTER_HELPERS_NOT_HERE;
+  tResultCode hasSetup() override FILTER_HELPERS_NOT_HERE;
+  tResultCode showSetupDialog(int*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getThumbnailFromThumbsDB(IAssetAccess* folder, IPixmap** out) override {
+    folders.push_back(folder);
+    *out = thumbnail;
+    return thumbnail ? kcomSuccess : kcomFailure;
+  }
+
+  u32 references = 1;
+  IPixmap* thumbnail = nullptr;
+  std::vector<IAssetAccess*> folders;
+};
+
+// A filter manager that has loaded `compoundDocumentFilter`, if any.
+class CThumbnailFilterMgr final : public CTestCounted<IFilterMgr> {
+ public:
+  CThumbnailFilterMgr() : CTestCounted(IID_IFilterMgr) {}
+  tResultCode getModule(_GUID classID, IPlugInModule** module) override {
+    if (classID != CLSID_CompoundDocumentFilter || !compoundDocumentFilter) return kcomFailure;
+    compoundDocumentFilter->AddRef();
+    *module = compoundDocumentFilter;
+    return kcomSuccess;
+  }
+  tResultCode initialize(IAssetStoreMgr*, IOptions*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode countModules(unsigned*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getIndModuleClassID(unsigned, _GUID*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode loadFormatList() override FILTER_HELPERS_NOT_HERE;
+  tResultCode saveFormatList() override FILTER_HELPERS_NOT_HERE;
+  tResultCode updateFormatList() override FILTER_HELPERS_NOT_HERE;
+  tResultCode getFilterModuleByClassID(_GUID, IPlugInModule**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getFilterName(_GUID, unsigned, unsigned short**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode countFormatEntries(unsigned*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getIndFormatEntry(unsigned, IFormatEntry**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode moveFormatEntry(unsigned, unsigned) override FILTER_HELPERS_NOT_HERE;
+  tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getPreview(IAssetAccess*, _GUID, unsigned, unsigned, void**, IAssetAccess**) override
+      FILTER_HELPERS_NOT_HERE;
+  tResultCode close() override FILTER_HELPERS_NOT_HERE;
+  using CTestCounted::count;
+
+  IPlugInModule* compoundDocumentFilter = nullptr;
+
+ private:
+  void released(u32) override {}
+};
+
+TEST_F(FilterModuleHelpers, AFolderThumbnailComesFromTheCompoundDocumentFilter) {
+  CThumbnailFilter compound;
+  IPixmap* const picture = reinterpret_cast<IPixmap*>(&compound);
+  CThumbnailFilterMgr manager;
+  CFilterModule* const filter = new CFilterModule;
+  ASSERT_EQ(kcomSuccess, filter->initialize(&manager, nullptr));
+  ForkAsset folder("");
+  IPixmap* thumbnail = nullptr;
+  EXPECT_EQ(kcomFailure, filter->getThumbnailFromThumbsDB(&folder, &thumbnail)) << "no compound-document filter";
+
+  manager.compoundDocumentFilter = &compound;
+  EXPECT_EQ(kcomFailure, filter->getThumbnailFromThumbsDB(&folder, &thumbnail)) << "no thumbnail";
+  compound.thumbnail = picture;
+  ASSERT_EQ(kcomSuccess, filter->getThumbnailFromThumbsDB(&folder, &thumbnail));
+  EXPECT_EQ(picture, thumbnail);
+  EXPECT_EQ((std::vector<IAssetAccess*>{&folder, &folder}), compound.folders);
+  EXPECT_EQ(1u, compound.references) << "the filter's references are given back";
+  EXPECT_EQ(2u, manager.count()) << "the manager's: only the host's is kept";
+  EXPECT_EQ(0u, filter->ExternalRelease());
+  EXPECT_EQ(1u, manager.count());
+}
 
 TEST_F(FilterModuleHelpers, AFolderThumbnailNeedsAFilterManager) {
   CFilterModule* const filter = new CFilterModule;
