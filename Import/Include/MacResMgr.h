@@ -143,7 +143,6 @@ class CMacResFile {
   IDataStream* m_stream = nullptr;
   tMacResHeader m_header{};
   u16 m_fileAttributes = 0;
-  int m_writeMode = 0;
   bool m_open = false;
   std::vector<tResTypeListEntry> m_types;
   // Grouped by type, in the order of the type table.

@@ -87,7 +87,6 @@ int CMacResFile::use(IDataStream* stream, int writeMode) {
     close();
     return 0;
   }
-  m_writeMode = writeMode;
   m_open = true;
   return 1;
 }
@@ -103,7 +102,6 @@ void CMacResFile::close() {
   m_asset = nullptr;
   m_header = {};
   m_fileAttributes = 0;
-  m_writeMode = 0;
   m_open = false;
 }
 
