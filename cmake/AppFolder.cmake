@@ -135,10 +135,11 @@ endfunction()
 
 # velmora_compile_filter_module(<target>)
 # Compiles the filter base class (FilterModule.h, the FilterModule object
-# library of Import/src/CMakeLists.txt) into the filter plug-in <target>, a
-# module of velmora_add_module, with the base library it builds on.
+# library of Import/src/CMakeLists.txt) and the resource-fork reader its
+# helpers use (MacResMgr) into the filter plug-in <target>, a module of
+# velmora_add_module, with the base library they build on.
 function(velmora_compile_filter_module target)
-  target_link_libraries(${target} PRIVATE FilterModule libOrvanLib)
+  target_link_libraries(${target} PRIVATE FilterModule MacResMgr libOrvanLib)
 endfunction()
 
 # velmora_add_filter(<PlugIn> SOURCES ... [LIBS ...] [RESOURCES <folder>]

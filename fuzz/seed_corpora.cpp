@@ -52,6 +52,7 @@
 #include "IPack.h"
 #include "IVleDB.h"
 #include "PhotoshopResourcesBuilder.h"
+#include "ResourceForkBuilder.h"
 #include "JPEGTestImages.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -306,6 +307,22 @@ void photoshopResourcesSeeds() {
            record(1070, hdrToning(1, 1.0f, 2.2f)));
   seed("photoshop_resources_fuzzer", "paths",
        record(2000, "path one", "One") + record(2001, "path two") + record(2999, "\x03One", "", "PHUT"));
+}
+
+// Resource forks from the reader's tests' builder: named and unnamed
+// resources of a few types with an IPTC resource, and a type list kept
+// apart from the map header.
+void resourceForkSeeds() {
+  using namespace rsrc_builder;
+  seed("resource_fork_fuzzer", "types",
+       forkBytes({{"ANPA", 10000, "", "\x1c\x02\x78\x00\x05" "hello"},
+                  {"PICT", 128, "first", "one", 0x20},
+                  {"PICT", 129, "", "two"},
+                  {"PICT", 131, "third", "three"},
+                  {"icns", -16455, "", std::string(40, 'i')}},
+                 nullptr, 0x0080));
+  seed("resource_fork_fuzzer", "separate-type-count",
+       forkBytes({{"TEXT", 128, "note", "text"}, {"STR ", 128, "note", "\x03" "abc"}}, nullptr, 0, true));
 }
 
 // The EXIF field map's seeds, from the TIFF and EXIF filters' tests'
@@ -929,6 +946,7 @@ int main(int argc, char** argv) {
   bitmapSeeds();
   iccProfileSeeds();
   photoshopResourcesSeeds();
+  resourceForkSeeds();
   exifSeeds();
   macCompanionSeeds();
   jpegReaderSeeds();

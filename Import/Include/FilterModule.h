@@ -49,6 +49,27 @@ struct tFilterFormatEntry {
   const char* formatIdentifier;
 };
 
+// The four bytes put before IPTC data taken from a resource fork when the
+// caller asks for a header (CFilterModule::getAnpaHdlFromFileRsrc).
+inline constexpr u8 g_kuiaAnpaHeader[4] = {0x1C, 0x01, 0x3C, 0x00};
+
+// The empty XMP packet of CFilterModule::createEmptyXMPAsset: the packet
+// wrapper around an empty x:xmpmeta element, in four lines without a final
+// line feed. Its size, without the terminator, is kEmptyXMPPacketSize.
+inline constexpr char g_kEmptyXMPPacket[] =
+    "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+    "</x:xmpmeta>\n"
+    "<?xpacket end=\"w\"?>";
+inline constexpr u32 kEmptyXMPPacketSize = sizeof g_kEmptyXMPPacket - 1;
+static_assert(kEmptyXMPPacketSize == 123);
+
+// 1 when `data` begin with an XMP packet header whose begin attribute holds
+// the UTF-8 byte-order mark and whose id attribute is the packet
+// wrapper's, each attribute quoted with apostrophes or double quotes;
+// else 0.
+int isXMPPacket(const u8* data, u32 length);
+
 class CFilterModule : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
@@ -151,20 +172,46 @@ class CFilterModule : public COrvanTarget {
   virtual tResultCode getUIName(unsigned language, unsigned stringID, unsigned short** name);
 
   // ---- Services for derived filters (FilterModuleHelpers.cpp), in slot
-  // order. Not provided yet: each answers kcomNotImplemented.
+  // order. They reach the filter manager through the host given to
+  // initialize. Those the manager's format list or temporary assets stand
+  // behind (getAssetAsFile, callSubFilter, the createAssetAccessFrom...
+  // family, createEmptyXMPAsset, getFileAssetFromInfo) answer
+  // kcomNotImplemented until the manager provides them, and so does
+  // getSystemIcon: this platform has no icon service behind it.
 
   virtual tResultCode getAssetAsFile(IAssetAccess* asset, int allowCopy, int* isTemporary, osFileSpec* path,
                                      IAssetAccess** fileAsset);
   virtual tResultCode callSubFilter(_GUID classID, IAssetAccess* asset, int write, IAssetInformation* info);
+  // callSubFilter with CLSID_IPTCFilter (SubFilterClassIDs.h).
   virtual tResultCode callSubFilterIPTC(IAssetAccess* asset, int write, IAssetInformation* info);
   virtual tResultCode createAssetAccessFromHdl(unsigned char** data, IDataStream* resourceFork, IAssetAccess** asset);
   virtual tResultCode createAssetAccessFromPtr(void* data, const u64& size, IDataStream* resourceFork,
                                                IAssetAccess** asset);
   virtual tResultCode createAssetAccessFromStream(IDataStream* data, IDataStream* resourceFork, IAssetAccess** asset);
+  // A new handle, the caller's, holding the data of the first 'ANPA'
+  // resource of the asset's resource fork (MacResMgr.h), after
+  // g_kuiaAnpaHeader when `withHeader` is nonzero; kcomFailure when the
+  // fork does not open, has no such resource or the copy fails.
   virtual tResultCode getAnpaHdlFromFileRsrc(IAssetAccess* asset, int withHeader, unsigned char*** data);
+  // Lets the IPTC sub-filter write `info` into a temporary asset over the
+  // asset's 'ANPA' data and resource fork, and answers what it answered;
+  // kcomFailure, with nothing written, when the asset has no 'ANPA'
+  // resource or the temporary asset cannot be made.
   virtual tResultCode writeAnpaToRsrc(IAssetInformation* info, IAssetAccess* asset);
+  // Sets the field to `text` when the information may set it; an empty
+  // text, or a field that may not be set, does nothing and answers 0.
+  // kcomFailure when a call into the information fails.
   virtual tResultCode setFieldString(IAssetInformation* info, _GUID field, CXString text);
+  // The asset's resource fork in `mode` (IAssetAccess::getRsrcStream) with
+  // one reference, and the asset's answer; with `silent` nonzero the
+  // thread's errors are silenced for the call.
   virtual tResultCode getRsrcStream(IAssetAccess* asset, int mode, int silent, IDataStream** stream);
+  // Sets g_fidFileFormat to the format's display name in language 0
+  // (getIndSupportedFormat, so an override serves formats past the table)
+  // and answers how that went; then, not changing the answer,
+  // g_fidFormatIdentifier to the row's identifier, or, for a filter without
+  // a format table, to getIndSupportedFormatIdentifier when that is not
+  // empty. Each field only when the information may set it.
   virtual tResultCode setFileFormat(IAssetInformation* info, unsigned formatIndex);
   virtual tResultCode createEmptyXMPAsset(IAssetAccess** asset);
   // 0: no user interface can be shown. A filter that offers a setup dialog
@@ -175,6 +222,12 @@ class CFilterModule : public COrvanTarget {
   virtual tResultCode getFileAssetFromInfo(IAssetAccess* asset, const char* extension, const char* macType,
                                            const char* macCreator, int* isTemporary, osFileSpec* path,
                                            IAssetAccess** fileAsset);
+
+  // The thumbnail of `folder` from its thumbnail cache, by the
+  // compound-document filter (ICompoundDocumentFilter.h) the filter manager
+  // has loaded, with the thread's errors silenced; kcomFailure when a step
+  // fails.
+  tResultCode getThumbnailFromThumbsDB(IAssetAccess* folder, IPixmap** thumbnail);
 
   ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)
   tResultCode initialize(IUnknown* host, IOptions* options) override;

@@ -489,7 +489,8 @@ TEST(FilterModuleBase, WhatOnlyDerivedFiltersSee) {
   CPlainFilter* const filter = new CPlainFilter;
   EXPECT_EQ(1, filter->is76orLaterVersion());
   EXPECT_EQ(0, filter->canShowUI());
-  // The services are not there yet, and say so.
+  // The services the filter manager does not provide yet say so
+  // (FilterModuleHelpersTest.cpp tests the others).
   const u64 size = 0;
   EXPECT_EQ(kcomNotImplemented, filter->getAssetAsFile(nullptr, 1, nullptr, nullptr, nullptr));
   EXPECT_EQ(kcomNotImplemented, filter->callSubFilter(NULL_GUID, nullptr, 0, nullptr));
@@ -497,11 +498,6 @@ TEST(FilterModuleBase, WhatOnlyDerivedFiltersSee) {
   EXPECT_EQ(kcomNotImplemented, filter->createAssetAccessFromHdl(nullptr, nullptr, nullptr));
   EXPECT_EQ(kcomNotImplemented, filter->createAssetAccessFromPtr(nullptr, size, nullptr, nullptr));
   EXPECT_EQ(kcomNotImplemented, filter->createAssetAccessFromStream(nullptr, nullptr, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->getAnpaHdlFromFileRsrc(nullptr, 1, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->writeAnpaToRsrc(nullptr, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->setFieldString(nullptr, NULL_GUID, CXString("text")));
-  EXPECT_EQ(kcomNotImplemented, filter->getRsrcStream(nullptr, 0, 1, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->setFileFormat(nullptr, 0));
   EXPECT_EQ(kcomNotImplemented, filter->createEmptyXMPAsset(nullptr));
   EXPECT_EQ(kcomNotImplemented, filter->getSystemIcon(nullptr, "txt", "", "", nullptr));
   EXPECT_EQ(kcomNotImplemented, filter->getFileAssetFromInfo(nullptr, "txt", "", "", nullptr, nullptr, nullptr));

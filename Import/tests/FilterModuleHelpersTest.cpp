@@ -1,0 +1,404 @@
+// The services of the filter base class for derived filters
+// (FilterModule.h): XMP packets, IPTC in resource forks (forks built by
+// ResourceForkBuilder.h), the file-format fields and resource-fork streams,
+// over filters of the test program's own and the in-memory information.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "CMemoryAssetInformation.h"
+#include "CStdSet.h"
+#include "FieldIdentifiers.h"
+#include "FilterModule.h"
+#include "ForkAsset.h"
+#include "ICompoundDocumentFilter.h"
+#include "IDataStream.h"
+#include "IFilterMgr.h"
+#include "IPlugInModule.h"
+#include "IUnknown.h"
+#include "ResourceForkBuilder.h"
+#include "SubFilterClassIDs.h"
+#include "TestStrings.h"
+#include "ommMemory.h"
+#include "uStringUtils.h"
+
+namespace {
+
+using namespace rsrc_builder;
+
+std::string handleBytes(unsigned char** handle) {
+  return std::string(reinterpret_cast<const char*>(*handle), ommGetHdlSize(handle));
+}
+
+// The text value of `field`, or "<unset>".
+std::string fieldText(IAssetInformation* info, const _GUID& field) {
+  int isSet = 0;
+  if (info->isFieldValueSet(field, &isSet) != kcomSuccess || !isSet) return "<unset>";
+  unsigned short* text = nullptr;
+  if (info->getFieldStringValue(field, &text) != kcomSuccess || !text) return "<none>";
+  const std::string utf8 = utf8Of(CXString(text));
+  uStringDispose(text);
+  return utf8;
+}
+
+CInterfacePtr<IAssetInformation> newInformation(std::initializer_list<const _GUID*> allowed) {
+  CStdSet<_GUID> fields;
+  for (const _GUID* field : allowed) fields.add(*field);
+  CInterfacePtr<IAssetInformation> info;
+  EXPECT_EQ(1, CMemoryAssetInformation::newObject(fields, &info));
+  return info;
+}
+
+class FilterModuleHelpers : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(1, xStringInit()); }
+  void TearDown() override { xStringExit(); }
+};
+
+// ---- XMP packets
+
+std::string packetHeader(char beginQuote, const std::string& mark, char idQuote) {
+  return std::string("<?xpacket begin=") + beginQuote + mark + beginQuote + " id=" + idQuote +
+         "W5M0MpCehiHzreSzNTczkc9d" + idQuote + "?>";
+}
+
+TEST(FilterModuleXMP, RecognisesThePacketHeaderInEitherQuotes) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    const char* what;
+    std::string bytes;
+    int expected;
+  } cases[] = {
+      {"double quotes", packetHeader('"', mark, '"'), 1},
+      {"apostrophes", packetHeader('\'', mark, '\''), 1},
+      {"apostrophes, then double quotes", packetHeader('\'', mark, '"'), 1},
+      {"double quotes, then apostrophes", packetHeader('"', mark, '\''), 1},
+      {"just the 51 bytes", packetHeader('"', mark, '"').substr(0, 51), 1},
+      {"50 bytes", packetHeader('"', mark, '"').substr(0, 50), 0},
+      {"an empty begin attribute",
+       "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>", 0},
+      {"begin quotes that differ", "<?xpacket begin=\"" + mark + "' id=\"W5M0MpCehiHzreSzNTczkc9d\"?>", 0},
+      {"id quotes that differ", "<?xpacket begin=\"" + mark + "\" id='W5M0MpCehiHzreSzNTczkc9d\"?>", 0},
+      {"another id", packetHeader('"', mark, '"').replace(30, 1, "x"), 0},
+      {"no byte-order mark", packetHeader('"', "abc", '"'), 0},
+      {"another processing instruction", "<?xpacket-begin=\"" + mark + "\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, isXMPPacket(reinterpret_cast<const u8*>(c.bytes.data()), u32(c.bytes.size()))) << c.what;
+  }
+  EXPECT_EQ(0, isXMPPacket(nullptr, 60));
+}
+
+TEST(FilterModuleXMP, TheEmptyPacketIsFourLinesOf123Bytes) {
+  const std::string packet(g_kEmptyXMPPacket, kEmptyXMPPacketSize);
+  EXPECT_EQ(123u, packet.size());
+  EXPECT_EQ(packetHeader('"', "\xEF\xBB\xBF", '"') +
+                "\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n</x:xmpmeta>\n<?xpacket end=\"w\"?>",
+            packet);
+  EXPECT_EQ(1, isXMPPacket(reinterpret_cast<const u8*>(packet.data()), u32(packet.size())));
+}
+
+// ---- IPTC in resource forks
+
+// A filter whose temporary assets and sub-filter calls are recorded: the
+// temporary asset is made over the data handed in, and the sub-filter
+// answers `subFilterAnswer`.
+class CIPTCWritingFilter final : public CFilterModule {
+ public:
+  tResultCode createAssetAccessFromHdl(unsigned char** data, IDataStream* resourceFork, IAssetAccess** asset) override {
+    temporaryData = handleBytes(data);
+    temporaryFork = resourceFork;
+    *asset = &temporary;
+    temporary.AddRef();
+    return kcomSuccess;
+  }
+  tResultCode callSubFilter(_GUID classID, IAssetAccess* asset, int write, IAssetInformation*) override {
+    calls.push_back({classID, asset, write});
+    return subFilterAnswer;
+  }
+
+  struct tCall {
+    _GUID classID;
+    IAssetAccess* asset;
+    int write;
+  };
+  ForkAsset temporary{""};
+  std::string temporaryData = "<none>";
+  IDataStream* temporaryFork = nullptr;
+  std::vector<tCall> calls;
+  tResultCode subFilterAnswer = kcomSuccess;
+};
+
+const std::string kIPTC = "\x1c\x02\x78\x00\x07" "Caption";
+
+std::string forkWithIPTC() {
+  return forkBytes({{"PICT", 128, "", "picture"}, {"ANPA", 10000, "", kIPTC}, {"ANPA", 10001, "", "second"}});
+}
+
+TEST_F(FilterModuleHelpers, TakesTheFirstANPAResourceWithOrWithoutHeader) {
+  CFilterModule* const filter = new CFilterModule;
+  ForkAsset asset(forkWithIPTC());
+  const std::pair<int, std::string> cases[] = {{0, kIPTC}, {1, std::string("\x1c\x01\x3c\x00", 4) + kIPTC}};
+  for (const auto& [withHeader, expected] : cases) {
+    unsigned char** data = nullptr;
+    ASSERT_EQ(kcomSuccess, filter->getAnpaHdlFromFileRsrc(&asset, withHeader, &data)) << withHeader;
+    EXPECT_EQ(expected, handleBytes(data)) << withHeader;
+    ommDisposeHdl(data);
+  }
+  EXPECT_EQ(1u, asset.count()) << "the fork is closed again";
+  EXPECT_EQ(1u, asset.stream.references);
+
+  const struct {
+    const char* what;
+    std::string fork;
+    bool hasFork;
+  } failures[] = {
+      {"no 'ANPA' resource", forkBytes({{"PICT", 128, "", "picture"}}), true},
+      {"a damaged fork", forkWithIPTC().substr(0, 300), true},
+      {"no fork", "", false},
+  };
+  for (const auto& failure : failures) {
+    ForkAsset without(failure.fork);
+    without.hasFork = failure.hasFork;
+    unsigned char** data = reinterpret_cast<unsigned char**>(&without);
+    EXPECT_EQ(kcomFailure, filter->getAnpaHdlFromFileRsrc(&without, 1, &data)) << failure.what;
+    EXPECT_EQ(nullptr, data) << failure.what;
+  }
+  EXPECT_EQ(0u, filter->ExternalRelease());
+}
+
+TEST_F(FilterModuleHelpers, WritesIPTCThroughTheSubFilterAndAnswersWhatItAnswered) {
+  CIPTCWritingFilter* const filter = new CIPTCWritingFilter;
+  const CInterfacePtr<IAssetInformation> info = newInformation({});
+  for (const tResultCode answer : {kcomSuccess, kcomNotImplemented, kcomFailure}) {
+    filter->calls.clear();
+    filter->subFilterAnswer = answer;
+    ForkAsset asset(forkWithIPTC());
+    EXPECT_EQ(answer, filter->writeAnpaToRsrc(info, &asset)) << std::hex << answer;
+    EXPECT_EQ(std::string("\x1c\x01\x3c\x00", 4) + kIPTC, filter->temporaryData);
+    EXPECT_EQ(&asset.stream, filter->temporaryFork) << "the temporary asset carries the asset's fork";
+    EXPECT_EQ(1, asset.modes.back()) << "the fork is asked for writing";
+    ASSERT_EQ(1u, filter->calls.size());
+    EXPECT_EQ(CLSID_IPTCFilter, filter->calls[0].classID);
+    EXPECT_EQ(&filter->temporary, filter->calls[0].asset);
+    EXPECT_EQ(1, filter->calls[0].write);
+  }
+  EXPECT_EQ(1u, filter->temporary.count()) << "the temporary asset is released";
+
+  filter->calls.clear();
+  filter->temporaryData = "<none>";
+  ForkAsset without(forkBytes({{"PICT", 128, "", "picture"}}));
+  EXPECT_EQ(kcomFailure, filter->writeAnpaToRsrc(info, &without));
+  EXPECT_EQ("<none>", filter->temporaryData) << "no temporary asset without 'ANPA' data";
+  EXPECT_TRUE(filter->calls.empty()) << "nothing is written";
+  EXPECT_EQ(0u, filter->ExternalRelease());
+}
+
+TEST_F(FilterModuleHelpers, WritingIPTCFailsWhileTemporaryAssetsCannotBeMade) {
+  CFilterModule* const filter = new CFilterModule;
+  ForkAsset asset(forkWithIPTC());
+  const CInterfacePtr<IAssetInformation> info = newInformation({});
+  EXPECT_EQ(kcomFailure, filter->writeAnpaToRsrc(info, &asset));
+  EXPECT_EQ(1u, asset.stream.references);
+  EXPECT_EQ(0u, filter->ExternalRelease());
+}
+
+// ---- Resource-fork streams
+
+TEST_F(FilterModuleHelpers, HandsOutTheForkStreamSilencedOnRequest) {
+  CFilterModule* const filter = new CFilterModule;
+  ForkAsset asset("fork bytes");
+  const int mode = uerGetMode();
+  ASSERT_NE(kuerModeSilent, mode);
+  for (const int silent : {0, 1}) {
+    IDataStream* stream = nullptr;
+    ASSERT_EQ(kcomSuccess, filter->getRsrcStream(&asset, 1 - silent, silent, &stream));
+    EXPECT_EQ(&asset.stream, stream);
+    EXPECT_EQ(2u, asset.stream.references);
+    stream->Release();
+    EXPECT_EQ(1 - silent, asset.modes.back());
+    EXPECT_EQ(silent ? kuerModeSilent : mode, asset.errorModes.back());
+    EXPECT_EQ(mode, uerGetMode()) << "the error mode is restored";
+  }
+  asset.hasFork = false;
+  IDataStream* stream = nullptr;
+  EXPECT_EQ(kcomFailure, filter->getRsrcStream(&asset, 0, 1, &stream)) << "the asset's answer";
+  EXPECT_EQ(0u, filter->ExternalRelease());
+}
+
+// ---- Field texts and the file-format fields
+
+TEST_F(FilterModuleHelpers, SetsAFieldTextOnlyWhenThereIsOneAndItMayBeSet) {
+  CFilterModule* const filter = new CFilterModule;
+  const CInterfacePtr<IAssetInformation> info = newInformation({&g_fidFileFormat});
+  EXPECT_EQ(kcomSuccess, filter->setFieldString(info, g_fidFileFormat, CXString("")));
+  EXPECT_EQ("<unset>", fieldText(info, g_fidFileFormat)) << "an empty text does nothing";
+  EXPECT_EQ(kcomSuccess, filter->setFieldString(info, g_fidFormatIdentifier, CXString("image/x-test")));
+  EXPECT_EQ("<unset>", fieldText(info, g_fidFormatIdentifier)) << "a field that may not be set";
+  EXPECT_EQ(kcomSuccess, filter->setFieldString(info, g_fidFileFormat, CXString("Test picture")));
+  EXPECT_EQ("Test picture", fieldText(info, g_fidFileFormat));
+  EXPECT_EQ(0u, filter->ExternalRelease());
+}
+
+const tFilterFormatEntry kFormats[] = {
+    {"tpic", 200, "TPIC", "TEST", "image/x-test-picture"},
+    {"tdrw", 201, "TDRW", "TEST", nullptr},
+};
+
+// A filter whose formats are named whatever their index, with or without a
+// format table; without one it gives identifiers of its own.
+class CNamingFilter final : public CFilterModule {
+ public:
+  explicit CNamingFilter(bool withTable) : CFilterModule(1, 0, nullptr, withTable ? 2 : 0, kFormats) {}
+  tResultCode getIndSupportedFormat(unsigned index, unsigned, unsigned short** name) override {
+    return tResultCode(uStringNewFromCharString(("Format " + std::to_string(index)).c_str(), name));
+  }
+  tResultCode getIndSupportedFormatIdentifier(unsigned index, unsigned short** identifier) override {
+    return tResultCode(uStringNewFromCharString(index == 3 ? "image/x-three" : "", identifier));
+  }
+};
+
+TEST_F(FilterModuleHelpers, SetsTheFileFormatAndItsIdentifier) {
+  const struct {
+    const char* what;
+    bool withTable;
+    unsigned index;
+    std::string fileFormat;
+    std::string identifier;
+  } cases[] = {
+      {"a row with an identifier", true, 0, "Format 0", "image/x-test-picture"},
+      {"a row without one", true, 1, "Format 1", "<unset>"},
+      {"past the table", true, 5, "Format 5", "<unset>"},
+      {"no table, an identifier given", false, 3, "Format 3", "image/x-three"},
+      {"no table, an empty identifier", false, 2, "Format 2", "<unset>"},
+  };
+  for (const auto& c : cases) {
+    CNamingFilter* const filter = new CNamingFilter(c.withTable);
+    const CInterfacePtr<IAssetInformation> info = newInformation({&g_fidFileFormat, &g_fidFormatIdentifier});
+    EXPECT_EQ(kcomSuccess, filter->setFileFormat(info, c.index)) << c.what;
+    EXPECT_EQ(c.fileFormat, fieldText(info, g_fidFileFormat)) << c.what;
+    EXPECT_EQ(c.identifier, fieldText(info, g_fidFormatIdentifier)) << c.what;
+    EXPECT_EQ(0u, filter->ExternalRelease());
+  }
+}
+
+TEST_F(FilterModuleHelpers, TheFileFormatDecidesTheAnswer) {
+  CNamingFilter* const naming = new CNamingFilter(true);
+  const CInterfacePtr<IAssetInformation> identifierOnly = newInformation({&g_fidFormatIdentifier});
+  EXPECT_EQ(kcomSuccess, naming->setFileFormat(identifierOnly, 0)) << "a file format that may not be set";
+  EXPECT_EQ("image/x-test-picture", fieldText(identifierOnly, g_fidFormatIdentifier));
+  EXPECT_EQ(0u, naming->ExternalRelease());
+
+  // The base class has no name for a format past its table.
+  CFilterModule* const plain = new CFilterModule(1, 0, nullptr, 2, kFormats);
+  const CInterfacePtr<IAssetInformation> info = newInformation({&g_fidFileFormat, &g_fidFormatIdentifier});
+  EXPECT_EQ(kcomFailure, plain->setFileFormat(info, 2));
+  EXPECT_EQ("<unset>", fieldText(info, g_fidFileFormat));
+  EXPECT_EQ(0u, plain->ExternalRelease());
+}
+
+// ---- Folder thumbnails
+
+#define FILTER_HELPERS_NOT_HERE \
+  { return kcomNotImplemented; }
+
+// A compound-document filter that answers every folder with `thumbnail`.
+class CThumbnailFilter final : public IPlugInModule, public ICompoundDocumentFilter {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_ICompoundDocumentFilter) *out = static_cast<ICompoundDocumentFilter*>(this);
+    if (iid == IID_IUnknown || iid == IID_IPlugInModule) *out = static_cast<IPlugInModule*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++references; }
+  u32 Release() override { return --references; }
+  tResultCode initialize(IUnknown*, IOptions*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getUIName(unsigned, unsigned short**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getVersion(unsigned*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode showAboutDialog() override FILTER_HELPERS_NOT_HERE;
+  tResultCode hasSetup() override FILTER_HELPERS_NOT_HERE;
+  tResultCode showSetupDialog(int*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getThumbnailFromThumbsDB(IAssetAccess* folder, IPixmap** out) override {
+    folders.push_back(folder);
+    *out = thumbnail;
+    return thumbnail ? kcomSuccess : kcomFailure;
+  }
+
+  u32 references = 1;
+  IPixmap* thumbnail = nullptr;
+  std::vector<IAssetAccess*> folders;
+};
+
+// A filter manager that has loaded `compoundDocumentFilter`, if any.
+class CThumbnailFilterMgr final : public CTestCounted<IFilterMgr> {
+ public:
+  CThumbnailFilterMgr() : CTestCounted(IID_IFilterMgr) {}
+  tResultCode getModule(_GUID classID, IPlugInModule** module) override {
+    if (classID != CLSID_CompoundDocumentFilter || !compoundDocumentFilter) return kcomFailure;
+    compoundDocumentFilter->AddRef();
+    *module = compoundDocumentFilter;
+    return kcomSuccess;
+  }
+  tResultCode initialize(IAssetStoreMgr*, IOptions*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode countModules(unsigned*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getIndModuleClassID(unsigned, _GUID*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode loadFormatList() override FILTER_HELPERS_NOT_HERE;
+  tResultCode saveFormatList() override FILTER_HELPERS_NOT_HERE;
+  tResultCode updateFormatList() override FILTER_HELPERS_NOT_HERE;
+  tResultCode getFilterModuleByClassID(_GUID, IPlugInModule**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getFilterName(_GUID, unsigned, unsigned short**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode countFormatEntries(unsigned*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getIndFormatEntry(unsigned, IFormatEntry**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode moveFormatEntry(unsigned, unsigned) override FILTER_HELPERS_NOT_HERE;
+  tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getPreview(IAssetAccess*, _GUID, unsigned, unsigned, void**, IAssetAccess**) override
+      FILTER_HELPERS_NOT_HERE;
+  tResultCode close() override FILTER_HELPERS_NOT_HERE;
+  using CTestCounted::count;
+
+  IPlugInModule* compoundDocumentFilter = nullptr;
+
+ private:
+  void released(u32) override {}
+};
+
+TEST_F(FilterModuleHelpers, AFolderThumbnailComesFromTheCompoundDocumentFilter) {
+  CThumbnailFilter compound;
+  IPixmap* const picture = reinterpret_cast<IPixmap*>(&compound);
+  CThumbnailFilterMgr manager;
+  CFilterModule* const filter = new CFilterModule;
+  ASSERT_EQ(kcomSuccess, filter->initialize(&manager, nullptr));
+  ForkAsset folder("");
+  IPixmap* thumbnail = nullptr;
+  EXPECT_EQ(kcomFailure, filter->getThumbnailFromThumbsDB(&folder, &thumbnail)) << "no compound-document filter";
+
+  manager.compoundDocumentFilter = &compound;
+  EXPECT_EQ(kcomFailure, filter->getThumbnailFromThumbsDB(&folder, &thumbnail)) << "no thumbnail";
+  compound.thumbnail = picture;
+  ASSERT_EQ(kcomSuccess, filter->getThumbnailFromThumbsDB(&folder, &thumbnail));
+  EXPECT_EQ(picture, thumbnail);
+  EXPECT_EQ((std::vector<IAssetAccess*>{&folder, &folder}), compound.folders);
+  EXPECT_EQ(1u, compound.references) << "the filter's references are given back";
+  EXPECT_EQ(2u, manager.count()) << "the manager's: only the host's is kept";
+  EXPECT_EQ(0u, filter->ExternalRelease());
+  EXPECT_EQ(1u, manager.count());
+}
+
+TEST_F(FilterModuleHelpers, AFolderThumbnailNeedsAFilterManager) {
+  CFilterModule* const filter = new CFilterModule;
+  IPixmap* thumbnail = nullptr;
+  EXPECT_EQ(kcomFailure, filter->getThumbnailFromThumbsDB(nullptr, &thumbnail)) << "no host";
+  CTestUnknown host;
+  ASSERT_EQ(kcomSuccess, filter->initialize(&host, nullptr));
+  EXPECT_EQ(kcomFailure, filter->getThumbnailFromThumbsDB(nullptr, &thumbnail)) << "a host without IFilterMgr";
+  EXPECT_EQ(nullptr, thumbnail);
+  EXPECT_EQ(0u, filter->ExternalRelease());
+}
+
+}  // namespace
