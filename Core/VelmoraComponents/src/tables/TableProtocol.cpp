@@ -65,7 +65,7 @@ int gdbRemoveHiddenFields(const CStdSet<CXString>& viewKeys, IPack* definitions)
     if (!succeeded(definitions->getIndKey(index, &key)) || !succeeded(definitions->getPack(key, &definition)) ||
         !gdbIsVisibleField(viewKeys, definition, &visible))
       return 0;
-    if (!visible && !succeeded(definitions->deleteIndItem(index))) return 0;
+    if (!visible && !succeeded(definitions->deleteItem(key))) return 0;
   }
   return 1;
 }
@@ -94,8 +94,11 @@ int gdbFieldDefinitionsForClient(IPack* definitions, u32 clientVersion, IPack** 
                  : patched && !succeeded(definitions->putPack(key, definition)))
       return 0;
   }
-  IPack* const form = listForm ? static_cast<IPack*>(list.detach()) : definitions;
-  if (!listForm) definitions->AddRef();
-  *reply = form;
+  if (listForm) {
+    *reply = list.detach();
+    return 1;
+  }
+  definitions->AddRef();
+  *reply = definitions;
   return 1;
 }
