@@ -131,14 +131,15 @@ int formulaFieldsOf(IPack* request, CStdSet<unsigned>* fields) {
   return 1;
 }
 
-// The field-ID list of 'GRID' from its pack form; none reads all fields.
+// The field-ID list of 'GRID' from its pack form; without one (null) the
+// engine reads every field.
 int fieldListOf(IPack* request, IIDList** fields) {
-  if (!succeeded(createMemIDListInstance(fields))) return 0;
   if (!hasKey(request, kgdbTPArgumentKey)) return 1;
+  if (!succeeded(createMemIDListInstance(fields))) return 0;
   tPackRef pack;
   CInterfacePtr<IObjectPack> form;
   return succeeded(request->getPack(kgdbTPArgumentKey, &pack)) && interfaceOf(*fields, IID_IObjectPack, &form) &&
-         form->initFromPack(pack);
+         succeeded(form->initFromPack(pack));
 }
 
 // Asks the plug-ins, makes the change when they approve and tells them the

@@ -1,0 +1,382 @@
+// The table server over a real catalog table: the requests of one client's
+// user, the fields that user may see and the notifications its registered
+// sinks hear.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "FieldIdentifiers.h"
+#include "IPack.h"
+#include "IRecord.h"
+#include "ITarget.h"
+#include "SessionFakes.h"
+#include "SessionScope.h"
+#include "TestErrors.h"
+#include "comsComponentsFactory.h"
+#include "serverroot/MigrationTestSupport.h"
+#include "tables/TableProtocol.h"
+#include "tables/TableServer.h"
+
+namespace {
+
+typedef CInterfacePtr<IPack> tPack;
+
+// The engine's refusal of an operation the user has no permission for.
+constexpr unsigned kEnginePermissionDenied = 3006;
+
+// The catalog server object that made the table server: the catalog and,
+// when a test sets one, the plug-ins' forwarder.
+class tOwner final : public CTableServerOwner {
+ public:
+  u32 AddRef() override { return ++references; }
+  u32 Release() override { return --references; }
+  int getDatabaseID(int* catalogID) override { return succeeded(database->getID(catalogID)); }
+  int getIDatabase(IDatabase** out) override {
+    database->AddRef();
+    *out = database;
+    return 1;
+  }
+  int createTableTransactions(IDatabase*, const CXString&, ITable*, CTableTransactions** transactions) override {
+    *transactions = nullptr;
+    return 1;
+  }
+
+  IDatabase* database = nullptr;
+  u32 references = 0;
+};
+
+// A client sink's target: records what it is sent, as "<code> <pack XML>".
+class tRecordingTarget final : public CStackCounted<ITarget> {
+ public:
+  tRecordingTarget() : CStackCounted(IID_ITarget) {}
+  tResultCode sendAndWait(unsigned, IPack*, IMessageSink*, IPack**, ITarget**, unsigned) override { return kcomFailure; }
+  tResultCode sendAndWait_longTask(unsigned, IPack*, IMessageSink*, IPack**, ITarget**,
+                                   unsigned) override { return kcomFailure; }
+  tResultCode sendAndForget(unsigned code, IPack* data, IMessageSink*) override {
+    codes.push_back(code);
+    tPack copy;
+    if (data && data->createCopy(&copy) != kcomSuccess) return kcomFailure;
+    packs.push_back(copy);
+    return kcomSuccess;
+  }
+  tResultCode sendForceQuit() override { return kcomFailure; }
+  tResultCode isConnected(int* connected) override {
+    *connected = 1;
+    return kcomSuccess;
+  }
+  tResultCode getConnectionManager(IConnectionManager**) override { return kcomFailure; }
+  tResultCode getPeerTargetID(int*) override { return kcomFailure; }
+  tResultCode getAddressString(CXString*) override { return kcomFailure; }
+  tResultCode getHostAddressString(CXString*) override { return kcomFailure; }
+
+  std::vector<unsigned> codes;
+  std::vector<tPack> packs;
+};
+
+tPack packOf(const std::vector<std::pair<u32, int>>& longs) {
+  tPack pack;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  for (const auto& [key, value] : longs) EXPECT_EQ(kcomSuccess, pack->putLong(key, value));
+  return pack;
+}
+
+int longIn(IPack* pack, u32 key) {
+  int value = -99;
+  EXPECT_EQ(kcomSuccess, pack->getLong(key, &value));
+  return value;
+}
+
+class TableServerTest : public MigrationTest {
+ protected:
+  void SetUp() override {
+    MigrationTest::SetUp();
+    context.roles = {"R:editors"};
+    context.tablePermissions = {"AssetRecords/$ViewItem", "AssetRecords/$CreateItem", "AssetRecords/$ModifyItem",
+                                "AssetRecords/$DeleteItem"};
+    user.context = &context;
+    session = std::make_unique<SessionScope>(&user);
+    owner.database = newCatalog();
+    ASSERT_TRUE(owner.database);
+    table = tableOf(owner.database, "AssetRecords");
+    nameField = fieldID(table, g_fidRecordName);
+    server = open(table);
+    ASSERT_TRUE(server);
+  }
+  void TearDown() override {
+    // As the transport does when the client goes: the engine table lets go
+    // of a server that still listens only when it is reset.
+    if (server) {
+      server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
+      takeError();
+      server->ExternalRelease();
+    }
+    server = nullptr;
+    table = nullptr;
+    session.reset();
+    MigrationTest::TearDown();
+  }
+
+  // A new table server over `engine`, as the catalog server makes one.
+  CTableServer* open(IUnknown* engine) {
+    auto* made = new CTableServer;
+    if (made->initialize(&owner, CXString("AssetRecords"), table) && made->setSingleObject(engine)) return made;
+    ADD_FAILURE() << takeError();
+    made->ExternalRelease();
+    return nullptr;
+  }
+  tResultCode send(unsigned code, IPack* request, IPack** reply = nullptr, ITarget* sender = nullptr) {
+    return server->handleMessage(&user, code, request, sender, reply);
+  }
+  // Registers `sink` in the listener list; its registration ID.
+  int registerSink(ITarget* sink) {
+    tPack reply;
+    EXPECT_EQ(kcomSuccess,
+              send(kgdbTPListenerList, packOf({{kgdbListCommandKey, int(kgdbListRegister)}}), &reply, sink))
+        << takeError();
+    return reply ? longIn(reply, kgdbListRegistrationKey) : 0;
+  }
+  void unregisterSink(int registration) {
+    EXPECT_EQ(kcomSuccess, send(kgdbTPListenerList, packOf({{kgdbListCommandKey, int(kgdbListUnregister)},
+                                                             {kgdbListRegistrationKey, registration}})))
+        << takeError();
+  }
+  tPack namedRecordPack(const char* name) {
+    CInterfacePtr<IRecord> record;
+    tPack pack;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    EXPECT_EQ(kcomSuccess, record->putString(nameField, CXString(name)));
+    EXPECT_EQ(kcomSuccess, record->getIPack(&pack));
+    return pack;
+  }
+  // Adds a record named `name` through the server; its ID.
+  int add(const char* name, int* count = nullptr) {
+    tPack reply;
+    EXPECT_EQ(kcomSuccess, send(kgdbTPAddRecord, namedRecordPack(name), &reply)) << takeError();
+    if (!reply) return 0;
+    if (count) *count = longIn(reply, kgdbTPRecordCountKey);
+    return longIn(reply, kgdbTPRecordIDKey);
+  }
+  // The name stored in the record `id`, read through 'GRID'.
+  std::string nameOf(int id, IPack* request = nullptr) {
+    tPack reply;
+    tPack asked = request ? tPack(request) : packOf({{kgdbTPRecordIDKey, id}});
+    EXPECT_EQ(kcomSuccess, send(kgdbTPGetRecord, asked, &reply)) << takeError();
+    if (!reply) return "?";
+    EXPECT_EQ(id, longIn(reply, kgdbTPRecordIDKey));
+    CInterfacePtr<IRecord> record;
+    CXString name;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    EXPECT_EQ(kcomSuccess, record->mountPack(reply));
+    int has = 0;
+    EXPECT_EQ(kcomSuccess, record->hasFieldEntry(nameField, &has));
+    if (!has) return "";
+    EXPECT_EQ(kcomSuccess, record->getString(nameField, &name));
+    return utf8Of(name);
+  }
+  unsigned count(int host = -2) {
+    tPack reply;
+    EXPECT_EQ(kcomSuccess, send(kgdbTPCountRecords, packOf({{kgdbTPRecordIDKey, host}}), &reply)) << takeError();
+    return reply ? unsigned(longIn(reply, kgdbTPRecordCountKey)) : 999u;
+  }
+
+  // The client sinks outlive the server, whose listener list holds them.
+  tRecordingTarget sink;
+  tRecordingTarget secondSink;
+  FakeUserContext context{"U:ann"};
+  FakeUserInfo user;
+  std::unique_ptr<SessionScope> session;
+  tOwner owner;
+  CInterfacePtr<ITable> table;
+  unsigned nameField = 0;
+  CTableServer* server = nullptr;  // one reference
+};
+
+TEST_F(TableServerTest, RecordsAreAddedReadUpdatedAndDeletedAsTheEngineStoresThem) {
+  int countAfter = 0;
+  const int first = add("First", &countAfter);
+  EXPECT_EQ(1, countAfter);
+  const int second = add("Second", &countAfter);
+  EXPECT_EQ(2, countAfter);
+  EXPECT_NE(first, second);
+  EXPECT_EQ("Second", nameOf(second));
+
+  // Key 49 limits the fields read: a list without the name field reads no name.
+  tPack limited = packOf({{kgdbTPRecordIDKey, second}});
+  tPack list = packOf({});
+  int other = int(nameField) + 1000;
+  ASSERT_EQ(kcomSuccess, list->putLongArray(kgdbTPIDListKey, &other, 1));
+  ASSERT_EQ(kcomSuccess, limited->putPack(kgdbTPArgumentKey, list));
+  EXPECT_EQ("", nameOf(second, limited));
+
+  tPack update = packOf({{kgdbTPArgumentKey, first}});
+  ASSERT_EQ(kcomSuccess, update->putPack(kgdbTPRecordPackKey, namedRecordPack("Renamed")));
+  tPack updated;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPUpdateRecord, update, &updated)) << takeError();
+  EXPECT_EQ("Renamed", nameOf(first));
+
+  tPack deleted;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPDeleteRecord, packOf({{kgdbTPArgumentKey, first}}), &deleted)) << takeError();
+  EXPECT_EQ(1, longIn(deleted, kgdbTPRecordCountKey));
+  tPack all;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPCountRecords, nullptr, &all)) << takeError();
+  EXPECT_EQ(1, longIn(all, kgdbTPRecordCountKey));
+}
+
+TEST_F(TableServerTest, MissingPacksAndUnknownCodesAreRefusedWithTheirErrors) {
+  const struct {
+    const char* what;
+    unsigned code;
+    bool request;
+    bool reply;
+    unsigned error;
+  } cases[] = {
+      {"keep-recoverable without reply", kgdbTPGetKeepRecoverable, true, false, 8},
+      {"add without request", kgdbTPAddRecord, false, true, 8},
+      {"add without reply", kgdbTPAddRecord, true, false, 8},
+      {"update without request", kgdbTPUpdateRecord, false, true, 8},
+      {"delete without request", kgdbTPDeleteRecord, false, true, 8},
+      {"count without reply", kgdbTPCountRecords, true, false, 8},
+      {"new field ID without reply", kgdbTPMakeNewFieldID, true, false, 8},
+      {"all fields without request", kgdbTPGetAllFields, false, true, 8},
+      {"GRID without request", kgdbTPGetRecord, false, true, 6},
+      {"GRID without reply", kgdbTPGetRecord, true, false, 6},
+      {"UpFF without request", kgdbTPUpdateFormulaFields, false, true, 8},
+      {"code 10", 10, true, true, 42},
+      {"code 21", 21, true, true, 42},
+      {"an unknown four-character code", "ZZZZ"_4cc, true, true, 42},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    tPack reply;
+    tPack request = packOf({});
+    EXPECT_EQ(kcomFailure, server->handleMessage(&user, each.code, each.request ? static_cast<IPack*>(request) : nullptr,
+                                                 nullptr, each.reply ? &reply : nullptr));
+    EXPECT_EQ(each.error, takeError());
+  }
+}
+
+TEST_F(TableServerTest, ACountUnderAHostCountsOnlyThatHostsRecords) {
+  add("One");
+  add("Two");
+  EXPECT_EQ(2u, count());
+  EXPECT_EQ(0u, count(987654));
+}
+
+// The engine's switch that skips permission checks is never taken from a
+// request: a user without "$ModifyItem" cannot change a record.
+TEST_F(TableServerTest, AnUpdateRunsWithThePermissionsOfTheClientsUser) {
+  const int id = add("Kept");
+  context.tablePermissions = {"AssetRecords/$ViewItem"};
+  tPack update = packOf({{kgdbTPArgumentKey, id}, {"SkPC"_4cc, 1}});
+  ASSERT_EQ(kcomSuccess, update->putPack(kgdbTPRecordPackKey, namedRecordPack("Changed")));
+  tPack reply;
+  EXPECT_EQ(kcomFailure, send(kgdbTPUpdateRecord, update, &reply));
+  EXPECT_EQ(kEnginePermissionDenied, takeError());
+  EXPECT_EQ("Kept", nameOf(id));
+}
+
+TEST_F(TableServerTest, AFormulaFieldListWhoseCountDoesNotFitReadsNothing) {
+  const int id = add("Formulas");
+  const struct {
+    const char* what;
+    std::vector<int> words;
+    tResultCode result;
+  } cases[] = {
+      {"a count beyond the IDs", {3, int(nameField)}, kcomFailure},
+      {"a negative count", {-1}, kcomFailure},
+      {"an empty array", {}, kcomFailure},
+      {"a count that fits", {1, int(nameField)}, kcomSuccess},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    tPack request = packOf({{kgdbTPRecordIDKey, id}});
+    std::vector<int> words = each.words;
+    ASSERT_EQ(kcomSuccess, request->putLongArray(kgdbTPArgumentKey, words.data(), unsigned(words.size())));
+    ASSERT_EQ(kcomSuccess, request->putBool(kgdbTPTouchModificationDateKey, 0));
+    EXPECT_EQ(each.result, send(kgdbTPUpdateFormulaFields, request));
+    EXPECT_EQ(each.result == kcomSuccess ? 0u : 8u, takeError());
+  }
+}
+
+// Sinks hear every record change before the changing request's reply.
+TEST_F(TableServerTest, RegisteredSinksHearRecordChangesWithTheCount) {
+  registerSink(&sink);
+  const int id = add("Heard");
+  ASSERT_EQ(std::vector<unsigned>{kgdbTPRecordAdded}, sink.codes);
+  EXPECT_EQ(id, longIn(sink.packs[0], kgdbTPRecordIDKey));
+  EXPECT_EQ(1, longIn(sink.packs[0], kgdbTPRecordCountKey));
+
+  tPack update = packOf({{kgdbTPArgumentKey, id}});
+  ASSERT_EQ(kcomSuccess, update->putPack(kgdbTPRecordPackKey, namedRecordPack("Changed")));
+  ASSERT_EQ(kcomSuccess, send(kgdbTPUpdateRecord, update)) << takeError();
+  ASSERT_EQ(kcomSuccess, send(kgdbTPDeleteRecord, packOf({{kgdbTPArgumentKey, id}}))) << takeError();
+  ASSERT_EQ((std::vector<unsigned>{kgdbTPRecordAdded, kgdbTPRecordUpdated, kgdbTPRecordDeleted}), sink.codes);
+  unsigned type = 0, size = 0;
+  ASSERT_EQ(kcomSuccess, sink.packs[1]->getItemInfo(kgdbTPArgumentKey, &type, &size));
+  EXPECT_EQ("gUid"_4cc, type);
+  EXPECT_EQ(0u, size % 16);
+  EXPECT_LT(0u, size);
+  EXPECT_EQ(0, longIn(sink.packs[2], kgdbTPRecordCountKey));
+}
+
+TEST_F(TableServerTest, AfterTheLastSinkLeavesTheServerStopsListeningUntilTheNext) {
+  unregisterSink(registerSink(&sink));
+  add("Unheard");
+  EXPECT_TRUE(sink.codes.empty());
+  registerSink(&secondSink);
+  add("Heard");
+  EXPECT_EQ(std::vector<unsigned>{kgdbTPRecordAdded}, secondSink.codes);
+  EXPECT_TRUE(sink.codes.empty());
+}
+
+TEST_F(TableServerTest, AFailingListenerCommandLeavesTheListenersAsTheyWere) {
+  registerSink(&sink);
+  EXPECT_EQ(kcomFailure, send(kgdbTPListenerList, packOf({{kgdbListCommandKey, int("XXXX"_4cc)}})));
+  EXPECT_EQ(42u, takeError());
+  add("Still heard");
+  EXPECT_EQ(std::vector<unsigned>{kgdbTPRecordAdded}, sink.codes);
+}
+
+TEST_F(TableServerTest, TheCloseIsToldOnceAndThenEveryRequestFindsNoTable) {
+  registerSink(&sink);
+  ASSERT_EQ(1, server->hasClosed(0, 0));
+  ASSERT_EQ(1, server->hasClosed(0, 0));
+  EXPECT_EQ(std::vector<unsigned>{kgdbTPClose}, sink.codes);
+  for (unsigned code : {kgdbTPCountRecords, kgdbTPListenerList, kgdbTPPeerGone}) {
+    SCOPED_TRACE(code);
+    tPack reply;
+    EXPECT_EQ(kcomFailure, send(code, packOf({}), &reply));
+    EXPECT_EQ(8u, takeError());
+  }
+}
+
+TEST_F(TableServerTest, ThePeerGoneCodeResetsTheServer) {
+  registerSink(&sink);
+  EXPECT_EQ(kcomSuccess, send(kgdbTPPeerGone, nullptr));
+  tPack reply;
+  EXPECT_EQ(kcomFailure, send(kgdbTPAddRecord, namedRecordPack("Lost"), &reply));
+  EXPECT_EQ(8u, takeError());
+  // The engine table no longer calls the server.
+  int id = 0;
+  CInterfacePtr<IRecord> record;
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+  ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+  EXPECT_TRUE(sink.codes.empty());
+}
+
+TEST_F(TableServerTest, SetSingleObjectRefusesAnObjectThatIsNoTable) {
+  CTableServer* made = new CTableServer;
+  ASSERT_EQ(1, made->initialize(&owner, CXString("AssetRecords"), table)) << takeError();
+  EXPECT_EQ(0, made->setSingleObject(owner.database));
+  EXPECT_EQ(45u, takeError());
+  tPack reply;
+  EXPECT_EQ(kcomFailure, made->handleMessage(&user, kgdbTPCountRecords, nullptr, nullptr, &reply));
+  EXPECT_EQ(8u, takeError());
+  made->ExternalRelease();
+}
+
+}  // namespace
