@@ -183,6 +183,32 @@ class TableServerTest : public MigrationTest {
     return reply ? unsigned(longIn(reply, kgdbTPRecordCountKey)) : 999u;
   }
 
+  // The field definitions code 25 answers the user, in the client form of
+  // the session's version.
+  tPack allFields() {
+    tPack reply;
+    EXPECT_EQ(kcomSuccess, send(kgdbTPGetAllFields, packOf({}), &reply)) << takeError();
+    return reply;
+  }
+  bool listsName(IPack* fields) {
+    int has = 0;
+    EXPECT_EQ(kcomSuccess, fields->hasKey(nameField, &has));
+    return has != 0;
+  }
+  // Restricts the name field's visibility to `visibleTo` (null: no list).
+  void restrictName(const std::vector<const char*>* visibleTo) {
+    putAdditionalLong(table, g_fidRecordName, "fFlg", int(kgdbTPRestrictedVisibility));
+    if (!visibleTo) return;
+    CInterfacePtr<IFieldProperties> properties;
+    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    tPack additional = additionalOf(table, g_fidRecordName);
+    tPack list;
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&list));
+    for (const char* id : *visibleTo) ASSERT_EQ(kcomSuccess, list->appendString(CXString(id)));
+    ASSERT_EQ(kcomSuccess, additional->putPack(kgdbTPVisibleToKey, list));
+    ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(nameField, additional)) << takeError();
+  }
+
   // The client sinks outlive the server, whose listener list holds them.
   tRecordingTarget sink;
   tRecordingTarget secondSink;
@@ -366,6 +392,128 @@ TEST_F(TableServerTest, ThePeerGoneCodeResetsTheServer) {
   ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
   ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
   EXPECT_TRUE(sink.codes.empty());
+}
+
+TEST_F(TableServerTest, ARestrictedFieldIsListedOnlyForThoseAllowedToSeeIt) {
+  user.version = kgdbTPVersion81;
+  ASSERT_TRUE(listsName(allFields()));
+  restrictName(nullptr);
+  EXPECT_FALSE(listsName(allFields())) << "restricted without a list";
+  context.catalogPermissions = {"$ModifyCatalogSettings"};
+  EXPECT_TRUE(listsName(allFields())) << "with the right to change the catalog settings";
+  context.catalogPermissions = {};
+  const std::vector<const char*> otherRole = {"R:viewers", "U:bob"};
+  restrictName(&otherRole);
+  EXPECT_FALSE(listsName(allFields())) << "restricted to others";
+  const std::vector<const char*> editors = {"U:bob", "R:editors"};
+  restrictName(&editors);
+  EXPECT_TRUE(listsName(allFields())) << "restricted to a role of the user";
+}
+
+bool anyFlag8(IPack* fields, bool list) {
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, fields->countItems(&count));
+  for (unsigned i = 0; i < count; ++i) {
+    tPack definition;
+    unsigned key = 0;
+    if (list) {
+      EXPECT_EQ(kcomSuccess, fields->getIndPack(i, &definition));
+    } else {
+      EXPECT_EQ(kcomSuccess, fields->getIndKey(i, &key));
+      EXPECT_EQ(kcomSuccess, fields->getPack(key, &definition));
+    }
+    if (longIn(definition, kgdbTPIndexingKey) & 0x8) return true;
+  }
+  return false;
+}
+
+TEST_F(TableServerTest, EachClientVersionGetsItsFormOfTheFieldList) {
+  // A field flag 0x8 to patch, on a field the test makes.
+  tPack created = packOf({{kgdbTPFieldIDKey, 9001}, {kgdbTPFieldTypeKey, 0}});
+  ASSERT_EQ(kcomSuccess, created->putString(kgdbTPFieldQualifierKey, CXString("")));
+  ASSERT_EQ(kcomSuccess, created->putString(kgdbTPFieldNameKey, CXString("Flagged")));
+  ASSERT_EQ(kcomSuccess, send(kgdbTPCreateField, created)) << takeError();
+  ASSERT_EQ(kcomSuccess, send(kgdbTPSetIndexing, packOf({{kgdbTPFieldIDKey, 9001}, {kgdbTPIndexingKey, 0x8}})))
+      << takeError();
+  user.version = kgdbTPVersion81;
+  tPack current = allFields();
+  ASSERT_TRUE(anyFlag8(current, false)) << "the 8.1 form is the engine's";
+  unsigned entries = 0;
+  ASSERT_EQ(kcomSuccess, current->countItems(&entries));
+  const struct {
+    u32 version;
+    unsigned type;
+  } cases[] = {{0x00070000, "list"_4cc}, {0x000800FF, "reco"_4cc}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.version);
+    user.version = each.version;
+    tPack fields = allFields();
+    unsigned type = 0, count = 0;
+    ASSERT_EQ(kcomSuccess, fields->getType(&type));
+    ASSERT_EQ(kcomSuccess, fields->countItems(&count));
+    EXPECT_EQ(each.type, type);
+    EXPECT_GE(entries, count);
+    EXPECT_FALSE(anyFlag8(fields, type == "list"_4cc));
+  }
+}
+
+// Fields without a GUID belong to no layout: the engine announces a field
+// as added (and updated) once it has one.
+TEST_F(TableServerTest, FieldChangesReachOnlyThoseWhoMaySeeTheFieldButADeletionReachesAll) {
+  registerSink(&sink);
+  tPack created = packOf({{kgdbTPFieldIDKey, 9002}, {kgdbTPFieldTypeKey, 0}});
+  ASSERT_EQ(kcomSuccess, created->putString(kgdbTPFieldQualifierKey, CXString("")));
+  ASSERT_EQ(kcomSuccess, created->putString(kgdbTPFieldNameKey, CXString("Told")));
+  ASSERT_EQ(kcomSuccess, send(kgdbTPCreateField, created)) << takeError();
+  tPack identify = packOf({{kgdbTPFieldIDKey, 9002}});
+  const _GUID guid = {0x12345678, 0x1234, 0x4234, {0x82, 0x34, 0, 0, 0, 0, 0, 1}};
+  ASSERT_EQ(kcomSuccess, identify->putGUID(kgdbTPFieldGUIDKey, guid));
+  ASSERT_EQ(kcomSuccess, send(kgdbTPSetGlobalID, identify)) << takeError();
+  const std::vector<unsigned> announced = {kgdbTPFieldAdded, kgdbTPFieldUpdated};
+  ASSERT_EQ(announced, sink.codes);
+  EXPECT_EQ(9002, longIn(sink.packs[0], kgdbTPFieldIDKey));
+
+  // Restricted to nobody: the opening user no longer hears of it.
+  tPack restrict = packOf({{kgdbTPFieldIDKey, 9002}});
+  ASSERT_EQ(kcomSuccess, restrict->putPack(kgdbTPAdditionalPropertiesKey,
+                                           packOf({{kgdbTPPropertyFlagsKey, int(kgdbTPRestrictedVisibility)}})));
+  ASSERT_EQ(kcomSuccess, send(kgdbTPSetFieldAdditionalProperties, restrict)) << takeError();
+  ASSERT_EQ(announced, sink.codes);
+
+  ASSERT_EQ(kcomSuccess, send(kgdbTPDeleteField, packOf({{kgdbTPFieldIDKey, 9002}}))) << takeError();
+  ASSERT_EQ((std::vector<unsigned>{kgdbTPFieldAdded, kgdbTPFieldUpdated, kgdbTPFieldDeleted}), sink.codes);
+  EXPECT_EQ(9002, longIn(sink.packs[2], kgdbTPFieldIDKey));
+  _GUID told{};
+  ASSERT_EQ(kcomSuccess, sink.packs[2]->getGUID(kgdbTPFieldGUIDKey, &told));
+  EXPECT_TRUE(told == guid);
+}
+
+TEST_F(TableServerTest, ExternalNamesAndGlobalPropertiesRoundTrip) {
+  tPack has;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPHasFieldProperties, nullptr, &has)) << takeError();
+  int answer = 0;
+  ASSERT_EQ(kcomSuccess, has->getBool(kgdbTPHasFieldPropertiesKey, &answer));
+  EXPECT_EQ(1, answer);
+  tPack name = packOf({{kgdbTPFieldIDKey, int(nameField)}, {kgdbTPLanguageKey, 7}});
+  ASSERT_EQ(kcomSuccess, name->putString(kgdbTPExternalNameKey, CXString("Titel")));
+  ASSERT_EQ(kcomSuccess, send(kgdbTPSetExternalName, name)) << takeError();
+  tPack read;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPGetExternalName, packOf({{kgdbTPFieldIDKey, int(nameField)}, {kgdbTPLanguageKey, 7}}),
+                              &read))
+      << takeError();
+  CXString text;
+  int found = 0;
+  ASSERT_EQ(kcomSuccess, read->getString(kgdbTPExternalNameKey, &text));
+  ASSERT_EQ(kcomSuccess, read->getBool(kgdbTPNameFoundKey, &found));
+  EXPECT_EQ("Titel", utf8Of(text));
+  EXPECT_EQ(1, found);
+  tPack keep;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPGetKeepRecoverable, nullptr, &keep)) << takeError();
+  ASSERT_EQ(kcomSuccess, keep->getBool(kgdbTPKeepRecoverableKey, &answer));
+  EXPECT_EQ(0, answer);
+  tPack newID;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPMakeNewFieldID, nullptr, &newID)) << takeError();
+  EXPECT_NE(int(nameField), longIn(newID, kgdbTPFieldIDKey));
 }
 
 TEST_F(TableServerTest, SetSingleObjectRefusesAnObjectThatIsNoTable) {
