@@ -20,6 +20,7 @@
 #include "serverroot/MigrationTestSupport.h"
 #include "tables/TableProtocol.h"
 #include "tables/TableServer.h"
+#include "tables/TableServerOwner.h"
 
 namespace {
 
@@ -27,27 +28,6 @@ typedef CInterfacePtr<IPack> tPack;
 
 // The engine's refusal of an operation the user has no permission for.
 constexpr unsigned kEnginePermissionDenied = 3006;
-
-// The catalog server object that made the table server: the catalog and,
-// when a test sets one, the plug-ins' forwarder.
-class tOwner final : public CTableServerOwner {
- public:
-  u32 AddRef() override { return ++references; }
-  u32 Release() override { return --references; }
-  int getDatabaseID(int* catalogID) override { return succeeded(database->getID(catalogID)); }
-  int getIDatabase(IDatabase** out) override {
-    database->AddRef();
-    *out = database;
-    return 1;
-  }
-  int createTableTransactions(IDatabase*, const CXString&, ITable*, CTableTransactions** transactions) override {
-    *transactions = nullptr;
-    return 1;
-  }
-
-  IDatabase* database = nullptr;
-  u32 references = 0;
-};
 
 // A client sink's target: records what it is sent, as "<code> <pack XML>".
 class tRecordingTarget final : public CStackCounted<ITarget> {
@@ -215,7 +195,7 @@ class TableServerTest : public MigrationTest {
   FakeUserContext context{"U:ann"};
   FakeUserInfo user;
   std::unique_ptr<SessionScope> session;
-  tOwner owner;
+  tTableServerOwner owner;
   CInterfacePtr<ITable> table;
   unsigned nameField = 0;
   CTableServer* server = nullptr;  // one reference
