@@ -13,6 +13,7 @@
 #include "comsComponentsFactory.h"
 #include "intf_IUpdateSource.h"
 #include "scSessionContext.h"
+#include "tables/CategoryIDs.h"
 #include "tables/TableProtocol.h"
 #include "uiuLanguage.h"
 
@@ -286,6 +287,21 @@ tResultCode CTableServer::afterListenerCommand(unsigned code) {
 
 // ---- Records
 
+// The record table whose records carry category assignments, which a user
+// may see only in part.
+constexpr char kAssetRecords[] = "AssetRecords";
+
+int CTableServer::hidesCategories(CTableServerOwner* owner, int* catalogID) {
+  CXString name;
+  {
+    tLocked locked(m_lock);
+    name = m_tableName;
+  }
+  *catalogID = 0;
+  if (!(name == CXString(kAssetRecords))) return 0;
+  return owner->getDatabaseID(catalogID) ? 1 : -1;
+}
+
 int CTableServer::putRecordCount(ITable* table, IPack* pack) {
   unsigned count = 0;
   return succeeded(table->countRecords(-2, &count)) && succeeded(pack->putLong(kgdbTPRecordCountKey, int(count)));
@@ -316,14 +332,19 @@ int CTableServer::updateRecord(IPack* request, IPack** reply) {
   CInterfacePtr<IRecord> stored;
   tPackRef storedPack;
   int id = 0;
+  int catalogID = 0;
   if (!present(request) || !hold(kNeedsOwner, &held) || !longOf(request, kgdbTPArgumentKey, &id) ||
       !nestedRecordOf(request, kgdbTPRecordPackKey, &record))
+    return 0;
+  const int categories = hidesCategories(held.owner, &catalogID);
+  if (categories < 0 || (categories && !addInaccessibleAssignedCategories(catalogID, held.table, id, record)))
     return 0;
   const int updated = approved(
       held.transactions, [&](CTableTransactions* t) { return t->updateRecord(id, record); },
       [&] { return succeeded(held.table->updateRecord(id, record, 0, &stored)); },
       [](CTableTransactions* t) { return t->updateRecordFinished(); });
   if (!updated || !reply) return updated;
+  if (stored && categories && !removeInaccessibleAssignedCategories(catalogID, stored)) return 0;
   return succeeded(createRecPackInstance(reply)) &&
          (!stored || (succeeded(stored->getIPack(&storedPack)) &&
                       succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack))));
@@ -373,10 +394,14 @@ int CTableServer::getRecord(IPack* request, IPack** reply) {
   CInterfacePtr<IIDList> fields;
   CInterfacePtr<IRecord> record;
   int id = 0;
+  int catalogID = 0;
   if (!request || !reply) return uerNoError(kgdbErrInvalidArgument);
-  return hold(kNeedsOwner, &held) && longOf(request, kgdbTPRecordIDKey, &id) && fieldListOf(request, &fields) &&
-         succeeded(held.table->getRecord(id, fields, &record)) && succeeded(record->getIPack(reply)) &&
-         succeeded((*reply)->putLong(kgdbTPRecordIDKey, id));
+  if (!hold(kNeedsOwner, &held) || !longOf(request, kgdbTPRecordIDKey, &id) || !fieldListOf(request, &fields) ||
+      !succeeded(held.table->getRecord(id, fields, &record)))
+    return 0;
+  const int categories = hidesCategories(held.owner, &catalogID);
+  if (categories < 0 || (categories && !removeInaccessibleAssignedCategories(catalogID, record))) return 0;
+  return succeeded(record->getIPack(reply)) && succeeded((*reply)->putLong(kgdbTPRecordIDKey, id));
 }
 
 int CTableServer::updateFormulaFields(IPack* request) {

@@ -138,6 +138,10 @@ class CTableServer : public COrvanTarget, public CServerTargetList {
   // update.
   int changeFieldProperty(IPack* request, int (*change)(IFieldProperties*, unsigned, IPack*));
 
+  // 1 when this table's records are shown with the categories the user may
+  // access only (*catalogID then the owner's catalog), 0 when not, -1 when
+  // the catalog ID cannot be had.
+  int hidesCategories(CTableServerOwner* owner, int* catalogID);
   // The count of all records into `pack` under key 32.
   static int putRecordCount(ITable* table, IPack* pack);
   // Whether `user` holds "$ModifyCatalogSettings" for the owner's catalog.

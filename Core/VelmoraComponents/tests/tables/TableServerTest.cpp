@@ -12,12 +12,15 @@
 #include "FieldIdentifiers.h"
 #include "IPack.h"
 #include "IRecord.h"
+#include "ISessionContext.h"
 #include "ITarget.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "serverroot/MigrationTestSupport.h"
+#include "scSessionContext.h"
+#include "tables/CategoryIDs.h"
 #include "tables/TableProtocol.h"
 #include "tables/TableServer.h"
 #include "tables/TableServerOwner.h"
@@ -81,6 +84,11 @@ class TableServerTest : public MigrationTest {
     session = std::make_unique<SessionScope>(&user);
     owner.database = newCatalog();
     ASSERT_TRUE(owner.database);
+    // As the catalog server does when it opens a table for the user.
+    ASSERT_EQ(kcomSuccess, owner.database->getID(&catalogID));
+    CInterfacePtr<ISessionContext> current;
+    ASSERT_EQ(1, scGetCurrentSessionContext(&current));
+    ASSERT_EQ(kcomSuccess, current->putAllAccessibleCategoriesCollection(catalogID, &accessible));
     table = tableOf(owner.database, "AssetRecords");
     nameField = fieldID(table, g_fidRecordName);
     server = open(table);
@@ -193,11 +201,13 @@ class TableServerTest : public MigrationTest {
   tRecordingTarget sink;
   tRecordingTarget secondSink;
   FakeUserContext context{"U:ann"};
+  FakeCollection accessible;
   FakeUserInfo user;
   std::unique_ptr<SessionScope> session;
   tTableServerOwner owner;
   CInterfacePtr<ITable> table;
   unsigned nameField = 0;
+  int catalogID = 0;
   CTableServer* server = nullptr;  // one reference
 };
 
@@ -505,6 +515,113 @@ TEST_F(TableServerTest, SetSingleObjectRefusesAnObjectThatIsNoTable) {
   EXPECT_EQ(kcomFailure, made->handleMessage(&user, kgdbTPCountRecords, nullptr, nullptr, &reply));
   EXPECT_EQ(8u, takeError());
   made->ExternalRelease();
+}
+
+// ---- Category assignments
+
+std::vector<int> idsOf(IRecord* record) {
+  CStdSet<int> ids;
+  EXPECT_EQ(1, CCategoryIDs::getCategoryIDs(record, &ids)) << takeError();
+  CStdArray<int> array;
+  EXPECT_EQ(1, ids.toArray(&array));
+  return std::vector<int>(array.elements, array.elements + array.count);
+}
+
+CInterfacePtr<IRecord> recordWithCategories(const std::vector<int>& ids) {
+  CInterfacePtr<IRecord> record;
+  EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+  CStdSet<int> set;
+  for (int id : ids) set.add(id);
+  EXPECT_EQ(1, CCategoryIDs::putCategoryIDs(set, record)) << takeError();
+  return record;
+}
+
+class TableServerCategoriesTest : public TableServerTest {
+ protected:
+  void SetUp() override {
+    TableServerTest::SetUp();
+    // Made in this order, their IDs ascend as the names do; made as a
+    // logged-in user, whom the engine does not check.
+    user.loggedIn = 1;
+    c3 = addCategory(owner.database, 0, "Three");
+    c5 = addCategory(owner.database, 0, "Five");
+    c7 = addCategory(owner.database, 0, "Seven");
+    c9 = addCategory(owner.database, 0, "Nine");
+    accessible.ids = {c5, c7};
+    CInterfacePtr<IRecord> stored = recordWithCategories({c3, c5, c9});
+    ASSERT_EQ(kcomSuccess, table->addRecord(stored, &id, 1, nullptr)) << takeError();
+    user.loggedIn = 0;
+  }
+  // The categories the engine stores for the record.
+  std::vector<int> stored() {
+    CInterfacePtr<IRecord> record;
+    EXPECT_EQ(kcomSuccess, table->getRecord(id, nullptr, &record)) << takeError();
+    return record ? idsOf(record) : std::vector<int>{-1};
+  }
+  // Sends `values` as the update of the record.
+  void update(IRecord* values) {
+    tPack pack;
+    ASSERT_EQ(kcomSuccess, values->putString(nameField, CXString("Updated")));
+    ASSERT_EQ(kcomSuccess, values->getIPack(&pack));
+    tPack request = packOf({{kgdbTPArgumentKey, id}});
+    ASSERT_EQ(kcomSuccess, request->putPack(kgdbTPRecordPackKey, pack));
+    tPack reply;
+    ASSERT_EQ(kcomSuccess, send(kgdbTPUpdateRecord, request, &reply)) << takeError();
+  }
+
+  int id = 0;
+  int c3 = 0, c5 = 0, c7 = 0, c9 = 0;
+};
+
+TEST_F(TableServerCategoriesTest, AReadShowsOnlyTheAccessibleAssignments) {
+  ASSERT_EQ((std::vector<int>{c3, c5, c9}), stored());
+  tPack reply;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPGetRecord, packOf({{kgdbTPRecordIDKey, id}}), &reply)) << takeError();
+  CInterfacePtr<IRecord> read;
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&read));
+  ASSERT_EQ(kcomSuccess, read->mountPack(reply));
+  EXPECT_EQ(std::vector<int>{c5}, idsOf(read));
+}
+
+TEST_F(TableServerCategoriesTest, AnUpdateKeepsTheAssignmentsOutsideTheUsersView) {
+  update(recordWithCategories({c5, c7}));
+  EXPECT_EQ((std::vector<int>{c3, c5, c7, c9}), stored()) << "the user's own kept, the hidden added back";
+  update(recordWithCategories({}));
+  EXPECT_EQ((std::vector<int>{c3, c9}), stored()) << "the user removed all he sees";
+  CInterfacePtr<IRecord> untouched;
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&untouched));
+  accessible.ids = {c5};
+  update(recordWithCategories({c5}));
+  update(untouched);
+  EXPECT_EQ((std::vector<int>{c3, c5, c9}), stored()) << "an update not naming categories keeps them all";
+}
+
+TEST_F(TableServerCategoriesTest, WritingNoIDsMarksTheEntryUndefined) {
+  CInterfacePtr<IRecord> record = recordWithCategories({});
+  int undefined = 0;
+  ASSERT_EQ(kcomSuccess, record->isEntryUndefined(0xFFFFFFFF, &undefined));
+  EXPECT_EQ(1, undefined);
+  EXPECT_TRUE(idsOf(record).empty());
+}
+
+TEST_F(TableServerCategoriesTest, WithoutTheAccessibleCategoriesTheFiltersAndTestsFail) {
+  EXPECT_EQ(1, isCategoryAccessible(catalogID, c5));
+  EXPECT_EQ(0, isCategoryAccessible(catalogID, c3));
+  CInterfacePtr<ISessionContext> current;
+  ASSERT_EQ(1, scGetCurrentSessionContext(&current));
+  ASSERT_EQ(kcomSuccess, current->putAllAccessibleCategoriesCollection(catalogID, nullptr));
+  CInterfacePtr<IRecord> record = recordWithCategories({c5});
+  EXPECT_EQ(0, removeInaccessibleAssignedCategories(catalogID, record));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(0, addInaccessibleAssignedCategories(catalogID, table, id, record));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(0, isCategoryAccessible(catalogID, c5));
+  takeError();
+  EXPECT_EQ(0, isCategoryAllowedAsParent(catalogID, c5));
+  takeError();
+  tPack reply;
+  EXPECT_EQ(kcomFailure, send(kgdbTPGetRecord, packOf({{kgdbTPRecordIDKey, id}}), &reply));
+  EXPECT_NE(0u, takeError());
 }
 
 }  // namespace
