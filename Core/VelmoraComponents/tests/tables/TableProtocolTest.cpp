@@ -10,6 +10,7 @@
 #include "IPack.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "tables/ProgressHelpers.h"
 #include "tables/TableProtocol.h"
 
 namespace {
@@ -176,6 +177,12 @@ TEST(TableProtocol, APatchNeedsTheFieldFlags) {
   tPack reply;
   EXPECT_EQ(0, gdbFieldDefinitionsForClient(all, 0x00080000, &reply));
   EXPECT_NE(0u, takeError());
+}
+
+TEST(ProgressHelpers, ACallWithoutProgressGetsNoSink) {
+  IMessageSink* sink = reinterpret_cast<IMessageSink*>(&sink);
+  EXPECT_EQ(1, getMessageSinkFromProgressClient(nullptr, &sink));
+  EXPECT_EQ(nullptr, sink);
 }
 
 }  // namespace
