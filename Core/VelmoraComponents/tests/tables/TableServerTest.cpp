@@ -14,6 +14,7 @@
 #include "IRecord.h"
 #include "ISessionContext.h"
 #include "ITarget.h"
+#include "intf_IUpdateSource.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "TestErrors.h"
@@ -58,6 +59,58 @@ class tRecordingTarget final : public CStackCounted<ITarget> {
 
   std::vector<unsigned> codes;
   std::vector<tPack> packs;
+};
+
+// An engine table without field properties: the real table's records and
+// notifications, and the new field ID a test chooses.
+class tBareTable final : public CStackCounted<ITable> {
+ public:
+  explicit tBareTable(ITable* real) : CStackCounted(IID_ITable), m_real(real) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid == IID_IUpdateSource) return m_real->QueryInterface(iid, out);
+    return CStackCounted::QueryInterface(iid, out);
+  }
+  tResultCode countRecords(int host, unsigned* count) override { return m_real->countRecords(host, count); }
+  tResultCode getRecord(int id, IIDList* fields, IRecord** record) override {
+    return m_real->getRecord(id, fields, record);
+  }
+  tResultCode addRecord(IRecord* record, int* newID, int skip, IRecord** stored) override {
+    return m_real->addRecord(record, newID, skip, stored);
+  }
+  tResultCode updateRecord(int id, IRecord* changes, int skip, IRecord** stored) override {
+    return m_real->updateRecord(id, changes, skip, stored);
+  }
+  tResultCode updateRecordsByQuery(IQuery* query, IRecord* changes) override {
+    return m_real->updateRecordsByQuery(query, changes);
+  }
+  tResultCode updateFormulaFields(int id, CStdSet<unsigned>* fields, int touch) override {
+    return m_real->updateFormulaFields(id, fields, touch);
+  }
+  tResultCode deleteRecord(int id) override { return m_real->deleteRecord(id); }
+  tResultCode deleteRecordsByQuery(IQuery* query, int skip) override { return m_real->deleteRecordsByQuery(query, skip); }
+  tResultCode setIndexing(unsigned field, unsigned flags) override { return m_real->setIndexing(field, flags); }
+  tResultCode getIndexing(unsigned field, unsigned* flags) override { return m_real->getIndexing(field, flags); }
+  tResultCode createField(unsigned field, const CXString& name, const tFieldType& type) override {
+    return m_real->createField(field, name, type);
+  }
+  tResultCode deleteField(unsigned field) override { return m_real->deleteField(field); }
+  tResultCode countFields(int* count) override { return m_real->countFields(count); }
+  tResultCode getIndField(int index, unsigned* field, CXString* name, tFieldType* type) override {
+    return m_real->getIndField(index, field, name, type);
+  }
+  tResultCode makeNewFieldID(unsigned* field) override {
+    *field = newFieldID;
+    return kcomSuccess;
+  }
+  tResultCode search(IQuery* query, IIDList* found) override { return m_real->search(query, found); }
+  tResultCode searchIn(IQuery* query, IIDList* found) override { return m_real->searchIn(query, found); }
+  tResultCode searchExtend(IQuery* query, IIDList* found) override { return m_real->searchExtend(query, found); }
+  tResultCode searchAll(IIDList* found) override { return m_real->searchAll(found); }
+
+  unsigned newFieldID = 0;
+
+ private:
+  ITable* const m_real;
 };
 
 tPack packOf(const std::vector<std::pair<u32, int>>& longs) {
@@ -504,6 +557,44 @@ TEST_F(TableServerTest, ExternalNamesAndGlobalPropertiesRoundTrip) {
   tPack newID;
   ASSERT_EQ(kcomSuccess, send(kgdbTPMakeNewFieldID, nullptr, &newID)) << takeError();
   EXPECT_NE(int(nameField), longIn(newID, kgdbTPFieldIDKey));
+}
+
+TEST_F(TableServerTest, ATableWithoutFieldPropertiesServesRecordsButNoFieldProperties) {
+  tBareTable bare(table);
+  server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
+  server->ExternalRelease();
+  server = open(&bare);
+  ASSERT_TRUE(server);
+  tPack has;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPHasFieldProperties, nullptr, &has)) << takeError();
+  int answer = 1;
+  ASSERT_EQ(kcomSuccess, has->getBool(kgdbTPHasFieldPropertiesKey, &answer));
+  EXPECT_EQ(0, answer);
+  for (unsigned code : {kgdbTPSetExternalName, kgdbTPGetExternalName, kgdbTPSetGlobalID,
+                        kgdbTPSetFieldAdditionalProperties, kgdbTPSetGlobalAdditionalProperties,
+                        kgdbTPGetGlobalAdditionalProperties, kgdbTPGetAllFields}) {
+    SCOPED_TRACE(code);
+    tPack reply;
+    EXPECT_EQ(kcomFailure, send(code, packOf({{kgdbTPFieldIDKey, int(nameField)}}), &reply));
+    EXPECT_EQ(43u, takeError());
+  }
+  EXPECT_LT(0, add("Still served"));
+  EXPECT_EQ(1u, count());
+  const struct {
+    unsigned offered;
+    tResultCode result;
+    unsigned error;
+  } cases[] = {{0xFFFFFFF0, kcomFailure, 68}, {4711, kcomSuccess, 0}};
+  for (const auto& each : cases) {
+    bare.newFieldID = each.offered;
+    tPack reply;
+    EXPECT_EQ(each.result, send(kgdbTPMakeNewFieldID, nullptr, &reply));
+    EXPECT_EQ(each.error, takeError());
+  }
+  // The bare table goes with this test: so does the server over it.
+  server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
+  server->ExternalRelease();
+  server = nullptr;
 }
 
 TEST_F(TableServerTest, SetSingleObjectRefusesAnObjectThatIsNoTable) {
