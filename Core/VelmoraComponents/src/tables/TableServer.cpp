@@ -209,7 +209,10 @@ int CTableServer::setSingleObject(IUnknown* object) {
   if (!interfaceOf(object, IID_ITable, &table)) return uerNoError(kgdbErrNotATable);
   if (interfaceOf(static_cast<ITable*>(table), IID_IFieldProperties, &properties)) m_properties = properties;
   m_table = table;
-  return assureUpdateInterfacesRegistered(table);
+  // Listening starts with the first registered sink: the engine table holds
+  // its listeners, so a server listening without one would outlive the
+  // client's release of it.
+  return 1;
 }
 
 int CTableServer::hold(int needs, tHeld* held) {

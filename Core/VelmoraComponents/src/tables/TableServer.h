@@ -5,7 +5,9 @@
 // record or field change, shows the client only the fields its user may
 // see, and passes the engine table's record, field and closing events on
 // to the client sinks registered in its listener list. It listens to the
-// engine table only while at least one sink is registered.
+// engine table only while at least one sink is registered (binding the
+// table does not start it), so that the client's release of a server
+// without sinks is its last.
 //
 // Every add, update, delete and search runs with the permission checks of
 // the client's user: the engine's switch that skips them is for callers in

@@ -597,6 +597,27 @@ TEST_F(TableServerTest, ATableWithoutFieldPropertiesServesRecordsButNoFieldPrope
   server = nullptr;
 }
 
+// The engine table holds its listeners: a server without sinks must not be
+// one, or the client's release would not end it.
+TEST_F(TableServerTest, AServerWithoutSinksEndsWithItsClientsRelease) {
+  CTableServer* made = open(table);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(0u, made->ExternalRelease());
+  made = open(table);
+  ASSERT_TRUE(made);
+  tPack reply;
+  ASSERT_EQ(kcomSuccess, made->handleMessage(&user, kgdbTPListenerList,
+                                             packOf({{kgdbListCommandKey, int(kgdbListRegister)}}), &sink, &reply))
+      << takeError();
+  const int registration = longIn(reply, kgdbListRegistrationKey);
+  ASSERT_EQ(kcomSuccess, made->handleMessage(&user, kgdbTPListenerList,
+                                             packOf({{kgdbListCommandKey, int(kgdbListUnregister)},
+                                                     {kgdbListRegistrationKey, registration}}),
+                                             nullptr, nullptr))
+      << takeError();
+  EXPECT_EQ(0u, made->ExternalRelease()) << "the last sink gone, the engine lets go of it";
+}
+
 TEST_F(TableServerTest, SetSingleObjectRefusesAnObjectThatIsNoTable) {
   CTableServer* made = new CTableServer;
   ASSERT_EQ(1, made->initialize(&owner, CXString("AssetRecords"), table)) << takeError();
