@@ -258,7 +258,10 @@ class FakeCollection : public CStackCounted<ICollection> {
   tResultCode setUnsorted() override SESSION_FAKE_FAILS;
   tResultCode getPrincipalTableName(CXString*) override SESSION_FAKE_FAILS;
   tResultCode getRecordByID(int32, IIDList*, IRecord**) override SESSION_FAKE_FAILS;
-  tResultCode hasRecord(int32, int32*) override SESSION_FAKE_FAILS;
+  tResultCode hasRecord(int32 id, int32* has) override {
+    *has = std::find(ids.begin(), ids.end(), id) != ids.end();
+    return kcomSuccess;
+  }
   tResultCode getRecords(IIDList*, IIDList*, IRecordBrowser**) override SESSION_FAKE_FAILS;
   // The IDs from `start` on, at most `count` of them.
   tResultCode getIDs(int32 start, int32 count, IUnsortedIDList** out) override {

@@ -10,6 +10,9 @@
 constexpr int kgdbErrNoDefaultSelector = 2;
 // A missing or invalid argument or request item.
 constexpr int kgdbErrInvalidArgument = 6;
+// A request or reply pack that the request needs is missing or malformed,
+// or a server object holds no table (it was reset or its table closed).
+constexpr int kgdbErrNoTable = 8;
 // The user's record has no such field (the user context).
 constexpr int kgdbErrNoSuchUserField = 10;
 // The catalog object asked for is not there: a string-list table detached
@@ -27,12 +30,20 @@ constexpr int kgdbErrNoUpdateSource = 20;
 constexpr int kgdbErrCannotAllocate = 22;
 // A listener registration was asked for without a message sink.
 constexpr int kgdbErrNoListenerSink = 30;
-// A listener-list request holds an unknown command.
+// A listener-list request holds an unknown command, or a server object
+// gets a message code it does not serve.
 constexpr int kgdbErrUnknownListenerCommand = 42;
+// What an operation needs is gone: the table has no field properties, or
+// the catalog server object that made a table server has let it go.
+constexpr int kgdbErrUnavailable = 43;
+// A table server was given an object that is not a table.
+constexpr int kgdbErrNotATable = 45;
 // No loaded server plug-in has the given name.
 constexpr int kgdbErrNoSuchPlugIn = 55;
 // No open catalog has the given ID.
 constexpr int kgdbErrNoSuchOpenCatalog = 62;
+// The engine has no new field ID to give.
+constexpr int kgdbErrNoNewFieldID = 68;
 // An index beyond the connected clients.
 constexpr int kgdbErrClientIndexOutOfRange = 64;
 // No installed database selector has the given class ID.

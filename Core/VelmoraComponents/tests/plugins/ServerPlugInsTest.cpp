@@ -30,6 +30,8 @@
 #include "ommMemory.h"
 #include "plugins/ServerPlugIns.h"
 #include "plugins/TableTransactions.h"
+#include "tables/TableProtocol.h"
+#include "tables/TableServerOwner.h"
 #include "serverroot/MigrationTestSupport.h"
 
 namespace {
@@ -295,6 +297,61 @@ TEST_F(TransactionsTest, AnApprovedChangeIsToldOnceToEveryPlugIn) {
                                       "1 deleteRecord " + std::to_string(id) + " 1",
                                       "0 deleteRecord " + std::to_string(id) + " 1"}),
             journal());
+}
+
+// The table server asks the plug-ins before each change and makes none
+// they refuse.
+TEST_F(TransactionsTest, ATableServerMakesNoChangeThePlugInsRefuse) {
+  forward("AssetRecords", "AssetRecords");
+  FakeUserContext opener("U:ann");
+  user.context = &opener;
+  user.loggedIn = 1;  // the engine's own permission checks pass
+  tTableServerOwner owner;
+  owner.database = catalog;
+  owner.transactions = forwarder;
+  auto* server = new CTableServer;
+  ASSERT_EQ(1, server->initialize(&owner, CXString("AssetRecords"), tableInUse)) << takeError();
+  ASSERT_EQ(1, server->setSingleObject(tableInUse)) << takeError();
+  const int kept = addedRecord();
+  journal();
+  auto request = [](std::initializer_list<std::pair<u32, int>> longs) {
+    CInterfacePtr<IPack> pack;
+    EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+    for (const auto& [key, value] : longs) EXPECT_EQ(kcomSuccess, pack->putLong(key, value));
+    return pack;
+  };
+  CInterfacePtr<IPack> named = request({{kgdbTPFieldIDKey, int(fieldID(tableInUse, g_fidRecordName))},
+                                        {kgdbTPLanguageKey, 7}});
+  ASSERT_EQ(kcomSuccess, named->putString(kgdbTPExternalNameKey, CXString("Refused")));
+  CInterfacePtr<IPack> empty = request({});
+  const struct {
+    const char* refused;
+    unsigned code;
+    IPack* request;
+  } cases[] = {
+      {"addRecord", kgdbTPAddRecord, empty},
+      {"deleteRecord", kgdbTPDeleteRecord, request({{kgdbTPArgumentKey, kept}}).detach()},
+      {"updateField", kgdbTPSetExternalName, named},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.refused);
+    plugIn(1)->answer(each.refused, kcomFailure);
+    CInterfacePtr<IPack> reply;
+    EXPECT_EQ(kcomFailure, server->handleMessage(&user, each.code, each.request, nullptr, &reply));
+    takeError();
+    EXPECT_FALSE(forwarder->pending()) << "the end is told";
+    const std::vector<std::string> calls = journal();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(0u, calls[0].find("1 " + std::string(each.refused)));
+  }
+  cases[1].request->Release();
+  unsigned records = 0;
+  ASSERT_EQ(kcomSuccess, tableInUse->countRecords(-2, &records));
+  EXPECT_EQ(1u, records);
+  EXPECT_NE("Refused", externalName(tableInUse, g_fidRecordName, 7));
+  server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
+  server->ExternalRelease();
+  user.context = nullptr;
 }
 
 TEST_F(TransactionsTest, AMasterCategoryRecordHoldsTheTypeAlone) {
