@@ -4,15 +4,22 @@
 
 #include "cataloging/IPCSupport.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 
 #include "CCthThread.h"
 #include "osuSystem.h"
 
+// Keys name sockets, semaphores and segments that every process of the
+// machine shares, while the random numbers of processes seeded alike (in the
+// same second, or not at all) repeat each other: the process ID, spread over
+// all 32 bits, keeps such processes' keys apart.
 u32 ipcNewKey() {
+  const u32 processMix = u32(getpid()) * 2654435761u;
   u32 key = 0;
-  while (key == 0) key = u32(osuRandom());
+  while (key == 0) key = u32(osuRandom()) ^ processMix;
   return key;
 }
 
