@@ -146,9 +146,10 @@ std::optional<std::string> formatDate(unsigned seconds) {
   struct tm local = {};
   if (!oiuTimeToTM(seconds, &local)) return std::nullopt;
   char text[32];
-  std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return std::string(text);
+  const int length = std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", local.tm_year + 1900,
+                                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  if (length < 0 || size_t(length) >= sizeof text) return std::nullopt;
+  return std::string(text, size_t(length));
 }
 
 // The comment's text as UTF-8, from its ASCII or UTF-16 form in the
