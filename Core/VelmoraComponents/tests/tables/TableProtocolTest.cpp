@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "IMessageSink.h"
 #include "IPack.h"
+#include "IProgress.h"
+#include "ITarget.h"
+#include "SessionFakes.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "tables/ProgressHelpers.h"
@@ -177,6 +181,83 @@ TEST(TableProtocol, APatchNeedsTheFieldFlags) {
   tPack reply;
   EXPECT_EQ(0, gdbFieldDefinitionsForClient(all, 0x00080000, &reply));
   EXPECT_NE(0u, takeError());
+}
+
+// A local progress that records its values and answers `cancelled`.
+class tRecordingProgress final : public CStackCounted<IProgress> {
+ public:
+  tRecordingProgress() : CStackCounted(IID_IProgress) {}
+  tResultCode init(const CXString&, int, int) override { return kcomSuccess; }
+  tResultCode setMaxValue(unsigned long long maximum) override {
+    values.push_back("max " + std::to_string(maximum));
+    return kcomSuccess;
+  }
+  tResultCode setString(const CXString&) override { return kcomSuccess; }
+  tResultCode setValue(unsigned long long value) override {
+    values.push_back(std::to_string(value));
+    return kcomSuccess;
+  }
+  tResultCode addValue(unsigned long long) override { return kcomSuccess; }
+  tResultCode getCanceled(int* canceled) override {
+    *canceled = cancelled;
+    return kcomSuccess;
+  }
+
+  std::vector<std::string> values;
+  int cancelled = 0;
+};
+
+// The wire between the two ends, in process: what is sent to this target
+// reaches `peer` at once, with a target back to the sender's reply sink.
+class tLoopTarget final : public CStackCounted<ITarget> {
+ public:
+  explicit tLoopTarget(IMessageSink* peer) : CStackCounted(IID_ITarget), m_peer(peer) {}
+  tResultCode sendAndWait(unsigned, IPack*, IMessageSink*, IPack**, ITarget**, unsigned) override { return kcomFailure; }
+  tResultCode sendAndWait_longTask(unsigned, IPack*, IMessageSink*, IPack**, ITarget**,
+                                   unsigned) override { return kcomFailure; }
+  tResultCode sendAndForget(unsigned code, IPack* data, IMessageSink* replySink) override {
+    if (!m_peer) return kcomFailure;
+    tLoopTarget back(replySink);
+    tPack reply;
+    CInterfacePtr<IUnknown> object;
+    return m_peer->handleMessage(nullptr, code, data, &back, &reply, &object);
+  }
+  tResultCode sendForceQuit() override { return kcomFailure; }
+  tResultCode isConnected(int* connected) override {
+    *connected = 1;
+    return kcomSuccess;
+  }
+  tResultCode getConnectionManager(IConnectionManager**) override { return kcomFailure; }
+  tResultCode getPeerTargetID(int*) override { return kcomFailure; }
+  tResultCode getAddressString(CXString*) override { return kcomFailure; }
+  tResultCode getHostAddressString(CXString*) override { return kcomFailure; }
+
+ private:
+  IMessageSink* m_peer;
+};
+
+TEST(ProgressHelpers, TheServersProgressReachesTheCallerAndItsCancelComesBack) {
+  tRecordingProgress local;
+  CInterfacePtr<IMessageSink> sink;
+  ASSERT_EQ(1, getMessageSinkFromProgressClient(&local, &sink)) << takeError();
+  ASSERT_NE(nullptr, static_cast<IMessageSink*>(sink));
+  tLoopTarget toClient(sink);
+  CInterfacePtr<IProgress> remote;
+  ASSERT_EQ(1, createProgressServerForTarget(&toClient, &remote)) << takeError();
+  ASSERT_NE(nullptr, static_cast<IProgress*>(remote));
+
+  int canceled = 1;
+  ASSERT_EQ(kcomSuccess, remote->setMaxValue(40));
+  ASSERT_EQ(kcomSuccess, remote->getCanceled(&canceled));
+  EXPECT_EQ(0, canceled);
+  local.cancelled = 1;
+  ASSERT_EQ(kcomSuccess, remote->setValue(40));
+  ASSERT_EQ(kcomSuccess, remote->getCanceled(&canceled));
+  EXPECT_EQ(1, canceled) << "the caller's cancel reaches the server's progress";
+  EXPECT_EQ((std::vector<std::string>{"max 40", "40"}), local.values);
+  remote = nullptr;
+  sink = nullptr;
+  EXPECT_EQ(0u, local.held()) << "the progress client gives the caller's progress back";
 }
 
 TEST(ProgressHelpers, ACallWithoutProgressGetsNoSink) {
