@@ -1,10 +1,10 @@
 // The services that the filter base class (FilterModule.h) gives derived
 // filters: sub-filter calls, assets as files and temporary assets, the
 // file-format fields, IPTC in resource forks, XMP packets, folder
-// thumbnails and file icons. They rely on the host's filter manager and on
-// the resource-fork reader (MacResMgr.h). Those the manager does not
-// provide yet answer kcomNotImplemented, so that a filter that relies on
-// one fails rather than taking a success that did nothing.
+// thumbnails and file icons. They rely on the host's filter and asset-store
+// managers and on the resource-fork reader (MacResMgr.h). Those the host
+// cannot provide yet answer kcomNotImplemented, so that a filter that relies
+// on one fails rather than taking a success that did nothing.
 
 #include "FilterModule.h"
 
@@ -15,12 +15,15 @@
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
+#include "IAssetStoreMgr.h"
 #include "ICompoundDocumentFilter.h"
 #include "IDataStream.h"
 #include "IFilterMgr.h"
 #include "MacResMgr.h"
 #include "ommMemory.h"
+#include "osFileSpec.h"
 #include "SubFilterClassIDs.h"
+#include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
@@ -48,6 +51,58 @@ bool setFieldText(IAssetInformation* info, const _GUID& field, const unsigned sh
   return !canSet || info->setFieldStringValue(field, const_cast<unsigned short*>(text)) == kcomSuccess;
 }
 
+// The host's asset-store manager into *manager, with one reference.
+bool assetStoreMgrOf(IUnknown* host, IAssetStoreMgr** manager) {
+  *manager = nullptr;
+  return host && host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(manager)) == kcomSuccess &&
+         *manager;
+}
+
+// The POSIX file behind `access`, through the file access of a native file.
+bool unixFileOf(IAssetAccess* access, IUnixFileAssetAccess** file) {
+  *file = nullptr;
+  CInterfacePtr<INativeFileAssetAccess> native;
+  CInterfacePtr<IAssetAccess> local;
+  if (access->QueryInterface(IID_INativeFileAssetAccess, reinterpret_cast<void**>(&native)) == kcomSuccess &&
+      native && native->getFileAssetAccess(&local) == kcomSuccess && local) {
+    access = local;
+  }
+  return access->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(file)) == kcomSuccess && *file;
+}
+
+// Hands out the path and the access of `file`: false when either is asked
+// for and cannot be had.
+bool handOutFile(IUnixFileAssetAccess* file, osFileSpec* path, IAssetAccess** fileAsset) {
+  if (path) {
+    unsigned short* pathname = nullptr;
+    if (file->getPathname(&pathname) != kcomSuccess || !pathname) return false;
+    *path = osFileSpec(CXString(pathname));
+    uStringDispose(pathname);
+  }
+  return !fileAsset || file->QueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(fileAsset)) == kcomSuccess;
+}
+
+// A temporary asset from the host's asset-store manager, named `kind`, over
+// `data` (null: an empty asset) with `resourceFork` (may be null) and the
+// file-name extension `extension` (may be null).
+tResultCode newTempAsset(IUnknown* host, const char* kind, IDataStream* data, IDataStream* resourceFork,
+                         unsigned short* extension, IAssetAccess** asset) {
+  *asset = nullptr;
+  CInterfacePtr<IAssetStoreMgr> manager;
+  unsigned short* name = nullptr;
+  if (!assetStoreMgrOf(host, &manager) || uStringNewFromCharString(kind, &name) != 0) {
+    return kcomFailure;
+  }
+  const tResultCode made = manager->createTempAssetAccessFromData(&name, data, resourceFork, nullptr, nullptr,
+                                                                  extension ? &extension : nullptr, nullptr,
+                                                                  nullptr, asset);
+  uStringDispose(name);
+  if (made == kcomSuccess && *asset) return kcomSuccess;
+  if (*asset) (*asset)->Release();
+  *asset = nullptr;
+  return kcomFailure;
+}
+
 }  // namespace
 
 int isXMPPacket(const u8* data, u32 length) {
@@ -61,8 +116,31 @@ int isXMPPacket(const u8* data, u32 length) {
          std::memcmp(data + kIDValue, kPacketID, sizeof kPacketID - 1) == 0 && data[kIDClosingQuote] == idQuote;
 }
 
-tResultCode CFilterModule::getAssetAsFile(IAssetAccess*, int, int*, osFileSpec*, IAssetAccess**) {
-  return kcomNotImplemented;
+tResultCode CFilterModule::getAssetAsFile(IAssetAccess* asset, int allowCopy, int* isTemporary, osFileSpec* path,
+                                          IAssetAccess** fileAsset) {
+  // Without a copy only the original of a multi-type asset may be taken,
+  // and the host does not yet let a filter recognise one.
+  if (!allowCopy) return kcomNotImplemented;
+  if (!asset) return kcomFailure;
+  CInterfacePtr<IUnixFileAssetAccess> file;
+  CInterfacePtr<IAssetAccess> copy;
+  CInterfacePtr<IAssetStoreMgr> manager;
+  if (!unixFileOf(asset, &file) &&
+      (!assetStoreMgrOf(m_host, &manager) ||
+       manager->createTempAssetAccessCopy(asset, IID_IUnixFileAssetAccess, &copy) != kcomSuccess || !copy ||
+       !unixFileOf(copy, &file))) {
+    file = nullptr;
+  }
+  if (!file || !handOutFile(file, path, fileAsset)) {
+    // A copy the caller cannot use would otherwise be left on disk.
+    if (copy) {
+      CuerSilentScope silent;
+      copy->deleteAsset();
+    }
+    return kcomFailure;
+  }
+  if (isTemporary) *isTemporary = copy ? 1 : 0;
+  return kcomSuccess;
 }
 
 tResultCode CFilterModule::callSubFilter(_GUID, IAssetAccess*, int, IAssetInformation*) { return kcomNotImplemented; }
@@ -71,16 +149,31 @@ tResultCode CFilterModule::callSubFilterIPTC(IAssetAccess* asset, int write, IAs
   return callSubFilter(CLSID_IPTCFilter, asset, write, info);
 }
 
-tResultCode CFilterModule::createAssetAccessFromHdl(unsigned char**, IDataStream*, IAssetAccess**) {
-  return kcomNotImplemented;
+tResultCode CFilterModule::createAssetAccessFromHdl(unsigned char** data, IDataStream* resourceFork,
+                                                    IAssetAccess** asset) {
+  *asset = nullptr;
+  if (!data) return kcomFailure;
+  const CommHdlLock locked(data);
+  const u64 size = ommGetHdlSize(data);
+  return createAssetAccessFromPtr(*data, size, resourceFork, asset);
 }
 
-tResultCode CFilterModule::createAssetAccessFromPtr(void*, const u64&, IDataStream*, IAssetAccess**) {
-  return kcomNotImplemented;
+tResultCode CFilterModule::createAssetAccessFromPtr(void* data, const u64& size, IDataStream* resourceFork,
+                                                    IAssetAccess** asset) {
+  *asset = nullptr;
+  CInterfacePtr<IDataStream> copy;
+  if ((!data && size) || createMemoryStreamInstance(&copy) != kcomSuccess ||
+      (size && copy->write(data, size) != kcomSuccess) || copy->setPos(0) != kcomSuccess) {
+    return kcomFailure;
+  }
+  return newTempAsset(m_host, "VlmPtr", copy, resourceFork, nullptr, asset);
 }
 
-tResultCode CFilterModule::createAssetAccessFromStream(IDataStream*, IDataStream*, IAssetAccess**) {
-  return kcomNotImplemented;
+tResultCode CFilterModule::createAssetAccessFromStream(IDataStream* data, IDataStream* resourceFork,
+                                                       IAssetAccess** asset) {
+  *asset = nullptr;
+  if (!data || data->setPos(0) != kcomSuccess) return kcomFailure;
+  return newTempAsset(m_host, "VlmStream", data, resourceFork, nullptr, asset);
 }
 
 tResultCode CFilterModule::getAnpaHdlFromFileRsrc(IAssetAccess* asset, int withHeader, unsigned char*** data) {
@@ -166,7 +259,9 @@ tResultCode CFilterModule::setFileFormat(IAssetInformation* info, unsigned forma
   return result;
 }
 
-tResultCode CFilterModule::createEmptyXMPAsset(IAssetAccess**) { return kcomNotImplemented; }
+tResultCode CFilterModule::createEmptyXMPAsset(IAssetAccess** asset) {
+  return createAssetAccessFromPtr(const_cast<char*>(g_kEmptyXMPPacket), kEmptyXMPPacketSize, nullptr, asset);
+}
 
 tResultCode CFilterModule::getThumbnailFromThumbsDB(IAssetAccess* folder, IPixmap** thumbnail) {
   CuerSilentScope silent;
@@ -186,7 +281,20 @@ tResultCode CFilterModule::getSystemIcon(IAssetAccess*, const char*, const char*
   return kcomNotImplemented;
 }
 
-tResultCode CFilterModule::getFileAssetFromInfo(IAssetAccess*, const char*, const char*, const char*, int*, osFileSpec*,
-                                                IAssetAccess**) {
-  return kcomNotImplemented;
+tResultCode CFilterModule::getFileAssetFromInfo(IAssetAccess* asset, const char* extension, const char*, const char*,
+                                                int* isTemporary, osFileSpec* path, IAssetAccess** fileAsset) {
+  if (isTemporary) *isTemporary = 0;
+  if (asset && getAssetAsFile(asset, 0, nullptr, path, fileAsset) == kcomSuccess) return kcomSuccess;
+  unsigned short* ending = nullptr;
+  if (asset && (asset->getFileNameExtension(&ending) != kcomSuccess || (ending && !*ending))) {
+    uStringDispose(ending);
+    ending = nullptr;
+  }
+  if (!ending && extension && *extension && uStringNewFromCharString(extension, &ending) != 0) ending = nullptr;
+  if (!ending) return kcomFailure;
+  CInterfacePtr<IAssetAccess> placeholder;
+  const tResultCode made = newTempAsset(m_host, "VlmFilter", nullptr, nullptr, ending, &placeholder);
+  uStringDispose(ending);
+  if (made != kcomSuccess) return made;
+  return getAssetAsFile(placeholder, 1, isTemporary, path, fileAsset);
 }

@@ -1,15 +1,18 @@
 // The services of the filter base class for derived filters
 // (FilterModule.h): XMP packets, IPTC in resource forks (forks built by
 // ResourceForkBuilder.h), the file-format fields and resource-fork streams,
-// over filters of the test program's own and the in-memory information.
+// temporary assets and assets as files, over filters of the test program's
+// own, the in-memory information and an asset-store manager double.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CInterfacePtr.h"
 #include "CMemoryAssetInformation.h"
+#include "AssetStoreMgrStub.h"
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
 #include "FilterModule.h"
@@ -23,7 +26,9 @@
 #include "SubFilterClassIDs.h"
 #include "TestStrings.h"
 #include "ommMemory.h"
+#include "osFileSpec.h"
 #include "uStringUtils.h"
+#include "ummHandles.h"
 
 namespace {
 
@@ -399,6 +404,256 @@ TEST_F(FilterModuleHelpers, AFolderThumbnailNeedsAFilterManager) {
   EXPECT_EQ(kcomFailure, filter->getThumbnailFromThumbsDB(nullptr, &thumbnail)) << "a host without IFilterMgr";
   EXPECT_EQ(nullptr, thumbnail);
   EXPECT_EQ(0u, filter->ExternalRelease());
+}
+
+// ---- Temporary assets and assets as files
+
+// An asset with the file-name extension `extension` (empty: none) that is
+// the POSIX file `path`, or no file when `path` is empty. Counts its
+// deletions.
+class CFileAsset final : public CTestCounted<CAssetAccessStub>, public IUnixFileAssetAccess {
+ public:
+  CFileAsset(std::string path, std::string extension)
+      : CTestCounted(IID_IAssetAccess), path(std::move(path)), extension(std::move(extension)) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid != IID_IUnixFileAssetAccess) return CTestCounted::QueryInterface(iid, out);
+    *out = path.empty() ? nullptr : static_cast<IUnixFileAssetAccess*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return CTestCounted::AddRef(); }
+  u32 Release() override { return CTestCounted::Release(); }
+  int hasDataStream() override { return 0; }
+  tResultCode getFileNameExtension(unsigned short** out) override {
+    return extension.empty() ? kcomFailure : tResultCode(uStringNewFromCharString(extension.c_str(), out));
+  }
+  tResultCode deleteAsset() override {
+    ++deletions;
+    return kcomSuccess;
+  }
+  tResultCode getPathname(unsigned short** out) override {
+    return tResultCode(uStringNewFromCharString(path.c_str(), out));
+  }
+  tResultCode setPathname(unsigned short*) override { return kcomNotImplemented; }
+  using CTestCounted::count;
+
+  const std::string path;
+  const std::string extension;
+  int deletions = 0;
+
+ private:
+  void released(u32) override {}
+};
+
+std::string textOf(unsigned short** text) { return text && *text ? utf8Of(CXString(*text)) : "<none>"; }
+
+// The bytes of `stream` from where it stands to its end.
+std::string restOf(IDataStream* stream) {
+  if (!stream) return "<none>";
+  u64 size = 0, position = 0;
+  if (stream->getSize(&size) != kcomSuccess || stream->getPos(&position) != kcomSuccess) return "<unreadable>";
+  std::string bytes(size - position, '\0');
+  if (!bytes.empty() && stream->read(bytes.data(), bytes.size()) != kcomSuccess) return "<unreadable>";
+  return bytes;
+}
+
+// An asset-store manager whose temporary assets are `temporary` and whose
+// file copies are `copy` (null: it makes none); records what it is asked.
+class CTempAssetMgr final : public CTestCounted<CAssetStoreMgrStub> {
+ public:
+  CTempAssetMgr() : CTestCounted(IID_IAssetStoreMgr) {}
+  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream* resource,
+                                            unsigned short** macType, unsigned short** macCreator,
+                                            unsigned short** extension, unsigned int*, unsigned int*,
+                                            IAssetAccess** access) override {
+    requests.push_back({textOf(name), restOf(data), resource, textOf(extension), macType || macCreator});
+    return handOut(temporary, access);
+  }
+  tResultCode createTempAssetAccessCopy(IAssetAccess* source, const _GUID& interfaceID,
+                                        IAssetAccess** out) override {
+    copied.push_back(source);
+    EXPECT_EQ(IID_IUnixFileAssetAccess, interfaceID);
+    return handOut(copy, out);
+  }
+  using CTestCounted::count;
+
+  struct tRequest {
+    std::string kind;
+    std::string data;
+    IDataStream* resourceFork;
+    std::string extension;
+    bool macInfo;
+  };
+  CFileAsset* temporary = nullptr;
+  CFileAsset* copy = nullptr;
+  std::vector<tRequest> requests;
+  std::vector<IAssetAccess*> copied;
+
+ private:
+  static tResultCode handOut(CFileAsset* asset, IAssetAccess** out) {
+    if (!asset) return kcomFailure;
+    asset->AddRef();
+    *out = asset;
+    return kcomSuccess;
+  }
+  void released(u32) override {}
+};
+
+class FilterModuleTempAssets : public FilterModuleHelpers {
+ protected:
+  void SetUp() override {
+    FilterModuleHelpers::SetUp();
+    ASSERT_EQ(kcomSuccess, filter->initialize(&manager, nullptr));
+  }
+  void TearDown() override {
+    EXPECT_EQ(0u, filter->ExternalRelease());
+    EXPECT_EQ(1u, temporary.count()) << "every temporary asset is released";
+    EXPECT_EQ(1u, copy.count()) << "every copy is released";
+    FilterModuleHelpers::TearDown();
+  }
+
+  CFilterModule* const filter = new CFilterModule;
+  CTempAssetMgr manager;
+  CFileAsset temporary{"", ""};
+  CFileAsset copy{"/tmp/copy 1.jpg", "jpg"};
+};
+
+TEST_F(FilterModuleTempAssets, TemporaryAssetsAreAskedForByKindOverTheirDataAndFork) {
+  manager.temporary = &temporary;
+  CountedStream fork("fork");
+  std::string bytes = "pointer bytes";
+  unsigned char** handle = nullptr;
+  ASSERT_TRUE(ummNewHdlFromPtr(reinterpret_cast<const u8*>("handle bytes"), 12, &handle));
+  CountedStream data("stream bytes");
+  data.setPos(6);
+  const struct {
+    const char* what;
+    std::function<tResultCode(IAssetAccess**)> make;
+    std::string kind;
+    std::string data;
+    IDataStream* fork;
+  } cases[] = {
+      {"from a pointer",
+       [&](IAssetAccess** out) { return filter->createAssetAccessFromPtr(bytes.data(), bytes.size(), &fork, out); },
+       "VlmPtr", bytes, &fork},
+      {"from a handle", [&](IAssetAccess** out) { return filter->createAssetAccessFromHdl(handle, nullptr, out); },
+       "VlmPtr", "handle bytes", nullptr},
+      {"from a stream, rewound",
+       [&](IAssetAccess** out) { return filter->createAssetAccessFromStream(&data, &fork, out); }, "VlmStream",
+       "stream bytes", &fork},
+      {"the empty XMP packet", [&](IAssetAccess** out) { return filter->createEmptyXMPAsset(out); }, "VlmPtr",
+       std::string(g_kEmptyXMPPacket, kEmptyXMPPacketSize), nullptr},
+  };
+  for (const auto& c : cases) {
+    manager.requests.clear();
+    CInterfacePtr<IAssetAccess> asset;
+    ASSERT_EQ(kcomSuccess, c.make(&asset)) << c.what;
+    EXPECT_EQ(static_cast<IAssetAccess*>(&temporary), static_cast<IAssetAccess*>(asset)) << c.what;
+    ASSERT_EQ(1u, manager.requests.size()) << c.what;
+    const CTempAssetMgr::tRequest& request = manager.requests[0];
+    EXPECT_EQ(c.kind, request.kind) << c.what;
+    EXPECT_EQ(c.data, request.data) << c.what;
+    EXPECT_EQ(c.fork, request.resourceFork) << c.what;
+    EXPECT_EQ("<none>", request.extension) << c.what;
+    EXPECT_FALSE(request.macInfo) << c.what;
+  }
+  EXPECT_EQ(0, ommGetHdlLock(handle)) << "the handle's lock state is restored";
+  ommDisposeHdl(handle);
+  EXPECT_EQ(1u, fork.references);
+}
+
+TEST_F(FilterModuleTempAssets, NoTemporaryAssetWithoutAManagerThatMakesOne) {
+  IAssetAccess* asset = reinterpret_cast<IAssetAccess*>(&manager);
+  EXPECT_EQ(kcomFailure, filter->createEmptyXMPAsset(&asset)) << "the manager refuses";
+  EXPECT_EQ(nullptr, asset);
+
+  CFilterModule* const hostless = new CFilterModule;
+  EXPECT_EQ(kcomFailure, hostless->createEmptyXMPAsset(&asset)) << "no host";
+  CTestUnknown host;
+  ASSERT_EQ(kcomSuccess, hostless->initialize(&host, nullptr));
+  EXPECT_EQ(kcomFailure, hostless->createEmptyXMPAsset(&asset)) << "a host without an asset-store manager";
+  EXPECT_EQ(nullptr, asset);
+  EXPECT_EQ(0u, hostless->ExternalRelease());
+}
+
+TEST_F(FilterModuleTempAssets, AnAssetBecomesAFileItselfOrThroughATemporaryCopy) {
+  CFileAsset file("/srv/pictures/a.tif", "tif");
+  CFileAsset inContainer("", "png");
+  CFileAsset unusable("", "png");
+  const struct {
+    const char* what;
+    IAssetAccess* asset;
+    int allowCopy;
+    CFileAsset* copy;
+    tResultCode result;
+    std::string path;
+    int isTemporary;
+    IAssetAccess* fileAsset;
+  } cases[] = {
+      {"a file, no copy allowed", &file, 0, &copy, kcomNotImplemented, "", -1, nullptr},
+      {"a file", &file, 1, &copy, kcomSuccess, "/srv/pictures/a.tif", 0, &file},
+      {"an asset in a container", &inContainer, 1, &copy, kcomSuccess, "/tmp/copy 1.jpg", 1, &copy},
+      {"a copy that is no file", &inContainer, 1, &unusable, kcomFailure, "", -1, nullptr},
+      {"no copy made", &inContainer, 1, nullptr, kcomFailure, "", -1, nullptr},
+  };
+  for (const auto& c : cases) {
+    manager.copy = c.copy;
+    manager.copied.clear();
+    int isTemporary = -1;
+    osFileSpec path;
+    CInterfacePtr<IAssetAccess> fileAsset;
+    EXPECT_EQ(c.result, filter->getAssetAsFile(c.asset, c.allowCopy, &isTemporary, &path, &fileAsset)) << c.what;
+    EXPECT_EQ(c.path, utf8Of(path)) << c.what;
+    EXPECT_EQ(c.isTemporary, isTemporary) << c.what;
+    EXPECT_EQ(c.fileAsset, static_cast<IAssetAccess*>(fileAsset)) << c.what;
+    EXPECT_EQ(c.allowCopy && c.asset != &file ? 1u : 0u, manager.copied.size()) << c.what;
+  }
+  EXPECT_EQ(0, copy.deletions) << "a copy handed out is the caller's to delete";
+  EXPECT_EQ(1, unusable.deletions) << "a copy that is no file is deleted";
+  EXPECT_EQ(1u, unusable.count());
+}
+
+TEST_F(FilterModuleTempAssets, AFileForAFileTypeIsAnEmptyTemporaryAssetWithItsExtension) {
+  manager.temporary = &temporary;
+  manager.copy = &copy;
+  CFileAsset tiff("", "tif");
+  CFileAsset unnamed("", "");
+  const struct {
+    const char* what;
+    IAssetAccess* asset;
+    const char* extension;
+    std::string asked;
+  } cases[] = {
+      {"no asset", nullptr, "jpg", "jpg"},
+      {"the asset's extension first", &tiff, "jpg", "tif"},
+      {"an asset without one", &unnamed, "jpg", "jpg"},
+  };
+  for (const auto& c : cases) {
+    manager.requests.clear();
+    int isTemporary = -1;
+    osFileSpec path;
+    CInterfacePtr<IAssetAccess> fileAsset;
+    ASSERT_EQ(kcomSuccess, filter->getFileAssetFromInfo(c.asset, c.extension, "JPEG", "8BIM", &isTemporary, &path,
+                                                        &fileAsset))
+        << c.what;
+    ASSERT_EQ(1u, manager.requests.size()) << c.what;
+    EXPECT_EQ("VlmFilter", manager.requests[0].kind) << c.what;
+    EXPECT_EQ("<none>", manager.requests[0].data) << c.what;
+    EXPECT_EQ(c.asked, manager.requests[0].extension) << c.what;
+    EXPECT_FALSE(manager.requests[0].macInfo) << c.what;
+    EXPECT_EQ((std::vector<IAssetAccess*>{&temporary}), manager.copied) << c.what;
+    EXPECT_EQ(1, isTemporary) << c.what;
+    EXPECT_EQ("/tmp/copy 1.jpg", utf8Of(path)) << c.what;
+    EXPECT_EQ(static_cast<IAssetAccess*>(&copy), static_cast<IAssetAccess*>(fileAsset)) << c.what;
+    manager.copied.clear();
+  }
+
+  manager.requests.clear();
+  int isTemporary = -1;
+  EXPECT_EQ(kcomFailure, filter->getFileAssetFromInfo(&unnamed, "", nullptr, nullptr, &isTemporary, nullptr, nullptr));
+  EXPECT_EQ(0, isTemporary);
+  EXPECT_TRUE(manager.requests.empty()) << "nothing is made without an extension";
 }
 
 }  // namespace

@@ -491,16 +491,10 @@ TEST(FilterModuleBase, WhatOnlyDerivedFiltersSee) {
   EXPECT_EQ(0, filter->canShowUI());
   // The services the filter manager does not provide yet say so
   // (FilterModuleHelpersTest.cpp tests the others).
-  const u64 size = 0;
-  EXPECT_EQ(kcomNotImplemented, filter->getAssetAsFile(nullptr, 1, nullptr, nullptr, nullptr));
+  EXPECT_EQ(kcomNotImplemented, filter->getAssetAsFile(nullptr, 0, nullptr, nullptr, nullptr));
   EXPECT_EQ(kcomNotImplemented, filter->callSubFilter(NULL_GUID, nullptr, 0, nullptr));
   EXPECT_EQ(kcomNotImplemented, filter->callSubFilterIPTC(nullptr, 0, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->createAssetAccessFromHdl(nullptr, nullptr, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->createAssetAccessFromPtr(nullptr, size, nullptr, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->createAssetAccessFromStream(nullptr, nullptr, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->createEmptyXMPAsset(nullptr));
   EXPECT_EQ(kcomNotImplemented, filter->getSystemIcon(nullptr, "txt", "", "", nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->getFileAssetFromInfo(nullptr, "txt", "", "", nullptr, nullptr, nullptr));
   EXPECT_EQ(0u, filter->ExternalRelease());
 }
 
