@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "CInterfacePtr.h"
+#include "comsComponentsFactory.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
@@ -23,7 +24,6 @@
 #include "ommMemory.h"
 #include "osFileSpec.h"
 #include "SubFilterClassIDs.h"
-#include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
@@ -124,12 +124,12 @@ tResultCode CFilterModule::getAssetAsFile(IAssetAccess* asset, int allowCopy, in
   if (!asset) return kcomFailure;
   CInterfacePtr<IUnixFileAssetAccess> file;
   CInterfacePtr<IAssetAccess> copy;
-  CInterfacePtr<IAssetStoreMgr> manager;
-  if (!unixFileOf(asset, &file) &&
-      (!assetStoreMgrOf(m_host, &manager) ||
-       manager->createTempAssetAccessCopy(asset, IID_IUnixFileAssetAccess, &copy) != kcomSuccess || !copy ||
-       !unixFileOf(copy, &file))) {
-    file = nullptr;
+  if (!unixFileOf(asset, &file)) {
+    CInterfacePtr<IAssetStoreMgr> manager;
+    if (assetStoreMgrOf(m_host, &manager) &&
+        manager->createTempAssetAccessCopy(asset, IID_IUnixFileAssetAccess, &copy) == kcomSuccess && copy) {
+      unixFileOf(copy, &file);
+    }
   }
   if (!file || !handOutFile(file, path, fileAsset)) {
     // A copy the caller cannot use would otherwise be left on disk.
