@@ -6,8 +6,9 @@
 #ifndef VELMORA_COMPONENTS_ERRORS_H
 #define VELMORA_COMPONENTS_ERRORS_H
 
-// The default database selector cannot be created.
-constexpr int kgdbErrNoDefaultSelector = 2;
+// A component cannot be created: the default database selector (without a
+// parameter), or the component the parameter names.
+constexpr int kgdbErrCannotCreateComponent = 2;
 // A missing or invalid argument or request item.
 constexpr int kgdbErrInvalidArgument = 6;
 // A request or reply pack that the request needs is missing or malformed,

@@ -132,7 +132,7 @@ int CInstalledSelectors::getDefault(IDBSelector** selector, _GUID* classID) {
     }
   }
   if (candidate == guid_null) return uerNoError(kgdbErrNoSelectorsInstalled);
-  if (selector && !createSelector(candidate, selector)) return uerNoError(kgdbErrNoDefaultSelector);
+  if (selector && !createSelector(candidate, selector)) return uerNoError(kgdbErrCannotCreateComponent);
   if (classID) *classID = candidate;
   return 1;
 }

@@ -22,7 +22,7 @@ int newProgressComponent(const _GUID& classID, const _GUID& iid, const char* nam
   }
   *out = nullptr;
   CXString parameter(name);
-  return uerNoErrorParam(kgdbErrNoDefaultSelector, &parameter);
+  return uerNoErrorParam(kgdbErrCannotCreateComponent, &parameter);
 }
 
 }  // namespace
