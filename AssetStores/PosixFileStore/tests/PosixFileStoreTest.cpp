@@ -4,9 +4,11 @@
 // them temporary copies that only their owner may read.
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -167,6 +169,39 @@ TEST_F(PosixFileStore, AccessesOnlyOfThePosixKindTakeTheirPathAfterwards) {
   ASSERT_EQ(kcomSuccess, file->setPathname(path.data()));
   EXPECT_EQ(path, pathOf(access));
   EXPECT_EQ(0, access->hasDataStream());
+}
+
+// Whether the loaded module reports live objects (its DllCanUnloadNow
+// answers non-zero).
+bool moduleHasLiveObjects() {
+  void* const library = dlopen(POSIX_FILE_STORE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(nullptr, library);
+  if (!library) return false;
+  typedef tResultCode (*tCanUnload)();
+  const auto canUnload = reinterpret_cast<tCanUnload>(dlsym(library, "DllCanUnloadNow"));
+  const bool live = canUnload && canUnload() != 0;
+  dlclose(library);
+  return live;
+}
+
+// The accesses point at the store's file-sharing information and at the
+// module's code: each of them keeps the module from being unloaded. The
+// registry is stopped to drop its cached factories, so the checks run in a
+// child process, which answers with the number of the first that fails.
+int liveObjectsFailure(CInterfacePtr<IAssetStore>& store) {
+  tAccessRef access;
+  if (store->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access) != kcomSuccess) return 1;
+  comregExit();
+  if (!moduleHasLiveObjects()) return 2;
+  store = nullptr;
+  if (!moduleHasLiveObjects()) return 3;
+  access = nullptr;
+  if (moduleHasLiveObjects()) return 4;
+  return 0;
+}
+
+TEST_F(PosixFileStore, EveryLiveStoreAndAccessKeepsTheModuleLoaded) {
+  EXPECT_EXIT(std::_Exit(liveObjectsFailure(store)), testing::ExitedWithCode(0), "");
 }
 
 // Temporary copies lie in the shared temporary folder, so their modes keep
