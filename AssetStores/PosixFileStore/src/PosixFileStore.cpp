@@ -1,7 +1,7 @@
 // CPosixFileStore (PosixFileStore.h): registration, the plug-in and store
 // operations over the POSIX file accesses, and the store's field table.
-// References and the file-system fields of a record are not built yet:
-// those operations answer "not implemented" rather than pretend.
+// The file-system fields of a record and remote path requests are not built
+// yet: those operations answer "not implemented" rather than pretend.
 
 #include "PosixFileStore.h"
 
@@ -14,6 +14,7 @@
 #include "ModuleIdentity.h"
 #include "OrvanModule.h"
 #include "UnixFileAssetAccess.h"
+#include "UnixFileAssetRef.h"
 #include "UnixFilePathText.h"
 #include "uStringUtils.h"
 
@@ -44,6 +45,12 @@ const tFieldEntry3 kFields[] = {
     {g_fidMacFileCreator, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidFinderComment, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
 };
+
+// Hands the new reference out as IAssetRef, with its one reference.
+void handOut(CUnixFileAssetRef* ref, IAssetRef** out) {
+  ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out));
+  ref->ExternalRelease();
+}
 
 }  // namespace
 
@@ -126,9 +133,13 @@ tResultCode CPosixFileStore::createAssetAccess(_GUID kind, unsigned flags, IAsse
   return result;
 }
 
-tResultCode CPosixFileStore::createAssetRefFromStream(IDataStream*, IAssetRef** out) {
+tResultCode CPosixFileStore::createAssetRefFromStream(IDataStream* stream, IAssetRef** out) {
   *out = nullptr;
-  return kcomNotImplemented;
+  CUnixFileAssetRef* const ref = new (std::nothrow) CUnixFileAssetRef(m_options, &m_sharing);
+  if (!ref) return unixBaseError(kOutOfMemory);
+  const tResultCode result = ref->loadFromStream(stream);
+  handOut(ref, out);
+  return result;
 }
 
 tResultCode CPosixFileStore::createTempAssetAccess(IAssetAccess* source, _GUID kind, IAssetAccess** out) {
@@ -147,9 +158,24 @@ tResultCode CPosixFileStore::canCreateAssetRef() { return kcomSuccess; }
 
 // ---- IAssetStore3
 
-tResultCode CPosixFileStore::createAssetRef(IAssetAccess*, int, IAssetRef** out) {
+// The mode is not used: a file has one kind of reference.
+tResultCode CPosixFileStore::createAssetRef(IAssetAccess* access, int, IAssetRef** out) {
   *out = nullptr;
-  return kcomNotImplemented;
+  CUnixFileAssetRef* const ref = new (std::nothrow) CUnixFileAssetRef(m_options, &m_sharing);
+  if (!ref) return unixBaseError(kOutOfMemory);
+  if (access) {
+    CInterfacePtr<IUnixFileAssetAccess2> file;
+    char path[kofiPathBufferSize];
+    tResultCode result = access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file));
+    if (result == kcomSuccess) result = file->getPathname(path, sizeof path);
+    if (result == kcomSuccess) result = ref->setPathname(path);
+    if (result != kcomSuccess) {
+      ref->ExternalRelease();
+      return result;
+    }
+  }
+  handOut(ref, out);
+  return kcomSuccess;
 }
 
 // ---- IRemoteHandler
