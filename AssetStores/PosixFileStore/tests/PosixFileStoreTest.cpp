@@ -16,12 +16,15 @@
 #include "COrvanCOM.h"
 #include "ComponentTestSupport.h"
 #include "FieldIdentifiers.h"
+#include "IAssetRef.h"
 #include "IAssetStore.h"
 #include "IFieldSupport.h"
 #include "IPlugInModule.h"
 #include "IRemoteHandler.h"
 #include "InstalledLocales.h"
+#include "TestErrors.h"
 #include "TestPaths.h"
+#include "TestStreams.h"
 #include "UnixFileTestSupport.h"
 #include "comRegistry.h"
 #include "uerErrors.h"
@@ -169,6 +172,45 @@ TEST_F(PosixFileStore, AccessesOnlyOfThePosixKindTakeTheirPathAfterwards) {
   ASSERT_EQ(kcomSuccess, file->setPathname(path.data()));
   EXPECT_EQ(path, pathOf(access));
   EXPECT_EQ(0, access->hasDataStream());
+}
+
+// References made from an access come back from their bytes as the same
+// file, labelled with the store's own resource text.
+TEST_F(PosixFileStore, ReferencesFromAccessesAndFromTheirBytes) {
+  folder.writeFile("a.jpg", "abc");
+  const std::string file = folder.path("a.jpg");
+  const tAccessRef access = accessOf(file);
+  CInterfacePtr<IAssetRef> ref;
+  ASSERT_EQ(kcomSuccess, store->createAssetRef(access, &ref));
+  _GUID storeID = IID_IUnknown;
+  EXPECT_EQ(kcomSuccess, ref->getAssetStoreCLSID(&storeID));
+  EXPECT_TRUE(storeID == CLSID_PosixFileStore);
+  unsigned short* label = nullptr;
+  unsigned short* text = nullptr;
+  ASSERT_EQ(kcomSuccess, ref->getDisplayString(&label, &text));
+  EXPECT_EQ("File", takeText(label));
+  EXPECT_NE(std::string::npos, takeText(text).find(":" + file));
+
+  MemoryStream stream;
+  ASSERT_EQ(kcomSuccess, ref->saveToStream(&stream));
+  CInterfacePtr<IAssetRef> loaded;
+  ASSERT_EQ(kcomSuccess, store->createAssetRefFromStream(&stream, &loaded));
+  tAccessRef resolved;
+  ASSERT_EQ(kcomSuccess, loaded->getAccess(0, nullptr, &resolved));
+  EXPECT_EQ(file, pathOf(resolved));
+
+  CInterfacePtr<IAssetRef> empty;
+  ASSERT_EQ(kcomSuccess, part<IAssetStore3>(IID_IAssetStore3)->createAssetRef(nullptr, 0, &empty));
+  EXPECT_EQ(kcomFailure, empty->getDisplayString(&label, &text));
+  EXPECT_EQ(51012u, takeError());
+
+  // A damaged stream still hands out the reference, which stays empty.
+  stream.bytes = "reco";
+  CInterfacePtr<IAssetRef> damaged;
+  EXPECT_EQ(kcomFailure, store->createAssetRefFromStream(&stream, &damaged));
+  EXPECT_EQ(3u, takeError());
+  ASSERT_TRUE(damaged);
+  EXPECT_EQ(kcomFailure, damaged->getAccess(0, nullptr, &resolved));
 }
 
 // Whether the loaded module reports live objects (its DllCanUnloadNow
