@@ -26,7 +26,8 @@ namespace {
 constexpr int kOutOfMemory = 1000;
 constexpr unsigned kLabelString = 103;
 constexpr unsigned kHostNameBufferSize = 1024;
-constexpr unsigned kUnixPathBufferSize = 1023;
+// At most 1023 bytes of path and the terminator.
+constexpr unsigned kUnixPathBufferSize = 1024;
 
 constexpr u32 kServerKey = "Srvr"_4cc;
 constexpr u32 kUnixKey = "Unix"_4cc;

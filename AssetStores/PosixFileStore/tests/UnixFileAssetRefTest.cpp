@@ -152,7 +152,7 @@ TEST_F(UnixFileRef, PacksWithoutAUsablePathLoadButFailToResolve) {
   const tCase cases[] = {
       {"another store's items", item("Name", "UChr", utf16BE("a.jpg")), 1},
       {"a Unix item of another type", item("Unix", "UChr", utf16BE(file)) + item("Locl", "UChr", utf16BE(file)), 2},
-      {"a Unix item of 1023 bytes", item("Unix", "text", std::string(1023, 'a')) + item("Locl", "UChr", utf16BE(file)),
+      {"a Unix item of 1024 bytes", item("Unix", "text", "/" + std::string(1023, 'a')) + item("Locl", "UChr", utf16BE(file)),
        2},
       {"a Unix item with a NUL byte", item("Unix", "text", file + std::string(1, '\0') + "x"), 1},
   };
