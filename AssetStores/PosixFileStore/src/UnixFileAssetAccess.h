@@ -34,6 +34,11 @@ class CFileSharingInfo;
 constexpr u32 kUnixFileCreate = 1;
 // Refused together with kUnixFileCreate.
 constexpr u32 kUnixFileCreateExclusive = 4;
+// The store's own flag for the folder of its temporary copies: the entries
+// createRelatedAsset makes in it are for their owner only (0600, folders
+// 0700), since a copy of a private asset must not become readable by every
+// local user. A high bit, clear of the flags callers pass.
+constexpr u32 kUnixFilePrivateEntries = 0x80000000u;
 
 // Module errors of the POSIX file store.
 constexpr int kUnixFileErrorNotFound = 3;

@@ -58,9 +58,9 @@ void carryMacFileInfo(IAssetAccess* source, const char* path) {
 
 // Makes the new entry exclusively, so that an existing one, a symbolic link
 // included, is never opened: 0, or errno.
-int makeEntry(const char* path, bool folder) {
-  if (folder) return mkdir(path, 0775) == 0 ? 0 : errno;
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
+int makeEntry(const char* path, bool folder, bool ownerOnly) {
+  if (folder) return mkdir(path, ownerOnly ? 0700 : 0775) == 0 ? 0 : errno;
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0664);
   if (fd < 0) return errno;
   close(fd);
   return 0;
@@ -164,7 +164,7 @@ tResultCode CUnixFileAssetAccess::createRelatedAsset(const _GUID& relation, IAss
     if (!unixJoinPath(candidate, m_path, numbered.c_str(), suffix.c_str())) {
       return unixModuleError(kUnixFileErrorCreate, numbered.c_str());
     }
-    const int failure = makeEntry(candidate, folder);
+    const int failure = makeEntry(candidate, folder, (m_flags & kUnixFilePrivateEntries) != 0);
     if (failure == 0) break;
     if (failure != EEXIST) return unixModuleError(kUnixFileErrorCreate, candidate);
   }

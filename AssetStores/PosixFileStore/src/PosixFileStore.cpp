@@ -1,0 +1,305 @@
+// CPosixFileStore (PosixFileStore.h): registration, the plug-in and store
+// operations over the POSIX file accesses, and the store's field table.
+// The file-system fields of a record and remote path requests are not built
+// yet: those operations answer "not implemented" rather than pretend.
+
+#include "PosixFileStore.h"
+
+#include <new>
+
+#include "CXString.h"
+#include "ComponentCategories.h"
+#include "FieldIdentifiers.h"
+#include "IAssetAccess.h"
+#include "ModuleIdentity.h"
+#include "OrvanModule.h"
+#include "UnixFileAssetAccess.h"
+#include "UnixFileAssetRef.h"
+#include "UnixFilePathText.h"
+#include "uStringUtils.h"
+
+namespace {
+
+constexpr int kOutOfMemory = 1000;
+constexpr unsigned kNameString = 100;
+constexpr char kTemporaryFolder[] = "/tmp";
+
+const _GUID kStoreCategories[] = {CATID_AssetStoreModule};
+
+// Type codes: 0 string, 2 32-bit integer, 4 date, 9 64-bit integer.
+const tFieldEntry3 kFields[] = {
+    {g_fidAlmostUniqueAssetID, 2, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetDataSize, 2, 0x2A, 4, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetDataSize64Bit, 9, 0x2A, 4, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetRsrcSize, 2, 0x28, 4, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetCreationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetModificationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetModificationID, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidServerName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidVolumeName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidFolderName, 0, 0x22F, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidCategories, 0, 0x55, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidUnixFileID, 2, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidMacFileType, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidMacFileCreator, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidFinderComment, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+};
+
+// Hands the new reference out as IAssetRef, with its one reference.
+void handOut(CUnixFileAssetRef* ref, IAssetRef** out) {
+  ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out));
+  ref->ExternalRelease();
+}
+
+}  // namespace
+
+ORVAN_BEGIN_INTERFACE_MAP(CPosixFileStore, COrvanTarget)
+ORVAN_INTERFACE_PART(CPosixFileStore, IID_IAssetStore, IAssetStore)
+ORVAN_INTERFACE_PART(CPosixFileStore, IID_IAssetStore3, IAssetStore3)
+ORVAN_INTERFACE_PART(CPosixFileStore, IID_IFieldSupport, IFieldSupport)
+ORVAN_INTERFACE_PART(CPosixFileStore, IID_IPlugInModule, IPlugInModule)
+ORVAN_INTERFACE_PART(CPosixFileStore, IID_IRemoteHandler, IRemoteHandler)
+ORVAN_INTERFACE_PART(CPosixFileStore, IID_IFieldSupport2, IFieldSupport2)
+ORVAN_INTERFACE_PART(CPosixFileStore, IID_IFieldSupport3, IFieldSupport3)
+ORVAN_INTERFACE_PART(CPosixFileStore, IID_IFieldSupport4, IFieldSupport4)
+ORVAN_END_INTERFACE_MAP()
+
+ORVAN_IMPLEMENT_CREATABLE(CPosixFileStore, CLSID_PosixFileStore, "Orvan.AssetStore.UnixFile.1",
+                          "Orvan POSIX File Store: the files of the local file system as assets", 1,
+                          kStoreCategories)
+
+CPosixFileStore::CPosixFileStore() : m_fieldSupport(sizeof kFields / sizeof kFields[0], kFields) {
+  increaseModuleUsage(__FILE__, __LINE__);
+}
+
+CPosixFileStore::~CPosixFileStore() { decreaseModuleUsage(__FILE__, __LINE__); }
+
+// ---- IPlugInModule
+
+tResultCode CPosixFileStore::initialize(IUnknown*, IOptions* options) {
+  m_options = options;
+  return kcomSuccess;
+}
+
+tResultCode CPosixFileStore::getUIName(unsigned language, unsigned short** name) {
+  CXString text;
+  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
+  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  return text.getNewUString(name) ? kcomSuccess : kcomFailure;
+}
+
+tResultCode CPosixFileStore::getVersion(unsigned* version) {
+  *version = 1;
+  return kcomSuccess;
+}
+
+tResultCode CPosixFileStore::showAboutDialog() { return kcomSuccess; }
+
+// The store has no setup: the answer "no".
+tResultCode CPosixFileStore::hasSetup() { return 1; }
+
+tResultCode CPosixFileStore::showSetupDialog(int* changed) {
+  *changed = 0;
+  return 1;
+}
+
+// ---- IAssetStore
+
+tResultCode CPosixFileStore::countSupportedRelations(unsigned* count) {
+  *count = 1;
+  return kcomSuccess;
+}
+
+// Folders contain files, whatever the index asked for.
+tResultCode CPosixFileStore::getIndSupportedRelation(unsigned, _GUID* relation) {
+  *relation = ID_AssetRelationContains;
+  return kcomSuccess;
+}
+
+tResultCode CPosixFileStore::getRelationNames(_GUID, unsigned, unsigned short**, unsigned short**) {
+  return kcomNotImplemented;
+}
+
+tResultCode CPosixFileStore::readAssetInformation(IAssetAccess*, IAssetInformation*) { return kcomNotImplemented; }
+
+tResultCode CPosixFileStore::createAssetAccess(_GUID kind, unsigned flags, IAssetAccess** out) {
+  *out = nullptr;
+  if (!(kind == IID_IUnixFileAssetAccess)) return kcomNoInterface;
+  CUnixFileAssetAccess* const access = new (std::nothrow) CUnixFileAssetAccess(m_options, flags, &m_sharing);
+  if (!access) return unixBaseError(kOutOfMemory);
+  const tResultCode result = access->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out));
+  access->ExternalRelease();
+  return result;
+}
+
+tResultCode CPosixFileStore::createAssetRefFromStream(IDataStream* stream, IAssetRef** out) {
+  *out = nullptr;
+  CUnixFileAssetRef* const ref = new (std::nothrow) CUnixFileAssetRef(m_options, &m_sharing);
+  if (!ref) return unixBaseError(kOutOfMemory);
+  const tResultCode result = ref->loadFromStream(stream);
+  handOut(ref, out);
+  return result;
+}
+
+tResultCode CPosixFileStore::createTempAssetAccess(IAssetAccess* source, _GUID kind, IAssetAccess** out) {
+  *out = nullptr;
+  if (!(kind == IID_IUnixFileAssetAccess)) return kcomNotImplemented;
+  CUnixFileAssetAccess* const folder =
+      new (std::nothrow) CUnixFileAssetAccess(m_options, kUnixFilePrivateEntries, &m_sharing);
+  if (!folder) return unixBaseError(kOutOfMemory);
+  tResultCode result = folder->setPathname(kTemporaryFolder);
+  if (result == kcomSuccess) result = folder->createRelatedAsset(ID_AssetRelationContains, source, out);
+  folder->ExternalRelease();
+  return result;
+}
+
+tResultCode CPosixFileStore::canCreateAssetRef() { return kcomSuccess; }
+
+// ---- IAssetStore3
+
+// The mode is not used: a file has one kind of reference.
+tResultCode CPosixFileStore::createAssetRef(IAssetAccess* access, int, IAssetRef** out) {
+  *out = nullptr;
+  CUnixFileAssetRef* const ref = new (std::nothrow) CUnixFileAssetRef(m_options, &m_sharing);
+  if (!ref) return unixBaseError(kOutOfMemory);
+  if (access) {
+    CInterfacePtr<IUnixFileAssetAccess2> file;
+    char path[kofiPathBufferSize];
+    tResultCode result = access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file));
+    if (result == kcomSuccess) result = file->getPathname(path, sizeof path);
+    if (result == kcomSuccess) result = ref->setPathname(path);
+    if (result != kcomSuccess) {
+      ref->ExternalRelease();
+      return result;
+    }
+  }
+  handOut(ref, out);
+  return kcomSuccess;
+}
+
+// ---- IRemoteHandler
+
+tResultCode CPosixFileStore::handleMessage(_GUID, unsigned short*, IDataStream*, IDataStream*) {
+  return kcomNotImplemented;
+}
+
+// ---- The nested interface parts hand every call to the class.
+
+#define POSIX_STORE_CALL(Part, call)                  \
+  ORVAN_METHOD_PROLOGUE(CPosixFileStore, Part); \
+  return pThis->call
+
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IAssetStore)
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IAssetStore3)
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IFieldSupport)
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IPlugInModule)
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IRemoteHandler)
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IFieldSupport2)
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IFieldSupport3)
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IFieldSupport4)
+
+tResultCode CPosixFileStore::XIAssetStore::countSupportedRelations(unsigned int* count) {
+  POSIX_STORE_CALL(IAssetStore, countSupportedRelations(count));
+}
+tResultCode CPosixFileStore::XIAssetStore::getIndSupportedRelation(unsigned int index, _GUID* relation) {
+  POSIX_STORE_CALL(IAssetStore, getIndSupportedRelation(index, relation));
+}
+tResultCode CPosixFileStore::XIAssetStore::getRelationNames(_GUID relation, unsigned int language,
+                                                            unsigned short** name, unsigned short** inverseName) {
+  POSIX_STORE_CALL(IAssetStore, getRelationNames(relation, language, name, inverseName));
+}
+tResultCode CPosixFileStore::XIAssetStore::readAssetInformation(IAssetAccess* access, IAssetInformation* info) {
+  POSIX_STORE_CALL(IAssetStore, readAssetInformation(access, info));
+}
+tResultCode CPosixFileStore::XIAssetStore::createAssetRef(IAssetAccess* access, IAssetRef** ref) {
+  POSIX_STORE_CALL(IAssetStore, createAssetRef(access, 1, ref));
+}
+tResultCode CPosixFileStore::XIAssetStore::createAssetRefFromStream(IDataStream* stream, IAssetRef** ref) {
+  POSIX_STORE_CALL(IAssetStore, createAssetRefFromStream(stream, ref));
+}
+tResultCode CPosixFileStore::XIAssetStore::createAssetAccess(_GUID kind, unsigned int flags, IAssetAccess** access) {
+  POSIX_STORE_CALL(IAssetStore, createAssetAccess(kind, flags, access));
+}
+// The store has no browsing or conversion of its own.
+tResultCode CPosixFileStore::XIAssetStore::browseForAsset(unsigned int, unsigned short*, IAssetAccess**) {
+  return kcomNotImplemented;
+}
+tResultCode CPosixFileStore::XIAssetStore::browseForMultipleAssets(unsigned int, unsigned short*,
+                                                                   IAssetAccessCollection**) {
+  return kcomNotImplemented;
+}
+tResultCode CPosixFileStore::XIAssetStore::canBrowseForAsset(unsigned int) { return kcomNotImplemented; }
+tResultCode CPosixFileStore::XIAssetStore::canBrowseForMultipleAssets(unsigned int) { return kcomNotImplemented; }
+tResultCode CPosixFileStore::XIAssetStore::createTempAssetAccess(IAssetAccess* source, _GUID kind,
+                                                                 IAssetAccess** temporary) {
+  POSIX_STORE_CALL(IAssetStore, createTempAssetAccess(source, kind, temporary));
+}
+tResultCode CPosixFileStore::XIAssetStore::canCreateAssetRef() { POSIX_STORE_CALL(IAssetStore, canCreateAssetRef()); }
+tResultCode CPosixFileStore::XIAssetStore::canConvertToAssetAccessCollection(IUnknown*, int*) {
+  return kcomNotImplemented;
+}
+tResultCode CPosixFileStore::XIAssetStore::convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection**) {
+  return kcomNotImplemented;
+}
+tResultCode CPosixFileStore::XIAssetStore::writeAssetInformation(IAssetInformation*, IAssetAccess*) {
+  return kcomNotImplemented;
+}
+
+tResultCode CPosixFileStore::XIAssetStore3::createAssetRef(IAssetAccess* access, int mode, IAssetRef** ref) {
+  POSIX_STORE_CALL(IAssetStore3, createAssetRef(access, mode, ref));
+}
+
+tResultCode CPosixFileStore::XIFieldSupport::countFields(unsigned* count) {
+  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.countFields(count));
+}
+tResultCode CPosixFileStore::XIFieldSupport::getIndFieldID(unsigned index, _GUID* field) {
+  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.getIndFieldID(index, field));
+}
+tResultCode CPosixFileStore::XIFieldSupport::getFieldName(_GUID field, unsigned language, int* found,
+                                                          unsigned short** name) {
+  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.getFieldName(field, language, found, name));
+}
+tResultCode CPosixFileStore::XIFieldSupport::getFieldType(_GUID field, unsigned* type) {
+  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.getFieldType(field, type));
+}
+tResultCode CPosixFileStore::XIFieldSupport::countStringEnumValues(_GUID field, unsigned* count) {
+  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.countStringEnumValues(field, count));
+}
+tResultCode CPosixFileStore::XIFieldSupport::getIndStringEnumValue(_GUID field, unsigned language, unsigned index,
+                                                                   unsigned* valueID, unsigned short** name,
+                                                                   int* found) {
+  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.getIndStringEnumValue(field, language, index, valueID, name, found));
+}
+tResultCode CPosixFileStore::XIFieldSupport2::getFieldFlags(_GUID field, unsigned* flags) {
+  POSIX_STORE_CALL(IFieldSupport2, m_fieldSupport.getFieldFlags(field, flags));
+}
+tResultCode CPosixFileStore::XIFieldSupport3::getDefaultMasterCategoryName(unsigned short** name) {
+  *name = nullptr;
+  return CXString("$Sources").getNewUString(name) ? kcomSuccess : unixBaseError(kOutOfMemory);
+}
+tResultCode CPosixFileStore::XIFieldSupport4::getValueInterpretation(_GUID field, unsigned* interpretation) {
+  POSIX_STORE_CALL(IFieldSupport4, m_fieldSupport.getValueInterpretation(field, interpretation));
+}
+
+tResultCode CPosixFileStore::XIPlugInModule::initialize(IUnknown* host, IOptions* options) {
+  POSIX_STORE_CALL(IPlugInModule, initialize(host, options));
+}
+tResultCode CPosixFileStore::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
+  POSIX_STORE_CALL(IPlugInModule, getUIName(language, name));
+}
+tResultCode CPosixFileStore::XIPlugInModule::getVersion(unsigned int* version) {
+  POSIX_STORE_CALL(IPlugInModule, getVersion(version));
+}
+tResultCode CPosixFileStore::XIPlugInModule::showAboutDialog() { POSIX_STORE_CALL(IPlugInModule, showAboutDialog()); }
+tResultCode CPosixFileStore::XIPlugInModule::hasSetup() { POSIX_STORE_CALL(IPlugInModule, hasSetup()); }
+tResultCode CPosixFileStore::XIPlugInModule::showSetupDialog(int* changed) {
+  POSIX_STORE_CALL(IPlugInModule, showSetupDialog(changed));
+}
+
+tResultCode CPosixFileStore::XIRemoteHandler::handleMessage(_GUID moduleClassID, unsigned short* address,
+                                                            IDataStream* request, IDataStream* answer) {
+  POSIX_STORE_CALL(IRemoteHandler, handleMessage(moduleClassID, address, request, answer));
+}
+
+#undef POSIX_STORE_CALL
