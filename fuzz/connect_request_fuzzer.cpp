@@ -27,6 +27,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FourCharCode.h"
+#include "FuzzLoopback.h"
 #include "IAssetStoreMgr.h"
 #include "INetworkProtoTCP.h"
 #include "IObjectPack.h"
@@ -164,27 +165,15 @@ struct tRig {
     check(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
     check(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[0]));
     check(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[1]));
-    CTCP_Socket listener;
-    tSocketAddress address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    check(listener.create() && listener.bind(address) && listener.listen());
-    socklen_t size = sizeof address;
-    getsockname(listener.getUnixOrWinSocket(), reinterpret_cast<sockaddr*>(&address), &size);
-    tSocketAddress from;
-    check(near.create() && near.connect(address) && listener.accept(&from, &far));
-    listener.close();
+    check(fuzzConnectLoopbackPair(&near, &far));
     channel = channelOver(far);
     peer = channelOver(near);
     check(manager->appendChannel(channel));
   }
 
   static CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
-    CInterfacePtr<IChannel> made;
-    COrvanTarget* object = CChannel::CreateObject();
-    object->ExternalQueryInterface(IID_IChannel, reinterpret_cast<void**>(&made));
-    object->ExternalRelease();
-    check(made && !comFailed(made->init(socket, kChannelStream, nullptr)));
+    CInterfacePtr<IChannel> made = fuzzChannelOver(socket);
+    check(made);
     return made;
   }
 

@@ -26,6 +26,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FourCharCode.h"
+#include "FuzzLoopback.h"
 #include "INetworkProtoTCP.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -154,16 +155,7 @@ struct tRig {
     peer = nullptr;
     near.close();
     far.close();
-    CTCP_Socket listener;
-    tSocketAddress address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    check(listener.create() && listener.bind(address) && listener.listen());
-    socklen_t size = sizeof address;
-    getsockname(listener.getUnixOrWinSocket(), reinterpret_cast<sockaddr*>(&address), &size);
-    tSocketAddress from;
-    check(near.create() && near.connect(address) && listener.accept(&from, &far));
-    listener.close();
+    check(fuzzConnectLoopbackPair(&near, &far));
     channel = channelOver(near);
     peer = channelOver(far);
     check(manager->appendChannel(channel) && manager->addTarget(channel, &sink, nullptr, 0, &sinkID));
@@ -171,11 +163,8 @@ struct tRig {
   }
 
   static CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
-    CInterfacePtr<IChannel> made;
-    COrvanTarget* object = CChannel::CreateObject();
-    object->ExternalQueryInterface(IID_IChannel, reinterpret_cast<void**>(&made));
-    object->ExternalRelease();
-    check(made && !comFailed(made->init(socket, kChannelStream, nullptr)));
+    CInterfacePtr<IChannel> made = fuzzChannelOver(socket);
+    check(made);
     return made;
   }
 
