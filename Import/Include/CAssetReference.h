@@ -129,6 +129,8 @@ class CAssetReference : public CFieldValue {
   int initializeFromPack(IPack* pack);
   // The bytes to store in an asset reference field.
   int getCoreValue(CStdArray<unsigned char>* bytes);
+  // The XML text: UTF-16, without a byte-order mark.
+  int getAsXML(CXString* xml);
 
   // 1 for an asset directly in a store, more for one inside containers.
   int countLevels(unsigned* levels);
@@ -166,6 +168,8 @@ class CAssetReference : public CFieldValue {
 
   int initialize(CVelmoraSession* session, CObjectHeap* parent, const CXString& setName);
   int readBytes(const CStdArray<unsigned char>& bytes);
+  // Reads a text that starts with "<?xml"; 1003 without "?>".
+  int readXML(const CXString& text);
   // Reads the records of level `level`; `occurs` tells whether any has it.
   int readLevel(IPack* list, CAppEnv* env, unsigned level, tLevel* parts, bool* occurs);
   int appendRecord(IPack* list, CAssetReferencePart* part, unsigned level);

@@ -53,9 +53,8 @@ int streamOfRecordData(IPack* record, IDataStream** stream) {
   CInterfacePtr<IDataStream> made;
   if (!succeeded(record->getItemInfo(kDataKey, &type, &size)) || !bytes.initialize(size) ||
       (size && !succeeded(record->getByteArray(kDataKey, bytes.elements, &size))) ||
-      !succeeded(createMemoryStreamInstance(&made)) || !succeeded(made->setSize(size)) ||
-      !succeeded(made->setPos(0)) || (size && !succeeded(made->write(bytes.elements, size))) ||
-      !succeeded(made->setPos(0)))
+      !succeeded(createMemoryStreamInstance(&made)) || !succeeded(made->setSize(size)) || !succeeded(made->setPos(0)) ||
+      (size && !succeeded(made->write(bytes.elements, size))) || !succeeded(made->setPos(0)))
     return 0;
   *stream = made.detach();
   return 1;

@@ -162,15 +162,10 @@ int CAssetReference::getParent(CObjectHeap** parent) {
   return 1;
 }
 
-// Making references from assets, items and texts, resolving them and
+// Making references from assets and items, resolving them and
 // moving them onto other hosts are not built yet.
 
 int CAssetReference::newObject(CVelmoraSession*, CItem*, const _GUID&, const CXString&, CAssetReference** out) {
-  *out = nullptr;
-  return uerNoError(int(kcomNotImplemented));
-}
-
-int CAssetReference::newObject(CVelmoraSession*, const CXString&, const CXString&, CAssetReference** out) {
   *out = nullptr;
   return uerNoError(int(kcomNotImplemented));
 }

@@ -44,8 +44,7 @@ int CAssetReferencePart::newObject(CVelmoraSession* session, IAssetRef* ref, CAs
   return 1;
 }
 
-int CAssetReferencePart::initialize(CVelmoraSession* session, IAssetRef* ref, CAssetReference* owner,
-                                    unsigned level) {
+int CAssetReferencePart::initialize(CVelmoraSession* session, IAssetRef* ref, CAssetReference* owner, unsigned level) {
   tGuard guard(m_lock);
   m_session = session;
   m_ref = ref;

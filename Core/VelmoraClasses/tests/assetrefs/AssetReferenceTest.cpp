@@ -148,8 +148,7 @@ TEST(AssetReference, ThePackFormWritesTheLevelsInOrderWithTheTypeOnlyWhereKnown)
     world.typed.traits.assetType = NULL_GUID;
     pack = nullptr;
     ASSERT_EQ(1, reference->getAsPack(&pack));
-    EXPECT_EQ((std::vector<std::string>{"0 Levl ClID Data", "0 Levl ClID Data", "1 Levl ClID Data"}),
-              recordsOf(pack))
+    EXPECT_EQ((std::vector<std::string>{"0 Levl ClID Data", "0 Levl ClID Data", "1 Levl ClID Data"}), recordsOf(pack))
         << "no type is not written";
   });
 }
@@ -240,6 +239,41 @@ TEST(AssetReference, TheReaderKeepsWhatItReadAndDropsStoresTheSetLacks) {
       EXPECT_EQ(each.levels, levelsOf(reference)) << each.what;
       uerResetError();
     }
+  });
+}
+
+TEST(AssetReference, TheXMLFormReadsBackToTheSameText) {
+  inReferenceWorld([](ReferenceWorld& world) {
+    CXString xml;
+    ASSERT_EQ(1, world.read(world.twoLevels())->getAsXML(&xml));
+    const std::string text = utf8Of(xml);
+    EXPECT_EQ(0u, text.find("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r")) << text;
+    EXPECT_NE(0xFEFF, xml.charAt(0));
+    for (const char* expected :
+         {"<!DOCTYPE ASSET_REFERENCE>", "<ns:ASSET_REFERENCE xmlns:ns=\"http://www.velmora.org/ns/AssetReference/1.0\"",
+          "xmlns:ns1=\"http://www.velmora.org/XML/ns/Package/1.0\"", "<ns1:list>", "<ns1:record>",
+          "<ns1:int32 ns1:key=\"Levl\">1<", "<ns1:guid ns1:key=\"ClID\">", "<ns1:binary ns1:key=\"Data\">706167652033<",
+          "<ns1:guid ns1:key=\"ATyp\">{7D5E6F80-91A2-43B4-C5D6-E7F8091A2B3C}<"})
+      EXPECT_NE(std::string::npos, text.find(expected)) << expected << " in " << text;
+
+    CInterfacePtr<CAssetReference> read;
+    CXString again;
+    ASSERT_EQ(1, CAssetReference::newObject(world.session, xml, CXString("Photos"), &read)) << takeError();
+    EXPECT_EQ((std::vector<std::string>{"Files:archive.zip;Typed:archive.zip;", "Bundles:page 3;"}), levelsOf(read));
+    ASSERT_EQ(1, read->getAsXML(&again));
+    EXPECT_EQ(text, utf8Of(again));
+
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text.substr(text.find("?>") + 2);
+    read = nullptr;
+    EXPECT_EQ(1, CAssetReference::newObject(world.session, CXString(declared.c_str()), CXString("Photos"), &read))
+        << takeError();
+    EXPECT_EQ(2u, levelsOf(read).size()) << "the text is read as the UTF-16 it is held in";
+
+    read = nullptr;
+    EXPECT_EQ(0,
+              CAssetReference::newObject(world.session, CXString("<?xml version=\"1.0\""), CXString("Photos"), &read));
+    EXPECT_EQ(1003u, takeError());
+    EXPECT_EQ(nullptr, static_cast<CAssetReference*>(read));
   });
 }
 
