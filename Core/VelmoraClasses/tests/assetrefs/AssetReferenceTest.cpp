@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CAssetReference.h"
@@ -346,6 +347,51 @@ TEST(AssetReference, AfterResetTheOperationsThatNeedTheSessionFailWith54) {
     unsigned levels = 1;
     reference->countLevels(&levels);
     EXPECT_EQ(0u, levels);
+  });
+}
+
+TEST(AssetReference, APartHeldByACallerOutlivesItsReferenceAndLetsItGo) {
+  inReferenceWorld([](ReferenceWorld& world) {
+    CInterfacePtr<CAssetReferencePart> part;
+    {
+      CInterfacePtr<CAssetReference> reference = world.read(world.twoLevels());
+      ASSERT_EQ(1, reference->getPart(kBundleStoreID, &part));
+    }
+    CXString location;
+    EXPECT_EQ(1, part->getDisplayString(&location));
+    EXPECT_EQ("page 3", utf8Of(location));
+    CInterfacePtr<CAssetReference> owner;
+    EXPECT_EQ(1, part->getParent(&owner)) << "the owner lives while a part holds it";
+    unsigned levels = 1;
+    owner->countLevels(&levels);
+    EXPECT_EQ(0u, levels) << "its last holder gone, the reference let go of its levels";
+  });
+}
+
+TEST(AssetReference, OneReferenceIsReadWrittenAndDescribedFromThreeThreads) {
+  inReferenceWorld([](ReferenceWorld& world) {
+    CInterfacePtr<CAssetReference> reference = world.read(world.twoLevels());
+    CStdArray<unsigned char> bytes;
+    ASSERT_EQ(1, reference->getCoreValue(&bytes));
+    CInterfacePtr<IPack> pack;
+    ASSERT_EQ(1, reference->getAsPack(&pack));
+    std::vector<int> failures(3, 0);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 3; ++thread)
+      threads.emplace_back([&, thread] {
+        for (int round = 0; round < 50; ++round) {
+          CStdArray<unsigned char> written;
+          CXString text;
+          const int done = thread == 0   ? reference->initializeFromPack(pack)
+                           : thread == 1 ? reference->getCoreValue(&written)
+                                         : reference->getDisplayString(&text);
+          if (!done) ++failures[thread];
+        }
+      });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), failures);
+    EXPECT_EQ((std::vector<std::string>{"Files:archive.zip;Typed:archive.zip;", "Bundles:page 3;"}),
+              levelsOf(reference));
   });
 }
 
