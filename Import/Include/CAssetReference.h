@@ -11,8 +11,8 @@
 // reference releases its parts.
 //
 // Operations return 1 on success and 0 on failure (the thread's error).
-// Making a reference from an asset or a path, resolving it and re-hosting
-// are not built yet: they fail as not implemented (error 0x80000001).
+// Making a reference from an asset, an item or a path and resolving it are
+// not built yet: they fail as not implemented (error 0x80000001).
 
 #ifndef C_ASSET_REFERENCE_H
 #define C_ASSET_REFERENCE_H
@@ -143,7 +143,11 @@ class CAssetReference : public CFieldValue {
   int getPart(const _GUID& storeID, CAssetReferencePart** part);
 
   // Rebuilds this reference as the levels of `newHost` followed by its own
-  // levels below those of `oldHost`.
+  // innermost level, and drops the cached asset.
+  int replaceHostAssetReferenceParts(CAssetReference* newHost);
+  // Rebuilds this reference as the levels of `newHost` followed by its own
+  // levels below those of `oldHost` (which are not compared with its own
+  // outer levels), and drops the cached asset.
   int replaceHostAssetReference(CAssetReference* oldHost, CAssetReference* newHost);
   // The asset the reference names, with a reference for the caller; 1 on
   // success, else 0.
@@ -173,6 +177,9 @@ class CAssetReference : public CFieldValue {
   // Reads the records of level `level`; `occurs` tells whether any has it.
   int readLevel(IPack* list, CAppEnv* env, unsigned level, tLevel* parts, bool* occurs);
   int appendRecord(IPack* list, CAssetReferencePart* part, unsigned level);
+  // Re-reads the levels as those of `newHost` followed by this reference's
+  // records from level `first` on, moved by `shift` levels.
+  int rehost(CAssetReference* newHost, int first, int shift);
   void dropLevels();
 
   CCthRecursiveLock m_lock;

@@ -162,8 +162,8 @@ int CAssetReference::getParent(CObjectHeap** parent) {
   return 1;
 }
 
-// Making references from assets and items, resolving them and
-// moving them onto other hosts are not built yet.
+// Making references from assets and items and resolving them are not
+// built yet.
 
 int CAssetReference::newObject(CVelmoraSession*, CItem*, const _GUID&, const CXString&, CAssetReference** out) {
   *out = nullptr;
@@ -177,9 +177,5 @@ int CAssetReference::newObject(CVelmoraSession*, CAsset*, int, const CXString&, 
 
 int CAssetReference::getAsset(int, int, int, CAsset** asset) {
   *asset = nullptr;
-  return uerNoError(int(kcomNotImplemented));
-}
-
-int CAssetReference::replaceHostAssetReference(CAssetReference*, CAssetReference*) {
   return uerNoError(int(kcomNotImplemented));
 }

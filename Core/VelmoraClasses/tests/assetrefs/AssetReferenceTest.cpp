@@ -350,6 +350,43 @@ TEST(AssetReference, AfterResetTheOperationsThatNeedTheSessionFailWith54) {
   });
 }
 
+TEST(AssetReference, ReHostingPutsTheInnerLevelsBelowTheNewHostsLevels) {
+  inReferenceWorld([](ReferenceWorld& world) {
+    // A reference of one typed part per level, named by the letters.
+    auto levels = [&](const std::string& names) {
+      std::vector<CInterfacePtr<IPack>> records;
+      for (size_t level = 0; level < names.size(); ++level)
+        records.push_back(record(int(level), &kTypedStoreID, names.substr(level, 1).c_str()));
+      return world.read(records);
+    };
+    auto described = [](const std::string& names) {
+      std::vector<std::string> expected;
+      for (char name : names) expected.push_back(std::string("Typed:") + name + ";");
+      return expected;
+    };
+    struct tCase {
+      const char* what;
+      const char* own;
+      const char* oldHost;  // null: the innermost level moves
+      const char* newHost;
+      const char* expected;
+    };
+    const tCase cases[] = {
+        {"the innermost level goes below the new host's", "abc", nullptr, "xy", "xyc"},
+        {"levels below a deeper old host move up", "abcd", "abc", "x", "xd"},
+        {"hosts of equal depth keep the level numbers", "abc", "ab", "xy", "xyc"},
+    };
+    for (const tCase& each : cases) {
+      CInterfacePtr<CAssetReference> own = levels(each.own), newHost = levels(each.newHost);
+      const int done = each.oldHost ? own->replaceHostAssetReference(levels(each.oldHost), newHost)
+                                    : own->replaceHostAssetReferenceParts(newHost);
+      EXPECT_EQ(1, done) << each.what << ": " << takeError();
+      EXPECT_EQ(described(each.expected), levelsOf(own)) << each.what;
+      EXPECT_EQ(described(each.newHost), levelsOf(newHost)) << each.what << ": the host stays as it was";
+    }
+  });
+}
+
 TEST(AssetReference, APartHeldByACallerOutlivesItsReferenceAndLetsItGo) {
   inReferenceWorld([](ReferenceWorld& world) {
     CInterfacePtr<CAssetReferencePart> part;
