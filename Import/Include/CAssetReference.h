@@ -11,8 +11,8 @@
 // reference releases its parts.
 //
 // Operations return 1 on success and 0 on failure (the thread's error).
-// Making a reference from an asset, an item or a path and resolving it are
-// not built yet: they fail as not implemented (error 0x80000001).
+// Making a reference from an asset or a path and resolving it are not
+// built yet: they fail as not implemented (error 0x80000001).
 
 #ifndef C_ASSET_REFERENCE_H
 #define C_ASSET_REFERENCE_H
@@ -171,7 +171,8 @@ class CAssetReference : public CFieldValue {
   typedef std::vector<CInterfacePtr<CAssetReferencePart>> tLevel;
 
   int initialize(CVelmoraSession* session, CObjectHeap* parent, const CXString& setName);
-  int readBytes(const CStdArray<unsigned char>& bytes);
+  // Reads a field's bytes within `catalog` (may be null).
+  int readFieldBytes(CCatalog* catalog, const CStdArray<unsigned char>& bytes);
   // Reads a text that starts with "<?xml"; 1003 without "?>".
   int readXML(const CXString& text);
   // Reads the records of level `level`; `occurs` tells whether any has it.
@@ -189,6 +190,10 @@ class CAssetReference : public CFieldValue {
   std::vector<tLevel> m_levels;
   CInterfacePtr<CAsset> m_asset;
   CInterfacePtr<CCatalog> m_catalog;
+  // The item read from, and the same item when its main reference field
+  // was read.
+  CInterfacePtr<CItem> m_item;
+  CInterfacePtr<CItem> m_ownerItem;
   CObjectHeap* m_parent = nullptr;
 };
 

@@ -7,7 +7,10 @@
 #include "CAssetReference.h"
 #include "CCatalog.h"
 #include "CCthLockGuard.h"
+#include "CItem.h"
+#include "CItemCollection.h"
 #include "CVelmoraSession.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetRef.h"
 #include "IAssetStore.h"
@@ -143,7 +146,11 @@ int CAssetReference::getCoreValue(CStdArray<unsigned char>* bytes) {
   return getAsPack(&pack) && streamBytesOfPack(pack, bytes);
 }
 
-int CAssetReference::readBytes(const CStdArray<unsigned char>& bytes) {
+int CAssetReference::readFieldBytes(CCatalog* catalog, const CStdArray<unsigned char>& bytes) {
+  if (catalog) {
+    m_catalog = catalog;
+    if (!catalog->getName(&m_catalogName)) return 0;
+  }
   CInterfacePtr<IPack> pack;
   if (!bytes.count) return 1;
   return packOfStreamBytes(bytes, &pack) && initializeFromPack(pack);
@@ -155,12 +162,29 @@ int CAssetReference::newObject(CVelmoraSession* session, CCatalog* catalog, cons
   return handOutValue(
       new (std::nothrow) CAssetReference(),
       [&](CAssetReference* made) {
-        if (!made->initialize(session, catalog, setName)) return 0;
-        if (catalog) {
-          made->m_catalog = catalog;
-          if (!catalog->getName(&made->m_catalogName)) return 0;
-        }
-        return made->readBytes(bytes);
+        return made->initialize(session, catalog, setName) && made->readFieldBytes(catalog, bytes);
+      },
+      out);
+}
+
+int CAssetReference::newObject(CVelmoraSession* session, CItem* item, const _GUID& field, const CXString& setName,
+                               CAssetReference** out) {
+  *out = nullptr;
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<CCatalog> catalog;
+  CXString resolved;
+  CStdArray<unsigned char> bytes;
+  if (!session) return uerNoError(kMissingMember);
+  if (!item->getParent(&collection) || !collection->getCatalog(&catalog) ||
+      !session->getAppEnv(setName, catalog, 0, 0, &resolved, nullptr) || !item->getBinaryValue(field, &bytes))
+    return 0;
+  return handOutValue(
+      new (std::nothrow) CAssetReference(),
+      [&](CAssetReference* made) {
+        if (!made->initialize(session, item, resolved)) return 0;
+        made->m_item = item;
+        if (field == g_fidAssetReference) made->m_ownerItem = item;
+        return made->readFieldBytes(catalog, bytes);
       },
       out);
 }

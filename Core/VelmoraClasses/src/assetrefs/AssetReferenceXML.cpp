@@ -29,15 +29,16 @@ constexpr int kMalformed = 1003;
 typedef CCthLockGuard<CCthRecursiveLock> tGuard;
 
 // The pack element: the first element inside the document element, or
-// inside the document when it has none.
+// inside the document when it has none; 1003 when there is none.
 int packElementOf(IDOMDocument* document, IDOMElement** element) {
   CInterfacePtr<IDOMElement> root;
+  int found = 0;
   {
     CuerSilentScope silent;
     if (comFailed(document->getDocumentElement(&root))) root = nullptr;
+    found = root ? xmlGetFirstElement(root, element) : xmlGetFirstElement(document, element);
   }
-  if (root) return xmlGetFirstElement(root, element);
-  return xmlGetFirstElement(document, element);
+  return found && *element ? 1 : uerNoError(kMalformed);
 }
 
 }  // namespace
@@ -68,9 +69,12 @@ int CAssetReference::readXML(const CXString& text) {
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> element;
   CInterfacePtr<IPack> pack;
-  return xmlBufferToDocument(declared.getUCharPtrReadOnlyTerminated(), declared.length() * 2, &document) &&
-         packElementOf(document, &element) && succeeded(createListPackInstance(&pack)) &&
-         succeeded(pack->loadFromDOMNode(element)) && initializeFromPack(pack);
+  if (!xmlBufferToDocument(declared.getUCharPtrReadOnlyTerminated(), declared.length() * 2, &document) ||
+      !packElementOf(document, &element) || !succeeded(createListPackInstance(&pack)))
+    return 0;
+  // The pack reader fails on a foreign element without saying why.
+  if (!succeeded(pack->loadFromDOMNode(element))) return uerNoError(kMalformed);
+  return initializeFromPack(pack);
 }
 
 int CAssetReference::newObject(CVelmoraSession* session, const CXString& text, const CXString& setName,

@@ -8,6 +8,7 @@
 #include "CAsset.h"
 #include "CCatalog.h"
 #include "CCthLockGuard.h"
+#include "CItem.h"
 #include "CVelmoraSession.h"
 #include "IAssetStore.h"
 #include "assetrefs/AddressHash.h"
@@ -53,11 +54,15 @@ void CAssetReference::reset() {
   CVelmoraSession* const session = m_session.detach();
   CAsset* const asset = m_asset.detach();
   CCatalog* const catalog = m_catalog.detach();
+  CItem* const item = m_item.detach();
+  CItem* const ownerItem = m_ownerItem.detach();
   CObjectHeap* const parent = m_parent;
   m_parent = nullptr;
   guard.unlock();
   if (asset) asset->Release();
   if (catalog) catalog->Release();
+  if (item) item->Release();
+  if (ownerItem) ownerItem->Release();
   if (parent) parent->Release();
   if (session) session->Release();
 }
@@ -162,13 +167,7 @@ int CAssetReference::getParent(CObjectHeap** parent) {
   return 1;
 }
 
-// Making references from assets and items and resolving them are not
-// built yet.
-
-int CAssetReference::newObject(CVelmoraSession*, CItem*, const _GUID&, const CXString&, CAssetReference** out) {
-  *out = nullptr;
-  return uerNoError(int(kcomNotImplemented));
-}
+// Making references from assets and resolving them are not built yet.
 
 int CAssetReference::newObject(CVelmoraSession*, CAsset*, int, const CXString&, CAssetReference** out) {
   *out = nullptr;
