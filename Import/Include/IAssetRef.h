@@ -38,4 +38,33 @@ class IAssetRef : public IUnknown {
   ~IAssetRef() = default;
 };
 
+// {5C3E1A72-8D40-4B19-A6F2-3E7D90B1C485}
+inline constexpr _GUID IID_IAssetRef4 = {0x5C3E1A72, 0x8D40, 0x4B19, {0xA6, 0xF2, 0x3E, 0x7D, 0x90, 0xB1, 0xC4, 0x85}};
+
+// What a reference knows of the kind of asset it names.
+class IAssetRef4 : public IUnknown {
+ public:
+  // The asset's type; NULL_GUID when the store knows none.
+  virtual tResultCode getAssetType(_GUID* type) = 0;
+
+ protected:
+  ~IAssetRef4() = default;
+};
+
+// {9A17E4D3-26B5-4F08-8C91-D2E6F03A7B14}
+inline constexpr _GUID IID_IAssetReferenceParts = {
+    0x9A17E4D3, 0x26B5, 0x4F08, {0x8C, 0x91, 0xD2, 0xE6, 0xF0, 0x3A, 0x7B, 0x14}};
+
+// A reference that also holds, embedded in its own bytes, what another
+// store needs to find the same asset.
+class IAssetReferenceParts : public IUnknown {
+ public:
+  // The embedded reference of the store `storeID`, new; fails when there is
+  // none.
+  virtual tResultCode getEmbeddedAssetRef(const _GUID& storeID, IAssetRef** ref) = 0;
+
+ protected:
+  ~IAssetReferenceParts() = default;
+};
+
 #endif  // I_ASSET_REF_H

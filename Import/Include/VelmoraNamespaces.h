@@ -23,4 +23,8 @@ inline constexpr char kClientConfigNamespaceURI[] = VELMORA_NAMESPACE_BASE "/ns/
 // root "APP_OPTIONS" holding the options tree in the pack XML form.
 inline constexpr char kAppOptionsNamespace[] = VELMORA_NAMESPACE_BASE "/ns/AppOptions/1.0";
 
+// Asset references written as XML (CAssetReference::getAsXML): the root
+// "ASSET_REFERENCE" holding the reference's pack in the pack XML form.
+inline constexpr char kAssetReferenceNamespace[] = VELMORA_NAMESPACE_BASE "/ns/AssetReference/1.0";
+
 #endif  // VELMORA_NAMESPACES_H

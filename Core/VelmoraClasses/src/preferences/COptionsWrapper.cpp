@@ -17,6 +17,7 @@
 #include "CVelmoraSession.h"
 #include "CXMLOutput.h"
 #include "session/ClassLibraryErrors.h"
+#include "session/DocumentText.h"
 #include "FourCharCode.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
@@ -235,16 +236,6 @@ tResultCode result(int ok) { return ok ? kcomSuccess : kFailed; }
 // A new UTF-16 copy of `text` for the caller to free.
 int newUnits(const CXString& text, unsigned short** out) {
   return uStringNewCopy(text.getUCharPtrReadOnlyTerminated(), out) == 0;
-}
-
-// The text `document` makes as UTF-16 with its header.
-int documentText(IDOMDocument* document, CXString* text) {
-  unsigned char** handle = nullptr;
-  if (!xmlNodeToNewHdl(document, kxmlEncodingUTF16, &handle)) return 0;
-  ommSetHdlLock(handle, 1);
-  text->setUChars(reinterpret_cast<const unsigned short*>(*handle), ommGetHdlSize(handle) / sizeof(unsigned short), 0);
-  ommDisposeHdl(handle);
-  return 1;
 }
 
 // The GUIDs of the inactive modules of `modules`, appended to `list`;

@@ -185,11 +185,11 @@ TEST(CatalogProperties, TheCentralAssetLocationIsReadOnlyAsFarAsAskedFor) {
     EXPECT_EQ(3u, mode);
     EXPECT_EQ(1, catalog->getCentralAssetLocation(set, nullptr, nullptr)) << takeError();
 
-    // Asked for, the reference is built from the stored bytes, which asset
-    // references cannot do yet: the call fails with their error.
+    // Asked for, the reference is read from the stored bytes, which are no
+    // pack: the call fails with the pack reader's error.
     location = reinterpret_cast<CAssetReference*>(&mode);
     EXPECT_EQ(0, catalog->getCentralAssetLocation(set, nullptr, &location));
-    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    EXPECT_EQ(1003u, takeError());
     EXPECT_EQ(nullptr, location);
   });
 }

@@ -80,7 +80,7 @@ TEST(Asset, LocationsOpenAsTheirSchemeSays) {
         {"http://host/web/missing.html", false, 0, ""},
         {"https://host/web/page.html", false, 0, ""},
         {"<?XML version=\"1.0\"?><ref/>", false, 0, ""},
-        {"<?xml version=\"1.0\"?><ref/>", false, kNotImplemented, ""},
+        {"<?xml version=\"1.0\"?><ref/>", false, 1003, ""},
     };
     for (const Case& c : cases) {
       CInterfacePtr<CAsset> asset = world.open(c.location);

@@ -445,9 +445,8 @@ std::function<int(CItem*, bool*)> makes(int (CItem::*get)(const _GUID&, Value**)
 }
 
 // Every value kind makes its object, with a value or without; only the
-// asset reference, which comes with the asset references, still fails as
-// not implemented and hands out nothing. A data size needs a 32-bit or
-// 64-bit integer field.
+// asset reference needs its field's bytes, empty ones at least. A data
+// size needs a 32-bit or 64-bit integer field.
 TEST(ItemFieldAccess, ValueKindsMakeTheirObjects) {
   inChildProcess([] {
     OneItem scope;
@@ -475,9 +474,12 @@ TEST(ItemFieldAccess, ValueKindsMakeTheirObjects) {
     }
     int (CItem::*const reference)(const _GUID&, CAssetReference**) = &CItem::getAssetReferenceValue;
     bool made = true;
-    EXPECT_EQ(0, makes(reference, g_fidAssetReference)(item, &made));
-    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    EXPECT_EQ(0, makes(reference, g_fidAssetReference)(item, &made)) << "the field holds no bytes yet";
+    EXPECT_EQ(1003u, takeError());
     EXPECT_FALSE(made);
+    EXPECT_EQ(1, item->setBinaryValue(g_fidAssetReference, CStdArray<unsigned char>())) << takeError();
+    EXPECT_EQ(1, makes(reference, g_fidAssetReference)(item, &made)) << takeError();
+    EXPECT_TRUE(made) << "empty bytes are a reference without levels";
     EXPECT_EQ(0, makes(&CItem::getDataSizeValue, g_fidNotes)(item, &made));
     EXPECT_EQ(54u, takeError());
   });
