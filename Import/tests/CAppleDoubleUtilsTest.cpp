@@ -48,9 +48,9 @@ class AppleDoubleReader : public ::testing::Test {
   }
   // A read-only file stream on a new companion holding `bytes`.
   tStreamRef companion(const std::string& bytes) {
-    osFileSpec spec(companionFile(bytes).c_str());
+    osFileSpec file(companionFile(bytes).c_str());
     tStreamRef stream;
-    EXPECT_EQ(kcomSuccess, createFileStreamInstance(&spec, 0, 0, &stream));
+    EXPECT_EQ(kcomSuccess, createFileStreamInstance(&file, 0, 0, &stream));
     return stream;
   }
 
@@ -235,9 +235,9 @@ TEST_F(AppleDoubleReader, InitReopensAndAFailedInitLeavesItClosed) {
 TEST_F(AppleDoubleReader, CloseReleasesTheCompanion) {
   const std::string path = companionFile(appleDoubleBytes({{kAppleEntryResourceFork, "fork"}}));
   {
-    osFileSpec spec(path.c_str());
+    osFileSpec file(path.c_str());
     tStreamRef stream;
-    ASSERT_EQ(kcomSuccess, createFileStreamInstance(&spec, 0, 0, &stream));
+    ASSERT_EQ(kcomSuccess, createFileStreamInstance(&file, 0, 0, &stream));
     ASSERT_EQ(1, reader.init(stream));
   }
   // The reader's own reference keeps the companion open.

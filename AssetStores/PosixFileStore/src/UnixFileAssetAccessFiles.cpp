@@ -71,8 +71,8 @@ int makeEntry(const char* path, bool folder, bool ownerOnly) {
 int CUnixFileAssetAccess::unlinkPath(const char* path) { return unlink(path); }
 
 tResultCode CUnixFileAssetAccess::getDataStream(int write, IDataStream** out) {
-  osFileSpec spec(m_path);
-  return createFileStreamInstance(&spec, 0, write != 0, out);
+  osFileSpec file(m_path);
+  return createFileStreamInstance(&file, 0, write != 0, out);
 }
 
 tResultCode CUnixFileAssetAccess::openAssetParser(IAssetParser** out) {

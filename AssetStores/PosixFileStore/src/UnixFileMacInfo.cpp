@@ -110,8 +110,8 @@ void decodeComment(const char* bytes, u32 count, CXString* text) {
 bool openCompanion(const char* path, const char* folder, int write, IDataStream** out) {
   char companion[kofiPathBufferSize];
   getRsrcFileName(path, folder, companion);
-  osFileSpec spec(companion);
-  return createFileStreamInstance(&spec, 0, write, out) == kcomSuccess;
+  osFileSpec file(companion);
+  return createFileStreamInstance(&file, 0, write, out) == kcomSuccess;
 }
 
 // The resource fork behind a valid header of the EtherShare information

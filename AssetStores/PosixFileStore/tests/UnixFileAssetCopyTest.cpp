@@ -73,9 +73,9 @@ class UnixFileCopy : public testing::Test {
     return tree;
   }
   tStreamRef streamOf(const std::string& path, int write) {
-    osFileSpec spec(path.c_str());
+    osFileSpec file(path.c_str());
     tStreamRef stream;
-    EXPECT_EQ(kcomSuccess, createFileStreamInstance(&spec, 0, write, &stream));
+    EXPECT_EQ(kcomSuccess, createFileStreamInstance(&file, 0, write, &stream));
     return stream;
   }
 

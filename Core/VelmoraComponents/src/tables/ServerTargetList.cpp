@@ -179,13 +179,13 @@ int CServerTargetList::sendToAllRegisteredTargets(unsigned code, unsigned kind, 
       data);
 }
 
-int CServerTargetList::sendToTargetsSetClosingTime(unsigned code, IPack* data, double closingTime, tClientSpec spec,
-                                                   void* specArg) {
+int CServerTargetList::sendToTargetsSetClosingTime(unsigned code, IPack* data, double closingTime,
+                                                   tClientSpec selection, void* selectionArg) {
   tListGuard guard(m_lock);
   if (!guard.locked()) return 0;
   for (const auto& [id, entry] : m_entries) {
     IUserInfo* const user = entry->user;
-    switch (spec) {
+    switch (selection) {
       case kClientSpecAll:
         break;
       case kClientSpecLoggedInUsers: {
@@ -196,13 +196,13 @@ int CServerTargetList::sendToTargetsSetClosingTime(unsigned code, IPack* data, d
         break;
       }
       case kClientSpecRegistration:
-        if (!specArg || entry->registrationID != *static_cast<const int*>(specArg)) continue;
+        if (!selectionArg || entry->registrationID != *static_cast<const int*>(selectionArg)) continue;
         break;
       case kClientSpecLoginName: {
         CXString login;
         if (!user) continue;
-        if (!specArg || comFailed(user->getLoginName(&login))) return 0;
-        if (!login.equals(*static_cast<const CXString*>(specArg), kStringCompareIgnoreCase)) continue;
+        if (!selectionArg || comFailed(user->getLoginName(&login))) return 0;
+        if (!login.equals(*static_cast<const CXString*>(selectionArg), kStringCompareIgnoreCase)) continue;
         break;
       }
       default:

@@ -76,10 +76,11 @@ class CServerTargetList : public virtual CGDBObject {
   // leads to the sweep of disconnected entries.
   int sendToAllTargets(unsigned code, IPack* data);
   int sendToAllRegisteredTargets(unsigned code, unsigned kind, IPack* data);
-  // Sends to the entries `spec` selects (`specArg` as tClientSpec says) and
-  // sets their closing time (seconds since 1970, 0 for none), whether the
-  // send succeeded or not.
-  int sendToTargetsSetClosingTime(unsigned code, IPack* data, double closingTime, tClientSpec spec, void* specArg);
+  // Sends to the entries `selection` picks (`selectionArg` as tClientSpec
+  // says) and sets their closing time (seconds since 1970, 0 for none),
+  // whether the send succeeded or not.
+  int sendToTargetsSetClosingTime(unsigned code, IPack* data, double closingTime, tClientSpec selection,
+                                  void* selectionArg);
   // Drops the entries whose target says it is not connected.
   int removeDisconnectedTargets();
   // Drops the entries whose closing time has passed, or all with `force`.

@@ -498,9 +498,9 @@ TEST_F(AssetStoreMgr, NativeFileAccessesComeFromThePosixStoreEvenWhenItIsOff) {
     const std::string path = "/tmp/caf\xC3\xA9.tif";  // "é" composed
     for (const bool utf8 : {true, false}) {
       loadedModule(manager, CLSID_PosixFileStore)->setStoreAnswers(kcomSuccess, kcomSuccess, utf8);
-      osFileSpec spec(path.c_str());
+      osFileSpec file(path.c_str());
       CInterfacePtr<IAssetAccess> access;
-      ASSERT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&spec, &access)) << utf8;
+      ASSERT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&file, &access)) << utf8;
       CInterfacePtr<ITestStoreAsset> asset;
       ASSERT_EQ(kcomSuccess, access->QueryInterface(IID_ITestStoreAsset, reinterpret_cast<void**>(&asset)));
       EXPECT_EQ(utf8 ? 2 : 1, asset->pathForm());
