@@ -37,8 +37,7 @@ constexpr u32 kVersionsTextLimit = 16000;
 constexpr unsigned kBaseLibraryVersionsMessage = 2008;
 
 std::string utf8(const CXString& text) {
-  const char* const bytes = text.getCharBuf();
-  return bytes ? bytes : "";
+  return text.getUTF8String();
 }
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }

@@ -30,8 +30,7 @@ std::atomic<unsigned> g_startsEnded{0};
 int g_lastStartResult = 0;
 
 std::string utf8(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
+  return text.getUTF8String();
 }
 
 // REQUIRES: the lock is held.

@@ -13,8 +13,7 @@ namespace {
 // The text in UTF-8 with ASCII letters lowered: the table is ASCII, and the
 // lookup must not depend on the locale's case rules.
 std::string asciiLower(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  std::string lowered = bytes ? bytes : "";
+  std::string lowered = text.getUTF8String();
   for (char& c : lowered) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   }

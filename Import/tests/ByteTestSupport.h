@@ -29,8 +29,7 @@ inline std::string fileBytes(const std::string& path) {
 }
 
 inline std::string textBytes(const CXString& text) {
-  const char* const bytes = text.getCharBuf();
-  return bytes ? bytes : "";
+  return text.getUTF8String();
 }
 
 #endif  // IMPORT_TESTS_BYTE_TEST_SUPPORT_H

@@ -39,8 +39,7 @@ CAddressTCP::CAddressTCP() { increaseModuleUsage(__FILE__, __LINE__); }
 CAddressTCP::~CAddressTCP() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 int CAddressTCP::setFromString(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  const std::string whole = bytes ? bytes : "";
+  const std::string whole = text.getUTF8String();
   const size_t colon = whole.find(':');
   // Without a colon the whole text is both the host and the port text, so
   // that only a bare number passes.

@@ -19,8 +19,7 @@ namespace {
 constexpr size_t kFourNumberTextLimit = 15;
 
 std::string utf8Of(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
+  return text.getUTF8String();
 }
 
 // Reads a decimal number as "%d" does (blanks, a sign, at least one digit),

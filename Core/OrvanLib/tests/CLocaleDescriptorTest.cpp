@@ -28,8 +28,7 @@
 namespace {
 
 std::string utf8(const CXString& text) {
-  const char* const bytes = text.getCharBuf();
-  return bytes ? bytes : "";
+  return text.getUTF8String();
 }
 
 // The text of a locale file as the pack writer spells it.

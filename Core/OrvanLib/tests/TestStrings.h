@@ -24,8 +24,7 @@ inline std::u16string unitsOf(const CXString& text) {
 
 // The string's UTF-8 text (empty when it has none).
 inline std::string utf8Of(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
+  return text.getUTF8String();
 }
 
 // The bytes of a NUL-terminated buffer or of a byte string literal.

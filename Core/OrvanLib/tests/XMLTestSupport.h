@@ -23,8 +23,7 @@
 #include "xmlWrite.h"
 
 inline std::string utf8(const CXString& text) {
-  const char* const bytes = text.getCharBuf();
-  return bytes ? bytes : "";
+  return text.getUTF8String();
 }
 
 // The header of UTF-8 output.

@@ -24,8 +24,7 @@ typedef CInterfacePtr<IOrvanErrorInfo> tErrorRef;
 typedef CInterfacePtr<IOrvanErrorList> tListRef;
 
 std::string utf8(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
+  return text.getUTF8String();
 }
 
 std::string textOf(IOrvanErrorInfo* error, tResultCode (IOrvanErrorInfo::*getter)(uisString255*, unsigned)) {

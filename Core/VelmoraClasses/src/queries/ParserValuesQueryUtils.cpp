@@ -63,8 +63,7 @@ void setText(const CXString& text, u32* type, std::vector<unsigned char>* bytes)
 }
 
 std::string utf8Of(const CXString& text) {
-  const char* bytes = text.getCharBuf();
-  return bytes ? bytes : "";
+  return text.getUTF8String();
 }
 
 bool isDigit(unsigned short c) { return c >= '0' && c <= '9'; }

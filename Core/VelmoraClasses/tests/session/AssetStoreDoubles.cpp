@@ -26,7 +26,7 @@ tResultCode newText(const std::string& text, unsigned short** out) {
 std::string utf8(const unsigned short* units) {
   if (!units) return std::string();
   const CXString text(units);
-  return text.getCharBuf() ? text.getCharBuf() : std::string();
+  return text.getUTF8String();
 }
 
 // The path of an access of the test store, or "" for another access.
@@ -387,7 +387,7 @@ tResultCode TestURLAccess::QueryInterface(const _GUID& iid, void** out) {
 }
 
 tResultCode TestURLAccess::setURL(const CXString& text) {
-  const std::string address = text.getCharBuf() ? text.getCharBuf() : "";
+  const std::string address = text.getUTF8String();
   const size_t scheme = address.find("://");
   const size_t path = scheme == std::string::npos ? scheme : address.find('/', scheme + 3);
   if (path == std::string::npos || !fs::exists(m_store->root + address.substr(path))) return kcomFailure;
