@@ -48,15 +48,15 @@ int transferAll(Byte* bytes, u64 count, int error, Transfer transfer) {
   return 1;
 }
 
-// Whether fallocate's failure means only that this file cannot have blocks
-// reserved (its file system or its kind of file), so that writing zeros
-// still grows it.
 // The base library's open mode for openFileStream's `writable`.
 int openMode(int writable) {
   if (writable == CUnixFileStream::kOwnFile) return kofiOwnReadWrite;
   return writable ? kofiReadWrite : kofiRead;
 }
 
+// Whether fallocate's failure means only that this file cannot have blocks
+// reserved (its file system or its kind of file), so that writing zeros
+// still grows it.
 bool reservingUnsupported(int error) { return error == EOPNOTSUPP || error == ENOSYS || error == ENODEV; }
 
 }  // namespace

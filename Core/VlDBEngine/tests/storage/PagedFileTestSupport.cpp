@@ -25,7 +25,18 @@ class FaultyStream : public CTestCounted<IDataStream> {
       : CTestCounted(IID_IDataStream), m_real(real), m_faults(std::move(faults)), m_inFolder(inFolder) {}
 
   int32 getSize(u64* size) override { return m_real->getSize(size); }
-  int32 setSize(u64 size) override { return spoiled() ? kcomFailure : m_real->setSize(size); }
+  int32 setSize(u64 size) override {
+    if (spoiled()) return kcomFailure;
+    u64 current = 0;
+    if (!m_faults->growSparsely || m_real->getSize(&current) != kcomSuccess || size <= current) {
+      return m_real->setSize(size);
+    }
+    u64 position = 0;
+    const char last = 0;
+    if (m_real->getPos(&position) != kcomSuccess || m_real->setPos(size - 1) != kcomSuccess) return kcomFailure;
+    const int32 grown = m_real->write(&last, 1);
+    return m_real->setPos(position) == kcomSuccess ? grown : kcomFailure;
+  }
   int32 getPos(u64* position) override { return m_real->getPos(position); }
   int32 setPos(u64 position) override { return m_real->setPos(position); }
   int32 movePos(int64 distance) override { return m_real->movePos(distance); }

@@ -38,6 +38,10 @@ struct tFileFaults {
   std::atomic<bool> failFolderWrites{false};
   // The syncs those streams made.
   std::atomic<int> folderSyncs{0};
+  // While set, the streams grow by writing their last byte and leave the
+  // rest a hole, where the real stream reserves every block: for sizes the
+  // disk need not have room for.
+  std::atomic<bool> growSparsely{false};
   // The free bytes that getDiskSpace answers; negative: the real answer.
   std::atomic<long long> diskSpace{-1};
 };

@@ -624,6 +624,7 @@ TEST_F(VleTableTest, AnOlderCatalogAboveItsLimitIsTooLargeWhereANewerOneIsNot) {
     useVersion(version);
     tVleTable sized = newTable();
     ASSERT_EQ(1, sized->checkDatabaseFileSize()) << takeError();
+    faults->growSparsely = true;
     ASSERT_EQ(1, catalogFile->setFileSize(kSize)) << takeError();
     const int passes = version >= 12;
     EXPECT_EQ(passes, sized->checkDatabaseFileSize());
