@@ -49,8 +49,10 @@ tResultCode referenceError() {
 
 ORVAN_BEGIN_INTERFACE_MAP(CUnixFileAssetRef, COrvanTarget)
 ORVAN_INTERFACE_PART(CUnixFileAssetRef, IID_IAssetRef, IAssetRef)
+ORVAN_INTERFACE_PART(CUnixFileAssetRef, IID_IUnixFileAssetRef, IUnixFileAssetRef)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CUnixFileAssetRef, IAssetRef)
+ORVAN_IMPLEMENT_IUNKNOWN(CUnixFileAssetRef, IUnixFileAssetRef)
 
 CUnixFileAssetRef::CUnixFileAssetRef(IOptions* options, CFileSharingInfo* sharing)
     : m_options(options), m_sharing(sharing) {
@@ -235,4 +237,12 @@ tResultCode CUnixFileAssetRef::XIAssetRef::getDisplayString(unsigned short** fir
 tResultCode CUnixFileAssetRef::XIAssetRef::getAccess(int, IAssetAccess*, IAssetAccess** access) {
   ORVAN_METHOD_PROLOGUE(CUnixFileAssetRef, IAssetRef);
   return pThis->getAccess(access);
+}
+tResultCode CUnixFileAssetRef::XIUnixFileAssetRef::getPathname(unsigned short** path) {
+  ORVAN_METHOD_PROLOGUE(CUnixFileAssetRef, IUnixFileAssetRef);
+  return pThis->getPathname(path);
+}
+tResultCode CUnixFileAssetRef::XIUnixFileAssetRef::setPathname(unsigned short* path) {
+  ORVAN_METHOD_PROLOGUE(CUnixFileAssetRef, IUnixFileAssetRef);
+  return pThis->setPathname(static_cast<const unsigned short*>(path));
 }

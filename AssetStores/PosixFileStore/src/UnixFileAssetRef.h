@@ -60,6 +60,11 @@ class CUnixFileAssetRef : public COrvanTarget {
   tResultCode getAccess(int flags, IAssetAccess* hint, IAssetAccess** access) override;
   ORVAN_END_INTERFACE_PART(IAssetRef)
 
+  ORVAN_BEGIN_INTERFACE_PART(IUnixFileAssetRef, IUnixFileAssetRef)
+  tResultCode getPathname(unsigned short** path) override;
+  tResultCode setPathname(unsigned short* path) override;
+  ORVAN_END_INTERFACE_PART(IUnixFileAssetRef)
+
  private:
   // Makes the pack a new one of the host name, `unixPath` when given and
   // `text`.
