@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,66 @@ TEST(AssetHelper, CheckInAndUndoReachTheVersionsOfAnAssetAndItsSideCars) {
 
     CInterfacePtr<IAssetAccess> plain = world.access("plain.tif");
     EXPECT_EQ(0, CAssetHelper::checkinIAssetAccess(plain, workingCopy, 0, CXString(), CXString(), 1));
+  });
+}
+
+TEST(AssetHelper, WorkingCopiesGoOnlyAfterASuccessAndWhenNotKept) {
+  inHelperWorld([](HelperWorld& world) {
+    world.folder.makeFolder("work");
+    world.store.addVersions("photo.tif", 1);
+    CInterfacePtr<IAssetAccess> versioned = world.access("photo.tif");
+    const struct {
+      bool checkIn;  // else undo the check-out
+      bool storeCopies;
+      bool undeletable;
+      int keep;
+      int result;
+      bool workingCopyStays;
+    } cases[] = {
+        {true, true, false, 0, 1, false},  {true, false, false, 0, 0, true},  {true, true, false, 1, 1, true},
+        {false, true, false, 0, 1, false}, {false, true, true, 0, 1, true},   {false, true, false, 1, 1, true},
+    };
+    for (const auto& each : cases) {
+      world.folder.writeFile("work/photo.tif", "edited");
+      world.store.switches.copies = each.storeCopies;
+      world.store.undeletable = each.undeletable ? std::set<std::string>{"work/photo.tif"} : std::set<std::string>{};
+      CInterfacePtr<IAssetAccess> workingCopy = world.access("work/photo.tif");
+      const int result =
+          each.checkIn
+              ? CAssetHelper::checkinIAssetAccess(versioned, workingCopy, 0, CXString("clerk"), CXString(), each.keep)
+              : CAssetHelper::undoCheckoutIAssetAccess(versioned, workingCopy, CXString(), each.keep);
+      const std::string label = std::string(each.checkIn ? "check-in" : "undo") + " copies " +
+                                std::to_string(each.storeCopies) + " undeletable " +
+                                std::to_string(each.undeletable) + " keep " + std::to_string(each.keep);
+      EXPECT_EQ(each.result, result) << label;
+      EXPECT_EQ(each.workingCopyStays, world.exists("work/photo.tif")) << label;
+    }
+  });
+}
+
+TEST(AssetHelper, SideCarFormsSelectTheVersionAndPassOverSideCarsWithoutACounterpart) {
+  inHelperWorld([](HelperWorld& world) {
+    world.folder.makeFolder("work");
+    world.folder.writeFile("photo.tif.xmp", "<xmp/>");
+    world.store.addVersions("photo.tif", 2);
+    world.store.addVersions("photo.tif.xmp", 2);
+    CInterfacePtr<IAssetAccess> versioned = world.access("photo.tif");
+    CInterfacePtr<IAssetAccess> workingCopy = world.access("work/photo.tif");
+    CStdPtrVector<IAssetAccess*> checkedIn;
+    ASSERT_EQ(1, CAssetHelper::checkinSideCars(world.env, versioned, workingCopy, 2, CXString("clerk"), CXString(), 1,
+                                               &checkedIn));
+    EXPECT_EQ(0u, checkedIn.size());
+    EXPECT_TRUE(world.events("check in").empty()) << "no photo.tif.xmp beside the working copy";
+    EXPECT_EQ(1, CAssetHelper::undoCheckoutSideCars(world.env, versioned, workingCopy, CXString(), 0));
+    EXPECT_TRUE(world.events("undo").empty());
+
+    world.folder.writeFile("work/photo.tif.xmp", "<xmp edited/>");
+    CInterfacePtr<IAssetAccess> sideCar;
+    CInterfacePtr<IAssetAccess> targetSideCar;
+    ASSERT_EQ(1, CAssetHelper::getSideCarAsset(world.env, CLSID_XmpSidecarBridge, versioned, workingCopy,
+                                               "GetMetadata", 1, 2, &sideCar, &targetSideCar));
+    EXPECT_EQ(2u, world.store.inUse[world.folder.path("photo.tif.xmp")]) << "the version is selected first";
+    EXPECT_TRUE(targetSideCar);
   });
 }
 
