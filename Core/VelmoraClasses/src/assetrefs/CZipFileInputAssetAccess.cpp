@@ -39,8 +39,9 @@ CXString ownName(const CXString& path) {
 bool staysInside(const CXString& name) {
   if (name.isEmpty() || name.charAt(0) == kSeparator) return false;
   const CXString climb("..");
+  const CXString separator("/");
   for (u32 start = 0; start <= name.length();) {
-    const int32 found = name.indexOf(CXString("/"), start);
+    const int32 found = name.indexOf(separator, start);
     const u32 end = found < 0 ? name.length() : u32(found);
     if (name.substring(start, end - start) == climb) return false;
     start = end + 1;

@@ -281,4 +281,57 @@ TEST(AssetHelper, SideCarFormsSelectTheVersionAndPassOverSideCarsWithoutACounter
   });
 }
 
+// An asset whose store keeps the name it came with (IAssetAccess2) beside
+// the one it stores it under; either can fail.
+class NamedAsset : public CAssetAccessStub, public IAssetAccess2 {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IAssetAccess2 && offersOriginal ? static_cast<IAssetAccess2*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int hasDataStream() override { return 0; }
+  tResultCode getNameInContainer(unsigned short** name) override { return text(stored, name); }
+  tResultCode getAssetOriginalName(unsigned short** name) override { return text(original, name); }
+  tResultCode moveFrom(IAssetAccess*) override { return kcomNotImplemented; }
+
+  bool offersOriginal = true;
+  const char* original = "holiday.tif";
+  const char* stored = "upload-7.tif";
+
+ private:
+  static tResultCode text(const char* value, unsigned short** out) {
+    *out = nullptr;
+    return value && CXString(value).getNewUString(out) ? kcomSuccess : kcomFailure;
+  }
+};
+
+TEST(AssetHelper, TheNameIsTheOriginalOneWhereTheStoreKeepsItElseTheStoredOne) {
+  const struct {
+    bool offersOriginal;
+    const char* original;
+    const char* stored;
+    int result;
+    const char* name;
+  } cases[] = {
+      {true, "holiday.tif", "upload-7.tif", 1, "holiday.tif"},
+      {true, nullptr, "upload-7.tif", 1, "upload-7.tif"},
+      {false, "holiday.tif", "upload-7.tif", 1, "upload-7.tif"},
+      {true, nullptr, nullptr, 0, "unchanged"},
+  };
+  for (const auto& each : cases) {
+    NamedAsset asset;
+    asset.offersOriginal = each.offersOriginal;
+    asset.original = each.original;
+    asset.stored = each.stored;
+    CXString original("unchanged");
+    CXString name("unchanged");
+    EXPECT_EQ(each.result, CAssetHelper::getOriginalName(&asset, &original)) << each.name;
+    EXPECT_EQ(each.result, CAssetHelper::getIAssetAccessName(&asset, &name)) << each.name;
+    EXPECT_EQ(each.name, utf8Of(original));
+    EXPECT_EQ(each.name, utf8Of(name));
+  }
+}
+
 }  // namespace
