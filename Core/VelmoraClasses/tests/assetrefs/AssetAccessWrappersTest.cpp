@@ -32,6 +32,7 @@ TEST(ZipFileInputAssetAccess, EntriesAreNamedInsideTheBaseOrByTheFilesOwnName) {
     const char* base;
     const char* name;
   } cases[] = {
+      {"base/sub/name.jpg", "base", "sub/name.jpg"},
       {"/data/base/sub/name.jpg", "/data/base", "sub/name.jpg"},
       {"/data/base/sub/name.jpg", "/data/base/", "sub/name.jpg"},
       {"/data/base/name.jpg", "/data/base", "name.jpg"},
@@ -136,6 +137,11 @@ TEST(ZipFileInputAssetAccess, AFileUnderTheBaseIsNamedRelativelyAndIsOtherwiseTh
     EXPECT_EQ("<failed>", dataOf(wrapper));
     CInterfacePtr<IDataStream> stream;
     EXPECT_EQ(kcomFailure, wrapper->getDataStream(0, &stream)) << "the file's failures as 0x80000008";
+
+    CXString folderPath(world.path("base/sub").c_str());
+    CInterfacePtr<IAssetAccess> folder;
+    ASSERT_EQ(1, CZipFileInputAssetAccess::newObject(folderPath, CXString(world.path("base").c_str()), &folder));
+    EXPECT_EQ(1, folder->hasDataStream()) << "an answer, not a result: a folder stays a folder";
   });
 }
 
