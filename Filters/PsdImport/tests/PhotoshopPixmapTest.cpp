@@ -18,6 +18,7 @@
 #include "PsdComponents.h"
 #include "PsdFileBuilder.h"
 #include "PsdTestSupport.h"
+#include "ResourceForkBuilder.h"
 #include "TestErrors.h"
 #include "upmColorConversion.h"
 
@@ -62,38 +63,7 @@ std::string bytes(std::initializer_list<int> values) {
   return text;
 }
 
-enum tForm { kPlain, kColorManaged };
-
-struct tMerged {
-  bool created = false;
-  unsigned bits = 0, width = 0, height = 0;
-  tICCColorSpace colorSpace = 0;
-  std::vector<u8> pixels;
-};
-
-// The whole merged image through one of the two forms.
-tMerged readMerged(const tDocument& doc, tForm form, bool withLayers = false) {
-  tDescribed described(doc.bytes(), {}, doc.psb() ? 1 : 0);
-  tMerged merged;
-  EXPECT_TRUE(described.ok());
-  if (form == kPlain) {
-    CInterfacePtr<IPixmap> pixmap;
-    if (CPhotoshopPixmap::createPixmap(described.info, withLayers, &pixmap) != kcomSuccess) return merged;
-    merged.created = pixmap->getInfo(&merged.bits, &merged.width, &merged.height) == kcomSuccess;
-    merged.pixels = pixelsOf(static_cast<IPixmap*>(pixmap), merged.bits, 0, 0, merged.width, merged.height);
-    return merged;
-  }
-  void* out = nullptr;
-  if (CPSColorSyncPixmap::createPixmap(described.info, &out) != kcomSuccess) return merged;
-  CInterfacePtr<IColorSyncPixmap> colorSync;
-  colorSync = static_cast<IColorSyncPixmap*>(out);
-  static_cast<IColorSyncPixmap*>(out)->Release();
-  CInterfacePtr<IICCPixmap> icc;
-  EXPECT_EQ(kcomSuccess, colorSync->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&icc)));
-  merged.created = icc->getInfo(&merged.bits, &merged.width, &merged.height, &merged.colorSpace) == kcomSuccess;
-  merged.pixels = pixelsOf(static_cast<IICCPixmap*>(icc), merged.bits, 0, 0, merged.width, merged.height);
-  return merged;
-}
+tMerged readMerged(const tDocument& doc, tForm form) { return readMerged(doc.bytes(), doc.psb() ? 1 : 0, form); }
 
 std::vector<u8> viaBaseConverter(int model, std::vector<u8> in) {
   std::vector<u8> out(3);
@@ -190,6 +160,37 @@ TEST_F(PhotoshopPixmap, MergedImagesReadAsTheirModeAndDepthSay) {
     if (c.form == kColorManaged) {
       EXPECT_EQ(c.colorSpace, merged.colorSpace);
     }
+  }
+}
+
+TEST_F(PhotoshopPixmap, OldDocumentsReadRawPlanesFromTheStartOfTheDataFork) {
+  const auto imageInfo = [](u16 channels, u16 mode) {
+    return be16(channels) + be16(1) + be16(2) + be16(8) + be16(mode);
+  };
+  std::string table(768, '\0');
+  table[1] = 7, table[256 + 1] = 8, table[512 + 1] = 9;
+  const struct {
+    const char* label;
+    std::string data;
+    std::vector<rsrc_builder::tResource> fork;
+    std::vector<u8> pixels;
+  } cases[] = {
+      {"RGB", bytes({1, 2, 3, 4, 5, 6}), {{"8BIM", 1000, "", imageInfo(3, 3)}}, {1, 3, 5, 2, 4, 6}},
+      {"indexed", bytes({1, 0}), {{"8BIM", 1000, "", imageInfo(1, 2)}, {"8BIM", 1003, "", table}}, {7, 8, 9, 0, 0, 0}},
+      {"indexed without table", bytes({1, 0}), {{"8BIM", 1000, "", imageInfo(1, 2)}}, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    tDescribed described(c.data, rsrc_builder::forkBytes(c.fork));
+    ASSERT_TRUE(described.ok());
+    CInterfacePtr<IPixmap> pixmap;
+    ASSERT_EQ(kcomSuccess, CPhotoshopPixmap::createPixmap(described.info, 1, &pixmap));
+    EXPECT_EQ(c.pixels, pixelsOf(static_cast<IPixmap*>(pixmap), 24, 0, 0, 2, 1));
+    CInterfacePtr<IMultiPage> pages;
+    ASSERT_EQ(kcomSuccess, pixmap->QueryInterface(IID_IMultiPage, reinterpret_cast<void**>(&pages)));
+    unsigned count = 0;
+    EXPECT_EQ(kcomSuccess, pages->getPageCount(&count));
+    EXPECT_EQ(1u, count);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "PhotoshopInfo.h"
+#include "PhotoshopPixmap.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
 
@@ -73,6 +74,40 @@ std::vector<u8> pixelsOf(Pixmap* pixmap, unsigned bits, unsigned left, unsigned 
   }
   pixels.pop_back();
   return pixels;
+}
+
+enum tForm { kPlain, kColorManaged };
+
+struct tMerged {
+  bool created = false;
+  unsigned bits = 0, width = 0, height = 0;
+  tICCColorSpace colorSpace = 0;
+  std::vector<u8> pixels;
+};
+
+// The whole merged image of a file through one of the two forms: the
+// IPixmap of CPhotoshopPixmap, or the IICCPixmap of CPSColorSyncPixmap.
+inline tMerged readMerged(const std::string& file, u32 formatIndex, tForm form) {
+  tDescribed described(file, {}, formatIndex);
+  tMerged merged;
+  EXPECT_TRUE(described.ok());
+  if (form == kPlain) {
+    CInterfacePtr<IPixmap> pixmap;
+    if (CPhotoshopPixmap::createPixmap(described.info, 0, &pixmap) != kcomSuccess) return merged;
+    merged.created = pixmap->getInfo(&merged.bits, &merged.width, &merged.height) == kcomSuccess;
+    merged.pixels = pixelsOf(static_cast<IPixmap*>(pixmap), merged.bits, 0, 0, merged.width, merged.height);
+    return merged;
+  }
+  void* out = nullptr;
+  if (CPSColorSyncPixmap::createPixmap(described.info, &out) != kcomSuccess) return merged;
+  CInterfacePtr<IColorSyncPixmap> colorSync;
+  colorSync = static_cast<IColorSyncPixmap*>(out);
+  static_cast<IColorSyncPixmap*>(out)->Release();
+  CInterfacePtr<IICCPixmap> icc;
+  EXPECT_EQ(kcomSuccess, colorSync->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&icc)));
+  merged.created = icc->getInfo(&merged.bits, &merged.width, &merged.height, &merged.colorSpace) == kcomSuccess;
+  merged.pixels = pixelsOf(static_cast<IICCPixmap*>(icc), merged.bits, 0, 0, merged.width, merged.height);
+  return merged;
 }
 
 inline std::vector<u8> bytesOf(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
