@@ -408,3 +408,7 @@ bool CLayerAndMaskInfo::getIndPixmap(int index, IPixmap** pixmap) {
   }
   return m_records[size_t(index)]->getPixmap(*this, position, m_swap, pixmap);
 }
+
+const CLayerRecord* CLayerAndMaskInfo::getLayerRecord(int index) const {
+  return index >= 0 && index < m_numLayers ? m_records[size_t(index)].get() : nullptr;
+}

@@ -145,6 +145,9 @@ class CLayerAndMaskInfo : public CBaseDL {
   // The page of layer `index` (0-based) with one reference; false beyond
   // the layers or when it cannot be built.
   virtual bool getIndPixmap(int index, IPixmap** pixmap);
+  // The record of layer `index`, for a caller that looks at a layer (its
+  // canvas, its name) before building its page; null beyond the layers.
+  const CLayerRecord* getLayerRecord(int index) const;
 
  private:
   ~CLayerAndMaskInfo() override = default;
