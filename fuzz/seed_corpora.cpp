@@ -349,12 +349,12 @@ void psdPixmapSeeds() {
     return l;
   };
   tLayer masked = layer(-2, -2, 2, 2, {-1, 0, 1, 2, -2});
-  masked.maskData = be32(20) + be32(0) + be32(0) + be32(1) + be32(1) + std::string(4, '\0');
-  masked.blocks = block("luni", unicodeName(u"Masked")) + block("lyid", be32(7));
+  masked.maskData = u32be(20) + u32be(0) + u32be(0) + u32be(1) + u32be(1) + std::string(4, '\0');
+  masked.blocks = block("luni", unicodeName(u"Masked")) + block("lyid", u32be(7));
   tLayer full = layer(0, 0, 3, 5, {0, 1, 2});
   full.compression = 1;
   full.opacity = 128;
-  full.maskData = be32(36) + std::string(36, '\1');
+  full.maskData = u32be(36) + std::string(36, '\1');
   tDocument layered = doc(3, 3, 8, 0);
   layered.layers = layerSection({masked, full, layer(0, 9, 2, 12, {0, 1, 2})}, false, -3);
   seed(target, "layers", layered.bytes());

@@ -20,7 +20,6 @@ namespace {
 constexpr unsigned kLoaderBuffer = 4096;
 // The largest width or height the format allows.
 constexpr int64 kLargestLayerEdge = 300000;
-constexpr u32 kSignature8BIM = 0x3842494D;
 constexpr u32 kKeyUnicodeName = 0x6C756E69;  // 'luni'
 constexpr u32 kKeyLayerID = 0x6C796964;      // 'lyid'
 constexpr u32 kFullMaskSize = 36;

@@ -339,6 +339,8 @@ tResultCode CBasePhotoshopPixmap::readChannelRow(u32 channel, u32 y, u32 left, u
 // In place: sample x lies at or behind byte x, so the bytes ahead are still
 // unread when they are overwritten.
 void CBasePhotoshopPixmap::reduceSamples(u32 left, u32 right) {
+  // Bitmap rows are bits whatever the depth field says.
+  if (m_colorMode == kpsdModeBitmap) return;
   u8* row = m_row.get();
   if (m_bytesPerSample == 2) {
     const u32 shift = m_fileBitsPerChannel - 8;

@@ -155,6 +155,9 @@ class CPhotoshopPixmap final : public CBasePhotoshopPixmap {
  private:
   ~CPhotoshopPixmap() override;
 
+  // The base form is this one's first step, not an alternative.
+  using CBasePhotoshopPixmap::initialize;
+
   void buildTransform(const tPhotoshopInfo& info);
   tResultCode readConvertedRect(unsigned left, unsigned top, unsigned right, unsigned bottom, u8* out);
   tResultCode readCMYKRect(unsigned left, unsigned top, unsigned right, unsigned bottom, u8* out);
@@ -217,6 +220,8 @@ class CPSColorSyncPixmap : public CBasePhotoshopPixmap {
   ~CPSColorSyncPixmap() override;
 
  private:
+  // The base form is this one's last step, not an alternative.
+  using CBasePhotoshopPixmap::initialize;
   // Fails, after error 8000 before initialisation, without a profile.
   bool hasProfile() const;
 

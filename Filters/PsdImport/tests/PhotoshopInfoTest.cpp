@@ -14,8 +14,8 @@
 
 namespace {
 
-using psd_file::be16;
-using psd_file::be32;
+using psd_file::u16be;
+using psd_file::u32be;
 using psd_file::tDocument;
 
 class PhotoshopInfo : public ::testing::Test {
@@ -133,7 +133,7 @@ TEST_F(PhotoshopInfo, TheColourModeCategoryFollowsModeAndChannels) {
 }
 
 std::string forkImageInfo(u16 channels, u16 rows, u16 columns, u16 depth, u16 mode) {
-  return be16(channels) + be16(rows) + be16(columns) + be16(depth) + be16(mode);
+  return u16be(channels) + u16be(rows) + u16be(columns) + u16be(depth) + u16be(mode);
 }
 
 TEST_F(PhotoshopInfo, OldDocumentsAreDescribedByTheirResourceFork) {

@@ -18,8 +18,8 @@
 
 namespace {
 
-using psd_file::be16;
-using psd_file::be32;
+using psd_file::u16be;
+using psd_file::u32be;
 using psd_file::tDocument;
 using psd_file::tLayer;
 
@@ -94,7 +94,7 @@ class PhotoshopLayers : public ::testing::Test {
 
 TEST_F(PhotoshopLayers, TheLayerCountGivesThePages) {
   tDocument noLayerInfo = canvas(3, 3, 2, 2, {});
-  noLayerInfo.layers = be32(0) + be32(0);
+  noLayerInfo.layers = u32be(0) + u32be(0);
   tDocument countZero = canvas(3, 3, 2, 2, {});
   tDocument negative = canvas(3, 3, 2, 2, {});
   negative.layers = psd_file::layerSection({layer(0, 0, 1, 1, {0, 1, 2}), layer(0, 0, 2, 2, {0, 1, 2})}, false, -2);
@@ -240,7 +240,7 @@ struct tReadRecord {
 TEST_F(PhotoshopLayers, RecordsTakeTheirNamesIDsAndMasks) {
   tLayer named = layer(1, 2, 3, 4, {0, 1, 2});
   named.name = "Pascal";
-  named.blocks = psd_file::block("lyid", be32(77)) + psd_file::block("luni", psd_file::unicodeName(u"Unicod\u00E9")) +
+  named.blocks = psd_file::block("lyid", u32be(77)) + psd_file::block("luni", psd_file::unicodeName(u"Unicod\u00E9")) +
                  psd_file::block("lfx2", "skipped!");
   tReadRecord read(named);
   ASSERT_TRUE(read.ok);
@@ -255,7 +255,7 @@ TEST_F(PhotoshopLayers, RecordsTakeTheirNamesIDsAndMasks) {
 
   // Size 20: the rectangle, colour and flags, then 2 bytes skipped.
   tLayer shortMask = layer(0, 0, 1, 1, {0});
-  shortMask.maskData = be32(20) + be32(1) + be32(2) + be32(3) + be32(4) + "\x07\x02" + "xx";
+  shortMask.maskData = u32be(20) + u32be(1) + u32be(2) + u32be(3) + u32be(4) + "\x07\x02" + "xx";
   tReadRecord shortRead(shortMask);
   ASSERT_TRUE(shortRead.ok);
   EXPECT_EQ(4, shortRead.record.mask.right);
@@ -263,8 +263,8 @@ TEST_F(PhotoshopLayers, RecordsTakeTheirNamesIDsAndMasks) {
   EXPECT_EQ("Layer", shortRead.record.name.getUTF8String());
   // Size 36: the real flags, colour and rectangle replace the first.
   tLayer fullMask = layer(0, 0, 1, 1, {0});
-  fullMask.maskData = be32(36) + be32(1) + be32(2) + be32(3) + be32(4) + "\x07\x02" + std::string("\x00\x09", 2) + be32(5) +
-                      be32(6) + be32(7) + be32(8);
+  fullMask.maskData = u32be(36) + u32be(1) + u32be(2) + u32be(3) + u32be(4) + "\x07\x02" + std::string("\x00\x09", 2) + u32be(5) +
+                      u32be(6) + u32be(7) + u32be(8);
   tReadRecord fullRead(fullMask);
   ASSERT_TRUE(fullRead.ok);
   EXPECT_EQ(5, fullRead.record.mask.top);
@@ -308,9 +308,9 @@ TEST_F(PhotoshopLayers, DamagedRecordsFailTheLayerList) {
   tLayer noChannels = layer(0, 0, 1, 1, {0});
   noChannels.storedChannelCount = -1;
   tLayer longName = layer(0, 0, 1, 1, {0});
-  longName.blocks = "8BIMluni" + be32(4) + be32(0x7FFFFFFF);
+  longName.blocks = "8BIMluni" + u32be(4) + u32be(0x7FFFFFFF);
   tLayer blockPastSection = layer(0, 0, 1, 1, {0});
-  blockPastSection.blocks = "8BIMlfx2" + be32(1000) + "short";
+  blockPastSection.blocks = "8BIMlfx2" + u32be(1000) + "short";
   for (const tLayer& damaged : {tooWide, overflowing, inverted, noChannels, longName, blockPastSection}) {
     EXPECT_FALSE(tReadRecord(damaged).ok);
     CLayeredDocument document(canvas(3, 3, 2, 2, {layer(0, 0, 1, 1, {0, 1, 2}), damaged}));
@@ -327,10 +327,10 @@ TEST_F(PhotoshopLayers, ChannelsThatCannotBeReadFailTheirPage) {
   tLayer longRow = layer(0, 0, 1, 1, {0});
   longRow.compression = 1;
   tDocument longRowDoc = canvas(1, 1, 1, 1, {longRow});
-  const std::string table = be16(u32(psd_file::packBits("\x33").size()));
-  const size_t at = longRowDoc.layers.rfind(be16(1) + table);
+  const std::string table = u16be(u32(psd_file::packBits("\x33").size()));
+  const size_t at = longRowDoc.layers.rfind(u16be(1) + table);
   ASSERT_NE(std::string::npos, at);
-  longRowDoc.layers.replace(at + 2, 2, be16(60000));
+  longRowDoc.layers.replace(at + 2, 2, u16be(60000));
   for (const tDocument& doc : {canvas(3, 3, 2, 2, {zip}), longRowDoc}) {
     CLayeredDocument document(doc);
     EXPECT_EQ(2u, document.pageCount());

@@ -24,8 +24,8 @@
 
 namespace {
 
-using psd_file::be16;
-using psd_file::beFloat;
+using psd_file::floatBE;
+using psd_file::u16be;
 using psd_file::tDocument;
 
 constexpr char kRGBProfile[] = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
@@ -92,7 +92,7 @@ class PhotoshopPixmap : public ::testing::Test {
 
 TEST_F(PhotoshopPixmap, MergedImagesReadAsTheirModeAndDepthSay) {
   const float hdrSample = 0.5f;
-  tDocument hdr = document(3, 1, 1, {beFloat(hdrSample), beFloat(0.25f), beFloat(1.0f)}, 32);
+  tDocument hdr = document(3, 1, 1, {floatBE(hdrSample), floatBE(0.25f), floatBE(1.0f)}, 32);
   hdr.colorModeData = psd_builder::hdrToning(1, 0, 2.2f);
   const u8 hdrRed = u8(255 * std::pow(hdrSample, 2.2f) + 0.5f), hdrGreen = u8(255 * std::pow(0.25f, 2.2f) + 0.5f);
   tDocument psbPackBits = document(1, 3, 2, {"\x10\x10\x10\x20\x30\x40"}, 8, 1);
@@ -103,6 +103,12 @@ TEST_F(PhotoshopPixmap, MergedImagesReadAsTheirModeAndDepthSay) {
   indexed.colorModeData[1] = 10, indexed.colorModeData[256 + 1] = 20, indexed.colorModeData[512 + 1] = 30;
   indexed.colorModeData[2] = 40, indexed.colorModeData[256 + 2] = 50, indexed.colorModeData[512 + 2] = 60;
 
+  // Rows of 12 bits in 2 bytes each.
+  tDocument bitmap = document(0, 12, 2, {bytes({0xFF, 0xF0, 0x16, 0xD0})}, 1);
+  bitmap.image({bytes({0xFF, 0xF0, 0x16, 0xD0})}, 0, 2);
+  tDocument bogusDepthBitmap = document(0, 12, 2, {bytes({0xFF, 0xF0, 0x16, 0xD0})}, 87, 0);
+  bogusDepthBitmap.image({bytes({0xFF, 0xF0, 0x16, 0xD0})}, 0, 2);
+
   const struct {
     const char* label;
     tDocument doc;
@@ -111,6 +117,8 @@ TEST_F(PhotoshopPixmap, MergedImagesReadAsTheirModeAndDepthSay) {
     std::vector<u8> pixels;
     tICCColorSpace colorSpace = 0;
   } cases[] = {
+      {"bitmap", bitmap, kPlain, 1, {0xFF, 0xF0, 0x16, 0xD0}},
+      {"bitmap whatever its depth field", bogusDepthBitmap, kColorManaged, 1, {0xFF, 0xF0, 0x16, 0xD0}, 7},
       {"RGB", document(3, 2, 1, {bytes({1, 2}), bytes({3, 4}), bytes({5, 6})}), kPlain, 24, {1, 3, 5, 2, 4, 6}},
       {"RGB managed", document(3, 1, 1, {"\x01", "\x02", "\x03"}), kColorManaged, 24, {1, 2, 3}, 6},
       {"RGB + alpha", document(3, 1, 1, {"\xFF", "\x7F", "\x7F", "\x80"}), kPlain, 32, {255, 0, 0, 128}},
@@ -165,7 +173,7 @@ TEST_F(PhotoshopPixmap, MergedImagesReadAsTheirModeAndDepthSay) {
 
 TEST_F(PhotoshopPixmap, OldDocumentsReadRawPlanesFromTheStartOfTheDataFork) {
   const auto imageInfo = [](u16 channels, u16 mode) {
-    return be16(channels) + be16(1) + be16(2) + be16(8) + be16(mode);
+    return u16be(channels) + u16be(1) + u16be(2) + u16be(8) + u16be(mode);
   };
   std::string table(768, '\0');
   table[1] = 7, table[256 + 1] = 8, table[512 + 1] = 9;
@@ -204,7 +212,7 @@ TEST_F(PhotoshopPixmap, DocumentsThatCannotBeReadAreRefused) {
   shortTable.imageData.resize(100);
   tDocument longRow = document(1, 1, 1, {"\x01"});
   longRow.compression = 1;
-  longRow.imageData = be16(60000) + "ab";
+  longRow.imageData = u16be(60000) + "ab";
   for (const tDocument& doc : {zip, tooFewChannels, shortTable, longRow}) {
     for (tForm form : {kPlain, kColorManaged}) EXPECT_FALSE(readMerged(doc, form).created);
   }
@@ -287,6 +295,16 @@ TEST_F(PhotoshopPixmap, ARectangleDecodesEachRowOnlyUpToItsRightEdge) {
   EXPECT_EQ(std::vector<u32>(2, 20), pixmap->counts);
   for (u32 i = 0; i < pixels.size(); ++i) EXPECT_EQ(u8(40 * (1 + i / 10) + 10 + i % 10), pixels[i]);
   pixmap->ExternalRelease();
+}
+
+TEST_F(PhotoshopPixmap, BitmapRectanglesStartAtTheirLeftColumn) {
+  tDocument bitmap = document(0, 12, 2, {bytes({0xFF, 0xF0, 0x16, 0xD0})}, 1);
+  bitmap.image({bytes({0xFF, 0xF0, 0x16, 0xD0})}, 1, 2);
+  tDescribed described(bitmap.bytes());
+  CInterfacePtr<IPixmap> pixmap;
+  ASSERT_EQ(kcomSuccess, CPhotoshopPixmap::createPixmap(described.info, 0, &pixmap));
+  // Columns 3 to 11 of 0001 0110 1101 0000.
+  EXPECT_EQ(std::vector<u8>({0xB6, 0x80}), pixelsOf(static_cast<IPixmap*>(pixmap), 1, 3, 1, 12, 2));
 }
 
 TEST_F(PhotoshopPixmap, RectanglesOutsideTheImageAreRefused) {

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "OrvanTypes.h"
+#include "PhotoshopResourcesBuilder.h"
 
 namespace psd_file {
 
-inline std::string be16(u32 value) { return {char(value >> 8), char(value)}; }
-inline std::string be32(u32 value) { return be16(value >> 16) + be16(value & 0xFFFF); }
-inline std::string be64(u64 value) { return be32(u32(value >> 32)) + be32(u32(value)); }
-inline std::string beFloat(float value) { return be32(std::bit_cast<u32>(value)); }
+using psd_builder::u16be;
+using psd_builder::u32be;
+inline std::string u64be(u64 value) { return u32be(u32(value >> 32)) + u32be(u32(value)); }
+inline std::string floatBE(float value) { return u32be(std::bit_cast<u32>(value)); }
 
 // PackBits of one row: runs of three or more equal bytes repeat, the rest
 // goes literally.
@@ -58,7 +59,7 @@ inline std::string planarData(const std::vector<std::string>& planes, size_t row
   for (const std::string& plane : planes) {
     for (size_t at = 0; rowBytes && at < plane.size(); at += rowBytes) {
       const std::string packed = packBits(plane.substr(at, rowBytes));
-      table += psb ? be32(u32(packed.size())) : be16(u32(packed.size()));
+      table += psb ? u32be(u32(packed.size())) : u16be(u32(packed.size()));
       rows += packed;
     }
   }
@@ -72,7 +73,7 @@ struct tLayer {
   int32_t top = 0, left = 0, bottom = 0, right = 0;
   std::vector<std::pair<int16_t, std::string>> channels;
   u8 opacity = 255;
-  std::string maskData = be32(0);
+  std::string maskData = u32be(0);
   std::string name = "Layer";
   std::string blocks;
   u16 compression = 0;
@@ -82,44 +83,44 @@ struct tLayer {
 
 // An additional-information block.
 inline std::string block(const char* key, const std::string& data) {
-  return "8BIM" + std::string(key, 4) + be32(u32(data.size())) + data;
+  return "8BIM" + std::string(key, 4) + u32be(u32(data.size())) + data;
 }
 
 // The "luni" data of a name.
 inline std::string unicodeName(const std::u16string& name) {
-  std::string data = be32(u32(name.size()));
-  for (char16_t unit : name) data += be16(unit);
+  std::string data = u32be(u32(name.size()));
+  for (char16_t unit : name) data += u16be(unit);
   return data;
 }
 
 inline std::string channelData(const tLayer& layer, const std::string& plane, bool psb) {
   const size_t columns = size_t(int64_t(layer.right) - layer.left);
-  return be16(layer.compression) + planarData({plane}, columns, layer.compression, psb);
+  return u16be(layer.compression) + planarData({plane}, columns, layer.compression, psb);
 }
 
 inline std::string layerRecord(const tLayer& layer, bool psb) {
-  std::string record = be32(u32(layer.top)) + be32(u32(layer.left)) + be32(u32(layer.bottom)) +
-                       be32(u32(layer.right));
-  record += be16(u16(layer.storedChannelCount ? layer.storedChannelCount : int16_t(layer.channels.size())));
+  std::string record = u32be(u32(layer.top)) + u32be(u32(layer.left)) + u32be(u32(layer.bottom)) +
+                       u32be(u32(layer.right));
+  record += u16be(u16(layer.storedChannelCount ? layer.storedChannelCount : int16_t(layer.channels.size())));
   for (const auto& [id, plane] : layer.channels) {
     const u64 length = channelData(layer, plane, psb).size();
-    record += be16(u16(id)) + (psb ? be64(length) : be32(u32(length)));
+    record += u16be(u16(id)) + (psb ? u64be(length) : u32be(u32(length)));
   }
   std::string name = char(layer.name.size()) + layer.name;
   while (name.size() % 4) name += '\0';
-  const std::string extra = layer.maskData + be32(0) + name + layer.blocks;
-  return record + "8BIMnorm" + char(layer.opacity) + '\0' + '\0' + '\0' + be32(u32(extra.size())) + extra;
+  const std::string extra = layer.maskData + u32be(0) + name + layer.blocks;
+  return record + "8BIMnorm" + char(layer.opacity) + '\0' + '\0' + '\0' + u32be(u32(extra.size())) + extra;
 }
 
 // The layer-and-mask section's content: the layer info (its length, the
 // count, the records, the channel data) and an empty global mask.
 inline std::string layerSection(const std::vector<tLayer>& layers, bool psb, int16_t count) {
-  std::string info = be16(u16(count));
+  std::string info = u16be(u16(count));
   for (const tLayer& layer : layers) info += layerRecord(layer, psb);
   for (const tLayer& layer : layers) {
     for (const auto& channel : layer.channels) info += channelData(layer, channel.second, psb);
   }
-  return (psb ? be64(info.size()) : be32(u32(info.size()))) + info + be32(0);
+  return (psb ? u64be(info.size()) : u32be(u32(info.size()))) + info + u32be(0);
 }
 
 inline std::string layerSection(const std::vector<tLayer>& layers, bool psb = false) {
@@ -149,13 +150,13 @@ struct tDocument {
     return *this;
   }
   std::string header() const {
-    return "8BPS" + be16(version) + std::string(6, '\0') + be16(channels) + be32(height) + be32(width) +
-           be16(depth) + be16(mode);
+    return "8BPS" + u16be(version) + std::string(6, '\0') + u16be(channels) + u32be(height) + u32be(width) +
+           u16be(depth) + u16be(mode);
   }
   std::string bytes() const {
-    const std::string layerLength = psb() ? be64(layers.size()) : be32(u32(layers.size()));
-    return header() + be32(u32(colorModeData.size())) + colorModeData + be32(u32(resources.size())) + resources +
-           layerLength + layers + be16(compression) + imageData;
+    const std::string layerLength = psb() ? u64be(layers.size()) : u32be(u32(layers.size()));
+    return header() + u32be(u32(colorModeData.size())) + colorModeData + u32be(u32(resources.size())) + resources +
+           layerLength + layers + u16be(compression) + imageData;
   }
 };
 
