@@ -6,6 +6,7 @@
 // stays short; the readers' own limits are those of the format. Nothing
 // may crash or read or write outside its buffers.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +36,8 @@ bool startFramework() {
   return true;
 }
 
-bool withinCap(u64 width, u64 height) { return width * height <= kMostPixels; }
+// An empty edge counts as one: rows without columns are still rows.
+bool withinCap(u64 width, u64 height) { return std::max<u64>(width, 1) * std::max<u64>(height, 1) <= kMostPixels; }
 
 template <class Pixmap, class... Space>
 void readWhole(Pixmap* pixmap, Space*... space) {

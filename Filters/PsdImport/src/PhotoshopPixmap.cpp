@@ -305,6 +305,8 @@ void CBasePhotoshopPixmap::decodeRow(const u8* source, u32 sourceSize, u8* desti
 }
 
 tResultCode CBasePhotoshopPixmap::readRect(unsigned left, unsigned top, unsigned right, unsigned bottom, u8* out) {
+  // No columns, no bytes: the rows need not be read.
+  if (left == right) return kcomSuccess;
   const u64 rowOut = pixmapRowBytes(right - left, m_bitsPerPixel);
   for (u32 y = top; y < bottom; ++y, out += rowOut) {
     std::memset(out, 0, rowOut);
@@ -485,6 +487,7 @@ tResultCode CPhotoshopPixmap::readConvertedRect(unsigned left, unsigned top, uns
 tResultCode CPhotoshopPixmap::readCMYKRect(unsigned left, unsigned top, unsigned right, unsigned bottom, u8* out) {
   const bool alpha = !getApplyAlpha();
   const u32 pixels = right - left;
+  if (pixels == 0) return kcomSuccess;
   const u32 outStride = alpha ? 4 : 3, inStride = bytesPerOutputPixel();
   for (u32 y = top; y < bottom; ++y, out += u64(pixels) * outStride) {
     if (readRect(left, y, right, y + 1, m_cmykRow.get()) != kcomSuccess) return kcomFailure;
