@@ -40,11 +40,12 @@ bool readRect(CBaseDL& dl, int swap, int32* top, int32* left, int32* bottom, int
          dl.readInt32(right, swap);
 }
 
-// Whether `length` more bytes lie inside the loader's data.
-bool fitsInside(CBaseDL& dl, u64 length) {
+// The bytes from the loader's position to the end of its data.
+u64 bytesLeft(CBaseDL& dl) {
   unsigned long long size = 0;
-  return dl.getSize(&size) && dl.getPos() <= size && length <= size - dl.getPos();
+  return dl.getSize(&size) && dl.getPos() <= size ? size - dl.getPos() : 0;
 }
+
 
 // The rectangle [top, bottom) x [left, right) clipped to the canvas.
 struct tClip {
@@ -176,7 +177,7 @@ bool CLayerRecord::readAdditionalInformation(CBaseDL& dl, int swap) {
   int isBlock = 0;
   while (dl.startsWith(kSignature, 4, &isBlock) && isBlock) {
     u32 key = 0, length = 0;
-    if (!dl.skipBytes(4) || !dl.readUInt32(&key, swap) || !dl.readUInt32(&length, swap) || !fitsInside(dl, length)) {
+    if (!dl.skipBytes(4) || !dl.readUInt32(&key, swap) || !dl.readUInt32(&length, swap) || length > bytesLeft(dl)) {
       return false;
     }
     const u64 end = dl.getPos() + length;
@@ -261,8 +262,9 @@ bool CLayerRecord::readChannel(CBaseDL& dl, int swap, const CChannelInfo& info, 
   const int64 columns = (maskRect ? int64(mask.right) : int64(right)) - rowLeft;
   if (rows < 0 || columns < 0 || rows > kLargestLayerEdge || columns > kLargestLayerEdge) return false;
   // PackBits rows come with a table of their sizes. Neither the table nor
-  // a row may claim more than the channel holds.
-  const u64 available = info.length - 2;
+  // a row may claim more than the channel holds, nor more than the section
+  // holds after it.
+  const u64 available = std::min(info.length - 2, bytesLeft(dl));
   const u64 tableBytes = compression ? u64(rows) * (version == 2 ? 4 : 2) : 0;
   if (tableBytes > available) return false;
   std::vector<u32> rowSizes(compression ? size_t(rows) : 0);

@@ -34,13 +34,12 @@ class CBasePhotoshopPixmap : public COrvanTarget {
  public:
   static constexpr int kErrorPixmapNotReady = 8000;
 
-  // Takes the document of `info` (which must outlive nothing: the stream
-  // and asset are shared). Unless `noAlpha`, the output carries alpha when
-  // the document has more channels than its colour mode needs. With
-  // `invertGrey` grey samples are delivered as 255 - v. Fails for a colour
-  // mode above 9, fewer channels than the mode needs, ZIP compression, a
-  // row-size table or row that claims more bytes than the image data hold,
-  // and memory shortage.
+  // Takes the document of `info`, sharing its stream and asset. Unless
+  // `noAlpha`, the output carries alpha when the document has more
+  // channels than its colour mode needs. With `invertGrey` grey samples are
+  // delivered as 255 - v. Fails for a colour mode above 9, fewer channels
+  // than the mode needs, ZIP compression, a row-size table or row that
+  // claims more bytes than the image data hold, and memory shortage.
   virtual tResultCode initialize(const tPhotoshopInfo& info, int invertGrey, int noAlpha);
   // The output depth: 1, 8, 16, 24, 32 or 40 bits.
   virtual tResultCode getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height);

@@ -331,7 +331,17 @@ TEST_F(PhotoshopLayers, ChannelsThatCannotBeReadFailTheirPage) {
   const size_t at = longRowDoc.layers.rfind(u16be(1) + table);
   ASSERT_NE(std::string::npos, at);
   longRowDoc.layers.replace(at + 2, 2, u16be(60000));
-  for (const tDocument& doc : {canvas(3, 3, 2, 2, {zip}), longRowDoc}) {
+  // In PSB, a channel that claims far more than the section holds, with a
+  // row to match.
+  tDocument hugeChannelDoc = canvas(1, 1, 1, 1, {longRow}, true);
+  const std::string psbRow = u16be(1) + u32be(u32(psd_file::packBits("\x33").size()));
+  const size_t rowAt = hugeChannelDoc.layers.rfind(psbRow);
+  const size_t lengthAt = hugeChannelDoc.layers.find(u16be(0) + psd_file::u64be(2 + psbRow.size()));
+  ASSERT_NE(std::string::npos, rowAt);
+  ASSERT_NE(std::string::npos, lengthAt);
+  hugeChannelDoc.layers.replace(rowAt + 2, 4, u32be(0xF0000000u));
+  hugeChannelDoc.layers.replace(lengthAt + 2, 8, psd_file::u64be(u64(1) << 40));
+  for (const tDocument& doc : {canvas(3, 3, 2, 2, {zip}), longRowDoc, hugeChannelDoc}) {
     CLayeredDocument document(doc);
     EXPECT_EQ(2u, document.pageCount());
     EXPECT_EQ(kcomFailure, document.pages->setPage(1));
