@@ -22,8 +22,9 @@
 
 namespace {
 
-// A stream over another that counts flushes and the largest transfer, and
-// fails its writes once `writableBytes` have been written, or its flushes.
+// A stream over another that counts reads, flushes and the largest
+// transfer, and fails its writes once `writableBytes` have been written, or
+// its flushes.
 class CCountingStream final : public IDataStream {
  public:
   explicit CCountingStream(IDataStream* inner) : m_inner(inner) {}
@@ -40,6 +41,7 @@ class CCountingStream final : public IDataStream {
   int32 setPos(u64 position) override { return m_inner->setPos(position); }
   int32 movePos(int64 distance) override { return m_inner->movePos(distance); }
   int32 read(void* buffer, u64 count) override {
+    ++reads;
     largestTransfer = std::max(largestTransfer, count);
     return m_inner->read(buffer, count);
   }
@@ -55,6 +57,7 @@ class CCountingStream final : public IDataStream {
   }
 
   u64 largestTransfer = 0;
+  int reads = 0;
   u64 writableBytes = UINT64_MAX;
   int flushes = 0;
   bool failFlush = false;
@@ -145,7 +148,10 @@ TEST_F(StreamRanges, EditsGiveTheBytesOfTheSameEditInMemory) {
       CCountingStream stream(inner);
       EXPECT_EQ(bool(e.expected), e.edit(&stream));
       EXPECT_EQ(e.expected ? e.expected(before) : before, streamBytes(inner));
-      EXPECT_LE(stream.largestTransfer, std::max<u64>(65536, e.writesOnly ? 10 : 0));
+      EXPECT_LE(stream.largestTransfer, 65536u);
+      if (e.writesOnly) {
+        EXPECT_EQ(0, stream.reads);
+      }
       if (e.expected && before != e.expected(before)) {
         EXPECT_GE(stream.flushes, 1);
       }
