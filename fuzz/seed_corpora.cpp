@@ -52,6 +52,7 @@
 #include "IPack.h"
 #include "IVleDB.h"
 #include "PhotoshopResourcesBuilder.h"
+#include "PsdFileBuilder.h"
 #include "ResourceForkBuilder.h"
 #include "JPEGTestImages.h"
 #include "TestPaths.h"
@@ -307,6 +308,87 @@ void photoshopResourcesSeeds() {
            record(1070, hdrToning(1, 1.0f, 2.2f)));
   seed("photoshop_resources_fuzzer", "paths",
        record(2000, "path one", "One") + record(2001, "path two") + record(2999, "\x03One", "", "PHUT"));
+}
+
+// Photoshop documents from the Photoshop tests' builder (each colour mode,
+// depths, both compressions, PSD and PSB, layers with masks, names and
+// rectangles off the canvas) and as ImageMagick writes them.
+void psdPixmapSeeds() {
+  using namespace psd_file;
+  const char* target = "psd_pixmap_fuzzer";
+  const auto doc = [](u16 mode, u16 channels, u16 depth, u16 compression, bool psb = false) {
+    tDocument d;
+    d.version = psb ? 2 : 1;
+    d.mode = mode, d.channels = channels, d.depth = depth, d.width = 5, d.height = 3;
+    std::vector<std::string> planes;
+    for (u16 c = 0; c < channels; ++c) planes.push_back(std::string(15 * ((depth + 7) / 8), char(40 * c + 9)));
+    d.image(planes, compression);
+    return d;
+  };
+  seed(target, "rgb-raw", doc(3, 3, 8, 0).bytes());
+  seed(target, "rgba-packbits", doc(3, 4, 8, 1).bytes());
+  seed(target, "psb-gray16-packbits", doc(1, 1, 16, 1, true).bytes());
+  seed(target, "cmyk-alpha", doc(4, 5, 8, 0).bytes());
+  seed(target, "lab", doc(9, 3, 8, 1).bytes());
+  seed(target, "hsl", doc(5, 3, 8, 0).bytes());
+  seed(target, "multichannel-5", doc(7, 5, 8, 1).bytes());
+  tDocument indexed = doc(2, 1, 8, 0);
+  indexed.colorModeData = std::string(768, '\x77');
+  seed(target, "indexed", indexed.bytes());
+  tDocument hdr = doc(3, 3, 32, 0);
+  hdr.colorModeData = psd_builder::hdrToning(1, 0, 2.2f);
+  seed(target, "hdr-32", hdr.bytes());
+  tDocument profiled = doc(3, 3, 8, 0);
+  profiled.resources = psd_builder::record(1039, "not a profile");
+  seed(target, "profile", profiled.bytes());
+
+  const auto layer = [](int32_t top, int32_t left, int32_t bottom, int32_t right, std::vector<int16_t> ids) {
+    tLayer l;
+    l.top = top, l.left = left, l.bottom = bottom, l.right = right;
+    for (int16_t id : ids) l.channels.emplace_back(id, std::string(size_t((bottom - top) * (right - left)), '\x55'));
+    return l;
+  };
+  tLayer masked = layer(-2, -2, 2, 2, {-1, 0, 1, 2, -2});
+  masked.maskData = u32be(20) + u32be(0) + u32be(0) + u32be(1) + u32be(1) + std::string(4, '\0');
+  masked.blocks = block("luni", unicodeName(u"Masked")) + block("lyid", u32be(7));
+  tLayer full = layer(0, 0, 3, 5, {0, 1, 2});
+  full.compression = 1;
+  full.opacity = 128;
+  full.maskData = u32be(36) + std::string(36, '\1');
+  tDocument layered = doc(3, 3, 8, 0);
+  layered.layers = layerSection({masked, full, layer(0, 9, 2, 12, {0, 1, 2})}, false, -3);
+  seed(target, "layers", layered.bytes());
+  tDocument psbLayered = doc(4, 4, 8, 1, true);
+  tLayer cmyk = layer(0, 0, 2, 2, {0, 1, 2, 3, -1});
+  cmyk.compression = 1;
+  psbLayered.layers = layerSection({cmyk}, true);
+  seed(target, "psb-cmyk-layer", psbLayered.bytes());
+
+  // ImageMagick's files of a small picture.
+  const fs::path scratch = g_output / "psd-scratch";
+  fs::create_directories(scratch);
+  std::string ppm = "P6 6 4 255\n";
+  for (int i = 0; i < 24; ++i) ppm += {char(i * 10), char(255 - i * 9), char(i * i)};
+  std::ofstream(scratch / "source.ppm", std::ios::binary) << ppm;
+  const struct {
+    const char* name;
+    const char* options;
+  } tools[] = {
+      {"im-rgb8-rle.psd", "-depth 8 -compress RLE"},
+      {"im-rgba8.psd", "-alpha set -channel A -fx '(i+1)/w' +channel -depth 8"},
+      {"im-cmyk16.psb", "-colorspace CMYK -depth 16"},
+      {"im-gray16.psd", "-colorspace Gray -depth 16 -compress None"},
+      {"im-indexed.psd", "-depth 8 -type Palette"},
+  };
+  for (const auto& tool : tools) {
+    const fs::path file = scratch / tool.name;
+    const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " " + (scratch / "source.ppm").string() +
+                                " " + tool.options + " " + file.string();
+    if (std::system(command.c_str()) != 0) continue;
+    std::ifstream in(file, std::ios::binary);
+    seed(target, tool.name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  fs::remove_all(scratch);
 }
 
 // Resource forks from the reader's tests' builder: named and unnamed
@@ -946,6 +1028,7 @@ int main(int argc, char** argv) {
   bitmapSeeds();
   iccProfileSeeds();
   photoshopResourcesSeeds();
+  psdPixmapSeeds();
   resourceForkSeeds();
   exifSeeds();
   macCompanionSeeds();
