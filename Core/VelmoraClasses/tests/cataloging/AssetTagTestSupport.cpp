@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CFieldDefinition.h"
+#include "CLocaleDescriptor.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IPack.h"
@@ -182,6 +183,9 @@ std::vector<TestFieldSupport::tField> moduleAFields() {
 }
 
 TagScope::TagScope() : SaveScope(1) {
+  // The words for true and false of the library's languages.
+  EXPECT_EQ(1, xStringInit());
+  EXPECT_EQ(1, CLocaleDescriptor::initializeFromDisk());
   CInterfacePtr<ITable> table = engineTable(client);
   for (const tCatalogField& field : catalogFields()) addCatalogField(table, field);
   collection = newCollection("AssetRecords", true);

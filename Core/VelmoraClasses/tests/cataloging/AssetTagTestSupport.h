@@ -85,7 +85,7 @@ class TestFieldSupport : public IFieldSupport, public IFieldSupport4 {
 std::vector<TestFieldSupport::tField> moduleAFields();
 
 // The catalog with the fields above, one record and the default
-// asset-handling set.
+// asset-handling set, with the library's texts and languages loaded.
 struct TagScope : SaveScope {
   TagScope();
   ~TagScope();
