@@ -15,10 +15,16 @@
 #include "CItem.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IPack.h"
+#include "ITable.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "cataloging/AssetTagTestSupport.h"
+#include "catalogs/CategoryTreeTestSupport.h"
+#include "catalogs/LocalCatalogTestSupport.h"
+#include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -338,5 +344,53 @@ TEST(CatalogerAssetTag, LiveTagsCountInTheModulesUsage) {
     }
     EXPECT_EQ(before, canUnloadNow());
     dlclose(library);
+  });
+}
+
+// Integer values written towards the categories field assign categories,
+// and accumulate; texts wait for the category lists. Reading the field
+// gives the names of the record's categories below the source's root.
+TEST(CatalogerAssetTag, CategoryIDsAreAssignedAndReadBackAsNamesBelowTheRoot) {
+  inChildProcess([] {
+    TagScope scope;
+    ASSERT_TRUE(scope.item);
+    CategoryRecordSet engine(scope.client);
+    const int red = engine.add(0, "Red"), blue = engine.add(0, "Blue"), inside = engine.add(red, "Inside");
+    std::vector<TestFieldSupport::tField> fields = moduleAFields();
+    fields.push_back({g_fidCategories, 2, 0, {}});
+    TestFieldSupport a(fields), b({{g_fidCategories, 2, 0, {}}});
+
+    // Module A files its categories under "Red", module B at the top.
+    CInterfacePtr<ITable> table = engineTable(scope.client);
+    CInterfacePtr<IFieldProperties> properties;
+    CInterfacePtr<IPack> options, links, entry, top;
+    const unsigned categoriesID = scope.shortID(g_fidCategories);
+    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties(categoriesID, &options)) << takeError();
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&links));
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&entry));
+    entry->putGUID("fCls"_4cc, kModuleA);
+    entry->putGUID("fFid"_4cc, g_fidCategories);
+    entry->putString("fCtT"_4cc, CXString("Red"));
+    links->appendPack(entry);
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&top));
+    top->putGUID("fCls"_4cc, kModuleB);
+    top->putGUID("fFid"_4cc, g_fidCategories);
+    links->appendPack(top);
+    options->putPack("fMtL"_4cc, links);
+    ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(categoriesID, options)) << takeError();
+
+    CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
+    ASSERT_TRUE(tag);
+    TagScope::attach(tag, kModuleA, &a);
+    EXPECT_EQ(kcomSuccess, tag->setFieldIntegerValue(g_fidCategories, blue));
+    EXPECT_EQ(kcomSuccess, tag->setFieldIntegerValue(g_fidCategories, inside));
+    EXPECT_EQ(kcomSuccess, tag->setFieldIntegerValue(g_fidCategories, red));
+    uerResetError();
+    EXPECT_EQ(kcomSuccess, writeText(tag, g_fidCategories, "Green"));
+    EXPECT_EQ(8001u, takeError());
+    EXPECT_EQ("Red\rInside", readText(tag, g_fidCategories));
+    TagScope::attach(tag, kModuleB, &b);
+    EXPECT_EQ("Red\rBlue\rInside", readText(tag, g_fidCategories));
   });
 }
