@@ -256,6 +256,9 @@ class CCatalogerAssetTag : public COrvanTarget {
   static int setItemInfoFromBinaryValue(CItem* item, const _GUID& target, const void* bytes, unsigned size);
   // Assigns category `id` to the record.
   int addCategory(int id);
+  // Assigns the categories of the lines of `text`, below the root of the
+  // source field `field`.
+  int createCategoriesFromString(const _GUID& field, const CXString& text);
 
   // ---- Reads (CatalogerAssetTagReads.cpp)
   // The first linked target of `field` that holds a value.

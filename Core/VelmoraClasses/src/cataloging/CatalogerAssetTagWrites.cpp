@@ -7,10 +7,13 @@
 
 #include "CCatalogerAssetTag.h"
 #include "CCategoriesFieldValue.h"
+#include "CCatalog.h"
 #include "CItem.h"
+#include "CVelmoraSession.h"
 #include "FieldIdentifiers.h"
 #include "cataloging/AssetTagValue.h"
 #include "cataloging/CatalogerAssetTagErrors.h"
+#include "cataloging/CategoryTexts.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
@@ -167,14 +170,25 @@ bool CCatalogerAssetTag::mayRewrite(const _GUID& field, const _GUID& target, con
          field == g_fidContainedAssets && m_referencedAssetsSourceID == m_recordSourceID;
 }
 
-// An integer that means no date, time or size is a category ID; categories
-// made from texts come with the category lists, and until then such a
-// value is not taken.
+// An integer that means no date, time or size is a category ID; any other
+// value becomes the text of the categories to assign.
 int CCatalogerAssetTag::writeCategoriesTarget(const _GUID& field, const tAssetTagValue& value) {
   const unsigned interpretation = interpretationOf(m_recordSource, field);
   if (value.kind == tAssetTagValue::kInteger && interpretation != kInterpretationDataSize &&
       interpretation != kInterpretationDateOnly && interpretation != kInterpretationTimeOnly)
     return addCategory(int(value.integer));
+  CInterfacePtr<CVelmoraSession> session;
+  CXString text;
+  int hasText = 0;
+  if (!m_catalog->getVelmoraSession(&session) ||
+      !categoryTextOf(session, m_item, m_recordSource, field, value, &hasText, &text))
+    return 0;
+  return !hasText || createCategoriesFromString(field, text);
+}
+
+// Categories made from texts come with the category lists; until then
+// such a value is not taken.
+int CCatalogerAssetTag::createCategoriesFromString(const _GUID&, const CXString&) {
   return uerNoError(kTagValueNotTaken);
 }
 

@@ -17,7 +17,10 @@
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "TestErrors.h"
+#include "CVelmoraSession.h"
 #include "cataloging/AssetTagTestSupport.h"
+#include "cataloging/AssetTagValue.h"
+#include "cataloging/CategoryTexts.h"
 
 namespace {
 
@@ -215,5 +218,60 @@ TEST(AssetTagConversions, DisplayTextsFollowTheFieldsTypeAndInterpretation) {
     ASSERT_EQ(kcomSuccess, withoutItem->QueryInterface(IID_IAssetInformation4, reinterpret_cast<void**>(&tag4)));
     EXPECT_EQ("<failed>", display(kShared));
     EXPECT_EQ(8000u, takeError());
+  });
+}
+
+// The texts that values written towards the categories field become.
+TEST(AssetTagConversions, CategoryTextsReadNumbersAsTheSourceFieldInterpretsThem) {
+  const _GUID label = tagTestField(40), rating = tagTestField(41), colour = tagTestField(42),
+              resolution = tagTestField(43), size = tagTestField(44), plain = tagTestField(45);
+  TestFieldSupport source({{label, 7, 8, {{1, "16711680"}, {2, "-1"}}},
+                           {rating, 7, 9, {{3, "3"}, {4, "0"}}},
+                           {colour, 7, 0, {{2, "Color"}}},
+                           {resolution, 3, 2, {}},
+                           {size, 9, 4, {}},
+                           {plain, 0, 0, {}}});
+  const auto of = [](tAssetTagValue::tKind kind, long long integer, double realValue = 0.0) {
+    tAssetTagValue value(kind);
+    value.integer = integer;
+    value.real = realValue;
+    return value;
+  };
+  const struct {
+    const char* name;
+    _GUID field;
+    tAssetTagValue value;
+    const char* expected;  // null: no text, nothing assigned
+  } cases[] = {
+      {"label", label, of(tAssetTagValue::kEnum, 1), "#FF0000"},
+      {"label of a negative number", label, of(tAssetTagValue::kEnum, 2), "#FFFFFF"},
+      {"rating", rating, of(tAssetTagValue::kEnum, 3), "***"},
+      {"rating of none", rating, of(tAssetTagValue::kEnum, 4), ""},
+      {"named value", colour, of(tAssetTagValue::kEnum, 2), "Color"},
+      {"unnamed value", colour, of(tAssetTagValue::kEnum, 5), nullptr},
+      {"boolean", plain, of(tAssetTagValue::kBoolean, 1), "true"},
+      {"real", plain, of(tAssetTagValue::kReal, 0, 2.5), "2.5000"},
+      {"resolution", resolution, of(tAssetTagValue::kReal, 0, 300.0), "300 dpi"},
+      {"64-bit digits", plain, of(tAssetTagValue::kInt64, -123), "-123"},
+  };
+  inChildProcess([&] {
+    TagScope scope;
+    CInterfacePtr<CVelmoraSession> session;
+    ASSERT_EQ(1, scope.catalog->getVelmoraSession(&session));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      CXString text;
+      int hasText = -1;
+      EXPECT_EQ(1, categoryTextOf(session, scope.item, &source, c.field, c.value, &hasText, &text)) << takeError();
+      EXPECT_EQ(c.expected != nullptr, hasText == 1);
+      if (c.expected) {
+        EXPECT_EQ(c.expected, text.getUTF8String());
+      }
+    }
+    CXString text;
+    int hasText = 0;
+    EXPECT_EQ(1, categoryTextOf(session, scope.item, &source, size, of(tAssetTagValue::kInt64, 2048), &hasText, &text));
+    EXPECT_NE("2048", text.getUTF8String());
+    EXPECT_FALSE(text.isEmpty());
   });
 }
