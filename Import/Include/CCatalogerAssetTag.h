@@ -101,10 +101,9 @@ class CCatalogerAssetTag : public COrvanTarget {
   // (purpose 0, or a tag over the records layout only); the cataloger and
   // the field restriction may be null. A non-empty restriction limits the
   // linked catalog fields to its own.
-  static int newObject(const CXString& assetHandlingSetName, const CXString& permissionTemplateName,
-                       CCatalog* catalog, CItem* item, int virtualItemID, tCatalogerAssetTagPurpose purpose,
-                       CCataloger* cataloger, const CStdSet<_GUID>* fieldRestriction, const _GUID& iid,
-                       void** out);
+  static int newObject(const CXString& assetHandlingSetName, const CXString& permissionTemplateName, CCatalog* catalog,
+                       CItem* item, int virtualItemID, tCatalogerAssetTagPurpose purpose, CCataloger* cataloger,
+                       const CStdSet<_GUID>* fieldRestriction, const _GUID& iid, void** out);
 
   int initialize(const CXString& assetHandlingSetName, const CXString& permissionTemplateName, CCatalog* catalog,
                  CItem* item, int virtualItemID, tCatalogerAssetTagPurpose purpose, CCataloger* cataloger,

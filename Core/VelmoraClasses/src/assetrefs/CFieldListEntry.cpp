@@ -5,8 +5,8 @@
 
 #include "CCthLockGuard.h"
 #include "CModuleField.h"
-#include "CStdArray.h"
 #include "CNativeModule.h"
+#include "CStdArray.h"
 #include "CVelmoraSession.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
@@ -96,8 +96,7 @@ int CFieldListEntry::getFieldUID(_GUID* uid) {
   return 1;
 }
 
-int CFieldListEntry::checkConsistency(CVelmoraSession** session, CNativeModule** module,
-                                      IFieldSupport** fieldSupport) {
+int CFieldListEntry::checkConsistency(CVelmoraSession** session, CNativeModule** module, IFieldSupport** fieldSupport) {
   tGuard shared(sharedLock());
   tGuard guard(m_lock);
   if ((session && !m_session) || (module && !m_nativeModule) || (fieldSupport && !m_fieldSupport))

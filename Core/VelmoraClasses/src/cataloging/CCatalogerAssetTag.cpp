@@ -44,14 +44,14 @@ void CCatalogerAssetTag::OnFinalRelease() {
 }
 
 int CCatalogerAssetTag::newObject(const CXString& assetHandlingSetName, const CXString& permissionTemplateName,
-                                  CCatalog* catalog, CItem* item, int virtualItemID,
-                                  tCatalogerAssetTagPurpose purpose, CCataloger* cataloger,
-                                  const CStdSet<_GUID>* fieldRestriction, const _GUID& iid, void** out) {
+                                  CCatalog* catalog, CItem* item, int virtualItemID, tCatalogerAssetTagPurpose purpose,
+                                  CCataloger* cataloger, const CStdSet<_GUID>* fieldRestriction, const _GUID& iid,
+                                  void** out) {
   *out = nullptr;
   CCatalogerAssetTag* const made = new (std::nothrow) CCatalogerAssetTag;
   if (!made) return uerNoError(kOutOfMemory);
-  const int done = made->initialize(assetHandlingSetName, permissionTemplateName, catalog, item, virtualItemID,
-                                    purpose, cataloger, fieldRestriction) &&
+  const int done = made->initialize(assetHandlingSetName, permissionTemplateName, catalog, item, virtualItemID, purpose,
+                                    cataloger, fieldRestriction) &&
                    !comFailed(made->ExternalQueryInterface(iid, out));
   made->ExternalRelease();
   return done;
@@ -60,9 +60,8 @@ int CCatalogerAssetTag::newObject(const CXString& assetHandlingSetName, const CX
 // The cataloger serves only referenced assets, which this tag does not
 // take yet; it is not held.
 int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const CXString& permissionTemplateName,
-                                   CCatalog* catalog, CItem* item, int virtualItemID,
-                                   tCatalogerAssetTagPurpose purpose, CCataloger*,
-                                   const CStdSet<_GUID>* fieldRestriction) {
+                                   CCatalog* catalog, CItem* item, int virtualItemID, tCatalogerAssetTagPurpose purpose,
+                                   CCataloger*, const CStdSet<_GUID>* fieldRestriction) {
   m_assetHandlingSetName = assetHandlingSetName;
   m_permissionTemplateName = permissionTemplateName;
   m_item = item;
@@ -93,8 +92,7 @@ int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const C
   m_allCategories = nullptr;
   m_appEnv = nullptr;
   if (!m_catalog->getAllCategoriesItemCollection(&m_allCategories) ||
-      !m_catalog->getKeepCategoryNamesUnique(&m_keepCategoryNamesUnique) ||
-      !m_catalog->getVelmoraSession(&session) ||
+      !m_catalog->getKeepCategoryNamesUnique(&m_keepCategoryNamesUnique) || !m_catalog->getVelmoraSession(&session) ||
       !session->getAppEnv(assetHandlingSetName, m_catalog, 0, 1, nullptr, &m_appEnv))
     return 0;
   m_almostUniqueAssetID = 0;
@@ -145,8 +143,8 @@ bool CCatalogerAssetTag::isWritingPurpose() const {
 }
 
 bool CCatalogerAssetTag::isBaseField(const _GUID& field) const {
-  return field == g_fidAlmostUniqueAssetID || field == g_fidAlmostUniqueAssetIDOldVersion ||
-         field == g_fidUnixFileID || field == g_fidAssetModificationID || field == g_fidAssetName;
+  return field == g_fidAlmostUniqueAssetID || field == g_fidAlmostUniqueAssetIDOldVersion || field == g_fidUnixFileID ||
+         field == g_fidAssetModificationID || field == g_fidAssetName;
 }
 
 bool CCategoryFieldRec::operator==(const CCategoryFieldRec& other) const {

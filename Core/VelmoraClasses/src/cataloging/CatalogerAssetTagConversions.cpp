@@ -116,8 +116,8 @@ int getStringEnumName(CItem* item, const _GUID& sourceField, int enumID, IFieldS
       unsigned id = 0;
       unsigned short* text = nullptr;
       int found = 0;
-      if (comFailed(source->getIndStringEnumValue(sourceField, oiuGetModuleDefaultLanguage(), index, &id, &text,
-                                                  &found)) ||
+      if (comFailed(
+              source->getIndStringEnumValue(sourceField, oiuGetModuleDefaultLanguage(), index, &id, &text, &found)) ||
           !text)
         continue;
       const bool sought = id == unsigned(enumID);
@@ -157,8 +157,8 @@ int CCatalogerAssetTag::setItemInfoFromStringValue(CItem* item, const _GUID& tar
       return item->setStringValue(target, current.isEmpty() ? text : current + "\r" + text);
     }
     case kFieldTypeBoolean:
-      return item->setBooleanValue(
-          target, !(text.isEmpty() || text == CXString("0") || isFalseWordOfInstalledLanguage(text)));
+      return item->setBooleanValue(target,
+                                   !(text.isEmpty() || text == CXString("0") || isFalseWordOfInstalledLanguage(text)));
     case kFieldTypeInt32:
       return item->setInt32Value(target, leadingInteger(text));
     case kFieldTypeReal: {
@@ -253,8 +253,8 @@ int CCatalogerAssetTag::setItemInfoFromDateValue(CItem* item, const _GUID& targe
 }
 
 // The source's enumeration IDs are taken to be the target's own.
-int CCatalogerAssetTag::setItemInfoFromEnumValue(CItem* item, const _GUID& target, int enumID,
-                                                 const _GUID& sourceField, IFieldSupport* source) {
+int CCatalogerAssetTag::setItemInfoFromEnumValue(CItem* item, const _GUID& target, int enumID, const _GUID& sourceField,
+                                                 IFieldSupport* source) {
   unsigned type = 0;
   if (!getFieldType(item, target, &type)) return 0;
   if (type == kFieldTypeStringEnum) return storeEnumID(item, target, enumID);
@@ -292,8 +292,7 @@ int CCatalogerAssetTag::setItemInfoFromIntArrayValue(CItem* item, const _GUID& t
   }
 }
 
-int CCatalogerAssetTag::setItemInfoFromBinaryValue(CItem* item, const _GUID& target, const void* bytes,
-                                                   unsigned size) {
+int CCatalogerAssetTag::setItemInfoFromBinaryValue(CItem* item, const _GUID& target, const void* bytes, unsigned size) {
   unsigned type = 0;
   if (!getFieldType(item, target, &type)) return 0;
   if (type != kFieldTypeBinary) return uerNoError(kTagValueNotTaken);

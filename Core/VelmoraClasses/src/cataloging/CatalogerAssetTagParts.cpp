@@ -51,5 +51,5 @@ ASSET_TAG_FORWARD(IAssetInformation4, getFieldDisplayValue, (_GUID field, CXStri
 ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IAssetInformationSrc2)
 ASSET_TAG_FORWARD(IAssetInformationSrc2, setInformationSource, (_GUID source, IFieldSupport* support),
                   (source, support))
-ASSET_TAG_FORWARD(IAssetInformationSrc2, getInformationSource, (_GUID* source, IFieldSupport** support),
+ASSET_TAG_FORWARD(IAssetInformationSrc2, getInformationSource, (_GUID * source, IFieldSupport** support),
                   (source, support))

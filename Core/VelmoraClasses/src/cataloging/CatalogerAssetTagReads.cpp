@@ -95,24 +95,30 @@ int CCatalogerAssetTag::canGetFieldValue(const _GUID& field, int* canGet) {
   if (!m_item) return uerNoError(kTagOperationRefused);
   CInterfacePtr<CItemCollection> collection;
   CInterfacePtr<CLayout> layout;
-  return m_item->getParent(&collection) && collection->getLayout(&layout) &&
-         layout->hasFieldDefinition(field, canGet);
+  return m_item->getParent(&collection) && collection->getLayout(&layout) && layout->hasFieldDefinition(field, canGet);
 }
 
 int CCatalogerAssetTag::readBaseInteger(const _GUID& field, int* value) {
   if (!m_recordFieldsWritten.contains(field)) return uerNoError(kTagOperationRefused);
-  if (field == g_fidAlmostUniqueAssetID) *value = m_almostUniqueAssetID;
-  else if (field == g_fidAlmostUniqueAssetIDOldVersion) *value = m_almostUniqueAssetIDOldVersion;
-  else if (field == g_fidUnixFileID) *value = m_unixFileID;
-  else return uerNoError(kTagOperationRefused);
+  if (field == g_fidAlmostUniqueAssetID)
+    *value = m_almostUniqueAssetID;
+  else if (field == g_fidAlmostUniqueAssetIDOldVersion)
+    *value = m_almostUniqueAssetIDOldVersion;
+  else if (field == g_fidUnixFileID)
+    *value = m_unixFileID;
+  else
+    return uerNoError(kTagOperationRefused);
   return 1;
 }
 
 int CCatalogerAssetTag::readBaseString(const _GUID& field, CXString* text) {
   if (!m_recordFieldsWritten.contains(field)) return uerNoError(kTagOperationRefused);
-  if (field == g_fidAssetModificationID) *text = m_assetModificationID;
-  else if (field == g_fidAssetName) *text = m_assetName;
-  else return uerNoError(kTagOperationRefused);
+  if (field == g_fidAssetModificationID)
+    *text = m_assetModificationID;
+  else if (field == g_fidAssetName)
+    *text = m_assetName;
+  else
+    return uerNoError(kTagOperationRefused);
   return 1;
 }
 

@@ -5,9 +5,9 @@
 // reports success whatever became of its targets; the errors stay in the
 // thread's error state for the cataloging pipeline.
 
+#include "CCatalog.h"
 #include "CCatalogerAssetTag.h"
 #include "CCategoriesFieldValue.h"
-#include "CCatalog.h"
 #include "CItem.h"
 #include "CVelmoraSession.h"
 #include "FieldIdentifiers.h"
@@ -120,9 +120,9 @@ int CCatalogerAssetTag::writeRecordField(const _GUID& field, const tAssetTagValu
 // The first value of each base field wins; every other write has no
 // effect.
 int CCatalogerAssetTag::collectBaseField(const _GUID& field, const tAssetTagValue& value) {
-  const bool integer = value.kind == tAssetTagValue::kInteger &&
-                       (field == g_fidAlmostUniqueAssetID || field == g_fidAlmostUniqueAssetIDOldVersion ||
-                        field == g_fidUnixFileID);
+  const bool integer =
+      value.kind == tAssetTagValue::kInteger &&
+      (field == g_fidAlmostUniqueAssetID || field == g_fidAlmostUniqueAssetIDOldVersion || field == g_fidUnixFileID);
   const bool text =
       value.kind == tAssetTagValue::kString && (field == g_fidAssetModificationID || field == g_fidAssetName);
   if ((!integer && !text) || m_recordFieldsWritten.contains(field)) return 1;
@@ -151,8 +151,8 @@ int CCatalogerAssetTag::writeTargets(const _GUID& field, const tAssetTagValue& v
   targets->iterator(&it);
   while (it.next(&target)) {
     if (m_recordFieldsWritten.contains(target) && !mayRewrite(field, target, value)) continue;
-    if (target == g_fidCategories && value.kind != tAssetTagValue::kBinary &&
-        value.kind != tAssetTagValue::kPixmap && value.kind != tAssetTagValue::kIntArray) {
+    if (target == g_fidCategories && value.kind != tAssetTagValue::kBinary && value.kind != tAssetTagValue::kPixmap &&
+        value.kind != tAssetTagValue::kIntArray) {
       if (!writeCategoriesTarget(field, value)) return 0;
       continue;
     }
@@ -242,8 +242,7 @@ int CCatalogerAssetTag::clearField(const _GUID& field) {
   targets->iterator(&it);
   while (it.next(&target)) {
     if (m_recordFieldsWritten.contains(target)) continue;
-    if (!m_item->clearValue(target) ||
-        (!m_recordAppendFields.contains(target) && !m_recordFieldsWritten.add(target)))
+    if (!m_item->clearValue(target) || (!m_recordAppendFields.contains(target) && !m_recordFieldsWritten.add(target)))
       return 0;
   }
   return 1;

@@ -128,8 +128,7 @@ int CCatalogerAssetTag::linkSourceFields(const _GUID& target) {
   unsigned count = 0;
   int allMatching = 0;
   if (!m_recordLayout->getFieldDefinition(target, &definition) || !definition->getLinkedModuleFields(0, &linked) ||
-      !definition->getFieldLinkingUseAllMatchingFields(&allMatching) ||
-      comFailed(m_recordSource->countFields(&count)))
+      !definition->getFieldLinkingUseAllMatchingFields(&allMatching) || comFailed(m_recordSource->countFields(&count)))
     return 0;
   for (unsigned index = 0; index < count; ++index) {
     _GUID source = {};

@@ -63,7 +63,8 @@ int isPreset(CFieldDefinition* definition, bool* preset) {
 // false of any installed language are false; any other text is true.
 int booleanOf(const CXString& text) {
   if (text.equals(CXString("true"), kStringCompareIgnoreCase)) return 1;
-  return !(text.equals(CXString("false"), kStringCompareIgnoreCase) || text == CXString("0") || isFalseWordOfInstalledLanguage(text));
+  return !(text.equals(CXString("false"), kStringCompareIgnoreCase) || text == CXString("0") ||
+           isFalseWordOfInstalledLanguage(text));
 }
 
 // The text's number as the unsigned 32 bits of a date or time code, when

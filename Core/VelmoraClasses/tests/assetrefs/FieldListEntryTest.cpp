@@ -71,12 +71,13 @@ class NamedFieldSupport : public IFieldSupport, public IFieldSupport3, public IF
     return CXString("Keywords").getNewUString(name) ? kcomSuccess : kcomFailure;
   }
   tResultCode getTableFieldUIDs(const _GUID&, _GUID* subFields, unsigned* count) override {
-    if (subFields) subFields[0] = kColumn;
-    else *count = 1;
+    if (subFields)
+      subFields[0] = kColumn;
+    else
+      *count = 1;
     return kcomSuccess;
   }
-  tResultCode getMultipleLanguagesInformation(const _GUID&, kMultipleLanguagesFieldType*, unsigned*,
-                                              _GUID*) override {
+  tResultCode getMultipleLanguagesInformation(const _GUID&, kMultipleLanguagesFieldType*, unsigned*, _GUID*) override {
     return kcomNotImplemented;
   }
 

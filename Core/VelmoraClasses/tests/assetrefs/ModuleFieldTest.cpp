@@ -73,7 +73,7 @@ TEST(ModuleField, AnEntryNeedsAPackAndBothIDsAsGUIDs) {
 TEST(ModuleField, TheLinkIsActiveAndFilesUnderTheDefaultUnlessTheEntrySaysOtherwise) {
   const struct {
     const char* name;
-    int active;  // -1: no 'fAct'
+    int active;            // -1: no 'fAct'
     const char* category;  // null: no 'fCtT'
     int expectedActive;
     const char* expectedCategory;

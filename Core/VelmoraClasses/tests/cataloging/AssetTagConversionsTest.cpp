@@ -14,10 +14,10 @@
 #include "CCatalogerAssetTag.h"
 #include "CItem.h"
 #include "CStringEnumFieldValue.h"
+#include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "TestErrors.h"
-#include "CVelmoraSession.h"
 #include "cataloging/AssetTagTestSupport.h"
 #include "cataloging/AssetTagValue.h"
 #include "cataloging/CategoryTexts.h"
@@ -77,15 +77,21 @@ struct tConversion {
 };
 
 tConversion text(const char* value, const _GUID& target, unsigned type, unsigned error, const char* expected) {
-  return {value, [value](CItem* item, const _GUID& field) {
+  return {value,
+          [value](CItem* item, const _GUID& field) {
             return Tag::setItemInfoFromStringValue(item, field, CXString(value), false);
           },
-          target, type, error, expected};
+          target,
+          type,
+          error,
+          expected};
 }
 
 tConversion real(double value, const _GUID& target, unsigned type, unsigned error, const char* expected) {
-  return {"real", [value](CItem* item, const _GUID& field) { return Tag::setItemInfoFromRealValue(item, field, value); },
-          target, type, error, expected};
+  return {
+      "real", [value](CItem* item, const _GUID& field) { return Tag::setItemInfoFromRealValue(item, field, value); },
+      target, type,
+      error,  expected};
 }
 
 }  // namespace
@@ -107,8 +113,8 @@ TEST(AssetTagConversions, EachValueKindBecomesTheTargetsTypeOrIsRefused) {
       text("Color", g_fidColorMode, 7, 0, "2"),
       text("bytes", g_fidAssetReference, 5, 8001, "<none>"),
       text("pixels", g_fidThumbnail, 6, 8001, "<none>"),
-      {"boolean 5", [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromBooleanValue(item, f, 5); }, kCount,
-       2, 0, "5"},
+      {"boolean 5", [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromBooleanValue(item, f, 5); }, kCount, 2,
+       0, "5"},
       {"boolean text", [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromBooleanValue(item, f, 1); },
        kShared, 0, 0, "true"},
       {"negative integer", [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromIntegerValue(item, f, -42); },
@@ -124,19 +130,25 @@ TEST(AssetTagConversions, EachValueKindBecomesTheTargetsTypeOrIsRefused) {
       real(1e19, kBig, 9, 8001, "<none>"),
       real(0.5, kFlag, 1, 0, "yes"),
       {"integer set as text",
-       [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromIntArrayValue(item, f, setOf({7, 3})); }, kShared,
-       0, 0, "3,7"},
+       [](CItem* item, const _GUID& f) {
+         return Tag::setItemInfoFromIntArrayValue(item, f, setOf({7, 3}));
+       },
+       kShared, 0, 0, "3,7"},
       {"integer set as integer",
-       [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromIntArrayValue(item, f, setOf({7, 3})); }, kCount,
-       2, 0, "3"},
+       [](CItem* item, const _GUID& f) {
+         return Tag::setItemInfoFromIntArrayValue(item, f, setOf({7, 3}));
+       },
+       kCount, 2, 0, "3"},
       {"empty set", [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromIntArrayValue(item, f, setOf({})); },
        kCount, 2, 0, "<none>"},
       {"integer set as values",
-       [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromIntArrayValue(item, f, setOf({2, 0})); },
+       [](CItem* item, const _GUID& f) {
+         return Tag::setItemInfoFromIntArrayValue(item, f, setOf({2, 0}));
+       },
        kColours, 7, 0, "0 2"},
       {"date as picture",
-       [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromDateValue(item, f, 1000000000u); },
-       g_fidThumbnail, 6, 8001, "<none>"},
+       [](CItem* item, const _GUID& f) { return Tag::setItemInfoFromDateValue(item, f, 1000000000u); }, g_fidThumbnail,
+       6, 8001, "<none>"},
       {"named value as text",
        [&source](CItem* item, const _GUID& f) {
          return Tag::setItemInfoFromEnumValue(item, f, 2, g_fidColorMode, &source);

@@ -200,9 +200,9 @@ TagScope::~TagScope() {
 CInterfacePtr<IAssetInformation> TagScope::tag(tCatalogerAssetTagPurpose purpose, bool withItem,
                                                const CStdSet<_GUID>* restriction) {
   CInterfacePtr<IAssetInformation> made;
-  EXPECT_EQ(1, CCatalogerAssetTag::newObject(CXString(), CXString(), catalog, withItem ? static_cast<CItem*>(item) : nullptr, -1,
-                                             purpose, nullptr, restriction, IID_IAssetInformation,
-                                             reinterpret_cast<void**>(&made)))
+  EXPECT_EQ(1, CCatalogerAssetTag::newObject(CXString(), CXString(), catalog,
+                                             withItem ? static_cast<CItem*>(item) : nullptr, -1, purpose, nullptr,
+                                             restriction, IID_IAssetInformation, reinterpret_cast<void**>(&made)))
       << takeError();
   return made;
 }

@@ -91,7 +91,8 @@ TEST(CatalogerAssetTag, SavingAndConverterPurposesRefuseWritesAndPurposeFiveRead
     EXPECT_EQ("<failed>", readText(converter, kHeadline));
     uerResetError();
     int canGet = -1;
-    EXPECT_EQ(kcomSuccess, as<IAssetInformation2>(converter, IID_IAssetInformation2)->canGetFieldValue(kShared, &canGet));
+    EXPECT_EQ(kcomSuccess,
+              as<IAssetInformation2>(converter, IID_IAssetInformation2)->canGetFieldValue(kShared, &canGet));
     EXPECT_EQ(1, canGet);
   });
 }
@@ -138,8 +139,8 @@ TEST(CatalogerAssetTag, PurposesDecideWhichFieldsAreTaken) {
       SCOPED_TRACE(c.purpose);
       CInterfacePtr<CItem> item = unsavedItem(scope.collection);
       CInterfacePtr<IAssetInformation> tag;
-      ASSERT_EQ(1, CCatalogerAssetTag::newObject(CXString(), CXString(), nullptr, item, -1, c.purpose, nullptr,
-                                                 nullptr, IID_IAssetInformation, reinterpret_cast<void**>(&tag)))
+      ASSERT_EQ(1, CCatalogerAssetTag::newObject(CXString(), CXString(), nullptr, item, -1, c.purpose, nullptr, nullptr,
+                                                 IID_IAssetInformation, reinterpret_cast<void**>(&tag)))
           << takeError();
       TagScope::attach(tag, kModuleA, &source);
       EXPECT_EQ(c.creationDateTaken, canSet(tag, g_fidRecordCreationDate) == 1);
@@ -215,9 +216,9 @@ TEST(CatalogerAssetTag, LinkingTakesSourceFieldsToTheFieldsThatListThem) {
     CStdSet<_GUID> restriction;
     ASSERT_EQ(1, restriction.add(kShared));
     CInterfacePtr<IAssetInformation> restricted;
-    ASSERT_EQ(1, CCatalogerAssetTag::newObject(CXString(), CXString(), nullptr, other, -1, kCatalogerAssetTagAdding,
-                                               nullptr, &restriction, IID_IAssetInformation,
-                                               reinterpret_cast<void**>(&restricted)))
+    ASSERT_EQ(
+        1, CCatalogerAssetTag::newObject(CXString(), CXString(), nullptr, other, -1, kCatalogerAssetTagAdding, nullptr,
+                                         &restriction, IID_IAssetInformation, reinterpret_cast<void**>(&restricted)))
         << takeError();
     TagScope::attach(restricted, kModuleA, &a);
     EXPECT_EQ(kcomSuccess, writeText(restricted, kHeadline, "Headline"));

@@ -24,10 +24,9 @@
 #include "COrvanTarget.h"
 #include "CXString.h"
 #include "schema/DefaultLayoutParts.h"
-#include "StandardRecordFields.h"
 #include "IStringListTable.h"
 #include "ITable.h"
-
+#include "StandardRecordFields.h"
 
 struct tTableDefinition {
   const char* name;
