@@ -135,11 +135,12 @@ endfunction()
 
 # velmora_compile_filter_module(<target>)
 # Compiles the filter base class (FilterModule.h, the FilterModule object
-# library of Import/src/CMakeLists.txt) and the resource-fork reader its
-# helpers use (MacResMgr) into the filter plug-in <target>, a module of
-# velmora_add_module, with the base library they build on.
+# library of Import/src/CMakeLists.txt) and what its helpers use (the
+# resource-fork reader MacResMgr, AssetInformationText) into the filter
+# plug-in <target>, a module of velmora_add_module, with the base library
+# they build on.
 function(velmora_compile_filter_module target)
-  target_link_libraries(${target} PRIVATE FilterModule MacResMgr libOrvanLib)
+  target_link_libraries(${target} PRIVATE FilterModule MacResMgr AssetInformationText libOrvanLib)
 endfunction()
 
 # velmora_add_filter(<PlugIn> SOURCES ... [LIBS ...] [RESOURCES <folder>]

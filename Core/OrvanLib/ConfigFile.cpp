@@ -36,7 +36,7 @@ constexpr size_t kMaxFolderLength = 1012;
 std::string g_userFolder, g_folder;
 bool g_foldersSet = false;
 
-const char* fileName() { return configIsServerSide() ? kServerFile : kClientFile; }
+const char* fileName() { return updProductIsServerSide() ? kServerFile : kClientFile; }
 
 // Reads `folder`/`name` when the joined path fits.
 int readInFolder(const char* folder, const char* name, char** buffer) {
@@ -46,15 +46,8 @@ int readInFolder(const char* folder, const char* name, char** buffer) {
 
 }  // namespace
 
-bool configIsServerSide() {
-  tProductInfo* info = nullptr;
-  int isSet = 0;
-  updGetInfo(&info, &isSet);
-  return isSet && info && (info->isServer || info->isServerSide);
-}
-
 CXString configNamespace() {
-  return CXString(configIsServerSide() ? kServerConfigNamespaceURI : kClientConfigNamespaceURI);
+  return CXString(updProductIsServerSide() ? kServerConfigNamespaceURI : kClientConfigNamespaceURI);
 }
 
 const char* configUserFolder() { return g_foldersSet ? g_userFolder.c_str() : ospGetUserConfDir(); }
@@ -68,13 +61,13 @@ void configUseFolders(const char* userFolder, const char* folder) {
 }
 
 int configReadDocument(IDOMDocument** out) {
-  const int userFirst = configIsServerSide() ? 0 : 1;
+  const int userFirst = updProductIsServerSide() ? 0 : 1;
   if (!g_foldersSet) return xmlReadConfigFile(fileName(), userFirst, out);
   return xmlReadConfigFileIn(configUserFolder(), configFolder(), fileName(), userFirst, out);
 }
 
 int configWriteDocument(IDOMDocument* document) {
-  const int userFolder = configIsServerSide() ? 0 : 1;
+  const int userFolder = updProductIsServerSide() ? 0 : 1;
   if (!g_foldersSet) return xmlWriteConfigFile(document, userFolder, fileName());
   return xmlWriteConfigFileIn(userFolder ? configUserFolder() : configFolder(), document, fileName());
 }
@@ -108,7 +101,7 @@ int configReadFile(const char* path, char** buffer) {
 
 unsigned loadLanguageIDLowLevel() {
   char* text = nullptr;
-  if (!configIsServerSide()) {
+  if (!updProductIsServerSide()) {
     CuerSilentScope silent;
     readInFolder(configUserFolder(), kClientFile, &text);
   }

@@ -10,8 +10,6 @@ class IDOMDocument;
 class IDOMElement;
 class IDOMNode;
 
-// Whether the process reads and writes "server.xml".
-bool configIsServerSide();
 // The configuration namespace of the process.
 CXString configNamespace();
 // The process's configuration file, read into a document.

@@ -26,14 +26,6 @@ CCthLocalReference<ISessionContext>& currentContexts() {
   return g_pICurrentSessionContext;
 }
 
-// Whether the process works on the server's behalf when no session is set.
-bool processIsServerSide() {
-  tProductInfo* info = nullptr;
-  int isSet = 0;
-  updGetInfo(&info, &isSet);
-  return isSet && info && (info->isServer || info->isServerSide);
-}
-
 // The user information of `context` (may be null) with a reference added;
 // a context without one is no error here.
 bool currentUserInfo(ISessionContext* context, IUserInfo** out) {
@@ -93,7 +85,7 @@ int scGetUserUID(IUserContext* user, CXString* out) {
     userContext->Release();
     return result == kcomSuccess;
   }
-  const CXString name = processIsServerSide() ? CXString(kscServerUserName) : osuGetUserName();
+  const CXString name = updProductIsServerSide() ? CXString(kscServerUserName) : osuGetUserName();
   return scGetUserUIDByName(&name, out);
 }
 

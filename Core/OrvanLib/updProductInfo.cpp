@@ -70,6 +70,7 @@ int updProductIsTarnis() { return isSetAnd(gProductInfo.productKind == kupdKindT
 int updProductIsPellar() { return isSetAnd(gProductInfo.productKind == kupdKindPellarClient); }
 int updProductIsServer() { return isSetAnd(gProductInfo.isServer); }
 int updProductIsAnyClient() { return isSetAnd(gProductInfo.isAnyClient); }
+int updProductIsServerSide() { return isSetAnd(gProductInfo.isServer || gProductInfo.isServerSide); }
 
 int updProductIsVelmoraTool() {
   return isSetAnd(std::strncmp(gProductInfo.productName, "VelmoraTool", sizeof gProductInfo.productName) == 0);

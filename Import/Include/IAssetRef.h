@@ -67,4 +67,21 @@ class IAssetReferenceParts : public IUnknown {
   ~IAssetReferenceParts() = default;
 };
 
+// {BD9E1155-8D6C-41EB-A27C-70D16A6EBC7F}
+inline constexpr _GUID IID_IUnixFileAssetRef = {
+    0xBD9E1155, 0x8D6C, 0x41EB, {0xA2, 0x7C, 0x70, 0xD1, 0x6A, 0x6E, 0xBC, 0x7F}};
+
+// A reference of the POSIX file store: the file's path as text.
+class IUnixFileAssetRef : public IUnknown {
+ public:
+  // The path as a new NUL-terminated UTF-16 text, freed by the caller with
+  // uStringDispose (uStringUtils.h).
+  virtual tResultCode getPathname(unsigned short** path) = 0;
+  // Makes the reference one of `path` on this machine.
+  virtual tResultCode setPathname(unsigned short* path) = 0;
+
+ protected:
+  ~IUnixFileAssetRef() = default;
+};
+
 #endif  // I_ASSET_REF_H

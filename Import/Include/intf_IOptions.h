@@ -21,6 +21,10 @@ inline constexpr _GUID IID_IOptions = {0xDB76EFC1, 0x6832, 0x11D2, {0x8F, 0x29, 
 // Whether a folder walk hands out symbolic links (as their targets) instead
 // of skipping them. {C50D5C39-68B5-11D2-8F2A-0000C0E166DC}
 inline constexpr _GUID oidResolveLinks = {0xC50D5C39, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+// Whether a folder category is first looked up by its name alone, directly
+// under the root category. {C50D5C3D-68B5-11D2-8F2A-0000C0E166DC}
+inline constexpr _GUID oidKeepCategoriesUnique = {
+    0xC50D5C3D, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
 class IOptions : public IUnknown {
  public:

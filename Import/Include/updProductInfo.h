@@ -47,6 +47,9 @@ int updProductIsPellar();
 int updProductIsServer();
 int updProductIsAnyClient();
 int updProductIsVelmoraTool();
+// Whether the process works on a server's behalf: the record is set and has
+// the server or the server-side flag.
+int updProductIsServerSide();
 
 // Whether the calling thread may show user interface: the record's hasUI
 // until some thread has chosen for itself (updSetThreadHasUI); from then on

@@ -10,7 +10,9 @@
 
 #include <cstring>
 
+#include "AssetInformationText.h"
 #include "CInterfacePtr.h"
+#include "CXString.h"
 #include "comsComponentsFactory.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -42,14 +44,6 @@ constexpr u32 kIDValue = 26;
 constexpr u32 kIDClosingQuote = 50;
 
 bool isQuote(u8 c) { return c == '"' || c == '\''; }
-
-// Sets `field` to the UTF-16 form of `text` when the information may set
-// it. A failing call answers false.
-bool setFieldText(IAssetInformation* info, const _GUID& field, const unsigned short* text) {
-  int canSet = 0;
-  if (info->canSetFieldValue(field, &canSet) != kcomSuccess) return false;
-  return !canSet || info->setFieldStringValue(field, const_cast<unsigned short*>(text)) == kcomSuccess;
-}
 
 // The host's asset-store manager into *manager, with one reference.
 bool assetStoreMgrOf(IUnknown* host, IAssetStoreMgr** manager) {
@@ -213,12 +207,7 @@ tResultCode CFilterModule::writeAnpaToRsrc(IAssetInformation* info, IAssetAccess
 }
 
 tResultCode CFilterModule::setFieldString(IAssetInformation* info, _GUID field, CXString text) {
-  if (text.isEmpty()) return kcomSuccess;
-  unsigned short* units = nullptr;
-  if (!text.getNewUString(&units)) return kcomFailure;
-  const bool set = setFieldText(info, field, units);
-  uStringDispose(units);
-  return set ? kcomSuccess : kcomFailure;
+  return setFieldStringValue(info, field, text) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode CFilterModule::getRsrcStream(IAssetAccess* asset, int mode, int silent, IDataStream** stream) {
@@ -254,7 +243,7 @@ tResultCode CFilterModule::setFileFormat(IAssetInformation* info, unsigned forma
       getIndSupportedFormatIdentifier(formatIndex, &identifier);
     }
   }
-  if (identifier && *identifier) setFieldText(info, g_fidFormatIdentifier, identifier);
+  if (identifier) setFieldStringValue(info, g_fidFormatIdentifier, CXString(identifier));
   uStringDispose(identifier);
   return result;
 }

@@ -1,7 +1,6 @@
 // CPosixFileStore (PosixFileStore.h): registration, the plug-in and store
-// operations over the POSIX file accesses, and the store's field table.
-// The file-system fields of a record and remote path requests are not built
-// yet: those operations answer "not implemented" rather than pretend.
+// operations over the POSIX file accesses, and the store's field table. The
+// file-system fields of a record are read in PosixFileStoreInformation.cpp.
 
 #include "PosixFileStore.h"
 
@@ -13,6 +12,7 @@
 #include "IAssetAccess.h"
 #include "ModuleIdentity.h"
 #include "OrvanModule.h"
+#include "RemotePathRequests.h"
 #include "UnixFileAssetAccess.h"
 #include "UnixFileAssetRef.h"
 #include "UnixFilePathText.h"
@@ -121,8 +121,6 @@ tResultCode CPosixFileStore::getRelationNames(_GUID, unsigned, unsigned short**,
   return kcomNotImplemented;
 }
 
-tResultCode CPosixFileStore::readAssetInformation(IAssetAccess*, IAssetInformation*) { return kcomNotImplemented; }
-
 tResultCode CPosixFileStore::createAssetAccess(_GUID kind, unsigned flags, IAssetAccess** out) {
   *out = nullptr;
   if (!(kind == IID_IUnixFileAssetAccess)) return kcomNoInterface;
@@ -180,8 +178,9 @@ tResultCode CPosixFileStore::createAssetRef(IAssetAccess* access, int, IAssetRef
 
 // ---- IRemoteHandler
 
-tResultCode CPosixFileStore::handleMessage(_GUID, unsigned short*, IDataStream*, IDataStream*) {
-  return kcomNotImplemented;
+// The message ID and name are not looked at: the request says what it is.
+tResultCode CPosixFileStore::handleMessage(_GUID, unsigned short*, IDataStream* in, IDataStream* out) {
+  return handleRemotePathRequest(&m_sharing, in, out);
 }
 
 // ---- The nested interface parts hand every call to the class.

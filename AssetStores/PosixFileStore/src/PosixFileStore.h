@@ -7,6 +7,7 @@
 #ifndef POSIX_FILE_STORE_H
 #define POSIX_FILE_STORE_H
 
+#include "CCthSimpleLock.h"
 #include "CFieldSupport.h"
 #include "CFileSharingInfo.h"
 #include "CInterfacePtr.h"
@@ -40,6 +41,7 @@ class CPosixFileStore : public COrvanTarget {
   tResultCode countSupportedRelations(unsigned* count);
   tResultCode getIndSupportedRelation(unsigned index, _GUID* relation);
   tResultCode getRelationNames(_GUID relation, unsigned language, unsigned short** name, unsigned short** inverse);
+  // Fills the file-system fields of the asset's record; always 0.
   tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* information);
   tResultCode createAssetAccess(_GUID kind, unsigned flags, IAssetAccess** out);
   tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** out);
@@ -50,7 +52,7 @@ class CPosixFileStore : public COrvanTarget {
   // IAssetStore3 (IAssetStore's createAssetRef is mode 1 of it).
   tResultCode createAssetRef(IAssetAccess* access, int mode, IAssetRef** out);
 
-  // IRemoteHandler
+  // IRemoteHandler: a share path of a client to a reference of the file.
   tResultCode handleMessage(_GUID messageID, unsigned short* name, IDataStream* in, IDataStream* out);
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
@@ -116,8 +118,14 @@ class CPosixFileStore : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IRemoteHandler)
 
  private:
+  void setLocation(const char* path, IAssetInformation* information);
+  void setCategories(const char* path, IAssetInformation* information);
+
   CInterfacePtr<IOptions> m_options;
   CFieldSupport m_fieldSupport;
+  // Held while a folder's category chain is looked up and made, so that
+  // threads cataloging one new folder make its categories once.
+  CCthSimpleLock m_categoryLock;
   // Every access the store makes keeps a plain pointer to it: they must be
   // released before the store.
   CFileSharingInfo m_sharing;

@@ -17,6 +17,8 @@
 #include "OrvanModule.h"
 #include "UnixFileAssetAccess.h"
 #include "UnixFilePathText.h"
+#include "ospAppFolders.h"
+#include "updProductInfo.h"
 #include "uerErrors.h"
 #include "upkPack.h"
 #include "uStringUtils.h"
@@ -30,7 +32,9 @@ constexpr unsigned kHostNameBufferSize = 1024;
 constexpr unsigned kUnixPathBufferSize = 1024;
 
 constexpr u32 kServerKey = "Srvr"_4cc;
+constexpr u32 kUserKey = "User"_4cc;
 constexpr u32 kUnixKey = "Unix"_4cc;
+constexpr u32 kServerAssetKey = "IsSA"_4cc;
 constexpr u32 kLocalKey = "Locl"_4cc;
 constexpr u32 kTextType = "text"_4cc;
 
@@ -45,8 +49,10 @@ tResultCode referenceError() {
 
 ORVAN_BEGIN_INTERFACE_MAP(CUnixFileAssetRef, COrvanTarget)
 ORVAN_INTERFACE_PART(CUnixFileAssetRef, IID_IAssetRef, IAssetRef)
+ORVAN_INTERFACE_PART(CUnixFileAssetRef, IID_IUnixFileAssetRef, IUnixFileAssetRef)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CUnixFileAssetRef, IAssetRef)
+ORVAN_IMPLEMENT_IUNKNOWN(CUnixFileAssetRef, IUnixFileAssetRef)
 
 CUnixFileAssetRef::CUnixFileAssetRef(IOptions* options, CFileSharingInfo* sharing)
     : m_options(options), m_sharing(sharing) {
@@ -63,18 +69,34 @@ void CUnixFileAssetRef::OnFinalRelease() {
   COrvanTarget::OnFinalRelease();
 }
 
-tResultCode CUnixFileAssetRef::replacePack(const char* unixPath, const CXString& text) {
+int getHostName(CXString* name) {
   char host[kHostNameBufferSize];
-  if (gethostname(host, sizeof host) != 0) return kcomFailure;
+  if (gethostname(host, sizeof host) != 0) return 0;
   host[sizeof host - 1] = 0;
+  *name = CXString(host);
+  return 1;
+}
+
+int createUnixRefPack(const CXString* user, const char* unixPath, const CXString& text, unsigned char*** out) {
+  *out = nullptr;
+  CXString host;
+  if (!getHostName(&host)) return 0;
   unsigned char** pack = nullptr;
-  const bool built = upkNewRec(&pack) && upkRecPutCXString(pack, kServerKey, CXString(host)) &&
+  const bool built = upkNewRec(&pack) && upkRecPutCXString(pack, kServerKey, host) &&
+                     (!user || upkRecPutCXString(pack, kUserKey, *user)) &&
                      (!unixPath || upkRecPutPtr(pack, kUnixKey, kTextType, unixPath, u32(std::strlen(unixPath)))) &&
                      upkRecPutCXString(pack, kLocalKey, text);
   if (!built) {
     upkDispose(pack);
-    return kcomFailure;
+    return 0;
   }
+  *out = pack;
+  return 1;
+}
+
+tResultCode CUnixFileAssetRef::replacePack(const char* unixPath, const CXString& text) {
+  unsigned char** pack = nullptr;
+  if (!createUnixRefPack(nullptr, unixPath, text, &pack)) return kcomFailure;
   upkDispose(m_pack);
   m_pack = pack;
   return kcomSuccess;
@@ -136,23 +158,57 @@ bool CUnixFileAssetRef::unixPath(char* buffer, unsigned size) {
   return std::strlen(buffer) == length;
 }
 
+// Only a name inside the assets folder is looked for there: "." and ".."
+// would leave it.
+tResultCode CUnixFileAssetRef::getServerAsset(const CXString& name, CUnixFileAssetAccess* access) {
+  unsigned char marked = 0;
+  unsigned char hasMark = 0;
+  CXString path;
+  if (name.isEmpty() || name == CXString(".") || name == CXString("..") || !updProductIsServerSide() ||
+      !upkRecHasKey(m_pack, kServerAssetKey, &hasMark) || !hasMark ||
+      !upkRecGetBool(m_pack, kServerAssetKey, &marked) || !marked || !ospGetAssetsDir(&path)) {
+    return kcomFailure;
+  }
+  if (!path.endsWith(CXString("/"), kStringCompareExact)) path += CXString("/");
+  path += name;
+  return access->setPathname(path.getUCharPtrReadOnlyTerminated());
+}
+
 // A "Unix" item that is too long, not text or holds a NUL byte fails to
 // resolve: an access without a path would let the caller work on a file
-// that does not exist as if the reference had resolved.
+// that does not exist as if the reference had resolved. A path that is gone
+// may still name a server asset, by its last component.
 tResultCode CUnixFileAssetRef::getAccess(IAssetAccess** out) {
   *out = nullptr;
   if (!m_pack) return unixBaseError(kUnixFileErrorEmptyReference);
   CUnixFileAssetAccess* const access = new (std::nothrow) CUnixFileAssetAccess(m_options, 0, m_sharing);
   if (!access) return unixBaseError(kOutOfMemory);
   tResultCode result = kcomFailure;
+  CXString text;
   unsigned char hasUnix = 0;
   if (upkRecHasKey(m_pack, kUnixKey, &hasUnix) && hasUnix) {
     char path[kUnixPathBufferSize];
-    result = unixPath(path, sizeof path) ? access->setPathname(path) : unixModuleError(kUnixFileErrorNotFound);
+    if (!unixPath(path, sizeof path)) {
+      result = unixModuleError(kUnixFileErrorNotFound);
+    } else if ((result = access->setPathname(path)) != kcomSuccess) {
+      text = CXString(path);
+    }
   } else {
     unsigned short* path = nullptr;
-    if (upkRecGetUString(m_pack, kLocalKey, &path)) result = access->setPathname(path);
+    if (upkRecGetUString(m_pack, kLocalKey, &path) && (result = access->setPathname(path)) != kcomSuccess) {
+      text = CXString(path);
+    }
     uStringDispose(path);
+  }
+  if (result != kcomSuccess && !text.isEmpty()) {
+    const int32 slash = text.lastIndexOf('/');
+    const u32 start = u32(slash + 1);
+    if (slash >= 0 || hasUnix) {
+      const tResultCode failure = result;
+      CuerSilentScope silent;
+      result = getServerAsset(text.substring(start, text.length() - start), access);
+      if (result != kcomSuccess) result = failure;
+    }
   }
   if (result == kcomSuccess) result = access->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out));
   access->ExternalRelease();
@@ -181,4 +237,12 @@ tResultCode CUnixFileAssetRef::XIAssetRef::getDisplayString(unsigned short** fir
 tResultCode CUnixFileAssetRef::XIAssetRef::getAccess(int, IAssetAccess*, IAssetAccess** access) {
   ORVAN_METHOD_PROLOGUE(CUnixFileAssetRef, IAssetRef);
   return pThis->getAccess(access);
+}
+tResultCode CUnixFileAssetRef::XIUnixFileAssetRef::getPathname(unsigned short** path) {
+  ORVAN_METHOD_PROLOGUE(CUnixFileAssetRef, IUnixFileAssetRef);
+  return pThis->getPathname(path);
+}
+tResultCode CUnixFileAssetRef::XIUnixFileAssetRef::setPathname(unsigned short* path) {
+  ORVAN_METHOD_PROLOGUE(CUnixFileAssetRef, IUnixFileAssetRef);
+  return pThis->setPathname(static_cast<const unsigned short*>(path));
 }

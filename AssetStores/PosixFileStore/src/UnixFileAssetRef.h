@@ -12,9 +12,20 @@
 #include "intf_IOptions.h"
 
 class CFileSharingInfo;
+class CUnixFileAssetAccess;
+class CXString;
 
 // Base error of a reference that holds no path yet.
 constexpr int kUnixFileErrorEmptyReference = 51012;
+
+// This machine's host name; 0 when it cannot be read.
+int getHostName(CXString* name);
+
+// A new record pack of a reference: {"Srvr" (this machine's host name),
+// "User" when `user` is given, "Unix" when `unixPath` is given (its bytes,
+// type "text"), "Locl" (`text`)}. Fails (0, nothing recorded) when the host
+// name cannot be read or an item cannot be stored.
+int createUnixRefPack(const CXString* user, const char* unixPath, const CXString& text, unsigned char*** out);
 
 class CUnixFileAssetRef : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -49,12 +60,20 @@ class CUnixFileAssetRef : public COrvanTarget {
   tResultCode getAccess(int flags, IAssetAccess* hint, IAssetAccess** access) override;
   ORVAN_END_INTERFACE_PART(IAssetRef)
 
+  ORVAN_BEGIN_INTERFACE_PART(IUnixFileAssetRef, IUnixFileAssetRef)
+  tResultCode getPathname(unsigned short** path) override;
+  tResultCode setPathname(unsigned short* path) override;
+  ORVAN_END_INTERFACE_PART(IUnixFileAssetRef)
+
  private:
   // Makes the pack a new one of the host name, `unixPath` when given and
   // `text`.
   tResultCode replacePack(const char* unixPath, const class CXString& text);
   // The "Unix" path when it is a text item that fits the path buffer.
   bool unixPath(char* buffer, unsigned size);
+  // In a server process, the file named `name` in the server's assets
+  // folder for a reference marked as a server asset ("IsSA").
+  tResultCode getServerAsset(const CXString& name, CUnixFileAssetAccess* access);
 
   CInterfacePtr<IOptions> m_options;
   unsigned char** m_pack = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CAssetUtils.h"
+#include "OneIntegerOptions.h"
 #include "TestErrors.h"
 #include "UnixFileTestSupport.h"
 
@@ -22,30 +23,15 @@ typedef CInterfacePtr<IAssetParser> tParserRef;
 
 // The preferences' options as the store hands them on: only the
 // resolve-links option is set.
-class ResolveLinksOptions : public IOptions {
+class ResolveLinksOptions : public OneIntegerOptions {
  public:
-  explicit ResolveLinksOptions(int resolve) : resolve_(resolve) {}
+  explicit ResolveLinksOptions(int resolve) : OneIntegerOptions(oidResolveLinks, resolve) {}
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     *out = iid == IID_IOptions || iid == IID_IUnknown ? this : nullptr;
     return *out ? kcomSuccess : kcomNoInterface;
   }
   u32 AddRef() override { return 1; }
   u32 Release() override { return 1; }
-  tResultCode getOptionIntegerValue(_GUID option, int* value) override {
-    if (!(option == oidResolveLinks)) return kcomFailure;
-    *value = resolve_;
-    return kcomSuccess;
-  }
-  tResultCode getOptionStringValue(_GUID, unsigned short**) override { return kcomFailure; }
-  tResultCode getOptionBinaryValueSize(_GUID, unsigned int*) override { return kcomFailure; }
-  tResultCode getOptionBinaryValue(_GUID, void*, unsigned int, unsigned int*) override { return kcomFailure; }
-  tResultCode setOptionIntegerValue(_GUID, int) override { return kcomFailure; }
-  tResultCode setOptionStringValue(_GUID, unsigned short*) override { return kcomFailure; }
-  tResultCode setOptionBinaryValue(_GUID, void*, unsigned int) override { return kcomFailure; }
-  tResultCode optionHasValue(_GUID, int*) override { return kcomFailure; }
-
- private:
-  int resolve_;
 };
 
 // What a walk gave, one item per call: the entry's path, or "!" and the

@@ -78,13 +78,16 @@ TEST_F(UnixFileRef, EightBitPathStoresServerUnixAndLocalItemsBigEndian) {
   EXPECT_EQ(expected, saved());
   EXPECT_EQ(host + ":/Users/ann/a.jpg", displayText());
 
-  const std::vector<unsigned short> path = utf16("/Users/ann/b.jpg");
-  ASSERT_EQ(kcomSuccess, ref->setPathname(path.data()));
+  // The UTF-16 path through the reference's own interface.
+  CInterfacePtr<IUnixFileAssetRef> file;
+  ASSERT_EQ(kcomSuccess, ref->ExternalQueryInterface(IID_IUnixFileAssetRef, reinterpret_cast<void**>(&file)));
+  std::vector<unsigned short> path = utf16("/Users/ann/b.jpg");
+  ASSERT_EQ(kcomSuccess, file->setPathname(path.data()));
   EXPECT_EQ(std::string("reco") + be32(2) + item("Srvr", "UChr", utf16BE(host)) +
                 item("Locl", "UChr", utf16BE("/Users/ann/b.jpg")),
             saved());
   unsigned short* local = nullptr;
-  ASSERT_EQ(kcomSuccess, ref->getPathname(&local));
+  ASSERT_EQ(kcomSuccess, file->getPathname(&local));
   EXPECT_EQ("/Users/ann/b.jpg", takeText(local));
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,119 @@ TEST(AssetHelper, CheckInAndUndoReachTheVersionsOfAnAssetAndItsSideCars) {
     CInterfacePtr<IAssetAccess> plain = world.access("plain.tif");
     EXPECT_EQ(0, CAssetHelper::checkinIAssetAccess(plain, workingCopy, 0, CXString(), CXString(), 1));
   });
+}
+
+TEST(AssetHelper, WorkingCopiesGoOnlyAfterASuccessAndWhenNotKept) {
+  inHelperWorld([](HelperWorld& world) {
+    world.folder.makeFolder("work");
+    world.store.addVersions("photo.tif", 1);
+    CInterfacePtr<IAssetAccess> versioned = world.access("photo.tif");
+    const struct {
+      bool checkIn;  // else undo the check-out
+      bool storeCopies;
+      bool undeletable;
+      int keep;
+      int result;
+      bool workingCopyStays;
+    } cases[] = {
+        {true, true, false, 0, 1, false},  {true, false, false, 0, 0, true},  {true, true, false, 1, 1, true},
+        {false, true, false, 0, 1, false}, {false, true, true, 0, 1, true},   {false, true, false, 1, 1, true},
+    };
+    for (const auto& each : cases) {
+      world.folder.writeFile("work/photo.tif", "edited");
+      world.store.switches.copies = each.storeCopies;
+      world.store.undeletable = each.undeletable ? std::set<std::string>{"work/photo.tif"} : std::set<std::string>{};
+      CInterfacePtr<IAssetAccess> workingCopy = world.access("work/photo.tif");
+      const int result =
+          each.checkIn
+              ? CAssetHelper::checkinIAssetAccess(versioned, workingCopy, 0, CXString("clerk"), CXString(), each.keep)
+              : CAssetHelper::undoCheckoutIAssetAccess(versioned, workingCopy, CXString(), each.keep);
+      const std::string label = std::string(each.checkIn ? "check-in" : "undo") + " copies " +
+                                std::to_string(each.storeCopies) + " undeletable " +
+                                std::to_string(each.undeletable) + " keep " + std::to_string(each.keep);
+      EXPECT_EQ(each.result, result) << label;
+      EXPECT_EQ(each.workingCopyStays, world.exists("work/photo.tif")) << label;
+    }
+  });
+}
+
+TEST(AssetHelper, SideCarFormsSelectTheVersionAndPassOverSideCarsWithoutACounterpart) {
+  inHelperWorld([](HelperWorld& world) {
+    world.folder.makeFolder("work");
+    world.folder.writeFile("photo.tif.xmp", "<xmp/>");
+    world.store.addVersions("photo.tif", 2);
+    world.store.addVersions("photo.tif.xmp", 2);
+    CInterfacePtr<IAssetAccess> versioned = world.access("photo.tif");
+    CInterfacePtr<IAssetAccess> workingCopy = world.access("work/photo.tif");
+    CStdPtrVector<IAssetAccess*> checkedIn;
+    ASSERT_EQ(1, CAssetHelper::checkinSideCars(world.env, versioned, workingCopy, 2, CXString("clerk"), CXString(), 1,
+                                               &checkedIn));
+    EXPECT_EQ(0u, checkedIn.size());
+    EXPECT_TRUE(world.events("check in").empty()) << "no photo.tif.xmp beside the working copy";
+    EXPECT_EQ(1, CAssetHelper::undoCheckoutSideCars(world.env, versioned, workingCopy, CXString(), 0));
+    EXPECT_TRUE(world.events("undo").empty());
+
+    world.folder.writeFile("work/photo.tif.xmp", "<xmp edited/>");
+    CInterfacePtr<IAssetAccess> sideCar;
+    CInterfacePtr<IAssetAccess> targetSideCar;
+    ASSERT_EQ(1, CAssetHelper::getSideCarAsset(world.env, CLSID_XmpSidecarBridge, versioned, workingCopy,
+                                               "GetMetadata", 1, 2, &sideCar, &targetSideCar));
+    EXPECT_EQ(2u, world.store.inUse[world.folder.path("photo.tif.xmp")]) << "the version is selected first";
+    EXPECT_TRUE(targetSideCar);
+  });
+}
+
+// An asset whose store keeps the name it came with (IAssetAccess2) beside
+// the one it stores it under; either can fail.
+class NamedAsset : public CAssetAccessStub, public IAssetAccess2 {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IAssetAccess2 && offersOriginal ? static_cast<IAssetAccess2*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int hasDataStream() override { return 0; }
+  tResultCode getNameInContainer(unsigned short** name) override { return text(stored, name); }
+  tResultCode getAssetOriginalName(unsigned short** name) override { return text(original, name); }
+  tResultCode moveFrom(IAssetAccess*) override { return kcomNotImplemented; }
+
+  bool offersOriginal = true;
+  const char* original = "holiday.tif";
+  const char* stored = "upload-7.tif";
+
+ private:
+  static tResultCode text(const char* value, unsigned short** out) {
+    *out = nullptr;
+    return value && CXString(value).getNewUString(out) ? kcomSuccess : kcomFailure;
+  }
+};
+
+TEST(AssetHelper, TheNameIsTheOriginalOneWhereTheStoreKeepsItElseTheStoredOne) {
+  const struct {
+    bool offersOriginal;
+    const char* original;
+    const char* stored;
+    int result;
+    const char* name;
+  } cases[] = {
+      {true, "holiday.tif", "upload-7.tif", 1, "holiday.tif"},
+      {true, nullptr, "upload-7.tif", 1, "upload-7.tif"},
+      {false, "holiday.tif", "upload-7.tif", 1, "upload-7.tif"},
+      {true, nullptr, nullptr, 0, "unchanged"},
+  };
+  for (const auto& each : cases) {
+    NamedAsset asset;
+    asset.offersOriginal = each.offersOriginal;
+    asset.original = each.original;
+    asset.stored = each.stored;
+    CXString original("unchanged");
+    CXString name("unchanged");
+    EXPECT_EQ(each.result, CAssetHelper::getOriginalName(&asset, &original)) << each.name;
+    EXPECT_EQ(each.result, CAssetHelper::getIAssetAccessName(&asset, &name)) << each.name;
+    EXPECT_EQ(each.name, utf8Of(original));
+    EXPECT_EQ(each.name, utf8Of(name));
+  }
 }
 
 }  // namespace

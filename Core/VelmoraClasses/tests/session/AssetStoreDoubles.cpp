@@ -119,6 +119,8 @@ tResultCode TestFileAccess::QueryInterface(const _GUID& iid, void** out) {
     *out = static_cast<IAssetAccess4*>(this);
   } else if (iid == IID_IAssetAccessVersions && versioned) {
     *out = static_cast<IAssetAccessVersions*>(this);
+  } else if (iid == IID_IAssetAccessVersions2 && versioned && fs::is_directory(m_path)) {
+    *out = static_cast<IAssetAccessVersions2*>(this);
   } else if (iid == IID_IAssetAccessVersions3 && versioned && m_store->switches.thumbnails) {
     *out = static_cast<IAssetAccessVersions3*>(this);
   } else if (iid == IID_IAssetAccessInAsset && m_kind == kEntry) {
@@ -206,6 +208,14 @@ tResultCode TestFileAccess::createRelatedAsset(_GUID relation, int, IAssetAccess
   if (error || !fs::exists(path)) return kcomFailure;
   *created = create(m_store, path);
   return kcomSuccess;
+}
+
+tResultCode TestFileAccess::createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model,
+                                               unsigned short* user, IAssetAccess** created) {
+  const tResultCode made = createRelatedAsset(relation, interactive, model, created);
+  if (made == kcomSuccess)
+    m_store->record("create " + static_cast<TestFileAccess*>(*created)->relativePath() + " by " + utf8(user));
+  return made;
 }
 
 tResultCode TestFileAccess::isSameAsset(IAssetAccess* other, int* same) {

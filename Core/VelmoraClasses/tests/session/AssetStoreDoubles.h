@@ -14,6 +14,7 @@
 //                               was deleted
 //   "rename <old> <new>"        an asset was renamed
 //   "copy <name>"               an asset was filled from another
+//   "create <name> by <user>"   a versioned folder made an asset for a user
 //   "check in <name>",          a versioned asset took a working copy as
 //   "undo check out <name>"     its new version, or gave its check-out up
 
@@ -92,6 +93,7 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
                        public IAssetAccess2,
                        public IAssetAccess4,
                        public IAssetAccessVersions,
+                       public IAssetAccessVersions2,
                        public IAssetAccessVersions3,
                        public IAssetAccessInAsset {
  public:
@@ -140,6 +142,10 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
   tResultCode checkOut(IAssetAccess* workingCopy) override;
   tResultCode undoCheckOut() override;
   tResultCode checkIn(IAssetAccess* workingCopy, u32 version, unsigned short* user, unsigned short* comment) override;
+
+  // A versioned folder's new asset, as createRelatedAsset.
+  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model, unsigned short* user,
+                                 IAssetAccess** created) override;
 
   tResultCode getThumbnailDataSize(u32 version, u32* size) override;
   tResultCode getThumbnailData(u32 version, void* buffer, u32 bufferSize, u32* size) override;

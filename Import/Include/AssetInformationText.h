@@ -1,0 +1,18 @@
+// Setting a text field of an asset's information the way stores and
+// filters do: an empty text is no value, and a field the information does
+// not take is passed over, so neither counts as a failure.
+
+#ifndef ASSET_INFORMATION_TEXT_H
+#define ASSET_INFORMATION_TEXT_H
+
+#include "IUnknown.h"
+
+class CXString;
+class IAssetInformation;
+
+// Sets `field` to `text` when the text is not empty and canSetFieldValue
+// allows it. 1 when nothing was to be set, else whether setting succeeded
+// (a failing canSetFieldValue is a failure).
+int setFieldStringValue(IAssetInformation* information, const _GUID& field, const CXString& text);
+
+#endif  // ASSET_INFORMATION_TEXT_H
