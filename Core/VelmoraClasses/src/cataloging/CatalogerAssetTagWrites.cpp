@@ -70,7 +70,7 @@ int CCatalogerAssetTag::setFieldDateValue(const _GUID& field, unsigned value) {
 
 int CCatalogerAssetTag::setFieldStringValue(const _GUID& field, const unsigned short* text) {
   tAssetTagValue written(tAssetTagValue::kString);
-  written.text = CXString(text);
+  if (text) written.text = CXString(text);
   return writeRecordField(field, written);
 }
 

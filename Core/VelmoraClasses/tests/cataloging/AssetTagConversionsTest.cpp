@@ -206,6 +206,7 @@ TEST(AssetTagConversions, DisplayTextsFollowTheFieldsTypeAndInterpretation) {
     ASSERT_EQ(1, item->setInt32Value(g_fidAssetDataSize, 2048)) << takeError();
     ASSERT_EQ(1, item->setStringValue(kShared, CXString("as it is"))) << takeError();
     ASSERT_EQ(1, item->setInt64Value(kBig, -5)) << takeError();
+    ASSERT_EQ(1, item->setRealValue(g_fidWidth, 2.0)) << takeError();
     CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagReadOnly);
     ASSERT_TRUE(tag);
     CInterfacePtr<IAssetInformation4> tag4;
@@ -220,9 +221,12 @@ TEST(AssetTagConversions, DisplayTextsFollowTheFieldsTypeAndInterpretation) {
     EXPECT_EQ("42", display(kCount));
     EXPECT_EQ("-5", display(kBig));
     EXPECT_EQ("as it is", display(kShared));
-    const std::string size = display(g_fidAssetDataSize);
-    EXPECT_NE("2048", size);
-    EXPECT_NE("<failed>", size);
+    // Sizes and lengths come with their units.
+    for (const _GUID* withUnit : {&g_fidAssetDataSize, &g_fidWidth}) {
+      const std::string text = display(*withUnit);
+      EXPECT_NE(std::string::npos, text.find_first_not_of("0123456789.,")) << text;
+      EXPECT_NE("<failed>", text);
+    }
     EXPECT_EQ("<failed>", display(kNotes));
     uerResetError();
 
