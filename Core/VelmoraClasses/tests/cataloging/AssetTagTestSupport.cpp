@@ -106,6 +106,7 @@ tResultCode TestFieldSupport::QueryInterface(const _GUID& iid, void** out) {
   *out = nullptr;
   if (iid == IID_IUnknown || iid == IID_IFieldSupport) *out = static_cast<IFieldSupport*>(this);
   if (iid == IID_IFieldSupport4) *out = static_cast<IFieldSupport4*>(this);
+  if (iid == IID_ICategoryFieldSupport && categoryResult) *out = static_cast<ICategoryFieldSupport*>(this);
   if (!*out) return kcomNoInterface;
   AddRef();
   return kcomSuccess;
@@ -160,6 +161,14 @@ tResultCode TestFieldSupport::getValueInterpretation(_GUID field, unsigned* inte
   const tField* const entry = find(field);
   if (!entry) return kcomIndexOutOfRange;
   *interpretation = entry->interpretation;
+  return kcomSuccess;
+}
+
+tResultCode TestFieldSupport::getCategoryFieldSupport(IFieldSupport** support) {
+  *support = nullptr;
+  if (*categoryResult != kcomSuccess) return *categoryResult;
+  AddRef();
+  *support = static_cast<IFieldSupport*>(this);
   return kcomSuccess;
 }
 

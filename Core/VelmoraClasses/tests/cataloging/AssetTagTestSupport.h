@@ -45,8 +45,9 @@ extern const _GUID kTitle, kIgnored, kSubtitle, kShared, kNotes, kFormula, kFlag
 extern const _GUID kModuleA, kModuleB;
 
 // A module's field support over `fields`; answers IFieldSupport and
-// IFieldSupport4. Lives on the test's stack.
-class TestFieldSupport : public IFieldSupport, public IFieldSupport4 {
+// IFieldSupport4, and with `categoryResult` set ICategoryFieldSupport,
+// handing out itself with that result. Lives on the test's stack.
+class TestFieldSupport : public IFieldSupport, public IFieldSupport4, public ICategoryFieldSupport {
  public:
   struct tField {
     _GUID id;
@@ -70,8 +71,11 @@ class TestFieldSupport : public IFieldSupport, public IFieldSupport4 {
   tResultCode getIndStringEnumValue(_GUID field, unsigned language, unsigned index, unsigned* valueID,
                                     unsigned short** name, int* found) override;
   tResultCode getValueInterpretation(_GUID field, unsigned* interpretation) override;
+  tResultCode getCategoryFieldSupport(IFieldSupport** support) override;
 
   u32 held() const { return m_count - 1; }
+
+  const tResultCode* categoryResult = nullptr;
 
  private:
   const tField* find(const _GUID& field) const;

@@ -265,6 +265,18 @@ TEST(CatalogerAssetTag, TheFirstValueWinsAcrossSourcesExceptInAppendFields) {
     CInterfacePtr<IFieldSupport> restoredSource;
     ASSERT_EQ(kcomSuccess, sources->getInformationSource(&restored, &restoredSource));
     EXPECT_TRUE(restored == kModuleA);
+
+    // A source whose category fields cannot be read is not attached.
+    const tResultCode refused = kcomFailure, given = kcomSuccess;
+    b.categoryResult = &refused;
+    EXPECT_EQ(kcomFailure, sources->setInformationSource(kModuleB, &b));
+    b.categoryResult = &given;
+    EXPECT_EQ(kcomSuccess, sources->setInformationSource(kModuleB, &b));
+    EXPECT_EQ(kcomSuccess, sources->setInformationSource(NULL_GUID, nullptr));
+    ASSERT_EQ(kcomSuccess, sources->getInformationSource(&restored, &restoredSource));
+    EXPECT_TRUE(restored == NULL_GUID);
+    EXPECT_FALSE(restoredSource);
+
     savedSource = nullptr;
     restoredSource = nullptr;
     sources = nullptr;
