@@ -1,37 +1,311 @@
-// CCatalogerAssetTag: the asset information that plug-ins read and write
-// while an asset and an item meet (cataloging, metadata write-back and
-// removal, export), over an item or over a category's information. It
-// comes with the cataloger; until then making one fails as not implemented
-// (error 0x80000001).
+// CCatalogerAssetTag: the information sink of one record. Every filter,
+// asset store and metadata bridge delivers what it found about an asset
+// through it, and reads field values back through it when it writes
+// metadata into an asset. A tag is bound to one record (or category record)
+// of one catalog, to an asset-handling set and to a purpose; it stores
+// nothing itself: values go straight into the record or, under purpose 0,
+// into a few members of the tag.
+//
+// A caller names a field of its own field table (a source field of the
+// attached information source). The tag translates it through a field
+// linking map into the catalog fields that link to it: a field definition
+// lists the module field as an active linked module field, or has the same
+// GUID and links all matching fields (an inactive entry for the module
+// blocks that). Each target gets the value converted to its own type. The
+// first value written into a target wins across all sources of one tag,
+// except for append fields (texts joined by a carriage return) and
+// categories.
+//
+// Interface operations answer 0 for success and 0x80000008 for failure; the
+// methods behind them return 1 or 0 with the error in the thread's error
+// state. Writes under purposes 1, 2 and 4 report success even when nothing
+// is written, leaving the error for the cataloging pipeline to collect.
+// A tag is used by one thread at a time and has no lock. Live tags count in
+// the module's usage.
+//
+// The categories, the tag's own field support and options, referenced
+// assets and pictures come with later work: their interfaces are not
+// answered (0x80000004) and a picture write fails with error 8001.
 
 #ifndef C_CATALOGER_ASSET_TAG_H
 #define C_CATALOGER_ASSET_TAG_H
 
+#include "CInterfacePtr.h"
+#include "COrvanTarget.h"
+#include "CStdMap.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
+#include "CXString.h"
+#include "IAssetInformation.h"
+#include "IFieldSupport.h"
 #include "OrvanGUID.h"
 
+class CAllCategoriesItemCollection;
+class CAppEnv;
 class CCatalog;
 class CCataloger;
 class CItem;
-class CXString;
+class CLayout;
+struct tAssetTagValue;
 
-// What the plug-ins may do through the tag.
+// What the creator uses the tag for.
 enum tCatalogerAssetTagPurpose : int {
-  // A category's information: the plug-ins may set its values.
-  kCatalogerAssetTagCategoryInformation = 1,
-  // The item's values are offered; writes into the record are refused.
-  kCatalogerAssetTagReadOnly = 3,
+  // Collect the identifying values of an asset; nothing is written.
+  kCatalogerAssetTagBaseInformation = 0,
+  // Fill a new record, or a category's record from its metadata.
+  kCatalogerAssetTagAdding = 1,
+  // Refresh a cataloged record.
+  kCatalogerAssetTagUpdating = 2,
+  // The record's values are read to be saved as metadata; writes are
+  // refused.
+  kCatalogerAssetTagSavingMetadata = 3,
+  // As updating, but the asset modification ID and the record creation
+  // date are never written.
+  kCatalogerAssetTagUpdatingAssetReference = 4,
+  // Converters read the named fields themselves, without linking; writes
+  // are refused.
+  kCatalogerAssetTagReadOnly = 5,
 };
 
-class CCatalogerAssetTag {
+// Source field to the target fields that link to it. Owns its sets.
+class CFieldLinkingMap : public CStdMap<_GUID, CStdSet<_GUID>*> {
  public:
-  // The tag over `item` (or, without one, over a category's information),
-  // asked for `interfaceID`, with one reference for the caller. `index` -1
-  // and no cataloger outside a cataloging run; `fields` null offers every
-  // field.
-  static int newObject(const CXString& setName, const CXString& permissionTemplate, CCatalog* catalog, CItem* item,
-                       int index, tCatalogerAssetTagPurpose purpose, CCataloger* cataloger,
-                       const CStdSet<_GUID>* fields, const _GUID& interfaceID, void** out);
+  CFieldLinkingMap() = default;
+  CFieldLinkingMap(const CFieldLinkingMap&) = delete;
+  CFieldLinkingMap& operator=(const CFieldLinkingMap&) = delete;
+  ~CFieldLinkingMap() override;
+
+  // Deletes every set, then empties the map.
+  int clear() override;
+  // Adds `target` to the set of `source`, making the set when `source` is
+  // new (error 1000 when it cannot be made).
+  int addField(const _GUID& source, const _GUID& target);
 };
+
+// A target field of one category record.
+struct CCategoryFieldRec {
+  int32 categoryID = 0;
+  _GUID fieldID = {};
+
+  bool operator==(const CCategoryFieldRec& other) const;
+  // By category ID, then by the field ID as GUID sets order it.
+  bool operator<(const CCategoryFieldRec& other) const;
+};
+
+class CCatalogerAssetTag : public COrvanTarget {
+  ORVAN_DECLARE_INTERFACE_MAP()
+ public:
+  // A tag asked for `iid`, with the only reference in *out: 1, or 0 when it
+  // cannot be allocated (error 1000), initialised or asked for `iid`. The
+  // catalog may be null when an item is given; the item may be null
+  // (purpose 0, or a tag over the records layout only); the cataloger and
+  // the field restriction may be null. A non-empty restriction limits the
+  // linked catalog fields to its own.
+  static int newObject(const CXString& assetHandlingSetName, const CXString& permissionTemplateName, CCatalog* catalog,
+                       CItem* item, int virtualItemID, tCatalogerAssetTagPurpose purpose, CCataloger* cataloger,
+                       const CStdSet<_GUID>* fieldRestriction, const _GUID& iid, void** out);
+
+  int initialize(const CXString& assetHandlingSetName, const CXString& permissionTemplateName, CCatalog* catalog,
+                 CItem* item, int virtualItemID, tCatalogerAssetTagPurpose purpose, CCataloger* cataloger,
+                 const CStdSet<_GUID>* fieldRestriction);
+
+  // ---- Information source
+
+  // Attaches a module (its class ID) and its field support, which may be
+  // null; the record map is rebuilt for it on its first use. 0 when the
+  // source's category field support cannot be read.
+  int setInformationSource(const _GUID& sourceID, IFieldSupport* source);
+  // The attached module and its field support with a reference (null for
+  // none); always 1.
+  int getInformationSource(_GUID* sourceID, IFieldSupport** source);
+
+  // ---- Record fields, named by source field
+
+  int canSetFieldValue(const _GUID& field, int* canSet);
+  int canGetFieldValue(const _GUID& field, int* canGet);
+  int isFieldValueSet(const _GUID& field, int* isSet);
+  int clearField(const _GUID& field);
+
+  int setFieldBooleanValue(const _GUID& field, int value);
+  int setFieldIntegerValue(const _GUID& field, int value);
+  int setFieldEnumValue(const _GUID& field, int value);
+  int setFieldRealValue(const _GUID& field, double value);
+  int setFieldDateValue(const _GUID& field, unsigned value);
+  int setFieldStringValue(const _GUID& field, const unsigned short* text);
+  // A negative size is refused with error 28.
+  int setFieldBinaryValue(const _GUID& field, const void* data, int size);
+  int setFieldPixmapValue(const _GUID& field, IPixmap* pixmap);
+  int setFieldInt64Value(const _GUID& field, long long value);
+  int setFieldIntArrayValue(const _GUID& field, const int* values, unsigned count);
+
+  int getFieldBooleanValue(const _GUID& field, int* value);
+  int getFieldIntegerValue(const _GUID& field, int* value);
+  int getFieldEnumValue(const _GUID& field, int* value);
+  int getFieldRealValue(const _GUID& field, double* value);
+  int getFieldDateValue(const _GUID& field, unsigned* value);
+  // A new UTF-16 text for the caller to free.
+  int getFieldStringValue(const _GUID& field, unsigned short** text);
+  int getFieldBinaryValueSize(const _GUID& field, int* size);
+  // Copies at most `size` bytes and reports how many; a negative size is
+  // refused with error 28.
+  int getFieldBinaryValue(const _GUID& field, void* buffer, int size, int* copied);
+  int getFieldPixmapValue(const _GUID& field, IPixmap** pixmap);
+  int getFieldInt64Value(const _GUID& field, long long* value);
+  // The enumeration IDs in ascending order: with a null buffer only their
+  // number; otherwise at most *count of them, *count set to those copied.
+  int getFieldIntArrayValue(const _GUID& field, int* values, unsigned* count);
+  // The value of the item's own field `field` as the user sees it.
+  int getFieldDisplayValue(const _GUID& field, CXString* text);
+
+  // The type of `field` in the item's layout, or without an item in the
+  // records layout.
+  int getFieldType(const _GUID& field, unsigned* type);
+
+  // ---- Conversions into the field `target` of any item
+
+  // The type of `field` in the layout of the item's collection; error 8000
+  // for a null item.
+  static int getFieldType(CItem* item, const _GUID& field, unsigned* type);
+  // With `append`, a text target that holds a text gets it, a carriage
+  // return and `text`.
+  static int setItemInfoFromStringValue(CItem* item, const _GUID& target, const CXString& text, bool append);
+  static int setItemInfoFromBooleanValue(CItem* item, const _GUID& target, int value);
+  static int setItemInfoFromIntegerValue(CItem* item, const _GUID& target, const long long& value);
+  // A value that is not a number or that a 32-bit or 64-bit target cannot
+  // hold is refused with error 8001.
+  static int setItemInfoFromRealValue(CItem* item, const _GUID& target, const double& value);
+  static int setItemInfoFromDateValue(CItem* item, const _GUID& target, const unsigned& value);
+  // The name of `enumID` comes from `source` (null: from the definition of
+  // `sourceField` in the item's layout).
+  static int setItemInfoFromEnumValue(CItem* item, const _GUID& target, int enumID, const _GUID& sourceField,
+                                      IFieldSupport* source);
+  static int setItemInfoFromIntArrayValue(CItem* item, const _GUID& target, const CStdSet<int>& values);
+
+  // ---- The interface parts
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetInformation, IAssetInformation)
+  tResultCode canSetFieldValue(_GUID field, int* canSet) override;
+  tResultCode isFieldValueSet(_GUID field, int* isSet) override;
+  tResultCode clearField(_GUID field) override;
+  tResultCode setFieldBooleanValue(_GUID field, int value) override;
+  tResultCode setFieldIntegerValue(_GUID field, int value) override;
+  tResultCode setFieldEnumValue(_GUID field, int value) override;
+  tResultCode setFieldRealValue(_GUID field, double value) override;
+  tResultCode setFieldDateValue(_GUID field, unsigned value) override;
+  tResultCode setFieldStringValue(_GUID field, unsigned short* text) override;
+  tResultCode setFieldBinaryValue(_GUID field, void* data, int size) override;
+  tResultCode setFieldPixmapValue(_GUID field, IPixmap* pixmap) override;
+  tResultCode getFieldBooleanValue(_GUID field, int* value) override;
+  tResultCode getFieldIntegerValue(_GUID field, int* value) override;
+  tResultCode getFieldEnumValue(_GUID field, int* value) override;
+  tResultCode getFieldRealValue(_GUID field, double* value) override;
+  tResultCode getFieldDateValue(_GUID field, unsigned* value) override;
+  tResultCode getFieldStringValue(_GUID field, unsigned short** text) override;
+  tResultCode getFieldBinaryValueSize(_GUID field, int* size) override;
+  tResultCode getFieldBinaryValue(_GUID field, void* data, int size, int* written) override;
+  tResultCode getFieldPixmapValue(_GUID field, IPixmap** pixmap) override;
+  ORVAN_END_INTERFACE_PART(IAssetInformation)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetInformation2, IAssetInformation2)
+  tResultCode canGetFieldValue(_GUID field, int* canGet) override;
+  ORVAN_END_INTERFACE_PART(IAssetInformation2)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetInformation4, IAssetInformation4)
+  tResultCode getFieldIntArrayValue(_GUID field, int* values, unsigned* count) override;
+  tResultCode setFieldIntArrayValue(_GUID field, int* values, unsigned count) override;
+  tResultCode getFieldInt64Value(_GUID field, long long* value) override;
+  tResultCode setFieldInt64Value(_GUID field, long long value) override;
+  tResultCode getFieldDisplayValue(_GUID field, CXString* text) override;
+  ORVAN_END_INTERFACE_PART(IAssetInformation4)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetInformationSrc2, IAssetInformationSrc2)
+  tResultCode setInformationSource(_GUID source, IFieldSupport* support) override;
+  tResultCode getInformationSource(_GUID* source, IFieldSupport** support) override;
+  ORVAN_END_INTERFACE_PART(IAssetInformationSrc2)
+
+ protected:
+  void OnFinalRelease() override;
+
+ private:
+  CCatalogerAssetTag();
+  ~CCatalogerAssetTag() override;
+
+  int takeAssignedCategories();
+
+  // ---- Field linking (FieldLinkingMap.cpp)
+  int buildRecordFieldMap();
+  int buildFieldLinkingMap();
+  // Whether catalog field `target` takes linked values under the purpose,
+  // and whether they are appended.
+  int takesLinkedValues(const _GUID& target, int* takes, int* appends);
+  int linkSourceFields(const _GUID& target);
+  // The target set of source field `field` in the record map, or null.
+  CStdSet<_GUID>* targetsOf(const _GUID& field);
+
+  // ---- Writes (CatalogerAssetTagWrites.cpp)
+  int writeRecordField(const _GUID& field, const tAssetTagValue& value);
+  int collectBaseField(const _GUID& field, const tAssetTagValue& value);
+  // Whether the write ends before linking under purposes 1, 2 and 4.
+  bool skippedByPurpose(const _GUID& field, const tAssetTagValue& value) const;
+  int writeTargets(const _GUID& field, const tAssetTagValue& value);
+  bool mayRewrite(const _GUID& field, const _GUID& target, const tAssetTagValue& value) const;
+  int writeCategoriesTarget(const _GUID& field, const tAssetTagValue& value);
+  int storeValue(const _GUID& field, const _GUID& target, const tAssetTagValue& value);
+  // Bytes go into binary targets only.
+  static int setItemInfoFromBinaryValue(CItem* item, const _GUID& target, const void* bytes, unsigned size);
+  // Assigns category `id` to the record.
+  int addCategory(int id);
+  // Assigns the categories of the lines of `text`, below the root of the
+  // source field `field`.
+  int createCategoriesFromString(const _GUID& field, const CXString& text);
+
+  // ---- Reads (CatalogerAssetTagReads.cpp)
+  // The first linked target of `field` that holds a value.
+  int findFirstRecordFieldSet(const _GUID& field, int* found, _GUID* target);
+  // The field to read for source field `field` under the purpose: the
+  // found target, or the field itself under purpose 5 (the base fields of
+  // purpose 0 are answered by their readers).
+  int fieldToRead(const _GUID& field, _GUID* target);
+  int categoryNamesText(const _GUID& field, CXString* text);
+  int getRootCategory(const _GUID& field, int* root);
+  int readBaseInteger(const _GUID& field, int* value);
+  int readBaseString(const _GUID& field, CXString* text);
+
+  bool isBaseField(const _GUID& field) const;
+  bool isWritingPurpose() const;
+
+  CInterfacePtr<CCatalog> m_catalog;
+  CInterfacePtr<CAllCategoriesItemCollection> m_allCategories;
+  CInterfacePtr<CLayout> m_recordLayout;
+  CStdSet<_GUID> m_fieldRestriction;
+  CInterfacePtr<CItem> m_item;
+  int32 m_virtualItemID = -1;
+  CStdVector<int> m_assignedCategories;
+  int32 m_keepCategoryNamesUnique = 0;
+  tCatalogerAssetTagPurpose m_purpose = kCatalogerAssetTagBaseInformation;
+  CInterfacePtr<CAppEnv> m_appEnv;
+  CXString m_assetHandlingSetName;
+  CXString m_permissionTemplateName;
+  int32 m_almostUniqueAssetID = 0;
+  int32 m_almostUniqueAssetIDOldVersion = 0;
+  int32 m_unixFileID = 0;
+  CXString m_assetModificationID;
+  CXString m_assetName;
+  int32 m_colorMode = 0;
+  _GUID m_recordSourceID = NULL_GUID;
+  CInterfacePtr<IFieldSupport> m_recordSource;
+  CInterfacePtr<IFieldSupport> m_recordMapBuiltFor;
+  CFieldLinkingMap m_recordFieldMap;
+  CStdSet<_GUID> m_recordAppendFields;
+  CStdSet<_GUID> m_recordFieldsWritten;
+  _GUID m_referencedAssetsSourceID = NULL_GUID;
+  CInterfacePtr<IFieldSupport> m_categorySource;
+};
+
+// The name of value `enumID` of `sourceField`: from `source` in the
+// module's default language, or without a source from the field's
+// definition in the item's layout. 1 when a name was found; nothing is
+// recorded.
+int getStringEnumName(CItem* item, const _GUID& sourceField, int enumID, IFieldSupport* source, CXString* name);
 
 #endif  // C_CATALOGER_ASSET_TAG_H

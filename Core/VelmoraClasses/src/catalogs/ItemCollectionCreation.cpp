@@ -16,7 +16,6 @@
 #include "CItemCollection.h"
 #include "CLabelFieldValue.h"
 #include "CLayout.h"
-#include "CLocaleDescriptor.h"
 #include "CNamedSets.h"
 #include "CPermissions.h"
 #include "CPreferences.h"
@@ -26,13 +25,13 @@
 #include "CTimeOnlyFieldValue.h"
 #include "CUserContext.h"
 #include "CVelmoraSession.h"
+#include "session/BooleanWords.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "IRecord.h"
-#include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
@@ -48,8 +47,6 @@ constexpr int32 kNoHostItemID = -2;
 constexpr u32 kFieldFlagPreset = 0x2;
 constexpr tFieldValueMode kPlainValueMode = 0;
 constexpr unsigned kPermissionTemplates = "PeTL"_4cc;
-// The word for false of the query texts, in each installed language.
-constexpr unsigned kFalseWordResource = 1116;
 constexpr u32 kPascalSize = 256;
 
 // The value mode and the flags say whether new items get the field's
@@ -62,25 +59,12 @@ int isPreset(CFieldDefinition* definition, bool* preset) {
   return 1;
 }
 
-bool isFalseWord(const CXString& text) {
-  CStdSet<unsigned> languages;
-  if (!CLocaleDescriptor::getInstalledLanguageIDs(&languages)) return false;
-  CStdSet<unsigned>::CIterator it;
-  languages.iterator(&it);
-  unsigned language = 0;
-  while (it.next(&language)) {
-    CXString word;
-    word.loadRsrc(getModuleRsrcFile(), kFalseWordResource, language);
-    if (!word.isEmpty() && text.equals(word, kStringCompareIgnoreCase)) return true;
-  }
-  return false;
-}
-
 // "true" in any case is true; "false" in any case, "0" and the word for
 // false of any installed language are false; any other text is true.
 int booleanOf(const CXString& text) {
   if (text.equals(CXString("true"), kStringCompareIgnoreCase)) return 1;
-  return !(text.equals(CXString("false"), kStringCompareIgnoreCase) || text == CXString("0") || isFalseWord(text));
+  return !(text.equals(CXString("false"), kStringCompareIgnoreCase) || text == CXString("0") ||
+           isFalseWordOfInstalledLanguage(text));
 }
 
 // The text's number as the unsigned 32 bits of a date or time code, when

@@ -100,7 +100,7 @@ int exchangeSilently(CCategoryItem* category, const CXString& assetHandlingSet, 
 // set creates and deletes categories all the same.
 int CCategoryItem::readMetadata(const CXString& assetHandlingSet) {
   Guard guard(m_lock);
-  return guard.locked() && exchangeSilently(this, assetHandlingSet, kCatalogerAssetTagCategoryInformation,
+  return guard.locked() && exchangeSilently(this, assetHandlingSet, kCatalogerAssetTagAdding,
                                             &IAssetStoreMgr::readCategoryInformationFromMetadata);
 }
 
@@ -122,10 +122,10 @@ int CCategoryItem::saveMetadata_locked(const CStdSet<_GUID>& writtenFields, cons
   getID(nullptr, &id);
   if (!collection->getCatalog(&catalog) || !session->getAppEnv(setName, catalog, 0, 0, nullptr, &env)) return 0;
   CuerSilentScope silent;
-  return callCategoryBridges(catalog, env, setName, id, kCatalogerAssetTagReadOnly,
+  return callCategoryBridges(catalog, env, setName, id, kCatalogerAssetTagSavingMetadata,
                              &IAssetStoreMgr::writeCategoryInformationToMetadata);
 }
 
 int CCategoryItem::removeMetadata_locked() {
-  return exchangeSilently(this, CXString(), kCatalogerAssetTagReadOnly, &IAssetStoreMgr::removeCategoryReference);
+  return exchangeSilently(this, CXString(), kCatalogerAssetTagSavingMetadata, &IAssetStoreMgr::removeCategoryReference);
 }

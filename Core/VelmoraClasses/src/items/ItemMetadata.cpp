@@ -74,7 +74,7 @@ void removeRecordReference(CCatalog* catalog, CItem* item, IAssetStoreMgr* manag
   const unsigned char* bytes = nullptr;
   if (!item->getAssetReferenceValue(g_fidAssetReference, setName, &reference) ||
       !reference->getAsset(0, interactive, 0, &asset) || !asset->checkConsistency(nullptr, &access) ||
-      !CCatalogerAssetTag::newObject(setName, CXString(), catalog, item, -1, kCatalogerAssetTagReadOnly, nullptr,
+      !CCatalogerAssetTag::newObject(setName, CXString(), catalog, item, -1, kCatalogerAssetTagSavingMetadata, nullptr,
                                      nullptr, IID_IAssetInformation, reinterpret_cast<void**>(&tag)) ||
       !catalog->getCatalogReference(&catalogReference) || !succeeded(catalogReference->swap(1)) ||
       !item->getID(nullptr, &itemID) || !succeeded(catalogReference->getSize(&size)) ||

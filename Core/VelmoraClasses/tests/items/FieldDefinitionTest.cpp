@@ -389,23 +389,46 @@ TEST_F(FieldDefinitionTest, BrokenPacksGiveNoDefinition) {
   EXPECT_EQ(54u, takeError());
 }
 
-// The module fields that the field-linking lists name come with the plug-in
-// module support: without lists there are none; with one, the definition
-// fails as the module field does and tries again on the next call.
-TEST_F(FieldDefinitionTest, LinkedModuleFieldsFailUntilModuleFieldsExist) {
-  CStdPtrSet<CModuleField*> fields;
-  EXPECT_EQ(1, make(definitionPack(0))->getLinkedModuleFields(0, &fields));
-  EXPECT_EQ(0u, fields.size());
+// The module fields of both field-linking lists, filtered by their active
+// flag on the first call; an entry that is no module field fails the read,
+// which is tried again on the next call.
+TEST_F(FieldDefinitionTest, LinkedModuleFieldsComeFromBothListsFilteredOnTheFirstRead) {
+  const auto link = [](const _GUID& module, int active) {
+    auto entry = record();
+    entry->putGUID("fCls"_4cc, module);
+    entry->putGUID("fFid"_4cc, kRelated);
+    if (active >= 0) entry->putLong("fAct"_4cc, active);
+    return entry;
+  };
+  const auto linked = [&](IPack* first, IPack* second) {
+    return definitionPack(0, [&](IPack* options) {
+      auto modules = listPack(), links = listPack();
+      modules->appendPack(first);
+      links->appendPack(second);
+      options->putPack("fMtL"_4cc, modules);
+      options->putPack("fLnk"_4cc, links);
+    });
+  };
+  const _GUID otherModule = {0x11, 0x22, 0x33, {0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB}};
+  const struct {
+    int filter;
+    unsigned count;
+  } cases[] = {{0, 2}, {1, 1}, {2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    auto field = make(linked(link(kField, -1), link(otherModule, 0)));
+    CStdPtrSet<CModuleField*> fields;
+    EXPECT_EQ(1, field->getLinkedModuleFields(c.filter, &fields)) << takeError();
+    EXPECT_EQ(c.count, fields.size());
+  }
 
-  auto field = make(definitionPack(0, [](IPack* options) {
-    auto links = listPack(), link = record();
-    link->putLong("fAct"_4cc, 1);
-    links->appendPack(link);
-    options->putPack("fLnk"_4cc, links);
-  }));
+  auto broken = record();
+  broken->putLong("fAct"_4cc, 1);
+  auto field = make(linked(link(kField, 1), broken));
+  CStdPtrSet<CModuleField*> fields;
   for (int call = 0; call < 2; ++call) {
     EXPECT_EQ(0, field->getLinkedModuleFields(0, &fields));
-    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    EXPECT_NE(0u, takeError());
     EXPECT_EQ(0u, fields.size());
   }
 }

@@ -26,22 +26,7 @@
 #include "schema/DefaultLayoutParts.h"
 #include "IStringListTable.h"
 #include "ITable.h"
-
-struct tStandardFieldDefinition {
-  u32 fieldID;
-  const char* name;
-  u32 type;
-  u32 valueInterpretation;
-  // The string list of a type-7 field; empty for the others.
-  const char* stringList;
-  // A pointer, so that the table does not depend on the order in which
-  // the field identifiers are initialised.
-  const _GUID* guid;
-  u32 flagA;
-  u32 indexing;
-  u32 flagB;
-  u32 flagC;
-};
+#include "StandardRecordFields.h"
 
 struct tTableDefinition {
   const char* name;

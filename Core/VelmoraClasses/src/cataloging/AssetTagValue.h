@@ -1,0 +1,29 @@
+// The value of one write through the cataloger asset tag
+// (CCatalogerAssetTag.h), of the kind its setter names, so that every
+// setter runs the same linking and conversion path.
+
+#ifndef ASSET_TAG_VALUE_H
+#define ASSET_TAG_VALUE_H
+
+#include "CStdSet.h"
+#include "CXString.h"
+
+class IPixmap;
+
+struct tAssetTagValue {
+  enum tKind { kBoolean, kInteger, kEnum, kReal, kDate, kString, kBinary, kPixmap, kInt64, kIntArray };
+
+  explicit tAssetTagValue(tKind of) : kind(of) {}
+
+  tKind kind;
+  // Boolean, integer, enumeration, date and 64-bit values.
+  long long integer = 0;
+  double real = 0.0;
+  CXString text;
+  const void* bytes = nullptr;
+  unsigned size = 0;
+  IPixmap* pixmap = nullptr;
+  CStdSet<int> ids;
+};
+
+#endif  // ASSET_TAG_VALUE_H

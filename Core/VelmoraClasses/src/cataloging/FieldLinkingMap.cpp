@@ -1,0 +1,148 @@
+// Field linking of the cataloger asset tag (CCatalogerAssetTag.h): which
+// catalog fields of the record layout take the values of each field of the
+// attached information source, and which of them append texts.
+
+#include <new>
+
+#include "CCatalogerAssetTag.h"
+#include "CFieldDefinition.h"
+#include "CLayout.h"
+#include "CModuleField.h"
+#include "CStdPtrSet.h"
+#include "session/ClassLibraryErrors.h"
+#include "uerErrors.h"
+
+namespace {
+
+// A formula field computes its value and takes none from modules.
+constexpr tFieldValueMode kFormulaValueMode = 1;
+
+// Whether `fields` holds a module field of `module` and `sourceField`: the
+// first such entry decides, by its active flag.
+int linkedModuleFieldDecides(const CStdPtrSet<CModuleField*>& fields, const _GUID& module, const _GUID& sourceField,
+                             int* decides, int* active) {
+  CStdPtrSet<CModuleField*>::CIterator it;
+  CModuleField* field = nullptr;
+  *decides = 0;
+  if (!fields.iterator(&it)) return 0;
+  while (!*decides && it.next(&field)) {
+    _GUID moduleID = {}, fieldID = {};
+    int ok = field->getUIDs(&moduleID, &fieldID);
+    if (ok && moduleID == module && fieldID == sourceField) {
+      *decides = 1;
+      ok = field->isActive(active);
+    }
+    field->Release();
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+CFieldLinkingMap::~CFieldLinkingMap() { CFieldLinkingMap::clear(); }
+
+int CFieldLinkingMap::clear() {
+  CIterator it;
+  _GUID source = {};
+  CStdSet<_GUID>* targets = nullptr;
+  iterator(&it);
+  while (it.next(&source, &targets)) delete targets;
+  return CStdMap::clear();
+}
+
+int CFieldLinkingMap::addField(const _GUID& source, const _GUID& target) {
+  CStdSet<_GUID>* targets = nullptr;
+  if (get(source, &targets)) return targets->add(target);
+  targets = new (std::nothrow) CStdSet<_GUID>;
+  if (!targets) return uerNoError(kOutOfMemory);
+  if (!targets->add(target) || !put(source, targets)) {
+    delete targets;
+    return 0;
+  }
+  return 1;
+}
+
+int CCatalogerAssetTag::buildRecordFieldMap() {
+  if (!m_item || !m_recordLayout || !m_recordSource ||
+      static_cast<IFieldSupport*>(m_recordMapBuiltFor) == static_cast<IFieldSupport*>(m_recordSource))
+    return 1;
+  return buildFieldLinkingMap();
+}
+
+// The append set is filled by the first build only: append fields are a
+// property of the catalog, not of the source.
+int CCatalogerAssetTag::buildFieldLinkingMap() {
+  const bool appendTakesNew = m_recordAppendFields.isEmpty();
+  m_recordMapBuiltFor = m_recordSource;
+  if (m_purpose == kCatalogerAssetTagReadOnly) return 1;
+  CStdSet<_GUID> targets;
+  if (!m_recordFieldMap.clear() || !m_recordLayout->getFieldUIDs(0, &targets) ||
+      (!m_fieldRestriction.isEmpty() && !targets.retainAll(m_fieldRestriction)))
+    return 0;
+  CStdSet<_GUID>::CIterator it;
+  _GUID target = {};
+  targets.iterator(&it);
+  while (it.next(&target)) {
+    int takes = 0, appends = 0;
+    if (!takesLinkedValues(target, &takes, &appends)) return 0;
+    if (!takes) continue;
+    if ((appends && appendTakesNew && !m_recordAppendFields.add(target)) || !linkSourceFields(target)) return 0;
+  }
+  return 1;
+}
+
+int CCatalogerAssetTag::takesLinkedValues(const _GUID& target, int* takes, int* appends) {
+  CInterfacePtr<CFieldDefinition> definition;
+  tFieldValueMode mode = 0;
+  int linking = 0, appending = 0;
+  if (!m_recordLayout->getFieldDefinition(target, &definition) || !definition->getValueMode(&mode)) return 0;
+  const bool computed = mode == kFormulaValueMode;
+  switch (m_purpose) {
+    case kCatalogerAssetTagBaseInformation:
+      linking = 1;
+      break;
+    case kCatalogerAssetTagAdding:
+      if (!definition->getFieldLinkingModeForAdding(&linking, &appending)) return 0;
+      break;
+    case kCatalogerAssetTagUpdating:
+    case kCatalogerAssetTagUpdatingAssetReference:
+      if (!definition->getFieldLinkingModeForUpdating(&linking, &appending, nullptr)) return 0;
+      break;
+    case kCatalogerAssetTagSavingMetadata:
+      if (!definition->getFieldLinkingModeForSaving(&linking)) return 0;
+      *takes = linking;
+      *appends = 0;
+      return 1;
+    default:
+      break;
+  }
+  *takes = linking && !computed;
+  *appends = *takes && appending;
+  return 1;
+}
+
+int CCatalogerAssetTag::linkSourceFields(const _GUID& target) {
+  CInterfacePtr<CFieldDefinition> definition;
+  CStdPtrSet<CModuleField*> linked;
+  unsigned count = 0;
+  int allMatching = 0;
+  if (!m_recordLayout->getFieldDefinition(target, &definition) || !definition->getLinkedModuleFields(0, &linked) ||
+      !definition->getFieldLinkingUseAllMatchingFields(&allMatching) || comFailed(m_recordSource->countFields(&count)))
+    return 0;
+  for (unsigned index = 0; index < count; ++index) {
+    _GUID source = {};
+    int decides = 0, active = 0;
+    if (comFailed(m_recordSource->getIndFieldID(index, &source)) ||
+        !linkedModuleFieldDecides(linked, m_recordSourceID, source, &decides, &active))
+      return 0;
+    const int link = decides ? active : (source == target && allMatching);
+    if (link && !m_recordFieldMap.addField(source, target)) return 0;
+  }
+  return 1;
+}
+
+CStdSet<_GUID>* CCatalogerAssetTag::targetsOf(const _GUID& field) {
+  CStdSet<_GUID>* targets = nullptr;
+  return m_recordFieldMap.get(field, &targets) ? targets : nullptr;
+}
