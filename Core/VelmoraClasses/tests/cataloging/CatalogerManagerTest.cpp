@@ -110,6 +110,7 @@ TEST(CatalogerManager, PurgeRulesApplyInTheirOrderAndLogTheirReason) {
   setProduct("CatalogerManagerTest");
   setPoolPreference("LogVelmoraToolTermination", 1);
   const tPoolSettings settings;
+  tTestClock clock;
   CCatalogerManager manager;
   tScriptedProxy worker("alive 1536000");
   ASSERT_EQ(1, worker.proxy->initialize(kTestWorkerTool));
@@ -133,7 +134,7 @@ TEST(CatalogerManager, PurgeRulesApplyInTheirOrderAndLogTheirReason) {
                          tCase{2, 0, 0, 1048576, "Usage count"}, tCase{0, 3600, 3600, 1536001, ""}})
     check(c);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  clock.advance(1.1);
   for (const tCase& c : {tCase{0, 1, 0, 0, "Time lived"}, tCase{0, 0, 1, 0, "Inactivity time"},
                          tCase{2, 1, 1, 1, "Usage count"}, tCase{0, 1, 1, 1, "Time lived"}})
     check(c);

@@ -119,6 +119,16 @@ std::string tWorkerPair::reply() {
   return receiveMessage(channel, &text) ? text : "<none>";
 }
 
+tTestClock::tTestClock() : m_steadyStart(ipcNow()), m_wallStart(ipcWallTime()), m_replaced(ipcSetClock(this)) {}
+
+tTestClock::~tTestClock() { ipcSetClock(m_replaced); }
+
+void tTestClock::sleep(unsigned ms) {
+  constexpr unsigned kHurriedShare = 50;
+  std::this_thread::sleep_for(std::chrono::microseconds(hurried ? ms * 1000 / kHurriedShare : ms * 1000));
+  m_passed += ms / 1000.0;
+}
+
 tWorkerScript::tWorkerScript(const char* script) { setenv(kWorkerScriptVariable, script, 1); }
 
 tWorkerScript::~tWorkerScript() {

@@ -153,10 +153,16 @@ int runScript(CCatalogerChannel& channel, const std::string& script) {
   std::vector<std::string> replies;
   std::istringstream words(separator == std::string::npos ? "" : script.substr(separator + 1));
   for (std::string word; words >> word;) replies.push_back(word);
+  int status = 3;
+  if (!replies.empty() && replies.front() == "unasked") {
+    for (size_t index = 1; index < replies.size(); ++index) {
+      if (!reply(channel, 0, replies[index])) status = 4;
+    }
+    replies.clear();
+  }
   unsigned char** payload = nullptr;
   if (!ommNewHdl(0, 0, &payload)) return 2;
   u32 command = 0;
-  int status = 3;
   while (status == 3 && channel.readCmd(&command, &payload, kWorkerMessageTimeoutMs)) {
     if (command == kTerminate) status = 0;
     if (command == kTerminate || liveness == "silent") continue;

@@ -59,6 +59,9 @@ enum tWorkerCommand : char {
 // - "file:<command>:<path>": a frame with the file's bytes as payload;
 // - "command": kProgressing with the request's command number as text;
 // - "stall": sleeps for ever; "die": kills itself.
+// With "unasked" as their first word the replies go out once, as soon as
+// the worker has connected, and no frame is answered with them; there is
+// then no request to acknowledge.
 inline constexpr char kWorkerScriptVariable[] = "VELMORA_TEST_WORKER_SCRIPT";
 
 inline constexpr unsigned kWorkerMessageTimeoutMs = 20000;
