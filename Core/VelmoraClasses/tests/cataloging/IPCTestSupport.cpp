@@ -124,7 +124,7 @@ tTestClock::tTestClock() : m_steadyStart(ipcNow()), m_wallStart(ipcWallTime()), 
 tTestClock::~tTestClock() { ipcSetClock(m_replaced); }
 
 void tTestClock::sleep(unsigned ms) {
-  constexpr unsigned kHurriedShare = 50;
+  constexpr unsigned kHurriedShare = 10;
   std::this_thread::sleep_for(std::chrono::microseconds(hurried ? ms * 1000 / kHurriedShare : ms * 1000));
   m_passed += ms / 1000.0;
 }

@@ -41,7 +41,7 @@ double secondsOf(Run run) {
 // The clock of the IPC layer and the pool while it lives (ipcSetClock):
 // its time moves only when a test advances it and when a pause passes. A
 // pause takes its full time for real, so that a worker starts and answers
-// as it would; while `hurried`, a fiftieth of it, so that a time-out of
+// as it would; while `hurried`, a tenth of it, so that a time-out of
 // many seconds passes in a fraction of one.
 class tTestClock : public IIPCClock {
  public:

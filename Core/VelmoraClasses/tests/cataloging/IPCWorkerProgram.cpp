@@ -172,6 +172,7 @@ int runScript(CCatalogerChannel& channel, const std::string& script) {
       }
       continue;
     }
+    if (liveness.rfind("slow ", 0) == 0) usleep(useconds_t(strtoul(liveness.c_str() + 5, nullptr, 10) * 1000));
     const u64 memorySize = liveness.rfind("alive ", 0) == 0 ? strtoull(liveness.c_str() + 6, nullptr, 10) : 0;
     if (!channel.sendCmd(kAlive, liveness == "short" ? 4 : 8, &memorySize, kWorkerMessageTimeoutMs)) status = 4;
   }

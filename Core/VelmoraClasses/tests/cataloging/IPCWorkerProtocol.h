@@ -47,6 +47,7 @@ enum tWorkerCommand : char {
 // The liveness part answers kIsAlive:
 // - "alive <bytes>": kIsAlive with kAlive and the 8-byte memory size;
 // - "short": kIsAlive with kAlive and a payload of 4 bytes;
+// - "slow <ms>": kIsAlive with kAlive and the size 0, after a pause of <ms>;
 // - "silent": reads every frame and answers none;
 // - "unconnected": never connects.
 // kTerminate ends it with status 0.
