@@ -98,8 +98,12 @@ int CCatalogerServer::updateItems(const _GUID& runID, CItemCollection* collectio
   if (!keyOfCollection(collection, &key) || !readLogin(key.session, &userID) ||
       !key.session->getRemoteAssetStoreList(&remoteStores))
     return 0;
-  // A new asset whose text cannot be made goes as none.
-  if (!assetTextOf(newAsset, &assetText)) assetText = CXString();
+  // A new asset whose text cannot be made goes as none, and costs the
+  // request no error of its own.
+  {
+    const CuerSilentScope silent;
+    if (!assetTextOf(newAsset, &assetText)) assetText = CXString();
+  }
   if (!CCatalogerChannel::buildUpdateOptionPack(m_serverAddress, m_loginName, m_password, key.table, key.catalogID,
                                                 recordIDs, assetText, force, includeContained, assetHandlingSet,
                                                 permissionTemplate, userID, remoteStores, &pack, showUI, fields) ||
