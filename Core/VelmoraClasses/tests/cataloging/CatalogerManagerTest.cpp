@@ -25,6 +25,9 @@
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "cataloging/IPCTestSupport.h"
+#include "CCatalog.h"
+#include "CItemCollection.h"
+#include "catalogs/LocalCatalogTestSupport.h"
 #include "session/AppEnvDoubles.h"
 #include "session/SessionTestSupport.h"
 #include "support/PackObjects.h"
@@ -384,6 +387,20 @@ TEST(CatalogerManager, TheTransportsIdleThreadReapsTheEndedWorkers) {
 
 namespace {
 
+// The server's one asset-handling set "Gamma", its default.
+CInterfacePtr<IPack> defaultSetTree() {
+  CInterfacePtr<IPack> set = newRec();
+  set->putString("SNam"_4cc, CXString("Gamma"));
+  set->putLong("IDEF"_4cc, 1);
+  CInterfacePtr<IPack> sets = newList();
+  sets->appendPack(set);
+  CInterfacePtr<IPack> shared = newRec();
+  shared->putPack("AHST"_4cc, sets);
+  CInterfacePtr<IPack> root = newRec();
+  root->putPack("SSET"_4cc, shared);
+  return root;
+}
+
 // A started library with a remote session of "anna" at
 // "catalogs.example:8080" whose default asset-handling set the clerk may
 // use and whose asset-store manager lists no remote stores; the pool's
@@ -395,18 +412,6 @@ struct tRemotePool : SessionWithEnvironments {
     userInfo.address = "catalogs.example:8080";
     userInfo.loginName = "anna";
     setProduct("CatalogerManagerTest");
-  }
-  static CInterfacePtr<IPack> defaultSetTree() {
-    CInterfacePtr<IPack> set = newRec();
-    set->putString("SNam"_4cc, CXString("Gamma"));
-    set->putLong("IDEF"_4cc, 1);
-    CInterfacePtr<IPack> sets = newList();
-    sets->appendPack(set);
-    CInterfacePtr<IPack> shared = newRec();
-    shared->putPack("AHST"_4cc, sets);
-    CInterfacePtr<IPack> root = newRec();
-    root->putPack("SSET"_4cc, shared);
-    return root;
   }
   // A conversion of the session as `login`, which logs the worker in.
   int convertAs(CCatalogerManager& manager, const char* login) {
@@ -541,4 +546,67 @@ TEST(CatalogerManager, EightThreadsShareAPoolOfFour) {
   EXPECT_EQ(1, manager.close());
   EXPECT_TRUE(reapLostChildren());
   EXPECT_EQ(0, zombieChildren());
+}
+
+TEST(CatalogerManager, CatalogAndUpdateRequestsRunInAWorkerThatKeepsTheCatalogOpenForTheNextRequest) {
+  withServedClient(5, [](ServedLogins& logins, CatalogClientDouble&) {
+    logins.root.options.tree = defaultSetTree();
+    logins.root.context.sets.insert("Gamma");
+    ServedAssetStoreMgr managers;
+    managers.manager.remoteStores = newList();
+    setProduct("CatalogerManagerTest");
+    const tPoolSettings settings;
+    setPoolPreference("VelmoraToolCheckInterval", 0);
+    setPoolPreference("MaxVelmoraTools", 2);
+    CInterfacePtr<CServer> server = logins.open();
+    ASSERT_TRUE(server);
+    CInterfacePtr<CCatalog> catalog;
+    ASSERT_EQ(1, server->openCatalog(5, &catalog)) << takeError();
+    takeError();
+    CInterfacePtr<CVelmoraSession> session;
+    ASSERT_EQ(1, catalog->getVelmoraSession(&session));
+    const tWorkerScript script("alive 0; ack frame:11");
+    CCatalogerManager manager;
+    ASSERT_EQ(1, manager.initialize(kTestWorkerTool, nullptr));
+
+    CCatalogingListener listener;
+    CStdSet<int> categories;
+    ASSERT_EQ(1, manager.catalogAssets(_GUID{}, catalog, CXString("AssetRecords"), CXString("/a.tif"), CXString(),
+                                       CXString(), 0, categories, &listener, 0, nullptr))
+        << takeError();
+    CInterfacePtr<CItemCollection> collection;
+    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 0, &collection));
+    // Not the pool's: what the served catalog leaves pending while the
+    // collection is made.
+    uerResetError();
+    CStdSet<int> records;
+    records.add(12);
+    ASSERT_EQ(1, manager.updateItems(_GUID{}, collection, records, 0, 0, CXString(), CXString(), 0, nullptr, &listener,
+                                     nullptr))
+        << takeError();
+
+    // The worker has the login, the table and catalog 5 open.
+    CStdSet<int> five, seven;
+    five.add(5);
+    seven.add(7);
+    CInterfacePtr<CCatalogerServer> worker, other, full;
+    ASSERT_EQ(1, manager.getCataloger(session, CXString("AssetRecords"), five, &worker));
+    EXPECT_EQ(kLogin, utf8Of(worker->getLoginName()));
+    EXPECT_EQ(kServerAddress, utf8Of(worker->getServerAddress()));
+    EXPECT_EQ(3u, worker->getUsageCount());
+    manager.releaseCataloger(worker);
+    // While the pool may grow, catalog 7 needs a worker of its own; once it
+    // is full, the worker of the same login is taken.
+    ASSERT_EQ(1, manager.getCataloger(session, CXString("AssetRecords"), seven, &other));
+    EXPECT_NE(worker, other);
+    manager.releaseCataloger(other);
+    ASSERT_EQ(1, manager.getCataloger(session, CXString("AssetRecords"), seven, &full));
+    EXPECT_EQ(worker, full);
+    manager.releaseCataloger(full);
+    EXPECT_EQ(1, manager.close());
+    EXPECT_EQ(0u, takeError());
+    session->clearAllAppEnvs();
+    server->reset();
+    EXPECT_TRUE(reapLostChildren());
+  });
 }
