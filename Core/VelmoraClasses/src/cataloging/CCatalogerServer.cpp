@@ -5,11 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "CPrefs.h"
-#include "cataloging/IPCSupport.h"
 #include "CXString.h"
+#include "cataloging/IPCSupport.h"
 #include "oiuTime.h"
 #include "ommMemory.h"
 #include "ospAppFolders.h"
@@ -23,8 +24,10 @@ constexpr u32 kConnectTimeoutMs = 20000;
 // Longer folder and program paths are cut.
 constexpr size_t kMaxPathLength = 1023;
 
-// Kept for the life of the process once built.
+// Kept for the life of the process once built; requests of many threads
+// may end workers at once.
 char g_szLogFile[1024];
+std::once_flag g_logFileBuilt;
 
 }  // namespace
 
@@ -120,7 +123,8 @@ void CCatalogerServer::logVelmoraToolTermination(const char* reason) {
   if (!CPrefs::getConfigInfo("LogVelmoraToolTermination", &key, nullptr, nullptr) ||
       CPrefs().getPrefInteger(key, 0) == 0)
     return;
-  if (!g_szLogFile[0]) snprintf(g_szLogFile, sizeof g_szLogFile, "%s/VelmoraTools.log", ospGetLogsDir());
+  std::call_once(g_logFileBuilt,
+                 [] { snprintf(g_szLogFile, sizeof g_szLogFile, "%s/VelmoraTools.log", ospGetLogsDir()); });
   FILE* log = fopen(g_szLogFile, "a+");
   if (!log) return;
   const double now = ipcWallTime();

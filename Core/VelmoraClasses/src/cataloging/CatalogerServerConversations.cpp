@@ -8,9 +8,10 @@
 // and the parent are out of step, so the worker is ended rather than asked
 // again.
 
+#include "CCatalogerServer.h"
+
 #include <cstring>
 
-#include "CCatalogerServer.h"
 #include "CInterfacePtr.h"
 #include "IOrvanErrorInfo.h"
 #include "IPack.h"

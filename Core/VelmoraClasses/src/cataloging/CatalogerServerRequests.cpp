@@ -2,10 +2,11 @@
 // caller's objects, the option pack it sends, what the worker has open
 // afterwards, and the conversation that follows.
 
+#include "CCatalogerServer.h"
+
 #include "CAsset.h"
 #include "CCatalog.h"
 #include "CCatalogerManager.h"
-#include "CCatalogerServer.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
