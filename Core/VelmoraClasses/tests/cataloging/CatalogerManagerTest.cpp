@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "COrvanCOM.h"
+#include "CCthLockGuard.h"
 #include "CPrefs.h"
 #include "CVelmora.h"
 #include "ChildProcess.h"
@@ -375,10 +376,15 @@ TEST(CatalogerManager, TheTransportsIdleThreadReapsTheEndedWorkers) {
         ASSERT_EQ(1, manager.releaseCataloger(worker));
         EXPECT_EQ(0, worker->isAlive());
       }
-      for (int wait = 0; wait < 500 && (zombieChildren() > 0 || !g_lostChildren.isEmpty()); ++wait)
+      // The idle thread empties the list under its lock.
+      const auto noLostChildren = [] {
+        CCthLockGuard<CCthSimpleLock> guard(g_lostChildrenLock);
+        return guard.locked() && g_lostChildren.isEmpty();
+      };
+      for (int wait = 0; wait < 500 && (zombieChildren() > 0 || !noLostChildren()); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       EXPECT_EQ(0, zombieChildren());
-      EXPECT_EQ(1, g_lostChildren.isEmpty());
+      EXPECT_TRUE(noLostChildren());
       EXPECT_EQ(1, manager.close());
     }
     EXPECT_EQ(kcomSuccess, connections->shutDown(1000));
