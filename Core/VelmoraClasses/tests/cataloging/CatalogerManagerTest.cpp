@@ -312,8 +312,9 @@ TEST(CatalogerManager, ANestedIdleCallReturnsAtOnce) {
   setProduct("CatalogerManagerTest");
   const tPoolSettings settings;
   setPoolPreference("VelmoraToolCheckInterval", 0);
-  // The probe of the idle purge takes its time.
-  const tWorkerScript script("slow 400");
+  // The probe of the idle purge takes a second, well past the moment of
+  // the nested call.
+  const tWorkerScript script("slow 1000");
   CCatalogerManager manager;
   ASSERT_EQ(1, manager.initialize(kTestWorkerTool, nullptr));
   CInterfacePtr<CCatalogerServer> worker;
@@ -322,7 +323,7 @@ TEST(CatalogerManager, ANestedIdleCallReturnsAtOnce) {
 
   int outerWork = -1;
   std::thread outer([&] { EXPECT_EQ(1, manager.doIdle(&outerWork)); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int nestedWork = -1;
   const double seconds = secondsOf([&] { EXPECT_EQ(1, manager.doIdle(&nestedWork)); });
   outer.join();
