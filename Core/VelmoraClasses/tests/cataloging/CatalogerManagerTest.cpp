@@ -420,12 +420,15 @@ struct tRemotePool : SessionWithEnvironments {
     userInfo.loginName = "anna";
     setProduct("CatalogerManagerTest");
   }
-  // A conversion of the session as `login`, which logs the worker in.
+  // A conversion of the session as `login`, which logs the worker in; it
+  // goes as an asset reference's conversion.
   int convertAs(CCatalogerManager& manager, const char* login) {
     userInfo.loginName = login;
     CXString result;
-    return manager.convertAsset(session, CXString("/a.tif"), CXString("/b.tif"), CXString(), _GUID{}, CXString(),
-                                &result, 0, 0);
+    const int done = manager.convertAsset(session, CXString("/a.tif"), CXString("/b.tif"), CXString(), _GUID{},
+                                          CXString(), &result, 0, 0);
+    EXPECT_EQ(std::to_string(kConvertAssetReference), utf8Of(result));
+    return done;
   }
   // The worker a request of `login` for `table` and no catalog takes.
   CInterfacePtr<CCatalogerServer> take(CCatalogerManager& manager, const char* login, const char* table = "") {
@@ -487,15 +490,20 @@ TEST(CatalogerManager, ARequestTakesAWorkerOfItsLoginWhileThePoolMayGrowAndTheBe
     EXPECT_TRUE(grown != anna && grown != ben);
     manager.releaseCataloger(grown);
 
-    // A local session's pixmap takes the first free worker, as a trigger
-    // action does, after which that worker matches no login.
+    // A local session's pixmap and conversion take the first free worker,
+    // as a trigger action does, after which that worker matches no login.
+    remote.library.localOptions.tree = defaultSetTree();
     CInterfacePtr<CVelmoraSession> local;
     ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&local));
     const u32 uses = anna->getUsageCount();
-    CXString pixmap;
+    CXString pixmap, converted;
     ASSERT_EQ(1, manager.getAssetPixmap(local, CXString("/a.tif"), CXString("/tmp"), _GUID{}, &pixmap, 0, 0));
     EXPECT_EQ(std::to_string(kGetAssetPixmap), utf8Of(pixmap));
-    EXPECT_EQ(uses + 1, anna->getUsageCount());
+    ASSERT_EQ(1, manager.convertAsset(local, CXString("/a.tif"), CXString("/b.tif"), CXString(), _GUID{}, CXString(),
+                                      &converted, 0, 0))
+        << takeError();
+    EXPECT_EQ(std::to_string(kConvertFile), utf8Of(converted));
+    EXPECT_EQ(uses + 2, anna->getUsageCount());
     CInterfacePtr<IPack> trigger;
     ASSERT_EQ(1, CCatalogerChannel::buildPerformVJCTriggerActionPack(CXString("anna"), CXString("s3cret"), CXString(),
                                                                      nullptr, 0, nullptr, _GUID{}, nullptr, nullptr,
@@ -513,6 +521,7 @@ TEST(CatalogerManager, ARequestTakesAWorkerOfItsLoginWhileThePoolMayGrowAndTheBe
     EXPECT_EQ(1, manager.close());
     EXPECT_EQ(0u, takeError());
     remote.session->clearAllAppEnvs();
+    local->clearAllAppEnvs();
     EXPECT_TRUE(reapLostChildren());
     EXPECT_EQ(0, zombieChildren());
   });
