@@ -27,7 +27,9 @@
 #include "TestStrings.h"
 #include "cataloging/IPCTestSupport.h"
 #include "CCatalog.h"
+#include "CItem.h"
 #include "CItemCollection.h"
+#include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "session/AppEnvDoubles.h"
 #include "session/SessionTestSupport.h"
@@ -564,8 +566,8 @@ TEST(CatalogerManager, EightThreadsShareAPoolOfFour) {
   EXPECT_EQ(0, zombieChildren());
 }
 
-TEST(CatalogerManager, CatalogAndUpdateRequestsRunInAWorkerThatKeepsTheCatalogOpenForTheNextRequest) {
-  withServedClient(5, [](ServedLogins& logins, CatalogClientDouble&) {
+TEST(CatalogerManager, RequestsOfAServedCatalogRunInOneWorkerThatKeepsTheCatalogOpenForTheNext) {
+  withServedClient(5, [](ServedLogins& logins, CatalogClientDouble& served) {
     logins.root.options.tree = defaultSetTree();
     logins.root.context.sets.insert("Gamma");
     ServedAssetStoreMgr managers;
@@ -581,25 +583,36 @@ TEST(CatalogerManager, CatalogAndUpdateRequestsRunInAWorkerThatKeepsTheCatalogOp
     takeError();
     CInterfacePtr<CVelmoraSession> session;
     ASSERT_EQ(1, catalog->getVelmoraSession(&session));
-    const tWorkerScript script("alive 0; ack frame:11");
+    // A progress frame that holds no progress pack fires nothing.
+    const tWorkerScript script("alive 0; ack command frame:11");
     CCatalogerManager manager;
     ASSERT_EQ(1, manager.initialize(kTestWorkerTool, nullptr));
 
+    // Each request of the catalog goes to the one worker.
     CCatalogingListener listener;
     CStdSet<int> categories;
     ASSERT_EQ(1, manager.catalogAssets(_GUID{}, catalog, CXString("AssetRecords"), CXString("/a.tif"), CXString(),
                                        CXString(), 0, categories, &listener, 0, nullptr))
         << takeError();
+    const std::vector<int> ids = addNamedRecords(catalog, served.real, 1);
     CInterfacePtr<CItemCollection> collection;
-    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 0, &collection));
+    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &collection));
+    CInterfacePtr<CItem> item;
+    ASSERT_EQ(1, collection->getItemByID(ids.at(0), &item)) << takeError();
     // Not the pool's: what the served catalog leaves pending while the
     // collection is made.
     uerResetError();
     CStdSet<int> records;
-    records.add(12);
+    records.add(ids.at(0));
     ASSERT_EQ(1, manager.updateItems(_GUID{}, collection, records, 0, 0, CXString(), CXString(), 0, nullptr, &listener,
                                      nullptr))
         << takeError();
+    ASSERT_EQ(1, manager.update(_GUID{}, item, nullptr, 0, 0, CXString(), CXString(), 0, nullptr, nullptr, nullptr))
+        << takeError();
+    CXString converted;
+    ASSERT_EQ(1, manager.convertAsset(item, CXString("/b.tif"), CXString(), _GUID{}, CXString(), &converted, 0))
+        << takeError();
+    EXPECT_EQ(std::to_string(kConvert), utf8Of(converted));
 
     // The worker has the login, the table and catalog 5 open.
     CStdSet<int> five, seven;
@@ -609,7 +622,7 @@ TEST(CatalogerManager, CatalogAndUpdateRequestsRunInAWorkerThatKeepsTheCatalogOp
     ASSERT_EQ(1, manager.getCataloger(session, CXString("AssetRecords"), five, &worker));
     EXPECT_EQ(kLogin, utf8Of(worker->getLoginName()));
     EXPECT_EQ(kServerAddress, utf8Of(worker->getServerAddress()));
-    EXPECT_EQ(3u, worker->getUsageCount());
+    EXPECT_EQ(5u, worker->getUsageCount());
     manager.releaseCataloger(worker);
     // While the pool may grow, catalog 7 needs a worker of its own; once it
     // is full, the worker of the same login is taken.
