@@ -48,9 +48,11 @@ int CCatalogerServer::sendRequest(u32 command, IPack* pack) {
   return sent;
 }
 
+// The request has gone out, so its answers are read whether the listener
+// could join or not: a worker left with unread frames would be out of step.
 template <class Loop>
 int CCatalogerServer::withListener(CCatalogingListener* listener, Loop loop) {
-  if (listener && !listener->registerTo(static_cast<CUpdateSourceBase*>(this))) return 0;
+  if (listener) listener->registerTo(static_cast<CUpdateSourceBase*>(this));
   const int done = loop();
   if (listener) listener->unregisterFrom(static_cast<CUpdateSourceBase*>(this));
   return done;
