@@ -49,10 +49,14 @@ int CCatalogerServer::sendRequest(u32 command, IPack* pack) {
 }
 
 // The request has gone out, so its answers are read whether the listener
-// could join or not: a worker left with unread frames would be out of step.
+// could join or not: a worker left with unread frames would be out of step,
+// and the error of the conversation is the one its caller needs.
 template <class Loop>
 int CCatalogerServer::withListener(CCatalogingListener* listener, Loop loop) {
-  if (listener) listener->registerTo(static_cast<CUpdateSourceBase*>(this));
+  if (listener) {
+    const CuerSilentScope silent;
+    listener->registerTo(static_cast<CUpdateSourceBase*>(this));
+  }
   const int done = loop();
   if (listener) listener->unregisterFrom(static_cast<CUpdateSourceBase*>(this));
   return done;
