@@ -115,8 +115,8 @@ void setPoolPreference(const char* name, u32 value) {
 }
 
 // The reason of the pool log's only line, "" without one.
-std::string loggedReason() {
-  const std::string log = poolLog();
+std::string loggedReason(const tPoolLog& poolLog) {
+  const std::string log = poolLog.text();
   const size_t colon = log.rfind(": ");
   return colon == std::string::npos ? "" : log.substr(colon + 2, log.size() - colon - 3);
 }
@@ -127,6 +127,7 @@ TEST(CatalogerManager, PurgeRulesApplyInTheirOrderAndLogTheirReason) {
   PrefsRegistry registry;
   setProduct("CatalogerManagerTest");
   setPoolPreference("LogVelmoraToolTermination", 1);
+  tPoolLog log;
   const tPoolSettings settings;
   tTestClock clock;
   CCatalogerManager manager;
@@ -143,9 +144,9 @@ TEST(CatalogerManager, PurgeRulesApplyInTheirOrderAndLogTheirReason) {
     SCOPED_TRACE(std::to_string(c.usages) + " " + std::to_string(c.lived) + " " + std::to_string(c.inactive) + " " +
                  std::to_string(c.memory));
     tPoolSettings::setPurgeRules(c.usages, c.lived, c.inactive, c.memory);
-    startPoolLog();
+    log.restart();
     EXPECT_EQ(c.reason[0] != '\0', manager.canPurge(worker.proxy));
-    EXPECT_EQ(c.reason, loggedReason());
+    EXPECT_EQ(c.reason, loggedReason(log));
   };
   // The probe of each question reports 1536000 bytes.
   for (const tCase& c : {tCase{0, 0, 0, 0, ""}, tCase{3, 0, 0, 2000000, ""}, tCase{0, 0, 0, 1048576, "Memory consumption"},
@@ -161,7 +162,7 @@ TEST(CatalogerManager, PurgeRulesApplyInTheirOrderAndLogTheirReason) {
 
   ASSERT_EQ(1, worker.proxy->terminate());
   check({0, 0, 0, 0, "Already terminated"});
-  startPoolLog();
+  log.restart();
   uerResetError();
 }
 
@@ -238,6 +239,7 @@ TEST(CatalogerManager, WorkersEndAfterTheirUsesTheirLifeAndTheirIdleTimeWithTheR
   PrefsRegistry registry;
   setProduct("CatalogerManagerTest");
   setPoolPreference("LogVelmoraToolTermination", 1);
+  tPoolLog log;
   const tPoolSettings settings;
   // The defaults: 100 uses, 1800 s of life, 900 s idle; no idle handler.
   setPoolPreference("VelmoraToolCheckInterval", 0);
@@ -245,7 +247,6 @@ TEST(CatalogerManager, WorkersEndAfterTheirUsesTheirLifeAndTheirIdleTimeWithTheR
   const tWorkerScript script("alive 4096");
   CCatalogerManager manager;
   ASSERT_EQ(1, manager.initialize(kTestWorkerTool, nullptr));
-  startPoolLog();
 
   // Each round trip of a probe waits out a pause or two.
   clock.hurried = true;
@@ -260,7 +261,7 @@ TEST(CatalogerManager, WorkersEndAfterTheirUsesTheirLifeAndTheirIdleTimeWithTheR
   }
   clock.hurried = false;
   EXPECT_EQ(0, first->isAlive());
-  EXPECT_EQ("Usage count", loggedReason());
+  EXPECT_EQ("Usage count", loggedReason(log));
 
   // A free worker past its life is ended by the next search, a held one at
   // its release.
@@ -270,7 +271,7 @@ TEST(CatalogerManager, WorkersEndAfterTheirUsesTheirLifeAndTheirIdleTimeWithTheR
   clock.advance(1800);
   ASSERT_EQ(1, manager.getCataloger(&fresh));
   EXPECT_NE(aged, fresh);
-  EXPECT_EQ("Time lived", loggedReason());
+  EXPECT_EQ("Time lived", loggedReason(log));
   clock.advance(1800);
   ASSERT_EQ(1, manager.releaseCataloger(fresh));
   EXPECT_EQ(0, fresh->isAlive());
@@ -281,18 +282,18 @@ TEST(CatalogerManager, WorkersEndAfterTheirUsesTheirLifeAndTheirIdleTimeWithTheR
   CInterfacePtr<CCatalogerServer> idle;
   ASSERT_EQ(1, manager.getCataloger(&idle));
   ASSERT_EQ(1, manager.releaseCataloger(idle));
-  startPoolLog();
+  log.restart();
   int didWork = -1;
   for (const double seconds : {0.0, 800.0, 150.0}) {
     clock.advance(seconds);
     EXPECT_EQ(1, manager.doIdle(&didWork));
     EXPECT_EQ(0, didWork) << "idle " << clock.wallTime() - idle->getLastUsed();
   }
-  EXPECT_EQ("", poolLog());
+  EXPECT_EQ("", log.text());
   clock.advance(151);
   EXPECT_EQ(1, manager.doIdle(&didWork));
   EXPECT_EQ(1, didWork);
-  EXPECT_EQ("Inactivity time", loggedReason());
+  EXPECT_EQ("Inactivity time", loggedReason(log));
 
   // A worker that ended while free is found by the next search.
   CInterfacePtr<CCatalogerServer> ended, next;
@@ -301,11 +302,11 @@ TEST(CatalogerManager, WorkersEndAfterTheirUsesTheirLifeAndTheirIdleTimeWithTheR
   ended->reset();
   ASSERT_EQ(1, manager.getCataloger(&next));
   EXPECT_NE(ended, next);
-  EXPECT_EQ("Already terminated", loggedReason());
+  EXPECT_EQ("Already terminated", loggedReason(log));
   EXPECT_EQ(1, manager.close());
   EXPECT_TRUE(reapLostChildren());
   EXPECT_EQ(0, zombieChildren());
-  startPoolLog();
+  log.restart();
   uerResetError();
 }
 

@@ -188,8 +188,8 @@ struct tPoolLogOn : PrefsRegistry {
     const char* key = nullptr;
     EXPECT_TRUE(CPrefs::getConfigInfo("LogVelmoraToolTermination", &key, nullptr, nullptr));
     EXPECT_EQ(1, CPrefs().setPrefInteger(key, 1));
-    startPoolLog();
   }
+  tPoolLog log;
 };
 
 // The read time-out of the process, shortened for a test and given back.
@@ -303,7 +303,7 @@ TEST(CatalogerServerConversations, EachLoopAcceptsItsFramesInTurnAndEndsAWorkerT
     // A worker that erred is still there for the next request; one that
     // broke the protocol or went silent is gone.
     EXPECT_EQ(c.ended[0] == '\0', worker.proxy->isAlive());
-    const std::string logged = poolLog();
+    const std::string logged = log.log.text();
     EXPECT_EQ(c.ended[0] == '\0' ? "" : std::string(": ") + c.ended + "\n",
               logged.empty() ? "" : logged.substr(logged.rfind(": ")));
     uerResetError();

@@ -96,15 +96,15 @@ TEST(CatalogerServer, TerminationLogLineHoldsTheFiguresAndOnlyWithItsSwitchOn) {
   clock.advance(65.7 - 5.2 - (clock.wallTime() - worker.proxy->getFirstUsed()));
   for (int use = 0; use < 3; ++use) worker.proxy->setUsed();
   clock.advance(5.2);
-  startPoolLog();
+  const tPoolLog log;
 
   worker.proxy->logVelmoraToolTermination("Usage count");
-  EXPECT_EQ("", poolLog());
+  EXPECT_EQ("", log.text());
   EXPECT_FALSE(fileExists(std::string(ospGetLogsDir()) + "/VelmoraTools.log")) << "no file with the switch off";
 
   ASSERT_EQ(1, CPrefs().setPrefInteger(key, 1));
   worker.proxy->logVelmoraToolTermination("Usage count");
-  const std::string line = poolLog();
+  const std::string line = log.text();
   EXPECT_NE(std::string::npos,
             line.find(" - Terminated after 3 usages, 1500 kB memory size, ran for 65 sec, last run 5 sec ago: "
                       "Usage count\n"))

@@ -134,9 +134,23 @@ struct tScriptedProxy : tWorkerScript {
   CCatalogerServer* proxy;
 };
 
-// The pool log of the tests' application folder: started empty (its
-// folder made), and its contents ("" when there is none).
-void startPoolLog();
-std::string poolLog();
+// The pool log of the tests' application folder, which every test process
+// writes to: while one of these lives it is its test's alone (the tests of
+// other processes wait for it), started empty, its folder made.
+class tPoolLog {
+ public:
+  tPoolLog();
+  ~tPoolLog();
+  tPoolLog(const tPoolLog&) = delete;
+  tPoolLog& operator=(const tPoolLog&) = delete;
+
+  // Empties it again.
+  void restart();
+  // Its contents ("" when there is none).
+  std::string text() const;
+
+ private:
+  int m_lock;
+};
 
 #endif  // IPC_TEST_SUPPORT_H
