@@ -6,9 +6,10 @@
 // part. Its stop closes it.
 //
 // A worker is taken for one request and given back, and ended by the
-// purge rules (canPurge). So far a worker can be taken only as any free
-// one: taking a worker that matches a session, and every operation that
-// runs a request in a worker, fail until the workers' requests exist.
+// purge rules (canPurge). While the pool may grow, a request reuses only a
+// free worker that is logged in to the session's server as its user and
+// has the request's table and catalogs open; once the pool is full it
+// takes the best free worker there is.
 
 #ifndef C_CATALOGER_MANAGER_H
 #define C_CATALOGER_MANAGER_H
@@ -47,6 +48,8 @@ class CCatalogerManager : public COrvanTarget {
   // a check interval other than 0, registers the INotifyIdle part with the
   // connection manager's IUpdateSource (failing when it has none).
   int initialize(const char* toolName, IConnectionManager* connectionManager);
+  // Ends the free, live workers logged in to `server` as `login`.
+  int closeCatalogers(const CXString& server, const CXString& login);
   // Unregisters the idle part and ends every worker of the pool, used or
   // not, in pool order; stops with 0 at the first worker that could not be
   // sent kTerminate (it was killed and stays in the pool with those after
@@ -80,15 +83,23 @@ class CCatalogerManager : public COrvanTarget {
   // is full and 37 before initialize, and fails with 256 when its worker
   // does not start.
   int getCataloger(CCatalogerServer** out);
-  // A worker that matches the session: not implemented yet (0, error
-  // 0x80000001).
+  // A worker for the session's server and user with `table` and
+  // `catalogIDs` open, after a purge: while the pool may grow only such a
+  // worker or a new one; when it is full the best free worker (that one,
+  // else one of the same server and user, else the first free one). Fails
+  // without starting a worker when the session's login cannot be read;
+  // otherwise as getCataloger above.
   int getCataloger(CVelmoraSession* session, const CXString& table, const CStdSet<int>& catalogIDs,
                    CCatalogerServer** out);
   // Gives a worker back: it is ended and leaves the pool when a purge rule
   // applies; it is free in any case. The caller then drops its reference.
   int releaseCataloger(CCatalogerServer* proxy);
 
-  // Operations run in a worker: not implemented yet (0, error 0x80000001).
+  // Operations run in a worker: each takes a worker (the matching one for
+  // the session, table and catalogs it names, any free one for a local
+  // session's conversion or pixmap and for a trigger action), runs the
+  // proxy's request of the same name and gives the worker back. 0 when no
+  // worker could be taken, else the request's result.
   int catalogAssets(const _GUID& runID, CCatalog* catalog, const CXString& table, const CXString& assetText,
                     const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
                     const CStdSet<int>& categories, CCatalogingListener* listener, int showUI,
@@ -128,12 +139,23 @@ class CCatalogerManager : public COrvanTarget {
 
  private:
   // With the pool lock held: after a purge, the first free worker (null
-  // when there is none); a new worker in the pool; the purge of the free
-  // workers; whether the pool may grow.
+  // when there is none); the same for a matching worker (getCataloger);
+  // a new worker in the pool; the purge of the free workers; whether the
+  // pool may grow.
   int findCataloger_locked(CCatalogerServer** out);
+  int findCataloger_locked(CVelmoraSession* session, const CXString& table, const CStdSet<int>& catalogIDs,
+                           int exactOnly, CCatalogerServer** out);
   int createNewCataloger_locked(CCatalogerServer** out);
   int purge_locked(int* purged);
   int canCreateNewCatalogers_Locked() const;
+  // Takes the found `proxy`, or a new one when the search left none, and marks
+  // it used; the pool lock is held.
+  int takeCataloger_locked(CInterfacePtr<CCatalogerServer>& proxy, CCatalogerServer** out);
+  // Runs `request` on a worker that matches the session, table and
+  // catalogs (any free one without a session) and gives the worker back.
+  template <class Request>
+  int runOnCataloger(CVelmoraSession* session, const CXString& table, const CStdSet<int>& catalogIDs,
+                     Request request);
 
   // Set while an idle purge runs, so that a nested one returns at once.
   static std::atomic<bool> g_bInDoIdle;

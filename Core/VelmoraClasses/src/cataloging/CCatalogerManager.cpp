@@ -1,17 +1,22 @@
 // The worker-pool manager (CCatalogerManager.h): its settings, its idle
-// registration and purge, taking and giving back workers, and its close.
+// registration and purge, taking and giving back workers, running requests
+// on them, and its close.
 
 #include "CCatalogerManager.h"
 
 #include <new>
 
+#include "CCatalog.h"
 #include "CCthLockGuard.h"
 #include "CIPCProcess.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "CMultiItemCollection.h"
 #include "CPrefs.h"
 #include "CVelmoraSession.h"
 #include "IUserInfo.h"
+#include "cataloging/IPCSupport.h"
 #include "intf_IUpdateSource.h"
-#include "oiuTime.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
@@ -36,6 +41,18 @@ const tPoolSetting kPoolSettings[] = {
 constexpr u32 kMostCatalogers = 1000;
 // The pool holds as many workers as it may, and none is free.
 constexpr int kPoolFull = 258;
+
+// The table of the session-level conversions and pixmaps of a remote
+// session.
+constexpr char kAssetRecordsTable[] = "AssetRecords";
+
+// The session, table and catalog that a request on an item names.
+int keyOfItem(CItem* item, CVelmoraSession** session, CXString* table, CStdSet<int>* catalogIDs) {
+  CInterfacePtr<CItemCollection> collection;
+  int catalogID = -1;
+  return item && item->getID(&catalogID, nullptr) && item->getParent(&collection) &&
+         collection->getVelmoraSession(session) && collection->getTableName(table) && catalogIDs->add(catalogID);
+}
 
 void readPoolSettings() {
   CPrefs prefs;
@@ -62,7 +79,7 @@ ORVAN_INTERFACE_PART(CCatalogerManager, IID_INotifyIdle, INotifyIdle)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerManager, INotifyIdle)
 
-CCatalogerManager::CCatalogerManager() : m_lastPurge(oiuCurrentPreciseTime()) {}
+CCatalogerManager::CCatalogerManager() : m_lastPurge(ipcWallTime()) {}
 
 CCatalogerManager::~CCatalogerManager() = default;
 
@@ -80,6 +97,22 @@ int CCatalogerManager::initialize(const char* toolName, IConnectionManager* conn
   }
   source->registerUpdateInterface(IID_INotifyIdle, static_cast<INotifyIdle*>(&m_xINotifyIdle));
   m_connectionManager = connectionManager;
+  return 1;
+}
+
+int CCatalogerManager::closeCatalogers(const CXString& server, const CXString& login) {
+  CCthLockGuard<CCthSimpleLock> guard(m_poolLock);
+  if (!guard.locked()) return 0;
+  for (unsigned index = 0; index < m_pool.size();) {
+    CInterfacePtr<CCatalogerServer> proxy;
+    if (!m_pool.get(index, &proxy)) return 0;
+    if (proxy->isUsed() || !proxy->isAlive() || !proxy->isSameConnect(server, login)) {
+      ++index;
+      continue;
+    }
+    proxy->terminate();
+    m_pool.remove(index, nullptr);
+  }
   return 1;
 }
 
@@ -103,7 +136,7 @@ int CCatalogerManager::close() {
 
 int CCatalogerManager::doIdle(int* didWork) {
   if (g_bInDoIdle.exchange(true)) return 1;
-  const double now = oiuCurrentPreciseTime();
+  const double now = ipcWallTime();
   if (didWork) *didWork = 0;
   int done = 1;
   if (now - double(g_ulVelmoraToolCheckInterval) > m_lastPurge) {
@@ -120,7 +153,21 @@ int CCatalogerManager::getCataloger(CCatalogerServer** out) {
   *out = nullptr;
   CInterfacePtr<CCatalogerServer> proxy;
   CCthLockGuard<CCthSimpleLock> guard(m_poolLock);
-  if (!guard.locked() || !findCataloger_locked(&proxy) || (!proxy && !createNewCataloger_locked(&proxy))) return 0;
+  return guard.locked() && findCataloger_locked(&proxy) && takeCataloger_locked(proxy, out);
+}
+
+int CCatalogerManager::getCataloger(CVelmoraSession* session, const CXString& table, const CStdSet<int>& catalogIDs,
+                                    CCatalogerServer** out) {
+  *out = nullptr;
+  CInterfacePtr<CCatalogerServer> proxy;
+  CCthLockGuard<CCthSimpleLock> guard(m_poolLock);
+  return guard.locked() &&
+         findCataloger_locked(session, table, catalogIDs, canCreateNewCatalogers_Locked(), &proxy) &&
+         takeCataloger_locked(proxy, out);
+}
+
+int CCatalogerManager::takeCataloger_locked(CInterfacePtr<CCatalogerServer>& proxy, CCatalogerServer** out) {
+  if (!proxy && !createNewCataloger_locked(&proxy)) return 0;
   proxy->setUsed();
   *out = proxy.detach();
   return 1;
@@ -151,6 +198,31 @@ int CCatalogerManager::findCataloger_locked(CCatalogerServer** out) {
     if (proxy->isUsed()) continue;
     *out = proxy.detach();
     return 1;
+  }
+  return 1;
+}
+
+int CCatalogerManager::findCataloger_locked(CVelmoraSession* session, const CXString& table,
+                                            const CStdSet<int>& catalogIDs, int exactOnly, CCatalogerServer** out) {
+  CXString server, login;
+  if (!getConnectionDetails(session, &server, &login, nullptr, nullptr) || !purge_locked(nullptr)) return 0;
+  CInterfacePtr<CCatalogerServer> exact, fallback;
+  for (unsigned index = 0; index < m_pool.size() && !exact; ++index) {
+    CInterfacePtr<CCatalogerServer> proxy;
+    if (!m_pool.get(index, &proxy)) return 0;
+    if (proxy->isUsed()) continue;
+    if (!fallback) fallback = proxy;
+    if (!proxy->isSameConnect(server, login)) continue;
+    if (proxy->hasAllCatalogs(table, catalogIDs)) {
+      exact = proxy;
+    } else {
+      fallback = proxy;
+    }
+  }
+  if (exact) {
+    *out = exact.detach();
+  } else if (!exactOnly) {
+    *out = fallback.detach();
   }
   return 1;
 }
@@ -198,7 +270,7 @@ int CCatalogerManager::setMaxCatalogers(u32 max) {
 
 int CCatalogerManager::canPurge(CCatalogerServer* proxy) {
   const int alive = proxy->isAlive();
-  const double now = oiuCurrentPreciseTime();
+  const double now = ipcWallTime();
   const struct {
     bool applies;
     const char* reason;
@@ -241,48 +313,113 @@ tResultCode CCatalogerManager::XINotifyIdle::doIdle(int* flag) {
   return comResultOf(pThis->doIdle(flag));
 }
 
-// Until the workers' requests exist, no worker is matched to a session, and
-// what would run in one fails as not implemented rather than without an
-// error.
-
-int CCatalogerManager::getCataloger(CVelmoraSession*, const CXString&, const CStdSet<int>&, CCatalogerServer**) {
-  return uerNoError(int(kcomNotImplemented));
+template <class Request>
+int CCatalogerManager::runOnCataloger(CVelmoraSession* session, const CXString& table, const CStdSet<int>& catalogIDs,
+                                      Request request) {
+  CInterfacePtr<CCatalogerServer> proxy;
+  if (session ? !getCataloger(session, table, catalogIDs, &proxy) : !getCataloger(&proxy)) return 0;
+  const int done = request(proxy);
+  releaseCataloger(proxy);
+  return done;
 }
 
-int CCatalogerManager::catalogAssets(const _GUID&, CCatalog*, const CXString&, const CXString&, const CXString&,
-                                     const CXString&, u32, const CStdSet<int>&, CCatalogingListener*, int,
-                                     IOrvanErrorList**) {
-  return uerNoError(int(kcomNotImplemented));
+int CCatalogerManager::catalogAssets(const _GUID& runID, CCatalog* catalog, const CXString& table,
+                                     const CXString& assetText, const CXString& assetHandlingSet,
+                                     const CXString& permissionTemplate, u32 flags, const CStdSet<int>& categories,
+                                     CCatalogingListener* listener, int showUI, IOrvanErrorList** errors) {
+  CInterfacePtr<CVelmoraSession> session;
+  CStdSet<int> catalogIDs;
+  int catalogID = -1;
+  if (!catalog || !catalog->getVelmoraSession(&session) || !catalog->getID(&catalogID) || !catalogIDs.add(catalogID))
+    return 0;
+  return runOnCataloger(session, table, catalogIDs, [&](CCatalogerServer* proxy) {
+    return proxy->catalogAssets(runID, catalog, table, assetText, assetHandlingSet, permissionTemplate, flags,
+                                categories, listener, showUI, errors);
+  });
 }
 
-int CCatalogerManager::update(const _GUID&, CItem*, CAsset*, int, int, const CXString&, const CXString&, int,
-                              const CStdSet<_GUID>*, CCatalogingListener*, IOrvanErrorList**) {
-  return uerNoError(int(kcomNotImplemented));
+int CCatalogerManager::update(const _GUID& runID, CItem* item, CAsset* newAsset, int force, int includeContained,
+                              const CXString& assetHandlingSet, const CXString& permissionTemplate, int showUI,
+                              const CStdSet<_GUID>* fields, CCatalogingListener* listener, IOrvanErrorList** errors) {
+  CInterfacePtr<CVelmoraSession> session;
+  CXString table;
+  CStdSet<int> catalogIDs;
+  if (!keyOfItem(item, &session, &table, &catalogIDs)) return 0;
+  return runOnCataloger(session, table, catalogIDs, [&](CCatalogerServer* proxy) {
+    return proxy->update(runID, item, newAsset, force, includeContained, assetHandlingSet, permissionTemplate,
+                         showUI, fields, listener, errors);
+  });
 }
 
-int CCatalogerManager::updateItems(const _GUID&, CItemCollection*, const CStdSet<int>&, int, int, const CXString&,
-                                   const CXString&, int, const CStdSet<_GUID>*, CCatalogingListener*,
-                                   IOrvanErrorList**) {
-  return uerNoError(int(kcomNotImplemented));
+int CCatalogerManager::updateItems(const _GUID& runID, CItemCollection* collection, const CStdSet<int>& recordIDs,
+                                   int force, int includeContained, const CXString& assetHandlingSet,
+                                   const CXString& permissionTemplate, int showUI, const CStdSet<_GUID>* fields,
+                                   CCatalogingListener* listener, IOrvanErrorList** errors) {
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CCatalog> catalog;
+  CXString table;
+  CStdSet<int> catalogIDs;
+  int catalogID = -1;
+  if (!collection || !collection->getVelmoraSession(&session) || !collection->getTableName(&table) ||
+      !collection->getCatalog(&catalog) || !catalog->getID(&catalogID) || !catalogIDs.add(catalogID))
+    return 0;
+  return runOnCataloger(session, table, catalogIDs, [&](CCatalogerServer* proxy) {
+    return proxy->updateItems(runID, collection, recordIDs, nullptr, force, includeContained, assetHandlingSet,
+                              permissionTemplate, showUI, fields, listener, errors);
+  });
 }
 
-int CCatalogerManager::doAssetAction(CMultiItemCollection*, const CXString&, CAsset*, CAssetCollection**) {
-  return uerNoError(int(kcomNotImplemented));
+int CCatalogerManager::doAssetAction(CMultiItemCollection* collection, const CXString& actionName, CAsset* asset,
+                                     CAssetCollection** result) {
+  CInterfacePtr<CVelmoraSession> session;
+  CXString table;
+  CStdVector<tItemIdentifier> items;
+  CStdSet<int> catalogIDs;
+  unsigned count = 0;
+  if (!collection || !collection->getVelmoraSession(&session) || !collection->getTableName(&table) ||
+      !collection->countItems(&count, nullptr) || !collection->getItemIdentifiers(0, count, &items) ||
+      !CCatalogerServer::addAllCatalogIDsToSet(items, &catalogIDs))
+    return 0;
+  return runOnCataloger(session, table, catalogIDs, [&](CCatalogerServer* proxy) {
+    return proxy->doAssetAction(session, table, items, actionName, asset, result);
+  });
 }
 
-int CCatalogerManager::convertAsset(CItem*, const CXString&, const CXString&, const _GUID&, const CXString&, CXString*,
-                                    int) {
-  return uerNoError(int(kcomNotImplemented));
+int CCatalogerManager::convertAsset(CItem* item, const CXString& destination, const CXString& converterParameters,
+                                    const _GUID& converterClassID, const CXString& assetHandlingSet, CXString* result,
+                                    int showUI) {
+  CInterfacePtr<CVelmoraSession> session;
+  CXString table;
+  CStdSet<int> catalogIDs;
+  if (!keyOfItem(item, &session, &table, &catalogIDs)) return 0;
+  return runOnCataloger(session, table, catalogIDs, [&](CCatalogerServer* proxy) {
+    return proxy->convertAsset(item, destination, converterParameters, converterClassID, assetHandlingSet, result,
+                               showUI);
+  });
 }
 
-int CCatalogerManager::convertAsset(CVelmoraSession*, const CXString&, const CXString&, const CXString&, const _GUID&,
-                                    const CXString&, CXString*, u32, int) {
-  return uerNoError(int(kcomNotImplemented));
+int CCatalogerManager::convertAsset(CVelmoraSession* session, const CXString& assetText, const CXString& destination,
+                                    const CXString& converterParameters, const _GUID& converterClassID,
+                                    const CXString& assetHandlingSet, CXString* result, u32 version, int showUI) {
+  int remote = 0;
+  if (!session || !session->isRemoteSession(&remote)) return 0;
+  return runOnCataloger(remote ? session : nullptr, kAssetRecordsTable, CStdSet<int>(), [&](CCatalogerServer* proxy) {
+    return proxy->convertAsset(session, assetText, destination, converterParameters, converterClassID,
+                               assetHandlingSet, result, version, showUI);
+  });
 }
 
-int CCatalogerManager::getAssetPixmap(CVelmoraSession*, const CXString&, const CXString&, const _GUID&, CXString*, u32,
-                                      int) {
-  return uerNoError(int(kcomNotImplemented));
+int CCatalogerManager::getAssetPixmap(CVelmoraSession* session, const CXString& assetText,
+                                      const CXString& destinationFolder, const _GUID& pixmapInterfaceID,
+                                      CXString* result, u32 version, int showUI) {
+  int remote = 0;
+  if (!session || !session->isRemoteSession(&remote)) return 0;
+  return runOnCataloger(remote ? session : nullptr, kAssetRecordsTable, CStdSet<int>(), [&](CCatalogerServer* proxy) {
+    return proxy->getAssetPixmap(session, assetText, destinationFolder, pixmapInterfaceID, result, version, showUI);
+  });
 }
 
-int CCatalogerManager::performVJCTriggerAction(IPack*) { return uerNoError(int(kcomNotImplemented)); }
+int CCatalogerManager::performVJCTriggerAction(IPack* triggerPack) {
+  return runOnCataloger(nullptr, CXString(), CStdSet<int>(),
+                        [&](CCatalogerServer* proxy) { return proxy->performVJCTriggerAction(triggerPack); });
+}

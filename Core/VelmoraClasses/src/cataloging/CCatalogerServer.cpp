@@ -1,14 +1,16 @@
 // The parent's proxy of one worker process (CCatalogerServer.h): its start,
-// liveness probe, end and termination log.
+// liveness probe, end, what it has the worker open and its termination log.
 
 #include "CCatalogerServer.h"
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "CPrefs.h"
 #include "CXString.h"
+#include "cataloging/IPCSupport.h"
 #include "oiuTime.h"
 #include "ommMemory.h"
 #include "ospAppFolders.h"
@@ -22,19 +24,29 @@ constexpr u32 kConnectTimeoutMs = 20000;
 // Longer folder and program paths are cut.
 constexpr size_t kMaxPathLength = 1023;
 
-// Kept for the life of the process once built.
+// Kept for the life of the process once built; requests of many threads
+// may end workers at once.
 char g_szLogFile[1024];
+std::once_flag g_logFileBuilt;
 
 }  // namespace
 
+ORVAN_OFFSETOF_BEGIN
+long long CCatalogerServer::g_UpdateSourceList[] = {UPDATE_SOURCE_ENTRY(CCatalogerServer, m_events), 0};
+ORVAN_OFFSETOF_END
+
 CCatalogerServer::CCatalogerServer()
-    : CObjectHeap("CCatalogerServer"), m_startTime(oiuCurrentPreciseTime()), m_lastUse(m_startTime) {}
+    : CObjectHeap("CCatalogerServer"), m_startTime(ipcWallTime()), m_lastUse(m_startTime) {}
 
 CCatalogerServer::~CCatalogerServer() { reset(); }
 
-int CCatalogerServer::registerUpdateInterface(const _GUID&, IUnknown*) { return 0; }
+int CCatalogerServer::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  return CUpdateSource::_registerUpdateInterface(this, g_UpdateSourceList, iid, listener);
+}
 
-int CCatalogerServer::unregisterUpdateInterface(const _GUID&, IUnknown*) { return 0; }
+int CCatalogerServer::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  return CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
+}
 
 void CCatalogerServer::reset() {
   m_channel.destroy();
@@ -53,6 +65,15 @@ int CCatalogerServer::startProcess(const char* toolName, u32 key, int) {
   const std::string parent = (std::string(ospGetLibDir()) + "/..").substr(0, kMaxPathLength);
   const std::string program = (parent + "/bin/" + toolName).substr(0, kMaxPathLength);
   return m_process.start(program.c_str(), "-x", keyText.c_str(), "-m", keyText.c_str(), nullptr);
+}
+
+int CCatalogerServer::isSameConnect(const CXString& server, const CXString& login) const {
+  return m_serverAddress == server && m_loginName == login;
+}
+
+int CCatalogerServer::hasAllCatalogs(const CXString& table, const CStdSet<int>& catalogIDs) const {
+  CStdSet<int> missing;
+  return m_tableName == table && missing.addAll(catalogIDs) && missing.removeAll(m_catalogIDs) && missing.isEmpty();
 }
 
 int CCatalogerServer::addAllCatalogIDsToSet(const CStdVector<tItemIdentifier>& items, CStdSet<int>* catalogIDs) {
@@ -83,7 +104,7 @@ int CCatalogerServer::isAlive() {
 void CCatalogerServer::setUsed() {
   m_used = 1;
   ++m_usageCount;
-  m_lastUse = oiuCurrentPreciseTime();
+  m_lastUse = ipcWallTime();
 }
 
 int CCatalogerServer::terminate() {
@@ -102,10 +123,11 @@ void CCatalogerServer::logVelmoraToolTermination(const char* reason) {
   if (!CPrefs::getConfigInfo("LogVelmoraToolTermination", &key, nullptr, nullptr) ||
       CPrefs().getPrefInteger(key, 0) == 0)
     return;
-  if (!g_szLogFile[0]) snprintf(g_szLogFile, sizeof g_szLogFile, "%s/VelmoraTools.log", ospGetLogsDir());
+  std::call_once(g_logFileBuilt,
+                 [] { snprintf(g_szLogFile, sizeof g_szLogFile, "%s/VelmoraTools.log", ospGetLogsDir()); });
   FILE* log = fopen(g_szLogFile, "a+");
   if (!log) return;
-  const double now = oiuCurrentPreciseTime();
+  const double now = ipcWallTime();
   const CXString date{unsigned(oiuCurrentTime())};
   fprintf(log, "%s - Terminated after %d usages, %d kB memory size, ran for %d sec, last run %d sec ago: %s\n",
           date.getCharBuf(), int(m_usageCount), int(m_memorySize / 1024), int(now - m_startTime),

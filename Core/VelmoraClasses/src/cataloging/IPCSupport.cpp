@@ -1,16 +1,34 @@
 // Keys, key-derived names and the time-out clock of the local IPC
-// primitives (IPCSupport.h), over the base library's random numbers and
-// thread sleep.
+// primitives (IPCSupport.h), over the base library's random numbers, clock
+// and thread sleep.
 
 #include "cataloging/IPCSupport.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
 #include "CCthThread.h"
+#include "oiuTime.h"
 #include "osuSystem.h"
+
+namespace {
+
+class CSystemClock : public IIPCClock {
+ public:
+  double now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  double wallTime() override { return oiuCurrentPreciseTime(); }
+  void sleep(unsigned ms) override { CCthThread::sleepMilliSecs(ms); }
+};
+
+CSystemClock g_systemClock;
+std::atomic<IIPCClock*> g_clock{&g_systemClock};
+
+}  // namespace
 
 // Keys name sockets, semaphores and segments that every process of the
 // machine shares, while the random numbers of processes seeded alike (in the
@@ -28,8 +46,15 @@ int ipcFormatName(char* buffer, size_t size, const char* prefix, u32 key) {
   return length >= 0 && size_t(length) < size ? 1 : 0;
 }
 
-double ipcNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+IIPCClock* ipcSetClock(IIPCClock* clock) {
+  IIPCClock* const replaced = g_clock.exchange(clock ? clock : &g_systemClock);
+  return replaced == &g_systemClock ? nullptr : replaced;
+}
+
+double ipcNow() { return g_clock.load()->now(); }
+
+double ipcWallTime() { return g_clock.load()->wallTime(); }
 
 bool ipcWholeSecondsPassed(double start, unsigned timeoutMs) { return ipcNow() - start >= double(timeoutMs / 1000); }
 
-void ipcSleep(unsigned ms) { CCthThread::sleepMilliSecs(ms); }
+void ipcSleep(unsigned ms) { g_clock.load()->sleep(ms); }

@@ -1,6 +1,7 @@
 // What the local IPC primitives (CIPCSocket, CIPCMutex, CIPCMemory) and the
 // worker channel share: their random keys, the names derived from a key,
-// and the monotonic clock of their time-outs.
+// and the clock of their time-outs and pauses, which also stamps the worker
+// pool's usage times.
 
 #ifndef IPC_SUPPORT_H
 #define IPC_SUPPORT_H
@@ -43,8 +44,28 @@ int ipcCreateUnderNewKey(int attempts, u32* key, Create create) {
   return 0;
 }
 
+// The clock behind ipcNow, ipcWallTime and ipcSleep. The system's clock
+// serves unless a test puts one of its own in place, to drive the pool's
+// ages and to let long time-outs pass without waiting them out in full.
+class IIPCClock {
+ public:
+  virtual ~IIPCClock() = default;
+  // Seconds on a clock that only moves forward.
+  virtual double now() = 0;
+  // Seconds since 1970, with their fraction.
+  virtual double wallTime() = 0;
+  virtual void sleep(unsigned ms) = 0;
+};
+
+// Makes `clock` the clock of every later reading and pause (null: the
+// system's again) and returns the one it replaces. The caller keeps
+// `clock` alive while it is in place.
+IIPCClock* ipcSetClock(IIPCClock* clock);
+
 // Seconds on a clock that only moves forward.
 double ipcNow();
+// Seconds since 1970 on the same clock.
+double ipcWallTime();
 // Whether `timeoutMs`, counted in whole seconds, has passed since `start`
 // (ipcNow); a time-out below 1000 ms has passed at once.
 bool ipcWholeSecondsPassed(double start, unsigned timeoutMs);

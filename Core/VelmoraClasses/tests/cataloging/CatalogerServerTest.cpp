@@ -14,6 +14,7 @@
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "cataloging/IPCTestSupport.h"
+#include "ospAppFolders.h"
 
 TEST(CatalogerServer, StartsTheToolBesideTheLibraryFolderAndReadsItsMemorySize) {
   struct {
@@ -36,16 +37,18 @@ TEST(CatalogerServer, StartsTheToolBesideTheLibraryFolderAndReadsItsMemorySize) 
 }
 
 TEST(CatalogerServer, ASilentWorkerIsNotAliveAndOneThatNeverConnectsFailsTheStart) {
+  tTestClock clock;
   {
     tScriptedProxy worker("silent");
     ASSERT_EQ(1, worker.proxy->initialize(kTestWorkerTool));
-    const double seconds = secondsOf([&] { EXPECT_EQ(0, worker.proxy->isAlive()); });
+    clock.hurried = true;
+    const double seconds = clock.secondsOf([&] { EXPECT_EQ(0, worker.proxy->isAlive()); });
     EXPECT_GE(seconds, 9.5);
     EXPECT_EQ(0u, takeError()) << "the probe raises nothing";
   }
   {
     tScriptedProxy worker("unconnected");
-    const double seconds = secondsOf([&] { EXPECT_EQ(0, worker.proxy->initialize(kTestWorkerTool)); });
+    const double seconds = clock.secondsOf([&] { EXPECT_EQ(0, worker.proxy->initialize(kTestWorkerTool)); });
     EXPECT_EQ(256u, takeError());
     EXPECT_GE(seconds, 19.5);
   }
@@ -86,20 +89,24 @@ TEST(CatalogerServer, TerminationLogLineHoldsTheFiguresAndOnlyWithItsSwitchOn) {
   setProduct("CatalogerServerTest");
   const char* key = nullptr;
   ASSERT_TRUE(CPrefs::getConfigInfo("LogVelmoraToolTermination", &key, nullptr, nullptr));
+  tTestClock clock;
   tScriptedProxy worker("alive 1536000");
   ASSERT_EQ(1, worker.proxy->initialize(kTestWorkerTool));
   ASSERT_EQ(1, worker.proxy->isAlive());
+  clock.advance(65.7 - 5.2 - (clock.wallTime() - worker.proxy->getFirstUsed()));
   for (int use = 0; use < 3; ++use) worker.proxy->setUsed();
-  startPoolLog();
+  clock.advance(5.2);
+  const tPoolLog log;
 
   worker.proxy->logVelmoraToolTermination("Usage count");
-  EXPECT_EQ("", poolLog());
+  EXPECT_EQ("", log.text());
+  EXPECT_FALSE(fileExists(std::string(ospGetLogsDir()) + "/VelmoraTools.log")) << "no file with the switch off";
 
   ASSERT_EQ(1, CPrefs().setPrefInteger(key, 1));
   worker.proxy->logVelmoraToolTermination("Usage count");
-  const std::string line = poolLog();
+  const std::string line = log.text();
   EXPECT_NE(std::string::npos,
-            line.find(" - Terminated after 3 usages, 1500 kB memory size, ran for 0 sec, last run 0 sec ago: "
+            line.find(" - Terminated after 3 usages, 1500 kB memory size, ran for 65 sec, last run 5 sec ago: "
                       "Usage count\n"))
       << line;
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";

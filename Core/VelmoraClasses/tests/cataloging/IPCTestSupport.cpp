@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +121,16 @@ std::string tWorkerPair::reply() {
   return receiveMessage(channel, &text) ? text : "<none>";
 }
 
+tTestClock::tTestClock() : m_steadyStart(ipcNow()), m_wallStart(ipcWallTime()), m_replaced(ipcSetClock(this)) {}
+
+tTestClock::~tTestClock() { ipcSetClock(m_replaced); }
+
+void tTestClock::sleep(unsigned ms) {
+  constexpr unsigned kHurriedShare = 10;
+  std::this_thread::sleep_for(std::chrono::microseconds(hurried ? ms * 1000 / kHurriedShare : ms * 1000));
+  m_passed += ms / 1000.0;
+}
+
 tWorkerScript::tWorkerScript(const char* script) { setenv(kWorkerScriptVariable, script, 1); }
 
 tWorkerScript::~tWorkerScript() {
@@ -132,12 +144,23 @@ std::string poolLogFile() { return std::string(ospGetLogsDir()) + "/VelmoraTools
 
 }  // namespace
 
-void startPoolLog() {
+tPoolLog::tPoolLog() {
   std::filesystem::create_directories(ospGetLogsDir());
-  std::remove(poolLogFile().c_str());
+  m_lock = open((poolLogFile() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  EXPECT_NE(-1, m_lock);
+  EXPECT_EQ(0, flock(m_lock, LOCK_EX));
+  restart();
 }
 
-std::string poolLog() {
+tPoolLog::~tPoolLog() {
+  if (m_lock == -1) return;
+  flock(m_lock, LOCK_UN);
+  close(m_lock);
+}
+
+void tPoolLog::restart() { std::remove(poolLogFile().c_str()); }
+
+std::string tPoolLog::text() const {
   std::ifstream file(poolLogFile());
   std::ostringstream text;
   text << file.rdbuf();

@@ -7,12 +7,14 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
 #include "CCatalogerChannel.h"
 #include "CCatalogerServer.h"
 #include "CIPCProcess.h"
+#include "cataloging/IPCSupport.h"
 
 // The mode bits of the file at `path`, -1 when there is none.
 int fileModeOf(const std::string& path);
@@ -35,6 +37,39 @@ double secondsOf(Run run) {
   run();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The clock of the IPC layer and the pool while it lives (ipcSetClock):
+// its time moves only when a test advances it and when a pause passes. A
+// pause takes its full time for real, so that a worker starts and answers
+// as it would; while `hurried`, a tenth of it, so that a time-out of
+// many seconds passes in a fraction of one.
+class tTestClock : public IIPCClock {
+ public:
+  tTestClock();
+  ~tTestClock() override;
+  tTestClock(const tTestClock&) = delete;
+  tTestClock& operator=(const tTestClock&) = delete;
+
+  double now() override { return m_steadyStart + m_passed; }
+  double wallTime() override { return m_wallStart + m_passed; }
+  void sleep(unsigned ms) override;
+  void advance(double seconds) { m_passed += seconds; }
+  // Seconds of the clock that `run` takes.
+  template <class Run>
+  double secondsOf(Run run) {
+    const double start = now();
+    run();
+    return now() - start;
+  }
+
+  std::atomic<bool> hurried{false};
+
+ private:
+  const double m_steadyStart;
+  const double m_wallStart;
+  std::atomic<double> m_passed{0};
+  IIPCClock* const m_replaced;
+};
 
 // The application folder of the tests (its real path), which is also the
 // folder that holds the library folder of the test process.
@@ -99,9 +134,23 @@ struct tScriptedProxy : tWorkerScript {
   CCatalogerServer* proxy;
 };
 
-// The pool log of the tests' application folder: started empty (its
-// folder made), and its contents ("" when there is none).
-void startPoolLog();
-std::string poolLog();
+// The pool log of the tests' application folder, which every test process
+// writes to: while one of these lives it is its test's alone (the tests of
+// other processes wait for it), started empty, its folder made.
+class tPoolLog {
+ public:
+  tPoolLog();
+  ~tPoolLog();
+  tPoolLog(const tPoolLog&) = delete;
+  tPoolLog& operator=(const tPoolLog&) = delete;
+
+  // Empties it again.
+  void restart();
+  // Its contents ("" when there is none).
+  std::string text() const;
+
+ private:
+  int m_lock;
+};
 
 #endif  // IPC_TEST_SUPPORT_H

@@ -11,7 +11,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CCatalogerChannel.h"
 #include "CIPCMemory.h"
@@ -90,18 +93,88 @@ bool echoFrames(CCatalogerChannel& channel) {
   return echoed && command == kTerminate;
 }
 
+// The acknowledgement of a request, 0 for a frame that is none.
+u32 acknowledgementOf(u32 request) {
+  switch (request) {
+    case kConvertFile:
+    case kConvertAssetReference:
+      return kConvertingFile;
+    case kCatalogAsset:
+    case kCheckIn:
+    case kConvert:
+    case kUpdate:
+    case kDoAssetAction:
+    case kPerformTriggerAction:
+    case kGetAssetPixmap:
+      return request + 1;
+    default:
+      return 0;
+  }
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+bool sendText(CCatalogerChannel& channel, u32 command, const std::string& text) {
+  return channel.sendCmd(command, u32(text.size() + 1), text.c_str(), kWorkerMessageTimeoutMs);
+}
+
+// Sends the reply of one script word to `request`; false when it fails.
+bool reply(CCatalogerChannel& channel, u32 request, const std::string& word) {
+  const size_t colon = word.find(':');
+  const std::string kind = word.substr(0, colon);
+  const std::string rest = colon == std::string::npos ? "" : word.substr(colon + 1);
+  const u32 command = u32(strtoul(rest.c_str(), nullptr, 10));
+  const std::string argument = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
+  if (kind == "ack") return channel.sendCmd(acknowledgementOf(request), 0, nullptr, kWorkerMessageTimeoutMs);
+  if (kind == "frame") return channel.sendCmd(command, 0, nullptr, kWorkerMessageTimeoutMs);
+  if (kind == "text") return sendText(channel, command, argument);
+  if (kind == "command") return sendText(channel, kProgressing, std::to_string(request));
+  if (kind == "file") {
+    const std::string bytes = fileBytes(argument);
+    return channel.sendCmd(command, u32(bytes.size()), bytes.data(), kWorkerMessageTimeoutMs);
+  }
+  if (kind == "stall") {
+    for (;;) pause();
+  }
+  if (kind == "die") raise(SIGKILL);
+  return false;
+}
+
 // Answers frames as the script says until kTerminate (status 0) or a
 // failed read (status 3).
 int runScript(CCatalogerChannel& channel, const std::string& script) {
+  const size_t separator = script.find(';');
+  const std::string liveness = script.substr(0, separator);
+  std::vector<std::string> replies;
+  std::istringstream words(separator == std::string::npos ? "" : script.substr(separator + 1));
+  for (std::string word; words >> word;) replies.push_back(word);
+  int status = 3;
+  if (!replies.empty() && replies.front() == "unasked") {
+    for (size_t index = 1; index < replies.size(); ++index) {
+      if (!reply(channel, 0, replies[index])) status = 4;
+    }
+    replies.clear();
+  }
   unsigned char** payload = nullptr;
   if (!ommNewHdl(0, 0, &payload)) return 2;
   u32 command = 0;
-  int status = 3;
   while (status == 3 && channel.readCmd(&command, &payload, kWorkerMessageTimeoutMs)) {
     if (command == kTerminate) status = 0;
-    if (command != kIsAlive || script == "silent") continue;
-    const u64 memorySize = script.rfind("alive ", 0) == 0 ? strtoull(script.c_str() + 6, nullptr, 10) : 0;
-    if (!channel.sendCmd(kAlive, script == "short" ? 4 : 8, &memorySize, kWorkerMessageTimeoutMs)) status = 4;
+    if (command == kTerminate || liveness == "silent") continue;
+    if (command != kIsAlive) {
+      for (const std::string& word : replies) {
+        if (!reply(channel, command, word)) status = 4;
+      }
+      continue;
+    }
+    if (liveness.rfind("slow ", 0) == 0) usleep(useconds_t(strtoul(liveness.c_str() + 5, nullptr, 10) * 1000));
+    const u64 memorySize = liveness.rfind("alive ", 0) == 0 ? strtoull(liveness.c_str() + 6, nullptr, 10) : 0;
+    if (!channel.sendCmd(kAlive, liveness == "short" ? 4 : 8, &memorySize, kWorkerMessageTimeoutMs)) status = 4;
   }
   ommDisposeHdl(payload);
   return status;

@@ -42,12 +42,27 @@ enum tWorkerCommand : char {
 
 // Started with this environment variable set, the worker speaks frames
 // from its start, as a worker of the pool does, and answers them as the
-// variable's value says:
+// variable's value says: "<liveness>" or "<liveness>; <replies>".
+//
+// The liveness part answers kIsAlive:
 // - "alive <bytes>": kIsAlive with kAlive and the 8-byte memory size;
 // - "short": kIsAlive with kAlive and a payload of 4 bytes;
+// - "slow <ms>": kIsAlive with kAlive and the size 0, after a pause of <ms>;
 // - "silent": reads every frame and answers none;
 // - "unconnected": never connects.
 // kTerminate ends it with status 0.
+//
+// The replies, separated by blanks, answer every other frame, one after
+// the other:
+// - "ack": the acknowledgement of the request;
+// - "frame:<command>": a frame without payload;
+// - "text:<command>:<text>": a frame with the text and its NUL;
+// - "file:<command>:<path>": a frame with the file's bytes as payload;
+// - "command": kProgressing with the request's command number as text;
+// - "stall": sleeps for ever; "die": kills itself.
+// With "unasked" as their first word the replies go out once, as soon as
+// the worker has connected, and no frame is answered with them; there is
+// then no request to acknowledge.
 inline constexpr char kWorkerScriptVariable[] = "VELMORA_TEST_WORKER_SCRIPT";
 
 inline constexpr unsigned kWorkerMessageTimeoutMs = 20000;

@@ -375,6 +375,13 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
     m_events->push_back("close asset stores");
     return kcomSuccess;
   }
+  // `remoteStores` with a reference; a failure without it.
+  tResultCode getRemoteAssetStoreListPack(IPack** list) override {
+    if (!remoteStores) return kcomFailure;
+    remoteStores->AddRef();
+    *list = remoteStores;
+    return kcomSuccess;
+  }
   tResultCode reloadModules() override {
     m_events->push_back("reload asset stores");
     return reloadAnswer;
@@ -385,6 +392,7 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   std::vector<_GUID> activeBridges;
   std::vector<std::pair<_GUID, tASMModuleType>> activeModules;
   TestAssetStore* store = nullptr;
+  CInterfacePtr<IPack> remoteStores;
   tResultCode reloadAnswer = kcomSuccess;
   // The catalog reference bytes of each category call, in order, and what
   // the calls answer.
