@@ -128,12 +128,30 @@ CInterfacePtr<ISuperCollectionClient> SuperCollectionTest::newSuper(const char* 
   startSession();
   CInterfacePtr<ISuperCollectionClient> super;
   EXPECT_EQ(kcomSuccess, manager->createSuperCollection(CXString(table), &super)) << takeError();
-  if (!super) return super;
-  m_supers.push_back(super);
+  if (super) follow(super);
+  return super;
+}
+
+CInterfacePtr<ISuperCollectionClient> SuperCollectionTest::newSuperHere(const char* table) {
+  startSession();
+  CInterfacePtr<ISuperCollectionClient> super;
+  CSuperCollectionLocal* const made = new CSuperCollectionLocal;
+  EXPECT_EQ(1, made->initialize(CXString(table))) << takeError();
+  EXPECT_EQ(kcomSuccess, made->ExternalQueryInterface(IID_ISuperCollectionClient, reinterpret_cast<void**>(&super)));
+  made->ExternalRelease();
+  if (super) follow(super);
+  return super;
+}
+
+void SuperCollectionTest::follow(ISuperCollectionClient* super) {
+  m_supers.emplace_back(super);
   events.name(sourceOf(super), "list");
   listen(super, IID_ICollectionListener, events);
   listen(super, IID_IClosingListener, events);
-  return super;
+}
+
+CSuperCollectionLocal* SuperCollectionTest::objectOf(ISuperCollectionClient* super) {
+  return reinterpret_cast<CSuperCollectionLocal*>(sourceOf(super));
 }
 
 CInterfacePtr<ICollection> SuperCollectionTest::engineCollectionOf(ICollectionClient* collection) {
@@ -213,6 +231,18 @@ tResultCode FailingCollection::getCount(int32* count) { return failCount ? kcomF
 
 tResultCode FailingCollection::getIDs(int32 start, int32 count, IUnsortedIDList** ids) {
   return failIDs ? kcomFailure : m_real->getIDs(start, count, ids);
+}
+
+tResultCode FailingCollection::findAll() { return searched() ? m_real->findAll() : kcomFailure; }
+tResultCode FailingCollection::queryNew(IQuery* query) { return searched() ? m_real->queryNew(query) : kcomFailure; }
+tResultCode FailingCollection::queryIn(IQuery* query) { return searched() ? m_real->queryIn(query) : kcomFailure; }
+tResultCode FailingCollection::queryExtend(IQuery* query) {
+  return searched() ? m_real->queryExtend(query) : kcomFailure;
+}
+
+bool FailingCollection::searched() {
+  if (beforeSearch) beforeSearch();
+  return !failSearches;
 }
 
 #define FAILING_COLLECTION_FORWARD(name, parameters, arguments) \
