@@ -135,29 +135,13 @@ class HookedProgress : public TestProgress {
 class SuperCollectionChangesTest : public SuperCollectionTest {
  public:
   using SuperCollectionTest::itemsAt;
+  using SuperCollectionTest::members;
+  using SuperCollectionTest::memberItems;
   using SuperCollectionTest::objectOf;
   void SetUp() override {
     SuperCollectionTest::SetUp();
     two = newCatalog("Two.vkf", {{"Bravo", 10}, {"Alpha", 20}});
     three = newCatalog("Three.vkf", {{"Echo", 5}, {"Charlie", -1}, {"Delta", 5}});
-  }
-
-  // The catalog as a member, through a collection of all its records that
-  // the test can search directly.
-  void join(ISuperCollectionClient* super, const tCatalog& catalog) {
-    CInterfacePtr<ICollectionClient> collection = everythingOf(catalog);
-    EXPECT_EQ(kcomSuccess, super->addCatalog(catalog.client, collection)) << takeError();
-    members[catalog.id] = engineCollectionOf(collection);
-  }
-
-  // The same through a collection whose searches the test holds or fails.
-  FailingCollection& joinWatched(ISuperCollectionClient* super, const tCatalog& catalog) {
-    CInterfacePtr<ICollection> real = engineCollectionOf(everythingOf(catalog));
-    m_watched.push_back(std::make_unique<FailingCollection>(real));
-    EXPECT_EQ(kcomSuccess, engineSideOf(super)->addCatalog(engineOf(catalog.client), m_watched.back().get()))
-        << takeError();
-    members[catalog.id] = real;
-    return *m_watched.back();
   }
 
   // A list of `members` catalogs (1: three only; 2: two, then three).
@@ -220,29 +204,10 @@ class SuperCollectionChangesTest : public SuperCollectionTest {
     return part;
   }
 
-  // The items of the member collections, in catalog order.
-  std::vector<tItem> memberItems() {
-    std::vector<tItem> items;
-    for (const auto& [catalogID, collection] : members) {
-      int32 count = 0, got = 0;
-      CInterfacePtr<IUnsortedIDList> ids;
-      EXPECT_EQ(kcomSuccess, collection->getCount(&count));
-      if (count == 0) continue;
-      std::vector<int32> records(size_t(count), 0);
-      EXPECT_EQ(kcomSuccess, collection->getIDs(0, count, &ids));
-      EXPECT_EQ(kcomSuccess, ids->getIDs(0, count, records.data(), &got));
-      for (int32 i = 0; i < got; ++i) items.emplace_back(catalogID, records[size_t(i)]);
-    }
-    return items;
-  }
-
   tCatalog two, three;
-  std::map<int, CInterfacePtr<ICollection>> members;
 
  private:
   std::mutex m_recordsMutex;
-  // Outlive the lists, which the fixture closes.
-  std::vector<std::unique_ptr<FailingCollection>> m_watched;
 };
 
 // ---- Each kind of event, as a table

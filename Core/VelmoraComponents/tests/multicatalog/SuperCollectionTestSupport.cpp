@@ -58,6 +58,8 @@ void SuperCollectionTest::TearDown() {
     super->close();
   }
   m_supers.clear();
+  m_watched.clear();
+  members.clear();
   // An engine collection closed by its list no longer tells its local
   // client about the catalog's closing, so the clients are closed here.
   for (auto& collection : m_collections) collection->close();
@@ -165,6 +167,37 @@ CInterfacePtr<ISuperCollection> SuperCollectionTest::engineSideOf(ISuperCollecti
 void SuperCollectionTest::addAll(ISuperCollectionClient* super, const tCatalog& catalog) {
   CInterfacePtr<ICollectionClient> collection = everythingOf(catalog);
   EXPECT_EQ(kcomSuccess, super->addCatalog(catalog.client, collection)) << takeError();
+}
+
+void SuperCollectionTest::join(ISuperCollectionClient* super, const tCatalog& catalog) {
+  CInterfacePtr<ICollectionClient> collection = everythingOf(catalog);
+  EXPECT_EQ(kcomSuccess, super->addCatalog(catalog.client, collection)) << takeError();
+  members[catalog.id] = engineCollectionOf(collection);
+}
+
+FailingCollection& SuperCollectionTest::joinWatched(ISuperCollectionClient* super, const tCatalog& catalog) {
+  CInterfacePtr<ICollection> real = engineCollectionOf(everythingOf(catalog));
+  m_watched.push_back(std::make_unique<FailingCollection>(real));
+  EXPECT_EQ(kcomSuccess, engineSideOf(super)->addCatalog(engineOf(catalog.client), m_watched.back().get()))
+      << takeError();
+  members[catalog.id] = real;
+  return *m_watched.back();
+}
+
+std::vector<tItem> SuperCollectionTest::memberItems() {
+  std::vector<tItem> items;
+  for (const auto& [catalogID, collection] : members) {
+    int32 count = 0, got = 0;
+    EXPECT_EQ(kcomSuccess, collection->getCount(&count));
+    if (count == 0) continue;
+    CInterfacePtr<IUnsortedIDList> ids;
+    std::vector<int32> records(size_t(count), 0);
+    EXPECT_EQ(kcomSuccess, collection->getIDs(0, count, &ids));
+    if (!ids) continue;
+    EXPECT_EQ(kcomSuccess, ids->getIDs(0, count, records.data(), &got));
+    for (int32 i = 0; i < got; ++i) items.emplace_back(catalogID, records[size_t(i)]);
+  }
+  return items;
 }
 
 std::vector<tItem> SuperCollectionTest::itemsOf(ISuperCollectionClient* super) {

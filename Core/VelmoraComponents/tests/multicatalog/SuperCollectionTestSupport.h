@@ -10,6 +10,7 @@
 #define VELMORACOMPONENTS_TESTS_SUPER_COLLECTION_TEST_SUPPORT_H
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,6 +32,8 @@ struct tAsset {
 
 // An item as (catalog ID, record ID).
 using tItem = std::pair<int, int>;
+
+class FailingCollection;
 
 class SuperCollectionTest : public LocalCatalogTest {
  protected:
@@ -68,6 +71,15 @@ class SuperCollectionTest : public LocalCatalogTest {
   static CInterfacePtr<ISuperCollection> engineSideOf(ISuperCollectionClient* super);
   // Adds every record of `catalog` as a member; the test fails otherwise.
   void addAll(ISuperCollectionClient* super, const tCatalog& catalog);
+  // The same, keeping the member collection in `members`, where the test
+  // can search it directly.
+  void join(ISuperCollectionClient* super, const tCatalog& catalog);
+  // The same through a collection whose searches the test holds or fails;
+  // it outlives the lists.
+  FailingCollection& joinWatched(ISuperCollectionClient* super, const tCatalog& catalog);
+  // The items of the `members` collections, by catalog ID, then in each
+  // collection's order.
+  std::vector<tItem> memberItems();
   static std::vector<tItem> itemsOf(ISuperCollectionClient* super);
   // The items of `catalog` at the given record indexes.
   static std::vector<tItem> itemsAt(const tCatalog& catalog, const std::vector<size_t>& indexes);
@@ -79,6 +91,7 @@ class SuperCollectionTest : public LocalCatalogTest {
 
   RecordingOptionsStore options;
   EventRecorder events;
+  std::map<int, CInterfacePtr<ICollection>> members;
 
  private:
   // Keeps the collection to be closed when the test ends and records its
@@ -91,6 +104,7 @@ class SuperCollectionTest : public LocalCatalogTest {
   std::unique_ptr<SessionScope> m_session;
   std::vector<CInterfacePtr<ISuperCollectionClient>> m_supers;
   std::vector<CInterfacePtr<ICollectionClient>> m_collections;
+  std::vector<std::unique_ptr<FailingCollection>> m_watched;
 };
 
 // An engine collection over a real one that fails its item count, its
