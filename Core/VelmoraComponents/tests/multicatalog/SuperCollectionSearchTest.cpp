@@ -181,10 +181,19 @@ TEST_F(SuperCollectionSearchTest, ASearchFailingPartWayAnnouncesNothingAndReleas
 
 // ---- Search statistics
 
+// A statistics table that refuses new records when told to.
+class RefusingTable : public FakeTable {
+ public:
+  tResultCode addRecord(IRecord* record, int* id, int skipPermissionCheck, IRecord** stored) override {
+    return refuses ? kcomFailure : FakeTable::addRecord(record, id, skipPermissionCheck, stored);
+  }
+  bool refuses = false;
+};
+
 TEST_F(SuperCollectionSearchTest, ATextSearchIsLoggedWithItsTermsAndCatalogsAndFindingAllIsNot) {
   constexpr unsigned kCatalogs = 1, kTerms = 2;
   FakeCatalog statistics;
-  FakeTable records;
+  RefusingTable records;
   FakeStringList names;
   records.addField(kCatalogs, g_fidCatalogNames, 7, "Catalogs", "CatalogNames");
   records.addField(kTerms, g_fidSearchTerms, 0, "Terms");
@@ -199,6 +208,12 @@ TEST_F(SuperCollectionSearchTest, ATextSearchIsLoggedWithItsTermsAndCatalogsAndF
   ASSERT_EQ(1, queries.put(third.id, namesBeginning(third, "Bi")));
   EXPECT_EQ(kcomSuccess, super->find(queries, 0)) << takeError();
   EXPECT_EQ(kcomSuccess, super->findAll()) << takeError();
+  // A log that cannot be written leaves the search as it went.
+  records.refuses = true;
+  events.take();
+  EXPECT_EQ(kcomSuccess, super->find(queries, 0));
+  EXPECT_EQ(std::vector<std::string>{"collectionContentChanged list -1 2"}, events.take());
+  uerResetError();
   manager.close();
 
   ASSERT_EQ(1u, records.added.size());
