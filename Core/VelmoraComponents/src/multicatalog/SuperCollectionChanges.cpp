@@ -87,6 +87,18 @@ int CSuperCollectionLocal::doIdle(int* busy) {
   return 1;
 }
 
+// The catalog's changes queued so far happened before its collection is
+// read next: what it holds then takes them over, while applying them after
+// it could bring back records that it no longer holds.
+int CSuperCollectionLocal::dropQueuedChangesOf(int catalogID) {
+  CCthLockGuard<CCthSimpleLock> changes(m_changesLock);
+  return changes.locked() && m_changes.removeAll(
+                                 [](void* context, const tChangeListEntry& change) {
+                                   return change.catalogID == *static_cast<int*>(context);
+                                 },
+                                 &catalogID);
+}
+
 // ---- Applying
 
 int CSuperCollectionLocal::takeOldestChange(tChangeListEntry* change, int* more) {
@@ -253,7 +265,7 @@ int CSuperCollectionLocal::collectionContentChanged(int catalogID) {
   tGuard state(m_stateLock);
   if (!state.locked()) return 0;
   CCollectionEntry entry;
-  if (!m_catalogs.get(catalogID, &entry)) return 0;
+  if (!m_catalogs.get(catalogID, &entry) || !dropQueuedChangesOf(catalogID)) return 0;
   removeItemsOf(catalogID);
   unsigned added = 0, count = 0;
   if (!appendItemsOf(catalogID, entry.collection(), 0, &added) || !countItems(&count)) return 0;

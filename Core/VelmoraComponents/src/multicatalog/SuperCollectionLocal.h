@@ -132,8 +132,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   int itemUpdated(int catalogID, int recordID, int oldIndex, int newIndex, CItemListenerRecordProvider* records,
                   const CStdSet<_GUID>& changedFields);
   int itemDeleted(int catalogID, int recordID, int index, CItemListenerRecordProvider* records);
-  // A member collection replaced its content: its catalog's items go and
-  // its new ones follow the others', unsorted.
+  // A member collection replaced its content: its catalog's items and
+  // queued changes go and its new items follow the others', unsorted.
   int collectionContentChanged(int catalogID);
   // Applies the queued changes in order of arrival until the list is empty,
   // another thread holds the state lock or one fails; 0 when one failed,
@@ -242,6 +242,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   int searchEachCatalog(Search search);
   // Queues a filled entry.
   int queueChange(const tChangeListEntry& change);
+  // Discards the catalog's queued changes, which its new content holds.
+  int dropQueuedChangesOf(int catalogID);
   // Takes the oldest entry off the change list; 0 when it is empty.
   int takeOldestChange(tChangeListEntry* change, int* more);
   // The sorter's and the list's side of a change.

@@ -435,6 +435,31 @@ const tSearchCase kSearchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Searches, SuperCollectionSearchThreads, testing::ValuesIn(kSearchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SuperCollectionChangesTest, AMembersNewContentTakesOverItsQueuedChanges) {
+  CInterfacePtr<ISuperCollectionClient> super = listOf(2, false);
+  HookedProgress progress;
+  {
+    HeldCall sort(progress.onRange, [&] { EXPECT_EQ(kcomSuccess, super->setSorting(byName(), &progress)); });
+    onOtherThread([&] {
+      addRecord(three, "Foxtrot");
+      addRecord(two, "Golf");
+    });
+  }
+  // The member searched directly no longer holds the new record.
+  CInterfacePtr<IQuery> echo;
+  ASSERT_EQ(kcomSuccess, createQueryInstance(&echo));
+  ASSERT_EQ(kcomSuccess, echo->setTable("AssetRecords"));
+  ASSERT_EQ(kcomSuccess, echo->appendCondition(kQueryAnd, fieldID(engineTableOf(three.client), g_fidRecordName),
+                                               nullptr, kQueryFindEqual, CXString("Echo")));
+  events.take();
+  ASSERT_EQ(kcomSuccess, members[three.id]->queryNew(echo)) << takeError();
+  idle(super);
+  // Alpha, Bravo, Echo; the other catalog's change follows at its place.
+  const tItem golf = two.item(2);
+  EXPECT_EQ((std::vector<std::string>{"collectionContentChanged list -1 3", added(golf, 3)}), events.take());
+  EXPECT_EQ((std::vector<tItem>{two.item(1), two.item(0), three.item(0), golf}), itemsOf(super));
+}
+
 TEST_F(SuperCollectionChangesTest, AfterCloseQueuedChangesAreDiscardedUnannounced) {
   CInterfacePtr<ISuperCollectionClient> super = newSuper();
   FailingCollection& first = joinWatched(super, two);
