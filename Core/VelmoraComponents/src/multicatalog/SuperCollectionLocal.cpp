@@ -119,17 +119,17 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
 
 // The operations both interfaces share, X(name, parameters, arguments),
 // and those that come later, X(name, parameters).
-#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                               \
-  X(close, (), ())                                                                                          \
-  X(removeCatalog, (int catalogID), (catalogID))                                                            \
-  X(countItems, (unsigned int* count), (count))                                                             \
-  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers), \
-    (start, count, identifiers))                                                                            \
-  X(setFreesorted, (), ())                                                                                  \
-  X(setSortDirection, (int direction), (direction))                                                         \
-  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))  \
+#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                                     \
+  X(close, (), ())                                                                                                \
+  X(removeCatalog, (int catalogID), (catalogID))                                                                  \
+  X(countItems, (unsigned int* count), (count))                                                                   \
+  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),       \
+    (start, count, identifiers))                                                                                  \
+  X(setFreesorted, (), ())                                                                                        \
+  X(setSortDirection, (int direction), (direction))                                                               \
+  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))        \
   X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields)) \
-  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))              \
+  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                   \
   X(findAll, (), ())
 #define SUPER_COLLECTION_LATER_OPERATIONS(X)                                                                       \
   X(moveItem, (unsigned int from, unsigned int to))                                                                \

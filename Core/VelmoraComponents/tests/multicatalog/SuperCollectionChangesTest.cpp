@@ -135,8 +135,8 @@ class HookedProgress : public TestProgress {
 class SuperCollectionChangesTest : public SuperCollectionTest {
  public:
   using SuperCollectionTest::itemsAt;
-  using SuperCollectionTest::members;
   using SuperCollectionTest::memberItems;
+  using SuperCollectionTest::members;
   using SuperCollectionTest::objectOf;
   void SetUp() override {
     SuperCollectionTest::SetUp();
@@ -183,8 +183,7 @@ class SuperCollectionChangesTest : public SuperCollectionTest {
   }
   void updateRecord(const tItem& item, const tCatalog& catalog, const char* name, int pixels = -1) {
     CInterfacePtr<ITable> table = engineTableOf(catalog.client);
-    EXPECT_EQ(kcomSuccess, table->updateRecord(item.second, recordOf(table, name, pixels), 1, nullptr))
-        << takeError();
+    EXPECT_EQ(kcomSuccess, table->updateRecord(item.second, recordOf(table, name, pixels), 1, nullptr)) << takeError();
   }
   void deleteRecord(const tItem& item, const tCatalog& catalog) {
     EXPECT_EQ(kcomSuccess, engineTableOf(catalog.client)->deleteRecord(item.second)) << takeError();
@@ -308,8 +307,7 @@ const tEventCase kEventCases[] = {
      [](SuperCollectionChangesTest& f, ISuperCollectionClient*) -> tOutcome {
        // The member collection searched directly.
        EXPECT_EQ(kcomSuccess, f.members[f.two.id]->findAll());
-       return {joined(f.itemsAt(f.three, {0, 1, 2}), f.itemsAt(f.two, {0, 1})),
-               {"collectionContentChanged list -1 5"}};
+       return {joined(f.itemsAt(f.three, {0, 1, 2}), f.itemsAt(f.two, {0, 1})), {"collectionContentChanged list -1 5"}};
      }},
 };
 
@@ -425,8 +423,8 @@ const tSearchCase kSearchCases[] = {
        return f.objectOf(super)->find(queries, 0);
      },
      1},
-    {"FindAll", [](SuperCollectionChangesTest& f, ISuperCollectionClient* super) { return f.objectOf(super)->findAll(); },
-     1},
+    {"FindAll",
+     [](SuperCollectionChangesTest& f, ISuperCollectionClient* super) { return f.objectOf(super)->findAll(); }, 1},
     {"RemoveAllItems",
      [](SuperCollectionChangesTest& f, ISuperCollectionClient* super) { return f.objectOf(super)->removeAllItems(); },
      0},

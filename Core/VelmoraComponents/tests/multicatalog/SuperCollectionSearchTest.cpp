@@ -50,9 +50,9 @@ class SuperCollectionSearchTest : public SuperCollectionTest {
   // Records of `pixels` or more with `operation` (== or >=).
   CInterfacePtr<IQuery> pixels(const tCatalog& catalog, tQueryFindOperation operation, int value) {
     CInterfacePtr<IQuery> query = emptyQuery();
-    EXPECT_EQ(kcomSuccess, query->appendCondition(kQueryAnd, fieldID(engineTableOf(catalog.client), g_fidPixelX),
-                                                  nullptr, operation, "Long"_4cc,
-                                                  reinterpret_cast<unsigned char*>(&value), sizeof value));
+    EXPECT_EQ(kcomSuccess,
+              query->appendCondition(kQueryAnd, fieldID(engineTableOf(catalog.client), g_fidPixelX), nullptr, operation,
+                                     "Long"_4cc, reinterpret_cast<unsigned char*>(&value), sizeof value));
     return query;
   }
 
@@ -95,8 +95,7 @@ TEST_P(SuperCollectionCombinations, ApplyTheQueryToTheCatalogsItemsAndEmptyTheOt
   const tCombineCase& c = GetParam();
   CInterfacePtr<ISuperCollectionClient> super = threeCatalogs();
   if (c.beforePixels > 0) {
-    ASSERT_EQ(kcomSuccess, findIn(super, first, pixels(first, c.beforeOperation, c.beforePixels), 0))
-        << takeError();
+    ASSERT_EQ(kcomSuccess, findIn(super, first, pixels(first, c.beforeOperation, c.beforePixels), 0)) << takeError();
     events.take();
   }
   ASSERT_EQ(kcomSuccess, findIn(super, first, namesBeginning(first, "A"), c.combine)) << takeError();

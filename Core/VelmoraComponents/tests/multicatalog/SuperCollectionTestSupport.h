@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "ISuperCollection.h"
-#include "multicatalog/SuperCollectionLocal.h"
 #include "RecordingOptionsStore.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "intf_IUpdateSource.h"
+#include "multicatalog/SuperCollectionLocal.h"
 #include "tables/LocalCatalogTestSupport.h"
 
 // One record: its name and pixel count, none when empty or negative.
