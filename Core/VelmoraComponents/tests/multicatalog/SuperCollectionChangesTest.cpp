@@ -458,6 +458,22 @@ TEST_F(SuperCollectionChangesTest, AMembersNewContentTakesOverItsQueuedChanges) 
   EXPECT_EQ((std::vector<tItem>{two.item(1), two.item(0), three.item(0), golf}), itemsOf(super));
 }
 
+TEST_F(SuperCollectionChangesTest, QueuedChangesOfACatalogThatLeftAreDropped) {
+  CInterfacePtr<ISuperCollectionClient> super = listOf(2, false);
+  HookedProgress progress;
+  {
+    HeldCall sort(progress.onRange, [&] { EXPECT_EQ(kcomSuccess, super->setSorting(byName(), &progress)); });
+    onOtherThread([&] { addRecord(two, "Golf"); });
+  }
+  // Free-sorted, the sorter would take any item.
+  ASSERT_EQ(kcomSuccess, super->setFreesorted()) << takeError();
+  ASSERT_EQ(kcomSuccess, super->removeCatalog(two.id)) << takeError();
+  events.take();
+  idle(super);
+  EXPECT_TRUE(events.take().empty());
+  EXPECT_EQ((std::vector<tItem>{three.item(1), three.item(2), three.item(0)}), itemsOf(super));
+}
+
 TEST_F(SuperCollectionChangesTest, AfterCloseQueuedChangesAreDiscardedUnannounced) {
   CInterfacePtr<ISuperCollectionClient> super = newSuper();
   FailingCollection& first = joinWatched(super, two);
