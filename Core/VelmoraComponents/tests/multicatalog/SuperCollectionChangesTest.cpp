@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "FieldIdentifiers.h"
@@ -95,7 +97,7 @@ class ThreadRecorder : public EventRecorder {
 // that the lock stays taken until it is released.
 class HeldCall {
  public:
-  HeldCall(std::function<void()>& hook, const std::function<void()>& operation) {
+  HeldCall(std::function<void()>& hook, const std::function<void()>& operation) : m_hook(hook) {
     std::shared_future<void> release = m_release.get_future().share();
     hook = [this, release] {
       if (m_entered.exchange(true)) return;
@@ -113,9 +115,11 @@ class HeldCall {
     if (!m_thread.joinable()) return;
     m_release.set_value();
     m_thread.join();
+    m_hook = nullptr;
   }
 
  private:
+  std::function<void()>& m_hook;
   std::atomic<bool> m_entered{false};
   std::promise<void> m_inside;
   std::promise<void> m_release;
