@@ -142,13 +142,14 @@ class SuperCollectionChangesTest : public SuperCollectionTest {
   using SuperCollectionTest::memberItems;
   using SuperCollectionTest::members;
   using SuperCollectionTest::objectOf;
+
   void SetUp() override {
     SuperCollectionTest::SetUp();
     two = newCatalog("Two.vkf", {{"Bravo", 10}, {"Alpha", 20}});
     three = newCatalog("Three.vkf", {{"Echo", 5}, {"Charlie", -1}, {"Delta", 5}});
   }
 
-  // A list of `members` catalogs (1: three only; 2: two, then three).
+  // A list of `count` catalogs (1: three only; 2: two, then three).
   CInterfacePtr<ISuperCollectionClient> listOf(int count, bool sorted) {
     CInterfacePtr<ISuperCollectionClient> super = newSuper();
     if (count == 2) join(super, two);
