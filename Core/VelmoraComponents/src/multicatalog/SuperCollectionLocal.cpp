@@ -119,16 +119,18 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
 
 // The operations both interfaces share, X(name, parameters, arguments),
 // and those that come later, X(name, parameters).
-#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                               \
-  X(close, (), ())                                                                                          \
-  X(removeCatalog, (int catalogID), (catalogID))                                                            \
-  X(countItems, (unsigned int* count), (count))                                                             \
-  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers), \
-    (start, count, identifiers))                                                                            \
-  X(setFreesorted, (), ())                                                                                  \
-  X(setSortDirection, (int direction), (direction))                                                         \
-  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))  \
-  X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields))
+#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                                     \
+  X(close, (), ())                                                                                                \
+  X(removeCatalog, (int catalogID), (catalogID))                                                                  \
+  X(countItems, (unsigned int* count), (count))                                                                   \
+  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),       \
+    (start, count, identifiers))                                                                                  \
+  X(setFreesorted, (), ())                                                                                        \
+  X(setSortDirection, (int direction), (direction))                                                               \
+  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))        \
+  X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields)) \
+  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                   \
+  X(findAll, (), ())
 #define SUPER_COLLECTION_LATER_OPERATIONS(X)                                                                       \
   X(moveItem, (unsigned int from, unsigned int to))                                                                \
   X(addItem, (int catalogID, int itemID, unsigned int* position))                                                  \
@@ -139,9 +141,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
   X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount))     \
   X(getItemFieldsWithStatistics,                                                                                   \
     (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* ranges))                         \
-  X(getItemFieldStatistics, (IPack * range, CStdPtrVector<IPack*> * ranges))                                       \
-  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine))                                        \
-  X(findAll, ())
+  X(getItemFieldStatistics, (IPack * range, CStdPtrVector<IPack*> * ranges))
 
 #define SUPER_COLLECTION_FORWARD_ENGINE(name, parameters, arguments) \
   SUPER_COLLECTION_FORWARD(ISuperCollection, name, parameters, arguments)
@@ -180,9 +180,21 @@ GDB_FORWARD_PART(CSuperCollectionLocal, IUpdateSource, registerUpdateInterface, 
 GDB_FORWARD_PART(CSuperCollectionLocal, IUpdateSource, unregisterUpdateInterface,
                  (const _GUID& iid, IUnknown* listener), (iid, listener))
 
-// Member collections' events: their changes are applied with the catalog
-// events; until then they are heard and dropped, and answered with success
-// so that the collections' other listeners still hear them.
+GDB_FORWARD_PART(CSuperCollectionLocal, IItemListener, itemAdded,
+                 (long long, int32 catalogID, int32 recordID, int32 position, CItemListenerRecordProvider* records),
+                 (catalogID, recordID, position, records))
+GDB_FORWARD_PART(CSuperCollectionLocal, IItemListener, itemUpdated,
+                 (long long, int32 catalogID, int32 recordID, int32 oldPosition, int32 newPosition,
+                  CItemListenerRecordProvider* records, const CStdSet<_GUID>& changedFields),
+                 (catalogID, recordID, oldPosition, newPosition, records, changedFields))
+GDB_FORWARD_PART(CSuperCollectionLocal, IItemListener, itemDeleted,
+                 (long long, int32 catalogID, int32 recordID, int32 position, CItemListenerRecordProvider* records),
+                 (catalogID, recordID, position, records))
+GDB_FORWARD_PART(CSuperCollectionLocal, ICollectionListener, collectionContentChanged,
+                 (long long, int32 catalogID, int32), (catalogID))
+
+// The member collections' item events come through their item listener
+// part, with the records; their sorting is the list's own business.
 tResultCode CSuperCollectionLocal::XICollectionListener::collectionItemAdded(long long, int32, int32, int32) {
   return kcomSuccess;
 }
@@ -193,9 +205,6 @@ tResultCode CSuperCollectionLocal::XICollectionListener::collectionItemUpdated(l
 tResultCode CSuperCollectionLocal::XICollectionListener::collectionItemDeleted(long long, int32, int32, int32) {
   return kcomSuccess;
 }
-tResultCode CSuperCollectionLocal::XICollectionListener::collectionContentChanged(long long, int32, int32) {
-  return kcomSuccess;
-}
 tResultCode CSuperCollectionLocal::XICollectionListener::collectionSortingChanged(
     long long, int32, int32, int32, const CStdVector<tSortFieldDescriptor>&) {
   return kcomSuccess;
@@ -204,18 +213,6 @@ tResultCode CSuperCollectionLocal::XICollectionListener::collectionCatalogAdded(
   return kcomSuccess;
 }
 tResultCode CSuperCollectionLocal::XICollectionListener::collectionCatalogRemoved(long long, int32) {
-  return kcomSuccess;
-}
-tResultCode CSuperCollectionLocal::XIItemListener::itemAdded(long long, int32, int32, int32,
-                                                             CItemListenerRecordProvider*) {
-  return kcomSuccess;
-}
-tResultCode CSuperCollectionLocal::XIItemListener::itemUpdated(long long, int32, int32, int32, int32,
-                                                               CItemListenerRecordProvider*, const CStdSet<_GUID>&) {
-  return kcomSuccess;
-}
-tResultCode CSuperCollectionLocal::XIItemListener::itemDeleted(long long, int32, int32, int32,
-                                                               CItemListenerRecordProvider*) {
   return kcomSuccess;
 }
 
@@ -262,11 +259,6 @@ int CSuperCollectionLocal::initialize(const CXString& tableName) {
 
 int CSuperCollectionLocal::preferencesChanged(const CXString&, const CXString&) {
   readSearchPreferences(nullptr, nullptr, nullptr, nullptr);
-  return 1;
-}
-
-int CSuperCollectionLocal::doIdle(int* busy) {
-  if (busy) *busy = 0;
   return 1;
 }
 

@@ -14,17 +14,22 @@
 // state lock is released, through the six notify operations, which the
 // server form overrides.
 //
-// The item operations, searches, field values, statistics, saved lists and
-// the applying of catalog changes come later: their slots fail as not
-// implemented, and the member collections' item events are heard and
-// dropped until then.
+// The member collections' item events are queued and applied to the list
+// (SuperCollectionChanges.cpp) without making the reporting thread wait;
+// searches run in every member collection and rebuild the list from them
+// (SuperCollectionSearch.cpp).
+//
+// The item operations, field values, statistics and saved lists come
+// later: their slots fail as not implemented.
 
 #ifndef SUPER_COLLECTION_LOCAL_H
 #define SUPER_COLLECTION_LOCAL_H
 
+#include <atomic>
 #include <vector>
 
 #include "CCthRecursiveLock.h"
+#include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
 #include "CMultiSorter.h"
 #include "COrvanObjectFactory.h"
@@ -35,12 +40,14 @@
 #include "CollectionListener.h"
 #include "IGetBaseObject.h"
 #include "INotifyOptionsMgr.h"
+#include "IQuery.h"
 #include "ISuperCollection.h"
 #include "ISuperCollectionClient.h"
 #include "common/ComponentCalls.h"
 #include "intf_IItemListener.h"
 #include "intf_INotifyIdle.h"
 #include "intf_IUpdateSource.h"
+#include "multicatalog/ChangeListEntry.h"
 #include "multicatalog/CollectionEntry.h"
 
 // {05BF235E-3BE7-424E-8F38-EAB8C085C6AA}
@@ -100,8 +107,49 @@ class CSuperCollectionLocal : public COrvanTarget {
   // Where an arriving item belongs in a list of several catalogs.
   int findInsertPosition_locked(const tItemIdentifier& item, int* position);
 
+  // ---- Searches (SuperCollectionSearch.cpp): every member collection
+  // searches, then the list is rebuilt from them in catalog order and
+  // sorted. A failing member ends the search unannounced; members that
+  // searched before it keep their new results.
+  // `combine` 0 searches anew, 1 within and 2 adding to each catalog's
+  // items with its query; catalogs without one find nothing, and under any
+  // other value those with one keep their items. A log of the search terms
+  // that cannot be written leaves its error on the thread, not failing the
+  // search.
+  int find(const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine);
+  int findAll();
+  // Every member finds nothing.
+  int removeAllItems();
+  // The list rebuilt from the member collections and sorted again; the new
+  // count and the sort update's outputs, any of them null.
+  int reloadItemsAfterFind_locked(unsigned int* count, int* sortingChanged, int* mode, int* direction,
+                                  CStdVector<tSortFieldDescriptor>* sortFields);
+
+  // ---- Catalog events (SuperCollectionChanges.cpp). An item change is
+  // queued, then applied when no other thread holds the state lock, else
+  // at a later event or idle call; each is announced after it is applied.
+  int itemAdded(int catalogID, int recordID, int index, CItemListenerRecordProvider* records);
+  int itemUpdated(int catalogID, int recordID, int oldIndex, int newIndex, CItemListenerRecordProvider* records,
+                  const CStdSet<_GUID>& changedFields);
+  int itemDeleted(int catalogID, int recordID, int index, CItemListenerRecordProvider* records);
+  // A member collection replaced its content: its catalog's items and
+  // queued changes go and its new items follow the others', unsorted.
+  int collectionContentChanged(int catalogID);
+  // Applies the queued changes in order of arrival until the list is empty,
+  // another thread holds the state lock or one fails; 0 when one failed,
+  // which is dropped while those behind it wait. A change queued before
+  // the list was last rebuilt is in the list already and only announced.
+  int applyChangeList();
+  // The list's side of a change; the positions given are those of the
+  // member collection, those reported the list's.
+  int itemAddedInternal(int catalogID, int recordID, int index, int* newIndex);
+  int itemUpdatedInternal(int catalogID, int recordID, int oldIndex, int newIndex, int* foundOldIndex,
+                          int* foundNewIndex);
+  int itemDeletedInternal(int catalogID, int recordID, int index, int* foundIndex);
+
   // ---- Events and services.
   int hasClosed(long long source, int catalogID);
+  // Applies the queued changes; always 1.
   int doIdle(int* busy);
   int preferencesChanged(const CXString& changedPath, const CXString& listenerPath);
   int getSingleObject(IUnknown** object);
@@ -187,6 +235,26 @@ class CSuperCollectionLocal : public COrvanTarget {
   // until it answers 0; 0 when one did.
   template <class Visit>
   int eachCatalog(Visit visit);
+  // Runs `search(catalogID, collection)` in every member under the state
+  // lock with the thread's catalog events ignored, rebuilds the list and
+  // announces it.
+  template <class Search>
+  int searchEachCatalog(Search search);
+  // Queues a filled entry.
+  int queueChange(const tChangeListEntry& change);
+  // Discards the catalog's queued changes, which its new content holds.
+  int dropQueuedChangesOf(int catalogID);
+  // Takes the oldest entry off the change list; 0 when it is empty.
+  int takeOldestChange(tChangeListEntry* change, int* more);
+  // The sorter's and the list's side of a change.
+  int applyChange_locked(tChangeListEntry& change);
+  // A change that a rebuild of the list took over: where its item stands
+  // now, and whether that is to be announced.
+  int settledPlace(tChangeListEntry& change);
+  void announceChange(const tChangeListEntry& change);
+  // Where the item stands: at `hint` when it is there, else wherever it
+  // is; -1 when it is not in the list. The caller holds the item-list lock.
+  int positionOf(const tItemIdentifier& item, int hint);
   // Both sort modes at once.
   void setModes(int mode);
   // Reverses items [start, start + count) under the item-list lock.
@@ -222,6 +290,12 @@ class CSuperCollectionLocal : public COrvanTarget {
   CInterfacePtr<CMultiSorter> m_sorter;
   int m_keepSorted = 1;
   unsigned int m_sortLimit = 0xFFFFFFFF;
+  CCthSimpleLock m_changesLock;
+  // Oldest first.
+  CStdVector<tChangeListEntry> m_changes;
+  // Counts the rebuilds of the list from its members; read when a change
+  // is queued, without the state lock.
+  std::atomic<u32> m_rebuilds{0};
   CUpdateSourceCollection<CSuperCollectionLocal> m_collectionSource;
   CUpdateSourceClosing<CSuperCollectionLocal> m_closingSource;
   static long long g_UpdateSourceList[];

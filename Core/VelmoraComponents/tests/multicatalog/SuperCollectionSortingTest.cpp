@@ -15,6 +15,7 @@
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "comsComponentsFactory.h"
+#include "multicatalog/IgnoredCollectionChanges.h"
 #include "multicatalog/SuperCollectionTestSupport.h"
 #include "uerErrors.h"
 
@@ -65,14 +66,18 @@ class SuperCollectionSortingTest : public SuperCollectionTest {
 };
 
 TEST_F(SuperCollectionSortingTest, OneCatalogCopiesItsCollectionsOrderWithItemsTheListMissed) {
-  CInterfacePtr<ISuperCollectionClient> super = newSuper();
+  CInterfacePtr<ISuperCollectionClient> super = newSuperHere();
   CInterfacePtr<ICollectionClient> member = everythingOf(first);
   ASSERT_EQ(kcomSuccess, super->addCatalog(first.client, member));
   events.take();
   int added = 0;
-  outsideSession([&] { added = addAsset(engineTableOf(first.client), "Able"); });
-  int32 position = 0, done = 0;
-  ASSERT_EQ(kcomSuccess, engineCollectionOf(member)->addRecordByID(added, &position, &done));
+  {
+    // The list does not hear of the new record.
+    const CIgnoredCollectionChanges ignored;
+    outsideSession([&] { added = addAsset(engineTableOf(first.client), "Able"); });
+    int32 position = 0, done = 0;
+    ASSERT_EQ(kcomSuccess, engineCollectionOf(member)->addRecordByID(added, &position, &done));
+  }
   ASSERT_EQ(3u, itemsOf(super).size());
   ASSERT_EQ(kcomSuccess, super->setSorting(g_fidRecordName, nullptr)) << takeError();
   EXPECT_EQ((std::vector<tItem>{{first.id, added}, a(1), a(0), a(2)}), itemsOf(super));

@@ -58,6 +58,8 @@ void SuperCollectionTest::TearDown() {
     super->close();
   }
   m_supers.clear();
+  m_watched.clear();
+  members.clear();
   // An engine collection closed by its list no longer tells its local
   // client about the catalog's closing, so the clients are closed here.
   for (auto& collection : m_collections) collection->close();
@@ -128,12 +130,30 @@ CInterfacePtr<ISuperCollectionClient> SuperCollectionTest::newSuper(const char* 
   startSession();
   CInterfacePtr<ISuperCollectionClient> super;
   EXPECT_EQ(kcomSuccess, manager->createSuperCollection(CXString(table), &super)) << takeError();
-  if (!super) return super;
-  m_supers.push_back(super);
+  if (super) follow(super);
+  return super;
+}
+
+CInterfacePtr<ISuperCollectionClient> SuperCollectionTest::newSuperHere(const char* table) {
+  startSession();
+  CInterfacePtr<ISuperCollectionClient> super;
+  CSuperCollectionLocal* const made = new CSuperCollectionLocal;
+  EXPECT_EQ(1, made->initialize(CXString(table))) << takeError();
+  EXPECT_EQ(kcomSuccess, made->ExternalQueryInterface(IID_ISuperCollectionClient, reinterpret_cast<void**>(&super)));
+  made->ExternalRelease();
+  if (super) follow(super);
+  return super;
+}
+
+void SuperCollectionTest::follow(ISuperCollectionClient* super) {
+  m_supers.emplace_back(super);
   events.name(sourceOf(super), "list");
   listen(super, IID_ICollectionListener, events);
   listen(super, IID_IClosingListener, events);
-  return super;
+}
+
+CSuperCollectionLocal* SuperCollectionTest::objectOf(ISuperCollectionClient* super) {
+  return reinterpret_cast<CSuperCollectionLocal*>(sourceOf(super));
 }
 
 CInterfacePtr<ICollection> SuperCollectionTest::engineCollectionOf(ICollectionClient* collection) {
@@ -147,6 +167,37 @@ CInterfacePtr<ISuperCollection> SuperCollectionTest::engineSideOf(ISuperCollecti
 void SuperCollectionTest::addAll(ISuperCollectionClient* super, const tCatalog& catalog) {
   CInterfacePtr<ICollectionClient> collection = everythingOf(catalog);
   EXPECT_EQ(kcomSuccess, super->addCatalog(catalog.client, collection)) << takeError();
+}
+
+void SuperCollectionTest::join(ISuperCollectionClient* super, const tCatalog& catalog) {
+  CInterfacePtr<ICollectionClient> collection = everythingOf(catalog);
+  EXPECT_EQ(kcomSuccess, super->addCatalog(catalog.client, collection)) << takeError();
+  members[catalog.id] = engineCollectionOf(collection);
+}
+
+FailingCollection& SuperCollectionTest::joinWatched(ISuperCollectionClient* super, const tCatalog& catalog) {
+  CInterfacePtr<ICollection> real = engineCollectionOf(everythingOf(catalog));
+  m_watched.push_back(std::make_unique<FailingCollection>(real));
+  EXPECT_EQ(kcomSuccess, engineSideOf(super)->addCatalog(engineOf(catalog.client), m_watched.back().get()))
+      << takeError();
+  members[catalog.id] = real;
+  return *m_watched.back();
+}
+
+std::vector<tItem> SuperCollectionTest::memberItems() {
+  std::vector<tItem> items;
+  for (const auto& [catalogID, collection] : members) {
+    int32 count = 0, got = 0;
+    EXPECT_EQ(kcomSuccess, collection->getCount(&count));
+    if (count == 0) continue;
+    CInterfacePtr<IUnsortedIDList> ids;
+    std::vector<int32> records(size_t(count), 0);
+    EXPECT_EQ(kcomSuccess, collection->getIDs(0, count, &ids));
+    if (!ids) continue;
+    EXPECT_EQ(kcomSuccess, ids->getIDs(0, count, records.data(), &got));
+    for (int32 i = 0; i < got; ++i) items.emplace_back(catalogID, records[size_t(i)]);
+  }
+  return items;
 }
 
 std::vector<tItem> SuperCollectionTest::itemsOf(ISuperCollectionClient* super) {
@@ -213,6 +264,18 @@ tResultCode FailingCollection::getCount(int32* count) { return failCount ? kcomF
 
 tResultCode FailingCollection::getIDs(int32 start, int32 count, IUnsortedIDList** ids) {
   return failIDs ? kcomFailure : m_real->getIDs(start, count, ids);
+}
+
+tResultCode FailingCollection::findAll() { return searched() ? m_real->findAll() : kcomFailure; }
+tResultCode FailingCollection::queryNew(IQuery* query) { return searched() ? m_real->queryNew(query) : kcomFailure; }
+tResultCode FailingCollection::queryIn(IQuery* query) { return searched() ? m_real->queryIn(query) : kcomFailure; }
+tResultCode FailingCollection::queryExtend(IQuery* query) {
+  return searched() ? m_real->queryExtend(query) : kcomFailure;
+}
+
+bool FailingCollection::searched() {
+  if (beforeSearch) beforeSearch();
+  return !failSearches;
 }
 
 #define FAILING_COLLECTION_FORWARD(name, parameters, arguments) \

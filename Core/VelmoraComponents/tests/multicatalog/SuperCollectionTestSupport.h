@@ -10,6 +10,7 @@
 #define VELMORACOMPONENTS_TESTS_SUPER_COLLECTION_TEST_SUPPORT_H
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "intf_IUpdateSource.h"
+#include "multicatalog/SuperCollectionLocal.h"
 #include "tables/LocalCatalogTestSupport.h"
 
 // One record: its name and pixel count, none when empty or negative.
@@ -30,6 +32,8 @@ struct tAsset {
 
 // An item as (catalog ID, record ID).
 using tItem = std::pair<int, int>;
+
+class FailingCollection;
 
 class SuperCollectionTest : public LocalCatalogTest {
  protected:
@@ -57,22 +61,42 @@ class SuperCollectionTest : public LocalCatalogTest {
   // A new collection of `table` from the manager, whose events `events`
   // records with the source named "list".
   CInterfacePtr<ISuperCollectionClient> newSuper(const char* table = "AssetRecords");
+  // The same made by this program's own copy of the class, whose code and
+  // per-thread flag of ignored catalog events the test reaches directly
+  // (objectOf): the manager's object runs the module's copy.
+  CInterfacePtr<ISuperCollectionClient> newSuperHere(const char* table = "AssetRecords");
   // The engine collection behind a local collection.
   static CInterfacePtr<ICollection> engineCollectionOf(ICollectionClient* collection);
   // The in-process interface of the same object.
   static CInterfacePtr<ISuperCollection> engineSideOf(ISuperCollectionClient* super);
   // Adds every record of `catalog` as a member; the test fails otherwise.
   void addAll(ISuperCollectionClient* super, const tCatalog& catalog);
+  // The same, keeping the member collection in `members`, where the test
+  // can search it directly.
+  void join(ISuperCollectionClient* super, const tCatalog& catalog);
+  // The same through a collection whose searches the test holds or fails;
+  // it outlives the lists.
+  FailingCollection& joinWatched(ISuperCollectionClient* super, const tCatalog& catalog);
+  // The items of the `members` collections, by catalog ID, then in each
+  // collection's order.
+  std::vector<tItem> memberItems();
   static std::vector<tItem> itemsOf(ISuperCollectionClient* super);
   // The items of `catalog` at the given record indexes.
   static std::vector<tItem> itemsAt(const tCatalog& catalog, const std::vector<size_t>& indexes);
   // Sets the resort limit of the registry.
   static void setSortLimit(unsigned limit);
+  // The object behind a collection of newSuperHere, for its operations
+  // that no interface offers.
+  static CSuperCollectionLocal* objectOf(ISuperCollectionClient* super);
 
   RecordingOptionsStore options;
   EventRecorder events;
+  std::map<int, CInterfacePtr<ICollection>> members;
 
  private:
+  // Keeps the collection to be closed when the test ends and records its
+  // events.
+  void follow(ISuperCollectionClient* super);
   tCatalog newCatalogOutsideSession(const std::string& fileName, const std::vector<tAsset>& assets);
 
   FakeUserContext m_context{"U:{7}:ann"};
@@ -80,11 +104,13 @@ class SuperCollectionTest : public LocalCatalogTest {
   std::unique_ptr<SessionScope> m_session;
   std::vector<CInterfacePtr<ISuperCollectionClient>> m_supers;
   std::vector<CInterfacePtr<ICollectionClient>> m_collections;
+  std::vector<std::unique_ptr<FailingCollection>> m_watched;
 };
 
 // An engine collection over a real one that fails its item count, its
-// identifiers or the registration of a listener of one interface when told
-// to; everything else goes to the real collection, which also answers the
+// identifiers, its searches or the registration of a listener of one
+// interface when told to, and lets a test act before each search;
+// everything else goes to the real collection, which also answers the
 // engine's other interfaces of it.
 class FailingCollection : public ICollection, public IUpdateSource {
  public:
@@ -95,6 +121,9 @@ class FailingCollection : public ICollection, public IUpdateSource {
 
   bool failCount = false;
   bool failIDs = false;
+  bool failSearches = false;
+  // Runs on the searching thread before each search.
+  std::function<void()> beforeSearch;
   // The listener interface whose registration fails (null: none).
   const _GUID* failListener = nullptr;
 
@@ -110,13 +139,13 @@ class FailingCollection : public ICollection, public IUpdateSource {
 
   tResultCode getCount(int32* count) override;
   tResultCode getIDs(int32 start, int32 count, IUnsortedIDList** ids) override;
+  tResultCode findAll() override;
+  tResultCode queryNew(IQuery* query) override;
+  tResultCode queryIn(IQuery* query) override;
+  tResultCode queryExtend(IQuery* query) override;
 
 #define FAILING_COLLECTION_DECLARE(name, parameters, arguments) tResultCode name parameters override;
 #define FAILING_COLLECTION_FORWARDS(X)                                                                            \
-  X(findAll, (), ())                                                                                              \
-  X(queryNew, (IQuery * query), (query))                                                                          \
-  X(queryIn, (IQuery * query), (query))                                                                           \
-  X(queryExtend, (IQuery * query), (query))                                                                       \
   X(addFilter, (const CXString& name, IQuery* query), (name, query))                                              \
   X(removeFilter, (const CXString& name), (name))                                                                 \
   X(setFreesorted, (), ())                                                                                        \
@@ -145,6 +174,9 @@ class FailingCollection : public ICollection, public IUpdateSource {
 #undef FAILING_COLLECTION_DECLARE
 
  private:
+  // Runs the test's step; whether the search goes ahead.
+  bool searched();
+
   CInterfacePtr<ICollection> m_real;
   u32 m_count = 0;
   std::vector<std::pair<_GUID, IUnknown*>> m_registered;
