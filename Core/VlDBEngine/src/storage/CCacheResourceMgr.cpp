@@ -119,15 +119,17 @@ int CCacheResourceMgr::memoryStateOf(const tBudgetFigures& figures) {
 }
 
 int CCacheResourceMgr::haveFreeMemOf(long long allocated, unsigned cacheSizeMB, int memoryState) {
-  if (cacheSizeMB == 0) return memoryState == kMemoryPlentiful ? 1 : 0;
+  if (cacheSizeMB == 0) {
+    return memoryState == kMemoryPlentiful && allocated < kDefaultCacheSizeMB * kMiB ? 1 : 0;
+  }
   return allocated < cacheSizeMB * kMiB && memoryState != kMemoryShort ? 1 : 0;
 }
 
 int CCacheResourceMgr::mustReleaseMemOf(long long allocated, unsigned cacheSizeMB, int memoryState) {
   if (allocated < kFloor) return 0;
   if (memoryState == kMemoryShort) return 1;
-  if (cacheSizeMB == 0) return 0;
-  return allocated > cacheSizeMB * kMiB + kReleaseSlack ? 1 : 0;
+  const long long limit = (cacheSizeMB != 0 ? cacheSizeMB : kDefaultCacheSizeMB) * kMiB;
+  return allocated > limit + kReleaseSlack ? 1 : 0;
 }
 
 int CCacheResourceMgr::memoryState() { return memoryStateOf(currentFigures()); }

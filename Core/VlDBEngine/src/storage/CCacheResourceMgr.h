@@ -37,6 +37,11 @@ class CCacheResourceMgr {
  public:
   // Below this total the budget never asks for memory back: 8 MiB.
   static constexpr long long kFloor = 0x800000;
+  // The bound of the total when no maximum cache size is set, in MB. Page
+  // memory is not the system's spare memory to fill: without a bound the
+  // cache of a bulk add grows to the size of the whole catalog, while the
+  // work of an add touches a small part of it.
+  static constexpr unsigned kDefaultCacheSizeMB = 32;
 
   // The process's budget, made on first use.
   static CCacheResourceMgr* getInstance();
@@ -83,12 +88,13 @@ class CCacheResourceMgr {
   // with little paging and more than 16 MiB free; 0 when the system uses
   // more than 1.2 x physical memory or has 16 MiB or less free; else 1.
   static int memoryStateOf(const tBudgetFigures& figures);
-  // Without a size limit: only while memory is plentiful. With one: while
-  // the total is below it and memory is not short.
+  // Without a size limit: only while memory is plentiful and the total is
+  // below kDefaultCacheSizeMB. With one: while the total is below it and
+  // memory is not short.
   static int haveFreeMemOf(long long allocated, unsigned cacheSizeMB, int memoryState);
-  // Never below the floor. Without a size limit: while memory is short.
-  // With one: while memory is short or the total exceeds the limit by more
-  // than 128 KB.
+  // Never below the floor. Otherwise while memory is short or the total
+  // exceeds the limit (without one, kDefaultCacheSizeMB) by more than
+  // 128 KB.
   static int mustReleaseMemOf(long long allocated, unsigned cacheSizeMB, int memoryState);
 
  private:

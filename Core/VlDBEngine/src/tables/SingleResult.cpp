@@ -99,6 +99,7 @@ int CSingleResult::initialize(IIDList* allRecords, const CXString* catalogName, 
   m_indexKind = 0;
   m_first = 0;
   m_last = -1;
+  m_lastIDKnown = 0;
   m_foundAsList = 0;
   m_foundList = nullptr;
   m_catalog = nullptr;
@@ -125,6 +126,7 @@ int CSingleResult::doFind() {
   m_foundAsList = 0;
   m_first = 0;
   m_last = -1;
+  m_lastIDKnown = 0;
   int found = 0;
   const tQueryFindOperation operation = m_condition->findOperation();
   switch (m_condition->conditionType()) {
@@ -290,13 +292,28 @@ int CSingleResult::findTextRun(int count) {
   return findKeyRun(m_stringIndex.operator IStringIndex*(), keyText(lower), keyText(upper), count);
 }
 
+namespace {
+
+// The entry type that an index's look-ups fill.
+template <class Index, class Key, class Entry>
+Entry entryOf(tResultCode (Index::*)(Key, int*, int*, Entry*));
+
+}  // namespace
+
 template <class Index, class Key>
 int CSingleResult::findKeyRun(Index* index, const Key& lower, const Key& upper, int count) {
   const tQueryFindOperation operation = m_condition->findOperation();
   m_first = 0;
   m_last = count - 1;
-  return (operation == kQueryFindLessOrEqual || ok(index->findGreaterEqual(lower, nullptr, &m_first, nullptr))) &&
-         (operation == kQueryFindGreaterOrEqual || ok(index->findLessEqual(upper, nullptr, &m_last, nullptr)));
+  if (operation != kQueryFindLessOrEqual && !ok(index->findGreaterEqual(lower, nullptr, &m_first, nullptr))) return 0;
+  if (operation == kQueryFindGreaterOrEqual) return 1;
+  decltype(entryOf(&Index::findLessEqual)) last = {};
+  if (!ok(index->findLessEqual(upper, nullptr, &m_last, &last))) return 0;
+  // An exact lookup's run is mostly this one entry: reading its ID again
+  // would cost another descent of the tree.
+  m_lastID = last.value;
+  m_lastIDKnown = m_last >= 0 && m_last < count;
+  return 1;
 }
 
 int CSingleResult::findRealRun(int count) {
@@ -749,6 +766,11 @@ int CSingleResult::countIndexIDs(int* count) {
 }
 
 int CSingleResult::getIndexIDs(int first, int* count, int* ids) {
+  if (m_lastIDKnown && first == m_last && *count > 0) {
+    ids[0] = m_lastID;
+    *count = 1;
+    return 1;
+  }
   if (m_integerIndex) return ok(m_integerIndex->getValues(first, count, ids));
   if (m_longIntegerIndex) return ok(m_longIntegerIndex->getValues(first, count, ids));
   if (m_stringIndex) return ok(m_stringIndex->getValues(first, count, ids));

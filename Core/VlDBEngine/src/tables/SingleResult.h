@@ -171,7 +171,8 @@ class CSingleResult {
 
   // The number of entries of the bound index; -1 without one.
   int countIndexIDs(int* count);
-  // The record IDs of at most *count positions from `first`.
+  // The record IDs of at most *count positions from `first` (one only for
+  // the run's last position, whose ID its look-up kept).
   int getIndexIDs(int first, int* count, int* ids);
   // `visit(ids, count)` for the record IDs of positions first ... last, in
   // chunks of at most `chunk`.
@@ -231,6 +232,9 @@ class CSingleResult {
   unsigned m_indexKind = 0;
   int m_first = 0;
   int m_last = -1;
+  // The record ID at position m_last, when the run's look-up read it.
+  int m_lastID = 0;
+  int m_lastIDKnown = 0;
   int m_foundAsList = 0;
   CInterfacePtr<IIDList> m_foundList;
   CInterfacePtr<IIDList> m_allRecords;

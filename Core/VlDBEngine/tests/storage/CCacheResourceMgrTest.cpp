@@ -18,6 +18,7 @@ namespace {
 constexpr long long kMiB = 0x100000;
 constexpr long long kGiB = 1024 * kMiB;
 constexpr long long kFloor = CCacheResourceMgr::kFloor;
+constexpr long long kDefaultLimit = CCacheResourceMgr::kDefaultCacheSizeMB * kMiB;
 
 struct StateCase {
   const char* name;
@@ -67,9 +68,15 @@ TEST_P(CacheLimit, DecidesAllocationAndRelease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decisions, CacheLimit,
-                         testing::Values(LimitCase{"NoLimitPlentiful", 100 * kMiB, 0, kMemoryPlentiful, 1, 0},
-                                         LimitCase{"NoLimitNormal", 100 * kMiB, 0, kMemoryNormal, 0, 0},
-                                         LimitCase{"NoLimitShort", 100 * kMiB, 0, kMemoryShort, 0, 1},
+                         testing::Values(LimitCase{"NoLimitPlentiful", kDefaultLimit - 1, 0, kMemoryPlentiful, 1, 0},
+                                         LimitCase{"NoLimitNormal", kDefaultLimit - 1, 0, kMemoryNormal, 0, 0},
+                                         LimitCase{"NoLimitShort", kDefaultLimit - 1, 0, kMemoryShort, 0, 1},
+                                         LimitCase{"NoLimitAtTheDefault", kDefaultLimit, 0, kMemoryPlentiful, 0, 0},
+                                         LimitCase{"NoLimitAtTheEndOfTheSlack", kDefaultLimit + 0x20000, 0,
+                                                   kMemoryPlentiful, 0, 0},
+                                         LimitCase{"NoLimitBeyondTheSlack", kDefaultLimit + 0x20001, 0,
+                                                   kMemoryPlentiful, 0, 1},
+                                         LimitCase{"ALimitAboveTheDefault", 100 * kMiB, 128, kMemoryNormal, 1, 0},
                                          LimitCase{"NoLimitShortBelowTheFloor", kFloor - 1, 0, kMemoryShort, 0, 0},
                                          LimitCase{"BelowTheLimit", 64 * kMiB - 1, 64, kMemoryNormal, 1, 0},
                                          LimitCase{"BelowTheLimitShort", 64 * kMiB - 1, 64, kMemoryShort, 0, 1},
@@ -156,6 +163,15 @@ class Purge : public Budget {
   }
   std::unique_ptr<FakePhysicalFile> file{new FakePhysicalFile};
 };
+
+// With no cache size set and memory plentiful, pages beyond the default
+// bound reuse the buffers of unused pages instead of adding new ones.
+TEST_F(Purge, WithoutACacheSizeTheCacheStopsAtTheDefaultBound) {
+  fill(unsigned((kDefaultLimit - kFloor) / CCachePage::kPageSize) + 64);
+  const long long allocated = CCacheResourceMgr::getInstance()->allocatedBytes();
+  EXPECT_LE(allocated, kDefaultLimit);
+  EXPECT_GT(allocated, kDefaultLimit - 2 * CCachePage::kPageSize);
+}
 
 TEST_F(Purge, PurgesWholeBuffersForTheBytesNeededAndStopsAtTheFloor) {
   CCacheResourceMgr* budget = CCacheResourceMgr::getInstance();
