@@ -11,8 +11,11 @@
 #include "SessionFakes.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "scSessionContext.h"
 #include "tables/RecordBrowserServer.h"
 #include "tables/StringListTableServer.h"
+#include "tables/TableServer.h"
+#include "tables/TableServerOwner.h"
 #include "transport/Target.h"
 
 namespace {
@@ -80,6 +83,23 @@ class RemoteCatalogTest::tServerObject final : public IMessageSink {
     if (code == kOpenStringList) {
       engineObject = static_cast<IStringListTable*>(m_test->engineList);
       sink = newServer<CStringListTableServer>(engineObject);
+    } else if (code == kOpenTable) {
+      CInterfacePtr<ITable> table = m_test->kit.engineTableOf(m_test->catalog);
+      owner.database = m_test->engine;
+      // As the catalog server does before it opens a table for the user:
+      // the categories the user may access (none here, and the test's
+      // records have none).
+      CInterfacePtr<ISessionContext> session;
+      int catalogID = 0;
+      if (!scGetCurrentSessionContext(&session) || comFailed(m_test->engine->getID(&catalogID)) ||
+          comFailed(session->putAllAccessibleCategoriesCollection(catalogID, &accessibleCategories)))
+        return kcomFailure;
+      CTableServer* const server = new CTableServer;
+      if (server->initialize(&owner, CXString("AssetRecords"), table) && server->setSingleObject(table)) {
+        sink = server;
+      } else {
+        server->ExternalRelease();
+      }
     } else if (code == kOpenBrowser) {
       CInterfacePtr<IRecordBrowser> browser;
       if (comFailed(m_test->engine->createRecordBrowser(m_test->browsedQuery(), nullptr, &browser))) return kcomFailure;
@@ -103,6 +123,9 @@ class RemoteCatalogTest::tServerObject final : public IMessageSink {
   std::set<unsigned> refused;
   tRecordedSink* recorded = nullptr;
   std::vector<CInterfacePtr<IMessageSink>> handedOut;
+  // The catalog server object as the table servers see it.
+  tTableServerOwner owner;
+  FakeCollection accessibleCategories;
 
  private:
   template <class Server>

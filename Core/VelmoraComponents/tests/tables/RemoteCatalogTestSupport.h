@@ -70,6 +70,7 @@ class tRecordedSink final : public IMessageSink {
 };
 
 // The messages of the test server object: each opens one server sink.
+constexpr unsigned kOpenTable = "OpTb"_4cc;       // the table server of "AssetRecords"
 constexpr unsigned kOpenStringList = "OpSL"_4cc;  // the string-list table of the label field
 constexpr unsigned kOpenBrowser = "OpRB"_4cc;     // a browser over the asset records named kBrowsedName
 constexpr char kBrowsedName[] = "Browsed";
