@@ -13,6 +13,7 @@
 #include "comsComponentsFactory.h"
 #include "scSessionContext.h"
 #include "tables/RecordBrowserServer.h"
+#include "tables/ServerTargetList.h"
 #include "tables/StringListTableServer.h"
 #include "tables/TableServer.h"
 #include "tables/TableServerOwner.h"
@@ -24,7 +25,7 @@ constexpr unsigned kOpenTimeoutMs = 10000;
 
 // ---- tRecordedSink
 
-tRecordedSink::tRecordedSink(IMessageSink* sink, std::set<unsigned> refused) : m_sink(sink), m_refused(refused) {}
+tRecordedSink::tRecordedSink(IMessageSink* sink, tServerQuirks quirks) : m_sink(sink), m_quirks(quirks) {}
 
 tResultCode tRecordedSink::QueryInterface(const _GUID& iid, void** out) {
   if (iid != IID_IUnknown && iid != IID_IMessageSink) return kcomFailure;
@@ -41,11 +42,14 @@ u32 tRecordedSink::Release() {
 
 tResultCode tRecordedSink::handleMessage(IUserInfo* caller, unsigned code, IPack* data, ITarget* callback,
                                          IPack** reply, IUnknown** object) {
+  int command = 0;
+  const bool listed = data && data->getLong(kgdbListCommandKey, &command) == kcomSuccess;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_codes.push_back(code);
+    m_codes.push_back(listed ? unsigned(command) : code);
   }
-  if (m_refused.count(code)) return comResultOf(uerNoError(42));
+  if (m_quirks.refused.count(code)) return comResultOf(uerNoError(42));
+  if (m_quirks.unanswered.count(code)) return kcomSuccess;
   return m_sink->handleMessage(caller, code, data, callback, reply, object);
 }
 
@@ -56,10 +60,7 @@ tResultCode tRecordedSink::setConnectionMgrServices(IConnectionMgrServices* serv
 std::vector<unsigned> tRecordedSink::take() {
   std::lock_guard<std::mutex> guard(m_lock);
   std::vector<unsigned> codes;
-  for (unsigned code : m_codes) {
-    if (code != 13 && code != 26) codes.push_back(code);
-  }
-  m_codes.clear();
+  codes.swap(m_codes);
   return codes;
 }
 
@@ -111,7 +112,7 @@ class RemoteCatalogTest::tServerObject final : public IMessageSink {
     const tResultCode asked = sink->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&served));
     sink->ExternalRelease();
     if (comFailed(asked)) return kcomFailure;
-    recorded = new tRecordedSink(served, refused);
+    recorded = new tRecordedSink(served, quirks);
     // The test's own reference, so that it may read the recorder after the
     // transport let go of it.
     handedOut.emplace_back(recorded);
@@ -120,7 +121,7 @@ class RemoteCatalogTest::tServerObject final : public IMessageSink {
     return kcomSuccess;
   }
 
-  std::set<unsigned> refused;
+  tServerQuirks quirks;
   tRecordedSink* recorded = nullptr;
   std::vector<CInterfacePtr<IMessageSink>> handedOut;
   // The catalog server object as the table servers see it.
@@ -206,9 +207,9 @@ CInterfacePtr<IQuery> RemoteCatalogTest::browsedQuery() {
   return query;
 }
 
-CInterfacePtr<ITarget> RemoteCatalogTest::open(unsigned code, tRecordedSink** recorded, std::set<unsigned> refused) {
+CInterfacePtr<ITarget> RemoteCatalogTest::open(unsigned code, tRecordedSink** recorded, tServerQuirks quirks) {
   CInterfacePtr<ITarget> target;
-  m_object->refused = refused;
+  m_object->quirks = quirks;
   EXPECT_EQ(kcomSuccess, m_serverObject->sendAndWait(code, nullptr, nullptr, nullptr, &target, kOpenTimeoutMs))
       << takeError();
   if (recorded) *recorded = m_object->recorded;

@@ -42,11 +42,20 @@ class tCatalogKit : public LocalCatalogTest {
   void TestBody() override {}
 };
 
+// What a recorded sink does instead of its server sink for chosen codes.
+struct tServerQuirks {
+  // Refused with error 42, as by a server that does not know them.
+  std::set<unsigned> refused;
+  // Answered with success but no reply pack.
+  std::set<unsigned> unanswered;
+};
+
 // A server sink seen from the wire: forwards every message to `sink`,
-// recording its code, and refuses the codes in `refused` with error 42.
+// recording its code (and the command of a listener-list request), but
+// for the codes its quirks name.
 class tRecordedSink final : public IMessageSink {
  public:
-  tRecordedSink(IMessageSink* sink, std::set<unsigned> refused);
+  tRecordedSink(IMessageSink* sink, tServerQuirks quirks);
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return ++m_references; }
   u32 Release() override;
@@ -57,13 +66,13 @@ class tRecordedSink final : public IMessageSink {
   // The server sink itself, for the calls only the transport or the
   // engine make.
   IMessageSink* served() const { return m_sink; }
-  // The request codes so far (listener-list commands left out), which are
-  // then forgotten.
+  // The request codes so far, a listener-list request as its command
+  // ('REGS', 'UNRG', ...), which are then forgotten.
   std::vector<unsigned> take();
 
  private:
   CInterfacePtr<IMessageSink> m_sink;
-  const std::set<unsigned> m_refused;
+  const tServerQuirks m_quirks;
   std::mutex m_lock;
   std::vector<unsigned> m_codes;
   std::atomic<u32> m_references{0};
@@ -81,7 +90,7 @@ class RemoteCatalogTest : public ConnectionManagerTest {
   void TearDown() override;
 
   // The target of a new server sink of `code`, its recorder in *recorded.
-  CInterfacePtr<ITarget> open(unsigned code, tRecordedSink** recorded, std::set<unsigned> refused = {});
+  CInterfacePtr<ITarget> open(unsigned code, tRecordedSink** recorded, tServerQuirks quirks = {});
 
   // The asset records named kBrowsedName.
   CInterfacePtr<IQuery> browsedQuery();

@@ -37,7 +37,7 @@ class StringListRemoteTest : public RemoteCatalogTest {
   // A proxy bound as the catalog proxy binds it, over a server sink that
   // refuses `refused`.
   void connect(std::set<unsigned> refused = {}) {
-    CInterfacePtr<ITarget> target = open(kOpenStringList, &server, refused);
+    CInterfacePtr<ITarget> target = open(kOpenStringList, &server, {refused, {}});
     ASSERT_TRUE(target);
     CStringListTableClient* const made = new CStringListTableClient;
     ASSERT_EQ(1, made->initialize(catalog));
