@@ -144,6 +144,15 @@ class RemoteCatalogTest::tServerObject final : public IMessageSink {
 
 void RemoteCatalogTest::SetUp() {
   ConnectionManagerTest::SetUp();
+  m_server = serverManager(true);
+  m_client = clientManager(true);
+  ASSERT_TRUE(initialisedProtocol());
+  const std::string address = "127.0.0.1:" + std::to_string(serverPort);
+  ASSERT_EQ(0, protocol->connectToAddress(newAddress(address.c_str()), &m_channel));
+  ASSERT_EQ(1, m_client->appendChannel(m_channel));
+
+  // The server takes the connection in a round of its own while the
+  // catalog is made.
   kit.SetUp();
   ASSERT_FALSE(HasFatalFailure());
   catalog = kit.newLocalCatalog();
@@ -152,12 +161,6 @@ void RemoteCatalogTest::SetUp() {
   engineList = kit.listOf(engine, "AssetRecords", g_fidLabel);
   ASSERT_TRUE(engineList);
 
-  m_server = serverManager(true);
-  m_client = clientManager(true);
-  ASSERT_TRUE(initialisedProtocol());
-  const std::string address = "127.0.0.1:" + std::to_string(serverPort);
-  ASSERT_EQ(0, protocol->connectToAddress(newAddress(address.c_str()), &m_channel));
-  ASSERT_EQ(1, m_client->appendChannel(m_channel));
   m_serverChannel = untakenStreamChannel(m_server.manager, &m_accepted);
   ASSERT_TRUE(m_serverChannel);
 
