@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
@@ -25,16 +26,13 @@
 #include "IQuery.h"
 #include "IRecord.h"
 #include "IRecordBrowser.h"
-#include "ISessionContext.h"
 #include "IStringListTable.h"
 #include "ITable.h"
 #include "IVleDB.h"
-#include "SessionFakes.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
-#include "scSessionContext.h"
 #include "tables/RecordBrowserProtocol.h"
 #include "tables/RecordBrowserServer.h"
 #include "tables/StringListTableProtocol.h"
@@ -51,14 +49,21 @@ constexpr unsigned kListCodes[] = {
     kgdbSLGetAllEntries, 99, kmsgPeerGone};
 constexpr unsigned kBrowserCodes[] = {kgdbRBCountRecords, kgdbRBFirstRecord, kgdbRBNextRecord, 99, kmsgPeerGone};
 
-FakeUserContext g_context("U:fuzz");
-FakeUserInfo g_user;
-CInterfacePtr<IDatabase> g_database;
-CInterfacePtr<ITable> g_table;
-CInterfacePtr<IStringListTable> g_list;
+// Held for the process's life and let go by closeCatalog as it ends, while
+// the engine's statics, made before, are still there.
+IDatabase* g_database = nullptr;
+ITable* g_table = nullptr;
+IStringListTable* g_list = nullptr;
 unsigned g_nameField = 0;
 // The name of the records the browsers walk.
 constexpr char kBrowsed[] = "Browsed";
+
+void closeCatalog() {
+  g_list->Release();
+  g_table->Release();
+  g_database->close();
+  g_database->Release();
+}
 
 bool startFramework() {
   fuzzCheck(comInit() == 1);
@@ -66,12 +71,6 @@ bool startFramework() {
   const osFileSpec engine(REMOTE_LIST_FUZZER_ENGINE_MODULE);
   fuzzCheck(comregRegisterModule(&components) == 1 && comregRegisterModule(&engine) == 1);
   uerSetMode(kuerModeSilent);
-  g_user.context = &g_context;
-  g_user.loggedIn = 1;
-  void* session = nullptr;
-  fuzzCheck(scCreateSessionContext(&g_user, &session) == 1);
-  scSetCurrentSessionContext(static_cast<ISessionContext*>(session));
-  static_cast<IUnknown*>(session)->Release();
   CInterfacePtr<IDBSelector> selector;
   fuzzCheck(comGetFramework()->CoCreateInstance(CLSID_CDBSelector_vle, IID_IDBSelector,
                                                 reinterpret_cast<void**>(&selector)) == 0);
@@ -86,6 +85,7 @@ bool startFramework() {
   fuzzCheck(properties->getByGlobalID(g_fidLabel, &field, nullptr, &type, nullptr, &found) == 0 && found);
   fuzzCheck(g_database->getStringListTable(type.qualifier, &g_list) == 0);
   fuzzCheck(properties->getByGlobalID(g_fidRecordName, &g_nameField, nullptr, &type, nullptr, &found) == 0 && found);
+  std::atexit(closeCatalog);
   for (int i = 0; i < 3; ++i) {
     CInterfacePtr<IRecord> record;
     int id = 0;
@@ -144,10 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CInterfacePtr<IPack> reply;
     CInterfacePtr<IUnknown> object;
-    sink->handleMessage(&g_user, code, request, nullptr, &reply, &object);
+    sink->handleMessage(nullptr, code, request, nullptr, &reply, &object);
     uerResetError();
   }
-  sink->handleMessage(&g_user, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr);
+  sink->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr);
   sink = nullptr;
   uerResetError();
   int entries = 0;
