@@ -31,13 +31,14 @@ class StringListRemoteTest : public RemoteCatalogTest {
   void TearDown() override {
     if (proxy) proxy->close();
     proxy = nullptr;
+    target = nullptr;
     RemoteCatalogTest::TearDown();
   }
 
   // A proxy bound as the catalog proxy binds it, over a server sink that
   // refuses `refused`.
   void connect(std::set<unsigned> refused = {}) {
-    CInterfacePtr<ITarget> target = open(kOpenStringList, &server, {refused, {}});
+    target = open(kOpenStringList, &server, {refused, {}});
     ASSERT_TRUE(target);
     CStringListTableClient* const made = new CStringListTableClient;
     ASSERT_EQ(1, made->initialize(catalog));
@@ -62,6 +63,8 @@ class StringListRemoteTest : public RemoteCatalogTest {
   }
 
   tRecordedSink* server = nullptr;
+  // The server sink's target, which the proxy is bound to.
+  CInterfacePtr<ITarget> target;
   CInterfacePtr<IStringListTable> proxy;
   long long proxySource = 0;
   // A sink of the test's own; the client manager may call it until it shuts
@@ -148,7 +151,7 @@ TEST_F(StringListRemoteTest, WithoutATextAnIDIsNotLookedUpAndTheUnservedOperatio
 }
 
 TEST_F(StringListRemoteTest, TheServerAnswersItsNameAndRefusesAnUnknownCode) {
-  CInterfacePtr<ITarget> target = open(kOpenStringList, &server);
+  target = open(kOpenStringList, &server);
   CInterfacePtr<IPack> reply;
   ASSERT_EQ(kcomSuccess, target->sendAndWait(kgdbSLGetName, nullptr, nullptr, &reply, nullptr, kTimeoutMs))
       << takeError();
@@ -167,6 +170,10 @@ TEST_F(StringListRemoteTest, AfterTheEngineListClosesTheProxyIsClosedAndItsListe
   EventRecorder events;
   events.name(proxySource, "proxy");
   tCatalogKit::listen(proxy, IID_IClosingListener, events);
+  // A second listener of the test's own, which counts what the list sends.
+  tRegistration registration;
+  ASSERT_EQ(1, registration.initialize(target, kgdbSLListenerList));
+  ASSERT_EQ(1, registration.registerTarget(&listener));
   CInterfacePtr<IClosingListener> closing;
   ASSERT_EQ(kcomSuccess, server->served()->QueryInterface(IID_IClosingListener, reinterpret_cast<void**>(&closing)));
   int catalogID = 0;
@@ -179,6 +186,15 @@ TEST_F(StringListRemoteTest, AfterTheEngineListClosesTheProxyIsClosedAndItsListe
     return proxy->isValid(&valid) == kcomSuccess && valid == 0;
   }));
   EXPECT_EQ(told, events.take());
+  ASSERT_TRUE(eventually([&] { return !listener.calls().empty(); }));
+  // Anything sent after '!Clo' would have come before this answer: the
+  // closed sink's 17, which the transport takes as its end (no reply).
+  CInterfacePtr<IPack> answer;
+  EXPECT_EQ(kcomSuccess, target->sendAndWait(kgdbSLGetName, nullptr, nullptr, &answer, nullptr, kTimeoutMs));
+  EXPECT_FALSE(answer);
+  ASSERT_EQ(1u, listener.calls().size());
+  EXPECT_EQ(kgdbSLClose, listener.calls()[0].code);
+  registration.exit();
   int entries = 0;
   EXPECT_EQ(kcomFailure, proxy->countEntries(&entries));
   EXPECT_EQ(14u, takeError());
@@ -189,7 +205,7 @@ TEST_F(StringListRemoteTest, AfterTheEngineListClosesTheProxyIsClosedAndItsListe
 }
 
 TEST_F(StringListRemoteTest, TheServerFollowsTheEngineListOnlyWhileASinkIsRegistered) {
-  CInterfacePtr<ITarget> target = open(kOpenStringList, &server);
+  target = open(kOpenStringList, &server);
   tRecordingSink& sink = listener;
   tRegistration registration;
   ASSERT_EQ(1, registration.initialize(target, kgdbSLListenerList));
@@ -211,7 +227,7 @@ TEST_F(StringListRemoteTest, TheServerFollowsTheEngineListOnlyWhileASinkIsRegist
 }
 
 TEST_F(StringListRemoteTest, ThePeerGoneCodeReleasesTheEngineList) {
-  CInterfacePtr<ITarget> target = open(kOpenStringList, &server);
+  target = open(kOpenStringList, &server);
   CInterfacePtr<IPack> reply;
   EXPECT_EQ(kcomSuccess, server->served()->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(kmsgFinished, server->served()->handleMessage(nullptr, kgdbSLGetName, nullptr, nullptr, &reply, nullptr));
