@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "BenchComponents.h"
+#include "BenchLoopback.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "FourCharCode.h"
@@ -89,35 +90,6 @@ const tData& data() {
   return made;
 }
 
-struct tPair {
-  CTCP_Socket near, far;
-  tPair() {
-    CTCP_Socket listener;
-    tSocketAddress address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    require(listener.create() && listener.bind(address) && listener.listen());
-    socklen_t size = sizeof address;
-    getsockname(listener.getUnixOrWinSocket(), reinterpret_cast<sockaddr*>(&address), &size);
-    tSocketAddress peer;
-    require(near.create() && near.connect(address) && listener.accept(&peer, &far));
-    listener.close();
-  }
-  ~tPair() {
-    near.close();
-    far.close();
-  }
-};
-
-CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
-  CInterfacePtr<IChannel> channel;
-  COrvanTarget* made = CChannel::CreateObject();
-  made->ExternalQueryInterface(IID_IChannel, reinterpret_cast<void**>(&channel));
-  made->ExternalRelease();
-  require(channel && !comFailed(channel->init(socket, kChannelStream, nullptr)));
-  return channel;
-}
-
 CInterfacePtr<IPack> packOf(const std::string& bytes) {
   CInterfacePtr<IPack> pack;
   require(
@@ -132,8 +104,8 @@ void sendAndReceive(benchmark::State& state, bool compress) {
   const tData& bytes = data();
   for (auto _ : state) {
     state.PauseTiming();
-    tPair pair;
-    CInterfacePtr<IChannel> sender = channelOver(pair.near), receiver = channelOver(pair.far);
+    tBenchSockets pair;
+    CInterfacePtr<IChannel> sender = benchChannelOver(pair.near), receiver = benchChannelOver(pair.far);
     if (compress) {
       CInterfacePtr<IChannel2> second;
       sender->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&second));
@@ -184,7 +156,7 @@ void BM_RawLoopbackCopy(benchmark::State& state) {
   const tData& bytes = data();
   const std::string block(65536, 'x');
   for (auto _ : state) {
-    tPair pair;
+    tBenchSockets pair;
     std::thread writer([&] {
       for (size_t sent = 0; sent < bytes.total; sent += block.size())
         require(pair.near.send(block.data(), u32(block.size())));
@@ -230,37 +202,17 @@ class tBenchSink final : public IMessageSink {
 // connection, the serving one with `dispatchThreads` dispatch threads and
 // `sink` registered on its end; `target` calls it.
 struct tCallingPair {
-  tCallingPair(IMessageSink* sink, u32 dispatchThreads) {
-    require(benchComponentsStarted(TRANSPORT_BENCH_COMPONENTS_MODULE));
-    tProductInfo info = {};
-    std::strncpy(info.productName, "TransportBench", sizeof info.productName - 1);
-    info.isMultiThreaded = 1;
-    updSetInfo(&info);
-    caller = static_cast<CConnectionManager*>(CConnectionManager::CreateObject());
-    server = static_cast<CConnectionManager*>(CConnectionManager::CreateObject());
-    require(caller->init(CLSID_CNetworkProtoTCP, 1, 1, 1, 7) && server->init(CLSID_CNetworkProtoTCP, 1, 1, dispatchThreads, 7));
-    callerEnd = channelOver(sockets.near);
-    serverEnd = channelOver(sockets.far);
-    int id = 0;
-    require(caller->appendChannel(callerEnd) && server->appendChannel(serverEnd) &&
-            server->addTarget(serverEnd, sink, nullptr, 0, &id) && newTarget(id, callerEnd, nullptr, caller, &target));
-  }
-  ~tCallingPair() {
-    target = nullptr;
-    caller->shutDown(1000);
-    server->shutDown(1000);
-    caller->ExternalRelease();
-    server->ExternalRelease();
-  }
+  tCallingPair(IMessageSink* sink, u32 dispatchThreads)
+      : managers((require(benchComponentsStarted(TRANSPORT_BENCH_COMPONENTS_MODULE)), "TransportBench"),
+                 dispatchThreads),
+        target(managers.serve(sink, nullptr)) {}
+  ~tCallingPair() { target = nullptr; }
   tResultCode call() {
     CInterfacePtr<IPack> reply;
     return target->sendAndWait(1, nullptr, nullptr, &reply, nullptr, 10000);
   }
 
-  tPair sockets;
-  CConnectionManager* caller = nullptr;
-  CConnectionManager* server = nullptr;
-  CInterfacePtr<IChannel> callerEnd, serverEnd;
+  tBenchManagers managers;
   CInterfacePtr<ITarget> target;
 };
 
@@ -272,7 +224,7 @@ void BM_RemoteCallEmpty(benchmark::State& state) {
 }
 
 void BM_RawPingPong100(benchmark::State& state) {
-  tPair pair;
+  tBenchSockets pair;
   std::atomic<bool> stop{false};
   std::thread echo([&] {
     char bytes[100];

@@ -123,12 +123,15 @@ int CTableLocal::countRecords(int hostID, unsigned int* count) {
 int CTableLocal::getRecord(int recordID, const CStdSet<unsigned int>& fieldIDs, IRecord** record) {
   CInterfacePtr<ITable> table;
   CInterfacePtr<IIDList> fields;
-  if (!boundTable(&table) || !succeeded(createMemIDListInstance(&fields))) return 0;
-  CStdSet<unsigned int>::CIterator it;
-  unsigned id = 0;
-  if (!fieldIDs.iterator(&it)) return 0;
-  while (it.next(&id)) {
-    if (!succeeded(fields->addID(int(id), nullptr, nullptr))) return 0;
+  if (!boundTable(&table)) return 0;
+  // No list reads every field; an empty one would read none.
+  if (fieldIDs.size() != 0) {
+    CStdSet<unsigned int>::CIterator it;
+    unsigned id = 0;
+    if (!succeeded(createMemIDListInstance(&fields)) || !fieldIDs.iterator(&it)) return 0;
+    while (it.next(&id)) {
+      if (!succeeded(fields->addID(int(id), nullptr, nullptr))) return 0;
+    }
   }
   return succeeded(table->getRecord(recordID, fields, record));
 }

@@ -1,0 +1,212 @@
+// The table client proxy over loopback TCP against a table server on a
+// real catalog: what its two caches spare the wire, its registration with
+// the server, its closing and the notifications it refuses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "IPack.h"
+#include "IRecord.h"
+#include "TestErrors.h"
+#include "comsComponentsFactory.h"
+#include "intf_IClosingListener.h"
+#include "tables/RemoteCatalogTestSupport.h"
+#include "tables/ServerTargetList.h"
+#include "tables/TableClient.h"
+#include "tables/TableProtocol.h"
+
+namespace {
+
+class TableClientTest : public RemoteCatalogTest {
+ protected:
+  void TearDown() override {
+    proxy = nullptr;
+    RemoteCatalogTest::TearDown();
+  }
+
+  // A proxy bound as the catalog proxy binds it.
+  void connect(tServerQuirks quirks = {}) {
+    CInterfacePtr<ITarget> target = open(kOpenTable, &server, quirks);
+    ASSERT_TRUE(target);
+    CTableClient* const made = new CTableClient;
+    ASSERT_EQ(1, made->initialize(catalog, CXString("AssetRecords")));
+    ASSERT_EQ(1, made->init(target));
+    ASSERT_EQ(kcomSuccess, made->ExternalQueryInterface(IID_ITableClient, reinterpret_cast<void**>(&proxy)));
+    events.name(CUpdateSource::sourceOf(made), "proxy");
+    made->ExternalRelease();
+    ASSERT_EQ(kcomSuccess, catalog->getID(&catalogID));
+    uerResetError();
+  }
+
+  unsigned count(int host = -2) {
+    unsigned records = 0;
+    EXPECT_EQ(kcomSuccess, proxy->countRecords(host, &records)) << takeError();
+    return records;
+  }
+
+  // The events heard so far, waiting for `expected` of them.
+  std::vector<std::string> heard(size_t expected) {
+    std::vector<std::string> all;
+    eventually([&] {
+      for (const std::string& event : events.take()) all.push_back(event);
+      return all.size() >= expected;
+    });
+    return all;
+  }
+
+  // The codes the server got, waiting for `expected` of them (the
+  // unregistration is not waited for).
+  std::vector<unsigned> received(size_t expected) {
+    std::vector<unsigned> all;
+    eventually([&] {
+      for (unsigned code : server->take()) all.push_back(code);
+      return all.size() >= expected;
+    });
+    return all;
+  }
+
+  // A notification handed to the proxy's sink as the transport would.
+  tResultCode notify(unsigned code, IPack* data) {
+    CInterfacePtr<IMessageSink> sink;
+    EXPECT_EQ(kcomSuccess, proxy->QueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&sink)));
+    return sink->handleMessage(nullptr, code, data, nullptr, nullptr, nullptr);
+  }
+
+  tRecordedSink* server = nullptr;
+  CInterfacePtr<ITableClient> proxy;
+  EventRecorder events;
+  int catalogID = 0;
+};
+
+TEST_F(TableClientTest, TheCountOfAllRecordsIsAskedOnceAndThenKeptByTheNotifications) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  tCatalogKit::listen(proxy, IID_ITableItemsListener, events);
+  server->take();
+  EXPECT_EQ(0u, count());
+  EXPECT_EQ(0u, count());
+  EXPECT_EQ(std::vector<unsigned>{kgdbTPCountRecords}, server->take());
+
+  const int id = kit.addAsset(kit.engineTableOf(catalog), "Direct");
+  ASSERT_EQ(1u, heard(1).size());
+  EXPECT_EQ(1u, count());
+  kit.engineTableOf(catalog)->deleteRecord(id);
+  ASSERT_EQ(1u, heard(1).size());
+  EXPECT_EQ(0u, count());
+  EXPECT_TRUE(server->take().empty());
+  tCatalogKit::stopListening(proxy, IID_ITableItemsListener, events);
+}
+
+TEST_F(TableClientTest, ACountUnderAHostItemNeverTouchesTheCache) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  kit.addAsset(kit.engineTableOf(catalog), "Unhosted");
+  EXPECT_EQ(0u, count(4711));
+  EXPECT_EQ(0u, count(4711));
+  EXPECT_EQ(1u, count());
+  EXPECT_EQ((std::vector<unsigned>{kgdbTPCountRecords, kgdbTPCountRecords, kgdbTPCountRecords}), server->take());
+  EXPECT_EQ(0u, count(4711));
+  EXPECT_EQ(1u, count());
+  EXPECT_EQ(std::vector<unsigned>{kgdbTPCountRecords}, server->take());
+}
+
+TEST_F(TableClientTest, FieldDefinitionsAreLoadedOnceAndHandedOutAsCopies) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  const unsigned field = kit.nameField(catalog);
+  CInterfacePtr<IPack> one;
+  EXPECT_EQ(kcomFailure, proxy->getFieldDefinition(field, &one));
+  EXPECT_EQ(6u, takeError());
+
+  CInterfacePtr<IPack> first;
+  ASSERT_EQ(kcomSuccess, proxy->getAllFieldDefinitions(&first)) << takeError();
+  EXPECT_EQ(std::vector<unsigned>{kgdbTPGetAllFields}, server->take());
+  ASSERT_EQ(kcomSuccess, first->deleteItem(field));
+
+  CInterfacePtr<IPack> again;
+  ASSERT_EQ(kcomSuccess, proxy->getAllFieldDefinitions(&again)) << takeError();
+  int has = 0;
+  EXPECT_EQ(kcomSuccess, again->hasKey(field, &has));
+  EXPECT_EQ(1, has);
+  EXPECT_EQ(kcomSuccess, proxy->getFieldDefinition(field, &one)) << takeError();
+  EXPECT_TRUE(server->take().empty());
+}
+
+TEST_F(TableClientTest, TheFirstListenerRegistersWithTheServerAndTheLastLeavesIt) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  EventRecorder other;
+  tCatalogKit::listen(proxy, IID_ITableItemsListener, events);
+  tCatalogKit::listen(proxy, IID_IClosingListener, other);
+  EXPECT_EQ(std::vector<unsigned>{kgdbListRegister}, server->take());
+  tCatalogKit::stopListening(proxy, IID_ITableItemsListener, events);
+  EXPECT_TRUE(server->take().empty());
+  tCatalogKit::stopListening(proxy, IID_IClosingListener, other);
+  EXPECT_EQ(std::vector<unsigned>{kgdbListUnregister}, received(1));
+}
+
+// The engine's closing, as the engine tells the table server.
+TEST_F(TableClientTest, AfterTheServersCloseOnlyAKnownCountOfAllRecordsIsAnswered) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  tCatalogKit::listen(proxy, IID_IClosingListener, events);
+  kit.addAsset(proxy, kit.nameField(catalog), "Counted");
+  CInterfacePtr<IClosingListener> closing;
+  ASSERT_EQ(kcomSuccess, server->served()->QueryInterface(IID_IClosingListener, reinterpret_cast<void**>(&closing)));
+  ASSERT_EQ(kcomSuccess, closing->hasClosed(0, catalogID));
+  EXPECT_EQ(std::vector<std::string>{"hasClosed proxy " + std::to_string(catalogID)}, heard(1));
+  int valid = 1;
+  EXPECT_EQ(kcomSuccess, proxy->isValid(&valid));
+  EXPECT_EQ(0, valid);
+
+  EXPECT_EQ(1u, count());
+  unsigned records = 0;
+  CInterfacePtr<IRecord> record;
+  CInterfacePtr<IPack> definitions;
+  EXPECT_EQ(kcomFailure, proxy->countRecords(4711, &records));
+  EXPECT_EQ(kcomFailure, proxy->getRecord(1, CStdSet<unsigned>(), &record));
+  EXPECT_EQ(kcomFailure, proxy->getAllFieldDefinitions(&definitions));
+  EXPECT_EQ(kcomFailure, proxy->deleteRecord(1));
+  EXPECT_EQ(kcomFailure, proxy->updateFormulaFields(1, CStdSet<unsigned>(), 0));
+  tCatalogKit::stopListening(proxy, IID_IClosingListener, events);
+}
+
+TEST_F(TableClientTest, AnUpdateReachesTheListenersOnlyWithItsChangedFields) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  tCatalogKit::listen(proxy, IID_ITableItemsListener, events);
+  const unsigned field = kit.nameField(catalog);
+  const int id = kit.addAsset(proxy, field, "Before");
+  ASSERT_EQ(1u, heard(1).size());
+  CInterfacePtr<IRecord> change;
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&change));
+  change->setID(id);
+  change->putString(field, CXString("After"));
+  ASSERT_EQ(kcomSuccess, proxy->updateRecord(change, nullptr)) << takeError();
+  const std::vector<std::string> updated = heard(1);
+  ASSERT_EQ(1u, updated.size());
+  EXPECT_EQ(0u, updated[0].find("tableItemUpdated proxy " + std::to_string(catalogID) + " " + std::to_string(id)));
+
+  CInterfacePtr<IPack> withoutFields;
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&withoutFields));
+  withoutFields->putLong(kgdbTPRecordIDKey, id);
+  withoutFields->putLong(kgdbTPRecordCountKey, 1);
+  EXPECT_EQ(kcomFailure, notify(kgdbTPRecordUpdated, withoutFields));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ(kcomFailure, notify("!Zzz"_4cc, withoutFields));
+  EXPECT_EQ(42u, takeError());
+  EXPECT_TRUE(events.take().empty());
+  tCatalogKit::stopListening(proxy, IID_ITableItemsListener, events);
+}
+
+TEST_F(TableClientTest, ARecordRequestAnsweredWithoutAPackAndABindingWithoutATargetFail) {
+  ASSERT_NO_FATAL_FAILURE(connect({{}, {kgdbTPGetRecord}}));
+  CInterfacePtr<IRecord> record;
+  EXPECT_EQ(kcomFailure, proxy->getRecord(1, CStdSet<unsigned>(), &record));
+  EXPECT_EQ(8u, takeError());
+
+  CInterfacePtr<IMessageClient> unbound;
+  CTableClient* const made = new CTableClient;
+  ASSERT_EQ(kcomSuccess, made->ExternalQueryInterface(IID_IMessageClient, reinterpret_cast<void**>(&unbound)));
+  made->ExternalRelease();
+  EXPECT_EQ(kcomFailure, unbound->init(nullptr));
+  EXPECT_EQ(75u, takeError());
+}
+
+}  // namespace
