@@ -15,7 +15,7 @@
 
 namespace {
 
-inline constexpr tPackPart GDB_PACK_ACTIVITY_NOT[] = {{kgdbActivityKey, "Doub"_4cc}, {0, 0}};
+inline constexpr tPackPart GDB_PACK_ACTIVITY_NOT[] = {{kgdbActivityKey, "Dble"_4cc}, {0, 0}};
 inline constexpr tPackPart GDB_PACK_CLOSE_REQ[] = {
     {kgdbCloseDelayKey, "Long"_4cc}, {kgdbCloseMessageKey, "UChr"_4cc}, {0, 0}};
 

@@ -229,6 +229,8 @@ int CDBManagerServer::reopenElement(IDOMElement* element) {
 int CDBManagerServer::reopenDatabase(const _GUID& classID, const CXString& location, unsigned flags,
                                      int* published) {
   if (published) *published = 0;
+  // The event of a failure names this catalog's own error.
+  uerResetError();
   CInterfacePtr<IDBSelector> selector;
   CInterfacePtr<IDatabase> database;
   const int opened = m_selectors.get(classID, &selector, nullptr) &&

@@ -16,7 +16,8 @@
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "IUserInfo.h"
-#include "RecordingOptionsStore.h"
+#include "comsComponentsFactory.h"
+#include "options/TreeOptionsStore.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
@@ -57,14 +58,20 @@ void ServerProcessTest::inServerProcess(const tProcess& process, const std::func
     product.isServer = process.isServer ? 1 : 0;
     product.isServerSide = product.isServer;
     updSetInfo(&product);
+    // The file layer keeps the working folder it starts in.
+    ASSERT_EQ(0, chdir(installation().c_str()));
     ASSERT_EQ(1, ofiInit(pathOf("bin/VelmoraServer").c_str()));
-    ASSERT_EQ(0, chdir(root().c_str()));
     oslInit(recordServerEvent);
     // In place of the components module's class, which the registry keeps.
     const osFileSpec users(USER_INFO_DOUBLE_PATH);
     ASSERT_EQ(1, comregUnregister(&CLSID_CUserInfo));
     ASSERT_EQ(1, comregRegister(&users, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr));
-    RecordingOptionsStore options;
+    // The sets of the default application environment, without modules.
+    CInterfacePtr<IPack> tree, sets;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&tree));
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&sets));
+    ASSERT_EQ(1, CUtils::setOptionsPackByPath(tree, CXString("/SSET/AHST"), sets));
+    TreeOptionsStore options(tree);
     if (process.withSession) {
       CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
       ASSERT_EQ(1, CVelmora::initModuleFromServer(CVelmora::g_pIConnectionManager)) << takeError();
@@ -79,6 +86,7 @@ void ServerProcessTest::inServerProcess(const tProcess& process, const std::func
 }
 
 void ServerProcessTest::makeCatalogFile(const std::string& relative, const std::string& name) {
+  std::filesystem::create_directories(std::filesystem::path(pathOf(relative)).parent_path());
   CInterfacePtr<IDatabase> db;
   ASSERT_EQ(kcomSuccess, selector->create(CXString(pathOf(relative).c_str()), &db)) << relative << takeError();
   EXPECT_EQ(kcomSuccess, db->setName(CXString(name.c_str()))) << takeError();
@@ -93,6 +101,7 @@ std::string ServerProcessTest::fileText(const std::string& relative) const {
 }
 
 void ServerProcessTest::writeFile(const std::string& relative, const std::string& text) const {
+  std::filesystem::create_directories(std::filesystem::path(pathOf(relative)).parent_path());
   std::ofstream(pathOf(relative), std::ios::binary) << text;
 }
 

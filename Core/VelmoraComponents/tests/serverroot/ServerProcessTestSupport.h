@@ -37,13 +37,13 @@ class ServerProcessTest : public LocalCatalogTest {
     bool withSession = true;
   };
 
-  // Runs `body` in a child process as the installation `root()`.
+  // Runs `body` in a child process as the installation `installation()`.
   void inServerProcess(const tProcess& process, const std::function<void()>& body);
   void inServerProcess(const std::function<void()>& body) { inServerProcess(tProcess{}, body); }
 
   // The installation root and paths below it.
-  std::string root() const { return folder.path("install"); }
-  std::string pathOf(const std::string& relative) const { return root() + "/" + relative; }
+  std::string installation() const { return folder.path("install"); }
+  std::string pathOf(const std::string& relative) const { return installation() + "/" + relative; }
   // A catalog file made by the engine at `relative` below the root, named
   // `name`, closed again.
   void makeCatalogFile(const std::string& relative, const std::string& name);
