@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -623,6 +624,80 @@ TEST_F(DBManagerServerTest, ADelayedShutDownWarnsTheClientsWithTheTimeOutAndTheR
     });
     std::filesystem::remove_all(installation());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Concurrency
+
+// Catalogs are published, listed, opened by clients and closed from several
+// threads at once; the sanitizers watch the list, its lock and the catalog
+// servers closing under their write lock while requests run.
+TEST_F(DBManagerServerTest, PublishingListingAndClosingFromSeveralThreadsKeepsTheListWhole) {
+  constexpr int kCatalogs = 12;
+  writeFile("conf/databases.xml", databasesXML({}));
+  withRoot(true, [&] {
+    _GUID engineID = {};
+    ASSERT_EQ(1, com_getComponentRegistryInterface()->stringToGUID(const_cast<char*>(kEngineClassID), &engineID));
+    std::atomic<bool> publishing{true};
+    std::atomic<int> published{0}, closed{0};
+    FakeUserInfo administrator;
+    administrator.loggedIn = 1;
+    administrator.login = "velmora";
+
+    std::thread publisher([&] {
+      for (int i = 0; i < kCatalogs; ++i) {
+        const std::string path = pathOf("catalogs/P" + std::to_string(i) + ".vkf");
+        CInterfacePtr<IDatabase> db;
+        if (comFailed(selector->create(CXString(path.c_str()), &db))) continue;
+        tPack reply;
+        if (root->appendDatabase(db, CDBNotifyItem::kShared, engineID, CXString(path.c_str()), &reply)) ++published;
+      }
+      publishing = false;
+    });
+    std::thread lister([&] {
+      const SessionScope session(&administrator);
+      while (publishing) {
+        tPack reply;
+        root->getDatabases(&reply);
+        CStdMap<int, CXString> names;
+        root->getDatabases(&names);
+        root->isUserConnected(CXString("velmora"));
+      }
+    });
+    // Opens every third catalog as a client, registers with it, and closes
+    // it while the others go on.
+    std::thread closer([&] {
+      const SessionScope session(&administrator);
+      RecordingTarget client;
+      for (int id = 0; publishing || id < published; id += 3) {
+        tPack request, reply, answer, registration;
+        CInterfacePtr<IMessageSink> sink;
+        if (comFailed(comsCreatePack(&request, kCatalogIDRequest, id))) break;
+        while (publishing && !root->getDatabaseByID(request, &reply, &sink)) std::this_thread::yield();
+        if (!sink) continue;
+        createRecPackInstance(&registration);
+        registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+        sink->handleMessage(&administrator, kgdbCatalogListenerList, registration, &client, &answer, nullptr);
+        tPack close;
+        createRecPackInstance(&close);
+        close->putLong(kgdbCloseDelayKey, 0);
+        if (sink->handleMessage(nullptr, kgdbCloseCatalog, close, nullptr, nullptr, nullptr) == kcomSuccess) ++closed;
+      }
+      uerResetError();
+    });
+    publisher.join();
+    lister.join();
+    closer.join();
+    uerResetError();
+
+    EXPECT_EQ(kCatalogs, published.load());
+    const std::vector<std::string> open = catalogs();
+    EXPECT_EQ(size_t(kCatalogs - closed), open.size());
+    for (const std::string& catalog : open) EXPECT_NE(0, std::stoi(catalog) % 3) << catalog;
+  });
 }
 
 }  // namespace
