@@ -72,16 +72,16 @@ void ServerProcessTest::inServerProcess(const tProcess& process, const std::func
     ASSERT_EQ(kcomSuccess, createListPackInstance(&sets));
     ASSERT_EQ(1, CUtils::setOptionsPackByPath(tree, CXString("/SSET/AHST"), sets));
     TreeOptionsStore options(tree);
+    CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
     if (process.withSession) {
-      CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
       ASSERT_EQ(1, CVelmora::initModuleFromServer(CVelmora::g_pIConnectionManager)) << takeError();
     }
     body();
     if (process.withSession) {
       CVelmoraSession::releaseLocalVelmoraSession();
       CVelmora::exitModuleFromServer();
-      CVelmora::g_pIOptionsMgr = nullptr;
     }
+    CVelmora::g_pIOptionsMgr = nullptr;
   });
 }
 

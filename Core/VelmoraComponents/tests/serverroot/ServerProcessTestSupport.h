@@ -32,8 +32,9 @@ class ServerProcessTest : public LocalCatalogTest {
  protected:
   struct tProcess {
     bool isServer = false;
-    // Start the class library (a local session); without it there is no
-    // session at all.
+    // Start the class library (a local session) over the recording
+    // connection manager; without it there is no session until the test
+    // starts one. The options store is installed either way.
     bool withSession = true;
   };
 
