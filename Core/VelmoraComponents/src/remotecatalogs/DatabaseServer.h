@@ -149,10 +149,8 @@ class CDatabaseServer : public COrvanTarget, private CServerTargetList {
   // Read without the message lock by the frame and the engine's events.
   std::atomic<int> m_closingPending{0};
   std::atomic<int> m_closed{0};
-  unsigned m_propertiesChangeCounter = 0;
   CXString m_catalogName;
   CCthReadWriteLock m_messageLock;
-  CCthReadWriteLock m_propertiesLock;
 };
 
 #endif  // DATABASE_SERVER_H

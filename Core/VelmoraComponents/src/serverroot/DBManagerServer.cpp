@@ -86,13 +86,21 @@ CDBManagerServer::CDBManagerServer() : CGDBObject("CDBManagerServer") {
 }
 
 CDBManagerServer::~CDBManagerServer() {
+  // Entries left by a root released without its shut-down.
+  while (m_first) {
+    CDBNotifyItem* const entry = m_first;
+    m_first = entry->next() == entry ? nullptr : entry->next();
+    entry->unlink();
+    entry->close();
+    entry->ExternalRelease();
+  }
   CDBManagerServer* self = this;
   g_instance.compare_exchange_strong(self, nullptr);
   decreaseModuleUsage(__FILE__, __LINE__);
 }
 
 void CDBManagerServer::OnFinalRelease() {
-  m_plugIns = nullptr;
+  setPlugIns(nullptr);
   deregisterNotifyIdle();
   COrvanTarget::OnFinalRelease();
 }
@@ -123,22 +131,24 @@ int CDBManagerServer::startup() {
   int isSet = 0;
   updGetInfo(&product, &isSet);
   if (isSet && product && product->isServer) {
-    if (!m_plugIns) {
-      CServerPlugIns* const host = new (std::nothrow) CServerPlugIns;
-      if (!host) return uerNoError(kgdbErrOutOfMemory);
-      m_plugIns = host;
-      host->Release();  // the field's reference stays
+    CInterfacePtr<CServerPlugIns> host = plugIns();
+    if (!host) {
+      CServerPlugIns* const made = new (std::nothrow) CServerPlugIns;
+      if (!made) return uerNoError(kgdbErrOutOfMemory);
+      setPlugIns(made);
+      host = made;
+      made->Release();  // the field's and this one's references stay
     }
     // The plug-ins share the server's application options.
-    if (!m_plugIns->initialize(&m_xIDBManagerServer, m_applicationOptions)) return 0;
+    if (!host->initialize(&m_xIDBManagerServer, m_applicationOptions)) return 0;
   }
   return reopenDatabases();
 }
 
 int CDBManagerServer::setConnectionMgrServices(IConnectionMgrServices* services, int targetID) {
   setTargetID(targetID);
-  if (m_services) return 1;
-  m_services = services;
+  if (this->services()) return 1;
+  setServices(services);
   registerNotifyIdle();
   if (!m_listLock.writelock()) return uerNoError(kgdbErrLockFailed);
   int read = 1;

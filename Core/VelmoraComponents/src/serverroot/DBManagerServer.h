@@ -231,6 +231,12 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   CInterfacePtr<CAuthenticator> currentAuthenticator();
   // Replaces it under the write lock.
   void setAuthenticator(CAuthenticator* authenticator);
+  // The connection services and the plug-in host, which the idle thread
+  // reads while the host's thread changes them, copied under their lock.
+  CInterfacePtr<IConnectionMgrServices> services();
+  CInterfacePtr<CServerPlugIns> plugIns();
+  void setServices(IConnectionMgrServices* services);
+  void setPlugIns(CServerPlugIns* host);
 
   // The message sinks of every entry, collected under the read lock, so
   // that they are called without it.
@@ -272,6 +278,7 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   int m_shutDown = 0;
   CInstalledSelectors m_selectors;
   double m_nextActivityUpdate = 0;
+  std::mutex m_membersLock;  // guards the next two
   CInterfacePtr<IConnectionMgrServices> m_services;
   CInterfacePtr<CServerPlugIns> m_plugIns;
   CInterfacePtr<IAssetStoreMgr> m_assetStoreMgr;

@@ -9,6 +9,30 @@
 #include "plugins/TableTransactions.h"
 #include "serverroot/DBManagerServer.h"
 
+CInterfacePtr<IConnectionMgrServices> CDBManagerServer::services() {
+  const std::lock_guard<std::mutex> guard(m_membersLock);
+  return m_services;
+}
+
+CInterfacePtr<CServerPlugIns> CDBManagerServer::plugIns() {
+  const std::lock_guard<std::mutex> guard(m_membersLock);
+  return m_plugIns;
+}
+
+void CDBManagerServer::setServices(IConnectionMgrServices* services) {
+  CInterfacePtr<IConnectionMgrServices> previous;  // released after the lock
+  const std::lock_guard<std::mutex> guard(m_membersLock);
+  previous = m_services;
+  m_services = services;
+}
+
+void CDBManagerServer::setPlugIns(CServerPlugIns* host) {
+  CInterfacePtr<CServerPlugIns> previous;
+  const std::lock_guard<std::mutex> guard(m_membersLock);
+  previous = m_plugIns;
+  m_plugIns = host;
+}
+
 CInterfacePtr<CAuthenticator> CDBManagerServer::currentAuthenticator() {
   CInterfacePtr<CAuthenticator> authenticator;
   const CListLock locked(m_listLock, false);
@@ -79,27 +103,27 @@ int CDBManagerServer::getOptionsMgr(IOptionsMgr** options) {
 int CDBManagerServer::createTableTransactions(IDatabase* database, const CXString& tableName, ITable* table,
                                               CTableTransactions** transactions) {
   *transactions = nullptr;
-  CInterfacePtr<CServerPlugIns> host = m_plugIns;
+  CInterfacePtr<CServerPlugIns> host = plugIns();
   if (!host || !host->hasActiveCatalogTransactionModules()) return 1;
   return host->createTableTransactions(database, tableName, table, transactions);
 }
 
 int CDBManagerServer::getServerModulesSupportingInterface(const _GUID& iid, std::vector<tServerModuleDesc>& modules) {
   modules.clear();
-  CInterfacePtr<CServerPlugIns> host = m_plugIns;
+  CInterfacePtr<CServerPlugIns> host = plugIns();
   return !host || host->getModulesSupportingInterface(iid, modules);
 }
 
 int CDBManagerServer::handleServerModuleMessage(IDatabase* database, const CXString& moduleClassID,
                                                 const CXString& message, const CXString& parameter,
                                                 CXString* answer) {
-  CInterfacePtr<CServerPlugIns> host = m_plugIns;
+  CInterfacePtr<CServerPlugIns> host = plugIns();
   return !host || host->clientMessage(database, moduleClassID, message, parameter, answer);
 }
 
 int CDBManagerServer::handleServerModuleMessage(const CXString& moduleClassID, unsigned char* data,
                                                 unsigned char** answer) {
-  CInterfacePtr<CServerPlugIns> host = m_plugIns;
+  CInterfacePtr<CServerPlugIns> host = plugIns();
   return !host || host->clientMessage(moduleClassID, data, answer);
 }
 
@@ -190,13 +214,15 @@ int CDBManagerServer::changeFlag(int catalogID, unsigned flag, int set) {
 
 int CDBManagerServer::registerNotifyIdle() {
   CInterfacePtr<IUpdateSource> source;
-  if (interfaceOf(m_services, IID_IUpdateSource, &source)) source->registerUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle);
+  if (interfaceOf(services(), IID_IUpdateSource, &source)) {
+    source->registerUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle);
+  }
   return 1;
 }
 
 int CDBManagerServer::deregisterNotifyIdle() {
   CInterfacePtr<IUpdateSource> source;
-  if (interfaceOf(m_services, IID_IUpdateSource, &source)) {
+  if (interfaceOf(services(), IID_IUpdateSource, &source)) {
     source->unregisterUpdateInterface(IID_INotifyIdle, &m_xINotifyIdle);
   }
   return 1;

@@ -28,21 +28,21 @@ double CDBManagerServer::now() { return gdbListClockNow(); }
 
 int CDBManagerServer::doIdle(int* busy) {
   *busy = 0;
-  if (m_services) {
+  if (CInterfacePtr<IConnectionMgrServices> services = this->services()) {
     const double time = now();
     unsigned targets = 0;
     if (m_listeners.countTargets(&targets) && targets > 0 && time > m_nextActivityUpdate) {
       double quotient = 0;
       CInterfacePtr<IPack> pack;
       CuerSilentScope silent;  // a lost broadcast is made good by the next
-      if (succeeded(m_services->getActivityQuotient(&quotient)) &&
+      if (succeeded(services->getActivityQuotient(&quotient)) &&
           succeeded(comsCreatePack(&pack, GDB_PACK_ACTIVITY_NOT, quotient))) {
         m_listeners.sendToAllRegisteredTargets(kgdbActivityUpdate, kgdbActivityKey, pack);
       }
       m_nextActivityUpdate = time + kActivityIntervalSeconds;
     }
   }
-  if (CInterfacePtr<CServerPlugIns> host = m_plugIns) {
+  if (CInterfacePtr<CServerPlugIns> host = plugIns()) {
     int hostBusy = 0;
     host->doIdle(&hostBusy);
     if (hostBusy) *busy = 1;
@@ -61,7 +61,7 @@ int CDBManagerServer::shutdown(tShutdownMode mode, tShutdownReason reason) {
   if (firstCall) {
     setAuthenticator(nullptr);
     CStatisticsManager::getInstance()->close();
-    m_plugIns = nullptr;
+    setPlugIns(nullptr);
     if (m_backupThread) m_backupThread->stop();
     saved = savePersistenceData();
   }
@@ -69,7 +69,7 @@ int CDBManagerServer::shutdown(tShutdownMode mode, tShutdownReason reason) {
   const int closed = closeAllDBs(mode, reason);
   if (mode == kShutdownImmediate) {
     deregisterNotifyIdle();
-    m_services = nullptr;
+    setServices(nullptr);
   }
   CInterfacePtr<IOptionsMgrServer> options;
   if (interfaceOf(m_optionsMgr, IID_IOptionsMgrServer, &options)) options->close();

@@ -322,7 +322,7 @@ int CDBManagerServer::publish(IDatabase* database, unsigned flags, const _GUID& 
   } else {
     m_first = entry;
   }
-  sink->setConnectionMgrServices(m_services, 0);
+  sink->setConnectionMgrServices(services(), 0);
   return 1;
 }
 
