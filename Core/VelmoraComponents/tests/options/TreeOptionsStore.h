@@ -9,7 +9,7 @@
 #include "IPack.h"
 #include "RecordingOptionsStore.h"
 
-class TreeOptionsStore : public RecordingOptionsStore {
+class TreeOptionsStore final : public RecordingOptionsStore {
  public:
   explicit TreeOptionsStore(IPack* tree) : m_tree(tree) {}
 
