@@ -470,11 +470,14 @@ int CDBManagerServer::getDatabaseByID(IPack* request, IPack** reply, IMessageSin
   if (comFailed(request->getLong(kgdbCatalogIDKey, &catalogID))) return 0;
   CInterfacePtr<IPack> info;
   CInterfacePtr<IMessageSink> sink;
+  int built = 0;
   const int found = readEntry(catalogID, [&](CDBNotifyItem* entry) {
     sink = entry->sink();
-    return createDatabaseInfoPack(entry, &info);
+    built = createDatabaseInfoPack(entry, &info);
+    return 1;
   });
   if (!found) return uerNoError(kgdbErrNoOpenCatalog);
+  if (!built) return 0;
   if (!info || !sink) return uerNoError(kgdbErrCatalogNotVisible);
   if (reply) *reply = info.detach();
   *newObject = sink.detach();

@@ -393,6 +393,40 @@ TEST_F(DBManagerServerTest, AdministratorsSeeEveryCatalogAndOthersNoneWithoutUse
   });
 }
 
+// A user counts as connected through the ordinary catalogs only.
+TEST_F(DBManagerServerTest, AUserIsConnectedThroughAnOrdinaryCatalogButNotThroughTheStatisticsCatalog) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("etc/Statistics.vkf", "Stats");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}}));
+  FakeUserContext annContext("U:{1}:ann"), bobContext("U:{2}:bob");
+  FakeUserInfo administrator, ann, bob;
+  RecordingTarget annTarget, bobTarget;
+  withRoot(true, [&] {
+    administrator.loggedIn = 1;
+    ann.setIUserContext(&annContext);
+    bob.setIUserContext(&bobContext);
+    ASSERT_EQ((std::vector<std::string>{"0 Alpha 0", "1 Stats 16"}), catalogs());
+    administrator.login = "velmora";
+    const SessionScope session(&administrator);
+    // Ann is a client of the ordinary catalog 0, Bob of the statistics
+    // catalog 1.
+    const std::pair<FakeUserInfo*, RecordingTarget*> clients[] = {{&ann, &annTarget}, {&bob, &bobTarget}};
+    for (int id = 0; id < 2; ++id) {
+      tPack request, reply, answer, registration;
+      CInterfacePtr<IMessageSink> sink;
+      ASSERT_EQ(kcomSuccess, comsCreatePack(&request, kCatalogIDRequest, id));
+      ASSERT_EQ(1, root->getDatabaseByID(request, &reply, &sink)) << takeError();
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&registration));
+      registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+      ASSERT_EQ(kcomSuccess, sink->handleMessage(clients[id].first, kgdbCatalogListenerList, registration,
+                                                 clients[id].second, &answer, nullptr));
+    }
+    EXPECT_EQ(1, root->isUserConnected(CXString("U:{1}:ann")));
+    EXPECT_EQ(0, root->isUserConnected(CXString("U:{2}:bob")));
+    EXPECT_EQ(0, root->isUserConnected(CXString("U:{3}:cid")));
+  });
+}
+
 // ---- Initialisation and the process's kind
 
 TEST_F(DBManagerServerTest, InitialisationNeedsTheLocalSessionAndRunsTheBackupThreadUntilShutDown) {
