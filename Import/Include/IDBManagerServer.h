@@ -23,9 +23,10 @@ class ITableTransactionInternal;
 inline constexpr _GUID IID_IDBManagerServer = {
     0xD3C25062, 0xBA82, 0x11D2, {0xA7, 0x61, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 
-// How the catalogs close at shutdown: at once, or after warning their
-// clients and waiting for them to go.
-enum tShutdownMode { kShutdownImmediate = 0, kShutdownDelayed = 1 };
+// How the catalogs close at shutdown: at once after letting their engines
+// finish (0), or after warning their clients and waiting for them to go
+// (1); any other mode closes them at once without the pause.
+enum tShutdownMode : int { kShutdownImmediate = 0, kShutdownDelayed = 1 };
 // Why the server shuts down, passed through to the clients' close notice.
 typedef int tShutdownReason;
 
