@@ -1,8 +1,6 @@
-// What the catalog benchmarks share: the folder they work in, the removal
-// of a catalog with its redo files and the making of a journaled catalog.
-//
-// The folder is the one named by VELMORA_BENCH_DIR, else the current folder
-// (not /tmp, which may be memory): the figures are those of its disk.
+// What the catalog benchmarks share: the folder they work in
+// (BenchFolder.h), the removal of a catalog with its redo files and the
+// making of a journaled catalog.
 
 #ifndef CATALOG_BENCH_SUPPORT_H
 #define CATALOG_BENCH_SUPPORT_H
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchFolder.h"
 #include "CInterfacePtr.h"
 #include "storage/CPagedFile.h"
 #include "storage/CPhysicalFile.h"
@@ -18,10 +17,6 @@
 #include "IFileRef.h"
 #include "comsComponentsFactory.h"
 
-inline std::filesystem::path catalogBenchFolder() {
-  const char* folder = std::getenv("VELMORA_BENCH_DIR");
-  return std::filesystem::absolute(folder ? folder : ".");
-}
 
 // Removes the catalog file and its redo files, where they exist.
 inline void removeCatalogFiles(const std::filesystem::path& path) {

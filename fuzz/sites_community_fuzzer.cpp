@@ -49,6 +49,13 @@ class EmptyServerRoot : public IDBManagerServer {
     return kcomNotImplemented;
   }
   tResultCode getDatabase(int, IDatabase**) override { return kcomFailure; }
+  // The host's life cycle and the catalog list are not part of this double.
+  tResultCode initialize() override { return kcomFailure; }
+  tResultCode startup() override { return kcomFailure; }
+  tResultCode shutdown(tShutdownMode, tShutdownReason) override { return kcomFailure; }
+  tResultCode shutdownComplete(int*) override { return kcomFailure; }
+  tResultCode appendDatabaseToDatabasesXml(const CXString&, const _GUID&, int, int) override { return kcomFailure; }
+  tResultCode getAuthenticatorSessionUID(_GUID*) override { return kcomFailure; }
 };
 
 // The calling user of every message, as the seeds name it.

@@ -68,6 +68,13 @@ class ServerRootDouble : public CStackCounted<IDBManagerServer> {
     *out = database;
     return kcomSuccess;
   }
+  // The host's life cycle and the catalog list are not part of this double.
+  tResultCode initialize() override { return kcomNotImplemented; }
+  tResultCode startup() override { return kcomNotImplemented; }
+  tResultCode shutdown(tShutdownMode, tShutdownReason) override { return kcomNotImplemented; }
+  tResultCode shutdownComplete(int*) override { return kcomNotImplemented; }
+  tResultCode appendDatabaseToDatabasesXml(const CXString&, const _GUID&, int, int) override { return kcomNotImplemented; }
+  tResultCode getAuthenticatorSessionUID(_GUID*) override { return kcomNotImplemented; }
 
   int catalogID = -1;
   IDatabase* database = nullptr;

@@ -29,6 +29,8 @@ constexpr int kgdbErrLockFailed = 15;
 constexpr int kgdbErrNoUpdateSource = 20;
 // An object or buffer cannot be allocated.
 constexpr int kgdbErrCannotAllocate = 22;
+// No open catalog has the given ID (the server root's question).
+constexpr int kgdbErrNoOpenCatalog = 32;
 // A listener registration was asked for without a message sink.
 constexpr int kgdbErrNoListenerSink = 30;
 // A listener-list request holds an unknown command, or a server object
@@ -56,6 +58,8 @@ constexpr int kgdbErrNoSelector = 70;
 constexpr int kgdbErrNoSelectorsInstalled = 71;
 // A listener list is already bound or registered.
 constexpr int kgdbErrAlreadyRegistered = 75;
+// The calling user may not see the catalog.
+constexpr int kgdbErrCatalogNotVisible = 76;
 // The asset-store manager: no such filter module loaded; no candidate
 // store, module or remote manager; a module loaded but not active for the
 // role asked for.

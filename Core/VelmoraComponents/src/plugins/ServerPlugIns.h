@@ -38,6 +38,10 @@ class CServerPlugIns : public COrvanTarget {
   explicit CServerPlugIns(IComponentRegistry* registry = nullptr);
   ~CServerPlugIns() override;
 
+  // The plain reference count of the server root and its callers.
+  u32 AddRef() { return ExternalAddRef(); }
+  u32 Release() { return ExternalRelease(); }
+
   // Each returns 1, or 0 with the error recorded.
   // Keeps the server's options (made by the server root) and loads the
   // modules.

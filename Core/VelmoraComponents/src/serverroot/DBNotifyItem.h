@@ -66,6 +66,8 @@ class CDBNotifyItem : public COrvanTarget, public CCircularList<CDBNotifyItem> {
   IDatabase* database() const { return m_database; }
   IMessageSink* sink() const { return m_sink; }
   unsigned flags() const { return m_flags; }
+  // REQUIRES: the owner's list lock is held for writing.
+  void setFlags_locked(unsigned flags) { m_flags = flags; }
   const _GUID& selectorClassID() const { return m_selectorClassID; }
   const CXString& connectString() const { return m_connectString; }
 

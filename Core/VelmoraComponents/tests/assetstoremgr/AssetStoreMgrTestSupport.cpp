@@ -23,27 +23,11 @@
 #include "comRegistry.h"
 #include "comRegistryInternal.h"
 #include "options/RoleTestSupport.h"
+#include "options/TreeOptionsStore.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An options store whose user options are `tree`.
-class TreeOptionsStore : public RecordingOptionsStore {
- public:
-  explicit TreeOptionsStore(IPack* tree) : m_tree(tree) {}
-
-  tResultCode loadUserOptions(IPack** tree) override {
-    if (tree) *tree = CInterfacePtr<IPack>(m_tree).detach();
-    return kcomSuccess;
-  }
-  tResultCode loadOptionsPack(const CXString& path, IPack** pack) override {
-    return CUtils::getOptionsPackByPath(m_tree, path, pack) ? kcomSuccess : kcomFailure;
-  }
-
- private:
-  CInterfacePtr<IPack> m_tree;
-};
 
 CInterfacePtr<IPack> moduleListPack(const tModuleStates& modules) {
   CInterfacePtr<IPack> list = listPack();

@@ -442,6 +442,13 @@ class tServerRoot final : public CStackCounted<IDBManagerServer> {
     return answered;
   }
   tResultCode getDatabase(int, IDatabase**) override { return kcomNotImplemented; }
+  // The host's life cycle and the catalog list are not part of this double.
+  tResultCode initialize() override { return kcomNotImplemented; }
+  tResultCode startup() override { return kcomNotImplemented; }
+  tResultCode shutdown(tShutdownMode, tShutdownReason) override { return kcomNotImplemented; }
+  tResultCode shutdownComplete(int*) override { return kcomNotImplemented; }
+  tResultCode appendDatabaseToDatabasesXml(const CXString&, const _GUID&, int, int) override { return kcomNotImplemented; }
+  tResultCode getAuthenticatorSessionUID(_GUID*) override { return kcomNotImplemented; }
 
  private:
   CServerPlugIns* const m_host;

@@ -22,6 +22,7 @@
 #include "serverroot/MigrationTestSupport.h"
 #include "scSessionContext.h"
 #include "tables/CategoryIDs.h"
+#include "tables/RecordingTarget.h"
 #include "tables/TableProtocol.h"
 #include "tables/TableServer.h"
 #include "tables/TableServerOwner.h"
@@ -33,33 +34,7 @@ typedef CInterfacePtr<IPack> tPack;
 // The engine's refusal of an operation the user has no permission for.
 constexpr unsigned kEnginePermissionDenied = 3006;
 
-// A client sink's target: records what it is sent, as "<code> <pack XML>".
-class tRecordingTarget final : public CStackCounted<ITarget> {
- public:
-  tRecordingTarget() : CStackCounted(IID_ITarget) {}
-  tResultCode sendAndWait(unsigned, IPack*, IMessageSink*, IPack**, ITarget**, unsigned) override { return kcomFailure; }
-  tResultCode sendAndWait_longTask(unsigned, IPack*, IMessageSink*, IPack**, ITarget**,
-                                   unsigned) override { return kcomFailure; }
-  tResultCode sendAndForget(unsigned code, IPack* data, IMessageSink*) override {
-    codes.push_back(code);
-    tPack copy;
-    if (data && data->createCopy(&copy) != kcomSuccess) return kcomFailure;
-    packs.push_back(copy);
-    return kcomSuccess;
-  }
-  tResultCode sendForceQuit() override { return kcomFailure; }
-  tResultCode isConnected(int* connected) override {
-    *connected = 1;
-    return kcomSuccess;
-  }
-  tResultCode getConnectionManager(IConnectionManager**) override { return kcomFailure; }
-  tResultCode getPeerTargetID(int*) override { return kcomFailure; }
-  tResultCode getAddressString(CXString*) override { return kcomFailure; }
-  tResultCode getHostAddressString(CXString*) override { return kcomFailure; }
-
-  std::vector<unsigned> codes;
-  std::vector<tPack> packs;
-};
+typedef RecordingTarget tRecordingTarget;
 
 // An engine table without field properties: the real table's records and
 // notifications, and the new field ID a test chooses.

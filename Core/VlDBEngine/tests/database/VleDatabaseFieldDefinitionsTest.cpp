@@ -334,6 +334,13 @@ class RecordingManager : public CStackCounted<IDBManagerServer> {
     return kcomSuccess;
   }
   tResultCode getDatabase(int, IDatabase**) override { return kcomNotImplemented; }
+  // The host's life cycle and the catalog list are not part of this double.
+  tResultCode initialize() override { return kcomNotImplemented; }
+  tResultCode startup() override { return kcomNotImplemented; }
+  tResultCode shutdown(tShutdownMode, tShutdownReason) override { return kcomNotImplemented; }
+  tResultCode shutdownComplete(int*) override { return kcomNotImplemented; }
+  tResultCode appendDatabaseToDatabasesXml(const CXString&, const _GUID&, int, int) override { return kcomNotImplemented; }
+  tResultCode getAuthenticatorSessionUID(_GUID*) override { return kcomNotImplemented; }
 
   std::vector<std::string> heard;
   RecordingTransactions transactions{&heard};

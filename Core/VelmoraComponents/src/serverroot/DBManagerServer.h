@@ -1,0 +1,316 @@
+// CDBManagerServer: the server root, the one component of a catalog server
+// process that owns the list of published catalogs (ServerCatalogList.cpp,
+// with its file "databases.xml"), the users catalog's authenticator, the
+// statistics catalog, the server plug-in host, the backup thread and the
+// options store. The server host creates it by class ID
+// (CLSID_CDBManagerServer), gives it to the connection manager as the
+// server object and drives it through IDBManagerServer; the transport asks
+// it for IUserAuthentication when clients log in; the other server
+// components reach it through getInstance.
+//
+// Lock order: the catalog list's reader-writer lock guards only the list and
+// its entries' flags, and is released before any call into a catalog
+// server, because a closing catalog takes it to leave the list. The file is
+// saved under the read lock, never while the write lock is held.
+//
+// The sources are split by concern: DBManagerServer.cpp (class identity and
+// life cycle), DBManagerServerShutdown.cpp (idle work and shut-down),
+// DBManagerServerAuthentication.cpp (the IUserAuthentication facade),
+// DBManagerServerServices.cpp (the in-process services) and
+// ServerCatalogList.cpp (the catalog list and its file).
+
+#ifndef DB_MANAGER_SERVER_H
+#define DB_MANAGER_SERVER_H
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "CCthReadWriteLock.h"
+#include "CInterfacePtr.h"
+#include "COrvanObjectFactory.h"
+#include "CStdMap.h"
+#include "CXString.h"
+#include "common/ComponentCalls.h"
+#include "common/VelmoraComponentsErrors.h"
+#include "uerErrors.h"
+#include "IAssetStoreMgr.h"
+#include "IConnectionManager.h"
+#include "IDBManagerServer.h"
+#include "IDatabase.h"
+#include "IFilterMgr.h"
+#include "IMessageSink.h"
+#include "IOptionsMgr.h"
+#include "IUserAuthentication.h"
+#include "authentication/Authenticator.h"
+#include "intf_INotifyIdle.h"
+#include "intf_IOptions.h"
+#include "plugins/ServerPlugIns.h"
+#include "serverroot/DBNotifyItem.h"
+#include "serverroot/InstalledSelectors.h"
+#include "tables/GDBObject.h"
+#include "tables/ServerTargetList.h"
+
+class CBackupThread;
+class CTableTransactions;
+class IDOMDocument;
+class IDOMElement;
+
+// The listener-list code of the root's clients and the notices it sends.
+constexpr u32 kgdbRootListenerList = "IDTL"_4cc;
+constexpr u32 kgdbDatabaseListChanged = "DBCh"_4cc;
+constexpr u32 kgdbActivityUpdate = "UpAc"_4cc;
+constexpr u32 kgdbActivityKey = "Acti"_4cc;
+// The in-process messages of the shut-down to every catalog server.
+constexpr u32 kgdbPrepareImmediateShutdown = "ShuI"_4cc;
+constexpr u32 kgdbCloseCatalog = "CLOS"_4cc;
+constexpr u32 kgdbCloseDelayKey = "DCTM"_4cc;
+constexpr u32 kgdbCloseMessageKey = "DCMS"_4cc;
+// The catalog information pack and the catalog list reply.
+constexpr u32 kgdbCatalogIDKey = "DBID"_4cc;
+constexpr u32 kgdbCatalogListKey = "DBLs"_4cc;
+
+class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNotifyOwner {
+  ORVAN_DECLARE_INTERFACE_MAP()
+  ORVAN_DECLARE_CREATABLE(CDBManagerServer)
+
+ public:
+  // The pause between preparing the catalogs for an immediate shut-down and
+  // closing them, so that their engines can finish what they write.
+  static constexpr unsigned kImmediateShutdownPauseMs = 2400;
+  // The message resources of the close notice: reason 1, and every other.
+  static constexpr unsigned kShutdownNoticeResource = 499;
+  static constexpr unsigned kOtherShutdownNoticeResource = 503;
+
+  CDBManagerServer();
+  ~CDBManagerServer() override;
+  void OnFinalRelease() override;
+
+  // The process's root, or null; no reference is added.
+  static CDBManagerServer* getInstance();
+
+  // ---- Life cycle (IDBManagerServer). Each returns 1, or 0 with the
+  // error recorded.
+  int initialize();
+  int startup();
+  int shutdown(tShutdownMode mode, tShutdownReason reason);
+  // REQUIRES: shutdown has been called.
+  int shutdownComplete(int* done);
+  int doIdle(int* busy);
+  int setConnectionMgrServices(IConnectionMgrServices* services, int targetID);
+  tResultCode handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply,
+                            IUnknown** newObject);
+
+  // ---- In-process services, each 1 or 0 with the error recorded.
+  int getDatabase(int catalogID, IDatabase** database);
+  // Either flag may be null.
+  int getOpenDB(int catalogID, IDatabase** database, int* isUsers, int* isStatistics);
+  int getDatabases(CStdMap<int, CXString>* names);
+  int getAuthenticator(CAuthenticator** authenticator);
+  int getAuthenticatorSessionUID(_GUID* uid);
+  int getOptionsMgr(IOptionsMgr** options);
+  // Null and success while no plug-in takes part in transactions.
+  int createTableTransactions(IDatabase* database, const CXString& tableName, ITable* table,
+                              CTableTransactions** transactions);
+  int getServerModulesSupportingInterface(const _GUID& iid, std::vector<tServerModuleDesc>& modules);
+  int handleServerModuleMessage(IDatabase* database, const CXString& moduleClassID, const CXString& message,
+                                const CXString& parameter, CXString* answer);
+  int handleServerModuleMessage(const CXString& moduleClassID, unsigned char* data, unsigned char** answer);
+  // Whether a client of a catalog other than the users and statistics
+  // catalogs is logged in under `loginName`.
+  int isUserConnected(const CXString& loginName);
+  int notifyChangedDatabaseList();
+  int unregisterDatabase(int catalogID) override;
+  int isCatalogAlreadyLoaded(int* users, int* statistics);
+  int isCatalogAlreadyLoaded(const CXString& location, int* loaded);
+  int getSharing(int catalogID, int* shared);
+  int getWebSharing(int catalogID, int* webShared);
+  int setSharing(int catalogID, int shared);
+  int setWebSharing(int catalogID, int webShared);
+  int registerNotifyIdle();
+  int deregisterNotifyIdle();
+
+  // ---- The catalog list (ServerCatalogList.cpp).
+  int reopenDatabases();
+  // *published (when given) tells whether the catalog entered the list,
+  // which it may have done although a later step failed.
+  int reopenDatabase(const _GUID& selectorClassID, const CXString& location, unsigned flags,
+                     int* published = nullptr);
+  // `reply`, when given, receives { 'DBID' }.
+  int appendDatabase(IDatabase* database, unsigned flags, const _GUID& selectorClassID, const CXString& location,
+                     IPack** reply);
+  int savePersistenceData();
+  // REQUIRES: the read lock is held.
+  int addListToDocument_locked(CDBNotifyItem* first, IDOMDocument* document, IDOMElement* root, int includeAll);
+  int addDatabaseToStartupConfig(const CXString& location, const _GUID& selectorClassID, int shared, int webShared);
+  // The catalog information pack for the calling user; null (and success)
+  // when the user does not see the catalog. REQUIRES: the read lock is held.
+  int createDatabaseInfoPack(CDBNotifyItem* entry, IPack** pack);
+  // The 'GDBs' reply.
+  int getDatabases(IPack** reply);
+  // The 'IDDB' handler.
+  int getDatabaseByID(IPack* request, IPack** reply, IMessageSink** newObject);
+
+  // ---- IUserAuthentication (DBManagerServerAuthentication.cpp).
+  int authenticateUser(const CXString& loginName, const CXString& password, int* isAdministrator);
+  int changePassword(const CXString& loginName, const CXString& oldPassword, const CXString& newPassword);
+  int fillUserInfo(const CXString& loginName, IUserInfo* user, int* result);
+  int getUserContextData(const CXString& uniqueUserID, IPack** contextData);
+  int userHasCatalogPermission(const CXString& user, const CXString& catalogName, const CXString& permission,
+                               int* granted);
+  int userHasCatalogPermissionOnAnyCatalog(const CXString& user, const CXString& permission, int* granted);
+  int userHasServerPermission(const CXString& user, const CXString& permission, int* granted);
+
+  // The clock of the activity broadcasts, seconds since 1970: the listener
+  // list's (gdbListClockNow), so that tests shorten both through one seam.
+  static double now();
+
+  ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
+  tResultCode handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply,
+                            IUnknown** newObject) override;
+  tResultCode setConnectionMgrServices(IConnectionMgrServices* services, int targetID) override;
+  ORVAN_END_INTERFACE_PART(IMessageSink)
+
+  ORVAN_BEGIN_INTERFACE_PART(IDBManagerServer, IDBManagerServer)
+  tResultCode initialize() override;
+  tResultCode startup() override;
+  tResultCode shutdown(tShutdownMode mode, tShutdownReason reason) override;
+  tResultCode shutdownComplete(int* done) override;
+  tResultCode appendDatabaseToDatabasesXml(const CXString& location, const _GUID& selectorClassID, int shared,
+                                           int webShared) override;
+  tResultCode getDatabase(int catalogID, IDatabase** database) override;
+  tResultCode createTableTransactions(IDatabase* database, const CXString& name, ITable* table,
+                                      ITableTransactionInternal** transactions) override;
+  tResultCode getAuthenticatorSessionUID(_GUID* uid) override;
+  ORVAN_END_INTERFACE_PART(IDBManagerServer)
+
+  ORVAN_BEGIN_INTERFACE_PART(IUserAuthentication, IUserAuthentication)
+  tResultCode authenticateUser(const CXString& loginName, const CXString& password, int* isAdministrator) override;
+  tResultCode changePassword(const CXString& loginName, const CXString& oldPassword,
+                             const CXString& newPassword) override;
+  tResultCode fillUserInfo(const CXString& loginName, IUserInfo* user, int* result) override;
+  tResultCode getUserContextData(const CXString& uniqueUserID, IPack** contextData) override;
+  tResultCode userHasCatalogPermission(const CXString& user, const CXString& catalogName,
+                                       const CXString& permission, int* granted) override;
+  tResultCode userHasCatalogPermissionOnAnyCatalog(const CXString& user, const CXString& permission,
+                                                   int* granted) override;
+  tResultCode userHasServerPermission(const CXString& user, const CXString& permission, int* granted) override;
+  ORVAN_END_INTERFACE_PART(IUserAuthentication)
+
+  ORVAN_BEGIN_INTERFACE_PART(INotifyIdle, INotifyIdle)
+  tResultCode doIdle(int* busy) override;
+  ORVAN_END_INTERFACE_PART(INotifyIdle)
+
+ private:
+  typedef std::vector<CInterfacePtr<IMessageSink>> tSinks;
+
+  // Holds the list's lock for reading or writing for a scope; error 15 when
+  // it cannot be taken.
+  class CListLock {
+   public:
+    CListLock(CCthReadWriteLock& lock, bool write)
+        : m_lock(lock),
+          m_write(write),
+          m_held((write ? lock.writelock() : lock.readlock()) || uerNoError(kgdbErrLockFailed)) {}
+    ~CListLock() {
+      if (m_held) m_write ? m_lock.writeunlock() : m_lock.readunlock();
+    }
+    CListLock(const CListLock&) = delete;
+    CListLock& operator=(const CListLock&) = delete;
+    int held() const { return m_held; }
+
+   private:
+    CCthReadWriteLock& m_lock;
+    const bool m_write;
+    const int m_held;
+  };
+
+  // The authenticator, read under the list lock; null while there is none
+  // (no error is recorded).
+  CInterfacePtr<CAuthenticator> currentAuthenticator();
+  // Replaces it under the write lock.
+  void setAuthenticator(CAuthenticator* authenticator);
+  // The connection services and the plug-in host, which the idle thread
+  // reads while the host's thread changes them, copied under their lock.
+  CInterfacePtr<IConnectionMgrServices> services();
+  CInterfacePtr<CServerPlugIns> plugIns();
+  void setServices(IConnectionMgrServices* services);
+  void setPlugIns(CServerPlugIns* host);
+
+  // The message sinks of every entry, collected under the read lock, so
+  // that they are called without it.
+  int collectSinks(tSinks* sinks);
+  int closeAllDBs(tShutdownMode mode, tShutdownReason reason);
+  // The record pack of the close notice of `mode` and `reason`.
+  static int closeRequest(tShutdownMode mode, tShutdownReason reason, IPack** request);
+  // The entry of `catalogID`, under the read lock, as `read` sees it.
+  template <class Read>
+  int readEntry(int catalogID, Read read);
+  // Sets or clears `flag` of the entry under the write lock, then saves the
+  // list and tells the clients.
+  int changeFlag(int catalogID, unsigned flag, int set);
+  // Steps of appendDatabase: the catalog server, the migration and the
+  // list entry; *catalogID the ID taken (-1 when none was).
+  int publish(IDatabase* database, unsigned flags, const _GUID& selectorClassID, const CXString& location,
+              int* catalogID);
+  // What reopenDatabase does once the catalog is published.
+  int adoptSpecialCatalog(IDatabase* database, unsigned flags);
+  // Rebuilds a damaged users catalog: 1 when it can be published.
+  static int repairUsersCatalog(IDatabase* database);
+  // Appends the "Database" element of one catalog to `root`.
+  static int appendDatabaseElement(IDOMDocument* document, IDOMElement* root, unsigned flags, const _GUID& classID,
+                                   const CXString& location);
+  // Reads one "Database" element and reopens its catalog; 0 when it was
+  // skipped or failed.
+  int reopenElement(IDOMElement* element);
+  // The caller's administrator flag and login name; 0 when unreadable.
+  static int callerOf(int* isAdministrator, CXString* loginName, IUserInfo** user);
+  CInterfacePtr<IOptions> m_applicationOptions;
+  CServerTargetList m_listeners{0};
+  CCthReadWriteLock m_listLock;
+  // Serialises the writers of "databases.xml", which save under the read
+  // lock; taken before it.
+  std::mutex m_saveLock;
+  CDBNotifyItem* m_first = nullptr;
+  std::atomic<int> m_lastCatalogID{-1};
+  CInterfacePtr<CAuthenticator> m_authenticator;  // under the list lock
+  int m_shutDown = 0;
+  CInstalledSelectors m_selectors;
+  double m_nextActivityUpdate = 0;
+  std::mutex m_membersLock;  // guards the next two
+  CInterfacePtr<IConnectionMgrServices> m_services;
+  CInterfacePtr<CServerPlugIns> m_plugIns;
+  CInterfacePtr<IAssetStoreMgr> m_assetStoreMgr;
+  CInterfacePtr<IFilterMgr> m_filterMgr;
+  CInterfacePtr<IOptionsMgr> m_optionsMgr;
+  std::unique_ptr<CBackupThread> m_backupThread;
+  // A "Database" element of this run's start-up whose catalog could not be
+  // reopened, written back by every save in its place (before the first
+  // catalog published after it), so that a catalog briefly out of reach
+  // stays in the file. Read under the list lock.
+  typedef std::vector<std::pair<CXString, CXString>> tAttributes;
+  struct tUnopened {
+    int beforeCatalogID;
+    tAttributes attributes;  // of "shared", "webshared", "usersdb", "statisticsdb" those present, as read
+    CXString classID;        // the "Clsid" text as read
+    CXString location;
+  };
+  // Writes the unopened elements due before `catalogID` (INT_MAX: the
+  // rest) from `*next` on. REQUIRES: the read lock is held.
+  int appendUnopened_locked(IDOMDocument* document, IDOMElement* root, int catalogID, size_t* next);
+  // Appends a "Database" element of the given texts.
+  static int appendElement(IDOMDocument* document, IDOMElement* root, const tAttributes& attributes,
+                           const CXString& classID, const CXString& location);
+  std::vector<tUnopened> m_unopened;
+};
+
+template <class Read>
+int CDBManagerServer::readEntry(int catalogID, Read read) {
+  const CListLock locked(m_listLock, false);
+  CDBNotifyItem* entry = nullptr;
+  return locked.held() && (m_first || uerNoError(kgdbErrNoSuchOpenCatalog)) &&
+         m_first->getByID_locked(catalogID, &entry) && read(entry);
+}
+
+#endif  // DB_MANAGER_SERVER_H

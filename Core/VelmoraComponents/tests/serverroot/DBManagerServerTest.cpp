@@ -1,0 +1,737 @@
+// The server root in a server process of the test's own: start-up from
+// "databases.xml" and the default catalogs, the file written back, the
+// catalog information each caller sees, initialisation, the
+// authentication facade without users catalog, the plug-in host, the
+// activity broadcast and the shut-down.
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "COrvanCOM.h"
+#include "CPrefs.h"
+#include "IVleDB.h"
+#include "TestPaths.h"
+#include "CVelmora.h"
+#include "ComponentCategories.h"
+#include "ModuleIdentity.h"
+#include "IServerDatabases.h"
+#include "IUserAuthentication.h"
+#include "SessionFakes.h"
+#include "SessionScope.h"
+#include "StatisticsManager.h"
+#include "TestErrors.h"
+#include "TestServerPlugIns.h"
+#include "TestStrings.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "intf_IUpdateSource.h"
+#include "regStore.h"
+#include "remotecatalogs/DatabaseServer.h"
+#include "secPassword.h"
+#include "serverroot/DBManagerServer.h"
+#include "serverroot/ServerProcessTestSupport.h"
+#include "tables/RecordingTarget.h"
+
+namespace {
+
+typedef CInterfacePtr<IPack> tPack;
+
+inline constexpr tPackPart kCatalogIDRequest[] = {{kgdbCatalogIDKey, "Long"_4cc}, {0, 0}};
+constexpr char kEngineClassID[] = "{3AB9CAD0-430A-11D2-8CB2-0000C000CDD3}";
+
+double g_now = 2000000.0;
+double testClock() { return g_now; }
+
+// The connection manager's services: the activity quotient, asked for how
+// often, and the idle listeners registered with it.
+class tServices final : public CStackCounted<IConnectionMgrServices>, public IUpdateSource {
+ public:
+  tServices() : CStackCounted(IID_IUnknown) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid == IID_IUpdateSource) {
+      *out = static_cast<IUpdateSource*>(this);
+      AddRef();
+      return kcomSuccess;
+    }
+    return CStackCounted::QueryInterface(iid, out);
+  }
+  u32 AddRef() override { return CStackCounted::AddRef(); }
+  u32 Release() override { return CStackCounted::Release(); }
+  tResultCode getActivityQuotient(double* quotient) override {
+    ++asked;
+    *quotient = 0.25;
+    return kcomSuccess;
+  }
+  tResultCode getHostName(const CXString&, CXString*) override { return kcomFailure; }
+  tResultCode getHostAddress(const CXString&, CXString*) override { return kcomFailure; }
+  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown*) override {
+    if (iid == IID_INotifyIdle) ++idleListeners;
+    return kcomSuccess;
+  }
+  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown*) override {
+    if (iid == IID_INotifyIdle) --idleListeners;
+    return kcomSuccess;
+  }
+
+  int asked = 0;
+  int idleListeners = 0;
+};
+
+CInterfacePtr<IDBManagerServer> managerOf(CDBManagerServer* root) {
+  CInterfacePtr<IDBManagerServer> manager;
+  EXPECT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IDBManagerServer, reinterpret_cast<void**>(&manager)));
+  return manager;
+}
+
+// A catalog of the list as "<id> <name> <flags>".
+std::string describe(CDBManagerServer* root, int id, const CXString& name) {
+  CInterfacePtr<IDatabase> db;
+  int users = 0, statistics = 0, shared = 0, webShared = 0;
+  EXPECT_EQ(1, root->getOpenDB(id, &db, &users, &statistics));
+  root->getSharing(id, &shared);
+  root->getWebSharing(id, &webShared);
+  const unsigned flags = (shared ? 2 : 0) | (webShared ? 4 : 0) | (users ? 8 : 0) | (statistics ? 16 : 0);
+  return std::to_string(id) + " " + utf8Of(name) + " " + std::to_string(flags);
+}
+
+// The "Database" elements of a file as "<attributes>|<Clsid>|<ConnectString>".
+std::vector<std::string> elementsOf(const std::string& xml) {
+  static const std::regex element(
+      R"(<(?:\w+:)?Database((?: [^>]*)?)>[\s\S]*?<(?:\w+:)?Clsid>([^<]*)<[\s\S]*?<(?:\w+:)?ConnectString>([^<]*)<)");
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it) {
+    std::string attributes = (*it)[1];
+    attributes = std::regex_replace(attributes, std::regex(R"( xmlns(:\w+)?="[^"]*")"), "");
+    found.push_back(attributes + "|" + std::string((*it)[2]) + "|" + std::string((*it)[3]));
+  }
+  return found;
+}
+
+class DBManagerServerTest : public ServerProcessTest {
+ protected:
+  // In a server process: a root made, initialised and, with `start`,
+  // started; shut down at once and released afterwards.
+  void withRoot(const tProcess& process, bool start, const std::function<void()>& body) {
+    inServerProcess(process, [&] {
+      regUsePath(pathOf("registry").c_str());
+      CPrefs().setPrefInteger(kprefWaitOnShutdownKey, 30);
+      gdbListClockSet(testClock);
+      root = new CDBManagerServer;
+      if (process.withSession) {
+        ASSERT_EQ(1, root->initialize()) << takeError();
+      }
+      if (start) startupResult = root->startup();
+      uerResetError();
+      body();
+      root->shutdown(tShutdownMode(2), 0);  // no pause, no delay
+      waitUntilComplete();
+      root->ExternalRelease();
+      root = nullptr;
+      gdbListClockSet(nullptr);
+      regUsePath(nullptr);
+    });
+  }
+  void withRoot(bool start, const std::function<void()>& body) { withRoot(tProcess{}, start, body); }
+
+  // The open catalogs in list order, described.
+  std::vector<std::string> catalogs() {
+    CStdMap<int, CXString> names;
+    EXPECT_EQ(1, root->getDatabases(&names)) << takeError();
+    CStdMap<int, CXString>::CIterator it;
+    names.iterator(&it);
+    int id = 0;
+    CXString name;
+    std::vector<std::string> described;
+    while (it.next(&id, &name)) described.push_back(describe(root, id, name));
+    return described;
+  }
+  void waitUntilComplete() {
+    int done = 0;
+    for (int polls = 0; polls < 500 && !done; ++polls) {
+      if (!root->shutdownComplete(&done) || !done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(1, done);
+  }
+  // The catalog information packs of 'GDBs' for the current caller.
+  std::vector<tPack> visibleCatalogs() {
+    tPack reply, list;
+    std::vector<tPack> packs;
+    EXPECT_EQ(1, root->getDatabases(&reply)) << takeError();
+    if (!reply || comFailed(reply->getPack(kgdbCatalogListKey, &list))) return packs;
+    unsigned count = 0;
+    list->countItems(&count);
+    for (unsigned index = 0; index < count; ++index) {
+      tPack info;
+      EXPECT_EQ(kcomSuccess, list->getIndPack(index, &info));
+      packs.push_back(info);
+    }
+    return packs;
+  }
+
+  CDBManagerServer* root = nullptr;
+  int startupResult = -1;
+};
+
+// ---- Start-up
+
+TEST_F(DBManagerServerTest, StartUpPublishesTheListedCatalogsInFileOrderThenTheDefaultCatalogs) {
+  struct tCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // path, catalog name
+    const char* databasesXML;                                // null: no file
+    int started;
+    std::vector<std::string> catalogs;
+    std::vector<tLoggedEvent> events;
+  };
+  const std::string three = databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}, {"", "catalogs/B.vkf"},
+                                          {"webshared=\"true\"", "catalogs/C.vkf"}});
+  const std::string withMissing =
+      databasesXML({{"", "catalogs/A.vkf"}, {"", "catalogs/Missing.vkf"}, {"", "catalogs/B.vkf"}});
+  const std::string incomplete =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Databases>\n<Databases xmlns=\"http://www.orvan.com/ns/DatabasesConfig/1.0\">"
+      "<Database><ConnectString>catalogs/A.vkf</ConnectString></Database>"
+      "<Database><Clsid>" + std::string(kEngineClassID) + "</Clsid></Database>"
+      "<Database><Clsid>no class ID</Clsid><ConnectString>catalogs/A.vkf</ConnectString></Database>"
+      "<Database><Clsid>" + std::string(kEngineClassID) + "</Clsid><ConnectString>catalogs/B.vkf</ConnectString>"
+      "</Database></Databases>";
+  const std::vector<std::pair<std::string, std::string>> abc = {
+      {"catalogs/A.vkf", "Alpha"}, {"catalogs/B.vkf", "Beta"}, {"catalogs/C.vkf", "Gamma"}};
+  const tLoggedEvent alpha{0, "Database \"Alpha\" opened"}, beta{0, "Database \"Beta\" opened"};
+  const tLoggedEvent statistics{0, "Database \"Stats\" opened"};
+  const tCase cases[] = {
+      {"three listed, both defaults present",
+       {abc[0], abc[1], abc[2], {"etc/Users.vkf", "Users"}, {"etc/Statistics.vkf", "Stats"}},
+       three.c_str(),
+       1,
+       // The users catalog takes ID 3 and fails its migration.
+       {"0 Alpha 2", "1 Beta 0", "2 Gamma 4", "4 Stats 16"},
+       {alpha, beta, {0, "Database \"Gamma\" opened"}, {1, "Could not open database \"Users\""},
+        {2, "Could not open database ???"}, statistics}},
+      {"no databases.xml", {abc[0], {"etc/Statistics.vkf", "Stats"}}, nullptr, 0, {}, {}},
+      {"an element that cannot be opened",
+       {abc[0], abc[1], {"etc/Statistics.vkf", "Stats"}},
+       withMissing.c_str(),
+       1,
+       {"0 Alpha 0", "1 Beta 0", "2 Stats 16"},
+       {alpha, {2, "Could not open database <error>"}, beta, {2, "Could not open database ???"}, statistics}},
+      {"elements without class ID or location",
+       {abc[0], abc[1]},
+       incomplete.c_str(),
+       1,
+       {"0 Beta 0"},
+       {beta, {2, "Could not open database ???"}, {2, "Could not open database <error>"}}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [path, name] : c.files) makeCatalogFile(path, name);
+    if (c.databasesXML) writeFile("conf/databases.xml", c.databasesXML);
+    withRoot(true, [&] {
+      EXPECT_EQ(c.started, startupResult) << fileText("conf/databases.xml");
+      EXPECT_EQ(c.catalogs, catalogs());
+      std::vector<tLoggedEvent> events = takeEvents();
+      // The engine's own error texts are its business.
+      for (auto& event : events) {
+        if (event.notificationClass == 2 && event.text != "Could not open database ???") {
+          event.text = "Could not open database <error>";
+        }
+      }
+      EXPECT_EQ(c.events, events);
+      const bool statisticsListed = !c.catalogs.empty() && c.catalogs.back().ends_with(" 16");
+      EXPECT_EQ(statisticsListed ? 1 : 0, CStatisticsManager::getInstance()->isActive(nullptr));
+    });
+    std::filesystem::remove_all(installation());
+  }
+}
+
+TEST_F(DBManagerServerTest, TheStatisticsCatalogRunsWithoutTheEnginesStatistics) {
+  makeCatalogFile("etc/Statistics.vkf", "Stats");
+  writeFile("conf/databases.xml", databasesXML({}));
+  withRoot(true, [&] {
+    CInterfacePtr<IDatabase> db;
+    CInterfacePtr<IDatabaseStatistics> statistics;
+    ASSERT_EQ(1, root->getDatabase(0, &db));
+    ASSERT_EQ(kcomSuccess, db->QueryInterface(IID_IDatabaseStatistics, reinterpret_cast<void**>(&statistics)));
+    int enabled = -1;
+    EXPECT_EQ(kcomSuccess, statistics->isStatisticsEnabled(&enabled));
+    EXPECT_EQ(0, enabled);
+  });
+}
+
+// ---- The file
+
+TEST_F(DBManagerServerTest, SavingWritesEveryCatalogWithItsFlagsAndKeepsWhatCouldNotBeReopened) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  makeCatalogFile("catalogs/S.vkf", "Stats");
+  writeFile("conf/databases.xml",
+            databasesXML({{"webshared=\"true\" shared=\"true\"", "catalogs/A.vkf"},
+                          {"shared=\"True\"", "catalogs/Gone.vkf"},
+                          {"shared=\"True\"", "catalogs/B.vkf"},
+                          {"webshared=\"true\" statisticsdb=\"true\"", "catalogs/S.vkf"}}));
+  const std::string engine = kEngineClassID;
+  const std::vector<std::string> written = {" shared=\"true\" webshared=\"true\"|" + engine + "|catalogs/A.vkf",
+                                            " shared=\"True\"|" + engine + "|catalogs/Gone.vkf",
+                                            "|" + engine + "|catalogs/B.vkf",
+                                            " statisticsdb=\"true\"|" + engine + "|catalogs/S.vkf"};
+  withRoot(true, [&] {
+    EXPECT_EQ((std::vector<std::string>{"0 Alpha 6", "1 Beta 0", "2 Stats 16"}), catalogs());
+    ASSERT_EQ(1, root->savePersistenceData()) << takeError();
+    EXPECT_EQ(written, elementsOf(fileText("conf/databases.xml")));
+    EXPECT_NE(std::string::npos, fileText("conf/databases.xml").find("<!DOCTYPE Databases"));
+
+    // One more element for the next start, the running list unchanged.
+    _GUID engineID = {};
+    ASSERT_EQ(1, com_getComponentRegistryInterface()->stringToGUID(const_cast<char*>(kEngineClassID), &engineID));
+    ASSERT_EQ(kcomSuccess, managerOf(root)
+                               ->appendDatabaseToDatabasesXml(CXString("catalogs/New.vkf"), engineID, 1, 0));
+    EXPECT_EQ(3u, catalogs().size());
+    std::vector<std::string> appended = written;
+    appended.push_back(" shared=\"true\"|" + engine + "|catalogs/New.vkf");
+    EXPECT_EQ(appended, elementsOf(fileText("conf/databases.xml")));
+  });
+  // Reread by the next run, the file gives the same catalogs.
+  withRoot(true, [&] {
+    EXPECT_EQ((std::vector<std::string>{"0 Alpha 6", "1 Beta 0", "2 Stats 16"}), catalogs());
+  });
+}
+
+TEST_F(DBManagerServerTest, ACatalogThatClosesByItselfLeavesTheListAndTheFile) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}, {"", "catalogs/B.vkf"}}));
+  withRoot(true, [&] {
+    CInterfacePtr<IDatabase> alpha;
+    ASSERT_EQ(1, root->getDatabase(0, &alpha));
+    EXPECT_EQ(kcomSuccess, alpha->close());
+    EXPECT_EQ(std::vector<std::string>{"1 Beta 0"}, catalogs());
+    EXPECT_EQ(std::vector<std::string>{"|" + std::string(kEngineClassID) + "|catalogs/B.vkf"},
+              elementsOf(fileText("conf/databases.xml")));
+    EXPECT_EQ(0, root->getDatabase(0, &alpha));
+    EXPECT_EQ(unsigned(kgdbErrNoSuchOpenCatalog), takeError());
+  });
+}
+
+// ---- What callers see
+
+TEST_F(DBManagerServerTest, AdministratorsSeeEveryCatalogAndOthersNoneWithoutUsersCatalog) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}, {"", "catalogs/B.vkf"}}));
+  withRoot(true, [&] {
+    {
+      // Descriptions and display names come from the catalog's properties.
+      CInterfacePtr<IDatabase> alpha;
+      tPack properties, description;
+      ASSERT_EQ(1, root->getDatabase(0, &alpha));
+      ASSERT_EQ(kcomSuccess, alpha->getProperties(0, &properties));
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&description));
+      description->putString(1, CXString("Pictures"));
+      ASSERT_EQ(kcomSuccess, properties->putPack("Desc"_4cc, description));
+      ASSERT_EQ(kcomSuccess, alpha->setProperties(0, properties));
+    }
+    FakeUserInfo administrator, clerk;
+    administrator.login = "velmora";
+    administrator.loggedIn = 1;
+    clerk.login = "clerk";
+    {
+      const SessionScope session(&administrator);
+      const std::vector<tPack> seen = visibleCatalogs();
+      ASSERT_EQ(2u, seen.size());
+      int value = -1;
+      EXPECT_EQ(kcomSuccess, seen[0]->getLong("UPer"_4cc, &value));
+      EXPECT_EQ(0x8007, value);
+      EXPECT_EQ(kcomSuccess, seen[0]->getBool("Shar"_4cc, &value));
+      EXPECT_EQ(1, value);
+      EXPECT_EQ(kcomSuccess, seen[0]->getBool("IsAd"_4cc, &value));
+      EXPECT_EQ(1, value);
+      EXPECT_EQ(kcomSuccess, seen[1]->getLong(kgdbCatalogIDKey, &value));
+      EXPECT_EQ(1, value);
+      int has = -1;
+      EXPECT_EQ(kcomSuccess, seen[0]->hasKey("Desc"_4cc, &has));
+      EXPECT_EQ(1, has);
+      EXPECT_EQ(kcomSuccess, seen[1]->hasKey("Desc"_4cc, &has));
+      EXPECT_EQ(0, has);
+      // The keys in their order.
+      std::vector<u32> keys;
+      unsigned count = 0;
+      seen[0]->countItems(&count);
+      for (unsigned index = 0; index < count; ++index) {
+        u32 key = 0;
+        seen[0]->getIndKey(index, &key);
+        keys.push_back(key);
+      }
+      EXPECT_EQ((std::vector<u32>{"DBID"_4cc, "Name"_4cc, "LOCT"_4cc, "Dama"_4cc, "UPer"_4cc, "IsAd"_4cc,
+                                  "IsGu"_4cc, "Shar"_4cc, "WShr"_4cc, "CMig"_4cc, "Desc"_4cc}),
+                keys);
+
+      tPack request, reply;
+      CInterfacePtr<IMessageSink> sink;
+      ASSERT_EQ(kcomSuccess, comsCreatePack(&request, kCatalogIDRequest, 1));
+      EXPECT_EQ(1, root->getDatabaseByID(request, &reply, &sink)) << takeError();
+      EXPECT_TRUE(reply && sink);
+    }
+    {
+      const SessionScope session(&clerk);
+      EXPECT_TRUE(visibleCatalogs().empty());
+      tPack request, reply;
+      CInterfacePtr<IMessageSink> sink;
+      ASSERT_EQ(kcomSuccess, comsCreatePack(&request, kCatalogIDRequest, 0));
+      EXPECT_EQ(0, root->getDatabaseByID(request, &reply, &sink));
+      EXPECT_EQ(unsigned(kgdbErrCatalogNotVisible), takeError());
+      EXPECT_FALSE(sink);
+    }
+  });
+}
+
+// A user counts as connected through the ordinary catalogs only.
+TEST_F(DBManagerServerTest, AUserIsConnectedThroughAnOrdinaryCatalogButNotThroughTheStatisticsCatalog) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("etc/Statistics.vkf", "Stats");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}}));
+  FakeUserContext annContext("U:{1}:ann"), bobContext("U:{2}:bob");
+  FakeUserInfo administrator, ann, bob;
+  RecordingTarget annTarget, bobTarget;
+  withRoot(true, [&] {
+    administrator.loggedIn = 1;
+    ann.setIUserContext(&annContext);
+    bob.setIUserContext(&bobContext);
+    ASSERT_EQ((std::vector<std::string>{"0 Alpha 0", "1 Stats 16"}), catalogs());
+    administrator.login = "velmora";
+    const SessionScope session(&administrator);
+    // Ann is a client of the ordinary catalog 0, Bob of the statistics
+    // catalog 1.
+    const std::pair<FakeUserInfo*, RecordingTarget*> clients[] = {{&ann, &annTarget}, {&bob, &bobTarget}};
+    for (int id = 0; id < 2; ++id) {
+      tPack request, reply, answer, registration;
+      CInterfacePtr<IMessageSink> sink;
+      ASSERT_EQ(kcomSuccess, comsCreatePack(&request, kCatalogIDRequest, id));
+      ASSERT_EQ(1, root->getDatabaseByID(request, &reply, &sink)) << takeError();
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&registration));
+      registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+      ASSERT_EQ(kcomSuccess, sink->handleMessage(clients[id].first, kgdbCatalogListenerList, registration,
+                                                 clients[id].second, &answer, nullptr));
+    }
+    EXPECT_EQ(1, root->isUserConnected(CXString("U:{1}:ann")));
+    EXPECT_EQ(0, root->isUserConnected(CXString("U:{2}:bob")));
+    EXPECT_EQ(0, root->isUserConnected(CXString("U:{3}:cid")));
+  });
+}
+
+// ---- Initialisation and the process's kind
+
+TEST_F(DBManagerServerTest, InitialisationNeedsTheLocalSessionAndRunsTheBackupThreadUntilShutDown) {
+  withRoot({.isServer = false, .withSession = false}, false, [&] {
+    EXPECT_EQ(0, root->initialize());
+    CInterfacePtr<IOptionsMgr> options;
+    EXPECT_EQ(0, root->getOptionsMgr(&options));
+    // No backup thread to wait for.
+    int done = 0;
+    EXPECT_EQ(1, root->shutdownComplete(&done));
+    EXPECT_EQ(1, done);
+  });
+  withRoot(false, [&] {
+    CInterfacePtr<IOptionsMgr> options;
+    EXPECT_EQ(1, root->getOptionsMgr(&options));
+    EXPECT_EQ(CVelmora::g_pIOptionsMgr, static_cast<IOptionsMgr*>(options));
+  });
+}
+
+TEST_F(DBManagerServerTest, WithoutTheServerFlagThereIsNoPlugInHostAndItsServicesDoNothing) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  withRoot(true, [&] {
+    EXPECT_EQ(1, startupResult);
+    CTableTransactions* transactions = reinterpret_cast<CTableTransactions*>(1);
+    EXPECT_EQ(1, root->createTableTransactions(nullptr, CXString("AssetRecords"), nullptr, &transactions));
+    EXPECT_EQ(nullptr, transactions);
+    CXString answer("untouched");
+    EXPECT_EQ(1, root->handleServerModuleMessage(nullptr, CXString("Any"), CXString("m"), CXString("p"), &answer));
+    EXPECT_EQ("untouched", utf8Of(answer));
+    std::vector<tServerModuleDesc> modules(1);
+    EXPECT_EQ(1, root->getServerModulesSupportingInterface(IID_IUnknown, modules));
+    EXPECT_TRUE(modules.empty());
+  });
+}
+
+TEST_F(DBManagerServerTest, OnAServerTheTestPlugInIsLoadedAndHearsTheIdleCalls) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  const _GUID classID = testPlugInClassID(0);
+  ASSERT_EQ(1, comregRegister(&module, &classID, "Velmora.TestPlugIn.1", "", 1, &CATID_ServerPlugInModule));
+  withRoot({.isServer = true}, true, [&] {
+    EXPECT_EQ(1, startupResult) << takeError();
+    std::vector<tServerModuleDesc> modules;
+    EXPECT_EQ(1, root->getServerModulesSupportingInterface(IID_IUnknown, modules));
+    EXPECT_EQ(1u, modules.size());
+    int busy = -1;
+    EXPECT_EQ(1, root->doIdle(&busy));
+    void* const library = dlopen(TEST_PLUG_INS_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, library);
+    const auto read = reinterpret_cast<tTestPlugInJournal>(dlsym(library, kTestPlugInJournalSymbol));
+    dlclose(library);
+    ASSERT_NE(nullptr, read);
+    CXString journal;
+    read(&journal);
+    EXPECT_NE(std::string::npos, utf8Of(journal).find("0 doIdle")) << utf8Of(journal);
+  });
+  comregUnregister(&classID);
+}
+
+// ---- Authentication without users catalog
+
+TEST_F(DBManagerServerTest, WithoutUsersCatalogTheAdministratorLogsInByThePreferencesAndPermissionsFail) {
+  withRoot(false, [&] {
+    ASSERT_EQ(1, secSetAdministratorPassword(CXString("s3cret"))) << takeError();
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    int administrator = -1;
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("velmora"), CXString("s3cret"), &administrator))
+        << takeError();
+    EXPECT_EQ(1, administrator);
+    EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("velmora"), CXString("wrong"), &administrator));
+    uerResetError();
+    EXPECT_EQ(kcomSuccess, authentication->changePassword(CXString("velmora"), CXString("s3cret"), CXString("x")));
+    FakeUserInfo user;
+    int result = 7;
+    EXPECT_EQ(kcomSuccess, authentication->fillUserInfo(CXString("velmora"), &user, &result));
+    EXPECT_EQ(7, result);
+    tPack context;
+    EXPECT_EQ(kcomSuccess, authentication->getUserContextData(CXString("U:{1}:velmora"), &context));
+    EXPECT_FALSE(context);
+    int granted = -1;
+    EXPECT_EQ(kcomFailure, authentication->userHasCatalogPermission(CXString("velmora"), CXString("Alpha"),
+                                                                     CXString("$Open"), &granted));
+    EXPECT_EQ(unsigned(kgdbErrNoCatalogObject), takeError());
+    EXPECT_EQ(kcomFailure,
+              authentication->userHasCatalogPermissionOnAnyCatalog(CXString("velmora"), CXString("$Open"), &granted));
+    EXPECT_EQ(0, granted);
+    EXPECT_EQ(kcomFailure, authentication->userHasServerPermission(CXString("velmora"), CXString("$Admin"), &granted));
+    _GUID uid = {};
+    EXPECT_EQ(kcomFailure, managerOf(root)->getAuthenticatorSessionUID(&uid));
+    uerResetError();
+  });
+}
+
+TEST_F(DBManagerServerTest, TheRootIsCreatedByClassIDWithItsInterfaces) {
+  withRoot(false, [&] {
+    CInterfacePtr<IDBManagerServer> made;
+    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CDBManagerServer, IID_IDBManagerServer,
+                                                               reinterpret_cast<void**>(&made)))
+        << takeError();
+    for (const _GUID* iid : {&IID_IMessageSink, &IID_IUserAuthentication, &IID_INotifyIdle}) {
+      CInterfacePtr<IUnknown> part;
+      EXPECT_EQ(kcomSuccess, made->QueryInterface(*iid, reinterpret_cast<void**>(&part)));
+    }
+  });
+}
+
+// ---- Idle work
+
+TEST_F(DBManagerServerTest, ActivityIsBroadcastAtMostTwiceASecondAndOnlyToItsListeners) {
+  // They outlive the root, which holds them.
+  tServices services;
+  FakeUserInfo user;
+  RecordingTarget listener, other;
+  withRoot(false, [&] {
+    int busy = 0;
+    ASSERT_EQ(1, root->setConnectionMgrServices(&services, 3));
+    EXPECT_EQ(1, services.idleListeners);
+    EXPECT_EQ(1, root->doIdle(&busy));
+    EXPECT_EQ(0, services.asked);  // nobody registered
+
+    tPack request, reply;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&request));
+    request->putLong(kgdbListCommandKey, int(kgdbListRegister));
+    ASSERT_EQ(kcomSuccess, root->handleMessage(&user, kgdbRootListenerList, request, &listener, &reply, nullptr));
+    int registration = 0;
+    ASSERT_EQ(kcomSuccess, reply->getLong(kgdbListRegistrationKey, &registration));
+    request->putLong(kgdbListCommandKey, int(kgdbListAddKind));
+    request->putLong(kgdbListRegistrationKey, registration);
+    request->putLong(kgdbListKindKey, int(kgdbActivityKey));
+    ASSERT_EQ(kcomSuccess, root->handleMessage(&user, kgdbRootListenerList, request, nullptr, nullptr, nullptr));
+    tPack second;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&second));
+    second->putLong(kgdbListCommandKey, int(kgdbListRegister));
+    ASSERT_EQ(kcomSuccess, root->handleMessage(&user, kgdbRootListenerList, second, &other, nullptr, nullptr));
+
+    const double times[] = {0, 0.2, 0.49, 0.51, 0.7, 1.2};
+    const double start = g_now;
+    for (double t : times) {
+      g_now = start + t;
+      EXPECT_EQ(1, root->doIdle(&busy));
+    }
+    EXPECT_EQ(3, services.asked);  // at 0, 0.51 and 1.2
+    EXPECT_EQ((std::vector<unsigned>{kgdbActivityUpdate, kgdbActivityUpdate, kgdbActivityUpdate}), listener.received());
+    EXPECT_TRUE(other.received().empty());
+    double quotient = 0;
+    EXPECT_EQ(kcomSuccess, listener.packs[0]->getDouble(kgdbActivityKey, &quotient));
+    EXPECT_EQ(0.25, quotient);
+    root->shutdown(kShutdownImmediate, 0);  // no catalogs: no pause
+    EXPECT_EQ(0, services.idleListeners);
+  });
+}
+
+// ---- Shut-down
+
+TEST_F(DBManagerServerTest, AnImmediateShutDownPausesOnlyWithCatalogsAndKeepsThemInTheFile) {
+  for (bool withCatalogs : {false, true}) {
+    SCOPED_TRACE(withCatalogs);
+    makeCatalogFile("catalogs/A.vkf", "Alpha");
+    makeCatalogFile("catalogs/B.vkf", "Beta");
+    writeFile("conf/databases.xml",
+              withCatalogs ? databasesXML({{"", "catalogs/A.vkf"}, {"", "catalogs/B.vkf"}}) : databasesXML({}));
+    withRoot(true, [&] {
+      const auto started = std::chrono::steady_clock::now();
+      EXPECT_EQ(1, root->shutdown(kShutdownImmediate, 1)) << takeError();
+      const auto paused = std::chrono::steady_clock::now() - started;
+      EXPECT_EQ(withCatalogs, paused >= std::chrono::milliseconds(2400));
+      if (!withCatalogs) {
+        EXPECT_LT(paused, std::chrono::milliseconds(2400));
+      }
+      int done = 0;
+      waitUntilComplete();
+      EXPECT_EQ(1, root->shutdownComplete(&done));
+      EXPECT_EQ(1, done);
+      EXPECT_EQ(withCatalogs ? 2u : 0u, elementsOf(fileText("conf/databases.xml")).size());
+    });
+    std::filesystem::remove_all(installation());
+  }
+}
+
+TEST_F(DBManagerServerTest, ADelayedShutDownWarnsTheClientsWithTheTimeOutAndTheReasonsText) {
+  const struct {
+    int reason;
+    unsigned resource;
+  } cases[] = {{1, CDBManagerServer::kShutdownNoticeResource}, {2, CDBManagerServer::kOtherShutdownNoticeResource}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    makeCatalogFile("catalogs/A.vkf", "Alpha");
+    writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}}));
+    FakeUserInfo administrator;
+    RecordingTarget client;
+    withRoot(true, [&] {
+      administrator.loggedIn = 1;
+      administrator.login = "velmora";
+      const SessionScope session(&administrator);
+      tPack request, reply, answer;
+      CInterfacePtr<IMessageSink> sink;
+      ASSERT_EQ(kcomSuccess, comsCreatePack(&request, kCatalogIDRequest, 0));
+      ASSERT_EQ(1, root->getDatabaseByID(request, &reply, &sink)) << takeError();
+      tPack registration;
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&registration));
+      registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+      ASSERT_EQ(kcomSuccess,
+                sink->handleMessage(&administrator, kgdbCatalogListenerList, registration, &client, &answer, nullptr));
+
+      EXPECT_EQ(1, root->shutdown(kShutdownDelayed, c.reason)) << takeError();
+      ASSERT_EQ(std::vector<unsigned>{kgdbCatalogClosingNotice}, client.received());
+      int delay = 0;
+      CXString text, expected;
+      EXPECT_EQ(kcomSuccess, client.packs[0]->getLong(kgdbCloseDelayKey, &delay));
+      EXPECT_EQ(30, delay);
+      EXPECT_EQ(kcomSuccess, client.packs[0]->getString(kgdbCloseMessageKey, &text));
+      expected.loadRsrc(getModuleRsrcFile(), c.resource, getModuleDefaultLanguage());
+      EXPECT_EQ(utf8Of(expected), utf8Of(text));
+      int done = -1;
+      for (int polls = 0; polls < 100 && done != 1; ++polls) root->shutdownComplete(&done);
+      EXPECT_EQ(0, done);  // the catalog waits for its client
+
+      // Once the client's time has passed, the catalog's idle pass closes it.
+      g_now += 31;
+      CInterfacePtr<INotifyIdle> idle;
+      ASSERT_EQ(kcomSuccess, sink->QueryInterface(IID_INotifyIdle, reinterpret_cast<void**>(&idle)));
+      int busy = 0;
+      EXPECT_EQ(kcomSuccess, idle->doIdle(&busy)) << takeError();
+      EXPECT_EQ(1, root->shutdownComplete(&done));
+      EXPECT_EQ(1, done);
+      EXPECT_EQ(1u, elementsOf(fileText("conf/databases.xml")).size());
+    });
+    std::filesystem::remove_all(installation());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Concurrency
+
+// Catalogs are published, listed, opened by clients and closed from several
+// threads at once; the sanitizers watch the list, its lock and the catalog
+// servers closing under their write lock while requests run.
+TEST_F(DBManagerServerTest, PublishingListingAndClosingFromSeveralThreadsKeepsTheListWhole) {
+  constexpr int kCatalogs = 12;
+  writeFile("conf/databases.xml", databasesXML({}));
+  withRoot(true, [&] {
+    _GUID engineID = {};
+    ASSERT_EQ(1, com_getComponentRegistryInterface()->stringToGUID(const_cast<char*>(kEngineClassID), &engineID));
+    std::atomic<bool> publishing{true};
+    std::atomic<int> published{0}, closed{0};
+    FakeUserInfo administrator;
+    administrator.loggedIn = 1;
+    administrator.login = "velmora";
+
+    std::thread publisher([&] {
+      for (int i = 0; i < kCatalogs; ++i) {
+        const std::string path = pathOf("catalogs/P" + std::to_string(i) + ".vkf");
+        CInterfacePtr<IDatabase> db;
+        if (comFailed(selector->create(CXString(path.c_str()), &db))) continue;
+        tPack reply;
+        if (root->appendDatabase(db, CDBNotifyItem::kShared, engineID, CXString(path.c_str()), &reply)) ++published;
+      }
+      publishing = false;
+    });
+    std::thread lister([&] {
+      const SessionScope session(&administrator);
+      while (publishing) {
+        tPack reply;
+        root->getDatabases(&reply);
+        CStdMap<int, CXString> names;
+        root->getDatabases(&names);
+        root->isUserConnected(CXString("velmora"));
+      }
+    });
+    // Opens every third catalog as a client, registers with it, and closes
+    // it while the others go on.
+    std::thread closer([&] {
+      const SessionScope session(&administrator);
+      RecordingTarget client;
+      for (int id = 0; publishing || id < published; id += 3) {
+        tPack request, reply, answer, registration;
+        CInterfacePtr<IMessageSink> sink;
+        if (comFailed(comsCreatePack(&request, kCatalogIDRequest, id))) break;
+        while (publishing && !root->getDatabaseByID(request, &reply, &sink)) std::this_thread::yield();
+        if (!sink) continue;
+        createRecPackInstance(&registration);
+        registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+        sink->handleMessage(&administrator, kgdbCatalogListenerList, registration, &client, &answer, nullptr);
+        tPack close;
+        createRecPackInstance(&close);
+        close->putLong(kgdbCloseDelayKey, 0);
+        if (sink->handleMessage(nullptr, kgdbCloseCatalog, close, nullptr, nullptr, nullptr) == kcomSuccess) ++closed;
+      }
+      uerResetError();
+    });
+    publisher.join();
+    lister.join();
+    closer.join();
+    uerResetError();
+
+    EXPECT_EQ(kCatalogs, published.load());
+    const std::vector<std::string> open = catalogs();
+    EXPECT_EQ(size_t(kCatalogs - closed), open.size());
+    for (const std::string& catalog : open) EXPECT_NE(0, std::stoi(catalog) % 3) << catalog;
+  });
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The server process of the server root's and catalog server's tests
+// (ServerProcessTestSupport.h).
+
+#include "serverroot/ServerProcessTestSupport.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "CVelmora.h"
+#include "CVelmoraSession.h"
+#include "ChildProcess.h"
+#include "IUserInfo.h"
+#include "comsComponentsFactory.h"
+#include "options/TreeOptionsStore.h"
+#include "TestErrors.h"
+#include "TestPaths.h"
+#include "TestStrings.h"
+#include "comRegistry.h"
+#include "ofiFiles.h"
+#include "oslSystemLog.h"
+#include "updProductInfo.h"
+
+namespace {
+
+struct tServerEvents {
+  std::mutex mutex;
+  std::vector<tLoggedEvent> events;
+};
+
+tServerEvents& serverEvents() {
+  static tServerEvents log;
+  return log;
+}
+
+void recordServerEvent(unsigned long notificationClass, const CXString* text) {
+  const std::lock_guard<std::mutex> guard(serverEvents().mutex);
+  serverEvents().events.push_back({notificationClass, utf8Of(*text)});
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const tLoggedEvent& event) {
+  return out << event.notificationClass << " " << event.text;
+}
+
+void ServerProcessTest::inServerProcess(const tProcess& process, const std::function<void()>& body) {
+  namespace fs = std::filesystem;
+  for (const char* folderName : {"bin", "conf", "etc", "catalogs"}) fs::create_directories(pathOf(folderName));
+  writeFile("bin/VelmoraServer", "");
+  inChildProcess([&] {
+    tProductInfo product = {};
+    product.isServer = process.isServer ? 1 : 0;
+    product.isServerSide = product.isServer;
+    updSetInfo(&product);
+    // The file layer keeps the working folder it starts in.
+    ASSERT_EQ(0, chdir(installation().c_str()));
+    ASSERT_EQ(1, ofiInit(pathOf("bin/VelmoraServer").c_str()));
+    oslInit(recordServerEvent);
+    // In place of the components module's class, which the registry keeps.
+    const osFileSpec users(USER_INFO_DOUBLE_PATH);
+    ASSERT_EQ(1, comregUnregister(&CLSID_CUserInfo));
+    ASSERT_EQ(1, comregRegister(&users, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr));
+    // The sets of the default application environment, without modules.
+    CInterfacePtr<IPack> tree, sets;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&tree));
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&sets));
+    ASSERT_EQ(1, CUtils::setOptionsPackByPath(tree, CXString("/SSET/AHST"), sets));
+    TreeOptionsStore options(tree);
+    CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
+    if (process.withSession) {
+      ASSERT_EQ(1, CVelmora::initModuleFromServer(CVelmora::g_pIConnectionManager)) << takeError();
+    }
+    body();
+    if (process.withSession) {
+      CVelmoraSession::releaseLocalVelmoraSession();
+      CVelmora::exitModuleFromServer();
+    }
+    CVelmora::g_pIOptionsMgr = nullptr;
+  });
+}
+
+void ServerProcessTest::makeCatalogFile(const std::string& relative, const std::string& name) {
+  std::filesystem::create_directories(std::filesystem::path(pathOf(relative)).parent_path());
+  CInterfacePtr<IDatabase> db;
+  ASSERT_EQ(kcomSuccess, selector->create(CXString(pathOf(relative).c_str()), &db)) << relative << takeError();
+  EXPECT_EQ(kcomSuccess, db->setName(CXString(name.c_str()))) << takeError();
+  EXPECT_EQ(kcomSuccess, db->close());
+}
+
+std::string ServerProcessTest::fileText(const std::string& relative) const {
+  std::ifstream in(pathOf(relative), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void ServerProcessTest::writeFile(const std::string& relative, const std::string& text) const {
+  std::filesystem::create_directories(std::filesystem::path(pathOf(relative)).parent_path());
+  std::ofstream(pathOf(relative), std::ios::binary) << text;
+}
+
+std::string ServerProcessTest::databasesXML(const std::vector<std::pair<std::string, std::string>>& elements) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Databases>\n"
+      "<Databases xmlns=\"http://www.orvan.com/ns/DatabasesConfig/1.0\">\n";
+  for (const auto& [attributes, path] : elements) {
+    xml += "<Database " + attributes + "><Clsid>{3AB9CAD0-430A-11D2-8CB2-0000C000CDD3}</Clsid><ConnectString>" +
+           path + "</ConnectString></Database>\n";
+  }
+  return xml + "</Databases>\n";
+}
+
+std::vector<tLoggedEvent> ServerProcessTest::takeEvents() {
+  const std::lock_guard<std::mutex> guard(serverEvents().mutex);
+  std::vector<tLoggedEvent> taken;
+  taken.swap(serverEvents().events);
+  return taken;
+}

@@ -1,0 +1,140 @@
+// The catalog server's host (ServerHost.h).
+
+#include "ServerHost.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CVelmora.h"
+#include "IConnectionManager.h"
+#include "IDBManagerServer.h"
+#include "IOrvanErrorInfo.h"
+#include "IServerDatabases.h"
+#include "OrvanLib.h"
+#include "comRegistry.h"
+#include "ospAppFolders.h"
+#include "updProductInfo.h"
+
+namespace {
+
+// How often the host asks whether the shut-down is complete.
+constexpr unsigned kCompletionPollMs = 100;
+// How long the connection manager may take to stop.
+constexpr unsigned kTransportStopMs = 5000;
+// The request threads of the connection manager and its protocol version.
+constexpr unsigned kDispatchThreads = 4;
+constexpr unsigned kProtocolVersion = 7;
+constexpr tShutdownReason kShutdownBySignal = 1;
+
+// Prints `what` and the thread's current error, which is taken.
+int failed(const char* what) {
+  CInterfacePtr<IOrvanErrorInfo> info;
+  CXString text;
+  COrvanCOM* const framework = comGetFramework();
+  if (framework && !comFailed(framework->GetErrorInfo(&info)) && info) info->getErrorMessageString(&text, nullptr);
+  std::fprintf(stderr, "The server could not %s%s%s\n", what, text.isEmpty() ? "" : ": ", text.getCharBuf());
+  std::fflush(stderr);
+  return 1;
+}
+
+// The parent of the installation's "etc" folder.
+std::string installationRoot() {
+  std::string etc = ospGetEtcDir();
+  const std::string::size_type slash = etc.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : etc.substr(0, slash);
+}
+
+CInterfacePtr<IConnectionManager> startTransport() {
+  CInterfacePtr<IConnectionManager> manager;
+  COrvanCOM* const framework = comGetFramework();
+  if (!framework || comFailed(framework->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
+                                                          reinterpret_cast<void**>(&manager))) ||
+      comFailed(manager->init(CLSID_CNetworkProtoTCP, 1, 1, kDispatchThreads, kProtocolVersion))) {
+    manager = nullptr;
+  }
+  return manager;
+}
+
+// Waits for SIGTERM or SIGINT, which every thread of the process blocks.
+void waitForStopSignal(const sigset_t& signals) {
+  int received = 0;
+  while (sigwait(&signals, &received) != 0) {
+  }
+}
+
+void shutDown(IDBManagerServer* root) {
+  root->shutdown(kShutdownDelayed, kShutdownBySignal);
+  int done = 0;
+  while (comFailed(root->shutdownComplete(&done)) || !done) usleep(kCompletionPollMs * 1000);
+}
+
+}  // namespace
+
+int runServerHost() {
+  if (chdir(installationRoot().c_str()) != 0) {
+    std::fprintf(stderr, "The server could not enter its installation folder %s\n", installationRoot().c_str());
+    return 1;
+  }
+  // Blocked before any thread starts, so that the signals reach only the
+  // wait below.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  CInterfacePtr<IConnectionManager> transport = startTransport();
+  if (!transport) return failed("start its network transport");
+  int status = 0;
+  CInterfacePtr<IDBManagerServer> root;
+  if (!CVelmora::initModuleFromServer(transport)) {
+    status = failed("start the class library");
+  } else if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CDBManagerServer, IID_IDBManagerServer,
+                                                           reinterpret_cast<void**>(&root)))) {
+    status = failed("create its root object");
+  } else if (comFailed(transport->setServerObject(root, CLSID_CDBManagerServer))) {
+    status = failed("publish its root object");
+  } else if (comFailed(root->initialize())) {
+    status = failed("initialize");
+  } else if (comFailed(root->startup())) {
+    status = failed("start up");
+  } else {
+    std::printf("%s\n", kServerHostServing);
+    std::fflush(stdout);
+    waitForStopSignal(signals);
+    shutDown(root);
+  }
+  root = nullptr;
+  transport->shutDown(kTransportStopMs);
+  CVelmora::exitModuleFromServer();
+  return status;
+}
+
+int serverHostMain(int argc, char** argv) {
+  if (argc < 1 || !argv[0]) return 1;
+  tProductInfo product = {};
+  std::strncpy(product.productName, "VelmoraServer", sizeof product.productName - 1);
+  product.productKind = kupdKindTarnisServer;
+  product.isServer = 1;
+  product.isServerSide = 1;
+  product.isMultiThreaded = 1;
+  updSetInfo(&product);
+  if (!OrvanLib_init(argv[0])) return failed("start its base library");
+  int status = 1;
+  if (comInit() > 0) {
+    comregRegisterModules();
+    status = runServerHost();
+  } else {
+    failed("start its component framework");
+  }
+  comExit();
+  OrvanLib_exit();
+  return status;
+}

@@ -1,0 +1,26 @@
+// The catalog server's host: the process that serves the catalogs. It
+// creates the server root by class ID, gives it to the connection manager
+// as the server object, starts it, and shuts it down on SIGTERM or SIGINT.
+//
+// serverHostMain is the program's whole run; runServerHost the part after
+// the libraries are up, which tests call in a child process of their own.
+
+#ifndef VELMORA_COMPONENTS_TOOLS_SERVER_HOST_H
+#define VELMORA_COMPONENTS_TOOLS_SERVER_HOST_H
+
+// The line the host prints on its standard output once it serves.
+inline constexpr char kServerHostServing[] = "Velmora server started";
+
+// Starts the base library, the component framework and the class library
+// as a server, then runs the host. The process's exit status.
+int serverHostMain(int argc, char** argv);
+
+// REQUIRES: the base library and the component framework run, the product
+// information says the process is a server, and SIGTERM and SIGINT are not
+// yet handled by anyone. Works in the installation's root (the parent of
+// its "etc" folder); prints why initialize or startup failed and returns
+// non-zero then; otherwise serves until SIGTERM or SIGINT, shuts down with
+// a delay and returns 0 once every catalog has closed.
+int runServerHost();
+
+#endif  // VELMORA_COMPONENTS_TOOLS_SERVER_HOST_H
