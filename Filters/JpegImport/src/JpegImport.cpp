@@ -265,41 +265,45 @@ void CJpegImport::getThumbnail(IDataStream* stream, const CJPEGinfo& info, IAsse
   if (!canSet(information, g_fidThumbnail)) return;
   const tRasterFilterOptions options = readRasterFilterOptions(this->options(), 0);
   const u32 size = u32(std::max(options.thumbnailSize, 0));
-  CInterfacePtr<IPixmap> thumbnail;
+  const int source = options.thumbnailSource;
   const bool wasPending = errorPending();
+  CInterfacePtr<IPixmap> thumbnail;
   {
-    // Errors of a failed attempt are expected: the next source is tried.
+    // A failed attempt is expected: the next source is tried.
     CuerSilentScope silence;
-    if (options.thumbnailSource == 1 || options.thumbnailSource == 2) {
-      const auto largeEnough = [&](IPixmap* pixmap) {
-        unsigned bits = 0, width = 0, height = 0;
-        return options.thumbnailSource == 1 ||
-               (pixmap->getInfo(&bits, &width, &height) == kcomSuccess && std::max(width, height) >= size);
-      };
-      IPixmap* embedded = nullptr;
-      if (jpegMakeJFIFThumbnail(stream, info, &embedded)) {
-        thumbnail = embedded;
-        embedded->Release();
-        if (!largeEnough(thumbnail)) thumbnail = nullptr;
-      }
-      const tHandle photoshop = thumbnail ? tHandle(nullptr, ommDisposeHdl) : itemData(stream, info.m_photoshop);
-      if (photoshop && jpegMakePhotoshopThumbnail(*photoshop, ommGetHdlSize(photoshop.get()), size, &embedded)) {
-        thumbnail = embedded;
-        embedded->Release();
-        if (!largeEnough(thumbnail)) thumbnail = nullptr;
-      }
-    }
-    if (!thumbnail && options.thumbnailSource >= 0 && options.thumbnailSource <= 2) {
-      IPixmap* decoded = nullptr;
-      if (CJPEGPixmap::createPixmap(stream, info, size, size, &decoded) == kcomSuccess) {
-        thumbnail = decoded;
-        decoded->Release();
-      }
+    if (source == 1 || source == 2) thumbnail = embeddedThumbnail(stream, info, size, source == 2);
+    IPixmap* decoded = nullptr;
+    if (!thumbnail && source >= 0 && source <= 2 &&
+        CJPEGPixmap::createPixmap(stream, info, size, size, &decoded) == kcomSuccess) {
+      thumbnail = decoded;
+      decoded->Release();
     }
   }
   // Nothing raised while the thumbnail was made concerns the caller.
   ignoreErrorRaisedSince(wasPending);
   information->setFieldPixmapValue(g_fidThumbnail, thumbnail);
+}
+
+CInterfacePtr<IPixmap> CJpegImport::embeddedThumbnail(IDataStream* stream, const CJPEGinfo& info, u32 size,
+                                                      bool largeOnly) {
+  const auto wanted = [&](IPixmap* made) {
+    CInterfacePtr<IPixmap> pixmap(made);
+    made->Release();
+    unsigned bits = 0, width = 0, height = 0;
+    if (largeOnly && (pixmap->getInfo(&bits, &width, &height) != kcomSuccess || std::max(width, height) < size)) {
+      pixmap = nullptr;
+    }
+    return pixmap;
+  };
+  IPixmap* made = nullptr;
+  CInterfacePtr<IPixmap> thumbnail;
+  if (jpegMakeJFIFThumbnail(stream, info, &made)) thumbnail = wanted(made);
+  if (thumbnail) return thumbnail;
+  const tHandle photoshop = itemData(stream, info.m_photoshop);
+  if (photoshop && jpegMakePhotoshopThumbnail(*photoshop, ommGetHdlSize(photoshop.get()), size, &made)) {
+    thumbnail = wanted(made);
+  }
+  return thumbnail;
 }
 
 void CJpegImport::readItemsWithSubFilter(_GUID subFilter, IDataStream* stream, const CItemList& items,

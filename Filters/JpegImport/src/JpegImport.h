@@ -12,6 +12,7 @@
 #ifndef JPEG_IMPORT_H
 #define JPEG_IMPORT_H
 
+#include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
 #include "CRasterFilterModule.h"
 #include "JPEGReader.h"
@@ -19,6 +20,7 @@
 class IAssetAccess;
 class IAssetInformation;
 class IDataStream;
+class IPixmap;
 
 // Where the IPTC data of a file were found.
 enum tAnpaSource : u32 {
@@ -63,6 +65,10 @@ class CJpegImport : public CRasterFilterModule {
  private:
   void transferData(IDataStream* stream, const CJPEGinfo& info, IAssetInformation* information);
   void getThumbnail(IDataStream* stream, const CJPEGinfo& info, IAssetInformation* information);
+  // The JFIF or JFXX thumbnail, else the Photoshop one; with `largeOnly`
+  // each only when its larger side reaches `size`. Null when none does.
+  static CInterfacePtr<IPixmap> embeddedThumbnail(IDataStream* stream, const CJPEGinfo& info, u32 size,
+                                                  bool largeOnly);
   // Hands the payloads of `items` to the sub-filter: one as a window onto
   // the stream, several concatenated.
   void readItemsWithSubFilter(_GUID subFilter, IDataStream* stream, const CItemList& items,
