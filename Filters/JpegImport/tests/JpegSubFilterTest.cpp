@@ -111,14 +111,19 @@ class JpegSubFilters : public ::testing::Test {
 
 TEST_F(JpegSubFilters, OneSegmentIsAWindowAndSeveralAreConcatenated) {
   const std::string exif = exifBlock({exifShort(0x0112, 1)});
-  read(JpegFile(16, 16).xmp("<one/>").exif(exif).bytes());
-  ASSERT_EQ(1u, filter->callsTo(CLSID_XMPFilter).size());
-  EXPECT_EQ("window", filter->callsTo(CLSID_XMPFilter)[0].block.how);
-  EXPECT_EQ("<one/>", filter->callsTo(CLSID_XMPFilter)[0].block.bytes);
-  EXPECT_EQ(0, filter->callsTo(CLSID_XMPFilter)[0].write);
-  ASSERT_EQ(1u, filter->callsTo(CLSID_EXIFFilter).size());
-  EXPECT_EQ("window", filter->callsTo(CLSID_EXIFFilter)[0].block.how);
-  EXPECT_EQ(exif, filter->callsTo(CLSID_EXIFFilter)[0].block.bytes);
+  // Item offsets count from the file's start, also behind 128 bytes.
+  for (const std::string& prefix : {std::string(), std::string(128, 'M')}) {
+    SCOPED_TRACE(prefix.size());
+    filter->calls.clear();
+    read(JpegFile(16, 16).xmp("<one/>").exif(exif).bytes(prefix));
+    ASSERT_EQ(1u, filter->callsTo(CLSID_XMPFilter).size());
+    EXPECT_EQ("window", filter->callsTo(CLSID_XMPFilter)[0].block.how);
+    EXPECT_EQ("<one/>", filter->callsTo(CLSID_XMPFilter)[0].block.bytes);
+    EXPECT_EQ(0, filter->callsTo(CLSID_XMPFilter)[0].write);
+    ASSERT_EQ(1u, filter->callsTo(CLSID_EXIFFilter).size());
+    EXPECT_EQ("window", filter->callsTo(CLSID_EXIFFilter)[0].block.how);
+    EXPECT_EQ(exif, filter->callsTo(CLSID_EXIFFilter)[0].block.bytes);
+  }
 
   filter->calls.clear();
   read(JpegFile(16, 16).xmp("<first>").xmp("</first>").exif(exif).exif("more").bytes());
@@ -211,15 +216,21 @@ TEST_F(JpegSubFilters, AFailingSubFilterChangesNothingElse) {
                                .exif(exifBlock({exifXPText(0x9C9B, u"Title")}))
                                .comment(kIPTC)
                                .bytes();
-  RecordingInformation succeeding, failing;
+  RecordingInformation succeeding;
   JpegAsset asset(file);
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, 0, &succeeding));
-  filter->subFilterAnswer = kcomFailure;
-  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, 0, &failing));
-  EXPECT_EQ(6u, filter->calls.size()) << "XMP, EXIF and IPTC, twice";
-  EXPECT_EQ(succeeding.count(), failing.count());
-  EXPECT_EQ("Title", failing.text(g_fidTitle));
-  EXPECT_DOUBLE_EQ(1.0, failing.real(g_fidWidth));
+  // A failing sub-filter, and one that is not there.
+  for (const tResultCode answer : {kcomFailure, kcomNotImplemented}) {
+    SCOPED_TRACE(answer);
+    filter->calls.clear();
+    filter->subFilterAnswer = answer;
+    RecordingInformation failing;
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, 0, &failing));
+    EXPECT_EQ(3u, filter->calls.size()) << "XMP, EXIF and IPTC";
+    EXPECT_EQ(succeeding.count(), failing.count());
+    EXPECT_EQ("Title", failing.text(g_fidTitle));
+    EXPECT_DOUBLE_EQ(1.0, failing.real(g_fidWidth));
+  }
 }
 
 }  // namespace
