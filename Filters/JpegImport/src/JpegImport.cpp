@@ -266,10 +266,11 @@ void CJpegImport::getThumbnail(IDataStream* stream, const CJPEGinfo& info, IAsse
   const tRasterFilterOptions options = readRasterFilterOptions(this->options(), 0);
   const u32 size = u32(std::max(options.thumbnailSize, 0));
   const int source = options.thumbnailSource;
-  const bool wasPending = errorPending();
   CInterfacePtr<IPixmap> thumbnail;
   {
-    // A failed attempt is expected: the next source is tried.
+    // A failed attempt is expected, the next source is tried, and a file
+    // without thumbnail is still read: nothing raised meanwhile concerns
+    // the caller, but for a stop the user asked for.
     CuerSilentScope silence;
     if (source == 1 || source == 2) thumbnail = embeddedThumbnail(stream, info, size, source == 2);
     IPixmap* decoded = nullptr;
@@ -279,8 +280,6 @@ void CJpegImport::getThumbnail(IDataStream* stream, const CJPEGinfo& info, IAsse
       decoded->Release();
     }
   }
-  // Nothing raised while the thumbnail was made concerns the caller.
-  ignoreErrorRaisedSince(wasPending);
   information->setFieldPixmapValue(g_fidThumbnail, thumbnail);
 }
 

@@ -423,12 +423,15 @@ TEST_F(JpegImport, MakesNoThumbnailForAnInformationThatRefusesIt) {
 }
 
 TEST_F(JpegImport, LeavesNoErrorOfAFailedThumbnailOnTheThread) {
-  // The scan sees a frame whose data are missing: every decode fails.
-  std::string file = JpegFile(64, 48).bytes();
+  // An embedded JPEG thumbnail that does not decode, then an image whose
+  // scan data are missing: every attempt fails.
+  useThumbnails(1, 256);
+  std::string file = JpegFile(64, 48).jfxx(0x10, "\xFF\xD8\xFF\xC0 damaged").bytes();
   file.resize(file.rfind("\xFF\xDA") + 20);
   RecordingInformation information;
   uerResetError();
   ASSERT_EQ(kcomSuccess, read(file, &information));
+  EXPECT_FALSE(information.pixmap(g_fidThumbnail));
   EXPECT_EQ(0u, pendingError());
 }
 
