@@ -55,6 +55,7 @@
 #include "PsdFileBuilder.h"
 #include "ResourceForkBuilder.h"
 #include "JPEGTestImages.h"
+#include "JpegTestFiles.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -449,6 +450,35 @@ void jpegReaderSeeds() {
   seed(target, "metadata", rgb.substr(0, 2) + thumbnail + segments + rgb.substr(2));
   seed(target, "lse", headerOnly(frameSegment(0xF7, 0, 0, 1) + writtenSegment(0xF8, std::string("\x04\x02\x00\x10\x00\x18", 6))));
   seed(target, "lossless", headerOnly(frameSegment(0xC3, 8, 8, 1)));
+}
+
+// The JPEG filter's seeds, from its tests' builders: plain images, an image
+// with every metadata segment the filter reads (JFIF thumbnail, EXIF with
+// orientation, resolution and XP texts, XMP, ICC chunk, Photoshop
+// resources with URL, resolution, IPTC and thumbnail, an IPTC comment) and
+// an IPTC trailer, and one behind 128 bytes.
+void jpegFilterSeeds() {
+  const char* target = "jpeg_filter_fuzzer";
+  seed(target, "grey", JpegFile(19, 11, 8).bytes());
+  seed(target, "cmyk", JpegFile(19, 11, 32).bytes());
+  const std::string small = encodedImage(8, 6, 24);
+  require(!small.empty(), "JPEG image");
+  const std::string resources = psd_builder::record(1035, "http://example.test/\r\n") +
+                                psd_builder::record(1005, psd_builder::resolution(240 << 16, 240 << 16)) +
+                                psd_builder::record(1028, "\x1C\x02\x78\x00\x03" "abc") +
+                                psd_builder::record(1036, std::string(28, '\0') + small);
+  const JpegFile metadata =
+      JpegFile(19, 11)
+          .jfif(1, 300, 300, 2, 1, std::string(6, '\x40'))
+          .exif(exifBlock({exifShort(0x0112, 6), exifRational(0x011A, 72, 1), exifShort(0x0128, 2),
+                           exifXPText(0x9C9E, u"a; b,c")}))
+          .xmp("<x:xmpmeta/>")
+          .icc("profile")
+          .photoshop(resources)
+          .comment("\x1C\x02\x05title");
+  const std::string file = metadata.bytes();
+  seed(target, "metadata", file + iptcTrailer("\x1C\x02\x05trail", u32(file.size()), true));
+  seed(target, "prefixed", metadata.bytes(std::string(128, '\0')));
 }
 
 void thumbnailSeeds() {
@@ -1033,6 +1063,7 @@ int main(int argc, char** argv) {
   exifSeeds();
   macCompanionSeeds();
   jpegReaderSeeds();
+  jpegFilterSeeds();
   textSeeds();
   xmlSeeds(argv[1]);
   startComponents();
