@@ -22,6 +22,10 @@ namespace {
 
 typedef CCthLockGuard<CCthRecursiveLock> tGuard;
 
+// Paths are separated by a line feed, which a text made from bytes would
+// turn into a carriage return.
+constexpr unsigned short kLineFeed = 0x0A;
+
 // The next asset's access, as the file access of a native one.
 int nextAccess(CAssetCollection::CIterator* iterator, IAssetAccess** access) {
   CInterfacePtr<CAsset> asset;
@@ -100,7 +104,7 @@ int CAssetCollection::writePathList(CXString* text, bool* applies) {
   if (!iterator(&assets)) return 0;
   bool isFile = true;
   while (isFile && assets->hasNext()) {
-    if (!text->isEmpty()) text->append(CXString("\n"));
+    if (!text->isEmpty()) text->append(&kLineFeed, 1);
     CInterfacePtr<IAssetAccess> access;
     CXString path;
     if (!nextAccess(assets, &access) || !pathOfAccess(access, &path, &isFile)) return 0;

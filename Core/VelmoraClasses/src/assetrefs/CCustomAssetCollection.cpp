@@ -22,11 +22,12 @@ namespace {
 typedef CCthLockGuard<CCthRecursiveLock> tGuard;
 
 // The end of the first line of `text` from `start`: its first CR when it
-// has one anywhere, else its first LF, else its end.
+// has one anywhere, else its first LF, else its end. (Texts made from bytes
+// hold CR only; texts that came as UTF-16 may hold either.)
 u32 lineEnd(const CXString& text, u32 start) {
   const CXString rest = text.substring(start, text.length() - start);
-  int32 end = rest.indexOf(CXString("\r"));
-  if (end < 0) end = rest.indexOf(CXString("\n"));
+  int32 end = rest.indexOf('\r');
+  if (end < 0) end = rest.indexOf('\n');
   return end < 0 ? text.length() : start + u32(end);
 }
 
@@ -78,12 +79,13 @@ int CCustomAssetCollection::readReferenceList(CVelmoraSession* session, const CX
                                               const CXString& text) {
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> root, element;
-  if (!parseReferenceDocument(text, &document) || !succeeded(document->getDocumentElement(&root)) || !root ||
-      !xmlGetFirstElement(root, &element))
-    return 0;
+  if (!parseReferenceDocument(text, &document) || !succeeded(document->getDocumentElement(&root)) || !root) return 0;
+  // Both lookups answer 0 when no element follows.
+  if (!xmlGetFirstElement(root, &element)) element = nullptr;
   while (element) {
     CInterfacePtr<IDOMElement> following;
-    if (!addReferencedAsset(session, setName, element) || !xmlGetNextElement(element, &following)) return 0;
+    if (!addReferencedAsset(session, setName, element)) return 0;
+    if (!xmlGetNextElement(element, &following)) following = nullptr;
     element = following;
   }
   return 1;

@@ -1,8 +1,5 @@
-// Making asset references from assets and resolving them, over the set
-// "Photos" of the remote test session, whose manager double serves a file
-// store (the native one, answering IAssetStore3), a second file store
-// ("Mirror") and an in-asset store of members inside folders
-// (ResolutionDoubles.h). Each case starts the library in a child process.
+// Making asset references from assets and resolving them, in the
+// resolution world (ResolutionWorld.h).
 
 #include <gtest/gtest.h>
 
@@ -13,23 +10,15 @@
 #include "CAppEnv.h"
 #include "CAssetReference.h"
 #include "CPrefs.h"
-#include "PrefsTestSupport.h"
 #include "ChildProcess.h"
+#include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
-#include "assetrefs/AssetAccessSupport.h"
-#include "assetrefs/AssetStoresWorld.h"
-#include "assetrefs/ResolutionDoubles.h"
+#include "assetrefs/ResolutionWorld.h"
 #include "intf_IOptions.h"
-#include "items/AssetTestSupport.h"
 
 namespace {
 
-// The manager double lists modules in the byte order of their class IDs:
-// the native store, then the mirror, then the member store.
-
-constexpr _GUID kMirrorStoreID = {0x01A2B3C4, 0xD5E6, 0x47F8, {0x89, 0x9A, 0xAB, 0xBC, 0xCD, 0xDE, 0xEF, 0xF0}};
-constexpr _GUID kMemberStoreID = {0x02B3C4D5, 0xE6F7, 0x4809, {0x9A, 0xAB, 0xBC, 0xCD, 0xDE, 0xEF, 0xF0, 0x01}};
 constexpr _GUID kHiResDefault = {0x828BF80C, 0xAA29, 0x11D2, {0x8E, 0x57, 0x00, 0x80, 0x48, 0xFD, 0xAD, 0xA5}};
 constexpr char kPreferServerKey[] = "{A6A428D9-AB0A-4234-BAAE-58F37EDB0C0D}";
 
@@ -38,83 +27,6 @@ constexpr unsigned kEmptyReference = 90;
 constexpr unsigned kStoreInactive = 93;
 constexpr unsigned kAssetNotFound = 2008;
 constexpr unsigned kTransferRequired = 3006;
-
-struct ResolutionWorld : AssetWorld {
-  ResolutionWorld() {
-    AssetStoreMgrDouble& manager = managers.manager;
-    manager.modules.add(CLSID_PosixFileStore, &files);
-    manager.modules.add(kMirrorStoreID, &mirror);
-    manager.modules.add(kMemberStoreID, &members);
-    for (const _GUID& id : {CLSID_PosixFileStore, kMirrorStoreID, kMemberStoreID}) activate(id, true);
-    manager.remote.store = &store;
-    folder.makeFolder("archive.zip");
-    folder.writeFile("archive.zip/member.txt", "member");
-  }
-
-  void activate(const _GUID& id, bool active) {
-    auto& modules = managers.manager.activeModules;
-    std::erase_if(modules, [&](const auto& entry) { return entry.first == id && entry.second == kASMAssetStore; });
-    if (active) modules.push_back({id, kASMAssetStore});
-  }
-  // The member of the folder "archive.zip", as its store hands it out.
-  CInterfacePtr<CAsset> member() {
-    IAssetAccess* const made = TestFileAccess::create(&store, folder.path("archive.zip/member.txt"), TestFileAccess::kEntry);
-    CInterfacePtr<CAsset> asset;
-    CAsset::newObject(session, session, nullptr, made, 1, &asset);
-    made->Release();
-    return asset;
-  }
-  CInterfacePtr<CAssetReference> referenceOf(CAsset* asset) {
-    CInterfacePtr<CAssetReference> reference;
-    CAssetReference::newObject(session, asset, 1, CXString("Photos"), &reference);
-    return reference;
-  }
-  // The reference read back from the XML form of `asset`'s, so that it has
-  // no asset cached.
-  CInterfacePtr<CAssetReference> storedReferenceOf(CAsset* asset) {
-    CInterfacePtr<CAssetReference> made = referenceOf(asset), read;
-    CXString xml;
-    EXPECT_EQ(1, made->getAsXML(&xml));
-    EXPECT_EQ(1, CAssetReference::newObject(session, xml, CXString("Photos"), &read));
-    return read;
-  }
-  // The server requests of the manager double.
-  std::vector<std::string> serverRequests() {
-    std::vector<std::string> found;
-    for (const std::string& event : managers.events)
-      if (event.rfind("server ", 0) == 0) found.push_back(event);
-    return found;
-  }
-  std::string pathOf(IAssetAccess* access) {
-    CInterfacePtr<IUnixFileAssetAccess> file;
-    unsigned short* units = nullptr;
-    if (!queryAccess(access, IID_IUnixFileAssetAccess, file) || file->getPathname(&units) != kcomSuccess) return "";
-    const std::string path = CXString(units).getUTF8String();
-    uStringDispose(units);
-    return path;
-  }
-  CInterfacePtr<CAppEnv> env() {
-    CInterfacePtr<CAppEnv> made;
-    session->getAppEnv(CXString("Photos"), CXString(), 0, 0, nullptr, &made);
-    return made;
-  }
-
-  ResolvingStoreModule files{&store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""}, true};
-  ResolvingStoreModule mirror{&store, ResolvingStoreModule::kFiles, {"Mirror", kMirrorStoreID, false, {}, nullptr, ""}};
-  ResolvingStoreModule members{&store, ResolvingStoreModule::kMembers, {"Members", kMemberStoreID, false, {}, nullptr, ""}};
-};
-
-std::string nameOf(CAsset* asset) {
-  CInterfacePtr<IAssetAccess> access;
-  return asset && asset->checkConsistency(nullptr, &access) ? nameInContainer(access) : "";
-}
-
-void inResolutionWorld(const std::function<void(ResolutionWorld&)>& body) {
-  inChildProcess([&] {
-    ResolutionWorld world;
-    body(world);
-  });
-}
 
 // Each level as "<label>:<location>;..." of its parts.
 std::vector<std::string> levelsOf(CAssetReference* reference) {

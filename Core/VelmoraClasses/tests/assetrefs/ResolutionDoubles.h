@@ -1,8 +1,8 @@
 // Store modules that make references of the test store's assets and find
 // them again, for the tests of reference making and resolution: files by
-// their path below the store's root, and members inside a container (an
+// their path below the store's root, members inside a container (an
 // in-asset store, whose references are the member's name and which gives
-// the container as host). Each counts the accesses its references found;
+// the container as host), and URL resources by their URL. Each counts the accesses its references found;
 // `modes` keeps the modes IAssetStore3 was given when the module answers
 // it, and an emptied `reachable` makes every reference fail.
 
@@ -31,7 +31,7 @@ class ResolvingRef : public TestStoreRef {
 
 class ResolvingStoreModule : public RefStoreModule, public IAssetStore3, public IAssetStoreInAsset {
  public:
-  enum tKind { kFiles, kMembers };
+  enum tKind { kFiles, kMembers, kLinks };
   ResolvingStoreModule(TestAssetStore* store, tKind kind, tRefStoreTraits traits, bool answersModes = false)
       : RefStoreModule(store, std::move(traits)), kind(kind), answersModes(answersModes), m_store(store) {}
 
@@ -50,6 +50,15 @@ class ResolvingStoreModule : public RefStoreModule, public IAssetStore3, public 
   // Files: the path below the root of a file access.
   tResultCode createAssetRef(IAssetAccess* access, IAssetRef** ref) override {
     *ref = nullptr;
+    CInterfacePtr<IURLAssetAccess> link;
+    CXString url;
+    if (kind == kLinks) {
+      if (access->QueryInterface(IID_IURLAssetAccess, reinterpret_cast<void**>(&link)) != kcomSuccess ||
+          link->getURL(&url) != kcomSuccess)
+        return kcomFailure;
+      *ref = new ResolvingRef(this, url.getUTF8String());
+      return kcomSuccess;
+    }
     const std::string path = pathOf(access);
     if (kind != kFiles || path.rfind(m_store->root + "/", 0) != 0) return kcomFailure;
     *ref = new ResolvingRef(this, path.substr(m_store->root.size() + 1));
@@ -97,6 +106,15 @@ class ResolvingStoreModule : public RefStoreModule, public IAssetStore3, public 
     *access = nullptr;
     ++found;
     if (!reachable) return kcomFailure;
+    if (kind == kLinks) {
+      TestURLAccess* const made = TestURLAccess::create(m_store);
+      if (container || made->setURL(CXString(bytes.c_str())) != kcomSuccess) {
+        made->Release();
+        return kcomFailure;
+      }
+      *access = static_cast<IAssetAccess*>(made);
+      return kcomSuccess;
+    }
     if (kind == kFiles) {
       const std::string path = m_store->root + "/" + bytes;
       if (container || !std::filesystem::exists(path)) return kcomFailure;

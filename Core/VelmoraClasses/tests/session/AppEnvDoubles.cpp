@@ -57,6 +57,7 @@ tResultCode AssetStoreMgrDouble::getActiveModule(const _GUID& id, tASMModuleType
 tResultCode AssetStoreMgrDouble::createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) {
   *access = nullptr;
   const char* const text = path->getCharBuf();
+  nativePaths.push_back(text ? text : "");
   // As a native store, any name inside an existing folder.
   if (!store || !text || !std::filesystem::is_directory(std::filesystem::path(text).parent_path())) return kcomFailure;
   *access = TestFileAccess::create(store, text);

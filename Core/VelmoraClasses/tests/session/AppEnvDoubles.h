@@ -381,6 +381,7 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   // contained after the folder itself as a related asset of another
   // relation.
   tResultCode openAssetParser(IAssetAccess* container, IAssetParser** parser) override;
+  // Records each path asked for in `nativePaths`.
   tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) override;
   tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream*, unsigned short**,
                                             unsigned short**, unsigned short**, unsigned int*, unsigned int*,
@@ -415,6 +416,7 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   FilterMgrDouble filters;
   RemoteModuleDouble remote;
   ModuleShelf modules;
+  std::vector<std::string> nativePaths;
   // {supports, depends} per store class ID.
   std::map<std::string, std::pair<int, int>> versioning;
   static std::string keyOf(const _GUID& id) { return std::string(reinterpret_cast<const char*>(&id), sizeof id); }

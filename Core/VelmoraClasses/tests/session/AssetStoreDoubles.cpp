@@ -391,6 +391,11 @@ tResultCode TestFileAccess::getHostAssetAccess(IAssetAccess** host) {
 TestURLAccess* TestURLAccess::create(TestAssetStore* store) { return new TestURLAccess(store); }
 
 tResultCode TestURLAccess::QueryInterface(const _GUID& iid, void** out) {
+  // A resource of a server, not a file of this host.
+  if (iid == IID_IUnixFileAssetAccess) {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
   if (iid == IID_IURLAssetAccess) {
     *out = static_cast<IURLAssetAccess*>(this);
   } else if (iid == IID_IURLAssetAccess2) {

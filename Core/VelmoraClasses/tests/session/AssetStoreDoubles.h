@@ -176,7 +176,7 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
 
 // The URL store's accesses: setURL maps "<scheme>://<host>/<path>" to the
 // store's file <path>, and fails when there is none; getURL gives the URL
-// set.
+// set. They are no POSIX files.
 class TestURLAccess : public TestFileAccess, public IURLAssetAccess, public IURLAssetAccess2 {
  public:
   static TestURLAccess* create(TestAssetStore* store);
