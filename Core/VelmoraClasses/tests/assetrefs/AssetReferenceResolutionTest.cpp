@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "TestStrings.h"
 #include "assetrefs/ResolutionWorld.h"
 #include "intf_IOptions.h"
+#include "updProductInfo.h"
 
 namespace {
 
@@ -206,6 +208,38 @@ TEST(AssetReferenceAssets, NonVersionedAssetsAreResolvedOnceAndVersionedOnesAtEv
       EXPECT_EQ(kTransferRequired, takeError()) << "outside the tool, no transfer without an item";
     }
     EXPECT_EQ(found + 2, world.files.found) << "a versioned asset is resolved at every call";
+  });
+}
+
+TEST(AssetReferenceAssets, InTheToolAssetsMayComeThroughTheServerAndAServedOneIsNotKeptForLocalUse) {
+  inResolutionWorld([](ResolutionWorld& world) {
+    CInterfacePtr<CAssetReference> photo = world.storedReferenceOf(world.file("photo.tif"));
+    world.managers.manager.remote.answers = true;
+    world.managers.manager.remote.servedFile = "photo.tif";
+    world.files.reachable = world.mirror.reachable = false;
+    CInterfacePtr<CAsset> asset;
+    EXPECT_EQ(0, photo->getAsset(1, &asset)) << "outside the tool no transfer without an item";
+    EXPECT_EQ(kAssetNotFound, takeError());
+    EXPECT_TRUE(world.serverRequests().empty());
+
+    tProductInfo tool = {};
+    std::strcpy(tool.productName, "VelmoraTool");
+    tool.productKind = kupdKindDesktopClient;
+    ASSERT_EQ(1, updSetInfo(&tool));
+    ASSERT_EQ(1, photo->getAsset(1, &asset));
+    int served = 0;
+    EXPECT_EQ(1, asset->isOfType(IID_IRemoteAssetAccess, &served));
+    EXPECT_EQ(1, served);
+    EXPECT_EQ(1u, world.serverRequests().size());
+    ASSERT_EQ(1, photo->getAsset(1, &asset));
+    EXPECT_EQ(1u, world.serverRequests().size()) << "the served access is cached for transfers";
+
+    world.files.reachable = true;
+    const int found = world.files.found;
+    ASSERT_EQ(1, photo->getAsset(0, &asset));
+    EXPECT_EQ(found + 1, world.files.found) << "without transfer the served access is not used";
+    EXPECT_EQ(1, asset->isOfType(IID_IRemoteAssetAccess, &served));
+    EXPECT_EQ(0, served);
   });
 }
 
