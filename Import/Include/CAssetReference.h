@@ -11,8 +11,12 @@
 // reference releases its parts.
 //
 // Operations return 1 on success and 0 on failure (the thread's error).
-// Making a reference from an asset or a path and resolving it are not
-// built yet: they fail as not implemented (error 0x80000001).
+//
+// A reference is resolved level by level, outermost first: the first part
+// of a level whose store finds its asset inside the asset of the level
+// before resolves that level. On a client of a catalog server the asset may
+// instead come through the server, and an offline OPI image may be replaced
+// by its low-resolution file.
 
 #ifndef C_ASSET_REFERENCE_H
 #define C_ASSET_REFERENCE_H
@@ -32,6 +36,7 @@ class CCatalog;
 class CItem;
 class CVelmoraSession;
 class CXString;
+class IAssetAccess;
 class IAssetRef;
 class IDataStream;
 class IPack;
@@ -72,6 +77,11 @@ class CAssetReferencePart : public CObjectHeap {
   // part of the same level and owner.
   int getEmbeddedPart(const _GUID& storeID, CAssetReferencePart** out);
 
+  // The part's asset alone, found inside `host` (may be null), as a new
+  // asset that may be deleted; no activity, permission or server rule
+  // applies.
+  int getAsset(CAsset* host, CAsset** out);
+
   // 1 when both hold the same store reference.
   int equals(CAssetReferencePart* other);
   unsigned hashCode();
@@ -99,9 +109,14 @@ class CAssetReference : public CFieldValue {
   // A reference read from an XML asset-reference text (or a path) within
   // the set `setName`.
   static int newObject(CVelmoraSession* session, const CXString& text, const CXString& setName, CAssetReference** out);
-  // The reference of `asset`, built by the set's active stores; `flag` goes
-  // to the stores that take one.
-  static int newObject(CVelmoraSession* session, CAsset* asset, int flag, const CXString& setName,
+  // A reference read from its pack form (getAsPack) within the set
+  // `setName`.
+  static int newObject(CVelmoraSession* session, IPack* pack, const CXString& setName, CAssetReference** out);
+  // The reference of `asset`, built by the set's active stores, each level
+  // from the stores' descriptions of the asset or of one of its containers;
+  // `mode` goes to the stores that take one. 86 when no store describes a
+  // level.
+  static int newObject(CVelmoraSession* session, CAsset* asset, int mode, const CXString& setName,
                        CAssetReference** out);
   // A reference from the bytes an asset reference field stores (no bytes:
   // a reference without levels), resolved with the asset-handling set
@@ -149,9 +164,39 @@ class CAssetReference : public CFieldValue {
   // levels below those of `oldHost` (which are not compared with its own
   // outer levels), and drops the cached asset.
   int replaceHostAssetReference(CAssetReference* oldHost, CAssetReference* newHost);
-  // The asset the reference names, with a reference for the caller; 1 on
-  // success, else 0.
-  int getAsset(int first, int second, int third, CAsset** asset);
+  // A new asset for the caller around the asset the reference names.
+  // `transfer` lets it come through the catalog server (where the user may
+  // transfer assets), `interactive` lets stores ask the user (only in a
+  // program with a user interface), `substitute` allows the OPI
+  // low-resolution file and the manager's conversion. Non-versioned assets
+  // are resolved once and cached; versioned ones at every call. 3006 for a
+  // versioned asset without the right to transfer it.
+  int getAsset(int transfer, int interactive, int substitute, CAsset** asset);
+  int getAsset(int transfer, int interactive, CAsset** asset);
+  // Interactive where the program has a user interface.
+  int getAsset(int transfer, CAsset** asset);
+
+  // Resolution flags of resolveToIAssetAccess_locked.
+  enum : int {
+    kResolveInteractive = 1,
+    kResolveThroughServer = 2,
+    kResolveLowResSubstitute = 4,
+  };
+  // The access of the asset; *lowRes 1 when it is the OPI low-resolution
+  // substitute. 90 for an empty reference or a level without parts, 93
+  // with a store's name when an inactive store may have been the one, 2008
+  // with the last location text tried otherwise.
+  // REQUIRES: the caller holds the reference's lock (getAsset does).
+  int resolveToIAssetAccess_locked(CAppEnv* env, int flags, IAssetAccess** access, int* lowRes);
+  // The OPI processor's file for the file-system part, for `command`.
+  // REQUIRES: the caller holds the reference's lock.
+  int getOPIFileOffline_locked(CAppEnv* env, const char* command, IAssetAccess** access);
+
+  // Whether the asset's outermost store keeps versions; when the stores
+  // leave it open, the asset is resolved and asked, unless `mayResolve` is
+  // 0, which then fails.
+  int supportsVersioning(int mayResolve, int* supported);
+  int supportsVersioning(int* supported);
 
   // 1 only for this very object.
   int equals(CAssetReference* other);
@@ -171,10 +216,25 @@ class CAssetReference : public CFieldValue {
   typedef std::vector<CInterfacePtr<CAssetReferencePart>> tLevel;
 
   int initialize(CVelmoraSession* session, CObjectHeap* parent, const CXString& setName);
+  int initialize(CVelmoraSession* session, CAsset* asset, int mode, const CXString& setName);
+  // The reference of the asset at `path` (or a URL), made with mode 1.
+  int initializeFromPath(CVelmoraSession* session, const CXString& path, const CXString& setName);
+  // Prepends one level per store description, from `access` out to its
+  // outermost container.
+  int describeLevels(CAppEnv* env, IAssetAccess* access, int mode);
+  // The access of every level in turn, as step 4 of the resolution.
+  int resolveLocally_locked(CAppEnv* env, int flags, IAssetAccess** access);
+  // The catalog server's access to the asset of `pack`, silently.
+  int serverAccess(CAppEnv* env, IPack* pack, IAssetAccess** access);
+  // The item's original reference in pack form, silently.
+  int originalReferencePack(IPack** pack);
+  // The rights of getAsset: transfer and delete.
+  void assetRights(int* transfer, int* canDelete);
+  // The cached asset's access, unless it came from the server and
+  // `transfer` is 0.
+  int cachedAccess(int transfer, IAssetAccess** access);
   // Reads a field's bytes within `catalog` (may be null).
   int readFieldBytes(CCatalog* catalog, const CStdArray<unsigned char>& bytes);
-  // Reads a text that starts with "<?xml"; 1003 without "?>".
-  int readXML(const CXString& text);
   // Reads the records of level `level`; `occurs` tells whether any has it.
   int readLevel(IPack* list, CAppEnv* env, unsigned level, tLevel* parts, bool* occurs);
   int appendRecord(IPack* list, CAssetReferencePart* part, unsigned level);

@@ -200,6 +200,23 @@ class IAssetAccessCollection : public IUnknown {
   ~IAssetAccessCollection() = default;
 };
 
+// An editable list of assets, which asset actions take and fill.
+// {D9F42B03-D87B-4AE7-B7FD-AAA14A4DCAFE}
+inline constexpr _GUID IID_IAssetAccessCollection2 = {
+    0xD9F42B03, 0xD87B, 0x4AE7, {0xB7, 0xFD, 0xAA, 0xA1, 0x4A, 0x4D, 0xCA, 0xFE}};
+
+class IAssetAccessCollection2 : public IUnknown {
+ public:
+  virtual tResultCode getCount(int* count) = 0;
+  virtual tResultCode get(int index, IAssetAccess** asset) = 0;
+  virtual tResultCode append(IAssetAccess* asset) = 0;
+  virtual tResultCode removeAt(int index) = 0;
+  virtual tResultCode removeAll() = 0;
+
+ protected:
+  ~IAssetAccessCollection2() = default;
+};
+
 // The assets inside a container, bundle or folder, one at a time.
 // {E4EF0EB0-547F-11D2-8F14-0000C0E166DC}
 inline constexpr _GUID IID_IAssetParser = {

@@ -18,6 +18,16 @@ inline constexpr _GUID IID_IURLAssetAccess = {
 inline constexpr _GUID IID_IURLAssetAccess2 = {
     0x869C7794, 0x060C, 0x4FDF, {0x8D, 0xCB, 0x3D, 0xE4, 0x40, 0x1D, 0x18, 0x6E}};
 
+class IURLAssetAccess : public IUnknown {
+ public:
+  // The resource's URL, its password in the clear, without query and
+  // fragment; 0 on success.
+  virtual tResultCode getURL(CXString* url) = 0;
+
+ protected:
+  ~IURLAssetAccess() = default;
+};
+
 class IURLAssetAccess2 : public IUnknown {
  public:
   // Points the access at `url`; fails when the resource cannot be reached.

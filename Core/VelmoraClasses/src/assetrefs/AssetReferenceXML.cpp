@@ -1,4 +1,5 @@
-// The XML form of asset references (CAssetReference.h).
+// The XML form of asset references (CAssetReference.h) and the documents
+// that carry references as text (AssetReferenceDocuments.h).
 
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "IDOMElement.h"
 #include "IPack.h"
 #include "VelmoraNamespaces.h"
+#include "assetrefs/AssetReferenceDocuments.h"
 #include "comsComponentsFactory.h"
 #include "session/ComponentResult.h"
 #include "session/DocumentText.h"
@@ -43,49 +45,82 @@ int packElementOf(IDOMDocument* document, IDOMElement** element) {
 
 }  // namespace
 
-int CAssetReference::getAsXML(CXString* xml) {
-  tGuard guard(m_lock);
-  CInterfacePtr<IPack> pack;
-  CInterfacePtr<IDOMDocument> document;
-  CInterfacePtr<IDOMElement> root;
-  CInterfacePtr<IDOMNode> packNode;
-  CXString text;
-  if (!getAsPack(&pack) || !xmlCreateNewDocumentOfType(CXString(kRootName), CXString(), CXString(), &document) ||
-      !succeeded(document->createElementNS(CXString(kAssetReferenceNamespace), CXString(kRootName), &root)) ||
-      !succeeded(document->appendChild(root)) || !succeeded(pack->saveToDOMNode(document, &packNode)) ||
-      !succeeded(root->appendChild(packNode)) || !xmlBeautifyNode(document) || !documentText(document, &text))
+bool isReferenceDocumentText(const CXString& text) {
+  return text.startsWith(CXString(kDeclarationStart), kStringCompareExact);
+}
+
+int newReferenceDocument(IDOMDocument** document, IDOMElement** root) {
+  CInterfacePtr<IDOMDocument> made;
+  CInterfacePtr<IDOMElement> element;
+  if (!xmlCreateNewDocumentOfType(CXString(kRootName), CXString(), CXString(), &made) ||
+      !succeeded(made->createElementNS(CXString(kAssetReferenceNamespace), CXString(kRootName), &element)) ||
+      !succeeded(made->appendChild(element)))
     return 0;
-  if (text.length() > 1 && text.charAt(0) == kByteOrderMark) text = text.substring(1, text.length() - 1);
-  *xml = text;
+  *document = made.detach();
+  *root = element.detach();
   return 1;
 }
 
-int CAssetReference::readXML(const CXString& text) {
+int appendPackElement(IDOMDocument* document, IDOMElement* root, IPack* pack) {
+  CInterfacePtr<IDOMNode> packNode;
+  return succeeded(pack->saveToDOMNode(document, &packNode)) && succeeded(root->appendChild(packNode));
+}
+
+int referenceDocumentText(IDOMDocument* document, CXString* text) {
+  CXString written;
+  if (!xmlBeautifyNode(document) || !documentText(document, &written)) return 0;
+  if (written.length() > 1 && written.charAt(0) == kByteOrderMark) written = written.substring(1, written.length() - 1);
+  *text = written;
+  return 1;
+}
+
+int parseReferenceDocument(const CXString& text, IDOMDocument** document) {
   const int32 end = text.indexOf(CXString(kDeclarationEnd));
   if (end < 0) return uerNoError(kMalformed);
   const u32 rest = u32(end) + 2;
   CXString declared(kUTF16Declaration);
   declared.append(text.substring(rest, text.length() - rest));
-  CInterfacePtr<IDOMDocument> document;
-  CInterfacePtr<IDOMElement> element;
-  CInterfacePtr<IPack> pack;
-  if (!xmlBufferToDocument(declared.getUCharPtrReadOnlyTerminated(), declared.length() * 2, &document) ||
-      !packElementOf(document, &element) || !succeeded(createListPackInstance(&pack)))
-    return 0;
+  return xmlBufferToDocument(declared.getUCharPtrReadOnlyTerminated(), declared.length() * 2, document);
+}
+
+int packOfElement(IDOMElement* element, IPack** pack) {
+  CInterfacePtr<IPack> made;
+  if (!succeeded(createListPackInstance(&made))) return 0;
   // The pack reader fails on a foreign element without saying why.
-  if (!succeeded(pack->loadFromDOMNode(element))) return uerNoError(kMalformed);
-  return initializeFromPack(pack);
+  if (!succeeded(made->loadFromDOMNode(element))) return uerNoError(kMalformed);
+  *pack = made.detach();
+  return 1;
+}
+
+int CAssetReference::getAsXML(CXString* xml) {
+  tGuard guard(m_lock);
+  CInterfacePtr<IPack> pack;
+  CInterfacePtr<IDOMDocument> document;
+  CInterfacePtr<IDOMElement> root;
+  return getAsPack(&pack) && newReferenceDocument(&document, &root) && appendPackElement(document, root, pack) &&
+         referenceDocumentText(document, xml);
 }
 
 int CAssetReference::newObject(CVelmoraSession* session, const CXString& text, const CXString& setName,
                                CAssetReference** out) {
   *out = nullptr;
-  // Making a reference from a path comes with the resolution of
-  // references.
-  if (!text.startsWith(CXString(kDeclarationStart), kStringCompareExact)) return uerNoError(int(kcomNotImplemented));
+  if (!isReferenceDocumentText(text))
+    return handOutValue(
+        new (std::nothrow) CAssetReference(),
+        [&](CAssetReference* made) { return made->initializeFromPath(session, text, setName); }, out);
+  CInterfacePtr<IDOMDocument> document;
+  CInterfacePtr<IDOMElement> element;
+  CInterfacePtr<IPack> pack;
+  return parseReferenceDocument(text, &document) && packElementOf(document, &element) &&
+         packOfElement(element, &pack) && newObject(session, pack, setName, out);
+}
+
+int CAssetReference::newObject(CVelmoraSession* session, IPack* pack, const CXString& setName, CAssetReference** out) {
+  *out = nullptr;
   CXString resolved;
   if (!session || !session->getAppEnv(setName, CXString(), 0, 0, &resolved, nullptr)) return 0;
   return handOutValue(
       new (std::nothrow) CAssetReference(),
-      [&](CAssetReference* made) { return made->initialize(session, session, resolved) && made->readXML(text); }, out);
+      [&](CAssetReference* made) { return made->initialize(session, session, resolved) && made->initializeFromPack(pack); },
+      out);
 }

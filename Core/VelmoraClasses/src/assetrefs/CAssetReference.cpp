@@ -166,15 +166,3 @@ int CAssetReference::getParent(CObjectHeap** parent) {
   *parent = m_parent;
   return 1;
 }
-
-// Making references from assets and resolving them are not built yet.
-
-int CAssetReference::newObject(CVelmoraSession*, CAsset*, int, const CXString&, CAssetReference** out) {
-  *out = nullptr;
-  return uerNoError(int(kcomNotImplemented));
-}
-
-int CAssetReference::getAsset(int, int, int, CAsset** asset) {
-  *asset = nullptr;
-  return uerNoError(int(kcomNotImplemented));
-}

@@ -11,6 +11,10 @@ constexpr int kBadArgument = 2;
 constexpr int kNotGranted = 22;
 // A statistics range that has lost its pack.
 constexpr int kRangeWithoutPack = 25;
+// An iterator asked for its next asset when none was found for it: it is
+// at the end, or hasNext was not asked first. The same number and text as
+// kRangeWithoutPack: nothing is there to take.
+constexpr int kNoNextAsset = 25;
 // An operation that the field, value, name or table does not allow.
 constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.

@@ -444,10 +444,17 @@ TEST(Asset, SubAssetsFromFoldersFilesAndLooseData) {
     ASSERT_EQ(1, target->createSubContainerAsset(&box, nullptr, nullptr, &made));
     EXPECT_TRUE(std::filesystem::is_directory(world.folder.path("target/box")));
 
-    CAssetCollection* subAssets = reinterpret_cast<CAssetCollection*>(1);
-    EXPECT_EQ(0, target->getSubAssets(&subAssets));
-    EXPECT_EQ(kNotImplemented, takeError());
-    EXPECT_EQ(nullptr, subAssets);
+    CInterfacePtr<CAssetCollection> subAssets;
+    CInterfacePtr<CAssetCollection::CIterator> iterator;
+    ASSERT_EQ(1, target->getSubAssets(&subAssets));
+    ASSERT_EQ(1, subAssets->iterator(&iterator));
+    std::vector<std::string> names;
+    while (iterator->hasNext()) {
+      CInterfacePtr<CAsset> subAsset;
+      ASSERT_EQ(1, iterator->next(&subAsset));
+      names.push_back(nameOf(subAsset));
+    }
+    EXPECT_EQ((std::vector<std::string>{"box", "loose.txt", "photo.tif", "source"}), names);
   });
 }
 
@@ -498,16 +505,16 @@ TEST(Asset, ConversionOutsideTheToolFailsAtTheReferenceStandIns) {
   });
 }
 
-TEST(Asset, ReferencesAndLocationTextsFailAtTheirStandIns) {
+TEST(Asset, ReferencesNeedAStoreThatDescribesTheAssetWhileFilesGoAsTheirPaths) {
   inWorld([](AssetWorld& world) {
     CInterfacePtr<CAsset> asset = world.file("photo.tif");
     CAssetReference* reference = reinterpret_cast<CAssetReference*>(1);
     EXPECT_EQ(0, asset->newAssetReference(CXString("Photos"), &reference));
-    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(86u, takeError()) << "the set's only store cannot make references";
     EXPECT_EQ(nullptr, reference);
     CXString location("stale");
-    EXPECT_EQ(0, asset->getAsPathOrXMLAssetReference(&location));
-    EXPECT_EQ(kNotImplemented, takeError());
+    ASSERT_EQ(1, asset->getAsPathOrXMLAssetReference(&location));
+    EXPECT_EQ(world.folder.path("photo.tif"), utf8Of(location));
   });
 }
 

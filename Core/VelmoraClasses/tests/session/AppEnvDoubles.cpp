@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+
 #include "AssetStoreMgrSource.h"
 
 #include "COrvanCOM.h"
+#include "FourCharCode.h"
+#include "IPack.h"
 #include "IDataStream.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
+#include "uStringUtils.h"
 
 ServedAssetStoreMgr::ServedAssetStoreMgr() {
   registerDouble("AssetStoreMgrServer", CLSID_AssetStoreMgrSource);
@@ -52,6 +57,7 @@ tResultCode AssetStoreMgrDouble::getActiveModule(const _GUID& id, tASMModuleType
 tResultCode AssetStoreMgrDouble::createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) {
   *access = nullptr;
   const char* const text = path->getCharBuf();
+  nativePaths.push_back(text ? text : "");
   // As a native store, any name inside an existing folder.
   if (!store || !text || !std::filesystem::is_directory(std::filesystem::path(text).parent_path())) return kcomFailure;
   *access = TestFileAccess::create(store, text);
@@ -93,5 +99,77 @@ tResultCode AssetStoreMgrDouble::createTempContainerAssetAccess(unsigned short**
   const std::string path = temporaryPath(store, name);
   std::filesystem::create_directories(path);
   *access = TestFileAccess::create(store, path);
+  return kcomSuccess;
+}
+
+namespace {
+
+// The store's files of a folder, each reported as contained after the
+// folder itself, related in another way.
+class FolderParserDouble : public CTestCounted<IAssetParser> {
+ public:
+  FolderParserDouble(TestAssetStore* store, const std::string& folder) : CTestCounted(IID_IAssetParser), m_store(store) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) m_files.push_back(entry.path().string());
+    std::sort(m_files.begin(), m_files.end());
+    m_folder = folder;
+  }
+
+  tResultCode getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) override {
+    *asset = nullptr;
+    if (m_next >= 2 * m_files.size()) return 1;
+    const bool contained = m_next % 2 == 1;
+    *asset = TestFileAccess::create(m_store, contained ? m_files[m_next / 2] : m_folder);
+    *relation = contained ? ID_AssetRelationContains : kOtherRelation;
+    ++m_next;
+    return kcomSuccess;
+  }
+
+ private:
+  static constexpr _GUID kOtherRelation = {0x1E2D3C4B, 0x5A69, 0x4788, {0x97, 0xA6, 0xB5, 0xC4, 0xD3, 0xE2, 0xF1, 0x00}};
+  void released(u32 count) override {
+    if (!count) delete this;
+  }
+  TestAssetStore* const m_store;
+  std::string m_folder;
+  std::vector<std::string> m_files;
+  size_t m_next = 0;
+};
+
+}  // namespace
+
+tResultCode AssetStoreMgrDouble::moduleSupportsVersioning(const _GUID& id, int* supports, int* depends) {
+  const auto found = versioning.find(keyOf(id));
+  if (found == versioning.end()) return kcomFailure;
+  *supports = found->second.first;
+  *depends = found->second.second;
+  return kcomSuccess;
+}
+
+tResultCode AssetStoreMgrDouble::openAssetParser(IAssetAccess* container, IAssetParser** parser) {
+  *parser = nullptr;
+  CInterfacePtr<IUnixFileAssetAccess> file;
+  unsigned short* units = nullptr;
+  if (!store || container->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file)) != kcomSuccess ||
+      file->getPathname(&units) != kcomSuccess)
+    return kcomFailure;
+  const std::string folder = CXString(units).getUTF8String();
+  uStringDispose(units);
+  if (!std::filesystem::is_directory(folder)) return kcomFailure;
+  *parser = new FolderParserDouble(store, folder);
+  return kcomSuccess;
+}
+
+tResultCode RemoteModuleDouble::getRemoteAssetAccess(IPack* reference, IAssetAccess** access) {
+  *access = nullptr;
+  CInterfacePtr<IPack> first;
+  u32 type = 0, size = 0;
+  std::string bytes;
+  if (reference->getIndPack(0, &first) == kcomSuccess && first->getItemInfo("Data"_4cc, &type, &size) == kcomSuccess) {
+    bytes.resize(size);
+    first->getByteArray("Data"_4cc, reinterpret_cast<unsigned char*>(bytes.data()), &size);
+  }
+  m_events->push_back("server " + bytes);
+  if (servedFile.empty() || !store) return kcomFailure;
+  *access = TestServedAccess::create(store, store->root + "/" + servedFile);
   return kcomSuccess;
 }

@@ -27,8 +27,14 @@
 //
 // Given a TestAssetStore (AssetStoreDoubles.h), the asset-store manager
 // also serves its accesses: native files of the store's folder, temporary
-// assets made from data in its folder "temp", and the modules that are
-// active as `activeModules` says.
+// assets made from data in its folder "temp", the modules that are active
+// as `activeModules` says, and parsers over folders. As the manager of a
+// remote session it answers IRemoteModule5 (`remote`):
+//
+//   "server <bytes>"                           the server was asked for the
+//                                              asset of a reference pack
+//                                              whose first record holds
+//                                              <bytes>
 
 #ifndef VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
 #define VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
@@ -47,6 +53,7 @@
 #include "IFilterMgr.h"
 #include "IFormatEntry.h"
 #include "IPlugInModule.h"
+#include "IRemoteAssetAccess.h"
 #include "SessionFakes.h"
 #include "intf_IOptions.h"
 #include "intf_IOptionsWrapper.h"
@@ -250,6 +257,8 @@ class ModuleShelf {
       uerNoError(kNotFound);
       return kcomFailure;
     }
+    // A module listed without an object: one that could not be loaded.
+    if (!found->second) return kcomFailure;
     found->second->AddRef();
     *module = found->second;
     return kcomSuccess;
@@ -312,14 +321,31 @@ class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload> {
   tEnvEvents* m_events;
 };
 
+// The manager's server side: the catalog server's access to the asset of
+// a reference is the store's file `servedFile`, which answers
+// IRemoteAssetAccess; with an empty name the server finds nothing.
+class RemoteModuleDouble : public CStackCounted<IRemoteModule5> {
+ public:
+  explicit RemoteModuleDouble(tEnvEvents* events) : CStackCounted(IID_IRemoteModule5), m_events(events) {}
+  tResultCode getRemoteAssetAccess(IPack* reference, IAssetAccess** access) override;
+
+  bool answers = false;
+  TestAssetStore* store = nullptr;
+  std::string servedFile;
+
+ private:
+  tEnvEvents* m_events;
+};
+
 // The asset-store side; it hands out `filters` as its IFilterMgr.
 class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModulesReload> {
  public:
   explicit AssetStoreMgrDouble(tEnvEvents* events)
-      : CStackCountedPair(IID_IAssetStoreMgr, IID_IModulesReload), filters(events), m_events(events) {}
+      : CStackCountedPair(IID_IAssetStoreMgr, IID_IModulesReload), filters(events), remote(events), m_events(events) {}
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     if (iid == IID_IFilterMgr) return filters.QueryInterface(iid, out);
+    if (iid == IID_IRemoteModule5 && remote.answers) return remote.QueryInterface(iid, out);
     return CStackCountedPair::QueryInterface(iid, out);
   }
 
@@ -349,6 +375,13 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
     for (const auto& [module, role] : activeModules) *active |= type == role && module == id;
     return kcomSuccess;
   }
+  // The answers of `versioning` by class ID; others fail.
+  tResultCode moduleSupportsVersioning(const _GUID& id, int* supports, int* depends) override;
+  // A parser over the files of a folder of the store, each reported as
+  // contained after the folder itself as a related asset of another
+  // relation.
+  tResultCode openAssetParser(IAssetAccess* container, IAssetParser** parser) override;
+  // Records each path asked for in `nativePaths`.
   tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) override;
   tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream*, unsigned short**,
                                             unsigned short**, unsigned short**, unsigned int*, unsigned int*,
@@ -388,7 +421,12 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   }
 
   FilterMgrDouble filters;
+  RemoteModuleDouble remote;
   ModuleShelf modules;
+  std::vector<std::string> nativePaths;
+  // {supports, depends} per store class ID.
+  std::map<std::string, std::pair<int, int>> versioning;
+  static std::string keyOf(const _GUID& id) { return std::string(reinterpret_cast<const char*>(&id), sizeof id); }
   std::vector<_GUID> activeBridges;
   std::vector<std::pair<_GUID, tASMModuleType>> activeModules;
   TestAssetStore* store = nullptr;

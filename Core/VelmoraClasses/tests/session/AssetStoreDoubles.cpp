@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "CInterfacePtr.h"
+#include "IAssetRef.h"
 #include "IDataStream.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
@@ -390,9 +391,24 @@ tResultCode TestFileAccess::getHostAssetAccess(IAssetAccess** host) {
 TestURLAccess* TestURLAccess::create(TestAssetStore* store) { return new TestURLAccess(store); }
 
 tResultCode TestURLAccess::QueryInterface(const _GUID& iid, void** out) {
-  if (!(iid == IID_IURLAssetAccess2)) return TestFileAccess::QueryInterface(iid, out);
-  *out = static_cast<IURLAssetAccess2*>(this);
+  // A resource of a server, not a file of this host.
+  if (iid == IID_IUnixFileAssetAccess) {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  if (iid == IID_IURLAssetAccess) {
+    *out = static_cast<IURLAssetAccess*>(this);
+  } else if (iid == IID_IURLAssetAccess2) {
+    *out = static_cast<IURLAssetAccess2*>(this);
+  } else {
+    return TestFileAccess::QueryInterface(iid, out);
+  }
   AddRef();
+  return kcomSuccess;
+}
+
+tResultCode TestURLAccess::getURL(CXString* text) {
+  *text = CXString(url.c_str());
   return kcomSuccess;
 }
 
@@ -420,6 +436,8 @@ tResultCode TestStoreModule::QueryInterface(const _GUID& iid, void** out) {
     *out = static_cast<IAssetStore*>(this);
   } else if (iid == IID_IExternalMetadata && m_role == kXmpBridge) {
     *out = static_cast<IExternalMetadata*>(this);
+  } else if (iid == IID_IOPIAssetProcessor && m_role == kOpiProcessor) {
+    *out = static_cast<IOPIAssetProcessor*>(this);
   } else if (iid == IID_IAssetConvert && (m_role == kOpiProcessor || m_role == kCopyProcessor)) {
     *out = static_cast<IAssetConvert*>(this);
   } else if (iid == IID_IAssetConvert2 && m_role == kCopyProcessor && answersConvert2) {
@@ -480,5 +498,23 @@ tResultCode TestStoreModule::convertAssetInContainer(IAssetAccess* asset, IAsset
   const std::string target = folder + "/" + fs::path(source).filename().string() + ".converted";
   if (folder.empty() || !fs::copy_file(source, target, fs::copy_options::overwrite_existing, error)) return kcomFailure;
   *converted = TestFileAccess::create(m_store, target);
+  return kcomSuccess;
+}
+
+tResultCode TestStoreModule::convertAsset(IAssetRef* fileReference, unsigned short* command, int,
+                                          IAssetAccess** access) {
+  *access = nullptr;
+  CInterfacePtr<IDataStream> stream;
+  u64 size = 0;
+  if (createMemoryStreamInstance(&stream) != kcomSuccess || fileReference->saveToStream(stream) != kcomSuccess ||
+      stream->getSize(&size) != kcomSuccess || stream->setPos(0) != kcomSuccess)
+    return kcomFailure;
+  std::string path(size, '\0');
+  if (size && stream->read(path.data(), size) != kcomSuccess) return kcomFailure;
+  const std::string asked = utf8(command);
+  m_store->record("opi " + asked + " " + path);
+  const std::string companion = m_store->root + "/" + path + ".low";
+  if (asked != "GetLowRes" || !fs::exists(companion)) return kcomFailure;
+  *access = TestFileAccess::create(m_store, companion);
   return kcomSuccess;
 }

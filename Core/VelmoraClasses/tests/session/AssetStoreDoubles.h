@@ -4,7 +4,8 @@
 // no file of their own), versions kept beside a file, a URL store whose
 // URLs name files of the folder, a metadata bridge whose side-car of
 // photo.tif is photo.tif.xmp, an OPI processor whose companions are
-// <name>.low and <name>.high, and a processor that converts by copying.
+// <name>.low and <name>.high (also found from a file's reference, through
+// IOPIAssetProcessor), and a processor that converts by copying.
 // Each capability can be switched off in tTestStoreSwitches.
 //
 // Accesses count their references atomically and delete themselves with
@@ -34,7 +35,9 @@
 #include "IAssetConvert.h"
 #include "IAssetMetadata.h"
 #include "IAssetStore.h"
+#include "IOPIAssetProcessor.h"
 #include "IPlugInModule.h"
+#include "IRemoteAssetAccess.h"
 #include "IURLAssetAccess.h"
 #include "TestUnknown.h"
 
@@ -172,14 +175,16 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
 };
 
 // The URL store's accesses: setURL maps "<scheme>://<host>/<path>" to the
-// store's file <path>, and fails when there is none.
-class TestURLAccess : public TestFileAccess, public IURLAssetAccess2 {
+// store's file <path>, and fails when there is none; getURL gives the URL
+// set. They are no POSIX files.
+class TestURLAccess : public TestFileAccess, public IURLAssetAccess, public IURLAssetAccess2 {
  public:
   static TestURLAccess* create(TestAssetStore* store);
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override;
   u32 AddRef() override { return TestFileAccess::AddRef(); }
   u32 Release() override { return TestFileAccess::Release(); }
+  tResultCode getURL(CXString* text) override;
   tResultCode setURL(const CXString& url) override;
 
   std::string url;
@@ -188,13 +193,35 @@ class TestURLAccess : public TestFileAccess, public IURLAssetAccess2 {
   explicit TestURLAccess(TestAssetStore* store) : TestFileAccess(store, std::string(), kFile) {}
 };
 
+// A file of the store as the catalog server hands it out.
+class TestServedAccess : public TestFileAccess, public IRemoteAssetAccess {
+ public:
+  static TestServedAccess* create(TestAssetStore* store, const std::string& path) {
+    return new TestServedAccess(store, path);
+  }
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (!(iid == IID_IRemoteAssetAccess)) return TestFileAccess::QueryInterface(iid, out);
+    *out = static_cast<IRemoteAssetAccess*>(this);
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return TestFileAccess::AddRef(); }
+  u32 Release() override { return TestFileAccess::Release(); }
+  tResultCode getRemotePreview(const _GUID&, IUnknown**) override { return kcomNotImplemented; }
+
+ private:
+  TestServedAccess(TestAssetStore* store, const std::string& path) : TestFileAccess(store, path, kFile) {}
+};
+
 // A plug-in module in one of the roles above, answering IPlugInModule and
 // the interfaces of its role; `answers*` switch them off.
 class TestStoreModule : public CTestCounted<IPlugInModule>,
                         public IAssetStore,
                         public IExternalMetadata,
                         public IAssetConvert,
-                        public IAssetConvert2 {
+                        public IAssetConvert2,
+                        public IOPIAssetProcessor {
  public:
   enum tRole { kURLStore, kXmpBridge, kOpiProcessor, kCopyProcessor };
   TestStoreModule(TestAssetStore* store, tRole role, const char* name);
@@ -241,6 +268,12 @@ class TestStoreModule : public CTestCounted<IPlugInModule>,
                            IAssetAccess** converted) override;
   tResultCode convertAssetInContainer(IAssetAccess* asset, IAssetInformation* info, unsigned short* parameters,
                                       IAssetAccess* container, IAssetAccess** converted) override;
+
+  // The OPI processor's companion <path>.low of the file that the reference
+  // names by its path below the root, for "GetLowRes"; recorded as
+  // "opi <command> <path>".
+  tResultCode convertAsset(IAssetRef* fileReference, unsigned short* command, int flags,
+                           IAssetAccess** access) override;
 
   // Whether a processor also converts into containers.
   bool answersConvert2 = false;
