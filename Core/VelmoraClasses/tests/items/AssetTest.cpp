@@ -21,6 +21,7 @@
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "VelmoraClasses/CDataStream.h"
+#include "cataloging/IPCTestSupport.h"
 #include "comsComponentsFactory.h"
 #include "items/AssetTestSupport.h"
 #include "updProductInfo.h"
@@ -34,6 +35,7 @@ constexpr unsigned kReset = 54;
 constexpr unsigned kNoVersions = 142;
 constexpr unsigned kNotAFile = 259;
 constexpr unsigned kCannotRedirect = 264;
+constexpr unsigned kWorkerDidNotStart = 256;
 
 std::string textOf(const CXString& text) { return utf8Of(text); }
 
@@ -493,14 +495,19 @@ TEST(Asset, RedirectionNeedsAProcessorThatConvertsOutsideContainers) {
   });
 }
 
-TEST(Asset, ConversionOutsideTheToolFailsAtTheReferenceStandIns) {
+// Outside the tool a conversion runs in a worker process, and this world has
+// no worker program: the start fails (its 20 s wait hurried on the test
+// clock) and nothing is made.
+TEST(Asset, ConversionOutsideTheToolGoesToAWorker) {
   inWorld([](AssetWorld& world) {
+    tTestClock clock;
+    clock.hurried = true;
     world.folder.makeFolder("out");
     CInterfacePtr<CAsset> asset = world.file("photo.tif");
     CInterfacePtr<CAsset> out = world.open(world.folder.path("out"));
     CInterfacePtr<CAsset> converted;
     EXPECT_EQ(0, asset->convert(out, kCopyProcessorID, CXString("q=1"), &converted));
-    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_EQ(kWorkerDidNotStart, takeError());
     EXPECT_FALSE(world.exists("out/photo.tif.converted"));
   });
 }
