@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "AssetStoreTestPlugIns.h"
 #include "FilterMgrTestFilters.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
@@ -435,5 +436,55 @@ TEST_F(FilterMgr, AMultiTypeAssetSharesOneStreamAndReportsUnknownCodes) {
     CInterfacePtr<IAssetAccess> original;
     EXPECT_EQ(kcomSuccess, multi->getOriginalAsset(&original));
     EXPECT_EQ(asset.operator->(), original.operator->());
+  });
+}
+
+TEST_F(FilterMgr, APreviewComesFromTheFirstFilterThatMakesOneThroughAReusableWrapper) {
+  withSession({{"Photos", {}, {}, {}, {}, {}, 0}}, false, [](tSession& s) {
+    const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
+    const CInterfacePtr<IFilterMgr> filters = filterMgrOf(manager);
+    ASSERT_TRUE(filters);
+    const _GUID first = formatEntriesOf(filters).front().filter;
+    const std::string firstName = first == kMagicFilter ? "Magic" : "Magic Too";
+    const CInterfacePtr<IAssetAccess> asset = assetOf(manager, "MAGC");
+    IAssetAccess* wrapper = nullptr;
+    void* preview = nullptr;
+    ASSERT_EQ(kcomSuccess, filters->getPreview(asset, NULL_GUID, 64, 64, &preview, &wrapper));
+    EXPECT_EQ(firstName, static_cast<const char*>(preview));
+    ASSERT_NE(nullptr, wrapper);
+    CInterfacePtr<IMultiTypeAsset> multi;
+    EXPECT_EQ(kcomSuccess, wrapper->QueryInterface(IID_IMultiTypeAsset, reinterpret_cast<void**>(&multi)));
+    IAssetAccess* const handedOut = wrapper;
+    preview = nullptr;
+    ASSERT_EQ(kcomSuccess, filters->getPreview(asset, NULL_GUID, 64, 64, &preview, &wrapper));
+    EXPECT_EQ(handedOut, wrapper) << "the caller's wrapper is used again";
+    EXPECT_EQ(firstName, static_cast<const char*>(preview));
+    wrapper->Release();
+
+    EXPECT_EQ(kcomSuccess, filters->getPreview(asset, NULL_GUID, 64, 64, &preview, nullptr));
+    EXPECT_EQ(kcomFailure, filters->getPreview(assetOf(manager, "text"), NULL_GUID, 64, 64, &preview, nullptr));
+    EXPECT_EQ(unsigned(kNoFilterError), takeError());
+  });
+}
+
+TEST_F(FilterMgr, AMultiTypeAssetMakesOneTemporaryCopyPerInterfaceAndDeletesItLast) {
+  withSession({}, false, [](tSession& s) {
+    const CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> wrapper;
+    ASSERT_EQ(1, CMultiTypeAsset::newObject(assetOf(manager, "data"), nullptr, manager, &wrapper));
+    CInterfacePtr<IUnknown> first, second;
+    ASSERT_EQ(kcomSuccess, wrapper->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&first)));
+    ASSERT_EQ(kcomSuccess, wrapper->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&second)));
+    CInterfacePtr<ITestStoreAsset> copy;
+    ASSERT_EQ(kcomSuccess, first->QueryInterface(IID_ITestStoreAsset, reinterpret_cast<void**>(&copy)));
+    CInterfacePtr<ITestStoreAsset> again;
+    ASSERT_EQ(kcomSuccess, second->QueryInterface(IID_ITestStoreAsset, reinterpret_cast<void**>(&again)));
+    EXPECT_EQ(copy.operator->(), again.operator->()) << "one copy serves both queries";
+    first = nullptr;
+    second = nullptr;
+    again = nullptr;
+    EXPECT_EQ(0u, copy->deleteCalls());
+    wrapper = nullptr;
+    EXPECT_EQ(1u, copy->deleteCalls()) << "the last release removes the copy";
   });
 }

@@ -90,6 +90,11 @@ class CMagicFilter : public CTestFilterBase {
   tResultCode writeAssetInformation(IAssetInformation* info, unsigned, IAssetAccess* asset) override {
     return isMagic(asset) ? setMagicField(info, m_name) : kcomFailure;
   }
+  tResultCode getPreview(IAssetAccess* asset, unsigned, _GUID, unsigned, unsigned, void** preview) override {
+    if (!isMagic(asset)) return kcomFailure;
+    *preview = const_cast<char*>(m_name);
+    return kcomSuccess;
+  }
 };
 
 class CMagic : public CMagicFilter {

@@ -2,8 +2,10 @@
 // one library that a test places in its "Filters" folder, each built on the
 // filter base class:
 // - Magic and Magic Too recognise a file by its first four bytes, "MAGC",
-//   and set kMagicField to their name on reading and writing; each has the
-//   formats "mgc" (type "MAGC") and "mgp" ("MAGP", with a priority);
+//   and set kMagicField to their name on reading and writing; their preview
+//   of such a file is their name (a static text the caller does not free);
+//   each has the formats "mgc" (type "MAGC") and "mgp" ("MAGP", with a
+//   priority);
 // - Refusing ("ref", "REFU") never recognises a file and answers 0x80000001
 //   on writing;
 // - Throwing ("thr", "THRW") throws from every read and write;
