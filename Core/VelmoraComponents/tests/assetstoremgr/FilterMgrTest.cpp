@@ -488,3 +488,53 @@ TEST_F(FilterMgr, AMultiTypeAssetMakesOneTemporaryCopyPerInterfaceAndDeletesItLa
     EXPECT_EQ(1u, copy->deleteCalls()) << "the last release removes the copy";
   });
 }
+
+namespace {
+
+// The entry at the position of the first entry of `filter`.
+CInterfacePtr<IFormatEntry> entryOf(IFilterMgr* filters, const _GUID& filter) {
+  const std::vector<tEntryState> states = formatEntriesOf(filters);
+  CInterfacePtr<IFormatEntry> entry;
+  for (unsigned i = 0; i < states.size() && !entry; ++i) {
+    if (states[i].filter == filter) filters->getIndFormatEntry(i, &entry);
+  }
+  return entry;
+}
+
+std::string neutralName(IFormatEntry* entry) {
+  unsigned short* name = nullptr;
+  EXPECT_EQ(kcomSuccess, entry->getUIName(0, &name));
+  return taken(name);
+}
+
+}  // namespace
+
+TEST_F(FilterMgr, ASetupDialogThatChangedSomethingRebuildsTheList) {
+  withSession({{"Photos", {}, {}, {}, {}, {}, 0}}, false, [](tSession& s) {
+    const CInterfacePtr<IFilterMgr> filters = filterMgrOf(s.manager("Photos"));
+    ASSERT_TRUE(filters);
+    struct tCase {
+      _GUID filter;
+      bool namesKept;
+    };
+    // The throwing filter's dialog adds a format, which may have moved
+    // this one: its names wait for the rebuilt list.
+    for (const tCase& c : {tCase{kRefusingFilter, false}, tCase{kThrowingFilter, true}}) {
+      SCOPED_TRACE(utf8Of(CXString(c.filter)));
+      const CInterfacePtr<IFormatEntry> entry = entryOf(filters, c.filter);
+      ASSERT_TRUE(entry);
+      const std::string before = neutralName(entry);
+      EXPECT_EQ(kcomSuccess, entry->hasSetup());
+      int changed = 0;
+      EXPECT_EQ(kcomSuccess, entry->showSetupDialog(&changed));
+      EXPECT_EQ(1, changed);
+      EXPECT_EQ(c.namesKept, neutralName(entry) == before) << before;
+      const CInterfacePtr<IFormatEntry> rebuilt = entryOf(filters, c.filter);
+      EXPECT_NE(entry.operator->(), rebuilt.operator->());
+    }
+
+    const CInterfacePtr<IFormatEntry> beforeNew = entryOf(filters, kMagicFilter);
+    EXPECT_EQ(kcomSuccess, filters->newFormatEntry());
+    EXPECT_NE(beforeNew.operator->(), entryOf(filters, kMagicFilter).operator->());
+  });
+}

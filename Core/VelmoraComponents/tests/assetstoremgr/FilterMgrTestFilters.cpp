@@ -28,6 +28,8 @@ const tFilterFormatEntry kMagicFormats[] = {
 constexpr unsigned kMagicPriorityFormat = 1;
 const tFilterFormatEntry kRefusingFormats[] = {{"ref", 200, "REFU", "ORVN", nullptr}};
 const tFilterFormatEntry kThrowingFormats[] = {{"thr", 200, "THRW", "ORVN", nullptr}};
+const tFilterFormatEntry kThrowingFormatsAfterSetup[] = {{"thr", 200, "THRW", "ORVN", nullptr},
+                                                         {"th2", 201, "THR2", "ORVN", nullptr}};
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
 
@@ -116,6 +118,11 @@ class CRefusing : public CTestFilterBase {
 
   tResultCode readAssetInformation(IAssetAccess*, unsigned, IAssetInformation*) override { return kcomFailure; }
   tResultCode writeAssetInformation(IAssetInformation*, unsigned, IAssetAccess*) override { return kcomNotImplemented; }
+  tResultCode hasSetup(unsigned) override { return kcomSuccess; }
+  tResultCode showSetupDialog(unsigned, int* changed) override {
+    *changed = 1;
+    return kcomSuccess;
+  }
 };
 
 class CThrowing : public CTestFilterBase {
@@ -129,6 +136,12 @@ class CThrowing : public CTestFilterBase {
   tResultCode writeAssetInformation(IAssetInformation*, unsigned, IAssetAccess*) override {
     throw std::runtime_error("write");
   }
+  tResultCode hasSetup(unsigned) override { return kcomSuccess; }
+  tResultCode showSetupDialog(unsigned, int* changed) override {
+    setSupportedFormats(kThrowingFormatsAfterSetup, std::size(kThrowingFormatsAfterSetup));
+    *changed = 1;
+    return kcomSuccess;
+  }
 };
 
 class CGeneric : public CTestFilterBase {
@@ -138,6 +151,11 @@ class CGeneric : public CTestFilterBase {
 
   tResultCode readAssetInformation(IAssetAccess*, unsigned formatIndex, IAssetInformation* info) override {
     return formatIndex == 0xFFFFFFFF ? setMagicField(info, "generic") : kcomFailure;
+  }
+  tResultCode hasSetup(unsigned formatIndex) override { return formatIndex == 0 ? kcomSuccess : 1; }
+  tResultCode showSetupDialog(unsigned, int* changed) override {
+    *changed = 1;
+    return kcomSuccess;
   }
 };
 

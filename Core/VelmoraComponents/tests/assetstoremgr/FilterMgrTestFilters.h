@@ -7,10 +7,12 @@
 //   each has the formats "mgc" (type "MAGC") and "mgp" ("MAGP", with a
 //   priority);
 // - Refusing ("ref", "REFU") never recognises a file and answers 0x80000001
-//   on writing;
-// - Throwing ("thr", "THRW") throws from every read and write;
+//   on writing; its setup dialog reports a change;
+// - Throwing ("thr", "THRW") throws from every read and write; its setup
+//   dialog adds a second format ("th2") and reports a change;
 // - the generic filter, registered as CLSID_ConfigurableImport, declares no
-//   format and fills kMagicField with "generic" for any file.
+//   format and fills kMagicField with "generic" for any file; its setup
+//   dialog for a new format reports a change.
 // A format's name in language L is "<filter> <extension> L<L> #<n>", n
 // counting that filter's name requests in L, so that a caller sees how
 // often it asked.
