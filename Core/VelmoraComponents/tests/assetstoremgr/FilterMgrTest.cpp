@@ -538,3 +538,16 @@ TEST_F(FilterMgr, ASetupDialogThatChangedSomethingRebuildsTheList) {
     EXPECT_NE(beforeNew.operator->(), entryOf(filters, kMagicFilter).operator->());
   });
 }
+
+TEST_F(FilterMgr, AUserCancelRaisedByAFilterEndsTheReadWithThatFiltersResult) {
+  withSession({{"Photos", {}, {}, {}, {}, {}, 1}}, false, [](tSession& s) {
+    const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
+    const CInterfacePtr<IFilterMgr> filters = filterMgrOf(manager);
+    ASSERT_TRUE(filters);
+    InformationTarget info(InformationTarget::kSourceWithGetter, true);
+    EXPECT_EQ(kcomNotImplemented, filters->readAssetInformation(assetOf(manager, "STOP"), &info));
+    EXPECT_EQ(1u, takeError());
+    const std::string first = utf8Of(CXString(formatEntriesOf(filters).front().filter));
+    EXPECT_EQ((std::vector<std::string>{first, "none"}), info.marks) << "no filter after it, nor the generic one";
+  });
+}

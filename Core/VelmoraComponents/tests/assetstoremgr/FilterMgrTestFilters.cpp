@@ -16,6 +16,7 @@
 #include "IDataStream.h"
 #include "IFilterMgr.h"
 #include "uStringUtils.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -33,15 +34,17 @@ const tFilterFormatEntry kThrowingFormatsAfterSetup[] = {{"thr", 200, "THRW", "O
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
 
-// Whether the asset's data starts with "MAGC".
-bool isMagic(IAssetAccess* asset) {
+// Whether the asset's data starts with `magic` (four bytes).
+bool startsWith(IAssetAccess* asset, const char* magic) {
   IDataStream* stream = nullptr;
   char head[4] = {};
-  const bool magic = asset && !comFailed(asset->getDataStream(0, &stream)) && stream &&
-                     !comFailed(stream->read(head, sizeof head)) && std::memcmp(head, "MAGC", 4) == 0;
+  const bool found = asset && !comFailed(asset->getDataStream(0, &stream)) && stream &&
+                     !comFailed(stream->read(head, sizeof head)) && std::memcmp(head, magic, 4) == 0;
   if (stream) stream->Release();
-  return magic;
+  return found;
 }
+
+bool isMagic(IAssetAccess* asset) { return startsWith(asset, "MAGC"); }
 
 tResultCode setMagicField(IAssetInformation* info, const char* value) {
   CXString text(value);
@@ -87,6 +90,8 @@ class CMagicFilter : public CTestFilterBase {
     return kcomSuccess;
   }
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned, IAssetInformation* info) override {
+    // The user's cancel, as a filter that shows progress meets it.
+    if (startsWith(asset, "STOP")) return uerNoError(1) ? kcomFailure : kcomNotImplemented;
     return isMagic(asset) ? setMagicField(info, m_name) : kcomFailure;
   }
   tResultCode writeAssetInformation(IAssetInformation* info, unsigned, IAssetAccess* asset) override {

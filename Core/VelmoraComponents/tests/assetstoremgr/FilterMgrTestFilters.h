@@ -2,7 +2,9 @@
 // one library that a test places in its "Filters" folder, each built on the
 // filter base class:
 // - Magic and Magic Too recognise a file by its first four bytes, "MAGC",
-//   and set kMagicField to their name on reading and writing; their preview
+//   and set kMagicField to their name on reading and writing; reading a file
+//   that starts with "STOP" raises the user-cancel error and answers
+//   0x80000001; their preview
 //   of such a file is their name (a static text the caller does not free);
 //   each has the formats "mgc" (type "MAGC") and "mgp" ("MAGP", with a
 //   priority);
