@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -549,5 +550,33 @@ TEST_F(FilterMgr, AUserCancelRaisedByAFilterEndsTheReadWithThatFiltersResult) {
     EXPECT_EQ(1u, takeError());
     const std::string first = utf8Of(CXString(formatEntriesOf(filters).front().filter));
     EXPECT_EQ((std::vector<std::string>{first, "none"}), info.marks) << "no filter after it, nor the generic one";
+  });
+}
+
+// The asset-store tests' filter module answers no IFilter1: wherever the
+// registry puts it, the filters after it add nothing and leave their saved
+// entries unavailable.
+TEST_F(FilterMgr, AModuleThatIsNoFilterEndsTheUpdateOfTheList) {
+  m_filterModules.push_back(TEST_FILTERS_MODULE);
+  const std::vector<tSavedFormat> saved = {{kRefusingFilter, "Refusing", "ref", "REFU", 1}};
+  withSession({{"Photos", {}, {}, {}, saved, 1}}, false, [](tSession& s) {
+    const CInterfacePtr<IFilterMgr> filters = filterMgrOf(s.manager("Photos"));
+    ASSERT_TRUE(filters);
+    const std::vector<_GUID> order = moduleOrder(filters);
+    ASSERT_NE(order.end(), std::find(order.begin(), order.end(), kTestFilter));
+    std::vector<tEntryState> expected = {{kRefusingFilter, "ref", "REFU", 0, 1, 0}};
+    for (const _GUID& filter : order) {
+      if (filter == kTestFilter) break;
+      for (const tDeclared& format : declaredBy(filter)) {
+        const tEntryState state{filter, format.extension, format.macType, 1, 1, 1};
+        if (filter == kRefusingFilter)
+          expected[0] = state;
+        else if (format.priority)
+          expected.insert(expected.begin(), state);
+        else
+          expected.push_back(state);
+      }
+    }
+    EXPECT_EQ(expected, formatEntriesOf(filters));
   });
 }
