@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "AssetAccessStub.h"
 #include "AssetStoreTestPlugIns.h"
 #include "FilterMgrTestFilters.h"
 #include "IAssetAccess.h"
@@ -578,5 +579,70 @@ TEST_F(FilterMgr, AModuleThatIsNoFilterEndsTheUpdateOfTheList) {
       }
     }
     EXPECT_EQ(expected, formatEntriesOf(filters));
+  });
+}
+
+namespace {
+
+// The access of a native file store: its file access is `file`, and its
+// data opens with `openAnswer` (a failure without a stream).
+class NativeFileDouble : public CAssetAccessStub, public INativeFileAssetAccess {
+ public:
+  NativeFileDouble(IAssetAccess* file, tResultCode openAnswer) : m_file(file), m_openAnswer(openAnswer) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
+    if (iid == IID_INativeFileAssetAccess) *out = static_cast<INativeFileAssetAccess*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override { return --m_count; }
+  int hasDataStream() override { return 0; }
+  tResultCode getDataStream(int, IDataStream**) override {
+    ++openCalls;
+    return m_openAnswer;
+  }
+  tResultCode getFileAssetAccess(IAssetAccess** file) override {
+    *file = CInterfacePtr<IAssetAccess>(m_file).detach();
+    return kcomSuccess;
+  }
+
+  unsigned openCalls = 0;
+
+ private:
+  CInterfacePtr<IAssetAccess> m_file;
+  const tResultCode m_openAnswer;
+  u32 m_count = 1;
+};
+
+}  // namespace
+
+TEST_F(FilterMgr, ANativeFileIsAFileThroughItsFileAccessAndIsOpenedBeforeAnyFilterRuns) {
+  withSession({}, false, [](tSession& s) {
+    const CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    CInterfacePtr<IAssetAccess> file;
+    ASSERT_EQ(kcomSuccess,
+              manager->createTempAssetAccessCopy(assetOf(manager, "data"), IID_IUnixFileAssetAccess, &file));
+    CInterfacePtr<IUnknown> unixFile;
+    ASSERT_EQ(kcomSuccess, file->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&unixFile)));
+
+    constexpr tResultCode kCannotOpen = tResultCode(0x80000042u);
+    NativeFileDouble native(file, kCannotOpen);
+    CInterfacePtr<IAssetAccess> wrapper;
+    ASSERT_EQ(1, CMultiTypeAsset::newObject(&native, nullptr, manager, &wrapper));
+    CInterfacePtr<IUnknown> answered;
+    ASSERT_EQ(kcomSuccess, wrapper->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&answered)));
+    EXPECT_EQ(unixFile.operator->(), answered.operator->()) << "the file access itself, not a copy";
+    answered = nullptr;
+    wrapper = nullptr;
+
+    InformationTarget info(InformationTarget::kSourceWithGetter, true);
+    EXPECT_EQ(kCannotOpen, filterMgrOf(manager)->readAssetInformation(&native, &info));
+    EXPECT_EQ(1u, native.openCalls);
+    EXPECT_TRUE(info.marks.empty());
+    EXPECT_EQ(kcomSuccess, file->deleteAsset());
   });
 }
