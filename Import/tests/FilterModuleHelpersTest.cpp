@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "AssetStoreMgrStub.h"
 #include "CInterfacePtr.h"
 #include "CMemoryAssetInformation.h"
+#include "AssetStoreMgrStub.h"
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
 #include "FilterModule.h"
@@ -137,9 +137,7 @@ class CIPTCWritingFilter final : public CFilterModule {
   tResultCode subFilterAnswer = kcomSuccess;
 };
 
-const std::string kIPTC =
-    "\x1c\x02\x78\x00\x07"
-    "Caption";
+const std::string kIPTC = "\x1c\x02\x78\x00\x07" "Caption";
 
 std::string forkWithIPTC() {
   return forkBytes({{"PICT", 128, "", "picture"}, {"ANPA", 10000, "", kIPTC}, {"ANPA", 10001, "", "second"}});
@@ -364,8 +362,8 @@ class CThumbnailFilterMgr final : public CTestCounted<IFilterMgr> {
   tResultCode getIndFormatEntry(unsigned, IFormatEntry**) override FILTER_HELPERS_NOT_HERE;
   tResultCode moveFormatEntry(unsigned, unsigned) override FILTER_HELPERS_NOT_HERE;
   tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override FILTER_HELPERS_NOT_HERE;
-  tResultCode getPreview(IAssetAccess*, _GUID, unsigned, unsigned, void**,
-                         IAssetAccess**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getPreview(IAssetAccess*, _GUID, unsigned, unsigned, void**, IAssetAccess**) override
+      FILTER_HELPERS_NOT_HERE;
   tResultCode close() override FILTER_HELPERS_NOT_HERE;
   tResultCode newFormatEntry() override FILTER_HELPERS_NOT_HERE;
   tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override FILTER_HELPERS_NOT_HERE;
@@ -474,7 +472,8 @@ class CTempAssetMgr final : public CTestCounted<CAssetStoreMgrStub> {
     requests.push_back({textOf(name), restOf(data), resource, textOf(extension), macType || macCreator});
     return handOut(temporary, access);
   }
-  tResultCode createTempAssetAccessCopy(IAssetAccess* source, const _GUID& interfaceID, IAssetAccess** out) override {
+  tResultCode createTempAssetAccessCopy(IAssetAccess* source, const _GUID& interfaceID,
+                                        IAssetAccess** out) override {
     copied.push_back(source);
     EXPECT_EQ(IID_IUnixFileAssetAccess, interfaceID);
     return handOut(copy, out);
@@ -637,8 +636,8 @@ TEST_F(FilterModuleTempAssets, AFileForAFileTypeIsAnEmptyTemporaryAssetWithItsEx
     int isTemporary = -1;
     osFileSpec path;
     CInterfacePtr<IAssetAccess> fileAsset;
-    ASSERT_EQ(kcomSuccess,
-              filter->getFileAssetFromInfo(c.asset, c.extension, "JPEG", "8BIM", &isTemporary, &path, &fileAsset))
+    ASSERT_EQ(kcomSuccess, filter->getFileAssetFromInfo(c.asset, c.extension, "JPEG", "8BIM", &isTemporary, &path,
+                                                        &fileAsset))
         << c.what;
     ASSERT_EQ(1u, manager.requests.size()) << c.what;
     EXPECT_EQ("VlmFilter", manager.requests[0].kind) << c.what;
