@@ -365,6 +365,8 @@ class CThumbnailFilterMgr final : public CTestCounted<IFilterMgr> {
   tResultCode getPreview(IAssetAccess*, _GUID, unsigned, unsigned, void**, IAssetAccess**) override
       FILTER_HELPERS_NOT_HERE;
   tResultCode close() override FILTER_HELPERS_NOT_HERE;
+  tResultCode newFormatEntry() override FILTER_HELPERS_NOT_HERE;
+  tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override FILTER_HELPERS_NOT_HERE;
   using CTestCounted::count;
 
   IPlugInModule* compoundDocumentFilter = nullptr;

@@ -113,6 +113,15 @@ class FormatEntryDouble : public IFormatEntry, public IFormatEntry2 {
   tResultCode getDefaultExtension(unsigned short** out) override { return text("getDefaultExtension", ".jpg", out); }
   tResultCode getDefaultMacType(unsigned short** out) override { return text("getDefaultMacType", "JPEG", out); }
   tResultCode getActive(int* value) override { return answer("getActive", active, value); }
+  tResultCode getFilter(IPlugInModule**) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode getIndex(unsigned*) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode setIndex(unsigned) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode getFilterName(unsigned, unsigned short**) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode getDefaultMacSignature(unsigned short**) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode setFormatIndexInFilter(unsigned) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode setActive(int) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode showSetupDialog(int*) override APP_ENV_DOUBLE_ANSWER;
+  tResultCode setUIName(unsigned, unsigned short*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode getFormatIndexInFilter(unsigned* value) override { return answer("getFormatIndexInFilter", 4u, value); }
   tResultCode getFilterClassID(_GUID* value) override { return answer("getFilterClassID", filter, value); }
   tResultCode hasSetup() override { return failing == "hasSetup" || !setup ? kcomFailure : kcomSuccess; }
@@ -306,6 +315,8 @@ class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload> {
     m_events->push_back("close filters");
     return kcomSuccess;
   }
+  tResultCode newFormatEntry() override APP_ENV_DOUBLE_ANSWER;
+  tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode reloadModules() override {
     m_events->push_back("reload filters");
     return reloadAnswer;

@@ -8,43 +8,10 @@
 #include "ICategoryInformation.h"
 #include "IFieldSupport.h"
 #include "assetstoremgr/AssetStoreMgr.h"
+#include "assetstoremgr/SourceMarks.h"
 #include "common/ComponentCalls.h"
 
 namespace {
-
-// The information source of a target: what it was before a walk, marked
-// per module during it and put back after it.
-class CSourceMarks {
- public:
-  // A record target: IAssetInformationSrc2 (its source saved) or else
-  // IAssetInformationSrc; 0 when it answers neither.
-  int beginRecord(IUnknown* target) {
-    return beginWithGetter(target) || interfaceOf(target, IID_IAssetInformationSrc, &m_source);
-  }
-  // A category target is marked only through IAssetInformationSrc2: 0 when
-  // it answers it but its source cannot be read.
-  int beginCategory(IUnknown* target) { return beginWithGetter(target) || !m_sourceWithGetter; }
-  bool marks() const { return m_sourceWithGetter || m_source; }
-  tResultCode mark(const _GUID& module, IFieldSupport* fields) {
-    return m_sourceWithGetter ? m_sourceWithGetter->setInformationSource(module, fields)
-                              : m_source->setInformationSource(module, fields);
-  }
-  tResultCode restore() {
-    if (m_sourceWithGetter) return m_sourceWithGetter->setInformationSource(m_saved, m_savedFields);
-    return m_source ? m_source->setInformationSource(NULL_GUID, nullptr) : kcomSuccess;
-  }
-
- private:
-  int beginWithGetter(IUnknown* target) {
-    return interfaceOf(target, IID_IAssetInformationSrc2, &m_sourceWithGetter) &&
-           succeeded(m_sourceWithGetter->getInformationSource(&m_saved, &m_savedFields));
-  }
-
-  CInterfacePtr<IAssetInformationSrc2> m_sourceWithGetter;
-  CInterfacePtr<IAssetInformationSrc> m_source;
-  _GUID m_saved = NULL_GUID;
-  CInterfacePtr<IFieldSupport> m_savedFields;
-};
 
 // Walks the modules of `list` whose `role` flag is set and that answer
 // `iid`: marks each on the target with the field definitions

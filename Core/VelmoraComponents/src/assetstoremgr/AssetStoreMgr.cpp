@@ -41,11 +41,17 @@ ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IAssetStoreMgr, IAssetStoreMgr)
 ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IAssetStoreMgrSDK, IAssetStoreMgrSDK)
 ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IModulesReload, IModulesReload)
 ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IFilterMgr, IFilterMgr)
+ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IFilterMgr2, IFilterMgr2)
+ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IFilterMgr3, IFilterMgr3)
+ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IFilterMgr4, IFilterMgr4)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IAssetStoreMgr, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IAssetStoreMgrSDK, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IModulesReload, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IFilterMgr, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IFilterMgr2, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IFilterMgr3, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IFilterMgr4, queryInterface)
 
 CAssetStoreFilterMgr::CAssetStoreFilterMgr() : CGDBObject("CAssetStoreFilterMgr") {
   increaseModuleUsage(__FILE__, __LINE__);
@@ -104,7 +110,7 @@ tResultCode CAssetStoreFilterMgr::getUserInfo(IUserInfo** user) {
   return kcomSuccess;
 }
 
-tResultCode CAssetStoreFilterMgr::saveFormatList() { return kcomNotImplemented; }
+tResultCode CAssetStoreFilterMgr::saveFormatList() { return kcomSuccess; }
 
 void CAssetStoreFilterMgr::OnFinalRelease() {
   releaseLists();
@@ -199,32 +205,9 @@ tResultCode CAssetStoreFilterMgr::XIModulesReload::reloadModules() {
   return pThis->reloadModules();
 }
 
-// IFilterMgr: its module list and close so far.
-tResultCode CAssetStoreFilterMgr::XIFilterMgr::countModules(unsigned int* count) {
-  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IFilterMgr);
-  return pThis->countModules(true, count);
-}
-tResultCode CAssetStoreFilterMgr::XIFilterMgr::getIndModuleClassID(unsigned int index, _GUID* classID) {
-  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IFilterMgr);
-  return pThis->getIndModuleClassID(true, index, classID);
-}
-tResultCode CAssetStoreFilterMgr::XIFilterMgr::getModule(_GUID classID, IPlugInModule** module) {
-  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IFilterMgr);
-  return pThis->getModule(true, classID, module);
-}
-tResultCode CAssetStoreFilterMgr::XIFilterMgr::saveFormatList() {
-  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IFilterMgr);
-  return pThis->saveFormatList();
-}
-tResultCode CAssetStoreFilterMgr::XIFilterMgr::close() {
-  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IFilterMgr);
-  return pThis->close();
-}
-
 // What later subsystems build answers 0x80000001 until then.
 #define ASM_IMPLEMENT_PENDING_OPERATION(Part, name, parameters) \
   tResultCode CAssetStoreFilterMgr::X##Part::name parameters { return kcomNotImplemented; }
 ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_IMPLEMENT_PENDING_OPERATION)
 ASM_PENDING_SDK_OPERATIONS(ASM_IMPLEMENT_PENDING_OPERATION)
-ASM_PENDING_FILTER_MGR_OPERATIONS(ASM_IMPLEMENT_PENDING_OPERATION)
 #undef ASM_IMPLEMENT_PENDING_OPERATION

@@ -19,8 +19,9 @@
 // In a server process whose root exists, an interface the manager does not
 // answer is asked of the root. Browsing, native file accesses, temporary
 // copies and accesses over data in memory, conversion and asset
-// information are made here, and so are parsers; the remote
-// members and the filter side beyond its module list come with their own
+// information are made here, and so are parsers; the filter side's
+// format list, reading, writing and previews through the filters are in
+// FilterMgrOperations.cpp. The remote members come with their own
 // subsystems and answer 0x80000001 until then.
 //
 // While an instance exists it counts as a live object of its module.
@@ -59,17 +60,6 @@ inline constexpr _GUID CLSID_CFilterMgr = {
   X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**)) \
   X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                   \
   X(IAssetStoreMgrSDK, doIdle, ())
-#define ASM_PENDING_FILTER_MGR_OPERATIONS(X)                               \
-  X(IFilterMgr, initialize, (IAssetStoreMgr*, IOptions*))                  \
-  X(IFilterMgr, loadFormatList, ())                                        \
-  X(IFilterMgr, updateFormatList, ())                                      \
-  X(IFilterMgr, getFilterModuleByClassID, (_GUID, IPlugInModule**))        \
-  X(IFilterMgr, getFilterName, (_GUID, unsigned int, unsigned short**))    \
-  X(IFilterMgr, countFormatEntries, (unsigned int*))                       \
-  X(IFilterMgr, getIndFormatEntry, (unsigned int, IFormatEntry**))         \
-  X(IFilterMgr, moveFormatEntry, (unsigned int, unsigned int))             \
-  X(IFilterMgr, readAssetInformation, (IAssetAccess*, IAssetInformation*)) \
-  X(IFilterMgr, getPreview, (IAssetAccess*, _GUID, unsigned int, unsigned int, void**, IAssetAccess**))
 #define ASM_DECLARE_PENDING_OPERATION(Part, name, parameters) tResultCode name parameters override;
 // The operations that both asset-store interfaces declare alike.
 #define ASM_DECLARE_SHARED_PART_OPERATIONS                                                                           \
@@ -109,16 +99,41 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode reloadModules();
   // The user given to IAssetStoreMgr::initialize; 0x80000008 without one.
   tResultCode getUserInfo(IUserInfo** user);
-  // Stores the format list in the filter options; comes with the filter
-  // manager.
+  // The saved format list belongs to the class library's preferences:
+  // changes nothing and answers 0.
   tResultCode saveFormatList();
 
   // The asset-store list with one reference, made on first use; 0 when it
   // cannot be had (the next call tries again).
   int getAssetStoreList(CAssetStoreList** list);
-  // The same for the filter format list; `loadFormats` also loads the
-  // format entries, which come with the filter manager.
+  // The same for the filter format list; `loadFormats` also builds its
+  // format entries once (from the saved lists after a full
+  // initialisation, and from the filters).
   int getFilterFormatList(bool loadFormats, CFilterFormatList** list);
+
+  // The filter side (IFilterMgr.h). 0x80000008 when the format list cannot
+  // be had.
+  tResultCode loadFormatList();
+  // Drops the format list; the next use builds a new one, while callers
+  // holding the old one finish on it. 0x80000008 when the module lock
+  // cannot be taken.
+  tResultCode updateFormatList();
+  // The loaded filter of `classID`: error 85 and 0x80000008 when none.
+  tResultCode getFilterModuleByClassID(const _GUID& classID, IPlugInModule** module);
+  tResultCode getFilterName(const _GUID& classID, unsigned language, unsigned short** name);
+  tResultCode countFormatEntries(unsigned* count);
+  tResultCode getIndFormatEntry(unsigned index, IFormatEntry** entry);
+  // The filters of the active format entries read `asset` into `info` in
+  // list order; with `useGeneric` the generic filter follows. The filters
+  // get a multi-type asset over `asset` and `alternate`.
+  tResultCode readAssetInformationFilterMgr(IAssetAccess* asset, IAssetAccess* alternate, int useGeneric,
+                                            IAssetInformation* info);
+  tResultCode writeAssetInformationFilterMgr(IAssetInformation* info, IAssetAccess* asset);
+  // The preview of the first filter that makes one; `multiTypeAsset` (may
+  // be null) passes in a wrapper to reuse or takes the one made.
+  tResultCode getPreview(IAssetAccess* asset, int useGeneric, const _GUID& type, unsigned width, unsigned height,
+                         void** preview, IAssetAccess** multiTypeAsset);
+  tResultCode newFormatEntry();
 
   // Module queries on the filter list (`filterList`) or the asset-store
   // list. 0x80000008 with the error on the thread: the list cannot be had,
@@ -283,13 +298,41 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   ORVAN_END_INTERFACE_PART(IModulesReload)
 
   ORVAN_BEGIN_INTERFACE_PART(IFilterMgr, IFilterMgr)
+  tResultCode initialize(IAssetStoreMgr* assetStoreMgr, IOptions* options) override;
   tResultCode countModules(unsigned int* count) override;
   tResultCode getIndModuleClassID(unsigned int index, _GUID* classID) override;
   tResultCode getModule(_GUID classID, IPlugInModule** module) override;
+  tResultCode loadFormatList() override;
   tResultCode saveFormatList() override;
+  tResultCode updateFormatList() override;
+  tResultCode getFilterModuleByClassID(_GUID classID, IPlugInModule** module) override;
+  tResultCode getFilterName(_GUID classID, unsigned int language, unsigned short** name) override;
+  tResultCode countFormatEntries(unsigned int* count) override;
+  tResultCode getIndFormatEntry(unsigned int index, IFormatEntry** entry) override;
+  tResultCode moveFormatEntry(unsigned int from, unsigned int to) override;
+  tResultCode readAssetInformation(IAssetAccess* asset, IAssetInformation* info) override;
+  tResultCode getPreview(IAssetAccess* asset, _GUID type, unsigned int width, unsigned int height, void** preview,
+                         IAssetAccess** source) override;
   tResultCode close() override;
-  ASM_PENDING_FILTER_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
+  tResultCode newFormatEntry() override;
+  tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* asset) override;
   ORVAN_END_INTERFACE_PART(IFilterMgr)
+
+  ORVAN_BEGIN_INTERFACE_PART(IFilterMgr2, IFilterMgr2)
+  tResultCode initialize2(IAssetStoreMgr* assetStoreMgr, IOptions* options) override;
+  ORVAN_END_INTERFACE_PART(IFilterMgr2)
+
+  ORVAN_BEGIN_INTERFACE_PART(IFilterMgr3, IFilterMgr3)
+  tResultCode readAssetInformation(IAssetAccess* asset, IAssetInformation* info) override;
+  tResultCode getPreview(IAssetAccess* asset, _GUID type, unsigned int width, unsigned int height, void** preview,
+                         IAssetAccess** source) override;
+  tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* asset) override;
+  tResultCode removeFormatEntry(unsigned int index) override;
+  ORVAN_END_INTERFACE_PART(IFilterMgr3)
+
+  ORVAN_BEGIN_INTERFACE_PART(IFilterMgr4, IFilterMgr4)
+  tResultCode readAssetInformation(IAssetAccess* asset, IAssetAccess* alternate, IAssetInformation* info) override;
+  ORVAN_END_INTERFACE_PART(IFilterMgr4)
 
  protected:
   void OnFinalRelease() override;

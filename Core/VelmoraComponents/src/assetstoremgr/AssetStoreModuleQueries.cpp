@@ -47,11 +47,14 @@ int CAssetStoreFilterMgr::getAssetStoreList(CAssetStoreList** list) {
   return 1;
 }
 
-int CAssetStoreFilterMgr::getFilterFormatList(bool, CFilterFormatList** list) {
+int CAssetStoreFilterMgr::getFilterFormatList(bool loadFormats, CFilterFormatList** list) {
   CCthLockGuard guard(m_moduleLock);
   if (!guard.locked()) return 0;
   if (!m_filterFormatList) CFilterFormatList::newObject(&m_xIAssetStoreMgr, m_filterMgrOptions, &m_filterFormatList);
   if (!m_filterFormatList) return 0;
+  // Saved lists that cannot be opened leave the list built from the
+  // filters, which every later request would use anyway.
+  if (loadFormats) m_filterFormatList->loadFormats(m_filterMgrOptions, m_fullInitialization != 0, &m_xIFilterMgr);
   m_filterFormatList->AddRef();
   *list = m_filterFormatList;
   return 1;

@@ -3,15 +3,25 @@
 // wraps, except that all readers of its data fork share one open stream of
 // the wrapped access, each through a sub-stream of its own; the
 // asset-store manager wraps a container in it before asset parsers read
-// it. Each object counts as a live object of the module.
+// it. CMultiTypeAsset is what the filter manager hands to the filters
+// (IMultiTypeAsset.h): it passes every operation to the asset it presents,
+// shares one open data stream in the same way, caches the Macintosh type
+// and creator, and answers the interfaces the asset lacks from an original
+// access or from temporary copies, which it deletes on its last release.
+// Each object counts as a live object of the module; an object is used by
+// one thread at a time.
 
 #ifndef ASSET_STORE_MGR_MULTI_TYPE_ASSET_H
 #define ASSET_STORE_MGR_MULTI_TYPE_ASSET_H
 
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "IAssetAccess.h"
+#include "IAssetStoreMgr.h"
 #include "IDataStream.h"
+#include "IMultiTypeAsset.h"
 #include "assetstoremgr/AssetAccess.h"
 #include "tables/GDBObject.h"
 
@@ -45,6 +55,67 @@ class CSingleTypeAsset : public COrvanTarget, public CGDBObject {
   CInterfacePtr<IAssetAccess> m_asset;
   CInterfacePtr<IDataStream> m_sharedStream;
   unsigned m_bufferSize = 0;
+};
+
+class CMultiTypeAsset : public COrvanTarget, public CGDBObject {
+  ORVAN_DECLARE_INTERFACE_MAP()
+ public:
+  // A wrapper presenting `primary`, with `original` (may be null) behind it
+  // and `manager` making temporary copies, handed out as IAssetAccess;
+  // error 1000 when it cannot be made.
+  static int newObject(IAssetAccess* primary, IAssetAccess* original, IAssetStoreMgr* manager, IAssetAccess** out);
+
+  CMultiTypeAsset();
+  ~CMultiTypeAsset() override;
+
+  void initialize(IAssetAccess* primary, IAssetAccess* original, IAssetStoreMgr* manager);
+
+  // Its own two interfaces, then an existing one (below), then one of a
+  // temporary copy; 0x80000004 when none answers.
+  tResultCode queryInterface(const _GUID& iid, void** out);
+  // A new sub-stream over the shared stream, which stays open while the
+  // mode asked for stays the same.
+  tResultCode getDataStream(int mode, IDataStream** stream);
+  // The primary's codes of four characters, else those of its extension,
+  // else "????"; cached.
+  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator);
+
+  // IMultiTypeAsset.
+  tResultCode getOriginalAsset(IAssetAccess** original);
+  tResultCode getAsFileType(IAssetAccess** file, osFileSpec* path);
+  tResultCode getAsOtherType(const _GUID& iid, void** out);
+  void closeCachedDataStream() { m_sharedStream = nullptr; }
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetAccess, IAssetAccess)
+  ASM_DECLARE_ASSET_ACCESS_PART_OPERATIONS
+  ORVAN_END_INTERFACE_PART(IAssetAccess)
+
+  ORVAN_BEGIN_INTERFACE_PART(IMultiTypeAsset, IMultiTypeAsset)
+  tResultCode getOriginalAsset(IAssetAccess** original) override;
+  tResultCode getAsFileType(IAssetAccess** file, osFileSpec* path) override;
+  tResultCode getAsOtherType(const _GUID& iid, void** out) override;
+  tResultCode closeCachedDataStream() override;
+  ORVAN_END_INTERFACE_PART(IMultiTypeAsset)
+
+ protected:
+  void OnFinalRelease() override;
+
+ private:
+  // `iid` of the primary (through its native file access for the POSIX
+  // file interface), of the original or of a copy made so far. An answer
+  // of the primary closes the shared stream.
+  tResultCode existingInterface(const _GUID& iid, void** out);
+  // The primary's own wrapper, when it is one; null otherwise.
+  CInterfacePtr<IMultiTypeAsset> innerWrapper() const;
+
+  CInterfacePtr<IAssetStoreMgr> m_manager;
+  CInterfacePtr<IAssetAccess> m_original;
+  CInterfacePtr<IAssetAccess> m_primary;
+  std::vector<CInterfacePtr<IAssetAccess>> m_otherTypes;
+  CInterfacePtr<IDataStream> m_sharedStream;
+  int m_sharedMode = 0;
+  CXString m_macType;
+  CXString m_macCreator;
 };
 
 #endif  // ASSET_STORE_MGR_MULTI_TYPE_ASSET_H

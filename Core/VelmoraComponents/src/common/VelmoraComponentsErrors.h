@@ -60,13 +60,16 @@ constexpr int kgdbErrNoSelectorsInstalled = 71;
 constexpr int kgdbErrAlreadyRegistered = 75;
 // The calling user may not see the catalog.
 constexpr int kgdbErrCatalogNotVisible = 76;
-// The asset-store manager: no such filter module loaded; no candidate
-// store, module or remote manager; a module loaded but not active for the
+// The asset-store manager: no such filter module loaded, or a format
+// entry without its filter; no candidate store, module or remote manager;
+// no filter could handle the asset; a module loaded but not active for the
 // role asked for.
 constexpr int kgdbErrFilterNotLoaded = 85;
 constexpr int kgdbErrNoCandidate = 86;
+constexpr int kgdbErrNoFilterForAsset = 89;
 constexpr int kgdbErrModuleNotActive = 508;
-// Base library: out of memory; an index at or past the end.
+// Base library: the user cancelled (never silenced); out of memory; an index at or past the end.
+constexpr int kgdbErrUserCanceled = 1;
 constexpr int kgdbErrOutOfMemory = 1000;
 constexpr int kgdbErrIndexPastEnd = 1003;
 

@@ -40,6 +40,27 @@ CInterfacePtr<IPack> moduleListPack(const tModuleStates& modules) {
   return list;
 }
 
+// The saved format list and the filter list naming its filters.
+void putSavedFormats(IPack* set, const std::vector<tSavedFormat>& formats) {
+  CInterfacePtr<IPack> formatList = listPack();
+  CInterfacePtr<IPack> filterList = listPack();
+  for (const tSavedFormat& format : formats) {
+    CInterfacePtr<IPack> record = recordPack();
+    EXPECT_EQ(kcomSuccess, record->putString("FFFN"_4cc, CXString(format.name.c_str())));
+    EXPECT_EQ(kcomSuccess, record->putString("FFFE"_4cc, CXString(format.extension.c_str())));
+    EXPECT_EQ(kcomSuccess, record->putString("FFMT"_4cc, CXString(format.macType.c_str())));
+    EXPECT_EQ(kcomSuccess, record->putString("UID "_4cc, CXString(format.filter)));
+    EXPECT_EQ(kcomSuccess, record->putLong("FAct"_4cc, format.active));
+    EXPECT_EQ(kcomSuccess, formatList->appendPack(record));
+    CInterfacePtr<IPack> filter = recordPack();
+    EXPECT_EQ(kcomSuccess, filter->putString("UID "_4cc, CXString(format.filter)));
+    EXPECT_EQ(kcomSuccess, filter->putString("MNam"_4cc, CXString("Saved filter name")));
+    EXPECT_EQ(kcomSuccess, filterList->appendPack(filter));
+  }
+  EXPECT_EQ(kcomSuccess, set->putPack("AHFo"_4cc, formatList));
+  EXPECT_EQ(kcomSuccess, set->putPack("AHFi"_4cc, filterList));
+}
+
 CInterfacePtr<IPack> setPack(const tHandlingSet& set) {
   CInterfacePtr<IPack> pack = recordPack();
   EXPECT_EQ(kcomSuccess, pack->putString("SNam"_4cc, CXString(set.name.c_str())));
@@ -49,6 +70,13 @@ CInterfacePtr<IPack> setPack(const tHandlingSet& set) {
     if (*modules) {
       EXPECT_EQ(kcomSuccess, pack->putPack(key, moduleListPack(**modules)));
     }
+  if (set.formats) putSavedFormats(pack, *set.formats);
+  if (set.addNewFormats) {
+    EXPECT_EQ(kcomSuccess, pack->putLong("AANF"_4cc, *set.addNewFormats));
+  }
+  if (set.catalogUnknownFormats) {
+    EXPECT_EQ(kcomSuccess, pack->putLong("CUnF"_4cc, *set.catalogUnknownFormats));
+  }
   return pack;
 }
 
@@ -98,7 +126,7 @@ void AssetStoreMgrTest::withSession(const std::vector<tHandlingSet>& sets, bool 
     fs::create_directories(root / "lib" / "Filters");
     placeModule(TEST_ASSET_STORES_MODULE, root / "lib" / "AssetStores");
     if (manyStores) placeModule(MANY_ASSET_STORES_MODULE, root / "lib" / "AssetStores");
-    placeModule(TEST_FILTERS_MODULE, root / "lib" / "Filters");
+    for (const std::string& filters : m_filterModules) placeModule(filters.c_str(), root / "lib" / "Filters");
     comregSetLibraryFolder(m_libraryFolder.c_str());
 
     // In place of the components module's class, which the registry keeps.

@@ -18,17 +18,32 @@
 #include "CVelmoraSession.h"
 #include "IAssetStoreMgr.h"
 #include "IPack.h"
+#include "TestPaths.h"
 #include "tables/LocalCatalogTestSupport.h"
 
 // A module list of a set: class IDs with their active flags.
 typedef std::vector<std::pair<_GUID, int>> tModuleStates;
 
-// An asset-handling set named `name`; a list left out is not in the pack.
+// One record of a set's saved format list, as the class library's
+// preferences keep it.
+struct tSavedFormat {
+  _GUID filter;
+  std::string name;
+  std::string extension;
+  std::string macType;
+  int active;
+};
+
+// An asset-handling set named `name`; a list or setting left out is not in
+// the pack.
 struct tHandlingSet {
   std::string name;
   std::optional<tModuleStates> assetStorages;
   std::optional<tModuleStates> assetProcessors;
   std::optional<tModuleStates> metadataBridges;
+  std::optional<std::vector<tSavedFormat>> formats = std::nullopt;
+  std::optional<int> addNewFormats = std::nullopt;
+  std::optional<int> catalogUnknownFormats = std::nullopt;
 };
 
 class AssetStoreMgrTest : public LocalCatalogTest {
@@ -47,6 +62,9 @@ class AssetStoreMgrTest : public LocalCatalogTest {
   // holding `sets`; the process ends after it.
   void withSession(const std::vector<tHandlingSet>& sets, bool manyStores,
                    const std::function<void(tSession& session)>& body);
+
+  // The libraries placed in the child's "Filters" folder.
+  std::vector<std::string> m_filterModules = {TEST_FILTERS_MODULE};
 
   // The placed copy of a test library in the child's folder.
   std::string placedModule(const char* name) const;

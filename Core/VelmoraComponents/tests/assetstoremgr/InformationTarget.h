@@ -1,8 +1,9 @@
 // A record or category being cataloged, as the asset-store manager's
 // information operations see it: it answers IAssetInformationSrc2 or only
 // IAssetInformationSrc or neither, with or without field definitions of
-// its own, and records every source marked on it. It lives on the test's
-// stack; every value operation answers 0x80000001.
+// its own, and records every source marked on it and every text value set,
+// with the source current at the time. It lives on the test's stack; every
+// other value operation answers 0x80000001.
 
 #ifndef VELMORACOMPONENTS_TESTS_INFORMATION_TARGET_H
 #define VELMORACOMPONENTS_TESTS_INFORMATION_TARGET_H
@@ -71,7 +72,10 @@ class InformationTarget : public IAssetInformation,
   tResultCode setFieldEnumValue(_GUID, int) override INFORMATION_TARGET_ANSWER;
   tResultCode setFieldRealValue(_GUID, double) override INFORMATION_TARGET_ANSWER;
   tResultCode setFieldDateValue(_GUID, unsigned) override INFORMATION_TARGET_ANSWER;
-  tResultCode setFieldStringValue(_GUID, unsigned short*) override INFORMATION_TARGET_ANSWER;
+  tResultCode setFieldStringValue(_GUID, unsigned short* value) override {
+    values.push_back(utf8Of(CXString(m_current)) + "=" + utf8Of(CXString(value)));
+    return kcomSuccess;
+  }
   tResultCode setFieldBinaryValue(_GUID, void*, int) override INFORMATION_TARGET_ANSWER;
   tResultCode setFieldPixmapValue(_GUID, IPixmap*) override INFORMATION_TARGET_ANSWER;
   tResultCode getFieldBooleanValue(_GUID, int*) override INFORMATION_TARGET_ANSWER;
@@ -92,6 +96,8 @@ class InformationTarget : public IAssetInformation,
                                     int*) override INFORMATION_TARGET_ANSWER;
 
   std::vector<std::string> marks;
+  // "<source>=<text>" for each text value set.
+  std::vector<std::string> values;
   bool failsRestore = false;
 
  private:
