@@ -134,16 +134,18 @@ bool canSet(IAssetInformation* information, const _GUID& field) {
   return information->canSetFieldValue(field, &accepted) == kcomSuccess && accepted;
 }
 
-// A new memory pixmap of the size and depth given, holding `pixels` in
-// packed rows.
-tResultCode memoryPixmap(unsigned bits, u32 width, u32 height, std::vector<u8>& pixels, IPixmap** out) {
+// A new memory pixmap of `width` x `height` pixels of `bits` bits holding
+// `pixels`, packed rows of `bufferWidth` x `bufferHeight` pixels, scaled
+// to its size.
+tResultCode memoryPixmap(unsigned bits, u32 width, u32 height, std::vector<u8>& pixels, u32 bufferWidth,
+                         u32 bufferHeight, IPixmap** out) {
   CInterfacePtr<IPixmap> pixmap;
   CInterfacePtr<IPixmapOperations> operations;
   if (createMemoryPixmapInstance(&pixmap) != kcomSuccess ||
       pixmap->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&operations)) != kcomSuccess ||
       operations->setInfo(bits, width, height) != kcomSuccess ||
-      operations->setPixelsInRect(bits, width, height, unsigned(pixels.size()), pixels.data(), 0, 0, width, height) !=
-          kcomSuccess) {
+      operations->setPixelsInRect(bits, bufferWidth, bufferHeight, unsigned(pixels.size()), pixels.data(), 0, 0,
+                                  width, height) != kcomSuccess) {
     return kcomFailure;
   }
   *out = pixmap.detach();
@@ -162,18 +164,20 @@ std::vector<u8> rawThumbnailPixels(const u8* data, u32 size, const tPhotoshopThu
   return pixels;
 }
 
-// The JFIF thumbnail decoded to 24-bit rows of the header's size; empty
-// when it does not decode to that size.
-std::vector<u8> jfifThumbnailPixels(u8* data, u32 size, const tPhotoshopThumbnailHeader& header) {
+// The JFIF thumbnail decoded to 24-bit rows, and their size; empty when
+// it does not decode.
+std::vector<u8> jfifThumbnailPixels(u8* data, u32 size, u32* width, u32* height) {
   CInterfacePtr<IPixmap> decoded;
-  unsigned bits = 0, width = 0, height = 0;
+  unsigned bits = 0;
   if (createMemoryPixmapInstanceFromJPEG(data, size, 0, 0, &decoded) != kcomSuccess ||
-      decoded->getInfo(&bits, &width, &height) != kcomSuccess || width != header.width || height != header.height) {
+      decoded->getInfo(&bits, width, height) != kcomSuccess) {
     return {};
   }
-  std::vector<u8> pixels(pixmapRowBytes(width, kRGBBits) * height);
+  std::vector<u8> pixels(pixmapRowBytes(*width, kRGBBits) * *height);
   // The decoder converts to the depth of the rows asked for.
-  if (decoded->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data()) != kcomSuccess) return {};
+  if (decoded->getPixelsInRect(0, 0, *width, *height, unsigned(pixels.size()), pixels.data()) != kcomSuccess) {
+    return {};
+  }
   return pixels;
 }
 
@@ -312,10 +316,12 @@ tResultCode CPsdImport::getStoredPixmap(const tPhotoshopInfo& info, u32 minimumE
   const u32 size = ommGetHdlSize(data.get());
   std::vector<u8> pixels;
   unsigned bits = header.bitsPerPixel;
+  u32 width = header.width, height = header.height;
   if (header.format == kThumbnailRaw) {
     pixels = rawThumbnailPixels(bytes, size, header);
   } else if (header.format == kThumbnailJFIF) {
-    pixels = jfifThumbnailPixels(bytes, size, header);
+    // The decoded image is scaled to the size the header states.
+    pixels = jfifThumbnailPixels(bytes, size, &width, &height);
     bits = kRGBBits;
   }
   if (pixels.empty()) return kcomFailure;
@@ -323,7 +329,7 @@ tResultCode CPsdImport::getStoredPixmap(const tPhotoshopInfo& info, u32 minimumE
   if (isOldForm && bits == kRGBBits) {
     for (size_t i = 0; i + 2 < pixels.size(); i += 3) std::swap(pixels[i], pixels[i + 2]);
   }
-  return memoryPixmap(bits, header.width, header.height, pixels, pixmap);
+  return memoryPixmap(bits, header.width, header.height, pixels, width, height, pixmap);
 }
 
 bool CPsdImport::getAnpaData(const tPhotoshopInfo& info, IAssetAccess* asset, int withHeader, unsigned char*** iptc) {

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <list>
 #include <string>
 #include <vector>
@@ -316,9 +319,31 @@ tPicture pictureOf(IPixmap* pixmap) {
   return picture;
 }
 
+TEST_F(PsdImport, ReadsTheFieldsOfADocumentImageMagickWrites) {
+  const std::string path = ::testing::TempDir() + "psd_import_fields.psd";
+  const std::string command = std::string(CONVERT_PROGRAM) + " -size 5x3 xc:blue -depth 8 -units PixelsPerInch -density 300 '" +
+                              path + "'";
+  ASSERT_EQ(0, std::system(command.c_str())) << command;
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  RecordingInformation information;
+  ASSERT_EQ(kcomSuccess, read(bytes, 0, &information));
+  // ImageMagick stores the resolution to the nearest 1/65536 above.
+  EXPECT_NEAR(300.0, information.real(g_fidHorizontalResolution), 1e-4);
+  EXPECT_NEAR(5.0 / 300.0, information.real(g_fidWidth), 1e-8);
+  EXPECT_EQ(3, information.integer(g_fidColorChannels));
+  EXPECT_EQ(8, information.integer(g_fidBitsPerChannel));
+  EXPECT_EQ(1, information.integer(g_fidColorModel));
+  const tPicture picture = pictureOf(information.pixmap(g_fidThumbnail));
+  EXPECT_EQ(5u, picture.width);
+  EXPECT_EQ((std::vector<u8>{0, 0, 255}), std::vector<u8>(picture.pixels.begin(), picture.pixels.begin() + 3));
+}
+
 TEST_F(PsdImport, ThumbnailsComeFromTheSourcesInTheOrderOfTheOption) {
   const std::string raw = record(1033, kRawThumbnail);
   const std::string jfif = record(1036, thumbnailData(1, 8, 4, 24, encodedImage(8, 4, 24)));
+  const std::string jfifOtherSize = record(1036, thumbnailData(1, 6, 3, 24, encodedImage(8, 4, 24)));
   const std::string otherFormat = record(1036, thumbnailData(5, 2, 1, 24, std::string(8, '\0')));
   psd_file::tLayer layer;
   layer.bottom = 1;
@@ -338,6 +363,7 @@ TEST_F(PsdImport, ThumbnailsComeFromTheSourcesInTheOrderOfTheOption) {
       {"source 2 passes over a small stored one", 2, 256, rgbDocument(raw).bytes(), 4, 2},
       {"source 2 takes one large enough", 2, 2, rgbDocument(raw).bytes(), 2, 1},
       {"JFIF decoded", 1, 256, rgbDocument(jfif).bytes(), 8, 4},
+      {"JFIF scaled to its header", 1, 256, rgbDocument(jfifOtherSize).bytes(), 6, 3},
       {"another format fails that source", 1, 256, rgbDocument(otherFormat).bytes(), 4, 2},
   };
   for (const auto& test : cases) {
