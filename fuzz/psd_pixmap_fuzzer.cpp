@@ -1,7 +1,10 @@
 // Arbitrary bytes as a Photoshop document, offered as PSD and as PSB: the
 // description, then the merged image through both pixmaps, whole and in a
 // smaller rectangle, and every layer page, built through the layer list
-// and shown through the merged pixmap's pages. Documents and layer
+// and shown through the merged pixmap's pages; then the whole document
+// through the filter, its fields and its thumbnail from each of the
+// thumbnail sources (the sub-filter calls answer not implemented, as
+// without a filter manager). Documents and layer
 // canvases of more than a few megapixels are skipped here, so that a run
 // stays short; the readers' own limits are those of the format. Nothing
 // may crash or read or write outside its buffers.
@@ -13,11 +16,18 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "CMemoryAssetInformation.h"
 #include "COrvanCOM.h"
+#include "CStdSet.h"
 #include "FuzzBytesAsset.h"
+#include "IFieldSupport.h"
+#include "OptionsDouble.h"
 #include "PhotoshopInfo.h"
 #include "PhotoshopLayers.h"
 #include "PhotoshopPixmap.h"
+#include "PsdImport.h"
+#include "TestUnknown.h"
+#include "RasterFilterOptions.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
@@ -64,6 +74,36 @@ void readLayers(const tPhotoshopInfo& info, IPixmap* merged) {
   layers->ExternalRelease();
 }
 
+// Every field the filter declares, the thumbnail among them.
+CInterfacePtr<IAssetInformation> informationFor(CPsdImport* filter) {
+  CStdSet<_GUID> fields;
+  unsigned count = 0;
+  filter->countFields(&count);
+  for (unsigned i = 0; i < count; ++i) {
+    _GUID field = {};
+    if (filter->getIndFieldID(i, &field) == kcomSuccess) fields.add(field);
+  }
+  CInterfacePtr<IAssetInformation> made;
+  CMemoryAssetInformation::newObject(fields, &made);
+  return made;
+}
+
+void readThroughFilter(const uint8_t* data, size_t size, u32 formatIndex) {
+  static CTestUnknown host;
+  for (const int source : {0, 1, 2}) {
+    COptionsDouble options;
+    options.setInteger(thSrcOptionID, source);
+    options.setInteger(thSizeOptionID, 1);
+    CPsdImport* const filter = new CPsdImport;
+    filter->initialize(&host, &options);
+    const CInterfacePtr<IAssetInformation> information = informationFor(filter);
+    CBytesStream stream(data, size);
+    CBytesAsset asset(&stream);
+    if (information) filter->readAssetInformation(&asset, formatIndex, information);
+    filter->ExternalRelease();
+  }
+}
+
 void readDocument(const uint8_t* data, size_t size, u32 formatIndex) {
   CBytesStream stream(data, size);
   CBytesAsset asset(&stream);
@@ -86,6 +126,7 @@ void readDocument(const uint8_t* data, size_t size, u32 formatIndex) {
       }
       colorSync->Release();
     }
+    readThroughFilter(data, size, formatIndex);
   }
   closePhotoshopInfo(&info);
 }
