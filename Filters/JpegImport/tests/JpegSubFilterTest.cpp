@@ -89,7 +89,8 @@ class CRecordingJpegImport final : public CJpegImport {
 };
 
 const std::string kHeader("\x1C\x01\x3C\x00", 4);
-const std::string kIPTC = "\x1C\x02\x78\x00\x07" "Caption";
+// An IIM caption dataset; its length holds a zero byte, so the bytes are counted.
+const std::string kIPTC = std::string("\x1C\x02\x78\x00\x07", 5) + "Caption";
 
 class JpegSubFilters : public ::testing::Test {
  protected:
