@@ -213,10 +213,8 @@ TEST_F(DBManagerServerTest, StartUpPublishesTheListedCatalogsInFileOrderThenTheD
        {abc[0], abc[1], abc[2], {"etc/Users.vkf", "Users"}, {"etc/Statistics.vkf", "Stats"}},
        three.c_str(),
        1,
-       // The users catalog takes ID 3 and fails its migration.
-       {"0 Alpha 2", "1 Beta 0", "2 Gamma 4", "4 Stats 16"},
-       {alpha, beta, {0, "Database \"Gamma\" opened"}, {1, "Could not open database \"Users\""},
-        {2, "Could not open database ???"}, statistics}},
+       {"0 Alpha 2", "1 Beta 0", "2 Gamma 4", "3 Users 8", "4 Stats 16"},
+       {alpha, beta, {0, "Database \"Gamma\" opened"}, {0, "Database \"Users\" opened"}, statistics}},
       {"no databases.xml", {abc[0], {"etc/Statistics.vkf", "Stats"}}, nullptr, 0, {}, {}},
       {"an element that cannot be opened",
        {abc[0], abc[1], {"etc/Statistics.vkf", "Stats"}},
