@@ -307,6 +307,25 @@ TEST_F(UsersMigrationStepsTest, LiveQueryFlagsTellWhichQueriesACatalogEntryHolds
   EXPECT_EQ(0, integerOf(db, "Categories", none, g_fidLiveFilteringFlags));
 }
 
+// Older catalogs know the query fields by their internal names only.
+TEST_F(UsersMigrationStepsTest, LiveQueryFieldsOfOlderCatalogsAreFoundByName) {
+  IDatabase* db = newCatalog("Users.vkf");
+  CInterfacePtr<ITable> categories = tableOf(db, "Categories");
+  ASSERT_EQ(1, createField(db, categories, g_fidLiveFilteringFlags, kMigrationFieldInteger, nullptr, nullptr, nullptr))
+      << takeError();
+  unsigned categoryQuery = 0, recordQuery = 0;
+  tFieldType type;
+  type.type = kMigrationFieldString;
+  ASSERT_EQ(kcomSuccess, categories->makeNewFieldID(&categoryQuery));
+  ASSERT_EQ(kcomSuccess, categories->createField(categoryQuery, CXString("Live Filtering Category Query"), type));
+  ASSERT_EQ(kcomSuccess, categories->makeNewFieldID(&recordQuery));
+  ASSERT_EQ(kcomSuccess, categories->createField(recordQuery, CXString("Live Filtering Record Query"), type));
+  const int entry = addPath(db, "$Roles/Editors/$Catalogs/Photos");
+  putString(db, entry, categoryQuery, "c");
+  ASSERT_EQ(1, migrateUserCategoriesTo_6_1(db)) << takeError();
+  EXPECT_EQ(1, integerOf(db, "Categories", entry, g_fidLiveFilteringFlags));
+}
+
 TEST_F(UsersMigrationStepsTest, TheSixSixStepAddsAssetLocationRightsBesideTheirOriginsOnlyOnce) {
   IDatabase* db = newCatalog("Users.vkf");
   addPath(db, "$Roles/Editors/$Permissions/$ModifyCatalogSettings");
