@@ -9,6 +9,9 @@
 // A component cannot be created: the default database selector (without a
 // parameter), or the component the parameter names.
 constexpr int kgdbErrCannotCreateComponent = 2;
+// An operation that this process cannot carry out: one that needs the
+// server root, in a process without one.
+constexpr int kgdbErrNotInThisProcess = 4;
 // A missing or invalid argument or request item.
 constexpr int kgdbErrInvalidArgument = 6;
 // A request or reply pack that the request needs is missing or malformed,

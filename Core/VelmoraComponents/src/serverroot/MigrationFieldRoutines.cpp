@@ -11,7 +11,10 @@
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
 #include "IDatabase.h"
+#include "IIDList.h"
 #include "IPack.h"
+#include "IQuery.h"
+#include "IRecord.h"
 #include "IStringListTable.h"
 #include "ITable.h"
 #include "comsComponentsFactory.h"
@@ -391,6 +394,24 @@ int localizeAllFields(IDatabase* db, const CXString& tableName) {
     }
     if (type.type == kMigrationFieldSubTable && !localizeAllFields(db, type.qualifier)) return 0;
     if (type.type == kMigrationFieldStringEnum && !localizeListValues(db, type.qualifier, guid)) return 0;
+  }
+  return 1;
+}
+
+int forEachFoundRecord(ITable* table, IQuery* query, const std::function<int(int id, IRecord* record)>& action) {
+  CInterfacePtr<IIDList> found;
+  int count = 0;
+  if (!migrationCallSucceeded(createMemIDListInstance(&found)) ||
+      !migrationCallSucceeded(table->search(query, found)) || !migrationCallSucceeded(found->countIDs(&count))) {
+    return 0;
+  }
+  for (int index = 0; index < count; ++index) {
+    int id = 0, got = 0;
+    CInterfacePtr<IRecord> record;
+    if (!migrationCallSucceeded(found->getIDs(index, 1, &id, &got)) ||
+        !migrationCallSucceeded(table->getRecord(id, nullptr, &record)) || !action(id, record)) {
+      return 0;
+    }
   }
   return 1;
 }

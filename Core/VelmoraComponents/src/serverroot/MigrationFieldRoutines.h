@@ -26,6 +26,8 @@
 class IDatabase;
 class IFieldProperties;
 class IPack;
+class IQuery;
+class IRecord;
 class IStringListTable;
 class ITable;
 
@@ -102,6 +104,9 @@ int forEachFieldProperties(ITable* table, const unsigned* skipped,
 // A field's 'fFlg' from its additional properties; `flags` stays 0 when
 // `has` is 0.
 int readFieldFlags(IPack* additional, int* has, int* flags);
+// Runs `action` on every record of `table` that `query` finds, in ID
+// order; the first failure ends the walk.
+int forEachFoundRecord(ITable* table, IQuery* query, const std::function<int(int id, IRecord* record)>& action);
 // Runs `action` on every installed language; the first failure ends it.
 int forEachInstalledLanguage(const std::function<int(unsigned language)>& action);
 

@@ -36,26 +36,6 @@ struct tListValue {
   const char* name;
 };
 
-// Runs `action` on every record of `table` that `query` finds, in ID
-// order; the first failure ends the walk.
-int forEachFoundRecord(ITable* table, IQuery* query, const std::function<int(int id, IRecord* record)>& action) {
-  CInterfacePtr<IIDList> found;
-  int count = 0;
-  if (!migrationCallSucceeded(createMemIDListInstance(&found)) ||
-      !migrationCallSucceeded(table->search(query, found)) || !migrationCallSucceeded(found->countIDs(&count))) {
-    return 0;
-  }
-  for (int index = 0; index < count; ++index) {
-    int id = 0, got = 0;
-    CInterfacePtr<IRecord> record;
-    if (!migrationCallSucceeded(found->getIDs(index, 1, &id, &got)) ||
-        !migrationCallSucceeded(table->getRecord(id, nullptr, &record)) || !action(id, record)) {
-      return 0;
-    }
-  }
-  return 1;
-}
-
 // A new query on "Categories".
 int newCategoryQuery(IQuery** query) {
   return migrationCallSucceeded(createQueryInstance(query)) &&

@@ -3,10 +3,12 @@
 // server root opens its users catalog: four repair steps at every start and
 // the ladder steps by schema version.
 //
-// They need the server root and its authenticating plug-ins, which are not
-// built yet: each step fails with kcomNotImplemented (0x80000001), so that
-// a users catalog is never marked migrated without them. Each takes the
-// catalog and returns 1 on success and 0 on failure.
+// Each takes the catalog and returns 1 on success and 0 on failure, the
+// failing call's error left on the thread, and adds only what is missing,
+// so that the next start repeats a step that failed halfway.
+// assureUsersRecordFields_6_1 lists the authentication methods of the
+// server root's plug-ins (IAuthenticator.h): in a process without server
+// root it fails with error 4 before it makes the password fields.
 
 #ifndef USERS_MIGRATION_STEPS_H
 #define USERS_MIGRATION_STEPS_H

@@ -11,12 +11,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CLocaleDescriptor.h"
 #include "COrvanCOM.h"
 #include "CPrefs.h"
 #include "IVleDB.h"
@@ -24,7 +26,10 @@
 #include "CVelmora.h"
 #include "ComponentCategories.h"
 #include "ModuleIdentity.h"
+#include "FieldIdentifiers.h"
+#include "IAuthenticator.h"
 #include "IServerDatabases.h"
+#include "IStringListTable.h"
 #include "IUserAuthentication.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
@@ -33,6 +38,7 @@
 #include "TestServerPlugIns.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
+#include "guidToString.h"
 #include "comsComponentsFactory.h"
 #include "intf_IUpdateSource.h"
 #include "regStore.h"
@@ -213,10 +219,8 @@ TEST_F(DBManagerServerTest, StartUpPublishesTheListedCatalogsInFileOrderThenTheD
        {abc[0], abc[1], abc[2], {"etc/Users.vkf", "Users"}, {"etc/Statistics.vkf", "Stats"}},
        three.c_str(),
        1,
-       // The users catalog takes ID 3 and fails its migration.
-       {"0 Alpha 2", "1 Beta 0", "2 Gamma 4", "4 Stats 16"},
-       {alpha, beta, {0, "Database \"Gamma\" opened"}, {1, "Could not open database \"Users\""},
-        {2, "Could not open database ???"}, statistics}},
+       {"0 Alpha 2", "1 Beta 0", "2 Gamma 4", "3 Users 8", "4 Stats 16"},
+       {alpha, beta, {0, "Database \"Gamma\" opened"}, {0, "Database \"Users\" opened"}, statistics}},
       {"no databases.xml", {abc[0], {"etc/Statistics.vkf", "Stats"}}, nullptr, 0, {}, {}},
       {"an element that cannot be opened",
        {abc[0], abc[1], {"etc/Statistics.vkf", "Stats"}},
@@ -460,6 +464,101 @@ TEST_F(DBManagerServerTest, WithoutTheServerFlagThereIsNoPlugInHostAndItsService
     EXPECT_EQ(1, root->getServerModulesSupportingInterface(IID_IUnknown, modules));
     EXPECT_TRUE(modules.empty());
   });
+}
+
+// The authentication methods of the users catalog as "<id> <language 0
+// name>|<language>=<name>...", only the names set in that language.
+std::vector<std::string> authenticationMethods(IDatabase* users) {
+  CInterfacePtr<ITable> records;
+  CInterfacePtr<IFieldProperties> properties;
+  CInterfacePtr<IStringListTable> list;
+  unsigned fieldID = 0;
+  tFieldType type;
+  int found = 0, count = 0;
+  CStdSet<unsigned> languages;
+  EXPECT_EQ(kcomSuccess, users->getTable(CXString("AssetRecords"), &records));
+  EXPECT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  EXPECT_EQ(kcomSuccess, properties->getByGlobalID(g_fidAuthenticationMethod, &fieldID, nullptr, &type, nullptr, &found));
+  EXPECT_EQ(kcomSuccess, users->getStringListTable(type.qualifier, &list)) << takeError();
+  EXPECT_EQ(1, CLocaleDescriptor::getInstalledLanguageIDs(&languages));
+  std::vector<std::string> methods;
+  if (!list) return methods;
+  EXPECT_EQ(kcomSuccess, list->countEntries(&count));
+  for (int position = 0; position < count; ++position) {
+    int id = 0, inLanguage = 0;
+    CXString name;
+    EXPECT_EQ(kcomSuccess, list->getIndEntry(position, 0, &id, &name, &inLanguage));
+    std::string line = std::to_string(id) + " " + utf8Of(name);
+    CStdSet<unsigned>::CIterator it;
+    languages.iterator(&it);
+    unsigned language = 0;
+    while (it.next(&language)) {
+      EXPECT_EQ(kcomSuccess, list->getEntryByID(id, language, &name, &inLanguage));
+      if (inLanguage && language != 0) line += "|" + std::to_string(language) + "=" + utf8Of(name);
+    }
+    methods.push_back(line);
+  }
+  return methods;
+}
+
+TEST_F(DBManagerServerTest, TheUsersCatalogListsOneMethodPerAuthenticatingPlugInOnce) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  const unsigned plugIns[] = {1, kTestPlugInUnnamedMethod, kTestPlugInPlain};
+  for (unsigned index : plugIns) {
+    const _GUID classID = testPlugInClassID(index);
+    const std::string progID = "Velmora.TestPlugIn." + std::to_string(index);
+    ASSERT_EQ(1, comregRegister(&module, &classID, progID.c_str(), "", 1, &CATID_ServerPlugInModule));
+  }
+  const auto guidText = [](const _GUID& guid) {
+    CXString text;
+    EXPECT_EQ(1, guidToString(guid, &text, 1));
+    return utf8Of(text);
+  };
+  // Each start runs in a child of its own, which leaves what it read in a
+  // file; the second start must find nothing to add.
+  std::vector<std::vector<std::string>> runs;
+  for (int run = 0; run < 2; ++run) {
+    withRoot({.isServer = true}, true, [&] {
+      ASSERT_EQ(1, startupResult) << takeError();
+      ASSERT_EQ((std::vector<std::string>{"0 Users 8"}), catalogs());
+      CInterfacePtr<IDatabase> users;
+      ASSERT_EQ(1, root->getOpenDB(0, &users, nullptr, nullptr));
+      const std::vector<std::string> methods = authenticationMethods(users);
+      ASSERT_EQ(4u, methods.size());
+      EXPECT_EQ("1 " + guidText(AUTHENTICATION_METHOD_UID_BUILTIN), methods[0].substr(0, methods[0].find('|')));
+      EXPECT_EQ("2 " + guidText(AUTHENTICATION_METHOD_UID_SYSTEM), methods[1].substr(0, methods[1].find('|')));
+      // The plug-ins' values, in the host's order, with the IDs the list
+      // gives them.
+      const auto plugInValue = [&](unsigned index) {
+        for (size_t at = 2; at < methods.size(); ++at) {
+          const size_t name = methods[at].find(' ');
+          if (methods[at].compare(name + 1, 38, guidText(testPlugInClassID(index))) == 0) {
+            return methods[at].substr(name + 1);
+          }
+        }
+        return std::string("<missing>");
+      };
+      EXPECT_EQ(guidText(testPlugInClassID(kTestPlugInUnnamedMethod)), plugInValue(kTestPlugInUnnamedMethod));
+      const std::string named = plugInValue(1);
+      EXPECT_NE(std::string::npos, named.find("|1=Method 1 in 1")) << named;
+      EXPECT_EQ(std::string::npos, named.find("|0=")) << named;
+      std::ostringstream written;
+      for (const std::string& method : methods) written << method << "\n";
+      writeFile("methods.txt", written.str());
+    });
+    std::ifstream in(pathOf("methods.txt"));
+    std::vector<std::string> read;
+    for (std::string line; std::getline(in, line);) read.push_back(line);
+    runs.push_back(read);
+  }
+  ASSERT_EQ(4u, runs[0].size());
+  EXPECT_EQ(runs[0], runs[1]);
+  for (unsigned index : plugIns) {
+    const _GUID classID = testPlugInClassID(index);
+    comregUnregister(&classID);
+  }
 }
 
 TEST_F(DBManagerServerTest, OnAServerTheTestPlugInIsLoadedAndHearsTheIdleCalls) {

@@ -10,6 +10,7 @@
 #include "serverroot/MigrationFieldRoutines.h"
 #include "serverroot/MigrationTestSupport.h"
 #include "TestErrors.h"
+#include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -262,12 +263,16 @@ TEST_F(DatabaseMigrationTest, AnUnnamedCatalogIsNamedAfterItsFile) {
 
 // The users catalog's steps need the server root: the run fails and the
 // catalog keeps its version; a clone of the users catalog is left alone.
-TEST_F(DatabaseMigrationTest, TheUsersCatalogIsNotMigratedWithoutItsStepsAndItsCloneIsLeftAlone) {
+// Outside a server no authentication plug-ins can be listed: the users
+// catalog's repair fails there and its version stays, so that the server's
+// next start repeats it.
+TEST_F(DatabaseMigrationTest, TheUsersCatalogStaysUnmigratedOutsideAServerAndItsCloneIsLeftAlone) {
   IDatabase* db = newCatalog("Users.vkf");
   setVersion(db, 11);
-  const std::string before = stateOf(db);
   EXPECT_EQ(0, migrateDatabaseSilently(db, 1, 0));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+  EXPECT_EQ(unsigned(kgdbErrNotInThisProcess), takeError());
+  EXPECT_EQ(11, versionOf(db));
+  const std::string before = stateOf(db);
   EXPECT_EQ(1, migrateDatabaseCloneSilently(db, 1, 0));
   EXPECT_EQ(before, stateOf(db));
 }
