@@ -23,9 +23,13 @@
 // A tag is used by one thread at a time and has no lock. Live tags count in
 // the module's usage.
 //
-// The categories, the tag's own field support and options, referenced
-// assets and pictures come with later work: their interfaces are not
-// answered (0x80000004) and a picture write fails with error 8001.
+// Categories: the tag assigns categories to the record (IAssetTagCategories)
+// and finds and makes categories of the catalog's tree (ICategoryList,
+// ICategoryList2); none of these looks at the purpose.
+//
+// The category field values, the tag's own field support and options,
+// referenced assets and pictures come with later work: their interfaces
+// are not answered (0x80000004) and a picture write fails with error 8001.
 
 #ifndef C_CATALOGER_ASSET_TAG_H
 #define C_CATALOGER_ASSET_TAG_H
@@ -37,15 +41,20 @@
 #include "CStdVector.h"
 #include "CXString.h"
 #include "IAssetInformation.h"
+#include "ICategoryList.h"
 #include "IFieldSupport.h"
+#include "IQuery.h"
 #include "OrvanGUID.h"
 
 class CAllCategoriesItemCollection;
 class CAppEnv;
 class CCatalog;
 class CCataloger;
+class CCategoryItem;
+class CCategoryItemCollection;
 class CItem;
 class CLayout;
+class CRecordItem;
 struct tAssetTagValue;
 
 // What the creator uses the tag for.
@@ -161,6 +170,70 @@ class CCatalogerAssetTag : public COrvanTarget {
   // records layout.
   int getFieldType(const _GUID& field, unsigned* type);
 
+  // ---- Categories assigned to the record (CatalogerAssetTagCategories.cpp).
+  // Each change goes into the record's categories value and the list
+  // together; all but getCount and getIndCategory need a record item (else
+  // error 8000).
+
+  int getCount(int* count);
+  // An index out of range fails.
+  int getIndCategory(int index, int* id);
+  // Assigns `id` once.
+  int add(int id);
+  int removeByID(int id);
+  int remove(int index);
+  // Every category of the record's value goes, also those that others
+  // assigned after the tag was made.
+  int removeAll();
+
+  // The root category of source field `field` of the current source: the
+  // category of the destination master category of its linked module
+  // field, or of its deepest existing leading part, or for the categories
+  // field the source's default master category; 0 (the top) otherwise or
+  // when the tag is its own source. Always 1.
+  int getRootCategory(const _GUID& field, int* root);
+  // Assigns the category of each non-empty line of `text` (a path below
+  // the root of `field`, or with unique names its last name anywhere),
+  // making the missing ones; a related category assigns its original. A
+  // failing line ends the call, the earlier ones stay assigned.
+  int createCategoriesFromString(const _GUID& field, const CXString& text);
+  // The lowest category whose text of `field` equals `value` ignoring case;
+  // *found 0 when none. `item` may be null.
+  int findCategoryByStringFieldValue(const _GUID& field, const CXString& value, int* found, int* id,
+                                     CCategoryItem** item);
+
+  // ---- The category tree (CatalogerAssetTagCategoryTree.cpp). Each needs
+  // the all-categories collection (else error 8000); a look-up that finds
+  // nothing fails. Parent 0 stands for the root of the categories field.
+
+  // A new text for the caller to free.
+  int getCategoryName(int id, unsigned short** name);
+  int getCategoryType(int id, unsigned* type);
+  int getParentCategory(int id, int* parent);
+  int countSubCategories(int id, unsigned* count);
+  int getIndSubCategory(int id, unsigned index, int* sub);
+  // Below the root of the categories field first, then from the top.
+  int findCategory(const unsigned short* path, int* id);
+  // Error 8008 when no category has the IDs.
+  int findDirIDCategory(unsigned volume, unsigned directory, int* id);
+  // By `url` when given and known, else by the IDs; a category found by
+  // the IDs gets `url` as its folder URL when it has none (saved).
+  int findDirectoryCategory(const unsigned short* url, unsigned volume, unsigned directory, int* id);
+  // By the URI of the Windows folder `path`, else by the path itself, the
+  // category found so then getting the URI when it has none (saved).
+  int findDirPathCategory(const unsigned short* path, int* id);
+  int findURLPathCategory(const unsigned short* url, int* id);
+  // The missing categories of `path` below `parent`; the last one's ID.
+  int addCategory(const unsigned short* path, int parent, int* id);
+  int addDirIDCategory(unsigned volume, unsigned directory, const unsigned short* name, int parent, int* id);
+  // As addDirIDCategory; a non-empty `url` becomes its folder URL (saved).
+  int addDirectoryCategory(int parent, const unsigned short* url, unsigned volume, unsigned directory,
+                           const unsigned short* name, int* id);
+  int addDirPathCategory(const unsigned short* path, const unsigned short* name, int parent, int* id);
+  int addURLPathCategory(const unsigned short* url, const unsigned short* name, int parent, int* id);
+  // A category standing for `target`, which must exist.
+  int addRelatedCategory(const unsigned short* name, int parent, int target, int* id);
+
   // ---- Conversions into the field `target` of any item
 
   // The type of `field` in the layout of the item's collection; error 8000
@@ -223,6 +296,49 @@ class CCatalogerAssetTag : public COrvanTarget {
   tResultCode getInformationSource(_GUID* source, IFieldSupport** support) override;
   ORVAN_END_INTERFACE_PART(IAssetInformationSrc2)
 
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryList, ICategoryList)
+  tResultCode getCategoryName(int id, unsigned short** name) override;
+  tResultCode getCategoryType(int id, unsigned* type) override;
+  tResultCode countSubCategories(int id, unsigned* count) override;
+  tResultCode getIndSubCategory(int id, unsigned index, int* sub) override;
+  tResultCode findCategory(unsigned short* path, int* id) override;
+  tResultCode findDirIDCategory(unsigned volume, unsigned directory, int* id) override;
+  tResultCode findDirPathCategory(unsigned short* path, int* id) override;
+  tResultCode addCategory(unsigned short* path, int parent, int* id) override;
+  tResultCode addDirIDCategory(unsigned volume, unsigned directory, unsigned short* name, int parent,
+                               int* id) override;
+  tResultCode addDirPathCategory(unsigned short* path, unsigned short* name, int parent, int* id) override;
+  tResultCode findURLPathCategory(unsigned short* url, int* id) override;
+  tResultCode addURLPathCategory(unsigned short* url, unsigned short* name, int parent, int* id) override;
+  ORVAN_END_INTERFACE_PART(ICategoryList)
+
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryList2, ICategoryList2)
+  tResultCode getCategoryName(int id, unsigned short** name) override;
+  tResultCode getCategoryType(int id, unsigned* type) override;
+  tResultCode countSubCategories(int id, unsigned* count) override;
+  tResultCode getIndSubCategory(int id, unsigned index, int* sub) override;
+  tResultCode findCategory(unsigned short* path, int* id) override;
+  tResultCode findDirectoryCategory(unsigned short* url, unsigned volume, unsigned directory, int* id) override;
+  tResultCode findDirPathCategory(unsigned short* path, int* id) override;
+  tResultCode addCategory(unsigned short* path, int parent, int* id) override;
+  tResultCode addDirectoryCategory(int parent, unsigned short* url, unsigned volume, unsigned directory,
+                                   unsigned short* name, int* id) override;
+  tResultCode addDirPathCategory(unsigned short* path, unsigned short* name, int parent, int* id) override;
+  tResultCode findURLPathCategory(unsigned short* url, int* id) override;
+  tResultCode addURLPathCategory(unsigned short* url, unsigned short* name, int parent, int* id) override;
+  tResultCode addRelatedCategory(unsigned short* name, int parent, int target, int* id) override;
+  tResultCode getParentCategory(int id, int* parent) override;
+  ORVAN_END_INTERFACE_PART(ICategoryList2)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetTagCategories, IAssetTagCategories)
+  tResultCode getCount(int* count) override;
+  tResultCode getIndCategory(int index, int* id) override;
+  tResultCode removeAll() override;
+  tResultCode add(int id) override;
+  tResultCode removeByID(int id) override;
+  tResultCode remove(int index) override;
+  ORVAN_END_INTERFACE_PART(IAssetTagCategories)
+
  protected:
   void OnFinalRelease() override;
 
@@ -253,11 +369,6 @@ class CCatalogerAssetTag : public COrvanTarget {
   int storeValue(const _GUID& field, const _GUID& target, const tAssetTagValue& value);
   // Bytes go into binary targets only.
   static int setItemInfoFromBinaryValue(CItem* item, const _GUID& target, const void* bytes, unsigned size);
-  // Assigns category `id` to the record.
-  int addCategory(int id);
-  // Assigns the categories of the lines of `text`, below the root of the
-  // source field `field`.
-  int createCategoriesFromString(const _GUID& field, const CXString& text);
 
   // ---- Reads (CatalogerAssetTagReads.cpp)
   // The first linked target of `field` that holds a value.
@@ -267,9 +378,28 @@ class CCatalogerAssetTag : public COrvanTarget {
   // purpose 0 are answered by their readers).
   int fieldToRead(const _GUID& field, _GUID* target);
   int categoryNamesText(const _GUID& field, CXString* text);
-  int getRootCategory(const _GUID& field, int* root);
   int readBaseInteger(const _GUID& field, int* value);
   int readBaseString(const _GUID& field, CXString* text);
+
+  // ---- Categories
+  // One condition "field == value" of a query on the category table.
+  struct tCategoryCondition {
+    const _GUID& field;
+    tQueryBoolOperation operation;
+    u32 type;
+    const unsigned char* bytes;
+    unsigned size;
+  };
+  // The categories that meet every condition.
+  int categoryIDsWhere(const tCategoryCondition* conditions, unsigned count, CStdSet<int>* ids);
+  // The category a line of a category text names below `root`, the
+  // original for a related one; *found 0 when there is none.
+  int lookUpLine(int root, const CXString& line, int* found, CCategoryItem** category);
+  int categoryByID(int id, CCategoryItem** category);
+  // The category `parent`, the root of the categories field for 0.
+  int parentCategory(int parent, CCategoryItem** category);
+  // The item as a record item; null for a category record or none.
+  CRecordItem* recordItem() const;
 
   bool isBaseField(const _GUID& field) const;
   bool isWritingPurpose() const;
@@ -307,5 +437,8 @@ class CCatalogerAssetTag : public COrvanTarget {
 // definition in the item's layout. 1 when a name was found; nothing is
 // recorded.
 int getStringEnumName(CItem* item, const _GUID& sourceField, int enumID, IFieldSupport* source, CXString* name);
+
+// The `g_fidCategoryName` text of category `id` of `categories`.
+int getCategoryNameByID(CCategoryItemCollection* categories, int id, CXString* name);
 
 #endif  // C_CATALOGER_ASSET_TAG_H

@@ -25,6 +25,9 @@ ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformation, IAssetInformatio
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformation2, IAssetInformation2)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformation4, IAssetInformation4)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformationSrc2, IAssetInformationSrc2)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryList, ICategoryList)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryList2, ICategoryList2)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetTagCategories, IAssetTagCategories)
 ORVAN_END_INTERFACE_MAP()
 
 CCatalogerAssetTag::CCatalogerAssetTag() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -102,7 +105,7 @@ int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const C
 
 // A category record has no categories of its own.
 int CCatalogerAssetTag::takeAssignedCategories() {
-  auto* const record = dynamic_cast<CRecordItem*>(static_cast<CItem*>(m_item));
+  CRecordItem* const record = recordItem();
   if (!record) return 1;
   CInterfacePtr<CCategoriesFieldValue> categories;
   CStdSet<int> ids;

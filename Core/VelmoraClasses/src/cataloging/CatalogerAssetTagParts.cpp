@@ -53,3 +53,58 @@ ASSET_TAG_FORWARD(IAssetInformationSrc2, setInformationSource, (_GUID source, IF
                   (source, support))
 ASSET_TAG_FORWARD(IAssetInformationSrc2, getInformationSource, (_GUID * source, IFieldSupport** support),
                   (source, support))
+
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryList)
+ASSET_TAG_FORWARD(ICategoryList, getCategoryName, (int id, unsigned short** name), (id, name))
+ASSET_TAG_FORWARD(ICategoryList, getCategoryType, (int id, unsigned* type), (id, type))
+ASSET_TAG_FORWARD(ICategoryList, countSubCategories, (int id, unsigned* count), (id, count))
+ASSET_TAG_FORWARD(ICategoryList, getIndSubCategory, (int id, unsigned index, int* sub), (id, index, sub))
+ASSET_TAG_FORWARD(ICategoryList, findCategory, (unsigned short* path, int* id), (path, id))
+ASSET_TAG_FORWARD(ICategoryList, findDirIDCategory, (unsigned volume, unsigned directory, int* id),
+                  (volume, directory, id))
+ASSET_TAG_FORWARD(ICategoryList, findDirPathCategory, (unsigned short* path, int* id), (path, id))
+ASSET_TAG_FORWARD(ICategoryList, addCategory, (unsigned short* path, int parent, int* id), (path, parent, id))
+ASSET_TAG_FORWARD(ICategoryList, addDirIDCategory,
+                  (unsigned volume, unsigned directory, unsigned short* name, int parent, int* id),
+                  (volume, directory, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList, addDirPathCategory, (unsigned short* path, unsigned short* name, int parent, int* id),
+                  (path, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList, findURLPathCategory, (unsigned short* url, int* id), (url, id))
+ASSET_TAG_FORWARD(ICategoryList, addURLPathCategory, (unsigned short* url, unsigned short* name, int parent, int* id),
+                  (url, name, parent, id))
+
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryList2)
+ASSET_TAG_FORWARD(ICategoryList2, getCategoryName, (int id, unsigned short** name), (id, name))
+ASSET_TAG_FORWARD(ICategoryList2, getCategoryType, (int id, unsigned* type), (id, type))
+ASSET_TAG_FORWARD(ICategoryList2, countSubCategories, (int id, unsigned* count), (id, count))
+ASSET_TAG_FORWARD(ICategoryList2, getIndSubCategory, (int id, unsigned index, int* sub), (id, index, sub))
+ASSET_TAG_FORWARD(ICategoryList2, findCategory, (unsigned short* path, int* id), (path, id))
+ASSET_TAG_FORWARD(ICategoryList2, findDirectoryCategory,
+                  (unsigned short* url, unsigned volume, unsigned directory, int* id), (url, volume, directory, id))
+ASSET_TAG_FORWARD(ICategoryList2, findDirPathCategory, (unsigned short* path, int* id), (path, id))
+ASSET_TAG_FORWARD(ICategoryList2, addCategory, (unsigned short* path, int parent, int* id), (path, parent, id))
+ASSET_TAG_FORWARD(ICategoryList2, addDirectoryCategory,
+                  (int parent, unsigned short* url, unsigned volume, unsigned directory, unsigned short* name,
+                   int* id),
+                  (parent, url, volume, directory, name, id))
+ASSET_TAG_FORWARD(ICategoryList2, addDirPathCategory,
+                  (unsigned short* path, unsigned short* name, int parent, int* id), (path, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList2, findURLPathCategory, (unsigned short* url, int* id), (url, id))
+ASSET_TAG_FORWARD(ICategoryList2, addURLPathCategory,
+                  (unsigned short* url, unsigned short* name, int parent, int* id), (url, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList2, addRelatedCategory, (unsigned short* name, int parent, int target, int* id),
+                  (name, parent, target, id))
+ASSET_TAG_FORWARD(ICategoryList2, getParentCategory, (int id, int* parent), (id, parent))
+
+// getCount answers 0 whatever happens: callers read the count only.
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IAssetTagCategories)
+tResultCode CCatalogerAssetTag::XIAssetTagCategories::getCount(int* count) {
+  ORVAN_METHOD_PROLOGUE(CCatalogerAssetTag, IAssetTagCategories);
+  pThis->getCount(count);
+  return kcomSuccess;
+}
+ASSET_TAG_FORWARD(IAssetTagCategories, getIndCategory, (int index, int* id), (index, id))
+ASSET_TAG_FORWARD(IAssetTagCategories, removeAll, (), ())
+ASSET_TAG_FORWARD(IAssetTagCategories, add, (int id), (id))
+ASSET_TAG_FORWARD(IAssetTagCategories, removeByID, (int id), (id))
+ASSET_TAG_FORWARD(IAssetTagCategories, remove, (int index), (index))

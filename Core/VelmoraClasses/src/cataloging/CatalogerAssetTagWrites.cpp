@@ -176,7 +176,7 @@ int CCatalogerAssetTag::writeCategoriesTarget(const _GUID& field, const tAssetTa
   const unsigned interpretation = interpretationOf(m_recordSource, field);
   if (value.kind == tAssetTagValue::kInteger && interpretation != kInterpretationDataSize &&
       interpretation != kInterpretationDateOnly && interpretation != kInterpretationTimeOnly)
-    return addCategory(int(value.integer));
+    return add(int(value.integer));
   CInterfacePtr<CVelmoraSession> session;
   CXString text;
   int hasText = 0;
@@ -184,12 +184,6 @@ int CCatalogerAssetTag::writeCategoriesTarget(const _GUID& field, const tAssetTa
       !categoryTextOf(session, m_item, m_recordSource, field, value, &hasText, &text))
     return 0;
   return !hasText || createCategoriesFromString(field, text);
-}
-
-// Categories made from texts come with the category lists; until then
-// such a value is not taken.
-int CCatalogerAssetTag::createCategoriesFromString(const _GUID&, const CXString&) {
-  return uerNoError(kTagValueNotTaken);
 }
 
 int CCatalogerAssetTag::storeValue(const _GUID& field, const _GUID& target, const tAssetTagValue& value) {
@@ -218,15 +212,6 @@ int CCatalogerAssetTag::storeValue(const _GUID& field, const _GUID& target, cons
       break;
   }
   return uerNoError(kTagValueNotTaken);
-}
-
-int CCatalogerAssetTag::addCategory(int id) {
-  auto* const record = dynamic_cast<CRecordItem*>(static_cast<CItem*>(m_item));
-  if (!record) return uerNoError(kTagOperationRefused);
-  CInterfacePtr<CCategoriesFieldValue> categories;
-  if (!record->getCategoriesValue(&categories) || !categories->addID(id) || !record->setCategoriesValue(categories))
-    return 0;
-  return m_assignedCategories.contains(id) || m_assignedCategories.add(id);
 }
 
 int CCatalogerAssetTag::clearField(const _GUID& field) {

@@ -11,6 +11,7 @@
 #include "TestErrors.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comsComponentsFactory.h"
+#include "uStringUtils.h"
 
 _GUID tagTestField(unsigned number) {
   return {0x7A6E0000u + number, 0x1A2B, 0x4C3D, {0x8E, 0x9F, 0x10, 0x21, 0x32, 0x43, 0x54, 0x65}};
@@ -220,6 +221,40 @@ void TagScope::attach(IAssetInformation* tag, const _GUID& module, IFieldSupport
   CInterfacePtr<IAssetInformationSrc2> sources;
   ASSERT_EQ(kcomSuccess, tag->QueryInterface(IID_IAssetInformationSrc2, reinterpret_cast<void**>(&sources)));
   ASSERT_EQ(kcomSuccess, sources->setInformationSource(module, source)) << takeError();
+}
+
+void TagScope::linkCategories(const std::vector<tCategoriesLink>& links) {
+  CInterfacePtr<ITable> table = engineTable(client);
+  CInterfacePtr<IFieldProperties> properties;
+  CInterfacePtr<IPack> options, list = newPack(true);
+  const unsigned categoriesID = shortID(g_fidCategories);
+  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties(categoriesID, &options)) << takeError();
+  for (const tCategoriesLink& link : links) {
+    CInterfacePtr<IPack> entry = newPack();
+    entry->putGUID("fCls"_4cc, link.module);
+    entry->putGUID("fFid"_4cc, link.field);
+    if (*link.master) entry->putString("fCtT"_4cc, CXString(link.master));
+    list->appendPack(entry);
+  }
+  options->putPack("fMtL"_4cc, list);
+  ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(categoriesID, options)) << takeError();
+}
+
+tResultCode writeText(IAssetInformation* tag, const _GUID& field, const char* text) {
+  unsigned short* units = nullptr;
+  EXPECT_EQ(1, CXString(text).getNewUString(&units));
+  const tResultCode result = tag->setFieldStringValue(field, units);
+  uStringDispose(units);
+  return result;
+}
+
+std::string readText(IAssetInformation* tag, const _GUID& field) {
+  unsigned short* units = nullptr;
+  if (tag->getFieldStringValue(field, &units) != kcomSuccess) return "<failed>";
+  const std::string text = CXString(units).getUTF8String();
+  uStringDispose(units);
+  return text;
 }
 
 std::string textIn(CItem* item, const _GUID& field) {

@@ -24,6 +24,8 @@
 #ifndef VELMORA_CLASSES_TESTS_ASSET_TAG_TEST_SUPPORT_H
 #define VELMORA_CLASSES_TESTS_ASSET_TAG_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <string>
 #include <utility>
@@ -101,9 +103,32 @@ struct TagScope : SaveScope {
   // Attaches `source` as module `module` to `tag`.
   static void attach(IAssetInformation* tag, const _GUID& module, IFieldSupport* source);
 
+  // A module field that the categories field lists: `module`'s field
+  // `field`, filing its categories below the path `master` (none: "").
+  struct tCategoriesLink {
+    _GUID module;
+    _GUID field;
+    const char* master;
+  };
+  // Makes `links` the linked module fields of the categories field.
+  void linkCategories(const std::vector<tCategoriesLink>& links);
+
   CInterfacePtr<CItemCollection> collection;
   CInterfacePtr<CItem> item;
 };
+
+// The part `iid` of `tag`; null (and a failed expectation) when it has none.
+template <class Interface>
+CInterfacePtr<Interface> tagPart(IUnknown* tag, const _GUID& iid) {
+  CInterfacePtr<Interface> part;
+  EXPECT_EQ(kcomSuccess, tag->QueryInterface(iid, reinterpret_cast<void**>(&part)));
+  return part;
+}
+
+// Writes `text` to source field `field` through `tag`.
+tResultCode writeText(IAssetInformation* tag, const _GUID& field, const char* text);
+// The text the tag reads for `field`, or "<failed>".
+std::string readText(IAssetInformation* tag, const _GUID& field);
 
 // The item's text of `field`, "<none>" when it has no value.
 std::string textIn(CItem* item, const _GUID& field);
