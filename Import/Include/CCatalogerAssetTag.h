@@ -27,7 +27,11 @@
 // and finds and makes categories of the catalog's tree (ICategoryList,
 // ICategoryList2); none of these looks at the purpose.
 //
-// The category field values, the tag's own field support and options,
+// Categories are records too: the tag writes and reads their fields by
+// category ID (ICategoryInformation), linking the source's category fields
+// as it links record fields, and saves each category record at once.
+//
+// The tag's own field support and options,
 // referenced assets and pictures come with later work: their interfaces
 // are not answered (0x80000004) and a picture write fails with error 8001.
 
@@ -41,6 +45,7 @@
 #include "CStdVector.h"
 #include "CXString.h"
 #include "IAssetInformation.h"
+#include "ICategoryInformation.h"
 #include "ICategoryList.h"
 #include "IFieldSupport.h"
 #include "IQuery.h"
@@ -48,6 +53,7 @@
 
 class CAllCategoriesItemCollection;
 class CAppEnv;
+class IUnsortedIDList;
 class CCatalog;
 class CCataloger;
 class CCategoryItem;
@@ -234,6 +240,46 @@ class CCatalogerAssetTag : public COrvanTarget {
   // A category standing for `target`, which must exist.
   int addRelatedCategory(const unsigned short* name, int parent, int target, int* id);
 
+  // ---- Field values of categories (CatalogerAssetTagCategoryValues.cpp),
+  // named by category ID and a category field of the source linked to the
+  // catalog's category fields as record fields are. Under purposes 1, 2
+  // and 4 a write saves the category at once and reports success whatever
+  // became of its targets; purposes 3 and 5 refuse writes, 0 and 5 reads
+  // (error 8000).
+
+  int canSetFieldValue(int category, const _GUID& field, int* canSet);
+  int canGetFieldValue(int category, const _GUID& field, int* canGet);
+  int isFieldValueSet(int category, const _GUID& field, int* isSet);
+  int clearField(int category, const _GUID& field);
+  int setFieldBooleanValue(int category, const _GUID& field, int value);
+  // Into the categories field: assigns category `value` to the record.
+  int setFieldIntegerValue(int category, const _GUID& field, int value);
+  int setFieldEnumValue(int category, const _GUID& field, int value);
+  int setFieldRealValue(int category, const _GUID& field, double value);
+  int setFieldDateValue(int category, const _GUID& field, unsigned value);
+  int setFieldStringValue(int category, const _GUID& field, const unsigned short* text);
+  // Into binary, picture and audio fields only (error 8001).
+  int setFieldBinaryValue(int category, const _GUID& field, const void* data, int size);
+  int setFieldPixmapValue(int category, const _GUID& field, IPixmap* pixmap);
+  int getFieldBooleanValue(int category, const _GUID& field, int* value);
+  int getFieldIntegerValue(int category, const _GUID& field, int* value);
+  int getFieldEnumValue(int category, const _GUID& field, int* value);
+  int getFieldRealValue(int category, const _GUID& field, double* value);
+  int getFieldDateValue(int category, const _GUID& field, unsigned* value);
+  int getFieldStringValue(int category, const _GUID& field, unsigned short** text);
+  int getFieldBinaryValueSize(int category, const _GUID& field, int* size);
+  int getFieldBinaryValue(int category, const _GUID& field, void* buffer, int size, int* copied);
+  int getFieldPixmapValue(int category, const _GUID& field, IPixmap** pixmap);
+
+  // A list with the lowest category whose catalog field `field` holds the
+  // value, empty when none does or the field has no sort index.
+  int findByBooleanFieldValue(const _GUID& field, int value, IUnsortedIDList** list);
+  int findByIntegerFieldValue(const _GUID& field, int value, IUnsortedIDList** list);
+  int findByEnumFieldValue(const _GUID& field, int value, IUnsortedIDList** list);
+  int findByRealFieldValue(const _GUID& field, double value, IUnsortedIDList** list);
+  int findByDateFieldValue(const _GUID& field, unsigned value, IUnsortedIDList** list);
+  int findByStringFieldValue(const _GUID& field, const unsigned short* value, IUnsortedIDList** list);
+
   // ---- Conversions into the field `target` of any item
 
   // The type of `field` in the layout of the item's collection; error 8000
@@ -330,6 +376,39 @@ class CCatalogerAssetTag : public COrvanTarget {
   tResultCode getParentCategory(int id, int* parent) override;
   ORVAN_END_INTERFACE_PART(ICategoryList2)
 
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryInformation, ICategoryInformation)
+  tResultCode canSetFieldValue(int category, _GUID field, int* canSet) override;
+  tResultCode isFieldValueSet(int category, _GUID field, int* isSet) override;
+  tResultCode clearField(int category, _GUID field) override;
+  tResultCode setFieldBooleanValue(int category, _GUID field, int value) override;
+  tResultCode setFieldIntegerValue(int category, _GUID field, int value) override;
+  tResultCode setFieldEnumValue(int category, _GUID field, int value) override;
+  tResultCode setFieldRealValue(int category, _GUID field, double value) override;
+  tResultCode setFieldDateValue(int category, _GUID field, unsigned value) override;
+  tResultCode setFieldStringValue(int category, _GUID field, unsigned short* text) override;
+  tResultCode setFieldBinaryValue(int category, _GUID field, void* data, int size) override;
+  tResultCode setFieldPixmapValue(int category, _GUID field, IPixmap* pixmap) override;
+  tResultCode getFieldBooleanValue(int category, _GUID field, int* value) override;
+  tResultCode getFieldIntegerValue(int category, _GUID field, int* value) override;
+  tResultCode getFieldEnumValue(int category, _GUID field, int* value) override;
+  tResultCode getFieldRealValue(int category, _GUID field, double* value) override;
+  tResultCode getFieldDateValue(int category, _GUID field, unsigned* value) override;
+  tResultCode getFieldStringValue(int category, _GUID field, unsigned short** text) override;
+  tResultCode getFieldBinaryValueSize(int category, _GUID field, int* size) override;
+  tResultCode getFieldBinaryValue(int category, _GUID field, void* data, int size, int* copied) override;
+  tResultCode getFieldPixmapValue(int category, _GUID field, IPixmap** pixmap) override;
+  tResultCode findByBooleanFieldValue(_GUID field, int value, IUnsortedIDList** list) override;
+  tResultCode findByIntegerFieldValue(_GUID field, int value, IUnsortedIDList** list) override;
+  tResultCode findByEnumFieldValue(_GUID field, int value, IUnsortedIDList** list) override;
+  tResultCode findByRealFieldValue(_GUID field, double value, IUnsortedIDList** list) override;
+  tResultCode findByDateFieldValue(_GUID field, unsigned value, IUnsortedIDList** list) override;
+  tResultCode findByStringFieldValue(_GUID field, unsigned short* value, IUnsortedIDList** list) override;
+  ORVAN_END_INTERFACE_PART(ICategoryInformation)
+
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryInformation2, ICategoryInformation2)
+  tResultCode canGetFieldValue(int category, _GUID field, int* canGet) override;
+  ORVAN_END_INTERFACE_PART(ICategoryInformation2)
+
   ORVAN_BEGIN_INTERFACE_PART(IAssetTagCategories, IAssetTagCategories)
   tResultCode getCount(int* count) override;
   tResultCode getIndCategory(int index, int* id) override;
@@ -349,14 +428,24 @@ class CCatalogerAssetTag : public COrvanTarget {
   int takeAssignedCategories();
 
   // ---- Field linking (FieldLinkingMap.cpp)
+  // What a field linking map is built from and into: the record side or
+  // the category side.
+  struct tLinkingSide {
+    IFieldSupport* source;
+    CFieldLinkingMap* map;
+    CStdSet<_GUID>* appends;
+    CLayout* layout;
+  };
   int buildRecordFieldMap();
-  int buildFieldLinkingMap();
-  // Whether catalog field `target` takes linked values under the purpose,
-  // and whether they are appended.
-  int takesLinkedValues(const _GUID& target, int* takes, int* appends);
-  int linkSourceFields(const _GUID& target);
+  int buildCategoryFieldMap();
+  int buildFieldLinkingMap(bool forCategories);
+  // Whether field `target` of `layout` takes linked values under the
+  // purpose, and whether they are appended.
+  int takesLinkedValues(CLayout* layout, const _GUID& target, int* takes, int* appends);
+  int linkSourceFields(const tLinkingSide& side, const _GUID& target);
   // The target set of source field `field` in the record map, or null.
   CStdSet<_GUID>* targetsOf(const _GUID& field);
+  static CStdSet<_GUID>* targetsIn(const CFieldLinkingMap& map, const _GUID& field);
 
   // ---- Writes (CatalogerAssetTagWrites.cpp)
   int writeRecordField(const _GUID& field, const tAssetTagValue& value);
@@ -366,7 +455,10 @@ class CCatalogerAssetTag : public COrvanTarget {
   int writeTargets(const _GUID& field, const tAssetTagValue& value);
   bool mayRewrite(const _GUID& field, const _GUID& target, const tAssetTagValue& value) const;
   int writeCategoriesTarget(const _GUID& field, const tAssetTagValue& value);
-  int storeValue(const _GUID& field, const _GUID& target, const tAssetTagValue& value);
+  // Stores `value` of source field `field` of `source` into `target` of
+  // `item`; `append` appends a text to the text there.
+  static int storeValue(CItem* item, IFieldSupport* source, const _GUID& field, const _GUID& target,
+                        const tAssetTagValue& value, bool append);
   // Bytes go into binary targets only.
   static int setItemInfoFromBinaryValue(CItem* item, const _GUID& target, const void* bytes, unsigned size);
 
@@ -398,6 +490,12 @@ class CCatalogerAssetTag : public COrvanTarget {
   int categoryByID(int id, CCategoryItem** category);
   // The category `parent`, the root of the categories field for 0.
   int parentCategory(int parent, CCategoryItem** category);
+  int writeCategoryField(int category, const _GUID& field, const tAssetTagValue& value);
+  int writeCategoryTarget(int category, const _GUID& field, const _GUID& target, const tAssetTagValue& value);
+  // The first linked target of `field` that holds a value in `category`.
+  int findFirstCategoryFieldSet(int category, const _GUID& field, int* found, _GUID* target);
+  int categoryFieldToRead(int category, const _GUID& field, CCategoryItem** record, _GUID* target);
+  int findCategoriesByValue(const _GUID& field, u32 type, const void* bytes, unsigned size, IUnsortedIDList** list);
   // The item as a record item; null for a category record or none.
   CRecordItem* recordItem() const;
 
@@ -430,6 +528,10 @@ class CCatalogerAssetTag : public COrvanTarget {
   CStdSet<_GUID> m_recordFieldsWritten;
   _GUID m_referencedAssetsSourceID = NULL_GUID;
   CInterfacePtr<IFieldSupport> m_categorySource;
+  CInterfacePtr<IFieldSupport> m_categoryMapBuiltFor;
+  CFieldLinkingMap m_categoryFieldMap;
+  CStdSet<_GUID> m_categoryAppendFields;
+  CStdSet<CCategoryFieldRec> m_categoryFieldsWritten;
 };
 
 // The name of value `enumID` of `sourceField`: from `source` in the

@@ -27,6 +27,8 @@ ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformation4, IAssetInformati
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformationSrc2, IAssetInformationSrc2)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryList, ICategoryList)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryList2, ICategoryList2)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryInformation, ICategoryInformation)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryInformation2, ICategoryInformation2)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetTagCategories, IAssetTagCategories)
 ORVAN_END_INTERFACE_MAP()
 
@@ -38,6 +40,7 @@ void CCatalogerAssetTag::OnFinalRelease() {
   m_recordSource = nullptr;
   m_recordMapBuiltFor = nullptr;
   m_categorySource = nullptr;
+  m_categoryMapBuiltFor = nullptr;
   m_appEnv = nullptr;
   m_item = nullptr;
   m_recordLayout = nullptr;
@@ -74,9 +77,10 @@ int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const C
   m_recordSource = nullptr;
   m_recordMapBuiltFor = nullptr;
   m_categorySource = nullptr;
+  m_categoryMapBuiltFor = nullptr;
   m_recordSourceID = NULL_GUID;
   m_referencedAssetsSourceID = NULL_GUID;
-  if (!m_recordFieldsWritten.clear() || !m_assignedCategories.clear() || !m_fieldRestriction.clear() ||
+  if (!m_recordFieldsWritten.clear() || !m_categoryFieldsWritten.clear() || !m_assignedCategories.clear() || !m_fieldRestriction.clear() ||
       (fieldRestriction && !m_fieldRestriction.addAll(*fieldRestriction)))
     return 0;
 

@@ -16,16 +16,14 @@
 #include "CModuleField.h"
 #include "CStdPtrSet.h"
 #include "FieldIdentifiers.h"
-#include "FourCharCode.h"
 #include "IQuery.h"
+#include "cataloging/AssetTagValue.h"
 #include "cataloging/CatalogerAssetTagErrors.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
-
-constexpr u32 kUnicodeTextType = "UChr"_4cc;
 
 // The position of the last ":" of `path` that separates two names (one
 // that is no part of a "::" pair), or npos.
@@ -267,7 +265,7 @@ int CCatalogerAssetTag::findCategoryByStringFieldValue(const _GUID& field, const
   if (!m_allCategories) return uerNoError(kTagOperationRefused);
   unsigned short* units = nullptr;
   if (!value.getNewUString(&units)) return 0;
-  const tCategoryCondition condition = {field, kQueryOr, kUnicodeTextType, reinterpret_cast<unsigned char*>(units),
+  const tCategoryCondition condition = {field, kQueryOr, kPackTextType, reinterpret_cast<unsigned char*>(units),
                                         uStringLength(units) * 2};
   CStdSet<int> ids;
   const int queried = categoryIDsWhere(&condition, 1, &ids);

@@ -9,14 +9,12 @@
 #include "CCategoryItemCollection.h"
 #include "CItem.h"
 #include "FieldIdentifiers.h"
-#include "FourCharCode.h"
+#include "cataloging/AssetTagValue.h"
 #include "cataloging/CatalogerAssetTagErrors.h"
 #include "ofiFiles.h"
 #include "uerErrors.h"
 
 namespace {
-
-constexpr u32 kLongType = "Long"_4cc;
 
 CXString textOf(const unsigned short* units) { return units ? CXString(units) : CXString(); }
 
@@ -107,8 +105,8 @@ int CCatalogerAssetTag::findDirIDCategory(unsigned volume, unsigned directory, i
   {
     CuerSilentScope silent;
     const tCategoryCondition conditions[] = {
-        {g_fidCategoryMacVolumeID, kQueryOr, kLongType, reinterpret_cast<const unsigned char*>(&volume), 4},
-        {g_fidCategoryMacDirectoryID, kQueryAnd, kLongType, reinterpret_cast<const unsigned char*>(&directory), 4},
+        {g_fidCategoryMacVolumeID, kQueryOr, kPackLongType, reinterpret_cast<const unsigned char*>(&volume), 4},
+        {g_fidCategoryMacDirectoryID, kQueryAnd, kPackLongType, reinterpret_cast<const unsigned char*>(&directory), 4},
     };
     if (categoryIDsWhere(conditions, 2, &ids) && !ids.isEmpty() && ids.getFirstAndRemove(&lowest)) {
       *id = lowest;

@@ -108,3 +108,60 @@ ASSET_TAG_FORWARD(IAssetTagCategories, removeAll, (), ())
 ASSET_TAG_FORWARD(IAssetTagCategories, add, (int id), (id))
 ASSET_TAG_FORWARD(IAssetTagCategories, removeByID, (int id), (id))
 ASSET_TAG_FORWARD(IAssetTagCategories, remove, (int index), (index))
+
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryInformation)
+ASSET_TAG_FORWARD(ICategoryInformation, canSetFieldValue, (int category, _GUID field, int* canSet),
+                  (category, field, canSet))
+ASSET_TAG_FORWARD(ICategoryInformation, isFieldValueSet, (int category, _GUID field, int* isSet),
+                  (category, field, isSet))
+ASSET_TAG_FORWARD(ICategoryInformation, clearField, (int category, _GUID field), (category, field))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldBooleanValue, (int category, _GUID field, int value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldIntegerValue, (int category, _GUID field, int value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldEnumValue, (int category, _GUID field, int value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldRealValue, (int category, _GUID field, double value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldDateValue, (int category, _GUID field, unsigned value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldStringValue, (int category, _GUID field, unsigned short* text),
+                  (category, field, text))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldBinaryValue, (int category, _GUID field, void* data, int size),
+                  (category, field, data, size))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldPixmapValue, (int category, _GUID field, IPixmap* pixmap),
+                  (category, field, pixmap))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldBooleanValue, (int category, _GUID field, int* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldIntegerValue, (int category, _GUID field, int* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldEnumValue, (int category, _GUID field, int* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldRealValue, (int category, _GUID field, double* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldDateValue, (int category, _GUID field, unsigned* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldStringValue, (int category, _GUID field, unsigned short** text),
+                  (category, field, text))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldBinaryValueSize, (int category, _GUID field, int* size),
+                  (category, field, size))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldBinaryValue,
+                  (int category, _GUID field, void* data, int size, int* copied), (category, field, data, size, copied))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldPixmapValue, (int category, _GUID field, IPixmap** pixmap),
+                  (category, field, pixmap))
+ASSET_TAG_FORWARD(ICategoryInformation, findByBooleanFieldValue, (_GUID field, int value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByIntegerFieldValue, (_GUID field, int value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByEnumFieldValue, (_GUID field, int value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByRealFieldValue, (_GUID field, double value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByDateFieldValue, (_GUID field, unsigned value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByStringFieldValue,
+                  (_GUID field, unsigned short* value, IUnsortedIDList** list), (field, value, list))
+
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryInformation2)
+ASSET_TAG_FORWARD(ICategoryInformation2, canGetFieldValue, (int category, _GUID field, int* canGet),
+                  (category, field, canGet))
