@@ -13,16 +13,22 @@
 #include "CCatalog.h"
 #include "CCategoriesFieldValue.h"
 #include "CCategoryItemCollection.h"
+#include "CFieldDefinition.h"
 #include "CItem.h"
+#include "CLayout.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "ICategoryInformation.h"
 #include "ICategoryList.h"
+#include "IIDList.h"
+#include "ITable.h"
 #include "IPack.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "cataloging/AssetTagTestSupport.h"
 #include "catalogs/CategoryTreeTestSupport.h"
+#include "catalogs/LocalCatalogTestSupport.h"
 #include "comsComponentsFactory.h"
 #include "ofiFiles.h"
 #include "uStringUtils.h"
@@ -321,5 +327,189 @@ TEST(AssetTagCategories, TheTreeAnswersNamesSubCategoriesAndRelatedOnes) {
     EXPECT_EQ(kCategoryRelated, type);
     EXPECT_EQ(kcomFailure, list->addRelatedCategory(alias.data(), 0, 9999, &related));
     uerResetError();
+  });
+}
+
+// ---- Field values of categories
+
+namespace {
+
+const _GUID kCategoryNote = tagTestField(40), kCategoryLog = tagTestField(41);
+
+// CategoryTag with the category fields kCategoryNote and kCategoryLog
+// (appending), and two categories.
+struct CategoryValues : CategoryTag {
+  CategoryValues() {
+    addCategoryField(kCategoryNote, "Note", false, false);
+    addCategoryField(kCategoryLog, "Log", true, false);
+    first = engine.add(0, "first");
+    second = engine.add(0, "second");
+    a.categoryResult = &success;
+    b.categoryResult = &success;
+  }
+
+  // A tag for `purpose` with module `module` attached, asked for its
+  // category information.
+  CInterfacePtr<ICategoryInformation> values(const _GUID& module, TestFieldSupport* support,
+                                             tCatalogerAssetTagPurpose purpose = kCatalogerAssetTagAdding) {
+    CInterfacePtr<IAssetInformation> made = tag(purpose);
+    if (!made) return CInterfacePtr<ICategoryInformation>();
+    attach(made, module, support);
+    return tagPart<ICategoryInformation>(made, IID_ICategoryInformation);
+  }
+  // The stored text of `field` of `category`, read afresh.
+  std::string stored(int category, const _GUID& field) {
+    CInterfacePtr<CCategoryItemCollection> fresh;
+    CInterfacePtr<CCategoryItem> item;
+    EXPECT_EQ(1, catalog->newCategoryItemCollection(&fresh)) << takeError();
+    if (!fresh || !fresh->getCategoryItemByID(category, &item)) return "<failed>";
+    const std::string text = textIn(item, field);
+    fresh->reset();
+    return text;
+  }
+
+  const tResultCode success = kcomSuccess;
+  TestFieldSupport a{{{kCategoryNote, 0, 0, {}}, {kCategoryLog, 0, 0, {}}, {kUnlinked, 0, 0, {}}}};
+  TestFieldSupport b{{{kCategoryNote, 0, 0, {}}, {kCategoryLog, 0, 0, {}}}};
+  int first = 0, second = 0;
+};
+
+tResultCode writeCategoryText(ICategoryInformation* tag, int category, const _GUID& field, const char* text) {
+  std::vector<unsigned short> value = units(text);
+  return tag->setFieldStringValue(category, field, value.data());
+}
+
+std::vector<int> idsOf(IUnsortedIDList* list) {
+  int count = 0, got = 0;
+  EXPECT_EQ(kcomSuccess, list->countIDs(&count));
+  std::vector<int> ids(size_t(count) + 1);
+  EXPECT_EQ(kcomSuccess, list->getIDs(0, count, ids.data(), &got));
+  ids.resize(size_t(got));
+  return ids;
+}
+
+}  // namespace
+
+// Across modules the first value of a category's field wins, each category
+// on its own; append fields join texts; every write is saved at once.
+TEST(AssetTagCategoryValues, TheFirstValueOfEachCategorysFieldWinsAndIsSavedAtOnce) {
+  inChildProcess([] {
+    CategoryValues scope;
+    ASSERT_TRUE(scope.item);
+    CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
+    ASSERT_TRUE(tag);
+    TagScope::attach(tag, kModuleA, &scope.a);
+    CInterfacePtr<ICategoryInformation> values = tagPart<ICategoryInformation>(tag, IID_ICategoryInformation);
+    int can = -1;
+    EXPECT_EQ(kcomSuccess, values->canSetFieldValue(scope.first, kCategoryNote, &can));
+    EXPECT_EQ(1, can);
+    EXPECT_EQ(kcomSuccess, writeCategoryText(values, scope.first, kCategoryNote, "from a"));
+    EXPECT_EQ(kcomSuccess, writeCategoryText(values, scope.first, kCategoryLog, "one"));
+    EXPECT_EQ(kcomSuccess, values->canSetFieldValue(scope.first, kCategoryNote, &can));
+    EXPECT_EQ(0, can);
+    EXPECT_EQ(kcomSuccess, values->canSetFieldValue(scope.first, kUnlinked, &can));
+    EXPECT_EQ(0, can);
+    EXPECT_EQ(kcomSuccess, writeCategoryText(values, scope.first, kUnlinked, "nowhere"));
+
+    TagScope::attach(tag, kModuleB, &scope.b);
+    EXPECT_EQ(kcomSuccess, writeCategoryText(values, scope.first, kCategoryNote, "from b"));
+    EXPECT_EQ(kcomSuccess, writeCategoryText(values, scope.second, kCategoryNote, "second from b"));
+    EXPECT_EQ(kcomSuccess, writeCategoryText(values, scope.first, kCategoryLog, "two"));
+    EXPECT_EQ(kcomSuccess, values->canSetFieldValue(scope.first, kCategoryLog, &can));
+    EXPECT_EQ(1, can);
+    EXPECT_EQ(0u, takeError());
+
+    EXPECT_EQ("from a", scope.stored(scope.first, kCategoryNote));
+    EXPECT_EQ("second from b", scope.stored(scope.second, kCategoryNote));
+    EXPECT_EQ("one\rtwo", scope.stored(scope.first, kCategoryLog));
+    unsigned short* text = nullptr;
+    EXPECT_EQ(kcomSuccess, values->getFieldStringValue(scope.second, kCategoryNote, &text));
+    EXPECT_EQ("second from b", CXString(text).getUTF8String());
+    uStringDispose(text);
+    EXPECT_EQ(kcomFailure, values->getFieldStringValue(scope.second, kCategoryLog, &text));
+    EXPECT_EQ(19074u, takeError());
+  });
+}
+
+// Purposes 3 and 5 refuse writes, 0 and 5 reads; a category record is left
+// as it was.
+TEST(AssetTagCategoryValues, PurposesRefuseWhatTheyMayNotDo) {
+  struct tCase {
+    tCatalogerAssetTagPurpose purpose;
+    tResultCode write;
+    tResultCode read;
+  };
+  const std::vector<tCase> cases = {
+      {kCatalogerAssetTagBaseInformation, kcomSuccess, kcomFailure},
+      {kCatalogerAssetTagSavingMetadata, kcomFailure, kcomSuccess},
+      {kCatalogerAssetTagReadOnly, kcomFailure, kcomFailure},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.purpose);
+    inChildProcess([&c] {
+      CategoryValues scope;
+      ASSERT_TRUE(scope.item);
+      {
+        CInterfacePtr<ICategoryInformation> adding = scope.values(kModuleA, &scope.a);
+        ASSERT_TRUE(adding);
+        ASSERT_EQ(kcomSuccess, writeCategoryText(adding, scope.first, kCategoryNote, "kept"));
+      }
+      CInterfacePtr<ICategoryInformation> values = scope.values(kModuleA, &scope.a, c.purpose);
+      ASSERT_TRUE(values);
+      EXPECT_EQ(c.write, writeCategoryText(values, scope.first, kCategoryNote, "refused"));
+      EXPECT_EQ(c.write == kcomSuccess ? 0u : 8000u, takeError());
+      unsigned short* text = nullptr;
+      EXPECT_EQ(c.read, values->getFieldStringValue(scope.first, kCategoryNote, &text));
+      EXPECT_EQ(c.read == kcomSuccess ? 0u : 8000u, takeError());
+      uStringDispose(text);
+      int value = 0;
+      EXPECT_EQ(kcomFailure, values->getFieldEnumValue(scope.first, kCategoryNote, &value));
+      uerResetError();
+      EXPECT_EQ("kept", scope.stored(scope.first, kCategoryNote));
+    });
+  }
+}
+
+// Finding goes by the catalog's field with a sort index; of several
+// matches the list holds the lowest ID.
+TEST(AssetTagCategoryValues, FindingByAValueNeedsASortIndexAndGivesTheLowestMatch) {
+  inChildProcess([] {
+    CategoryValues scope;
+    ASSERT_TRUE(scope.item);
+    CInterfacePtr<CLayout> layout;
+    CInterfacePtr<CFieldDefinition> definition;
+    u32 urlID = 0;
+    ASSERT_EQ(1, scope.all->getLayout(&layout));
+    ASSERT_EQ(1, layout->getFieldDefinition(g_fidCategoryURLFolderPath, &definition));
+    ASSERT_EQ(1, definition->getShortID(&urlID));
+    const int third = scope.engine.add(0, "third");
+    for (int id : {third, scope.second, scope.first}) {
+      CInterfacePtr<CCategoryItem> category;
+      ASSERT_EQ(1, scope.all->getCategoryItemByID(id, &category)) << takeError();
+      ASSERT_EQ(1, category->setStringValue(g_fidCategoryURLFolderPath, CXString("file:///x/")));
+      ASSERT_EQ(1, category->save(CXString())) << takeError();
+    }
+    CInterfacePtr<ICategoryInformation> values = scope.values(kModuleA, &scope.a);
+    ASSERT_TRUE(values);
+    struct tCase {
+      unsigned indexing;
+      const char* value;
+      std::vector<int> found;
+    };
+    const std::vector<tCase> cases = {
+        {1, "file:///x/", {scope.first}},
+        {1, "file:///y/", {}},
+        {0, "file:///x/", {}},
+    };
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(c.value);
+      ASSERT_EQ(kcomSuccess, engineTable(scope.client, "Categories")->setIndexing(urlID, c.indexing)) << takeError();
+      std::vector<unsigned short> value = units(c.value);
+      CInterfacePtr<IUnsortedIDList> found;
+      EXPECT_EQ(kcomSuccess, values->findByStringFieldValue(g_fidCategoryURLFolderPath, value.data(), &found));
+      ASSERT_TRUE(found);
+      EXPECT_EQ(c.found, idsOf(found));
+    }
+    EXPECT_EQ(0u, takeError());
   });
 }

@@ -88,7 +88,8 @@ CInterfacePtr<IPack> optionsOf(const tCatalogField& field) {
   return options;
 }
 
-void addCatalogField(ITable* table, const tCatalogField& field) {
+// The field's short ID in *made when asked.
+void addCatalogField(ITable* table, const tCatalogField& field, unsigned* made = nullptr) {
   unsigned id = 0;
   CInterfacePtr<IFieldProperties> properties;
   tFieldType type;
@@ -99,6 +100,7 @@ void addCatalogField(ITable* table, const tCatalogField& field) {
   ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
   ASSERT_EQ(kcomSuccess, properties->setGlobalID(id, field.id)) << takeError();
   ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, optionsOf(field))) << takeError();
+  if (made) *made = id;
 }
 
 }  // namespace
@@ -221,6 +223,16 @@ void TagScope::attach(IAssetInformation* tag, const _GUID& module, IFieldSupport
   CInterfacePtr<IAssetInformationSrc2> sources;
   ASSERT_EQ(kcomSuccess, tag->QueryInterface(IID_IAssetInformationSrc2, reinterpret_cast<void**>(&sources)));
   ASSERT_EQ(kcomSuccess, sources->setInformationSource(module, source)) << takeError();
+}
+
+void TagScope::addCategoryField(const _GUID& id, const char* name, bool appends, bool indexed) {
+  CInterfacePtr<ITable> table = engineTable(client, "Categories");
+  const int appending = appends ? kFieldFlagLinkOnAddSecond | kFieldFlagLinkOnUpdateSecond : 0;
+  unsigned shortID = 0;
+  addCatalogField(table, {id, name, 0, "", int(kLinkAll | kFieldFlagLinkOnSave | appending), 0, 0, {}}, &shortID);
+  if (indexed) {
+    EXPECT_EQ(kcomSuccess, table->setIndexing(shortID, 1)) << takeError();
+  }
 }
 
 void TagScope::linkCategories(const std::vector<tCategoriesLink>& links) {

@@ -110,6 +110,11 @@ struct TagScope : SaveScope {
     _GUID field;
     const char* master;
   };
+  // Adds the text field `id` to the categories table: it links all
+  // matching fields on adding, updating and saving, appending with
+  // `appends` (on adding and updating), and
+  // has a sort index with `indexed`.
+  void addCategoryField(const _GUID& id, const char* name, bool appends, bool indexed);
   // Makes `links` the linked module fields of the categories field.
   void linkCategories(const std::vector<tCategoriesLink>& links);
 
