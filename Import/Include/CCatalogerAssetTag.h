@@ -31,7 +31,9 @@
 // category ID (ICategoryInformation), linking the source's category fields
 // as it links record fields, and saves each category record at once.
 //
-// The tag's own field support and options,
+// Its options answer whether the catalog keeps category names unique.
+//
+// The tag's own field support,
 // referenced assets and pictures come with later work: their interfaces
 // are not answered (0x80000004) and a picture write fails with error 8001.
 
@@ -49,6 +51,7 @@
 #include "ICategoryList.h"
 #include "IFieldSupport.h"
 #include "IQuery.h"
+#include "intf_IOptions.h"
 #include "OrvanGUID.h"
 
 class CAllCategoriesItemCollection;
@@ -280,6 +283,12 @@ class CCatalogerAssetTag : public COrvanTarget {
   int findByDateFieldValue(const _GUID& field, unsigned value, IUnsortedIDList** list);
   int findByStringFieldValue(const _GUID& field, const unsigned short* value, IUnsortedIDList** list);
 
+  // ---- Options (CatalogerAssetTagOptions.cpp)
+
+  // For oidKeepCategoriesUnique, 1 when the catalog keeps category names
+  // unique, else 0; any other option, or no catalog, fails.
+  int getOptionIntegerValue(const _GUID& option, int* value);
+
   // ---- Conversions into the field `target` of any item
 
   // The type of `field` in the layout of the item's collection; error 8000
@@ -417,6 +426,19 @@ class CCatalogerAssetTag : public COrvanTarget {
   tResultCode removeByID(int id) override;
   tResultCode remove(int index) override;
   ORVAN_END_INTERFACE_PART(IAssetTagCategories)
+
+  // Only getOptionIntegerValue is answered; the rest are not provided
+  // (0x80000001).
+  ORVAN_BEGIN_INTERFACE_PART(IOptions, IOptions)
+  tResultCode getOptionIntegerValue(_GUID option, int* value) override;
+  tResultCode getOptionStringValue(_GUID option, unsigned short** value) override;
+  tResultCode getOptionBinaryValueSize(_GUID option, unsigned int* size) override;
+  tResultCode getOptionBinaryValue(_GUID option, void* buffer, unsigned int bufferSize, unsigned int* size) override;
+  tResultCode setOptionIntegerValue(_GUID option, int value) override;
+  tResultCode setOptionStringValue(_GUID option, unsigned short* value) override;
+  tResultCode setOptionBinaryValue(_GUID option, void* data, unsigned int size) override;
+  tResultCode optionHasValue(_GUID option, int* has) override;
+  ORVAN_END_INTERFACE_PART(IOptions)
 
  protected:
   void OnFinalRelease() override;

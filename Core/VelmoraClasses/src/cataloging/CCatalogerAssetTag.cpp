@@ -30,6 +30,7 @@ ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryList2, ICategoryList2)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryInformation, ICategoryInformation)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryInformation2, ICategoryInformation2)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetTagCategories, IAssetTagCategories)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IOptions, IOptions)
 ORVAN_END_INTERFACE_MAP()
 
 CCatalogerAssetTag::CCatalogerAssetTag() { increaseModuleUsage(__FILE__, __LINE__); }

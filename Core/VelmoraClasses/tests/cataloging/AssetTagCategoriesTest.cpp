@@ -22,6 +22,7 @@
 #include "ICategoryInformation.h"
 #include "ICategoryList.h"
 #include "IIDList.h"
+#include "intf_IOptions.h"
 #include "ITable.h"
 #include "IPack.h"
 #include "TestErrors.h"
@@ -512,4 +513,24 @@ TEST(AssetTagCategoryValues, FindingByAValueNeedsASortIndexAndGivesTheLowestMatc
     }
     EXPECT_EQ(0u, takeError());
   });
+}
+
+// The one option answered is the catalog's setting; the tag keeps no
+// options of its own.
+TEST(AssetTagOptions, KeepingCategoryNamesUniqueMirrorsTheCatalog) {
+  for (const int unique : {0, 1}) {
+    SCOPED_TRACE(unique);
+    inChildProcess([unique] {
+      CategoryTag scope(unique);
+      CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
+      ASSERT_TRUE(tag);
+      CInterfacePtr<IOptions> options = tagPart<IOptions>(tag, IID_IOptions);
+      int value = -1, has = -1;
+      EXPECT_EQ(kcomSuccess, options->getOptionIntegerValue(oidKeepCategoriesUnique, &value));
+      EXPECT_EQ(unique, value);
+      EXPECT_EQ(kcomFailure, options->getOptionIntegerValue(oidResolveLinks, &value));
+      EXPECT_EQ(kcomNotImplemented, options->optionHasValue(oidKeepCategoriesUnique, &has));
+      EXPECT_EQ(kcomNotImplemented, options->setOptionIntegerValue(oidKeepCategoriesUnique, 1));
+    });
+  }
 }
