@@ -126,6 +126,24 @@ TEST(AssetTagCategories, TextsAssignTheCategoriesOfTheirLinesMakingTheMissingOne
   });
 }
 
+// A line that cannot be made ends the text: the lines before it stay
+// assigned, those after it are not looked at.
+TEST(AssetTagCategories, AFailingLineEndsTheTextWithTheEarlierLinesAssigned) {
+  inChildProcess([] {
+    CategoryTag scope;
+    ASSERT_TRUE(scope.item);
+    const int places = scope.engine.add(0, "Places");
+    int related = 0;
+    ASSERT_EQ(kcomSuccess, scope.engine.categories->addRelatedCategory(0, places, CXString("Where"), &related));
+    CInterfacePtr<IAssetInformation> tag = scope.attached(kModuleB);
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(kcomSuccess, writeText(tag, g_fidCategories, "Ok\rWhere:Inside\rLater"));
+    EXPECT_NE(0u, takeError());
+    EXPECT_EQ(std::vector<int>{scope.at("Ok")}, scope.assigned());
+    EXPECT_EQ(-1, scope.at("Later"));
+  });
+}
+
 // With unique names the last name of a line, "::" read as one colon, finds
 // a category anywhere in the tree.
 TEST(AssetTagCategories, WithUniqueNamesTheLastNameFindsTheCategoryAnywhere) {
