@@ -51,12 +51,11 @@
 #include "ICategoryList.h"
 #include "IFieldSupport.h"
 #include "IQuery.h"
-#include "intf_IOptions.h"
 #include "OrvanGUID.h"
+#include "intf_IOptions.h"
 
 class CAllCategoriesItemCollection;
 class CAppEnv;
-class IUnsortedIDList;
 class CCatalog;
 class CCataloger;
 class CCategoryItem;
@@ -64,6 +63,7 @@ class CCategoryItemCollection;
 class CItem;
 class CLayout;
 class CRecordItem;
+class IUnsortedIDList;
 struct tAssetTagValue;
 
 // What the creator uses the tag for.
@@ -360,8 +360,7 @@ class CCatalogerAssetTag : public COrvanTarget {
   tResultCode findDirIDCategory(unsigned volume, unsigned directory, int* id) override;
   tResultCode findDirPathCategory(unsigned short* path, int* id) override;
   tResultCode addCategory(unsigned short* path, int parent, int* id) override;
-  tResultCode addDirIDCategory(unsigned volume, unsigned directory, unsigned short* name, int parent,
-                               int* id) override;
+  tResultCode addDirIDCategory(unsigned volume, unsigned directory, unsigned short* name, int parent, int* id) override;
   tResultCode addDirPathCategory(unsigned short* path, unsigned short* name, int parent, int* id) override;
   tResultCode findURLPathCategory(unsigned short* url, int* id) override;
   tResultCode addURLPathCategory(unsigned short* url, unsigned short* name, int parent, int* id) override;

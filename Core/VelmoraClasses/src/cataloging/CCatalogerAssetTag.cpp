@@ -81,8 +81,8 @@ int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const C
   m_categoryMapBuiltFor = nullptr;
   m_recordSourceID = NULL_GUID;
   m_referencedAssetsSourceID = NULL_GUID;
-  if (!m_recordFieldsWritten.clear() || !m_categoryFieldsWritten.clear() || !m_assignedCategories.clear() || !m_fieldRestriction.clear() ||
-      (fieldRestriction && !m_fieldRestriction.addAll(*fieldRestriction)))
+  if (!m_recordFieldsWritten.clear() || !m_categoryFieldsWritten.clear() || !m_assignedCategories.clear() ||
+      !m_fieldRestriction.clear() || (fieldRestriction && !m_fieldRestriction.addAll(*fieldRestriction)))
     return 0;
 
   m_recordLayout = nullptr;

@@ -78,9 +78,7 @@ int getCategoryNameByID(CCategoryItemCollection* categories, int id, CXString* n
   return categories->getCategoryItemByID(id, &category) && category->getStringValue(g_fidCategoryName, name);
 }
 
-CRecordItem* CCatalogerAssetTag::recordItem() const {
-  return dynamic_cast<CRecordItem*>(static_cast<CItem*>(m_item));
-}
+CRecordItem* CCatalogerAssetTag::recordItem() const { return dynamic_cast<CRecordItem*>(static_cast<CItem*>(m_item)); }
 
 // ---- Assigned categories
 

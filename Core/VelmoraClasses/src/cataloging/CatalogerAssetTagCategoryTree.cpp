@@ -116,8 +116,7 @@ int CCatalogerAssetTag::findDirIDCategory(unsigned volume, unsigned directory, i
   return uerNoError(kTagNoDirectoryCategory);
 }
 
-int CCatalogerAssetTag::findDirectoryCategory(const unsigned short* url, unsigned volume, unsigned directory,
-                                              int* id) {
+int CCatalogerAssetTag::findDirectoryCategory(const unsigned short* url, unsigned volume, unsigned directory, int* id) {
   const CXString folder = textOf(url);
   if (!folder.isEmpty() && findURLPathCategory(url, id)) return 1;
   if (!findDirIDCategory(volume, directory, id)) return 0;
@@ -139,8 +138,7 @@ int CCatalogerAssetTag::findDirPathCategory(const unsigned short* path, int* id)
         !findCategoryByStringFieldValue(g_fidCategoryURLFolderPath, uri, &found, id, nullptr))
       return 0;
     if (found) return 1;
-    if (!findCategoryByStringFieldValue(g_fidCategoryWinFolderPath, folder, &found, id, &category) || !found)
-      return 0;
+    if (!findCategoryByStringFieldValue(g_fidCategoryWinFolderPath, folder, &found, id, &category) || !found) return 0;
   }
   fillURLFolderPath(category, uri, m_assetHandlingSetName);
   return 1;
@@ -176,8 +174,8 @@ int CCatalogerAssetTag::addDirIDCategory(unsigned volume, unsigned directory, co
          idOf(made, id);
 }
 
-int CCatalogerAssetTag::addDirectoryCategory(int parent, const unsigned short* url, unsigned volume,
-                                             unsigned directory, const unsigned short* name, int* id) {
+int CCatalogerAssetTag::addDirectoryCategory(int parent, const unsigned short* url, unsigned volume, unsigned directory,
+                                             const unsigned short* name, int* id) {
   CInterfacePtr<CCategoryItem> above, made;
   const CXString folder = textOf(url);
   if (!parentCategory(parent, &above) ||
@@ -198,8 +196,7 @@ int CCatalogerAssetTag::addDirPathCategory(const unsigned short* path, const uns
          idOf(made, id);
 }
 
-int CCatalogerAssetTag::addURLPathCategory(const unsigned short* url, const unsigned short* name, int parent,
-                                           int* id) {
+int CCatalogerAssetTag::addURLPathCategory(const unsigned short* url, const unsigned short* name, int parent, int* id) {
   CInterfacePtr<CCategoryItem> above, made;
   return parentCategory(parent, &above) &&
          m_allCategories->createURLDirectoryCategoryItem(above, m_assetHandlingSetName, textOf(url), textOf(name),

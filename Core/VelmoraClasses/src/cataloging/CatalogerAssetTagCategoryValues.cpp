@@ -179,8 +179,7 @@ int CCatalogerAssetTag::findFirstCategoryFieldSet(int category, const _GUID& fie
   return 1;
 }
 
-int CCatalogerAssetTag::categoryFieldToRead(int category, const _GUID& field, CCategoryItem** record,
-                                            _GUID* target) {
+int CCatalogerAssetTag::categoryFieldToRead(int category, const _GUID& field, CCategoryItem** record, _GUID* target) {
   if (m_purpose == kCatalogerAssetTagBaseInformation || m_purpose == kCatalogerAssetTagReadOnly)
     return uerNoError(kTagOperationRefused);
   int found = 0;
@@ -225,8 +224,8 @@ int CCatalogerAssetTag::getFieldEnumValue(int category, const _GUID& field, int*
   CInterfacePtr<CCategoryItem> record;
   CInterfacePtr<CStringEnumFieldValue> enumeration;
   _GUID target = {};
-  return categoryFieldToRead(category, field, &record, &target) &&
-         record->getStringEnumValue(target, &enumeration) && enumeration->getID(value);
+  return categoryFieldToRead(category, field, &record, &target) && record->getStringEnumValue(target, &enumeration) &&
+         enumeration->getID(value);
 }
 
 int CCatalogerAssetTag::getFieldRealValue(int category, const _GUID& field, double* value) {
@@ -254,8 +253,7 @@ int CCatalogerAssetTag::getFieldBinaryValueSize(int category, const _GUID& field
   CInterfacePtr<CCategoryItem> record;
   _GUID target = {};
   unsigned bytes = 0;
-  if (!categoryFieldToRead(category, field, &record, &target) || !record->getBinaryValueSize(target, &bytes))
-    return 0;
+  if (!categoryFieldToRead(category, field, &record, &target) || !record->getBinaryValueSize(target, &bytes)) return 0;
   *size = int(bytes);
   return 1;
 }

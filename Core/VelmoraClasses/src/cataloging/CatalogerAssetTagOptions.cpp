@@ -21,13 +21,9 @@ tResultCode CCatalogerAssetTag::XIOptions::getOptionIntegerValue(_GUID option, i
   return comResultOf(pThis->getOptionIntegerValue(option, value));
 }
 
-tResultCode CCatalogerAssetTag::XIOptions::getOptionStringValue(_GUID, unsigned short**) {
-  return kcomNotImplemented;
-}
+tResultCode CCatalogerAssetTag::XIOptions::getOptionStringValue(_GUID, unsigned short**) { return kcomNotImplemented; }
 
-tResultCode CCatalogerAssetTag::XIOptions::getOptionBinaryValueSize(_GUID, unsigned int*) {
-  return kcomNotImplemented;
-}
+tResultCode CCatalogerAssetTag::XIOptions::getOptionBinaryValueSize(_GUID, unsigned int*) { return kcomNotImplemented; }
 
 tResultCode CCatalogerAssetTag::XIOptions::getOptionBinaryValue(_GUID, void*, unsigned int, unsigned int*) {
   return kcomNotImplemented;

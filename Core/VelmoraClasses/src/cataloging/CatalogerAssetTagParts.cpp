@@ -84,14 +84,13 @@ ASSET_TAG_FORWARD(ICategoryList2, findDirectoryCategory,
 ASSET_TAG_FORWARD(ICategoryList2, findDirPathCategory, (unsigned short* path, int* id), (path, id))
 ASSET_TAG_FORWARD(ICategoryList2, addCategory, (unsigned short* path, int parent, int* id), (path, parent, id))
 ASSET_TAG_FORWARD(ICategoryList2, addDirectoryCategory,
-                  (int parent, unsigned short* url, unsigned volume, unsigned directory, unsigned short* name,
-                   int* id),
+                  (int parent, unsigned short* url, unsigned volume, unsigned directory, unsigned short* name, int* id),
                   (parent, url, volume, directory, name, id))
-ASSET_TAG_FORWARD(ICategoryList2, addDirPathCategory,
-                  (unsigned short* path, unsigned short* name, int parent, int* id), (path, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList2, addDirPathCategory, (unsigned short* path, unsigned short* name, int parent, int* id),
+                  (path, name, parent, id))
 ASSET_TAG_FORWARD(ICategoryList2, findURLPathCategory, (unsigned short* url, int* id), (url, id))
-ASSET_TAG_FORWARD(ICategoryList2, addURLPathCategory,
-                  (unsigned short* url, unsigned short* name, int parent, int* id), (url, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList2, addURLPathCategory, (unsigned short* url, unsigned short* name, int parent, int* id),
+                  (url, name, parent, id))
 ASSET_TAG_FORWARD(ICategoryList2, addRelatedCategory, (unsigned short* name, int parent, int target, int* id),
                   (name, parent, target, id))
 ASSET_TAG_FORWARD(ICategoryList2, getParentCategory, (int id, int* parent), (id, parent))

@@ -22,15 +22,15 @@
 #include "ICategoryInformation.h"
 #include "ICategoryList.h"
 #include "IIDList.h"
-#include "intf_IOptions.h"
-#include "ITable.h"
 #include "IPack.h"
+#include "ITable.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "cataloging/AssetTagTestSupport.h"
 #include "catalogs/CategoryTreeTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comsComponentsFactory.h"
+#include "intf_IOptions.h"
 #include "ofiFiles.h"
 #include "uStringUtils.h"
 
@@ -238,9 +238,9 @@ TEST(AssetTagCategories, ACategoryRecordHasNoAssignedList) {
     CInterfacePtr<CCategoryItem> category;
     ASSERT_EQ(1, scope.all->getCategoryItemByID(a, &category)) << takeError();
     CInterfacePtr<IAssetTagCategories> list;
-    ASSERT_EQ(1, CCatalogerAssetTag::newObject(CXString(), CXString(), scope.catalog, category, -1,
-                                               kCatalogerAssetTagAdding, nullptr, nullptr, IID_IAssetTagCategories,
-                                               reinterpret_cast<void**>(&list)))
+    ASSERT_EQ(
+        1, CCatalogerAssetTag::newObject(CXString(), CXString(), scope.catalog, category, -1, kCatalogerAssetTagAdding,
+                                         nullptr, nullptr, IID_IAssetTagCategories, reinterpret_cast<void**>(&list)))
         << takeError();
     int count = -1;
     EXPECT_EQ(kcomSuccess, list->getCount(&count));

@@ -403,8 +403,7 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   std::function<tResultCode(const std::string& call, int category, ICategoryInformation* tag)> categoryBridge;
 
  private:
-  tResultCode categoryCall(const char* call, void* reference, unsigned size, int category,
-                           ICategoryInformation* tag) {
+  tResultCode categoryCall(const char* call, void* reference, unsigned size, int category, ICategoryInformation* tag) {
     m_events->push_back(std::string(call) + " category " + std::to_string(category) + " " + std::to_string(size));
     categoryReferences.emplace_back(static_cast<const char*>(reference), size);
     return categoryBridge ? categoryBridge(call, category, tag) : categoryAnswer;
