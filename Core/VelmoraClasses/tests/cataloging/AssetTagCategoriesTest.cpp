@@ -196,6 +196,24 @@ TEST(AssetTagCategories, TheMasterCategoryOfTheModuleFieldRootsItsCategories) {
   }
 }
 
+// Without a master category of its module field, texts of the categories
+// field go below the source's default master category.
+TEST(AssetTagCategories, TheSourcesDefaultMasterCategoryRootsTheCategoriesField) {
+  inChildProcess([] {
+    CategoryTag scope;
+    ASSERT_TRUE(scope.item);
+    scope.engine.add(0, "Keywords");
+    scope.source.masterCategory = "Keywords";
+    CInterfacePtr<IAssetInformation> tag = scope.attached(kModuleB);
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(kcomSuccess, writeText(tag, g_fidCategories, "Sea"));
+    EXPECT_EQ(0u, takeError());
+    EXPECT_NE(-1, scope.at("Keywords:Sea"));
+    EXPECT_EQ(std::vector<int>{scope.at("Keywords:Sea")}, scope.assigned());
+    EXPECT_EQ("Sea", readText(tag, g_fidCategories));
+  });
+}
+
 // The list and the record's value change together; removeAll also takes
 // what others assigned after the tag was made.
 TEST(AssetTagCategories, TheAssignedListFollowsTheRecordsCategories) {

@@ -108,6 +108,7 @@ void addCatalogField(ITable* table, const tCatalogField& field, unsigned* made =
 tResultCode TestFieldSupport::QueryInterface(const _GUID& iid, void** out) {
   *out = nullptr;
   if (iid == IID_IUnknown || iid == IID_IFieldSupport) *out = static_cast<IFieldSupport*>(this);
+  if (iid == IID_IFieldSupport3 && masterCategory) *out = static_cast<IFieldSupport3*>(this);
   if (iid == IID_IFieldSupport4) *out = static_cast<IFieldSupport4*>(this);
   if (iid == IID_ICategoryFieldSupport && categoryResult) *out = static_cast<ICategoryFieldSupport*>(this);
   if (!*out) return kcomNoInterface;
@@ -158,6 +159,10 @@ tResultCode TestFieldSupport::getIndStringEnumValue(_GUID field, unsigned, unsig
   *valueID = entry->values[index].first;
   *found = 1;
   return CXString(entry->values[index].second.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+}
+
+tResultCode TestFieldSupport::getDefaultMasterCategoryName(unsigned short** name) {
+  return CXString(masterCategory).getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode TestFieldSupport::getValueInterpretation(_GUID field, unsigned* interpretation) {

@@ -47,9 +47,13 @@ extern const _GUID kTitle, kIgnored, kSubtitle, kShared, kNotes, kFormula, kFlag
 extern const _GUID kModuleA, kModuleB;
 
 // A module's field support over `fields`; answers IFieldSupport and
-// IFieldSupport4, and with `categoryResult` set ICategoryFieldSupport,
-// handing out itself with that result. Lives on the test's stack.
-class TestFieldSupport : public IFieldSupport, public IFieldSupport4, public ICategoryFieldSupport {
+// IFieldSupport4, with `categoryResult` set ICategoryFieldSupport, handing
+// out itself with that result, and with `masterCategory` set
+// IFieldSupport3. Lives on the test's stack.
+class TestFieldSupport : public IFieldSupport,
+                         public IFieldSupport3,
+                         public IFieldSupport4,
+                         public ICategoryFieldSupport {
  public:
   struct tField {
     _GUID id;
@@ -72,12 +76,14 @@ class TestFieldSupport : public IFieldSupport, public IFieldSupport4, public ICa
   tResultCode countStringEnumValues(_GUID field, unsigned* count) override;
   tResultCode getIndStringEnumValue(_GUID field, unsigned language, unsigned index, unsigned* valueID,
                                     unsigned short** name, int* found) override;
+  tResultCode getDefaultMasterCategoryName(unsigned short** name) override;
   tResultCode getValueInterpretation(_GUID field, unsigned* interpretation) override;
   tResultCode getCategoryFieldSupport(IFieldSupport** support) override;
 
   u32 held() const { return m_count - 1; }
 
   const tResultCode* categoryResult = nullptr;
+  const char* masterCategory = nullptr;
 
  private:
   const tField* find(const _GUID& field) const;
