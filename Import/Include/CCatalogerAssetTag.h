@@ -23,9 +23,19 @@
 // A tag is used by one thread at a time and has no lock. Live tags count in
 // the module's usage.
 //
-// The categories, the tag's own field support and options, referenced
-// assets and pictures come with later work: their interfaces are not
-// answered (0x80000004) and a picture write fails with error 8001.
+// Categories: the tag assigns categories to the record (IAssetTagCategories)
+// and finds and makes categories of the catalog's tree (ICategoryList,
+// ICategoryList2); none of these looks at the purpose.
+//
+// Categories are records too: the tag writes and reads their fields by
+// category ID (ICategoryInformation), linking the source's category fields
+// as it links record fields, and saves each category record at once.
+//
+// Its options answer whether the catalog keeps category names unique.
+//
+// The tag's own field support,
+// referenced assets and pictures come with later work: their interfaces
+// are not answered (0x80000004) and a picture write fails with error 8001.
 
 #ifndef C_CATALOGER_ASSET_TAG_H
 #define C_CATALOGER_ASSET_TAG_H
@@ -37,15 +47,23 @@
 #include "CStdVector.h"
 #include "CXString.h"
 #include "IAssetInformation.h"
+#include "ICategoryInformation.h"
+#include "ICategoryList.h"
 #include "IFieldSupport.h"
+#include "IQuery.h"
 #include "OrvanGUID.h"
+#include "intf_IOptions.h"
 
 class CAllCategoriesItemCollection;
 class CAppEnv;
 class CCatalog;
 class CCataloger;
+class CCategoryItem;
+class CCategoryItemCollection;
 class CItem;
 class CLayout;
+class CRecordItem;
+class IUnsortedIDList;
 struct tAssetTagValue;
 
 // What the creator uses the tag for.
@@ -161,6 +179,116 @@ class CCatalogerAssetTag : public COrvanTarget {
   // records layout.
   int getFieldType(const _GUID& field, unsigned* type);
 
+  // ---- Categories assigned to the record (CatalogerAssetTagCategories.cpp).
+  // Each change goes into the record's categories value and the list
+  // together; all but getCount and getIndCategory need a record item (else
+  // error 8000).
+
+  int getCount(int* count);
+  // An index out of range fails.
+  int getIndCategory(int index, int* id);
+  // Assigns `id` once.
+  int add(int id);
+  int removeByID(int id);
+  int remove(int index);
+  // Every category of the record's value goes, also those that others
+  // assigned after the tag was made.
+  int removeAll();
+
+  // The root category of source field `field` of the current source: the
+  // category of the destination master category of its linked module
+  // field, or of its deepest existing leading part, or for the categories
+  // field the source's default master category; 0 (the top) otherwise or
+  // when the tag is its own source. Always 1.
+  int getRootCategory(const _GUID& field, int* root);
+  // Assigns the category of each non-empty line of `text` (a path below
+  // the root of `field`, or with unique names its last name anywhere),
+  // making the missing ones; a related category assigns its original. A
+  // failing line ends the call, the earlier ones stay assigned.
+  int createCategoriesFromString(const _GUID& field, const CXString& text);
+  // The lowest category whose text of `field` equals `value` ignoring case;
+  // *found 0 when none. `item` may be null.
+  int findCategoryByStringFieldValue(const _GUID& field, const CXString& value, int* found, int* id,
+                                     CCategoryItem** item);
+
+  // ---- The category tree (CatalogerAssetTagCategoryTree.cpp). Each needs
+  // the all-categories collection (else error 8000); a look-up that finds
+  // nothing fails. Parent 0 stands for the root of the categories field.
+
+  // A new text for the caller to free.
+  int getCategoryName(int id, unsigned short** name);
+  int getCategoryType(int id, unsigned* type);
+  int getParentCategory(int id, int* parent);
+  int countSubCategories(int id, unsigned* count);
+  int getIndSubCategory(int id, unsigned index, int* sub);
+  // Below the root of the categories field first, then from the top.
+  int findCategory(const unsigned short* path, int* id);
+  // Error 8008 when no category has the IDs.
+  int findDirIDCategory(unsigned volume, unsigned directory, int* id);
+  // By `url` when given and known, else by the IDs; a category found by
+  // the IDs gets `url` as its folder URL when it has none (saved).
+  int findDirectoryCategory(const unsigned short* url, unsigned volume, unsigned directory, int* id);
+  // By the URI of the Windows folder `path`, else by the path itself, the
+  // category found so then getting the URI when it has none (saved).
+  int findDirPathCategory(const unsigned short* path, int* id);
+  int findURLPathCategory(const unsigned short* url, int* id);
+  // The missing categories of `path` below `parent`; the last one's ID.
+  int addCategory(const unsigned short* path, int parent, int* id);
+  int addDirIDCategory(unsigned volume, unsigned directory, const unsigned short* name, int parent, int* id);
+  // As addDirIDCategory; a non-empty `url` becomes its folder URL (saved).
+  int addDirectoryCategory(int parent, const unsigned short* url, unsigned volume, unsigned directory,
+                           const unsigned short* name, int* id);
+  int addDirPathCategory(const unsigned short* path, const unsigned short* name, int parent, int* id);
+  int addURLPathCategory(const unsigned short* url, const unsigned short* name, int parent, int* id);
+  // A category standing for `target`, which must exist.
+  int addRelatedCategory(const unsigned short* name, int parent, int target, int* id);
+
+  // ---- Field values of categories (CatalogerAssetTagCategoryValues.cpp),
+  // named by category ID and a category field of the source linked to the
+  // catalog's category fields as record fields are. Under purposes 1, 2
+  // and 4 a write saves the category at once and reports success whatever
+  // became of its targets; purposes 3 and 5 refuse writes, 0 and 5 reads
+  // (error 8000).
+
+  int canSetFieldValue(int category, const _GUID& field, int* canSet);
+  int canGetFieldValue(int category, const _GUID& field, int* canGet);
+  int isFieldValueSet(int category, const _GUID& field, int* isSet);
+  int clearField(int category, const _GUID& field);
+  int setFieldBooleanValue(int category, const _GUID& field, int value);
+  // Into the categories field: assigns category `value` to the record.
+  int setFieldIntegerValue(int category, const _GUID& field, int value);
+  int setFieldEnumValue(int category, const _GUID& field, int value);
+  int setFieldRealValue(int category, const _GUID& field, double value);
+  int setFieldDateValue(int category, const _GUID& field, unsigned value);
+  int setFieldStringValue(int category, const _GUID& field, const unsigned short* text);
+  // Into binary, picture and audio fields only (error 8001).
+  int setFieldBinaryValue(int category, const _GUID& field, const void* data, int size);
+  int setFieldPixmapValue(int category, const _GUID& field, IPixmap* pixmap);
+  int getFieldBooleanValue(int category, const _GUID& field, int* value);
+  int getFieldIntegerValue(int category, const _GUID& field, int* value);
+  int getFieldEnumValue(int category, const _GUID& field, int* value);
+  int getFieldRealValue(int category, const _GUID& field, double* value);
+  int getFieldDateValue(int category, const _GUID& field, unsigned* value);
+  int getFieldStringValue(int category, const _GUID& field, unsigned short** text);
+  int getFieldBinaryValueSize(int category, const _GUID& field, int* size);
+  int getFieldBinaryValue(int category, const _GUID& field, void* buffer, int size, int* copied);
+  int getFieldPixmapValue(int category, const _GUID& field, IPixmap** pixmap);
+
+  // A list with the lowest category whose catalog field `field` holds the
+  // value, empty when none does or the field has no sort index.
+  int findByBooleanFieldValue(const _GUID& field, int value, IUnsortedIDList** list);
+  int findByIntegerFieldValue(const _GUID& field, int value, IUnsortedIDList** list);
+  int findByEnumFieldValue(const _GUID& field, int value, IUnsortedIDList** list);
+  int findByRealFieldValue(const _GUID& field, double value, IUnsortedIDList** list);
+  int findByDateFieldValue(const _GUID& field, unsigned value, IUnsortedIDList** list);
+  int findByStringFieldValue(const _GUID& field, const unsigned short* value, IUnsortedIDList** list);
+
+  // ---- Options (CatalogerAssetTagOptions.cpp)
+
+  // For oidKeepCategoriesUnique, 1 when the catalog keeps category names
+  // unique, else 0; any other option, or no catalog, fails.
+  int getOptionIntegerValue(const _GUID& option, int* value);
+
   // ---- Conversions into the field `target` of any item
 
   // The type of `field` in the layout of the item's collection; error 8000
@@ -223,6 +351,94 @@ class CCatalogerAssetTag : public COrvanTarget {
   tResultCode getInformationSource(_GUID* source, IFieldSupport** support) override;
   ORVAN_END_INTERFACE_PART(IAssetInformationSrc2)
 
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryList, ICategoryList)
+  tResultCode getCategoryName(int id, unsigned short** name) override;
+  tResultCode getCategoryType(int id, unsigned* type) override;
+  tResultCode countSubCategories(int id, unsigned* count) override;
+  tResultCode getIndSubCategory(int id, unsigned index, int* sub) override;
+  tResultCode findCategory(unsigned short* path, int* id) override;
+  tResultCode findDirIDCategory(unsigned volume, unsigned directory, int* id) override;
+  tResultCode findDirPathCategory(unsigned short* path, int* id) override;
+  tResultCode addCategory(unsigned short* path, int parent, int* id) override;
+  tResultCode addDirIDCategory(unsigned volume, unsigned directory, unsigned short* name, int parent, int* id) override;
+  tResultCode addDirPathCategory(unsigned short* path, unsigned short* name, int parent, int* id) override;
+  tResultCode findURLPathCategory(unsigned short* url, int* id) override;
+  tResultCode addURLPathCategory(unsigned short* url, unsigned short* name, int parent, int* id) override;
+  ORVAN_END_INTERFACE_PART(ICategoryList)
+
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryList2, ICategoryList2)
+  tResultCode getCategoryName(int id, unsigned short** name) override;
+  tResultCode getCategoryType(int id, unsigned* type) override;
+  tResultCode countSubCategories(int id, unsigned* count) override;
+  tResultCode getIndSubCategory(int id, unsigned index, int* sub) override;
+  tResultCode findCategory(unsigned short* path, int* id) override;
+  tResultCode findDirectoryCategory(unsigned short* url, unsigned volume, unsigned directory, int* id) override;
+  tResultCode findDirPathCategory(unsigned short* path, int* id) override;
+  tResultCode addCategory(unsigned short* path, int parent, int* id) override;
+  tResultCode addDirectoryCategory(int parent, unsigned short* url, unsigned volume, unsigned directory,
+                                   unsigned short* name, int* id) override;
+  tResultCode addDirPathCategory(unsigned short* path, unsigned short* name, int parent, int* id) override;
+  tResultCode findURLPathCategory(unsigned short* url, int* id) override;
+  tResultCode addURLPathCategory(unsigned short* url, unsigned short* name, int parent, int* id) override;
+  tResultCode addRelatedCategory(unsigned short* name, int parent, int target, int* id) override;
+  tResultCode getParentCategory(int id, int* parent) override;
+  ORVAN_END_INTERFACE_PART(ICategoryList2)
+
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryInformation, ICategoryInformation)
+  tResultCode canSetFieldValue(int category, _GUID field, int* canSet) override;
+  tResultCode isFieldValueSet(int category, _GUID field, int* isSet) override;
+  tResultCode clearField(int category, _GUID field) override;
+  tResultCode setFieldBooleanValue(int category, _GUID field, int value) override;
+  tResultCode setFieldIntegerValue(int category, _GUID field, int value) override;
+  tResultCode setFieldEnumValue(int category, _GUID field, int value) override;
+  tResultCode setFieldRealValue(int category, _GUID field, double value) override;
+  tResultCode setFieldDateValue(int category, _GUID field, unsigned value) override;
+  tResultCode setFieldStringValue(int category, _GUID field, unsigned short* text) override;
+  tResultCode setFieldBinaryValue(int category, _GUID field, void* data, int size) override;
+  tResultCode setFieldPixmapValue(int category, _GUID field, IPixmap* pixmap) override;
+  tResultCode getFieldBooleanValue(int category, _GUID field, int* value) override;
+  tResultCode getFieldIntegerValue(int category, _GUID field, int* value) override;
+  tResultCode getFieldEnumValue(int category, _GUID field, int* value) override;
+  tResultCode getFieldRealValue(int category, _GUID field, double* value) override;
+  tResultCode getFieldDateValue(int category, _GUID field, unsigned* value) override;
+  tResultCode getFieldStringValue(int category, _GUID field, unsigned short** text) override;
+  tResultCode getFieldBinaryValueSize(int category, _GUID field, int* size) override;
+  tResultCode getFieldBinaryValue(int category, _GUID field, void* data, int size, int* copied) override;
+  tResultCode getFieldPixmapValue(int category, _GUID field, IPixmap** pixmap) override;
+  tResultCode findByBooleanFieldValue(_GUID field, int value, IUnsortedIDList** list) override;
+  tResultCode findByIntegerFieldValue(_GUID field, int value, IUnsortedIDList** list) override;
+  tResultCode findByEnumFieldValue(_GUID field, int value, IUnsortedIDList** list) override;
+  tResultCode findByRealFieldValue(_GUID field, double value, IUnsortedIDList** list) override;
+  tResultCode findByDateFieldValue(_GUID field, unsigned value, IUnsortedIDList** list) override;
+  tResultCode findByStringFieldValue(_GUID field, unsigned short* value, IUnsortedIDList** list) override;
+  ORVAN_END_INTERFACE_PART(ICategoryInformation)
+
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryInformation2, ICategoryInformation2)
+  tResultCode canGetFieldValue(int category, _GUID field, int* canGet) override;
+  ORVAN_END_INTERFACE_PART(ICategoryInformation2)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetTagCategories, IAssetTagCategories)
+  tResultCode getCount(int* count) override;
+  tResultCode getIndCategory(int index, int* id) override;
+  tResultCode removeAll() override;
+  tResultCode add(int id) override;
+  tResultCode removeByID(int id) override;
+  tResultCode remove(int index) override;
+  ORVAN_END_INTERFACE_PART(IAssetTagCategories)
+
+  // Only getOptionIntegerValue is answered; the rest are not provided
+  // (0x80000001).
+  ORVAN_BEGIN_INTERFACE_PART(IOptions, IOptions)
+  tResultCode getOptionIntegerValue(_GUID option, int* value) override;
+  tResultCode getOptionStringValue(_GUID option, unsigned short** value) override;
+  tResultCode getOptionBinaryValueSize(_GUID option, unsigned int* size) override;
+  tResultCode getOptionBinaryValue(_GUID option, void* buffer, unsigned int bufferSize, unsigned int* size) override;
+  tResultCode setOptionIntegerValue(_GUID option, int value) override;
+  tResultCode setOptionStringValue(_GUID option, unsigned short* value) override;
+  tResultCode setOptionBinaryValue(_GUID option, void* data, unsigned int size) override;
+  tResultCode optionHasValue(_GUID option, int* has) override;
+  ORVAN_END_INTERFACE_PART(IOptions)
+
  protected:
   void OnFinalRelease() override;
 
@@ -233,14 +449,24 @@ class CCatalogerAssetTag : public COrvanTarget {
   int takeAssignedCategories();
 
   // ---- Field linking (FieldLinkingMap.cpp)
+  // What a field linking map is built from and into: the record side or
+  // the category side.
+  struct tLinkingSide {
+    IFieldSupport* source;
+    CFieldLinkingMap* map;
+    CStdSet<_GUID>* appends;
+    CLayout* layout;
+  };
   int buildRecordFieldMap();
-  int buildFieldLinkingMap();
-  // Whether catalog field `target` takes linked values under the purpose,
-  // and whether they are appended.
-  int takesLinkedValues(const _GUID& target, int* takes, int* appends);
-  int linkSourceFields(const _GUID& target);
+  int buildCategoryFieldMap();
+  int buildFieldLinkingMap(bool forCategories);
+  // Whether field `target` of `layout` takes linked values under the
+  // purpose, and whether they are appended.
+  int takesLinkedValues(CLayout* layout, const _GUID& target, int* takes, int* appends);
+  int linkSourceFields(const tLinkingSide& side, const _GUID& target);
   // The target set of source field `field` in the record map, or null.
   CStdSet<_GUID>* targetsOf(const _GUID& field);
+  static CStdSet<_GUID>* targetsIn(const CFieldLinkingMap& map, const _GUID& field);
 
   // ---- Writes (CatalogerAssetTagWrites.cpp)
   int writeRecordField(const _GUID& field, const tAssetTagValue& value);
@@ -250,14 +476,12 @@ class CCatalogerAssetTag : public COrvanTarget {
   int writeTargets(const _GUID& field, const tAssetTagValue& value);
   bool mayRewrite(const _GUID& field, const _GUID& target, const tAssetTagValue& value) const;
   int writeCategoriesTarget(const _GUID& field, const tAssetTagValue& value);
-  int storeValue(const _GUID& field, const _GUID& target, const tAssetTagValue& value);
+  // Stores `value` of source field `field` of `source` into `target` of
+  // `item`; `append` appends a text to the text there.
+  static int storeValue(CItem* item, IFieldSupport* source, const _GUID& field, const _GUID& target,
+                        const tAssetTagValue& value, bool append);
   // Bytes go into binary targets only.
   static int setItemInfoFromBinaryValue(CItem* item, const _GUID& target, const void* bytes, unsigned size);
-  // Assigns category `id` to the record.
-  int addCategory(int id);
-  // Assigns the categories of the lines of `text`, below the root of the
-  // source field `field`.
-  int createCategoriesFromString(const _GUID& field, const CXString& text);
 
   // ---- Reads (CatalogerAssetTagReads.cpp)
   // The first linked target of `field` that holds a value.
@@ -267,9 +491,34 @@ class CCatalogerAssetTag : public COrvanTarget {
   // purpose 0 are answered by their readers).
   int fieldToRead(const _GUID& field, _GUID* target);
   int categoryNamesText(const _GUID& field, CXString* text);
-  int getRootCategory(const _GUID& field, int* root);
   int readBaseInteger(const _GUID& field, int* value);
   int readBaseString(const _GUID& field, CXString* text);
+
+  // ---- Categories
+  // One condition "field == value" of a query on the category table.
+  struct tCategoryCondition {
+    const _GUID& field;
+    tQueryBoolOperation operation;
+    u32 type;
+    const unsigned char* bytes;
+    unsigned size;
+  };
+  // The categories that meet every condition.
+  int categoryIDsWhere(const tCategoryCondition* conditions, unsigned count, CStdSet<int>* ids);
+  // The category a line of a category text names below `root`, the
+  // original for a related one; *found 0 when there is none.
+  int lookUpLine(int root, const CXString& line, int* found, CCategoryItem** category);
+  int categoryByID(int id, CCategoryItem** category);
+  // The category `parent`, the root of the categories field for 0.
+  int parentCategory(int parent, CCategoryItem** category);
+  int writeCategoryField(int category, const _GUID& field, const tAssetTagValue& value);
+  int writeCategoryTarget(int category, const _GUID& field, const _GUID& target, const tAssetTagValue& value);
+  // The first linked target of `field` that holds a value in `category`.
+  int findFirstCategoryFieldSet(int category, const _GUID& field, int* found, _GUID* target);
+  int categoryFieldToRead(int category, const _GUID& field, CCategoryItem** record, _GUID* target);
+  int findCategoriesByValue(const _GUID& field, u32 type, const void* bytes, unsigned size, IUnsortedIDList** list);
+  // The item as a record item; null for a category record or none.
+  CRecordItem* recordItem() const;
 
   bool isBaseField(const _GUID& field) const;
   bool isWritingPurpose() const;
@@ -300,6 +549,10 @@ class CCatalogerAssetTag : public COrvanTarget {
   CStdSet<_GUID> m_recordFieldsWritten;
   _GUID m_referencedAssetsSourceID = NULL_GUID;
   CInterfacePtr<IFieldSupport> m_categorySource;
+  CInterfacePtr<IFieldSupport> m_categoryMapBuiltFor;
+  CFieldLinkingMap m_categoryFieldMap;
+  CStdSet<_GUID> m_categoryAppendFields;
+  CStdSet<CCategoryFieldRec> m_categoryFieldsWritten;
 };
 
 // The name of value `enumID` of `sourceField`: from `source` in the
@@ -307,5 +560,8 @@ class CCatalogerAssetTag : public COrvanTarget {
 // definition in the item's layout. 1 when a name was found; nothing is
 // recorded.
 int getStringEnumName(CItem* item, const _GUID& sourceField, int enumID, IFieldSupport* source, CXString* name);
+
+// The `g_fidCategoryName` text of category `id` of `categories`.
+int getCategoryNameByID(CCategoryItemCollection* categories, int id, CXString* name);
 
 #endif  // C_CATALOGER_ASSET_TAG_H

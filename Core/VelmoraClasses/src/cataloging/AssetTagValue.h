@@ -7,6 +7,7 @@
 
 #include "CStdSet.h"
 #include "CXString.h"
+#include "FourCharCode.h"
 
 class IPixmap;
 
@@ -25,5 +26,12 @@ struct tAssetTagValue {
   IPixmap* pixmap = nullptr;
   CStdSet<int> ids;
 };
+
+// The pack item types of the values that the tag's category queries
+// compare.
+constexpr u32 kPackBooleanType = "Bool"_4cc;
+constexpr u32 kPackLongType = "Long"_4cc;
+constexpr u32 kPackRealType = "Dble"_4cc;
+constexpr u32 kPackTextType = "UChr"_4cc;
 
 #endif  // ASSET_TAG_VALUE_H

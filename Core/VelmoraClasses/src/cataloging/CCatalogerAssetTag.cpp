@@ -25,6 +25,12 @@ ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformation, IAssetInformatio
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformation2, IAssetInformation2)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformation4, IAssetInformation4)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformationSrc2, IAssetInformationSrc2)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryList, ICategoryList)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryList2, ICategoryList2)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryInformation, ICategoryInformation)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryInformation2, ICategoryInformation2)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetTagCategories, IAssetTagCategories)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IOptions, IOptions)
 ORVAN_END_INTERFACE_MAP()
 
 CCatalogerAssetTag::CCatalogerAssetTag() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -35,6 +41,7 @@ void CCatalogerAssetTag::OnFinalRelease() {
   m_recordSource = nullptr;
   m_recordMapBuiltFor = nullptr;
   m_categorySource = nullptr;
+  m_categoryMapBuiltFor = nullptr;
   m_appEnv = nullptr;
   m_item = nullptr;
   m_recordLayout = nullptr;
@@ -71,10 +78,11 @@ int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const C
   m_recordSource = nullptr;
   m_recordMapBuiltFor = nullptr;
   m_categorySource = nullptr;
+  m_categoryMapBuiltFor = nullptr;
   m_recordSourceID = NULL_GUID;
   m_referencedAssetsSourceID = NULL_GUID;
-  if (!m_recordFieldsWritten.clear() || !m_assignedCategories.clear() || !m_fieldRestriction.clear() ||
-      (fieldRestriction && !m_fieldRestriction.addAll(*fieldRestriction)))
+  if (!m_recordFieldsWritten.clear() || !m_categoryFieldsWritten.clear() || !m_assignedCategories.clear() ||
+      !m_fieldRestriction.clear() || (fieldRestriction && !m_fieldRestriction.addAll(*fieldRestriction)))
     return 0;
 
   m_recordLayout = nullptr;
@@ -102,7 +110,7 @@ int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const C
 
 // A category record has no categories of its own.
 int CCatalogerAssetTag::takeAssignedCategories() {
-  auto* const record = dynamic_cast<CRecordItem*>(static_cast<CItem*>(m_item));
+  CRecordItem* const record = recordItem();
   if (!record) return 1;
   CInterfacePtr<CCategoriesFieldValue> categories;
   CStdSet<int> ids;

@@ -9,6 +9,8 @@
 constexpr int kTagOperationRefused = 8000;
 // A value cannot be stored in a field of the target's type.
 constexpr int kTagValueNotTaken = 8001;
+// No directory category has the volume and directory IDs looked for.
+constexpr int kTagNoDirectoryCategory = 8008;
 // A text is no date or no name of the target's enumeration values.
 constexpr int kTagTextNotConvertible = 8010;
 // No linked field holds a value to read.

@@ -53,3 +53,114 @@ ASSET_TAG_FORWARD(IAssetInformationSrc2, setInformationSource, (_GUID source, IF
                   (source, support))
 ASSET_TAG_FORWARD(IAssetInformationSrc2, getInformationSource, (_GUID * source, IFieldSupport** support),
                   (source, support))
+
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryList)
+ASSET_TAG_FORWARD(ICategoryList, getCategoryName, (int id, unsigned short** name), (id, name))
+ASSET_TAG_FORWARD(ICategoryList, getCategoryType, (int id, unsigned* type), (id, type))
+ASSET_TAG_FORWARD(ICategoryList, countSubCategories, (int id, unsigned* count), (id, count))
+ASSET_TAG_FORWARD(ICategoryList, getIndSubCategory, (int id, unsigned index, int* sub), (id, index, sub))
+ASSET_TAG_FORWARD(ICategoryList, findCategory, (unsigned short* path, int* id), (path, id))
+ASSET_TAG_FORWARD(ICategoryList, findDirIDCategory, (unsigned volume, unsigned directory, int* id),
+                  (volume, directory, id))
+ASSET_TAG_FORWARD(ICategoryList, findDirPathCategory, (unsigned short* path, int* id), (path, id))
+ASSET_TAG_FORWARD(ICategoryList, addCategory, (unsigned short* path, int parent, int* id), (path, parent, id))
+ASSET_TAG_FORWARD(ICategoryList, addDirIDCategory,
+                  (unsigned volume, unsigned directory, unsigned short* name, int parent, int* id),
+                  (volume, directory, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList, addDirPathCategory, (unsigned short* path, unsigned short* name, int parent, int* id),
+                  (path, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList, findURLPathCategory, (unsigned short* url, int* id), (url, id))
+ASSET_TAG_FORWARD(ICategoryList, addURLPathCategory, (unsigned short* url, unsigned short* name, int parent, int* id),
+                  (url, name, parent, id))
+
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryList2)
+ASSET_TAG_FORWARD(ICategoryList2, getCategoryName, (int id, unsigned short** name), (id, name))
+ASSET_TAG_FORWARD(ICategoryList2, getCategoryType, (int id, unsigned* type), (id, type))
+ASSET_TAG_FORWARD(ICategoryList2, countSubCategories, (int id, unsigned* count), (id, count))
+ASSET_TAG_FORWARD(ICategoryList2, getIndSubCategory, (int id, unsigned index, int* sub), (id, index, sub))
+ASSET_TAG_FORWARD(ICategoryList2, findCategory, (unsigned short* path, int* id), (path, id))
+ASSET_TAG_FORWARD(ICategoryList2, findDirectoryCategory,
+                  (unsigned short* url, unsigned volume, unsigned directory, int* id), (url, volume, directory, id))
+ASSET_TAG_FORWARD(ICategoryList2, findDirPathCategory, (unsigned short* path, int* id), (path, id))
+ASSET_TAG_FORWARD(ICategoryList2, addCategory, (unsigned short* path, int parent, int* id), (path, parent, id))
+ASSET_TAG_FORWARD(ICategoryList2, addDirectoryCategory,
+                  (int parent, unsigned short* url, unsigned volume, unsigned directory, unsigned short* name, int* id),
+                  (parent, url, volume, directory, name, id))
+ASSET_TAG_FORWARD(ICategoryList2, addDirPathCategory, (unsigned short* path, unsigned short* name, int parent, int* id),
+                  (path, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList2, findURLPathCategory, (unsigned short* url, int* id), (url, id))
+ASSET_TAG_FORWARD(ICategoryList2, addURLPathCategory, (unsigned short* url, unsigned short* name, int parent, int* id),
+                  (url, name, parent, id))
+ASSET_TAG_FORWARD(ICategoryList2, addRelatedCategory, (unsigned short* name, int parent, int target, int* id),
+                  (name, parent, target, id))
+ASSET_TAG_FORWARD(ICategoryList2, getParentCategory, (int id, int* parent), (id, parent))
+
+// getCount answers 0 whatever happens: callers read the count only.
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IAssetTagCategories)
+tResultCode CCatalogerAssetTag::XIAssetTagCategories::getCount(int* count) {
+  ORVAN_METHOD_PROLOGUE(CCatalogerAssetTag, IAssetTagCategories);
+  pThis->getCount(count);
+  return kcomSuccess;
+}
+ASSET_TAG_FORWARD(IAssetTagCategories, getIndCategory, (int index, int* id), (index, id))
+ASSET_TAG_FORWARD(IAssetTagCategories, removeAll, (), ())
+ASSET_TAG_FORWARD(IAssetTagCategories, add, (int id), (id))
+ASSET_TAG_FORWARD(IAssetTagCategories, removeByID, (int id), (id))
+ASSET_TAG_FORWARD(IAssetTagCategories, remove, (int index), (index))
+
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryInformation)
+ASSET_TAG_FORWARD(ICategoryInformation, canSetFieldValue, (int category, _GUID field, int* canSet),
+                  (category, field, canSet))
+ASSET_TAG_FORWARD(ICategoryInformation, isFieldValueSet, (int category, _GUID field, int* isSet),
+                  (category, field, isSet))
+ASSET_TAG_FORWARD(ICategoryInformation, clearField, (int category, _GUID field), (category, field))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldBooleanValue, (int category, _GUID field, int value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldIntegerValue, (int category, _GUID field, int value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldEnumValue, (int category, _GUID field, int value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldRealValue, (int category, _GUID field, double value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldDateValue, (int category, _GUID field, unsigned value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldStringValue, (int category, _GUID field, unsigned short* text),
+                  (category, field, text))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldBinaryValue, (int category, _GUID field, void* data, int size),
+                  (category, field, data, size))
+ASSET_TAG_FORWARD(ICategoryInformation, setFieldPixmapValue, (int category, _GUID field, IPixmap* pixmap),
+                  (category, field, pixmap))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldBooleanValue, (int category, _GUID field, int* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldIntegerValue, (int category, _GUID field, int* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldEnumValue, (int category, _GUID field, int* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldRealValue, (int category, _GUID field, double* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldDateValue, (int category, _GUID field, unsigned* value),
+                  (category, field, value))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldStringValue, (int category, _GUID field, unsigned short** text),
+                  (category, field, text))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldBinaryValueSize, (int category, _GUID field, int* size),
+                  (category, field, size))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldBinaryValue,
+                  (int category, _GUID field, void* data, int size, int* copied), (category, field, data, size, copied))
+ASSET_TAG_FORWARD(ICategoryInformation, getFieldPixmapValue, (int category, _GUID field, IPixmap** pixmap),
+                  (category, field, pixmap))
+ASSET_TAG_FORWARD(ICategoryInformation, findByBooleanFieldValue, (_GUID field, int value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByIntegerFieldValue, (_GUID field, int value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByEnumFieldValue, (_GUID field, int value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByRealFieldValue, (_GUID field, double value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByDateFieldValue, (_GUID field, unsigned value, IUnsortedIDList** list),
+                  (field, value, list))
+ASSET_TAG_FORWARD(ICategoryInformation, findByStringFieldValue,
+                  (_GUID field, unsigned short* value, IUnsortedIDList** list), (field, value, list))
+
+ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryInformation2)
+ASSET_TAG_FORWARD(ICategoryInformation2, canGetFieldValue, (int category, _GUID field, int* canGet),
+                  (category, field, canGet))

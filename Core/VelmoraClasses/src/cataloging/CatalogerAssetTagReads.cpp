@@ -12,37 +12,13 @@
 #include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CLayout.h"
-#include "CModuleField.h"
 #include "CPixmapFieldValue.h"
 #include "CStdArray.h"
-#include "CStdPtrSet.h"
 #include "CStringEnumFieldValue.h"
 #include "FieldIdentifiers.h"
 #include "cataloging/CatalogerAssetTagErrors.h"
 #include "session/ClassLibraryErrors.h"
-#include "uStringUtils.h"
 #include "uerErrors.h"
-
-namespace {
-
-// The category path `path` without its last name: up to the last ":" that
-// is not part of a "::" pair; empty when it has one name only.
-CXString parentPath(const CXString& path) {
-  const std::string text = path.getUTF8String();
-  for (size_t at = text.size(); at-- > 0;) {
-    if (text[at] != ':') continue;
-    const bool pairedBefore = at > 0 && text[at - 1] == ':';
-    const bool pairedAfter = at + 1 < text.size() && text[at + 1] == ':';
-    if (pairedBefore) {
-      --at;
-      continue;
-    }
-    if (!pairedAfter) return CXString(text.substr(0, at).c_str());
-  }
-  return CXString();
-}
-
-}  // namespace
 
 int CCatalogerAssetTag::findFirstRecordFieldSet(const _GUID& field, int* found, _GUID* target) {
   *found = 0;
@@ -218,7 +194,7 @@ int CCatalogerAssetTag::getFieldIntArrayValue(const _GUID& field, int* values, u
 
 // The record's categories below the source's root, in ID order.
 int CCatalogerAssetTag::categoryNamesText(const _GUID& field, CXString* text) {
-  auto* const record = dynamic_cast<CRecordItem*>(static_cast<CItem*>(m_item));
+  CRecordItem* const record = recordItem();
   if (!m_allCategories || !record) return uerNoError(kTagOperationRefused);
   CInterfacePtr<CCategoriesFieldValue> categories;
   CStdSet<int> ids;
@@ -242,49 +218,5 @@ int CCatalogerAssetTag::categoryNamesText(const _GUID& field, CXString* text) {
     if (!text->isEmpty()) *text = *text + "\r";
     *text = *text + name;
   }
-  return 1;
-}
-
-// The category below which the source's values of `field` are filed: the
-// destination master category of the source's linked module field, or
-// for the categories field itself the source's default master category;
-// 0, the top of the tree, when there is none or it cannot be found.
-int CCatalogerAssetTag::getRootCategory(const _GUID& field, int* root) {
-  *root = 0;
-  CuerSilentScope silent;
-  CInterfacePtr<CFieldDefinition> definition;
-  CStdPtrSet<CModuleField*> linked;
-  int flag = 0;
-  if (!m_allCategories || !m_recordLayout->getFieldDefinition(g_fidCategories, &definition) ||
-      !definition->getFieldLinkingUseAllMatchingFields(&flag) || !definition->getLinkedModuleFields(0, &linked))
-    return 1;
-  CXString name;
-  CStdPtrSet<CModuleField*>::CIterator it;
-  CModuleField* entry = nullptr;
-  bool matched = false;
-  linked.iterator(&it);
-  while (!matched && it.next(&entry)) {
-    _GUID module = {}, moduleField = {};
-    int active = 0;
-    CXString destination;
-    if (entry->getUIDs(&module, &moduleField) && module == m_recordSourceID && moduleField == field &&
-        entry->isActive(&active) && entry->getDestinationMasterCategory(&destination)) {
-      matched = true;
-      flag = active;
-      name = destination;
-    }
-    entry->Release();
-  }
-  CInterfacePtr<IFieldSupport3> support;
-  if (name.isEmpty() && field == g_fidCategories && flag && m_recordSource &&
-      !comFailed(m_recordSource->QueryInterface(IID_IFieldSupport3, reinterpret_cast<void**>(&support))) && support) {
-    unsigned short* master = nullptr;
-    if (comFailed(support->getDefaultMasterCategoryName(&master))) return 1;
-    name = CXString(master);
-    uStringDispose(master);
-  }
-  for (CXString path = name; !path.isEmpty(); path = parentPath(path))
-    if (m_allCategories->getCategoryTreeItemIDByPath(path, root)) return 1;
-  *root = 0;
   return 1;
 }

@@ -156,7 +156,9 @@ int CCatalogerAssetTag::writeTargets(const _GUID& field, const tAssetTagValue& v
       if (!writeCategoriesTarget(field, value)) return 0;
       continue;
     }
-    if (!storeValue(field, target, value) || !m_recordFieldsWritten.add(target)) return 0;
+    if (!storeValue(m_item, m_recordSource, field, target, value, m_recordAppendFields.contains(target) != 0) ||
+        !m_recordFieldsWritten.add(target))
+      return 0;
     if (value.kind == tAssetTagValue::kEnum && target == g_fidColorMode) m_colorMode = int32(value.integer);
   }
   return 1;
@@ -176,7 +178,7 @@ int CCatalogerAssetTag::writeCategoriesTarget(const _GUID& field, const tAssetTa
   const unsigned interpretation = interpretationOf(m_recordSource, field);
   if (value.kind == tAssetTagValue::kInteger && interpretation != kInterpretationDataSize &&
       interpretation != kInterpretationDateOnly && interpretation != kInterpretationTimeOnly)
-    return addCategory(int(value.integer));
+    return add(int(value.integer));
   CInterfacePtr<CVelmoraSession> session;
   CXString text;
   int hasText = 0;
@@ -186,14 +188,8 @@ int CCatalogerAssetTag::writeCategoriesTarget(const _GUID& field, const tAssetTa
   return !hasText || createCategoriesFromString(field, text);
 }
 
-// Categories made from texts come with the category lists; until then
-// such a value is not taken.
-int CCatalogerAssetTag::createCategoriesFromString(const _GUID&, const CXString&) {
-  return uerNoError(kTagValueNotTaken);
-}
-
-int CCatalogerAssetTag::storeValue(const _GUID& field, const _GUID& target, const tAssetTagValue& value) {
-  CItem* const item = m_item;
+int CCatalogerAssetTag::storeValue(CItem* item, IFieldSupport* source, const _GUID& field, const _GUID& target,
+                                   const tAssetTagValue& value, bool append) {
   switch (value.kind) {
     case tAssetTagValue::kBoolean:
       return setItemInfoFromBooleanValue(item, target, int(value.integer));
@@ -201,7 +197,7 @@ int CCatalogerAssetTag::storeValue(const _GUID& field, const _GUID& target, cons
     case tAssetTagValue::kInt64:
       return setItemInfoFromIntegerValue(item, target, value.integer);
     case tAssetTagValue::kEnum:
-      return setItemInfoFromEnumValue(item, target, int(value.integer), field, m_recordSource);
+      return setItemInfoFromEnumValue(item, target, int(value.integer), field, source);
     case tAssetTagValue::kReal:
       return setItemInfoFromRealValue(item, target, value.real);
     case tAssetTagValue::kDate: {
@@ -209,7 +205,7 @@ int CCatalogerAssetTag::storeValue(const _GUID& field, const _GUID& target, cons
       return setItemInfoFromDateValue(item, target, seconds);
     }
     case tAssetTagValue::kString:
-      return setItemInfoFromStringValue(item, target, value.text, m_recordAppendFields.contains(target) != 0);
+      return setItemInfoFromStringValue(item, target, value.text, append);
     case tAssetTagValue::kBinary:
       return setItemInfoFromBinaryValue(item, target, value.bytes, value.size);
     case tAssetTagValue::kIntArray:
@@ -218,15 +214,6 @@ int CCatalogerAssetTag::storeValue(const _GUID& field, const _GUID& target, cons
       break;
   }
   return uerNoError(kTagValueNotTaken);
-}
-
-int CCatalogerAssetTag::addCategory(int id) {
-  auto* const record = dynamic_cast<CRecordItem*>(static_cast<CItem*>(m_item));
-  if (!record) return uerNoError(kTagOperationRefused);
-  CInterfacePtr<CCategoriesFieldValue> categories;
-  if (!record->getCategoriesValue(&categories) || !categories->addID(id) || !record->setCategoriesValue(categories))
-    return 0;
-  return m_assignedCategories.contains(id) || m_assignedCategories.add(id);
 }
 
 int CCatalogerAssetTag::clearField(const _GUID& field) {

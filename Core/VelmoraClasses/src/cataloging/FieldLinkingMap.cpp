@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CCatalogerAssetTag.h"
+#include "CCategoryItemCollection.h"
 #include "CFieldDefinition.h"
 #include "CLayout.h"
 #include "CModuleField.h"
@@ -67,36 +68,53 @@ int CCatalogerAssetTag::buildRecordFieldMap() {
   if (!m_item || !m_recordLayout || !m_recordSource ||
       static_cast<IFieldSupport*>(m_recordMapBuiltFor) == static_cast<IFieldSupport*>(m_recordSource))
     return 1;
-  return buildFieldLinkingMap();
+  return buildFieldLinkingMap(false);
+}
+
+int CCatalogerAssetTag::buildCategoryFieldMap() {
+  if (!m_allCategories || !m_categorySource ||
+      static_cast<IFieldSupport*>(m_categoryMapBuiltFor) == static_cast<IFieldSupport*>(m_categorySource))
+    return 1;
+  return buildFieldLinkingMap(true);
 }
 
 // The append set is filled by the first build only: append fields are a
-// property of the catalog, not of the source.
-int CCatalogerAssetTag::buildFieldLinkingMap() {
-  const bool appendTakesNew = m_recordAppendFields.isEmpty();
-  m_recordMapBuiltFor = m_recordSource;
+// property of the catalog, not of the source. The field restriction is one
+// of record fields.
+int CCatalogerAssetTag::buildFieldLinkingMap(bool forCategories) {
+  CInterfacePtr<CLayout> categoryLayout;
+  tLinkingSide side = {m_recordSource, &m_recordFieldMap, &m_recordAppendFields, m_recordLayout};
+  if (forCategories) {
+    m_categoryMapBuiltFor = m_categorySource;
+    if (!m_allCategories->getLayout(&categoryLayout)) return 0;
+    side = {m_categorySource, &m_categoryFieldMap, &m_categoryAppendFields, categoryLayout};
+  } else {
+    m_recordMapBuiltFor = m_recordSource;
+  }
+  CLayout* const layout = side.layout;
+  const bool appendTakesNew = side.appends->isEmpty();
   if (m_purpose == kCatalogerAssetTagReadOnly) return 1;
   CStdSet<_GUID> targets;
-  if (!m_recordFieldMap.clear() || !m_recordLayout->getFieldUIDs(0, &targets) ||
-      (!m_fieldRestriction.isEmpty() && !targets.retainAll(m_fieldRestriction)))
+  if (!side.map->clear() || !layout->getFieldUIDs(0, &targets) ||
+      (!forCategories && !m_fieldRestriction.isEmpty() && !targets.retainAll(m_fieldRestriction)))
     return 0;
   CStdSet<_GUID>::CIterator it;
   _GUID target = {};
   targets.iterator(&it);
   while (it.next(&target)) {
     int takes = 0, appends = 0;
-    if (!takesLinkedValues(target, &takes, &appends)) return 0;
+    if (!takesLinkedValues(layout, target, &takes, &appends)) return 0;
     if (!takes) continue;
-    if ((appends && appendTakesNew && !m_recordAppendFields.add(target)) || !linkSourceFields(target)) return 0;
+    if ((appends && appendTakesNew && !side.appends->add(target)) || !linkSourceFields(side, target)) return 0;
   }
   return 1;
 }
 
-int CCatalogerAssetTag::takesLinkedValues(const _GUID& target, int* takes, int* appends) {
+int CCatalogerAssetTag::takesLinkedValues(CLayout* layout, const _GUID& target, int* takes, int* appends) {
   CInterfacePtr<CFieldDefinition> definition;
   tFieldValueMode mode = 0;
   int linking = 0, appending = 0;
-  if (!m_recordLayout->getFieldDefinition(target, &definition) || !definition->getValueMode(&mode)) return 0;
+  if (!layout->getFieldDefinition(target, &definition) || !definition->getValueMode(&mode)) return 0;
   const bool computed = mode == kFormulaValueMode;
   switch (m_purpose) {
     case kCatalogerAssetTagBaseInformation:
@@ -122,27 +140,29 @@ int CCatalogerAssetTag::takesLinkedValues(const _GUID& target, int* takes, int* 
   return 1;
 }
 
-int CCatalogerAssetTag::linkSourceFields(const _GUID& target) {
+int CCatalogerAssetTag::linkSourceFields(const tLinkingSide& side, const _GUID& target) {
   CInterfacePtr<CFieldDefinition> definition;
   CStdPtrSet<CModuleField*> linked;
   unsigned count = 0;
   int allMatching = 0;
-  if (!m_recordLayout->getFieldDefinition(target, &definition) || !definition->getLinkedModuleFields(0, &linked) ||
-      !definition->getFieldLinkingUseAllMatchingFields(&allMatching) || comFailed(m_recordSource->countFields(&count)))
+  if (!side.layout->getFieldDefinition(target, &definition) || !definition->getLinkedModuleFields(0, &linked) ||
+      !definition->getFieldLinkingUseAllMatchingFields(&allMatching) || comFailed(side.source->countFields(&count)))
     return 0;
   for (unsigned index = 0; index < count; ++index) {
     _GUID source = {};
     int decides = 0, active = 0;
-    if (comFailed(m_recordSource->getIndFieldID(index, &source)) ||
+    if (comFailed(side.source->getIndFieldID(index, &source)) ||
         !linkedModuleFieldDecides(linked, m_recordSourceID, source, &decides, &active))
       return 0;
     const int link = decides ? active : (source == target && allMatching);
-    if (link && !m_recordFieldMap.addField(source, target)) return 0;
+    if (link && !side.map->addField(source, target)) return 0;
   }
   return 1;
 }
 
-CStdSet<_GUID>* CCatalogerAssetTag::targetsOf(const _GUID& field) {
+CStdSet<_GUID>* CCatalogerAssetTag::targetsOf(const _GUID& field) { return targetsIn(m_recordFieldMap, field); }
+
+CStdSet<_GUID>* CCatalogerAssetTag::targetsIn(const CFieldLinkingMap& map, const _GUID& field) {
   CStdSet<_GUID>* targets = nullptr;
-  return m_recordFieldMap.get(field, &targets) ? targets : nullptr;
+  return map.get(field, &targets) ? targets : nullptr;
 }

@@ -11,6 +11,7 @@
 #include "TestErrors.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comsComponentsFactory.h"
+#include "uStringUtils.h"
 
 _GUID tagTestField(unsigned number) {
   return {0x7A6E0000u + number, 0x1A2B, 0x4C3D, {0x8E, 0x9F, 0x10, 0x21, 0x32, 0x43, 0x54, 0x65}};
@@ -87,7 +88,8 @@ CInterfacePtr<IPack> optionsOf(const tCatalogField& field) {
   return options;
 }
 
-void addCatalogField(ITable* table, const tCatalogField& field) {
+// The field's short ID in *made when asked.
+void addCatalogField(ITable* table, const tCatalogField& field, unsigned* made = nullptr) {
   unsigned id = 0;
   CInterfacePtr<IFieldProperties> properties;
   tFieldType type;
@@ -98,6 +100,7 @@ void addCatalogField(ITable* table, const tCatalogField& field) {
   ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
   ASSERT_EQ(kcomSuccess, properties->setGlobalID(id, field.id)) << takeError();
   ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, optionsOf(field))) << takeError();
+  if (made) *made = id;
 }
 
 }  // namespace
@@ -105,6 +108,7 @@ void addCatalogField(ITable* table, const tCatalogField& field) {
 tResultCode TestFieldSupport::QueryInterface(const _GUID& iid, void** out) {
   *out = nullptr;
   if (iid == IID_IUnknown || iid == IID_IFieldSupport) *out = static_cast<IFieldSupport*>(this);
+  if (iid == IID_IFieldSupport3 && masterCategory) *out = static_cast<IFieldSupport3*>(this);
   if (iid == IID_IFieldSupport4) *out = static_cast<IFieldSupport4*>(this);
   if (iid == IID_ICategoryFieldSupport && categoryResult) *out = static_cast<ICategoryFieldSupport*>(this);
   if (!*out) return kcomNoInterface;
@@ -155,6 +159,10 @@ tResultCode TestFieldSupport::getIndStringEnumValue(_GUID field, unsigned, unsig
   *valueID = entry->values[index].first;
   *found = 1;
   return CXString(entry->values[index].second.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+}
+
+tResultCode TestFieldSupport::getDefaultMasterCategoryName(unsigned short** name) {
+  return CXString(masterCategory).getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode TestFieldSupport::getValueInterpretation(_GUID field, unsigned* interpretation) {
@@ -220,6 +228,50 @@ void TagScope::attach(IAssetInformation* tag, const _GUID& module, IFieldSupport
   CInterfacePtr<IAssetInformationSrc2> sources;
   ASSERT_EQ(kcomSuccess, tag->QueryInterface(IID_IAssetInformationSrc2, reinterpret_cast<void**>(&sources)));
   ASSERT_EQ(kcomSuccess, sources->setInformationSource(module, source)) << takeError();
+}
+
+void TagScope::addCategoryField(const _GUID& id, const char* name, bool appends, bool indexed) {
+  CInterfacePtr<ITable> table = engineTable(client, "Categories");
+  const int appending = appends ? kFieldFlagLinkOnAddSecond | kFieldFlagLinkOnUpdateSecond : 0;
+  unsigned shortID = 0;
+  addCatalogField(table, {id, name, 0, "", int(kLinkAll | kFieldFlagLinkOnSave | appending), 0, 0, {}}, &shortID);
+  if (indexed) {
+    EXPECT_EQ(kcomSuccess, table->setIndexing(shortID, 1)) << takeError();
+  }
+}
+
+void TagScope::linkCategories(const std::vector<tCategoriesLink>& links) {
+  CInterfacePtr<ITable> table = engineTable(client);
+  CInterfacePtr<IFieldProperties> properties;
+  CInterfacePtr<IPack> options, list = newPack(true);
+  const unsigned categoriesID = shortID(g_fidCategories);
+  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties(categoriesID, &options)) << takeError();
+  for (const tCategoriesLink& link : links) {
+    CInterfacePtr<IPack> entry = newPack();
+    entry->putGUID("fCls"_4cc, link.module);
+    entry->putGUID("fFid"_4cc, link.field);
+    if (*link.master) entry->putString("fCtT"_4cc, CXString(link.master));
+    list->appendPack(entry);
+  }
+  options->putPack("fMtL"_4cc, list);
+  ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(categoriesID, options)) << takeError();
+}
+
+tResultCode writeText(IAssetInformation* tag, const _GUID& field, const char* text) {
+  unsigned short* units = nullptr;
+  EXPECT_EQ(1, CXString(text).getNewUString(&units));
+  const tResultCode result = tag->setFieldStringValue(field, units);
+  uStringDispose(units);
+  return result;
+}
+
+std::string readText(IAssetInformation* tag, const _GUID& field) {
+  unsigned short* units = nullptr;
+  if (tag->getFieldStringValue(field, &units) != kcomSuccess) return "<failed>";
+  const std::string text = CXString(units).getUTF8String();
+  uStringDispose(units);
+  return text;
 }
 
 std::string textIn(CItem* item, const _GUID& field) {

@@ -24,6 +24,8 @@
 #ifndef VELMORA_CLASSES_TESTS_ASSET_TAG_TEST_SUPPORT_H
 #define VELMORA_CLASSES_TESTS_ASSET_TAG_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <string>
 #include <utility>
@@ -45,9 +47,13 @@ extern const _GUID kTitle, kIgnored, kSubtitle, kShared, kNotes, kFormula, kFlag
 extern const _GUID kModuleA, kModuleB;
 
 // A module's field support over `fields`; answers IFieldSupport and
-// IFieldSupport4, and with `categoryResult` set ICategoryFieldSupport,
-// handing out itself with that result. Lives on the test's stack.
-class TestFieldSupport : public IFieldSupport, public IFieldSupport4, public ICategoryFieldSupport {
+// IFieldSupport4, with `categoryResult` set ICategoryFieldSupport, handing
+// out itself with that result, and with `masterCategory` set
+// IFieldSupport3. Lives on the test's stack.
+class TestFieldSupport : public IFieldSupport,
+                         public IFieldSupport3,
+                         public IFieldSupport4,
+                         public ICategoryFieldSupport {
  public:
   struct tField {
     _GUID id;
@@ -70,12 +76,14 @@ class TestFieldSupport : public IFieldSupport, public IFieldSupport4, public ICa
   tResultCode countStringEnumValues(_GUID field, unsigned* count) override;
   tResultCode getIndStringEnumValue(_GUID field, unsigned language, unsigned index, unsigned* valueID,
                                     unsigned short** name, int* found) override;
+  tResultCode getDefaultMasterCategoryName(unsigned short** name) override;
   tResultCode getValueInterpretation(_GUID field, unsigned* interpretation) override;
   tResultCode getCategoryFieldSupport(IFieldSupport** support) override;
 
   u32 held() const { return m_count - 1; }
 
   const tResultCode* categoryResult = nullptr;
+  const char* masterCategory = nullptr;
 
  private:
   const tField* find(const _GUID& field) const;
@@ -101,9 +109,37 @@ struct TagScope : SaveScope {
   // Attaches `source` as module `module` to `tag`.
   static void attach(IAssetInformation* tag, const _GUID& module, IFieldSupport* source);
 
+  // A module field that the categories field lists: `module`'s field
+  // `field`, filing its categories below the path `master` (none: "").
+  struct tCategoriesLink {
+    _GUID module;
+    _GUID field;
+    const char* master;
+  };
+  // Adds the text field `id` to the categories table: it links all
+  // matching fields on adding, updating and saving, appending with
+  // `appends` (on adding and updating), and
+  // has a sort index with `indexed`.
+  void addCategoryField(const _GUID& id, const char* name, bool appends, bool indexed);
+  // Makes `links` the linked module fields of the categories field.
+  void linkCategories(const std::vector<tCategoriesLink>& links);
+
   CInterfacePtr<CItemCollection> collection;
   CInterfacePtr<CItem> item;
 };
+
+// The part `iid` of `tag`; null (and a failed expectation) when it has none.
+template <class Interface>
+CInterfacePtr<Interface> tagPart(IUnknown* tag, const _GUID& iid) {
+  CInterfacePtr<Interface> part;
+  EXPECT_EQ(kcomSuccess, tag->QueryInterface(iid, reinterpret_cast<void**>(&part)));
+  return part;
+}
+
+// Writes `text` to source field `field` through `tag`.
+tResultCode writeText(IAssetInformation* tag, const _GUID& field, const char* text);
+// The text the tag reads for `field`, or "<failed>".
+std::string readText(IAssetInformation* tag, const _GUID& field);
 
 // The item's text of `field`, "<none>" when it has no value.
 std::string textIn(CItem* item, const _GUID& field);

@@ -29,34 +29,10 @@
 
 namespace {
 
-tResultCode writeText(IAssetInformation* tag, const _GUID& field, const char* text) {
-  unsigned short* units = nullptr;
-  EXPECT_EQ(1, CXString(text).getNewUString(&units));
-  const tResultCode result = tag->setFieldStringValue(field, units);
-  uStringDispose(units);
-  return result;
-}
-
-// The text the tag reads for `field`, or "<failed>".
-std::string readText(IAssetInformation* tag, const _GUID& field) {
-  unsigned short* units = nullptr;
-  if (tag->getFieldStringValue(field, &units) != kcomSuccess) return "<failed>";
-  const std::string text = CXString(units).getUTF8String();
-  uStringDispose(units);
-  return text;
-}
-
 int canSet(IAssetInformation* tag, const _GUID& field) {
   int can = -1;
   EXPECT_EQ(kcomSuccess, tag->canSetFieldValue(field, &can)) << takeError();
   return can;
-}
-
-template <class Interface>
-CInterfacePtr<Interface> as(IAssetInformation* tag, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  EXPECT_EQ(kcomSuccess, tag->QueryInterface(iid, reinterpret_cast<void**>(&part)));
-  return part;
 }
 
 }  // namespace
@@ -92,7 +68,7 @@ TEST(CatalogerAssetTag, SavingAndConverterPurposesRefuseWritesAndPurposeFiveRead
     uerResetError();
     int canGet = -1;
     EXPECT_EQ(kcomSuccess,
-              as<IAssetInformation2>(converter, IID_IAssetInformation2)->canGetFieldValue(kShared, &canGet));
+              tagPart<IAssetInformation2>(converter, IID_IAssetInformation2)->canGetFieldValue(kShared, &canGet));
     EXPECT_EQ(1, canGet);
   });
 }
@@ -238,7 +214,7 @@ TEST(CatalogerAssetTag, TheFirstValueWinsAcrossSourcesExceptInAppendFields) {
     TestFieldSupport a(moduleAFields()), b({{kShared, 0, 0, {}}, {kNotes, 0, 0, {}}, {kSubtitle, 0, 0, {}}});
     CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
     ASSERT_TRUE(tag);
-    CInterfacePtr<IAssetInformationSrc2> sources = as<IAssetInformationSrc2>(tag, IID_IAssetInformationSrc2);
+    CInterfacePtr<IAssetInformationSrc2> sources = tagPart<IAssetInformationSrc2>(tag, IID_IAssetInformationSrc2);
     TagScope::attach(tag, kModuleA, &a);
     EXPECT_EQ(kcomSuccess, writeText(tag, kShared, "first"));
     EXPECT_EQ(kcomSuccess, writeText(tag, kNotes, "one"));
@@ -298,7 +274,7 @@ TEST(CatalogerAssetTag, ReadsCopyAtMostWhatTheCallerHasRoomFor) {
     CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
     ASSERT_TRUE(tag);
     TagScope::attach(tag, kModuleA, &a);
-    CInterfacePtr<IAssetInformation4> tag4 = as<IAssetInformation4>(tag, IID_IAssetInformation4);
+    CInterfacePtr<IAssetInformation4> tag4 = tagPart<IAssetInformation4>(tag, IID_IAssetInformation4);
 
     int ids[] = {2, 0, 1};
     EXPECT_EQ(kcomSuccess, tag4->setFieldIntArrayValue(kColours, ids, 3)) << takeError();
@@ -361,8 +337,8 @@ TEST(CatalogerAssetTag, LiveTagsCountInTheModulesUsage) {
 }
 
 // Integer values written towards the categories field assign categories,
-// and accumulate; texts wait for the category lists. Reading the field
-// gives the names of the record's categories below the source's root.
+// and accumulate; texts become categories below the source's root. Reading
+// the field gives the names of the record's categories below that root.
 TEST(CatalogerAssetTag, CategoryIDsAreAssignedAndReadBackAsNamesBelowTheRoot) {
   inChildProcess([] {
     TagScope scope;
@@ -374,24 +350,7 @@ TEST(CatalogerAssetTag, CategoryIDsAreAssignedAndReadBackAsNamesBelowTheRoot) {
     TestFieldSupport a(fields), b({{g_fidCategories, 2, 0, {}}});
 
     // Module A files its categories under "Red", module B at the top.
-    CInterfacePtr<ITable> table = engineTable(scope.client);
-    CInterfacePtr<IFieldProperties> properties;
-    CInterfacePtr<IPack> options, links, entry, top;
-    const unsigned categoriesID = scope.shortID(g_fidCategories);
-    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties(categoriesID, &options)) << takeError();
-    ASSERT_EQ(kcomSuccess, createListPackInstance(&links));
-    ASSERT_EQ(kcomSuccess, createRecPackInstance(&entry));
-    entry->putGUID("fCls"_4cc, kModuleA);
-    entry->putGUID("fFid"_4cc, g_fidCategories);
-    entry->putString("fCtT"_4cc, CXString("Red"));
-    links->appendPack(entry);
-    ASSERT_EQ(kcomSuccess, createRecPackInstance(&top));
-    top->putGUID("fCls"_4cc, kModuleB);
-    top->putGUID("fFid"_4cc, g_fidCategories);
-    links->appendPack(top);
-    options->putPack("fMtL"_4cc, links);
-    ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(categoriesID, options)) << takeError();
+    scope.linkCategories({{kModuleA, g_fidCategories, "Red"}, {kModuleB, g_fidCategories, ""}});
 
     CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
     ASSERT_TRUE(tag);
@@ -399,11 +358,10 @@ TEST(CatalogerAssetTag, CategoryIDsAreAssignedAndReadBackAsNamesBelowTheRoot) {
     EXPECT_EQ(kcomSuccess, tag->setFieldIntegerValue(g_fidCategories, blue));
     EXPECT_EQ(kcomSuccess, tag->setFieldIntegerValue(g_fidCategories, inside));
     EXPECT_EQ(kcomSuccess, tag->setFieldIntegerValue(g_fidCategories, red));
-    uerResetError();
     EXPECT_EQ(kcomSuccess, writeText(tag, g_fidCategories, "Green"));
-    EXPECT_EQ(8001u, takeError());
-    EXPECT_EQ("Red\rInside", readText(tag, g_fidCategories));
+    EXPECT_EQ(0u, takeError());
+    EXPECT_EQ("Red\rInside\rGreen", readText(tag, g_fidCategories));
     TagScope::attach(tag, kModuleB, &b);
-    EXPECT_EQ("Red\rBlue\rInside", readText(tag, g_fidCategories));
+    EXPECT_EQ("Red\rBlue\rInside\rGreen", readText(tag, g_fidCategories));
   });
 }

@@ -2,11 +2,13 @@
 // levels built through the engine: the save that turns pending tree fields
 // into tree operations (counted by a category interface double), the
 // level that follows the parent, permissions, navigation from the root,
-// deletion of subtrees and the metadata exchange, whose category tag is
-// not built yet. Each case runs in a child process.
+// deletion of subtrees and the metadata exchange with the bridges of an
+// asset-store manager double through the cataloger's category tag. Each
+// case runs in a child process.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "ICategoryInformation.h"
 #include "IPack.h"
 #include "ITable.h"
 #include "TestErrors.h"
@@ -412,58 +415,97 @@ TEST(CategoryItem, ARefusedDeletionDeletesNothing) {
                     });
 }
 
-// While the cataloger's category tag is not built, no exchange reaches the
-// bridges: reading and removal succeed without them, and a write-back that
-// is due fails the save, whose tree changes stay made.
+// The write-back is due with a write-metadata mode and a written field
+// that links for saving; its bridge's answer is the save's, the tree
+// change staying made. Each call hands the catalog's reference in the file
+// byte order and a tag that only reads.
 namespace {
 
 struct tCategoryWriteBack {
   const char* name;
   int mode;
   bool nameLinked;
+  tResultCode bridge;
+  bool called;
   int saved;
 };
 
 }  // namespace
 
-TEST(CategoryMetadata, AWriteBackThatIsDueFailsTheSaveWhileTheTagIsMissing) {
+TEST(CategoryMetadata, AWriteBackIsDueWithAModeAndALinkedFieldAndItsBridgeDecidesTheSave) {
   const std::vector<tCategoryWriteBack> cases = {
-      {"mode 0", 0, true, 1},
-      {"no linked field written", 1, false, 1},
-      {"a linked field written", 1, true, 0},
+      {"mode 0", 0, true, kcomSuccess, false, 1},
+      {"no linked field written", 1, false, kcomSuccess, false, 1},
+      {"a linked field written", 1, true, kcomSuccess, true, 1},
+      {"the bridge fails", 1, true, kcomFailure, true, 0},
   };
   for (const tCategoryWriteBack& c : cases) {
     SCOPED_TRACE(c.name);
     inChildProcess([&c] {
       CategoryItems scope(c.mode);
       if (c.nameLinked) scope.linkOnSave(g_fidCategoryName);
+      tResultCode refused = kcomSuccess;
+      scope.managers.manager.categoryBridge = [&](const std::string&, int category, ICategoryInformation* tag) {
+        refused = tag->setFieldStringValue(category, g_fidCategoryName, nullptr);
+        return c.bridge;
+      };
       CInterfacePtr<CCategoryItem> b = scope.fresh(scope.b);
       ASSERT_TRUE(b);
       ASSERT_EQ(1, b->setStringValue(g_fidCategoryName, CXString("bee")));
       EXPECT_EQ(c.saved, b->save());
       EXPECT_EQ(0u, takeError());
       EXPECT_EQ("a:bee", pathOf(scope.fresh(scope.b)));
-      EXPECT_TRUE(scope.bridgeCalls().empty());
+      if (!c.called) {
+        EXPECT_TRUE(scope.bridgeCalls().empty());
+        return;
+      }
+      CInterfacePtr<IPack> reference;
+      const unsigned char* bytes = nullptr;
+      unsigned size = 0;
+      ASSERT_EQ(1, scope.catalog->getCatalogReference(&reference));
+      ASSERT_EQ(kcomSuccess, reference->swap(1));
+      ASSERT_EQ(kcomSuccess, reference->getSize(&size));
+      ASSERT_EQ(kcomSuccess, reference->getPtr(&bytes));
+      const std::string expected(reinterpret_cast<const char*>(bytes), size);
+      reference->releasePtr();
+      EXPECT_EQ(std::vector<std::string>{"write category " + std::to_string(scope.b) + " " + std::to_string(size)},
+                scope.bridgeCalls());
+      EXPECT_EQ(std::vector<std::string>{expected}, scope.managers.manager.categoryReferences);
+      EXPECT_EQ(kcomFailure, refused);
     });
   }
 }
 
-TEST(CategoryMetadata, NewAndDeletedCategoriesSucceedWithoutAnErrorLeft) {
-  inChildProcess([] {
-    CategoryItems scope(1);
-    scope.linkOnSave(g_fidCategoryName);
-    CInterfacePtr<CCategoryItem> made = newCategory(scope.edited, "fresh");
-    ASSERT_TRUE(made);
-    EXPECT_EQ(1, made->save());
-    EXPECT_EQ(0u, takeError());
-    CInterfacePtr<CCategoryItem> child;
-    EXPECT_EQ(1, made->createCategoryItem(CXString("child"), &child));
-    EXPECT_EQ(0u, takeError());
-    EXPECT_EQ(1, made->deleteItem());
-    EXPECT_EQ(0u, takeError());
-    int has = -1;
-    EXPECT_EQ(1, scope.edited->hasCategoryTreeItem(idOf(child), &has));
-    EXPECT_EQ(0, has);
-    EXPECT_TRUE(scope.bridgeCalls().empty());
-  });
+// A new category is read from the bridges and a deleted one forgotten, each
+// sub-category on its own, the removal whatever the write-metadata mode;
+// neither leaves an error, also when a bridge fails.
+TEST(CategoryMetadata, NewCategoriesAreReadAndDeletedOnesForgottenWithoutAnErrorLeft) {
+  for (const tResultCode bridge : {kcomSuccess, kcomFailure}) {
+    SCOPED_TRACE(bridge);
+    inChildProcess([bridge] {
+      CategoryItems scope(0);
+      scope.managers.manager.categoryAnswer = bridge;
+      CInterfacePtr<CCategoryItem> made = newCategory(scope.edited, "fresh");
+      ASSERT_TRUE(made);
+      EXPECT_EQ(1, made->save());
+      EXPECT_EQ(0u, takeError());
+      CInterfacePtr<CCategoryItem> child;
+      EXPECT_EQ(1, made->createCategoryItem(CXString("child"), &child));
+      EXPECT_EQ(0u, takeError());
+      EXPECT_EQ("fresh:child", pathOf(child));
+      const std::string fresh = std::to_string(idOf(made)), inner = std::to_string(idOf(child));
+      EXPECT_EQ(1, made->deleteItem());
+      EXPECT_EQ(0u, takeError());
+      int has = -1;
+      EXPECT_EQ(1, scope.edited->hasCategoryTreeItem(idOf(child), &has));
+      EXPECT_EQ(0, has);
+      std::vector<std::string> calls;
+      for (const std::string& call : scope.bridgeCalls()) calls.push_back(call.substr(0, call.rfind(' ')));
+      ASSERT_EQ(4u, calls.size());
+      std::sort(calls.begin() + 2, calls.end());
+      EXPECT_EQ((std::vector<std::string>{"read category " + fresh, "read category " + inner,
+                                          "remove category " + fresh, "remove category " + inner}),
+                calls);
+    });
+  }
 }

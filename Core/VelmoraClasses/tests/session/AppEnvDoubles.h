@@ -40,6 +40,7 @@
 #define VELMORA_CLASSES_TESTS_APP_ENV_DOUBLES_H
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -404,16 +405,16 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
     return kcomSuccess;
   }
   tResultCode readCategoryInformationFromMetadata(void* reference, unsigned int size, int category,
-                                                  ICategoryInformation*) override {
-    return categoryCall("read", reference, size, category);
+                                                  ICategoryInformation* tag) override {
+    return categoryCall("read", reference, size, category, tag);
   }
   tResultCode writeCategoryInformationToMetadata(void* reference, unsigned int size, int category,
-                                                 ICategoryInformation*) override {
-    return categoryCall("write", reference, size, category);
+                                                 ICategoryInformation* tag) override {
+    return categoryCall("write", reference, size, category, tag);
   }
   tResultCode removeCategoryReference(void* reference, unsigned int size, int category,
-                                      ICategoryInformation*) override {
-    return categoryCall("remove", reference, size, category);
+                                      ICategoryInformation* tag) override {
+    return categoryCall("remove", reference, size, category, tag);
   }
   tResultCode close() override {
     m_events->push_back("close asset stores");
@@ -444,15 +445,17 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   CInterfacePtr<IPack> remoteStores;
   tResultCode reloadAnswer = kcomSuccess;
   // The catalog reference bytes of each category call, in order, and what
-  // the calls answer.
+  // the calls answer: `categoryBridge`'s answer when it is set, which is
+  // handed the call's name ("read", "write", "remove"), category and tag.
   std::vector<std::string> categoryReferences;
   tResultCode categoryAnswer = kcomSuccess;
+  std::function<tResultCode(const std::string& call, int category, ICategoryInformation* tag)> categoryBridge;
 
  private:
-  tResultCode categoryCall(const char* call, void* reference, unsigned size, int category) {
+  tResultCode categoryCall(const char* call, void* reference, unsigned size, int category, ICategoryInformation* tag) {
     m_events->push_back(std::string(call) + " category " + std::to_string(category) + " " + std::to_string(size));
     categoryReferences.emplace_back(static_cast<const char*>(reference), size);
-    return categoryAnswer;
+    return categoryBridge ? categoryBridge(call, category, tag) : categoryAnswer;
   }
 
   tEnvEvents* m_events;
