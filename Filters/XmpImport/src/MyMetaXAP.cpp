@@ -300,8 +300,8 @@ int CMyMetaXAP::setStringList(const char* ns, const char* path, CListOf<CXString
   std::string actualNs, actualPath;
   unsigned options = 0;
   if (!getRealXMPPath(ns, path, 1, &actualNs, &actualPath, &options)) return 0;
-  const unsigned arrayForm = (options & kXmpPropArrayIsOrdered) ? kXmpPropIsArray | kXmpPropArrayIsOrdered
-                                                                : kXmpPropIsArray;
+  const unsigned arrayForm =
+      (options & kXmpPropArrayIsOrdered) ? kXmpPropIsArray | kXmpPropArrayIsOrdered : kXmpPropIsArray;
   for (u32 i = 0; i < list.count; ++i) {
     std::string value;
     if (!utf8Of(list.elements[i], &value) || !xmp_append_array_item(m_xmp, ns, path, arrayForm, value.c_str(), 0))
@@ -371,8 +371,8 @@ int CMyMetaXAP::ComposeArrayItemPath(const char*, const char* arrayName, long in
   }
 }
 
-int CMyMetaXAP::ComposeStructFieldPath(const char*, const char* structName, const char* fieldNs,
-                                       const char* fieldName, std::string* path) {
+int CMyMetaXAP::ComposeStructFieldPath(const char*, const char* structName, const char* fieldNs, const char* fieldName,
+                                       std::string* path) {
   CXmpText prefix;
   if (!xmp_namespace_prefix(fieldNs, prefix.get())) return 0;
   try {

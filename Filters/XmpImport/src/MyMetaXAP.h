@@ -110,8 +110,8 @@ class CMyMetaXAP {
   // "array[index]" (index from 1; -1 is the last item).
   static int ComposeArrayItemPath(const char* ns, const char* arrayName, long index, std::string* path);
   // "struct/prefix:field" with the registered prefix of `fieldNs`.
-  static int ComposeStructFieldPath(const char* ns, const char* structName, const char* fieldNs,
-                                    const char* fieldName, std::string* path);
+  static int ComposeStructFieldPath(const char* ns, const char* structName, const char* fieldNs, const char* fieldName,
+                                    std::string* path);
   // Standard base64; fails on a character outside the alphabet.
   static int DecodeFromBase64(const char* text, unsigned long length, std::string* data);
 

@@ -9,8 +9,8 @@ struct tXmpAlias {
   const char* aliasNamespace;
   const char* aliasName;
   const char* actualNamespace;
-  const char* actualPath;   // the item of an array for aliases of one item
-  unsigned actualForm;      // option bits of the actual property's array form
+  const char* actualPath;  // the item of an array for aliases of one item
+  unsigned actualForm;     // option bits of the actual property's array form
 };
 
 // The alias `name` of `ns`, or null when it is none.

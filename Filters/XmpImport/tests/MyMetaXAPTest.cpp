@@ -14,38 +14,13 @@
 #include "IPixmap.h"
 #include "JPEGTestImages.h"
 #include "TestPaths.h"
-#include "TestStreams.h"
 #include "XmpNamespaces.h"
+#include "XmpTestPackets.h"
 #include "comRegistry.h"
 #include "oiuTime.h"
 #include "osFileSpec.h"
 
 namespace {
-
-// A packet of one rdf:Description holding `properties`.
-std::string packet(const std::string& properties) {
-  return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-         "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
-         " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:xmpRights=\"http://ns.adobe.com/xap/1.0/rights/\""
-         " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:xmpGImg=\"http://ns.adobe.com/xap/1.0/g/img/\""
-         " xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\">" +
-         properties + "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"r\"?>";
-}
-
-std::string base64(const std::string& data) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < data.size(); i += 3) {
-    const u32 chunk = u32(u8(data[i])) << 16 | (i + 1 < data.size() ? u32(u8(data[i + 1])) << 8 : 0) |
-                      (i + 2 < data.size() ? u32(u8(data[i + 2])) : 0);
-    out += kAlphabet[chunk >> 18];
-    out += kAlphabet[(chunk >> 12) & 63];
-    out += i + 1 < data.size() ? kAlphabet[(chunk >> 6) & 63] : '=';
-    out += i + 2 < data.size() ? kAlphabet[chunk & 63] : '=';
-  }
-  return out;
-}
 
 std::vector<std::string> texts(const CListOf<CXString>& list) {
   std::vector<std::string> out;
@@ -63,7 +38,7 @@ class MyMetaXAP : public testing::Test {
 
   // Parses `properties` as a packet into the wrapper.
   void load(const std::string& properties) {
-    stream.bytes = packet(properties);
+    stream.bytes = xmpTestPacket(properties);
     ASSERT_EQ(1, xap.parse(&stream));
   }
 
@@ -72,14 +47,15 @@ class MyMetaXAP : public testing::Test {
 };
 
 TEST_F(MyMetaXAP, ReadsRationalsAndDecimalsAsReals) {
-  load("<exif:A>1/0</exif:A><exif:B>28/10</exif:B><exif:C>2.8</exif:C><exif:D>-7/2</exif:D>"
-       "<exif:E>x/2</exif:E><exif:F>abc</exif:F><exif:G></exif:G>");
+  load(
+      "<exif:A>1/0</exif:A><exif:B>28/10</exif:B><exif:C>2.8</exif:C><exif:D>-7/2</exif:D>"
+      "<exif:E>x/2</exif:E><exif:F>abc</exif:F><exif:G></exif:G>");
   struct {
     const char* name;
     int result;
     double value;
-  } const cases[] = {{"A", 0, 9.0},  {"B", 1, 2.8}, {"C", 1, 2.8}, {"D", 1, -3.5},
-                     {"E", 0, 9.0},  {"F", 1, 0.0}, {"G", 0, 9.0}, {"Missing", 0, 9.0}};
+  } const cases[] = {{"A", 0, 9.0}, {"B", 1, 2.8}, {"C", 1, 2.8}, {"D", 1, -3.5},
+                     {"E", 0, 9.0}, {"F", 1, 0.0}, {"G", 0, 9.0}, {"Missing", 0, 9.0}};
   for (const auto& c : cases) {
     double value = 9.0;
     EXPECT_EQ(c.result, xap.getFloat(kXmpNsEXIF, c.name, &value)) << c.name;
@@ -88,10 +64,13 @@ TEST_F(MyMetaXAP, ReadsRationalsAndDecimalsAsReals) {
 }
 
 TEST_F(MyMetaXAP, ListsTheItemsOfArraysAndAliases) {
-  load("<dc:subject><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li><rdf:li></rdf:li><rdf:li>a</rdf:li></rdf:Bag>"
-       "</dc:subject><dc:creator><rdf:Seq><rdf:li>Ann</rdf:li><rdf:li>Bo</rdf:li></rdf:Seq></dc:creator>"
-       "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Sea</rdf:li><rdf:li xml:lang=\"de\">Meer</rdf:li>"
-       "<rdf:li xml:lang=\"fr\">Mer</rdf:li></rdf:Alt></dc:title><dc:type><rdf:Bag/></dc:type><exif:Empty></exif:Empty><exif:One>a</exif:One>");
+  load(
+      "<dc:subject><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li><rdf:li></rdf:li><rdf:li>a</rdf:li></rdf:Bag>"
+      "</dc:subject><dc:creator><rdf:Seq><rdf:li>Ann</rdf:li><rdf:li>Bo</rdf:li></rdf:Seq></dc:creator>"
+      "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Sea</rdf:li><rdf:li xml:lang=\"de\">Meer</rdf:li>"
+      "<rdf:li "
+      "xml:lang=\"fr\">Mer</rdf:li></rdf:Alt></dc:title><dc:type><rdf:Bag/></dc:type><exif:Empty></"
+      "exif:Empty><exif:One>a</exif:One>");
   struct {
     const char* ns;
     const char* path;
@@ -126,8 +105,9 @@ TEST_F(MyMetaXAP, ListsTheItemsOfArraysAndAliases) {
 }
 
 TEST_F(MyMetaXAP, WritesLanguageAlternativesAsTheirDefaultOnly) {
-  load("<dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Meer</rdf:li><rdf:li xml:lang=\"en\">Sea</rdf:li></rdf:Alt>"
-       "</dc:title><xmpRights:UsageTerms>plain</xmpRights:UsageTerms>");
+  load(
+      "<dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Meer</rdf:li><rdf:li xml:lang=\"en\">Sea</rdf:li></rdf:Alt>"
+      "</dc:title><xmpRights:UsageTerms>plain</xmpRights:UsageTerms>");
   struct {
     const char* ns;
     const char* path;
@@ -155,7 +135,7 @@ TEST_F(MyMetaXAP, WritesLanguageAlternativesAsTheirDefaultOnly) {
 }
 
 TEST_F(MyMetaXAP, ParsesTheStreamInPiecesOf2048Bytes) {
-  std::string filler(5000 - packet("<exif:F></exif:F>").size(), 'x');
+  std::string filler(5000 - xmpTestPacket("<exif:F></exif:F>").size(), 'x');
   load("<exif:F>" + filler + "</exif:F>");
   ASSERT_EQ(5000u, stream.bytes.size());
   EXPECT_EQ((std::vector<unsigned>{2048, 2048, 904}), xap.parsedPieceSizes());
@@ -169,16 +149,17 @@ TEST_F(MyMetaXAP, FailsOnBrokenPacketsAndFailingStreams) {
   broken.bytes = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF";
   EXPECT_EQ(0, xap.parse(&broken));
   MemoryStream failing;
-  failing.bytes = packet("");
+  failing.bytes = xmpTestPacket("");
   failing.failAt = 6;  // read
   EXPECT_EQ(0, xap.parse(&failing));
   EXPECT_EQ(0, xap.parse(nullptr));
 }
 
 TEST_F(MyMetaXAP, ReadsDatesIntoTheSystemsValues) {
-  load("<exif:D>2007-03-05T10:20:30.250</exif:D><exif:Z>2007-03-05T10:20:30+05:00</exif:Z>"
-       "<exif:Y99>0099-01-02T03:04:05</exif:Y99><exif:Y1850>1850-01-02T00:00:00</exif:Y1850>"
-       "<exif:Y2200>2200-01-02T00:00:00</exif:Y2200><exif:Bad>yesterday</exif:Bad>");
+  load(
+      "<exif:D>2007-03-05T10:20:30.250</exif:D><exif:Z>2007-03-05T10:20:30+05:00</exif:Z>"
+      "<exif:Y99>0099-01-02T03:04:05</exif:Y99><exif:Y1850>1850-01-02T00:00:00</exif:Y1850>"
+      "<exif:Y2200>2200-01-02T00:00:00</exif:Y2200><exif:Bad>yesterday</exif:Bad>");
   unsigned date = 0, time = 0;
   ASSERT_EQ(1, xap.getDateOnlyTimeOnly(kXmpNsEXIF, "D", &date, &time));
   EXPECT_EQ((2007u + 4000000u) * 512u + 3u * 32u + 5u, date);
@@ -194,9 +175,12 @@ TEST_F(MyMetaXAP, ReadsDatesIntoTheSystemsValues) {
     const char* name;
     int result;
     unsigned seconds;
-  } const cases[] = {{"D", 1, local(2007, 3, 5, 10, 20, 30)}, {"Z", 1, local(2007, 3, 5, 10, 20, 30)},
-                     {"Y99", 1, local(1999, 1, 2, 3, 4, 5)},  {"Y1850", 0, 7},
-                     {"Y2200", 0, 7},                          {"Bad", 0, 7},
+  } const cases[] = {{"D", 1, local(2007, 3, 5, 10, 20, 30)},
+                     {"Z", 1, local(2007, 3, 5, 10, 20, 30)},
+                     {"Y99", 1, local(1999, 1, 2, 3, 4, 5)},
+                     {"Y1850", 0, 7},
+                     {"Y2200", 0, 7},
+                     {"Bad", 0, 7},
                      {"Missing", 0, 7}};
   for (const auto& c : cases) {
     unsigned seconds = 7;
@@ -314,20 +298,17 @@ TEST_F(MyMetaXAP, ComposesPathsAndDecodesBase64) {
   }
   const std::string binary = encodedImage(5, 3, 24);
   std::string decoded;
-  const std::string text = base64(binary);
+  const std::string text = xmpTestBase64(binary);
   ASSERT_EQ(1, CMyMetaXAP::DecodeFromBase64(text.data(), text.size(), &decoded));
   EXPECT_EQ(binary, decoded);
 }
 
 TEST_F(MyMetaXAP, MakesThePixmapOfTheFirstJPEGThumbnail) {
-  const auto thumbnail = [](const char* format, const std::string& image) {
-    return "<rdf:li rdf:parseType=\"Resource\"><xmpGImg:format>" + std::string(format) +
-           "</xmpGImg:format><xmpGImg:image>" + image + "</xmpGImg:image></rdf:li>";
-  };
-  load("<xmp:Thumbnails><rdf:Alt>" + thumbnail("gif", base64(encodedImage(9, 9, 24))) +
-       thumbnail("JPEG", "not*base64") + thumbnail("jpeg", base64(encodedImage(24, 16, 24))) +
-       "</rdf:Alt></xmp:Thumbnails><xmp:Broken><rdf:Alt>" + thumbnail("jpeg", base64("no jpeg")) +
-       "</rdf:Alt></xmp:Broken><xmp:Simple>x</xmp:Simple>");
+  load("<xmp:Thumbnails><rdf:Alt>" + xmpTestThumbnail("gif", encodedImage(9, 9, 24)) +
+       "<rdf:li rdf:parseType=\"Resource\"><xmpGImg:format>JPEG</xmpGImg:format><xmpGImg:image>not*base64"
+       "</xmpGImg:image></rdf:li>" +
+       xmpTestThumbnail("jpeg", encodedImage(24, 16, 24)) + "</rdf:Alt></xmp:Thumbnails><xmp:Broken><rdf:Alt>" +
+       xmpTestThumbnail("jpeg", "no jpeg") + "</rdf:Alt></xmp:Broken><xmp:Simple>x</xmp:Simple>");
   IPixmap* pixmap = nullptr;
   ASSERT_EQ(1, xap.getPixmap(kXmpNsXMP, "Thumbnails", &pixmap));
   CInterfacePtr<IPixmap> held;
@@ -390,7 +371,7 @@ TEST_F(MyMetaXAP, IllFormedPathsFailWithoutThrowing) {
 TEST(MyMetaXAPLifecycle, OperationsWithoutAPacketFail) {
   CMyMetaXAP xap;
   MemoryStream stream;
-  stream.bytes = packet("");
+  stream.bytes = xmpTestPacket("");
   std::string value;
   std::string ns, path;
   unsigned options = 0;
