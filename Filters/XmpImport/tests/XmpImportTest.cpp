@@ -8,50 +8,23 @@
 #include <string>
 
 #include "CInterfacePtr.h"
-#include "COrvanCOM.h"
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
 #include "IPixmap.h"
-#include "InstalledLocales.h"
 #include "JPEGTestImages.h"
 #include "JpegTestDoubles.h"
 #include "TestPaths.h"
 #include "XmpFieldTexts.h"
 #include "XmpImport.h"
+#include "XmpPlugInFixture.h"
 #include "XmpTestPackets.h"
-#include "comRegistry.h"
 #include "uiuDateTime.h"
 
 namespace {
 
-// {814B7531-E7F0-11D5-B5E2-0050BAEBA6C7}
-constexpr _GUID kXmpImportClass = {0x814B7531, 0xE7F0, 0x11D5, {0xB5, 0xE2, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
 constexpr char kPacketID[] = "W5M0MpCehiHzreSzNTczkc9d";
 
-class XmpImport : public InstalledLocales {
- protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    ASSERT_EQ(1, xStringInit());
-    const osFileSpec plugIn(XMP_IMPORT_MODULE), components(ORVANCOMPONENTS_MODULE_PATH);
-    ASSERT_EQ(1, comregRegisterModule(&components));
-    ASSERT_EQ(1, comregRegisterModule(&plugIn));
-    ASSERT_EQ(kcomSuccess,
-              comGetFramework()->CoCreateInstance(kXmpImportClass, IID_IFilter1, reinterpret_cast<void**>(&filter)));
-  }
-  void TearDown() override {
-    filter = nullptr;
-    xStringExit();
-    InstalledLocales::TearDown();
-  }
-
-  tResultCode read(const std::string& bytes, RecordingInformation* information) {
-    JpegAsset asset(bytes);
-    return filter->readAssetInformation(&asset, 0, information);
-  }
-
-  CInterfacePtr<IFilter1> filter;
-};
+class XmpImport : public XmpPlugInFixture {};
 
 // The quick test runs on the class compiled into the program: it is no
 // interface operation.
