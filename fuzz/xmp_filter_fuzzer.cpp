@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "CInterfacePtr.h"
-#include "CMemoryAssetInformation.h"
 #include "COrvanCOM.h"
-#include "CStdSet.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
+#include "FilterFieldsInformation.h"
 #include "FuzzBytesAsset.h"
 #include "IPixmap.h"
 #include "MyMetaXAP.h"
@@ -31,19 +30,6 @@ bool startFramework() {
   comregRegisterModule(&module);
   uerSetMode(kuerModeSilent);
   return true;
-}
-
-CInterfacePtr<IAssetInformation> everyField(CXmpImport* filter) {
-  CStdSet<_GUID> fields;
-  unsigned count = 0;
-  filter->countFields(&count);
-  for (unsigned i = 0; i < count; ++i) {
-    _GUID field;
-    if (filter->getIndFieldID(i, &field) == kcomSuccess) fields.add(field);
-  }
-  CInterfacePtr<IAssetInformation> made;
-  CMemoryAssetInformation::newObject(fields, &made);
-  return made;
 }
 
 void readProperties(const uint8_t* data, size_t size) {
@@ -71,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     CBytesStream stream(data, size);
     CBytesAsset asset(&stream);
-    const CInterfacePtr<IAssetInformation> info = everyField(filter);
+    const CInterfacePtr<IAssetInformation> info = filterFieldsInformation(filter);
     if (info) filter->readAssetInformation(&asset, 0, info);
     void* preview = nullptr;
     CBytesStream again(data, size);

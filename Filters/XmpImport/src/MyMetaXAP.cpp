@@ -339,7 +339,10 @@ int CMyMetaXAP::countArrayItems(const char* ns, const char* path) {
 }
 
 void CMyMetaXAP::deleteProperty(const char* ns, const char* path) {
-  if (m_xmp) xmp_delete_property(m_xmp, ns, path);
+  // No property can be in a namespace the packet never declared, and
+  // exempi reports the attempt on the standard error.
+  CXmpText prefix;
+  if (m_xmp && xmp_namespace_prefix(ns, prefix.get())) xmp_delete_property(m_xmp, ns, path);
 }
 
 int CMyMetaXAP::getRealXMPPath(const char* ns, const char* path, int cut, std::string* actualNs,
