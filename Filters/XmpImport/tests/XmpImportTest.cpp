@@ -10,7 +10,9 @@
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
+#include "IFieldSupport.h"
 #include "IPixmap.h"
+#include "IPlugInModule.h"
 #include "JPEGTestImages.h"
 #include "JpegTestDoubles.h"
 #include "TestPaths.h"
@@ -18,6 +20,7 @@
 #include "XmpImport.h"
 #include "XmpPlugInFixture.h"
 #include "XmpTestPackets.h"
+#include "uStringUtils.h"
 #include "uiuDateTime.h"
 
 namespace {
@@ -80,6 +83,77 @@ TEST(XmpFieldTexts, ReadsCoordinatesAndLabels) {
                       {"#000000", "-16777216"}, {"Red", ""},           {"#", ""},
                       {"#GG0000", ""},          {"#FF0000FF0", ""}};
   for (const auto& l : labels) EXPECT_EQ(l.text, xmpLabelText(l.label).getUTF8String()) << l.label;
+}
+
+std::u16string textOf(unsigned short* units) {
+  std::u16string text = units ? std::u16string(reinterpret_cast<const char16_t*>(units)) : u"";
+  uStringDispose(units);
+  return text;
+}
+
+TEST_F(XmpImport, AnswersItsInterfacesAndDeclaresItsTables) {
+  for (const _GUID* iid : {&IID_IPlugInModule, &IID_IFieldSupport, &IID_IFieldSupport2, &IID_IFieldSupport4,
+                           &IID_IFilter1, &IID_IFilter2, &IID_IFilter3, &IID_IFilter4}) {
+    CInterfacePtr<IUnknown> part;
+    EXPECT_EQ(kcomSuccess, filter->QueryInterface(*iid, reinterpret_cast<void**>(&part)))
+        << CXString(*iid).getCharBuf();
+  }
+  for (const _GUID* iid : {&IID_ISubFilter, &IID_IFieldSupport3, &IID_ICategoryFieldSupport}) {
+    void* part = nullptr;
+    EXPECT_NE(kcomSuccess, filter->QueryInterface(*iid, &part)) << CXString(*iid).getCharBuf();
+    EXPECT_EQ(nullptr, part);
+  }
+
+  unsigned short* text = nullptr;
+  CInterfacePtr<IPlugInModule> module;
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
+  ASSERT_EQ(kcomSuccess, module->getUIName(1, &text));
+  EXPECT_EQ(u"XMP Metadata", textOf(text));
+  EXPECT_EQ(kcomSuccess, module->showAboutDialog());
+  ASSERT_EQ(kcomSuccess, filter->getIndDefaultExtension(0, &text));
+  EXPECT_EQ(u"xmp", textOf(text));
+  ASSERT_EQ(kcomSuccess, filter->getIndDefaultMacType(0, &text));
+  EXPECT_EQ(u"TEXT", textOf(text));
+  CInterfacePtr<IFilter2> priorities;
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFilter2, reinterpret_cast<void**>(&priorities)));
+  int priority = 7;
+  ASSERT_EQ(kcomSuccess, priorities->getIndSupportedFormatPriority(0, &priority));
+  EXPECT_EQ(0, priority);
+
+  CInterfacePtr<IFieldSupport> fields;
+  CInterfacePtr<IFieldSupport2> flags;
+  CInterfacePtr<IFieldSupport4> interpretations;
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport2, reinterpret_cast<void**>(&flags)));
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport4, reinterpret_cast<void**>(&interpretations)));
+  unsigned count = 0;
+  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
+  EXPECT_EQ(103u, count);
+  const struct {
+    const _GUID* field;
+    unsigned type, flags, interpretation, enumCount;
+  } rows[] = {
+      {&g_fidFileFormat, 0, 0x2A, 0, 0},  {&g_fidAuthor, 0, 0x29, 0, 0},
+      {&g_fidKeywords, 0, 0x51, 0, 0},    {&g_fidUsageTerms, 0, 0x50, 0, 0},
+      {&g_fidCameraModel, 0, 0x28, 0, 0}, {&g_fidCopyrightApplied, 1, 0x29, 0, 0},
+      {&g_fidThumbnail, 6, 0x29, 0, 0},   {&g_fidIPTCDateCreated, 4, 0x29, 0, 0},
+      {&g_fidGPSDate, 2, 0x28, 5, 0},     {&g_fidGPSTime, 2, 0x28, 6, 0},
+      {&g_fidGPSLatitude, 3, 0x29, 0, 0}, {&g_fidFNumber, 3, 0x28, 0, 0},
+      {&g_fidColorModel, 7, 0x28, 0, 0},  {&g_fidUrgency, 7, 0x29, 0, 8},
+      {&g_fidLabel, 7, 0x2B, 8, 8},       {&g_fidRating, 7, 0x2B, 9, 5},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(CXString(*row.field).getCharBuf());
+    unsigned value = 99;
+    ASSERT_EQ(kcomSuccess, fields->getFieldType(*row.field, &value));
+    EXPECT_EQ(row.type, value);
+    ASSERT_EQ(kcomSuccess, flags->getFieldFlags(*row.field, &value));
+    EXPECT_EQ(row.flags, value);
+    ASSERT_EQ(kcomSuccess, interpretations->getValueInterpretation(*row.field, &value));
+    EXPECT_EQ(row.interpretation, value);
+    ASSERT_EQ(kcomSuccess, fields->countStringEnumValues(*row.field, &value));
+    EXPECT_EQ(row.enumCount, value);
+  }
 }
 
 TEST_F(XmpImport, RefusesWhatIsNoXmpAndSetsNothing) {
