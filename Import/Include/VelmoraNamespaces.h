@@ -27,4 +27,8 @@ inline constexpr char kAppOptionsNamespace[] = VELMORA_NAMESPACE_BASE "/ns/AppOp
 // "ASSET_REFERENCE" holding the reference's pack in the pack XML form.
 inline constexpr char kAssetReferenceNamespace[] = VELMORA_NAMESPACE_BASE "/ns/AssetReference/1.0";
 
+// The system's own XMP schema, which holds what the system keeps in an
+// asset's packet (its property "OrvanMetadata").
+inline constexpr char kVelmoraXMPNamespace[] = VELMORA_NAMESPACE_BASE "/XML/ns/XMPMetadata/1.0";
+
 #endif  // VELMORA_NAMESPACES_H

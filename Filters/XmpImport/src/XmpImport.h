@@ -1,0 +1,65 @@
+// CXmpImport: the filter of XMP packets (the XmpImport plug-in), for side-car
+// files and for the packets other filters cut out of their files and hand
+// over as a data stream. Reading turns the properties of the map
+// (XmpMaps.h) and a few structures into field values and keeps the packet
+// itself; previews are the packet's JPEG thumbnails.
+//
+// Every call parses its own packet through a CMyMetaXAP, whose process-wide
+// lock makes the XMP work of all calls run one at a time.
+
+#ifndef XMP_IMPORT_H
+#define XMP_IMPORT_H
+
+#include "COrvanObjectFactory.h"
+#include "FilterModule.h"
+
+class CMyMetaXAP;
+class IAssetAccess;
+class IAssetInformation;
+class IDataStream;
+struct tXmpMapEntry;
+
+class CXmpImport : public CFilterModule {
+  ORVAN_DECLARE_CREATABLE(CXmpImport)
+  ORVAN_DECLARE_INTERFACE_MAP()
+ public:
+  CXmpImport();
+
+  // 0x80000008, touching no field, when the stream does not open or holds
+  // no XMP; 0 with only the file format set when the packet does not parse;
+  // else 0, or 0x80000008 when a string-enumeration value was refused.
+  tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
+  // The first JPEG thumbnail of xmp:Thumbnails, else of xmp:PageInfo, as an
+  // IID_IPixmap with one reference; 0x80000001 for any other interface.
+  tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
+                         void** preview) override;
+  tResultCode getUIName(unsigned language, unsigned short** name) override;
+  tResultCode getIndSupportedFormatPriority(unsigned index, int* priority) override;
+  tResultCode showAboutDialog() override;
+
+  // 1 when the stream starts "<?xml" or "<?xpacket" and the packet
+  // wrapper's identifier begins within the next 2048 bytes, or when it
+  // starts "<x:xmpmeta".
+  static int quickTest(IDataStream* stream);
+
+ protected:
+  ~CXmpImport() override = default;
+
+ private:
+  // Opens and parses the asset's packet into `xap`; 0 when the stream does
+  // not open or fails the quick test, -1 when it does not parse.
+  int openPacket(IAssetAccess* asset, CMyMetaXAP* xap, IDataStream** stream);
+  void readTypedEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, unsigned type, IAssetInformation* info);
+  void readStringEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info);
+  void readRealEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info);
+  int readStringEnumEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info);
+  void readFlashModeField(CMyMetaXAP& xap, IAssetInformation* info);
+  void readDerivedFromFields(CMyMetaXAP& xap, IAssetInformation* info);
+  void readColorFields(CMyMetaXAP& xap, IAssetInformation* info);
+  void readFonts(CMyMetaXAP& xap, IAssetInformation* info);
+  void readGPSFields(CMyMetaXAP& xap, IAssetInformation* info);
+  void readXMPMetaData(CMyMetaXAP& xap, IDataStream* stream, IAssetInformation* info);
+  CXString moduleString(unsigned stringID);
+};
+
+#endif  // XMP_IMPORT_H

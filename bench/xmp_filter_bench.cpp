@@ -1,0 +1,150 @@
+// Metadata reads per second over 1,000 generated XMP side-cars: the XMP
+// filter reading every field it supports (its units compiled in), beside
+// libexiv2 reading the same files' XMP in process and `exiftool -fast`
+// reading the whole folder as one process, all in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <exiv2/exiv2.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "FilterFieldsInformation.h"
+#include "FuzzBytesAsset.h"
+#include "TestPaths.h"
+#include "XmpImport.h"
+#include "comRegistry.h"
+#include "osFileSpec.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr int kSideCars = 1000;
+
+// Side-car `i`: the schemas a camera and a catalogue write, with values
+// that change from file to file.
+std::string sideCar(int i) {
+  const std::string n = std::to_string(i);
+  return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+         "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+         " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""
+         " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\""
+         " xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\">\n"
+         "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Title " +
+         n +
+         "</rdf:li></rdf:Alt></dc:title>\n"
+         "<dc:creator><rdf:Seq><rdf:li>Ann " +
+         n +
+         "</rdf:li><rdf:li>Bo</rdf:li></rdf:Seq></dc:creator>\n"
+         "<dc:subject><rdf:Bag><rdf:li>k" +
+         n +
+         "</rdf:li><rdf:li>common</rdf:li></rdf:Bag></dc:subject>\n"
+         "<photoshop:Headline>Head " +
+         n +
+         "</photoshop:Headline><photoshop:City>City</photoshop:City>\n"
+         "<tiff:Make>Velmora</tiff:Make><tiff:Model>Model " +
+         n +
+         "</tiff:Model>\n"
+         "<exif:FNumber>" +
+         std::to_string(14 + i % 50) + "/10</exif:FNumber><exif:ExposureTime>1/" + std::to_string(60 + i) +
+         "</exif:ExposureTime>\n"
+         "<exif:GPSLatitude>52," +
+         std::to_string(i % 60) +
+         ".25N</exif:GPSLatitude>"
+         "<exif:GPSLongitude>13,24,30W</exif:GPSLongitude><exif:GPSAltitude>100/1</exif:GPSAltitude>\n"
+         "<exif:DateTimeOriginal>2007-03-05T10:20:30</exif:DateTimeOriginal><xmp:Rating>" +
+         std::to_string(i % 6) +
+         "</xmp:Rating>\n"
+         "<xmpMM:DocumentID>xmp.did:" +
+         n +
+         "</xmpMM:DocumentID>\n"
+         "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+}
+
+struct Corpus {
+  std::filesystem::path folder;
+  std::vector<std::string> packets;
+  std::vector<std::string> paths;
+};
+
+const Corpus& corpus() {
+  static const Corpus made = [] {
+    Corpus c;
+    c.folder = catalogBenchFolder() / "xmp-bench-side-cars";
+    std::filesystem::create_directories(c.folder);
+    for (int i = 0; i < kSideCars; ++i) {
+      c.packets.push_back(sideCar(i));
+      c.paths.push_back((c.folder / ("side-car" + std::to_string(i) + ".xmp")).string());
+      std::ofstream(c.paths.back(), std::ios::binary) << c.packets.back();
+    }
+    return c;
+  }();
+  return made;
+}
+
+CXmpImport* filter() {
+  static CXmpImport* const made = [] {
+    if (comInit() != 1) std::abort();
+    const osFileSpec module(XMP_FILTER_BENCH_COMPONENTS_MODULE);
+    comregRegisterModule(&module);
+    uerSetMode(kuerModeSilent);
+    return new CXmpImport;
+  }();
+  return made;
+}
+
+void BM_XmpFilterReadsSideCars(benchmark::State& state) {
+  const Corpus& c = corpus();
+  CXmpImport* const xmp = filter();
+  for (auto _ : state) {
+    for (const std::string& packet : c.packets) {
+      CBytesStream stream(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
+      CBytesAsset asset(&stream);
+      const CInterfacePtr<IAssetInformation> info = filterFieldsInformation(xmp);
+      if (!info || xmp->readAssetInformation(&asset, 0, info) != kcomSuccess) {
+        state.SkipWithError("a side-car was not read");
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSideCars);
+}
+
+void BM_Exiv2ReadsSideCars(benchmark::State& state) {
+  const Corpus& c = corpus();
+  for (auto _ : state) {
+    for (const std::string& path : c.paths) {
+      auto image = Exiv2::ImageFactory::open(path);
+      image->readMetadata();
+      benchmark::DoNotOptimize(image->xmpData().count());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSideCars);
+}
+
+void BM_ExiftoolFastReadsSideCars(benchmark::State& state) {
+  const Corpus& c = corpus();
+  const std::string command =
+      std::string(XMP_FILTER_BENCH_EXIFTOOL) + " -fast -q -j -ext xmp '" + c.folder.string() + "' > /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("exiftool failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSideCars);
+}
+
+}  // namespace
+
+BENCHMARK(BM_XmpFilterReadsSideCars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Exiv2ReadsSideCars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExiftoolFastReadsSideCars)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
