@@ -17,11 +17,8 @@
 
 namespace {
 
-constexpr u32 kSharedSetsKey = "SSET"_4cc;
-constexpr u32 kUsersKey = "USRS"_4cc;
 constexpr u32 kSetNameKey = "SNam"_4cc;
 constexpr u32 kUserUIDKey = "UUID"_4cc;
-constexpr u32 kUserNameKey = "UNam"_4cc;
 constexpr u32 kCollectionsKey = "Cols"_4cc;
 constexpr u32 kPermissionTemplatesKey = "PeTL"_4cc;
 constexpr unsigned kAdministratorFlag = 1;

@@ -1,8 +1,7 @@
 // The catalog server's host in a server process of the test's own, over the
 // real connection manager on a free loopback port: it serves until SIGTERM,
 // then shuts down with a delay and keeps the published catalogs in the
-// file; its options store is the real one, whose folder lies in the
-// configuration folder of the server.
+// file; without an options store it fails to initialise.
 
 #include <netinet/in.h>
 #include <signal.h>
@@ -18,8 +17,6 @@
 #include "CPrefs.h"
 #include "CVelmora.h"
 #include "IConnectionManager.h"
-#include "IFileRef.h"
-#include "IOptionsMgrServer.h"
 #include "ServerHost.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -48,16 +45,14 @@ unsigned freePort() {
 class ServerHostTest : public ServerProcessTest {
  protected:
   // In a server process without the class library started: the real
-  // connection manager in place of the tests' double, the real options
-  // store in place of the double, a registry of the test's own and the
-  // host's port.
+  // connection manager in place of the tests' double, a registry of the
+  // test's own and the host's port.
   void asHost(const std::function<void()>& body) {
     inServerProcess({.isServer = true, .withSession = false}, [&] {
       ASSERT_EQ(1, comregUnregister(&CLSID_CConnectionManager));
       const osFileSpec transport(ERROR_CLASSES_MODULE);
       ASSERT_EQ(1, comregRegister(&transport, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
       CVelmora::g_pIConnectionManager = nullptr;
-      CVelmora::g_pIOptionsMgr = nullptr;
       regUsePath(pathOf("registry").c_str());
       CPrefs().setPrefInteger(kprefPortNumberKey, freePort());
       CPrefs().setPrefInteger(kprefWaitOnShutdownKey, 30);
@@ -89,24 +84,15 @@ TEST_F(ServerHostTest, SigtermEndsAServingHostWithinTheShutdownTimeOutAndTheFile
   EXPECT_NE(std::string::npos, after.find("shared=\"true\"")) << after;
 }
 
-TEST_F(ServerHostTest, TheHostServesWithTheRealOptionsStoreBelowItsConfigurationFolder) {
+TEST_F(ServerHostTest, WithoutAnOptionsStoreTheHostFailsToInitialiseAndSaysSo) {
   writeFile("conf/databases.xml", databasesXML({}));
   asHost([&] {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &signals, nullptr));
-    ASSERT_EQ(0, kill(getpid(), SIGTERM));
-    EXPECT_EQ(0, runServerHost()) << takeError();
-    CInterfacePtr<IOptionsMgrServer> store;
-    ASSERT_TRUE(CVelmora::g_pIOptionsMgr);
-    ASSERT_EQ(kcomSuccess, CVelmora::g_pIOptionsMgr->QueryInterface(IID_IOptionsMgrServer,
-                                                                      reinterpret_cast<void**>(&store)));
-    CInterfacePtr<IFileRef> shared;
-    ASSERT_EQ(kcomSuccess, store->getOptionsFileRef(CXString(""), CXString(""), 1, &shared));
-    CXString path;
-    ASSERT_EQ(kcomSuccess, shared->getNativePath(&path));
-    EXPECT_EQ(pathOf("conf/Options/Server"), path.getUTF8String());
+    CVelmora::g_pIOptionsMgr = nullptr;
+    testing::internal::CaptureStderr();
+    const int status = runServerHost();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(0, status);
+    EXPECT_NE(std::string::npos, said.find("The server could not initialize")) << said;
   });
 }
 
