@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "BenchComponents.h"
@@ -29,12 +28,22 @@ namespace {
 constexpr int kSets = 5000;
 constexpr u32 kKey = "Cols"_4cc;
 
+// Removes the benchmark's folder when the process ends.
+struct tFolderCleanup {
+  std::filesystem::path path;
+  ~tFolderCleanup() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+} g_cleanup;
+
 // A folder holding "Collections.xml" and its cache, made once.
 const std::filesystem::path& listFolder() {
   static const std::filesystem::path folder = [] {
     if (!benchComponentsStarted(OPTIONS_FILE_BENCH_COMPONENTS_MODULE)) std::abort();
     const std::filesystem::path made = catalogBenchFolder() / ("options-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(made);
+    g_cleanup.path = made;
     CInterfacePtr<IPack> list;
     createListPackInstance(&list);
     for (int i = 0; i < kSets; ++i) {
@@ -50,7 +59,6 @@ const std::filesystem::path& listFolder() {
     if (comFailed(createFileRefInstance(&file)) || comFailed(file->setNativePath(&path)) || !saveToFile(list, file)) {
       std::abort();
     }
-    std::atexit([] { std::filesystem::remove_all(listFolder()); });
     return made;
   }();
   return folder;
@@ -86,7 +94,8 @@ void readBytes(benchmark::State& state, const char* name) {
   const std::filesystem::path file = listFolder() / name;
   for (auto _ : state) {
     std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(std::filesystem::file_size(file), '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
     benchmark::DoNotOptimize(bytes.data());
   }
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(file));

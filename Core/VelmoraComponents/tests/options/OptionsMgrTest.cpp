@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -185,6 +186,27 @@ TEST_F(OptionsMgrTest, ListenersHearASaveThroughTheStoresInterfaces) {
   ASSERT_EQ(kcomSuccess, options->saveOptionsPack(CXString(kJobPath), namedSet("Nightly", 4)));
   EXPECT_EQ((std::vector<std::string>{kJobPath}), listener.heard);
   EXPECT_EQ(kcomSuccess, notify->removeAllPreferencesChangeListenerEntries(&listener));
+}
+
+TEST_F(OptionsMgrTest, ThreadsLoadAndSaveThroughBothLocks) {
+  CInterfacePtr<IOptionsMgr> options;
+  ASSERT_EQ(kcomSuccess, store->ExternalQueryInterface(IID_IOptionsMgr, reinterpret_cast<void**>(&options)));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const CXString path(t % 2 ? kJobPath : "/SSET/BacJ/[SNam]:[Weekly]");
+      for (int i = 0; i < 20; ++i) {
+        CInterfacePtr<IPack> set;
+        EXPECT_EQ(kcomSuccess, options->saveOptionsPack(path, namedSet(t % 2 ? "Nightly" : "Weekly", i)));
+        EXPECT_EQ(kcomSuccess, options->loadOptionsPack(path, &set));
+        if (i % 5 == 0) store->close();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(80u, store->changeCounter());
+  ASSERT_EQ(1, store->close());
+  EXPECT_EQ(19, onDisk(kJobPath));
 }
 
 TEST_F(OptionsMgrTest, ThePartsStillToComeFailAsNotImplemented) {
