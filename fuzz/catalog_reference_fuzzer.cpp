@@ -50,10 +50,10 @@ class EmptyOptions : public IOptionsMgr {
   tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
   tResultCode loadUserOptions(IPack**) override { return kcomFailure; }
   tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
-  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
   tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
   tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
   tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
+  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
 };
 
 EmptyOptions g_options;

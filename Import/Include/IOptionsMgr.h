@@ -34,13 +34,13 @@ class IOptionsMgr : public IUnknown {
   // or the user's own list. A new or copied set gets its name in 'SNam',
   // 'IDEF' 0 and no 'ExpD'; a name already used fails with error 504 and a
   // missing right with error 27. Listeners are told of each change.
-  virtual tResultCode newUserSetFromPack(int listKey, const CXString& name, int toServer, IPack* pack) = 0;
   virtual tResultCode copyUserSet(int listKey, const CXString& from, const CXString& to, int toServer) = 0;
   // Renames the user's own set of that name, else the server's.
   virtual tResultCode renameUserSet(int listKey, const CXString& oldName, const CXString& newName) = 0;
   // Deletes the user's own set of that name if there is one, otherwise the
   // server's.
   virtual tResultCode deleteUserSet(int listKey, const CXString& name) = 0;
+  virtual tResultCode newUserSetFromPack(int listKey, const CXString& name, int toServer, IPack* pack) = 0;
 
  protected:
   ~IOptionsMgr() = default;

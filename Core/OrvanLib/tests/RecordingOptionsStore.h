@@ -46,10 +46,10 @@ class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
   tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
   tResultCode loadUserOptions(IPack**) override { return kcomSuccess; }
   tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
-  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
   tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
   tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
   tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
+  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
   tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override {
     const std::string text = path.getCharBuf();
     events.push_back("listen " + text.substr(text.rfind('/') + 1));

@@ -86,10 +86,10 @@ class RecordingOptions : public CStackCounted<IOptionsMgr> {
   }
   tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
   tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
-  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
   tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
   tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
   tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
+  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
 
   CInterfacePtr<IPack> tree;
   bool userOptionsFail = false;

@@ -65,10 +65,10 @@ class COptionsMgrDouble : public COrvanTarget {
   tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomNotImplemented; }
   tResultCode loadUserOptions(IPack**) override { return kcomNotImplemented; }
   tResultCode saveUserLRUs(IPack*) override { return kcomNotImplemented; }
-  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomNotImplemented; }
   tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomNotImplemented; }
   tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomNotImplemented; }
   tResultCode deleteUserSet(int, const CXString&) override { return kcomNotImplemented; }
+  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomNotImplemented; }
   ORVAN_END_INTERFACE_PART(IOptionsMgr)
 };
 

@@ -53,10 +53,10 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   tResultCode saveOptionsPack(const CXString& path, IPack* pack) override;
   tResultCode loadUserOptions(IPack** pack) override;
   tResultCode saveUserLRUs(IPack* lrus) override;
-  tResultCode newUserSetFromPack(int listKey, const CXString& name, int toServer, IPack* pack) override;
   tResultCode copyUserSet(int listKey, const CXString& from, const CXString& to, int toServer) override;
   tResultCode renameUserSet(int listKey, const CXString& oldName, const CXString& newName) override;
   tResultCode deleteUserSet(int listKey, const CXString& name) override;
+  tResultCode newUserSetFromPack(int listKey, const CXString& name, int toServer, IPack* pack) override;
   tResultCode copyOptionsToLocalUser(IPack* tree) override;
   tResultCode setDefaultLanguage(unsigned language) override;
   tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override;
@@ -65,6 +65,17 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   tResultCode close() override { return kcomSuccess; }
   tResultCode getOptionsFileRef(const CXString& userUID, const CXString& fileName, int server,
                                 IFileRef** ref) override;
+  // The operations of a server's store that no test of the class library
+  // reaches.
+  tResultCode mergeSharedSetsFromPath(const CXString&, tHandleDuplicatesMode) override { return kcomNotImplemented; }
+  tResultCode mergeSharedSetsFromPack(IPack*, tHandleDuplicatesMode) override { return kcomNotImplemented; }
+  tResultCode duplicateUser(const CXString&, const CXString&) override { return kcomNotImplemented; }
+  tResultCode deleteUser(const CXString&) override { return kcomNotImplemented; }
+  tResultCode createRoleDirectory(const CXString&) override { return kcomNotImplemented; }
+  tResultCode deleteRoleDirectory(const CXString&) override { return kcomNotImplemented; }
+  tResultCode renameRoleDirectory(const CXString&, const CXString&) override { return kcomNotImplemented; }
+  tResultCode setUserSettings(IUserInfo*, const CXString&, IPack*) override { return kcomNotImplemented; }
+  tResultCode backup(IFileRef*, const CXString&) override { return kcomNotImplemented; }
 
   // References beyond the owner's.
   u32 held() const { return m_count - 1; }

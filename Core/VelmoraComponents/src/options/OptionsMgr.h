@@ -1,0 +1,211 @@
+// COptionsMgr: the store of option packs (CLSID_OptionsMgr). It holds one
+// tree of packs in memory, the root options pack: the shared sets of the
+// server under 'SSET' (one list per set-list type, OptionsFiles.h) and the
+// options of every user loaded so far under 'USRS'. Clients read and change
+// it by option path (CUtils.h); what changed is written to the option files
+// below the configuration folder's "Options" (OptionsFolders.h) later, by
+// the idle pass, `close` or the final release, or at once with the
+// preference "WriteOptionsImmediately". The server root makes one and hands
+// it to its clients; the class library makes one for a local session.
+//
+// Lock order: the process-wide reader-writer lock of the public operations
+// first (read for loads, write for everything that changes options or
+// folders), then the store's recursive lock, which guards the root pack
+// and the unsaved paths; never the reverse. Listeners are told after both
+// are released.
+//
+// The sources are split by concern: OptionsMgr.cpp (identity, interface
+// parts, life cycle and the helpers of every part), OptionsPaths.cpp
+// (loading and saving by path and the deferred writes).
+
+#ifndef OPTIONS_MGR_H
+#define OPTIONS_MGR_H
+
+#include <set>
+
+#include "CCthReadWriteLock.h"
+#include "CCthRecursiveLock.h"
+#include "CInterfacePtr.h"
+#include "COrvanObjectFactory.h"
+#include "CXString.h"
+#include "IMessageSink.h"
+#include "INotifyOptionsMgr.h"
+#include "IOptionsMgr.h"
+#include "IOptionsMgrServer.h"
+#include "intf_INotifyIdle.h"
+#include "options/NotifyOptionsMgr.h"
+#include "common/VelmoraComponentsErrors.h"
+#include "tables/GDBObject.h"
+#include "uerErrors.h"
+
+class IFileRef;
+class IPack;
+class IUserContext;
+
+// The store's own module errors beside those of VelmoraComponentsErrors.h.
+// The caller may not do what it asked.
+constexpr int kgdbErrNoPermission = 27;
+// A client older than version 8 may not write permission templates.
+constexpr int kgdbErrOldClientTemplates = 119;
+
+class COptionsMgr : public COrvanTarget, private CGDBObject {
+  ORVAN_DECLARE_INTERFACE_MAP()
+  ORVAN_DECLARE_CREATABLE(COptionsMgr)
+
+ public:
+  // The first client version that understands permission templates.
+  static constexpr unsigned kFirstTemplateClientVersion = 0x80000;
+
+  COptionsMgr();
+  ~COptionsMgr() override;
+  void OnFinalRelease() override;
+
+  // ---- IOptionsMgr. Each returns 1, or 0 with the error recorded.
+  int loadOptionsPack(const CXString& path, IPack** out);
+  int saveOptionsPack(const CXString& path, IPack* pack);
+  int loadUserOptions(IPack** out);
+  int saveUserLRUs(IPack* lruPack);
+  int copyUserSet(int setType, const CXString& oldName, const CXString& newName, int shared);
+  int renameUserSet(int setType, const CXString& oldName, const CXString& newName);
+  int deleteUserSet(int setType, const CXString& name);
+  int newUserSetFromPack(int setType, const CXString& name, int shared, IPack* pack);
+
+  // ---- IOptionsMgrServer.
+  int close();
+  int getOptionsFileRef(const CXString& userUID, const CXString& fileName, int isServer, IFileRef** out);
+  int mergeSharedSetsFromPath(const CXString& path, tHandleDuplicatesMode mode);
+  int mergeSharedSetsFromPack(IPack* sets, tHandleDuplicatesMode mode);
+  int duplicateUser(const CXString& sourceUID, const CXString& targetUID);
+  int deleteUser(const CXString& userName);
+  int createRoleDirectory(const CXString& roleUID);
+  int deleteRoleDirectory(const CXString& roleUID);
+  int renameRoleDirectory(const CXString& oldRoleUID, const CXString& newRoleUID);
+  int setUserSettings(IUserInfo* caller, const CXString& sourceUID, IPack* targetUIDs);
+  int backup(IFileRef* destinationFolder, const CXString& zipName);
+
+  // ---- IMessageSink and INotifyIdle.
+  int handleMessage(IUserInfo* caller, unsigned code, IPack* request, ITarget* callbackTarget, IPack** reply,
+                    IUnknown** newObject);
+  int setConnectionMgrServices(IConnectionMgrServices* services, int targetID);
+  int doIdle(int* didWork);
+
+  // ---- Loading and saving by path for a caller's context (OptionsPaths.cpp).
+  int loadOptionsPackLocal(IUserContext* context, const CXString& path, IPack** out);
+  int saveOptionsPackLocal(IUserContext* context, const CXString& path, IPack* pack);
+  // Writes the list of one unsaved path; the first unsaved path (kept when
+  // its write fails); every unsaved path, keeping those whose write failed
+  // for a later pass.
+  int writePath(const CXString& path);
+  int writeAnyUnsavedPath();
+  int writeUnsavedPaths();
+  // Writes one list into the shared folder or the folder of `ownerUID`; an
+  // empty shared list only with `writeWhenEmpty`.
+  int saveSetsList(const CXString& ownerUID, IPack* list, const CXString& fileName, bool isServer,
+                   bool writeWhenEmpty);
+  // Reads the shared sets into a new root options pack, once.
+  int loadSharedSets();
+  // One role's options, read from its folder each time.
+  int loadRoleDataFromDisk(const CXString& roleUID, IPack** out);
+
+  // How many saves changed the options; the unsaved paths, for tests and
+  // the idle pass.
+  u32 changeCounter() const { return m_changeCounter; }
+  std::set<CXString> unsavedPaths();
+  CNotifyOptionsMgr& listeners() { return m_listeners; }
+
+  // ---- Helpers of every part.
+  // The context of the current call's user; none (and success) without
+  // user information.
+  static int getCurrentUserContext(IUserContext** out);
+  // The context of the user of `uid`, from the server root's authenticator.
+  static int getUserContextForUID(const CXString& uid, IUserContext** out);
+  // The login name of the context; without one the server process's user
+  // in a server, else the system's login name.
+  static int getUserName(IUserContext* context, CXString* out);
+  // The context's option path ("/USRS/<'UUID' element>"), with a trailing
+  // "/" when asked.
+  static int getUserContextOptionsPath(IUserContext* context, bool withSlash, CXString* out);
+  // Whether the context may use the set `setName` of `setType` as `mask`
+  // says (0 read, 2 change, 4 create or change a collection, 0x20 own).
+  static int hasUserSetPermission(IUserContext* context, u32 setType, const CXString& setName, unsigned mask,
+                                  int* allowed);
+
+  ORVAN_BEGIN_INTERFACE_PART(IOptionsMgr, IOptionsMgr)
+  tResultCode loadOptionsPack(const CXString& path, IPack** pack) override;
+  tResultCode saveOptionsPack(const CXString& path, IPack* pack) override;
+  tResultCode loadUserOptions(IPack** pack) override;
+  tResultCode saveUserLRUs(IPack* lruPack) override;
+  tResultCode copyUserSet(int listKey, const CXString& from, const CXString& to, int toServer) override;
+  tResultCode renameUserSet(int listKey, const CXString& oldName, const CXString& newName) override;
+  tResultCode deleteUserSet(int listKey, const CXString& name) override;
+  tResultCode newUserSetFromPack(int listKey, const CXString& name, int toServer, IPack* pack) override;
+  ORVAN_END_INTERFACE_PART(IOptionsMgr)
+
+  ORVAN_BEGIN_INTERFACE_PART(IOptionsMgrServer, IOptionsMgrServer)
+  tResultCode close() override;
+  tResultCode getOptionsFileRef(const CXString& userUID, const CXString& fileName, int server,
+                                IFileRef** ref) override;
+  tResultCode mergeSharedSetsFromPath(const CXString& path, tHandleDuplicatesMode mode) override;
+  tResultCode mergeSharedSetsFromPack(IPack* sets, tHandleDuplicatesMode mode) override;
+  tResultCode duplicateUser(const CXString& sourceUID, const CXString& targetUID) override;
+  tResultCode deleteUser(const CXString& userName) override;
+  tResultCode createRoleDirectory(const CXString& roleUID) override;
+  tResultCode deleteRoleDirectory(const CXString& roleUID) override;
+  tResultCode renameRoleDirectory(const CXString& oldRoleUID, const CXString& newRoleUID) override;
+  tResultCode setUserSettings(IUserInfo* caller, const CXString& sourceUID, IPack* targetUIDs) override;
+  tResultCode backup(IFileRef* destinationFolder, const CXString& zipName) override;
+  ORVAN_END_INTERFACE_PART(IOptionsMgrServer)
+
+  ORVAN_BEGIN_INTERFACE_PART(INotifyOptionsMgr, INotifyOptionsMgr)
+  tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) override;
+  tResultCode removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) override;
+  tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged* listener) override;
+  ORVAN_END_INTERFACE_PART(INotifyOptionsMgr)
+
+  ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
+  tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack* request, ITarget* callbackTarget,
+                            IPack** reply, IUnknown** newObject) override;
+  tResultCode setConnectionMgrServices(IConnectionMgrServices* services, int targetID) override;
+  ORVAN_END_INTERFACE_PART(IMessageSink)
+
+  ORVAN_BEGIN_INTERFACE_PART(INotifyIdle, INotifyIdle)
+  tResultCode doIdle(int* didWork) override;
+  ORVAN_END_INTERFACE_PART(INotifyIdle)
+
+ private:
+  // Holds the process-wide lock of the public operations for a scope;
+  // error 15 when it cannot be taken.
+  class CGlobalLock {
+   public:
+    explicit CGlobalLock(bool write)
+        : m_write(write),
+          m_held((write ? globalLock().writelock() : globalLock().readlock()) || uerNoError(kgdbErrLockFailed)) {}
+    ~CGlobalLock() {
+      if (m_held) m_write ? globalLock().writeunlock() : globalLock().readunlock();
+    }
+    CGlobalLock(const CGlobalLock&) = delete;
+    CGlobalLock& operator=(const CGlobalLock&) = delete;
+    int held() const { return m_held; }
+
+   private:
+    const bool m_write;
+    const int m_held;
+  };
+  static CCthReadWriteLock& globalLock();
+
+  // Stores `pack` at `path` of `root` by the rules of a save; *stored
+  // tells whether the root changed.
+  int setOptionsPackByPathLocal(const CXString& ownUID, IPack* root, const CXString& path, IPack* pack,
+                                int* stored);
+
+  CCthRecursiveLock m_lock;
+  CInterfacePtr<IPack> m_rootPack;  // under m_lock
+  u32 m_changeCounter = 0;          // under m_lock
+  CNotifyOptionsMgr m_listeners;
+  std::set<CXString> m_unsavedPaths;  // under m_lock
+  u32 m_lastIdleTime = 0;
+  int m_writeImmediately = 0;
+  int m_closing = 0;
+};
+
+#endif  // OPTIONS_MGR_H

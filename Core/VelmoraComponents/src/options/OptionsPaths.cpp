@@ -1,0 +1,231 @@
+// Loading and saving option packs by path, and the deferred writes of the
+// lists a save changed (OptionsMgr.h). A save changes the root options
+// pack at once and records the one list it reached; the list's files follow
+// when the unsaved paths are written.
+
+#include <string>
+
+#include "CCthLockGuard.h"
+#include "CUtils.h"
+#include "IFileRef.h"
+#include "IPack.h"
+#include "IUserContext.h"
+#include "common/ComponentCalls.h"
+#include "options/OptionsFiles.h"
+#include "options/OptionsMgr.h"
+#include "scSessionContext.h"
+
+namespace {
+
+constexpr u32 kSetNameKey = "SNam"_4cc;
+constexpr u32 kUserUIDKey = "UUID"_4cc;
+constexpr u32 kCollectionsKey = "Cols"_4cc;
+constexpr u32 kPermissionTemplatesKey = "PeTL"_4cc;
+constexpr unsigned kAdministratorFlag = 1;
+// "/SSET/" and a set-type code.
+constexpr u32 kSharedListPathLength = 10;
+constexpr unsigned kMaxSelectorKeys = 5;
+
+// One selector of the path, read from `position` on: its keys and values.
+struct tSelector {
+  unsigned keys[kMaxSelectorKeys] = {};
+  CXString values[kMaxSelectorKeys];
+  unsigned count = 0;
+
+  // The value of the first pair keyed `key`, or null.
+  const CXString* valueOf(unsigned key) const {
+    for (unsigned i = 0; i < count; ++i) {
+      if (keys[i] == key) return &values[i];
+    }
+    return nullptr;
+  }
+};
+
+int readSelector(const CXString& path, u32 position, tSelector* selector) {
+  const unsigned short* cursor = path.getUCharPtrReadOnlyTerminated() + position;
+  return CUtils::optGetKeysValuesUnicode(&cursor, selector->keys, selector->values, kMaxSelectorKeys,
+                                         &selector->count);
+}
+
+// The key of the path's segment at `position` ("/xxxx").
+u32 keyAt(const CXString& path, u32 position) {
+  if (path.length() < position + 5) return 0;
+  const unsigned short* cursor = path.getUCharPtrReadOnlyTerminated() + position;
+  return CUtils::optGetKeyUnicode(&cursor);
+}
+
+bool startsWith(const CXString& text, const char* prefix) {
+  return text.startsWith(CXString(prefix), kStringCompareExact);
+}
+
+// The length of the set element of a path below "/SSET/<code>/": up to the
+// first "/" after position 11 that no backslash escapes.
+u32 setElementEnd(const CXString& path) {
+  u32 count = 0;
+  const unsigned short* units = path.getUCharPtrReadOnly(&count);
+  for (u32 i = kSharedListPathLength + 1; i < count; ++i) {
+    if (units[i] == '\\') {
+      ++i;
+    } else if (units[i] == '/') {
+      return i;
+    }
+  }
+  return count;
+}
+
+// Until expiring shared sets are registered, a save has none to note.
+int checkExpirationDate(const CXString& /*path*/, IPack* /*pack*/) { return 1; }
+
+int notYetBuilt() { return uerNoError(int(kcomNotImplemented)); }
+
+bool isOldClient() { return scGetCurrentClientVersion() < COptionsMgr::kFirstTemplateClientVersion; }
+
+}  // namespace
+
+int COptionsMgr::loadOptionsPack(const CXString& path, IPack** out) {
+  const CGlobalLock global(false);
+  CInterfacePtr<IUserContext> context;
+  return global.held() && getCurrentUserContext(&context) && loadOptionsPackLocal(context, path, out);
+}
+
+int COptionsMgr::saveOptionsPack(const CXString& path, IPack* pack) {
+  {
+    const CGlobalLock global(true);
+    CInterfacePtr<IUserContext> context;
+    if (!global.held() || !getCurrentUserContext(&context) || !saveOptionsPackLocal(context, path, pack)) return 0;
+  }
+  return m_listeners.firePreferencesChanged(path, nullptr);
+}
+
+int COptionsMgr::loadOptionsPackLocal(IUserContext* context, const CXString& path, IPack** out) {
+  // The caller's whole options, and every read below "/USRS", come from the
+  // caller's own user pack.
+  if (path.length() <= 1 || startsWith(path, "/USRS")) return notYetBuilt();
+  if (!startsWith(path, "/SSET")) return uerNoError(kgdbErrInvalidArgument);
+  if (!loadSharedSets()) return 0;
+  const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  // Whole lists are filtered by the caller's read permissions and made
+  // compatible with its version before they are handed out.
+  if (path.length() < 12) return notYetBuilt();
+  const u32 type = keyAt(path, 5);
+  tSelector selector;
+  int allowed = 1;
+  if (!readSelector(path, kSharedListPathLength, &selector) || selector.count == 0) {
+    return uerNoError(kgdbErrInvalidArgument);
+  }
+  if (!hasUserSetPermission(context, type, selector.values[0], 0, &allowed)) return 0;
+  if (!allowed) return uerNoErrorParam(kgdbErrNoPermission, &selector.values[0]);
+  // An old client sees permission templates in the form it knows.
+  if (type == kPermissionTemplatesKey && isOldClient()) return notYetBuilt();
+  return CUtils::getOptionsPackByPath(m_rootPack, path, out);
+}
+
+int COptionsMgr::saveOptionsPackLocal(IUserContext* context, const CXString& path, IPack* pack) {
+  unsigned flags = 0;
+  const bool checked = context && (!succeeded(context->getUserFlags(&flags)) || !(flags & kAdministratorFlag));
+  CXString ownUID;
+  if (!scGetUserUID(context, &ownUID)) return uerNoError(kgdbErrNoPermission);
+  // Users' options are changed only once the user's options are loaded.
+  if (path.length() <= 1 || startsWith(path, "/USRS")) return notYetBuilt();
+  if (!startsWith(path, "/SSET")) return uerNoError(kgdbErrInvalidArgument);
+  // Whole shared lists are merged set by set under the set permissions.
+  if (path.length() <= kSharedListPathLength + 1) return notYetBuilt();
+  const tSupportedSet* const row = findSupportedSet(keyAt(path, 5));
+  if (checked && row && row->permissionChecked) {
+    tSelector selector;
+    const CXString* const name = readSelector(path, kSharedListPathLength, &selector) ? selector.valueOf(kSetNameKey)
+                                                                                      : nullptr;
+    int allowed = 1;
+    const unsigned mask = row->code == kCollectionsKey ? 4 : 2;
+    if (name && !hasUserSetPermission(context, row->code, *name, mask, &allowed)) return 0;
+    if (!allowed) return uerNoError(kgdbErrNoPermission);
+  }
+  if (!loadSharedSets()) return 0;
+  const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  int stored = 0;
+  if (!setOptionsPackByPathLocal(ownUID, m_rootPack, path, pack, &stored)) return 0;
+  if (stored && row) m_unsavedPaths.insert(path.substring(0, kSharedListPathLength));
+  ++m_changeCounter;
+  if (m_writeImmediately) writeUnsavedPaths();
+  return 1;
+}
+
+int COptionsMgr::setOptionsPackByPathLocal(const CXString& ownUID, IPack* root, const CXString& path, IPack* pack,
+                                           int* stored) {
+  *stored = 0;
+  if (!startsWith(path, "/")) return uerNoError(kgdbErrInvalidArgument);
+  CXString ownPath;
+  if (path.length() > 5 && isOldClient() && (startsWith(path, "/SSET/PeTL/") ||
+                                            (CUtils::getUserOptionsPath(ownUID, &ownPath) &&
+                                             path.startsWith(ownPath + "/PeTL/", kStringCompareExact)))) {
+    return uerNoError(kgdbErrOldClientTemplates);
+  }
+  // Only the paths below one shared set are stored here; a set that another
+  // client deleted is not brought back by a change inside it.
+  if (!startsWith(path, "/SSET/") || path.length() <= kSharedListPathLength + 1 ||
+      path.getUCharPtrReadOnlyTerminated()[kSharedListPathLength] != '/' || startsWith(path, "/SSET/MoPr")) {
+    return notYetBuilt();
+  }
+  const CXString setPath = path.substring(0, setElementEnd(path));
+  {
+    CuerSilentScope silent;
+    if (!CUtils::getOptionsPackByPath(root, setPath, nullptr)) return checkExpirationDate(path, pack);
+  }
+  if (!CUtils::setOptionsPackByPath(root, path, pack)) return 0;
+  *stored = 1;
+  return checkExpirationDate(path, pack);
+}
+
+// ---- Deferred writes
+
+int COptionsMgr::writePath(const CXString& path) {
+  const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  const bool shared = startsWith(path, "/SSET");
+  const std::string text = path.getUTF8String();
+  const u32 key = keyAt(path, u32(text.rfind('/')));
+  CXString ownerUID;
+  if (!shared) {
+    tSelector selector;
+    if (!startsWith(path, "/USRS/") || !readSelector(path, 5, &selector) || selector.count != 1 ||
+        selector.keys[0] != kUserUIDKey) {
+      return uerNoError(kgdbErrInvalidArgument);
+    }
+    ownerUID = selector.values[0];
+  }
+  CInterfacePtr<IPack> list;
+  if (!CUtils::getOptionsPackByPath(m_rootPack, path, &list)) return 0;
+  if (key == kRecentlyUsedListsKey) return saveSetsList(ownerUID, list, CXString(kRecentlyUsedListsFile), shared, true);
+  const tSupportedSet* const row = findSupportedSet(key);
+  if (!row) return uerNoError(kgdbErrInvalidArgument);
+  return saveSetsList(ownerUID, list, CXString(row->fileName), shared, row->writtenWhenEmpty);
+}
+
+int COptionsMgr::writeAnyUnsavedPath() {
+  const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  if (m_unsavedPaths.empty()) return 1;
+  const CXString first = *m_unsavedPaths.begin();
+  if (!writePath(first)) return 0;
+  m_unsavedPaths.erase(first);
+  return 1;
+}
+
+int COptionsMgr::writeUnsavedPaths() {
+  const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  // A path whose write failed stays for a later pass, so that its changes
+  // reach the disk once the folder is writable again.
+  std::set<CXString> failed;
+  int all = 1;
+  for (const CXString& path : m_unsavedPaths) {
+    if (!writePath(path)) {
+      failed.insert(path);
+      all = 0;
+    }
+  }
+  m_unsavedPaths.swap(failed);
+  return all;
+}

@@ -1,0 +1,164 @@
+// The option files and their binary caches (OptionsFiles.h): round trips of
+// every set list, which file a read takes, when a write leaves the files
+// alone, and which empty shared lists are written (OptionsMgr.h).
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <string>
+
+#include "CInterfacePtr.h"
+#include "CXString.h"
+#include "FourCharCode.h"
+#include "IFileRef.h"
+#include "IPack.h"
+#include "TestFolder.h"
+#include "comsComponentsFactory.h"
+#include "options/OptionsFiles.h"
+#include "options/OptionsFolders.h"
+#include "options/OptionsMgr.h"
+
+namespace {
+
+std::string bytesOf(IPack* pack) {
+  const unsigned char* data = nullptr;
+  unsigned size = 0;
+  if (!pack || comFailed(pack->getSize(&size)) || comFailed(pack->getPtr(&data))) return "";
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  pack->releasePtr();
+  return bytes;
+}
+
+// A list of `count` sets named "<prefix> <n>", each with 'SNam' and 'IDEF'.
+CInterfacePtr<IPack> setList(const std::string& prefix, int count) {
+  CInterfacePtr<IPack> list;
+  EXPECT_FALSE(comFailed(createListPackInstance(&list)));
+  for (int i = 0; i < count; ++i) {
+    CInterfacePtr<IPack> set;
+    EXPECT_FALSE(comFailed(createRecPackInstance(&set)));
+    set->putString("SNam"_4cc, CXString((prefix + " " + std::to_string(i)).c_str()));
+    set->putLong("IDEF"_4cc, i == 0);
+    list->appendPack(set);
+  }
+  return list;
+}
+
+class OptionsFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.ok());
+    const CXString root(folder.root().c_str());
+    ASSERT_FALSE(comFailed(createFileRefInstance(&ref)));
+    ASSERT_FALSE(comFailed(ref->setNativePath(&root)));
+  }
+  CInterfacePtr<IFileRef> file(const char* name) {
+    CInterfacePtr<IFileRef> child;
+    EXPECT_EQ(1, childRef(ref, CXString(name), &child));
+    return child;
+  }
+  // The list read from the folder under `key`, or null.
+  CInterfacePtr<IPack> read(const char* xmlName, u32 key, bool createEmpty = false) {
+    CInterfacePtr<IPack> parent;
+    CInterfacePtr<IPack> list;
+    EXPECT_FALSE(comFailed(createRecPackInstance(&parent)));
+    if (readPack(ref, CXString(xmlName), parent, key, createEmpty, true, false) != 1) return list;
+    parent->getPack(key, &list);
+    return list;
+  }
+  // Sets a file's modification time `secondsAgo` in the past.
+  void age(const char* name, int secondsAgo) {
+    struct stat info {};
+    ASSERT_EQ(0, stat(folder.path(name).c_str(), &info));
+    const struct utimbuf times = {info.st_atime, time(nullptr) - secondsAgo};
+    ASSERT_EQ(0, utime(folder.path(name).c_str(), &times));
+  }
+
+  TestFolder folder;
+  CInterfacePtr<IFileRef> ref;
+};
+
+TEST_F(OptionsFiles, EveryListRoundTripsThroughBothForms) {
+  for (const tSupportedSet& row : g_supportedSets) {
+    CInterfacePtr<IPack> list = setList(row.fileName, 3);
+    ASSERT_EQ(1, saveToFile(list, file(row.fileName))) << row.fileName;
+    CInterfacePtr<IPack> fromBinary = read(row.fileName, row.code);
+    EXPECT_EQ(bytesOf(list), bytesOf(fromBinary)) << row.fileName;
+    std::filesystem::remove(folder.path(getBinFilename(CXString(row.fileName)).getUTF8String()));
+    CInterfacePtr<IPack> fromXML = read(row.fileName, row.code);
+    EXPECT_EQ(bytesOf(list), bytesOf(fromXML)) << row.fileName;
+  }
+}
+
+TEST_F(OptionsFiles, AHandEditedNewerXMLFileWinsAndRenewsTheCache) {
+  ASSERT_EQ(1, saveToFile(setList("old", 1), file("Collections.xml")));
+  CInterfacePtr<IPack> edited = setList("edited", 2);
+  ASSERT_EQ(1, saveToXMLFile(edited, file("Collections.xml")));
+  age("Collections.pack", 10);
+  EXPECT_EQ(bytesOf(edited), bytesOf(read("Collections.xml", "Cols"_4cc)));
+  // The read rewrote the cache: it is taken next time, even over an XML file
+  // of the same age that says otherwise.
+  ASSERT_EQ(1, saveToXMLFile(setList("ignored", 1), file("Collections.xml")));
+  age("Collections.xml", 20);
+  EXPECT_EQ(bytesOf(edited), bytesOf(read("Collections.xml", "Cols"_4cc)));
+}
+
+TEST_F(OptionsFiles, ABrokenOrMissingCacheFallsBackToTheXMLFile) {
+  CInterfacePtr<IPack> list = setList("set", 4);
+  ASSERT_EQ(1, saveToFile(list, file("Workspaces.xml")));
+  const std::string cache = TestFolder::read(folder.path("Workspaces.pack"));
+  folder.writeFile("Workspaces.pack", cache.substr(0, cache.size() / 2));
+  EXPECT_EQ(bytesOf(list), bytesOf(read("Workspaces.xml", "WrkS"_4cc)));
+  std::filesystem::remove(folder.path("Workspaces.pack"));
+  EXPECT_EQ(bytesOf(list), bytesOf(read("Workspaces.xml", "WrkS"_4cc)));
+  // Either read left a whole cache behind.
+  EXPECT_EQ(cache, TestFolder::read(folder.path("Workspaces.pack")));
+}
+
+TEST_F(OptionsFiles, ACacheWithoutItsXMLFileIsIgnored) {
+  ASSERT_EQ(1, saveToFile(setList("set", 2), file("Collections.xml")));
+  std::filesystem::remove(folder.path("Collections.xml"));
+  CInterfacePtr<IPack> list = read("Collections.xml", "Cols"_4cc, true);
+  ASSERT_TRUE(list);
+  unsigned count = 1;
+  EXPECT_FALSE(comFailed(list->countItems(&count)));
+  EXPECT_EQ(0u, count);
+  EXPECT_FALSE(read("Collections.xml", "Cols"_4cc, false));
+}
+
+TEST_F(OptionsFiles, AnUnchangedListWritesNeitherFile) {
+  CInterfacePtr<IPack> list = setList("set", 2);
+  ASSERT_EQ(1, saveToFile(list, file("RecordQueries.xml")));
+  folder.writeFile("RecordQueries.xml", "hand-edited");
+  ASSERT_EQ(1, saveToFile(list, file("RecordQueries.xml")));
+  EXPECT_EQ("hand-edited", TestFolder::read(folder.path("RecordQueries.xml")));
+  CInterfacePtr<IPack> changed = setList("set", 3);
+  ASSERT_EQ(1, saveToFile(changed, file("RecordQueries.xml")));
+  std::filesystem::remove(folder.path("RecordQueries.pack"));
+  EXPECT_EQ(bytesOf(changed), bytesOf(read("RecordQueries.xml", "RQry"_4cc)));
+}
+
+TEST_F(OptionsFiles, XMLThatDoesNotParseFailsTheRead) {
+  folder.writeFile("PrintSets.xml", "<not a pack");
+  EXPECT_FALSE(read("PrintSets.xml", "PrtS"_4cc));
+  uerResetError();
+}
+
+TEST_F(OptionsFiles, EmptySharedListsAreWrittenOnlyForTheTypesThatAskForIt) {
+  setOptionsConfigurationFolder(folder.root().c_str());
+  folder.makeFolder("Options");
+  folder.makeFolder("Options/Server");
+  folder.writeFile("Options/Server/AssetHandlingSets.xml", "old");
+  COptionsMgr* const store = new COptionsMgr;
+  CInterfacePtr<IPack> empty = setList("none", 0);
+  EXPECT_EQ(1, store->saveSetsList(CXString(""), empty, CXString("AssetHandlingSets.xml"), true, false));
+  EXPECT_EQ("old", TestFolder::read(folder.path("Options/Server/AssetHandlingSets.xml")));
+  EXPECT_EQ(1, store->saveSetsList(CXString(""), empty, CXString("BackupJobs.xml"), true, true));
+  EXPECT_TRUE(std::filesystem::exists(folder.path("Options/Server/BackupJobs.xml")));
+  EXPECT_TRUE(std::filesystem::exists(folder.path("Options/Server/BackupJobs.pack")));
+  store->ExternalRelease();
+  setOptionsConfigurationFolder(nullptr);
+}
+
+}  // namespace
