@@ -14,6 +14,7 @@
 #include "IAssetInformation.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
+#include "MNGPixmap.h"
 #include "MacResMgr.h"
 #include "PNGInfo.h"
 #include "RasterImageFields.h"
@@ -168,7 +169,9 @@ void CPngImport::readIPTC(IAssetAccess* asset, IAssetInformation* information) {
 CInterfacePtr<IPixmap> CPngImport::makePixmap(IDataStream* stream, unsigned formatIndex) {
   CInterfacePtr<IPixmap> pixmap;
   IPixmap* made = nullptr;
-  if (formatIndex == kPNG && CPNGPixmap::createPixmap(stream, &made)) {
+  const int created =
+      formatIndex == kPNG ? CPNGPixmap::createPixmap(stream, &made) : CMNGPixmap::newObject(stream, &made);
+  if (created) {
     pixmap = made;
     made->Release();
   }

@@ -79,6 +79,15 @@ std::string withoutChunk(std::string png, const std::string& type) {
   return png.erase(at - 4, size_t(length) + 12);
 }
 
+// The map encoded by the base library.
+std::string encoded(CPixelMap* map) {
+  unsigned char** handle = nullptr;
+  if (!ommNewHdl(0, 0, &handle) || !map->pixelMapToPNG(handle)) throw std::runtime_error("PNG encoding");
+  std::string png(reinterpret_cast<const char*>(*handle), ommGetHdlSize(handle));
+  ommDisposeHdl(handle);
+  return png;
+}
+
 }  // namespace
 
 std::string image(u32 width, u32 height, const std::vector<std::string>& chunks) {
@@ -94,10 +103,7 @@ std::string image(u32 width, u32 height, const std::vector<std::string>& chunks)
     }
   }
   map.unlockPixels();
-  unsigned char** handle = nullptr;
-  if (!ommNewHdl(0, 0, &handle) || !map.pixelMapToPNG(handle)) throw std::runtime_error("PNG encoding");
-  std::string png(reinterpret_cast<const char*>(*handle), ommGetHdlSize(handle));
-  ommDisposeHdl(handle);
+  std::string png = encoded(&map);
   constexpr size_t kBehindIHDR = 8 + 25;
   std::string inserted;
   for (const std::string& c : chunks) {
@@ -106,6 +112,27 @@ std::string image(u32 width, u32 height, const std::vector<std::string>& chunks)
     inserted += c;
   }
   return png.insert(kBehindIHDR, inserted);
+}
+
+std::string rgbaImage(u32 width, u32 height, u32 rgba) {
+  CPixelMap map;
+  if (!map.newPixelMap(width, height, 32, upmOrderRGBA, upmAlignByte, 1, 0)) throw std::runtime_error("pixel map");
+  u8* const base = map.lockPixels();
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) std::memcpy(base + u64(y) * map.rowBytes + x * 4, u32be(rgba).data(), 4);
+  }
+  map.unlockPixels();
+  return encoded(&map);
+}
+
+std::string embedded(const std::string& png) { return png.substr(kPNGSignature.size()); }
+
+std::string mng(u32 width, u32 height, const std::vector<std::string>& chunks) {
+  const std::string header = u32be(width) + u32be(height) + u32be(100) + std::string(16, '\0');
+  std::vector<std::string> all = {chunk("MHDR", header)};
+  all.insert(all.end(), chunks.begin(), chunks.end());
+  all.push_back(chunk("MEND", ""));
+  return file(kMNGSignature, all);
 }
 
 u64 firstIDAT(const std::string& png) { return png.find("IDAT") - 4; }

@@ -40,6 +40,13 @@ std::string file(const std::string& signature, const std::vector<std::string>& c
 // A real PNG of 24-bit pixels whose red byte is x, green y and blue 0x40,
 // with `chunks` behind its IHDR.
 std::string image(u32 width, u32 height, const std::vector<std::string>& chunks = {});
+// A real PNG of `width` x `height` pixels of the one 8-bit RGBA colour.
+std::string rgbaImage(u32 width, u32 height, u32 rgba);
+// The chunks of a PNG file, without its signature, as an MNG embeds them.
+std::string embedded(const std::string& png);
+// An MNG of the frame size, 100 ticks a second, with `chunks` between its
+// MHDR and MEND.
+std::string mng(u32 width, u32 height, const std::vector<std::string>& chunks);
 // The offset of the first IDAT chunk of a PNG.
 u64 firstIDAT(const std::string& png);
 
