@@ -281,6 +281,28 @@ TEST_F(PngImport, PNGThumbnailAndPreviewAreTheFullImage) {
   EXPECT_EQ(9u, h);
 }
 
+TEST_F(PngImport, MNGThumbnailAndPreviewAre32BitRGBA) {
+  const std::string first = image(6, 4);
+  const std::string animation = mng(6, 4, {embedded(first), embedded(image(6, 4, {tEXt("Title", "two")}))});
+  RecordingInformation information;
+  ASSERT_EQ(kcomSuccess, read(animation, &information, 2));
+  // The embedded PNG carries the encoder's 2835 pixels per metre.
+  EXPECT_NEAR(6 / 72.009, information.real(g_fidWidth), 1e-4);
+  EXPECT_EQ("MNG Animation", information.text(g_fidFileFormat));
+  const CInterfacePtr<IPixmap> thumbnail = information.pixmap(g_fidThumbnail);
+  ASSERT_TRUE(thumbnail);
+  unsigned bits = 0, width = 0, height = 0;
+  const std::string pixels = pixelsOf(thumbnail, &bits, &width, &height);
+  EXPECT_EQ(32u, bits);
+  ASSERT_EQ(6u * 4 * 4, pixels.size());
+  EXPECT_EQ(std::string("\x05\x03\x40\xFF", 4), pixels.substr(pixels.size() - 4));
+
+  JpegAsset asset(animation);
+  CInterfacePtr<IPixmap> preview;
+  ASSERT_EQ(kcomSuccess, filter->getPreview(&asset, 2, IID_IPixmap, 2, 2, reinterpret_cast<void**>(&preview)));
+  EXPECT_EQ(pixels, pixelsOf(preview, &bits, &width, &height));
+}
+
 TEST_F(PngImport, PreviewsOfOtherInterfacesOrBadDataFail) {
   CBytesAsset asset(image(3, 3));
   void* preview = &asset;
