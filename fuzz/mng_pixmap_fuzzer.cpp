@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the MNG and JNG pixmap (Filters/PngImport
 // MNGPixmap.h), whose spool is a temporary file of OrvanComponents. The
-// harness caps the canvas by the frame size the chunk scan finds (MHDR,
-// else the first IHDR or JHDR), so that a run stays short; a pixmap made
-// must describe 32-bit pixels and serve its last row.
+// harness caps the canvas and every image in it: libmng sizes each image's
+// buffer by its header, so the input is skipped when any MHDR, IHDR or JHDR
+// it holds declares more than kMostCanvasPixels. A pixmap made must
+// describe 32-bit pixels and serve its last row.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -14,7 +16,6 @@
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "MNGPixmap.h"
-#include "PNGInfo.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr u64 kMostCanvasPixels = 1 << 20;
+constexpr u64 kMostCanvasPixels = 1 << 16;
 
 void check(bool promise) {
   if (!promise) std::abort();
@@ -37,6 +38,22 @@ bool startFramework() {
   return true;
 }
 
+u32 bigEndian32(const uint8_t* bytes) {
+  return u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8 | u32(bytes[3]);
+}
+
+// Whether a header chunk anywhere in the input declares a large image.
+bool declaresLargeImage(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i + 12 <= size; ++i) {
+    if (std::memcmp(data + i, "MHDR", 4) != 0 && std::memcmp(data + i, "IHDR", 4) != 0 &&
+        std::memcmp(data + i, "JHDR", 4) != 0) {
+      continue;
+    }
+    if (u64(bigEndian32(data + i + 4)) * bigEndian32(data + i + 8) > kMostCanvasPixels) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,11 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CInterfacePtr<IDataStream> stream;
   check(createMemoryStreamInstance(&stream) == kcomSuccess);
   check(size == 0 || stream->write(data, size) == kcomSuccess);
-  CPNGInfo info;
-  pngGetInfo(stream, &info);
-  // libmng takes the first header it meets, which the scan may not have
-  // reached; an unknown size is not decoded either.
-  if (info.m_width == 0 || info.m_height == 0 || u64(info.m_width) * info.m_height > kMostCanvasPixels) return 0;
+  if (declaresLargeImage(data, size)) return 0;
   IPixmap* pixmap = nullptr;
   if (CMNGPixmap::newObject(stream, &pixmap)) {
     unsigned bits = 0, width = 0, height = 0;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
+#include <utility>
 
 #include "CCthThread.h"
 #include "IFileRef.h"
@@ -24,9 +26,57 @@ constexpr unsigned kErrOutOfMemory = 1000;
 
 CMNGUserData* userData(mng_handle handle) { return static_cast<CMNGUserData*>(mng_get_userdata(handle)); }
 
-// libmng expects its blocks zeroed.
-mng_ptr MNG_DECL allocate(mng_size_t length) { return std::calloc(1, length); }
-void MNG_DECL release(mng_ptr block, mng_size_t) { std::free(block); }
+// The blocks of the decode running on this thread. libmng leaves some of
+// them behind after mng_cleanup for some damaged files: they are freed
+// when the decode ends (CMNGBlocks).
+struct tBlocks {
+  std::unordered_set<void*> live;
+  u64 allocated = 0;
+  u64 bytes = 0;
+};
+thread_local tBlocks* t_blocks = nullptr;
+
+// libmng expects its blocks zeroed. A loop of frames that show nothing
+// runs inside libmng allocating and freeing without end: a decode gets at
+// most kMaxMNGBlocks blocks of kMaxMNGBlockBytes in all, after which libmng
+// reports it out of memory.
+mng_ptr MNG_DECL allocate(mng_size_t length) {
+  if (t_blocks && (++t_blocks->allocated > kMaxMNGBlocks || (t_blocks->bytes += length) > kMaxMNGBlockBytes)) {
+    return nullptr;
+  }
+  void* const block = std::calloc(1, length);
+  if (block && t_blocks) {
+    try {
+      t_blocks->live.insert(block);
+    } catch (const std::bad_alloc&) {
+      std::free(block);
+      return nullptr;
+    }
+  }
+  return block;
+}
+
+void MNG_DECL release(mng_ptr block, mng_size_t) {
+  if (t_blocks) t_blocks->live.erase(block);
+  std::free(block);
+}
+
+// Keeps the blocks of one decode on this thread, and frees what libmng left
+// when it goes.
+class CMNGBlocks {
+ public:
+  CMNGBlocks() : m_outer(std::exchange(t_blocks, &m_blocks)) {}
+  ~CMNGBlocks() {
+    t_blocks = m_outer;
+    for (void* block : m_blocks.live) std::free(block);
+  }
+  CMNGBlocks(const CMNGBlocks&) = delete;
+  CMNGBlocks& operator=(const CMNGBlocks&) = delete;
+
+ private:
+  tBlocks m_blocks;
+  tBlocks* m_outer;
+};
 
 mng_bool MNG_DECL openStream(mng_handle) { return MNG_TRUE; }
 mng_bool MNG_DECL closeStream(mng_handle) { return MNG_TRUE; }
@@ -81,7 +131,9 @@ mng_bool MNG_DECL refresh(mng_handle handle, mng_uint32 x, mng_uint32 y, mng_uin
   return MNG_TRUE;
 }
 
-mng_uint32 MNG_DECL tickCount(mng_handle) { return mng_uint32(oiuCurrentPreciseTime() * 1000); }
+// Milliseconds since 1970 pass 32 bits: libmng takes the count modulo 2^32
+// and only ever subtracts two of them.
+mng_uint32 MNG_DECL tickCount(mng_handle) { return mng_uint32(u64(oiuCurrentPreciseTime() * 1000)); }
 
 // The decoder never waits: the first frame is all it is asked for.
 mng_bool MNG_DECL setTimer(mng_handle, mng_uint32) { return MNG_TRUE; }
@@ -118,6 +170,7 @@ int CMNGPixmap::initialize(IDataStream* stream) {
 }
 
 int CMNGPixmap::decode(CMNGUserData* data) {
+  const CMNGBlocks blocks;
   mng_handle handle = mng_initialize(data, allocate, release, MNG_NULL);
   if (!handle) return uerNoError(kErrOutOfMemory);
   int decoded = mng_setcb_openstream(handle, openStream) == MNG_NOERROR &&

@@ -8,8 +8,9 @@
 // Every count comes from the file: a canvas whose spool would pass 4 GiB
 // is refused before the file is sized, and an animation that never covers
 // its canvas gives up after kMaxDisplayResumes resumes (or, when it never
-// waits, once it has drawn that many canvases), or as soon as the calling
-// thread is asked to stop.
+// waits, once it has drawn that many canvases or allocated kMaxMNGBlocks
+// blocks or kMaxMNGBlockBytes), or as soon as the calling thread is asked
+// to stop.
 //
 // A pixmap and its decoding belong to one thread; libmng is used
 // synchronously and its timers are never armed.
@@ -28,6 +29,10 @@
 // The resumes of libmng's display before a decode that never shows a whole
 // frame fails.
 constexpr unsigned kMaxDisplayResumes = 1000;
+// The most blocks libmng may allocate for one decode.
+constexpr unsigned long long kMaxMNGBlocks = 1 << 18;
+// The most bytes those blocks may take together, freed ones included.
+constexpr unsigned long long kMaxMNGBlockBytes = 4ull << 30;
 // The largest spool of canvas rows accepted.
 constexpr unsigned long long kMaxSpoolBytes = 4ull << 30;
 
