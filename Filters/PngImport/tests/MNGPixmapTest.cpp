@@ -110,6 +110,20 @@ TEST_F(MNGPixmap, AnImageSmallerThanTheFrameKeepsTheFrameSize) {
   EXPECT_EQ(std::string("\x11\x22\x33\xFF", 4), pixelsOf(pixmap, 1, 1, 2, 2));
 }
 
+TEST_F(MNGPixmap, RowsDrawnTwiceKeepWhatWasDrawnFirst) {
+  // libmng draws the red background row by row, then asks for the rows of
+  // the half-transparent blue image again to blend it in.
+  const std::string back = chunk("BACK", std::string("\xFF\xFF\0\0\0\0\1", 7));
+  const CInterfacePtr<IPixmap> pixmap = decoded(mng(6, 4, {back, embedded(rgbaImage(2, 2, 0x0000FF80))}));
+  ASSERT_TRUE(pixmap);
+  const std::string blended = pixelsOf(pixmap, 1, 1, 2, 2);
+  ASSERT_EQ(4u, blended.size());
+  EXPECT_NEAR(0x7F, u8(blended[0]), 2);
+  EXPECT_EQ(0, u8(blended[1]));
+  EXPECT_NEAR(0x80, u8(blended[2]), 2);
+  EXPECT_EQ(std::string("\xFF\x00\x00\xFF", 4), pixelsOf(pixmap, 4, 1, 5, 2));
+}
+
 TEST_F(MNGPixmap, ASingleImageJNGDecodesAtOnce) {
   const std::string jng = jngOf(9, 4, "red");
   ASSERT_EQ(kJNGSignature, jng.substr(0, 8));
