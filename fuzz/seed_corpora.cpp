@@ -44,6 +44,7 @@
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
 #include "ICCProfileBuilder.h"
+#include "PngTestFiles.h"
 #include "IAssetAccess.h"
 #include "IFileRef.h"
 #include "IOrvanErrorInfo.h"
@@ -479,6 +480,36 @@ void jpegFilterSeeds() {
   const std::string file = metadata.bytes();
   seed(target, "metadata", file + iptcTrailer("\x1C\x02\x05trail", u32(file.size()), true));
   seed(target, "prefixed", metadata.bytes(std::string(128, '\0')));
+}
+
+// The PNG filter's seeds, from its tests' builders: a PNG with every chunk
+// the scan reads, a JNG header, and MNGs of one frame, of two and of a
+// loop of hidden frames; the pixmap target also gets a JNG of ImageMagick.
+void pngSeeds() {
+  using namespace png_files;
+  const std::string profile = icc_builder::profile(4, {{"desc", icc_builder::descTag("Seed RGB", u"")}});
+  const std::string metadata =
+      image(9, 7, {pHYs(2835, 2835, 1), iCCP("own", profile), tEXt("Title", "t"), zTXt("Comment", "a\nb"),
+                   iTXt("Author", "Zo\xC3\xAB"), iTXt("Description", "d", true),
+                   iTXt("XML:com.adobe.xmp", "<x:xmpmeta/>")});
+  const std::string animation = mng(4, 3, {embedded(image(4, 3)), embedded(rgbaImage(4, 3, 0x10203040))});
+  const std::string hiddenLoop =
+      mng(8, 8, {chunk("DEFI", std::string("\0\1\1\0", 4)), chunk("LOOP", std::string(1, '\0') + u32be(5)),
+                 chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1)), embedded(rgbaImage(2, 2, 0xFF0000FF)),
+                 chunk("ENDL", std::string(1, '\0'))});
+  seed("png_info_fuzzer", "metadata", metadata);
+  seed("png_info_fuzzer", "jng", file(kJNGSignature, {JHDR(5, 5), chunk("IEND", "")}));
+  seed("png_info_fuzzer", "mng", animation);
+  seed("mng_pixmap_fuzzer", "one", mng(3, 2, {embedded(image(3, 2))}));
+  seed("mng_pixmap_fuzzer", "animation", animation);
+  seed("mng_pixmap_fuzzer", "hidden_loop", hiddenLoop);
+  const fs::path jng = fs::temp_directory_path() / "seed_corpora.jng";
+  const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " -size 5x3 xc:blue " + jng.string();
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(jng, std::ios::binary);
+    seed("mng_pixmap_fuzzer", "jng", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  fs::remove(jng);
 }
 
 void thumbnailSeeds() {
@@ -1064,6 +1095,7 @@ int main(int argc, char** argv) {
   macCompanionSeeds();
   jpegReaderSeeds();
   jpegFilterSeeds();
+  pngSeeds();
   textSeeds();
   xmlSeeds(argv[1]);
   startComponents();
