@@ -921,6 +921,15 @@ TEST_F(FilterModuleTempAssets, AFileForAFileTypeIsAnEmptyTemporaryAssetWithItsEx
   EXPECT_EQ(kcomFailure, filter->getFileAssetFromInfo(&unnamed, "", nullptr, nullptr, &isTemporary, nullptr, nullptr));
   EXPECT_EQ(0, isTemporary);
   EXPECT_TRUE(manager.requests.empty()) << "nothing is made without an extension";
+
+  CFileAsset file("/srv/pictures/a.tif", "tif");
+  CMultiTypeDouble wrapper(&file);
+  osFileSpec path;
+  EXPECT_EQ(kcomSuccess, filter->getFileAssetFromInfo(&wrapper, "jpg", nullptr, nullptr, &isTemporary, &path, nullptr));
+  EXPECT_EQ(0, isTemporary);
+  EXPECT_EQ("/srv/pictures/a.tif", utf8Of(path)) << "the file behind the asset";
+  EXPECT_TRUE(manager.requests.empty()) << "no temporary file for an asset that is one";
+  EXPECT_EQ(1u, file.count());
 }
 
 }  // namespace
