@@ -2,9 +2,10 @@
 // filters: sub-filter calls, assets as files and temporary assets, the
 // file-format fields, IPTC in resource forks, XMP packets, folder
 // thumbnails and file icons. They rely on the host's filter and asset-store
-// managers and on the resource-fork reader (MacResMgr.h). Those the host
-// cannot provide yet answer kcomNotImplemented, so that a filter that relies
-// on one fails rather than taking a success that did nothing.
+// managers and on the resource-fork reader (MacResMgr.h). File icons answer
+// kcomNotImplemented: this platform has no icon service to draw them from,
+// and a filter that asks must fail rather than take a success that did
+// nothing.
 
 #include "FilterModule.h"
 
@@ -21,7 +22,11 @@
 #include "IAssetStoreMgr.h"
 #include "ICompoundDocumentFilter.h"
 #include "IDataStream.h"
+#include "IFieldSupport.h"
 #include "IFilterMgr.h"
+#include "IFormatEntry.h"
+#include "IMultiTypeAsset.h"
+#include "IPlugInModule.h"
 #include "MacResMgr.h"
 #include "ommMemory.h"
 #include "osFileSpec.h"
@@ -43,7 +48,16 @@ constexpr u32 kIDQuote = 25;
 constexpr u32 kIDValue = 26;
 constexpr u32 kIDClosingQuote = 50;
 
+// A format entry's index in its filter when it has none.
+constexpr unsigned kNoFormatIndex = 0xFFFFFFFF;
+
 bool isQuote(u8 c) { return c == '"' || c == '\''; }
+
+// Interface `iid` of `object` into *out, with one reference.
+template <class tInterface>
+bool interfaceOf(IUnknown* object, const _GUID& iid, tInterface** out) {
+  return object && object->QueryInterface(iid, reinterpret_cast<void**>(out)) == kcomSuccess && *out;
+}
 
 // The host's asset-store manager into *manager, with one reference.
 bool assetStoreMgrOf(IUnknown* host, IAssetStoreMgr** manager) {
@@ -97,6 +111,85 @@ tResultCode newTempAsset(IUnknown* host, const char* kind, IDataStream* data, ID
   return kcomFailure;
 }
 
+// The information source of a sink while sub-filters fill it: the
+// sub-filter is marked as the source before its first call, and the sink's
+// own source comes back when the calls are over, so that values the caller
+// sets afterwards are not credited to the sub-filter.
+class CSubFilterSource {
+ public:
+  explicit CSubFilterSource(IAssetInformation* info) : m_info(info) {}
+  ~CSubFilterSource() {
+    if (m_sourceWithGetter) {
+      m_sourceWithGetter->setInformationSource(m_saved, m_savedFields);
+    } else if (m_source) {
+      m_source->setInformationSource(NULL_GUID, nullptr);
+    }
+  }
+  CSubFilterSource(const CSubFilterSource&) = delete;
+  CSubFilterSource& operator=(const CSubFilterSource&) = delete;
+
+  void attach(const _GUID& classID, IFieldSupport* fields) {
+    if (m_attached) return;
+    m_attached = true;
+    if (interfaceOf(m_info, IID_IAssetInformationSrc2, &m_sourceWithGetter)) {
+      m_sourceWithGetter->getInformationSource(&m_saved, &m_savedFields);
+      m_sourceWithGetter->setInformationSource(classID, fields);
+    } else if (interfaceOf(m_info, IID_IAssetInformationSrc, &m_source)) {
+      m_source->setInformationSource(classID, fields);
+    }
+  }
+
+ private:
+  IAssetInformation* const m_info;
+  bool m_attached = false;
+  CInterfacePtr<IAssetInformationSrc2> m_sourceWithGetter;
+  CInterfacePtr<IAssetInformationSrc> m_source;
+  _GUID m_saved = NULL_GUID;
+  CInterfacePtr<IFieldSupport> m_savedFields;
+};
+
+enum class tEntryMatch { kOther, kMatch, kBroken };
+
+// Whether entry `position` of `manager` is an active format of the filter
+// `classID`; when it is, its filter and format index in that filter.
+// kBroken when the entry or its filter cannot be read.
+tEntryMatch matchEntry(IFilterMgr* manager, unsigned position, const _GUID& classID, IPlugInModule** module,
+                       IFilter1** filter, unsigned* formatIndex) {
+  CInterfacePtr<IFormatEntry> entry;
+  int active = 0;
+  _GUID entryClassID = NULL_GUID;
+  if (manager->getIndFormatEntry(position, &entry) != kcomSuccess || !entry ||
+      entry->getActive(&active) != kcomSuccess || entry->getFilterClassID(&entryClassID) != kcomSuccess ||
+      entry->getFormatIndexInFilter(formatIndex) != kcomSuccess) {
+    return tEntryMatch::kBroken;
+  }
+  if (!active || entryClassID != classID || *formatIndex == kNoFormatIndex) return tEntryMatch::kOther;
+  if (entry->getFilter(module) != kcomSuccess || !interfaceOf(*module, IID_IFilter1, filter)) {
+    return tEntryMatch::kBroken;
+  }
+  return tEntryMatch::kMatch;
+}
+
+// One read or write by a sub-filter, in the richest form it offers. Its
+// exception is its own failure and must not end the caller's filter.
+tResultCode runSubFilter(IPlugInModule* module, IFilter1* filter, unsigned formatIndex, int write, IAssetAccess* asset,
+                         IAssetInformation* info) {
+  try {
+    CInterfacePtr<ISubFilter> subFilter;
+    CInterfacePtr<IFilter3> filter3;
+    const bool isSubFilter = interfaceOf(module, IID_ISubFilter, &subFilter);
+    if (!write) {
+      return isSubFilter ? subFilter->readAssetInformation(asset, formatIndex, info)
+                         : filter->readAssetInformation(asset, formatIndex, info);
+    }
+    if (isSubFilter) return subFilter->writeAssetInformation(info, formatIndex, asset);
+    if (interfaceOf(module, IID_IFilter3, &filter3)) return filter3->writeAssetInformation(info, formatIndex, asset);
+    return filter->writeAssetInformation(info, asset);
+  } catch (...) {
+    return kcomFailure;
+  }
+}
+
 }  // namespace
 
 int isXMPPacket(const u8* data, u32 length) {
@@ -112,13 +205,21 @@ int isXMPPacket(const u8* data, u32 length) {
 
 tResultCode CFilterModule::getAssetAsFile(IAssetAccess* asset, int allowCopy, int* isTemporary, osFileSpec* path,
                                           IAssetAccess** fileAsset) {
-  // Without a copy only the original of a multi-type asset may be taken,
-  // and the host does not yet let a filter recognise one.
-  if (!allowCopy) return kcomNotImplemented;
   if (!asset) return kcomFailure;
+  CInterfacePtr<IMultiTypeAsset> multiType;
+  const bool isMultiType = interfaceOf(asset, IID_IMultiTypeAsset, &multiType);
+  // Without a copy only a file already behind the asset will do, and only
+  // the original of an asset the filter manager handed in can be one.
+  CInterfacePtr<IAssetAccess> original;
+  if (!allowCopy) {
+    if (!isMultiType || multiType->getOriginalAsset(&original) != kcomSuccess || !original) return kcomFailure;
+    asset = original;
+  }
   CInterfacePtr<IUnixFileAssetAccess> file;
   CInterfacePtr<IAssetAccess> copy;
-  if (!unixFileOf(asset, &file)) {
+  // A multi-type asset makes its own copies and keeps them as long as it
+  // lives; a second copy here would only be one more file to delete.
+  if (!unixFileOf(asset, &file) && allowCopy && !isMultiType) {
     CInterfacePtr<IAssetStoreMgr> manager;
     if (assetStoreMgrOf(m_host, &manager) &&
         manager->createTempAssetAccessCopy(asset, IID_IUnixFileAssetAccess, &copy) == kcomSuccess && copy) {
@@ -137,7 +238,31 @@ tResultCode CFilterModule::getAssetAsFile(IAssetAccess* asset, int allowCopy, in
   return kcomSuccess;
 }
 
-tResultCode CFilterModule::callSubFilter(_GUID, IAssetAccess*, int, IAssetInformation*) { return kcomNotImplemented; }
+tResultCode CFilterModule::callSubFilter(_GUID classID, IAssetAccess* asset, int write, IAssetInformation* info) {
+  // A sub-filter that is missing or fails is an ordinary answer for the
+  // caller, not an error to show.
+  CuerSilentScope silent;
+  CInterfacePtr<IFilterMgr> manager;
+  unsigned count = 0;
+  if (!interfaceOf(m_host, IID_IFilterMgr, &manager) || manager->countFormatEntries(&count) != kcomSuccess) {
+    return kcomFailure;
+  }
+  CSubFilterSource source(info);
+  bool called = false;
+  for (unsigned position = 0; position < count; ++position) {
+    CInterfacePtr<IPlugInModule> module;
+    CInterfacePtr<IFilter1> filter;
+    unsigned formatIndex = kNoFormatIndex;
+    const tEntryMatch match = matchEntry(manager, position, classID, &module, &filter, &formatIndex);
+    if (match == tEntryMatch::kBroken) return kcomFailure;
+    if (match == tEntryMatch::kOther) continue;
+    CInterfacePtr<IFieldSupport> fields;
+    interfaceOf(module, IID_IFieldSupport, &fields);
+    source.attach(classID, fields);
+    if (runSubFilter(module, filter, formatIndex, write, asset, info) == kcomSuccess) called = true;
+  }
+  return called ? kcomSuccess : kcomFailure;
+}
 
 tResultCode CFilterModule::callSubFilterIPTC(IAssetAccess* asset, int write, IAssetInformation* info) {
   return callSubFilter(CLSID_IPTCFilter, asset, write, info);

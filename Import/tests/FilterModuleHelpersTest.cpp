@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@
 #include "ForkAsset.h"
 #include "ICompoundDocumentFilter.h"
 #include "IDataStream.h"
+#include "IFieldSupport.h"
 #include "IFilterMgr.h"
+#include "IFormatEntry.h"
+#include "IMultiTypeAsset.h"
 #include "IPlugInModule.h"
 #include "IUnknown.h"
 #include "ResourceForkBuilder.h"
@@ -28,6 +32,7 @@
 #include "ommMemory.h"
 #include "osFileSpec.h"
 #include "uStringUtils.h"
+#include "uerErrors.h"
 #include "ummHandles.h"
 
 namespace {
@@ -340,10 +345,66 @@ class CThumbnailFilter final : public IPlugInModule, public ICompoundDocumentFil
   std::vector<IAssetAccess*> folders;
 };
 
-// A filter manager that has loaded `compoundDocumentFilter`, if any.
-class CThumbnailFilterMgr final : public CTestCounted<IFilterMgr> {
+// A format list entry of the filter `filter`, class `classID`.
+class CFormatEntryDouble final : public CTestCounted<IFormatEntry> {
  public:
-  CThumbnailFilterMgr() : CTestCounted(IID_IFilterMgr) {}
+  CFormatEntryDouble(IPlugInModule* filter, const _GUID& classID, unsigned formatIndex, int active)
+      : CTestCounted(IID_IFormatEntry), filter(filter), classID(classID), formatIndex(formatIndex), active(active) {}
+  tResultCode getFilter(IPlugInModule** out) override {
+    *out = filter;
+    if (!filter) return kcomFailure;
+    filter->AddRef();
+    return kcomSuccess;
+  }
+  tResultCode getFilterClassID(_GUID* out) override {
+    *out = classID;
+    return kcomSuccess;
+  }
+  tResultCode getFormatIndexInFilter(unsigned* out) override {
+    *out = formatIndex;
+    return kcomSuccess;
+  }
+  tResultCode getActive(int* out) override {
+    *out = active;
+    return kcomSuccess;
+  }
+  tResultCode getIndex(unsigned*) override FILTER_HELPERS_NOT_HERE;
+  tResultCode setIndex(unsigned) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getUIName(unsigned, unsigned short**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getFilterName(unsigned, unsigned short**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getDefaultExtension(unsigned short**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getDefaultMacType(unsigned short**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode getDefaultMacSignature(unsigned short**) override FILTER_HELPERS_NOT_HERE;
+  tResultCode setFormatIndexInFilter(unsigned) override FILTER_HELPERS_NOT_HERE;
+  tResultCode setActive(int) override FILTER_HELPERS_NOT_HERE;
+  tResultCode hasSetup() override FILTER_HELPERS_NOT_HERE;
+  tResultCode showSetupDialog(int*) override FILTER_HELPERS_NOT_HERE;
+  using CTestCounted::count;
+
+  IPlugInModule* const filter;
+  const _GUID classID;
+  const unsigned formatIndex;
+  const int active;
+
+ private:
+  void released(u32) override {}
+};
+
+// A filter manager that has loaded `compoundDocumentFilter`, if any, and
+// lists `entries` (a null entry cannot be read).
+class CHostFilterMgr final : public CTestCounted<IFilterMgr> {
+ public:
+  CHostFilterMgr() : CTestCounted(IID_IFilterMgr) {}
+  tResultCode countFormatEntries(unsigned* count) override {
+    *count = unsigned(entries.size());
+    return kcomSuccess;
+  }
+  tResultCode getIndFormatEntry(unsigned index, IFormatEntry** out) override {
+    *out = index < entries.size() ? entries[index] : nullptr;
+    if (!*out) return kcomIndexOutOfRange;
+    (*out)->AddRef();
+    return kcomSuccess;
+  }
   tResultCode getModule(_GUID classID, IPlugInModule** module) override {
     if (classID != CLSID_CompoundDocumentFilter || !compoundDocumentFilter) return kcomFailure;
     compoundDocumentFilter->AddRef();
@@ -358,8 +419,6 @@ class CThumbnailFilterMgr final : public CTestCounted<IFilterMgr> {
   tResultCode updateFormatList() override FILTER_HELPERS_NOT_HERE;
   tResultCode getFilterModuleByClassID(_GUID, IPlugInModule**) override FILTER_HELPERS_NOT_HERE;
   tResultCode getFilterName(_GUID, unsigned, unsigned short**) override FILTER_HELPERS_NOT_HERE;
-  tResultCode countFormatEntries(unsigned*) override FILTER_HELPERS_NOT_HERE;
-  tResultCode getIndFormatEntry(unsigned, IFormatEntry**) override FILTER_HELPERS_NOT_HERE;
   tResultCode moveFormatEntry(unsigned, unsigned) override FILTER_HELPERS_NOT_HERE;
   tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override FILTER_HELPERS_NOT_HERE;
   tResultCode getPreview(IAssetAccess*, _GUID, unsigned, unsigned, void**, IAssetAccess**) override
@@ -370,6 +429,7 @@ class CThumbnailFilterMgr final : public CTestCounted<IFilterMgr> {
   using CTestCounted::count;
 
   IPlugInModule* compoundDocumentFilter = nullptr;
+  std::vector<IFormatEntry*> entries;
 
  private:
   void released(u32) override {}
@@ -378,7 +438,7 @@ class CThumbnailFilterMgr final : public CTestCounted<IFilterMgr> {
 TEST_F(FilterModuleHelpers, AFolderThumbnailComesFromTheCompoundDocumentFilter) {
   CThumbnailFilter compound;
   IPixmap* const picture = reinterpret_cast<IPixmap*>(&compound);
-  CThumbnailFilterMgr manager;
+  CHostFilterMgr manager;
   CFilterModule* const filter = new CFilterModule;
   ASSERT_EQ(kcomSuccess, filter->initialize(&manager, nullptr));
   ForkAsset folder("");
@@ -406,6 +466,167 @@ TEST_F(FilterModuleHelpers, AFolderThumbnailNeedsAFilterManager) {
   EXPECT_EQ(kcomFailure, filter->getThumbnailFromThumbsDB(nullptr, &thumbnail)) << "a host without IFilterMgr";
   EXPECT_EQ(nullptr, thumbnail);
   EXPECT_EQ(0u, filter->ExternalRelease());
+}
+
+// ---- Sub-filters
+
+// {5A1E0D3C-6B7F-4E21-9C4D-2F8E7A6B5C41}
+constexpr _GUID kOtherFilterID = {0x5A1E0D3C, 0x6B7F, 0x4E21, {0x9C, 0x4D, 0x2F, 0x8E, 0x7A, 0x6B, 0x5C, 0x41}};
+// {0D2B4F6A-8C1E-4A3B-B5D7-9E1F3A5C7B92}
+constexpr _GUID kCallerID = {0x0D2B4F6A, 0x8C1E, 0x4A3B, {0xB5, 0xD7, 0x9E, 0x1F, 0x3A, 0x5C, 0x7B, 0x92}};
+
+_GUID sourceOf(IAssetInformation* info) {
+  CInterfacePtr<IAssetInformationSrc2> source;
+  CInterfacePtr<IFieldSupport> fields;
+  _GUID id = NULL_GUID;
+  if (info->QueryInterface(IID_IAssetInformationSrc2, reinterpret_cast<void**>(&source)) != kcomSuccess ||
+      source->getInformationSource(&id, &fields) != kcomSuccess) {
+    return NULL_GUID;
+  }
+  return id;
+}
+
+// A sub-filter that records its calls, with the sink's source at the time,
+// and answers `answers[formatIndex]` (success when absent) or throws for
+// format `throwing`.
+class CRecordingSubFilter final : public CFilterModule {
+ public:
+  tResultCode readAssetInformationSubFilter(IAssetAccess* asset, unsigned formatIndex,
+                                            IAssetInformation* info) override {
+    return record(asset, formatIndex, 0, info);
+  }
+  tResultCode writeAssetInformationSubFilter(IAssetInformation* info, unsigned formatIndex,
+                                             IAssetAccess* asset) override {
+    return record(asset, formatIndex, 1, info);
+  }
+  IPlugInModule* module() {
+    IPlugInModule* plugIn = nullptr;
+    EXPECT_EQ(kcomSuccess, ExternalQueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&plugIn)));
+    plugIn->Release();
+    return plugIn;
+  }
+
+  struct tCall {
+    unsigned formatIndex;
+    IAssetAccess* asset;
+    int write;
+    _GUID source;
+    bool operator==(const tCall&) const = default;
+  };
+  std::vector<tCall> calls;
+  std::vector<tResultCode> answers;
+  unsigned throwing = 0xFFFFFFFF;
+
+ private:
+  tResultCode record(IAssetAccess* asset, unsigned formatIndex, int write, IAssetInformation* info) {
+    calls.push_back({formatIndex, asset, write, sourceOf(info)});
+    if (formatIndex == throwing) throw std::runtime_error("sub-filter failure");
+    return formatIndex < answers.size() ? answers[formatIndex] : kcomSuccess;
+  }
+};
+
+class FilterModuleSubFilters : public FilterModuleHelpers {
+ protected:
+  void SetUp() override {
+    FilterModuleHelpers::SetUp();
+    ASSERT_EQ(kcomSuccess, caller->initialize(&manager, nullptr));
+    CInterfacePtr<IAssetInformationSrc2> source;
+    ASSERT_EQ(kcomSuccess, info->QueryInterface(IID_IAssetInformationSrc2, reinterpret_cast<void**>(&source)));
+    ASSERT_EQ(kcomSuccess, source->setInformationSource(kCallerID, nullptr));
+  }
+  void TearDown() override {
+    EXPECT_EQ(kCallerID, sourceOf(info)) << "the caller's source is put back";
+    for (CFormatEntryDouble* entry : {&first, &second, &inactive, &unavailable, &other}) {
+      EXPECT_EQ(1u, entry->count()) << "every entry is released";
+    }
+    EXPECT_EQ(0u, caller->ExternalRelease());
+    EXPECT_EQ(1u, manager.count()) << "the manager's references are given back";
+    EXPECT_EQ(0u, iptc->ExternalRelease()) << "the sub-filter's references are given back";
+    EXPECT_EQ(0u, otherFilter->ExternalRelease());
+    FilterModuleHelpers::TearDown();
+  }
+  void list(std::initializer_list<IFormatEntry*> entries) { manager.entries = entries; }
+
+  CFilterModule* const caller = new CFilterModule;
+  CRecordingSubFilter* const iptc = new CRecordingSubFilter;
+  CRecordingSubFilter* const otherFilter = new CRecordingSubFilter;
+  CHostFilterMgr manager;
+  CFormatEntryDouble first{iptc->module(), CLSID_IPTCFilter, 0, 1};
+  CFormatEntryDouble second{iptc->module(), CLSID_IPTCFilter, 1, 1};
+  CFormatEntryDouble inactive{iptc->module(), CLSID_IPTCFilter, 2, 0};
+  CFormatEntryDouble unavailable{iptc->module(), CLSID_IPTCFilter, 0xFFFFFFFF, 1};
+  CFormatEntryDouble other{otherFilter->module(), kOtherFilterID, 0, 1};
+  const CInterfacePtr<IAssetInformation> info = newInformation({&g_fidFileFormat});
+  ForkAsset asset{""};
+};
+
+TEST_F(FilterModuleSubFilters, EveryActiveFormatOfTheSubFilterIsCalledAsItsSource) {
+  list({&other, &first, &inactive, &unavailable, &second});
+  for (const int write : {0, 1}) {
+    iptc->calls.clear();
+    EXPECT_EQ(kcomSuccess, caller->callSubFilter(CLSID_IPTCFilter, &asset, write, info)) << write;
+    EXPECT_EQ((std::vector<CRecordingSubFilter::tCall>{{0, &asset, write, CLSID_IPTCFilter},
+                                                       {1, &asset, write, CLSID_IPTCFilter}}),
+              iptc->calls)
+        << write;
+  }
+  EXPECT_EQ(kcomSuccess, caller->callSubFilterIPTC(&asset, 0, info));
+  EXPECT_EQ(4u, iptc->calls.size()) << "the IPTC call is a sub-filter call of the IPTC filter";
+  EXPECT_TRUE(otherFilter->calls.empty());
+}
+
+TEST_F(FilterModuleSubFilters, OneSucceedingCallIsEnoughAndAThrowingOneIsAFailure) {
+  list({&first, &second});
+  const struct {
+    const char* what;
+    std::vector<tResultCode> answers;
+    unsigned throwing;
+    tResultCode result;
+  } cases[] = {
+      {"the first fails", {kcomFailure, kcomSuccess}, 0xFFFFFFFF, kcomSuccess},
+      {"the first throws", {}, 0, kcomSuccess},
+      {"both fail", {kcomFailure, kcomNotImplemented}, 0xFFFFFFFF, kcomFailure},
+      {"one fails, the other throws", {kcomFailure}, 1, kcomFailure},
+  };
+  for (const auto& c : cases) {
+    iptc->calls.clear();
+    iptc->answers = c.answers;
+    iptc->throwing = c.throwing;
+    EXPECT_EQ(c.result, caller->callSubFilter(CLSID_IPTCFilter, &asset, 0, info)) << c.what;
+    EXPECT_EQ(2u, iptc->calls.size()) << c.what << ": every format is called";
+  }
+}
+
+TEST_F(FilterModuleSubFilters, NoSubFilterToCallIsAFailureWithoutAnError) {
+  CFormatEntryDouble withoutFilter{nullptr, CLSID_IPTCFilter, 0, 1};
+  const struct {
+    const char* what;
+    std::vector<IFormatEntry*> entries;
+    size_t calls;
+  } cases[] = {
+      {"not installed", {&other}, 0},
+      {"all inactive or unavailable", {&inactive, &unavailable}, 0},
+      {"an entry that cannot be read", {&first, nullptr, &second}, 1},
+      {"an entry without its filter", {&withoutFilter, &first}, 0},
+  };
+  for (const auto& c : cases) {
+    manager.entries = c.entries;
+    iptc->calls.clear();
+    EXPECT_EQ(kcomFailure, caller->callSubFilter(CLSID_IPTCFilter, &asset, 1, info)) << c.what;
+    EXPECT_EQ(c.calls, iptc->calls.size()) << c.what;
+    unsigned error = 0;
+    uerGetError(&error);
+    EXPECT_EQ(0u, error) << c.what;
+  }
+  EXPECT_TRUE(otherFilter->calls.empty());
+  EXPECT_EQ(1u, withoutFilter.count());
+
+  CFilterModule* const hostless = new CFilterModule;
+  EXPECT_EQ(kcomFailure, hostless->callSubFilter(CLSID_IPTCFilter, &asset, 0, info)) << "no host";
+  CTestUnknown host;
+  ASSERT_EQ(kcomSuccess, hostless->initialize(&host, nullptr));
+  EXPECT_EQ(kcomFailure, hostless->callSubFilter(CLSID_IPTCFilter, &asset, 0, info)) << "no filter manager";
+  EXPECT_EQ(0u, hostless->ExternalRelease());
 }
 
 // ---- Temporary assets and assets as files
@@ -443,6 +664,37 @@ class CFileAsset final : public CTestCounted<CAssetAccessStub>, public IUnixFile
   const std::string path;
   const std::string extension;
   int deletions = 0;
+
+ private:
+  void released(u32) override {}
+};
+
+// What the filter manager hands a filter in place of an asset: a wrapper
+// of the original `original` (null: none) that is no file itself.
+class CMultiTypeDouble final : public CTestCounted<CAssetAccessStub>, public IMultiTypeAsset {
+ public:
+  explicit CMultiTypeDouble(IAssetAccess* original) : CTestCounted(IID_IAssetAccess), original(original) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid != IID_IMultiTypeAsset) return CTestCounted::QueryInterface(iid, out);
+    *out = static_cast<IMultiTypeAsset*>(this);
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return CTestCounted::AddRef(); }
+  u32 Release() override { return CTestCounted::Release(); }
+  int hasDataStream() override { return 0; }
+  tResultCode getOriginalAsset(IAssetAccess** out) override {
+    *out = original;
+    if (!original) return kcomFailure;
+    original->AddRef();
+    return kcomSuccess;
+  }
+  tResultCode getAsFileType(IAssetAccess**, osFileSpec*) override { return kcomNotImplemented; }
+  tResultCode getAsOtherType(const _GUID&, void**) override { return kcomNotImplemented; }
+  tResultCode closeCachedDataStream() override { return kcomNotImplemented; }
+  using CTestCounted::count;
+
+  IAssetAccess* const original;
 
  private:
   void released(u32) override {}
@@ -583,6 +835,9 @@ TEST_F(FilterModuleTempAssets, AnAssetBecomesAFileItselfOrThroughATemporaryCopy)
   CFileAsset file("/srv/pictures/a.tif", "tif");
   CFileAsset inContainer("", "png");
   CFileAsset unusable("", "png");
+  CMultiTypeDouble overFile(&file);
+  CMultiTypeDouble overContainer(&inContainer);
+  CMultiTypeDouble withoutOriginal(nullptr);
   const struct {
     const char* what;
     IAssetAccess* asset;
@@ -592,12 +847,18 @@ TEST_F(FilterModuleTempAssets, AnAssetBecomesAFileItselfOrThroughATemporaryCopy)
     std::string path;
     int isTemporary;
     IAssetAccess* fileAsset;
+    size_t copies;
   } cases[] = {
-      {"a file, no copy allowed", &file, 0, &copy, kcomNotImplemented, "", -1, nullptr},
-      {"a file", &file, 1, &copy, kcomSuccess, "/srv/pictures/a.tif", 0, &file},
-      {"an asset in a container", &inContainer, 1, &copy, kcomSuccess, "/tmp/copy 1.jpg", 1, &copy},
-      {"a copy that is no file", &inContainer, 1, &unusable, kcomFailure, "", -1, nullptr},
-      {"no copy made", &inContainer, 1, nullptr, kcomFailure, "", -1, nullptr},
+      {"a file, no copy allowed", &file, 0, &copy, kcomFailure, "", -1, nullptr, 0},
+      {"the file behind a wrapper, no copy allowed", &overFile, 0, &copy, kcomSuccess, "/srv/pictures/a.tif", 0, &file,
+       0},
+      {"no file behind a wrapper, no copy allowed", &overContainer, 0, &copy, kcomFailure, "", -1, nullptr, 0},
+      {"a wrapper without original", &withoutOriginal, 0, &copy, kcomFailure, "", -1, nullptr, 0},
+      {"a wrapper, copy allowed: the wrapper copies itself", &overFile, 1, &copy, kcomFailure, "", -1, nullptr, 0},
+      {"a file", &file, 1, &copy, kcomSuccess, "/srv/pictures/a.tif", 0, &file, 0},
+      {"an asset in a container", &inContainer, 1, &copy, kcomSuccess, "/tmp/copy 1.jpg", 1, &copy, 1},
+      {"a copy that is no file", &inContainer, 1, &unusable, kcomFailure, "", -1, nullptr, 1},
+      {"no copy made", &inContainer, 1, nullptr, kcomFailure, "", -1, nullptr, 1},
   };
   for (const auto& c : cases) {
     manager.copy = c.copy;
@@ -609,11 +870,15 @@ TEST_F(FilterModuleTempAssets, AnAssetBecomesAFileItselfOrThroughATemporaryCopy)
     EXPECT_EQ(c.path, utf8Of(path)) << c.what;
     EXPECT_EQ(c.isTemporary, isTemporary) << c.what;
     EXPECT_EQ(c.fileAsset, static_cast<IAssetAccess*>(fileAsset)) << c.what;
-    EXPECT_EQ(c.allowCopy && c.asset != &file ? 1u : 0u, manager.copied.size()) << c.what;
+    EXPECT_EQ(c.copies, manager.copied.size()) << c.what;
   }
   EXPECT_EQ(0, copy.deletions) << "a copy handed out is the caller's to delete";
   EXPECT_EQ(1, unusable.deletions) << "a copy that is no file is deleted";
   EXPECT_EQ(1u, unusable.count());
+  for (const CMultiTypeDouble* wrapper : {&overFile, &overContainer, &withoutOriginal}) {
+    EXPECT_EQ(1u, wrapper->count());
+  }
+  EXPECT_EQ(1u, file.count());
 }
 
 TEST_F(FilterModuleTempAssets, AFileForAFileTypeIsAnEmptyTemporaryAssetWithItsExtension) {
@@ -656,6 +921,15 @@ TEST_F(FilterModuleTempAssets, AFileForAFileTypeIsAnEmptyTemporaryAssetWithItsEx
   EXPECT_EQ(kcomFailure, filter->getFileAssetFromInfo(&unnamed, "", nullptr, nullptr, &isTemporary, nullptr, nullptr));
   EXPECT_EQ(0, isTemporary);
   EXPECT_TRUE(manager.requests.empty()) << "nothing is made without an extension";
+
+  CFileAsset file("/srv/pictures/a.tif", "tif");
+  CMultiTypeDouble wrapper(&file);
+  osFileSpec path;
+  EXPECT_EQ(kcomSuccess, filter->getFileAssetFromInfo(&wrapper, "jpg", nullptr, nullptr, &isTemporary, &path, nullptr));
+  EXPECT_EQ(0, isTemporary);
+  EXPECT_EQ("/srv/pictures/a.tif", utf8Of(path)) << "the file behind the asset";
+  EXPECT_TRUE(manager.requests.empty()) << "no temporary file for an asset that is one";
+  EXPECT_EQ(1u, file.count());
 }
 
 }  // namespace

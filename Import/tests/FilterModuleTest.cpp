@@ -489,11 +489,11 @@ TEST(FilterModuleBase, WhatOnlyDerivedFiltersSee) {
   CPlainFilter* const filter = new CPlainFilter;
   EXPECT_EQ(1, filter->is76orLaterVersion());
   EXPECT_EQ(0, filter->canShowUI());
-  // The services the filter manager does not provide yet say so
-  // (FilterModuleHelpersTest.cpp tests the others).
-  EXPECT_EQ(kcomNotImplemented, filter->getAssetAsFile(nullptr, 0, nullptr, nullptr, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->callSubFilter(NULL_GUID, nullptr, 0, nullptr));
-  EXPECT_EQ(kcomNotImplemented, filter->callSubFilterIPTC(nullptr, 0, nullptr));
+  // Without a host the helpers fail (FilterModuleHelpersTest.cpp tests
+  // them with one); a file icon has no icon service on this platform.
+  EXPECT_EQ(kcomFailure, filter->getAssetAsFile(nullptr, 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(kcomFailure, filter->callSubFilter(NULL_GUID, nullptr, 0, nullptr));
+  EXPECT_EQ(kcomFailure, filter->callSubFilterIPTC(nullptr, 0, nullptr));
   EXPECT_EQ(kcomNotImplemented, filter->getSystemIcon(nullptr, "txt", "", "", nullptr));
   EXPECT_EQ(0u, filter->ExternalRelease());
 }
