@@ -24,6 +24,10 @@
 #include "IPixmap.h"
 
 class CAsset;
+class CCatalog;
+class IAssetAccess;
+class IAssetStoreMgr;
+struct tImagingExportChoices;
 class CImagingPicture;
 class CItem;
 class CVelmoraSession;
@@ -91,6 +95,18 @@ class CImagingPixmap : public virtual CObjectHeap {
   int rollbackSavepoint(unsigned* savepoint);
   int commitSavepoint();
 
+  // Writes the picture as it stands to the file at `path` through the
+  // pixel converter of the pixmap's asset-handling set, with the item's
+  // values (read, never written) for the metadata: format 0 JPEG, 1 TIFF
+  // (`tiffCompression` 0 none, 1 Flate), 2 BMP, 3 PDF, 4 SCT, 5 PNG, 6 PCX,
+  // 7 GIF, `quality` the JPEG quality or compression rate, `colorSpace` a
+  // picture colour-space code to convert to (others keep the picture's),
+  // `scale` above 0 the percentage to enlarge to. Error 54 without session
+  // or item. A failed save removes a file that it created and leaves one
+  // that existed as the converter left it.
+  int save(const CXString& path, int format, int colorSpace, int tiffCompression, int quality,
+           int showTransparencyGrid, int scale, int storeIPTC, int storeXMP);
+
   u32 hashCode();
   // Identity.
   int equals(CImagingPixmap* other);
@@ -100,6 +116,9 @@ class CImagingPixmap : public virtual CObjectHeap {
  private:
   CImagingPixmap();
 
+  // The conversion of save, into `destination`.
+  int write(IAssetStoreMgr* manager, CCatalog* catalog, CItem* item, IAssetAccess* destination,
+            const tImagingExportChoices& choices);
   // Reads the asset's preview into the picture.
   int loadPreview(CAsset* asset);
   // Runs `edit` on the picture under the lock.

@@ -14,6 +14,7 @@
 #include "TestErrors.h"
 #include "items/CImagingPicture.h"
 #include "items/CImagingPixmapImpl.h"
+#include "items/ImagingExportParameters.h"
 #include "items/PixmapTestSupport.h"
 #include "session/ClassLibraryErrors.h"
 #include "upmColorConversion.h"
@@ -350,6 +351,34 @@ TEST(ImagingPixmapImpl, WithoutAPixmapEveryCallFailsWithError25) {
   const unsigned char* data = nullptr;
   EXPECT_EQ(kcomNotImplemented, icc->getProfileDataPtr(&data));
   EXPECT_EQ(kcomNotImplemented, icc->releaseProfileDataPtr());
+}
+
+TEST(ImagingExportParameters, TheChoicesBecomeTheConvertersItemsInOrder) {
+  const struct {
+    tImagingExportChoices choices;
+    const char* expected;  // null: refused
+  } cases[] = {
+      {{0, 6, 0, 80, 0, 0, 0, 0}, "Format=JPEG JPEGQuality=80 ColorSpace=RGB Resolution=300 StoreIPTC=0 StoreXMP=0"},
+      {{1, 99, 1, 5, 1, 200, 1, 1},
+       "Format=TIFF Compression=Flate CompressionRate=5 Resolution=300 StoreIPTC=1 StoreXMP=1 "
+       "ShowTransparencyGrid=1 EnlargeImage=1 Scale=200"},
+      {{1, 14, 0, 5, 0, -3, 7, 0}, "Format=TIFF Compression=None ColorSpace=LineArt Resolution=300 StoreIPTC=1 "
+                                   "StoreXMP=0"},
+      {{2, 2, 0, 1, 0, 0, 0, 0}, "Format=BMP ColorSpace=LAB Resolution=300 StoreIPTC=0 StoreXMP=0"},
+      {{3, 7, 0, 60, 0, 0, 0, 0}, "Format=PDF JPEGQuality=60 ColorSpace=GRAY Resolution=300 StoreIPTC=0 StoreXMP=0"},
+      {{4, 10, 0, 1, 0, 0, 0, 0}, "Format=SCT ColorSpace=CMYK Resolution=300 StoreIPTC=0 StoreXMP=0"},
+      {{5, 0, 0, 9, 0, 0, 0, 0}, "Format=PNG CompressionRate=9 Resolution=300 StoreIPTC=0 StoreXMP=0"},
+      {{6, 0, 0, 9, 0, 0, 0, 0}, "Format=PCX Resolution=300 StoreIPTC=0 StoreXMP=0"},
+      {{7, 0, 0, 9, 0, 0, 0, 0}, "Format=GIF Resolution=300 StoreIPTC=0 StoreXMP=0"},
+      {{8, 6, 0, 80, 0, 0, 0, 0}, nullptr},
+      {{-1, 6, 0, 80, 0, 0, 0, 0}, nullptr},
+      {{1, 6, 2, 80, 0, 0, 0, 0}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string parameters = "stale";
+    EXPECT_EQ(c.expected ? 1 : 0, imagingExportParameters(c.choices, &parameters)) << c.choices.format;
+    EXPECT_EQ(c.expected ? c.expected : "", parameters) << c.choices.format;
+  }
 }
 
 }  // namespace
