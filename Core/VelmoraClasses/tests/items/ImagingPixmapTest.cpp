@@ -9,12 +9,16 @@
 #include <cstring>
 #include <vector>
 
+#include "CImagingPixmap.h"
 #include "CInterfacePtr.h"
+#include "CItem.h"
+#include "ChildProcess.h"
 #include "CPixelMap.h"
 #include "TestErrors.h"
 #include "items/CImagingPicture.h"
 #include "items/CImagingPixmapImpl.h"
 #include "items/ImagingExportParameters.h"
+#include "items/ItemSaveTestSupport.h"
 #include "items/PixmapTestSupport.h"
 #include "session/ClassLibraryErrors.h"
 #include "upmColorConversion.h"
@@ -351,6 +355,21 @@ TEST(ImagingPixmapImpl, WithoutAPixmapEveryCallFailsWithError25) {
   const unsigned char* data = nullptr;
   EXPECT_EQ(kcomNotImplemented, icc->getProfileDataPtr(&data));
   EXPECT_EQ(kcomNotImplemented, icc->releaseProfileDataPtr());
+}
+
+// A record of a real local catalog whose asset reference field is empty
+// has no preview to show.
+TEST(ImagingPixmap, AnItemWithoutAssetReferenceMakesNoPixmap) {
+  inChildProcess([] {
+    OneItem scope;
+    ASSERT_TRUE(scope.item);
+    CImagingPixmap* pixmap = nullptr;
+    EXPECT_EQ(0, CImagingPixmap::newObject(scope.item, CXString(), 0, &pixmap));
+    EXPECT_EQ(nullptr, pixmap);
+    takeError();
+    EXPECT_EQ(0, CImagingPixmap::newObject(nullptr, CXString(), 0, &pixmap));
+    EXPECT_EQ(unsigned(kMissingMember), takeError());
+  });
 }
 
 TEST(ImagingExportParameters, TheChoicesBecomeTheConvertersItemsInOrder) {
