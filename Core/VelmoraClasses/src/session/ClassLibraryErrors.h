@@ -15,6 +15,9 @@ constexpr int kRangeWithoutPack = 25;
 // at the end, or hasNext was not asked first. The same number and text as
 // kRangeWithoutPack: nothing is there to take.
 constexpr int kNoNextAsset = 25;
+// An imaging pixmap asked for pixels when it holds no picture: never loaded,
+// or closed. The same number and text: nothing is there to take.
+constexpr int kNoPicture = 25;
 // An operation that the field, value, name or table does not allow.
 constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.
