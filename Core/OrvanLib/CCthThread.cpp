@@ -111,9 +111,16 @@ int CCthThread::join(unsigned ms) {
   return m_joined;
 }
 
+// The body reads the flag once, as it ends, under the mutex: a body that has
+// already returned saw none, so the object is deleted here instead.
 void CCthThread::setAutoDelete() {
-  CthMutexGuard guard(&m_mutex);
-  m_autoDelete = 1;
+  bool ended;
+  {
+    CthMutexGuard guard(&m_mutex);
+    ended = m_created && !m_alive;
+    m_autoDelete = 1;
+  }
+  if (ended) delete this;
 }
 
 int CCthThread::adjustPriority(tThreadPriority priority) {

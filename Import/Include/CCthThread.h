@@ -46,8 +46,8 @@ class CCthThread {
   // (kcthWaitForever: no limit). 0 when the limit passed first or when the
   // thread was never started.
   int join(unsigned ms);
-  // Makes the thread delete itself when run() returns. Nobody else may then
-  // join or delete it.
+  // Makes the thread delete itself when run() returns, or at once when run()
+  // has returned already. Nobody else may then join or delete it.
   void setAutoDelete();
   // Stored for the next start; threads run with the system's default
   // scheduling while priorities are switched off (ptuGetUsePriority).

@@ -148,6 +148,22 @@ TEST(Thread, AutoDeleteThreadDeletesItself) {
   EXPECT_EQ(1, deleted.wait(kcthWaitForever));
 }
 
+// A stop that could not wait for the thread hands it over to delete itself;
+// a body that returned meanwhile must not be left behind.
+TEST(Thread, AThreadThatHasAlreadyEndedIsDeletedWhenToldToDeleteItself) {
+  struct Ending : CCthThread {
+    explicit Ending(CCthEvent* deleted) : deleted_(deleted) {}
+    ~Ending() override { deleted_->set(); }
+    CCthEvent* deleted_;
+  };
+  CCthEvent deleted(0);
+  auto* thread = new Ending(&deleted);
+  ASSERT_EQ(1, thread->start());
+  ASSERT_TRUE(eventually([&] { return thread->isAlive() == 0; }));
+  thread->setAutoDelete();
+  EXPECT_EQ(1, deleted.wait(0));
+}
+
 TEST(Thread, ANewThreadTakesItsCreatorsLanguageOnly) {
   unsigned language = 0;
   std::string locale;
