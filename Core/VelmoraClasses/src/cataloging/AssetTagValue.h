@@ -15,6 +15,8 @@ struct tAssetTagValue {
   enum tKind { kBoolean, kInteger, kEnum, kReal, kDate, kString, kBinary, kPixmap, kInt64, kIntArray };
 
   explicit tAssetTagValue(tKind of) : kind(of) {}
+  // A value of one of the kinds held in `integer`.
+  tAssetTagValue(tKind of, long long value) : kind(of), integer(value) {}
 
   tKind kind;
   // Boolean, integer, enumeration, date and 64-bit values.

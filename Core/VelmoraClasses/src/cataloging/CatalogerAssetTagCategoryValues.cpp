@@ -71,21 +71,15 @@ int CCatalogerAssetTag::writeCategoryTarget(int category, const _GUID& field, co
 }
 
 int CCatalogerAssetTag::setFieldBooleanValue(int category, const _GUID& field, int value) {
-  tAssetTagValue written(tAssetTagValue::kBoolean);
-  written.integer = value;
-  return writeCategoryField(category, field, written);
+  return writeCategoryField(category, field, tAssetTagValue(tAssetTagValue::kBoolean, value));
 }
 
 int CCatalogerAssetTag::setFieldIntegerValue(int category, const _GUID& field, int value) {
-  tAssetTagValue written(tAssetTagValue::kInteger);
-  written.integer = value;
-  return writeCategoryField(category, field, written);
+  return writeCategoryField(category, field, tAssetTagValue(tAssetTagValue::kInteger, value));
 }
 
 int CCatalogerAssetTag::setFieldEnumValue(int category, const _GUID& field, int value) {
-  tAssetTagValue written(tAssetTagValue::kEnum);
-  written.integer = value;
-  return writeCategoryField(category, field, written);
+  return writeCategoryField(category, field, tAssetTagValue(tAssetTagValue::kEnum, value));
 }
 
 int CCatalogerAssetTag::setFieldRealValue(int category, const _GUID& field, double value) {
@@ -95,9 +89,7 @@ int CCatalogerAssetTag::setFieldRealValue(int category, const _GUID& field, doub
 }
 
 int CCatalogerAssetTag::setFieldDateValue(int category, const _GUID& field, unsigned value) {
-  tAssetTagValue written(tAssetTagValue::kDate);
-  written.integer = value;
-  return writeCategoryField(category, field, written);
+  return writeCategoryField(category, field, tAssetTagValue(tAssetTagValue::kDate, value));
 }
 
 int CCatalogerAssetTag::setFieldStringValue(int category, const _GUID& field, const unsigned short* text) {

@@ -39,21 +39,15 @@ unsigned interpretationOf(IFieldSupport* source, const _GUID& field) {
 }  // namespace
 
 int CCatalogerAssetTag::setFieldBooleanValue(const _GUID& field, int value) {
-  tAssetTagValue written(tAssetTagValue::kBoolean);
-  written.integer = value;
-  return writeRecordField(field, written);
+  return writeRecordField(field, tAssetTagValue(tAssetTagValue::kBoolean, value));
 }
 
 int CCatalogerAssetTag::setFieldIntegerValue(const _GUID& field, int value) {
-  tAssetTagValue written(tAssetTagValue::kInteger);
-  written.integer = value;
-  return writeRecordField(field, written);
+  return writeRecordField(field, tAssetTagValue(tAssetTagValue::kInteger, value));
 }
 
 int CCatalogerAssetTag::setFieldEnumValue(const _GUID& field, int value) {
-  tAssetTagValue written(tAssetTagValue::kEnum);
-  written.integer = value;
-  return writeRecordField(field, written);
+  return writeRecordField(field, tAssetTagValue(tAssetTagValue::kEnum, value));
 }
 
 int CCatalogerAssetTag::setFieldRealValue(const _GUID& field, double value) {
@@ -63,9 +57,7 @@ int CCatalogerAssetTag::setFieldRealValue(const _GUID& field, double value) {
 }
 
 int CCatalogerAssetTag::setFieldDateValue(const _GUID& field, unsigned value) {
-  tAssetTagValue written(tAssetTagValue::kDate);
-  written.integer = value;
-  return writeRecordField(field, written);
+  return writeRecordField(field, tAssetTagValue(tAssetTagValue::kDate, value));
 }
 
 int CCatalogerAssetTag::setFieldStringValue(const _GUID& field, const unsigned short* text) {
@@ -93,9 +85,7 @@ int CCatalogerAssetTag::setFieldPixmapValue(const _GUID& field, IPixmap* pixmap)
 }
 
 int CCatalogerAssetTag::setFieldInt64Value(const _GUID& field, long long value) {
-  tAssetTagValue written(tAssetTagValue::kInt64);
-  written.integer = value;
-  return writeRecordField(field, written);
+  return writeRecordField(field, tAssetTagValue(tAssetTagValue::kInt64, value));
 }
 
 int CCatalogerAssetTag::setFieldIntArrayValue(const _GUID& field, const int* values, unsigned count) {
