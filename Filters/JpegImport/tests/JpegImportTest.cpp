@@ -125,10 +125,7 @@ TEST_F(JpegImport, DeclaresOneFormatAndItsEighteenFields) {
   ASSERT_EQ(kcomSuccess, priorities->getIndSupportedFormatPriority(0, &priority));
   EXPECT_EQ(1, priority);
 
-  const struct {
-    const _GUID* field;
-    unsigned type, flags, enumCount;
-  } rows[] = {
+  const tExpectedField rows[] = {
       {&g_fidHorizontalResolution, 3, 0x28, 0}, {&g_fidVerticalResolution, 3, 0x28, 0},
       {&g_fidWidth, 3, 0x28, 0},                {&g_fidHeight, 3, 0x28, 0},
       {&g_fidColorMode, 7, 0x2A, 3},            {&g_fidColorModel, 7, 0x28, 13},
@@ -139,25 +136,7 @@ TEST_F(JpegImport, DeclaresOneFormatAndItsEighteenFields) {
       {&g_fidKeywords, 0, 0x51, 0},             {&g_fidTitle, 0, 0x29, 0},
       {&g_fidSubject, 0, 0x29, 0},              {&g_fidUserComment, 0, 0x28, 0},
   };
-  CInterfacePtr<IFieldSupport> fields;
-  CInterfacePtr<IFieldSupport2> flags;
-  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
-  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport2, reinterpret_cast<void**>(&flags)));
-  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
-  ASSERT_EQ(std::size(rows), count);
-  for (unsigned index = 0; index < count; ++index) {
-    SCOPED_TRACE(index);
-    _GUID field = {};
-    unsigned value = 0;
-    ASSERT_EQ(kcomSuccess, fields->getIndFieldID(index, &field));
-    EXPECT_EQ(*rows[index].field, field);
-    ASSERT_EQ(kcomSuccess, fields->getFieldType(field, &value));
-    EXPECT_EQ(rows[index].type, value);
-    ASSERT_EQ(kcomSuccess, flags->getFieldFlags(field, &value));
-    EXPECT_EQ(rows[index].flags, value);
-    ASSERT_EQ(kcomSuccess, fields->countStringEnumValues(field, &value));
-    EXPECT_EQ(rows[index].enumCount, value);
-  }
+  expectFieldTable(filter, rows);
 }
 
 // ---- Recognition

@@ -1,11 +1,15 @@
 // The doubles of the JPEG filter's tests: an asset over bytes with an
 // optional resource fork, and an asset information that records every
 // value it is given, the thumbnail included, and refuses the fields a test
-// names. The information is safe to share among threads.
+// names. The information is safe to share among threads. Also the check of
+// a filter's field table that the filters' tests share.
 
 #ifndef JPEG_IMPORT_TESTS_JPEG_TEST_DOUBLES_H
 #define JPEG_IMPORT_TESTS_JPEG_TEST_DOUBLES_H
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,6 +21,7 @@
 #include "CXString.h"
 #include "IAssetInformation.h"
 #include "IDataStream.h"
+#include "IFieldSupport.h"
 #include "IPixmap.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
@@ -128,5 +133,37 @@ class RecordingInformation final : public IAssetInformation {
   std::map<std::string, std::string> m_texts;
   std::map<std::string, CInterfacePtr<IPixmap>> m_pixmaps;
 };
+
+// One row of a filter's field table as a test expects it.
+struct tExpectedField {
+  const _GUID* field;
+  unsigned type, flags, enumCount;
+};
+
+// Expects the field support of `filter` to list exactly `rows`, in their
+// order, with their types, flags and numbers of string-enumeration values.
+template <size_t N>
+void expectFieldTable(IUnknown* filter, const tExpectedField (&rows)[N]) {
+  CInterfacePtr<IFieldSupport> fields;
+  CInterfacePtr<IFieldSupport2> flags;
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport2, reinterpret_cast<void**>(&flags)));
+  unsigned count = 0;
+  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
+  ASSERT_EQ(N, count);
+  for (unsigned index = 0; index < count; ++index) {
+    SCOPED_TRACE(index);
+    _GUID field = {};
+    unsigned value = 0;
+    ASSERT_EQ(kcomSuccess, fields->getIndFieldID(index, &field));
+    EXPECT_EQ(*rows[index].field, field);
+    ASSERT_EQ(kcomSuccess, fields->getFieldType(field, &value));
+    EXPECT_EQ(rows[index].type, value);
+    ASSERT_EQ(kcomSuccess, flags->getFieldFlags(field, &value));
+    EXPECT_EQ(rows[index].flags, value);
+    ASSERT_EQ(kcomSuccess, fields->countStringEnumValues(field, &value));
+    EXPECT_EQ(rows[index].enumCount, value);
+  }
+}
 
 #endif  // JPEG_IMPORT_TESTS_JPEG_TEST_DOUBLES_H

@@ -128,10 +128,7 @@ TEST_F(PngImport, DeclaresThreeFormatsAndFifteenFields) {
     EXPECT_EQ(1, priority);
   }
 
-  const struct {
-    const _GUID* field;
-    unsigned type, flags, enumCount;
-  } rows[] = {
+  const tExpectedField rows[] = {
       {&g_fidFileFormat, 0, 0x2A, 0},      {&g_fidFormatIdentifier, 0, 0x2A, 0},
       {&g_fidThumbnail, 6, 0x29, 0},       {&g_fidWidth, 3, 0x28, 0},
       {&g_fidHeight, 3, 0x28, 0},          {&g_fidHorizontalResolution, 3, 0x28, 0},
@@ -141,25 +138,7 @@ TEST_F(PngImport, DeclaresThreeFormatsAndFifteenFields) {
       {&g_fidDescription, 0, 0x50, 0},     {&g_fidComments, 0, 0x2F, 0},
       {&g_fidTitle, 0, 0x29, 0},
   };
-  CInterfacePtr<IFieldSupport> fields;
-  CInterfacePtr<IFieldSupport2> flags;
-  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
-  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport2, reinterpret_cast<void**>(&flags)));
-  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
-  ASSERT_EQ(std::size(rows), count);
-  for (unsigned index = 0; index < count; ++index) {
-    SCOPED_TRACE(index);
-    _GUID field = {};
-    unsigned value = 0;
-    ASSERT_EQ(kcomSuccess, fields->getIndFieldID(index, &field));
-    EXPECT_EQ(*rows[index].field, field);
-    ASSERT_EQ(kcomSuccess, fields->getFieldType(field, &value));
-    EXPECT_EQ(rows[index].type, value);
-    ASSERT_EQ(kcomSuccess, flags->getFieldFlags(field, &value));
-    EXPECT_EQ(rows[index].flags, value);
-    ASSERT_EQ(kcomSuccess, fields->countStringEnumValues(field, &value));
-    EXPECT_EQ(rows[index].enumCount, value);
-  }
+  expectFieldTable(filter, rows);
 }
 
 // ---- Recognition
