@@ -4,6 +4,7 @@
 #include "RemotePathRequests.h"
 
 #include "CFileSharingInfo.h"
+#include "CPackOwner.h"
 #include "CPackUtils.h"
 #include "CXString.h"
 #include "FourCharCode.h"
@@ -19,12 +20,6 @@ constexpr u32 kWindowsPathKey = "WPth"_4cc;
 constexpr u32 kMacServerKey = "MSrv"_4cc;
 constexpr u32 kMacVolumeKey = "MVol"_4cc;
 constexpr u32 kMacPathKey = "MPat"_4cc;
-
-// Frees a pack when it goes out of scope.
-struct tPackHolder {
-  unsigned char** pack = nullptr;
-  ~tPackHolder() { upkDispose(pack); }
-};
 
 }  // namespace
 
@@ -50,7 +45,7 @@ int handleMacintoshMessage(CFileSharingInfo* sharing, unsigned char** request, u
 
 tResultCode handleRemotePathRequest(CFileSharingInfo* sharing, IDataStream* in, IDataStream* out) {
   if (!out || out->setSize(0) != kcomSuccess) return kcomFailure;
-  tPackHolder request, reply;
+  CPackOwner request, reply;
   if (!in || !CPackUtils::readPackFromDataStream(in, &request.pack)) return kcomFailure;
   unsigned char windows = 0;
   if (!upkRecHasKey(request.pack, kWindowsPathKey, &windows)) return kcomFailure;
