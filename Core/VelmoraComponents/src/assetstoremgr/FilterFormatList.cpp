@@ -11,7 +11,7 @@
 #include "IPack.h"
 #include "ModuleIdentity.h"
 #include "assetstoremgr/FormatEntry.h"
-#include "assetstoremgr/TakenText.h"
+#include "common/TakenText.h"
 #include "common/ComponentCalls.h"
 #include "intf_IOptions.h"
 #include "intf_IOptionsInternal.h"

@@ -3,7 +3,7 @@
 #include "assetstoremgr/FormatEntry.h"
 
 #include "ModuleIdentity.h"
-#include "assetstoremgr/TakenText.h"
+#include "common/TakenText.h"
 #include "common/ComponentCalls.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "ModuleIdentity.h"
 #include "comRegistry.h"
 #include "common/ComponentCalls.h"
+#include "common/TakenText.h"
 #include "ommMemory.h"
 #include "plugins/CatalogInfo.h"
 #include "plugins/ClientInfo.h"
@@ -24,14 +25,6 @@ namespace {
 // Room for the first listing of the category; more is asked for when the
 // registry says there are more.
 constexpr unsigned kFirstListing = 20;
-
-// Takes a text a plug-in returned: its value, and the plug-in's buffer
-// freed.
-CXString takeText(unsigned short* text) {
-  const CXString taken = text ? CXString(text) : CXString();
-  if (text) uStringDispose(text);
-  return taken;
-}
 
 // A new `Object` made from `source` and handed out as `iid`;
 // `allocationError` when it cannot be allocated.
