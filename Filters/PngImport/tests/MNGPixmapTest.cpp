@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "IDataStream.h"
@@ -49,12 +52,18 @@ std::string jngOf(u32 width, u32 height, const std::string& colour) {
   return bytes;
 }
 
-size_t spoolFiles() {
-  size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
-    if (entry.path().filename().string().rfind("MNGPixmap", 0) == 0) ++count;
+// The spool files this process holds open: other processes' spools in the
+// shared temporary folder come and go meanwhile.
+std::set<std::string> openSpoolFiles() {
+  std::set<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code gone;
+    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), gone);
+    if (!gone && target.parent_path() == "/tmp" && target.filename().string().rfind("MNGPixmap", 0) == 0) {
+      paths.insert(target.string());
+    }
   }
-  return count;
+  return paths;
 }
 
 class MNGPixmap : public ::testing::Test {
@@ -180,13 +189,18 @@ TEST_F(MNGPixmap, AFrameThatNeverCoversTheCanvasEndsTheDecode) {
 }
 
 TEST_F(MNGPixmap, TheSpoolGoesWithTheLastReference) {
-  const size_t before = spoolFiles();
+  const std::set<std::string> before = openSpoolFiles();
+  std::vector<std::string> made;
   {
     const CInterfacePtr<IPixmap> pixmap = decoded(mng(3, 3, {embedded(image(3, 3))}));
     ASSERT_TRUE(pixmap);
-    EXPECT_EQ(before + 1, spoolFiles());
+    const std::set<std::string> open = openSpoolFiles();
+    std::set_difference(open.begin(), open.end(), before.begin(), before.end(), std::back_inserter(made));
+    ASSERT_EQ(1u, made.size());
+    EXPECT_TRUE(std::filesystem::exists(made[0]));
   }
-  EXPECT_EQ(before, spoolFiles());
+  EXPECT_FALSE(std::filesystem::exists(made[0]));
+  EXPECT_EQ(before, openSpoolFiles());
 }
 
 }  // namespace
