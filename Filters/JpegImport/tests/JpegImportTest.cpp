@@ -18,6 +18,7 @@
 #include "IFieldSupport.h"
 #include "IPixmap.h"
 #include "IPlugInModule.h"
+#include "FilterPlugInTest.h"
 #include "InstalledLocales.h"
 #include "JPEGTestData.h"
 #include "JpegTestDoubles.h"
@@ -51,31 +52,9 @@ unsigned pendingError() {
   return number;
 }
 
-class JpegImport : public InstalledLocales {
+class JpegImport : public FilterPlugInTest {
  protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    ASSERT_EQ(1, xStringInit());
-    const osFileSpec plugIn(JPEG_IMPORT_MODULE);
-    ASSERT_EQ(1, comregRegisterModule(&plugIn));
-    ASSERT_EQ(kcomSuccess,
-              comGetFramework()->CoCreateInstance(kJpegImportClass, IID_IFilter1, reinterpret_cast<void**>(&filter)));
-  }
-
-  void TearDown() override {
-    filter = nullptr;
-    xStringExit();
-    InstalledLocales::TearDown();
-  }
-
-  // Initialises the filter with the thumbnail options.
-  void useThumbnails(int source, int size) {
-    options.setInteger(thSrcOptionID, source);
-    options.setInteger(thSizeOptionID, size);
-    CInterfacePtr<IPlugInModule> module;
-    ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
-    ASSERT_EQ(kcomSuccess, module->initialize(&host, &options));
-  }
+  JpegImport() : FilterPlugInTest(JPEG_IMPORT_MODULE, kJpegImportClass) {}
 
   tResultCode read(const std::string& file, RecordingInformation* information) {
     JpegAsset asset(file);
@@ -94,10 +73,6 @@ class JpegImport : public InstalledLocales {
     }
     return thumbnail;
   }
-
-  COptionsDouble options;
-  CTestUnknown host;
-  CInterfacePtr<IFilter1> filter;
 };
 
 // ---- Tables

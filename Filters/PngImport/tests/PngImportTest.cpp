@@ -17,6 +17,7 @@
 #include "IFieldSupport.h"
 #include "IPixmap.h"
 #include "IPlugInModule.h"
+#include "FilterPlugInTest.h"
 #include "InstalledLocales.h"
 #include "JpegTestDoubles.h"
 #include "PngTestFiles.h"
@@ -67,30 +68,15 @@ std::string pixelsOf(IPixmap* pixmap, unsigned* bits, unsigned* width, unsigned*
   return pixels;
 }
 
-class PngImport : public InstalledLocales {
+class PngImport : public FilterPlugInTest {
  protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    ASSERT_EQ(1, xStringInit());
-    const osFileSpec plugIn(PNG_IMPORT_MODULE);
-    ASSERT_EQ(1, comregRegisterModule(&plugIn));
-    ASSERT_EQ(kcomSuccess,
-              comGetFramework()->CoCreateInstance(kPngImportClass, IID_IFilter1, reinterpret_cast<void**>(&filter)));
-  }
-
-  void TearDown() override {
-    filter = nullptr;
-    xStringExit();
-    InstalledLocales::TearDown();
-  }
+  PngImport() : FilterPlugInTest(PNG_IMPORT_MODULE, kPngImportClass) {}
 
   tResultCode read(const std::string& file, RecordingInformation* information, unsigned index = 0,
                    const std::string& fork = "") {
     JpegAsset asset(file, fork);
     return filter->readAssetInformation(&asset, index, information);
   }
-
-  CInterfacePtr<IFilter1> filter;
 };
 
 // ---- Tables

@@ -22,6 +22,7 @@
 #include "IFieldSupport.h"
 #include "IPixmap.h"
 #include "IPlugInModule.h"
+#include "FilterPlugInTest.h"
 #include "InstalledLocales.h"
 #include "JPEGTestImages.h"
 #include "JpegTestDoubles.h"
@@ -77,39 +78,15 @@ std::string thumbnailData(u32 format, u32 width, u32 height, u16 bits, const std
 // its row padded to 8 bytes.
 const std::string kRawThumbnail = thumbnailData(0, 2, 1, 24, std::string("\x03\x02\x01\x06\x05\x04\0\0", 8));
 
-class PsdImport : public InstalledLocales {
+class PsdImport : public FilterPlugInTest {
  protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    ASSERT_EQ(1, xStringInit());
-    const osFileSpec plugIn(PSD_IMPORT_MODULE);
-    ASSERT_EQ(1, comregRegisterModule(&plugIn));
-    ASSERT_EQ(kcomSuccess,
-              comGetFramework()->CoCreateInstance(kPsdImportClass, IID_IFilter1, reinterpret_cast<void**>(&filter)));
-  }
-
-  void TearDown() override {
-    filter = nullptr;
-    xStringExit();
-    InstalledLocales::TearDown();
-  }
-
-  void useThumbnails(int source, int size) {
-    options.setInteger(thSrcOptionID, source);
-    options.setInteger(thSizeOptionID, size);
-    CInterfacePtr<IPlugInModule> module;
-    ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
-    ASSERT_EQ(kcomSuccess, module->initialize(&host, &options));
-  }
+  PsdImport() : FilterPlugInTest(PSD_IMPORT_MODULE, kPsdImportClass) {}
 
   // The asset stays as long as the test: the thumbnail holds on to it.
   tResultCode read(const std::string& file, u32 formatIndex, RecordingInformation* information) {
     return filter->readAssetInformation(&assets.emplace_back(file), formatIndex, information);
   }
 
-  COptionsDouble options;
-  CTestUnknown host;
-  CInterfacePtr<IFilter1> filter;
   std::list<CPsdAsset> assets;
 };
 
