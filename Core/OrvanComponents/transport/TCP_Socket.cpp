@@ -72,6 +72,7 @@ void CTCP_Socket::share(tSocketRecord* record) {
   m_record = record;
   if (previous && --previous->references == 0) {
     std::erase(socketRecords(), previous);
+    if (previous->state == tSocketRecord::kClosed) ::close(previous->descriptor);
     delete previous;
   }
 }
@@ -113,13 +114,17 @@ int CTCP_Socket::create() {
 
 int CTCP_Socket::createDatagram() { return adopt(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)); }
 
+// The descriptor itself stays open until the last handle lets go: another
+// thread may still be about to receive on it or ask its state, and a number
+// closed at once could by then belong to a socket accepted meanwhile, whose
+// bytes or errors that thread would take for the closed one's.
 int CTCP_Socket::close() {
   if (!m_record) return 1;
   std::lock_guard<std::mutex> guard(socketMutex());
   if (m_record->state == tSocketRecord::kClosed) return 1;
   m_record->state = tSocketRecord::kClosed;
   shutdown(m_record->descriptor, SHUT_RDWR);
-  return ::close(m_record->descriptor) == 0;
+  return 1;
 }
 
 int CTCP_Socket::isOpen() const {
@@ -234,8 +239,8 @@ int CTCP_Socket::receiveFrom(void* buffer, u32* length, tSocketAddress* sender) 
 
 int CTCP_Socket::getSocketError(int* error) {
   std::lock_guard<std::mutex> guard(socketMutex());
-  if (!m_record || m_record->state == tSocketRecord::kFailed) {
-    *error = EINVAL;
+  if (!m_record || m_record->state != tSocketRecord::kOpen) {
+    *error = m_record && m_record->state == tSocketRecord::kClosed ? ENOTCONN : EINVAL;
     return 1;
   }
   *error = pendingError(m_record->descriptor);

@@ -1,7 +1,9 @@
 // CTCP_Socket: a counted handle on one of the process's sockets, blocking,
 // IPv4 only. Copies share the socket's record {descriptor, state}; the last
 // handle removes the record, but only close() closes the socket, once: a
-// closed record is never reopened. Every record lives in one process-wide
+// closed record is never reopened. close() shuts the socket down at once and
+// the last handle gives its descriptor back, so that no handle of a closed
+// socket ever reaches another socket that was given the same number. Every record lives in one process-wide
 // list under one mutex, so that the state of a descriptor can be asked by
 // its number (noSocketError).
 //
@@ -39,8 +41,8 @@ class CTCP_Socket {
   int create();
   // A UDP socket. The handle must be empty.
   int createDatagram();
-  // Shuts the socket down both ways and closes it, once; an empty handle
-  // succeeds.
+  // Shuts the socket down both ways and closes it, once (its descriptor
+  // goes with the last handle); an empty handle succeeds.
   int close();
   // Whether the handle has a record; whether that record is open.
   int isValid() const { return m_record != nullptr; }
@@ -71,7 +73,8 @@ class CTCP_Socket {
   int receiveFrom(void* buffer, u32* length, tSocketAddress* sender);
 
   // Whether the socket has an error: *error is it (EINVAL for an empty
-  // handle or one already failed); a new error marks the record failed.
+  // handle or one already failed, ENOTCONN for a closed one); a new error
+  // marks an open record failed.
   int getSocketError(int* error);
   // 1 when the socket of descriptor `socketNumber` has no error (or is not
   // one of the process's); 0, marking it failed, when it has.

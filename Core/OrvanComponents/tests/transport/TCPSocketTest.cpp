@@ -33,6 +33,32 @@ TEST_F(TCPSocket, CopiesShareOneRecordThatClosesOnce) {
   EXPECT_EQ(EINVAL, error);
 }
 
+// A channel closed by one thread may still be read or asked for its state
+// by another: while any handle lives, its number must not name a socket
+// accepted meanwhile, and its failures must not mark that number failed.
+TEST_F(TCPSocket, AClosedSocketKeepsItsNumberFromNewSocketsWhileAHandleLives) {
+  tLoopbackPair pair;
+  CTCP_Socket stillHeld = pair.far;
+  const int number = pair.far.getUnixOrWinSocket();
+  ASSERT_EQ(1, pair.far.close());
+  CTCP_Socket next;
+  ASSERT_EQ(1, next.create());
+  EXPECT_NE(number, next.getUnixOrWinSocket());
+  char buffer[8] = {};
+  u32 length = 8;
+  EXPECT_EQ(0, stillHeld.receive(buffer, &length));
+  int error = 0;
+  EXPECT_EQ(1, stillHeld.getSocketError(&error));
+  EXPECT_EQ(ENOTCONN, error);
+  EXPECT_EQ(1, CTCP_Socket::noSocketError(number));
+
+  // The last handle gives the descriptor back.
+  EXPECT_NE(-1, fcntl(number, F_GETFD));
+  pair.far = CTCP_Socket();
+  stillHeld = CTCP_Socket();
+  EXPECT_EQ(-1, fcntl(number, F_GETFD));
+}
+
 TEST_F(TCPSocket, BytesTravelAndAClosedPeerFailsTheReceive) {
   tLoopbackPair pair;
   ASSERT_EQ(1, pair.near.send("hello", 5));
