@@ -99,7 +99,12 @@ int CTCP_Socket::adopt(int descriptor) {
   return 1;
 }
 
-int CTCP_Socket::descriptor() const { return m_record ? m_record->descriptor : -1; }
+// A closed record answers -1, so that its calls fail with EBADF and never
+// reach the descriptor it still holds.
+int CTCP_Socket::descriptor() const {
+  std::lock_guard<std::mutex> guard(socketMutex());
+  return m_record && m_record->state != tSocketRecord::kClosed ? m_record->descriptor : -1;
+}
 
 int CTCP_Socket::create() {
   const int made = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

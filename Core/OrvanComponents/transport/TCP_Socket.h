@@ -79,7 +79,7 @@ class CTCP_Socket {
   // 1 when the socket of descriptor `socketNumber` has no error (or is not
   // one of the process's); 0, marking it failed, when it has.
   static int noSocketError(int socketNumber);
-  // The descriptor; -1 for an empty handle.
+  // The descriptor; -1 for an empty or closed handle.
   int getUnixOrWinSocket() const;
 
   bool operator==(const CTCP_Socket& other) const { return m_record == other.m_record; }

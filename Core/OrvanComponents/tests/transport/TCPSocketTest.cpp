@@ -41,6 +41,7 @@ TEST_F(TCPSocket, AClosedSocketKeepsItsNumberFromNewSocketsWhileAHandleLives) {
   CTCP_Socket stillHeld = pair.far;
   const int number = pair.far.getUnixOrWinSocket();
   ASSERT_EQ(1, pair.far.close());
+  EXPECT_EQ(-1, stillHeld.getUnixOrWinSocket());
   CTCP_Socket next;
   ASSERT_EQ(1, next.create());
   EXPECT_NE(number, next.getUnixOrWinSocket());
