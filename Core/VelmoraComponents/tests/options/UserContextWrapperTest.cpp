@@ -30,7 +30,7 @@
 
 namespace {
 
-const char kClerkUID[] = "U:{5a0c61b0-1e2d-4f3a-9b8c-7d6e5f4a3b2c}:clerk";
+const char kContextClerkUID[] = "U:{5a0c61b0-1e2d-4f3a-9b8c-7d6e5f4a3b2c}:clerk";
 // A field of the user's record: a string enumeration, and a text.
 constexpr _GUID kColourField = {0x3C0E1F2A, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
 constexpr _GUID kNoteField = {0x3C0E1F2B, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
@@ -125,7 +125,7 @@ CInterfacePtr<IPack> contextPack(int flags, const char* photos = "Photos") {
   EXPECT_EQ(kcomSuccess, pack->putPack("LQer"_4cc, liveQueries));
   EXPECT_EQ(kcomSuccess, pack->putLong("UFlg"_4cc, flags));
   EXPECT_EQ(kcomSuccess, pack->putString("LNam"_4cc, CXString("clerk")));
-  EXPECT_EQ(kcomSuccess, pack->putString("UsID"_4cc, CXString(kClerkUID)));
+  EXPECT_EQ(kcomSuccess, pack->putString("UsID"_4cc, CXString(kContextClerkUID)));
   EXPECT_EQ(kcomSuccess, pack->putPack("RlID"_4cc, roleIDsPack({kRoleA, kRoleB})));
   CInterfacePtr<IPack> roles = listPack();
   // Photographers hold "$Publish" globally and list Photos; Editors hold
@@ -268,7 +268,7 @@ TEST(UserContextWrapper, TellsWhoTheUserIsAndWhatHisListsHold) {
   ASSERT_EQ(kcomSuccess, clerk->getUserFlags(&flags));
   ASSERT_EQ(kcomSuccess, clerk->isAdmin(&admin));
   ASSERT_EQ(kcomSuccess, clerk->getDepartmentID(&department));
-  EXPECT_EQ(kClerkUID, utf8Of(id));
+  EXPECT_EQ(kContextClerkUID, utf8Of(id));
   EXPECT_EQ("clerk", utf8Of(login));
   EXPECT_EQ(0u, flags);
   EXPECT_EQ(0, admin);
@@ -348,10 +348,10 @@ TEST(UserContextWrapper, ReadsTheUsersFieldsByLanguageWithFallBacks) {
 
   // The unique ID is a field of every user, also without a record.
   CInterfacePtr<IPack> bare = recordPack();
-  ASSERT_EQ(kcomSuccess, bare->putString("UsID"_4cc, CXString(kClerkUID)));
+  ASSERT_EQ(kcomSuccess, bare->putString("UsID"_4cc, CXString(kContextClerkUID)));
   const CInterfacePtr<IUserContext> recordless = contextOf(bare);
   ASSERT_EQ(kcomSuccess, recordless->getFieldValue(g_fidUserUniqueID, 1, &value));
-  EXPECT_EQ(kClerkUID, utf8Of(value));
+  EXPECT_EQ(kContextClerkUID, utf8Of(value));
   EXPECT_EQ(kcomFailure, recordless->findFieldByName(CXString("Note"), &found));
   EXPECT_EQ(10u, takeError());
 }
@@ -444,7 +444,7 @@ TEST_F(UserContextItemTest, AnItemIsGrantedByItsTableOrByItsOwnPermissionsForThe
     // "$DeleteItem" to the clerk himself, stored through the engine.
     CPermissions permissions;
     ASSERT_EQ(1, permissions.addAssignmentRemovement(CXString(kRoleB), "Perm"_4cc, CXString("$ModifyItem")));
-    ASSERT_EQ(1, permissions.addAssignmentRemovement(CXString(kClerkUID), "Perm"_4cc, CXString("$DeleteItem")));
+    ASSERT_EQ(1, permissions.addAssignmentRemovement(CXString(kContextClerkUID), "Perm"_4cc, CXString("$DeleteItem")));
     IPack* const bytes = permissions.peekIPermissionsPack();
     ASSERT_TRUE(bytes);
     unsigned size = 0;
