@@ -1,5 +1,5 @@
-// What the fuzz targets that work on files share: a check that stops the
-// fuzzer, and a folder of the target's own for the files of each input.
+// What the fuzz targets that work on files share: a folder of the target's
+// own for the files of each input.
 // Files live in memory where the system offers a file system there
 // (/dev/shm), else in the temporary folder: files on disk cost an input far
 // more than its own work, since forced syncs, renames over existing files
@@ -10,14 +10,10 @@
 
 #include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-// Aborts, which the fuzzer reports with the input, when `condition` fails.
-inline void fuzzCheck(bool condition) {
-  if (!condition) std::abort();
-}
+#include "FuzzCheck.h"
 
 // Where inputs keep their files.
 inline std::filesystem::path fuzzTempFolder() {

@@ -15,6 +15,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
+#include "FuzzCheck.h"
 #include "transport/AddressTCP.h"
 #include "transport/HostNameCache.h"
 #include "transport/SocketAddress.h"
@@ -22,12 +23,8 @@
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
@@ -48,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u16 port = 0;
   for (int silent : {0, 1}) parseAddrString(text, &host, &port, silent);
   tSocketAddress address;
-  if (fourNumberAddress(bytes.c_str(), &address)) check(address.sin_port == 0);
+  if (fourNumberAddress(bytes.c_str(), &address)) fuzzCheck(address.sin_port == 0);
   addressStringToAddress(bytes.c_str(), &address);
   static CHostNameCache cache(fixedClock);
   getHostName(text, cache, noName);
@@ -59,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   object->ExternalRelease();
   parsed->setFromString(text);
   CXString written;
-  check(parsed->getAsString(&written) == kcomSuccess);
+  fuzzCheck(parsed->getAsString(&written) == kcomSuccess);
   const std::string form = written.getUTF8String();
   const size_t colon = form.rfind(':');
-  check(colon != std::string::npos && colon + 1 < form.size() &&
-        form.find_first_not_of("0123456789", colon + 1) == std::string::npos);
+  fuzzCheck(colon != std::string::npos && colon + 1 < form.size() &&
+            form.find_first_not_of("0123456789", colon + 1) == std::string::npos);
   uerResetError();
   return 0;
 }

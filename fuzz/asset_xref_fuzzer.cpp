@@ -13,6 +13,7 @@
 
 #include "CAssetXRefFieldValue.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "IAssetAccess.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -21,21 +22,17 @@
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(ASSET_XREF_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
 
 CAssetXRefFieldValue* load(const unsigned char* data, size_t size) {
   CStdArray<unsigned char> bytes;
-  check(bytes.initialize(u32(size)) == 1);
+  fuzzCheck(bytes.initialize(u32(size)) == 1);
   if (size) std::memcpy(bytes.elements, data, size);
   CAssetXRefFieldValue* value = nullptr;
   return CAssetXRefFieldValue::newObject(bytes, &value) ? value : nullptr;
@@ -51,22 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (value) {
     int has = 0;
     CStdArray<unsigned char> bytes;
-    check(value->getCoreValue(&has, &bytes) == 1);
+    fuzzCheck(value->getCoreValue(&has, &bytes) == 1);
     CAssetXRefFieldValue* again = load(bytes.elements, bytes.count);
-    check(again != nullptr);
+    fuzzCheck(again != nullptr);
     int equal = 0;
-    check(value->isEqualCoreValue(again, &equal) == 1 && equal == 1);
+    fuzzCheck(value->isEqualCoreValue(again, &equal) == 1 && equal == 1);
     again->Release();
 
     CXString shown;
-    check(value->getDisplayString(&shown) == 1);
+    fuzzCheck(value->getDisplayString(&shown) == 1);
     CStdSet<_GUID> relations;
-    check(value->getRelations(&relations) == 1);
+    fuzzCheck(value->getRelations(&relations) == 1);
     _GUID first = ID_AssetRelationContains;
     relations.getFirstAndRemove(&first);
-    check(value->addReference(ID_AssetRelationReferences, 1, CXString("x")) == 1);
-    check(value->removeAllReferences(first) == 1);
-    check(value->removeReference(ID_AssetRelationReferences, 1) == 1);
+    fuzzCheck(value->addReference(ID_AssetRelationReferences, 1, CXString("x")) == 1);
+    fuzzCheck(value->removeAllReferences(first) == 1);
+    fuzzCheck(value->removeReference(ID_AssetRelationReferences, 1) == 1);
     value->Release();
   }
   uerResetError();

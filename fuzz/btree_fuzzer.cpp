@@ -18,14 +18,15 @@
 #include <cstring>
 #include <string>
 
-#include "indexes/BTree.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "storage/CPhysicalFile.h"
+#include "FuzzCheck.h"
 #include "ILogicalFile.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
+#include "indexes/BTree.h"
 #include "osFileSpec.h"
+#include "storage/CPhysicalFile.h"
 #include "uerErrors.h"
 
 namespace {
@@ -33,18 +34,14 @@ namespace {
 constexpr size_t kPage = CPhysicalFile::kPageSize;
 constexpr size_t kMostPages = 4;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
 CPhysicalFile& tempFile() {
   static CPhysicalFile* file = [] {
-    check(comInit() == 1);
+    fuzzCheck(comInit() == 1);
     const osFileSpec module(BTREE_FUZZER_COMPONENTS_MODULE);
-    check(comregRegisterModule(&module) == 1);
+    fuzzCheck(comregRegisterModule(&module) == 1);
     uerSetMode(kuerModeSilent);
     CPhysicalFile* made = new CPhysicalFile(kEngineFileTemporary, defaultPhysicalFileEnvironment());
-    check(made->createTemp() == 1 && made->writeLock() == 1);
+    fuzzCheck(made->createTemp() == 1 && made->writeLock() == 1);
     return made;
   }();
   return *file;
@@ -57,7 +54,7 @@ void convertPages(dbtBTree5Rec* tree, const std::string& bytes) {
     unsigned char* data = reinterpret_cast<unsigned char*>(converted.data());
     dbtSwapPage(tree, data, int(kPage), int(page), kSwapDiskToHost);
     dbtSwapPage(tree, data, int(kPage), int(page), kSwapHostToDisk);
-    check(converted == original);
+    fuzzCheck(converted == original);
     dbtConvertPageFromDifferentFileSize(tree, data, int(kPage), int(page));
     uerResetError();
   }
@@ -123,13 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int lf = 0;
   CInterfacePtr<ILogicalFile> logical;
-  check(file.create(&lf, &logical) == 1);
-  check(!comFailed(logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int(bytes.size()))));
+  fuzzCheck(file.create(&lf, &logical) == 1);
+  fuzzCheck(
+      !comFailed(logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int(bytes.size()))));
   dbtBTree5Rec tree = {logical, nullptr, 0, 0, 0, 0, 0};
   convertPages(&tree, bytes);
   if (dbtInitialRead(&tree, nodeNumbers)) exercise(&tree, data + 1, size - 1);
   uerResetError();
   logical = nullptr;
-  check(file.remove(lf) == 1);
+  fuzzCheck(file.remove(lf) == 1);
   return 0;
 }

@@ -26,6 +26,7 @@
 #include "CCatalogerChannel.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "IOrvanErrorInfo.h"
 #include "IPack.h"
 #include "TestPaths.h"
@@ -42,20 +43,16 @@ constexpr size_t kMaxInput = 64 << 10;
 // A cut frame waits this long for the bytes that never come.
 constexpr u32 kReadTimeoutMs = 1;
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 struct tChannels {
   tChannels() {
-    check(comInit() == 1);
+    fuzzCheck(comInit() == 1);
     const osFileSpec module(CATALOGER_FRAME_FUZZER_COMPONENTS_MODULE);
-    check(comregRegisterModule(&module) == 1);
+    fuzzCheck(comregRegisterModule(&module) == 1);
     uerSetMode(kuerModeSilent);
-    check(sender.initialize(static_cast<CIPCProcess*>(nullptr)) == 1);
-    check(receiver.initialize(sender.getKey()) == 1);
-    std::thread accepting([this] { check(sender.listen(5000) == 1); });
-    check(receiver.connect(5000) == 1);
+    fuzzCheck(sender.initialize(static_cast<CIPCProcess*>(nullptr)) == 1);
+    fuzzCheck(receiver.initialize(sender.getKey()) == 1);
+    std::thread accepting([this] { fuzzCheck(sender.listen(5000) == 1); });
+    fuzzCheck(receiver.connect(5000) == 1);
     accepting.join();
   }
   CCatalogerChannel sender;
@@ -90,7 +87,7 @@ void readPayload(unsigned char** payload) {
   tCatalogingProgress progress;
   CCatalogerChannel::getFromProgressPack(payload, &progress);
   CInterfacePtr<IPack> pack;
-  check(createPackInstance(&pack) == kcomSuccess);
+  fuzzCheck(createPackInstance(&pack) == kcomSuccess);
   const CommHdlLock locked(payload);
   if (!comFailed(pack->readFromBuffer(*payload, ommGetHdlSize(payload)))) readRequests(pack);
 }
@@ -108,7 +105,7 @@ void drain(CCatalogerChannel& channel, size_t bytes) {
   unsigned char rest[4096];
   while (bytes > 0) {
     const u32 chunk = u32(bytes < sizeof rest ? bytes : sizeof rest);
-    check(channel.read(rest, chunk, 1000) == 1);
+    fuzzCheck(channel.read(rest, chunk, 1000) == 1);
     bytes -= chunk;
   }
 }
@@ -130,9 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
   const std::string stream = streamOf(input, inputSize);
   const auto* data = reinterpret_cast<const uint8_t*>(stream.data());
   const size_t size = stream.size();
-  check(channels.sender.write(data, unsigned(size), 1000) == 1);
+  fuzzCheck(channels.sender.write(data, unsigned(size), 1000) == 1);
   unsigned char** payload = nullptr;
-  check(ommNewHdl(0, 0, &payload) == 1);
+  fuzzCheck(ommNewHdl(0, 0, &payload) == 1);
   size_t remaining = size;
   while (remaining > 0) {
     u32 command = 0;

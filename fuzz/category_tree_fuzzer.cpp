@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CXString.h"
+#include "FuzzCheck.h"
 #include "dkwCategoryTree.h"
 #include "dkwTreeHandle.h"
 #include "ommMemory.h"
@@ -23,10 +24,6 @@ namespace {
 
 // Entries that repair may add beyond those the input's bytes hold.
 constexpr u64 kMostAddedEntries = 64;
-
-void check(bool promise) {
-  if (!promise) std::abort();
-}
 
 // Reads int32 values from the input, 0 once it is used up.
 class CInput {
@@ -155,12 +152,12 @@ unsigned char** treeFromPack(const uint8_t* data, size_t size) {
   upkDispose(pack);
   if (!read) return nullptr;
   unsigned char** again = nullptr;
-  check(dkwListToPack(tree, &pack) == 1);
-  check(dkwPackToList(pack, &again) == 1);
+  fuzzCheck(dkwListToPack(tree, &pack) == 1);
+  fuzzCheck(dkwPackToList(pack, &again) == 1);
   upkDispose(pack);
   const u32 treeSize = ommGetHdlSize(tree);
-  check(ommGetHdlSize(again) == treeSize &&
-        std::memcmp(*tree + kdkwHeaderSize, *again + kdkwHeaderSize, treeSize - kdkwHeaderSize) == 0);
+  fuzzCheck(ommGetHdlSize(again) == treeSize &&
+            std::memcmp(*tree + kdkwHeaderSize, *again + kdkwHeaderSize, treeSize - kdkwHeaderSize) == 0);
   dkwDispose(again);
   return tree;
 }

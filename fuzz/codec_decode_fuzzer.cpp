@@ -16,6 +16,7 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "ICodec.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -28,14 +29,10 @@ namespace {
 constexpr size_t kMostOutput = 1 << 20;
 constexpr unsigned kRoom = 4096;
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(CODEC_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
@@ -45,13 +42,13 @@ void decodeOnce(ICodec* codec, const unsigned char* stream, unsigned length) {
   unsigned consumed = length;
   unsigned produced = unsigned(output.size());
   if (!comFailed(codec->decode(stream, &consumed, output.data(), &produced))) {
-    check(consumed <= length && produced <= output.size());
+    fuzzCheck(consumed <= length && produced <= output.size());
   }
 }
 
 void decodeInParts(ICodec* codec, const unsigned char* stream, unsigned length, unsigned part) {
   CInterfacePtr<ICodec2> state;
-  check(!comFailed(codec->QueryInterface(IID_ICodec2, reinterpret_cast<void**>(&state))));
+  fuzzCheck(!comFailed(codec->QueryInterface(IID_ICodec2, reinterpret_cast<void**>(&state))));
   unsigned char output[kRoom];
   size_t total = 0;
   unsigned at = 0;
@@ -61,7 +58,7 @@ void decodeInParts(ICodec* codec, const unsigned char* stream, unsigned length, 
     unsigned consumed = count;
     unsigned produced = kRoom;
     if (comFailed(codec->decodePart(stream + at, &consumed, output, &produced, final))) return;
-    check(consumed <= count && produced <= kRoom);
+    fuzzCheck(consumed <= count && produced <= kRoom);
     at += consumed;
     total += produced;
     int finished = 0;
@@ -79,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t steer = data[0];
   CInterfacePtr<ICodec> codec;
   const _GUID& clsid = steer & 1 ? CLSID_BZip2Codec : CLSID_ZLibCodec;
-  check(comGetFramework()->CoCreateInstance(clsid, IID_ICodec, reinterpret_cast<void**>(&codec)) == kcomSuccess);
+  fuzzCheck(comGetFramework()->CoCreateInstance(clsid, IID_ICodec, reinterpret_cast<void**>(&codec)) == kcomSuccess);
   if (!(steer & 1)) {
     const int raw = (steer >> 1) & 1;
-    check(codec->setOption(kcodecOptionRaw, &raw, sizeof raw) == kcomSuccess);
+    fuzzCheck(codec->setOption(kcodecOptionRaw, &raw, sizeof raw) == kcomSuccess);
   }
   const unsigned char* stream = data + 1;
   const unsigned length = unsigned(size - 1);

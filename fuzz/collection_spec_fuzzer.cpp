@@ -16,6 +16,7 @@
 #include "CCollectionSpec.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -24,14 +25,10 @@
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(COLLECTION_SPEC_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
@@ -40,7 +37,7 @@ void loadAndSave(IPack* record, const CStdVector<int>* catalogIDs) {
   CCollectionSpec content;
   if (!content.LoadFromPack(record, catalogIDs, 1)) return;
   CInterfacePtr<IPack> saved;
-  check(createRecPackInstance(&saved) == kcomSuccess);
+  fuzzCheck(createRecPackInstance(&saved) == kcomSuccess);
   content.SaveToPack(saved, catalogIDs, 1);
 }
 
@@ -53,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned elements = data[0] & 7;
   if (size < 1 + elements) return 0;
   CStdVector<int> catalogIDs;
-  for (unsigned i = 0; i < elements; ++i) check(catalogIDs.add(int(int8_t(data[1 + i]))) == 1);
+  for (unsigned i = 0; i < elements; ++i) fuzzCheck(catalogIDs.add(int(int8_t(data[1 + i]))) == 1);
   const uint8_t* packBytes = data + 1 + elements;
   CInterfacePtr<IPack> record;
-  check(createRecPackInstance(&record) == kcomSuccess);
+  fuzzCheck(createRecPackInstance(&record) == kcomSuccess);
   if (!comFailed(record->readFromBuffer(packBytes, unsigned(size - 1 - elements)))) {
     loadAndSave(record, &catalogIDs);
     loadAndSave(record, nullptr);

@@ -27,6 +27,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FourCharCode.h"
+#include "FuzzCheck.h"
 #include "FuzzLoopback.h"
 #include "IAssetStoreMgr.h"
 #include "INetworkProtoTCP.h"
@@ -48,12 +49,8 @@
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
-const _GUID kClasses[] = {CLSID_CDBManagerServer, CLSID_CAssetStoreMgr,
-                          {0x5EC0DE23, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}}};
+const _GUID kClasses[] = {
+    CLSID_CDBManagerServer, CLSID_CAssetStoreMgr, {0x5EC0DE23, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}}};
 
 // The server root: accepts "ann" with "secret" and lets her change it.
 class tFuzzRoot final : public IMessageSink, public IUserAuthentication {
@@ -115,28 +112,27 @@ CInterfacePtr<IPack> userPack(tInput* input, bool arbitrary) {
   std::string password = input->bytes();
   const u8 command = input->byte();
   if (arbitrary) {
-    check(!comFailed(createRecPackInstance(&pack)));
+    fuzzCheck(!comFailed(createRecPackInstance(&pack)));
     pack->putString("UsrN"_4cc, CXString(login.c_str()));
-    pack->putByteArray(u32(command), reinterpret_cast<unsigned char*>(password.data()),
-                       unsigned(password.size()));
+    pack->putByteArray(u32(command), reinterpret_cast<unsigned char*>(password.data()), unsigned(password.size()));
     return pack;
   }
   CInterfacePtr<IUserInfo> user;
   CInterfacePtr<IObjectPack> packed;
-  check(!comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
-                                                       reinterpret_cast<void**>(&user))));
+  fuzzCheck(
+      !comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user))));
   user->setLoginName(CXString(login.c_str()));
   user->setPassword(CXString(password.c_str()));
   CXString first(argument.c_str()), second(password.c_str());
   user->setCommand(command % 3, &first, &second);
-  check(!comFailed(user->QueryInterface(IID_IObjectPack, reinterpret_cast<void**>(&packed))));
-  check(!comFailed(packed->getPack(&pack)));
+  fuzzCheck(!comFailed(user->QueryInterface(IID_IObjectPack, reinterpret_cast<void**>(&packed))));
+  fuzzCheck(!comFailed(packed->getPack(&pack)));
   return pack;
 }
 
 CInterfacePtr<IPack> nextRequest(tInput* input, int serial) {
   CInterfacePtr<IPack> pack;
-  check(!comFailed(createRecPackInstance(&pack)));
+  fuzzCheck(!comFailed(createRecPackInstance(&pack)));
   const u8 flags = input->byte();
   const u32 version = input->word();
   const _GUID& serverClass = kClasses[input->byte() % std::size(kClasses)];
@@ -153,27 +149,27 @@ CInterfacePtr<IPack> nextRequest(tInput* input, int serial) {
 
 struct tRig {
   tRig() {
-    check(comInit() == 1);
+    fuzzCheck(comInit() == 1);
     const osFileSpec module(CONNECT_FUZZER_COMPONENTS_MODULE);
-    check(comregRegisterModule(&module) == 1);
+    fuzzCheck(comregRegisterModule(&module) == 1);
     uerSetMode(kuerModeSilent);
     tProductInfo info = {};
     std::strncpy(info.productName, "ConnectFuzzer", sizeof info.productName - 1);
     info.isServer = 1;
     updSetInfo(&info);
     manager = static_cast<CConnectionManager*>(CConnectionManager::CreateObject());
-    check(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
-    check(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[0]));
-    check(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[1]));
-    check(fuzzConnectLoopbackPair(&near, &far));
+    fuzzCheck(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
+    fuzzCheck(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[0]));
+    fuzzCheck(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[1]));
+    fuzzCheck(fuzzConnectLoopbackPair(&near, &far));
     channel = channelOver(far);
     peer = channelOver(near);
-    check(manager->appendChannel(channel));
+    fuzzCheck(manager->appendChannel(channel));
   }
 
   static CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
     CInterfacePtr<IChannel> made = fuzzChannelOver(socket);
-    check(made);
+    fuzzCheck(made);
     return made;
   }
 
@@ -183,7 +179,7 @@ struct tRig {
       int done = 0;
       channel->writePendingData(&done);
       CInterfacePtr<IPack> read;
-      check(!comFailed(peer->readPack(&read, 0)));
+      fuzzCheck(!comFailed(peer->readPack(&read, 0)));
       if (read) return read;
     }
     return CInterfacePtr<IPack>();
@@ -214,22 +210,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.channel = rig.channel;
     CConnectionManager::handleRequest(&request, rig.manager);
     const CInterfacePtr<IPack> answer = rig.answer();
-    check(answer && longOf(answer, kmsgSerialKey) == serial);
+    fuzzCheck(answer && longOf(answer, kmsgSerialKey) == serial);
     const u32 kind = u32(longOf(answer, kmsgKindKey));
-    check(kind == kmsgConnectReply || kind == kmsgErrorReply);
+    fuzzCheck(kind == kmsgConnectReply || kind == kmsgErrorReply);
     if (kind == kmsgConnectReply) {
       // Accepted: a registered target of the one user the root knows,
       // logged in.
       CInterfacePtr<IMessageSink> sink;
       CInterfacePtr<ISessionContext> context;
-      check(rig.manager->findTarget(longOf(answer, kmsgTargetIDKey), &sink, &context));
+      fuzzCheck(rig.manager->findTarget(longOf(answer, kmsgTargetIDKey), &sink, &context));
       CInterfacePtr<IUserInfo> user;
       int known = 0;
-      check(context && !comFailed(context->getUserInfo(&user)) && user &&
-            !comFailed(user->getLoggedIn(&known, nullptr)) && known);
+      fuzzCheck(context && !comFailed(context->getUserInfo(&user)) && user &&
+                !comFailed(user->getLoggedIn(&known, nullptr)) && known);
       CXString login;
       user->getLoginName(&login);
-      check(login == CXString("ann"));
+      fuzzCheck(login == CXString("ann"));
       int freed = 0;
       rig.manager->freeTarget(longOf(answer, kmsgTargetIDKey), &freed);
     }

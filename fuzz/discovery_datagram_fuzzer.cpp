@@ -28,6 +28,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FourCharCode.h"
+#include "FuzzCheck.h"
 #include "INetworkProtoTCP.h"
 #include "IServerDatabases.h"
 #include "TestPaths.h"
@@ -41,10 +42,6 @@
 #include "updProductInfo.h"
 
 namespace {
-
-void check(bool promise) {
-  if (!promise) std::abort();
-}
 
 const u32 kKinds[] = {"soRQ"_4cc, "soRP"_4cc, "Xyzw"_4cc};
 const _GUID kClasses[] = {CLSID_CDBManagerServer, {0x5EC0DE25, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}}};
@@ -86,20 +83,20 @@ class tInput {
 std::string datagramOf(IPack* pack) {
   CInterfacePtr<IPack> wire;
   unsigned size = 0;
-  check(!comFailed(pack->createCopy(&wire)) && !comFailed(wire->swap(1)) && !comFailed(wire->getSize(&size)));
+  fuzzCheck(!comFailed(pack->createCopy(&wire)) && !comFailed(wire->swap(1)) && !comFailed(wire->getSize(&size)));
   std::string datagram(4 + size, '\0');
   datagram[0] = char(size >> 24);
   datagram[1] = char(size >> 16);
   datagram[2] = char(size >> 8);
   datagram[3] = char(size);
-  check(!comFailed(wire->copyToBuffer(reinterpret_cast<unsigned char*>(&datagram[4]), &size)));
+  fuzzCheck(!comFailed(wire->copyToBuffer(reinterpret_cast<unsigned char*>(&datagram[4]), &size)));
   return datagram;
 }
 
 std::string nextDatagram(tInput* input, bool raw) {
   if (raw) return input->bytes();
   CInterfacePtr<IPack> pack;
-  check(!comFailed(createRecPackInstance(&pack)));
+  fuzzCheck(!comFailed(createRecPackInstance(&pack)));
   pack->putLong("bMID"_4cc, int(kKinds[input->byte() % std::size(kKinds)]));
   pack->putLong("bSer"_4cc, input->byte() % (kFinds + 2));
   pack->putGUID("bSOC"_4cc, kClasses[input->byte() % std::size(kClasses)]);
@@ -114,24 +111,24 @@ std::string nextDatagram(tInput* input, bool raw) {
 
 struct tRig {
   tRig() {
-    check(comInit() == 1);
+    fuzzCheck(comInit() == 1);
     const osFileSpec module(DISCOVERY_FUZZER_COMPONENTS_MODULE);
-    check(comregRegisterModule(&module) == 1);
+    fuzzCheck(comregRegisterModule(&module) == 1);
     uerSetMode(kuerModeSilent);
     tProductInfo info = {};
     std::strncpy(info.productName, "DiscoveryFuzzer", sizeof info.productName - 1);
     info.isServer = 1;
     updSetInfo(&info);
     manager = static_cast<CConnectionManager*>(CConnectionManager::CreateObject());
-    check(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
-    check(manager->setServerObject(&sink, kClasses[0]));
+    fuzzCheck(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
+    fuzzCheck(manager->setServerObject(&sink, kClasses[0]));
     listen = datagramChannel(kChannelBroadcastListen, &listenPort);
     broadcast = datagramChannel(kChannelBroadcast, &broadcastPort);
-    check(asker.createDatagram());
+    fuzzCheck(asker.createDatagram());
     tSocketAddress any = {};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    check(asker.bind(any));
+    fuzzCheck(asker.bind(any));
   }
 
   CInterfacePtr<IChannel> datagramChannel(tChannelType type, u16* port) {
@@ -139,7 +136,7 @@ struct tRig {
     tSocketAddress address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    check(socket.createDatagram() && socket.bind(address));
+    fuzzCheck(socket.createDatagram() && socket.bind(address));
     socklen_t size = sizeof address;
     getsockname(socket.getUnixOrWinSocket(), reinterpret_cast<sockaddr*>(&address), &size);
     *port = ntohs(address.sin_port);
@@ -147,7 +144,7 @@ struct tRig {
     COrvanTarget* object = CChannel::CreateObject();
     object->ExternalQueryInterface(IID_IChannel, reinterpret_cast<void**>(&made));
     object->ExternalRelease();
-    check(made && !comFailed(made->init(socket, type, nullptr)) && manager->appendChannel(made));
+    fuzzCheck(made && !comFailed(made->init(socket, type, nullptr)) && manager->appendChannel(made));
     return made;
   }
 
@@ -168,17 +165,17 @@ struct tRig {
 
 // Checks one datagram the server sent back: a whole answer.
 void checkAnswer(const std::string& datagram) {
-  check(datagram.size() >= 5);
-  const u32 said = u32(u8(datagram[0])) << 24 | u32(u8(datagram[1])) << 16 | u32(u8(datagram[2])) << 8 |
-                   u8(datagram[3]);
-  check(said == datagram.size() - 4);
+  fuzzCheck(datagram.size() >= 5);
+  const u32 said =
+      u32(u8(datagram[0])) << 24 | u32(u8(datagram[1])) << 16 | u32(u8(datagram[2])) << 8 | u8(datagram[3]);
+  fuzzCheck(said == datagram.size() - 4);
   CInterfacePtr<IPack> pack;
-  check(!comFailed(createRecPackInstance(&pack)));
-  check(!comFailed(pack->readFromBuffer(reinterpret_cast<const unsigned char*>(datagram.data()) + 4, said)));
-  check(!comFailed(pack->swap(0)));
+  fuzzCheck(!comFailed(createRecPackInstance(&pack)));
+  fuzzCheck(!comFailed(pack->readFromBuffer(reinterpret_cast<const unsigned char*>(datagram.data()) + 4, said)));
+  fuzzCheck(!comFailed(pack->swap(0)));
   int kind = 0, findID = 0;
-  check(!comFailed(pack->getLong("bMID"_4cc, &kind)) && u32(kind) == "soRP"_4cc);
-  check(!comFailed(pack->getLong("bSer"_4cc, &findID)) && findID >= 0 && findID < int(kFinds + 2));
+  fuzzCheck(!comFailed(pack->getLong("bMID"_4cc, &kind)) && u32(kind) == "soRP"_4cc);
+  fuzzCheck(!comFailed(pack->getLong("bSer"_4cc, &findID)) && findID >= 0 && findID < int(kFinds + 2));
 }
 
 }  // namespace
@@ -202,11 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (got < 0) break;
     checkAnswer(std::string(buffer, size_t(got)));
   }
-  check(rig.manager->hasChannel(rig.listen) && rig.manager->hasChannel(rig.broadcast));
+  fuzzCheck(rig.manager->hasChannel(rig.listen) && rig.manager->hasChannel(rig.broadcast));
   for (u32 find = 1; find <= kFinds; ++find) {
     CXString name, address;
     int port = 0, flags = 0;
-    check(rig.manager->getFindResult(find, &name, &port, &address, &flags));
+    fuzzCheck(rig.manager->getFindResult(find, &name, &port, &address, &flags));
   }
   uerResetError();
   return 0;

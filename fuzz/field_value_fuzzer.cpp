@@ -26,6 +26,7 @@
 #include "CPixmapFieldValue.h"
 #include "CResolutionFieldValue.h"
 #include "CTimeOnlyFieldValue.h"
+#include "FuzzCheck.h"
 #include "IPack.h"
 #include "IPixmap.h"
 #include "TestPaths.h"
@@ -43,20 +44,16 @@ constexpr size_t kHeader = 10;
 // the reader, this one the value around it.
 constexpr unsigned long long kMaxDecodedPixels = 1u << 20;
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 CLocaleDescriptor* g_locales[3] = {};
 
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(FIELD_VALUE_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   const char* const identifiers[] = {"en_US", "de_DE", "ja_JP"};
   for (int index = 0; index < 3; ++index)
-    check(CLocaleDescriptor::newObject(CXString(identifiers[index]), &g_locales[index]) == 1);
+    fuzzCheck(CLocaleDescriptor::newObject(CXString(identifiers[index]), &g_locales[index]) == 1);
   return true;
 }
 
@@ -80,7 +77,7 @@ void showAndParse(CFieldValue* value, const tInput& input) {
 
 void dataSize(const tInput& input) {
   CInterfacePtr<CDataSizeFieldValue> value;
-  check(CDataSizeFieldValue::newObject(input.core, &value) == 1);
+  fuzzCheck(CDataSizeFieldValue::newObject(input.core, &value) == 1);
   CXString shown;
   value->getDisplayString(input.locale, 0, &shown);
   value->getDisplayString(input.locale, 1, &shown);
@@ -91,7 +88,7 @@ void dataSize(const tInput& input) {
 void dateOnly(const tInput& input) {
   const unsigned code = unsigned(input.core);
   CInterfacePtr<CDateOnlyFieldValue> value;
-  check(CDateOnlyFieldValue::newObject(code, &value) == 1);
+  fuzzCheck(CDateOnlyFieldValue::newObject(code, &value) == 1);
   const int year = uiuGetDateOnlyYear(code);
   const unsigned month = uiuGetDateOnlyMonth(code), day = uiuGetDateOnlyDay(code);
   unsigned canonical = 0;
@@ -100,9 +97,9 @@ void dateOnly(const tInput& input) {
       value->getDisplayString(input.locale, &shown)) {
     CInterfacePtr<CDateOnlyFieldValue> parsed;
     unsigned back = 0;
-    check(CDateOnlyFieldValue::newObject(&parsed) == 1);
-    check(parsed->setFromDisplayString(input.locale, shown) == 1);
-    check(parsed->getCoreValue(nullptr, &back) == 1 && back == code);
+    fuzzCheck(CDateOnlyFieldValue::newObject(&parsed) == 1);
+    fuzzCheck(parsed->setFromDisplayString(input.locale, shown) == 1);
+    fuzzCheck(parsed->getCoreValue(nullptr, &back) == 1 && back == code);
   }
   showAndParse(value, input);
 }
@@ -111,14 +108,14 @@ void dateOnly(const tInput& input) {
 void timeOnly(const tInput& input) {
   const unsigned code = unsigned(input.core);
   CInterfacePtr<CTimeOnlyFieldValue> value;
-  check(CTimeOnlyFieldValue::newObject(code, &value) == 1);
+  fuzzCheck(CTimeOnlyFieldValue::newObject(code, &value) == 1);
   CXString shown;
   if (value->getDisplayString(&shown)) {
     CInterfacePtr<CTimeOnlyFieldValue> parsed;
     unsigned back = 0;
-    check(CTimeOnlyFieldValue::newObject(&parsed) == 1);
-    check(parsed->setFromDisplayString(shown) == 1);
-    check(parsed->getCoreValue(nullptr, &back) == 1 && back == code);
+    fuzzCheck(CTimeOnlyFieldValue::newObject(&parsed) == 1);
+    fuzzCheck(parsed->setFromDisplayString(shown) == 1);
+    fuzzCheck(parsed->getCoreValue(nullptr, &back) == 1 && back == code);
   }
   showAndParse(value, input);
 }
@@ -127,8 +124,8 @@ void length(const tInput& input) {
   double inches = 0;
   std::memcpy(&inches, &input.core, sizeof inches);
   CInterfacePtr<CLengthInInchFieldValue> value;
-  check(CLengthInInchFieldValue::newObject(static_cast<CVelmoraSession*>(nullptr), &value) == 1);
-  check(value->setCoreValue(inches) == 1);
+  fuzzCheck(CLengthInInchFieldValue::newObject(static_cast<CVelmoraSession*>(nullptr), &value) == 1);
+  fuzzCheck(value->setCoreValue(inches) == 1);
   CXString shown;
   for (unsigned char unit = 0; unit < 7; ++unit) value->getDisplayString(input.locale, unit, &shown);
   showAndParse(value, input);
@@ -138,28 +135,28 @@ void resolution(const tInput& input) {
   double dpi = 0;
   std::memcpy(&dpi, &input.core, sizeof dpi);
   CInterfacePtr<CResolutionFieldValue> value;
-  check(CResolutionFieldValue::newObject(dpi, &value) == 1);
+  fuzzCheck(CResolutionFieldValue::newObject(dpi, &value) == 1);
   showAndParse(value, input);
 }
 
 // The IDs come back ascending and once each, and load back equal.
 void categories(const tInput& input) {
   CStdArray<int> ids;
-  check(ids.initialize(u32(input.restSize / 4)) == 1);
+  fuzzCheck(ids.initialize(u32(input.restSize / 4)) == 1);
   for (u32 index = 0; index < ids.count; ++index) {
     const unsigned char* const at = input.rest + 4 * index;
     ids.elements[index] = int(u32(at[0]) << 24 | u32(at[1]) << 16 | u32(at[2]) << 8 | u32(at[3]));
   }
   CInterfacePtr<CCategoriesFieldValue> value, again;
   CStdArray<int> core;
-  check(CCategoriesFieldValue::newObject(nullptr, ids, &value) == 1);
-  check(value->getCoreValue(&core) == 1);
-  for (u32 index = 1; index < core.count; ++index) check(core.elements[index - 1] < core.elements[index]);
-  check(CCategoriesFieldValue::newObject(nullptr, core, &again) == 1);
+  fuzzCheck(CCategoriesFieldValue::newObject(nullptr, ids, &value) == 1);
+  fuzzCheck(value->getCoreValue(&core) == 1);
+  for (u32 index = 1; index < core.count; ++index) fuzzCheck(core.elements[index - 1] < core.elements[index]);
+  fuzzCheck(CCategoriesFieldValue::newObject(nullptr, core, &again) == 1);
   int equal = 0;
-  check(value->isEqualCoreValue(again, &equal) == 1 && equal == 1);
+  fuzzCheck(value->isEqualCoreValue(again, &equal) == 1 && equal == 1);
   CXString shown;
-  check(value->getDisplayString(&shown) == 0);
+  fuzzCheck(value->getDisplayString(&shown) == 0);
 }
 
 CInterfacePtr<CPixmapFieldValue> pictureOf(const unsigned char* bytes, size_t size) {
@@ -179,13 +176,12 @@ void picture(const tInput& input) {
   int has = 0;
   CStdArray<unsigned char> bytes, again;
   if (!value->getCoreValue(&has, &bytes)) return;
-  check(has == 1);
+  fuzzCheck(has == 1);
   CInterfacePtr<CPixmapFieldValue> loaded = pictureOf(bytes.elements, bytes.count);
-  check(loaded && loaded->getCoreValue(&has, &again) == 1 && again.count == bytes.count &&
-        std::memcmp(again.elements, bytes.elements, bytes.count) == 0);
+  fuzzCheck(loaded && loaded->getCoreValue(&has, &again) == 1 && again.count == bytes.count &&
+            std::memcmp(again.elements, bytes.elements, bytes.count) == 0);
   unsigned width = 0, height = 0;
-  if (!value->getWidth(&width) || !value->getHeight(&height) ||
-      (unsigned long long)width * height > kMaxDecodedPixels)
+  if (!value->getWidth(&width) || !value->getHeight(&height) || (unsigned long long)width * height > kMaxDecodedPixels)
     return;
   CInterfacePtr<IPixmap> decoded;
   if (!value->getIPixmap(64, 64, int(input.core & 1), &decoded)) return;
@@ -203,13 +199,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t index = 2; index < kHeader; ++index) input.core = input.core << 8 | data[index];
   input.text = CXString(std::string(reinterpret_cast<const char*>(input.rest), input.restSize).c_str());
   switch (data[0] % 7) {
-    case 0: dataSize(input); break;
-    case 1: dateOnly(input); break;
-    case 2: timeOnly(input); break;
-    case 3: length(input); break;
-    case 4: resolution(input); break;
-    case 5: categories(input); break;
-    default: picture(input); break;
+    case 0:
+      dataSize(input);
+      break;
+    case 1:
+      dateOnly(input);
+      break;
+    case 2:
+      timeOnly(input);
+      break;
+    case 3:
+      length(input);
+      break;
+    case 4:
+      resolution(input);
+      break;
+    case 5:
+      categories(input);
+      break;
+    default:
+      picture(input);
+      break;
   }
   uerResetError();
   return 0;

@@ -22,6 +22,7 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "INetworkProtoTCP.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -34,25 +35,21 @@
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 struct tRig {
   tRig() {
-    check(comInit() == 1);
+    fuzzCheck(comInit() == 1);
     const osFileSpec module(HTTP_FUZZER_COMPONENTS_MODULE);
-    check(comregRegisterModule(&module) == 1);
+    fuzzCheck(comregRegisterModule(&module) == 1);
     uerSetMode(kuerModeSilent);
     tProductInfo info = {};
     std::strncpy(info.productName, "HTTPFuzzer", sizeof info.productName - 1);
     info.isServer = 1;
     updSetInfo(&info);
     manager = static_cast<CConnectionManager*>(CConnectionManager::CreateObject());
-    check(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
+    fuzzCheck(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    check(listener.create() && listener.bind(address) && listener.listen());
+    fuzzCheck(listener.create() && listener.bind(address) && listener.listen());
     socklen_t size = sizeof address;
     getsockname(listener.getUnixOrWinSocket(), reinterpret_cast<sockaddr*>(&address), &size);
   }
@@ -61,12 +58,12 @@ struct tRig {
   CInterfacePtr<IChannel> connect(CTCP_Socket* client) {
     CTCP_Socket accepted;
     tSocketAddress from;
-    check(client->create() && client->connect(address) && listener.accept(&from, &accepted));
+    fuzzCheck(client->create() && client->connect(address) && listener.accept(&from, &accepted));
     CInterfacePtr<IChannel> made;
     COrvanTarget* object = CChannel::CreateObject();
     object->ExternalQueryInterface(IID_IChannel, reinterpret_cast<void**>(&made));
     object->ExternalRelease();
-    check(made && !comFailed(made->init(accepted, kChannelStream, nullptr)) && manager->appendChannel(made));
+    fuzzCheck(made && !comFailed(made->init(accepted, kChannelStream, nullptr)) && manager->appendChannel(made));
     return made;
   }
 
@@ -100,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (got <= 0) break;
     answer.append(buffer, size_t(got));
   }
-  check(answer.empty() || answer == "HTTP/1.1 404 Not Found" ||
-        answer == "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" ||
-        answer.rfind("HTTP/1.1 200 OK\r\nServer: HTTPFuzzer, Version ", 0) == 0);
+  fuzzCheck(answer.empty() || answer == "HTTP/1.1 404 Not Found" ||
+            answer == "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" ||
+            answer.rfind("HTTP/1.1 200 OK\r\nServer: HTTPFuzzer, Version ", 0) == 0);
   // An answered connection is gone; one still collecting its head is not.
-  if (!answer.empty()) check(!rig.manager->hasChannel(channel));
+  if (!answer.empty()) fuzzCheck(!rig.manager->hasChannel(channel));
   rig.manager->removeChannel(channel);
   client.close();
   uerResetError();

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "CPixelMap.h"
+#include "FuzzCheck.h"
 #include "jpegMarkers.h"
 #include "jpegTransform.h"
 #include "jpegUtils.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr u8 kFuzzMarker = 0xEB;
 constexpr char kFuzzSignature[] = "FZ";
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 void readSegments(const uint8_t* data, u32 size) {
   const struct {
     u8 marker;
@@ -35,7 +32,7 @@ void readSegments(const uint8_t* data, u32 size) {
   for (const auto& read : reads) {
     unsigned char** joined = nullptr;
     if (jpegReadMarkerDataBuffer(data, size, read.marker, read.signature, &joined)) {
-      check(ommGetHdlSize(joined) > 0 && ommGetHdlSize(joined) < size);
+      fuzzCheck(ommGetHdlSize(joined) > 0 && ommGetHdlSize(joined) < size);
     }
     ommDisposeHdl(joined);
   }
@@ -45,33 +42,33 @@ void deleteWriteAndReadBack(unsigned char** handle) {
   int found = 0;
   u32 offset = 0;
   if (jpegGetOffsetBehindMarker(handle, 0xE0, nullptr, 0, &found, &offset)) {
-    check(offset <= ommGetHdlSize(handle) && (found || offset == 2));
+    fuzzCheck(offset <= ommGetHdlSize(handle) && (found || offset == 2));
   }
   if (!jpegDeleteJPEGMarkerData(handle, kFuzzMarker, kFuzzSignature, sizeof(kFuzzSignature))) return;
-  check(jpegGetOffsetBehindMarker(handle, kFuzzMarker, kFuzzSignature, sizeof(kFuzzSignature), &found, &offset));
-  check(!found);
+  fuzzCheck(jpegGetOffsetBehindMarker(handle, kFuzzMarker, kFuzzSignature, sizeof(kFuzzSignature), &found, &offset));
+  fuzzCheck(!found);
   static const char kPayload[] = "written by the fuzzer";
-  check(jpegWriteMarkerDataBuffer(handle, kFuzzMarker, kFuzzSignature, sizeof(kFuzzSignature), kPayload,
-                                  sizeof(kPayload)));
+  fuzzCheck(jpegWriteMarkerDataBuffer(handle, kFuzzMarker, kFuzzSignature, sizeof(kFuzzSignature), kPayload,
+                                      sizeof(kPayload)));
   unsigned char** back = nullptr;
-  check(jpegReadMarkerDataBuffer(*handle, ommGetHdlSize(handle), kFuzzMarker, kFuzzSignature, &back));
-  check(ommGetHdlSize(back) == sizeof(kPayload) && std::memcmp(*back, kPayload, sizeof(kPayload)) == 0);
+  fuzzCheck(jpegReadMarkerDataBuffer(*handle, ommGetHdlSize(handle), kFuzzMarker, kFuzzSignature, &back));
+  fuzzCheck(ommGetHdlSize(back) == sizeof(kPayload) && std::memcmp(*back, kPayload, sizeof(kPayload)) == 0);
   ommDisposeHdl(back);
 }
 
 void decodeAndTransform(const uint8_t* data, u32 size) {
   u32 width = 0, height = 0, bits = 0;
   if (!jpegGetInfoBuffer(data, size, &width, &height, &bits, nullptr, nullptr)) return;
-  check(bits >= 8 && bits <= 80 && bits % 8 == 0);
+  fuzzCheck(bits >= 8 && bits <= 80 && bits % 8 == 0);
   if (u64(width) * height > 1 << 16) return;
   CPixelMap map;
   if (map.newPixelMapFromJPEG(data, size, upmAlign32, data[size - 1] % 32, 0)) {
-    check(map.pixels && map.width <= width && map.height <= height);
+    fuzzCheck(map.pixels && map.width <= width && map.height <= height);
   }
   unsigned char** out = nullptr;
   int applied = -1;
   if (jpegTransformBuffer(data, size, kjpegTransformAuto, size & 1, 1, &applied, &out)) {
-    check(applied >= kjpegTransformNone && applied <= kjpegTransformRotate270);
+    fuzzCheck(applied >= kjpegTransformNone && applied <= kjpegTransformRotate270);
   }
   ommDisposeHdl(out);
 }

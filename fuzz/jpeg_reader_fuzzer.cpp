@@ -16,6 +16,7 @@
 #include "CDataLoading.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "IDataStream.h"
 #include "JPEGReader.h"
 #include "JPEGRecordText.h"
@@ -31,14 +32,10 @@ namespace {
 constexpr u64 kMostDecodedPixels = 1 << 20;
 constexpr unsigned kLoaderBuffer = 4096;
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(JPEG_READER_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
@@ -57,10 +54,10 @@ bool identifierWithoutZero(const uint8_t* data, size_t size) {
 void joinEveryList(const CJPEGinfo& info, const uint8_t* data, size_t size, IDataStream* stream) {
   for (const CItemList* list : jpegRecordLists(info)) {
     u8** joined = nullptr;
-    if (CJPEGinfo::getItemDataHdl(data, u32(size), *list, &joined)) check(ommGetHdlSize(joined) <= size);
+    if (CJPEGinfo::getItemDataHdl(data, u32(size), *list, &joined)) fuzzCheck(ommGetHdlSize(joined) <= size);
     ommDisposeHdl(joined);
     joined = nullptr;
-    if (stream && CJPEGinfo::getItemDataHdl(stream, *list, &joined)) check(ommGetHdlSize(joined) <= size);
+    if (stream && CJPEGinfo::getItemDataHdl(stream, *list, &joined)) fuzzCheck(ommGetHdlSize(joined) <= size);
     ommDisposeHdl(joined);
   }
 }
@@ -90,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int scanned = jpegGetInfo(data, u32(size), &memory);
 
   CInterfacePtr<IDataStream> stream;
-  check(createMemoryStreamInstance(&stream) == kcomSuccess);
-  if (size > 0) check(stream->write(data, size) == kcomSuccess);
+  fuzzCheck(createMemoryStreamInstance(&stream) == kcomSuccess);
+  if (size > 0) fuzzCheck(stream->write(data, size) == kcomSuccess);
   CDataLoading* loader = new CDataLoading;
   u8* cursor = nullptr;
   const bool open = loader->setStream(stream, &cursor, 0, kLoaderBuffer);
@@ -99,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CJPEGinfo loaded;
     const int loadedScan = jpegGetInfoDL(loader, &cursor, &loaded);
     if (!identifierWithoutZero(data, size)) {
-      check(scanned == loadedScan);
-      check(jpegRecordText(memory) == jpegRecordText(loaded));
+      fuzzCheck(scanned == loadedScan);
+      fuzzCheck(jpegRecordText(memory) == jpegRecordText(loaded));
     }
   }
   joinEveryList(memory, data, size, stream);

@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "OrvanLibServices.h"
 
 namespace {
 
 constexpr size_t kPathBufferSize = 1024;
 constexpr size_t kLibraryFromAppFolderSize = sizeof "/../lib/libOrvanLib.so";
-
-void check(bool promise) {
-  if (!promise) std::abort();
-}
 
 }  // namespace
 
@@ -30,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fits = orvanLibComposeLibraryPath(appPath.c_str(), buffer.data(), buffer.size());
   const size_t slash = appPath.rfind('/');
   const size_t folder = slash == std::string::npos ? appPath.size() : slash;
-  check(fits == (folder + kLibraryFromAppFolderSize <= kPathBufferSize ? 1 : 0));
+  fuzzCheck(fits == (folder + kLibraryFromAppFolderSize <= kPathBufferSize ? 1 : 0));
   const size_t length = strnlen(buffer.data(), buffer.size());
-  check(length < buffer.size());
-  check(fits ? length > 0 : length == 0);
+  fuzzCheck(length < buffer.size());
+  fuzzCheck(fits ? length > 0 : length == 0);
   return 0;
 }

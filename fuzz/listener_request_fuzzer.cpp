@@ -10,13 +10,14 @@
 // Packs and users are objects of OrvanComponents: the fuzzer registers the
 // built module (LISTENER_REQUEST_FUZZER_COMPONENTS_MODULE).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "IUserInfo.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -27,19 +28,16 @@
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 CInterfacePtr<IUserInfo> g_users[2];
 
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(LISTENER_REQUEST_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   for (CInterfacePtr<IUserInfo>& user : g_users) {
-    check(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user)) == 0);
+    fuzzCheck(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user)) ==
+              0);
   }
   return true;
 }
@@ -58,27 +56,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned char* bytes = data + at + 3;
     at += 3 + length;
     CInterfacePtr<IPack> request;
-    check(createRecPackInstance(&request) == 0);
+    fuzzCheck(createRecPackInstance(&request) == 0);
     if (length && request->readFromBuffer(bytes, unsigned(length)) != 0) continue;
     IUserInfo* const user = sender < 2 ? static_cast<IUserInfo*>(g_users[sender]) : nullptr;
     unsigned before = 0;
-    check(list.countTargets(&before) == 1);
+    fuzzCheck(list.countTargets(&before) == 1);
     CInterfacePtr<IPack> reply;
     const tResultCode result = list.handleMessage(user, request, nullptr, &reply);
     unsigned after = 0;
-    check(list.countTargets(&after) == 1);
+    fuzzCheck(list.countTargets(&after) == 1);
     uerResetError();
     if (reply) {
       int id = 0;
-      check(result == 0 && reply->getLong(kgdbListRegistrationKey, &id) == 0 && id == lastID + 1);
-      check(after == before + 1);
+      fuzzCheck(result == 0 && reply->getLong(kgdbListRegistrationKey, &id) == 0 && id == lastID + 1);
+      fuzzCheck(after == before + 1);
       lastID = id;
     } else {
-      check(after <= before && before - after <= 1);
+      fuzzCheck(after <= before && before - after <= 1);
     }
   }
-  check(list.checkAndCloseTargets(1) == 1);
+  fuzzCheck(list.checkAndCloseTargets(1) == 1);
   unsigned left = 1;
-  check(list.countTargets(&left) == 1 && left == 0);
+  fuzzCheck(list.countTargets(&left) == 1 && left == 0);
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "MNGPixmap.h"
@@ -26,14 +27,10 @@ namespace {
 
 constexpr u64 kMostCanvasPixels = 1 << 16;
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(MNG_PIXMAP_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
@@ -60,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = startFramework();
   (void)started;
   CInterfacePtr<IDataStream> stream;
-  check(createMemoryStreamInstance(&stream) == kcomSuccess);
-  check(size == 0 || stream->write(data, size) == kcomSuccess);
+  fuzzCheck(createMemoryStreamInstance(&stream) == kcomSuccess);
+  fuzzCheck(size == 0 || stream->write(data, size) == kcomSuccess);
   if (declaresLargeImage(data, size)) return 0;
   IPixmap* pixmap = nullptr;
   if (CMNGPixmap::newObject(stream, &pixmap)) {
     unsigned bits = 0, width = 0, height = 0;
-    check(pixmap->getInfo(&bits, &width, &height) == kcomSuccess && bits == 32);
+    fuzzCheck(pixmap->getInfo(&bits, &width, &height) == kcomSuccess && bits == 32);
     if (u64(width) * height <= kMostCanvasPixels && width > 0 && height > 0) {
       std::vector<u8> row(size_t(width) * 4);
       pixmap->getPixelsInRect(0, height - 1, width, height, unsigned(row.size()), row.data());

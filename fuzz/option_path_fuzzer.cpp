@@ -18,6 +18,7 @@
 #include "COrvanCOM.h"
 #include "CUtils.h"
 #include "FourCharCode.h"
+#include "FuzzCheck.h"
 #include "IPack.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -27,21 +28,17 @@
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(OPTION_PATH_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
 
 CInterfacePtr<IPack> newPack(bool list) {
   CInterfacePtr<IPack> pack;
-  check((list ? createListPackInstance(&pack) : createRecPackInstance(&pack)) == kcomSuccess);
+  fuzzCheck((list ? createListPackInstance(&pack) : createRecPackInstance(&pack)) == kcomSuccess);
   return pack;
 }
 
@@ -76,7 +73,7 @@ void readKeyAndSelector(const std::vector<unsigned short>& units, unsigned maxCo
   const unsigned short* const end = start + units.size() - 1;  // the terminator
   const unsigned short* cursor = start;
   CUtils::optGetKeyUnicode(&cursor);
-  check(cursor >= start && cursor <= end);
+  fuzzCheck(cursor >= start && cursor <= end);
 
   unsigned keys[kmaxOptionPathSelectorKeys + 3];
   CXString values[kmaxOptionPathSelectorKeys + 3];
@@ -85,11 +82,11 @@ void readKeyAndSelector(const std::vector<unsigned short>& units, unsigned maxCo
   cursor = start;
   unsigned count = 1000;
   const int ok = CUtils::optGetKeysValuesUnicode(&cursor, keys, values, maxCount, &count);
-  check(cursor >= start && cursor <= end);
-  check(ok ? count <= most : count == 1000 && cursor == start);
+  fuzzCheck(cursor >= start && cursor <= end);
+  fuzzCheck(ok ? count <= most : count == 1000 && cursor == start);
   for (unsigned i = most; i < kmaxOptionPathSelectorKeys + 3; ++i) {
-    check(keys[i] == 0xA5A5A5A5);
-    check(values[i].isEmpty());
+    fuzzCheck(keys[i] == 0xA5A5A5A5);
+    fuzzCheck(values[i].isEmpty());
   }
 }
 
@@ -106,12 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const CXString path(units.data());
   CInterfacePtr<IPack> found;
-  if (CUtils::getOptionsPackByPath(tree, path, &found)) check(found != nullptr);
+  if (CUtils::getOptionsPackByPath(tree, path, &found)) fuzzCheck(found != nullptr);
   CInterfacePtr<IPack> walked;
   getOptionsPackByPathLocal(tree, path.getUCharPtrReadOnlyTerminated(), &walked);
 
   CInterfacePtr<IPack> copy;
-  check(tree->createCopy(&copy) == kcomSuccess);
+  fuzzCheck(tree->createCopy(&copy) == kcomSuccess);
   CInterfacePtr<IPack> value = newPack(false);
   value->putLong("Mark"_4cc, 1);
   if (CUtils::setOptionsPackByPath(copy, path, value)) {

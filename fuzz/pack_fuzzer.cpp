@@ -10,16 +10,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "FuzzCheck.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
 #include "upkPack.h"
 
 namespace {
-
-void check(bool promise) {
-  if (!promise) std::abort();
-}
 
 int countItem(u32, u32, u32 size, const void* data, void* refCon, unsigned char*) {
   // Touch the first and last byte the procedure is given.
@@ -60,15 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned char** pack = nullptr;
   if (!ummNewHdlFromPtr(data, length, &pack)) return 0;
   for (int toHost : {0, 1}) {
-    if (upkSwap(pack, toHost)) check(upkSwap(pack, !toHost) == 1);
-    check(sameBytes(pack, data, size));
+    if (upkSwap(pack, toHost)) fuzzCheck(upkSwap(pack, !toHost) == 1);
+    fuzzCheck(sameBytes(pack, data, size));
   }
   unsigned char changed = 0;
   if (detected) {
-    if (otherOrder) check(upkSwap(pack, 1) == 1);
-    check(upkRepair(pack, &changed) == 1 && changed == 0);
+    if (otherOrder) fuzzCheck(upkSwap(pack, 1) == 1);
+    fuzzCheck(upkRepair(pack, &changed) == 1 && changed == 0);
   }
-  if (upkRepair(pack, &changed)) check(upkRepair(pack, &changed) == 1 && changed == 0);
+  if (upkRepair(pack, &changed)) fuzzCheck(upkRepair(pack, &changed) == 1 && changed == 0);
   readItems(pack);
   ommDisposeHdl(pack);
   uerResetError();

@@ -13,16 +13,13 @@
 
 #include "COrvanPackage.h"
 #include "FourCharCode.h"
+#include "FuzzCheck.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 #include "upkPack.h"
 
 namespace {
-
-void check(bool promise) {
-  if (!promise) std::abort();
-}
 
 std::vector<unsigned char> bytesOf(const COrvanPackage& package, tPackByteOrder order) {
   u32 size = 0;
@@ -73,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned char otherOrder = 1;
   const bool valid = upkDetect(host.data(), u32(host.size()), &otherOrder) && !otherOrder;
   if (package.swap(0)) {
-    check(package.swap(1));
-    check(!valid || bytesOf(package, 1) == host);
+    fuzzCheck(package.swap(1));
+    fuzzCheck(!valid || bytesOf(package, 1) == host);
   }
   unsigned char** handle = nullptr;
   if (package.getData(&handle)) ommDisposeHdl(handle);

@@ -10,6 +10,7 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "IDataStream.h"
 #include "PNGInfo.h"
 #include "TestPaths.h"
@@ -20,14 +21,10 @@
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(PNG_INFO_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
@@ -38,15 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = startFramework();
   (void)started;
   CInterfacePtr<IDataStream> stream;
-  check(createMemoryStreamInstance(&stream) == kcomSuccess);
-  check(size == 0 || stream->write(data, size) == kcomSuccess);
+  fuzzCheck(createMemoryStreamInstance(&stream) == kcomSuccess);
+  fuzzCheck(size == 0 || stream->write(data, size) == kcomSuccess);
   CPNGInfo info;
   pngGetInfo(stream, &info);
   u64 offset = 0;
   u32 length = 0;
   if (info.getXMPData()) {
-    check(info.getXMPChunkInfo(&offset, &length) == 1);
-    check(info.getXMPDataSize() <= size);
+    fuzzCheck(info.getXMPChunkInfo(&offset, &length) == 1);
+    fuzzCheck(info.getXMPDataSize() <= size);
   }
   for (const int kind : {kPngLatin1, kPngZlibLatin1, kPngUTF8, kPngZlibUTF8}) {
     CXString text;

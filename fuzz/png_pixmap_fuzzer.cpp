@@ -11,15 +11,12 @@
 
 #include "CInterfacePtr.h"
 #include "CPNGPixmap.h"
+#include "FuzzCheck.h"
 #include "uerErrors.h"
 
 namespace {
 
 constexpr u64 kMostPixels = 1 << 20;
-
-void check(bool promise) {
-  if (!promise) std::abort();
-}
 
 u32 readBE32(const uint8_t* data) { return u32(data[0]) << 24 | u32(data[1]) << 16 | u32(data[2]) << 8 | data[3]; }
 
@@ -38,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CInterfacePtr<IPixmap> pixmap;
   if (CPNGPixmap::createPixmap(data, unsigned(size), &pixmap)) {
     unsigned bits = 0, width = 0, height = 0;
-    check(pixmap->getInfo(&bits, &width, &height) == kcomSuccess);
-    check(bits == 8 || bits == 16 || bits == 24 || bits == 32);
-    check(u64(width) * height <= kMostPixels);
+    fuzzCheck(pixmap->getInfo(&bits, &width, &height) == kcomSuccess);
+    fuzzCheck(bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    fuzzCheck(u64(width) * height <= kMostPixels);
     std::vector<u8> pixels(size_t(width) * height * bits / 8);
-    check(pixmap->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data()) == kcomSuccess);
-    check(pixmap->getPixelsInRect(0, 0, width + 1, height, unsigned(pixels.size()), pixels.data()) != kcomSuccess);
+    fuzzCheck(pixmap->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data()) == kcomSuccess);
+    fuzzCheck(pixmap->getPixelsInRect(0, 0, width + 1, height, unsigned(pixels.size()), pixels.data()) != kcomSuccess);
   }
   uerResetError();
   return 0;

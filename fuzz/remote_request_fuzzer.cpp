@@ -26,6 +26,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FourCharCode.h"
+#include "FuzzCheck.h"
 #include "FuzzLoopback.h"
 #include "INetworkProtoTCP.h"
 #include "TestPaths.h"
@@ -42,15 +43,22 @@
 
 namespace {
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
-const u32 kKinds[] = {kmsgObjectMessage, kmsgObjectReply, kmsgErrorReply, kmsgFreeTarget,
+const u32 kKinds[] = {kmsgObjectMessage, kmsgObjectReply,    kmsgErrorReply, kmsgFreeTarget,
                       kmsgQuit,          kmsgConnectRequest, kmsgHTTPRequest};
-const u32 kKeys[] = {kmsgKindKey,         kmsgSerialKey,    kmsgVersionKey,     kmsgTargetIDKey, kmsgMessageCodeKey,
-                     kmsgDataKey,         kmsgCallbackTargetKey, kmsgWantsDataKey, kmsgWantsTargetKey,
-                     kmsgLongTaskKey,     "erNu"_4cc,       "erMs"_4cc,         "erFN"_4cc,      "cPID"_4cc};
+const u32 kKeys[] = {kmsgKindKey,
+                     kmsgSerialKey,
+                     kmsgVersionKey,
+                     kmsgTargetIDKey,
+                     kmsgMessageCodeKey,
+                     kmsgDataKey,
+                     kmsgCallbackTargetKey,
+                     kmsgWantsDataKey,
+                     kmsgWantsTargetKey,
+                     kmsgLongTaskKey,
+                     "erNu"_4cc,
+                     "erMs"_4cc,
+                     "erFN"_4cc,
+                     "cPID"_4cc};
 
 // A sink that answers by the message code: data back, a failure, 17, or
 // itself as a new object.
@@ -103,7 +111,7 @@ class tInput {
 
 CInterfacePtr<IPack> nextPack(tInput* input) {
   CInterfacePtr<IPack> pack;
-  check(!comFailed(createRecPackInstance(&pack)));
+  fuzzCheck(!comFailed(createRecPackInstance(&pack)));
   const u8 kind = input->byte();
   const u32 code = kind < 2 * std::size(kKinds) ? kKinds[kind % std::size(kKinds)] : input->word();
   if (kind != 255) pack->putLong(kmsgKindKey, int(code));
@@ -136,15 +144,15 @@ CInterfacePtr<IPack> nextPack(tInput* input) {
 // The manager, and the connection between the fuzzer's peer and it.
 struct tRig {
   tRig() {
-    check(comInit() == 1);
+    fuzzCheck(comInit() == 1);
     const osFileSpec module(REMOTE_FUZZER_COMPONENTS_MODULE);
-    check(comregRegisterModule(&module) == 1);
+    fuzzCheck(comregRegisterModule(&module) == 1);
     uerSetMode(kuerModeSilent);
     tProductInfo info = {};
     std::strncpy(info.productName, "RemoteFuzzer", sizeof info.productName - 1);
     updSetInfo(&info);
     manager = static_cast<CConnectionManager*>(CConnectionManager::CreateObject());
-    check(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
+    fuzzCheck(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
     reconnect();
   }
 
@@ -155,16 +163,16 @@ struct tRig {
     peer = nullptr;
     near.close();
     far.close();
-    check(fuzzConnectLoopbackPair(&near, &far));
+    fuzzCheck(fuzzConnectLoopbackPair(&near, &far));
     channel = channelOver(near);
     peer = channelOver(far);
-    check(manager->appendChannel(channel) && manager->addTarget(channel, &sink, nullptr, 0, &sinkID));
-    check(newTarget(5, channel, nullptr, manager, &target));
+    fuzzCheck(manager->appendChannel(channel) && manager->addTarget(channel, &sink, nullptr, 0, &sinkID));
+    fuzzCheck(newTarget(5, channel, nullptr, manager, &target));
   }
 
   static CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
     CInterfacePtr<IChannel> made = fuzzChannelOver(socket);
-    check(made);
+    fuzzCheck(made);
     return made;
   }
 
@@ -180,7 +188,7 @@ struct tRig {
   // Whether the manager answers a well-formed call of its sink.
   bool stillServes() {
     CInterfacePtr<IPack> call;
-    check(!comFailed(createRecPackInstance(&call)));
+    fuzzCheck(!comFailed(createRecPackInstance(&call)));
     call->putLong(kmsgKindKey, int(kmsgObjectMessage));
     call->putLong(kmsgSerialKey, 7);
     call->putLong(kmsgTargetIDKey, sinkID);
@@ -219,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rig.target->sendAndWait(1, nullptr, nullptr, &reply, nullptr, 20);
   if (!rig.manager->hasChannel(rig.channel) || !rig.stillServes()) {
     rig.reconnect();
-    check(rig.stillServes());
+    fuzzCheck(rig.stillServes());
   }
   uerResetError();
   return 0;

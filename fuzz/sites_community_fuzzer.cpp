@@ -19,6 +19,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CSitesCommunity.h"
+#include "FuzzCheck.h"
 #include "IDBManagerServer.h"
 #include "ISessionContext.h"
 #include "SessionFakes.h"
@@ -31,10 +32,6 @@
 #include "updProductInfo.h"
 
 namespace {
-
-void check(bool promise) {
-  if (!promise) std::abort();
-}
 
 // A server root without open catalogs.
 class EmptyServerRoot : public IDBManagerServer {
@@ -67,7 +64,7 @@ ISessionContext* enterCallersSession() {
   static FakeUserInfo user;
   user.context = &caller;
   void* made = nullptr;
-  check(scCreateSessionContext(&user, &made) == 1);
+  fuzzCheck(scCreateSessionContext(&user, &made) == 1);
   auto* const context = static_cast<ISessionContext*>(made);
   scSetCurrentSessionContext(context);
   context->Release();
@@ -75,9 +72,9 @@ ISessionContext* enterCallersSession() {
 }
 
 ISessionContext* startServer() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(SITES_COMMUNITY_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   tProductInfo product = {};
   product.isServer = 1;
   updSetInfo(&product);
@@ -98,20 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ISessionContext* const callers = startServer();
   if (size < 1 || size > 1 << 20) return 0;
   void* message = nullptr;
-  check(ommNewPtr(u32(size), &message) == 1);
+  fuzzCheck(ommNewPtr(u32(size), &message) == 1);
   std::memcpy(message, data, size);
   EmptyServerRoot root;
   unsigned char untouched = 0;
   unsigned char* reply = &untouched;
   const int answered = CSitesCommunity::handleMessage(&root, static_cast<unsigned char*>(message), &reply);
-  check(std::memcmp(message, data, size) == 0);
+  fuzzCheck(std::memcmp(message, data, size) == 0);
   if (answered) {
-    check(reply != &untouched && ommGetPtrSize(reply) > 0);
+    fuzzCheck(reply != &untouched && ommGetPtrSize(reply) > 0);
     ommDisposePtr(reply);
   } else {
-    check(reply == &untouched);
+    fuzzCheck(reply == &untouched);
   }
-  check(currentContext() == callers);
+  fuzzCheck(currentContext() == callers);
   ommDisposePtr(message);
   uerResetError();
   return 0;

@@ -19,6 +19,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPixelMap.h"
+#include "FuzzCheck.h"
 #include "IPack.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -33,21 +34,18 @@ namespace {
 // the size of JPEG data to the JPEG decoder.
 constexpr u64 kMostJPEGPixels = 1 << 20;
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(THUMBNAIL_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
 
 CInterfacePtr<IPack> newPack() {
   CInterfacePtr<IPack> pack;
-  check(comGetFramework()->CoCreateInstance(CLSID_CPack, IID_IPack, reinterpret_cast<void**>(&pack)) == kcomSuccess);
+  fuzzCheck(comGetFramework()->CoCreateInstance(CLSID_CPack, IID_IPack, reinterpret_cast<void**>(&pack)) ==
+            kcomSuccess);
   return pack;
 }
 
@@ -100,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CPixelMap map;
   if (uthDecompressThumbnail(pack, maxWidth, maxHeight, withAlpha, &map)) {
-    check(map.pixels != nullptr && map.width > 0 && map.height > 0);
+    fuzzCheck(map.pixels != nullptr && map.width > 0 && map.height > 0);
   } else {
-    check(map.pixels == nullptr);
+    fuzzCheck(map.pixels == nullptr);
   }
   uerResetError();
   return 0;

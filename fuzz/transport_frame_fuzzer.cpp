@@ -17,6 +17,7 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzCheck.h"
 #include "ICodec.h"
 #include "IPack.h"
 #include "TestPaths.h"
@@ -29,14 +30,10 @@ namespace {
 
 constexpr u32 kLargestPack = 1 << 20;
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(TRANSPORT_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
@@ -60,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bytes "arrived" so far and those the reader took.
   size_t arrived = 0, taken = 0;
   auto source = [&](unsigned char* buffer, u32 count) -> int {
-    check(taken + count <= arrived);
+    fuzzCheck(taken + count <= arrived);
     std::memcpy(buffer, stream + taken, count);
     taken += count;
     return 1;
@@ -75,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CInterfacePtr<IPack> pack;
       const int read = reader.readPack(source, u32(arrived - taken), &pack);
       if (!read) {
-        check(!pack);
+        fuzzCheck(!pack);
         uerResetError();
         return 0;
       }

@@ -16,6 +16,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FourCharCode.h"
+#include "FuzzCheck.h"
 #include "IObjectPack.h"
 #include "IPack.h"
 #include "IUserInfo.h"
@@ -27,34 +28,28 @@
 
 namespace {
 
-constexpr u32 kKeys[] = {0,           1,           2,           3,           4,           5,
-                         6,           7,           8,           10,          11,          12,
-                         "Vers"_4cc, "Bias"_4cc, "sWek"_4cc, "rPas"_4cc, "LANG"_4cc, "Locl"_4cc,
-                         9,           "cMID"_4cc};
+constexpr u32 kKeys[] = {0,  1,  2,          3,          4,          5,          6,          7,          8, 10,
+                         11, 12, "Vers"_4cc, "Bias"_4cc, "sWek"_4cc, "rPas"_4cc, "LANG"_4cc, "Locl"_4cc, 9, "cMID"_4cc};
 constexpr u32 kTypes[] = {"UChr"_4cc, "Bool"_4cc, "Long"_4cc, "Byte"_4cc, "text"_4cc, "gUid"_4cc, "reco"_4cc};
 
-void check(bool promise) {
-  if (!promise) std::abort();
-}
-
 bool startFramework() {
-  check(comInit() == 1);
+  fuzzCheck(comInit() == 1);
   const osFileSpec module(USER_INFO_FUZZER_COMPONENTS_MODULE);
-  check(comregRegisterModule(&module) == 1);
+  fuzzCheck(comregRegisterModule(&module) == 1);
   uerSetMode(kuerModeSilent);
   return true;
 }
 
 CInterfacePtr<IObjectPack> newUser() {
   CInterfacePtr<IObjectPack> user;
-  check(!comFailed(
+  fuzzCheck(!comFailed(
       comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IObjectPack, reinterpret_cast<void**>(&user))));
   return user;
 }
 
 CInterfacePtr<IPack> itemsOf(const uint8_t* data, size_t size) {
   CInterfacePtr<IPack> pack;
-  check(!comFailed(createRecPackInstance(&pack)));
+  fuzzCheck(!comFailed(createRecPackInstance(&pack)));
   size_t at = 0;
   while (at + 3 <= size) {
     const u32 key = kKeys[data[at] % (sizeof kKeys / sizeof kKeys[0])];
@@ -70,8 +65,8 @@ void rebuild(IPack* pack) {
   CInterfacePtr<IObjectPack> user = newUser();
   if (comFailed(user->initFromPack(pack))) return;
   CInterfacePtr<IPack> again;
-  check(!comFailed(user->getPack(&again)));
-  check(!comFailed(newUser()->initFromPack(again)));
+  fuzzCheck(!comFailed(user->getPack(&again)));
+  fuzzCheck(!comFailed(newUser()->initFromPack(again)));
 }
 
 }  // namespace
@@ -82,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
   rebuild(itemsOf(data, size));
   CInterfacePtr<IPack> whole;
-  check(!comFailed(createPackInstance(&whole)));
+  fuzzCheck(!comFailed(createPackInstance(&whole)));
   if (!comFailed(whole->readFromBuffer(data, unsigned(size)))) rebuild(whole);
   uerResetError();
   return 0;
