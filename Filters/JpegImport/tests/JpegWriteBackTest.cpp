@@ -2,10 +2,10 @@
 // Photoshop URL replace their segments, the scan data stay byte for byte
 // and decode to the same pixels, and nothing reaches the file unless every
 // step succeeded. The filter's class is compiled into the program over
-// real files; a subclass answers the XMP and IPTC sub-filter calls with
-// bytes the test chooses, as the filter manager would route them to the
-// real sub-filters, while EXIF goes through the real TIFF filter of the
-// built TiffImport module, found through a host's filter manager.
+// real files; the XMP and IPTC sub-filters answer with bytes the test
+// chooses (ScriptedSubFilters.h), while EXIF goes through the real TIFF
+// filter of the built TiffImport module, found through a host's filter
+// manager.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@
 #include "OptionsDouble.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "RasterFilterOptions.h"
+#include "ScriptedSubFilters.h"
 #include "SubFilterClassIDs.h"
 #include "TestPaths.h"
 #include "TestUnknown.h"
@@ -56,56 +57,6 @@ const std::string kXMPIdentifier("http://ns.adobe.com/xap/1.0/\0", 29);
 const std::string kXMP = "<x:xmpmeta>old</x:xmpmeta>";
 const std::string kNewXMP = "<x:xmpmeta>new</x:xmpmeta>";
 constexpr u32 kOldDate = 1000000000;
-
-std::string bytesOf(IDataStream* stream) {
-  u64 size = 0;
-  if (!stream || stream->getSize(&size) != kcomSuccess || stream->setPos(0) != kcomSuccess) return "<none>";
-  std::string bytes(size, '\0');
-  return stream->read(bytes.data(), size) == kcomSuccess ? bytes : "<unread>";
-}
-
-// A stream whose write or size change fails once, when it would pass
-// `failingAfter` bytes written or when `failingSize` is set: the fault
-// passes, so that the filter's undo can write.
-class CFaultyStream final : public CTestCounted<IDataStream> {
- public:
-  explicit CFaultyStream(CInterfacePtr<IDataStream> inner) : CTestCounted(IID_IUnknown), m_inner(std::move(inner)) {}
-
-  int32 getSize(u64* size) override { return m_inner->getSize(size); }
-  int32 setSize(u64 size) override {
-    if (failingSize) {
-      failingSize = false;
-      return kcomFailure;
-    }
-    return m_inner->setSize(size);
-  }
-  int32 getPos(u64* position) override { return m_inner->getPos(position); }
-  int32 setPos(u64 position) override { return m_inner->setPos(position); }
-  int32 movePos(int64 distance) override { return m_inner->movePos(distance); }
-  int32 read(void* buffer, u64 count) override { return m_inner->read(buffer, count); }
-  int32 write(const void* buffer, u64 count) override {
-    if (failingAfter && written + count > *failingAfter) {
-      // A write cut short: the bytes that fitted reach the file.
-      const u64 part = *failingAfter - written;
-      failingAfter.reset();
-      m_inner->write(buffer, part);
-      written += part;
-      return kcomFailure;
-    }
-    written += count;
-    return m_inner->write(buffer, count);
-  }
-  int32 flush() override { return m_inner->flush(); }
-
-  std::optional<u64> failingAfter;
-  bool failingSize = false;
-  u64 written = 0;
-
- private:
-  void released(u32) override {}
-
-  CInterfacePtr<IDataStream> m_inner;
-};
 
 // A real file as an asset: its data stream is a file stream of the
 // components, its dates the file's, set through utimensat.
@@ -182,39 +133,6 @@ class CFileAsset final : public CAssetAccessStub, public IAssetAccess4 {
   std::vector<std::pair<u32, u32>> datesSet;
 };
 
-// A temporary asset over one memory stream: what a sub-filter writes into
-// it is there when it is read again, unless `refusing` makes every open
-// fail.
-class CBlockAsset final : public CTestCounted<CAssetAccessStub> {
- public:
-  explicit CBlockAsset(const std::string& bytes) : CTestCounted(IID_IAssetAccess) {
-    EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&m_stream));
-    EXPECT_EQ(kcomSuccess, m_stream->write(bytes.data(), bytes.size()));
-  }
-
-  void replaceBytes(const std::string& bytes) {
-    EXPECT_EQ(kcomSuccess, m_stream->setSize(0));
-    EXPECT_EQ(kcomSuccess, m_stream->setPos(0));
-    EXPECT_EQ(kcomSuccess, m_stream->write(bytes.data(), bytes.size()));
-  }
-
-  int hasDataStream() override { return 1; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    *out = nullptr;
-    if (refusing) return kcomFailure;
-    m_stream->AddRef();
-    *out = m_stream;
-    return m_stream->setPos(0);
-  }
-
-  bool refusing = false;
-
- private:
-  void released(u32) override {}
-
-  CInterfacePtr<IDataStream> m_stream;
-};
-
 #define JPEG_WRITE_NOT_HERE \
   { return kcomNotImplemented; }
 
@@ -255,71 +173,7 @@ class CTIFFFilterMgr final : public CTestCounted<IFilterMgr> {
 
 #undef JPEG_WRITE_NOT_HERE
 
-// A filter whose temporary assets and XMP and IPTC sub-filter calls are
-// recorded; writing, those sub-filters replace the temporary asset's data
-// by the bytes of `replies` for their class, or fail when `failing` names
-// it.
-class CScriptedJpegImport final : public CJpegImport {
- public:
-  struct tCall {
-    std::string subFilter;  // "XMP", "IPTC", "EXIF"
-    std::string bytes;
-    int write;
-  };
-
-  tResultCode createAssetAccessFromStream(IDataStream* data, IDataStream*, IAssetAccess** asset) override {
-    return made(bytesOf(data), asset);
-  }
-  tResultCode createAssetAccessFromHdl(unsigned char** data, IDataStream*, IAssetAccess** asset) override {
-    return made(std::string(reinterpret_cast<const char*>(*data), ommGetHdlSize(data)), asset);
-  }
-  tResultCode createEmptyXMPAsset(IAssetAccess** asset) override {
-    return made(std::string(g_kEmptyXMPPacket, kEmptyXMPPacketSize), asset);
-  }
-  tResultCode callSubFilterIPTC(IAssetAccess* asset, int write, IAssetInformation* info) override {
-    return callSubFilter(CLSID_IPTCFilter, asset, write, info);
-  }
-  tResultCode callSubFilter(_GUID subFilter, IAssetAccess* asset, int write, IAssetInformation*) override {
-    const std::string name = subFilter == CLSID_XMPFilter    ? "XMP"
-                             : subFilter == CLSID_IPTCFilter ? "IPTC"
-                             : subFilter == CLSID_EXIFFilter ? "EXIF"
-                                                             : "other";
-    for (size_t i = 0; i < m_assets.size(); ++i) {
-      if (m_assets[i].get() != asset) continue;
-      calls.push_back({name, m_bytes[i], write});
-      if (write && failing == name) return kcomFailure;
-      if (write && replies.count(name)) m_assets[i]->replaceBytes(replies[name]);
-      if (write && refusingAfterWrite == name) m_assets[i]->refusing = true;
-    }
-    return kcomSuccess;
-  }
-
-  std::vector<tCall> callsTo(const std::string& subFilter) const {
-    std::vector<tCall> found;
-    for (const tCall& call : calls) {
-      if (call.subFilter == subFilter) found.push_back(call);
-    }
-    return found;
-  }
-
-  std::map<std::string, std::string> replies;
-  std::string failing;
-  // The sub-filter whose temporary asset cannot be read after it wrote.
-  std::string refusingAfterWrite;
-  std::vector<tCall> calls;
-
- private:
-  tResultCode made(std::string bytes, IAssetAccess** asset) {
-    m_bytes.push_back(bytes);
-    m_assets.push_back(std::make_unique<CBlockAsset>(bytes));
-    *asset = m_assets.back().get();
-    (*asset)->AddRef();
-    return kcomSuccess;
-  }
-
-  std::vector<std::string> m_bytes;
-  std::vector<std::unique_ptr<CBlockAsset>> m_assets;
-};
+typedef CScriptedSubFilters<CJpegImport> CScriptedJpegImport;
 
 // The segments in front of the first scan, as marker and payload.
 std::vector<std::pair<u8, std::string>> segmentsOf(const std::string& jpeg) {
@@ -346,17 +200,6 @@ std::vector<std::string> payloadsOf(const std::string& jpeg, u8 marker, const st
 std::string scanData(const std::string& jpeg) {
   const std::vector<size_t> scans = markerOffsets(jpeg, 0xDA);
   return scans.empty() ? std::string() : jpeg.substr(scans.front());
-}
-
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* const pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
 }
 
 class JpegWriteBack : public InstalledLocales {
@@ -420,7 +263,7 @@ class JpegWriteBack : public InstalledLocales {
     EXPECT_EQ(scanData(original), scanData(written));
     EXPECT_EQ(referenceRows(original, 1), referenceRows(written, 1));
     // jpeginfo ends its line with OK, or with WARNING or ERROR and why.
-    const std::string report = run(std::string(JPEGINFO_PROGRAM) + " -c '" + asset.path + "' 2>&1");
+    const std::string report = commandOutput(std::string(JPEGINFO_PROGRAM) + " -c '" + asset.path + "' 2>&1");
     EXPECT_EQ(report.find_last_not_of(" \n") - 1, report.rfind("OK")) << report;
   }
 
