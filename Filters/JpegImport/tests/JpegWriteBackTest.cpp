@@ -60,7 +60,7 @@ constexpr u32 kOldDate = 1000000000;
 
 // A real file as an asset: its data stream is a file stream of the
 // components, its dates the file's, set through utimensat.
-class CFileAsset final : public CAssetAccessStub, public IAssetAccess4 {
+class CFileAsset final : public CDatedAssetStub {
  public:
   CFileAsset(std::string path, const std::string& bytes) : path(std::move(path)) {
     std::ofstream(this->path, std::ios::binary | std::ios::trunc) << bytes;
@@ -82,15 +82,6 @@ class CFileAsset final : public CAssetAccessStub, public IAssetAccess4 {
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(date), 0}};
     ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
   }
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
-    if (iid == IID_IAssetAccess4) *out = static_cast<IAssetAccess4*>(this);
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
 
   int hasDataStream() override { return 1; }
   tResultCode getDataStream(int mode, IDataStream** out) override {
@@ -115,22 +106,17 @@ class CFileAsset final : public CAssetAccessStub, public IAssetAccess4 {
     *modified = modifiedDate();
     return kcomSuccess;
   }
-  tResultCode rename(unsigned short*, int) override { return kcomNotImplemented; }
-  tResultCode copyFrom(IAssetAccess*, const u64&) override { return kcomNotImplemented; }
-  using CAssetAccessStub::copyFrom;
-  tResultCode setAssetDates(const u32& created, const u32& modified) override {
-    datesSet.push_back({created, modified});
-    if (modified) setModified(modified);
-    return kcomSuccess;
-  }
-  tResultCode getExternalMetadataContainer(IAssetAccess**) override { return kcomNotImplemented; }
-
   const std::string path;
   bool readOnly = false;
   std::optional<u64> failingAfter;
   bool failingSize = false;
   std::unique_ptr<CFaultyStream> faulty;
-  std::vector<std::pair<u32, u32>> datesSet;
+
+ private:
+  tResultCode setDates(u32, u32 modified) override {
+    if (modified) setModified(modified);
+    return kcomSuccess;
+  }
 };
 
 #define JPEG_WRITE_NOT_HERE \

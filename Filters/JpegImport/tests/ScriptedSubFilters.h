@@ -95,6 +95,35 @@ class CFaultyStream final : public CTestCounted<IDataStream> {
   CInterfacePtr<IDataStream> m_inner;
 };
 
+// The base of the tests' file assets: an asset on the test's stack that
+// also offers IAssetAccess4, records the dates set on it (setDates does the
+// setting, as its subclass can), and provides nothing else of it.
+class CDatedAssetStub : public CAssetAccessStub, public IAssetAccess4 {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
+    if (iid == IID_IAssetAccess4) *out = static_cast<IAssetAccess4*>(this);
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 2; }
+  u32 Release() override { return 1; }
+
+  tResultCode rename(unsigned short*, int) override { return kcomNotImplemented; }
+  tResultCode copyFrom(IAssetAccess*, const u64&) override { return kcomNotImplemented; }
+  using CAssetAccessStub::copyFrom;
+  tResultCode setAssetDates(const u32& created, const u32& modified) override {
+    datesSet.push_back({created, modified});
+    return setDates(created, modified);
+  }
+  tResultCode getExternalMetadataContainer(IAssetAccess**) override { return kcomNotImplemented; }
+
+  std::vector<std::pair<u32, u32>> datesSet;
+
+ protected:
+  virtual tResultCode setDates(u32, u32) { return kcomSuccess; }
+};
+
 // A temporary asset over one memory stream: what a sub-filter writes into
 // it is there when it is read again, unless `refusing` makes every open
 // fail.
