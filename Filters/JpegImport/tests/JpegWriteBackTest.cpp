@@ -26,6 +26,7 @@
 #include "CMemoryAssetInformation.h"
 #include "COrvanCOM.h"
 #include "FieldIdentifiers.h"
+#include "FilterMgrStub.h"
 #include "IDataStream.h"
 #include "IFilterMgr.h"
 #include "IPlugInModule.h"
@@ -119,12 +120,9 @@ class CFileAsset final : public CDatedAssetStub {
   }
 };
 
-#define JPEG_WRITE_NOT_HERE \
-  { return kcomNotImplemented; }
-
 // The host's filter manager: it hands out the TIFF filter of the built
 // module when `withTIFFFilter` is set, and offers nothing else.
-class CTIFFFilterMgr final : public CTestCounted<IFilterMgr> {
+class CTIFFFilterMgr final : public CTestCounted<CFilterMgrStub> {
  public:
   CTIFFFilterMgr() : CTestCounted(IID_IFilterMgr) {}
 
@@ -133,31 +131,12 @@ class CTIFFFilterMgr final : public CTestCounted<IFilterMgr> {
     if (!withTIFFFilter || classID != CLSID_TiffImport) return kcomFailure;
     return comGetFramework()->CoCreateInstance(classID, IID_IPlugInModule, reinterpret_cast<void**>(module));
   }
-  tResultCode initialize(IAssetStoreMgr*, IOptions*) override JPEG_WRITE_NOT_HERE;
-  tResultCode countModules(unsigned*) override JPEG_WRITE_NOT_HERE;
-  tResultCode getIndModuleClassID(unsigned, _GUID*) override JPEG_WRITE_NOT_HERE;
-  tResultCode getModule(_GUID, IPlugInModule**) override JPEG_WRITE_NOT_HERE;
-  tResultCode loadFormatList() override JPEG_WRITE_NOT_HERE;
-  tResultCode saveFormatList() override JPEG_WRITE_NOT_HERE;
-  tResultCode updateFormatList() override JPEG_WRITE_NOT_HERE;
-  tResultCode getFilterName(_GUID, unsigned, unsigned short**) override JPEG_WRITE_NOT_HERE;
-  tResultCode countFormatEntries(unsigned*) override JPEG_WRITE_NOT_HERE;
-  tResultCode getIndFormatEntry(unsigned, IFormatEntry**) override JPEG_WRITE_NOT_HERE;
-  tResultCode moveFormatEntry(unsigned, unsigned) override JPEG_WRITE_NOT_HERE;
-  tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override JPEG_WRITE_NOT_HERE;
-  tResultCode getPreview(IAssetAccess*, _GUID, unsigned, unsigned, void**, IAssetAccess**) override
-      JPEG_WRITE_NOT_HERE;
-  tResultCode close() override JPEG_WRITE_NOT_HERE;
-  tResultCode newFormatEntry() override JPEG_WRITE_NOT_HERE;
-  tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override JPEG_WRITE_NOT_HERE;
 
   bool withTIFFFilter = true;
 
  private:
   void released(u32) override {}
 };
-
-#undef JPEG_WRITE_NOT_HERE
 
 typedef CScriptedSubFilters<CJpegImport> CScriptedJpegImport;
 
