@@ -38,6 +38,7 @@
 #include "PhotoshopResourcesBuilder.h"
 #include "RasterFilterOptions.h"
 #include "ScriptedSubFilters.h"
+#include "TestFileAsset.h"
 #include "SubFilterClassIDs.h"
 #include "TestPaths.h"
 #include "TestUnknown.h"
@@ -57,68 +58,6 @@ const std::string kNewIPTC("\x1C\x02\x78\x00\x0B" "New caption", 16);
 const std::string kXMPIdentifier("http://ns.adobe.com/xap/1.0/\0", 29);
 const std::string kXMP = "<x:xmpmeta>old</x:xmpmeta>";
 const std::string kNewXMP = "<x:xmpmeta>new</x:xmpmeta>";
-constexpr u32 kOldDate = 1000000000;
-
-// A real file as an asset: its data stream is a file stream of the
-// components, its dates the file's, set through utimensat.
-class CFileAsset final : public CDatedAssetStub {
- public:
-  CFileAsset(std::string path, const std::string& bytes) : path(std::move(path)) {
-    std::ofstream(this->path, std::ios::binary | std::ios::trunc) << bytes;
-    setModified(kOldDate);
-  }
-  ~CFileAsset() { std::remove(path.c_str()); }
-
-  std::string bytes() const {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  u32 modifiedDate() const {
-    struct stat status = {};
-    return stat(path.c_str(), &status) == 0 ? u32(status.st_mtime) : 0;
-  }
-  void setModified(u32 date) const {
-    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(date), 0}};
-    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
-  }
-
-  int hasDataStream() override { return 1; }
-  tResultCode getDataStream(int mode, IDataStream** out) override {
-    *out = nullptr;
-    if (mode != 0 && readOnly) return kcomFailure;
-    osFileSpec spec(path.c_str());
-    CInterfacePtr<IDataStream> file;
-    if (createFileStreamInstance(&spec, 0, mode != 0, &file) != kcomSuccess || !file) return kcomFailure;
-    if (mode == 0) {
-      *out = file.detach();
-      return kcomSuccess;
-    }
-    faulty = std::make_unique<CFaultyStream>(file);
-    faulty->failingAfter = failingAfter;
-    faulty->failingSize = failingSize;
-    faulty->AddRef();
-    *out = faulty.get();
-    return kcomSuccess;
-  }
-  tResultCode getAssetDates(unsigned* created, unsigned* modified) override {
-    *created = 0;
-    *modified = modifiedDate();
-    return kcomSuccess;
-  }
-  const std::string path;
-  bool readOnly = false;
-  std::optional<u64> failingAfter;
-  bool failingSize = false;
-  std::unique_ptr<CFaultyStream> faulty;
-
- private:
-  tResultCode setDates(u32, u32 modified) override {
-    if (modified) setModified(modified);
-    return kcomSuccess;
-  }
-};
 
 // The host's filter manager: it hands out the TIFF filter of the built
 // module when `withTIFFFilter` is set, and offers nothing else.
@@ -263,7 +202,7 @@ TEST_F(JpegWriteBack, ValuesEqualToTheFilesLeaveItAndItsDateAlone) {
     EXPECT_EQ(kcomSuccess, filter->writeAssetInformation(information, 0, &asset));
     EXPECT_EQ(c.file, asset.bytes());
     EXPECT_EQ(0u, asset.faulty->written);
-    EXPECT_EQ(kOldDate, asset.modifiedDate());
+    EXPECT_EQ(kTestFileDate, asset.modifiedDate());
     ASSERT_EQ(1u, filter->callsTo("IPTC").size());
     EXPECT_EQ(kHeader + kIPTC, filter->callsTo("IPTC")[0].bytes);
     EXPECT_EQ(1, filter->callsTo("IPTC")[0].write);
@@ -485,7 +424,7 @@ TEST_F(JpegWriteBack, FailuresLeaveTheFileAsItWas) {
     filter->refusingAfterWrite = c.refusingAfterWrite;
     EXPECT_EQ(kcomFailure, filter->writeAssetInformation(information, 0, &asset));
     EXPECT_EQ(c.file, asset.bytes());
-    EXPECT_EQ(kOldDate, asset.modifiedDate());
+    EXPECT_EQ(kTestFileDate, asset.modifiedDate());
     EXPECT_EQ(c.xmpCalled, !filter->callsTo("XMP").empty());
   }
 }
@@ -538,9 +477,9 @@ TEST_F(JpegWriteBack, TheFormerModificationDateComesBackWhenTheOptionSaysSo) {
     CFileAsset asset(path(), JpegFile(16, 16).jfif(1, 72, 72).bytes());
     EXPECT_EQ(kcomSuccess, writer->writeAssetInformation(information, 0, &asset));
     writer->ExternalRelease();
-    EXPECT_EQ(c.keepsDate, kOldDate == asset.modifiedDate());
+    EXPECT_EQ(c.keepsDate, kTestFileDate == asset.modifiedDate());
     if (c.keepsDate) {
-      EXPECT_EQ((std::vector<std::pair<u32, u32>>{{0, kOldDate}}), asset.datesSet);
+      EXPECT_EQ((std::vector<std::pair<u32, u32>>{{0, kTestFileDate}}), asset.datesSet);
     }
   }
 }
