@@ -209,6 +209,31 @@ TEST_F(JpegWriteBack, ValuesEqualToTheFilesLeaveItAndItsDateAlone) {
   }
 }
 
+// Sub-filters that give back what they were handed, over every mix of the
+// segments that carry no value of their own to change.
+TEST_F(JpegWriteBack, EveryMixOfSegmentsStaysAsItWasWhenNothingChanged) {
+  const std::string exif = exifBlock({exifShort(0x0112, 6)});
+  setURL("http://example.org/a");
+  for (unsigned mix = 0; mix < 64; ++mix) {
+    SCOPED_TRACE(mix);
+    JpegFile built(16, 8);
+    if (mix & 1) built.jfif(1, 300, 300);
+    if (mix & 2) built.icc(std::string(40, 'i')).icc(std::string(30, 'j'));
+    if (mix & 4) built.comment(kIPTC);
+    std::string resources;
+    if (mix & 8) resources += record(1028, kIPTC);
+    if (mix & 16) resources += record(1035, "http://example.org/a");
+    if (!resources.empty()) built.photoshop(resources);
+    built.exif(exif).xmp(kXMP);
+    const std::string file = built.bytes(mix & 32 ? std::string(128, 'M') : std::string());
+    CFileAsset asset(path(), file);
+    filter->replies.clear();
+    ASSERT_EQ(kcomSuccess, filter->writeAssetInformation(information, 0, &asset));
+    EXPECT_EQ(file, asset.bytes());
+    EXPECT_EQ(kTestFileDate, asset.modifiedDate());
+  }
+}
+
 TEST_F(JpegWriteBack, IptcGoesIntoTheResourcesWithAJfifSegmentWhenThereWasNone) {
   const std::string resolution = record(1005, psd_builder::resolution(u32(150.6 * 65536), 96 << 16));
   const std::string jfif72("JFIF\0\x01\x02\x01\0\x48\0\x48\0\0", 14);
