@@ -40,7 +40,8 @@ constexpr u8 kMarkerAPP1 = 0xE1;
 constexpr u8 kMarkerAPP13 = 0xED;
 constexpr u8 kMarkerCOM = 0xFE;
 
-constexpr char kJFIFSignature[] = "JFIF";  // with its zero: the identifier written
+// Found without its zero byte, written with it.
+constexpr char kJFIFSignature[] = "JFIF";
 // The XMP namespace identifier of APP1; written with its zero byte.
 constexpr char kXMPSignature[] = "http://ns.adobe.com/xap/1.0/";
 constexpr u32 kXMPSignatureLength = sizeof kXMPSignature - 1;
