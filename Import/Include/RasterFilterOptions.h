@@ -9,7 +9,9 @@
 #include <optional>
 
 #include "OrvanGUID.h"
+#include "OrvanTypes.h"
 
+class IAssetAccess;
 class IOptions;
 
 // {C50D5C30-68B5-11D2-8F2A-0000C0E166DC}: thumbnail size in pixels, the
@@ -36,5 +38,11 @@ struct tRasterFilterOptions {
 // The options, each missing one (or no options at all) taking its default;
 // the thumbnail source's is the filter's own.
 tRasterFilterOptions readRasterFilterOptions(IOptions* options, int defaultThumbnailSource);
+
+// After a write-back: when the options keep the modification date and the
+// asset offers IAssetAccess4, gives the asset its former date `modified`
+// again, the creation date left alone. Errors are silenced: the metadata
+// are written whether or not the date can be put back.
+void restoreModificationDate(IOptions* options, IAssetAccess* asset, u32 modified);
 
 #endif  // RASTER_FILTER_OPTIONS_H

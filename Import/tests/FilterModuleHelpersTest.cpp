@@ -16,6 +16,7 @@
 #include "AssetStoreMgrStub.h"
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
+#include "FilterMgrStub.h"
 #include "FilterModule.h"
 #include "ForkAsset.h"
 #include "ICompoundDocumentFilter.h"
@@ -392,7 +393,7 @@ class CFormatEntryDouble final : public CTestCounted<IFormatEntry> {
 
 // A filter manager that has loaded `compoundDocumentFilter`, if any, and
 // lists `entries` (a null entry cannot be read).
-class CHostFilterMgr final : public CTestCounted<IFilterMgr> {
+class CHostFilterMgr final : public CTestCounted<CFilterMgrStub> {
  public:
   CHostFilterMgr() : CTestCounted(IID_IFilterMgr) {}
   tResultCode countFormatEntries(unsigned* count) override {
@@ -411,21 +412,6 @@ class CHostFilterMgr final : public CTestCounted<IFilterMgr> {
     *module = compoundDocumentFilter;
     return kcomSuccess;
   }
-  tResultCode initialize(IAssetStoreMgr*, IOptions*) override FILTER_HELPERS_NOT_HERE;
-  tResultCode countModules(unsigned*) override FILTER_HELPERS_NOT_HERE;
-  tResultCode getIndModuleClassID(unsigned, _GUID*) override FILTER_HELPERS_NOT_HERE;
-  tResultCode loadFormatList() override FILTER_HELPERS_NOT_HERE;
-  tResultCode saveFormatList() override FILTER_HELPERS_NOT_HERE;
-  tResultCode updateFormatList() override FILTER_HELPERS_NOT_HERE;
-  tResultCode getFilterModuleByClassID(_GUID, IPlugInModule**) override FILTER_HELPERS_NOT_HERE;
-  tResultCode getFilterName(_GUID, unsigned, unsigned short**) override FILTER_HELPERS_NOT_HERE;
-  tResultCode moveFormatEntry(unsigned, unsigned) override FILTER_HELPERS_NOT_HERE;
-  tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override FILTER_HELPERS_NOT_HERE;
-  tResultCode getPreview(IAssetAccess*, _GUID, unsigned, unsigned, void**, IAssetAccess**) override
-      FILTER_HELPERS_NOT_HERE;
-  tResultCode close() override FILTER_HELPERS_NOT_HERE;
-  tResultCode newFormatEntry() override FILTER_HELPERS_NOT_HERE;
-  tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override FILTER_HELPERS_NOT_HERE;
   using CTestCounted::count;
 
   IPlugInModule* compoundDocumentFilter = nullptr;

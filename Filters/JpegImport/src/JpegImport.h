@@ -3,7 +3,9 @@
 // name, creating software, URL and the XP texts, makes the thumbnail, and
 // hands the embedded XMP, EXIF and IPTC blocks to the sub-filters of their
 // class IDs (SubFilterClassIDs.h). Previews are the JPEG pixmaps
-// (JPEGPixmap.h). Writing back is not offered yet: the base class answers.
+// (JPEGPixmap.h). Writing back puts the catalog's IPTC, XMP and EXIF values
+// and the Photoshop URL into the metadata segments of the file and leaves
+// the scan data as they were (JpegImportWrite.cpp).
 //
 // The filter keeps no state between calls beyond what the base class holds
 // (host and options); each call scans into a record of its own, so calls
@@ -44,6 +46,15 @@ class CJpegImport : public CRasterFilterModule {
   // other interface, 0x80000008 when the data cannot be scanned or decoded.
   tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
                          void** preview) override;
+  // Writes changed IPTC (into the Photoshop resources, and into a comment
+  // when the file kept it there), XMP, EXIF and URL. Unchanged values write
+  // nothing. The file is written in one piece only after every edit has
+  // succeeded in memory; a failed write puts the old bytes back. 0, or
+  // 0x80000008 for a stream that does not open for writing or holds no
+  // JPEG data, an edit of a file whose data do not start at its first byte,
+  // or a failed step.
+  using CFilterModule::writeAssetInformation;
+  tResultCode writeAssetInformation(IAssetInformation* info, unsigned formatIndex, IAssetAccess* asset) override;
 
   // 1 when the stream holds FF D8 at offset 0 (3 bytes or more) or at 128
   // (131 bytes or more); sets the record's base offset accordingly.
@@ -77,6 +88,20 @@ class CJpegImport : public CRasterFilterModule {
   void setXPTexts(const CJPEGinfo& info, IAssetInformation* information);
   // Sets `field` to the module string `stringID`.
   void setModuleString(IAssetInformation* information, const _GUID& field, unsigned stringID);
+
+  // The write-back's steps (JpegImportWrite.cpp), each on the memory image
+  // of the file; a step runs only while the write-back has not failed.
+  struct tWriteBack;
+  void writeURL(tWriteBack& write, IAssetInformation* information);
+  void writeIPTC(tWriteBack& write, IAssetAccess* asset, IAssetInformation* information);
+  void writeXMP(tWriteBack& write, IAssetInformation* information);
+  void writeEXIF(tWriteBack& write, IAssetInformation* information);
+  void writePhotoshopResources(tWriteBack& write);
+  // Lets the TIFF filter, found through the host's filter manager, write
+  // the EXIF fields of `information` into the TIFF structure of
+  // `exifBlock`, trying its formats in turn; 1 on the first success, 0 when
+  // every format failed or the filter is not there.
+  int writeExifData(IAssetInformation* information, IAssetAccess* exifBlock);
 };
 
 #endif  // JPEG_IMPORT_H

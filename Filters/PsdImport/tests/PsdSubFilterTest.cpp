@@ -3,9 +3,8 @@
 // as windows onto the document, the IPTC data behind the envelope header,
 // and a rewritten resource block that leaves every other byte of the file
 // as it was, or, when a write fails, the whole document. The filter's class
-// is compiled into the program; a subclass records the temporary assets
-// and answers the sub-filter calls with bytes the test chooses, as the
-// filter manager would route them to the real sub-filters.
+// is compiled into the program; its sub-filter calls are answered with
+// bytes the test chooses (ScriptedSubFilters.h).
 
 #include <gtest/gtest.h>
 
@@ -27,6 +26,7 @@
 #include "PsdImport.h"
 #include "RasterFilterOptions.h"
 #include "ResourceForkBuilder.h"
+#include "ScriptedSubFilters.h"
 #include "SubFilterClassIDs.h"
 #include "TestPaths.h"
 #include "TestUnknown.h"
@@ -39,51 +39,9 @@ using psd_builder::record;
 using psd_file::tDocument;
 using psd_file::u32be;
 
-std::string bytesOf(IDataStream* stream) {
-  u64 size = 0;
-  if (!stream || stream->getSize(&size) != kcomSuccess || stream->setPos(0) != kcomSuccess) return "<none>";
-  std::string bytes(size, '\0');
-  return stream->read(bytes.data(), size) == kcomSuccess ? bytes : "<unread>";
-}
-
-// A stream over a memory stream whose write that would pass
-// `failingAfter` written bytes fails, once: the fault passes, so that the
-// filter's undo can write.
-class CFaultyStream final : public CTestCounted<IDataStream> {
- public:
-  explicit CFaultyStream(const std::string& bytes) : CTestCounted(IID_IUnknown) {
-    EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&m_inner));
-    EXPECT_EQ(kcomSuccess, m_inner->write(bytes.data(), bytes.size()));
-  }
-
-  int32 getSize(u64* size) override { return m_inner->getSize(size); }
-  int32 setSize(u64 size) override { return m_inner->setSize(size); }
-  int32 getPos(u64* position) override { return m_inner->getPos(position); }
-  int32 setPos(u64 position) override { return m_inner->setPos(position); }
-  int32 movePos(int64 distance) override { return m_inner->movePos(distance); }
-  int32 read(void* buffer, u64 count) override { return m_inner->read(buffer, count); }
-  int32 write(const void* buffer, u64 count) override {
-    if (failingAfter && written + count > *failingAfter) {
-      failingAfter.reset();
-      return kcomFailure;
-    }
-    written += count;
-    return m_inner->write(buffer, count);
-  }
-  int32 flush() override { return m_inner->flush(); }
-
-  std::optional<u64> failingAfter;
-  u64 written = 0;
-
- private:
-  void released(u32) override {}
-
-  CInterfacePtr<IDataStream> m_inner;
-};
-
 // A document whose data stream stays the same over every open, with a
-// resource fork when given, dates, and the dates set on it.
-class CStoredAsset final : public CAssetAccessStub, public IAssetAccess4 {
+// resource fork when given and dates.
+class CStoredAsset final : public CDatedAssetStub {
  public:
   explicit CStoredAsset(const std::string& bytes, std::string fork = "")
       : stream(std::make_unique<CFaultyStream>(bytes)), m_fork(std::move(fork)) {}
@@ -94,15 +52,6 @@ class CStoredAsset final : public CAssetAccessStub, public IAssetAccess4 {
     EXPECT_EQ(kcomSuccess, stream->setPos(0));
     EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
   }
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
-    if (iid == IID_IAssetAccess4) *out = static_cast<IAssetAccess4*>(this);
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
 
   int hasDataStream() override { return 1; }
   tResultCode getDataStream(int, IDataStream** out) override {
@@ -120,81 +69,21 @@ class CStoredAsset final : public CAssetAccessStub, public IAssetAccess4 {
     *modifiedOut = modified;
     return kcomSuccess;
   }
-  tResultCode rename(unsigned short*, int) override { return kcomNotImplemented; }
-  tResultCode copyFrom(IAssetAccess*, const u64&) override { return kcomNotImplemented; }
-  using CAssetAccessStub::copyFrom;
-  tResultCode setAssetDates(const u32& createdIn, const u32& modifiedIn) override {
-    datesSet.push_back({createdIn, modifiedIn});
-    return kcomSuccess;
-  }
-  tResultCode getExternalMetadataContainer(IAssetAccess**) override { return kcomNotImplemented; }
-
   std::unique_ptr<CFaultyStream> stream;
   u32 created = 100, modified = 200;
-  std::vector<std::pair<u32, u32>> datesSet;
 
  private:
   std::string m_fork;
 };
 
-// A filter whose temporary assets and sub-filter calls are recorded, and
-// whose sub-filters, writing, replace the temporary asset's data by the
-// bytes of `replies` for their class.
-class CScriptedPsdImport final : public CPsdImport {
+// The Photoshop filter with scripted sub-filters, initialised with a host
+// that offers nothing.
+class CScriptedPsdImport final : public CScriptedSubFilters<CPsdImport> {
  public:
-  struct tCall {
-    std::string subFilter;  // "XMP", "IPTC", "EXIF"
-    std::string how;        // "window", "handle", "pointer" or "empty"
-    std::string bytes;
-    int write;
-  };
-
-  tResultCode createAssetAccessFromStream(IDataStream* data, IDataStream*, IAssetAccess** asset) override {
-    return made("window", bytesOf(data), asset);
-  }
-  tResultCode createAssetAccessFromHdl(unsigned char** data, IDataStream*, IAssetAccess** asset) override {
-    return made("handle", std::string(reinterpret_cast<const char*>(*data), ommGetHdlSize(data)), asset);
-  }
-  tResultCode createAssetAccessFromPtr(void* data, const u64& size, IDataStream*, IAssetAccess** asset) override {
-    return made("pointer", std::string(static_cast<const char*>(data), size), asset);
-  }
-  tResultCode createEmptyXMPAsset(IAssetAccess** asset) override {
-    return made("empty", std::string(g_kEmptyXMPPacket, kEmptyXMPPacketSize), asset);
-  }
-  tResultCode callSubFilterIPTC(IAssetAccess* asset, int write, IAssetInformation* info) override {
-    return callSubFilter(CLSID_IPTCFilter, asset, write, info);
-  }
-  tResultCode callSubFilter(_GUID subFilter, IAssetAccess* asset, int write, IAssetInformation*) override {
-    const std::string name = subFilter == CLSID_XMPFilter    ? "XMP"
-                             : subFilter == CLSID_IPTCFilter ? "IPTC"
-                             : subFilter == CLSID_EXIFFilter ? "EXIF"
-                                                             : "other";
-    for (size_t i = 0; i < m_assets.size(); ++i) {
-      if (m_assets[i].get() != asset) continue;
-      calls.push_back({name, m_made[i].first, m_made[i].second, write});
-      if (write && replies.count(name)) m_assets[i]->replaceBytes(replies[name]);
-    }
-    return kcomSuccess;
-  }
-  // What each sub-filter writes into its temporary asset.
-  std::map<std::string, std::string> replies;
-  std::vector<tCall> calls;
-
   void initializeWith(IOptions* options) {
     static CTestUnknown host;
     initialize(&host, options);
   }
-
- private:
-  tResultCode made(const char* how, std::string bytes, IAssetAccess** asset) {
-    m_made.push_back({how, bytes});
-    m_assets.push_back(std::make_unique<CStoredAsset>(bytes));
-    *asset = m_assets.back().get();
-    return kcomSuccess;
-  }
-
-  std::vector<std::pair<std::string, std::string>> m_made;
-  std::vector<std::unique_ptr<CStoredAsset>> m_assets;
 };
 
 const std::string kHeader("\x1C\x01\x3C\x00", 4);
@@ -400,17 +289,6 @@ TEST_F(PsdSubFilters, AFailedWriteLeavesTheDocumentAsItWas) {
 
 // ---- The written document as other readers see it
 
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* const pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
 TEST_F(PsdSubFilters, ImageMagickAndExiv2ReadTheWrittenDocument) {
   const std::string xmp =
       "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
@@ -424,9 +302,9 @@ TEST_F(PsdSubFilters, ImageMagickAndExiv2ReadTheWrittenDocument) {
   ASSERT_EQ(kcomSuccess, filter->writeAssetInformation(&information, 0, &asset));
   const std::string path = ::testing::TempDir() + "psd_written_back.psd";
   std::ofstream(path, std::ios::binary) << asset.bytes();
-  EXPECT_EQ("PSD 2x1\n", run(std::string(IDENTIFY_PROGRAM) + " -format '%m %wx%h\\n' '" + path + "[0]' 2>&1"));
-  EXPECT_NE(std::string::npos, run(std::string(EXIV2_PROGRAM) + " -pi '" + path + "' 2>&1").find("Hello there"));
-  EXPECT_NE(std::string::npos, run(std::string(EXIV2_PROGRAM) + " -px '" + path + "' 2>&1").find("Velmora test"));
+  EXPECT_EQ("PSD 2x1\n", commandOutput(std::string(IDENTIFY_PROGRAM) + " -format '%m %wx%h\\n' '" + path + "[0]' 2>&1"));
+  EXPECT_NE(std::string::npos, commandOutput(std::string(EXIV2_PROGRAM) + " -pi '" + path + "' 2>&1").find("Hello there"));
+  EXPECT_NE(std::string::npos, commandOutput(std::string(EXIV2_PROGRAM) + " -px '" + path + "' 2>&1").find("Velmora test"));
   if (!HasFailure()) std::remove(path.c_str());
 }
 
