@@ -39,6 +39,7 @@ class CAXRManager {
   };
 
   CAXRManager() = default;
+  ~CAXRManager();
   CAXRManager(const CAXRManager&) = delete;
   CAXRManager& operator=(const CAXRManager&) = delete;
 
@@ -65,6 +66,8 @@ class CAXRManager {
   int removeNoLongerContainedItems(CItemCollection* collection, const CXString& assetHandlingSet);
 
  private:
+  // REQUIRES: m_lock is held. Forgets the container's set and deletes it.
+  void forget_locked(int containerID);
   // Unlinks the remembered records of one container.
   static int unlinkRecords(CItemCollection* collection, int containerID, const CStdSet<int>& records,
                            const CXString& assetHandlingSet);
@@ -72,8 +75,9 @@ class CAXRManager {
   CCthRecursiveLock m_lock;
   int m_nextVirtualItemID = -1000;
   CStdMap<int, CMapValue> m_mappedItems;
-  // Container record ID to the records not yet seen again, never empty.
-  CStdMap<int, CStdSet<int>> m_referencedItems;
+  // Container record ID to the records not yet seen again: never empty,
+  // owned.
+  CStdMap<int, CStdSet<int>*> m_referencedItems;
 };
 
 #endif  // AXR_MANAGER_H

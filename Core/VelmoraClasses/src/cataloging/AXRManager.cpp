@@ -3,6 +3,8 @@
 
 #include "AXRManager.h"
 
+#include <new>
+
 #include "CAssetXRefFieldValue.h"
 #include "CCthLockGuard.h"
 #include "CItem.h"
@@ -10,6 +12,8 @@
 #include "CLayout.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
+#include "session/ClassLibraryErrors.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -28,6 +32,19 @@ int hasContainedAssetsField(CItemCollection* collection, int* has) {
 }
 
 }  // namespace
+
+CAXRManager::~CAXRManager() {
+  CStdMap<int, CStdSet<int>*>::CIterator it;
+  int containerID = 0;
+  CStdSet<int>* records = nullptr;
+  if (m_referencedItems.iterator(&it))
+    while (it.next(&containerID, &records)) delete records;
+}
+
+void CAXRManager::forget_locked(int containerID) {
+  CStdSet<int>* records = nullptr;
+  if (m_referencedItems.remove(containerID, &records)) delete records;
+}
 
 int CAXRManager::createVirtualItemID(int* id) {
   Guard guard(m_lock);
@@ -93,19 +110,27 @@ int CAXRManager::buildReferencedItemList(CItem* container) {
     return 0;
   }
   if (records.isEmpty()) return 1;
+  CStdSet<int>* const remembered = new (std::nothrow) CStdSet<int>(records);
+  if (!remembered) return uerNoError(kOutOfMemory);
   Guard guard(m_lock);
-  return guard.locked() && m_referencedItems.put(containerID, records);
+  if (!guard.locked()) {
+    delete remembered;
+    return 0;
+  }
+  forget_locked(containerID);
+  if (m_referencedItems.put(containerID, remembered)) return 1;
+  delete remembered;
+  return 0;
 }
 
 int CAXRManager::removeReferencedItem(int containerID, int itemID) {
   if (itemID == -1) return 1;
   Guard guard(m_lock);
   if (!guard.locked()) return 0;
-  CStdSet<int> records;
-  if (!m_referencedItems.get(containerID, &records) || !records.contains(itemID)) return 1;
-  records.remove(itemID);
-  return records.isEmpty() ? m_referencedItems.remove(containerID, nullptr)
-                           : m_referencedItems.put(containerID, records);
+  CStdSet<int>* records = nullptr;
+  if (!m_referencedItems.get(containerID, &records) || !records->remove(itemID)) return 1;
+  if (records->isEmpty()) forget_locked(containerID);
+  return 1;
 }
 
 int CAXRManager::unlinkRecords(CItemCollection* collection, int containerID, const CStdSet<int>& records,
@@ -136,11 +161,11 @@ int CAXRManager::removeNoLongerContainedItems(CItemCollection* collection, const
   if (!hasField) return 1;
   Guard guard(m_lock);
   if (!guard.locked()) return 0;
-  CStdMap<int, CStdSet<int>>::CIterator it;
+  CStdMap<int, CStdSet<int>*>::CIterator it;
   int containerID = 0;
-  CStdSet<int> records;
+  CStdSet<int>* records = nullptr;
   if (!m_referencedItems.iterator(&it)) return 0;
   while (it.next(&containerID, &records))
-    if (!unlinkRecords(collection, containerID, records, assetHandlingSet)) return 0;
+    if (!unlinkRecords(collection, containerID, *records, assetHandlingSet)) return 0;
   return 1;
 }
