@@ -34,8 +34,8 @@ class CItemContainer : public virtual CObjectHeap {
                        CItemContainer** container);
   ~CItemContainer() override;
 
-  // Replaces what the container holds; the copies are added to those it
-  // lists already.
+  // Replaces what the container holds, its list of copies included (the
+  // copies listed before are forgotten, not deleted).
   int initialize(CItem* item, int virtualItemID, const _GUID& relation, int processingMethod, IAssetAccess* access,
                  const CStdPtrVector<IAssetAccess*>& copiedAssets);
 

@@ -97,7 +97,8 @@ class CCatalogingThread : public CCthThread {
 class CWorkManager {
  public:
   CWorkManager() = default;
-  // Calls stopWorking.
+  // Calls stopWorking. REQUIRES: not called on one of the run's threads,
+  // which it joins.
   ~CWorkManager();
   CWorkManager(const CWorkManager&) = delete;
   CWorkManager& operator=(const CWorkManager&) = delete;

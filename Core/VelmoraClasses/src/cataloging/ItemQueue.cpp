@@ -47,7 +47,7 @@ int CItemContainer::initialize(CItem* item, int virtualItemID, const _GUID& rela
   m_relation = relation;
   m_processingMethod = processingMethod;
   m_access = access;
-  return m_copiedAssets.addAll(copiedAssets);
+  return m_copiedAssets.clear() && m_copiedAssets.addAll(copiedAssets);
 }
 
 int CItemContainer::getItem(CItem** item) {

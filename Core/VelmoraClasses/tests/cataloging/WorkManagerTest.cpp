@@ -51,6 +51,7 @@ class CountingStep : public CCatalogingSteps {
     {
       std::lock_guard<std::mutex> guard(lock);
       taken.push_back({thread, id});
+      changed.notify_all();
     }
     if (action) action(thread, id);
     std::lock_guard<std::mutex> guard(lock);
