@@ -15,9 +15,12 @@
 #include <string>
 
 #include "AssetAccessStub.h"
+#include "CItem.h"
+#include "ChildProcess.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "fixtures/TestUnknown.h"
+#include "items/ItemSaveTestSupport.h"
 
 namespace {
 
@@ -119,9 +122,9 @@ TEST(ItemQueue, ShutdownRefusesWaitingAndLaterProducers) {
   EXPECT_EQ(0u, sizeOf(queue));
 }
 
-// A container without item, or reset, answers error 54; the copied flag
-// follows the list whether it was cleared or its copies deleted.
-TEST(ItemContainer, ResetDropsTheItemAndTheCopiedFlagFollowsTheList) {
+// The copied flag follows the list, whether it was cleared or its copies
+// deleted.
+TEST(ItemContainer, CopiedFlagFollowsTheList) {
   TestFolder folder;
   CopiedFile first(folder, "first.tif"), second(folder, "second.tif");
   CStdPtrVector<IAssetAccess*> copies;
@@ -143,13 +146,24 @@ TEST(ItemContainer, ResetDropsTheItemAndTheCopiedFlagFollowsTheList) {
   EXPECT_FALSE(first.exists());
   EXPECT_FALSE(second.exists());
 
-  deleted->reset();
-  CItem* item = reinterpret_cast<CItem*>(1);
-  EXPECT_EQ(0, deleted->getItem(&item));
-  EXPECT_EQ(nullptr, item);
-  EXPECT_EQ(54u, takeError());
-  IAssetAccess* access = nullptr;
-  EXPECT_EQ(0, deleted->getAssetAccess(&access));
+}
+
+// A container hands out the item it was made with until it is reset;
+// then error 54.
+TEST(ItemContainer, ResetDropsTheItem) {
+  inChildProcess([] {
+    OneItem scope;
+    ASSERT_TRUE(scope.item);
+    CInterfacePtr<CItemContainer> made;
+    ASSERT_EQ(1, CItemContainer::newObject(scope.item, -1000, ID_AssetRelationContains, 0, nullptr, {}, &made));
+    CInterfacePtr<CItem> item;
+    ASSERT_EQ(1, made->getItem(&item));
+    EXPECT_EQ(static_cast<CItem*>(scope.item), static_cast<CItem*>(item));
+    made->reset();
+    EXPECT_EQ(0, made->getItem(&item));
+    EXPECT_EQ(nullptr, static_cast<CItem*>(item));
+    EXPECT_EQ(54u, takeError());
+  });
 }
 
 // Releasing a container deletes the copies it still lists; the copies of
