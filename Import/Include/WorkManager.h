@@ -81,7 +81,8 @@ class CCatalogingThread : public CCthThread {
   ~CCatalogingThread() override;
 
   void run() override;
-  // 0 while the thread sleeps after finding nothing to do, else 1.
+  // 0 while the thread sleeps after finding nothing to do and once it has
+  // ended, else 1.
   int isWorking(int* working);
   // The thread's own copy of the catalog entry's item collection, with one
   // reference, made on first use and kept per catalog ID: threads never

@@ -64,7 +64,12 @@ CCatalogingThread::~CCatalogingThread() {
 }
 
 void CCatalogingThread::run() {
-  if (!uerBeginCollectingErrors()) return;
+  // A thread that has ended never counts as busy, or the run would never
+  // be complete.
+  if (!uerBeginCollectingErrors()) {
+    m_working = 0;
+    return;
+  }
   while (!shouldStop()) {
     if (m_cataloger->processNextAsset(this)) continue;
     m_working = 0;
@@ -76,6 +81,7 @@ void CCatalogingThread::run() {
   const int show = uerSetShow(kuerShowNever);
   uerEndCollectingErrors();
   uerSetShow(show);
+  m_working = 0;
 }
 
 int CCatalogingThread::isWorking(int* working) {
