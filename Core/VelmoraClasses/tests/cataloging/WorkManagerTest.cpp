@@ -1,0 +1,315 @@
+// The work manager of a cataloging run with a counting step standing in for
+// the cataloger: how many threads a run starts, the order entries come
+// out in, when the run counts as working, failing steps, and stopping from
+// outside the run and from one of its own threads, also under load.
+
+#include "WorkManager.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "CPrefs.h"
+#include "ChildProcess.h"
+#include "catalogs/ItemCollectionTestSupport.h"
+#include "PrefsTestSupport.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// The cataloger's step over its work manager: takes the next entry,
+// records which thread took which catalog ID (the entries' tag), runs the
+// test's action and fails the IDs asked to fail. As the cataloger, it owns
+// the manager, whose threads end before the rest of it goes.
+class CountingStep : public CCatalogingSteps {
+ public:
+
+  void AddRef() override { ++references; }
+  void Release() override { --references; }
+
+  int processNextAsset(CCatalogingThread* thread) override {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      callers.insert(thread);
+    }
+    CAssetQueueEntry entry;
+    if (!manager.getNextAsset(&entry)) return 0;
+    int id = 0;
+    entry.getData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &id);
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      taken.push_back({thread, id});
+      changed.notify_all();
+    }
+    if (action) action(thread, id);
+    std::lock_guard<std::mutex> guard(lock);
+    ++finished;
+    changed.notify_all();
+    return failing.count(id) ? 0 : 1;
+  }
+  int getCatalogEntryCollection(int, CItemCollection** collection) override {
+    if (!shared) return 0;
+    shared->AddRef();
+    *collection = shared;
+    return 1;
+  }
+
+  // Waits until `done` holds under the lock, at most two seconds.
+  bool waitFor(const std::function<bool()>& done) {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(2), done);
+  }
+  std::vector<int> takenIDs() {
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<int> ids;
+    for (const auto& [thread, id] : taken) ids.push_back(id);
+    return ids;
+  }
+
+  std::atomic<int> references{0};
+  std::function<void(CCatalogingThread*, int)> action;
+  std::set<int> failing;
+  // The catalog entry's collection, when the test has one.
+  CItemCollection* shared = nullptr;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::set<CCatalogingThread*> callers;
+  std::vector<std::pair<CCatalogingThread*, int>> taken;
+  int finished = 0;
+  CWorkManager manager;
+};
+
+// A private registry with "CatalogerThreads" at `threads` (unset for 0).
+struct ThreadsSetting {
+  explicit ThreadsSetting(unsigned threads) {
+    setProduct("WorkManagerTest");
+    const char* key = nullptr;
+    if (threads && CPrefs::getConfigInfo("CatalogerThreads", &key, nullptr, nullptr))
+      CPrefs().setPrefInteger(key, threads);
+  }
+  PrefsRegistry registry;
+};
+
+int workingOf(CWorkManager& manager) {
+  int working = -1;
+  EXPECT_EQ(1, manager.isWorking(&working));
+  return working;
+}
+
+// Polls isWorking until it answers `expected`, at most two seconds.
+bool becomes(CWorkManager& manager, int expected) {
+  for (auto end = steady_clock::now() + std::chrono::seconds(2); steady_clock::now() < end;) {
+    if (workingOf(manager) == expected) return true;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return false;
+}
+
+}  // namespace
+
+// Unset, one thread per processor (one below two); set, that many.
+TEST(WorkManager, StartsTheConfiguredNumberOfThreads) {
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  for (auto [setting, expected] : {std::pair<unsigned, size_t>{0, processors < 2 ? 1 : size_t(processors)},
+                                  std::pair<unsigned, size_t>{3, 3}}) {
+    SCOPED_TRACE(setting);
+    ThreadsSetting threads(setting);
+    CountingStep step;
+    CWorkManager& manager = step.manager;
+    ASSERT_EQ(1, manager.startWorking(&step));
+    // Every thread asks once before the run counts as idle.
+    ASSERT_TRUE(becomes(manager, 0));
+    std::lock_guard<std::mutex> guard(step.lock);
+    EXPECT_EQ(expected, step.callers.size());
+    EXPECT_EQ(int(expected), step.references);
+  }
+}
+
+// Entries come out in the order they went in, with what they were given;
+// a stopped manager hands out nothing and takes nothing.
+TEST(WorkManager, QueueIsFirstInFirstOutUntilStopped) {
+  CWorkManager manager;
+  const _GUID other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  ASSERT_EQ(1, manager.addAsset(nullptr, 11));
+  ASSERT_EQ(1, manager.addAsset(nullptr, -1003, other, 1, 12));
+  ASSERT_EQ(1, manager.addAsset(nullptr, 13));
+  unsigned size = 0;
+  ASSERT_EQ(1, manager.getQueueSize(&size));
+  EXPECT_EQ(3u, size);
+
+  struct tExpected {
+    int catalogID, parent, copied;
+    _GUID relation;
+  };
+  for (const tExpected& expected : {tExpected{11, -1, 0, ID_AssetRelationContains}, tExpected{12, -1003, 1, other},
+                                    tExpected{13, -1, 0, ID_AssetRelationContains}}) {
+    CAssetQueueEntry entry;
+    ASSERT_EQ(1, manager.getNextAsset(&entry));
+    int catalogID = 0, parent = 0, copied = -1;
+    _GUID relation = {};
+    IAssetAccess* access = reinterpret_cast<IAssetAccess*>(1);
+    CItem* item = reinterpret_cast<CItem*>(1);
+    entry.getData(&access, nullptr, &item, &parent, &relation, &copied, &catalogID);
+    EXPECT_EQ(expected.catalogID, catalogID);
+    EXPECT_EQ(expected.parent, parent);
+    EXPECT_EQ(expected.copied, copied);
+    EXPECT_TRUE(expected.relation == relation);
+    EXPECT_EQ(nullptr, access);
+    EXPECT_EQ(nullptr, item);
+  }
+  CAssetQueueEntry entry;
+  EXPECT_EQ(0, manager.getNextAsset(&entry));
+
+  ASSERT_EQ(1, manager.addAsset(nullptr, 14));
+  ASSERT_EQ(1, manager.stopWorking());
+  EXPECT_EQ(0, manager.getNextAsset(&entry));
+  EXPECT_EQ(0, manager.addAsset(nullptr, 15));
+  ASSERT_EQ(1, manager.getQueueSize(&size));
+  EXPECT_EQ(0u, size);
+}
+
+// Busy from the start until every thread has found the queue empty once,
+// idle once all are, busy again as soon as an entry waits.
+TEST(WorkManager, IsWorkingUntilEveryThreadFoundTheQueueEmpty) {
+  ThreadsSetting threads(2);
+  CountingStep step;
+  CWorkManager& manager = step.manager;
+  ASSERT_EQ(1, manager.addAsset(nullptr, 1));
+  ASSERT_EQ(1, manager.addAsset(nullptr, 2));
+  std::mutex gate;
+  gate.lock();
+  step.action = [&](CCatalogingThread*, int) { std::lock_guard<std::mutex> wait(gate); };
+  ASSERT_EQ(1, manager.startWorking(&step));
+  ASSERT_TRUE(step.waitFor([&] { return step.taken.size() == 2; }));
+  EXPECT_EQ(1, workingOf(manager));
+  gate.unlock();
+  EXPECT_TRUE(becomes(manager, 0));
+  ASSERT_EQ(1, manager.addAsset(nullptr, 3));
+  EXPECT_EQ(1, workingOf(manager));
+}
+
+// A failing step costs its thread a pause, not its life.
+TEST(WorkManager, AFailingStepDoesNotStopItsThread) {
+  ThreadsSetting threads(1);
+  CountingStep step;
+  CWorkManager& manager = step.manager;
+  step.failing = {1, 2};
+  for (int id : {1, 2, 3}) ASSERT_EQ(1, manager.addAsset(nullptr, id));
+  ASSERT_EQ(1, manager.startWorking(&step));
+  ASSERT_TRUE(step.waitFor([&] { return step.finished == 3; }));
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), step.takenIDs());
+}
+
+// Stopping discards what waits, lets every thread finish the entry it is
+// in and ends the threads; nothing is queued afterwards.
+TEST(WorkManager, StopDiscardsTheQueueAndJoinsAfterTheCurrentEntries) {
+  ThreadsSetting threads(2);
+  CountingStep step;
+  CWorkManager& manager = step.manager;
+  step.action = [](CCatalogingThread*, int) { std::this_thread::sleep_for(milliseconds(30)); };
+  for (int id = 1; id <= 20; ++id) ASSERT_EQ(1, manager.addAsset(nullptr, id));
+  ASSERT_EQ(1, manager.startWorking(&step));
+  ASSERT_TRUE(step.waitFor([&] { return !step.taken.empty(); }));
+  ASSERT_EQ(1, manager.stopWorking());
+  {
+    std::lock_guard<std::mutex> guard(step.lock);
+    EXPECT_LT(step.taken.size(), 20u);
+    EXPECT_EQ(int(step.taken.size()), step.finished);
+  }
+  EXPECT_EQ(0, step.references);
+  EXPECT_EQ(0, workingOf(manager));
+  EXPECT_EQ(0, manager.addAsset(nullptr, 21));
+}
+
+// A step that stops the run (the abort after a failed add) returns from
+// stopWorking without waiting for itself; the run's threads end after
+// their step and the destructor joins them.
+TEST(WorkManager, StopFromARunThreadReturnsAndTheDestructorJoins) {
+  ThreadsSetting threads(3);
+  std::atomic<int> stopped{-1};
+  std::atomic<int> addAfterStop{-1};
+  {
+    CountingStep step;
+    CWorkManager& manager = step.manager;
+    step.action = [&](CCatalogingThread*, int id) {
+      if (id != 2) return;
+      stopped = manager.stopWorking();
+      addAfterStop = manager.addAsset(nullptr, 99);
+    };
+    for (int id = 1; id <= 6; ++id) ASSERT_EQ(1, manager.addAsset(nullptr, id));
+    ASSERT_EQ(1, manager.startWorking(&step));
+    ASSERT_TRUE(step.waitFor([&] { return stopped != -1; }));
+    EXPECT_EQ(1, stopped);
+    EXPECT_EQ(0, addAfterStop);
+  }
+  SUCCEED();
+}
+
+// Eight threads re-adding entries (as containers add their contents) while
+// the owner adds more and stops in the middle.
+TEST(WorkManager, EightThreadsAddTakeAndStopUnderLoad) {
+  ThreadsSetting threads(8);
+  for (int round = 0; round < 3; ++round) {
+    CountingStep step;
+    CWorkManager& manager = step.manager;
+    step.action = [&](CCatalogingThread*, int id) {
+      if (id < 400) manager.addAsset(nullptr, id * 2);
+    };
+    ASSERT_EQ(1, manager.startWorking(&step));
+    for (int id = 1; id <= 200; ++id) manager.addAsset(nullptr, id);
+    ASSERT_TRUE(step.waitFor([&] { return step.finished >= 50; }));
+    std::thread stopper([&] { manager.stopWorking(); });
+    for (int id = 1; id <= 50; ++id) manager.addAsset(nullptr, id);
+    stopper.join();
+    EXPECT_EQ(0, step.references);
+    EXPECT_EQ(0, manager.addAsset(nullptr, 1));
+  }
+}
+
+// Every thread works on a copy of the catalog entry's collection of its
+// own, made on first use and kept.
+TEST(WorkManager, EachThreadClonesTheCatalogCollectionOnce) {
+  inChildProcess([] {
+    RecordsCatalogScope scope(1);
+    CInterfacePtr<CItemCollection> shared = scope.newCollection();
+    ASSERT_TRUE(shared);
+    ThreadsSetting threads(2);
+    CountingStep step;
+    CWorkManager& manager = step.manager;
+    step.shared = shared;
+    std::mutex lock;
+    std::map<CCatalogingThread*, std::set<CItemCollection*>> copies;
+    step.action = [&](CCatalogingThread* thread, int id) {
+      for (int i = 0; i < 2; ++i) {
+        CInterfacePtr<CItemCollection> copy;
+        EXPECT_EQ(1, thread->getWorkItemCollection(id, &copy));
+        std::lock_guard<std::mutex> guard(lock);
+        copies[thread].insert(copy);
+      }
+      std::this_thread::sleep_for(milliseconds(20));
+    };
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(1, manager.addAsset(nullptr, 1));
+    ASSERT_EQ(1, manager.startWorking(&step));
+    ASSERT_TRUE(step.waitFor([&] { return step.finished == 6; }));
+    ASSERT_EQ(1, manager.stopWorking());
+    std::set<CItemCollection*> all;
+    for (const auto& [thread, made] : copies) {
+      EXPECT_EQ(1u, made.size());
+      EXPECT_EQ(0u, made.count(shared));
+      all.insert(made.begin(), made.end());
+    }
+    EXPECT_EQ(copies.size(), all.size());
+  });
+}

@@ -1,0 +1,145 @@
+// The reading side of a cataloging run: CWorkManager holds the run's queue
+// of assets still to be read and the cataloging threads that read them.
+// Each CCatalogingThread takes the next entry through the cataloger, which
+// reads the asset into an item and hands it to the run's item queue
+// (ItemQueue.h); only the run's owning thread writes to the catalog.
+//
+// The threads reach the cataloger through CCatalogingSteps, the little of it
+// they need. A work manager serves one run: idle, working from
+// startWorking, stopped from stopWorking on, when it refuses new assets.
+//
+// Every operation returns 1 on success and 0 on failure.
+
+#ifndef WORK_MANAGER_H
+#define WORK_MANAGER_H
+
+#include <atomic>
+
+#include "CCthRecursiveLock.h"
+#include "CCthThread.h"
+#include "CInterfacePtr.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "CStdPtrMap.h"
+#include "CStdSet.h"
+#include "CStdVector.h"
+#include "IAssetAccess.h"
+
+class CCatalogingThread;
+
+// What a cataloging thread asks of the cataloger that runs it.
+class CCatalogingSteps {
+ public:
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+  // Takes the next entry of the run's work manager and reads it into an
+  // item for the entry's catalog, through `thread`'s work collections; the
+  // thread's collected errors go to the run's error list. 0 when there was
+  // no entry or the asset failed.
+  virtual int processNextAsset(CCatalogingThread* thread) = 0;
+  // The item collection of the run's catalog entry `catalogID`, with one
+  // reference.
+  virtual int getCatalogEntryCollection(int catalogID, CItemCollection** collection) = 0;
+
+ protected:
+  ~CCatalogingSteps() = default;
+};
+
+// One asset waiting to be read; copies share the references.
+class CAssetQueueEntry {
+ public:
+  CAssetQueueEntry() = default;
+  // `second` and `item` are given by updates of existing records only.
+  CAssetQueueEntry(IAssetAccess* access, IAssetAccess* second, CItem* item, int parentVirtualItemID,
+                   const _GUID& relation, int containerCopied, int catalogID);
+
+  // Each out-parameter may be null; accesses and item come with one
+  // reference each (null where the entry has none).
+  int getData(IAssetAccess** access, IAssetAccess** second, CItem** item, int* parentVirtualItemID,
+              _GUID* relation, int* containerCopied, int* catalogID) const;
+
+ private:
+  CInterfacePtr<IAssetAccess> m_access;
+  CInterfacePtr<IAssetAccess> m_second;
+  CInterfacePtr<CItem> m_item;
+  // The virtual item ID of the container the asset was found in, or -1.
+  int m_parentVirtualItemID = -1;
+  _GUID m_relation = ID_AssetRelationContains;
+  // Set for the assets of a container whose asset was copied.
+  int m_containerCopied = 0;
+  int m_catalogID = -1;
+};
+
+// A thread of the run: until asked to stop it lets the cataloger read the
+// next asset, and sleeps 250 ms whenever there was nothing to do or the
+// asset failed.
+class CCatalogingThread : public CCthThread {
+ public:
+  // Holds a reference on `cataloger` for the thread object's life.
+  explicit CCatalogingThread(CCatalogingSteps* cataloger);
+  // Stops the thread and waits until it has ended.
+  ~CCatalogingThread() override;
+
+  void run() override;
+  // 0 while the thread sleeps after finding nothing to do and once it has
+  // ended, else 1.
+  int isWorking(int* working);
+  // The thread's own copy of the catalog entry's item collection, with one
+  // reference, made on first use and kept per catalog ID: threads never
+  // share collection objects.
+  int getWorkItemCollection(int catalogID, CItemCollection** collection);
+
+ private:
+  CCatalogingSteps* const m_cataloger;
+  CStdPtrMap<int, CItemCollection*> m_workCollections;
+  std::atomic<int> m_working{1};
+};
+
+class CWorkManager {
+ public:
+  CWorkManager() = default;
+  // Calls stopWorking. REQUIRES: not called on one of the run's threads,
+  // which it joins.
+  ~CWorkManager();
+  CWorkManager(const CWorkManager&) = delete;
+  CWorkManager& operator=(const CWorkManager&) = delete;
+
+  // Starts the preference "CatalogerThreads" threads for `cataloger`, or,
+  // when it is 0, one per processor. Error 1000 when a thread object cannot
+  // be made: no further thread is made, those started go on.
+  int startWorking(CCatalogingSteps* cataloger);
+  // Appends an entry; 0, queuing nothing, once the manager is stopped.
+  int addAsset(IAssetAccess* access, IAssetAccess* second, CItem* item, int parentVirtualItemID,
+               const _GUID& relation, int containerCopied, int catalogID);
+  int addAsset(IAssetAccess* access, int parentVirtualItemID, const _GUID& relation, int containerCopied,
+               int catalogID);
+  // Parent -1, the Contains relation, not copied.
+  int addAsset(IAssetAccess* access, int catalogID);
+  // Takes the first entry; 0 when the queue is empty or the manager is
+  // stopped.
+  int getNextAsset(CAssetQueueEntry* entry);
+  int getQueueSize(unsigned* size);
+  // 1 while entries wait or a thread is not idle.
+  int isWorking(int* working);
+  // Discards the queue, marks the manager stopped and asks every thread to
+  // stop. Called from outside the run it waits until each thread has
+  // finished its current asset and deletes it. Called from one of the run's
+  // own threads (after a failed add) it waits for none, its caller
+  // included: the threads end after their step and are joined by the next
+  // call from outside the run or by the destructor.
+  int stopWorking();
+
+ private:
+  // The number of threads a run starts.
+  static unsigned threadCount();
+  // REQUIRES: m_lock is held.
+  bool isRunThread_locked(CCthThread* thread) const;
+
+  CCthRecursiveLock m_lock;
+  CStdVector<CAssetQueueEntry> m_queue;
+  // Started threads not yet joined, stopped ones included.
+  CStdSet<CCatalogingThread*> m_threads;
+  int m_stopped = 0;
+};
+
+#endif  // WORK_MANAGER_H
