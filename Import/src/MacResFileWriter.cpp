@@ -15,7 +15,7 @@
 namespace {
 
 constexpr u32 kHeaderSize = 16;
-constexpr u32 kMapHeaderSize = 30;
+[[maybe_unused]] constexpr u32 kMapHeaderSize = 30;
 constexpr u32 kTypeListOffset = 28;
 constexpr u32 kTypeEntrySize = 8;
 constexpr u32 kRefEntrySize = 12;
