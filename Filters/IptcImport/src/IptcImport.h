@@ -15,6 +15,7 @@
 #ifndef IPTC_IMPORT_H
 #define IPTC_IMPORT_H
 
+#include <optional>
 #include <string>
 
 #include "COrvanObjectFactory.h"
@@ -50,7 +51,8 @@ class CIptcImport : public CFilterModule {
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
   // Writes the values of `info` into the record of the asset's data
   // stream, and the record and caption into the existing 'ANPA' and 'TEXT'
-  // resources of its fork. 0 when the record was changed; 0x80000008, with
+  // resources of its fork (the 'TEXT' ones only when the write removed or
+  // set the caption). 0 when the record was changed; 0x80000008, with
   // the stream untouched, when nothing was to change or a step failed.
   tResultCode writeAssetInformation(IAssetInformation* info, unsigned formatIndex, IAssetAccess* asset) override;
   tResultCode getUIName(unsigned language, unsigned short** name) override;
@@ -73,13 +75,14 @@ class CIptcImport : public CFilterModule {
   void readDataset(const tAnpaMapEntry& entry, const std::string& data, const std::string& encoding,
                    IAssetInformation* info, CXString* keywords, CXString* categories);
   bool writeRow(const tAnpaMapEntry& entry, IAssetInformation* info, const std::string& encoding, CANPAUtils* editor,
-                CXString* caption, bool* changed);
+                std::optional<CXString>* caption, bool* changed);
   bool writeStringRow(const tAnpaMapEntry& entry, const CXString& text, const std::string& encoding,
-                      CANPAUtils* editor, CXString* caption);
+                      CANPAUtils* editor, std::optional<CXString>* caption);
   bool writeEnumRow(const tAnpaMapEntry& entry, IAssetInformation* info, CANPAUtils* editor);
   // Copies the record of `stream` from `offset` on into every 'ANPA'
-  // resource of the asset's fork, and the caption into every 'TEXT' one.
-  void setResourceData(IAssetAccess* asset, IDataStream* stream, u64 offset, const CXString& caption);
+  // resource of the asset's fork, and the caption, when the write removed
+  // or set it, into every 'TEXT' one.
+  void setResourceData(IAssetAccess* asset, IDataStream* stream, u64 offset, const std::optional<CXString>& caption);
 };
 
 #endif  // IPTC_IMPORT_H

@@ -6,6 +6,7 @@
 // the byte-range moves and saved tail of StreamRanges.h, the resource-fork
 // writer (MacResMgr.h) and the filter base class.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,7 @@ bool replaceAll(CMacResFile* fork, u32 type, const std::string& bytes) {
 }  // namespace
 
 bool CIptcImport::writeStringRow(const tAnpaMapEntry& entry, const CXString& text, const std::string& encoding,
-                                 CANPAUtils* editor, CXString* caption) {
+                                 CANPAUtils* editor, std::optional<CXString>* caption) {
   const _GUID& field = *entry.field;
   std::string bytes;
   if (isListField(field)) {
@@ -162,23 +163,29 @@ bool CIptcImport::writeEnumRow(const tAnpaMapEntry& entry, IAssetInformation* in
 }
 
 bool CIptcImport::writeRow(const tAnpaMapEntry& entry, IAssetInformation* info, const std::string& encoding,
-                           CANPAUtils* editor, CXString* caption, bool* changed) {
+                           CANPAUtils* editor, std::optional<CXString>* caption, bool* changed) {
   const _GUID& field = *entry.field;
   bool deleted = false;
+  // The fork's 'TEXT' resources follow the caption only where this write
+  // removes or sets it: a write without the caption leaves them alone.
+  const auto deleteDatasets = [&] {
+    if (field == g_fidCaption) caption->emplace();
+    return editor->deleteItem(entry.record, entry.dataset, 1) != 0;
+  };
   CInterfacePtr<IAssetInformation2> readable;
   int canGet = 0;
   if (info->QueryInterface(IID_IAssetInformation2, reinterpret_cast<void**>(&readable)) == kcomSuccess && readable &&
       readable->canGetFieldValue(field, &canGet) == kcomSuccess && canGet) {
     // A field the catalog knows but holds no value for removes its
     // datasets.
-    if (!editor->deleteItem(entry.record, entry.dataset, 1)) return false;
+    if (!deleteDatasets()) return false;
     deleted = true;
     *changed = true;
   }
   int isSet = 0;
   if (info->isFieldValueSet(field, &isSet) != kcomSuccess) return false;
   if (!isSet) return true;
-  if (!deleted && !editor->deleteItem(entry.record, entry.dataset, 1)) return false;
+  if (!deleted && !deleteDatasets()) return false;
   *changed = true;
   unsigned type = 0;
   if (getFieldType(field, &type) != kcomSuccess) return false;
@@ -204,7 +211,7 @@ tResultCode CIptcImport::writeAssetInformation(IAssetInformation* info, unsigned
   }
   CANPAUtils editor(copy, 0);
   const std::string encoding = loadSettings();
-  CXString caption;
+  std::optional<CXString> caption;
   bool changed = false;
   for (const tAnpaMapEntry& entry : anpaVelmoraMap) {
     if (!writeRow(entry, info, encoding, &editor, &caption, &changed)) return kcomFailure;
@@ -222,13 +229,14 @@ tResultCode CIptcImport::writeAssetInformation(IAssetInformation* info, unsigned
   return kcomSuccess;
 }
 
-void CIptcImport::setResourceData(IAssetAccess* asset, IDataStream* stream, u64 offset, const CXString& caption) {
+void CIptcImport::setResourceData(IAssetAccess* asset, IDataStream* stream, u64 offset,
+                                  const std::optional<CXString>& caption) {
   CMacResFile fork;
   std::string record;
   std::string text;
   if (!fork.open(asset, 1) || !streamBytes(stream, offset, &record) || !replaceAll(&fork, "ANPA"_4cc, record)) {
     return;
   }
-  if (encodeText(caption, kMacRoman, &text)) replaceAll(&fork, "TEXT"_4cc, text);
+  if (caption && encodeText(*caption, kMacRoman, &text)) replaceAll(&fork, "TEXT"_4cc, text);
   fork.updateResFile();
 }

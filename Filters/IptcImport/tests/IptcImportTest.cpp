@@ -369,6 +369,17 @@ TEST_F(IptcImportTest, CopiesTheRecordAndCaptionIntoExistingResources) {
   EXPECT_EQ("icon", std::string(reinterpret_cast<char*>(*data), ommGetHdlSize(data)));
   file.close();
 
+  FieldValues keywordsOnly;
+  keywordsOnly.setText(g_fidKeywords, "k");
+  CountedStream untouched(fork);
+  IptcAsset keyworded(dataset(2, 120, "x"), &untouched);
+  ASSERT_EQ(kcomSuccess, write(&keywordsOnly, &keyworded));
+  ASSERT_EQ(1, file.use(&untouched, 0));
+  ASSERT_EQ(1, file.get1Resource("TEXT"_4cc, 128, &data));
+  EXPECT_EQ("old caption", std::string(reinterpret_cast<char*>(*data), ommGetHdlSize(data)))
+      << "a write without the caption leaves the text";
+  file.close();
+
   const std::string other = forkBytes({{"icns", 1, "", "icon"}});
   CountedStream without(other);
   IptcAsset plain(dataset(2, 120, "x"), &without);
