@@ -9,7 +9,9 @@
 #include <optional>
 
 #include "OrvanGUID.h"
+#include "OrvanTypes.h"
 
+class IAssetAccess;
 class IOptions;
 
 // {C50D5C30-68B5-11D2-8F2A-0000C0E166DC}: thumbnail size in pixels, the
@@ -36,5 +38,11 @@ struct tRasterFilterOptions {
 // The options, each missing one (or no options at all) taking its default;
 // the thumbnail source's is the filter's own.
 tRasterFilterOptions readRasterFilterOptions(IOptions* options, int defaultThumbnailSource);
+
+// After a write-back, with errors silenced: gives `asset` its former
+// modification date again (creation date left alone) when the options keep
+// it and the asset can take it (IAssetAccess4). REQUIRES: the asset's data
+// stream has been released, so that its closing does not date it anew.
+void restoreModificationDate(IOptions* options, IAssetAccess* asset, u32 modified);
 
 #endif  // RASTER_FILTER_OPTIONS_H

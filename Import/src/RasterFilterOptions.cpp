@@ -2,7 +2,10 @@
 
 #include "RasterFilterOptions.h"
 
+#include "CInterfacePtr.h"
+#include "IAssetAccess.h"
 #include "intf_IOptions.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -20,4 +23,14 @@ tRasterFilterOptions readRasterFilterOptions(IOptions* options, int defaultThumb
   read.thumbnailSource = integerOption(options, thSrcOptionID).value_or(defaultThumbnailSource);
   read.updateDate = integerOption(options, oidUpdateDate);
   return read;
+}
+
+void restoreModificationDate(IOptions* options, IAssetAccess* asset, u32 modified) {
+  CuerSilentScope silence;
+  CInterfacePtr<IAssetAccess4> dated;
+  if (!readRasterFilterOptions(options, 0).keepsModificationDate() ||
+      asset->QueryInterface(IID_IAssetAccess4, reinterpret_cast<void**>(&dated)) != kcomSuccess || !dated) {
+    return;
+  }
+  dated->setAssetDates(0, modified);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "FailingStream.h"
 #include "ForkAsset.h"
 #include "FourCharCode.h"
 #include "MacResMgr.h"
@@ -87,30 +88,6 @@ void expectResources(const std::vector<tResource>& expected, const std::vector<t
     EXPECT_EQ(expected[i].attributes, found[i].attributes) << i;
   }
 }
-
-// A fork stream with one failure: the write that passes `writableBytes`,
-// or the next flush. Later calls succeed, as after a full disk was given
-// room again.
-class CFailingFork final : public MemoryStream {
- public:
-  explicit CFailingFork(std::string fork) { bytes = std::move(fork); }
-  int32 write(const void* buffer, u64 count) override {
-    if (count > writableBytes) {
-      writableBytes = UINT64_MAX;
-      return int32(kcomFailure);
-    }
-    writableBytes -= count;
-    return MemoryStream::write(buffer, count);
-  }
-  int32 flush() override {
-    const bool fail = failFlush;
-    failFlush = false;
-    return fail ? int32(kcomFailure) : MemoryStream::flush();
-  }
-
-  u64 writableBytes = UINT64_MAX;
-  bool failFlush = false;
-};
 
 class MacResFileWriterTest : public ::testing::Test {
  protected:
@@ -290,7 +267,7 @@ TEST(MacResFileWriter, AFailedRewritePutsTheOldForkBack) {
     rewriteSize = fork.bytes.size() - 256;
   }
   for (const u64 budget : {u64(0), u64(10), u64(rewriteSize - 1), u64(rewriteSize + 8)}) {
-    CFailingFork fork(original);
+    CFailingStream fork(original);
     CMacResFile file;
     ASSERT_EQ(1, file.use(&fork, 1));
     ASSERT_EQ(1, file.addResource(newHandle("added"), "TEXT"_4cc, 128, nullptr));

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "FailingStream.h"
 #include "FieldIdentifiers.h"
 #include "FilterPlugInTest.h"
 #include "FormatTestSupport.h"
@@ -316,20 +317,6 @@ TEST_F(IptcImportTest, EmptyKnownFieldsRemoveTheirDatasetsAndNothingToDoChangesN
   EXPECT_EQ("plain text", notARecord.bytes());
 }
 
-// A record stream whose first write, or flush, fails.
-class CFailingStream final : public MemoryStream {
- public:
-  explicit CFailingStream(std::string record) { bytes = std::move(record); }
-  int32 write(const void* buffer, u64 count) override {
-    if (failWrite) {
-      failWrite = false;
-      return int32(kcomFailure);
-    }
-    return MemoryStream::write(buffer, count);
-  }
-  bool failWrite = false;
-};
-
 TEST_F(IptcImportTest, AFailedWriteLeavesTheStreamAsItWas) {
   const std::string record = dataset(2, 5, "name") + dataset(2, 120, "caption");
   for (const bool failWrite : {true, false}) {
@@ -337,8 +324,8 @@ TEST_F(IptcImportTest, AFailedWriteLeavesTheStreamAsItWas) {
     CFailingStream stream(record);
     IptcAsset asset("");
     asset.data = &stream;
-    stream.failWrite = failWrite;
-    stream.failAt = failWrite ? 0 : 8;
+    stream.writableBytes = failWrite ? 0 : UINT64_MAX;
+    stream.failFlush = !failWrite;
     FieldValues values;
     values.setText(g_fidCaption, std::string(3000, 'x'));
     EXPECT_EQ(kcomFailure, write(&values, &asset)) << failing;

@@ -91,7 +91,6 @@ class CPsdImport : public CRasterFilterModule {
   // in `*block` and answers whether it did.
   bool writeIPTCIntoBlock(const tPhotoshopInfo& info, IAssetInformation* information, unsigned char** block);
   bool writeXMPIntoBlock(IAssetInformation* information, unsigned char** block);
-  void restoreModificationDate(IAssetAccess* asset, u32 modified);
 };
 
 #endif  // PSD_IMPORT_H

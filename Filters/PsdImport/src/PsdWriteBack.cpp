@@ -76,7 +76,7 @@ tResultCode CPsdImport::writeAssetInformation(IAssetInformation* information, un
   closePhotoshopInfo(&info);
   if (!changed) return kcomSuccess;
   if (!written) return kcomFailure;
-  if (modified != 0) restoreModificationDate(asset, modified);
+  if (modified != 0) restoreModificationDate(options(), asset, modified);
   return kcomSuccess;
 }
 
@@ -122,14 +122,4 @@ bool CPsdImport::writeXMPIntoBlock(IAssetInformation* information, unsigned char
     return false;
   }
   return photoshopSetXMPMetadata(after.get(), block);
-}
-
-void CPsdImport::restoreModificationDate(IAssetAccess* asset, u32 modified) {
-  CuerSilentScope silence;
-  CInterfacePtr<IAssetAccess4> dated;
-  if (!readRasterFilterOptions(options(), 0).keepsModificationDate() ||
-      asset->QueryInterface(IID_IAssetAccess4, reinterpret_cast<void**>(&dated)) != kcomSuccess || !dated) {
-    return;
-  }
-  dated->setAssetDates(0, modified);
 }

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "AssetAccessStub.h"
 #include "CInterfacePtr.h"
+#include "DatedAsset.h"
 #include "IDataStream.h"
 #include "JpegTestDoubles.h"
 #include "OptionsDouble.h"
@@ -83,7 +83,7 @@ class CFaultyStream final : public CTestCounted<IDataStream> {
 
 // A document whose data stream stays the same over every open, with a
 // resource fork when given, dates, and the dates set on it.
-class CStoredAsset final : public CAssetAccessStub, public IAssetAccess4 {
+class CStoredAsset final : public CDatedAsset {
  public:
   explicit CStoredAsset(const std::string& bytes, std::string fork = "")
       : stream(std::make_unique<CFaultyStream>(bytes)), m_fork(std::move(fork)) {}
@@ -95,16 +95,6 @@ class CStoredAsset final : public CAssetAccessStub, public IAssetAccess4 {
     EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
   }
 
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
-    if (iid == IID_IAssetAccess4) *out = static_cast<IAssetAccess4*>(this);
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-
-  int hasDataStream() override { return 1; }
   tResultCode getDataStream(int, IDataStream** out) override {
     stream->AddRef();
     *out = stream.get();
@@ -115,23 +105,8 @@ class CStoredAsset final : public CAssetAccessStub, public IAssetAccess4 {
     if (m_fork.empty() || createMemoryStreamInstance(out) != kcomSuccess) return kcomFailure;
     return (*out)->write(m_fork.data(), m_fork.size());
   }
-  tResultCode getAssetDates(unsigned* createdOut, unsigned* modifiedOut) override {
-    *createdOut = created;
-    *modifiedOut = modified;
-    return kcomSuccess;
-  }
-  tResultCode rename(unsigned short*, int) override { return kcomNotImplemented; }
-  tResultCode copyFrom(IAssetAccess*, const u64&) override { return kcomNotImplemented; }
-  using CAssetAccessStub::copyFrom;
-  tResultCode setAssetDates(const u32& createdIn, const u32& modifiedIn) override {
-    datesSet.push_back({createdIn, modifiedIn});
-    return kcomSuccess;
-  }
-  tResultCode getExternalMetadataContainer(IAssetAccess**) override { return kcomNotImplemented; }
 
   std::unique_ptr<CFaultyStream> stream;
-  u32 created = 100, modified = 200;
-  std::vector<std::pair<u32, u32>> datesSet;
 
  private:
   std::string m_fork;
