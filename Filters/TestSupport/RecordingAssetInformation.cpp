@@ -38,10 +38,19 @@ void CRecordingAssetInformation::refuse(const _GUID& field) {
   m_refused.insert(keyOf(field));
 }
 
+void CRecordingAssetInformation::failStores(const _GUID& field) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_failing.insert(keyOf(field));
+}
+
 bool CRecordingAssetInformation::admits(const _GUID& field) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_setCalls.push_back(field);
-  return !m_refused.count(keyOf(field));
+  return takes(keyOf(field));
+}
+
+bool CRecordingAssetInformation::takes(const std::string& key) const {
+  return !m_refused.count(key) && !m_failing.count(key);
 }
 
 bool CRecordingAssetInformation::has(const _GUID& field) {
@@ -113,7 +122,7 @@ tResultCode CRecordingAssetInformation::isFieldValueSet(_GUID field, int* isSet)
   {
     std::lock_guard<std::mutex> guard(m_lock);
     const auto found = m_pixmaps.find(keyOf(field));
-    if (found != m_pixmaps.end() && found->second && !m_refused.count(found->first)) {
+    if (found != m_pixmaps.end() && found->second && takes(found->first)) {
       *isSet = 1;
       return kcomSuccess;
     }

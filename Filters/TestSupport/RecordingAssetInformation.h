@@ -3,7 +3,9 @@
 // it is made with (for a filter, those of its own table), and adds what a
 // test asks of the filter's behaviour: fields it refuses (canSetFieldValue
 // answers 0 and a setter stores nothing and fails, as a catalog refuses a
-// field it does not hold), the order of the set calls, and the pictures
+// field it does not hold), fields whose stores fail though they may be
+// set (as the asset tag refuses a text that names no value of a
+// string-enumeration field), the order of the set calls, and the pictures
 // handed over (which the memory information does not keep). It answers
 // IAssetInformationSrc2 through the memory information, so that sub-filter
 // calls mark their source on it.
@@ -39,6 +41,8 @@ class CRecordingAssetInformation final : public IAssetInformation {
 
   // From now on `field` is refused.
   void refuse(const _GUID& field);
+  // From now on every store into `field` fails, though it may be set.
+  void failStores(const _GUID& field);
 
   bool has(const _GUID& field);
   // The value of the field's kind; "" / 0 when none is set.
@@ -78,12 +82,16 @@ class CRecordingAssetInformation final : public IAssetInformation {
   tResultCode getFieldPixmapValue(_GUID field, IPixmap** pixmap) override;
 
  private:
-  // Records the call; false when the field is refused.
+  // Records the call; false when the field's store is to fail.
   bool admits(const _GUID& field);
+  // Whether a store into the field of GUID text `key` succeeds. REQUIRES:
+  // m_lock is held.
+  bool takes(const std::string& key) const;
 
   CInterfacePtr<IAssetInformation> m_values;
   std::mutex m_lock;
   std::set<std::string> m_refused;  // field GUID texts
+  std::set<std::string> m_failing;  // field GUID texts
   std::vector<_GUID> m_setCalls;
   std::map<std::string, CInterfacePtr<IPixmap>> m_pixmaps;
   std::atomic<u32> m_references{1};
