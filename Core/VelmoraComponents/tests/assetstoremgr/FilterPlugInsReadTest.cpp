@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CLocaleDescriptor.h"
 #include "CMemoryAssetInformation.h"
@@ -93,22 +94,50 @@ double realOf(IAssetInformation* info, const _GUID& field) {
 TEST_F(FilterPlugInsRead, AFolderOfEveryFormatIsReadThroughTheFilterManager) {
   TestFolder folder;
   ASSERT_TRUE(folder.ok());
+  struct tExpected {
+    const _GUID* field;
+    const char* text;
+  };
   const struct {
     const char* name;
     const char* geometry;
     const char* options;
     const char* tags;
-    const char* format;
     double width;  // inches
-    const char* title;
-    const char* camera;
+    std::vector<tExpected> texts;
   } files[] = {
-      {"photo.jpg", "30x20", "-units PixelsPerInch -density 150", "-XMP-dc:Title=Harbour -EXIF:Model=Lumen",
-       "JPEG Image", 0.2, "Harbour", "Lumen"},
-      {"picture.png", "40x10", "", "-XMP-dc:Title=Quay", "PNG Image", 40.0 / 72, "Quay", "<unset>"},
-      {"layered.psd", "20x10", "-units PixelsPerInch -density 100", "-XMP-dc:Title=Dock -EXIF:Model=Lumen",
-       "Photoshop Document", 0.2, "Dock", "Lumen"},
-      {"side.xmp", "", "", "-XMP-dc:Title=Pier", "XMP Metadata File", -1, "Pier", "<unset>"},
+      {"photo.jpg",
+       "30x20",
+       "-units PixelsPerInch -density 150",
+       "-XMP-dc:Title=Harbour -EXIF:Model=Lumen",
+       0.2,
+       {{&g_fidFileFormat, "JPEG Image"},
+        {&g_fidCompression, "JPEG baseline"},
+        {&g_fidTitle, "Harbour"},  // through the XMP filter
+        {&g_fidCameraModel, "Lumen"}}},  // through the EXIF filter
+      {"progressive.jpg",
+       "40x20",
+       "-interlace Plane",
+       "-XPTitle=Boat '-XPKeywords=alpha; beta,gamma'",
+       40.0 / 72,
+       {{&g_fidFileFormat, "JPEG Image"},
+        {&g_fidCompression, "JPEG progressive"},
+        {&g_fidTitle, "Boat"},
+        {&g_fidKeywords, "alpha\rbeta\rgamma"},
+        {&g_fidCameraModel, "<unset>"}}},
+      {"picture.png",
+       "40x10",
+       "",
+       "-XMP-dc:Title=Quay",
+       40.0 / 72,
+       {{&g_fidFileFormat, "PNG Image"}, {&g_fidTitle, "Quay"}, {&g_fidCameraModel, "<unset>"}}},
+      {"layered.psd",
+       "20x10",
+       "-units PixelsPerInch -density 100",
+       "-XMP-dc:Title=Dock -EXIF:Model=Lumen",
+       0.2,
+       {{&g_fidFileFormat, "Photoshop Document"}, {&g_fidTitle, "Dock"}, {&g_fidCameraModel, "Lumen"}}},
+      {"side.xmp", "", "", "-XMP-dc:Title=Pier", -1, {{&g_fidFileFormat, "XMP Metadata File"}, {&g_fidTitle, "Pier"}}},
   };
   for (const auto& file : files) ASSERT_TRUE(makeFile(folder, file.name, file.geometry, file.options, file.tags));
 
@@ -120,16 +149,19 @@ TEST_F(FilterPlugInsRead, AFolderOfEveryFormatIsReadThroughTheFilterManager) {
     CInterfacePtr<IFilterMgr> filters;
     ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
     CStdSet<_GUID> fields;
-    for (const _GUID* field : {&g_fidFileFormat, &g_fidWidth, &g_fidTitle, &g_fidCameraModel}) fields.add(*field);
+    for (const _GUID* field :
+         {&g_fidFileFormat, &g_fidCompression, &g_fidWidth, &g_fidTitle, &g_fidKeywords, &g_fidCameraModel}) {
+      fields.add(*field);
+    }
     for (const auto& file : files) {
       SCOPED_TRACE(file.name);
       CInterfacePtr<IAssetInformation> info;
       ASSERT_EQ(1, CMemoryAssetInformation::newObject(fields, &info));
       ASSERT_EQ(kcomSuccess, filters->readAssetInformation(assetOf(manager, folder.path(file.name), file.name), info));
-      EXPECT_EQ(file.format, textOf(info, g_fidFileFormat));
       EXPECT_NEAR(file.width, realOf(info, g_fidWidth), 1e-6);
-      EXPECT_EQ(file.title, textOf(info, g_fidTitle)) << "through the XMP filter";
-      EXPECT_EQ(file.camera, textOf(info, g_fidCameraModel)) << "through the EXIF filter";
+      for (const tExpected& expected : file.texts) {
+        EXPECT_EQ(expected.text, textOf(info, *expected.field)) << utf8Of(CXString(*expected.field));
+      }
     }
     xStringExit();
   });
