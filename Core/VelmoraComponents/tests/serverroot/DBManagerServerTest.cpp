@@ -1015,6 +1015,9 @@ TEST_F(DBManagerServerTest, RenamingACatalogTellsTheRootsClientsAndNeedsThePermi
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&rename));
     rename->putString(kgdbCatalogNameKey, CXString("Archive"));
 
+    // A flag of an unknown catalog changes nothing, so nobody hears of it.
+    EXPECT_EQ(kcomSuccess, askRoot(root, "SShr"_4cc, flagRequest(99, "Shar"_4cc, 1), true, &administrator).result);
+    EXPECT_TRUE(listener.received().empty());
     // Without users catalog a clerk holds no catalog permission.
     EXPECT_EQ(kcomFailure, catalog->handleMessage(&clerk, "STNM"_4cc, rename, nullptr, nullptr, nullptr));
     EXPECT_EQ(unsigned(kgdbErrPermissionMissing), takeError());
