@@ -60,8 +60,6 @@ tResultCode CDatabaseServer::XIMessageSink::setConnectionMgrServices(IConnection
 
 namespace {
 
-constexpr char kRecordTable[] = "AssetRecords";
-constexpr char kCategoryTable[] = "Categories";
 constexpr int kRecordTriggerSource = 3;
 constexpr int kCategoryTriggerSource = 5;
 
@@ -328,8 +326,8 @@ int CDatabaseServer::getUserQueries(const CXString& tableName, IQuery** first, I
 
 int CDatabaseServer::getIRecordTriggers(int source, int, IRecordTriggers** triggers) {
   if (!hasDatabase()) return 0;
-  const char* const name = source == kRecordTriggerSource     ? kRecordTable
-                           : source == kCategoryTriggerSource ? kCategoryTable
+  const char* const name = source == kRecordTriggerSource     ? kgdbRecordTable
+                           : source == kCategoryTriggerSource ? kgdbCategoryTable
                                                               : nullptr;
   if (!name) return uerNoError(kgdbErrInvalidArgument);
   CInterfacePtr<ITable> table;

@@ -57,6 +57,9 @@ constexpr u32 kgdbCatalogNameKey = "DBNM"_4cc;
 // The catalog's listener-list code and the shut-down notice.
 constexpr u32 kgdbCatalogListenerList = "TGLS"_4cc;
 constexpr u32 kgdbCatalogShutdown = "Shut"_4cc;
+// The catalog's record and category tables.
+constexpr char kgdbRecordTable[] = "AssetRecords";
+constexpr char kgdbCategoryTable[] = "Categories";
 class CDatabaseServer : public COrvanTarget, private CServerTargetList, private CTableServerOwner {
   ORVAN_DECLARE_INTERFACE_MAP()
 

@@ -19,7 +19,7 @@
 #include "IStringListTable.h"
 #include "IUserInfo.h"
 #include "ModuleIdentity.h"
-#include "common/RequestItems.h"
+#include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CollectionServer.h"
 #include "remotecatalogs/DatabaseServer.h"
@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr char kRecordTable[] = "AssetRecords";
-constexpr char kCategoryTable[] = "Categories";
 constexpr char kModifySettingsPermission[] = "$ModifyCatalogSettings";
 // The module's name for a catalog without one.
 constexpr unsigned kUntitledCatalogResource = 106;
@@ -113,12 +111,6 @@ int recordIDsOf(IPack* request, IIDList** list) {
   return 1;
 }
 
-// `object`'s message sink as the new object of the message.
-template <class Object>
-int handOut(Object* object, IUnknown** newObject) {
-  return succeeded(object->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(newObject))) ||
-         uerNoError(kgdbErrNoUpdateSource);
-}
 
 }  // namespace
 
@@ -263,19 +255,22 @@ int CDatabaseServer::handOutTable(int create, IPack* request, IUnknown** newObje
   }
   CTableServer* const server = new (std::nothrow) CTableServer;
   if (!server) return uerNoError(kgdbErrOutOfMemory);
-  const int handedOut = server->initialize(this, name, table) && server->setSingleObject(table) &&
-                        handOut(server, newObject);
+  CInterfacePtr<IMessageSink> sink;
+  const int bound = server->initialize(this, name, table) && server->setSingleObject(table) &&
+                    (succeeded(server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&sink))) ||
+                     uerNoError(kgdbErrNoUpdateSource));
   server->ExternalRelease();
-  return handedOut;
+  return bound && gdbHandOut(sink, newObject);
 }
 
 int CDatabaseServer::handOutStringList(int create, IPack* request, IUnknown** newObject) {
   CXString name;
   CInterfacePtr<IStringListTable> list;
+  CInterfacePtr<IMessageSink> sink;
   return needsSlot(newObject) && tableNameOf(request, &name) &&
          succeeded(create ? m_database->createStringListTable(name, &list)
                           : m_database->getStringListTable(name, &list)) &&
-         newBoundObject<CStringListTableServer>(list, IID_IMessageSink, reinterpret_cast<IMessageSink**>(newObject));
+         newBoundObject<CStringListTableServer>(list, IID_IMessageSink, &sink) && gdbHandOut(sink, newObject);
 }
 
 int CDatabaseServer::assureAllAccessibleCategoriesCollection() {
@@ -284,7 +279,7 @@ int CDatabaseServer::assureAllAccessibleCategoriesCollection() {
   if (!scGetCurrentSessionContext(&session) || !session) return uerNoError(kgdbErrNotBound);
   if (comFailed(session->getAllAccessibleCategoriesCollection(m_catalogID, &held))) return 0;
   if (held) return 1;
-  const CXString table(kCategoryTable);
+  const CXString table(kgdbCategoryTable);
   CInterfacePtr<IQuery> everything, first, second;
   CInterfacePtr<ICollection> categories;
   if (comFailed(createQueryInstance(&everything)) || comFailed(everything->setTable(table)) ||
@@ -300,10 +295,11 @@ int CDatabaseServer::handOutCollection(IPack* request, IUnknown** newObject) {
   CInterfacePtr<ICollection> collection;
   CXString table;
   if (!needsSlot(newObject) || !queryOf(request, &query) || comFailed(query->getTable(&table))) return 0;
-  if (table == CXString(kRecordTable) && !assureAllAccessibleCategoriesCollection()) return 0;
+  if (table == CXString(kgdbRecordTable) && !assureAllAccessibleCategoriesCollection()) return 0;
+  CInterfacePtr<IMessageSink> sink;
   return getUserQueries(table, &first, &second) &&
          succeeded(m_database->createCollection(query, first, second, &collection)) &&
-         CCollectionServer::newObject(this, table, collection, reinterpret_cast<IMessageSink**>(newObject));
+         CCollectionServer::newObject(this, table, collection, &sink) && gdbHandOut(sink, newObject);
 }
 
 int CDatabaseServer::handOutRecordBrowser(IPack* request, IUnknown** newObject) {
@@ -314,8 +310,9 @@ int CDatabaseServer::handOutRecordBrowser(IPack* request, IUnknown** newObject) 
       comFailed(m_database->createRecordBrowser(query, ids, &browser))) {
     return 0;
   }
-  return !browser ||
-         newBoundObject<CRecordBrowserServer>(browser, IID_IMessageSink, reinterpret_cast<IMessageSink**>(newObject));
+  CInterfacePtr<IMessageSink> sink;
+  return !browser || (newBoundObject<CRecordBrowserServer>(browser, IID_IMessageSink, &sink) &&
+                      gdbHandOut(sink, newObject));
 }
 
 int CDatabaseServer::getDatabaseID(int* catalogID) {

@@ -9,7 +9,7 @@
 
 #include "COrvanCOM.h"
 #include "ISetBaseObject.h"
-#include "common/RequestItems.h"
+#include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "IUserInfo.h"
 #include "assetstoremgr/RemoteFileManagerServer.h"
@@ -54,13 +54,6 @@ int catalogIDOf(IPack* request, int* catalogID) {
   return gdbNeedsItem(request, kgdbCatalogIDKey) && succeeded(request->getLong(kgdbCatalogIDKey, catalogID));
 }
 
-// `sink` as the message's new object; error 6 for a call without the slot.
-int handOut(CInterfacePtr<IMessageSink>& sink, IUnknown** newObject) {
-  if (!newObject) return uerNoError(kgdbErrInvalidArgument);
-  *newObject = sink.detach();
-  return 1;
-}
-
 }  // namespace
 
 tResultCode CDBManagerServer::handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller,
@@ -79,7 +72,7 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
       return (reply || uerNoError(kgdbErrNoTable)) && getDatabases(reply);
     case "IDDB"_4cc: {
       CInterfacePtr<IMessageSink> sink;
-      return getDatabaseByID(request, reply, &sink) && handOut(sink, newObject);
+      return getDatabaseByID(request, reply, &sink) && gdbHandOut(sink, newObject);
     }
     case "GShr"_4cc:
       return replySharingFlag(request, kSharedKey, &CDBManagerServer::getSharing, reply);
@@ -94,7 +87,7 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
     case "GFMr"_4cc: {
       CInterfacePtr<IMessageSink> sink;
       return callerIsAdministrator(user) && (newObject || uerNoError(kgdbErrInvalidArgument)) &&
-             CRemoteFileManagerServer::newObject(&sink) && handOut(sink, newObject);
+             CRemoteFileManagerServer::newObject(&sink) && gdbHandOut(sink, newObject);
     }
     case "GASM"_4cc:
       return handOutManager(CLSID_AssetStoreMgrServer, m_assetStoreMgr, newObject);
@@ -103,7 +96,7 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
     case "GOMr"_4cc: {
       CInterfacePtr<IMessageSink> sink;
       return ((newObject && m_applicationOptions && m_optionsMgr) || uerNoError(kgdbErrInvalidArgument)) &&
-             COptionsMgrServer::newObject(m_optionsMgr, &sink) && handOut(sink, newObject);
+             COptionsMgrServer::newObject(m_optionsMgr, &sink) && gdbHandOut(sink, newObject);
     }
     case "GOPT"_4cc:
       return handOutOptions(request, newObject);
@@ -146,7 +139,7 @@ int CDBManagerServer::handOutUserAdministration(IUnknown** newObject) {
   CInterfacePtr<CAuthenticator> authenticator = currentAuthenticator();
   CInterfacePtr<IMessageSink> sink;
   return (authenticator || uerNoError(kgdbErrNoCatalogObject)) &&
-         CAuthenticationManagerServer::newObject(authenticator, &sink) && handOut(sink, newObject);
+         CAuthenticationManagerServer::newObject(authenticator, &sink) && gdbHandOut(sink, newObject);
 }
 
 int CDBManagerServer::handOutManager(const _GUID& classID, IUnknown* manager, IUnknown** newObject) {
@@ -158,7 +151,7 @@ int CDBManagerServer::handOutManager(const _GUID& classID, IUnknown* manager, IU
     return uerNoError(kgdbErrCannotCreateComponent);
   }
   return (interfaceOf(sink, IID_ISetBaseObject, &binding) || uerNoError(kgdbErrNoUpdateSource)) &&
-         succeeded(binding->setSingleObject(manager)) && handOut(sink, newObject);
+         succeeded(binding->setSingleObject(manager)) && gdbHandOut(sink, newObject);
 }
 
 int CDBManagerServer::handOutOptions(IPack* request, IUnknown** newObject) {
@@ -168,7 +161,7 @@ int CDBManagerServer::handOutOptions(IPack* request, IUnknown** newObject) {
   CInterfacePtr<IMessageSink> sink;
   // A negative ID asks for the server's own options.
   return catalogIDOf(request, &catalogID) && (catalogID < 0 || getOpenDB(catalogID, &catalog, nullptr, nullptr)) &&
-         COptionsServer::newObject(catalog, m_applicationOptions, &sink) && handOut(sink, newObject);
+         COptionsServer::newObject(catalog, m_applicationOptions, &sink) && gdbHandOut(sink, newObject);
 }
 
 int CDBManagerServer::handOutSuperCollection(IPack* request, IUnknown** newObject) {
@@ -180,5 +173,5 @@ int CDBManagerServer::handOutSuperCollection(IPack* request, IUnknown** newObjec
     return uerNoError(kgdbErrNoTable);
   }
   CInterfacePtr<IMessageSink> sink;
-  return CSuperCollectionServer::newObject(table, &sink) && handOut(sink, newObject);
+  return CSuperCollectionServer::newObject(table, &sink) && gdbHandOut(sink, newObject);
 }
