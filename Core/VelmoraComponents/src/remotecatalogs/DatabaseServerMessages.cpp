@@ -9,8 +9,8 @@
 // "$ModifyCatalogSettings"; callers in this process are trusted.
 
 #include <new>
+#include <vector>
 
-#include "CCatalog.h"
 #include "IFileRef.h"
 #include "IIDList.h"
 #include "IObjectPack.h"
