@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "CAppEnv.h"
 #include "CLocaleDescriptor.h"
 #include "COrvanCOM.h"
 #include "CPrefs.h"
 #include "IVleDB.h"
 #include "TestPaths.h"
 #include "CVelmora.h"
+#include "CVelmoraSession.h"
 #include "ComponentCategories.h"
 #include "ModuleIdentity.h"
 #include "FieldIdentifiers.h"
@@ -35,6 +37,7 @@
 #include "SessionScope.h"
 #include "StatisticsManager.h"
 #include "TestErrors.h"
+#include "RecordingManagerServers.h"
 #include "TestServerPlugIns.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
@@ -948,6 +951,38 @@ TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
     EXPECT_EQ(1, boolIn(askRoot(root, "GWSh"_4cc, catalogRequest(0)).reply, "WShr"_4cc));
     EXPECT_EQ(std::vector<std::string>{" webshared=\"true\"|" + std::string(kEngineClassID) + "|catalogs/A.vkf"},
               elementsOf(fileText("conf/databases.xml")));
+  });
+}
+
+TEST_F(DBManagerServerTest, TheManagersServerObjectsAreMadeByClassIDAndGetTheRootsManagers) {
+  withRoot(false, [&] {
+    const osFileSpec doubles(RECORDING_MANAGER_SERVERS_PATH);
+    CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<CAppEnv> environment;
+    ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session));
+    ASSERT_EQ(1, session->getDefaultDefaultAppEnv(&environment));
+    const struct {
+      u32 code;
+      _GUID classID;
+      IUnknown* manager;
+    } cases[] = {{"GASM"_4cc, kAssetStoreMgrServerClassID, environment->assetStoreMgr},
+                 {"GFTM"_4cc, kFilterMgrServerClassID, environment->filterMgr}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.code), 4));
+      // In place of the components module's class, which the registry keeps.
+      ASSERT_EQ(1, comregUnregister(&c.classID));
+      ASSERT_EQ(1, comregRegister(&doubles, &c.classID, nullptr, nullptr, 0, nullptr));
+      const tRootAnswer answer = askRoot(root, c.code);
+      ASSERT_EQ(kcomSuccess, answer.result) << answer.error;
+      CInterfacePtr<IMessageSink> server;
+      ASSERT_TRUE(interfaceOf(answer.object, IID_IMessageSink, &server));
+      tPack bound;
+      ASSERT_EQ(kcomSuccess, server->handleMessage(nullptr, kBoundObjectCode, nullptr, nullptr, &bound, nullptr));
+      unsigned long long address = 0;
+      EXPECT_EQ(kcomSuccess, bound->getUInt64(kBoundObjectKey, &address));
+      EXPECT_TRUE(c.manager);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(c.manager), address);
+    }
   });
 }
 
