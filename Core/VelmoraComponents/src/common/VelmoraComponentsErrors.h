@@ -75,5 +75,10 @@ constexpr int kgdbErrModuleNotActive = 508;
 constexpr int kgdbErrUserCanceled = 1;
 constexpr int kgdbErrOutOfMemory = 1000;
 constexpr int kgdbErrIndexPastEnd = 1003;
+// The caller lacks the permission or the administrator login that the
+// request needs.
+constexpr int kgdbErrPermissionMissing = 27;
+// A request that the server no longer serves once it is shutting down.
+constexpr int kgdbErrShuttingDown = 77;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H
