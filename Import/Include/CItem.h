@@ -26,6 +26,7 @@
 #include "OrvanGUID.h"
 
 class CAppEnv;
+class CAsset;
 class CAssetReference;
 class CAssetXRefFieldValue;
 class CCategoriesFieldValue;
@@ -48,10 +49,13 @@ class CTimeOnlyFieldValue;
 class CUserUIDFieldValue;
 class CVelmoraSession;
 class CXString;
+class IAssetAccess;
 class IOrvanErrorList;
 class IRecord;
 
 typedef int32 tAssetUsage;
+constexpr tAssetUsage kAssetUsageCheckedOut = 8;
+constexpr tAssetUsage kAssetUsageUndoneCheckout = 10;
 
 // Record entry keys besides the fields' short IDs.
 constexpr unsigned kRecordEntryCategories = 0xFFFFFFFF;
@@ -270,6 +274,44 @@ class CItem : public virtual CObjectHeap {
   // (error 0x80000001).
   int update(const _GUID& purpose, const CXString& setName, const CXString& text, int force, int includeContained,
              int deleteOrphans, const CStdSet<_GUID>* fields, IOrvanErrorList** errors);
+
+  // ---- Check-out (ItemCheckoutState.cpp, ItemCheckout.cpp). The state is
+  // the check-out user, date and location fields of the record; a field
+  // the layout lacks is left out. The item counts as checked out while any
+  // of them holds a value.
+  int isCheckedOut(int* checkedOut);
+  // REQUIRES: m_lock is held. Fails with 50122 (naming the holder), 50123
+  // (naming the date) or 50124 for the first field, in that order, that
+  // holds a value.
+  int assureBeingNotCheckedOut_locked();
+  // REQUIRES: m_lock is held. Passes when the item is checked out by no
+  // recorded user, by the current user (letter case counts) or the current
+  // user is an administrator; else records `error` naming the holder, but
+  // passes silently for `error` 0. 50125 when the item is not checked out.
+  int isCheckedOutForUser_locked(u32 error);
+  // REQUIRES: m_lock is held. Pending changes: the login name, now, and a
+  // reference of `workingCopy` for the catalog's default set.
+  int setCheckoutFields_locked(CAsset* workingCopy);
+  // REQUIRES: m_lock is held. Clears the three fields as pending changes.
+  int clearCheckoutFields_locked();
+  // Checks the item's versioned asset out into a new asset inside
+  // `destination` and saves the check-out fields; the working copy goes to
+  // `workingCopy`, which stays untouched on failure. 142 for an asset whose
+  // store keeps no versions, 146 for a layout without the location field.
+  int checkout(CAsset* destination, CAsset** workingCopy);
+  // Gives the check-out up without a new version, for the holder or an
+  // administrator (else 50128); the working copy is deleted unless kept.
+  int undoCheckout(int keepWorkingCopy);
+
+  // ---- Version history (ItemVersionHistory.cpp): the history field holds
+  // one line per version, newest first: number, date, user, comment and,
+  // for lines added while checked out, the time held, joined by tabs, each
+  // line ended by a carriage return.
+  // REQUIRES: m_lock is held. Builds the text from the store's versions
+  // once, while the field is empty; the version in use stays selected.
+  int initializeVersionHistoryFieldContent_locked(IAssetAccess* asset);
+  // REQUIRES: m_lock is held. Puts the line of a new version in front.
+  int updateVersionHistoryFieldContent_locked(u32 version, u32 date, const CXString& user, const CXString& comment);
 
  protected:
   CItem();
