@@ -310,7 +310,7 @@ tResultCode TestFileAccess::countVersions(u32* count) {
 tResultCode TestFileAccess::getIndVersion(u32 index, u32* version) {
   std::lock_guard<std::mutex> guard(m_store->lock);
   const std::vector<tTestVersion>& versions = *m_store->versionsOf(m_path);
-  if (index >= versions.size()) return kcomFailure;
+  if (index >= versions.size() || index == m_store->switches.failingVersionIndex) return kcomFailure;
   *version = versions[index].number;
   return kcomSuccess;
 }

@@ -57,6 +57,8 @@ struct tTestStoreSwitches {
   bool copies = true;
   bool thumbnails = true;
   bool moves = false;
+  // The index at which getIndVersion fails; none by default.
+  u32 failingVersionIndex = ~0u;
 };
 
 // The folder and what the accesses share: switches, versions, events.
