@@ -52,6 +52,8 @@ int resolvedAccess(CAssetReference* reference, CAsset** asset, IAssetAccess** ac
 
 }  // namespace
 
+int CItem::hasCheckoutPermissions() { return hasModifyPermission() && checkPermission("$CheckoutAssets", __LINE__); }
+
 int CItem::checkout(CAsset* destination, CAsset** workingCopy) {
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CItemCollection> collection;
@@ -66,7 +68,7 @@ int CItem::checkout(CAsset* destination, CAsset** workingCopy) {
     CInterfacePtr<IAssetAccessVersions> versions;
     CInterfacePtr<IAssetAccess> folder;
     CInterfacePtr<IAssetAccess> copy;
-    if (!hasModifyPermission() || !checkPermission("$CheckoutAssets", __LINE__) ||
+    if (!hasCheckoutPermissions() ||
         !checkoutContext(session, collection, 0, &context) || !checkVersioningFields(collection) ||
         !prepareFieldValue_locked(g_fidCheckoutLocation) || !assureBeingNotCheckedOut_locked() ||
         !getAssetReferenceValue(g_fidAssetReference, &reference) || !resolvedAccess(reference, &asset, &source))
@@ -109,7 +111,7 @@ int CItem::undoCheckout(int keepWorkingCopy) {
     CInterfacePtr<CAssetReference> reference;
     CInterfacePtr<CAsset> asset;
     CInterfacePtr<IAssetAccess> source;
-    if (!hasModifyPermission() || !checkPermission("$CheckoutAssets", __LINE__) ||
+    if (!hasCheckoutPermissions() ||
         !checkoutContext(session, collection, 1, &context) || !checkVersioningFields(collection) ||
         !prepareFieldValue_locked(g_fidCheckoutLocation) || !isCheckedOutForUser_locked(kerrCheckedOutByOtherUser) ||
         !getAssetReferenceValue(g_fidCheckoutLocation, &workingReference) ||

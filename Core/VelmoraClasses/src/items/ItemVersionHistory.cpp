@@ -6,18 +6,39 @@
 #include <cstdio>
 #include <string>
 
+#include "CAsset.h"
+#include "CAssetReference.h"
+#include "CCatalog.h"
+#include "CCataloger.h"
+#include "CCatalogerManager.h"
+#include "CCthLockGuard.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
+#include "COrvanCOM.h"
+#include "CPixmapFieldValue.h"
+#include "CStdArray.h"
+#include "CUserContext.h"
+#include "CVelmora.h"
+#include "CVelmoraSession.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetAccessVersions.h"
 #include "assetrefs/AssetAccessSupport.h"
+#include "items/VersionNumbers.h"
+#include "oiuTime.h"
 #include "session/ComponentResult.h"
+#include "uerErrors.h"
+#include "updProductInfo.h"
 
 namespace {
+
+typedef CCthLockGuard<CCthRecursiveLock> Guard;
+
+constexpr int kNoVersions = 142;
+constexpr int kRollbackPurpose = 3;
 
 const CXString kColumnSeparator("\t");
 const CXString kLineEnd("\r");
@@ -79,7 +100,24 @@ int storedHistory(IAssetAccessVersions* versions, CXString* history) {
   return 1;
 }
 
+int lastVersionNumber(IAssetAccessVersions* versions, u32* number) {
+  u32 count = 0;
+  return succeeded(versions->countVersions(&count)) && count > 0 &&
+         succeeded(versions->getIndVersion(count - 1, number));
+}
+
+int loginName(CVelmoraSession* session, CXString* login) {
+  CInterfacePtr<CUserContext> context;
+  return session->getUserContext(&context) && context->getLoginName(login);
+}
+
 }  // namespace
+
+int lastStoredVersionNumber(IAssetAccess* asset, u32* number) {
+  CInterfacePtr<IAssetAccessVersions> versions;
+  return queryAccess(asset, IID_IAssetAccessVersions, versions) ? lastVersionNumber(versions, number)
+                                                                 : uerNoError(kNoVersions);
+}
 
 int CItem::initializeVersionHistoryFieldContent_locked(IAssetAccess* asset) {
   CInterfacePtr<CItemCollection> collection;
@@ -124,4 +162,84 @@ int CItem::updateVersionHistoryFieldContent_locked(u32 version, u32 date, const 
   if (!hasValue(g_fidHistory, &has) || (has && !getStringValue(g_fidHistory, &history))) return 0;
   CXString line;
   return historyLine(version, date, user, comment, heldTime, &line) && setStringValue(g_fidHistory, line + history);
+}
+
+void CItem::keepThumbnailWithCurrentVersion_locked(IAssetAccess* asset) {
+  CuerSilentScope silent;
+  CInterfacePtr<IAssetAccessVersions3> thumbnails;
+  CInterfacePtr<CPixmapFieldValue> thumbnail;
+  int has = 0;
+  CStdArray<unsigned char> bytes;
+  if (queryAccess(asset, IID_IAssetAccessVersions3, thumbnails) && getPixmapValue(g_fidThumbnail, &thumbnail) &&
+      thumbnail->getCoreValue(&has, &bytes) && has)
+    thumbnails->setThumbnailData(0, bytes.elements, bytes.count);
+}
+
+int CItem::recatalogVersion(int purpose, CAsset* asset, CAsset* newVersion, const CXString& setName,
+                            const CStdSet<_GUID>* fields) {
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CItemCollection> collection;
+  COrvanCOM* const framework = comGetFramework();
+  _GUID run = {};
+  if (!checkConsistency(&session, &collection)) return 0;
+  {
+    CuerSilentScope silent;
+    asset->useVersion(0, nullptr);
+  }
+  if (!framework || !succeeded(framework->CoCreateGuid(&run)) ||
+      !collection->addCatalogingProcessPurpose(run, purpose))
+    return 0;
+  int remote = 0;
+  int recataloged = session->isRemoteSession(&remote);
+  if (recataloged && remote && !updProductIsVelmoraTool()) {
+    recataloged = CVelmora::g_catalogerManager.update(run, this, newVersion, 1, 1, setName, CXString(),
+                                                      updGetProductHasUI(), fields,
+                                                      collection->asCatalogingListener(), nullptr);
+  } else if (recataloged) {
+    recataloged = CCataloger::updateItem(run, this, asset, newVersion, setName, CXString(),
+                                         kCatalogingIncludeContained, fields, collection->asCatalogingListener(),
+                                         nullptr);
+  }
+  // A run that started has taken its purpose out already; one that did not
+  // must leave none behind.
+  CuerSilentScope silent;
+  collection->removeCatalogingProcessPurpose(run);
+  return recataloged;
+}
+
+int CItem::rollback(u32 version) {
+  CInterfacePtr<CAssetReference> reference;
+  CInterfacePtr<CAsset> asset;
+  return getAssetReferenceValue(g_fidAssetReference, &reference) && reference->getAsset(0, &asset) &&
+         rollback(version, asset);
+}
+
+int CItem::rollback(u32 version, CAsset* asset) {
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CItemCollection> collection;
+  if (!checkConsistency(&session, &collection)) return 0;
+  CXString setName;
+  {
+    Guard guard(m_lock);
+    CInterfacePtr<IAssetAccess> access;
+    CInterfacePtr<IAssetAccessVersions> versions;
+    CInterfacePtr<IAssetAccessVersions4> restorer;
+    if (!hasCheckoutPermissions() || !asset->checkConsistency(nullptr, &access)) return 0;
+    if (!queryAccess(access, IID_IAssetAccessVersions, versions)) return uerNoError(kNoVersions);
+    if (!queryAccess(access, IID_IAssetAccessVersions4, restorer) ||
+        !initializeVersionHistoryFieldContent_locked(access))
+      return 0;
+    keepThumbnailWithCurrentVersion_locked(access);
+    CXString login;
+    if (!loginName(session, &login)) return 0;
+    const CUTF16Text user(login);
+    u32 restored = 0;
+    CInterfacePtr<CCatalog> catalog;
+    if (!succeeded(restorer->rollback(user.get(), version)) || !lastVersionNumber(versions, &restored) ||
+        !updateVersionHistoryFieldContent_locked(restored, oiuCurrentTime(), login, CXString()) ||
+        !collection->getCatalog(&catalog) || !session->getAppEnv(CXString(), catalog, 0, 1, &setName, nullptr) ||
+        !save(setName, false, nullptr))
+      return 0;
+  }
+  return recatalogVersion(kRollbackPurpose, asset, nullptr, setName, nullptr);
 }
