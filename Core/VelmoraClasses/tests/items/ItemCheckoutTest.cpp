@@ -286,6 +286,91 @@ TEST(ItemVersionHistory, ALineAddedWhileCheckedOutCarriesTheTimeHeld) {
   });
 }
 
+// ---- Rollback of an asset given to the item
+
+struct RollbackItem : HistoryItem {
+  RollbackItem() {
+    CInterfacePtr<CVelmoraSession> session;
+    if (item && item->getVelmoraSession(&session)) access = versioned(3);
+    if (access) CAsset::newObject(item, session, item, access, 1, &asset);
+  }
+
+  std::vector<std::string> storeEvents() { return store.events(); }
+
+  CInterfacePtr<IAssetAccess> access;
+  CInterfacePtr<CAsset> asset;
+};
+
+// The store and the record change before the re-cataloging, which is not
+// there yet and whose failure the rollback reports.
+TEST(ItemRollback, TheStoreRestoresTheVersionAndTheSavedHistoryGainsItsLine) {
+  inChildProcess([] {
+    RollbackItem scope;
+    ASSERT_TRUE(scope.asset);
+    ASSERT_EQ(1, scope.item->setDateValue(g_fidCheckoutDate, 1000));
+    ASSERT_EQ(1, scope.item->save()) << takeError();
+    EXPECT_EQ(0, scope.asset ? scope.item->rollback(1, scope.asset) : 1);
+    EXPECT_EQ(unsigned(kcomNotImplemented), takeError()) << "the re-cataloging's failure is reported";
+    EXPECT_EQ(std::vector<std::string>{"roll back photo.tif to 1"}, scope.storeEvents());
+
+    CInterfacePtr<CItem> reread = storedItem(scope.collection, scope.ids[0]);
+    const std::string history = historyOf(reread);
+    const std::string old = line(3, 3000, "user3", "comment 3") + line(2, 2000, "user2", "comment 2") +
+                            line(1, 1000, "user1", "comment 1");
+    ASSERT_GT(history.size(), old.size());
+    EXPECT_EQ(old, history.substr(history.size() - old.size())) << "the versions before, built first";
+    const std::string added = history.substr(0, history.size() - old.size());
+    const std::string start = "4\t";
+    const std::string user = "\t" + scope.login() + "\t\t";
+    EXPECT_EQ(start, added.substr(0, start.size()));
+    EXPECT_NE(std::string::npos, added.find(user)) << "an empty comment, then the time held: " << added;
+    EXPECT_EQ('\r', added.back());
+    unsigned date = 0;
+    EXPECT_EQ(1, reread->getDateValue(g_fidCheckoutDate, &date));
+    EXPECT_EQ(1000u, date) << "the check-out stays as it was";
+  });
+}
+
+TEST(ItemRollback, AStoreWithoutVersionsOrRollbackChangesNeitherStoreNorItem) {
+  inChildProcess([] {
+    RollbackItem scope;
+    ASSERT_TRUE(scope.asset);
+    scope.store.switches.rollsBack = false;
+    const int updates = scope.tableClient->calls("updateRecord");
+    EXPECT_EQ(0, scope.item->rollback(1, scope.asset));
+    takeError();
+    int has = 1;
+    EXPECT_EQ(1, scope.item->hasValue(g_fidHistory, &has));
+    EXPECT_EQ(0, has);
+    EXPECT_EQ(updates, scope.tableClient->calls("updateRecord"));
+
+    CInterfacePtr<CVelmoraSession> session;
+    ASSERT_EQ(1, scope.item->getVelmoraSession(&session));
+    CInterfacePtr<IAssetAccess> plain;
+    plain = TestFileAccess::create(&scope.store, scope.folder.writeFile("plain.tif", "tiff"));
+    plain->Release();
+    CInterfacePtr<CAsset> unversioned;
+    ASSERT_EQ(1, CAsset::newObject(scope.item, session, scope.item, plain, 1, &unversioned));
+    EXPECT_EQ(0, scope.item->rollback(1, unversioned));
+    EXPECT_EQ(142u, takeError());
+    EXPECT_TRUE(scope.storeEvents().empty());
+    EXPECT_EQ(updates, scope.tableClient->calls("updateRecord"));
+  });
+}
+
+TEST(ItemRollback, AFailingStoreRollbackLeavesTheItemUnsaved) {
+  inChildProcess([] {
+    RollbackItem scope;
+    ASSERT_TRUE(scope.asset);
+    scope.store.switches.failing.insert("rollback");
+    const int updates = scope.tableClient->calls("updateRecord");
+    EXPECT_EQ(0, scope.item->rollback(1, scope.asset));
+    takeError();
+    EXPECT_EQ(updates, scope.tableClient->calls("updateRecord"));
+    EXPECT_TRUE(scope.storeEvents().empty());
+  });
+}
+
 // ---- Check-out refusals before any asset is touched
 
 TEST(ItemCheckout, ACheckedOutItemOrALayoutWithoutLocationIsRefusedBeforeTheAsset) {
