@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct VersionedItem : SaveScope {
-  VersionedItem() : SaveScope(1), store(folder.root()) {
+  explicit VersionedItem(bool versioned = true) : SaveScope(1), store(folder.root()) {
     for (const _GUID* field : {&g_fidCheckoutUser, &g_fidCheckoutDate, &g_fidCheckoutLocation, &g_fidHistory})
       addEngineField(engineTable(client), *field, field == &g_fidCheckoutDate ? tFieldType{4u, CXString()} : tFieldType{});
     // Usage is logged where the records keep the date of last use.
@@ -51,8 +51,10 @@ struct VersionedItem : SaveScope {
     item = storedItem(collection, ids[0]);
     folder.writeFile("photo.tif", "tiff");
     folder.writeFile("photo.tif.xmp", "xmp");
-    store.addVersions("photo.tif", 2);
-    store.addVersions("photo.tif.xmp", 2);
+    if (versioned) {
+      store.addVersions("photo.tif", 2);
+      store.addVersions("photo.tif.xmp", 2);
+    }
     folder.makeFolder("out");
     CInterfacePtr<CAsset> asset = assetAt("photo.tif");
     CInterfacePtr<CAssetReference> reference;
@@ -80,6 +82,11 @@ struct VersionedItem : SaveScope {
   }
   CInterfacePtr<CItem> reread() { return storedItem(collection, ids[0]); }
   int usages() { return collectionClient->calls("logUsage"); }
+  CInterfacePtr<CAsset> checkedOutCopy() {
+    CInterfacePtr<CAsset> workingCopy;
+    EXPECT_EQ(1, item->checkout(destination, &workingCopy)) << takeError();
+    return workingCopy;
+  }
   bool exists(const std::string& name) { return fs::exists(folder.path(name)); }
 
   TestFolder folder;
@@ -121,7 +128,108 @@ TEST(ItemCheckout, TheStoreChecksOutIntoTheDestinationAndTheFieldsAreSaved) {
     ASSERT_EQ(1, location->getAsset(0, &found)) << takeError();
     CInterfacePtr<IAssetAccess> access;
     ASSERT_EQ(1, found->checkConsistency(nullptr, &access));
-    EXPECT_EQ(scope.folder.path("out/photo.tif"), static_cast<TestFileAccess*>(static_cast<IAssetAccess*>(access))->path());
+    auto* const file = static_cast<TestFileAccess*>(static_cast<IAssetAccess*>(access));
+    EXPECT_EQ(scope.folder.path("out/photo.tif"), file->path()) << "the location names the working copy";
+  });
+}
+
+TEST(ItemCheckout, AStoreWithoutVersionsOrAFailingCheckoutLeavesItemAndDestinationAsTheyWere) {
+  inChildProcess([] {
+    CAsset* untouched = reinterpret_cast<CAsset*>(1);
+    {
+      VersionedItem unversioned(false);
+      ASSERT_TRUE(unversioned.item);
+      EXPECT_EQ(0, unversioned.item->checkout(unversioned.destination, &untouched));
+      EXPECT_EQ(142u, takeError());
+      EXPECT_EQ(reinterpret_cast<CAsset*>(1), untouched);
+      EXPECT_TRUE(fs::is_empty(unversioned.folder.path("out")));
+      EXPECT_EQ(0, checkedOut(unversioned.reread()));
+    }
+    // One catalog at a time: the next scope starts the library again.
+    VersionedItem refused;
+    ASSERT_TRUE(refused.item);
+    refused.store.switches.failing.insert("checkOut");
+    const int usages = refused.usages();
+    EXPECT_EQ(0, refused.item->checkout(refused.destination, &untouched));
+    takeError();
+    EXPECT_EQ(reinterpret_cast<CAsset*>(1), untouched);
+    EXPECT_FALSE(refused.exists("out/photo.tif")) << "the new asset is deleted";
+    EXPECT_EQ(0, checkedOut(refused.reread())) << "the record is taken back";
+    EXPECT_EQ(usages, refused.usages());
+  });
+}
+
+TEST(ItemCheckout, UndoKeepsOrDeletesTheWorkingCopyAndClearsTheFields) {
+  inChildProcess([] {
+    for (int keep : {1, 0}) {
+      VersionedItem scope;
+      ASSERT_TRUE(scope.item);
+      ASSERT_TRUE(scope.checkedOutCopy());
+      const int usages = scope.usages();
+      ASSERT_EQ(1, scope.item->undoCheckout(keep)) << takeError();
+      EXPECT_EQ(keep == 1, scope.exists("out/photo.tif")) << "keep " << keep;
+      EXPECT_EQ((std::vector<std::string>{"undo check out photo.tif.xmp", "undo check out photo.tif"}),
+              scope.events("undo check out"));
+      EXPECT_EQ(0, checkedOut(scope.reread()));
+      EXPECT_EQ(usages + 1, scope.usages());
+    }
+    VersionedItem gone;
+    ASSERT_TRUE(gone.item);
+    ASSERT_TRUE(gone.checkedOutCopy());
+    fs::remove(gone.folder.path("out/photo.tif"));
+    EXPECT_EQ(1, gone.item->undoCheckout(0)) << "a working copy that is gone does not fail it: " << takeError();
+    EXPECT_EQ(0, checkedOut(gone.reread()));
+    EXPECT_EQ(0, gone.item->undoCheckout(0));
+    EXPECT_EQ(50125u, takeError());
+  });
+}
+
+// The store and the record take the new version; the re-cataloging, not
+// there yet, fails the check-in, and the local copies go all the same.
+TEST(ItemCheckin, TheStoreTakesTheWorkingCopyAndTheSavedItemRecordsTheVersion) {
+  inChildProcess([] {
+    VersionedItem scope;
+    ASSERT_TRUE(scope.item);
+    CInterfacePtr<CAsset> workingCopy = scope.checkedOutCopy();
+    ASSERT_TRUE(workingCopy);
+    const int usages = scope.usages();
+    EXPECT_EQ(0, scope.item->checkin(CXString(), workingCopy, CXString("retouched"), 0, 0, nullptr, nullptr));
+    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    EXPECT_EQ((std::vector<std::string>{"check in photo.tif.xmp", "check in photo.tif"}), scope.events("check in"));
+    EXPECT_FALSE(scope.exists("out/photo.tif"));
+    EXPECT_FALSE(scope.exists("out/photo.tif.xmp"));
+    EXPECT_EQ(usages, scope.usages()) << "no usage for a check-in that failed";
+
+    CInterfacePtr<CItem> reread = scope.reread();
+    EXPECT_EQ(0, checkedOut(reread));
+    CXString history;
+    ASSERT_EQ(1, reread->getStringValue(g_fidHistory, &history));
+    const std::string text = history.getUTF8String();
+    ASSERT_EQ(0u, text.find("3\t")) << text;
+    CInterfacePtr<CUserContext> context;
+    CXString login;
+    ASSERT_EQ(1, scope.session->getUserContext(&context) && context->getLoginName(&login));
+    const size_t end = text.find('\r');
+    const std::string first = text.substr(0, end);
+    EXPECT_NE(std::string::npos, first.find("\t" + login.getUTF8String() + "\tretouched")) << first;
+    EXPECT_NE(std::string::npos, text.find("2\t", end)) << "the versions before follow";
+  });
+}
+
+TEST(ItemCheckin, KeepingTheCheckoutKeepsTheFieldsAndTheShortFormNeedsAWorkingCopy) {
+  inChildProcess([] {
+    VersionedItem scope;
+    ASSERT_TRUE(scope.item);
+    EXPECT_EQ(0, scope.item->checkin(CXString(), CXString("none"), 0, 1, 0, nullptr));
+    takeError();
+    EXPECT_TRUE(scope.events("check in").empty()) << "without a working copy the store is not asked";
+
+    ASSERT_TRUE(scope.checkedOutCopy());
+    EXPECT_EQ(0, scope.item->checkin(CXString(), CXString("kept"), 1, 1, 0, nullptr));
+    takeError();
+    EXPECT_EQ((std::vector<std::string>{"check in photo.tif.xmp", "check in photo.tif"}), scope.events("check in"));
+    EXPECT_TRUE(scope.exists("out/photo.tif")) << "the local copy is kept";
+    EXPECT_EQ(1, checkedOut(scope.reread()));
   });
 }
 
