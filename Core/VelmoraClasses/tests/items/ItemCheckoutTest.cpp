@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "FieldIdentifiers.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
+#include "CCatalog.h"
 #include "catalogs/LocalCatalogTestSupport.h"
+#include "session/ServerTestSupport.h"
 #include "items/ItemSaveTestSupport.h"
 #include "session/AssetStoreDoubles.h"
 
@@ -165,6 +169,78 @@ TEST(ItemCheckoutState, ClearingRemovesEveryFieldInOneSave) {
     int checkedOut = 1;
     EXPECT_EQ(1, reread->isCheckedOut(&checkedOut)) << takeError();
     EXPECT_EQ(0, checkedOut);
+  });
+}
+
+// ---- Remote users: "clerk", an administrator with `admin`, granted the
+// permissions named, on a new record item of a served catalog whose
+// records have the check-out fields.
+
+void withRemoteItem(int admin, const std::set<std::string>& granted,
+                    const std::function<void(CItem*)>& body) {
+  withServedCatalog(
+      [&](ServedLogins& logins, CatalogClientDouble& served) {
+        logins.root.admin = admin;
+        logins.root.context.granted = granted;
+        logins.root.context.granted.insert("$CreateItem");
+        for (const _GUID* field : kCheckoutFields)
+          addEngineField(engineTable(served.real), *field,
+                         field == &g_fidCheckoutDate ? tFieldType{4u, CXString()} : tFieldType{});
+      },
+      [&](ServedLogins&, CCatalog* catalog, CatalogClientDouble&) {
+        CInterfacePtr<CRecordItemCollection> records;
+        ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
+        CRecordItem* made = nullptr;
+        ASSERT_EQ(1, records->createRecordItem(CXString(), &made)) << takeError();
+        CInterfacePtr<CItem> item;
+        item = made;
+        made->Release();
+        body(item);
+      });
+}
+
+void checkOutTo(CItem* item, const char* user) {
+  ASSERT_EQ(1, item->setStringValue(g_fidCheckoutLocation, CXString("somewhere")));
+  ASSERT_EQ(1, item->setStringValue(g_fidCheckoutUser, CXString(user)));
+}
+
+TEST(ItemCheckoutState, OnlyTheHolderByExactLoginPassesUnlessAnAdministratorAsks) {
+  withRemoteItem(0, {"$ModifyItem", "$CheckoutAssets"}, [](CItem* item) {
+    ASSERT_NO_FATAL_FAILURE(checkOutTo(item, "Clerk"));
+    EXPECT_EQ(0, checkedOutForUser(item, 50128));
+    EXPECT_EQ("Clerk", pendingErrorParam()) << "letter case counts";
+    EXPECT_EQ(50128u, takeError());
+    EXPECT_EQ(1, checkedOutForUser(item, 0)) << "error number 0 only asks";
+    EXPECT_EQ(0u, takeError());
+    CInterfacePtr<CAsset> asset;
+    EXPECT_EQ(0, CUtils::getCheckedOutAsset(item, &asset));
+    EXPECT_NE(50122u, takeError()) << "the utility ignores letter case and goes on to the working copy";
+    ASSERT_NO_FATAL_FAILURE(checkOutTo(item, "clerk"));
+    EXPECT_EQ(1, checkedOutForUser(item, 50128)) << takeError();
+    ASSERT_NO_FATAL_FAILURE(checkOutTo(item, "Bob"));
+    EXPECT_EQ(0, CUtils::getCheckedOutAsset(item, &asset));
+    EXPECT_EQ("Bob", pendingErrorParam());
+    EXPECT_EQ(50122u, takeError());
+  });
+  withRemoteItem(1, {"$ModifyItem", "$CheckoutAssets"}, [](CItem* item) {
+    EXPECT_EQ(0, checkedOutForUser(item, 50128));
+    EXPECT_EQ(50125u, takeError()) << "not checked out, also for an administrator";
+    ASSERT_NO_FATAL_FAILURE(checkOutTo(item, "Bob"));
+    EXPECT_EQ(1, checkedOutForUser(item, 50128)) << takeError();
+  });
+}
+
+TEST(ItemCheckout, ARemoteUserWithoutTheCheckoutPermissionIsRefusedBeforeAnything) {
+  withRemoteItem(0, {"$ModifyItem"}, [](CItem* item) {
+    CAsset* untouched = reinterpret_cast<CAsset*>(1);
+    EXPECT_EQ(0, item->checkout(reinterpret_cast<CAsset*>(2), &untouched)) << "the destination is not asked";
+    EXPECT_EQ("$CheckoutAssets", pendingErrorParam());
+    EXPECT_EQ(22u, takeError());
+    EXPECT_EQ(reinterpret_cast<CAsset*>(1), untouched);
+    EXPECT_EQ(0, item->undoCheckout(1));
+    EXPECT_EQ(22u, takeError());
+    EXPECT_EQ(0, item->rollback(1, reinterpret_cast<CAsset*>(2)));
+    EXPECT_EQ(22u, takeError());
   });
 }
 
