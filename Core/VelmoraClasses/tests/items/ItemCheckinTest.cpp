@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CAsset.h"
@@ -230,6 +231,29 @@ TEST(ItemCheckin, KeepingTheCheckoutKeepsTheFieldsAndTheShortFormNeedsAWorkingCo
     EXPECT_EQ((std::vector<std::string>{"check in photo.tif.xmp", "check in photo.tif"}), scope.events("check in"));
     EXPECT_TRUE(scope.exists("out/photo.tif")) << "the local copy is kept";
     EXPECT_EQ(1, checkedOut(scope.reread()));
+  });
+}
+
+// The catalog record is the only state the two item objects share.
+TEST(ItemCheckout, ASecondItemOfTheRecordIsAskedWhileTheFirstChecksOut) {
+  inChildProcess([] {
+    VersionedItem scope;
+    ASSERT_TRUE(scope.item);
+    CInterfacePtr<CItemCollection> other = scope.newCollection();
+    ASSERT_TRUE(other);
+    CInterfacePtr<CAsset> workingCopy;
+    std::thread checkingOut([&] { EXPECT_EQ(1, scope.item->checkout(scope.destination, &workingCopy)); });
+    std::thread asking([&] {
+      for (int round = 0; round < 20; ++round) {
+        CInterfacePtr<CItem> second = storedItem(other, scope.ids[0]);
+        int is = 0;
+        EXPECT_TRUE(second && second->isCheckedOut(&is)) << takeError();
+      }
+    });
+    checkingOut.join();
+    asking.join();
+    EXPECT_TRUE(workingCopy);
+    EXPECT_EQ(1, checkedOut(storedItem(other, scope.ids[0])));
   });
 }
 
