@@ -38,11 +38,15 @@ struct tCheckoutContext {
   CInterfacePtr<CAppEnv> env;
 };
 
-int checkoutContext(CVelmoraSession* session, CItemCollection* collection, int purpose, tCheckoutContext* context) {
+int userAndCatalog(CVelmoraSession* session, CItemCollection* collection, tCheckoutContext* context) {
   CInterfacePtr<CUserContext> user;
   return session->getUserContext(&user) && user->getLoginName(&context->login) &&
-         collection->getCatalog(&context->catalog) &&
-         session->getAppEnv(CXString(), context->catalog, 0, purpose, &context->setName, &context->env);
+         collection->getCatalog(&context->catalog);
+}
+
+// The catalog's default set, for `purpose`, with its environment.
+int defaultSet(CVelmoraSession* session, int purpose, tCheckoutContext* context) {
+  return session->getAppEnv(CXString(), context->catalog, 0, purpose, &context->setName, &context->env);
 }
 
 // The asset a reference names and its access.
@@ -69,7 +73,8 @@ int CItem::checkout(CAsset* destination, CAsset** workingCopy) {
     CInterfacePtr<IAssetAccess> folder;
     CInterfacePtr<IAssetAccess> copy;
     if (!hasCheckoutPermissions() ||
-        !checkoutContext(session, collection, 0, &context) || !checkVersioningFields(collection) ||
+        !userAndCatalog(session, collection, &context) || !defaultSet(session, 0, &context) ||
+        !checkVersioningFields(collection) ||
         !prepareFieldValue_locked(g_fidCheckoutLocation) || !assureBeingNotCheckedOut_locked() ||
         !getAssetReferenceValue(g_fidAssetReference, &reference) || !resolvedAccess(reference, &asset, &source))
       return 0;
@@ -112,10 +117,11 @@ int CItem::undoCheckout(int keepWorkingCopy) {
     CInterfacePtr<CAsset> asset;
     CInterfacePtr<IAssetAccess> source;
     if (!hasCheckoutPermissions() ||
-        !checkoutContext(session, collection, 1, &context) || !checkVersioningFields(collection) ||
+        !userAndCatalog(session, collection, &context) || !checkVersioningFields(collection) ||
         !prepareFieldValue_locked(g_fidCheckoutLocation) || !isCheckedOutForUser_locked(kerrCheckedOutByOtherUser) ||
         !getAssetReferenceValue(g_fidCheckoutLocation, &workingReference) ||
-        !getAssetReferenceValue(g_fidAssetReference, &reference) || !resolvedAccess(reference, &asset, &source))
+        !getAssetReferenceValue(g_fidAssetReference, &reference) || !resolvedAccess(reference, &asset, &source) ||
+        !defaultSet(session, 1, &context))
       return 0;
     // A working copy deleted meanwhile, or in a store that is gone, does
     // not keep the user from giving the check-out up.

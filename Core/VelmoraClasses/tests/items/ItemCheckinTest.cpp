@@ -17,10 +17,13 @@
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "CPixmapFieldValue.h"
+#include "CStdArray.h"
 #include "CUserContext.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IAssetMetadata.h"
 #include "IAssetStore.h"
 #include "TestErrors.h"
@@ -31,6 +34,7 @@
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "items/ItemSaveTestSupport.h"
 #include "session/AssetStoreDoubles.h"
+#include "support/PackObjects.h"
 
 namespace {
 
@@ -231,6 +235,39 @@ TEST(ItemCheckin, KeepingTheCheckoutKeepsTheFieldsAndTheShortFormNeedsAWorkingCo
     EXPECT_EQ((std::vector<std::string>{"check in photo.tif.xmp", "check in photo.tif"}), scope.events("check in"));
     EXPECT_TRUE(scope.exists("out/photo.tif")) << "the local copy is kept";
     EXPECT_EQ(1, checkedOut(scope.reread()));
+  });
+}
+
+// The item's thumbnail goes with the version the store had before the
+// check-in, where the store keeps thumbnails; without, the check-in goes on.
+TEST(ItemCheckin, TheThumbnailIsKeptWithTheVersionBeforeTheNewOne) {
+  inChildProcess([] {
+    for (bool thumbnails : {true, false}) {
+      VersionedItem scope;
+      ASSERT_TRUE(scope.item);
+      scope.store.switches.thumbnails = thumbnails;
+      CInterfacePtr<IPack> pack = newRec();
+      pack->putLong("TWid"_4cc, 64);
+      pack->putLong("THei"_4cc, 48);
+      CInterfacePtr<CPixmapFieldValue> thumbnail;
+      ASSERT_EQ(1, CPixmapFieldValue::newObject(pack, &thumbnail));
+      ASSERT_EQ(1, scope.item->setPixmapValue(g_fidThumbnail, thumbnail)) << takeError();
+      ASSERT_EQ(1, scope.item->save()) << takeError();
+      int has = 0;
+      CStdArray<unsigned char> bytes;
+      ASSERT_EQ(1, thumbnail->getCoreValue(&has, &bytes));
+      CInterfacePtr<CAsset> workingCopy = scope.checkedOutCopy();
+      ASSERT_TRUE(workingCopy);
+      scope.item->checkin(CXString(), workingCopy, CXString(), 0, 1, nullptr, nullptr);
+      takeError();
+      EXPECT_EQ((std::vector<std::string>{"check in photo.tif.xmp", "check in photo.tif"}), scope.events("check in"));
+      std::lock_guard<std::mutex> guard(scope.store.lock);
+      const std::vector<tTestVersion>& versions = *scope.store.versionsOf(scope.folder.path("photo.tif"));
+      ASSERT_EQ(3u, versions.size());
+      const std::string kept(reinterpret_cast<const char*>(bytes.elements), bytes.count);
+      EXPECT_EQ(thumbnails ? kept : std::string("thumb2"), versions[1].thumbnail);
+      EXPECT_EQ("", versions[2].thumbnail) << "the new version has none of its own yet";
+    }
   });
 }
 

@@ -221,6 +221,13 @@ TEST(ItemCheckoutState, OnlyTheHolderByExactLoginPassesUnlessAnAdministratorAsks
     EXPECT_EQ(0, CUtils::getCheckedOutAsset(item, &asset));
     EXPECT_EQ("Bob", pendingErrorParam());
     EXPECT_EQ(50122u, takeError());
+    // Check-in and undo refuse before any asset is reached.
+    EXPECT_EQ(0, item->checkin(CXString(), reinterpret_cast<CAsset*>(2), CXString(), 0, 1, nullptr, nullptr));
+    EXPECT_EQ("Bob", pendingErrorParam());
+    EXPECT_EQ(50128u, takeError());
+    EXPECT_EQ(0, item->undoCheckout(1));
+    EXPECT_EQ("Bob", pendingErrorParam());
+    EXPECT_EQ(50128u, takeError());
   });
   withRemoteItem(1, {"$ModifyItem", "$CheckoutAssets"}, [](CItem* item) {
     EXPECT_EQ(0, checkedOutForUser(item, 50128));
