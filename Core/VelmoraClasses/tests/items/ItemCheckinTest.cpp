@@ -218,6 +218,14 @@ TEST(ItemCheckin, TheStoreTakesTheWorkingCopyAndTheSavedItemRecordsTheVersion) {
     const std::string first = text.substr(0, end);
     EXPECT_NE(std::string::npos, first.find("\t" + login.getUTF8String() + "\tretouched")) << first;
     EXPECT_NE(std::string::npos, text.find("2\t", end)) << "the versions before follow";
+    u32 storedDate = 0;
+    {
+      std::lock_guard<std::mutex> guard(scope.store.lock);
+      storedDate = scope.store.versionsOf(scope.folder.path("photo.tif"))->back().date;
+    }
+    CXString date;
+    ASSERT_EQ(1, date.setDate(storedDate, 0));
+    EXPECT_EQ(0u, first.find("3\t" + date.getUTF8String() + "\t")) << "the store and the line have one date";
   });
 }
 
