@@ -41,14 +41,6 @@ std::string encodeFileName(const std::string& bytes) {
   return out;
 }
 
-int folderRef(const std::string& path, IFileRef** out) {
-  CInterfacePtr<IFileRef> made;
-  const CXString text(path.c_str());
-  if (!succeeded(createFileRefInstance(&made)) || !succeeded(made->setNativePath(&text))) return 0;
-  *out = made.detach();
-  return 1;
-}
-
 int exists(IFileRef* ref) {
   int found = 0;
   return succeeded(ref->fileExists(&found)) && found;
@@ -84,6 +76,14 @@ int roleFolderPath(const CXString& roleUID, std::filesystem::path* out) {
 }
 
 }  // namespace
+
+int folderRef(const std::string& path, IFileRef** out) {
+  CInterfacePtr<IFileRef> made;
+  const CXString text(path.c_str());
+  if (!succeeded(createFileRefInstance(&made)) || !succeeded(made->setNativePath(&text))) return 0;
+  *out = made.detach();
+  return 1;
+}
 
 int escapeForFileName(const CXString& text, bool shorten, CXString* out) {
   std::string escaped = encodeFileName(text.getUTF8String());

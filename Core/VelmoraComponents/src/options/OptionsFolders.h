@@ -14,6 +14,8 @@
 #ifndef OPTIONS_FOLDERS_H
 #define OPTIONS_FOLDERS_H
 
+#include <string>
+
 #include "CXString.h"
 
 class IFileRef;
@@ -55,6 +57,8 @@ int getOptionsServerRef(const CXString& fileName, IFileRef** out);
 // empty; *created tells whether the user's own folder was made here.
 int getOptionsUserRef(const CXString& userUID, const CXString& fileName, bool create, IFileRef** out,
                       bool* created);
+// A reference to the native path `path`.
+int folderRef(const std::string& path, IFileRef** out);
 // `name` appended to a copy of `folder`.
 int childRef(IFileRef* folder, const CXString& name, IFileRef** out);
 

@@ -141,8 +141,6 @@ int COptionsMgr::copyUserSet(int, const CXString&, const CXString&, int) { retur
 int COptionsMgr::renameUserSet(int, const CXString&, const CXString&) { return notYetBuilt(); }
 int COptionsMgr::deleteUserSet(int, const CXString&) { return notYetBuilt(); }
 int COptionsMgr::newUserSetFromPack(int, const CXString&, int, IPack*) { return notYetBuilt(); }
-int COptionsMgr::mergeSharedSetsFromPath(const CXString&, tHandleDuplicatesMode) { return notYetBuilt(); }
-int COptionsMgr::mergeSharedSetsFromPack(IPack*, tHandleDuplicatesMode) { return notYetBuilt(); }
 int COptionsMgr::duplicateUser(const CXString&, const CXString&) { return notYetBuilt(); }
 int COptionsMgr::deleteUser(const CXString&) { return notYetBuilt(); }
 int COptionsMgr::setUserSettings(IUserInfo*, const CXString&, IPack*) { return notYetBuilt(); }

@@ -16,7 +16,8 @@
 //
 // The sources are split by concern: OptionsMgr.cpp (identity, interface
 // parts, life cycle and the helpers of every part), OptionsPaths.cpp
-// (loading and saving by path and the deferred writes).
+// (loading and saving by path and the deferred writes), OptionSets.cpp
+// (merges of shared sets).
 
 #ifndef OPTIONS_MGR_H
 #define OPTIONS_MGR_H
@@ -104,6 +105,10 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
                    bool writeWhenEmpty);
   // Reads the shared sets into a new root options pack, once.
   int loadSharedSets();
+  // Merges the set lists of `sets` (a bundle keyed by set-list code, 'MoPr'
+  // left out) into the shared sets by name with `mode`; each changed list
+  // is written at once. The caller holds the global lock for writing.
+  int mergeSharedSetsFromPackLocal(IPack* sets, tHandleDuplicatesMode mode);
   // One role's options, read from its folder each time.
   int loadRoleDataFromDisk(const CXString& roleUID, IPack** out);
 
@@ -194,9 +199,11 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   static CCthReadWriteLock& globalLock();
 
   // Stores `pack` at `path` of `root` by the rules of a save; *stored
-  // tells whether the root changed.
-  int setOptionsPackByPathLocal(const CXString& ownUID, IPack* root, const CXString& path, IPack* pack,
-                                int* stored);
+  // tells whether the root changed. Whole shared lists are synchronised
+  // under the set permissions of `checkedFor`, and without one (an
+  // administrator) change only the sets the store holds.
+  int setOptionsPackByPathLocal(IUserContext* checkedFor, const CXString& ownUID, IPack* root, const CXString& path,
+                                IPack* pack, int* stored);
 
   CCthRecursiveLock m_lock;
   CInterfacePtr<IPack> m_rootPack;  // under m_lock

@@ -11,19 +11,26 @@
 #include "IPack.h"
 #include "IUserContext.h"
 #include "common/ComponentCalls.h"
+#include "comsComponentsFactory.h"
 #include "options/OptionsFiles.h"
 #include "options/OptionsMgr.h"
+#include "options/SetListFilters.h"
 #include "scSessionContext.h"
 
 namespace {
 
 constexpr u32 kSetNameKey = "SNam"_4cc;
+constexpr u32 kSharedSetsKey = "SSET"_4cc;
+constexpr u32 kListType = "list"_4cc;
 constexpr u32 kUserUIDKey = "UUID"_4cc;
 constexpr u32 kCollectionsKey = "Cols"_4cc;
 constexpr u32 kPermissionTemplatesKey = "PeTL"_4cc;
 constexpr unsigned kAdministratorFlag = 1;
 // "/SSET/" and a set-type code.
 constexpr u32 kSharedListPathLength = 10;
+// "/SSET/" and the shortest set element.
+constexpr u32 kSharedSetPathLength = 12;
+constexpr char kPermissionTemplatesElement[] = "/PeTL/";
 constexpr unsigned kMaxSelectorKeys = 5;
 
 // One selector of the path, read from `position` on: its keys and values.
@@ -80,6 +87,86 @@ int notYetBuilt() { return uerNoError(int(kcomNotImplemented)); }
 
 bool isOldClient() { return scGetCurrentClientVersion() < COptionsMgr::kFirstTemplateClientVersion; }
 
+bool isListPack(IPack* pack) {
+  unsigned type = 0;
+  return succeeded(pack->getType(&type)) && type == kListType;
+}
+
+// Whether `path` lies inside a set of the list `listElement` ("/PeTL/"),
+// shared or the caller's own; *setPath is the path of that set.
+int isPathForSet(IUserContext* context, const CXString& path, const char* listElement, int* isSet,
+                 CXString* setPath) {
+  *isSet = 0;
+  const std::string text = path.getUTF8String();
+  if (text.find(listElement) == std::string::npos) return 1;
+  std::string prefix = std::string("/SSET") + listElement;
+  if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) {
+    CXString ownPath;
+    if (!COptionsMgr::getUserContextOptionsPath(context, false, &ownPath)) return 0;
+    prefix = ownPath.getUTF8String() + listElement;
+    if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) return 1;
+  }
+  *isSet = 1;
+  const size_t end = text.find('/', prefix.size());
+  *setPath = end == std::string::npos ? path : CXString(text.substr(0, end).c_str());
+  return 1;
+}
+
+// The part below `setPath` of the older form of the permission template
+// stored there.
+int loadOlderTemplatePart(IPack* root, const CXString& path, const CXString& setPath, IPack** out) {
+  CInterfacePtr<IPack> stored;
+  CInterfacePtr<IPack> older;
+  if (!CUtils::getOptionsPackByPath(root, setPath, &stored) ||
+      !makePermissionTemplateCompatibleToClient(stored, &older)) {
+    return 0;
+  }
+  if (path.length() == setPath.length()) {
+    *out = older.detach();
+    return 1;
+  }
+  return CUtils::getOptionsPackByPath(older, path.substring(setPath.length(), path.length() - setPath.length()), out);
+}
+
+// The shared sets at `path` ("/SSET", "/SSET/" or one list) as `context`
+// may see them, in the form its client version reads.
+int filterSharedSets(IUserContext* context, const CXString& path, IPack* sets) {
+  int changed = 0;
+  if (path.length() <= 6) {
+    return applyReadPermissions(context, sets) && makeListOfAllSetTypesCompatibleToClient(context, sets, &changed);
+  }
+  const u32 type = keyAt(path, 5);
+  return applyReadPermissionsSetList(context, type, sets) &&
+         makeSetListOfTypeCompatibleToClient(context, type, sets, &changed);
+}
+
+// Brings the saved list into the stored list of `type` of the shared sets
+// under the caller's set permissions.
+int synchronizeSharedList(IUserContext* context, IPack* root, u32 type, IPack* saved) {
+  CInterfacePtr<IPack> shared;
+  CInterfacePtr<IPack> stored;
+  int has = 0;
+  if (!succeeded(root->getPack(kSharedSetsKey, &shared)) || !succeeded(shared->hasKey(type, &has)) ||
+      !succeeded(has ? shared->getPack(type, &stored) : createListPackInstance(&stored)) ||
+      !synchronizeSetList(context, stored, saved, type, true) || !succeeded(shared->putPack(type, stored))) {
+    return 0;
+  }
+  return succeeded(root->putPack(kSharedSetsKey, shared));
+}
+
+// Each set list of the bundle `sets`, synchronised as above.
+int synchronizeSharedLists(IUserContext* context, IPack* root, IPack* sets) {
+  for (const tSupportedSet& row : g_supportedSets) {
+    CInterfacePtr<IPack> list;
+    int has = 0;
+    if (!succeeded(sets->hasKey(row.code, &has))) return 0;
+    if (has && (!succeeded(sets->getPack(row.code, &list)) || !synchronizeSharedList(context, root, row.code, list))) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 int COptionsMgr::loadOptionsPack(const CXString& path, IPack** out) {
@@ -107,7 +194,12 @@ int COptionsMgr::loadOptionsPackLocal(IUserContext* context, const CXString& pat
   if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
   // Whole lists are filtered by the caller's read permissions and made
   // compatible with its version before they are handed out.
-  if (path.length() < 12) return notYetBuilt();
+  if (path.length() < kSharedSetPathLength) {
+    CInterfacePtr<IPack> sets;
+    if (!CUtils::getOptionsPackByPath(m_rootPack, path, &sets) || !filterSharedSets(context, path, sets)) return 0;
+    *out = sets.detach();
+    return 1;
+  }
   const u32 type = keyAt(path, 5);
   tSelector selector;
   int allowed = 1;
@@ -117,7 +209,13 @@ int COptionsMgr::loadOptionsPackLocal(IUserContext* context, const CXString& pat
   if (!hasUserSetPermission(context, type, selector.values[0], 0, &allowed)) return 0;
   if (!allowed) return uerNoErrorParam(kgdbErrNoPermission, &selector.values[0]);
   // An old client sees permission templates in the form it knows.
-  if (type == kPermissionTemplatesKey && isOldClient()) return notYetBuilt();
+  int inTemplate = 0;
+  CXString setPath;
+  if (type == kPermissionTemplatesKey && isOldClient() &&
+      !isPathForSet(context, path, kPermissionTemplatesElement, &inTemplate, &setPath)) {
+    return 0;
+  }
+  if (inTemplate) return loadOlderTemplatePart(m_rootPack, path, setPath, out);
   return CUtils::getOptionsPackByPath(m_rootPack, path, out);
 }
 
@@ -129,8 +227,6 @@ int COptionsMgr::saveOptionsPackLocal(IUserContext* context, const CXString& pat
   // Users' options are changed only once the user's options are loaded.
   if (path.length() <= 1 || startsWith(path, "/USRS")) return notYetBuilt();
   if (!startsWith(path, "/SSET")) return uerNoError(kgdbErrInvalidArgument);
-  // Whole shared lists are merged set by set under the set permissions.
-  if (path.length() <= kSharedListPathLength + 1) return notYetBuilt();
   const tSupportedSet* const row = findSupportedSet(keyAt(path, 5));
   if (checked && row && row->permissionChecked) {
     tSelector selector;
@@ -145,28 +241,49 @@ int COptionsMgr::saveOptionsPackLocal(IUserContext* context, const CXString& pat
   const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
   int stored = 0;
-  if (!setOptionsPackByPathLocal(ownUID, m_rootPack, path, pack, &stored)) return 0;
+  if (!setOptionsPackByPathLocal(checked ? context : nullptr, ownUID, m_rootPack, path, pack, &stored)) return 0;
   if (stored && row) m_unsavedPaths.insert(path.substring(0, kSharedListPathLength));
   ++m_changeCounter;
   if (m_writeImmediately) writeUnsavedPaths();
   return 1;
 }
 
-int COptionsMgr::setOptionsPackByPathLocal(const CXString& ownUID, IPack* root, const CXString& path, IPack* pack,
-                                           int* stored) {
+int COptionsMgr::setOptionsPackByPathLocal(IUserContext* checkedFor, const CXString& ownUID, IPack* root,
+                                           const CXString& path, IPack* pack, int* stored) {
   *stored = 0;
-  if (!startsWith(path, "/")) return uerNoError(kgdbErrInvalidArgument);
+  if (!pack || !startsWith(path, "/")) return uerNoError(kgdbErrInvalidArgument);
   CXString ownPath;
   if (path.length() > 5 && isOldClient() && (startsWith(path, "/SSET/PeTL/") ||
                                             (CUtils::getUserOptionsPath(ownUID, &ownPath) &&
                                              path.startsWith(ownPath + "/PeTL/", kStringCompareExact)))) {
     return uerNoError(kgdbErrOldClientTemplates);
   }
-  // Only the paths below one shared set are stored here; a set that another
-  // client deleted is not brought back by a change inside it.
+  // The whole options, and users' options, come with the user options.
+  if (path.length() <= 1 || startsWith(path, "/USRS")) return notYetBuilt();
+  // A caller who is not an administrator changes whole shared lists only
+  // set by set, as far as its set permissions reach.
+  if (checkedFor && startsWith(path, "/SSET") && path.length() <= 6) {
+    if (!synchronizeSharedLists(checkedFor, root, pack)) return 0;
+    *stored = 1;
+    return checkExpirationDate(path, pack);
+  }
+  const bool wholeList = startsWith(path, "/SSET/") && !startsWith(path, "/SSET/MoPr") &&
+                         (path.length() == kSharedListPathLength || path.length() == kSharedListPathLength + 1);
+  if (wholeList && isListPack(pack)) {
+    if (!(checkedFor ? synchronizeSharedList(checkedFor, root, keyAt(path, 5), pack)
+                     : setOptionsPackSetList(root, path, pack))) {
+      return 0;
+    }
+    *stored = 1;
+    return checkExpirationDate(path, pack);
+  }
+  // A set that another client deleted is not brought back by a change
+  // inside it.
   if (!startsWith(path, "/SSET/") || path.length() <= kSharedListPathLength + 1 ||
       path.getUCharPtrReadOnlyTerminated()[kSharedListPathLength] != '/' || startsWith(path, "/SSET/MoPr")) {
-    return notYetBuilt();
+    if (!CUtils::setOptionsPackByPath(root, path, pack)) return 0;
+    *stored = 1;
+    return checkExpirationDate(path, pack);
   }
   const CXString setPath = path.substring(0, setElementEnd(path));
   {

@@ -18,50 +18,18 @@
 #include "IPack.h"
 #include "IUserContext.h"
 #include "SessionFakes.h"
+#include "SessionScope.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "comsComponentsFactory.h"
 #include "options/OptionsFiles.h"
 #include "options/OptionsFolders.h"
 #include "options/OptionsMgr.h"
-#include "options/RoleTestSupport.h"
-#include "options/UserContextWrapper.h"
-#include "updProductInfo.h"
+#include "options/OptionsTestSupport.h"
 
 namespace {
 
-const char kClerkUID[] = "U:{5e1f0c3a-7b2d-4e8f-9a61-0c2d3e4f5a6b}:clerk";
 const char kJobPath[] = "/SSET/BacJ/[SNam]:[Nightly]";
-
-CInterfacePtr<IPack> namedSet(const char* name, int value) {
-  CInterfacePtr<IPack> set = recordPack();
-  set->putString("SNam"_4cc, CXString(name));
-  set->putLong("Valu"_4cc, value);
-  return set;
-}
-
-int valueOf(IPack* set) {
-  int value = -1;
-  return set && !comFailed(set->getLong("Valu"_4cc, &value)) ? value : -1;
-}
-
-// A user who is no administrator and may change the shared record view
-// set "Portraits" but not see "Landscapes".
-CInterfacePtr<IUserContext> clerkContext() {
-  CInterfacePtr<IPack> pack = recordPack();
-  pack->putLong("UFlg"_4cc, 0);
-  pack->putString("LNam"_4cc, CXString("clerk"));
-  pack->putString("UsID"_4cc, CXString(kClerkUID));
-  pack->putPack("SPrm"_4cc, propertiesPack({{11, "$ModifySharedRecordViewSet"}}, std::vector<int>{11}));
-  pack->putPack("RCVW"_4cc, propertiesPack({{20, "Portraits"}, {21, "Landscapes"}}, std::vector<int>{},
-                                           tCatalogIDs{{"Archive", {20}}}));
-  CInterfacePtr<IUserContext> context;
-  auto* const wrapper = new CUserContextWrapper;
-  EXPECT_EQ(1, wrapper->initialize(pack)) << takeError();
-  wrapper->ExternalQueryInterface(IID_IUserContext, reinterpret_cast<void**>(&context));
-  wrapper->ExternalRelease();
-  return context;
-}
 
 class Listener : public CStackCounted<INotifyPrefsChanged> {
  public:
@@ -98,13 +66,13 @@ class OptionsMgrTest : public ::testing::Test {
   // The value of the set at `path` as the store holds it.
   int stored(const char* path) {
     CInterfacePtr<IPack> set;
-    return store->loadOptionsPackLocal(nullptr, CXString(path), &set) ? valueOf(set) : -1;
+    return store->loadOptionsPackLocal(nullptr, CXString(path), &set) ? setValueOf(set) : -1;
   }
   // The value of the set at `path` as a new store reads it from the files.
   static int onDisk(const char* path) {
     COptionsMgr* const reader = new COptionsMgr;
     CInterfacePtr<IPack> set;
-    const int value = reader->loadOptionsPackLocal(nullptr, CXString(path), &set) ? valueOf(set) : -1;
+    const int value = reader->loadOptionsPackLocal(nullptr, CXString(path), &set) ? setValueOf(set) : -1;
     reader->ExternalRelease();
     return value;
   }
@@ -155,13 +123,7 @@ TEST_F(OptionsMgrTest, AFailedWriteKeepsItsPathForALaterPass) {
 }
 
 TEST_F(OptionsMgrTest, SharedSetsNeedTheCallersSetPermissionsInAServer) {
-  tProductInfo* previous = nullptr;
-  int wasSet = 0;
-  updGetInfo(&previous, &wasSet);
-  const tProductInfo kept = *previous;
-  tProductInfo server = kept;
-  server.isServer = 1;
-  updSetInfo(&server);
+  const ServerProcessScope server;
   CInterfacePtr<IUserContext> clerk = clerkContext();
   CInterfacePtr<IPack> set;
   EXPECT_EQ(0, store->loadOptionsPackLocal(clerk, CXString("/SSET/RCVW/[SNam]:[Landscapes]"), &set));
@@ -173,7 +135,90 @@ TEST_F(OptionsMgrTest, SharedSetsNeedTheCallersSetPermissionsInAServer) {
   EXPECT_EQ(1, store->saveOptionsPackLocal(clerk, CXString("/SSET/RCVW/[SNam]:[Portraits]"),
                                            namedSet("Portraits", 8)));
   EXPECT_EQ((std::set<CXString>{CXString("/SSET/RCVW")}), store->unsavedPaths());
-  updSetInfo(&kept);
+}
+
+TEST_F(OptionsMgrTest, WholeSharedListsAreSavedSetBySetAndLoadedAsTheCallerMaySeeThem) {
+  // Without a context the stored sets are replaced and no set is added.
+  ASSERT_EQ(1, store->saveOptionsPackLocal(nullptr, CXString("/SSET/BacJ"),
+                                           setListOf({namedSet("Weekly", 20), namedSet("Daily", 30)})))
+      << takeError();
+  EXPECT_EQ((std::set<CXString>{CXString("/SSET/BacJ")}), store->unsavedPaths());
+  CInterfacePtr<IPack> jobs;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString("/SSET/BacJ"), &jobs)) << takeError();
+  EXPECT_EQ("Nightly=1 Weekly=20", describeSets(jobs));
+
+  // A clerk changes only what its set permissions allow.
+  const ServerProcessScope server;
+  CInterfacePtr<IUserContext> clerk = clerkContext();
+  ASSERT_EQ(1, store->saveOptionsPackLocal(clerk, CXString("/SSET/RCVW"),
+                                           setListOf({namedSet("Portraits", 7), namedSet("Landscapes", 8),
+                                                   namedSet("Night", 9)})))
+      << takeError();
+  CInterfacePtr<IPack> views;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString("/SSET/RCVW"), &views)) << takeError();
+  EXPECT_EQ("Landscapes=2 Portraits=7", describeSets(views));
+  CInterfacePtr<IPack> seen;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(clerk, CXString("/SSET/RCVW"), &seen)) << takeError();
+  EXPECT_EQ("Portraits=7", describeSets(seen));
+  CInterfacePtr<IPack> shared;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(clerk, CXString("/SSET"), &shared)) << takeError();
+  ASSERT_EQ(kcomSuccess, shared->getPack("RCVW"_4cc, &seen));
+  EXPECT_EQ("Portraits=7", describeSets(seen));
+  ASSERT_EQ(1, store->close());
+  EXPECT_EQ(7, onDisk("/SSET/RCVW/[SNam]:[Portraits]"));
+}
+
+TEST_F(OptionsMgrTest, AnOldClientReadsThePartOfATemplateInItsOlderForm) {
+  CInterfacePtr<IPack> permissionTemplate = namedSet("Editors", 1);
+  permissionTemplate->putLong("IDEF"_4cc, 1);
+  CInterfacePtr<IPack> tables = listPack();
+  CInterfacePtr<IPack> records = recordPack();
+  records->putString("TNam"_4cc, CXString("AssetRecords"));
+  tables->appendPack(records);
+  permissionTemplate->putPack("TbSp"_4cc, tables);
+  writeSharedList("PermissionTemplates.xml", {permissionTemplate});
+  CInterfacePtr<IUserContext> clerk = clerkContext();
+  FakeUserInfo user;
+  user.version = 0x7FFFF;
+  user.context = clerk;
+  const SessionScope session(&user);
+  CInterfacePtr<IPack> older;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString("/SSET/PeTL/[SNam]:[Editors]"), &older))
+      << takeError();
+  EXPECT_EQ(0u, takeError());
+  int hasTables = 1;
+  older->hasKey("TbSp"_4cc, &hasTables);
+  EXPECT_EQ(0, hasTables);
+  EXPECT_EQ(-1, setValueOf(older));
+  EXPECT_EQ(0, store->saveOptionsPackLocal(clerk, CXString("/SSET/PeTL/[SNam]:[Editors]"), older));
+  EXPECT_EQ(119u, takeError());
+}
+
+TEST_F(OptionsMgrTest, MergingSharedSetsWritesOnlyTheListsThatChanged) {
+  CInterfacePtr<IPack> incoming = recordPack();
+  incoming->putPack("BacJ"_4cc, setListOf({namedSet("Nightly", 5), namedSet("Monthly", 6)}));
+  incoming->putPack("AHST"_4cc, listPack());
+  incoming->putPack("MoPr"_4cc, setListOf({namedSet("Ignored", 1)}));
+  CInterfacePtr<IOptionsMgrServer> server;
+  ASSERT_EQ(kcomSuccess, store->ExternalQueryInterface(IID_IOptionsMgrServer, reinterpret_cast<void**>(&server)));
+  ASSERT_EQ(kcomSuccess, server->mergeSharedSetsFromPack(incoming, kKeepBothSets)) << takeError();
+  EXPECT_EQ(5, onDisk("/SSET/BacJ/[SNam]:[Nightly 1]"));
+  EXPECT_EQ(6, onDisk("/SSET/BacJ/[SNam]:[Monthly]"));
+  EXPECT_EQ(1, stored("/SSET/BacJ/[SNam]:[Nightly]"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Options/Server/AssetHandlingSets.xml")));
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Options/Server/ModulePreferences.xml")));
+
+  // A folder of set-list files merges the same way; one that does not
+  // exist fails.
+  folder.makeFolder("Incoming");
+  CInterfacePtr<IFileRef> file;
+  ASSERT_EQ(1, folderRef(folder.path("Incoming/RecordViewSets.xml"), &file));
+  ASSERT_EQ(1, saveToFile(setListOf({namedSet("Portraits", 9)}), file));
+  ASSERT_EQ(kcomSuccess, server->mergeSharedSetsFromPath(CXString(folder.path("Incoming").c_str()), kReplaceStoredSet))
+      << takeError();
+  EXPECT_EQ(9, onDisk("/SSET/RCVW/[SNam]:[Portraits]"));
+  EXPECT_NE(kcomSuccess, server->mergeSharedSetsFromPath(CXString(folder.path("Missing").c_str()), kKeepStoredSet));
+  EXPECT_EQ(6u, takeError());
 }
 
 TEST_F(OptionsMgrTest, ListenersHearASaveThroughTheStoresInterfaces) {
@@ -216,8 +261,6 @@ TEST_F(OptionsMgrTest, ThePartsStillToComeFailAsNotImplemented) {
   EXPECT_NE(kcomSuccess, options->loadOptionsPack(CXString("/"), &pack));
   EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
   EXPECT_NE(kcomSuccess, options->loadUserOptions(&pack));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
-  EXPECT_NE(kcomSuccess, options->saveOptionsPack(CXString("/SSET/BacJ"), listPack()));
   EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
 }
 
