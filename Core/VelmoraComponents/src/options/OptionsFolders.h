@@ -27,6 +27,9 @@ inline constexpr const char* kBuiltInUserUIDPrefix = "U:{98ca1422-0171-4d1d-8b84
 inline constexpr const char* kDefaultUserName = "DefaultUser";
 inline constexpr const char* kServerProcessUserName = ".__VelmoraServer";
 
+// The UTF-8 `bytes` with every byte but letters, digits and "-_.!~'()"
+// escaped as "%xx", case kept: the form of the oldest user folders.
+std::string encodeFileName(const std::string& bytes);
 // `text` as a file name: its UTF-8 bytes with every byte but letters,
 // digits and "-_.!~'()" escaped as "%xx", lower-cased. With `shorten`, a
 // result longer than 62 bytes keeps its first 30 and gets "_" and the MD5

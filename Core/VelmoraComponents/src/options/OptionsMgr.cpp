@@ -135,8 +135,6 @@ void COptionsMgr::OnFinalRelease() {
 
 // ---- Operations of the parts to come
 
-int COptionsMgr::loadUserOptions(IPack** /*out*/) { return notYetBuilt(); }
-int COptionsMgr::saveUserLRUs(IPack* /*lruPack*/) { return notYetBuilt(); }
 int COptionsMgr::copyUserSet(int, const CXString&, const CXString&, int) { return notYetBuilt(); }
 int COptionsMgr::renameUserSet(int, const CXString&, const CXString&) { return notYetBuilt(); }
 int COptionsMgr::deleteUserSet(int, const CXString&) { return notYetBuilt(); }
@@ -245,7 +243,16 @@ int COptionsMgr::getCurrentUserContext(IUserContext** out) {
   return interfaceOf(user, IID_IUserContext, out) || uerNoError(kgdbErrNoPermission);
 }
 
+namespace {
+
+COptionsMgr::tUserContextSource g_userContextSource = nullptr;
+
+}  // namespace
+
+void COptionsMgr::setUserContextSource(tUserContextSource source) { g_userContextSource = source; }
+
 int COptionsMgr::getUserContextForUID(const CXString& uid, IUserContext** out) {
+  if (g_userContextSource) return g_userContextSource(uid, out);
   CDBManagerServer* const root = CDBManagerServer::getInstance();
   CInterfacePtr<CAuthenticator> authenticator;
   CInterfacePtr<IPack> data;

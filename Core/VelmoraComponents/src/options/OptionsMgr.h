@@ -17,7 +17,7 @@
 // The sources are split by concern: OptionsMgr.cpp (identity, interface
 // parts, life cycle and the helpers of every part), OptionsPaths.cpp
 // (loading and saving by path and the deferred writes), OptionSets.cpp
-// (merges of shared sets).
+// (merges of shared sets), UserOptions.cpp (the options of each user).
 
 #ifndef OPTIONS_MGR_H
 #define OPTIONS_MGR_H
@@ -112,6 +112,32 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // One role's options, read from its folder each time.
   int loadRoleDataFromDisk(const CXString& roleUID, IPack** out);
 
+  // ---- User options (UserOptions.cpp).
+  // Makes sure the shared sets and the user of `context` are loaded.
+  int readUserOptions(IUserContext* context, bool createIfMissing);
+  // The user's options from its folder (an older folder of the user moved
+  // into place first), or, for a user without one and `createIfMissing`,
+  // seeded from the context's roles in their order and then "DefaultUser",
+  // with its lists noted unsaved. The user joins 'USRS' unless already there.
+  int loadUserDataFromDisk(const CXString& uid, const CXString& name, bool createIfMissing, IUserContext* context,
+                           IPack** out);
+  // The pack of the loaded user `uid` and its position in 'USRS' (may be
+  // null); with `applyReplacements` a copy with the subtrees that the
+  // user's replacement permissions name taken from their source users.
+  int getUserPackByUserUID(IUserContext* context, const CXString& uid, bool applyReplacements, IPack** out,
+                           unsigned* index);
+  // The first entry of the users list `users` whose 'UUID' is `uid`.
+  static int getUserPackByUserUIDFromUsersList(IPack* users, const CXString& uid, IPack** out, unsigned* index);
+  // Merges the set lists of a role or "DefaultUser" into a new user's: the
+  // user's sets win, collections are never taken.
+  static int mergeUserOptions(IPack* target, IPack* source);
+  // The caller's complete options: its user pack, the shared sets (read-
+  // filtered when asked), its name and UID and the change counter.
+  int loadUserOptionsLocal(IUserContext* context, bool applyReadPermissions, IPack** out);
+  // Stores the recently-used lists of the caller, which moves to the end of
+  // 'USRS'.
+  int saveUserLRUsLocal(IUserContext* context, IPack* lruPack);
+
   // How many saves changed the options; the unsaved paths, for tests and
   // the idle pass.
   u32 changeCounter() const { return m_changeCounter; }
@@ -124,6 +150,10 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   static int getCurrentUserContext(IUserContext** out);
   // The context of the user of `uid`, from the server root's authenticator.
   static int getUserContextForUID(const CXString& uid, IUserContext** out);
+  // Where getUserContextForUID takes contexts from instead (null: the
+  // authenticator again): for tests, which run without a users catalog.
+  typedef int (*tUserContextSource)(const CXString& uid, IUserContext** out);
+  static void setUserContextSource(tUserContextSource source);
   // The login name of the context; without one the server process's user
   // in a server, else the system's login name.
   static int getUserName(IUserContext* context, CXString* out);
@@ -204,6 +234,27 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // administrator) change only the sets the store holds.
   int setOptionsPackByPathLocal(IUserContext* checkedFor, const CXString& ownUID, IPack* root, const CXString& path,
                                 IPack* pack, int* stored);
+
+  // Loading below "/USRS": the caller's own options at the same relative
+  // path, whatever user the path names.
+  int loadOwnUserPart(IUserContext* context, const CXString& path, IPack** out);
+  // The rules of a save below "/USRS": a `checked` caller writes only into
+  // the user it names, and into its application options only with the
+  // server permission of the group; *listPath is the list to write later
+  // (empty: none), *otherUID a user other than the caller to load first.
+  int checkUserOptionsSave(IUserContext* context, bool checked, const CXString& ownUID, const CXString& path,
+                           CXString* listPath, CXString* otherUID);
+  // Stores the 'SSET' and 'USRS' parts of a whole options pack.
+  int setWholeOptions(IUserContext* checkedFor, const CXString& ownUID, IPack* root, IPack* pack, int* stored);
+  // Under m_lock: the 'USRS' list of the root.
+  int getUsersList(IPack** out);
+  int getUserPackByUserUID_locked(IUserContext* context, const CXString& uid, std::set<CXString>* visited,
+                                  IPack** out, unsigned* index);
+  int applyReplacements(IUserContext* context, const CXString& uid, std::set<CXString>* visited, IPack* user);
+  int seedNewUser(IUserContext* context, IPack* user);
+  // Appends the user read or seeded unless a thread did so first; *out is
+  // the user 'USRS' holds.
+  int appendUser(IPack* user, const CXString& uid, bool isNew, IPack** out);
 
   CCthRecursiveLock m_lock;
   CInterfacePtr<IPack> m_rootPack;  // under m_lock

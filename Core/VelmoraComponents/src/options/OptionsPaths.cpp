@@ -23,6 +23,10 @@ constexpr u32 kSetNameKey = "SNam"_4cc;
 constexpr u32 kSharedSetsKey = "SSET"_4cc;
 constexpr u32 kListType = "list"_4cc;
 constexpr u32 kUserUIDKey = "UUID"_4cc;
+constexpr u32 kUserNameKey = "UNam"_4cc;
+constexpr u32 kUsersKey = "USRS"_4cc;
+constexpr u32 kModulePreferencesKey = "MoPr"_4cc;
+constexpr u32 kModulePreferenceEntryKey = "UID "_4cc;
 constexpr u32 kCollectionsKey = "Cols"_4cc;
 constexpr u32 kPermissionTemplatesKey = "PeTL"_4cc;
 constexpr unsigned kAdministratorFlag = 1;
@@ -54,6 +58,12 @@ int readSelector(const CXString& path, u32 position, tSelector* selector) {
                                          &selector->count);
 }
 
+// A selector read at *cursor, which moves past it.
+int readSelectorAt(const unsigned short** cursor, tSelector* selector) {
+  return CUtils::optGetKeysValuesUnicode(cursor, selector->keys, selector->values, kMaxSelectorKeys,
+                                         &selector->count);
+}
+
 // The key of the path's segment at `position` ("/xxxx").
 u32 keyAt(const CXString& path, u32 position) {
   if (path.length() < position + 5) return 0;
@@ -82,8 +92,6 @@ u32 setElementEnd(const CXString& path) {
 
 // Until expiring shared sets are registered, a save has none to note.
 int checkExpirationDate(const CXString& /*path*/, IPack* /*pack*/) { return 1; }
-
-int notYetBuilt() { return uerNoError(int(kcomNotImplemented)); }
 
 bool isOldClient() { return scGetCurrentClientVersion() < COptionsMgr::kFirstTemplateClientVersion; }
 
@@ -140,6 +148,33 @@ int filterSharedSets(IUserContext* context, const CXString& path, IPack* sets) {
          makeSetListOfTypeCompatibleToClient(context, type, sets, &changed);
 }
 
+// The server permission a user needs to change its own application options
+// at the keys that follow "MoPr" and the default application's entry; none
+// for other keys.
+const char* applicationOptionsPermission(u32 group, u32 option) {
+  if (group == "SOpG"_4cc) {
+    if (option == "AHSA"_4cc || option == "AHSC"_4cc || option == "AHSS"_4cc) return "$ModifyUserSettingsAssetHandling";
+    return option == "PRSC"_4cc ? "$ModifyUserSettingsPrint" : "$ModifyUserSettingsGeneral";
+  }
+  if (group == "SSea"_4cc) return "$ModifyUserSettingsSearch";
+  if (group == "SDis"_4cc) return "$ModifyUserSettingsDisplay";
+  return nullptr;
+}
+
+// The identifier of the default application, as its module preferences are
+// selected by 'UID '.
+int defaultApplicationID(const CXString& ownUID, CXString* id) {
+  CXString ownPath;
+  CXString applicationPath;
+  tSelector selector;
+  if (!CUtils::getUserOptionsPath(ownUID, &ownPath) || !CUtils::getApplicationOptionsPath(ownUID, 0, &applicationPath) ||
+      !readSelector(applicationPath, ownPath.length() + 5, &selector) || selector.count != 1) {
+    return uerNoError(kgdbErrInvalidArgument);
+  }
+  *id = selector.values[0];
+  return 1;
+}
+
 // Brings the saved list into the stored list of `type` of the shared sets
 // under the caller's set permissions.
 int synchronizeSharedList(IUserContext* context, IPack* root, u32 type, IPack* saved) {
@@ -185,9 +220,8 @@ int COptionsMgr::saveOptionsPack(const CXString& path, IPack* pack) {
 }
 
 int COptionsMgr::loadOptionsPackLocal(IUserContext* context, const CXString& path, IPack** out) {
-  // The caller's whole options, and every read below "/USRS", come from the
-  // caller's own user pack.
-  if (path.length() <= 1 || startsWith(path, "/USRS")) return notYetBuilt();
+  if (path.length() <= 1) return loadUserOptionsLocal(context, true, out);
+  if (startsWith(path, "/USRS")) return loadOwnUserPart(context, path, out);
   if (!startsWith(path, "/SSET")) return uerNoError(kgdbErrInvalidArgument);
   if (!loadSharedSets()) return 0;
   const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
@@ -219,15 +253,82 @@ int COptionsMgr::loadOptionsPackLocal(IUserContext* context, const CXString& pat
   return CUtils::getOptionsPackByPath(m_rootPack, path, out);
 }
 
+int COptionsMgr::loadOwnUserPart(IUserContext* context, const CXString& path, IPack** out) {
+  CXString uid;
+  CXString ownPath;
+  if (!scGetUserUID(context, &uid) || !CUtils::getUserOptionsPath(uid, &ownPath)) return 0;
+  const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  if (!m_rootPack) return uerNoError(kgdbErrInvalidArgument);
+  int inTemplate = 0;
+  CXString setPath;
+  if (isOldClient() && !isPathForSet(context, path, kPermissionTemplatesElement, &inTemplate, &setPath)) return 0;
+  if (inTemplate) return loadOlderTemplatePart(m_rootPack, path, setPath, out);
+  // Whatever user the path names, the caller reads its own options there.
+  CInterfacePtr<IPack> user;
+  if (!getUserPackByUserUID(context, uid, true, &user, nullptr)) return 0;
+  if (path.length() <= ownPath.length()) {
+    *out = user.detach();
+    return 1;
+  }
+  return CUtils::getOptionsPackByPath(user, path.substring(ownPath.length(), path.length() - ownPath.length()), out);
+}
+
+int COptionsMgr::checkUserOptionsSave(IUserContext* context, bool checked, const CXString& ownUID,
+                                      const CXString& path, CXString* listPath, CXString* otherUID) {
+  CXString login;
+  if (!getUserName(context, &login)) return uerNoError(kgdbErrNoPermission);
+  if (path.length() <= 6) return 1;
+  const unsigned short* cursor = path.getUCharPtrReadOnlyTerminated() + 5;
+  tSelector user;
+  if (!readSelectorAt(&cursor, &user)) return uerNoError(kgdbErrInvalidArgument);
+  unsigned decidingKey = 0;
+  for (unsigned i = 0; i < user.count && !decidingKey; ++i) {
+    if (user.keys[i] == kUserNameKey || user.keys[i] == kUserUIDKey) decidingKey = user.keys[i];
+  }
+  // A caller who is no administrator writes only into the user it names,
+  // and must name one.
+  if (!decidingKey) return checked ? uerNoError(kgdbErrNoPermission) : 1;
+  const CXString& named = *user.valueOf(decidingKey);
+  if (checked && !(named == (decidingKey == kUserNameKey ? login : ownUID))) return uerNoError(kgdbErrNoPermission);
+  const u32 type = CUtils::optGetKeyUnicode(&cursor);
+  if (type == kModulePreferencesKey && checked) {
+    tSelector entry;
+    CXString applicationID;
+    if (readSelectorAt(&cursor, &entry) && entry.count == 1 && entry.keys[0] == kModulePreferenceEntryKey &&
+        defaultApplicationID(ownUID, &applicationID) && entry.values[0] == applicationID) {
+      const u32 group = CUtils::optGetKeyUnicode(&cursor);
+      const char* const permission = applicationOptionsPermission(group, CUtils::optGetKeyUnicode(&cursor));
+      int granted = 0;
+      if (permission && (!succeeded(context->hasServerPermission(CXString(permission), &granted)) || !granted)) {
+        return uerNoError(kgdbErrNoPermission);
+      }
+    }
+  }
+  const CXString* const uuid = user.valueOf(kUserUIDKey);
+  const CXString owner = uuid ? *uuid : ownUID;
+  if (uuid && !(*uuid == ownUID)) *otherUID = *uuid;
+  CXString ownerPath;
+  if ((findSupportedSet(type) || type == kRecentlyUsedListsKey) && CUtils::getUserOptionsPath(owner, &ownerPath)) {
+    *listPath = ownerPath + "/" + CUtils::keyToString(type);
+  }
+  return 1;
+}
+
 int COptionsMgr::saveOptionsPackLocal(IUserContext* context, const CXString& path, IPack* pack) {
   unsigned flags = 0;
   const bool checked = context && (!succeeded(context->getUserFlags(&flags)) || !(flags & kAdministratorFlag));
   CXString ownUID;
   if (!scGetUserUID(context, &ownUID)) return uerNoError(kgdbErrNoPermission);
-  // Users' options are changed only once the user's options are loaded.
-  if (path.length() <= 1 || startsWith(path, "/USRS")) return notYetBuilt();
-  if (!startsWith(path, "/SSET")) return uerNoError(kgdbErrInvalidArgument);
-  const tSupportedSet* const row = findSupportedSet(keyAt(path, 5));
+  // The list the save reaches, to be written later, and a user other than
+  // the caller whose options are changed.
+  CXString listPath;
+  CXString otherUID;
+  if (startsWith(path, "/USRS") && !checkUserOptionsSave(context, checked, ownUID, path, &listPath, &otherUID)) {
+    return 0;
+  }
+  const tSupportedSet* const row = startsWith(path, "/SSET") ? findSupportedSet(keyAt(path, 5)) : nullptr;
+  if (row) listPath = path.substring(0, kSharedListPathLength);
   if (checked && row && row->permissionChecked) {
     tSelector selector;
     const CXString* const name = readSelector(path, kSharedListPathLength, &selector) ? selector.valueOf(kSetNameKey)
@@ -240,9 +341,13 @@ int COptionsMgr::saveOptionsPackLocal(IUserContext* context, const CXString& pat
   if (!loadSharedSets()) return 0;
   const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  if (otherUID.length() > 0) {
+    CInterfacePtr<IUserContext> other;
+    if (!getUserContextForUID(otherUID, &other) || !readUserOptions(other, true)) return 0;
+  }
   int stored = 0;
   if (!setOptionsPackByPathLocal(checked ? context : nullptr, ownUID, m_rootPack, path, pack, &stored)) return 0;
-  if (stored && row) m_unsavedPaths.insert(path.substring(0, kSharedListPathLength));
+  if (stored && listPath.length() > 0) m_unsavedPaths.insert(listPath);
   ++m_changeCounter;
   if (m_writeImmediately) writeUnsavedPaths();
   return 1;
@@ -258,8 +363,19 @@ int COptionsMgr::setOptionsPackByPathLocal(IUserContext* checkedFor, const CXStr
                                              path.startsWith(ownPath + "/PeTL/", kStringCompareExact)))) {
     return uerNoError(kgdbErrOldClientTemplates);
   }
-  // The whole options, and users' options, come with the user options.
-  if (path.length() <= 1 || startsWith(path, "/USRS")) return notYetBuilt();
+  if (path.length() == 1) return setWholeOptions(checkedFor, ownUID, root, pack, stored);
+  // Of a users list only the caller's own entry is taken.
+  if (startsWith(path, "/USRS") && path.length() <= 6) {
+    CInterfacePtr<IPack> own;
+    CXString ownPath;
+    {
+      CuerSilentScope silent;
+      if (!getUserPackByUserUIDFromUsersList(pack, ownUID, &own, nullptr)) return 1;
+    }
+    if (!CUtils::getUserOptionsPath(ownUID, &ownPath) || !CUtils::setOptionsPackByPath(root, ownPath, own)) return 0;
+    *stored = 1;
+    return 1;
+  }
   // A caller who is not an administrator changes whole shared lists only
   // set by set, as far as its set permissions reach.
   if (checkedFor && startsWith(path, "/SSET") && path.length() <= 6) {
@@ -293,6 +409,23 @@ int COptionsMgr::setOptionsPackByPathLocal(IUserContext* checkedFor, const CXStr
   if (!CUtils::setOptionsPackByPath(root, path, pack)) return 0;
   *stored = 1;
   return checkExpirationDate(path, pack);
+}
+
+int COptionsMgr::setWholeOptions(IUserContext* checkedFor, const CXString& ownUID, IPack* root, IPack* pack,
+                                 int* stored) {
+  const std::pair<u32, const char*> parts[] = {{kSharedSetsKey, "/SSET"}, {kUsersKey, "/USRS"}};
+  for (const auto& [key, path] : parts) {
+    CInterfacePtr<IPack> part;
+    int has = 0;
+    int partStored = 0;
+    if (!succeeded(pack->hasKey(key, &has))) return 0;
+    if (has && (!succeeded(pack->getPack(key, &part)) ||
+                !setOptionsPackByPathLocal(checkedFor, ownUID, root, CXString(path), part, &partStored))) {
+      return 0;
+    }
+    *stored = *stored || partStored;
+  }
+  return 1;
 }
 
 // ---- Deferred writes

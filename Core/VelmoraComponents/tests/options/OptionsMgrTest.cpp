@@ -1,8 +1,8 @@
 // The options store object (OptionsMgr.h) below a private configuration
 // folder: saving inside shared sets by path with the set permissions of
 // the caller, the unsaved paths and their writing, the listeners told
-// through its interfaces, and the operations of parts still to come, which
-// fail as not implemented.
+// through its interfaces, whole shared lists loaded and saved through the
+// set-list filters, and merges of shared sets.
 
 #include <gtest/gtest.h>
 
@@ -252,16 +252,6 @@ TEST_F(OptionsMgrTest, ThreadsLoadAndSaveThroughBothLocks) {
   EXPECT_EQ(80u, store->changeCounter());
   ASSERT_EQ(1, store->close());
   EXPECT_EQ(19, onDisk(kJobPath));
-}
-
-TEST_F(OptionsMgrTest, ThePartsStillToComeFailAsNotImplemented) {
-  CInterfacePtr<IOptionsMgr> options;
-  ASSERT_EQ(kcomSuccess, store->ExternalQueryInterface(IID_IOptionsMgr, reinterpret_cast<void**>(&options)));
-  CInterfacePtr<IPack> pack;
-  EXPECT_NE(kcomSuccess, options->loadOptionsPack(CXString("/"), &pack));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
-  EXPECT_NE(kcomSuccess, options->loadUserOptions(&pack));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
 }
 
 }  // namespace

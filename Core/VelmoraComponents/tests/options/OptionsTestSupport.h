@@ -20,7 +20,7 @@
 #include "options/UserContextWrapper.h"
 #include "updProductInfo.h"
 
-inline constexpr char kClerkUID[] = "U:{5e1f0c3a-7b2d-4e8f-9a61-0c2d3e4f5a6b}:clerk";
+inline constexpr char kOptionsClerkUID[] = "U:{5e1f0c3a-7b2d-4e8f-9a61-0c2d3e4f5a6b}:clerk";
 
 // A set named `name` whose 'Valu' tells it from others of that name.
 inline CInterfacePtr<IPack> namedSet(const char* name, int value) {
@@ -70,7 +70,7 @@ inline CInterfacePtr<IUserContext> clerkContext() {
   CInterfacePtr<IPack> pack = recordPack();
   pack->putLong("UFlg"_4cc, 0);
   pack->putString("LNam"_4cc, CXString("clerk"));
-  pack->putString("UsID"_4cc, CXString(kClerkUID));
+  pack->putString("UsID"_4cc, CXString(kOptionsClerkUID));
   pack->putPack("SPrm"_4cc, propertiesPack({{11, "$ModifySharedRecordViewSet"}}, std::vector<int>{11}));
   pack->putPack("RCVW"_4cc, propertiesPack({{20, "Portraits"}, {21, "Landscapes"}}, std::vector<int>{},
                                            tCatalogIDs{{"Archive", {20}}}));
