@@ -135,10 +135,6 @@ void COptionsMgr::OnFinalRelease() {
 
 // ---- Operations of the parts to come
 
-int COptionsMgr::copyUserSet(int, const CXString&, const CXString&, int) { return notYetBuilt(); }
-int COptionsMgr::renameUserSet(int, const CXString&, const CXString&) { return notYetBuilt(); }
-int COptionsMgr::deleteUserSet(int, const CXString&) { return notYetBuilt(); }
-int COptionsMgr::newUserSetFromPack(int, const CXString&, int, IPack*) { return notYetBuilt(); }
 int COptionsMgr::duplicateUser(const CXString&, const CXString&) { return notYetBuilt(); }
 int COptionsMgr::deleteUser(const CXString&) { return notYetBuilt(); }
 int COptionsMgr::setUserSettings(IUserInfo*, const CXString&, IPack*) { return notYetBuilt(); }

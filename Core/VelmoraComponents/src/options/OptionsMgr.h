@@ -22,6 +22,7 @@
 #ifndef OPTIONS_MGR_H
 #define OPTIONS_MGR_H
 
+#include <functional>
 #include <set>
 
 #include "CCthReadWriteLock.h"
@@ -48,6 +49,8 @@ class IUserContext;
 constexpr int kgdbErrNoPermission = 27;
 // A client older than version 8 may not write permission templates.
 constexpr int kgdbErrOldClientTemplates = 119;
+// A set of that name exists already.
+constexpr int kgdbErrNameInUse = 504;
 
 class COptionsMgr : public COrvanTarget, private CGDBObject {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -109,6 +112,30 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // left out) into the shared sets by name with `mode`; each changed list
   // is written at once. The caller holds the global lock for writing.
   int mergeSharedSetsFromPackLocal(IPack* sets, tHandleDuplicatesMode mode);
+  // ---- Whole sets (OptionSets.cpp). The caller holds the global lock for
+  // writing; `checkPermissions` asks the set permissions of `context`
+  // (error 27 when refused). Names compare exactly; a used name is error
+  // 504, a blank one 6.
+  // Copies a set, found among the caller's and the shared sets (with
+  // `shared`: every loaded user's and the shared sets), into the caller's
+  // or the shared list, as a set that is not the default and has no expiry.
+  int copyUserSetLocal(IUserContext* context, u32 setType, const CXString& oldName, const CXString& newName,
+                       bool shared, bool checkPermissions);
+  // Renames (the set moves to the end of its list) or deletes a set of the
+  // caller's, else a shared one (*sharedOut 1). A set found nowhere fails
+  // and changes nothing.
+  int renameUserSetLocal(IUserContext* context, u32 setType, const CXString& oldName, const CXString& newName,
+                         bool checkPermissions, int* sharedOut);
+  int deleteUserSetLocal(IUserContext* context, u32 setType, const CXString& name, bool checkPermissions,
+                         int* sharedOut);
+  // Adds `set` under `name` as copies are added; a collection of a used
+  // name replaces the stored one (its file deleted first).
+  int newUserSetFromPackLocal(IUserContext* context, u32 setType, const CXString& name, bool shared,
+                              bool checkPermissions, IPack* set);
+  // Whether a set of that name exists where a copy or a new set would look.
+  int findSetByName(IUserContext* context, const CXString& name, u32 setType, bool shared, IPack** out);
+  // Tells the listeners of the changed list.
+  int notifySetChanges(IUserContext* context, u32 setType, bool shared);
   // One role's options, read from its folder each time.
   int loadRoleDataFromDisk(const CXString& roleUID, IPack** out);
 
@@ -246,6 +273,19 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
                            CXString* listPath, CXString* otherUID);
   // Stores the 'SSET' and 'USRS' parts of a whole options pack.
   int setWholeOptions(IUserContext* checkedFor, const CXString& ownUID, IPack* root, IPack* pack, int* stored);
+  // The work of a rename or delete in one bundle: *changed 1 when done.
+  typedef std::function<int(IPack* sets, bool shared, int* changed)> tSetChange;
+  int changeSetLocal(IUserContext* context, u32 setType, const tSetChange& change, int* sharedOut);
+  int renameSet(IPack* setsPack, u32 setType, IUserContext* context, const CXString& oldName, const CXString& newName,
+                bool shared, bool checkPermissions, int* renamed);
+  int deleteSet(IPack* setsPack, u32 setType, IUserContext* context, const CXString& name, bool shared,
+                bool checkPermissions, int* deleted);
+  // Appends `set` to the caller's or the shared list of `setType`; *list is
+  // the list after it.
+  int appendSetLocked(IUserContext* context, const CXString& callerUID, u32 setType, bool shared, IPack* set,
+                      IPack** list);
+  // Puts the changed `user` back into 'USRS' at the end.
+  int replaceUserLocked(IPack* user, unsigned index);
   // Under m_lock: the 'USRS' list of the root.
   int getUsersList(IPack** out);
   int getUserPackByUserUID_locked(IUserContext* context, const CXString& uid, std::set<CXString>* visited,

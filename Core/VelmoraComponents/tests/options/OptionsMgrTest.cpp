@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +220,106 @@ TEST_F(OptionsMgrTest, MergingSharedSetsWritesOnlyTheListsThatChanged) {
   EXPECT_EQ(9, onDisk("/SSET/RCVW/[SNam]:[Portraits]"));
   EXPECT_NE(kcomSuccess, server->mergeSharedSetsFromPath(CXString(folder.path("Missing").c_str()), kKeepStoredSet));
   EXPECT_EQ(6u, takeError());
+}
+
+// The names, values and default flags of the shared list `code`.
+std::string sharedList(COptionsMgr* store, const char* code) {
+  CInterfacePtr<IPack> list;
+  if (!store->loadOptionsPackLocal(nullptr, CXString((std::string("/SSET/") + code).c_str()), &list)) {
+    uerResetError();
+    return "none";
+  }
+  std::string text;
+  unsigned count = 0;
+  list->countItems(&count);
+  for (unsigned i = 0; i < count; ++i) {
+    CInterfacePtr<IPack> set;
+    CXString name;
+    int isDefault = 0;
+    int expires = 0;
+    list->getIndPack(i, &set);
+    set->getString("SNam"_4cc, &name);
+    set->getLong("IDEF"_4cc, &isDefault);
+    set->hasKey("ExpD"_4cc, &expires);
+    text += (text.empty() ? "" : " ") + name.getUTF8String() + (isDefault ? "*" : "") + (expires ? "+" : "");
+  }
+  uerResetError();
+  return text;
+}
+
+CInterfacePtr<IPack> jobSet(const char* name, int isDefault, bool expires) {
+  CInterfacePtr<IPack> set = namedSet(name, 0);
+  set->putLong("IDEF"_4cc, isDefault);
+  if (expires) set->putLong("ExpD"_4cc, 2000000000);
+  return set;
+}
+
+TEST_F(OptionsMgrTest, SetsAreCopiedRenamedAndDeletedByTheirExactNames) {
+  writeSharedList("BackupJobs.xml", {jobSet("Standard", 1, true), jobSet("Weekly", 0, false), jobSet("Monthly", 0, false)});
+  struct tStep {
+    const char* what;
+    std::function<int()> run;
+    unsigned error;
+    const char* after;
+  };
+  const u32 jobs = "BacJ"_4cc;
+  int shared = -1;
+  const tStep steps[] = {
+      {"a copy under another case", [&] { return store->copyUserSetLocal(nullptr, jobs, CXString("Standard"), CXString("standard"), true, false); }, 0,
+       "Standard*+ Weekly Monthly standard"},
+      {"a used name", [&] { return store->copyUserSetLocal(nullptr, jobs, CXString("Weekly"), CXString("Monthly"), true, false); }, 504,
+       "Standard*+ Weekly Monthly standard"},
+      {"a blank name", [&] { return store->copyUserSetLocal(nullptr, jobs, CXString("Weekly"), CXString("  "), true, false); }, 6,
+       "Standard*+ Weekly Monthly standard"},
+      {"a rename moves the set last", [&] { return store->renameUserSetLocal(nullptr, jobs, CXString("Standard"), CXString("Basic"), false, &shared); }, 0,
+       "Weekly Monthly standard Basic*+"},
+      {"a rename of a set found nowhere", [&] { return store->renameUserSetLocal(nullptr, jobs, CXString("Gone"), CXString("Back"), false, &shared); }, 6,
+       "Weekly Monthly standard Basic*+"},
+      {"a delete", [&] { return store->deleteUserSetLocal(nullptr, jobs, CXString("Monthly"), false, &shared); }, 0,
+       "Weekly standard Basic*+"},
+      {"a delete of a set found nowhere", [&] { return store->deleteUserSetLocal(nullptr, jobs, CXString("Monthly"), false, &shared); }, 6,
+       "Weekly standard Basic*+"},
+      {"a new set", [&] { return store->newUserSetFromPackLocal(nullptr, jobs, CXString("Fresh"), true, false, jobSet("x", 1, true)); }, 0,
+       "Weekly standard Basic*+ Fresh"},
+  };
+  for (const tStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(step.error == 0, step.run() == 1);
+    EXPECT_EQ(step.error, takeError());
+    EXPECT_EQ(step.after, sharedList(store, "BacJ"));
+  }
+  // Each change is written at once.
+  COptionsMgr* const reader = new COptionsMgr;
+  EXPECT_EQ("Weekly standard Basic*+ Fresh", sharedList(reader, "BacJ"));
+  reader->ExternalRelease();
+}
+
+TEST_F(OptionsMgrTest, CollectionsTakeTheirFilesAlongAndAutomaticOnesNeedNoRight) {
+  auto collection = [](const char* name, int flags) {
+    CInterfacePtr<IPack> set = namedSet(name, 0);
+    set->putLong("Flgs"_4cc, flags);
+    set->putString("File"_4cc, CXString((std::string(name) + ".col").c_str()));
+    return set;
+  };
+  writeSharedList("Collections.xml", {collection("Auto", 1), collection("Picks", 0)});
+  folder.makeFolder("Options/Server/Collections");
+  folder.writeFile("Options/Server/Collections/Auto.col", "a");
+  folder.writeFile("Options/Server/Collections/Picks.col", "p");
+  {
+    const ServerProcessScope server;
+    CInterfacePtr<IUserContext> clerk = clerkContext();
+    int shared = 0;
+    EXPECT_EQ(0, store->deleteUserSetLocal(clerk, "Cols"_4cc, CXString("Picks"), true, &shared));
+    EXPECT_EQ(27u, takeError());
+    ASSERT_EQ(1, store->deleteUserSetLocal(clerk, "Cols"_4cc, CXString("Auto"), true, &shared)) << takeError();
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Options/Server/Collections/Auto.col")));
+  // A new collection under a used name replaces the stored one, whose file
+  // goes first.
+  ASSERT_EQ(1, store->newUserSetFromPackLocal(nullptr, "Cols"_4cc, CXString("Picks"), true, false, collection("New", 0)))
+      << takeError();
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Options/Server/Collections/Picks.col")));
+  EXPECT_EQ("Picks", sharedList(store, "Cols"));
 }
 
 TEST_F(OptionsMgrTest, ListenersHearASaveThroughTheStoresInterfaces) {
