@@ -111,8 +111,8 @@ namespace {
 // The key of the preference "WriteOptionsImmediately".
 constexpr const char* kWriteOptionsImmediatelyKey = "{20EF4C55-5544-4cf9-A0CC-9A5F3786EDD9}";
 
-// What the store leaves to the parts that are not built yet: user options,
-// set operations, merges, user settings, backup, messages and idle work.
+// What the store leaves to the parts that are not built yet: backup,
+// messages and idle work.
 int notYetBuilt() { return uerNoError(int(kcomNotImplemented)); }
 
 }  // namespace
@@ -135,9 +135,6 @@ void COptionsMgr::OnFinalRelease() {
 
 // ---- Operations of the parts to come
 
-int COptionsMgr::duplicateUser(const CXString&, const CXString&) { return notYetBuilt(); }
-int COptionsMgr::deleteUser(const CXString&) { return notYetBuilt(); }
-int COptionsMgr::setUserSettings(IUserInfo*, const CXString&, IPack*) { return notYetBuilt(); }
 int COptionsMgr::backup(IFileRef*, const CXString&) { return notYetBuilt(); }
 int COptionsMgr::handleMessage(IUserInfo*, unsigned, IPack*, ITarget*, IPack**, IUnknown**) { return notYetBuilt(); }
 int COptionsMgr::doIdle(int* didWork) {

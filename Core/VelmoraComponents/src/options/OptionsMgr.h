@@ -165,6 +165,14 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // 'USRS'.
   int saveUserLRUsLocal(IUserContext* context, IPack* lruPack);
 
+  // Copies the options of one built-in user to another, without its
+  // collections; the copy's lists are noted unsaved.
+  int duplicateUserLocal(const CXString& sourceUID, const CXString& targetUID);
+  // Unloads the user of that login name, drops its unsaved lists and
+  // deletes its folder, loaded or not.
+  int deleteUserLocal(const CXString& userName);
+  int deleteUserDir(const CXString& uid);
+
   // How many saves changed the options; the unsaved paths, for tests and
   // the idle pass.
   u32 changeCounter() const { return m_changeCounter; }

@@ -13,6 +13,7 @@
 #include "IFileRef.h"
 #include "IPack.h"
 #include "IUserContext.h"
+#include "IUserInfo.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
 #include "options/OptionSets.h"
@@ -362,5 +363,128 @@ int COptionsMgr::saveUserLRUsLocal(IUserContext* context, IPack* lruPack) {
     return 0;
   }
   m_unsavedPaths.insert(userPath + "/" + CUtils::keyToString(kRecentlyUsedListsKey));
+  return 1;
+}
+
+// ---- Duplicating and deleting users
+
+int COptionsMgr::duplicateUser(const CXString& sourceUID, const CXString& targetUID) {
+  const CGlobalLock global(true);
+  return global.held() && duplicateUserLocal(sourceUID, targetUID);
+}
+
+int COptionsMgr::deleteUser(const CXString& userName) {
+  const CGlobalLock global(true);
+  return global.held() && deleteUserLocal(userName);
+}
+
+int COptionsMgr::duplicateUserLocal(const CXString& sourceUID, const CXString& targetUID) {
+  CXString sourceName;
+  CXString targetName;
+  CXString targetPath;
+  if (!getUserNameFromBuildInUserUID(sourceUID, &sourceName) ||
+      !getUserNameFromBuildInUserUID(targetUID, &targetName) || !CUtils::getUserOptionsPath(targetUID, &targetPath)) {
+    CXString named = sourceUID;
+    return uerNoErrorParam(kgdbErrInvalidArgument, &named);
+  }
+  CInterfacePtr<IPack> copy;
+  CInterfacePtr<IPack> loaded;
+  if (!loadSharedSets()) return 0;
+  {
+    CuerSilentScope silent;
+    if (!getUserPackByUserUID(nullptr, sourceUID, true, &copy, nullptr)) copy = nullptr;
+  }
+  if (!copy && (!loadUserDataFromDisk(sourceUID, sourceName, true, nullptr, &loaded) ||
+                !getUserPackByUserUID(nullptr, sourceUID, true, &copy, nullptr))) {
+    return 0;
+  }
+  const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  CInterfacePtr<IPack> users;
+  CInterfacePtr<IPack> noCollections;
+  if (!succeeded(copy->putString(kUserNameKey, targetName)) || !succeeded(copy->putString(kUserUIDKey, targetUID)) ||
+      !succeeded(createListPackInstance(&noCollections)) || !succeeded(copy->putPack(kCollectionsKey, noCollections)) ||
+      !listOrEmpty(m_rootPack, kUsersKey, &users) || !succeeded(users->appendPack(copy)) ||
+      !succeeded(m_rootPack->putPack(kUsersKey, users))) {
+    return 0;
+  }
+  for (const tSupportedSet& row : g_supportedSets) {
+    int has = 0;
+    if (row.code != kCollectionsKey && succeeded(copy->hasKey(row.code, &has)) && has) {
+      m_unsavedPaths.insert(targetPath + "/" + CUtils::keyToString(row.code));
+    }
+  }
+  return 1;
+}
+
+int COptionsMgr::deleteUserLocal(const CXString& userName) {
+  {
+    const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+    if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+    CInterfacePtr<IPack> users;
+    int found = 0;
+    unsigned index = 0;
+    if (getUsersList(&users)) {
+      if (!findSetInList(users, kUserNameKey, userName, &found, nullptr, &index)) return 0;
+      if (found && (!succeeded(users->deleteIndItem(index)) || !succeeded(m_rootPack->putPack(kUsersKey, users)))) {
+        return 0;
+      }
+    }
+  }
+  CXString uid;
+  CXString userPath;
+  scGetUserUIDByName(&userName, &uid);
+  if (!CUtils::getUserOptionsPath(uid, &userPath)) return 0;
+  {
+    const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+    if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+    std::erase_if(m_unsavedPaths, [&](const CXString& path) { return path.startsWith(userPath, kStringCompareExact); });
+  }
+  // The folder goes also when the user was not loaded.
+  return deleteUserDir(uid);
+}
+
+int COptionsMgr::deleteUserDir(const CXString& uid) {
+  CuerSilentScope silent;
+  CInterfacePtr<IFileRef> folder;
+  bool created = false;
+  if (!getOptionsUserRef(uid, CXString(), false, &folder, &created)) return 1;
+  std::error_code failed;
+  std::filesystem::remove_all(nativePathOf(folder), failed);
+  return 1;
+}
+
+// ---- Copying application options
+
+int COptionsMgr::setUserSettings(IUserInfo* caller, const CXString& sourceUID, IPack* targetUIDs) {
+  if (!targetUIDs) return uerNoError(kgdbErrInvalidArgument);
+  CInterfacePtr<IUserContext> callerContext;
+  if (caller ? !interfaceOf(caller, IID_IUserContext, &callerContext) : !getCurrentUserContext(&callerContext)) {
+    return uerNoError(kgdbErrNoPermission);
+  }
+  CXString sourcePath;
+  CInterfacePtr<IUserContext> source;
+  CInterfacePtr<IPack> options;
+  unsigned count = 0;
+  if (!CUtils::getApplicationOptionsPath(sourceUID, 0, &sourcePath) || !getUserContextForUID(sourceUID, &source) ||
+      !readUserOptions(source, true) || !loadOptionsPackLocal(source, sourcePath, &options) ||
+      !succeeded(targetUIDs->countItems(&count))) {
+    return 0;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned type = 0;
+    unsigned size = 0;
+    CXString targetUID;
+    CXString targetPath;
+    CInterfacePtr<IUserContext> target;
+    if (!succeeded(targetUIDs->getIndPtr(i, &type, nullptr, &size))) return 0;
+    if (type != "UChr"_4cc && type != "text"_4cc) return uerNoError(kgdbErrInvalidArgument);
+    // The caller's own permissions decide what it may write into others.
+    if (!succeeded(targetUIDs->getIndString(i, &targetUID)) || !getUserContextForUID(targetUID, &target) ||
+        !readUserOptions(target, true) || !CUtils::getApplicationOptionsPath(targetUID, 0, &targetPath) ||
+        !saveOptionsPackLocal(callerContext, targetPath, options)) {
+      return 0;
+    }
+  }
   return 1;
 }

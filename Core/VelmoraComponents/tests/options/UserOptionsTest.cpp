@@ -20,6 +20,7 @@
 #include "IFileRef.h"
 #include "IPack.h"
 #include "IUserContext.h"
+#include "SessionFakes.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "options/OptionsFiles.h"
@@ -314,6 +315,55 @@ TEST_F(UserOptionsTest, OnlyAnAdministratorSavesIntoAnotherUsersOptions) {
       << takeError();
   EXPECT_EQ("Given=2", storedList(kOptionsClerkUID, "AHST"));
   EXPECT_EQ(1u, store->unsavedPaths().count(CXString(clerkSets.c_str())));
+}
+
+TEST_F(UserOptionsTest, ApplicationOptionsAreCopiedToOtherUsersUnderTheCallersRights) {
+  CXString applicationPath;
+  ASSERT_EQ(1, CUtils::getApplicationOptionsPath(CXString(kBossUID), 0, &applicationPath));
+  const std::string text = applicationPath.getUTF8String();
+  const size_t open = text.rfind(":[") + 2;
+  CInterfacePtr<IPack> application = recordPack();
+  application->putString("UID "_4cc, CXString(text.substr(open, text.size() - open - 1).c_str()));
+  application->putLong("Valu"_4cc, 42);
+  writeUserList(kBossUID, "ModulePreferences.xml", setListOf({application}));
+  g_contexts[kBossUID] = userContext(kBossUID, "boss", 0, {}, {});
+  g_contexts[kOptionsClerkUID] = userContext(kOptionsClerkUID, "clerk", 0, {}, {});
+  CInterfacePtr<IUserContext> admin = userContext("U:{6f1f0c3a-7b2d-4e8f-9a61-0c2d3e4f5a6b}:admin", "admin", 1, {}, {});
+  FakeUserInfo caller;
+  caller.context = admin;
+  CInterfacePtr<IPack> targets = listPack();
+  targets->appendString(CXString(kOptionsClerkUID));
+  ASSERT_EQ(1, store->setUserSettings(&caller, CXString(kBossUID), targets)) << takeError();
+  CXString clerkPath;
+  ASSERT_EQ(1, CUtils::getApplicationOptionsPath(CXString(kOptionsClerkUID), 0, &clerkPath));
+  CInterfacePtr<IPack> copied;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(g_contexts[kOptionsClerkUID], clerkPath, &copied)) << takeError();
+  EXPECT_EQ(42, setValueOf(copied));
+  // Only texts name users.
+  CInterfacePtr<IPack> numbers = listPack();
+  numbers->appendPack(recordPack());
+  EXPECT_EQ(0, store->setUserSettings(&caller, CXString(kBossUID), numbers));
+  EXPECT_EQ(6u, takeError());
+}
+
+TEST_F(UserOptionsTest, DeletingAUserDeletesItsFolderWhetherLoadedOrNot) {
+  CXString built;
+  const CXString login("mary");
+  scGetUserUIDByName(&login, &built);
+  const std::string uid = built.getUTF8String();
+  writeUserList(uid.c_str(), "AssetHandlingSets.xml", setListOf({namedSet("Hers", 1)}));
+  ASSERT_FALSE(userFolder(uid.c_str()).empty());
+  ASSERT_EQ(1, store->deleteUserLocal(login)) << takeError();
+  EXPECT_EQ("", userFolder(uid.c_str()));
+
+  // A loaded user leaves memory, with the lists it had still to write.
+  writeUserList(defaultUserUID().c_str(), "AssetHandlingSets.xml", setListOf({namedSet("Dawn", 4)}));
+  CInterfacePtr<IUserContext> mary = userContext(uid.c_str(), "mary", 0, {}, {});
+  ASSERT_EQ(1, store->readUserOptions(mary, true)) << takeError();
+  ASSERT_FALSE(store->unsavedPaths().empty());
+  ASSERT_EQ(1, store->deleteUserLocal(login)) << takeError();
+  EXPECT_TRUE(store->unsavedPaths().empty());
+  EXPECT_EQ("none", storedList(uid.c_str(), "Cols"));
 }
 
 }  // namespace
