@@ -172,6 +172,9 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // deletes its folder, loaded or not.
   int deleteUserLocal(const CXString& userName);
   int deleteUserDir(const CXString& uid);
+  // Unloads every loaded user but the built-in ones that the server root
+  // reports as not connected, writing its pending lists first.
+  int unloadDisconnectedUsersLocal(IUserContext* context);
 
   // How many saves changed the options; the unsaved paths, for tests and
   // the idle pass.

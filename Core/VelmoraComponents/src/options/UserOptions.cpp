@@ -22,6 +22,7 @@
 #include "options/OptionsMgr.h"
 #include "options/SetListFilters.h"
 #include "scSessionContext.h"
+#include "serverroot/DBManagerServer.h"
 
 namespace {
 
@@ -487,4 +488,49 @@ int COptionsMgr::setUserSettings(IUserInfo* caller, const CXString& sourceUID, I
     }
   }
   return 1;
+}
+
+// ---- Unloading users
+
+int COptionsMgr::unloadDisconnectedUsersLocal(IUserContext* /*context*/) {
+  const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  CInterfacePtr<IPack> users;
+  CDBManagerServer* const server = CDBManagerServer::getInstance();
+  // Without the server root nobody can be told to have gone.
+  if (!server || !getUsersList(&users)) return 1;
+  const bool hadUnsaved = !m_unsavedPaths.empty();
+  CXString builtIn[2];
+  const CXString builtInNames[2] = {CXString(kDefaultUserName), CXString(kServerProcessUserName)};
+  for (unsigned i = 0; i < 2; ++i) scGetUserUIDByName(&builtInNames[i], &builtIn[i]);
+  unsigned count = 0;
+  bool removed = false;
+  int all = succeeded(users->countItems(&count));
+  for (unsigned i = count; all && i-- > 0;) {
+    CInterfacePtr<IPack> user;
+    CXString uid;
+    CXString name;
+    CXString userPath;
+    int has = 0;
+    if (!succeeded(users->getIndPack(i, &user)) || !readSetName(user, kUserUIDKey, &has, &uid) ||
+        !readSetName(user, kUserNameKey, &has, &name)) {
+      all = 0;
+      break;
+    }
+    if (uid.length() == 0 || uid == builtIn[0] || uid == builtIn[1] || server->isUserConnected(name)) continue;
+    // The user's pending lists are written before its options leave memory.
+    if (hadUnsaved && CUtils::getUserOptionsPath(uid, &userPath)) {
+      std::set<CXString> own;
+      for (const CXString& path : m_unsavedPaths) {
+        if (path.startsWith(userPath, kStringCompareExact)) own.insert(path);
+      }
+      for (const CXString& path : own) {
+        m_unsavedPaths.erase(path);
+        writePath(path);
+      }
+    }
+    all = succeeded(users->deleteIndItem(i));
+    removed = removed || all;
+  }
+  return (!removed || succeeded(m_rootPack->putPack(kUsersKey, users))) && all;
 }

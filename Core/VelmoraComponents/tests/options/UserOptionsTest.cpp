@@ -28,6 +28,7 @@
 #include "options/OptionsMgr.h"
 #include "options/OptionsTestSupport.h"
 #include "scSessionContext.h"
+#include "serverroot/DBManagerServer.h"
 
 namespace {
 
@@ -364,6 +365,28 @@ TEST_F(UserOptionsTest, DeletingAUserDeletesItsFolderWhetherLoadedOrNot) {
   ASSERT_EQ(1, store->deleteUserLocal(login)) << takeError();
   EXPECT_TRUE(store->unsavedPaths().empty());
   EXPECT_EQ("none", storedList(uid.c_str(), "Cols"));
+}
+
+TEST_F(UserOptionsTest, UnloadingRemovesExactlyTheDisconnectedUsersAfterWritingTheirLists) {
+  writeUserList(defaultUserUID().c_str(), "AssetHandlingSets.xml", setListOf({namedSet("Dawn", 4)}));
+  const char* const uids[] = {kOptionsClerkUID, kBossUID, "U:{7f1f0c3a-7b2d-4e8f-9a61-0c2d3e4f5a6b}:third"};
+  for (const char* uid : uids) {
+    CInterfacePtr<IUserContext> user = userContext(uid, uid + 41, 0, {}, {});
+    ASSERT_EQ(1, store->readUserOptions(user, true)) << takeError();
+  }
+  ASSERT_EQ(1, store->unloadDisconnectedUsersLocal(nullptr)) << takeError();
+  EXPECT_EQ("Dawn=4", storedList(kBossUID, "AHST")) << "without a server root nobody has gone";
+  // The root has no catalogs, so nobody is connected.
+  CDBManagerServer* const root = new CDBManagerServer;
+  ASSERT_EQ(1, store->unloadDisconnectedUsersLocal(nullptr)) << takeError();
+  root->ExternalRelease();
+  for (const char* uid : uids) {
+    SCOPED_TRACE(uid);
+    EXPECT_EQ("none", storedList(uid, "AHST"));
+    EXPECT_TRUE(std::filesystem::exists(userFolder(uid) + "/AssetHandlingSets.xml"));
+  }
+  EXPECT_EQ("Dawn=4", storedList(defaultUserUID().c_str(), "AHST"));
+  EXPECT_TRUE(store->unsavedPaths().empty());
 }
 
 }  // namespace
