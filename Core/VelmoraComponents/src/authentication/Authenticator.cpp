@@ -37,4 +37,3 @@ int CAuthenticator::isSimpleMode(int*) { return notImplemented(); }
 int CAuthenticator::catalogNameChanged(const CXString&, const CXString&) { return notImplemented(); }
 int CAuthenticator::renameUserSet(int, const CXString&, const CXString&) { return notImplemented(); }
 int CAuthenticator::deleteUserSet(int, const CXString&) { return notImplemented(); }
-int CAuthenticator::createUniqueRoleID(const CXString&, CXString*) { return notImplemented(); }

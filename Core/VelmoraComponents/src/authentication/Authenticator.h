@@ -4,11 +4,12 @@
 // users catalog is open, and the catalog server asks it for the current
 // user's permission queries.
 //
-// The users catalog's schema and its permission model are not built yet:
-// newObject fails with kcomNotImplemented (0x80000001), so no authenticator
-// exists and the server runs as it does without users catalog. The other
-// operations fail the same way. Every operation returns 1, or 0 with the
-// error recorded.
+// The builders of unique IDs, display names, category paths and set-kind
+// names work (they need no catalog). The users catalog's permission model
+// is not built yet: newObject fails with kcomNotImplemented (0x80000001),
+// so no authenticator exists and the server runs as it does without users
+// catalog; the operations on the catalog fail the same way. Every
+// operation returns 1, or 0 with the error recorded.
 
 #ifndef AUTHENTICATOR_H
 #define AUTHENTICATOR_H
@@ -25,6 +26,14 @@
 
 class CCatalog;
 class CDBManagerServer;
+
+// Whether the text is a unique user ID: "U:", a braced GUID, ":" and a key
+// that is not empty. The GUID (the user's source) goes to `source` when it
+// is not null.
+int isUniqueUserID(const CXString& text, _GUID* source);
+// The order of two user-list packs by their display names 'DNam' (none
+// counts as empty), UTF-16 unit by unit, for CInterfaceList::sort.
+int usersPackCompareProc(IUnknown** first, IUnknown** second);
 
 class CAuthenticator : public COrvanTarget {
  public:
@@ -58,7 +67,30 @@ class CAuthenticator : public COrvanTarget {
   int catalogNameChanged(const CXString& oldName, const CXString& newName);
   int renameUserSet(int setType, const CXString& oldName, const CXString& newName);
   int deleteUserSet(int setType, const CXString& name);
-  int createUniqueRoleID(const CXString& name, CXString* uid);
+
+  // Names without state: no lock, no catalog.
+  // "U:" + the source's GUID text + ":" + key; whether the key is not empty
+  // (the text is built in any case).
+  static int createUniqueUserID(const _GUID& source, const CXString& key, CXString* uniqueID);
+  // "R:" + the built-in method's GUID text + ":" + the role name; whether
+  // the name is not empty.
+  static int createUniqueRoleID(const CXString& roleName, CXString* uniqueID);
+  // The category name of a set kind's four-character code; an unknown code
+  // leaves the text. Always 1.
+  static int getMappedPropertyName(int code, CXString* categoryName);
+  // The code of a set kind's category name (compared exactly) and whether
+  // its sets belong to the server rather than a catalog; 0 for any other
+  // name.
+  static int getMappedPropertyID(const CXString& categoryName, int* code, int* serverWide);
+  // The non-empty names joined by blanks, followed by " (" + login + ")"
+  // when asked; the login alone when every name is empty. Always 1.
+  static int createDisplayName(const CXString& first, const CXString& middle, const CXString& last,
+                               const CXString& login, int withLogin, CXString* displayName);
+  // parentPath + ":" + name, a ":" of the name doubled; whether the name is
+  // not empty.
+  static int createCategoryTreePath(const CXString& parentPath, const CXString& name, CXString* path);
+  // The path of a role's category below "$Roles". Always 1.
+  static int createCategoryTreePathForRole(const CXString& roleName, CXString* path);
 
  private:
   CAuthenticator() = default;

@@ -71,6 +71,9 @@ constexpr int kgdbErrFilterNotLoaded = 85;
 constexpr int kgdbErrNoCandidate = 86;
 constexpr int kgdbErrNoFilterForAsset = 89;
 constexpr int kgdbErrModuleNotActive = 508;
+// The system's random source cannot be read (the authenticator's session
+// identifier).
+constexpr int kgdbErrNoRandomSource = 513;
 // Base library: the user cancelled (never silenced); out of memory; an index at or past the end.
 constexpr int kgdbErrUserCanceled = 1;
 constexpr int kgdbErrOutOfMemory = 1000;
