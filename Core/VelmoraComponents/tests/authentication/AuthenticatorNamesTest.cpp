@@ -40,7 +40,7 @@ TEST(AuthenticatorNamesTest, DisplayNamesJoinTheNamesThatArePresent) {
   }
 }
 
-TEST(AuthenticatorNamesTest, CategoryPathsDoubleTheSeparatorInsideANames) {
+TEST(AuthenticatorNamesTest, CategoryPathsDoubleTheSeparatorInsideAName) {
   CXString path;
   EXPECT_EQ(1, CAuthenticator::createCategoryTreePath(CXString("$Roles"), CXString("a:b"), &path));
   EXPECT_EQ("$Roles:a::b", utf8(path));
