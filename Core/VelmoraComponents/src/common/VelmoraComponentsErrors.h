@@ -79,4 +79,14 @@ constexpr int kgdbErrUserCanceled = 1;
 constexpr int kgdbErrOutOfMemory = 1000;
 constexpr int kgdbErrIndexPastEnd = 1003;
 
+// The authenticator: the users catalog is not available (the number is the
+// module's 2, whose text covers both uses); the operation is not
+// permitted; the password or user is wrong; the account is inactive or
+// has expired; the password must be changed first.
+constexpr int kuaErrUsersCatalogUnavailable = kgdbErrCannotCreateComponent;
+constexpr int kuaErrNotPermitted = 27;
+constexpr int kuaErrAuthenticationFailed = 99;
+constexpr int kuaErrAccountInactive = 104;
+constexpr int kuaErrPasswordMustBeChanged = 505;
+
 #endif  // VELMORA_COMPONENTS_ERRORS_H
