@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "CGUIDUtils.h"
 #include "CItem.h"
 #include "CPrefs.h"
+#include "CAuthenticationManager.h"
 #include "FieldIdentifiers.h"
 #include "IAuthenticator.h"
 #include "IRecord.h"
@@ -37,6 +40,7 @@
 #include "secPassword.h"
 #include "serverroot/MigrationFieldRoutines.h"
 #include "serverroot/MigrationTestSupport.h"
+#include "options/RoleProperties.h"
 #include "options/RoleTestSupport.h"
 #include "options/TreeOptionsStore.h"
 #include "uscTextProtection.h"
@@ -686,6 +690,141 @@ TEST_F(AuthenticatorTest, TheRecordsDisplayNameCountsMissingNamesAsEmpty) {
     EXPECT_EQ("Ann Lee", utf8Of(name));
     EXPECT_EQ(1, CAuthenticator::createDisplayName(recordOf("bare"), 1, &name));
     EXPECT_EQ("bare", utf8Of(name));
+  });
+}
+
+// ---- Role properties
+
+class RolePropertiesTest : public AuthenticatorTest {
+ protected:
+  // The preselection fields of the catalog children, as the repair steps
+  // make them.
+  void makePreselectionFields() {
+    CInterfacePtr<ITable> categories = MigrationTest::tableOf(users, "Categories");
+    for (const auto& [field, type] : {std::pair{&g_fidLiveFilteringFlags, kMigrationFieldInteger},
+                                      std::pair{&g_fidLiveFilteringCategoryQuery, kMigrationFieldString},
+                                      std::pair{&g_fidLiveFilteringRecordQuery, kMigrationFieldString},
+                                      std::pair{&g_fidLiveFilteringCategorySearchFlags, kMigrationFieldInteger},
+                                      std::pair{&g_fidLiveFilteringRecordSearchFlags, kMigrationFieldInteger}}) {
+      ASSERT_EQ(1, createField(users, categories, *field, type, nullptr, nullptr, nullptr)) << takeError();
+    }
+  }
+  int idOf(CCategoryItem* category) {
+    int id = 0;
+    EXPECT_EQ(1, category->getID(nullptr, &id));
+    return id;
+  }
+  // The role "Staff": "$ViewItem" granted globally, catalogs A and B,
+  // "$ModifyItem" in A.
+  int makeStaff() {
+    category("$Roles:Staff:$Permissions:$ViewItem");
+    category("$Roles:Staff:$Catalogs:A:$Permissions:$ModifyItem");
+    category("$Roles:Staff:$Catalogs:B");
+    return idOf(category("$Roles:Staff"));
+  }
+  int read(CRoleProperties& role, int id, int forUserContext) {
+    CXString uniqueID;
+    CAuthenticator::createUniqueRoleID(CXString("Staff"), &uniqueID);
+    return role.initialize(id, uniqueID, forUserContext, catalog());
+  }
+};
+
+TEST_F(RolePropertiesTest, ARoleGivesItsGlobalGrantsAndThoseOfEachCatalog) {
+  makePreselectionFields();
+  run([&] {
+    bind();
+    const int staff = makeStaff();
+    CRoleProperties role(authenticator, catalog());
+    ASSERT_EQ(1, read(role, staff, 0)) << takeError();
+    EXPECT_EQ(1, hasPermission(CXString("$ViewItem"), role.m_permissions.names(), role.m_permissions.globalIDs()));
+    int granted = -1;
+    EXPECT_EQ(1, role.m_permissions.hasName(CXString("A"), CXString("$ModifyItem"), &granted));
+    EXPECT_EQ(1, granted);
+    EXPECT_EQ(1, role.m_permissions.hasName(CXString("B"), CXString("$ModifyItem"), &granted));
+    EXPECT_EQ(0, granted);
+    unsigned idA = 0, idB = 0;
+    EXPECT_EQ(1, role.m_catalogs.get(CXString("A"), &idA));
+    EXPECT_EQ(1, role.m_catalogs.get(CXString("B"), &idB));
+    EXPECT_EQ(unsigned(idOf(category("$Roles:Staff:$Catalogs:A"))), idA);
+    // Both catalogs have a preselection entry, flags 0 without values.
+    CCatalogLiveQueries* entries = nullptr;
+    ASSERT_EQ(1, role.m_preselectionQueries.getCatalogEntry(CXString("B"), &entries));
+    ASSERT_EQ(1u, entries->countEntries());
+    CCatalogLiveQuery entry;
+    ASSERT_EQ(1, entries->getIndEntry(0, &entry));
+    EXPECT_EQ(0u, entry.flags);
+    EXPECT_EQ(0u, role.m_roles.countRoles());
+    EXPECT_EQ(0u, role.m_schedulerJobs.countGlobalNames());
+  });
+}
+
+TEST_F(RolePropertiesTest, TheUserContextExpansionAddsAllCatalogsUserAdministrationAndSubDepartments) {
+  makePreselectionFields();
+  run([&] {
+    bind();
+    const int staff = makeStaff();
+    category("$Roles:Staff:$ServerPermissions:$CanAccessAllCatalogs");
+    category("$Roles:Staff:$ServerPermissions:$UserAdmin");
+    CInterfacePtr<CCategoryItem> paris = category("$Configuration:$Departments:Paris");
+    const int north = idOf(category("$Configuration:$Departments:Paris:North"));
+    const int south = idOf(category("$Configuration:$Departments:Paris:South"));
+    category(("$Roles:Staff:$ServerPermissions:$UserAdminDepartmentRW" + std::to_string(idOf(paris))).c_str());
+    category("$Roles:Staff:$ServerPermissions:$UserAdminDepartmentRO999999");
+    CRoleProperties role(authenticator, catalog());
+    ASSERT_EQ(1, read(role, staff, 1)) << takeError();
+    unsigned all = 0;
+    ASSERT_EQ(1, role.m_catalogs.get(CXString(kAllCatalogsKey), &all));
+    EXPECT_EQ(unsigned(std::max(idOf(category("$Roles:Staff:$Catalogs:A")),
+                                idOf(category("$Roles:Staff:$Catalogs:B"))) + 1),
+              all);
+    int granted = 0;
+    EXPECT_EQ(1, role.m_permissions.hasName(CXString(kAllCatalogsKey), CXString("$ViewItem"), &granted));
+    EXPECT_EQ(1, granted);
+    CXString usersName;
+    ASSERT_EQ(1, catalog()->getName(&usersName));
+    unsigned usersID = 0;
+    ASSERT_EQ(1, role.m_catalogs.get(usersName, &usersID));
+    EXPECT_EQ(0xFFFFFFFFu, usersID);
+    EXPECT_EQ(9u, role.m_permissions.countNames(usersName));
+    int id = 0;
+    CXString viewRecords;
+    CAuthenticationManager::buildTablePermission(CXString("AssetRecords"), 0, CXString("$CreateItem"), &viewRecords);
+    ASSERT_EQ(1, role.m_permissions.names().get(viewRecords, &id));
+    EXPECT_EQ(-2, id);
+    CAuthenticationManager::buildTablePermission(CXString("Categories"), 0, CXString("$ViewItem"), &viewRecords);
+    ASSERT_EQ(1, role.m_permissions.names().get(viewRecords, &id));
+    EXPECT_EQ(-10, id);
+    const std::string prefix = "$UserAdminDepartmentRW";
+    ASSERT_EQ(1, role.m_serverPermissions.names().get(CXString((prefix + std::to_string(north)).c_str()), &id));
+    const int first = id;
+    ASSERT_EQ(1, role.m_serverPermissions.names().get(CXString((prefix + std::to_string(south)).c_str()), &id));
+    EXPECT_EQ((std::set<int>{-11, -12}), (std::set<int>{first, id}));
+    ASSERT_EQ(1u, role.m_roles.countRoles());
+  });
+}
+
+TEST_F(RolePropertiesTest, ARoleWithoutCatalogsReadsEmptyAndAPackNeedsItsPreselection) {
+  run([&] {
+    bind();
+    const int bare = idOf(category("$Roles:Bare"));
+    CRoleProperties role(authenticator, catalog());
+    ASSERT_EQ(1, read(role, bare, 0)) << takeError();
+    EXPECT_EQ(0u, role.m_catalogs.size());
+    EXPECT_EQ(0u, role.m_preselectionQueries.countEntries());
+    CInterfacePtr<IPack> pack, catalogs;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&pack));
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&catalogs));
+    ASSERT_EQ(kcomSuccess, catalogs->appendString(CXString("A")));
+    ASSERT_EQ(kcomSuccess, pack->putPack("Cata"_4cc, catalogs));
+    EXPECT_EQ(0, role.initialize(pack, 0));
+    uerResetError();
+    CInterfacePtr<IPack> queries;
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&queries));
+    ASSERT_EQ(kcomSuccess, pack->putPack("LQer"_4cc, queries));
+    EXPECT_EQ(1, role.initialize(pack, 0)) << takeError();
+    unsigned position = 1;
+    EXPECT_EQ(1, role.m_catalogs.get(CXString("A"), &position));
+    EXPECT_EQ(0u, position);
   });
 }
 
