@@ -270,14 +270,8 @@ int CAuthenticator::changePassword(const CXString& loginName, const CXString& ol
   if (!getUserRecordItem(loginName, &found, &record)) return 0;
   if (!found) return uerNoError(kuaErrAuthenticationFailed);
   if (!authenticateUsersCatalogUserRecord_locked(loginName, oldPassword, record)) return 0;
-  if (!saveWithPasswordChange(newPassword, record)) return 0;
   // The login's cached password is the old one.
-  CCthLockGuard<CCthRecursiveLock> cacheGuard(m_cache.lock());
-  tUserContextCacheRec* entry = nullptr;
-  if (cacheGuard.locked() && silently([&] { return m_cache.findUserContextDataCacheEntry(loginName, &entry); })) {
-    entry->passwordHash = CXString();
-  }
-  return 1;
+  return saveWithPasswordChange(newPassword, record) && m_cache.removeUserContextDataCacheEntry(loginName);
 }
 
 // Whatever the user's method was, the new password is a built-in hash.

@@ -104,6 +104,13 @@ int CUserContextCache::purgeExpiredUserContextDataInCache() {
   return 1;
 }
 
+int CUserContextCache::removeUserContextDataCacheEntry(const CXString& loginName) {
+  tCacheGuard guard(m_lock);
+  if (!guard.locked()) return lockFailed();
+  m_records.erase(loginName);
+  return 1;
+}
+
 int CUserContextCache::clearUserContextDataCache() {
   tCacheGuard guard(m_lock);
   if (!guard.locked()) return lockFailed();

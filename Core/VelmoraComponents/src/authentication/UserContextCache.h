@@ -70,6 +70,9 @@ class CUserContextCache {
                                 int expiring, tUserContextCacheRec** record = nullptr);
   // Drops the expiring records with a context whose time is up.
   int purgeExpiredUserContextDataInCache();
+  // Drops the record of exactly `loginName`, if there is one: what it
+  // holds no longer tells about that login.
+  int removeUserContextDataCacheEntry(const CXString& loginName);
   // Drops every record.
   int clearUserContextDataCache();
 

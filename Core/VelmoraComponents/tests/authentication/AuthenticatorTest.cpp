@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CCatalog.h"
@@ -153,6 +155,9 @@ class AuthenticatorTest : public RoleCatalogTest {
   void bind() {
     authenticator = nullptr;
     ASSERT_EQ(1, CAuthenticator::newObject(users, nullptr, &authenticator)) << takeError();
+    // Successful calls of the library may leave an error behind, which
+    // would hide the error of the call under test.
+    uerResetError();
   }
   int addUser(const tUser& user) {
     CInterfacePtr<ITable> records = MigrationTest::tableOf(users, "AssetRecords");
@@ -189,6 +194,7 @@ class AuthenticatorTest : public RoleCatalogTest {
     CInterfacePtr<CRecordItem> record;
     EXPECT_EQ(1, authenticator->getUserRecordItem(CXString(login), &found, &record)) << takeError();
     EXPECT_EQ(1, found) << login;
+    uerResetError();
     return record;
   }
   std::string stringOf(const char* login, const _GUID& field) {
@@ -226,6 +232,7 @@ class AuthenticatorTest : public RoleCatalogTest {
   CInterfacePtr<CCatalog> catalog() {
     CInterfacePtr<CCatalog> held;
     EXPECT_EQ(1, authenticator->checkConsistency(nullptr, &held)) << takeError();
+    uerResetError();
     return held;
   }
   CInterfacePtr<CCategoryItem> category(const char* path) {
@@ -233,6 +240,7 @@ class AuthenticatorTest : public RoleCatalogTest {
     CInterfacePtr<CCategoryItem> deepest;
     EXPECT_EQ(1, catalog()->getAllCategoriesItemCollection(&categories));
     EXPECT_EQ(1, categories->createCategoryItems(nullptr, CXString(), CXString(path), &deepest)) << takeError();
+    uerResetError();
     return deepest;
   }
   bool cached(const char* login) {
@@ -522,14 +530,18 @@ TEST_F(AuthenticatorTest, ChangingAPasswordChecksTheOldOneAndStoresTheNewHash) {
         {"ann", "wrong", kuaErrAuthenticationFailed}, {"fixed", "old", kuaErrNotPermitted},
     };
     for (const tCase& c : refused) {
+      uerResetError();
       EXPECT_EQ(0, authenticator->changePassword(CXString(c.login), CXString(c.oldPassword), CXString("new")))
           << c.login;
       EXPECT_EQ(c.error, takeError()) << c.login;
     }
     EXPECT_EQ(hashOf("old"), stringOf("ann", g_fidPassword));
     EXPECT_EQ(hashOf("old"), stringOf("fixed", g_fidPassword));
+    // The old password's login record goes with it.
+    ASSERT_EQ(1, authenticator->userContextCache().addUserContextDataToCache(CXString("ann"), CXString(), nullptr, 0));
     const unsigned before = oiuCurrentTime();
     ASSERT_EQ(1, authenticator->changePassword(CXString("ann"), CXString("old"), CXString("new"))) << takeError();
+    EXPECT_FALSE(cached("ann"));
     EXPECT_EQ(hashOf("new"), stringOf("ann", g_fidPassword));
     EXPECT_LE(before, dateOf("ann", g_fidPasswordModificationDate));
     EXPECT_EQ(4, integerOf("ann", g_fidPasswordOptions));
@@ -575,6 +587,31 @@ TEST_F(AuthenticatorTest, AnyChangeOfACategoryEmptiesTheLoginCache) {
     fill();
     ASSERT_EQ(1, role->deleteItem()) << takeError();
     EXPECT_FALSE(cached("ann")) << "deleted";
+  });
+}
+
+TEST_F(AuthenticatorTest, LoginsFromManyThreadsRunBesideEditsOfTheRoles) {
+  run([&] {
+    addUser({.login = "ann", .password = hashOf("pw").c_str()});
+    bind();
+    std::atomic<int> wrongOutcomes{0};
+    std::vector<std::thread> logins;
+    for (int thread = 0; thread < 8; ++thread) {
+      logins.emplace_back([&] {
+        for (int round = 0; round < 10; ++round) {
+          int administrator = 0;
+          // Every check passes; the user's context is not built yet.
+          const int result = authenticator->authenticateUser(CXString("ann"), CXString("pw"), &administrator);
+          if (result != 0 || takeError() != unsigned(kcomNotImplemented)) ++wrongOutcomes;
+        }
+      });
+    }
+    for (int round = 0; round < 10; ++round) {
+      CInterfacePtr<CCategoryItem> role = category(("$Roles:Role" + std::to_string(round)).c_str());
+      EXPECT_EQ(1, role->deleteItem()) << takeError();
+    }
+    for (std::thread& thread : logins) thread.join();
+    EXPECT_EQ(0, wrongOutcomes.load());
   });
 }
 
