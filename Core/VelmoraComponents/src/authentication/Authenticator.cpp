@@ -180,7 +180,9 @@ int CAuthenticator::close() {
       CClosingListener::unregisterAll();
       CTableItemsListener::unregisterAll();
     }
-    dropped = m_catalog.detach();
+    // Let go of after the lock: the catalog's last release takes its own.
+    dropped = m_catalog;
+    m_catalog = nullptr;
     m_methods.clear();
   }
   return 1;
