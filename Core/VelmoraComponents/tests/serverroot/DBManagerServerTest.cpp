@@ -624,6 +624,29 @@ TEST_F(DBManagerServerTest, WithoutUsersCatalogTheAdministratorLogsInByThePrefer
   });
 }
 
+// With a users catalog the root answers through its authenticator: the
+// session ID it hands to the host is the internal login's password.
+TEST_F(DBManagerServerTest, WithAUsersCatalogTheRootLogsInThroughItsAuthenticator) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    _GUID uid = {};
+    ASSERT_EQ(kcomSuccess, managerOf(root)->getAuthenticatorSessionUID(&uid)) << takeError();
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    int administrator = -1;
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("worker"), CXString(uid), &administrator))
+        << takeError();
+    EXPECT_EQ(0, administrator);
+    CXString other(uid);
+    other.toUpper();
+    EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("worker"), other, &administrator));
+    uerResetError();
+  });
+}
+
 TEST_F(DBManagerServerTest, TheRootIsCreatedByClassIDWithItsInterfaces) {
   withRoot(false, [&] {
     CInterfacePtr<IDBManagerServer> made;
