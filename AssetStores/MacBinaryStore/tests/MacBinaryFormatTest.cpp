@@ -90,6 +90,14 @@ TEST(MacBinaryFormat, WithoutResourceForkTheDataForkNeedNotBePadded) {
   EXPECT_FALSE(CMacBinaryAssetAccess::isMacBinaryFormat(&unpaddedWithFork));
 }
 
+TEST(MacBinaryFormat, AResourceForkJustBelowTheLimitIsAccepted) {
+  tTestContainer container;
+  container.rsrc = std::string(0x7FFFFF, 'r');
+  container.padResource = false;
+  MemoryHost host(containerBytes(container));
+  EXPECT_TRUE(CMacBinaryAssetAccess::isMacBinaryFormat(&host));
+}
+
 TEST(MacBinaryFormat, TheTestRaisesNoErrorAndLeavesTheHostAlone) {
   MemoryHost zeros(std::string(256, '\0'));
   EXPECT_FALSE(CMacBinaryAssetAccess::isMacBinaryFormat(&zeros));

@@ -82,17 +82,20 @@ class MacBinaryStoreTest : public InstalledLocales {
     return answer;
   }
 
-  // The POSIX file access of a new file `name` (in the sub-folder
-  // `subfolder`, made when missing) holding `bytes`.
-  tAccessRef file(const std::string& name, const std::string& bytes, const std::string& subfolder = "") {
-    if (!subfolder.empty()) folder.makeFolder(subfolder);
-    std::string path = folder.writeFile(subfolder.empty() ? name : subfolder + "/" + name, bytes);
+  // The POSIX file access of the file at `path`.
+  tAccessRef accessOf(std::string path) {
     tAccessRef access;
     EXPECT_EQ(kcomSuccess, files->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access));
     CInterfacePtr<IUnixFileAssetAccess2> unix;
     EXPECT_EQ(kcomSuccess, access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&unix)));
     EXPECT_EQ(kcomSuccess, unix->setPathname(path.data()));
     return access;
+  }
+  // The same of a new file `name` (in the sub-folder `subfolder`, made when
+  // missing) holding `bytes`.
+  tAccessRef file(const std::string& name, const std::string& bytes, const std::string& subfolder = "") {
+    if (!subfolder.empty()) folder.makeFolder(subfolder);
+    return accessOf(folder.writeFile(subfolder.empty() ? name : subfolder + "/" + name, bytes));
   }
 
   // The contained file of a container file, through the store's parser.
@@ -235,6 +238,29 @@ TEST_F(MacBinaryStoreTest, AContainerFileOpensToItsOneFileAndAnyOtherFileDoesNot
   EXPECT_EQ(kcomFailure, part<IAssetStoreInAsset>(IID_IAssetStoreInAsset)
                              ->openAssetParser(file("plain.txt", std::string(400, 'p')), &parser));
   EXPECT_FALSE(parser);
+}
+
+TEST_F(MacBinaryStoreTest, AContainerFileIsRewrittenFromASourceAndEmptiedWhenItsFileIsDeleted) {
+  const tAccessRef host = file("out.bin", containerBytes({}));
+  const std::string path = folder.path("out.bin");
+  SourceAsset source;
+  source.data.bytes = "new data";
+  source.rsrc.bytes = "new fork";
+  ASSERT_EQ(kcomSuccess, contained(host)->copyFrom(&source));
+  const tAccessRef reopened = contained(accessOf(path));
+  ASSERT_TRUE(reopened);
+  unsigned short* name = nullptr;
+  ASSERT_EQ(kcomSuccess, reopened->getNameInContainer(&name));
+  EXPECT_EQ("Report.pdf", takeText(name));
+  CInterfacePtr<IDataStream> fork;
+  ASSERT_EQ(kcomSuccess, reopened->getRsrcStream(0, &fork));
+  std::string bytes(8, '\0');
+  ASSERT_EQ(kcomSuccess, fork->read(bytes.data(), bytes.size()));
+  EXPECT_EQ("new fork", bytes);
+  EXPECT_EQ(128u + 128 + 128, TestFolder::read(path).size());
+  fork = nullptr;
+  ASSERT_EQ(kcomSuccess, reopened->deleteAsset());
+  EXPECT_EQ(std::string(128, '\0'), TestFolder::read(path));
 }
 
 TEST_F(MacBinaryStoreTest, AContainedFileGetsAReferenceAndItsHostAndNoOtherAccessDoes) {
