@@ -24,8 +24,8 @@ typedef CInterfacePtr<IDataStream> tStreamRef;
 // The first bytes of the host's data as a header, and the host's size.
 bool readHeader(IAssetAccess* host, tMacBinaryHeader header, u64* size) {
   tStreamRef stream;
-  return host && host->getDataStream(0, &stream) == kcomSuccess && stream &&
-         stream->getSize(size) == kcomSuccess && *size >= kMacBinaryHeaderSize && stream->setPos(0) == kcomSuccess &&
+  return host && host->getDataStream(0, &stream) == kcomSuccess && stream && stream->getSize(size) == kcomSuccess &&
+         *size >= kMacBinaryHeaderSize && stream->setPos(0) == kcomSuccess &&
          stream->read(header, kMacBinaryHeaderSize) == kcomSuccess;
 }
 
@@ -66,7 +66,7 @@ CMacBinaryAssetAccess::CMacBinaryAssetAccess() { increaseModuleUsage(__FILE__, _
 CMacBinaryAssetAccess::~CMacBinaryAssetAccess() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 tResultCode macBinaryOutOfMemory() {
-  uerNoModuleErr_func(kOutOfMemory, nullptr, 0, 0, nullptr, nullptr, __FILE__, __LINE__);
+  uerNoError(kOutOfMemory);
   return kcomFailure;
 }
 
@@ -185,9 +185,9 @@ tResultCode CMacBinaryAssetAccess::getHostAsset(IAssetAccess** host) {
 tResultCode CMacBinaryAssetAccess::deleteAsset() {
   tStreamRef stream;
   std::memset(m_header, 0, sizeof m_header);
-  if (m_host->getDataStream(1, &stream) != kcomSuccess || !stream || stream->setSize(kMacBinaryHeaderSize) != kcomSuccess ||
-      stream->setPos(0) != kcomSuccess || stream->write(m_header, sizeof m_header) != kcomSuccess ||
-      stream->flush() != kcomSuccess) {
+  if (m_host->getDataStream(1, &stream) != kcomSuccess || !stream ||
+      stream->setSize(kMacBinaryHeaderSize) != kcomSuccess || stream->setPos(0) != kcomSuccess ||
+      stream->write(m_header, sizeof m_header) != kcomSuccess || stream->flush() != kcomSuccess) {
     return kcomFailure;
   }
   return kcomSuccess;
@@ -236,7 +236,7 @@ int getAssetName(IAssetAccess* access, CXString* name) {
 
 // ---- The interface parts hand every call to the class.
 
-#define MAC_BINARY_ACCESS_CALL(Part, call)             \
+#define MAC_BINARY_ACCESS_CALL(Part, call)            \
   ORVAN_METHOD_PROLOGUE(CMacBinaryAssetAccess, Part); \
   return pThis->call
 

@@ -33,7 +33,7 @@ class CMacBinaryAssetAccess : public COrvanTarget {
   static int isMacBinaryFormat(IAssetAccess* host);
   // A new access over `host`, handed out as IAssetAccess: 0, or 0x80000008
   // for a host that is no container (nothing raised) or when the access
-  // cannot be allocated (base error 1000).
+  // cannot be allocated (error 1000).
   static tResultCode createMacBinaryAccess(IAssetAccess* host, IAssetAccess** out);
   // The same over a host that is made an empty container first.
   static tResultCode createMacBinaryAccessEmpty(IAssetAccess* host, IAssetAccess** out);
@@ -127,7 +127,7 @@ int getAssetName(IAssetAccess* access, CXString* name);
 // Copies `length` bytes from `offset` of `from` to the position of `to`, in
 // chunks of at most 32768 bytes, then flushes `to`. 1 on success.
 int copyStream(IDataStream* from, u64 offset, u64 length, IDataStream* to);
-// Raises the base library's out-of-memory error and answers 0x80000008.
+// Raises the module's error 1000 (out of memory) and answers 0x80000008.
 tResultCode macBinaryOutOfMemory();
 
 #endif  // MAC_BINARY_ASSET_ACCESS_H

@@ -75,8 +75,8 @@ int copyStream(IDataStream* from, u64 offset, u64 length, IDataStream* to) {
   return copied && to->flush() == kcomSuccess;
 }
 
-tResultCode CMacBinaryAssetAccess::headerFrom(IAssetAccess* source, u64 dataSize, u64 rsrcSize,
-                                              tMacBinaryHeader header, CXString* name) {
+tResultCode CMacBinaryAssetAccess::headerFrom(IAssetAccess* source, u64 dataSize, u64 rsrcSize, tMacBinaryHeader header,
+                                              CXString* name) {
   unsigned created = 0, modified = 0;
   if (source->getAssetDates(&created, &modified) != kcomSuccess || !getAssetName(source, name)) return kcomFailure;
   macBinaryPut32(header, kMacBinaryDataLength, u32(dataSize));

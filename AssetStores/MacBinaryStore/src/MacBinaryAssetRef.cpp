@@ -10,8 +10,8 @@
 #include "MacBinaryAssetAccess.h"
 #include "MacBinaryStore.h"
 #include "ModuleIdentity.h"
-#include "upkPack.h"
 #include "uStringUtils.h"
+#include "upkPack.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ tResultCode CMacBinaryAssetRef::getDisplayString(unsigned short** kind, unsigned
   *kind = nullptr;
   *name = nullptr;
   unsigned char** part = nullptr;
-  const bool found = m_pack && upkRecGetPack(m_pack, kMacBinaryKey, &part) && upkRecGetUString(part, kFileNameKey, name);
+  const bool found =
+      m_pack && upkRecGetPack(m_pack, kMacBinaryKey, &part) && upkRecGetUString(part, kFileNameKey, name);
   upkDispose(part);
   if (found && macBinaryFileLabel().getNewUString(kind)) return kcomSuccess;
   uStringDispose(*name);

@@ -16,9 +16,7 @@ constexpr u32 kZeroRangeEnd = 116;
 constexpr u32 kMostNameLength = 63;
 constexpr u32 kMostRsrcLength = 0x800000;
 
-bool hasSignature(const tMacBinaryHeader header) {
-  return std::memcmp(header + kMacBinarySignature, "mBIN", 4) == 0;
-}
+bool hasSignature(const tMacBinaryHeader header) { return std::memcmp(header + kMacBinarySignature, "mBIN", 4) == 0; }
 
 bool isAllZero(const tMacBinaryHeader header, u32 start, u32 end) {
   for (u32 offset = start; offset < end; ++offset) {
@@ -56,7 +54,9 @@ void macBinaryPut32(tMacBinaryHeader header, u32 offset, u32 value) {
   header[offset + 3] = u8(value);
 }
 
-u64 macBinaryPadded(u64 length) { return (length + kMacBinaryBlockSize - 1) / kMacBinaryBlockSize * kMacBinaryBlockSize; }
+u64 macBinaryPadded(u64 length) {
+  return (length + kMacBinaryBlockSize - 1) / kMacBinaryBlockSize * kMacBinaryBlockSize;
+}
 
 u64 macBinaryRsrcOffset(const tMacBinaryHeader header) {
   return kMacBinaryHeaderSize + macBinaryPadded(macBinaryGet32(header, kMacBinaryDataLength));

@@ -128,7 +128,7 @@ tResultCode CMacBinaryStore::openAssetParser(IAssetAccess* container, IAssetPars
 // ---- The nested interface parts: constant answers, and calls handed to
 // the class.
 
-#define MAC_BINARY_STORE_CALL(Part, call)        \
+#define MAC_BINARY_STORE_CALL(Part, call)       \
   ORVAN_METHOD_PROLOGUE(CMacBinaryStore, Part); \
   return pThis->call
 
@@ -175,7 +175,8 @@ tResultCode CMacBinaryStore::XIFieldSupport::countStringEnumValues(_GUID field, 
 tResultCode CMacBinaryStore::XIFieldSupport::getIndStringEnumValue(_GUID field, unsigned language, unsigned index,
                                                                    unsigned* valueID, unsigned short** name,
                                                                    int* found) {
-  MAC_BINARY_STORE_CALL(IFieldSupport, m_fieldSupport.getIndStringEnumValue(field, language, index, valueID, name, found));
+  MAC_BINARY_STORE_CALL(IFieldSupport,
+                        m_fieldSupport.getIndStringEnumValue(field, language, index, valueID, name, found));
 }
 tResultCode CMacBinaryStore::XIFieldSupport2::getFieldFlags(_GUID field, unsigned* flags) {
   MAC_BINARY_STORE_CALL(IFieldSupport2, m_fieldSupport.getFieldFlags(field, flags));
@@ -241,9 +242,8 @@ tResultCode CMacBinaryStore::XIAssetStoreInAsset::browseForAsset(unsigned int, u
                                                                  IAssetAccess**) {
   return kcomNotImplemented;
 }
-tResultCode CMacBinaryStore::XIAssetStoreInAsset::browseForMultipleAssets(unsigned int, unsigned short*,
-                                                                          IAssetAccess*, int*,
-                                                                          IAssetAccessCollection**) {
+tResultCode CMacBinaryStore::XIAssetStoreInAsset::browseForMultipleAssets(unsigned int, unsigned short*, IAssetAccess*,
+                                                                          int*, IAssetAccessCollection**) {
   return kcomFailure;
 }
 tResultCode CMacBinaryStore::XIAssetStoreInAsset::canBrowseForAsset(unsigned int, IAssetAccess*) { return 1; }

@@ -115,7 +115,8 @@ TEST_F(MacBinaryAccess, TheForksAreWindowsOfTheHostReadOnly) {
   EXPECT_EQ(kcomFailure, access->getRsrcStream(1, &written));
   EXPECT_FALSE(written);
   unsigned dataSize = 0, rsrcSize = 0;
-  ASSERT_EQ(kcomSuccess, part<IMacBinaryAssetAccess>(access, IID_IMacBinaryAssetAccess)->getAssetSizes(&dataSize, &rsrcSize));
+  ASSERT_EQ(kcomSuccess,
+            part<IMacBinaryAssetAccess>(access, IID_IMacBinaryAssetAccess)->getAssetSizes(&dataSize, &rsrcSize));
   EXPECT_EQ(129u, dataSize);
   EXPECT_EQ(4u, rsrcSize);
 }
@@ -151,8 +152,11 @@ TEST_F(MacBinaryAccess, TheSameAssetNeedsTheSameHostAndExactlyTheSameName) {
     const char* what;
     IAssetAccess* other;
     int same;
-  } cases[] = {{"itself", access, 1},          {"a second access", again, 1}, {"another host", elsewhere, 0},
-               {"another case", otherName, 0}, {"the host itself", &host, 0}};
+  } cases[] = {{"itself", access, 1},
+               {"a second access", again, 1},
+               {"another host", elsewhere, 0},
+               {"another case", otherName, 0},
+               {"the host itself", &host, 0}};
   for (const auto& c : cases) {
     int same = -1;
     EXPECT_EQ(kcomSuccess, access->isSameAsset(c.other, &same)) << c.what;

@@ -47,8 +47,8 @@ std::string takeText(unsigned short* units) {
 // plain categories of the root.
 class CategoryRecording : public RecordingAssetInformation {
  public:
-  using RecordingAssetInformation::RecordingAssetInformation;
   using RecordingAssetInformation::addCategory;
+  using RecordingAssetInformation::RecordingAssetInformation;
   tResultCode addCategory(unsigned short* path, int parent, int* id) override {
     *id = addCategory(CXString(path).getUTF8String(), parent, 0);
     return kcomSuccess;
@@ -124,7 +124,7 @@ class MacBinaryStoreTest : public InstalledLocales {
 };
 
 TEST_F(MacBinaryStoreTest, AnswersItsSevenInterfacesAsOneObject) {
-  const _GUID parts[] = {IID_IPlugInModule,  IID_IFieldSupport, IID_IFieldSupport2,   IID_IFieldSupport3,
+  const _GUID parts[] = {IID_IPlugInModule,  IID_IFieldSupport, IID_IFieldSupport2,    IID_IFieldSupport3,
                          IID_IFieldSupport4, IID_IAssetStore,   IID_IAssetStoreInAsset};
   const CInterfacePtr<IUnknown> identity = part<IUnknown>(IID_IUnknown);
   for (const _GUID& iid : parts) {

@@ -8,9 +8,10 @@
 #ifndef MAC_BINARY_STORE_TESTS_MAC_BINARY_TEST_ASSETS_H
 #define MAC_BINARY_STORE_TESTS_MAC_BINARY_TEST_ASSETS_H
 
+#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <string>
+#include <utility>
 
 #include "AssetAccessStub.h"
 #include "CXString.h"
@@ -26,8 +27,8 @@ struct tTestContainer {
   u32 created = 3000000000u, modified = 3100000000u;  // since 1904
   std::string data = "data fork";
   std::string rsrc = "resource fork";
-  bool signature = false;       // "mBIN" at offset 102
-  bool padResource = true;      // zeros after the resource fork
+  bool signature = false;   // "mBIN" at offset 102
+  bool padResource = true;  // zeros after the resource fork
 };
 
 inline void putBigEndian(std::string* bytes, size_t offset, u32 value) {
@@ -58,7 +59,7 @@ inline std::string containerBytes(const tTestContainer& container) {
   std::string bytes = headerBytes(container) + container.data;
   bytes.resize(128 + paddedTo128(container.data.size()), '\0');
   bytes += container.rsrc;
-  if (container.padResource) bytes.resize(128 + paddedTo128(container.data.size()) + paddedTo128(container.rsrc.size()), '\0');
+  if (container.padResource) bytes.resize(paddedTo128(bytes.size()), '\0');
   return bytes;
 }
 
