@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 #include <thread>
@@ -375,12 +376,15 @@ TEST_F(MacBinaryStoreTest, ContainersOfOneNameShareOneCategoryMadeOnce) {
     assets.push_back(contained(file("same.bin", containerBytes({}), "folder" + std::to_string(index))));
   }
   CategoryRecording record;
+  std::atomic<bool> go{false};
   std::vector<std::thread> threads;
   for (const tAccessRef& asset : assets) {
     threads.emplace_back([&, access = static_cast<IAssetAccess*>(asset)] {
+      while (!go) std::this_thread::yield();
       EXPECT_EQ(kcomSuccess, store->readAssetInformation(access, &record));
     });
   }
+  go = true;
   for (std::thread& thread : threads) thread.join();
   ASSERT_EQ(1u, record.categories().size());
   EXPECT_EQ(std::string(kLabel) + ":same.bin", categoryOf(record));
