@@ -1,4 +1,5 @@
-// Helpers that asset stores share for work spanning several assets.
+// Helpers that asset stores share: the name of an asset, and work spanning
+// several assets.
 
 #ifndef CASSET_UTILS_H
 #define CASSET_UTILS_H
@@ -7,6 +8,11 @@ class IAssetAccess;
 
 class CAssetUtils {
  public:
+  // The name callers prefer for an asset: its original name where its store
+  // knows one (IAssetAccess2), else its name in its container; null when it
+  // has neither. The caller disposes of it (uStringDispose).
+  static unsigned short* getPreferredName(IAssetAccess* asset);
+
   // Copies the items of the folder `source` (walked with its asset parser)
   // into the folder `target`, recursing into sub-folders; `level` is the
   // depth of the folders being copied, 0 for the top. With the copy option

@@ -4,7 +4,6 @@
 
 #include "CInterfacePtr.h"
 #include "IAssetAccess.h"
-#include "IAssetAccess.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
@@ -12,27 +11,9 @@ namespace {
 
 typedef CInterfacePtr<IAssetAccess> tAccessRef;
 
-// The name callers prefer for an asset: its original name where the store
-// knows one, else its name in its container. Null when it has neither.
-unsigned short* preferredName(IAssetAccess* asset) {
-  unsigned short* name = nullptr;
-  CInterfacePtr<IAssetAccess2> named;
-  if (asset->QueryInterface(IID_IAssetAccess2, reinterpret_cast<void**>(&named)) == kcomSuccess &&
-      named->getAssetOriginalName(&name) == kcomSuccess && name) {
-    return name;
-  }
-  uStringDispose(name);
-  name = nullptr;
-  if (asset->getNameInContainer(&name) != kcomSuccess) {
-    uStringDispose(name);
-    return nullptr;
-  }
-  return name;
-}
-
 // The target's item of the same name as `item`, when there is one.
 bool findSameNamed(IAssetAccess* target, IAssetAccess* item, IAssetAccess** out) {
-  unsigned short* const name = preferredName(item);
+  unsigned short* const name = CAssetUtils::getPreferredName(item);
   if (!name) return false;
   CuerSilentScope silent;
   const bool found = target->findRelatedAssetByName(ID_AssetRelationContains, name, item, out) == kcomSuccess;
@@ -56,6 +37,22 @@ bool copyFile(IAssetAccess* destination, IAssetAccess* item, unsigned long long 
 }
 
 }  // namespace
+
+unsigned short* CAssetUtils::getPreferredName(IAssetAccess* asset) {
+  unsigned short* name = nullptr;
+  CInterfacePtr<IAssetAccess2> named;
+  if (asset->QueryInterface(IID_IAssetAccess2, reinterpret_cast<void**>(&named)) == kcomSuccess &&
+      named->getAssetOriginalName(&name) == kcomSuccess && name) {
+    return name;
+  }
+  uStringDispose(name);
+  name = nullptr;
+  if (asset->getNameInContainer(&name) != kcomSuccess) {
+    uStringDispose(name);
+    return nullptr;
+  }
+  return name;
+}
 
 int CAssetUtils::copyContainerAssetInContainer(int level, IAssetAccess* target, IAssetAccess* source,
                                                unsigned long long options) {

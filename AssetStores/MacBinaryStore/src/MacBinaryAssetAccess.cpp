@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "CAssetUtils.h"
 #include "IDataStream.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
@@ -218,17 +219,8 @@ tResultCode CMacBinaryAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
 tResultCode CMacBinaryAssetAccess::showInContainer() { return m_host->showInContainer(); }
 
 int getAssetName(IAssetAccess* access, CXString* name) {
-  CInterfacePtr<IAssetAccess2> original;
-  unsigned short* units = nullptr;
-  if (access->QueryInterface(IID_IAssetAccess2, reinterpret_cast<void**>(&original)) != kcomSuccess ||
-      original->getAssetOriginalName(&units) != kcomSuccess) {
-    uStringDispose(units);
-    units = nullptr;
-    if (access->getNameInContainer(&units) != kcomSuccess) {
-      uStringDispose(units);
-      return 0;
-    }
-  }
+  unsigned short* const units = CAssetUtils::getPreferredName(access);
+  if (!units) return 0;
   *name = CXString(units);
   uStringDispose(units);
   return 1;

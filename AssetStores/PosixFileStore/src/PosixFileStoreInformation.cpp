@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "AssetInformationText.h"
+#include "CAssetUtils.h"
 #include "CInterfacePtr.h"
 #include "CStringUtils.h"
 #include "CXString.h"
@@ -81,18 +82,8 @@ void setSizes(const struct stat& status, IAssetAccess* access, IAssetInformation
 }
 
 void setName(IAssetAccess* access, IAssetInformation* information) {
-  CInterfacePtr<IAssetAccess2> original;
-  unsigned short* name = nullptr;
-  if (access->QueryInterface(IID_IAssetAccess2, reinterpret_cast<void**>(&original)) != kcomSuccess ||
-      original->getAssetOriginalName(&name) != kcomSuccess) {
-    uStringDispose(name);
-    name = nullptr;
-    if (access->getNameInContainer(&name) != kcomSuccess) {
-      uStringDispose(name);
-      return;
-    }
-  }
-  setText(information, g_fidAssetName, adopt(name));
+  unsigned short* const name = CAssetUtils::getPreferredName(access);
+  if (name) setText(information, g_fidAssetName, adopt(name));
 }
 
 void setMacInformation(const char* path, IAssetAccess* access, IAssetInformation* information) {

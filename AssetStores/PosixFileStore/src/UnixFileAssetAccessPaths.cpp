@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "CAssetUtils.h"
 #include "CFileSharingInfo.h"
 #include "CXString.h"
 #include "UnixFileAssetAccess.h"
@@ -201,18 +202,7 @@ tResultCode createAssetAccessFromPathname(IOptions* options, const char* path, C
 }
 
 tResultCode getAssetName(IAssetAccess* access, char* buffer, unsigned size) {
-  unsigned short* name = nullptr;
-  CInterfacePtr<IAssetAccess2> named;
-  tResultCode result = kcomFailure;
-  if (access->QueryInterface(IID_IAssetAccess2, reinterpret_cast<void**>(&named)) == kcomSuccess) {
-    result = named->getAssetOriginalName(&name);
-  }
-  if (result != kcomSuccess || !name) {
-    uStringDispose(name);
-    name = nullptr;
-    result = access->getNameInContainer(&name);
-    if (result != kcomSuccess) return result;
-  }
+  unsigned short* const name = CAssetUtils::getPreferredName(access);
   std::string text;
   const bool converted = name && unixUTF8Of(name, &text);
   uStringDispose(name);
