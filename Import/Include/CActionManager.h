@@ -135,18 +135,9 @@ class CActionManager {
   int applyPackagers(const CStdVector<tSingleAssetData>& in, CStdVector<tSingleAssetData>* out);
   int applySavers(const CStdVector<tSingleAssetData>& in, IAssetAccessCollection2* output, CXString* targetPath);
 
- private:
-  int loadLevels(CAssetAction* action, tAssetActionModule kind, CStdVector<tLevelActionData>* levels);
-  int loadLevel(CAssetAction* action, tAssetActionModule kind, unsigned index, tLevelActionData* level);
-  // Gathers the records' inputs (permission, format filter, assets).
-  int gatherInputs(CMultiItemCollection* records, const CStdVector<tItemIdentifier>& identifiers,
-                   const CXString& setName, CStdVector<tSingleAssetData>* inputs);
-  int gatherInput(CMultiItemCollection* records, const tItemIdentifier& identifier, const CXString& setName,
-                  int resolve, CStdSet<int>* permittedCatalogs, CStdVector<tSingleAssetData>* inputs);
-  // The stages after gathering, and the result collection of doAssetAction.
-  int runStages(const CStdVector<tSingleAssetData>& inputs, CAppEnv* processorEnv, CXString* targetPath,
-                IAssetAccessCollection2* output);
-
+ protected:
+  // The fields of the run, for the stages and for hosts that drive a run
+  // themselves.
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CAppEnv> actionAppEnv;
   CInterfacePtr<CAppEnv> appEnv;
@@ -164,6 +155,18 @@ class CActionManager {
   int useFileFormatFilter = 0;
   CStdSet<CXString> fileFormatFilters;
   int fileFormatErrorMode = 0;
+
+ private:
+  int loadLevels(CAssetAction* action, tAssetActionModule kind, CStdVector<tLevelActionData>* levels);
+  int loadLevel(CAssetAction* action, tAssetActionModule kind, unsigned index, tLevelActionData* level);
+  // Gathers the records' inputs (permission, format filter, assets).
+  int gatherInputs(CMultiItemCollection* records, const CStdVector<tItemIdentifier>& identifiers,
+                   const CXString& setName, CStdVector<tSingleAssetData>* inputs);
+  int gatherInput(CMultiItemCollection* records, const tItemIdentifier& identifier, const CXString& setName,
+                  int resolve, CStdSet<int>* permittedCatalogs, CStdVector<tSingleAssetData>* inputs);
+  // The three stages after gathering; the saver appends to `output`.
+  int runStages(const CStdVector<tSingleAssetData>& inputs, CAppEnv* processorEnv, CXString* targetPath,
+                IAssetAccessCollection2* output);
 };
 
 #endif  // C_ACTION_MANAGER_H

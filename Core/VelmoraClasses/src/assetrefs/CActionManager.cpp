@@ -169,7 +169,7 @@ void CActionManager::setCanceled(int* flag) {
 
 int CActionManager::needsToResolveAssetAccess() {
   tLevelActionData first;
-  if (!processors.get(0, &first)) return 1;
+  if (processors.isEmpty() || !processors.get(0, &first)) return 1;
   CInterfacePtr<IPlugInModule> module;
   CInterfacePtr<IAssetProcessor> processor;
   int needs = 1;
