@@ -24,6 +24,7 @@
 #include "IPack.h"
 #include "IPlugInModule.h"
 #include "ommMemory.h"
+#include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
 #include "upkPack.h"
@@ -277,9 +278,10 @@ int CActionManager::convertAsset(CAppEnv* appEnv, CItem* item, CAsset* target, c
   CPackOwner pack;
   const int read = xmlBufferToPack(reinterpret_cast<const char*>(*utf8), int(ommGetHdlSize(utf8) - 1), &pack.pack);
   ommDisposeHdl(utf8);
+  if (!read) return uerNoError(kBadArgument);
   CXString actionName;
   CXString path;
-  if (!read || !upkRecGetCXString(pack.pack, "ANam"_4cc, &actionName) ||
+  if (!upkRecGetCXString(pack.pack, "ANam"_4cc, &actionName) ||
       !upkRecGetCXString(pack.pack, "Path"_4cc, &path))
     return 0;
   CInterfacePtr<CVelmoraSession> session;

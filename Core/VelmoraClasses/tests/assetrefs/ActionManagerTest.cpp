@@ -35,6 +35,10 @@
 
 namespace {
 
+constexpr unsigned kBadArgument = 2;
+constexpr unsigned kNoVersions = 142;
+// A pack without the key asked for.
+constexpr unsigned kMissingKey = 1003;
 constexpr unsigned kNotImplemented = 0x80000001u;
 constexpr unsigned kUnknownSet = 33087;
 constexpr unsigned kFormatNotInAction = 50102;
@@ -473,4 +477,51 @@ TEST(ActionManagerRun, ContinuingAfterErrorsSilencesTheRunAndRestoresTheMode) {
         EXPECT_EQ(mode, uerGetMode());
       },
       preferencesWith({lenient}));
+}
+
+namespace {
+
+// The XML form of a record pack of text items and, when `version` is not
+// negative, 'AVer'.
+std::string parametersXML(const std::vector<std::pair<const char*, std::string>>& texts, int version = -1) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                    "<ns:record xmlns:ns=\"http://www.velmora.org/XML/ns/Package/1.0\">";
+  for (const auto& [key, text] : texts) xml += std::string("<ns:string ns:key=\"") + key + "\">" + text + "</ns:string>";
+  if (version >= 0) xml += "<ns:int32 ns:key=\"AVer\">" + std::to_string(version) + "</ns:int32>";
+  return xml + "</ns:record>";
+}
+
+}  // namespace
+
+// The parameters are checked, the source opened and its version chosen
+// before the action loads; the stages come after.
+TEST(ActionManagerConvert, TheParametersAndTheSourceComeFirst) {
+  inActionsWorld(
+      [](ActionsWorld& world) {
+        RecordsOfFiles records(world, {{"JPEG", "a.jpg"}});
+        CInterfacePtr<CItem> item;
+        ASSERT_EQ(1, records.multi->getItemByID(records.catalogID, records.component->items[0].recordID, &item));
+        CInterfacePtr<CAsset> target = world.asset("out/");
+        const std::string source = world.path("a.jpg");
+        const struct {
+          const char* name;
+          std::string parameters;
+          unsigned error;
+        } cases[] = {
+            {"not a pack", "ANam=Archive", kBadArgument},
+            {"no action", parametersXML({{"Path", source}}), kMissingKey},
+            {"no path", parametersXML({{"ANam", "Archive"}}), kMissingKey},
+            {"unknown action", parametersXML({{"ANam", "Nothing"}, {"Path", source}}), kUnknownSet},
+            {"version the file lacks", parametersXML({{"ANam", "Archive"}, {"Path", source}}, 2), kNoVersions},
+            {"ready for the stages", parametersXML({{"ANam", "Archive"}, {"Path", source}}), kNotImplemented},
+        };
+        for (const auto& c : cases) {
+          CAsset* result = nullptr;
+          EXPECT_EQ(0, CActionManager::convertAsset(world.env, item, target, CXString(c.parameters.c_str()), &result))
+              << c.name;
+          EXPECT_EQ(nullptr, result) << c.name;
+          EXPECT_EQ(c.error, takeError()) << c.name;
+        }
+      },
+      preferencesWith({{"Archive", {}, {}, {kPlainSaver}}}));
 }
