@@ -235,6 +235,7 @@ int CActionManager::gatherInput(CMultiItemCollection* records, const tItemIdenti
 int CActionManager::doAssetAction(CMultiItemCollection* records, const CXString& actionName, CAsset* target,
                                   CAssetCollection** result) {
   if (result) *result = nullptr;
+  if (!records) return uerNoError(kBadArgument);
   CActionManager manager;
   CXString ownSetName;
   if (!manager.Init(records, nullptr, &actionName, &ownSetName)) return 0;
@@ -272,6 +273,7 @@ int CActionManager::doAssetAction(CMultiItemCollection* records, const CXString&
 
 int CActionManager::convertAsset(CAppEnv* appEnv, CItem* item, CAsset* target, const CXString& parameters,
                                  CAsset** result) {
+  if (!result || !appEnv || !item || !target) return uerNoError(kBadArgument);
   *result = nullptr;
   unsigned char** utf8 = nullptr;
   if (!parameters.getAsUTF8(&utf8)) return 0;

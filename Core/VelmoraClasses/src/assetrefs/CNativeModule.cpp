@@ -290,6 +290,7 @@ int CNativeModule::ownedAsset(CVelmoraSession* session, IAssetAccess* access, CA
 
 int CNativeModule::createAssetReferenceData(CVelmoraSession* session, CAsset* asset, IDataStream** out) {
   *out = nullptr;
+  if (!asset) return uerNoError(kBadArgument);
   CInterfacePtr<IAssetStore> store;
   CInterfacePtr<IAssetAccess> access;
   CInterfacePtr<IAssetRef> reference;
@@ -306,6 +307,7 @@ int CNativeModule::createAssetReferenceData(CVelmoraSession* session, CAsset* as
 int CNativeModule::resolveAssetReferenceData(CVelmoraSession* session, IDataStream* data, int mode, CAsset* related,
                                              CAsset** out) {
   *out = nullptr;
+  if (!data) return uerNoError(kBadArgument);
   CInterfacePtr<IAssetStore> store;
   CInterfacePtr<IAssetRef> reference;
   CInterfacePtr<IAssetAccess> container;
@@ -321,6 +323,7 @@ int CNativeModule::resolveAssetReferenceData(CVelmoraSession* session, IDataStre
 
 int CNativeModule::isMetadataAsset(CVelmoraSession* session, CAsset* asset, int* result) {
   *result = 0;
+  if (!asset) return uerNoError(kBadArgument);
   CInterfacePtr<IExternalMetadata> bridge;
   CInterfacePtr<IAssetAccess> access;
   if (!serviceFor(session, IID_IExternalMetadata, &bridge)) return 0;
@@ -330,6 +333,7 @@ int CNativeModule::isMetadataAsset(CVelmoraSession* session, CAsset* asset, int*
 
 int CNativeModule::getMetadataAsset(CVelmoraSession* session, CAsset* asset, CAsset** out) {
   *out = nullptr;
+  if (!asset) return uerNoError(kBadArgument);
   CInterfacePtr<IExternalMetadata> bridge;
   CInterfacePtr<IAssetAccess> access;
   CInterfacePtr<IAssetAccess> sideCar;
@@ -363,6 +367,7 @@ int CNativeModule::getStreamingServerURL(CItem* item, const CXString& server, un
 
 int CNativeModule::packageAssets(CAssetCollection* assets, CAsset* folder, const CXString& parameters, CAsset** out) {
   *out = nullptr;
+  if (!assets || !folder) return uerNoError(kBadArgument);
   CInterfacePtr<IAssetPackaging> packer;
   CInterfacePtr<IAssetAccess> folderAccess;
   CInterfacePtr<IAssetAccessCollection2> collection;

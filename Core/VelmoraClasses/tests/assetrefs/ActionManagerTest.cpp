@@ -515,8 +515,15 @@ TEST(ActionManagerConvert, TheParametersAndTheSourceComeFirst) {
             {"version the file lacks", parametersXML({{"ANam", "Archive"}, {"Path", source}}, 2), kNoVersions},
             {"ready for the stages", parametersXML({{"ANam", "Archive"}, {"Path", source}}), kNotImplemented},
         };
+        CAsset* result = nullptr;
+        const CXString ready(cases[5].parameters.c_str());
+        EXPECT_EQ(0, CActionManager::convertAsset(world.env, nullptr, target, ready, &result));
+        EXPECT_EQ(kBadArgument, takeError());
+        EXPECT_EQ(0, CActionManager::convertAsset(world.env, item, nullptr, ready, &result));
+        EXPECT_EQ(kBadArgument, takeError());
+        EXPECT_EQ(0, CActionManager::doAssetAction(nullptr, CXString("Archive"), nullptr, nullptr));
+        EXPECT_EQ(kBadArgument, takeError());
         for (const auto& c : cases) {
-          CAsset* result = nullptr;
           EXPECT_EQ(0, CActionManager::convertAsset(world.env, item, target, CXString(c.parameters.c_str()), &result))
               << c.name;
           EXPECT_EQ(nullptr, result) << c.name;

@@ -301,3 +301,26 @@ TEST(NativeModuleServices, TheUserInterfaceIsNotOffered) {
     EXPECT_EQ(nullptr, browsed);
   });
 }
+
+TEST(NativeModuleServices, MissingAssetsAreRefusedAsBadArguments) {
+  inActionsWorld([](ActionsWorld& world) {
+    constexpr unsigned kBadArgument = 2;
+    ModuleOwner bridge(CLSID_XmpSidecarBridge);
+    ModuleOwner packer(kManifestPacker);
+    CInterfacePtr<IDataStream> data;
+    CAsset* out = nullptr;
+    int answer = 7;
+    EXPECT_EQ(0, bridge->createAssetReferenceData(nullptr, nullptr, &data));
+    EXPECT_EQ(kBadArgument, takeError());
+    EXPECT_EQ(0, bridge->resolveAssetReferenceData(nullptr, nullptr, 0, nullptr, &out));
+    EXPECT_EQ(kBadArgument, takeError());
+    EXPECT_EQ(0, bridge->isMetadataAsset(nullptr, nullptr, &answer));
+    EXPECT_EQ(kBadArgument, takeError());
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ(0, bridge->getMetadataAsset(nullptr, nullptr, &out));
+    EXPECT_EQ(kBadArgument, takeError());
+    EXPECT_EQ(0, packer->packageAssets(nullptr, world.asset("out/"), CXString(), &out));
+    EXPECT_EQ(kBadArgument, takeError());
+    EXPECT_EQ(nullptr, out);
+  });
+}
