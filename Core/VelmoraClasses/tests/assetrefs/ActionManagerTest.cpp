@@ -20,6 +20,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IDatabaseClient.h"
+#include "IQuery.h"
 #include "IRecord.h"
 #include "ITable.h"
 #include "TestErrors.h"
@@ -363,15 +364,45 @@ struct RecordsOfFiles {
       ids.push_back(id);
       component->items.push_back({catalogID, id});
     }
-    EXPECT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &members)) << takeError();
-    multi = emptyRecords(component);
-    EXPECT_EQ(1, multi->addItemCollection(members)) << takeError();
+    // The records log their usage where the catalog keeps a history.
+    addEngineField(table, g_fidAssetUsageHistory);
+    addEngineField(table, g_fidAssetLastUsageDate, tFieldType{4u, CXString()});
+    makeCollections(world);
     for (size_t index = 0; index < records.size(); ++index)
       if (*records[index].file) referTo(world, ids[index], records[index].file);
   }
   ~RecordsOfFiles() {
     if (multi) multi->reset();
   }
+
+  // The records collection over counted clients, and the multi-catalog
+  // record collection with it as its member.
+  void makeCollections(ActionsWorld& world) {
+    CInterfacePtr<IQuery> query;
+    CInterfacePtr<ICollectionClient> collection;
+    CInterfacePtr<ITableClient> table;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+    EXPECT_EQ(kcomSuccess, query->setTable("AssetRecords"));
+    EXPECT_EQ(kcomSuccess, query->setSpecial(kQueryFindAll));
+    ASSERT_EQ(kcomSuccess, client->createCollection(query, &collection)) << takeError();
+    ASSERT_EQ(kcomSuccess, client->getTable(CXString("AssetRecords"), &table)) << takeError();
+    counting = new CountingCollectionClient(collection);
+    counting->Release();
+    CInterfacePtr<CountingTableClient> countingTable(new CountingTableClient(table));
+    countingTable->Release();
+    CRecordItemCollection* made = nullptr;
+    ASSERT_EQ(1, CRecordItemCollection::newObject(world.session, catalog, counting, countingTable, -2, &made))
+        << takeError();
+    members = made;
+    made->Release();
+    CMultiRecordItemCollection* multiRecords = nullptr;
+    ASSERT_EQ(1, CMultiRecordItemCollection::newObject(component, &multiRecords)) << takeError();
+    multi = multiRecords;
+    multiRecords->Release();
+    EXPECT_EQ(1, multi->addItemCollection(members)) << takeError();
+  }
+
+  int usages() const { return counting ? counting->calls("logUsage") : -1; }
 
   // Stores the reference of the world's file `file` in the record `id`.
   void referTo(ActionsWorld& world, int id, const char* file) {
@@ -389,6 +420,7 @@ struct RecordsOfFiles {
   CInterfacePtr<CCatalog> catalog;
   int catalogID = 0;
   CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+  CInterfacePtr<CountingCollectionClient> counting;
   CInterfacePtr<CItemCollection> members;
   CInterfacePtr<CMultiItemCollection> multi;
 };
@@ -450,6 +482,8 @@ TEST(ActionManagerRun, TheFormatFilterDecidesWhichRecordsReachTheStages) {
           RecordsOfFiles records(world, {{"TIFF", c.file}, {"TIFF", c.file}});
           const tOutcome outcome = run(records.multi, c.action);
           EXPECT_EQ(c.outcome.result, outcome.result) << c.action;
+          // Only a run that succeeds logs its usage, on every record.
+          EXPECT_EQ(c.outcome.result ? 2 : 0, records.usages()) << c.action;
           if (c.outcome.error) {
             EXPECT_EQ(c.outcome.error, outcome.error) << c.action;
           }

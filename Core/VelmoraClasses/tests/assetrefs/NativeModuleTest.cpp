@@ -79,9 +79,14 @@ TEST(NativeModuleBuiltIn, IsTheSystemsOwnFieldsAndNothingElse) {
     CXString inGerman;
     EXPECT_EQ(1, builtIn->getName(1, &inDefault));
     EXPECT_EQ(1, builtIn->getName(3, &inGerman));
-    // The library's texts read so while it is not started.
-    EXPECT_TRUE(inDefault.endsWith(CXString("*** 32924 ***"), kStringCompareExact)) << inDefault.getUTF8String();
-    EXPECT_EQ(inDefault.getUTF8String(), inGerman.getUTF8String());
+    // String 32924 of the library's resources, or its placeholder where
+    // the process has not read them.
+    const std::string name = inDefault.getUTF8String();
+    EXPECT_FALSE(name.empty());
+    if (name.find("***") != std::string::npos) {
+      EXPECT_TRUE(inDefault.endsWith(CXString("*** 32924 ***"), kStringCompareExact)) << name;
+    }
+    EXPECT_EQ(name, inGerman.getUTF8String());
     for (unsigned bit = 0x01; bit <= 0x80; bit <<= 1) EXPECT_EQ(bit == 0x80, builtIn->supportsType(bit)) << bit;
 
     CStdPtrSet<CFieldListEntry*> records;
