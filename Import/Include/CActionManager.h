@@ -9,7 +9,8 @@
 // One manager serves one run, on the stack of its static entry point and on
 // the calling thread only; it has no lock. Operations return 1 on success
 // and 0 on failure with the error in the thread's error state. Its own
-// errors: 1 (the user cancelled) and 50102 (a record's file format is not
+// errors: 1 (the user cancelled), 2 (a missing argument, or conversion
+// parameters that are no pack) and 50102 (a record's file format is not
 // among the action's).
 
 #ifndef C_ACTION_MANAGER_H

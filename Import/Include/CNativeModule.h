@@ -8,8 +8,9 @@
 //
 // Operations return 1 on success and 0 on failure. The errors of the handle
 // itself: 1000 (memory), 25 (the default environment lacks a manager),
-// 33087 (no manager knows the class ID) and 54 (a member is gone); a module
-// call that fails is reported by its result only. Counted through the
+// 33087 (no manager knows the class ID), 54 (a member is gone) and 2 (a
+// missing asset or reference); a module call that fails is reported by its
+// result only. Counted through the
 // object heap ("NativeModule"). A recursive lock guards the references;
 // modules are called outside it, so several threads may share a handle.
 
