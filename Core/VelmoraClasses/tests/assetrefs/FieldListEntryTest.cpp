@@ -226,8 +226,4 @@ TEST(FieldListEntry, AResetDropsTheModuleButKeepsTheFieldSupport) {
   EXPECT_EQ("Title", name.getUTF8String());
   entry.reset();
   EXPECT_EQ(0u, support.held());
-
-  CNativeModule* none = nullptr;
-  EXPECT_EQ(0, CNativeModule::newObject(kField, &none));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
 }

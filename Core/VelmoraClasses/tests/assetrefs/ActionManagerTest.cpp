@@ -1,0 +1,568 @@
+// The action manager (CActionManager.h) over the real asset-store manager,
+// the built action modules and asset actions stored in the local session's
+// preferences: loading an action, the questions of a run, and the
+// gathering of a run's records from a real local catalog up to the stages,
+// which are not built yet.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ActionPlugIns.h"
+#include "CActionManager.h"
+#include "CAssetCollection.h"
+#include "CAssetReference.h"
+#include "CCatalog.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "CMultiItemCollection.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IDatabaseClient.h"
+#include "IQuery.h"
+#include "IRecord.h"
+#include "ITable.h"
+#include "TestErrors.h"
+#include "assetrefs/ActionsWorld.h"
+#include "catalogs/ItemCollectionTestSupport.h"
+#include "catalogs/LocalCatalogTestSupport.h"
+#include "catalogs/SuperCollectionClientDouble.h"
+#include "comsComponentsFactory.h"
+#include "support/PackObjects.h"
+#include "uStringUtils.h"
+#include "uerErrors.h"
+#include "updProductInfo.h"
+
+namespace {
+
+constexpr unsigned kBadArgument = 2;
+constexpr unsigned kNoVersions = 142;
+// A pack without the key asked for.
+constexpr unsigned kMissingKey = 1003;
+constexpr unsigned kNotImplemented = 0x80000001u;
+constexpr unsigned kUnknownSet = 33087;
+constexpr unsigned kFormatNotInAction = 50102;
+
+// The manager with its fields in view.
+class ActionManagerInView : public CActionManager {
+ public:
+  using CActionManager::appEnv;
+  using CActionManager::actionAppEnv;
+  using CActionManager::assetHandlingSetName;
+  using CActionManager::catalogingMarker;
+  using CActionManager::continueOnError;
+  using CActionManager::packers;
+  using CActionManager::processors;
+  using CActionManager::savers;
+};
+
+struct tModule {
+  _GUID uid;
+  // A 'Conf' pack with 'Parm' = this text, unless null.
+  const char* parameters = nullptr;
+  int showUI = 1;
+};
+
+CInterfacePtr<IPack> chain(const std::vector<tModule>& modules) {
+  CInterfacePtr<IPack> list = newList();
+  int position = 0;
+  for (const tModule& module : modules) {
+    CInterfacePtr<IPack> entry = newRec();
+    entry->putLong("Pos "_4cc, position++);
+    entry->putString("UID "_4cc, CXString(module.uid));
+    entry->putLong("ShUI"_4cc, module.showUI);
+    if (module.parameters) {
+      CInterfacePtr<IPack> conf = newRec();
+      conf->putString("Parm"_4cc, CXString(module.parameters));
+      entry->putPack("Conf"_4cc, conf);
+    }
+    list->appendPack(entry);
+  }
+  return list;
+}
+
+struct tAction {
+  const char* name;
+  std::vector<tModule> processors;
+  std::vector<tModule> packers;
+  std::vector<tModule> savers;
+  // 'UAHS' and 'AHS '.
+  int ownSet = 0;
+  const char* setName = nullptr;
+  int onError = 0;
+  // 'UFFF', 'FFFL' and 'FFEM'.
+  int useFormats = 0;
+  std::vector<const char*> formats = {};
+  int errorMode = 0;
+};
+
+CInterfacePtr<IPack> actionPack(const tAction& action) {
+  CInterfacePtr<IPack> set = newRec();
+  set->putString("SNam"_4cc, CXString(action.name));
+  set->putPack("AAPr"_4cc, chain(action.processors));
+  set->putPack("AAPa"_4cc, chain(action.packers));
+  set->putPack("AASa"_4cc, chain(action.savers));
+  set->putLong("UAHS"_4cc, action.ownSet);
+  if (action.setName) set->putString("AHS "_4cc, CXString(action.setName));
+  set->putLong("OnEr"_4cc, action.onError);
+  set->putLong("UFFF"_4cc, action.useFormats);
+  CInterfacePtr<IPack> formats = newList();
+  for (const char* format : action.formats) formats->appendString(CXString(format));
+  set->putPack("FFFL"_4cc, formats);
+  set->putLong("FFEM"_4cc, action.errorMode);
+  return set;
+}
+
+// The asset-handling set "Strict", in which the packer is no active
+// processor and the saver no active store.
+CInterfacePtr<IPack> strictSet() {
+  auto inactive = [](const _GUID& uid) {
+    CInterfacePtr<IPack> module = newRec();
+    module->putString("UID "_4cc, CXString(uid));
+    module->putLong("APMA"_4cc, 0);
+    CInterfacePtr<IPack> list = newList();
+    list->appendPack(module);
+    return list;
+  };
+  CInterfacePtr<IPack> set = newRec();
+  set->putString("SNam"_4cc, CXString("Strict"));
+  set->putPack("AAAP"_4cc, inactive(kManifestPacker));
+  set->putPack("AAAS"_4cc, inactive(kSaver));
+  return set;
+}
+
+// The default asset-handling set "Standard", in which every module is
+// active.
+CInterfacePtr<IPack> standardSet() {
+  CInterfacePtr<IPack> set = newRec();
+  set->putString("SNam"_4cc, CXString("Standard"));
+  set->putLong("IDEF"_4cc, 1);
+  return set;
+}
+
+CInterfacePtr<IPack> preferencesWith(const std::vector<tAction>& actions) {
+  std::vector<CInterfacePtr<IPack>> sets;
+  for (const tAction& action : actions) sets.push_back(actionPack(action));
+  return sharedSets("AASt"_4cc, sets, sharedSets("AHST"_4cc, {standardSet(), strictSet()}));
+}
+
+const tModule kPlainSaver = {kSaver};
+
+// A multi-catalog collection of the local session over the component
+// double, without members.
+CInterfacePtr<CMultiItemCollection> emptyRecords(SuperCollectionClientDouble* component) {
+  CInterfacePtr<CMultiItemCollection> multi;
+  EXPECT_EQ(1, CMultiItemCollection::newObject(CXString("AssetRecords"), component, &multi)) << takeError();
+  return multi;
+}
+
+std::string parmOf(IPackSDK* parameters) {
+  unsigned short* text = nullptr;
+  if (!parameters || parameters->getString("Parm"_4cc, &text) != kcomSuccess) return std::string();
+  const std::string parm = CXString(text).getUTF8String();
+  uStringDispose(text);
+  return parm;
+}
+
+// Init of `manager` for the records with the action `name`.
+int init(CActionManager& manager, CMultiItemCollection* records, const char* name, CXString* setOut = nullptr) {
+  const CXString action(name);
+  return manager.Init(records, nullptr, &action, setOut);
+}
+
+std::vector<tLevelActionData> levelsOf(const CStdVector<tLevelActionData>& stage) {
+  std::vector<tLevelActionData> levels;
+  for (unsigned index = 0; index < stage.size(); ++index) {
+    tLevelActionData level;
+    stage.get(index, &level);
+    levels.push_back(level);
+  }
+  return levels;
+}
+
+}  // namespace
+
+TEST(ActionManagerInit, WithoutANameEveryStageChoosesItsModule) {
+  inActionsWorld([](ActionsWorld&) {
+    updSetThreadHasUI(1);
+    auto component = SuperCollectionClientDouble::make();
+    ActionManagerInView manager;
+    CXString setOut("stale");
+    ASSERT_EQ(1, manager.Init(emptyRecords(component), nullptr, nullptr, &setOut)) << takeError();
+    EXPECT_TRUE(setOut.isEmpty());
+    for (const auto* stage : {&manager.processors, &manager.packers, &manager.savers}) {
+      const std::vector<tLevelActionData> levels = levelsOf(*stage);
+      ASSERT_EQ(1u, levels.size());
+      EXPECT_TRUE(levels[0].moduleID == CLSID_ANY_MODULE);
+      EXPECT_FALSE(levels[0].parameters);
+      EXPECT_EQ(1, levels[0].showUI);
+    }
+    EXPECT_FALSE(manager.actionAppEnv);
+    EXPECT_TRUE(manager.appEnv);
+    // Neither a multi-catalog nor an item collection: no session.
+    CActionManager orphan;
+    EXPECT_EQ(0, orphan.Init(nullptr, nullptr, nullptr, nullptr));
+  }, preferencesWith({}));
+}
+
+// The stages in stored order; parameters as record packs, dropped for a
+// level of any module; 'ShUI' only where the process has a user interface.
+TEST(ActionManagerInit, LoadsTheStagesInStoredOrder) {
+  const tAction action = {"Archive",
+                          {{kFieldProcessor, "first", 0}, {CLSID_ANY_MODULE, "dropped"}, {kNeedyProcessor}},
+                          {{kManifestPacker, "ZipFile=a.zip"}},
+                          {{kCatalogingSaver, "to", 1}}};
+  inActionsWorld(
+      [](ActionsWorld&) {
+        for (int hasUI : {0, 1}) {
+          updSetThreadHasUI(hasUI);
+          auto component = SuperCollectionClientDouble::make();
+          ActionManagerInView manager;
+          ASSERT_EQ(1, init(manager, emptyRecords(component), "Archive")) << takeError();
+          const std::vector<tLevelActionData> processors = levelsOf(manager.processors);
+          ASSERT_EQ(3u, processors.size());
+          EXPECT_TRUE(processors[0].moduleID == kFieldProcessor);
+          EXPECT_EQ("first", parmOf(processors[0].parameters));
+          EXPECT_EQ(0, processors[0].showUI);
+          EXPECT_TRUE(processors[1].moduleID == CLSID_ANY_MODULE);
+          EXPECT_FALSE(processors[1].parameters);
+          EXPECT_TRUE(processors[2].moduleID == kNeedyProcessor);
+          EXPECT_FALSE(processors[2].parameters);
+          EXPECT_EQ(hasUI, processors[2].showUI);
+          const std::vector<tLevelActionData> packers = levelsOf(manager.packers);
+          ASSERT_EQ(1u, packers.size());
+          EXPECT_EQ("ZipFile=a.zip", parmOf(packers[0].parameters));
+          const std::vector<tLevelActionData> savers = levelsOf(manager.savers);
+          ASSERT_EQ(1u, savers.size());
+          EXPECT_TRUE(savers[0].moduleID == kCatalogingSaver);
+          EXPECT_EQ(hasUI, savers[0].showUI);
+          EXPECT_EQ(0, manager.catalogingMarker);
+        }
+      },
+      preferencesWith({action}));
+}
+
+TEST(ActionManagerInit, TheMarkerIsCutOffBeforeTheLookUp) {
+  inActionsWorld(
+      [](ActionsWorld&) {
+        auto component = SuperCollectionClientDouble::make();
+        ActionManagerInView marked;
+        const CXString name = CXString("Archive") + CXString(kActionNameCatalogingMarker);
+        ASSERT_EQ(1, marked.Init(emptyRecords(component), nullptr, &name, nullptr)) << takeError();
+        EXPECT_EQ(1, marked.catalogingMarker);
+        // Only at the end, and only exactly.
+        ActionManagerInView other;
+        const CXString upper = CXString("Archive{3274BFFB-D093-48C5-BE89-4F5EAA786E35}");
+        EXPECT_EQ(0, other.Init(emptyRecords(component), nullptr, &upper, nullptr));
+        EXPECT_EQ(kUnknownSet, takeError());
+      },
+      preferencesWith({{"Archive", {}, {}, {kPlainSaver}}}));
+}
+
+// 'UAHS' makes the action's set the environment of packers and saver and
+// is written out; a stored name alone is only remembered.
+TEST(ActionManagerInit, AnOwnAssetHandlingSetIsTheEnvironmentOfTheRun) {
+  inActionsWorld(
+      [](ActionsWorld& world) {
+        auto component = SuperCollectionClientDouble::make();
+        ActionManagerInView own;
+        CXString setOut;
+        ASSERT_EQ(1, init(own, emptyRecords(component), "Own", &setOut)) << takeError();
+        EXPECT_EQ("Strict", setOut.getUTF8String());
+        EXPECT_EQ("Strict", own.assetHandlingSetName.getUTF8String());
+        ASSERT_TRUE(own.actionAppEnv);
+        EXPECT_EQ(own.actionAppEnv, own.appEnv);
+        EXPECT_NE(world.env, own.appEnv);
+
+        ActionManagerInView named;
+        ASSERT_EQ(1, init(named, emptyRecords(component), "Named", &setOut)) << takeError();
+        EXPECT_TRUE(setOut.isEmpty());
+        EXPECT_EQ("Strict", named.assetHandlingSetName.getUTF8String());
+        EXPECT_FALSE(named.actionAppEnv);
+      },
+      preferencesWith({{"Own", {}, {}, {{kCatalogingSaver}}, 1, "Strict"},
+                       {"Named", {}, {}, {kPlainSaver}, 0, "Strict"}}));
+}
+
+TEST(ActionManagerInit, ActionsThatCannotRunDoNotLoad) {
+  const _GUID unknown = {0x0BADF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  inActionsWorld(
+      [](ActionsWorld&) {
+        auto component = SuperCollectionClientDouble::make();
+        for (const char* name : {"No saver", "Inactive packer", "Inactive saver", "Unknown packer", "Unknown"}) {
+          ActionManagerInView manager;
+          EXPECT_EQ(0, init(manager, emptyRecords(component), name)) << name;
+          takeError();
+        }
+        // Processors are not looked up while loading.
+        ActionManagerInView later;
+        EXPECT_EQ(1, init(later, emptyRecords(component), "Unknown processor"))
+            << takeError();
+      },
+      preferencesWith({{"No saver", {{kNeedyProcessor}}, {{kManifestPacker}}, {}},
+                       {"Inactive packer", {}, {{kManifestPacker}}, {{kCatalogingSaver}}, 1, "Strict"},
+                       {"Inactive saver", {}, {}, {kPlainSaver}, 1, "Strict"},
+                       {"Unknown packer", {}, {{unknown}}, {kPlainSaver}},
+                       {"Unknown processor", {{unknown}}, {}, {kPlainSaver}}}));
+}
+
+// The records' assets are opened unless the first processor says it works
+// without them.
+TEST(ActionManagerInit, AssetsAreResolvedUnlessTheFirstProcessorDoesWithout) {
+  const _GUID unknown = {0x0BADF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  const struct {
+    const char* name;
+    int resolve;
+  } cases[] = {{"none", 1}, {"needy", 1}, {"fields", 0}, {"fields then needy", 0}, {"unknown", 1}, {"saver", 1}};
+  inActionsWorld(
+      [&](ActionsWorld&) {
+        auto component = SuperCollectionClientDouble::make();
+        for (const auto& c : cases) {
+          ActionManagerInView manager;
+          ASSERT_EQ(1, init(manager, emptyRecords(component), c.name)) << c.name;
+          EXPECT_EQ(c.resolve, manager.needsToResolveAssetAccess()) << c.name;
+          EXPECT_EQ(0u, takeError()) << c.name;
+        }
+      },
+      preferencesWith({{"none", {}, {}, {kPlainSaver}},
+                       {"needy", {{kNeedyProcessor}}, {}, {kPlainSaver}},
+                       {"fields", {{kFieldProcessor}}, {}, {kPlainSaver}},
+                       {"fields then needy", {{kFieldProcessor}, {kNeedyProcessor}}, {}, {kPlainSaver}},
+                       {"unknown", {{unknown}}, {}, {kPlainSaver}},
+                       {"saver", {{kSaver}}, {}, {kPlainSaver}}}));
+}
+
+// ---- Runs over the records of a real local catalog
+
+namespace {
+
+// A local catalog whose records have the given file formats and asset
+// references to files of the world's folder ("" for none stored), the
+// multi-catalog collection of its records over the component double, and
+// the catalog's ID.
+struct RecordsOfFiles {
+  struct tRecord {
+    const char* format;
+    const char* file;
+  };
+
+  RecordsOfFiles(ActionsWorld& world, const std::vector<tRecord>& records)
+      : client(catalogs.create()), catalog(localCatalog(client)) {
+    EXPECT_EQ(1, catalog->getID(&catalogID));
+    CInterfacePtr<ITable> table = engineTable(client);
+    const unsigned format = recordsFieldID(catalog, g_fidFormatIdentifier);
+    std::vector<int> ids;
+    for (const tRecord& row : records) {
+      CInterfacePtr<IRecord> record;
+      int id = 0;
+      EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+      if (*row.format) {
+        EXPECT_EQ(kcomSuccess, record->putString(format, CXString(row.format)));
+      }
+      EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+      ids.push_back(id);
+      component->items.push_back({catalogID, id});
+    }
+    // The records log their usage where the catalog keeps a history.
+    addEngineField(table, g_fidAssetUsageHistory);
+    addEngineField(table, g_fidAssetLastUsageDate, tFieldType{4u, CXString()});
+    makeCollections(world);
+    for (size_t index = 0; index < records.size(); ++index)
+      if (*records[index].file) referTo(world, ids[index], records[index].file);
+  }
+  ~RecordsOfFiles() {
+    if (multi) multi->reset();
+  }
+
+  // The records collection over counted clients, and the multi-catalog
+  // record collection with it as its member.
+  void makeCollections(ActionsWorld& world) {
+    CInterfacePtr<IQuery> query;
+    CInterfacePtr<ICollectionClient> collection;
+    CInterfacePtr<ITableClient> table;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+    EXPECT_EQ(kcomSuccess, query->setTable("AssetRecords"));
+    EXPECT_EQ(kcomSuccess, query->setSpecial(kQueryFindAll));
+    ASSERT_EQ(kcomSuccess, client->createCollection(query, &collection)) << takeError();
+    ASSERT_EQ(kcomSuccess, client->getTable(CXString("AssetRecords"), &table)) << takeError();
+    counting = new CountingCollectionClient(collection);
+    counting->Release();
+    CInterfacePtr<CountingTableClient> countingTable(new CountingTableClient(table));
+    countingTable->Release();
+    CRecordItemCollection* made = nullptr;
+    ASSERT_EQ(1, CRecordItemCollection::newObject(world.session, catalog, counting, countingTable, -2, &made))
+        << takeError();
+    members = made;
+    made->Release();
+    CMultiRecordItemCollection* multiRecords = nullptr;
+    ASSERT_EQ(1, CMultiRecordItemCollection::newObject(component, &multiRecords)) << takeError();
+    multi = multiRecords;
+    multiRecords->Release();
+    EXPECT_EQ(1, multi->addItemCollection(members)) << takeError();
+  }
+
+  int usages() const { return counting ? counting->calls("logUsage") : -1; }
+
+  // Stores the reference of the world's file `file` in the record `id`.
+  void referTo(ActionsWorld& world, int id, const char* file) {
+    CInterfacePtr<CItem> item;
+    CInterfacePtr<CAssetReference> reference;
+    ASSERT_EQ(1, multi->getItemByID(catalogID, id, &item)) << takeError();
+    ASSERT_EQ(1, CAssetReference::newObject(world.session, world.asset(file), 1, CXString(), &reference))
+        << takeError();
+    ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
+    ASSERT_EQ(1, item->save()) << takeError();
+  }
+
+  LocalCatalogs catalogs;
+  CInterfacePtr<IDatabaseClient> client;
+  CInterfacePtr<CCatalog> catalog;
+  int catalogID = 0;
+  CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+  CInterfacePtr<CountingCollectionClient> counting;
+  CInterfacePtr<CItemCollection> members;
+  CInterfacePtr<CMultiItemCollection> multi;
+};
+
+// What a run ended with: its result and the error it left.
+struct tOutcome {
+  int result;
+  unsigned error;
+};
+
+tOutcome run(CMultiItemCollection* records, const char* action, CAssetCollection** result = nullptr) {
+  const int done = CActionManager::doAssetAction(records, CXString(action), nullptr, result);
+  return {done, takeError()};
+}
+
+}  // namespace
+
+TEST(ActionManagerRun, AnEmptyCollectionSucceedsWithAnEmptyResult) {
+  inActionsWorld(
+      [](ActionsWorld& world) {
+        RecordsOfFiles records(world, {});
+        CAssetCollection* result = nullptr;
+        const tOutcome outcome = run(records.multi, "Archive", &result);
+        EXPECT_EQ(1, outcome.result);
+        EXPECT_EQ(0u, outcome.error);
+        ASSERT_TRUE(result);
+        CAssetCollection::CIterator* iterator = nullptr;
+        ASSERT_EQ(1, result->iterator(&iterator));
+        EXPECT_EQ(0, iterator->hasNext());
+        iterator->Release();
+        result->Release();
+      },
+      preferencesWith({{"Archive", {{kNeedyProcessor}}, {{kManifestPacker}}, {kPlainSaver}}}));
+}
+
+// The file format filter decides before the stages: mode 0 fails a record
+// that does not match, mode 1 leaves it out (its asset still opened when
+// assets are needed), modes 3 and others keep it for the stages.
+TEST(ActionManagerRun, TheFormatFilterDecidesWhichRecordsReachTheStages) {
+  const struct {
+    const char* action;
+    const char* file;
+    tOutcome outcome;
+  } cases[] = {
+      {"mode 0", "a.jpg", {0, kFormatNotInAction}},
+      {"mode 1", "a.jpg", {1, 0}},
+      {"mode 1, asset missing", "", {0, 0}},
+      {"mode 1, asset missing, fields only", "", {1, 0}},
+      {"mode 3", "a.jpg", {0, kNotImplemented}},
+      {"mode 2", "a.jpg", {0, kNotImplemented}},
+      {"matching", "b.jpg", {0, kNotImplemented}},
+  };
+  auto filtered = [](const char* name, int mode, const char* format, std::vector<tModule> processors = {}) {
+    return tAction{name, processors, {}, {kPlainSaver}, 0, nullptr, 0, 1, {format}, mode};
+  };
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        for (const auto& c : cases) {
+          RecordsOfFiles records(world, {{"TIFF", c.file}, {"TIFF", c.file}});
+          const tOutcome outcome = run(records.multi, c.action);
+          EXPECT_EQ(c.outcome.result, outcome.result) << c.action;
+          // Only a run that succeeds logs its usage, on every record.
+          EXPECT_EQ(c.outcome.result ? 2 : 0, records.usages()) << c.action;
+          if (c.outcome.error) {
+            EXPECT_EQ(c.outcome.error, outcome.error) << c.action;
+          }
+        }
+      },
+      preferencesWith({filtered("mode 0", 0, "JPEG"), filtered("mode 1", 1, "JPEG"),
+                       filtered("mode 1, asset missing", 1, "JPEG"),
+                       filtered("mode 1, asset missing, fields only", 1, "JPEG", {{kFieldProcessor}}),
+                       filtered("mode 3", 3, "JPEG"), filtered("mode 2", 2, "JPEG"),
+                       filtered("matching", 0, "TIFF")}));
+}
+
+// With 'OnEr' the run is silent and the thread's mode comes back; a
+// failing record is dropped and the others go on.
+TEST(ActionManagerRun, ContinuingAfterErrorsSilencesTheRunAndRestoresTheMode) {
+  tAction lenient = {"Lenient", {}, {}, {kPlainSaver}, 0, nullptr, 1, 1, {"JPEG"}, 0};
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        RecordsOfFiles records(world, {{"TIFF", "a.tif"}, {"JPEG", "b.jpg"}});
+        const int mode = uerGetMode();
+        const tOutcome outcome = run(records.multi, "Lenient");
+        // The record that matches reaches the stages, which are not built.
+        EXPECT_EQ(0, outcome.result);
+        EXPECT_EQ(0u, outcome.error);
+        EXPECT_EQ(mode, uerGetMode());
+      },
+      preferencesWith({lenient}));
+}
+
+namespace {
+
+// The XML form of a record pack of text items and, when `version` is not
+// negative, 'AVer'.
+std::string parametersXML(const std::vector<std::pair<const char*, std::string>>& texts, int version = -1) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                    "<ns:record xmlns:ns=\"http://www.velmora.org/XML/ns/Package/1.0\">";
+  for (const auto& [key, text] : texts) xml += std::string("<ns:string ns:key=\"") + key + "\">" + text + "</ns:string>";
+  if (version >= 0) xml += "<ns:int32 ns:key=\"AVer\">" + std::to_string(version) + "</ns:int32>";
+  return xml + "</ns:record>";
+}
+
+}  // namespace
+
+// The parameters are checked, the source opened and its version chosen
+// before the action loads; the stages come after.
+TEST(ActionManagerConvert, TheParametersAndTheSourceComeFirst) {
+  inActionsWorld(
+      [](ActionsWorld& world) {
+        RecordsOfFiles records(world, {{"JPEG", "a.jpg"}});
+        CInterfacePtr<CItem> item;
+        ASSERT_EQ(1, records.multi->getItemByID(records.catalogID, records.component->items[0].recordID, &item));
+        CInterfacePtr<CAsset> target = world.asset("out/");
+        const std::string source = world.path("a.jpg");
+        const struct {
+          const char* name;
+          std::string parameters;
+          unsigned error;
+        } cases[] = {
+            {"not a pack", "ANam=Archive", kBadArgument},
+            {"no action", parametersXML({{"Path", source}}), kMissingKey},
+            {"no path", parametersXML({{"ANam", "Archive"}}), kMissingKey},
+            {"unknown action", parametersXML({{"ANam", "Nothing"}, {"Path", source}}), kUnknownSet},
+            {"version the file lacks", parametersXML({{"ANam", "Archive"}, {"Path", source}}, 2), kNoVersions},
+            {"ready for the stages", parametersXML({{"ANam", "Archive"}, {"Path", source}}), kNotImplemented},
+        };
+        CAsset* result = nullptr;
+        const CXString ready(cases[5].parameters.c_str());
+        EXPECT_EQ(0, CActionManager::convertAsset(world.env, nullptr, target, ready, &result));
+        EXPECT_EQ(kBadArgument, takeError());
+        EXPECT_EQ(0, CActionManager::convertAsset(world.env, item, nullptr, ready, &result));
+        EXPECT_EQ(kBadArgument, takeError());
+        EXPECT_EQ(0, CActionManager::doAssetAction(nullptr, CXString("Archive"), nullptr, nullptr));
+        EXPECT_EQ(kBadArgument, takeError());
+        for (const auto& c : cases) {
+          EXPECT_EQ(0, CActionManager::convertAsset(world.env, item, target, CXString(c.parameters.c_str()), &result))
+              << c.name;
+          EXPECT_EQ(nullptr, result) << c.name;
+          EXPECT_EQ(c.error, takeError()) << c.name;
+        }
+      },
+      preferencesWith({{"Archive", {}, {}, {kPlainSaver}}}));
+}
