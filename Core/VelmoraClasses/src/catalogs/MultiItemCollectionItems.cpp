@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "CActionManager.h"
 #include "CCatalogerManager.h"
 #include "CCthLockGuard.h"
 #include "CItemCollection.h"
@@ -277,6 +278,6 @@ int CMultiItemCollection::doAssetAction(const CXString& action, CAsset* asset, C
   CInterfacePtr<CVelmoraSession> session;
   int remote = 0;
   if (!checkConsistency(&session, nullptr) || !session->isRemoteSession(&remote)) return 0;
-  if (updProductIsVelmoraTool() || !remote) return uerNoError(int(kcomNotImplemented));
+  if (updProductIsVelmoraTool() || !remote) return CActionManager::doAssetAction(this, action, asset, result);
   return CVelmora::g_catalogerManager.doAssetAction(this, action, asset, result);
 }

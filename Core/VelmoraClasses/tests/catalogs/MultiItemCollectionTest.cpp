@@ -608,14 +608,15 @@ TEST(MultiItemCollectionSearch, ValuesStatisticsAndSortingAreTheComponents) {
   });
 }
 
-// Asset actions of a local session run in this process, through the asset
-// actions, which come later.
-TEST(MultiItemCollectionSearch, LocalAssetActionsFailAsNotImplemented) {
+// Asset actions of a local session run in this process, through the action
+// manager: one the session's preferences do not hold is refused there, not
+// handed to a worker.
+TEST(MultiItemCollectionSearch, LocalAssetActionsRunInThisProcess) {
   inChildProcess([] {
     TwoCatalogs scope;
     CAssetCollection* result = nullptr;
     EXPECT_EQ(0, scope.multi->doAssetAction(CXString("Archive"), nullptr, &result));
-    EXPECT_EQ(kNotImplemented, takeError());
+    EXPECT_NE(kNotImplemented, takeError());
     EXPECT_EQ(nullptr, result);
   });
 }
