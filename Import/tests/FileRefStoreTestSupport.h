@@ -136,6 +136,21 @@ inline u32 codeOf(const char* text) {
   return fourCharCode(u8(text[0]), u8(text[1]), u8(text[2]), u8(text[3]));
 }
 
+// Whether a reference keeps the module at `modulePath` loaded after the
+// store has gone. The registry is stopped to drop its cached factories, so
+// the checks run in a child process, which answers with the number of the
+// first that fails.
+inline int liveReferenceFailure(const char* modulePath, CInterfacePtr<IAssetStore>& store,
+                                CInterfacePtr<IAssetRef> ref) {
+  if (!ref) return 1;
+  comregExit();
+  store = nullptr;
+  if (!moduleHasLiveObjects(modulePath)) return 2;
+  ref = nullptr;
+  if (moduleHasLiveObjects(modulePath)) return 3;
+  return 0;
+}
+
 class FileRefStoreTest : public FileSharingTest {
  protected:
   void SetUp() override {

@@ -232,21 +232,8 @@ TEST_F(WindowsFileStore, ReferencesServeEightThreadsAtOnce) {
   for (const std::string& failure : failures) EXPECT_EQ("", failure);
 }
 
-// A reference keeps the module loaded after the store has gone. The
-// registry is stopped to drop its cached factories, so the checks run in a
-// child process, which answers with the number of the first that fails.
-int liveReferenceFailure(CInterfacePtr<IAssetStore>& store, CInterfacePtr<IAssetRef> ref) {
-  if (!ref) return 1;
-  comregExit();
-  store = nullptr;
-  if (!moduleHasLiveObjects(WINDOWS_FILE_STORE_MODULE)) return 2;
-  ref = nullptr;
-  if (moduleHasLiveObjects(WINDOWS_FILE_STORE_MODULE)) return 3;
-  return 0;
-}
-
 TEST_F(WindowsFileStore, AReferenceKeepsTheModuleLoaded) {
-  EXPECT_EXIT(std::_Exit(liveReferenceFailure(store, refOf(file))), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(liveReferenceFailure(WINDOWS_FILE_STORE_MODULE, store, refOf(file))), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace windows_file_store_test
