@@ -15,6 +15,7 @@
 #define C_FILE_REF_STORE_H
 
 #include <string>
+#include <vector>
 
 #include "CFieldSupport.h"
 #include "CFileSharingInfo.h"
@@ -30,9 +31,11 @@ class CFileRefAssetRef;
 
 class CFileRefStore : public COrvanTarget {
  public:
-  // `assetFields` (the store's asset field table of `assetFieldCount`
-  // rows) is kept; its category field is the folder reference.
-  CFileRefStore(unsigned long assetFieldCount, const tFieldEntry3* assetFields);
+  // The store's asset fields are the file's location and identity, which
+  // every such store describes alike, followed by `ownFields` (the store's
+  // own rows, kept); its category field is the folder reference.
+  template <unsigned long kCount>
+  explicit CFileRefStore(const tFieldEntry3 (&ownFields)[kCount]) : CFileRefStore(kCount, ownFields) {}
   ~CFileRefStore() override;
   CFileRefStore(const CFileRefStore&) = delete;
   CFileRefStore& operator=(const CFileRefStore&) = delete;
@@ -142,7 +145,11 @@ class CFileRefStore : public COrvanTarget {
   CFileSharingInfo* sharing() { return &m_sharing; }
 
  private:
+  CFileRefStore(unsigned long ownFieldCount, const tFieldEntry3* ownFields);
+
   CInterfacePtr<IAssetStoreMgr> m_manager;
+  // The whole asset field table, which the field support reads.
+  std::vector<tFieldEntry3> m_fields;
   CFieldSupport m_fieldSupport;
   CFieldSupport m_categoryFieldSupport;
   // Every reference points at it: they must not outlive the store.

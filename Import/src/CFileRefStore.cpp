@@ -5,6 +5,7 @@
 
 #include "CFileRefStore.h"
 
+#include <iterator>
 #include <vector>
 
 #include "CFileRefAssetRef.h"
@@ -22,10 +23,31 @@ namespace {
 constexpr unsigned kNameString = 100;
 constexpr u32 kRawLocalPathKey = "ULcP"_4cc;
 
+// Type codes: 0 string, 2 32-bit integer, 4 date, 9 64-bit integer.
+const tFieldEntry3 kLocationFields[] = {
+    {g_fidAlmostUniqueAssetID, 2, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetDataSize, 2, 0x2A, 4, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetDataSize64Bit, 9, 0x2A, 4, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetRsrcSize, 2, 0x28, 4, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetCreationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetModificationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetModificationID, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidServerName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidVolumeName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidFolderName, 0, 0x22F, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAssetName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
+};
+
 // Type 5 binary, interpretation 1 reference.
 const tFieldEntry3 kCategoryFields[] = {
     {g_fidCategoryFolderReference, 5, 0x28, 1, 0, 0, nullptr, 0, nullptr},
 };
+
+std::vector<tFieldEntry3> joinedFields(unsigned long ownCount, const tFieldEntry3* own) {
+  std::vector<tFieldEntry3> fields(std::begin(kLocationFields), std::end(kLocationFields));
+  fields.insert(fields.end(), own, own + ownCount);
+  return fields;
+}
 
 // Hands the new reference out as IAssetRef, with its one reference.
 void handOut(CFileRefAssetRef* ref, IAssetRef** out) {
@@ -35,8 +57,9 @@ void handOut(CFileRefAssetRef* ref, IAssetRef** out) {
 
 }  // namespace
 
-CFileRefStore::CFileRefStore(unsigned long assetFieldCount, const tFieldEntry3* assetFields)
-    : m_fieldSupport(assetFieldCount, assetFields),
+CFileRefStore::CFileRefStore(unsigned long ownFieldCount, const tFieldEntry3* ownFields)
+    : m_fields(joinedFields(ownFieldCount, ownFields)),
+      m_fieldSupport(m_fields.size(), m_fields.data()),
       m_categoryFieldSupport(sizeof kCategoryFields / sizeof kCategoryFields[0], kCategoryFields) {
   increaseModuleUsage(__FILE__, __LINE__);
 }

@@ -359,9 +359,19 @@ class FileRefStoreTest : public FileSharingTest {
     const _GUID* field;
     unsigned type, flags, interpretation;
   };
-  // The asset fields in their order, and the one category field, through
-  // the store's field supports.
-  void expectFieldTables(const std::vector<tFieldRow>& assetFields) {
+  // The asset fields in their order (the file's location and identity,
+  // then `ownFields`), and the one category field, through the store's
+  // field supports.
+  void expectFieldTables(const std::vector<tFieldRow>& ownFields) {
+    std::vector<tFieldRow> assetFields = {
+        {&g_fidAlmostUniqueAssetID, 2, 0x2A, 0}, {&g_fidAssetDataSize, 2, 0x2A, 4},
+        {&g_fidAssetDataSize64Bit, 9, 0x2A, 4},  {&g_fidAssetRsrcSize, 2, 0x28, 4},
+        {&g_fidAssetCreationDate, 4, 0x28, 0},   {&g_fidAssetModificationDate, 4, 0x28, 0},
+        {&g_fidAssetModificationID, 0, 0x2A, 0}, {&g_fidServerName, 0, 0x22E, 0},
+        {&g_fidVolumeName, 0, 0x22E, 0},         {&g_fidFolderName, 0, 0x22F, 0},
+        {&g_fidAssetName, 0, 0x22E, 0},
+    };
+    assetFields.insert(assetFields.end(), ownFields.begin(), ownFields.end());
     CInterfacePtr<IFieldSupport> categories;
     ASSERT_EQ(kcomSuccess,
               part<ICategoryFieldSupport>(IID_ICategoryFieldSupport)->getCategoryFieldSupport(&categories));

@@ -30,19 +30,9 @@ constexpr u32 kUTF16Type = "UChr"_4cc;
 
 const _GUID kStoreCategories[] = {CATID_AssetStoreModule};
 
-// Type codes: 0 string, 2 32-bit integer, 4 date, 9 64-bit integer.
-const tFieldEntry3 kFields[] = {
-    {g_fidAlmostUniqueAssetID, 2, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetDataSize, 2, 0x2A, 4, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetDataSize64Bit, 9, 0x2A, 4, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetRsrcSize, 2, 0x28, 4, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetCreationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetModificationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetModificationID, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidServerName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidVolumeName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidFolderName, 0, 0x22F, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
+// The rows after those of the file's location (CFileRefStore.h); type
+// code 0 is a string.
+const tFieldEntry3 kOwnFields[] = {
     {g_fidCategories, 0, 0x55, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidMacFileType, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidMacFileCreator, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
@@ -83,7 +73,7 @@ ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_CREATABLE(CMacFileStore, CLSID_MacFileStore, "Orvan.AssetStore.MacFile.1",
                           "Orvan Mac OS File AssetStore", 1, kStoreCategories)
 
-CMacFileStore::CMacFileStore() : CFileRefStore(sizeof kFields / sizeof kFields[0], kFields) {}
+CMacFileStore::CMacFileStore() : CFileRefStore(kOwnFields) {}
 
 void CMacFileStore::OnFinalRelease() {
   m_remoteModule = nullptr;

@@ -25,19 +25,9 @@ constexpr u32 kLocalPathKey = "uLcP"_4cc;
 
 const _GUID kStoreCategories[] = {CATID_AssetStoreModule};
 
-// Type codes: 0 string, 2 32-bit integer, 4 date, 9 64-bit integer.
-const tFieldEntry3 kFields[] = {
-    {g_fidAlmostUniqueAssetID, 2, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetDataSize, 2, 0x2A, 4, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetDataSize64Bit, 9, 0x2A, 4, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetRsrcSize, 2, 0x28, 4, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetCreationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetModificationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetModificationID, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidServerName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidVolumeName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidFolderName, 0, 0x22F, 0, 0, 0, nullptr, 0, nullptr},
-    {g_fidAssetName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
+// The rows after those of the file's location (CFileRefStore.h); type
+// code 0 is a string.
+const tFieldEntry3 kOwnFields[] = {
     {g_fidWindowsFileServerName, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidWindowsVolumeName, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidWindowsFolderName, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
@@ -82,7 +72,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CWindowsFileStore, IAssetStore2)
 ORVAN_IMPLEMENT_CREATABLE(CWindowsFileStore, CLSID_WindowsFileStore, "Orvan.AssetStore.WinFile.1",
                           "Orvan Windows File AssetStore", 1, kStoreCategories)
 
-CWindowsFileStore::CWindowsFileStore() : CFileRefStore(sizeof kFields / sizeof kFields[0], kFields) {}
+CWindowsFileStore::CWindowsFileStore() : CFileRefStore(kOwnFields) {}
 
 CFileRefAssetRef* CWindowsFileStore::newAssetRef() {
   CWinFileAssetRef* const ref = new (std::nothrow) CWinFileAssetRef(manager(), sharing());

@@ -55,16 +55,10 @@ TEST_F(WindowsFileStore, InterfacesConstantsAndFieldTables) {
   EXPECT_EQ(kcomNotImplemented, part<IAssetStore2>(IID_IAssetStore2)->browseForAsset(0, nullptr, &flag, &chosen));
   EXPECT_EQ(nullptr, chosen);
   expectFieldTables({
-      {&g_fidAlmostUniqueAssetID, 2, 0x2A, 0},  {&g_fidAssetDataSize, 2, 0x2A, 4},
-      {&g_fidAssetDataSize64Bit, 9, 0x2A, 4},   {&g_fidAssetRsrcSize, 2, 0x28, 4},
-      {&g_fidAssetCreationDate, 4, 0x28, 0},    {&g_fidAssetModificationDate, 4, 0x28, 0},
-      {&g_fidAssetModificationID, 0, 0x2A, 0},  {&g_fidServerName, 0, 0x22E, 0},
-      {&g_fidVolumeName, 0, 0x22E, 0},          {&g_fidFolderName, 0, 0x22F, 0},
-      {&g_fidAssetName, 0, 0x22E, 0},           {&g_fidWindowsFileServerName, 0, 0x28, 0},
-      {&g_fidWindowsVolumeName, 0, 0x28, 0},    {&g_fidWindowsFolderName, 0, 0x28, 0},
-      {&g_fidWindowsFileName, 0, 0x28, 0},      {&g_fidCategories, 0, 0x55, 0},
-      {&g_fidMacFileType, 0, 0x28, 0},          {&g_fidMacFileCreator, 0, 0x28, 0},
-      {&g_fidFinderComment, 0, 0x28, 0},
+      {&g_fidWindowsFileServerName, 0, 0x28, 0}, {&g_fidWindowsVolumeName, 0, 0x28, 0},
+      {&g_fidWindowsFolderName, 0, 0x28, 0},     {&g_fidWindowsFileName, 0, 0x28, 0},
+      {&g_fidCategories, 0, 0x55, 0},            {&g_fidMacFileType, 0, 0x28, 0},
+      {&g_fidMacFileCreator, 0, 0x28, 0},        {&g_fidFinderComment, 0, 0x28, 0},
   });
   unsigned short* name = nullptr;
   ASSERT_EQ(kcomSuccess, plugIn()->getUIName(1, &name));
