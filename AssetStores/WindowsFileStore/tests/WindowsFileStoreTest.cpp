@@ -97,6 +97,8 @@ TEST_F(WindowsFileStore, AFileOfTheShareIsNamedByItsUNCPathAndComesBack) {
   MemoryStream stream;
   stream.bytes = std::string(200, 'x');
   ASSERT_EQ(kcomSuccess, ref->saveToStream(&stream));
+  // The pack is the whole stream, however long it was.
+  EXPECT_EQ(60u, stream.bytes.size());
   CPackOwner saved(packOf(stream));
   ASSERT_TRUE(saved.pack);
   EXPECT_EQ(std::vector<std::string>{"UNCP"}, keysOf(saved.pack));
