@@ -12,7 +12,8 @@
 //
 // The host answers IAssetStoreMgr, whose native file accesses are the POSIX
 // file store's, made by class ID from its built module and given their
-// path as the asset-store manager gives it; IRemoteModule; and
+// path as the asset-store manager gives it (or the manager part is a real
+// manager's); IRemoteModule; and
 // IRemoteModule2 with the alternate address `alternate` ("" knows none).
 
 #ifndef IMPORT_TESTS_FILE_REF_STORE_TEST_SUPPORT_H
@@ -50,6 +51,7 @@ class FileRefHost : public CAssetStoreMgrStub {
  public:
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     *out = nullptr;
+    if (iid == IID_IAssetStoreMgr && answersManager && realManager) return realManager->QueryInterface(iid, out);
     if (iid == IID_IUnknown || (iid == IID_IAssetStoreMgr && answersManager)) *out = this;
     if (iid == IID_IRemoteModule && answersRemoteModule) *out = &m_remote;
     if (iid == IID_IRemoteModule2) *out = &m_addresses;
@@ -72,6 +74,8 @@ class FileRefHost : public CAssetStoreMgrStub {
   }
 
   bool answersManager = true;
+  // When set, the manager part is this one.
+  IAssetStoreMgr* realManager = nullptr;
   bool answersRemoteModule = true;
   std::string alternate;
   CInterfacePtr<IAssetStore> posixStore;
