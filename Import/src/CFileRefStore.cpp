@@ -197,9 +197,9 @@ tResultCode CFileRefStore::XIFieldSupport::countStringEnumValues(_GUID field, un
   FILE_REF_STORE_CALL(IFieldSupport, m_fieldSupport.countStringEnumValues(field, count));
 }
 tResultCode CFileRefStore::XIFieldSupport::getIndStringEnumValue(_GUID field, unsigned language, unsigned index,
-                                                                 unsigned* valueID, unsigned short** name,
-                                                                 int* found) {
-  FILE_REF_STORE_CALL(IFieldSupport, m_fieldSupport.getIndStringEnumValue(field, language, index, valueID, name, found));
+                                                                 unsigned* valueID, unsigned short** name, int* found) {
+  FILE_REF_STORE_CALL(IFieldSupport,
+                      m_fieldSupport.getIndStringEnumValue(field, language, index, valueID, name, found));
 }
 tResultCode CFileRefStore::XIFieldSupport2::getFieldFlags(_GUID field, unsigned* flags) {
   FILE_REF_STORE_CALL(IFieldSupport2, m_fieldSupport.getFieldFlags(field, flags));
@@ -225,9 +225,7 @@ tResultCode CFileRefStore::XIAssetStore::getIndSupportedRelation(unsigned int, _
 tResultCode CFileRefStore::XIAssetStore::getRelationNames(_GUID, unsigned int, unsigned short**, unsigned short**) {
   return kcomNotImplemented;
 }
-tResultCode CFileRefStore::XIAssetStore::readAssetInformation(IAssetAccess*, IAssetInformation*) {
-  return kcomSuccess;
-}
+tResultCode CFileRefStore::XIAssetStore::readAssetInformation(IAssetAccess*, IAssetInformation*) { return kcomSuccess; }
 tResultCode CFileRefStore::XIAssetStore::createAssetRef(IAssetAccess* access, IAssetRef** ref) {
   FILE_REF_STORE_CALL(IAssetStore, createAssetRef(access, ref));
 }

@@ -32,14 +32,14 @@
 #include "CPackUtils.h"
 #include "ComponentTestSupport.h"
 #include "FieldIdentifiers.h"
-#include "FourCharCode.h"
-#include "IRemoteHandler.h"
 #include "FileSharingTestSupport.h"
-#include "IFieldSupport.h"
-#include "IPlugInModule.h"
+#include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IAssetRef.h"
 #include "IAssetStore.h"
+#include "IFieldSupport.h"
+#include "IPlugInModule.h"
+#include "IRemoteHandler.h"
 #include "IRemoteModule.h"
 #include "TestStreams.h"
 #include "comRegistry.h"
@@ -136,9 +136,7 @@ struct tRequestItem {
 };
 
 // The code of four characters.
-inline u32 codeOf(const char* text) {
-  return fourCharCode(u8(text[0]), u8(text[1]), u8(text[2]), u8(text[3]));
-}
+inline u32 codeOf(const char* text) { return fourCharCode(u8(text[0]), u8(text[1]), u8(text[2]), u8(text[3])); }
 
 // Whether a reference keeps the module at `modulePath` loaded after the
 // store has gone. The registry is stopped to drop its cached factories, so
@@ -173,8 +171,8 @@ class FileRefStoreTest : public FileSharingTest {
                                              "\n[Macintosh]\nZone Name = Zone1\nServer Name = srv1\n"
                                              "Volume Name = Pictures\nVolume Path = " +
                                              shared + "\n");
-    folder.writeFile("mountinfo", "1 1 0:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:2 / " + plain +
-                                      " rw - ext4 /dev/sdb1 rw\n");
+    folder.writeFile("mountinfo",
+                     "1 1 0:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:2 / " + plain + " rw - ext4 /dev/sdb1 rw\n");
     const osFileSpec posix(POSIX_FILE_STORE_MODULE);
     ASSERT_EQ(1, comregRegisterModule(&posix));
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_PosixFileStore, IID_IAssetStore,
@@ -258,8 +256,8 @@ class FileRefStoreTest : public FileSharingTest {
     EXPECT_EQ(1, upkNewRec(&request));
     for (const tRequestItem& item : items) {
       if (item.type) {
-        EXPECT_EQ(1, upkRecPutPtr(request, codeOf(item.key), codeOf(item.type), item.value.data(),
-                                  u32(item.value.size())));
+        EXPECT_EQ(
+            1, upkRecPutPtr(request, codeOf(item.key), codeOf(item.type), item.value.data(), u32(item.value.size())));
       } else {
         EXPECT_EQ(1, upkRecPutCXString(request, codeOf(item.key), CXString(item.value.c_str())));
       }
@@ -388,8 +386,7 @@ class FileRefStoreTest : public FileSharingTest {
       CInterfacePtr<IFieldSupport2> flagged;
       CInterfacePtr<IFieldSupport4> interpreted;
       ASSERT_EQ(kcomSuccess, table.fields->QueryInterface(IID_IFieldSupport2, reinterpret_cast<void**>(&flagged)));
-      ASSERT_EQ(kcomSuccess,
-                table.fields->QueryInterface(IID_IFieldSupport4, reinterpret_cast<void**>(&interpreted)));
+      ASSERT_EQ(kcomSuccess, table.fields->QueryInterface(IID_IFieldSupport4, reinterpret_cast<void**>(&interpreted)));
       unsigned count = 0;
       ASSERT_EQ(kcomSuccess, table.fields->countFields(&count));
       ASSERT_EQ(table.rows.size(), count);

@@ -98,16 +98,20 @@ class MacFileStore : public FileRefStoreTest {
 };
 
 TEST_F(MacFileStore, InterfacesConstantsAndFieldTables) {
-  expectInterfaces({IID_IPlugInModule, IID_IFieldSupport, IID_ICategoryFieldSupport, IID_IAssetStore,
-                    IID_IAssetStore3, IID_IRemoteHandler, IID_IFieldSupport2, IID_IFieldSupport3, IID_IFieldSupport4});
+  expectInterfaces({IID_IPlugInModule, IID_IFieldSupport, IID_ICategoryFieldSupport, IID_IAssetStore, IID_IAssetStore3,
+                    IID_IRemoteHandler, IID_IFieldSupport2, IID_IFieldSupport3, IID_IFieldSupport4});
   CInterfacePtr<IUnknown> second;
   EXPECT_EQ(kcomNoInterface, store->QueryInterface(IID_IAssetStore2, reinterpret_cast<void**>(&second)));
   expectConstantAnswers();
   expectFieldTables({
-      {&g_fidCategories, 0, 0x55, 0},        {&g_fidMacFileType, 0, 0x28, 0},
-      {&g_fidMacFileCreator, 0, 0x28, 0},    {&g_fidMacFileServerName, 0, 0x28, 0},
-      {&g_fidMacVolumeName, 0, 0x28, 0},     {&g_fidMacFolderName, 0, 0x28, 0},
-      {&g_fidMacFileName, 0, 0x28, 0},       {&g_fidFinderComment, 0, 0x28, 0},
+      {&g_fidCategories, 0, 0x55, 0},
+      {&g_fidMacFileType, 0, 0x28, 0},
+      {&g_fidMacFileCreator, 0, 0x28, 0},
+      {&g_fidMacFileServerName, 0, 0x28, 0},
+      {&g_fidMacVolumeName, 0, 0x28, 0},
+      {&g_fidMacFolderName, 0, 0x28, 0},
+      {&g_fidMacFileName, 0, 0x28, 0},
+      {&g_fidFinderComment, 0, 0x28, 0},
   });
   unsigned short* name = nullptr;
   ASSERT_EQ(kcomSuccess, plugIn()->getUIName(1, &name));
@@ -251,11 +255,15 @@ TEST_F(MacFileStore, RequestsAnswerTheReferenceOfTheFileTheyName) {
     std::string user;
   } cases[] = {
       {"share path", {{"UNC ", "\\\\srv1\\pub\\dir\\a.jpg"}, {"USER", "ann"}}, fromAccess, "ann"},
-      {"share path in bytes", {{"UNC ", "\\\\srv1\\pub\\dir\\a.jpg", "text"}, {"USER", "ann", "text"}}, fromAccess,
+      {"share path in bytes",
+       {{"UNC ", "\\\\srv1\\pub\\dir\\a.jpg", "text"}, {"USER", "ann", "text"}},
+       fromAccess,
        "ann"},
       {"share path without user", {{"UNC ", "\\\\srv1\\pub\\dir\\a.jpg"}, {"uLcP", file}}, fromPath, ""},
-      {"unknown share, raw path", {{"UNC ", "\\\\srv1\\nope\\a.jpg"}, {"USER", "ann"}, {"ULcP", file, "Byte"}},
-       fromPath, "ann"},
+      {"unknown share, raw path",
+       {{"UNC ", "\\\\srv1\\nope\\a.jpg"}, {"USER", "ann"}, {"ULcP", file, "Byte"}},
+       fromPath,
+       "ann"},
       {"raw path without NUL", {{"ULcP", file, "text"}, {"USER", "bob"}}, fromPath, "bob"},
       {"user ends at a NUL", {{"uLcP", file}, {"USER", std::string("carl\0junk", 9), "text"}}, fromPath, "carl"},
       {"text path in bytes", {{"uLcP", file + std::string(1, '\0') + "junk", "text"}}, fromPath, ""},
@@ -273,10 +281,9 @@ TEST_F(MacFileStore, RequestsAnswerTheReferenceOfTheFileTheyName) {
     ASSERT_TRUE(reply.pack);
     EXPECT_EQ(item.keys, keysOf(reply.pack));
     EXPECT_EQ(item.user, textOf(reply.pack, kMacRefUserKey));
-    EXPECT_EQ("srv1:Pictures:dir:a.jpg", textOf(reply.pack, kMacRefServerKey) + ":" +
-                                             textOf(reply.pack, kMacRefVolumeKey) + ":" +
-                                             textOf(reply.pack, kMacRefFolderKey) + ":" +
-                                             textOf(reply.pack, kMacRefFileKey));
+    EXPECT_EQ("srv1:Pictures:dir:a.jpg",
+              textOf(reply.pack, kMacRefServerKey) + ":" + textOf(reply.pack, kMacRefVolumeKey) + ":" +
+                  textOf(reply.pack, kMacRefFolderKey) + ":" + textOf(reply.pack, kMacRefFileKey));
   }
   MemoryStream unreadable;
   unreadable.bytes = "junk";

@@ -18,8 +18,7 @@ class CWindowsFileStore : public CFileRefStore {
   CWindowsFileStore();
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore2, IAssetStore2)
-  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, int* argument,
-                             IAssetAccess** access) override;
+  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, int* argument, IAssetAccess** access) override;
   ORVAN_END_INTERFACE_PART(IAssetStore2)
 
  protected:

@@ -46,19 +46,22 @@ class WindowsFileStore : public FileRefStoreTest {
 };
 
 TEST_F(WindowsFileStore, InterfacesConstantsAndFieldTables) {
-  expectInterfaces({IID_IPlugInModule, IID_IFieldSupport, IID_ICategoryFieldSupport, IID_IAssetStore,
-                    IID_IAssetStore2, IID_IAssetStore3, IID_IRemoteHandler, IID_IFieldSupport2, IID_IFieldSupport3,
-                    IID_IFieldSupport4});
+  expectInterfaces({IID_IPlugInModule, IID_IFieldSupport, IID_ICategoryFieldSupport, IID_IAssetStore, IID_IAssetStore2,
+                    IID_IAssetStore3, IID_IRemoteHandler, IID_IFieldSupport2, IID_IFieldSupport3, IID_IFieldSupport4});
   expectConstantAnswers();
   IAssetAccess* chosen = nullptr;
   int flag = 7;
   EXPECT_EQ(kcomNotImplemented, part<IAssetStore2>(IID_IAssetStore2)->browseForAsset(0, nullptr, &flag, &chosen));
   EXPECT_EQ(nullptr, chosen);
   expectFieldTables({
-      {&g_fidWindowsFileServerName, 0, 0x28, 0}, {&g_fidWindowsVolumeName, 0, 0x28, 0},
-      {&g_fidWindowsFolderName, 0, 0x28, 0},     {&g_fidWindowsFileName, 0, 0x28, 0},
-      {&g_fidCategories, 0, 0x55, 0},            {&g_fidMacFileType, 0, 0x28, 0},
-      {&g_fidMacFileCreator, 0, 0x28, 0},        {&g_fidFinderComment, 0, 0x28, 0},
+      {&g_fidWindowsFileServerName, 0, 0x28, 0},
+      {&g_fidWindowsVolumeName, 0, 0x28, 0},
+      {&g_fidWindowsFolderName, 0, 0x28, 0},
+      {&g_fidWindowsFileName, 0, 0x28, 0},
+      {&g_fidCategories, 0, 0x55, 0},
+      {&g_fidMacFileType, 0, 0x28, 0},
+      {&g_fidMacFileCreator, 0, 0x28, 0},
+      {&g_fidFinderComment, 0, 0x28, 0},
   });
   unsigned short* name = nullptr;
   ASSERT_EQ(kcomSuccess, plugIn()->getUIName(1, &name));
@@ -229,7 +232,8 @@ TEST_F(WindowsFileStore, ReferencesServeEightThreadsAtOnce) {
 }
 
 TEST_F(WindowsFileStore, AReferenceKeepsTheModuleLoaded) {
-  EXPECT_EXIT(std::_Exit(liveReferenceFailure(WINDOWS_FILE_STORE_MODULE, store, refOf(file))), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(liveReferenceFailure(WINDOWS_FILE_STORE_MODULE, store, refOf(file))),
+              testing::ExitedWithCode(0), "");
 }
 
 }  // namespace windows_file_store_test

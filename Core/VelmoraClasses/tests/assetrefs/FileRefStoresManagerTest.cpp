@@ -56,8 +56,8 @@ TEST_F(FileRefStoresWithTheManager, ReferencesResolveThroughTheManagersPosixAcce
 
     host.realManager = manager;
     CInterfacePtr<IAssetStore> macStore;
-    ASSERT_EQ(kcomSuccess,
-              comGetFramework()->CoCreateInstance(CLSID_MacFileStore, IID_IAssetStore, reinterpret_cast<void**>(&macStore)));
+    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_MacFileStore, IID_IAssetStore,
+                                                               reinterpret_cast<void**>(&macStore)));
     CInterfacePtr<IPlugInModule> mac;
     ASSERT_EQ(kcomSuccess, macStore->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&mac)));
     ASSERT_EQ(kcomSuccess, mac->initialize(&host, nullptr));
