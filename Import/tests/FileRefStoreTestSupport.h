@@ -39,6 +39,7 @@
 #include "IPlugInModule.h"
 #include "IRemoteHandler.h"
 #include "IRemoteModule.h"
+#include "TestErrors.h"
 #include "TestStreams.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
@@ -81,6 +82,9 @@ inline int liveReferenceFailure(const char* modulePath, CInterfacePtr<IAssetStor
   if (moduleHasLiveObjects(modulePath)) return 3;
   return 0;
 }
+
+// What resolvedOf gives for a reference that does not resolve.
+inline const std::string kNotResolvedText = "-" + std::to_string(u32(kcomNotImplemented));
 
 class FileRefStoreTest : public FileSharingTest {
  protected:
@@ -284,6 +288,51 @@ class FileRefStoreTest : public FileSharingTest {
     ASSERT_EQ(kcomSuccess, part<IFieldSupport3>(IID_IFieldSupport3)->getDefaultMasterCategoryName(&master));
     EXPECT_EQ("$Sources", std::string(CXString(master).getCharBuf()));
     uStringDispose(master);
+  }
+
+  // The store's name in `language`.
+  std::string uiName(unsigned language) {
+    unsigned short* name = nullptr;
+    EXPECT_EQ(kcomSuccess, plugIn()->getUIName(language, &name));
+    const std::string text = name ? CXString(name).getCharBuf() : "";
+    uStringDispose(name);
+    return text;
+  }
+
+  // What every reference of the store does when it cannot be made, read,
+  // written, shown or resolved; `file` lies in a share.
+  void expectFailuresSayWhy(const std::string& file) {
+    // A file on no volume has no name for clients.
+    CInterfacePtr<IAssetRef> ref;
+    EXPECT_EQ(kcomFailure, store->createAssetRef(accessOf(folder.writeFile("outside/b.jpg", "")), &ref));
+    EXPECT_FALSE(ref);
+    // A stream that holds no pack.
+    MemoryStream damaged;
+    damaged.bytes = "reco";
+    EXPECT_EQ(kcomFailure, store->createAssetRefFromStream(&damaged, &ref));
+    EXPECT_EQ(51012u, takeError());
+    EXPECT_FALSE(ref);
+
+    // Without a pack nothing can be saved, shown or resolved.
+    ASSERT_EQ(kcomSuccess, part<IAssetStore3>(IID_IAssetStore3)->createAssetRef(nullptr, 0, &ref));
+    MemoryStream stream;
+    EXPECT_EQ(kcomFailure, ref->saveToStream(&stream));
+    EXPECT_EQ(51012u, takeError());
+    EXPECT_EQ("-", displayOf(ref));
+    EXPECT_EQ(51012u, takeError());
+    EXPECT_EQ(kNotResolvedText, resolvedOf(ref));
+    EXPECT_EQ(51012u, takeError());
+
+    // A failed load keeps the pack held.
+    ASSERT_EQ(kcomSuccess, store->createAssetRef(accessOf(file), &ref));
+    damaged.bytes = "reco";
+    EXPECT_EQ(kcomFailure, ref->loadFromStream(&damaged));
+    EXPECT_EQ(51012u, takeError());
+    EXPECT_EQ(file, resolvedOf(ref));
+    // A stream that cannot be written.
+    stream.failAt = 7;
+    EXPECT_EQ(kcomFailure, ref->saveToStream(&stream));
+    EXPECT_EQ(51012u, takeError());
   }
 
   struct tFieldRow {

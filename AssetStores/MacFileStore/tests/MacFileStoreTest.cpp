@@ -20,8 +20,6 @@
 
 namespace mac_file_store_test {
 
-const std::string kNotResolved = "-" + std::to_string(u32(kcomNotImplemented));
-
 unsigned inodeOf(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(0, stat(path.c_str(), &status)) << path;
@@ -113,10 +111,7 @@ TEST_F(MacFileStore, InterfacesConstantsAndFieldTables) {
       {&g_fidMacFileName, 0, 0x28, 0},
       {&g_fidFinderComment, 0, 0x28, 0},
   });
-  unsigned short* name = nullptr;
-  ASSERT_EQ(kcomSuccess, plugIn()->getUIName(1, &name));
-  EXPECT_EQ("Mac OS File Store", std::string(CXString(name).getCharBuf()));
-  uStringDispose(name);
+  EXPECT_EQ("Mac OS File Store", uiName(1));
 }
 
 // The store reaches its server halves through the host's remote module.
@@ -207,14 +202,16 @@ TEST_F(MacFileStore, ResolvingTriesTheAlternateAddressAndNeedsAWholeLocation) {
       {"server", with({{"SERV", "srv1"}}), file},
       {"alternate of the same server", with({{"SERV", "SRV1"}, {"ASRV", "srv1"}}), file},
       {"unknown server, known alternate", with({{"SERV", "old-name"}, {"ASRV", "srv1"}}), file},
-      {"unknown server and alternate", with({{"SERV", "old-name"}, {"ASRV", "OLD-NAME"}}), kNotResolved},
-      {"no server", location, kNotResolved},
-      {"empty server", with({{"SERV", ""}}), kNotResolved},
+      {"unknown server and alternate", with({{"SERV", "old-name"}, {"ASRV", "OLD-NAME"}}), kNotResolvedText},
+      {"no server", location, kNotResolvedText},
+      {"empty server", with({{"SERV", ""}}), kNotResolvedText},
       {"file at the top", {{"SERV", "srv1"}, {"VNAM", "Pictures"}, {"FNAM", "dir"}}, shared + "/dir"},
-      {"no volume", {{"SERV", "srv1"}, {"FOLD", "dir"}, {"FNAM", "a.jpg"}}, kNotResolved},
-      {"no file", {{"SERV", "srv1"}, {"VNAM", "Pictures"}, {"FOLD", "dir"}}, kNotResolved},
-      {"unknown volume", {{"SERV", "srv1"}, {"VNAM", "Elsewhere"}, {"FNAM", "a.jpg"}}, kNotResolved},
-      {"alias without volume", {{"SERV", "srv1"}, {"FNAM", "a.jpg"}, {"ALIS", "alias record", "alis"}}, kNotResolved},
+      {"no volume", {{"SERV", "srv1"}, {"FOLD", "dir"}, {"FNAM", "a.jpg"}}, kNotResolvedText},
+      {"no file", {{"SERV", "srv1"}, {"VNAM", "Pictures"}, {"FOLD", "dir"}}, kNotResolvedText},
+      {"unknown volume", {{"SERV", "srv1"}, {"VNAM", "Elsewhere"}, {"FNAM", "a.jpg"}}, kNotResolvedText},
+      {"alias without volume",
+       {{"SERV", "srv1"}, {"FNAM", "a.jpg"}, {"ALIS", "alias record", "alis"}},
+       kNotResolvedText},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.name);
@@ -224,25 +221,7 @@ TEST_F(MacFileStore, ResolvingTriesTheAlternateAddressAndNeedsAWholeLocation) {
   }
 }
 
-TEST_F(MacFileStore, FailuresHandOutNothingAndSayWhy) {
-  CInterfacePtr<IAssetRef> ref;
-  EXPECT_EQ(kcomFailure, store->createAssetRef(accessOf(folder.writeFile("outside/b.jpg", "")), &ref));
-  EXPECT_FALSE(ref);
-  MemoryStream damaged;
-  damaged.bytes = "reco";
-  EXPECT_EQ(kcomFailure, store->createAssetRefFromStream(&damaged, &ref));
-  EXPECT_EQ(51012u, takeError());
-  EXPECT_FALSE(ref);
-
-  ASSERT_EQ(kcomSuccess, part<IAssetStore3>(IID_IAssetStore3)->createAssetRef(nullptr, 1, &ref));
-  MemoryStream stream;
-  EXPECT_EQ(kcomFailure, ref->saveToStream(&stream));
-  EXPECT_EQ(51012u, takeError());
-  EXPECT_EQ("-", displayOf(ref));
-  EXPECT_EQ(51012u, takeError());
-  EXPECT_EQ(kNotResolved, resolvedOf(ref));
-  EXPECT_EQ(51012u, takeError());
-}
+TEST_F(MacFileStore, FailuresHandOutNothingAndSayWhy) { expectFailuresSayWhy(file); }
 
 TEST_F(MacFileStore, RequestsAnswerTheReferenceOfTheFileTheyName) {
   host.alternate = "10.0.0.5";

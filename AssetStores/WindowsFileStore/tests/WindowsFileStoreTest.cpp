@@ -63,10 +63,7 @@ TEST_F(WindowsFileStore, InterfacesConstantsAndFieldTables) {
       {&g_fidMacFileCreator, 0, 0x28, 0},
       {&g_fidFinderComment, 0, 0x28, 0},
   });
-  unsigned short* name = nullptr;
-  ASSERT_EQ(kcomSuccess, plugIn()->getUIName(1, &name));
-  EXPECT_EQ("Windows File Store", std::string(CXString(name).getCharBuf()));
-  uStringDispose(name);
+  EXPECT_EQ("Windows File Store", uiName(1));
 }
 
 // The store takes its manager from the host: without one, its references
@@ -76,7 +73,7 @@ TEST_F(WindowsFileStore, InitialisingAnswersTheManagerQuery) {
   EXPECT_EQ(kcomNoInterface, plugIn()->initialize(&host, nullptr));
   const CInterfacePtr<IAssetRef> ref = refOf(file);
   ASSERT_TRUE(ref);
-  EXPECT_EQ("-" + std::to_string(u32(kcomNotImplemented)), resolvedOf(ref));
+  EXPECT_EQ(kNotResolvedText, resolvedOf(ref));
   host.answersManager = true;
   EXPECT_EQ(kcomSuccess, plugIn()->initialize(&host, nullptr));
   EXPECT_EQ(file, resolvedOf(refOf(file)));
@@ -114,40 +111,7 @@ TEST_F(WindowsFileStore, AFileOfTheShareIsNamedByItsUNCPathAndComesBack) {
   EXPECT_EQ(kcomNotImplemented, loaded->isSameAsset(ref, tAssetResolvingMode(0), nullptr));
 }
 
-TEST_F(WindowsFileStore, FailuresHandOutNothingAndSayWhy) {
-  // A file on no share has no UNC path.
-  const std::string lonely = folder.writeFile("outside/b.jpg", "jpeg");
-  CInterfacePtr<IAssetRef> ref;
-  EXPECT_EQ(kcomFailure, store->createAssetRef(accessOf(lonely), &ref));
-  EXPECT_FALSE(ref);
-  // A stream that holds no pack.
-  MemoryStream damaged;
-  damaged.bytes = "reco";
-  EXPECT_EQ(kcomFailure, store->createAssetRefFromStream(&damaged, &ref));
-  EXPECT_EQ(51012u, takeError());
-  EXPECT_FALSE(ref);
-
-  // Without a pack nothing can be saved, shown or resolved.
-  ASSERT_EQ(kcomSuccess, part<IAssetStore3>(IID_IAssetStore3)->createAssetRef(nullptr, 0, &ref));
-  MemoryStream stream;
-  EXPECT_EQ(kcomFailure, ref->saveToStream(&stream));
-  EXPECT_EQ(51012u, takeError());
-  EXPECT_EQ("-", displayOf(ref));
-  EXPECT_EQ(51012u, takeError());
-  EXPECT_EQ("-" + std::to_string(u32(kcomNotImplemented)), resolvedOf(ref));
-  EXPECT_EQ(51012u, takeError());
-
-  // A failed load keeps the pack held.
-  const CInterfacePtr<IAssetRef> kept = refOf(file);
-  damaged.bytes = "reco";
-  EXPECT_EQ(kcomFailure, kept->loadFromStream(&damaged));
-  EXPECT_EQ(51012u, takeError());
-  EXPECT_EQ(file, resolvedOf(kept));
-  // A stream that cannot be written.
-  stream.failAt = 7;
-  EXPECT_EQ(kcomFailure, kept->saveToStream(&stream));
-  EXPECT_EQ(51012u, takeError());
-}
+TEST_F(WindowsFileStore, FailuresHandOutNothingAndSayWhy) { expectFailuresSayWhy(file); }
 
 // Packs made elsewhere may hold only a local path: it is shown, never
 // followed.
@@ -158,14 +122,14 @@ TEST_F(WindowsFileStore, ALocalPathIsShownButNotResolved) {
   const CInterfacePtr<IAssetRef> local = loadedRef(pack);
   ASSERT_TRUE(local);
   EXPECT_EQ(file, displayOf(local));
-  EXPECT_EQ("-" + std::to_string(u32(kcomNotImplemented)), resolvedOf(local));
+  EXPECT_EQ(kNotResolvedText, resolvedOf(local));
 
   // A UNC path of no share does not resolve either.
   ASSERT_EQ(1, upkNewRec(&pack));
   ASSERT_EQ(1, upkRecPutCXString(pack, kUNCPathKey, CXString("\\\\other\\pub\\dir\\a.jpg")));
   const CInterfacePtr<IAssetRef> elsewhere = loadedRef(pack);
   EXPECT_EQ("\\\\other\\pub\\dir\\a.jpg", displayOf(elsewhere));
-  EXPECT_EQ("-" + std::to_string(u32(kcomNotImplemented)), resolvedOf(elsewhere));
+  EXPECT_EQ(kNotResolvedText, resolvedOf(elsewhere));
 
   // A pack with neither has nothing to show.
   ASSERT_EQ(1, upkNewRec(&pack));
