@@ -21,6 +21,7 @@
 #include "CFileSharingInfo.h"
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
+#include "CXString.h"
 #include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
 #include "IFieldSupport.h"
@@ -28,6 +29,10 @@
 #include "IRemoteHandler.h"
 
 class CFileRefAssetRef;
+
+// The local path of a file in a client's request: raw bytes, or a text.
+constexpr u32 kRawLocalPathKey = 0x554C6350;  // 'ULcP'
+constexpr u32 kLocalPathKey = 0x754C6350;     // 'uLcP'
 
 class CFileRefStore : public COrvanTarget {
  public:
@@ -61,6 +66,20 @@ class CFileRefStore : public COrvanTarget {
 
   // ICategoryFieldSupport
   tResultCode getCategoryFieldSupport(IFieldSupport** support);
+
+  // The bytes of item `key` of a request as they stand, up to a NUL within
+  // them; false without the item.
+  static bool requestBytes(unsigned char** request, u32 key, std::string* bytes);
+  // The local path of a request: the bytes of its 'ULcP' item, else its
+  // text 'uLcP' (through `readText`) in UTF-8; false without either.
+  template <class tReadText>
+  static bool localPath(unsigned char** request, tReadText readText, std::string* path) {
+    CXString text;
+    if (requestBytes(request, kRawLocalPathKey, path)) return true;
+    if (!readText(request, kLocalPathKey, &text)) return false;
+    *path = text.getUTF8String();
+    return true;
+  }
 
   // The nested parts of every such store; a derived store lists them in
   // its interface map in its own order.
@@ -136,10 +155,6 @@ class CFileRefStore : public COrvanTarget {
   // The reply pack (a new record pack in host order) to the request pack,
   // or 0 when the request yields none.
   virtual int answerRequest(unsigned char** request, unsigned char*** reply) = 0;
-
-  // The local path of a request: the bytes of its 'ULcP' item as they
-  // stand (a NUL within them ends the path); false without the item.
-  static bool rawLocalPath(unsigned char** request, std::string* path);
 
   IAssetStoreMgr* manager() const { return m_manager; }
   CFileSharingInfo* sharing() { return &m_sharing; }

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr unsigned kNameString = 100;
-constexpr u32 kRawLocalPathKey = "ULcP"_4cc;
 
 // Type codes: 0 string, 2 32-bit integer, 4 date, 9 64-bit integer.
 const tFieldEntry3 kLocationFields[] = {
@@ -130,18 +129,14 @@ tResultCode CFileRefStore::getCategoryFieldSupport(IFieldSupport** support) {
   return m_categoryFieldSupport.ExternalQueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(support));
 }
 
-bool CFileRefStore::rawLocalPath(unsigned char** request, std::string* path) {
+bool CFileRefStore::requestBytes(unsigned char** request, u32 key, std::string* bytes) {
   u32 type = 0, size = 0;
   unsigned char has = 0;
-  if (!upkRecHasKey(request, kRawLocalPathKey, &has) || !has ||
-      !upkRecGetItemInfo(request, kRawLocalPathKey, &type, &size)) {
-    return false;
-  }
+  if (!upkRecHasKey(request, key, &has) || !has || !upkRecGetItemInfo(request, key, &type, &size)) return false;
   // One byte more than the item, so that bytes without a NUL end in one.
-  std::vector<char> bytes(size_t(size) + 1, '\0');
-  u32 read = size;
-  if (size != 0 && !upkRecGetPtr(request, kRawLocalPathKey, &type, bytes.data(), &read)) return false;
-  path->assign(bytes.data());
+  std::vector<char> buffer(size_t(size) + 1, '\0');
+  if (size != 0 && !upkRecGetPtr(request, key, &type, buffer.data(), &size)) return false;
+  bytes->assign(buffer.data());
   return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include <new>
 #include <string>
-#include <vector>
 
 #include "CXString.h"
 #include "ComponentCategories.h"
@@ -14,7 +13,6 @@
 #include "IAssetAccess.h"
 #include "MacFileAssetRef.h"
 #include "MacFileRefPack.h"
-#include "ModuleIdentity.h"
 #include "ofiFiles.h"
 #include "osFileSpec.h"
 #include "uerErrors.h"
@@ -25,7 +23,6 @@ namespace {
 constexpr int kOutOfMemory = 1000;
 constexpr u32 kShareKey = "UNC "_4cc;
 constexpr u32 kUserKey = "USER"_4cc;
-constexpr u32 kLocalPathKey = "uLcP"_4cc;
 constexpr u32 kUTF16Type = "UChr"_4cc;
 
 const _GUID kStoreCategories[] = {CATID_AssetStoreModule};
@@ -50,9 +47,9 @@ bool requestText(unsigned char** request, u32 key, CXString* text) {
   unsigned char has = 0;
   if (!upkRecHasKey(request, key, &has) || !has || !upkRecGetItemInfo(request, key, &type, &size)) return false;
   if (type == kUTF16Type) return upkRecGetCXString(request, key, text);
-  std::vector<char> bytes(size_t(size) + 1, '\0');
-  if (size != 0 && !upkRecGetPtr(request, key, &type, bytes.data(), &size)) return false;
-  text->setFromUTF8(bytes.data());
+  std::string bytes;
+  if (!CFileRefStore::requestBytes(request, key, &bytes)) return false;
+  text->setFromUTF8(bytes.c_str());
   return true;
 }
 
@@ -113,10 +110,6 @@ int CMacFileStore::answerRequest(unsigned char** request, unsigned char*** reply
   CXString user;
   if (!requestText(request, kUserKey, &user)) user = CXString("");
   std::string local;
-  CXString text;
-  if (!rawLocalPath(request, &local)) {
-    if (!requestText(request, kLocalPathKey, &text)) return 0;
-    local = text.getUTF8String();
-  }
-  return createMacRefPackFromPath(sharing(), m_remoteModule, local.c_str(), user, reply);
+  return localPath(request, requestText, &local) &&
+         createMacRefPackFromPath(sharing(), m_remoteModule, local.c_str(), user, reply);
 }

@@ -10,7 +10,6 @@
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
-#include "ModuleIdentity.h"
 #include "WinFileAssetRef.h"
 #include "ofiFiles.h"
 #include "uerErrors.h"
@@ -21,7 +20,6 @@ namespace {
 constexpr int kOutOfMemory = 1000;
 constexpr u32 kMacServerKey = "mSrv"_4cc;
 constexpr u32 kMacLocationKey = "mLcP"_4cc;
-constexpr u32 kLocalPathKey = "uLcP"_4cc;
 
 const _GUID kStoreCategories[] = {CATID_AssetStoreModule};
 
@@ -88,12 +86,7 @@ int CWindowsFileStore::answerRequest(unsigned char** request, unsigned char*** r
     return 1;
   }
   std::string local;
-  CXString text;
-  if (!rawLocalPath(request, &local)) {
-    if (!requestString(request, kLocalPathKey, &text)) return 0;
-    local = text.getUTF8String();
-  }
-  return createWinRefPack(sharing(), local.c_str(), reply);
+  return localPath(request, requestString, &local) && createWinRefPack(sharing(), local.c_str(), reply);
 }
 
 // Browsing is left to the other stores.
