@@ -81,4 +81,12 @@ constexpr int kgdbErrPermissionMissing = 27;
 // A request that the server no longer serves once it is shutting down.
 constexpr int kgdbErrShuttingDown = 77;
 
+// A client proxy has no target on the server yet, or the server handed out
+// no object where one was due.
+constexpr int kgdbErrNoTarget = 9;
+// A client proxy was closed and takes no new listeners.
+constexpr int kgdbErrProxyClosed = 51;
+// A catalog ID that is not in the server's catalog list.
+constexpr int kgdbErrCatalogNotListed = 106;
+
 #endif  // VELMORA_COMPONENTS_ERRORS_H
