@@ -95,7 +95,8 @@ int readString(IPack* pack, u32 key, CXString* out) { return succeeded(pack->get
 // `text` without its leading "/" characters.
 CXString withoutLeadingSlashes(const CXString& text) {
   u32 start = 0;
-  while (start < text.length() && text.startsWith(CXString("/"), start, kStringCompareExact)) ++start;
+  const CXString slash("/");
+  while (start < text.length() && text.substring(start, 1) == slash) ++start;
   return text.substring(start, text.length());
 }
 
