@@ -102,6 +102,11 @@ CXString withoutLeadingSlashes(const CXString& text) {
 
 int notBuiltYet() { return uerNoError(int(kcomNotImplemented)); }
 
+// A proxy that lost the race for its cache entry: a string list has
+// registered with its server at init and ends that registration.
+void discardUnused(ITableClient*) {}
+void discardUnused(IStringListTable* list) { static_cast<void>(list->close()); }
+
 }  // namespace
 
 // ---- Life and binding
@@ -233,29 +238,18 @@ int CDatabaseClient::getSelectorClassID(_GUID* classID) {
 
 // ---- Tables
 
-int CDatabaseClient::getITableClientFromCache_locked(const CXString& name, ITableClient** table) {
-  const tTableCache::iterator found = m_tables.find(name);
-  if (found == m_tables.end()) return 0;
+template <class Interface>
+int CDatabaseClient::getFromCache_locked(std::map<CXString, CInterfacePtr<Interface>>& cache, const CXString& name,
+                                         Interface** proxy) {
+  const auto found = cache.find(name);
+  if (found == cache.end()) return 0;
   int valid = 0;
   if (comFailed(found->second->isValid(&valid)) || !valid) {
-    m_tables.erase(found);
+    cache.erase(found);
     return 0;
   }
-  *table = found->second;
-  (*table)->AddRef();
-  return 1;
-}
-
-int CDatabaseClient::getIStringListTableFromCache_locked(const CXString& name, IStringListTable** table) {
-  const tStringListCache::iterator found = m_stringLists.find(name);
-  if (found == m_stringLists.end()) return 0;
-  int valid = 0;
-  if (comFailed(found->second->isValid(&valid)) || !valid) {
-    m_stringLists.erase(found);
-    return 0;
-  }
-  *table = found->second;
-  (*table)->AddRef();
+  *proxy = found->second;
+  (*proxy)->AddRef();
   return 1;
 }
 
@@ -273,7 +267,7 @@ int CDatabaseClient::hasTable(const CXString& name, int* exists) {
   {
     const tGuard guard(m_lock);
     CInterfacePtr<ITableClient> cached;
-    if (getITableClientFromCache_locked(name, &cached)) {
+    if (getFromCache_locked(m_tables, name, &cached)) {
       *exists = 1;
       return 1;
     }
@@ -286,53 +280,44 @@ int CDatabaseClient::hasTable(const CXString& name, int* exists) {
 // The proxy is made and bound before the lock is taken again, since
 // binding it registers a closing listener here, which may reach the
 // server; a proxy that lost the race to another thread is let go unused.
-int CDatabaseClient::getTable(const CXString& name, ITableClient** table) {
-  if (!table) return uerNoError(kgdbErrNoTable);
-  *table = nullptr;
+template <class Proxy, class Interface, class Bind>
+int CDatabaseClient::getTableProxy(unsigned code, const CXString& name, std::map<CXString, CInterfacePtr<Interface>>& cache,
+                                   const _GUID& iid, Bind bind, Interface** out) {
+  if (!out) return uerNoError(kgdbErrNoTable);
+  *out = nullptr;
   {
     const tGuard guard(m_lock);
-    if (getITableClientFromCache_locked(name, table)) return 1;
+    if (getFromCache_locked(cache, name, out)) return 1;
   }
   CInterfacePtr<ITarget> tableServer;
-  if (!tableTarget("GTBL"_4cc, name, &tableServer)) return 0;
-  CTableClient* const made = new (std::nothrow) CTableClient;
+  if (!tableTarget(code, name, &tableServer)) return 0;
+  Proxy* const made = new (std::nothrow) Proxy;
   if (!made) return uerNoError(kgdbErrOutOfMemory);
-  CInterfacePtr<ITableClient> proxy;
-  const int bound = made->initialize(&m_xIDatabaseClient, name) && made->init(tableServer) &&
-                    succeeded(made->ExternalQueryInterface(IID_ITableClient, reinterpret_cast<void**>(&proxy)));
+  CInterfacePtr<Interface> proxy;
+  const int bound = bind(made) && made->init(tableServer) &&
+                    succeeded(made->ExternalQueryInterface(iid, reinterpret_cast<void**>(&proxy)));
   made->ExternalRelease();
   if (!bound) return 0;
   const tGuard guard(m_lock);
-  if (getITableClientFromCache_locked(name, table)) return 1;
-  m_tables[name] = proxy;
-  *table = proxy.detach();
+  if (getFromCache_locked(cache, name, out)) {
+    discardUnused(proxy);
+  } else {
+    cache[name] = proxy;
+    *out = proxy.detach();
+  }
   return 1;
 }
 
+int CDatabaseClient::getTable(const CXString& name, ITableClient** table) {
+  return getTableProxy<CTableClient>(
+      "GTBL"_4cc, name, m_tables, IID_ITableClient,
+      [&](CTableClient* made) { return made->initialize(&m_xIDatabaseClient, name); }, table);
+}
+
 int CDatabaseClient::getStringListTable(const CXString& name, IStringListTable** table) {
-  if (!table) return uerNoError(kgdbErrNoTable);
-  *table = nullptr;
-  {
-    const tGuard guard(m_lock);
-    if (getIStringListTableFromCache_locked(name, table)) return 1;
-  }
-  CInterfacePtr<ITarget> listServer;
-  if (!tableTarget("GTST"_4cc, name, &listServer)) return 0;
-  CStringListTableClient* const made = new (std::nothrow) CStringListTableClient;
-  if (!made) return uerNoError(kgdbErrOutOfMemory);
-  CInterfacePtr<IStringListTable> proxy;
-  const int bound = made->initialize(&m_xIDatabaseClient) && made->init(listServer) &&
-                    succeeded(made->ExternalQueryInterface(IID_IStringListTable, reinterpret_cast<void**>(&proxy)));
-  made->ExternalRelease();
-  if (!bound) return 0;
-  const tGuard guard(m_lock);
-  if (getIStringListTableFromCache_locked(name, table)) {
-    static_cast<void>(proxy->close());
-    return 1;
-  }
-  m_stringLists[name] = proxy;
-  *table = proxy.detach();
-  return 1;
+  return getTableProxy<CStringListTableClient>(
+      "GTST"_4cc, name, m_stringLists, IID_IStringListTable,
+      [&](CStringListTableClient* made) { return made->initialize(&m_xIDatabaseClient); }, table);
 }
 
 int CDatabaseClient::createCollection(IQuery* query, ICollectionClient** collection) {

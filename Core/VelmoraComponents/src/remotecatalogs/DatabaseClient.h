@@ -159,8 +159,14 @@ class CDatabaseClient : public COrvanTarget, private CClientTargetList {
   int tableTarget(unsigned code, const CXString& name, ITarget** out);
   // The cached proxy of `name` when it is still valid; an invalid one is
   // dropped. REQUIRES: the lock is held.
-  int getITableClientFromCache_locked(const CXString& name, ITableClient** table);
-  int getIStringListTableFromCache_locked(const CXString& name, IStringListTable** table);
+  template <class Interface>
+  int getFromCache_locked(std::map<CXString, CInterfacePtr<Interface>>& cache, const CXString& name,
+                          Interface** proxy);
+  // The cached proxy of `name`, or a new `Proxy` bound by `bind` to the
+  // server object that `code` hands out, kept in `cache`.
+  template <class Proxy, class Interface, class Bind>
+  int getTableProxy(unsigned code, const CXString& name, std::map<CXString, CInterfacePtr<Interface>>& cache,
+                    const _GUID& iid, Bind bind, Interface** out);
   // Closing for every reason: told once.
   void hasClosed();
   // The disconnect warning, for a client with a user interface.

@@ -140,6 +140,12 @@ TEST_F(DatabaseClientTest, OneTableProxyPerNameAlsoFromTwoThreadsAndAnInvalidOne
   int valid = 0;
   EXPECT_EQ(0, replaced->isValid(&valid));
   EXPECT_EQ(1, valid);
+
+  CInterfacePtr<IStringListTable> list, sameList;
+  EXPECT_EQ(0, catalog->getStringListTable(CXString("Labels"), &list));
+  EXPECT_EQ(0, catalog->getStringListTable(CXString("Labels"), &sameList));
+  EXPECT_EQ(static_cast<IStringListTable*>(list), static_cast<IStringListTable*>(sameList));
+  EXPECT_EQ(1u, server->count("GTST"_4cc));
 }
 
 TEST_F(DatabaseClientTest, NoticesUpdateTheCachesAndReachTheListeners) {
