@@ -108,7 +108,7 @@ CXString fileNameOf(const CXString& location) {
   return cut < 0 ? location : location.substring(u32(cut + 1), location.length());
 }
 
-// `key` of `pack` into *out when `out` is given; a missing item leaves it.
+// `key` of `pack` into *out when `out` is given.
 int readFlag(IPack* pack, u32 key, int* out) { return !out || succeeded(pack->getBool(key, out)); }
 int readText(IPack* pack, u32 key, CXString* out) { return !out || succeeded(pack->getString(key, out)); }
 

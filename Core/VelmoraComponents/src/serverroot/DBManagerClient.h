@@ -114,7 +114,8 @@ class CDBManagerClient : public COrvanTarget, private CClientTargetList {
   // `selector` and, when not -1, `sourceID`, sent as a long task.
   int sendCatalogTask(unsigned code, int sourceID, const CXString& selector, const CXString& specification,
                       IMessageSink* progress, unsigned timeoutMs, int* newID);
-  // Sends `code` with an empty request and takes the new target.
+  // Sends `code` with `request`, an empty one when null, and takes the new
+  // target the root hands out (error 9 without one).
   int handOut(unsigned code, IPack* request, ITarget** newTarget);
   void activityChanged(IPack* data);
 
