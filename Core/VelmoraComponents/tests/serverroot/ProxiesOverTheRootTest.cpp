@@ -149,7 +149,7 @@ class tCatalogEvents final : public ICatalogPropertiesListener, public IClosingL
 
 class ProxiesOverTheRootTest : public ServerProcessTest {};
 
-TEST_F(ProxiesOverTheRootTest, TheProxiesReadTheRealRootAndCatalogAndHearItsRenameAndImmediateClose) {
+TEST_F(ProxiesOverTheRootTest, TheProxiesReadAndChangeTheRealRootAndHearACatalogsRenameAndImmediateClose) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   makeCatalogFile("catalogs/B.vkf", "beta");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"},
@@ -194,6 +194,15 @@ TEST_F(ProxiesOverTheRootTest, TheProxiesReadTheRealRootAndCatalogAndHearItsRena
       EXPECT_EQ("Alpha", utf8Of(name));
       EXPECT_EQ(1, shared);
       EXPECT_EQ(0, damaged);
+
+      // A publication flag set through the proxy reaches the root, and the
+      // next reader sees the root's new list.
+      ASSERT_EQ(kcomSuccess, proxy->setSharing(beta, 0, 0));
+      deferred.flush();
+      CStdSet<int> sharedIDs;
+      ASSERT_EQ(kcomSuccess, proxy->getCatalogIDs(1, 0, &sharedIDs));
+      EXPECT_EQ(0, sharedIDs.contains(beta));
+      EXPECT_EQ(1, sharedIDs.contains(alpha));
 
       CInterfacePtr<IDatabaseClient> catalog;
       ASSERT_EQ(kcomSuccess, proxy->openCatalog(alpha, &catalog)) << takeError();
