@@ -16,50 +16,12 @@
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
-#include "intf_ICatalogPropertiesListener.h"
-#include "intf_IClosingListener.h"
 #include "intf_IUpdateSource.h"
 #include "remotecatalogs/DatabaseClient.h"
+#include "remotecatalogs/RecordingCatalogListener.h"
 #include "serverroot/RootProxyTestSupport.h"
 
 namespace {
-
-// A listener of the properties and of the closing of a catalog, which
-// notes every event it hears.
-class tCatalogListener final : public ICatalogPropertiesListener, public IClosingListener {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid == IID_IClosingListener) {
-      *out = static_cast<IClosingListener*>(this);
-    } else if (iid == IID_IUnknown || iid == IID_ICatalogPropertiesListener) {
-      *out = static_cast<ICatalogPropertiesListener*>(this);
-    } else {
-      return kcomFailure;
-    }
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  tResultCode catalogNameChanged(long long, int32, CXString name) override { return note("name " + utf8Of(name)); }
-  tResultCode catalogPropertiesChanged(long long, int32) override { return note("properties"); }
-  tResultCode catalogIsDamaged(long long, int32) override { return note("damaged"); }
-  tResultCode catalogAccessibilityHasChanged(long long, int32, int32) override { return note("accessibility"); }
-  tResultCode hasClosed(long long, int32) override { return note("closed"); }
-
-  std::vector<std::string> heard() {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    return m_heard;
-  }
-
- private:
-  tResultCode note(const std::string& event) {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_heard.push_back(event);
-    return kcomSuccess;
-  }
-  std::mutex m_lock;
-  std::vector<std::string> m_heard;
-};
 
 class DatabaseClientTest : public RootProxyTest {
  protected:
@@ -87,8 +49,8 @@ class DatabaseClientTest : public RootProxyTest {
   }
 
   // Outlive the proxy, which the transport may hold until it shuts down.
-  tCatalogListener listener;
-  tCatalogListener later;
+  tRecordingCatalogListener listener;
+  tRecordingCatalogListener later;
   CInterfacePtr<IDatabaseClient> catalog;
   tScriptedCatalog* server = nullptr;
 };
@@ -150,7 +112,7 @@ TEST_F(DatabaseClientTest, OneTableProxyPerNameAlsoFromTwoThreadsAndAnInvalidOne
 
 TEST_F(DatabaseClientTest, NoticesUpdateTheCachesAndReachTheListeners) {
   CInterfacePtr<IUpdateSource> source = updateSource();
-  ASSERT_EQ(0, source->registerUpdateInterface(IID_ICatalogPropertiesListener, static_cast<ICatalogPropertiesListener*>(&listener)));
+  ASSERT_EQ(0, source->registerUpdateInterface(IID_ICatalogPropertiesListener, listener.properties()));
   EXPECT_EQ(1u, server->count(kgdbListRegister));
   int damaged = 1;
   ASSERT_EQ(0, catalog->isDamaged(&damaged));
@@ -178,19 +140,19 @@ TEST_F(DatabaseClientTest, NoticesUpdateTheCachesAndReachTheListeners) {
   EXPECT_EQ(42u, takeErrorDetails().number);
 
   // The last listener leaving ends the registration.
-  EXPECT_EQ(0, source->unregisterUpdateInterface(IID_ICatalogPropertiesListener, static_cast<ICatalogPropertiesListener*>(&listener)));
+  EXPECT_EQ(0, source->unregisterUpdateInterface(IID_ICatalogPropertiesListener, listener.properties()));
   EXPECT_TRUE(eventually([&] { return server->count(kgdbListUnregister) == 1; }));
 }
 
 TEST_F(DatabaseClientTest, TheFirstPropertiesListenerOnADamagedCatalogIsToldAtOnce) {
   server->damaged = true;
-  ASSERT_EQ(0, updateSource()->registerUpdateInterface(IID_ICatalogPropertiesListener, static_cast<ICatalogPropertiesListener*>(&listener)));
+  ASSERT_EQ(0, updateSource()->registerUpdateInterface(IID_ICatalogPropertiesListener, listener.properties()));
   EXPECT_EQ((std::vector<std::string>{"damaged"}), listener.heard());
 }
 
 TEST_F(DatabaseClientTest, AClosedProxyRefusesListenersAnswersInaccessibleAndEveryNoticeWith17) {
   CInterfacePtr<IUpdateSource> source = updateSource();
-  ASSERT_EQ(0, source->registerUpdateInterface(IID_IClosingListener, static_cast<IClosingListener*>(&listener)));
+  ASSERT_EQ(0, source->registerUpdateInterface(IID_IClosingListener, listener.closing()));
   CInterfacePtr<ITableClient> table;
   ASSERT_EQ(0, catalog->getTable(CXString("AssetRecords"), &table));
 
@@ -199,7 +161,7 @@ TEST_F(DatabaseClientTest, AClosedProxyRefusesListenersAnswersInaccessibleAndEve
   int valid = 1;
   EXPECT_EQ(0, table->isValid(&valid));
   EXPECT_EQ(0, valid) << "the table proxies close with their catalog";
-  EXPECT_NE(0, source->registerUpdateInterface(IID_ICatalogPropertiesListener, static_cast<ICatalogPropertiesListener*>(&listener)));
+  EXPECT_NE(0, source->registerUpdateInterface(IID_ICatalogPropertiesListener, listener.properties()));
   EXPECT_EQ(51u, takeErrorDetails().number);
   int accessible = 1;
   EXPECT_EQ(0, catalog->isAccessible(&accessible));
@@ -211,12 +173,12 @@ TEST_F(DatabaseClientTest, AClosedProxyRefusesListenersAnswersInaccessibleAndEve
 }
 
 TEST_F(DatabaseClientTest, TheServerGoingClosesTheProxyForItsListenersOnce) {
-  ASSERT_EQ(0, updateSource()->registerUpdateInterface(IID_IClosingListener, static_cast<IClosingListener*>(&listener)));
+  ASSERT_EQ(0, updateSource()->registerUpdateInterface(IID_IClosingListener, listener.closing()));
   EXPECT_EQ(0, notice(kmsgPeerGone, nullptr));
   EXPECT_EQ(kmsgFinished, notice(kmsgPeerGone, nullptr));
   EXPECT_EQ((std::vector<std::string>{"closed"}), listener.heard());
   // Not closed by the client: a listener is still taken.
-  EXPECT_EQ(0, updateSource()->registerUpdateInterface(IID_IClosingListener, static_cast<IClosingListener*>(&later)));
+  EXPECT_EQ(0, updateSource()->registerUpdateInterface(IID_IClosingListener, later.closing()));
 }
 
 TEST_F(DatabaseClientTest, TheReferencePackNamesTheCatalogByItsLocation) {

@@ -25,11 +25,10 @@
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
-#include "intf_ICatalogPropertiesListener.h"
-#include "intf_IClosingListener.h"
 #include "intf_IUpdateSource.h"
 #include "regStore.h"
 #include "remotecatalogs/DatabaseServer.h"
+#include "remotecatalogs/RecordingCatalogListener.h"
 #include "serverroot/DBManagerClient.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
@@ -118,35 +117,6 @@ class tDirectTarget final : public ITarget {
   std::atomic<u32> m_references{0};
 };
 
-// Notes the name changes and the closing of a catalog.
-class tCatalogEvents final : public ICatalogPropertiesListener, public IClosingListener {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid == IID_IClosingListener) {
-      *out = static_cast<IClosingListener*>(this);
-    } else if (iid == IID_IUnknown || iid == IID_ICatalogPropertiesListener) {
-      *out = static_cast<ICatalogPropertiesListener*>(this);
-    } else {
-      return kcomFailure;
-    }
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  tResultCode catalogNameChanged(long long, int32, CXString name) override {
-    heard.push_back("name " + utf8Of(name));
-    return kcomSuccess;
-  }
-  tResultCode catalogPropertiesChanged(long long, int32) override { return kcomSuccess; }
-  tResultCode catalogIsDamaged(long long, int32) override { return kcomSuccess; }
-  tResultCode catalogAccessibilityHasChanged(long long, int32, int32) override { return kcomSuccess; }
-  tResultCode hasClosed(long long, int32) override {
-    heard.push_back("closed");
-    return kcomSuccess;
-  }
-  std::vector<std::string> heard;
-};
-
 class ProxiesOverTheRootTest : public ServerProcessTest {};
 
 TEST_F(ProxiesOverTheRootTest, TheProxiesReadAndChangeTheRealRootAndHearACatalogsRenameAndImmediateClose) {
@@ -158,7 +128,7 @@ TEST_F(ProxiesOverTheRootTest, TheProxiesReadAndChangeTheRealRootAndHearACatalog
   FakeUserInfo administrator;
   administrator.login = "velmora";
   administrator.loggedIn = 1;
-  tCatalogEvents events;
+  tRecordingCatalogListener events;
   tDeferredSends deferred;
   std::vector<CInterfacePtr<IMessageSink>> handedOut;
   inServerProcess({.isServer = true}, [&] {
@@ -222,9 +192,9 @@ TEST_F(ProxiesOverTheRootTest, TheProxiesReadAndChangeTheRealRootAndHearACatalog
       ASSERT_EQ(kcomSuccess, catalog->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&source)));
       ASSERT_EQ(kcomSuccess,
                 source->registerUpdateInterface(IID_ICatalogPropertiesListener,
-                                                static_cast<ICatalogPropertiesListener*>(&events)));
+                                                events.properties()));
       ASSERT_EQ(kcomSuccess,
-                source->registerUpdateInterface(IID_IClosingListener, static_cast<IClosingListener*>(&events)));
+                source->registerUpdateInterface(IID_IClosingListener, events.closing()));
 
       CInterfacePtr<IPack> rename;
       ASSERT_EQ(kcomSuccess, createRecPackInstance(&rename));
@@ -233,8 +203,8 @@ TEST_F(ProxiesOverTheRootTest, TheProxiesReadAndChangeTheRealRootAndHearACatalog
                 catalogServer->handleMessage(&administrator, "STNM"_4cc, rename, nullptr, nullptr, nullptr))
           << takeError();
       deferred.flush();
-      ASSERT_FALSE(events.heard.empty());
-      EXPECT_EQ("name Archive", events.heard.front());
+      ASSERT_FALSE(events.heard().empty());
+      EXPECT_EQ("name Archive", events.heard().front());
       EXPECT_EQ(kcomSuccess, catalog->getName(&name));
       EXPECT_EQ("Archive", utf8Of(name));
 
@@ -246,7 +216,8 @@ TEST_F(ProxiesOverTheRootTest, TheProxiesReadAndChangeTheRealRootAndHearACatalog
                 catalogServer->handleMessage(&administrator, kgdbCloseCatalog, close, nullptr, nullptr, nullptr))
           << takeError();
       deferred.flush();
-      EXPECT_EQ(1, std::count(events.heard.begin(), events.heard.end(), std::string("closed")));
+      const std::vector<std::string> heard = events.heard();
+      EXPECT_EQ(1, std::count(heard.begin(), heard.end(), std::string("closed")));
       EXPECT_EQ(kcomSuccess, catalog->isAccessible(&accessible));
       EXPECT_EQ(0, accessible);
 
