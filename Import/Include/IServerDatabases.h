@@ -2,9 +2,7 @@
 // logged-in connection (CServer.h) reaches the server: the login's options
 // and user context, the served catalogs and their administration, module
 // messages and the connection itself. The proxy also offers IServerInfo and
-// IUpdateSource (activity events, IActivityListener). Only what the class
-// library asks of it is declared here; the rest of the interface comes with
-// the server root.
+// IUpdateSource (activity events, IActivityListener).
 
 #ifndef I_SERVER_DATABASES_H
 #define I_SERVER_DATABASES_H
@@ -19,6 +17,7 @@ class IDatabaseClient;
 class IOptionsMgr;
 class IPack;
 class IProgress;
+class IRemoteFileManager;
 class ISuperCollectionClient;
 class IUserContext;
 class IUserInfo;
@@ -35,22 +34,23 @@ inline constexpr _GUID CLSID_CDBManagerClient = {
 inline constexpr _GUID CLSID_CDBManagerServer = {
     0xD9EB8A00, 0x47EF, 0x11D2, {0xAB, 0x9E, 0x00, 0x80, 0x48, 0xE8, 0x2F, 0x96}};
 
-// Every operation returns 0 on success and a failing result code otherwise.
-// Catalog IDs are the server's; out-parameters of getCatalogInfo may be null.
+// Every operation returns 0 on success and a failing result code otherwise,
+// with the error on the calling thread; returned interfaces carry one
+// reference for the caller. Catalog IDs are the server's; out-parameters of
+// getCatalogInfo and getCatalogDescription may be null. The slot order is
+// the interface's contract.
 class IServerDatabases : public IUnknown {
  public:
-  // A client of the server's options store for the logged-in user; it also
-  // offers IOptionsMgrClient and INotifyOptionsMgr.
-  virtual tResultCode createOptionsMgrClient(IOptionsMgr** client) = 0;
-  // The logged-in user's context at the server.
-  virtual tResultCode getUserContext(IUserContext** context) = 0;
   // Success while the connection works.
   virtual tResultCode isAlive() = 0;
+  // Stops the server's notifications to this client.
   virtual tResultCode close() = 0;
   // With `onlyWebShared` a catalog must be both shared and web-shared.
   virtual tResultCode getCatalogIDs(int onlyShared, int onlyWebShared, CStdSet<int>* ids) = 0;
   virtual tResultCode getCatalogInfo(int id, CXString* name, CXString* location, int* shared, int* webShared,
                                      int* damaged, int* canMigrate) = 0;
+  // `language` is a four-character language code; a language without a
+  // text gives empty texts.
   virtual tResultCode getCatalogDescription(int id, unsigned language, CXString* displayName,
                                             CXString* description) = 0;
   virtual tResultCode findCatalogID(const CXString& name, int* id) = 0;
@@ -59,7 +59,8 @@ class IServerDatabases : public IUnknown {
   virtual tResultCode findCatalogIDByLocation(const CXString& location, int* id) = 0;
   virtual tResultCode openCatalog(int id, IDatabaseClient** client) = 0;
   // `selector` is a database selector's class ID text or name;
-  // `location` names the catalog in the selector's own terms.
+  // `location` names the catalog in the selector's own terms. `id` may be
+  // null.
   virtual tResultCode addNewCatalog(const CXString& selector, const CXString& location, int* id) = 0;
   virtual tResultCode addExistingCatalog(const CXString& selector, const CXString& location, int* id) = 0;
   virtual tResultCode addClonedCatalog(int sourceID, const CXString& selector, const CXString& location,
@@ -68,13 +69,21 @@ class IServerDatabases : public IUnknown {
   virtual tResultCode copyCatalog(int id, const CXString& selector, const CXString& location,
                                   IProgress* progress) = 0;
   virtual tResultCode createSuperCollection(const CXString& table, ISuperCollectionClient** client) = 0;
+  // A client of the server's options store for the logged-in user; it also
+  // offers IOptionsMgrClient and INotifyOptionsMgr.
+  virtual tResultCode createOptionsMgrClient(IOptionsMgr** client) = 0;
   virtual tResultCode getAuthenticationManager(IAuthenticationManager** manager) = 0;
+  // Browsing of the server's file system.
+  virtual tResultCode getRemoteFileManager(IRemoteFileManager** manager) = 0;
   virtual tResultCode setSharing(int id, int shared, int webShared) = 0;
   virtual tResultCode connectedAsAdmin(int* admin) = 0;
+  // Keeps the session's user information; fails only for null.
   virtual tResultCode rememberUserInfo(IUserInfo* user) = 0;
-  virtual tResultCode changePassword(const CXString& oldPassword, const CXString& newPassword) = 0;
+  // The logged-in user's context at the server.
+  virtual tResultCode getUserContext(IUserContext** context) = 0;
+  virtual tResultCode changePassword(const CXString* oldPassword, const CXString* newPassword) = 0;
   // A message to the server module of `messageID`; the bytes are the
-  // module's.
+  // module's. `reply` may be null.
   virtual tResultCode sendServerModuleMessage(const CXString& messageID, const CStdArray<unsigned char>& request,
                                               CStdArray<unsigned char>* reply) = 0;
   virtual tResultCode forceCloseConnection() = 0;
@@ -82,5 +91,41 @@ class IServerDatabases : public IUnknown {
  protected:
   ~IServerDatabases() = default;
 };
+
+// The operations as X(name, parameters, arguments), in slot order, for
+// classes that declare and forward them in one go.
+// clang-format off
+#define ISERVERDATABASES_OPERATIONS(X)                                                                          \
+  X(isAlive, (), ())                                                                                            \
+  X(close, (), ())                                                                                              \
+  X(getCatalogIDs, (int onlyShared, int onlyWebShared, CStdSet<int>* ids), (onlyShared, onlyWebShared, ids))    \
+  X(getCatalogInfo, (int id, CXString* name, CXString* location, int* shared, int* webShared, int* damaged,     \
+                     int* canMigrate), (id, name, location, shared, webShared, damaged, canMigrate))            \
+  X(getCatalogDescription, (int id, unsigned language, CXString* displayName, CXString* description),           \
+    (id, language, displayName, description))                                                                   \
+  X(findCatalogID, (const CXString& name, int* id), (name, id))                                                 \
+  X(findCatalogID, (IPack* reference, int* id), (reference, id))                                                \
+  X(findCatalogIDByLocation, (const CXString& location, int* id), (location, id))                               \
+  X(openCatalog, (int id, IDatabaseClient** client), (id, client))                                              \
+  X(addNewCatalog, (const CXString& selector, const CXString& location, int* id), (selector, location, id))     \
+  X(addExistingCatalog, (const CXString& selector, const CXString& location, int* id),                          \
+    (selector, location, id))                                                                                   \
+  X(addClonedCatalog, (int sourceID, const CXString& selector, const CXString& location, int* id),              \
+    (sourceID, selector, location, id))                                                                         \
+  X(copyCatalog, (int id, const CXString& selector, const CXString& location, IProgress* progress),             \
+    (id, selector, location, progress))                                                                         \
+  X(createSuperCollection, (const CXString& table, ISuperCollectionClient** client), (table, client))           \
+  X(createOptionsMgrClient, (IOptionsMgr** client), (client))                                                   \
+  X(getAuthenticationManager, (IAuthenticationManager** manager), (manager))                                    \
+  X(getRemoteFileManager, (IRemoteFileManager** manager), (manager))                                            \
+  X(setSharing, (int id, int shared, int webShared), (id, shared, webShared))                                   \
+  X(connectedAsAdmin, (int* admin), (admin))                                                                    \
+  X(rememberUserInfo, (IUserInfo* user), (user))                                                                \
+  X(getUserContext, (IUserContext** context), (context))                                                        \
+  X(changePassword, (const CXString* oldPassword, const CXString* newPassword), (oldPassword, newPassword))      \
+  X(sendServerModuleMessage, (const CXString& messageID, const CStdArray<unsigned char>& request,               \
+                              CStdArray<unsigned char>* reply), (messageID, request, reply))                    \
+  X(forceCloseConnection, (), ())
+// clang-format on
 
 #endif  // I_SERVER_DATABASES_H

@@ -240,7 +240,7 @@ int CServer::forceCloseConnection() {
 }
 
 int CServer::changePassword(const CXString& oldPassword, const CXString& newPassword) {
-  return askProxy([&](IServerDatabases* server) { return server->changePassword(oldPassword, newPassword); });
+  return askProxy([&](IServerDatabases* server) { return server->changePassword(&oldPassword, &newPassword); });
 }
 
 int CServer::sendServerModuleMessage(const CXString& messageID, const CStdArray<unsigned char>& request,

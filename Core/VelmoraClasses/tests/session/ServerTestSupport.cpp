@@ -163,8 +163,8 @@ tResultCode ServerRoot::rememberUserInfo(IUserInfo* user) {
   return m_script->call("rememberUserInfo", utf8Of(login));
 }
 
-tResultCode ServerRoot::changePassword(const CXString& oldPassword, const CXString& newPassword) {
-  return m_script->call("changePassword", utf8Of(oldPassword) + " " + utf8Of(newPassword));
+tResultCode ServerRoot::changePassword(const CXString* oldPassword, const CXString* newPassword) {
+  return m_script->call("changePassword", utf8Of(*oldPassword) + " " + utf8Of(*newPassword));
 }
 
 tResultCode ServerRoot::sendServerModuleMessage(const CXString& messageID, const CStdArray<unsigned char>& request,

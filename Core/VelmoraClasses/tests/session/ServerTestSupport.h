@@ -92,7 +92,7 @@ class ServerRoot : public ServerDouble, public IServerInfo, public IUpdateSource
   tResultCode setSharing(int id, int shared, int webShared) override;
   tResultCode connectedAsAdmin(int* answer) override;
   tResultCode rememberUserInfo(IUserInfo* user) override;
-  tResultCode changePassword(const CXString& oldPassword, const CXString& newPassword) override;
+  tResultCode changePassword(const CXString* oldPassword, const CXString* newPassword) override;
   // The reply: the module's bytes in `moduleReplies`, else the number of
   // replies sent so far, then the request's bytes.
   tResultCode sendServerModuleMessage(const CXString& messageID, const CStdArray<unsigned char>& request,

@@ -172,8 +172,6 @@ class ServerDouble : public CStackCounted<IServerDatabases> {
  public:
   ServerDouble() : CStackCounted(IID_IServerDatabases) {}
 
-  tResultCode createOptionsMgrClient(IOptionsMgr** client) override;
-  tResultCode getUserContext(IUserContext** context) override;
   tResultCode isAlive() override SERVER_DOUBLE_LEAVES_OUT;
   tResultCode close() override SERVER_DOUBLE_LEAVES_OUT;
   tResultCode getCatalogIDs(int, int, CStdSet<int>*) override SERVER_DOUBLE_LEAVES_OUT;
@@ -188,11 +186,14 @@ class ServerDouble : public CStackCounted<IServerDatabases> {
   tResultCode addClonedCatalog(int, const CXString&, const CXString&, int*) override SERVER_DOUBLE_LEAVES_OUT;
   tResultCode copyCatalog(int, const CXString&, const CXString&, IProgress*) override SERVER_DOUBLE_LEAVES_OUT;
   tResultCode createSuperCollection(const CXString&, ISuperCollectionClient**) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode createOptionsMgrClient(IOptionsMgr** client) override;
   tResultCode getAuthenticationManager(IAuthenticationManager**) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode getRemoteFileManager(IRemoteFileManager**) override SERVER_DOUBLE_LEAVES_OUT;
   tResultCode setSharing(int, int, int) override SERVER_DOUBLE_LEAVES_OUT;
   tResultCode connectedAsAdmin(int*) override SERVER_DOUBLE_LEAVES_OUT;
   tResultCode rememberUserInfo(IUserInfo*) override SERVER_DOUBLE_LEAVES_OUT;
-  tResultCode changePassword(const CXString&, const CXString&) override SERVER_DOUBLE_LEAVES_OUT;
+  tResultCode getUserContext(IUserContext** context) override;
+  tResultCode changePassword(const CXString*, const CXString*) override SERVER_DOUBLE_LEAVES_OUT;
   tResultCode sendServerModuleMessage(const CXString&, const CStdArray<unsigned char>&,
                                       CStdArray<unsigned char>*) override SERVER_DOUBLE_LEAVES_OUT;
   tResultCode forceCloseConnection() override SERVER_DOUBLE_LEAVES_OUT;

@@ -93,5 +93,12 @@ constexpr int kuaErrNotPermitted = 27;
 constexpr int kuaErrAuthenticationFailed = 99;
 constexpr int kuaErrAccountInactive = 104;
 constexpr int kuaErrPasswordMustBeChanged = 505;
+// A client proxy has no target on the server yet, or the server handed out
+// no object where one was due.
+constexpr int kgdbErrNoTarget = 9;
+// A client proxy was closed and takes no new listeners.
+constexpr int kgdbErrProxyClosed = 51;
+// A catalog ID that is not in the server's catalog list.
+constexpr int kgdbErrCatalogNotListed = 106;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H

@@ -21,6 +21,7 @@
 #include "tables/ServerTargetList.h"
 #include "transport/ConnectionManagerTestSupport.h"
 #include "transport/Target.h"
+#include "updProductInfo.h"
 
 namespace {
 
@@ -483,6 +484,30 @@ TEST_F(ListenerLists, TheClientRegistrationKeepsItsStates) {
   EXPECT_EQ(0, ann.registration.unregisterTarget());
   EXPECT_EQ(-1, ann.registration.registrationID());
   EXPECT_EQ(0u, takeErrorDetails().number);
+}
+
+// What the server learns and what a proxy's closing and rebinding leave.
+TEST_F(ListenerLists, TheRegistrationCarriesTheProductAndEndsQuietlyWhenTheConnectionWent) {
+  tProductInfo* product = nullptr;
+  int isSet = 0;
+  ASSERT_EQ(1, updGetInfo(&product, &isSet));
+  tProductInfo desktop = *product;
+  desktop.productKind = kupdKindDesktopClient;
+  ASSERT_EQ(1, updSetInfo(&desktop));
+  tClient& ann = registeredClient("ann");
+  CXString login, host;
+  int administrator = 0, productID = -1;
+  unsigned registrationID = 0;
+  ASSERT_EQ(1, list.getIndConnectedClient(0, &login, &host, &administrator, &registrationID, &productID));
+  EXPECT_EQ(int(kupdKindDesktopClient), productID);
+  EXPECT_EQ(unsigned(ann.registration.registrationID()), registrationID);
+
+  server->shutDown(2000);
+  ann.registration.exit();
+  EXPECT_EQ(0u, takeErrorDetails().number);
+  EXPECT_EQ(-1, ann.registration.registrationID());
+  // Released, the registration binds again.
+  EXPECT_EQ(1, ann.registration.initialize(ann.serverObject, kListCode));
 }
 
 // Registrations, sweeps and broadcasts from many threads while peers go.
