@@ -23,12 +23,17 @@
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "cataloging/AssetTagTestSupport.h"
+#include "cataloging/IntegerOptions.h"
 #include "catalogs/CategoryTreeTestSupport.h"
+#include "comsComponentsFactory.h"
+#include "uerErrors.h"
 #include "support/PackObjects.h"
 
 namespace {
 
 constexpr _GUID kRun = {0x5EED0168, 0x0001, 0x0002, {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}};
+constexpr _GUID kCopy = {0xC50D5C3B, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+constexpr _GUID kDelete = {0xBACBC509, 0xAB89, 0x41F4, {0x8F, 0xA9, 0x19, 0xE9, 0xDE, 0xED, 0x83, 0x4D}};
 
 // A template field of `field` of the type `type` with the fill mode `mode`
 // (none: the field's default) and the value `value` puts.
@@ -188,6 +193,58 @@ TEST(CatalogerEntries, ALookupNeedsNoFolderAndAnUnknownSetStartsNoRun) {
                                        CXString("No Such Set"), CXString(), 0, CStdSet<int>(), nullptr, &refused));
     EXPECT_EQ(22u, takeError());
     EXPECT_FALSE(refused);
+  });
+}
+
+// The central asset location's mode 1 leaves copying to the set's option:
+// on, the folder is needed and a location without one is error 2001,
+// collected under the folder's label; off, or another mode, no folder.
+TEST(CatalogerEntries, ACopyingSetNeedsTheLocationsFolder) {
+  inChildProcess([] {
+    CatalogerScope scope;
+    ASSERT_TRUE(scope.cataloger);
+    const auto locationMode = [&scope](int mode) {
+      CInterfacePtr<IPack> settings;
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&settings));
+      settings->putLong("COUS"_4cc, mode);
+      ASSERT_EQ(kcomSuccess, scope.client->setProperties(0, settings)) << takeError();
+    };
+    IntegerOptions options;
+    CInterfacePtr<CAppEnv> environment = options.environment();
+    CCatalogEntry entry = scope.entry;
+    entry.appEnv = environment;
+    locationMode(1);
+    options.set(kCopy, 0);
+    EXPECT_EQ(1, entry.initializeCollectionFolder()) << takeError();
+    EXPECT_FALSE(static_cast<CAsset*>(entry.collectionFolder));
+
+    options.set(kCopy, 1);
+    options.set(kDelete, 1);
+    ASSERT_EQ(1, uerBeginCollectingErrors());
+    EXPECT_EQ(0, entry.initializeCollectionFolder());
+    CInterfacePtr<IOrvanErrorList> errors;
+    ASSERT_EQ(1, uerGetCollectedErrors(&errors));
+    unsigned collected = 0;
+    EXPECT_EQ(kcomSuccess, errors->countErrors(&collected));
+    EXPECT_EQ(1u, collected);
+    CInterfacePtr<IOrvanErrorInfo> error;
+    unsigned number = 0;
+    ASSERT_EQ(kcomSuccess, errors->getIndError(0, nullptr, &error));
+    EXPECT_EQ(kcomSuccess, error->getNumber(&number));
+    EXPECT_EQ(2001u, number);
+    EXPECT_EQ(1, endCollectingErrors(nullptr));
+    EXPECT_EQ(1, entry.deleteSources);
+
+    options.unset(kCopy);
+    EXPECT_EQ(0, entry.initializeCollectionFolder()) << "the copy option cannot be read";
+    takeError();
+    locationMode(3);
+    EXPECT_EQ(0, entry.initializeCollectionFolder());
+    EXPECT_EQ(2001u, takeError()) << "an exclusive location always copies";
+    locationMode(4);
+    EXPECT_EQ(1, entry.initializeCollectionFolder());
+    EXPECT_EQ(0, entry.deleteSources);
+    entry.appEnv = nullptr;
   });
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "uStringUtils.h"
 // After uStringUtils.h, whose text functions it uses.
 #include "assetrefs/ResolutionDoubles.h"
+#include "cataloging/IntegerOptions.h"
 #include "items/ItemSaveTestSupport.h"
 #include "session/AssetStoreDoubles.h"
 
@@ -37,20 +37,6 @@ constexpr _GUID kRun = {0x5EED0168, 0x0003, 0x0004, {0x05, 0x06, 0x07, 0x08, 0x0
 constexpr _GUID kAction = {0xC50D5C33, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 constexpr _GUID kDuplicates = {0xC50D5C34, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 constexpr _GUID kCountAssets = {0xC50D5C35, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
-
-// Integer options by GUID; others cannot be read.
-class IntegerOptions : public OptionsViewDouble {
- public:
-  tResultCode getOptionIntegerValue(_GUID option, int* value) override {
-    const auto found = values.find(CXString(option).getUTF8String());
-    if (found == values.end()) return kcomFailure;
-    *value = found->second;
-    return kcomSuccess;
-  }
-  void set(const _GUID& option, int value) { values[CXString(option).getUTF8String()] = value; }
-
-  std::map<std::string, int> values;
-};
 
 // Six records: 0 refers to photo.tif, 1 to other.tif, 2 to a file that is
 // gone, 3 describes a copy of photo.tif (its original reference), 4 refers
@@ -255,8 +241,7 @@ TEST(DuplicateLookup, TheOptionsDecideWhetherALookupHappens) {
     CCatalogEntry entry;
     ASSERT_EQ(1, cataloger->getCatalogEntryFromCollection(scope.collection, &entry));
     IntegerOptions options;
-    CInterfacePtr<CAppEnv> environment(new CAppEnv);
-    environment->options = &options;
+    CInterfacePtr<CAppEnv> environment = options.environment();
     entry.appEnv = environment;
     struct tCase {
       int action;
@@ -272,7 +257,7 @@ TEST(DuplicateLookup, TheOptionsDecideWhetherALookupHappens) {
       EXPECT_EQ(c.check, check);
       EXPECT_EQ(c.action, action);
     }
-    options.values.erase(CXString(kDuplicates).getUTF8String());
+    options.unset(kDuplicates);
     EXPECT_EQ(0, cataloger->needsDuplicateCheck(&entry, nullptr, nullptr)) << "an option that cannot be read";
 
     CInterfacePtr<CCataloger> update = scope.cataloger(kCatalogingUpdate, kCatalogingIncludeContained);
