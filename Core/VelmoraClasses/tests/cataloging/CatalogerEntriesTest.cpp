@@ -76,11 +76,12 @@ std::vector<int> idsOf(const CStdSet<int>& set) {
 // The tag tests' catalog with two categories, "Places" and "Places:Rome",
 // and a cataloger for new assets into it.
 struct CatalogerScope : TagScope {
-  CatalogerScope() : engine(client) {
+  // Without `make` the cataloger is made later, by renew.
+  explicit CatalogerScope(bool make = true) : engine(client) {
     places = engine.add(0, "Places");
     rome = engine.add(places, "Rome");
     people = engine.add(0, "People");
-    renew(CStdSet<int>());
+    if (make) renew(CStdSet<int>());
   }
   // A new cataloger assigning `categoryIDs`, and its entry.
   void renew(const CStdSet<int>& categoryIDs) {
@@ -245,6 +246,37 @@ TEST(CatalogerEntries, ACopyingSetNeedsTheLocationsFolder) {
     EXPECT_EQ(1, entry.initializeCollectionFolder());
     EXPECT_EQ(0, entry.deleteSources);
     entry.appEnv = nullptr;
+  });
+}
+
+// A set that uses a metadata template gives its entries the template's
+// field list, which a new record's values then come from.
+TEST(CatalogerEntries, TheSetsTemplateGivesTheEntryItsFieldList) {
+  inChildProcess([] {
+    // The session reads its preferences with the first cataloger.
+    CatalogerScope scope(false);
+    // The default set of the scope's options, now with a template.
+    CInterfacePtr<IPack> server = newRec(), sets = newList(), set = newRec();
+    set->putString("SNam"_4cc, CXString("Standard"));
+    set->putLong("IDEF"_4cc, 1);
+    set->putLong("UMDT"_4cc, 1);
+    set->putString("MDTT"_4cc, CXString("Captions"));
+    sets->appendPack(set);
+    server->putPack("AHST"_4cc, sets);
+    CInterfacePtr<IPack> entries = newList(), captions = newRec(), templates = newList();
+    entries->appendPack(textField(kTitle, 0, "From the template"));
+    captions->putString("SNam"_4cc, CXString("Captions"));
+    captions->putPack("Enty"_4cc, entries);
+    templates->appendPack(captions);
+    server->putPack("MDTL"_4cc, templates);
+    ASSERT_EQ(kcomSuccess, scope.library.localOptions.tree->putPack("SSET"_4cc, server));
+
+    scope.renew(CStdSet<int>());
+    ASSERT_TRUE(scope.cataloger);
+    ASSERT_TRUE(static_cast<CPrefsFieldList*>(scope.entry.metadataFieldList));
+    EXPECT_EQ(1, scope.cataloger->applyMetadataFieldList(&scope.entry, scope.item)) << takeError();
+    EXPECT_EQ("From the template", textIn(scope.item, kTitle));
+    EXPECT_EQ(1, scope.cataloger->applyMetadataFieldList(&scope.entry, nullptr)) << "no item";
   });
 }
 
