@@ -127,14 +127,16 @@ class CAbortManager {
   CAbortManager(const CAbortManager&) = delete;
   CAbortManager& operator=(const CAbortManager&) = delete;
 
-  int setUserCanceled();
-  int setCatalogingAborted();
+  int setUserCanceled() { return raise(&m_userCanceled); }
+  int setCatalogingAborted() { return raise(&m_aborted); }
   // 1 when the run was aborted or canceled.
   int hasAborted(int* aborted);
   // 1 only when the user canceled.
   int hasUserCanceled(int* canceled);
 
  private:
+  int raise(int* flag);
+
   CCthRecursiveLock m_lock;
   int m_aborted = 0;
   int m_userCanceled = 0;
@@ -406,6 +408,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
  private:
   CCataloger();
 
+  // A new cataloger initialized with `args`, handed out with one reference.
+  template <class... Args>
+  static int create(CCataloger** out, Args&&... args);
   int initializeCommon(const _GUID& runID, tCatalogingPurpose purpose, u32 flags, const CStdSet<int>& categoryIDs);
   int addEntry(tCatalogingPurpose purpose, CCatalog* catalog, const CXString& tableName,
                const CXString& assetHandlingSetName, const CXString& permissionTemplateName, CCatalogEntry* entry);
@@ -414,6 +419,8 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int applyMetadataField(CCatalogEntry* entry, CItem* item, CPrefsFieldDef* definition);
   int applyMetadataCategories(CCatalogEntry* entry, CItem* item, CPrefsFieldDef* definition, int mode);
   int applyMetadataValue(CCatalogEntry* entry, CItem* item, const _GUID& field, CPrefsFieldDef* definition, int mode);
+  // Shuts the item queue down and stops the work manager.
+  int stopRun();
   // Whether a counting event is due now, moving the next allowed time on.
   bool countingEventDue(bool force);
   // The run handle of the hooks.

@@ -3,6 +3,7 @@
 // entries, and the small questions the pipeline asks of an asset.
 
 #include <new>
+#include <utility>
 
 #include "CAppEnv.h"
 #include "CAssetHandlingSet.h"
@@ -15,12 +16,12 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CPreferences.h"
-#include "CPrefs.h"
 #include "CVelmoraSession.h"
 #include "CatalogerFieldSupport.h"
 #include "FieldIdentifiers.h"
 #include "IFieldSupport.h"
 #include "intf_IOptions.h"
+#include "cataloging/CatalogerPreferences.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
@@ -31,11 +32,6 @@ constexpr unsigned kItemQueueSize = 20;
 
 // Non-zero: the assets are counted before the run.
 constexpr _GUID kCountAssetsOption = {0xC50D5C35, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
-
-int preferenceOn(const char* name) {
-  const char* key = nullptr;
-  return CPrefs::getConfigInfo(name, &key, nullptr, nullptr) ? CPrefs().getPrefBool(key, 0) : 0;
-}
 
 // The item's text of `field` when it has a non-empty one.
 bool nonEmptyText(CItem* item, const _GUID& field, CXString* text) {
@@ -54,14 +50,12 @@ void CCataloger::reset() {
   m_categoryIDs.clear();
 }
 
-int CCataloger::newObject(const _GUID& runID, tCatalogingPurpose purpose, CCatalog* catalog, const CXString& tableName,
-                          const CXString& assetHandlingSetName, const CXString& permissionTemplateName, u32 flags,
-                          const CStdSet<int>& categoryIDs, const CStdSet<_GUID>* fieldsToUpdate, CCataloger** out) {
+template <class... Args>
+int CCataloger::create(CCataloger** out, Args&&... args) {
   *out = nullptr;
   CCataloger* const made = new (std::nothrow) CCataloger;
   if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(runID, purpose, catalog, tableName, assetHandlingSetName, permissionTemplateName, flags,
-                        categoryIDs, fieldsToUpdate)) {
+  if (!made->initialize(std::forward<Args>(args)...)) {
     made->Release();
     return 0;
   }
@@ -69,20 +63,19 @@ int CCataloger::newObject(const _GUID& runID, tCatalogingPurpose purpose, CCatal
   return 1;
 }
 
+int CCataloger::newObject(const _GUID& runID, tCatalogingPurpose purpose, CCatalog* catalog, const CXString& tableName,
+                          const CXString& assetHandlingSetName, const CXString& permissionTemplateName, u32 flags,
+                          const CStdSet<int>& categoryIDs, const CStdSet<_GUID>* fieldsToUpdate, CCataloger** out) {
+  return create(out, runID, purpose, catalog, tableName, assetHandlingSetName, permissionTemplateName, flags,
+                categoryIDs, fieldsToUpdate);
+}
+
 int CCataloger::newObject(const _GUID& runID, tCatalogingPurpose purpose, CMultiItemCollection* collection,
                           const CStdVector<tItemIdentifier>& items, const CXString& assetHandlingSetName,
                           const CXString& permissionTemplateName, u32 flags, const CStdSet<int>& categoryIDs,
                           CCataloger** out) {
-  *out = nullptr;
-  CCataloger* const made = new (std::nothrow) CCataloger;
-  if (!made) return uerNoError(kOutOfMemory);
-  if (!made->initialize(runID, purpose, collection, items, assetHandlingSetName, permissionTemplateName, flags,
-                        categoryIDs)) {
-    made->Release();
-    return 0;
-  }
-  *out = made;
-  return 1;
+  return create(out, runID, purpose, collection, items, assetHandlingSetName, permissionTemplateName, flags,
+                categoryIDs);
 }
 
 int CCataloger::initializeCommon(const _GUID& runID, tCatalogingPurpose purpose, u32 flags,
@@ -90,7 +83,7 @@ int CCataloger::initializeCommon(const _GUID& runID, tCatalogingPurpose purpose,
   m_runID = runID;
   m_purpose = purpose;
   m_flags = flags;
-  m_logCatalogingAsset = preferenceOn("LogCatalogingAsset");
+  m_logCatalogingAsset = catalogerPreferenceOn("LogCatalogingAsset");
   return m_categoryIDs.clear() && m_categoryIDs.addAll(categoryIDs);
 }
 

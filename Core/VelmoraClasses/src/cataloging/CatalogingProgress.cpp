@@ -100,17 +100,10 @@ int CAssetCountManager::getAssetCounts(unsigned* total, unsigned* current, unsig
 
 // ---- Abort state
 
-int CAbortManager::setUserCanceled() {
+int CAbortManager::raise(int* flag) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked()) return 0;
-  m_userCanceled = 1;
-  return 1;
-}
-
-int CAbortManager::setCatalogingAborted() {
-  CCthLockGuard<CCthRecursiveLock> guard(m_lock);
-  if (!guard.locked()) return 0;
-  m_aborted = 1;
+  *flag = 1;
   return 1;
 }
 
@@ -258,8 +251,7 @@ int CCataloger::checkForBeingCanceled() {
       if (canceledNow && !m_abortState.setUserCanceled()) return 0;
     }
   }
-  if (!canceledNow) return 1;
-  return m_itemQueue.shutdownQueue() && m_workManager.stopWorking();
+  return !canceledNow || stopRun();
 }
 
 int CCataloger::setAborted() {
@@ -271,8 +263,10 @@ int CCataloger::setAborted() {
     if (aborted) return 1;
     if (!m_abortState.setCatalogingAborted()) return 0;
   }
-  return m_itemQueue.shutdownQueue() && m_workManager.stopWorking();
+  return stopRun();
 }
+
+int CCataloger::stopRun() { return m_itemQueue.shutdownQueue() && m_workManager.stopWorking(); }
 
 int getAbortCataloging(int success, CCatalog* catalog) {
   if (!success) {

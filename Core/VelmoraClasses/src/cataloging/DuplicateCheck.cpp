@@ -18,11 +18,11 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
-#include "CPrefs.h"
 #include "CVelmoraSession.h"
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
 #include "QueryUtils.h"
+#include "cataloging/CatalogerPreferences.h"
 #include "session/ClassLibraryErrors.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -35,11 +35,6 @@ namespace {
 constexpr _GUID g_oidAction = {0xC50D5C33, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 // Non-zero: duplicates are allowed.
 constexpr _GUID g_oidDuplicates = {0xC50D5C34, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
-
-int preferenceOn(const char* name) {
-  const char* key = nullptr;
-  return CPrefs::getConfigInfo(name, &key, nullptr, nullptr) ? CPrefs().getPrefBool(key, 0) : 0;
-}
 
 int isInsideAsset(IAssetAccess* access) {
   CInterfacePtr<IAssetAccessInAsset> inAsset;
@@ -210,8 +205,8 @@ int CDuplicateCheck::initialize(CItemCollection* collection, const CXString& set
   const auto indexed = [&layout](const _GUID& field, int* flag) {
     return checkIfFieldIsSortIndexed(layout, field, flag, nullptr);
   };
-  if (preferenceOn("DuplicateControlUseContent")) {
-    contentMatchUsesAssetName = preferenceOn("DuplicateControlUseContentAssetName");
+  if (catalogerPreferenceOn("DuplicateControlUseContent")) {
+    contentMatchUsesAssetName = catalogerPreferenceOn("DuplicateControlUseContentAssetName");
     if (!indexed(g_fidAssetContentID, &contentIDIndexed) ||
         !indexed(g_fidOriginalAssetContentID, &originalContentIDIndexed)) {
       return 0;

@@ -20,6 +20,7 @@
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "IFieldSupport.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "cataloging/AssetTagTestSupport.h"
@@ -168,6 +169,12 @@ TEST(CatalogerEntries, AnEntryOpensTheRecordsTableWithTheResolvedSet) {
     EXPECT_EQ(1, scope.cataloger->getCatalogEntryFromCollection(records, &again));
     EXPECT_TRUE(again == scope.entry);
     EXPECT_EQ(static_cast<CItemCollection*>(scope.entry.collection), static_cast<CItemCollection*>(again.collection));
+
+    CInterfacePtr<IFieldSupport> own;
+    unsigned fields = 0;
+    ASSERT_EQ(1, scope.cataloger->getFieldSupport(kLayoutTableRecords, &own)) << takeError();
+    EXPECT_EQ(kcomSuccess, own->countFields(&fields));
+    EXPECT_EQ(50u, fields) << "the record fields the cataloger fills itself";
 
     CCatalogEntry empty;
     CInterfacePtr<CItemCollection> none;
