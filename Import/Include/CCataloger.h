@@ -419,6 +419,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int applyMetadataField(CCatalogEntry* entry, CItem* item, CPrefsFieldDef* definition);
   int applyMetadataCategories(CCatalogEntry* entry, CItem* item, CPrefsFieldDef* definition, int mode);
   int applyMetadataValue(CCatalogEntry* entry, CItem* item, const _GUID& field, CPrefsFieldDef* definition, int mode);
+  // Events 0 to 2, and events 3 to 6 with their counts.
+  int fireRunEvent(assetProcessingMethod method, bool force, const CXString* text);
+  int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item);
   // Shuts the item queue down and stops the work manager.
   int stopRun();
   // Whether a counting event is due now, moving the next allowed time on.

@@ -171,6 +171,37 @@ bool CCataloger::countingEventDue(bool force) {
 
 int CCataloger::fireCatalogingEvent(assetProcessingMethod method, bool force, IAssetAccess* access, CItem* item,
                                     const CXString* text) {
+  switch (method) {
+    case kAssetProcessingStarted:
+    case kAssetProcessingFinished:
+    case kAssetProcessingCounting: return fireRunEvent(method, force, text);
+    case kAssetProcessingAdded:
+    case kAssetProcessingUpdated:
+    case kAssetProcessingIgnored:
+    case kAssetProcessingFailed: return fireAssetEvent(method, access, item);
+    default: return 1;
+  }
+}
+
+int CCataloger::fireRunEvent(assetProcessingMethod method, bool force, const CXString* text) {
+  if (method == kAssetProcessingStarted) {
+    m_eventSource.notifyCatalogingStarted(this, m_runID, m_purpose);
+    m_progress.catalogingStarted(runHandle(), m_session, text ? *text : CXString());
+  } else if (method == kAssetProcessingFinished) {
+    int canceled = 0;
+    m_abortState.hasUserCanceled(&canceled);
+    m_eventSource.notifyCatalogingFinished(this, m_runID, canceled);
+    m_progress.catalogingFinished(runHandle());
+  } else if (countingEventDue(force)) {
+    unsigned total = 0;
+    m_assetCounts.getAssetCounts(&total, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m_eventSource.notifyCountingAssets(this, m_runID, total);
+    m_progress.countingAssets(runHandle(), total, 0, 0, 0, 0);
+  }
+  return 1;
+}
+
+int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item) {
   CXString name;
   int recordID = -1;
   {
@@ -179,49 +210,27 @@ int CCataloger::fireCatalogingEvent(assetProcessingMethod method, bool force, IA
     int catalogID = 0;
     if (item && !item->getID(&catalogID, &recordID)) recordID = -1;
   }
-  int (CAssetCountManager::*increase)() = nullptr;
-  switch (method) {
-    case kAssetProcessingStarted:
-      m_eventSource.notifyCatalogingStarted(this, m_runID, m_purpose);
-      m_progress.catalogingStarted(runHandle(), m_session, text ? *text : CXString());
-      return 1;
-    case kAssetProcessingFinished: {
-      int canceled = 0;
-      m_abortState.hasUserCanceled(&canceled);
-      m_eventSource.notifyCatalogingFinished(this, m_runID, canceled);
-      m_progress.catalogingFinished(runHandle());
-      return 1;
-    }
-    case kAssetProcessingCounting: {
-      if (!countingEventDue(force)) return 1;
-      unsigned total = 0;
-      m_assetCounts.getAssetCounts(&total, nullptr, nullptr, nullptr, nullptr, nullptr);
-      m_eventSource.notifyCountingAssets(this, m_runID, total);
-      m_progress.countingAssets(runHandle(), total, 0, 0, 0, 0);
-      return 1;
-    }
-    case kAssetProcessingAdded: increase = &CAssetCountManager::increaseAssetAddedCount; break;
-    case kAssetProcessingUpdated: increase = &CAssetCountManager::increaseAssetUpdatedCount; break;
-    case kAssetProcessingIgnored: increase = &CAssetCountManager::increaseAssetIgnoredCount; break;
-    case kAssetProcessingFailed: increase = &CAssetCountManager::increaseAssetFailedCount; break;
-    default: return 1;
-  }
+  int (CAssetCountManager::*const increase)() =
+      method == kAssetProcessingAdded     ? &CAssetCountManager::increaseAssetAddedCount
+      : method == kAssetProcessingUpdated ? &CAssetCountManager::increaseAssetUpdatedCount
+      : method == kAssetProcessingIgnored ? &CAssetCountManager::increaseAssetIgnoredCount
+                                          : &CAssetCountManager::increaseAssetFailedCount;
   unsigned total = 0, current = 0, added = 0, updated = 0, ignored = 0, failed = 0;
   {
     CCthLockGuard<CCthRecursiveLock> guard(m_assetCounts.getLock());
     (m_assetCounts.*increase)();
     m_assetCounts.getAssetCounts(&total, &current, &added, &updated, &ignored, &failed);
   }
-  switch (method) {
-    case kAssetProcessingAdded: m_eventSource.notifyAssetAdded(this, m_runID, current, name, recordID); break;
-    case kAssetProcessingUpdated: m_eventSource.notifyAssetUpdated(this, m_runID, current, name, recordID); break;
-    case kAssetProcessingIgnored: m_eventSource.notifyAssetIgnored(this, m_runID, current, name); break;
-    default: {
-      CXString failureName, message;
-      lastCollectedError(&failureName, &message);
-      m_eventSource.notifyAssetFailed(this, m_runID, current, failureName.isEmpty() ? name : failureName, message);
-      break;
-    }
+  if (method == kAssetProcessingAdded) {
+    m_eventSource.notifyAssetAdded(this, m_runID, current, name, recordID);
+  } else if (method == kAssetProcessingUpdated) {
+    m_eventSource.notifyAssetUpdated(this, m_runID, current, name, recordID);
+  } else if (method == kAssetProcessingIgnored) {
+    m_eventSource.notifyAssetIgnored(this, m_runID, current, name);
+  } else {
+    CXString failureName, message;
+    lastCollectedError(&failureName, &message);
+    m_eventSource.notifyAssetFailed(this, m_runID, current, failureName.isEmpty() ? name : failureName, message);
   }
   m_progress.countingAssets(runHandle(), total, added, updated, ignored, failed);
   return 1;
