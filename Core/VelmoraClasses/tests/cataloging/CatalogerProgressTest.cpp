@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "IOrvanErrorInfo.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "catalogs/LocalCatalogTestSupport.h"
 #include "items/ItemSaveTestSupport.h"
 #include "uerErrors.h"
 
@@ -326,4 +329,31 @@ TEST(CatalogerProgress, AssetPathsForTheLog) {
   EXPECT_EQ("<failed>", pathToLog(&orphan)) << "a host that cannot be reached";
   EXPECT_EQ(1, isFileAsset(&file));
   EXPECT_EQ(0, isFileAsset(&free));
+}
+
+// A catalog that reports itself damaged or not accessible ends the run
+// also after a successful add; one whose state cannot be read does not.
+TEST(CatalogerProgress, ADamagedOrInaccessibleCatalogEndsTheRun) {
+  inChildProcess([] {
+    DoubledCatalogScope scope;
+    ASSERT_TRUE(scope.catalog);
+    struct tCase {
+      const char* name;
+      std::map<std::string, int> answers;
+      std::set<std::string> failing;
+      int expected;
+    };
+    const std::vector<tCase> cases = {
+        {"sound", {{"isAccessible", 1}}, {}, 0},
+        {"damaged", {{"isAccessible", 1}, {"isDamaged", 1}}, {}, 1},
+        {"not accessible", {{"isAccessible", 0}}, {}, 1},
+        {"state unknown", {{"isAccessible", 0}}, {"isAccessible"}, 0},
+    };
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      scope.client.answers = c.answers;
+      scope.client.failing = c.failing;
+      EXPECT_EQ(c.expected, getAbortCataloging(1, scope.catalog));
+    }
+  });
 }
