@@ -15,6 +15,7 @@
 #include "CCategoryItemCollection.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "CMultiItemCollection.h"
 #include "CPrefsFieldList.h"
 #include "CStringEnumFieldValue.h"
 #include "ChildProcess.h"
@@ -26,6 +27,7 @@
 #include "cataloging/AssetTagTestSupport.h"
 #include "cataloging/IntegerOptions.h"
 #include "catalogs/CategoryTreeTestSupport.h"
+#include "catalogs/SuperCollectionClientDouble.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 #include "support/PackObjects.h"
@@ -180,6 +182,47 @@ TEST(CatalogerEntries, AnEntryOpensTheRecordsTableWithTheResolvedSet) {
     CInterfacePtr<CItemCollection> none;
     EXPECT_EQ(0, empty.getItemCollection(&none));
     EXPECT_EQ(54u, takeError());
+  });
+}
+
+// A run over a multi-catalog item list has one entry for each catalog its
+// items name.
+TEST(CatalogerEntries, AMultiCatalogRunHasAnEntryPerCatalogOfItsItems) {
+  inChildProcess([] {
+    SaveScope scope(1);
+    CInterfacePtr<IDatabaseClient> secondClient = scope.catalogs.create("Second.vkf"),
+                                   thirdClient = scope.catalogs.create("Third.vkf");
+    CInterfacePtr<CCatalog> second = localCatalog(secondClient), third = localCatalog(thirdClient);
+    CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+    CInterfacePtr<CMultiItemCollection> multi;
+    ASSERT_EQ(1, CMultiItemCollection::newObject(CXString("AssetRecords"), component, &multi)) << takeError();
+    int firstID = 0, secondID = 0, thirdID = 0;
+    ASSERT_EQ(1, scope.catalog->getID(&firstID));
+    ASSERT_EQ(1, second->getID(&secondID));
+    ASSERT_EQ(1, third->getID(&thirdID));
+    for (CCatalog* catalog : {static_cast<CCatalog*>(scope.catalog), static_cast<CCatalog*>(second),
+                              static_cast<CCatalog*>(third)}) {
+      CInterfacePtr<CItemCollection> member;
+      ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &member)) << takeError();
+      ASSERT_EQ(1, multi->addItemCollection(member)) << takeError();
+    }
+    CStdVector<tItemIdentifier> items;
+    items.add({firstID, 1});
+    items.add({thirdID, 4});
+    items.add({firstID, 2});
+    CInterfacePtr<CCataloger> cataloger;
+    ASSERT_EQ(1, CCataloger::newObject(kRun, kCatalogingUpdate, multi, items, CXString(), CXString(), 0,
+                                       CStdSet<int>(), &cataloger))
+        << takeError();
+    for (int id : {firstID, thirdID}) {
+      CInterfacePtr<CItemCollection> records;
+      EXPECT_EQ(1, cataloger->getCatalogEntryCollection(id, &records)) << id;
+    }
+    CInterfacePtr<CItemCollection> none;
+    EXPECT_EQ(0, cataloger->getCatalogEntryCollection(secondID, &none)) << "no item of the second catalog";
+    EXPECT_EQ(54u, takeError());
+    cataloger = nullptr;
+    multi->reset();
   });
 }
 
