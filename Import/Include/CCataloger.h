@@ -62,7 +62,8 @@ constexpr u32 kCatalogingNoSubAssets = 0x02;
 // The assets are not counted before the run.
 constexpr u32 kCatalogingNoCounting = 0x04;
 constexpr u32 kCatalogingForce = 0x08;
-// In an update run also: the duplicate check is on, with action update.
+// An update takes the contained assets along; with the update purpose it
+// also forces the duplicate check on, with action update.
 constexpr u32 kCatalogingIncludeContained = 0x10;
 // The progress hooks are loaded only when the set's metadata editor is on.
 constexpr u32 kCatalogingHooksWithEditor = 0x20;
@@ -325,7 +326,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
 
   // Re-reads `item` from `asset` (none: the item's asset reference), with
   // `newAsset` (may be null) as its new content, as the run `runID`, whose
-  // events reach `listener` (may be null).
+  // events reach `listener` (may be null). Comes with the updating of
+  // cataloged assets; until then it fails as not implemented (error
+  // 0x80000001).
   static int updateItem(const _GUID& runID, CItem* item, CAsset* asset, CAsset* newAsset,
                         const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
                         const CStdSet<_GUID>* fields, CCatalogingListener* listener, IOrvanErrorList** errors);

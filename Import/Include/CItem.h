@@ -25,7 +25,11 @@
 #include "CStdVector.h"
 #include "OrvanGUID.h"
 
+template <typename P>
+class CStdPtrVector;
+
 class CAppEnv;
+class CAsset;
 class CAssetReference;
 class CAssetXRefFieldValue;
 class CCategoriesFieldValue;
@@ -48,10 +52,14 @@ class CTimeOnlyFieldValue;
 class CUserUIDFieldValue;
 class CVelmoraSession;
 class CXString;
+class IAssetAccess;
 class IOrvanErrorList;
 class IRecord;
 
 typedef int32 tAssetUsage;
+constexpr tAssetUsage kAssetUsageCheckedOut = 8;
+constexpr tAssetUsage kAssetUsageCheckedIn = 9;
+constexpr tAssetUsage kAssetUsageUndoneCheckout = 10;
 
 // Record entry keys besides the fields' short IDs.
 constexpr unsigned kRecordEntryCategories = 0xFFFFFFFF;
@@ -271,6 +279,68 @@ class CItem : public virtual CObjectHeap {
   int update(const _GUID& purpose, const CXString& setName, const CXString& text, int force, int includeContained,
              int deleteOrphans, const CStdSet<_GUID>* fields, IOrvanErrorList** errors);
 
+  // ---- Check-out (ItemCheckoutState.cpp, ItemCheckout.cpp). The state is
+  // the check-out user, date and location fields of the record; a field
+  // the layout lacks is left out. The item counts as checked out while any
+  // of them holds a value.
+  int isCheckedOut(int* checkedOut);
+  // REQUIRES: m_lock is held. Fails with 50122 (naming the holder), 50123
+  // (naming the date) or 50124 for the first field, in that order, that
+  // holds a value.
+  int assureBeingNotCheckedOut_locked();
+  // REQUIRES: m_lock is held. Passes when the item is checked out by no
+  // recorded user, by the current user (letter case counts) or the current
+  // user is an administrator; else records `error` naming the holder, but
+  // passes silently for `error` 0. 50125 when the item is not checked out.
+  int isCheckedOutForUser_locked(u32 error);
+  // REQUIRES: m_lock is held. Pending changes: the login name, now, and a
+  // reference of `workingCopy` for the catalog's default set.
+  int setCheckoutFields_locked(CAsset* workingCopy);
+  // REQUIRES: m_lock is held. Clears the three fields as pending changes.
+  int clearCheckoutFields_locked();
+  // Checks the item's versioned asset out into a new asset inside
+  // `destination` and saves the check-out fields; the working copy goes to
+  // `workingCopy`, which stays untouched on failure. 142 for an asset whose
+  // store keeps no versions, 146 for a layout without the location field.
+  int checkout(CAsset* destination, CAsset** workingCopy);
+  // Gives the check-out up without a new version, for the holder or an
+  // administrator (else 50128); the working copy is deleted unless kept.
+  int undoCheckout(int keepWorkingCopy);
+
+  // ---- Version history (ItemVersionHistory.cpp): the history field holds
+  // one line per version, newest first: number, date, user, comment and,
+  // for lines added while checked out, the time held, joined by tabs, each
+  // line ended by a carriage return.
+  // REQUIRES: m_lock is held. Builds the text from the store's versions
+  // once, while the field is empty; the version in use stays selected.
+  int initializeVersionHistoryFieldContent_locked(IAssetAccess* asset);
+  // REQUIRES: m_lock is held. Puts the line of a new version in front.
+  int updateVersionHistoryFieldContent_locked(u32 version, u32 date, const CXString& user, const CXString& comment);
+  // Makes the store restore `version` of the item's own asset.
+  int rollback(u32 version);
+  // Makes the store restore `version` of `asset` as a new version, adds its
+  // history line (with the time held while checked out), saves the item
+  // and re-catalogs it from the asset; the check-out stays as it is. 142
+  // for a store without versions.
+  int rollback(u32 version, CAsset* asset);
+
+  // ---- Check-in (ItemCheckin.cpp)
+  // Makes `newVersion` the newest version of the item's asset, adds its
+  // history line, ends the check-out unless kept, saves and re-catalogs
+  // the item through the set `setName` ("" the default). An item that is
+  // not checked out is checked in by anyone who may check out; another
+  // user's check-out needs an administrator (else 50128). Without
+  // `keepLocalCopy` the new version and its side-cars are deleted once the
+  // store has them. `fields` (null: all) limits the update;
+  // `removedContained` (may be null) receives the items the item contained
+  // before and no longer contains afterwards.
+  int checkin(const CXString& setName, CAsset* newVersion, const CXString& comment, int keepCheckedOut,
+              int keepLocalCopy, const CStdSet<_GUID>* fields, CStdSet<int>* removedContained);
+  // Checks the working copy in; with `deleteRemovedContained` the items the
+  // new version no longer contains are deleted.
+  int checkin(const CXString& setName, const CXString& comment, int keepCheckedOut, int keepLocalCopy,
+              int deleteRemovedContained, const CStdSet<_GUID>* fields);
+
  protected:
   CItem();
   // For the derived items, which name their own heap type.
@@ -313,6 +383,24 @@ class CItem : public virtual CObjectHeap {
   // Makes the given values of a new item its pending changes.
   int takeGivenValuesAsPending_locked(CItemCollection* collection, const CStdSet<_GUID>& fields, IRecord* record);
   int checkPermission(const char* name, int line);
+  // What check-out, check-in and rollback need: the right to change the
+  // item and to check assets out.
+  int hasCheckoutPermissions();
+  // REQUIRES: m_lock is held. Keeps the item's thumbnail with the store's
+  // current version before a new one is made; silent, and never fails.
+  void keepThumbnailWithCurrentVersion_locked(IAssetAccess* asset);
+  // Re-catalogs the item as a run of `purpose` from `asset` with
+  // `newVersion` (may be null) as its new content, in this process or in a
+  // worker, its purpose registered with the collection meanwhile.
+  int recatalogVersion(int purpose, CAsset* asset, CAsset* newVersion, const CXString& setName,
+                       const CStdSet<_GUID>* fields);
+  // REQUIRES: m_lock is held. The check-in up to the save: the store takes
+  // `newVersion` as the newest version of the item's asset (`asset`); the
+  // local copies that the store took are added to `localCopies` unless
+  // kept.
+  int storeNewVersion_locked(const CXString& setName, CAsset* newVersion, const CXString& comment, u32 date,
+                             int keepCheckedOut, int keepLocalCopy, CStdPtrVector<IAssetAccess*>* localCopies,
+                             CAsset** asset);
   // Field access under the item's lock (ItemFieldAccess.cpp).
   int getFieldShortID_locked(const _GUID& field, u32* id);
   // Fetches the field into the loaded record once.

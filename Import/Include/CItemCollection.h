@@ -122,6 +122,9 @@ class CItemCollection : public virtual CObjectHeap,
   int addCatalogingProcessPurpose(const _GUID& process, tCatalogingPurpose purpose);
   // Fails when the process has none.
   int removeCatalogingProcessPurpose(const _GUID& process);
+  // The collection as the listener of the cataloging runs that its items
+  // start, which tells the collection's listeners what each run is for.
+  CCatalogingListener* asCatalogingListener() { return this; }
 
   // ---- Creation and identity
   // A new collection over a copy of the server collection; error 54 when

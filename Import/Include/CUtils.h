@@ -54,6 +54,10 @@ constexpr unsigned kmaxOptionPathSelectorKeys = 5;
 constexpr int kerrCheckedOutByUser = 50122;
 constexpr int kerrCheckedOutByDate = 50123;
 constexpr int kerrCheckedOutByLocation = 50124;
+// Not checked out, where the operation needs a check-out.
+constexpr int kerrNotCheckedOut = 50125;
+// Checked out by another user, to a user who may not act on it.
+constexpr int kerrCheckedOutByOtherUser = 50128;
 
 class CUtils {
  public:

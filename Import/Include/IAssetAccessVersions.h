@@ -21,6 +21,9 @@ inline constexpr _GUID IID_IAssetAccessVersions2 = {
 // {47323191-A753-4B72-BEB9-8D0F31B0F586}
 inline constexpr _GUID IID_IAssetAccessVersions3 = {
     0x47323191, 0xA753, 0x4B72, {0xBE, 0xB9, 0x8D, 0x0F, 0x31, 0xB0, 0xF5, 0x86}};
+// {8F1C3A52-6B7D-4E29-A0C4-5D3E9B71F2A6}
+inline constexpr _GUID IID_IAssetAccessVersions4 = {
+    0x8F1C3A52, 0x6B7D, 0x4E29, {0xA0, 0xC4, 0x5D, 0x3E, 0x9B, 0x71, 0xF2, 0xA6}};
 
 class IAssetAccessVersions : public IUnknown {
  public:
@@ -66,6 +69,17 @@ class IAssetAccessVersions3 : public IUnknown {
 
  protected:
   ~IAssetAccessVersions3() = default;
+};
+
+// Answered by stores that can bring an earlier version back.
+class IAssetAccessVersions4 : public IUnknown {
+ public:
+  // Makes `version` the newest version again, as a new version; `userName`
+  // is the login name of the user asking.
+  virtual tResultCode rollback(unsigned short* userName, u32 version) = 0;
+
+ protected:
+  ~IAssetAccessVersions4() = default;
 };
 
 #endif  // I_ASSET_ACCESS_VERSIONS_H

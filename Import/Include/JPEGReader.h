@@ -131,9 +131,10 @@ int jpegGetInfoDL(CDataLoading* loader, u8** cursor, CJPEGinfo* info);
 // is set to 1 first.
 int readExifInformation(const u8* block, u32 size, CJPEGinfo* info);
 // Sets `out` to the XP text of the 12-byte IFD entry at `entry` (inside
-// the block), whose value lies at `valueOffset`: UTF-16 of a BYTE value of
-// an even count above 4, swapped from big-endian when `bigEndian` is set,
-// with one terminating zero dropped; empty for any other entry or a value
+// the block), whose value lies at `valueOffset`: the UTF-16 little-endian
+// text of a BYTE value of an even count above 4 (`bigEndian` tells the
+// order of the entry's type and count only), with one terminating zero
+// dropped; empty for any other entry or a value
 // that leaves the block. 0, with error 1000, when memory runs out.
 int getStringFromIFD(const u8* block, u32 size, const u8* entry, int valueOffset, int bigEndian, CXString* out);
 

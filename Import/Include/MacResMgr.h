@@ -1,8 +1,9 @@
-// A read-only reader of Macintosh resource forks over any data stream, so
+// A reader and writer of Macintosh resource forks over any data stream, so
 // that filters find the resources of assets that are not local files (IPTC
-// data in an 'ANPA' resource, previews, icons). CMacResFile reads one fork;
-// CMacResMgr keeps one current CMacResFile behind calls in the manner of the
-// classic Resource Manager.
+// data in an 'ANPA' resource, previews, icons) and keep them in step with
+// what they write back. CMacResFile reads one fork, and in write mode
+// changes its map and rewrites it; CMacResMgr keeps one current CMacResFile
+// behind calls in the manner of the classic Resource Manager.
 //
 // The fork, all numbers big-endian:
 //
@@ -28,6 +29,15 @@
 // resource does not load. Operations answer 1 on success and 0 otherwise.
 // Handles are the base library's (ommMemory.h). A reader belongs to one
 // thread at a time.
+//
+// Writing (MacResFileWriter.cpp): a fork opened in write mode (1) has the
+// data of every resource loaded at opening, so that it can be rewritten
+// from memory. The rewrite keeps the header and whatever lies between it
+// and the first of data area and map, then writes the data area (each
+// resource's length and bytes, type by type in table order) and the map
+// right behind it: a fork whose map lay in front of its data comes out data
+// first, its header offsets set to match. Until the rewrite has been
+// flushed the fork's old bytes are kept; a failed rewrite puts them back.
 
 #ifndef MAC_RES_MGR_H
 #define MAC_RES_MGR_H
@@ -81,14 +91,18 @@ class CMacResFile {
   CMacResFile(const CMacResFile&) = delete;
   CMacResFile& operator=(const CMacResFile&) = delete;
 
-  // Reads the resource fork of `asset` (IAssetAccess::getRsrcStream), with
-  // the thread's errors silenced, and keeps a reference to the asset.
+  // Reads the resource fork of `asset` (IAssetAccess::getRsrcStream in
+  // `writeMode`), with the thread's errors silenced, and keeps a reference
+  // to the asset.
   int open(IAssetAccess* asset, int writeMode);
   // Closes what is open and reads the map of `stream`, keeping a reference
-  // to it. A nonzero writeMode fails: this reader does not write. On
-  // failure nothing stays open or allocated.
+  // to it. writeMode 1 also loads the data of every resource, and fails
+  // when one does not load; other modes than 0 and 1 fail. On failure
+  // nothing stays open or allocated.
   int use(IDataStream* stream, int writeMode);
-  // Frees the data still owned, the tables, the stream and the asset.
+  // Writes a changed fork back (updateResFile, whose failure loses the
+  // change), then frees the data still owned, the tables, the stream and
+  // the asset.
   void close();
   bool isOpen() const { return m_open; }
 
@@ -125,6 +139,28 @@ class CMacResFile {
   // answer of the callback, 1 when it was not called; 0 when not open.
   int traverse(tMacResTraverseProc callback, void* context);
 
+  // ---- Changes, for a fork open in write mode only; every other fork
+  // refuses them and stays as it is. A successful change marks the fork
+  // changed, and the fork owns the handles of its resources from then on.
+
+  // Adds `data` as a new resource of `type` with `id` and the Pascal-string
+  // `name` (null or empty for none), in ID order within its type; a new
+  // type goes in front of the first type with a greater code (compared as
+  // signed numbers). Fails, changing nothing, when the handle already
+  // belongs to the fork or the type has that ID.
+  int addResource(unsigned char** data, u32 type, int16_t id, const u8* name);
+  // Removes the resource that owns `data`, and its type when it was the
+  // type's only one; disposes of the handle when `dispose` is nonzero.
+  void removeResource(unsigned char** data, int dispose);
+  // Gives the resource that owns `data` the handle `replacement`, disposing
+  // of the old one when `dispose` is nonzero. Fails when no resource owns
+  // `data`, or another one owns `replacement`.
+  int replaceRsrcHdl(unsigned char** data, unsigned char** replacement, int dispose);
+  // Rewrites a changed fork (see the top of this file) and flushes it;
+  // succeeds at once for an unchanged fork or one not in write mode. A
+  // failure puts the fork's old bytes back and leaves it marked changed.
+  int updateResFile();
+
  private:
   // Reads `count` bytes at `position` of the stream when they lie inside
   // [areaStart, areaStart + areaLength).
@@ -138,12 +174,32 @@ class CMacResFile {
   const tResTypeListEntry* findType(u32 type) const;
   // The entry that owns `data`, and its type.
   tRefListEntry* findOwner(unsigned char** data, u32* type) const;
+  bool loadAllData();
+  bool canChange() const { return m_open && m_writable; }
+  // The indexes of the type and of the entry that own `data`.
+  bool locate(unsigned char** data, size_t* typeIndex, size_t* refIndex) const;
+  // Where a new resource goes: the index of its type (of the new type entry
+  // when `*typeExists` is false) and of its entry; false for an ID taken.
+  bool placeFor(u32 type, int16_t id, size_t* typeIndex, size_t* refIndex, bool* typeExists) const;
+  // The offset in the name table at which the name of a new entry at
+  // `refIndex` goes: names are kept in reference order.
+  u32 nameInsertionPoint(size_t refIndex) const;
+  // The fork from the first of data area and map on, as updateResFile
+  // writes it, with the new header; the new data offsets in `offsets`.
+  bool buildFork(u64 dataStart, std::vector<u8>* bytes, tMacResHeader* header, std::vector<u32>* offsets) const;
+  bool writeFork(u64 dataStart, const std::vector<u8>& bytes, const tMacResHeader& header);
 
   IAssetAccess* m_asset = nullptr;
   IDataStream* m_stream = nullptr;
   tMacResHeader m_header{};
   u16 m_fileAttributes = 0;
+  // The map header's next-map handle and file reference, written back as
+  // read.
+  u32 m_nextMap = 0;
+  u16 m_fileReference = 0;
   bool m_open = false;
+  bool m_writable = false;
+  bool m_changed = false;
   std::vector<tResTypeListEntry> m_types;
   // Grouped by type, in the order of the type table.
   mutable std::vector<tRefListEntry> m_refs;
@@ -176,6 +232,11 @@ class CMacResMgr {
   int sizeResource(unsigned char** data, u32* size) const;
   int unique1ID(u32 type, int16_t* id) const;
   int getResFileAttrs(int16_t* attributes) const;
+  int addResource(unsigned char** data, u32 type, int16_t id, const u8* name);
+  void removeResource(unsigned char** data, int dispose);
+  int replaceRsrcHdl(unsigned char** data, unsigned char** replacement, int dispose);
+  // The reference number is ignored: there is one current file.
+  int updateResFile(int16_t refNum);
 
  private:
   // Makes `opened` current when it opened.

@@ -39,10 +39,10 @@ struct tRasterFilterOptions {
 // the thumbnail source's is the filter's own.
 tRasterFilterOptions readRasterFilterOptions(IOptions* options, int defaultThumbnailSource);
 
-// After a write-back: when the options keep the modification date and the
-// asset offers IAssetAccess4, gives the asset its former date `modified`
-// again, the creation date left alone. Errors are silenced: the metadata
-// are written whether or not the date can be put back.
+// After a write-back, with errors silenced: gives `asset` its former
+// modification date again (creation date left alone) when the options keep
+// it and the asset can take it (IAssetAccess4). REQUIRES: the asset's data
+// stream has been released, so that its closing does not date it anew.
 void restoreModificationDate(IOptions* options, IAssetAccess* asset, u32 modified);
 
 #endif  // RASTER_FILTER_OPTIONS_H

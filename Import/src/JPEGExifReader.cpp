@@ -116,8 +116,10 @@ int getStringFromIFD(const u8* block, u32 size, const u8* entry, int valueOffset
   u32 units = count / 2;
   std::unique_ptr<unsigned short[]> text(new (std::nothrow) unsigned short[units]);
   if (!text) return uerNoError(1000);
-  // The texts are UTF-16 in the block's byte order.
-  for (u32 i = 0; i < units; ++i) text[i] = order.u16At(block + valueOffset + 2 * i);
+  // The XP tags hold UTF-16 little-endian whatever the block's byte order,
+  // which governs only the entry's own fields.
+  const u8* const bytes = block + valueOffset;
+  for (u32 i = 0; i < units; ++i) text[i] = u16(bytes[2 * i] | bytes[2 * i + 1] << 8);
   if (text[units - 1] == 0) --units;
   out->setUChars(text.get(), units, 0);
   return 1;

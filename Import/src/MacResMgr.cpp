@@ -1,6 +1,8 @@
 // The resource-fork reader (MacResMgr.h): the map read at opening, resource
-// data loaded on request, and the Resource Manager-style front end. Relies
-// on the data stream of the fork and the base library's handles.
+// data loaded on request (all of it at opening in write mode), and the
+// Resource Manager-style front end. The changes and the rewrite are in
+// MacResFileWriter.cpp. Relies on the data stream of the fork and the base
+// library's handles.
 
 #include "MacResMgr.h"
 
@@ -64,7 +66,7 @@ CMacResFile::~CMacResFile() { close(); }
 
 int CMacResFile::open(IAssetAccess* asset, int writeMode) {
   close();
-  if (!asset || writeMode) return 0;
+  if (!asset || (writeMode != 0 && writeMode != 1)) return 0;
   IDataStream* stream = nullptr;
   {
     CuerSilentScope silent;
@@ -80,10 +82,11 @@ int CMacResFile::open(IAssetAccess* asset, int writeMode) {
 
 int CMacResFile::use(IDataStream* stream, int writeMode) {
   close();
-  if (!stream || writeMode) return 0;
+  if (!stream || (writeMode != 0 && writeMode != 1)) return 0;
   m_stream = stream;
   m_stream->AddRef();
-  if (!readMap()) {
+  m_writable = writeMode == 1;
+  if (!readMap() || (m_writable && !loadAllData())) {
     close();
     return 0;
   }
@@ -92,6 +95,7 @@ int CMacResFile::use(IDataStream* stream, int writeMode) {
 }
 
 void CMacResFile::close() {
+  updateResFile();
   for (tRefListEntry& entry : m_refs) ommDisposeHdl(entry.data);
   std::vector<tResTypeListEntry>().swap(m_types);
   std::vector<tRefListEntry>().swap(m_refs);
@@ -102,7 +106,11 @@ void CMacResFile::close() {
   m_asset = nullptr;
   m_header = {};
   m_fileAttributes = 0;
+  m_nextMap = 0;
+  m_fileReference = 0;
   m_open = false;
+  m_writable = false;
+  m_changed = false;
 }
 
 bool CMacResFile::readInside(u64 areaStart, u64 areaLength, u64 position, void* buffer, u32 count) {
@@ -122,6 +130,8 @@ bool CMacResFile::readMap() {
   }
   u8 map[kMapHeaderSize];
   if (!readInside(m_header.mapOffset, m_header.mapLength, m_header.mapOffset, map, kMapHeaderSize)) return false;
+  m_nextMap = bigEndian32(map + 16);
+  m_fileReference = bigEndian16(map + 20);
   m_fileAttributes = bigEndian16(map + 22);
   const auto typeListOffset = int16_t(bigEndian16(map + 24));
   const auto nameListOffset = int16_t(bigEndian16(map + 26));
@@ -199,6 +209,10 @@ bool CMacResFile::getNewDataHandle(tRefListEntry* entry) {
   }
   entry->data = handle;
   return true;
+}
+
+bool CMacResFile::loadAllData() {
+  return std::all_of(m_refs.begin(), m_refs.end(), [this](tRefListEntry& entry) { return getNewDataHandle(&entry); });
 }
 
 int CMacResFile::handOut(tRefListEntry* entry, unsigned char*** data) {
@@ -400,3 +414,17 @@ int CMacResMgr::unique1ID(u32 type, int16_t* id) const { return m_current && m_c
 int CMacResMgr::getResFileAttrs(int16_t* attributes) const {
   return m_current && m_current->getResFileAttrs(attributes);
 }
+
+int CMacResMgr::addResource(unsigned char** data, u32 type, int16_t id, const u8* name) {
+  return m_current && m_current->addResource(data, type, id, name);
+}
+
+void CMacResMgr::removeResource(unsigned char** data, int dispose) {
+  if (m_current) m_current->removeResource(data, dispose);
+}
+
+int CMacResMgr::replaceRsrcHdl(unsigned char** data, unsigned char** replacement, int dispose) {
+  return m_current && m_current->replaceRsrcHdl(data, replacement, dispose);
+}
+
+int CMacResMgr::updateResFile(int16_t) { return m_current && m_current->updateResFile(); }

@@ -51,10 +51,10 @@ class TIFFWriter {
     }
     return bytes + u32Bytes(0) + data;
   }
-  // UTF-16 in the block's byte order.
-  std::string utf16(const std::u16string& text) const {
+  // UTF-16 little-endian, as the XP tags hold it in blocks of either order.
+  static std::string utf16(const std::u16string& text) {
     std::string bytes;
-    for (char16_t unit : text) bytes += u16Bytes(unit);
+    for (char16_t unit : text) bytes += {char(unit & 0xFF), char(unit >> 8)};
     return bytes;
   }
 
@@ -182,6 +182,7 @@ TEST(JPEGExifReader, BlockOfNeitherOrderIsIgnored) {
 
 TEST(JPEGExifReader, StringFromIFDEntry) {
   const TIFFWriter writer(true);
+  // Read in the block's own order, 'a' would be U+6100.
   const std::string block = writer.block({{0x9C9B, 1, 6, 0, 0}}, writer.utf16(u"ab") + writer.u16Bytes(0));
   const u8* bytes = reinterpret_cast<const u8*>(block.data());
   CXString text("previous");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "CCthThread.h"
 #include "FakeAssetAccess.h"
 #include "JPEGTestData.h"
+#include "OpenTemporaryFiles.h"
 #include "OrvanModule.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "TestErrors.h"
@@ -442,15 +444,6 @@ TEST_F(JPEGPixmap, StreamsAndAssetsGiveTheSamePixelsAsMemory) {
 // ---- The temporary file
 
 // The files of the temporary folder that the pixmaps' file references make.
-std::set<std::string> temporaryFiles() {
-  std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("Orvan", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp") files.insert(name);
-  }
-  return files;
-}
-
 // The rectangles compared between a spooled and an in-memory pixmap.
 template <class Pixmap>
 std::vector<std::string> rectanglesOf(const CInterfacePtr<Pixmap>& pixmap, u32 bits) {
@@ -498,20 +491,19 @@ TEST_F(JPEGPixmap, ASpooledTwoComponentImageHasNoRectangles) {
 }
 
 TEST_F(JPEGPixmap, TheTemporaryFileGoesWithTheLastReference) {
-  const std::set<std::string> before = temporaryFiles();
+  const std::set<std::string> before = openTemporaryFiles("Orvan", ".tmp");
   CInterfacePtr<IPixmap> pixmap;
   {
     const CSpoolScope spool;
     pixmap = pixmapOf(m_rgb);
   }
-  std::set<std::string> made;
-  for (const std::string& name : temporaryFiles()) {
-    if (!before.count(name)) made.insert(name);
-  }
-  EXPECT_EQ(1u, made.size());
+  const std::set<std::string> open = openTemporaryFiles("Orvan", ".tmp");
+  std::vector<std::string> made;
+  std::set_difference(open.begin(), open.end(), before.begin(), before.end(), std::back_inserter(made));
+  ASSERT_EQ(1u, made.size());
   EXPECT_EQ(reference(m_rgb), pixelsOf(pixmap));
   pixmap = nullptr;
-  for (const std::string& name : made) EXPECT_FALSE(std::filesystem::exists("/tmp/" + name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(made[0]));
 }
 
 // ---- Fallback and stop

@@ -292,19 +292,6 @@ TEST(MacResFileOpen, RefusesATypeListCountThatDisagreesWithTheMap) {
   EXPECT_EQ(1u, fork.references);
 }
 
-TEST(MacResFileOpen, RefusesWriting) {
-  CountedStream fork(forkBytes(kResources));
-  CMacResFile file;
-  EXPECT_EQ(0, file.use(&fork, 1));
-  EXPECT_EQ(1u, fork.references);
-  ForkAsset asset(fork.bytes);
-  EXPECT_EQ(0, file.open(&asset, 1));
-  EXPECT_EQ(1u, asset.count());
-  CMacResMgr manager;
-  EXPECT_EQ(0, manager.useResFile(&fork, 1));
-  EXPECT_EQ(0, manager.openResFile(&asset, 1));
-}
-
 TEST(MacResFileOpen, OpensTheForkOfAnAssetAndHoldsIt) {
   ForkAsset asset(forkBytes(kResources));
   CMacResFile file;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "CPNGPixmap.h"
 #include "FakeAssetAccess.h"
 #include "IPixmap.h"
+#include "OpenTemporaryFiles.h"
 #include "OrvanComponentsTestSupport.h"
 #include "PNGTestSupport.h"
 #include "PixelMapTestSupport.h"
@@ -196,14 +199,6 @@ TEST_F(PNGPixmap, ColourInformationIsConvertedToSRGB) {
   EXPECT_EQ(std::vector<u8>{127}, allPixels(decode(encodePNG(gray))));
 }
 
-std::set<std::string> temporaryPixmapFiles() {
-  std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
-    if (entry.path().filename().string().rfind("PNGPixmap", 0) == 0) files.insert(entry.path().string());
-  }
-  return files;
-}
-
 TEST_F(PNGPixmap, WithoutMemoryForTheWholeImageBandsPassThroughATemporaryFile) {
   for (const bool interlaced : {false, true}) {
     SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
@@ -212,17 +207,16 @@ TEST_F(PNGPixmap, WithoutMemoryForTheWholeImageBandsPassThroughATemporaryFile) {
     const std::string png = encodePNG(image);
     const std::vector<u8> inMemory = allPixels(decode(png));
 
-    const std::set<std::string> before = temporaryPixmapFiles();
+    const std::set<std::string> before = openTemporaryFiles("PNGPixmap");
     tPixmapRef banded;
     {
       // No room for 50 rows: bands of 25 rows.
       const AllocationWatch watch(AllocationWatch::FailAbove{200 * 4 * 49});
       ASSERT_EQ(1, CPNGPixmap::createPixmap(png.data(), unsigned(png.size()), &banded));
     }
-    std::set<std::string> made;
-    for (const std::string& file : temporaryPixmapFiles()) {
-      if (!before.count(file)) made.insert(file);
-    }
+    const std::set<std::string> open = openTemporaryFiles("PNGPixmap");
+    std::vector<std::string> made;
+    std::set_difference(open.begin(), open.end(), before.begin(), before.end(), std::back_inserter(made));
     ASSERT_EQ(1u, made.size());
     EXPECT_EQ(inMemory, allPixels(banded));
     std::vector<u8> part(2 * 3 * 4);
@@ -231,7 +225,7 @@ TEST_F(PNGPixmap, WithoutMemoryForTheWholeImageBandsPassThroughATemporaryFile) {
       EXPECT_EQ(0, std::memcmp(part.data() + row * 8, inMemory.data() + ((10 + row) * 200 + 5) * 4, 8)) << row;
     }
     banded = nullptr;
-    EXPECT_FALSE(std::filesystem::exists(*made.begin()));
+    EXPECT_FALSE(std::filesystem::exists(made[0]));
   }
 }
 

@@ -1,6 +1,7 @@
 // The fixture the filter plug-ins' tests share: the installed locales and
 // the string cache, the filter made by class ID from its built module, and
-// the thumbnail options with a host to initialise it with.
+// the thumbnail options with a host to initialise it with: a bare one, or
+// the filter tests' host whose format list leads to sub-filter doubles.
 
 #ifndef JPEG_IMPORT_TESTS_FILTER_PLUG_IN_TEST_H
 #define JPEG_IMPORT_TESTS_FILTER_PLUG_IN_TEST_H
@@ -37,13 +38,14 @@ class FilterPlugInTest : public InstalledLocales {
     InstalledLocales::TearDown();
   }
 
-  // Initialises the filter with the thumbnail options.
-  void useThumbnails(int source, int size) {
+  // Initialises the filter with the thumbnail options and `withHost`, by
+  // default the bare host.
+  void useThumbnails(int source, int size, IUnknown* withHost = nullptr) {
     options.setInteger(thSrcOptionID, source);
     options.setInteger(thSizeOptionID, size);
     CInterfacePtr<IPlugInModule> module;
     ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
-    ASSERT_EQ(kcomSuccess, module->initialize(&host, &options));
+    ASSERT_EQ(kcomSuccess, module->initialize(withHost ? withHost : &host, &options));
   }
 
   COptionsDouble options;

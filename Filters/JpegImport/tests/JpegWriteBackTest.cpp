@@ -38,10 +38,10 @@
 #include "PhotoshopResourcesBuilder.h"
 #include "RasterFilterOptions.h"
 #include "ScriptedSubFilters.h"
-#include "TestFileAsset.h"
 #include "SubFilterClassIDs.h"
 #include "TestPaths.h"
 #include "TestUnknown.h"
+#include "WriteBackFileAsset.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
@@ -53,8 +53,14 @@ namespace {
 using psd_builder::record;
 
 const std::string kHeader("\x1C\x01\x3C\x00", 4);
-const std::string kIPTC("\x1C\x02\x78\x00\x07" "Caption", 12);
-const std::string kNewIPTC("\x1C\x02\x78\x00\x0B" "New caption", 16);
+const std::string kIPTC(
+    "\x1C\x02\x78\x00\x07"
+    "Caption",
+    12);
+const std::string kNewIPTC(
+    "\x1C\x02\x78\x00\x0B"
+    "New caption",
+    16);
 const std::string kXMPIdentifier("http://ns.adobe.com/xap/1.0/\0", 29);
 const std::string kXMP = "<x:xmpmeta>old</x:xmpmeta>";
 const std::string kNewXMP = "<x:xmpmeta>new</x:xmpmeta>";
@@ -136,8 +142,8 @@ class JpegWriteBack : public InstalledLocales {
   }
 
   std::string path() const {
-    return ::testing::TempDir() + "jpeg_write_back_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jpg";
+    return ::testing::TempDir() + "jpeg_write_back_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           ".jpg";
   }
 
   void setURL(const char* url) {
@@ -184,13 +190,8 @@ TEST_F(JpegWriteBack, ValuesEqualToTheFilesLeaveItAndItsDateAlone) {
     const char* name;
     std::string file;
   } cases[] = {
-      {"every kind", JpegFile(24, 16)
-                         .jfif(1, 72, 72)
-                         .exif(exif)
-                         .xmp(kXMP)
-                         .photoshop(resources)
-                         .icc(std::string(200, 'p'))
-                         .bytes()},
+      {"every kind",
+       JpegFile(24, 16).jfif(1, 72, 72).exif(exif).xmp(kXMP).photoshop(resources).icc(std::string(200, 'p')).bytes()},
       {"behind 128 bytes", JpegFile(24, 16).xmp(kXMP).exif(exif).photoshop(resources).bytes(std::string(128, 'M'))},
   };
   for (const auto& c : cases) {
@@ -418,8 +419,8 @@ TEST_F(JpegWriteBack, AllFourComeInTheirOrderBehindTheFirstAPP0) {
     std::snprintf(name, sizeof name, "%02X %.4s", marker, payload.c_str());
     order.push_back(name);
   }
-  const std::vector<std::string> expected = {"E0 JFIF", "ED Phot", "E1 Exif", "E1 http", "FE \x1C\x02x",
-                                             "E5 unkn", "E2 ICC_"};
+  const std::vector<std::string> expected = {"E0 JFIF",      "ED Phot", "E1 Exif", "E1 http",
+                                             "FE \x1C\x02x", "E5 unkn", "E2 ICC_"};
   ASSERT_LE(expected.size(), order.size());
   EXPECT_EQ(expected, std::vector<std::string>(order.begin(), order.begin() + expected.size()));
   EXPECT_EQ(payloadsOf(file, 0xE2, ""), payloadsOf(written, 0xE2, ""));

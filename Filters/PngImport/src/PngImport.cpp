@@ -62,8 +62,6 @@ const u8 kSignatures[][8] = {
 };
 
 constexpr u32 kStringResource = 0x53545220;  // 'STR '
-constexpr u32 kPhotoshopResource = 0x3842494D;  // '8BIM'
-const u8 kXMPResourceName[] = "\x03XMP";
 
 // A handle released with its owner; null when none was made.
 typedef std::unique_ptr<unsigned char*, void (*)(unsigned char**)> tHandle;

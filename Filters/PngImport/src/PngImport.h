@@ -5,13 +5,17 @@
 // resource fork and the fork's IPTC data to the sub-filters of their class
 // IDs (SubFilterClassIDs.h). Thumbnails and previews are the base library's
 // PNG pixmap (CPNGPixmap.h) for PNG and the MNG pixmap (MNGPixmap.h) for
-// JNG and MNG. Writing back is not offered yet: the base class answers.
+// JNG and MNG. Writing back (PngImportWrite.cpp) puts the catalog's XMP
+// into a PNG file's iTXt chunk and an existing XMP resource of its fork,
+// and its IPTC into an existing 'ANPA' resource.
 //
 // The filter keeps no state between calls beyond what the base class holds
 // (host and options); each call scans into a record of its own.
 
 #ifndef PNG_IMPORT_H
 #define PNG_IMPORT_H
+
+#include <string>
 
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
@@ -41,6 +45,13 @@ class CPngImport : public CRasterFilterModule {
   // 0x80000008 when the data cannot be decoded.
   tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
                          void** preview) override;
+  // PNG only: the XMP sub-filter writes `info` into the file's packet (an
+  // empty one when there is none or it is compressed); a changed packet
+  // replaces the XMP chunk by an uncompressed iTXt chunk, or goes in front
+  // of the first IDAT chunk, and into the fork's XMP resource if it has
+  // one. 0 when the packet was written or unchanged; 0x80000008, with the
+  // file as it was, for JNG and MNG, a failing sub-filter or a failed edit.
+  tResultCode writeAssetInformation(IAssetInformation* info, unsigned formatIndex, IAssetAccess* asset) override;
 
   // 1 when the stream holds at least 9 bytes and starts with the 8-byte
   // signature of the format at `formatIndex`; 0 for other indexes.
@@ -48,6 +59,10 @@ class CPngImport : public CRasterFilterModule {
 
  protected:
   ~CPngImport() override = default;
+
+  // The fork's XMP resource: type '8BIM', named "XMP".
+  static constexpr u32 kPhotoshopResource = 0x3842494D;
+  static constexpr u8 kXMPResourceName[] = "\x03XMP";
 
   // The data of the fork's '8BIM' resource named "XMP" as a new asset with
   // one reference; kcomFailure when there is none.
@@ -60,6 +75,10 @@ class CPngImport : public CRasterFilterModule {
   void readXMP(IAssetAccess* asset, const CPNGInfo& info, IAssetInformation* information);
   void readIPTC(IAssetAccess* asset, IAssetInformation* information);
   void getThumbnail(IDataStream* stream, unsigned formatIndex, IAssetInformation* information);
+  // The packet the XMP sub-filter made of the file's and `information`.
+  bool writtenPacket(const CPNGInfo& info, IAssetInformation* information, std::string* packet);
+  // Best effort, with errors silenced.
+  void writeXMPToRsrc(IAssetAccess* asset, const std::string& packet);
   // The picture of the format; null, with the error recorded, when it
   // cannot be made.
   static CInterfacePtr<IPixmap> makePixmap(IDataStream* stream, unsigned formatIndex);

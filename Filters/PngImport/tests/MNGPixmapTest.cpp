@@ -20,6 +20,7 @@
 #include "IPixmap.h"
 #include "JpegTestDoubles.h"
 #include "MNGPixmap.h"
+#include "OpenTemporaryFiles.h"
 #include "PngTestFiles.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -50,20 +51,6 @@ std::string jngOf(u32 width, u32 height, const std::string& colour) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::remove(path.c_str());
   return bytes;
-}
-
-// The spool files this process holds open: other processes' spools in the
-// shared temporary folder come and go meanwhile.
-std::set<std::string> openSpoolFiles() {
-  std::set<std::string> paths;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code gone;
-    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), gone);
-    if (!gone && target.parent_path() == "/tmp" && target.filename().string().rfind("MNGPixmap", 0) == 0) {
-      paths.insert(target.string());
-    }
-  }
-  return paths;
 }
 
 class MNGPixmap : public ::testing::Test {
@@ -189,18 +176,18 @@ TEST_F(MNGPixmap, AFrameThatNeverCoversTheCanvasEndsTheDecode) {
 }
 
 TEST_F(MNGPixmap, TheSpoolGoesWithTheLastReference) {
-  const std::set<std::string> before = openSpoolFiles();
+  const std::set<std::string> before = openTemporaryFiles("MNGPixmap");
   std::vector<std::string> made;
   {
     const CInterfacePtr<IPixmap> pixmap = decoded(mng(3, 3, {embedded(image(3, 3))}));
     ASSERT_TRUE(pixmap);
-    const std::set<std::string> open = openSpoolFiles();
+    const std::set<std::string> open = openTemporaryFiles("MNGPixmap");
     std::set_difference(open.begin(), open.end(), before.begin(), before.end(), std::back_inserter(made));
     ASSERT_EQ(1u, made.size());
     EXPECT_TRUE(std::filesystem::exists(made[0]));
   }
   EXPECT_FALSE(std::filesystem::exists(made[0]));
-  EXPECT_EQ(before, openSpoolFiles());
+  EXPECT_EQ(before, openTemporaryFiles("MNGPixmap"));
 }
 
 }  // namespace

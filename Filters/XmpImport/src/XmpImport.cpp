@@ -28,6 +28,14 @@ const u32 kUrgencyValues[] = {1, 2, 3, 4, 5, 6, 7, 8};
 const u32 kLabelValues[] = {1, 2, 3, 4, 5, 6, 7, 8};
 const u32 kRatingValues[] = {1, 2, 3, 4, 5};
 
+// Where each enumeration's names begin among the module's strings: the
+// value ID is added to it.
+struct tEnumerationNames {
+  const _GUID& field;
+  unsigned firstString;
+};
+const tEnumerationNames kEnumerationNames[] = {{g_fidUrgency, 700}, {g_fidLabel, 710}, {g_fidRating, 720}};
+
 const tFieldEntry3 kFields[] = {
     {g_fidFileFormat, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidFormatIdentifier, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
@@ -204,6 +212,23 @@ tResultCode CXmpImport::getPreview(IAssetAccess* asset, unsigned, _GUID type, un
 
 tResultCode CXmpImport::getUIName(unsigned language, unsigned short** name) {
   return CFilterModule::getUIName(language, 100, name);
+}
+
+tResultCode CXmpImport::getIndStringEnumValue(_GUID field, unsigned language, unsigned index, unsigned* valueID,
+                                              unsigned short** name, int* found) {
+  const tResultCode result = CFilterModule::getIndStringEnumValue(field, language, index, valueID, name, found);
+  if (result != kcomSuccess) return result;
+  for (const tEnumerationNames& names : kEnumerationNames) {
+    unsigned short* own = nullptr;
+    if (field != names.field || CFilterModule::getUIName(language, names.firstString + *valueID, &own) != kcomSuccess ||
+        !own) {
+      continue;
+    }
+    uStringDispose(*name);
+    *name = own;
+    *found = 1;
+  }
+  return result;
 }
 
 tResultCode CXmpImport::getIndSupportedFormatPriority(unsigned, int* priority) {

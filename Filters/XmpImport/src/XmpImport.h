@@ -34,6 +34,12 @@ class CXmpImport : public CFilterModule {
   tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
                          void** preview) override;
   tResultCode getUIName(unsigned language, unsigned short** name) override;
+  // The urgency, label and rating values are named by the module's own
+  // strings, in the texts the asset tag matches against a catalog's
+  // enumeration: the number for urgency and rating, the colour's decimal
+  // number for a label, as new catalogs name their standard labels.
+  tResultCode getIndStringEnumValue(_GUID field, unsigned language, unsigned index, unsigned* valueID,
+                                    unsigned short** name, int* found) override;
   tResultCode getIndSupportedFormatPriority(unsigned index, int* priority) override;
   tResultCode showAboutDialog() override;
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
@@ -154,6 +155,43 @@ TEST_F(XmpImport, AnswersItsInterfacesAndDeclaresItsTables) {
     ASSERT_EQ(kcomSuccess, fields->countStringEnumValues(*row.field, &value));
     EXPECT_EQ(row.enumCount, value);
   }
+}
+
+TEST_F(XmpImport, NamesItsEnumerationValuesInTheTextsItReads) {
+  CInterfacePtr<IFieldSupport> fields;
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
+  const struct {
+    const _GUID* field;
+    std::vector<std::u16string> names;
+  } enumerations[] = {
+      {&g_fidUrgency, {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8"}},
+      {&g_fidLabel, {u"-34453", u"-214440", u"-990113", u"-4726689", u"6597630", u"-3106083", u"-4868683", u"-1"}},
+      {&g_fidRating, {u"1", u"2", u"3", u"4", u"5"}},
+  };
+  for (const auto& e : enumerations) {
+    SCOPED_TRACE(CXString(*e.field).getCharBuf());
+    for (unsigned language : {0u, 1u, 2u}) {
+      for (unsigned index = 0; index < e.names.size(); ++index) {
+        unsigned id = 0;
+        unsigned short* name = nullptr;
+        int found = 0;
+        ASSERT_EQ(kcomSuccess, fields->getIndStringEnumValue(*e.field, language, index, &id, &name, &found));
+        EXPECT_EQ(index + 1, id);
+        EXPECT_EQ(1, found);
+        EXPECT_EQ(e.names[index], textOf(name)) << language;
+      }
+    }
+  }
+
+  // What the filter reads is a name of its enumeration, so that a catalog
+  // with these values stores it.
+  RecordingInformation information;
+  ASSERT_EQ(kcomSuccess, read(xmpTestPacket("<xmp:Label>#FF796B</xmp:Label><xmp:Rating>4</xmp:Rating>"
+                                            "<photoshop:Urgency>2</photoshop:Urgency>"),
+                              &information));
+  EXPECT_EQ("-34453", information.text(g_fidLabel));
+  EXPECT_EQ("4", information.text(g_fidRating));
+  EXPECT_EQ("2", information.text(g_fidUrgency));
 }
 
 TEST_F(XmpImport, RefusesWhatIsNoXmpAndSetsNothing) {

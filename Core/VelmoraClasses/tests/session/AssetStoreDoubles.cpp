@@ -124,6 +124,8 @@ tResultCode TestFileAccess::QueryInterface(const _GUID& iid, void** out) {
     *out = static_cast<IAssetAccessVersions2*>(this);
   } else if (iid == IID_IAssetAccessVersions3 && versioned && m_store->switches.thumbnails) {
     *out = static_cast<IAssetAccessVersions3*>(this);
+  } else if (iid == IID_IAssetAccessVersions4 && versioned && m_store->switches.rollsBack) {
+    *out = static_cast<IAssetAccessVersions4*>(this);
   } else if (iid == IID_IAssetAccessInAsset && m_kind == kEntry) {
     *out = static_cast<IAssetAccessInAsset*>(this);
   }
@@ -197,7 +199,8 @@ tResultCode TestFileAccess::getDataStream(int mode, IDataStream** stream) {
 
 tResultCode TestFileAccess::createRelatedAsset(_GUID relation, int, IAssetAccess* model, IAssetAccess** created) {
   *created = nullptr;
-  if (!(relation == ID_AssetRelationContains) || !fs::is_directory(m_path)) return kcomFailure;
+  if (!(relation == ID_AssetRelationContains) || !fs::is_directory(m_path) || fails("createRelatedAsset"))
+    return kcomFailure;
   const std::string modelName = model ? nameOf(model) : std::string("untitled");
   const std::string path = m_path + "/" + (modelName.empty() ? std::string("untitled") : modelName);
   std::error_code error;
@@ -310,7 +313,7 @@ tResultCode TestFileAccess::countVersions(u32* count) {
 tResultCode TestFileAccess::getIndVersion(u32 index, u32* version) {
   std::lock_guard<std::mutex> guard(m_store->lock);
   const std::vector<tTestVersion>& versions = *m_store->versionsOf(m_path);
-  if (index >= versions.size()) return kcomFailure;
+  if (index >= versions.size() || index == m_store->switches.failingVersionIndex) return kcomFailure;
   *version = versions[index].number;
   return kcomSuccess;
 }
@@ -347,20 +350,26 @@ tResultCode TestFileAccess::setVersionInfo(u32 date, unsigned short* user, unsig
   return kcomSuccess;
 }
 
-tResultCode TestFileAccess::checkOut(IAssetAccess* workingCopy) { return workingCopy->copyFrom(this); }
+tResultCode TestFileAccess::checkOut(IAssetAccess* workingCopy) {
+  if (fails("checkOut") || workingCopy->copyFrom(this) != kcomSuccess) return kcomFailure;
+  m_store->record("check out " + relativePath() + " to " + fs::path(pathOf(workingCopy)).lexically_relative(m_store->root).string());
+  return kcomSuccess;
+}
 
 tResultCode TestFileAccess::undoCheckOut() {
+  if (fails("undoCheckOut")) return kcomFailure;
   m_store->record("undo check out " + relativePath());
   return kcomSuccess;
 }
 
-tResultCode TestFileAccess::checkIn(IAssetAccess* workingCopy, u32, unsigned short* user, unsigned short* comment) {
-  if (copyFrom(workingCopy) != kcomSuccess) return kcomFailure;
+tResultCode TestFileAccess::checkIn(IAssetAccess* workingCopy, u32 date, unsigned short* user,
+                                    unsigned short* comment) {
+  if (fails("checkIn") || copyFrom(workingCopy) != kcomSuccess) return kcomFailure;
   {
     std::lock_guard<std::mutex> guard(m_store->lock);
     std::vector<tTestVersion>* const versions = m_store->versionsOf(m_path);
     const u32 number = versions->empty() ? 1 : versions->back().number + 1;
-    versions->push_back({number, 0, utf8(user), utf8(comment), std::string()});
+    versions->push_back({number, date, utf8(user), utf8(comment), std::string()});
   }
   m_store->record("check in " + relativePath());
   return kcomSuccess;
@@ -379,6 +388,39 @@ tResultCode TestFileAccess::getThumbnailData(u32 version, void* buffer, u32 buff
     return kcomSuccess;
   }
   return kcomFailure;
+}
+
+tTestVersion* TestFileAccess::versionNumbered(u32 number) {
+  std::vector<tTestVersion>* const versions = m_store->versionsOf(m_path);
+  if (!versions || versions->empty()) return nullptr;
+  if (number == 0) return &versions->back();
+  for (tTestVersion& version : *versions)
+    if (version.number == number) return &version;
+  return nullptr;
+}
+
+tResultCode TestFileAccess::setThumbnailData(u32 version, void* data, u32 size) {
+  std::lock_guard<std::mutex> guard(m_store->lock);
+  tTestVersion* const stored = versionNumbered(version);
+  if (!stored) return kcomFailure;
+  stored->thumbnail.assign(static_cast<const char*>(data), size);
+  return kcomSuccess;
+}
+
+tResultCode TestFileAccess::rollback(unsigned short* userName, u32 version) {
+  if (fails("rollback")) return kcomFailure;
+  {
+    std::lock_guard<std::mutex> guard(m_store->lock);
+    const tTestVersion* const restored = versionNumbered(version);
+    if (!restored) return kcomFailure;
+    tTestVersion made = *restored;
+    made.number = m_store->versionsOf(m_path)->back().number + 1;
+    made.user = utf8(userName);
+    made.comment = "rollback to " + std::to_string(version);
+    m_store->versionsOf(m_path)->push_back(made);
+  }
+  m_store->record("roll back " + relativePath() + " to " + std::to_string(version));
+  return kcomSuccess;
 }
 
 tResultCode TestFileAccess::getHostAssetAccess(IAssetAccess** host) {

@@ -16,8 +16,11 @@
 //   "rename <old> <new>"        an asset was renamed
 //   "copy <name>"               an asset was filled from another
 //   "create <name> by <user>"   a versioned folder made an asset for a user
+//   "check out <name> to <copy>" a versioned asset filled a working copy
 //   "check in <name>",          a versioned asset took a working copy as
 //   "undo check out <name>"     its new version, or gave its check-out up
+//   "roll back <name> to <n>"   a versioned asset made version <n> its
+//                               newest again
 
 #ifndef VELMORA_CLASSES_TESTS_ASSET_STORE_DOUBLES_H
 #define VELMORA_CLASSES_TESTS_ASSET_STORE_DOUBLES_H
@@ -57,6 +60,13 @@ struct tTestStoreSwitches {
   bool copies = true;
   bool thumbnails = true;
   bool moves = false;
+  // Whether versioned files can bring an earlier version back.
+  bool rollsBack = true;
+  // The index at which getIndVersion fails; none by default.
+  u32 failingVersionIndex = ~0u;
+  // Store calls that fail: "createRelatedAsset", "checkOut",
+  // "undoCheckOut", "checkIn", "rollback".
+  std::set<std::string> failing;
 };
 
 // The folder and what the accesses share: switches, versions, events.
@@ -98,6 +108,7 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
                        public IAssetAccessVersions,
                        public IAssetAccessVersions2,
                        public IAssetAccessVersions3,
+                       public IAssetAccessVersions4,
                        public IAssetAccessInAsset {
  public:
   // A new access with one reference.
@@ -152,7 +163,11 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
 
   tResultCode getThumbnailDataSize(u32 version, u32* size) override;
   tResultCode getThumbnailData(u32 version, void* buffer, u32 bufferSize, u32* size) override;
-  tResultCode setThumbnailData(u32, void*, u32) override { return kcomNotImplemented; }
+  tResultCode setThumbnailData(u32 version, void* data, u32 size) override;
+
+  // A new version with the contents, thumbnail and comment of `version`;
+  // the comment names the version restored.
+  tResultCode rollback(unsigned short* userName, u32 version) override;
 
   tResultCode getHostAssetAccess(IAssetAccess** host) override;
 
@@ -169,6 +184,10 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
   std::string name() const;
   // The version record in use, under the store's lock; null when none.
   tTestVersion* versionInUse();
+  // The version numbered `number` (0: the newest), under the store's lock;
+  // null when none.
+  tTestVersion* versionNumbered(u32 number);
+  bool fails(const char* call) const { return m_store->switches.failing.count(call) != 0; }
 
   std::string m_path;
   const tKind m_kind;

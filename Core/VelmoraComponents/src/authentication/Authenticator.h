@@ -4,43 +4,109 @@
 // users catalog is open, and the catalog server asks it for the current
 // user's permission queries.
 //
-// The users catalog's schema and its permission model are not built yet:
-// newObject fails with kcomNotImplemented (0x80000001), so no authenticator
-// exists and the server runs as it does without users catalog. The other
-// operations fail the same way. Every operation returns 1, or 0 with the
+// Users are the records of "AssetRecords", roles the direct children of
+// the category "$Roles", departments those below
+// "$Configuration:$Departments". The authenticator binds to the catalog
+// when it is made and lets go of it, for good, when the catalog closes;
+// unbound, every operation on the catalog fails with error 2.
+//
+// Locks: the main lock (recursive) guards the catalog reference, the method
+// table and every read or write of the users catalog; the login cache has
+// its own (UserContextCache.h), taken after the main lock where both are
+// needed. Listeners hear of changes after the main lock is let go.
+//
+// The user's context (its roles' merged rights) and the external user
+// modules are not built yet: those operations fail as not implemented
+// (0x80000001), and so does a login of a users-catalog user at its last
+// step, once its record has passed every check. The administrator and the
+// internal login need neither. Every operation returns 1, or 0 with the
 // error recorded.
 
 #ifndef AUTHENTICATOR_H
 #define AUTHENTICATOR_H
 
+#include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
-#include "CStdSet.h"
+#include "CStdMap.h"
 #include "CXString.h"
+#include "ClosingListener.h"
 #include "IDatabase.h"
 #include "IPack.h"
 #include "IQuery.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
+#include "TableItemsListener.h"
+#include "UpdateSourceUserManagement.h"
+#include "authentication/UserContextCache.h"
+#include "intf_IUpdateSource.h"
+#include "tables/GDBObject.h"
 
 class CCatalog;
 class CDBManagerServer;
+class CRecordItem;
 
-class CAuthenticator : public COrvanTarget {
+// Whether the text is a unique user ID: "U:", a braced GUID, ":" and a key
+// that is not empty. The GUID (the user's source) goes to `source` when it
+// is not null.
+int isUniqueUserID(const CXString& text, _GUID* source);
+// The order of two user-list packs by their display names 'DNam' (none
+// counts as empty), UTF-16 unit by unit, for CInterfaceList::sort.
+int usersPackCompareProc(IUnknown** first, IUnknown** second);
+
+class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingListener, private CTableItemsListener {
+  ORVAN_DECLARE_INTERFACE_MAP()
+
  public:
-  // The authenticator on the users catalog, with one reference.
+  // The authenticator bound to the users catalog, with one reference;
+  // `root` is not counted. Error 1000 when it cannot be allocated.
   static int newObject(IDatabase* usersCatalog, CDBManagerServer* root, CAuthenticator** authenticator);
+  ~CAuthenticator() override;
+  // Unbinds and empties the process's display-name cache first.
+  void OnFinalRelease() override;
 
   u32 AddRef() { return ExternalAddRef(); }
   u32 Release() { return ExternalRelease(); }
 
-  int authenticateUser(const CXString& loginName, const CXString& password, int* result);
-  // Checks the old password.
-  int changePassword(const CXString& loginName, const CXString& oldPassword, const CXString& newPassword);
-  int fillUserInfo(const CXString& loginName, IUserInfo* user, int* result);
-  // The authenticator's per-run session ID.
+  // ---- Binding
+  // The users catalog with one reference (`database` is given nothing and
+  // may be null); error 2 once unbound.
+  int checkConsistency(IDatabase** database, CCatalog** catalog);
+  // Empties the login cache, stops listening and lets go of the catalog.
+  int close();
+  // The per-run session ID: the internal login's password. Always 1.
   int getSessionUID(_GUID* uid);
+  // Whether the user administration is in simple mode ("$SimpleMode"
+  // below "$Configuration").
+  int isSimpleMode(int* simple);
+
+  // ---- Login
+  // *isAdministrator tells whether the login is the administrator's.
+  int authenticateUser(const CXString& loginName, const CXString& password, int* isAdministrator);
+  // Checks the old password; the new one is stored as a built-in hash.
+  int changePassword(const CXString& loginName, const CXString& oldPassword, const CXString& newPassword);
+  // The first record whose login name equals `loginName`; *found 0 (and
+  // success) when there is none.
+  int getUserRecordItem(const CXString& loginName, int* found, CRecordItem** record);
+  // REQUIRES: the main lock is held. The password check of a record by its
+  // method; error 99 when it fails.
+  int authenticateUsersCatalogUserRecord_locked(const CXString& loginName, const CXString& password,
+                                                CRecordItem* record);
+  // Error 104 when the login is switched off or has expired; an expired
+  // one is switched off.
+  int isAccountActive(const CXString& loginName, CRecordItem* record);
+  // *mustChange: the options ask for a new password or it is too old.
+  int passwordMustBeChanged(CRecordItem* record, int* mustChange);
+  // The password check of an external user module (`method` its class ID,
+  // or null for any module).
+  int authenticateByExternalModule(const CXString& loginName, const CXString& password, const _GUID* method);
+
+  // ---- User contexts
+  int fillUserInfo(const CXString& loginName, IUserInfo* user, int* result);
   int getUserContextData(const CXString& loginName, int kind, IPack** data);
+  // REQUIRES: the main lock is held.
+  int getUserContextData_locked(const CXString& loginName, const CXString& uniqueUserID, int addDowngradedStrings,
+                                IPack** data);
   int getUserContextDataByUniqueID(const CXString& uniqueID, IPack** data);
   int getIUserContext(const CXString& user, IUserContext** context);
   int getIUserContextByUniqueID(const CXString& uniqueID, IUserContext** context);
@@ -50,18 +116,89 @@ class CAuthenticator : public COrvanTarget {
   // The two queries that restrict what the current user sees in the table.
   int getCurrentUserPermissionQueries(CCatalog* catalog, const CXString& tableName, IQuery** first,
                                       IQuery** second);
+  // The login cache, which logins, context builds and changes of the
+  // users catalog's categories share.
+  CUserContextCache& userContextCache() { return m_cache; }
+
+  // ---- Users and roles
   int getUsersList(const CXString& filter, IPack** list, int* more);
+  // The direct children of "$Roles" in tree order: 'DNam' the role name,
+  // 'UnID' its unique role ID.
   int getRolesList(IPack** list);
   int getUserDisplayName(const CXString& uniqueID, CXString* name);
-  int isSimpleMode(int* simple);
   // Renames the role categories that carry the old catalog name.
   int catalogNameChanged(const CXString& oldName, const CXString& newName);
   int renameUserSet(int setType, const CXString& oldName, const CXString& newName);
   int deleteUserSet(int setType, const CXString& name);
-  int createUniqueRoleID(const CXString& name, CXString* uid);
+
+  // ---- Listeners: IUserManagementListener only (error 0x80000008 for
+  // any other interface).
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
+  // Tells the listeners, in registration order, that the role changed.
+  // Always 1.
+  int roleUpdated(const CXString& roleName);
+
+  // ---- Names without state: no lock, no catalog.
+  // "U:" + the source's GUID text + ":" + key; whether the key is not empty
+  // (the text is built in any case).
+  static int createUniqueUserID(const _GUID& source, const CXString& key, CXString* uniqueID);
+  // "R:" + the built-in method's GUID text + ":" + the role name; whether
+  // the name is not empty.
+  static int createUniqueRoleID(const CXString& roleName, CXString* uniqueID);
+  // The category name of a set kind's four-character code; an unknown code
+  // leaves the text. Always 1.
+  static int getMappedPropertyName(int code, CXString* categoryName);
+  // The code of a set kind's category name (compared exactly) and whether
+  // its sets belong to the server rather than a catalog; 0 for any other
+  // name.
+  static int getMappedPropertyID(const CXString& categoryName, int* code, int* serverWide);
+  // The non-empty names joined by blanks, followed by " (" + login + ")"
+  // when asked; the login alone when every name is empty. Always 1.
+  static int createDisplayName(const CXString& first, const CXString& middle, const CXString& last,
+                               const CXString& login, int withLogin, CXString* displayName);
+  // The same from a user record, whose missing name fields count as empty;
+  // fails when the record has no login name.
+  static int createDisplayName(CRecordItem* record, int withLogin, CXString* displayName);
+  // parentPath + ":" + name, a ":" of the name doubled; whether the name is
+  // not empty.
+  static int createCategoryTreePath(const CXString& parentPath, const CXString& name, CXString* path);
+  // The path of a role's category below "$Roles". Always 1.
+  static int createCategoryTreePathForRole(const CXString& roleName, CXString* path);
 
  private:
-  CAuthenticator() = default;
+  CAuthenticator();
+  int initialize(IDatabase* usersCatalog, CDBManagerServer* root);
+  int bindCatalog(IDatabase* usersCatalog);
+  void readAuthenticationMethods();
+  void createRoleDirectories();
+  void assureDepartments();
+  // REQUIRES: the main lock is held. The method table's GUID of the
+  // record's method value; `known` 0 when the record has none in the table.
+  int mappedMethodOf(CRecordItem* record, int* known, _GUID* method);
+  int checkBuiltInPassword_locked(const CXString& password, CRecordItem* record);
+  int saveWithPasswordChange(const CXString& newPassword, CRecordItem* record);
+
+  int hasClosed(long long source, int32 catalog) override;
+  int tableItemAdded(long long source, int32 catalog, int32 recordID) override;
+  int tableItemUpdated(long long source, int32 catalog, int32 recordID, const CStdSet<_GUID>& changedFields) override;
+  int tableItemDeleted(long long source, int32 catalog, int32 recordID) override;
+
+  ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
+  tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  ORVAN_END_INTERFACE_PART(IUpdateSource)
+
+  CCthRecursiveLock m_lock;
+  _GUID m_sessionUID = {};
+  CDBManagerServer* m_root = nullptr;
+  CInterfacePtr<CCatalog> m_catalog;  // under m_lock; none once unbound
+  CUserContextCache m_cache;
+  CStdMap<int, _GUID> m_methods;  // under m_lock: method value ID to method
+  CUpdateSourceUserManagement<CAuthenticator> m_userManagementSource;
+
+ public:
+  static long long g_UpdateSourceList[];
 };
 
 #endif  // AUTHENTICATOR_H

@@ -71,9 +71,27 @@ constexpr int kgdbErrFilterNotLoaded = 85;
 constexpr int kgdbErrNoCandidate = 86;
 constexpr int kgdbErrNoFilterForAsset = 89;
 constexpr int kgdbErrModuleNotActive = 508;
+// The system's random source cannot be read (the authenticator's session
+// identifier).
+constexpr int kgdbErrNoRandomSource = 513;
 // Base library: the user cancelled (never silenced); out of memory; an index at or past the end.
 constexpr int kgdbErrUserCanceled = 1;
 constexpr int kgdbErrOutOfMemory = 1000;
 constexpr int kgdbErrIndexPastEnd = 1003;
+// The caller lacks the permission or the administrator login that the
+// request needs.
+constexpr int kgdbErrPermissionMissing = 27;
+// A request that the server no longer serves once it is shutting down.
+constexpr int kgdbErrShuttingDown = 77;
+
+// The authenticator: the users catalog is not available (the number is the
+// module's 2, whose text covers both uses); the operation is not
+// permitted; the password or user is wrong; the account is inactive or
+// has expired; the password must be changed first.
+constexpr int kuaErrUsersCatalogUnavailable = kgdbErrCannotCreateComponent;
+constexpr int kuaErrNotPermitted = 27;
+constexpr int kuaErrAuthenticationFailed = 99;
+constexpr int kuaErrAccountInactive = 104;
+constexpr int kuaErrPasswordMustBeChanged = 505;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H

@@ -57,13 +57,7 @@ int packBytes(IPack* pack, std::string* bytes) {
   return 1;
 }
 
-// Until option packs of older layouts are migrated, and expired shared sets
-// dropped, a list read stays as it is.
-int migrateOptionsPack(u32 /*key*/, IPack* /*list*/, int* changed) {
-  *changed = 0;
-  return 1;
-}
-
+// Until expired shared sets are dropped, a list read keeps them.
 int checkExpirationDateSetList(u32 /*key*/, IPack* /*list*/, int* dropped) {
   *dropped = 0;
   return 1;
@@ -91,6 +85,12 @@ int putEmptyList(IPack* parent, u32 key) {
 }
 
 }  // namespace
+
+// Until option packs of older layouts are migrated, a list stays as it is.
+int migrateOptionsPack(u32 /*key*/, IPack* /*list*/, int* changed) {
+  if (changed) *changed = 0;
+  return 1;
+}
 
 const tSupportedSet* findSupportedSet(u32 code) {
   for (const tSupportedSet& row : g_supportedSets) {

@@ -25,30 +25,6 @@ bool keptAsIs(unsigned char byte) {
          std::string("-_.!~'()").find(char(byte)) != std::string::npos;
 }
 
-std::string encodeFileName(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 3);
-  for (const unsigned char byte : bytes) {
-    if (keptAsIs(byte)) {
-      out += char(byte);
-    } else {
-      out += '%';
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 15];
-    }
-  }
-  return out;
-}
-
-int folderRef(const std::string& path, IFileRef** out) {
-  CInterfacePtr<IFileRef> made;
-  const CXString text(path.c_str());
-  if (!succeeded(createFileRefInstance(&made)) || !succeeded(made->setNativePath(&text))) return 0;
-  *out = made.detach();
-  return 1;
-}
-
 int exists(IFileRef* ref) {
   int found = 0;
   return succeeded(ref->fileExists(&found)) && found;
@@ -84,6 +60,30 @@ int roleFolderPath(const CXString& roleUID, std::filesystem::path* out) {
 }
 
 }  // namespace
+
+std::string encodeFileName(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 3);
+  for (const unsigned char byte : bytes) {
+    if (keptAsIs(byte)) {
+      out += char(byte);
+    } else {
+      out += '%';
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 15];
+    }
+  }
+  return out;
+}
+
+int folderRef(const std::string& path, IFileRef** out) {
+  CInterfacePtr<IFileRef> made;
+  const CXString text(path.c_str());
+  if (!succeeded(createFileRefInstance(&made)) || !succeeded(made->setNativePath(&text))) return 0;
+  *out = made.detach();
+  return 1;
+}
 
 int escapeForFileName(const CXString& text, bool shorten, CXString* out) {
   std::string escaped = encodeFileName(text.getUTF8String());

@@ -14,6 +14,8 @@
 #ifndef OPTIONS_FOLDERS_H
 #define OPTIONS_FOLDERS_H
 
+#include <string>
+
 #include "CXString.h"
 
 class IFileRef;
@@ -25,6 +27,9 @@ inline constexpr const char* kBuiltInUserUIDPrefix = "U:{98ca1422-0171-4d1d-8b84
 inline constexpr const char* kDefaultUserName = "DefaultUser";
 inline constexpr const char* kServerProcessUserName = ".__VelmoraServer";
 
+// The UTF-8 `bytes` with every byte but letters, digits and "-_.!~'()"
+// escaped as "%xx", case kept: the form of the oldest user folders.
+std::string encodeFileName(const std::string& bytes);
 // `text` as a file name: its UTF-8 bytes with every byte but letters,
 // digits and "-_.!~'()" escaped as "%xx", lower-cased. With `shorten`, a
 // result longer than 62 bytes keeps its first 30 and gets "_" and the MD5
@@ -55,6 +60,8 @@ int getOptionsServerRef(const CXString& fileName, IFileRef** out);
 // empty; *created tells whether the user's own folder was made here.
 int getOptionsUserRef(const CXString& userUID, const CXString& fileName, bool create, IFileRef** out,
                       bool* created);
+// A reference to the native path `path`.
+int folderRef(const std::string& path, IFileRef** out);
 // `name` appended to a copy of `folder`.
 int childRef(IFileRef* folder, const CXString& name, IFileRef** out);
 

@@ -111,8 +111,8 @@ namespace {
 // The key of the preference "WriteOptionsImmediately".
 constexpr const char* kWriteOptionsImmediatelyKey = "{20EF4C55-5544-4cf9-A0CC-9A5F3786EDD9}";
 
-// What the store leaves to the parts that are not built yet: user options,
-// set operations, merges, user settings, backup, messages and idle work.
+// What the store leaves to the parts that are not built yet: backup,
+// messages and idle work.
 int notYetBuilt() { return uerNoError(int(kcomNotImplemented)); }
 
 }  // namespace
@@ -135,17 +135,6 @@ void COptionsMgr::OnFinalRelease() {
 
 // ---- Operations of the parts to come
 
-int COptionsMgr::loadUserOptions(IPack** /*out*/) { return notYetBuilt(); }
-int COptionsMgr::saveUserLRUs(IPack* /*lruPack*/) { return notYetBuilt(); }
-int COptionsMgr::copyUserSet(int, const CXString&, const CXString&, int) { return notYetBuilt(); }
-int COptionsMgr::renameUserSet(int, const CXString&, const CXString&) { return notYetBuilt(); }
-int COptionsMgr::deleteUserSet(int, const CXString&) { return notYetBuilt(); }
-int COptionsMgr::newUserSetFromPack(int, const CXString&, int, IPack*) { return notYetBuilt(); }
-int COptionsMgr::mergeSharedSetsFromPath(const CXString&, tHandleDuplicatesMode) { return notYetBuilt(); }
-int COptionsMgr::mergeSharedSetsFromPack(IPack*, tHandleDuplicatesMode) { return notYetBuilt(); }
-int COptionsMgr::duplicateUser(const CXString&, const CXString&) { return notYetBuilt(); }
-int COptionsMgr::deleteUser(const CXString&) { return notYetBuilt(); }
-int COptionsMgr::setUserSettings(IUserInfo*, const CXString&, IPack*) { return notYetBuilt(); }
 int COptionsMgr::backup(IFileRef*, const CXString&) { return notYetBuilt(); }
 int COptionsMgr::handleMessage(IUserInfo*, unsigned, IPack*, ITarget*, IPack**, IUnknown**) { return notYetBuilt(); }
 int COptionsMgr::doIdle(int* didWork) {
@@ -247,7 +236,16 @@ int COptionsMgr::getCurrentUserContext(IUserContext** out) {
   return interfaceOf(user, IID_IUserContext, out) || uerNoError(kgdbErrNoPermission);
 }
 
+namespace {
+
+COptionsMgr::tUserContextSource g_userContextSource = nullptr;
+
+}  // namespace
+
+void COptionsMgr::setUserContextSource(tUserContextSource source) { g_userContextSource = source; }
+
 int COptionsMgr::getUserContextForUID(const CXString& uid, IUserContext** out) {
+  if (g_userContextSource) return g_userContextSource(uid, out);
   CDBManagerServer* const root = CDBManagerServer::getInstance();
   CInterfacePtr<CAuthenticator> authenticator;
   CInterfacePtr<IPack> data;

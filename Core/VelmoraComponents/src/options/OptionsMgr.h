@@ -16,11 +16,13 @@
 //
 // The sources are split by concern: OptionsMgr.cpp (identity, interface
 // parts, life cycle and the helpers of every part), OptionsPaths.cpp
-// (loading and saving by path and the deferred writes).
+// (loading and saving by path and the deferred writes), OptionSets.cpp
+// (merges of shared sets), UserOptions.cpp (the options of each user).
 
 #ifndef OPTIONS_MGR_H
 #define OPTIONS_MGR_H
 
+#include <functional>
 #include <set>
 
 #include "CCthReadWriteLock.h"
@@ -47,6 +49,8 @@ class IUserContext;
 constexpr int kgdbErrNoPermission = 27;
 // A client older than version 8 may not write permission templates.
 constexpr int kgdbErrOldClientTemplates = 119;
+// A set of that name exists already.
+constexpr int kgdbErrNameInUse = 504;
 
 class COptionsMgr : public COrvanTarget, private CGDBObject {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -104,8 +108,73 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
                    bool writeWhenEmpty);
   // Reads the shared sets into a new root options pack, once.
   int loadSharedSets();
+  // Merges the set lists of `sets` (a bundle keyed by set-list code, 'MoPr'
+  // left out) into the shared sets by name with `mode`; each changed list
+  // is written at once. The caller holds the global lock for writing.
+  int mergeSharedSetsFromPackLocal(IPack* sets, tHandleDuplicatesMode mode);
+  // ---- Whole sets (OptionSets.cpp). The caller holds the global lock for
+  // writing; `checkPermissions` asks the set permissions of `context`
+  // (error 27 when refused). Names compare exactly; a used name is error
+  // 504, a blank one 6.
+  // Copies a set, found among the caller's and the shared sets (with
+  // `shared`: every loaded user's and the shared sets), into the caller's
+  // or the shared list, as a set that is not the default and has no expiry.
+  int copyUserSetLocal(IUserContext* context, u32 setType, const CXString& oldName, const CXString& newName,
+                       bool shared, bool checkPermissions);
+  // Renames (the set moves to the end of its list) or deletes a set of the
+  // caller's, else a shared one (*sharedOut 1). A set found nowhere fails
+  // and changes nothing.
+  int renameUserSetLocal(IUserContext* context, u32 setType, const CXString& oldName, const CXString& newName,
+                         bool checkPermissions, int* sharedOut);
+  int deleteUserSetLocal(IUserContext* context, u32 setType, const CXString& name, bool checkPermissions,
+                         int* sharedOut);
+  // Adds `set` under `name` as copies are added; a collection of a used
+  // name replaces the stored one (its file deleted first).
+  int newUserSetFromPackLocal(IUserContext* context, u32 setType, const CXString& name, bool shared,
+                              bool checkPermissions, IPack* set);
+  // Whether a set of that name exists where a copy or a new set would look.
+  int findSetByName(IUserContext* context, const CXString& name, u32 setType, bool shared, IPack** out);
+  // Tells the listeners of the changed list.
+  int notifySetChanges(IUserContext* context, u32 setType, bool shared);
   // One role's options, read from its folder each time.
   int loadRoleDataFromDisk(const CXString& roleUID, IPack** out);
+
+  // ---- User options (UserOptions.cpp).
+  // Makes sure the shared sets and the user of `context` are loaded.
+  int readUserOptions(IUserContext* context, bool createIfMissing);
+  // The user's options from its folder (an older folder of the user moved
+  // into place first), or, for a user without one and `createIfMissing`,
+  // seeded from the context's roles in their order and then "DefaultUser",
+  // with its lists noted unsaved. The user joins 'USRS' unless already there.
+  int loadUserDataFromDisk(const CXString& uid, const CXString& name, bool createIfMissing, IUserContext* context,
+                           IPack** out);
+  // The pack of the loaded user `uid` and its position in 'USRS' (may be
+  // null); with `applyReplacements` a copy with the subtrees that the
+  // user's replacement permissions name taken from their source users.
+  int getUserPackByUserUID(IUserContext* context, const CXString& uid, bool applyReplacements, IPack** out,
+                           unsigned* index);
+  // The first entry of the users list `users` whose 'UUID' is `uid`.
+  static int getUserPackByUserUIDFromUsersList(IPack* users, const CXString& uid, IPack** out, unsigned* index);
+  // Merges the set lists of a role or "DefaultUser" into a new user's: the
+  // user's sets win, collections are never taken.
+  static int mergeUserOptions(IPack* target, IPack* source);
+  // The caller's complete options: its user pack, the shared sets (read-
+  // filtered when asked), its name and UID and the change counter.
+  int loadUserOptionsLocal(IUserContext* context, bool applyReadPermissions, IPack** out);
+  // Stores the recently-used lists of the caller, which moves to the end of
+  // 'USRS'.
+  int saveUserLRUsLocal(IUserContext* context, IPack* lruPack);
+
+  // Copies the options of one built-in user to another, without its
+  // collections; the copy's lists are noted unsaved.
+  int duplicateUserLocal(const CXString& sourceUID, const CXString& targetUID);
+  // Unloads the user of that login name, drops its unsaved lists and
+  // deletes its folder, loaded or not.
+  int deleteUserLocal(const CXString& userName);
+  int deleteUserDir(const CXString& uid);
+  // Unloads every loaded user but the built-in ones that the server root
+  // reports as not connected, writing its pending lists first.
+  int unloadDisconnectedUsersLocal(IUserContext* context);
 
   // How many saves changed the options; the unsaved paths, for tests and
   // the idle pass.
@@ -119,6 +188,10 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   static int getCurrentUserContext(IUserContext** out);
   // The context of the user of `uid`, from the server root's authenticator.
   static int getUserContextForUID(const CXString& uid, IUserContext** out);
+  // Where getUserContextForUID takes contexts from instead (null: the
+  // authenticator again): for tests, which run without a users catalog.
+  typedef int (*tUserContextSource)(const CXString& uid, IUserContext** out);
+  static void setUserContextSource(tUserContextSource source);
   // The login name of the context; without one the server process's user
   // in a server, else the system's login name.
   static int getUserName(IUserContext* context, CXString* out);
@@ -194,9 +267,45 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   static CCthReadWriteLock& globalLock();
 
   // Stores `pack` at `path` of `root` by the rules of a save; *stored
-  // tells whether the root changed.
-  int setOptionsPackByPathLocal(const CXString& ownUID, IPack* root, const CXString& path, IPack* pack,
-                                int* stored);
+  // tells whether the root changed. Whole shared lists are synchronised
+  // under the set permissions of `checkedFor`, and without one (an
+  // administrator) change only the sets the store holds.
+  int setOptionsPackByPathLocal(IUserContext* checkedFor, const CXString& ownUID, IPack* root, const CXString& path,
+                                IPack* pack, int* stored);
+
+  // Loading below "/USRS": the caller's own options at the same relative
+  // path, whatever user the path names.
+  int loadOwnUserPart(IUserContext* context, const CXString& path, IPack** out);
+  // The rules of a save below "/USRS": a `checked` caller writes only into
+  // the user it names, and into its application options only with the
+  // server permission of the group; *listPath is the list to write later
+  // (empty: none), *otherUID a user other than the caller to load first.
+  int checkUserOptionsSave(IUserContext* context, bool checked, const CXString& ownUID, const CXString& path,
+                           CXString* listPath, CXString* otherUID);
+  // Stores the 'SSET' and 'USRS' parts of a whole options pack.
+  int setWholeOptions(IUserContext* checkedFor, const CXString& ownUID, IPack* root, IPack* pack, int* stored);
+  // The work of a rename or delete in one bundle: *changed 1 when done.
+  typedef std::function<int(IPack* sets, bool shared, int* changed)> tSetChange;
+  int changeSetLocal(IUserContext* context, u32 setType, const tSetChange& change, int* sharedOut);
+  int renameSet(IPack* setsPack, u32 setType, IUserContext* context, const CXString& oldName, const CXString& newName,
+                bool shared, bool checkPermissions, int* renamed);
+  int deleteSet(IPack* setsPack, u32 setType, IUserContext* context, const CXString& name, bool shared,
+                bool checkPermissions, int* deleted);
+  // Appends `set` to the caller's or the shared list of `setType`; *list is
+  // the list after it.
+  int appendSetLocked(IUserContext* context, const CXString& callerUID, u32 setType, bool shared, IPack* set,
+                      IPack** list);
+  // Puts the changed `user` back into 'USRS' at the end.
+  int replaceUserLocked(IPack* user, unsigned index);
+  // Under m_lock: the 'USRS' list of the root.
+  int getUsersList(IPack** out);
+  int getUserPackByUserUID_locked(IUserContext* context, const CXString& uid, std::set<CXString>* visited,
+                                  IPack** out, unsigned* index);
+  int applyReplacements(IUserContext* context, const CXString& uid, std::set<CXString>* visited, IPack* user);
+  int seedNewUser(IUserContext* context, IPack* user);
+  // Appends the user read or seeded unless a thread did so first; *out is
+  // the user 'USRS' holds.
+  int appendUser(IPack* user, const CXString& uid, bool isNew, IPack** out);
 
   CCthRecursiveLock m_lock;
   CInterfacePtr<IPack> m_rootPack;  // under m_lock

@@ -60,8 +60,6 @@ tResultCode CDatabaseServer::XIMessageSink::setConnectionMgrServices(IConnection
 
 namespace {
 
-constexpr char kRecordTable[] = "AssetRecords";
-constexpr char kCategoryTable[] = "Categories";
 constexpr int kRecordTriggerSource = 3;
 constexpr int kCategoryTriggerSource = 5;
 
@@ -164,11 +162,14 @@ int CDatabaseServer::setConnectionMgrServices(IConnectionMgrServices* services, 
 }
 
 tResultCode CDatabaseServer::handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* sender,
-                                           IPack** reply, IUnknown**) {
+                                           IPack** reply, IUnknown** newObject) {
+  if (newObject) *newObject = nullptr;
+  if (code == kgdbCloseCatalog && !mayClose(user)) return kcomFailure;
   if (m_closed && (code == kmsgPeerGone || code == kgdbCloseCatalog)) return kcomSuccess;
   if (!readLocked(m_messageLock)) return kcomFailure;
   int closeNow = 0;
-  tResultCode result = m_closed ? kmsgFinished : comResultOf(dispatch(user, code, request, &closeNow));
+  tResultCode result =
+      m_closed ? kmsgFinished : comResultOf(dispatch(user, code, request, reply, newObject, &closeNow));
   if (!readUnlocked(m_messageLock)) result = kcomFailure;
   if (result != kcomSuccess) return result;
   if (code == kgdbCatalogListenerList) return handleListenerCommand(user, request, sender, reply);
@@ -176,7 +177,8 @@ tResultCode CDatabaseServer::handleMessage(IUserInfo* user, unsigned code, IPack
   return result;
 }
 
-int CDatabaseServer::dispatch(IUserInfo*, unsigned code, IPack* request, int* closeNow) {
+int CDatabaseServer::dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply, IUnknown** newObject,
+                              int* closeNow) {
   switch (code) {
     case kgdbCatalogShutdown:
     case kgdbCatalogListenerList:
@@ -193,7 +195,7 @@ int CDatabaseServer::dispatch(IUserInfo*, unsigned code, IPack* request, int* cl
       return 0;
     }
     default:
-      return uerNoError(kgdbErrUnknownListenerCommand);
+      return handleCatalogMessage(user, code, request, reply, newObject);
   }
 }
 
@@ -324,8 +326,8 @@ int CDatabaseServer::getUserQueries(const CXString& tableName, IQuery** first, I
 
 int CDatabaseServer::getIRecordTriggers(int source, int, IRecordTriggers** triggers) {
   if (!hasDatabase()) return 0;
-  const char* const name = source == kRecordTriggerSource     ? kRecordTable
-                           : source == kCategoryTriggerSource ? kCategoryTable
+  const char* const name = source == kRecordTriggerSource     ? kgdbRecordTable
+                           : source == kCategoryTriggerSource ? kgdbCategoryTable
                                                               : nullptr;
   if (!name) return uerNoError(kgdbErrInvalidArgument);
   CInterfacePtr<ITable> table;

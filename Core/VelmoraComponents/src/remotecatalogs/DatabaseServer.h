@@ -17,9 +17,10 @@
 // time has come and the catalog once none is left), closed (for good:
 // 'CLOS' and the peer-gone code answer 0, every other message 17).
 //
-// The catalog messages themselves (opening tables and collections, the
-// catalog's properties and maintenance) are served by later work: their
-// codes are answered with error 42 for now.
+// The catalog's message table is DatabaseServerMessages.cpp; its
+// maintenance, properties, module messages, connected clients and
+// mirroring are served by later work, and their codes fail as not
+// implemented (0x80000001) for now.
 
 #ifndef DATABASE_SERVER_H
 #define DATABASE_SERVER_H
@@ -42,6 +43,7 @@
 #include "intf_IClosingListener.h"
 #include "intf_INotifyIdle.h"
 #include "tables/ServerTargetList.h"
+#include "tables/TableServer.h"
 
 class CCatalog;
 
@@ -55,7 +57,10 @@ constexpr u32 kgdbCatalogNameKey = "DBNM"_4cc;
 // The catalog's listener-list code and the shut-down notice.
 constexpr u32 kgdbCatalogListenerList = "TGLS"_4cc;
 constexpr u32 kgdbCatalogShutdown = "Shut"_4cc;
-class CDatabaseServer : public COrvanTarget, private CServerTargetList {
+// The catalog's record and category tables.
+constexpr char kgdbRecordTable[] = "AssetRecords";
+constexpr char kgdbCategoryTable[] = "Categories";
+class CDatabaseServer : public COrvanTarget, private CServerTargetList, private CTableServerOwner {
   ORVAN_DECLARE_INTERFACE_MAP()
 
  public:
@@ -63,14 +68,20 @@ class CDatabaseServer : public COrvanTarget, private CServerTargetList {
   ~CDatabaseServer() override;
   void OnFinalRelease() override;
 
-  // The plain reference count of the server's own holders.
-  u32 AddRef() { return ExternalAddRef(); }
-  u32 Release() { return ExternalRelease(); }
+  // The plain reference count of the server's own holders and of the
+  // table servers it made.
+  u32 AddRef() override { return ExternalAddRef(); }
+  u32 Release() override { return ExternalRelease(); }
 
   // Each returns 1, or 0 with the error recorded.
   int setID(int catalogID);
   int getDatabaseID() const { return m_catalogID; }
-  int getIDatabase(IDatabase** database);
+  int getDatabaseID(int* catalogID) override;
+  int getIDatabase(IDatabase** database) override;
+  // The root's forwarder of the table's changes to the server plug-ins;
+  // null without root or when no plug-in takes part.
+  int createTableTransactions(IDatabase* database, const CXString& tableName, ITable* table,
+                              CTableTransactions** transactions) override;
   // Binds the engine database: error 6 for none.
   int setSingleObject(IUnknown* database);
   int setConnectionMgrServices(IConnectionMgrServices* services, int targetID);
@@ -118,7 +129,38 @@ class CDatabaseServer : public COrvanTarget, private CServerTargetList {
  private:
   // The handler of `code` under the read lock: 1, or 0 with the error
   // recorded; *closeNow 1 when a 'CLOS' asks for the immediate close.
-  int dispatch(IUserInfo* user, unsigned code, IPack* request, int* closeNow);
+  int dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply, IUnknown** newObject,
+               int* closeNow);
+
+  // ---- The message table (DatabaseServerMessages.cpp). Each handler
+  // returns 1, or 0 with the error recorded; error 8 for a request item,
+  // reply or new-object slot that it needs and lacks.
+  int handleCatalogMessage(IUserInfo* user, unsigned code, IPack* request, IPack** reply, IUnknown** newObject);
+  // A remote caller (`user` given) that changes the catalog for everyone:
+  // the catalog permission "$ModifyCatalogSettings", or error 27. An
+  // administrator needs no permission.
+  int mayModify(IUserInfo* user);
+  // A remote caller that closes the catalog: logged in as administrator,
+  // or error 27.
+  static int mayClose(IUserInfo* user);
+  int replyFlag(u32 code, tResultCode (IDatabase::*question)(int*), IPack** reply);
+  // The name, or the module's name for an untitled catalog.
+  int replyName(IPack** reply);
+  // Renames the catalog and tells the root, also when the rename failed.
+  int rename(IPack* request);
+  int replyFilePath(IPack** reply);
+  // Whether the table exists; a missing one records no error.
+  int replyHasTable(IPack* request, IPack** reply);
+  // Opens (or with `create` creates) the table and hands out a table server.
+  int handOutTable(int create, IPack* request, IUnknown** newObject);
+  int handOutStringList(int create, IPack* request, IUnknown** newObject);
+  // The collection of every category the current user may see, made once
+  // per session and catalog and kept in the session's context; a call
+  // without session context fails with error 14.
+  int assureAllAccessibleCategoriesCollection();
+  int handOutCollection(IPack* request, IUnknown** newObject);
+  // Succeeds without object when the engine makes no browser.
+  int handOutRecordBrowser(IPack* request, IUnknown** newObject);
   // 'CLOS': warns the clients for a delay of 1 second or more; otherwise
   // closes now, or with `closeLater` given sets it for the caller to close
   // under the write lock.

@@ -166,11 +166,3 @@ int CDBManagerServer::setConnectionMgrServices(IConnectionMgrServices* services,
   m_listLock.writeunlock();
   return read;
 }
-
-tResultCode CDBManagerServer::handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller,
-                                            IPack** reply, IUnknown** newObject) {
-  if (newObject) *newObject = nullptr;
-  if (code == kgdbRootListenerList) return m_listeners.handleMessage(user, request, caller, reply);
-  // The root's message table is served by later work.
-  return comResultOf(uerNoError(int(kcomNotImplemented)));
-}

@@ -16,7 +16,8 @@
 // The sources are split by concern: DBManagerServer.cpp (class identity and
 // life cycle), DBManagerServerShutdown.cpp (idle work and shut-down),
 // DBManagerServerAuthentication.cpp (the IUserAuthentication facade),
-// DBManagerServerServices.cpp (the in-process services) and
+// DBManagerServerServices.cpp (the in-process services),
+// DBManagerServerMessages.cpp (the message table) and
 // ServerCatalogList.cpp (the catalog list and its file).
 
 #ifndef DB_MANAGER_SERVER_H
@@ -225,6 +226,23 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
     const bool m_write;
     const int m_held;
   };
+
+  // ---- The message table (DBManagerServerMessages.cpp); each handler
+  // returns 1, or 0 with the error recorded.
+  int dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply, IUnknown** newObject);
+  // `user`, or without one the current session's user, is logged in as
+  // administrator; error 27 otherwise.
+  static int callerIsAdministrator(IUserInfo* user);
+  // 'GShr', 'GWSh': the flag of the catalog 'DBID' as `key`; an unknown ID
+  // reads as not set.
+  int replySharingFlag(IPack* request, u32 key, int (CDBManagerServer::*read)(int, int*), IPack** reply);
+  // 'SShr', 'SWSh': sets the flag of the catalog 'DBID' from `key`.
+  int changeSharingFlag(IPack* request, u32 key, int (CDBManagerServer::*write)(int, int));
+  int handOutUserAdministration(IUnknown** newObject);
+  // The component `classID` bound to the root's `manager`.
+  int handOutManager(const _GUID& classID, IUnknown* manager, IUnknown** newObject);
+  int handOutOptions(IPack* request, IUnknown** newObject);
+  int handOutSuperCollection(IPack* request, IUnknown** newObject);
 
   // The authenticator, read under the list lock; null while there is none
   // (no error is recorded).

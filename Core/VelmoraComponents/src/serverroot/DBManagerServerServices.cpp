@@ -205,8 +205,9 @@ int CDBManagerServer::changeFlag(int catalogID, unsigned flag, int set) {
     const CListLock locked(m_listLock, true);
     if (!locked.held()) return 0;
     CDBNotifyItem* entry = nullptr;
-    CuerSilentScope silent;  // an unknown catalog changes nothing
-    if (m_first && m_first->getByID_locked(catalogID, &entry)) entry->setFlags_locked(set ? entry->flags() | flag : entry->flags() & ~flag);
+    CuerSilentScope silent;  // an unknown catalog changes nothing: no save, no notice
+    if (!m_first || !m_first->getByID_locked(catalogID, &entry)) return 1;
+    entry->setFlags_locked(set ? entry->flags() | flag : entry->flags() & ~flag);
   }
   const int saved = savePersistenceData();
   return notifyChangedDatabaseList() && saved;

@@ -470,7 +470,13 @@ int CDBManagerServer::getDatabaseByID(IPack* request, IPack** reply, IMessageSin
   if (comFailed(request->getLong(kgdbCatalogIDKey, &catalogID))) return 0;
   CInterfacePtr<IPack> info;
   CInterfacePtr<IMessageSink> sink;
-  int built = 0;
+  int built = 0, listed = 0;
+  {
+    // Looked up first, so that an unknown ID reports its own error.
+    CuerSilentScope silent;
+    listed = readEntry(catalogID, [](CDBNotifyItem*) { return 1; });
+  }
+  if (!listed) return uerNoError(kgdbErrNoOpenCatalog);
   const int found = readEntry(catalogID, [&](CDBNotifyItem* entry) {
     sink = entry->sink();
     built = createDatabaseInfoPack(entry, &info);

@@ -13,7 +13,7 @@
 #include "IFilterMgr.h"
 #include "JPEGTestImages.h"
 #include "PhotoshopResourcesBuilder.h"
-#include "TestFileAsset.h"
+#include "WriteBackFileAsset.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "uStringUtils.h"
 

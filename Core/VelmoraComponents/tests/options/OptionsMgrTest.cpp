@@ -1,12 +1,13 @@
 // The options store object (OptionsMgr.h) below a private configuration
 // folder: saving inside shared sets by path with the set permissions of
 // the caller, the unsaved paths and their writing, the listeners told
-// through its interfaces, and the operations of parts still to come, which
-// fail as not implemented.
+// through its interfaces, whole shared lists loaded and saved through the
+// set-list filters, and merges of shared sets.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,50 +19,18 @@
 #include "IPack.h"
 #include "IUserContext.h"
 #include "SessionFakes.h"
+#include "SessionScope.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "comsComponentsFactory.h"
 #include "options/OptionsFiles.h"
 #include "options/OptionsFolders.h"
 #include "options/OptionsMgr.h"
-#include "options/RoleTestSupport.h"
-#include "options/UserContextWrapper.h"
-#include "updProductInfo.h"
+#include "options/OptionsTestSupport.h"
 
 namespace {
 
-const char kClerkUID[] = "U:{5e1f0c3a-7b2d-4e8f-9a61-0c2d3e4f5a6b}:clerk";
 const char kJobPath[] = "/SSET/BacJ/[SNam]:[Nightly]";
-
-CInterfacePtr<IPack> namedSet(const char* name, int value) {
-  CInterfacePtr<IPack> set = recordPack();
-  set->putString("SNam"_4cc, CXString(name));
-  set->putLong("Valu"_4cc, value);
-  return set;
-}
-
-int valueOf(IPack* set) {
-  int value = -1;
-  return set && !comFailed(set->getLong("Valu"_4cc, &value)) ? value : -1;
-}
-
-// A user who is no administrator and may change the shared record view
-// set "Portraits" but not see "Landscapes".
-CInterfacePtr<IUserContext> clerkContext() {
-  CInterfacePtr<IPack> pack = recordPack();
-  pack->putLong("UFlg"_4cc, 0);
-  pack->putString("LNam"_4cc, CXString("clerk"));
-  pack->putString("UsID"_4cc, CXString(kClerkUID));
-  pack->putPack("SPrm"_4cc, propertiesPack({{11, "$ModifySharedRecordViewSet"}}, std::vector<int>{11}));
-  pack->putPack("RCVW"_4cc, propertiesPack({{20, "Portraits"}, {21, "Landscapes"}}, std::vector<int>{},
-                                           tCatalogIDs{{"Archive", {20}}}));
-  CInterfacePtr<IUserContext> context;
-  auto* const wrapper = new CUserContextWrapper;
-  EXPECT_EQ(1, wrapper->initialize(pack)) << takeError();
-  wrapper->ExternalQueryInterface(IID_IUserContext, reinterpret_cast<void**>(&context));
-  wrapper->ExternalRelease();
-  return context;
-}
 
 class Listener : public CStackCounted<INotifyPrefsChanged> {
  public:
@@ -98,13 +67,13 @@ class OptionsMgrTest : public ::testing::Test {
   // The value of the set at `path` as the store holds it.
   int stored(const char* path) {
     CInterfacePtr<IPack> set;
-    return store->loadOptionsPackLocal(nullptr, CXString(path), &set) ? valueOf(set) : -1;
+    return store->loadOptionsPackLocal(nullptr, CXString(path), &set) ? setValueOf(set) : -1;
   }
   // The value of the set at `path` as a new store reads it from the files.
   static int onDisk(const char* path) {
     COptionsMgr* const reader = new COptionsMgr;
     CInterfacePtr<IPack> set;
-    const int value = reader->loadOptionsPackLocal(nullptr, CXString(path), &set) ? valueOf(set) : -1;
+    const int value = reader->loadOptionsPackLocal(nullptr, CXString(path), &set) ? setValueOf(set) : -1;
     reader->ExternalRelease();
     return value;
   }
@@ -155,13 +124,7 @@ TEST_F(OptionsMgrTest, AFailedWriteKeepsItsPathForALaterPass) {
 }
 
 TEST_F(OptionsMgrTest, SharedSetsNeedTheCallersSetPermissionsInAServer) {
-  tProductInfo* previous = nullptr;
-  int wasSet = 0;
-  updGetInfo(&previous, &wasSet);
-  const tProductInfo kept = *previous;
-  tProductInfo server = kept;
-  server.isServer = 1;
-  updSetInfo(&server);
+  const ServerProcessScope server;
   CInterfacePtr<IUserContext> clerk = clerkContext();
   CInterfacePtr<IPack> set;
   EXPECT_EQ(0, store->loadOptionsPackLocal(clerk, CXString("/SSET/RCVW/[SNam]:[Landscapes]"), &set));
@@ -173,7 +136,190 @@ TEST_F(OptionsMgrTest, SharedSetsNeedTheCallersSetPermissionsInAServer) {
   EXPECT_EQ(1, store->saveOptionsPackLocal(clerk, CXString("/SSET/RCVW/[SNam]:[Portraits]"),
                                            namedSet("Portraits", 8)));
   EXPECT_EQ((std::set<CXString>{CXString("/SSET/RCVW")}), store->unsavedPaths());
-  updSetInfo(&kept);
+}
+
+TEST_F(OptionsMgrTest, WholeSharedListsAreSavedSetBySetAndLoadedAsTheCallerMaySeeThem) {
+  // Without a context the stored sets are replaced and no set is added.
+  ASSERT_EQ(1, store->saveOptionsPackLocal(nullptr, CXString("/SSET/BacJ"),
+                                           setListOf({namedSet("Weekly", 20), namedSet("Daily", 30)})))
+      << takeError();
+  EXPECT_EQ((std::set<CXString>{CXString("/SSET/BacJ")}), store->unsavedPaths());
+  CInterfacePtr<IPack> jobs;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString("/SSET/BacJ"), &jobs)) << takeError();
+  EXPECT_EQ("Nightly=1 Weekly=20", describeSets(jobs));
+
+  // A clerk changes only what its set permissions allow.
+  const ServerProcessScope server;
+  CInterfacePtr<IUserContext> clerk = clerkContext();
+  ASSERT_EQ(1, store->saveOptionsPackLocal(clerk, CXString("/SSET/RCVW"),
+                                           setListOf({namedSet("Portraits", 7), namedSet("Landscapes", 8),
+                                                   namedSet("Night", 9)})))
+      << takeError();
+  CInterfacePtr<IPack> views;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString("/SSET/RCVW"), &views)) << takeError();
+  EXPECT_EQ("Landscapes=2 Portraits=7", describeSets(views));
+  CInterfacePtr<IPack> seen;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(clerk, CXString("/SSET/RCVW"), &seen)) << takeError();
+  EXPECT_EQ("Portraits=7", describeSets(seen));
+  CInterfacePtr<IPack> shared;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(clerk, CXString("/SSET"), &shared)) << takeError();
+  ASSERT_EQ(kcomSuccess, shared->getPack("RCVW"_4cc, &seen));
+  EXPECT_EQ("Portraits=7", describeSets(seen));
+  ASSERT_EQ(1, store->close());
+  EXPECT_EQ(7, onDisk("/SSET/RCVW/[SNam]:[Portraits]"));
+}
+
+TEST_F(OptionsMgrTest, AnOldClientReadsThePartOfATemplateInItsOlderForm) {
+  CInterfacePtr<IPack> permissionTemplate = namedSet("Editors", 1);
+  permissionTemplate->putLong("IDEF"_4cc, 1);
+  CInterfacePtr<IPack> tables = listPack();
+  CInterfacePtr<IPack> records = recordPack();
+  records->putString("TNam"_4cc, CXString("AssetRecords"));
+  tables->appendPack(records);
+  permissionTemplate->putPack("TbSp"_4cc, tables);
+  writeSharedList("PermissionTemplates.xml", {permissionTemplate});
+  CInterfacePtr<IUserContext> clerk = clerkContext();
+  FakeUserInfo user;
+  user.version = 0x7FFFF;
+  user.context = clerk;
+  const SessionScope session(&user);
+  CInterfacePtr<IPack> older;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString("/SSET/PeTL/[SNam]:[Editors]"), &older))
+      << takeError();
+  EXPECT_EQ(0u, takeError());
+  int hasTables = 1;
+  older->hasKey("TbSp"_4cc, &hasTables);
+  EXPECT_EQ(0, hasTables);
+  EXPECT_EQ(-1, setValueOf(older));
+  EXPECT_EQ(0, store->saveOptionsPackLocal(clerk, CXString("/SSET/PeTL/[SNam]:[Editors]"), older));
+  EXPECT_EQ(119u, takeError());
+}
+
+TEST_F(OptionsMgrTest, MergingSharedSetsWritesOnlyTheListsThatChanged) {
+  CInterfacePtr<IPack> incoming = recordPack();
+  incoming->putPack("BacJ"_4cc, setListOf({namedSet("Nightly", 5), namedSet("Monthly", 6)}));
+  incoming->putPack("AHST"_4cc, listPack());
+  incoming->putPack("MoPr"_4cc, setListOf({namedSet("Ignored", 1)}));
+  CInterfacePtr<IOptionsMgrServer> server;
+  ASSERT_EQ(kcomSuccess, store->ExternalQueryInterface(IID_IOptionsMgrServer, reinterpret_cast<void**>(&server)));
+  ASSERT_EQ(kcomSuccess, server->mergeSharedSetsFromPack(incoming, kKeepBothSets)) << takeError();
+  EXPECT_EQ(5, onDisk("/SSET/BacJ/[SNam]:[Nightly 1]"));
+  EXPECT_EQ(6, onDisk("/SSET/BacJ/[SNam]:[Monthly]"));
+  EXPECT_EQ(1, stored("/SSET/BacJ/[SNam]:[Nightly]"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Options/Server/AssetHandlingSets.xml")));
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Options/Server/ModulePreferences.xml")));
+
+  // A folder of set-list files merges the same way; one that does not
+  // exist fails.
+  folder.makeFolder("Incoming");
+  CInterfacePtr<IFileRef> file;
+  ASSERT_EQ(1, folderRef(folder.path("Incoming/RecordViewSets.xml"), &file));
+  ASSERT_EQ(1, saveToFile(setListOf({namedSet("Portraits", 9)}), file));
+  ASSERT_EQ(kcomSuccess, server->mergeSharedSetsFromPath(CXString(folder.path("Incoming").c_str()), kReplaceStoredSet))
+      << takeError();
+  EXPECT_EQ(9, onDisk("/SSET/RCVW/[SNam]:[Portraits]"));
+  EXPECT_NE(kcomSuccess, server->mergeSharedSetsFromPath(CXString(folder.path("Missing").c_str()), kKeepStoredSet));
+  EXPECT_EQ(6u, takeError());
+}
+
+// The names, values and default flags of the shared list `code`.
+std::string sharedList(COptionsMgr* store, const char* code) {
+  CInterfacePtr<IPack> list;
+  if (!store->loadOptionsPackLocal(nullptr, CXString((std::string("/SSET/") + code).c_str()), &list)) {
+    uerResetError();
+    return "none";
+  }
+  std::string text;
+  unsigned count = 0;
+  list->countItems(&count);
+  for (unsigned i = 0; i < count; ++i) {
+    CInterfacePtr<IPack> set;
+    CXString name;
+    int isDefault = 0;
+    int expires = 0;
+    list->getIndPack(i, &set);
+    set->getString("SNam"_4cc, &name);
+    set->getLong("IDEF"_4cc, &isDefault);
+    set->hasKey("ExpD"_4cc, &expires);
+    text += (text.empty() ? "" : " ") + name.getUTF8String() + (isDefault ? "*" : "") + (expires ? "+" : "");
+  }
+  uerResetError();
+  return text;
+}
+
+CInterfacePtr<IPack> jobSet(const char* name, int isDefault, bool expires) {
+  CInterfacePtr<IPack> set = namedSet(name, 0);
+  set->putLong("IDEF"_4cc, isDefault);
+  if (expires) set->putLong("ExpD"_4cc, 2000000000);
+  return set;
+}
+
+TEST_F(OptionsMgrTest, SetsAreCopiedRenamedAndDeletedByTheirExactNames) {
+  writeSharedList("BackupJobs.xml", {jobSet("Standard", 1, true), jobSet("Weekly", 0, false), jobSet("Monthly", 0, false)});
+  struct tStep {
+    const char* what;
+    std::function<int()> run;
+    unsigned error;
+    const char* after;
+  };
+  const u32 jobs = "BacJ"_4cc;
+  int shared = -1;
+  const tStep steps[] = {
+      {"a copy under another case", [&] { return store->copyUserSetLocal(nullptr, jobs, CXString("Standard"), CXString("standard"), true, false); }, 0,
+       "Standard*+ Weekly Monthly standard"},
+      {"a used name", [&] { return store->copyUserSetLocal(nullptr, jobs, CXString("Weekly"), CXString("Monthly"), true, false); }, 504,
+       "Standard*+ Weekly Monthly standard"},
+      {"a blank name", [&] { return store->copyUserSetLocal(nullptr, jobs, CXString("Weekly"), CXString("  "), true, false); }, 6,
+       "Standard*+ Weekly Monthly standard"},
+      {"a rename moves the set last", [&] { return store->renameUserSetLocal(nullptr, jobs, CXString("Standard"), CXString("Basic"), false, &shared); }, 0,
+       "Weekly Monthly standard Basic*+"},
+      {"a rename of a set found nowhere", [&] { return store->renameUserSetLocal(nullptr, jobs, CXString("Gone"), CXString("Back"), false, &shared); }, 6,
+       "Weekly Monthly standard Basic*+"},
+      {"a delete", [&] { return store->deleteUserSetLocal(nullptr, jobs, CXString("Monthly"), false, &shared); }, 0,
+       "Weekly standard Basic*+"},
+      {"a delete of a set found nowhere", [&] { return store->deleteUserSetLocal(nullptr, jobs, CXString("Monthly"), false, &shared); }, 6,
+       "Weekly standard Basic*+"},
+      {"a new set", [&] { return store->newUserSetFromPackLocal(nullptr, jobs, CXString("Fresh"), true, false, jobSet("x", 1, true)); }, 0,
+       "Weekly standard Basic*+ Fresh"},
+  };
+  for (const tStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(step.error == 0, step.run() == 1);
+    EXPECT_EQ(step.error, takeError());
+    EXPECT_EQ(step.after, sharedList(store, "BacJ"));
+  }
+  // Each change is written at once.
+  COptionsMgr* const reader = new COptionsMgr;
+  EXPECT_EQ("Weekly standard Basic*+ Fresh", sharedList(reader, "BacJ"));
+  reader->ExternalRelease();
+}
+
+TEST_F(OptionsMgrTest, CollectionsTakeTheirFilesAlongAndAutomaticOnesNeedNoRight) {
+  auto collection = [](const char* name, int flags) {
+    CInterfacePtr<IPack> set = namedSet(name, 0);
+    set->putLong("Flgs"_4cc, flags);
+    set->putString("File"_4cc, CXString((std::string(name) + ".col").c_str()));
+    return set;
+  };
+  writeSharedList("Collections.xml", {collection("Auto", 1), collection("Picks", 0)});
+  folder.makeFolder("Options/Server/Collections");
+  folder.writeFile("Options/Server/Collections/Auto.col", "a");
+  folder.writeFile("Options/Server/Collections/Picks.col", "p");
+  {
+    const ServerProcessScope server;
+    CInterfacePtr<IUserContext> clerk = clerkContext();
+    int shared = 0;
+    EXPECT_EQ(0, store->deleteUserSetLocal(clerk, "Cols"_4cc, CXString("Picks"), true, &shared));
+    EXPECT_EQ(27u, takeError());
+    ASSERT_EQ(1, store->deleteUserSetLocal(clerk, "Cols"_4cc, CXString("Auto"), true, &shared)) << takeError();
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Options/Server/Collections/Auto.col")));
+  // A new collection under a used name replaces the stored one, whose file
+  // goes first.
+  ASSERT_EQ(1, store->newUserSetFromPackLocal(nullptr, "Cols"_4cc, CXString("Picks"), true, false, collection("New", 0)))
+      << takeError();
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Options/Server/Collections/Picks.col")));
+  EXPECT_EQ("Picks", sharedList(store, "Cols"));
 }
 
 TEST_F(OptionsMgrTest, ListenersHearASaveThroughTheStoresInterfaces) {
@@ -207,18 +353,6 @@ TEST_F(OptionsMgrTest, ThreadsLoadAndSaveThroughBothLocks) {
   EXPECT_EQ(80u, store->changeCounter());
   ASSERT_EQ(1, store->close());
   EXPECT_EQ(19, onDisk(kJobPath));
-}
-
-TEST_F(OptionsMgrTest, ThePartsStillToComeFailAsNotImplemented) {
-  CInterfacePtr<IOptionsMgr> options;
-  ASSERT_EQ(kcomSuccess, store->ExternalQueryInterface(IID_IOptionsMgr, reinterpret_cast<void**>(&options)));
-  CInterfacePtr<IPack> pack;
-  EXPECT_NE(kcomSuccess, options->loadOptionsPack(CXString("/"), &pack));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
-  EXPECT_NE(kcomSuccess, options->loadUserOptions(&pack));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
-  EXPECT_NE(kcomSuccess, options->saveOptionsPack(CXString("/SSET/BacJ"), listPack()));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
 }
 
 }  // namespace

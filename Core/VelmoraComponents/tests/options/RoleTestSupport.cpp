@@ -119,23 +119,27 @@ std::string xmlOf(IQuery* query) {
   return pack ? xmlOf(pack) : "no pack";
 }
 
-void RoleCatalogTest::withCatalog(const std::function<void(CCatalog* catalog, IDatabaseClient* client)>& body) {
+void RoleCatalogTest::withLibrary(const std::function<void()>& body, IOptionsMgr* options) {
   inChildProcess([&] {
     const osFileSpec users(USER_INFO_DOUBLE_PATH);
     // In place of the components module's class, which the registry keeps.
     ASSERT_EQ(1, comregUnregister(&CLSID_CUserInfo));
     ASSERT_EQ(1, comregRegister(&users, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr));
-    RecordingOptionsStore options;
-    CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
+    RecordingOptionsStore recording;
+    CVelmora::g_pIOptionsMgr = options ? options : static_cast<IOptionsMgr*>(&recording);
     ASSERT_EQ(1, CVelmora::initModuleFromServer(CVelmora::g_pIConnectionManager)) << takeError();
-    {
-      CInterfacePtr<IDatabaseClient> client = newLocalCatalog();
-      ASSERT_TRUE(client);
-      CInterfacePtr<CCatalog> catalog;
-      ASSERT_EQ(1, CCatalog::newObject(client, &catalog)) << takeError();
-      body(catalog, client);
-    }
+    body();
     CVelmora::exitModuleFromServer();
+  });
+}
+
+void RoleCatalogTest::withCatalog(const std::function<void(CCatalog* catalog, IDatabaseClient* client)>& body) {
+  withLibrary([&] {
+    CInterfacePtr<IDatabaseClient> client = newLocalCatalog();
+    ASSERT_TRUE(client);
+    CInterfacePtr<CCatalog> catalog;
+    ASSERT_EQ(1, CCatalog::newObject(client, &catalog)) << takeError();
+    body(catalog, client);
   });
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "IOptionsMgr.h"
 #include "IPack.h"
 #include "OrvanTypes.h"
 #include "options/NamedStringIDList.h"
@@ -66,6 +67,9 @@ class RoleCatalogTest : public LocalCatalogTest {
   // local session) and a catalog object over a new local catalog `client`,
   // which is let go of again before the library stops.
   void withCatalog(const std::function<void(CCatalog* catalog, IDatabaseClient* client)>& body);
+  // Runs `body` in a child process with the class library started as
+  // above, over `options` when given.
+  void withLibrary(const std::function<void()>& body, IOptionsMgr* options = nullptr);
 };
 
 #endif  // VELMORACOMPONENTS_TESTS_ROLE_TEST_SUPPORT_H

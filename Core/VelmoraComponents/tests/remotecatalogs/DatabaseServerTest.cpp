@@ -12,11 +12,16 @@
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "TestErrors.h"
+#include "IObjectPack.h"
+#include "ISessionContext.h"
+#include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
+#include "tables/StringListTableProtocol.h"
+#include "tables/TableProtocol.h"
 
 namespace {
 
@@ -257,6 +262,273 @@ TEST_F(DatabaseServerTest, WithoutUsersCatalogOnlyThisProcessAndAdministratorsSe
       EXPECT_FALSE(first);
       EXPECT_FALSE(second);
     }
+  });
+}
+
+// ---- Catalog messages
+
+// A catalog message's result, error and what came back.
+struct tCatalogAnswer {
+  tResultCode result;
+  unsigned error;
+  tPack reply;
+  CInterfacePtr<IMessageSink> object;
+};
+
+tPack requestOf(u32 key, const char* text) {
+  tPack request;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&request));
+  request->putString(key, CXString(text));
+  return request;
+}
+tPack tableRequest(const char* table) { return requestOf("TBNM"_4cc, table); }
+
+// The pack form of a query for every record of `table`.
+tPack queryPackOf(const char* table) {
+  CInterfacePtr<IQuery> query;
+  CInterfacePtr<IObjectPack> form;
+  tPack pack;
+  EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+  query->setTable(CXString(table));
+  query->setSpecial(kQueryFindAll);
+  EXPECT_TRUE(interfaceOf(query, IID_IObjectPack, &form));
+  EXPECT_EQ(kcomSuccess, form->getPack(&pack));
+  return pack;
+}
+tPack collectionRequest(const char* table) {
+  tPack request;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&request));
+  request->putBool("CFAL"_4cc, 0);
+  request->putPack("MURY"_4cc, queryPackOf(table));
+  return request;
+}
+
+class CatalogMessagesTest : public DatabaseServerTest {
+ protected:
+  void SetUp() override {
+    DatabaseServerTest::SetUp();
+    context.roles = {"R:editors"};
+    user.context = &context;
+    user.loggedIn = 1;
+  }
+  tCatalogAnswer ask(unsigned code, IPack* request = nullptr, IUserInfo* caller = nullptr, bool withSlots = true) {
+    tCatalogAnswer answer;
+    CInterfacePtr<IUnknown> object;
+    answer.result = sink->handleMessage(caller, code, request, nullptr, withSlots ? &answer.reply : nullptr,
+                                        withSlots ? &object : nullptr);
+    answer.error = takeError();
+    interfaceOf(object, IID_IMessageSink, &answer.object);
+    return answer;
+  }
+  // The session's collection of the accessible categories of catalog 7.
+  IUnknown* accessibleCategories() {
+    CInterfacePtr<ISessionContext> current;
+    IUnknown* held = nullptr;  // lent by the session
+    EXPECT_EQ(1, scGetCurrentSessionContext(&current));
+    if (current) {
+      EXPECT_EQ(kcomSuccess, current->getAllAccessibleCategoriesCollection(7, &held));
+    }
+    return held;
+  }
+
+  FakeUserContext context{"U:ann"};
+  FakeUserInfo user;
+};
+
+TEST_F(CatalogMessagesTest, TheStateCodesAnswerWhatTheEngineSays) {
+  withServer([&] {
+    // Each flag as the engine answers it, or fails.
+    const struct {
+      u32 code;
+      tResultCode (IDatabase::*question)(int*);
+    } flags[] = {{"Acce"_4cc, &IDatabase::isAccessible},
+                 {"BWSB"_4cc, &IDatabase::isBrowseable},
+                 {"DMGD"_4cc, &IDatabase::isDamaged},
+                 {"RDOL"_4cc, &IDatabase::isReadOnly}};
+    for (const auto& flag : flags) {
+      SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&flag.code), 4));
+      int expected = -1, value = -1;
+      const tResultCode engine = (database->*flag.question)(&expected);
+      takeError();
+      const tCatalogAnswer answer = ask(flag.code);
+      ASSERT_EQ(engine, answer.result) << answer.error;
+      if (engine == kcomSuccess) {
+        EXPECT_EQ(kcomSuccess, answer.reply->getBool(flag.code, &value));
+        EXPECT_EQ(expected != 0, value != 0);
+      }
+    }
+    CXString name, location, stored;
+    _GUID selector = NULL_GUID;
+    ASSERT_EQ(kcomSuccess, database->getName(&name));
+    ASSERT_EQ(kcomSuccess, database->getLocationString(&location));
+    ASSERT_EQ(kcomSuccess, database->getSelectorClassID(&selector));
+    ASSERT_EQ(kcomSuccess, database->verifyTableName(CXString("AssetRecords"), &stored));
+    EXPECT_EQ(utf8Of(stored), stringIn(ask("VFTN"_4cc, tableRequest("AssetRecords")).reply, "TBNM"_4cc));
+    EXPECT_EQ(utf8Of(name), stringIn(ask("GTNM"_4cc).reply, kgdbCatalogNameKey));
+    EXPECT_EQ(utf8Of(location), stringIn(ask("GLOC"_4cc).reply, "LOCT"_4cc));
+    _GUID answered = NULL_GUID;
+    EXPECT_EQ(kcomSuccess, ask("gDBS"_4cc).reply->getGUID("DBSe"_4cc, &answered));
+    EXPECT_TRUE(answered == selector);
+    const tCatalogAnswer path = ask("GFPa"_4cc);
+    ASSERT_EQ(kcomSuccess, path.result) << path.error;
+    int hasPath = -1, hasReference = -1;
+    EXPECT_EQ(kcomSuccess, path.reply->getBool("HvFP"_4cc, &hasPath));
+    EXPECT_EQ(1, hasPath);
+    EXPECT_EQ(kcomSuccess, path.reply->hasKey("FRef"_4cc, &hasReference));
+    EXPECT_EQ(1, hasReference);
+
+    // An untitled catalog answers the module's name for one.
+    ASSERT_EQ(kcomSuccess, database->setName(CXString()));
+    CXString untitled;
+    untitled.loadRsrc(getModuleRsrcFile(), 106, getModuleDefaultLanguage());
+    ASSERT_FALSE(untitled.isEmpty());
+    EXPECT_EQ(utf8Of(untitled), stringIn(ask("GTNM"_4cc).reply, kgdbCatalogNameKey));
+
+    const struct {
+      const char* what;
+      u32 code;
+      bool withSlots;
+      tResultCode result;
+      unsigned error;
+    } failures[] = {
+        {"no reply slot", "GTNM"_4cc, false, kcomFailure, kgdbErrNoTable},
+        {"no connection services", "SAct"_4cc, true, kcomFailure, kgdbErrNoTable},
+        {"served later", "GCPR"_4cc, true, kcomFailure, unsigned(kcomNotImplemented)},
+        {"unknown", "Nope"_4cc, true, kcomFailure, kgdbErrUnknownListenerCommand},
+        {"table name missing", "hTbl"_4cc, true, kcomFailure, kgdbErrNoTable},
+    };
+    for (const auto& c : failures) {
+      SCOPED_TRACE(c.what);
+      const tCatalogAnswer answer = ask(c.code, nullptr, nullptr, c.withSlots);
+      EXPECT_EQ(c.result, answer.result);
+      EXPECT_EQ(c.error, answer.error);
+    }
+  });
+}
+
+TEST_F(CatalogMessagesTest, TablesAreFoundHandedOutCreatedAndDeleted) {
+  withServer([&] {
+    const SessionScope session(&user);
+    const tCatalogAnswer missing = ask("hTbl"_4cc, tableRequest("Nowhere"));
+    ASSERT_EQ(kcomSuccess, missing.result);
+    EXPECT_EQ(0u, missing.error);
+    int exists = -1;
+    EXPECT_EQ(kcomSuccess, missing.reply->getBool("hTbl"_4cc, &exists));
+    EXPECT_EQ(0, exists);
+    EXPECT_EQ(kcomSuccess, ask("hTbl"_4cc, tableRequest("AssetRecords")).reply->getBool("hTbl"_4cc, &exists));
+    EXPECT_EQ(1, exists);
+
+    EXPECT_FALSE(accessibleCategories());
+    const tCatalogAnswer records = ask("GTBL"_4cc, tableRequest("AssetRecords"));
+    ASSERT_EQ(kcomSuccess, records.result) << records.error;
+    ASSERT_TRUE(records.object);
+    EXPECT_TRUE(accessibleCategories());  // made before the table server
+    tPack served;
+    EXPECT_EQ(kcomSuccess, records.object->handleMessage(&user, kgdbTPHasFieldProperties, nullptr, nullptr, &served,
+                                                         nullptr))
+        << takeError();
+
+    const tCatalogAnswer made = ask("NTFL"_4cc, tableRequest("Notes"));
+    ASSERT_EQ(kcomSuccess, made.result) << made.error;
+    EXPECT_TRUE(made.object);
+    const tCatalogAnswer list = ask("NTST"_4cc, tableRequest("Keywords"));
+    ASSERT_EQ(kcomSuccess, list.result) << list.error;
+    ASSERT_TRUE(list.object);
+    tPack listName;
+    ASSERT_EQ(kcomSuccess, list.object->handleMessage(&user, kgdbSLGetName, nullptr, nullptr, &listName, nullptr));
+    EXPECT_EQ("Keywords", stringIn(listName, kgdbSLTextKey));
+    EXPECT_EQ(kcomSuccess, ask("GTST"_4cc, tableRequest("Keywords")).result);
+    // As the transport does when the client goes.
+    for (IMessageSink* handedOut : {static_cast<IMessageSink*>(records.object), static_cast<IMessageSink*>(made.object),
+                                    static_cast<IMessageSink*>(list.object)}) {
+      handedOut->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr);
+    }
+    takeError();
+
+    EXPECT_EQ(kcomSuccess, ask("DLTB"_4cc, tableRequest("Notes")).result);
+    CInterfacePtr<ITable> gone;
+    {
+      CuerSilentScope silent;
+      EXPECT_NE(kcomSuccess, database->getTable(CXString("Notes"), &gone));
+    }
+    takeError();
+  });
+}
+
+TEST_F(CatalogMessagesTest, ARemoteCallerNeedsThePermissionToChangeTheCatalogForEveryone) {
+  withServer([&] {
+    FakeUserInfo clerk;
+    clerk.login = "clerk";
+    clerk.context = &context;
+    const SessionScope session(&clerk);
+    const struct {
+      u32 code;
+      tPack request;
+    } cases[] = {{"STNM"_4cc, requestOf(kgdbCatalogNameKey, "Renamed")},
+                 {"NTFL"_4cc, tableRequest("Notes")},
+                 {"DLTB"_4cc, tableRequest("AssetRecords")},
+                 {"NTST"_4cc, tableRequest("Keywords")},
+                 {kgdbCloseCatalog, closeRequest(0, "")}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.code), 4));
+      const tCatalogAnswer answer = ask(c.code, c.request, &clerk);
+      EXPECT_EQ(kcomFailure, answer.result);
+      EXPECT_EQ(unsigned(kgdbErrPermissionMissing), answer.error);
+      EXPECT_FALSE(answer.object);
+    }
+    CXString name;
+    ASSERT_EQ(kcomSuccess, database->getName(&name));
+    EXPECT_NE("Renamed", utf8Of(name));
+    int exists = 0;
+    EXPECT_EQ(kcomSuccess, ask("hTbl"_4cc, tableRequest("AssetRecords")).reply->getBool("hTbl"_4cc, &exists));
+    EXPECT_EQ(1, exists);
+    EXPECT_EQ(kcomSuccess, ask("hTbl"_4cc, tableRequest("Notes")).reply->getBool("hTbl"_4cc, &exists));
+    EXPECT_EQ(0, exists);
+    // In process, and for the administrator, the rename goes through.
+    EXPECT_EQ(kcomSuccess, ask("STNM"_4cc, requestOf(kgdbCatalogNameKey, "Renamed"), &user).result);
+    ASSERT_EQ(kcomSuccess, database->getName(&name));
+    EXPECT_EQ("Renamed", utf8Of(name));
+  });
+}
+
+TEST_F(CatalogMessagesTest, CollectionsOfTheRecordTableFirstMakeTheAccessibleCategoriesOnce) {
+  withServer([&] {
+    {
+      const SessionScope session(&user);
+      const tCatalogAnswer categories = ask("NCOL"_4cc, collectionRequest("Categories"));
+      // The collection server is not served yet: the hand-out fails last.
+      EXPECT_EQ(kcomFailure, categories.result);
+      EXPECT_EQ(unsigned(kcomNotImplemented), categories.error);
+      EXPECT_FALSE(accessibleCategories());
+    }
+    const SessionScope session(&user);
+    EXPECT_EQ(unsigned(kcomNotImplemented), ask("NCOL"_4cc, collectionRequest("AssetRecords")).error);
+    IUnknown* const first = accessibleCategories();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(unsigned(kcomNotImplemented), ask("NCOL"_4cc, collectionRequest("AssetRecords")).error);
+    EXPECT_EQ(first, accessibleCategories());
+    EXPECT_EQ(unsigned(kgdbErrNoTable), ask("NCOL"_4cc, tableRequest("AssetRecords")).error);
+  });
+}
+
+TEST_F(CatalogMessagesTest, WithoutSessionNoTableOrRecordCollectionIsHandedOut) {
+  withServer([&] {
+    EXPECT_EQ(unsigned(kgdbErrNotBound), ask("GTBL"_4cc, tableRequest("AssetRecords")).error);
+    EXPECT_EQ(unsigned(kgdbErrNotBound), ask("NCOL"_4cc, collectionRequest("AssetRecords")).error);
+  });
+}
+
+TEST_F(CatalogMessagesTest, ARecordBrowserNeedsItsRecordIDsAndTakesAnEmptyList) {
+  withServer([&] {
+    tPack request;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&request));
+    request->putPack("MURY"_4cc, queryPackOf("AssetRecords"));
+    EXPECT_EQ(unsigned(kgdbErrNoTable), ask("NRBW"_4cc, request).error);
+    ASSERT_EQ(kcomSuccess, request->putLongArray("FLID"_4cc, nullptr, 0));
+    const tCatalogAnswer browser = ask("NRBW"_4cc, request);
+    EXPECT_EQ(kcomSuccess, browser.result) << browser.error;
+    if (browser.object) browser.object->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr);
+    takeError();
   });
 }
 

@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "CAppEnv.h"
 #include "CLocaleDescriptor.h"
 #include "COrvanCOM.h"
 #include "CPrefs.h"
 #include "IVleDB.h"
 #include "TestPaths.h"
 #include "CVelmora.h"
+#include "CVelmoraSession.h"
 #include "ComponentCategories.h"
 #include "ModuleIdentity.h"
 #include "FieldIdentifiers.h"
@@ -35,6 +37,7 @@
 #include "SessionScope.h"
 #include "StatisticsManager.h"
 #include "TestErrors.h"
+#include "RecordingManagerServers.h"
 #include "TestServerPlugIns.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
@@ -621,6 +624,29 @@ TEST_F(DBManagerServerTest, WithoutUsersCatalogTheAdministratorLogsInByThePrefer
   });
 }
 
+// With a users catalog the root answers through its authenticator: the
+// session ID it hands to the host is the internal login's password.
+TEST_F(DBManagerServerTest, WithAUsersCatalogTheRootLogsInThroughItsAuthenticator) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    _GUID uid = {};
+    ASSERT_EQ(kcomSuccess, managerOf(root)->getAuthenticatorSessionUID(&uid)) << takeError();
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    int administrator = -1;
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("worker"), CXString(uid), &administrator))
+        << takeError();
+    EXPECT_EQ(0, administrator);
+    CXString other(uid);
+    other.toUpper();
+    EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("worker"), other, &administrator));
+    uerResetError();
+  });
+}
+
 TEST_F(DBManagerServerTest, TheRootIsCreatedByClassIDWithItsInterfaces) {
   withRoot(false, [&] {
     CInterfacePtr<IDBManagerServer> made;
@@ -830,6 +856,240 @@ TEST_F(DBManagerServerTest, PublishingListingAndClosingFromSeveralThreadsKeepsTh
     const std::vector<std::string> open = catalogs();
     EXPECT_EQ(size_t(kCatalogs - closed), open.size());
     for (const std::string& catalog : open) EXPECT_NE(0, std::stoi(catalog) % 3) << catalog;
+  });
+}
+
+// ---- Messages
+
+// One root message: its result and error, and what came back.
+struct tRootAnswer {
+  tResultCode result;
+  unsigned error;
+  tPack reply;
+  CInterfacePtr<IUnknown> object;
+};
+
+tRootAnswer askRoot(CDBManagerServer* root, unsigned code, IPack* request = nullptr, bool withSlots = true,
+            IUserInfo* user = nullptr) {
+  tRootAnswer answer;
+  answer.result = root->handleMessage(user, code, request, nullptr, withSlots ? &answer.reply : nullptr,
+                                      withSlots ? &answer.object : nullptr);
+  answer.error = takeError();
+  return answer;
+}
+
+tPack catalogRequest(int catalogID) {
+  tPack request;
+  EXPECT_EQ(kcomSuccess, comsCreatePack(&request, kCatalogIDRequest, catalogID));
+  return request;
+}
+
+tPack flagRequest(int catalogID, u32 key, int value) {
+  tPack request = catalogRequest(catalogID);
+  EXPECT_EQ(kcomSuccess, request->putBool(key, value));
+  return request;
+}
+
+int boolIn(IPack* pack, u32 key) {
+  int value = -1;
+  if (!pack || comFailed(pack->getBool(key, &value))) return -1;
+  return value;
+}
+
+constexpr unsigned kNotImplemented = unsigned(kcomNotImplemented);
+
+TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  // They outlive the root, which may hold them.
+  FakeUserInfo administrator, clerk;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  clerk.login = "clerk";
+  withRoot(true, [&] {
+    const SessionScope session(&administrator);
+    const tResultCode failed = kcomFailure;
+    const struct {
+      const char* what;
+      unsigned code;
+      tPack request;
+      bool withSlots;
+      IUserInfo* user;
+      tResultCode result;
+      unsigned error;
+    } cases[] = {
+        {"liveness", "Aliv"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
+        {"catalog list", "GDBs"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
+        {"catalog list without reply", "GDBs"_4cc, tPack(), false, nullptr, failed, kgdbErrNoTable},
+        {"open a catalog", "IDDB"_4cc, catalogRequest(0), true, nullptr, kcomSuccess, 0},
+        {"open an unknown catalog", "IDDB"_4cc, catalogRequest(99), true, nullptr, failed, kgdbErrNoOpenCatalog},
+        {"shared flag", "GShr"_4cc, catalogRequest(0), true, nullptr, kcomSuccess, 0},
+        {"shared flag of an unknown ID", "GShr"_4cc, catalogRequest(99), true, nullptr, kcomSuccess, 0},
+        {"web-shared flag of an unknown ID", "GWSh"_4cc, catalogRequest(99), true, nullptr, kcomSuccess, 0},
+        {"shared flag without ID", "GShr"_4cc, tPack(), true, nullptr, failed, kgdbErrNoTable},
+        {"sharing by a clerk", "SShr"_4cc, flagRequest(0, "Shar"_4cc, 0), true, &clerk, failed,
+         kgdbErrPermissionMissing},
+        {"web sharing by a clerk", "SWSh"_4cc, flagRequest(0, "WShr"_4cc, 1), true, &clerk, failed,
+         kgdbErrPermissionMissing},
+        {"file browser for a clerk", "GFMr"_4cc, tPack(), true, &clerk, failed, kgdbErrPermissionMissing},
+        {"user administration without users catalog", "GAMr"_4cc, tPack(), true, nullptr, failed,
+         kgdbErrNoCatalogObject},
+        {"options of a catalog that is not open", "GOPT"_4cc, catalogRequest(99), true, nullptr, failed,
+         kgdbErrNoSuchOpenCatalog},
+        {"options of the server", "GOPT"_4cc, catalogRequest(-1), true, nullptr, failed, kNotImplemented},
+        {"options store", "GOMr"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"file browser", "GFMr"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"multi-catalog collection", "GSuC"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"asset-store manager whose module makes none", "GASM"_4cc, tPack(), true, nullptr, failed,
+         kgdbErrCannotCreateComponent},
+        {"catalog administration", "NWDS"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"relay", "PlMs"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"unknown code", "Nope"_4cc, tPack(), true, nullptr, failed, kgdbErrUnknownListenerCommand},
+        {"peer gone without targets", kmsgPeerGone, tPack(), true, nullptr, kcomSuccess, 0},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const tRootAnswer answer = askRoot(root, c.code, c.request, c.withSlots, c.user);
+      EXPECT_EQ(c.result, answer.result);
+      EXPECT_EQ(c.error, answer.error);
+      if (c.result != kcomSuccess) {
+        EXPECT_FALSE(answer.object);
+      }
+    }
+
+    EXPECT_EQ(1, boolIn(askRoot(root, "GShr"_4cc, catalogRequest(0)).reply, "Shar"_4cc));
+    EXPECT_EQ(0, boolIn(askRoot(root, "GWSh"_4cc, catalogRequest(99)).reply, "WShr"_4cc));
+    const tRootAnswer opened = askRoot(root, "IDDB"_4cc, catalogRequest(0));
+    CInterfacePtr<IMessageSink> catalog;
+    EXPECT_TRUE(interfaceOf(opened.object, IID_IMessageSink, &catalog));
+    int catalogID = -1;
+    ASSERT_TRUE(opened.reply);
+    EXPECT_EQ(kcomSuccess, opened.reply->getLong(kgdbCatalogIDKey, &catalogID));
+    EXPECT_EQ(0, catalogID);
+
+    // The administrator changes the publication; the list file follows.
+    EXPECT_EQ(kcomSuccess, askRoot(root, "SShr"_4cc, flagRequest(0, "Shar"_4cc, 0), true, &administrator).result);
+    EXPECT_EQ(kcomSuccess, askRoot(root, "SWSh"_4cc, flagRequest(0, "WShr"_4cc, 1), true, &administrator).result);
+    EXPECT_EQ(0, boolIn(askRoot(root, "GShr"_4cc, catalogRequest(0)).reply, "Shar"_4cc));
+    EXPECT_EQ(1, boolIn(askRoot(root, "GWSh"_4cc, catalogRequest(0)).reply, "WShr"_4cc));
+    EXPECT_EQ(std::vector<std::string>{" webshared=\"true\"|" + std::string(kEngineClassID) + "|catalogs/A.vkf"},
+              elementsOf(fileText("conf/databases.xml")));
+  });
+}
+
+TEST_F(DBManagerServerTest, TheManagersServerObjectsAreMadeByClassIDAndGetTheRootsManagers) {
+  withRoot(false, [&] {
+    const osFileSpec doubles(RECORDING_MANAGER_SERVERS_PATH);
+    CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<CAppEnv> environment;
+    ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session));
+    ASSERT_EQ(1, session->getDefaultDefaultAppEnv(&environment));
+    const struct {
+      u32 code;
+      _GUID classID;
+      IUnknown* manager;
+    } cases[] = {{"GASM"_4cc, kAssetStoreMgrServerClassID, environment->assetStoreMgr},
+                 {"GFTM"_4cc, kFilterMgrServerClassID, environment->filterMgr}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.code), 4));
+      // In place of the components module's class, which the registry keeps.
+      ASSERT_EQ(1, comregUnregister(&c.classID));
+      ASSERT_EQ(1, comregRegister(&doubles, &c.classID, nullptr, nullptr, 0, nullptr));
+      const tRootAnswer answer = askRoot(root, c.code);
+      ASSERT_EQ(kcomSuccess, answer.result) << answer.error;
+      CInterfacePtr<IMessageSink> server;
+      ASSERT_TRUE(interfaceOf(answer.object, IID_IMessageSink, &server));
+      tPack bound;
+      ASSERT_EQ(kcomSuccess, server->handleMessage(nullptr, kBoundObjectCode, nullptr, nullptr, &bound, nullptr));
+      unsigned long long address = 0;
+      EXPECT_EQ(kcomSuccess, bound->getUInt64(kBoundObjectKey, &address));
+      EXPECT_TRUE(c.manager);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(c.manager), address);
+    }
+  });
+}
+
+TEST_F(DBManagerServerTest, EveryHandOutCalledWithoutNewObjectSlotFailsWithError6) {
+  FakeUserInfo administrator;
+  administrator.loggedIn = 1;
+  withRoot(false, [&] {
+    for (const u32 code : {"GAMr"_4cc, "GFMr"_4cc, "GASM"_4cc, "GFTM"_4cc, "GOMr"_4cc, "GOPT"_4cc, "GSuC"_4cc}) {
+      SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&code), 4));
+      const tRootAnswer answer = askRoot(root, code, catalogRequest(-1), false, &administrator);
+      EXPECT_EQ(kcomFailure, answer.result);
+      EXPECT_EQ(unsigned(kgdbErrInvalidArgument), answer.error);
+    }
+  });
+}
+
+TEST_F(DBManagerServerTest, AfterShutDownOnlyTheCatalogListAndItsChangesAreRefused) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}}));
+  FakeUserInfo administrator;
+  administrator.loggedIn = 1;
+  RecordingTarget listener;
+  withRoot(true, [&] {
+    const SessionScope session(&administrator);
+    ASSERT_EQ(1, root->shutdown(tShutdownMode(2), 0)) << takeError();
+    for (const u32 code : {"GDBs"_4cc, "IDDB"_4cc, "NWDS"_4cc, "ADDS"_4cc, "ADCS"_4cc, "CPDS"_4cc}) {
+      SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&code), 4));
+      const tRootAnswer answer = askRoot(root, code, catalogRequest(0));
+      EXPECT_EQ(kcomFailure, answer.result);
+      EXPECT_EQ(unsigned(kgdbErrShuttingDown), answer.error);
+    }
+    EXPECT_EQ(kcomSuccess, askRoot(root, "Aliv"_4cc).result);
+    EXPECT_EQ(kcomSuccess, askRoot(root, "GShr"_4cc, catalogRequest(0)).result);
+    tPack registration, reply;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&registration));
+    registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+    EXPECT_EQ(kcomSuccess,
+              root->handleMessage(&administrator, kgdbRootListenerList, registration, &listener, &reply, nullptr));
+    // The peer-gone code sweeps the target whose connection went.
+    listener.connected = false;
+    EXPECT_EQ(kcomSuccess, askRoot(root, kmsgPeerGone).result);
+    EXPECT_EQ(1, root->notifyChangedDatabaseList());
+    EXPECT_TRUE(listener.received().empty());
+  });
+}
+
+TEST_F(DBManagerServerTest, RenamingACatalogTellsTheRootsClientsAndNeedsThePermissionOfARemoteCaller) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}}));
+  RecordingTarget listener;
+  FakeUserInfo administrator, clerk;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  clerk.login = "clerk";
+  withRoot(true, [&] {
+    const SessionScope session(&administrator);
+    tPack registration, reply;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&registration));
+    registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+    ASSERT_EQ(kcomSuccess,
+              root->handleMessage(&administrator, kgdbRootListenerList, registration, &listener, &reply, nullptr));
+    CInterfacePtr<IMessageSink> catalog;
+    ASSERT_TRUE(interfaceOf(askRoot(root, "IDDB"_4cc, catalogRequest(0)).object, IID_IMessageSink, &catalog));
+    tPack rename;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&rename));
+    rename->putString(kgdbCatalogNameKey, CXString("Archive"));
+
+    // A flag of an unknown catalog changes nothing, so nobody hears of it.
+    EXPECT_EQ(kcomSuccess, askRoot(root, "SShr"_4cc, flagRequest(99, "Shar"_4cc, 1), true, &administrator).result);
+    EXPECT_TRUE(listener.received().empty());
+    // Without users catalog a clerk holds no catalog permission.
+    EXPECT_EQ(kcomFailure, catalog->handleMessage(&clerk, "STNM"_4cc, rename, nullptr, nullptr, nullptr));
+    EXPECT_EQ(unsigned(kgdbErrPermissionMissing), takeError());
+    EXPECT_TRUE(listener.received().empty());
+    EXPECT_EQ(kcomSuccess, catalog->handleMessage(&administrator, "STNM"_4cc, rename, nullptr, nullptr, nullptr))
+        << takeError();
+    CInterfacePtr<IDatabase> database;
+    CXString name;
+    ASSERT_EQ(1, root->getDatabase(0, &database));
+    ASSERT_EQ(kcomSuccess, database->getName(&name));
+    EXPECT_EQ("Archive", utf8Of(name));
+    // The engine's name event and the rename itself both tell the clients.
+    EXPECT_FALSE(listener.received().empty());
+    for (unsigned code : listener.received()) EXPECT_EQ(kgdbDatabaseListChanged, code);
   });
 }
 

@@ -1,7 +1,7 @@
 // The catalog server's host in a server process of the test's own, over the
 // real connection manager on a free loopback port: it serves until SIGTERM,
 // then shuts down with a delay and keeps the published catalogs in the
-// file; without an options store it fails to initialise.
+// file; without a usable options store it fails to initialise.
 
 #include <netinet/in.h>
 #include <signal.h>
@@ -84,8 +84,10 @@ TEST_F(ServerHostTest, SigtermEndsAServingHostWithinTheShutdownTimeOutAndTheFile
   EXPECT_NE(std::string::npos, after.find("shared=\"true\"")) << after;
 }
 
-TEST_F(ServerHostTest, WithoutAnOptionsStoreTheHostFailsToInitialiseAndSaysSo) {
+TEST_F(ServerHostTest, WithoutAUsableOptionsStoreTheHostFailsToInitialiseAndSaysSo) {
   writeFile("conf/databases.xml", databasesXML({}));
+  // The real store, whose folder cannot be made where a file lies.
+  writeFile("conf/Options", "");
   asHost([&] {
     CVelmora::g_pIOptionsMgr = nullptr;
     testing::internal::CaptureStderr();

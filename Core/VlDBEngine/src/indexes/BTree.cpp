@@ -20,6 +20,7 @@
 #include "indexes/BTree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -688,7 +689,7 @@ class CTree {
     put32(header.data() + kEntryCount, m_t.entryCount);
     put32(header.data() + kRootNode, m_t.rootNode);
     put32(header.data() + kFreeNode, m_t.freeNode);
-    put32(header.data() + kMaxDepth, m_t.maxDepth);
+    put32(header.data() + kMaxDepth, std::atomic_ref<unsigned>(m_t.maxDepth).load(std::memory_order_relaxed));
     return 1;
   }
 
@@ -851,6 +852,15 @@ class CTree {
     return findLeaf(search, 0, access, &leaf, &before) && scanLeafGreaterEqual(search, access, leaf, before, at, equal);
   }
 
+  // Readers of one tree may search it side by side under their owner's
+  // shared lock, and each may raise the statistic.
+  void raiseMaxDepth(unsigned depth) {
+    std::atomic_ref<unsigned> statistic(m_t.maxDepth);
+    unsigned seen = statistic.load(std::memory_order_relaxed);
+    while (seen < depth && !statistic.compare_exchange_weak(seen, depth, std::memory_order_relaxed)) {
+    }
+  }
+
   // Descends from the root to the leaf in which `search` belongs (see
   // descend); *before: the number of entries before that leaf.
   int findLeaf(const tKVStr& search, int orEqual, tPageAccess access, unsigned* leaf, unsigned* before) {
@@ -859,7 +869,7 @@ class CTree {
     for (unsigned depth = 0;; ++depth) {
       // The statistic counts the levels that searches for a first entry
       // not below a key pass through.
-      if (!orEqual) m_t.maxDepth = std::max(m_t.maxDepth, depth + 1);
+      if (!orEqual) raiseMaxDepth(depth + 1);
       CNode node;
       if (!takeNode(*leaf, access, &node)) return 0;
       if (!isInner(node.data())) return 1;

@@ -17,8 +17,9 @@
 // than 52 levels) raises 8003, or 8067 when the owner's file is the
 // engine's temporary file; storage failures pass on the storage layer's
 // error. A failure before a change begins leaves the tree as it was.
-// No locking: the owner serialises every call on one handle, reads included
-// (reads update maxDepth).
+// No locking: the owner serialises every change on one handle; reads may
+// run side by side (the maxDepth statistic they raise is updated
+// atomically).
 
 #ifndef BTREE_H
 #define BTREE_H

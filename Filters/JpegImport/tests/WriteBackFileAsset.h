@@ -1,8 +1,8 @@
 // A real file as the asset of a write-back test, made with the bytes the
 // test gives and removed with the asset.
 
-#ifndef JPEG_IMPORT_TESTS_TEST_FILE_ASSET_H
-#define JPEG_IMPORT_TESTS_TEST_FILE_ASSET_H
+#ifndef JPEG_IMPORT_TESTS_WRITE_BACK_FILE_ASSET_H
+#define JPEG_IMPORT_TESTS_WRITE_BACK_FILE_ASSET_H
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -87,4 +87,4 @@ class CFileAsset final : public CDatedAssetStub {
   }
 };
 
-#endif  // JPEG_IMPORT_TESTS_TEST_FILE_ASSET_H
+#endif  // JPEG_IMPORT_TESTS_WRITE_BACK_FILE_ASSET_H

@@ -1,0 +1,28 @@
+// What the authenticator's sources share: the names of the users catalog's
+// table and categories, the main lock's guard, and the running of a step
+// whose failure is an expected outcome.
+
+#ifndef AUTHENTICATOR_SUPPORT_H
+#define AUTHENTICATOR_SUPPORT_H
+
+#include "CCthLockGuard.h"
+#include "CCthRecursiveLock.h"
+#include "uerErrors.h"
+
+inline constexpr char kUsersTable[] = "AssetRecords";
+inline constexpr char kRolesCategory[] = "$Roles";
+inline constexpr char kDepartmentsPath[] = "$Configuration:$Departments";
+inline constexpr char kSimpleModePath[] = "$Configuration:$SimpleMode";
+
+using tMainGuard = CCthLockGuard<CCthRecursiveLock>;
+
+// `step`'s result, with the errors it raises dropped.
+template <class Step>
+int silently(Step step) {
+  const int mode = uerSetMode_func(kuerModeSilent, __FILE__, __LINE__);
+  const int result = step();
+  uerSetMode_func(mode, __FILE__, __LINE__);
+  return result;
+}
+
+#endif  // AUTHENTICATOR_SUPPORT_H

@@ -1,0 +1,177 @@
+// The server root's message table (DBManagerServer.h): liveness, the
+// listener list, the catalog list and its publication flags, and the
+// hand-out of the other server components as new targets. Catalog
+// administration, the relays and the per-user messages are served by later
+// work and fail as not implemented (0x80000001) for now.
+//
+// Changing a catalog's publication and browsing the server's disk concern
+// the whole server, so they need a caller logged in as administrator.
+
+#include "COrvanCOM.h"
+#include "ISetBaseObject.h"
+#include "common/MessageItems.h"
+#include "comsComponentsFactory.h"
+#include "IUserInfo.h"
+#include "assetstoremgr/RemoteFileManagerServer.h"
+#include "authentication/AuthenticationManagerServer.h"
+#include "multicatalog/SuperCollectionServer.h"
+#include "options/OptionsMgrServer.h"
+#include "options/OptionsServer.h"
+#include "scSessionContext.h"
+#include "serverroot/DBManagerServer.h"
+
+namespace {
+
+// {8F579071-66EF-11D5-A0CF-0080AD783050}
+constexpr _GUID CLSID_AssetStoreMgrServer = {
+    0x8F579071, 0x66EF, 0x11D5, {0xA0, 0xCF, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
+// {A61EBAF1-6721-11D5-A0D1-0080AD783050}
+constexpr _GUID CLSID_FilterMgrServer = {0xA61EBAF1, 0x6721, 0x11D5, {0xA0, 0xD1, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
+
+constexpr u32 kSharedKey = "Shar"_4cc;
+constexpr u32 kWebSharedKey = "WShr"_4cc;
+constexpr u32 kCollectionTableKey = "CTbN"_4cc;
+constexpr char kDefaultCollectionTable[] = "AssetRecords";
+
+// What a shut-down server no longer does: hand out catalogs and change its
+// list.
+constexpr u32 kRefusedAfterShutdown[] = {"CPDS"_4cc, "ADCS"_4cc, "ADDS"_4cc, "IDDB"_4cc, "NWDS"_4cc, "GDBs"_4cc};
+
+// Catalog administration, the relays and the per-user messages.
+constexpr u32 kCodesServedLater[] = {"DGID"_4cc, "IDoL"_4cc, "NWDS"_4cc, "ADDS"_4cc, "ADCS"_4cc, "CPDS"_4cc,
+                                     "CTSl"_4cc, "InSl"_4cc, "AsAd"_4cc, "GUCx"_4cc, "ChPW"_4cc, "PlMs"_4cc,
+                                     "WURL"_4cc, "GCVT"_4cc};
+
+template <size_t count>
+int isOneOf(u32 code, const u32 (&codes)[count]) {
+  for (const u32 listed : codes) {
+    if (listed == code) return 1;
+  }
+  return 0;
+}
+
+int catalogIDOf(IPack* request, int* catalogID) {
+  return gdbNeedsItem(request, kgdbCatalogIDKey) && succeeded(request->getLong(kgdbCatalogIDKey, catalogID));
+}
+
+}  // namespace
+
+tResultCode CDBManagerServer::handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller,
+                                            IPack** reply, IUnknown** newObject) {
+  if (newObject) *newObject = nullptr;
+  if (m_shutDown && isOneOf(code, kRefusedAfterShutdown)) return comResultOf(uerNoError(kgdbErrShuttingDown));
+  if (code == kgdbRootListenerList) return m_listeners.handleMessage(user, request, caller, reply);
+  return comResultOf(dispatch(user, code, request, reply, newObject));
+}
+
+int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply, IUnknown** newObject) {
+  switch (code) {
+    case "Aliv"_4cc:
+      return 1;
+    case "GDBs"_4cc:
+      return (reply || uerNoError(kgdbErrNoTable)) && getDatabases(reply);
+    case "IDDB"_4cc: {
+      CInterfacePtr<IMessageSink> sink;
+      return getDatabaseByID(request, reply, &sink) && gdbHandOut(sink, newObject);
+    }
+    case "GShr"_4cc:
+      return replySharingFlag(request, kSharedKey, &CDBManagerServer::getSharing, reply);
+    case "GWSh"_4cc:
+      return replySharingFlag(request, kWebSharedKey, &CDBManagerServer::getWebSharing, reply);
+    case "SShr"_4cc:
+      return callerIsAdministrator(user) && changeSharingFlag(request, kSharedKey, &CDBManagerServer::setSharing);
+    case "SWSh"_4cc:
+      return callerIsAdministrator(user) && changeSharingFlag(request, kWebSharedKey, &CDBManagerServer::setWebSharing);
+    case "GAMr"_4cc:
+      return handOutUserAdministration(newObject);
+    case "GFMr"_4cc: {
+      CInterfacePtr<IMessageSink> sink;
+      return callerIsAdministrator(user) && (newObject || uerNoError(kgdbErrInvalidArgument)) &&
+             CRemoteFileManagerServer::newObject(&sink) && gdbHandOut(sink, newObject);
+    }
+    case "GASM"_4cc:
+      return handOutManager(CLSID_AssetStoreMgrServer, m_assetStoreMgr, newObject);
+    case "GFTM"_4cc:
+      return handOutManager(CLSID_FilterMgrServer, m_filterMgr, newObject);
+    case "GOMr"_4cc: {
+      CInterfacePtr<IMessageSink> sink;
+      return ((newObject && m_applicationOptions && m_optionsMgr) || uerNoError(kgdbErrInvalidArgument)) &&
+             COptionsMgrServer::newObject(m_optionsMgr, &sink) && gdbHandOut(sink, newObject);
+    }
+    case "GOPT"_4cc:
+      return handOutOptions(request, newObject);
+    case "GSuC"_4cc:
+      return handOutSuperCollection(request, newObject);
+    case kmsgPeerGone:
+      return m_listeners.removeDisconnectedTargets();
+    default:
+      return uerNoError(isOneOf(code, kCodesServedLater) ? int(kcomNotImplemented) : kgdbErrUnknownListenerCommand);
+  }
+}
+
+int CDBManagerServer::callerIsAdministrator(IUserInfo* user) {
+  CInterfacePtr<IUserInfo> current;
+  if (!user && scGetCurrentUserInfo(&current)) user = current;
+  int administrator = 0;
+  return (user && succeeded(user->getLoggedIn(nullptr, &administrator)) && administrator) ||
+         uerNoError(kgdbErrPermissionMissing);
+}
+
+int CDBManagerServer::replySharingFlag(IPack* request, u32 key, int (CDBManagerServer::*read)(int, int*), IPack** reply) {
+  int catalogID = -1, value = 0;
+  CInterfacePtr<IPack> made;
+  if (!catalogIDOf(request, &catalogID) || !(reply || uerNoError(kgdbErrNoTable)) || !(this->*read)(catalogID, &value) ||
+      comFailed(createRecPackInstance(&made)) || comFailed(made->putBool(key, value != 0))) {
+    return 0;
+  }
+  *reply = made.detach();
+  return 1;
+}
+
+int CDBManagerServer::changeSharingFlag(IPack* request, u32 key, int (CDBManagerServer::*write)(int, int)) {
+  int catalogID = -1, value = 0;
+  return catalogIDOf(request, &catalogID) && gdbNeedsItem(request, key) && succeeded(request->getBool(key, &value)) &&
+         (this->*write)(catalogID, value);
+}
+
+int CDBManagerServer::handOutUserAdministration(IUnknown** newObject) {
+  if (!newObject) return uerNoError(kgdbErrInvalidArgument);
+  CInterfacePtr<CAuthenticator> authenticator = currentAuthenticator();
+  CInterfacePtr<IMessageSink> sink;
+  return (authenticator || uerNoError(kgdbErrNoCatalogObject)) &&
+         CAuthenticationManagerServer::newObject(authenticator, &sink) && gdbHandOut(sink, newObject);
+}
+
+int CDBManagerServer::handOutManager(const _GUID& classID, IUnknown* manager, IUnknown** newObject) {
+  if (!newObject || !m_applicationOptions) return uerNoError(kgdbErrInvalidArgument);
+  CInterfacePtr<IMessageSink> sink;
+  CInterfacePtr<ISetBaseObject> binding;
+  if (comFailed(comGetFramework()->CoCreateInstance(classID, IID_IMessageSink, reinterpret_cast<void**>(&sink))) ||
+      !sink) {
+    return uerNoError(kgdbErrCannotCreateComponent);
+  }
+  return (interfaceOf(sink, IID_ISetBaseObject, &binding) || uerNoError(kgdbErrNoUpdateSource)) &&
+         succeeded(binding->setSingleObject(manager)) && gdbHandOut(sink, newObject);
+}
+
+int CDBManagerServer::handOutOptions(IPack* request, IUnknown** newObject) {
+  if (!newObject || !m_applicationOptions) return uerNoError(kgdbErrInvalidArgument);
+  int catalogID = -1;
+  CInterfacePtr<IDatabase> catalog;
+  CInterfacePtr<IMessageSink> sink;
+  // A negative ID asks for the server's own options.
+  return catalogIDOf(request, &catalogID) && (catalogID < 0 || getOpenDB(catalogID, &catalog, nullptr, nullptr)) &&
+         COptionsServer::newObject(catalog, m_applicationOptions, &sink) && gdbHandOut(sink, newObject);
+}
+
+int CDBManagerServer::handOutSuperCollection(IPack* request, IUnknown** newObject) {
+  if (!newObject) return uerNoError(kgdbErrInvalidArgument);
+  CXString table(kDefaultCollectionTable);
+  int named = 0;
+  if (request && succeeded(request->hasKey(kCollectionTableKey, &named)) && named &&
+      comFailed(request->getString(kCollectionTableKey, &table))) {
+    return uerNoError(kgdbErrNoTable);
+  }
+  CInterfacePtr<IMessageSink> sink;
+  return CSuperCollectionServer::newObject(table, &sink) && gdbHandOut(sink, newObject);
+}
