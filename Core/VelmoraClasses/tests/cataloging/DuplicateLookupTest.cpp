@@ -87,14 +87,7 @@ struct DuplicatesScope : SaveScope {
     photo->Release();
   }
 
-  CInterfacePtr<CAsset> assetAt(const std::string& name) {
-    CInterfacePtr<IAssetAccess> access;
-    access = TestFileAccess::create(&store, folder.path(name));
-    access->Release();
-    CInterfacePtr<CAsset> asset;
-    CAsset::newObject(session, session, nullptr, access, 1, &asset);
-    return asset;
-  }
+  CInterfacePtr<CAsset> assetAt(const std::string& name) { return newStoreAsset(session, &store, folder.path(name)); }
   CInterfacePtr<CCataloger> cataloger(tCatalogingPurpose purpose = kCatalogingNewAssets, u32 flags = 0) {
     CInterfacePtr<CCataloger> made;
     EXPECT_EQ(1, CCataloger::newObject(kRun, purpose, catalog, CXString(), CXString(), CXString(), flags,
