@@ -1,35 +1,455 @@
-// CCataloger: the cataloger that reads assets into records inside this
-// process, for local sessions and the command-line tool; clients of a
-// catalog server hand their runs to the worker pool (CCatalogerManager.h).
+// CCataloger: the cataloging engine of one run, which turns assets into
+// catalog records inside this process (for local sessions and the
+// command-line tool; clients of a catalog server hand their runs to the
+// worker pool, CCatalogerManager.h). It keeps, per target catalog, a
+// CCatalogEntry: the catalog, its records collection, the resolved
+// asset-handling set, the collection folder, the metadata template's field
+// list and the duplicate check. It counts the assets by outcome, reports
+// every outcome to its cataloging listeners and to the host's progress
+// hooks, and holds the abort and cancel state that ends a run early.
+//
+// The reading threads of a run (WorkManager.h) reach the cataloger through
+// CCatalogingSteps; the entries map and the category set are filled before
+// any thread starts and only read afterwards, by copy.
+//
+// Operations return 1 on success and 0 on failure with the thread's error
+// set, unless said otherwise; out-parameters receive one reference.
 
 #ifndef C_CATALOGER_H
 #define C_CATALOGER_H
 
+#include "AXRManager.h"
+#include "CCatalogFieldSupport.h"
+#include "CCthRecursiveLock.h"
+#include "CCthSimpleLock.h"
+#include "CStdMap.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
+#include "CUpdateSourceBase.h"
+#include "CXString.h"
+#include "CatalogingListener.h"
+#include "IAssetAccess.h"
+#include "ItemIdentifier.h"
+#include "ItemQueue.h"
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
+#include "PtrReference.h"
+#include "ThreadErrorManager.h"
+#include "WorkManager.h"
 
+class CAppEnv;
 class CAsset;
-class CCatalogingListener;
+class CAssetReference;
+class CCatalog;
 class CItem;
-class CXString;
+class CItemCollection;
+class CLayout;
+class CMultiItemCollection;
+class CPrefsFieldDef;
+class CPrefsFieldList;
+class CVelmoraSession;
+class IAssetInformation;
+class IFieldSupport;
+class IOptions;
 class IOrvanErrorList;
 
 // Flags of a cataloging run.
+// The filters are not asked; stores, bridges and the run's own fields still
+// write.
+constexpr u32 kCatalogingSkipFilters = 0x01;
+// Contained assets are neither queued nor counted.
+constexpr u32 kCatalogingNoSubAssets = 0x02;
+// The assets are not counted before the run.
+constexpr u32 kCatalogingNoCounting = 0x04;
 constexpr u32 kCatalogingForce = 0x08;
+// An update takes the contained assets along; with the update purpose it
+// also forces the duplicate check on, with action update.
 constexpr u32 kCatalogingIncludeContained = 0x10;
+// The progress hooks are loaded only when the set's metadata editor is on.
+constexpr u32 kCatalogingHooksWithEditor = 0x20;
 
-class CCataloger {
+// The purposes a run gives a meaning; others pass through.
+constexpr tCatalogingPurpose kCatalogingNewAssets = 0;
+constexpr tCatalogingPurpose kCatalogingUpdate = 1;
+constexpr tCatalogingPurpose kCatalogingLookup = 4;
+
+// The kind of a cataloging event, and the outcome of one asset.
+enum assetProcessingMethod : int {
+  kAssetProcessingStarted = 0,
+  kAssetProcessingFinished = 1,
+  kAssetProcessingCounting = 2,
+  kAssetProcessingAdded = 3,
+  kAssetProcessingUpdated = 4,
+  kAssetProcessingIgnored = 5,
+  kAssetProcessingFailed = 6
+};
+
+// What the host's processItem hook decides for a record about to be
+// stored: 0 store it, 1 drop it as ignored, anything else drop it silently.
+typedef int32 tItemProcessingResult;
+
+// The counts of a run by outcome, each under one recursive lock.
+class CAssetCountManager {
  public:
-  CCataloger() = delete;
+  CAssetCountManager() = default;
+  CAssetCountManager(const CAssetCountManager&) = delete;
+  CAssetCountManager& operator=(const CAssetCountManager&) = delete;
+
+  // Each adds 1; 0 when the lock cannot be taken.
+  int increaseTotalAssetCount();
+  int increaseCurrentAssetCount();
+  int increaseAssetAddedCount();
+  int increaseAssetUpdatedCount();
+  int increaseAssetIgnoredCount();
+  int increaseAssetFailedCount();
+  // One consistent snapshot; every out-parameter may be null.
+  int getAssetCounts(unsigned* total, unsigned* current, unsigned* added, unsigned* updated, unsigned* ignored,
+                     unsigned* failed);
+  // Held across an increment and the read after it, so that an event
+  // carries the counts right after its own increment.
+  CCthRecursiveLock& getLock() { return m_lock; }
+
+ private:
+  int increase(unsigned* counter);
+
+  CCthRecursiveLock m_lock;
+  unsigned m_total = 0;
+  unsigned m_current = 0;
+  unsigned m_added = 0;
+  unsigned m_updated = 0;
+  unsigned m_ignored = 0;
+  unsigned m_failed = 0;
+};
+
+// The aborted and user-canceled flags of a run; both only go from 0 to 1.
+class CAbortManager {
+ public:
+  CAbortManager() = default;
+  CAbortManager(const CAbortManager&) = delete;
+  CAbortManager& operator=(const CAbortManager&) = delete;
+
+  int setUserCanceled() { return raise(&m_userCanceled); }
+  int setCatalogingAborted() { return raise(&m_aborted); }
+  // 1 when the run was aborted or canceled.
+  int hasAborted(int* aborted);
+  // 1 only when the user canceled.
+  int hasUserCanceled(int* canceled);
+
+ private:
+  int raise(int* flag);
+
+  CCthRecursiveLock m_lock;
+  int m_aborted = 0;
+  int m_userCanceled = 0;
+};
+
+// The host application's optional hooks into a run. The run is named to the
+// host by the cataloger's address (the run handle).
+class CCatalogingProgress {
+ public:
+  typedef void (*tStarted)(long long run, CVelmoraSession* session, const CXString& text);
+  typedef void (*tFinished)(long long run);
+  typedef void (*tCounting)(long long run, u32 total, u32 added, u32 updated, u32 ignored, u32 failed);
+  typedef int (*tIsCanceled)(long long run, int* canceled);
+  typedef int (*tProcessItem)(long long run, CItem* item, tItemProcessingResult* result);
+
+  CCatalogingProgress() = default;
+
+  // Looks the hooks up in the Java bridge library by name, in a program that
+  // has a user interface only; a name not found leaves its hook null.
+  // Always 1.
+  int initialize();
+
+  // Each forwards to its hook and does nothing without one; always 1.
+  int catalogingStarted(long long run, CVelmoraSession* session, const CXString& text);
+  int catalogingFinished(long long run);
+  int countingAssets(long long run, u32 total, u32 added, u32 updated, u32 ignored, u32 failed);
+  // 0 in the out-value without a hook or when the hook fails; always 1.
+  int isCanceled(long long run, int* canceled);
+  int processItem(long long run, CItem* item, tItemProcessingResult* result);
+
+ private:
+  tStarted m_started = nullptr;
+  tFinished m_finished = nullptr;
+  tCounting m_counting = nullptr;
+  tIsCanceled m_isCanceled = nullptr;
+  tProcessItem m_processItem = nullptr;
+};
+
+// The identification data of one asset as its stores report it.
+class CAssetBaseInfo {
+ public:
+  // Fills every member from `info`; an unset field leaves its member 0 or
+  // empty. Fails when a read fails.
+  int setFromAssetInformation(IAssetInformation* info);
+
+  int hasAlmostUniqueID = 0;
+  int almostUniqueID = 0;
+  int hasOldVersionID = 0;
+  int oldVersionID = 0;
+  int hasUnixFileID = 0;
+  int unixFileID = 0;
+  CXString modificationID;
+  CXString assetName;
+  CXString contentID;
+};
+
+// Which identification fields of a catalog entry's records take part in the
+// search for records that already hold an asset. Only fields with a sort
+// index do, so every criterion is an indexed lookup. Read-only once
+// initialized.
+class CDuplicateCheck {
+ public:
+  // Reads the content-matching preferences and the indexes of the
+  // collection's layout; the set name resolves stored references.
+  int initialize(CItemCollection* collection, const CXString& assetHandlingSetName);
+
+  // Empties `found` and fills it with the records that hold `access`: the
+  // content search first where content indexes exist and `info` carries a
+  // content ID, then, when that found nothing, the search by identifiers.
+  // `viaOriginal` (may be null) becomes 1 when a record matched through its
+  // original-asset fields; `first` (may be null) gets one found record.
+  int findAsset(CItemCollection* collection, IAssetAccess* access, CAssetBaseInfo& info, CStdSet<int>* found,
+                int* viaOriginal, CItem** first);
+  // Every record whose content ID (and, where asked, name) matches counts;
+  // succeeds finding nothing when no content index exists or `info` has no
+  // content ID.
+  int searchCatalogForAssetMD5(CItemCollection* collection, IAssetAccess* access, CAssetBaseInfo& info,
+                               CStdSet<int>* found, int* viaOriginal, CItem** first);
+  // Candidates found by identifiers and name count only when their stored
+  // reference (or original reference) resolves to `access`.
+  int searchCatalogForAsset(CItemCollection* collection, IAssetAccess* access, CAssetBaseInfo& info,
+                            CStdSet<int>* found, int* viaOriginal, CItem** first);
+
+  // The query texts of the two searches; empty when no criterion holds.
+  // `name` is the asset's name, `inAsset` whether the asset lies inside
+  // another asset.
+  CXString contentQueryText(const CXString& contentID, const CXString& name) const;
+  CXString assetQueryText(const CAssetBaseInfo& info, const CXString& name, int inAsset) const;
+  // Whether a content search takes the name into account for this asset.
+  int contentMatchUsesName(int inAsset) const;
+
+  int almostUniqueIDIndexed = 0;
+  int originalUniqueIDIndexed = 0;
+  int unixFileIDIndexed = 0;
+  int assetNameIndexed = 0;
+  int originalAssetNameIndexed = 0;
+  int contentIDIndexed = 0;
+  int originalContentIDIndexed = 0;
+  int contentMatchUsesAssetName = 0;
+  CXString assetHandlingSetName;
+};
+
+// The quoted form of a text for the query language: a backslash before
+// every double quote, apostrophe and backslash, within double quotes.
+CXString getEscapedQueryValue(const CXString& value);
+// CAssetReference::getAsset with the thread's errors silenced; fails for a
+// null reference.
+int getAssetIgnoreErrors(CAssetReference* reference, CAsset** asset);
+// Whether `field` of `layout` has a sort index; a field the layout lacks is
+// not indexed. `shortID` (may be null) gets the short ID of an indexed
+// field.
+int checkIfFieldIsSortIndexed(CLayout* layout, const _GUID& field, int* indexed, unsigned* shortID);
+
+// One target catalog of a run. Copies share the references.
+class CCatalogEntry {
+ public:
+  CCatalogEntry();
+  CCatalogEntry(const CCatalogEntry& other);
+  CCatalogEntry& operator=(const CCatalogEntry& other);
+  ~CCatalogEntry();
+
+  // Resolves the asset-handling set for `catalog` (which the user must be
+  // allowed to use), opens the collection of `tableName` (empty:
+  // "AssetRecords") and, unless `purpose` is a lookup, the collection
+  // folder and the metadata template's field list.
+  int initialize(tCatalogingPurpose purpose, CCatalog* catalog, const CXString& tableName,
+                 const CXString& assetHandlingSetName, const CXString& permissionTemplateName);
+  // The folder of the set's central asset location when assets are copied
+  // there; none otherwise. Error 2001 when copying is on and the location
+  // has no reference.
+  int initializeCollectionFolder();
+  // The field list of the set's metadata template, which the user must be
+  // allowed to use; none when the set uses no template.
+  int initializeMetadataFieldList(CVelmoraSession* session);
+  // Fails when the entry has no collection.
+  int getItemCollection(CItemCollection** collection) const;
+
+  bool operator==(const CCatalogEntry& other) const { return catalogID == other.catalogID; }
+
+  int catalogID = -1;
+  PtrReference<CCatalog> catalog;
+  // Used by the run's owning thread only; reading threads work on clones.
+  PtrReference<CItemCollection> collection;
+  PtrReference<CAsset> collectionFolder;
+  int deleteSources = 0;
+  int copySubAssets = 0;
+  CInterfacePtr<CAppEnv> appEnv;
+  CXString assetHandlingSetName;
+  CXString permissionTemplateName;
+  PtrReference<CPrefsFieldList> metadataFieldList;
+  CDuplicateCheck duplicateCheck;
+};
+
+// Whether the access stands for a file of a file system.
+int isFileAsset(IAssetAccess* access);
+// The access's name when given, else the item's asset name, else its
+// record name.
+int getAssetName(IAssetAccess* access, CItem* item, CXString* name);
+// Whether the run counts its assets first: `flags` lacks
+// kCatalogingNoCounting and the options' count-assets option is on.
+int shouldCountAssets(u32 flags, IOptions* options);
+// Ends the error collection a run began, handing the collected list to
+// `errors` (may be null) without showing it.
+int endCollectingErrors(IOrvanErrorList** errors);
+// Appends a path-like text naming the asset: a file's POSIX path; for an
+// asset inside another asset the host's text, "/", then the asset's names
+// up through its containers.
+int getAssetPathToLog(IAssetAccess* access, CXString* text);
+// Whether a failed or finished add must end the run: errors 1, 2017 and
+// 3003 after a failure, or `catalog` (may be null) reporting itself damaged
+// or not accessible.
+int getAbortCataloging(int success, CCatalog* catalog);
+
+class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
+ public:
+  // A cataloger for a run into `catalog`, initialized, with one reference for
+  // the caller. Error 1000 when memory runs out.
+  static int newObject(const _GUID& runID, tCatalogingPurpose purpose, CCatalog* catalog, const CXString& tableName,
+                       const CXString& assetHandlingSetName, const CXString& permissionTemplateName, u32 flags,
+                       const CStdSet<int>& categoryIDs, const CStdSet<_GUID>* fieldsToUpdate, CCataloger** out);
+  // The same over every catalog that occurs in `items`.
+  static int newObject(const _GUID& runID, tCatalogingPurpose purpose, CMultiItemCollection* collection,
+                       const CStdVector<tItemIdentifier>& items, const CXString& assetHandlingSetName,
+                       const CXString& permissionTemplateName, u32 flags, const CStdSet<int>& categoryIDs,
+                       CCataloger** out);
 
   // Re-reads `item` from `asset` (none: the item's asset reference), with
   // `newAsset` (may be null) as its new content, as the run `runID`, whose
-  // events reach `listener` (may be null). Comes with cataloging; until
-  // then it fails as not implemented (error 0x80000001).
+  // events reach `listener` (may be null). Comes with the updating of
+  // cataloged assets; until then it fails as not implemented (error
+  // 0x80000001).
   static int updateItem(const _GUID& runID, CItem* item, CAsset* asset, CAsset* newAsset,
                         const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
                         const CStdSet<_GUID>* fields, CCatalogingListener* listener, IOrvanErrorList** errors);
+
+  // The records of `catalog`'s `tableName` that hold `access`, found as a
+  // run's duplicate check finds them, in a lookup of its own.
+  static int findAssetInCatalog(CCatalog* catalog, const CXString& tableName, const CXString& assetHandlingSetName,
+                                IAssetAccess* access, CStdSet<int>* found);
+
+  ~CCataloger() override;
+
+  void AddRef() override { CObjectHeap::AddRef(); }
+  void Release() override { CObjectHeap::Release(); }
+  // Empties the entries and the category set.
+  void reset() override;
+
+  // ---- Initialization (by newObject)
+  int initialize(const _GUID& runID, tCatalogingPurpose purpose, CCatalog* catalog, const CXString& tableName,
+                 const CXString& assetHandlingSetName, const CXString& permissionTemplateName, u32 flags,
+                 const CStdSet<int>& categoryIDs, const CStdSet<_GUID>* fieldsToUpdate);
+  int initialize(const _GUID& runID, tCatalogingPurpose purpose, CMultiItemCollection* collection,
+                 const CStdVector<tItemIdentifier>& items, const CXString& assetHandlingSetName,
+                 const CXString& permissionTemplateName, u32 flags, const CStdSet<int>& categoryIDs);
+
+  // ---- Entries
+  // A copy of the entry of the collection's catalog.
+  int getCatalogEntryFromCollection(CItemCollection* collection, CCatalogEntry* entry);
+  int getCatalogEntryCollection(int catalogID, CItemCollection** collection) override;
+  // The fields the cataloger fills itself, of the records (0) or the
+  // categories layout.
+  int getFieldSupport(tLayoutTable table, IFieldSupport** support);
+  // The category IDs assigned to every new record.
+  int getCategoryIDs(CStdSet<int>* ids);
+  // Writes the template values of the entry's field list into `item` by
+  // their fill modes; 1 without a list or an item.
+  int applyMetadataFieldList(CCatalogEntry* entry, CItem* item);
+  int applyMetadataFieldMultipleEnum(CItem* item, const _GUID& field, CPrefsFieldDef* definition, int mode);
+  // Adds the run's category IDs to a record item's categories.
+  int applyUserAssignedCategories(CItem* item);
+
+  // ---- Duplicates
+  // The identification data of the asset as the entry's stores see it,
+  // without filters.
+  int getAssetBaseInfo(CCatalogEntry* entry, IAssetAccess* access, CAssetBaseInfo* info);
+  // Whether the run looks for duplicates (`check`) and what it does with
+  // them (`action`: 0 keep, 1 update, 2 update only); either may be null.
+  int needsDuplicateCheck(CCatalogEntry* entry, int* check, int* action);
+  // The records of the entry that hold `access`, searched through
+  // `collection`; `modificationID` and `viaOriginal` may be null.
+  int findAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
+                         CXString* modificationID, CStdSet<int>* found, int* viaOriginal);
+  // Whether the asset stored in `item`'s `referenceField` is `access`; every
+  // failure answers 0 in `same`. Always 1.
+  static int isSameAsset(CItem* item, const _GUID& referenceField, IAssetAccess* access,
+                         const CXString& assetHandlingSetName, int* same);
+
+  // ---- Progress, counters and events
+  // Counts, notifies the listeners and calls the hooks for one event; the
+  // access, item and text may be null. Always 1.
+  int fireCatalogingEvent(assetProcessingMethod method, bool force, IAssetAccess* access, CItem* item,
+                          const CXString* text);
+  // Asks the host whether the user canceled; on a yes the run stops.
+  int checkForBeingCanceled();
+  // Ends the run early; a second call does nothing.
+  int setAborted();
+  int hasAborted(int* aborted) { return m_abortState.hasAborted(aborted); }
+  int hasUserCanceled(int* canceled) { return m_abortState.hasUserCanceled(canceled); }
+  int getAssetCounts(unsigned* total, unsigned* current, unsigned* added, unsigned* updated, unsigned* ignored,
+                     unsigned* failed) {
+    return m_assetCounts.getAssetCounts(total, current, added, updated, ignored, failed);
+  }
+  CAssetCountManager& assetCounts() { return m_assetCounts; }
+  // The listeners of ICatalogingListener; other interfaces are ignored.
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
+
+  // ---- The run itself (not built yet: each fails as not implemented)
+  int processNextAsset(CCatalogingThread* thread) override;
+
+ private:
+  CCataloger();
+
+  // A new cataloger initialized with `args`, handed out with one reference.
+  template <class... Args>
+  static int create(CCataloger** out, Args&&... args);
+  int initializeCommon(const _GUID& runID, tCatalogingPurpose purpose, u32 flags, const CStdSet<int>& categoryIDs);
+  int addEntry(tCatalogingPurpose purpose, CCatalog* catalog, const CXString& tableName,
+               const CXString& assetHandlingSetName, const CXString& permissionTemplateName, CCatalogEntry* entry);
+  int loadProgressHooks(const CCatalogEntry& entry);
+  int dropMissingCategories(CCatalog* catalog);
+  int applyMetadataField(CCatalogEntry* entry, CItem* item, CPrefsFieldDef* definition);
+  int applyMetadataCategories(CCatalogEntry* entry, CItem* item, CPrefsFieldDef* definition, int mode);
+  int applyMetadataValue(CCatalogEntry* entry, CItem* item, const _GUID& field, CPrefsFieldDef* definition, int mode);
+  // Events 0 to 2, and events 3 to 6 with their counts.
+  int fireRunEvent(assetProcessingMethod method, bool force, const CXString* text);
+  int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item);
+  // Shuts the item queue down and stops the work manager.
+  int stopRun();
+  // Whether a counting event is due now, moving the next allowed time on.
+  bool countingEventDue(bool force);
+  // The run handle of the hooks.
+  long long runHandle() const { return reinterpret_cast<long long>(this); }
+
+  _GUID m_runID = {};
+  tCatalogingPurpose m_purpose = 0;
+  PtrReference<CVelmoraSession> m_session;
+  CStdMap<int, CCatalogEntry> m_entries;
+  u32 m_flags = 0;
+  CStdSet<int> m_categoryIDs;
+  double m_nextCountingEventTime = 0;
+  CCatalogingProgress m_progress;
+  CStdSet<_GUID> m_fieldsToUpdate;
+  int m_logCatalogingAsset = 0;
+  CItemQueue m_itemQueue;
+  CWorkManager m_workManager;
+  CAXRManager m_axrManager;
+  CThreadErrorManager m_threadErrors;
+  CAssetCountManager m_assetCounts;
+  CAbortManager m_abortState;
+  CCthSimpleLock m_abortLock;
+  CUpdateSourceCataloging<CCataloger> m_eventSource;
 };
 
 #endif  // C_CATALOGER_H

@@ -71,14 +71,7 @@ struct VersionedItem : SaveScope {
     destination = assetAt("out");
   }
 
-  CInterfacePtr<CAsset> assetAt(const std::string& name) {
-    CInterfacePtr<IAssetAccess> access;
-    access = TestFileAccess::create(&store, folder.path(name));
-    access->Release();
-    CInterfacePtr<CAsset> asset;
-    CAsset::newObject(session, session, nullptr, access, 1, &asset);
-    return asset;
-  }
+  CInterfacePtr<CAsset> assetAt(const std::string& name) { return newStoreAsset(session, &store, folder.path(name)); }
   std::vector<std::string> events(const std::string& prefix) {
     std::vector<std::string> found;
     for (const std::string& event : store.events())

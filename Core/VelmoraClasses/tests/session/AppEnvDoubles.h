@@ -431,6 +431,10 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
     m_events->push_back("reload asset stores");
     return reloadAnswer;
   }
+  // What the stores know of an asset: `readInformation` writes it, when set.
+  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* info) override {
+    return readInformation ? readInformation(access, info) : kcomNotImplemented;
+  }
 
   FilterMgrDouble filters;
   RemoteModuleDouble remote;
@@ -450,6 +454,7 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   std::vector<std::string> categoryReferences;
   tResultCode categoryAnswer = kcomSuccess;
   std::function<tResultCode(const std::string& call, int category, ICategoryInformation* tag)> categoryBridge;
+  std::function<tResultCode(IAssetAccess* access, IAssetInformation* info)> readInformation;
 
  private:
   tResultCode categoryCall(const char* call, void* reference, unsigned size, int category, ICategoryInformation* tag) {

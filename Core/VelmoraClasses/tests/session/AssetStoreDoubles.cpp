@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "CAsset.h"
 #include "CInterfacePtr.h"
+#include "CVelmoraSession.h"
 #include "IAssetRef.h"
 #include "IDataStream.h"
 #include "comsComponentsFactory.h"
@@ -559,4 +561,13 @@ tResultCode TestStoreModule::convertAsset(IAssetRef* fileReference, unsigned sho
   if (asked != "GetLowRes" || !fs::exists(companion)) return kcomFailure;
   *access = TestFileAccess::create(m_store, companion);
   return kcomSuccess;
+}
+
+CInterfacePtr<CAsset> newStoreAsset(CVelmoraSession* session, TestAssetStore* store, const std::string& path) {
+  CInterfacePtr<IAssetAccess> access;
+  access = TestFileAccess::create(store, path);
+  access->Release();
+  CInterfacePtr<CAsset> asset;
+  CAsset::newObject(session, session, nullptr, access, 1, &asset);
+  return asset;
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "AssetAccessStub.h"
+#include "CInterfacePtr.h"
 #include "CXString.h"
 #include "IAssetAccess.h"
 #include "IAssetAccessVersions.h"
@@ -308,5 +309,12 @@ class TestStoreModule : public CTestCounted<IPlugInModule>,
   const tRole m_role;
   const std::string m_name;
 };
+
+class CAsset;
+class CVelmoraSession;
+
+// An asset of `session` over a new access to the file `path` of `store`;
+// null when it cannot be made.
+CInterfacePtr<CAsset> newStoreAsset(CVelmoraSession* session, TestAssetStore* store, const std::string& path);
 
 #endif  // VELMORA_CLASSES_TESTS_ASSET_STORE_DOUBLES_H
