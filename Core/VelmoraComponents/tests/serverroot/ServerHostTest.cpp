@@ -6,22 +6,39 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "CCommonPreferences.h"
 #include "CPrefs.h"
 #include "CVelmora.h"
 #include "IConnectionManager.h"
+#include "IPack.h"
+#include "ITarget.h"
+#include "IUserInfo.h"
 #include "ServerHost.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
+#include "TransportTestClasses.h"
 #include "comRegistry.h"
+#include "comsComponentsFactory.h"
 #include "regStore.h"
+#include "remotecatalogs/DatabaseServer.h"
+#include "secPassword.h"
+#include "serverroot/DBManagerServer.h"
+#include "updProductInfo.h"
 #include "serverroot/ServerProcessTestSupport.h"
 
 namespace {
@@ -54,13 +71,127 @@ class ServerHostTest : public ServerProcessTest {
       ASSERT_EQ(1, comregRegister(&transport, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
       CVelmora::g_pIConnectionManager = nullptr;
       regUsePath(pathOf("registry").c_str());
-      CPrefs().setPrefInteger(kprefPortNumberKey, freePort());
+      port = freePort();
+      CPrefs().setPrefInteger(kprefPortSetKey, 1);
+      CPrefs().setPrefInteger(kprefPortNumberKey, port);
       CPrefs().setPrefInteger(kprefWaitOnShutdownKey, 30);
       body();
       regUsePath(nullptr);
     });
   }
+
+  // Serves as the host while `client` runs in a process of its own over
+  // the real transport, which it starts as a client of the host's port;
+  // the client's report lines, once it has stopped the host with SIGTERM.
+  std::vector<std::string> serveClient(const std::function<void(std::ostream& report)>& client) {
+    const std::string reportPath = pathOf("client-report.txt");
+    asHost([&] {
+      ASSERT_EQ(1, secSetAdministratorPassword(CXString(kPassword))) << takeError();
+      const pid_t host = getpid();
+      const pid_t child = fork();
+      ASSERT_LE(0, child);
+      if (child == 0) {
+        std::ofstream report(reportPath);
+        runClient(report, client);
+        report.close();
+        kill(host, SIGTERM);
+        _exit(0);
+      }
+      EXPECT_EQ(0, runServerHost()) << takeError();
+      int status = 0;
+      ASSERT_EQ(child, waitpid(child, &status, 0));
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    });
+    std::vector<std::string> lines;
+    std::ifstream in(reportPath);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // A client connection to the host's root as `login`; null when refused.
+  CInterfacePtr<ITarget> connect(IConnectionManager* manager, const char* login, const char* password) {
+    CInterfacePtr<IUserInfo> user;
+    CInterfacePtr<IUnknown> proxy;
+    CInterfacePtr<ITestProxy> test;
+    if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
+                                                      reinterpret_cast<void**>(&user)))) {
+      return CInterfacePtr<ITarget>();
+    }
+    user->setLoginName(CXString(login));
+    user->setPassword(CXString(password));
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    if (comFailed(manager->createConnection(CLSID_TestProxy, CLSID_CDBManagerServer, CXString(address.c_str()), user,
+                                            1, kReplyMs, &proxy)) ||
+        !proxy || comFailed(proxy->QueryInterface(IID_ITestProxy, reinterpret_cast<void**>(&test)))) {
+      return CInterfacePtr<ITarget>();
+    }
+    return CInterfacePtr<ITarget>(test->target());
+  }
+
+  static constexpr unsigned kReplyMs = 5000;
+  static constexpr char kAdministrator[] = "velmora";
+  static constexpr char kPassword[] = "s3cret";
+  unsigned port = 0;
+  CInterfacePtr<IConnectionManager> clientManager;
+
+ private:
+  // In the client's process: the real user information and the transport
+  // tests' proxy class, a client's product information and a threaded
+  // client manager; the host is waited for until it answers a login.
+  void runClient(std::ostream& report, const std::function<void(std::ostream& report)>& client) {
+    tProductInfo product = {};
+    updSetInfo(&product);
+    const osFileSpec components(ERROR_CLASSES_MODULE);
+    const osFileSpec classes(TRANSPORT_TEST_CLASSES);
+    CInterfacePtr<IConnectionManager> manager;
+    if (comregUnregister(&CLSID_CUserInfo) != 1 ||
+        comregRegister(&components, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr) != 1 ||
+        comregRegisterModule(&classes) != 1 ||
+        comFailed(comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
+                                                      reinterpret_cast<void**>(&manager))) ||
+        comFailed(manager->init(CLSID_CNetworkProtoTCP, 1, 1, 1, 7))) {
+      report << "no client transport\n";
+      return;
+    }
+    clientManager = manager;
+    bool serving = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!serving && std::chrono::steady_clock::now() < giveUp) {
+      uerResetError();
+      serving = connect(manager, kAdministrator, kPassword);
+      if (!serving) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (serving) {
+      client(report);
+    } else {
+      report << "the host never answered: " << takeError() << "\n";
+    }
+    clientManager = nullptr;
+    manager->shutDown(2000);
+  }
 };
+
+// The catalogs a reply of 'GDBs' lists, as "<id> <name>".
+std::string listedIn(IPack* reply) {
+  CInterfacePtr<IPack> list;
+  unsigned count = 0;
+  if (!reply || comFailed(reply->getPack(kgdbCatalogListKey, &list)) || comFailed(list->countItems(&count))) {
+    return "<no list>";
+  }
+  std::string listed;
+  for (unsigned index = 0; index < count; ++index) {
+    CInterfacePtr<IPack> info;
+    int id = -1;
+    CXString name;
+    if (comFailed(list->getIndPack(index, &info)) || comFailed(info->getLong(kgdbCatalogIDKey, &id)) ||
+        comFailed(info->getString("Name"_4cc, &name))) {
+      return "<bad entry>";
+    }
+    listed += (listed.empty() ? "" : ", ") + std::to_string(id) + " " + name.getCharBuf();
+  }
+  return listed;
+}
+
 
 TEST_F(ServerHostTest, SigtermEndsAServingHostWithinTheShutdownTimeOutAndTheFileKeepsItsCatalogs) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
@@ -96,6 +227,42 @@ TEST_F(ServerHostTest, WithoutAUsableOptionsStoreTheHostFailsToInitialiseAndSays
     EXPECT_NE(0, status);
     EXPECT_NE(std::string::npos, said.find("The server could not initialize")) << said;
   });
+}
+
+// Clients log in over loopback: the administrator of the preferences with
+// the password, anyone else or a wrong password is refused; the root's
+// target answers packs, hands out a catalog's target, and that one answers
+// too.
+TEST_F(ServerHostTest, OverLoopbackTheAdministratorLogsInListsAndOpensACatalog) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    {
+      CuerSilentScope silent;
+      out << "wrong password: " << (connect(clientManager, kAdministrator, "wrong") ? "in" : "refused") << "\n";
+      out << "no such user: " << (connect(clientManager, "nobody-of-this-system", "x") ? "in" : "refused") << "\n";
+    }
+    CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
+    CInterfacePtr<IPack> list, request, opened, name;
+    CInterfacePtr<ITarget> catalog;
+    createRecPackInstance(&request);
+    request->putLong(kgdbCatalogIDKey, 0);
+    out << "alive: " << root->sendAndWait("Aliv"_4cc, nullptr, nullptr, nullptr, nullptr, kReplyMs) << "\n";
+    out << "list: " << root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kReplyMs) << " "
+        << listedIn(list) << "\n";
+    out << "open: "
+        << root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kReplyMs) << " "
+        << (catalog ? "target" : "no target") << "\n";
+    if (catalog) {
+      CXString text;
+      catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kReplyMs);
+      if (name) name->getString(kgdbCatalogNameKey, &text);
+      out << "name: " << text.getCharBuf() << "\n";
+    }
+  });
+  EXPECT_EQ((std::vector<std::string>{"wrong password: refused", "no such user: refused", "alive: 0",
+                                      "list: 0 0 Alpha", "open: 0 target", "name: Alpha"}),
+            report);
 }
 
 }  // namespace
