@@ -29,6 +29,7 @@
 #include "ITarget.h"
 #include "IUserInfo.h"
 #include "ServerHost.h"
+#include "SessionFakes.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TransportTestClasses.h"
@@ -38,6 +39,7 @@
 #include "remotecatalogs/DatabaseServer.h"
 #include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
+#include "tables/ServerTargetList.h"
 #include "updProductInfo.h"
 #include "serverroot/ServerProcessTestSupport.h"
 
@@ -171,6 +173,17 @@ class ServerHostTest : public ServerProcessTest {
   }
 };
 
+// A client's own sink, offered with its registrations: it takes the
+// servers' notices.
+class tNoticeSink final : public CStackCounted<IMessageSink> {
+ public:
+  tNoticeSink() : CStackCounted(IID_IMessageSink) {}
+  tResultCode handleMessage(IUserInfo*, unsigned, IPack*, ITarget*, IPack**, IUnknown**) override {
+    return kcomSuccess;
+  }
+  tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
+};
+
 // The catalogs a reply of 'GDBs' lists, as "<id> <name>".
 std::string listedIn(IPack* reply) {
   CInterfacePtr<IPack> list;
@@ -263,6 +276,61 @@ TEST_F(ServerHostTest, OverLoopbackTheAdministratorLogsInListsAndOpensACatalog) 
   EXPECT_EQ((std::vector<std::string>{"wrong password: refused", "no such user: refused", "alive: 0",
                                       "list: 0 0 Alpha", "open: 0 target", "name: Alpha"}),
             report);
+}
+
+// Fifty clients at once, each on a connection of its own, list the
+// catalogs, open one, register with it, read it and let it go, for a
+// bounded time: every reply arrives, and once they have gone the signal's
+// delayed shut-down finds no registered client to wait for.
+TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
+  constexpr int kClients = 50;
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  writeFile("conf/databases.xml",
+            databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}, {"shared=\"true\"", "catalogs/B.vkf"}}));
+  // The transport may call them until the clients' manager has stopped.
+  std::vector<tNoticeSink> sinks(kClients);
+  std::chrono::steady_clock::duration served{};
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    std::atomic<int> connected{0}, rounds{0}, missing{0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    std::vector<std::thread> clients;
+    for (int index = 0; index < kClients; ++index) {
+      clients.emplace_back([&, index] {
+        CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
+        if (!root) return;
+        ++connected;
+        do {
+          CInterfacePtr<IPack> list, request, opened, registration, registered, name;
+          CInterfacePtr<ITarget> catalog;
+          int registrationID = 0;
+          createRecPackInstance(&request);
+          request->putLong(kgdbCatalogIDKey, (index + rounds) % 2);
+          createRecPackInstance(&registration);
+          registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+          const bool answered =
+              succeeded(root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kReplyMs)) &&
+              listedIn(list) == "0 Alpha, 1 Beta" &&
+              succeeded(root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kReplyMs)) && catalog &&
+              succeeded(catalog->sendAndWait(kgdbCatalogListenerList, registration, &sinks[index], &registered,
+                                             nullptr, kReplyMs)) &&
+              registered && succeeded(registered->getLong(kgdbListRegistrationKey, &registrationID)) &&
+              succeeded(catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kReplyMs)) && name;
+          if (!answered) ++missing;
+          ++rounds;
+        } while (std::chrono::steady_clock::now() < until);
+      });
+    }
+    for (std::thread& client : clients) client.join();
+    out << "connected: " << connected << "\n";
+    out << "missing replies: " << missing << "\n";
+    out << "served: " << (rounds >= kClients ? "every client" : "too few rounds") << "\n";
+  });
+  served = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ((std::vector<std::string>{"connected: 50", "missing replies: 0", "served: every client"}), report);
+  // The delayed shut-down would wait 30 s for a client still registered.
+  EXPECT_LT(served, std::chrono::seconds(25));
 }
 
 }  // namespace
