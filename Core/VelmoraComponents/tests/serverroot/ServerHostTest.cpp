@@ -84,7 +84,8 @@ class ServerHostTest : public ServerProcessTest {
 
   // Serves as the host while `client` runs in a process of its own over
   // the real transport, which it starts as a client of the host's port;
-  // the client's report lines, once it has stopped the host with SIGTERM.
+  // the client's report lines. The client's end, however it ends, stops the
+  // host with SIGTERM.
   std::vector<std::string> serveClient(const std::function<void(std::ostream& report)>& client) {
     const std::string reportPath = pathOf("client-report.txt");
     asHost([&] {
@@ -96,12 +97,22 @@ class ServerHostTest : public ServerProcessTest {
         std::ofstream report(reportPath);
         runClient(report, client);
         report.close();
-        kill(host, SIGTERM);
         _exit(0);
       }
+      // Blocked before the watcher starts, so that its signal waits for the
+      // host's own wait.
+      sigset_t signals;
+      sigemptyset(&signals);
+      sigaddset(&signals, SIGTERM);
+      sigaddset(&signals, SIGINT);
+      ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &signals, nullptr));
+      int status = -1;
+      std::thread watcher([&] {
+        waitpid(child, &status, 0);
+        kill(host, SIGTERM);
+      });
       EXPECT_EQ(0, runServerHost()) << takeError();
-      int status = 0;
-      ASSERT_EQ(child, waitpid(child, &status, 0));
+      watcher.join();
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     });
     std::vector<std::string> lines;
