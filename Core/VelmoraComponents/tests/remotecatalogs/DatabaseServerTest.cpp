@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ISessionContext.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
+#include "remotecatalogs/CatalogShell.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
@@ -46,25 +48,27 @@ int longIn(IPack* pack, u32 key) {
 class DatabaseServerTest : public ServerProcessTest {
  protected:
   // Runs `body` in a server process over a catalog server bound to a new
-  // catalog, which it closes afterwards.
-  void withServer(const std::function<void()>& body) {
+  // catalog, which it closes afterwards; `withoutFile`: bound to the
+  // catalog seen through a shell without file and engine interface.
+  void withServer(const std::function<void()>& body, bool withoutFile = false) {
     inServerProcess([&] {
-      bindServer();
+      bindServer(withoutFile);
       uerResetError();
       if (!HasFailure()) body();
       closeServer();
     });
   }
-  void bindServer() {
+  void bindServer(bool withoutFile) {
     gdbListClockSet(testClock);
     database = newCatalog("Photos.vkf");
     ASSERT_TRUE(database);
+    if (withoutFile) shell = std::make_unique<CatalogShell>(database, CatalogShell::tRemoved{});
     listen(database, IID_IClosingListener, engineEvents);
     server = new CDatabaseServer;
     ASSERT_EQ(kcomSuccess, server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&sink)));
     server->Release();
     ASSERT_EQ(1, server->setID(7));
-    ASSERT_EQ(1, server->setSingleObject(database)) << takeError();
+    ASSERT_EQ(1, server->setSingleObject(shell ? static_cast<IDatabase*>(shell.get()) : database)) << takeError();
   }
   void closeServer() {
     if (!sink) return;
@@ -117,6 +121,8 @@ class DatabaseServerTest : public ServerProcessTest {
   FakeUserInfo ann, bob;
   RecordingTarget annTarget, bobTarget;
   IDatabase* database = nullptr;
+  // Outlives the server, which holds it.
+  std::unique_ptr<CatalogShell> shell;
   CDatabaseServer* server = nullptr;
   CInterfacePtr<IMessageSink> sink;
   EventRecorder engineEvents;
@@ -530,6 +536,30 @@ TEST_F(CatalogMessagesTest, ARecordBrowserNeedsItsRecordIDsAndTakesAnEmptyList) 
     if (browser.object) browser.object->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr);
     takeError();
   });
+}
+
+// A catalog without file answers that it has none; one whose engine object
+// lacks the engine's interface is told nothing by the shut-down's
+// preparation, which fails, and goes on answering.
+TEST_F(CatalogMessagesTest, WithoutFileOrEngineInterfaceThereIsNoPathAndNothingToPrepare) {
+  withServer(
+      [&] {
+        const tCatalogAnswer path = ask("GFPa"_4cc);
+        ASSERT_EQ(kcomSuccess, path.result) << path.error;
+        int hasPath = -1, hasReference = -1;
+        EXPECT_EQ(kcomSuccess, path.reply->getBool("HvFP"_4cc, &hasPath));
+        EXPECT_EQ(0, hasPath);
+        EXPECT_EQ(kcomSuccess, path.reply->hasKey("FRef"_4cc, &hasReference));
+        EXPECT_EQ(0, hasReference);
+
+        const int asked = shell->engineAsked;
+        const tCatalogAnswer prepared = ask(kgdbPrepareImmediateShutdown);
+        EXPECT_EQ(kcomFailure, prepared.result);
+        EXPECT_EQ(0u, prepared.error);
+        EXPECT_EQ(asked + 1, shell->engineAsked);
+        EXPECT_EQ(kcomSuccess, ask("GTNM"_4cc).result);
+      },
+      true);
 }
 
 }  // namespace

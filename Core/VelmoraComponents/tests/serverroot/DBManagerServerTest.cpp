@@ -45,6 +45,7 @@
 #include "comsComponentsFactory.h"
 #include "intf_IUpdateSource.h"
 #include "regStore.h"
+#include "remotecatalogs/CatalogShell.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
@@ -1090,6 +1091,146 @@ TEST_F(DBManagerServerTest, RenamingACatalogTellsTheRootsClientsAndNeedsThePermi
     // The engine's name event and the rename itself both tell the clients.
     EXPECT_FALSE(listener.received().empty());
     for (unsigned code : listener.received()) EXPECT_EQ(kgdbDatabaseListChanged, code);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The file when it cannot be read, and the default catalogs in it
+
+TEST_F(DBManagerServerTest, AnAppendToAListFileThatCannotBeReadLeavesItByteForByte) {
+  const char* const unreadable[] = {
+      "",
+      "not XML at all",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Databases><Database><Clsid>",
+  };
+  for (const char* text : unreadable) {
+    SCOPED_TRACE(text);
+    writeFile("conf/databases.xml", text);
+    withRoot(false, [&] {
+      _GUID engineID = {};
+      ASSERT_EQ(1, com_getComponentRegistryInterface()->stringToGUID(const_cast<char*>(kEngineClassID), &engineID));
+      EXPECT_EQ(kcomFailure,
+                managerOf(root)->appendDatabaseToDatabasesXml(CXString("catalogs/New.vkf"), engineID, 1, 0));
+      uerResetError();
+      EXPECT_EQ(text, fileText("conf/databases.xml"));
+    });
+  }
+}
+
+TEST_F(DBManagerServerTest, AnEmptyListPublishesTheDefaultCatalogsAndTheNextSaveNamesThemByTheirRoles) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  makeCatalogFile("etc/Statistics.vkf", "Stats");
+  const std::vector<std::string> published = {"0 Users 8", "1 Stats 16"};
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    EXPECT_EQ(published, catalogs());
+    // The authenticator is made on the users catalog, whose engine
+    // statistics are off as the statistics catalog's are.
+    CInterfacePtr<CAuthenticator> authenticator;
+    EXPECT_EQ(1, root->getAuthenticator(&authenticator)) << takeError();
+    CInterfacePtr<IDatabase> users;
+    CInterfacePtr<IDatabaseStatistics> statistics;
+    ASSERT_EQ(1, root->getDatabase(0, &users));
+    ASSERT_TRUE(interfaceOf(users, IID_IDatabaseStatistics, &statistics));
+    int enabled = -1;
+    EXPECT_EQ(kcomSuccess, statistics->isStatisticsEnabled(&enabled));
+    EXPECT_EQ(0, enabled);
+    ASSERT_EQ(1, root->savePersistenceData()) << takeError();
+  });
+  const std::vector<std::string> written = elementsOf(fileText("conf/databases.xml"));
+  ASSERT_EQ(2u, written.size()) << fileText("conf/databases.xml");
+  EXPECT_TRUE(written[0].starts_with(" usersdb=\"true\"|" + std::string(kEngineClassID) + "|")) << written[0];
+  EXPECT_TRUE(written[0].ends_with("etc/Users.vkf")) << written[0];
+  EXPECT_TRUE(written[1].starts_with(" statisticsdb=\"true\"|" + std::string(kEngineClassID) + "|")) << written[1];
+  EXPECT_TRUE(written[1].ends_with("etc/Statistics.vkf")) << written[1];
+  // Listed now, the two are reopened from the file, once each.
+  withRoot({.isServer = true}, true, [&] {
+    EXPECT_EQ(published, catalogs());
+    ASSERT_EQ(1, root->savePersistenceData()) << takeError();
+  });
+  EXPECT_EQ(written, elementsOf(fileText("conf/databases.xml")));
+}
+
+// ---- A damaged catalog
+
+TEST_F(DBManagerServerTest, ADamagedCatalogIsListedForTheAdministratorWithoutItsDescription) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}}));
+  FakeUserInfo administrator;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  withRoot(true, [&] {
+    CInterfacePtr<IDatabase> alpha;
+    tPack properties, description;
+    ASSERT_EQ(1, root->getDatabase(0, &alpha));
+    ASSERT_EQ(kcomSuccess, alpha->getProperties(0, &properties));
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&description));
+    description->putString(1, CXString("Pictures"));
+    ASSERT_EQ(kcomSuccess, properties->putPack("Desc"_4cc, description));
+    ASSERT_EQ(kcomSuccess, alpha->setProperties(0, properties));
+
+    CInterfacePtr<IDBMisc> misc;
+    ASSERT_TRUE(interfaceOf(alpha, IID_IDBMisc, &misc));
+    ASSERT_EQ(kcomSuccess, misc->notifyDBDamaged(__FILE__, __LINE__));
+    uerResetError();
+
+    const SessionScope session(&administrator);
+    const std::vector<tPack> seen = visibleCatalogs();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(1, boolIn(seen[0], "Dama"_4cc));
+    for (const u32 key : {"Desc"_4cc, "DiNm"_4cc}) {
+      int has = -1;
+      EXPECT_EQ(kcomSuccess, seen[0]->hasKey(key, &has));
+      EXPECT_EQ(0, has);
+    }
+  });
+}
+
+// The list shows a catalog's name as the engine has it, so the root's
+// clients hear of a rename whichever way it went.
+TEST_F(DBManagerServerTest, AFailedRenameStillTellsTheRootsClients) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  FakeUserInfo administrator;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  RecordingTarget listener;
+  withRoot(true, [&] {
+    CInterfacePtr<IDatabase> engine;
+    const std::string location = pathOf("catalogs/A.vkf");
+    ASSERT_EQ(kcomSuccess, selector->create(CXString(location.c_str()), &engine));
+    ASSERT_EQ(kcomSuccess, engine->setName(CXString("Alpha")));
+    CatalogShell shell(engine, {.file = false, .rename = true});
+    _GUID engineID = {};
+    ASSERT_EQ(1, com_getComponentRegistryInterface()->stringToGUID(const_cast<char*>(kEngineClassID), &engineID));
+    tPack published;
+    ASSERT_EQ(1, root->appendDatabase(&shell, 0, engineID, CXString(location.c_str()), &published)) << takeError();
+
+    const SessionScope session(&administrator);
+    tPack registration, reply;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&registration));
+    registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+    ASSERT_EQ(kcomSuccess,
+              root->handleMessage(&administrator, kgdbRootListenerList, registration, &listener, &reply, nullptr));
+    CInterfacePtr<IMessageSink> catalog;
+    ASSERT_TRUE(interfaceOf(askRoot(root, "IDDB"_4cc, catalogRequest(0)).object, IID_IMessageSink, &catalog));
+    tPack rename;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&rename));
+    rename->putString(kgdbCatalogNameKey, CXString("Archive"));
+    EXPECT_EQ(kcomFailure, catalog->handleMessage(&administrator, "STNM"_4cc, rename, nullptr, nullptr, nullptr));
+    EXPECT_EQ(unsigned(kgdbErrLockFailed), takeError());
+    EXPECT_EQ(std::vector<unsigned>{kgdbDatabaseListChanged}, listener.received());
+    CXString name;
+    ASSERT_EQ(kcomSuccess, engine->getName(&name));
+    EXPECT_EQ("Alpha", utf8Of(name));
+    // Closed before the shell goes.
+    tPack close;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&close));
+    close->putLong(kgdbCloseDelayKey, 0);
+    EXPECT_EQ(kcomSuccess, catalog->handleMessage(nullptr, kgdbCloseCatalog, close, nullptr, nullptr, nullptr));
   });
 }
 

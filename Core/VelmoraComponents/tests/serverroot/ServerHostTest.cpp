@@ -6,22 +6,41 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "CCommonPreferences.h"
 #include "CPrefs.h"
 #include "CVelmora.h"
 #include "IConnectionManager.h"
+#include "IPack.h"
+#include "ITarget.h"
+#include "IUserInfo.h"
 #include "ServerHost.h"
+#include "SessionFakes.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
+#include "TransportTestClasses.h"
 #include "comRegistry.h"
+#include "comsComponentsFactory.h"
 #include "regStore.h"
+#include "remotecatalogs/DatabaseServer.h"
+#include "secPassword.h"
+#include "serverroot/DBManagerServer.h"
+#include "tables/ServerTargetList.h"
+#include "updProductInfo.h"
 #include "serverroot/ServerProcessTestSupport.h"
 
 namespace {
@@ -54,13 +73,149 @@ class ServerHostTest : public ServerProcessTest {
       ASSERT_EQ(1, comregRegister(&transport, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
       CVelmora::g_pIConnectionManager = nullptr;
       regUsePath(pathOf("registry").c_str());
-      CPrefs().setPrefInteger(kprefPortNumberKey, freePort());
+      port = freePort();
+      CPrefs().setPrefInteger(kprefPortSetKey, 1);
+      CPrefs().setPrefInteger(kprefPortNumberKey, port);
       CPrefs().setPrefInteger(kprefWaitOnShutdownKey, 30);
       body();
       regUsePath(nullptr);
     });
   }
+
+  // Serves as the host while `client` runs in a process of its own over
+  // the real transport, which it starts as a client of the host's port;
+  // the client's report lines. The client's end, however it ends, stops the
+  // host with SIGTERM.
+  std::vector<std::string> serveClient(const std::function<void(std::ostream& report)>& client) {
+    const std::string reportPath = pathOf("client-report.txt");
+    asHost([&] {
+      ASSERT_EQ(1, secSetAdministratorPassword(CXString(kPassword))) << takeError();
+      const pid_t host = getpid();
+      const pid_t child = fork();
+      ASSERT_LE(0, child);
+      if (child == 0) {
+        std::ofstream report(reportPath);
+        runClient(report, client);
+        report.close();
+        _exit(0);
+      }
+      // Blocked before the watcher starts, so that its signal waits for the
+      // host's own wait.
+      sigset_t signals;
+      sigemptyset(&signals);
+      sigaddset(&signals, SIGTERM);
+      sigaddset(&signals, SIGINT);
+      ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &signals, nullptr));
+      int status = -1;
+      std::thread watcher([&] {
+        waitpid(child, &status, 0);
+        kill(host, SIGTERM);
+      });
+      EXPECT_EQ(0, runServerHost()) << takeError();
+      watcher.join();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    });
+    std::vector<std::string> lines;
+    std::ifstream in(reportPath);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // A client connection to the host's root as `login`; null when refused.
+  CInterfacePtr<ITarget> connect(IConnectionManager* manager, const char* login, const char* password) {
+    CInterfacePtr<IUserInfo> user;
+    CInterfacePtr<IUnknown> proxy;
+    CInterfacePtr<ITestProxy> test;
+    if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
+                                                      reinterpret_cast<void**>(&user)))) {
+      return CInterfacePtr<ITarget>();
+    }
+    user->setLoginName(CXString(login));
+    user->setPassword(CXString(password));
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    if (comFailed(manager->createConnection(CLSID_TestProxy, CLSID_CDBManagerServer, CXString(address.c_str()), user,
+                                            1, kReplyMs, &proxy)) ||
+        !proxy || comFailed(proxy->QueryInterface(IID_ITestProxy, reinterpret_cast<void**>(&test)))) {
+      return CInterfacePtr<ITarget>();
+    }
+    return CInterfacePtr<ITarget>(test->target());
+  }
+
+  static constexpr unsigned kReplyMs = 5000;
+  static constexpr char kAdministrator[] = "velmora";
+  static constexpr char kPassword[] = "s3cret";
+  unsigned port = 0;
+  CInterfacePtr<IConnectionManager> clientManager;
+
+ private:
+  // In the client's process: the real user information and the transport
+  // tests' proxy class, a client's product information and a threaded
+  // client manager; the host is waited for until it answers a login.
+  void runClient(std::ostream& report, const std::function<void(std::ostream& report)>& client) {
+    tProductInfo product = {};
+    updSetInfo(&product);
+    const osFileSpec components(ERROR_CLASSES_MODULE);
+    const osFileSpec classes(TRANSPORT_TEST_CLASSES);
+    CInterfacePtr<IConnectionManager> manager;
+    if (comregUnregister(&CLSID_CUserInfo) != 1 ||
+        comregRegister(&components, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr) != 1 ||
+        comregRegisterModule(&classes) != 1 ||
+        comFailed(comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
+                                                      reinterpret_cast<void**>(&manager))) ||
+        comFailed(manager->init(CLSID_CNetworkProtoTCP, 1, 1, 1, 7))) {
+      report << "no client transport\n";
+      return;
+    }
+    clientManager = manager;
+    bool serving = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!serving && std::chrono::steady_clock::now() < giveUp) {
+      uerResetError();
+      serving = connect(manager, kAdministrator, kPassword);
+      if (!serving) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (serving) {
+      client(report);
+    } else {
+      report << "the host never answered: " << takeError() << "\n";
+    }
+    clientManager = nullptr;
+    manager->shutDown(2000);
+  }
 };
+
+// A client's own sink, offered with its registrations: it takes the
+// servers' notices.
+class tNoticeSink final : public CStackCounted<IMessageSink> {
+ public:
+  tNoticeSink() : CStackCounted(IID_IMessageSink) {}
+  tResultCode handleMessage(IUserInfo*, unsigned, IPack*, ITarget*, IPack**, IUnknown**) override {
+    return kcomSuccess;
+  }
+  tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
+};
+
+// The catalogs a reply of 'GDBs' lists, as "<id> <name>".
+std::string listedIn(IPack* reply) {
+  CInterfacePtr<IPack> list;
+  unsigned count = 0;
+  if (!reply || comFailed(reply->getPack(kgdbCatalogListKey, &list)) || comFailed(list->countItems(&count))) {
+    return "<no list>";
+  }
+  std::string listed;
+  for (unsigned index = 0; index < count; ++index) {
+    CInterfacePtr<IPack> info;
+    int id = -1;
+    CXString name;
+    if (comFailed(list->getIndPack(index, &info)) || comFailed(info->getLong(kgdbCatalogIDKey, &id)) ||
+        comFailed(info->getString("Name"_4cc, &name))) {
+      return "<bad entry>";
+    }
+    listed += (listed.empty() ? "" : ", ") + std::to_string(id) + " " + name.getCharBuf();
+  }
+  return listed;
+}
+
 
 TEST_F(ServerHostTest, SigtermEndsAServingHostWithinTheShutdownTimeOutAndTheFileKeepsItsCatalogs) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
@@ -96,6 +251,97 @@ TEST_F(ServerHostTest, WithoutAUsableOptionsStoreTheHostFailsToInitialiseAndSays
     EXPECT_NE(0, status);
     EXPECT_NE(std::string::npos, said.find("The server could not initialize")) << said;
   });
+}
+
+// Clients log in over loopback: the administrator of the preferences with
+// the password, anyone else or a wrong password is refused; the root's
+// target answers packs, hands out a catalog's target, and that one answers
+// too.
+TEST_F(ServerHostTest, OverLoopbackTheAdministratorLogsInListsAndOpensACatalog) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    {
+      CuerSilentScope silent;
+      out << "wrong password: " << (connect(clientManager, kAdministrator, "wrong") ? "in" : "refused") << "\n";
+      out << "no such user: " << (connect(clientManager, "nobody-of-this-system", "x") ? "in" : "refused") << "\n";
+    }
+    CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
+    CInterfacePtr<IPack> list, request, opened, name;
+    CInterfacePtr<ITarget> catalog;
+    createRecPackInstance(&request);
+    request->putLong(kgdbCatalogIDKey, 0);
+    out << "alive: " << root->sendAndWait("Aliv"_4cc, nullptr, nullptr, nullptr, nullptr, kReplyMs) << "\n";
+    out << "list: " << root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kReplyMs) << " "
+        << listedIn(list) << "\n";
+    out << "open: "
+        << root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kReplyMs) << " "
+        << (catalog ? "target" : "no target") << "\n";
+    if (catalog) {
+      CXString text;
+      catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kReplyMs);
+      if (name) name->getString(kgdbCatalogNameKey, &text);
+      out << "name: " << text.getCharBuf() << "\n";
+    }
+  });
+  EXPECT_EQ((std::vector<std::string>{"wrong password: refused", "no such user: refused", "alive: 0",
+                                      "list: 0 0 Alpha", "open: 0 target", "name: Alpha"}),
+            report);
+}
+
+// Fifty clients at once, each on a connection of its own, list the
+// catalogs, open one, register with it, read it and let it go, for a
+// bounded time: every reply arrives, and once they have gone the signal's
+// delayed shut-down finds no registered client to wait for.
+TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
+  constexpr int kClients = 50;
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  writeFile("conf/databases.xml",
+            databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}, {"shared=\"true\"", "catalogs/B.vkf"}}));
+  // The transport may call them until the clients' manager has stopped.
+  std::vector<tNoticeSink> sinks(kClients);
+  std::chrono::steady_clock::duration served{};
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    std::atomic<int> connected{0}, rounds{0}, missing{0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    std::vector<std::thread> clients;
+    for (int index = 0; index < kClients; ++index) {
+      clients.emplace_back([&, index] {
+        CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
+        if (!root) return;
+        ++connected;
+        do {
+          CInterfacePtr<IPack> list, request, opened, registration, registered, name;
+          CInterfacePtr<ITarget> catalog;
+          int registrationID = 0;
+          createRecPackInstance(&request);
+          request->putLong(kgdbCatalogIDKey, (index + rounds) % 2);
+          createRecPackInstance(&registration);
+          registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+          const bool answered =
+              succeeded(root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kReplyMs)) &&
+              listedIn(list) == "0 Alpha, 1 Beta" &&
+              succeeded(root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kReplyMs)) && catalog &&
+              succeeded(catalog->sendAndWait(kgdbCatalogListenerList, registration, &sinks[index], &registered,
+                                             nullptr, kReplyMs)) &&
+              registered && succeeded(registered->getLong(kgdbListRegistrationKey, &registrationID)) &&
+              succeeded(catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kReplyMs)) && name;
+          if (!answered) ++missing;
+          ++rounds;
+        } while (std::chrono::steady_clock::now() < until);
+      });
+    }
+    for (std::thread& client : clients) client.join();
+    out << "connected: " << connected << "\n";
+    out << "missing replies: " << missing << "\n";
+    out << "served: " << (rounds >= kClients ? "every client" : "too few rounds") << "\n";
+  });
+  served = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ((std::vector<std::string>{"connected: 50", "missing replies: 0", "served: every client"}), report);
+  // The delayed shut-down would wait 30 s for a client still registered.
+  EXPECT_LT(served, std::chrono::seconds(25));
 }
 
 }  // namespace

@@ -1,0 +1,250 @@
+// Hands arbitrary request packs of every server root and catalog message
+// code to a server root and to the catalog server of a small catalog it
+// publishes, as clients' connections would send them. The input is a run
+// of requests, each a byte choosing the receiver and the code, a byte
+// choosing the caller (this process, an administrator or a clerk), a
+// 16-bit length and that many bytes of a pack (none: the request goes
+// without one). Whatever the bytes, every request ends with a result,
+// never a crash, and a failure leaves its error recorded; after the run
+// the client's registrations are gone with its connection, and a catalog
+// that a request closed has left the root's list (it is published again
+// for the next input).
+//
+// The library runs as the server tests start it: the built OrvanComponents,
+// engine and in-process catalog clients, the tests' connection manager and
+// user information doubles (built beside the fuzzer), and an options store
+// that holds nothing. The catalog serves every input, as the table
+// fuzzers' do; the installation folder (conf, catalogs) is the fuzzer's
+// own, so that the root's list file lands there. Each input runs in an
+// administrator's session of its own.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CVelmora.h"
+#include "FuzzFolder.h"
+#include "IDBSelector.h"
+#include "IMessageSink.h"
+#include "IOptionsMgr.h"
+#include "ISessionContext.h"
+#include "IUserInfo.h"
+#include "IVleDB.h"
+#include "SessionFakes.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "ofiFiles.h"
+#include "osFileSpec.h"
+#include "oslSystemLog.h"
+#include "remotecatalogs/DatabaseServer.h"
+#include "scSessionContext.h"
+#include "serverroot/DBManagerServer.h"
+#include "tables/RecordingTarget.h"
+#include "uerErrors.h"
+
+namespace {
+
+// The root's codes: served, handed out, served later, refused, the
+// listener list, peer-gone and the code no target is registered for.
+constexpr unsigned kRootCodes[] = {
+    "Aliv"_4cc, "GDBs"_4cc, "IDDB"_4cc, "GShr"_4cc, "GWSh"_4cc, "SShr"_4cc, "SWSh"_4cc, "GAMr"_4cc,
+    "GFMr"_4cc, "GASM"_4cc, "GFTM"_4cc, "GOMr"_4cc, "GOPT"_4cc, "GSuC"_4cc, "NWDS"_4cc, "PlMs"_4cc,
+    "Nope"_4cc, kgdbRootListenerList, kmsgPeerGone, 0xFFFFFFFFu};
+// The catalog's codes, its close among them.
+constexpr unsigned kCatalogCodes[] = {
+    "Acce"_4cc, "BWSB"_4cc, "DMGD"_4cc, "RDOL"_4cc, "GTNM"_4cc, "STNM"_4cc, "GLOC"_4cc, "gDBS"_4cc,
+    "GFPa"_4cc, "SAct"_4cc, "hTbl"_4cc, "VFTN"_4cc, "GTBL"_4cc, "NTFL"_4cc, "DLTB"_4cc, "GTST"_4cc,
+    "NTST"_4cc, "NCOL"_4cc, "NRBW"_4cc, "GCPR"_4cc, "Nope"_4cc, kgdbCatalogListenerList, kgdbCatalogShutdown,
+    kgdbPrepareImmediateShutdown, kgdbCloseCatalog, kmsgPeerGone};
+// 'ShuI' only lets the engine finish its writes; nobody reads its answer.
+constexpr unsigned kUnansweredCode = kgdbPrepareImmediateShutdown;
+
+// The local session's options store: it holds nothing.
+class EmptyOptions : public IOptionsMgr {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IOptionsMgr) return kcomNoInterface;
+    *out = static_cast<IOptionsMgr*>(this);
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return 2; }
+  u32 Release() override { return 1; }
+  tResultCode loadOptionsPack(const CXString&, IPack**) override { return kcomFailure; }
+  tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
+  tResultCode loadUserOptions(IPack**) override { return kcomFailure; }
+  tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
+  tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
+  tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
+  tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
+  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
+};
+
+EmptyOptions g_options;
+FakeUserContext g_context("U:fuzz");
+FakeUserInfo g_administrator, g_clerk;
+// The one client's connection; it outlives the servers' registrations.
+RecordingTarget g_client;
+CDBManagerServer* g_root = nullptr;
+CInterfacePtr<IMessageSink> g_catalog;
+int g_catalogID = -1;
+CInterfacePtr<IDBSelector> g_selector;
+std::filesystem::path g_catalogFile;
+_GUID g_engineID = CLSID_CDBSelector_vle;
+
+void registerModule(const char* path) {
+  const osFileSpec module(path);
+  fuzzCheck(comregRegisterModule(&module) == 1);
+}
+
+// In place of the components module's class, which the registry would keep.
+void registerDouble(const char* path, const _GUID& clsid) {
+  const osFileSpec module(path);
+  fuzzCheck(comregUnregister(&clsid) == 1);
+  fuzzCheck(comregRegister(&module, &clsid, nullptr, nullptr, 0, nullptr) == 1);
+}
+
+bool startServerProcess() {
+  const std::filesystem::path root = newFuzzFolder(fuzzTempFolder(), "root-messages");
+  for (const char* folder : {"bin", "conf", "etc", "catalogs"}) std::filesystem::create_directories(root / folder);
+  std::ofstream(root / "bin" / "server").close();
+  fuzzCheck(chdir(root.c_str()) == 0);
+  fuzzCheck(ofiInit((root / "bin" / "server").c_str()) == 1);
+  g_catalogFile = root / "catalogs" / "Fuzz.vkf";
+  fuzzCheck(comInit() == 1);
+  registerModule(ROOT_MESSAGE_FUZZER_COMPONENTS_MODULE);
+  registerModule(ROOT_MESSAGE_FUZZER_ENGINE_MODULE);
+  registerModule(ROOT_MESSAGE_FUZZER_CLIENTS_MODULE);
+  registerDouble(ROOT_MESSAGE_FUZZER_CONNECTIONS_MODULE, CLSID_CConnectionManager);
+  registerDouble(ROOT_MESSAGE_FUZZER_USERS_MODULE, CLSID_CUserInfo);
+  oslLogToFileDes(unsigned(open("/dev/null", O_WRONLY)));
+  CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&g_options);
+  fuzzCheck(CVelmora::initModule() == 1);
+  // Errors are recorded, for the check that every failure leaves one, and
+  // never shown.
+  uerSetMode(kuerModeRecord);
+  uerSetShow(kuerShowNever);
+
+  g_administrator.context = &g_context;
+  g_administrator.login = "velmora";
+  g_administrator.loggedIn = 1;
+  g_clerk.context = &g_context;
+  g_clerk.login = "clerk";
+  fuzzCheck(comGetFramework()->CoCreateInstance(CLSID_CDBSelector_vle, IID_IDBSelector,
+                                                reinterpret_cast<void**>(&g_selector)) == kcomSuccess);
+  g_root = new CDBManagerServer;
+  return true;
+}
+
+// The catalog, made on the first call and opened again afterwards,
+// published by the root; its catalog server and ID. REQUIRES: a session.
+void publishCatalog() {
+  CInterfacePtr<IDatabase> database;
+  const CXString location(g_catalogFile.c_str());
+  fuzzCheck((g_catalogID < 0 ? g_selector->create(location, &database) : g_selector->open(location, 0, &database)) ==
+            kcomSuccess);
+  CInterfacePtr<IPack> published, request, reply;
+  CInterfacePtr<IUnknown> object;
+  fuzzCheck(g_root->appendDatabase(database, 0, g_engineID, location, &published) == 1);
+  fuzzCheck(published->getLong(kgdbCatalogIDKey, &g_catalogID) == kcomSuccess);
+  fuzzCheck(createRecPackInstance(&request) == kcomSuccess && request->putLong(kgdbCatalogIDKey, g_catalogID) == 0);
+  fuzzCheck(g_root->handleMessage(nullptr, "IDDB"_4cc, request, nullptr, &reply, &object) == kcomSuccess);
+  g_catalog = nullptr;
+  fuzzCheck(object && object->QueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&g_catalog)) == kcomSuccess);
+}
+
+// The administrator's session, current while it lives.
+class tSession {
+ public:
+  tSession() {
+    void* made = nullptr;
+    fuzzCheck(scCreateSessionContext(&g_administrator, &made) == 1);
+    scSetCurrentSessionContext(static_cast<ISessionContext*>(made));
+    static_cast<IUnknown*>(made)->Release();
+  }
+  ~tSession() { scSetCurrentSessionContext(nullptr); }
+};
+
+IUserInfo* callerOf(uint8_t byte) {
+  switch (byte % 3) {
+    case 1:
+      return &g_administrator;
+    case 2:
+      return &g_clerk;
+    default:
+      return nullptr;
+  }
+}
+
+// Sends one request; a handed-out object hears that its client went, as
+// the transport tells it, and is let go.
+void send(IMessageSink* receiver, IUserInfo* caller, unsigned code, IPack* request) {
+  CInterfacePtr<IPack> reply;
+  CInterfacePtr<IUnknown> object;
+  uerResetError();
+  const tResultCode result = receiver->handleMessage(caller, code, request, &g_client, &reply, &object);
+  unsigned error = 0;
+  uerGetError(&error);
+  fuzzCheck(result != kcomFailure || error != 0 || code == kUnansweredCode);
+  fuzzCheck(result == kcomSuccess || !object);
+  CInterfacePtr<IMessageSink> handedOut;
+  if (object && object->QueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&handedOut)) == kcomSuccess) {
+    handedOut->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr);
+  }
+  uerResetError();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = startServerProcess();
+  (void)started;
+  const tSession session;
+  if (!g_catalog) publishCatalog();
+  CInterfacePtr<IMessageSink> root;
+  fuzzCheck(g_root->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&root)) == kcomSuccess);
+  g_client.connected = true;
+
+  size_t at = 0;
+  while (at + 4 <= size) {
+    const uint8_t choice = data[at];
+    const bool toCatalog = choice & 0x80;
+    const unsigned code = toCatalog ? kCatalogCodes[(choice & 0x7F) % std::size(kCatalogCodes)]
+                                    : kRootCodes[(choice & 0x7F) % std::size(kRootCodes)];
+    IUserInfo* const caller = callerOf(data[at + 1]);
+    const size_t length = std::min<size_t>(size - at - 4, size_t(data[at + 2]) | size_t(data[at + 3]) << 8);
+    const unsigned char* bytes = data + at + 4;
+    at += 4 + length;
+    CInterfacePtr<IPack> request;
+    if (length) {
+      fuzzCheck(createPackInstance(&request) == kcomSuccess);
+      if (request->readFromBuffer(bytes, unsigned(length)) != kcomSuccess) request = nullptr;
+    }
+    send(toCatalog ? static_cast<IMessageSink*>(g_catalog) : static_cast<IMessageSink*>(root), caller, code, request);
+  }
+
+  // The client goes: both servers let go of its registrations.
+  g_client.connected = false;
+  root->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr);
+  g_catalog->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr);
+  fuzzCheck(g_client.held() == 0);
+  // A closed catalog has left the list; the next input gets it again.
+  CInterfacePtr<IDatabase> listed;
+  if (!g_root->getDatabase(g_catalogID, &listed)) {
+    fuzzCheck(g_catalog->handleMessage(nullptr, kgdbCatalogShutdown, nullptr, nullptr, nullptr, nullptr) ==
+              kmsgFinished);
+    g_catalog = nullptr;
+  }
+  uerResetError();
+  return 0;
+}
