@@ -11,10 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "CCatalog.h"
+#include "CCatalogerAssetTag.h"
+#include "CFieldDefinition.h"
+#include "CItem.h"
 #include "CLocaleDescriptor.h"
+#include "CItemCollection.h"
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "ICCProfileBuilder.h"
+#include "ITable.h"
+#include "PhotoshopResourcesBuilder.h"
+#include "TestErrors.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IFilterMgr.h"
@@ -52,7 +62,7 @@ bool shell(const std::string& command) { return std::system((command + " >/dev/n
 
 // Writes the picture `name` of `geometry` with ImageMagick (`options`
 // before the output; no picture without a geometry) and gives it the
-// metadata `tags` (exiftool's arguments).
+// metadata `tags` (exiftool's arguments; none: exiftool is not run).
 bool makeFile(const TestFolder& folder, const std::string& name, const std::string& geometry,
               const std::string& options, const std::string& tags) {
   const std::string path = folder.path(name);
@@ -60,7 +70,7 @@ bool makeFile(const TestFolder& folder, const std::string& name, const std::stri
       !shell(std::string(CONVERT_PROGRAM) + " -size " + geometry + " xc:red " + options + " '" + path + "'")) {
     return false;
   }
-  return shell(std::string(EXIFTOOL_PROGRAM) + " -q -overwrite_original " + tags + " '" + path + "'");
+  return tags.empty() || shell(std::string(EXIFTOOL_PROGRAM) + " -q -overwrite_original " + tags + " '" + path + "'");
 }
 
 // The file `path` as the manager's temporary asset named `name`.
@@ -165,6 +175,198 @@ TEST_F(FilterPlugInsRead, AFolderOfEveryFormatIsReadThroughTheFilterManager) {
     }
     xStringExit();
   });
+}
+
+// ---- Into the cataloger asset tag
+
+// What the plug-ins read that a new catalog has no field for: text fields
+// that link every matching module field when a record is added.
+const _GUID* const kAddedTextFields[] = {
+    &g_fidCompression, &g_fidImageURL,       &g_fidICCProfileName, &g_fidTitle,          &g_fidAuthor,
+    &g_fidSubject,     &g_fidUserComment,    &g_fidDescription,    &g_fidComments,       &g_fidCameraModel,
+    &g_fidClippingPath, &g_fidNumberOfLayers, &g_fidColorChannels, &g_fidBitsPerChannel, &g_fidNumberOfPaths};
+
+struct tExpectedReal {
+  const _GUID* field;
+  double value;
+};
+struct tExpectedText {
+  const _GUID* field;
+  const char* text;
+};
+// A file made as makeFile makes it, and the record values it gives.
+struct tCatalogedFile {
+  const char* name;
+  std::string geometry;
+  std::string options;
+  std::string tags;
+  std::vector<tExpectedReal> reals;
+  std::vector<tExpectedText> texts;
+};
+
+// The files read through the session's filter manager into cataloger
+// asset tags, each adding a record of a new local catalog whose records
+// have kAddedTextFields and the colour model too: the values the records then hold.
+class FilterPlugInsTag : public FilterPlugInsRead {
+ protected:
+  void catalog(const TestFolder& folder, const std::vector<tCatalogedFile>& files) {
+    for (const tCatalogedFile& file : files) {
+      ASSERT_TRUE(makeFile(folder, file.name, file.geometry, file.options, file.tags)) << file.name;
+    }
+    withSession({{"Photos", {}, {}, {}, {}, {}}}, false, [&](tSession& s) {
+      ASSERT_EQ(1, xStringInit());
+      const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
+      CInterfacePtr<IFilterMgr> filters;
+      ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
+      const CInterfacePtr<IDatabaseClient> client = newLocalCatalog();
+      ASSERT_TRUE(client);
+      const CInterfacePtr<ITable> table = engineTableOf(client);
+      for (const _GUID* field : kAddedTextFields) addLinkedField(table, *field, tFieldType());
+      // An enumeration takes a module's value by its ID; a new catalog has
+      // no list of colour models, so the colour modes' list (IDs 0 to 2)
+      // holds those it can: grey and RGB, not CMYK.
+      tFieldType enumeration;
+      enumeration.type = kFieldTypeStringEnum;
+      enumeration.qualifier = CXString("ColorMode");
+      addLinkedField(table, g_fidColorModel, enumeration);
+      std::vector<int> ids;
+      for (const tCatalogedFile& file : files) ids.push_back(addAsset(table, file.name));
+      CInterfacePtr<CCatalog> catalog;
+      CInterfacePtr<CRecordItemCollection> records;
+      ASSERT_EQ(1, CCatalog::newObject(client, &catalog)) << takeError();
+      ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
+      for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].name);
+        CInterfacePtr<CItem> item;
+        CInterfacePtr<IAssetInformation> tag;
+        ASSERT_EQ(1, records->getItemByID(ids[i], &item)) << takeError();
+        ASSERT_EQ(1, CCatalogerAssetTag::newObject(CXString(), CXString(), catalog, item, -1, kCatalogerAssetTagAdding,
+                                                   nullptr, nullptr, IID_IAssetInformation,
+                                                   reinterpret_cast<void**>(&tag)))
+            << takeError();
+        ASSERT_EQ(kcomSuccess,
+                  filters->readAssetInformation(assetOf(manager, folder.path(files[i].name), files[i].name), tag))
+            << takeError();
+        for (const tExpectedReal& expected : files[i].reals) {
+          double value = -1;
+          EXPECT_EQ(1, item->getRealValue(*expected.field, &value)) << utf8Of(CXString(*expected.field));
+          EXPECT_NEAR(expected.value, value, 0.005) << utf8Of(CXString(*expected.field));
+        }
+        for (const tExpectedText& expected : files[i].texts) {
+          EXPECT_EQ(expected.text, textIn(item, *expected.field)) << utf8Of(CXString(*expected.field));
+        }
+      }
+      xStringExit();
+    });
+  }
+
+ private:
+  static void addLinkedField(ITable* table, const _GUID& field, const tFieldType& type) {
+    unsigned id = 0;
+    CInterfacePtr<IFieldProperties> properties;
+    CInterfacePtr<IPack> options;
+    ASSERT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->createField(id, CXString(field), type))
+        << takeError();
+    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    ASSERT_EQ(kcomSuccess, properties->setGlobalID(id, field)) << takeError();
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&options));
+    options->putLong("fFlg"_4cc,
+                     kFieldFlagEditable | kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate | kFieldFlagLinkAllMatching);
+    ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, options)) << takeError();
+  }
+
+  // The item's text of `field`, "<none>" when it has no value.
+  static std::string textIn(CItem* item, const _GUID& field) {
+    int has = 0;
+    CXString text;
+    EXPECT_EQ(1, item->hasValue(field, &has)) << takeError();
+    if (!has) return "<none>";
+    EXPECT_EQ(1, item->getStringValue(field, &text)) << takeError();
+    return text.getUTF8String();
+  }
+};
+
+// Photoshop image resources of `records` written to `name` in `folder`,
+// as ImageMagick's option that makes them the file's APP13 segment.
+std::string photoshopBlock(const TestFolder& folder, const std::string& name, const std::string& records) {
+  return "-profile '8BIM:" + folder.writeFile(name, records) + "'";
+}
+
+// An ICC profile whose description is `name`, as exiftool's argument.
+std::string iccProfile(const TestFolder& folder, const std::string& name) {
+  const std::string profile = icc_builder::profile(2, {{"desc", icc_builder::descTag(name, u"")}});
+  return "'-ICC_Profile<=" + folder.writeFile(name + ".icc", profile) + "'";
+}
+
+TEST_F(FilterPlugInsTag, TenJpegsGiveEveryFieldOfTheirRecords) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  using namespace psd_builder;
+  const std::string resolution240 = record(1005, resolution(240 << 16, 240 << 16));
+  const std::string reader = record(1057, versionInfo(u"Writer", u"Reader"));
+  const std::string noJfifDensity = "-JFIF:ResolutionUnit=none -JFIF:XResolution=1 -JFIF:YResolution=1";
+  const std::string exifCentimetres = "-EXIF:ResolutionUnit=cm -EXIF:XResolution=118 -EXIF:YResolution=118";
+  catalog(folder,
+          {{"grey.jpg",
+            "30x20",
+            "-colorspace Gray -units PixelsPerInch -density 300",
+            "-XMP-dc:Title=Grey",
+            {{&g_fidHorizontalResolution, 300}, {&g_fidVerticalResolution, 300}, {&g_fidWidth, 0.1}},
+            {{&g_fidFileFormat, "JPEG Image"},
+             {&g_fidColorModel, "0"},
+             {&g_fidColorMode, "1"},
+             {&g_fidCompression, "JPEG baseline"},
+             {&g_fidTitle, "Grey"}}},
+           {"centimetres.jpg",
+            "30x20",
+            "-units PixelsPerCentimeter -density 118",
+            "-EXIF:Model=Lumen",
+            {{&g_fidHorizontalResolution, 299.72}, {&g_fidVerticalResolution, 299.72}},
+            {{&g_fidColorModel, "1"}, {&g_fidColorMode, "2"}, {&g_fidCameraModel, "Lumen"}}},
+           {"cmyk.jpg", "30x20", "-colorspace CMYK", "", {}, {{&g_fidColorModel, "<none>"}, {&g_fidColorMode, "2"}}},
+           {"progressive.jpg",
+            "40x20",
+            "-interlace Plane",
+            "-XPTitle=Boat -XPComment=Calm -XPAuthor=Ann -XPSubject=Sea '-XPKeywords=alpha; beta,gamma'",
+            {{&g_fidWidth, 40.0 / 72}},
+            {{&g_fidCompression, "JPEG progressive"},
+             {&g_fidTitle, "Boat"},
+             {&g_fidUserComment, "Calm"},
+             {&g_fidAuthor, "Ann"},
+             {&g_fidSubject, "Sea"},
+             {&g_fidKeywords, "alpha\rbeta\rgamma"}}},
+           {"exif-density.jpg",
+            "30x20",
+            "",
+            noJfifDensity + " " + exifCentimetres,
+            {{&g_fidHorizontalResolution, 299.72}},
+            {}},
+           {"no-density.jpg", "30x20", "", noJfifDensity, {{&g_fidHorizontalResolution, 72}}, {}},
+           {"photoshop-density.jpg",
+            "30x20",
+            photoshopBlock(folder, "240.8bim", resolution240 + reader),
+            noJfifDensity + " " + exifCentimetres,
+            {{&g_fidHorizontalResolution, 240}},
+            {{&g_fidCreatingSoftware, "Photoshop 3.0"}}},
+           {"jfif-over-photoshop.jpg",
+            "30x20",
+            photoshopBlock(folder, "jfif.8bim", resolution240) + " -units PixelsPerInch -density 300",
+            "",
+            {{&g_fidHorizontalResolution, 300}},
+            {}},
+           {"rotated.jpg",
+            "40x20",
+            "-units PixelsPerInch -density 100x200",
+            "-Orientation#=6",
+            {{&g_fidHorizontalResolution, 200}, {&g_fidVerticalResolution, 100}, {&g_fidWidth, 0.1}},
+            {}},
+           {"url-and-profile.jpg",
+            "30x20",
+            photoshopBlock(folder, "url.8bim", record(1035, "http://example.org/photo\r\n")),
+            iccProfile(folder, "Studio RGB"),
+            {},
+            {{&g_fidImageURL, "http://example.org/photo"}, {&g_fidICCProfileName, "Studio RGB"}}}});
 }
 
 }  // namespace
