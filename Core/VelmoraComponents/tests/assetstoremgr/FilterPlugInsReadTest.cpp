@@ -4,6 +4,11 @@
 // the raster filters' sub-filter calls served by the real XMP and EXIF
 // filters through that list. The files are written by ImageMagick and given their
 // XMP by exiftool while the test runs.
+//
+// The same reads into the real cataloger asset tag, adding records of a new
+// local catalog: here, since the manager needs this program's session over
+// a library folder of plug-ins and an options store, while the tag needs
+// only a catalog object and an item, which the module's objects make.
 
 #include <gtest/gtest.h>
 
@@ -15,19 +20,19 @@
 #include "CCatalogerAssetTag.h"
 #include "CFieldDefinition.h"
 #include "CItem.h"
-#include "CLocaleDescriptor.h"
 #include "CItemCollection.h"
+#include "CLocaleDescriptor.h"
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "IAssetAccess.h"
 #include "ICCProfileBuilder.h"
+#include "IDataStream.h"
+#include "IFilterMgr.h"
 #include "ITable.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "TestErrors.h"
-#include "IAssetAccess.h"
-#include "IDataStream.h"
-#include "IFilterMgr.h"
 #include "TestFolder.h"
 #include "TestStrings.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
@@ -41,8 +46,7 @@ namespace {
 class FilterPlugInsRead : public AssetStoreMgrTest {
  protected:
   FilterPlugInsRead() {
-    m_filterModules = {JPEG_IMPORT_MODULE, PNG_IMPORT_MODULE, PSD_IMPORT_MODULE, XMP_IMPORT_MODULE,
-                       TIFF_IMPORT_MODULE};
+    m_filterModules = {JPEG_IMPORT_MODULE, PNG_IMPORT_MODULE, PSD_IMPORT_MODULE, XMP_IMPORT_MODULE, TIFF_IMPORT_MODULE};
   }
   // The plug-ins' format names are their string resources in the installed
   // languages: those of the committed locale files.
@@ -123,7 +127,7 @@ TEST_F(FilterPlugInsRead, AFolderOfEveryFormatIsReadThroughTheFilterManager) {
        0.2,
        {{&g_fidFileFormat, "JPEG Image"},
         {&g_fidCompression, "JPEG baseline"},
-        {&g_fidTitle, "Harbour"},  // through the XMP filter
+        {&g_fidTitle, "Harbour"},        // through the XMP filter
         {&g_fidCameraModel, "Lumen"}}},  // through the EXIF filter
       {"progressive.jpg",
        "40x20",
@@ -182,9 +186,9 @@ TEST_F(FilterPlugInsRead, AFolderOfEveryFormatIsReadThroughTheFilterManager) {
 // What the plug-ins read that a new catalog has no field for: text fields
 // that link every matching module field when a record is added.
 const _GUID* const kAddedTextFields[] = {
-    &g_fidCompression, &g_fidImageURL,       &g_fidICCProfileName, &g_fidTitle,          &g_fidAuthor,
-    &g_fidSubject,     &g_fidUserComment,    &g_fidDescription,    &g_fidComments,       &g_fidCameraModel,
-    &g_fidClippingPath, &g_fidNumberOfLayers, &g_fidColorChannels, &g_fidBitsPerChannel, &g_fidNumberOfPaths};
+    &g_fidCompression,  &g_fidImageURL,       &g_fidICCProfileName, &g_fidTitle,          &g_fidAuthor,
+    &g_fidSubject,      &g_fidUserComment,    &g_fidDescription,    &g_fidComments,       &g_fidCameraModel,
+    &g_fidClippingPath, &g_fidNumberOfLayers, &g_fidColorChannels,  &g_fidBitsPerChannel, &g_fidNumberOfPaths};
 
 struct tExpectedReal {
   const _GUID* field;
@@ -206,7 +210,8 @@ struct tCatalogedFile {
 
 // The files read through the session's filter manager into cataloger
 // asset tags, each adding a record of a new local catalog whose records
-// have kAddedTextFields and the colour model too: the values the records then hold.
+// have kAddedTextFields and the colour model too; the values the records
+// then hold are checked.
 class FilterPlugInsTag : public FilterPlugInsRead {
  protected:
   void catalog(const TestFolder& folder, const std::vector<tCatalogedFile>& files) {
@@ -221,14 +226,7 @@ class FilterPlugInsTag : public FilterPlugInsRead {
       const CInterfacePtr<IDatabaseClient> client = newLocalCatalog();
       ASSERT_TRUE(client);
       const CInterfacePtr<ITable> table = engineTableOf(client);
-      for (const _GUID* field : kAddedTextFields) addLinkedField(table, *field, tFieldType());
-      // An enumeration takes a module's value by its ID; a new catalog has
-      // no list of colour models, so the colour modes' list (IDs 0 to 2)
-      // holds those it can: grey and RGB, not CMYK.
-      tFieldType enumeration;
-      enumeration.type = kFieldTypeStringEnum;
-      enumeration.qualifier = CXString("ColorMode");
-      addLinkedField(table, g_fidColorModel, enumeration);
+      addPhotoFields(table);
       std::vector<int> ids;
       for (const tCatalogedFile& file : files) ids.push_back(addAsset(table, file.name));
       CInterfacePtr<CCatalog> catalog;
@@ -240,40 +238,54 @@ class FilterPlugInsTag : public FilterPlugInsRead {
         CInterfacePtr<CItem> item;
         CInterfacePtr<IAssetInformation> tag;
         ASSERT_EQ(1, records->getItemByID(ids[i], &item)) << takeError();
-        ASSERT_EQ(1, CCatalogerAssetTag::newObject(CXString(), CXString(), catalog, item, -1, kCatalogerAssetTagAdding,
-                                                   nullptr, nullptr, IID_IAssetInformation,
-                                                   reinterpret_cast<void**>(&tag)))
+        ASSERT_EQ(
+            1, CCatalogerAssetTag::newObject(CXString(), CXString(), catalog, item, -1, kCatalogerAssetTagAdding,
+                                             nullptr, nullptr, IID_IAssetInformation, reinterpret_cast<void**>(&tag)))
             << takeError();
         ASSERT_EQ(kcomSuccess,
                   filters->readAssetInformation(assetOf(manager, folder.path(files[i].name), files[i].name), tag))
             << takeError();
-        for (const tExpectedReal& expected : files[i].reals) {
-          double value = -1;
-          EXPECT_EQ(1, item->getRealValue(*expected.field, &value)) << utf8Of(CXString(*expected.field));
-          EXPECT_NEAR(expected.value, value, 0.005) << utf8Of(CXString(*expected.field));
-        }
-        for (const tExpectedText& expected : files[i].texts) {
-          EXPECT_EQ(expected.text, textIn(item, *expected.field)) << utf8Of(CXString(*expected.field));
-        }
+        expectValues(item, files[i]);
       }
       xStringExit();
     });
   }
 
  private:
+  static void addPhotoFields(ITable* table) {
+    for (const _GUID* field : kAddedTextFields) addLinkedField(table, *field, tFieldType());
+    // An enumeration takes a module's value by its ID; a new catalog has
+    // no list of colour models, so the colour modes' list (IDs 0 to 2)
+    // holds those it can: grey and RGB, not CMYK.
+    tFieldType enumeration;
+    enumeration.type = kFieldTypeStringEnum;
+    enumeration.qualifier = CXString("ColorMode");
+    addLinkedField(table, g_fidColorModel, enumeration);
+  }
+
   static void addLinkedField(ITable* table, const _GUID& field, const tFieldType& type) {
     unsigned id = 0;
     CInterfacePtr<IFieldProperties> properties;
     CInterfacePtr<IPack> options;
     ASSERT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
-    ASSERT_EQ(kcomSuccess, table->createField(id, CXString(field), type))
-        << takeError();
+    ASSERT_EQ(kcomSuccess, table->createField(id, CXString(field), type)) << takeError();
     ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
     ASSERT_EQ(kcomSuccess, properties->setGlobalID(id, field)) << takeError();
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&options));
     options->putLong("fFlg"_4cc,
                      kFieldFlagEditable | kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate | kFieldFlagLinkAllMatching);
     ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, options)) << takeError();
+  }
+
+  static void expectValues(CItem* item, const tCatalogedFile& file) {
+    for (const tExpectedReal& expected : file.reals) {
+      double value = -1;
+      EXPECT_EQ(1, item->getRealValue(*expected.field, &value)) << utf8Of(CXString(*expected.field));
+      EXPECT_NEAR(expected.value, value, 0.005) << utf8Of(CXString(*expected.field));
+    }
+    for (const tExpectedText& expected : file.texts) {
+      EXPECT_EQ(expected.text, textIn(item, *expected.field)) << utf8Of(CXString(*expected.field));
+    }
   }
 
   // The item's text of `field`, "<none>" when it has no value.
@@ -367,6 +379,93 @@ TEST_F(FilterPlugInsTag, TenJpegsGiveEveryFieldOfTheirRecords) {
             iccProfile(folder, "Studio RGB"),
             {},
             {{&g_fidImageURL, "http://example.org/photo"}, {&g_fidICCProfileName, "Studio RGB"}}}});
+}
+
+TEST_F(FilterPlugInsTag, PngJngAndMngFilesGiveTheirRecordsTheirSizesTextsAndProfiles) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  catalog(
+      folder,
+      {{"texts.png",
+        "40x10",
+        "-colorspace Gray -units PixelsPerInch -density 144",
+        "-PNG:Title=Quay '-PNG:Author=Zoë Ångström' -PNG:Description=Harbour -PNG:Copyright=Velmora "
+        "-PNG:Software=Drafter '-PNG:Comment=first\nsecond'",
+        // pHYs holds whole pixels per metre: 5669.
+        {{&g_fidHorizontalResolution, 5669 * 0.0254}, {&g_fidWidth, 40 / (5669 * 0.0254)}},
+        {{&g_fidFileFormat, "PNG Image"},
+         {&g_fidColorMode, "1"},
+         {&g_fidTitle, "Quay"},
+         {&g_fidAuthor, "Zoë Ångström"},
+         {&g_fidDescription, "Harbour"},
+         {&g_fidCopyright, "Velmora"},
+         {&g_fidCreatingSoftware, "Drafter"},
+         {&g_fidComments, "first\rsecond"}}},
+       {"rgb.png", "40x10", "-define png:color-type=2", "", {{&g_fidWidth, 40.0 / 72}}, {{&g_fidColorMode, "2"}}},
+       {"bilevel.png", "16x16", "-type Bilevel", "", {}, {{&g_fidColorMode, "0"}}},
+       {"profile.png", "16x16", "", iccProfile(folder, "Scanner RGB"), {}, {{&g_fidICCProfileName, "Scanner RGB"}}},
+       {"still.jng",
+        "30x20",
+        "",
+        "",
+        {{&g_fidWidth, 30.0 / 72}},
+        {{&g_fidFileFormat, "JNG Image"}, {&g_fidColorMode, "2"}}},
+       {"animation.mng", "30x20", "xc:blue", "", {{&g_fidWidth, 30.0 / 72}}, {{&g_fidFileFormat, "MNG Animation"}}}});
+}
+
+TEST_F(FilterPlugInsTag, PhotoshopDocumentsGiveTheirRecordsTheirModesChannelsAndLayers) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  catalog(folder, {{"rgb.psd",
+                    "20x10",
+                    "-depth 8 -units PixelsPerInch -density 100",
+                    "-XMP-dc:Title=Dock '-Photoshop:URL=http://example.org/dock' " + iccProfile(folder, "Print RGB"),
+                    {{&g_fidHorizontalResolution, 100}, {&g_fidWidth, 0.2}},
+                    {{&g_fidFileFormat, "Photoshop Document"},
+                     {&g_fidColorModel, "1"},
+                     {&g_fidColorMode, "2"},
+                     {&g_fidColorChannels, "3"},
+                     {&g_fidBitsPerChannel, "8"},
+                     {&g_fidCompression, "None"},
+                     {&g_fidNumberOfLayers, "1"},
+                     {&g_fidNumberOfPaths, "0"},
+                     {&g_fidClippingPath, "<none>"},
+                     {&g_fidTitle, "Dock"},
+                     {&g_fidImageURL, "http://example.org/dock"},
+                     {&g_fidICCProfileName, "Print RGB"}}},
+                   {"grey.psd",
+                    "20x10",
+                    "-colorspace Gray -compress None",
+                    "",
+                    {},
+                    {{&g_fidColorModel, "0"}, {&g_fidColorChannels, "1"}, {&g_fidCompression, "None"}}},
+                   {"cmyk.psd", "20x10", "-colorspace CMYK", "", {}, {{&g_fidColorChannels, "4"}}},
+                   {"deep.psd", "20x10", "-depth 16", "", {}, {{&g_fidBitsPerChannel, "16"}}},
+                   {"layers.psd", "20x10", "xc:red xc:blue", "", {}, {{&g_fidNumberOfLayers, "2"}}},
+                   {"large.psb",
+                    "20x10",
+                    "-units PixelsPerInch -density 150",
+                    "",
+                    {{&g_fidWidth, 20.0 / 150}},
+                    {{&g_fidFileFormat, "Photoshop Large Document"}}}});
+}
+
+TEST_F(FilterPlugInsTag, AnXmpSideCarReachesTheXmpFilterThroughItsFormatEntry) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  catalog(folder, {{"side.xmp",
+                    "",
+                    "",
+                    "-XMP-dc:Title=Pier -XMP-dc:Creator=Ann -XMP-dc:Creator=Bo -XMP-dc:Subject=harbour "
+                    "-XMP-dc:Subject=boats -XMP-xmp:Rating=4 -XMP-xmp:Label=#FF796B -XMP-tiff:Model=Lumen",
+                    {},
+                    {{&g_fidFileFormat, "XMP Metadata File"},
+                     {&g_fidTitle, "Pier"},
+                     {&g_fidAuthor, "Ann\rBo"},
+                     {&g_fidKeywords, "harbour\rboats"},
+                     {&g_fidRating, "4"},
+                     {&g_fidLabel, "1"},
+                     {&g_fidCameraModel, "Lumen"}}}});
 }
 
 }  // namespace
