@@ -311,7 +311,7 @@ std::string iccProfile(const TestFolder& folder, const std::string& name) {
   return "'-ICC_Profile<=" + folder.writeFile(name + ".icc", profile) + "'";
 }
 
-TEST_F(FilterPlugInsTag, TenJpegsGiveEveryFieldOfTheirRecords) {
+TEST_F(FilterPlugInsTag, TenJpegsGiveTheirRecordsEveryField) {
   TestFolder folder;
   ASSERT_TRUE(folder.ok());
   using namespace psd_builder;
@@ -319,6 +319,9 @@ TEST_F(FilterPlugInsTag, TenJpegsGiveEveryFieldOfTheirRecords) {
   const std::string reader = record(1057, versionInfo(u"Writer", u"Reader"));
   const std::string noJfifDensity = "-JFIF:ResolutionUnit=none -JFIF:XResolution=1 -JFIF:YResolution=1";
   const std::string exifCentimetres = "-EXIF:ResolutionUnit=cm -EXIF:XResolution=118 -EXIF:YResolution=118";
+  // ImageMagick writes no arithmetic coding: jpegtran recodes its file.
+  ASSERT_TRUE(shell(std::string(CONVERT_PROGRAM) + " -size 30x20 xc:red -colorspace CMYK jpg:- | " + JPEGTRAN_PROGRAM +
+                    " -arithmetic -outfile '" + folder.path("cmyk-arithmetic.jpg") + "'"));
   catalog(folder,
           {{"grey.jpg",
             "30x20",
@@ -336,7 +339,12 @@ TEST_F(FilterPlugInsTag, TenJpegsGiveEveryFieldOfTheirRecords) {
             "-EXIF:Model=Lumen",
             {{&g_fidHorizontalResolution, 299.72}, {&g_fidVerticalResolution, 299.72}},
             {{&g_fidColorModel, "1"}, {&g_fidColorMode, "2"}, {&g_fidCameraModel, "Lumen"}}},
-           {"cmyk.jpg", "30x20", "-colorspace CMYK", "", {}, {{&g_fidColorModel, "<none>"}, {&g_fidColorMode, "2"}}},
+           {"cmyk-arithmetic.jpg",
+            "",
+            "",
+            "",
+            {},
+            {{&g_fidColorModel, "<none>"}, {&g_fidColorMode, "2"}, {&g_fidCompression, "JPEG extended sequential"}}},
            {"progressive.jpg",
             "40x20",
             "-interlace Plane",
