@@ -30,6 +30,7 @@
 #include "ICCProfileBuilder.h"
 #include "IDataStream.h"
 #include "IFilterMgr.h"
+#include "IStringListTable.h"
 #include "ITable.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "TestErrors.h"
@@ -42,6 +43,8 @@
 #include "uStringUtils.h"
 
 namespace {
+
+constexpr unsigned kEnglishLanguage = 1;
 
 class FilterPlugInsRead : public AssetStoreMgrTest {
  protected:
@@ -226,7 +229,7 @@ class FilterPlugInsTag : public FilterPlugInsRead {
       const CInterfacePtr<IDatabaseClient> client = newLocalCatalog();
       ASSERT_TRUE(client);
       const CInterfacePtr<ITable> table = engineTableOf(client);
-      addPhotoFields(table);
+      addPhotoFields(client, table);
       std::vector<int> ids;
       for (const tCatalogedFile& file : files) ids.push_back(addAsset(table, file.name));
       CInterfacePtr<CCatalog> catalog;
@@ -252,14 +255,19 @@ class FilterPlugInsTag : public FilterPlugInsRead {
   }
 
  private:
-  static void addPhotoFields(ITable* table) {
+  static void addPhotoFields(IDatabaseClient* client, ITable* table) {
     for (const _GUID* field : kAddedTextFields) addLinkedField(table, *field, tFieldType());
-    // An enumeration takes a module's value by its ID; a new catalog has
-    // no list of colour models, so the colour modes' list (IDs 0 to 2)
-    // holds those it can: grey and RGB, not CMYK.
+    // An enumeration keeps a module's value by its ID, which must be in
+    // the field's list: the colour models the tests meet.
+    CInterfacePtr<IStringListTable> models;
+    ASSERT_EQ(kcomSuccess, engineOf(client)->createStringListTable(CXString("ColorModel"), &models)) << takeError();
+    for (const auto& [id, name] : {std::pair{0, "Grey"}, {1, "RGB"}, {3, "CMYK"}}) {
+      const CXString text(name);
+      ASSERT_EQ(kcomSuccess, models->appendEntryGivenID(kEnglishLanguage, &text, id)) << takeError();
+    }
     tFieldType enumeration;
     enumeration.type = kFieldTypeStringEnum;
-    enumeration.qualifier = CXString("ColorMode");
+    enumeration.qualifier = CXString("ColorModel");
     addLinkedField(table, g_fidColorModel, enumeration);
   }
 
@@ -322,71 +330,70 @@ TEST_F(FilterPlugInsTag, TenJpegsGiveTheirRecordsEveryField) {
   // ImageMagick writes no arithmetic coding: jpegtran recodes its file.
   ASSERT_TRUE(shell(std::string(CONVERT_PROGRAM) + " -size 30x20 xc:red -colorspace CMYK jpg:- | " + JPEGTRAN_PROGRAM +
                     " -arithmetic -outfile '" + folder.path("cmyk-arithmetic.jpg") + "'"));
-  catalog(folder,
-          {{"grey.jpg",
-            "30x20",
-            "-colorspace Gray -units PixelsPerInch -density 300",
-            "-XMP-dc:Title=Grey",
-            {{&g_fidHorizontalResolution, 300}, {&g_fidVerticalResolution, 300}, {&g_fidWidth, 0.1}},
-            {{&g_fidFileFormat, "JPEG Image"},
-             {&g_fidColorModel, "0"},
-             {&g_fidColorMode, "1"},
-             {&g_fidCompression, "JPEG baseline"},
-             {&g_fidTitle, "Grey"}}},
-           {"centimetres.jpg",
-            "30x20",
-            "-units PixelsPerCentimeter -density 118",
-            "-EXIF:Model=Lumen",
-            {{&g_fidHorizontalResolution, 299.72}, {&g_fidVerticalResolution, 299.72}},
-            {{&g_fidColorModel, "1"}, {&g_fidColorMode, "2"}, {&g_fidCameraModel, "Lumen"}}},
-           {"cmyk-arithmetic.jpg",
-            "",
-            "",
-            "",
-            {},
-            {{&g_fidColorModel, "<none>"}, {&g_fidColorMode, "2"}, {&g_fidCompression, "JPEG extended sequential"}}},
-           {"progressive.jpg",
-            "40x20",
-            "-interlace Plane",
-            "-XPTitle=Boat -XPComment=Calm -XPAuthor=Ann -XPSubject=Sea '-XPKeywords=alpha; beta,gamma'",
-            {{&g_fidWidth, 40.0 / 72}},
-            {{&g_fidCompression, "JPEG progressive"},
-             {&g_fidTitle, "Boat"},
-             {&g_fidUserComment, "Calm"},
-             {&g_fidAuthor, "Ann"},
-             {&g_fidSubject, "Sea"},
-             {&g_fidKeywords, "alpha\rbeta\rgamma"}}},
-           {"exif-density.jpg",
-            "30x20",
-            "",
-            noJfifDensity + " " + exifCentimetres,
-            {{&g_fidHorizontalResolution, 299.72}},
-            {}},
-           {"no-density.jpg", "30x20", "", noJfifDensity, {{&g_fidHorizontalResolution, 72}}, {}},
-           {"photoshop-density.jpg",
-            "30x20",
-            photoshopBlock(folder, "240.8bim", resolution240 + reader),
-            noJfifDensity + " " + exifCentimetres,
-            {{&g_fidHorizontalResolution, 240}},
-            {{&g_fidCreatingSoftware, "Photoshop 3.0"}}},
-           {"jfif-over-photoshop.jpg",
-            "30x20",
-            photoshopBlock(folder, "jfif.8bim", resolution240) + " -units PixelsPerInch -density 300",
-            "",
-            {{&g_fidHorizontalResolution, 300}},
-            {}},
-           {"rotated.jpg",
-            "40x20",
-            "-units PixelsPerInch -density 100x200",
-            "-Orientation#=6",
-            {{&g_fidHorizontalResolution, 200}, {&g_fidVerticalResolution, 100}, {&g_fidWidth, 0.1}},
-            {}},
-           {"url-and-profile.jpg",
-            "30x20",
-            photoshopBlock(folder, "url.8bim", record(1035, "http://example.org/photo\r\n")),
-            iccProfile(folder, "Studio RGB"),
-            {},
-            {{&g_fidImageURL, "http://example.org/photo"}, {&g_fidICCProfileName, "Studio RGB"}}}});
+  catalog(folder, {{"grey.jpg",
+                    "30x20",
+                    "-colorspace Gray -units PixelsPerInch -density 300",
+                    "-XMP-dc:Title=Grey",
+                    {{&g_fidHorizontalResolution, 300}, {&g_fidVerticalResolution, 300}, {&g_fidWidth, 0.1}},
+                    {{&g_fidFileFormat, "JPEG Image"},
+                     {&g_fidColorModel, "0"},
+                     {&g_fidColorMode, "1"},
+                     {&g_fidCompression, "JPEG baseline"},
+                     {&g_fidTitle, "Grey"}}},
+                   {"centimetres.jpg",
+                    "30x20",
+                    "-units PixelsPerCentimeter -density 118",
+                    "-EXIF:Model=Lumen",
+                    {{&g_fidHorizontalResolution, 299.72}, {&g_fidVerticalResolution, 299.72}},
+                    {{&g_fidColorModel, "1"}, {&g_fidColorMode, "2"}, {&g_fidCameraModel, "Lumen"}}},
+                   {"cmyk-arithmetic.jpg",
+                    "",
+                    "",
+                    "",
+                    {},
+                    {{&g_fidColorModel, "3"}, {&g_fidColorMode, "2"}, {&g_fidCompression, "JPEG extended sequential"}}},
+                   {"progressive.jpg",
+                    "40x20",
+                    "-interlace Plane",
+                    "-XPTitle=Boat -XPComment=Calm -XPAuthor=Ann -XPSubject=Sea '-XPKeywords=alpha; beta,gamma'",
+                    {{&g_fidWidth, 40.0 / 72}},
+                    {{&g_fidCompression, "JPEG progressive"},
+                     {&g_fidTitle, "Boat"},
+                     {&g_fidUserComment, "Calm"},
+                     {&g_fidAuthor, "Ann"},
+                     {&g_fidSubject, "Sea"},
+                     {&g_fidKeywords, "alpha\rbeta\rgamma"}}},
+                   {"exif-density.jpg",
+                    "30x20",
+                    "",
+                    noJfifDensity + " " + exifCentimetres,
+                    {{&g_fidHorizontalResolution, 299.72}},
+                    {}},
+                   {"no-density.jpg", "30x20", "", noJfifDensity, {{&g_fidHorizontalResolution, 72}}, {}},
+                   {"photoshop-density.jpg",
+                    "30x20",
+                    photoshopBlock(folder, "240.8bim", resolution240 + reader),
+                    noJfifDensity + " " + exifCentimetres,
+                    {{&g_fidHorizontalResolution, 240}},
+                    {{&g_fidCreatingSoftware, "Photoshop 3.0"}}},
+                   {"jfif-over-photoshop.jpg",
+                    "30x20",
+                    photoshopBlock(folder, "jfif.8bim", resolution240) + " -units PixelsPerInch -density 300",
+                    "",
+                    {{&g_fidHorizontalResolution, 300}},
+                    {}},
+                   {"rotated.jpg",
+                    "40x20",
+                    "-units PixelsPerInch -density 100x200",
+                    "-Orientation#=6",
+                    {{&g_fidHorizontalResolution, 200}, {&g_fidVerticalResolution, 100}, {&g_fidWidth, 0.1}},
+                    {}},
+                   {"url-and-profile.jpg",
+                    "30x20",
+                    photoshopBlock(folder, "url.8bim", record(1035, "http://example.org/photo\r\n")),
+                    iccProfile(folder, "Studio RGB"),
+                    {},
+                    {{&g_fidImageURL, "http://example.org/photo"}, {&g_fidICCProfileName, "Studio RGB"}}}});
 }
 
 TEST_F(FilterPlugInsTag, PngJngAndMngFilesGiveTheirRecordsTheirSizesTextsAndProfiles) {
@@ -424,38 +431,39 @@ TEST_F(FilterPlugInsTag, PngJngAndMngFilesGiveTheirRecordsTheirSizesTextsAndProf
 TEST_F(FilterPlugInsTag, PhotoshopDocumentsGiveTheirRecordsTheirModesChannelsAndLayers) {
   TestFolder folder;
   ASSERT_TRUE(folder.ok());
-  catalog(folder, {{"rgb.psd",
-                    "20x10",
-                    "-depth 8 -units PixelsPerInch -density 100",
-                    "-XMP-dc:Title=Dock '-Photoshop:URL=http://example.org/dock' " + iccProfile(folder, "Print RGB"),
-                    {{&g_fidHorizontalResolution, 100}, {&g_fidWidth, 0.2}},
-                    {{&g_fidFileFormat, "Photoshop Document"},
-                     {&g_fidColorModel, "1"},
-                     {&g_fidColorMode, "2"},
-                     {&g_fidColorChannels, "3"},
-                     {&g_fidBitsPerChannel, "8"},
-                     {&g_fidCompression, "None"},
-                     {&g_fidNumberOfLayers, "1"},
-                     {&g_fidNumberOfPaths, "0"},
-                     {&g_fidClippingPath, "<none>"},
-                     {&g_fidTitle, "Dock"},
-                     {&g_fidImageURL, "http://example.org/dock"},
-                     {&g_fidICCProfileName, "Print RGB"}}},
-                   {"grey.psd",
-                    "20x10",
-                    "-colorspace Gray -compress None",
-                    "",
-                    {},
-                    {{&g_fidColorModel, "0"}, {&g_fidColorChannels, "1"}, {&g_fidCompression, "None"}}},
-                   {"cmyk.psd", "20x10", "-colorspace CMYK", "", {}, {{&g_fidColorChannels, "4"}}},
-                   {"deep.psd", "20x10", "-depth 16", "", {}, {{&g_fidBitsPerChannel, "16"}}},
-                   {"layers.psd", "20x10", "xc:red xc:blue", "", {}, {{&g_fidNumberOfLayers, "2"}}},
-                   {"large.psb",
-                    "20x10",
-                    "-units PixelsPerInch -density 150",
-                    "",
-                    {{&g_fidWidth, 20.0 / 150}},
-                    {{&g_fidFileFormat, "Photoshop Large Document"}}}});
+  catalog(folder,
+          {{"rgb.psd",
+            "20x10",
+            "-depth 8 -units PixelsPerInch -density 100",
+            "-XMP-dc:Title=Dock '-Photoshop:URL=http://example.org/dock' " + iccProfile(folder, "Print RGB"),
+            {{&g_fidHorizontalResolution, 100}, {&g_fidWidth, 0.2}},
+            {{&g_fidFileFormat, "Photoshop Document"},
+             {&g_fidColorModel, "1"},
+             {&g_fidColorMode, "2"},
+             {&g_fidColorChannels, "3"},
+             {&g_fidBitsPerChannel, "8"},
+             {&g_fidCompression, "None"},
+             {&g_fidNumberOfLayers, "1"},
+             {&g_fidNumberOfPaths, "0"},
+             {&g_fidClippingPath, "<none>"},
+             {&g_fidTitle, "Dock"},
+             {&g_fidImageURL, "http://example.org/dock"},
+             {&g_fidICCProfileName, "Print RGB"}}},
+           {"grey.psd",
+            "20x10",
+            "-colorspace Gray -compress None",
+            "",
+            {},
+            {{&g_fidColorModel, "0"}, {&g_fidColorChannels, "1"}, {&g_fidCompression, "None"}}},
+           {"cmyk.psd", "20x10", "-colorspace CMYK", "", {}, {{&g_fidColorModel, "3"}, {&g_fidColorChannels, "4"}}},
+           {"deep.psd", "20x10", "-depth 16", "", {}, {{&g_fidBitsPerChannel, "16"}}},
+           {"layers.psd", "20x10", "xc:red xc:blue", "", {}, {{&g_fidNumberOfLayers, "2"}}},
+           {"large.psb",
+            "20x10",
+            "-units PixelsPerInch -density 150",
+            "",
+            {{&g_fidWidth, 20.0 / 150}},
+            {{&g_fidFileFormat, "Photoshop Large Document"}}}});
 }
 
 TEST_F(FilterPlugInsTag, AnXmpSideCarReachesTheXmpFilterThroughItsFormatEntry) {
