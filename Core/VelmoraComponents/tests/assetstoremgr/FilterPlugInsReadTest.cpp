@@ -375,11 +375,14 @@ TEST_F(FilterPlugInsTag, TenJpegsGiveTheirRecordsEveryField) {
                     photoshopBlock(folder, "240.8bim", resolution240 + reader),
                     noJfifDensity + " " + exifCentimetres,
                     {{&g_fidHorizontalResolution, 240}},
+                    // The segment's identification, not the reader's name.
                     {{&g_fidCreatingSoftware, "Photoshop 3.0"}}},
                    {"jfif-over-photoshop.jpg",
                     "30x20",
-                    photoshopBlock(folder, "jfif.8bim", resolution240) + " -units PixelsPerInch -density 300",
-                    "",
+                    photoshopBlock(folder, "jfif.8bim", resolution240),
+                    // After ImageMagick, which gives JFIF the resources'
+                    // density.
+                    "-JFIF:ResolutionUnit=inches -JFIF:XResolution=300 -JFIF:YResolution=300",
                     {{&g_fidHorizontalResolution, 300}},
                     {}},
                    {"rotated.jpg",
