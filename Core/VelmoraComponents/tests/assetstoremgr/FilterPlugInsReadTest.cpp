@@ -4,6 +4,11 @@
 // the raster filters' sub-filter calls served by the real XMP and EXIF
 // filters through that list. The files are written by ImageMagick and given their
 // XMP by exiftool while the test runs.
+//
+// The same reads into the real cataloger asset tag, adding records of a new
+// local catalog: here, since the manager needs this program's session over
+// a library folder of plug-ins and an options store, while the tag needs
+// only a catalog object and an item, which the module's objects make.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "CCatalog.h"
+#include "CCatalogerAssetTag.h"
+#include "CFieldDefinition.h"
+#include "CItem.h"
+#include "CItemCollection.h"
 #include "CLocaleDescriptor.h"
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IAssetAccess.h"
+#include "ICCProfileBuilder.h"
 #include "IDataStream.h"
 #include "IFilterMgr.h"
+#include "IStringListTable.h"
+#include "ITable.h"
+#include "PhotoshopResourcesBuilder.h"
+#include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestStrings.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
@@ -28,11 +44,12 @@
 
 namespace {
 
+constexpr unsigned kEnglishLanguage = 1;
+
 class FilterPlugInsRead : public AssetStoreMgrTest {
  protected:
   FilterPlugInsRead() {
-    m_filterModules = {JPEG_IMPORT_MODULE, PNG_IMPORT_MODULE, PSD_IMPORT_MODULE, XMP_IMPORT_MODULE,
-                       TIFF_IMPORT_MODULE};
+    m_filterModules = {JPEG_IMPORT_MODULE, PNG_IMPORT_MODULE, PSD_IMPORT_MODULE, XMP_IMPORT_MODULE, TIFF_IMPORT_MODULE};
   }
   // The plug-ins' format names are their string resources in the installed
   // languages: those of the committed locale files.
@@ -52,7 +69,7 @@ bool shell(const std::string& command) { return std::system((command + " >/dev/n
 
 // Writes the picture `name` of `geometry` with ImageMagick (`options`
 // before the output; no picture without a geometry) and gives it the
-// metadata `tags` (exiftool's arguments).
+// metadata `tags` (exiftool's arguments; none: exiftool is not run).
 bool makeFile(const TestFolder& folder, const std::string& name, const std::string& geometry,
               const std::string& options, const std::string& tags) {
   const std::string path = folder.path(name);
@@ -60,7 +77,7 @@ bool makeFile(const TestFolder& folder, const std::string& name, const std::stri
       !shell(std::string(CONVERT_PROGRAM) + " -size " + geometry + " xc:red " + options + " '" + path + "'")) {
     return false;
   }
-  return shell(std::string(EXIFTOOL_PROGRAM) + " -q -overwrite_original " + tags + " '" + path + "'");
+  return tags.empty() || shell(std::string(EXIFTOOL_PROGRAM) + " -q -overwrite_original " + tags + " '" + path + "'");
 }
 
 // The file `path` as the manager's temporary asset named `name`.
@@ -113,7 +130,7 @@ TEST_F(FilterPlugInsRead, AFolderOfEveryFormatIsReadThroughTheFilterManager) {
        0.2,
        {{&g_fidFileFormat, "JPEG Image"},
         {&g_fidCompression, "JPEG baseline"},
-        {&g_fidTitle, "Harbour"},  // through the XMP filter
+        {&g_fidTitle, "Harbour"},        // through the XMP filter
         {&g_fidCameraModel, "Lumen"}}},  // through the EXIF filter
       {"progressive.jpg",
        "40x20",
@@ -165,6 +182,309 @@ TEST_F(FilterPlugInsRead, AFolderOfEveryFormatIsReadThroughTheFilterManager) {
     }
     xStringExit();
   });
+}
+
+// ---- Into the cataloger asset tag
+
+// What the plug-ins read that a new catalog has no field for: text fields
+// that link every matching module field when a record is added.
+const _GUID* const kAddedTextFields[] = {
+    &g_fidCompression,  &g_fidImageURL,       &g_fidICCProfileName, &g_fidTitle,          &g_fidAuthor,
+    &g_fidSubject,      &g_fidUserComment,    &g_fidDescription,    &g_fidComments,       &g_fidCameraModel,
+    &g_fidClippingPath, &g_fidNumberOfLayers, &g_fidColorChannels,  &g_fidBitsPerChannel, &g_fidNumberOfPaths};
+
+struct tExpectedReal {
+  const _GUID* field;
+  double value;
+};
+struct tExpectedText {
+  const _GUID* field;
+  const char* text;
+};
+// A file made as makeFile makes it, and the record values it gives.
+struct tCatalogedFile {
+  const char* name;
+  std::string geometry;
+  std::string options;
+  std::string tags;
+  std::vector<tExpectedReal> reals;
+  std::vector<tExpectedText> texts;
+};
+
+// The files read through the session's filter manager into cataloger
+// asset tags, each adding a record of a new local catalog whose records
+// have kAddedTextFields and the colour model too; the values the records
+// then hold are checked.
+class FilterPlugInsTag : public FilterPlugInsRead {
+ protected:
+  void catalog(const TestFolder& folder, const std::vector<tCatalogedFile>& files) {
+    for (const tCatalogedFile& file : files) {
+      ASSERT_TRUE(makeFile(folder, file.name, file.geometry, file.options, file.tags)) << file.name;
+    }
+    withSession({{"Photos", {}, {}, {}, {}, {}}}, false, [&](tSession& s) {
+      ASSERT_EQ(1, xStringInit());
+      const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
+      CInterfacePtr<IFilterMgr> filters;
+      ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
+      const CInterfacePtr<IDatabaseClient> client = newLocalCatalog();
+      ASSERT_TRUE(client);
+      const CInterfacePtr<ITable> table = engineTableOf(client);
+      addPhotoFields(client, table);
+      std::vector<int> ids;
+      for (const tCatalogedFile& file : files) ids.push_back(addAsset(table, file.name));
+      CInterfacePtr<CCatalog> catalog;
+      CInterfacePtr<CRecordItemCollection> records;
+      ASSERT_EQ(1, CCatalog::newObject(client, &catalog)) << takeError();
+      ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
+      for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].name);
+        CInterfacePtr<CItem> item;
+        CInterfacePtr<IAssetInformation> tag;
+        ASSERT_EQ(1, records->getItemByID(ids[i], &item)) << takeError();
+        ASSERT_EQ(
+            1, CCatalogerAssetTag::newObject(CXString(), CXString(), catalog, item, -1, kCatalogerAssetTagAdding,
+                                             nullptr, nullptr, IID_IAssetInformation, reinterpret_cast<void**>(&tag)))
+            << takeError();
+        ASSERT_EQ(kcomSuccess,
+                  filters->readAssetInformation(assetOf(manager, folder.path(files[i].name), files[i].name), tag))
+            << takeError();
+        expectValues(item, files[i]);
+      }
+      xStringExit();
+    });
+  }
+
+ private:
+  static void addPhotoFields(IDatabaseClient* client, ITable* table) {
+    for (const _GUID* field : kAddedTextFields) addLinkedField(table, *field, tFieldType());
+    // An enumeration keeps a module's value by its ID, which must be in
+    // the field's list: the colour models the tests meet.
+    CInterfacePtr<IStringListTable> models;
+    ASSERT_EQ(kcomSuccess, engineOf(client)->createStringListTable(CXString("ColorModel"), &models)) << takeError();
+    for (const auto& [id, name] : {std::pair{0, "Grey"}, {1, "RGB"}, {3, "CMYK"}}) {
+      const CXString text(name);
+      ASSERT_EQ(kcomSuccess, models->appendEntryGivenID(kEnglishLanguage, &text, id)) << takeError();
+    }
+    tFieldType enumeration;
+    enumeration.type = kFieldTypeStringEnum;
+    enumeration.qualifier = CXString("ColorModel");
+    addLinkedField(table, g_fidColorModel, enumeration);
+  }
+
+  static void addLinkedField(ITable* table, const _GUID& field, const tFieldType& type) {
+    unsigned id = 0;
+    CInterfacePtr<IFieldProperties> properties;
+    CInterfacePtr<IPack> options;
+    ASSERT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->createField(id, CXString(field), type)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    ASSERT_EQ(kcomSuccess, properties->setGlobalID(id, field)) << takeError();
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&options));
+    options->putLong("fFlg"_4cc,
+                     kFieldFlagEditable | kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate | kFieldFlagLinkAllMatching);
+    ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, options)) << takeError();
+  }
+
+  static void expectValues(CItem* item, const tCatalogedFile& file) {
+    for (const tExpectedReal& expected : file.reals) {
+      double value = -1;
+      EXPECT_EQ(1, item->getRealValue(*expected.field, &value)) << utf8Of(CXString(*expected.field));
+      EXPECT_NEAR(expected.value, value, 0.005) << utf8Of(CXString(*expected.field));
+    }
+    for (const tExpectedText& expected : file.texts) {
+      EXPECT_EQ(expected.text, textIn(item, *expected.field)) << utf8Of(CXString(*expected.field));
+    }
+  }
+
+  // The item's text of `field`, "<none>" when it has no value.
+  static std::string textIn(CItem* item, const _GUID& field) {
+    int has = 0;
+    CXString text;
+    EXPECT_EQ(1, item->hasValue(field, &has)) << takeError();
+    if (!has) return "<none>";
+    EXPECT_EQ(1, item->getStringValue(field, &text)) << takeError();
+    return text.getUTF8String();
+  }
+};
+
+// Photoshop image resources of `records` written to `name` in `folder`,
+// as ImageMagick's option that makes them the file's APP13 segment.
+std::string photoshopBlock(const TestFolder& folder, const std::string& name, const std::string& records) {
+  return "-profile '8BIM:" + folder.writeFile(name, records) + "'";
+}
+
+// An ICC profile whose description is `name`, as exiftool's argument.
+std::string iccProfile(const TestFolder& folder, const std::string& name) {
+  const std::string profile = icc_builder::profile(2, {{"desc", icc_builder::descTag(name, u"")}});
+  return "'-ICC_Profile<=" + folder.writeFile(name + ".icc", profile) + "'";
+}
+
+TEST_F(FilterPlugInsTag, TenJpegsGiveTheirRecordsEveryField) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  using namespace psd_builder;
+  const std::string resolution240 = record(1005, resolution(240 << 16, 240 << 16));
+  const std::string reader = record(1057, versionInfo(u"Writer", u"Reader"));
+  const std::string noJfifDensity = "-JFIF:ResolutionUnit=none -JFIF:XResolution=1 -JFIF:YResolution=1";
+  const std::string exifCentimetres = "-EXIF:ResolutionUnit=cm -EXIF:XResolution=118 -EXIF:YResolution=118";
+  // ImageMagick writes no arithmetic coding: jpegtran recodes its file.
+  ASSERT_TRUE(shell(std::string(CONVERT_PROGRAM) + " -size 30x20 xc:red -colorspace CMYK jpg:- | " + JPEGTRAN_PROGRAM +
+                    " -arithmetic -outfile '" + folder.path("cmyk-arithmetic.jpg") + "'"));
+  catalog(folder, {{"grey.jpg",
+                    "30x20",
+                    "-colorspace Gray -units PixelsPerInch -density 300",
+                    "-XMP-dc:Title=Grey",
+                    {{&g_fidHorizontalResolution, 300}, {&g_fidVerticalResolution, 300}, {&g_fidWidth, 0.1}},
+                    {{&g_fidFileFormat, "JPEG Image"},
+                     {&g_fidColorModel, "0"},
+                     {&g_fidColorMode, "1"},
+                     {&g_fidCompression, "JPEG baseline"},
+                     {&g_fidTitle, "Grey"}}},
+                   {"centimetres.jpg",
+                    "30x20",
+                    "-units PixelsPerCentimeter -density 118",
+                    "-EXIF:Model=Lumen",
+                    {{&g_fidHorizontalResolution, 299.72}, {&g_fidVerticalResolution, 299.72}},
+                    {{&g_fidColorModel, "1"}, {&g_fidColorMode, "2"}, {&g_fidCameraModel, "Lumen"}}},
+                   {"cmyk-arithmetic.jpg",
+                    "",
+                    "",
+                    "",
+                    {},
+                    {{&g_fidColorModel, "3"}, {&g_fidColorMode, "2"}, {&g_fidCompression, "JPEG extended sequential"}}},
+                   {"progressive.jpg",
+                    "40x20",
+                    "-interlace Plane",
+                    "-XPTitle=Boat -XPComment=Calm -XPAuthor=Ann -XPSubject=Sea '-XPKeywords=alpha; beta,gamma'",
+                    {{&g_fidWidth, 40.0 / 72}},
+                    {{&g_fidCompression, "JPEG progressive"},
+                     {&g_fidTitle, "Boat"},
+                     {&g_fidUserComment, "Calm"},
+                     {&g_fidAuthor, "Ann"},
+                     {&g_fidSubject, "Sea"},
+                     {&g_fidKeywords, "alpha\rbeta\rgamma"}}},
+                   {"exif-density.jpg",
+                    "30x20",
+                    "",
+                    noJfifDensity + " " + exifCentimetres,
+                    {{&g_fidHorizontalResolution, 299.72}},
+                    {}},
+                   {"no-density.jpg", "30x20", "", noJfifDensity, {{&g_fidHorizontalResolution, 72}}, {}},
+                   {"photoshop-density.jpg",
+                    "30x20",
+                    photoshopBlock(folder, "240.8bim", resolution240 + reader),
+                    noJfifDensity + " " + exifCentimetres,
+                    {{&g_fidHorizontalResolution, 240}},
+                    // The segment's identification, not the reader's name.
+                    {{&g_fidCreatingSoftware, "Photoshop 3.0"}}},
+                   {"jfif-over-photoshop.jpg",
+                    "30x20",
+                    photoshopBlock(folder, "jfif.8bim", resolution240),
+                    // After ImageMagick, which gives JFIF the resources'
+                    // density.
+                    "-JFIF:ResolutionUnit=inches -JFIF:XResolution=300 -JFIF:YResolution=300",
+                    {{&g_fidHorizontalResolution, 300}},
+                    {}},
+                   {"rotated.jpg",
+                    "40x20",
+                    "-units PixelsPerInch -density 100x200",
+                    "-Orientation#=6",
+                    {{&g_fidHorizontalResolution, 200}, {&g_fidVerticalResolution, 100}, {&g_fidWidth, 0.1}},
+                    {}},
+                   {"url-and-profile.jpg",
+                    "30x20",
+                    photoshopBlock(folder, "url.8bim", record(1035, "http://example.org/photo\r\n")),
+                    iccProfile(folder, "Studio RGB"),
+                    {},
+                    {{&g_fidImageURL, "http://example.org/photo"}, {&g_fidICCProfileName, "Studio RGB"}}}});
+}
+
+TEST_F(FilterPlugInsTag, PngJngAndMngFilesGiveTheirRecordsTheirSizesTextsAndProfiles) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  catalog(
+      folder,
+      {{"texts.png",
+        "40x10",
+        "-colorspace Gray -units PixelsPerInch -density 144",
+        "-PNG:Title=Quay '-PNG:Author=Zoë Ångström' -PNG:Description=Harbour -PNG:Copyright=Velmora "
+        "-PNG:Software=Drafter '-PNG:Comment=first\nsecond'",
+        // pHYs holds whole pixels per metre: 5669.
+        {{&g_fidHorizontalResolution, 5669 * 0.0254}, {&g_fidWidth, 40 / (5669 * 0.0254)}},
+        {{&g_fidFileFormat, "PNG Image"},
+         {&g_fidColorMode, "1"},
+         {&g_fidTitle, "Quay"},
+         {&g_fidAuthor, "Zoë Ångström"},
+         {&g_fidDescription, "Harbour"},
+         {&g_fidCopyright, "Velmora"},
+         {&g_fidCreatingSoftware, "Drafter"},
+         {&g_fidComments, "first\rsecond"}}},
+       {"rgb.png", "40x10", "-define png:color-type=2", "", {{&g_fidWidth, 40.0 / 72}}, {{&g_fidColorMode, "2"}}},
+       {"bilevel.png", "16x16", "-type Bilevel", "", {}, {{&g_fidColorMode, "0"}}},
+       {"profile.png", "16x16", "", iccProfile(folder, "Scanner RGB"), {}, {{&g_fidICCProfileName, "Scanner RGB"}}},
+       {"still.jng",
+        "30x20",
+        "",
+        "",
+        {{&g_fidWidth, 30.0 / 72}},
+        {{&g_fidFileFormat, "JNG Image"}, {&g_fidColorMode, "2"}}},
+       {"animation.mng", "30x20", "xc:blue", "", {{&g_fidWidth, 30.0 / 72}}, {{&g_fidFileFormat, "MNG Animation"}}}});
+}
+
+TEST_F(FilterPlugInsTag, PhotoshopDocumentsGiveTheirRecordsTheirModesChannelsAndLayers) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  catalog(folder,
+          {{"rgb.psd",
+            "20x10",
+            "-depth 8 -units PixelsPerInch -density 100",
+            "-XMP-dc:Title=Dock '-Photoshop:URL=http://example.org/dock' " + iccProfile(folder, "Print RGB"),
+            {{&g_fidHorizontalResolution, 100}, {&g_fidWidth, 0.2}},
+            {{&g_fidFileFormat, "Photoshop Document"},
+             {&g_fidColorModel, "1"},
+             {&g_fidColorMode, "2"},
+             {&g_fidColorChannels, "3"},
+             {&g_fidBitsPerChannel, "8"},
+             {&g_fidCompression, "None"},
+             {&g_fidNumberOfLayers, "1"},
+             {&g_fidNumberOfPaths, "0"},
+             {&g_fidClippingPath, "<none>"},
+             {&g_fidTitle, "Dock"},
+             {&g_fidImageURL, "http://example.org/dock"},
+             {&g_fidICCProfileName, "Print RGB"}}},
+           {"grey.psd",
+            "20x10",
+            "-colorspace Gray -compress None",
+            "",
+            {},
+            {{&g_fidColorModel, "0"}, {&g_fidColorChannels, "1"}, {&g_fidCompression, "None"}}},
+           {"cmyk.psd", "20x10", "-colorspace CMYK", "", {}, {{&g_fidColorModel, "3"}, {&g_fidColorChannels, "4"}}},
+           {"deep.psd", "20x10", "-depth 16", "", {}, {{&g_fidBitsPerChannel, "16"}}},
+           {"layers.psd", "20x10", "xc:red xc:blue", "", {}, {{&g_fidNumberOfLayers, "2"}}},
+           {"large.psb",
+            "20x10",
+            "-units PixelsPerInch -density 150",
+            "",
+            {{&g_fidWidth, 20.0 / 150}},
+            {{&g_fidFileFormat, "Photoshop Large Document"}}}});
+}
+
+TEST_F(FilterPlugInsTag, AnXmpSideCarReachesTheXmpFilterThroughItsFormatEntry) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  catalog(folder, {{"side.xmp",
+                    "",
+                    "",
+                    "-XMP-dc:Title=Pier -XMP-dc:Creator=Ann -XMP-dc:Creator=Bo -XMP-dc:Subject=harbour "
+                    "-XMP-dc:Subject=boats -XMP-xmp:Rating=4 -XMP-xmp:Label=#FF796B -XMP-tiff:Model=Lumen",
+                    {},
+                    {{&g_fidFileFormat, "XMP Metadata File"},
+                     {&g_fidTitle, "Pier"},
+                     {&g_fidAuthor, "Ann\rBo"},
+                     {&g_fidKeywords, "harbour\rboats"},
+                     {&g_fidRating, "4"},
+                     {&g_fidLabel, "1"},
+                     {&g_fidCameraModel, "Lumen"}}}});
 }
 
 }  // namespace
