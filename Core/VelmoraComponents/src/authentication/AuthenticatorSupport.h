@@ -7,6 +7,7 @@
 
 #include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
+#include "CXString.h"
 #include "uerErrors.h"
 
 inline constexpr char kUsersTable[] = "AssetRecords";
@@ -23,6 +24,12 @@ int silently(Step step) {
   const int result = step();
   uerSetMode_func(mode, __FILE__, __LINE__);
   return result;
+}
+
+// The key of a unique user ID: what follows "U:", the braced GUID and ":".
+inline CXString uniqueUserIDKey(const CXString& uniqueID) {
+  constexpr u32 kKeyStart = 41;
+  return uniqueID.length() > kKeyStart ? uniqueID.substring(kKeyStart, uniqueID.length() - kKeyStart) : CXString();
 }
 
 #endif  // AUTHENTICATOR_SUPPORT_H
