@@ -190,9 +190,14 @@ int CAuthenticator::addExternalFields_locked(const _GUID& module, CLayout* layou
           !definition->getFieldType(&type)) {
         return 0;
       }
-    } else if (!addExternalFieldDefinition_locked(fields, field, definitions, &key) ||
-               comFailed(fields->getFieldType(field, &type))) {
-      return 0;
+    } else {
+      CInterfacePtr<IPack> definition;
+      int declared = 0;
+      if (!addExternalFieldDefinition_locked(fields, field, definitions, &key) ||
+          comFailed(definitions->getPack(key, &definition)) || comFailed(definition->getLong(kFieldTypeKey, &declared))) {
+        return 0;
+      }
+      type = u32(declared);
     }
     int has = 0;
     if (comFailed(values->hasKey(key, &has))) return 0;

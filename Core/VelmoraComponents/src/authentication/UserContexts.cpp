@@ -73,6 +73,8 @@ int CAuthenticator::getUserContextData_locked(const CXString& loginName, const C
       loginName.isEmpty() || loginName.equals(CCommonPreferences::getGuestLoginName(), kStringCompareIgnoreCase);
   CInterfacePtr<IPack> result;
   if (!silently([&] { return m_cache.findUserContextDataInCache(user.loginName, &result); })) {
+    // Whoever asks, the context tells the whole truth about the user.
+    const CWithoutSessionContext asServer;
     CInterfacePtr<CLayout> layout;
     CInterfacePtr<IPack> definitions;
     CInterfacePtr<IPack> values;
@@ -223,6 +225,7 @@ int CAuthenticator::getUserContextDataByUniqueID(const CXString& uniqueID, IPack
   CXString loginName;
   if (known && !moduleFieldValue(user, g_fidLoginName, &loginName)) return 0;
   if (!loginName.isEmpty()) return getUserContextData_locked(loginName, uniqueID, 0, data);
+  const CWithoutSessionContext asServer;
   return buildModuleUserContext_locked(uniqueID, data);
 }
 
@@ -278,8 +281,7 @@ int CAuthenticator::wrapUserContext(IPack* pack, IUserContext** context) {
   return initialized;
 }
 
-int CAuthenticator::fillUserInfo(const CXString& nameOrUniqueID, IUserInfo* info, int* writeAccess) {
-  (void)writeAccess;
+int CAuthenticator::fillUserInfo(const CXString& nameOrUniqueID, IUserInfo* info, int*) {
   CInterfacePtr<CCatalog> catalog;
   if (!checkConsistency(nullptr, &catalog)) return 0;
   CInterfacePtr<IUserContext> context;

@@ -346,6 +346,8 @@ TEST_F(AuthenticatorTest, LoginsFromManyThreadsRunBesideEditsOfTheRoles) {
   run([&] {
     addUser({.login = "ann", .password = hashOf("pw").c_str()});
     bind();
+    // A context is built only below "$Roles", as the repair steps make it.
+    category("$Roles");
     std::atomic<int> wrongOutcomes{0};
     std::vector<std::thread> logins;
     for (int thread = 0; thread < 8; ++thread) {

@@ -48,6 +48,11 @@
 #include "remotecatalogs/DatabaseServer.h"
 #include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
+#include "oiuTime.h"
+#include "IRecord.h"
+#include "FourCharCode.h"
+#include "authentication/Authenticator.h"
+#include "uscTextProtection.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
 
@@ -644,6 +649,61 @@ TEST_F(DBManagerServerTest, WithAUsersCatalogTheRootLogsInThroughItsAuthenticato
     other.toUpper();
     EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("worker"), other, &administrator));
     uerResetError();
+  });
+}
+
+// A users-catalog user, in a catalog the root's repair steps made, logs in
+// through the root and its context reaches the session by unique ID.
+TEST_F(DBManagerServerTest, AUsersCatalogUserLogsInThroughTheRootAndHasItsContext) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    CInterfacePtr<IDatabase> users;
+    CInterfacePtr<ITable> records;
+    CInterfacePtr<IFieldProperties> properties;
+    ASSERT_EQ(1, root->getOpenDB(0, &users, nullptr, nullptr));
+    ASSERT_EQ(kcomSuccess, users->getTable(CXString("AssetRecords"), &records));
+    ASSERT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    CInterfacePtr<IRecord> record;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+    CXString hash;
+    ASSERT_EQ(1, uscHashString(CXString("pw"), kuscHashMD5, 0, &hash));
+    for (const auto& [field, value] : {std::pair{&g_fidLoginName, CXString("ann")},
+                                       std::pair{&g_fidUserUniqueID, CXString("ann")},
+                                       std::pair{&g_fidPassword, hash}}) {
+      unsigned fieldID = 0;
+      tFieldType type;
+      int found = 0;
+      ASSERT_EQ(kcomSuccess, properties->getByGlobalID(*field, &fieldID, nullptr, &type, nullptr, &found));
+      ASSERT_EQ(1, found);
+      ASSERT_EQ(kcomSuccess, record->putString(fieldID, value));
+    }
+    // Dated, so that the first login has nothing to save.
+    unsigned dateID = 0;
+    tFieldType dateType;
+    int dated = 0;
+    ASSERT_EQ(kcomSuccess, properties->getByGlobalID(g_fidPasswordModificationDate, &dateID, nullptr, &dateType,
+                                                     nullptr, &dated));
+    ASSERT_EQ(kcomSuccess, record->putDate(dateID, oiuCurrentTime()));
+    int id = 0;
+    ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    int administrator = -1;
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ann"), CXString("pw"), &administrator))
+        << takeError();
+    EXPECT_EQ(0, administrator);
+    EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("ann"), CXString("wrong"), &administrator));
+    uerResetError();
+    CXString uniqueID;
+    ASSERT_EQ(1, CAuthenticator::createUniqueUserID(AUTHENTICATION_METHOD_UID_BUILTIN, CXString("ann"), &uniqueID));
+    CInterfacePtr<IPack> context;
+    ASSERT_EQ(kcomSuccess, authentication->getUserContextData(uniqueID, &context)) << takeError();
+    CXString login;
+    ASSERT_EQ(kcomSuccess, context->getString("LNam"_4cc, &login));
+    EXPECT_EQ("ann", utf8Of(login));
   });
 }
 
