@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -704,6 +705,73 @@ TEST_F(DBManagerServerTest, AUsersCatalogUserLogsInThroughTheRootAndHasItsContex
     CXString login;
     ASSERT_EQ(kcomSuccess, context->getString("LNam"_4cc, &login));
     EXPECT_EQ("ann", utf8Of(login));
+  });
+}
+
+// A user of an external user module logs in through the root; a second
+// login within the cache's lifetime does not ask the module again.
+TEST_F(DBManagerServerTest, AnExternalModulesUserLogsInOnceWithinTheCacheTime) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  const _GUID classID = testPlugInClassID(1);
+  ASSERT_EQ(1, comregRegister(&module, &classID, "Velmora.TestPlugIn.1", "", 1, &CATID_ServerPlugInModule));
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    void* const library = dlopen(TEST_PLUG_INS_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, library);
+    const auto journal = reinterpret_cast<tTestPlugInJournal>(dlsym(library, kTestPlugInJournalSymbol));
+    dlclose(library);
+    ASSERT_NE(nullptr, journal);
+    CXString lines;
+    journal(&lines);
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    int administrator = -1;
+    EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("ext1"), CXString("wrong"), &administrator));
+    uerResetError();
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ext1"), CXString("pw1"), &administrator))
+        << takeError();
+    journal(&lines);
+    EXPECT_NE(std::string::npos, utf8Of(lines).find("1 authenticate ext1|")) << utf8Of(lines);
+    EXPECT_NE(std::string::npos, utf8Of(lines).find("1 getUserFields ext1|")) << utf8Of(lines);
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ext1"), CXString("pw1"), &administrator))
+        << takeError();
+    journal(&lines);
+    EXPECT_EQ(std::string::npos, utf8Of(lines).find("authenticate")) << utf8Of(lines);
+    CXString uniqueID;
+    ASSERT_EQ(1, CAuthenticator::createUniqueUserID(classID, CXString("key1"), &uniqueID));
+    CInterfacePtr<IPack> context;
+    ASSERT_EQ(kcomSuccess, authentication->getUserContextData(uniqueID, &context)) << takeError();
+    CXString login;
+    ASSERT_EQ(kcomSuccess, context->getString("LNam"_4cc, &login));
+    EXPECT_EQ("ext1", utf8Of(login));
+    CXString stored;
+    ASSERT_EQ(kcomSuccess, context->getString("UsID"_4cc, &stored));
+    EXPECT_EQ(utf8Of(uniqueID), utf8Of(stored));
+    // The module's fields, which the repair steps' layout lacks: one
+    // definition of the module's each, and their values.
+    CInterfacePtr<IPack> definitions, values;
+    ASSERT_EQ(kcomSuccess, context->getPack("FDef"_4cc, &definitions));
+    ASSERT_EQ(kcomSuccess, context->getPack("FVal"_4cc, &values));
+    unsigned count = 0;
+    std::vector<std::string> moduleValues;
+    ASSERT_EQ(kcomSuccess, definitions->countItems(&count));
+    for (unsigned index = 0; index < count; ++index) {
+      unsigned key = 0;
+      int flag = -1;
+      CInterfacePtr<IPack> definition;
+      ASSERT_EQ(kcomSuccess, definitions->getIndKey(index, &key));
+      ASSERT_EQ(kcomSuccess, definitions->getPack(key, &definition));
+      ASSERT_EQ(kcomSuccess, definition->getLong("Flag"_4cc, &flag));
+      if (flag != 1) continue;
+      CXString value;
+      EXPECT_EQ(kcomSuccess, values->getString(key, &value));
+      moduleValues.push_back(utf8Of(value));
+    }
+    std::sort(moduleValues.begin(), moduleValues.end());
+    EXPECT_EQ((std::vector<std::string>{"Ext1", "v1"}), moduleValues);
   });
 }
 
