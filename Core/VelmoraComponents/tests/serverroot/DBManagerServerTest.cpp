@@ -775,6 +775,57 @@ TEST_F(DBManagerServerTest, AnExternalModulesUserLogsInOnceWithinTheCacheTime) {
   });
 }
 
+// Each call of a module that fails makes the context fail, except an
+// unknown user, which leaves the module out; whatever fails, the module's
+// texts and objects are given back (AddressSanitizer).
+TEST_F(DBManagerServerTest, AFailingCallOfAnExternalModuleFailsTheContextOrLeavesTheModuleOut) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  const _GUID classID = testPlugInClassID(1);
+  ASSERT_EQ(1, comregRegister(&module, &classID, "Velmora.TestPlugIn.1", "", 1, &CATID_ServerPlugInModule));
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    std::vector<tServerModuleDesc> modules;
+    ASSERT_EQ(1, root->getServerModulesSupportingInterface(IID_ITestServerPlugIn, modules));
+    ASSERT_EQ(1u, modules.size());
+    CInterfacePtr<ITestServerPlugIn> control;
+    ASSERT_EQ(kcomSuccess,
+              modules[0].module->QueryInterface(IID_ITestServerPlugIn, reinterpret_cast<void**>(&control)));
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    CXString uniqueID;
+    ASSERT_EQ(1, CAuthenticator::createUniqueUserID(classID, CXString("key1"), &uniqueID));
+    for (const char* call : {"getUserFieldDefinitions", "countFields", "getIndFieldID", "getFieldType",
+                             "getFieldName", "getFieldValue", "countRoles", "getRoleName"}) {
+      control->answer(call, kcomFailure);
+      CInterfacePtr<IPack> context;
+      EXPECT_EQ(kcomFailure, authentication->getUserContextData(uniqueID, &context)) << call;
+      uerResetError();
+      control->answer(call, kcomSuccess);
+    }
+    // The module's user has no login name: the unique ID names it. Unknown
+    // to the module, it still has a context, without the module's fields.
+    for (tResultCode known : {kcomSuccess, kcomFailure}) {
+      control->answer("getUserByKey", known);
+      CInterfacePtr<IPack> context;
+      ASSERT_EQ(kcomSuccess, authentication->getUserContextData(uniqueID, &context)) << takeError();
+      CXString login;
+      ASSERT_EQ(kcomSuccess, context->getString("LNam"_4cc, &login));
+      EXPECT_EQ(utf8Of(uniqueID), utf8Of(login));
+      int hasName = -1;
+      ASSERT_EQ(kcomSuccess, context->hasKey("DNam"_4cc, &hasName));
+      EXPECT_EQ(0, hasName);
+      CInterfacePtr<IPack> values;
+      unsigned count = 0;
+      ASSERT_EQ(kcomSuccess, context->getPack("FVal"_4cc, &values));
+      ASSERT_EQ(kcomSuccess, values->countItems(&count));
+      EXPECT_EQ(known == kcomSuccess ? 2u : 0u, count);
+    }
+  });
+}
+
 TEST_F(DBManagerServerTest, TheRootIsCreatedByClassIDWithItsInterfaces) {
   withRoot(false, [&] {
     CInterfacePtr<IDBManagerServer> made;
