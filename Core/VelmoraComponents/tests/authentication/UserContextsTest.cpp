@@ -57,6 +57,21 @@ class UserContextsTest : public AuthenticatorTest {
     return id;
   }
   int idOf(const char* path) { return idOf(category(path)); }
+  // Through the engine, as a client's save stores them: big-endian IDs in
+  // ascending order.
+  void assign(int recordID, std::vector<int> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::vector<unsigned char> bytes;
+    for (int id : ids) {
+      for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back((unsigned char)(u32(id) >> shift));
+    }
+    CInterfacePtr<IRecord> changes;
+    CInterfacePtr<IRecord> stored;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
+    ASSERT_EQ(kcomSuccess, changes->putBinary(kRecordEntryCategories, bytes.data(), int(bytes.size())));
+    ASSERT_EQ(kcomSuccess, MigrationTest::tableOf(users, "AssetRecords")->updateRecord(recordID, changes, 1, &stored))
+        << takeError();
+  }
   unsigned keyOf(const _GUID& field) {
     return fieldID(MigrationTest::tableOf(users, "AssetRecords"), field);
   }
@@ -83,9 +98,12 @@ TEST_F(UserContextsTest, ThePackHasItsKeysInOrderAndShowsTheRecordsValuesByKind)
   run([&] {
     CInterfacePtr<ITable> records = MigrationTest::tableOf(users, "AssetRecords");
     ASSERT_EQ(1, createField(users, records, g_fidCertificate, kMigrationFieldBinary, nullptr, nullptr, nullptr));
-    addUser({.login = "ann", .password = hashOf("pw").c_str(), .method = kSystem, .options = 4});
+    const int ann = addUser({.login = "ann", .password = hashOf("pw").c_str(), .method = kSystem, .options = 4});
     bind();
-    category("$Roles");
+    const int sales = idOf("$Configuration:$Departments:Sales");
+    const int paris = idOf("$Configuration:$Departments:Paris");
+    const int staff = idOf("$Roles:Staff");
+    assign(ann, {sales, paris, staff});
     {
       CInterfacePtr<CRecordItem> record = recordOf("ann");
       ASSERT_EQ(1, record->setStringValue(g_fidFirstName, CXString("Ann")));
@@ -119,7 +137,7 @@ TEST_F(UserContextsTest, ThePackHasItsKeysInOrderAndShowsTheRecordsValuesByKind)
     EXPECT_EQ(4, longIn(values, keyOf(g_fidPasswordOptions)));
     EXPECT_FALSE(hasKey(values, keyOf(g_fidCertificate))) << "a binary value";
     EXPECT_TRUE(hasKey(definitions, keyOf(g_fidCertificate)));
-    EXPECT_FALSE(hasKey(values, "Dept"_4cc));
+    EXPECT_EQ(std::max(sales, paris), longIn(values, "Dept"_4cc));
     const unsigned categoriesKey = keyOf(g_fidCategories);
     ASSERT_NE(0u, categoriesKey);
     EXPECT_FALSE(hasKey(definitions, categoriesKey));
@@ -132,6 +150,14 @@ TEST_F(UserContextsTest, ThePackHasItsKeysInOrderAndShowsTheRecordsValuesByKind)
     EXPECT_EQ(7, longIn(definition, "Type"_4cc));
     EXPECT_EQ(0, longIn(definition, "Flag"_4cc));
     EXPECT_TRUE(hasKey(packIn(definition, "VNam"_4cc), kSystem));
+    // Only roles are roles: the departments are not.
+    CInterfacePtr<IPack> roles = packIn(context, "Rols"_4cc);
+    ASSERT_EQ(kcomSuccess, roles->countItems(&count));
+    EXPECT_EQ(1u, count);
+    EXPECT_EQ("Staff", stringIn(roles, staff));
+    CXString staffID;
+    CAuthenticator::createUniqueRoleID(CXString("Staff"), &staffID);
+    EXPECT_EQ(utf8Of(staffID), stringIn(packIn(context, "RlID"_4cc), staff));
   });
 }
 
@@ -167,6 +193,48 @@ TEST_F(UserContextsTest, AHandedOutPackIsTheCallersAndWithoutRolesGetsNoOlderNam
     CInterfacePtr<IPack> changed = contextOf("ann");
     ASSERT_EQ(kcomSuccess, changed->putString("LNam"_4cc, CXString("mallory")));
     EXPECT_EQ("ann", stringIn(contextOf("ann"), "LNam"_4cc));
+  });
+}
+
+TEST_F(UserContextsTest, InSimpleModeAUserKeepsOnlyTheRoleOfItsOwnName) {
+  run([&] {
+    const int record = addUser({.login = "user1"});
+    bind();
+    const int user1 = idOf("$Roles:User1");
+    const int staff = idOf("$Roles:Staff");
+    assign(record, {user1, staff});
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, packIn(contextOf("user1"), "Rols"_4cc)->countItems(&count));
+    EXPECT_EQ(2u, count);
+    category("$Configuration:$SimpleMode");
+    CInterfacePtr<IPack> simple = packIn(contextOf("user1"), "Rols"_4cc);
+    ASSERT_EQ(kcomSuccess, simple->countItems(&count));
+    EXPECT_EQ(1u, count);
+    EXPECT_EQ("User1", stringIn(simple, user1));
+  });
+}
+
+TEST_F(UserContextsTest, TheOlderPermissionNamesAreForTheCallerWhoAsksAlone) {
+  run([&] {
+    const int ann = addUser({.login = "ann"});
+    bind();
+    CXString onRecords;
+    CAuthenticationManager::buildTablePermission(CXString("AssetRecords"), 0, CXString("$ViewItem"), &onRecords);
+    category(("$Roles:Staff:$Catalogs:A:$Permissions:" + utf8Of(onRecords)).c_str());
+    assign(ann, {idOf("$Roles:Staff")});
+    const std::string plain = listIn(contextOf("ann"), "Perm"_4cc);
+    EXPECT_NE(plain, listIn(contextOf("ann", 1), "Perm"_4cc));
+    EXPECT_EQ(plain, listIn(contextOf("ann"), "Perm"_4cc)) << "the cache saw none of the older names";
+    CInterfacePtr<IUserContext> context;
+    ASSERT_EQ(1, authenticator->getIUserContext(CXString("ann"), &context)) << takeError();
+    int granted = -1;
+    ASSERT_EQ(kcomSuccess, context->hasPermission(CXString("$ViewItem"), CXString("AssetRecords"), CXString("A"),
+                                                  &granted))
+        << takeError();
+    EXPECT_EQ(1, granted);
+    ASSERT_EQ(kcomSuccess, context->hasPermission(CXString("$ViewItem"), CXString("AssetRecords"), CXString("B"),
+                                                  &granted));
+    EXPECT_EQ(0, granted);
   });
 }
 
