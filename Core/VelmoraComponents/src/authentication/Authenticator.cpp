@@ -280,7 +280,7 @@ int CAuthenticator::tableItemUpdated(long long, int32, int32, const CStdSet<_GUI
 }
 int CAuthenticator::tableItemDeleted(long long, int32, int32) { return m_cache.clearUserContextDataCache(); }
 
-// ---- Built with the user contexts and the external user modules
+// ---- Not built yet
 
 namespace {
 
@@ -288,18 +288,6 @@ int notImplemented() { return uerNoError(int(kcomNotImplemented)); }
 
 }  // namespace
 
-int CAuthenticator::authenticateByExternalModule(const CXString&, const CXString&, const _GUID*) {
-  return notImplemented();
-}
-int CAuthenticator::getUserContextData_locked(const CXString&, const CXString&, int, IPack** data) {
-  *data = nullptr;
-  return notImplemented();
-}
-int CAuthenticator::fillUserInfo(const CXString&, IUserInfo*, int*) { return notImplemented(); }
-int CAuthenticator::getUserContextData(const CXString&, int, IPack**) { return notImplemented(); }
-int CAuthenticator::getUserContextDataByUniqueID(const CXString&, IPack**) { return notImplemented(); }
-int CAuthenticator::getIUserContext(const CXString&, IUserContext**) { return notImplemented(); }
-int CAuthenticator::getIUserContextByUniqueID(const CXString&, IUserContext**) { return notImplemented(); }
 int CAuthenticator::getVelmoraPermissionFlags(IUserInfo*, const CXString&, const CXString&, unsigned*) {
   return notImplemented();
 }

@@ -15,12 +15,13 @@
 // its own (UserContextCache.h), taken after the main lock where both are
 // needed. Listeners hear of changes after the main lock is let go.
 //
-// The user's context (its roles' merged rights) and the external user
-// modules are not built yet: those operations fail as not implemented
-// (0x80000001), and so does a login of a users-catalog user at its last
-// step, once its record has passed every check. The administrator and the
-// internal login need neither. Every operation returns 1, or 0 with the
-// error recorded.
+// A user's context is one record pack (UserContexts.cpp): who the user is,
+// the user's roles and field values, and the merged rights of the roles;
+// external user modules (IAuthenticator.h), reached through the server
+// root's plug-in host, add users, fields and roles of their own. The user
+// lists, display names, permission queries and set renames are not built
+// yet: those operations fail as not implemented (0x80000001). Every
+// operation returns 1, or 0 with the error recorded.
 
 #ifndef AUTHENTICATOR_H
 #define AUTHENTICATOR_H
@@ -29,6 +30,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "CStdMap.h"
+#include "CStdSet.h"
 #include "CXString.h"
 #include "ClosingListener.h"
 #include "IDatabase.h"
@@ -42,9 +44,17 @@
 #include "intf_IUpdateSource.h"
 #include "tables/GDBObject.h"
 
+#include <vector>
+
 class CCatalog;
+class CCategoryItem;
 class CDBManagerServer;
+class CFieldDefinition;
+class CLayout;
 class CRecordItem;
+class IUserFieldDefs;
+class IUserFields;
+struct tServerModuleDesc;
 
 // Whether the text is a unique user ID: "U:", a braced GUID, ":" and a key
 // that is not empty. The GUID (the user's source) goes to `source` when it
@@ -53,6 +63,13 @@ int isUniqueUserID(const CXString& text, _GUID* source);
 // The order of two user-list packs by their display names 'DNam' (none
 // counts as empty), UTF-16 unit by unit, for CInterfaceList::sort.
 int usersPackCompareProc(IUnknown** first, IUnknown** second);
+// Whether `category` is an entry of the set list `listName` of a role:
+// $Roles (`rolesRootID`), role, list, entry, or with `allowCatalogLevel`
+// also $Roles, role, "$Catalogs", catalog, list, entry. The role's name
+// goes to `roleName` (optional) for an entry; *isValid is set only on
+// success.
+int isValidSetCategory(int rolesRootID, CCategoryItem* category, const CXString& listName, int allowCatalogLevel,
+                       CXString* roleName, int* isValid);
 
 class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingListener, private CTableItemsListener {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -101,15 +118,50 @@ class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingL
   // or null for any module).
   int authenticateByExternalModule(const CXString& loginName, const CXString& password, const _GUID* method);
 
-  // ---- User contexts
-  int fillUserInfo(const CXString& loginName, IUserInfo* user, int* result);
-  int getUserContextData(const CXString& loginName, int kind, IPack** data);
-  // REQUIRES: the main lock is held.
+  // ---- User contexts: a new pack or object for each caller, with one
+  // reference; the cache keeps copies of its own.
+  // Gives the session's user info the context of a unique user ID (and its
+  // login name) or of a login name; `writeAccess` is left as given.
+  int fillUserInfo(const CXString& nameOrUniqueID, IUserInfo* info, int* writeAccess);
+  // `addDowngradedStrings` adds the older table-permission names to the
+  // pack handed out, for clients that know only those.
+  int getUserContextData(const CXString& loginName, int addDowngradedStrings, IPack** data);
+  // REQUIRES: the main lock is held. An empty login name is the guest's; a
+  // login name without a record still has a context, from the external
+  // modules alone.
   int getUserContextData_locked(const CXString& loginName, const CXString& uniqueUserID, int addDowngradedStrings,
                                 IPack** data);
+  // Error 6 for a text that is not a unique user ID, 55 when the module
+  // it names is not loaded.
   int getUserContextDataByUniqueID(const CXString& uniqueID, IPack** data);
   int getIUserContext(const CXString& user, IUserContext** context);
   int getIUserContextByUniqueID(const CXString& uniqueID, IUserContext** context);
+  // REQUIRES: the main lock is held. 'FDef' from every field of the
+  // layout but the categories, and 'FVal' of the record when one and
+  // `values` are given.
+  int getUserContextFieldValuesAndPrepareLayoutPack_locked(CRecordItem* record, CLayout* layout, IPack** definitions,
+                                                           IPack** values);
+  // REQUIRES: the main lock is held. Merges the roles among `roleIDs` (the
+  // direct children of "$Roles"; other IDs are passed over) and puts the
+  // nineteen rights keys of a context into `pack`.
+  int putUserPermissionsAndConversions_locked(CStdSet<int>* roleIDs, IPack* pack);
+  // The field-definition pack of a users-catalog field (UserFieldPacks.h).
+  static int convertFieldDefinitionToPack(CFieldDefinition* definition, IPack** pack);
+
+  // ---- External user modules. REQUIRES: the main lock is held.
+  // Lets every module (only that of `method` when given) that knows the
+  // user add its fields, values and roles; *changed becomes 1 when any
+  // did, and an empty `uniqueID` is filled from the first that has one.
+  int addExternalFieldsAndRoles_locked(const CXString& loginName, CLayout* layout, const _GUID* method,
+                                       IPack* definitions, IPack* values, CStdSet<int>* roles, int* changed,
+                                       CXString* uniqueID);
+  int addExternalRoles_locked(IUserFields* user, CStdSet<int>* roles, int* changed);
+  int addExternalFields_locked(const _GUID& module, CLayout* layout, IUserFieldDefs* fields, IUserFields* user,
+                               IPack* definitions, IPack* values, int* changed, CXString* uniqueID);
+  // Puts the definition of a module's field outside the layout under a
+  // new random key of `definitions`.
+  int addExternalFieldDefinition_locked(IUserFieldDefs* fields, const _GUID& field, IPack* definitions,
+                                        unsigned* key);
   // Bit 0 of *bits: the user may open the catalog.
   int getVelmoraPermissionFlags(IUserInfo* user, const CXString& loginName, const CXString& catalogName,
                                 unsigned* bits);
@@ -178,6 +230,21 @@ class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingL
   int mappedMethodOf(CRecordItem* record, int* known, _GUID* method);
   int checkBuiltInPassword_locked(const CXString& password, CRecordItem* record);
   int saveWithPasswordChange(const CXString& newPassword, CRecordItem* record);
+  // The record's part of a context: field definitions and values, the
+  // roles kept (a department becomes 'Dept'), method, unique ID and
+  // display name.
+  int readUserRecord_locked(CRecordItem* record, CLayout* layout, CXString* loginName, CStdSet<int>* roles,
+                            IPack** definitions, IPack** values, _GUID* method, CXString* uniqueID,
+                            CXString* displayName);
+  int putRoles_locked(const CStdSet<int>& roles, IPack* pack);
+  int buildModuleUserContext_locked(const CXString& uniqueID, IPack** data);
+  static int wrapUserContext(IPack* pack, IUserContext** context);
+  // The server root's modules that answer `iid`; none without a root.
+  int userModules(const _GUID& iid, std::vector<tServerModuleDesc>* modules);
+  // *known 0 when the module does not know the key; error 55 when no
+  // loaded module has that class ID.
+  int findModuleUserByKey_locked(const _GUID& module, const CXString& key, int* known, IUserFields** user);
+  static int moduleFieldValue(IUserFields* user, const _GUID& field, CXString* value);
 
   int hasClosed(long long source, int32 catalog) override;
   int tableItemAdded(long long source, int32 catalog, int32 recordID) override;

@@ -12,7 +12,6 @@
 #include "CStringEnumFieldValue.h"
 #include "FieldIdentifiers.h"
 #include "IAuthenticator.h"
-#include "ISessionContext.h"
 #include "authentication/Authenticator.h"
 #include "authentication/AuthenticatorSupport.h"
 #include "authentication/SessionIdentifier.h"
@@ -20,7 +19,6 @@
 #include "comsComponentsFactory.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "oiuTime.h"
-#include "scSessionContext.h"
 #include "secPassword.h"
 #include "uerErrors.h"
 #include "uscTextProtection.h"
@@ -51,23 +49,6 @@ int layoutHas(CRecordItem* record, const _GUID& field, int* has) {
   return record->getParent(&collection) && collection->getLayout(&layout) &&
          layout->hasFieldDefinition(field, has);
 }
-
-// The thread's session context is put aside while the users catalog is
-// read and written for someone else, so that the caller's catalog rights
-// do not restrict it, and is given back however the work ends.
-class CWithoutSessionContext {
- public:
-  CWithoutSessionContext() {
-    scGetCurrentSessionContext(&m_saved);
-    scSetCurrentSessionContext(nullptr);
-  }
-  ~CWithoutSessionContext() { scSetCurrentSessionContext(m_saved); }
-  CWithoutSessionContext(const CWithoutSessionContext&) = delete;
-  CWithoutSessionContext& operator=(const CWithoutSessionContext&) = delete;
-
- private:
-  CInterfacePtr<ISessionContext> m_saved;
-};
 
 }  // namespace
 
@@ -113,6 +94,8 @@ int CAuthenticator::authenticateUser(const CXString& loginName, const CXString& 
   *isAdministrator = name.equals(administrator, kStringCompareIgnoreCase);
   tMainGuard guard(m_lock);
   if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  // The caller is not logged in yet: its rights must not hide its record.
+  const CWithoutSessionContext asServer;
   if (*isAdministrator) {
     char ignored = 0;
     return secCheckPassword(name, password, &ignored);

@@ -47,6 +47,9 @@ const CXString kOpenCatalog("$OpenCatalog");
 constexpr int kBuiltInMethod = 1;
 constexpr int kSystemMethod = 2;
 constexpr unsigned kUniqueIDIndexBit = 2;
+// Logins find their user by a query for the login name, which needs the
+// field's value index.
+constexpr unsigned kLoginNameIndexBit = 1;
 const CXString kSystemPasswordMarker("$USE_SYSTEM$");
 
 const char* const kAccessAllNames[] = {
@@ -233,7 +236,7 @@ int findMethodValue(IStringListTable* list, const CXString& name, int* id) {
 // A plug-in's display name, empty when it has none that can be shown.
 CXString displayNameOf(IAuthenticator* authenticator, unsigned language) {
   unsigned short* name = nullptr;
-  if (comFailed(authenticator->getDisplayName(language, &name)) || !name) return CXString();
+  if (comFailed(authenticator->getMethodName(language, &name)) || !name) return CXString();
   CXString text(name);
   uStringDispose(name);
   return text.indexOf(CXString("***")) >= 0 ? CXString() : text;
@@ -335,7 +338,8 @@ int assureUsersRecordFields_6_1(IDatabase* db) {
   CInterfacePtr<ITable> records;
   CInterfacePtr<IStringListTable> methods;
   if (!openMigrationTable(db, kRecordsTable, &records) ||
-      !createField(db, records, g_fidLoginName, kMigrationFieldString, nullptr, nullptr, nullptr)) {
+      !createField(db, records, g_fidLoginName, kMigrationFieldString, nullptr, nullptr, nullptr) ||
+      !addFieldIndexing(records, g_fidLoginName, kLoginNameIndexBit, 0)) {
     return 0;
   }
   {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -49,6 +50,11 @@
 #include "remotecatalogs/DatabaseServer.h"
 #include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
+#include "oiuTime.h"
+#include "IRecord.h"
+#include "FourCharCode.h"
+#include "authentication/Authenticator.h"
+#include "uscTextProtection.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
 
@@ -645,6 +651,179 @@ TEST_F(DBManagerServerTest, WithAUsersCatalogTheRootLogsInThroughItsAuthenticato
     other.toUpper();
     EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("worker"), other, &administrator));
     uerResetError();
+  });
+}
+
+// A users-catalog user, in a catalog the root's repair steps made, logs in
+// through the root and its context reaches the session by unique ID.
+TEST_F(DBManagerServerTest, AUsersCatalogUserLogsInThroughTheRootAndHasItsContext) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    CInterfacePtr<IDatabase> users;
+    CInterfacePtr<ITable> records;
+    CInterfacePtr<IFieldProperties> properties;
+    ASSERT_EQ(1, root->getOpenDB(0, &users, nullptr, nullptr));
+    ASSERT_EQ(kcomSuccess, users->getTable(CXString("AssetRecords"), &records));
+    ASSERT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    CInterfacePtr<IRecord> record;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+    CXString hash;
+    ASSERT_EQ(1, uscHashString(CXString("pw"), kuscHashMD5, 0, &hash));
+    for (const auto& [field, value] : {std::pair{&g_fidLoginName, CXString("ann")},
+                                       std::pair{&g_fidUserUniqueID, CXString("ann")},
+                                       std::pair{&g_fidPassword, hash}}) {
+      unsigned fieldID = 0;
+      tFieldType type;
+      int found = 0;
+      ASSERT_EQ(kcomSuccess, properties->getByGlobalID(*field, &fieldID, nullptr, &type, nullptr, &found));
+      ASSERT_EQ(1, found);
+      ASSERT_EQ(kcomSuccess, record->putString(fieldID, value));
+    }
+    // Dated, so that the first login has nothing to save.
+    unsigned dateID = 0;
+    tFieldType dateType;
+    int dated = 0;
+    ASSERT_EQ(kcomSuccess, properties->getByGlobalID(g_fidPasswordModificationDate, &dateID, nullptr, &dateType,
+                                                     nullptr, &dated));
+    ASSERT_EQ(kcomSuccess, record->putDate(dateID, oiuCurrentTime()));
+    int id = 0;
+    ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    int administrator = -1;
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ann"), CXString("pw"), &administrator))
+        << takeError();
+    EXPECT_EQ(0, administrator);
+    EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("ann"), CXString("wrong"), &administrator));
+    uerResetError();
+    CXString uniqueID;
+    ASSERT_EQ(1, CAuthenticator::createUniqueUserID(AUTHENTICATION_METHOD_UID_BUILTIN, CXString("ann"), &uniqueID));
+    CInterfacePtr<IPack> context;
+    ASSERT_EQ(kcomSuccess, authentication->getUserContextData(uniqueID, &context)) << takeError();
+    CXString login;
+    ASSERT_EQ(kcomSuccess, context->getString("LNam"_4cc, &login));
+    EXPECT_EQ("ann", utf8Of(login));
+  });
+}
+
+// A user of an external user module logs in through the root; a second
+// login within the cache's lifetime does not ask the module again.
+TEST_F(DBManagerServerTest, AnExternalModulesUserLogsInOnceWithinTheCacheTime) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  const _GUID classID = testPlugInClassID(1);
+  ASSERT_EQ(1, comregRegister(&module, &classID, "Velmora.TestPlugIn.1", "", 1, &CATID_ServerPlugInModule));
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    void* const library = dlopen(TEST_PLUG_INS_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, library);
+    const auto journal = reinterpret_cast<tTestPlugInJournal>(dlsym(library, kTestPlugInJournalSymbol));
+    dlclose(library);
+    ASSERT_NE(nullptr, journal);
+    CXString lines;
+    journal(&lines);
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    int administrator = -1;
+    EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("ext1"), CXString("wrong"), &administrator));
+    uerResetError();
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ext1"), CXString("pw1"), &administrator))
+        << takeError();
+    journal(&lines);
+    EXPECT_NE(std::string::npos, utf8Of(lines).find("1 authenticate ext1|")) << utf8Of(lines);
+    EXPECT_NE(std::string::npos, utf8Of(lines).find("1 getUserFields ext1|")) << utf8Of(lines);
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ext1"), CXString("pw1"), &administrator))
+        << takeError();
+    journal(&lines);
+    EXPECT_EQ(std::string::npos, utf8Of(lines).find("authenticate")) << utf8Of(lines);
+    CXString uniqueID;
+    ASSERT_EQ(1, CAuthenticator::createUniqueUserID(classID, CXString("key1"), &uniqueID));
+    CInterfacePtr<IPack> context;
+    ASSERT_EQ(kcomSuccess, authentication->getUserContextData(uniqueID, &context)) << takeError();
+    CXString login;
+    ASSERT_EQ(kcomSuccess, context->getString("LNam"_4cc, &login));
+    EXPECT_EQ("ext1", utf8Of(login));
+    CXString stored;
+    ASSERT_EQ(kcomSuccess, context->getString("UsID"_4cc, &stored));
+    EXPECT_EQ(utf8Of(uniqueID), utf8Of(stored));
+    // The module's fields, which the repair steps' layout lacks: one
+    // definition of the module's each, and their values.
+    CInterfacePtr<IPack> definitions, values;
+    ASSERT_EQ(kcomSuccess, context->getPack("FDef"_4cc, &definitions));
+    ASSERT_EQ(kcomSuccess, context->getPack("FVal"_4cc, &values));
+    unsigned count = 0;
+    std::vector<std::string> moduleValues;
+    ASSERT_EQ(kcomSuccess, definitions->countItems(&count));
+    for (unsigned index = 0; index < count; ++index) {
+      unsigned key = 0;
+      int flag = -1;
+      CInterfacePtr<IPack> definition;
+      ASSERT_EQ(kcomSuccess, definitions->getIndKey(index, &key));
+      ASSERT_EQ(kcomSuccess, definitions->getPack(key, &definition));
+      ASSERT_EQ(kcomSuccess, definition->getLong("Flag"_4cc, &flag));
+      if (flag != 1) continue;
+      CXString value;
+      EXPECT_EQ(kcomSuccess, values->getString(key, &value));
+      moduleValues.push_back(utf8Of(value));
+    }
+    std::sort(moduleValues.begin(), moduleValues.end());
+    EXPECT_EQ((std::vector<std::string>{"Ext1", "v1"}), moduleValues);
+  });
+}
+
+// Each call of a module that fails makes the context fail, except an
+// unknown user, which leaves the module out; whatever fails, the module's
+// texts and objects are given back (AddressSanitizer).
+TEST_F(DBManagerServerTest, AFailingCallOfAnExternalModuleFailsTheContextOrLeavesTheModuleOut) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  const _GUID classID = testPlugInClassID(1);
+  ASSERT_EQ(1, comregRegister(&module, &classID, "Velmora.TestPlugIn.1", "", 1, &CATID_ServerPlugInModule));
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    std::vector<tServerModuleDesc> modules;
+    ASSERT_EQ(1, root->getServerModulesSupportingInterface(IID_ITestServerPlugIn, modules));
+    ASSERT_EQ(1u, modules.size());
+    CInterfacePtr<ITestServerPlugIn> control;
+    ASSERT_EQ(kcomSuccess,
+              modules[0].module->QueryInterface(IID_ITestServerPlugIn, reinterpret_cast<void**>(&control)));
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    CXString uniqueID;
+    ASSERT_EQ(1, CAuthenticator::createUniqueUserID(classID, CXString("key1"), &uniqueID));
+    for (const char* call : {"getUserFieldDefinitions", "countFields", "getIndFieldID", "getFieldType",
+                             "getFieldName", "getFieldValue", "countRoles", "getRoleName"}) {
+      control->answer(call, kcomFailure);
+      CInterfacePtr<IPack> context;
+      EXPECT_EQ(kcomFailure, authentication->getUserContextData(uniqueID, &context)) << call;
+      uerResetError();
+      control->answer(call, kcomSuccess);
+    }
+    // The module's user has no login name: the unique ID names it. Unknown
+    // to the module, it still has a context, without the module's fields.
+    for (tResultCode known : {kcomSuccess, kcomFailure}) {
+      control->answer("getUserByKey", known);
+      CInterfacePtr<IPack> context;
+      ASSERT_EQ(kcomSuccess, authentication->getUserContextData(uniqueID, &context)) << takeError();
+      CXString login;
+      ASSERT_EQ(kcomSuccess, context->getString("LNam"_4cc, &login));
+      EXPECT_EQ(utf8Of(uniqueID), utf8Of(login));
+      int hasName = -1;
+      ASSERT_EQ(kcomSuccess, context->hasKey("DNam"_4cc, &hasName));
+      EXPECT_EQ(0, hasName);
+      CInterfacePtr<IPack> values;
+      unsigned count = 0;
+      ASSERT_EQ(kcomSuccess, context->getPack("FVal"_4cc, &values));
+      ASSERT_EQ(kcomSuccess, values->countItems(&count));
+      EXPECT_EQ(known == kcomSuccess ? 2u : 0u, count);
+    }
   });
 }
 

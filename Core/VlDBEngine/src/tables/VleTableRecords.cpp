@@ -271,8 +271,12 @@ int CVleTable::selectFields(IPack* pack, IIDList* requested, IIDList** left, tRe
   if (!requested) return downgradePermissionsPack(pack);
   CInterfacePtr<IIDList> fields;
   int withoutCategories = 0;
+  int askedCategories = 0;
+  // The categories come with the extras: asked for by ID, they are no field
+  // left without a value.
   if (comFailed(createMemIDListInstance(&fields)) || comFailed(fields->copyFrom(requested)) ||
-      !takeOut(fields, kWithoutCategories, &withoutCategories) || !takeOut(fields, kRecordIDField, &extras->recordID) ||
+      !takeOut(fields, kWithoutCategories, &withoutCategories) || !takeOut(fields, kCategoriesField, &askedCategories) ||
+      !takeOut(fields, kRecordIDField, &extras->recordID) ||
       !takeOut(fields, kCatalogNameField, &extras->catalogName)) {
     return 0;
   }

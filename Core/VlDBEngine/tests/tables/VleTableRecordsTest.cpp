@@ -353,6 +353,19 @@ TEST_F(VleTableRecordsTest, AssetRecordsReadTheirCategoriesBackAndAnnounceThem) 
   CInterfacePtr<IRecord> stored;
   ASSERT_EQ(1, table->getRecord(id, nullptr, &stored)) << takeError();
   EXPECT_EQ((std::vector<int>{5, 9}), categoriesOf(stored)) << "7 is no category";
+  // Asked for by ID among other fields, the categories are a value, not a
+  // field left undefined, which would wipe them from a record merged with
+  // this one.
+  CInterfacePtr<IIDList> fields;
+  ASSERT_EQ(kcomSuccess, createMemIDListInstance(&fields));
+  ASSERT_EQ(kcomSuccess, fields->addID(-1, nullptr, nullptr));
+  ASSERT_EQ(kcomSuccess, fields->addID(int(kTitle), nullptr, nullptr));
+  CInterfacePtr<IRecord> some;
+  ASSERT_EQ(1, table->getRecord(id, fields, &some)) << takeError();
+  EXPECT_EQ((std::vector<int>{5, 9}), categoriesOf(some));
+  int undefined = -1;
+  ASSERT_EQ(kcomSuccess, some->isEntryUndefined(0xFFFFFFFFu, &undefined));
+  EXPECT_EQ(0, undefined);
   ASSERT_EQ(1, table->updateRecord(id, recordWithCategories({5}), 0, nullptr)) << takeError();
   ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
   const std::vector<std::set<int>> expected = {{5, 7, 9}, {9}, {5}};
