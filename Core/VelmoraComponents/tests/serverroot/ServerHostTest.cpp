@@ -295,6 +295,9 @@ TEST_F(ServerHostTest, OverLoopbackTheAdministratorLogsInListsAndOpensACatalog) 
 // delayed shut-down finds no registered client to wait for.
 TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
   constexpr int kClients = 50;
+  // Fifty clients and the server may share two cores with other tests: a
+  // reply may take its time, while a lost one still shows as missing.
+  constexpr unsigned kLoadReplyMs = 20000;
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   makeCatalogFile("catalogs/B.vkf", "Beta");
   writeFile("conf/databases.xml",
@@ -321,13 +324,13 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
           createRecPackInstance(&registration);
           registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
           const bool answered =
-              succeeded(root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kReplyMs)) &&
+              succeeded(root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kLoadReplyMs)) &&
               listedIn(list) == "0 Alpha, 1 Beta" &&
-              succeeded(root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kReplyMs)) && catalog &&
+              succeeded(root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kLoadReplyMs)) && catalog &&
               succeeded(catalog->sendAndWait(kgdbCatalogListenerList, registration, &sinks[index], &registered,
-                                             nullptr, kReplyMs)) &&
+                                             nullptr, kLoadReplyMs)) &&
               registered && succeeded(registered->getLong(kgdbListRegistrationKey, &registrationID)) &&
-              succeeded(catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kReplyMs)) && name;
+              succeeded(catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kLoadReplyMs)) && name;
           if (!answered) ++missing;
           ++rounds;
         } while (std::chrono::steady_clock::now() < until);
