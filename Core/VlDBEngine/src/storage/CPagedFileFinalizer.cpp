@@ -76,15 +76,25 @@ int CPagedFileFinalizer::applyTransactions(CPagedFileTransaction* const* ts, uns
 
 int CPagedFileFinalizer::copyTransaction(CPagedFileTransaction* t, void* buffer) {
   int setsSize = 0;
-  unsigned size = 0;
+  unsigned size = 0, basePages = 0;
   t->getResultingBaseFileSize(&setsSize, &size);
   if (setsSize && !m_file->setSizeDirect(size)) return 0;
   CTransactionPages pages;
-  if (!pages.load(t)) return 0;
+  if (!pages.load(t) || !m_file->getBaseFilePages(&basePages)) return 0;
   // Ascending, so that the base file is written front to back.
   for (unsigned i = 0; i < pages.count(); ++i) {
-    if (setsSize && pages[i] >= size) continue;
-    if (!t->readPage(pages[i], buffer) || !m_file->writePageDirect(pages[i], buffer)) return 0;
+    const unsigned page = pages[i];
+    if (setsSize && page >= size) continue;
+    const int whole = t->setsWholePage(page);
+    // Changed ranges of a page the base file no longer has: a later
+    // transaction, applied before a crash and replayed again after this
+    // one, cut the file, and whatever it holds of the page later it
+    // writes whole.
+    if (!whole && page >= basePages) continue;
+    if ((!whole && !m_file->readPageDirect(page, buffer)) || !t->applyPage(page, buffer) ||
+        !m_file->writePageDirect(page, buffer)) {
+      return 0;
+    }
   }
   return 1;
 }

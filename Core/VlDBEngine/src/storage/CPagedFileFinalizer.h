@@ -53,7 +53,8 @@ class CPagedFileFinalizer : public CCthThread {
   // Copies the `count` oldest pending transactions `ts` into the base file
   // through `buffer` (one page), forces it to disk once and retires them.
   int applyTransactions(CPagedFileTransaction* const* ts, unsigned count, void* buffer);
-  // Writes the size change and the pages of `t` into the base file.
+  // Writes the size change and the pages of `t` into the base file: whole
+  // pages as they are, changed ranges onto the base file's page.
   int copyTransaction(CPagedFileTransaction* t, void* buffer);
   // Event 286: the failure's message behind text 7021 with the base file's
   // name, or text 7020 alone when either is missing. Takes the thread's
