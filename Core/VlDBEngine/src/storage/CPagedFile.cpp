@@ -131,6 +131,12 @@ int CPagedFile::writePageDirect(unsigned page, const void* data) {
   return succeeded(m_stream->setPos(u64(page) * m_pageSize)) && succeeded(m_stream->write(data, m_pageSize));
 }
 
+int CPagedFile::writeBytesDirect(unsigned page, unsigned offset, const void* data, unsigned count) {
+  tDirectGuard guard(m_directLock);
+  if (!m_stream) return 1;
+  return succeeded(m_stream->setPos(u64(page) * m_pageSize + offset)) && succeeded(m_stream->write(data, count));
+}
+
 int CPagedFile::setSizeDirect(unsigned pages) {
   tDirectGuard guard(m_directLock);
   return !m_stream || succeeded(m_stream->setSize(u64(pages) * m_pageSize));

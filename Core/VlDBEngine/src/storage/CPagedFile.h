@@ -146,6 +146,8 @@ class CPagedFile {
   // file, reads, writes and size changes do nothing and succeed.
   int readPageDirect(unsigned page, void* data);
   int writePageDirect(unsigned page, const void* data);
+  // Writes `count` bytes of `page` from `offset` on.
+  int writeBytesDirect(unsigned page, unsigned offset, const void* data, unsigned count);
   int setSizeDirect(unsigned pages);
   int flushDirect();
   // The base file's own length in pages (all pages without an open file).

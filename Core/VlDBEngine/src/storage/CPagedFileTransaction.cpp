@@ -91,7 +91,8 @@ void CPagedFileTransaction::forgetEntries() {
   m_rangesForm = 1;
   m_end = kRangesHeaderLength;
   m_malformed = 0;
-  m_lowestSize = 0;
+  // The lowest size stays until the transaction begins again: a reset one
+  // may still be queued while readers and writers look at it.
 }
 
 bool CPagedFileTransaction::readEntries() {

@@ -313,6 +313,31 @@ TEST_F(JournaledFile, AFailedCommitIsCommittedByTheNextFlush) {
   EXPECT_EQ(0u, takeError());
 }
 
+// Pages larger than the blocks in which the finalizer writes changes back,
+// with a shorter block at the end: each changed block reaches the base file,
+// the others stay as they were.
+TEST_F(JournaledFile, ChangedBlocksOfALargePageReachTheBaseFile) {
+  constexpr unsigned kLargePage = 3 * 4096 + 1000;
+  const std::string large = folder.path("Large");
+  std::string pages;
+  for (unsigned seed = 0; seed < 2 * kLargePage / kTestPageSize + 1; ++seed) pages += pageOf(seed);
+  pages.resize(2 * kLargePage);
+  std::ofstream(large, std::ios::binary) << pages;
+  CPagedFile paged{quickTimings()};
+  ASSERT_EQ(1, paged.open(fileRefFor(large), 1, kLargePage));
+  ASSERT_EQ(1, paged.useJournaling(1));
+  std::string page = pages.substr(kLargePage);
+  for (const auto& [offset, bytes] : std::vector<std::pair<size_t, std::string>>{
+           {5, "a"}, {2 * 4096 + 4095, "bc"}, {kLargePage - 1, "d"}, {4096 + 7, "e"}}) {
+    page = patched(page, offset, bytes);
+    ASSERT_EQ(1, paged.writePage(1, page.data()));
+    ASSERT_EQ(1, paged.flush());
+  }
+  ASSERT_EQ(1, paged.close());
+  EXPECT_EQ(pages.substr(0, kLargePage) + page, fileBytes(large));
+  EXPECT_EQ(0u, takeError());
+}
+
 // ---- Redo files found when journaling is switched on
 
 class RecoveredJournal : public JournaledFile {
