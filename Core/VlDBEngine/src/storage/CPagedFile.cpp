@@ -202,10 +202,15 @@ int CPagedFile::writePageJournaled(unsigned page, const void* data) {
   if (!beginTransaction()) return 0;
   // A page the base file has held throughout the transactions not yet
   // applied is written as the ranges that change: replaying them onto the
-  // base file, in order, gives it back. Any other page is written whole.
+  // base file, in order, gives it back. Any other page is written whole,
+  // and so is the record page of a file with a record: the journal's check
+  // reads the record as each transaction leaves it, which ranges give only
+  // on the page as the transactions before left it, and after a crash the
+  // base file may hold it as a later one did.
   const void* prior = nullptr;
   int written = 1;
-  if (data && page < lowestPendingSize()) {
+  const bool record = m_recordCheck && page == CJournalRecordCheck::kRecordPage;
+  if (data && !record && page < lowestPendingSize()) {
     m_prior.resize(m_pageSize);
     written = currentContent(page, m_prior.data());
     prior = m_prior.data();

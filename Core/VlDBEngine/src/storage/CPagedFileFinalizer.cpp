@@ -91,15 +91,15 @@ int CPagedFileFinalizer::copyTransaction(CPagedFileTransaction* t, void* buffer)
   for (unsigned i = 0; i < pages.count(); ++i) {
     const unsigned number = pages[i];
     if (setsSize && number >= size) continue;
-    if (t->setsWholePage(number)) {
-      if (!t->applyPage(number, page) || !m_file->writePageDirect(number, page)) return 0;
+    const int whole = t->setsWholePage(number);
+    if (number >= basePages) {
+      // Changed ranges of a page the base file no longer has: a later
+      // transaction, applied before a crash and replayed again after this
+      // one, cut the file, and whatever it holds of the page later it
+      // writes whole.
+      if (whole && (!t->applyPage(number, page) || !m_file->writePageDirect(number, page))) return 0;
       continue;
     }
-    // Changed ranges of a page the base file no longer has: a later
-    // transaction, applied before a crash and replayed again after this
-    // one, cut the file, and whatever it holds of the page later it
-    // writes whole.
-    if (number >= basePages) continue;
     if (!m_file->readPageDirect(number, page)) return 0;
     std::memcpy(held, page, m_pageSize);
     if (!t->applyPage(number, page) || !writeChangedBlocks(number, held, page)) return 0;

@@ -59,8 +59,9 @@ class CPagedFileFinalizer : public CCthThread {
   // through `buffer` (two pages), forces it to disk once and retires them.
   int applyTransactions(CPagedFileTransaction* const* ts, unsigned count, void* buffer);
   // Writes the size change and the pages of `t` into the base file through
-  // `buffer` (two pages): whole pages as they are, changed ranges onto the
-  // base file's page.
+  // `buffer` (two pages): each page's records applied to the base file's
+  // page, of which only the blocks that change are written; a page beyond
+  // the base file's end written whole.
   int copyTransaction(CPagedFileTransaction* t, void* buffer);
   // Writes the blocks of page `number` in which `page` differs from `held`,
   // what the base file holds.

@@ -136,6 +136,45 @@ TEST_F(JournaledFile, ACommitWritesTheChangedRangesOfEachWriteInTheBigEndianLayo
   uerResetError();
 }
 
+// A record that any page content passes, for a file of `pages` pages.
+class AnyRecord : public CJournalRecordCheck {
+ public:
+  explicit AnyRecord(unsigned pages) : m_pages(pages) {}
+  unsigned recordedPages() override { return m_pages; }
+  int recordedPagesIn(const void*, unsigned* pages) override {
+    *pages = m_pages;
+    return 1;
+  }
+
+ private:
+  const unsigned m_pages;
+};
+
+// The journal's check reads the record page as each transaction leaves it:
+// with a record, that page is recorded whole, the others as their ranges.
+TEST_F(JournaledFile, TheRecordPageOfAFileWithARecordIsRecordedWhole) {
+  AnyRecord record(kInitialPages);
+  file.setRecordCheck(&record);
+  openJournaled();
+  faults->failWrites = true;
+  const std::string zero = patched(initialPage(0), 9, "r"), three = patched(initialPage(3), 9, "t");
+  ASSERT_EQ(1, writePage(file, CJournalRecordCheck::kRecordPage, zero));
+  ASSERT_EQ(1, writePage(file, 3, three));
+  ASSERT_EQ(1, file.flush());
+  const std::vector<unsigned long long> ids = redoIDs();
+  const auto committed = std::find(ids.begin(), ids.end(), 1ull);
+  ASSERT_NE(ids.end(), committed);
+  EXPECT_EQ(rangesRedoBytes(1, 0, 0,
+                            {{0, CPagedFileTransaction::kWholePage, zero},
+                             {3, CPagedFileTransaction::kChangedRanges, changedRanges({{9, "t"}})}}),
+            fileBytes(redo(int(committed - ids.begin()))));
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(zero, basePage(0));
+  EXPECT_EQ(three, basePage(3));
+  uerResetError();
+}
+
 // Every pending transaction changes a few bytes of one page, one of them
 // writes it whole: reads follow each, and so does the base file in the end.
 TEST_F(JournaledFile, APageChangedByEveryPendingTransactionReadsItsNewestContent) {
