@@ -168,7 +168,8 @@ bool readRangesRecords(const std::string& bytes, tCommitted* t) {
     if (bytes.size() - at < 12) return false;
     const size_t length = size_t(readBE(bytes, at + 8, 4));
     if (length > bytes.size() - at - 12) return false;
-    t->records.emplace_back(size_t(readBE(bytes, at, 4)), unsigned(readBE(bytes, at + 4, 4)), bytes.substr(at + 12, length));
+    t->records.emplace_back(size_t(readBE(bytes, at, 4)), unsigned(readBE(bytes, at + 4, 4)),
+                            bytes.substr(at + 12, length));
     at += 12 + length;
   }
   t->setsSize = readBE(bytes, 20, 4) != 0;
@@ -191,7 +192,8 @@ tCommitted committedIn(const std::string& bytes) {
   t.setsSize = readBE(bytes, 8, 4) != 0;
   t.size = size_t(readBE(bytes, 12, 4));
   for (size_t i = 0, at = kRedoHeader; i < count; ++i, at += kPage + 4) {
-    t.records.emplace_back(size_t(readBE(bytes, at, 4)), CPagedFileTransaction::kWholePage, bytes.substr(at + 4, kPage));
+    t.records.emplace_back(size_t(readBE(bytes, at, 4)), CPagedFileTransaction::kWholePage,
+                           bytes.substr(at + 4, kPage));
   }
   return t;
 }

@@ -103,8 +103,8 @@ bool CPagedFileTransaction::readEntries() {
   }
   m_records.clear();
   m_pageRecords.clear();
-  const bool read = ummReadBE32(header + 8) == kRangesMark ? readRangesRecords(length)
-                                                           : readWholePageEntries(header, length);
+  const bool read =
+      ummReadBE32(header + 8) == kRangesMark ? readRangesRecords(length) : readWholePageEntries(header, length);
   if (read) m_id = (long long)ummReadBE64(header);
   return read;
 }
@@ -192,11 +192,6 @@ const std::vector<unsigned>* CPagedFileTransaction::recordsOf(unsigned page) con
   return found == m_pageRecords.end() ? nullptr : &found->second;
 }
 
-int CPagedFileTransaction::holdsPage(unsigned page) {
-  tGuard guard(m_lock);
-  return recordsOf(page) ? 1 : 0;
-}
-
 int CPagedFileTransaction::setsWholePage(unsigned page) {
   tGuard guard(m_lock);
   const std::vector<unsigned>* const records = recordsOf(page);
@@ -229,8 +224,7 @@ int CPagedFileTransaction::applyRecord(const tRecord& record, u8* data) {
       m_scratch.resize(record.length);
       if (!readAt(record.body, m_scratch.data(), record.length)) return 0;
       // Checked when it was loaded, or made so.
-      return applyChangedRanges(m_scratch.data(), record.length, data, m_pageSize) ? 1
-                                                                                   : uerNoError(kdbeErrPastEnd);
+      return applyChangedRanges(m_scratch.data(), record.length, data, m_pageSize) ? 1 : uerNoError(kdbeErrPastEnd);
   }
 }
 
@@ -239,7 +233,8 @@ int CPagedFileTransaction::flush() {
   if (!guard.locked()) return 0;
   assert(m_id != 0);
   // The ID is the commit mark: it goes to disk only after everything else.
-  if ((m_rangesForm ? writeRangesHeader() : writeHeader()) && succeeded(m_stream->flush()) && writeID(m_id) && succeeded(m_stream->flush())) return 1;
+  const int header = m_rangesForm ? writeRangesHeader() : writeHeader();
+  if (header && succeeded(m_stream->flush()) && writeID(m_id) && succeeded(m_stream->flush())) return 1;
   CuerSilentScope silent;
   writeID(0);
   m_stream->flush();
@@ -323,7 +318,9 @@ int CPagedFileTransaction::getPageNumbers(unsigned* pages, unsigned* count) {
     return 1;
   }
   unsigned written = 0;
-  for (auto it = m_pageRecords.begin(); it != m_pageRecords.end() && written < *count; ++it) pages[written++] = it->first;
+  for (auto it = m_pageRecords.begin(); it != m_pageRecords.end() && written < *count; ++it) {
+    pages[written++] = it->first;
+  }
   *count = written;
   return 1;
 }

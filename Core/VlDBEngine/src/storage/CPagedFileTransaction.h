@@ -76,8 +76,6 @@ class CPagedFileTransaction {
   // ranges would take more room, the whole page. Null `data` adds the page
   // with no content yet, which reads as zeros.
   int writePage(unsigned page, const void* data, const void* prior = nullptr);
-  // Whether the transaction has a record of `page`.
-  int holdsPage(unsigned page);
   // Whether a record of `page` gives its whole content, so that what the
   // page held before the transaction does not matter.
   int setsWholePage(unsigned page);
@@ -111,7 +109,8 @@ class CPagedFileTransaction {
   void getResultingBaseFileSize(int* flag, unsigned* pages);
   // The fewest pages the base file has had since the transaction began:
   // its size then, set by beginAt, or a smaller size set since. A
-  // transaction found in its redo file counts 0.
+  // transaction found in its redo file counts 0, and a reset keeps the
+  // count until the transaction begins again.
   void beginAt(unsigned pages);
   unsigned lowestBaseFileSize();
   // The redo file's name, for errors that concern it.
@@ -141,6 +140,7 @@ class CPagedFileTransaction {
   // as they are in memory.
   int writeID(long long id);
   int writeHeader();
+  // The ranges form's header: 24 bytes at 8.
   int writeRangesHeader();
   int writeAt(u64 offset, const void* data, u64 count);
   int readAt(u64 offset, void* data, u64 count);
