@@ -200,17 +200,18 @@ int CPagedFile::readPageJournaled(unsigned page, void* data) {
 
 int CPagedFile::writePageJournaled(unsigned page, const void* data) {
   if (!beginTransaction()) return 0;
-  // A page the base file has held throughout the transactions not yet
-  // applied is written as the ranges that change: replaying them onto the
-  // base file, in order, gives it back. Any other page is written whole,
-  // and so is the record page of a file with a record: the journal's check
-  // reads the record as each transaction leaves it, which ranges give only
-  // on the page as the transactions before left it, and after a crash the
-  // base file may hold it as a later one did.
+  // A page inside the file is written as the ranges that change against
+  // its newest content: replaying them, in order, onto the base file's page
+  // or onto the whole page or added page that a transaction before holds,
+  // gives it back. A page appended is written whole, and so is the record
+  // page of a file with a record: the journal's check reads the record as
+  // each transaction leaves it, which ranges give only on the page as the
+  // transactions before left it, and after a crash the base file may hold
+  // it as a later one did.
   const void* prior = nullptr;
   int written = 1;
   const bool record = m_recordCheck && page == CJournalRecordCheck::kRecordPage;
-  if (data && !record && page < lowestPendingSize()) {
+  if (data && !record && page < m_size) {
     m_prior.resize(m_pageSize);
     written = currentContent(page, m_prior.data());
     prior = m_prior.data();
@@ -256,15 +257,6 @@ int CPagedFile::contentAfter(CPagedFileTransaction* const* ts, unsigned count, u
   return 1;
 }
 
-unsigned CPagedFile::lowestPendingSize() {
-  CPagedFileTransaction* ts[kRedoFileCount + 1];
-  unsigned count = 0;
-  unsigned lowest = m_size;
-  if (!journalTransactions(ts, &count)) return 0;
-  for (unsigned i = 0; i < count; ++i) lowest = std::min(lowest, ts[i]->lowestBaseFileSize());
-  return lowest;
-}
-
 int CPagedFile::setSizeJournaled(unsigned pages) {
   if (!beginTransaction()) return 0;
   // The finalizer must be able to grow the base file as the transaction
@@ -306,7 +298,6 @@ int CPagedFile::beginTransaction() {
     }
     m_active = static_cast<CPagedFileTransaction*>(free);
     m_active->setTransactionID(++m_lastID);
-    m_active->beginAt(m_size);
   }
   return 1;
 }

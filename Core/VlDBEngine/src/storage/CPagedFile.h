@@ -168,10 +168,6 @@ class CPagedFile {
   // The content of `page` after the `count` transactions `ts`, in order,
   // the first of them not yet applied.
   int contentAfter(CPagedFileTransaction* const* ts, unsigned count, unsigned page, void* data);
-  // The fewest pages the base file has had since the oldest transaction
-  // not yet applied began, which is as far as the base file holds every
-  // page throughout (transaction lock held).
-  unsigned lowestPendingSize();
   int writePageJournaled(unsigned page, const void* data);
   int setSizeJournaled(unsigned pages);
   int commitActive();

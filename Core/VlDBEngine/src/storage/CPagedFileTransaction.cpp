@@ -91,8 +91,6 @@ void CPagedFileTransaction::forgetEntries() {
   m_rangesForm = 1;
   m_end = kRangesHeaderLength;
   m_malformed = 0;
-  // The lowest size stays until the transaction begins again: a reset one
-  // may still be queued while readers and writers look at it.
 }
 
 bool CPagedFileTransaction::readEntries() {
@@ -335,17 +333,6 @@ void CPagedFileTransaction::setResultingBaseFileSize(unsigned pages) {
   tGuard guard(m_lock);
   m_sizeFlag = 1;
   m_resultingSize = pages;
-  if (pages < m_lowestSize) m_lowestSize = pages;
-}
-
-void CPagedFileTransaction::beginAt(unsigned pages) {
-  tGuard guard(m_lock);
-  m_lowestSize = pages;
-}
-
-unsigned CPagedFileTransaction::lowestBaseFileSize() {
-  tGuard guard(m_lock);
-  return m_lowestSize;
 }
 
 void CPagedFileTransaction::getResultingBaseFileSize(int* flag, unsigned* pages) {

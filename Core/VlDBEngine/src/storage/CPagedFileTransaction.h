@@ -107,12 +107,6 @@ class CPagedFileTransaction {
   int isWellFormed();
   void setResultingBaseFileSize(unsigned pages);
   void getResultingBaseFileSize(int* flag, unsigned* pages);
-  // The fewest pages the base file has had since the transaction began:
-  // its size then, set by beginAt, or a smaller size set since. A
-  // transaction found in its redo file counts 0, and a reset keeps the
-  // count until the transaction begins again.
-  void beginAt(unsigned pages);
-  unsigned lowestBaseFileSize();
   // The redo file's name, for errors that concern it.
   int getFileName(CXString* name);
 
@@ -160,7 +154,6 @@ class CPagedFileTransaction {
   // A record of the file read as loaded is of no known kind, or its ranges
   // leave the page.
   int m_malformed = 0;
-  unsigned m_lowestSize = 0;
   // The encoded record being written, or the body being applied.
   std::vector<u8> m_scratch;
   long long m_id = 0;
