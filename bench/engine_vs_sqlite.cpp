@@ -85,6 +85,20 @@ void check(bool ok, const char* what) {
   if (!ok) fail(what);
 }
 
+// ---- Bytes written
+
+// The bytes this process has handed to write calls so far (every thread's,
+// the finalizer's too), from /proc/self/io.
+double bytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  double value = 0;
+  while (io >> field >> value) {
+    if (field == "wchar:") return value;
+  }
+  return 0;
+}
+
 // ---- Peak memory: the kernel's high-water mark of the resident set, reset
 // before each side so that each figure is that side's own.
 
@@ -546,9 +560,16 @@ int main(int argc, char** argv) {
   // Durable single adds: a commit per add.
   sqlite.synchronous("FULL");
   commitEveryUnlock();
+  const double engineBefore = bytesWritten();
   const double engineDurable = timed([&] { engine.add(records, bulk, bulk + size_t(durable), 1); }) * 1000 / durable;
+  // What the finalizer writes of these adds after the time ends counts
+  // with the next work; the share of the commits is what matters.
+  const double engineKB = (bytesWritten() - engineBefore) / 1024 / durable;
+  const double sqliteBefore = bytesWritten();
   const double sqliteDurable = timed([&] { sqlite.add(records, bulk, bulk + size_t(durable), 1); }) * 1000 / durable;
+  const double sqliteKB = (bytesWritten() - sqliteBefore) / 1024 / durable;
   printRow("durable single add, WAL FULL (ms)", engineDurable, sqliteDurable, "ms");
+  printRow("bytes written per durable add (KB)", engineKB, sqliteKB, "KB", "bytes");
 
   // Journaled catalog create + open + close, the best of five.
   const std::filesystem::path createdCatalog = folder / "engine_vs_sqlite_created.vkf";

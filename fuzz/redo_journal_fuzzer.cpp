@@ -16,7 +16,8 @@
 // stands. With bit 7 set they are expanded, so that entries can fit: the
 // first 20 bytes are the header, then every 4 bytes name the page of an
 // entry whose content is that page of the catalog (zeros beyond its end),
-// which keeps a replayed catalog readable enough to be opened.
+// which keeps a replayed catalog readable enough to be opened. Files in
+// the ranges form (CPagedFileTransaction.h) come as they stand.
 //
 // File references are objects of OrvanComponents: the fuzzer registers the
 // built module (REDO_FUZZER_COMPONENTS_MODULE). The files live in a folder
@@ -32,11 +33,14 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "storage/CPagedFile.h"
+#include "storage/CPagedFileTransaction.h"
 #include "storage/CPhysicalFile.h"
 #include "CXString.h"
 #include "FuzzFolder.h"
@@ -52,6 +56,7 @@ namespace {
 
 constexpr size_t kPage = CPhysicalFile::kPageSize;
 constexpr size_t kRedoHeader = 20;
+constexpr size_t kRangesHeader = CPagedFileTransaction::kRangesHeaderLength;
 constexpr unsigned kDamagedJournal = 8015;
 constexpr unsigned kDamagedCatalog = 8011;
 constexpr unsigned kNotACatalog = 8013;
@@ -148,22 +153,47 @@ struct tCommitted {
   unsigned long long id = 0;
   bool setsSize = false;
   size_t size = 0;
-  // Page number -> content; the last entry of a page is its content.
-  std::map<size_t, std::string> pages;
+  // The records in file order: page number, kind, body (a whole-page
+  // entry is a record of a whole page).
+  std::vector<std::tuple<size_t, unsigned, std::string>> records;
 };
+
+// The records of a redo file in the ranges form; false when they do not
+// fit it.
+bool readRangesRecords(const std::string& bytes, tCommitted* t) {
+  if (bytes.size() < kRangesHeader) return false;
+  const size_t count = size_t(readBE(bytes, 28, 4));
+  size_t at = kRangesHeader;
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes.size() - at < 12) return false;
+    const size_t length = size_t(readBE(bytes, at + 8, 4));
+    if (length > bytes.size() - at - 12) return false;
+    t->records.emplace_back(size_t(readBE(bytes, at, 4)), unsigned(readBE(bytes, at + 4, 4)),
+                            bytes.substr(at + 12, length));
+    at += 12 + length;
+  }
+  t->setsSize = readBE(bytes, 20, 4) != 0;
+  t->size = size_t(readBE(bytes, 24, 4));
+  return true;
+}
 
 // The transaction of a redo file; ID 0 when the file holds none (too short
 // for its header or its entries).
 tCommitted committedIn(const std::string& bytes) {
   tCommitted t;
   if (bytes.size() < kRedoHeader) return t;
+  if (readBE(bytes, 8, 4) == CPagedFileTransaction::kRangesMark) {
+    if (readRangesRecords(bytes, &t)) t.id = readBE(bytes, 0, 8);
+    return t;
+  }
   const size_t count = size_t(readBE(bytes, 16, 4));
   if (count > (bytes.size() - kRedoHeader) / (kPage + 4)) return t;
   t.id = readBE(bytes, 0, 8);
   t.setsSize = readBE(bytes, 8, 4) != 0;
   t.size = size_t(readBE(bytes, 12, 4));
   for (size_t i = 0, at = kRedoHeader; i < count; ++i, at += kPage + 4) {
-    t.pages[size_t(readBE(bytes, at, 4))] = bytes.substr(at + 4, kPage);
+    t.records.emplace_back(size_t(readBE(bytes, at, 4)), CPagedFileTransaction::kWholePage,
+                           bytes.substr(at + 4, kPage));
   }
   return t;
 }
@@ -179,10 +209,27 @@ bool committedByID(const std::map<int, std::string>& redoFiles, std::map<unsigne
   return distinct;
 }
 
+// `page` after the record (`kind`, `body`): the whole page, zeros, or the
+// changed ranges written into it (a journal that passed the check holds no
+// others).
+void applyRecord(unsigned kind, const std::string& body, std::string* page) {
+  if (kind == CPagedFileTransaction::kWholePage) {
+    *page = body;
+  } else if (kind == CPagedFileTransaction::kAddedPage) {
+    page->assign(kPage, '\0');
+  } else {
+    for (size_t at = 0; at < body.size();) {
+      const size_t offset = size_t(readBE(body, at, 4)), count = size_t(readBE(body, at + 4, 4));
+      page->replace(offset, count, body, at + 8, count);
+      at += 8 + count;
+    }
+  }
+}
+
 // The catalog that replaying the `committed` transactions makes of
 // `model`: in ID order up to the first gap, each resizing the catalog
 // first and then writing its pages, except those at or beyond the size it
-// sets.
+// sets, and changed ranges alone of a page beyond the catalog's end.
 std::string replayed(const std::string& model, const std::map<unsigned long long, tCommitted>& committed) {
   std::string catalog = model;
   unsigned long long last = 0;
@@ -190,8 +237,16 @@ std::string replayed(const std::string& model, const std::map<unsigned long long
     if (last != 0 && id != last + 1) break;
     last = id;
     if (t.setsSize) catalog.resize(t.size * kPage, '\0');
-    for (const auto& [page, content] : t.pages) {
-      if (t.setsSize && page >= t.size) continue;
+    std::map<size_t, std::string> pages;
+    std::map<size_t, bool> whole;
+    for (const auto& [page, kind, body] : t.records) {
+      if (!pages.count(page)) pages[page] = page < catalog.size() / kPage ? catalog.substr(page * kPage, kPage) : "";
+      pages[page].resize(kPage, '\0');
+      applyRecord(kind, body, &pages[page]);
+      whole[page] = whole[page] || kind != CPagedFileTransaction::kChangedRanges;
+    }
+    for (const auto& [page, content] : pages) {
+      if ((t.setsSize && page >= t.size) || (!whole[page] && page >= catalog.size() / kPage)) continue;
       if (catalog.size() < (page + 1) * kPage) catalog.resize((page + 1) * kPage, '\0');
       catalog.replace(page * kPage, kPage, content);
     }

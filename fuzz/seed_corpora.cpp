@@ -986,11 +986,24 @@ void btreeSeeds() {
   file->ExternalRelease();
 }
 
-// A committed transaction of the journal as the fuzzer takes it: its redo
-// file's header and page numbers as the journal writes them, with the page
-// contents left out (the fuzzer puts the catalog's own pages there). IDs go
-// from 1 on; `size` 0 sets none.
+// A committed transaction of the journal in the whole-page form of older
+// builds, as the fuzzer takes it: its redo file's header and page numbers,
+// with the page contents left out (the fuzzer puts the catalog's own pages
+// there). IDs go from 1 on; `size` 0 sets none.
 std::string committedTransaction(unsigned long long id, unsigned size, const std::vector<unsigned>& pages) {
+  std::string compact(CPagedFileTransaction::kHeaderLength + 4 * pages.size(), '\0');
+  unsigned char* const bytes = reinterpret_cast<unsigned char*>(compact.data());
+  ummWriteBE64(bytes, id);
+  ummWriteBE32(bytes + 8, size ? 1 : 0);
+  ummWriteBE32(bytes + 12, size);
+  ummWriteBE32(bytes + 16, unsigned(pages.size()));
+  for (size_t i = 0; i < pages.size(); ++i) ummWriteBE32(bytes + CPagedFileTransaction::kHeaderLength + 4 * i, pages[i]);
+  return compact;
+}
+
+// A committed transaction in the ranges form, made by the journal's own
+// writer: a few bytes changed in each of `pages` of a zeroed catalog.
+std::string committedRanges(unsigned long long id, const std::vector<unsigned>& pages) {
   const fs::path base = fuzzTempFolder() / ("seed_redo." + std::to_string(getpid()));
   std::ofstream(base, std::ios::binary) << std::string(CPhysicalFile::kPageSize, '\0');
   CInterfacePtr<IFileRef> reference;
@@ -999,23 +1012,20 @@ std::string committedTransaction(unsigned long long id, unsigned size, const std
   std::string redo;
   {
     CPagedFileTransaction t;
-    const std::string content(CPhysicalFile::kPageSize, '\0');
+    const std::string before(CPhysicalFile::kPageSize, '\0');
+    std::string after = before;
+    after.replace(100, 5, "seeds");
     int created = 0;
     require(t.initialize(reference, 0, CPhysicalFile::kPageSize, &created), "redo file");
     t.setTransactionID((long long)id);
-    if (size) t.setResultingBaseFileSize(size);
-    for (const unsigned page : pages) require(t.writePage(page, content.data()), "entry");
+    for (const unsigned page : pages) require(t.writePage(page, after.data(), before.data()), "record");
     require(t.flush(), "commit");
     redo = readFile(fs::path(base.string() + ".0.redo"));
     // Committed, the file stays: it goes with the base file.
   }
   fs::remove(base.string() + ".0.redo");
   fs::remove(base);
-  std::string compact = redo.substr(0, CPagedFileTransaction::kHeaderLength);
-  for (size_t entry = 0; entry < pages.size(); ++entry) {
-    compact += redo.substr(CPagedFileTransaction::kHeaderLength + entry * (CPhysicalFile::kPageSize + 4), 4);
-  }
-  return compact;
+  return redo;
 }
 
 // One redo file of the fuzzer's input: its number with bit 7 set when the
@@ -1034,13 +1044,13 @@ void redoJournalSeeds() {
   seed(target, "record-page", redoInput(1, true, committedTransaction(1, 0, {0})));
   seed(target, "record-page-and-its-size", redoInput(2, true, committedTransaction(1, 9, {0, 3})));
   seed(target, "data-pages", redoInput(3, true, committedTransaction(1, 0, {1, 2, 4})));
+  seed(target, "changed-ranges", redoInput(3, false, committedRanges(1, {1, 2, 4})));
+  seed(target, "changed-ranges-after-whole-pages",
+       redoInput(0, true, committedTransaction(1, 0, {1, 2})) + redoInput(1, false, committedRanges(2, {2, 4})));
   seed(target, "grow-without-the-record", redoInput(4, true, committedTransaction(1, 11, {9, 10})));
   seed(target, "shrink-below-the-record", redoInput(0, true, committedTransaction(1, 7, {7, 8})));
-  // A page twice: the journal never writes so, so its entry count is set
-  // here.
-  std::string twice = committedTransaction(1, 0, {0, 0});
-  twice += twice.substr(CPagedFileTransaction::kHeaderLength, 4);
-  ummWriteBE32(reinterpret_cast<unsigned char*>(twice.data()) + 16, 2);
+  // A page twice: the whole-page form never holds one so.
+  const std::string twice = committedTransaction(1, 0, {0, 0});
   seed(target, "record-page-twice", redoInput(1, true, twice));
   // Transactions in ID order up to a gap.
   seed(target, "three-transactions-and-a-gap",

@@ -131,9 +131,25 @@ int CPagedFile::writePageDirect(unsigned page, const void* data) {
   return succeeded(m_stream->setPos(u64(page) * m_pageSize)) && succeeded(m_stream->write(data, m_pageSize));
 }
 
+int CPagedFile::writeBytesDirect(unsigned page, unsigned offset, const void* data, unsigned count) {
+  tDirectGuard guard(m_directLock);
+  if (!m_stream) return 1;
+  return succeeded(m_stream->setPos(u64(page) * m_pageSize + offset)) && succeeded(m_stream->write(data, count));
+}
+
 int CPagedFile::setSizeDirect(unsigned pages) {
   tDirectGuard guard(m_directLock);
   return !m_stream || succeeded(m_stream->setSize(u64(pages) * m_pageSize));
+}
+
+int CPagedFile::getBaseFilePages(unsigned* pages) {
+  tDirectGuard guard(m_directLock);
+  *pages = 0xFFFFFFFFu;
+  u64 length = 0;
+  if (!m_stream) return 1;
+  if (!succeeded(m_stream->getSize(&length))) return 0;
+  *pages = unsigned(std::min<u64>(length / m_pageSize, 0xFFFFFFFFu));
+  return 1;
 }
 
 int CPagedFile::getSizeDirect(unsigned* pages) {
@@ -176,20 +192,69 @@ int CPagedFile::setSizeChecked(unsigned pages) {
 // ---- Journal mode
 
 int CPagedFile::readPageJournaled(unsigned page, void* data) {
-  // Under the transaction lock, so the finalizer cannot retire the
+  // Under the transaction lock, so the finalizer cannot retire a
   // transaction between the look-up and the read.
   tTransactionGuard guard(m_transactionLock);
-  if (!guard.locked()) return 0;
-  CPagedFileTransaction* t = nullptr;
-  if (m_pageMap.get(page, &t)) return t->readPage(page, data);
-  return readPageDirect(page, data);
+  return guard.locked() && currentContent(page, data);
 }
 
 int CPagedFile::writePageJournaled(unsigned page, const void* data) {
   if (!beginTransaction()) return 0;
-  const int written = m_active->writePage(page, data) && m_pageMap.put(page, m_active);
+  // A page inside the file is written as the ranges that change against
+  // its newest content: replaying them, in order, onto the base file's page
+  // or onto the whole page or added page that a transaction before holds,
+  // gives it back. A page appended is written whole, and so is the record
+  // page of a file with a record: the journal's check reads the record as
+  // each transaction leaves it, which ranges give only on the page as the
+  // transactions before left it, and after a crash the base file may hold
+  // it as a later one did.
+  const void* prior = nullptr;
+  int written = 1;
+  const bool record = m_recordCheck && page == CJournalRecordCheck::kRecordPage;
+  if (data && !record && page < m_size) {
+    m_prior.resize(m_pageSize);
+    written = currentContent(page, m_prior.data());
+    prior = m_prior.data();
+  }
+  written = written && m_active->writePage(page, data, prior) && m_pageMap.put(page, m_active);
   m_transactionLock.unlock();
   return written;
+}
+
+int CPagedFile::currentContent(unsigned page, void* data) {
+  CPagedFileTransaction* t = nullptr;
+  if (!m_pageMap.get(page, &t)) return readPageDirect(page, data);
+  CPagedFileTransaction* holders[kRedoFileCount + 1];
+  unsigned count = 0;
+  if (!journalTransactions(holders, &count)) return 0;
+  return contentAfter(holders, count, page, data);
+}
+
+int CPagedFile::journalTransactions(CPagedFileTransaction** ts, unsigned* count) {
+  void* items[kRedoFileCount];
+  if (!m_pending.peek(items, kRedoFileCount, count)) return 0;
+  for (unsigned i = 0; i < *count; ++i) ts[i] = static_cast<CPagedFileTransaction*>(items[i]);
+  if (m_active) ts[(*count)++] = m_active;
+  return 1;
+}
+
+int CPagedFile::contentAfter(CPagedFileTransaction* const* ts, unsigned count, unsigned page, void* data) {
+  // From the newest transaction that gives the whole page, else from the
+  // base file. The base file holds the page as the transaction before the
+  // first of `ts` left it or as a later one of them did, byte by byte,
+  // while the finalizer writes it: every byte that a later one changed is
+  // then written again by the records that follow, in order.
+  unsigned first = count;
+  while (first > 0 && !ts[first - 1]->setsWholePage(page)) --first;
+  if (first == 0) {
+    if (!readPageDirect(page, data)) return 0;
+  } else {
+    --first;
+  }
+  for (unsigned i = first; i < count; ++i) {
+    if (!ts[i]->applyPage(page, data)) return 0;
+  }
+  return 1;
 }
 
 int CPagedFile::setSizeJournaled(unsigned pages) {
@@ -331,9 +396,9 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
     t->getResultingBaseFileSize(&setsSize, &resulting);
     CTransactionPages pages;
     if (!pages.load(t)) return 0;
-    // Writing a page again overwrites its entry: a page listed twice was
-    // never written so.
-    if (!t->holdsEachPageOnce()) return raiseDamagedJournal(t);
+    // In the older form writing a page again overwrites its entry: a page
+    // listed twice was never written so.
+    if (!t->isWellFormed()) return raiseDamagedJournal(t);
     if (setsSize) {
       // Growing adds an entry for every page added, so no transaction grows
       // the file by more pages than it holds. Entries at or beyond the
@@ -351,7 +416,7 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
     size = sizeAfter(size, setsSize, resulting, pages);
     if (m_recordCheck) {
       int sound = 0, writesRecord = 0;
-      if (!checkRecordOf(t, pages, &writesRecord, &recorded, &sound)) return 0;
+      if (!checkRecordOf(replay, i, pages, &writesRecord, &recorded, &sound)) return 0;
       // The record and the size change together: a size the record does
       // not hold leaves a file that never opens. Pages appended without a
       // size change it as much as a size does.
@@ -371,15 +436,15 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
   return 1;
 }
 
-int CPagedFile::checkRecordOf(CPagedFileTransaction* t, const CTransactionPages& pages, int* writesRecord,
-                              unsigned* recorded, int* sound) {
+int CPagedFile::checkRecordOf(CPagedFileTransaction* const* replay, int i, const CTransactionPages& pages,
+                              int* writesRecord, unsigned* recorded, int* sound) {
   // Pages ascend, so a transaction that writes the record page lists it
   // first.
   *writesRecord = pages.count() > 0 && pages[0] == CJournalRecordCheck::kRecordPage ? 1 : 0;
   *sound = 1;
   if (!*writesRecord) return 1;
   std::vector<u8> content(m_pageSize);
-  if (!t->readPage(CJournalRecordCheck::kRecordPage, content.data())) return 0;
+  if (!contentAfter(replay, unsigned(i) + 1, CJournalRecordCheck::kRecordPage, content.data())) return 0;
   *sound = m_recordCheck->recordedPagesIn(content.data(), recorded);
   return 1;
 }

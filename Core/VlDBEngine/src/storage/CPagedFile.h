@@ -23,6 +23,7 @@
 #define CPAGED_FILE_H
 
 #include <atomic>
+#include <vector>
 
 #include "CCthEvent.h"
 #include "CCthRecursiveLock.h"
@@ -145,8 +146,12 @@ class CPagedFile {
   // file, reads, writes and size changes do nothing and succeed.
   int readPageDirect(unsigned page, void* data);
   int writePageDirect(unsigned page, const void* data);
+  // Writes `count` bytes of `page` from `offset` on.
+  int writeBytesDirect(unsigned page, unsigned offset, const void* data, unsigned count);
   int setSizeDirect(unsigned pages);
   int flushDirect();
+  // The base file's own length in pages (all pages without an open file).
+  int getBaseFilePages(unsigned* pages);
 
   const tJournalTimings& timings() const { return m_timings; }
 
@@ -154,6 +159,15 @@ class CPagedFile {
   int getSizeDirect(unsigned* pages);
   int setSizeChecked(unsigned pages);
   int readPageJournaled(unsigned page, void* data);
+  // The newest content of `page`, written or committed (transaction lock
+  // held).
+  int currentContent(unsigned page, void* data);
+  // The pending transactions in commit order, then the active one: at most
+  // kRedoFileCount + 1 (transaction lock held).
+  int journalTransactions(CPagedFileTransaction** ts, unsigned* count);
+  // The content of `page` after the `count` transactions `ts`, in order,
+  // the first of them not yet applied.
+  int contentAfter(CPagedFileTransaction* const* ts, unsigned count, unsigned page, void* data);
   int writePageJournaled(unsigned page, const void* data);
   int setSizeJournaled(unsigned pages);
   int commitActive();
@@ -168,11 +182,11 @@ class CPagedFile {
   // Checks the `count` transactions to replay, in order, against the size
   // bounds, the free space and the record (transaction lock held).
   int checkReplay(CPagedFileTransaction* const* replay, int count);
-  // *writesRecord: `t`, whose pages are `pages`, writes the record page;
-  // then *sound says whether it holds a sound record, and *recorded becomes
-  // that record's page count.
-  int checkRecordOf(CPagedFileTransaction* t, const CTransactionPages& pages, int* writesRecord, unsigned* recorded,
-                    int* sound);
+  // *writesRecord: `replay[i]`, whose pages are `pages`, writes the record
+  // page; then *sound says whether the page holds a sound record after it,
+  // and *recorded becomes that record's page count.
+  int checkRecordOf(CPagedFileTransaction* const* replay, int i, const CTransactionPages& pages, int* writesRecord,
+                    unsigned* recorded, int* sound);
   // Error 8015 naming the redo file of `t`, logged; returns 0.
   int raiseDamagedJournal(CPagedFileTransaction* t);
   // Queues the transactions loaded from the redo files, sorted, from
@@ -214,6 +228,9 @@ class CPagedFile {
   // Every transaction of the journal, owned here; the queues and the page
   // map only point to them.
   CPagedFileTransaction* m_transactions[kRedoFileCount] = {};
+  // The content a page had before a write, to find what it changes
+  // (transaction lock held).
+  std::vector<u8> m_prior;
   CCthRecursiveLock m_directLock;
   CInterfacePtr<IFileRef> m_file;
   CInterfacePtr<IDataStream> m_stream;

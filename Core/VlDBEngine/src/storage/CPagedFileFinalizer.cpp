@@ -4,6 +4,9 @@
 
 #include "storage/CPagedFileFinalizer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "CCthLockGuard.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
@@ -43,7 +46,8 @@ void CPagedFileFinalizer::pause(unsigned ms) { m_stopRequested.wait(ms); }
 
 void CPagedFileFinalizer::run() {
   void* buffer = nullptr;
-  if (!ommNewPtr(m_pageSize, &buffer)) return;
+  // The page being written and, after it, the page as the base file held it.
+  if (!ommNewPtr(2 * m_pageSize, &buffer)) return;
   const tJournalTimings& timings = m_file->timings();
   while (!shouldStop()) {
     CPagedFileTransaction* pending[CPagedFile::kRedoFileCount];
@@ -76,15 +80,49 @@ int CPagedFileFinalizer::applyTransactions(CPagedFileTransaction* const* ts, uns
 
 int CPagedFileFinalizer::copyTransaction(CPagedFileTransaction* t, void* buffer) {
   int setsSize = 0;
-  unsigned size = 0;
+  unsigned size = 0, basePages = 0;
   t->getResultingBaseFileSize(&setsSize, &size);
   if (setsSize && !m_file->setSizeDirect(size)) return 0;
   CTransactionPages pages;
-  if (!pages.load(t)) return 0;
+  if (!pages.load(t) || !m_file->getBaseFilePages(&basePages)) return 0;
+  u8* const page = static_cast<u8*>(buffer);
+  u8* const held = page + m_pageSize;
   // Ascending, so that the base file is written front to back.
   for (unsigned i = 0; i < pages.count(); ++i) {
-    if (setsSize && pages[i] >= size) continue;
-    if (!t->readPage(pages[i], buffer) || !m_file->writePageDirect(pages[i], buffer)) return 0;
+    const unsigned number = pages[i];
+    if (setsSize && number >= size) continue;
+    const int whole = t->setsWholePage(number);
+    if (number >= basePages) {
+      // Changed ranges of a page the base file no longer has: a later
+      // transaction, applied before a crash and replayed again after this
+      // one, cut the file, and whatever it holds of the page later it
+      // writes whole.
+      if (whole && (!t->applyPage(number, page) || !m_file->writePageDirect(number, page))) return 0;
+      continue;
+    }
+    if (!m_file->readPageDirect(number, page)) return 0;
+    std::memcpy(held, page, m_pageSize);
+    if (!t->applyPage(number, page) || !writeChangedBlocks(number, held, page)) return 0;
+  }
+  return 1;
+}
+
+int CPagedFileFinalizer::writeChangedBlocks(unsigned number, const u8* held, const u8* page) {
+  // Only the blocks that change become dirty, so the sync that follows
+  // writes little more than the transaction changed.
+  const unsigned block = std::min(kChangedBlock, m_pageSize);
+  for (unsigned start = 0; start < m_pageSize;) {
+    if (std::memcmp(held + start, page + start, std::min(block, m_pageSize - start)) == 0) {
+      start += block;
+      continue;
+    }
+    unsigned end = start + block;
+    while (end < m_pageSize && std::memcmp(held + end, page + end, std::min(block, m_pageSize - end)) != 0) {
+      end += block;
+    }
+    end = std::min(end, m_pageSize);
+    if (!m_file->writeBytesDirect(number, start, page + start, end - start)) return 0;
+    start = end;
   }
   return 1;
 }

@@ -26,12 +26,17 @@
 #include "CInterfacePtr.h"
 #include "storage/CommonLocks.h"
 #include "IOrvanErrorInfo.h"
+#include "OrvanTypes.h"
 
 class CPagedFile;
 class CPagedFileTransaction;
 
 class CPagedFileFinalizer : public CCthThread {
  public:
+  // The unit in which changed pages are written back: the system's memory
+  // page, which its cache writes to disk whole.
+  static constexpr unsigned kChangedBlock = 4096;
+
   // `name` is the thread's ("[DB PFF] " and the base file's name).
   CPagedFileFinalizer(const char* name, CPagedFile* file, unsigned pageSize);
   // Stops the thread and waits until it has ended.
@@ -51,10 +56,16 @@ class CPagedFileFinalizer : public CCthThread {
 
  private:
   // Copies the `count` oldest pending transactions `ts` into the base file
-  // through `buffer` (one page), forces it to disk once and retires them.
+  // through `buffer` (two pages), forces it to disk once and retires them.
   int applyTransactions(CPagedFileTransaction* const* ts, unsigned count, void* buffer);
-  // Writes the size change and the pages of `t` into the base file.
+  // Writes the size change and the pages of `t` into the base file through
+  // `buffer` (two pages): each page's records applied to the base file's
+  // page, of which only the blocks that change are written; a page beyond
+  // the base file's end written whole.
   int copyTransaction(CPagedFileTransaction* t, void* buffer);
+  // Writes the blocks of page `number` in which `page` differs from `held`,
+  // what the base file holds.
+  int writeChangedBlocks(unsigned number, const u8* held, const u8* page);
   // Event 286: the failure's message behind text 7021 with the base file's
   // name, or text 7020 alone when either is missing. Takes the thread's
   // pending error.

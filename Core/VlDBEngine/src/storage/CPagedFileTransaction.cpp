@@ -6,12 +6,14 @@
 #include "storage/CPagedFileTransaction.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "CCthLockGuard.h"
 #include "CXString.h"
 #include "common/VlDBEngineErrors.h"
 #include "ofiFiles.h"
 #include "ommMemory.h"
+#include "storage/RedoRanges.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
 
@@ -82,7 +84,13 @@ void CPagedFileTransaction::forgetEntries() {
   m_sizeFlag = 0;
   m_resultingSize = 0;
   m_count = 0;
-  m_slots.clear();
+  m_records.clear();
+  m_pageRecords.clear();
+  // Whatever the file held, what is written to it next is in the ranges
+  // form.
+  m_rangesForm = 1;
+  m_end = kRangesHeaderLength;
+  m_malformed = 0;
 }
 
 bool CPagedFileTransaction::readEntries() {
@@ -91,48 +99,131 @@ bool CPagedFileTransaction::readEntries() {
   if (!succeeded(m_stream->getSize(&length)) || length < kHeaderLength || !readAt(0, header, kHeaderLength)) {
     return false;
   }
+  m_records.clear();
+  m_pageRecords.clear();
+  const bool read =
+      ummReadBE32(header + 8) == kRangesMark ? readRangesRecords(length) : readWholePageEntries(header, length);
+  if (read) m_id = (long long)ummReadBE64(header);
+  return read;
+}
+
+bool CPagedFileTransaction::readWholePageEntries(const u8* header, u64 length) {
   const unsigned count = ummReadBE32(header + 16);
   if (count > (length - kHeaderLength) / (u64(m_pageSize) + 4)) return false;
-  m_slots.clear();
   for (unsigned slot = 0; slot < count; ++slot) {
     u8 number[4];
-    if (!readAt(entryOffset(slot), number, sizeof number) || !m_slots.put(ummReadBE32(number), slot)) return false;
+    if (!readAt(entryOffset(slot), number, sizeof number)) return false;
+    m_pageRecords[ummReadBE32(number)].push_back(slot);
+    m_records.push_back({entryOffset(slot) + 4, m_pageSize, kWholePage});
   }
-  m_id = (long long)ummReadBE64(header);
+  m_rangesForm = 0;
   m_sizeFlag = ummReadBE32(header + 8) != 0 ? 1 : 0;
   m_resultingSize = ummReadBE32(header + 12);
   m_count = count;
   return true;
 }
 
-int CPagedFileTransaction::writePage(unsigned page, const void* data) {
+bool CPagedFileTransaction::readRangesRecords(u64 length) {
+  constexpr u64 kRecordHeader = 12;
+  u8 header[12];
+  if (length < kRangesHeaderLength || !readAt(kHeaderLength, header, sizeof header)) return false;
+  const unsigned count = ummReadBE32(header + 8);
+  if (count > (length - kRangesHeaderLength) / kRecordHeader) return false;
+  u64 at = kRangesHeaderLength;
+  for (unsigned i = 0; i < count; ++i) {
+    u8 bytes[kRecordHeader];
+    if (length - at < kRecordHeader || !readAt(at, bytes, sizeof bytes)) return false;
+    const tRecord record = {at + kRecordHeader, ummReadBE32(bytes + 8), ummReadBE32(bytes + 4)};
+    if (record.length > length - record.body) return false;
+    const bool known = (record.kind == kWholePage && record.length == m_pageSize) ||
+                       (record.kind == kAddedPage && record.length == 0) ||
+                       (record.kind == kChangedRanges && readRangesBody(record));
+    if (!known) m_malformed = 1;
+    m_pageRecords[ummReadBE32(bytes)].push_back(unsigned(m_records.size()));
+    m_records.push_back(record);
+    at = record.body + record.length;
+  }
+  m_rangesForm = 1;
+  m_end = at;
+  m_sizeFlag = ummReadBE32(header) != 0 ? 1 : 0;
+  m_resultingSize = ummReadBE32(header + 4);
+  m_count = count;
+  return true;
+}
+
+bool CPagedFileTransaction::readRangesBody(const tRecord& record) {
+  m_scratch.resize(record.length);
+  return readAt(record.body, m_scratch.data(), record.length) &&
+         applyChangedRanges(m_scratch.data(), record.length, nullptr, m_pageSize);
+}
+
+int CPagedFileTransaction::writePage(unsigned page, const void* data, const void* prior) {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  unsigned slot = 0;
-  if (m_slots.get(page, &slot)) return !data || writeAt(entryOffset(slot) + 4, data, m_pageSize);
-  slot = m_count;
-  u8 number[4];
-  ummWriteBE32(number, page);
-  if (!writeAt(entryOffset(slot), number, sizeof number)) return 0;
-  if (data) {
-    if (!writeAt(entryOffset(slot) + 4, data, m_pageSize)) return 0;
-  } else {
-    u64 length = 0;
-    const u64 needed = entryOffset(slot + 1);
-    if (!succeeded(m_stream->getSize(&length))) return 0;
-    if (length < needed && !succeeded(m_stream->setSize(needed))) return 0;
+  assert(m_rangesForm);
+  if (!data) return appendRecord(page, kAddedPage, nullptr, 0);
+  m_scratch.clear();
+  if (prior) {
+    encodeChangedRanges(static_cast<const u8*>(prior), static_cast<const u8*>(data), m_pageSize, &m_scratch);
   }
-  if (!m_slots.put(page, slot)) return 0;
+  if (!prior || m_scratch.size() >= m_pageSize) return appendRecord(page, kWholePage, data, m_pageSize);
+  return appendRecord(page, kChangedRanges, m_scratch.data(), u32(m_scratch.size()));
+}
+
+int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* body, u32 length) {
+  u8 header[12];
+  ummWriteBE32(header, page);
+  ummWriteBE32(header + 4, kind);
+  ummWriteBE32(header + 8, length);
+  if (!writeAt(m_end, header, sizeof header) || (length > 0 && !writeAt(m_end + sizeof header, body, length))) {
+    return 0;
+  }
+  m_pageRecords[page].push_back(unsigned(m_records.size()));
+  m_records.push_back({m_end + sizeof header, length, kind});
+  m_end += sizeof header + length;
   ++m_count;
   return 1;
 }
 
-int CPagedFileTransaction::readPage(unsigned page, void* data) {
+const std::vector<unsigned>* CPagedFileTransaction::recordsOf(unsigned page) const {
+  const auto found = m_pageRecords.find(page);
+  return found == m_pageRecords.end() ? nullptr : &found->second;
+}
+
+int CPagedFileTransaction::setsWholePage(unsigned page) {
+  tGuard guard(m_lock);
+  const std::vector<unsigned>* const records = recordsOf(page);
+  if (!records) return 0;
+  for (const unsigned i : *records) {
+    if (m_records[i].kind != kChangedRanges) return 1;
+  }
+  return 0;
+}
+
+int CPagedFileTransaction::applyPage(unsigned page, void* data) {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  unsigned slot = 0;
-  if (!m_slots.get(page, &slot)) return uerNoError(kdbeErrIndexOutOfRange);
-  return readAt(entryOffset(slot) + 4, data, m_pageSize);
+  const std::vector<unsigned>* const records = recordsOf(page);
+  if (!records) return 1;
+  for (const unsigned i : *records) {
+    if (!applyRecord(m_records[i], static_cast<u8*>(data))) return 0;
+  }
+  return 1;
+}
+
+int CPagedFileTransaction::applyRecord(const tRecord& record, u8* data) {
+  switch (record.kind) {
+    case kWholePage:
+      return readAt(record.body, data, m_pageSize);
+    case kAddedPage:
+      std::memset(data, 0, m_pageSize);
+      return 1;
+    default:
+      m_scratch.resize(record.length);
+      if (!readAt(record.body, m_scratch.data(), record.length)) return 0;
+      // Checked when it was loaded, or made so.
+      return applyChangedRanges(m_scratch.data(), record.length, data, m_pageSize) ? 1 : uerNoError(kdbeErrPastEnd);
+  }
 }
 
 int CPagedFileTransaction::flush() {
@@ -140,7 +231,8 @@ int CPagedFileTransaction::flush() {
   if (!guard.locked()) return 0;
   assert(m_id != 0);
   // The ID is the commit mark: it goes to disk only after everything else.
-  if (writeHeader() && succeeded(m_stream->flush()) && writeID(m_id) && succeeded(m_stream->flush())) return 1;
+  const int header = m_rangesForm ? writeRangesHeader() : writeHeader();
+  if (header && succeeded(m_stream->flush()) && writeID(m_id) && succeeded(m_stream->flush())) return 1;
   CuerSilentScope silent;
   writeID(0);
   m_stream->flush();
@@ -185,6 +277,18 @@ int CPagedFileTransaction::writeHeader() {
   return writeAt(8, bytes, sizeof bytes);
 }
 
+int CPagedFileTransaction::writeRangesHeader() {
+  u8 bytes[kRangesHeaderLength - 8];
+  ummWriteBE32(bytes, kRangesMark);
+  // Where the older form keeps its resulting size and entry count.
+  ummWriteBE32(bytes + 4, 0);
+  ummWriteBE32(bytes + 8, 0);
+  ummWriteBE32(bytes + 12, u32(m_sizeFlag));
+  ummWriteBE32(bytes + 16, m_resultingSize);
+  ummWriteBE32(bytes + 20, m_count);
+  return writeAt(8, bytes, sizeof bytes);
+}
+
 int CPagedFileTransaction::writeAt(u64 offset, const void* data, u64 count) {
   m_resetOnDisk = 0;
   return succeeded(m_stream->setPos(offset)) && succeeded(m_stream->write(data, count));
@@ -208,15 +312,21 @@ int CPagedFileTransaction::getPageNumbers(unsigned* pages, unsigned* count) {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
   if (!pages) {
-    *count = m_slots.size();
+    *count = unsigned(m_pageRecords.size());
     return 1;
   }
-  return m_slots.getKeys(pages, count);
+  unsigned written = 0;
+  for (auto it = m_pageRecords.begin(); it != m_pageRecords.end() && written < *count; ++it) {
+    pages[written++] = it->first;
+  }
+  *count = written;
+  return 1;
 }
 
-int CPagedFileTransaction::holdsEachPageOnce() {
+int CPagedFileTransaction::isWellFormed() {
   tGuard guard(m_lock);
-  return m_slots.size() == m_count ? 1 : 0;
+  if (m_rangesForm) return m_malformed ? 0 : 1;
+  return m_pageRecords.size() == m_count ? 1 : 0;
 }
 
 void CPagedFileTransaction::setResultingBaseFileSize(unsigned pages) {

@@ -5,14 +5,22 @@
 // written last at commit, so a file whose ID is not 0 holds a complete
 // transaction.
 //
+// A transaction holds records of pages, applied in the order written: a
+// page's whole content, a page added with no content yet (zeros), or the
+// byte ranges that changed against the page's content before the record.
+// Transactions this build writes are in that ranges form; a file of the
+// older form, one whole page per entry, is still read and replayed.
+//
 // Every operation runs under the transaction's own lock and returns 1 on
 // success, 0 with the error raised.
 
 #ifndef CPAGED_FILE_TRANSACTION_H
 #define CPAGED_FILE_TRANSACTION_H
 
+#include <map>
+#include <vector>
+
 #include "CInterfacePtr.h"
-#include "CStdMap.h"
 #include "CXString.h"
 #include "storage/CommonLocks.h"
 #include "IDataStream.h"
@@ -24,6 +32,14 @@ class CPagedFileTransaction {
   static constexpr u64 kResetLength = 20 * 1024 * 1024;
   // The bytes before the first entry.
   static constexpr u64 kHeaderLength = 20;
+  // The ranges form: the mark at 8, where the older form keeps its size
+  // flag (an older build reads it as a size of 0 pages, which it refuses as
+  // damaged rather than replaying what it cannot read), and the bytes
+  // before the first record.
+  static constexpr u32 kRangesMark = 0x52414E47;  // "RANG"
+  static constexpr u64 kRangesHeaderLength = 32;
+  // A record's kinds in the ranges form.
+  enum : u32 { kWholePage = 0, kAddedPage = 1, kChangedRanges = 2 };
 
   CPagedFileTransaction() = default;
   // A transaction that emptied its redo file itself (ID 0 after a reset)
@@ -54,12 +70,19 @@ class CPagedFileTransaction {
   // Forces the redo file's folder entries to disk.
   int syncFolder();
 
-  // Writes `data` (P bytes) as the content of `page`: into the page's entry,
-  // or into a new entry at the end. Null `data` only reserves an entry,
-  // whose content is then unspecified.
-  int writePage(unsigned page, const void* data);
-  // The content of `page`; error 6 when the transaction has no entry for it.
-  int readPage(unsigned page, void* data);
+  // Appends a record of `data` (P bytes) as the content of `page`: the
+  // ranges in which it differs from `prior` (the page's content as the
+  // records before this one leave it), or, with `prior` null or where the
+  // ranges would take more room, the whole page. Null `data` adds the page
+  // with no content yet, which reads as zeros.
+  int writePage(unsigned page, const void* data, const void* prior = nullptr);
+  // Whether a record of `page` gives its whole content, so that what the
+  // page held before the transaction does not matter.
+  int setsWholePage(unsigned page);
+  // Applies the transaction's records of `page`, in order, to `data` (P
+  // bytes, the page's content before the transaction); a page without
+  // records is left as it is.
+  int applyPage(unsigned page, void* data);
   // Commits: the header, a sync, the ID, a sync. On failure the ID on disk
   // is put back to 0 as far as that is possible, so the file is not
   // replayed.
@@ -77,36 +100,67 @@ class CPagedFileTransaction {
   // `pages` receives up to *count page numbers in ascending order and
   // *count the number written.
   int getPageNumbers(unsigned* pages, unsigned* count);
-  // Whether no page has more than one entry, as in every file that
-  // writePage made.
-  int holdsEachPageOnce();
+  // Whether the file is sound as far as its own layout tells: in the older
+  // form no page has more than one entry, as in every file that form's
+  // writer made; in the ranges form every record is of a known kind and
+  // its ranges stay inside the page.
+  int isWellFormed();
   void setResultingBaseFileSize(unsigned pages);
   void getResultingBaseFileSize(int* flag, unsigned* pages);
   // The redo file's name, for errors that concern it.
   int getFileName(CXString* name);
 
  private:
+  // Where a record's body lies in the redo file, and what it is.
+  struct tRecord {
+    u64 body;
+    u32 length;
+    u32 kind;
+  };
+
   int load();
   void forgetEntries();
-  // Reads the header and the page numbers; false when the file is too
-  // short for them or a read fails.
+  // Reads the header and the page numbers (the records); false when the
+  // file is too short for them or a read fails.
   bool readEntries();
+  bool readWholePageEntries(const u8* header, u64 length);
+  bool readRangesRecords(u64 length);
+  // Checks the body of a record of changed ranges as loaded.
+  bool readRangesBody(const tRecord& record);
+  int appendRecord(unsigned page, u32 kind, const void* body, u32 length);
+  int applyRecord(const tRecord& record, u8* data);
   int resetLocked();
   // Writes the ID (8 bytes at 0) and the rest of the header (12 bytes at 8)
   // as they are in memory.
   int writeID(long long id);
   int writeHeader();
+  // The ranges form's header: 24 bytes at 8.
+  int writeRangesHeader();
   int writeAt(u64 offset, const void* data, u64 count);
   int readAt(u64 offset, void* data, u64 count);
   u64 entryOffset(unsigned slot) const { return kHeaderLength + u64(slot) * (u64(m_pageSize) + 4); }
+  const std::vector<unsigned>* recordsOf(unsigned page) const;
 
   unsigned m_pageSize = 0;
   CCommonSimpleLock m_lock;
-  CStdMap<unsigned, unsigned> m_slots;  // page number -> entry slot
+  // Every record in file order, and each page's records in that order.
+  std::vector<tRecord> m_records;
+  std::map<unsigned, std::vector<unsigned>> m_pageRecords;
+  // The file is in the ranges form; 0 only for an older file loaded as it
+  // was found, until it is reset.
+  int m_rangesForm = 1;
+  // Where the next record goes.
+  u64 m_end = kRangesHeaderLength;
+  // A record of the file read as loaded is of no known kind, or its ranges
+  // leave the page.
+  int m_malformed = 0;
+  // The encoded record being written, or the body being applied.
+  std::vector<u8> m_scratch;
   long long m_id = 0;
   CInterfacePtr<IFileRef> m_file;
   int m_sizeFlag = 0;
   unsigned m_resultingSize = 0;
+  // Entries (older form) or records.
   unsigned m_count = 0;
   CInterfacePtr<IDataStream> m_stream;
   // The file holds nothing but what this object made of it: it created or

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <thread>
 
+#include "storage/CPagedFileTransaction.h"
 #include "storage/JournalTestSupport.h"
 #include "ThreadTestSupport.h"
 
@@ -88,12 +89,20 @@ TEST_F(JournaledFile, ACommittedRedoFileOfAnotherUserIsNeitherReplayedNorReset) 
   EXPECT_EQ(1, file.close());
 }
 
-TEST_F(JournaledFile, ACommitWritesTheBigEndianLayoutAndOneEntryPerPage) {
+// `page` with `bytes` written over it at `offset`.
+std::string patched(std::string page, size_t offset, const std::string& bytes) {
+  return page.replace(offset, bytes.size(), bytes);
+}
+
+TEST_F(JournaledFile, ACommitWritesTheChangedRangesOfEachWriteInTheBigEndianLayout) {
   openJournaled();
   faults->failWrites = true;  // keeps the finalizer from retiring it
-  ASSERT_EQ(1, writePage(file, 5, pageOf(1)));
-  ASSERT_EQ(1, writePage(file, 2, pageOf(2)));
-  ASSERT_EQ(1, writePage(file, 5, pageOf(3)));
+  // Two changes further apart than a range header, then one of them again.
+  const std::string first = patched(patched(initialPage(5), 10, "abcd"), 300, "x");
+  const std::string second = patched(first, 100, "y");
+  ASSERT_EQ(1, writePage(file, 5, first));
+  ASSERT_EQ(1, writePage(file, 2, pageOf(2)));  // changed throughout: whole
+  ASSERT_EQ(1, writePage(file, 5, second));
   ASSERT_EQ(1, file.setSize(kInitialPages + 1));
   // Before the commit the redo file still reads as empty.
   EXPECT_EQ(std::vector<unsigned long long>(5, 0), redoIDs());
@@ -103,23 +112,88 @@ TEST_F(JournaledFile, ACommitWritesTheBigEndianLayoutAndOneEntryPerPage) {
   const auto committed = std::find(ids.begin(), ids.end(), 1ull);
   ASSERT_NE(ids.end(), committed);
   const std::string path = redo(int(committed - ids.begin()));
-  const size_t entry = kTestPageSize + 4;
-  const std::string bytes = head(path, 20 + 3 * entry);
-  EXPECT_EQ(1u, readBE(bytes, 8, 4));                  // sets the size
-  EXPECT_EQ(kInitialPages + 1, readBE(bytes, 12, 4));  // to this many pages
-  ASSERT_EQ(3u, readBE(bytes, 16, 4));                 // pages 5, 2 and the added 8
-  EXPECT_EQ(5u, readBE(bytes, 20, 4));
-  EXPECT_EQ(pageOf(3), bytes.substr(24, kTestPageSize));  // the second write of page 5
-  EXPECT_EQ(2u, readBE(bytes, 20 + entry, 4));
-  EXPECT_EQ(pageOf(2), bytes.substr(24 + entry, kTestPageSize));
-  EXPECT_EQ(kInitialPages, readBE(bytes, 20 + 2 * entry, 4));
-  // A new redo file gets its reset length only at its first reset.
-  EXPECT_EQ(20 + 3 * entry, std::filesystem::file_size(path));
+  const std::string expected = rangesRedoBytes(
+      1, 1, kInitialPages + 1,
+      {{5, CPagedFileTransaction::kChangedRanges, changedRanges({{10, "abcd"}, {300, "x"}})},
+       {2, CPagedFileTransaction::kWholePage, pageOf(2)},
+       {5, CPagedFileTransaction::kChangedRanges, changedRanges({{100, "y"}})},
+       {kInitialPages, CPagedFileTransaction::kAddedPage, ""}});
+  const std::string bytes = fileBytes(path);
+  EXPECT_EQ(expected, bytes);
+  // Where the older form keeps its resulting size and entry count: an
+  // older build finds a size of 0 pages, which it refuses (the SizeZero
+  // case below) rather than replaying what it cannot read.
+  EXPECT_EQ(0u, readBE(bytes, 12, 4));
+  EXPECT_EQ(0u, readBE(bytes, 16, 4));
+  EXPECT_EQ(second, readPage(file, 5));
+  EXPECT_EQ(std::string(kTestPageSize, '\0'), readPage(file, kInitialPages));
 
   faults->failWrites = false;
   ASSERT_EQ(1, file.close());
-  EXPECT_EQ(pageOf(3), basePage(5));
+  EXPECT_EQ(second, basePage(5));
+  EXPECT_EQ(pageOf(2), basePage(2));
   EXPECT_EQ((kInitialPages + 1) * kTestPageSize, fileBytes(base).size());
+  uerResetError();
+}
+
+// A record that any page content passes, for a file of `pages` pages.
+class AnyRecord : public CJournalRecordCheck {
+ public:
+  explicit AnyRecord(unsigned pages) : m_pages(pages) {}
+  unsigned recordedPages() override { return m_pages; }
+  int recordedPagesIn(const void*, unsigned* pages) override {
+    *pages = m_pages;
+    return 1;
+  }
+
+ private:
+  const unsigned m_pages;
+};
+
+// The journal's check reads the record page as each transaction leaves it:
+// with a record, that page is recorded whole, the others as their ranges.
+TEST_F(JournaledFile, TheRecordPageOfAFileWithARecordIsRecordedWhole) {
+  AnyRecord record(kInitialPages);
+  file.setRecordCheck(&record);
+  openJournaled();
+  faults->failWrites = true;
+  const std::string zero = patched(initialPage(0), 9, "r"), three = patched(initialPage(3), 9, "t");
+  ASSERT_EQ(1, writePage(file, CJournalRecordCheck::kRecordPage, zero));
+  ASSERT_EQ(1, writePage(file, 3, three));
+  ASSERT_EQ(1, file.flush());
+  const std::vector<unsigned long long> ids = redoIDs();
+  const auto committed = std::find(ids.begin(), ids.end(), 1ull);
+  ASSERT_NE(ids.end(), committed);
+  EXPECT_EQ(rangesRedoBytes(1, 0, 0,
+                            {{0, CPagedFileTransaction::kWholePage, zero},
+                             {3, CPagedFileTransaction::kChangedRanges, changedRanges({{9, "t"}})}}),
+            fileBytes(redo(int(committed - ids.begin()))));
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(zero, basePage(0));
+  EXPECT_EQ(three, basePage(3));
+  uerResetError();
+}
+
+// Every pending transaction changes a few bytes of one page, one of them
+// writes it whole: reads follow each, and so does the base file in the end.
+TEST_F(JournaledFile, APageChangedByEveryPendingTransactionReadsItsNewestContent) {
+  openJournaled();
+  faults->failWrites = true;
+  std::string expected = initialPage(3);
+  for (unsigned k = 0; k < 5; ++k) {
+    expected = k == 2 ? pageOf(32) : patched(expected, 40 * k, std::string(3, char('a' + k)));
+    ASSERT_EQ(1, writePage(file, 3, expected));
+    ASSERT_EQ(1, writePage(file, 6, patched(initialPage(6), k, "z")));
+    ASSERT_EQ(1, file.flush());
+    EXPECT_EQ(expected, readPage(file, 3)) << k;
+  }
+  EXPECT_EQ(patched(initialPage(6), 4, "z"), readPage(file, 6));
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(expected, basePage(3));
+  EXPECT_EQ(patched(initialPage(6), 4, "z"), basePage(6));  // each write put the last one back
+  uerResetError();
 }
 
 TEST_F(JournaledFile, APendingPageReadsTheSameBeforeAndAfterItIsRetired) {
@@ -278,6 +352,31 @@ TEST_F(JournaledFile, AFailedCommitIsCommittedByTheNextFlush) {
   EXPECT_EQ(0u, takeError());
 }
 
+// Pages larger than the blocks in which the finalizer writes changes back,
+// with a shorter block at the end: each changed block reaches the base file,
+// the others stay as they were.
+TEST_F(JournaledFile, ChangedBlocksOfALargePageReachTheBaseFile) {
+  constexpr unsigned kLargePage = 3 * 4096 + 1000;
+  const std::string large = folder.path("Large");
+  std::string pages;
+  for (unsigned seed = 0; seed < 2 * kLargePage / kTestPageSize + 1; ++seed) pages += pageOf(seed);
+  pages.resize(2 * kLargePage);
+  std::ofstream(large, std::ios::binary) << pages;
+  CPagedFile paged{quickTimings()};
+  ASSERT_EQ(1, paged.open(fileRefFor(large), 1, kLargePage));
+  ASSERT_EQ(1, paged.useJournaling(1));
+  std::string page = pages.substr(kLargePage);
+  for (const auto& [offset, bytes] : std::vector<std::pair<size_t, std::string>>{
+           {5, "a"}, {2 * 4096 + 4095, "bc"}, {kLargePage - 1, "d"}, {4096 + 7, "e"}}) {
+    page = patched(page, offset, bytes);
+    ASSERT_EQ(1, paged.writePage(1, page.data()));
+    ASSERT_EQ(1, paged.flush());
+  }
+  ASSERT_EQ(1, paged.close());
+  EXPECT_EQ(pages.substr(0, kLargePage) + page, fileBytes(large));
+  EXPECT_EQ(0u, takeError());
+}
+
 // ---- Redo files found when journaling is switched on
 
 class RecoveredJournal : public JournaledFile {
@@ -317,6 +416,52 @@ TEST_F(RecoveredJournal, TransactionsAreReplayedInIDOrderUpToTheFirstGap) {
   EXPECT_EQ(pageOf(69), basePage(kInitialPages + 1));
   EXPECT_EQ(initialPage(1), basePage(1));
   uerResetError();
+}
+
+// An older build's transaction, then two in the ranges form: each one's
+// ranges apply to the page as the ones before it left it, and an added page
+// starts as zeros.
+TEST_F(RecoveredJournal, ChangedRangesAreReplayedOntoThePagesAsTheTransactionsBeforeLeftThem) {
+  writeRedo(0, redoBytes(4, 0, 0, {{2, pageOf(42)}}));
+  writeRedo(3, rangesRedoBytes(5, 1, kInitialPages + 1,
+                               {{2, CPagedFileTransaction::kChangedRanges, changedRanges({{10, "abc"}})},
+                                {3, CPagedFileTransaction::kChangedRanges, changedRanges({{500, "zz"}})},
+                                {kInitialPages, CPagedFileTransaction::kAddedPage, ""}}));
+  writeRedo(1, rangesRedoBytes(6, 0, 0,
+                               {{2, CPagedFileTransaction::kChangedRanges, changedRanges({{11, "XY"}, {300, "q"}})},
+                                {kInitialPages, CPagedFileTransaction::kChangedRanges, changedRanges({{0, "k"}})},
+                                {3, CPagedFileTransaction::kChangedRanges, changedRanges({})}}));
+  const std::map<unsigned, std::string> expected = {
+      {2, patched(patched(pageOf(42), 10, "aXY"), 300, "q")},
+      {3, patched(initialPage(3), 500, "zz")},
+      {kInitialPages, patched(std::string(kTestPageSize, '\0'), 0, "k")}};
+  faults->failWrites = true;  // keeps everything pending for a while
+  openJournaled();
+  for (const auto& [page, content] : expected) EXPECT_EQ(content, readPage(file, page)) << page;
+
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_TRUE(noRedoFileLeft());
+  for (const auto& [page, content] : expected) EXPECT_EQ(content, basePage(page)) << page;
+  EXPECT_EQ((kInitialPages + 1) * kTestPageSize, fileBytes(base).size());
+  uerResetError();
+}
+
+// The finalizer had applied both transactions, the second cutting the file,
+// and retired neither before the crash: the first's ranges of a page the
+// file no longer has are passed over, not read beyond its end.
+TEST_F(RecoveredJournal, ChangedRangesOfAPageThatALaterTransactionCutAreSkipped) {
+  std::ofstream(base, std::ios::binary | std::ios::trunc) << initialContents().substr(0, 5 * kTestPageSize);
+  writeRedo(0, rangesRedoBytes(1, 0, 0,
+                               {{1, CPagedFileTransaction::kChangedRanges, changedRanges({{7, "r"}})},
+                                {6, CPagedFileTransaction::kChangedRanges, changedRanges({{8, "s"}})}}));
+  writeRedo(1, rangesRedoBytes(2, 1, 5, {}));
+  openJournaled();
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(5 * kTestPageSize, fileBytes(base).size());
+  EXPECT_EQ(patched(initialPage(1), 7, "r"), basePage(1));
+  EXPECT_TRUE(noRedoFileLeft());
+  EXPECT_EQ(0u, takeError());
 }
 
 TEST_F(RecoveredJournal, AFailedSwitchOnLeavesCommittedRedoFilesForTheNextAttempt) {
@@ -368,7 +513,17 @@ INSTANTIATE_TEST_SUITE_P(
                       return bytes.substr(0, bytes.size() - kTestPageSize / 2);
                     }()},
         // An entry count whose byte size overflows 32 bits.
-        tBrokenRedo{"HugeEntryCount", redoBytes(1, 0, 0, {}).substr(0, 16) + std::string("\xFF\xFF\xFF\xFF", 4)}),
+        tBrokenRedo{"HugeEntryCount", redoBytes(1, 0, 0, {}).substr(0, 16) + std::string("\xFF\xFF\xFF\xFF", 4)},
+        // In the ranges form: the last record's body cut short.
+        tBrokenRedo{"RecordBeyondItsEnd",
+                    [] {
+                      const std::string bytes =
+                          rangesRedoBytes(1, 0, 0,
+                                          {{1, CPagedFileTransaction::kChangedRanges, changedRanges({{4, "ab"}})},
+                                           {2, CPagedFileTransaction::kWholePage, pageOf(2)}});
+                      return bytes.substr(0, bytes.size() - 1);
+                    }()},
+        tBrokenRedo{"RangesHeaderCut", rangesRedoBytes(1, 0, 0, {}).substr(0, 28)}),
     [](const testing::TestParamInfo<tBrokenRedo>& info) { return info.param.name; });
 
 // ---- Damaged journals: checked whole before anything is replayed
@@ -462,7 +617,22 @@ INSTANTIATE_TEST_SUITE_P(
                         4},
         // Writing a page again overwrites its entry: a page listed twice
         // was never written by a transaction.
-        tDamagedJournal{"APageTwice", {{1, redoBytes(1, 0, 0, {{2, pageOf(1)}, {2, pageOf(2)}})}}, 1}),
+        tDamagedJournal{"APageTwice", {{1, redoBytes(1, 0, 0, {{2, pageOf(1)}, {2, pageOf(2)}})}}, 1},
+        // Records in the ranges form that no writer makes.
+        tDamagedJournal{"ARangeBeyondThePage",
+                        {{2, rangesRedoBytes(1, 0, 0,
+                                             {{3, CPagedFileTransaction::kChangedRanges,
+                                               changedRanges({{kTestPageSize - 2, "abc"}})}})}},
+                        2},
+        tDamagedJournal{"ARangeLongerThanItsRecord",
+                        {{2, rangesRedoBytes(1, 0, 0,
+                                             {{3, CPagedFileTransaction::kChangedRanges,
+                                               changedRanges({{4, "abc"}}).substr(0, 10)}})}},
+                        2},
+        tDamagedJournal{"ARecordOfNoKnownKind", {{0, rangesRedoBytes(1, 0, 0, {{3, 7, "abc"}})}}, 0},
+        tDamagedJournal{"AWholePageOfAnotherSize",
+                        {{0, rangesRedoBytes(1, 0, 0, {{3, CPagedFileTransaction::kWholePage, "abc"}})}},
+                        0}),
     [](const testing::TestParamInfo<tDamagedJournal>& info) { return info.param.name; });
 
 TEST_F(RecoveredJournal, TransactionsJustInsideTheBoundsAreReplayed) {

@@ -25,15 +25,28 @@ inline std::vector<unsigned> crashPagesOf(unsigned round, unsigned k, unsigned s
   return pages;
 }
 
+// Bytes drawn from `state`.
+inline void crashFill(unsigned state, char* bytes, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes[i] = char(state >> 16);
+  }
+}
+
 // The content of the j-th write of transaction k (round 0, transaction 0:
-// the file's initial pages).
+// the file's initial pages). Most writes change a few bytes of what the page
+// held, as index and record updates do, and so are journaled as changed
+// ranges; every fifth gives the page new content throughout.
 inline std::string crashContent(unsigned round, unsigned k, unsigned page, unsigned j) {
   std::string content(kCrashPageSize, '\0');
-  unsigned state = round * 7919u + k * 104729u + page * 31u + j * 3u + 1u;
-  for (char& byte : content) {
-    state = state * 1103515245u + 12345u;
-    byte = char(state >> 16);
+  const unsigned state = round * 7919u + k * 104729u + page * 31u + j * 3u + 1u;
+  if (k != 0 && (k + j) % 5 == 0) {
+    crashFill(state, content.data(), kCrashPageSize);
+    return content;
   }
+  constexpr unsigned kChanged = 24;
+  crashFill(page * 31u + 1u, content.data(), kCrashPageSize);
+  crashFill(state, content.data() + state % (kCrashPageSize - kChanged), kChanged);
   return content;
 }
 

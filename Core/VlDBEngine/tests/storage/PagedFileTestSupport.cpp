@@ -10,6 +10,7 @@
 #include "COrvanCOM.h"
 #include "CXString.h"
 #include "IDataStream.h"
+#include "storage/CPagedFileTransaction.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
@@ -194,6 +195,34 @@ std::string redoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
     bytes += content;
   }
   return bytes;
+}
+
+std::string rangesRedoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
+                            const std::vector<tRedoRecord>& records) {
+  std::string bytes;
+  appendBE(&bytes, id, 8);
+  appendBE(&bytes, CPagedFileTransaction::kRangesMark, 4);
+  appendBE(&bytes, 0, 8);
+  appendBE(&bytes, sizeFlag, 4);
+  appendBE(&bytes, size, 4);
+  appendBE(&bytes, records.size(), 4);
+  for (const tRedoRecord& record : records) {
+    appendBE(&bytes, record.page, 4);
+    appendBE(&bytes, record.kind, 4);
+    appendBE(&bytes, record.body.size(), 4);
+    bytes += record.body;
+  }
+  return bytes;
+}
+
+std::string changedRanges(const std::vector<std::pair<unsigned, std::string>>& ranges) {
+  std::string body;
+  for (const auto& [offset, bytes] : ranges) {
+    appendBE(&body, offset, 4);
+    appendBE(&body, bytes.size(), 4);
+    body += bytes;
+  }
+  return body;
 }
 
 unsigned long long readBE(const std::string& bytes, size_t offset, int width) {

@@ -64,6 +64,18 @@ std::string redoPath(const std::string& base, int n);
 // The bytes of a redo file holding `entries` (page number, content).
 std::string redoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
                       const std::vector<std::pair<unsigned, std::string>>& entries);
+// A record of a redo file in the ranges form: its page, kind
+// (CPagedFileTransaction's kWholePage, kAddedPage, kChangedRanges) and body.
+struct tRedoRecord {
+  unsigned page;
+  unsigned kind;
+  std::string body;
+};
+// The bytes of a redo file in the ranges form holding `records`.
+std::string rangesRedoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
+                            const std::vector<tRedoRecord>& records);
+// The body of a record of changed ranges: each (offset, new bytes).
+std::string changedRanges(const std::vector<std::pair<unsigned, std::string>>& ranges);
 // Reads a big-endian number of a redo file's bytes.
 unsigned long long readBE(const std::string& bytes, size_t offset, int width);
 
