@@ -36,7 +36,7 @@
 
 namespace {
 
-FuzzEmptyOptions g_options;
+FuzzOptions g_options;
 CCatalog* g_fixture = nullptr;
 std::filesystem::path g_fixturePath;
 
