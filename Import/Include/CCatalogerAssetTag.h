@@ -283,6 +283,13 @@ class CCatalogerAssetTag : public COrvanTarget {
   int findByDateFieldValue(const _GUID& field, unsigned value, IUnsortedIDList** list);
   int findByStringFieldValue(const _GUID& field, const unsigned short* value, IUnsortedIDList** list);
 
+  // ---- Field support (CatalogerAssetTagFieldSupport.cpp)
+
+  // The field support of the catalog's categories table: made anew at each
+  // call while no category source is attached, else the one made before
+  // (made now when there is none); with a reference.
+  int getCategoryFieldSupport(IFieldSupport** support);
+
   // ---- Options (CatalogerAssetTagOptions.cpp)
 
   // For oidKeepCategoriesUnique, 1 when the catalog keeps category names
@@ -416,6 +423,10 @@ class CCatalogerAssetTag : public COrvanTarget {
   ORVAN_BEGIN_INTERFACE_PART(ICategoryInformation2, ICategoryInformation2)
   tResultCode canGetFieldValue(int category, _GUID field, int* canGet) override;
   ORVAN_END_INTERFACE_PART(ICategoryInformation2)
+
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryFieldSupport, ICategoryFieldSupport)
+  tResultCode getCategoryFieldSupport(IFieldSupport** support) override;
+  ORVAN_END_INTERFACE_PART(ICategoryFieldSupport)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetTagCategories, IAssetTagCategories)
   tResultCode getCount(int* count) override;
@@ -553,6 +564,7 @@ class CCatalogerAssetTag : public COrvanTarget {
   CFieldLinkingMap m_categoryFieldMap;
   CStdSet<_GUID> m_categoryAppendFields;
   CStdSet<CCategoryFieldRec> m_categoryFieldsWritten;
+  CInterfacePtr<IFieldSupport> m_catalogCategoryFieldSupport;
 };
 
 // The name of value `enumID` of `sourceField`: from `source` in the

@@ -29,6 +29,7 @@ ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryList, ICategoryList)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryList2, ICategoryList2)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryInformation, ICategoryInformation)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryInformation2, ICategoryInformation2)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryFieldSupport, ICategoryFieldSupport)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetTagCategories, IAssetTagCategories)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IOptions, IOptions)
 ORVAN_END_INTERFACE_MAP()
@@ -42,6 +43,7 @@ void CCatalogerAssetTag::OnFinalRelease() {
   m_recordMapBuiltFor = nullptr;
   m_categorySource = nullptr;
   m_categoryMapBuiltFor = nullptr;
+  m_catalogCategoryFieldSupport = nullptr;
   m_appEnv = nullptr;
   m_item = nullptr;
   m_recordLayout = nullptr;

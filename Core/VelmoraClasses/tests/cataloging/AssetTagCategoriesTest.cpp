@@ -570,3 +570,37 @@ TEST(AssetTagOptions, KeepingCategoryNamesUniqueMirrorsTheCatalog) {
     });
   }
 }
+
+// ---- The categories' field support
+
+namespace {
+
+// The type of `field` as `support` describes it, or -1.
+int typeIn(IFieldSupport* support, const _GUID& field) {
+  unsigned type = 0;
+  return support->getFieldType(field, &type) == kcomSuccess ? int(type) : -1;
+}
+
+}  // namespace
+
+TEST(AssetTagFieldSupport, TheCategoriesFieldSupportIsMadeAtEachCallUntilASourceDescribesTheCategories) {
+  inChildProcess([] {
+    CategoryValues scope;
+    CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
+    ASSERT_TRUE(tag);
+    CInterfacePtr<ICategoryFieldSupport> categories = tagPart<ICategoryFieldSupport>(tag, IID_ICategoryFieldSupport);
+    ASSERT_TRUE(categories);
+    CInterfacePtr<IFieldSupport> first, second, kept, again;
+    ASSERT_EQ(kcomSuccess, categories->getCategoryFieldSupport(&first)) << takeError();
+    EXPECT_EQ(0, typeIn(first, kCategoryNote)) << "a field of the categories table";
+    EXPECT_EQ(-1, typeIn(first, kTitle)) << "not one of the records";
+    ASSERT_EQ(kcomSuccess, categories->getCategoryFieldSupport(&second));
+    EXPECT_NE(first.operator->(), second.operator->()) << "without a source, made anew";
+
+    TagScope::attach(tag, kModuleA, &scope.a);
+    ASSERT_EQ(kcomSuccess, categories->getCategoryFieldSupport(&kept));
+    ASSERT_EQ(kcomSuccess, categories->getCategoryFieldSupport(&again));
+    EXPECT_EQ(kept.operator->(), again.operator->()) << "with a source, the one made before";
+    EXPECT_EQ(second.operator->(), kept.operator->());
+  });
+}
