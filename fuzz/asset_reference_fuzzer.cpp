@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
 #include "FourCharCode.h"
+#include "FuzzByteArray.h"
 #include "FuzzVelmoraLibrary.h"
 #include "IAssetStoreMgr.h"
 #include "IConnectionManager.h"
@@ -73,8 +73,7 @@ bool start() {
 
 CAssetReference* fromBytes(const unsigned char* data, size_t size) {
   CStdArray<unsigned char> bytes;
-  fuzzCheck(bytes.initialize(u32(size)) == 1);
-  if (size) std::memcpy(bytes.elements, data, size);
+  fuzzByteArray(data, size, &bytes);
   CAssetReference* made = nullptr;
   return CAssetReference::newObject(g_session, nullptr, bytes, g_setName, &made) ? made : nullptr;
 }

@@ -29,7 +29,7 @@
 #include "TestStrings.h"
 #include "uStringUtils.h"
 // After uStringUtils.h, whose text functions it uses.
-#include "assetrefs/ResolutionDoubles.h"
+#include "assetrefs/ResolutionWorld.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "items/AssetTestSupport.h"
 
@@ -95,12 +95,7 @@ struct ServedItemWorld {
     EXPECT_EQ(1, CAssetReference::newObject(session, item, field, CXString(setName), &reference)) << takeError();
     return reference;
   }
-  std::vector<std::string> serverRequests() {
-    std::vector<std::string> found;
-    for (const std::string& event : managers.events)
-      if (event.rfind("server ", 0) == 0) found.push_back(event);
-    return found;
-  }
+  std::vector<std::string> serverRequests() { return serverRequestsIn(managers.events); }
 
   // First, so that it goes after the session let go of its environments.
   ServedAssetStoreMgr managers;
