@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "CAssetXRefFieldValue.h"
 #include "COrvanCOM.h"
+#include "FuzzByteArray.h"
 #include "FuzzCheck.h"
 #include "IAssetAccess.h"
 #include "TestPaths.h"
@@ -32,8 +32,7 @@ bool startFramework() {
 
 CAssetXRefFieldValue* load(const unsigned char* data, size_t size) {
   CStdArray<unsigned char> bytes;
-  fuzzCheck(bytes.initialize(u32(size)) == 1);
-  if (size) std::memcpy(bytes.elements, data, size);
+  fuzzByteArray(data, size, &bytes);
   CAssetXRefFieldValue* value = nullptr;
   return CAssetXRefFieldValue::newObject(bytes, &value) ? value : nullptr;
 }

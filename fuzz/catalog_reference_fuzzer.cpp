@@ -23,6 +23,7 @@
 #include "COrvanCOM.h"
 #include "CVelmora.h"
 #include "CatalogReferenceFixture.h"
+#include "FuzzVelmoraLibrary.h"
 #include "IConnectionManager.h"
 #include "IOptionsMgr.h"
 #include "IPack.h"
@@ -35,50 +36,17 @@
 
 namespace {
 
-// The local session's options store: it holds nothing.
-class EmptyOptions : public IOptionsMgr {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IOptionsMgr) return kcomNoInterface;
-    *out = static_cast<IOptionsMgr*>(this);
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  tResultCode loadOptionsPack(const CXString&, IPack**) override { return kcomFailure; }
-  tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
-  tResultCode loadUserOptions(IPack**) override { return kcomFailure; }
-  tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
-  tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
-  tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
-  tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
-  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
-};
-
-EmptyOptions g_options;
+FuzzOptions g_options;
 CCatalog* g_fixture = nullptr;
 std::filesystem::path g_fixturePath;
 
-void registerModule(const char* path) {
-  const osFileSpec module(path);
-  fuzzCheck(comregRegisterModule(&module) == 1);
-}
-
-// In place of the components module's class, which the registry would keep.
-void registerDouble(const char* path, const _GUID& clsid) {
-  const osFileSpec module(path);
-  fuzzCheck(comregUnregister(&clsid) == 1);
-  fuzzCheck(comregRegister(&module, &clsid, nullptr, nullptr, 0, nullptr) == 1);
-}
-
 bool start() {
   fuzzCheck(comInit() == 1);
-  registerModule(CATALOG_REFERENCE_FUZZER_COMPONENTS_MODULE);
-  registerModule(CATALOG_REFERENCE_FUZZER_ENGINE_MODULE);
-  registerModule(CATALOG_REFERENCE_FUZZER_CLIENTS_MODULE);
-  registerDouble(CATALOG_REFERENCE_FUZZER_CONNECTIONS_MODULE, CLSID_CConnectionManager);
-  registerDouble(CATALOG_REFERENCE_FUZZER_USERS_MODULE, CLSID_CUserInfo);
+  fuzzRegisterModule(CATALOG_REFERENCE_FUZZER_COMPONENTS_MODULE);
+  fuzzRegisterModule(CATALOG_REFERENCE_FUZZER_ENGINE_MODULE);
+  fuzzRegisterModule(CATALOG_REFERENCE_FUZZER_CLIENTS_MODULE);
+  fuzzRegisterDouble(CATALOG_REFERENCE_FUZZER_CONNECTIONS_MODULE, CLSID_CConnectionManager);
+  fuzzRegisterDouble(CATALOG_REFERENCE_FUZZER_USERS_MODULE, CLSID_CUserInfo);
   CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&g_options);
   fuzzCheck(CVelmora::initModule() == 1);
   std::error_code ignored;

@@ -33,6 +33,7 @@
 #include "storage/CPagedFile.h"
 #include "storage/CPagedFileTransaction.h"
 #include "storage/CPhysicalFile.h"
+#include "CPackUtils.h"
 #include "CPixelMap.h"
 #include "CPixmapFieldValue.h"
 #include "CRegistry.h"
@@ -46,6 +47,8 @@
 #include "ICCProfileBuilder.h"
 #include "PngTestFiles.h"
 #include "IAssetAccess.h"
+#include "IAssetStore.h"
+#include "IDataStream.h"
 #include "IFileRef.h"
 #include "IOrvanErrorInfo.h"
 #include "ILogicalFile.h"
@@ -700,6 +703,59 @@ CInterfacePtr<IPack> newRecPack() {
   return pack;
 }
 
+// The bytes a POSIX file store reference to `path` keeps in its stream.
+std::string unixReferenceData(const char* path) {
+  CInterfacePtr<IPack> reference;
+  CInterfacePtr<IDataStream> stream;
+  require(!comFailed(createRecPackInstance(&reference)) && !comFailed(createMemoryStreamInstance(&stream)), "objects");
+  reference->putString("Srvr"_4cc, CXString("host"));
+  reference->putString("Locl"_4cc, CXString(path));
+  u64 size = 0;
+  require(CPackUtils::writePackToDataStream(reference, stream) && !comFailed(stream->getSize(&size)) &&
+              !comFailed(stream->setPos(0)),
+          "file reference");
+  std::string bytes(size, '\0');
+  require(!size || !comFailed(stream->read(bytes.data(), size)), "file reference bytes");
+  return bytes;
+}
+
+// The field bytes (first byte 0) of asset references: a file, and a member
+// of an archive whose level 0 also has a part of a store that is not
+// installed.
+void assetReferenceSeeds() {
+  constexpr _GUID kOtherStore = {0x6C4D5E7F, 0x8091, 0x42A3, {0xB4, 0xC5, 0xD6, 0xE7, 0xF8, 0x09, 0x1A, 0x2B}};
+  struct tPart {
+    int level;
+    const _GUID* store;
+    std::string data;
+  };
+  const struct {
+    const char* name;
+    std::vector<tPart> parts;
+  } seeds[] = {
+      {"one-file", {{0, &CLSID_PosixFileStore, unixReferenceData("/Pictures/a.jpg")}}},
+      {"archive-member",
+       {{0, &kOtherStore, "archive"},
+        {0, &CLSID_PosixFileStore, unixReferenceData("/Pictures/b.zip")},
+        {1, &CLSID_PosixFileStore, unixReferenceData("c.tif")}}},
+  };
+  for (const auto& made : seeds) {
+    CInterfacePtr<IPack> list;
+    require(!comFailed(createListPackInstance(&list)), "list pack");
+    for (const tPart& part : made.parts) {
+      CInterfacePtr<IPack> record = newRecPack();
+      record->putLong("Levl"_4cc, part.level);
+      record->putGUID("ClID"_4cc, *part.store);
+      record->putByteArray("Data"_4cc, reinterpret_cast<unsigned char*>(const_cast<char*>(part.data.data())),
+                           unsigned(part.data.size()));
+      list->appendPack(record);
+    }
+    // The field keeps the pack in stream byte order.
+    require(!comFailed(list->swap(1)), "stream order");
+    seed("asset_reference_fuzzer", made.name, std::string(1, '\0') + packBytes(list));
+  }
+}
+
 // References of the fuzzer's fixture catalog, as the catalog database
 // describes it, and of a catalog of a server, with and without a stored
 // password, each behind the login callback's answer 1.
@@ -1111,6 +1167,7 @@ int main(int argc, char** argv) {
   startComponents();
   catalogSeeds();
   assetXRefSeeds();
+  assetReferenceSeeds();
   collectionSpecSeeds();
   catalogReferenceSeeds();
   sitesCommunitySeeds();

@@ -283,6 +283,19 @@ class CCatalogerAssetTag : public COrvanTarget {
   int findByDateFieldValue(const _GUID& field, unsigned value, IUnsortedIDList** list);
   int findByStringFieldValue(const _GUID& field, const unsigned short* value, IUnsortedIDList** list);
 
+  // ---- Field support (CatalogerAssetTagFieldSupport.cpp)
+
+  // The catalog's field support of its records table, which answers for
+  // the tag's record fields (made on first use, with a reference); 8000
+  // without a record layout.
+  int getRecordFieldSupport(IFieldSupport** support);
+  // The value interpretation of the record field's definition.
+  int getValueInterpretation(const _GUID& field, unsigned* interpretation);
+  // The field support of the catalog's categories table: made anew at each
+  // call while no category source is attached, else the one made before
+  // (made now when there is none); with a reference.
+  int getCategoryFieldSupport(IFieldSupport** support);
+
   // ---- Options (CatalogerAssetTagOptions.cpp)
 
   // For oidKeepCategoriesUnique, 1 when the catalog keeps category names
@@ -416,6 +429,31 @@ class CCatalogerAssetTag : public COrvanTarget {
   ORVAN_BEGIN_INTERFACE_PART(ICategoryInformation2, ICategoryInformation2)
   tResultCode canGetFieldValue(int category, _GUID field, int* canGet) override;
   ORVAN_END_INTERFACE_PART(ICategoryInformation2)
+
+  // The record fields; the types as getFieldType gives them.
+  ORVAN_BEGIN_INTERFACE_PART(IFieldSupport, IFieldSupport)
+  tResultCode countFields(unsigned* count) override;
+  tResultCode getIndFieldID(unsigned index, _GUID* field) override;
+  tResultCode getFieldName(_GUID field, unsigned language, int* found, unsigned short** name) override;
+  tResultCode getFieldType(_GUID field, unsigned* type) override;
+  tResultCode countStringEnumValues(_GUID field, unsigned* count) override;
+  tResultCode getIndStringEnumValue(_GUID field, unsigned language, unsigned index, unsigned* valueID,
+                                    unsigned short** name, int* found) override;
+  ORVAN_END_INTERFACE_PART(IFieldSupport)
+
+  ORVAN_BEGIN_INTERFACE_PART(IFieldSupport4, IFieldSupport4)
+  tResultCode getValueInterpretation(_GUID field, unsigned* interpretation) override;
+  ORVAN_END_INTERFACE_PART(IFieldSupport4)
+
+  ORVAN_BEGIN_INTERFACE_PART(IFieldSupport5, IFieldSupport5)
+  tResultCode getTableFieldUIDs(const _GUID& field, _GUID* subFields, unsigned* count) override;
+  tResultCode getMultipleLanguagesInformation(const _GUID& field, kMultipleLanguagesFieldType* kind,
+                                              unsigned* language, _GUID* uid) override;
+  ORVAN_END_INTERFACE_PART(IFieldSupport5)
+
+  ORVAN_BEGIN_INTERFACE_PART(ICategoryFieldSupport, ICategoryFieldSupport)
+  tResultCode getCategoryFieldSupport(IFieldSupport** support) override;
+  ORVAN_END_INTERFACE_PART(ICategoryFieldSupport)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetTagCategories, IAssetTagCategories)
   tResultCode getCount(int* count) override;
@@ -553,6 +591,8 @@ class CCatalogerAssetTag : public COrvanTarget {
   CFieldLinkingMap m_categoryFieldMap;
   CStdSet<_GUID> m_categoryAppendFields;
   CStdSet<CCategoryFieldRec> m_categoryFieldsWritten;
+  CInterfacePtr<IFieldSupport> m_catalogCategoryFieldSupport;
+  CInterfacePtr<IFieldSupport> m_recordFieldSupport;
 };
 
 // The name of value `enumID` of `sourceField`: from `source` in the

@@ -405,13 +405,16 @@ TEST(AssetReference, APartHeldByACallerOutlivesItsReferenceAndLetsItGo) {
   });
 }
 
-TEST(AssetReference, OneReferenceIsReadWrittenAndDescribedFromThreeThreads) {
+// Every thread leaves the same two levels behind: the re-hosting thread's
+// host is the reference's own outer level.
+TEST(AssetReference, OneReferenceIsReadWrittenAndReHostedFromThreeThreads) {
   inReferenceWorld([](ReferenceWorld& world) {
     CInterfacePtr<CAssetReference> reference = world.read(world.twoLevels());
-    CStdArray<unsigned char> bytes;
-    ASSERT_EQ(1, reference->getCoreValue(&bytes));
     CInterfacePtr<IPack> pack;
     ASSERT_EQ(1, reference->getAsPack(&pack));
+    std::vector<CInterfacePtr<IPack>> outer = world.twoLevels();
+    outer.pop_back();
+    CInterfacePtr<CAssetReference> host = world.read(outer);
     std::vector<int> failures(3, 0);
     std::vector<std::thread> threads;
     for (int thread = 0; thread < 3; ++thread)
@@ -420,8 +423,8 @@ TEST(AssetReference, OneReferenceIsReadWrittenAndDescribedFromThreeThreads) {
           CStdArray<unsigned char> written;
           CXString text;
           const int done = thread == 0   ? reference->initializeFromPack(pack)
-                           : thread == 1 ? reference->getCoreValue(&written)
-                                         : reference->getDisplayString(&text);
+                           : thread == 1 ? reference->getCoreValue(&written) && reference->getDisplayString(&text)
+                                         : reference->replaceHostAssetReferenceParts(host);
           if (!done) ++failures[thread];
         }
       });

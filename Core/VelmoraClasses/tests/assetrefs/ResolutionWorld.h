@@ -31,6 +31,14 @@ inline constexpr _GUID kLinkStoreID = {0x03C4D5E6, 0xF708, 0x491A, {0xAB, 0xBC, 
 inline constexpr _GUID kMemberStoreID = {0x02B3C4D5, 0xE6F7, 0x4809, {0x9A, 0xAB, 0xBC, 0xCD, 0xDE, 0xEF, 0xF0, 0x01}};
 
 
+// The server requests among the manager double's events.
+inline std::vector<std::string> serverRequestsIn(const tEnvEvents& events) {
+  std::vector<std::string> found;
+  for (const std::string& event : events)
+    if (event.rfind("server ", 0) == 0) found.push_back(event);
+  return found;
+}
+
 struct ResolutionWorld : AssetWorld {
   ResolutionWorld() {
     AssetStoreMgrDouble& manager = managers.manager;
@@ -71,13 +79,7 @@ struct ResolutionWorld : AssetWorld {
     EXPECT_EQ(1, CAssetReference::newObject(session, xml, CXString("Photos"), &read));
     return read;
   }
-  // The server requests of the manager double.
-  std::vector<std::string> serverRequests() {
-    std::vector<std::string> found;
-    for (const std::string& event : managers.events)
-      if (event.rfind("server ", 0) == 0) found.push_back(event);
-    return found;
-  }
+  std::vector<std::string> serverRequests() { return serverRequestsIn(managers.events); }
   std::string pathOf(IAssetAccess* access) {
     CInterfacePtr<IUnixFileAssetAccess> file;
     unsigned short* units = nullptr;

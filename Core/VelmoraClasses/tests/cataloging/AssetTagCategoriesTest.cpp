@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -569,4 +570,88 @@ TEST(AssetTagOptions, KeepingCategoryNamesUniqueMirrorsTheCatalog) {
       EXPECT_EQ(kcomNotImplemented, options->setOptionIntegerValue(oidKeepCategoriesUnique, 1));
     });
   }
+}
+
+// ---- The categories' field support
+
+namespace {
+
+// The type of `field` as `support` describes it, or -1.
+int typeIn(IFieldSupport* support, const _GUID& field) {
+  unsigned type = 0;
+  return support->getFieldType(field, &type) == kcomSuccess ? int(type) : -1;
+}
+
+}  // namespace
+
+TEST(AssetTagFieldSupport, TheCategoriesFieldSupportIsMadeAtEachCallUntilASourceDescribesTheCategories) {
+  inChildProcess([] {
+    CategoryValues scope;
+    CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
+    ASSERT_TRUE(tag);
+    CInterfacePtr<ICategoryFieldSupport> categories = tagPart<ICategoryFieldSupport>(tag, IID_ICategoryFieldSupport);
+    ASSERT_TRUE(categories);
+    CInterfacePtr<IFieldSupport> first, second, kept, again;
+    ASSERT_EQ(kcomSuccess, categories->getCategoryFieldSupport(&first)) << takeError();
+    EXPECT_EQ(0, typeIn(first, kCategoryNote)) << "a field of the categories table";
+    EXPECT_EQ(-1, typeIn(first, kTitle)) << "not one of the records";
+    ASSERT_EQ(kcomSuccess, categories->getCategoryFieldSupport(&second));
+    EXPECT_NE(first.operator->(), second.operator->()) << "without a source, made anew";
+
+    TagScope::attach(tag, kModuleA, &scope.a);
+    ASSERT_EQ(kcomSuccess, categories->getCategoryFieldSupport(&kept));
+    ASSERT_EQ(kcomSuccess, categories->getCategoryFieldSupport(&again));
+    EXPECT_EQ(kept.operator->(), again.operator->()) << "with a source, the one made before";
+    EXPECT_EQ(second.operator->(), kept.operator->());
+  });
+}
+
+TEST(AssetTagFieldSupport, TheTagDescribesTheRecordFieldsOfItsCatalog) {
+  inChildProcess([] {
+    TagScope scope;
+    CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
+    ASSERT_TRUE(tag);
+    CInterfacePtr<IFieldSupport> fields = tagPart<IFieldSupport>(tag, IID_IFieldSupport);
+    CInterfacePtr<IFieldSupport4> interpretations = tagPart<IFieldSupport4>(tag, IID_IFieldSupport4);
+    CInterfacePtr<IFieldSupport5> tables = tagPart<IFieldSupport5>(tag, IID_IFieldSupport5);
+    ASSERT_TRUE(fields && interpretations && tables);
+
+    CInterfacePtr<CLayout> layout;
+    CStdSet<_GUID> ids;
+    ASSERT_EQ(1, scope.catalog->getLayout(CXString("AssetRecords"), &layout));
+    ASSERT_EQ(1, layout->getFieldUIDs(0, &ids));
+    unsigned count = 0;
+    _GUID field = {};
+    ASSERT_EQ(kcomSuccess, fields->countFields(&count));
+    EXPECT_EQ(ids.size(), count);
+    EXPECT_EQ(kcomSuccess, fields->getIndFieldID(count - 1, &field));
+    EXPECT_EQ(kcomFailure, fields->getIndFieldID(count, &field)) << "past the end";
+
+    EXPECT_EQ(0, typeIn(fields, kTitle));
+    EXPECT_EQ(int(kFieldTypeInt32), typeIn(fields, kCount));
+    EXPECT_EQ(-1, typeIn(fields, kUnlinked)) << "not a field of the catalog";
+    unsigned values = 0, id = 0, interpretation = 0;
+    unsigned short* name = nullptr;
+    int found = 0;
+    ASSERT_EQ(kcomSuccess, fields->countStringEnumValues(kColours, &values));
+    ASSERT_GT(values, 0u);
+    std::set<unsigned> valueIDs;
+    int named = 0;
+    for (unsigned index = 0; index < values; ++index) {
+      ASSERT_EQ(kcomSuccess, fields->getIndStringEnumValue(kColours, 0, index, &id, &name, &found));
+      valueIDs.insert(id);
+      if (found) {
+        named += !utf8Of(CXString(name)).empty();
+        uStringDispose(name);
+      }
+    }
+    EXPECT_EQ(values, valueIDs.size()) << "each value's ID comes with its name";
+    EXPECT_GT(named, 0);
+    EXPECT_EQ(kcomFailure, fields->getIndStringEnumValue(kColours, 1, values, &id, &name, &found));
+    EXPECT_EQ(kcomSuccess, interpretations->getValueInterpretation(kTitle, &interpretation));
+    EXPECT_EQ(kcomFailure, interpretations->getValueInterpretation(kUnlinked, &interpretation));
+    count = 7;
+    EXPECT_EQ(kcomSuccess, tables->getTableFieldUIDs(kTitle, nullptr, &count));
+    EXPECT_EQ(0u, count) << "a text field has no columns";
+  });
 }
