@@ -140,19 +140,26 @@ class TableServerTest : public MigrationTest {
     ASSERT_TRUE(server);
   }
   void TearDown() override {
-    // As the transport does when the client goes: the engine table lets go
-    // of a server that still listens only when it is reset.
-    if (server) {
-      server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
-      takeError();
-      server->ExternalRelease();
-    }
-    server = nullptr;
+    dropServer();
     table = nullptr;
     session.reset();
     MigrationTest::TearDown();
   }
 
+  // As the transport does when the client goes: the engine table lets go
+  // of a server that still listens only when it is reset.
+  void dropServer() {
+    if (!server) return;
+    server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
+    takeError();
+    server->ExternalRelease();
+    server = nullptr;
+  }
+  // The server replaced by one over `engine`.
+  void reopen(IUnknown* engine) {
+    dropServer();
+    server = open(engine);
+  }
   // A new table server over `engine`, as the catalog server makes one.
   CTableServer* open(IUnknown* engine) {
     auto* made = new CTableServer;
@@ -626,9 +633,7 @@ TEST_F(TableServerTest, ExternalNamesAndGlobalPropertiesRoundTrip) {
 
 TEST_F(TableServerTest, ATableWithoutFieldPropertiesServesRecordsButNoFieldProperties) {
   tBareTable bare(table);
-  server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
-  server->ExternalRelease();
-  server = open(&bare);
+  reopen(&bare);
   ASSERT_TRUE(server);
   tPack has;
   ASSERT_EQ(kcomSuccess, send(kgdbTPHasFieldProperties, nullptr, &has)) << takeError();
@@ -657,18 +662,14 @@ TEST_F(TableServerTest, ATableWithoutFieldPropertiesServesRecordsButNoFieldPrope
     EXPECT_EQ(each.error, takeError());
   }
   // The bare table goes with this test: so does the server over it.
-  server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
-  server->ExternalRelease();
-  server = nullptr;
+  dropServer();
 }
 
 // The peer-gone reset has no caller to answer: a listener registration it
 // cannot undo is shown, not left pending on the thread.
 TEST_F(TableServerTest, AResetThatCannotUnregisterShowsWhy) {
   tBareTable bare(table);
-  server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
-  server->ExternalRelease();
-  server = open(&bare);
+  reopen(&bare);
   ASSERT_TRUE(server);
   registerSink(&sink);
   bare.updateSourceGone = true;
@@ -681,10 +682,10 @@ TEST_F(TableServerTest, AResetThatCannotUnregisterShowsWhy) {
   CInterfacePtr<IUpdateSource> engine;
   ASSERT_TRUE(interfaceOf(table, IID_IUpdateSource, &engine));
   for (const _GUID* iid : {&IID_IClosingListener, &IID_ITableLayoutListener, &IID_ITableItemsListener}) {
-    EXPECT_EQ(kcomSuccess, engine->unregisterUpdateInterface(*iid, static_cast<IUnknown*>(server->GetInterface(*iid))));
+    IUnknown* const part = static_cast<IUnknown*>(server->GetInterface(*iid));
+    EXPECT_EQ(kcomSuccess, engine->unregisterUpdateInterface(*iid, part));
   }
-  server->ExternalRelease();
-  server = nullptr;
+  dropServer();
 }
 
 // The engine table holds its listeners: a server without sinks must not be
