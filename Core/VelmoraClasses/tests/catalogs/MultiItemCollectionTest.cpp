@@ -15,18 +15,21 @@
 #include "CCategoryItemCollection.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "CLocalCatalogs.h"
 #include "CMultiItemCollection.h"
 #include "ChildProcess.h"
 #include "IDatabase.h"
 #include "ITable.h"
 #include "IPack.h"
 #include "IQuery.h"
+#include "IRecord.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "catalogs/LoggingCollectionListener.h"
 #include "session/ServerTestSupport.h"
 #include "catalogs/SuperCollectionClientDouble.h"
 #include "TestErrors.h"
+#include "support/PackObjects.h"
 #include "support/VectorContents.h"
 #include "comsComponentsFactory.h"
 
@@ -816,5 +819,53 @@ TEST(MultiItemCollectionLifecycle, ClosingOfAMemberRemovesItAndOfTheComponentRes
     unsigned count = 0;
     EXPECT_EQ(0, scope.multi->countItems(&count, nullptr));
     EXPECT_EQ(kMissingMember, takeError());
+  });
+}
+
+// ---- Over the local catalogs' own component
+
+// The multi-catalog collection the local catalogs make over the in-process
+// component of the catalog clients module: its block cache follows the
+// component through a search and a record that arrives afterwards.
+TEST(MultiItemCollectionOverTheLocalComponent, TheCacheReadsWhatTheComponentHoldsAfterASearchAndAnAdd) {
+  inChildProcess([] {
+    RecordsCatalogScope scope(3);
+    // The component reads the user's search options when it is made.
+    scope.library.localOptions.tree = newRec();
+    const CInterfacePtr<IDatabaseClient> secondClient = scope.catalogs.create("Second.vkf");
+    const CInterfacePtr<CCatalog> second = localCatalog(secondClient);
+    addNamedRecords(second, secondClient, 4);
+    CInterfacePtr<CItemCollection> secondRecords;
+    ASSERT_EQ(1, second->newItemCollection(CXString("AssetRecords"), 1, &secondRecords)) << takeError();
+    CInterfacePtr<CMultiRecordItemCollection> multi;
+    ASSERT_EQ(1, CLocalCatalogs::getInstance()->createMultiRecordItemCollection(&multi)) << takeError();
+    CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<ISuperCollectionClient> component;
+    ASSERT_EQ(1, multi->checkConsistency(&session, &component)) << takeError();
+    ASSERT_EQ(1, multi->addItemCollection(scope.newCollection("AssetRecords", true))) << takeError();
+    ASSERT_EQ(1, multi->addItemCollection(secondRecords)) << takeError();
+    const auto fromComponent = [&] {
+      CStdVector<tItemIdentifier> read;
+      EXPECT_EQ(kcomSuccess, component->getItemIdentifiers(0, 100, &read)) << takeError();
+      return contentsOf(read);
+    };
+
+    CStdPtrMap<int, IQuery*> queries;
+    findAllQueries(inOrder(multi), &queries);
+    ASSERT_EQ(1, multi->find(queries, kQueryCombineNew)) << takeError();
+    const std::vector<tItemIdentifier> found = identifiers(multi, 0, 100);
+    EXPECT_EQ(7u, found.size());
+    EXPECT_EQ(fromComponent(), found);
+
+    int secondID = 0, added = 0;
+    ASSERT_EQ(1, second->getID(&secondID));
+    CInterfacePtr<IRecord> record;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+    ASSERT_EQ(kcomSuccess, engineTable(secondClient)->addRecord(record, &added, 1, nullptr)) << takeError();
+    const std::vector<tItemIdentifier> after = identifiers(multi, 0, 100);
+    ASSERT_EQ(8u, after.size());
+    EXPECT_EQ((tItemIdentifier{secondID, added}), after.back());
+    EXPECT_EQ(fromComponent(), after);
+    multi->reset();
   });
 }

@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "COrvanCOM.h"
 #include "IIDList.h"
 #include "IObjectPack.h"
+#include "IOrvanErrorInfo.h"
 #include "IQuery.h"
 #include "IRecord.h"
 #include "IUserInfo.h"
@@ -87,6 +89,13 @@ class tLocked {
 };
 
 int present(const void* pack) { return pack || uerNoError(kgdbErrNoTable); }
+
+// Shows the thread's pending error, which is taken.
+void showPendingError() {
+  CInterfacePtr<IOrvanErrorInfo> error;
+  COrvanCOM* const framework = comGetFramework();
+  if (framework && !comFailed(framework->GetErrorInfo(&error)) && error) error->showError();
+}
 
 // A reply of a fixed shape, its values in the order of the template's parts.
 template <class... Values>
@@ -599,6 +608,10 @@ void CTableServer::resetMembers(int unregister) {
   tHeld held;
   {
     tLocked locked(m_lock);
+    if (!locked.held()) {
+      showPendingError();
+      return;
+    }
     held.transactions = m_transactions;
     held.table = m_table;
     held.properties = m_properties;
@@ -609,8 +622,8 @@ void CTableServer::resetMembers(int unregister) {
     m_owner = nullptr;
   }
   if (held.transactions) static_cast<void>(held.transactions->close());
-  // A failure here has no caller to answer: the listeners are gone with the table anyway.
-  if (unregister && held.table) static_cast<void>(unregisterAllUpdateInterfaces(held.table));
+  // A failure here has no caller to answer, so the user is shown it.
+  if (unregister && held.table && !unregisterAllUpdateInterfaces(held.table)) showPendingError();
 }
 
 int CTableServer::hasClosed(long long, int) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
@@ -18,17 +19,23 @@
 #include <vector>
 #include <thread>
 
+#include "COrvanCOM.h"
+#include "CVelmora.h"
 #include "FieldIdentifiers.h"
+#include "IConnectionManager.h"
 #include "IIDList.h"
 #include "IQuery.h"
 #include "IRecord.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "TestProgress.h"
+#include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "intf_IItemListener.h"
 #include "intf_INotifyIdle.h"
 #include "multicatalog/IgnoredCollectionChanges.h"
 #include "multicatalog/SuperCollectionTestSupport.h"
+#include "osFileSpec.h"
 
 namespace {
 
@@ -370,6 +377,63 @@ TEST_F(SuperCollectionChangesTest, ChangesQueuedMeanwhileApplyInTheirOrder) {
   EXPECT_EQ((std::vector<std::string>{added(item, 5), updated(item, 5, 5), deleted(item, 5)}), events.take());
   EXPECT_EQ((std::vector<tItem>{two.item(1), two.item(0), three.item(1), three.item(2), three.item(0)}),
             itemsOf(super));
+}
+
+// The transport's own connection manager, with its idle thread running, as
+// the process's manager for the scope; the double comes back after it.
+class RunningConnectionManager {
+ public:
+  RunningConnectionManager() : m_double(CVelmora::g_pIConnectionManager) {
+    const osFileSpec module(ERROR_CLASSES_MODULE);
+    EXPECT_EQ(1, comregUnregister(&CLSID_CConnectionManager));
+    EXPECT_EQ(1, comregRegister(&module, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
+                                                               reinterpret_cast<void**>(&m_manager)));
+    if (!m_manager) return;
+    EXPECT_EQ(kcomSuccess, m_manager->init(CLSID_CNetworkProtoTCP, 1, 1, 1, 7)) << takeError();
+    CVelmora::g_pIConnectionManager = m_manager;
+  }
+  ~RunningConnectionManager() {
+    CVelmora::g_pIConnectionManager = m_double;
+    if (m_manager) {
+      EXPECT_EQ(kcomSuccess, m_manager->shutDown(1000));
+    }
+  }
+  RunningConnectionManager(const RunningConnectionManager&) = delete;
+  RunningConnectionManager& operator=(const RunningConnectionManager&) = delete;
+
+ private:
+  CInterfacePtr<IConnectionManager> m_double;
+  CInterfacePtr<IConnectionManager> m_manager;
+};
+
+// Nobody calls doIdle here: the connection manager's idle thread applies
+// what a held sort made wait, and the list announces it from that thread.
+TEST_F(SuperCollectionChangesTest, TheConnectionManagersIdleThreadAppliesWhatWaited) {
+  const RunningConnectionManager running;
+  CInterfacePtr<ISuperCollectionClient> super = listOf(2, false);
+  ThreadRecorder announcers;
+  listen(super, IID_ICollectionListener, announcers);
+  HookedProgress progress;
+  tItem item;
+  {
+    HeldCall sort(progress.onRange, [&] { EXPECT_EQ(kcomSuccess, super->setSorting(byName(), &progress)); });
+    onOtherThread([&] { item = addRecord(three, "Foxtrot"); });
+  }
+  std::vector<std::string> heard;
+  const std::string expected = added(item, 5);
+  for (int wait = 0; wait < 500 && std::find(heard.begin(), heard.end(), expected) == heard.end(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (std::string& event : events.take()) heard.push_back(std::move(event));
+  }
+  EXPECT_EQ(1, std::count(heard.begin(), heard.end(), expected));
+  EXPECT_EQ(item, itemsOf(super).back());
+  const std::vector<std::thread::id> threads = announcers.threads();
+  ASSERT_FALSE(threads.empty());
+  EXPECT_NE(std::this_thread::get_id(), threads.back()) << "announced from the idle thread";
+  stopListening(super, IID_ICollectionListener, announcers);
+  // Its idle registration goes with the running manager.
+  EXPECT_EQ(kcomSuccess, super->close());
 }
 
 // A search's own thread drops the events it causes; another thread's wait.

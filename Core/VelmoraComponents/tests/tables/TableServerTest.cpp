@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
+#include "IObjectPack.h"
 #include "IPack.h"
+#include "IQuery.h"
 #include "IRecord.h"
 #include "ISessionContext.h"
 #include "ITarget.h"
@@ -19,6 +22,7 @@
 #include "SessionScope.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "common/ComponentCalls.h"
 #include "serverroot/MigrationTestSupport.h"
 #include "scSessionContext.h"
 #include "tables/CategoryIDs.h"
@@ -42,7 +46,7 @@ class tBareTable final : public CStackCounted<ITable> {
  public:
   explicit tBareTable(ITable* real) : CStackCounted(IID_ITable), m_real(real) {}
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid == IID_IUpdateSource) return m_real->QueryInterface(iid, out);
+    if (iid == IID_IUpdateSource && !updateSourceGone) return m_real->QueryInterface(iid, out);
     return CStackCounted::QueryInterface(iid, out);
   }
   tResultCode countRecords(int host, unsigned* count) override { return m_real->countRecords(host, count); }
@@ -83,6 +87,8 @@ class tBareTable final : public CStackCounted<ITable> {
   tResultCode searchAll(IIDList* found) override { return m_real->searchAll(found); }
 
   unsigned newFieldID = 0;
+  // The real table's listener registry is out of reach from then on.
+  bool updateSourceGone = false;
 
  private:
   ITable* const m_real;
@@ -99,6 +105,17 @@ int longIn(IPack* pack, u32 key) {
   int value = -99;
   EXPECT_EQ(kcomSuccess, pack->getLong(key, &value));
   return value;
+}
+
+// The GUID array under `key`, which must be one.
+std::vector<_GUID> guidsIn(IPack* pack, u32 key) {
+  unsigned type = 0, size = 0;
+  EXPECT_EQ(kcomSuccess, pack->getItemInfo(key, &type, &size));
+  EXPECT_EQ("gUid"_4cc, type);
+  EXPECT_EQ(0u, size % sizeof(_GUID));
+  std::vector<_GUID> guids(size / sizeof(_GUID));
+  EXPECT_EQ(kcomSuccess, pack->getItemPtr(key, &type, reinterpret_cast<unsigned char*>(guids.data()), &size));
+  return guids;
 }
 
 class TableServerTest : public MigrationTest {
@@ -123,19 +140,26 @@ class TableServerTest : public MigrationTest {
     ASSERT_TRUE(server);
   }
   void TearDown() override {
-    // As the transport does when the client goes: the engine table lets go
-    // of a server that still listens only when it is reset.
-    if (server) {
-      server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
-      takeError();
-      server->ExternalRelease();
-    }
-    server = nullptr;
+    dropServer();
     table = nullptr;
     session.reset();
     MigrationTest::TearDown();
   }
 
+  // As the transport does when the client goes: the engine table lets go
+  // of a server that still listens only when it is reset.
+  void dropServer() {
+    if (!server) return;
+    server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
+    takeError();
+    server->ExternalRelease();
+    server = nullptr;
+  }
+  // The server replaced by one over `engine`.
+  void reopen(IUnknown* engine) {
+    dropServer();
+    server = open(engine);
+  }
   // A new table server over `engine`, as the catalog server makes one.
   CTableServer* open(IUnknown* engine) {
     auto* made = new CTableServer;
@@ -359,11 +383,10 @@ TEST_F(TableServerTest, RegisteredSinksHearRecordChangesWithTheCount) {
   ASSERT_EQ(kcomSuccess, send(kgdbTPUpdateRecord, update)) << takeError();
   ASSERT_EQ(kcomSuccess, send(kgdbTPDeleteRecord, packOf({{kgdbTPArgumentKey, id}}))) << takeError();
   ASSERT_EQ((std::vector<unsigned>{kgdbTPRecordAdded, kgdbTPRecordUpdated, kgdbTPRecordDeleted}), sink.codes);
-  unsigned type = 0, size = 0;
-  ASSERT_EQ(kcomSuccess, sink.packs[1]->getItemInfo(kgdbTPArgumentKey, &type, &size));
-  EXPECT_EQ("gUid"_4cc, type);
-  EXPECT_EQ(0u, size % 16);
-  EXPECT_LT(0u, size);
+  EXPECT_EQ(id, longIn(sink.packs[1], kgdbTPRecordIDKey));
+  const std::vector<_GUID> changed = guidsIn(sink.packs[1], kgdbTPArgumentKey);
+  EXPECT_NE(changed.end(), std::find(changed.begin(), changed.end(), g_fidRecordName)) << "the name changed";
+  EXPECT_EQ(changed.end(), std::find(changed.begin(), changed.end(), g_fidPixelX)) << "the pixels did not";
   EXPECT_EQ(0, longIn(sink.packs[2], kgdbTPRecordCountKey));
 }
 
@@ -506,6 +529,80 @@ TEST_F(TableServerTest, FieldChangesReachOnlyThoseWhoMaySeeTheFieldButADeletionR
   EXPECT_TRUE(told == guid);
 }
 
+// A client below 8.1 hears of field changes it made in its own form.
+TEST_F(TableServerTest, FieldChangesOfAnOlderClientComePatched) {
+  registerSink(&sink);
+  const struct {
+    u32 version;
+    int flag8;
+  } cases[] = {{0x000800FF, 0}, {kgdbTPVersion81, 0x8}};
+  int field = 9100;
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.version);
+    ++field;
+    tPack created = packOf({{kgdbTPFieldIDKey, field}, {kgdbTPFieldTypeKey, 0}});
+    ASSERT_EQ(kcomSuccess, created->putString(kgdbTPFieldQualifierKey, CXString("")));
+    ASSERT_EQ(kcomSuccess, created->putString(kgdbTPFieldNameKey, CXString("Flagged")));
+    ASSERT_EQ(kcomSuccess, send(kgdbTPCreateField, created)) << takeError();
+    ASSERT_EQ(kcomSuccess, send(kgdbTPSetIndexing, packOf({{kgdbTPFieldIDKey, field}, {kgdbTPIndexingKey, 0x8}})))
+        << takeError();
+    sink.codes.clear();
+    sink.packs.clear();
+    user.version = each.version;
+    tPack identify = packOf({{kgdbTPFieldIDKey, field}});
+    const _GUID guid = {0x12345678, 0x1234, 0x4234, {0x82, 0x34, 0, 0, 0, 0, 0, u8(field & 0xFF)}};
+    ASSERT_EQ(kcomSuccess, identify->putGUID(kgdbTPFieldGUIDKey, guid));
+    ASSERT_EQ(kcomSuccess, send(kgdbTPSetGlobalID, identify)) << takeError();
+    ASSERT_EQ((std::vector<unsigned>{kgdbTPFieldAdded, kgdbTPFieldUpdated}), sink.codes);
+    for (const tPack& told : sink.packs) {
+      EXPECT_EQ(field, longIn(told, kgdbTPFieldIDKey));
+      EXPECT_EQ(each.flag8, longIn(told, kgdbTPIndexingKey) & 0x8);
+    }
+  }
+}
+
+// Codes 4 and 6 store into and delete what a query finds, with the
+// permissions of the client's user.
+TEST_F(TableServerTest, UpdatesAndDeletionsByQueryChangeWhatTheQueryFinds) {
+  const int alpha = add("Alpha");
+  const int beta = add("Beta");
+  const int second = add("Alpha");
+  const auto queryFor = [&](const char* name) {
+    CInterfacePtr<IQuery> query;
+    CInterfacePtr<IObjectPack> form;
+    tPack pack;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+    EXPECT_EQ(kcomSuccess, query->setTable(CXString("AssetRecords")));
+    EXPECT_EQ(kcomSuccess, query->appendCondition(kQueryOr, nameField, nullptr, kQueryFindEqual, CXString(name)));
+    EXPECT_TRUE(interfaceOf(query, IID_IObjectPack, &form));
+    EXPECT_EQ(kcomSuccess, form->getPack(&pack));
+    return pack;
+  };
+  tPack update = packOf({});
+  ASSERT_EQ(kcomSuccess, update->putPack(kgdbTPRecordPackKey, namedRecordPack("Gamma")));
+  ASSERT_EQ(kcomSuccess, update->putPack(kgdbTPQueryPackKey, queryFor("Alpha")));
+  ASSERT_EQ(kcomSuccess, send(kgdbTPUpdateRecordsByQuery, update)) << takeError();
+  EXPECT_EQ("Gamma", nameOf(alpha));
+  EXPECT_EQ("Beta", nameOf(beta));
+  EXPECT_EQ("Gamma", nameOf(second));
+
+  context.tablePermissions = {"AssetRecords/$ViewItem"};
+  tPack refused;
+  EXPECT_EQ(kcomFailure, send(kgdbTPDeleteRecordsByQuery, queryFor("Gamma"), &refused));
+  EXPECT_EQ(kEnginePermissionDenied, takeError());
+  EXPECT_EQ(3u, count());
+  context.tablePermissions = {"AssetRecords/$ViewItem", "AssetRecords/$DeleteItem"};
+  tPack deleted;
+  ASSERT_EQ(kcomSuccess, send(kgdbTPDeleteRecordsByQuery, queryFor("Gamma"), &deleted)) << takeError();
+  EXPECT_EQ(1, longIn(deleted, kgdbTPRecordCountKey));
+  EXPECT_EQ("Beta", nameOf(beta));
+  tPack withoutQuery = packOf({});
+  ASSERT_EQ(kcomSuccess, withoutQuery->putPack(kgdbTPRecordPackKey, namedRecordPack("Lost")));
+  EXPECT_EQ(kcomFailure, send(kgdbTPUpdateRecordsByQuery, withoutQuery));
+  EXPECT_NE(0u, takeError());
+  EXPECT_EQ("Beta", nameOf(beta));
+}
+
 TEST_F(TableServerTest, ExternalNamesAndGlobalPropertiesRoundTrip) {
   tPack has;
   ASSERT_EQ(kcomSuccess, send(kgdbTPHasFieldProperties, nullptr, &has)) << takeError();
@@ -536,9 +633,7 @@ TEST_F(TableServerTest, ExternalNamesAndGlobalPropertiesRoundTrip) {
 
 TEST_F(TableServerTest, ATableWithoutFieldPropertiesServesRecordsButNoFieldProperties) {
   tBareTable bare(table);
-  server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
-  server->ExternalRelease();
-  server = open(&bare);
+  reopen(&bare);
   ASSERT_TRUE(server);
   tPack has;
   ASSERT_EQ(kcomSuccess, send(kgdbTPHasFieldProperties, nullptr, &has)) << takeError();
@@ -567,9 +662,30 @@ TEST_F(TableServerTest, ATableWithoutFieldPropertiesServesRecordsButNoFieldPrope
     EXPECT_EQ(each.error, takeError());
   }
   // The bare table goes with this test: so does the server over it.
-  server->handleMessage(&user, kgdbTPPeerGone, nullptr, nullptr, nullptr);
-  server->ExternalRelease();
-  server = nullptr;
+  dropServer();
+}
+
+// The peer-gone reset has no caller to answer: a listener registration it
+// cannot undo is shown, not left pending on the thread.
+TEST_F(TableServerTest, AResetThatCannotUnregisterShowsWhy) {
+  tBareTable bare(table);
+  reopen(&bare);
+  ASSERT_TRUE(server);
+  registerSink(&sink);
+  bare.updateSourceGone = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kcomSuccess, send(kgdbTPPeerGone, nullptr));
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(0u, takeError());
+  EXPECT_FALSE(shown.empty());
+  // The registrations left behind, undone as the server could not.
+  CInterfacePtr<IUpdateSource> engine;
+  ASSERT_TRUE(interfaceOf(table, IID_IUpdateSource, &engine));
+  for (const _GUID* iid : {&IID_IClosingListener, &IID_ITableLayoutListener, &IID_ITableItemsListener}) {
+    IUnknown* const part = static_cast<IUnknown*>(server->GetInterface(*iid));
+    EXPECT_EQ(kcomSuccess, engine->unregisterUpdateInterface(*iid, part));
+  }
+  dropServer();
 }
 
 // The engine table holds its listeners: a server without sinks must not be
