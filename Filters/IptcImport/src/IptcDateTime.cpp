@@ -91,7 +91,8 @@ bool iptcDateValue(const std::string& data, unsigned* seconds) {
 bool iptcDateDigits(unsigned seconds, std::string* digits) {
   struct tm local = {};
   if (!oiuTimeToTM(seconds, &local)) return false;
-  char text[16];
+  // Room for any three numbers; the seconds' range keeps years at four digits.
+  char text[40];
   std::snprintf(text, sizeof text, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   digits->assign(text, kDateSize);
   return true;
