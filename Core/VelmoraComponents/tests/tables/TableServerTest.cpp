@@ -17,6 +17,7 @@
 #include "IRecord.h"
 #include "ISessionContext.h"
 #include "ITarget.h"
+#include "PrefsTestSupport.h"
 #include "intf_IUpdateSource.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
@@ -668,6 +669,9 @@ TEST_F(TableServerTest, ATableWithoutFieldPropertiesServesRecordsButNoFieldPrope
 // The peer-gone reset has no caller to answer: a listener registration it
 // cannot undo is shown, not left pending on the thread.
 TEST_F(TableServerTest, AResetThatCannotUnregisterShowsWhy) {
+  // Errors are shown only by a product with a user interface; an earlier
+  // test of the process may have recorded one without.
+  forgetProduct();
   tBareTable bare(table);
   reopen(&bare);
   ASSERT_TRUE(server);
