@@ -64,6 +64,7 @@ class CItem;
 class CLayout;
 class CRecordItem;
 class IUnsortedIDList;
+struct tAssetTagPictures;
 struct tAssetTagValue;
 
 // What the creator uses the tag for.
@@ -521,6 +522,14 @@ class CCatalogerAssetTag : public COrvanTarget {
   // Bytes go into binary targets only.
   static int setItemInfoFromBinaryValue(CItem* item, const _GUID& target, const void* bytes, unsigned size);
 
+  // ---- Pictures (CatalogerAssetTagPictures.cpp)
+  // Stores the picture that `pictures` carries into the picture field
+  // `target`, as a thumbnail or at full size; error 8001 for a target of
+  // another type.
+  int writePictureTarget(const _GUID& target, tAssetTagPictures* pictures);
+  int makeThumbnail(tAssetTagPictures* pictures);
+  int makeFullSizePicture(tAssetTagPictures* pictures);
+
   // ---- Reads (CatalogerAssetTagReads.cpp)
   // The first linked target of `field` that holds a value.
   int findFirstRecordFieldSet(const _GUID& field, int* found, _GUID* target);
@@ -603,5 +612,13 @@ int getStringEnumName(CItem* item, const _GUID& sourceField, int enumID, IFieldS
 
 // The `g_fidCategoryName` text of category `id` of `categories`.
 int getCategoryNameByID(CCategoryItemCollection* categories, int id, CXString* name);
+
+// `pixmap` as a thumbnail whose longer side is at most `maxSide`, at the
+// depth that suits colour kind `kind` (0 bitmap, 1 greyscale, 2 colour;
+// other kinds as colour), optimised with `optimize`, with `highQuality` as
+// its quality flag; a memory pixmap unless `pixmap` needs no change and
+// answers IPixmapOperations itself. One reference in `*out`.
+int processThumbnail(CAppEnv* appEnv, IPixmap* pixmap, int maxSide, int optimize, int highQuality, unsigned kind,
+                     IPixmap** out);
 
 #endif  // C_CATALOGER_ASSET_TAG_H

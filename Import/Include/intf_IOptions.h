@@ -26,6 +26,18 @@ inline constexpr _GUID oidResolveLinks = {0xC50D5C39, 0x68B5, 0x11D2, {0x8F, 0x2
 inline constexpr _GUID oidKeepCategoriesUnique = {
     0xC50D5C3D, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
+// The options that the cataloger asset tag reads for thumbnails: the
+// longest side in pixels {C50D5C30-68B5-11D2-8F2A-0000C0E166DC}, whether
+// to optimise the levels {C50D5C36-68B5-11D2-8F2A-0000C0E166DC}, and the
+// high-quality bits for bitmaps (0), greyscale (1) and colour (2)
+// {C50D5C32-68B5-11D2-8F2A-0000C0E166DC}.
+inline constexpr _GUID oidThumbnailSize = {
+    0xC50D5C30, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+inline constexpr _GUID oidOptimizeThumbnail = {
+    0xC50D5C36, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+inline constexpr _GUID oidHiThumbQual = {
+    0xC50D5C32, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
 class IOptions : public IUnknown {
  public:
   virtual tResultCode getOptionIntegerValue(_GUID option, int* value) = 0;

@@ -5,11 +5,11 @@
 #ifndef ASSET_TAG_VALUE_H
 #define ASSET_TAG_VALUE_H
 
+#include "CInterfacePtr.h"
 #include "CStdSet.h"
 #include "CXString.h"
 #include "FourCharCode.h"
-
-class IPixmap;
+#include "IPixmap.h"
 
 struct tAssetTagValue {
   enum tKind { kBoolean, kInteger, kEnum, kReal, kDate, kString, kBinary, kPixmap, kInt64, kIntArray };
@@ -27,6 +27,24 @@ struct tAssetTagValue {
   unsigned size = 0;
   IPixmap* pixmap = nullptr;
   CStdSet<int> ids;
+};
+
+// The picture that one pixmap write hands from target to target: at first
+// the caller's, then what each target made of it.
+struct tAssetTagPictures {
+  explicit tAssetTagPictures(IPixmap* pixmap) : current(pixmap) {}
+
+  // Replaces the current picture with one the tag made.
+  void take(IPixmap* pixmap) {
+    made = pixmap;
+    current = pixmap;
+  }
+
+  // Not held while it is the caller's.
+  IPixmap* current;
+  CInterfacePtr<IPixmap> made;
+  // Whether `current` already is the full-size copy for picture fields.
+  bool fullSizeMade = false;
 };
 
 // The pack item types of the values that the tag's category queries

@@ -76,12 +76,10 @@ int CCatalogerAssetTag::setFieldBinaryValue(const _GUID& field, const void* data
   return writeRecordField(field, written);
 }
 
-// Pictures are not stored yet: a picture that would be written fails.
 int CCatalogerAssetTag::setFieldPixmapValue(const _GUID& field, IPixmap* pixmap) {
   tAssetTagValue written(tAssetTagValue::kPixmap);
   written.pixmap = pixmap;
-  if (!writeRecordField(field, written)) return 0;
-  return !pixmap || m_purpose == kCatalogerAssetTagBaseInformation || uerNoError(kTagValueNotTaken);
+  return writeRecordField(field, written);
 }
 
 int CCatalogerAssetTag::setFieldInt64Value(const _GUID& field, long long value) {
@@ -136,11 +134,16 @@ bool CCatalogerAssetTag::skippedByPurpose(const _GUID& field, const tAssetTagVal
 int CCatalogerAssetTag::writeTargets(const _GUID& field, const tAssetTagValue& value) {
   CStdSet<_GUID>* const targets = targetsOf(field);
   if (!targets) return 1;
+  tAssetTagPictures pictures(value.pixmap);
   CStdSet<_GUID>::CIterator it;
   _GUID target = {};
   targets->iterator(&it);
   while (it.next(&target)) {
     if (m_recordFieldsWritten.contains(target) && !mayRewrite(field, target, value)) continue;
+    if (value.kind == tAssetTagValue::kPixmap) {
+      if (!writePictureTarget(target, &pictures) || !m_recordFieldsWritten.add(target)) return 0;
+      continue;
+    }
     if (target == g_fidCategories && value.kind != tAssetTagValue::kBinary && value.kind != tAssetTagValue::kPixmap &&
         value.kind != tAssetTagValue::kIntArray) {
       if (!writeCategoriesTarget(field, value)) return 0;

@@ -21,7 +21,8 @@ const _GUID kTitle = tagTestField(1), kIgnored = tagTestField(2), kSubtitle = ta
             kShared = tagTestField(4), kNotes = tagTestField(5), kFormula = tagTestField(6), kFlag = tagTestField(7),
             kCount = tagTestField(8), kAmount = tagTestField(9), kWhen = tagTestField(10), kBig = tagTestField(11),
             kColours = tagTestField(12), kNumberText = tagTestField(13), kHeadline = tagTestField(20),
-            kNumber = tagTestField(21), kUnlinked = tagTestField(22);
+            kNumber = tagTestField(21), kUnlinked = tagTestField(22), kPictureFirst = tagTestField(30),
+            kPictureLast = tagTestField(0x101);
 const _GUID kModuleA = {0x0A0A0A0A, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
 const _GUID kModuleB = {0x0B0B0B0B, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
 
@@ -68,6 +69,8 @@ const std::vector<tCatalogField>& catalogFields() {
       {kBig, "Big", 9, "", kLinkAll, 0, 0, {}},
       {kColours, "Colours", 7, "ColorMode", kLinkAll, 0, 7, {}},
       {kNumberText, "NumberText", 0, "", kLinkOnAddAndUpdate, 0, 0, {{kModuleA, kNumber, 1}}},
+      {kPictureFirst, "PictureFirst", 6, "", kLinkOnAddAndUpdate, 0, 0, {{kModuleA, g_fidThumbnail, 1}}},
+      {kPictureLast, "PictureLast", 6, "", kLinkOnAddAndUpdate, 0, 0, {{kModuleA, g_fidThumbnail, 1}}},
   };
   return fields;
 }

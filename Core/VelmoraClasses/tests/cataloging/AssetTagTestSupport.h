@@ -18,6 +18,9 @@
 //   kColours     string enumeration of several colour-mode values; links
 //                all matching fields
 //   kNumberText  text; lists kNumber active (as kCount does too)
+//   kPictureFirst, kPictureLast: pictures; list the module's thumbnail
+//                field active, and are written before and after the
+//                record's own thumbnail field
 // The standard fields (colour mode, record creation date...) link all
 // matching fields as a new catalog has them.
 
@@ -42,7 +45,7 @@
 _GUID tagTestField(unsigned number);
 
 extern const _GUID kTitle, kIgnored, kSubtitle, kShared, kNotes, kFormula, kFlag, kCount, kAmount, kWhen, kBig,
-    kColours, kNumberText, kHeadline, kNumber, kUnlinked;
+    kColours, kNumberText, kHeadline, kNumber, kUnlinked, kPictureFirst, kPictureLast;
 // The class IDs of the two test modules.
 extern const _GUID kModuleA, kModuleB;
 

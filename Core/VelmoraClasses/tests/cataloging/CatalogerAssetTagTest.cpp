@@ -311,8 +311,6 @@ TEST(CatalogerAssetTag, ReadsCopyAtMostWhatTheCallerHasRoomFor) {
     EXPECT_EQ(kcomSuccess, tag->isFieldValueSet(kShared, &isSet));
     EXPECT_EQ(1, isSet);
     EXPECT_EQ("there", readText(tag, kShared));
-    EXPECT_EQ(kcomFailure, tag->setFieldPixmapValue(kShared, reinterpret_cast<IPixmap*>(bytes)));
-    EXPECT_EQ(8001u, takeError());
     EXPECT_EQ(kcomSuccess, tag->setFieldPixmapValue(kShared, nullptr));
   });
 }
