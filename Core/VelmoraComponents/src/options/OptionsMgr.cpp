@@ -136,7 +136,6 @@ void COptionsMgr::OnFinalRelease() {
 // ---- Operations of the parts to come
 
 int COptionsMgr::backup(IFileRef*, const CXString&) { return notYetBuilt(); }
-int COptionsMgr::handleMessage(IUserInfo*, unsigned, IPack*, ITarget*, IPack**, IUnknown**) { return notYetBuilt(); }
 int COptionsMgr::doIdle(int* didWork) {
   if (didWork) *didWork = 0;
   return notYetBuilt();

@@ -176,6 +176,23 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // reports as not connected, writing its pending lists first.
   int unloadDisconnectedUsersLocal(IUserContext* context);
 
+  // ---- Remote requests of a caller's context (OptionsMgrMessages.cpp).
+  // Each returns 1, or 0 with the error recorded; a handler with a reply
+  // slot hands out a new record pack. The set handlers ask the caller's
+  // set permissions; the deletion without a context (the expiry watch)
+  // asks none.
+  int handleRemoteReadUserOptions(IUserContext* context, IPack* request, IPack** reply);
+  int handleRemoteGetUserOptionsTimeStamp(IUserContext* context, IPack* request, IPack** reply);
+  int handleRemoteLoadOptionsPack(IUserContext* context, IPack* request, IPack** reply);
+  int handleRemoteSaveOptionsPack(IUserContext* context, IPack* request);
+  int handleRemoteWriteUserLRUs(IUserContext* context, IPack* request);
+  int handleRemoteCopyUserSet(IUserContext* context, IPack* request);
+  int handleRemoteRenameUserSet(IUserContext* context, IPack* request);
+  int handleRemoteDeleteUserSet(IUserContext* context, IPack* request);
+  int handleRemoteNewUserSetFromPack(IUserContext* context, IPack* request);
+  int handleRemoteMergeSharedSets(IUserContext* context, IPack* request);
+  int handleRemoteUnloadDisconnectedUsers(IUserContext* context, IPack* request);
+
   // How many saves changed the options; the unsaved paths, for tests and
   // the idle pass.
   u32 changeCounter() const { return m_changeCounter; }
