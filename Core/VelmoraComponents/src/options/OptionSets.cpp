@@ -258,6 +258,7 @@ int COptionsMgr::mergeSharedSetsFromPackLocal(IPack* sets, tHandleDuplicatesMode
       return 0;
     }
     if (!changed) continue;
+    if (!checkExpirationDateList(stored, row.code)) return 0;
     // The list is written at once, so a failure of a later type leaves the
     // files of the types merged before it current.
     if (!succeeded(shared->putPack(row.code, stored)) ||
