@@ -22,6 +22,7 @@
 #include "IUserInfo.h"
 #include "OrvanComponentsTestSupport.h"
 #include "SessionFakes.h"
+#include "SessionScope.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "comsComponentsFactory.h"
@@ -142,9 +143,16 @@ class OptionsMgrWireTest : public ConnectionManagerTest {
 
   // A new sink over the store, served on the connection; its target on the
   // client's end.
-  CInterfacePtr<ITarget> serve(IMessageSink** sinkOut = nullptr) {
+  // With `clientVersion`, the sink is made for a client of that release.
+  CInterfacePtr<ITarget> serve(IMessageSink** sinkOut = nullptr, unsigned clientVersion = 0) {
     CInterfacePtr<IMessageSink> sink;
-    EXPECT_EQ(1, COptionsMgrServer::newObject(&store->m_xIOptionsMgr, &sink)) << takeError();
+    FakeUserInfo creator;
+    creator.tellsVersion = clientVersion != 0;
+    creator.version = clientVersion;
+    {
+      const SessionScope session(&creator);
+      EXPECT_EQ(1, COptionsMgrServer::newObject(&store->m_xIOptionsMgr, &sink)) << takeError();
+    }
     int id = 0;
     CInterfacePtr<ITarget> target;
     EXPECT_EQ(1, server->addTarget(m_serverChannel, sink, m_context, 0, &id));
@@ -154,14 +162,14 @@ class OptionsMgrWireTest : public ConnectionManagerTest {
   }
 
   // A proxy bound to a new sink, as the root proxy binds it.
-  CInterfacePtr<IOptionsMgr> proxy() {
+  CInterfacePtr<IOptionsMgr> proxy(unsigned clientVersion = 0) {
     CInterfacePtr<IOptionsMgr> made;
     COrvanTarget* const object = COptionsMgrClient::CreateObject();
     EXPECT_EQ(0, object->ExternalQueryInterface(IID_IOptionsMgr, reinterpret_cast<void**>(&made)));
     object->ExternalRelease();
     CInterfacePtr<IMessageClient> binding;
     EXPECT_EQ(0, made->QueryInterface(IID_IMessageClient, reinterpret_cast<void**>(&binding)));
-    EXPECT_EQ(0, binding->init(serve()));
+    EXPECT_EQ(0, binding->init(serve(nullptr, clientVersion)));
     return made;
   }
 
@@ -279,6 +287,28 @@ TEST_F(OptionsMgrWireTest, AListeningProxyHearsTheSaveOfAnotherClient) {
   EXPECT_TRUE(eventually([&] { return !listener.heard().empty(); }));
   EXPECT_EQ(std::vector<std::string>{kPortraitsPath}, listener.heard());
   EXPECT_EQ(0, registry->removeAllPreferencesChangeListenerEntries(&listener));
+}
+
+TEST_F(OptionsMgrWireTest, OlderClientsHearAChangeInsideAPermissionTemplateAsTheTemplatesList) {
+  const char* const inTemplate = "/SSET/PeTL/[SNam]:[T]";
+  const struct {
+    unsigned version;
+    const char* changed;
+    const char* heard;
+  } cases[] = {{0x0007FFFF, inTemplate, "/SSET/PeTL"},
+               {0x0007FFFF, "/SSET/PeTL", "/SSET/PeTL"},
+               {0x00080000, inTemplate, inTemplate}};
+  for (const auto& row : cases) {
+    const CInterfacePtr<IOptionsMgr> options = proxy(row.version);
+    CInterfacePtr<INotifyOptionsMgr> registry;
+    ASSERT_EQ(0, options->QueryInterface(IID_INotifyOptionsMgr, reinterpret_cast<void**>(&registry)));
+    WireListener listener;
+    ASSERT_EQ(0, registry->addPreferencesChangeListener(CXString("/SSET"), &listener)) << takeError();
+    store->listeners().firePreferencesChanged(CXString(row.changed), nullptr);
+    EXPECT_TRUE(eventually([&] { return !listener.heard().empty(); }));
+    EXPECT_EQ(std::vector<std::string>{row.heard}, listener.heard()) << row.version << " " << row.changed;
+    EXPECT_EQ(0, registry->removeAllPreferencesChangeListenerEntries(&listener));
+  }
 }
 
 TEST_F(OptionsMgrWireTest, TheProxyAsksTheServerOncePerPathAndGivesUpWhenItsLastListenerGoes) {
