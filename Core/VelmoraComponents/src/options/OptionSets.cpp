@@ -41,12 +41,6 @@ int requireSetPermission(IUserContext* context, u32 setType, const CXString& nam
   return allowed || uerNoErrorParam(kgdbErrNoPermission, &refused);
 }
 
-// A set name must hold more than blanks (error 6).
-int checkSetNameIsNotEmpty(const CXString& name) {
-  const std::string text = name.getUTF8String();
-  return text.find_first_not_of(" \t") != std::string::npos || uerNoError(kgdbErrInvalidArgument);
-}
-
 // A copied or new set is never the default and never expires.
 int makeFreshSet(IPack* set, const CXString& name) {
   int hasExpiry = 0;
@@ -127,6 +121,11 @@ int mergeDuplicate(IPack* target, IPack* set, u32 key, const CXString& name, uns
 }
 
 }  // namespace
+
+int checkSetNameIsNotEmpty(const CXString& name) {
+  const std::string text = name.getUTF8String();
+  return text.find_first_not_of(" \t") != std::string::npos || uerNoError(kgdbErrInvalidArgument);
+}
 
 u32 setNameKeyOf(u32 setType) { return setType == kModulePreferencesKey ? kModulePreferenceKey : kSetNameKey; }
 
@@ -259,6 +258,7 @@ int COptionsMgr::mergeSharedSetsFromPackLocal(IPack* sets, tHandleDuplicatesMode
       return 0;
     }
     if (!changed) continue;
+    if (!checkExpirationDateList(stored, row.code)) return 0;
     // The list is written at once, so a failure of a later type leaves the
     // files of the types merged before it current.
     if (!succeeded(shared->putPack(row.code, stored)) ||

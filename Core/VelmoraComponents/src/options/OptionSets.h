@@ -19,6 +19,9 @@ inline constexpr u32 kModulePreferenceKey = "UID "_4cc;
 inline constexpr u32 kDefaultSetKey = "IDEF"_4cc;
 inline constexpr u32 kExpiryDateKey = "ExpD"_4cc;
 
+// A set name must hold more than blanks and tabs (error 6).
+int checkSetNameIsNotEmpty(const CXString& name);
+
 // The key that names the sets of `setType`.
 u32 setNameKeyOf(u32 setType);
 

@@ -15,6 +15,7 @@
 #include "comsComponentsFactory.h"
 #include "ofiFiles.h"
 #include "ommMemory.h"
+#include "options/ExpirationSets.h"
 #include "options/OptionsFolders.h"
 #include "upkPack.h"
 #include "xmlPackXML.h"
@@ -57,9 +58,23 @@ int packBytes(IPack* pack, std::string* bytes) {
   return 1;
 }
 
-// Until expired shared sets are dropped, a list read keeps them.
-int checkExpirationDateSetList(u32 /*key*/, IPack* /*list*/, int* dropped) {
+// Drops the sets whose expiry date has passed from a list read from disk;
+// the store registers those still to come once the list is in place.
+int checkExpirationDateSetList(IPack* list, int* dropped) {
   *dropped = 0;
+  unsigned count = 0;
+  if (!succeeded(list->countItems(&count))) return 0;
+  const u32 now = expirationClockNow();
+  for (unsigned i = count; i-- > 0;) {
+    CInterfacePtr<IPack> set;
+    int has = 0;
+    u32 date = 0;
+    if (!succeeded(list->getIndPack(i, &set)) || !readExpiryDate(set, &has, &date)) return 0;
+    if (has && date <= now) {
+      if (!succeeded(list->deleteIndItem(i))) return 0;
+      *dropped = 1;
+    }
+  }
   return 1;
 }
 
@@ -170,7 +185,7 @@ int readPack(IFileRef* folder, const CXString& xmlName, IPack* parent, u32 key, 
   CInterfacePtr<IPack> list;
   int dropped = 0;
   int migrated = 0;
-  if (!readNewerForm(xmlPath, binPath, &list) || (checkExpiry && !checkExpirationDateSetList(key, list, &dropped)) ||
+  if (!readNewerForm(xmlPath, binPath, &list) || (checkExpiry && !checkExpirationDateSetList(list, &dropped)) ||
       !migrateOptionsPack(key, list, &migrated) || !succeeded(parent->putPack(key, list))) {
     return 0;
   }

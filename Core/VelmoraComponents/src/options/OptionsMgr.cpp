@@ -13,6 +13,7 @@
 #include "CCthReadWriteLock.h"
 #include "CPrefs.h"
 #include "CUtils.h"
+#include "FourCharCode.h"
 #include "IFileRef.h"
 #include "IPack.h"
 #include "IUserContext.h"
@@ -111,8 +112,7 @@ namespace {
 // The key of the preference "WriteOptionsImmediately".
 constexpr const char* kWriteOptionsImmediatelyKey = "{20EF4C55-5544-4cf9-A0CC-9A5F3786EDD9}";
 
-// What the store leaves to the parts that are not built yet: backup,
-// messages and idle work.
+// What the store leaves to the parts that are not built yet: backup.
 int notYetBuilt() { return uerNoError(int(kcomNotImplemented)); }
 
 }  // namespace
@@ -126,6 +126,7 @@ COptionsMgr::~COptionsMgr() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 void COptionsMgr::OnFinalRelease() {
   m_closing = 1;
+  m_expirationSets.clear();
   {
     const CCthLockGuard<CCthRecursiveLock> guard(m_lock);
     if (guard.locked()) writeUnsavedPaths();
@@ -136,11 +137,6 @@ void COptionsMgr::OnFinalRelease() {
 // ---- Operations of the parts to come
 
 int COptionsMgr::backup(IFileRef*, const CXString&) { return notYetBuilt(); }
-int COptionsMgr::handleMessage(IUserInfo*, unsigned, IPack*, ITarget*, IPack**, IUnknown**) { return notYetBuilt(); }
-int COptionsMgr::doIdle(int* didWork) {
-  if (didWork) *didWork = 0;
-  return notYetBuilt();
-}
 
 int COptionsMgr::setConnectionMgrServices(IConnectionMgrServices* /*services*/, int targetID) {
   setTargetID(targetID);
@@ -197,7 +193,10 @@ int COptionsMgr::loadSharedSets() {
     return 0;
   }
   m_rootPack = root;
-  return 1;
+  CInterfacePtr<IPack> shared;
+  int has = 0;
+  return !succeeded(root->hasKey("SSET"_4cc, &has)) || !has ||
+         (succeeded(root->getPack("SSET"_4cc, &shared)) && checkExpirationDate(CXString("/SSET"), shared));
 }
 
 int COptionsMgr::loadRoleDataFromDisk(const CXString& roleUID, IPack** out) {

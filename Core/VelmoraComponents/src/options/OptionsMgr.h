@@ -17,7 +17,9 @@
 // The sources are split by concern: OptionsMgr.cpp (identity, interface
 // parts, life cycle and the helpers of every part), OptionsPaths.cpp
 // (loading and saving by path and the deferred writes), OptionSets.cpp
-// (merges of shared sets), UserOptions.cpp (the options of each user).
+// (merges of shared sets), UserOptions.cpp (the options of each user),
+// OptionsMgrMessages.cpp (the remote requests), ExpirationSets.cpp (the
+// expiring shared sets and the idle pass).
 
 #ifndef OPTIONS_MGR_H
 #define OPTIONS_MGR_H
@@ -35,6 +37,7 @@
 #include "IOptionsMgr.h"
 #include "IOptionsMgrServer.h"
 #include "intf_INotifyIdle.h"
+#include "options/ExpirationSets.h"
 #include "options/NotifyOptionsMgr.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "tables/GDBObject.h"
@@ -176,6 +179,32 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // reports as not connected, writing its pending lists first.
   int unloadDisconnectedUsersLocal(IUserContext* context);
 
+  // ---- Remote requests of a caller's context (OptionsMgrMessages.cpp).
+  // Each returns 1, or 0 with the error recorded; a handler with a reply
+  // slot hands out a new record pack. The set handlers ask the caller's
+  // set permissions; the deletion without a context (the expiry watch)
+  // asks none.
+  int handleRemoteReadUserOptions(IUserContext* context, IPack* request, IPack** reply);
+  int handleRemoteGetUserOptionsTimeStamp(IUserContext* context, IPack* request, IPack** reply);
+  int handleRemoteLoadOptionsPack(IUserContext* context, IPack* request, IPack** reply);
+  int handleRemoteSaveOptionsPack(IUserContext* context, IPack* request);
+  int handleRemoteWriteUserLRUs(IUserContext* context, IPack* request);
+  int handleRemoteCopyUserSet(IUserContext* context, IPack* request);
+  int handleRemoteRenameUserSet(IUserContext* context, IPack* request);
+  int handleRemoteDeleteUserSet(IUserContext* context, IPack* request);
+  int handleRemoteNewUserSetFromPack(IUserContext* context, IPack* request);
+  int handleRemoteMergeSharedSets(IUserContext* context, IPack* request);
+  int handleRemoteUnloadDisconnectedUsers(IUserContext* context, IPack* request);
+
+  // ---- Expiring shared sets (ExpirationSets.cpp).
+  // Registers `set` when its 'ExpD' lies ahead (replacing the date of an
+  // equal registration), else *expired 1 when it has one that passed.
+  int checkExpirationDateSet(IPack* set, u32 setType, int* expired);
+  // Registers the expiring sets of `pack` stored at the shared `path`: the
+  // whole shared record, one list or one set; other paths are passed over.
+  int checkExpirationDate(const CXString& path, IPack* pack);
+  CExpirationSetList& expirationSets() { return m_expirationSets; }
+
   // How many saves changed the options; the unsaved paths, for tests and
   // the idle pass.
   u32 changeCounter() const { return m_changeCounter; }
@@ -307,8 +336,17 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // the user 'USRS' holds.
   int appendUser(IPack* user, const CXString& uid, bool isNew, IPack** out);
 
+  // The idle pass's predicate: takes the registrations whose date has
+  // passed into the vector `context`.
+  static bool expirationSetFunc(void* context, const CExpirationSet& element);
+  // Deletes the shared set of a passed registration if it still carries
+  // that date.
+  void deleteExpiredSet(const CExpirationSet& element);
+  int checkExpirationDateList(IPack* list, u32 setType);
+
   CCthRecursiveLock m_lock;
   CInterfacePtr<IPack> m_rootPack;  // under m_lock
+  CExpirationSetList m_expirationSets;
   u32 m_changeCounter = 0;          // under m_lock
   CNotifyOptionsMgr m_listeners;
   std::set<CXString> m_unsavedPaths;  // under m_lock

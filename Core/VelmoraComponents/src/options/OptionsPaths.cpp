@@ -90,9 +90,6 @@ u32 setElementEnd(const CXString& path) {
   return count;
 }
 
-// Until expiring shared sets are registered, a save has none to note.
-int checkExpirationDate(const CXString& /*path*/, IPack* /*pack*/) { return 1; }
-
 bool isOldClient() { return scGetCurrentClientVersion() < COptionsMgr::kFirstTemplateClientVersion; }
 
 bool isListPack(IPack* pack) {
@@ -351,6 +348,28 @@ int COptionsMgr::saveOptionsPackLocal(IUserContext* context, const CXString& pat
   ++m_changeCounter;
   if (m_writeImmediately) writeUnsavedPaths();
   return 1;
+}
+
+int COptionsMgr::checkExpirationDate(const CXString& path, IPack* pack) {
+  if (!pack || !startsWith(path, "/SSET")) return 1;
+  const unsigned length = path.length();
+  if (length <= kSharedListPathLength - 4) {
+    for (const tSupportedSet& row : g_supportedSets) {
+      CInterfacePtr<IPack> list;
+      int has = 0;
+      if (!succeeded(pack->hasKey(row.code, &has))) return 0;
+      if (has && (!succeeded(pack->getPack(row.code, &list)) || !checkExpirationDateList(list, row.code))) return 0;
+    }
+    return 1;
+  }
+  const u32 setType = keyAt(path, 5);
+  if (length <= kSharedListPathLength + 1) return checkExpirationDateList(pack, setType);
+  // One set: a selector right after the list, with nothing deeper.
+  const std::string text = path.getUTF8String();
+  const std::string::size_type slash = text.find('/', kSharedListPathLength + 1);
+  int expired = 0;
+  if (slash != std::string::npos && slash + 1 != text.size()) return 1;
+  return checkExpirationDateSet(pack, setType, &expired);
 }
 
 int COptionsMgr::setOptionsPackByPathLocal(IUserContext* checkedFor, const CXString& ownUID, IPack* root,

@@ -25,6 +25,7 @@
 #include "comsComponentsFactory.h"
 #include "options/OptionsFiles.h"
 #include "options/OptionsFolders.h"
+#include "options/ExpirationSets.h"
 #include "options/OptionsMgr.h"
 #include "options/OptionsTestSupport.h"
 
@@ -353,6 +354,110 @@ TEST_F(OptionsMgrTest, ThreadsLoadAndSaveThroughBothLocks) {
   EXPECT_EQ(80u, store->changeCounter());
   ASSERT_EQ(1, store->close());
   EXPECT_EQ(19, onDisk(kJobPath));
+}
+
+// ---- Expiring shared sets and the idle pass, on a clock the test moves.
+
+u32 g_expiryNow = 1000000;
+u32 expiryNow() { return g_expiryNow; }
+
+class ExpiringSetsTest : public OptionsMgrTest {
+ protected:
+  void SetUp() override {
+    g_expiryNow = 1000000;
+    expirationClockSet(&expiryNow);
+    OptionsMgrTest::SetUp();
+  }
+  void TearDown() override {
+    OptionsMgrTest::TearDown();
+    expirationClockSet(nullptr);
+  }
+  static CInterfacePtr<IPack> expiringSet(const char* name, int value, u32 date) {
+    CInterfacePtr<IPack> set = namedSet(name, value);
+    set->putLong("ExpD"_4cc, int(date));
+    return set;
+  }
+  // Merges `sets` into the shared record view sets, replacing those of
+  // their names.
+  void storeViews(const std::vector<CInterfacePtr<IPack>>& sets) {
+    CInterfacePtr<IPack> bundle = recordPack();
+    bundle->putPack("RCVW"_4cc, setListOf(sets));
+    ASSERT_EQ(1, store->mergeSharedSetsFromPack(bundle, kReplaceStoredSet)) << takeError();
+  }
+  // One idle pass `seconds` after the last; whether it wrote.
+  int idleAfter(u32 seconds) {
+    g_expiryNow += seconds;
+    int didWork = -1;
+    EXPECT_EQ(1, store->doIdle(&didWork));
+    return didWork;
+  }
+  static constexpr const char* kTemporary = "/SSET/RCVW/[SNam]:[Temporary]";
+};
+
+TEST_F(ExpiringSetsTest, ASetIsDeletedByThePassAfterItsDateAndAStoreWithALaterDateMovesIt) {
+  storeViews({namedSet("Portraits", 1), expiringSet("Temporary", 3, g_expiryNow + 10)});
+  idleAfter(5);
+  EXPECT_EQ(3, stored(kTemporary));
+  // Stored again with a later date: the earlier one deletes nothing.
+  ASSERT_EQ(1, store->saveOptionsPackLocal(nullptr, CXString(kTemporary),
+                                           expiringSet("Temporary", 4, g_expiryNow + 30)));
+  idleAfter(15);
+  EXPECT_EQ(4, stored(kTemporary));
+  idleAfter(20);
+  EXPECT_EQ(-1, stored(kTemporary));
+  EXPECT_EQ(1, stored("/SSET/RCVW/[SNam]:[Portraits]"));
+  EXPECT_EQ(0u, store->expirationSets().size());
+}
+
+TEST_F(ExpiringSetsTest, ARegistrationWhoseSetLostItsDateDeletesNothing) {
+  const struct {
+    const char* change;
+    std::function<int(COptionsMgr*)> apply;
+    const char* kept;
+  } cases[] = {
+      {"deleted and made anew",
+       [](COptionsMgr* s) {
+         CInterfacePtr<IPack> bundle = recordPack();
+         bundle->putPack("RCVW"_4cc, setListOf({namedSet("Temporary", 3)}));
+         return s->deleteUserSet(int("RCVW"_4cc), CXString("Temporary")) &&
+                s->mergeSharedSetsFromPack(bundle, kKeepStoredSet);
+       },
+       kTemporary},
+      {"date removed",
+       [](COptionsMgr* s) { return s->saveOptionsPackLocal(nullptr, CXString(kTemporary), namedSet("Temporary", 3)); },
+       kTemporary},
+  };
+  for (const auto& row : cases) {
+    g_expiryNow = 1000000;
+    storeViews({expiringSet("Temporary", 3, g_expiryNow + 10)});
+    ASSERT_EQ(1, row.apply(store)) << row.change << " " << takeError();
+    idleAfter(11);
+    EXPECT_EQ(3, stored(row.kept)) << row.change;
+  }
+}
+
+TEST_F(ExpiringSetsTest, APassWritesOneUnsavedListAndTheNextWithinTenSecondsNothing) {
+  ASSERT_EQ(1, store->saveOptionsPackLocal(nullptr, CXString(kJobPath), namedSet("Nightly", 7)));
+  ASSERT_EQ(1, store->saveOptionsPackLocal(nullptr, CXString("/SSET/RCVW/[SNam]:[Portraits]"),
+                                           namedSet("Portraits", 8)));
+  EXPECT_EQ(1, idleAfter(11));
+  EXPECT_EQ(1u, store->unsavedPaths().size());
+  EXPECT_EQ(0, idleAfter(5));
+  EXPECT_EQ(1u, store->unsavedPaths().size());
+  EXPECT_EQ(1, idleAfter(6));
+  EXPECT_TRUE(store->unsavedPaths().empty());
+  EXPECT_EQ(7, onDisk(kJobPath));
+  EXPECT_EQ(8, onDisk("/SSET/RCVW/[SNam]:[Portraits]"));
+}
+
+TEST_F(ExpiringSetsTest, AListReadFromDiskLosesItsExpiredSetsAndItsFileIsRewritten) {
+  writeSharedList("RecordViewSets.xml", {namedSet("Portraits", 1), expiringSet("Old", 2, g_expiryNow - 1),
+                                         expiringSet("Later", 3, g_expiryNow + 100)});
+  EXPECT_EQ(-1, stored("/SSET/RCVW/[SNam]:[Old]"));
+  EXPECT_EQ(3, stored("/SSET/RCVW/[SNam]:[Later]"));
+  EXPECT_EQ(1u, store->expirationSets().size());
+  EXPECT_EQ(-1, onDisk("/SSET/RCVW/[SNam]:[Old]"));
+  uerResetError();
 }
 
 }  // namespace

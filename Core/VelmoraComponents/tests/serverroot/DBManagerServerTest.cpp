@@ -1117,7 +1117,7 @@ TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
         {"options of a catalog that is not open", "GOPT"_4cc, catalogRequest(99), true, nullptr, failed,
          kgdbErrNoSuchOpenCatalog},
         {"options of the server", "GOPT"_4cc, catalogRequest(-1), true, nullptr, failed, kNotImplemented},
-        {"options store", "GOMr"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"options store", "GOMr"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"file browser", "GFMr"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
         {"multi-catalog collection", "GSuC"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
         {"asset-store manager whose module makes none", "GASM"_4cc, tPack(), true, nullptr, failed,

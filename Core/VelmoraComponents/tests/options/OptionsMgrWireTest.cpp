@@ -1,0 +1,370 @@
+// The options store over loopback TCP: a store below a private
+// configuration folder served by one server sink per client proxy, the
+// server's requests as the sink passes them on, the change pushes that
+// reach a proxy's listeners, and the proxy's own listening and checks.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "COrvanCOM.h"
+#include "CInterfacePtr.h"
+#include "CXString.h"
+#include "FourCharCode.h"
+#include "IFileRef.h"
+#include "IMessageSink.h"
+#include "INotifyOptionsMgr.h"
+#include "IOptionsMgr.h"
+#include "IOptionsMgrClient.h"
+#include "IPack.h"
+#include "IUserInfo.h"
+#include "OrvanComponentsTestSupport.h"
+#include "SessionFakes.h"
+#include "SessionScope.h"
+#include "TestErrors.h"
+#include "TestFolder.h"
+#include "comsComponentsFactory.h"
+#include "options/OptionsFiles.h"
+#include "options/OptionsFolders.h"
+#include "options/OptionsMgr.h"
+#include "options/OptionsMgrClient.h"
+#include "options/OptionsMgrServer.h"
+#include "options/UserContextWrapper.h"
+#include "transport/ConnectionManagerTestSupport.h"
+#include "transport/Target.h"
+
+namespace {
+
+constexpr char kAdminUID[] = "U:{0d4c2b1a-9e8f-4a7b-8c6d-5e4f3a2b1c0d}:ann";
+constexpr char kPortraitsPath[] = "/SSET/RCVW/[SNam]:[Portraits]";
+
+CInterfacePtr<IPack> recordPack() {
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(0, createRecPackInstance(&pack));
+  return pack;
+}
+
+// A set whose 'Valu' tells it from others of its name, and the value of a
+// set (-1 without one).
+CInterfacePtr<IPack> valuedSet(const char* name, int value) {
+  CInterfacePtr<IPack> set = recordPack();
+  set->putString("SNam"_4cc, CXString(name));
+  set->putLong("Valu"_4cc, value);
+  return set;
+}
+
+int valueOf(IPack* set) {
+  int value = -1;
+  return set && succeeded(set->getLong("Valu"_4cc, &value)) ? value : -1;
+}
+
+class WireListener : public CStackCounted<INotifyPrefsChanged> {
+ public:
+  WireListener() : CStackCounted(IID_INotifyPrefsChanged) {}
+  tResultCode preferencesChanged(const CXString& changedPath, const CXString&) override {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_heard.push_back(changedPath.getUTF8String());
+    return kcomSuccess;
+  }
+  std::vector<std::string> heard() {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_heard;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<std::string> m_heard;
+};
+
+CInterfacePtr<IUserContext> contextOf(const char* login, const char* uid, int flags) {
+  CInterfacePtr<IPack> pack = recordPack();
+  pack->putLong("UFlg"_4cc, flags);
+  pack->putString("LNam"_4cc, CXString(login));
+  pack->putString("UsID"_4cc, CXString(uid));
+  CInterfacePtr<IUserContext> context;
+  auto* const wrapper = new CUserContextWrapper;
+  EXPECT_EQ(1, wrapper->initialize(pack)) << takeError();
+  wrapper->ExternalQueryInterface(IID_IUserContext, reinterpret_cast<void**>(&context));
+  wrapper->ExternalRelease();
+  return context;
+}
+
+class OptionsMgrWireTest : public ConnectionManagerTest {
+ protected:
+  void SetUp() override {
+    ConnectionManagerTest::SetUp();
+    ASSERT_TRUE(folder.ok());
+    setOptionsConfigurationFolder(folder.root().c_str());
+    folder.makeFolder("Options");
+    folder.makeFolder("Options/Server");
+    CInterfacePtr<IPack> list;
+    ASSERT_EQ(0, createListPackInstance(&list));
+    list->appendPack(valuedSet("Portraits", 1));
+    list->appendPack(valuedSet("Landscapes", 2));
+    CInterfacePtr<IFileRef> file;
+    ASSERT_EQ(1, getOptionsServerRef(CXString("RecordViewSets.xml"), &file));
+    ASSERT_EQ(1, saveToFile(list, file));
+    store = new COptionsMgr;
+
+    server = serverManager(true);
+    client = clientManager(true);
+    ASSERT_TRUE(protocol = initialisedProtocol());
+    const std::string address = "127.0.0.1:" + std::to_string(serverPort);
+    ASSERT_EQ(0, protocol->connectToAddress(newAddress(address.c_str()), &m_channel));
+    ASSERT_EQ(1, client->appendChannel(m_channel));
+    m_serverChannel = untakenStreamChannel(server.manager, &m_accepted);
+    ASSERT_TRUE(m_serverChannel);
+    ASSERT_EQ(0, comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user)));
+    user->setLoginName(CXString("ann"));
+    user->setAddressString(CXString("127.0.0.1:4000"));
+    user->setLoggedIn(1);
+    user->setIUserContext(contextOf("ann", kAdminUID, 1));
+    ASSERT_EQ(1, server->createSessionContext(user, &m_context));
+  }
+
+  void TearDown() override {
+    for (tManagerRef* manager : {&client, &server}) {
+      if (manager->manager) (*manager)->shutDown(2000);
+    }
+    client = tManagerRef();
+    server = tManagerRef();
+    m_channel = nullptr;
+    m_serverChannel = nullptr;
+    m_accepted.clear();
+    m_context = nullptr;
+    if (user) user->setIUserContext(nullptr);
+    user = nullptr;
+    if (store) store->ExternalRelease();
+    setOptionsConfigurationFolder(nullptr);
+    ConnectionManagerTest::TearDown();
+  }
+
+  // A new sink over the store, served on the connection; its target on the
+  // client's end.
+  // With `clientVersion`, the sink is made for a client of that release.
+  CInterfacePtr<ITarget> serve(IMessageSink** sinkOut = nullptr, unsigned clientVersion = 0) {
+    CInterfacePtr<IMessageSink> sink;
+    FakeUserInfo creator;
+    creator.tellsVersion = clientVersion != 0;
+    creator.version = clientVersion;
+    {
+      const SessionScope session(&creator);
+      EXPECT_EQ(1, COptionsMgrServer::newObject(&store->m_xIOptionsMgr, &sink)) << takeError();
+    }
+    int id = 0;
+    CInterfacePtr<ITarget> target;
+    EXPECT_EQ(1, server->addTarget(m_serverChannel, sink, m_context, 0, &id));
+    EXPECT_EQ(1, newTarget(id, m_channel, nullptr, client.manager, &target));
+    if (sinkOut) *sinkOut = sink.detach();
+    return target;
+  }
+
+  // A proxy bound to a new sink, as the root proxy binds it.
+  CInterfacePtr<IOptionsMgr> proxy(unsigned clientVersion = 0) {
+    CInterfacePtr<IOptionsMgr> made;
+    COrvanTarget* const object = COptionsMgrClient::CreateObject();
+    EXPECT_EQ(0, object->ExternalQueryInterface(IID_IOptionsMgr, reinterpret_cast<void**>(&made)));
+    object->ExternalRelease();
+    CInterfacePtr<IMessageClient> binding;
+    EXPECT_EQ(0, made->QueryInterface(IID_IMessageClient, reinterpret_cast<void**>(&binding)));
+    EXPECT_EQ(0, binding->init(serve(nullptr, clientVersion)));
+    return made;
+  }
+
+  static tResultCode send(ITarget* target, unsigned code, IPack* request, IPack** reply = nullptr) {
+    return target->sendAndWait(code, request, nullptr, reply, nullptr, 10000);
+  }
+
+  // The value of the set at `path` as the store holds it.
+  int stored(const char* path) {
+    CInterfacePtr<IPack> set;
+    const int value = store->loadOptionsPackLocal(nullptr, CXString(path), &set) ? valueOf(set) : -1;
+    uerResetError();
+    return value;
+  }
+
+  TestFolder folder;
+  COptionsMgr* store = nullptr;
+  tManagerRef server;
+  tManagerRef client;
+  CInterfacePtr<IUserInfo> user;
+
+ private:
+  tChannelRef m_channel;
+  tChannelRef m_serverChannel;
+  std::vector<tChannelRef> m_accepted;
+  CInterfacePtr<ISessionContext> m_context;
+};
+
+TEST_F(OptionsMgrWireTest, SetTypesTravelAsNumbersOrAsTheirOwnCodes) {
+  const CInterfacePtr<ITarget> target = serve();
+  const struct {
+    int sent;
+    const char* listed;
+  } cases[] = {{0, "RCVW"}, {1, "CTVW"}, {2, "AHST"}, {int("RQry"_4cc), "RQry"}};
+  int value = 10;
+  for (const auto& row : cases) {
+    CInterfacePtr<IPack> request = recordPack();
+    request->putString("SetN"_4cc, CXString("Wired"));
+    request->putLong("SetT"_4cc, row.sent);
+    request->putBool("ShSt"_4cc, 1);
+    request->putPack("SetP"_4cc, valuedSet("Wired", value));
+    EXPECT_EQ(0, send(target, "NSFP"_4cc, request)) << row.listed << " " << takeError();
+    EXPECT_EQ(value, stored((std::string("/SSET/") + row.listed + "/[SNam]:[Wired]").c_str())) << row.listed;
+    ++value;
+  }
+}
+
+TEST_F(OptionsMgrWireTest, MergesAndUnloadsAreForAdministratorsAndMergeKeepsBothByDefault) {
+  const CInterfacePtr<ITarget> target = serve();
+  CInterfacePtr<IPack> sets = recordPack();
+  CInterfacePtr<IPack> merged;
+  ASSERT_EQ(0, createListPackInstance(&merged));
+  merged->appendPack(valuedSet("Portraits", 7));
+  sets->putPack("RCVW"_4cc, merged);
+  CInterfacePtr<IPack> request = recordPack();
+  request->putPack("PPck"_4cc, sets);
+
+  user->setLoggedIn(0);
+  EXPECT_NE(0, send(target, "MSSt"_4cc, request));
+  uerResetError();
+  EXPECT_NE(0, send(target, "UDCU"_4cc, recordPack()));
+  uerResetError();
+  EXPECT_EQ(-1, stored("/SSET/RCVW/[SNam]:[Portraits 1]"));
+
+  user->setLoggedIn(1);
+  EXPECT_EQ(0, send(target, "MSSt"_4cc, request)) << takeError();
+  EXPECT_EQ(1, stored(kPortraitsPath));
+  EXPECT_EQ(7, stored("/SSET/RCVW/[SNam]:[Portraits 1]"));
+}
+
+TEST_F(OptionsMgrWireTest, ReadingUserOptionsTellsTheTimeStampOfTheStore) {
+  const CInterfacePtr<ITarget> target = serve();
+  CInterfacePtr<IPack> stamp;
+  CInterfacePtr<IPack> options;
+  ASSERT_EQ(0, send(target, "GUOT"_4cc, recordPack(), &stamp)) << takeError();
+  ASSERT_EQ(0, send(target, "RdUO"_4cc, recordPack(), &options)) << takeError();
+  int before = -1;
+  int read = -2;
+  ASSERT_EQ(0, stamp->getLong("TIME"_4cc, &before));
+  ASSERT_EQ(0, options->getLong("TIME"_4cc, &read));
+  EXPECT_EQ(before, read);
+  CInterfacePtr<IPack> userOptions;
+  EXPECT_EQ(0, options->getPack("SetP"_4cc, &userOptions));
+}
+
+TEST_F(OptionsMgrWireTest, UnknownCodesFailAtTheStoreAndEverythingAnswers17AfterThePeerHasGone) {
+  CInterfacePtr<IMessageSink> sink;
+  const CInterfacePtr<ITarget> target = serve(&sink);
+  EXPECT_NE(0, send(target, "Zzzz"_4cc, recordPack()));
+  uerResetError();
+  CInterfacePtr<IPack> reply;
+  EXPECT_NE(kcomSuccess, sink->handleMessage(user, "Zzzz"_4cc, nullptr, nullptr, &reply, nullptr));
+  EXPECT_EQ(3001u, takeError());
+
+  CInterfacePtr<IPack> listen = recordPack();
+  listen->putString("PATH"_4cc, CXString("/SSET"));
+  EXPECT_EQ(kcomSuccess, sink->handleMessage(user, "APrL"_4cc, listen, nullptr, nullptr, nullptr));
+  EXPECT_EQ(1, store->listeners().hasListeners());
+  EXPECT_EQ(COptionsMgrServer::kSinkGone, sink->handleMessage(user, 0xFFFFFFFFu, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, store->listeners().hasListeners());
+  EXPECT_EQ(COptionsMgrServer::kSinkGone, sink->handleMessage(user, "Zzzz"_4cc, nullptr, nullptr, &reply, nullptr));
+  EXPECT_EQ(COptionsMgrServer::kSinkGone, sink->handleMessage(user, "GUOT"_4cc, nullptr, nullptr, &reply, nullptr));
+}
+
+TEST_F(OptionsMgrWireTest, AListeningProxyHearsTheSaveOfAnotherClient) {
+  const CInterfacePtr<IOptionsMgr> listening = proxy();
+  const CInterfacePtr<IOptionsMgr> saving = proxy();
+  CInterfacePtr<INotifyOptionsMgr> registry;
+  ASSERT_EQ(0, listening->QueryInterface(IID_INotifyOptionsMgr, reinterpret_cast<void**>(&registry)));
+  WireListener listener;
+  ASSERT_EQ(0, registry->addPreferencesChangeListener(CXString("/SSET"), &listener)) << takeError();
+
+  ASSERT_EQ(0, saving->saveOptionsPack(CXString(kPortraitsPath), valuedSet("Portraits", 5))) << takeError();
+  EXPECT_EQ(5, stored(kPortraitsPath));
+  EXPECT_TRUE(eventually([&] { return !listener.heard().empty(); }));
+  EXPECT_EQ(std::vector<std::string>{kPortraitsPath}, listener.heard());
+  EXPECT_EQ(0, registry->removeAllPreferencesChangeListenerEntries(&listener));
+}
+
+TEST_F(OptionsMgrWireTest, OlderClientsHearAChangeInsideAPermissionTemplateAsTheTemplatesList) {
+  const char* const inTemplate = "/SSET/PeTL/[SNam]:[T]";
+  const struct {
+    unsigned version;
+    const char* changed;
+    const char* heard;
+  } cases[] = {{0x0007FFFF, inTemplate, "/SSET/PeTL"},
+               {0x0007FFFF, "/SSET/PeTL", "/SSET/PeTL"},
+               {0x00080000, inTemplate, inTemplate}};
+  for (const auto& row : cases) {
+    const CInterfacePtr<IOptionsMgr> options = proxy(row.version);
+    CInterfacePtr<INotifyOptionsMgr> registry;
+    ASSERT_EQ(0, options->QueryInterface(IID_INotifyOptionsMgr, reinterpret_cast<void**>(&registry)));
+    WireListener listener;
+    ASSERT_EQ(0, registry->addPreferencesChangeListener(CXString("/SSET"), &listener)) << takeError();
+    store->listeners().firePreferencesChanged(CXString(row.changed), nullptr);
+    EXPECT_TRUE(eventually([&] { return !listener.heard().empty(); }));
+    EXPECT_EQ(std::vector<std::string>{row.heard}, listener.heard()) << row.version << " " << row.changed;
+    EXPECT_EQ(0, registry->removeAllPreferencesChangeListenerEntries(&listener));
+  }
+}
+
+TEST_F(OptionsMgrWireTest, TheProxyAsksTheServerOncePerPathAndGivesUpWhenItsLastListenerGoes) {
+  const CInterfacePtr<IOptionsMgr> options = proxy();
+  CInterfacePtr<INotifyOptionsMgr> registry;
+  ASSERT_EQ(0, options->QueryInterface(IID_INotifyOptionsMgr, reinterpret_cast<void**>(&registry)));
+  WireListener wide;
+  WireListener narrow;
+  ASSERT_EQ(0, registry->addPreferencesChangeListener(CXString("/SSET"), &wide)) << takeError();
+  ASSERT_EQ(0, registry->addPreferencesChangeListener(CXString("/SSET/RCVW"), &narrow)) << takeError();
+  // The sink listens for "/SSET" only: the narrower path was never asked.
+  EXPECT_EQ(1, store->listeners().hasListenersForPath(CXString("/SSET")));
+  EXPECT_EQ(0, store->listeners().hasListenersForPath(CXString("/SSET/RCVW")));
+
+  ASSERT_EQ(0, registry->removePreferencesChangeListener(CXString("/SSET"), &wide));
+  EXPECT_EQ(1, store->listeners().hasListenersForPath(CXString("/SSET")));
+  ASSERT_EQ(0, registry->removePreferencesChangeListener(CXString("/SSET/RCVW"), &narrow));
+  EXPECT_EQ(0, store->listeners().hasListeners());
+
+  // Listening again registers anew.
+  ASSERT_EQ(0, registry->addPreferencesChangeListener(CXString("/SSET"), &wide)) << takeError();
+  ASSERT_EQ(0, options->saveOptionsPack(CXString(kPortraitsPath), valuedSet("Portraits", 6))) << takeError();
+  EXPECT_TRUE(eventually([&] { return !wide.heard().empty(); }));
+  EXPECT_EQ(0, registry->removeAllPreferencesChangeListenerEntries(&wide));
+}
+
+TEST_F(OptionsMgrWireTest, TheProxyRefusesBlankNamesAndPushesWithoutTheirListenedPath) {
+  const CInterfacePtr<IOptionsMgr> options = proxy();
+  EXPECT_NE(0, options->renameUserSet(int("RCVW"_4cc), CXString("Portraits"), CXString(" \t ")));
+  EXPECT_EQ(6u, takeError());
+  EXPECT_EQ(1, stored(kPortraitsPath));
+
+  CInterfacePtr<INotifyOptionsMgr> registry;
+  CInterfacePtr<IMessageSink> pushes;
+  ASSERT_EQ(0, options->QueryInterface(IID_INotifyOptionsMgr, reinterpret_cast<void**>(&registry)));
+  ASSERT_EQ(0, options->QueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&pushes)));
+  WireListener listener;
+  ASSERT_EQ(0, registry->addPreferencesChangeListener(CXString("/SSET"), &listener)) << takeError();
+  CInterfacePtr<IPack> push = recordPack();
+  push->putString("PATH"_4cc, CXString("/SSET/RCVW"));
+  EXPECT_NE(kcomSuccess, pushes->handleMessage(nullptr, "FPrC"_4cc, push, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(listener.heard().empty());
+  push->putString("LPth"_4cc, CXString("/SSET"));
+  EXPECT_EQ(kcomSuccess, pushes->handleMessage(nullptr, "FPrC"_4cc, push, nullptr, nullptr, nullptr));
+  EXPECT_EQ(std::vector<std::string>{"/SSET/RCVW"}, listener.heard());
+  EXPECT_EQ(0, registry->removeAllPreferencesChangeListenerEntries(&listener));
+}
+
+TEST_F(OptionsMgrWireTest, TheLanguageReachesTheCallersUserInformation) {
+  const CInterfacePtr<IOptionsMgr> options = proxy();
+  CInterfacePtr<IOptionsMgrClient> clientPart;
+  ASSERT_EQ(0, options->QueryInterface(IID_IOptionsMgrClient, reinterpret_cast<void**>(&clientPart)));
+  EXPECT_EQ(0, clientPart->setDefaultLanguage("deDE"_4cc));
+  unsigned language = 0;
+  EXPECT_EQ(0, user->getDefaultLanguage(&language));
+  EXPECT_EQ(unsigned("deDE"_4cc), language);
+}
+
+}  // namespace
