@@ -20,13 +20,7 @@ int appendField(IPack* list, const tSortFieldDescriptor& field) {
 }
 
 int putAllFields(int direction, const CStdVector<tSortFieldDescriptor>& fields, IPack* pack) {
-  tPackRef list;
-  if (!succeeded(pack->putLong(kgdbSortDirectionKey, direction)) || !succeeded(createListPackInstance(&list))) return 0;
-  for (unsigned index = 0; index < fields.size(); ++index) {
-    tSortFieldDescriptor field{};
-    if (!fields.get(index, &field) || !appendField(list, field)) return 0;
-  }
-  return succeeded(pack->putPack(kgdbSortFieldsKey, list));
+  return succeeded(pack->putLong(kgdbSortDirectionKey, direction)) && gdbPutSortFieldList(fields, pack);
 }
 
 // The one descriptor that clients before 8.1 know: a field sorting's first
@@ -54,6 +48,31 @@ int putSingleField(unsigned release, IFieldProperties* properties, const tSortFi
 
 }  // namespace
 
+int gdbPutSortFieldList(const CStdVector<tSortFieldDescriptor>& fields, IPack* pack) {
+  tPackRef list;
+  if (!succeeded(createListPackInstance(&list))) return 0;
+  for (unsigned index = 0; index < fields.size(); ++index) {
+    tSortFieldDescriptor field{};
+    if (!fields.get(index, &field) || !appendField(list, field)) return 0;
+  }
+  return succeeded(pack->putPack(kgdbSortFieldsKey, list));
+}
+
+int gdbSortFieldListOf(IPack* pack, CStdVector<tSortFieldDescriptor>* fields) {
+  tPackRef list;
+  unsigned count = 0;
+  if (!succeeded(pack->getPack(kgdbSortFieldsKey, &list)) || !succeeded(list->countItems(&count))) return 0;
+  for (unsigned index = 0; index < count; ++index) {
+    tPackRef element;
+    tSortFieldDescriptor field{};
+    if (!succeeded(list->getIndPack(index, &element)) || !succeeded(element->getGUID(kgdbSortFieldKey, &field.field)) ||
+        !succeeded(element->getLong(kgdbSortDirectionKey, &field.direction)) || !fields->add(field)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int gdbPutSortingItems(unsigned release, IFieldProperties* properties, int kind, int direction,
                        const CStdVector<tSortFieldDescriptor>& fields, IPack* pack) {
   if (!succeeded(pack->putLong(kgdbSortKindKey, kind))) return 0;
@@ -73,24 +92,6 @@ int gdbCreateSortingPack(unsigned release, IFieldProperties* properties, int kin
 
 namespace {
 
-int fieldsOfList(IPack* request, CStdVector<tSortFieldDescriptor>* fields) {
-  tPackRef list;
-  unsigned count = 0;
-  if (!succeeded(request->getPack(kgdbSortFieldsKey, &list)) || !succeeded(list->countItems(&count))) return 0;
-  for (unsigned index = 0; index < count; ++index) {
-    tPackRef element;
-    tSortFieldDescriptor field{};
-    int direction = 0;
-    if (!succeeded(list->getIndPack(index, &element)) || !succeeded(element->getGUID(kgdbSortFieldKey, &field.field)) ||
-        !succeeded(element->getLong(kgdbSortDirectionKey, &direction))) {
-      return 0;
-    }
-    field.direction = direction;
-    if (!fields->add(field)) return 0;
-  }
-  return 1;
-}
-
 int hasKey(IPack* pack, u32 key) {
   int has = 0;
   return succeeded(pack->hasKey(key, &has)) && has;
@@ -99,7 +100,7 @@ int hasKey(IPack* pack, u32 key) {
 }  // namespace
 
 int gdbSortingOfRequest(IPack* request, IFieldProperties* properties, CStdVector<tSortFieldDescriptor>* fields) {
-  if (hasKey(request, kgdbSortFieldsKey)) return fieldsOfList(request, fields);
+  if (hasKey(request, kgdbSortFieldsKey)) return gdbSortFieldListOf(request, fields);
   tSortFieldDescriptor field{};
   if (hasKey(request, kgdbSortFieldIDKey)) {
     int fieldID = 0;

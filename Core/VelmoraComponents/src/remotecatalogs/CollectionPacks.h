@@ -106,6 +106,10 @@ int gdbCreateSortingPack(unsigned release, IFieldProperties* properties, int kin
 int gdbPutSortingItems(unsigned release, IFieldProperties* properties, int kind, int direction,
                        const CStdVector<tSortFieldDescriptor>& fields, IPack* pack);
 
+// 'SFDe': a list pack of one record pack {'FUID', 'SDir'} per descriptor.
+int gdbPutSortFieldList(const CStdVector<tSortFieldDescriptor>& fields, IPack* pack);
+int gdbSortFieldListOf(IPack* pack, CStdVector<tSortFieldDescriptor>* fields);
+
 // The descriptors of a sorting request in its three forms, tried in this
 // order: 'SFDe' (every field with its direction), 'FDID' (a field ID of
 // `properties`, from clients before 8.0) or 'FUID'; the latter two ascending.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "SessionScope.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "remotecatalogs/CollectionClient.h"
 #include "remotecatalogs/CollectionPacks.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "serverroot/DBManagerServer.h"
@@ -89,6 +92,77 @@ std::vector<int> idsIn(IPack* pack) {
   pack->getLongArray("UIDL"_4cc, ids.data(), &count);
   return ids;
 }
+
+// A target whose messages reach `sink` in this thread, as the transport
+// delivers them to a server object: a reply sink travels as a target of
+// its own and a new object comes back as one. It keeps the codes sent.
+class LoopbackTarget final : public ITarget {
+ public:
+  explicit LoopbackTarget(IMessageSink* sink) : m_sink(sink) {}
+  static CInterfacePtr<ITarget> to(IMessageSink* sink) {
+    CInterfacePtr<ITarget> target;
+    target = new LoopbackTarget(sink);
+    return target;
+  }
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_ITarget) return kcomFailure;
+    AddRef();
+    *out = this;
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_references; }
+  u32 Release() override {
+    const u32 left = --m_references;
+    if (!left) delete this;
+    return left;
+  }
+  tResultCode sendAndWait(unsigned code, IPack* data, IMessageSink* replySink, IPack** reply, ITarget** newTarget,
+                          unsigned) override {
+    note(code);
+    CInterfacePtr<ITarget> caller = replySink ? to(replySink) : CInterfacePtr<ITarget>();
+    CInterfacePtr<IUnknown> created;
+    const tResultCode result =
+        m_sink->handleMessage(nullptr, code, data, caller, reply, newTarget ? &created : nullptr);
+    CInterfacePtr<IMessageSink> createdSink;
+    if (newTarget && interfaceOf(created, IID_IMessageSink, &createdSink)) *newTarget = to(createdSink).detach();
+    return result == kmsgFinished ? kcomFailure : result;
+  }
+  tResultCode sendAndWait_longTask(unsigned code, IPack* data, IMessageSink* sink, IPack** reply,
+                                   ITarget** newTarget, unsigned timeout) override {
+    return sendAndWait(code, data, sink, reply, newTarget, timeout);
+  }
+  tResultCode sendAndForget(unsigned code, IPack* data, IMessageSink*) override {
+    note(code);
+    const tResultCode result = m_sink->handleMessage(nullptr, code, data, nullptr, nullptr, nullptr);
+    return result == kmsgFinished ? kcomSuccess : result;
+  }
+  tResultCode sendForceQuit() override { return kcomFailure; }
+  tResultCode isConnected(int* answer) override {
+    *answer = 1;
+    return kcomSuccess;
+  }
+  tResultCode getConnectionManager(IConnectionManager**) override { return kcomFailure; }
+  tResultCode getPeerTargetID(int*) override { return kcomFailure; }
+  tResultCode getAddressString(CXString*) override { return kcomFailure; }
+  tResultCode getHostAddressString(CXString*) override { return kcomFailure; }
+
+  // The codes sent since the last call.
+  std::vector<unsigned> take() {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_codes, {});
+  }
+
+ private:
+  void note(unsigned code) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_codes.push_back(code);
+  }
+  CInterfacePtr<IMessageSink> m_sink;
+  std::mutex m_lock;
+  std::vector<unsigned> m_codes;
+  std::atomic<u32> m_references{0};
+};
 
 class CollectionServerTest : public ServerProcessTest {
  protected:
@@ -359,6 +433,128 @@ TEST_F(CollectionServerTest, ACloneIsIndependentAndAClosedServerAnswersFinished)
     EXPECT_EQ(kmsgFinished, ask(kgdbCltnCount).result);
     EXPECT_EQ(kmsgFinished, ask(kgdbCltnClose).result);
     EXPECT_EQ(kmsgFinished, ask(kmsgPeerGone).result);
+  });
+}
+
+// The source of the proxy's events: the proxy object itself.
+ORVAN_OFFSETOF_BEGIN
+long long proxySource(ICollectionClient* proxy) {
+  return reinterpret_cast<long long>(reinterpret_cast<char*>(proxy) -
+                                     offsetof(CCollectionClient, m_xICollectionClient));
+}
+ORVAN_OFFSETOF_END
+
+class CollectionProxyTest : public CollectionServerTest {
+ protected:
+  // A proxy over the collection server through a loopback target, whose
+  // sends the test reads.
+  CInterfacePtr<ICollectionClient> proxy(LoopbackTarget** wire) {
+    CInterfacePtr<ITarget> target = LoopbackTarget::to(collection);
+    *wire = static_cast<LoopbackTarget*>(static_cast<ITarget*>(target));
+    CInterfacePtr<ICollectionClient> made;
+    EXPECT_EQ(1, CCollectionClient::newObject(7, target, &made)) << takeError();
+    (*wire)->take();
+    return made;
+  }
+  static CInterfacePtr<IQuery> everyRecord() {
+    CInterfacePtr<IQuery> query;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+    query->setTable(CXString(kgdbRecordTable));
+    query->setSpecial(kQueryFindAll);
+    return query;
+  }
+};
+
+TEST_F(CollectionProxyTest, TheCachesSpareRequestsUntilAChangeMakesThemStale) {
+  withCollection([&] {
+    user.version = kgdbRelease81;
+    LoopbackTarget* wire = nullptr;
+    CInterfacePtr<ICollectionClient> remote = proxy(&wire);
+    unsigned records = 0;
+    ASSERT_EQ(kcomSuccess, remote->countRecords(&records));
+    EXPECT_EQ(3u, records);
+    ASSERT_EQ(kcomSuccess, remote->queryNew(everyRecord()));
+    ASSERT_EQ(kcomSuccess, remote->countRecords(&records));
+    EXPECT_EQ((std::vector<unsigned>{kgdbCltnCount, kgdbCltnQueryNew}), wire->take());
+
+    int kind = -1, direction = -1;
+    CStdVector<tSortFieldDescriptor> fields;
+    // The query's pushed content change brought the sorting along.
+    ASSERT_EQ(kcomSuccess, remote->getSorting(&kind, &direction, &fields));
+    ASSERT_EQ(kcomSuccess, remote->getSorting(&kind, &direction, &fields));
+    EXPECT_EQ(kgdbUnsorted, kind);
+    ASSERT_EQ(kcomSuccess, remote->setSorting(g_fidRecordName));
+    ASSERT_EQ(kcomSuccess, remote->getSorting(&kind, &direction, &fields));
+    EXPECT_EQ(kgdbSortedByFields, kind);
+    EXPECT_EQ((std::vector<unsigned>{kgdbCltnSetSorting, kgdbCltnGetSorting}), wire->take());
+
+    CStdVector<int> order;
+    ASSERT_EQ(kcomSuccess, remote->getRecordIDs(0, 10, &order));
+    ASSERT_EQ(3u, order.size());
+    int first = 0, position = 0;
+    order.get(0, &first);
+    EXPECT_EQ(ids[1], first);
+    CStdArray<int> gone;
+    ASSERT_EQ(1, gone.initialize(1));
+    gone.elements[0] = ids[1];
+    unsigned removed = 0;
+    ASSERT_EQ(kcomSuccess, remote->removeRecordsByID(gone, &removed));
+    EXPECT_EQ(1u, removed);
+    ASSERT_EQ(kcomSuccess, remote->getRecordPosition(ids[1], &position));
+    EXPECT_EQ(-1, position);
+    wire->take();
+    ASSERT_EQ(kcomSuccess, remote->countRecords(&records));
+    EXPECT_EQ(2u, records);
+    ASSERT_EQ(kcomSuccess, remote->logUsage(ids[0], 1, nullptr));
+    CInterfacePtr<IDBCategories> categories;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(remote), IID_IDBCategories, &categories));
+    EXPECT_EQ(kcomFailure, categories->checkParentAllowed(1));
+    EXPECT_EQ((std::vector<unsigned>{kgdbCltnLogUsage}), wire->take());
+    EXPECT_EQ(kcomSuccess, remote->close());
+  });
+}
+
+TEST_F(CollectionProxyTest, PushesReachTheOtherProxyAndClosingIsToldOnce) {
+  withCollection([&] {
+    user.version = kgdbRelease81;
+    LoopbackTarget *wireA = nullptr, *wireB = nullptr;
+    CInterfacePtr<ICollectionClient> a = proxy(&wireA), b = proxy(&wireB);
+    EventRecorder events;
+    events.name(proxySource(b), "b");
+    listen(b, IID_ICollectionListener, events);
+    listen(b, IID_IClosingListener, events);
+    unsigned records = 0;
+    ASSERT_EQ(kcomSuccess, b->countRecords(&records));
+    CStdArray<int> gone;
+    ASSERT_EQ(1, gone.initialize(1));
+    gone.elements[0] = ids[0];
+    ASSERT_EQ(kcomSuccess, a->removeRecordsByID(gone, nullptr));
+    ASSERT_EQ(kcomSuccess, a->setSorting(g_fidRecordName));
+    wireB->take();
+    ASSERT_EQ(kcomSuccess, b->countRecords(&records));
+    EXPECT_EQ(2u, records);
+    int kind = -1, direction = -1;
+    CStdVector<tSortFieldDescriptor> fields;
+    ASSERT_EQ(kcomSuccess, b->getSorting(&kind, &direction, &fields));
+    EXPECT_EQ(kgdbSortedByFields, kind);
+    EXPECT_TRUE(wireB->take().empty());
+    std::vector<std::string> told = events.take();
+    ASSERT_EQ(2u, told.size());
+    EXPECT_EQ(0u, told[0].rfind("collectionItemDeleted b 7 " + std::to_string(ids[0]), 0)) << told[0];
+    EXPECT_EQ(0u, told[1].rfind("collectionSortingChanged b 7", 0)) << told[1];
+
+    // The server's closing notice ends the proxy once; it then sends nothing.
+    CInterfacePtr<IMessageSink> notices;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(b), IID_IMessageSink, &notices));
+    EXPECT_EQ(kmsgFinished, notices->handleMessage(nullptr, kgdbCltnClosed, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kmsgFinished, notices->handleMessage(nullptr, kgdbCltnRecordAdded, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kmsgFinished, notices->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kcomSuccess, b->close());
+    EXPECT_EQ((std::vector<std::string>{"hasClosed b 7"}), events.take());
+    EXPECT_EQ((std::vector<unsigned>{kgdbCltnListenerList}), wireB->take());
+    EXPECT_EQ(kcomSuccess, a->close());
+    stopListening(b, IID_ICollectionListener, events);
+    stopListening(b, IID_IClosingListener, events);
   });
 }
 
