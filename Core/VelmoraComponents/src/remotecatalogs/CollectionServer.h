@@ -24,7 +24,6 @@
 
 #include <atomic>
 
-#include "common/GdbReadWriteLock.h"
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "CStdSet.h"
@@ -37,6 +36,7 @@
 #include "ISetBaseObject.h"
 #include "ITable.h"
 #include "common/ComponentCalls.h"
+#include "common/GdbReadWriteLock.h"
 #include "intf_IClosingListener.h"
 #include "intf_ICollectionListener.h"
 #include "tables/ServerTargetList.h"
