@@ -20,11 +20,15 @@ ORVAN_INTERFACE_PART(CCollectionServer, IID_IMessageSink, IMessageSink)
 ORVAN_INTERFACE_PART(CCollectionServer, IID_ISetBaseObject, ISetBaseObject)
 ORVAN_INTERFACE_PART(CCollectionServer, IID_IClosingListener, IClosingListener)
 ORVAN_INTERFACE_PART(CCollectionServer, IID_ICollectionListener, ICollectionListener)
+ORVAN_INTERFACE_PART(CCollectionServer, IID_ICollectionServer, ICollectionServer)
+ORVAN_INTERFACE_PART(CCollectionServer, IID_IGetBaseObject, IGetBaseObject)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, IMessageSink)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, ISetBaseObject)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, IClosingListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, ICollectionListener)
+ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, ICollectionServer)
+ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, IGetBaseObject)
 GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CCollectionServer)
 GDB_FORWARD_PART(CCollectionServer, IClosingListener, hasClosed, (long long source, int32 catalogID),
                  (source, catalogID))
@@ -47,6 +51,35 @@ GDB_FORWARD_PART(CCollectionServer, ICollectionListener, collectionSortingChange
 
 tResultCode CCollectionServer::XICollectionListener::collectionCatalogAdded(long long, int32) { return kcomSuccess; }
 tResultCode CCollectionServer::XICollectionListener::collectionCatalogRemoved(long long, int32) { return kcomSuccess; }
+
+namespace {
+
+// `object` with a reference for the caller, or null.
+template <class Interface>
+tResultCode handOutHeld(const CInterfacePtr<Interface>& object, Interface** out) {
+  *out = object;
+  if (*out) (*out)->AddRef();
+  return kcomSuccess;
+}
+
+}  // namespace
+
+tResultCode CCollectionServer::XIGetBaseObject::getSingleObject(IUnknown** object) {
+  ORVAN_METHOD_PROLOGUE(CCollectionServer, IGetBaseObject);
+  *object = pThis->m_collection;
+  if (*object) (*object)->AddRef();
+  return kcomSuccess;
+}
+
+tResultCode CCollectionServer::XICollectionServer::getDatabase(IDatabase** database) {
+  ORVAN_METHOD_PROLOGUE(CCollectionServer, ICollectionServer);
+  return handOutHeld(pThis->m_database, database);
+}
+
+tResultCode CCollectionServer::XICollectionServer::getCollection(ICollection** collection) {
+  ORVAN_METHOD_PROLOGUE(CCollectionServer, ICollectionServer);
+  return handOutHeld(pThis->m_collection, collection);
+}
 
 tResultCode CCollectionServer::XIMessageSink::handleMessage(IUserInfo* user, unsigned code, IPack* request,
                                                             ITarget* caller, IPack** reply, IUnknown** created) {

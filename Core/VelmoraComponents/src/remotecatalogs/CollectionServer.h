@@ -30,8 +30,10 @@
 #include "CStdVector.h"
 #include "CXString.h"
 #include "ICollection.h"
+#include "ICollectionServer.h"
 #include "IDBCategories.h"
 #include "IDatabase.h"
+#include "IGetBaseObject.h"
 #include "IMessageSink.h"
 #include "ISetBaseObject.h"
 #include "ITable.h"
@@ -85,6 +87,13 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   tResultCode setConnectionMgrServices(IConnectionMgrServices* services, int targetID) override;
   ORVAN_END_INTERFACE_PART(IMessageSink)
   GDB_DECLARE_SET_BASE_OBJECT_PART()
+  ORVAN_BEGIN_INTERFACE_PART(IGetBaseObject, IGetBaseObject)
+  tResultCode getSingleObject(IUnknown** object) override;
+  ORVAN_END_INTERFACE_PART(IGetBaseObject)
+  ORVAN_BEGIN_INTERFACE_PART(ICollectionServer, ICollectionServer)
+  tResultCode getDatabase(IDatabase** database) override;
+  tResultCode getCollection(ICollection** collection) override;
+  ORVAN_END_INTERFACE_PART(ICollectionServer)
   GDB_DECLARE_CLOSING_LISTENER_PART()
   ORVAN_BEGIN_INTERFACE_PART(ICollectionListener, ICollectionListener)
   tResultCode collectionItemAdded(long long source, int32 catalogID, int32 recordID, int32 position) override;

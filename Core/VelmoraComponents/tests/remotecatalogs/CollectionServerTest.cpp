@@ -13,6 +13,7 @@
 
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
+#include "ICollectionServer.h"
 #include "IMessageSink.h"
 #include "IObjectPack.h"
 #include "IQuery.h"
@@ -429,7 +430,18 @@ TEST_F(CollectionServerTest, ACloneIsIndependentAndAClosedServerAnswersFinished)
     EXPECT_EQ(kmsgFinished, ask(kgdbCltnCount, nullptr, clone.object).result);
     EXPECT_EQ(3, count());
 
+    // Server code in this process reaches the engine objects until the close.
+    CInterfacePtr<ICollectionServer> inProcess;
+    ASSERT_TRUE(interfaceOf(static_cast<IMessageSink*>(collection), IID_ICollectionServer, &inProcess));
+    CInterfacePtr<ICollection> engine;
+    CInterfacePtr<IDatabase> database;
+    EXPECT_EQ(kcomSuccess, inProcess->getCollection(&engine));
+    EXPECT_EQ(kcomSuccess, inProcess->getDatabase(&database));
+    EXPECT_TRUE(engine && database);
+    engine = nullptr;
     EXPECT_EQ(kcomSuccess, ask(kmsgPeerGone).result);
+    EXPECT_EQ(kcomSuccess, inProcess->getCollection(&engine));
+    EXPECT_FALSE(engine);
     EXPECT_EQ(kmsgFinished, ask(kgdbCltnCount).result);
     EXPECT_EQ(kmsgFinished, ask(kgdbCltnClose).result);
     EXPECT_EQ(kmsgFinished, ask(kmsgPeerGone).result);
