@@ -100,5 +100,7 @@ constexpr int kgdbErrNoTarget = 9;
 constexpr int kgdbErrProxyClosed = 51;
 // A catalog ID that is not in the server's catalog list.
 constexpr int kgdbErrCatalogNotListed = 106;
+// A collection server was closed and serves no more requests.
+constexpr int kgdbErrCollectionClosed = 63;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H

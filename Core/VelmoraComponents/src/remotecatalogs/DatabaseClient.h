@@ -22,8 +22,7 @@
 //
 // Catalog maintenance, properties, module messages and the connected
 // clients are not built yet: they fail with kcomNotImplemented
-// (0x80000001), as does the collection proxy that createCollection hands
-// out.
+// (0x80000001).
 
 #ifndef DATABASE_CLIENT_H
 #define DATABASE_CLIENT_H

@@ -18,11 +18,11 @@ constexpr unsigned kCategoriesFieldID = 0xFFFFFFFF;
 // catalog. A missing one is a failure, never "all categories".
 int accessibleCategories(int catalogID, ICollection** collection) {
   CInterfacePtr<ISessionContext> context;
-  CInterfacePtr<IUnknown> held;
+  IUnknown* held = nullptr;  // the session's, lent without a reference
   if (!scGetCurrentSessionContext(&context) || !context) return uerNoError(kgdbErrInvalidArgument);
   if (!succeeded(context->getAllAccessibleCategoriesCollection(catalogID, &held)) || !held)
     return uerNoError(kgdbErrNoCatalogObject);
-  return interfaceOf(static_cast<IUnknown*>(held), IID_ICollection, collection) ||
+  return interfaceOf(held, IID_ICollection, collection) ||
          uerNoError(kgdbErrNoCatalogObject);
 }
 

@@ -502,16 +502,15 @@ TEST_F(CatalogMessagesTest, CollectionsOfTheRecordTableFirstMakeTheAccessibleCat
     {
       const SessionScope session(&user);
       const tCatalogAnswer categories = ask("NCOL"_4cc, collectionRequest("Categories"));
-      // The collection server is not served yet: the hand-out fails last.
-      EXPECT_EQ(kcomFailure, categories.result);
-      EXPECT_EQ(unsigned(kcomNotImplemented), categories.error);
+      EXPECT_EQ(kcomSuccess, categories.result) << categories.error;
+      EXPECT_TRUE(categories.object);
       EXPECT_FALSE(accessibleCategories());
     }
     const SessionScope session(&user);
-    EXPECT_EQ(unsigned(kcomNotImplemented), ask("NCOL"_4cc, collectionRequest("AssetRecords")).error);
+    EXPECT_TRUE(ask("NCOL"_4cc, collectionRequest("AssetRecords")).object);
     IUnknown* const first = accessibleCategories();
     ASSERT_TRUE(first);
-    EXPECT_EQ(unsigned(kcomNotImplemented), ask("NCOL"_4cc, collectionRequest("AssetRecords")).error);
+    EXPECT_TRUE(ask("NCOL"_4cc, collectionRequest("AssetRecords")).object);
     EXPECT_EQ(first, accessibleCategories());
     EXPECT_EQ(unsigned(kgdbErrNoTable), ask("NCOL"_4cc, tableRequest("AssetRecords")).error);
   });

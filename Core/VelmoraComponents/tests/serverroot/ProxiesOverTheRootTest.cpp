@@ -18,7 +18,9 @@
 #include "CInterfacePtr.h"
 #include "CPrefs.h"
 #include "CXString.h"
+#include "ICollectionClient.h"
 #include "IDatabaseClient.h"
+#include "IQuery.h"
 #include "IServerDatabases.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
@@ -128,6 +130,8 @@ TEST_F(ProxiesOverTheRootTest, TheProxiesReadAndChangeTheRealRootAndHearACatalog
   FakeUserInfo administrator;
   administrator.login = "velmora";
   administrator.loggedIn = 1;
+  FakeUserContext context{"U:velmora"};
+  administrator.context = &context;
   tRecordingCatalogListener events;
   tDeferredSends deferred;
   std::vector<CInterfacePtr<IMessageSink>> handedOut;
@@ -187,6 +191,19 @@ TEST_F(ProxiesOverTheRootTest, TheProxiesReadAndChangeTheRealRootAndHearACatalog
       CXString location;
       EXPECT_EQ(kcomSuccess, catalog->getLocationString(&location));
       EXPECT_NE(std::string::npos, utf8Of(location).find("catalogs/A.vkf")) << utf8Of(location);
+
+      // A collection made through the catalog proxy is served by the
+      // catalog server's collection server.
+      CInterfacePtr<IQuery> everything;
+      ASSERT_EQ(kcomSuccess, createQueryInstance(&everything));
+      everything->setTable(CXString("AssetRecords"));
+      everything->setSpecial(kQueryFindAll);
+      CInterfacePtr<ICollectionClient> records;
+      ASSERT_EQ(kcomSuccess, catalog->createCollection(everything, &records)) << takeError();
+      unsigned count = 99;
+      EXPECT_EQ(kcomSuccess, records->countRecords(&count)) << takeError();
+      EXPECT_EQ(0u, count);
+      EXPECT_EQ(kcomSuccess, records->close());
 
       CInterfacePtr<IUpdateSource> source;
       ASSERT_EQ(kcomSuccess, catalog->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&source)));

@@ -1,0 +1,118 @@
+// The collection messages that the collection server object and its client
+// proxy exchange: request codes, pushed notices and pack keys, and the
+// sorting pack, whose form follows the release of the calling client.
+
+#ifndef COLLECTION_PACKS_H
+#define COLLECTION_PACKS_H
+
+#include "CStdVector.h"
+#include "FourCharCode.h"
+#include "ICollection.h"
+#include "IPack.h"
+#include "ITable.h"
+
+// The release that the version request answers.
+constexpr int kgdbCollectionVersion = 1539;
+
+// Requests.
+constexpr u32 kgdbCltnVersion = "GVER"_4cc;
+constexpr u32 kgdbCltnCount = "GCNT"_4cc;
+constexpr u32 kgdbCltnFindAll = "FDAL"_4cc;
+constexpr u32 kgdbCltnQueryNew = "QRYN"_4cc;
+constexpr u32 kgdbCltnQueryIn = "QRYI"_4cc;
+constexpr u32 kgdbCltnQueryExtend = "QRYE"_4cc;
+constexpr u32 kgdbCltnAddFilter = "AFlt"_4cc;
+constexpr u32 kgdbCltnRemoveFilter = "RFlt"_4cc;
+constexpr u32 kgdbCltnHasRecord = "!Rec"_4cc;
+constexpr u32 kgdbCltnGetIDs = "GIDS"_4cc;
+constexpr u32 kgdbCltnGetRecord = "GRID"_4cc;
+constexpr u32 kgdbCltnAddRecord = "ARID"_4cc;
+constexpr u32 kgdbCltnAddRecords = "ARcs"_4cc;
+constexpr u32 kgdbCltnRemoveRecordsByID = "RRID"_4cc;
+constexpr u32 kgdbCltnRemoveRecords = "RMRC"_4cc;
+constexpr u32 kgdbCltnMoveRecord = "MVRC"_4cc;
+constexpr u32 kgdbCltnMoveRecordByID = "MVRi"_4cc;
+constexpr u32 kgdbCltnRecordPosition = "GRPo"_4cc;
+constexpr u32 kgdbCltnCurrentPosition = "GCPO"_4cc;
+constexpr u32 kgdbCltnTableName = "GPTN"_4cc;
+constexpr u32 kgdbCltnSetUnsorted = "SUnS"_4cc;
+constexpr u32 kgdbCltnSetFreesorted = "SFrS"_4cc;
+constexpr u32 kgdbCltnSetSorting = "SSRT"_4cc;
+constexpr u32 kgdbCltnSetDirection = "SrDr"_4cc;
+constexpr u32 kgdbCltnGetSorting = "GSRT"_4cc;
+constexpr u32 kgdbCltnLogUsage = "logU"_4cc;
+constexpr u32 kgdbCltnClone = "CLON"_4cc;
+constexpr u32 kgdbCltnClose = "CLOS"_4cc;
+constexpr u32 kgdbCltnListenerList = "TrgL"_4cc;
+
+// Notices pushed to the listener targets.
+constexpr u32 kgdbCltnRecordAdded = "!RAd"_4cc;
+constexpr u32 kgdbCltnRecordDeleted = "!RDe"_4cc;
+constexpr u32 kgdbCltnRecordUpdated = "!RUp"_4cc;
+constexpr u32 kgdbCltnContentChanged = "!CCh"_4cc;
+constexpr u32 kgdbCltnSortingChanged = "!SCh"_4cc;
+constexpr u32 kgdbCltnClosed = "!Clo"_4cc;
+
+// Keys.
+constexpr u32 kgdbCltnVersionKey = "VERS"_4cc;
+constexpr u32 kgdbCltnRecordIDKey = "TCID"_4cc;
+constexpr u32 kgdbCltnIndexKey = "TIDX"_4cc;
+constexpr u32 kgdbCltnCountKey = "CONT"_4cc;
+constexpr u32 kgdbCltnNewCountKey = "NCNT"_4cc;
+constexpr u32 kgdbCltnPositionKey = "POSN"_4cc;
+constexpr u32 kgdbCltnTargetPositionKey = "TPOS"_4cc;
+constexpr u32 kgdbCltnOldPositionKey = "OPos"_4cc;
+constexpr u32 kgdbCltnValidKey = "IDVl"_4cc;
+constexpr u32 kgdbCltnHasRecordKey = "!Rec"_4cc;
+constexpr u32 kgdbCltnIDListKey = "TIDL"_4cc;
+constexpr u32 kgdbCltnFieldListKey = "FIDL"_4cc;
+constexpr u32 kgdbCltnTableNameKey = "TBNM"_4cc;
+constexpr u32 kgdbCltnMasterCategoryKey = "MaCa"_4cc;
+constexpr u32 kgdbCltnFilterQueryKey = "IQRY"_4cc;
+constexpr u32 kgdbCltnFilterNameKey = "ID  "_4cc;
+constexpr u32 kgdbCltnUsageKey = "Usge"_4cc;
+constexpr u32 kgdbCltnUsageInfoKey = "addI"_4cc;
+constexpr u32 kgdbCltnOldIndexKey = "OIDX"_4cc;
+constexpr u32 kgdbCltnNewIndexKey = "NIDX"_4cc;
+constexpr u32 kgdbCltnMovedKey = "MvdO"_4cc;
+// The item type of the changed fields' GUIDs in '!RUp'.
+constexpr u32 kgdbCltnGUIDItemType = "gUid"_4cc;
+
+// The sorting pack.
+constexpr u32 kgdbSortKindKey = "STyp"_4cc;
+constexpr u32 kgdbSortDirectionKey = "SDir"_4cc;
+constexpr u32 kgdbSortFieldsKey = "SFDe"_4cc;
+constexpr u32 kgdbSortFieldKey = "FUID"_4cc;
+constexpr u32 kgdbSortFieldIDKey = "FDID"_4cc;
+
+// The kinds of sorting.
+constexpr int kgdbUnsorted = 0;
+constexpr int kgdbSortedByFields = 1;
+constexpr int kgdbFreeSorted = 2;
+
+// Client releases: the major release in the third byte, the minor in the
+// second.
+constexpr unsigned kgdbRelease80 = 0x80000;
+constexpr unsigned kgdbRelease81 = 0x80100;
+
+// The sorting pack for a client of `release`: from 8.1 the kind, the
+// direction and every field; from 8.0 the kind and one field GUID (the
+// first field when sorted by fields, else NULL_GUID with the collection's
+// direction); before 8.0 that field as the numeric field ID of `properties`.
+// 1, or 0 with the error recorded.
+int gdbCreateSortingPack(unsigned release, IFieldProperties* properties, int kind, int direction,
+                         const CStdVector<tSortFieldDescriptor>& fields, IPack** pack);
+// Adds the items of the sorting pack to `pack`.
+int gdbPutSortingItems(unsigned release, IFieldProperties* properties, int kind, int direction,
+                       const CStdVector<tSortFieldDescriptor>& fields, IPack* pack);
+
+// 'SFDe': a list pack of one record pack {'FUID', 'SDir'} per descriptor.
+int gdbPutSortFieldList(const CStdVector<tSortFieldDescriptor>& fields, IPack* pack);
+int gdbSortFieldListOf(IPack* pack, CStdVector<tSortFieldDescriptor>* fields);
+
+// The descriptors of a sorting request in its three forms, tried in this
+// order: 'SFDe' (every field with its direction), 'FDID' (a field ID of
+// `properties`, from clients before 8.0) or 'FUID'; the latter two ascending.
+int gdbSortingOfRequest(IPack* request, IFieldProperties* properties, CStdVector<tSortFieldDescriptor>* fields);
+
+#endif  // COLLECTION_PACKS_H

@@ -1,0 +1,573 @@
+// The collection server object over a real engine catalog, handed out by
+// the catalog server for 'NCOL': its message table, the sorting pack for
+// each client release, the push of the collection's changes to the
+// registered targets, its clone and its close.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "FieldIdentifiers.h"
+#include "ICollectionServer.h"
+#include "IMessageSink.h"
+#include "IObjectPack.h"
+#include "IQuery.h"
+#include "OrvanGUID.h"
+#include "SessionFakes.h"
+#include "SessionScope.h"
+#include "TestErrors.h"
+#include "comsComponentsFactory.h"
+#include "remotecatalogs/CollectionClient.h"
+#include "remotecatalogs/CollectionPacks.h"
+#include "remotecatalogs/DatabaseServer.h"
+#include "serverroot/DBManagerServer.h"
+#include "serverroot/ServerProcessTestSupport.h"
+#include "tables/RecordingTarget.h"
+
+namespace {
+
+typedef CInterfacePtr<IPack> tPack;
+
+struct tAnswer {
+  tResultCode result = kcomFailure;
+  unsigned error = 0;
+  tPack reply;
+  CInterfacePtr<IMessageSink> object;
+};
+
+int longOf(IPack* pack, u32 key) {
+  int value = -1;
+  if (!pack || comFailed(pack->getLong(key, &value))) return -1;
+  return value;
+}
+
+std::string codeText(unsigned code) {
+  return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+}
+
+bool hasKey(IPack* pack, u32 key) {
+  int has = 0;
+  return pack && succeeded(pack->hasKey(key, &has)) && has;
+}
+
+tPack newPack() {
+  tPack pack;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  return pack;
+}
+
+tPack packOfLongs(std::initializer_list<std::pair<u32, int>> items) {
+  tPack pack = newPack();
+  for (const auto& [key, value] : items) pack->putLong(key, value);
+  return pack;
+}
+
+tPack idsRequest(std::vector<int> ids) {
+  tPack pack = newPack();
+  pack->putLongArray(kgdbCltnIDListKey, ids.data(), unsigned(ids.size()));
+  return pack;
+}
+
+// A query for every record of `table` in its pack form.
+tPack everything(const char* table = kgdbRecordTable) {
+  CInterfacePtr<IQuery> query;
+  CInterfacePtr<IObjectPack> form;
+  tPack pack;
+  EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+  query->setTable(CXString(table));
+  query->setSpecial(kQueryFindAll);
+  EXPECT_TRUE(interfaceOf(query, IID_IObjectPack, &form));
+  EXPECT_EQ(kcomSuccess, form->getPack(&pack));
+  return pack;
+}
+
+std::vector<int> idsIn(IPack* pack) {
+  unsigned count = 0;
+  if (!pack || comFailed(pack->getLongArray("UIDL"_4cc, nullptr, &count))) return {-1};
+  std::vector<int> ids(count);
+  pack->getLongArray("UIDL"_4cc, ids.data(), &count);
+  return ids;
+}
+
+// A target whose messages reach `sink` in this thread, as the transport
+// delivers them to a server object: a reply sink travels as a target of
+// its own and a new object comes back as one. It keeps the codes sent.
+class LoopbackTarget final : public ITarget {
+ public:
+  explicit LoopbackTarget(IMessageSink* sink) : m_sink(sink) {}
+  static CInterfacePtr<ITarget> to(IMessageSink* sink) {
+    CInterfacePtr<ITarget> target;
+    target = new LoopbackTarget(sink);
+    return target;
+  }
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_ITarget) return kcomFailure;
+    AddRef();
+    *out = this;
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_references; }
+  u32 Release() override {
+    const u32 left = --m_references;
+    if (!left) delete this;
+    return left;
+  }
+  tResultCode sendAndWait(unsigned code, IPack* data, IMessageSink* replySink, IPack** reply, ITarget** newTarget,
+                          unsigned) override {
+    note(code);
+    CInterfacePtr<ITarget> caller = replySink ? to(replySink) : CInterfacePtr<ITarget>();
+    CInterfacePtr<IUnknown> created;
+    const tResultCode result =
+        m_sink->handleMessage(nullptr, code, data, caller, reply, newTarget ? &created : nullptr);
+    CInterfacePtr<IMessageSink> createdSink;
+    if (newTarget && interfaceOf(created, IID_IMessageSink, &createdSink)) *newTarget = to(createdSink).detach();
+    return result == kmsgFinished ? kcomFailure : result;
+  }
+  tResultCode sendAndWait_longTask(unsigned code, IPack* data, IMessageSink* sink, IPack** reply,
+                                   ITarget** newTarget, unsigned timeout) override {
+    return sendAndWait(code, data, sink, reply, newTarget, timeout);
+  }
+  tResultCode sendAndForget(unsigned code, IPack* data, IMessageSink*) override {
+    note(code);
+    const tResultCode result = m_sink->handleMessage(nullptr, code, data, nullptr, nullptr, nullptr);
+    return result == kmsgFinished ? kcomSuccess : result;
+  }
+  tResultCode sendForceQuit() override { return kcomFailure; }
+  tResultCode isConnected(int* answer) override {
+    *answer = 1;
+    return kcomSuccess;
+  }
+  tResultCode getConnectionManager(IConnectionManager**) override { return kcomFailure; }
+  tResultCode getPeerTargetID(int*) override { return kcomFailure; }
+  tResultCode getAddressString(CXString*) override { return kcomFailure; }
+  tResultCode getHostAddressString(CXString*) override { return kcomFailure; }
+
+  // The codes sent since the last call.
+  std::vector<unsigned> take() {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_codes, {});
+  }
+
+ private:
+  void note(unsigned code) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_codes.push_back(code);
+  }
+  CInterfacePtr<IMessageSink> m_sink;
+  std::mutex m_lock;
+  std::vector<unsigned> m_codes;
+  std::atomic<u32> m_references{0};
+};
+
+class CollectionServerTest : public ServerProcessTest {
+ protected:
+  void SetUp() override {
+    ServerProcessTest::SetUp();
+    user.context = &context;
+    user.loggedIn = 1;
+  }
+
+  // Runs `body` in a server process with a collection server of every
+  // record of a catalog of three records ("Charlie", "Alpha", "Bravo").
+  void withCollection(const std::function<void()>& body) {
+    inServerProcess([&] {
+      IDatabase* const database = newCatalog("Photos.vkf");
+      ASSERT_TRUE(database);
+      CInterfacePtr<ITable> records;
+      ASSERT_EQ(kcomSuccess, database->getTable(CXString(kgdbRecordTable), &records));
+      for (const char* name : {"Charlie", "Alpha", "Bravo"}) ids.push_back(addAsset(records, name));
+      records = nullptr;
+      CDatabaseServer* const server = new CDatabaseServer;
+      ASSERT_EQ(kcomSuccess, server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&catalog)));
+      server->Release();
+      ASSERT_EQ(1, server->setID(7));
+      ASSERT_EQ(1, server->setSingleObject(database)) << takeError();
+      {
+        const SessionScope session(&user);
+        tPack request = newPack();
+        request->putBool("CFAL"_4cc, 0);
+        request->putPack("MURY"_4cc, everything());
+        CInterfacePtr<IUnknown> made;
+        ASSERT_EQ(kcomSuccess, catalog->handleMessage(nullptr, "NCOL"_4cc, request, nullptr, nullptr, &made))
+            << takeError();
+        ASSERT_TRUE(interfaceOf(made, IID_IMessageSink, &collection));
+        uerResetError();
+        body();
+      }
+      collection = nullptr;
+      catalog->handleMessage(nullptr, kgdbCloseCatalog, packOfLongs({{kgdbCloseDelayKey, 0}}), nullptr, nullptr,
+                             nullptr);
+      catalog = nullptr;
+    });
+  }
+
+  tAnswer ask(unsigned code, IPack* request = nullptr, IMessageSink* sink = nullptr, bool withSlots = true) {
+    tAnswer answer;
+    CInterfacePtr<IUnknown> made;
+    answer.result = (sink ? sink : static_cast<IMessageSink*>(collection))
+                        ->handleMessage(nullptr, code, request, nullptr, withSlots ? &answer.reply : nullptr,
+                                        withSlots ? &made : nullptr);
+    answer.error = takeError();
+    interfaceOf(made, IID_IMessageSink, &answer.object);
+    return answer;
+  }
+  int count(IMessageSink* sink = nullptr) { return longOf(ask(kgdbCltnCount, nullptr, sink).reply, kgdbCltnNewCountKey); }
+  std::vector<int> order() {
+    return idsIn(ask(kgdbCltnGetIDs, packOfLongs({{kgdbCltnIndexKey, 0}, {kgdbCltnCountKey, 10}})).reply);
+  }
+  void registerTarget(RecordingTarget& target, IMessageSink* sink = nullptr) {
+    tPack request = packOfLongs({{kgdbListCommandKey, int(kgdbListRegister)}});
+    tPack reply;
+    ASSERT_EQ(kcomSuccess, (sink ? sink : static_cast<IMessageSink*>(collection))
+                               ->handleMessage(&user, kgdbCltnListenerList, request, &target, &reply, nullptr))
+        << takeError();
+  }
+  void sortBy(const std::vector<tSortFieldDescriptor>& fields) {
+    tPack request = newPack();
+    tPack list;
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&list));
+    for (const tSortFieldDescriptor& field : fields) {
+      tPack element = newPack();
+      element->putGUID(kgdbSortFieldKey, field.field);
+      element->putLong(kgdbSortDirectionKey, field.direction);
+      list->appendPack(element);
+    }
+    request->putPack(kgdbSortFieldsKey, list);
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnSetSorting, request).result) << takeError();
+  }
+  // The fields of the sorting that a client of 8.1 is told.
+  std::vector<std::pair<_GUID, int>> sortFields() {
+    const tAnswer sorting = ask(kgdbCltnGetSorting);
+    tPack list;
+    unsigned items = 0;
+    std::vector<std::pair<_GUID, int>> fields;
+    if (comFailed(sorting.reply->getPack(kgdbSortFieldsKey, &list)) || comFailed(list->countItems(&items))) return {};
+    for (unsigned index = 0; index < items; ++index) {
+      tPack element;
+      _GUID field = NULL_GUID;
+      list->getIndPack(index, &element);
+      element->getGUID(kgdbSortFieldKey, &field);
+      fields.emplace_back(field, longOf(element, kgdbSortDirectionKey));
+    }
+    return fields;
+  }
+
+  // Outlives the catalog, whose close the collection passes on.
+  RecordingTarget target;
+  FakeUserContext context{"U:ann"};
+  FakeUserInfo user;
+  std::vector<int> ids;
+  CInterfacePtr<IMessageSink> catalog, collection;
+};
+
+TEST_F(CollectionServerTest, RequestsChangeTheCollectionAndEveryChangeAnswersTheNewCount) {
+  withCollection([&] {
+    EXPECT_EQ(kgdbCollectionVersion, longOf(ask(kgdbCltnVersion).reply, kgdbCltnVersionKey));
+    EXPECT_EQ(3, count());
+    const tAnswer removed = ask(kgdbCltnRemoveRecordsByID, idsRequest({ids[0], 999}));
+    EXPECT_EQ(1, longOf(removed.reply, kgdbCltnCountKey));
+    EXPECT_EQ(2, longOf(removed.reply, kgdbCltnNewCountKey));
+    int has = -1;
+    ask(kgdbCltnHasRecord, packOfLongs({{kgdbCltnRecordIDKey, ids[0]}})).reply->getBool(kgdbCltnHasRecordKey, &has);
+    EXPECT_EQ(0, has);
+    const tAnswer added = ask(kgdbCltnAddRecord, packOfLongs({{kgdbCltnRecordIDKey, ids[0]}}));
+    EXPECT_EQ(1, longOf(added.reply, kgdbCltnValidKey));
+    EXPECT_EQ(3, longOf(added.reply, kgdbCltnNewCountKey));
+    const tAnswer window = ask(kgdbCltnRemoveRecords, packOfLongs({{kgdbCltnPositionKey, 0}, {kgdbCltnCountKey, 2}}));
+    EXPECT_EQ(2, longOf(window.reply, kgdbCltnCountKey));
+    EXPECT_EQ(1, longOf(window.reply, kgdbCltnNewCountKey));
+    const tAnswer all = ask(kgdbCltnFindAll);
+    EXPECT_EQ(3, longOf(all.reply, kgdbCltnCountKey));
+    EXPECT_EQ(3, longOf(all.reply, kgdbCltnNewCountKey));
+    const tAnswer within = ask(kgdbCltnQueryIn, everything());
+    ASSERT_EQ(kcomSuccess, within.result) << within.error;
+    EXPECT_EQ(3, longOf(within.reply, kgdbCltnNewCountKey));
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnRemoveRecordsByID, idsRequest({ids[1]}), nullptr, false).result);
+    const tAnswer added2 = ask(kgdbCltnAddRecords, idsRequest({ids[1]}));
+    EXPECT_EQ(1, longOf(added2.reply, kgdbCltnCountKey));
+    EXPECT_EQ(3, longOf(added2.reply, kgdbCltnNewCountKey));
+    EXPECT_EQ(0, longOf(ask(kgdbCltnCurrentPosition).reply, kgdbCltnPositionKey));
+  });
+}
+
+TEST_F(CollectionServerTest, IDsComeInWindowsAndRecordsWithTheirID) {
+  withCollection([&] {
+    const std::vector<int> all = order();
+    ASSERT_EQ(3u, all.size());
+    EXPECT_EQ(std::vector<int>(all.begin() + 2, all.end()),
+              idsIn(ask(kgdbCltnGetIDs, packOfLongs({{kgdbCltnIndexKey, 2}, {kgdbCltnCountKey, 5}})).reply));
+    const tAnswer position = ask(kgdbCltnRecordPosition, packOfLongs({{kgdbCltnRecordIDKey, all[1]}}));
+    EXPECT_EQ(1, longOf(position.reply, kgdbCltnPositionKey));
+    const tAnswer record = ask(kgdbCltnGetRecord, packOfLongs({{kgdbCltnRecordIDKey, all[1]}}));
+    ASSERT_EQ(kcomSuccess, record.result) << record.error;
+    EXPECT_EQ(all[1], longOf(record.reply, kgdbCltnRecordIDKey));
+    CXString table;
+    ask(kgdbCltnTableName).reply->getString(kgdbCltnTableNameKey, &table);
+    EXPECT_EQ(std::string(kgdbRecordTable), table.getCharBuf());
+    const tAnswer moved = ask(kgdbCltnMoveRecordByID, packOfLongs({{kgdbCltnRecordIDKey, all[0]}, {kgdbCltnTargetPositionKey, 2}}));
+    EXPECT_EQ(kcomSuccess, moved.result) << moved.error;
+  });
+}
+
+TEST_F(CollectionServerTest, MissingRequestsAndUnknownCodesFailWithTheirErrors) {
+  struct tCase {
+    unsigned code;
+    bool withSlots;
+    unsigned error;
+  };
+  const tCase cases[] = {
+      {kgdbCltnCount, false, kgdbErrNoTable},           {kgdbCltnHasRecord, true, kgdbErrNoTable},
+      {kgdbCltnAddRecord, true, kgdbErrNoTable},        {kgdbCltnAddRecords, true, kgdbErrNoTable},
+      {kgdbCltnRemoveRecords, true, kgdbErrNoTable},    {kgdbCltnMoveRecord, true, kgdbErrNoTable},
+      {kgdbCltnSetSorting, true, kgdbErrNoTable},       {kgdbCltnSetDirection, true, kgdbErrNoTable},
+      {kgdbCltnGetSorting, false, kgdbErrNoTable},      {kgdbCltnCurrentPosition, false, kgdbErrNoTable},
+      {kgdbCltnGetIDs, true, kgdbErrInvalidArgument},   {kgdbCltnGetRecord, true, kgdbErrInvalidArgument},
+      {"XXXX"_4cc, true, kgdbErrUnknownListenerCommand}, {"DELC"_4cc, true, unsigned(kcomNotImplemented)},
+  };
+  withCollection([&] {
+    for (const tCase& c : cases) {
+      const tAnswer answer = ask(c.code, nullptr, nullptr, c.withSlots);
+      EXPECT_EQ(kcomFailure, answer.result) << codeText(c.code);
+      EXPECT_EQ(c.error, answer.error) << codeText(c.code);
+    }
+    EXPECT_EQ(3, count());
+  });
+}
+
+TEST_F(CollectionServerTest, SortingKeepsEachFieldsDirectionAndTheDirectionFlipsThemAll) {
+  withCollection([&] {
+    user.version = kgdbRelease81;
+    sortBy({{g_fidRecordName, 0}, {g_fidRating, 1}});
+    EXPECT_EQ(1, longOf(ask(kgdbCltnGetSorting).reply, kgdbSortKindKey));
+    const std::vector<std::pair<_GUID, int>> given = {{g_fidRecordName, 0}, {g_fidRating, 1}};
+    EXPECT_EQ(given, sortFields());
+    // The first field already goes that way: nothing changes.
+    EXPECT_EQ(kcomSuccess, ask(kgdbCltnSetDirection, packOfLongs({{kgdbSortDirectionKey, 0}})).result);
+    EXPECT_EQ(given, sortFields());
+    EXPECT_EQ(kcomSuccess, ask(kgdbCltnSetDirection, packOfLongs({{kgdbSortDirectionKey, 1}})).result);
+    const std::vector<std::pair<_GUID, int>> flipped = {{g_fidRecordName, 1}, {g_fidRating, 0}};
+    EXPECT_EQ(flipped, sortFields());
+    tPack byField = newPack();
+    byField->putGUID(kgdbSortFieldKey, g_fidRecordName);
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnSetSorting, byField).result);
+    const std::vector<std::pair<_GUID, int>> single = {{g_fidRecordName, 0}};
+    EXPECT_EQ(single, sortFields());
+    const std::vector<int> sorted = order();
+    EXPECT_EQ((std::vector<int>{ids[1], ids[2], ids[0]}), sorted);
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnSetUnsorted).result);
+    EXPECT_EQ(kcomSuccess, ask(kgdbCltnSetDirection, packOfLongs({{kgdbSortDirectionKey, 1}})).result);
+    EXPECT_EQ(0, longOf(ask(kgdbCltnGetSorting).reply, kgdbSortKindKey));
+  });
+}
+
+TEST_F(CollectionServerTest, TheSortingPackFollowsTheClientsRelease) {
+  withCollection([&] {
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnSetFreesorted).result);
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnSetDirection, packOfLongs({{kgdbSortDirectionKey, 1}})).result);
+    user.version = kgdbRelease80;
+    tPack sorting = ask(kgdbCltnGetSorting).reply;
+    _GUID field = g_fidRecordName;
+    EXPECT_EQ(kgdbFreeSorted, longOf(sorting, kgdbSortKindKey));
+    ASSERT_EQ(kcomSuccess, sorting->getGUID(kgdbSortFieldKey, &field));
+    EXPECT_TRUE(field == NULL_GUID);
+    EXPECT_EQ(1, longOf(sorting, kgdbSortDirectionKey));
+
+    user.version = kgdbRelease81;
+    sorting = ask(kgdbCltnGetSorting).reply;
+    EXPECT_TRUE(hasKey(sorting, kgdbSortFieldsKey) && !hasKey(sorting, kgdbSortFieldKey));
+
+    // Before 8.0 fields travel as field IDs, both ways.
+    user.version = kgdbRelease80 - 1;
+    sortBy({{g_fidRecordName, 0}});
+    sorting = ask(kgdbCltnGetSorting).reply;
+    const int fieldID = longOf(sorting, kgdbSortFieldIDKey);
+    EXPECT_LT(0, fieldID);
+    EXPECT_FALSE(hasKey(sorting, kgdbSortFieldKey));
+    EXPECT_EQ(kcomSuccess, ask(kgdbCltnSetSorting, packOfLongs({{kgdbSortFieldIDKey, fieldID}})).result);
+    user.version = kgdbRelease81;
+    const std::vector<std::pair<_GUID, int>> single = {{g_fidRecordName, 0}};
+    EXPECT_EQ(single, sortFields());
+  });
+}
+
+TEST_F(CollectionServerTest, ChangesReachTheRegisteredTargetsWithTheCount) {
+  withCollection([&] {
+    registerTarget(target);
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnRemoveRecordsByID, idsRequest({ids[0]})).result);
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnAddRecord, packOfLongs({{kgdbCltnRecordIDKey, ids[0]}})).result);
+    const std::vector<unsigned> codes = target.received();
+    ASSERT_EQ((std::vector<unsigned>{kgdbCltnRecordDeleted, kgdbCltnRecordAdded}), codes);
+    EXPECT_EQ(ids[0], longOf(target.packs[0], kgdbCltnRecordIDKey));
+    EXPECT_EQ(2, longOf(target.packs[0], kgdbCltnNewCountKey));
+    EXPECT_EQ(3, longOf(target.packs[1], kgdbCltnCountKey));
+
+    // A client before 8.0 changes the sorting without hearing of it.
+    user.version = kgdbRelease80 - 1;
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnSetFreesorted).result);
+    user.version = kgdbRelease81;
+    sortBy({{g_fidRecordName, 1}});
+    const std::vector<unsigned> later = target.received();
+    EXPECT_EQ(1, std::count(later.begin(), later.end(), kgdbCltnSortingChanged));
+  });
+}
+
+TEST_F(CollectionServerTest, ACloneIsIndependentAndAClosedServerAnswersFinished) {
+  withCollection([&] {
+    registerTarget(target);
+    const tAnswer clone = ask(kgdbCltnClone);
+    ASSERT_TRUE(clone.object) << clone.error;
+    EXPECT_EQ(3, count(clone.object));
+    ASSERT_EQ(kcomSuccess, ask(kgdbCltnRemoveRecordsByID, idsRequest({ids[0]}), clone.object).result);
+    EXPECT_EQ(2, count(clone.object));
+    EXPECT_EQ(3, count());
+    EXPECT_EQ(kcomSuccess, ask(kgdbCltnClose, nullptr, clone.object).result);
+    EXPECT_EQ(kmsgFinished, ask(kgdbCltnCount, nullptr, clone.object).result);
+    EXPECT_EQ(3, count());
+
+    // Server code in this process reaches the engine objects until the close.
+    CInterfacePtr<ICollectionServer> inProcess;
+    ASSERT_TRUE(interfaceOf(static_cast<IMessageSink*>(collection), IID_ICollectionServer, &inProcess));
+    CInterfacePtr<ICollection> engine;
+    CInterfacePtr<IDatabase> database;
+    EXPECT_EQ(kcomSuccess, inProcess->getCollection(&engine));
+    EXPECT_EQ(kcomSuccess, inProcess->getDatabase(&database));
+    EXPECT_TRUE(engine && database);
+    engine = nullptr;
+    EXPECT_EQ(kcomSuccess, ask(kmsgPeerGone).result);
+    EXPECT_EQ(kcomSuccess, inProcess->getCollection(&engine));
+    EXPECT_FALSE(engine);
+    EXPECT_EQ(kmsgFinished, ask(kgdbCltnCount).result);
+    EXPECT_EQ(kmsgFinished, ask(kgdbCltnClose).result);
+    EXPECT_EQ(kmsgFinished, ask(kmsgPeerGone).result);
+  });
+}
+
+// The source of the proxy's events: the proxy object itself.
+ORVAN_OFFSETOF_BEGIN
+long long proxySource(ICollectionClient* proxy) {
+  return reinterpret_cast<long long>(reinterpret_cast<char*>(proxy) -
+                                     offsetof(CCollectionClient, m_xICollectionClient));
+}
+ORVAN_OFFSETOF_END
+
+class CollectionProxyTest : public CollectionServerTest {
+ protected:
+  // A proxy over the collection server through a loopback target, whose
+  // sends the test reads.
+  CInterfacePtr<ICollectionClient> proxy(LoopbackTarget** wire) {
+    CInterfacePtr<ITarget> target = LoopbackTarget::to(collection);
+    *wire = static_cast<LoopbackTarget*>(static_cast<ITarget*>(target));
+    CInterfacePtr<ICollectionClient> made;
+    EXPECT_EQ(1, CCollectionClient::newObject(7, target, &made)) << takeError();
+    (*wire)->take();
+    return made;
+  }
+  static CInterfacePtr<IQuery> everyRecord() {
+    CInterfacePtr<IQuery> query;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+    query->setTable(CXString(kgdbRecordTable));
+    query->setSpecial(kQueryFindAll);
+    return query;
+  }
+};
+
+TEST_F(CollectionProxyTest, TheCachesSpareRequestsUntilAChangeMakesThemStale) {
+  withCollection([&] {
+    user.version = kgdbRelease81;
+    LoopbackTarget* wire = nullptr;
+    CInterfacePtr<ICollectionClient> remote = proxy(&wire);
+    unsigned records = 0;
+    ASSERT_EQ(kcomSuccess, remote->countRecords(&records));
+    EXPECT_EQ(3u, records);
+    ASSERT_EQ(kcomSuccess, remote->queryNew(everyRecord()));
+    ASSERT_EQ(kcomSuccess, remote->countRecords(&records));
+    EXPECT_EQ((std::vector<unsigned>{kgdbCltnCount, kgdbCltnQueryNew}), wire->take());
+
+    int kind = -1, direction = -1;
+    CStdVector<tSortFieldDescriptor> fields;
+    // The query's pushed content change brought the sorting along.
+    ASSERT_EQ(kcomSuccess, remote->getSorting(&kind, &direction, &fields));
+    ASSERT_EQ(kcomSuccess, remote->getSorting(&kind, &direction, &fields));
+    EXPECT_EQ(kgdbUnsorted, kind);
+    ASSERT_EQ(kcomSuccess, remote->setSorting(g_fidRecordName));
+    ASSERT_EQ(kcomSuccess, remote->getSorting(&kind, &direction, &fields));
+    EXPECT_EQ(kgdbSortedByFields, kind);
+    EXPECT_EQ((std::vector<unsigned>{kgdbCltnSetSorting, kgdbCltnGetSorting}), wire->take());
+
+    CStdVector<int> order;
+    ASSERT_EQ(kcomSuccess, remote->getRecordIDs(0, 10, &order));
+    ASSERT_EQ(3u, order.size());
+    int first = 0, position = 0;
+    order.get(0, &first);
+    EXPECT_EQ(ids[1], first);
+    CStdArray<int> gone;
+    ASSERT_EQ(1, gone.initialize(1));
+    gone.elements[0] = ids[1];
+    unsigned removed = 0;
+    ASSERT_EQ(kcomSuccess, remote->removeRecordsByID(gone, &removed));
+    EXPECT_EQ(1u, removed);
+    ASSERT_EQ(kcomSuccess, remote->getRecordPosition(ids[1], &position));
+    EXPECT_EQ(-1, position);
+    wire->take();
+    ASSERT_EQ(kcomSuccess, remote->countRecords(&records));
+    EXPECT_EQ(2u, records);
+    ASSERT_EQ(kcomSuccess, remote->logUsage(ids[0], 1, nullptr));
+    CInterfacePtr<IDBCategories> categories;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(remote), IID_IDBCategories, &categories));
+    EXPECT_EQ(kcomFailure, categories->checkParentAllowed(1));
+    EXPECT_EQ((std::vector<unsigned>{kgdbCltnLogUsage}), wire->take());
+    EXPECT_EQ(kcomSuccess, remote->close());
+  });
+}
+
+TEST_F(CollectionProxyTest, PushesReachTheOtherProxyAndClosingIsToldOnce) {
+  withCollection([&] {
+    user.version = kgdbRelease81;
+    LoopbackTarget *wireA = nullptr, *wireB = nullptr;
+    CInterfacePtr<ICollectionClient> a = proxy(&wireA), b = proxy(&wireB);
+    EventRecorder events;
+    events.name(proxySource(b), "b");
+    listen(b, IID_ICollectionListener, events);
+    listen(b, IID_IClosingListener, events);
+    unsigned records = 0;
+    ASSERT_EQ(kcomSuccess, b->countRecords(&records));
+    CStdArray<int> gone;
+    ASSERT_EQ(1, gone.initialize(1));
+    gone.elements[0] = ids[0];
+    ASSERT_EQ(kcomSuccess, a->removeRecordsByID(gone, nullptr));
+    ASSERT_EQ(kcomSuccess, a->setSorting(g_fidRecordName));
+    wireB->take();
+    ASSERT_EQ(kcomSuccess, b->countRecords(&records));
+    EXPECT_EQ(2u, records);
+    int kind = -1, direction = -1;
+    CStdVector<tSortFieldDescriptor> fields;
+    ASSERT_EQ(kcomSuccess, b->getSorting(&kind, &direction, &fields));
+    EXPECT_EQ(kgdbSortedByFields, kind);
+    EXPECT_TRUE(wireB->take().empty());
+    std::vector<std::string> told = events.take();
+    ASSERT_EQ(2u, told.size());
+    EXPECT_EQ(0u, told[0].rfind("collectionItemDeleted b 7 " + std::to_string(ids[0]), 0)) << told[0];
+    EXPECT_EQ(0u, told[1].rfind("collectionSortingChanged b 7", 0)) << told[1];
+
+    // The server's closing notice ends the proxy once; it then sends nothing.
+    CInterfacePtr<IMessageSink> notices;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(b), IID_IMessageSink, &notices));
+    EXPECT_EQ(kmsgFinished, notices->handleMessage(nullptr, kgdbCltnClosed, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kmsgFinished, notices->handleMessage(nullptr, kgdbCltnRecordAdded, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kmsgFinished, notices->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kcomSuccess, b->close());
+    EXPECT_EQ((std::vector<std::string>{"hasClosed b 7"}), events.take());
+    EXPECT_EQ((std::vector<unsigned>{kgdbCltnListenerList}), wireB->take());
+    EXPECT_EQ(kcomSuccess, a->close());
+    stopListening(b, IID_ICollectionListener, events);
+    stopListening(b, IID_IClosingListener, events);
+  });
+}
+
+}  // namespace
