@@ -28,6 +28,7 @@
 #include "ItemIdentifier.h"
 #include "IAssetStore.h"
 #include "IPackSDK.h"
+#include "IPlugInModule.h"
 #include "OrvanGUID.h"
 
 class CAssetCollection;
@@ -37,7 +38,6 @@ class CVelmoraSession;
 class IAssetAccessCollection2;
 class IAssetAction;
 class IAssetPackaging;
-class IPlugInModule;
 class IProgress;
 
 // The module of a level stored with this class ID is chosen when the level

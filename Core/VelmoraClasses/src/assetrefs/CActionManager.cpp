@@ -75,7 +75,7 @@ CActionManager::~CActionManager() {
   // A run that stopped between stages leaves no folder of its own behind.
   CXString path;
   CuerSilentScope silent;
-  while (temporaryFolders.getFirstAndRemove(&path)) ofiDeleteFolder(path);
+  while (!temporaryFolders.isEmpty() && temporaryFolders.getFirstAndRemove(&path)) ofiDeleteFolder(path);
 }
 
 // ---- Loading
