@@ -27,6 +27,7 @@
 #include "IRecord.h"
 #include "ITable.h"
 #include "TestErrors.h"
+#include "TestProgress.h"
 #include "assetrefs/ActionsWorld.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
@@ -649,7 +650,8 @@ TEST(ActionManagerStages, ProcessorsRunTheWholeChainPerRecordAndFreeTheirInputs)
 // A failing chain: with 'OnEr' the record goes on unprocessed, without it
 // the run fails and nothing is saved; a result the processor does not call
 // temporary stays; a temporary result placed beside the record's file goes
-// alone, its folder untouched.
+// alone, its folder untouched; a processor that packages packages each
+// asset alone.
 TEST(ActionManagerStages, FailingKeptAndForeignResults) {
   TestFolder logs;
   const std::string saved = logs.resolvedRoot() + "/saved.log";
@@ -663,9 +665,10 @@ TEST(ActionManagerStages, FailingKeptAndForeignResults) {
       {"Strict", {0, kModuleFailed}, {}},
       {"Keep", {1, 0}, {"a.jpg", "b.jpg", "c.jpg"}},
       {"Beside", {1, 0}, {"a.jpg.beside", "b.jpg.beside", "c.jpg.beside"}},
+      {"Packing", {1, 0}, {"manifest.txt", "manifest.txt", "manifest.txt"}},
   };
-  auto action = [&](const char* name, const char* words, int onError) {
-    return tAction{name, {{kNeedyProcessor, words}}, {}, {{kSaver, saverParm.c_str()}}, 0, nullptr, onError};
+  auto action = [&](const char* name, const char* words, int onError, const _GUID& module = kNeedyProcessor) {
+    return tAction{name, {{module, words}}, {}, {{kSaver, saverParm.c_str()}}, 0, nullptr, onError};
   };
   inActionsWorld(
       [&](ActionsWorld& world) {
@@ -684,7 +687,8 @@ TEST(ActionManagerStages, FailingKeptAndForeignResults) {
         }
       },
       preferencesWith({action("Lenient", "fail=b.jpg", 1), action("Strict", "fail=b.jpg", 0),
-                       action("Keep", "keep", 0), action("Beside", "beside", 0)}));
+                       action("Keep", "keep", 0), action("Beside", "beside", 0),
+                       action("Packing", "", 0, kPackingProcessor)}));
 }
 
 // Packers run after the last record: a second packer packages the first
@@ -849,4 +853,65 @@ TEST(ActionManagerStages, ModulesOfAnyModuleLevelsAreChosen) {
     EXPECT_EQ(1, canceled);
     EXPECT_TRUE(chosen == CLSID_ANY_MODULE);
   }, preferencesWith({}));
+}
+
+// A progress object that cancels after the second record: the third is not
+// started, nothing made is left, the run reports the cancel and the packers
+// and the saver refuse to run.
+TEST(ActionManagerStages, ACancelAfterTheSecondRecordStopsTheRun) {
+  TestFolder logs;
+  const std::string processed = logs.resolvedRoot() + "/processed.log";
+  const std::string parm = "log=" + processed;
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        RecordsOfFiles records(world, kThreeJPEGs);
+        ActionManagerInView manager;
+        ASSERT_EQ(1, init(manager, records.multi, "Chain")) << takeError();
+        CStdVector<tSingleAssetData> inputs;
+        for (size_t index = 0; index < kThreeJPEGs.size(); ++index) {
+          tSingleAssetData input;
+          ASSERT_EQ(1, records.multi->getItemByID(records.catalogID, records.component->items[index].recordID,
+                                                  &input.item));
+          input.asset = world.asset(kThreeJPEGs[index].file);
+          inputs.add(input);
+        }
+        const std::set<std::string> before = actionFolders();
+        TestProgress progress;
+        progress.cancelAtCall = 2;
+        CStdVector<tSingleAssetData> out;
+        int canceled = 0;
+        EXPECT_EQ(0, manager.applyProcessors(nullptr, inputs, &progress, &out, &canceled));
+        EXPECT_EQ(1u, takeError());
+        EXPECT_EQ(1, canceled);
+        EXPECT_EQ(2ull, progress.position);
+        EXPECT_EQ(0u, out.size());
+        EXPECT_EQ((std::vector<std::string>{"a.jpg first=1 live=1", "a.jpg.p first=0 live=2", "b.jpg first=1 live=1",
+                                            "b.jpg.p first=0 live=2"}),
+                  linesOf(processed));
+        EXPECT_EQ(before, actionFolders());
+        CStdVector<tSingleAssetData> packed;
+        EXPECT_EQ(0, manager.applyPackagers(inputs, &packed));
+        EXPECT_EQ(0, manager.applySavers(inputs, nullptr, nullptr));
+      },
+      preferencesWith({{"Chain", {{kNeedyProcessor, parm.c_str()}, {kNeedyProcessor, parm.c_str()}}, {}, {kPlainSaver}}}));
+}
+
+// Side-cars follow their asset: into the saver's collection after it, and
+// into a package as one bundle with it.
+TEST(ActionManagerStages, SideCarsFollowTheirAsset) {
+  TestFolder logs;
+  const std::string saved = logs.resolvedRoot() + "/saved.log";
+  const std::string saverParm = "log=" + saved + " copy=" + logs.resolvedRoot();
+  const tModule saver = {kSaver, saverParm.c_str()};
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        world.asset("a.xmp", "<x:xmpmeta/>");
+        EXPECT_EQ(1, runOver(world, "Save", {{"JPEG", "a.jpg"}, {"JPEG", "b.jpg"}}).result);
+        EXPECT_EQ((std::vector<std::string>{"a.jpg", "a.xmp", "b.jpg"}), linesOf(saved));
+        std::filesystem::remove(saved);
+        EXPECT_EQ(1, runOver(world, "Package", {{"JPEG", "a.jpg"}, {"JPEG", "b.jpg"}}).result);
+        EXPECT_EQ((std::vector<std::string>{"manifest.txt"}), linesOf(saved));
+        EXPECT_EQ((std::vector<std::string>{"Parm=", "a.jpg", "b.jpg"}), linesOf(logs.resolvedRoot() + "/manifest.txt"));
+      },
+      preferencesWith({{"Save", {}, {}, {saver}}, {"Package", {}, {{kManifestPacker, ""}}, {saver}}}));
 }
