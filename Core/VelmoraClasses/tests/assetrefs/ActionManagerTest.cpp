@@ -16,6 +16,7 @@
 #include "CActionManager.h"
 #include "CAssetCollection.h"
 #include "CAssetReference.h"
+#include "CCollectionAssetAccess.h"
 #include "CCatalog.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -914,4 +915,38 @@ TEST(ActionManagerStages, SideCarsFollowTheirAsset) {
         EXPECT_EQ((std::vector<std::string>{"Parm=", "a.jpg", "b.jpg"}), linesOf(logs.resolvedRoot() + "/manifest.txt"));
       },
       preferencesWith({{"Save", {}, {}, {saver}}, {"Package", {}, {{kManifestPacker, ""}}, {saver}}}));
+}
+
+// A temporary result outside the run's folders goes alone: a collection
+// result with its members, the folder around it untouched; a result that
+// is not temporary is never deleted.
+TEST(ActionManagerStages, TemporaryResultsElsewhereGoWithoutTheirSurroundings) {
+  inActionsWorld([](ActionsWorld& world) {
+    world.asset("keep.txt");
+    CInterfacePtr<IAssetAccess> main;
+    CInterfacePtr<IAssetAccess> sideCar;
+    ASSERT_EQ(1, world.asset("r.jpg")->checkConsistency(nullptr, &main));
+    ASSERT_EQ(1, world.asset("r.xmp")->checkConsistency(nullptr, &sideCar));
+    CStdPtrVector<IAssetAccess*> members;
+    members.add(sideCar);
+    CInterfacePtr<IAssetAccess> bundle;
+    ASSERT_EQ(1, CCollectionAssetAccess::newObject(main, members, &bundle)) << takeError();
+    ActionManagerInView manager;
+    tSingleAssetData kept;
+    ASSERT_EQ(1, CAsset::newObject(world.session, world.session, nullptr, bundle, 1, &kept.asset));
+    manager.deleteAssetAndContainer(kept);
+    EXPECT_TRUE(std::filesystem::exists(world.path("r.xmp")));
+    tSingleAssetData temporary = kept;
+    temporary.isTemporary = 1;
+    const int mode = uerGetMode();
+    manager.deleteAssetAndContainer(temporary);
+    EXPECT_EQ(mode, uerGetMode());
+    EXPECT_FALSE(std::filesystem::exists(world.path("r.xmp")));
+    EXPECT_FALSE(std::filesystem::exists(world.path("r.jpg")));
+    EXPECT_TRUE(std::filesystem::exists(world.path("keep.txt")));
+    // A second time there is nothing left to delete, and nothing is said.
+    takeError();
+    manager.deleteAssetAndContainer(temporary);
+    EXPECT_EQ(0u, takeError());
+  });
 }
