@@ -10,8 +10,9 @@
 // the calling thread only; it has no lock. Operations return 1 on success
 // and 0 on failure with the error in the thread's error state. Its own
 // errors: 1 (the user cancelled), 2 (a missing argument, or conversion
-// parameters that are no pack) and 50102 (a record's file format is not
-// among the action's).
+// parameters that are no pack), 50102 (a record's file format is not
+// among the action's) and 51008 (a level needs a choice of module and no
+// selector is installed, with the stage's name).
 
 #ifndef C_ACTION_MANAGER_H
 #define C_ACTION_MANAGER_H
