@@ -10,8 +10,9 @@
 // the calling thread only; it has no lock. Operations return 1 on success
 // and 0 on failure with the error in the thread's error state. Its own
 // errors: 1 (the user cancelled), 2 (a missing argument, or conversion
-// parameters that are no pack) and 50102 (a record's file format is not
-// among the action's).
+// parameters that are no pack), 50102 (a record's file format is not
+// among the action's) and 51008 (a level needs a choice of module and no
+// selector is installed, with the stage's name).
 
 #ifndef C_ACTION_MANAGER_H
 #define C_ACTION_MANAGER_H
@@ -21,12 +22,14 @@
 #include "CAssetAction.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CStdMap.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "CXString.h"
 #include "ItemIdentifier.h"
 #include "IAssetStore.h"
 #include "IPackSDK.h"
+#include "IPlugInModule.h"
 #include "OrvanGUID.h"
 
 class CAssetCollection;
@@ -34,6 +37,8 @@ class CItemCollection;
 class CMultiItemCollection;
 class CVelmoraSession;
 class IAssetAccessCollection2;
+class IAssetAction;
+class IAssetPackaging;
 class IProgress;
 
 // The module of a level stored with this class ID is chosen when the level
@@ -82,7 +87,14 @@ struct tSingleAssetData {
   int matchesFormatFilter = 1;
 };
 
-struct tModuleSelectorEntry;
+// One candidate offered by the module selector.
+struct tModuleSelectorEntry {
+  CInterfacePtr<IPlugInModule> module;
+  _GUID moduleID = NULL_GUID;
+};
+
+// The stage whose modules are listed.
+enum tKindOfModuleList : int { kProcessorModules = 0, kPackerModules = 1, kSaverModules = 2 };
 
 class CActionManager {
  public:
@@ -128,13 +140,44 @@ class CActionManager {
   // format filter).
   int itemMatchesFormatList(CItem* item);
 
-  // ---- The stages. Those with work to do are not built yet and fail with
-  // 0x80000001; empty inputs and missing levels pass through.
+  // ---- The stages: processors one record at a time, then the packers over
+  // all processed assets, then one saver. Each deletes the temporary results
+  // it no longer needs.
 
   int applyProcessors(CAppEnv* appEnv, const CStdVector<tSingleAssetData>& in, IProgress* progress,
                       CStdVector<tSingleAssetData>* out, int* canceledOut);
   int applyPackagers(const CStdVector<tSingleAssetData>& in, CStdVector<tSingleAssetData>* out);
   int applySavers(const CStdVector<tSingleAssetData>& in, IAssetAccessCollection2* output, CXString* targetPath);
+
+  // One module application each; module selection and the parameter check
+  // change `moduleID` and `parameters` in place. The integer after `showUI`
+  // is not read.
+  int ApplyThisProcessor(_GUID& moduleID, CInterfacePtr<IPackSDK>& parameters, int showUI, int, CAppEnv* env,
+                         int first, tSingleAssetData& in, tSingleAssetData* out, int* canceledOut);
+  int ApplyThisPacker(_GUID& moduleID, CInterfacePtr<IPackSDK>& parameters, int showUI, int,
+                      const CStdVector<tSingleAssetData>& in, tSingleAssetData* out);
+  int ApplyThisSaver(_GUID& moduleID, CInterfacePtr<IPackSDK>& parameters, int showUI, int, int mapItems,
+                     const CStdVector<tSingleAssetData>& in, IAssetAccessCollection2* output);
+
+  // ---- Module selection and temporary results
+
+  // No entry point installs a selector: without one, a level that needs a
+  // choice fails.
+  void SetShowModuleListDialog(tShowModuleListDialog selector);
+  // Gives a level stored as CLSID_ANY_MODULE its module: the only candidate
+  // of `kind`, or the selector's choice. A selector that declines cancels
+  // the run, and `canceledOut` (may be null) with it.
+  int AskForModule(tKindOfModuleList kind, int titleStringID, _GUID& moduleID, int* canceledOut);
+  // The modules of `env`'s asset-store manager that can serve `kind`, in
+  // the manager's order.
+  static int GetModuleList(CAppEnv* env, tKindOfModuleList kind, CStdVector<tModuleSelectorEntry>& candidates);
+  // Makes the ZIP packer write to the placeholder name "$ZipTmp$"; other
+  // modules pass unchanged. 0 only when the pack cannot be read or written.
+  int validateParameters(const _GUID& moduleID, CInterfacePtr<IPackSDK>& parameters);
+  // Delete a temporary result and, when this run made it, its folder; with
+  // errors silent, reporting nothing.
+  void deleteAssetAndContainer(tSingleAssetData& entry);
+  void deleteAssetsAndContainer(const CStdVector<tSingleAssetData>& entries);
 
  protected:
   // The fields of the run, for the stages and for hosts that drive a run
@@ -158,6 +201,31 @@ class CActionManager {
   int fileFormatErrorMode = 0;
 
  private:
+  // A new, empty folder of this run for one module application.
+  int createTemporaryFolder(CAppEnv* env, IAssetAccess** folder);
+  // Deletes a folder this run made, given as an access.
+  void deleteTemporaryFolder(IAssetAccess* folder);
+  // The folders this run made: only those are ever deleted with their
+  // contents.
+  CStdSet<CXString> temporaryFolders;
+
+  // A failed processor stage leaves nothing it made behind.
+  int failProcessors(CStdVector<tSingleAssetData>* out);
+  // The environment of a record's processors: `env` when given, else that
+  // of the record's catalog, looked up once per catalog.
+  int processorEnvOf(CAppEnv* env, CStdMap<int, CInterfacePtr<CAppEnv>>* catalogEnvs, CItem* item,
+                     CInterfacePtr<CAppEnv>& out);
+  // The whole processor chain over one record.
+  int processRecord(CAppEnv* env, CStdMap<int, CInterfacePtr<CAppEnv>>* catalogEnvs, const tSingleAssetData& input,
+                    tSingleAssetData* out, int* cancelFlag);
+  int packageInto(IAssetPackaging* packaging, const _GUID& moduleID, CInterfacePtr<IPackSDK>& parameters,
+                  IAssetAccess* folder, int showUI, IAssetAccessCollection2* collection, int* packagerCanceled,
+                  IAssetAccess** result);
+  // The native file store's parameters for saving to `targetPath`.
+  int targetParameters(const CXString& targetPath, IPackSDK** out);
+  // The cataloging action of a cataloging saver; 0 when there is none.
+  int catalogingActionFor(IAssetAction** out);
+
   int loadLevels(CAssetAction* action, tAssetActionModule kind, CStdVector<tLevelActionData>* levels);
   int loadLevel(CAssetAction* action, tAssetActionModule kind, unsigned index, tLevelActionData* level);
   // Gathers the records' inputs (permission, format filter, assets).

@@ -23,6 +23,7 @@
 #include "IAssetProcessor.h"
 #include "IPack.h"
 #include "IPlugInModule.h"
+#include "ofiFiles.h"
 #include "ommMemory.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
@@ -66,23 +67,16 @@ CXString setNameOf(const CXString& actionName, int* marked) {
   return *marked ? actionName.substring(0, actionName.length() - marker.length()) : actionName;
 }
 
-int stageNotBuilt() { return uerNoError(int(kcomNotImplemented)); }
-
-// A stage without work passes its inputs on as they are.
-int passOn(const CStdVector<tSingleAssetData>& in, CStdVector<tSingleAssetData>* out) {
-  if (!out->clear()) return 0;
-  for (unsigned index = 0; index < in.size(); ++index) {
-    tSingleAssetData entry;
-    if (!in.get(index, &entry) || !out->add(entry)) return 0;
-  }
-  return 1;
-}
-
 }  // namespace
 
 CActionManager::CActionManager() : hasUI(updGetProductHasUI()) {}
 
-CActionManager::~CActionManager() = default;
+CActionManager::~CActionManager() {
+  // A run that stopped between stages leaves no folder of its own behind.
+  CXString path;
+  CuerSilentScope silent;
+  while (!temporaryFolders.isEmpty() && temporaryFolders.getFirstAndRemove(&path)) ofiDeleteFolder(path);
+}
 
 // ---- Loading
 
@@ -318,25 +312,13 @@ int CActionManager::runStages(const CStdVector<tSingleAssetData>& inputs, CAppEn
   CStdVector<tSingleAssetData> packed;
   int stageCanceled = 0;
   if (!applyProcessors(processorEnv, inputs, nullptr, &processed, &stageCanceled) || stageCanceled) return 0;
-  return applyPackagers(processed, &packed) &&
-         applySavers(packed, output, targetPath && targetPath->length() ? targetPath : nullptr);
-}
-
-// ---- The stages
-
-int CActionManager::applyProcessors(CAppEnv*, const CStdVector<tSingleAssetData>& in, IProgress*,
-                                    CStdVector<tSingleAssetData>* out, int*) {
-  if (!in.isEmpty() && !processors.isEmpty()) return stageNotBuilt();
-  return passOn(in, out);
-}
-
-int CActionManager::applyPackagers(const CStdVector<tSingleAssetData>& in, CStdVector<tSingleAssetData>* out) {
-  if (canceled) return 0;
-  if (!in.isEmpty() && !packers.isEmpty()) return stageNotBuilt();
-  return passOn(in, out);
-}
-
-int CActionManager::applySavers(const CStdVector<tSingleAssetData>& in, IAssetAccessCollection2*, CXString*) {
-  if (canceled) return 0;
-  return in.isEmpty() ? 1 : stageNotBuilt();
+  if (!applyPackagers(processed, &packed)) {
+    deleteAssetsAndContainer(processed);
+    return 0;
+  }
+  const int saved = applySavers(packed, output, targetPath && targetPath->length() ? targetPath : nullptr);
+  // The packages went with the saver's inputs; what they were made of goes
+  // last.
+  if (!packers.isEmpty()) deleteAssetsAndContainer(processed);
+  return saved;
 }

@@ -1,11 +1,14 @@
 // The action manager (CActionManager.h) over the real asset-store manager,
 // the built action modules and asset actions stored in the local session's
 // preferences: loading an action, the questions of a run, and the
-// gathering of a run's records from a real local catalog up to the stages,
-// which are not built yet.
+// gathering of a run's records from a real local catalog, and the stages.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "CActionManager.h"
 #include "CAssetCollection.h"
 #include "CAssetReference.h"
+#include "CCollectionAssetAccess.h"
 #include "CCatalog.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -24,6 +28,7 @@
 #include "IRecord.h"
 #include "ITable.h"
 #include "TestErrors.h"
+#include "TestProgress.h"
 #include "assetrefs/ActionsWorld.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
@@ -40,7 +45,9 @@ constexpr unsigned kBadArgument = 2;
 constexpr unsigned kNoVersions = 142;
 // A pack without the key asked for.
 constexpr unsigned kMissingKey = 1003;
-constexpr unsigned kNotImplemented = 0x80000001u;
+// The asset-store manager has no such module.
+constexpr unsigned kNoCandidateModule = 86;
+constexpr unsigned kModuleFailed = 0x80000008u;
 constexpr unsigned kUnknownSet = 33087;
 constexpr unsigned kFormatNotInAction = 50102;
 
@@ -469,9 +476,9 @@ TEST(ActionManagerRun, TheFormatFilterDecidesWhichRecordsReachTheStages) {
       {"mode 1", "a.jpg", {1, 0}},
       {"mode 1, asset missing", "", {0, 0}},
       {"mode 1, asset missing, fields only", "", {1, 0}},
-      {"mode 3", "a.jpg", {0, kNotImplemented}},
-      {"mode 2", "a.jpg", {0, kNotImplemented}},
-      {"matching", "b.jpg", {0, kNotImplemented}},
+      {"mode 3", "a.jpg", {1, 0}},
+      {"mode 2", "a.jpg", {1, 0}},
+      {"matching", "b.jpg", {1, 0}},
   };
   auto filtered = [](const char* name, int mode, const char* format, std::vector<tModule> processors = {}) {
     return tAction{name, processors, {}, {kPlainSaver}, 0, nullptr, 0, 1, {format}, mode};
@@ -505,8 +512,8 @@ TEST(ActionManagerRun, ContinuingAfterErrorsSilencesTheRunAndRestoresTheMode) {
         RecordsOfFiles records(world, {{"TIFF", "a.tif"}, {"JPEG", "b.jpg"}});
         const int mode = uerGetMode();
         const tOutcome outcome = run(records.multi, "Lenient");
-        // The record that matches reaches the stages, which are not built.
-        EXPECT_EQ(0, outcome.result);
+        // The record that matches is saved.
+        EXPECT_EQ(1, outcome.result);
         EXPECT_EQ(0u, outcome.error);
         EXPECT_EQ(mode, uerGetMode());
       },
@@ -547,7 +554,8 @@ TEST(ActionManagerConvert, TheParametersAndTheSourceComeFirst) {
             {"no path", parametersXML({{"ANam", "Archive"}}), kMissingKey},
             {"unknown action", parametersXML({{"ANam", "Nothing"}, {"Path", source}}), kUnknownSet},
             {"version the file lacks", parametersXML({{"ANam", "Archive"}, {"Path", source}}, 2), kNoVersions},
-            {"ready for the stages", parametersXML({{"ANam", "Archive"}, {"Path", source}}), kNotImplemented},
+            // The native file store saves to the target, and none is here.
+            {"ready for the stages", parametersXML({{"ANam", "Archive"}, {"Path", source}}), kNoCandidateModule},
         };
         CAsset* result = nullptr;
         const CXString ready(cases[5].parameters.c_str());
@@ -565,4 +573,380 @@ TEST(ActionManagerConvert, TheParametersAndTheSourceComeFirst) {
         }
       },
       preferencesWith({{"Archive", {}, {}, {kPlainSaver}}}));
+}
+
+// ---- The stages
+
+namespace {
+
+// The "VelmoraAction_" entries of the temporary directory.
+std::set<std::string> actionFolders() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("VelmoraAction_", 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+std::vector<std::string> linesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// A module whose 'Parm' logs to `log` with further words `words`.
+struct LoggingModule {
+  std::string text;
+  LoggingModule(const std::string& log, const std::string& words = "") : text("log=" + log + " " + words) {}
+};
+
+// Runs `action` over records of `rows` and checks that no folder of the
+// run is left.
+tOutcome runOver(ActionsWorld& world, const char* action, const std::vector<RecordsOfFiles::tRecord>& rows) {
+  RecordsOfFiles records(world, rows);
+  const std::set<std::string> before = actionFolders();
+  const tOutcome outcome = run(records.multi, action);
+  EXPECT_EQ(before, actionFolders()) << action;
+  return outcome;
+}
+
+const std::vector<RecordsOfFiles::tRecord> kThreeJPEGs = {{"JPEG", "a.jpg"}, {"JPEG", "b.jpg"}, {"JPEG", "c.jpg"}};
+
+}  // namespace
+
+// Each record runs through the whole chain of three before the next; each
+// step frees its temporary input, so no more than two results of a record
+// live at once; the saver gets the processed assets in record order.
+TEST(ActionManagerStages, ProcessorsRunTheWholeChainPerRecordAndFreeTheirInputs) {
+  TestFolder logs;
+  const std::string processed = logs.resolvedRoot() + "/processed.log";
+  const std::string saved = logs.resolvedRoot() + "/saved.log";
+  const std::string chainParm = "log=" + processed;
+  const std::string saverParm = "log=" + saved;
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        const tOutcome outcome = runOver(world, "Chain", kThreeJPEGs);
+        EXPECT_EQ(1, outcome.result);
+        EXPECT_EQ(0u, outcome.error);
+        std::vector<std::string> steps;
+        for (const char* record : {"a.jpg", "b.jpg", "c.jpg"}) {
+          const std::string name(record);
+          steps.insert(steps.end(), {name + " first=1 live=1", name + ".p first=0 live=2", name + ".p.p first=0 live=2"});
+        }
+        EXPECT_EQ(steps, linesOf(processed));
+        EXPECT_EQ((std::vector<std::string>{"a.jpg.p.p.p", "b.jpg.p.p.p", "c.jpg.p.p.p"}), linesOf(saved));
+        // The records' own files stay.
+        for (const char* file : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_TRUE(std::filesystem::exists(world.path(file)));
+      },
+      preferencesWith({{"Chain",
+                        {{kNeedyProcessor, chainParm.c_str()},
+                         {kNeedyProcessor, chainParm.c_str()},
+                         {kNeedyProcessor, chainParm.c_str()}},
+                        {},
+                        {{kSaver, saverParm.c_str()}}}}));
+}
+
+// A failing chain: with 'OnEr' the record goes on unprocessed, without it
+// the run fails and nothing is saved; a result the processor does not call
+// temporary stays; a temporary result placed beside the record's file goes
+// alone, its folder untouched; a processor that packages packages each
+// asset alone.
+TEST(ActionManagerStages, FailingKeptAndForeignResults) {
+  TestFolder logs;
+  const std::string saved = logs.resolvedRoot() + "/saved.log";
+  const std::string saverParm = "log=" + saved;
+  const struct {
+    const char* action;
+    tOutcome outcome;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"Lenient", {1, 0}, {"a.jpg.p", "b.jpg", "c.jpg.p"}},
+      {"Strict", {0, kModuleFailed}, {}},
+      {"Keep", {1, 0}, {"a.jpg", "b.jpg", "c.jpg"}},
+      {"Beside", {1, 0}, {"a.jpg.beside", "b.jpg.beside", "c.jpg.beside"}},
+      {"Packing", {1, 0}, {"manifest.txt", "manifest.txt", "manifest.txt"}},
+  };
+  auto action = [&](const char* name, const char* words, int onError, const _GUID& module = kNeedyProcessor) {
+    return tAction{name, {{module, words}}, {}, {{kSaver, saverParm.c_str()}}, 0, nullptr, onError};
+  };
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        for (const auto& c : cases) {
+          std::filesystem::remove(saved);
+          const tOutcome outcome = runOver(world, c.action, kThreeJPEGs);
+          EXPECT_EQ(c.outcome.result, outcome.result) << c.action;
+          if (!c.outcome.result) {
+            EXPECT_EQ(c.outcome.error, outcome.error) << c.action;
+          }
+          EXPECT_EQ(c.saved, linesOf(saved)) << c.action;
+          for (const char* file : {"a.jpg", "b.jpg", "c.jpg"}) {
+            EXPECT_TRUE(std::filesystem::exists(world.path(file))) << c.action;
+            EXPECT_FALSE(std::filesystem::exists(world.path(file) + ".beside")) << c.action;
+          }
+        }
+      },
+      preferencesWith({action("Lenient", "fail=b.jpg", 1), action("Strict", "fail=b.jpg", 0),
+                       action("Keep", "keep", 0), action("Beside", "beside", 0),
+                       action("Packing", "", 0, kPackingProcessor)}));
+}
+
+// Packers run after the last record: a second packer packages the first
+// package alone and the first goes; a failing packer passes nothing on;
+// with error mode 3 the records that do not match go to the saver beside
+// the package, and a packer with nothing to package makes none.
+TEST(ActionManagerStages, PackersPackageTheProcessedAssetsOnce) {
+  TestFolder logs;
+  const std::string saved = logs.resolvedRoot() + "/saved.log";
+  const std::string saverParm = "log=" + saved + " copy=" + logs.resolvedRoot();
+  const std::string manifest = logs.resolvedRoot() + "/manifest.txt";
+  const std::vector<RecordsOfFiles::tRecord> mixed = {{"JPEG", "a.jpg"}, {"TIFF", "b.tif"}};
+  const std::vector<RecordsOfFiles::tRecord> tiffs = {{"TIFF", "b.tif"}};
+  const struct {
+    const char* action;
+    const std::vector<RecordsOfFiles::tRecord>& records;
+    int result;
+    std::vector<std::string> saved;
+    std::vector<std::string> manifest;
+  } cases[] = {
+      {"Two packers", kThreeJPEGs, 1, {"manifest.txt"}, {"Parm=second", "manifest.txt"}},
+      {"Failing packer", kThreeJPEGs, 0, {}, {}},
+      {"Beside the package", mixed, 1, {"manifest.txt", "b.tif"}, {"Parm=first", "a.jpg"}},
+      {"Nothing to package", tiffs, 1, {"b.tif"}, {}},
+  };
+  const tModule saver = {kSaver, saverParm.c_str()};
+  auto mode3 = [&](const char* name) {
+    return tAction{name, {}, {{kManifestPacker, "first"}}, {saver}, 0, nullptr, 0, 1, {"JPEG"}, 3};
+  };
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        for (const auto& c : cases) {
+          std::filesystem::remove(saved);
+          std::filesystem::remove(manifest);
+          const tOutcome outcome = runOver(world, c.action, c.records);
+          EXPECT_EQ(c.result, outcome.result) << c.action << " " << outcome.error;
+          EXPECT_EQ(c.saved, linesOf(saved)) << c.action;
+          EXPECT_EQ(c.manifest, linesOf(manifest)) << c.action;
+        }
+      },
+      preferencesWith({{"Two packers", {}, {{kManifestPacker, "first"}, {kManifestPacker, "second"}}, {saver}},
+                       {"Failing packer", {}, {{kManifestPacker, "first"}, {kManifestPacker, "fail"}}, {saver}},
+                       mode3("Beside the package"), mode3("Nothing to package")}));
+}
+
+// One saver per run: the first level, a cataloging saver run as a plain
+// one while there is no cataloging action; a failing saver fails the run.
+TEST(ActionManagerStages, OnlyTheFirstSaverRuns) {
+  TestFolder logs;
+  const std::string first = "log=" + logs.resolvedRoot() + "/first.log";
+  const std::string second = "log=" + logs.resolvedRoot() + "/second.log";
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        EXPECT_EQ(1, runOver(world, "Two savers", kThreeJPEGs).result);
+        EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}), linesOf(logs.resolvedRoot() + "/first.log"));
+        EXPECT_FALSE(std::filesystem::exists(logs.resolvedRoot() + "/second.log"));
+        const tOutcome failed = runOver(world, "Failing saver", kThreeJPEGs);
+        EXPECT_EQ(0, failed.result);
+        EXPECT_EQ(kModuleFailed, failed.error);
+      },
+      preferencesWith({{"Two savers", {}, {}, {{kCatalogingSaver, first.c_str()}, {kSaver, second.c_str()}}},
+                       {"Failing saver", {}, {}, {{kSaver, "fail"}}}}));
+}
+
+namespace {
+
+CInterfacePtr<IPackSDK> zipParameters(const char* parm) {
+  CInterfacePtr<IPack> pack = newRec();
+  if (parm) pack->putString("Parm"_4cc, CXString(parm));
+  CInterfacePtr<IPackSDK> parameters;
+  EXPECT_EQ(kcomSuccess, pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(&parameters)));
+  return parameters;
+}
+
+}  // namespace
+
+// The ZIP packer always writes to the placeholder name; other modules keep
+// their text.
+TEST(ActionManagerStages, TheZipPackerWritesToThePlaceholder) {
+  const struct {
+    const _GUID* module;
+    const char* parm;
+    const char* expected;
+  } cases[] = {
+      {&CLSID_ZipPacker, "", "ZipFile=\"$ZipTmp$\" "},
+      {&CLSID_ZipPacker, nullptr, "ZipFile=\"$ZipTmp$\" "},
+      {&CLSID_ZipPacker, "Level=9 ZipFile=\"\" Crypt=0", "Level=9 ZipFile=\"$ZipTmp$\" Crypt=0"},
+      {&CLSID_ZipPacker, "ZipFile=\"out.zip\"", "ZipFile=\"out.zip\""},
+      {&CLSID_ZipPacker, "ZipFile=out.zip Level=9", "ZipFile=out.zip Level=9"},
+      {&CLSID_ZipPacker, "Level=9", "ZipFile=\"$ZipTmp$\" Level=9"},
+      {&kManifestPacker, "", ""},
+  };
+  inActionsWorld([&](ActionsWorld&) {
+    ActionManagerInView manager;
+    for (const auto& c : cases) {
+      CInterfacePtr<IPackSDK> parameters = zipParameters(c.parm);
+      EXPECT_EQ(1, manager.validateParameters(*c.module, parameters)) << c.expected;
+      EXPECT_EQ(c.expected, parmOf(parameters)) << (c.parm ? c.parm : "no Parm");
+    }
+    CInterfacePtr<IPackSDK> none;
+    EXPECT_EQ(1, manager.validateParameters(CLSID_ZipPacker, none));
+  });
+}
+
+namespace {
+
+struct tSelection {
+  int calls = 0;
+  int titleStringID = 0;
+  unsigned candidates = 0;
+  int answer = 1;
+};
+tSelection g_selection;
+
+int selectLast(CStdVector<tModuleSelectorEntry>& candidates, tModuleSelectorEntry* selected, int titleStringID,
+               int) {
+  ++g_selection.calls;
+  g_selection.titleStringID = titleStringID;
+  g_selection.candidates = candidates.size();
+  if (g_selection.answer) candidates.get(candidates.size() - 1, selected);
+  return g_selection.answer;
+}
+
+}  // namespace
+
+// A choice among several modules of the kind goes to the selector; a
+// selector that declines cancels the run; without one the choice fails
+// with an error of its own.
+TEST(ActionManagerStages, ModulesOfAnyModuleLevelsAreChosen) {
+  inActionsWorld([](ActionsWorld& world) {
+    constexpr unsigned kNoModuleSelector = 51008;
+    auto component = SuperCollectionClientDouble::make();
+    ActionManagerInView manager;
+    ASSERT_EQ(1, manager.Init(emptyRecords(component), nullptr, nullptr, nullptr)) << takeError();
+    CStdVector<tModuleSelectorEntry> savers;
+    ASSERT_EQ(1, CActionManager::GetModuleList(world.env, kSaverModules, savers)) << takeError();
+    std::vector<_GUID> saverIDs;
+    for (unsigned index = 0; index < savers.size(); ++index) {
+      tModuleSelectorEntry entry;
+      savers.get(index, &entry);
+      saverIDs.push_back(entry.moduleID);
+    }
+    EXPECT_NE(saverIDs.end(), std::find(saverIDs.begin(), saverIDs.end(), kSaver));
+    EXPECT_EQ(saverIDs.end(), std::find(saverIDs.begin(), saverIDs.end(), kNeedyProcessor));
+
+    _GUID chosen = CLSID_ANY_MODULE;
+    int canceled = 0;
+    EXPECT_EQ(0, manager.AskForModule(kSaverModules, 51007, chosen, &canceled));
+    EXPECT_EQ(kNoModuleSelector, takeError());
+    EXPECT_EQ(0, canceled);
+
+    manager.SetShowModuleListDialog(selectLast);
+    EXPECT_EQ(1, manager.AskForModule(kSaverModules, 51007, chosen, &canceled)) << takeError();
+    EXPECT_TRUE(chosen == saverIDs.back());
+    EXPECT_EQ(1, g_selection.calls);
+    EXPECT_EQ(51007, g_selection.titleStringID);
+    EXPECT_EQ(savers.size(), g_selection.candidates);
+
+    g_selection.answer = 0;
+    chosen = CLSID_ANY_MODULE;
+    EXPECT_EQ(0, manager.AskForModule(kProcessorModules, 51005, chosen, &canceled));
+    EXPECT_EQ(1, canceled);
+    EXPECT_TRUE(chosen == CLSID_ANY_MODULE);
+  }, preferencesWith({}));
+}
+
+// A progress object that cancels after the second record: the third is not
+// started, nothing made is left, the run reports the cancel and the packers
+// and the saver refuse to run.
+TEST(ActionManagerStages, ACancelAfterTheSecondRecordStopsTheRun) {
+  TestFolder logs;
+  const std::string processed = logs.resolvedRoot() + "/processed.log";
+  const std::string parm = "log=" + processed;
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        RecordsOfFiles records(world, kThreeJPEGs);
+        ActionManagerInView manager;
+        ASSERT_EQ(1, init(manager, records.multi, "Chain")) << takeError();
+        CStdVector<tSingleAssetData> inputs;
+        for (size_t index = 0; index < kThreeJPEGs.size(); ++index) {
+          tSingleAssetData input;
+          ASSERT_EQ(1, records.multi->getItemByID(records.catalogID, records.component->items[index].recordID,
+                                                  &input.item));
+          input.asset = world.asset(kThreeJPEGs[index].file);
+          inputs.add(input);
+        }
+        const std::set<std::string> before = actionFolders();
+        TestProgress progress;
+        progress.cancelAtCall = 2;
+        CStdVector<tSingleAssetData> out;
+        int canceled = 0;
+        EXPECT_EQ(0, manager.applyProcessors(nullptr, inputs, &progress, &out, &canceled));
+        EXPECT_EQ(1u, takeError());
+        EXPECT_EQ(1, canceled);
+        EXPECT_EQ(2ull, progress.position);
+        EXPECT_EQ(0u, out.size());
+        EXPECT_EQ((std::vector<std::string>{"a.jpg first=1 live=1", "a.jpg.p first=0 live=2", "b.jpg first=1 live=1",
+                                            "b.jpg.p first=0 live=2"}),
+                  linesOf(processed));
+        EXPECT_EQ(before, actionFolders());
+        CStdVector<tSingleAssetData> packed;
+        EXPECT_EQ(0, manager.applyPackagers(inputs, &packed));
+        EXPECT_EQ(0, manager.applySavers(inputs, nullptr, nullptr));
+      },
+      preferencesWith({{"Chain", {{kNeedyProcessor, parm.c_str()}, {kNeedyProcessor, parm.c_str()}}, {}, {kPlainSaver}}}));
+}
+
+// Side-cars follow their asset: into the saver's collection after it, and
+// into a package as one bundle with it.
+TEST(ActionManagerStages, SideCarsFollowTheirAsset) {
+  TestFolder logs;
+  const std::string saved = logs.resolvedRoot() + "/saved.log";
+  const std::string saverParm = "log=" + saved + " copy=" + logs.resolvedRoot();
+  const tModule saver = {kSaver, saverParm.c_str()};
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        world.asset("a.xmp", "<x:xmpmeta/>");
+        EXPECT_EQ(1, runOver(world, "Save", {{"JPEG", "a.jpg"}, {"JPEG", "b.jpg"}}).result);
+        EXPECT_EQ((std::vector<std::string>{"a.jpg", "a.xmp", "b.jpg"}), linesOf(saved));
+        std::filesystem::remove(saved);
+        EXPECT_EQ(1, runOver(world, "Package", {{"JPEG", "a.jpg"}, {"JPEG", "b.jpg"}}).result);
+        EXPECT_EQ((std::vector<std::string>{"manifest.txt"}), linesOf(saved));
+        EXPECT_EQ((std::vector<std::string>{"Parm=", "a.jpg", "b.jpg"}), linesOf(logs.resolvedRoot() + "/manifest.txt"));
+      },
+      preferencesWith({{"Save", {}, {}, {saver}}, {"Package", {}, {{kManifestPacker, ""}}, {saver}}}));
+}
+
+// A temporary result outside the run's folders goes alone: a collection
+// result with its members, the folder around it untouched; a result that
+// is not temporary is never deleted.
+TEST(ActionManagerStages, TemporaryResultsElsewhereGoWithoutTheirSurroundings) {
+  inActionsWorld([](ActionsWorld& world) {
+    world.asset("keep.txt");
+    CInterfacePtr<IAssetAccess> main;
+    CInterfacePtr<IAssetAccess> sideCar;
+    ASSERT_EQ(1, world.asset("r.jpg")->checkConsistency(nullptr, &main));
+    ASSERT_EQ(1, world.asset("r.xmp")->checkConsistency(nullptr, &sideCar));
+    CStdPtrVector<IAssetAccess*> members;
+    members.add(sideCar);
+    CInterfacePtr<IAssetAccess> bundle;
+    ASSERT_EQ(1, CCollectionAssetAccess::newObject(main, members, &bundle)) << takeError();
+    ActionManagerInView manager;
+    tSingleAssetData kept;
+    ASSERT_EQ(1, CAsset::newObject(world.session, world.session, nullptr, bundle, 1, &kept.asset));
+    manager.deleteAssetAndContainer(kept);
+    EXPECT_TRUE(std::filesystem::exists(world.path("r.xmp")));
+    tSingleAssetData temporary = kept;
+    temporary.isTemporary = 1;
+    const int mode = uerGetMode();
+    manager.deleteAssetAndContainer(temporary);
+    EXPECT_EQ(mode, uerGetMode());
+    EXPECT_FALSE(std::filesystem::exists(world.path("r.xmp")));
+    EXPECT_FALSE(std::filesystem::exists(world.path("r.jpg")));
+    EXPECT_TRUE(std::filesystem::exists(world.path("keep.txt")));
+    // A second time there is nothing left to delete, and nothing is said.
+    takeError();
+    manager.deleteAssetAndContainer(temporary);
+    EXPECT_EQ(0u, takeError());
+  });
 }
