@@ -52,8 +52,12 @@ int CChannelSelectorTCP::socketNumberOf(IChannel* channel) {
 }
 
 int CChannelSelectorTCP::addChannel(IChannel* channel, fd_set* set) {
+  CTCP_Socket* socket = nullptr;
+  if (!channel || comFailed(channel->getSocket(&socket)) || !socket) return uerNoError(kcomsErrInvalidArgument);
   const int number = socketNumberOf(channel);
-  if (number < 0) return uerNoError(kcomsErrInvalidArgument);
+  // A socket that another thread closed has nothing to wait on; the round
+  // that selected its channel finds it closed and lets it go.
+  if (number < 0) return 1;
   CCthLockGuard guard(m_lock);
   m_channels[number] = channel;
   FD_SET(number, set);

@@ -114,6 +114,21 @@ TEST_F(ChannelSelector, AReusedSocketNumberNeverAnswersForTheOldChannel) {
   EXPECT_EQ(kNo, selector->isChannelReadable(accepted));  // its bit was dropped
 }
 
+// Another thread may close a channel's socket while the pump gathers its
+// channels: the channel is taken without an error, nothing waits on it, and
+// it is reported closed.
+TEST_F(ChannelSelector, AChannelWhoseSocketWasClosedIsTakenQuietlyAndReportedClosed) {
+  auto [client, accepted] = connectedPair();
+  CTCP_Socket* socket = nullptr;
+  ASSERT_EQ(0, accepted->getSocket(&socket));
+  ASSERT_EQ(1, socket->close());
+  uerResetError();
+  EXPECT_EQ(0, selector->addChannelToReadSet(accepted));
+  EXPECT_EQ(0u, takeErrorDetails().number);
+  EXPECT_EQ(1, selector->select(0));
+  EXPECT_EQ(kYes, selector->isChannelClosed(accepted));
+}
+
 TEST_F(ChannelSelector, ARemovedOrClearedChannelIsNotReported) {
   auto [client, accepted] = connectedPair();
   sendByte(client, accepted);
