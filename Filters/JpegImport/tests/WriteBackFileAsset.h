@@ -55,9 +55,9 @@ class CFileAsset final : public CDatedAssetStub {
   tResultCode getDataStream(int mode, IDataStream** out) override {
     *out = nullptr;
     if (mode != 0 && readOnly) return kcomFailure;
-    osFileSpec spec(path.c_str());
+    osFileSpec location(path.c_str());
     CInterfacePtr<IDataStream> file;
-    if (createFileStreamInstance(&spec, 0, mode != 0, &file) != kcomSuccess || !file) return kcomFailure;
+    if (createFileStreamInstance(&location, 0, mode != 0, &file) != kcomSuccess || !file) return kcomFailure;
     if (mode == 0) {
       *out = file.detach();
       return kcomSuccess;

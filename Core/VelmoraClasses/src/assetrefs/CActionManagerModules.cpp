@@ -170,8 +170,8 @@ int CActionManager::createTemporaryFolder(CAppEnv* env, IAssetAccess** folder) {
     ofiDeleteFolder(path);
     return 0;
   }
-  osFileSpec spec(path);
-  if (comFailed(env->assetStoreMgr->createNativeFileAssetAccess(&spec, folder)) || !*folder) {
+  osFileSpec location(path);
+  if (comFailed(env->assetStoreMgr->createNativeFileAssetAccess(&location, folder)) || !*folder) {
     temporaryFolders.remove(path);
     ofiDeleteFolder(path);
     return 0;

@@ -61,10 +61,10 @@ CInterfacePtr<CAsset> ActionsWorld::asset(const std::string& name, const std::st
       folder.writeFile(name, bytes);
     }
   }
-  osFileSpec spec(CXString(file.c_str()));
+  osFileSpec location(CXString(file.c_str()));
   CInterfacePtr<IAssetAccess> access;
   CInterfacePtr<CAsset> made;
-  EXPECT_EQ(kcomSuccess, env->assetStoreMgr->createNativeFileAssetAccess(&spec, &access)) << name << takeError();
+  EXPECT_EQ(kcomSuccess, env->assetStoreMgr->createNativeFileAssetAccess(&location, &access)) << name << takeError();
   EXPECT_EQ(1, CAsset::newObject(session, session, nullptr, access, 0, &made)) << takeError();
   return made;
 }

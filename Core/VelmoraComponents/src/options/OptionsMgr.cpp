@@ -112,7 +112,7 @@ namespace {
 // The key of the preference "WriteOptionsImmediately".
 constexpr const char* kWriteOptionsImmediatelyKey = "{20EF4C55-5544-4cf9-A0CC-9A5F3786EDD9}";
 
-// What the store leaves to the parts that are not built yet: backup.
+// The store's backup is not built yet: it fails as not implemented.
 int notYetBuilt() { return uerNoError(int(kcomNotImplemented)); }
 
 }  // namespace
@@ -134,7 +134,7 @@ void COptionsMgr::OnFinalRelease() {
   COrvanTarget::OnFinalRelease();
 }
 
-// ---- Operations of the parts to come
+// ---- Backup and the connection's services
 
 int COptionsMgr::backup(IFileRef*, const CXString&) { return notYetBuilt(); }
 

@@ -87,7 +87,7 @@ constexpr u32 kDamagedKey = "Dama"_4cc;
 constexpr u32 kCanMigrateKey = "CMig"_4cc;
 constexpr u32 kDescriptionKey = "Desc"_4cc;
 constexpr u32 kDisplayNameKey = "DiNm"_4cc;
-constexpr u32 kSpecificationKey = "Spec"_4cc;
+constexpr u32 kCatalogDescriptionKey = "Spec"_4cc;
 constexpr u32 kSelectorClassKey = "SCls"_4cc;
 constexpr u32 kSelectorNameKey = "SNam"_4cc;
 constexpr u32 kPermissionsKey = "UPer"_4cc;
@@ -353,12 +353,12 @@ int CDBManagerClient::openCatalog(int id, IDatabaseClient** catalog) {
 }
 
 int CDBManagerClient::sendCatalogTask(unsigned code, int sourceID, const CXString& selector,
-                                      const CXString& specification, IMessageSink* progress, unsigned timeoutMs,
+                                      const CXString& description, IMessageSink* progress, unsigned timeoutMs,
                                       int* newID) {
   CInterfacePtr<ITarget> server;
   tPackRef request, reply;
   _GUID selectorClass = {};
-  if (!target(&server) || !emptyRequest(&request) || comFailed(request->putString(kSpecificationKey, specification)) ||
+  if (!target(&server) || !emptyRequest(&request) || comFailed(request->putString(kCatalogDescriptionKey, description)) ||
       (CGUIDUtils::convertStringToGUID(selector, &selectorClass) &&
        comFailed(request->putGUID(kSelectorClassKey, selectorClass))) ||
       (!selector.isEmpty() && comFailed(request->putString(kSelectorNameKey, selector))) ||
@@ -373,31 +373,31 @@ int CDBManagerClient::sendCatalogTask(unsigned code, int sourceID, const CXStrin
   return 1;
 }
 
-int CDBManagerClient::addNewCatalog(const CXString& selector, const CXString& specification, int* newID) {
-  if (!sendCatalogTask("NWDS"_4cc, -1, selector, specification, nullptr, 0, newID)) return 0;
+int CDBManagerClient::addNewCatalog(const CXString& selector, const CXString& description, int* newID) {
+  if (!sendCatalogTask("NWDS"_4cc, -1, selector, description, nullptr, 0, newID)) return 0;
   invalidateDatabaseList();
   return 1;
 }
 
-int CDBManagerClient::addExistingCatalog(const CXString& selector, const CXString& specification, int* newID) {
-  if (!sendCatalogTask("ADDS"_4cc, -1, selector, specification, nullptr, 0, newID)) return 0;
+int CDBManagerClient::addExistingCatalog(const CXString& selector, const CXString& description, int* newID) {
+  if (!sendCatalogTask("ADDS"_4cc, -1, selector, description, nullptr, 0, newID)) return 0;
   invalidateDatabaseList();
   return 1;
 }
 
-int CDBManagerClient::addClonedCatalog(int sourceID, const CXString& selector, const CXString& specification,
+int CDBManagerClient::addClonedCatalog(int sourceID, const CXString& selector, const CXString& description,
                                        int* newID) {
-  if (!sendCatalogTask("ADCS"_4cc, sourceID, selector, specification, nullptr, 0, newID)) return 0;
+  if (!sendCatalogTask("ADCS"_4cc, sourceID, selector, description, nullptr, 0, newID)) return 0;
   invalidateDatabaseList();
   return 1;
 }
 
-int CDBManagerClient::copyCatalog(int sourceID, const CXString& selector, const CXString& specification,
+int CDBManagerClient::copyCatalog(int sourceID, const CXString& selector, const CXString& description,
                                   IProgress* progress) {
   CInterfacePtr<IDatabaseClient> source;
   CInterfacePtr<IMessageSink> progressSink;
   const int copied = openCatalog(sourceID, &source) && getMessageSinkFromProgressClient(progress, &progressSink) &&
-                     sendCatalogTask("CPDS"_4cc, sourceID, selector, specification, progressSink, kCopyTimeoutMs,
+                     sendCatalogTask("CPDS"_4cc, sourceID, selector, description, progressSink, kCopyTimeoutMs,
                                      nullptr);
   return copied;
 }

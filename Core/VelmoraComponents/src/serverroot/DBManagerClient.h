@@ -110,9 +110,9 @@ class CDBManagerClient : public COrvanTarget, private CClientTargetList {
   // first that is `loose`; 0, recording nothing, when none is either.
   template <class Exact, class Loose>
   int findIDBy(unsigned key, Exact exact, Loose loose, int* id);
-  // 'NWDS', 'ADDS', 'ADCS' and 'CPDS': the request of `specification`,
+  // 'NWDS', 'ADDS', 'ADCS' and 'CPDS': the request of `description`,
   // `selector` and, when not -1, `sourceID`, sent as a long task.
-  int sendCatalogTask(unsigned code, int sourceID, const CXString& selector, const CXString& specification,
+  int sendCatalogTask(unsigned code, int sourceID, const CXString& selector, const CXString& description,
                       IMessageSink* progress, unsigned timeoutMs, int* newID);
   // Sends `code` with `request`, an empty one when null, and takes the new
   // target the root hands out (error 9 without one).
