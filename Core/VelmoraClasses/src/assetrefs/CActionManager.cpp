@@ -33,8 +33,6 @@
 
 namespace {
 
-// The user cancelled.
-constexpr int kUserCanceled = 1;
 // A record's file format is not among the action's.
 constexpr int kFormatNotInAction = 50102;
 // The usage an asset action logs on its records.
@@ -251,7 +249,7 @@ int CActionManager::doAssetAction(CMultiItemCollection* records, const CXString&
         !manager.runStages(inputs, manager.actionAppEnv, target ? &targetPath : nullptr, output))
       return 0;
   }
-  if (manager.canceled) return uerNoError(kUserCanceled);
+  if (manager.canceled) return uerNoError(kUserCancelled);
   if (result) {
     CInterfacePtr<IAssetAccessCollection> saved;
     CInterfacePtr<CIAssetAccessCollectionAssetCollection> collection;

@@ -31,8 +31,6 @@
 
 namespace {
 
-// The user cancelled.
-constexpr int kUserCanceled = 1;
 // The selector's titles, resource strings of this library.
 constexpr int kChooseProcessorTitle = 51005;
 constexpr int kChoosePackerTitle = 51006;
@@ -190,7 +188,7 @@ int CActionManager::applyProcessors(CAppEnv* env, const CStdVector<tSingleAssetD
     if (progress && !comFailed(progress->addValue(1)) && !comFailed(progress->getCanceled(&progressCanceled)) &&
         progressCanceled) {
       setCanceled(cancelFlag);
-      uerNoError(kUserCanceled);
+      uerNoError(kUserCancelled);
       return failProcessors(out);
     }
   }

@@ -10,6 +10,7 @@
 #include "IOrvanErrorInfo.h"
 #include "jniJavaHost.h"
 #include "oiuTime.h"
+#include "session/ClassLibraryErrors.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
@@ -18,7 +19,6 @@ namespace {
 
 // Errors after which no further asset can be added: the user canceled, the
 // catalog's disk is full, and the catalog's own fatal state.
-constexpr unsigned kUserCanceled = 1;
 constexpr unsigned kCatalogDiskFull = 2017;
 constexpr unsigned kCatalogUnusable = 3003;
 
@@ -281,7 +281,7 @@ int getAbortCataloging(int success, CCatalog* catalog) {
   if (!success) {
     unsigned number = 0;
     uerGetError(&number);
-    if (number == kUserCanceled || number == kCatalogDiskFull || number == kCatalogUnusable) return 1;
+    if (number == unsigned(kUserCancelled) || number == kCatalogDiskFull || number == kCatalogUnusable) return 1;
   }
   if (!catalog) return 0;
   int accessible = 1, damaged = 0;

@@ -4,6 +4,8 @@
 #ifndef CLASS_LIBRARY_ERRORS_H
 #define CLASS_LIBRARY_ERRORS_H
 
+// The user cancelled.
+constexpr int kUserCancelled = 1;
 // A bad argument, or stored bytes that are not what they should be.
 constexpr int kBadArgument = 2;
 // A permission that the user lacks, or a search that the collection
