@@ -117,6 +117,12 @@ TEST_F(DatabaseClientTest, NoticesUpdateTheCachesAndReachTheListeners) {
   int damaged = 1;
   ASSERT_EQ(0, catalog->isDamaged(&damaged));
   ASSERT_EQ(0, damaged);
+  // Asked once before the notice, so that waiting for the notice's effect
+  // below never asks the server for what the proxy does not hold yet.
+  int accessible = 0;
+  ASSERT_EQ(0, catalog->isAccessible(&accessible));
+  ASSERT_EQ(1, accessible);
+  ASSERT_EQ(1u, server->count("Acce"_4cc));
 
   ASSERT_EQ(1, server->listeners.sendToAllTargets("CHNM"_4cc, packOfTexts({{"DBNM"_4cc, "Renamed"}})));
   ASSERT_EQ(1, server->listeners.sendToAllTargets("DMGD"_4cc, nullptr));
@@ -126,7 +132,6 @@ TEST_F(DatabaseClientTest, NoticesUpdateTheCachesAndReachTheListeners) {
   ASSERT_EQ(1, server->listeners.sendToAllTargets("Acce"_4cc, inaccessible));
   ASSERT_TRUE(eventually([&] { return listener.heard().size() == 2; }));
   EXPECT_EQ((std::vector<std::string>{"name Renamed", "damaged"}), listener.heard());
-  int accessible = 1;
   EXPECT_TRUE(eventually([&] { return catalog->isAccessible(&accessible) == 0 && accessible == 0; }));
 
   CXString name;
@@ -135,7 +140,7 @@ TEST_F(DatabaseClientTest, NoticesUpdateTheCachesAndReachTheListeners) {
   EXPECT_EQ(0, catalog->isDamaged(&damaged));
   EXPECT_EQ(0, damaged) << "the damage notice leaves the cached state";
   EXPECT_EQ(0u, server->count("GTNM"_4cc));
-  EXPECT_EQ(0u, server->count("Acce"_4cc));
+  EXPECT_EQ(1u, server->count("Acce"_4cc)) << "the notice updates the cache without asking";
   EXPECT_NE(0, notice("Zzzz"_4cc, nullptr));
   EXPECT_EQ(42u, takeErrorDetails().number);
 
