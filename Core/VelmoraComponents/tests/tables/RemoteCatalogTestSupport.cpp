@@ -191,7 +191,7 @@ void RemoteCatalogTest::TearDown() {
   m_channel = nullptr;
   m_serverChannel = nullptr;
   m_accepted.clear();
-  m_object->handedOut.clear();
+  if (m_object) m_object->handedOut.clear();
   delete m_object;
   m_object = nullptr;
   engineList = nullptr;
