@@ -40,12 +40,15 @@ int mayBrowseUsers() {
 
 // The search conditions: the login name contains the text, or a name
 // field that is content-indexed does; and the user has a unique ID, when
-// that field is sort-indexed.
+// that field is sort-indexed. Every text contains the empty one, which the
+// engine does not search for: an empty text asks for a login name.
 int buildUsersQuery(CLayout* layout, const CXString& searchText, IQuery** made) {
   CInterfacePtr<IQuery> query;
   if (comFailed(createQueryInstance(&query)) || comFailed(query->setTable(CXString(kUsersTable)))) return 0;
   const _GUID* const names[] = {&g_fidLoginName, &g_fidFirstName, &g_fidMiddleName, &g_fidLastName};
+  const tQueryFindOperation operation = searchText.isEmpty() ? kQueryFindHasValue : kQueryFindContains;
   for (const _GUID* field : names) {
+    if (searchText.isEmpty() && field != &g_fidLoginName) break;
     CInterfacePtr<CFieldDefinition> definition;
     int indexed = 1;
     u32 shortID = 0;
@@ -54,7 +57,7 @@ int buildUsersQuery(CLayout* layout, const CXString& searchText, IQuery** made) 
     if (field != &g_fidLoginName && !definition->isContentIndexed(&indexed)) return 0;
     if (!indexed) continue;
     if (!definition->getShortID(&shortID) ||
-        comFailed(query->appendCondition(kQueryOr, shortID, nullptr, kQueryFindContains, searchText))) {
+        comFailed(query->appendCondition(kQueryOr, shortID, nullptr, operation, searchText))) {
       return 0;
     }
   }
