@@ -380,17 +380,7 @@ TEST_F(AuthenticatorTest, TheRolesListHoldsTheDirectChildrenOfRolesInTreeOrder) 
     category("$Roles:Admins:$Permissions");
     CInterfacePtr<CCategoryItem> nested = category("$Roles:Staff:$Catalogs:Photos");
     ASSERT_EQ(1, authenticator->getRolesList(&roles)) << takeError();
-    std::vector<std::string> listed;
-    unsigned count = 0;
-    ASSERT_EQ(kcomSuccess, roles->countItems(&count));
-    for (unsigned index = 0; index < count; ++index) {
-      CInterfacePtr<IPack> role;
-      CXString name, uniqueID;
-      ASSERT_EQ(kcomSuccess, roles->getIndPack(index, &role));
-      ASSERT_EQ(kcomSuccess, role->getString("DNam"_4cc, &name));
-      ASSERT_EQ(kcomSuccess, role->getString("UnID"_4cc, &uniqueID));
-      listed.push_back(utf8Of(name) + " " + utf8Of(uniqueID));
-    }
+    const std::vector<std::string> listed = listEntries(roles);
     // The tree keeps siblings in name order.
     EXPECT_EQ((std::vector<std::string>{"Admins R:{98ca1422-0171-4d1d-8b84-8cdda4ab70ae}:Admins",
                                         "Staff R:{98ca1422-0171-4d1d-8b84-8cdda4ab70ae}:Staff"}),

@@ -31,6 +31,7 @@
 #include "TestPaths.h"
 #include "UserManagementListener.h"
 #include "authentication/Authenticator.h"
+#include "authentication/ListEntries.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "guidToString.h"

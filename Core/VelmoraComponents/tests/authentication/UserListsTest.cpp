@@ -38,22 +38,6 @@ std::string tablePermission(const char* table, const char* permission) {
   return utf8Of(name);
 }
 
-// The list's entries as "<display name> <unique ID>".
-std::vector<std::string> listedUsers(IPack* list) {
-  std::vector<std::string> entries;
-  unsigned count = 0;
-  EXPECT_EQ(kcomSuccess, list->countItems(&count));
-  for (unsigned index = 0; index < count; ++index) {
-    CInterfacePtr<IPack> user;
-    CXString name, id;
-    EXPECT_EQ(kcomSuccess, list->getIndPack(index, &user));
-    EXPECT_EQ(kcomSuccess, user->getString("DNam"_4cc, &name));
-    EXPECT_EQ(kcomSuccess, user->getString("UnID"_4cc, &id));
-    entries.push_back(utf8Of(name) + " " + utf8Of(id));
-  }
-  return entries;
-}
-
 class UserListsTest : public AuthenticatorTest {
  protected:
   // A user of the users catalog with a unique ID, first and last name.
@@ -97,7 +81,7 @@ class UserListsTest : public AuthenticatorTest {
       listed = authenticator->getUsersList(CXString(search), &list, more);
     }
     if (outcome) *outcome = {listed, takeError()};
-    return list ? listedUsers(list) : std::vector<std::string>{};
+    return list ? listEntries(list) : std::vector<std::string>{};
   }
   std::pair<std::string, unsigned> displayName(const std::string& uniqueID, bool cached = false) {
     CXString name("<none>");

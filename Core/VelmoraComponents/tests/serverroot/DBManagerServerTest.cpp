@@ -59,6 +59,7 @@
 #include "FourCharCode.h"
 #include "authentication/Authenticator.h"
 #include "uscTextProtection.h"
+#include "authentication/ListEntries.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
 
@@ -882,19 +883,9 @@ TEST_F(DBManagerServerTest, UserModulesAddTheirUsersToTheListAndNameThem) {
     const auto list = [&](int* more) {
       CInterfacePtr<IPack> users;
       uerResetError();
-      std::set<std::string> entries;
       if (!authenticator->getUsersList(CXString("ext"), &users, more)) return std::set<std::string>{"failed"};
-      unsigned count = 0;
-      EXPECT_EQ(kcomSuccess, users->countItems(&count));
-      for (unsigned at = 0; at < count; ++at) {
-        CInterfacePtr<IPack> entry;
-        CXString name, id;
-        EXPECT_EQ(kcomSuccess, users->getIndPack(at, &entry));
-        EXPECT_EQ(kcomSuccess, entry->getString("DNam"_4cc, &name));
-        EXPECT_EQ(kcomSuccess, entry->getString("UnID"_4cc, &id));
-        entries.insert(utf8Of(name) + " " + utf8Of(id));
-      }
-      return entries;
+      const std::vector<std::string> entries = listEntries(users);
+      return std::set<std::string>(entries.begin(), entries.end());
     };
     int more = -1;
     EXPECT_EQ((std::set<std::string>{"Ext1 (key1) " + moduleUser(1), "Ext3 (key3) " + moduleUser(3)}), list(&more));
