@@ -38,16 +38,20 @@ constexpr size_t countOf(const T (&)[N]) {
   return N;
 }
 
-// Pixels of gradients with a pattern of the file's number.
+// Pixels of gradients with a pattern of the file's number and noise, which
+// gives the files the size of photos of their dimensions.
 bool paint(CPixelMap* map, tSize size, unsigned number) {
   if (!map->newPixelMap(size.width, size.height, 24, upmOrderRGB, upmAlignByte, 1, 0)) return false;
   u8* pixels = map->lockPixels();
+  u32 noise = number * 2654435761u + 1;
   for (u32 y = 0; y < size.height; ++y) {
     u8* row = pixels + u64(y) * map->rowBytes;
     for (u32 x = 0; x < size.width; ++x) {
-      row[3 * x] = u8(x * 255 / size.width);
-      row[3 * x + 1] = u8(y * 255 / size.height);
-      row[3 * x + 2] = u8(((x / 16 + y / 16) * (number + 7)) ^ number);
+      noise = noise * 1664525u + 1013904223u;
+      const u8 grain = u8(noise >> 26);
+      row[3 * x] = u8(u64(x) * 191 / size.width + grain);
+      row[3 * x + 1] = u8(u64(y) * 191 / size.height + grain);
+      row[3 * x + 2] = u8((((x / 16 + y / 16) * (number + 7)) ^ number) % 192 + grain);
     }
   }
   map->unlockPixels();
