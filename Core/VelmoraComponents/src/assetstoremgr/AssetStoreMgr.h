@@ -243,6 +243,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // 1 and 1 for a store without an entry of its own.
   tResultCode moduleSupportsVersioning(const _GUID& classID, int* first, int* second);
 
+  // The list of the other hosts' managers.
+  CRemoteAssetStores& remoteAssetStores() { return m_remoteAssetStores; }
   // The remote asset stores' operations (RemoteAssetStores.h): 0, or
   // 0x80000008 when the list's operation failed. doIdle always answers 0.
   tResultCode doIdle();
