@@ -16,6 +16,7 @@
 
 #include "CPrefs.h"
 #include "FourCharCode.h"
+#include "IAssetAccess.h"
 #include "IPack.h"
 #include "RemoteManagerDoubles.h"
 #include "TestErrors.h"
@@ -368,6 +369,41 @@ TEST_F(RemoteAssetStores, TheListPackRoundTripsWithoutProxies) {
   ASSERT_EQ(1, find("a", &found));
   EXPECT_EQ(2u, connections.connects().size());
   EXPECT_EQ(10, found.timeToLive);
+}
+
+// Every call from many threads ends while the list ages, reconnects and
+// is replaced under them.
+TEST_F(RemoteAssetStores, CallsFromManyThreadsEndWhileTheListChanges) {
+  start();
+  const std::vector<const char*> hosts = {"a", "b", "c"};
+  for (const char* host : hosts) proxyAt(host);
+  RemoteASMDouble& flaky = *connections.reachable["b"];
+  const auto reload = [&] {
+    load({entry("a", "a", 0), entry("b", "b", 0), entry("c", "c", 0), entry("gone", "gone", 0)});
+  };
+  reload();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 8; ++t) {
+    callers.emplace_back([&, t] {
+      while (!stop) {
+        tRemoteAssetStoreMgrDesc found;
+        manager->remoteAssetStores().findRemoteASM(CXString(hosts[t % 3]), &found);
+        unsigned short* server = nullptr;
+        if (!comFailed(manager->getNextRemoteModule(kModule, nullptr, &server)) && server) uStringDispose(server);
+        CInterfacePtr<IAssetAccess> access;
+        manager->getRemoteAssetAccess(nullptr, &access);
+        uerResetError();
+      }
+    });
+  }
+  for (int round = 0; round < 40; ++round) {
+    tick(kDiscoveryPeriod);
+    flaky.closed = !flaky.closed;
+    if (round % 4 == 0) reload();
+  }
+  stop = true;
+  for (std::thread& caller : callers) caller.join();
 }
 
 }  // namespace
