@@ -4,6 +4,7 @@
 #include "RemoteManagerDoubles.h"
 
 #include <cstring>
+#include <memory>
 
 #include "COptionsWrapper.h"
 #include "COrvanCOM.h"
@@ -33,6 +34,26 @@ void recordProduct(const char* name, u16 kind, bool server) {
   info.isServer = server ? 1 : 0;
   info.isAnyClient = server ? 0 : 1;
   updSetInfo(&info);
+}
+
+void newInitialisedManager(IConnectionManager* connections, CInterfacePtr<IAssetStoreMgr>* manager,
+                           CAssetStoreFilterMgr** object) {
+  COrvanTarget* const made = CAssetStoreFilterMgr::CreateObject();
+  ASSERT_TRUE(made);
+  *object = static_cast<CAssetStoreFilterMgr*>(made);
+  ASSERT_EQ(kcomSuccess, made->ExternalQueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&*manager)));
+  made->ExternalRelease();
+  CPreferences* const preferences = new CPreferences;
+  CInterfacePtr<IOptions> options;
+  ASSERT_EQ(1, COptionsWrapper::createOptionsWrapper(preferences, CXString("{0A1B2C3D-0000-4000-8000-000000000001}"),
+                                                     1, CXString(), &options));
+  preferences->Release();
+  CInterfacePtr<IUserInfo> user;
+  ASSERT_EQ(0, comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user)));
+  user->setLoginName(CXString("ann"));
+  user->setGUID(CXString("{5E5E5E5E-0000-4000-8000-000000000002}"));
+  user->setPassword(CXString("secret"));
+  ASSERT_EQ(kcomSuccess, (*manager)->initialize(nullptr, options, connections, user));
 }
 
 // ---- The proxy
@@ -208,22 +229,7 @@ void RemoteManagersTest::start(const char* product, u16 kind, bool server, int b
   CPrefs prefs;
   ASSERT_EQ(1, prefs.setPrefInteger(kEnableBroadcastKey, 1));
   ASSERT_EQ(1, prefs.setPrefInteger(kEnableBroadcastASMKey, u32(broadcastASM)));
-  COrvanTarget* const made = CAssetStoreFilterMgr::CreateObject();
-  ASSERT_TRUE(made);
-  ASSERT_EQ(kcomSuccess, made->ExternalQueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&managerInterface)));
-  made->ExternalRelease();
-  manager = static_cast<CAssetStoreFilterMgr*>(made);
-  CPreferences* const preferences = new CPreferences;
-  CInterfacePtr<IOptions> options;
-  ASSERT_EQ(1, COptionsWrapper::createOptionsWrapper(preferences, CXString("{0A1B2C3D-0000-4000-8000-000000000001}"),
-                                                     1, CXString(), &options));
-  preferences->Release();
-  CInterfacePtr<IUserInfo> user;
-  ASSERT_EQ(0, comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user)));
-  user->setLoginName(CXString("ann"));
-  user->setGUID(CXString("{5E5E5E5E-0000-4000-8000-000000000002}"));
-  user->setPassword(CXString("secret"));
-  ASSERT_EQ(kcomSuccess, managerInterface->initialize(nullptr, options, &connections, user));
+  newInitialisedManager(&connections, std::addressof(managerInterface), &manager);
 }
 
 std::vector<std::string> RemoteManagersTest::listed() {

@@ -27,6 +27,12 @@
 // Records the process as product `name` of `kind`, a server or not.
 void recordProduct(const char* name, u16 kind, bool server);
 
+// A new manager initialised over `connections` with an options view of an
+// unbound preferences object and a user "ann" (password "secret"); the
+// object behind the interface in *object.
+void newInitialisedManager(IConnectionManager* connections, CInterfacePtr<IAssetStoreMgr>* manager,
+                           CAssetStoreFilterMgr** object);
+
 // A proxy of another host's manager. Calls are recorded as "hasClosed",
 // "checkRemoteModule", "sendMessage", "gSLs", "getRemoteAssetAccess",
 // "doServerAssetAction" and "getRemotePreview".
