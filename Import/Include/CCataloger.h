@@ -452,6 +452,10 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // references, for cataloging after the main drain; a null access or
   // record -1 is ignored.
   int addReferencedAsset(IAssetAccess* access, int catalogID, int recordID);
+  // The run's queues and virtual item IDs, for the steps that fill them.
+  CItemQueue& itemQueue() { return m_itemQueue; }
+  CWorkManager& workManager() { return m_workManager; }
+  CAXRManager& axrManager() { return m_axrManager; }
 
   // ---- The run itself (not built yet: each fails as not implemented)
   int processNextAsset(CCatalogingThread* thread) override;
@@ -498,6 +502,31 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CAbortManager m_abortState;
   CCthSimpleLock m_abortLock;
   CUpdateSourceCataloging<CCataloger> m_eventSource;
+
+  // ---- Building new records (CatalogerNewRecords.cpp)
+  struct CNewRecord;
+  int placeAsset(CNewRecord* record, CAssetReference* reference, int virtualItemID, int containerVirtualItemID,
+                 int containerWasCopied);
+  int copyIntoFolder(IAssetAccess* folder, IAssetAccess* access, int contained, IAssetAccess** copy);
+  int fillNewRecord(CNewRecord* record);
+  int readOriginalCategories(CNewRecord* record);
+  int readMetadataSideFiles(CNewRecord* record);
+
+  // ---- Storing records (CatalogerItemStoring.cpp, CatalogerContainerLinks.cpp)
+  struct CQueuedItem;
+  int processItems(unsigned depth, CStdPtrSet<IAssetAccess*>* copied);
+  void deleteMovedSources(const CStdPtrSet<IAssetAccess*>& copied);
+  int storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied);
+  int checkForDuplicates(CQueuedItem* queued);
+  int findDuplicates(CQueuedItem* queued);
+  int saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* copied);
+  int finishUnsavedItem(CQueuedItem* queued, int failed);
+  int resolveContainerLinks(CQueuedItem* queued);
+  int rehostAssetReference(CQueuedItem* queued, CAssetReference* host);
+  int giveDuplicateTheLinks(CQueuedItem* queued);
+  int catalogReferencedAssets(unsigned depth, CStdPtrSet<IAssetAccess*>* copied);
+  int linkReferencedAsset(const CReferencedAssetEntry& referenced);
+
   // Assets that filters reported as referenced, taken in batches by the
   // owning thread.
   CCthSimpleLock m_referencedAssetsLock;
