@@ -124,9 +124,13 @@ int CCataloger::placeAsset(CNewRecord* record, CAssetReference* reference, int v
             readOriginalCatalogingAssetInfo(entry, record->original, record->tag, &record->contentID));
   }
   CInterfacePtr<CAssetReference> copyReference;
+  CStdPtrVector<IAssetAccess*> sideCarCopies;
   if (!record->copies.add(copy) || !createAssetReferenceFromIAssetAccess(entry, copy, 1, &copyReference) ||
-      !storeReference(record->item, copyReference) ||
-      !CAssetHelper::copySideCars(entry->appEnv, copy, 0, record->original, &record->copies) ||
+      !storeReference(record->item, copyReference)) {
+    return 0;
+  }
+  const int sideCarsCopied = CAssetHelper::copySideCars(entry->appEnv, copy, 0, record->original, &sideCarCopies);
+  if (!record->copies.addAll(sideCarCopies) || !sideCarsCopied ||
       (!entry->deleteSources &&
        !readOriginalCatalogingAssetInfo(entry, record->original, record->tag, &record->contentID))) {
     return 0;
