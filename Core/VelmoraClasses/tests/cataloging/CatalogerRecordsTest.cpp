@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CAppEnv.h"
@@ -120,6 +121,18 @@ struct RecordsScope : SaveScope {
     cataloger->addAssetToCatalog(&entry, entry.collection, access, nullptr, -1000, container, ID_AssetRelationContains,
                                  containerCopied, &item, &copies);
     return item;
+  }
+  // Makes the catalog's record describe photo.tif as the duplicate lookup
+  // finds it (its reference and its almost-unique ID, which the stores
+  // report from now on); false when a step fails.
+  bool catalogPhotoAsTheRecord() {
+    storesWrite = [](IAssetInformation* info) { return info->setFieldIntegerValue(g_fidAlmostUniqueAssetID, 7); };
+    CInterfacePtr<CItem> existing = storedItem(collection, ids[0]);
+    CInterfacePtr<CItem> built = build("photo.tif");
+    CInterfacePtr<CAssetReference> reference;
+    return existing && built && built->getAssetReferenceValue(g_fidAssetReference, setName, &reference) &&
+           existing->setAssetReferenceValue(g_fidAssetReference, reference) &&
+           existing->setInt32Value(g_fidAlmostUniqueAssetID, 7) && existing->save();
   }
   std::string referencedFile(CItem* item) {
     CInterfacePtr<CAssetReference> reference;
@@ -262,6 +275,11 @@ TEST(CatalogerNewRecords, AnAssetCopiedIntoTheCollectionFolderKeepsItsOriginalsI
     EXPECT_EQ("Library/photo.tif", scope.referencedFile(item));
     EXPECT_EQ("<none>", textIn(item, g_fidOriginalAssetName)) << "sources deleted";
     EXPECT_EQ("<none>", textIn(item, g_fidOriginalAssetContentID));
+
+    scope.filterAnswer = kcomFailure;
+    EXPECT_FALSE(scope.build("book/page.tif"));
+    takeError();
+    EXPECT_FALSE(exists(scope, "Library/page.tif")) << "a record that fails takes its copy along";
   });
 }
 
@@ -404,16 +422,7 @@ TEST(CatalogerStoring, ReferencedAssetsAlreadyCatalogedLinkToTheReferencingRecor
   inChildProcess([] {
     RecordsScope scope;
     ASSERT_TRUE(scope.cataloger);
-    scope.storesWrite = [](IAssetInformation* info) { return info->setFieldIntegerValue(g_fidAlmostUniqueAssetID, 7); };
-    CInterfacePtr<CItem> existing = storedItem(scope.collection, scope.ids[0]);
-    ASSERT_TRUE(existing);
-    CInterfacePtr<CItem> built = scope.build("photo.tif");
-    ASSERT_TRUE(built) << takeError();
-    CInterfacePtr<CAssetReference> reference;
-    ASSERT_EQ(1, built->getAssetReferenceValue(g_fidAssetReference, scope.setName, &reference));
-    ASSERT_EQ(1, existing->setAssetReferenceValue(g_fidAssetReference, reference));
-    ASSERT_EQ(1, existing->setInt32Value(g_fidAlmostUniqueAssetID, 7));
-    ASSERT_EQ(1, existing->save()) << takeError();
+    ASSERT_TRUE(scope.catalogPhotoAsTheRecord()) << takeError();
 
     CInterfacePtr<CItem> referencing = scope.build("book/page.tif");
     ASSERT_TRUE(referencing) << takeError();
@@ -441,5 +450,47 @@ TEST(CatalogerStoring, ReferencedAssetsAlreadyCatalogedLinkToTheReferencingRecor
     ASSERT_EQ(1, linked->getAssetXRefValue(g_fidContainerAssets, &links));
     ASSERT_EQ(1, links->getReferences(ID_AssetRelationReferences, &referencedBy));
     EXPECT_EQ(std::vector<int>{stored}, vectorOf(referencedBy)) << "the never stored record links nothing";
+  });
+}
+
+// A new record whose asset is already cataloged is not saved: it counts as
+// ignored, its virtual ID stands for the record found, which gets the
+// container links of the new one.
+TEST(CatalogerStoring, ADuplicateTakesThePlaceAndTheContainerLinksOfTheNewRecord) {
+  inChildProcess([] {
+    RecordsScope scope;
+    ASSERT_TRUE(scope.cataloger);
+    ASSERT_TRUE(scope.catalogPhotoAsTheRecord()) << takeError();
+    CInterfacePtr<CItem> duplicate = scope.build("photo.tif");
+    ASSERT_TRUE(duplicate) << takeError();
+
+    CAXRManager& ids = scope.cataloger->axrManager();
+    int containerID = 0, duplicateID = 0, catalogID = 0, containerRecord = 0;
+    ASSERT_EQ(1, ids.createVirtualItemID(&containerID));
+    ASSERT_EQ(1, ids.createVirtualItemID(&duplicateID));
+    CInterfacePtr<CItem> container = scope.build("book/page.tif");
+    ASSERT_TRUE(container) << takeError();
+    ASSERT_EQ(1, scope.cataloger->setXRefContainerAsset(scope.entry.collection, duplicate, containerID,
+                                                        ID_AssetRelationContains, CXString()));
+    for (auto [item, id, file] : {std::tuple{static_cast<CItem*>(container), containerID, "book/page.tif"},
+                                  std::tuple{static_cast<CItem*>(duplicate), duplicateID, "photo.tif"}}) {
+      CInterfacePtr<CItemContainer> queued;
+      ASSERT_EQ(1, CItemContainer::newObject(item, id, ID_AssetRelationContains, kAssetProcessingAdded,
+                                             scope.file(file), CStdPtrVector<IAssetAccess*>(), &queued));
+      ASSERT_EQ(1, scope.cataloger->itemQueue().addItem(queued));
+    }
+    scope.events.take();
+    ASSERT_EQ(1, scope.cataloger->startItemProcessing(0)) << takeError();
+    ASSERT_EQ(1, container->getID(&catalogID, &containerRecord));
+    ASSERT_GT(containerRecord, 0);
+    int mapped = 0;
+    ASSERT_EQ(1, ids.getMappedItemInfo(duplicateID, &mapped, nullptr, nullptr));
+    EXPECT_EQ(scope.ids[0], mapped);
+    CInterfacePtr<CItem> found = storedItem(scope.newCollection(), scope.ids[0]);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::vector<int>{containerRecord}, idsUnder(found, g_fidContainerAssets));
+    const std::vector<std::string> events = scope.events.take();
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ("ignored 0 photo.tif", events[1]);
   });
 }
