@@ -494,3 +494,29 @@ TEST(CatalogerStoring, ADuplicateTakesThePlaceAndTheContainerLinksOfTheNewRecord
     EXPECT_EQ("ignored 0 photo.tif", events[1]);
   });
 }
+
+// In an update a record's name follows its renamed asset only while it was
+// never edited, that is while it still equals the stored asset name.
+TEST(CatalogerNewRecords, AnUneditedRecordNameFollowsTheRenamedAssetInAnUpdate) {
+  inChildProcess([] {
+    RecordsScope scope;
+    ASSERT_TRUE(scope.cataloger);
+    CInterfacePtr<IAssetAccess> photo = scope.file("photo.tif");
+    for (const char* recordName : {"old.tif", "edited"}) {
+      SCOPED_TRACE(recordName);
+      CInterfacePtr<CItem> item = storedItem(scope.collection, scope.ids[0]);
+      ASSERT_TRUE(item);
+      ASSERT_EQ(1, item->setStringValue(g_fidAssetName, CXString("old.tif")));
+      ASSERT_EQ(1, item->setStringValue(g_fidRecordName, CXString(recordName)));
+      CInterfacePtr<IAssetInformation> tag;
+      ASSERT_EQ(1, CCatalogerAssetTag::newObject(scope.setName, CXString(), scope.catalog, item, -1,
+                                                 kCatalogerAssetTagUpdating, scope.cataloger, nullptr,
+                                                 IID_IAssetInformation, reinterpret_cast<void**>(&tag)));
+      int canSet = 1;
+      ASSERT_EQ(kcomSuccess, tag->canSetFieldValue(g_fidRecordName, &canSet));
+      ASSERT_EQ(0, canSet) << "an update keeps the record name";
+      ASSERT_EQ(1, scope.cataloger->readAssetInformation(&scope.entry, photo, tag, item)) << takeError();
+      EXPECT_EQ(std::string(recordName) == "old.tif" ? "photo.tif" : recordName, textIn(item, g_fidRecordName));
+    }
+  });
+}
