@@ -27,6 +27,7 @@
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
 #include "IAssetStore.h"
+#include "IVaultStoreAssetAccess.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "uStringUtils.h"
@@ -42,6 +43,26 @@ namespace {
 constexpr _GUID kRun = {0x5EED0168, 0x0007, 0x0008, {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10}};
 // The content MD5 of the test files "tiff" and "page".
 constexpr const char* kPhotoMD5 = "ba75e603168423a985abe2d8c2e3c4d5";
+
+// A file of the versioned vault store, which keeps each asset in a folder
+// of its own; it is only asked whether it is one, never called as one.
+class VaultFileAccess : public TestFileAccess {
+ public:
+  static VaultFileAccess* create(TestAssetStore* store, const std::string& path) {
+    return new VaultFileAccess(store, path);
+  }
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (!(iid == IID_IVault_StoreAssetAccess)) return TestFileAccess::QueryInterface(iid, out);
+    *out = static_cast<IAssetAccess*>(this);
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return TestFileAccess::AddRef(); }
+  u32 Release() override { return TestFileAccess::Release(); }
+
+ private:
+  VaultFileAccess(TestAssetStore* store, const std::string& path) : TestFileAccess(store, path, kFile) {}
+};
 
 // A catalog of one record, the files photo.tif and book/page.tif of a test
 // store whose file references resolve, the folder Library, and a cataloger
@@ -115,8 +136,10 @@ struct RecordsScope : SaveScope {
   }
   // The record of `name` as addAssetToCatalog builds it; null when it fails.
   CInterfacePtr<CItem> build(const std::string& name, int container = -1, int containerCopied = 0) {
+    return build(file(name), container, containerCopied);
+  }
+  CInterfacePtr<CItem> build(IAssetAccess* access, int container = -1, int containerCopied = 0) {
     CInterfacePtr<CItem> item;
-    CInterfacePtr<IAssetAccess> access = file(name);
     copies.clear();
     cataloger->addAssetToCatalog(&entry, entry.collection, access, nullptr, -1000, container, ID_AssetRelationContains,
                                  containerCopied, &item, &copies);
@@ -296,6 +319,17 @@ TEST(CatalogerNewRecords, CopiesIntoTheCollectionFolderThatAreNotMadeOrFail) {
     ASSERT_TRUE(item) << takeError();
     EXPECT_EQ(0u, scope.copies.size());
     EXPECT_EQ("Library/kept.tif", scope.referencedFile(item));
+
+    scope.folder.makeFolder("Library/kept");
+    scope.folder.writeFile("Library/kept/v.tif", "vault");
+    CInterfacePtr<IAssetAccess> vault;
+    *&vault = VaultFileAccess::create(&scope.store, scope.folder.path("Library/kept/v.tif"));
+    item = scope.build(vault);
+    ASSERT_TRUE(item) << takeError();
+    EXPECT_EQ(0u, scope.copies.size()) << "a vault asset lies in the folder when its container does";
+    item = scope.build("Library/kept/v.tif");
+    ASSERT_TRUE(item) << takeError();
+    EXPECT_EQ(1u, scope.copies.size()) << "any other asset only when it lies in the folder itself";
 
     scope.store.switches.copies = false;
     EXPECT_FALSE(scope.build("photo.tif"));
