@@ -56,12 +56,6 @@ void deleteCopies(const CStdPtrVector<IAssetAccess*>& copies) {
   }
 }
 
-// The record's reference field is written directly: it names where the
-// record's asset lies, whichever module describes it.
-int storeReference(CItem* item, CAssetReference* reference) {
-  return item->setAssetReferenceValue(g_fidAssetReference, reference);
-}
-
 }  // namespace
 
 // What one new record is being built from, and the copies made for it.
@@ -119,14 +113,16 @@ int CCataloger::placeAsset(CNewRecord* record, CAssetReference* reference, int v
   if (!copy) {
     CInterfacePtr<CAssetReference> made(reference);
     if (!made && !createAssetReferenceFromIAssetAccess(entry, record->original, 1, &made)) return 0;
-    return storeReference(record->item, made) &&
+    // Written to the item itself: the reference is the cataloger's, not any
+    // module's, whatever the tag lets modules write.
+    return record->item->setAssetReferenceValue(g_fidAssetReference, made) &&
            (!containerWasCopied || entry->deleteSources ||
             readOriginalCatalogingAssetInfo(entry, record->original, record->tag, &record->contentID));
   }
   CInterfacePtr<CAssetReference> copyReference;
   CStdPtrVector<IAssetAccess*> sideCarCopies;
   if (!record->copies.add(copy) || !createAssetReferenceFromIAssetAccess(entry, copy, 1, &copyReference) ||
-      !storeReference(record->item, copyReference)) {
+      !record->item->setAssetReferenceValue(g_fidAssetReference, copyReference)) {
     return 0;
   }
   const int sideCarsCopied = CAssetHelper::copySideCars(entry->appEnv, copy, 0, record->original, &sideCarCopies);
