@@ -399,13 +399,15 @@ TEST(CatalogerStoring, ContainerLinksResolveWhenTheRecordsAreStored) {
     struct tRecord {
       const char* file;
       int container;
+      // The copy in the collection folder the record describes, if any.
+      const char* copy;
       CInterfacePtr<CItem> item;
       int virtualID = 0;
     };
-    scope.folder.writeFile("a.tif", "a");
-    scope.folder.writeFile("b.tif", "b");
-    std::vector<tRecord> records = {{"photo.tif", -1, {}}, {"book/page.tif", book, {}}, {"a.tif", never, {}},
-                                    {"b.tif", deleted, {}}};
+    for (const char* name : {"a.tif", "b.tif", "c.tif", "Library/c.tif"}) scope.folder.writeFile(name, name);
+    std::vector<tRecord> records = {{"photo.tif", -1, nullptr, {}}, {"book/page.tif", book, nullptr, {}},
+                                    {"a.tif", never, nullptr, {}}, {"b.tif", deleted, nullptr, {}},
+                                    {"c.tif", book, "Library/c.tif", {}}};
     for (tRecord& record : records) {
       record.item = scope.build(record.file, record.container);
       ASSERT_TRUE(record.item) << record.file << ": " << takeError();
@@ -414,9 +416,12 @@ TEST(CatalogerStoring, ContainerLinksResolveWhenTheRecordsAreStored) {
         ASSERT_EQ(1, ids.createVirtualItemID(&record.virtualID));
       }
       CInterfacePtr<CItemContainer> container;
+      CStdPtrVector<IAssetAccess*> copies;
+      if (record.copy) {
+        ASSERT_EQ(1, copies.add(scope.file(record.copy)));
+      }
       ASSERT_EQ(1, CItemContainer::newObject(record.item, record.virtualID, ID_AssetRelationContains,
-                                             kAssetProcessingAdded, scope.file(record.file),
-                                             CStdPtrVector<IAssetAccess*>(), &container));
+                                             kAssetProcessingAdded, scope.file(record.file), copies, &container));
       ASSERT_EQ(1, scope.cataloger->itemQueue().addItem(container));
     }
     scope.events.take();
@@ -443,8 +448,10 @@ TEST(CatalogerStoring, ContainerLinksResolveWhenTheRecordsAreStored) {
     int has = 1;
     ASSERT_EQ(1, ids.hasMapping(records[3].virtualID, &has));
     EXPECT_EQ(0, has) << "its own virtual ID is deleted";
+    EXPECT_EQ(std::vector<int>{}, idsUnder(records[4].item, g_fidContainerAssets)) << "copied out of its container";
+    EXPECT_TRUE(exists(scope, "Library/c.tif")) << "the copy of a stored record stays";
     const std::vector<std::string> events = scope.events.take();
-    ASSERT_EQ(4u, events.size());
+    ASSERT_EQ(5u, events.size());
     EXPECT_EQ("ignored 0 b.tif", events[3]);
   });
 }
