@@ -2,10 +2,13 @@
 // the physical file's write lock and its outermost unlock commits (with
 // the commit granularity given as the argument: 0 commits every unlock,
 // 10 is the preference's default). Beside it, on the same disk:
-// - the floor of the commit protocol: two forced writes of the same bytes
-//   (the 32768-byte page, then an 8-byte mark at the file's start), each
-//   followed by fsync, or by fdatasync with argument 1;
-// - one plain write of the page and an fsync;
+// - the floor of the commit protocol: one plain write of the page and an
+//   fsync (a commit writes its records and its sealed header, then syncs
+//   once);
+// - the floor of the two-sync protocol that older builds committed with:
+//   two forced writes of the same bytes (the 32768-byte page, then an
+//   8-byte mark at the file's start), each followed by fsync, or by
+//   fdatasync with argument 1;
 // - SQLite in WAL mode with synchronous=FULL, committing one 32768-byte
 //   blob per transaction.
 //

@@ -17,7 +17,10 @@
 // first 20 bytes are the header, then every 4 bytes name the page of an
 // entry whose content is that page of the catalog (zeros beyond its end),
 // which keeps a replayed catalog readable enough to be opened. Files in
-// the ranges form (CPagedFileTransaction.h) come as they stand.
+// the ranges forms (CPagedFileTransaction.h) come as they stand; a sealed
+// one whose checksum fails is a commit cut short, which holds nothing, and
+// the journal is damaged when a transaction of its ID or later was
+// committed.
 //
 // File references are objects of OrvanComponents: the fuzzer registers the
 // built module (REDO_FUZZER_COMPONENTS_MODULE). The files live in a folder
@@ -57,6 +60,7 @@ namespace {
 constexpr size_t kPage = CPhysicalFile::kPageSize;
 constexpr size_t kRedoHeader = 20;
 constexpr size_t kRangesHeader = CPagedFileTransaction::kRangesHeaderLength;
+constexpr size_t kSealedHeader = CPagedFileTransaction::kSealedHeaderLength;
 constexpr unsigned kDamagedJournal = 8015;
 constexpr unsigned kDamagedCatalog = 8011;
 constexpr unsigned kNotACatalog = 8013;
@@ -151,6 +155,8 @@ unsigned long long readBE(const std::string& bytes, size_t at, int width) {
 // A committed transaction as the journal reads it from its redo file.
 struct tCommitted {
   unsigned long long id = 0;
+  // The ID of a sealed commit whose checksum fails (then `id` is 0).
+  unsigned long long torn = 0;
   bool setsSize = false;
   size_t size = 0;
   // The records in file order: page number, kind, body (a whole-page
@@ -158,12 +164,12 @@ struct tCommitted {
   std::vector<std::tuple<size_t, unsigned, std::string>> records;
 };
 
-// The records of a redo file in the ranges form; false when they do not
-// fit it.
-bool readRangesRecords(const std::string& bytes, tCommitted* t) {
-  if (bytes.size() < kRangesHeader) return false;
+// The records of a redo file in the ranges forms, from `first` on; false
+// when they do not fit it.
+bool readRangesRecords(const std::string& bytes, size_t first, tCommitted* t, size_t* end) {
+  if (bytes.size() < first) return false;
   const size_t count = size_t(readBE(bytes, 28, 4));
-  size_t at = kRangesHeader;
+  size_t at = first;
   for (size_t i = 0; i < count; ++i) {
     if (bytes.size() - at < 12) return false;
     const size_t length = size_t(readBE(bytes, at + 8, 4));
@@ -174,7 +180,17 @@ bool readRangesRecords(const std::string& bytes, tCommitted* t) {
   }
   t->setsSize = readBE(bytes, 20, 4) != 0;
   t->size = size_t(readBE(bytes, 24, 4));
+  *end = at;
   return true;
+}
+
+// Whether a sealed file's checksum holds for its records (up to `end`) and
+// header.
+bool sealHolds(const std::string& bytes, size_t end) {
+  CRedoChecksum sum;
+  sum.add(bytes.data() + kSealedHeader, end - kSealedHeader);
+  sum.add(bytes.data(), kRangesHeader);
+  return sum.value() == readBE(bytes, kRangesHeader, 8);
 }
 
 // The transaction of a redo file; ID 0 when the file holds none (too short
@@ -182,8 +198,20 @@ bool readRangesRecords(const std::string& bytes, tCommitted* t) {
 tCommitted committedIn(const std::string& bytes) {
   tCommitted t;
   if (bytes.size() < kRedoHeader) return t;
+  size_t end = 0;
   if (readBE(bytes, 8, 4) == CPagedFileTransaction::kRangesMark) {
-    if (readRangesRecords(bytes, &t)) t.id = readBE(bytes, 0, 8);
+    if (readRangesRecords(bytes, kRangesHeader, &t, &end)) t.id = readBE(bytes, 0, 8);
+    return t;
+  }
+  if (readBE(bytes, 8, 4) == CPagedFileTransaction::kSealedMark) {
+    if (!readRangesRecords(bytes, kSealedHeader, &t, &end)) return t;
+    const unsigned long long id = readBE(bytes, 0, 8);
+    if (id == 0 || sealHolds(bytes, end)) {
+      t.id = id;
+    } else {
+      t = tCommitted();
+      t.torn = id;
+    }
     return t;
   }
   const size_t count = size_t(readBE(bytes, 16, 4));
@@ -199,14 +227,19 @@ tCommitted committedIn(const std::string& bytes) {
 }
 
 // The committed transactions of `redoFiles` by ID; false when two of them
-// share an ID, which no journal writes.
+// share an ID, which no journal writes, or when a commit cut short lies at
+// or before a committed one, which no crash leaves.
 bool committedByID(const std::map<int, std::string>& redoFiles, std::map<unsigned long long, tCommitted>* committed) {
-  bool distinct = true;
+  bool sound = true;
+  unsigned long long torn = 0;
   for (const auto& [n, bytes] : redoFiles) {
     tCommitted t = committedIn(bytes);
-    if (t.id != 0) distinct = committed->emplace(t.id, std::move(t)).second && distinct;
+    // No engine numbers that far, cut short or not.
+    if (t.torn >= 0x8000000000000000ull) sound = false;
+    if (t.torn != 0 && (torn == 0 || t.torn < torn)) torn = t.torn;
+    if (t.id != 0) sound = committed->emplace(t.id, std::move(t)).second && sound;
   }
-  return distinct;
+  return sound && (torn == 0 || committed->empty() || committed->rbegin()->first < torn);
 }
 
 // `page` after the record (`kind`, `body`): the whole page, zeros, or the
@@ -279,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::map<int, std::string> redoFiles = redoFilesOf(data, size);
   for (const auto& [n, bytes] : redoFiles) std::ofstream(redoPath(n), std::ios::binary) << bytes;
   std::map<unsigned long long, tCommitted> committed;
-  const bool distinctIDs = committedByID(redoFiles, &committed);
+  const bool soundIDs = committedByID(redoFiles, &committed);
 
   const unsigned error = openAndClose();
   if (error == kDamagedJournal) {
@@ -294,8 +327,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzzCheck(error != kDamagedCatalog && error != kNotACatalog);
   // Two transactions of one ID make a damaged journal: replaying either
-  // would drop the other.
-  fuzzCheck(distinctIDs);
+  // would drop the other; so does a commit cut short before a later one.
+  fuzzCheck(soundIDs);
   // Whatever else stopped the first open, the next one opens the catalog,
   // which then holds the whole journal replayed.
   fuzzCheck(openAndClose() == 0);

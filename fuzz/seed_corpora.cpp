@@ -1057,8 +1057,8 @@ std::string committedTransaction(unsigned long long id, unsigned size, const std
   return compact;
 }
 
-// A committed transaction in the ranges form, made by the journal's own
-// writer: a few bytes changed in each of `pages` of a zeroed catalog.
+// A committed transaction in the sealed ranges form, made by the journal's
+// own writer: a few bytes changed in each of `pages` of a zeroed catalog.
 std::string committedRanges(unsigned long long id, const std::vector<unsigned>& pages) {
   const fs::path base = fuzzTempFolder() / ("seed_redo." + std::to_string(getpid()));
   std::ofstream(base, std::ios::binary) << std::string(CPhysicalFile::kPageSize, '\0');
@@ -1118,6 +1118,14 @@ void redoJournalSeeds() {
        redoInput(0, true, committedTransaction(4, 9, {0})) + redoInput(3, true, committedTransaction(4, 1, {})));
   // A page appended without a size: the catalog grows past its record.
   seed(target, "append-without-the-record", redoInput(2, true, committedTransaction(1, 0, {9})));
+  // Sealed commits: one after a whole-page one, and the newest one cut
+  // short by a crash (a byte of its records left as it was).
+  seed(target, "sealed-after-whole-pages",
+       redoInput(0, true, committedTransaction(1, 0, {1, 2})) + redoInput(1, false, committedRanges(2, {2, 4})));
+  std::string cut = committedRanges(2, {2, 4});
+  cut[cut.size() - 2] = char(cut[cut.size() - 2] ^ 0x5A);
+  seed(target, "sealed-commit-cut-short",
+       redoInput(0, true, committedTransaction(1, 0, {1, 2})) + redoInput(1, false, cut));
   // Inputs runs found, as they were found.
   // ID 4 in redo files 3 (setting size 0) and 0 (the record's size),
   // beside ID 131078 and a file too short for its entries.

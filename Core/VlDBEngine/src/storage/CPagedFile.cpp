@@ -359,6 +359,17 @@ int CPagedFile::startJournal() {
     // place in the order is unknown, and replaying either drops the other.
     const auto sameID = [id](CPagedFileTransaction* other) { return other->getTransactionID() == id; };
     if (id != 0 && std::any_of(m_transactions, m_transactions + n, sameID)) return raiseDamagedJournal(t);
+    // A commit whose checksum fails was cut short by a crash, and only the
+    // newest can be: a commit begins once the one before it is on disk. A
+    // transaction committed after it means it had been complete, and is
+    // damaged now.
+    const long long torn = t->getTornID();
+    const auto committedSince = [torn](CPagedFileTransaction* other) {
+      return other->getTransactionID() != 0 && other->getTransactionID() >= torn;
+    };
+    if (torn < 0 || (torn != 0 && std::any_of(std::begin(m_transactions), std::end(m_transactions), committedSince))) {
+      return raiseDamagedJournal(t);
+    }
   }
   CPagedFileTransaction* sorted[kRedoFileCount];
   std::copy(std::begin(m_transactions), std::end(m_transactions), sorted);

@@ -5,6 +5,7 @@
 
 #include "storage/CPagedFileTransaction.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -86,10 +87,12 @@ void CPagedFileTransaction::forgetEntries() {
   m_count = 0;
   m_records.clear();
   m_pageRecords.clear();
-  // Whatever the file held, what is written to it next is in the ranges
-  // form.
+  // Whatever the file held, what is written to it next is in the sealed
+  // ranges form.
   m_rangesForm = 1;
-  m_end = kRangesHeaderLength;
+  m_sealed = 1;
+  m_end = kSealedHeaderLength;
+  m_checksum = CRedoChecksum();
   m_malformed = 0;
 }
 
@@ -101,10 +104,35 @@ bool CPagedFileTransaction::readEntries() {
   }
   m_records.clear();
   m_pageRecords.clear();
-  const bool read =
-      ummReadBE32(header + 8) == kRangesMark ? readRangesRecords(length) : readWholePageEntries(header, length);
-  if (read) m_id = (long long)ummReadBE64(header);
-  return read;
+  const u32 mark = ummReadBE32(header + 8);
+  const bool read = mark == kSealedMark  ? readRangesRecords(length, kSealedHeaderLength)
+                    : mark == kRangesMark ? readRangesRecords(length, kRangesHeaderLength)
+                                          : readWholePageEntries(header, length);
+  if (!read) return false;
+  const long long id = (long long)ummReadBE64(header);
+  if (id != 0 && m_sealed && !sealHolds(header)) {
+    m_tornID = id;
+    return false;
+  }
+  m_id = id;
+  return true;
+}
+
+bool CPagedFileTransaction::sealHolds(const u8* header) {
+  u8 sealed[kSealedHeaderLength];
+  std::memcpy(sealed, header, kHeaderLength);
+  if (!readAt(kHeaderLength, sealed + kHeaderLength, kSealedHeaderLength - kHeaderLength)) return false;
+  CRedoChecksum sum;
+  constexpr u64 kChunk = 1 << 16;
+  m_scratch.resize(kChunk);
+  for (u64 at = kSealedHeaderLength; at < m_end;) {
+    const u64 count = std::min(kChunk, m_end - at);
+    if (!readAt(at, m_scratch.data(), count)) return false;
+    sum.add(m_scratch.data(), count);
+    at += count;
+  }
+  sum.add(sealed, kRangesHeaderLength);
+  return sum.value() == ummReadBE64(sealed + kRangesHeaderLength);
 }
 
 bool CPagedFileTransaction::readWholePageEntries(const u8* header, u64 length) {
@@ -117,19 +145,20 @@ bool CPagedFileTransaction::readWholePageEntries(const u8* header, u64 length) {
     m_records.push_back({entryOffset(slot) + 4, m_pageSize, kWholePage});
   }
   m_rangesForm = 0;
+  m_sealed = 0;
   m_sizeFlag = ummReadBE32(header + 8) != 0 ? 1 : 0;
   m_resultingSize = ummReadBE32(header + 12);
   m_count = count;
   return true;
 }
 
-bool CPagedFileTransaction::readRangesRecords(u64 length) {
+bool CPagedFileTransaction::readRangesRecords(u64 length, u64 first) {
   constexpr u64 kRecordHeader = 12;
   u8 header[12];
-  if (length < kRangesHeaderLength || !readAt(kHeaderLength, header, sizeof header)) return false;
+  if (length < first || !readAt(kHeaderLength, header, sizeof header)) return false;
   const unsigned count = ummReadBE32(header + 8);
-  if (count > (length - kRangesHeaderLength) / kRecordHeader) return false;
-  u64 at = kRangesHeaderLength;
+  if (count > (length - first) / kRecordHeader) return false;
+  u64 at = first;
   for (unsigned i = 0; i < count; ++i) {
     u8 bytes[kRecordHeader];
     if (length - at < kRecordHeader || !readAt(at, bytes, sizeof bytes)) return false;
@@ -144,6 +173,7 @@ bool CPagedFileTransaction::readRangesRecords(u64 length) {
     at = record.body + record.length;
   }
   m_rangesForm = 1;
+  m_sealed = first == kSealedHeaderLength ? 1 : 0;
   m_end = at;
   m_sizeFlag = ummReadBE32(header) != 0 ? 1 : 0;
   m_resultingSize = ummReadBE32(header + 4);
@@ -178,6 +208,8 @@ int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* bod
   if (!writeAt(m_end, header, sizeof header) || (length > 0 && !writeAt(m_end + sizeof header, body, length))) {
     return 0;
   }
+  m_checksum.add(header, sizeof header);
+  if (length > 0) m_checksum.add(body, length);
   m_pageRecords[page].push_back(unsigned(m_records.size()));
   m_records.push_back({m_end + sizeof header, length, kind});
   m_end += sizeof header + length;
@@ -229,10 +261,10 @@ int CPagedFileTransaction::applyRecord(const tRecord& record, u8* data) {
 int CPagedFileTransaction::flush() {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  assert(m_id != 0);
-  // The ID is the commit mark: it goes to disk only after everything else.
-  const int header = m_rangesForm ? writeRangesHeader() : writeHeader();
-  if (header && succeeded(m_stream->flush()) && writeID(m_id) && succeeded(m_stream->flush())) return 1;
+  assert(m_id != 0 && m_sealed);
+  // One sync: the checksum tells a crash that left part of this on disk
+  // from a whole commit, so the ID need not wait for the records.
+  if (writeSealedHeader() && succeeded(m_stream->flush())) return 1;
   CuerSilentScope silent;
   writeID(0);
   m_stream->flush();
@@ -242,6 +274,7 @@ int CPagedFileTransaction::flush() {
 int CPagedFileTransaction::reset() {
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
+  m_tornID = 0;
   if (!m_resetOnDisk) return resetLocked();
   // The file is as a reset leaves it, and forced to disk: writing the same
   // bytes and forcing them again would change nothing a crash could find.
@@ -269,24 +302,24 @@ int CPagedFileTransaction::writeID(long long id) {
   return writeAt(0, bytes, sizeof bytes);
 }
 
-int CPagedFileTransaction::writeHeader() {
-  u8 bytes[12];
-  ummWriteBE32(bytes, u32(m_sizeFlag));
-  ummWriteBE32(bytes + 4, m_resultingSize);
-  ummWriteBE32(bytes + 8, m_count);
-  return writeAt(8, bytes, sizeof bytes);
+void CPagedFileTransaction::encodeHeader(u8* bytes) const {
+  ummWriteBE64(bytes, u64(m_id));
+  ummWriteBE32(bytes + 8, kSealedMark);
+  // Where the whole-page form keeps its resulting size and entry count.
+  ummWriteBE32(bytes + 12, 0);
+  ummWriteBE32(bytes + 16, 0);
+  ummWriteBE32(bytes + 20, u32(m_sizeFlag));
+  ummWriteBE32(bytes + 24, m_resultingSize);
+  ummWriteBE32(bytes + 28, m_count);
 }
 
-int CPagedFileTransaction::writeRangesHeader() {
-  u8 bytes[kRangesHeaderLength - 8];
-  ummWriteBE32(bytes, kRangesMark);
-  // Where the older form keeps its resulting size and entry count.
-  ummWriteBE32(bytes + 4, 0);
-  ummWriteBE32(bytes + 8, 0);
-  ummWriteBE32(bytes + 12, u32(m_sizeFlag));
-  ummWriteBE32(bytes + 16, m_resultingSize);
-  ummWriteBE32(bytes + 20, m_count);
-  return writeAt(8, bytes, sizeof bytes);
+int CPagedFileTransaction::writeSealedHeader() {
+  u8 bytes[kSealedHeaderLength];
+  encodeHeader(bytes);
+  CRedoChecksum sum = m_checksum;
+  sum.add(bytes, kRangesHeaderLength);
+  ummWriteBE64(bytes + kRangesHeaderLength, sum.value());
+  return writeAt(0, bytes, sizeof bytes);
 }
 
 int CPagedFileTransaction::writeAt(u64 offset, const void* data, u64 count) {
@@ -306,6 +339,11 @@ long long CPagedFileTransaction::getTransactionID() {
 void CPagedFileTransaction::setTransactionID(long long id) {
   tGuard guard(m_lock);
   m_id = id;
+}
+
+long long CPagedFileTransaction::getTornID() {
+  tGuard guard(m_lock);
+  return m_tornID;
 }
 
 int CPagedFileTransaction::getPageNumbers(unsigned* pages, unsigned* count) {

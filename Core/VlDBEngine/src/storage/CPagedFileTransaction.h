@@ -1,15 +1,18 @@
 // CPagedFileTransaction: one transaction of a paged file's redo journal and
 // its redo file (CPagedFile.h). The redo file of transaction n of the base
 // file "Photos" is "Photos.<n>.redo" beside it; its layout, commit and
-// reset are described in Core/VlDBEngine/doc/redo_journal.md. The ID is
-// written last at commit, so a file whose ID is not 0 holds a complete
-// transaction.
+// reset are described in Core/VlDBEngine/doc/redo_journal.md. A commit
+// writes the header with the ID and a checksum of the records and header,
+// then forces the file once: a file whose ID is not 0 and whose checksum
+// holds is a complete transaction; one whose checksum fails is a commit
+// that a crash cut short.
 //
 // A transaction holds records of pages, applied in the order written: a
 // page's whole content, a page added with no content yet (zeros), or the
 // byte ranges that changed against the page's content before the record.
-// Transactions this build writes are in that ranges form; a file of the
-// older form, one whole page per entry, is still read and replayed.
+// Transactions this build writes are in that sealed ranges form; files of
+// the older forms (ranges committed with two syncs and no checksum, one
+// whole page per entry) are still read and replayed.
 //
 // Every operation runs under the transaction's own lock and returns 1 on
 // success, 0 with the error raised.
@@ -23,6 +26,7 @@
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "storage/CommonLocks.h"
+#include "storage/RedoChecksum.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
 
@@ -38,6 +42,12 @@ class CPagedFileTransaction {
   // before the first record.
   static constexpr u32 kRangesMark = 0x52414E47;  // "RANG"
   static constexpr u64 kRangesHeaderLength = 32;
+  // The sealed ranges form, which this build writes: the ranges form's
+  // header with a different mark (which builds that read only "RANG" take
+  // for the older form's size flag, and refuse in the same way), then the
+  // commit's checksum (8), then the records.
+  static constexpr u32 kSealedMark = 0x524E4753;  // "RNGS"
+  static constexpr u64 kSealedHeaderLength = 40;
   // A record's kinds in the ranges form.
   enum : u32 { kWholePage = 0, kAddedPage = 1, kChangedRanges = 2 };
 
@@ -83,10 +93,10 @@ class CPagedFileTransaction {
   // bytes, the page's content before the transaction); a page without
   // records is left as it is.
   int applyPage(unsigned page, void* data);
-  // Commits: the header, a sync, the ID, a sync. On failure the ID on disk
-  // is put back to 0 as far as that is possible, so the file is not
-  // replayed.
-  // REQUIRES: the transaction has an ID.
+  // Commits: the header with the ID and the checksum in one write, then one
+  // sync. On failure the ID on disk is put back to 0 as far as that is
+  // possible, so the file is not replayed.
+  // REQUIRES: the transaction has an ID and was built by this object.
   int flush();
   // Empties the transaction and its file (ID 0, 20 MiB long). A file that
   // nothing was written to since its last reset, or since it was created
@@ -96,6 +106,11 @@ class CPagedFileTransaction {
 
   long long getTransactionID();
   void setTransactionID(long long id);
+  // The ID of a sealed commit whose checksum failed when the file was
+  // loaded (0: none). Such a file loads as empty: its commit was cut short
+  // by a crash, unless a later transaction was committed after it, which
+  // only a damaged journal shows.
+  long long getTornID();
   // With `pages` null, *count becomes the number of entries; otherwise
   // `pages` receives up to *count page numbers in ascending order and
   // *count the number written.
@@ -124,18 +139,21 @@ class CPagedFileTransaction {
   // file is too short for them or a read fails.
   bool readEntries();
   bool readWholePageEntries(const u8* header, u64 length);
-  bool readRangesRecords(u64 length);
+  // Records from `first` on; `first` is the form's header length.
+  bool readRangesRecords(u64 length, u64 first);
+  // Whether the sealed commit's checksum matches its records and header.
+  bool sealHolds(const u8* header);
   // Checks the body of a record of changed ranges as loaded.
   bool readRangesBody(const tRecord& record);
   int appendRecord(unsigned page, u32 kind, const void* body, u32 length);
   int applyRecord(const tRecord& record, u8* data);
   int resetLocked();
-  // Writes the ID (8 bytes at 0) and the rest of the header (12 bytes at 8)
-  // as they are in memory.
   int writeID(long long id);
-  int writeHeader();
-  // The ranges form's header: 24 bytes at 8.
-  int writeRangesHeader();
+  // The sealed form's header (kSealedHeaderLength bytes at 0) as the
+  // transaction is in memory, the ID and checksum included.
+  int writeSealedHeader();
+  // The header's first 32 bytes, before the checksum.
+  void encodeHeader(u8* bytes) const;
   int writeAt(u64 offset, const void* data, u64 count);
   int readAt(u64 offset, void* data, u64 count);
   u64 entryOffset(unsigned slot) const { return kHeaderLength + u64(slot) * (u64(m_pageSize) + 4); }
@@ -146,11 +164,15 @@ class CPagedFileTransaction {
   // Every record in file order, and each page's records in that order.
   std::vector<tRecord> m_records;
   std::map<unsigned, std::vector<unsigned>> m_pageRecords;
-  // The file is in the ranges form; 0 only for an older file loaded as it
-  // was found, until it is reset.
+  // The file is in the ranges form, and sealed; 0 only for an older file
+  // loaded as it was found, until it is reset.
   int m_rangesForm = 1;
+  int m_sealed = 1;
   // Where the next record goes.
-  u64 m_end = kRangesHeaderLength;
+  u64 m_end = kSealedHeaderLength;
+  // The checksum of the records written since the last reset.
+  CRedoChecksum m_checksum;
+  long long m_tornID = 0;
   // A record of the file read as loaded is of no known kind, or its ranges
   // leave the page.
   int m_malformed = 0;

@@ -48,15 +48,15 @@ TEST_F(JournaledFile, OnlyCommitsAndResetsAfterThemForceRedoFiles) {
   EXPECT_EQ(0, faults->folderSyncs.load());
   ASSERT_EQ(1, writePage(file, 3, pageOf(3)));
   ASSERT_EQ(1, file.flush());
-  ASSERT_TRUE(eventually([&] { return faults->folderSyncs.load() == 3; }))  // the commit's two, the reset's one
+  ASSERT_TRUE(eventually([&] { return faults->folderSyncs.load() == 2; }))  // the commit's one, the reset's one
       << faults->folderSyncs.load();
   ASSERT_EQ(1, file.close());
-  EXPECT_EQ(3, faults->folderSyncs.load());
+  EXPECT_EQ(2, faults->folderSyncs.load());
 
   openJournaled();
   EXPECT_EQ(pageOf(3), readPage(file, 3));
   ASSERT_EQ(1, file.close());
-  EXPECT_EQ(3, faults->folderSyncs.load());
+  EXPECT_EQ(2, faults->folderSyncs.load());
   EXPECT_TRUE(noRedoFileLeft());
   EXPECT_EQ(0u, takeError());
 }
@@ -112,7 +112,7 @@ TEST_F(JournaledFile, ACommitWritesTheChangedRangesOfEachWriteInTheBigEndianLayo
   const auto committed = std::find(ids.begin(), ids.end(), 1ull);
   ASSERT_NE(ids.end(), committed);
   const std::string path = redo(int(committed - ids.begin()));
-  const std::string expected = rangesRedoBytes(
+  const std::string expected = sealedRedoBytes(
       1, 1, kInitialPages + 1,
       {{5, CPagedFileTransaction::kChangedRanges, changedRanges({{10, "abcd"}, {300, "x"}})},
        {2, CPagedFileTransaction::kWholePage, pageOf(2)},
@@ -164,7 +164,7 @@ TEST_F(JournaledFile, TheRecordPageOfAFileWithARecordIsRecordedWhole) {
   const std::vector<unsigned long long> ids = redoIDs();
   const auto committed = std::find(ids.begin(), ids.end(), 1ull);
   ASSERT_NE(ids.end(), committed);
-  EXPECT_EQ(rangesRedoBytes(1, 0, 0,
+  EXPECT_EQ(sealedRedoBytes(1, 0, 0,
                             {{0, CPagedFileTransaction::kWholePage, zero},
                              {3, CPagedFileTransaction::kChangedRanges, changedRanges({{9, "t"}})}}),
             fileBytes(redo(int(committed - ids.begin()))));
@@ -464,6 +464,40 @@ TEST_F(RecoveredJournal, ChangedRangesOfAPageThatALaterTransactionCutAreSkipped)
   EXPECT_EQ(0u, takeError());
 }
 
+// `bytes` with the byte at `offset` changed, as a block that a crash left
+// as it was would leave it.
+std::string withByteChanged(std::string bytes, size_t offset) {
+  bytes.at(offset) = char(bytes.at(offset) ^ 0x5A);
+  return bytes;
+}
+
+// The crash came during the newest commit's one sync: its header reached
+// the disk, a block of its records did not. The commits before it replay.
+TEST_F(RecoveredJournal, ASealedCommitCutShortIsDiscardedAndThoseBeforeItReplayed) {
+  writeRedo(0, sealedRedoBytes(5, 0, 0, {{2, CPagedFileTransaction::kWholePage, pageOf(52)}}));
+  const std::string cut = sealedRedoBytes(
+      6, 0, 0,
+      {{3, CPagedFileTransaction::kChangedRanges, changedRanges({{20, "torn"}})},
+       {2, CPagedFileTransaction::kWholePage, pageOf(62)}});
+  writeRedo(3, withByteChanged(cut, cut.size() - 100));
+  openJournaled();
+  EXPECT_EQ(pageOf(52), readPage(file, 2));
+  EXPECT_EQ(initialPage(3), readPage(file, 3));
+  EXPECT_EQ(std::string(20, '\0'), head(redo(3), 20));
+
+  // The commit cut short never happened: its ID is given again.
+  ASSERT_EQ(1, writePage(file, 4, pageOf(64)));
+  ASSERT_EQ(1, file.flush());
+  const std::vector<unsigned long long> ids = redoIDs();
+  EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 6ull));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(pageOf(52), basePage(2));
+  EXPECT_EQ(initialPage(3), basePage(3));
+  EXPECT_EQ(pageOf(64), basePage(4));
+  EXPECT_TRUE(noRedoFileLeft());
+  EXPECT_EQ(0u, takeError());
+}
+
 TEST_F(RecoveredJournal, AFailedSwitchOnLeavesCommittedRedoFilesForTheNextAttempt) {
   writeRedo(0, redoBytes(3, 0, 0, {{1, pageOf(31)}}));
   writeRedo(1, std::string(19, '\0'));
@@ -523,7 +557,18 @@ INSTANTIATE_TEST_SUITE_P(
                                            {2, CPagedFileTransaction::kWholePage, pageOf(2)}});
                       return bytes.substr(0, bytes.size() - 1);
                     }()},
-        tBrokenRedo{"RangesHeaderCut", rangesRedoBytes(1, 0, 0, {}).substr(0, 28)}),
+        tBrokenRedo{"RangesHeaderCut", rangesRedoBytes(1, 0, 0, {}).substr(0, 28)},
+        // Sealed commits whose one sync a crash cut short: records, header
+        // or checksum left as they were before.
+        tBrokenRedo{"SealedRecordsLeftOld",
+                    withByteChanged(sealedRedoBytes(1, 0, 0, {{1, CPagedFileTransaction::kWholePage, pageOf(1)}}),
+                                    100)},
+        tBrokenRedo{"SealedSizeLeftOld",
+                    withByteChanged(sealedRedoBytes(1, 1, 9, {{8, CPagedFileTransaction::kAddedPage, ""}}), 27)},
+        tBrokenRedo{"SealedChecksumLeftOld",
+                    withByteChanged(sealedRedoBytes(1, 0, 0, {{1, CPagedFileTransaction::kWholePage, pageOf(1)}}),
+                                    35)},
+        tBrokenRedo{"SealedHeaderCut", sealedRedoBytes(1, 0, 0, {}).substr(0, 36)}),
     [](const testing::TestParamInfo<tBrokenRedo>& info) { return info.param.name; });
 
 // ---- Damaged journals: checked whole before anything is replayed
@@ -606,6 +651,14 @@ INSTANTIATE_TEST_SUITE_P(
                         {{0, redoBytes(7, 0, 0, {{1, pageOf(1)}})}, {3, redoBytes(8, 1, 0, {})}},
                         3},
         tDamagedJournal{"IDBeyondAnyCount", {{2, redoBytes(0x8000000000000000ull, 0, 0, {})}}, 2},
+        // Only the newest commit can be cut short by a crash: one whose
+        // checksum fails before a later one had been complete.
+        tDamagedJournal{"ASealedCommitFailingBeforeALaterOne",
+                        {{1, withByteChanged(sealedRedoBytes(3, 0, 0,
+                                                             {{1, CPagedFileTransaction::kWholePage, pageOf(31)}}),
+                                             100)},
+                         {2, sealedRedoBytes(4, 0, 0, {{2, CPagedFileTransaction::kWholePage, pageOf(42)}})}},
+                        1},
         // No transaction shares its ID: either one replayed drops the other.
         tDamagedJournal{"OneIDTwice",
                         {{0, redoBytes(4, 0, 0, {{1, pageOf(41)}})}, {3, redoBytes(4, 0, 0, {{2, pageOf(42)}})}},

@@ -197,15 +197,22 @@ std::string redoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
   return bytes;
 }
 
-std::string rangesRedoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
-                            const std::vector<tRedoRecord>& records) {
+namespace {
+
+// The ranges forms' header up to the record count, with `mark`.
+std::string rangesHeader(unsigned long long id, unsigned mark, unsigned sizeFlag, unsigned size, size_t count) {
   std::string bytes;
   appendBE(&bytes, id, 8);
-  appendBE(&bytes, CPagedFileTransaction::kRangesMark, 4);
+  appendBE(&bytes, mark, 4);
   appendBE(&bytes, 0, 8);
   appendBE(&bytes, sizeFlag, 4);
   appendBE(&bytes, size, 4);
-  appendBE(&bytes, records.size(), 4);
+  appendBE(&bytes, count, 4);
+  return bytes;
+}
+
+std::string encodedRecords(const std::vector<tRedoRecord>& records) {
+  std::string bytes;
   for (const tRedoRecord& record : records) {
     appendBE(&bytes, record.page, 4);
     appendBE(&bytes, record.kind, 4);
@@ -213,6 +220,26 @@ std::string rangesRedoBytes(unsigned long long id, unsigned sizeFlag, unsigned s
     bytes += record.body;
   }
   return bytes;
+}
+
+}  // namespace
+
+std::string rangesRedoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
+                            const std::vector<tRedoRecord>& records) {
+  return rangesHeader(id, CPagedFileTransaction::kRangesMark, sizeFlag, size, records.size()) +
+         encodedRecords(records);
+}
+
+std::string sealedRedoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
+                            const std::vector<tRedoRecord>& records) {
+  const std::string header = rangesHeader(id, CPagedFileTransaction::kSealedMark, sizeFlag, size, records.size());
+  const std::string body = encodedRecords(records);
+  CRedoChecksum checksum;
+  checksum.add(body.data(), body.size());
+  checksum.add(header.data(), header.size());
+  std::string bytes = header;
+  appendBE(&bytes, checksum.value(), 8);
+  return bytes + body;
 }
 
 std::string changedRanges(const std::vector<std::pair<unsigned, std::string>>& ranges) {

@@ -71,8 +71,11 @@ struct tRedoRecord {
   unsigned kind;
   std::string body;
 };
-// The bytes of a redo file in the ranges form holding `records`.
+// The bytes of a redo file in the ranges form holding `records`: as
+// older builds committed it (no checksum), and sealed as this one commits.
 std::string rangesRedoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
+                            const std::vector<tRedoRecord>& records);
+std::string sealedRedoBytes(unsigned long long id, unsigned sizeFlag, unsigned size,
                             const std::vector<tRedoRecord>& records);
 // The body of a record of changed ranges: each (offset, new bytes).
 std::string changedRanges(const std::vector<std::pair<unsigned, std::string>>& ranges);
