@@ -81,7 +81,7 @@ class CCatalogerClientCatalogingListener : public CCatalogingListener {
 
 class CCatalogerClient {
  public:
-  CCatalogerClient() = default;
+  CCatalogerClient();
   // Closes the channel, then disconnects.
   ~CCatalogerClient();
   CCatalogerClient(const CCatalogerClient&) = delete;

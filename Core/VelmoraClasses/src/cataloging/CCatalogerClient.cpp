@@ -84,6 +84,8 @@ void printErrorList(IOrvanErrorList* list, unsigned count) {
 
 }  // namespace
 
+CCatalogerClient::CCatalogerClient() = default;
+
 CCatalogerClient::~CCatalogerClient() {
   m_channel.close();
   disconnect();

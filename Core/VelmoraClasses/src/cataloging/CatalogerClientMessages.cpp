@@ -31,9 +31,11 @@ int getErrorMessage(const CXString& name, char* buffer, unsigned size) {
     error->getErrorMessageString(&message, nullptr);
     framework->SetErrorInfo(error);
   }
+  // Stored messages end their lines with CRs, others with LFs: the tool's
+  // line must stay one line either way.
   std::string text = message.getUTF8String();
   for (char& c : text) {
-    if (c == '\n') c = ' ';
+    if (c == '\n' || c == '\r') c = ' ';
   }
   snprintf(buffer, size, "E\t%s\t%s", utf8Name.c_str(), text.c_str());
   return 1;
