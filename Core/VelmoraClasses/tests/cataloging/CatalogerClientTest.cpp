@@ -6,11 +6,6 @@
 #include "CCatalogerClient.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,125 +22,18 @@
 #include "IPack.h"
 #include "TestErrors.h"
 #include "cataloging/IPCTestSupport.h"
+#include "cataloging/WorkerClientProcess.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 
-extern char** environ;
-
 namespace {
 
-constexpr u32 kReplyTimeoutMs = 20000;
+constexpr u32 kReplyTimeoutMs = kWorkerReplyTimeoutMs;
 
-struct tFrame {
-  u32 command = 0;
-  std::vector<unsigned char> payload;
-};
-
-// The error number of a kError payload; 0 when it holds none.
-unsigned errorNumberOf(const tFrame& frame) {
-  CInterfacePtr<IPack> pack;
-  CInterfacePtr<IOrvanErrorInfo> error;
-  unsigned number = 0;
-  if (frame.payload.empty() || !createPackInstanceFromPtr(frame.payload.data(), unsigned(frame.payload.size()), &pack) ||
-      !uerCreateErrorFromPack(pack, &error) || comFailed(error->getNumber(&number)))
-    return 0;
-  return number;
-}
-
-// Reads the next frame of `channel` within the reply time-out.
-bool readFrame(CCatalogerChannel& channel, tFrame* frame) {
-  unsigned char** handle = nullptr;
-  if (!ommNewHdl(0, 0, &handle)) return false;
-  const bool read = channel.readCmd(&frame->command, &handle, kReplyTimeoutMs);
-  if (read) {
-    const CommHdlLock locked(handle);
-    frame->payload.assign(*handle, *handle + ommGetHdlSize(handle));
-  }
-  ommDisposeHdl(handle);
-  return read;
-}
-
-// Whether the peer of `channel` closed it, within `ms`, with nothing left
-// to read.
-bool closedByPeer(CCatalogerChannel& channel, int ms) {
-  pollfd waiting = {channel.getDataDescriptor(), POLLIN, 0};
-  char byte = 0;
-  return poll(&waiting, 1, ms) == 1 && recv(waiting.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
-}
-
-// The worker program started by the test with "-x <key> -m <key>" and any
-// further arguments, connected to the test's parent channel. The child is
-// the test's own, so that its exit status can be read; the channel stands
-// for a process that is always alive.
-class tClientWorker : tInTestApplicationFolder {
- public:
-  explicit tClientWorker(const std::vector<std::string>& extra = {}) {
-    own.initialize();
-    EXPECT_EQ(1, channel.initialize(&own));
-    const std::string program = applicationFolder() + "/bin/VelmoraClassesWorkerClient";
-    const std::string key = std::to_string(channel.getKey());
-    std::vector<std::string> arguments = {program, "-x", key, "-m", key};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(0, posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), environ));
-    EXPECT_EQ(1, channel.listen(kReplyTimeoutMs));
-  }
-  ~tClientWorker() {
-    channel.destroy();
-    if (m_pid > 0 && exitStatus(2.0) == kStillRunning) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  tClientWorker(const tClientWorker&) = delete;
-  tClientWorker& operator=(const tClientWorker&) = delete;
-
-  bool send(u32 command, IPack* pack = nullptr) {
-    if (!pack) return channel.sendCmd(command, 0, nullptr, 0);
-    unsigned size = 0;
-    const unsigned char* image = nullptr;
-    pack->getSize(&size);
-    pack->getPtr(&image);
-    const bool sent = channel.sendCmd(command, size, image, 0);
-    pack->releasePtr();
-    return sent;
-  }
-  tFrame reply() {
-    tFrame frame;
-    EXPECT_TRUE(readFrame(channel, &frame));
-    return frame;
-  }
-  // The memory size of a kAlive answer; 0 for any other answer.
-  u64 memorySize() {
-    EXPECT_TRUE(send(kIsAlive));
-    const tFrame frame = reply();
-    EXPECT_EQ(u32(kAlive), frame.command);
-    u64 size = 0;
-    if (frame.command == kAlive && frame.payload.size() == sizeof size) memcpy(&size, frame.payload.data(), sizeof size);
-    return size;
-  }
-  // The exit status once the program has ended within `seconds`.
-  static constexpr int kStillRunning = -1;
-  int exitStatus(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-      int status = 0;
-      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < end);
-    return kStillRunning;
-  }
-
-  CIPCProcess own;
-  CCatalogerChannel channel;
-
- private:
-  pid_t m_pid = -1;
+// The worker program of the application folder's bin.
+struct tTestWorker : tInTestApplicationFolder, tClientWorker {
+  explicit tTestWorker(const std::vector<std::string>& extra = {})
+      : tClientWorker(applicationFolder() + "/bin/VelmoraClassesWorkerClient", extra) {}
 };
 
 // A catalog request of a server that nothing serves, built as the parent
@@ -162,7 +50,7 @@ CInterfacePtr<IPack> catalogRequest() {
 }  // namespace
 
 TEST(CatalogerClient, FramesThatAreNoRequestGetNoAnswerAndTerminateEndsTheLoopSilently) {
-  tClientWorker worker;
+  tTestWorker worker;
   // A frame of kIsAlive's is the first answer: none came before it.
   for (const u32 command : {0u, 2u, 13u, 15u, 16u, 19u, 22u, 24u, 99u}) {
     SCOPED_TRACE(command);
@@ -175,7 +63,7 @@ TEST(CatalogerClient, FramesThatAreNoRequestGetNoAnswerAndTerminateEndsTheLoopSi
 }
 
 TEST(CatalogerClient, RequestsThatCannotBeReadOrLackTheirPasswordFailBeforeAnyLogin) {
-  tClientWorker worker;
+  tTestWorker worker;
   // No pack at all: the request fails with nothing recorded.
   ASSERT_TRUE(worker.send(kCatalogAsset));
   tFrame frame = worker.reply();
@@ -206,7 +94,7 @@ TEST(CatalogerClient, RequestsThatCannotBeReadOrLackTheirPasswordFailBeforeAnyLo
 }
 
 TEST(CatalogerClient, CommandsStillToComeFailAsNotImplementedAndTheLoopGoesOn) {
-  tClientWorker worker;
+  tTestWorker worker;
   for (const u32 command : {u32(kConvert), u32(kConvertFile), u32(kDoAssetAction), u32(kConvertAssetReference),
                             u32(kPerformTriggerAction), u32(kGetAssetPixmap)}) {
     SCOPED_TRACE(command);
@@ -219,8 +107,8 @@ TEST(CatalogerClient, CommandsStillToComeFailAsNotImplementedAndTheLoopGoesOn) {
 }
 
 TEST(CatalogerClient, TheMemorySizeCountsWhatTheWorkerTouched) {
-  tClientWorker plain;
-  tClientWorker touching({"-touch", "64"});
+  tTestWorker plain;
+  tTestWorker touching({"-touch", "64"});
   const u64 base = plain.memorySize();
   const u64 grown = touching.memorySize();
   EXPECT_GT(base, 0u);
@@ -230,7 +118,7 @@ TEST(CatalogerClient, TheMemorySizeCountsWhatTheWorkerTouched) {
 }
 
 TEST(CatalogerClient, AWorkerWhoseParentHasGoneEnds) {
-  tClientWorker worker;
+  tTestWorker worker;
   EXPECT_GT(worker.memorySize(), 0u);
   worker.channel.destroy();
   // The last frame, kIsAlive's, was taken whole.
