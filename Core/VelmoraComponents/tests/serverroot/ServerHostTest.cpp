@@ -42,6 +42,8 @@
 #include "tables/ServerTargetList.h"
 #include "updProductInfo.h"
 #include "serverroot/ServerProcessTestSupport.h"
+#include "CCatalogerChannel.h"
+#include "cataloging/WorkerClientProcess.h"
 
 namespace {
 
@@ -345,6 +347,45 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
   EXPECT_EQ((std::vector<std::string>{"connected: 50", "missing replies: 0", "served: every client"}), report);
   // The delayed shut-down would wait 30 s for a client still registered.
   EXPECT_LT(served, std::chrono::seconds(25));
+}
+
+// A worker of the class library logs in to the host for the catalog
+// requests of its parent and opens the catalog; the cataloging run itself
+// is still to come, so each request fails only there. A preview request
+// leaves no session behind, so the catalog request after it logs in again;
+// a refused login fails its request with the login's error and the worker
+// serves on.
+TEST_F(ServerHostTest, AWorkerLogsInForItsRequestsAndServesOnAfterARefusedLogin) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const auto catalogRequest = [&](const char* password) {
+      CInterfacePtr<IPack> pack;
+      CCatalogerChannel::buildCatalogOptionPack(CXString(address.c_str()), CXString(kAdministrator),
+                                                CXString(password), CXString("/a.tif"), CXString("AssetRecords"), 0,
+                                                CXString(), CXString(), 0, CXString(), nullptr, &pack, 0,
+                                                CStdSet<int>());
+      return pack;
+    };
+    const struct {
+      u32 command;
+      const char* password;
+    } requests[] = {{kCatalogAsset, kPassword}, {kCatalogAsset, kPassword}, {kGetAssetPixmap, kPassword},
+                    {kCatalogAsset, kPassword}, {kCatalogAsset, "wrong"}};
+    tClientWorker worker(WORKER_CLIENT_PROGRAM, {});
+    for (const auto& r : requests) {
+      const tFrame frame = worker.request(r.command, catalogRequest(r.password));
+      out << r.command << (r.password == kPassword ? " right" : " wrong") << ": " << frame.command << " " << std::hex
+          << errorNumberOf(frame) << std::dec << "\n";
+    }
+    out << "alive: " << (worker.memorySize() > 0 ? "yes" : "no") << "\n";
+  });
+  // 0x80000001: the run or the command that is still to come; 0x56: the
+  // refused login.
+  EXPECT_EQ((std::vector<std::string>{"1 right: 17 80000001", "1 right: 17 80000001", "23 right: 17 80000001",
+                                      "1 right: 17 80000001", "1 wrong: 17 56", "alive: yes"}),
+            report);
 }
 
 }  // namespace
