@@ -29,6 +29,7 @@
 #include "OrvanGUID.h"
 
 class CAsset;
+class CItemCollection;
 class CMultiItemCollection;
 class CServer;
 class CVelmoraSession;
@@ -172,8 +173,11 @@ class CCatalogerClient {
   int answerLiveness();
   // Sends an acknowledgement in worker mode.
   int acknowledge(u32 command);
-  // Writes a tool-mode result line, or the getErrorMessage line of `name`
-  // when the command failed.
+  // The open collection's item collection of the catalog; error 54 while
+  // no catalogs are open.
+  int openItemCollection(int catalogID, CItemCollection** items);
+  // Tool mode: "<tag>\t<recordID>" after a success, else the
+  // getErrorMessage line of the record ID.
   void printResult(int succeeded, char tag, int recordID);
 
   int m_connected = 0;

@@ -9,6 +9,7 @@
 #include "CMultiItemCollection.h"
 #include "CServer.h"
 #include "CVelmoraSession.h"
+#include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
 namespace {
@@ -99,10 +100,14 @@ int CCatalogerClient::setRemoteAssetStoreList(int catalogID, const CXString* ass
   CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CAppEnv> env;
   CXString resolved;
-  return m_collection && m_session && m_collection->getItemCollection(catalogID, &items) &&
-         items->getCatalog(&catalog) &&
+  return openItemCollection(catalogID, &items) && items->getCatalog(&catalog) &&
          m_session->getAppEnv(*assetHandlingSet, catalog, 0, forCataloging, &resolved, &env) &&
          env->assetStoreMgr && !comFailed(env->assetStoreMgr->setRemoteAssetStoreListPack(remoteAssetStores));
+}
+
+int CCatalogerClient::openItemCollection(int catalogID, CItemCollection** items) {
+  if (!m_catalogsOpen || !m_collection || !m_session) return uerNoError(kMissingMember);
+  return m_collection->getItemCollection(catalogID, items);
 }
 
 int CCatalogerClient::closeCatalogs() {

@@ -59,8 +59,7 @@ int CCatalogerClient::catalogAsset(const CXString& assetHandlingSet, const CXStr
   CInterfacePtr<CAppEnv> env;
   CXString resolvedSet;
   CInterfacePtr<CCustomAssetCollection> assetCollection;
-  if (!m_collection || !m_session || !m_collection->getItemCollection(catalogID, &items) ||
-      !items->getCatalog(&catalog) ||
+  if (!openItemCollection(catalogID, &items) || !items->getCatalog(&catalog) ||
       !m_session->getAppEnv(assetHandlingSet, catalog, 0, 1, &resolvedSet, &env) ||
       !CUserContext::canAccessSet(catalog, kAssetHandlingSetKind, resolvedSet, kHasPermissionRecord, __FILE__,
                                   __LINE__) ||
@@ -81,7 +80,7 @@ int CCatalogerClient::checkIn(const CXString& assetHandlingSet, int catalogID, i
   CInterfacePtr<CItem> item;
   int position = -1;
   int valid = 0;
-  const int done = m_collection && m_collection->getItemCollection(catalogID, &items) &&
+  const int done = openItemCollection(catalogID, &items) &&
                    items->addItemByID(recordID, &position, &valid) && valid &&
                    items->getItemByID(recordID, &item) &&
                    item->checkin(assetHandlingSet, comment, keepCheckedOut, keepCheckedOut, 0, fields);
@@ -97,7 +96,7 @@ int CCatalogerClient::updateItems(const CXString& assetHandlingSet, const CXStri
   if (!acknowledge(kUpdating)) return 0;
   CCatalogerClientCatalogingListener listener(m_workerMode ? &m_channel : nullptr);
   CInterfacePtr<CItemCollection> items;
-  if (!m_collection || !m_collection->getItemCollection(catalogID, &items)) return 0;
+  if (!openItemCollection(catalogID, &items)) return 0;
   int done = 0;
   int firstID = -1;
   CStdSet<int> first(recordIDs);

@@ -230,6 +230,25 @@ TEST(CatalogerClient, ToolModeWritesTheRepliesAsLinesAndSendsNoFrame) {
   EXPECT_EQ(0u, takeError());
 }
 
+TEST(CatalogerClient, ToolModeCommandsWithoutOpenCatalogsFailWithTheRecordsErrorLine) {
+  CCatalogerClient client;
+  CStdSet<int> records;
+  records.add(5);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(0, client.checkIn(CXString(), 1, 5, CXString(), CXString(), 0, 0, nullptr));
+  const unsigned checkInError = takeError();
+  EXPECT_EQ(0, client.updateItems(CXString(), CXString(), 1, records, nullptr, 1, 1, nullptr, nullptr));
+  const unsigned updateError = takeError();
+  fflush(stdout);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(54u, checkInError);
+  EXPECT_EQ(54u, updateError);
+  // Only the check-in writes its failure; the update's goes to the closing
+  // reply.
+  EXPECT_EQ(0u, out.rfind("E\t5\t", 0)) << out;
+  EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out;
+}
+
 TEST(CatalogerClient, TheErrorLineKeepsTheCurrentErrorAndHasNoLineEnds) {
   char line[64] = "unchanged";
   EXPECT_EQ(1, getErrorMessage(CXString("17"), line, sizeof line));
