@@ -125,6 +125,26 @@ TEST(CatalogerClient, AWorkerWhoseParentHasGoneEnds) {
   EXPECT_EQ(0, worker.exitStatus(10.0));
 }
 
+// The pool's proxy of a worker starts the worker program as its tool and
+// holds a conversation with it: the probe's memory size, a request whose
+// kError leaves the worker running, and the end.
+TEST(CatalogerClient, TheParentsProxyStartsProbesAsksAndEndsTheWorker) {
+  tInTestApplicationFolder folder;
+  CInterfacePtr<CCatalogerServer> proxy;
+  proxy = new CCatalogerServer;
+  proxy->Release();
+  ASSERT_EQ(1, proxy->initialize("VelmoraClassesWorkerClient")) << takeError();
+  ASSERT_EQ(1, proxy->isAlive());
+  EXPECT_GT(proxy->getMemorySize(), 0u);
+  CXString result;
+  EXPECT_EQ(0, proxy->getAssetPixmap(nullptr, CXString("/a.tif"), CXString("/tmp"), _GUID{}, &result, 0, 0));
+  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+  EXPECT_EQ(1, proxy->isAlive()) << "a kError leaves the worker serving";
+  EXPECT_EQ(1, proxy->terminate());
+  EXPECT_EQ(0, proxy->isAlive());
+  EXPECT_TRUE(reapLostChildren());
+}
+
 namespace {
 
 // A worker-mode client of this process connected to a parent channel of
