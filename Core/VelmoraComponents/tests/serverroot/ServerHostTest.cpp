@@ -44,6 +44,9 @@
 #include "serverroot/ServerProcessTestSupport.h"
 #include "CCatalogerChannel.h"
 #include "cataloging/WorkerClientProcess.h"
+#include "CUtils.h"
+#include "IOrvanErrorInfo.h"
+#include "uisString.h"
 
 namespace {
 
@@ -350,12 +353,11 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
 }
 
 // A worker of the class library logs in to the host for the catalog
-// requests of its parent and opens the catalog; the cataloging run itself
-// is still to come, so each request fails only there. A preview request
-// leaves no session behind, so the catalog request after it logs in again;
-// a refused login fails its request with the login's error and the worker
-// serves on.
-TEST_F(ServerHostTest, AWorkerLogsInForItsRequestsAndServesOnAfterARefusedLogin) {
+// requests of its parent: its requests get past the login to a message that
+// the root serves later (0x80000001, the root's answer), also the one after
+// a preview request, which leaves no session behind; a refused login fails
+// its request with the transport's 86, and the worker serves on.
+TEST_F(ServerHostTest, AWorkersRequestsGetPastTheLoginAndARefusedLoginFailsOnlyItsRequest) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
@@ -373,18 +375,29 @@ TEST_F(ServerHostTest, AWorkerLogsInForItsRequestsAndServesOnAfterARefusedLogin)
       const char* password;
     } requests[] = {{kCatalogAsset, kPassword}, {kCatalogAsset, kPassword}, {kGetAssetPixmap, kPassword},
                     {kCatalogAsset, kPassword}, {kCatalogAsset, "wrong"}};
+    // The module that raised a kError's error.
+    const auto moduleOf = [](const tFrame& frame) {
+      CInterfacePtr<IPack> pack;
+      CInterfacePtr<IOrvanErrorInfo> error;
+      uisString255 name = {};
+      if (frame.payload.empty() ||
+          !createPackInstanceFromPtr(frame.payload.data(), unsigned(frame.payload.size()), &pack) ||
+          !uerCreateErrorFromPack(pack, &error) || comFailed(error->getModuleName(&name, sizeof name)))
+        return std::string("<none>");
+      return CXString(&name).getUTF8String();
+    };
     tClientWorker worker(WORKER_CLIENT_PROGRAM, {});
     for (const auto& r : requests) {
       const tFrame frame = worker.request(r.command, catalogRequest(r.password));
       out << r.command << (r.password == kPassword ? " right" : " wrong") << ": " << frame.command << " " << std::hex
-          << errorNumberOf(frame) << std::dec << "\n";
+          << errorNumberOf(frame) << std::dec << " " << moduleOf(frame) << "\n";
     }
     out << "alive: " << (worker.memorySize() > 0 ? "yes" : "no") << "\n";
   });
-  // 0x80000001: the run or the command that is still to come; 0x56: the
-  // refused login.
-  EXPECT_EQ((std::vector<std::string>{"1 right: 17 80000001", "1 right: 17 80000001", "23 right: 17 80000001",
-                                      "1 right: 17 80000001", "1 wrong: 17 56", "alive: yes"}),
+  EXPECT_EQ((std::vector<std::string>{"1 right: 17 80000001 VelmoraComponents",
+                                      "1 right: 17 80000001 VelmoraComponents",
+                                      "23 right: 17 80000001 VelmoraClasses", "1 right: 17 80000001 VelmoraComponents",
+                                      "1 wrong: 17 56 OrvanComponents", "alive: yes"}),
             report);
 }
 
