@@ -353,11 +353,12 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
 }
 
 // A worker of the class library logs in to the host for the catalog
-// requests of its parent: its requests get past the login to a message that
-// the root serves later (0x80000001, the root's answer), also the one after
-// a preview request, which leaves no session behind; a refused login fails
+// requests of its parent: the host accepts the password, and the session
+// that the login then makes asks the root for the user's context, which the
+// root serves later (0x80000001, the root's answer); a preview request
+// fails as the worker's own command still to come; a refused password fails
 // its request with the transport's 86, and the worker serves on.
-TEST_F(ServerHostTest, AWorkersRequestsGetPastTheLoginAndARefusedLoginFailsOnlyItsRequest) {
+TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFailsOnlyItsRequest) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
