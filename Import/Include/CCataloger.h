@@ -42,6 +42,7 @@
 
 class CAppEnv;
 class CAsset;
+class CAssetCollection;
 class CAssetReference;
 class CCatalog;
 class CItem;
@@ -326,6 +327,21 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
                        const CStdVector<tItemIdentifier>& items, const CXString& assetHandlingSetName,
                        const CXString& permissionTemplateName, u32 flags, const CStdSet<int>& categoryIDs,
                        CCataloger** out);
+
+  // One complete cataloging run of `assets` into `catalog`'s `tableName`,
+  // whose events reach `listener` (may be null) and whose collected errors
+  // go to *errors (may be null). Comes with the cataloging pipeline; until
+  // then it fails as not implemented (error 0x80000001).
+  static int catalogAssets(const _GUID& runID, CAssetCollection* assets, CCatalog* catalog,
+                           const CXString& tableName, const CXString& assetHandlingSetName,
+                           const CXString& permissionTemplateName, u32 flags, const CStdSet<int>& categoryIDs,
+                           CCatalogingListener* listener, IOrvanErrorList** errors);
+  // Re-reads the records of `recordIDs` in `collection` from their own
+  // assets. Comes with the updating of cataloged assets; until then it
+  // fails as not implemented (error 0x80000001).
+  static int updateItems(const _GUID& runID, CItemCollection* collection, const CStdSet<int>& recordIDs,
+                         const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
+                         const CStdSet<_GUID>* fields, CCatalogingListener* listener, IOrvanErrorList** errors);
 
   // Re-reads `item` from `asset` (none: the item's asset reference), with
   // `newAsset` (may be null) as its new content, as the run `runID`, whose

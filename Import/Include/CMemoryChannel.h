@@ -60,6 +60,10 @@ class CMemoryChannel {
   // The key of the socket: the parent's own, the worker's given one.
   u32 getKey() const;
   int isParent() const { return m_parent; }
+  // The descriptor of the socket that carries the bytes (-1 while closed),
+  // for a caller that must tell a peer that has gone from a silent one:
+  // read takes an end of file for no data yet.
+  int getDataDescriptor() { return dataSocket().getDescriptor(); }
 
  private:
   // The socket that carries the bytes: the accepted one in the parent.

@@ -42,6 +42,11 @@
 #include "tables/ServerTargetList.h"
 #include "updProductInfo.h"
 #include "serverroot/ServerProcessTestSupport.h"
+#include "CCatalogerChannel.h"
+#include "cataloging/WorkerClientProcess.h"
+#include "CUtils.h"
+#include "IOrvanErrorInfo.h"
+#include "uisString.h"
 
 namespace {
 
@@ -345,6 +350,56 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
   EXPECT_EQ((std::vector<std::string>{"connected: 50", "missing replies: 0", "served: every client"}), report);
   // The delayed shut-down would wait 30 s for a client still registered.
   EXPECT_LT(served, std::chrono::seconds(25));
+}
+
+// A worker of the class library logs in to the host for the catalog
+// requests of its parent: the host accepts the password, and the session
+// that the login then makes asks the root for the user's context, which the
+// root serves later (0x80000001, the root's answer); a preview request
+// fails as the worker's own command still to come; a refused password fails
+// its request with the transport's 86, and the worker serves on.
+TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFailsOnlyItsRequest) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const auto catalogRequest = [&](const char* password) {
+      CInterfacePtr<IPack> pack;
+      CCatalogerChannel::buildCatalogOptionPack(CXString(address.c_str()), CXString(kAdministrator),
+                                                CXString(password), CXString("/a.tif"), CXString("AssetRecords"), 0,
+                                                CXString(), CXString(), 0, CXString(), nullptr, &pack, 0,
+                                                CStdSet<int>());
+      return pack;
+    };
+    const struct {
+      u32 command;
+      const char* password;
+    } requests[] = {{kCatalogAsset, kPassword}, {kCatalogAsset, kPassword}, {kGetAssetPixmap, kPassword},
+                    {kCatalogAsset, kPassword}, {kCatalogAsset, "wrong"}};
+    // The module that raised a kError's error.
+    const auto moduleOf = [](const tFrame& frame) {
+      CInterfacePtr<IPack> pack;
+      CInterfacePtr<IOrvanErrorInfo> error;
+      uisString255 name = {};
+      if (frame.payload.empty() ||
+          !createPackInstanceFromPtr(frame.payload.data(), unsigned(frame.payload.size()), &pack) ||
+          !uerCreateErrorFromPack(pack, &error) || comFailed(error->getModuleName(&name, sizeof name)))
+        return std::string("<none>");
+      return CXString(&name).getUTF8String();
+    };
+    tClientWorker worker(WORKER_CLIENT_PROGRAM, {});
+    for (const auto& r : requests) {
+      const tFrame frame = worker.request(r.command, catalogRequest(r.password));
+      out << r.command << (r.password == kPassword ? " right" : " wrong") << ": " << frame.command << " " << std::hex
+          << errorNumberOf(frame) << std::dec << " " << moduleOf(frame) << "\n";
+    }
+    out << "alive: " << (worker.memorySize() > 0 ? "yes" : "no") << "\n";
+  });
+  EXPECT_EQ((std::vector<std::string>{"1 right: 17 80000001 VelmoraComponents",
+                                      "1 right: 17 80000001 VelmoraComponents",
+                                      "23 right: 17 80000001 VelmoraClasses", "1 right: 17 80000001 VelmoraComponents",
+                                      "1 wrong: 17 56 OrvanComponents", "alive: yes"}),
+            report);
 }
 
 }  // namespace

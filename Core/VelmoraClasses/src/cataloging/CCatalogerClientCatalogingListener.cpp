@@ -1,0 +1,109 @@
+// The worker's cataloging listener: each event goes to the parent as one
+// progress frame, or, without a channel, is printed as the tool's line.
+
+#include <cstdio>
+#include <string>
+
+#include "CCatalogerClient.h"
+#include "ommMemory.h"
+#include "upkPack.h"
+
+namespace {
+
+constexpr unsigned kLineLimit = 512;
+
+// The tool's line of an event; empty for the start and the end.
+std::string lineOf(const tCatalogingProgress& progress) {
+  const std::string name = progress.name.getUTF8String();
+  char line[kLineLimit];
+  switch (progress.event) {
+    case 2:
+      snprintf(line, sizeof line, "#\t%d", progress.total);
+      break;
+    case 3:
+      snprintf(line, sizeof line, "A\t%s\t%d", name.c_str(), progress.recordID);
+      break;
+    case 4:
+      snprintf(line, sizeof line, "U\t%s\t%d", name.c_str(), progress.recordID);
+      break;
+    case 5:
+      snprintf(line, sizeof line, "I\t%s", name.c_str());
+      break;
+    case 6:
+      snprintf(line, sizeof line, "E\t%s\t%s", name.c_str(), progress.message.getUTF8String().c_str());
+      break;
+    default:
+      return std::string();
+  }
+  return line;
+}
+
+}  // namespace
+
+int CCatalogerClientCatalogingListener::catalogingStarted(const long long&, const _GUID&, tCatalogingPurpose) {
+  fireCatalogingListenerMessage(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return 1;
+}
+
+int CCatalogerClientCatalogingListener::catalogingFinished(const long long&, const _GUID&, int32 canceled) {
+  const int value = canceled;
+  fireCatalogingListenerMessage(1, nullptr, nullptr, nullptr, nullptr, &value, nullptr);
+  return 1;
+}
+
+int CCatalogerClientCatalogingListener::countingAssets(const long long&, const _GUID&, unsigned total) {
+  fireCatalogingListenerMessage(2, nullptr, nullptr, nullptr, &total, nullptr, nullptr);
+  return 1;
+}
+
+int CCatalogerClientCatalogingListener::assetAdded(const long long&, const _GUID&, unsigned processed,
+                                                   const CXString& name, int32 recordID) {
+  const int id = recordID;
+  fireCatalogingListenerMessage(3, &name, &id, &processed, nullptr, nullptr, nullptr);
+  return 1;
+}
+
+int CCatalogerClientCatalogingListener::assetUpdated(const long long&, const _GUID&, unsigned processed,
+                                                     const CXString& name, int32 recordID) {
+  const int id = recordID;
+  fireCatalogingListenerMessage(4, &name, &id, &processed, nullptr, nullptr, nullptr);
+  return 1;
+}
+
+int CCatalogerClientCatalogingListener::assetIgnored(const long long&, const _GUID&, unsigned processed,
+                                                     const CXString& name) {
+  fireCatalogingListenerMessage(5, &name, nullptr, &processed, nullptr, nullptr, nullptr);
+  return 1;
+}
+
+int CCatalogerClientCatalogingListener::assetFailed(const long long&, const _GUID&, unsigned processed,
+                                                    const CXString& name, const CXString& message) {
+  fireCatalogingListenerMessage(6, &name, nullptr, &processed, nullptr, nullptr, &message);
+  return 1;
+}
+
+void CCatalogerClientCatalogingListener::fireCatalogingListenerMessage(int method, const CXString* name,
+                                                                       const int* recordID, const unsigned* processed,
+                                                                       const unsigned* total, const int* canceled,
+                                                                       const CXString* message) {
+  tCatalogingProgress progress;
+  progress.event = method;
+  if (recordID) progress.recordID = *recordID;
+  if (processed) progress.processed = int(*processed);
+  if (total) progress.total = int(*total);
+  if (name) progress.name = *name;
+  if (canceled) progress.canceled = *canceled;
+  if (message) progress.message = *message;
+  if (!m_channel) {
+    const std::string line = lineOf(progress);
+    if (!line.empty()) puts(line.c_str());
+    return;
+  }
+  unsigned char** pack = nullptr;
+  if (!CCatalogerChannel::buildProgressPack(progress, &pack)) return;
+  {
+    const CommHdlLock locked(pack);
+    m_channel->sendCmd(kProgressing, ommGetHdlSize(pack), *pack, 0);
+  }
+  upkDispose(pack);
+}

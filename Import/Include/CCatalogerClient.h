@@ -1,0 +1,195 @@
+// CCatalogerClient: the worker side of the worker-process protocol
+// (CCatalogerChannel.h). A worker process makes one, connects it to its
+// parent with initialize and runs mainLoop: each request frame logs the
+// client in to the request's catalog server, opens the catalogs it names
+// and runs its command, answered by an acknowledgement, progress frames and
+// exactly one closing frame (kFinished or kError).
+//
+// The command-line tool calls the command operations directly, without
+// initialize ("tool mode"): every reply that a worker sends as a frame is
+// then written as a text line instead, results on stdout, errors on stderr.
+//
+// The login and the catalogs stay open between requests, so that a worker
+// asked again for the same server, user, table and catalogs reuses them.
+// The password serves to open the connection only: it is never kept,
+// printed or logged.
+//
+// One thread runs the loop and the commands; cataloging events reach the
+// listener from the cataloger's threads and go out through the channel's
+// lock.
+
+#ifndef C_CATALOGER_CLIENT_H
+#define C_CATALOGER_CLIENT_H
+
+#include "CCatalogerChannel.h"
+#include "CInterfacePtr.h"
+#include "CStdSet.h"
+#include "CXString.h"
+#include "CatalogingListener.h"
+#include "OrvanGUID.h"
+
+class CAsset;
+class CItemCollection;
+class CMultiItemCollection;
+class CServer;
+class CVelmoraSession;
+class IOrvanErrorList;
+class IPack;
+
+// The default table of the requests.
+inline constexpr char kccDefaultTableName[] = "AssetRecords";
+
+// The update flags handed to the cataloger: force the update, include the
+// contained assets.
+inline constexpr u32 kccUpdateForced = 0x08;
+inline constexpr u32 kccUpdateIncludingContained = 0x10;
+
+// Sets the process's product-information flag that says whether it has a
+// user interface, and the calling thread's; the previous process flag, 0
+// when no product information is recorded.
+int setShowUI(int show);
+// Writes "E\t<name>\t<message>" into `buffer` (at most `size` bytes): the
+// message of the thread's current error, which stays current, with its line
+// ends turned into blanks; empty without an error. The buffer stays as it
+// was when the name cannot be made UTF-8.
+int getErrorMessage(const CXString& name, char* buffer, unsigned size);
+
+class CCatalogerClientCatalogingListener : public CCatalogingListener {
+ public:
+  // The events become progress frames on `channel`; without one they are
+  // printed as the tool's lines.
+  explicit CCatalogerClientCatalogingListener(CCatalogerChannel* channel) : m_channel(channel) {}
+
+  int catalogingStarted(const long long& source, const _GUID& run, tCatalogingPurpose purpose) override;
+  int catalogingFinished(const long long& source, const _GUID& run, int32 canceled) override;
+  int countingAssets(const long long& source, const _GUID& run, unsigned total) override;
+  int assetAdded(const long long& source, const _GUID& run, unsigned processed, const CXString& name,
+                 int32 recordID) override;
+  int assetUpdated(const long long& source, const _GUID& run, unsigned processed, const CXString& name,
+                   int32 recordID) override;
+  int assetIgnored(const long long& source, const _GUID& run, unsigned processed, const CXString& name) override;
+  int assetFailed(const long long& source, const _GUID& run, unsigned processed, const CXString& name,
+                  const CXString& message) override;
+
+  // One progress message of `method` (the event numbers of
+  // tCatalogingProgress); each pointer may be null for a value not given.
+  void fireCatalogingListenerMessage(int method, const CXString* name, const int* recordID, const unsigned* processed,
+                                     const unsigned* total, const int* canceled, const CXString* message);
+
+ private:
+  CCatalogerChannel* const m_channel;
+};
+
+class CCatalogerClient {
+ public:
+  CCatalogerClient();
+  // Closes the channel, then disconnects.
+  ~CCatalogerClient();
+  CCatalogerClient(const CCatalogerClient&) = delete;
+  CCatalogerClient& operator=(const CCatalogerClient&) = delete;
+
+  // Worker mode: connects the channel to the parent's socket of the key
+  // `xKey` (decimal) within 600000 ms. `mKey` is not used.
+  int initialize(const char* xKey, const char* mKey);
+  // Logs in, keeping a held connection of the same server and user unless
+  // it lacks the write access asked for.
+  int connect(const CXString& serverAddress, int writeAccess, const CXString& loginName, const CXString& password,
+              const CXString& sessionId);
+  // Drops the collection, the session and the server. Returns 1.
+  int disconnect();
+  // Serves request frames until kTerminate, a failed liveness check or the
+  // end of the parent's channel; 1 when the last frame could be read as a
+  // pack. Worker mode only.
+  int mainLoop();
+  // Whether the held connection, or the open collection, still works.
+  int checkCurrentState();
+  // The process's private memory in bytes.
+  static u64 getMemorySize();
+
+  // Starts the error collection of one request. Returns 1.
+  int beginCollectError();
+  // The closing reply of a request: kFinished with the collected errors
+  // after a success, kError with the error after a failure (error 260 when
+  // none was recorded); in tool mode their lines. Resets the thread's
+  // error. Returns 1.
+  int endCollectError(int succeeded, int, IOrvanErrorList* errors);
+
+  // ---- Catalogs
+
+  // Logs in and makes the collection hold the table (empty: the default
+  // table) of every catalog of `catalogIDs`, reusing what is open. The
+  // remote asset-store list, with a set, goes to each catalog's asset-store
+  // manager. A failure to open disconnects.
+  int openCatalogs(int writeAccess, const CXString& serverAddress, const CXString& loginName,
+                   const CXString& password, const CXString& sessionId, const CXString& tableName,
+                   const CStdSet<int>& catalogIDs, const CXString* assetHandlingSet, int forCataloging,
+                   IPack* remoteAssetStores);
+  int openCatalog(int writeAccess, const CXString& serverAddress, const CXString& loginName, const CXString& password,
+                  const CXString& sessionId, const CXString& tableName, int catalogID,
+                  const CXString* assetHandlingSet, int forCataloging, IPack* remoteAssetStores);
+  // Tool mode: the catalog of the server that `catalogName` names, opened
+  // with the default table; its ID goes to *catalogID.
+  int openCatalog(int writeAccess, const CXString& serverAddress, const CXString& loginName, const CXString& password,
+                  const CXString& sessionId, const CXString& catalogName, int* catalogID);
+  // Hands the list to the asset-store manager of the set's environment in
+  // the catalog; 1 at once without a list or a set.
+  int setRemoteAssetStoreList(int catalogID, const CXString* assetHandlingSet, int forCataloging,
+                              IPack* remoteAssetStores);
+  // Drops the collection. Returns 1.
+  int closeCatalogs();
+  // Removes every record from the collection, silently.
+  void emptyCollection();
+
+  // ---- Commands. Each leaves the collection empty but open.
+
+  // Catalogs a path list or an XML list of asset references into the
+  // catalog. `showUI` is not used.
+  int catalogAsset(const CXString& assetHandlingSet, const CXString& tableName, int catalogID, const CXString& assets,
+                   const CXString& permissionTemplate, u32 flags, int showUI, const CStdSet<int>& categories,
+                   IOrvanErrorList** errors);
+  // Checks in the record's checked-out asset. `checkInUser` and `showUI`
+  // are not used.
+  int checkIn(const CXString& assetHandlingSet, int catalogID, int recordID, const CXString& checkInUser,
+              const CXString& comment, int showUI, int keepCheckedOut, const CStdSet<_GUID>* fields);
+  // Updates the records from their assets, or the one record of
+  // `recordIDs` from `asset` when it is given.
+  int updateItems(const CXString& assetHandlingSet, const CXString& permissionTemplate, int catalogID,
+                  const CStdSet<int>& recordIDs, CAsset* asset, int force, int includeContained,
+                  const CStdSet<_GUID>* fields, IOrvanErrorList** errors);
+
+  int isWorkerMode() const { return m_workerMode; }
+  int isConnected() const { return m_connected; }
+
+ private:
+  // Runs one request frame of `command` whose pack is `pack` (null when it
+  // could not be read).
+  void serveRequest(u32 command, IPack* pack);
+  // Opens what the request needs and runs its command.
+  int runRequest(u32 command, IPack* pack, int* previousShowUI, IOrvanErrorList** errors);
+  int runCatalogRequest(IPack* pack, int* previousShowUI, IOrvanErrorList** errors);
+  int runCheckInRequest(IPack* pack, int* previousShowUI);
+  int runUpdateRequest(IPack* pack, int* previousShowUI, IOrvanErrorList** errors);
+  // Answers kIsAlive; 0 when the loop must end.
+  int answerLiveness();
+  // Sends an acknowledgement in worker mode.
+  int acknowledge(u32 command);
+  // The open collection's item collection of the catalog; error 54 while
+  // no catalogs are open.
+  int openItemCollection(int catalogID, CItemCollection** items);
+  // Tool mode: "<tag>\t<recordID>" after a success, else the
+  // getErrorMessage line of the record ID.
+  void printResult(int succeeded, char tag, int recordID);
+
+  int m_connected = 0;
+  CInterfacePtr<CVelmoraSession> m_session;
+  CInterfacePtr<CServer> m_server;
+  CXString m_loginName;
+  CXString m_serverAddress;
+  int m_writeAccess = 0;
+  int m_catalogsOpen = 0;
+  CInterfacePtr<CMultiItemCollection> m_collection;
+  int m_workerMode = 0;
+  CCatalogerChannel m_channel;
+};
+
+#endif  // C_CATALOGER_CLIENT_H
