@@ -85,13 +85,13 @@ tResultCode CAuthenticationManagerClient::XIMessageSink::setConnectionMgrService
 tResultCode CAuthenticationManagerClient::XIUpdateSource::registerUpdateInterface(const _GUID& iid,
                                                                                   IUnknown* listener) {
   ORVAN_METHOD_PROLOGUE(CAuthenticationManagerClient, IUpdateSource);
-  return comResultOf(CUpdateSource::_registerUpdateInterface(pThis, g_UpdateSourceList, iid, listener));
+  return comResultOf(pThis->registerUpdateInterface(iid, listener));
 }
 
 tResultCode CAuthenticationManagerClient::XIUpdateSource::unregisterUpdateInterface(const _GUID& iid,
                                                                                     IUnknown* listener) {
   ORVAN_METHOD_PROLOGUE(CAuthenticationManagerClient, IUpdateSource);
-  return comResultOf(CUpdateSource::_unregisterUpdateInterface(pThis, g_UpdateSourceList, iid, listener));
+  return comResultOf(pThis->unregisterUpdateInterface(iid, listener));
 }
 
 namespace {
@@ -137,7 +137,10 @@ CAuthenticationManagerClient::CAuthenticationManagerClient() : CGDBObject("Authe
 CAuthenticationManagerClient::~CAuthenticationManagerClient() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 void CAuthenticationManagerClient::OnFinalRelease() {
-  CClientTargetList::exit();
+  {
+    const std::lock_guard<std::mutex> registration(m_registrationLock);
+    CClientTargetList::exit();
+  }
   m_serverTarget = nullptr;
   COrvanTarget::OnFinalRelease();
 }
@@ -145,12 +148,34 @@ void CAuthenticationManagerClient::OnFinalRelease() {
 int CAuthenticationManagerClient::init(ITarget* target) {
   if (!target) return uerNoError(kgdbErrAlreadyRegistered);
   m_serverTarget = target;
-  return CClientTargetList::initialize(target, kauthListenerListCode) &&
-         CClientTargetList::registerTarget(&m_xIMessageSink);
+  const std::lock_guard<std::mutex> registration(m_registrationLock);
+  return CClientTargetList::initialize(target, kauthListenerListCode);
 }
 
 int CAuthenticationManagerClient::close() {
+  const std::lock_guard<std::mutex> registration(m_registrationLock);
+  m_closed = true;
   CClientTargetList::unregisterTarget();
+  return 1;
+}
+
+// The server's list holds the proxy's sink, and with it the proxy, while
+// it is registered: so it is registered only while a local listener needs
+// it, and the proxy's last reference can end it.
+int CAuthenticationManagerClient::registerUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  const std::lock_guard<std::mutex> registration(m_registrationLock);
+  const bool first = iid == IID_IUserManagementListener && !m_closed &&
+                     CUpdateSource::_countUpdateInterfaces(this, g_UpdateSourceList) == 0;
+  if (first && !CClientTargetList::registerTarget(&m_xIMessageSink)) return 0;
+  if (CUpdateSource::_registerUpdateInterface(this, g_UpdateSourceList, iid, listener)) return 1;
+  if (first) CClientTargetList::unregisterTarget();
+  return 0;
+}
+
+int CAuthenticationManagerClient::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) {
+  const std::lock_guard<std::mutex> registration(m_registrationLock);
+  CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener);
+  if (CUpdateSource::_countUpdateInterfaces(this, g_UpdateSourceList) == 0) CClientTargetList::unregisterTarget();
   return 1;
 }
 

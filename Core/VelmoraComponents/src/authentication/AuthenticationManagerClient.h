@@ -7,13 +7,16 @@
 // failure on the server arrives as the server's error on the calling
 // thread.
 //
-// Once bound, the proxy registers its own message sink with the server
-// sink's listener list; the server's notifications reach the local
-// IUserManagementListener listeners on the transport's thread, with the
-// proxy as their source. close() leaves the list; requests still work.
+// While it has local IUserManagementListener listeners, the proxy keeps
+// its own message sink registered with the server sink's listener list;
+// the server's notifications reach those listeners on the transport's
+// thread, with the proxy as their source. close() leaves the list for
+// good; requests still work.
 
 #ifndef AUTHENTICATION_MANAGER_CLIENT_H
 #define AUTHENTICATION_MANAGER_CLIENT_H
+
+#include <mutex>
 
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
@@ -75,9 +78,14 @@ class CAuthenticationManagerClient : public COrvanTarget, public CClientTargetLi
   int duplicateRole(const CXString& source, const CXString& newName, IPack** pack);
   int setUserSettings(const CXString& user, IPack* settings);
 
-  // ---- IMessageClient: binds the proxy and registers its sink with the
-  // server's listener list; error 75 for a null target.
+  // ---- IMessageClient: binds the proxy to the server sink and its
+  // listener list; error 75 for a null target.
   int init(ITarget* target);
+  // ---- IUpdateSource: the first local listener registers the proxy's
+  // sink with the server's list (unless closed), the last one leaving
+  // unregisters it. 1, or 0 with the error recorded.
+  int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
+  int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
   // ---- The server's notifications; the result of reading their keys.
   tResultCode handleMessage(unsigned code, IPack* notification);
 
@@ -158,6 +166,8 @@ class CAuthenticationManagerClient : public COrvanTarget, public CClientTargetLi
   tResultCode relay(unsigned code, IPack* notification);
 
   CInterfacePtr<ITarget> m_serverTarget;  // set once, by init
+  std::mutex m_registrationLock;          // guards the listener registration
+  bool m_closed = false;                  // under m_registrationLock
   CUpdateSourceUserManagement<CAuthenticationManagerClient> m_userManagementSource;
 };
 
