@@ -4,7 +4,9 @@
 // each sink's own listener targets and the authenticator's to all, and the
 // set-name lists.
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "SessionFakes.h"
 #include "SessionScope.h"
@@ -300,6 +302,36 @@ TEST_F(AuthenticationManagerServerTest, ANotificationReachesItsSinksClientAndThe
     for (auto* sink : {first.get(), second.get(), unheard.get()}) {
       sink->handleMessage(&user, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
     }
+  });
+}
+
+TEST_F(AuthenticationManagerServerTest, SinksComeAndGoWhileTheAuthenticatorBroadcasts) {
+  run([&] {
+    bind();
+    constexpr int kClients = 4, kRounds = 25;
+    // The broadcast may hold a sink past its release: the targets and
+    // users that its list holds outlive every sink.
+    std::vector<RecordingTarget> targets(kClients * kRounds);
+    std::vector<FakeUserInfo> users(kClients * kRounds);
+    std::atomic<bool> done{false};
+    std::thread broadcaster([&] {
+      while (!done) authenticator->roleUpdated(CXString("Staff"));
+    });
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client) {
+      clients.emplace_back([&, client] {
+        for (int round = 0; round < kRounds; ++round) {
+          const int slot = client * kRounds + round;
+          tSinkRef sink = newSink();
+          listen(sink.get(), &targets[slot], &users[slot]);
+          sink->handleMessage(&users[slot], kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
+          sink.reset();
+        }
+      });
+    }
+    for (std::thread& client : clients) client.join();
+    done = true;
+    broadcaster.join();
   });
 }
 
