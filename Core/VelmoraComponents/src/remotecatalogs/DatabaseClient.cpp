@@ -222,6 +222,11 @@ int CDatabaseClient::isDamaged(int* damaged) {
   return cachedAnswer(kgdbCatalogDamaged, kgdbCatalogDamaged, m_damaged, readBool, damaged);
 }
 
+// Whether the catalog can be rebuilt or migrated changes only with its
+// schema, which a running proxy does not see change.
+int CDatabaseClient::canRebuild(int* can) { return cachedAnswer("CREB"_4cc, "CREB"_4cc, m_canRebuild, readBool, can); }
+int CDatabaseClient::canMigrate(int* can) { return cachedAnswer("CMig"_4cc, "CMig"_4cc, m_canMigrate, readBool, can); }
+
 int CDatabaseClient::getName(CXString* name) {
   return cachedAnswer("GTNM"_4cc, kgdbCatalogNameKey, m_name, readString, name);
 }
@@ -339,16 +344,6 @@ int CDatabaseClient::createCollection(IQuery* query, ICollectionClient** collect
 
 // ---- What later work serves
 
-int CDatabaseClient::canCompress(int*) { return notBuiltYet(); }
-int CDatabaseClient::compress(IProgress*) { return notBuiltYet(); }
-int CDatabaseClient::canRepair(int*) { return notBuiltYet(); }
-int CDatabaseClient::repair(IProgress*) { return notBuiltYet(); }
-int CDatabaseClient::canRebuild(int*) { return notBuiltYet(); }
-int CDatabaseClient::rebuild(IProgress*) { return notBuiltYet(); }
-int CDatabaseClient::canBackup(int*) { return notBuiltYet(); }
-int CDatabaseClient::backup(const CXString&, IProgress*) { return notBuiltYet(); }
-int CDatabaseClient::canMigrate(int*) { return notBuiltYet(); }
-int CDatabaseClient::migrate(IProgress*) { return notBuiltYet(); }
 int CDatabaseClient::sendServerModuleMessage(const CXString&, const CXString&, const CXString&, CXString*) {
   return notBuiltYet();
 }
@@ -356,8 +351,6 @@ int CDatabaseClient::sendServerModuleMessage(const CXString&, const CStdArray<un
                                              CStdArray<unsigned char>*) {
   return notBuiltYet();
 }
-int CDatabaseClient::getProperties(int, IPack**) { return notBuiltYet(); }
-int CDatabaseClient::setProperties(int, IPack*) { return notBuiltYet(); }
 int CDatabaseClient::getConnectionIDs(CStdSet<unsigned>*) { return notBuiltYet(); }
 int CDatabaseClient::getConnectionDetails(unsigned, int*, CXString*, CXString*, int*, unsigned*) {
   return notBuiltYet();

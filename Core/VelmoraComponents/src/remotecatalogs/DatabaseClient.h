@@ -166,6 +166,16 @@ class CDatabaseClient : public COrvanTarget, private CClientTargetList {
   template <class Proxy, class Interface, class Bind>
   int getTableProxy(unsigned code, const CXString& name, std::map<CXString, CInterfacePtr<Interface>>& cache,
                     const _GUID& iid, Bind bind, Interface** out);
+  // ---- Maintenance and properties (DatabaseClientMaintenance.cpp).
+  // The server's answer to `code`, a Bool under `key`.
+  int ask(unsigned code, unsigned key, int* can);
+  // Sends `code` as a long task of `timeout` ms with progress to
+  // `progress` (may be null), or with `sink` as it stands.
+  int sendLongTask(unsigned code, IPack* request, IProgress* progress, unsigned timeout);
+  int sendLongTask(unsigned code, IPack* request, IMessageSink* sink, unsigned timeout);
+  // Repair and rebuild: the damaged state is asked again afterwards, and
+  // the root proxy's catalog list after success.
+  int restore(unsigned code, IProgress* progress);
   // Closing for every reason: told once.
   void hasClosed();
   // The disconnect warning, for a client with a user interface.
@@ -190,6 +200,8 @@ class CDatabaseClient : public COrvanTarget, private CClientTargetList {
   tCached<int> m_damaged;
   tCached<int> m_readOnly;
   tCached<int> m_accessible;
+  tCached<int> m_canRebuild;
+  tCached<int> m_canMigrate;
   // Serialises the server registration with the local listeners' changes.
   std::mutex m_registrationLock;
   bool m_subscribedToConnections = false;
