@@ -351,17 +351,6 @@ int CDatabaseClient::sendServerModuleMessage(const CXString&, const CStdArray<un
                                              CStdArray<unsigned char>*) {
   return notBuiltYet();
 }
-int CDatabaseClient::getConnectionIDs(CStdSet<unsigned>*) { return notBuiltYet(); }
-int CDatabaseClient::getConnectionDetails(unsigned, int*, CXString*, CXString*, int*, unsigned*) {
-  return notBuiltYet();
-}
-int CDatabaseClient::disconnectClient(unsigned, unsigned, const CXString&) { return notBuiltYet(); }
-int CDatabaseClient::disconnectClients(unsigned, const CXString&) { return notBuiltYet(); }
-int CDatabaseClient::closeDatabaseAtServer(unsigned, const CXString&) { return notBuiltYet(); }
-
-// The warning itself comes with the connected clients' messages.
-tResultCode CDatabaseClient::showDisconnectWarning() { return comResultOf(notBuiltYet()); }
-
 // ---- Closing
 
 int CDatabaseClient::close() {
@@ -448,9 +437,10 @@ tResultCode CDatabaseClient::handleMessage(unsigned code, IPack* data) {
       tProductInfo* product = nullptr;
       int isSet = 0;
       updGetInfo(&product, &isSet);
-      return warn && isSet && product && product->hasUI ? showDisconnectWarning() : kcomSuccess;
+      return warn && isSet && product && product->hasUI ? showDisconnectWarning(data) : kcomSuccess;
     }
     case kgdbConnectedClientsChanged:
+      dropConnectionsCache();
       m_connectionsSource.notifyCatalogConnectionsChanged(this, catalogID);
       return kcomSuccess;
     case kmsgPeerGone:
@@ -496,6 +486,8 @@ int CDatabaseClient::unregisterUpdateInterface(const _GUID& iid, IUnknown* liste
   if (!CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener)) return 0;
   if (countListeners() != 0) return 1;
   m_subscribedToConnections = false;
+  // Unregistered, the proxy no longer hears when the clients change.
+  dropConnectionsCache();
   return unregisterTarget();
 }
 

@@ -178,8 +178,17 @@ class CDatabaseClient : public COrvanTarget, private CClientTargetList {
   int restore(unsigned code, IProgress* progress);
   // Closing for every reason: told once.
   void hasClosed();
-  // The disconnect warning, for a client with a user interface.
-  tResultCode showDisconnectWarning();
+  // ---- Connected clients (DatabaseClientConnections.cpp).
+  // The disconnect warning of `notice`, for a client with a user interface,
+  // handed to the main thread.
+  tResultCode showDisconnectWarning(IPack* notice);
+  // Asks the server for its clients ('gCDl'), subscribing to their changes
+  // on the first call.
+  int updateClientConnectionsCache();
+  // A copy of the cache, refreshed first when not valid.
+  typedef std::map<unsigned, CInterfacePtr<IPack>> tClientDescriptions;
+  int connectedClients(tClientDescriptions* clients);
+  void dropConnectionsCache();
   int countListeners();
 
   CCthRecursiveLock m_lock;
@@ -201,6 +210,15 @@ class CDatabaseClient : public COrvanTarget, private CClientTargetList {
   tCached<int> m_readOnly;
   tCached<int> m_accessible;
   tCached<int> m_canRebuild;
+  // The connected clients of the last refresh by connection ID.
+  struct tConnections {
+    bool valid = false;
+    bool triedSubscribing = false;
+    int clients = 0;
+    int administrators = 0;
+    tClientDescriptions byID;
+  };
+  tConnections m_connections;
   tCached<int> m_canMigrate;
   // Serialises the server registration with the local listeners' changes.
   std::mutex m_registrationLock;

@@ -196,7 +196,8 @@ int CDatabaseServer::dispatch(IUserInfo* user, unsigned code, IPack* request, IT
     }
     default: {
       int handled = 0;
-      const int result = handleMaintenanceMessage(user, code, request, sender, reply, &handled);
+      int result = handleMaintenanceMessage(user, code, request, sender, reply, &handled);
+      if (!handled) result = handleConnectionsMessage(user, code, request, reply, &handled);
       return handled ? result : handleCatalogMessage(user, code, request, reply, newObject);
     }
   }

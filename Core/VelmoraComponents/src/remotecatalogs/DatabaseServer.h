@@ -19,9 +19,9 @@
 //
 // The catalog's message table is DatabaseServerMessages.cpp; its
 // maintenance, properties and fixed answers are
-// DatabaseServerMaintenance.cpp. Its module messages, connected clients and
-// mirroring are served by later work, and their codes fail as not
-// implemented (0x80000001) for now.
+// DatabaseServerMaintenance.cpp; its connected clients and mirror tables
+// DatabaseServerConnections.cpp. Its module messages are served by later
+// work, and their codes fail as not implemented (0x80000001) for now.
 
 #ifndef DATABASE_SERVER_H
 #define DATABASE_SERVER_H
@@ -204,6 +204,14 @@ class CDatabaseServer : public COrvanTarget, private CServerTargetList, private 
   // counter as 'Time' (error 6 without, 107 stale).
   int setProperties(IUserInfo* user, int kind, IPack* pack, ITarget* sender);
   int setDatabaseProperties(IPack* pack);
+
+  // ---- Connected clients and mirror tables
+  // (DatabaseServerConnections.cpp), as above.
+  int handleConnectionsMessage(IUserInfo* user, unsigned code, IPack* request, IPack** reply, int* handled);
+  // 'DiCl' every client not logged in as administrator, 'DiID' one
+  // connection, 'DiNm' every connection of one login name.
+  int disconnect(unsigned code, IPack* request);
+  int handleMirrorMessage(unsigned code, IPack* request, IPack** reply);
 
   int m_catalogID = -1;
   CInterfacePtr<IDatabase> m_database;

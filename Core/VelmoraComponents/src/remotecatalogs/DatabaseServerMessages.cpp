@@ -55,11 +55,8 @@ constexpr tFlagMessage kFlagMessages[] = {{kgdbCatalogAccessibility, &IDatabase:
                                           {kgdbCatalogDamaged, &IDatabase::isDamaged},
                                           {"RDOL"_4cc, &IDatabase::isReadOnly}};
 
-// The codes of the catalog's module messages, connected clients and
-// mirroring, which are served later.
-constexpr u32 kCodesServedLater[] = {"SMMe"_4cc, "SMM2"_4cc, "CCLT"_4cc, "gCli"_4cc, "GAID"_4cc, "gCDl"_4cc,
-                                     "DiCl"_4cc, "DiID"_4cc, "DiNm"_4cc, "bIMr"_4cc, "eIMr"_4cc, "aTEn"_4cc,
-                                     "uTEn"_4cc, "dTEn"_4cc, "cRec"_4cc, "gRec"_4cc};
+// The codes of the catalog's module messages, which are served later.
+constexpr u32 kCodesServedLater[] = {"SMMe"_4cc, "SMM2"_4cc};
 
 int servedLater(u32 code) {
   for (const u32 later : kCodesServedLater) {

@@ -399,7 +399,9 @@ TEST_F(CatalogMessagesTest, TheStateCodesAnswerWhatTheEngineSays) {
     } failures[] = {
         {"no reply slot", "GTNM"_4cc, false, kcomFailure, kgdbErrNoTable},
         {"no connection services", "SAct"_4cc, true, kcomFailure, kgdbErrNoTable},
-        {"served later", "GCPR"_4cc, true, kcomFailure, unsigned(kcomNotImplemented)},
+        {"served later", "SMMe"_4cc, true, kcomFailure, unsigned(kcomNotImplemented)},
+        {"properties without reply slot", "GCPR"_4cc, false, kcomFailure, kgdbErrNoTable},
+        {"a password without its pack", "SPWD"_4cc, true, kcomFailure, kgdbErrNoTable},
         {"unknown", "Nope"_4cc, true, kcomFailure, kgdbErrUnknownListenerCommand},
         {"table name missing", "hTbl"_4cc, true, kcomFailure, kgdbErrNoTable},
     };
@@ -559,6 +561,147 @@ TEST_F(CatalogMessagesTest, WithoutFileOrEngineInterfaceThereIsNoPathAndNothingT
         EXPECT_EQ(kcomSuccess, ask("GTNM"_4cc).result);
       },
       true);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Connected clients and mirror tables
+
+int boolIn(IPack* pack, u32 key) {
+  int value = -1;
+  if (!pack || comFailed(pack->getBool(key, &value))) return -1;
+  return value;
+}
+
+class CatalogConnectionsTest : public CatalogMessagesTest {
+ protected:
+  void SetUp() override {
+    CatalogMessagesTest::SetUp();
+    ann.login = "ann";
+    ann.loggedInKnown = 1;
+    bob.login = "Bob";
+    bob.loggedInKnown = 1;
+    bob.loggedIn = 1;  // an administrator
+  }
+  static tPack disconnectRequest(int delay, std::initializer_list<std::pair<u32, int>> numbers = {},
+                                 const char* loginName = nullptr) {
+    tPack request = closeRequest(delay, "Closing for the night");
+    for (const auto& [key, value] : numbers) request->putLong(key, value);
+    if (loginName) request->putString("USNM"_4cc, CXString(loginName));
+    return request;
+  }
+};
+
+TEST_F(CatalogConnectionsTest, ClientsAreCountedListedAndDescribedInRegistrationOrder) {
+  withServer([&] {
+    const tCatalogAnswer none = ask("GAID"_4cc);
+    ASSERT_EQ(kcomSuccess, none.result) << none.error;
+    EXPECT_EQ(0, longIn(none.reply, "AdID"_4cc));
+    EXPECT_EQ(0, boolIn(none.reply, "IsAd"_4cc));
+    const int annID = registerClient(ann, annTarget);
+    const int bobID = registerClient(bob, bobTarget);
+
+    const tCatalogAnswer counted = ask("CCLT"_4cc);
+    EXPECT_EQ(2, longIn(counted.reply, "CCLT"_4cc));
+    EXPECT_EQ(1, longIn(counted.reply, "ACLT"_4cc));
+    tPack index;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&index));
+    index->putLong("ClIx"_4cc, 0);
+    const tCatalogAnswer first = ask("gCli"_4cc, index);
+    EXPECT_EQ("ann", stringIn(first.reply, "USNM"_4cc));
+    EXPECT_EQ(annID, longIn(first.reply, "CnID"_4cc));
+    EXPECT_EQ(0, boolIn(first.reply, "IsAd"_4cc));
+    index->putLong("ClIx"_4cc, 2);
+    EXPECT_EQ(unsigned(kgdbErrClientIndexOutOfRange), ask("gCli"_4cc, index).error);
+    const tCatalogAnswer administrator = ask("GAID"_4cc);
+    EXPECT_EQ(bobID, longIn(administrator.reply, "AdID"_4cc));
+    EXPECT_EQ(1, boolIn(administrator.reply, "IsAd"_4cc));
+
+    const tCatalogAnswer all = ask("gCDl"_4cc);
+    ASSERT_EQ(kcomSuccess, all.result) << all.error;
+    EXPECT_EQ(2, longIn(all.reply, "CCLT"_4cc));
+    tPack list, bobs;
+    ASSERT_EQ(kcomSuccess, all.reply->getPack("CLTL"_4cc, &list));
+    ASSERT_EQ(kcomSuccess, list->getPack(unsigned(bobID), &bobs));
+    EXPECT_EQ("Bob", stringIn(bobs, "USNM"_4cc));
+  });
+}
+
+TEST_F(CatalogConnectionsTest, AnAdministratorWarnsAndLaterDisconnectsTheChosenClientsButNeverAdministrators) {
+  withServer([&] {
+    RecordingTarget watcher;
+    FakeUserInfo annAgain;
+    annAgain.login = "ANN";
+    annAgain.loggedInKnown = 1;
+    RecordingTarget annAgainTarget;
+    const int annID = registerClient(ann, annTarget);
+    registerClient(bob, bobTarget);
+    const int watcherID = registerClient(bob, watcher);
+    ASSERT_EQ(kcomSuccess, listCommand(&bob, kgdbListAddKind, watcherID, kgdbKindConnectedClients, nullptr));
+    registerClient(annAgain, annAgainTarget);
+    watcher.codes.clear();
+    watcher.packs.clear();
+
+    // Without users catalog nobody but an administrator holds the right.
+    const tCatalogAnswer refused = ask("DiCl"_4cc, disconnectRequest(120), &ann);
+    EXPECT_EQ(kcomFailure, refused.result);
+    EXPECT_EQ(unsigned(kgdbErrPermissionMissing), refused.error);
+    EXPECT_TRUE(annTarget.received().empty());
+
+    ASSERT_EQ(kcomSuccess, ask("DiCl"_4cc, disconnectRequest(120), &bob).result);
+    ASSERT_EQ(std::vector<unsigned>{kgdbCatalogClosingNotice}, annTarget.received());
+    EXPECT_EQ(120, longIn(annTarget.packs[0], kgdbCloseDelayKey));
+    EXPECT_EQ("Closing for the night", stringIn(annTarget.packs[0], kgdbCloseMessageKey));
+    EXPECT_EQ(1u, annAgainTarget.received().size());
+    EXPECT_TRUE(bobTarget.received().empty()) << "administrators are never warned";
+    EXPECT_EQ(std::vector<unsigned>{kgdbConnectedClientsChanged}, watcher.received());
+
+    g_now += 121;
+    EXPECT_EQ(1, idle());
+    EXPECT_EQ((std::vector<unsigned>{kgdbCatalogClosingNotice, kmsgPeerGone}), annTarget.received());
+    EXPECT_TRUE(bobTarget.received().empty());
+    const tCatalogAnswer left = ask("CCLT"_4cc);
+    EXPECT_EQ(2, longIn(left.reply, "CCLT"_4cc)) << "the two administrators' registrations stay";
+    EXPECT_FALSE(engineClosed());
+    static_cast<void>(annID);
+  });
+}
+
+TEST_F(CatalogConnectionsTest, OneConnectionOrOneLoginNameInAnyLetterCaseIsDisconnected) {
+  withServer([&] {
+    RecordingTarget otherAnn;
+    const int annID = registerClient(ann, annTarget);
+    const int bobID = registerClient(bob, bobTarget);
+    registerClient(ann, otherAnn);
+    ASSERT_EQ(kcomSuccess, ask("DiNm"_4cc, disconnectRequest(60, {}, "aNN"), nullptr).result);
+    EXPECT_EQ(1u, annTarget.received().size());
+    EXPECT_EQ(1u, otherAnn.received().size());
+    EXPECT_TRUE(bobTarget.received().empty());
+    ASSERT_EQ(kcomSuccess, ask("DiID"_4cc, disconnectRequest(60, {{"CnID"_4cc, bobID}}), nullptr).result);
+    EXPECT_EQ(1u, bobTarget.received().size()) << "one connection is chosen by its ID, administrator or not";
+    EXPECT_EQ(1u, annTarget.received().size());
+    static_cast<void>(annID);
+  });
+}
+
+TEST_F(CatalogConnectionsTest, MirrorTablesNeedTheCatalogsSettingsRightAndACountAlwaysAnswers) {
+  withServer([&] {
+    tPack count;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&count));
+    count->putLong("TbTy"_4cc, 2);
+    count->putString("RcNm"_4cc, CXString("AssetRecords"));
+    const tCatalogAnswer clerks = ask("cRec"_4cc, count, &ann);
+    EXPECT_EQ(kcomFailure, clerks.result);
+    EXPECT_EQ(unsigned(kgdbErrPermissionMissing), clerks.error);
+    const tCatalogAnswer counted = ask("cRec"_4cc, count);
+    ASSERT_EQ(kcomSuccess, counted.result) << counted.error;
+    EXPECT_EQ(0, longIn(counted.reply, "coun"_4cc));
+    const tCatalogAnswer incomplete = ask("gRec"_4cc, count);
+    EXPECT_EQ(kcomFailure, incomplete.result);
+    EXPECT_EQ(unsigned(kgdbErrNoTable), incomplete.error) << "'gRec' needs its index";
+  });
 }
 
 }  // namespace
