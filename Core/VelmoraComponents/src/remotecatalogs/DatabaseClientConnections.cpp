@@ -161,12 +161,13 @@ void CDatabaseClient::dropConnectionsCache() {
 }
 
 tResultCode CDatabaseClient::showDisconnectWarning(IPack* notice) {
-  CXString name, text, title;
+  CXString name, format, title, text;
   {
     const tGuard guard(m_lock);
     name = m_name.value;
   }
-  if (!gdbDisconnectWarning(name, notice, &text, &title)) return kcomFailure;
+  gdbDisconnectWarningResources(&format, &title);
+  if (!gdbDisconnectWarning(name, notice, format, &text)) return kcomFailure;
   CShowDisconnectThreadAction* const action = new (std::nothrow) CShowDisconnectThreadAction(text, title);
   if (!action) return comResultOf(uerNoError(kgdbErrOutOfMemory));
   // Handed over, the action deletes itself once it has run.

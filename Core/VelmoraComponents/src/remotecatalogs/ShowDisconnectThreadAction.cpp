@@ -31,19 +31,22 @@ CXString cutToBytes(const CXString& text, size_t limit) {
 
 }  // namespace
 
-int gdbDisconnectWarning(const CXString& catalogName, IPack* notice, CXString* text, CXString* title) {
+int gdbDisconnectWarning(const CXString& catalogName, IPack* notice, const CXString& format, CXString* text) {
   if (!notice) return uerNoError(kgdbErrInvalidArgument);
-  CXString message, format, filled;
+  CXString message, filled;
   int delay = 0;
   if (comFailed(notice->getString(kgdbCloseMessageKey, &message)) ||
-      comFailed(notice->getLong(kgdbCloseDelayKey, &delay))) {
+      comFailed(notice->getLong(kgdbCloseDelayKey, &delay)) ||
+      filled.Format(format, catalogName, delay / 60, message) < 0) {
     return 0;
   }
-  format.loadRsrc(getModuleRsrcFile(), kWarningFormatResource, getModuleDefaultLanguage());
-  title->loadRsrc(getModuleRsrcFile(), kWarningTitleResource, getModuleDefaultLanguage());
-  if (filled.Format(format, catalogName, delay / 60, message) < 0) return 0;
   *text = cutToBytes(filled, kMaxWarningBytes);
   return 1;
+}
+
+void gdbDisconnectWarningResources(CXString* format, CXString* title) {
+  format->loadRsrc(getModuleRsrcFile(), kWarningFormatResource, getModuleDefaultLanguage());
+  title->loadRsrc(getModuleRsrcFile(), kWarningTitleResource, getModuleDefaultLanguage());
 }
 
 CShowDisconnectThreadAction::CShowDisconnectThreadAction(const CXString& text, const CXString& title)

@@ -11,13 +11,15 @@
 
 class IPack;
 
-// The warning's text and title for the disconnect notice {'DCTM' delay in
-// seconds, 'DCMS' message} of the catalog `catalogName`: the module's
-// format (resource 500) filled with the name, the delay in whole minutes
-// and the message, cut to at most 256 bytes of UTF-8 at a character's
-// start; the title is resource 501. Error 6 without a notice; 0 when an
-// item is missing.
-int gdbDisconnectWarning(const CXString& catalogName, IPack* notice, CXString* text, CXString* title);
+// The warning's text for the disconnect notice {'DCTM' delay in seconds,
+// 'DCMS' message} of the catalog `catalogName`: `format` (the module's
+// resource 500) filled with the name, the delay in whole minutes and the
+// message, cut to at most 256 bytes of UTF-8 at a character's start.
+// Error 6 without a notice; 0 when an item is missing or the format does
+// not take a text, a number and a text.
+int gdbDisconnectWarning(const CXString& catalogName, IPack* notice, const CXString& format, CXString* text);
+// The module's format (resource 500) and title (resource 501) of the warning.
+void gdbDisconnectWarningResources(CXString* format, CXString* title);
 
 class CShowDisconnectThreadAction final : public CThreadAction {
  public:

@@ -19,9 +19,11 @@
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CatalogShell.h"
 #include "remotecatalogs/DatabaseServer.h"
+#include "remotecatalogs/ShowDisconnectThreadAction.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
+#include "remotecatalogs/LoggedInUser.h"
 #include "tables/StringListTableProtocol.h"
 #include "tables/TableProtocol.h"
 
@@ -577,14 +579,10 @@ int boolIn(IPack* pack, u32 key) {
 
 class CatalogConnectionsTest : public CatalogMessagesTest {
  protected:
-  void SetUp() override {
-    CatalogMessagesTest::SetUp();
-    ann.login = "ann";
-    ann.loggedInKnown = 1;
-    bob.login = "Bob";
-    bob.loggedInKnown = 1;
-    bob.loggedIn = 1;  // an administrator
-  }
+  // They outlive the server's registrations of them.
+  tLoggedInUser ann{"ann", 0}, bob{"Bob", 1}, annAgain{"ANN", 0};
+  RecordingTarget annAgainTarget, watcher;
+
   static tPack disconnectRequest(int delay, std::initializer_list<std::pair<u32, int>> numbers = {},
                                  const char* loginName = nullptr) {
     tPack request = closeRequest(delay, "Closing for the night");
@@ -631,12 +629,7 @@ TEST_F(CatalogConnectionsTest, ClientsAreCountedListedAndDescribedInRegistration
 
 TEST_F(CatalogConnectionsTest, AnAdministratorWarnsAndLaterDisconnectsTheChosenClientsButNeverAdministrators) {
   withServer([&] {
-    RecordingTarget watcher;
-    FakeUserInfo annAgain;
-    annAgain.login = "ANN";
-    annAgain.loggedInKnown = 1;
-    RecordingTarget annAgainTarget;
-    const int annID = registerClient(ann, annTarget);
+    registerClient(ann, annTarget);
     registerClient(bob, bobTarget);
     const int watcherID = registerClient(bob, watcher);
     ASSERT_EQ(kcomSuccess, listCommand(&bob, kgdbListAddKind, watcherID, kgdbKindConnectedClients, nullptr));
@@ -665,24 +658,21 @@ TEST_F(CatalogConnectionsTest, AnAdministratorWarnsAndLaterDisconnectsTheChosenC
     const tCatalogAnswer left = ask("CCLT"_4cc);
     EXPECT_EQ(2, longIn(left.reply, "CCLT"_4cc)) << "the two administrators' registrations stay";
     EXPECT_FALSE(engineClosed());
-    static_cast<void>(annID);
   });
 }
 
 TEST_F(CatalogConnectionsTest, OneConnectionOrOneLoginNameInAnyLetterCaseIsDisconnected) {
   withServer([&] {
-    RecordingTarget otherAnn;
-    const int annID = registerClient(ann, annTarget);
+    registerClient(ann, annTarget);
     const int bobID = registerClient(bob, bobTarget);
-    registerClient(ann, otherAnn);
+    registerClient(annAgain, annAgainTarget);
     ASSERT_EQ(kcomSuccess, ask("DiNm"_4cc, disconnectRequest(60, {}, "aNN"), nullptr).result);
     EXPECT_EQ(1u, annTarget.received().size());
-    EXPECT_EQ(1u, otherAnn.received().size());
+    EXPECT_EQ(1u, annAgainTarget.received().size());
     EXPECT_TRUE(bobTarget.received().empty());
     ASSERT_EQ(kcomSuccess, ask("DiID"_4cc, disconnectRequest(60, {{"CnID"_4cc, bobID}}), nullptr).result);
     EXPECT_EQ(1u, bobTarget.received().size()) << "one connection is chosen by its ID, administrator or not";
     EXPECT_EQ(1u, annTarget.received().size());
-    static_cast<void>(annID);
   });
 }
 
@@ -701,6 +691,42 @@ TEST_F(CatalogConnectionsTest, MirrorTablesNeedTheCatalogsSettingsRightAndACount
     const tCatalogAnswer incomplete = ask("gRec"_4cc, count);
     EXPECT_EQ(kcomFailure, incomplete.result);
     EXPECT_EQ(unsigned(kgdbErrNoTable), incomplete.error) << "'gRec' needs its index";
+  });
+}
+
+TEST_F(CatalogConnectionsTest, TheDisconnectWarningNamesTheCatalogTheWholeMinutesAndTheMessageInAtMost256Bytes) {
+  inServerProcess([&] {
+    const CXString format("The catalog \u201c%s\u201d will be closed in %d minutes: %s");
+    const std::string longMessage = std::string(240, 'x') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";
+    const struct {
+      int delay;
+      std::string message;
+      const char* minutes;
+    } cases[] = {{120, "Closing for the night", " 2 "}, {59, "Soon", " 0 "}, {3599, longMessage, " 59 "}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.delay);
+      tPack notice = closeRequest(c.delay, c.message.c_str());
+      CXString text;
+      ASSERT_EQ(1, gdbDisconnectWarning(CXString("Photos"), notice, format, &text)) << takeError();
+      const std::string shown = utf8Of(text);
+      EXPECT_NE(std::string::npos, shown.find("Photos"));
+      EXPECT_NE(std::string::npos, shown.find(c.minutes)) << shown;
+      EXPECT_LE(shown.size(), 256u);
+      EXPECT_EQ(shown, utf8Of(CXString(shown.c_str()))) << "cut at a character's start";
+      if (c.message.size() < 100) {
+        EXPECT_NE(std::string::npos, shown.find(c.message));
+      }
+    }
+    CXString text;
+    EXPECT_EQ(0, gdbDisconnectWarning(CXString("Photos"), nullptr, format, &text));
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), takeError());
+    tPack withoutDelay;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&withoutDelay));
+    withoutDelay->putString(kgdbCloseMessageKey, CXString("Soon"));
+    EXPECT_EQ(0, gdbDisconnectWarning(CXString("Photos"), withoutDelay, format, &text));
+    EXPECT_EQ(0, gdbDisconnectWarning(CXString("Photos"), closeRequest(60, "Soon"), CXString("%d %s"), &text))
+        << "a format that does not take the three items";
+    takeError();
   });
 }
 

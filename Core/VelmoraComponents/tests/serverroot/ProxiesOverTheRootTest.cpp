@@ -31,6 +31,7 @@
 #include "intf_IUpdateSource.h"
 #include "regStore.h"
 #include "remotecatalogs/DatabaseServer.h"
+#include "remotecatalogs/LoggedInUser.h"
 #include "remotecatalogs/RecordingCatalogListener.h"
 #include "serverroot/DBManagerClient.h"
 #include "serverroot/DBManagerServer.h"
@@ -409,6 +410,57 @@ TEST_F(ProxiesOverTheRootTest, TheRootProxyAdministersTheRealRootsCatalogsAndRea
     CInterfacePtr<IUserContext> context;
     EXPECT_EQ(kcomSuccess, proxy->getUserContext(&context)) << takeError();
     EXPECT_TRUE(context);
+  });
+}
+
+TEST_F(ProxiesOverTheRootTest, TheCatalogProxyCachesItsConnectedClientsUntilTheyChange) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  tLoggedInUser administrator("velmora", 1);
+  FakeUserContext context{"U:velmora"};
+  administrator.context = &context;
+  tRecordingCatalogListener events;
+  withRootProxy(administrator, [&](CDBManagerServer*, IServerDatabases* proxy) {
+    int alpha = -1;
+    ASSERT_EQ(kcomSuccess, proxy->findCatalogID(CXString("Alpha"), &alpha)) << takeError();
+    CInterfacePtr<IDatabaseClient> catalog;
+    ASSERT_EQ(kcomSuccess, proxy->openCatalog(alpha, &catalog)) << takeError();
+    CInterfacePtr<IMessageSink> catalogServer = handedOut.back();
+    CInterfacePtr<IUpdateSource> source;
+    ASSERT_EQ(kcomSuccess, catalog->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&source)));
+    ASSERT_EQ(kcomSuccess, source->registerUpdateInterface(IID_IClosingListener, events.closing()));
+    CInterfacePtr<IRemoteDatabase> remote;
+    ASSERT_EQ(kcomSuccess, catalog->QueryInterface(IID_IRemoteDatabase, reinterpret_cast<void**>(&remote)));
+
+    CStdSet<unsigned> ids;
+    ASSERT_EQ(kcomSuccess, remote->getConnectionIDs(&ids)) << takeError();
+    ASSERT_EQ(1u, ids.size());
+    unsigned mine = 0;
+    CStdSet<unsigned>::CIterator it;
+    ids.iterator(&it);
+    ASSERT_TRUE(it.next(&mine));
+    int known = 0, isAdmin = 0;
+    unsigned since = 0;
+    CXString login;
+    ASSERT_EQ(kcomSuccess, remote->getConnectionDetails(mine, &known, &login, nullptr, &isAdmin, &since));
+    EXPECT_EQ(1, known);
+    EXPECT_EQ("velmora", utf8Of(login));
+    EXPECT_EQ(1, isAdmin);
+    EXPECT_EQ(tLoggedInUser::kLoginTime, since);
+    ASSERT_EQ(kcomSuccess, remote->getConnectionDetails(mine + 100, &known, &login, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, known);
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), "gCDl"_4cc)) << "the cache answers until the clients change";
+
+    // A disconnect tells the listeners of the clients' changes.
+    CInterfacePtr<IPack> nobody;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&nobody));
+    nobody->putString("USNM"_4cc, CXString("nobody"));
+    ASSERT_EQ(kcomSuccess, catalogServer->handleMessage(nullptr, "DiNm"_4cc, nobody, nullptr, nullptr, nullptr));
+    deferred.flush();
+    ASSERT_EQ(kcomSuccess, remote->getConnectionIDs(&ids));
+    EXPECT_EQ(2, std::count(codes.begin(), codes.end(), "gCDl"_4cc));
+    EXPECT_EQ(kcomSuccess, source->unregisterUpdateInterface(IID_IClosingListener, events.closing()));
+    catalog = nullptr;
   });
 }
 
