@@ -277,6 +277,21 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   int getBaseWebURLs(IPack** reply);                         // 'WURL'
   int getContentOfVersionsTxt(IPack** reply);                // 'GCVT'
 
+  // ---- The relays of 'PlMs' (ManagerRelays.cpp, PermissionManagerRelay.cpp).
+  // Error 8 in a process without plug-in host (not a server).
+  int serverPlugInMessage(IPack* request, IPack** reply);
+  // The module's answer to `data`, by the module identifier `module`.
+  int relayModuleMessage(CServerPlugIns* host, const CXString& module, const std::vector<unsigned char>& data,
+                         std::vector<unsigned char>* answer);
+  // The options store's messages for the calling session's user; error 11
+  // without options store.
+  int handleOptionsManagerMessage(IPack* request, IPack** reply);
+  int handlePermissionManagerMessage(IPack* request, IPack** reply);
+  int relayDiscussionComments(const std::vector<unsigned char>& data, std::vector<unsigned char>* answer);
+  // The remote handler of the asset-store or filter module `classID`.
+  int relayToRemoteHandler(const _GUID& classID, const std::vector<unsigned char>& data,
+                           std::vector<unsigned char>* answer);
+
   // The authenticator, read under the list lock; null while there is none
   // (no error is recorded).
   CInterfacePtr<CAuthenticator> currentAuthenticator();

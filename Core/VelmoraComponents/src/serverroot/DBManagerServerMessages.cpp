@@ -2,8 +2,7 @@
 // listener list, the catalog list and its publication flags, and the
 // hand-out of the other server components as new targets; catalog
 // administration (CatalogAdministration.cpp) and the per-user messages
-// (ServerRelays.cpp). The relays of 'PlMs' are served by later work and
-// fail as not implemented (0x80000001) for now.
+// (ServerRelays.cpp) and the relays of 'PlMs' (ManagerRelays.cpp).
 //
 // Changing a catalog's publication and browsing the server's disk concern
 // the whole server, so they need a caller logged in as administrator.
@@ -37,9 +36,6 @@ constexpr char kDefaultCollectionTable[] = "AssetRecords";
 // What a shut-down server no longer does: hand out catalogs and change its
 // list.
 constexpr u32 kRefusedAfterShutdown[] = {"CPDS"_4cc, "ADCS"_4cc, "ADDS"_4cc, "IDDB"_4cc, "NWDS"_4cc, "GDBs"_4cc};
-
-// The relays.
-constexpr u32 kCodesServedLater[] = {"PlMs"_4cc};
 
 template <size_t count>
 int isOneOf(u32 code, const u32 (&codes)[count]) {
@@ -89,6 +85,8 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
       return getBaseWebURLs(reply);
     case "GCVT"_4cc:
       return getContentOfVersionsTxt(reply);
+    case "PlMs"_4cc:
+      return serverPlugInMessage(request, reply);
     case "Aliv"_4cc:
       return 1;
     case "GDBs"_4cc:
@@ -128,7 +126,7 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
     case kmsgPeerGone:
       return m_listeners.removeDisconnectedTargets();
     default:
-      return uerNoError(isOneOf(code, kCodesServedLater) ? int(kcomNotImplemented) : kgdbErrUnknownListenerCommand);
+      return uerNoError(kgdbErrUnknownListenerCommand);
   }
 }
 
