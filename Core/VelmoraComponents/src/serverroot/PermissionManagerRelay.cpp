@@ -7,6 +7,9 @@
 // Reading and writing the permissions of catalog objects ('GetP', 'SetP')
 // is served by later work and fails as not implemented (0x80000001).
 
+#include <algorithm>
+#include <iterator>
+
 #include "CInterfacePtr.h"
 #include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
@@ -40,7 +43,8 @@ int CDBManagerServer::handlePermissionManagerMessage(IPack* request, IPack** rep
   if (!gdbNeedsItem(request, kInnerCodeKey) || comFailed(request->getLong(kInnerCodeKey, &code))) return 0;
   const CInterfacePtr<CAuthenticator> authenticator = currentAuthenticator();
   tPackRef data, made, list;
-  const bool takesData = u32(code) != "GetR"_4cc && u32(code) != "IsAM"_4cc;
+  constexpr u32 kTakingData[] = {"GetU"_4cc, "GetN"_4cc, "UsLN"_4cc};
+  const bool takesData = std::find(std::begin(kTakingData), std::end(kTakingData), u32(code)) != std::end(kTakingData);
   if (takesData && (!gdbNeedsItem(request, kInnerDataKey) || comFailed(request->getPack(kInnerDataKey, &data)))) {
     return 0;
   }

@@ -55,6 +55,7 @@
 #include "FourCharCode.h"
 #include "authentication/Authenticator.h"
 #include "uscTextProtection.h"
+#include "MailManager.h"
 #include "VersionsText.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
@@ -1128,7 +1129,7 @@ TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
         {"catalog administration by a clerk", "NWDS"_4cc, tPack(), true, &clerk, failed, kgdbErrPermissionMissing},
         {"catalog ID by location without request", "DGID"_4cc, tPack(), true, nullptr, failed,
          kgdbErrInvalidArgument},
-        {"relay", "PlMs"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"relay without plug-in host", "PlMs"_4cc, tPack(), true, nullptr, failed, kgdbErrNoTable},
         {"unknown code", "Nope"_4cc, tPack(), true, nullptr, failed, kgdbErrUnknownListenerCommand},
         {"peer gone without targets", kmsgPeerGone, tPack(), true, nullptr, kcomSuccess, 0},
     };
@@ -1658,6 +1659,137 @@ TEST_F(CatalogAdministrationTest, TheCallerLearnsItsAdministratorFlagAndWithoutU
     ASSERT_EQ(1, uscPutEncryptedPassword(change, "OdPW"_4cc, &oldPassword));
     ASSERT_EQ(1, uscPutEncryptedPassword(change, "NwPW"_4cc, &newPassword));
     EXPECT_EQ(kcomSuccess, askRoot(root, "ChPW"_4cc, change, true, &clerk).result);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The relays of 'PlMs'
+
+// A mail handler that answers 'Read' with {'Hdlr' 1} and records 'Writ'.
+class tRecordingMailHandler final : public CMailManagerHandler {
+ public:
+  void addRef() override {}
+  void release() override {}
+  void reserved1() override {}
+  void reserved2() override {}
+  int getConfigurations(IPack** configurations) override {
+    ++reads;
+    return succeeded(createRecPackInstance(configurations)) && succeeded((*configurations)->putLong("Hdlr"_4cc, 1));
+  }
+  int setConfigurations(IPack*) override { return ++writes, 1; }
+  int testConfiguration(IPack*) override { return 1; }
+  int sendMessage(IPack*, IPack**) override { return 1; }
+  int sendMessageAsset(IPack*) override { return 1; }
+  int sendMessageFinished(IPack*) override { return 1; }
+  int sendNotificationMessage(IPack*) override { return 1; }
+  int deleteMessages(IPack*) override { return 1; }
+  int getQueueInformation(IPack**) override { return 0; }
+
+  int reads = 0;
+  int writes = 0;
+};
+
+struct tRelayAnswer {
+  tResultCode result;
+  unsigned error;
+  tPack inner;  // the module's answer as a pack, when it is one
+  size_t bytes = 0;
+};
+
+// 'PlMs' to `module` with `inner` in its stream form.
+tRelayAnswer relay(CDBManagerServer* root, const char* module, IPack* inner) {
+  tPack request, reply, copy;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&request));
+  request->putString("SMCl"_4cc, CXString(module));
+  EXPECT_EQ(kcomSuccess, inner->createCopy(&copy));
+  unsigned size = 0;
+  copy->swap(1);
+  copy->getSize(&size);
+  std::vector<unsigned char> bytes(size);
+  copy->copyToBuffer(bytes.data(), &size);
+  request->putByteArray("MDat"_4cc, bytes.data(), size);
+  tRelayAnswer answer;
+  answer.result = root->handleMessage(nullptr, "PlMs"_4cc, request, nullptr, &reply, nullptr);
+  answer.error = takeError();
+  unsigned answered = 0;
+  if (reply && reply->getByteArray("MDat"_4cc, nullptr, &answered) == kcomSuccess && answered) {
+    std::vector<unsigned char> back(answered);
+    reply->getByteArray("MDat"_4cc, back.data(), &answered);
+    answer.bytes = answered;
+    if (createPackInstance(&answer.inner) != kcomSuccess || answer.inner->readFromBuffer(back.data(), answered) ||
+        answer.inner->swap(0)) {
+      answer.inner = nullptr;
+    }
+  }
+  return answer;
+}
+
+tPack innerRequest(u32 code, IPack* data = nullptr) {
+  tPack inner;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&inner));
+  inner->putLong("Mess"_4cc, int(code));
+  if (data) inner->putPack("Data"_4cc, data);
+  return inner;
+}
+
+TEST_F(DBManagerServerTest, PlugInMessagesReachTheManagersByTheirExactIdentifiersAndThePermissionManager) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  tRecordingMailHandler mail;
+  FakeUserInfo administrator;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  withRoot({.isServer = true}, true, [&] {
+    const SessionScope session(&administrator);
+    ASSERT_EQ(1, CMailManager::getInstance()->installMailManagerHandler(&mail));
+    const tRelayAnswer read = relay(root, "{465d45d8-a733-41a9-a960-6c4e595294ee}", innerRequest("Read"_4cc));
+    ASSERT_EQ(kcomSuccess, read.result) << read.error;
+    int value = 0;
+    ASSERT_TRUE(read.inner);
+    EXPECT_EQ(kcomSuccess, read.inner->getLong("Hdlr"_4cc, &value));
+    EXPECT_EQ(1, value);
+    tPack settings;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&settings));
+    EXPECT_EQ(kcomSuccess,
+              relay(root, "{465d45d8-a733-41a9-a960-6c4e595294ee}", innerRequest("Writ"_4cc, settings)).result);
+    EXPECT_EQ(1, mail.writes);
+    const tRelayAnswer upper = relay(root, "{465D45D8-A733-41A9-A960-6C4E595294EE}", innerRequest("Read"_4cc));
+    EXPECT_EQ(kcomFailure, upper.result) << "the mail manager is reached only in its own letter case";
+    EXPECT_EQ(1, mail.reads);
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument),
+              relay(root, "{465d45d8-a733-41a9-a960-6c4e595294ee}", innerRequest("Nope"_4cc)).error);
+    CMailManager::getInstance()->uninstallMailManagerHandler(&mail);
+
+    const tRelayAnswer actions = relay(root, "{EFA034AD-126F-401F-A007-6D8D110DFC55}", innerRequest("Acts"_4cc));
+    EXPECT_EQ(kcomSuccess, actions.result) << actions.error;
+    EXPECT_EQ(unsigned(kgdbErrNotInThisProcess),
+              relay(root, "{EFA034AD-126F-401F-A007-6D8D110DFC55}", innerRequest("Nope"_4cc)).error);
+
+    // Without users catalog: the given text, advanced mode, no roles.
+    const char* const permissions = "{EFA034AE-126F-401F-A007-6D8D110DFC55}";
+    tPack name;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&name));
+    name->putString("Data"_4cc, CXString("U:{00000000-0000-0000-0000-000000000001}:ann"));
+    const tRelayAnswer named = relay(root, permissions, innerRequest("GetN"_4cc, name));
+    ASSERT_EQ(kcomSuccess, named.result) << named.error;
+    CXString text;
+    EXPECT_EQ(kcomSuccess, named.inner->getString("Data"_4cc, &text));
+    EXPECT_EQ("U:{00000000-0000-0000-0000-000000000001}:ann", utf8Of(text));
+    tPack nameless;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&nameless));
+    EXPECT_EQ(kcomFailure, relay(root, permissions, innerRequest("GetN"_4cc, nameless)).result);
+    const tRelayAnswer mode = relay(root, permissions, innerRequest("IsAM"_4cc));
+    EXPECT_EQ(1, boolIn(mode.inner, "Data"_4cc));
+    const tRelayAnswer roles = relay(root, permissions, innerRequest("GetR"_4cc));
+    tPack list;
+    ASSERT_TRUE(roles.inner);
+    ASSERT_EQ(kcomSuccess, roles.inner->getPack("RLst"_4cc, &list));
+    unsigned count = 1;
+    list->countItems(&count);
+    EXPECT_EQ(0u, count);
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), relay(root, permissions, innerRequest("Nope"_4cc)).error);
   });
 }
 
