@@ -100,8 +100,6 @@ CXString withoutLeadingSlashes(const CXString& text) {
   return text.substring(start, text.length());
 }
 
-int notBuiltYet() { return uerNoError(int(kcomNotImplemented)); }
-
 // A proxy that lost the race for its cache entry: a string list has
 // registered with its server at init and ends that registration.
 void discardUnused(ITableClient*) {}
@@ -342,15 +340,6 @@ int CDatabaseClient::createCollection(IQuery* query, ICollectionClient** collect
   return getID(&catalogID) && CCollectionClient::newObject(catalogID, collectionServer, collection);
 }
 
-// ---- What later work serves
-
-int CDatabaseClient::sendServerModuleMessage(const CXString&, const CXString&, const CXString&, CXString*) {
-  return notBuiltYet();
-}
-int CDatabaseClient::sendServerModuleMessage(const CXString&, const CStdArray<unsigned char>&,
-                                             CStdArray<unsigned char>*) {
-  return notBuiltYet();
-}
 // ---- Closing
 
 int CDatabaseClient::close() {

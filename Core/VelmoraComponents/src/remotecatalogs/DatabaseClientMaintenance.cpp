@@ -1,4 +1,5 @@
-// The catalog proxy's maintenance and properties (DatabaseClient.h):
+// The catalog proxy's maintenance, properties and server-module messages
+// (DatabaseClient.h):
 // compress, repair, rebuild, migrate and back up the catalog on the
 // server as long tasks with progress, the questions whether each is
 // possible, and the two property packs. The request and reply keys are
@@ -27,6 +28,10 @@ constexpr unsigned kThreeDaysMs = 259200000;
 constexpr unsigned kNoTimeOut = 0xFFFFFFFF;
 
 constexpr u32 kBackupPathKey = "SBkp"_4cc;
+constexpr u32 kModuleKey = "SMCl"_4cc;
+constexpr u32 kMessageKey = "SMMs"_4cc;
+constexpr u32 kParameterKey = "SMPa"_4cc;
+constexpr u32 kReplyKey = "SMRp"_4cc;
 
 }  // namespace
 
@@ -97,4 +102,29 @@ int CDatabaseClient::setProperties(int kind, IPack* properties) {
     }
   }
   return sendLongTask("sPrp"_4cc, properties, static_cast<IMessageSink*>(sink), kNoTimeOut);
+}
+
+int CDatabaseClient::sendServerModuleMessage(const CXString& classID, const CXString& message,
+                                             const CXString& parameter, CXString* reply) {
+  tPackRef request, answer;
+  if (comFailed(createRecPackInstance(&request)) || comFailed(request->putString(kModuleKey, classID)) ||
+      comFailed(request->putString(kMessageKey, message)) || comFailed(request->putString(kParameterKey, parameter)) ||
+      !send("SMMe"_4cc, request, &answer)) {
+    return 0;
+  }
+  return !reply || succeeded(answer->getString(kReplyKey, reply));
+}
+
+int CDatabaseClient::sendServerModuleMessage(const CXString& classID, const CStdArray<unsigned char>& message,
+                                             CStdArray<unsigned char>* reply) {
+  tPackRef request, answer;
+  unsigned size = 0;
+  if (comFailed(createRecPackInstance(&request)) || comFailed(request->putString(kModuleKey, classID)) ||
+      comFailed(request->putByteArray(kMessageKey, message.elements, message.count)) ||
+      !send("SMM2"_4cc, request, &answer)) {
+    return 0;
+  }
+  if (!reply) return 1;
+  return succeeded(answer->getByteArray(kReplyKey, nullptr, &size)) && reply->initialize(size) &&
+         succeeded(answer->getByteArray(kReplyKey, reply->elements, &size));
 }

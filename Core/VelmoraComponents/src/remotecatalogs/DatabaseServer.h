@@ -20,14 +20,15 @@
 // The catalog's message table is DatabaseServerMessages.cpp; its
 // maintenance, properties and fixed answers are
 // DatabaseServerMaintenance.cpp; its connected clients and mirror tables
-// DatabaseServerConnections.cpp. Its module messages are served by later
-// work, and their codes fail as not implemented (0x80000001) for now.
+// DatabaseServerConnections.cpp; its server-module messages
+// DatabaseServerModules.cpp.
 
 #ifndef DATABASE_SERVER_H
 #define DATABASE_SERVER_H
 
 #include <atomic>
 #include <shared_mutex>
+#include <vector>
 
 #include "CCthReadWriteLock.h"
 #include "CInterfacePtr.h"
@@ -212,6 +213,17 @@ class CDatabaseServer : public COrvanTarget, private CServerTargetList, private 
   // connection, 'DiNm' every connection of one login name.
   int disconnect(unsigned code, IPack* request);
   int handleMirrorMessage(unsigned code, IPack* request, IPack** reply);
+
+  // ---- Server-module messages (DatabaseServerModules.cpp), as above.
+  // 'SMMe' and 'SMM2'.
+  int handleServerModuleMessage(IUserInfo* user, IPack* request, IPack** reply);
+  int relayBinaryModuleMessage(IUserInfo* user, const CXString& module, const std::vector<unsigned char>& message,
+                               std::vector<unsigned char>* answer);
+  // The trigger messages ('Mess' 'Inst', 'Remv', 'Save', 'List'); error 6
+  // for another code or an unknown source.
+  int handleTriggerMessage(IPack* request, IPack** reply);
+  // 'Mess' 'CSlS' clears the catalog's mirroring-slave state.
+  int handleMirrorModuleMessage(IPack* request, IPack** reply);
 
   int m_catalogID = -1;
   CInterfacePtr<IDatabase> m_database;

@@ -55,17 +55,6 @@ constexpr tFlagMessage kFlagMessages[] = {{kgdbCatalogAccessibility, &IDatabase:
                                           {kgdbCatalogDamaged, &IDatabase::isDamaged},
                                           {"RDOL"_4cc, &IDatabase::isReadOnly}};
 
-// The codes of the catalog's module messages, which are served later.
-constexpr u32 kCodesServedLater[] = {"SMMe"_4cc, "SMM2"_4cc};
-
-int servedLater(u32 code) {
-  for (const u32 later : kCodesServedLater) {
-    if (later == code) return 1;
-  }
-  return 0;
-}
-
-
 int needsSlot(void* slot) { return slot || uerNoError(kgdbErrNoTable); }
 
 // A new reply pack into *reply, filled by `fill`.
@@ -159,8 +148,11 @@ int CDatabaseServer::handleCatalogMessage(IUserInfo* user, unsigned code, IPack*
       return handOutCollection(request, newObject);
     case "NRBW"_4cc:
       return handOutRecordBrowser(request, newObject);
+    case "SMMe"_4cc:
+    case "SMM2"_4cc:
+      return handleServerModuleMessage(user, request, reply);
     default:
-      return uerNoError(servedLater(code) ? int(kcomNotImplemented) : kgdbErrUnknownListenerCommand);
+      return uerNoError(kgdbErrUnknownListenerCommand);
   }
 }
 

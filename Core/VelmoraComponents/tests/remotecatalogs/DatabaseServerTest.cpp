@@ -401,7 +401,7 @@ TEST_F(CatalogMessagesTest, TheStateCodesAnswerWhatTheEngineSays) {
     } failures[] = {
         {"no reply slot", "GTNM"_4cc, false, kcomFailure, kgdbErrNoTable},
         {"no connection services", "SAct"_4cc, true, kcomFailure, kgdbErrNoTable},
-        {"served later", "SMMe"_4cc, true, kcomFailure, unsigned(kcomNotImplemented)},
+        {"module message without request", "SMMe"_4cc, true, kcomFailure, kgdbErrNoTable},
         {"properties without reply slot", "GCPR"_4cc, false, kcomFailure, kgdbErrNoTable},
         {"a password without its pack", "SPWD"_4cc, true, kcomFailure, kgdbErrNoTable},
         {"unknown", "Nope"_4cc, true, kcomFailure, kgdbErrUnknownListenerCommand},
@@ -727,6 +727,77 @@ TEST_F(CatalogConnectionsTest, TheDisconnectWarningNamesTheCatalogTheWholeMinute
     EXPECT_EQ(0, gdbDisconnectWarning(CXString("Photos"), closeRequest(60, "Soon"), CXString("%d %s"), &text))
         << "a format that does not take the three items";
     takeError();
+  });
+}
+
+// ---- Server-module messages
+
+tPack moduleRequest(const char* module, IPack* inner) {
+  tPack request, copy;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&request));
+  request->putString("SMCl"_4cc, CXString(module));
+  EXPECT_EQ(kcomSuccess, inner->createCopy(&copy));
+  copy->swap(1);
+  unsigned size = 0;
+  copy->getSize(&size);
+  std::vector<unsigned char> bytes(size);
+  copy->copyToBuffer(bytes.data(), &size);
+  request->putByteArray("SMMs"_4cc, bytes.data(), size);
+  return request;
+}
+
+// The pack of a binary module answer; null when there is none.
+tPack innerAnswer(IPack* reply) {
+  unsigned size = 0;
+  tPack inner;
+  if (!reply || reply->getByteArray("SMRp"_4cc, nullptr, &size) != kcomSuccess || !size) return inner;
+  std::vector<unsigned char> bytes(size);
+  reply->getByteArray("SMRp"_4cc, bytes.data(), &size);
+  if (createPackInstance(&inner) != kcomSuccess || inner->readFromBuffer(bytes.data(), size) || inner->swap(0)) {
+    inner = nullptr;
+  }
+  return inner;
+}
+
+TEST_F(CatalogConnectionsTest, TriggerMessagesInstallListAndRemoveCatalogTriggersAndRefuseOtherSources) {
+  withServer([&] {
+    constexpr char kTriggers[] = "{EFA034AD-126F-401F-A007-6D8D110DFC55}";
+    tPack trigger, install;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&trigger));
+    trigger->putString("Name"_4cc, CXString("Notify"));
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&install));
+    install->putLong("Mess"_4cc, int("Inst"_4cc));
+    install->putLong("Srce"_4cc, 2);
+    install->putPack("Trig"_4cc, trigger);
+    const tCatalogAnswer installed = ask("SMM2"_4cc, moduleRequest(kTriggers, install));
+    ASSERT_EQ(kcomSuccess, installed.result) << installed.error;
+    const tPack id = innerAnswer(installed.reply);
+    ASSERT_TRUE(id);
+    EXPECT_GE(longIn(id, "ID  "_4cc), 0);
+    EXPECT_EQ(unsigned(kgdbErrPermissionMissing), ask("SMM2"_4cc, moduleRequest(kTriggers, install), &ann).error);
+
+    tPack list;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&list));
+    list->putLong("Mess"_4cc, int("List"_4cc));
+    list->putLong("Srce"_4cc, 2);
+    const tCatalogAnswer listed = ask("SMM2"_4cc, moduleRequest(kTriggers, list));
+    ASSERT_EQ(kcomSuccess, listed.result) << listed.error;
+    EXPECT_TRUE(innerAnswer(listed.reply));
+
+    install->putLong("Srce"_4cc, 1);
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), ask("SMM2"_4cc, moduleRequest(kTriggers, install)).error);
+    tPack unknown;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&unknown));
+    unknown->putLong("Mess"_4cc, int("Nope"_4cc));
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), ask("SMM2"_4cc, moduleRequest(kTriggers, unknown)).error);
+
+    // As text the trigger identifier is no built-in module: it goes to the
+    // root, which this process lacks.
+    tPack text;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&text));
+    text->putString("SMCl"_4cc, CXString(kTriggers));
+    text->putString("SMMs"_4cc, CXString("List"));
+    EXPECT_EQ(unsigned(kgdbErrNotBound), ask("SMMe"_4cc, text).error);
   });
 }
 
