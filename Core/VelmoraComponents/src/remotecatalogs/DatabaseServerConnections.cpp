@@ -20,7 +20,6 @@
 namespace {
 
 constexpr char kMonitorPermission[] = "$MonitorAdmin";
-constexpr char kModifySettingsPermission[] = "$ModifyCatalogSettings";
 
 constexpr u32 kClientCountKey = "CCLT"_4cc;
 constexpr u32 kAdministratorCountKey = "ACLT"_4cc;
@@ -98,8 +97,7 @@ int CDatabaseServer::handleConnectionsMessage(IUserInfo* user, unsigned code, IP
     return hasDatabase() && hasCatalogPermission(user, kMonitorPermission) && disconnect(code, request);
   }
   if (isOneOf(code, kMirrorCodes)) {
-    return hasDatabase() && hasCatalogPermission(user, kModifySettingsPermission) &&
-           handleMirrorMessage(code, request, reply);
+    return hasDatabase() && mayModify(user) && handleMirrorMessage(code, request, reply);
   }
   CInterfacePtr<IPack> made;
   switch (code) {

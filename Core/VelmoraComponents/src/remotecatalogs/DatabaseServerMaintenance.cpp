@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr char kModifySettingsPermission[] = "$ModifyCatalogSettings";
 constexpr char kBackupPermission[] = "$BackupAdmin";
 
 constexpr int kgdbErrStalePropertiesCounter = 107;

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr char kModifySettingsPermission[] = "$ModifyCatalogSettings";
 
 constexpr char kEngineModuleID[] = "{1209fdaf-2811-48fe-a118-75810baf2184}";
 constexpr char kTriggerModuleID[] = "{EFA034AD-126F-401F-A007-6D8D110DFC55}";

@@ -56,7 +56,10 @@ constexpr char kDiscussionCommentsID[] = "{8511ECF1-F0B5-471A-A8A0-6E1EEACDC1BD}
 typedef CInterfacePtr<IPack> tPackRef;
 typedef std::vector<unsigned char> tBytes;
 
-int newRecord(tPackRef& made) { return succeeded(createRecPackInstance(&made)); }
+// An empty record pack into *reply.
+int replyEmpty(IPack** reply) { return succeeded(createRecPackInstance(reply)); }
+// *reply as it is, or an empty record pack when the operation gave none.
+int replyOrEmpty(IPack** reply) { return *reply || replyEmpty(reply); }
 
 int innerCodeOf(IPack* request, u32* code) {
   int value = 0;
@@ -101,8 +104,7 @@ int relayMirrors(IPack* request, IPack** reply) {
   if (succeeded(request->hasKey(kMirrorIDKey, &has)) && has) {
     return succeeded(request->getGUID(kMirrorIDKey, &mirror)) && manager->getMirroringInfo(mirror, reply);
   }
-  tPackRef empty;
-  return newRecord(empty) && (*reply = empty.detach(), 1);
+  return replyEmpty(reply);
 }
 
 int relayScheduler(IPack* request, IPack** reply) {
@@ -134,14 +136,12 @@ int relayMail(IPack* request, IPack** reply) {
   } taking[] = {{"Writ"_4cc, &CMailManager::setConfigurations},     {"Test"_4cc, &CMailManager::testConfiguration},
                 {"SenA"_4cc, &CMailManager::sendMessageAsset},      {"SenF"_4cc, &CMailManager::sendMessageFinished},
                 {"SenN"_4cc, &CMailManager::sendNotificationMessage}, {"DelM"_4cc, &CMailManager::deleteMessages}};
-  tPackRef data, empty;
+  tPackRef data;
   for (const auto& row : taking) {
-    if (row.code == code) return innerDataOf(request, data) && (mail->*row.run)(data) && newRecord(empty) &&
-                                 (*reply = empty.detach(), 1);
+    if (row.code == code) return innerDataOf(request, data) && (mail->*row.run)(data) && replyEmpty(reply);
   }
   if (code != "Send"_4cc) return uerNoError(kgdbErrInvalidArgument);
-  if (!innerDataOf(request, data) || !mail->sendMessage(data, reply)) return 0;
-  return *reply || (newRecord(empty) && (*reply = empty.detach(), 1));
+  return innerDataOf(request, data) && mail->sendMessage(data, reply) && replyOrEmpty(reply);
 }
 
 // The binary form of a relay: the request bytes as a record pack in stream
@@ -199,10 +199,8 @@ int CDBManagerServer::serverPlugInMessage(IPack* request, IPack** reply) {
   tBytes data(size);
   if (comFailed(request->getByteArray(kModuleDataKey, data.data(), &size)) || size != data.size()) return 0;
   tBytes answer;
-  tPackRef made;
-  return relayModuleMessage(host, module, data, &answer) && newRecord(made) &&
-         succeeded(made->putByteArray(kModuleDataKey, answer.data(), unsigned(answer.size()))) &&
-         (reply || uerNoError(kgdbErrNoTable)) && (*reply = made.detach(), 1);
+  return (reply || uerNoError(kgdbErrNoTable)) && relayModuleMessage(host, module, data, &answer) &&
+         replyEmpty(reply) && succeeded((*reply)->putByteArray(kModuleDataKey, answer.data(), unsigned(answer.size())));
 }
 
 int CDBManagerServer::relayModuleMessage(CServerPlugIns* host, const CXString& module, const tBytes& data,
@@ -269,8 +267,7 @@ int CDBManagerServer::handleOptionsManagerMessage(IPack* request, IPack** reply)
       comFailed(sink->handleMessage(user, code, request, nullptr, reply, nullptr))) {
     return 0;
   }
-  tPackRef empty;
-  return *reply || (newRecord(empty) && (*reply = empty.detach(), 1));
+  return replyOrEmpty(reply);
 }
 
 int CDBManagerServer::relayDiscussionComments(const tBytes& data, tBytes* answer) {
