@@ -57,6 +57,7 @@
 #include "tables/ServerTargetList.h"
 
 class CBackupThread;
+class IObjectPermissions;
 class CTableTransactions;
 class IDOMDocument;
 class IDOMElement;
@@ -74,6 +75,14 @@ constexpr u32 kgdbCloseMessageKey = "DCMS"_4cc;
 // The catalog information pack and the catalog list reply.
 constexpr u32 kgdbCatalogIDKey = "DBID"_4cc;
 constexpr u32 kgdbCatalogListKey = "DBLs"_4cc;
+
+// Where the permission manager reads or writes object permissions:
+// 'Srce' 1 the record table, 2 the category table, 3 the catalog, 4 the
+// table 'Tabl'.
+struct tPermissionsSource {
+  int source = 0;
+  CXString table;
+};
 
 class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNotifyOwner {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -287,6 +296,17 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   // without options store.
   int handleOptionsManagerMessage(IPack* request, IPack** reply);
   int handlePermissionManagerMessage(IPack* request, IPack** reply);
+  // 'GetP': the permission packs of (catalog ID, object ID) pairs, grouped
+  // by catalog in the order of first appearance.
+  int handleGetPermissionsMessage(IPack* data, IPack** reply);
+  // 'SetP': writes each permission pack; stops at the first item that
+  // fails, leaving those before written.
+  int handleSetPermissionsMessage(IPack* data, IPack** reply);
+  // The permissions of the source ('Srce', 'Tabl') in the catalog.
+  int objectPermissionsOf(int catalogID, const tPermissionsSource& source, IObjectPermissions** permissions);
+  // The calling session's user is an administrator or holds "$UserAdmin";
+  // error 27 otherwise.
+  int mayAdministerUsers();
   int relayDiscussionComments(const std::vector<unsigned char>& data, std::vector<unsigned char>* answer);
   // The remote handler of the asset-store or filter module `classID`.
   int relayToRemoteHandler(const _GUID& classID, const std::vector<unsigned char>& data,

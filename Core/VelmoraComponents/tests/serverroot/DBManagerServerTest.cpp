@@ -56,6 +56,7 @@
 #include "authentication/Authenticator.h"
 #include "uscTextProtection.h"
 #include "MailManager.h"
+#include "CPermissions.h"
 #include "VersionsText.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
@@ -1790,6 +1791,84 @@ TEST_F(DBManagerServerTest, PlugInMessagesReachTheManagersByTheirExactIdentifier
     list->countItems(&count);
     EXPECT_EQ(0u, count);
     EXPECT_EQ(unsigned(kgdbErrInvalidArgument), relay(root, permissions, innerRequest("Nope"_4cc)).error);
+  });
+}
+
+// One catalog permission pack assigning `permission` to `holder`.
+tPack assignment(const char* holder, const char* permission) {
+  CPermissions set;
+  EXPECT_EQ(1, set.addAssignmentRemovement(CXString(holder), "Perm"_4cc, CXString(permission)));
+  tPack pack;
+  EXPECT_EQ(1, set.getPack(&pack));
+  return pack;
+}
+
+TEST_F(DBManagerServerTest, ObjectPermissionsAreWrittenUntilAnItemWithoutCatalogAndReadGroupedByCatalog) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}, {"", "catalogs/B.vkf"}}));
+  FakeUserInfo administrator, clerk;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  clerk.login = "clerk";
+  withRoot({.isServer = true}, true, [&] {
+    const char* const permissions = "{EFA034AE-126F-401F-A007-6D8D110DFC55}";
+    const SessionScope session(&administrator);
+    // Items of catalogs 0, 1, 0, then one without catalog, then one of 1.
+    const struct {
+      int catalog;  // -1: none
+      int object;
+      const char* holder;
+    } items[] = {{0, 1, "U:a:ann"}, {1, 1, "U:b:bob"}, {0, 2, "U:c:cid"}, {-1, 3, "U:d:dan"}, {1, 4, "U:e:eve"}};
+    tPack list, data;
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&list));
+    for (const auto& item : items) {
+      tPack pack = assignment(item.holder, "$ModifyItem");
+      if (item.catalog >= 0) pack->putLong("ctID"_4cc, item.catalog);
+      pack->putLong("ID  "_4cc, item.object);
+      list->appendPack(pack);
+    }
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&data));
+    data->putLong("Srce"_4cc, 3);
+    data->putPack("Data"_4cc, list);
+    {
+      const SessionScope clerks(&clerk);
+      const tRelayAnswer refused = relay(root, permissions, innerRequest("SetP"_4cc, data));
+      EXPECT_EQ(unsigned(kgdbErrPermissionMissing), refused.error);
+    }
+    const tRelayAnswer written = relay(root, permissions, innerRequest("SetP"_4cc, data));
+    EXPECT_EQ(kcomFailure, written.result) << "the item without catalog stops the write";
+
+    tPack read;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&read));
+    read->putLong("Srce"_4cc, 3);
+    int pairs[] = {0, 1, 1, 1, 0, 2, 1, 4};
+    read->putLongArray("ID  "_4cc, pairs, 8);
+    const tRelayAnswer answer = relay(root, permissions, innerRequest("GetP"_4cc, read));
+    ASSERT_EQ(kcomSuccess, answer.result) << answer.error;
+    ASSERT_TRUE(answer.inner);
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, answer.inner->countItems(&count));
+    ASSERT_EQ(4u, count);
+    std::vector<std::string> seen;
+    for (unsigned index = 0; index < count; ++index) {
+      tPack pack;
+      ASSERT_EQ(kcomSuccess, answer.inner->getIndPack(index, &pack));
+      CPermissions set;
+      ASSERT_EQ(1, set.initialize(CXString(), pack));
+      int catalog = -1, object = -1;
+      pack->getLong("ctID"_4cc, &catalog);
+      pack->getLong("ID  "_4cc, &object);
+      std::string holders;
+      for (const auto& item : items) {
+        if (set.hasPermission(CXString(item.holder), CXString("$ModifyItem"))) holders += item.holder;
+      }
+      seen.push_back(std::to_string(catalog) + "/" + std::to_string(object) + " " + holders);
+    }
+    // The first pass, for catalog 0, wrote its items up to the one without
+    // catalog; catalog 1's wait for a pass that never came.
+    EXPECT_EQ((std::vector<std::string>{"0/1 U:a:ann", "0/2 U:c:cid", "1/1 ", "1/4 "}), seen)
+        << "grouped by catalog in the order of first appearance";
   });
 }
 
