@@ -71,6 +71,7 @@ int updProductIsPellar() { return isSetAnd(gProductInfo.productKind == kupdKindP
 int updProductIsServer() { return isSetAnd(gProductInfo.isServer); }
 int updProductIsAnyClient() { return isSetAnd(gProductInfo.isAnyClient); }
 int updProductIsServerSide() { return isSetAnd(gProductInfo.isServer || gProductInfo.isServerSide); }
+int updGetProductKind() { return g_bProductInfoSet ? int(gProductInfo.productKind) : 0; }
 
 int updProductIsVelmoraTool() {
   return isSetAnd(std::strncmp(gProductInfo.productName, "VelmoraTool", sizeof gProductInfo.productName) == 0);

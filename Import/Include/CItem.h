@@ -314,6 +314,8 @@ class CItem : public virtual CObjectHeap {
   // REQUIRES: m_lock is held. Builds the text from the store's versions
   // once, while the field is empty; the version in use stays selected.
   int initializeVersionHistoryFieldContent_locked(IAssetAccess* asset);
+  // The same, taking the item's lock.
+  int initializeVersionHistoryFieldContent(IAssetAccess* asset);
   // REQUIRES: m_lock is held. Puts the line of a new version in front.
   int updateVersionHistoryFieldContent_locked(u32 version, u32 date, const CXString& user, const CXString& comment);
   // Makes the store restore `version` of the item's own asset.

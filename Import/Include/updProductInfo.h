@@ -50,6 +50,8 @@ int updProductIsVelmoraTool();
 // Whether the process works on a server's behalf: the record is set and has
 // the server or the server-side flag.
 int updProductIsServerSide();
+// The record's product kind, which peers are told of; 0 while none is set.
+int updGetProductKind();
 
 // Whether the calling thread may show user interface: the record's hasUI
 // until some thread has chosen for itself (updSetThreadHasUI); from then on

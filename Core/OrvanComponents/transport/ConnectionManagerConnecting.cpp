@@ -352,7 +352,7 @@ int CConnectionManager::handleMessageServerObjectRequest(IPack* pack, IChannel* 
   }
   tPackRef made;
   if (comFailed(createRecPackInstance(&made)) || !put(made->putLong(kmsgKindKey, int(kmsgConnectReply))) ||
-      !put(made->putLong(kmsgTargetIDKey, targetID)) || !put(made->putLong(kProductIDKey, processProductID())) ||
+      !put(made->putLong(kmsgTargetIDKey, targetID)) || !put(made->putLong(kProductIDKey, updGetProductKind())) ||
       !put(made->putLong(kmsgSerialKey, serial)) || !put(made->putLong(kmsgVersionKey, int(m_protocolVersion))) ||
       !put(made->putBool(kWriteAccessKey, writeAccess ? 1 : 0))) {
     return 0;

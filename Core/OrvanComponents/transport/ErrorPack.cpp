@@ -55,7 +55,7 @@ const tReadField kReadFields[] = {
 int newErrorPack(IPack** pack) {
   tPackRef made;
   if (comFailed(createRecPackInstance(&made)) || comFailed(made->putLong(kmsgKindKey, int(kmsgErrorReply)))) return 0;
-  const int product = processProductID();
+  const int product = updGetProductKind();
   if (product && comFailed(made->putLong(kProductIDKey, product))) return 0;
   *pack = made.detach();
   return 1;
@@ -123,13 +123,6 @@ void readFields(IPack* pack, IOrvanErrorInfo* error, tReadState* state) {
 }
 
 }  // namespace
-
-int processProductID() {
-  tProductInfo* info = nullptr;
-  int isSet = 0;
-  updGetInfo(&info, &isSet);
-  return isSet && info ? int(info->productKind) : 0;
-}
 
 int createErrorInfoPack(IOrvanErrorInfo* error, IPack** pack) {
   *pack = nullptr;

@@ -13,9 +13,6 @@
 #include "IOrvanErrorInfo.h"
 #include "IPack.h"
 
-// The 16-bit product ID of this process's product information; 0 without
-// one.
-int processProductID();
 // The error pack of `error` in *pack, with one reference. Success flag;
 // *pack is null only when no pack could be made at all.
 int createErrorInfoPack(IOrvanErrorInfo* error, IPack** pack);

@@ -119,6 +119,11 @@ int lastStoredVersionNumber(IAssetAccess* asset, u32* number) {
                                                                  : uerNoError(kNoVersions);
 }
 
+int CItem::initializeVersionHistoryFieldContent(IAssetAccess* asset) {
+  Guard guard(m_lock);
+  return initializeVersionHistoryFieldContent_locked(asset);
+}
+
 int CItem::initializeVersionHistoryFieldContent_locked(IAssetAccess* asset) {
   CInterfacePtr<CItemCollection> collection;
   CInterfacePtr<CLayout> layout;

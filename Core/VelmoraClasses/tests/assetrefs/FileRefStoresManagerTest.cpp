@@ -1,8 +1,7 @@
 // The Windows and Mac OS file-reference stores over the real asset-store
 // manager of a started library with the POSIX file store: the manager
-// loads and initialises the Windows store itself, the Mac OS store is
-// given the manager by a host that adds the remote module the manager
-// does not offer yet, and the references of both resolve to the POSIX
+// loads and initialises both stores itself (the Mac OS store needs its
+// remote module access), and the references of both resolve to the POSIX
 // store's accesses that the manager makes.
 
 #include <gtest/gtest.h>
@@ -53,14 +52,10 @@ TEST_F(FileRefStoresWithTheManager, ReferencesResolveThroughTheManagersPosixAcce
     CInterfacePtr<IAssetStore> windowsStore;
     ASSERT_EQ(kcomSuccess, windows->QueryInterface(IID_IAssetStore, reinterpret_cast<void**>(&windowsStore)));
     EXPECT_EQ(file, roundTrip(windowsStore, manager));
-
-    host.realManager = manager;
-    CInterfacePtr<IAssetStore> macStore;
-    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_MacFileStore, IID_IAssetStore,
-                                                               reinterpret_cast<void**>(&macStore)));
     CInterfacePtr<IPlugInModule> mac;
-    ASSERT_EQ(kcomSuccess, macStore->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&mac)));
-    ASSERT_EQ(kcomSuccess, mac->initialize(&host, nullptr));
+    ASSERT_EQ(kcomSuccess, manager->getModule(CLSID_MacFileStore, &mac));
+    CInterfacePtr<IAssetStore> macStore;
+    ASSERT_EQ(kcomSuccess, mac->QueryInterface(IID_IAssetStore, reinterpret_cast<void**>(&macStore)));
     EXPECT_EQ(file, roundTrip(macStore, manager));
   });
 }

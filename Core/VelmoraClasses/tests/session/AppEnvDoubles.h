@@ -280,11 +280,24 @@ class ModuleShelf {
   std::map<std::string, IPlugInModule*> m_modules;
 };
 
-// The filter side, answering IModulesReload unless `reloads` is false.
-class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload> {
+// The filter side, answering IModulesReload unless `reloads` is false, and
+// IFilterMgr4 while `readWithAlternate` is set.
+class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload>, public IFilterMgr4 {
  public:
   explicit FilterMgrDouble(tEnvEvents* events)
       : CStackCountedPair(IID_IFilterMgr, IID_IModulesReload), m_events(events) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid != IID_IFilterMgr4 || !readWithAlternate) return CStackCountedPair::QueryInterface(iid, out);
+    AddRef();
+    *out = static_cast<IFilterMgr4*>(this);
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return CStackCountedPair::AddRef(); }
+  u32 Release() override { return CStackCountedPair::Release(); }
+  tResultCode readAssetInformation(IAssetAccess* asset, IAssetAccess* alternate, IAssetInformation* info) override {
+    return readWithAlternate(asset, alternate, info);
+  }
 
   tResultCode initialize(IAssetStoreMgr*, IOptions*) override APP_ENV_DOUBLE_ANSWER;
   tResultCode countModules(unsigned int*) override APP_ENV_DOUBLE_ANSWER;
@@ -324,6 +337,7 @@ class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload> {
   }
 
   ModuleShelf modules;
+  std::function<tResultCode(IAssetAccess* asset, IAssetAccess* alternate, IAssetInformation* info)> readWithAlternate;
   tResultCode reloadAnswer = kcomSuccess;
   // The entries after loadFormatList, which answers `loadAnswer`.
   std::vector<FormatEntryDouble*> formatEntries;
@@ -455,6 +469,15 @@ class AssetStoreMgrDouble : public CStackCountedPair<CAssetStoreMgrStub, IModule
   tResultCode categoryAnswer = kcomSuccess;
   std::function<tResultCode(const std::string& call, int category, ICategoryInformation* tag)> categoryBridge;
   std::function<tResultCode(IAssetAccess* access, IAssetInformation* info)> readInformation;
+  // What the metadata bridges read, when set: handed the catalog reference
+  // bytes and the record ID.
+  std::function<tResultCode(IAssetAccess* access, const std::string& reference, int record, IAssetInformation* info)>
+      readFromMetadata;
+  tResultCode readAssetInformationFromMetadata(IAssetAccess* access, void* reference, unsigned int size, int record,
+                                               IAssetInformation* info) override {
+    if (!readFromMetadata) return kcomNotImplemented;
+    return readFromMetadata(access, std::string(static_cast<const char*>(reference), size), record, info);
+  }
 
  private:
   tResultCode categoryCall(const char* call, void* reference, unsigned size, int category, ICategoryInformation* tag) {

@@ -11,7 +11,6 @@ namespace {
 constexpr unsigned kSkipPreScan = 0x80000000u;
 constexpr unsigned kNativeStoreOnly = 0x40000000u;
 constexpr unsigned kWriteInsideAssets = 4;
-constexpr tResultCode kcomCancelled = tResultCode(0x80000007u);
 constexpr int kErrCancelled = 1;
 // {E8439E35-9910-42BD-9A36-29167F3D3906}: writes inside assets without
 // saying so through IAssetStoreInAsset2.

@@ -21,8 +21,10 @@
 // copies and accesses over data in memory, conversion and asset
 // information are made here, and so are parsers; the filter side's
 // format list, reading, writing and previews through the filters are in
-// FilterMgrOperations.cpp. The remote members come with their own
-// subsystems and answer 0x80000001 until then.
+// FilterMgrOperations.cpp. The managers of other hosts are reached through
+// the remote asset stores (RemoteAssetStores.h): the list's forwarders and
+// the plug-ins' remote module access are in RemoteModuleAccess.cpp, their
+// interface parts in RemoteModuleParts.cpp.
 //
 // While an instance exists it counts as a live object of its module.
 
@@ -37,6 +39,9 @@
 #include "IAssetStoreMgr.h"
 #include "IFilterMgr.h"
 #include "IPlugInModule.h"
+#include "IRemoteASM.h"
+#include "IRemoteAssetAccess.h"
+#include "IRemoteModule.h"
 #include "IUserInfo.h"
 #include "assetstoremgr/AssetStoreList.h"
 #include "assetstoremgr/FilterFormatList.h"
@@ -48,18 +53,20 @@
 inline constexpr _GUID CLSID_CFilterMgr = {
     0xEF7F7AD0, 0x5EC6, 0x11D2, {0x8F, 0x1F, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
+// {57451D0E-99D8-11D3-8DCD-000502BBDBCD}: the proxy of another host's
+// manager.
+inline constexpr _GUID CLSID_AssetStoreMgrClient = {
+    0x57451D0E, 0x99D8, 0x11D3, {0x8D, 0xCD, 0x00, 0x05, 0x02, 0xBB, 0xDB, 0xCD}};
+
+// A choice the user cancelled, or one the manager cannot make.
+inline constexpr tResultCode kcomCancelled = tResultCode(0x80000007u);
+
 // The operations of the interfaces that later subsystems build, by
 // parameter types: X(interface part, name, parameter types).
-#define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X)                           \
-  X(IAssetStoreMgr, createAsset, (IAsset**))                                \
-  X(IAssetStoreMgr, doIdle, ())                                             \
-  X(IAssetStoreMgr, setPreferredServer, (const CXString&, const CXString&)) \
-  X(IAssetStoreMgr, getRemoteAssetStoreListPack, (IPack**))                 \
-  X(IAssetStoreMgr, setRemoteAssetStoreListPack, (IPack*))
+#define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X) X(IAssetStoreMgr, createAsset, (IAsset**))
 #define ASM_PENDING_SDK_OPERATIONS(X)                                             \
   X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**)) \
-  X(IAssetStoreMgrSDK, createAsset, (IAsset**))                                   \
-  X(IAssetStoreMgrSDK, doIdle, ())
+  X(IAssetStoreMgrSDK, createAsset, (IAsset**))
 #define ASM_DECLARE_PENDING_OPERATION(Part, name, parameters) tResultCode name parameters override;
 // The operations that both asset-store interfaces declare alike.
 #define ASM_DECLARE_SHARED_PART_OPERATIONS                                                                           \
@@ -236,6 +243,65 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // 1 and 1 for a store without an entry of its own.
   tResultCode moduleSupportsVersioning(const _GUID& classID, int* first, int* second);
 
+  // The list of the other hosts' managers.
+  CRemoteAssetStores& remoteAssetStores() { return m_remoteAssetStores; }
+  // The remote asset stores' operations (RemoteAssetStores.h): 0, or
+  // 0x80000008 when the list's operation failed. doIdle always answers 0.
+  tResultCode doIdle();
+  tResultCode setPreferredServer(const CXString& address, const CXString& alternate);
+  tResultCode getRemoteAssetStoreListPack(IPack** list);
+  tResultCode setRemoteAssetStoreListPack(IPack* list);
+  tResultCode getAlternateRemoteModuleAddress(const CXString& address, CXString* alternate);
+  tResultCode getNextRemoteModule(const _GUID& moduleClassID, const unsigned short* after, unsigned short** server);
+  // Whether `address` names this machine (oneIsLocalAddress); 0.
+  tResultCode isAddressLocal(const unsigned short* address, int* local);
+  // A proxy of the manager at `address` (tried again without its port),
+  // logged in as this manager's user and bound to this manager. The
+  // connection manager's result; 0x80000008 without one.
+  tResultCode connectToRemoteASM(const CXString& address, IRemoteASM** proxy);
+
+  // Remote module access. A server process serves an address naming this
+  // machine itself; everything else goes to the manager of `server`
+  // (0x80000008 when none can be had, error 86 on the thread). After a
+  // successful remote call the server's time to live is renewed.
+  tResultCode sendMessage(unsigned short* server, const _GUID& moduleClassID, IDataStream* request,
+                          IDataStream** reply);
+  // The module's IRemoteHandler answers into a new memory stream.
+  tResultCode sendMessageToLocal(unsigned short* server, const _GUID& moduleClassID, IDataStream* request,
+                                 IDataStream** reply);
+  tResultCode openDataStream(unsigned short* server, const _GUID& moduleClassID, IDataStream* request, int write,
+                             IDataStream** stream);
+  tResultCode openDataStreamLocal(unsigned short* server, const _GUID& moduleClassID, IDataStream* request,
+                                  int write, IDataStream** stream);
+  // *accessible starts at 0; no error is left when the server lacks it.
+  tResultCode isRemoteModuleAccessible(unsigned short* server, const _GUID& moduleClassID, int* accessible);
+  // From the first listed server that answers: 0, or 0x80000008.
+  tResultCode getRemoteAssetAccess(IPack* description, IAssetAccess** access);
+  tResultCode getRemotePreview(IPack* assetReference, const _GUID& previewID, IUnknown** preview);
+  // `catalog` null or empty asks for a server permission. Any failure is
+  // 0x80000008 and leaves no error.
+  tResultCode hasUserPermission(unsigned short* server, unsigned short* catalog, unsigned short* user,
+                                const char* permission, int* has);
+  // The module's server action on `server`, which must have the module.
+  tResultCode doServerAssetAction(unsigned short* server, IAssetAccess* asset, const _GUID& moduleClassID,
+                                  IPack* parameters, IAssetAccess** result);
+  // The same on the listed servers that have the module, in list order,
+  // until one succeeds; 0x80000008 when none did.
+  tResultCode doServerAssetAction(IAssetAccess* asset, const _GUID& moduleClassID, IPack* parameters,
+                                  IAssetAccess** result);
+  // The user's choice of a server for the module, on the main thread: no
+  // choice is offered, so error 1 and 0x80000007.
+  tResultCode selectRemoteModule(const _GUID& moduleClassID, unsigned short** address, unsigned short** second,
+                                 unsigned short** third);
+
+  // A 'Byte' pack of the whole of `stream`; 0x80000008 without memory.
+  static tResultCode streamToNewPack(IDataStream* stream, IPack** pack);
+  // A new memory stream holding the bytes of `pack`'s item `key`, left
+  // positioned after them.
+  static tResultCode packItemToNewStream(IPack* pack, unsigned key, IDataStream** stream);
+  // {'MgID': code, 'MgPk': pack}, as the manager's message sink reads it.
+  static int buildASMMessagePack(unsigned code, IPack* pack, IPack** message);
+
   ORVAN_BEGIN_INTERFACE_PART(IAssetStoreMgr, IAssetStoreMgr)
   tResultCode initialize(IFilterMgr* filterMgr, IOptions* options, IConnectionManager* connections,
                          IUserInfo* user) override;
@@ -271,6 +337,10 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
                                     IAssetAccess* access) override;
   tResultCode removeCategoryReference(void* context, unsigned int length, int mode,
                                       ICategoryInformation* category) override;
+  tResultCode doIdle() override;
+  tResultCode setPreferredServer(const CXString& address, const CXString& alternate) override;
+  tResultCode getRemoteAssetStoreListPack(IPack** list) override;
+  tResultCode setRemoteAssetStoreListPack(IPack* list) override;
   ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
 
@@ -290,6 +360,7 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode createTempAssetAccessCopy(IAssetAccess* source, _GUID kind, IAssetAccess** copy) override;
   tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
   ASM_DECLARE_SHARED_PART_OPERATIONS
+  tResultCode doIdle() override;
   ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 
@@ -334,6 +405,46 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode readAssetInformation(IAssetAccess* asset, IAssetAccess* alternate, IAssetInformation* info) override;
   ORVAN_END_INTERFACE_PART(IFilterMgr4)
 
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteModule, IRemoteModule)
+  tResultCode selectRemoteModule(_GUID moduleClassID, unsigned short** address, unsigned short** second,
+                                 unsigned short** third) override;
+  tResultCode sendMessage(unsigned short* server, _GUID moduleClassID, IDataStream* request,
+                          IDataStream** reply) override;
+  tResultCode isRemoteModuleAccessible(unsigned short* server, _GUID moduleClassID, int* accessible) override;
+  tResultCode getNextRemoteModule(_GUID moduleClassID, unsigned short* after, unsigned short** server) override;
+  ORVAN_END_INTERFACE_PART(IRemoteModule)
+
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteModule2, IRemoteModule2)
+  tResultCode getAlternateRemoteModuleAddress(unsigned short* address, unsigned short** alternate) override;
+  ORVAN_END_INTERFACE_PART(IRemoteModule2)
+
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteModule3, IRemoteModule3)
+  tResultCode isAddressLocal(unsigned short* address, int* local) override;
+  ORVAN_END_INTERFACE_PART(IRemoteModule3)
+
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteModule4, IRemoteModule4)
+  tResultCode openDataStream(unsigned short* server, _GUID moduleClassID, IDataStream* request, int write,
+                             IDataStream** stream) override;
+  ORVAN_END_INTERFACE_PART(IRemoteModule4)
+
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteModule5, IRemoteModule5)
+  tResultCode getRemoteAssetAccess(IPack* description, IAssetAccess** access) override;
+  ORVAN_END_INTERFACE_PART(IRemoteModule5)
+
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteModule6, IRemoteModule6)
+  tResultCode getRemotePreview(IPack* assetReference, _GUID previewID, IUnknown** preview) override;
+  ORVAN_END_INTERFACE_PART(IRemoteModule6)
+
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteModule7, IRemoteModule7)
+  tResultCode hasUserPermission(unsigned short* server, unsigned short* catalog, unsigned short* user,
+                                const char* permission, int* has) override;
+  ORVAN_END_INTERFACE_PART(IRemoteModule7)
+
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteModule8, IRemoteModule8)
+  tResultCode doServerAssetAction(IAssetAccess* asset, const _GUID& moduleClassID, IPack* parameters,
+                                  IAssetAccess** result) override;
+  ORVAN_END_INTERFACE_PART(IRemoteModule8)
+
  protected:
   void OnFinalRelease() override;
 
@@ -356,5 +467,10 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   CRemoteAssetStores m_remoteAssetStores;
   CCthRecursiveLock m_moduleLock;
 };
+
+// Whether `user` has `permission` (in `catalog`, or on the server when it
+// is empty), from the user context of this server process's
+// authenticator. 0 in any other process and when a step fails.
+int hasUserPermissionLocal(const CXString& catalog, const CXString& user, const char* permission, int* has);
 
 #endif  // ASSET_STORE_MGR_ASSET_STORE_MGR_H

@@ -6,12 +6,10 @@
 // then a factory makes none (creation fails with kcomNoInterface).
 
 #include "COrvanObjectFactory.h"
+#include "assetstoremgr/AssetStoreMgr.h"
 
 namespace {
 
-// {57451D0E-99D8-11D3-8DCD-000502BBDBCD}
-constexpr _GUID CLSID_AssetStoreMgrClient = {
-    0x57451D0E, 0x99D8, 0x11D3, {0x8D, 0xCD, 0x00, 0x05, 0x02, 0xBB, 0xDB, 0xCD}};
 // {8F579071-66EF-11D5-A0CF-0080AD783050}
 constexpr _GUID CLSID_AssetStoreMgrServer = {
     0x8F579071, 0x66EF, 0x11D5, {0xA0, 0xCF, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};

@@ -23,6 +23,7 @@
 #include "ModuleIdentity.h"
 #include "authentication/AuthenticatorSupport.h"
 #include "authentication/SessionIdentifier.h"
+#include "authentication/UserDisplayNameCache.h"
 #include "comsComponentsFactory.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "serverroot/DBManagerServer.h"
@@ -190,6 +191,10 @@ int CAuthenticator::close() {
 
 void CAuthenticator::OnFinalRelease() {
   close();
+  {
+    tMainGuard guard(m_lock);
+    userDisplayNameCache().clear();
+  }
   COrvanTarget::OnFinalRelease();
 }
 
@@ -279,23 +284,3 @@ int CAuthenticator::tableItemUpdated(long long, int32, int32, const CStdSet<_GUI
   return m_cache.clearUserContextDataCache();
 }
 int CAuthenticator::tableItemDeleted(long long, int32, int32) { return m_cache.clearUserContextDataCache(); }
-
-// ---- Not built yet
-
-namespace {
-
-int notImplemented() { return uerNoError(int(kcomNotImplemented)); }
-
-}  // namespace
-
-int CAuthenticator::getVelmoraPermissionFlags(IUserInfo*, const CXString&, const CXString&, unsigned*) {
-  return notImplemented();
-}
-int CAuthenticator::getCurrentUserPermissionQueries(CCatalog*, const CXString&, IQuery**, IQuery**) {
-  return notImplemented();
-}
-int CAuthenticator::getUsersList(const CXString&, IPack**, int*) { return notImplemented(); }
-int CAuthenticator::getUserDisplayName(const CXString&, CXString*) { return notImplemented(); }
-int CAuthenticator::catalogNameChanged(const CXString&, const CXString&) { return notImplemented(); }
-int CAuthenticator::renameUserSet(int, const CXString&, const CXString&) { return notImplemented(); }
-int CAuthenticator::deleteUserSet(int, const CXString&) { return notImplemented(); }

@@ -18,15 +18,14 @@
 // A user's context is one record pack (UserContexts.cpp): who the user is,
 // the user's roles and field values, and the merged rights of the roles;
 // external user modules (IAuthenticator.h), reached through the server
-// root's plug-in host, add users, fields and roles of their own. The user
-// lists, display names, permission queries and set renames are not built
-// yet: those operations fail as not implemented (0x80000001). Every
+// root's plug-in host, add users, fields and roles of their own. Every
 // operation returns 1, or 0 with the error recorded.
 
 #ifndef AUTHENTICATOR_H
 #define AUTHENTICATOR_H
 
 #include "CCthRecursiveLock.h"
+#include "CInterfaceList.h"
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "CStdMap.h"
@@ -52,6 +51,8 @@ class CDBManagerServer;
 class CFieldDefinition;
 class CLayout;
 class CRecordItem;
+class CRolePermissions;
+class IComplexQuery;
 class IUserFieldDefs;
 class IUserFields;
 struct tServerModuleDesc;
@@ -70,6 +71,11 @@ int usersPackCompareProc(IUnknown** first, IUnknown** second);
 // success.
 int isValidSetCategory(int rolesRootID, CCategoryItem* category, const CXString& listName, int allowCatalogLevel,
                        CXString* roleName, int* isValid);
+// Adds `query` (none: nothing) to the disjunction `combined`: the first
+// query stays plain, a second makes `combined` a complex query (kept in
+// `complex`) of the queries joined by OR in the order they came.
+int combineWithPreviousQueries(CInterfacePtr<IQuery>& query, CInterfacePtr<IQuery>& combined,
+                               CInterfacePtr<IComplexQuery>& complex);
 
 class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingListener, private CTableItemsListener {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -162,24 +168,61 @@ class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingL
   // new random key of `definitions`.
   int addExternalFieldDefinition_locked(IUserFieldDefs* fields, const _GUID& field, IPack* definitions,
                                         unsigned* key);
-  // Bit 0 of *bits: the user may open the catalog.
+  // The users a search text finds in the modules that answer
+  // IAuthenticator2, appended to `list` as user-list packs; *more becomes
+  // 1 when a module had more than the list maximum.
+  int addExternalUsersToList_locked(const CXString& searchText, CInterfaceList& list, int* more);
+  // The display name of a module's user, its unique-ID key standing for
+  // the login name.
+  static int createDisplayName(IUserFields* user, int withLogin, CXString* displayName);
+
+  // ---- Permission queries and bits
+  // The permission bits of the user `loginName` (the guest's when empty) in
+  // the catalog: 0x01 open, 0x02 create and modify records, 0x04 create,
+  // modify and delete categories, 0x08 unless assets may be transferred,
+  // 0x10 unless records may be deleted. On failure the bits computed so
+  // far stay.
   int getVelmoraPermissionFlags(IUserInfo* user, const CXString& loginName, const CXString& catalogName,
                                 unsigned* bits);
-  // The two queries that restrict what the current user sees in the table.
-  int getCurrentUserPermissionQueries(CCatalog* catalog, const CXString& tableName, IQuery** first,
-                                      IQuery** second);
+  // What the current session's user may see of the catalog's table: the
+  // roles' preselections and their view-permission queries, each joined by
+  // OR across the roles. A null query restricts nothing; both stay null
+  // when one role that may open the catalog sees the whole table.
+  int getCurrentUserPermissionQueries(CCatalog* catalog, const CXString& tableName, IQuery** preselection,
+                                      IQuery** viewPermission);
+  // REQUIRES: the main lock is held. *canOpen (set only on success): the
+  // role has "$OpenCatalog" for the catalog.
+  int canOpenCatalog_locked(IUserInfo* user, CRolePermissions* role, const CXString& catalogName, int* canOpen);
   // The login cache, which logins, context builds and changes of the
   // users catalog's categories share.
   CUserContextCache& userContextCache() { return m_cache; }
 
   // ---- Users and roles
-  int getUsersList(const CXString& filter, IPack** list, int* more);
+  // The users whose login, first, middle or last name contains the search
+  // text, from the users catalog then the modules, sorted by display name
+  // and cut at "MaxUsersReturnedInList"; *more tells that more matched.
+  // Needs a current user with "$BrowseUsers" (error 27).
+  int getUsersList(const CXString& searchText, IPack** list, int* more);
+  // REQUIRES: the main lock is held. The users-catalog part of the list,
+  // at most the list maximum, in the collection's order.
+  int addBuiltInUsersToList_locked(const CXString& searchText, CInterfaceList& list, int* more);
   // The direct children of "$Roles" in tree order: 'DNam' the role name,
   // 'UnID' its unique role ID.
   int getRolesList(IPack** list);
+  // The name of a unique user or role ID: a role's name, a user's
+  // display name without login (the key when no user has it), the
+  // current-user placeholder's resource text; error 6 for a malformed ID.
+  int getUserOrRoleDisplayNameForUniqueID(const CXString& uniqueID, CXString* name);
+  // The same through the process's display-name cache, whose entries live
+  // an hour (UserDisplayNameCache.h).
   int getUserDisplayName(const CXString& uniqueID, CXString* name);
-  // Renames the role categories that carry the old catalog name.
+  // ---- Upkeep of the role tree. The roles touched hear roleUpdated once
+  // each, after the main lock is let go; what was saved before a failure
+  // stays saved.
+  // Renames the catalog categories below the roles' "$Catalogs".
   int catalogNameChanged(const CXString& oldName, const CXString& newName);
+  // Renames or deletes the role-level and catalog-level set entries of the
+  // kind's four-character code; an unknown code does nothing.
   int renameUserSet(int setType, const CXString& oldName, const CXString& newName);
   int deleteUserSet(int setType, const CXString& name);
 
@@ -243,7 +286,15 @@ class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingL
   int userModules(const _GUID& iid, std::vector<tServerModuleDesc>* modules);
   // *known 0 when the module does not know the key; error 55 when no
   // loaded module has that class ID.
-  int findModuleUserByKey_locked(const _GUID& module, const CXString& key, int* known, IUserFields** user);
+  // With `loaded`, a module that is not loaded is no error: *loaded 0.
+  int findModuleUserByKey_locked(const _GUID& module, const CXString& key, int* known, IUserFields** user,
+                                 int* loaded = nullptr);
+  // Renames (`newName` given) or deletes the role categories named `name`
+  // that `keep` accepts, and tells their roles after the lock.
+  int changeRoleTreeCategories(const CXString& name, const CXString* newName,
+                               int (*keep)(int rolesID, CCategoryItem* category, const CXString& kindName,
+                                           CXString* roleName, int* kept),
+                               const CXString& kindName);
   static int moduleFieldValue(IUserFields* user, const _GUID& field, CXString* value);
 
   int hasClosed(long long source, int32 catalog) override;

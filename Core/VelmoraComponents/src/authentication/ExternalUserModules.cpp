@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "CCatalog.h"
 #include "CCategoryItemCollection.h"
@@ -124,9 +126,10 @@ int CAuthenticator::authenticateByExternalModule(const CXString& loginName, cons
 }
 
 int CAuthenticator::findModuleUserByKey_locked(const _GUID& module, const CXString& key, int* known,
-                                               IUserFields** user) {
+                                               IUserFields** user, int* loaded) {
   *known = 0;
   *user = nullptr;
+  if (loaded) *loaded = 1;
   std::vector<tServerModuleDesc> modules;
   if (!userModules(IID_IAuthenticator2, &modules)) return 0;
   for (const tServerModuleDesc& candidate : modules) {
@@ -137,7 +140,59 @@ int CAuthenticator::findModuleUserByKey_locked(const _GUID& module, const CXStri
     *known = finder->getUserByKey(units.units(), user) >= 0 && *user;
     return 1;
   }
-  return uerNoError(kgdbErrNoSuchPlugIn);
+  if (!loaded) return uerNoError(kgdbErrNoSuchPlugIn);
+  *loaded = 0;
+  return 1;
+}
+
+int CAuthenticator::addExternalUsersToList_locked(const CXString& searchText, CInterfaceList& list, int* more) {
+  const u32 maximum = usersListMaximum();
+  const CUnitsCopy text(searchText);
+  std::vector<tServerModuleDesc> modules;
+  if (!text.units()) return uerNoError(kgdbErrOutOfMemory);
+  if (!userModules(IID_IAuthenticator2, &modules)) return 0;
+  for (const tServerModuleDesc& module : modules) {
+    CInterfacePtr<IAuthenticator2> finder;
+    if (comFailed(module.module->QueryInterface(IID_IAuthenticator2, reinterpret_cast<void**>(&finder)))) continue;
+    std::vector<IUserFields*> found;
+    try {
+      found.assign(maximum, nullptr);
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kgdbErrOutOfMemory);
+    }
+    int moduleMore = 0;
+    // A module without an answer is left out of the list.
+    if (!silently([&] { return succeeded(finder->findUsers(text.units(), found.data(), maximum, &moduleMore)); })) {
+      for (IUserFields* user : found) {
+        if (user) user->Release();
+      }
+      continue;
+    }
+    if (moduleMore) *more = 1;
+    int listed = 1;
+    for (IUserFields* user : found) {
+      if (!user) continue;
+      CXString key;
+      CXString uniqueID;
+      CXString displayName;
+      listed = listed && moduleFieldValue(user, g_fidUserUniqueID, &key) &&
+               (createUniqueUserID(module.classID, key, &uniqueID) || uerNoError(kgdbErrNoSuchUserField)) &&
+               createDisplayName(user, 1, &displayName) && appendUserPack(list, uniqueID, displayName);
+      user->Release();
+    }
+    if (!listed) return 0;
+  }
+  return 1;
+}
+
+int CAuthenticator::createDisplayName(IUserFields* user, int withLogin, CXString* displayName) {
+  CXString key;
+  CXString first;
+  CXString middle;
+  CXString last;
+  return moduleFieldValue(user, g_fidUserUniqueID, &key) && moduleFieldValue(user, g_fidFirstName, &first) &&
+         moduleFieldValue(user, g_fidMiddleName, &middle) && moduleFieldValue(user, g_fidLastName, &last) &&
+         createDisplayName(first, middle, last, key, withLogin, displayName);
 }
 
 int CAuthenticator::addExternalFieldsAndRoles_locked(const CXString& loginName, CLayout* layout, const _GUID* method,

@@ -93,6 +93,8 @@ constexpr int kuaErrNotPermitted = 27;
 constexpr int kuaErrAuthenticationFailed = 99;
 constexpr int kuaErrAccountInactive = 104;
 constexpr int kuaErrPasswordMustBeChanged = 505;
+// No such user: a user module that is loaded does not know the key.
+constexpr int kuaErrNoSuchUser = 113;
 // A client proxy has no target on the server yet, or the server handed out
 // no object where one was due.
 constexpr int kgdbErrNoTarget = 9;

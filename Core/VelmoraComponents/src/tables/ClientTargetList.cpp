@@ -12,15 +12,6 @@ namespace {
 
 typedef CInterfacePtr<IPack> tPackRef;
 
-// The product kind of this process's product information, 0 when the
-// process set none.
-int processProductID() {
-  tProductInfo* info = nullptr;
-  int isSet = 0;
-  updGetInfo(&info, &isSet);
-  return isSet && info ? int(info->productKind) : 0;
-}
-
 }  // namespace
 
 CClientTargetList::CClientTargetList() : CGDBObject("ClientTargetList") {}
@@ -38,7 +29,7 @@ tResultCode CClientTargetList::send(unsigned command, int registrationID, unsign
                                      IPack** reply, bool wait) {
   tPackRef request;
   if (comFailed(createRecPackInstance(&request)) || comFailed(request->putLong(kgdbListCommandKey, int(command))) ||
-      (command == kgdbListRegister && comFailed(request->putLong(kgdbListProductIDKey, processProductID()))) ||
+      (command == kgdbListRegister && comFailed(request->putLong(kgdbListProductIDKey, updGetProductKind()))) ||
       (command != kgdbListRegister && comFailed(request->putLong(kgdbListRegistrationKey, registrationID))) ||
       (kind && comFailed(request->putLong(kgdbListKindKey, int(kind))))) {
     return kcomFailure;

@@ -380,58 +380,13 @@ TEST_F(AuthenticatorTest, TheRolesListHoldsTheDirectChildrenOfRolesInTreeOrder) 
     category("$Roles:Admins:$Permissions");
     CInterfacePtr<CCategoryItem> nested = category("$Roles:Staff:$Catalogs:Photos");
     ASSERT_EQ(1, authenticator->getRolesList(&roles)) << takeError();
-    std::vector<std::string> listed;
-    unsigned count = 0;
-    ASSERT_EQ(kcomSuccess, roles->countItems(&count));
-    for (unsigned index = 0; index < count; ++index) {
-      CInterfacePtr<IPack> role;
-      CXString name, uniqueID;
-      ASSERT_EQ(kcomSuccess, roles->getIndPack(index, &role));
-      ASSERT_EQ(kcomSuccess, role->getString("DNam"_4cc, &name));
-      ASSERT_EQ(kcomSuccess, role->getString("UnID"_4cc, &uniqueID));
-      listed.push_back(utf8Of(name) + " " + utf8Of(uniqueID));
-    }
+    const std::vector<std::string> listed = listEntries(roles);
     // The tree keeps siblings in name order.
     EXPECT_EQ((std::vector<std::string>{"Admins R:{98ca1422-0171-4d1d-8b84-8cdda4ab70ae}:Admins",
                                         "Staff R:{98ca1422-0171-4d1d-8b84-8cdda4ab70ae}:Staff"}),
               listed);
   });
 }
-
-// A listener that records its role events and answers as told.
-class RoleListener final : public IUserManagementListener {
- public:
-  RoleListener(std::vector<std::string>* journal, const char* name, tResultCode answer)
-      : m_journal(journal), m_name(name), m_answer(answer) {}
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (!(iid == IID_IUnknown) && !(iid == IID_IUserManagementListener)) return kcomNoInterface;
-    *out = this;
-    AddRef();
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return ++m_references; }
-  u32 Release() override { return --m_references; }
-  tResultCode roleUpdated(long long source, const CXString& role) override {
-    m_journal->push_back(m_name + " " + std::to_string(source) + " " + utf8Of(role));
-    return m_answer;
-  }
-  tResultCode fieldAdded(long long, const _GUID&) override { return kcomSuccess; }
-  tResultCode fieldUpdated(long long, const _GUID&) override { return kcomSuccess; }
-  tResultCode fieldDeleted(long long, const _GUID&) override { return kcomSuccess; }
-  tResultCode userAdded(long long, const CXString&) override { return kcomSuccess; }
-  tResultCode userUpdated(long long, const CXString&) override { return kcomSuccess; }
-  tResultCode userDeleted(long long, const CXString&) override { return kcomSuccess; }
-  tResultCode roleAdded(long long, const CXString&) override { return kcomSuccess; }
-  tResultCode roleDeleted(long long, const CXString&) override { return kcomSuccess; }
-  tResultCode roleRenamed(long long, const CXString&, const CXString&) override { return kcomSuccess; }
-  tResultCode departmentStructureChanged(long long) override { return kcomSuccess; }
-
- private:
-  std::vector<std::string>* m_journal;
-  std::string m_name;
-  tResultCode m_answer;
-  u32 m_references = 1;
-};
 
 TEST_F(AuthenticatorTest, RoleUpdatesReachTheListenersInOrderUntilOneFails) {
   run([&] {
@@ -487,23 +442,6 @@ TEST_F(AuthenticatorTest, TheRecordsDisplayNameCountsMissingNamesAsEmpty) {
 
 class RolePropertiesTest : public AuthenticatorTest {
  protected:
-  // The preselection fields of the catalog children, as the repair steps
-  // make them.
-  void makePreselectionFields() {
-    CInterfacePtr<ITable> categories = MigrationTest::tableOf(users, "Categories");
-    for (const auto& [field, type] : {std::pair{&g_fidLiveFilteringFlags, kMigrationFieldInteger},
-                                      std::pair{&g_fidLiveFilteringCategoryQuery, kMigrationFieldString},
-                                      std::pair{&g_fidLiveFilteringRecordQuery, kMigrationFieldString},
-                                      std::pair{&g_fidLiveFilteringCategorySearchFlags, kMigrationFieldInteger},
-                                      std::pair{&g_fidLiveFilteringRecordSearchFlags, kMigrationFieldInteger}}) {
-      ASSERT_EQ(1, createField(users, categories, *field, type, nullptr, nullptr, nullptr)) << takeError();
-    }
-  }
-  int idOf(CCategoryItem* category) {
-    int id = 0;
-    EXPECT_EQ(1, category->getID(nullptr, &id));
-    return id;
-  }
   // The role "Staff": "$ViewItem" granted globally, catalogs A and B,
   // "$ModifyItem" in A.
   int makeStaff() {

@@ -31,6 +31,7 @@
 #include "TestPaths.h"
 #include "UserManagementListener.h"
 #include "authentication/Authenticator.h"
+#include "authentication/ListEntries.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "guidToString.h"
@@ -79,6 +80,45 @@ inline std::string hashOf(const char* password) {
   EXPECT_EQ(1, uscHashString(CXString(password), kuscHashMD5, 0, &hash));
   return utf8Of(hash);
 }
+
+// A listener that records its role events and answers as told.
+class RoleListener final : public IUserManagementListener {
+ public:
+  RoleListener(std::vector<std::string>* journal, const char* name, tResultCode answer)
+      : m_journal(journal), m_name(name), m_answer(answer) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (!(iid == IID_IUnknown) && !(iid == IID_IUserManagementListener)) return kcomNoInterface;
+    *out = this;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_references; }
+  u32 Release() override { return --m_references; }
+  tResultCode roleUpdated(long long source, const CXString& role) override {
+    m_journal->push_back(m_name + " " + std::to_string(source) + " " + utf8Of(role));
+    if (onEvent) onEvent();
+    return m_answer;
+  }
+  tResultCode fieldAdded(long long, const _GUID&) override { return kcomSuccess; }
+  tResultCode fieldUpdated(long long, const _GUID&) override { return kcomSuccess; }
+  tResultCode fieldDeleted(long long, const _GUID&) override { return kcomSuccess; }
+  tResultCode userAdded(long long, const CXString&) override { return kcomSuccess; }
+  tResultCode userUpdated(long long, const CXString&) override { return kcomSuccess; }
+  tResultCode userDeleted(long long, const CXString&) override { return kcomSuccess; }
+  tResultCode roleAdded(long long, const CXString&) override { return kcomSuccess; }
+  tResultCode roleDeleted(long long, const CXString&) override { return kcomSuccess; }
+  tResultCode roleRenamed(long long, const CXString&, const CXString&) override { return kcomSuccess; }
+  tResultCode departmentStructureChanged(long long) override { return kcomSuccess; }
+
+  // Run inside each role event, when set.
+  std::function<void()> onEvent;
+
+ private:
+  std::vector<std::string>* m_journal;
+  std::string m_name;
+  tResultCode m_answer;
+  u32 m_references = 1;
+};
 
 class AuthenticatorTest : public RoleCatalogTest {
  protected:
@@ -251,6 +291,40 @@ class AuthenticatorTest : public RoleCatalogTest {
     const int found = authenticator->userContextCache().findUserContextDataCacheEntry(CXString(login), &record);
     uerResetError();
     return found != 0;
+  }
+
+  // The preselection fields of the catalog children, as the repair steps
+  // make them.
+  void makePreselectionFields() {
+    CInterfacePtr<ITable> categories = MigrationTest::tableOf(users, "Categories");
+    for (const auto& [field, type] : {std::pair{&g_fidLiveFilteringFlags, kMigrationFieldInteger},
+                                      std::pair{&g_fidLiveFilteringCategoryQuery, kMigrationFieldString},
+                                      std::pair{&g_fidLiveFilteringRecordQuery, kMigrationFieldString},
+                                      std::pair{&g_fidLiveFilteringCategorySearchFlags, kMigrationFieldInteger},
+                                      std::pair{&g_fidLiveFilteringRecordSearchFlags, kMigrationFieldInteger}}) {
+      ASSERT_EQ(1, createField(users, categories, *field, type, nullptr, nullptr, nullptr)) << takeError();
+    }
+  }
+  int idOf(CCategoryItem* category) {
+    int id = 0;
+    EXPECT_EQ(1, category->getID(nullptr, &id));
+    return id;
+  }
+  int idOf(const char* path) { return idOf(category(path)); }
+  // Through the engine, as a client's save stores them: big-endian IDs in
+  // ascending order.
+  void assign(int recordID, std::vector<int> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::vector<unsigned char> bytes;
+    for (int id : ids) {
+      for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back((unsigned char)(u32(id) >> shift));
+    }
+    CInterfacePtr<IRecord> changes;
+    CInterfacePtr<IRecord> stored;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
+    ASSERT_EQ(kcomSuccess, changes->putBinary(kRecordEntryCategories, bytes.data(), int(bytes.size())));
+    ASSERT_EQ(kcomSuccess, MigrationTest::tableOf(users, "AssetRecords")->updateRecord(recordID, changes, 1, &stored))
+        << takeError();
   }
 
   IDatabase* users = nullptr;

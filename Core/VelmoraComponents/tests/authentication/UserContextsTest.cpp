@@ -51,27 +51,6 @@ std::string listIn(IPack* context, u32 key) {
 
 class UserContextsTest : public AuthenticatorTest {
  protected:
-  int idOf(CCategoryItem* category) {
-    int id = 0;
-    EXPECT_EQ(1, category->getID(nullptr, &id));
-    return id;
-  }
-  int idOf(const char* path) { return idOf(category(path)); }
-  // Through the engine, as a client's save stores them: big-endian IDs in
-  // ascending order.
-  void assign(int recordID, std::vector<int> ids) {
-    std::sort(ids.begin(), ids.end());
-    std::vector<unsigned char> bytes;
-    for (int id : ids) {
-      for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back((unsigned char)(u32(id) >> shift));
-    }
-    CInterfacePtr<IRecord> changes;
-    CInterfacePtr<IRecord> stored;
-    ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
-    ASSERT_EQ(kcomSuccess, changes->putBinary(kRecordEntryCategories, bytes.data(), int(bytes.size())));
-    ASSERT_EQ(kcomSuccess, MigrationTest::tableOf(users, "AssetRecords")->updateRecord(recordID, changes, 1, &stored))
-        << takeError();
-  }
   unsigned keyOf(const _GUID& field) {
     return fieldID(MigrationTest::tableOf(users, "AssetRecords"), field);
   }

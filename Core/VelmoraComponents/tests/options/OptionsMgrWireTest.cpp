@@ -298,8 +298,12 @@ TEST_F(OptionsMgrWireTest, OlderClientsHearAChangeInsideAPermissionTemplateAsThe
   } cases[] = {{0x0007FFFF, inTemplate, "/SSET/PeTL"},
                {0x0007FFFF, "/SSET/PeTL", "/SSET/PeTL"},
                {0x00080000, inTemplate, inTemplate}};
+  // Every case's proxy is kept to the end: the client closes a connection
+  // once its last target has gone, which may happen before the next
+  // case's target is made.
+  std::vector<CInterfacePtr<IOptionsMgr>> proxies;
   for (const auto& row : cases) {
-    const CInterfacePtr<IOptionsMgr> options = proxy(row.version);
+    const CInterfacePtr<IOptionsMgr> options = proxies.emplace_back(proxy(row.version));
     CInterfacePtr<INotifyOptionsMgr> registry;
     ASSERT_EQ(0, options->QueryInterface(IID_INotifyOptionsMgr, reinterpret_cast<void**>(&registry)));
     WireListener listener;

@@ -13,13 +13,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CAppEnv.h"
+#include "CCommonPreferences.h"
 #include "CLocaleDescriptor.h"
 #include "COrvanCOM.h"
 #include "CPrefs.h"
@@ -50,6 +53,7 @@
 #include "remotecatalogs/DatabaseServer.h"
 #include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
+#include "serverroot/MigrationFieldRoutines.h"
 #include "oiuTime.h"
 #include "IRecord.h"
 #include "FourCharCode.h"
@@ -58,6 +62,7 @@
 #include "MailManager.h"
 #include "CPermissions.h"
 #include "VersionsText.h"
+#include "authentication/ListEntries.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
 
@@ -828,6 +833,91 @@ TEST_F(DBManagerServerTest, AFailingCallOfAnExternalModuleFailsTheContextOrLeave
       EXPECT_EQ(known == kcomSuccess ? 2u : 0u, count);
     }
   });
+}
+
+// The users of the user modules join the users list under their modules'
+// class IDs, and their display names come from the modules.
+TEST_F(DBManagerServerTest, UserModulesAddTheirUsersToTheListAndNameThem) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  const unsigned plugIns[] = {1, 3};
+  for (unsigned index : plugIns) {
+    const _GUID classID = testPlugInClassID(index);
+    const std::string progID = "Velmora.TestPlugIn." + std::to_string(index);
+    ASSERT_EQ(1, comregRegister(&module, &classID, progID.c_str(), "", 1, &CATID_ServerPlugInModule));
+  }
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    // The users catalog's login names are indexed for sorting only; the
+    // list finds what they contain through a content index.
+    CInterfacePtr<IDatabase> users;
+    CInterfacePtr<ITable> records;
+    ASSERT_EQ(1, root->getOpenDB(0, &users, nullptr, nullptr));
+    ASSERT_EQ(kcomSuccess, users->getTable(CXString("AssetRecords"), &records));
+    ASSERT_EQ(1, addFieldIndexing(records, g_fidLoginName, 2, 0)) << takeError();
+    CInterfacePtr<CAuthenticator> authenticator;
+    ASSERT_EQ(1, root->getAuthenticator(&authenticator));
+    std::vector<tServerModuleDesc> modules;
+    ASSERT_EQ(1, root->getServerModulesSupportingInterface(IID_ITestServerPlugIn, modules));
+    ASSERT_EQ(2u, modules.size());
+    std::map<unsigned, CInterfacePtr<ITestServerPlugIn>> control;
+    for (const tServerModuleDesc& loaded : modules) {
+      for (unsigned index : plugIns) {
+        if (!(loaded.classID == testPlugInClassID(index))) continue;
+        ASSERT_EQ(kcomSuccess, loaded.module->QueryInterface(IID_ITestServerPlugIn,
+                                                             reinterpret_cast<void**>(&control[index])));
+      }
+    }
+    ASSERT_EQ(2u, control.size());
+    const auto moduleUser = [](unsigned index) {
+      CXString id;
+      CAuthenticator::createUniqueUserID(testPlugInClassID(index), CXString(("key" + std::to_string(index)).c_str()),
+                                         &id);
+      return utf8Of(id);
+    };
+    CInterfacePtr<IUserContext> administrator;
+    ASSERT_EQ(1, authenticator->getIUserContext(CCommonPreferences::getAdministrator(), &administrator))
+        << takeError();
+    FakeUserInfo user;
+    user.context = administrator;
+    SessionScope session(&user);
+    // The list as "<display name> <unique ID>" entries, or "failed".
+    const auto list = [&](int* more) {
+      CInterfacePtr<IPack> users;
+      uerResetError();
+      if (!authenticator->getUsersList(CXString("ext"), &users, more)) return std::set<std::string>{"failed"};
+      const std::vector<std::string> entries = listEntries(users);
+      return std::set<std::string>(entries.begin(), entries.end());
+    };
+    int more = -1;
+    EXPECT_EQ((std::set<std::string>{"Ext1 (key1) " + moduleUser(1), "Ext3 (key3) " + moduleUser(3)}), list(&more));
+    EXPECT_EQ(0, more);
+    control[3]->answer("findUsersMore", 1);
+    list(&more);
+    EXPECT_EQ(1, more);
+    control[3]->answer("findUsersMore", 0);
+    control[1]->answer("findUsers", kcomFailure);
+    EXPECT_EQ((std::set<std::string>{"Ext3 (key3) " + moduleUser(3)}), list(&more));
+    EXPECT_EQ(0u, takeError()) << "a module without an answer is left out silently";
+    control[1]->answer("findUsers", kcomSuccess);
+    control[3]->answer("noUniqueID", 1);
+    EXPECT_EQ((std::set<std::string>{"failed"}), list(&more));
+    uerResetError();
+    control[3]->answer("noUniqueID", 0);
+    // Display names: the module's names, failing with the module.
+    CXString name;
+    ASSERT_EQ(1, authenticator->getUserOrRoleDisplayNameForUniqueID(CXString(moduleUser(1).c_str()), &name))
+        << takeError();
+    EXPECT_EQ("Ext1", utf8Of(name));
+    control[1]->answer("getUserByKey", kcomFailure);
+    EXPECT_EQ(0, authenticator->getUserOrRoleDisplayNameForUniqueID(CXString(moduleUser(1).c_str()), &name));
+    uerResetError();
+  });
+  for (unsigned index : plugIns) {
+    const _GUID classID = testPlugInClassID(index);
+    comregUnregister(&classID);
+  }
 }
 
 TEST_F(DBManagerServerTest, TheRootIsCreatedByClassIDWithItsInterfaces) {

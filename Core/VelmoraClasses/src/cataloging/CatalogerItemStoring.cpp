@@ -1,0 +1,193 @@
+// Storing the records of a run on its owning thread (CCataloger.h): the
+// drain of the item queue while the cataloging threads read, the last
+// duplicate check and the save of each record, and the deletion of sources
+// moved into a collection folder once everything is stored.
+
+#include "CCataloger.h"
+#include "CCthLockGuard.h"
+#include "CCthThread.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "FieldIdentifiers.h"
+#include "oiuTime.h"
+#include "session/ClassLibraryErrors.h"
+#include "cataloging/QueuedItem.h"
+#include "uerErrors.h"
+
+namespace {
+
+// The wait for more records while the cataloging threads still read.
+constexpr unsigned kWaitForRecordsMs = 150;
+
+// A record that waited at least this long (seconds) after its duplicate
+// check is checked again: another record of the asset may have been stored
+// meanwhile.
+constexpr double kDuplicateCheckAge = 0.5;
+
+// The catalog file cannot grow: no later record would be stored either.
+constexpr unsigned kCatalogCannotGrow = 8004;
+
+// The item's usage log kind of an asset re-read into its record.
+constexpr tAssetUsage kAssetUsageUpdated = 20;
+
+constexpr int kProcessItemSkip = 1;
+
+}  // namespace
+
+int CCataloger::startItemProcessing(unsigned depth) {
+  CStdPtrSet<IAssetAccess*> copied;
+  const int success = processItems(depth, &copied);
+  if (depth == 0) deleteMovedSources(copied);
+  return success;
+}
+
+// The drain of one level; once the threads are idle nothing more arrives,
+// and the records still queued are stored before the level ends, those
+// behind failed ones included.
+int CCataloger::processItems(unsigned depth, CStdPtrSet<IAssetAccess*>* copied) {
+  for (;;) {
+    int aborted = 0;
+    if (!m_abortState.hasAborted(&aborted)) return 0;
+    if (aborted) return 1;
+    if (processNextItem(copied)) continue;
+    int working = 0;
+    unsigned waiting = 0;
+    if (!checkForBeingCanceled() || !m_workManager.isWorking(&working)) return 0;
+    if (working) {
+      CCthThread::sleepMilliSecs(kWaitForRecordsMs);
+    } else {
+      if (!m_itemQueue.getQueueSize(&waiting)) return 0;
+      if (!waiting) break;
+    }
+  }
+  return catalogReferencedAssets(depth, copied);
+}
+
+// Deleting a source is optional clean-up: one that cannot be deleted stays.
+void CCataloger::deleteMovedSources(const CStdPtrSet<IAssetAccess*>& copied) {
+  CuerSilentScope silent;
+  CStdPtrSet<IAssetAccess*>::CIterator it;
+  IAssetAccess* source = nullptr;
+  if (!copied.iterator(&it)) return;
+  while (it.next(&source)) source->deleteAsset();
+}
+
+int CCataloger::processNextItem(CStdPtrSet<IAssetAccess*>* copied) {
+  CInterfacePtr<CItemContainer> container;
+  if (!m_itemQueue.getNextItem(&container)) return 0;
+  // Releasing the container deletes the copies of a record not stored.
+  return storeQueuedItem(container, copied);
+}
+
+int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied) {
+  CQueuedItem queued;
+  queued.container = container;
+  int catalogID = -1;
+  int failed = !container->getVirtualItemID(&queued.virtualItemID) ||
+               !container->getAssetRelationID(&queued.relation) ||
+               !container->getProcessingMethod(&queued.method) || !container->getItem(&queued.item) ||
+               !queued.item->getID(&catalogID, &queued.recordID) ||
+               !(m_entries.get(catalogID, &queued.entry) || uerNoError(kMissingMember)) ||
+               !queued.item->hasValue(g_fidContainerAssets, &queued.hasLinks);
+  container->getAssetAccess(&queued.access);
+  if (!failed && queued.hasLinks) failed = !resolveContainerLinks(&queued);
+  if (!failed && queued.method == kAssetProcessingAdded) failed = !checkForDuplicates(&queued);
+  if (failed || !queued.duplicates.isEmpty() || queued.method == kAssetProcessingIgnored) {
+    return finishUnsavedItem(&queued, failed);
+  }
+  tItemProcessingResult decision = 0;
+  m_progress.processItem(runHandle(), queued.item, &decision);
+  if (!checkForBeingCanceled()) {
+    fireCatalogingEvent(kAssetProcessingFailed, false, queued.access, queued.item, nullptr);
+    if (queued.recordID > 0) m_axrManager.setMappedItem(queued.virtualItemID, queued.item);
+    return 0;
+  }
+  if (decision == kProcessItemSkip) {
+    fireCatalogingEvent(kAssetProcessingIgnored, false, queued.access, queued.item, nullptr);
+    return queued.recordID < 1 ? m_axrManager.deleteVirtualItemID(queued.virtualItemID)
+                               : m_axrManager.setMappedItem(queued.virtualItemID, queued.item);
+  }
+  if (decision != 0) return 1;
+  return saveQueuedItem(&queued, copied);
+}
+
+// The duplicate check of a new record at store time; the content ID that
+// the record got while it was read stands in for one the stores lack.
+int CCataloger::checkForDuplicates(CQueuedItem* queued) {
+  if (!needsDuplicateCheck(&queued->entry, &queued->checksDuplicates, nullptr)) return 0;
+  queued->checkTime = oiuCurrentPreciseTime();
+  return !queued->checksDuplicates || findDuplicates(queued);
+}
+
+int CCataloger::findDuplicates(CQueuedItem* queued) {
+  CAssetBaseInfo info;
+  if (!queued->access || !getAssetBaseInfo(&queued->entry, queued->access, &info)) return 0;
+  int has = 0;
+  if (info.contentID.isEmpty() && (!queued->item->hasValue(g_fidAssetContentID, &has) ||
+                                   (has && !queued->item->getStringValue(g_fidAssetContentID, &info.contentID)))) {
+    return 0;
+  }
+  queued->duplicate = nullptr;
+  return queued->entry.duplicateCheck.findAsset(queued->entry.collection, queued->access, info, &queued->duplicates,
+                                                nullptr, &queued->duplicate);
+}
+
+int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* copied) {
+  if (queued->method == kAssetProcessingAdded && queued->checksDuplicates &&
+      oiuCurrentPreciseTime() - queued->checkTime > kDuplicateCheckAge && !findDuplicates(queued)) {
+    return finishUnsavedItem(queued, 1);
+  }
+  if (!queued->duplicates.isEmpty()) {
+    // Another record of the asset was stored while this one waited.
+    if (!giveDuplicateTheLinks(queued) || !m_axrManager.setMappedItem(queued->virtualItemID, queued->duplicate)) {
+      fireCatalogingEvent(kAssetProcessingFailed, false, queued->access, queued->item, nullptr);
+      return 0;
+    }
+    fireCatalogingEvent(kAssetProcessingIgnored, false, queued->access, queued->item, nullptr);
+    return 1;
+  }
+  if (!queued->item->save(queued->entry.assetHandlingSetName)) {
+    unsigned number = 0;
+    uerGetError(&number);
+    fireCatalogingEvent(kAssetProcessingFailed, false, nullptr, nullptr, nullptr);
+    int aborted = 0;
+    if (number == kCatalogCannotGrow && m_abortState.hasAborted(&aborted) && !aborted) setAborted();
+    return 0;
+  }
+  fireCatalogingEvent(assetProcessingMethod(queued->method), false, queued->access, queued->item, nullptr);
+  if (queued->method == kAssetProcessingUpdated) queued->item->logUsage(kAssetUsageUpdated, nullptr);
+  {
+    CuerSilentScope silent;
+    int wasCopied = 0;
+    if (queued->entry.deleteSources && queued->access && queued->container->wasAssetCopied(&wasCopied) &&
+        wasCopied) {
+      copied->add(queued->access);
+    }
+  }
+  // The copies now belong to the stored record.
+  queued->container->clearCopiedAssets();
+  return m_axrManager.setMappedItem(queued->virtualItemID, queued->item);
+}
+
+// A record not saved here: a duplicate found at the first check, one that
+// already existed, or one that failed on the way.
+int CCataloger::finishUnsavedItem(CQueuedItem* queued, int failed) {
+  if (!queued->duplicates.isEmpty()) {
+    if (queued->duplicate) {
+      if (queued->hasLinks && !giveDuplicateTheLinks(queued)) failed = 1;
+      m_axrManager.setMappedItem(queued->virtualItemID, queued->duplicate);
+    }
+    queued->method = kAssetProcessingIgnored;
+  } else if (!failed && queued->recordID > 0) {
+    m_axrManager.setMappedItem(queued->virtualItemID, queued->item);
+  }
+  fireCatalogingEvent(failed ? kAssetProcessingFailed : assetProcessingMethod(queued->method), false, queued->access,
+                      queued->item, nullptr);
+  return !failed;
+}
+
+int CCataloger::addReferencedAsset(IAssetAccess* access, int catalogID, int recordID) {
+  if (!access || recordID == -1) return 1;
+  CCthLockGuard<CCthSimpleLock> guard(m_referencedAssetsLock);
+  return guard.locked() && m_referencedAssets.add(CReferencedAssetEntry(access, catalogID, recordID));
+}

@@ -1,0 +1,31 @@
+// What the owning thread of a run knows of one record taken from the item
+// queue while it stores it (CatalogerItemStoring.cpp,
+// CatalogerContainerLinks.cpp).
+
+#ifndef QUEUED_ITEM_H
+#define QUEUED_ITEM_H
+
+#include "CCataloger.h"
+#include "CInterfacePtr.h"
+#include "CItem.h"
+#include "CStdSet.h"
+
+// One record taken from the item queue, with what storing it needs.
+struct CCataloger::CQueuedItem {
+  CItemContainer* container;
+  CInterfacePtr<CItem> item;
+  CInterfacePtr<IAssetAccess> access;
+  CCatalogEntry entry;
+  int virtualItemID = -1;
+  _GUID relation = {};
+  int method = 0;
+  int recordID = -1;
+  int hasLinks = 0;
+  // Whether a duplicate check applies, when it ran, and what it found.
+  int checksDuplicates = 0;
+  double checkTime = 0;
+  CStdSet<int> duplicates;
+  CInterfacePtr<CItem> duplicate;
+};
+
+#endif  // QUEUED_ITEM_H

@@ -1,0 +1,199 @@
+// Remote module access between two connection managers over loopback
+// TCP: a client's asset-store manager connects, through the stand-in proxy
+// registered under the manager client's class ID
+// (fixtures/AssetStoreMgrClientStandIn.cpp), to a recording message sink
+// served by a server's connection manager under the manager's class ID.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "COrvanCOM.h"
+#include "FourCharCode.h"
+#include "IDataStream.h"
+#include "IMessageSink.h"
+#include "IPack.h"
+#include "IUserAuthentication.h"
+#include "RemoteManagerDoubles.h"
+#include "TestErrors.h"
+#include "TestPaths.h"
+#include "TestStrings.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "transport/ConnectionManagerTestSupport.h"
+#include "transport/TransportPreferences.h"
+
+namespace {
+
+constexpr _GUID kWireModule = {0x6D0D0D0D, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x03}};
+
+// The server side's stand-in for the manager's message sink: it answers
+// 'Test' yes, 'Send' with the reversed bytes of the module's request (or,
+// for the manager's own class ID, a permission), and records each request.
+// Its logins are those of a server that does not authenticate the sessions
+// of asset-store managers: it is asked nothing.
+class RecordingManagerSink final : public IMessageSink, public IUserAuthentication {
+ public:
+  struct tRequest {
+    unsigned code;
+    _GUID moduleClassID;
+    CInterfacePtr<IPack> message;
+  };
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IMessageSink) *out = static_cast<IMessageSink*>(this);
+    if (iid == IID_IUserAuthentication) *out = static_cast<IUserAuthentication*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_references; }
+  u32 Release() override { return --m_references; }
+  tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
+
+  tResultCode authenticateUser(const CXString&, const CXString&, int*) override { return kcomFailure; }
+  tResultCode changePassword(const CXString&, const CXString&, const CXString&) override { return kcomFailure; }
+  tResultCode fillUserInfo(const CXString&, IUserInfo*, int*) override { return kcomFailure; }
+  tResultCode getUserContextData(const CXString&, IPack**) override { return kcomFailure; }
+  tResultCode userHasCatalogPermission(const CXString&, const CXString&, const CXString&, int*) override {
+    return kcomFailure;
+  }
+  tResultCode userHasCatalogPermissionOnAnyCatalog(const CXString&, const CXString&, int*) override {
+    return kcomFailure;
+  }
+  tResultCode userHasServerPermission(const CXString&, const CXString&, int*) override { return kcomFailure; }
+
+  tResultCode handleMessage(IUserInfo*, unsigned code, IPack* data, ITarget*, IPack** reply, IUnknown**) override {
+    if (code == kmsgPeerGone) return kcomSuccess;
+    tRequest request;
+    request.code = code;
+    request.moduleClassID = NULL_GUID;
+    CuerSilentScope silent;
+    if (data) {
+      data->getGUID("ASID"_4cc, &request.moduleClassID);
+      data->getPack("Mess"_4cc, &request.message);
+    }
+    {
+      const std::lock_guard<std::mutex> guard(m_lock);
+      m_requests.push_back(request);
+    }
+    if (comFailed(createRecPackInstance(reply))) return kcomFailure;
+    if (code == "Test"_4cc) return (*reply)->putBool("Acce"_4cc, 1);
+    if (code != "Send"_4cc || !request.message) return kcomFailure;
+    if (request.moduleClassID == CLSID_CAssetStoreMgr) return (*reply)->putBool("HPrm"_4cc, 1);
+    std::string bytes = bytesOfMessage(request.message);
+    bytes.assign(bytes.rbegin(), bytes.rend());
+    return (*reply)->putByteArray("Repl"_4cc, reinterpret_cast<unsigned char*>(bytes.data()), unsigned(bytes.size()));
+  }
+
+  std::vector<tRequest> requests() {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+  }
+
+  // The bytes a 'Byte' pack carries after its header.
+  static std::string bytesOfMessage(IPack* pack) {
+    unsigned size = 0;
+    const unsigned char* bytes = nullptr;
+    if (comFailed(pack->getSize(&size)) || size < 4 || comFailed(pack->getPtr(&bytes))) return std::string();
+    std::string copy(reinterpret_cast<const char*>(bytes) + 4, size - 4);
+    pack->releasePtr();
+    return copy;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<tRequest> m_requests;
+  std::atomic<u32> m_references{0};
+};
+
+class RemoteModulesOverTheWire : public ConnectionManagerTest {
+ protected:
+  void SetUp() override {
+    ConnectionManagerTest::SetUp();
+    const osFileSpec standIn(ASSET_STORE_MGR_CLIENT_STAND_IN);
+    ASSERT_EQ(1, comregRegisterModule(&standIn));
+    setPreference(kprefUseAuthenticatedASMSessionsKey, 0);
+    server = serverManager(true);
+    ASSERT_EQ(1, server->setServerObject(static_cast<IMessageSink*>(&sink), CLSID_CAssetStoreMgr));
+    productKind = kupdKindDesktopClient;
+    client = clientManager(true);
+    newInitialisedManager(client.interface(), std::addressof(managerInterface), &manager);
+    address = unitsOf(CXString(("127.0.0.1:" + std::to_string(serverPort)).c_str()));
+  }
+  void TearDown() override {
+    if (managerInterface) managerInterface->close();
+    managerInterface = nullptr;
+    for (tManagerRef* held : {&client, &server}) {
+      if (held->manager) (*held)->shutDown(2000);
+    }
+    client = tManagerRef();
+    server = tManagerRef();
+    ConnectionManagerTest::TearDown();
+  }
+  unsigned short* serverAddress() { return reinterpret_cast<unsigned short*>(address.data()); }
+
+  // The sinks outlive the managers, whose targets hold them.
+  RecordingManagerSink sink;
+  tManagerRef server;
+  tManagerRef client;
+  CInterfacePtr<IAssetStoreMgr> managerInterface;
+  CAssetStoreFilterMgr* manager = nullptr;
+  std::u16string address;
+};
+
+TEST_F(RemoteModulesOverTheWire, AClientsModuleReachesTheServersManagerAndHearsItsReply) {
+  int accessible = 0;
+  ASSERT_EQ(kcomSuccess, manager->isRemoteModuleAccessible(serverAddress(), kWireModule, &accessible))
+      << takeError();
+  EXPECT_EQ(1, accessible);
+
+  CInterfacePtr<IDataStream> request, reply;
+  ASSERT_EQ(0, createMemoryStreamInstance(&request));
+  ASSERT_EQ(0, request->write("ping", 4));
+  ASSERT_EQ(kcomSuccess, manager->sendMessage(serverAddress(), kWireModule, request, &reply)) << takeError();
+  u64 position = 99;
+  ASSERT_EQ(0, reply->getPos(&position));
+  EXPECT_EQ(0u, position);
+  char answer[5] = {};
+  ASSERT_EQ(0, reply->read(answer, 4));
+  EXPECT_STREQ("gnip", answer);
+
+  const std::vector<RecordingManagerSink::tRequest> requests = sink.requests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ("Test"_4cc, requests[0].code);
+  EXPECT_EQ(kWireModule, requests[0].moduleClassID);
+  EXPECT_EQ("Send"_4cc, requests[1].code);
+  EXPECT_EQ(kWireModule, requests[1].moduleClassID);
+  EXPECT_EQ("ping", RecordingManagerSink::bytesOfMessage(requests[1].message));
+}
+
+TEST_F(RemoteModulesOverTheWire, APermissionQueryWithoutACatalogSendsNoCatalogName) {
+  std::u16string user = unitsOf(CXString("U:{1}:ann"));
+  int has = 0;
+  ASSERT_EQ(kcomSuccess, manager->hasUserPermission(serverAddress(), nullptr,
+                                                    reinterpret_cast<unsigned short*>(user.data()), "Admin", &has));
+  EXPECT_EQ(1, has);
+  const std::vector<RecordingManagerSink::tRequest> requests = sink.requests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ(CLSID_CAssetStoreMgr, requests[0].moduleClassID);
+  ASSERT_TRUE(requests[0].message);
+  int code = 0;
+  CInterfacePtr<IPack> asked;
+  ASSERT_EQ(0, requests[0].message->getLong("MgID"_4cc, &code));
+  EXPECT_EQ(int("CPrm"_4cc), code);
+  ASSERT_EQ(0, requests[0].message->getPack("MgPk"_4cc, &asked));
+  int hasCatalog = 1;
+  ASSERT_EQ(0, asked->hasKey("CNam"_4cc, &hasCatalog));
+  EXPECT_EQ(0, hasCatalog);
+  CXString permission;
+  ASSERT_EQ(0, asked->getString("Perm"_4cc, &permission));
+  EXPECT_EQ("Admin", utf8Of(permission));
+}
+
+}  // namespace
