@@ -315,12 +315,13 @@ int CDatabaseServer::getUserQueries(const CXString& tableName, IQuery** first, I
   if (!hasDatabase()) return 0;
   CDBManagerServer* const root = CDBManagerServer::getInstance();
   CInterfacePtr<CAuthenticator> authenticator;
+  bool bound = false;
   {
     CuerSilentScope silent;  // no authenticator is a state, not a fault
-    if (root && root->getAuthenticator(&authenticator)) {
-      return authenticator->getCurrentUserPermissionQueries(m_catalog, tableName, first, second);
-    }
+    bound = root && root->getAuthenticator(&authenticator);
   }
+  // Outside the silence: a failing query must tell the caller why.
+  if (bound) return authenticator->getCurrentUserPermissionQueries(m_catalog, tableName, first, second);
   // Without users catalog only administrators see the server's catalogs,
   // and they see everything in them.
   int trusted = 0;
