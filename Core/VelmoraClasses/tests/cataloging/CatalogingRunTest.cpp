@@ -31,6 +31,7 @@
 #include "IOrvanErrorInfo.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
+#include "FourCharCode.h"
 #include "TestStrings.h"
 #include "assetrefs/ActionsWorld.h"
 #include "cataloging/IntegerOptions.h"
@@ -143,18 +144,19 @@ struct CatalogingScope {
 };
 
 // Runs `body` in a world whose options hold the user's entry and the
-// default set, which the user may use.
+// default set, which the user may use and whose file store follows links.
 void inCatalogingWorld(const std::function<void(ActionsWorld&)>& body) {
   OptionsDouble options;
-  giveDefaultAssetHandlingSet(&options);
+  giveDefaultAssetHandlingSet(&options, 0, {}, {{"CLiA"_4cc, 0}});
   inActionsWorld(body, options.tree);
 }
 
 // A folder "tree" with files, an XMP side-car beside an image, a
 // Macintosh bundle, a SCORM package and links between its folders: to a
-// sibling's folder, to the folder itself and to the top. Six assets get a
-// record of their own: the bundle and the package are one asset each, and
-// no store of the world opens packages.
+// sibling's folder, to the folder itself and to the top, and "again", a
+// link to the tree beside it. Six assets get a record of their own: the
+// bundle and the package are one asset each, and no store of the world
+// opens packages.
 void makeTree(ActionsWorld& world) {
   const fs::path tree = world.path("tree");
   for (const char* folder : {"sub", "sibling", "App.app/Contents", "course"}) fs::create_directories(tree / folder);
@@ -165,7 +167,12 @@ void makeTree(ActionsWorld& world) {
   fs::create_directory_symlink("..", tree / "sub/up");
   fs::create_directory_symlink(".", tree / "sub/self");
   fs::create_directory_symlink("../sub", tree / "sibling/toSub");
+  fs::create_directory_symlink("tree", world.path("again"));
 }
+
+// The folders a run is given: the tree, the link to it and a folder inside
+// it, all of which the walk has entered before it meets them again.
+const char* const kTopFolders[] = {"tree/", "again/", "tree/sub/"};
 
 // Runs every step the work queue holds on this thread.
 void drain(CCataloger* cataloger) {
@@ -206,7 +213,7 @@ TEST(CatalogingRun, CountingEntersEachFolderOnceAndCountsWhatGetsARecord) {
       lent.options.set(kCountAssets, 1);
       CInterfacePtr<CCustomAssetCollection> assets;
       ASSERT_EQ(1, CCustomAssetCollection::newObject(world.session, &assets)) << takeError();
-      ASSERT_EQ(1, assets->add(world.asset("tree/")));
+      for (const char* folder : kTopFolders) ASSERT_EQ(1, assets->add(world.asset(folder)));
 
       ASSERT_EQ(1, cataloger->countAssetsToBeCataloged(lent.env, assets)) << takeError();
       unsigned total = 99;
@@ -241,8 +248,10 @@ TEST(CatalogingRun, TheWalkDecidesEachAssetOnceAndIgnoresTheSideCar) {
       RunEventRecorder listener;
       ASSERT_EQ(1, listener.registerTo(static_cast<CCataloger*>(cataloger)));
       CCatalogEntry entry = scope.entryOf(cataloger);
-      ASSERT_EQ(1, cataloger->addSubAssetsToWorkQueue(entry.appEnv, scope.access("tree/"), -1, 0, scope.catalogID))
-          << takeError();
+      for (const char* folder : kTopFolders) {
+        ASSERT_EQ(1, cataloger->addSubAssetsToWorkQueue(entry.appEnv, scope.access(folder), -1, 0, scope.catalogID))
+            << takeError();
+      }
       drain(cataloger);
       EXPECT_EQ(decided, currentOf(cataloger));
       EXPECT_EQ(std::vector<std::string>{"ignored a.xmp"}, listener.of("ignored"));
