@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CAsset.h"
@@ -395,5 +398,83 @@ TEST(CatalogingRun, AnUpdateOnlyMissAndAnUnknownActionFailTheAsset) {
     EXPECT_EQ(1u, collectedErrors().size());
     uerEndCollectingErrors();
     listener.unregisterFrom(static_cast<CCataloger*>(duplicates.cataloger));
+  });
+}
+
+// ---- The log of the asset in progress
+
+namespace {
+
+// Hears the side-car's ignored event inside the step that reads it, reads
+// the step's log file there and holds the step until released.
+class HoldingListener : public CCatalogingListener {
+ public:
+  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override {
+    std::unique_lock<std::mutex> guard(lock);
+    logFile = std::string(ospGetLogsDir()) + "/VelmoraCatalogerAsset_" + std::to_string(unsigned(gettid())) + ".log";
+    inside = true;
+    changed.notify_all();
+    changed.wait(guard, [this] { return released; });
+    return 1;
+  }
+
+  std::mutex lock;
+  std::condition_variable changed;
+  bool inside = false;
+  bool released = false;
+  std::string logFile;
+};
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+// With "LogCatalogingAsset" on, a file named after the thread names the
+// asset while its step runs, with a "%" of the path written as it is; a
+// step that does not end leaves it there, and the end of the step removes
+// it.
+TEST(CatalogingRun, TheLogOfTheAssetInProgressLastsAsLongAsItsStep) {
+  inCatalogingWorld([](ActionsWorld& world) {
+    PrefsRegistry registry;
+    // The registry keeps preferences per product.
+    setProduct("CatalogingRunTest");
+    const char* key = nullptr;
+    ASSERT_TRUE(CPrefs::getConfigInfo("LogCatalogingAsset", &key, nullptr, nullptr));
+    ASSERT_EQ(1, CPrefs().setPrefInteger(key, 1));
+    fs::create_directories(ospGetLogsDir());
+    CatalogingScope scope(world);
+    CInterfacePtr<CCataloger> cataloger = scope.cataloger(kCatalogingSkipFilters);
+    ASSERT_TRUE(cataloger);
+    fs::create_directories(world.path("logged"));
+    scope.access("logged/50%d off.xmp");
+    CCatalogEntry entry = scope.entryOf(cataloger);
+    ASSERT_EQ(1, cataloger->addSubAssetsToWorkQueue(entry.appEnv, scope.access("logged/"), -1, 0, scope.catalogID));
+    HoldingListener listener;
+    ASSERT_EQ(1, listener.registerTo(static_cast<CCataloger*>(cataloger)));
+
+    std::thread step([&] {
+      CCatalogingThread thread(cataloger);
+      cataloger->processNextAsset(&thread);
+    });
+    std::string logFile;
+    {
+      std::unique_lock<std::mutex> guard(listener.lock);
+      ASSERT_TRUE(listener.changed.wait_for(guard, std::chrono::seconds(20), [&] { return listener.inside; }));
+      logFile = listener.logFile;
+    }
+    EXPECT_EQ(world.path("logged/50%d off.xmp"), contentsOf(logFile)) << logFile;
+    {
+      std::lock_guard<std::mutex> guard(listener.lock);
+      listener.released = true;
+      listener.changed.notify_all();
+    }
+    step.join();
+    EXPECT_FALSE(fs::exists(logFile));
+    listener.unregisterFrom(static_cast<CCataloger*>(cataloger));
   });
 }
