@@ -58,6 +58,8 @@ constexpr _GUID kCountAssets = {0xC50D5C35, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0
 // b.txt"...; events come from several threads.
 class RunEventRecorder : public CCatalogingListener {
  public:
+  int catalogingStarted(const long long&, const _GUID&, tCatalogingPurpose) override { return push("started"); }
+  int catalogingFinished(const long long&, const _GUID&, int32) override { return push("finished"); }
   int countingAssets(const long long&, const _GUID&, unsigned total) override {
     return push("counting " + std::to_string(total));
   }
@@ -261,6 +263,31 @@ TEST(CatalogingRun, TheWalkDecidesEachAssetOnceAndIgnoresTheSideCar) {
       listener.unregisterFrom(static_cast<CCataloger*>(cataloger));
     }
     uerEndCollectingErrors();
+  });
+}
+
+// A run needs a catalog; one over a folder with nothing in it still
+// begins with its started event and ends with its finished one.
+TEST(CatalogingRun, ARunIsFramedByItsStartedAndFinishedEvents) {
+  inCatalogingWorld([](ActionsWorld& world) {
+    CatalogingScope scope(world);
+    CInterfacePtr<CCustomAssetCollection> assets;
+    ASSERT_EQ(1, CCustomAssetCollection::newObject(world.session, &assets)) << takeError();
+    ASSERT_EQ(1, assets->add(world.asset("empty/")));
+    RunEventRecorder listener;
+    CInterfacePtr<IOrvanErrorList> errors;
+    EXPECT_EQ(0, CCataloger::catalogAssets(kRun, assets, nullptr, CXString(), CXString(), CXString(), 0,
+                                           CStdSet<int>(), &listener, &errors));
+    EXPECT_EQ(unsigned(kNotAllowed), takeError());
+    EXPECT_TRUE(listener.taken().empty());
+
+    CCataloger::catalogAssets(kRun, assets, scope.catalog, CXString(), CXString(), CXString(), 0, CStdSet<int>(),
+                              &listener, &errors);
+    takeError();
+    const std::vector<std::string> events = listener.taken();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ("started", events.front());
+    EXPECT_EQ("finished", events.back());
   });
 }
 
