@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "CAppEnv.h"
@@ -84,8 +84,8 @@ int CCataloger::processQueueEntry(CCatalogingThread* thread, const CAssetQueueEn
       !access) {
     return 0;
   }
-  std::unique_ptr<CStepLogFile> log;
-  if (m_logCatalogingAsset) log.reset(new CStepLogFile(access));
+  std::optional<CStepLogFile> log;
+  if (m_logCatalogingAsset) log.emplace(access);
   CInterfacePtr<CItemCollection> collection;
   if (!thread->getWorkItemCollection(catalogID, &collection)) return 0;
   return item ? updateSingleQueueAsset(collection, access, second, item)
