@@ -6,11 +6,6 @@
 
 #include "uerErrors.h"
 
-int CCataloger::catalogAssets(const _GUID&, CAssetCollection*, CCatalog*, const CXString&, const CXString&,
-                              const CXString&, u32, const CStdSet<int>&, CCatalogingListener*, IOrvanErrorList**) {
-  return uerNoError(int(kcomNotImplemented));
-}
-
 int CCataloger::updateItems(const _GUID&, CItemCollection*, const CStdSet<int>&, const CXString&, const CXString&,
                             u32, const CStdSet<_GUID>*, CCatalogingListener*, IOrvanErrorList**) {
   return uerNoError(int(kcomNotImplemented));
