@@ -23,6 +23,8 @@
 #include "CCthRecursiveLock.h"
 #include "CCthSimpleLock.h"
 #include "CStdMap.h"
+#include "CStdPtrSet.h"
+#include "CStdPtrVector.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "CUpdateSourceBase.h"
@@ -34,6 +36,7 @@
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
 #include "PtrReference.h"
+#include "ReferencedAssetEntry.h"
 #include "ThreadErrorManager.h"
 #include "WorkManager.h"
 
@@ -405,6 +408,51 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int registerUpdateInterface(const _GUID& iid, IUnknown* listener) override;
   int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) override;
 
+  // ---- Building new records (on a cataloging thread)
+  // Builds the new, unsaved record of `access` (copied first into the
+  // entry's collection folder where that applies) through `collection`,
+  // filled by the filters, stores and bridges and the run itself, with its
+  // link to the container `containerVirtualItemID` (-1: none). `reference`
+  // (may be null) is the asset's reference when the caller has it. The
+  // copies made are appended to `copies` on success and deleted on failure.
+  int addAssetToCatalog(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
+                        CAssetReference* reference, int virtualItemID, int containerVirtualItemID,
+                        const _GUID& relation, int containerWasCopied, CItem** item,
+                        CStdPtrVector<IAssetAccess*>* copies);
+  // Writes the record name, user and dates through `tag`; with `item`
+  // (updates) also refreshes an unedited record name and rebuilds the
+  // version history.
+  int readAssetInformation(CCatalogEntry* entry, IAssetAccess* access, IAssetInformation* tag, CItem* item);
+  // Writes the original-asset fields of a copy from `original`; `contentID`
+  // (may be null) gets the original's content MD5 text.
+  int readOriginalCatalogingAssetInfo(CCatalogEntry* entry, IAssetAccess* original, IAssetInformation* tag,
+                                      CXString* contentID);
+  // The values computed from what the record holds: thumbnail statistics
+  // and rotation, pixel sizes, the template (when `applyFieldList`), the
+  // content ID (`contentID` when not empty) and the document name.
+  int postProcessAssetInformation(CCatalogEntry* entry, CItemCollection* collection, IAssetInformation* tag,
+                                  CItem* item, int applyFieldList, IAssetAccess* access, const CXString& contentID);
+  int createAssetReferenceFromIAssetAccess(CCatalogEntry* entry, IAssetAccess* access, int flag,
+                                           CAssetReference** reference);
+
+  // ---- Storing records (on the run's owning thread)
+  // Stores the records of the item queue until the run's threads are idle
+  // and the queue is empty, then catalogs the referenced assets reported
+  // meanwhile at `depth` + 1. 0 when an internal step failed.
+  int startItemProcessing(unsigned depth);
+  // Stores or drops the next record of the item queue; sources to delete at
+  // the end go to `copied`. 0 when the queue was empty or the record failed.
+  int processNextItem(CStdPtrSet<IAssetAccess*>* copied);
+  // Adds one link to the record `containerID` (record or virtual ID; -1:
+  // none) under `relation` to `item`, without saving it. Always 1; a
+  // failure leaves the link out.
+  int setXRefContainerAsset(CItemCollection* collection, CItem* item, int containerID, const _GUID& relation,
+                            const CXString& name);
+  // Remembers an asset that a filter reports `recordID` (virtual or real)
+  // references, for cataloging after the main drain; a null access or
+  // record -1 is ignored.
+  int addReferencedAsset(IAssetAccess* access, int catalogID, int recordID);
+
   // ---- The run itself (not built yet: each fails as not implemented)
   int processNextAsset(CCatalogingThread* thread) override;
 
@@ -450,6 +498,10 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CAbortManager m_abortState;
   CCthSimpleLock m_abortLock;
   CUpdateSourceCataloging<CCataloger> m_eventSource;
+  // Assets that filters reported as referenced, taken in batches by the
+  // owning thread.
+  CCthSimpleLock m_referencedAssetsLock;
+  CStdVector<CReferencedAssetEntry> m_referencedAssets;
 };
 
 #endif  // C_CATALOGER_H
