@@ -453,6 +453,35 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // record -1 is ignored.
   int addReferencedAsset(IAssetAccess* access, int catalogID, int recordID);
 
+  // ---- Updating cataloged records and checking in working copies
+  // An update run over `recordIDs` of `collection`: every record's asset is
+  // read again on the cataloging threads and the refreshed records are
+  // stored on the calling thread. A record whose asset cannot be had fails
+  // alone; one that cannot be loaded ends the run, which then fails without
+  // storing. `listener` and `errors` may be null.
+  static int updateItems(const _GUID& runID, CItemCollection* collection, const CStdSet<int>& recordIDs,
+                         const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
+                         const CStdSet<_GUID>* fields, CCatalogingListener* listener, IOrvanErrorList** errors);
+  // One work-queue entry of an update run, on a cataloging thread: the
+  // refreshed record is queued for storing as updated.
+  int updateSingleQueueAsset(CItemCollection* collection, IAssetAccess* access, IAssetAccess* secondAccess,
+                             CItem* record);
+  // Refreshes `record` from `access` unless it is up to date, and links it to
+  // its container `containerVirtualID` (-1: none); it is not saved.
+  // `secondAccess`, `reference` and `upToDate` may be null.
+  int updateAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
+                           IAssetAccess* secondAccess, CAssetReference* reference, bool subAssetsWanted,
+                           const CXString& modificationID, int* upToDate, int containerVirtualID);
+  // Whether `record` still describes `access`: the stored modification ID
+  // equals `modificationID` and the asset's name is unchanged. A forced
+  // run, or a layout or record without a modification ID, is never up to
+  // date.
+  int checkAssetIsUpToDate(CItem* record, IAssetAccess* access, const CXString& modificationID, int* upToDate);
+  // Checks in the record whose checked-out working copy `access` is, found
+  // through the indexed check-out user or date; `checkedIn` 0 leaves the
+  // asset to be cataloged as new.
+  int tryToCheckInAsset(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access, int* checkedIn);
+
   // ---- The run itself (not built yet: each fails as not implemented)
   int processNextAsset(CCatalogingThread* thread) override;
 
