@@ -42,6 +42,7 @@
 
 class CAppEnv;
 class CAsset;
+class CAssetCollection;
 class CAssetReference;
 class CCatalog;
 class CItem;
@@ -481,6 +482,11 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // through the indexed check-out user or date; `checkedIn` 0 leaves the
   // asset to be cataloged as new.
   int tryToCheckInAsset(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access, int* checkedIn);
+  // The cataloging pipeline's counting of one asset with its contents and
+  // queuing of a container's contents.
+  int countAssetsToBeCataloged(CAppEnv* appEnv, CAssetCollection* collection);
+  int addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container, int containerVirtualID, int containerWasCopied,
+                              int catalogID);
 
   // ---- The run itself (not built yet: each fails as not implemented)
   int processNextAsset(CCatalogingThread* thread) override;
@@ -504,6 +510,27 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item);
   // Shuts the item queue down and stops the work manager.
   int stopRun();
+  // The frame of an update run (events, error collection, storing and the
+  // unlinking of members that left their containers) around `queue`, which
+  // starts the threads and queues the records of the collection's entry.
+  template <class Queue>
+  int runUpdate(CItemCollection* collection, CCatalogingListener* listener, IOrvanErrorList** errors, Queue queue);
+  int queueRecordsForUpdate(CCatalogEntry* entry, const CStdSet<int>& recordIDs);
+  int queueRecordForUpdate(CCatalogEntry* entry, CItem* record, CAsset* asset, CAsset* secondAsset);
+  // Queues one asset of an update, counted with its contents under flag
+  // 0x10.
+  int queueAssetForUpdate(CCatalogEntry* entry, CAsset* asset, IAssetAccess* access, IAssetAccess* secondAccess,
+                          CItem* record);
+  // Counts one more record and tells the listeners, when the run counts.
+  int countRecordForUpdate(CCatalogEntry* entry);
+  // Collects the pending error under the name of `access` or `record` and
+  // fires the failed event for the record.
+  int reportUpdateFailure(IAssetAccess* access, CItem* record);
+  // The linked fields of `record` emptied before it is read again.
+  int clearLinkedFields(CItemCollection* collection, CItem* record);
+  // Reads `record` again from `access` through a new updating tag.
+  int rereadRecord(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
+                   IAssetAccess* secondAccess, CAssetReference* reference);
   // Whether a counting event is due now, moving the next allowed time on.
   bool countingEventDue(bool force);
   // The run handle of the hooks.
