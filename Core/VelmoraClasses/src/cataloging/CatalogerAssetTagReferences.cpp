@@ -198,7 +198,8 @@ int CCatalogerAssetTag::startSettingReferencedAssets(int* allowed, CAssetXRefFie
   }
   if (!*allowed) return 1;
   CInterfacePtr<CAssetXRefFieldValue> value;
-  if (!m_item || !m_item->getAssetXRefValue(g_fidContainedAssets, &value)) return 0;
+  if (!m_item) return uerNoError(kMissingMember);
+  if (!m_item->getAssetXRefValue(g_fidContainedAssets, &value)) return 0;
   if (m_referencedAssetsSourceID != m_recordSourceID && !value->removeAllReferences(ID_AssetRelationReferences))
     return 0;
   if (catalogMissing) {
