@@ -19,6 +19,7 @@
 #include "IOrvanErrorInfo.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "cataloging/CatalogingEventRecorder.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "items/ItemSaveTestSupport.h"
 #include "uerErrors.h"
@@ -26,50 +27,6 @@
 namespace {
 
 constexpr _GUID kRun = {0x5EED0168, 0x0002, 0x0003, {0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B}};
-
-// Every event as a line of text, from any thread.
-class EventRecorder : public CCatalogingListener {
- public:
-  int catalogingStarted(const long long&, const _GUID& run, tCatalogingPurpose purpose) override {
-    return note("started " + std::to_string(purpose) + (run == kRun ? "" : " of another run"));
-  }
-  int catalogingFinished(const long long&, const _GUID&, int32 cancelled) override {
-    return note("finished " + std::to_string(cancelled));
-  }
-  int countingAssets(const long long&, const _GUID&, unsigned total) override {
-    return note("counting " + std::to_string(total));
-  }
-  int assetAdded(const long long&, const _GUID&, unsigned count, const CXString& name, int32 id) override {
-    return note("added " + std::to_string(count) + " " + utf8Of(name) + " " + std::to_string(id));
-  }
-  int assetUpdated(const long long&, const _GUID&, unsigned count, const CXString& name, int32 id) override {
-    return note("updated " + std::to_string(count) + " " + utf8Of(name) + " " + std::to_string(id));
-  }
-  int assetIgnored(const long long&, const _GUID&, unsigned count, const CXString& name) override {
-    return note("ignored " + std::to_string(count) + " " + utf8Of(name));
-  }
-  int assetFailed(const long long&, const _GUID&, unsigned count, const CXString& name,
-                  const CXString& error) override {
-    return note("failed " + std::to_string(count) + " " + utf8Of(name) + ": " + utf8Of(error));
-  }
-
-  std::vector<std::string> take() {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    std::vector<std::string> lines;
-    lines.swap(m_lines);
-    return lines;
-  }
-
- private:
-  int note(const std::string& line) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_lines.push_back(line);
-    return 1;
-  }
-
-  std::mutex m_mutex;
-  std::vector<std::string> m_lines;
-};
 
 // A catalog of one record and a cataloger into it, its events recorded.
 struct ProgressScope : OneItem {
@@ -99,7 +56,7 @@ struct ProgressScope : OneItem {
   }
 
   CInterfacePtr<CCataloger> cataloger;
-  EventRecorder events;
+  EventRecorder events{kRun};
 };
 
 // An access with a name, optionally in a container, counted on the stack.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "uStringUtils.h"
 // After uStringUtils.h, whose text functions it uses.
 #include "assetrefs/ResolutionDoubles.h"
+#include "cataloging/CatalogingEventRecorder.h"
 #include "items/ItemSaveTestSupport.h"
 #include "session/AssetStoreDoubles.h"
 
@@ -33,31 +33,13 @@ namespace {
 
 constexpr _GUID kRun = {0x5EED0172, 0x0001, 0x0002, {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}};
 
-// The purposes of the runs and the names of the failed assets.
-class UpdateEvents : public CCatalogingListener {
- public:
-  int catalogingStarted(const long long&, const _GUID&, tCatalogingPurpose purpose) override {
-    return note("started " + std::to_string(purpose));
-  }
-  int assetFailed(const long long&, const _GUID&, unsigned, const CXString& name, const CXString&) override {
-    return note("failed " + utf8Of(name));
-  }
-
-  std::vector<std::string> lines() {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_lines;
-  }
-
- private:
-  int note(const std::string& line) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_lines.push_back(line);
-    return 1;
-  }
-
-  std::mutex m_mutex;
-  std::vector<std::string> m_lines;
-};
+// The event lines that begin with `prefix`.
+std::vector<std::string> linesStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines)
+    if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
+  return out;
+}
 
 // Three records referring to a.tif, b.tif and c.tif, each cataloged with
 // the modification ID "m1" under its file's name.
@@ -171,11 +153,16 @@ TEST(CatalogerUpdates, ARecordWhoseAssetIsGoneFailsAloneUnderItsName) {
     std::filesystem::remove(scope.folder.path("b.tif"));
     CStdSet<int> records;
     for (int id : scope.ids) records.add(id);
-    UpdateEvents events;
+    EventRecorder events{kRun};
     CInterfacePtr<IOrvanErrorList> errors;
     CCataloger::updateItems(kRun, scope.collection, records, CXString(), CXString(), 0, nullptr, &events, &errors);
     uerResetError();
-    EXPECT_EQ((std::vector<std::string>{"started 1", "failed b.tif"}), events.lines());
+    const std::vector<std::string> lines = events.take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("started 1", lines.front());
+    const std::vector<std::string> failed = linesStarting(lines, "failed ");
+    ASSERT_EQ(1u, failed.size());
+    EXPECT_NE(std::string::npos, failed[0].find(" b.tif: ")) << failed[0];
     ASSERT_TRUE(errors);
     unsigned count = 0;
     ASSERT_EQ(kcomSuccess, errors->countErrors(&count));
@@ -197,13 +184,11 @@ TEST(CatalogerUpdates, ARecordThatCannotBeLoadedEndsTheRun) {
     CStdSet<int> records;
     records.add(scope.ids[0] + 1000);
     records.add(scope.ids[0]);
-    UpdateEvents events;
+    EventRecorder events{kRun};
     EXPECT_EQ(0, CCataloger::updateItems(kRun, scope.collection, records, CXString(), CXString(), 0, nullptr, &events,
                                          nullptr));
     uerResetError();
-    const std::vector<std::string> lines = events.lines();
-    ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ("failed ", lines[1].substr(0, 7));
+    EXPECT_EQ(1u, linesStarting(events.take(), "failed ").size());
 
     EXPECT_EQ(0, CCataloger::updateItem(kRun, nullptr, nullptr, nullptr, CXString(), CXString(), 0, nullptr, nullptr,
                                         nullptr));
