@@ -12,20 +12,27 @@
 #include "CAsset.h"
 #include "CAssetReference.h"
 #include "CCatalog.h"
+#include "CFieldDefinition.h"
 #include "CCataloger.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IAssetStore.h"
+#include "IPack.h"
+#include "ITable.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestStrings.h"
 #include "uStringUtils.h"
 // After uStringUtils.h, whose text functions it uses.
 #include "assetrefs/ResolutionDoubles.h"
+#include "cataloging/AssetTagTestSupport.h"
 #include "cataloging/CatalogingEventRecorder.h"
+#include "catalogs/LocalCatalogTestSupport.h"
+#include "comsComponentsFactory.h"
 #include "items/ItemSaveTestSupport.h"
 #include "session/AssetStoreDoubles.h"
 
@@ -214,5 +221,51 @@ TEST(CatalogerUpdates, NoCheckInWithoutAnIndexedCheckoutField) {
     EXPECT_EQ(0, checkedIn);
     ASSERT_EQ(1, scope.collection->countItems(&after, nullptr));
     EXPECT_EQ(before, after);
+  });
+}
+
+// Before a record is read again, the fields linked on updating are
+// emptied, only those the update names when it names some; a field that
+// is not linked keeps its value.
+TEST(CatalogerUpdates, AReReadEmptiesOnlyTheLinkedFieldsItUpdates) {
+  inChildProcess([] {
+    UpdatesScope scope;
+    ASSERT_TRUE(scope.ready);
+    const std::vector<_GUID> fields = {
+        {0x5EED0172, 0x0100, 0x0001, {0, 0, 0, 0, 0, 0, 0, 1}},
+        {0x5EED0172, 0x0100, 0x0001, {0, 0, 0, 0, 0, 0, 0, 2}},
+        {0x5EED0172, 0x0100, 0x0001, {0, 0, 0, 0, 0, 0, 0, 3}},
+        {0x5EED0172, 0x0100, 0x0001, {0, 0, 0, 0, 0, 0, 0, 4}}};
+    CInterfacePtr<ITable> table = engineTable(scope.client);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const unsigned id = addEngineField(table, fields[i]);
+      CInterfacePtr<IPack> options;
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&options));
+      options->putLong("fFlg"_4cc, i < 3 ? int(kFieldFlagLinkOnUpdate) : 0);
+      setEngineFieldOptions(table, id, options);
+    }
+    CInterfacePtr<CItem> record = storedItem(scope.collection, scope.ids[0]);
+    for (const _GUID& field : fields) ASSERT_EQ(1, record->setStringValue(field, CXString("kept"))) << takeError();
+    ASSERT_EQ(1, record->save()) << takeError();
+
+    CStdSet<_GUID> updated;
+    updated.add(fields[0]);
+    updated.add(fields[2]);
+    updated.add(fields[3]);
+    CInterfacePtr<CCataloger> cataloger;
+    ASSERT_EQ(1, CCataloger::newObject(kRun, kCatalogingUpdate, scope.catalog, CXString(), CXString(), CXString(),
+                                       kCatalogingForce, CStdSet<int>(), &updated, &cataloger))
+        << takeError();
+    CCatalogEntry entry;
+    ASSERT_EQ(1, cataloger->getCatalogEntryFromCollection(scope.collection, &entry)) << takeError();
+    // What the reads after the emptying write is not asked here: the test
+    // stores and filters write nothing.
+    cataloger->updateAssetInCatalog(&entry, scope.collection, record, scope.access("a.tif"), nullptr, nullptr, false,
+                                    CXString(), nullptr, -1);
+    uerResetError();
+    EXPECT_EQ("<none>", textIn(record, fields[0]));
+    EXPECT_EQ("kept", textIn(record, fields[1])) << "linked, but not updated";
+    EXPECT_EQ("<none>", textIn(record, fields[2]));
+    EXPECT_EQ("kept", textIn(record, fields[3])) << "updated, but not linked";
   });
 }
