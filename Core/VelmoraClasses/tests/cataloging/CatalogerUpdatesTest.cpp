@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CAsset.h"
+#include "CAssetXRefFieldValue.h"
 #include "CAssetReference.h"
 #include "CCatalog.h"
 #include "CFieldDefinition.h"
@@ -267,5 +268,37 @@ TEST(CatalogerUpdates, AReReadEmptiesOnlyTheLinkedFieldsItUpdates) {
     EXPECT_EQ("kept", textIn(record, fields[1])) << "linked, but not updated";
     EXPECT_EQ("<none>", textIn(record, fields[2]));
     EXPECT_EQ("kept", textIn(record, fields[3])) << "updated, but not linked";
+  });
+}
+
+// The contained-assets field loses only the references a filter reported
+// when its record is read again; its links to contained assets stay.
+TEST(CatalogerUpdates, AReReadKeepsTheContainedAssetLinks) {
+  inChildProcess([] {
+    UpdatesScope scope;
+    ASSERT_TRUE(scope.ready);
+    CInterfacePtr<CItem> record = storedItem(scope.collection, scope.ids[0]);
+    CInterfacePtr<CAssetXRefFieldValue> links;
+    ASSERT_EQ(1, CAssetXRefFieldValue::newObject(&links));
+    ASSERT_EQ(1, links->addReference(ID_AssetRelationContains, scope.ids[1], CXString("b.tif")));
+    ASSERT_EQ(1, links->addReference(ID_AssetRelationReferences, scope.ids[2], CXString("c.tif")));
+    ASSERT_EQ(1, record->setAssetXRefValue(g_fidContainedAssets, links)) << takeError();
+    ASSERT_EQ(1, record->save()) << takeError();
+
+    CInterfacePtr<CCataloger> cataloger = scope.cataloger(kCatalogingForce);
+    ASSERT_TRUE(cataloger);
+    CCatalogEntry entry;
+    ASSERT_EQ(1, cataloger->getCatalogEntryFromCollection(scope.collection, &entry)) << takeError();
+    cataloger->updateAssetInCatalog(&entry, scope.collection, record, scope.access("a.tif"), nullptr, nullptr, false,
+                                    CXString(), nullptr, -1);
+    uerResetError();
+    CInterfacePtr<CAssetXRefFieldValue> after;
+    CStdSet<int> contained, referenced;
+    ASSERT_EQ(1, record->getAssetXRefValue(g_fidContainedAssets, &after)) << takeError();
+    ASSERT_EQ(1, after->getReferences(ID_AssetRelationContains, &contained));
+    ASSERT_EQ(1, after->getReferences(ID_AssetRelationReferences, &referenced));
+    EXPECT_EQ(1u, contained.size());
+    EXPECT_EQ(1, contained.contains(scope.ids[1]));
+    EXPECT_EQ(0u, referenced.size());
   });
 }
