@@ -82,8 +82,10 @@ struct ReferencesScope : TagScope {
   ReferencesScope() : source(referencingFields()), other(referencingFields()) {}
 
   // A tag over the record (kept in `held`) with module A's source
-  // attached, asked for its referenced assets.
+  // attached, asked in the cross-platform client for its referenced
+  // assets.
   CInterfacePtr<IReferencedAssets> references(tCatalogerAssetTagPurpose purpose = kCatalogerAssetTagUpdating) {
+    becomeCrossPlatformClient();
     held = tag(purpose);
     if (!held) return CInterfacePtr<IReferencedAssets>();
     TagScope::attach(held, kModuleA, &source);
@@ -127,7 +129,6 @@ TEST(AssetTagReferences, AnotherSourceReplacesTheReferencesOfTheFirst) {
   inChildProcess([] {
     ReferencesScope scope;
     ASSERT_TRUE(scope.item);
-    becomeCrossPlatformClient();
     CInterfacePtr<IReferencedAssets> references = scope.references();
     ASSERT_TRUE(references);
     std::u16string keep;
@@ -150,7 +151,6 @@ TEST(AssetTagReferences, ReferencedRecordsPackRecordsLocalReferencesOrNothing) {
   inChildProcess([] {
     ReferencesScope scope;
     ASSERT_TRUE(scope.item);
-    becomeCrossPlatformClient();
     CInterfacePtr<IReferencedAssets> references = scope.references();
     ASSERT_TRUE(references);
 
@@ -203,7 +203,6 @@ TEST(AssetTagReferences, ATagThatMayNotWriteTheFieldIgnoresReports) {
   inChildProcess([] {
     ReferencesScope scope;
     ASSERT_TRUE(scope.item);
-    becomeCrossPlatformClient();
     CInterfacePtr<IReferencedAssets> references = scope.references(kCatalogerAssetTagSavingMetadata);
     ASSERT_TRUE(references);
     std::u16string keep;
