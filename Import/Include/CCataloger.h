@@ -337,18 +337,18 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
                            const CXString& tableName, const CXString& assetHandlingSetName,
                            const CXString& permissionTemplateName, u32 flags, const CStdSet<int>& categoryIDs,
                            CCatalogingListener* listener, IOrvanErrorList** errors);
-  // Re-reads the records of `recordIDs` in `collection` from their own
-  // assets. Comes with the updating of cataloged assets; until then it
-  // fails as not implemented (error 0x80000001).
+  // An update run over `recordIDs` of `collection`: every record's asset is
+  // read again on the cataloging threads and the refreshed records are
+  // stored on the calling thread. A record whose asset cannot be had fails
+  // alone; one that cannot be loaded ends the run, which then fails without
+  // storing. `listener` and `errors` may be null.
   static int updateItems(const _GUID& runID, CItemCollection* collection, const CStdSet<int>& recordIDs,
                          const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
                          const CStdSet<_GUID>* fields, CCatalogingListener* listener, IOrvanErrorList** errors);
 
   // Re-reads `item` from `asset` (none: the item's asset reference), with
   // `newAsset` (may be null) as its new content, as the run `runID`, whose
-  // events reach `listener` (may be null). Comes with the updating of
-  // cataloged assets; until then it fails as not implemented (error
-  // 0x80000001).
+  // events reach `listener` (may be null); error 28 without an item.
   static int updateItem(const _GUID& runID, CItem* item, CAsset* asset, CAsset* newAsset,
                         const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
                         const CStdSet<_GUID>* fields, CCatalogingListener* listener, IOrvanErrorList** errors);
@@ -474,6 +474,28 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CWorkManager& workManager() { return m_workManager; }
   CAXRManager& axrManager() { return m_axrManager; }
 
+
+  // ---- Updating cataloged records and checking in working copies
+  // One work-queue entry of an update run, on a cataloging thread: the
+  // refreshed record is queued for storing as updated.
+  int updateSingleQueueAsset(CItemCollection* collection, IAssetAccess* access, IAssetAccess* secondAccess,
+                             CItem* record);
+  // Refreshes `record` from `access` unless it is up to date, and links it to
+  // its container `containerVirtualID` (-1: none); it is not saved.
+  // `secondAccess`, `reference` and `upToDate` may be null.
+  int updateAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
+                           IAssetAccess* secondAccess, CAssetReference* reference, bool subAssetsWanted,
+                           const CXString& modificationID, int* upToDate, int containerVirtualID);
+  // Whether `record` still describes `access`: the stored modification ID
+  // equals `modificationID` and the asset's name is unchanged. A forced
+  // run, or a layout or record without a modification ID, is never up to
+  // date.
+  int checkAssetIsUpToDate(CItem* record, IAssetAccess* access, const CXString& modificationID, int* upToDate);
+  // Checks in the record whose checked-out working copy `access` is, found
+  // through the indexed check-out user or date; `checkedIn` 0 leaves the
+  // asset to be cataloged as new.
+  int tryToCheckInAsset(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access, int* checkedIn);
+
   // ---- The run itself
   // The counting pass: adds every asset that gets a record of its own to
   // the total, entering containers and folders unless the run's flags say
@@ -505,14 +527,6 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container, int containerVirtualItemID,
                               int containerWasCopied, int catalogID);
 
-  // Record building, storing and updating
-  int tryToCheckInAsset(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access, int* checkedIn);
-  int updateAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
-                           IAssetAccess* secondAccess, CAssetReference* reference, bool subAssetsWanted,
-                           const CXString& modificationID, int* upToDate, int containerVirtualID);
-  int updateSingleQueueAsset(CItemCollection* collection, IAssetAccess* access, IAssetAccess* secondAccess,
-                             CItem* record);
-
  private:
   CCataloger();
 
@@ -532,6 +546,27 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item);
   // Shuts the item queue down and stops the work manager.
   int stopRun();
+  // The frame of an update run (events, error collection, storing and the
+  // unlinking of members that left their containers) around `queue`, which
+  // starts the threads and queues the records of the collection's entry.
+  template <class Queue>
+  int runUpdate(CItemCollection* collection, CCatalogingListener* listener, IOrvanErrorList** errors, Queue queue);
+  int queueRecordsForUpdate(CCatalogEntry* entry, const CStdSet<int>& recordIDs);
+  int queueRecordForUpdate(CCatalogEntry* entry, CItem* record, CAsset* asset, CAsset* secondAsset);
+  // Queues one asset of an update, counted with its contents under flag
+  // 0x10.
+  int queueAssetForUpdate(CCatalogEntry* entry, CAsset* asset, IAssetAccess* access, IAssetAccess* secondAccess,
+                          CItem* record);
+  // Counts one more record and tells the listeners, when the run counts.
+  int countRecordForUpdate(CCatalogEntry* entry);
+  // Collects the pending error under the name of `access` or `record` and
+  // fires the failed event for the record.
+  int reportUpdateFailure(IAssetAccess* access, CItem* record);
+  // The linked fields of `record` emptied before it is read again.
+  int clearLinkedFields(CItemCollection* collection, CItem* record);
+  // Reads `record` again from `access` through a new updating tag.
+  int rereadRecord(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
+                   IAssetAccess* secondAccess, CAssetReference* reference);
   // Whether a counting event is due now, moving the next allowed time on.
   bool countingEventDue(bool force);
   // The run handle of the hooks.
