@@ -30,6 +30,7 @@
 #include "CUpdateSourceBase.h"
 #include "CXString.h"
 #include "CatalogingListener.h"
+#include "EnteredFolders.h"
 #include "IAssetAccess.h"
 #include "ItemIdentifier.h"
 #include "ItemQueue.h"
@@ -330,24 +331,24 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
 
   // One complete cataloging run of `assets` into `catalog`'s `tableName`,
   // whose events reach `listener` (may be null) and whose collected errors
-  // go to *errors (may be null). Comes with the cataloging pipeline; until
-  // then it fails as not implemented (error 0x80000001).
+  // go to *errors (may be null). Succeeds also when assets failed, were
+  // canceled or the run was aborted; error 28 without a catalog.
   static int catalogAssets(const _GUID& runID, CAssetCollection* assets, CCatalog* catalog,
                            const CXString& tableName, const CXString& assetHandlingSetName,
                            const CXString& permissionTemplateName, u32 flags, const CStdSet<int>& categoryIDs,
                            CCatalogingListener* listener, IOrvanErrorList** errors);
-  // Re-reads the records of `recordIDs` in `collection` from their own
-  // assets. Comes with the updating of cataloged assets; until then it
-  // fails as not implemented (error 0x80000001).
+  // An update run over `recordIDs` of `collection`: every record's asset is
+  // read again on the cataloging threads and the refreshed records are
+  // stored on the calling thread. A record whose asset cannot be had fails
+  // alone; one that cannot be loaded ends the run, which then fails without
+  // storing. `listener` and `errors` may be null.
   static int updateItems(const _GUID& runID, CItemCollection* collection, const CStdSet<int>& recordIDs,
                          const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
                          const CStdSet<_GUID>* fields, CCatalogingListener* listener, IOrvanErrorList** errors);
 
   // Re-reads `item` from `asset` (none: the item's asset reference), with
   // `newAsset` (may be null) as its new content, as the run `runID`, whose
-  // events reach `listener` (may be null). Comes with the updating of
-  // cataloged assets; until then it fails as not implemented (error
-  // 0x80000001).
+  // events reach `listener` (may be null); error 28 without an item.
   static int updateItem(const _GUID& runID, CItem* item, CAsset* asset, CAsset* newAsset,
                         const CXString& assetHandlingSet, const CXString& permissionTemplate, u32 flags,
                         const CStdSet<_GUID>* fields, CCatalogingListener* listener, IOrvanErrorList** errors);
@@ -473,8 +474,58 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CWorkManager& workManager() { return m_workManager; }
   CAXRManager& axrManager() { return m_axrManager; }
 
-  // ---- The run itself (not built yet: each fails as not implemented)
+
+  // ---- Updating cataloged records and checking in working copies
+  // One work-queue entry of an update run, on a cataloging thread: the
+  // refreshed record is queued for storing as updated.
+  int updateSingleQueueAsset(CItemCollection* collection, IAssetAccess* access, IAssetAccess* secondAccess,
+                             CItem* record);
+  // Refreshes `record` from `access` unless it is up to date, and links it to
+  // its container `containerVirtualID` (-1: none); it is not saved.
+  // `secondAccess`, `reference` and `upToDate` may be null.
+  int updateAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
+                           IAssetAccess* secondAccess, CAssetReference* reference, bool subAssetsWanted,
+                           const CXString& modificationID, int* upToDate, int containerVirtualID);
+  // Whether `record` still describes `access`: the stored modification ID
+  // equals `modificationID` and the asset's name is unchanged. A forced
+  // run, or a layout or record without a modification ID, is never up to
+  // date.
+  int checkAssetIsUpToDate(CItem* record, IAssetAccess* access, const CXString& modificationID, int* upToDate);
+  // Checks in the record whose checked-out working copy `access` is, found
+  // through the indexed check-out user or date; `checkedIn` 0 leaves the
+  // asset to be cataloged as new.
+  int tryToCheckInAsset(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access, int* checkedIn);
+
+  // ---- The run itself
+  // The counting pass: adds every asset that gets a record of its own to
+  // the total, entering containers and folders unless the run's flags say
+  // otherwise, and fires the final counting event. Nothing when the run does
+  // not count.
+  int countAssetsToBeCataloged(CAppEnv* appEnv, CAssetCollection* assets);
+  // Counts `access` and what it contains; a folder already entered is not
+  // entered again.
+  int countAssetsToBeCataloged(CAppEnv* appEnv, IAssetAccess* access);
+  // One step of a cataloging thread: the next work-queue entry, read into a
+  // record for the item queue, or its contents queued. 0 when the queue was
+  // empty or the step failed.
   int processNextAsset(CCatalogingThread* thread) override;
+  // A new asset of the work queue through `collection`, the thread's own:
+  // side-cars are ignored, checked-out working copies checked in, files and
+  // packages cataloged (with their contents queued unless the flags say
+  // otherwise), folders only entered.
+  int catalogSingleQueueAsset(CItemCollection* collection, IAssetAccess* access, int containerVirtualItemID,
+                              const _GUID& relation, int containerWasCopied);
+  // The duplicate decision for `access` and the add or update it leads to;
+  // hands out the record with `method` (added, updated or ignored) and
+  // appends the copies made to `copies`. A failure is collected under the
+  // asset's name and fired as failed (not after a user cancel).
+  int catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
+                         int virtualItemID, int containerVirtualItemID, const _GUID& relation, int containerWasCopied,
+                         CItem** item, assetProcessingMethod* method, CStdPtrVector<IAssetAccess*>* copies);
+  // Queues the assets that `container` contains (no others it relates to);
+  // 1 when no parser opens for it or it is a folder already entered.
+  int addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container, int containerVirtualItemID,
+                              int containerWasCopied, int catalogID);
 
  private:
   CCataloger();
@@ -495,10 +546,52 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item);
   // Shuts the item queue down and stops the work manager.
   int stopRun();
+  // The frame of an update run (events, error collection, storing and the
+  // unlinking of members that left their containers) around `queue`, which
+  // starts the threads and queues the records of the collection's entry.
+  template <class Queue>
+  int runUpdate(CItemCollection* collection, CCatalogingListener* listener, IOrvanErrorList** errors, Queue queue);
+  int queueRecordsForUpdate(CCatalogEntry* entry, const CStdSet<int>& recordIDs);
+  int queueRecordForUpdate(CCatalogEntry* entry, CItem* record, CAsset* asset, CAsset* secondAsset);
+  // Queues one asset of an update, counted with its contents under flag
+  // 0x10.
+  int queueAssetForUpdate(CCatalogEntry* entry, CAsset* asset, IAssetAccess* access, IAssetAccess* secondAccess,
+                          CItem* record);
+  // Counts one more record and tells the listeners, when the run counts.
+  int countRecordForUpdate(CCatalogEntry* entry);
+  // Collects the pending error under the name of `access` or `record` and
+  // fires the failed event for the record.
+  int reportUpdateFailure(IAssetAccess* access, CItem* record);
+  // The linked fields of `record` emptied before it is read again.
+  int clearLinkedFields(CItemCollection* collection, CItem* record);
+  // Reads `record` again from `access` through a new updating tag.
+  int rereadRecord(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
+                   IAssetAccess* secondAccess, CAssetReference* reference);
   // Whether a counting event is due now, moving the next allowed time on.
   bool countingEventDue(bool force);
   // The run handle of the hooks.
   long long runHandle() const { return reinterpret_cast<long long>(this); }
+  // Step 7 of a run: every asset of the collection into the work queue,
+  // until the run ends early.
+  int queueAssets(CAssetCollection* assets, int catalogID);
+  // The steps of one work-queue entry between taking it and handing its
+  // errors to the run.
+  int processQueueEntry(CCatalogingThread* thread, const CAssetQueueEntry& entry);
+  // Whether the run ended early, read without fail.
+  bool runEnded();
+  bool userCanceled();
+  // The existing records in `found` handled by `action`, or a new record.
+  int decideDuplicate(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
+                      const CStdSet<int>& found, int viaOriginal, const CXString& modificationID, int action,
+                      int containerVirtualItemID, const _GUID& relation, CItem** item,
+                      assetProcessingMethod* method);
+  int keepDuplicates(CItemCollection* collection, const CStdSet<int>& found, int containerVirtualItemID,
+                     const _GUID& relation, const CCatalogEntry& entry, CItem** item);
+  int refreshDuplicates(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
+                        const CStdSet<int>& found, int viaOriginal, const CXString& modificationID,
+                        int containerVirtualItemID, CItem** item, assetProcessingMethod* method);
+  int refreshDuplicate(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
+                       int viaOriginal, const CXString& modificationID, int containerVirtualItemID, int* upToDate);
 
   _GUID m_runID = {};
   tCatalogingPurpose m_purpose = 0;
@@ -547,6 +640,11 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // owning thread.
   CCthSimpleLock m_referencedAssetsLock;
   CStdVector<CReferencedAssetEntry> m_referencedAssets;
+
+  // The folders the counting pass and the queuing have entered, so that
+  // links between folders never make either endless.
+  CEnteredFolders m_countedFolders;
+  CEnteredFolders m_queuedFolders;
 };
 
 #endif  // C_CATALOGER_H

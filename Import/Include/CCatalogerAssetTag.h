@@ -33,9 +33,9 @@
 //
 // Its options answer whether the catalog keeps category names unique.
 //
-// The tag's own field support,
-// referenced assets and pictures come with later work: their interfaces
-// are not answered (0x80000004) and a picture write fails with error 8001.
+// Referenced assets and records (IReferencedAssets) go into the record's
+// contained-assets field under the relation "references"; the interface is
+// answered only for a remote catalog or in the cross-platform client.
 
 #ifndef C_CATALOGER_ASSET_TAG_H
 #define C_CATALOGER_ASSET_TAG_H
@@ -51,16 +51,20 @@
 #include "ICategoryList.h"
 #include "IFieldSupport.h"
 #include "IQuery.h"
+#include "IReferencedAssets.h"
+#include "IURICollection.h"
 #include "OrvanGUID.h"
 #include "intf_IOptions.h"
 
 class CAllCategoriesItemCollection;
 class CAppEnv;
+class CAssetXRefFieldValue;
 class CCatalog;
 class CCataloger;
 class CCategoryItem;
 class CCategoryItemCollection;
 class CItem;
+class CItemCollection;
 class CLayout;
 class CRecordItem;
 class IUnsortedIDList;
@@ -127,6 +131,32 @@ class CCatalogerAssetTag : public COrvanTarget {
   int initialize(const CXString& assetHandlingSetName, const CXString& permissionTemplateName, CCatalog* catalog,
                  CItem* item, int virtualItemID, tCatalogerAssetTagPurpose purpose, CCataloger* cataloger,
                  const CStdSet<_GUID>* fieldRestriction);
+
+  // The interfaces of the tag, IReferencedAssets only for a remote catalog
+  // or in the cross-platform client (kcomNoInterface otherwise).
+  tResultCode queryInterface(const _GUID& iid, void** out);
+
+  // ---- Referenced assets and records (CatalogerAssetTagReferences.cpp)
+
+  int setReferencedAssets(IAssetAccessCollection* assets);
+  int setReferencedRecords(IPack* records);
+  int addReferencedAsset(IAssetAccess* asset);
+  int addReferencedRecord(const CXString& name, int recordID);
+  // Whether the contained-assets field may be set (`allowed`); when it may,
+  // the record's references of that field, with those of another source
+  // than the attached one removed, and (`catalogMissing`, may be null)
+  // whether assets the catalog lacks are to be cataloged.
+  int startSettingReferencedAssets(int* allowed, CAssetXRefFieldValue** references, int* catalogMissing);
+  // Stores `references` into the record.
+  int endSettingReferencedAssets(CAssetXRefFieldValue* references);
+  // appendReferencedAssetToCatalog for each asset of `assets`, or for
+  // `asset` alone without a collection.
+  int appendReferencedAssetsToCatalog(CAssetXRefFieldValue* references, IAssetAccessCollection* assets,
+                                      IAssetAccess* asset, int catalogMissing);
+  // References every record of the catalog that holds `asset`; an asset the
+  // catalog lacks goes to the run to be cataloged when `catalogMissing` is
+  // set, and is dropped otherwise.
+  int appendReferencedAssetToCatalog(CAssetXRefFieldValue* references, IAssetAccess* asset, int catalogMissing);
 
   // ---- Information source
 
@@ -478,6 +508,13 @@ class CCatalogerAssetTag : public COrvanTarget {
   tResultCode optionHasValue(_GUID option, int* has) override;
   ORVAN_END_INTERFACE_PART(IOptions)
 
+  ORVAN_BEGIN_INTERFACE_PART(IReferencedAssets, IReferencedAssets)
+  tResultCode setReferencedAssets(IAssetAccessCollection* assets) override;
+  tResultCode setReferencedRecords(IPack* records) override;
+  tResultCode addReferencedAsset(IAssetAccess* asset) override;
+  tResultCode addReferencedRecord(unsigned short* name, void* data, unsigned size, int recordID) override;
+  ORVAN_END_INTERFACE_PART(IReferencedAssets)
+
  protected:
   void OnFinalRelease() override;
 
@@ -567,6 +604,14 @@ class CCatalogerAssetTag : public COrvanTarget {
   // The item as a record item; null for a category record or none.
   CRecordItem* recordItem() const;
 
+  // ---- References (CatalogerAssetTagReferences.cpp)
+  // Adds the record that item URI `uri` names, when it lies in the tag's
+  // catalog and table on the catalog's server; `others` is the second
+  // collection of the table, made on first need.
+  int appendReferencedURI(CAssetXRefFieldValue* references, const CXString& uri, const CXString& table,
+                          const CXString& catalogName, const CXString& serverAddress, CItemCollection** others);
+  int appendReferencedURIs(CAssetXRefFieldValue* references, IURICollection* uris);
+
   bool isBaseField(const _GUID& field) const;
   bool isWritingPurpose() const;
 
@@ -595,6 +640,8 @@ class CCatalogerAssetTag : public COrvanTarget {
   CStdSet<_GUID> m_recordAppendFields;
   CStdSet<_GUID> m_recordFieldsWritten;
   _GUID m_referencedAssetsSourceID = NULL_GUID;
+  // The run the tag writes for, which outlives it; null outside runs.
+  CCataloger* m_cataloger = nullptr;
   CInterfacePtr<IFieldSupport> m_categorySource;
   CInterfacePtr<IFieldSupport> m_categoryMapBuiltFor;
   CFieldLinkingMap m_categoryFieldMap;

@@ -38,6 +38,11 @@ inline constexpr _GUID oidOptimizeThumbnail = {
 inline constexpr _GUID oidHiThumbQual = {
     0xC50D5C32, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
+// Non-zero: the assets a cataloged document refers to that the catalog
+// does not hold yet are cataloged too. {62B2CBE5-E3D3-49E9-8E81-F4A7DDF39CBD}
+inline constexpr _GUID oidCatalogMissingReferencedAssets = {
+    0x62B2CBE5, 0xE3D3, 0x49E9, {0x8E, 0x81, 0xF4, 0xA7, 0xDD, 0xF3, 0x9C, 0xBD}};
+
 class IOptions : public IUnknown {
  public:
   virtual tResultCode getOptionIntegerValue(_GUID option, int* value) = 0;

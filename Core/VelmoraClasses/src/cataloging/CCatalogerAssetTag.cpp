@@ -19,6 +19,7 @@
 #include "ModuleIdentity.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
+#include "updProductInfo.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CCatalogerAssetTag, COrvanTarget)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetInformation, IAssetInformation)
@@ -35,6 +36,7 @@ ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IFieldSupport5, IFieldSupport5)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_ICategoryFieldSupport, ICategoryFieldSupport)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IAssetTagCategories, IAssetTagCategories)
 ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IOptions, IOptions)
+ORVAN_INTERFACE_PART(CCatalogerAssetTag, IID_IReferencedAssets, IReferencedAssets)
 ORVAN_END_INTERFACE_MAP()
 
 CCatalogerAssetTag::CCatalogerAssetTag() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -53,6 +55,7 @@ void CCatalogerAssetTag::OnFinalRelease() {
   m_recordLayout = nullptr;
   m_allCategories = nullptr;
   m_catalog = nullptr;
+  m_cataloger = nullptr;
   COrvanTarget::OnFinalRelease();
 }
 
@@ -65,21 +68,20 @@ int CCatalogerAssetTag::newObject(const CXString& assetHandlingSetName, const CX
   if (!made) return uerNoError(kOutOfMemory);
   const int done = made->initialize(assetHandlingSetName, permissionTemplateName, catalog, item, virtualItemID, purpose,
                                     cataloger, fieldRestriction) &&
-                   !comFailed(made->ExternalQueryInterface(iid, out));
+                   !comFailed(made->queryInterface(iid, out));
   made->ExternalRelease();
   return done;
 }
 
-// The cataloger serves only referenced assets, which this tag does not
-// take yet; it is not held.
 int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const CXString& permissionTemplateName,
                                    CCatalog* catalog, CItem* item, int virtualItemID, tCatalogerAssetTagPurpose purpose,
-                                   CCataloger*, const CStdSet<_GUID>* fieldRestriction) {
+                                   CCataloger* cataloger, const CStdSet<_GUID>* fieldRestriction) {
   m_assetHandlingSetName = assetHandlingSetName;
   m_permissionTemplateName = permissionTemplateName;
   m_item = item;
   m_virtualItemID = virtualItemID;
   m_purpose = purpose;
+  m_cataloger = cataloger;
   m_catalog = catalog;
   m_recordSource = nullptr;
   m_recordMapBuiltFor = nullptr;
@@ -149,6 +151,20 @@ int CCatalogerAssetTag::getInformationSource(_GUID* sourceID, IFieldSupport** so
   *source = m_recordSource;
   if (*source) (*source)->AddRef();
   return 1;
+}
+
+// Filters of the cross-platform client and of remote catalogs report what
+// a document refers to; elsewhere references are not taken from them.
+tResultCode CCatalogerAssetTag::queryInterface(const _GUID& iid, void** out) {
+  if (iid == IID_IReferencedAssets) {
+    int remote = 0;
+    CuerSilentScope silent;
+    if (!m_catalog || (!(m_catalog->isRemoteCatalog(&remote) && remote) && !updProductIsPellar())) {
+      *out = nullptr;
+      return kcomNoInterface;
+    }
+  }
+  return ExternalQueryInterface(iid, out);
 }
 
 bool CCatalogerAssetTag::isWritingPurpose() const {

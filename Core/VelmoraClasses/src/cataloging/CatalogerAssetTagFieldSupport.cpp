@@ -76,7 +76,7 @@ CInterfacePtr<Interface> recordSupportAs(CCatalogerAssetTag* tag, const _GUID& i
   CInterfacePtr<Interface> support = recordSupportAs<Interface>(pThis, iid);            \
   return support ? support->call : kcomFailure
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IFieldSupport)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IFieldSupport, queryInterface)
 
 tResultCode CCatalogerAssetTag::XIFieldSupport::countFields(unsigned* count) {
   ORVAN_METHOD_PROLOGUE(CCatalogerAssetTag, IFieldSupport);
@@ -112,14 +112,14 @@ tResultCode CCatalogerAssetTag::XIFieldSupport::getIndStringEnumValue(_GUID fiel
                             getIndStringEnumValue(field, language, index, valueID, name, found));
 }
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IFieldSupport4)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IFieldSupport4, queryInterface)
 
 tResultCode CCatalogerAssetTag::XIFieldSupport4::getValueInterpretation(_GUID field, unsigned* interpretation) {
   ORVAN_METHOD_PROLOGUE(CCatalogerAssetTag, IFieldSupport4);
   return comResultOf(pThis->getValueInterpretation(field, interpretation));
 }
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IFieldSupport5)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IFieldSupport5, queryInterface)
 
 tResultCode CCatalogerAssetTag::XIFieldSupport5::getTableFieldUIDs(const _GUID& field, _GUID* subFields,
                                                                     unsigned* count) {
@@ -136,7 +136,7 @@ tResultCode CCatalogerAssetTag::XIFieldSupport5::getMultipleLanguagesInformation
 
 #undef FORWARD_TO_RECORD_SUPPORT
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryFieldSupport)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, ICategoryFieldSupport, queryInterface)
 
 tResultCode CCatalogerAssetTag::XICategoryFieldSupport::getCategoryFieldSupport(IFieldSupport** support) {
   ORVAN_METHOD_PROLOGUE(CCatalogerAssetTag, ICategoryFieldSupport);

@@ -14,7 +14,7 @@ int CCatalogerAssetTag::getOptionIntegerValue(const _GUID& option, int* value) {
   return 1;
 }
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IOptions)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IOptions, queryInterface)
 
 tResultCode CCatalogerAssetTag::XIOptions::getOptionIntegerValue(_GUID option, int* value) {
   ORVAN_METHOD_PROLOGUE(CCatalogerAssetTag, IOptions);

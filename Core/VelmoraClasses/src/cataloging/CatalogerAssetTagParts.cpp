@@ -13,7 +13,7 @@
     return comResultOf(pThis->name arguments);               \
   }
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IAssetInformation)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IAssetInformation, queryInterface)
 ASSET_TAG_FORWARD(IAssetInformation, canSetFieldValue, (_GUID field, int* canSet), (field, canSet))
 ASSET_TAG_FORWARD(IAssetInformation, isFieldValueSet, (_GUID field, int* isSet), (field, isSet))
 ASSET_TAG_FORWARD(IAssetInformation, clearField, (_GUID field), (field))
@@ -36,10 +36,10 @@ ASSET_TAG_FORWARD(IAssetInformation, getFieldBinaryValue, (_GUID field, void* da
                   (field, data, size, written))
 ASSET_TAG_FORWARD(IAssetInformation, getFieldPixmapValue, (_GUID field, IPixmap** pixmap), (field, pixmap))
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IAssetInformation2)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IAssetInformation2, queryInterface)
 ASSET_TAG_FORWARD(IAssetInformation2, canGetFieldValue, (_GUID field, int* canGet), (field, canGet))
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IAssetInformation4)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IAssetInformation4, queryInterface)
 ASSET_TAG_FORWARD(IAssetInformation4, getFieldIntArrayValue, (_GUID field, int* values, unsigned* count),
                   (field, values, count))
 ASSET_TAG_FORWARD(IAssetInformation4, setFieldIntArrayValue, (_GUID field, int* values, unsigned count),
@@ -48,13 +48,13 @@ ASSET_TAG_FORWARD(IAssetInformation4, getFieldInt64Value, (_GUID field, long lon
 ASSET_TAG_FORWARD(IAssetInformation4, setFieldInt64Value, (_GUID field, long long value), (field, value))
 ASSET_TAG_FORWARD(IAssetInformation4, getFieldDisplayValue, (_GUID field, CXString* text), (field, text))
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IAssetInformationSrc2)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IAssetInformationSrc2, queryInterface)
 ASSET_TAG_FORWARD(IAssetInformationSrc2, setInformationSource, (_GUID source, IFieldSupport* support),
                   (source, support))
 ASSET_TAG_FORWARD(IAssetInformationSrc2, getInformationSource, (_GUID * source, IFieldSupport** support),
                   (source, support))
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryList)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, ICategoryList, queryInterface)
 ASSET_TAG_FORWARD(ICategoryList, getCategoryName, (int id, unsigned short** name), (id, name))
 ASSET_TAG_FORWARD(ICategoryList, getCategoryType, (int id, unsigned* type), (id, type))
 ASSET_TAG_FORWARD(ICategoryList, countSubCategories, (int id, unsigned* count), (id, count))
@@ -73,7 +73,7 @@ ASSET_TAG_FORWARD(ICategoryList, findURLPathCategory, (unsigned short* url, int*
 ASSET_TAG_FORWARD(ICategoryList, addURLPathCategory, (unsigned short* url, unsigned short* name, int parent, int* id),
                   (url, name, parent, id))
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryList2)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, ICategoryList2, queryInterface)
 ASSET_TAG_FORWARD(ICategoryList2, getCategoryName, (int id, unsigned short** name), (id, name))
 ASSET_TAG_FORWARD(ICategoryList2, getCategoryType, (int id, unsigned* type), (id, type))
 ASSET_TAG_FORWARD(ICategoryList2, countSubCategories, (int id, unsigned* count), (id, count))
@@ -96,7 +96,7 @@ ASSET_TAG_FORWARD(ICategoryList2, addRelatedCategory, (unsigned short* name, int
 ASSET_TAG_FORWARD(ICategoryList2, getParentCategory, (int id, int* parent), (id, parent))
 
 // getCount answers 0 whatever happens: callers read the count only.
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, IAssetTagCategories)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IAssetTagCategories, queryInterface)
 tResultCode CCatalogerAssetTag::XIAssetTagCategories::getCount(int* count) {
   ORVAN_METHOD_PROLOGUE(CCatalogerAssetTag, IAssetTagCategories);
   pThis->getCount(count);
@@ -108,7 +108,7 @@ ASSET_TAG_FORWARD(IAssetTagCategories, add, (int id), (id))
 ASSET_TAG_FORWARD(IAssetTagCategories, removeByID, (int id), (id))
 ASSET_TAG_FORWARD(IAssetTagCategories, remove, (int index), (index))
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryInformation)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, ICategoryInformation, queryInterface)
 ASSET_TAG_FORWARD(ICategoryInformation, canSetFieldValue, (int category, _GUID field, int* canSet),
                   (category, field, canSet))
 ASSET_TAG_FORWARD(ICategoryInformation, isFieldValueSet, (int category, _GUID field, int* isSet),
@@ -161,6 +161,6 @@ ASSET_TAG_FORWARD(ICategoryInformation, findByDateFieldValue, (_GUID field, unsi
 ASSET_TAG_FORWARD(ICategoryInformation, findByStringFieldValue,
                   (_GUID field, unsigned short* value, IUnsortedIDList** list), (field, value, list))
 
-ORVAN_IMPLEMENT_IUNKNOWN(CCatalogerAssetTag, ICategoryInformation2)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, ICategoryInformation2, queryInterface)
 ASSET_TAG_FORWARD(ICategoryInformation2, canGetFieldValue, (int category, _GUID field, int* canGet),
                   (category, field, canGet))

@@ -190,9 +190,7 @@ int CCataloger::getFieldSupport(tLayoutTable table, IFieldSupport** support) {
 
 int CCataloger::getCategoryIDs(CStdSet<int>* ids) { return ids->clear() && ids->addAll(m_categoryIDs); }
 
-// ---- The run itself
 
-int CCataloger::processNextAsset(CCatalogingThread*) { return uerNoError(int(kcomNotImplemented)); }
 
 // ---- Questions about an asset
 

@@ -41,6 +41,8 @@ constexpr int kNoValue = 261;
 constexpr int kChannelTimedOut = 263;
 // A catalog offered twice to a multi-catalog collection.
 constexpr int kCatalogAlreadyMember = 266;
+// An update-only cataloging run met an asset that no record holds.
+constexpr int kNoRecordToUpdate = 18489;
 // Memory ran out.
 constexpr int kOutOfMemory = 1000;
 // A record that the collection does not hold, answered as the catalog

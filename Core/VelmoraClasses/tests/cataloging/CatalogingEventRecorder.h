@@ -1,5 +1,5 @@
-// A cataloging listener of the tests that notes every event of a run as a
-// line of text.
+// EventRecorder: a cataloging listener that writes every event of a run
+// as a line of text, for the cataloging tests to compare.
 
 #ifndef VELMORA_CLASSES_TESTS_CATALOGING_EVENT_RECORDER_H
 #define VELMORA_CLASSES_TESTS_CATALOGING_EVENT_RECORDER_H
@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "CatalogingListener.h"
+#include "OrvanGUID.h"
 #include "TestStrings.h"
 
-// Every event as a line of text, from any thread.
+// Every event as a line of text, from any thread; the start of a run
+// other than `run` says so.
 class EventRecorder : public CCatalogingListener {
  public:
-  // Events of runs other than `run` say so.
   explicit EventRecorder(const _GUID& run) : m_run(run) {}
 
   int catalogingStarted(const long long&, const _GUID& run, tCatalogingPurpose purpose) override {

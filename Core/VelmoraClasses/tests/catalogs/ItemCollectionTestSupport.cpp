@@ -324,7 +324,8 @@ HostedRowsScope::HostedRowsScope() : client(catalogs.create()) {
 // ---- What a save of the local session needs
 
 void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata,
-                                 const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists) {
+                                 const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists,
+                                 const std::vector<std::pair<unsigned, int>>& setIntegers) {
   CXString uid, userPath;
   EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
   CUtils::getUserOptionsPath(uid, &userPath);
@@ -332,6 +333,7 @@ void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata,
   set->putString("SNam"_4cc, CXString("Standard"));
   set->putLong("IDEF"_4cc, 1);
   set->putLong("CWMD"_4cc, writeMetadata);
+  for (const auto& [key, value] : setIntegers) set->putLong(key, value);
   CInterfacePtr<IPack> sets = newList();
   sets->appendPack(set);
   CInterfacePtr<IPack> server = newRec();

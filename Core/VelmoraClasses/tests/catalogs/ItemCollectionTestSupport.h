@@ -159,11 +159,13 @@ struct HostedRowsScope {
 
 // Gives the process's user an entry in `options` and the server part one
 // asset-handling set, the default, with the write-metadata mode
-// `writeMetadata` (0: nothing written back), and in the user's entry the
-// lists `userLists` under their keys: what a save of the local session
+// `writeMetadata` (0: nothing written back) and the integer items
+// `setIntegers`, and in the user's entry the lists `userLists` under their
+// keys: what a save of the local session
 // needs (with ServedAssetStoreMgr, AppEnvDoubles.h). Sessions that read the
 // options already reload them.
 void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata = 0,
-                                 const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists = {});
+                                 const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists = {},
+                                 const std::vector<std::pair<unsigned, int>>& setIntegers = {});
 
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H

@@ -182,8 +182,8 @@ TEST(ItemCheckout, UndoKeepsOrDeletesTheWorkingCopyAndClearsTheFields) {
   });
 }
 
-// The store and the record take the new version; the re-cataloging, not
-// there yet, fails the check-in, and the local copies go all the same.
+// The store and the record take the new version, the record is cataloged
+// again from it, and the local copies go.
 TEST(ItemCheckin, TheStoreTakesTheWorkingCopyAndTheSavedItemRecordsTheVersion) {
   inChildProcess([] {
     VersionedItem scope;
@@ -191,12 +191,12 @@ TEST(ItemCheckin, TheStoreTakesTheWorkingCopyAndTheSavedItemRecordsTheVersion) {
     CInterfacePtr<CAsset> workingCopy = scope.checkedOutCopy();
     ASSERT_TRUE(workingCopy);
     const int usages = scope.usages();
-    EXPECT_EQ(0, scope.item->checkin(CXString(), workingCopy, CXString("retouched"), 0, 0, nullptr, nullptr));
-    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    EXPECT_EQ(1, scope.item->checkin(CXString(), workingCopy, CXString("retouched"), 0, 0, nullptr, nullptr))
+        << takeError();
     EXPECT_EQ((std::vector<std::string>{"check in photo.tif.xmp", "check in photo.tif"}), scope.events("check in"));
     EXPECT_FALSE(scope.exists("out/photo.tif"));
     EXPECT_FALSE(scope.exists("out/photo.tif.xmp"));
-    EXPECT_EQ(usages, scope.usages()) << "no usage for a check-in that failed";
+    EXPECT_EQ(usages + 1, scope.usages()) << "a check-in counts as one usage";
 
     CInterfacePtr<CItem> reread = scope.reread();
     EXPECT_EQ(0, checkedOut(reread));
@@ -231,8 +231,7 @@ TEST(ItemCheckin, KeepingTheCheckoutKeepsTheFieldsAndTheShortFormNeedsAWorkingCo
     EXPECT_TRUE(scope.events("check in").empty()) << "without a working copy the store is not asked";
 
     ASSERT_TRUE(scope.checkedOutCopy());
-    EXPECT_EQ(0, scope.item->checkin(CXString(), CXString("kept"), 1, 1, 0, nullptr));
-    takeError();
+    EXPECT_EQ(1, scope.item->checkin(CXString(), CXString("kept"), 1, 1, 0, nullptr)) << takeError();
     EXPECT_EQ((std::vector<std::string>{"check in photo.tif.xmp", "check in photo.tif"}), scope.events("check in"));
     EXPECT_TRUE(scope.exists("out/photo.tif")) << "the local copy is kept";
     EXPECT_EQ(1, checkedOut(scope.reread()));

@@ -384,16 +384,15 @@ struct RollbackItem : HistoryItem {
   CInterfacePtr<CAsset> asset;
 };
 
-// The store and the record change before the re-cataloging, which is not
-// there yet and whose failure the rollback reports.
+// The store and the record change, and the record is cataloged again from
+// the restored version.
 TEST(ItemRollback, TheStoreRestoresTheVersionAndTheSavedHistoryGainsItsLine) {
   inChildProcess([] {
     RollbackItem scope;
     ASSERT_TRUE(scope.asset);
     ASSERT_EQ(1, scope.item->setDateValue(g_fidCheckoutDate, 1000));
     ASSERT_EQ(1, scope.item->save()) << takeError();
-    EXPECT_EQ(0, scope.asset ? scope.item->rollback(1, scope.asset) : 1);
-    EXPECT_EQ(unsigned(kcomNotImplemented), takeError()) << "the re-cataloging's failure is reported";
+    EXPECT_EQ(1, scope.asset ? scope.item->rollback(1, scope.asset) : 0) << takeError();
     EXPECT_EQ(std::vector<std::string>{"roll back photo.tif to 1"}, scope.storeEvents());
 
     CInterfacePtr<CItem> reread = storedItem(scope.collection, scope.ids[0]);
