@@ -104,5 +104,8 @@ constexpr int kgdbErrProxyClosed = 51;
 constexpr int kgdbErrCatalogNotListed = 106;
 // A collection server was closed and serves no more requests.
 constexpr int kgdbErrCollectionClosed = 63;
+// An object lacks an interface that the operation needs (the number of the
+// table's missing update source, in general).
+constexpr int kgdbErrNoInterface = kgdbErrNoUpdateSource;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H
