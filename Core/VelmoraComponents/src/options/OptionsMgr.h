@@ -20,7 +20,8 @@
 // (merges of shared sets), UserOptions.cpp (the options of each user),
 // OptionsMgrMessages.cpp (the remote requests), ExpirationSets.cpp (the
 // expiring shared sets and the idle pass), OptionsBackup.cpp (the archive
-// of the option files).
+// of the option files), OptionsLocalCopy.cpp (a client's options written as
+// the local user's).
 
 #ifndef OPTIONS_MGR_H
 #define OPTIONS_MGR_H
@@ -111,6 +112,15 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // empty shared list only with `writeWhenEmpty`.
   int saveSetsList(const CXString& ownerUID, IPack* list, const CXString& fileName, bool isServer,
                    bool writeWhenEmpty);
+  // Writes every set list that `pack` holds (and, for a user, its
+  // recently-used lists) into the shared folder or the folder of
+  // `ownerUID`; the first failing write stops it (OptionsLocalCopy.cpp).
+  int writeAllSets(const CXString& ownerUID, IPack* pack, bool isServer);
+  // Writes a complete options pack as handed out by loadUserOptions, its
+  // shared sets and the options of its caller ('CUID'), as the options of
+  // the operating system's user, leaving the store's own options as they
+  // are. Only in the cross-platform client (error 4 elsewhere).
+  int copyOptionsToLocalUser(IPack* options);
   // Reads the shared sets into a new root options pack, once.
   int loadSharedSets();
   // Merges the set lists of `sets` (a bundle keyed by set-list code, 'MoPr'
