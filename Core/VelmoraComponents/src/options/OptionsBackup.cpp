@@ -5,62 +5,21 @@
 
 #include <strings.h>
 
-#include "CActionManager.h"
-#include "CAppEnv.h"
 #include "CAssetAccessCollections.h"
 #include "CInterfacePtr.h"
-#include "CVelmoraSession.h"
 #include "CZipFileInputAssetAccess.h"
-#include "FourCharCode.h"
-#include "IAssetProcessor.h"
-#include "IAssetStoreMgr.h"
 #include "IFileRef.h"
-#include "IPack.h"
-#include "IPackSDK.h"
-#include "IPlugInModule.h"
 #include "common/ComponentCalls.h"
-#include "comsComponentsFactory.h"
 #include "ofiFiles.h"
 #include "options/OptionsFolders.h"
 #include "options/OptionsMgr.h"
-#include "osFileSpec.h"
+#include "options/ZipPacking.h"
 
 namespace {
-
-constexpr u32 kPackerParametersKey = "Parm"_4cc;
 
 bool hasXMLExtension(const CXString& name) {
   const std::string text = name.getUTF8String();
   return text.size() >= 4 && strcasecmp(text.c_str() + text.size() - 4, ".xml") == 0;
-}
-
-// The packer's parameter text: the archive's name as its "ZipFile" item.
-int packerParameters(const CXString& zipName, IPackSDK** out) {
-  CInterfacePtr<IPack> parameters;
-  const CXString text = CXString("ZipFile=\"") + zipName + CXString("\"");
-  return succeeded(createRecPackInstance(&parameters)) &&
-         succeeded(parameters->putString(kPackerParametersKey, text)) &&
-         interfaceOf(parameters, IID_IPackSDK, out);
-}
-
-// The asset-store manager of the local session's default environment.
-int localAssetStoreMgr(IAssetStoreMgr** out) {
-  CInterfacePtr<CVelmoraSession> session;
-  CInterfacePtr<CAppEnv> env;
-  if (!CVelmoraSession::getLocalVelmoraSession(&session) || !session ||
-      !session->getDefaultDefaultAppEnv(&env) || !env) {
-    return 0;
-  }
-  if (!env->assetStoreMgr) return uerNoError(kgdbErrCannotCreateComponent);
-  *out = env->assetStoreMgr;
-  (*out)->AddRef();
-  return 1;
-}
-
-int zipPacker(IAssetStoreMgr* manager, IAssetPackaging** out) {
-  CInterfacePtr<IPlugInModule> module;
-  if (!succeeded(manager->getModule(CLSID_ZipPacker, &module)) || !module) return 0;
-  return interfaceOf(module, IID_IAssetPackaging, out) || uerNoError(kgdbErrNoInterface);
 }
 
 }  // namespace
@@ -78,30 +37,19 @@ int COptionsMgr::backup(IFileRef* destinationFolder, const CXString& zipName) {
 }
 
 int COptionsMgr::backupLocal(IFileRef* destinationFolder, const CXString& zipName) {
-  CInterfacePtr<IPackSDK> parameters;
   CInterfacePtr<IFileRef> optionsFolder;
   CInterfacePtr<IFileRef> configurationFolder;
   CXString optionsPath;
   CXString configurationPath;
   CXString destinationPath;
   CInterfacePtr<IAssetAccessCollection2> inputs;
-  if (!packerParameters(zipName, &parameters) || !getOptionsDirRef(false, true, &optionsFolder) ||
-      !succeeded(optionsFolder->getDirectory(&configurationFolder)) ||
-      !succeeded(optionsFolder->getNativePath(&optionsPath)) ||
-      !succeeded(configurationFolder->getNativePath(&configurationPath)) ||
-      !succeeded(destinationFolder->getNativePath(&destinationPath)) || !CAssetCollection2::newObject(&inputs) ||
-      !addAllXMLFilesRecursive(optionsPath, configurationPath, inputs)) {
-    return 0;
-  }
-  CInterfacePtr<IAssetStoreMgr> manager;
-  CInterfacePtr<IAssetAccess> destination;
-  CInterfacePtr<IAssetPackaging> packer;
-  CInterfacePtr<IAssetAccess> archive;
-  osFileSpec destinationSpec(destinationPath.getUTF8String().c_str());
-  return localAssetStoreMgr(&manager) &&
-         succeeded(manager->createNativeFileAssetAccess(&destinationSpec, &destination)) && destination &&
-         zipPacker(manager, &packer) &&
-         succeeded(packer->packageAssets(inputs, parameters, destination, 0, nullptr, nullptr, &archive));
+  return getOptionsDirRef(false, true, &optionsFolder) &&
+         succeeded(optionsFolder->getDirectory(&configurationFolder)) &&
+         succeeded(optionsFolder->getNativePath(&optionsPath)) &&
+         succeeded(configurationFolder->getNativePath(&configurationPath)) &&
+         succeeded(destinationFolder->getNativePath(&destinationPath)) && CAssetCollection2::newObject(&inputs) &&
+         addAllXMLFilesRecursive(optionsPath, configurationPath, inputs) &&
+         packWithZipPacker(inputs, destinationPath, zipName);
 }
 
 int COptionsMgr::addAllXMLFilesRecursive(const CXString& folderPath, const CXString& basePath,
