@@ -1,0 +1,149 @@
+// Scheduled backups over the real options store as the local session's
+// store, in a server process: the configuration archive of a backup job,
+// and the backup thread running a job asked to run now.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "CBackupJobSet.h"
+#include "CInterfacePtr.h"
+#include "CVelmora.h"
+#include "CVelmoraSession.h"
+#include "CXString.h"
+#include "FourCharCode.h"
+#include "IFileRef.h"
+#include "IPack.h"
+#include "TestErrors.h"
+#include "comsComponentsFactory.h"
+#include "options/BackupJob.h"
+#include "options/BackupThread.h"
+#include "options/OptionsFiles.h"
+#include "options/OptionsFolders.h"
+#include "options/OptionsMgr.h"
+#include "options/RoleTestSupport.h"
+#include "options/ZipPackerDouble.h"
+#include "serverroot/ServerProcessTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kJobPath[] = "/SSET/BacJ/[SNam]:[Nightly]";
+
+// A job set "Nightly" of `subject` into the test's "backups", run now when
+// `runNow`.
+CInterfacePtr<IPack> jobSetPack(int subject, bool runNow, const std::string& destination) {
+  CInterfacePtr<IPack> set = recordPack();
+  CInterfacePtr<IPack> configuration = recordPack();
+  set->putString("SNam"_4cc, CXString("Nightly"));
+  configuration->putLong("BckM"_4cc, subject);
+  configuration->putString("Dest"_4cc, CXString(destination.c_str()));
+  configuration->putBool("ABTF"_4cc, 0);
+  configuration->putBool("nwst"_4cc, runNow ? 1 : 0);
+  set->putPack("Conf"_4cc, configuration);
+  return set;
+}
+
+class ScheduledBackupTest : public ServerProcessTest {
+ protected:
+  // Runs `body` in a server process whose local session works over a real
+  // options store of "conf/Options" holding `job`, with the packer's
+  // manager served.
+  void withStore(IPack* job, const std::function<void(COptionsMgr* store, ServedBackupAssetStoreMgr&)>& body) {
+    fs::create_directories(pathOf("backups"));
+    tProcess process;
+    process.isServer = true;
+    process.withSession = false;
+    inServerProcess(process, [&] {
+      setOptionsConfigurationFolder(pathOf("conf").c_str());
+      CInterfacePtr<IFileRef> jobs;
+      ASSERT_EQ(1, getOptionsServerRef(CXString("BackupJobs.xml"), &jobs));
+      CInterfacePtr<IPack> list = listPack();
+      list->appendPack(job);
+      ASSERT_EQ(1, saveToFile(list, jobs));
+      COptionsMgr* const store = new COptionsMgr;
+      CInterfacePtr<IOptionsMgr> served;
+      store->ExternalQueryInterface(IID_IOptionsMgr, reinterpret_cast<void**>(&served));
+      CVelmora::g_pIOptionsMgr = served;
+      ASSERT_EQ(1, CVelmora::initModuleFromServer(CVelmora::g_pIConnectionManager)) << takeError();
+      {
+        ServedBackupAssetStoreMgr managers;
+        body(store, managers);
+      }
+      CVelmoraSession::releaseLocalVelmoraSession();
+      CVelmora::exitModuleFromServer();
+      CVelmora::g_pIOptionsMgr = nullptr;
+      served = nullptr;
+      store->ExternalRelease();
+      setOptionsConfigurationFolder(nullptr);
+    });
+  }
+  static CInterfacePtr<CBackupJobSet> storedJob() {
+    CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<CBackupJobSet> set;
+    CInterfacePtr<IPack> pack;
+    EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session));
+    EXPECT_EQ(kcomSuccess, CVelmora::g_pIOptionsMgr->loadOptionsPack(CXString(kJobPath), &pack)) << takeError();
+    EXPECT_EQ(1, CBackupJobSet::createBackupJobSet(session, 0, 1, pack, &set)) << takeError();
+    return set;
+  }
+  // A Long (or, `flag`, a Bool) of the stored job's part `part` ('Conf',
+  // 'Stat'); -1 without.
+  static int storedItem(COptionsMgr* store, const char* part, u32 key, bool flag = false) {
+    CInterfacePtr<IPack> pack;
+    int value = -1;
+    if (!store->loadOptionsPackLocal(nullptr, CXString((std::string(kJobPath) + "/" + part).c_str()), &pack) ||
+        comFailed(flag ? pack->getBool(key, &value) : pack->getLong(key, &value))) {
+      uerResetError();
+    }
+    return value;
+  }
+};
+
+TEST_F(ScheduledBackupTest, TheConfigurationArchiveHoldsTheOptionsAndTheTopLevelFilesAndReplacesTheLastOne) {
+  withStore(jobSetPack(0, false, pathOf("backups")), [&](COptionsMgr*, ServedBackupAssetStoreMgr& served) {
+    writeFile("conf/databases.xml", "<Databases/>");
+    writeFile("conf/plugins/Module.conf", "-");
+    CBackupJob job;
+    job.initialize(storedJob());
+    CXString report;
+    ASSERT_EQ(1, job.execute(&report)) << report.getUTF8String();
+    std::vector<std::string> entries = zipEntries(pathOf("backups/conf.zip"));
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ((std::vector<std::string>{"Options/Server/BackupJobs.xml", "databases.xml"}), entries);
+
+    // A packer that fails leaves the last archive as it was, and nothing
+    // beside it.
+    const auto written = fs::last_write_time(pathOf("backups/conf.zip"));
+    served.manager.packer.fails = true;
+    EXPECT_EQ(0, job.execute(&report));
+    EXPECT_EQ(written, fs::last_write_time(pathOf("backups/conf.zip")));
+    unsigned files = 0;
+    for (const auto& entry : fs::directory_iterator(pathOf("backups"))) files += entry.is_regular_file();
+    EXPECT_EQ(1u, files);
+  });
+}
+
+TEST_F(ScheduledBackupTest, AJobToRunNowRunsInTheNextCycleWithItsFlagClearedFirst) {
+  withStore(jobSetPack(3, true, pathOf("backups")), [&](COptionsMgr* store, ServedBackupAssetStoreMgr&) {
+    CBackupThread thread;
+    ASSERT_EQ(1, thread.initialize());
+    ASSERT_TRUE(thread.start());
+    for (int polls = 0; polls < 500 && storedItem(store, "Stat", "Stat"_4cc) != 2; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(2, storedItem(store, "Stat", "Stat"_4cc)) << "succeeded";
+    EXPECT_EQ(0, storedItem(store, "Conf", "nwst"_4cc, true)) << "cleared";
+    // No active job is left: the thread waits until the stop wakes it.
+    const auto before = std::chrono::steady_clock::now();
+    thread.stop();
+    EXPECT_TRUE(thread.join(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+  });
+}
+
+}  // namespace
