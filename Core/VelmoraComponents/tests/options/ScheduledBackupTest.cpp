@@ -10,7 +10,9 @@
 #include <functional>
 #include <thread>
 
+#include "CBackupJobConfiguration.h"
 #include "CBackupJobSet.h"
+#include "CBackupJobStatistics.h"
 #include "CInterfacePtr.h"
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
@@ -143,6 +145,50 @@ TEST_F(ScheduledBackupTest, AJobToRunNowRunsInTheNextCycleWithItsFlagClearedFirs
     thread.stop();
     EXPECT_TRUE(thread.join(5000));
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+  });
+}
+
+TEST_F(ScheduledBackupTest, ASavedConfigurationWakesTheThreadAndSavedStatisticsDoNot) {
+  withStore(jobSetPack(3, false, pathOf("backups")), [&](COptionsMgr* store, ServedBackupAssetStoreMgr&) {
+    const std::string statistics = std::string(kJobPath) + "/Stat";
+    const auto nextStart = [&] {
+      CInterfacePtr<IPack> pack;
+      unsigned long long value = 0;
+      if (!store->loadOptionsPackLocal(nullptr, CXString(statistics.c_str()), &pack) ||
+          comFailed(pack->getUInt64("Strt"_4cc, &value))) {
+        uerResetError();
+        return ~0ull;
+      }
+      return value;
+    };
+    CBackupThread thread;
+    ASSERT_EQ(1, thread.initialize());
+    ASSERT_TRUE(thread.start());
+    // The job is not active, but its next start time is kept current.
+    for (int polls = 0; polls < 500 && nextStart() == ~0ull; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(~0ull, nextStart());
+
+    // Both changes go through the session, as clients make them. A change
+    // of the statistics leaves the thread waiting: the start time stays.
+    CInterfacePtr<CBackupJobSet> set = storedJob();
+    CInterfacePtr<CBackupJobStatistics> stale;
+    ASSERT_EQ(1, set->getStatistics(&stale));
+    ASSERT_EQ(1, stale->setNextStartTimeUTC(0));
+    ASSERT_EQ(1, stale->save()) << takeError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(0u, nextStart());
+
+    // A configuration saved with the run-now flag wakes it, and the job runs.
+    CInterfacePtr<CBackupJobConfiguration> configuration;
+    ASSERT_EQ(1, set->getConfiguration(&configuration));
+    ASSERT_EQ(1, configuration->setExecuteNow(1));
+    ASSERT_EQ(1, configuration->save()) << takeError();
+    for (int polls = 0; polls < 500 && storedItem(store, "Stat", "Stat"_4cc) != 2; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(2, storedItem(store, "Stat", "Stat"_4cc));
+    thread.stop();
+    EXPECT_TRUE(thread.join(5000));
   });
 }
 
