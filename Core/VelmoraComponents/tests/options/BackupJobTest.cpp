@@ -152,6 +152,33 @@ TEST_F(BackupJobTest, EveryCatalogIsBackedUpBetweenItsScriptsAndAnEarlierBackupI
   });
 }
 
+TEST_F(BackupJobTest, AFailingCatalogKeepsItsEarlierBackupAndTheNextIsStillBackedUp) {
+  withCatalogs([&] {
+    // An earlier "backup" that cannot be removed once the new one is
+    // complete: a folder that is not empty.
+    writeFile("backups/Photos.bak.vkf/kept", "earlier");
+    CBackupJob job;
+    job.initialize(jobSet(1, pathOf("backups")));
+    CXString report;
+    EXPECT_EQ(0, job.execute(&report));
+    EXPECT_EQ("earlier", fileText("backups/Photos.bak.vkf/kept")) << "the earlier backup is back";
+    EXPECT_TRUE(fs::is_regular_file(pathOf("backups/Odd.bak.vkf")));
+    unsigned entries = 0;
+    for (auto it = fs::directory_iterator(pathOf("backups")); it != fs::directory_iterator(); ++it) ++entries;
+    EXPECT_EQ(2u, entries) << "nothing left aside";
+
+    const std::vector<std::string> reported = lines(report.getUTF8String());
+    ASSERT_EQ(2u, reported.size()) << report.getUTF8String();
+    EXPECT_NE(std::string::npos, reported[0].find(pathOf("backups/Photos.bak.vkf"))) << reported[0];
+    const std::vector<tLoggedEvent> events = takeEvents();
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ(2u, events[0].notificationClass);
+    EXPECT_TRUE(events[0].text.starts_with("Backup of ")) << events[0].text;
+    EXPECT_NE(std::string::npos, events[0].text.find("\"Photos\" failed: ")) << events[0].text;
+    EXPECT_EQ(0u, events[1].notificationClass);
+  });
+}
+
 TEST_F(BackupJobTest, AJobThatSelectsNothingSucceedsWithoutAReportOrEvents) {
   withCatalogs([&] {
     for (int subject : {2, 3}) {
