@@ -148,6 +148,27 @@ TEST_F(ScheduledBackupTest, AJobToRunNowRunsInTheNextCycleWithItsFlagClearedFirs
   });
 }
 
+TEST_F(ScheduledBackupTest, AFailedRunIsRecordedWithItsReportAsTheErrorMessage) {
+  withStore(jobSetPack(0, true, pathOf("backups")), [&](COptionsMgr* store, ServedBackupAssetStoreMgr& served) {
+    served.manager.hasPacker = false;
+    CBackupThread thread;
+    ASSERT_EQ(1, thread.initialize());
+    ASSERT_TRUE(thread.start());
+    for (int polls = 0; polls < 500 && storedItem(store, "Stat", "Stat"_4cc) != 3; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(3, storedItem(store, "Stat", "Stat"_4cc)) << "failed";
+    CInterfacePtr<IPack> statistics;
+    CXString message;
+    ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString((std::string(kJobPath) + "/Stat").c_str()),
+                                             &statistics));
+    EXPECT_EQ(kcomSuccess, statistics->getString("EMsg"_4cc, &message));
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(std::string::npos, message.getUTF8String().find('\n')) << "one subject, one line";
+    thread.stop();
+    EXPECT_TRUE(thread.join(5000));
+  });
+}
+
 TEST_F(ScheduledBackupTest, ASavedConfigurationWakesTheThreadAndSavedStatisticsDoNot) {
   withStore(jobSetPack(3, false, pathOf("backups")), [&](COptionsMgr* store, ServedBackupAssetStoreMgr&) {
     const std::string statistics = std::string(kJobPath) + "/Stat";
