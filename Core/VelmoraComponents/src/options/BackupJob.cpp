@@ -14,6 +14,7 @@
 #include "CAssetAccessCollections.h"
 #include "CBackupJobConfiguration.h"
 #include "CBackupJobStatistics.h"
+#include "COrvanCOM.h"
 #include "CStdMap.h"
 #include "CStringUtils.h"
 #include "CVelmoraSession.h"
@@ -23,7 +24,6 @@
 #include "IOptionsMgr.h"
 #include "IOptionsMgrServer.h"
 #include "IOrvanErrorInfo.h"
-#include "COrvanCOM.h"
 #include "ModuleIdentity.h"
 #include "common/ComponentCalls.h"
 #include "ofiFiles.h"
@@ -167,8 +167,7 @@ int backUpOptionsStore(const CXString& destinationFolder, const CXString& zipNam
   CInterfacePtr<IFileRef> destination;
   return CVelmoraSession::getLocalVelmoraSession(&session) && session && session->getIOptionsMgr(&store) &&
          (interfaceOf(store, IID_IOptionsMgrServer, &server) || uerNoError(kgdbErrNoInterface)) &&
-         folderRef(destinationFolder.getUTF8String(), &destination) &&
-         succeeded(server->backup(destination, zipName));
+         folderRef(destinationFolder.getUTF8String(), &destination) && succeeded(server->backup(destination, zipName));
 }
 
 }  // namespace
@@ -240,8 +239,8 @@ int CBackupJob::calculateNextRunTime(unsigned now, unsigned* next) {
       !m_set->getStatistics(&statistics) || !statistics->getStartDay(&schedule.startDay) ||
       !configuration->getDaysOfWeek(&schedule.daysOfWeek) ||
       !configuration->getWeeksRecurring(&schedule.weeksRecurring) ||
-      !configuration->getStartTimeOfDay(&schedule.startTimeOfDay) ||
-      !calculateScheduledRunTime(schedule, now, next) || !statistics->getNextStartTimeUTC(&stored)) {
+      !configuration->getStartTimeOfDay(&schedule.startTimeOfDay) || !calculateScheduledRunTime(schedule, now, next) ||
+      !statistics->getNextStartTimeUTC(&stored)) {
     return 0;
   }
   return stored == *next || (statistics->setNextStartTimeUTC(*next) && statistics->save());

@@ -41,8 +41,7 @@ struct tm midnightOf(unsigned days) {
 }  // namespace
 
 unsigned getDayFromDateOnly(unsigned dateOnly) {
-  return dayNumber(unsigned(uiuGetDateOnlyYear(dateOnly)), uiuGetDateOnlyMonth(dateOnly),
-                   uiuGetDateOnlyDay(dateOnly));
+  return dayNumber(unsigned(uiuGetDateOnlyYear(dateOnly)), uiuGetDateOnlyMonth(dateOnly), uiuGetDateOnlyDay(dateOnly));
 }
 
 int calculateScheduledRunTime(const tBackupSchedule& schedule, unsigned now, unsigned* next) {

@@ -127,8 +127,8 @@ int CBackupThread::calculateNextRunTime(unsigned now, unsigned* next, CStdSet<CX
     int runNow = 0;
     int active = 0;
     unsigned time = kNoJob;
-    computed = sets->getSet(name, &set) && set->getConfiguration(&configuration) &&
-               configuration->needsToExecuteNow(&runNow);
+    computed =
+        sets->getSet(name, &set) && set->getConfiguration(&configuration) && configuration->needsToExecuteNow(&runNow);
     if (computed && runNow) {
       // Cleared before the run, so that the run's own save does not start
       // it again; the job's schedule is not looked at.

@@ -68,8 +68,7 @@ int COptionsMgr::addAllXMLFilesRecursive(const CXString& folderPath, const CXStr
       walked = addAllXMLFilesRecursive(path, basePath, collection);
     } else if (hasXMLExtension(name)) {
       CInterfacePtr<IAssetAccess> input;
-      walked = CZipFileInputAssetAccess::newObject(path, basePath, &input) &&
-               succeeded(collection->append(input));
+      walked = CZipFileInputAssetAccess::newObject(path, basePath, &input) && succeeded(collection->append(input));
     }
   }
   ofiCloseParser(&parser);

@@ -60,7 +60,6 @@ int COptionsMgr::copyOptionsToLocalUser(IPack* options) {
   CXString callerUID;
   CXString userPath;
   CInterfacePtr<IPack> user;
-  return succeeded(options->getString(kCallerUIDKey, &callerUID)) &&
-         CUtils::getUserOptionsPath(callerUID, &userPath) &&
+  return succeeded(options->getString(kCallerUIDKey, &callerUID)) && CUtils::getUserOptionsPath(callerUID, &userPath) &&
          CUtils::getOptionsPackByPath(options, userPath, &user) && writeAllSets(localUID, user, false);
 }

@@ -9,8 +9,8 @@
 #include "CPrefs.h"
 #include "CXString.h"
 #include "IComponentRegistry.h"
-#include "comRegistry.h"
 #include "ModuleIdentity.h"
+#include "comRegistry.h"
 #include "uStringUtils.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CServerOptions, COrvanTarget)

@@ -26,16 +26,15 @@ int packerParameters(const CXString& zipName, IPackSDK** out) {
   CInterfacePtr<IPack> parameters;
   const CXString text = CXString("ZipFile=\"") + zipName + CXString("\"");
   return succeeded(createRecPackInstance(&parameters)) &&
-         succeeded(parameters->putString(kPackerParametersKey, text)) &&
-         interfaceOf(parameters, IID_IPackSDK, out);
+         succeeded(parameters->putString(kPackerParametersKey, text)) && interfaceOf(parameters, IID_IPackSDK, out);
 }
 
 // The asset-store manager of the local session's default environment.
 int localAssetStoreMgr(IAssetStoreMgr** out) {
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CAppEnv> env;
-  if (!CVelmoraSession::getLocalVelmoraSession(&session) || !session ||
-      !session->getDefaultDefaultAppEnv(&env) || !env) {
+  if (!CVelmoraSession::getLocalVelmoraSession(&session) || !session || !session->getDefaultDefaultAppEnv(&env) ||
+      !env) {
     return 0;
   }
   if (!env->assetStoreMgr) return uerNoError(kgdbErrCannotCreateComponent);

@@ -46,7 +46,8 @@ TEST(BackupPathTest, TheExtensionIsTheFileNamesPartFromItsLastDot) {
   for (const auto& one : cases)
     EXPECT_EQ(one.expected, backupPathOf(CXString(one.folder), CXString(one.fileName), false).getUTF8String());
   const std::string stamped = backupPathOf(CXString("/Backups"), CXString("Photos.vkf"), true).getUTF8String();
-  EXPECT_TRUE(std::regex_match(stamped, std::regex("/Backups/Photos_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.bak\\.vkf")))
+  EXPECT_TRUE(
+      std::regex_match(stamped, std::regex("/Backups/Photos_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.bak\\.vkf")))
       << stamped;
 }
 
@@ -62,9 +63,8 @@ class BackupJobTest : public ServerProcessTest {
     makeCatalogFile("catalogs/Odd.vkf", kOddName);
     writeFile("conf/databases.xml", databasesXML({{"", "catalogs/Photos.vkf"}, {"", "catalogs/Odd.vkf"}}));
     for (const char* script : {"PreBackup.sh", "PostBackup.sh"}) {
-      writeFile(std::string("scripts/") + script,
-                std::string("#!/bin/sh\nprintf '%s|%s|%s\\n' ") + script + " \"$1\" \"$2\" >> \"" +
-                    pathOf("scripts.log") + "\"\n");
+      writeFile(std::string("scripts/") + script, std::string("#!/bin/sh\nprintf '%s|%s|%s\\n' ") + script +
+                                                      " \"$1\" \"$2\" >> \"" + pathOf("scripts.log") + "\"\n");
       fs::permissions(pathOf(std::string("scripts/") + script), fs::perms::owner_all);
     }
     fs::create_directories(pathOf("backups"));
@@ -86,7 +86,7 @@ class BackupJobTest : public ServerProcessTest {
   }
   // A job of `subject` into "backups", its names (for subject 2) in 'Cats'.
   static CInterfacePtr<CBackupJobSet> jobSet(int subject, const std::string& destination,
-                                            const std::vector<std::string>& names = {}) {
+                                             const std::vector<std::string>& names = {}) {
     CInterfacePtr<IPack> set = recordPack();
     CInterfacePtr<IPack> configuration = recordPack();
     set->putString("SNam"_4cc, CXString("Nightly"));

@@ -72,8 +72,7 @@ TEST_F(OptionsBackupTest, TheArchiveHoldsTheXMLFilesBelowOptionsAsTheyAreInMemor
               sortedEntries(archive));
     // The pending change reached the file before it was packed.
     EXPECT_TRUE(store->unsavedPaths().empty());
-    EXPECT_EQ(fileText("conf/Options/Server/BackupJobs.xml"),
-              zipEntryText(archive, "Options/Server/BackupJobs.xml"));
+    EXPECT_EQ(fileText("conf/Options/Server/BackupJobs.xml"), zipEntryText(archive, "Options/Server/BackupJobs.xml"));
     COptionsMgr* const reader = new COptionsMgr;
     CInterfacePtr<IPack> set;
     ASSERT_EQ(1, reader->loadOptionsPackLocal(nullptr, CXString(kJobPath), &set));

@@ -105,8 +105,7 @@ class OptionsLocalCopyTest : public ::testing::Test {
   static bool localFileExists(const char* name) {
     CXString path;
     CInterfacePtr<IFileRef> in = ownFolder(false);
-    return in && !comFailed(in->getNativePath(&path)) &&
-           std::filesystem::exists(path.getUTF8String() + "/" + name);
+    return in && !comFailed(in->getNativePath(&path)) && std::filesystem::exists(path.getUTF8String() + "/" + name);
   }
 
   TestFolder folder;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "CBackupJobConfiguration.h"
 #include "CBackupJobSet.h"
@@ -37,12 +38,13 @@ namespace fs = std::filesystem;
 
 const char kJobPath[] = "/SSET/BacJ/[SNam]:[Nightly]";
 
-// A job set "Nightly" of `subject` into the test's "backups", run now when
+// A job set named `name` of `subject` into `destination`, run now when
 // `runNow`.
-CInterfacePtr<IPack> jobSetPack(int subject, bool runNow, const std::string& destination) {
+CInterfacePtr<IPack> jobSetPack(int subject, bool runNow, const std::string& destination,
+                                const char* name = "Nightly") {
   CInterfacePtr<IPack> set = recordPack();
   CInterfacePtr<IPack> configuration = recordPack();
-  set->putString("SNam"_4cc, CXString("Nightly"));
+  set->putString("SNam"_4cc, CXString(name));
   configuration->putLong("BckM"_4cc, subject);
   configuration->putString("Dest"_4cc, CXString(destination.c_str()));
   configuration->putBool("ABTF"_4cc, 0);
@@ -57,17 +59,21 @@ class ScheduledBackupTest : public ServerProcessTest {
   // options store of "conf/Options" holding `job`, with the packer's
   // manager served.
   void withStore(IPack* job, const std::function<void(COptionsMgr* store, ServedBackupAssetStoreMgr&)>& body) {
+    withStore(std::vector<CInterfacePtr<IPack>>{CInterfacePtr<IPack>(job)}, body);
+  }
+  void withStore(const std::vector<CInterfacePtr<IPack>>& jobs,
+                 const std::function<void(COptionsMgr* store, ServedBackupAssetStoreMgr&)>& body) {
     fs::create_directories(pathOf("backups"));
     tProcess process;
     process.isServer = true;
     process.withSession = false;
     inServerProcess(process, [&] {
       setOptionsConfigurationFolder(pathOf("conf").c_str());
-      CInterfacePtr<IFileRef> jobs;
-      ASSERT_EQ(1, getOptionsServerRef(CXString("BackupJobs.xml"), &jobs));
+      CInterfacePtr<IFileRef> file;
+      ASSERT_EQ(1, getOptionsServerRef(CXString("BackupJobs.xml"), &file));
       CInterfacePtr<IPack> list = listPack();
-      list->appendPack(job);
-      ASSERT_EQ(1, saveToFile(list, jobs));
+      for (IPack* job : jobs) list->appendPack(job);
+      ASSERT_EQ(1, saveToFile(list, file));
       COptionsMgr* const store = new COptionsMgr;
       CInterfacePtr<IOptionsMgr> served;
       store->ExternalQueryInterface(IID_IOptionsMgr, reinterpret_cast<void**>(&served));
@@ -148,6 +154,25 @@ TEST_F(ScheduledBackupTest, AJobToRunNowRunsInTheNextCycleWithItsFlagClearedFirs
   });
 }
 
+TEST_F(ScheduledBackupTest, JobsDueTogetherRunInOneCycleInTheOrderOfTheirNames) {
+  fs::create_directories(pathOf("backups/first"));
+  fs::create_directories(pathOf("backups/second"));
+  withStore(
+      {jobSetPack(0, true, pathOf("backups/second"), "Weekly"), jobSetPack(0, true, pathOf("backups/first"), "Daily")},
+      [&](COptionsMgr*, ServedBackupAssetStoreMgr& served) {
+        CBackupThread thread;
+        ASSERT_EQ(1, thread.initialize());
+        ASSERT_TRUE(thread.start());
+        for (int polls = 0; polls < 500 && !fs::exists(pathOf("backups/second/conf.zip")); ++polls)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        thread.stop();
+        EXPECT_TRUE(thread.join(5000));
+        ASSERT_EQ(4u, served.manager.packer.archives.size()) << "options and top-level files of each";
+        EXPECT_EQ(0u, served.manager.packer.archives[0].find(pathOf("backups/first/")));
+        EXPECT_EQ(0u, served.manager.packer.archives[2].find(pathOf("backups/second/")));
+      });
+}
+
 TEST_F(ScheduledBackupTest, AFailedRunIsRecordedWithItsReportAsTheErrorMessage) {
   withStore(jobSetPack(0, true, pathOf("backups")), [&](COptionsMgr* store, ServedBackupAssetStoreMgr& served) {
     served.manager.hasPacker = false;
@@ -159,8 +184,8 @@ TEST_F(ScheduledBackupTest, AFailedRunIsRecordedWithItsReportAsTheErrorMessage) 
     EXPECT_EQ(3, storedItem(store, "Stat", "Stat"_4cc)) << "failed";
     CInterfacePtr<IPack> statistics;
     CXString message;
-    ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString((std::string(kJobPath) + "/Stat").c_str()),
-                                             &statistics));
+    ASSERT_EQ(1,
+              store->loadOptionsPackLocal(nullptr, CXString((std::string(kJobPath) + "/Stat").c_str()), &statistics));
     EXPECT_EQ(kcomSuccess, statistics->getString("EMsg"_4cc, &message));
     EXPECT_FALSE(message.isEmpty());
     EXPECT_EQ(std::string::npos, message.getUTF8String().find('\n')) << "one subject, one line";

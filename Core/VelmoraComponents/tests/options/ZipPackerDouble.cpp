@@ -115,8 +115,7 @@ tResultCode ZipPackerDouble::QueryInterface(const _GUID& iid, void** out) {
 }
 
 tResultCode ZipPackerDouble::packageAssets(IAssetAccessCollection2* assets, IPackSDK* parameters,
-                                           IAssetAccess* destination, int, IProgressSDK*, int*,
-                                           IAssetAccess** result) {
+                                           IAssetAccess* destination, int, IProgressSDK*, int*, IAssetAccess** result) {
   if (result) *result = nullptr;
   const std::string name = archiveName(parameters);
   const std::string folder = pathOf(destination);

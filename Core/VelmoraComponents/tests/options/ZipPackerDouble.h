@@ -38,8 +38,8 @@ class ZipPackerDouble : public CStackCounted<IPlugInModule>, public IAssetPackag
   tResultCode hasSetup() override { return kcomFailure; }
   tResultCode showSetupDialog(int*) override { return kcomNotImplemented; }
 
-  tResultCode packageAssets(IAssetAccessCollection2* assets, IPackSDK* parameters, IAssetAccess* destination,
-                            int mode, IProgressSDK* progress, int* flag, IAssetAccess** result) override;
+  tResultCode packageAssets(IAssetAccessCollection2* assets, IPackSDK* parameters, IAssetAccess* destination, int mode,
+                            IProgressSDK* progress, int* flag, IAssetAccess** result) override;
 
   std::atomic<bool> fails{false};
   // The archive paths written, in order.
