@@ -154,6 +154,26 @@ TEST_F(ScheduledBackupTest, AJobToRunNowRunsInTheNextCycleWithItsFlagClearedFirs
   });
 }
 
+TEST_F(ScheduledBackupTest, ANextStartTimeIsStoredOnlyWhenItChanged) {
+  withStore(jobSetPack(3, false, pathOf("backups")), [&](COptionsMgr* store, ServedBackupAssetStoreMgr&) {
+    // 2024-03-11 12:00:00 UTC.
+    const unsigned now = 1710158400;
+    unsigned next = 0;
+    CBackupJob first;
+    first.initialize(storedJob());
+    const u32 before = store->changeCounter();
+    ASSERT_EQ(1, first.calculateNextRunTime(now, &next)) << takeError();
+    EXPECT_GT(next, now);
+    EXPECT_EQ(before + 1, store->changeCounter());
+    CBackupJob second;
+    second.initialize(storedJob());
+    unsigned again = 0;
+    ASSERT_EQ(1, second.calculateNextRunTime(now, &again)) << takeError();
+    EXPECT_EQ(next, again);
+    EXPECT_EQ(before + 1, store->changeCounter()) << "not saved again";
+  });
+}
+
 TEST_F(ScheduledBackupTest, JobsDueTogetherRunInOneCycleInTheOrderOfTheirNames) {
   fs::create_directories(pathOf("backups/first"));
   fs::create_directories(pathOf("backups/second"));
