@@ -109,5 +109,10 @@ constexpr int kgdbErrProxyClosed = 51;
 constexpr int kgdbErrCatalogNotListed = 106;
 // A collection server was closed and serves no more requests.
 constexpr int kgdbErrCollectionClosed = 63;
+// An object lacks an interface that the operation needs (the number of the
+// table's missing update source, in general).
+constexpr int kgdbErrNoInterface = kgdbErrNoUpdateSource;
+// A catalog that is closed, in maintenance or of a kind without backups.
+constexpr int kgdbErrCannotBackUp = 81;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H

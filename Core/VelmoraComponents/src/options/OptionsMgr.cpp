@@ -112,9 +112,6 @@ namespace {
 // The key of the preference "WriteOptionsImmediately".
 constexpr const char* kWriteOptionsImmediatelyKey = "{20EF4C55-5544-4cf9-A0CC-9A5F3786EDD9}";
 
-// The store's backup is not built yet: it fails as not implemented.
-int notYetBuilt() { return uerNoError(int(kcomNotImplemented)); }
-
 }  // namespace
 
 COptionsMgr::COptionsMgr() : CGDBObject("COptionsMgr") {
@@ -134,9 +131,7 @@ void COptionsMgr::OnFinalRelease() {
   COrvanTarget::OnFinalRelease();
 }
 
-// ---- Backup and the connection's services
-
-int COptionsMgr::backup(IFileRef*, const CXString&) { return notYetBuilt(); }
+// ---- The connection's services
 
 int COptionsMgr::setConnectionMgrServices(IConnectionMgrServices* /*services*/, int targetID) {
   setTargetID(targetID);

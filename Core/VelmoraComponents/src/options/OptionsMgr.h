@@ -19,7 +19,9 @@
 // (loading and saving by path and the deferred writes), OptionSets.cpp
 // (merges of shared sets), UserOptions.cpp (the options of each user),
 // OptionsMgrMessages.cpp (the remote requests), ExpirationSets.cpp (the
-// expiring shared sets and the idle pass).
+// expiring shared sets and the idle pass), OptionsBackup.cpp (the archive
+// of the option files), OptionsLocalCopy.cpp (a client's options written as
+// the local user's).
 
 #ifndef OPTIONS_MGR_H
 #define OPTIONS_MGR_H
@@ -43,6 +45,7 @@
 #include "tables/GDBObject.h"
 #include "uerErrors.h"
 
+class IAssetAccessCollection2;
 class IFileRef;
 class IPack;
 class IUserContext;
@@ -109,6 +112,15 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   // empty shared list only with `writeWhenEmpty`.
   int saveSetsList(const CXString& ownerUID, IPack* list, const CXString& fileName, bool isServer,
                    bool writeWhenEmpty);
+  // Writes every set list that `pack` holds (and, for a user, its
+  // recently-used lists) into the shared folder or the folder of
+  // `ownerUID`; the first failing write stops it (OptionsLocalCopy.cpp).
+  int writeAllSets(const CXString& ownerUID, IPack* pack, bool isServer);
+  // Writes a complete options pack as handed out by loadUserOptions, its
+  // shared sets and the options of its caller ('CUID'), as the options of
+  // the operating system's user, leaving the store's own options as they
+  // are. Only in the cross-platform client (error 4 elsewhere).
+  int copyOptionsToLocalUser(IPack* options);
   // Reads the shared sets into a new root options pack, once.
   int loadSharedSets();
   // Merges the set lists of `sets` (a bundle keyed by set-list code, 'MoPr'
@@ -195,6 +207,19 @@ class COptionsMgr : public COrvanTarget, private CGDBObject {
   int handleRemoteNewUserSetFromPack(IUserContext* context, IPack* request);
   int handleRemoteMergeSharedSets(IUserContext* context, IPack* request);
   int handleRemoteUnloadDisconnectedUsers(IUserContext* context, IPack* request);
+
+  // ---- The backup (OptionsBackup.cpp).
+  // Packs the XML files below "Options" into the ZIP archive `zipName` in
+  // `destinationFolder` (an archive of that name there keeps its entries),
+  // each named by its path from the configuration folder, through the ZIP
+  // packer of the local session's asset-store manager. Any failing step
+  // fails, its error left recorded; nothing is cleaned up.
+  int backupLocal(IFileRef* destinationFolder, const CXString& zipName);
+  // Appends to `collection` a packer input for every file below
+  // `folderPath`, at any depth, whose name ends with ".xml" in any case,
+  // named relative to `basePath`; the first failure ends the walk.
+  static int addAllXMLFilesRecursive(const CXString& folderPath, const CXString& basePath,
+                                     IAssetAccessCollection2* collection);
 
   // ---- Expiring shared sets (ExpirationSets.cpp).
   // Registers `set` when its 'ExpD' lies ahead (replacing the date of an

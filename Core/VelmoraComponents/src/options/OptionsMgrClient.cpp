@@ -2,6 +2,7 @@
 
 #include "options/OptionsMgrClient.h"
 
+#include <new>
 #include <string>
 
 #include "CCthLockGuard.h"
@@ -11,6 +12,7 @@
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
 #include "options/OptionSets.h"
+#include "options/OptionsMgr.h"
 
 ORVAN_IMPLEMENT_CREATABLE(COptionsMgrClient, CLSID_OptionsMgrClient, "Orvan.OptionsMgrClient.1", "OptionsMgrClient")
 
@@ -181,7 +183,15 @@ int COptionsMgrClient::newUserSetFromPack(int setType, const CXString& name, int
 
 // ---- IOptionsMgrClient
 
-int COptionsMgrClient::copyOptionsToLocalUser(IPack*) { return uerNoError(int(kcomNotImplemented)); }
+int COptionsMgrClient::copyOptionsToLocalUser(IPack* options) {
+  // A store of this process alone, not the server's: it writes the files
+  // and goes, and nothing is sent.
+  COptionsMgr* const local = new (std::nothrow) COptionsMgr;
+  if (!local) return uerNoError(kgdbErrOutOfMemory);
+  const int copied = local->copyOptionsToLocalUser(options);
+  local->ExternalRelease();
+  return copied;
+}
 
 int COptionsMgrClient::setDefaultLanguage(unsigned language) {
   tPackRef request;

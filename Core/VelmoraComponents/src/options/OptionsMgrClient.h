@@ -53,9 +53,9 @@ class COptionsMgrClient : public COrvanTarget, private CClientTargetList {
   int deleteUserSet(int setType, const CXString& name);
   int newUserSetFromPack(int setType, const CXString& name, int shared, IPack* set);
 
-  // ---- IOptionsMgrClient. Storing options as the local user's needs a
-  // process-local store that offers it, which is not available yet
-  // (0x80000001). The language is sent without regard to the outcome.
+  // ---- IOptionsMgrClient. Options are stored as the local user's by a
+  // store of this process made for the call alone; nothing is sent. The
+  // language is sent without regard to the outcome.
   int copyOptionsToLocalUser(IPack* options);
   int setDefaultLanguage(unsigned language);
 
