@@ -95,8 +95,13 @@ void CCatalogerClientCatalogingListener::fireCatalogingListenerMessage(int metho
   if (canceled) progress.canceled = *canceled;
   if (message) progress.message = *message;
   if (!m_channel) {
+    // A failed file's line is an error: it goes where the errors go. Each
+    // line is flushed, so that a caller reading both streams sees every
+    // file as it is done.
     const std::string line = lineOf(progress);
-    if (!line.empty()) puts(line.c_str());
+    FILE* const to = progress.event == 6 ? stderr : stdout;
+    if (!line.empty()) fprintf(to, "%s\n", line.c_str());
+    fflush(to);
     return;
   }
   unsigned char** pack = nullptr;
