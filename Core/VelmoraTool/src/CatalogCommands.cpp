@@ -37,6 +37,9 @@ class CToolCatalog {
   // One argument's call; its error list, when the call gives one, goes to
   // *errors.
   int run(const char* argument, IOrvanErrorList** errors);
+  // The outcomes of the files of the last run's argument; null when it
+  // cataloged or updated nothing (a check-in, a rejected record ID).
+  const tCatalogingOutcomes* outcomes() const { return m_counted ? &m_client.lastOutcomes() : nullptr; }
 
   CCatalogerClient& client() { return m_client; }
 
@@ -47,6 +50,7 @@ class CToolCatalog {
 
   CCatalogerClient m_client;
   int m_catalogID = -1;
+  bool m_counted = false;
   const CXString m_set;
   const CXString m_permissions;
 };
@@ -80,13 +84,22 @@ int CToolCatalog::update(int recordID, IOrvanErrorList** errors) {
 }
 
 int CToolCatalog::run(const char* argument, IOrvanErrorList** errors) {
+  m_counted = g_command == kToolCatalog;
   if (g_command == kToolCatalog) return catalog(argument, errors);
   int recordID = 0;
   if (!parseRecordID(argument, &recordID)) {
     std::fprintf(stderr, "Error: \"%s\" is not a record ID (a number from 1 to %d)\n", argument, INT_MAX);
     return 0;
   }
-  return g_command == kToolCheckIn ? checkIn(recordID) : update(recordID, errors);
+  if (g_command == kToolCheckIn) return checkIn(recordID);
+  m_counted = true;
+  return update(recordID, errors);
+}
+
+// The closing line of a -catalog or -update argument: how its files ended.
+void printOutcomes(const char* argument, const tCatalogingOutcomes& outcomes) {
+  std::fprintf(stderr, "%s: %u added, %u updated, %u ignored, %u failed\n", argument, outcomes.added,
+               outcomes.updated, outcomes.ignored, outcomes.failed);
 }
 
 // Whether the list, or without one the thread's collected errors, holds an
@@ -116,6 +129,7 @@ int runCatalogCommand(const CListOf<char*>& positional) {
     const int done = catalog.run(positional.elements[i], &errors);
     if (!done || hasErrors(errors)) allDone = 0;
     client.endCollectError(done, 0, errors);
+    if (const tCatalogingOutcomes* outcomes = catalog.outcomes()) printOutcomes(positional.elements[i], *outcomes);
     std::fflush(stdout);
     std::fflush(stderr);
   }

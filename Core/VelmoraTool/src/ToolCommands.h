@@ -33,7 +33,9 @@ int serveParent();
 // the client once per positional argument, a path for -catalog, a record
 // ID (a decimal number from 1 to 2147483647, else the argument fails with
 // an "Error:" line) for the others. After each call its errors are printed
-// as "Error:" lines. A catalog that cannot be opened fails the command
+// as "Error:" lines, and after each path cataloged and each record updated
+// the line "<argument>: <n> added, <n> updated, <n> ignored, <n> failed"
+// of its files, on stderr. A catalog that cannot be opened fails the command
 // before any argument. 1 only when every argument succeeded and no error
 // line was printed.
 int runCatalogCommand(const CListOf<char*>& positional);

@@ -337,7 +337,8 @@ TEST(CatalogerClient, TheListenerSendsOneProgressPackPerEventOrPrintsTheToolsLin
 
   // Without a channel: the tool's lines, none for the start and the end,
   // a failed file's on stderr.
-  CCatalogerClientCatalogingListener printing(nullptr);
+  tCatalogingOutcomes outcomes;
+  CCatalogerClientCatalogingListener printing(nullptr, &outcomes);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   printing.catalogingStarted(source, run, tCatalogingPurpose(0));
@@ -349,4 +350,6 @@ TEST(CatalogerClient, TheListenerSendsOneProgressPackPerEventOrPrintsTheToolsLin
   printing.catalogingFinished(source, run, 0);
   EXPECT_EQ("#\t20\nA\ta.tif\t7\nU\tb.tif\t8\nI\tc.tif\n", testing::internal::GetCapturedStdout());
   EXPECT_EQ("E\td.tif\tunreadable\n", testing::internal::GetCapturedStderr());
+  EXPECT_EQ((std::vector<unsigned>{1, 1, 1, 1}),
+            (std::vector<unsigned>{outcomes.added, outcomes.updated, outcomes.ignored, outcomes.failed}));
 }
