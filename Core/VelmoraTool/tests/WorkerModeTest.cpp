@@ -1,11 +1,17 @@
 // The built tool started as the worker pool starts it, "-x <key> -m <key>",
 // against a parent channel of the test: it answers the liveness probe,
 // serves requests and ends on the parent's end command or when the parent
-// is gone.
+// is gone; and started by the pool's own proxy of a worker.
 
 #include <gtest/gtest.h>
 
 #include "CCatalogerChannel.h"
+#include "CCatalogerServer.h"
+#include "CInterfacePtr.h"
+#include "CXString.h"
+#include "TestPaths.h"
+#include "TestErrors.h"
+#include "ofiFiles.h"
 #include "ToolFolder.h"
 #include "cataloging/WorkerClientProcess.h"
 
@@ -29,4 +35,29 @@ TEST(WorkerMode, AWorkerWhoseParentIsGoneEndsByItself) {
   EXPECT_GT(worker.memorySize(), 0u);
   worker.channel.destroy();
   EXPECT_EQ(0, worker.exitStatus(kExitSeconds));
+}
+
+// The pool's proxy finds the tool in the bin folder beside the library
+// folder of this process: the build's application folder, set before any
+// test, since the process keeps the folders it found first.
+class tBuildApplicationFolder : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_EQ(1, ofiInit(VELMORA_TOOL_APP_DIR "/bin/VelmoraToolWorkerTests")); }
+};
+::testing::Environment* const g_buildApplicationFolder =
+    ::testing::AddGlobalTestEnvironment(new tBuildApplicationFolder);
+
+TEST(WorkerMode, ThePoolsProxyStartsProbesAsksAndEndsTheTool) {
+  CInterfacePtr<CCatalogerServer> proxy;
+  proxy = new CCatalogerServer;
+  proxy->Release();
+  ASSERT_EQ(1, proxy->initialize("VelmoraTool")) << takeError();
+  ASSERT_EQ(1, proxy->isAlive());
+  EXPECT_GT(proxy->getMemorySize(), 0u);
+  // A command the worker does not serve yet fails alone.
+  CXString result;
+  EXPECT_EQ(0, proxy->getAssetPixmap(nullptr, CXString("/a.jpg"), CXString("/tmp"), _GUID{}, &result, 0, 0));
+  EXPECT_EQ(1, proxy->isAlive());
+  EXPECT_EQ(1, proxy->terminate());
+  EXPECT_EQ(0, proxy->isAlive());
 }
