@@ -13,8 +13,8 @@
 #include "CXString.h"
 #include "CommandLine.h"
 #include "IOrvanErrorInfo.h"
-#include "ToolCommands.h"
 #include "IUnknown.h"
+#include "ToolCommands.h"
 #include "uerErrors.h"
 
 namespace {
@@ -55,18 +55,6 @@ class CToolCatalog {
   const CXString m_permissions;
 };
 
-// A record ID of the command line: a decimal number from 1 to INT_MAX and
-// nothing else, so that a mistyped argument never works on another record.
-bool parseRecordID(const char* text, int* recordID) {
-  if (*text < '0' || *text > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno || *end || value < 1 || value > INT_MAX) return false;
-  *recordID = int(value);
-  return true;
-}
-
 int CToolCatalog::catalog(const char* path, IOrvanErrorList** errors) {
   return m_client.catalogAsset(m_set, CXString(), m_catalogID, CXString(path), m_permissions, 0, 0, CStdSet<int>(),
                                errors);
@@ -87,7 +75,7 @@ int CToolCatalog::run(const char* argument, IOrvanErrorList** errors) {
   m_counted = g_command == kToolCatalog;
   if (g_command == kToolCatalog) return catalog(argument, errors);
   int recordID = 0;
-  if (!parseRecordID(argument, &recordID)) {
+  if (!readRecordID(argument, &recordID)) {
     std::fprintf(stderr, "Error: \"%s\" is not a record ID (a number from 1 to %d)\n", argument, INT_MAX);
     return 0;
   }
@@ -98,8 +86,8 @@ int CToolCatalog::run(const char* argument, IOrvanErrorList** errors) {
 
 // The closing line of a -catalog or -update argument: how its files ended.
 void printOutcomes(const char* argument, const tCatalogingOutcomes& outcomes) {
-  std::fprintf(stderr, "%s: %u added, %u updated, %u ignored, %u failed\n", argument, outcomes.added,
-               outcomes.updated, outcomes.ignored, outcomes.failed);
+  std::fprintf(stderr, "%s: %u added, %u updated, %u ignored, %u failed\n", argument, outcomes.added, outcomes.updated,
+               outcomes.ignored, outcomes.failed);
 }
 
 // Whether the list, or without one the thread's collected errors, holds an
@@ -112,6 +100,18 @@ bool hasErrors(IOrvanErrorList* errors) {
 }
 
 }  // namespace
+
+// A mistyped argument must never work on another record: no blanks, signs
+// or trailing text, as the standard conversions would take.
+bool readRecordID(const char* text, int* recordID) {
+  if (*text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno || *end || value < 1 || value > INT_MAX) return false;
+  *recordID = int(value);
+  return true;
+}
 
 int runCatalogCommand(const CListOf<char*>& positional) {
   CToolCatalog catalog;

@@ -40,4 +40,8 @@ int serveParent();
 // line was printed.
 int runCatalogCommand(const CListOf<char*>& positional);
 
+// A record ID of the command line: a decimal number from 1 to 2147483647
+// and nothing else. False, with *recordID unchanged, for any other text.
+bool readRecordID(const char* text, int* recordID);
+
 #endif  // VELMORA_TOOL_TOOL_COMMANDS_H

@@ -9,11 +9,11 @@
 #include "CCatalogerServer.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
-#include "TestPaths.h"
 #include "TestErrors.h"
-#include "ofiFiles.h"
+#include "TestPaths.h"
 #include "ToolFolder.h"
 #include "cataloging/WorkerClientProcess.h"
+#include "ofiFiles.h"
 
 constexpr double kExitSeconds = 20.0;
 
