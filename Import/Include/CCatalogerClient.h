@@ -103,8 +103,10 @@ class CCatalogerClient {
   CCatalogerClient& operator=(const CCatalogerClient&) = delete;
 
   // Worker mode: connects the channel to the parent's socket of the key
-  // `xKey` (decimal) within 600000 ms. `mKey` is not used.
-  int initialize(const char* xKey, const char* mKey);
+  // `xKey` (decimal) within `connectTimeoutMs`, by default the time the
+  // parent gives a starting worker. `mKey` is not used.
+  static constexpr u32 kParentConnectTimeoutMs = 600000;
+  int initialize(const char* xKey, const char* mKey, u32 connectTimeoutMs = kParentConnectTimeoutMs);
   // Logs in, keeping a held connection of the same server and user unless
   // it lacks the write access asked for.
   int connect(const CXString& serverAddress, int writeAccess, const CXString& loginName, const CXString& password,

@@ -24,6 +24,10 @@ int repairCatalogs(const CListOf<char*>& positional);
 // and a line feed; nothing on failure.
 int encryptPassword(const CListOf<char*>& positional);
 
+// The environment variable that shortens the worker's wait for its parent
+// (milliseconds, at most the parent's own 600000).
+inline constexpr char kToolConnectTimeoutVariable[] = "VELMORA_WORKER_CONNECT_MS";
+
 // Worker mode: connects to the parent of the -x key and serves its
 // requests until it sends its end or its channel fails.
 int serveParent();

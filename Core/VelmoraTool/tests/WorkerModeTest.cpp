@@ -3,7 +3,12 @@
 // serves requests and ends on the parent's end command or when the parent
 // is gone; and started by the pool's own proxy of a worker.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
 
 #include "CCatalogerChannel.h"
 #include "CCatalogerServer.h"
@@ -35,6 +40,16 @@ TEST(WorkerMode, AWorkerWhoseParentIsGoneEndsByItself) {
   EXPECT_GT(worker.memorySize(), 0u);
   worker.channel.destroy();
   EXPECT_EQ(0, worker.exitStatus(kExitSeconds));
+}
+
+TEST(WorkerMode, AWorkerWhoseParentNeverListensGivesUpAfterItsConnectTime) {
+  const ToolFolder folder;
+  // A key whose socket nothing listens on: this process's own ID.
+  const std::string key = std::to_string(getpid());
+  const auto started = std::chrono::steady_clock::now();
+  const tToolRun run = folder.run({"-x", key, "-m", key}, {"VELMORA_WORKER_CONNECT_MS=300"});
+  EXPECT_EQ(255, run.status);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
 }
 
 // The pool's proxy finds the tool in the bin folder beside the library
