@@ -1,26 +1,194 @@
-// CAuthenticationManagerServer: the server object through which an
-// administrator's client manages the users, roles and departments of the
-// users catalog; the server root hands its message sink out for 'GAMr'.
-// User administration is not served yet: newObject fails with
+// CAuthenticationManagerServer: the server sink of user administration.
+// The server root makes one for each client that sends 'GAMr'; the
+// client's proxy (AuthenticationManagerClient.h) sends it the requests of
+// AuthenticationProtocol.h. Every handler first passes the permission gate
+// (checkConsistency), which works out the caller's administration scope:
+// the user-administrator flag and the read-write and read-only department
+// maps (department category ID to name).
+//
+// A change made through a request is notified to this sink's listener
+// targets only, that is to the requesting client; a change that the
+// authenticator announces reaches every sink registered as its listener
+// and through each of them its client.
+//
+// The authenticator's channel holds a reference to the sink while the
+// sink listens, so the sink leaves the channel when its peer has gone:
+// only then can the transport's release end it.
+//
+// The handlers of users, roles, departments, fields and server settings
+// are served by later units; until they are, they fail with
 // kcomNotImplemented (0x80000001).
 
 #ifndef AUTHENTICATION_MANAGER_SERVER_H
 #define AUTHENTICATION_MANAGER_SERVER_H
 
+#include "CCthRecursiveLock.h"
+#include "CInterfacePtr.h"
+#include "COrvanTarget.h"
+#include "CStdMap.h"
+#include "CStdSet.h"
+#include "CXString.h"
 #include "IMessageSink.h"
+#include "IOptionsMgr.h"
+#include "IPack.h"
+#include "IUserContext.h"
+#include "IUserInfo.h"
 #include "authentication/Authenticator.h"
-#include "uerErrors.h"
+#include "intf_IUserManagementListener.h"
+#include "tables/ServerTargetList.h"
 
-class CAuthenticationManagerServer {
+class CAllCategoriesItemCollection;
+class CCatalog;
+class CCategoryItem;
+
+// Department category ID to department name.
+typedef CStdMap<int, CXString> tDepartmentMap;
+
+class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetList {
+  ORVAN_DECLARE_INTERFACE_MAP()
  public:
-  // The user administration of `authenticator`, handed out as its message
-  // sink with one reference. 1, or 0 with the error recorded.
-  static int newObject(CAuthenticator*, IMessageSink** sink) {
-    *sink = nullptr;
-    return uerNoError(int(kcomNotImplemented));
-  }
+  // The first client release that may administer users.
+  static constexpr unsigned kFirstClientVersion = 0x00080500;
 
-  CAuthenticationManagerServer() = delete;
+  // A sink over `authenticator` for the client of the current session,
+  // handed out as its message sink with one reference. 1, or 0 with the
+  // error recorded: 509 for a client below kFirstClientVersion, 1000 when
+  // it cannot be made; a sink whose initialisation fails is gone at once.
+  static int newObject(CAuthenticator* authenticator, IMessageSink** sink);
+
+  CAuthenticationManagerServer();
+  ~CAuthenticationManagerServer() override;
+  // Leaves the authenticator's channel and lets go of the catalog and the
+  // authenticator.
+  void OnFinalRelease() override;
+
+  // Holds `authenticator` and its users catalog and listens to it when it
+  // offers IUpdateSource. 1, or 0 with the error recorded.
+  int initialize(CAuthenticator* authenticator);
+
+  // The permission gate. Every argument may be null. With any of the first
+  // three given, the current session's user is asked for "$UserAdmin": a
+  // user administrator gets the flag 1, every department in the read-write
+  // map and none in the read-only map; anyone else the flag 0 and the
+  // departments of the user's department permissions, or error 511 when
+  // there are none. Without a session or user context, or when the
+  // question fails, it fails with no error of its own. The authenticator
+  // and the users catalog come with a reference each (error 2 without
+  // them). 1, or 0.
+  int checkConsistency(int* isUserAdministrator, tDepartmentMap* readWriteDepartments,
+                       tDepartmentMap* readOnlyDepartments, CAuthenticator** authenticator, CCatalog** usersCatalog);
+
+  // The departments that `user`'s "$UserAdminDepartmentRW" and
+  // "$UserAdminDepartmentRO" permissions name, each with everything below
+  // it; both maps are emptied first. A permission that names no department
+  // is passed over. 1, or 0 with the error recorded.
+  int getDepartmentsOfUserAdmin(IUserContext* user, tDepartmentMap* readWriteDepartments,
+                                tDepartmentMap* readOnlyDepartments);
+  // The department that a department permission names: the decimal
+  // category ID after the 22-character prefix, which is not checked. 0 for
+  // anything but digits there or an ID of no category.
+  static int getDepartmentCategoryByPermission(CAllCategoriesItemCollection* categories, const CXString& permission,
+                                               CCategoryItem** department);
+
+  tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack* request, ITarget* sender, IPack** reply,
+                            IUnknown** newObject);
+
+  // ---- Notifications to this sink's listener targets. 1 when the pack
+  // could be built; sends and the options-store upkeep that a non-zero
+  // flag asks for never change the result.
+  int notifyUserAdded(const CXString& user);
+  int notifyUserUpdated(const CXString& user);
+  // `removeUserOptions`: the user's option files go.
+  int notifyUserDeleted(const CXString& user, int removeUserOptions);
+  // The role's option folder is made, removed or renamed when asked; the
+  // three are sent only when the gate hands out the authenticator.
+  int notifyRoleAdded(const CXString& role, int createDirectory);
+  int notifyRoleUpdated(const CXString& role);
+  int notifyRoleDeleted(const CXString& role, int removeDirectory);
+  int notifyRoleRenamed(const CXString& oldName, const CXString& newName, int renameDirectory);
+  int notifyDepartmentStructureChanged();
+  int notifyField(unsigned code, const _GUID& field);
+
+  ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
+  tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack* request, ITarget* sender, IPack** reply,
+                            IUnknown** newObject) override;
+  tResultCode setConnectionMgrServices(IConnectionMgrServices* services, int targetID) override;
+  ORVAN_END_INTERFACE_PART(IMessageSink)
+
+  // The authenticator's events, relayed with the upkeep flags 0.
+  ORVAN_BEGIN_INTERFACE_PART(IUserManagementListener, IUserManagementListener)
+  tResultCode fieldAdded(long long source, const _GUID& field) override;
+  tResultCode fieldUpdated(long long source, const _GUID& field) override;
+  tResultCode fieldDeleted(long long source, const _GUID& field) override;
+  tResultCode userAdded(long long source, const CXString& user) override;
+  tResultCode userUpdated(long long source, const CXString& user) override;
+  tResultCode userDeleted(long long source, const CXString& user) override;
+  tResultCode roleAdded(long long source, const CXString& role) override;
+  tResultCode roleUpdated(long long source, const CXString& role) override;
+  tResultCode roleDeleted(long long source, const CXString& role) override;
+  tResultCode roleRenamed(long long source, const CXString& oldName, const CXString& newName) override;
+  tResultCode departmentStructureChanged(long long source) override;
+  ORVAN_END_INTERFACE_PART(IUserManagementListener)
+
+ private:
+  // ---- Handlers of the dispatch: 1, or 0 with the error recorded.
+  int isSimpleMode(IPack** reply);
+  // Served by later units: each fails with kcomNotImplemented.
+  int getUsersFieldValues(IPack* request, IPack** reply);
+  int getFieldDefinitionGUIDs(IPack** reply);
+  int getFieldDefinitions(IPack** reply);
+  int getUserNames(IPack** reply);
+  int getRoleNames(IPack** reply);
+  int getServerSettings(IPack** reply);
+  int getUser(IPack* request, IPack** reply);
+  int getRole(IPack* request, IPack** reply);
+  int createUser(IPack* request, IPack** reply);
+  int saveUser(IPack* request);
+  int createRole(IPack* request, IPack** reply);
+  int renameRole(IPack* request);
+  int saveRole(IPack* request);
+  int deleteUser(IPack* request);
+  int deleteRole(IPack* request);
+  int setAdvancedMode();
+  int getDepartments(IPack** reply);
+  int setDepartments(IPack* request);
+  int duplicateUser(IPack* request, IPack** reply);
+  int duplicateRole(IPack* request, IPack** reply);
+  int setUserSettings(IUserInfo* caller, IPack* request);
+  // The handler of `code`; 0 with *known false for a code it does not serve.
+  int dispatch(IUserInfo* caller, unsigned code, IPack* request, IPack** reply, bool* known);
+
+  // The gate's rights part, under m_lock.
+  int computeScope_locked(int* isUserAdministrator, tDepartmentMap* readWriteDepartments,
+                          tDepartmentMap* readOnlyDepartments);
+  // Every department below "$Configuration:$Departments" into the map; a
+  // catalog without it leaves the map as it is.
+  int allDepartments_locked(tDepartmentMap* departments);
+  // Joins or leaves the authenticator's channel.
+  int listenToAuthenticator(CAuthenticator* authenticator, bool listen);
+  // Builds the notification `code` of the texts and sends it; 1 when the
+  // pack could be built.
+  int notify(unsigned code, const CXString* user, const CXString* role, const CXString* newRole);
+  // A role notification, sent only with the authenticator at hand.
+  int notifyRole(unsigned code, const CXString& role, const CXString* newRole);
+
+  CCthRecursiveLock m_lock;
+  CInterfacePtr<CAuthenticator> m_authenticator;  // under m_lock
+  CInterfacePtr<CCatalog> m_usersCatalog;         // under m_lock
+  bool m_listening = false;                       // under m_lock
 };
+
+// Adds `department`'s sub-tree to `departments` (not cleared first), the
+// department itself when `includeDepartment` is set. 1, or 0 with the
+// error recorded; entries already put stay.
+int getDepartmentHierarchyIDs(CAllCategoriesItemCollection* categories, int includeDepartment,
+                              CCategoryItem* department, tDepartmentMap* departments);
+
+// The option sets at `optionPath`: a list pack of their names 'SNam', or
+// with `withQueries` of record packs {'SNam', 'QryS'}. A path that cannot
+// be loaded gives the empty list. 1, or 0 when an entry cannot be read.
+int getSetsNames(const CXString& optionPath, IOptionsMgr* options, int withQueries, IPack** names);
+// A new list pack of one string item per name, in the set's order. 1, or 0.
+int copySetToListPack(const CStdSet<CXString>& names, IPack** list);
 
 #endif  // AUTHENTICATION_MANAGER_SERVER_H

@@ -95,6 +95,11 @@ constexpr int kuaErrAccountInactive = 104;
 constexpr int kuaErrPasswordMustBeChanged = 505;
 // No such user: a user module that is loaded does not know the key.
 constexpr int kuaErrNoSuchUser = 113;
+// User administration: the client's release is older than the first that
+// may administer users; the caller administers neither users nor any
+// department.
+constexpr int kuaErrClientTooOld = 509;
+constexpr int kuaErrNoAdministrationRights = 511;
 // A client proxy has no target on the server yet, or the server handed out
 // no object where one was due.
 constexpr int kgdbErrNoTarget = 9;

@@ -20,6 +20,7 @@
 #include "CPrefs.h"
 #include "CXString.h"
 #include "ICollectionClient.h"
+#include "IAuthenticationManager.h"
 #include "IDatabaseClient.h"
 #include "IQuery.h"
 #include "IServerDatabases.h"
@@ -29,10 +30,12 @@
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
 #include "intf_IUpdateSource.h"
+#include "authentication/RoleListener.h"
 #include "regStore.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "remotecatalogs/LoggedInUser.h"
 #include "remotecatalogs/RecordingCatalogListener.h"
+#include "authentication/Authenticator.h"
 #include "serverroot/DBManagerClient.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
@@ -461,6 +464,55 @@ TEST_F(ProxiesOverTheRootTest, TheCatalogProxyCachesItsConnectedClientsUntilThey
     EXPECT_EQ(2, std::count(codes.begin(), codes.end(), "gCDl"_4cc));
     EXPECT_EQ(kcomSuccess, source->unregisterUpdateInterface(IID_IClosingListener, events.closing()));
     catalog = nullptr;
+  });
+}
+
+// User administration through the root proxy: 'GAMr' hands out the real
+// sink, which answers its unserved codes as unknown and tells the proxy
+// of a role update that the authenticator announces.
+TEST_F(ProxiesOverTheRootTest, TheUserAdministrationProxyReachesTheRealSinkAndHearsTheAuthenticatorsRoleUpdate) {
+  makeCatalogFile("etc/Users.vkf", "Users");
+  writeFile("conf/databases.xml", databasesXML({}));
+  // They outlive the root and the proxies, which may hold them.
+  FakeUserInfo administrator;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  FakeUserContext context{"U:velmora"};
+  administrator.context = &context;
+  std::vector<std::string> journal;
+  RoleListener updates(&journal, "proxy", kcomSuccess);
+  withRootProxy(administrator, [&](CDBManagerServer* root, IServerDatabases* proxy) {
+    CInterfacePtr<CAuthenticator> authenticator;
+    ASSERT_EQ(1, root->getAuthenticator(&authenticator)) << takeError();
+    CInterfacePtr<IAuthenticationManager> administration;
+    ASSERT_EQ(kcomSuccess, proxy->getAuthenticationManager(&administration)) << takeError();
+    CInterfacePtr<IUpdateSource> source;
+    ASSERT_EQ(kcomSuccess, administration->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&source)));
+    ASSERT_EQ(kcomSuccess, source->registerUpdateInterface(IID_IUserManagementListener, &updates)) << takeError();
+    int granted = -1;
+    EXPECT_EQ(kcomFailure, administration->userHasPermission(CXString("velmora"), nullptr, CXString("$Open"),
+                                                             &granted));
+    EXPECT_EQ(42u, takeError());
+    int simple = -1;
+    EXPECT_EQ(kcomSuccess, administration->isSimpleMode(&simple)) << takeError();
+    EXPECT_EQ(0, simple);
+
+    // The role tree's upkeep announces its changes so; this process's
+    // options hold no asset-handling set in which a rename could save.
+    EXPECT_EQ(1, authenticator->roleUpdated(CXString("Staff")));
+    deferred.flush();
+    ASSERT_EQ(1u, journal.size());
+    EXPECT_TRUE(journal[0].starts_with("proxy ") && journal[0].ends_with(" Staff")) << journal[0];
+
+    source->unregisterUpdateInterface(IID_IUserManagementListener, &updates);
+    EXPECT_EQ(kcomSuccess, administration->close());
+    deferred.flush();
+    source = nullptr;
+    administration = nullptr;
+    // The transport tells the sink that its peer has gone.
+    for (const CInterfacePtr<IMessageSink>& sink : handedOut) {
+      sink->handleMessage(nullptr, 0xFFFFFFFFu, nullptr, nullptr, nullptr, nullptr);
+    }
   });
 }
 

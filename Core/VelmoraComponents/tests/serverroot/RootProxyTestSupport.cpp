@@ -155,11 +155,16 @@ void RootProxyTest::SetUp() {
   ASSERT_TRUE(proxy);
 }
 
-CInterfacePtr<IServerDatabases> RootProxyTest::connectProxy() {
+CInterfacePtr<ITarget> RootProxyTest::targetOf(IMessageSink* sink) {
   int id = 0;
-  CInterfacePtr<ITarget> rootTarget;
-  EXPECT_EQ(1, server->addTarget(m_serverChannel, &root, m_context, 0, &id));
-  EXPECT_EQ(1, newTarget(id, m_channel, nullptr, client.manager, &rootTarget));
+  CInterfacePtr<ITarget> target;
+  EXPECT_EQ(1, server->addTarget(m_serverChannel, sink, m_context, 0, &id));
+  EXPECT_EQ(1, newTarget(id, m_channel, nullptr, client.manager, &target));
+  return target;
+}
+
+CInterfacePtr<IServerDatabases> RootProxyTest::connectProxy() {
+  CInterfacePtr<ITarget> rootTarget = targetOf(&root);
   CInterfacePtr<IServerDatabases> made;
   COrvanTarget* const object = CDBManagerClient::CreateObject();
   EXPECT_EQ(0, object->ExternalQueryInterface(IID_IServerDatabases, reinterpret_cast<void**>(&made)));

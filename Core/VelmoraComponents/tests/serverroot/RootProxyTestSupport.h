@@ -131,6 +131,8 @@ class RootProxyTest : public ConnectionManagerTest {
 
   // A new root proxy bound to the scripted root over the connection.
   CInterfacePtr<IServerDatabases> connectProxy();
+  // The client's target of `sink`, served over the connection.
+  CInterfacePtr<ITarget> targetOf(IMessageSink* sink);
 
   tScriptedRoot root;
   CInterfacePtr<IServerDatabases> proxy;
