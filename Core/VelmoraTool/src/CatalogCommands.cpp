@@ -121,8 +121,8 @@ int runCatalogCommand(const CListOf<char*>& positional) {
     client.endCollectError(0, 0, nullptr);
     return 0;
   }
+  int allDone = hasErrors(nullptr) ? 0 : 1;
   client.endCollectError(1, 0, nullptr);
-  int allDone = 1;
   for (u32 i = 0; i < positional.count; ++i) {
     client.beginCollectError();
     CInterfacePtr<IOrvanErrorList> errors;
