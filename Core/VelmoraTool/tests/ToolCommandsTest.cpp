@@ -181,4 +181,33 @@ TEST(ToolRepair, ReportsEachFileThatFailsOnALineOfItsOwn) {
   EXPECT_NE(std::string::npos, run.err.find(" encountered in module \""));
 }
 
+// ---- Record IDs of the command line
+
+TEST(ToolRecordIDs, OnlyDecimalNumbersFromOneAreRecordIDs) {
+  const struct {
+    const char* text;
+    int recordID;  // 0: not a record ID
+  } cases[] = {{"12", 12},
+               {"1", 1},
+               {"2147483647", 2147483647},
+               {"007", 7},
+               {"0", 0},
+               {"12abc", 0},
+               {"abc", 0},
+               {"", 0},
+               {" 12", 0},
+               {"+12", 0},
+               {"-3", 0},
+               {"2147483648", 0},
+               {"99999999999999999999", 0},
+               {"1 2", 0},
+               {"0x10", 0}};
+  for (const auto& c : cases) {
+    int recordID = -1;
+    const bool read = readRecordID(c.text, &recordID);
+    EXPECT_EQ(c.recordID != 0, read) << c.text;
+    EXPECT_EQ(read ? c.recordID : -1, recordID) << c.text;
+  }
+}
+
 }  // namespace

@@ -21,8 +21,6 @@
 
 namespace {
 
-// The parent gives a starting worker this long to connect.
-constexpr unsigned kParentConnectTimeoutMs = 600000;
 // A request failed and left no error of its own.
 constexpr int kRequestFailedWithoutError = 260;
 
@@ -91,10 +89,10 @@ CCatalogerClient::~CCatalogerClient() {
   disconnect();
 }
 
-int CCatalogerClient::initialize(const char* xKey, const char*) {
+int CCatalogerClient::initialize(const char* xKey, const char*, u32 connectTimeoutMs) {
   m_workerMode = 1;
   const u32 key = u32(atoi(xKey ? xKey : ""));
-  return m_channel.initialize(key) && m_channel.connect(kParentConnectTimeoutMs);
+  return m_channel.initialize(key) && m_channel.connect(connectTimeoutMs);
 }
 
 int CCatalogerClient::connect(const CXString& serverAddress, int writeAccess, const CXString& loginName,

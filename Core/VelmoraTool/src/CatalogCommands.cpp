@@ -1,0 +1,132 @@
+// -catalog, -checkin and -update (ToolCommands.h): each argument is one
+// call of the worker-side client, whose errors are printed after the call,
+// so that a failed file of any argument is reported, and reported once.
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "CCatalogerClient.h"
+#include "COrvanCOM.h"
+#include "CStdSet.h"
+#include "CXString.h"
+#include "CommandLine.h"
+#include "IOrvanErrorInfo.h"
+#include "IUnknown.h"
+#include "ToolCommands.h"
+#include "uerErrors.h"
+
+namespace {
+
+// Whether the list, or without one the thread's collected errors, holds an
+// error: endCollectError prints these as "Error:" lines.
+bool hasErrors(IOrvanErrorList* errors) {
+  CInterfacePtr<IOrvanErrorList> list(errors);
+  if (!list) uerGetCollectedErrors(&list);
+  unsigned count = 0;
+  return list && !comFailed(list->countErrors(&count)) && count > 0;
+}
+
+// The closing line of a cataloged path or an updated record: how its files
+// ended.
+void printOutcomes(const char* argument, const tCatalogingOutcomes& outcomes) {
+  std::fprintf(stderr, "%s: %u added, %u updated, %u ignored, %u failed\n", argument, outcomes.added, outcomes.updated,
+               outcomes.ignored, outcomes.failed);
+}
+
+// The catalog of -catname with the options of the command line.
+class CToolCatalog {
+ public:
+  CToolCatalog() : m_set(g_pszAHSet), m_permissions(g_pszPermTemplate) {}
+
+  // Logs in with a new connection identifier and opens the catalog with
+  // write access, its errors printed; 1 when it opened without any.
+  int open();
+  int isOpen() const { return m_opened; }
+  // One argument, its errors printed after its call; 1 when it was done
+  // without any.
+  int runArgument(const char* argument);
+
+ private:
+  // The client's call of the command; its error list, when it gives one,
+  // goes to *errors.
+  int call(const char* argument, int recordID, IOrvanErrorList** errors);
+
+  CCatalogerClient m_client;
+  int m_opened = 0;
+  int m_catalogID = -1;
+  const CXString m_set;
+  const CXString m_permissions;
+};
+
+int CToolCatalog::open() {
+  m_client.beginCollectError();
+  _GUID connection{};
+  COrvanCOM* framework = comGetFramework();
+  const int made = framework && !comFailed(framework->CoCreateGuid(&connection));
+  if (!made) uerNoError(int(kcomFailure));
+  m_opened = made && m_client.openCatalog(1, CXString(g_pszServer), CXString(g_pszUser), CXString(g_pszPassword),
+                                          CXString(connection), CXString(g_pszCatalog), &m_catalogID);
+  const int clean = m_opened && !hasErrors(nullptr);
+  m_client.endCollectError(m_opened, 0, nullptr);
+  return clean;
+}
+
+int CToolCatalog::call(const char* argument, int recordID, IOrvanErrorList** errors) {
+  switch (g_command) {
+    case kToolCatalog:
+      return m_client.catalogAsset(m_set, CXString(), m_catalogID, CXString(argument), m_permissions, 0, 0,
+                                   CStdSet<int>(), errors);
+    case kToolCheckIn:
+      return m_client.checkIn(m_set, m_catalogID, recordID, CXString(g_pszCheckinUser), CXString(g_pszComment), 0, 0,
+                              nullptr);
+    default: {
+      CStdSet<int> records;
+      return records.add(recordID) && m_client.updateItems(m_set, m_permissions, m_catalogID, records, nullptr,
+                                                           g_bForce, g_bIncludeContained, nullptr, errors);
+    }
+  }
+}
+
+int CToolCatalog::runArgument(const char* argument) {
+  int recordID = 0;
+  if (g_command != kToolCatalog && !readRecordID(argument, &recordID)) {
+    std::fprintf(stderr, "Error: \"%s\" is not a record ID (a number from 1 to %d)\n", argument, INT_MAX);
+    return 0;
+  }
+  m_client.beginCollectError();
+  CInterfacePtr<IOrvanErrorList> errors;
+  const int done = call(argument, recordID, &errors);
+  const int clean = done && !hasErrors(errors);
+  m_client.endCollectError(done, 0, errors);
+  if (g_command != kToolCheckIn) printOutcomes(argument, m_client.lastOutcomes());
+  return clean;
+}
+
+}  // namespace
+
+// A mistyped argument must never work on another record: no blanks, signs
+// or trailing text, as the standard conversions would take.
+bool readRecordID(const char* text, int* recordID) {
+  if (*text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno || *end || value < 1 || value > INT_MAX) return false;
+  *recordID = int(value);
+  return true;
+}
+
+int runCatalogCommand(const CListOf<char*>& positional) {
+  CToolCatalog catalog;
+  // A catalog that cannot be opened leaves every argument alone.
+  int allDone = catalog.open();
+  if (!catalog.isOpen()) return 0;
+  for (u32 i = 0; i < positional.count; ++i) {
+    if (!catalog.runArgument(positional.elements[i])) allDone = 0;
+    std::fflush(stdout);
+    std::fflush(stderr);
+  }
+  return allDone;
+}
