@@ -54,11 +54,21 @@ int setShowUI(int show);
 // was when the name cannot be made UTF-8.
 int getErrorMessage(const CXString& name, char* buffer, unsigned size);
 
+// How the files of a cataloging or update run ended.
+struct tCatalogingOutcomes {
+  unsigned added = 0;
+  unsigned updated = 0;
+  unsigned ignored = 0;
+  unsigned failed = 0;
+};
+
 class CCatalogerClientCatalogingListener : public CCatalogingListener {
  public:
   // The events become progress frames on `channel`; without one they are
-  // printed as the tool's lines.
-  explicit CCatalogerClientCatalogingListener(CCatalogerChannel* channel) : m_channel(channel) {}
+  // printed as the tool's lines. Each file's outcome is counted in
+  // `outcomes` when one is given.
+  explicit CCatalogerClientCatalogingListener(CCatalogerChannel* channel, tCatalogingOutcomes* outcomes = nullptr)
+      : m_channel(channel), m_outcomes(outcomes) {}
 
   int catalogingStarted(const long long& source, const _GUID& run, tCatalogingPurpose purpose) override;
   int catalogingFinished(const long long& source, const _GUID& run, int32 canceled) override;
@@ -77,7 +87,11 @@ class CCatalogerClientCatalogingListener : public CCatalogingListener {
                                      const unsigned* total, const int* canceled, const CXString* message);
 
  private:
+  // Counts a file's outcome of `method` in m_outcomes.
+  void count(int method);
+
   CCatalogerChannel* const m_channel;
+  tCatalogingOutcomes* const m_outcomes;
 };
 
 class CCatalogerClient {
@@ -157,6 +171,9 @@ class CCatalogerClient {
                   const CStdSet<int>& recordIDs, CAsset* asset, int force, int includeContained,
                   const CStdSet<_GUID>* fields, IOrvanErrorList** errors);
 
+  // The outcomes of the files of the last catalogAsset or updateItems.
+  const tCatalogingOutcomes& lastOutcomes() const { return m_outcomes; }
+
   int isWorkerMode() const { return m_workerMode; }
   int isConnected() const { return m_connected; }
 
@@ -190,6 +207,7 @@ class CCatalogerClient {
   CInterfacePtr<CMultiItemCollection> m_collection;
   int m_workerMode = 0;
   CCatalogerChannel m_channel;
+  tCatalogingOutcomes m_outcomes;
 };
 
 #endif  // C_CATALOGER_CLIENT_H

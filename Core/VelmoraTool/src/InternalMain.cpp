@@ -24,8 +24,8 @@ void CInternalMain::run() {
 
 namespace {
 
-// The commands that need a catalog server, and the worker mode, are not
-// built yet.
+// Converting and running asset actions need the client's conversion and
+// asset-action commands, which are not built yet.
 int notImplemented() {
   std::fprintf(stderr, "Error: the command is not implemented yet (0x%08X)\n", unsigned(kcomNotImplemented));
   std::fflush(stderr);
@@ -38,6 +38,12 @@ int runCommand(const CListOf<char*>& positional) {
       return repairCatalogs(positional);
     case kToolEncrypt:
       return encryptPassword(positional);
+    case kToolWorker:
+      return serveParent();
+    case kToolCatalog:
+    case kToolCheckIn:
+    case kToolUpdate:
+      return runCatalogCommand(positional);
     default:
       return notImplemented();
   }

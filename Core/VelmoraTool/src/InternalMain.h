@@ -28,9 +28,9 @@ class CInternalMain : public CCthThread {
 // arguments, with the class library's services started around it, and
 // stops what initApp started (exitApp): 0 when everything the command was
 // asked to do was done, -1 when any of it failed or the command line is
-// rejected now (the usage text then goes to stderr). Repair and encrypt
-// are built; the commands that need a catalog server and the worker mode
-// fail with "not implemented", reported on an "Error:" line.
+// rejected now (the usage text then goes to stderr). The convert commands
+// and -doassetaction fail with "not implemented", reported on an "Error:"
+// line.
 int internalMain(const CListOf<char*>& positional);
 
 #endif  // VELMORA_TOOL_INTERNAL_MAIN_H

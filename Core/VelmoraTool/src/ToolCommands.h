@@ -24,4 +24,20 @@ int repairCatalogs(const CListOf<char*>& positional);
 // and a line feed; nothing on failure.
 int encryptPassword(const CListOf<char*>& positional);
 
+// Worker mode: connects to the parent of the -x key and serves its
+// requests until it sends its end or its channel fails.
+int serveParent();
+
+// -catalog, -checkin or -update (g_command) over the catalog of -catname:
+// logs in with write access and a new connection identifier, then calls
+// the client once per positional argument, a path for -catalog, a record
+// ID (a decimal number from 1 to 2147483647, else the argument fails with
+// an "Error:" line) for the others. After each call its errors are printed
+// as "Error:" lines, and after each path cataloged and each record updated
+// the line "<argument>: <n> added, <n> updated, <n> ignored, <n> failed"
+// of its files, on stderr. A catalog that cannot be opened fails the command
+// before any argument. 1 only when every argument succeeded and no error
+// line was printed.
+int runCatalogCommand(const CListOf<char*>& positional);
+
 #endif  // VELMORA_TOOL_TOOL_COMMANDS_H

@@ -1,11 +1,14 @@
 // The built tool run as a child process in an application folder of the
 // test's own: one table of command lines with their exit status and what
-// the tool writes on stdout and stderr, and the registry file's mode.
+// the tool writes on stdout and stderr, the registry file's mode, and the
+// password kept out of everything a run leaves.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -66,8 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
         tRun{"NoArguments", {}, false, 255, kNothing, kUsageText},
         tRun{"RejectedLine", {"-catalog", "-user"}, false, 255, kNothing, kUsageText},
         tRun{"LibrariesCannotStart", {"-catalog", "p"}, true, 255, kNothing, kUsageText},
-        tRun{"CommandNotBuiltYet", {"-catalog", "p"}, false, 255, kNothing, holding(kNotImplemented)},
-        tRun{"WorkerModeNotBuiltYet", {"-x", "7", "-m", "7"}, false, 255, kNothing, holding(kNotImplemented)},
+        tRun{"ConversionNotBuiltYet",
+             {"-convertFiles", "-module", "m", "-destination", "/tmp", "p"},
+             false,
+             255,
+             kNothing,
+             holding(kNotImplemented)},
+        tRun{"ServerNotReached", {"-catalog", "-server", "127.0.0.1:1", "p"}, false, 255, kNothing, holding("Error: ")},
         tRun{"UnknownOptionNamed",
              {"-catalog", "-verbose", "-verbose", "p"},
              false,
@@ -88,6 +96,29 @@ TEST(ToolProgram, LeavesTheRegistryFilesModeAsItWas) {
   struct stat info = {};
   ASSERT_EQ(0, stat(registry.c_str(), &info));
   EXPECT_EQ(0600u, info.st_mode & 07777);
+}
+
+// The password, from the environment or the command line, in no output
+// and no file that the run leaves in its folder's var (logs, registry).
+TEST(ToolProgram, ThePasswordAppearsInNoOutputAndNoFileOfTheRun) {
+  const ToolFolder folder;
+  const std::string password = "pw-" + std::to_string(getpid()) + "-marker";
+  const std::vector<std::string> unreachable = {"-catalog", "-server", "127.0.0.1:1", "-user", "anna"};
+  std::vector<std::string> fromLine = unreachable;
+  fromLine.insert(fromLine.end(), {"-password", password, "p"});
+  std::vector<std::string> fromEnvironment = unreachable;
+  fromEnvironment.push_back("p");
+  for (const tToolRun& run : {folder.run(fromLine), folder.run(fromEnvironment, {"VELMORA_PASSWORD=" + password})}) {
+    EXPECT_EQ(255, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("Error: ")) << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find(password));
+    EXPECT_EQ(std::string::npos, run.err.find(password));
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.root() + "/var")) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(std::string::npos, fileText(entry.path()).find(password)) << entry.path();
+    }
+  }
 }
 
 }  // namespace

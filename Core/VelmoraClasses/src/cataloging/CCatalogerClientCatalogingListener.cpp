@@ -82,6 +82,26 @@ int CCatalogerClientCatalogingListener::assetFailed(const long long&, const _GUI
   return 1;
 }
 
+void CCatalogerClientCatalogingListener::count(int method) {
+  if (!m_outcomes) return;
+  switch (method) {
+    case 3:
+      ++m_outcomes->added;
+      break;
+    case 4:
+      ++m_outcomes->updated;
+      break;
+    case 5:
+      ++m_outcomes->ignored;
+      break;
+    case 6:
+      ++m_outcomes->failed;
+      break;
+    default:
+      break;
+  }
+}
+
 void CCatalogerClientCatalogingListener::fireCatalogingListenerMessage(int method, const CXString* name,
                                                                        const int* recordID, const unsigned* processed,
                                                                        const unsigned* total, const int* canceled,
@@ -94,9 +114,15 @@ void CCatalogerClientCatalogingListener::fireCatalogingListenerMessage(int metho
   if (name) progress.name = *name;
   if (canceled) progress.canceled = *canceled;
   if (message) progress.message = *message;
+  count(method);
   if (!m_channel) {
+    // A failed file's line is an error: it goes where the errors go. Each
+    // line is flushed, so that a caller reading both streams sees every
+    // file as it is done.
     const std::string line = lineOf(progress);
-    if (!line.empty()) puts(line.c_str());
+    FILE* const to = progress.event == 6 ? stderr : stdout;
+    if (!line.empty()) fprintf(to, "%s\n", line.c_str());
+    fflush(to);
     return;
   }
   unsigned char** pack = nullptr;

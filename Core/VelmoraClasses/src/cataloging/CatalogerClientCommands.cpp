@@ -66,7 +66,8 @@ int CCatalogerClient::catalogAsset(const CXString& assetHandlingSet, const CXStr
       !CCustomAssetCollection::newObject(m_session, resolvedSet, assets, &assetCollection))
     return 0;
   // Without a parent the events are the tool's lines.
-  CCatalogerClientCatalogingListener listener(m_workerMode ? &m_channel : nullptr);
+  m_outcomes = {};
+  CCatalogerClientCatalogingListener listener(m_workerMode ? &m_channel : nullptr, &m_outcomes);
   return acknowledge(kCataloging) &&
          CCataloger::catalogAssets(_GUID{}, assetCollection, catalog, tableName, resolvedSet, permissionTemplate,
                                    flags, categories, &listener, errors);
@@ -94,7 +95,8 @@ int CCatalogerClient::updateItems(const CXString& assetHandlingSet, const CXStri
   const CEmptiedAtEnd emptied(this);
   const u32 flags = (force ? kccUpdateForced : 0) | (includeContained ? kccUpdateIncludingContained : 0);
   if (!acknowledge(kUpdating)) return 0;
-  CCatalogerClientCatalogingListener listener(m_workerMode ? &m_channel : nullptr);
+  m_outcomes = {};
+  CCatalogerClientCatalogingListener listener(m_workerMode ? &m_channel : nullptr, &m_outcomes);
   CInterfacePtr<CItemCollection> items;
   if (!openItemCollection(catalogID, &items)) return 0;
   int done = 0;

@@ -335,9 +335,12 @@ TEST(CatalogerClient, TheListenerSendsOneProgressPackPerEventOrPrintsTheToolsLin
     EXPECT_EQ(e.message, progress.message.getUTF8String());
   }
 
-  // Without a channel: the tool's lines, none for the start and the end.
-  CCatalogerClientCatalogingListener printing(nullptr);
+  // Without a channel: the tool's lines, none for the start and the end,
+  // a failed file's on stderr.
+  tCatalogingOutcomes outcomes;
+  CCatalogerClientCatalogingListener printing(nullptr, &outcomes);
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   printing.catalogingStarted(source, run, tCatalogingPurpose(0));
   printing.countingAssets(source, run, 20);
   printing.assetAdded(source, run, 1, CXString("a.tif"), 7);
@@ -345,6 +348,8 @@ TEST(CatalogerClient, TheListenerSendsOneProgressPackPerEventOrPrintsTheToolsLin
   printing.assetIgnored(source, run, 3, CXString("c.tif"));
   printing.assetFailed(source, run, 4, CXString("d.tif"), CXString("unreadable"));
   printing.catalogingFinished(source, run, 0);
-  fflush(stdout);
-  EXPECT_EQ("#\t20\nA\ta.tif\t7\nU\tb.tif\t8\nI\tc.tif\nE\td.tif\tunreadable\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("#\t20\nA\ta.tif\t7\nU\tb.tif\t8\nI\tc.tif\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("E\td.tif\tunreadable\n", testing::internal::GetCapturedStderr());
+  EXPECT_EQ((std::vector<unsigned>{1, 1, 1, 1}),
+            (std::vector<unsigned>{outcomes.added, outcomes.updated, outcomes.ignored, outcomes.failed}));
 }
