@@ -7,6 +7,8 @@
 #ifndef MESSAGE_ITEMS_H
 #define MESSAGE_ITEMS_H
 
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "IMessageSink.h"
 #include "IPack.h"
@@ -26,6 +28,14 @@ inline int gdbHandOut(CInterfacePtr<IMessageSink>& sink, IUnknown** newObject) {
   if (!newObject) return uerNoError(kgdbErrInvalidArgument);
   *newObject = sink.detach();
   return 1;
+}
+
+// The array of Long `key` of `pack`, whole: 1, or 0 with the pack's error.
+inline int gdbLongArrayOf(IPack* pack, u32 key, std::vector<int>* values) {
+  unsigned count = 0;
+  if (!succeeded(pack->getLongArray(key, nullptr, &count))) return 0;
+  values->assign(count, 0);
+  return count == 0 || succeeded(pack->getLongArray(key, values->data(), &count));
 }
 
 #endif  // MESSAGE_ITEMS_H

@@ -28,6 +28,8 @@ constexpr int kgdbErrNoCatalogObject = 11;
 constexpr int kgdbErrNotBound = 14;
 // A lock of a component cannot be taken or released.
 constexpr int kgdbErrLockFailed = 15;
+// The user may not see the category whose ID is the parameter.
+constexpr int kgdbErrCategoryNotAccessible = 17;
 // The table has no update source to listen to.
 constexpr int kgdbErrNoUpdateSource = 20;
 // An object or buffer cannot be allocated.

@@ -10,6 +10,7 @@
 #include "IQuery.h"
 #include "IRecord.h"
 #include "ModuleIdentity.h"
+#include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CollectionPacks.h"
 #include "tables/ProgressHelpers.h"
@@ -22,8 +23,6 @@ typedef CCthLockGuard<CCthSimpleLock> tGuard;
 constexpr unsigned kUnknownCount = 0xFFFFFFFF;
 // The category tree was rebuilt: the count is no longer known.
 constexpr u32 kCategoryTreeReset = "CTRs"_4cc;
-
-int notBuiltYet() { return uerNoError(int(kcomNotImplemented)); }
 
 int newPack(IPack** pack) { return succeeded(createRecPackInstance(pack)); }
 
@@ -527,24 +526,132 @@ int CCollectionClient::updateNotice(IPack* data) {
   return 1;
 }
 
-// ---- What later work serves
+// ---- Categories
 
-int CCollectionClient::getCategoryStatistics(const CStdSet<int>&, unsigned, CStdMap<int, unsigned>*) {
-  return notBuiltYet();
+int CCollectionClient::sendCategory(unsigned code, const tCategoryRequest& fill, int* newID) {
+  tPackRef request, reply;
+  if (!newPack(&request) || !fill(request) || !send(code, request, newID ? &reply : nullptr)) return 0;
+  return !newID || longOf(reply, kgdbCatIDKey, newID);
 }
-int CCollectionClient::getCategoryTreePack(IPack**) { return notBuiltYet(); }
-int CCollectionClient::addCategory(int, const CXString&, int*) { return notBuiltYet(); }
-int CCollectionClient::addRelatedCategory(int, int, const CXString&, int*) { return notBuiltYet(); }
-int CCollectionClient::addDirectoryCategory(int, int, int, const CXString&, int*) { return notBuiltYet(); }
-int CCollectionClient::addPathDirectoryCategory(int, const CXString&, const CXString&, int*) { return notBuiltYet(); }
-int CCollectionClient::addURLDirectoryCategory(int, const CXString&, const CXString&, int*) { return notBuiltYet(); }
-int CCollectionClient::deleteCategory(int) { return notBuiltYet(); }
-int CCollectionClient::setParentCategory(int, int) { return notBuiltYet(); }
-int CCollectionClient::setCategoryToNormal(int) { return notBuiltYet(); }
-int CCollectionClient::setRelatedCategory(int, int) { return notBuiltYet(); }
-int CCollectionClient::setDirectoryCategory(int, int, int) { return notBuiltYet(); }
-int CCollectionClient::setPathDirectoryCategory(int, const CXString&) { return notBuiltYet(); }
-int CCollectionClient::setURLDirectoryCategory(int, const CXString&) { return notBuiltYet(); }
-int CCollectionClient::setCategoryName(int, const CXString&) { return notBuiltYet(); }
-int CCollectionClient::setMasterCategory(int) { return notBuiltYet(); }
-int CCollectionClient::findCategoryIDs(IQuery*, unsigned, CStdSet<int>*) { return notBuiltYet(); }
+
+int CCollectionClient::getCategoryStatistics(const CStdSet<int>& categories, unsigned flags,
+                                             CStdMap<int, unsigned>* counts) {
+  std::vector<int> ids;
+  CStdSet<int>::CIterator it;
+  if (!categories.iterator(&it)) return 0;
+  for (int id = 0; it.next(&id);) ids.push_back(id);
+  tPackRef request, reply;
+  if (!newPack(&request) || !succeeded(request->putLong(kgdbCatFlagsKey, int(flags))) ||
+      !succeeded(request->putLongArray(kgdbCatIDKey, ids.data(), unsigned(ids.size()))) ||
+      !send(kgdbCatStatistics, request, &reply)) {
+    return 0;
+  }
+  std::vector<int> values;
+  if (!gdbLongArrayOf(reply, kgdbCatCountsKey, &values)) return 0;
+  if (values.size() != ids.size()) return uerNoError(kgdbErrInvalidArgument);
+  for (size_t index = 0; index < ids.size(); ++index) {
+    if (!counts->put(ids[index], unsigned(values[index]))) return uerNoError(kgdbErrOutOfMemory);
+  }
+  return 1;
+}
+
+int CCollectionClient::getCategoryTreePack(IPack** tree) {
+  tPackRef request;
+  return newPack(&request) && send(kgdbCatTree, request, tree);
+}
+
+int CCollectionClient::addCategory(int parent, const CXString& name, int* id) {
+  return sendCategory(kgdbCatAdd, [&](IPack* request) {
+    return succeeded(request->putLong(kgdbCatParentKey, parent)) && succeeded(request->putString(kgdbCatNameKey, name));
+  }, id);
+}
+
+int CCollectionClient::addRelatedCategory(int parent, int referenced, const CXString& name, int* id) {
+  return sendCategory(kgdbCatAddRelated, [&](IPack* request) {
+    return succeeded(request->putLong(kgdbCatParentKey, parent)) &&
+           succeeded(request->putLong(kgdbCatReferencedKey, referenced)) &&
+           succeeded(request->putString(kgdbCatNameKey, name));
+  }, id);
+}
+
+int CCollectionClient::addDirectoryCategory(int parent, int volume, int directory, const CXString& name, int* id) {
+  return sendCategory(kgdbCatAddMacDir, [&](IPack* request) {
+    return succeeded(request->putLong(kgdbCatParentKey, parent)) && succeeded(request->putLong(kgdbCatVolumeKey, volume)) &&
+           succeeded(request->putLong(kgdbCatDirectoryKey, directory)) &&
+           succeeded(request->putString(kgdbCatNameKey, name));
+  }, id);
+}
+
+int CCollectionClient::addPathDirectoryCategory(int parent, const CXString& path, const CXString& name, int* id) {
+  return sendCategory(kgdbCatAddWinDir, [&](IPack* request) {
+    return succeeded(request->putLong(kgdbCatParentKey, parent)) && succeeded(request->putString(kgdbCatPathKey, path)) &&
+           succeeded(request->putString(kgdbCatNameKey, name));
+  }, id);
+}
+
+int CCollectionClient::addURLDirectoryCategory(int parent, const CXString& url, const CXString& name, int* id) {
+  return sendCategory(kgdbCatAddURLDir, [&](IPack* request) {
+    return succeeded(request->putLong(kgdbCatParentKey, parent)) && succeeded(request->putString(kgdbCatURLKey, url)) &&
+           succeeded(request->putString(kgdbCatNameKey, name));
+  }, id);
+}
+
+int CCollectionClient::sendCategoryChange(unsigned code, int id, const tCategoryRequest& fill) {
+  return sendCategory(code, [&](IPack* request) {
+    return succeeded(request->putLong(kgdbCatIDKey, id)) && (!fill || fill(request));
+  }, nullptr);
+}
+
+int CCollectionClient::deleteCategory(int id) { return sendCategoryChange(kgdbCatDelete, id, nullptr); }
+
+int CCollectionClient::setParentCategory(int id, int parent) {
+  return sendCategoryChange(kgdbCatSetParent, id,
+                            [&](IPack* request) { return succeeded(request->putLong(kgdbCatParentKey, parent)); });
+}
+
+int CCollectionClient::setCategoryToNormal(int id) { return sendCategoryChange(kgdbCatSetNormal, id, nullptr); }
+
+int CCollectionClient::setRelatedCategory(int id, int referenced) {
+  return sendCategoryChange(kgdbCatSetRelated, id, [&](IPack* request) {
+    return succeeded(request->putLong(kgdbCatReferencedKey, referenced));
+  });
+}
+
+int CCollectionClient::setDirectoryCategory(int id, int volume, int directory) {
+  return sendCategoryChange(kgdbCatSetMacDir, id, [&](IPack* request) {
+    return succeeded(request->putLong(kgdbCatVolumeKey, volume)) &&
+           succeeded(request->putLong(kgdbCatDirectoryKey, directory));
+  });
+}
+
+int CCollectionClient::setPathDirectoryCategory(int id, const CXString& path) {
+  return sendCategoryChange(kgdbCatSetWinDir, id,
+                            [&](IPack* request) { return succeeded(request->putString(kgdbCatPathKey, path)); });
+}
+
+int CCollectionClient::setURLDirectoryCategory(int id, const CXString& url) {
+  return sendCategoryChange(kgdbCatSetURLDir, id,
+                            [&](IPack* request) { return succeeded(request->putString(kgdbCatURLKey, url)); });
+}
+
+int CCollectionClient::setCategoryName(int id, const CXString& name) {
+  return sendCategoryChange(kgdbCatSetName, id,
+                            [&](IPack* request) { return succeeded(request->putString(kgdbCatNameKey, name)); });
+}
+
+int CCollectionClient::setMasterCategory(int id) { return sendCategoryChange(kgdbCatSetMaster, id, nullptr); }
+
+int CCollectionClient::findCategoryIDs(IQuery* query, unsigned flags, CStdSet<int>* ids) {
+  tPackRef request, reply;
+  ids->clear();
+  if (!queryPackOf(query, &request) || !succeeded(request->putLong(kgdbCatFlagsKey, int(flags))) ||
+      !send(kgdbCatFindIDs, request, &reply)) {
+    return 0;
+  }
+  std::vector<int> found;
+  if (!gdbLongArrayOf(reply, kgdbCatIDKey, &found)) return 0;
+  for (int id : found) {
+    if (!ids->add(id)) return uerNoError(kgdbErrOutOfMemory);
+  }
+  return 1;
+}

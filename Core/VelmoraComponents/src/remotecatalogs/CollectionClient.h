@@ -16,12 +16,14 @@
 // answered with 17. The lock guards only the closed flag and the caches
 // and is never held across a send or a listener call.
 //
-// The category operations, statistics and searches are served by later
-// work and fail as not implemented (0x80000001) for now; the three edit
-// checks fail without asking anybody, as the server decides.
+// The category operations, statistics and searches are sent as the
+// category messages; the three edit checks fail without asking anybody,
+// as the server decides.
 
 #ifndef COLLECTION_CLIENT_H
 #define COLLECTION_CLIENT_H
+
+#include <functional>
 
 #include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
@@ -93,6 +95,11 @@ class CCollectionClient : public COrvanTarget, private CClientTargetList {
  private:
   // Sends `code` and waits; a non-null `reply` must come back (error 8).
   int send(unsigned code, IPack* request, IPack** reply, ITarget** newTarget = nullptr);
+  // A category request that `fill` completes; the new category's 'CTID'
+  // into *newID when given. `sendCategoryChange` puts the category first.
+  typedef std::function<int(IPack*)> tCategoryRequest;
+  int sendCategory(unsigned code, const tCategoryRequest& fill, int* newID);
+  int sendCategoryChange(unsigned code, int id, const tCategoryRequest& fill);
   // A search of `code` with the query's pack form (an empty pack for none)
   // and the master category when given.
   int search(unsigned code, IQuery* query, const CXString* master);

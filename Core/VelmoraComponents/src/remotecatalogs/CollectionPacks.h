@@ -78,6 +78,40 @@ constexpr u32 kgdbCltnMovedKey = "MvdO"_4cc;
 // The item type of the changed fields' GUIDs in '!RUp'.
 constexpr u32 kgdbCltnGUIDItemType = "gUid"_4cc;
 
+// The category messages: requests, and the notices that reuse the codes
+// of the operations causing them ('SCTY' has no request of its own).
+constexpr u32 kgdbCatStatistics = "gCtS"_4cc;
+constexpr u32 kgdbCatFindIDs = "FCID"_4cc;
+constexpr u32 kgdbCatTree = "GCTG"_4cc;
+constexpr u32 kgdbCatAdd = "ADDC"_4cc;
+constexpr u32 kgdbCatAddRelated = "ADRC"_4cc;
+constexpr u32 kgdbCatAddMacDir = "AMDR"_4cc;
+constexpr u32 kgdbCatAddWinDir = "AWDR"_4cc;
+constexpr u32 kgdbCatAddURLDir = "AUDR"_4cc;
+constexpr u32 kgdbCatDelete = "DELC"_4cc;
+constexpr u32 kgdbCatSetParent = "SPTC"_4cc;
+constexpr u32 kgdbCatSetNormal = "SCNM"_4cc;
+constexpr u32 kgdbCatSetRelated = "SCRL"_4cc;
+constexpr u32 kgdbCatSetMacDir = "SMDR"_4cc;
+constexpr u32 kgdbCatSetWinDir = "SWDR"_4cc;
+constexpr u32 kgdbCatSetURLDir = "SUDR"_4cc;
+constexpr u32 kgdbCatSetName = "CTMV"_4cc;
+constexpr u32 kgdbCatSetMaster = "SCMA"_4cc;
+constexpr u32 kgdbCatTypeChanged = "SCTY"_4cc;
+
+// Their keys.
+constexpr u32 kgdbCatIDKey = "CTID"_4cc;
+constexpr u32 kgdbCatParentKey = "CPID"_4cc;
+constexpr u32 kgdbCatReferencedKey = "COID"_4cc;
+constexpr u32 kgdbCatNameKey = "CTNM"_4cc;
+constexpr u32 kgdbCatTypeKey = "CTYP"_4cc;
+constexpr u32 kgdbCatVolumeKey = "MDVO"_4cc;
+constexpr u32 kgdbCatDirectoryKey = "MDIR"_4cc;
+constexpr u32 kgdbCatPathKey = "WDIR"_4cc;
+constexpr u32 kgdbCatURLKey = "UDIR"_4cc;
+constexpr u32 kgdbCatFlagsKey = "SFlg"_4cc;
+constexpr u32 kgdbCatCountsKey = "coun"_4cc;
+
 // The sorting pack.
 constexpr u32 kgdbSortKindKey = "STyp"_4cc;
 constexpr u32 kgdbSortDirectionKey = "SDir"_4cc;

@@ -16,8 +16,8 @@
 // commands run outside the lock, and the engine's events take no lock: they
 // often come on a thread that is inside a request of this server.
 //
-// The category operations, statistics and searches are served by later
-// work and fail as not implemented (0x80000001) for now.
+// A collection of the categories also serves the category operations, the
+// category tree, searches and statistics (CollectionServerCategories.cpp).
 
 #ifndef COLLECTION_SERVER_H
 #define COLLECTION_SERVER_H
@@ -44,6 +44,7 @@
 #include "tables/ServerTargetList.h"
 
 class CDatabaseServer;
+class CTableTransactions;
 
 class CCollectionServer : public COrvanTarget, public CServerTargetList {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -130,6 +131,20 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   int getSorting(IPack** reply);
   int logUsage(IPack* request);
   int clone(IUnknown** created);
+  // ---- The category messages (CollectionServerCategories.cpp).
+  static int isCategoryCode(unsigned code);
+  int categoryMessage(unsigned code, IPack* request, IPack** reply);
+  // One of the category operations: the request read, approved by the
+  // table's transaction plug-ins, checked against the user's rights, then
+  // the engine's change; the plug-ins hear of its end in every case.
+  int categoryOperation(unsigned code, IPack* request, IPack** reply);
+  // `check` (a tCategoryCheck) of the category `id` and the parent.
+  int categoryChecked(int check, int id, int parent);
+  // The transaction plug-ins of a collection of the categories; none for
+  // other tables.
+  int categoryTransactions(CTableTransactions** transactions);
+  int findCategoryIDs(IPack* request, IPack** reply);
+  int categoryStatistics(IPack* request, IPack** reply);
   // `pack` with 'NCNT' (and with `alsoAsCount` 'CONT') the collection's
   // count after an operation.
   int putNewCount(IPack* pack, int alsoAsCount);

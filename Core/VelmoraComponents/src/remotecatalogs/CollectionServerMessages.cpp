@@ -25,18 +25,6 @@ namespace {
 
 typedef CInterfacePtr<IPack> tPackRef;
 
-// The category messages, which are served later.
-constexpr u32 kCategoryCodes[] = {"gCtS"_4cc, "FCID"_4cc, "GCTG"_4cc, "ADDC"_4cc, "ADRC"_4cc, "AMDR"_4cc,
-                                  "AWDR"_4cc, "AUDR"_4cc, "DELC"_4cc, "SPTC"_4cc, "SCNM"_4cc, "SCRL"_4cc,
-                                  "SMDR"_4cc, "SWDR"_4cc, "SUDR"_4cc, "CTMV"_4cc, "SCMA"_4cc};
-
-int isCategoryCode(unsigned code) {
-  for (const u32 category : kCategoryCodes) {
-    if (category == code) return 1;
-  }
-  return 0;
-}
-
 // A request pack or reply slot that the handler needs, or `missing`.
 int present(const void* needed, int missing) { return needed || uerNoError(missing); }
 
@@ -78,7 +66,7 @@ int CCollectionServer::dispatch(unsigned code, IPack* request, ITarget* caller, 
   if (code == kgdbCltnVersion) {
     return newReply(reply) && succeeded((*reply)->putLong(kgdbCltnVersionKey, kgdbCollectionVersion));
   }
-  if (isCategoryCode(code)) return uerNoError(int(kcomNotImplemented));
+  if (isCategoryCode(code)) return categoryMessage(code, request, reply);
   if (!isServing()) return 0;
   switch (code) {
     case kgdbCltnCount: return replyCount(reply);

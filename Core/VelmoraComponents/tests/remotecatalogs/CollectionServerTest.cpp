@@ -328,7 +328,7 @@ TEST_F(CollectionServerTest, MissingRequestsAndUnknownCodesFailWithTheirErrors) 
       {kgdbCltnSetSorting, true, kgdbErrNoTable},       {kgdbCltnSetDirection, true, kgdbErrNoTable},
       {kgdbCltnGetSorting, false, kgdbErrNoTable},      {kgdbCltnCurrentPosition, false, kgdbErrNoTable},
       {kgdbCltnGetIDs, true, kgdbErrInvalidArgument},   {kgdbCltnGetRecord, true, kgdbErrInvalidArgument},
-      {"XXXX"_4cc, true, kgdbErrUnknownListenerCommand}, {"DELC"_4cc, true, unsigned(kcomNotImplemented)},
+      {"XXXX"_4cc, true, kgdbErrUnknownListenerCommand}, {"DELC"_4cc, true, kgdbErrNoTable},
   };
   withCollection([&] {
     for (const tCase& c : cases) {
@@ -571,3 +571,76 @@ TEST_F(CollectionProxyTest, PushesReachTheOtherProxyAndClosingIsToldOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collection server of the catalog's category tree, made as the catalog
+// server hands one out for 'NCOL'.
+CInterfacePtr<IMessageSink> categoriesOf(IMessageSink* catalog) {
+  tPack request = newPack();
+  request->putBool("CFAL"_4cc, 0);
+  request->putPack("MURY"_4cc, everything(kgdbCategoryTable));
+  CInterfacePtr<IUnknown> made;
+  CInterfacePtr<IMessageSink> sink;
+  EXPECT_EQ(kcomSuccess, catalog->handleMessage(nullptr, "NCOL"_4cc, request, nullptr, nullptr, &made)) << takeError();
+  EXPECT_TRUE(interfaceOf(made, IID_IMessageSink, &sink));
+  return sink;
+}
+
+}  // namespace
+
+// The category operations through a proxy: adds hand back the new ID, the
+// changes reach the engine's tree, searches find what was added, the
+// records' statistics count per category, and a request without its keys
+// fails before anything changes.
+TEST_F(CollectionProxyTest, CategoryOperationsChangeTheTreeThroughTheProxy) {
+  withCollection([&] {
+    CInterfacePtr<IMessageSink> tree = categoriesOf(catalog);
+    ASSERT_TRUE(tree);
+    CInterfacePtr<ICollectionClient> remote;
+    ASSERT_EQ(1, CCollectionClient::newObject(7, LoopbackTarget::to(tree), &remote)) << takeError();
+    CInterfacePtr<IDBCategories> categories;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(remote), IID_IDBCategories, &categories));
+
+    int trips = 0, coast = 0, folder = 0;
+    ASSERT_EQ(kcomSuccess, categories->addCategory(0, CXString("Trips"), &trips)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->addCategory(trips, CXString("Coast"), &coast)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->addPathDirectoryCategory(trips, CXString("/photos/hills"), CXString("Hills"),
+                                                                &folder))
+        << takeError();
+    EXPECT_TRUE(trips > 0 && coast > 0 && folder > 0 && coast != folder);
+    ASSERT_EQ(kcomSuccess, categories->setCategoryName(coast, CXString("Seaside"))) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->setParentCategory(folder, 0)) << takeError();
+
+    CInterfacePtr<IQuery> all;
+    ASSERT_EQ(kcomSuccess, createQueryInstance(&all));
+    all->setTable(CXString(kgdbCategoryTable));
+    all->setSpecial(kQueryFindAll);
+    CStdSet<int> found;
+    ASSERT_EQ(kcomSuccess, categories->findCategoryIDs(all, 0, &found)) << takeError();
+    EXPECT_TRUE(found.contains(trips) && found.contains(coast) && found.contains(folder));
+
+    CInterfacePtr<IPack> pack;
+    ASSERT_EQ(kcomSuccess, categories->getCategoryTreePack(&pack)) << takeError();
+    ASSERT_TRUE(pack);
+
+    CStdSet<int> asked;
+    asked.add(trips);
+    asked.add(coast);
+    CStdMap<int, unsigned> counts;
+    ASSERT_EQ(kcomSuccess, remote->getCategoryStatistics(asked, 0, &counts)) << takeError();
+    unsigned counted = 99;
+    EXPECT_EQ(1, counts.get(coast, &counted));
+    EXPECT_EQ(0u, counted) << "no record is assigned yet";
+
+    ASSERT_EQ(kcomSuccess, categories->deleteCategory(coast)) << takeError();
+    found.clear();
+    ASSERT_EQ(kcomSuccess, categories->findCategoryIDs(all, 0, &found));
+    EXPECT_FALSE(found.contains(coast));
+
+    const tAnswer missing = ask("ADDC"_4cc, packOfLongs({{"CPID"_4cc, trips}}), tree);
+    EXPECT_NE(kcomSuccess, missing.result);
+    EXPECT_EQ(8u, missing.error) << "the name is missing";
+    EXPECT_EQ(kcomSuccess, remote->close());
+  });
+}
