@@ -4,7 +4,9 @@
 // of requests, each a byte choosing the receiver and the code, a byte
 // choosing the caller (this process, an administrator or a clerk), a
 // 16-bit length and that many bytes of a pack (none: the request goes
-// without one). Whatever the bytes, every request ends with a result,
+// without one); two choices of the catalog send that pack in its stream
+// form as a binary module message to the trigger or the mirror module.
+// Whatever the bytes, every request ends with a result,
 // never a crash, and a failure leaves its error recorded; after the run
 // the client's registrations are gone with its connection, and a catalog
 // that a request closed has left the root's list (it is published again
@@ -54,18 +56,30 @@
 
 namespace {
 
-// The root's codes: served, handed out, served later, refused, the
-// listener list, peer-gone and the code no target is registered for.
+// The root's codes: served, handed out, refused, the listener list,
+// peer-gone and the code no target is registered for.
 constexpr unsigned kRootCodes[] = {
     "Aliv"_4cc, "GDBs"_4cc, "IDDB"_4cc, "GShr"_4cc, "GWSh"_4cc, "SShr"_4cc, "SWSh"_4cc, "GAMr"_4cc,
-    "GFMr"_4cc, "GASM"_4cc, "GFTM"_4cc, "GOMr"_4cc, "GOPT"_4cc, "GSuC"_4cc, "NWDS"_4cc, "PlMs"_4cc,
-    "Nope"_4cc, kgdbRootListenerList, kmsgPeerGone, 0xFFFFFFFFu};
+    "GFMr"_4cc, "GASM"_4cc, "GFTM"_4cc, "GOMr"_4cc, "GOPT"_4cc, "GSuC"_4cc, "NWDS"_4cc, "ADDS"_4cc,
+    "ADCS"_4cc, "CPDS"_4cc, "CTSl"_4cc, "InSl"_4cc, "DGID"_4cc, "IDoL"_4cc, "AsAd"_4cc, "GUCx"_4cc,
+    "WURL"_4cc, "GCVT"_4cc, "PlMs"_4cc, "Nope"_4cc, kgdbRootListenerList, kmsgPeerGone, 0xFFFFFFFFu};
+// Creating, opening, cloning and copying catalogs act on paths the request
+// names, anywhere on this machine's disk for an administrator: the fuzzer
+// sends them as the clerk, whom the root refuses.
+constexpr unsigned kAdministrationCodes[] = {"NWDS"_4cc, "ADDS"_4cc, "ADCS"_4cc, "CPDS"_4cc};
+// The catalog's module messages whose bytes are a pack: the input's pack
+// goes in their stream form to the trigger or the mirror module.
+constexpr unsigned kTriggerMessage = 1;
+constexpr unsigned kMirrorMessage = 2;
 // The catalog's codes, its close among them.
 constexpr unsigned kCatalogCodes[] = {
     "Acce"_4cc, "BWSB"_4cc, "DMGD"_4cc, "RDOL"_4cc, "GTNM"_4cc, "STNM"_4cc, "GLOC"_4cc, "gDBS"_4cc,
     "GFPa"_4cc, "SAct"_4cc, "hTbl"_4cc, "VFTN"_4cc, "GTBL"_4cc, "NTFL"_4cc, "DLTB"_4cc, "GTST"_4cc,
-    "NTST"_4cc, "NCOL"_4cc, "NRBW"_4cc, "GCPR"_4cc, "Nope"_4cc, kgdbCatalogListenerList, kgdbCatalogShutdown,
-    kgdbPrepareImmediateShutdown, kgdbCloseCatalog, kmsgPeerGone};
+    "NTST"_4cc, "NCOL"_4cc, "NRBW"_4cc, "GCPR"_4cc, "gPrp"_4cc, "sPrp"_4cc, "CCML"_4cc, "GUPM"_4cc,
+    "SPWD"_4cc, "CCLT"_4cc, "gCli"_4cc, "GAID"_4cc, "gCDl"_4cc, "DiCl"_4cc, "DiID"_4cc, "DiNm"_4cc,
+    "cRec"_4cc, "gRec"_4cc, "aTEn"_4cc, "dTEn"_4cc, "SMMe"_4cc, "SMM2"_4cc, kTriggerMessage, kMirrorMessage,
+    "Nope"_4cc, kgdbCatalogListenerList, kgdbCatalogShutdown, kgdbPrepareImmediateShutdown, kgdbCloseCatalog,
+    kmsgPeerGone};
 // 'ShuI' only lets the engine finish its writes; nobody reads its answer.
 constexpr unsigned kUnansweredCode = kgdbPrepareImmediateShutdown;
 
@@ -175,6 +189,23 @@ class tSession {
   ~tSession() { scSetCurrentSessionContext(nullptr); }
 };
 
+// The 'SMM2' request of `inner` to `module`, in the stream form.
+CInterfacePtr<IPack> moduleRequest(const char* module, IPack* inner) {
+  CInterfacePtr<IPack> request, copy;
+  unsigned size = 0;
+  fuzzCheck(createRecPackInstance(&request) == kcomSuccess);
+  request->putString("SMCl"_4cc, CXString(module));
+  if (!inner || inner->createCopy(&copy) != kcomSuccess || copy->swap(1) != kcomSuccess ||
+      copy->getSize(&size) != kcomSuccess) {
+    return request;
+  }
+  std::string bytes(size, '\0');
+  if (copy->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size) == kcomSuccess) {
+    request->putByteArray("SMMs"_4cc, reinterpret_cast<unsigned char*>(bytes.data()), size);
+  }
+  return request;
+}
+
 IUserInfo* callerOf(uint8_t byte) {
   switch (byte % 3) {
     case 1:
@@ -219,9 +250,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at + 4 <= size) {
     const uint8_t choice = data[at];
     const bool toCatalog = choice & 0x80;
-    const unsigned code = toCatalog ? kCatalogCodes[(choice & 0x7F) % std::size(kCatalogCodes)]
-                                    : kRootCodes[(choice & 0x7F) % std::size(kRootCodes)];
-    IUserInfo* const caller = callerOf(data[at + 1]);
+    unsigned code = toCatalog ? kCatalogCodes[(choice & 0x7F) % std::size(kCatalogCodes)]
+                              : kRootCodes[(choice & 0x7F) % std::size(kRootCodes)];
+    const bool administration =
+        std::find(std::begin(kAdministrationCodes), std::end(kAdministrationCodes), code) != std::end(kAdministrationCodes);
+    IUserInfo* const caller = administration ? &g_clerk : callerOf(data[at + 1]);
     const size_t length = std::min<size_t>(size - at - 4, size_t(data[at + 2]) | size_t(data[at + 3]) << 8);
     const unsigned char* bytes = data + at + 4;
     at += 4 + length;
@@ -229,6 +262,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length) {
       fuzzCheck(createPackInstance(&request) == kcomSuccess);
       if (request->readFromBuffer(bytes, unsigned(length)) != kcomSuccess) request = nullptr;
+    }
+    if (code == kTriggerMessage || code == kMirrorMessage) {
+      if (request && request->swap(0) != kcomSuccess) request = nullptr;
+      request = moduleRequest(code == kTriggerMessage ? "{EFA034AD-126F-401F-A007-6D8D110DFC55}"
+                                                      : "{D45E462E-4083-4427-A5D7-4A68FD09DBD6}",
+                              request);
+      code = "SMM2"_4cc;
     }
     send(toCatalog ? static_cast<IMessageSink*>(g_catalog) : static_cast<IMessageSink*>(root), caller, code, request);
   }

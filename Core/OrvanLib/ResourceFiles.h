@@ -18,6 +18,7 @@
 
 #include "CXString.h"
 #include "OrvanTypes.h"
+#include "VersionsText.h"
 
 class IDOMDocument;
 class IDOMNode;
@@ -59,11 +60,6 @@ int ResourceFileValid(const CXString& cache, const CXString& source);
 int convertFileToDOMDocument(const CXString& name, const CXString& moduleSpec, unsigned language,
                              const CXString& expectedType, IDOMDocument** document, int* inOwnLanguage);
 
-// The text of the installation's versions file ("versions.txt" in the parent
-// of the base library's folder), at most 16000 bytes, CR LF made CR; when it
-// cannot be read, "versions.txt: " and the base library's string 2008.
-// Returns 1.
-int getContentOfVersionsTxt(CXString* text);
 // The 32-bit wrapping sum of the UTF-16 units of the versions text, computed
 // once per process. 0 when it cannot be had yet (asked again from inside its
 // own computation).

@@ -16,9 +16,14 @@
 int clientProgramFailed(const char* program, const char* what) {
   CInterfacePtr<IOrvanErrorInfo> info;
   CXString text;
+  unsigned number = 0;
   COrvanCOM* const framework = comGetFramework();
-  if (framework && !comFailed(framework->GetErrorInfo(&info)) && info) info->getErrorMessageString(&text, nullptr);
-  std::fprintf(stderr, "%s: could not %s%s%s\n", program, what, text.isEmpty() ? "" : ": ", text.getCharBuf());
+  if (framework && !comFailed(framework->GetErrorInfo(&info)) && info) {
+    info->getErrorMessageString(&text, nullptr);
+    info->getNumber(&number);
+  }
+  std::fprintf(stderr, "%s: could not %s%s%s", program, what, text.isEmpty() ? "" : ": ", text.getCharBuf());
+  std::fprintf(stderr, number ? " (error %u)\n" : "\n", number);
   return 1;
 }
 

@@ -1,7 +1,7 @@
 // VelmoraMakeCatalog: makes a fresh catalog file for an installation's
 // server and lists it, shared, in the installation's "databases.xml", so
 // that the server opens it at its next start; on request it also sets the
-// server's port and administrator in the installation's registry.
+// server's port and administrator.
 //
 //   VelmoraMakeCatalog [-port <number>] [-admin <login>] <name>
 //
@@ -13,11 +13,16 @@
 // parent of the folder of the program), made through the process's local
 // catalogs as any client makes one; its name is the name given. An existing
 // file is never replaced. The list is made when the installation has none.
+// The port and the administrator go into the server's configuration file,
+// "conf/server.xml" (made when there is none), from which the server takes
+// them at every start. An installation without users and statistics
+// catalogs gets empty ones in "etc", which the server opens at its start.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "CCatalog.h"
@@ -31,7 +36,9 @@
 #include "COrvanCOM.h"
 #include "ospAppFolders.h"
 #include "secPassword.h"
+#include "VelmoraNamespaces.h"
 #include "xmlConfigFiles.h"
+#include "xmlDOMUtils.h"
 #include "xmlRead.h"
 
 namespace {
@@ -41,43 +48,72 @@ constexpr char kProgram[] = "VelmoraMakeCatalog";
 bool succeeded(tResultCode result) { return !comFailed(result); }
 
 constexpr char kListFile[] = "databases.xml";
-constexpr char kNamespace[] = "http://www.orvan.com/ns/DatabasesConfig/1.0";
-constexpr char kDocumentType[] = "Databases";
+constexpr char kListNamespace[] = "http://www.orvan.com/ns/DatabasesConfig/1.0";
+constexpr char kListRoot[] = "Databases";
+constexpr char kServerFile[] = "server.xml";
+constexpr char kServerRoot[] = "Config";
 // The engine's catalog selector, which opens ".vkf" files.
 constexpr char kSelectorClassID[] = "{3AB9CAD0-430A-11D2-8CB2-0000C000CDD3}";
 
 // The parent of the installation's "etc" folder.
 std::filesystem::path installationRoot() { return std::filesystem::path(ospGetEtcDir()).parent_path(); }
 
-bool appendChild(IDOMDocument* document, IDOMElement* parent, const char* name, const std::string& text) {
-  CInterfacePtr<IDOMElement> element;
-  CInterfacePtr<IDOMText> content;
-  return succeeded(document->createElementNS(CXString(kNamespace), CXString(name), &element)) &&
-         succeeded(document->createTextNode(CXString(text.c_str()), &content)) &&
-         succeeded(element->appendChild(content)) && succeeded(parent->appendChild(element));
-}
-
-// The installation's list with the element of a shared catalog at
-// `location` appended; a new list when there is none.
-bool listCatalog(const std::string& location) {
+// A configuration document of the installation being edited: its elements
+// are made in one namespace.
+struct tConfigDocument {
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> root;
-  const bool exists = std::filesystem::exists(installationRoot() / "conf" / kListFile);
-  if (exists) {
-    if (!xmlReadConfigFile(kListFile, 0, &document) || comFailed(document->getDocumentElement(&root)) || !root) {
+  CXString ns;
+
+  bool newElement(const char* name, const std::string& text, IDOMElement** out) const {
+    CInterfacePtr<IDOMText> content;
+    return succeeded(document->createElementNS(ns, CXString(name), out)) &&
+           (text.empty() || (succeeded(document->createTextNode(CXString(text.c_str()), &content)) &&
+                             succeeded((*out)->appendChild(content))));
+  }
+  bool append(IDOMElement* parent, const char* name, const std::string& text) const {
+    CInterfacePtr<IDOMElement> element;
+    return newElement(name, text, &element) && succeeded(parent->appendChild(element));
+  }
+  // The root's element `name` replaced by one holding `text`.
+  bool set(const char* name, const std::string& text) const {
+    CInterfacePtr<IDOMElement> element, old;
+    if (!newElement(name, text, &element)) return false;
+    if (xmlGetElementByNameNS(root, ns, CXString(name), &old) && old) return succeeded(root->replaceChild(element, old));
+    return succeeded(root->appendChild(element));
+  }
+};
+
+// Reads the installation's configuration file `name`, or makes a new
+// document whose root is `rootName` when there is none, lets `edit` change
+// it and writes it back.
+bool editConfigFile(const char* name, const char* rootName, const char* ns,
+                    const std::function<bool(const tConfigDocument&)>& edit) {
+  tConfigDocument config;
+  config.ns = CXString(ns);
+  if (std::filesystem::exists(installationRoot() / "conf" / name)) {
+    if (!xmlReadConfigFile(name, 0, &config.document) || comFailed(config.document->getDocumentElement(&config.root)) ||
+        !config.root) {
       return false;
     }
-  } else if (!xmlCreateNewDocumentOfType(CXString(kDocumentType), CXString(), CXString(), &document) ||
-             comFailed(document->createElementNS(CXString(kNamespace), CXString(kDocumentType), &root)) ||
-             comFailed(document->appendChild(root))) {
+  } else if (!xmlCreateNewDocumentOfType(CXString(rootName), CXString(), CXString(), &config.document) ||
+             comFailed(config.document->createElementNS(config.ns, CXString(rootName), &config.root)) ||
+             comFailed(config.document->appendChild(config.root))) {
     return false;
   }
-  CInterfacePtr<IDOMElement> entry;
-  return succeeded(document->createElementNS(CXString(kNamespace), CXString("Database"), &entry)) &&
-         succeeded(entry->setAttribute(CXString("shared"), CXString("true"))) &&
-         appendChild(document, entry, "Clsid", kSelectorClassID) &&
-         appendChild(document, entry, "ConnectString", location) && succeeded(root->appendChild(entry)) &&
-         xmlWriteConfigFile(document, 0, kListFile);
+  return edit(config) && xmlWriteConfigFile(config.document, 0, name);
+}
+
+// The installation's catalog list with the element of a shared catalog at
+// `location` appended.
+bool listCatalog(const std::string& location) {
+  return editConfigFile(kListFile, kListRoot, kListNamespace, [&](const tConfigDocument& config) {
+    CInterfacePtr<IDOMElement> entry;
+    return config.newElement("Database", std::string(), &entry) &&
+           succeeded(entry->setAttribute(CXString("shared"), CXString("true"))) &&
+           config.append(entry, "Clsid", kSelectorClassID) && config.append(entry, "ConnectString", location) &&
+           succeeded(config.root->appendChild(entry));
+  });
 }
 
 struct tArguments {
@@ -103,46 +139,68 @@ bool parseArguments(int argc, char** argv, tArguments* arguments) {
   return arguments->name != nullptr;
 }
 
+// The server's configuration file with the port and the administrator
+// asked for: the server takes its predefined preferences from there at
+// every start.
 int setUpServer(const tArguments& arguments) {
-  CPrefs preferences;
-  if (arguments.port) {
-    char* end = nullptr;
-    const unsigned long port = std::strtoul(arguments.port, &end, 10);
-    if (*end || port == 0 || port > 65535) {
-      std::fprintf(stderr, "VelmoraMakeCatalog: %s is not a port number\n", arguments.port);
-      return 1;
-    }
-    if (!preferences.setPrefInteger(kprefPortNumberKey, u32(port)) || !preferences.setPrefInteger(kprefPortSetKey, 1)) {
-      return clientProgramFailed(kProgram, "set the server's port");
-    }
+  if (!arguments.port && !arguments.administrator) return 0;
+  char* end = nullptr;
+  const unsigned long port = arguments.port ? std::strtoul(arguments.port, &end, 10) : 0;
+  if (arguments.port && (*end || port == 0 || port > 65535)) {
+    std::fprintf(stderr, "VelmoraMakeCatalog: %s is not a port number\n", arguments.port);
+    return 1;
   }
+  std::string hash;
   if (arguments.administrator) {
     const char* const password = std::getenv("VELMORA_PASSWORD");
     if (!password || !*password) {
       std::fprintf(stderr, "VelmoraMakeCatalog: -admin takes the password from VELMORA_PASSWORD, which is empty\n");
       return 1;
     }
-    if (!preferences.setPrefString(kprefAdministratorKey, CXString(arguments.administrator)) ||
-        !secSetAdministratorPassword(CXString(password))) {
-      return clientProgramFailed(kProgram, "set the administrator");
-    }
+    // The hash the server checks, made as the server makes it.
+    if (!secSetAdministratorPassword(CXString(password))) return clientProgramFailed(kProgram, "hash the password");
+    hash = CPrefs().getPrefString(kprefAdministratorPasswordKey, CXString()).getUTF8String();
   }
-  return 0;
+  const bool written = editConfigFile(kServerFile, kServerRoot, kServerConfigNamespaceURI, [&](const tConfigDocument& config) {
+    return (!arguments.port || config.set("PortNumber", std::to_string(port))) &&
+           (!arguments.administrator || (config.set("Administrator", arguments.administrator) &&
+                                         config.set("AdministratorPassword", hash)));
+  });
+  return written ? 0 : clientProgramFailed(kProgram, "write the server's configuration");
+}
+
+// A new, empty catalog file at `path`.
+bool createCatalogFile(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  CCatalog* catalog = nullptr;
+  CLocalCatalogs* const catalogs = CLocalCatalogs::getInstance();
+  if (error || !catalogs || !catalogs->create(CXString(path.c_str()), &catalog)) return false;
+  catalog->Release();
+  return true;
+}
+
+// The users and statistics catalogs the server opens at every start, made
+// empty when the installation has none: the server brings a users catalog
+// to its form itself, and without one it has no accounts and no user
+// contexts, so that its users could not search.
+bool makeServerCatalogs() {
+  for (const char* location : {"etc/Users.vkf", "etc/Statistics.vkf"}) {
+    const std::filesystem::path path = installationRoot() / location;
+    if (!std::filesystem::exists(path) && !createCatalogFile(path)) return false;
+  }
+  return true;
 }
 
 int makeCatalog(const char* name) {
   const std::string location = std::string("catalogs/") + name + ".vkf";
   const std::filesystem::path path = installationRoot() / location;
-  std::error_code error;
-  if (std::filesystem::exists(path, error)) {
+  if (std::filesystem::exists(path)) {
     std::fprintf(stderr, "VelmoraMakeCatalog: %s exists already\n", path.c_str());
     return 1;
   }
-  std::filesystem::create_directories(path.parent_path(), error);
-  CCatalog* catalog = nullptr;
-  CLocalCatalogs* const catalogs = CLocalCatalogs::getInstance();
-  if (error || !catalogs || !catalogs->create(CXString(path.c_str()), &catalog)) return clientProgramFailed(kProgram, "make the catalog");
-  catalog->Release();
+  if (!makeServerCatalogs()) return clientProgramFailed(kProgram, "make the server's users and statistics catalogs");
+  if (!createCatalogFile(path)) return clientProgramFailed(kProgram, "make the catalog");
   if (!listCatalog(location)) return clientProgramFailed(kProgram, "list the catalog in databases.xml");
   std::printf("%s\n", path.c_str());
   return 0;
@@ -156,8 +214,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: VelmoraMakeCatalog [-port <number>] [-admin <login>] <name>\n");
     return 2;
   }
-  // The preferences go where the server reads them.
-  return runClientProgram(kProgram, "VelmoraServer", argv[0], [&] {
+  return runClientProgram(kProgram, kProgram, argv[0], [&] {
     const int status = setUpServer(arguments);
     return status == 0 ? makeCatalog(arguments.name) : status;
   });

@@ -4,7 +4,7 @@
 //   VelmoraSearch -server <address> -user <login> -catname <name> <query>
 //
 // The password comes from the environment variable VELMORA_PASSWORD. The
-// query is a text of the query language ("Asset Name contains harbour").
+// query is a text of the query language ('"Asset Name" ? harbour').
 // Prints "<count> found", then one asset name per line in name order.
 // Exit status 0 when the search ran, 1 when it could not.
 

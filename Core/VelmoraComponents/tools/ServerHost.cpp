@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "CCommonPreferences.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CVelmora.h"
@@ -90,6 +91,8 @@ int runServerHost() {
   sigaddset(&signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  // The configuration file gives the port, which the transport reads.
+  CCommonPreferences::load();
   CInterfacePtr<IConnectionManager> transport = startTransport();
   if (!transport) return failed("start its network transport");
   int status = 0;

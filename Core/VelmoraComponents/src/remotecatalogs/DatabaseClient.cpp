@@ -100,8 +100,6 @@ CXString withoutLeadingSlashes(const CXString& text) {
   return text.substring(start, text.length());
 }
 
-int notBuiltYet() { return uerNoError(int(kcomNotImplemented)); }
-
 // A proxy that lost the race for its cache entry: a string list has
 // registered with its server at init and ends that registration.
 void discardUnused(ITableClient*) {}
@@ -222,6 +220,11 @@ int CDatabaseClient::isDamaged(int* damaged) {
   return cachedAnswer(kgdbCatalogDamaged, kgdbCatalogDamaged, m_damaged, readBool, damaged);
 }
 
+// Whether the catalog can be rebuilt or migrated changes only with its
+// schema, which a running proxy does not see change.
+int CDatabaseClient::canRebuild(int* can) { return cachedAnswer("CREB"_4cc, "CREB"_4cc, m_canRebuild, readBool, can); }
+int CDatabaseClient::canMigrate(int* can) { return cachedAnswer("CMig"_4cc, "CMig"_4cc, m_canMigrate, readBool, can); }
+
 int CDatabaseClient::getName(CXString* name) {
   return cachedAnswer("GTNM"_4cc, kgdbCatalogNameKey, m_name, readString, name);
 }
@@ -337,38 +340,6 @@ int CDatabaseClient::createCollection(IQuery* query, ICollectionClient** collect
   return getID(&catalogID) && CCollectionClient::newObject(catalogID, collectionServer, collection);
 }
 
-// ---- What later work serves
-
-int CDatabaseClient::canCompress(int*) { return notBuiltYet(); }
-int CDatabaseClient::compress(IProgress*) { return notBuiltYet(); }
-int CDatabaseClient::canRepair(int*) { return notBuiltYet(); }
-int CDatabaseClient::repair(IProgress*) { return notBuiltYet(); }
-int CDatabaseClient::canRebuild(int*) { return notBuiltYet(); }
-int CDatabaseClient::rebuild(IProgress*) { return notBuiltYet(); }
-int CDatabaseClient::canBackup(int*) { return notBuiltYet(); }
-int CDatabaseClient::backup(const CXString&, IProgress*) { return notBuiltYet(); }
-int CDatabaseClient::canMigrate(int*) { return notBuiltYet(); }
-int CDatabaseClient::migrate(IProgress*) { return notBuiltYet(); }
-int CDatabaseClient::sendServerModuleMessage(const CXString&, const CXString&, const CXString&, CXString*) {
-  return notBuiltYet();
-}
-int CDatabaseClient::sendServerModuleMessage(const CXString&, const CStdArray<unsigned char>&,
-                                             CStdArray<unsigned char>*) {
-  return notBuiltYet();
-}
-int CDatabaseClient::getProperties(int, IPack**) { return notBuiltYet(); }
-int CDatabaseClient::setProperties(int, IPack*) { return notBuiltYet(); }
-int CDatabaseClient::getConnectionIDs(CStdSet<unsigned>*) { return notBuiltYet(); }
-int CDatabaseClient::getConnectionDetails(unsigned, int*, CXString*, CXString*, int*, unsigned*) {
-  return notBuiltYet();
-}
-int CDatabaseClient::disconnectClient(unsigned, unsigned, const CXString&) { return notBuiltYet(); }
-int CDatabaseClient::disconnectClients(unsigned, const CXString&) { return notBuiltYet(); }
-int CDatabaseClient::closeDatabaseAtServer(unsigned, const CXString&) { return notBuiltYet(); }
-
-// The warning itself comes with the connected clients' messages.
-tResultCode CDatabaseClient::showDisconnectWarning() { return comResultOf(notBuiltYet()); }
-
 // ---- Closing
 
 int CDatabaseClient::close() {
@@ -455,9 +426,10 @@ tResultCode CDatabaseClient::handleMessage(unsigned code, IPack* data) {
       tProductInfo* product = nullptr;
       int isSet = 0;
       updGetInfo(&product, &isSet);
-      return warn && isSet && product && product->hasUI ? showDisconnectWarning() : kcomSuccess;
+      return warn && isSet && product && product->hasUI ? showDisconnectWarning(data) : kcomSuccess;
     }
     case kgdbConnectedClientsChanged:
+      dropConnectionsCache();
       m_connectionsSource.notifyCatalogConnectionsChanged(this, catalogID);
       return kcomSuccess;
     case kmsgPeerGone:
@@ -503,6 +475,8 @@ int CDatabaseClient::unregisterUpdateInterface(const _GUID& iid, IUnknown* liste
   if (!CUpdateSource::_unregisterUpdateInterface(this, g_UpdateSourceList, iid, listener)) return 0;
   if (countListeners() != 0) return 1;
   m_subscribedToConnections = false;
+  // Unregistered, the proxy no longer hears when the clients change.
+  dropConnectionsCache();
   return unregisterTarget();
 }
 

@@ -166,10 +166,29 @@ class CDatabaseClient : public COrvanTarget, private CClientTargetList {
   template <class Proxy, class Interface, class Bind>
   int getTableProxy(unsigned code, const CXString& name, std::map<CXString, CInterfacePtr<Interface>>& cache,
                     const _GUID& iid, Bind bind, Interface** out);
+  // ---- Maintenance and properties (DatabaseClientMaintenance.cpp).
+  // The server's answer to `code`, a Bool under `key`.
+  int ask(unsigned code, unsigned key, int* can);
+  // Sends `code` as a long task of `timeout` ms with progress to
+  // `progress` (may be null), or with `sink` as it stands.
+  int sendLongTask(unsigned code, IPack* request, IProgress* progress, unsigned timeout);
+  int sendLongTask(unsigned code, IPack* request, IMessageSink* sink, unsigned timeout);
+  // Repair and rebuild: the damaged state is asked again afterwards, and
+  // the root proxy's catalog list after success.
+  int restore(unsigned code, IProgress* progress);
   // Closing for every reason: told once.
   void hasClosed();
-  // The disconnect warning, for a client with a user interface.
-  tResultCode showDisconnectWarning();
+  // ---- Connected clients (DatabaseClientConnections.cpp).
+  // The disconnect warning of `notice`, for a client with a user interface,
+  // handed to the main thread.
+  tResultCode showDisconnectWarning(IPack* notice);
+  // Asks the server for its clients ('gCDl'), subscribing to their changes
+  // on the first call.
+  int updateClientConnectionsCache();
+  // A copy of the cache, refreshed first when not valid.
+  typedef std::map<unsigned, CInterfacePtr<IPack>> tClientDescriptions;
+  int connectedClients(tClientDescriptions* clients);
+  void dropConnectionsCache();
   int countListeners();
 
   CCthRecursiveLock m_lock;
@@ -190,6 +209,17 @@ class CDatabaseClient : public COrvanTarget, private CClientTargetList {
   tCached<int> m_damaged;
   tCached<int> m_readOnly;
   tCached<int> m_accessible;
+  tCached<int> m_canRebuild;
+  // The connected clients of the last refresh by connection ID.
+  struct tConnections {
+    bool valid = false;
+    bool triedSubscribing = false;
+    int clients = 0;
+    int administrators = 0;
+    tClientDescriptions byID;
+  };
+  tConnections m_connections;
+  tCached<int> m_canMigrate;
   // Serialises the server registration with the local listeners' changes.
   std::mutex m_registrationLock;
   bool m_subscribedToConnections = false;

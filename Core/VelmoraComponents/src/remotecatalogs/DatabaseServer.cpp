@@ -169,7 +169,7 @@ tResultCode CDatabaseServer::handleMessage(IUserInfo* user, unsigned code, IPack
   if (!readLocked(m_messageLock)) return kcomFailure;
   int closeNow = 0;
   tResultCode result =
-      m_closed ? kmsgFinished : comResultOf(dispatch(user, code, request, reply, newObject, &closeNow));
+      m_closed ? kmsgFinished : comResultOf(dispatch(user, code, request, sender, reply, newObject, &closeNow));
   if (!readUnlocked(m_messageLock)) result = kcomFailure;
   if (result != kcomSuccess) return result;
   if (code == kgdbCatalogListenerList) return handleListenerCommand(user, request, sender, reply);
@@ -177,8 +177,8 @@ tResultCode CDatabaseServer::handleMessage(IUserInfo* user, unsigned code, IPack
   return result;
 }
 
-int CDatabaseServer::dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply, IUnknown** newObject,
-                              int* closeNow) {
+int CDatabaseServer::dispatch(IUserInfo* user, unsigned code, IPack* request, ITarget* sender, IPack** reply,
+                              IUnknown** newObject, int* closeNow) {
   switch (code) {
     case kgdbCatalogShutdown:
     case kgdbCatalogListenerList:
@@ -194,8 +194,12 @@ int CDatabaseServer::dispatch(IUserInfo* user, unsigned code, IPack* request, IP
       if (interfaceOf(m_database, IID_IVleDB, &engine)) engine->prepareForImmediateShutdown();
       return 0;
     }
-    default:
-      return handleCatalogMessage(user, code, request, reply, newObject);
+    default: {
+      int handled = 0;
+      int result = handleMaintenanceMessage(user, code, request, sender, reply, &handled);
+      if (!handled) result = handleConnectionsMessage(user, code, request, reply, &handled);
+      return handled ? result : handleCatalogMessage(user, code, request, reply, newObject);
+    }
   }
 }
 
@@ -311,12 +315,13 @@ int CDatabaseServer::getUserQueries(const CXString& tableName, IQuery** first, I
   if (!hasDatabase()) return 0;
   CDBManagerServer* const root = CDBManagerServer::getInstance();
   CInterfacePtr<CAuthenticator> authenticator;
+  bool bound = false;
   {
     CuerSilentScope silent;  // no authenticator is a state, not a fault
-    if (root && root->getAuthenticator(&authenticator)) {
-      return authenticator->getCurrentUserPermissionQueries(m_catalog, tableName, first, second);
-    }
+    bound = root && root->getAuthenticator(&authenticator);
   }
+  // Outside the silence: a failing query must tell the caller why.
+  if (bound) return authenticator->getCurrentUserPermissionQueries(m_catalog, tableName, first, second);
   // Without users catalog only administrators see the server's catalogs,
   // and they see everything in them.
   int trusted = 0;

@@ -18,14 +18,17 @@
 // 'CLOS' and the peer-gone code answer 0, every other message 17).
 //
 // The catalog's message table is DatabaseServerMessages.cpp; its
-// maintenance, properties, module messages, connected clients and
-// mirroring are served by later work, and their codes fail as not
-// implemented (0x80000001) for now.
+// maintenance, properties and fixed answers are
+// DatabaseServerMaintenance.cpp; its connected clients and mirror tables
+// DatabaseServerConnections.cpp; its server-module messages
+// DatabaseServerModules.cpp.
 
 #ifndef DATABASE_SERVER_H
 #define DATABASE_SERVER_H
 
 #include <atomic>
+#include <shared_mutex>
+#include <vector>
 
 #include "CCthReadWriteLock.h"
 #include "CInterfacePtr.h"
@@ -129,8 +132,8 @@ class CDatabaseServer : public COrvanTarget, private CServerTargetList, private 
  private:
   // The handler of `code` under the read lock: 1, or 0 with the error
   // recorded; *closeNow 1 when a 'CLOS' asks for the immediate close.
-  int dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply, IUnknown** newObject,
-               int* closeNow);
+  int dispatch(IUserInfo* user, unsigned code, IPack* request, ITarget* sender, IPack** reply,
+               IUnknown** newObject, int* closeNow);
 
   // ---- The message table (DatabaseServerMessages.cpp). Each handler
   // returns 1, or 0 with the error recorded; error 8 for a request item,
@@ -140,6 +143,9 @@ class CDatabaseServer : public COrvanTarget, private CServerTargetList, private 
   // the catalog permission "$ModifyCatalogSettings", or error 27. An
   // administrator needs no permission.
   int mayModify(IUserInfo* user);
+  // A remote caller's catalog permission `permission`, or error 27; an
+  // administrator and a caller in this process need none.
+  int hasCatalogPermission(IUserInfo* user, const char* permission);
   // A remote caller that closes the catalog: logged in as administrator,
   // or error 27.
   static int mayClose(IUserInfo* user);
@@ -184,6 +190,41 @@ class CDatabaseServer : public COrvanTarget, private CServerTargetList, private 
   int relayToClients(unsigned code, IPack* pack);
   int hasDatabase() const;
 
+  // ---- Maintenance, properties and fixed answers
+  // (DatabaseServerMaintenance.cpp), each 1 or 0 with the error recorded.
+  // *handled 0 when `code` is none of them.
+  int handleMaintenanceMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* sender, IPack** reply,
+                               int* handled);
+  // 'COML', 'RELR', 'RBLD', 'Migr', 'BkUp': the engine's operation, with
+  // progress to `sender` when given.
+  int maintain(IUserInfo* user, unsigned code, IPack* request, ITarget* sender);
+  // Kind 0 the catalog properties, any other kind the database properties
+  // with the catalog ID, the sharing flags and the change counter.
+  int getProperties(int kind, IPack** reply);
+  // Kind 1 needs 'CUID' of this catalog (error 106) and the current change
+  // counter as 'Time' (error 6 without, 107 stale).
+  int setProperties(IUserInfo* user, int kind, IPack* pack, ITarget* sender);
+  int setDatabaseProperties(IPack* pack);
+
+  // ---- Connected clients and mirror tables
+  // (DatabaseServerConnections.cpp), as above.
+  int handleConnectionsMessage(IUserInfo* user, unsigned code, IPack* request, IPack** reply, int* handled);
+  // 'DiCl' every client not logged in as administrator, 'DiID' one
+  // connection, 'DiNm' every connection of one login name.
+  int disconnect(unsigned code, IPack* request);
+  int handleMirrorMessage(unsigned code, IPack* request, IPack** reply);
+
+  // ---- Server-module messages (DatabaseServerModules.cpp), as above.
+  // 'SMMe' and 'SMM2'.
+  int handleServerModuleMessage(IUserInfo* user, IPack* request, IPack** reply);
+  int relayBinaryModuleMessage(IUserInfo* user, const CXString& module, const std::vector<unsigned char>& message,
+                               std::vector<unsigned char>* answer);
+  // The trigger messages ('Mess' 'Inst', 'Remv', 'Save', 'List'); error 6
+  // for another code or an unknown source.
+  int handleTriggerMessage(IPack* request, IPack** reply);
+  // 'Mess' 'CSlS' clears the catalog's mirroring-slave state.
+  int handleMirrorModuleMessage(IPack* request, IPack** reply);
+
   int m_catalogID = -1;
   CInterfacePtr<IDatabase> m_database;
   CInterfacePtr<CCatalog> m_catalog;
@@ -193,6 +234,11 @@ class CDatabaseServer : public COrvanTarget, private CServerTargetList, private 
   std::atomic<int> m_closed{0};
   CXString m_catalogName;
   CCthReadWriteLock m_messageLock;
+  // Guards the database properties and their change counter, which a
+  // writer of kind 1 must send back as it read it; taken inside the
+  // message lock.
+  std::shared_mutex m_propertiesLock;
+  int m_propertiesChangeCounter = 0;
 };
 
 #endif  // DATABASE_SERVER_H

@@ -55,23 +55,6 @@ constexpr tFlagMessage kFlagMessages[] = {{kgdbCatalogAccessibility, &IDatabase:
                                           {kgdbCatalogDamaged, &IDatabase::isDamaged},
                                           {"RDOL"_4cc, &IDatabase::isReadOnly}};
 
-// The codes of the catalog's maintenance, properties, passwords, module
-// messages, connected clients and mirroring, which are served later.
-constexpr u32 kCodesServedLater[] = {
-    "CCML"_4cc, "CREL"_4cc, "CREB"_4cc, "CBKP"_4cc, "CMig"_4cc, "COML"_4cc, "RELR"_4cc, "RBLD"_4cc, "Migr"_4cc,
-    "BkUp"_4cc, "GCPR"_4cc, "gPrp"_4cc, "SCPR"_4cc, "sPrp"_4cc, "HPWD"_4cc, "GPWD"_4cc, "SPWD"_4cc, "CPWD"_4cc,
-    "GUPM"_4cc, "SUPM"_4cc, "GGRP"_4cc, "SGRP"_4cc, "PrmD"_4cc, "RstD"_4cc, "SMMe"_4cc, "SMM2"_4cc, "CCLT"_4cc,
-    "gCli"_4cc, "GAID"_4cc, "gCDl"_4cc, "DiCl"_4cc, "DiID"_4cc, "DiNm"_4cc, "bIMr"_4cc, "eIMr"_4cc, "aTEn"_4cc,
-    "uTEn"_4cc, "dTEn"_4cc, "cRec"_4cc, "gRec"_4cc};
-
-int servedLater(u32 code) {
-  for (const u32 later : kCodesServedLater) {
-    if (later == code) return 1;
-  }
-  return 0;
-}
-
-
 int needsSlot(void* slot) { return slot || uerNoError(kgdbErrNoTable); }
 
 // A new reply pack into *reply, filled by `fill`.
@@ -165,12 +148,17 @@ int CDatabaseServer::handleCatalogMessage(IUserInfo* user, unsigned code, IPack*
       return handOutCollection(request, newObject);
     case "NRBW"_4cc:
       return handOutRecordBrowser(request, newObject);
+    case "SMMe"_4cc:
+    case "SMM2"_4cc:
+      return handleServerModuleMessage(user, request, reply);
     default:
-      return uerNoError(servedLater(code) ? int(kcomNotImplemented) : kgdbErrUnknownListenerCommand);
+      return uerNoError(kgdbErrUnknownListenerCommand);
   }
 }
 
-int CDatabaseServer::mayModify(IUserInfo* user) {
+int CDatabaseServer::mayModify(IUserInfo* user) { return hasCatalogPermission(user, kModifySettingsPermission); }
+
+int CDatabaseServer::hasCatalogPermission(IUserInfo* user, const char* permission) {
   if (!user) return 1;
   int administrator = 0, granted = 0;
   CXString loginName;
@@ -178,9 +166,7 @@ int CDatabaseServer::mayModify(IUserInfo* user) {
   CDBManagerServer* const root = CDBManagerServer::getInstance();
   if (root && succeeded(user->getLoginName(&loginName))) {
     CuerSilentScope silent;  // a permission that cannot be read is not granted
-    if (!root->userHasCatalogPermission(loginName, m_catalogName, CXString(kModifySettingsPermission), &granted)) {
-      granted = 0;
-    }
+    if (!root->userHasCatalogPermission(loginName, m_catalogName, CXString(permission), &granted)) granted = 0;
   }
   return granted || uerNoError(kgdbErrPermissionMissing);
 }

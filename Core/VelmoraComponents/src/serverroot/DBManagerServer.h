@@ -17,8 +17,11 @@
 // life cycle), DBManagerServerShutdown.cpp (idle work and shut-down),
 // DBManagerServerAuthentication.cpp (the IUserAuthentication facade),
 // DBManagerServerServices.cpp (the in-process services),
-// DBManagerServerMessages.cpp (the message table) and
-// ServerCatalogList.cpp (the catalog list and its file).
+// DBManagerServerMessages.cpp (the message table),
+// ServerCatalogList.cpp (the catalog list and its file),
+// CatalogAdministration.cpp (creating, publishing, cloning and copying
+// catalogs, and the database selectors) and ServerRelays.cpp (the
+// per-user and server-information messages).
 
 #ifndef DB_MANAGER_SERVER_H
 #define DB_MANAGER_SERVER_H
@@ -54,6 +57,7 @@
 #include "tables/ServerTargetList.h"
 
 class CBackupThread;
+class IObjectPermissions;
 class CTableTransactions;
 class IDOMDocument;
 class IDOMElement;
@@ -71,6 +75,14 @@ constexpr u32 kgdbCloseMessageKey = "DCMS"_4cc;
 // The catalog information pack and the catalog list reply.
 constexpr u32 kgdbCatalogIDKey = "DBID"_4cc;
 constexpr u32 kgdbCatalogListKey = "DBLs"_4cc;
+
+// Where the permission manager reads or writes object permissions:
+// 'Srce' 1 the record table, 2 the category table, 3 the catalog, 4 the
+// table 'Tabl'.
+struct tPermissionsSource {
+  int source = 0;
+  CXString table;
+};
 
 class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNotifyOwner {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -125,6 +137,9 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   int unregisterDatabase(int catalogID) override;
   int isCatalogAlreadyLoaded(int* users, int* statistics);
   int isCatalogAlreadyLoaded(const CXString& location, int* loaded);
+  // The ID of the first published catalog whose location string is
+  // exactly `location`; -1 when none is.
+  int catalogAtLocation(const CXString& location, int* catalogID);
   int getSharing(int catalogID, int* shared);
   int getWebSharing(int catalogID, int* webShared);
   int setSharing(int catalogID, int shared);
@@ -229,7 +244,7 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
 
   // ---- The message table (DBManagerServerMessages.cpp); each handler
   // returns 1, or 0 with the error recorded.
-  int dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply, IUnknown** newObject);
+  int dispatch(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply, IUnknown** newObject);
   // `user`, or without one the current session's user, is logged in as
   // administrator; error 27 otherwise.
   static int callerIsAdministrator(IUserInfo* user);
@@ -243,6 +258,59 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   int handOutManager(const _GUID& classID, IUnknown* manager, IUnknown** newObject);
   int handOutOptions(IPack* request, IUnknown** newObject);
   int handOutSuperCollection(IPack* request, IUnknown** newObject);
+
+  // ---- Catalog administration (CatalogAdministration.cpp); 'Spec' is a
+  // location in the chosen selector's syntax.
+  // The selector named by 'SCls' or 'SNam', else the default one.
+  int getSelector(IPack* request, IDBSelector** selector, _GUID* classID);
+  int addNew_silent(IPack* request, IPack** reply);         // 'NWDS'
+  int addExisting_silent(IPack* request, IPack** reply);    // 'ADDS'
+  int addClone_silent(IPack* request, IPack** reply);       // 'ADCS'
+  int copy_silent(IPack* request, ITarget* caller);         // 'CPDS'
+  int countSelectors(IPack** reply);                        // 'CTSl'
+  int getIndSelectorInfo(IPack* request, IPack** reply);    // 'InSl'
+  int getDatabaseID(IPack* request, IPack** reply);         // 'DGID'
+  int getIDofDatabaseLocation(IPack* request, IPack** reply);  // 'IDoL'
+  // The message of one administration code, for an administrator only.
+  int administer(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply);
+  // The flags with which an opened catalog is published: users or
+  // statistics catalog by its name while the list lacks one.
+  int flagsOfOpenedCatalog(IDatabase* database, unsigned* flags);
+  // Saves the list and tells the clients, after a publication.
+  int listChanged();
+
+  // ---- Per-user and server-information messages (ServerRelays.cpp).
+  int connectedAsAdmin(IUserInfo* user, IPack** reply);      // 'AsAd'
+  int getUserContextData(IUserInfo* user, IPack** reply);    // 'GUCx'
+  int changePassword(IUserInfo* user, IPack* request);       // 'ChPW'
+  int getBaseWebURLs(IPack** reply);                         // 'WURL'
+  int getContentOfVersionsTxt(IPack** reply);                // 'GCVT'
+
+  // ---- The relays of 'PlMs' (ManagerRelays.cpp, PermissionManagerRelay.cpp).
+  // Error 8 in a process without plug-in host (not a server).
+  int serverPlugInMessage(IPack* request, IPack** reply);
+  // The module's answer to `data`, by the module identifier `module`.
+  int relayModuleMessage(CServerPlugIns* host, const CXString& module, const std::vector<unsigned char>& data,
+                         std::vector<unsigned char>* answer);
+  // The options store's messages for the calling session's user; error 11
+  // without options store.
+  int handleOptionsManagerMessage(IPack* request, IPack** reply);
+  int handlePermissionManagerMessage(IPack* request, IPack** reply);
+  // 'GetP': the permission packs of (catalog ID, object ID) pairs, grouped
+  // by catalog in the order of first appearance.
+  int handleGetPermissionsMessage(IPack* data, IPack** reply);
+  // 'SetP': writes each permission pack; stops at the first item that
+  // fails, leaving those before written.
+  int handleSetPermissionsMessage(IPack* data, IPack** reply);
+  // The permissions of the source ('Srce', 'Tabl') in the catalog.
+  int objectPermissionsOf(int catalogID, const tPermissionsSource& source, IObjectPermissions** permissions);
+  // The calling session's user is an administrator or holds "$UserAdmin";
+  // error 27 otherwise.
+  int mayAdministerUsers();
+  int relayDiscussionComments(const std::vector<unsigned char>& data, std::vector<unsigned char>* answer);
+  // The remote handler of the asset-store or filter module `classID`.
+  int relayToRemoteHandler(const _GUID& classID, const std::vector<unsigned char>& data,
+                           std::vector<unsigned char>* answer);
 
   // The authenticator, read under the list lock; null while there is none
   // (no error is recorded).

@@ -1,8 +1,8 @@
 // The server root's message table (DBManagerServer.h): liveness, the
 // listener list, the catalog list and its publication flags, and the
-// hand-out of the other server components as new targets. Catalog
-// administration, the relays and the per-user messages are served by later
-// work and fail as not implemented (0x80000001) for now.
+// hand-out of the other server components as new targets; catalog
+// administration (CatalogAdministration.cpp) and the per-user messages
+// (ServerRelays.cpp) and the relays of 'PlMs' (ManagerRelays.cpp).
 //
 // Changing a catalog's publication and browsing the server's disk concern
 // the whole server, so they need a caller logged in as administrator.
@@ -37,11 +37,6 @@ constexpr char kDefaultCollectionTable[] = "AssetRecords";
 // list.
 constexpr u32 kRefusedAfterShutdown[] = {"CPDS"_4cc, "ADCS"_4cc, "ADDS"_4cc, "IDDB"_4cc, "NWDS"_4cc, "GDBs"_4cc};
 
-// Catalog administration, the relays and the per-user messages.
-constexpr u32 kCodesServedLater[] = {"DGID"_4cc, "IDoL"_4cc, "NWDS"_4cc, "ADDS"_4cc, "ADCS"_4cc, "CPDS"_4cc,
-                                     "CTSl"_4cc, "InSl"_4cc, "AsAd"_4cc, "GUCx"_4cc, "ChPW"_4cc, "PlMs"_4cc,
-                                     "WURL"_4cc, "GCVT"_4cc};
-
 template <size_t count>
 int isOneOf(u32 code, const u32 (&codes)[count]) {
   for (const u32 listed : codes) {
@@ -61,11 +56,37 @@ tResultCode CDBManagerServer::handleMessage(IUserInfo* user, unsigned code, IPac
   if (newObject) *newObject = nullptr;
   if (m_shutDown && isOneOf(code, kRefusedAfterShutdown)) return comResultOf(uerNoError(kgdbErrShuttingDown));
   if (code == kgdbRootListenerList) return m_listeners.handleMessage(user, request, caller, reply);
-  return comResultOf(dispatch(user, code, request, reply, newObject));
+  return comResultOf(dispatch(user, code, request, caller, reply, newObject));
 }
 
-int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply, IUnknown** newObject) {
+int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply,
+                               IUnknown** newObject) {
   switch (code) {
+    case "NWDS"_4cc:
+    case "ADDS"_4cc:
+    case "ADCS"_4cc:
+    case "CPDS"_4cc:
+      return administer(user, code, request, caller, reply);
+    case "CTSl"_4cc:
+      return countSelectors(reply);
+    case "InSl"_4cc:
+      return getIndSelectorInfo(request, reply);
+    case "DGID"_4cc:
+      return getDatabaseID(request, reply);
+    case "IDoL"_4cc:
+      return getIDofDatabaseLocation(request, reply);
+    case "AsAd"_4cc:
+      return connectedAsAdmin(user, reply);
+    case "GUCx"_4cc:
+      return getUserContextData(user, reply);
+    case "ChPW"_4cc:
+      return changePassword(user, request);
+    case "WURL"_4cc:
+      return getBaseWebURLs(reply);
+    case "GCVT"_4cc:
+      return getContentOfVersionsTxt(reply);
+    case "PlMs"_4cc:
+      return serverPlugInMessage(request, reply);
     case "Aliv"_4cc:
       return 1;
     case "GDBs"_4cc:
@@ -105,7 +126,7 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
     case kmsgPeerGone:
       return m_listeners.removeDisconnectedTargets();
     default:
-      return uerNoError(isOneOf(code, kCodesServedLater) ? int(kcomNotImplemented) : kgdbErrUnknownListenerCommand);
+      return uerNoError(kgdbErrUnknownListenerCommand);
   }
 }
 

@@ -161,20 +161,10 @@ int CDBManagerServer::isCatalogAlreadyLoaded(int* users, int* statistics) {
 }
 
 int CDBManagerServer::isCatalogAlreadyLoaded(const CXString& location, int* loaded) {
-  *loaded = 0;
-  const CListLock locked(m_listLock, false);
-  if (!locked.held()) return 0;
-  if (!m_first) return 1;
-  CDBNotifyItem* entry = m_first;
-  do {
-    CXString open;
-    if (entry->database() && succeeded(entry->database()->getLocationString(&open)) && open == location) {
-      *loaded = 1;
-      break;
-    }
-    entry = entry->next();
-  } while (entry != m_first);
-  return 1;
+  int catalogID = -1;
+  const int looked = catalogAtLocation(location, &catalogID);
+  *loaded = catalogID >= 0;
+  return looked;
 }
 
 int CDBManagerServer::getSharing(int catalogID, int* shared) {

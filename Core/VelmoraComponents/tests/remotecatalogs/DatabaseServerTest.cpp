@@ -19,9 +19,11 @@
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CatalogShell.h"
 #include "remotecatalogs/DatabaseServer.h"
+#include "remotecatalogs/ShowDisconnectThreadAction.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
+#include "remotecatalogs/LoggedInUser.h"
 #include "tables/StringListTableProtocol.h"
 #include "tables/TableProtocol.h"
 
@@ -399,7 +401,9 @@ TEST_F(CatalogMessagesTest, TheStateCodesAnswerWhatTheEngineSays) {
     } failures[] = {
         {"no reply slot", "GTNM"_4cc, false, kcomFailure, kgdbErrNoTable},
         {"no connection services", "SAct"_4cc, true, kcomFailure, kgdbErrNoTable},
-        {"served later", "GCPR"_4cc, true, kcomFailure, unsigned(kcomNotImplemented)},
+        {"module message without request", "SMMe"_4cc, true, kcomFailure, kgdbErrNoTable},
+        {"properties without reply slot", "GCPR"_4cc, false, kcomFailure, kgdbErrNoTable},
+        {"a password without its pack", "SPWD"_4cc, true, kcomFailure, kgdbErrNoTable},
         {"unknown", "Nope"_4cc, true, kcomFailure, kgdbErrUnknownListenerCommand},
         {"table name missing", "hTbl"_4cc, true, kcomFailure, kgdbErrNoTable},
     };
@@ -559,6 +563,242 @@ TEST_F(CatalogMessagesTest, WithoutFileOrEngineInterfaceThereIsNoPathAndNothingT
         EXPECT_EQ(kcomSuccess, ask("GTNM"_4cc).result);
       },
       true);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Connected clients and mirror tables
+
+int boolIn(IPack* pack, u32 key) {
+  int value = -1;
+  if (!pack || comFailed(pack->getBool(key, &value))) return -1;
+  return value;
+}
+
+class CatalogConnectionsTest : public CatalogMessagesTest {
+ protected:
+  // They outlive the server's registrations of them.
+  tLoggedInUser ann{"ann", 0}, bob{"Bob", 1}, annAgain{"ANN", 0};
+  RecordingTarget annAgainTarget, watcher;
+
+  static tPack disconnectRequest(int delay, std::initializer_list<std::pair<u32, int>> numbers = {},
+                                 const char* loginName = nullptr) {
+    tPack request = closeRequest(delay, "Closing for the night");
+    for (const auto& [key, value] : numbers) request->putLong(key, value);
+    if (loginName) request->putString("USNM"_4cc, CXString(loginName));
+    return request;
+  }
+};
+
+TEST_F(CatalogConnectionsTest, ClientsAreCountedListedAndDescribedInRegistrationOrder) {
+  withServer([&] {
+    const tCatalogAnswer none = ask("GAID"_4cc);
+    ASSERT_EQ(kcomSuccess, none.result) << none.error;
+    EXPECT_EQ(0, longIn(none.reply, "AdID"_4cc));
+    EXPECT_EQ(0, boolIn(none.reply, "IsAd"_4cc));
+    const int annID = registerClient(ann, annTarget);
+    const int bobID = registerClient(bob, bobTarget);
+
+    const tCatalogAnswer counted = ask("CCLT"_4cc);
+    EXPECT_EQ(2, longIn(counted.reply, "CCLT"_4cc));
+    EXPECT_EQ(1, longIn(counted.reply, "ACLT"_4cc));
+    tPack index;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&index));
+    index->putLong("ClIx"_4cc, 0);
+    const tCatalogAnswer first = ask("gCli"_4cc, index);
+    EXPECT_EQ("ann", stringIn(first.reply, "USNM"_4cc));
+    EXPECT_EQ(annID, longIn(first.reply, "CnID"_4cc));
+    EXPECT_EQ(0, boolIn(first.reply, "IsAd"_4cc));
+    index->putLong("ClIx"_4cc, 2);
+    EXPECT_EQ(unsigned(kgdbErrClientIndexOutOfRange), ask("gCli"_4cc, index).error);
+    const tCatalogAnswer administrator = ask("GAID"_4cc);
+    EXPECT_EQ(bobID, longIn(administrator.reply, "AdID"_4cc));
+    EXPECT_EQ(1, boolIn(administrator.reply, "IsAd"_4cc));
+
+    const tCatalogAnswer all = ask("gCDl"_4cc);
+    ASSERT_EQ(kcomSuccess, all.result) << all.error;
+    EXPECT_EQ(2, longIn(all.reply, "CCLT"_4cc));
+    tPack list, bobs;
+    ASSERT_EQ(kcomSuccess, all.reply->getPack("CLTL"_4cc, &list));
+    ASSERT_EQ(kcomSuccess, list->getPack(unsigned(bobID), &bobs));
+    EXPECT_EQ("Bob", stringIn(bobs, "USNM"_4cc));
+  });
+}
+
+TEST_F(CatalogConnectionsTest, AnAdministratorWarnsAndLaterDisconnectsTheChosenClientsButNeverAdministrators) {
+  withServer([&] {
+    registerClient(ann, annTarget);
+    registerClient(bob, bobTarget);
+    const int watcherID = registerClient(bob, watcher);
+    ASSERT_EQ(kcomSuccess, listCommand(&bob, kgdbListAddKind, watcherID, kgdbKindConnectedClients, nullptr));
+    registerClient(annAgain, annAgainTarget);
+    watcher.codes.clear();
+    watcher.packs.clear();
+
+    // Without users catalog nobody but an administrator holds the right.
+    const tCatalogAnswer refused = ask("DiCl"_4cc, disconnectRequest(120), &ann);
+    EXPECT_EQ(kcomFailure, refused.result);
+    EXPECT_EQ(unsigned(kgdbErrPermissionMissing), refused.error);
+    EXPECT_TRUE(annTarget.received().empty());
+
+    ASSERT_EQ(kcomSuccess, ask("DiCl"_4cc, disconnectRequest(120), &bob).result);
+    ASSERT_EQ(std::vector<unsigned>{kgdbCatalogClosingNotice}, annTarget.received());
+    EXPECT_EQ(120, longIn(annTarget.packs[0], kgdbCloseDelayKey));
+    EXPECT_EQ("Closing for the night", stringIn(annTarget.packs[0], kgdbCloseMessageKey));
+    EXPECT_EQ(1u, annAgainTarget.received().size());
+    EXPECT_TRUE(bobTarget.received().empty()) << "administrators are never warned";
+    EXPECT_EQ(std::vector<unsigned>{kgdbConnectedClientsChanged}, watcher.received());
+
+    g_now += 121;
+    EXPECT_EQ(1, idle());
+    EXPECT_EQ((std::vector<unsigned>{kgdbCatalogClosingNotice, kmsgPeerGone}), annTarget.received());
+    EXPECT_TRUE(bobTarget.received().empty());
+    const tCatalogAnswer left = ask("CCLT"_4cc);
+    EXPECT_EQ(2, longIn(left.reply, "CCLT"_4cc)) << "the two administrators' registrations stay";
+    EXPECT_FALSE(engineClosed());
+  });
+}
+
+TEST_F(CatalogConnectionsTest, OneConnectionOrOneLoginNameInAnyLetterCaseIsDisconnected) {
+  withServer([&] {
+    registerClient(ann, annTarget);
+    const int bobID = registerClient(bob, bobTarget);
+    registerClient(annAgain, annAgainTarget);
+    ASSERT_EQ(kcomSuccess, ask("DiNm"_4cc, disconnectRequest(60, {}, "aNN"), nullptr).result);
+    EXPECT_EQ(1u, annTarget.received().size());
+    EXPECT_EQ(1u, annAgainTarget.received().size());
+    EXPECT_TRUE(bobTarget.received().empty());
+    ASSERT_EQ(kcomSuccess, ask("DiID"_4cc, disconnectRequest(60, {{"CnID"_4cc, bobID}}), nullptr).result);
+    EXPECT_EQ(1u, bobTarget.received().size()) << "one connection is chosen by its ID, administrator or not";
+    EXPECT_EQ(1u, annTarget.received().size());
+  });
+}
+
+TEST_F(CatalogConnectionsTest, MirrorTablesNeedTheCatalogsSettingsRightAndACountAlwaysAnswers) {
+  withServer([&] {
+    tPack count;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&count));
+    count->putLong("TbTy"_4cc, 2);
+    count->putString("RcNm"_4cc, CXString("AssetRecords"));
+    const tCatalogAnswer clerks = ask("cRec"_4cc, count, &ann);
+    EXPECT_EQ(kcomFailure, clerks.result);
+    EXPECT_EQ(unsigned(kgdbErrPermissionMissing), clerks.error);
+    const tCatalogAnswer counted = ask("cRec"_4cc, count);
+    ASSERT_EQ(kcomSuccess, counted.result) << counted.error;
+    EXPECT_EQ(0, longIn(counted.reply, "coun"_4cc));
+    const tCatalogAnswer incomplete = ask("gRec"_4cc, count);
+    EXPECT_EQ(kcomFailure, incomplete.result);
+    EXPECT_EQ(unsigned(kgdbErrNoTable), incomplete.error) << "'gRec' needs its index";
+  });
+}
+
+TEST_F(CatalogConnectionsTest, TheDisconnectWarningNamesTheCatalogTheWholeMinutesAndTheMessageInAtMost256Bytes) {
+  inServerProcess([&] {
+    const CXString format("The catalog \u201c%s\u201d will be closed in %d minutes: %s");
+    const std::string longMessage = std::string(240, 'x') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";
+    const struct {
+      int delay;
+      std::string message;
+      const char* minutes;
+    } cases[] = {{120, "Closing for the night", " 2 "}, {59, "Soon", " 0 "}, {3599, longMessage, " 59 "}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.delay);
+      tPack notice = closeRequest(c.delay, c.message.c_str());
+      CXString text;
+      ASSERT_EQ(1, gdbDisconnectWarning(CXString("Photos"), notice, format, &text)) << takeError();
+      const std::string shown = utf8Of(text);
+      EXPECT_NE(std::string::npos, shown.find("Photos"));
+      EXPECT_NE(std::string::npos, shown.find(c.minutes)) << shown;
+      EXPECT_LE(shown.size(), 256u);
+      EXPECT_EQ(shown, utf8Of(CXString(shown.c_str()))) << "cut at a character's start";
+      if (c.message.size() < 100) {
+        EXPECT_NE(std::string::npos, shown.find(c.message));
+      }
+    }
+    CXString text;
+    EXPECT_EQ(0, gdbDisconnectWarning(CXString("Photos"), nullptr, format, &text));
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), takeError());
+    tPack withoutDelay;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&withoutDelay));
+    withoutDelay->putString(kgdbCloseMessageKey, CXString("Soon"));
+    EXPECT_EQ(0, gdbDisconnectWarning(CXString("Photos"), withoutDelay, format, &text));
+    EXPECT_EQ(0, gdbDisconnectWarning(CXString("Photos"), closeRequest(60, "Soon"), CXString("%d %s"), &text))
+        << "a format that does not take the three items";
+    takeError();
+  });
+}
+
+// ---- Server-module messages
+
+tPack moduleRequest(const char* module, IPack* inner) {
+  tPack request, copy;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&request));
+  request->putString("SMCl"_4cc, CXString(module));
+  EXPECT_EQ(kcomSuccess, inner->createCopy(&copy));
+  copy->swap(1);
+  unsigned size = 0;
+  copy->getSize(&size);
+  std::vector<unsigned char> bytes(size);
+  copy->copyToBuffer(bytes.data(), &size);
+  request->putByteArray("SMMs"_4cc, bytes.data(), size);
+  return request;
+}
+
+// The pack of a binary module answer; null when there is none.
+tPack innerAnswer(IPack* reply) {
+  unsigned size = 0;
+  tPack inner;
+  if (!reply || reply->getByteArray("SMRp"_4cc, nullptr, &size) != kcomSuccess || !size) return inner;
+  std::vector<unsigned char> bytes(size);
+  reply->getByteArray("SMRp"_4cc, bytes.data(), &size);
+  if (createPackInstance(&inner) != kcomSuccess || inner->readFromBuffer(bytes.data(), size) || inner->swap(0)) {
+    inner = nullptr;
+  }
+  return inner;
+}
+
+TEST_F(CatalogConnectionsTest, TriggerMessagesInstallListAndRemoveCatalogTriggersAndRefuseOtherSources) {
+  withServer([&] {
+    constexpr char kTriggers[] = "{EFA034AD-126F-401F-A007-6D8D110DFC55}";
+    tPack trigger, install;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&trigger));
+    trigger->putString("Name"_4cc, CXString("Notify"));
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&install));
+    install->putLong("Mess"_4cc, int("Inst"_4cc));
+    install->putLong("Srce"_4cc, 2);
+    install->putPack("Trig"_4cc, trigger);
+    const tCatalogAnswer installed = ask("SMM2"_4cc, moduleRequest(kTriggers, install));
+    ASSERT_EQ(kcomSuccess, installed.result) << installed.error;
+    const tPack id = innerAnswer(installed.reply);
+    ASSERT_TRUE(id);
+    EXPECT_GE(longIn(id, "ID  "_4cc), 0);
+    EXPECT_EQ(unsigned(kgdbErrPermissionMissing), ask("SMM2"_4cc, moduleRequest(kTriggers, install), &ann).error);
+
+    tPack list;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&list));
+    list->putLong("Mess"_4cc, int("List"_4cc));
+    list->putLong("Srce"_4cc, 2);
+    const tCatalogAnswer listed = ask("SMM2"_4cc, moduleRequest(kTriggers, list));
+    ASSERT_EQ(kcomSuccess, listed.result) << listed.error;
+    EXPECT_TRUE(innerAnswer(listed.reply));
+
+    install->putLong("Srce"_4cc, 1);
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), ask("SMM2"_4cc, moduleRequest(kTriggers, install)).error);
+    tPack unknown;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&unknown));
+    unknown->putLong("Mess"_4cc, int("Nope"_4cc));
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), ask("SMM2"_4cc, moduleRequest(kTriggers, unknown)).error);
+
+    // As text the trigger identifier is no built-in module: it goes to the
+    // root, which this process lacks.
+    tPack text;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&text));
+    text->putString("SMCl"_4cc, CXString(kTriggers));
+    text->putString("SMMs"_4cc, CXString("List"));
+    EXPECT_EQ(unsigned(kgdbErrNotBound), ask("SMMe"_4cc, text).error);
+  });
 }
 
 }  // namespace

@@ -60,6 +60,9 @@
 #include "FourCharCode.h"
 #include "authentication/Authenticator.h"
 #include "uscTextProtection.h"
+#include "MailManager.h"
+#include "CPermissions.h"
+#include "VersionsText.h"
 #include "authentication/ListEntries.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
@@ -1213,8 +1216,12 @@ TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
         {"multi-catalog collection", "GSuC"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
         {"asset-store manager whose module makes none", "GASM"_4cc, tPack(), true, nullptr, failed,
          kgdbErrCannotCreateComponent},
-        {"catalog administration", "NWDS"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
-        {"relay", "PlMs"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"catalog administration without request", "NWDS"_4cc, tPack(), true, nullptr, failed,
+         kgdbErrInvalidArgument},
+        {"catalog administration by a clerk", "NWDS"_4cc, tPack(), true, &clerk, failed, kgdbErrPermissionMissing},
+        {"catalog ID by location without request", "DGID"_4cc, tPack(), true, nullptr, failed,
+         kgdbErrInvalidArgument},
+        {"relay without plug-in host", "PlMs"_4cc, tPack(), true, nullptr, failed, kgdbErrNoTable},
         {"unknown code", "Nope"_4cc, tPack(), true, nullptr, failed, kgdbErrUnknownListenerCommand},
         {"peer gone without targets", kmsgPeerGone, tPack(), true, nullptr, kcomSuccess, 0},
     };
@@ -1501,6 +1508,458 @@ TEST_F(DBManagerServerTest, AFailedRenameStillTellsTheRootsClients) {
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&close));
     close->putLong(kgdbCloseDelayKey, 0);
     EXPECT_EQ(kcomSuccess, catalog->handleMessage(nullptr, kgdbCloseCatalog, close, nullptr, nullptr, nullptr));
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Catalog administration
+
+tPack textRequest(std::initializer_list<std::pair<u32, std::string>> texts) {
+  tPack request;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&request));
+  for (const auto& [key, text] : texts) EXPECT_EQ(kcomSuccess, request->putString(key, CXString(text.c_str())));
+  return request;
+}
+
+tPack sourceRequest(int catalogID, const std::string& location) {
+  tPack request = textRequest({{"Spec"_4cc, location}});
+  EXPECT_EQ(kcomSuccess, request->putLong(kgdbCatalogIDKey, catalogID));
+  return request;
+}
+
+int longIn(IPack* pack, u32 key) {
+  int value = -2;
+  if (!pack || comFailed(pack->getLong(key, &value))) return -2;
+  return value;
+}
+
+class CatalogAdministrationTest : public DBManagerServerTest {
+ protected:
+  void SetUp() override {
+    DBManagerServerTest::SetUp();
+    administrator.login = "velmora";
+    administrator.loggedInKnown = 1;
+    administrator.loggedIn = 1;
+    clerk.login = "clerk";
+    clerk.loggedInKnown = 1;
+  }
+  // Registers `listener` with the root's listener list.
+  void listen(RecordingTarget* listener) {
+    tPack registration, reply;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&registration));
+    registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
+    ASSERT_EQ(kcomSuccess,
+              root->handleMessage(&administrator, kgdbRootListenerList, registration, listener, &reply, nullptr));
+  }
+  // The DBID of a publishing message's reply; -2 when it failed.
+  int publish(unsigned code, IPack* request) {
+    const tRootAnswer answer = askRoot(root, code, request, true, &administrator);
+    EXPECT_EQ(kcomSuccess, answer.result) << answer.error;
+    return longIn(answer.reply, kgdbCatalogIDKey);
+  }
+  bool exists(const std::string& relative) const { return std::filesystem::exists(pathOf(relative)); }
+
+  // They outlive the root, which may hold them.
+  FakeUserInfo administrator, clerk;
+};
+
+TEST_F(CatalogAdministrationTest, AnAdministratorCreatesAndOpensCatalogsWhichAreSavedAndAnnounced) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/U.vkf", "$USERS-Main");
+  makeCatalogFile("catalogs/U2.vkf", "$users");
+  makeCatalogFile("catalogs/SX.vkf", "$StatisticsX");
+  makeCatalogFile("catalogs/S.vkf", "$sTATISTICS");
+  writeFile("catalogs/Old.vkf", "not a catalog");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}}));
+  RecordingTarget listener;
+  withRoot(true, [&] {
+    const SessionScope session(&administrator);
+    listen(&listener);
+
+    EXPECT_EQ(1, publish("NWDS"_4cc, [] {
+                tPack request = textRequest({{"Spec"_4cc, "catalogs/Old.vkf"}});
+                request->putBool("Repl"_4cc, 1);
+                return request;
+              }()));
+    EXPECT_NE("not a catalog", fileText("catalogs/Old.vkf"));
+    const size_t afterCreate = listener.received().size();
+    EXPECT_GE(afterCreate, 1u);
+
+    CInterfacePtr<IDatabase> published;
+    CXString location;
+    ASSERT_EQ(1, root->getDatabase(0, &published));
+    ASSERT_EQ(kcomSuccess, published->getLocationString(&location));
+    const tRootAnswer again =
+        askRoot(root, "ADDS"_4cc, textRequest({{"Spec"_4cc, utf8Of(location)}}), true, &administrator);
+    EXPECT_EQ(kcomFailure, again.result);
+    EXPECT_EQ(510u, again.error);
+
+    EXPECT_EQ(2, publish("ADDS"_4cc, textRequest({{"Spec"_4cc, "catalogs/U.vkf"}})));
+    CInterfacePtr<CAuthenticator> authenticator;
+    EXPECT_EQ(1, root->getAuthenticator(&authenticator));
+    EXPECT_TRUE(authenticator) << "the first \"$Users...\" catalog becomes the users catalog";
+    EXPECT_EQ(3, publish("ADDS"_4cc, textRequest({{"Spec"_4cc, "catalogs/U2.vkf"}})));
+    EXPECT_EQ(4, publish("ADDS"_4cc, textRequest({{"Spec"_4cc, "catalogs/SX.vkf"}})));
+    EXPECT_EQ(5, publish("ADDS"_4cc, textRequest({{"Spec"_4cc, "catalogs/S.vkf"}})));
+    EXPECT_EQ(1, CStatisticsManager::getInstance()->isActive(nullptr));
+    EXPECT_EQ(6, publish("ADCS"_4cc, sourceRequest(2, "catalogs/UClone.vkf")));
+
+    const std::vector<std::string> listed = catalogs();
+    ASSERT_EQ(7u, listed.size());
+    EXPECT_EQ("2 $USERS-Main 8", listed[2]);
+    EXPECT_EQ("3 $users 0", listed[3]) << "a second users catalog is an ordinary one";
+    EXPECT_EQ("4 $StatisticsX 0", listed[4]);
+    EXPECT_EQ("5 $sTATISTICS 16", listed[5]);
+    EXPECT_TRUE(listed[6].ends_with(" 0")) << "a clone of the users catalog is an ordinary one: " << listed[6];
+    const std::vector<std::string> saved = elementsOf(fileText("conf/databases.xml"));
+    ASSERT_EQ(7u, saved.size());
+    EXPECT_EQ("|" + std::string(kEngineClassID) + "|catalogs/Old.vkf", saved[1]);
+    EXPECT_EQ(" usersdb=\"true\"|" + std::string(kEngineClassID) + "|catalogs/U.vkf", saved[2]);
+    EXPECT_EQ("|" + std::string(kEngineClassID) + "|catalogs/UClone.vkf", saved[6]);
+    EXPECT_GE(listener.received().size(), afterCreate + 5) << "every publication tells the clients";
+    for (unsigned code : listener.received()) EXPECT_EQ(kgdbDatabaseListChanged, code);
+  });
+}
+
+TEST_F(CatalogAdministrationTest, CopiesGoIntoTheServersFoldersForAnAdministratorWithProgressOnlyWithACaller) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}}));
+  std::filesystem::create_directories(pathOf("backups"));
+  withRoot(true, [&] {
+    const SessionScope session(&administrator);
+    EXPECT_EQ(kcomSuccess, askRoot(root, "CPDS"_4cc, sourceRequest(0, "catalogs/Copy.vkf"), true, &administrator)
+                               .result)
+        << takeError();
+    EXPECT_TRUE(exists("catalogs/Copy.vkf"));
+    RecordingTarget caller;
+    EXPECT_EQ(kcomSuccess, root->handleMessage(&administrator, "CPDS"_4cc, sourceRequest(0, "backups/Copy.vkf"),
+                                               &caller, nullptr, nullptr))
+        << takeError();
+    EXPECT_TRUE(exists("backups/Copy.vkf"));
+    EXPECT_FALSE(caller.received().empty()) << "the caller sees the copy's progress";
+    EXPECT_EQ(1u, catalogs().size()) << "a copy is not published";
+
+    std::filesystem::create_directories(pathOf("elsewhere"));
+    std::filesystem::create_directory_symlink(pathOf("elsewhere"), pathOf("catalogs/link"));
+    const struct {
+      const char* what;
+      unsigned code;
+      std::string location;
+      FakeUserInfo* user;
+      unsigned error;
+      const char* untouched;
+    } refused[] = {
+        {"copy by a clerk", "CPDS"_4cc, "catalogs/Clerk.vkf", &clerk, kgdbErrPermissionMissing, "catalogs/Clerk.vkf"},
+        {"clone by a clerk", "ADCS"_4cc, "catalogs/Clerk.vkf", &clerk, kgdbErrPermissionMissing,
+         "catalogs/Clerk.vkf"},
+        {"copy up and out", "CPDS"_4cc, "catalogs/../conf/Out.vkf", &administrator, kgdbErrCannotAllocate,
+         "conf/Out.vkf"},
+        {"copy to an absolute path outside", "CPDS"_4cc, pathOf("Out.vkf"), &administrator, kgdbErrCannotAllocate,
+         "Out.vkf"},
+        {"copy through a link out", "CPDS"_4cc, "catalogs/link/Out.vkf", &administrator, kgdbErrCannotAllocate,
+         "elsewhere/Out.vkf"},
+        {"clone up and out", "ADCS"_4cc, "backups/../Out.vkf", &administrator, kgdbErrCannotAllocate, "Out.vkf"},
+    };
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.what);
+      const tRootAnswer answer = askRoot(root, c.code, sourceRequest(0, c.location), true, c.user);
+      EXPECT_EQ(kcomFailure, answer.result);
+      EXPECT_EQ(c.error, answer.error);
+      EXPECT_FALSE(exists(c.untouched));
+    }
+    EXPECT_EQ(1u, catalogs().size());
+  });
+}
+
+TEST_F(CatalogAdministrationTest, CatalogIDsAreFoundByLocationAndSelectorsAreListed) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}}));
+  withRoot(true, [&] {
+    const SessionScope session(&administrator);
+    CInterfacePtr<IDatabase> database;
+    CXString location;
+    ASSERT_EQ(1, root->getDatabase(0, &database));
+    ASSERT_EQ(kcomSuccess, database->getLocationString(&location));
+
+    EXPECT_EQ(0, longIn(askRoot(root, "DGID"_4cc, textRequest({{"LocS"_4cc, utf8Of(location)}})).reply,
+                        kgdbCatalogIDKey));
+    const tRootAnswer unknown = askRoot(root, "DGID"_4cc, textRequest({{"LocS"_4cc, "catalogs/None.vkf"}}));
+    EXPECT_EQ(kcomSuccess, unknown.result);
+    EXPECT_EQ(-1, longIn(unknown.reply, kgdbCatalogIDKey));
+    EXPECT_EQ(0, longIn(askRoot(root, "IDoL"_4cc, textRequest({{"LOCT"_4cc, utf8Of(location)}})).reply,
+                        kgdbCatalogIDKey));
+    const tRootAnswer nowhere = askRoot(root, "IDoL"_4cc, textRequest({{"LOCT"_4cc, "catalogs/None.vkf"}}));
+    EXPECT_EQ(kcomFailure, nowhere.result);
+    EXPECT_EQ(506u, nowhere.error);
+
+    EXPECT_EQ(1, longIn(askRoot(root, "CTSl"_4cc).reply, "SCnt"_4cc));
+    tPack index;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&index));
+    index->putLong("SIdx"_4cc, 0);
+    const tRootAnswer first = askRoot(root, "InSl"_4cc, index);
+    ASSERT_EQ(kcomSuccess, first.result) << first.error;
+    _GUID classID = guid_null;
+    EXPECT_EQ(kcomSuccess, first.reply->getGUID("SCls"_4cc, &classID));
+    EXPECT_EQ(CLSID_CDBSelector_vle, classID);
+    index->putLong("SIdx"_4cc, 1);
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), askRoot(root, "InSl"_4cc, index).error);
+  });
+}
+
+// ---- The per-user and server-information messages
+
+TEST_F(CatalogAdministrationTest, TheCallerLearnsItsAdministratorFlagAndWithoutUsersCatalogAnEmptyContext) {
+  FakeUserInfo stranger;
+  stranger.login = "nobody";
+  writeFile("conf/databases.xml", databasesXML({}));
+  withRoot(true, [&] {
+    const tRootAnswer notLoggedIn = askRoot(root, "AsAd"_4cc, tPack(), true, &stranger);
+    EXPECT_EQ(kcomFailure, notLoggedIn.result);
+    EXPECT_EQ(73u, notLoggedIn.error);
+    EXPECT_EQ(0, boolIn(askRoot(root, "AsAd"_4cc, tPack(), true, &clerk).reply, "IsAd"_4cc));
+    EXPECT_EQ(1, boolIn(askRoot(root, "AsAd"_4cc, tPack(), true, &administrator).reply, "IsAd"_4cc));
+
+    const tRootAnswer context = askRoot(root, "GUCx"_4cc, tPack(), true, &clerk);
+    ASSERT_EQ(kcomSuccess, context.result);
+    unsigned items = 1;
+    ASSERT_TRUE(context.reply);
+    EXPECT_EQ(kcomSuccess, context.reply->countItems(&items));
+    EXPECT_EQ(0u, items);
+
+    const tRootAnswer urls = askRoot(root, "WURL"_4cc);
+    ASSERT_EQ(kcomSuccess, urls.result);
+    unsigned type = 0;
+    EXPECT_EQ(kcomSuccess, urls.reply->getType(&type));
+    EXPECT_EQ(kcomSuccess, urls.reply->countItems(&items));
+    EXPECT_EQ(0u, items);
+
+    const tRootAnswer versions = askRoot(root, "GCVT"_4cc);
+    ASSERT_EQ(kcomSuccess, versions.result);
+    CXString text;
+    EXPECT_EQ(kcomSuccess, versions.reply->getString("vtxt"_4cc, &text));
+    CXString expected;
+    getContentOfVersionsTxt(&expected);
+    EXPECT_EQ(utf8Of(expected), utf8Of(text));
+
+    // Without users catalog a password change changes nothing and succeeds.
+    tPack change;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&change));
+    CXString oldPassword("old"), newPassword("new");
+    ASSERT_EQ(1, uscPutEncryptedPassword(change, "OdPW"_4cc, &oldPassword));
+    ASSERT_EQ(1, uscPutEncryptedPassword(change, "NwPW"_4cc, &newPassword));
+    EXPECT_EQ(kcomSuccess, askRoot(root, "ChPW"_4cc, change, true, &clerk).result);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The relays of 'PlMs'
+
+// A mail handler that answers 'Read' with {'Hdlr' 1} and records 'Writ'.
+class tRecordingMailHandler final : public CMailManagerHandler {
+ public:
+  void addRef() override {}
+  void release() override {}
+  void reserved1() override {}
+  void reserved2() override {}
+  int getConfigurations(IPack** configurations) override {
+    ++reads;
+    return succeeded(createRecPackInstance(configurations)) && succeeded((*configurations)->putLong("Hdlr"_4cc, 1));
+  }
+  int setConfigurations(IPack*) override { return ++writes, 1; }
+  int testConfiguration(IPack*) override { return 1; }
+  int sendMessage(IPack*, IPack**) override { return 1; }
+  int sendMessageAsset(IPack*) override { return 1; }
+  int sendMessageFinished(IPack*) override { return 1; }
+  int sendNotificationMessage(IPack*) override { return 1; }
+  int deleteMessages(IPack*) override { return 1; }
+  int getQueueInformation(IPack**) override { return 0; }
+
+  int reads = 0;
+  int writes = 0;
+};
+
+struct tRelayAnswer {
+  tResultCode result;
+  unsigned error;
+  tPack inner;  // the module's answer as a pack, when it is one
+  size_t bytes = 0;
+};
+
+// 'PlMs' to `module` with `inner` in its stream form.
+tRelayAnswer relay(CDBManagerServer* root, const char* module, IPack* inner) {
+  tPack request, reply, copy;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&request));
+  request->putString("SMCl"_4cc, CXString(module));
+  EXPECT_EQ(kcomSuccess, inner->createCopy(&copy));
+  unsigned size = 0;
+  copy->swap(1);
+  copy->getSize(&size);
+  std::vector<unsigned char> bytes(size);
+  copy->copyToBuffer(bytes.data(), &size);
+  request->putByteArray("MDat"_4cc, bytes.data(), size);
+  tRelayAnswer answer;
+  answer.result = root->handleMessage(nullptr, "PlMs"_4cc, request, nullptr, &reply, nullptr);
+  answer.error = takeError();
+  unsigned answered = 0;
+  if (reply && reply->getByteArray("MDat"_4cc, nullptr, &answered) == kcomSuccess && answered) {
+    std::vector<unsigned char> back(answered);
+    reply->getByteArray("MDat"_4cc, back.data(), &answered);
+    answer.bytes = answered;
+    if (createPackInstance(&answer.inner) != kcomSuccess || answer.inner->readFromBuffer(back.data(), answered) ||
+        answer.inner->swap(0)) {
+      answer.inner = nullptr;
+    }
+  }
+  return answer;
+}
+
+tPack innerRequest(u32 code, IPack* data = nullptr) {
+  tPack inner;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&inner));
+  inner->putLong("Mess"_4cc, int(code));
+  if (data) inner->putPack("Data"_4cc, data);
+  return inner;
+}
+
+TEST_F(DBManagerServerTest, PlugInMessagesReachTheManagersByTheirExactIdentifiersAndThePermissionManager) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  tRecordingMailHandler mail;
+  FakeUserInfo administrator;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  withRoot({.isServer = true}, true, [&] {
+    const SessionScope session(&administrator);
+    ASSERT_EQ(1, CMailManager::getInstance()->installMailManagerHandler(&mail));
+    const tRelayAnswer read = relay(root, "{465d45d8-a733-41a9-a960-6c4e595294ee}", innerRequest("Read"_4cc));
+    ASSERT_EQ(kcomSuccess, read.result) << read.error;
+    int value = 0;
+    ASSERT_TRUE(read.inner);
+    EXPECT_EQ(kcomSuccess, read.inner->getLong("Hdlr"_4cc, &value));
+    EXPECT_EQ(1, value);
+    tPack settings;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&settings));
+    EXPECT_EQ(kcomSuccess,
+              relay(root, "{465d45d8-a733-41a9-a960-6c4e595294ee}", innerRequest("Writ"_4cc, settings)).result);
+    EXPECT_EQ(1, mail.writes);
+    const tRelayAnswer upper = relay(root, "{465D45D8-A733-41A9-A960-6C4E595294EE}", innerRequest("Read"_4cc));
+    EXPECT_EQ(kcomFailure, upper.result) << "the mail manager is reached only in its own letter case";
+    EXPECT_EQ(1, mail.reads);
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument),
+              relay(root, "{465d45d8-a733-41a9-a960-6c4e595294ee}", innerRequest("Nope"_4cc)).error);
+    CMailManager::getInstance()->uninstallMailManagerHandler(&mail);
+
+    const tRelayAnswer actions = relay(root, "{EFA034AD-126F-401F-A007-6D8D110DFC55}", innerRequest("Acts"_4cc));
+    EXPECT_EQ(kcomSuccess, actions.result) << actions.error;
+    EXPECT_EQ(unsigned(kgdbErrNotInThisProcess),
+              relay(root, "{EFA034AD-126F-401F-A007-6D8D110DFC55}", innerRequest("Nope"_4cc)).error);
+
+    // Without users catalog: the given text, advanced mode, no roles.
+    const char* const permissions = "{EFA034AE-126F-401F-A007-6D8D110DFC55}";
+    tPack name;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&name));
+    name->putString("Data"_4cc, CXString("U:{00000000-0000-0000-0000-000000000001}:ann"));
+    const tRelayAnswer named = relay(root, permissions, innerRequest("GetN"_4cc, name));
+    ASSERT_EQ(kcomSuccess, named.result) << named.error;
+    CXString text;
+    EXPECT_EQ(kcomSuccess, named.inner->getString("Data"_4cc, &text));
+    EXPECT_EQ("U:{00000000-0000-0000-0000-000000000001}:ann", utf8Of(text));
+    tPack nameless;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&nameless));
+    EXPECT_EQ(kcomFailure, relay(root, permissions, innerRequest("GetN"_4cc, nameless)).result);
+    const tRelayAnswer mode = relay(root, permissions, innerRequest("IsAM"_4cc));
+    EXPECT_EQ(1, boolIn(mode.inner, "Data"_4cc));
+    const tRelayAnswer roles = relay(root, permissions, innerRequest("GetR"_4cc));
+    tPack list;
+    ASSERT_TRUE(roles.inner);
+    ASSERT_EQ(kcomSuccess, roles.inner->getPack("RLst"_4cc, &list));
+    unsigned count = 1;
+    list->countItems(&count);
+    EXPECT_EQ(0u, count);
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), relay(root, permissions, innerRequest("Nope"_4cc)).error);
+  });
+}
+
+// One catalog permission pack assigning `permission` to `holder`.
+tPack assignment(const char* holder, const char* permission) {
+  CPermissions set;
+  EXPECT_EQ(1, set.addAssignmentRemovement(CXString(holder), "Perm"_4cc, CXString(permission)));
+  tPack pack;
+  EXPECT_EQ(1, set.getPack(&pack));
+  return pack;
+}
+
+TEST_F(DBManagerServerTest, ObjectPermissionsAreWrittenUntilAnItemWithoutCatalogAndReadGroupedByCatalog) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  writeFile("conf/databases.xml", databasesXML({{"", "catalogs/A.vkf"}, {"", "catalogs/B.vkf"}}));
+  FakeUserInfo administrator, clerk;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  clerk.login = "clerk";
+  withRoot({.isServer = true}, true, [&] {
+    const char* const permissions = "{EFA034AE-126F-401F-A007-6D8D110DFC55}";
+    const SessionScope session(&administrator);
+    // Items of catalogs 0, 1, 0, then one without catalog, then one of 1.
+    const struct {
+      int catalog;  // -1: none
+      int object;
+      const char* holder;
+    } items[] = {{0, 1, "U:a:ann"}, {1, 1, "U:b:bob"}, {0, 2, "U:c:cid"}, {-1, 3, "U:d:dan"}, {1, 4, "U:e:eve"}};
+    tPack list, data;
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&list));
+    for (const auto& item : items) {
+      tPack pack = assignment(item.holder, "$ModifyItem");
+      if (item.catalog >= 0) pack->putLong("ctID"_4cc, item.catalog);
+      pack->putLong("ID  "_4cc, item.object);
+      list->appendPack(pack);
+    }
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&data));
+    data->putLong("Srce"_4cc, 3);
+    data->putPack("Data"_4cc, list);
+    {
+      const SessionScope clerks(&clerk);
+      const tRelayAnswer refused = relay(root, permissions, innerRequest("SetP"_4cc, data));
+      EXPECT_EQ(unsigned(kgdbErrPermissionMissing), refused.error);
+    }
+    const tRelayAnswer written = relay(root, permissions, innerRequest("SetP"_4cc, data));
+    EXPECT_EQ(kcomFailure, written.result) << "the item without catalog stops the write";
+
+    tPack read;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&read));
+    read->putLong("Srce"_4cc, 3);
+    int pairs[] = {0, 1, 1, 1, 0, 2, 1, 4};
+    read->putLongArray("ID  "_4cc, pairs, 8);
+    const tRelayAnswer answer = relay(root, permissions, innerRequest("GetP"_4cc, read));
+    ASSERT_EQ(kcomSuccess, answer.result) << answer.error;
+    ASSERT_TRUE(answer.inner);
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, answer.inner->countItems(&count));
+    ASSERT_EQ(4u, count);
+    std::vector<std::string> seen;
+    for (unsigned index = 0; index < count; ++index) {
+      tPack pack;
+      ASSERT_EQ(kcomSuccess, answer.inner->getIndPack(index, &pack));
+      CPermissions set;
+      ASSERT_EQ(1, set.initialize(CXString(), pack));
+      int catalog = -1, object = -1;
+      pack->getLong("ctID"_4cc, &catalog);
+      pack->getLong("ID  "_4cc, &object);
+      std::string holders;
+      for (const auto& item : items) {
+        if (set.hasPermission(CXString(item.holder), CXString("$ModifyItem"))) holders += item.holder;
+      }
+      seen.push_back(std::to_string(catalog) + "/" + std::to_string(object) + " " + holders);
+    }
+    // The first pass, for catalog 0, wrote its items up to the one without
+    // catalog; catalog 1's wait for a pass that never came.
+    EXPECT_EQ((std::vector<std::string>{"0/1 U:a:ann", "0/2 U:c:cid", "1/1 ", "1/4 "}), seen)
+        << "grouped by catalog in the order of first appearance";
   });
 }
 
