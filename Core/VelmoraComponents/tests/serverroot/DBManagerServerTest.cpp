@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "CAppEnv.h"
+#include "CAuthenticationManager.h"
 #include "CCommonPreferences.h"
 #include "CItem.h"
 #include "CLocaleDescriptor.h"
@@ -2163,6 +2164,66 @@ TEST_F(DBManagerServerTest, ARenamedCatalogKeepsItsPlaceInTheRolesThroughTwoRena
     EXPECT_TRUE(hasRoleCategory(users, catalogs, "Atlas"));
     const SessionScope session(&clerk);
     EXPECT_EQ(std::vector<std::string>{"Atlas 1"}, namesOf(visibleCatalogs())) << takeError();
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The catalog server asks the users catalog's authenticator which queries
+// restrict the current user: none for a role that sees every record, a
+// view-permission query for a role that may only open the catalog, and
+// none for the administrator.
+TEST_F(DBManagerServerTest, TheCatalogServersUserQueriesComeFromTheUsersRoles) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("etc/Users.vkf", "Users");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    IDatabase* const users = publishedUsersCatalog(root, 1);
+    const int viewers = roleCategory(users, "$Roles:Viewers");
+    roleCategory(users, "$Roles:Viewers:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    CXString viewRecords;
+    ASSERT_EQ(1, CAuthenticationManager::buildTablePermission(CXString("AssetRecords"), 0, CXString("$ViewItem"),
+                                                              &viewRecords));
+    roleCategory(users, "$Roles:Viewers:$Catalogs:Alpha:$Permissions:" + utf8Of(viewRecords));
+    const int openers = roleCategory(users, "$Roles:Openers");
+    roleCategory(users, "$Roles:Openers:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    addUsersCatalogUser(users, "viewer", "pw", {viewers});
+    addUsersCatalogUser(users, "opener", "pw", {openers});
+    CInterfacePtr<IDatabase> alpha;
+    ASSERT_EQ(1, root->getDatabase(0, &alpha));
+    CDatabaseServer* const server = new CDatabaseServer;
+    CInterfacePtr<IMessageSink> sink;
+    ASSERT_EQ(kcomSuccess, server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&sink)));
+    server->Release();
+    ASSERT_EQ(1, server->setSingleObject(alpha)) << takeError();
+
+    const struct {
+      const char* login;
+      int administrator;
+      bool restricted;
+    } cases[] = {{"viewer", 0, false}, {"opener", 0, true}, {"velmora", 1, false}};
+    for (const auto& c : cases) {
+      CXString uniqueID;
+      ASSERT_EQ(1, CAuthenticator::createUniqueUserID(AUTHENTICATION_METHOD_UID_BUILTIN, CXString(c.login), &uniqueID));
+      FakeUserContext context(uniqueID.getCharBuf());
+      FakeUserInfo user;
+      user.login = c.login;
+      user.loggedIn = c.administrator;
+      user.setIUserContext(&context);
+      const SessionScope session(&user);
+      CInterfacePtr<IQuery> preselection, viewPermission;
+      EXPECT_EQ(1, server->getUserQueries(CXString("AssetRecords"), &preselection, &viewPermission))
+          << c.login << " " << takeError();
+      EXPECT_FALSE(preselection) << c.login;
+      EXPECT_EQ(c.restricted, bool(viewPermission)) << c.login;
+    }
+    tPack close;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&close));
+    close->putLong(kgdbCloseDelayKey, 0);
+    EXPECT_EQ(kcomSuccess, sink->handleMessage(nullptr, kgdbCloseCatalog, close, nullptr, nullptr, nullptr));
   });
 }
 
