@@ -425,6 +425,15 @@ TEST_F(ServerHostTest, TheClassLibrarysServerLogsInOverLoopbackListsAndOpensACat
       return;
     }
     const CXString address(("127.0.0.1:" + std::to_string(port)).c_str());
+    // The host takes logins while it still publishes its catalogs.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (std::string listed; listed != "0 Alpha" && std::chrono::steady_clock::now() < giveUp;) {
+      CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
+      CInterfacePtr<IPack> list;
+      if (root) root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kReplyMs);
+      listed = listedIn(list);
+      if (listed != "0 Alpha") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     {
       CuerSilentScope silent;
       CInterfacePtr<CServer> refused;
@@ -448,8 +457,10 @@ TEST_F(ServerHostTest, TheClassLibrarysServerLogsInOverLoopbackListsAndOpensACat
           << name.getCharBuf() << " shared " << shared << "\n";
       out << "open: " << server->openCatalog(0, &catalog) << "\n";
       if (catalog) {
+        int remote = -1;
         catalog->getName(&opened);
-        out << "name: " << opened.getCharBuf() << "\n";
+        catalog->isRemoteCatalog(&remote);
+        out << "name: " << opened.getCharBuf() << " remote " << remote << "\n";
       }
       catalog = nullptr;
       server = nullptr;
@@ -457,7 +468,7 @@ TEST_F(ServerHostTest, TheClassLibrarysServerLogsInOverLoopbackListsAndOpensACat
     CVelmora::exitModule();
   });
   EXPECT_EQ((std::vector<std::string>{"wrong password: refused", "ids: 1 1", "info: 1 Alpha shared 1", "open: 1",
-                                      "name: Alpha"}),
+                                      "name: Alpha remote 1"}),
             report);
 }
 
