@@ -48,8 +48,10 @@ constexpr int kBuiltInMethod = 1;
 constexpr int kSystemMethod = 2;
 constexpr unsigned kUniqueIDIndexBit = 2;
 // Logins find their user by a query for the login name, which needs the
-// field's value index.
-constexpr unsigned kLoginNameIndexBit = 1;
+// field's sort index; the users list searches for login names containing
+// a text, which needs its content index. A catalog that has one of them
+// gets the other added, and rebuilt over its users, at its next start.
+constexpr unsigned kLoginNameIndexBits = 1 | 2;
 const CXString kSystemPasswordMarker("$USE_SYSTEM$");
 
 const char* const kAccessAllNames[] = {
@@ -339,7 +341,7 @@ int assureUsersRecordFields_6_1(IDatabase* db) {
   CInterfacePtr<IStringListTable> methods;
   if (!openMigrationTable(db, kRecordsTable, &records) ||
       !createField(db, records, g_fidLoginName, kMigrationFieldString, nullptr, nullptr, nullptr) ||
-      !addFieldIndexing(records, g_fidLoginName, kLoginNameIndexBit, 0)) {
+      !addFieldIndexing(records, g_fidLoginName, kLoginNameIndexBits, 0)) {
     return 0;
   }
   {

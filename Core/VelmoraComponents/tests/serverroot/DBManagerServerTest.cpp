@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "CAppEnv.h"
+#include "CAuthenticationManager.h"
 #include "CCommonPreferences.h"
+#include "CItem.h"
 #include "CLocaleDescriptor.h"
 #include "COrvanCOM.h"
 #include "CPrefs.h"
@@ -1960,6 +1962,269 @@ TEST_F(DBManagerServerTest, ObjectPermissionsAreWrittenUntilAnItemWithoutCatalog
     // catalog; catalog 1's wait for a pass that never came.
     EXPECT_EQ((std::vector<std::string>{"0/1 U:a:ann", "0/2 U:c:cid", "1/1 ", "1/4 "}), seen)
         << "grouped by catalog in the order of first appearance";
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// ---- A users catalog's user and the catalogs its roles open
+
+// The users catalog the root published (the last one of the list).
+IDatabase* publishedUsersCatalog(CDBManagerServer* root, int id) {
+  IDatabase* users = nullptr;
+  int isUsers = 0;
+  EXPECT_EQ(1, root->getOpenDB(id, &users, &isUsers, nullptr));
+  EXPECT_EQ(1, isUsers);
+  return users;
+}
+
+// The category at a ":"-separated path of the users catalog, made where
+// missing.
+int roleCategory(IDatabase* users, const std::string& path) {
+  CInterfacePtr<IDBCategoriesPrivate> categories;
+  EXPECT_EQ(kcomSuccess, users->QueryInterface(IID_IDBCategoriesPrivate, reinterpret_cast<void**>(&categories)));
+  int parent = 0;
+  std::stringstream names(path);
+  for (std::string name; std::getline(names, name, ':');) {
+    int found = 0, id = 0;
+    EXPECT_EQ(kcomSuccess, categories->findCategoryByName(parent, CXString(name.c_str()), &found, &id));
+    if (!found) {
+      EXPECT_EQ(kcomSuccess, categories->addCategory(parent, CXString(name.c_str()), &id)) << takeError();
+    }
+    parent = id;
+  }
+  return parent;
+}
+
+bool hasRoleCategory(IDatabase* users, int parent, const char* name) {
+  CInterfacePtr<IDBCategoriesPrivate> categories;
+  int found = 0, id = 0;
+  EXPECT_EQ(kcomSuccess, users->QueryInterface(IID_IDBCategoriesPrivate, reinterpret_cast<void**>(&categories)));
+  EXPECT_EQ(kcomSuccess, categories->findCategoryByName(parent, CXString(name), &found, &id));
+  return found != 0;
+}
+
+// A built-in user with a dated password (so that a login has nothing to
+// save) in the given role categories, assigned as a client's save stores
+// them: big-endian IDs in ascending order.
+void addUsersCatalogUser(IDatabase* users, const char* login, const char* password, std::vector<int> roles) {
+  CInterfacePtr<ITable> records;
+  CInterfacePtr<IFieldProperties> properties;
+  ASSERT_EQ(kcomSuccess, users->getTable(CXString("AssetRecords"), &records));
+  ASSERT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  const auto fieldOf = [&](const _GUID& field) {
+    unsigned id = 0;
+    tFieldType type;
+    int found = 0;
+    EXPECT_EQ(kcomSuccess, properties->getByGlobalID(field, &id, nullptr, &type, nullptr, &found));
+    EXPECT_EQ(1, found);
+    return id;
+  };
+  CXString hash;
+  ASSERT_EQ(1, uscHashString(CXString(password), kuscHashMD5, 0, &hash));
+  CInterfacePtr<IRecord> record;
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+  ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidLoginName), CXString(login)));
+  ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidUserUniqueID), CXString(login)));
+  ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidPassword), hash));
+  ASSERT_EQ(kcomSuccess, record->putDate(fieldOf(g_fidPasswordModificationDate), oiuCurrentTime()));
+  std::sort(roles.begin(), roles.end());
+  std::vector<unsigned char> bytes;
+  for (int id : roles) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back((unsigned char)(u32(id) >> shift));
+  }
+  ASSERT_EQ(kcomSuccess, record->putBinary(kRecordEntryCategories, bytes.data(), int(bytes.size())));
+  int id = 0;
+  ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+}
+
+std::vector<std::string> namesOf(const std::vector<tPack>& packs) {
+  std::vector<std::string> names;
+  for (const tPack& pack : packs) {
+    CXString name;
+    int permissions = 0;
+    EXPECT_EQ(kcomSuccess, pack->getString("Name"_4cc, &name));
+    EXPECT_EQ(kcomSuccess, pack->getLong("UPer"_4cc, &permissions));
+    names.push_back(utf8Of(name) + " " + std::to_string(permissions & 1));
+  }
+  return names;
+}
+
+// Alpha and Gamma are shared, Beta is not; the clerk's role opens Alpha
+// and Beta. The clerk sees Alpha only: an unshared catalog stays hidden
+// whatever the role grants, a shared one without the grant too.
+TEST_F(DBManagerServerTest, AUsersCatalogUserSeesTheSharedCatalogsItsRolesOpen) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  makeCatalogFile("catalogs/C.vkf", "Gamma");
+  makeCatalogFile("etc/Users.vkf", "Users");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"},
+                                                {"", "catalogs/B.vkf"},
+                                                {"shared=\"true\"", "catalogs/C.vkf"}}));
+  FakeUserInfo clerk;
+  clerk.login = "clerk";
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    IDatabase* const users = publishedUsersCatalog(root, 3);
+    const int staff = roleCategory(users, "$Roles:Staff");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Beta:$Permissions:$OpenCatalog");
+    addUsersCatalogUser(users, "clerk", "pw", {staff});
+
+    const SessionScope session(&clerk);
+    const std::vector<tPack> seen = visibleCatalogs();
+    EXPECT_EQ(std::vector<std::string>{"Alpha 1"}, namesOf(seen)) << takeError();
+    for (const auto& [id, visible] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, false}}) {
+      const tRootAnswer answer = askRoot(root, "IDDB"_4cc, catalogRequest(id), true, &clerk);
+      EXPECT_EQ(visible ? kcomSuccess : kcomFailure, answer.result) << id;
+      EXPECT_EQ(visible ? 0u : unsigned(kgdbErrCatalogNotVisible), answer.error) << id;
+    }
+
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    int granted = -1;
+    EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermission(CXString("clerk"), CXString("Beta"),
+                                                                    CXString("$OpenCatalog"), &granted))
+        << takeError();
+    EXPECT_EQ(1, granted);
+    EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermission(CXString("clerk"), CXString("Gamma"),
+                                                                    CXString("$OpenCatalog"), &granted));
+    EXPECT_EQ(0, granted);
+    EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermissionOnAnyCatalog(
+                               CXString("clerk"), CXString("$OpenCatalog"), &granted))
+        << takeError();
+    EXPECT_EQ(1, granted);
+    EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermissionOnAnyCatalog(
+                               CXString("clerk"), CXString("$ModifyCatalogSettings"), &granted));
+    EXPECT_EQ(0, granted);
+    uerResetError();
+  });
+}
+
+// The facade's password change reaches the users catalog: the old password
+// is refused afterwards and the new one logs in.
+TEST_F(DBManagerServerTest, AUsersCatalogUsersPasswordChangesThroughTheRoot) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    addUsersCatalogUser(publishedUsersCatalog(root, 0), "ann", "pw", {});
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    EXPECT_EQ(kcomFailure, authentication->changePassword(CXString("ann"), CXString("wrong"), CXString("new")));
+    uerResetError();
+    EXPECT_EQ(kcomSuccess, authentication->changePassword(CXString("ann"), CXString("pw"), CXString("new")))
+        << takeError();
+    int administrator = -1;
+    EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("ann"), CXString("pw"), &administrator));
+    uerResetError();
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ann"), CXString("new"), &administrator))
+        << takeError();
+    EXPECT_EQ(0, administrator);
+  });
+}
+
+// Roles name catalogs: each rename reaches the authenticator with the name
+// the catalog server had cached, so a second rename still finds the role's
+// catalog entry the first one renamed.
+TEST_F(DBManagerServerTest, ARenamedCatalogKeepsItsPlaceInTheRolesThroughTwoRenames) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("etc/Users.vkf", "Users");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  FakeUserInfo administrator, clerk;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  clerk.login = "clerk";
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    IDatabase* const users = publishedUsersCatalog(root, 1);
+    const int staff = roleCategory(users, "$Roles:Staff");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    addUsersCatalogUser(users, "clerk", "pw", {staff});
+    const int catalogs = roleCategory(users, "$Roles:Staff:$Catalogs");
+
+    {
+      const SessionScope session(&administrator);
+      CInterfacePtr<IMessageSink> catalog;
+      ASSERT_TRUE(interfaceOf(askRoot(root, "IDDB"_4cc, catalogRequest(0)).object, IID_IMessageSink, &catalog));
+      for (const char* name : {"Archive", "Atlas"}) {
+        tPack rename;
+        ASSERT_EQ(kcomSuccess, createRecPackInstance(&rename));
+        rename->putString(kgdbCatalogNameKey, CXString(name));
+        EXPECT_EQ(kcomSuccess,
+                  catalog->handleMessage(&administrator, "STNM"_4cc, rename, nullptr, nullptr, nullptr))
+            << takeError();
+      }
+    }
+    EXPECT_FALSE(hasRoleCategory(users, catalogs, "Alpha"));
+    EXPECT_FALSE(hasRoleCategory(users, catalogs, "Archive"));
+    EXPECT_TRUE(hasRoleCategory(users, catalogs, "Atlas"));
+    const SessionScope session(&clerk);
+    EXPECT_EQ(std::vector<std::string>{"Atlas 1"}, namesOf(visibleCatalogs())) << takeError();
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The catalog server asks the users catalog's authenticator which queries
+// restrict the current user: none for a role that sees every record, a
+// view-permission query for a role that may only open the catalog, and
+// none for the administrator.
+TEST_F(DBManagerServerTest, TheCatalogServersUserQueriesComeFromTheUsersRoles) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("etc/Users.vkf", "Users");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    IDatabase* const users = publishedUsersCatalog(root, 1);
+    const int viewers = roleCategory(users, "$Roles:Viewers");
+    roleCategory(users, "$Roles:Viewers:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    CXString viewRecords;
+    ASSERT_EQ(1, CAuthenticationManager::buildTablePermission(CXString("AssetRecords"), 0, CXString("$ViewItem"),
+                                                              &viewRecords));
+    roleCategory(users, "$Roles:Viewers:$Catalogs:Alpha:$Permissions:" + utf8Of(viewRecords));
+    const int openers = roleCategory(users, "$Roles:Openers");
+    roleCategory(users, "$Roles:Openers:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    addUsersCatalogUser(users, "viewer", "pw", {viewers});
+    addUsersCatalogUser(users, "opener", "pw", {openers});
+    CInterfacePtr<IDatabase> alpha;
+    ASSERT_EQ(1, root->getDatabase(0, &alpha));
+    CDatabaseServer* const server = new CDatabaseServer;
+    CInterfacePtr<IMessageSink> sink;
+    ASSERT_EQ(kcomSuccess, server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&sink)));
+    server->Release();
+    ASSERT_EQ(1, server->setSingleObject(alpha)) << takeError();
+
+    const struct {
+      const char* login;
+      int administrator;
+      bool restricted;
+    } cases[] = {{"viewer", 0, false}, {"opener", 0, true}, {"velmora", 1, false}};
+    for (const auto& c : cases) {
+      CXString uniqueID;
+      ASSERT_EQ(1, CAuthenticator::createUniqueUserID(AUTHENTICATION_METHOD_UID_BUILTIN, CXString(c.login), &uniqueID));
+      FakeUserContext context(uniqueID.getCharBuf());
+      FakeUserInfo user;
+      user.login = c.login;
+      user.loggedIn = c.administrator;
+      user.setIUserContext(&context);
+      const SessionScope session(&user);
+      CInterfacePtr<IQuery> preselection, viewPermission;
+      EXPECT_EQ(1, server->getUserQueries(CXString("AssetRecords"), &preselection, &viewPermission))
+          << c.login << " " << takeError();
+      EXPECT_FALSE(preselection) << c.login;
+      EXPECT_EQ(c.restricted, bool(viewPermission)) << c.login;
+    }
+    tPack close;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&close));
+    close->putLong(kgdbCloseDelayKey, 0);
+    EXPECT_EQ(kcomSuccess, sink->handleMessage(nullptr, kgdbCloseCatalog, close, nullptr, nullptr, nullptr));
   });
 }
 

@@ -23,6 +23,9 @@
 
 #include "CCommonPreferences.h"
 #include "CPrefs.h"
+#include "CCatalog.h"
+#include "CServer.h"
+#include "IServerDatabases.h"
 #include "CVelmora.h"
 #include "IConnectionManager.h"
 #include "IPack.h"
@@ -399,6 +402,73 @@ TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFa
                                       "1 right: 17 80000001 VelmoraComponents",
                                       "23 right: 17 80000001 VelmoraClasses", "1 right: 17 80000001 VelmoraComponents",
                                       "1 wrong: 17 56 OrvanComponents", "alive: yes"}),
+            report);
+}
+
+}  // namespace
+
+namespace {
+
+// The class library's login over the real transport: the connection
+// manager makes the root proxy by class ID, the session reads the user's
+// context from the root, and the login lists the server's catalogs and
+// opens one as the library's catalog object.
+TEST_F(ServerHostTest, TheClassLibrarysServerLogsInOverLoopbackListsAndOpensACatalog) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
+    comregUnregister(&CLSID_CDBManagerClient);
+    if (comregRegister(&components, &CLSID_CDBManagerClient, nullptr, nullptr, 0, nullptr) != 1 ||
+        !CVelmora::initModule()) {
+      out << "no class library: " << takeError() << "\n";
+      return;
+    }
+    const CXString address(("127.0.0.1:" + std::to_string(port)).c_str());
+    // The host takes logins while it still publishes its catalogs.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (std::string listed; listed != "0 Alpha" && std::chrono::steady_clock::now() < giveUp;) {
+      CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
+      CInterfacePtr<IPack> list;
+      if (root) root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kReplyMs);
+      listed = listedIn(list);
+      if (listed != "0 Alpha") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    {
+      CuerSilentScope silent;
+      CInterfacePtr<CServer> refused;
+      out << "wrong password: "
+          << (CServer::openConnection(address, CXString(kAdministrator), CXString("wrong"), nullptr, &refused)
+                  ? "in"
+                  : "refused")
+          << "\n";
+    }
+    CInterfacePtr<CServer> server;
+    if (!CServer::openConnection(address, CXString(kAdministrator), CXString(kPassword), nullptr, &server)) {
+      out << "login failed: " << takeError() << "\n";
+    } else {
+      CStdSet<int> ids;
+      CXString name;
+      int shared = -1;
+      CInterfacePtr<CCatalog> catalog;
+      CXString opened;
+      out << "ids: " << server->getCatalogIDs(0, 0, &ids) << " " << ids.size() << "\n";
+      out << "info: " << server->getCatalogInfo(0, &name, nullptr, &shared, nullptr, nullptr, nullptr) << " "
+          << name.getCharBuf() << " shared " << shared << "\n";
+      out << "open: " << server->openCatalog(0, &catalog) << "\n";
+      if (catalog) {
+        int remote = -1;
+        catalog->getName(&opened);
+        catalog->isRemoteCatalog(&remote);
+        out << "name: " << opened.getCharBuf() << " remote " << remote << "\n";
+      }
+      catalog = nullptr;
+      server = nullptr;
+    }
+    CVelmora::exitModule();
+  });
+  EXPECT_EQ((std::vector<std::string>{"wrong password: refused", "ids: 1 1", "info: 1 Alpha shared 1", "open: 1",
+                                      "name: Alpha remote 1"}),
             report);
 }
 

@@ -15,6 +15,7 @@
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
+#include "FourCharCode.h"
 #include "IUserInfo.h"
 #include "comsComponentsFactory.h"
 #include "options/TreeOptionsStore.h"
@@ -66,10 +67,14 @@ void ServerProcessTest::inServerProcess(const tProcess& process, const std::func
     const osFileSpec users(USER_INFO_DOUBLE_PATH);
     ASSERT_EQ(1, comregUnregister(&CLSID_CUserInfo));
     ASSERT_EQ(1, comregRegister(&users, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr));
-    // The sets of the default application environment, without modules.
-    CInterfacePtr<IPack> tree, sets;
+    // The sets of the default application environment: one, without
+    // modules, which item saves resolve as the default set.
+    CInterfacePtr<IPack> tree, sets, standard;
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&tree));
     ASSERT_EQ(kcomSuccess, createListPackInstance(&sets));
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&standard));
+    ASSERT_EQ(kcomSuccess, standard->putString("SNam"_4cc, CXString("Standard")));
+    ASSERT_EQ(kcomSuccess, sets->appendPack(standard));
     ASSERT_EQ(1, CUtils::setOptionsPackByPath(tree, CXString("/SSET/AHST"), sets));
     TreeOptionsStore options(tree);
     CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);

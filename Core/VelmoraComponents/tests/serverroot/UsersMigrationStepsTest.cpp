@@ -15,6 +15,8 @@
 #include "CVelmora7DB.h"
 #include "FieldIdentifiers.h"
 #include "IAuthenticator.h"
+#include "IIDList.h"
+#include "IQuery.h"
 #include "IRecord.h"
 #include "TestErrors.h"
 #include "common/VelmoraComponentsErrors.h"
@@ -225,6 +227,37 @@ TEST_F(UsersMigrationStepsTest, TheUniqueIDFieldIsIndexedForLookUpsOnce) {
   const std::string once = stateOf(db);
   ASSERT_EQ(1, assureUsersRecordFields_7_0(db)) << takeError();
   EXPECT_EQ(once, stateOf(db));
+}
+
+// A catalog of an earlier run has the login name sort-indexed only; the
+// users list searches it for a contained text, which the engine refuses
+// (8033) without the content index.
+TEST_F(UsersMigrationStepsTest, TheLoginNameIsIndexedForLookUpsAndTextSearchesOverExistingUsers) {
+  IDatabase* db = newCatalog("Users.vkf");
+  addUserFields(db);
+  CInterfacePtr<ITable> records = tableOf(db, "AssetRecords");
+  const unsigned login = fieldID(records, g_fidLoginName);
+  ASSERT_EQ(1, addFieldIndexing(records, g_fidLoginName, 1, 0)) << takeError();
+  const int annette = addUser(db, {"annette", nullptr, 0});
+  addUser(db, {"bob", nullptr, 0});
+
+  EXPECT_EQ(0, assureUsersRecordFields_6_1(db));
+  EXPECT_EQ(unsigned(kgdbErrNotInThisProcess), takeError());
+  unsigned bits = 0;
+  ASSERT_EQ(kcomSuccess, records->getIndexing(login, &bits));
+  EXPECT_EQ(3u, bits & 3);
+  CInterfacePtr<IQuery> query;
+  CInterfacePtr<IIDList> found;
+  ASSERT_EQ(kcomSuccess, createQueryInstance(&query));
+  ASSERT_EQ(kcomSuccess, query->setTable(CXString("AssetRecords")));
+  ASSERT_EQ(kcomSuccess, query->appendCondition(kQueryOr, login, nullptr, kQueryFindContains, CXString("nnet")));
+  ASSERT_EQ(kcomSuccess, createMemIDListInstance(&found));
+  ASSERT_EQ(kcomSuccess, records->search(query, found)) << takeError();
+  int count = 0, id = 0, got = 0;
+  ASSERT_EQ(kcomSuccess, found->countIDs(&count));
+  ASSERT_EQ(1, count);
+  ASSERT_EQ(kcomSuccess, found->getIDs(0, 1, &id, &got));
+  EXPECT_EQ(annette, id);
 }
 
 // ---- Users
