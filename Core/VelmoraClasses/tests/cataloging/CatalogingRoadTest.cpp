@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CAsset.h"
+#include "CAssetReference.h"
 #include "CAssetCollection.h"
 #include "CCatalog.h"
 #include "CFieldDefinition.h"
@@ -26,6 +28,9 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CPixelMap.h"
+#include "CPrefs.h"
+#include "PrefsTestSupport.h"
+#include "IAssetAccess.h"
 #include "CPixmapFieldValue.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -99,6 +104,8 @@ void giveSets(OptionsDouble* options, int action, bool allowed) {
 struct tRecord {
   int id = -1;
   std::string name, folder, category;
+  // The path of the file the record's asset reference resolves to.
+  std::string resolved;
   int size = 0;
   unsigned created = 0, modified = 0;
   int width = 0, height = 0;
@@ -165,6 +172,7 @@ struct RoadScope {
 
   void fill(CItem* item, CAllCategoriesItemCollection* categories, tRecord* record) {
     record->name = textOf(item, g_fidAssetName);
+    record->resolved = resolvedPath(item);
     record->folder = textOf(item, g_fidFolderName);
     EXPECT_EQ(1, item->getInt32Value(g_fidAssetDataSize, &record->size)) << takeError();
     EXPECT_EQ(1, item->getDateValue(g_fidAssetCreationDate, &record->created)) << takeError();
@@ -187,6 +195,21 @@ struct RoadScope {
         assigned.iterator(&it) && it.next(&id) && categories->getCategoryTreePath(id, &path)) {
       record->category = utf8Of(path);
     }
+  }
+
+  std::string resolvedPath(CItem* item) {
+    CInterfacePtr<CAssetReference> reference;
+    CInterfacePtr<CAsset> asset;
+    CInterfacePtr<IAssetAccess> access;
+    CInterfacePtr<IUnixFileAssetAccess2> file;
+    char path[4096] = {};
+    if (!CAssetReference::newObject(world.session, item, g_fidAssetReference, CXString(), &reference) ||
+        !reference->getAsset(0, 0, &asset) || !asset->checkConsistency(nullptr, &access) ||
+        access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
+        file->getPathname(path, sizeof path) != kcomSuccess) {
+      ADD_FAILURE() << takeError();
+    }
+    return path;
   }
 
   ActionsWorld& world;
@@ -366,5 +389,33 @@ TEST(CatalogingRoad, EveryRecordOfAChangedFileIsStoredWithOneEvent) {
       EXPECT_EQ(200, it->second.width) << it->second.id;
       EXPECT_EQ(int(fs::file_size(world.path("photos/harbour.jpg"))), it->second.size) << it->second.id;
     }
+  });
+}
+
+// Four cataloging threads over 500 files into one catalog: every file gets
+// one record, saved once, whose reference resolves to the file.
+TEST(CatalogingRoad, FourThreadsStoreEveryFileOfALargeFolderOnce) {
+  inPhotosWorld(1, false, [](ActionsWorld& world, RoadScope& scope) {
+    PrefsRegistry registry;
+    setProduct("CatalogingRoadTest");
+    const char* key = nullptr;
+    ASSERT_TRUE(CPrefs::getConfigInfo("CatalogerThreads", &key, nullptr, nullptr));
+    ASSERT_EQ(1, CPrefs().setPrefInteger(key, 4));
+    constexpr unsigned kMore = 500 - std::size(kPictures);
+    for (unsigned i = 0; i < kMore; ++i) {
+      writeJPEG(world.path("photos/many/") + std::to_string(i / 100) + "/" + std::to_string(i) + ".jpg", 8, 8, i);
+    }
+    EventRecorder listener(kRun);
+    ASSERT_EQ(1, scope.catalogPhotos(&listener)) << takeError();
+    const std::vector<std::string> added = eventsOf(listener.take(), "added", true);
+    const std::multimap<std::string, tRecord> records = scope.records();
+    ASSERT_EQ(500u, records.size());
+    EXPECT_EQ(500u, added.size());
+    std::set<std::string> files;
+    for (const auto& [name, record] : records) {
+      EXPECT_EQ(record.folder + "/" + name, record.resolved);
+      files.insert(record.resolved);
+    }
+    EXPECT_EQ(500u, files.size());
   });
 }
