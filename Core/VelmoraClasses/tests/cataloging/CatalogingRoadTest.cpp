@@ -42,7 +42,6 @@
 #include "cataloging/CatalogingEventRecorder.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
-#include "support/PackObjects.h"
 #include "ITable.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
@@ -87,17 +86,8 @@ void writeJPEG(const fs::path& path, unsigned width, unsigned height, unsigned s
 // "Second" has the duplicate `action` (0 keep, 1 add and update, 2 update
 // only) and allows duplicates or not.
 void giveSets(OptionsDouble* options, int action, bool allowed) {
-  giveDefaultAssetHandlingSet(options, 0, {}, {{"CLiA"_4cc, 0}});
-  const auto set = [](const char* name, const std::vector<std::pair<unsigned, int>>& integers) {
-    CInterfacePtr<IPack> made = newRec();
-    made->putString("SNam"_4cc, CXString(name));
-    for (const auto& [key, value] : integers) made->putLong(key, value);
-    return made;
-  };
-  sharedSets("AHST"_4cc,
-             {set("Standard", {{"IDEF"_4cc, 1}, {"CWMD"_4cc, 0}, {"CLiA"_4cc, 0}}),
-              set("Second", {{"CWMD"_4cc, 0}, {"CLiA"_4cc, 0}, {"CWCT"_4cc, action}, {"CDUP"_4cc, allowed ? 0 : 1}})},
-             options->tree);
+  giveAssetHandlingSets(options, {{"Standard", {{"CLiA"_4cc, 0}}},
+                                  {"Second", {{"CLiA"_4cc, 0}, {"CWCT"_4cc, action}, {"CDUP"_4cc, allowed ? 0 : 1}}}});
 }
 
 // What a record says of its file.
