@@ -93,7 +93,9 @@ void giveSets(OptionsDouble* options, int action, bool allowed) {
 // What a record says of its file.
 struct tRecord {
   int id = -1;
-  std::string name, folder, category;
+  std::string name, folder;
+  // The paths of the record's categories, sorted.
+  std::vector<std::string> categories;
   // The path of the file the record's asset reference resolves to.
   std::string resolved;
   int size = 0;
@@ -118,12 +120,13 @@ struct RoadScope {
 
   // One run over the folder "photos" with the set `set`; whether it
   // succeeded.
-  int catalogPhotos(EventRecorder* listener, const char* set = "Standard") {
+  int catalogPhotos(EventRecorder* listener, const char* set = "Standard",
+                    const CStdSet<int>& categories = CStdSet<int>()) {
     CInterfacePtr<CCustomAssetCollection> assets;
     CInterfacePtr<IOrvanErrorList> errors;
     EXPECT_EQ(1, CCustomAssetCollection::newObject(world.session, &assets)) << takeError();
     EXPECT_EQ(1, assets->add(world.asset("photos/")));
-    return CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString(set), CXString(), 0, CStdSet<int>(),
+    return CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString(set), CXString(), 0, categories,
                                      listener, &errors);
   }
 
@@ -179,12 +182,14 @@ struct RoadScope {
     CStdSet<int> assigned;
     CStdSet<int>::CIterator it;
     int id = 0;
-    CXString path;
-    EXPECT_TRUE(recordItem && recordItem->getCategoriesValue(&value) && value->getIDs(&assigned)) << takeError();
-    if (assigned.size() == 1 &&
-        assigned.iterator(&it) && it.next(&id) && categories->getCategoryTreePath(id, &path)) {
-      record->category = utf8Of(path);
+    ASSERT_TRUE(recordItem && recordItem->getCategoriesValue(&value) && value->getIDs(&assigned)) << takeError();
+    assigned.iterator(&it);
+    while (it.next(&id)) {
+      CXString path;
+      EXPECT_EQ(1, categories->getCategoryTreePath(id, &path)) << takeError();
+      record->categories.push_back(utf8Of(path));
     }
+    std::sort(record->categories.begin(), record->categories.end());
   }
 
   std::string resolvedPath(CItem* item) {
@@ -306,7 +311,7 @@ TEST(CatalogingRoad, AFolderOfJpegFilesGetsARecordPerFile) {
       // the root category of sources.
       std::string chain = "$Sources";
       for (const fs::path& folder : file.parent_path().relative_path()) chain += ":" + folder.string();
-      EXPECT_EQ(chain, record.category);
+      EXPECT_EQ(std::vector<std::string>{chain}, record.categories);
     }
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, eventsOf(events, "added", true));
@@ -407,5 +412,29 @@ TEST(CatalogingRoad, FourThreadsStoreEveryFileOfALargeFolderOnce) {
       files.insert(record.resolved);
     }
     EXPECT_EQ(500u, files.size());
+  });
+}
+
+// Of the categories a caller gives, those the catalog has are on every new
+// record beside its folder's; one it lacks is dropped, not an error.
+TEST(CatalogingRoad, TheCallersCategoriesThatExistAreOnEveryNewRecord) {
+  inPhotosWorld(1, false, [](ActionsWorld&, RoadScope& scope) {
+    CInterfacePtr<CAllCategoriesItemCollection> all;
+    CInterfacePtr<CCategoryItem> holiday;
+    int catalogID = 0, holidayID = 0;
+    ASSERT_EQ(1, scope.catalog->getAllCategoriesItemCollection(&all)) << takeError();
+    ASSERT_EQ(1, all->createCategoryItems(nullptr, CXString(), CXString("Holiday"), &holiday)) << takeError();
+    ASSERT_EQ(1, holiday->getID(&catalogID, &holidayID));
+    CStdSet<int> given;
+    ASSERT_TRUE(given.add(holidayID) && given.add(987654));
+    EventRecorder listener(kRun);
+    ASSERT_EQ(1, scope.catalogPhotos(&listener, "Standard", given)) << takeError();
+    const std::multimap<std::string, tRecord> records = scope.records();
+    ASSERT_EQ(std::size(kPictures), records.size());
+    for (const auto& [name, record] : records) {
+      ASSERT_EQ(2u, record.categories.size()) << name;
+      EXPECT_EQ("$Sources:", record.categories[0].substr(0, 9)) << name;
+      EXPECT_EQ("Holiday", record.categories[1]) << name;
+    }
   });
 }
