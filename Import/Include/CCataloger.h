@@ -589,7 +589,10 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
                      const _GUID& relation, const CCatalogEntry& entry, CItem** item);
   int refreshDuplicates(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
                         const CStdSet<int>& found, int viaOriginal, const CXString& modificationID,
-                        int containerVirtualItemID, CItem** item, assetProcessingMethod* method);
+                        int virtualItemID, int containerVirtualItemID, CItem** item, assetProcessingMethod* method);
+  // Queues a refreshed record that is not the step's own to be stored
+  // without an event of its own.
+  int storeRefreshedSilently(CItem* record, int virtualItemID, IAssetAccess* access);
   int refreshDuplicate(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
                        int viaOriginal, const CXString& modificationID, int containerVirtualItemID, int* upToDate);
 
@@ -630,6 +633,8 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int findDuplicates(CQueuedItem* queued);
   int saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* copied);
   int finishUnsavedItem(CQueuedItem* queued, int failed);
+  int fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access,
+                          CItem* item);
   int resolveContainerLinks(CQueuedItem* queued);
   int rehostAssetReference(CQueuedItem* queued, CAssetReference* host);
   int giveDuplicateTheLinks(CQueuedItem* queued);

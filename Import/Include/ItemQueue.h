@@ -56,6 +56,10 @@ class CItemContainer : public virtual CObjectHeap {
   int deleteCopiedAssets();
   // Deletes the listed copies and drops the access and the item.
   void reset() override;
+  // A silent container's record is stored and mapped like any other but
+  // fires no event: another container of the same asset carries it.
+  int markSilent();
+  int isSilent(int* silent);
 
  private:
   CItemContainer();
@@ -67,6 +71,7 @@ class CItemContainer : public virtual CObjectHeap {
   int m_processingMethod = 0;
   CInterfacePtr<IAssetAccess> m_access;
   CStdPtrVector<IAssetAccess*> m_copiedAssets;
+  int m_silent = 0;
 };
 
 // Producers are the reading threads, the consumer is the owning thread.

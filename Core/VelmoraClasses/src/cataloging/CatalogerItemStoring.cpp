@@ -82,6 +82,8 @@ int CCataloger::processNextItem(CStdPtrSet<IAssetAccess*>* copied) {
 int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied) {
   CQueuedItem queued;
   queued.container = container;
+  // Known first: a silent record fails without an event too.
+  container->isSilent(&queued.silent);
   int catalogID = -1;
   int failed = !container->getVirtualItemID(&queued.virtualItemID) ||
                !container->getAssetRelationID(&queued.relation) ||
@@ -98,12 +100,12 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
   tItemProcessingResult decision = 0;
   m_progress.processItem(runHandle(), queued.item, &decision);
   if (!checkForBeingCanceled()) {
-    fireCatalogingEvent(kAssetProcessingFailed, false, queued.access, queued.item, nullptr);
+    fireQueuedItemEvent(&queued, kAssetProcessingFailed, queued.access, queued.item);
     if (queued.recordID > 0) m_axrManager.setMappedItem(queued.virtualItemID, queued.item);
     return 0;
   }
   if (decision == kProcessItemSkip) {
-    fireCatalogingEvent(kAssetProcessingIgnored, false, queued.access, queued.item, nullptr);
+    fireQueuedItemEvent(&queued, kAssetProcessingIgnored, queued.access, queued.item);
     return queued.recordID < 1 ? m_axrManager.deleteVirtualItemID(queued.virtualItemID)
                                : m_axrManager.setMappedItem(queued.virtualItemID, queued.item);
   }
@@ -140,21 +142,21 @@ int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* c
   if (!queued->duplicates.isEmpty()) {
     // Another record of the asset was stored while this one waited.
     if (!giveDuplicateTheLinks(queued) || !m_axrManager.setMappedItem(queued->virtualItemID, queued->duplicate)) {
-      fireCatalogingEvent(kAssetProcessingFailed, false, queued->access, queued->item, nullptr);
+      fireQueuedItemEvent(queued, kAssetProcessingFailed, queued->access, queued->item);
       return 0;
     }
-    fireCatalogingEvent(kAssetProcessingIgnored, false, queued->access, queued->item, nullptr);
+    fireQueuedItemEvent(queued, kAssetProcessingIgnored, queued->access, queued->item);
     return 1;
   }
   if (!queued->item->save(queued->entry.assetHandlingSetName)) {
     unsigned number = 0;
     uerGetError(&number);
-    fireCatalogingEvent(kAssetProcessingFailed, false, nullptr, nullptr, nullptr);
+    fireQueuedItemEvent(queued, kAssetProcessingFailed, nullptr, nullptr);
     int aborted = 0;
     if (number == kCatalogCannotGrow && m_abortState.hasAborted(&aborted) && !aborted) setAborted();
     return 0;
   }
-  fireCatalogingEvent(assetProcessingMethod(queued->method), false, queued->access, queued->item, nullptr);
+  fireQueuedItemEvent(queued, assetProcessingMethod(queued->method), queued->access, queued->item);
   if (queued->method == kAssetProcessingUpdated) queued->item->logUsage(kAssetUsageUpdated, nullptr);
   {
     CuerSilentScope silent;
@@ -181,9 +183,14 @@ int CCataloger::finishUnsavedItem(CQueuedItem* queued, int failed) {
   } else if (!failed && queued->recordID > 0) {
     m_axrManager.setMappedItem(queued->virtualItemID, queued->item);
   }
-  fireCatalogingEvent(failed ? kAssetProcessingFailed : assetProcessingMethod(queued->method), false, queued->access,
-                      queued->item, nullptr);
+  fireQueuedItemEvent(queued, failed ? kAssetProcessingFailed : assetProcessingMethod(queued->method), queued->access,
+                      queued->item);
   return !failed;
+}
+
+int CCataloger::fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access,
+                                    CItem* item) {
+  return queued->silent || fireCatalogingEvent(method, false, access, item, nullptr);
 }
 
 int CCataloger::addReferencedAsset(IAssetAccess* access, int catalogID, int recordID) {

@@ -163,8 +163,8 @@ int CCataloger::catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collec
     decided = kAssetProcessingIgnored;
     done = keepDuplicates(collection, found, containerVirtualItemID, relation, *entry, &made);
   } else if (done) {
-    done = refreshDuplicates(entry, collection, access, found, viaOriginal, modificationID, containerVirtualItemID,
-                             &made, &decided);
+    done = refreshDuplicates(entry, collection, access, found, viaOriginal, modificationID, virtualItemID,
+                             containerVirtualItemID, &made, &decided);
   }
   if (!done) {
     if (!userCanceled()) {
@@ -200,12 +200,15 @@ int CCataloger::keepDuplicates(CItemCollection* collection, const CStdSet<int>& 
 }
 
 // Duplicate actions 1 and 2: every record that holds the asset is brought
-// up to date, in ascending ID order; the last one is the step's record.
+// up to date, in ascending ID order; the last one is the step's record and
+// carries the asset's event, the others refreshed before it are stored
+// silently so that their refreshed fields are not lost.
 int CCataloger::refreshDuplicates(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
                                   const CStdSet<int>& found, int viaOriginal, const CXString& modificationID,
-                                  int containerVirtualItemID, CItem** item, assetProcessingMethod* method) {
+                                  int virtualItemID, int containerVirtualItemID, CItem** item,
+                                  assetProcessingMethod* method) {
   CStdSet<int>::CIterator it;
-  int id = 0, anyRefreshed = 0;
+  int id = 0, anyRefreshed = 0, lastUpToDate = 1;
   CInterfacePtr<CItem> last;
   if (!found.iterator(&it)) return 0;
   while (it.next(&id)) {
@@ -213,15 +216,24 @@ int CCataloger::refreshDuplicates(CCatalogEntry* entry, CItemCollection* collect
     int upToDate = 1;
     if (!loadRecord(collection, id, &record) ||
         !refreshDuplicate(entry, collection, record, access, viaOriginal, modificationID, containerVirtualItemID,
-                          &upToDate)) {
+                          &upToDate) ||
+        (!lastUpToDate && !storeRefreshedSilently(last, virtualItemID, access))) {
       return 0;
     }
     if (!upToDate) anyRefreshed = 1;
     last = record;
+    lastUpToDate = upToDate;
   }
   *method = anyRefreshed ? kAssetProcessingUpdated : kAssetProcessingIgnored;
   *item = last.detach();
   return 1;
+}
+
+int CCataloger::storeRefreshedSilently(CItem* record, int virtualItemID, IAssetAccess* access) {
+  CInterfacePtr<CItemContainer> container;
+  return CItemContainer::newObject(record, virtualItemID, ID_AssetRelationContains, kAssetProcessingUpdated, access,
+                                   CStdPtrVector<IAssetAccess*>(), &container) &&
+         container->markSilent() && m_itemQueue.addItem(container);
 }
 
 int CCataloger::refreshDuplicate(CCatalogEntry* entry, CItemCollection* collection, CItem* record,

@@ -47,6 +47,7 @@ int CItemContainer::initialize(CItem* item, int virtualItemID, const _GUID& rela
   m_relation = relation;
   m_processingMethod = processingMethod;
   m_access = access;
+  m_silent = 0;
   return m_copiedAssets.clear() && m_copiedAssets.addAll(copiedAssets);
 }
 
@@ -94,6 +95,20 @@ int CItemContainer::wasAssetCopied(int* copied) {
   CCthLockGuard<CCthSimpleLock> guard(m_lock);
   if (!guard.locked()) return 0;
   *copied = m_copiedAssets.isEmpty() ? 0 : 1;
+  return 1;
+}
+
+int CItemContainer::markSilent() {
+  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  if (!guard.locked()) return 0;
+  m_silent = 1;
+  return 1;
+}
+
+int CItemContainer::isSilent(int* silent) {
+  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  if (!guard.locked()) return 0;
+  *silent = m_silent;
   return 1;
 }
 

@@ -21,6 +21,8 @@ struct CCataloger::CQueuedItem {
   int method = 0;
   int recordID = -1;
   int hasLinks = 0;
+  // Another record of the same asset carries the asset's event.
+  int silent = 0;
   // Whether a duplicate check applies, when it ran, and what it found.
   int checksDuplicates = 0;
   double checkTime = 0;

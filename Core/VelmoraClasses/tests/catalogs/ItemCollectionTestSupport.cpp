@@ -349,3 +349,18 @@ void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata,
   options->notify(CXString("/SSET"));
   options->notify(userPath);
 }
+
+void giveAssetHandlingSets(OptionsDouble* options, const std::vector<tSetIntegers>& sets) {
+  giveDefaultAssetHandlingSet(options);
+  CInterfacePtr<IPack> list = newList();
+  for (const tSetIntegers& given : sets) {
+    CInterfacePtr<IPack> set = newRec();
+    set->putString("SNam"_4cc, CXString(given.name));
+    set->putLong("CWMD"_4cc, 0);
+    if (&given == &sets.front()) set->putLong("IDEF"_4cc, 1);
+    for (const auto& [key, value] : given.integers) set->putLong(key, value);
+    list->appendPack(set);
+  }
+  EXPECT_EQ(1, CUtils::setOptionsPackByPath(options->tree, CXString("/SSET/AHST"), list));
+  options->notify(CXString("/SSET"));
+}

@@ -168,4 +168,14 @@ void giveDefaultAssetHandlingSet(OptionsDouble* options, int writeMetadata = 0,
                                  const std::vector<std::pair<unsigned, CInterfacePtr<IPack>>>& userLists = {},
                                  const std::vector<std::pair<unsigned, int>>& setIntegers = {});
 
+// One asset-handling set of giveAssetHandlingSets: its name and integer
+// items.
+struct tSetIntegers {
+  const char* name;
+  std::vector<std::pair<unsigned, int>> integers;
+};
+// As giveDefaultAssetHandlingSet, with `sets` as the server part's sets
+// (none writing metadata back), the first of them the default.
+void giveAssetHandlingSets(OptionsDouble* options, const std::vector<tSetIntegers>& sets);
+
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
