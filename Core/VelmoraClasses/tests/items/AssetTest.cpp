@@ -35,7 +35,6 @@ constexpr unsigned kReset = 54;
 constexpr unsigned kNoVersions = 142;
 constexpr unsigned kNotAFile = 259;
 constexpr unsigned kCannotRedirect = 264;
-constexpr unsigned kWorkerDidNotStart = 256;
 
 std::string textOf(const CXString& text) { return utf8Of(text); }
 
@@ -495,9 +494,9 @@ TEST(Asset, RedirectionNeedsAProcessorThatConvertsOutsideContainers) {
   });
 }
 
-// Outside the tool a conversion runs in a worker process, and this world has
-// no worker program: the start fails (its 20 s wait hurried on the test
-// clock) and nothing is made.
+// Outside the tool a conversion runs in a worker process, the application
+// folder's VelmoraTool, whose conversion command is still to come: the
+// conversion fails (any wait hurried on the test clock) and nothing is made.
 TEST(Asset, ConversionOutsideTheToolGoesToAWorker) {
   inWorld([](AssetWorld& world) {
     tTestClock clock;
@@ -507,7 +506,8 @@ TEST(Asset, ConversionOutsideTheToolGoesToAWorker) {
     CInterfacePtr<CAsset> out = world.open(world.folder.path("out"));
     CInterfacePtr<CAsset> converted;
     EXPECT_EQ(0, asset->convert(out, kCopyProcessorID, CXString("q=1"), &converted));
-    EXPECT_EQ(kWorkerDidNotStart, takeError());
+    takeError();
+    EXPECT_FALSE(converted);
     EXPECT_FALSE(world.exists("out/photo.tif.converted"));
   });
 }

@@ -243,12 +243,15 @@ TEST(VelmoraStart, TheServerHostKeepsItsManager) {
   });
 }
 
+// A pool of its own: the process's pool may hold the workers that other
+// tests of this program started.
 TEST(VelmoraStart, TheWorkerPoolIdlesOverNothing) {
+  CCatalogerManager pool;
   int didWork = 7;
-  EXPECT_EQ(kcomSuccess, CVelmora::g_catalogerManager.m_xINotifyIdle.doIdle(&didWork));
+  EXPECT_EQ(kcomSuccess, pool.m_xINotifyIdle.doIdle(&didWork));
   EXPECT_EQ(0, didWork);
   CCatalogerServer* worker = nullptr;
-  EXPECT_EQ(0, CVelmora::g_catalogerManager.getCataloger(&worker));
+  EXPECT_EQ(0, pool.getCataloger(&worker));
   EXPECT_EQ(nullptr, worker);
 }
 
