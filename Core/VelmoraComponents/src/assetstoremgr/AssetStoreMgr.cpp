@@ -5,6 +5,7 @@
 #include "assetstoremgr/AssetStoreMgr.h"
 
 #include "CCthLockGuard.h"
+#include "assetstoremgr/Asset.h"
 #include "COptionsWrapper.h"
 #include "CXString.h"
 #include "ModuleIdentity.h"
@@ -104,6 +105,10 @@ tResultCode CAssetStoreFilterMgr::close() {
 }
 
 tResultCode CAssetStoreFilterMgr::reloadModules() { return comResultOf(releaseLists()); }
+
+tResultCode CAssetStoreFilterMgr::createAsset(IAsset** asset) {
+  return CAssetObj::createInstance(&m_xIAssetStoreMgr, m_assetStoreMgrOptions, asset);
+}
 
 int CAssetStoreFilterMgr::releaseLists() {
   // Released outside the lock: the last reference unloads the modules,
@@ -215,6 +220,15 @@ tResultCode CAssetStoreFilterMgr::XIAssetStoreMgrSDK::setModuleActive(_GUID clas
   return pThis->setModuleActive(classID, kASMAssetStore, active);
 }
 
+tResultCode CAssetStoreFilterMgr::XIAssetStoreMgr::createAsset(IAsset** asset) {
+  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IAssetStoreMgr);
+  return pThis->createAsset(asset);
+}
+tResultCode CAssetStoreFilterMgr::XIAssetStoreMgrSDK::createAsset(IAsset** asset) {
+  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IAssetStoreMgrSDK);
+  return pThis->createAsset(asset);
+}
+
 // IModulesReload.
 tResultCode CAssetStoreFilterMgr::XIModulesReload::reloadModules() {
   ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IModulesReload);
@@ -224,6 +238,5 @@ tResultCode CAssetStoreFilterMgr::XIModulesReload::reloadModules() {
 // What later subsystems build answers 0x80000001 until then.
 #define ASM_IMPLEMENT_PENDING_OPERATION(Part, name, parameters) \
   tResultCode CAssetStoreFilterMgr::X##Part::name parameters { return kcomNotImplemented; }
-ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_IMPLEMENT_PENDING_OPERATION)
 ASM_PENDING_SDK_OPERATIONS(ASM_IMPLEMENT_PENDING_OPERATION)
 #undef ASM_IMPLEMENT_PENDING_OPERATION

@@ -63,10 +63,7 @@ inline constexpr tResultCode kcomCancelled = tResultCode(0x80000007u);
 
 // The operations of the interfaces that later subsystems build, by
 // parameter types: X(interface part, name, parameter types).
-#define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X) X(IAssetStoreMgr, createAsset, (IAsset**))
-#define ASM_PENDING_SDK_OPERATIONS(X)                                             \
-  X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**)) \
-  X(IAssetStoreMgrSDK, createAsset, (IAsset**))
+#define ASM_PENDING_SDK_OPERATIONS(X) X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**))
 #define ASM_DECLARE_PENDING_OPERATION(Part, name, parameters) tResultCode name parameters override;
 // The operations that both asset-store interfaces declare alike.
 #define ASM_DECLARE_SHARED_PART_OPERATIONS                                                                           \
@@ -104,6 +101,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // Drops both lists; the next use loads them again. 0x80000008 when the
   // module lock cannot be taken.
   tResultCode reloadModules();
+  // A new, empty asset object (Asset.h) over this manager and its options.
+  tResultCode createAsset(IAsset** asset);
   // The user given to IAssetStoreMgr::initialize; 0x80000008 without one.
   tResultCode getUserInfo(IUserInfo** user);
   // The saved format list belongs to the class library's preferences:
@@ -341,7 +340,7 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode setPreferredServer(const CXString& address, const CXString& alternate) override;
   tResultCode getRemoteAssetStoreListPack(IPack** list) override;
   tResultCode setRemoteAssetStoreListPack(IPack* list) override;
-  ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
+  tResultCode createAsset(IAsset** asset) override;
   ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStoreMgrSDK, IAssetStoreMgrSDK)
@@ -361,6 +360,7 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
   ASM_DECLARE_SHARED_PART_OPERATIONS
   tResultCode doIdle() override;
+  tResultCode createAsset(IAsset** asset) override;
   ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 

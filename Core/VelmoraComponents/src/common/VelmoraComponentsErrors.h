@@ -105,4 +105,11 @@ constexpr int kgdbErrCatalogNotListed = 106;
 // A collection server was closed and serves no more requests.
 constexpr int kgdbErrCollectionClosed = 63;
 
+// The asset object: it has no reference to resolve; the store of its
+// reference is not active (the parameter names it); no reference of it
+// resolved.
+constexpr int kgdbErrNoReferences = 90;
+constexpr int kgdbErrStoreNotActive = 93;
+constexpr int kgdbErrNothingResolved = 2008;
+
 #endif  // VELMORA_COMPONENTS_ERRORS_H
