@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "CPackUtils.h"
 #include "CPrefs.h"
@@ -126,16 +127,10 @@ int highestLevel(IPack* list) {
 // The bytes a reference saves of itself, as the record's 'Data'.
 int putReferenceBytes(IAssetRef* ref, IPack* record) {
   CInterfacePtr<IDataStream> stream;
-  CInterfacePtr<IPack> bytes;
-  const unsigned char* data = nullptr;
-  unsigned size = 0;
-  if (!succeeded(createMemoryStreamInstance(&stream)) || !succeeded(ref->saveToStream(stream)) ||
-      !succeeded(CAssetStoreFilterMgr::streamToNewPack(stream, &bytes)) || !succeeded(bytes->getSize(&size)) ||
-      !succeeded(bytes->getPtr(&data)))
-    return 0;
-  const int put = succeeded(record->putByteArray(kDataKey, const_cast<unsigned char*>(data), size));
-  bytes->releasePtr();
-  return put;
+  std::vector<unsigned char> bytes;
+  return succeeded(createMemoryStreamInstance(&stream)) && succeeded(ref->saveToStream(stream)) &&
+         succeeded(CAssetStoreFilterMgr::readWholeStream(stream, &bytes)) &&
+         succeeded(record->putByteArray(kDataKey, bytes.data(), unsigned(bytes.size())));
 }
 
 // The reference of a record, made by its store; *ref stays null when the

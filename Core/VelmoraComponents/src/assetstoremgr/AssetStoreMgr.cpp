@@ -5,10 +5,10 @@
 #include "assetstoremgr/AssetStoreMgr.h"
 
 #include "CCthLockGuard.h"
-#include "assetstoremgr/Asset.h"
 #include "COptionsWrapper.h"
 #include "CXString.h"
 #include "ModuleIdentity.h"
+#include "assetstoremgr/Asset.h"
 #include "common/ComponentCalls.h"
 #include "updProductInfo.h"
 

@@ -31,6 +31,8 @@
 #ifndef ASSET_STORE_MGR_ASSET_STORE_MGR_H
 #define ASSET_STORE_MGR_ASSET_STORE_MGR_H
 
+#include <vector>
+
 #include "CCthRecursiveLock.h"
 #include "CInterfaceList.h"
 #include "CInterfacePtr.h"
@@ -293,6 +295,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode selectRemoteModule(const _GUID& moduleClassID, unsigned short** address, unsigned short** second,
                                  unsigned short** third);
 
+  // The whole of `stream`, read from its start; 0x80000008 without memory.
+  static tResultCode readWholeStream(IDataStream* stream, std::vector<unsigned char>* bytes);
   // A 'Byte' pack of the whole of `stream`; 0x80000008 without memory.
   static tResultCode streamToNewPack(IDataStream* stream, IPack** pack);
   // A new memory stream holding the bytes of `pack`'s item `key`, left
