@@ -3,6 +3,7 @@
 #include "ReferenceStores.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <string>
@@ -104,7 +105,10 @@ class CReferenceAsset : public COrvanTarget {
     if (pThis->m_page || dot == std::string::npos) return kcomFailure;
     return newText(name.substr(dot + 1), extension);
   }
-  tResultCode deleteAsset() override REFERENCE_STORES_NOT_PROVIDED;
+  tResultCode deleteAsset() override {
+    ORVAN_METHOD_PROLOGUE(CReferenceAsset, IAssetAccess);
+    return pThis->m_page || unlink(pThis->m_path.c_str()) != 0 ? kcomFailure : kcomSuccess;
+  }
   tResultCode getContainer(IAssetAccess** container) override {
     ORVAN_METHOD_PROLOGUE(CReferenceAsset, IAssetAccess);
     *container = nullptr;
@@ -143,8 +147,16 @@ class CReferenceAsset : public COrvanTarget {
     return kcomSuccess;
   }
   tResultCode showInContainer() override REFERENCE_STORES_NOT_PROVIDED;
-  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*,
-                                     IAssetAccess**) override REFERENCE_STORES_NOT_PROVIDED;
+  // A file's sibling of that name, when there is one.
+  tResultCode findRelatedAssetByName(_GUID, unsigned short* name, IAssetAccess*, IAssetAccess** related) override {
+    ORVAN_METHOD_PROLOGUE(CReferenceAsset, IAssetAccess);
+    const size_t slash = pThis->m_path.rfind('/');
+    if (pThis->m_page || !name || slash == std::string::npos) return kcomFailure;
+    const std::string sibling = pThis->m_path.substr(0, slash + 1) + CXString(name).getUTF8String();
+    struct stat status;
+    if (stat(sibling.c_str(), &status) != 0) return kcomFailure;
+    return make(sibling, 0, nullptr, related);
+  }
   ORVAN_END_INTERFACE_PART(IAssetAccess)
 
   ORVAN_BEGIN_INTERFACE_PART(IUnixFileAssetAccess, IUnixFileAssetAccess)

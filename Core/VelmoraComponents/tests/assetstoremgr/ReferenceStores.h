@@ -9,8 +9,10 @@
 //
 // File accesses answer IUnixFileAssetAccess; they name themselves by the
 // path's last component, have a data stream when the path is a regular
-// file, and are the same asset as a file access of the same path. A page
-// access answers IAssetAccessInAsset with its file as the host.
+// file, and are the same asset as a file access of the same path; their
+// related asset by name is a sibling file of that name, and deleting one
+// removes its file. A page access answers IAssetAccessInAsset with its
+// file as the host.
 
 #ifndef VELMORACOMPONENTS_TESTS_REFERENCE_STORES_H
 #define VELMORACOMPONENTS_TESTS_REFERENCE_STORES_H
