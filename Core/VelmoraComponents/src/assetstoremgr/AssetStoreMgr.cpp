@@ -53,6 +53,7 @@ ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IRemoteModule5, IRemoteModule5)
 ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IRemoteModule6, IRemoteModule6)
 ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IRemoteModule7, IRemoteModule7)
 ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IRemoteModule8, IRemoteModule8)
+ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IMessageSink, IMessageSink)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IAssetStoreMgr, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IAssetStoreMgrSDK, queryInterface)
@@ -69,6 +70,7 @@ ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IRemoteModule5, queryInterf
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IRemoteModule6, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IRemoteModule7, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IRemoteModule8, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IMessageSink, queryInterface)
 
 CAssetStoreFilterMgr::CAssetStoreFilterMgr() : CGDBObject("CAssetStoreFilterMgr") {
   increaseModuleUsage(__FILE__, __LINE__);

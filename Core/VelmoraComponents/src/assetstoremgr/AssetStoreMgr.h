@@ -40,6 +40,7 @@
 #include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
 #include "IFilterMgr.h"
+#include "IMessageSink.h"
 #include "IPlugInModule.h"
 #include "IRemoteASM.h"
 #include "IRemoteAssetAccess.h"
@@ -305,6 +306,37 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // {'MgID': code, 'MgPk': pack}, as the manager's message sink reads it.
   static int buildASMMessagePack(unsigned code, IPack* pack, IPack** message);
 
+  // The message sink that other hosts' managers call
+  // (AssetStoreMgrMessageSink.cpp): 0 or 0x80000008 with the error
+  // recorded; an unknown code is error 6, the peer's going nothing.
+  tResultCode handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply,
+                            IUnknown** newObject);
+  // {'MgID': code, 'MgPk': request} dispatched as that message.
+  tResultCode handleWrappedMessage(IUserInfo* user, IPack* wrapper, ITarget* caller, IPack** reply,
+                                   IUnknown** newObject);
+  // {'Acce'}: whether 'ASID' is the filter manager or a loaded store.
+  tResultCode handleRemoteModuleExists(IPack* request, IPack** reply);
+  // The answer of the IRemoteHandler of 'ASID', in {'Repl'}; it is given
+  // the caller's address.
+  tResultCode handleRemoteMessage(IUserInfo* user, IPack* request, IPack** reply);
+  tResultCode handleRemoteOpenDataStream(IUserInfo* user, IPack* request, ITarget* caller, IPack** reply,
+                                         IUnknown** newObject);
+  // The asset of the reference-list pack 'Mess', served as an asset-access
+  // server.
+  tResultCode handleRemoteGetAssetAccess(IUserInfo* user, IPack* request, ITarget* caller, IPack** reply,
+                                         IUnknown** newObject);
+  // The processor 'ASID' run on the caller's asset 'AInf' into the
+  // temporary folder; its result served as an asset-access server that
+  // deletes it at its end when the processor says so.
+  tResultCode handleRemoteDoServerAssetAction(IPack* request, ITarget* caller, IPack** reply, IUnknown** newObject);
+  // {'HPrm'}: the permission of this server process's user 'UNam'.
+  tResultCode handleRemoteHasUserPermission(IPack* request, IPack** reply);
+  // The configured server list pack; an empty pack without one.
+  tResultCode getServerList(IPack** list);
+  // A preview of the asset as a pixmap server: not provided yet, records
+  // 0x80000001 and returns 0.
+  int handleGetPreview(IPack* request, ITarget* caller, IPack** reply, IMessageSink** newObject);
+
   ORVAN_BEGIN_INTERFACE_PART(IAssetStoreMgr, IAssetStoreMgr)
   tResultCode initialize(IFilterMgr* filterMgr, IOptions* options, IConnectionManager* connections,
                          IUserInfo* user) override;
@@ -449,6 +481,12 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
                                   IAssetAccess** result) override;
   ORVAN_END_INTERFACE_PART(IRemoteModule8)
 
+  ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
+  tResultCode handleMessage(IUserInfo* caller, unsigned messageCode, IPack* data, ITarget* callbackTarget,
+                            IPack** replyData, IUnknown** replyObject) override;
+  tResultCode setConnectionMgrServices(IConnectionMgrServices* services, int targetID) override;
+  ORVAN_END_INTERFACE_PART(IMessageSink)
+
  protected:
   void OnFinalRelease() override;
 
@@ -460,6 +498,9 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   int assetStoreModuleDesc(const _GUID& classID, CModuleDesc* desc);
   // Drops both lists under the module lock.
   int releaseLists();
+  // The interface `iid` of the handler that 'ASID' names: the manager's
+  // own for the filter manager, else the active store's.
+  tResultCode remoteHandler(IPack* request, const _GUID& iid, _GUID* classID, IUnknown** handler);
 
   CInterfacePtr<CAssetStoreList> m_assetStoreList;
   CInterfacePtr<IOptions> m_filterMgrOptions;
