@@ -17,6 +17,7 @@
 #include "IAssetStore.h"
 #include "IDataStream.h"
 #include "IPlugInModule.h"
+#include "IRemoteHandler.h"
 #include "ModuleIdentity.h"
 #include "uStringUtils.h"
 
@@ -391,6 +392,16 @@ class CReferenceStore : public COrvanTarget {
   tResultCode openAssetParser(IAssetAccess*, IAssetParser**) override REFERENCE_STORES_NOT_PROVIDED;
   ORVAN_END_INTERFACE_PART(IAssetStoreInAsset)
 
+  // The caller's address, "|" and the request's bytes reversed.
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteHandler, IRemoteHandler)
+  tResultCode handleMessage(_GUID, unsigned short* address, IDataStream* request, IDataStream* answer) override {
+    std::string bytes = bytesOf(request);
+    const std::string text =
+        (address ? CXString(address).getUTF8String() : "") + "|" + std::string(bytes.rbegin(), bytes.rend());
+    return answer->write(text.data(), text.size());
+  }
+  ORVAN_END_INTERFACE_PART(IRemoteHandler)
+
   ORVAN_BEGIN_INTERFACE_PART(IReferenceStoreAccesses, IReferenceStoreAccesses)
   tResultCode newFileAccess(const char* path, IAssetAccess** access) override {
     return CReferenceAsset::make(path, 0, nullptr, access);
@@ -415,12 +426,14 @@ ORVAN_INTERFACE_PART(CReferenceStore, IID_IAssetStore, IAssetStore)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IAssetStore3, IAssetStore3)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IAssetStoreInAsset, IAssetStoreInAsset)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IReferenceStoreAccesses, IReferenceStoreAccesses)
+ORVAN_INTERFACE_PART(CReferenceStore, IID_IRemoteHandler, IRemoteHandler)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IPlugInModule, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetStore, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetStore3, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetStoreInAsset, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IReferenceStoreAccesses, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IRemoteHandler, queryInterface)
 
 template <size_t N>
 COrvanTarget* createStore() {

@@ -5,7 +5,9 @@
 // IAssetRef4; the second through IAssetStore only, untyped), and a page
 // store that describes the pages of a file as assets inside it
 // (IAssetStoreInAsset). A file reference's bytes are its path, a page
-// reference's its page number.
+// reference's its page number. Each store answers a remote message
+// (IRemoteHandler) with the caller's address, "|" and the request's bytes
+// reversed.
 //
 // File accesses answer IUnixFileAssetAccess; they name themselves by the
 // path's last component, have a data stream when the path is a regular
