@@ -2,6 +2,9 @@
 // called through a loopback target (LoopbackTarget.h) over the reference
 // stores (ReferenceStores.h): the message table's answers and errors.
 
+#include <atomic>
+#include <thread>
+
 #include "AssetObjTestSupport.h"
 #include "IMessageSink.h"
 #include "LoopbackTarget.h"
@@ -141,6 +144,30 @@ TEST_F(AssetStoreMgrMessageSinkTest, GetAssetAccessHandsOutAServerWhoseCreationP
     unresolved->putPack("Mess"_4cc, refListOf({{kPageRefStore, 0, "6"}}));
     EXPECT_EQ(0, CAssetAccessClient::newObject(sinkOf(assets), "gAss"_4cc, unresolved, nullptr, nullptr, &proxy));
     EXPECT_EQ(2008u, takeError());
+  });
+}
+
+TEST_F(AssetStoreMgrMessageSinkTest, SixteenClientsAtOnceGetTheirOwnAnswers) {
+  withAssets({}, [](tAssets& assets) {
+    const std::string doc = (assets.folder / "doc.pdf").string();
+    std::atomic<int> failures{0};
+    std::vector<std::thread> clients;
+    for (unsigned client = 0; client < 16; ++client)
+      clients.emplace_back([&, client] {
+        CInterfacePtr<ITarget> manager = sinkOf(assets);
+        for (unsigned round = 0; round < 8; ++round) {
+          const std::string page = std::to_string(client * 8 + round + 1);
+          CInterfacePtr<IPack> request;
+          CInterfacePtr<IAssetAccess> proxy;
+          if (createRecPackInstance(&request) != 0 ||
+              request->putPack("Mess"_4cc, refListOf({{kFileRefStore, 0, doc}, {kPageRefStore, 1, page}})) != 0 ||
+              !CAssetAccessClient::newObject(manager, "gAss"_4cc, request, nullptr, nullptr, &proxy) ||
+              nameOf(proxy) != "page " + page)
+            ++failures;
+        }
+      });
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(0, failures.load());
   });
 }
 

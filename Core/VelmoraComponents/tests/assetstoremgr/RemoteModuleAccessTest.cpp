@@ -241,7 +241,6 @@ TEST_F(RemoteModuleAccess, AnAssetObjectAsksTheServerOnlyWithFlag2AndFirstWhenTh
   EXPECT_EQ(kcomFailure, resolve(kAssetAccessAskServer, &access));
   EXPECT_EQ(90u, takeError());
   EXPECT_EQ(1, count(a.calls(), "getRemoteAssetAccess"));
-
 }
 
 TEST_F(RemoteModuleAccess, TheServerChoiceIsCancelledOnTheMainThreadWhereverItIsAsked) {
