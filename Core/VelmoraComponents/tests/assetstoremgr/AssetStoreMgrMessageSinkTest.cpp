@@ -9,7 +9,9 @@
 #include "IMessageSink.h"
 #include "LoopbackTarget.h"
 #include "assetstoremgr/AssetAccessClient.h"
+#include "assetstoremgr/AssetAccessServer.h"
 #include "assetstoremgr/AssetStoreMgr.h"
+#include "ospAppFolders.h"
 
 namespace {
 
@@ -168,6 +170,44 @@ TEST_F(AssetStoreMgrMessageSinkTest, SixteenClientsAtOnceGetTheirOwnAnswers) {
       });
     for (std::thread& client : clients) client.join();
     EXPECT_EQ(0, failures.load());
+  });
+}
+
+// With the POSIX file store, which makes the temporary folder's access.
+class ServerAssetActionTest : public AssetStoreMgrMessageSinkTest {
+ protected:
+  ServerAssetActionTest() { m_storeModules.push_back(POSIX_FILE_STORE_MODULE); }
+};
+
+TEST_F(ServerAssetActionTest, TheProcessorRunsOnTheCallersAssetAndItsResultGoesWithTheProxy) {
+  withAssets({}, [](tAssets& assets) {
+    const std::string doc = (assets.folder / "doc.pdf").string();
+    CInterfacePtr<IPack> creationPack;
+    CInterfacePtr<IUnknown> callerObject;
+    CInterfacePtr<IMessageSink> caller;
+    ASSERT_EQ(1, CAssetAccessServer::createInstance(assets.file(doc), assets.manager, &creationPack, &callerObject));
+    ASSERT_TRUE(interfaceOf(callerObject, IID_IMessageSink, &caller));
+    CInterfacePtr<IPack> request = recordOf({{"ASID"_4cc, kRefProcessor}});
+    request->putPack("AInf"_4cc, creationPack);
+    CInterfacePtr<IPack> reply;
+    CInterfacePtr<ITarget> served;
+    ASSERT_EQ(0, sinkOf(assets)->sendAndWait("DSAA"_4cc, request, caller, &reply, &served, 1000));
+    CInterfacePtr<IAssetAccess> result;
+    ASSERT_EQ(1, CAssetAccessClient::newObject(nullptr, reply, served, &result));
+    EXPECT_EQ("doc.pdf.processed", nameOf(result));
+    CXString temporary;
+    ASSERT_EQ(1, ospGetTempDir(0, &temporary));
+    const fs::path made = fs::path(temporary.getUTF8String()) / "doc.pdf.processed";
+    EXPECT_TRUE(fs::exists(made));
+    result = nullptr;
+    served = nullptr;
+    EXPECT_FALSE(fs::exists(made));
+
+    // A module that processes nothing.
+    request = recordOf({{"ASID"_4cc, kPageRefStore}});
+    request->putPack("AInf"_4cc, creationPack);
+    EXPECT_EQ(kcomFailure, sinkOf(assets)->sendAndWait("DSAA"_4cc, request, caller, &reply, &served, 1000));
+    takeError();
   });
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "CInterfacePtr.h"
@@ -13,6 +14,7 @@
 #include "CXString.h"
 #include "ComponentCategories.h"
 #include "IAssetAccess.h"
+#include "IAssetProcessor.h"
 #include "IAssetRef.h"
 #include "IAssetStore.h"
 #include "IDataStream.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-enum tStoreKind { kTypedFiles, kPlainFiles, kPages };
+enum tStoreKind { kTypedFiles, kPlainFiles, kPages, kProcessor };
 
 struct tStore {
   _GUID classID;
@@ -31,10 +33,11 @@ struct tStore {
   const char* name;
 };
 
-constexpr std::array<tStore, 3> g_stores = {{
+constexpr std::array<tStore, 4> g_stores = {{
     {kFileRefStore, kTypedFiles, "Reference File Store"},
     {kSecondFileRefStore, kPlainFiles, "Second Reference File Store"},
     {kPageRefStore, kPages, "Reference Page Store"},
+    {kRefProcessor, kProcessor, "Reference Processor"},
 }};
 
 // {6E1B0C55-3D84-4F9A-A7E2-0B5C19D4E863}: the library's own accesses,
@@ -298,7 +301,10 @@ class CReferenceStore : public COrvanTarget {
 
   tResultCode queryInterface(const _GUID& iid, void** out) {
     const bool pages = m_store.kind == kPages;
-    if ((iid == IID_IAssetStore3 && m_store.kind != kTypedFiles) || (iid == IID_IAssetStoreInAsset && !pages)) {
+    const bool processor = m_store.kind == kProcessor;
+    if ((iid == IID_IAssetStore3 && m_store.kind != kTypedFiles) || (iid == IID_IAssetStoreInAsset && !pages) ||
+        (processor && (iid == IID_IAssetStore || iid == IID_IRemoteHandler)) ||
+        (iid == IID_IAssetProcessor && !processor)) {
       *out = nullptr;
       return kcomNoInterface;
     }
@@ -402,6 +408,34 @@ class CReferenceStore : public COrvanTarget {
   }
   ORVAN_END_INTERFACE_PART(IRemoteHandler)
 
+  // Writes "<source name>.processed" into the destination folder and
+  // hands it out to be deleted with its server.
+  ORVAN_BEGIN_INTERFACE_PART(IAssetProcessor, IAssetProcessor)
+  tResultCode processAsset(IAssetAccess* source, IAssetInformation*, IPackSDK*, int, IAssetAccess* destination, int,
+                           int* flag, IAssetAccess** result) override {
+    unsigned short* name = nullptr;
+    unsigned short* folder = nullptr;
+    CInterfacePtr<IUnixFileAssetAccess> directory;
+    if (!source || !destination || source->getNameInContainer(&name) != 0 ||
+        destination->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&directory)) != 0 ||
+        directory->getPathname(&folder) != 0)
+      return kcomFailure;
+    const std::string path = CXString(folder).getUTF8String() + "/" + CXString(name).getUTF8String() + ".processed";
+    uStringDispose(name);
+    uStringDispose(folder);
+    if (FILE* made = fopen(path.c_str(), "w")) {
+      fclose(made);
+      *flag = 1;
+      return CReferenceAsset::make(path, 0, nullptr, result);
+    }
+    return kcomFailure;
+  }
+  tResultCode needsAssetAccess(int* needs) override {
+    *needs = 1;
+    return kcomSuccess;
+  }
+  ORVAN_END_INTERFACE_PART(IAssetProcessor)
+
   ORVAN_BEGIN_INTERFACE_PART(IReferenceStoreAccesses, IReferenceStoreAccesses)
   tResultCode newFileAccess(const char* path, IAssetAccess** access) override {
     return CReferenceAsset::make(path, 0, nullptr, access);
@@ -427,6 +461,7 @@ ORVAN_INTERFACE_PART(CReferenceStore, IID_IAssetStore3, IAssetStore3)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IAssetStoreInAsset, IAssetStoreInAsset)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IReferenceStoreAccesses, IReferenceStoreAccesses)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IRemoteHandler, IRemoteHandler)
+ORVAN_INTERFACE_PART(CReferenceStore, IID_IAssetProcessor, IAssetProcessor)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IPlugInModule, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetStore, queryInterface)
@@ -434,6 +469,7 @@ ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetStore3, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetStoreInAsset, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IReferenceStoreAccesses, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IRemoteHandler, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetProcessor, queryInterface)
 
 template <size_t N>
 COrvanTarget* createStore() {
@@ -446,5 +482,7 @@ COrvanObjectFactory g_plainFiles(&createStore<1>, g_stores[1].classID, "Orvan.Te
                                  0, nullptr, 1, &CATID_AssetStoreModule);
 COrvanObjectFactory g_pages(&createStore<2>, g_stores[2].classID, "Orvan.TestReferenceStore.3", g_stores[2].name, 0,
                             nullptr, 1, &CATID_AssetStoreModule);
+COrvanObjectFactory g_processor(&createStore<3>, g_stores[3].classID, "Orvan.TestReferenceStore.4", g_stores[3].name, 0,
+                                nullptr, 1, &CATID_AssetStoreModule);
 
 }  // namespace

@@ -27,6 +27,9 @@ class IAssetAccess;
 inline constexpr _GUID kFileRefStore = testAssetStoreModuleID(0x53000001);
 inline constexpr _GUID kSecondFileRefStore = testAssetStoreModuleID(0x53000002);
 inline constexpr _GUID kPageRefStore = testAssetStoreModuleID(0x53000003);
+// A processor (IAssetProcessor) that writes "<source name>.processed"
+// into its destination folder and asks for it to be deleted after use.
+inline constexpr _GUID kRefProcessor = testAssetStoreModuleID(0x53000004);
 // The asset type the first file store gives its references.
 inline constexpr _GUID kFileAssetType = testAssetStoreModuleID(0x53000010);
 
