@@ -219,6 +219,12 @@ TEST_F(RemoteAssetAccessTest, AServerHandsOutNoContainerHostOrRelatedAssetOutsid
     EXPECT_EQ(kcomFailure, inside->findRelatedAssetByName(NULL_GUID, name, nullptr, &related));
     EXPECT_EQ(27u, takeError());
     uStringDispose(name);
+    CInterfacePtr<IAssetAccess> page = serve(assets, assets.page((root / "outside.jpg").string(), 1)).proxy();
+    CInterfacePtr<IAssetAccessInAsset> inAsset;
+    CInterfacePtr<IAssetAccess> host;
+    ASSERT_EQ(0, page->QueryInterface(IID_IAssetAccessInAsset, reinterpret_cast<void**>(&inAsset)));
+    EXPECT_EQ(kcomFailure, inAsset->getHostAssetAccess(&host));
+    EXPECT_EQ(27u, takeError());
   });
 }
 
