@@ -276,7 +276,7 @@ tResultCode CAssetStoreFilterMgr::doServerAssetAction(unsigned short* server, IA
   if (comFailed(done)) return done;
   // An action that made no new asset has no result to wrap.
   if (target && !CAssetAccessClient::newObject(m_assetStoreMgrOptions, reply, target, result)) {
-    return kcomNotImplemented;
+    return kcomFailure;
   }
   m_remoteAssetStores.resetTimeToLive(&entry);
   return kcomSuccess;
