@@ -31,7 +31,6 @@ constexpr u32 kAssetTypeKey = "ATyp"_4cc;
 constexpr u32 kDataKey = "Data"_4cc;
 constexpr char kPreferServerClientAssetTransferKey[] = "{A6A428D9-AB0A-4234-BAAE-58F37EDB0C0D}";
 constexpr char kRestrictAssetFoldersKey[] = "{E07C9A3D-E82F-4004-9EC4-BDB650BC5F35}";
-constexpr tResultCode kAssetNotSame = tResultCode(0x80000001u);
 
 // A client that says so: its product information is set and it is neither
 // a server nor run on a server's behalf.
@@ -368,7 +367,7 @@ int CAssetObj::resolveLevel(const CInterfaceList& level, IAssetAccess* container
 }
 
 tResultCode CAssetObj::isSameAsset(IAsset* other, tAssetResolvingMode mode, int* same) {
-  if (mode == tAssetResolvingMode(2)) return kAssetNotSame;
+  if (mode == tAssetResolvingMode(2)) return kcomNotImplemented;
   CInterfacePtr<IAssetAccess> otherAccess;
   CInterfacePtr<IAssetAccess> ownAccess;
   tResultCode result = other ? other->getAccess(0, &otherAccess) : kcomFailure;
