@@ -8,6 +8,7 @@
 #include "COptionsWrapper.h"
 #include "CXString.h"
 #include "ModuleIdentity.h"
+#include "assetstoremgr/Asset.h"
 #include "common/ComponentCalls.h"
 #include "updProductInfo.h"
 
@@ -52,6 +53,7 @@ ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IRemoteModule5, IRemoteModule5)
 ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IRemoteModule6, IRemoteModule6)
 ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IRemoteModule7, IRemoteModule7)
 ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IRemoteModule8, IRemoteModule8)
+ORVAN_INTERFACE_PART(CAssetStoreFilterMgr, IID_IMessageSink, IMessageSink)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IAssetStoreMgr, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IAssetStoreMgrSDK, queryInterface)
@@ -68,6 +70,7 @@ ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IRemoteModule5, queryInterf
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IRemoteModule6, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IRemoteModule7, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IRemoteModule8, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CAssetStoreFilterMgr, IMessageSink, queryInterface)
 
 CAssetStoreFilterMgr::CAssetStoreFilterMgr() : CGDBObject("CAssetStoreFilterMgr") {
   increaseModuleUsage(__FILE__, __LINE__);
@@ -104,6 +107,10 @@ tResultCode CAssetStoreFilterMgr::close() {
 }
 
 tResultCode CAssetStoreFilterMgr::reloadModules() { return comResultOf(releaseLists()); }
+
+tResultCode CAssetStoreFilterMgr::createAsset(IAsset** asset) {
+  return CAssetObj::createInstance(&m_xIAssetStoreMgr, m_assetStoreMgrOptions, asset);
+}
 
 int CAssetStoreFilterMgr::releaseLists() {
   // Released outside the lock: the last reference unloads the modules,
@@ -215,6 +222,15 @@ tResultCode CAssetStoreFilterMgr::XIAssetStoreMgrSDK::setModuleActive(_GUID clas
   return pThis->setModuleActive(classID, kASMAssetStore, active);
 }
 
+tResultCode CAssetStoreFilterMgr::XIAssetStoreMgr::createAsset(IAsset** asset) {
+  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IAssetStoreMgr);
+  return pThis->createAsset(asset);
+}
+tResultCode CAssetStoreFilterMgr::XIAssetStoreMgrSDK::createAsset(IAsset** asset) {
+  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IAssetStoreMgrSDK);
+  return pThis->createAsset(asset);
+}
+
 // IModulesReload.
 tResultCode CAssetStoreFilterMgr::XIModulesReload::reloadModules() {
   ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IModulesReload);
@@ -224,6 +240,5 @@ tResultCode CAssetStoreFilterMgr::XIModulesReload::reloadModules() {
 // What later subsystems build answers 0x80000001 until then.
 #define ASM_IMPLEMENT_PENDING_OPERATION(Part, name, parameters) \
   tResultCode CAssetStoreFilterMgr::X##Part::name parameters { return kcomNotImplemented; }
-ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_IMPLEMENT_PENDING_OPERATION)
 ASM_PENDING_SDK_OPERATIONS(ASM_IMPLEMENT_PENDING_OPERATION)
 #undef ASM_IMPLEMENT_PENDING_OPERATION

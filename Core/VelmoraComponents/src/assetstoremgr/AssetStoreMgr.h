@@ -31,6 +31,8 @@
 #ifndef ASSET_STORE_MGR_ASSET_STORE_MGR_H
 #define ASSET_STORE_MGR_ASSET_STORE_MGR_H
 
+#include <vector>
+
 #include "CCthRecursiveLock.h"
 #include "CInterfaceList.h"
 #include "CInterfacePtr.h"
@@ -38,6 +40,7 @@
 #include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
 #include "IFilterMgr.h"
+#include "IMessageSink.h"
 #include "IPlugInModule.h"
 #include "IRemoteASM.h"
 #include "IRemoteAssetAccess.h"
@@ -63,10 +66,7 @@ inline constexpr tResultCode kcomCancelled = tResultCode(0x80000007u);
 
 // The operations of the interfaces that later subsystems build, by
 // parameter types: X(interface part, name, parameter types).
-#define ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(X) X(IAssetStoreMgr, createAsset, (IAsset**))
-#define ASM_PENDING_SDK_OPERATIONS(X)                                             \
-  X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**)) \
-  X(IAssetStoreMgrSDK, createAsset, (IAsset**))
+#define ASM_PENDING_SDK_OPERATIONS(X) X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**))
 #define ASM_DECLARE_PENDING_OPERATION(Part, name, parameters) tResultCode name parameters override;
 // The operations that both asset-store interfaces declare alike.
 #define ASM_DECLARE_SHARED_PART_OPERATIONS                                                                           \
@@ -104,6 +104,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   // Drops both lists; the next use loads them again. 0x80000008 when the
   // module lock cannot be taken.
   tResultCode reloadModules();
+  // A new, empty asset object (Asset.h) over this manager and its options.
+  tResultCode createAsset(IAsset** asset);
   // The user given to IAssetStoreMgr::initialize; 0x80000008 without one.
   tResultCode getUserInfo(IUserInfo** user);
   // The saved format list belongs to the class library's preferences:
@@ -294,6 +296,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode selectRemoteModule(const _GUID& moduleClassID, unsigned short** address, unsigned short** second,
                                  unsigned short** third);
 
+  // The whole of `stream`, read from its start; 0x80000008 without memory.
+  static tResultCode readWholeStream(IDataStream* stream, std::vector<unsigned char>* bytes);
   // A 'Byte' pack of the whole of `stream`; 0x80000008 without memory.
   static tResultCode streamToNewPack(IDataStream* stream, IPack** pack);
   // A new memory stream holding the bytes of `pack`'s item `key`, left
@@ -301,6 +305,37 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   static tResultCode packItemToNewStream(IPack* pack, unsigned key, IDataStream** stream);
   // {'MgID': code, 'MgPk': pack}, as the manager's message sink reads it.
   static int buildASMMessagePack(unsigned code, IPack* pack, IPack** message);
+
+  // The message sink that other hosts' managers call
+  // (AssetStoreMgrMessageSink.cpp): 0 or 0x80000008 with the error
+  // recorded; an unknown code is error 6, the peer's going nothing.
+  tResultCode handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply,
+                            IUnknown** newObject);
+  // {'MgID': code, 'MgPk': request} dispatched as that message.
+  tResultCode handleWrappedMessage(IUserInfo* user, IPack* wrapper, ITarget* caller, IPack** reply,
+                                   IUnknown** newObject);
+  // {'Acce'}: whether 'ASID' is the filter manager or a loaded store.
+  tResultCode handleRemoteModuleExists(IPack* request, IPack** reply);
+  // The answer of the IRemoteHandler of 'ASID', in {'Repl'}; it is given
+  // the caller's address.
+  tResultCode handleRemoteMessage(IUserInfo* user, IPack* request, IPack** reply);
+  tResultCode handleRemoteOpenDataStream(IUserInfo* user, IPack* request, ITarget* caller, IPack** reply,
+                                         IUnknown** newObject);
+  // The asset of the reference-list pack 'Mess', served as an asset-access
+  // server.
+  tResultCode handleRemoteGetAssetAccess(IUserInfo* user, IPack* request, ITarget* caller, IPack** reply,
+                                         IUnknown** newObject);
+  // The processor 'ASID' run on the caller's asset 'AInf' into the
+  // temporary folder; its result served as an asset-access server that
+  // deletes it at its end when the processor says so.
+  tResultCode handleRemoteDoServerAssetAction(IPack* request, ITarget* caller, IPack** reply, IUnknown** newObject);
+  // {'HPrm'}: the permission of this server process's user 'UNam'.
+  tResultCode handleRemoteHasUserPermission(IPack* request, IPack** reply);
+  // The configured server list pack; an empty pack without one.
+  tResultCode getServerList(IPack** list);
+  // A preview of the asset as a pixmap server: not provided yet, records
+  // 0x80000001 and returns 0.
+  int handleGetPreview(IPack* request, ITarget* caller, IPack** reply, IMessageSink** newObject);
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStoreMgr, IAssetStoreMgr)
   tResultCode initialize(IFilterMgr* filterMgr, IOptions* options, IConnectionManager* connections,
@@ -341,7 +376,7 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode setPreferredServer(const CXString& address, const CXString& alternate) override;
   tResultCode getRemoteAssetStoreListPack(IPack** list) override;
   tResultCode setRemoteAssetStoreListPack(IPack* list) override;
-  ASM_PENDING_ASSET_STORE_MGR_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
+  tResultCode createAsset(IAsset** asset) override;
   ORVAN_END_INTERFACE_PART(IAssetStoreMgr)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStoreMgrSDK, IAssetStoreMgrSDK)
@@ -361,6 +396,7 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
   ASM_DECLARE_SHARED_PART_OPERATIONS
   tResultCode doIdle() override;
+  tResultCode createAsset(IAsset** asset) override;
   ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 
@@ -445,6 +481,12 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
                                   IAssetAccess** result) override;
   ORVAN_END_INTERFACE_PART(IRemoteModule8)
 
+  ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
+  tResultCode handleMessage(IUserInfo* caller, unsigned messageCode, IPack* data, ITarget* callbackTarget,
+                            IPack** replyData, IUnknown** replyObject) override;
+  tResultCode setConnectionMgrServices(IConnectionMgrServices* services, int targetID) override;
+  ORVAN_END_INTERFACE_PART(IMessageSink)
+
  protected:
   void OnFinalRelease() override;
 
@@ -456,6 +498,9 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   int assetStoreModuleDesc(const _GUID& classID, CModuleDesc* desc);
   // Drops both lists under the module lock.
   int releaseLists();
+  // The interface `iid` of the handler that 'ASID' names: the manager's
+  // own for the filter manager, else the active store's.
+  tResultCode remoteHandler(IPack* request, const _GUID& iid, _GUID* classID, IUnknown** handler);
 
   CInterfacePtr<CAssetStoreList> m_assetStoreList;
   CInterfacePtr<IOptions> m_filterMgrOptions;

@@ -276,7 +276,7 @@ tResultCode CAssetStoreFilterMgr::doServerAssetAction(unsigned short* server, IA
   if (comFailed(done)) return done;
   // An action that made no new asset has no result to wrap.
   if (target && !CAssetAccessClient::newObject(m_assetStoreMgrOptions, reply, target, result)) {
-    return kcomNotImplemented;
+    return kcomFailure;
   }
   m_remoteAssetStores.resetTimeToLive(&entry);
   return kcomSuccess;
@@ -325,19 +325,27 @@ tResultCode CAssetStoreFilterMgr::selectRemoteModule(const _GUID& moduleClassID,
                                                                                                 : kcomFailure;
 }
 
-tResultCode CAssetStoreFilterMgr::streamToNewPack(IDataStream* stream, IPack** pack) {
-  *pack = nullptr;
+tResultCode CAssetStoreFilterMgr::readWholeStream(IDataStream* stream, std::vector<unsigned char>* bytes) {
   u64 size = 0;
   if (!stream) return kcomFailure;
   tResultCode result = stream->getSize(&size);
   if (!comFailed(result)) result = stream->setPos(0);
   if (comFailed(result)) return result;
   if (size > 0x7FFFFFFFu) return kcomFailure;
-  const std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size ? size : 1]);
-  if (!block) return kcomFailure;
-  result = size ? stream->read(block.get(), size) : kcomSuccess;
-  if (comFailed(result)) return result;
-  return createPackInstanceByPointer(kBytePackType, block.get(), int(size), pack);
+  try {
+    bytes->resize(size);
+  } catch (const std::bad_alloc&) {
+    return kcomFailure;
+  }
+  return size ? stream->read(bytes->data(), size) : kcomSuccess;
+}
+
+tResultCode CAssetStoreFilterMgr::streamToNewPack(IDataStream* stream, IPack** pack) {
+  *pack = nullptr;
+  std::vector<unsigned char> bytes;
+  const tResultCode result = readWholeStream(stream, &bytes);
+  return comFailed(result) ? result
+                           : createPackInstanceByPointer(kBytePackType, bytes.data(), int(bytes.size()), pack);
 }
 
 tResultCode CAssetStoreFilterMgr::packItemToNewStream(IPack* pack, unsigned key, IDataStream** stream) {

@@ -117,4 +117,11 @@ constexpr int kgdbErrNoInterface = kgdbErrNoUpdateSource;
 // A catalog that is closed, in maintenance or of a kind without backups.
 constexpr int kgdbErrCannotBackUp = 81;
 
+// The asset object: it has no reference to resolve; the store of its
+// reference is not active (the parameter names it); no reference of it
+// resolved.
+constexpr int kgdbErrNoReferences = 90;
+constexpr int kgdbErrStoreNotActive = 93;
+constexpr int kgdbErrNothingResolved = 2008;
+
 #endif  // VELMORA_COMPONENTS_ERRORS_H

@@ -127,7 +127,7 @@ void AssetStoreMgrTest::withSession(const std::vector<tHandlingSet>& sets, bool 
     m_libraryFolder = (root / "lib").string();
     fs::create_directories(root / "lib" / "AssetStores");
     fs::create_directories(root / "lib" / "Filters");
-    placeModule(TEST_ASSET_STORES_MODULE, root / "lib" / "AssetStores");
+    for (const std::string& stores : m_storeModules) placeModule(stores.c_str(), root / "lib" / "AssetStores");
     if (manyStores) placeModule(MANY_ASSET_STORES_MODULE, root / "lib" / "AssetStores");
     for (const std::string& filters : m_filterModules) placeModule(filters.c_str(), root / "lib" / "Filters");
     comregSetLibraryFolder(m_libraryFolder.c_str());

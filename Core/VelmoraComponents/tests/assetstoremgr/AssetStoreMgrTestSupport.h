@@ -63,7 +63,9 @@ class AssetStoreMgrTest : public LocalCatalogTest {
   void withSession(const std::vector<tHandlingSet>& sets, bool manyStores,
                    const std::function<void(tSession& session)>& body);
 
-  // The libraries placed in the child's "Filters" folder.
+  // The libraries placed in the child's "AssetStores" and "Filters"
+  // folders.
+  std::vector<std::string> m_storeModules = {TEST_ASSET_STORES_MODULE};
   std::vector<std::string> m_filterModules = {TEST_FILTERS_MODULE};
 
   // The placed copy of a test library in the child's folder.

@@ -118,7 +118,10 @@ tResultCode RemoteASMDouble::sendMessage(_GUID, IPack* message, IPack** reply) {
 tResultCode RemoteASMDouble::getRemoteAssetAccess(IPack*, IAssetAccess** access) {
   record("getRemoteAssetAccess");
   *access = nullptr;
-  return answersAssets ? kcomSuccess : kcomFailure;
+  if (!answersAssets) return kcomFailure;
+  *access = assetAnswer;
+  if (assetAnswer) assetAnswer->AddRef();
+  return kcomSuccess;
 }
 
 tResultCode RemoteASMDouble::sendMessageToRemoteASM(unsigned int code, IPack*, IPack** reply) {

@@ -19,6 +19,7 @@
 
 #include "AssetStoreMgrStub.h"
 #include "CInterfacePtr.h"
+#include "IAssetAccess.h"
 #include "IConnectionManager.h"
 #include "IRemoteASM.h"
 #include "PrefsTestSupport.h"
@@ -67,6 +68,8 @@ class RemoteASMDouble final : public CAssetStoreMgrStub,
   bool hasModule = true;
   bool actionSucceeds = true;
   bool answersAssets = true;
+  // What getRemoteAssetAccess hands out when it answers (may be null).
+  CInterfacePtr<IAssetAccess> assetAnswer;
   // Runs inside hasClosed when set (a test holds the list there).
   std::function<void()> whileAsked;
   // The reply to 'gSLs' and to sendMessage; null: the call fails.

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <thread>
 
+#include "CPrefs.h"
 #include "CThreadAction.h"
 #include "FourCharCode.h"
+#include "IAsset.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IPack.h"
@@ -18,6 +20,7 @@
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "ThreadTestSupport.h"
+#include "assetstoremgr/Asset.h"
 #include "comsComponentsFactory.h"
 #include "osMainEventQueue.h"
 #include "uStringUtils.h"
@@ -206,6 +209,38 @@ TEST_F(RemoteModuleAccess, AssetsAndPreviewsComeFromTheFirstServerThatAnswers) {
   c.answersAssets = false;
   EXPECT_EQ(kcomFailure, manager->getRemoteAssetAccess(record(), &access));
   EXPECT_EQ(kcomFailure, manager->getRemotePreview(record(), kModule, &preview));
+}
+
+TEST_F(RemoteModuleAccess, AnAssetObjectAsksTheServerOnlyWithFlag2AndFirstWhenTheClientPrefersIt) {
+  startClientOf({"a"});
+  RemoteASMDouble& a = proxyAt("a");
+  tUnits name("served.jpg");
+  unsigned short* nameUnits = name.get();
+  ASSERT_EQ(kcomSuccess, managerInterface->createTempAssetAccessFromData(&nameUnits, nullptr, nullptr, nullptr, nullptr,
+                                                                         nullptr, nullptr, nullptr, &a.assetAnswer));
+  const auto resolve = [&](int flags, IAssetAccess** access) {
+    CInterfacePtr<IAsset> asset;
+    EXPECT_EQ(kcomSuccess, CAssetObj::createInstance(managerInterface, nullptr, &asset));
+    a.clearCalls();
+    return asset->getAccess(flags, access);
+  };
+  CInterfacePtr<IAssetAccess> access;
+  EXPECT_EQ(kcomFailure, resolve(0, &access));
+  EXPECT_EQ(90u, takeError());
+  EXPECT_EQ(0, count(a.calls(), "getRemoteAssetAccess"));
+
+  // After the local failure the server's access drops its error.
+  ASSERT_EQ(kcomSuccess, resolve(kAssetAccessAskServer, &access));
+  EXPECT_EQ(static_cast<IAssetAccess*>(a.assetAnswer), static_cast<IAssetAccess*>(access));
+  EXPECT_EQ(0u, takeError());
+  EXPECT_EQ(1, count(a.calls(), "getRemoteAssetAccess"));
+
+  // Preferred, the server is asked once, before the local attempt.
+  ASSERT_EQ(1, CPrefs().setPrefBool("{A6A428D9-AB0A-4234-BAAE-58F37EDB0C0D}", 1));
+  a.answersAssets = false;
+  EXPECT_EQ(kcomFailure, resolve(kAssetAccessAskServer, &access));
+  EXPECT_EQ(90u, takeError());
+  EXPECT_EQ(1, count(a.calls(), "getRemoteAssetAccess"));
 }
 
 TEST_F(RemoteModuleAccess, TheServerChoiceIsCancelledOnTheMainThreadWhereverItIsAsked) {

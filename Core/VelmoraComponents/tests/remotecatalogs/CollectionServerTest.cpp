@@ -17,6 +17,7 @@
 #include "IMessageSink.h"
 #include "IObjectPack.h"
 #include "IQuery.h"
+#include "LoopbackTarget.h"
 #include "OrvanGUID.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
@@ -93,77 +94,6 @@ std::vector<int> idsIn(IPack* pack) {
   pack->getLongArray("UIDL"_4cc, ids.data(), &count);
   return ids;
 }
-
-// A target whose messages reach `sink` in this thread, as the transport
-// delivers them to a server object: a reply sink travels as a target of
-// its own and a new object comes back as one. It keeps the codes sent.
-class LoopbackTarget final : public ITarget {
- public:
-  explicit LoopbackTarget(IMessageSink* sink) : m_sink(sink) {}
-  static CInterfacePtr<ITarget> to(IMessageSink* sink) {
-    CInterfacePtr<ITarget> target;
-    target = new LoopbackTarget(sink);
-    return target;
-  }
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_ITarget) return kcomFailure;
-    AddRef();
-    *out = this;
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return ++m_references; }
-  u32 Release() override {
-    const u32 left = --m_references;
-    if (!left) delete this;
-    return left;
-  }
-  tResultCode sendAndWait(unsigned code, IPack* data, IMessageSink* replySink, IPack** reply, ITarget** newTarget,
-                          unsigned) override {
-    note(code);
-    CInterfacePtr<ITarget> caller = replySink ? to(replySink) : CInterfacePtr<ITarget>();
-    CInterfacePtr<IUnknown> created;
-    const tResultCode result =
-        m_sink->handleMessage(nullptr, code, data, caller, reply, newTarget ? &created : nullptr);
-    CInterfacePtr<IMessageSink> createdSink;
-    if (newTarget && interfaceOf(created, IID_IMessageSink, &createdSink)) *newTarget = to(createdSink).detach();
-    return result == kmsgFinished ? kcomFailure : result;
-  }
-  tResultCode sendAndWait_longTask(unsigned code, IPack* data, IMessageSink* sink, IPack** reply,
-                                   ITarget** newTarget, unsigned timeout) override {
-    return sendAndWait(code, data, sink, reply, newTarget, timeout);
-  }
-  tResultCode sendAndForget(unsigned code, IPack* data, IMessageSink*) override {
-    note(code);
-    const tResultCode result = m_sink->handleMessage(nullptr, code, data, nullptr, nullptr, nullptr);
-    return result == kmsgFinished ? kcomSuccess : result;
-  }
-  tResultCode sendForceQuit() override { return kcomFailure; }
-  tResultCode isConnected(int* answer) override {
-    *answer = 1;
-    return kcomSuccess;
-  }
-  tResultCode getConnectionManager(IConnectionManager**) override { return kcomFailure; }
-  tResultCode getPeerTargetID(int*) override { return kcomFailure; }
-  tResultCode getAddressString(CXString*) override { return kcomFailure; }
-  tResultCode getHostAddressString(CXString*) override { return kcomFailure; }
-
-  // The codes sent since the last call.
-  std::vector<unsigned> take() {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    return std::exchange(m_codes, {});
-  }
-
- private:
-  void note(unsigned code) {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_codes.push_back(code);
-  }
-  CInterfacePtr<IMessageSink> m_sink;
-  std::mutex m_lock;
-  std::vector<unsigned> m_codes;
-  std::atomic<u32> m_references{0};
-};
 
 class CollectionServerTest : public ServerProcessTest {
  protected:
