@@ -1,0 +1,203 @@
+// Cataloging through an item collection over a real local catalog, the
+// real asset-store manager and the POSIX file store (ActionsWorld.h): the
+// run in process with the collection's listeners told its purpose, the
+// lookup of an asset's items, updates of items from their assets and the
+// refresh of an item after its asset reference changed. Each case runs in
+// a child process with a started library.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CAsset.h"
+#include "CAssetReference.h"
+#include "CCataloger.h"
+#include "CCatalog.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IOrvanErrorInfo.h"
+#include "PrefsTestSupport.h"
+#include "TestErrors.h"
+#include "TestStrings.h"
+#include "assetrefs/ActionsWorld.h"
+#include "cataloging/CatalogingEventRecorder.h"
+#include "catalogs/ItemCollectionTestSupport.h"
+#include "catalogs/LocalCatalogTestSupport.h"
+#include "items/ItemSaveTestSupport.h"
+#include "support/VectorContents.h"
+
+namespace {
+
+constexpr _GUID kRun = {0x5EED0177, 0x0101, 0x0002, {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}};
+
+// A collection over every record of a new local catalog, whose cataloging
+// events the recorder hears.
+struct CatalogingCollection {
+  explicit CatalogingCollection(ActionsWorld& world)
+      : world(world), client(catalogs.create()), catalog(localCatalog(client)) {
+    EXPECT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &collection)) << takeError();
+    if (collection) {
+      EXPECT_EQ(1, events.registerTo(static_cast<CUpdateSourceBase*>(collection)));
+    }
+  }
+  ~CatalogingCollection() { events.unregisterAll(); }
+
+  // Catalogs the file `name` in process and hands out its record's ID.
+  int catalogFile(const std::string& name) {
+    CInterfacePtr<IOrvanErrorList> errors;
+    EXPECT_EQ(1, collection->catalogAsset(kRun, world.asset(name, name), CXString(), CXString(), kCatalogingSkipFilters,
+                                          CStdSet<int>(),
+                                          &errors))
+        << takeError();
+    std::vector<int> ids = idsOf(world.asset(name));
+    return ids.size() == 1 ? ids[0] : -1;
+  }
+  // The IDs that `find` leaves in the collection, in its order.
+  std::vector<int> idsOf(CAsset* asset) {
+    CStdVector<int> held;
+    EXPECT_EQ(1, collection->find(asset)) << takeError();
+    EXPECT_EQ(1, collection->getItemIDs(0, 1000, &held));
+    return contentsOf(held);
+  }
+  int count() {
+    CInterfacePtr<CItemCollection> all;
+    int records = -1;
+    EXPECT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &all));
+    EXPECT_EQ(1, all->countItems(&records, nullptr));
+    return records;
+  }
+
+  ActionsWorld& world;
+  LocalCatalogs catalogs;
+  CInterfacePtr<IDatabaseClient> client;
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CItemCollection> collection;
+  EventRecorder events{kRun};
+};
+
+// Runs `body` in a world whose options hold the user's entry and the
+// default set.
+void inCatalogingWorld(const std::function<void(CatalogingCollection&)>& body) {
+  OptionsDouble options;
+  giveDefaultAssetHandlingSet(&options, 0, {}, {{"CLiA"_4cc, 0}});
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        CatalogingCollection scope(world);
+        ASSERT_TRUE(scope.collection);
+        body(scope);
+      },
+      options.tree);
+}
+
+}  // namespace
+
+// A local catalog's run is made in process: the collection's listeners
+// hear it start as a cataloging of new assets, once per file and its end;
+// the collection took the purpose when the run started.
+TEST(ItemCollectionCataloging, ALocalCatalogCatalogsInProcess) {
+  inCatalogingWorld([](CatalogingCollection& scope) {
+    const int id = scope.catalogFile("a.jpg");
+    ASSERT_GT(id, 0);
+    const std::vector<std::string> lines = scope.events.take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("started 0", lines.front());
+    EXPECT_EQ("finished 0", lines.back());
+    EXPECT_EQ(1, int(std::count(lines.begin(), lines.end(), "added 1 a.jpg " + std::to_string(id))));
+    EXPECT_EQ(0, scope.collection->removeCatalogingProcessPurpose(kRun));
+    EXPECT_EQ(1, scope.count());
+  });
+}
+
+// `find` empties the collection first: what no record holds leaves it
+// empty, a cataloged asset leaves exactly its own record.
+TEST(ItemCollectionCataloging, FindHoldsExactlyTheAssetsRecords) {
+  inCatalogingWorld([](CatalogingCollection& scope) {
+    const int a = scope.catalogFile("a.jpg");
+    const int b = scope.catalogFile("b.jpg");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(std::vector<int>{a}, scope.idsOf(scope.world.asset("a.jpg")));
+    EXPECT_EQ(std::vector<int>{b}, scope.idsOf(scope.world.asset("b.jpg")));
+    EXPECT_EQ(std::vector<int>{}, scope.idsOf(scope.world.asset("never.jpg")));
+  });
+}
+
+// An update of the collection's items and one of the item itself run in
+// process as updates; neither reports contained items where there are
+// none, and the delete flag without include-contained deletes nothing.
+TEST(ItemCollectionCataloging, UpdatesRunInProcessAndReportNothingGone) {
+  inCatalogingWorld([](CatalogingCollection& scope) {
+    const int id = scope.catalogFile("a.jpg");
+    ASSERT_GT(id, 0);
+    std::ofstream(scope.world.path("a.jpg")) << "changed";
+    scope.events.take();
+    CStdSet<int> ids, gone;
+    ids.add(id);
+    gone.add(99);
+    EXPECT_EQ(1, scope.collection->updateItems(kRun, ids, CXString(), CXString(), 1, 1, nullptr, &gone, nullptr))
+        << takeError();
+    EXPECT_TRUE(gone.isEmpty());
+    std::vector<std::string> lines = scope.events.take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("started 1", lines.front());
+    EXPECT_EQ(0, scope.collection->removeCatalogingProcessPurpose(kRun));
+
+    CInterfacePtr<CItem> item = storedItem(scope.collection, id);
+    ASSERT_TRUE(item);
+    gone.add(99);
+    EXPECT_EQ(1, item->update(kRun, CXString(), CXString(), 1, 1, nullptr, &gone, nullptr)) << takeError();
+    EXPECT_TRUE(gone.isEmpty());
+    lines = scope.events.take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("started 1", lines.front());
+    EXPECT_EQ(1, item->update(kRun, CXString(), CXString(), 1, 0, 1, nullptr, nullptr)) << takeError();
+    EXPECT_EQ(1, scope.count());
+  });
+}
+
+// After the asset reference changed, a record name equal to the asset
+// name, or none beside none, takes the asset's new name; a user's own
+// record name stays.
+TEST(ItemCollectionCataloging, TheRefreshGivesAnUnchangedRecordNameTheNewAssetName) {
+  inCatalogingWorld([](CatalogingCollection& scope) {
+    const int id = scope.catalogFile("a.jpg");
+    ASSERT_GT(id, 0);
+    std::filesystem::rename(scope.world.path("a.jpg"), scope.world.path("moved.jpg"));
+    struct tCase {
+      const char* what;
+      const char* assetName;
+      const char* recordName;
+      const char* after;
+    } cases[] = {
+        {"the asset's name", "a.jpg", "a.jpg", "moved.jpg"},
+        {"no names", nullptr, nullptr, "moved.jpg"},
+        {"the user's own name", "a.jpg", "Mine", "Mine"},
+    };
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      CInterfacePtr<CItem> item = storedItem(scope.collection, id);
+      ASSERT_TRUE(item);
+      for (auto [field, text] : {std::pair{g_fidAssetName, c.assetName}, std::pair{g_fidRecordName, c.recordName}}) {
+        ASSERT_EQ(1, text ? item->setStringValue(field, CXString(text)) : item->clearValue(field)) << takeError();
+      }
+      ASSERT_EQ(1, item->save()) << takeError();
+      CInterfacePtr<CAssetReference> reference;
+      ASSERT_EQ(1, CAssetReference::newObject(scope.world.session, scope.world.asset("moved.jpg"), 1, CXString(),
+                                              &reference))
+          << takeError();
+      ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
+      EXPECT_EQ(1, item->updateAssetReference()) << takeError();
+      CInterfacePtr<CItem> stored = storedItem(scope.collection, id);
+      CXString name;
+      ASSERT_EQ(1, stored->getStringValue(g_fidRecordName, &name)) << takeError();
+      EXPECT_EQ(c.after, utf8Of(name));
+    }
+  });
+}
