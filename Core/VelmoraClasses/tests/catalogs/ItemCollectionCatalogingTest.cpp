@@ -83,10 +83,11 @@ struct CatalogingCollection {
 };
 
 // Runs `body` in a world whose options hold the user's entry and the
-// default set.
-void inCatalogingWorld(const std::function<void(CatalogingCollection&)>& body) {
+// default set, with the write-metadata mode and destination given.
+void inCatalogingWorld(const std::function<void(CatalogingCollection&)>& body, int writeMetadata = 0,
+                       int destination = 0) {
   OptionsDouble options;
-  giveDefaultAssetHandlingSet(&options, 0, {}, {{"CLiA"_4cc, 0}});
+  giveDefaultAssetHandlingSet(&options, writeMetadata, {}, {{"CLiA"_4cc, 0}, {"WrDs"_4cc, destination}});
   inActionsWorld(
       [&](ActionsWorld& world) {
         CatalogingCollection scope(world);
@@ -94,6 +95,16 @@ void inCatalogingWorld(const std::function<void(CatalogingCollection&)>& body) {
         body(scope);
       },
       options.tree);
+}
+
+// The text of the stored record's field, "<none>" without a value.
+std::string storedText(CatalogingCollection& scope, int id, const _GUID& field) {
+  CInterfacePtr<CItem> stored = storedItem(scope.collection, id);
+  int has = 0;
+  CXString text;
+  if (!stored || !stored->hasValue(field, &has)) return "<unreadable>";
+  if (!has) return "<none>";
+  return stored->getStringValue(field, &text) ? utf8Of(text) : "<unreadable>";
 }
 
 }  // namespace
@@ -194,10 +205,34 @@ TEST(ItemCollectionCataloging, TheRefreshGivesAnUnchangedRecordNameTheNewAssetNa
           << takeError();
       ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
       EXPECT_EQ(1, item->updateAssetReference()) << takeError();
-      CInterfacePtr<CItem> stored = storedItem(scope.collection, id);
-      CXString name;
-      ASSERT_EQ(1, stored->getStringValue(g_fidRecordName, &name)) << takeError();
-      EXPECT_EQ(c.after, utf8Of(name));
+      EXPECT_EQ(c.after, storedText(scope, id, g_fidRecordName));
     }
   });
+}
+
+// ---- Writing the item's metadata into its asset
+
+// Another destination than 0 writes only the metadata bridges and leaves
+// the item unsaved. Destination 0 also has the store and the filters write
+// into the file, then stores the file's MD5 with the pending changes.
+TEST(ItemCollectionCataloging, TheMetadataWriteReachesTheFileOnlyForDestinationZero) {
+  for (int destination : {1, 0}) {
+    SCOPED_TRACE(destination);
+    inCatalogingWorld(
+        [destination](CatalogingCollection& scope) {
+          addEngineField(engineTable(scope.client), g_fidAssetContentID);
+          const int id = scope.catalogFile("a.jpg");
+          ASSERT_GT(id, 0);
+          CInterfacePtr<CItem> item = storedItem(scope.collection, id);
+          ASSERT_EQ(1, item->clearValue(g_fidAssetContentID)) << takeError();
+          ASSERT_EQ(1, item->save()) << takeError();
+          ASSERT_EQ(1, item->setStringValue(g_fidRecordName, CXString("pending"))) << takeError();
+          EXPECT_EQ(1, item->updateAsset(CXString(), nullptr)) << takeError();
+          // The file holds its own name: the digest is that of "a.jpg".
+          EXPECT_EQ(destination ? "<none>" : "394659692a460258b45a99f1424ea357",
+                    storedText(scope, id, g_fidAssetContentID));
+          EXPECT_EQ(destination == 0, storedText(scope, id, g_fidRecordName) == "pending");
+        },
+        1, destination);
+  }
 }
