@@ -173,6 +173,72 @@ TEST(ItemCollectionCataloging, UpdatesRunInProcessAndReportNothingGone) {
   });
 }
 
+// A container "box.jpg" that contains "a.jpg" and "b.jpg" and, once its
+// run has ended, only "b.jpg": the update reports "a.jpg" as gone and, with
+// deletion asked, deletes it and keeps "b.jpg"; without include-contained
+// nothing is deleted. The item's own update reports alike.
+TEST(ItemCollectionCataloging, AnUpdateReportsAndDeletesWhatTheContainerNoLongerHolds) {
+  inCatalogingWorld([](CatalogingCollection& scope) {
+    const int box = scope.catalogFile("box.jpg");
+    const int a = scope.catalogFile("a.jpg");
+    const int b = scope.catalogFile("b.jpg");
+    ASSERT_GT(box, 0);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_EQ(1, scope.collection->findAll()) << takeError();
+    // Stands for the asset that no longer holds "a.jpg": the container's
+    // record (through `updated` while it is set, as a run of that item
+    // changes it) is changed when the run ends, before the update looks
+    // again.
+    struct DroppingRecorder : EventRecorder {
+      DroppingRecorder(CatalogingCollection& scope, int box, int kept)
+          : EventRecorder(kRun), scope(scope), box(box), kept(kept) {}
+      int catalogingFinished(const long long& source, const _GUID& run, int32 cancelled) override {
+        CInterfacePtr<CItem> container = updated ? updated : storedItem(scope.collection, box);
+        EXPECT_EQ(1, link(container, g_fidContainedAssets, {kept}) && container->save()) << takeError();
+        return EventRecorder::catalogingFinished(source, run, cancelled);
+      }
+      CatalogingCollection& scope;
+      const int box, kept;
+      CInterfacePtr<CItem> updated;
+    } dropping(scope, box, b);
+    ASSERT_EQ(1, dropping.registerTo(static_cast<CUpdateSourceBase*>(scope.collection)));
+    const auto contain = [&](std::vector<int> ids) {
+      CInterfacePtr<CItem> container = storedItem(scope.collection, box);
+      ASSERT_EQ(1, link(container, g_fidContainedAssets, ids) && container->save()) << takeError();
+    };
+    CStdSet<int> ids, gone;
+    ids.add(box);
+
+    contain({a, b});
+    EXPECT_EQ(1, scope.collection->updateItems(kRun, ids, CXString(), CXString(), 1, 1, nullptr, &gone, nullptr))
+        << takeError();
+    EXPECT_EQ(std::vector<int>{a}, vectorOf(gone));
+
+    contain({a, b});
+    EXPECT_EQ(1, scope.collection->updateItems(kRun, ids, CXString(), CXString(), 1, 0, 1, nullptr, nullptr))
+        << takeError();
+    EXPECT_EQ(3, scope.count()) << "deletion without include-contained";
+
+    contain({a, b});
+    EXPECT_EQ(1, scope.collection->updateItems(kRun, ids, CXString(), CXString(), 1, 1, 1, nullptr, nullptr))
+        << takeError();
+    EXPECT_EQ(2, scope.count());
+    EXPECT_EQ(std::vector<int>{}, scope.idsOf(scope.world.asset("a.jpg")));
+    EXPECT_EQ(std::vector<int>{b}, scope.idsOf(scope.world.asset("b.jpg")));
+
+    ASSERT_EQ(1, scope.collection->findAll()) << takeError();
+    // The item's own update reloads its contained list to compare.
+    contain({a, b});
+    CInterfacePtr<CItem> container = storedItem(scope.collection, box);
+    dropping.updated = container;
+    EXPECT_EQ(1, container->update(kRun, CXString(), CXString(), 1, 1, nullptr, &gone, nullptr)) << takeError();
+    EXPECT_EQ(std::vector<int>{a}, vectorOf(gone));
+    dropping.unregisterAll();
+    dropping.updated = nullptr;
+  });
+}
+
 // After the asset reference changed, a record name equal to the asset
 // name, or none beside none, takes the asset's new name; a user's own
 // record name stays.
