@@ -275,8 +275,8 @@ class CItem : public virtual CObjectHeap {
   // Records an asset usage event of the kind in the item's usage history;
   // `comment` may be null.
   int logUsage(tAssetUsage usage, const CXString* comment);
-  // ---- Synchronisation with the asset (ItemUpdate.cpp, ItemAssetSync.cpp,
-  // ItemXMPExport.cpp)
+  // ---- Synchronisation with the asset (ItemUpdate.cpp,
+  // ItemAssetReferenceRefresh.cpp, ItemMetadata.cpp, ItemXMPExport.cpp)
   // Catalogs the item's asset again as the run `run` (in a worker for a
   // served catalog outside the command-line tool), with the permission
   // template `templateName`; `fields` (null: none given) are handed to the

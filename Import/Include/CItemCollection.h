@@ -189,8 +189,8 @@ class CItemCollection : public virtual CObjectHeap,
   // ---- Cataloging through the collection (ItemCollectionCataloging.cpp).
   // Runs in process for a local catalog or in the command-line tool, else
   // in a worker; the collection's listeners hear the run `run`, whose
-  // purpose it keeps until the run starts.
-  // Needs "$CreateItem"; `flags` and `categories` go to the run unchanged.
+  // purpose it keeps until the run starts. Cataloging needs "$CreateItem";
+  // `flags` and `categories` go to the run unchanged.
   int catalogAssets(const _GUID& run, CAssetCollection* assets, const CXString& setName,
                     const CXString& templateName, u32 flags, const CStdSet<int>& categories,
                     IOrvanErrorList** errors);
