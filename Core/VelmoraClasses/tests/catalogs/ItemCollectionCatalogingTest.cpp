@@ -241,7 +241,8 @@ TEST(ItemCollectionCataloging, AnUpdateReportsAndDeletesWhatTheContainerNoLonger
 
 // After the asset reference changed, a record name equal to the asset
 // name, or none beside none, takes the asset's new name; a user's own
-// record name stays.
+// record name stays. The store's information, its asset name among it,
+// reaches the stored record.
 TEST(ItemCollectionCataloging, TheRefreshGivesAnUnchangedRecordNameTheNewAssetName) {
   inCatalogingWorld([](CatalogingCollection& scope) {
     const int id = scope.catalogFile("a.jpg");
@@ -272,6 +273,7 @@ TEST(ItemCollectionCataloging, TheRefreshGivesAnUnchangedRecordNameTheNewAssetNa
       ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
       EXPECT_EQ(1, item->updateAssetReference()) << takeError();
       EXPECT_EQ(c.after, storedText(scope, id, g_fidRecordName));
+      EXPECT_EQ("moved.jpg", storedText(scope, id, g_fidAssetName)) << "the store's information";
     }
   });
 }
