@@ -25,7 +25,8 @@
 namespace {
 
 // Adds to `ids` every item that the items `items` contain, at any depth,
-// each reached freshly through `work`, a collection over the whole table.
+// each item reached anew through `work`, a collection of the table that
+// it joins for that.
 int addContainedIDs(CItemCollection* work, const CStdSet<int>& items, CStdSet<int>* ids) {
   CStdSet<int>::CIterator it;
   int id = 0;
