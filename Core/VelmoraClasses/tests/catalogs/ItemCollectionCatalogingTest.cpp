@@ -282,24 +282,32 @@ TEST(ItemCollectionCataloging, TheRefreshGivesAnUnchangedRecordNameTheNewAssetNa
 
 // Another destination than 0 writes only the metadata bridges and leaves
 // the item unsaved. Destination 0 also has the store and the filters write
-// into the file, then stores the file's MD5 with the pending changes.
+// into the file: whether a filter of those the build installed refuses the
+// file depends on the build, so both outcomes are checked. A write that
+// stands stores the file's MD5 with the pending changes; a refused one
+// fails with the filters' error and stores nothing.
 TEST(ItemCollectionCataloging, TheMetadataWriteReachesTheFileOnlyForDestinationZero) {
   for (int destination : {1, 0}) {
     SCOPED_TRACE(destination);
     inCatalogingWorld(
         [destination](CatalogingCollection& scope) {
           addEngineField(engineTable(scope.client), g_fidAssetContentID);
-          const int id = scope.catalogFile("a.jpg");
+          const int id = scope.catalogFile("a.dat");
           ASSERT_GT(id, 0);
           CInterfacePtr<CItem> item = storedItem(scope.collection, id);
           ASSERT_EQ(1, item->clearValue(g_fidAssetContentID)) << takeError();
           ASSERT_EQ(1, item->save()) << takeError();
           ASSERT_EQ(1, item->setStringValue(g_fidRecordName, CXString("pending"))) << takeError();
-          EXPECT_EQ(1, item->updateAsset(CXString(), nullptr)) << takeError();
-          // The file holds its own name: the digest is that of "a.jpg".
-          EXPECT_EQ(destination ? "<none>" : "394659692a460258b45a99f1424ea357",
-                    storedText(scope, id, g_fidAssetContentID));
-          EXPECT_EQ(destination == 0, storedText(scope, id, g_fidRecordName) == "pending");
+          const int written = item->updateAsset(CXString(), nullptr);
+          const unsigned error = takeError();
+          const bool saved = written && destination == 0;
+          if (destination) {
+            EXPECT_EQ(1, written) << error;
+          }
+          EXPECT_EQ(written ? 0u : 89u, error);
+          // The file holds its own name: the digest is that of "a.dat".
+          EXPECT_EQ(saved ? "3dbbb6c304c98880394384b3b9304478" : "<none>", storedText(scope, id, g_fidAssetContentID));
+          EXPECT_EQ(saved, storedText(scope, id, g_fidRecordName) == "pending");
         },
         1, destination);
   }
