@@ -53,6 +53,8 @@ class CUserUIDFieldValue;
 class CVelmoraSession;
 class CXString;
 class IAssetAccess;
+class IAssetInformation;
+class IDataStream;
 class IOrvanErrorList;
 class IRecord;
 
@@ -60,6 +62,8 @@ typedef int32 tAssetUsage;
 constexpr tAssetUsage kAssetUsageCheckedOut = 8;
 constexpr tAssetUsage kAssetUsageCheckedIn = 9;
 constexpr tAssetUsage kAssetUsageUndoneCheckout = 10;
+constexpr tAssetUsage kAssetUsageMetadataWritten = 13;
+constexpr tAssetUsage kAssetUsageAssetReferenceUpdated = 21;
 
 // Record entry keys besides the fields' short IDs.
 constexpr unsigned kRecordEntryCategories = 0xFFFFFFFF;
@@ -271,13 +275,33 @@ class CItem : public virtual CObjectHeap {
   // Records an asset usage event of the kind in the item's usage history;
   // `comment` may be null.
   int logUsage(tAssetUsage usage, const CXString* comment);
-  // Re-reads the item's record from its asset through the cataloger under
-  // the purpose `purpose`; with `includeContained` and `deleteOrphans` the
-  // records of contained assets that the asset no longer holds are
-  // deleted. Comes with cataloging; until then it fails as not implemented
-  // (error 0x80000001).
-  int update(const _GUID& purpose, const CXString& setName, const CXString& text, int force, int includeContained,
+  // ---- Synchronisation with the asset (ItemUpdate.cpp,
+  // ItemAssetReferenceRefresh.cpp, ItemMetadata.cpp, ItemXMPExport.cpp)
+  // Catalogs the item's asset again as the run `run` (in a worker for a
+  // served catalog outside the command-line tool), with the permission
+  // template `templateName`; `fields` (null: none given) are handed to the
+  // run. With `gone` it reports the items the item contained before and no
+  // longer contains afterwards. The item lock is not taken: the run works
+  // on the item itself.
+  int update(const _GUID& run, const CXString& setName, const CXString& templateName, int force, int includeContained,
+             const CStdSet<_GUID>* fields, CStdSet<int>* gone, IOrvanErrorList** errors);
+  // The same, then with `includeContained` and `deleteOrphans` deletes,
+  // silently, the items that are no longer contained.
+  int update(const _GUID& run, const CXString& setName, const CXString& templateName, int force, int includeContained,
              int deleteOrphans, const CStdSet<_GUID>* fields, IOrvanErrorList** errors);
+  // After the asset reference changed: gives an unchanged record name the
+  // asset's name, lets the asset's store write its base information into
+  // the item, saves it and re-hosts the references of contained records.
+  int updateAssetReference(const CXString& setName);
+  // With the default set of the item's catalog.
+  int updateAssetReference();
+  // Writes the item's metadata into its asset when the set asks for it and
+  // `fields` (null or empty: any change) holds a field linked for saving.
+  // A failed write fails it.
+  int updateAsset(const CXString& setName, const CStdSet<_GUID>* fields);
+  // Writes the item's values as an XMP packet into `stream` from its
+  // current position on, through the XMP filter.
+  int exportToXMP(IDataStream* stream);
 
   // ---- Check-out (ItemCheckoutState.cpp, ItemCheckout.cpp). The state is
   // the check-out user, date and location fields of the record; a field
@@ -385,6 +409,9 @@ class CItem : public virtual CObjectHeap {
   // Makes the given values of a new item its pending changes.
   int takeGivenValuesAsPending_locked(CItemCollection* collection, const CStdSet<_GUID>& fields, IRecord* record);
   int checkPermission(const char* name, int line);
+  // REQUIRES: m_lock is held. The metadata write into the asset file, by
+  // its store and the filters, and the file's new content digest stored.
+  int writeIntoAssetFile(CItemCollection* collection, CAppEnv* env, IAssetInformation* tag, IAssetAccess* access);
   // What check-out, check-in and rollback need: the right to change the
   // item and to check assets out.
   int hasCheckoutPermissions();

@@ -43,6 +43,7 @@
 #include "TableItemsListener.h"
 
 class CAsset;
+class CAssetCollection;
 class CAllCategoriesItemCollection;
 class CCatalog;
 class CCategoryItemCollection;
@@ -57,6 +58,7 @@ class CVelmoraSession;
 class CXString;
 class ICollectionClient;
 class IDBCategories;
+class IOrvanErrorList;
 class IPack;
 class IProgress;
 class IQuery;
@@ -154,6 +156,8 @@ class CItemCollection : public virtual CObjectHeap,
   // A null query finds nothing; a mode other than new, within or extend
   // searches nothing and succeeds.
   virtual int find(IQuery* query, tQueryCombine mode);
+  // Holds exactly the items of the table that describe the asset, in
+  // ascending ID order; empty when a failure follows the emptying.
   virtual int find(CAsset* asset);
   virtual int findAll();
   int addFilter(const CXString& name, IQuery* query);
@@ -181,6 +185,29 @@ class CItemCollection : public virtual CObjectHeap,
   int setSorting(const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress);
   int getSorting(int* kind, _GUID* field, int* direction);
   int getSorting(int* kind, int* direction, CStdVector<tSortFieldDescriptor>* fields);
+
+  // ---- Cataloging through the collection (ItemCollectionCataloging.cpp).
+  // Runs in process for a local catalog or in the command-line tool, else
+  // in a worker; the collection's listeners hear the run `run`, whose
+  // purpose it keeps until the run starts. Cataloging needs "$CreateItem";
+  // `flags` and `categories` go to the run unchanged.
+  int catalogAssets(const _GUID& run, CAssetCollection* assets, const CXString& setName,
+                    const CXString& templateName, u32 flags, const CStdSet<int>& categories,
+                    IOrvanErrorList** errors);
+  int catalogAsset(const _GUID& run, CAsset* asset, const CXString& setName, const CXString& templateName,
+                   u32 flags, const CStdSet<int>& categories, IOrvanErrorList** errors);
+  // Re-reads the items' assets; `fields` (null: none given) go to the run.
+  // With `gone` it reports the items the items contained before and no
+  // longer contain afterwards; a failure there fails the call although the
+  // update was made.
+  int updateItems(const _GUID& run, const CStdSet<int>& ids, const CXString& setName, const CXString& templateName,
+                  int force, int includeContained, const CStdSet<_GUID>* fields, CStdSet<int>* gone,
+                  IOrvanErrorList** errors);
+  // The same, then with `includeContained` and `deleteGone` deletes,
+  // silently, the items that are no longer contained.
+  int updateItems(const _GUID& run, const CStdSet<int>& ids, const CXString& setName, const CXString& templateName,
+                  int force, int includeContained, int deleteGone, const CStdSet<_GUID>* fields,
+                  IOrvanErrorList** errors);
 
   // ---- Records, for the items
   // A new item made with the presets of the permission template `name`.

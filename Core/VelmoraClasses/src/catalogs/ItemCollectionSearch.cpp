@@ -75,9 +75,6 @@ int CItemCollection::find(IQuery* query, tQueryCombine mode) {
   });
 }
 
-// Asset lookup comes with cataloging through a collection.
-int CItemCollection::find(CAsset*) { return uerNoError(int(kcomNotImplemented)); }
-
 int CItemCollection::findAll() {
   return changeContent([](ICollectionClient* client) { return client->findAll(); });
 }
