@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CActionCataloger.h"
@@ -15,6 +18,7 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CMultiItemCollection.h"
+#include "CStdMap.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
@@ -68,10 +72,12 @@ struct Catalog {
   // whose record name is `recordName`.
   CInterfacePtr<CItem> source(const std::string& assetName, const std::string& recordName = std::string()) {
     CInterfacePtr<CItem> item;
-    EXPECT_EQ(1, records->createItem(CXString(recordName.c_str()), &item)) << takeError();
+    EXPECT_EQ(1, records->createItem(CXString(), &item)) << takeError();
     if (!item) return item;
-    if (!assetName.empty()) {
-      EXPECT_EQ(1, item->setStringValue(g_fidAssetName, CXString(assetName.c_str())));
+    for (const auto& [field, value] : {std::pair{&g_fidAssetName, assetName}, std::pair{&g_fidRecordName, recordName}}) {
+      if (!value.empty()) {
+        EXPECT_EQ(1, item->setStringValue(*field, CXString(value.c_str()))) << takeError();
+      }
     }
     EXPECT_EQ(1, item->save()) << takeError();
     return item;
@@ -85,7 +91,11 @@ struct Catalog {
     EXPECT_EQ(1, all->countItems(&count, nullptr));
     EXPECT_EQ(1, all->getItemIDs(0, count, &ids));
     std::vector<int> found;
-    for (int id = 0, i = 0; ids.get(unsigned(i), &id); ++i) found.push_back(id);
+    for (unsigned i = 0; i < ids.size(); ++i) {
+      int id = 0;
+      EXPECT_EQ(1, ids.get(i, &id));
+      found.push_back(id);
+    }
     return found;
   }
   // The variants' references of record `id`: "<source ID> <name>".
@@ -100,7 +110,13 @@ struct Catalog {
     std::vector<std::string> found;
     CStdSet<int>::CIterator it;
     ids.iterator(&it);
-    for (int source = 0; it.next(&source);) found.push_back(std::to_string(source));
+    CStdMap<int, CXString> names;
+    EXPECT_EQ(1, references->getReferencedItemNames(ids, &names));
+    for (int source = 0; it.next(&source);) {
+      CXString name;
+      names.get(source, &name);
+      found.push_back(std::to_string(source) + " " + utf8Of(name));
+    }
     return found;
   }
 
@@ -115,36 +131,51 @@ int idOf(CItem* item) {
   return id;
 }
 
-struct ActionScope {
-  explicit ActionScope(ActionsWorld& world) : world(world), sample(catalogs, "Sample.vkf"), other(catalogs, "Other.vkf") {
-    EXPECT_EQ(1, CAssetCollection2::newObject(&produced));
-    EXPECT_EQ(kcomSuccess, produced->QueryInterface(IID_IAssetAccessRecordItemMap, reinterpret_cast<void**>(&map)));
+// Produced files of the world's folder, each mapped to its source item.
+struct Produced {
+  explicit Produced(ActionsWorld& world) : world(world) {
+    EXPECT_EQ(1, CAssetCollection2::newObject(&assets));
+    EXPECT_EQ(kcomSuccess, assets->QueryInterface(IID_IAssetAccessRecordItemMap, reinterpret_cast<void**>(&map)));
   }
 
-  // The file `name` of the world's folder as an asset the action produced
-  // from `source` (may be null).
+  // The BMP file `name` as an asset produced from `source` (may be null).
   void produce(const std::string& name, CItem* source) {
     CInterfacePtr<IAssetAccess> access;
     ASSERT_EQ(1, world.asset(name, onePixelBMP())->checkConsistency(nullptr, &access)) << takeError();
     ASSERT_EQ(kcomSuccess, map->append(access, source));
   }
-  // The action over `multi` or else `items`, through its IAssetAction.
-  CInterfacePtr<IAssetAction> action(CMultiItemCollection* multi, CItemCollection* items) {
-    CInterfacePtr<IAssetAction> made;
-    EXPECT_EQ(1, CActionCataloger::newObject(multi, items, IID_IAssetAction, reinterpret_cast<void**>(&made)))
-        << takeError();
-    return made;
-  }
   tResultCode run(IAssetAction* action, IPackSDK* parameters) {
-    return action->doAssetAction(produced, parameters, 0, nullptr);
+    return action->doAssetAction(assets, parameters, 0, nullptr);
   }
 
   ActionsWorld& world;
+  CInterfacePtr<IAssetAccessCollection2> assets;
+  CInterfacePtr<IAssetAccessRecordItemMap> map;
+};
+
+// The action over `multi` or else `items`, through its IAssetAction.
+CInterfacePtr<IAssetAction> actionOver(CMultiItemCollection* multi, CItemCollection* items) {
+  CInterfacePtr<IAssetAction> made;
+  EXPECT_EQ(1, CActionCataloger::newObject(multi, items, IID_IAssetAction, reinterpret_cast<void**>(&made)))
+      << takeError();
+  return made;
+}
+
+// The catalogs "Sample" and "Other" and what is produced for them.
+struct ActionScope {
+  explicit ActionScope(ActionsWorld& world)
+      : sample(catalogs, "Sample.vkf"), other(catalogs, "Other.vkf"), produced(world) {}
+
+  void produce(const std::string& name, CItem* source) { produced.produce(name, source); }
+  CInterfacePtr<IAssetAction> action(CMultiItemCollection* multi, CItemCollection* items) {
+    return actionOver(multi, items);
+  }
+  tResultCode run(IAssetAction* action, IPackSDK* parameters) { return produced.run(action, parameters); }
+
   LocalCatalogs catalogs;
   Catalog sample;
   Catalog other;
-  CInterfacePtr<IAssetAccessCollection2> produced;
-  CInterfacePtr<IAssetAccessRecordItemMap> map;
+  Produced produced;
 };
 
 CInterfacePtr<IPackSDK> parametersOf(const char* catalogName, int useSourceCatalogs = -1) {
@@ -172,6 +203,181 @@ TEST(ActionCataloger, CatalogsEachAssetAndTiesItToItsSource) {
     ASSERT_EQ(kcomSuccess, scope.run(action, parametersOf("Sample"))) << takeError();
     const std::vector<int> ids = scope.sample.recordIDs();
     ASSERT_EQ(2u, ids.size());
-    EXPECT_EQ(std::vector<std::string>{std::to_string(idOf(source))}, scope.sample.variantsOf(ids.back()));
+    EXPECT_EQ(std::vector<std::string>{std::to_string(idOf(source)) + " photo.jpg"},
+              scope.sample.variantsOf(ids.back()));
+  });
+}
+
+// ---- Creation and parameters
+
+// Without a collection, or asked for what it does not answer, there is no
+// action; it answers the dialog question as the thread may show user
+// interface, and never shows one.
+TEST(ActionCataloger, CreationAndTheParametersDialog) {
+  inCatalogerWorld([](ActionsWorld& world) {
+    ActionScope scope(world);
+    void* none = &scope;
+    EXPECT_EQ(0, CActionCataloger::newObject(nullptr, nullptr, IID_IAssetAction, &none));
+    EXPECT_EQ(nullptr, none);
+    none = &scope;
+    EXPECT_EQ(0, CActionCataloger::newObject(nullptr, scope.sample.records, IID_IAssetActionCataloger, &none));
+    EXPECT_EQ(nullptr, none);
+    takeError();
+
+    CInterfacePtr<IAssetAction> action = scope.action(nullptr, scope.sample.records);
+    ASSERT_TRUE(action);
+    CInterfacePtr<IParametersDialog> dialog;
+    ASSERT_EQ(kcomSuccess, action->QueryInterface(IID_IParametersDialog, reinterpret_cast<void**>(&dialog)));
+    for (int hasUI : {0, 1}) {
+      SCOPED_TRACE(hasUI);
+      const int previous = updSetThreadHasUI(hasUI);
+      int has = -1;
+      EXPECT_EQ(kcomSuccess, dialog->hasParametersDialog(&has));
+      EXPECT_EQ(hasUI, has);
+      EXPECT_EQ(kcomNotImplemented, dialog->showParametersDialog(parametersOf("Sample"), parametersOf("Sample")));
+      updSetThreadHasUI(previous);
+    }
+  });
+}
+
+// Parameters without a target name fail with error 28 before anything is
+// read; with nothing to catalog the action succeeds without looking for
+// its catalog.
+TEST(ActionCataloger, TheTargetNameIsRequiredAndNothingToCatalogSucceeds) {
+  inCatalogerWorld([](ActionsWorld& world) {
+    ActionScope scope(world);
+    CInterfacePtr<IAssetAction> action = scope.action(nullptr, scope.sample.records);
+    ASSERT_TRUE(action);
+    const std::vector<CInterfacePtr<IPackSDK>> withoutName = {CInterfacePtr<IPackSDK>(), parametersOf(nullptr),
+                                                              parametersOf(nullptr, 1)};
+    for (IPackSDK* parameters : withoutName) {
+      EXPECT_EQ(kcomFailure, scope.run(action, parameters));
+      EXPECT_EQ(unsigned(kNotAllowed), takeError());
+    }
+    EXPECT_EQ(kcomSuccess, scope.run(action, parametersOf("Nowhere"))) << takeError();
+    EXPECT_TRUE(scope.sample.recordIDs().empty());
+  });
+}
+
+// ---- The target
+
+// Among the catalogs of a multi-catalog collection the name is matched
+// exactly: "Other" takes the copy (no relation: its source is of
+// "Sample"); "other" is asked of the server, which knows no such catalog.
+// A collection without catalogs has none to ask.
+TEST(ActionCataloger, TheTargetIsTheCatalogOfThatExactName) {
+  inCatalogerWorld([](ActionsWorld& world) {
+    ActionScope scope(world);
+    CInterfacePtr<CItem> source = scope.sample.source("photo.jpg");
+    ASSERT_TRUE(source);
+    scope.produce("copy.bmp", source);
+    CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+    CInterfacePtr<CMultiItemCollection> multi, empty;
+    ASSERT_EQ(1, CMultiItemCollection::newObject(CXString("AssetRecords"), component, &multi)) << takeError();
+    ASSERT_EQ(1, CMultiItemCollection::newObject(CXString("AssetRecords"), component, &empty)) << takeError();
+    ASSERT_EQ(1, multi->addItemCollection(scope.sample.records)) << takeError();
+    ASSERT_EQ(1, multi->addItemCollection(scope.other.records)) << takeError();
+    CInterfacePtr<IAssetAction> action = scope.action(multi, nullptr);
+    ASSERT_TRUE(action);
+
+    ASSERT_EQ(kcomSuccess, scope.run(action, parametersOf("Other"))) << takeError();
+    const std::vector<int> ids = scope.other.recordIDs();
+    ASSERT_EQ(1u, ids.size());
+    EXPECT_TRUE(scope.other.variantsOf(ids.front()).empty());
+    EXPECT_EQ(1u, scope.sample.recordIDs().size());
+
+    EXPECT_EQ(kcomFailure, scope.run(action, parametersOf("other")));
+    takeError();
+    EXPECT_EQ(1u, scope.other.recordIDs().size());
+
+    CInterfacePtr<IAssetAction> withoutCatalogs = scope.action(empty, nullptr);
+    ASSERT_TRUE(withoutCatalogs);
+    EXPECT_EQ(kcomFailure, scope.run(withoutCatalogs, parametersOf("Other")));
+    EXPECT_EQ(unsigned(kNotAllowed), takeError());
+  });
+}
+
+// With 'UATC' each copy goes into its own source record's catalog, tied to
+// it; a copy without a source record is passed over.
+TEST(ActionCataloger, EachCopyCanGoIntoItsSourceRecordsCatalog) {
+  inCatalogerWorld([](ActionsWorld& world) {
+    ActionScope scope(world);
+    CInterfacePtr<CItem> inSample = scope.sample.source("s.jpg");
+    CInterfacePtr<CItem> inOther = scope.other.source("o.jpg");
+    ASSERT_TRUE(inSample && inOther);
+    scope.produce("s.bmp", inSample);
+    scope.produce("loose.bmp", nullptr);
+    scope.produce("o.bmp", inOther);
+    CInterfacePtr<IAssetAction> action = scope.action(nullptr, scope.sample.records);
+    ASSERT_TRUE(action);
+    ASSERT_EQ(kcomSuccess, scope.run(action, parametersOf("Sample", 1))) << takeError();
+    const std::vector<int> sampleIDs = scope.sample.recordIDs();
+    const std::vector<int> otherIDs = scope.other.recordIDs();
+    ASSERT_EQ(2u, sampleIDs.size());
+    ASSERT_EQ(2u, otherIDs.size());
+    EXPECT_EQ(std::vector<std::string>{std::to_string(idOf(inSample)) + " s.jpg"},
+              scope.sample.variantsOf(sampleIDs.back()));
+    EXPECT_EQ(std::vector<std::string>{std::to_string(idOf(inOther)) + " o.jpg"},
+              scope.other.variantsOf(otherIDs.back()));
+  });
+}
+
+// ---- The relation
+
+// A source without an asset name is named by its record name; one with
+// neither gets its copy cataloged and no relation. Cataloging a copy again
+// leaves one reference to its source.
+TEST(ActionCataloger, TheRelationIsNamedBySourceAndSetOnce) {
+  inCatalogerWorld([](ActionsWorld& world) {
+    ActionScope scope(world);
+    CInterfacePtr<CItem> named = scope.sample.source(std::string(), "Record A");
+    CInterfacePtr<CItem> nameless = scope.sample.source(std::string());
+    ASSERT_TRUE(named && nameless);
+    scope.produce("a.bmp", named);
+    scope.produce("b.bmp", nameless);
+    CInterfacePtr<IAssetAction> action = scope.action(nullptr, scope.sample.records);
+    ASSERT_TRUE(action);
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      ASSERT_EQ(kcomSuccess, scope.run(action, parametersOf("Sample"))) << takeError();
+      EXPECT_EQ(0u, takeError());
+      std::vector<std::string> relations;
+      for (int id : scope.sample.recordIDs()) {
+        for (const std::string& relation : scope.sample.variantsOf(id)) relations.push_back(relation);
+      }
+      EXPECT_EQ(std::vector<std::string>{std::to_string(idOf(named)) + " Record A"}, relations);
+    }
+  });
+}
+
+// Two actions on two threads catalog into one catalog at once; each
+// listener hears its own run only, so each copy is tied to its own source.
+TEST(ActionCataloger, ActionsOnTwoThreadsTieOnlyTheirOwnRecords) {
+  inCatalogerWorld([](ActionsWorld& world) {
+    ActionScope scope(world);
+    CInterfacePtr<CItem> sources[2] = {scope.sample.source("one.jpg"), scope.sample.source("two.jpg")};
+    ASSERT_TRUE(sources[0] && sources[1]);
+    Produced produced[2] = {Produced(world), Produced(world)};
+    produced[0].produce("one.bmp", sources[0]);
+    produced[1].produce("two.bmp", sources[1]);
+    tResultCode results[2] = {kcomFailure, kcomFailure};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+      threads.emplace_back([&, i] {
+        CInterfacePtr<IAssetAction> action = actionOver(nullptr, scope.sample.records);
+        if (action) results[i] = produced[i].run(action, parametersOf("Sample"));
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(kcomSuccess, results[0]);
+    EXPECT_EQ(kcomSuccess, results[1]);
+    std::vector<std::string> relations;
+    for (int id : scope.sample.recordIDs()) {
+      for (const std::string& relation : scope.sample.variantsOf(id)) relations.push_back(relation);
+    }
+    std::sort(relations.begin(), relations.end());
+    EXPECT_EQ((std::vector<std::string>{std::to_string(idOf(sources[0])) + " one.jpg",
+                                        std::to_string(idOf(sources[1])) + " two.jpg"}),
+              relations);
   });
 }
