@@ -381,3 +381,63 @@ TEST(ActionCataloger, ActionsOnTwoThreadsTieOnlyTheirOwnRecords) {
               relations);
   });
 }
+
+// ---- A served catalog
+
+namespace {
+
+// The calls of `names` among the script's calls from `from` on.
+std::vector<std::string> callsOf(const tLoginScript& script, size_t from, const std::vector<std::string>& names) {
+  std::vector<std::string> found;
+  for (const std::string& call : callsFrom(script, from)) {
+    for (const std::string& name : names) {
+      if (call.rfind(name, 0) == 0) found.push_back(call);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+// A catalog that none of the action's bears the name of is found and
+// opened on their server, only when there is something to catalog; a
+// remote user without "$CreateItem" has the asset refused with error 22,
+// and the action stops there.
+TEST(ActionCataloger, ServedCatalogsAreOpenedWhenNeededAndAskTheUsersRight) {
+  withServedCatalog([](ServedLogins&, CatalogClientDouble&) {},
+                    [](ServedLogins& logins, CCatalog* catalog, CatalogClientDouble&) {
+                      CInterfacePtr<CItemCollection> records;
+                      ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
+                      CXString name;
+                      ASSERT_EQ(1, catalog->getName(&name)) << takeError();
+                      CInterfacePtr<IAssetAction> action = actionOver(nullptr, records);
+                      ASSERT_TRUE(action);
+                      CInterfacePtr<IAssetAccessCollection2> assets;
+                      CInterfacePtr<IAssetAccessRecordItemMap> map;
+                      ASSERT_EQ(1, CAssetCollection2::newObject(&assets));
+                      ASSERT_EQ(kcomSuccess, assets->QueryInterface(IID_IAssetAccessRecordItemMap,
+                                                                    reinterpret_cast<void**>(&map)));
+                      const std::vector<std::string> lookUps = {"findCatalogID", "openCatalog"};
+                      size_t from = logins.script.calls.size();
+                      EXPECT_EQ(kcomSuccess, action->doAssetAction(assets, parametersOf("Elsewhere"), 0, nullptr))
+                          << takeError();
+                      EXPECT_TRUE(callsOf(logins.script, from, lookUps).empty());
+
+                      ASSERT_EQ(kcomSuccess, map->append(nullptr, nullptr));
+                      const std::string own = utf8Of(name);
+                      for (const char* target : {"Elsewhere", own.c_str()}) {
+                        SCOPED_TRACE(target);
+                        from = logins.script.calls.size();
+                        EXPECT_EQ(kcomFailure, action->doAssetAction(assets, parametersOf(target), 0, nullptr));
+                        EXPECT_EQ("$CreateItem", pendingErrorParam());
+                        EXPECT_EQ(unsigned(kNotGranted), takeError());
+                        // The root answers 3 for every name: the server hands
+                        // out the catalog it has open without asking again.
+                        const std::vector<std::string> expected =
+                            target == own ? std::vector<std::string>()
+                                          : std::vector<std::string>{"findCatalogID Elsewhere"};
+                        EXPECT_EQ(expected, callsOf(logins.script, from, lookUps));
+                      }
+                      records->reset();
+                    });
+}
