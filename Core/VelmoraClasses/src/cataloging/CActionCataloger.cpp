@@ -113,7 +113,7 @@ tResultCode CActionCataloger::doAssetAction(IAssetAccessCollection2* assets, IPa
                                             IAssetAccessCollection2*) {
   // Error 25 comes first and stays the thread's: the 28 after it is not
   // recorded over it.
-  const int hasCollection = m_multiCollection || m_itemCollection || uerNoError(kRangeWithoutPack);
+  const int hasCollection = m_multiCollection || m_itemCollection || uerNoError(kNoCollection);
   CInterfacePtr<IPack> pack;
   if (!hasCollection) uerNoError(kNotAllowed);
   if (!hasCollection || !packOfParameters(parameters, pack)) return kcomFailure;

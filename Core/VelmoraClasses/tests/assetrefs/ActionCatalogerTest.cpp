@@ -254,6 +254,13 @@ TEST(ActionCataloger, TheTargetNameIsRequiredAndNothingToCatalogSucceeds) {
       EXPECT_EQ(kcomFailure, scope.run(action, parameters));
       EXPECT_EQ(unsigned(kNotAllowed), takeError());
     }
+    // A key of the wrong kind cannot be read.
+    CInterfacePtr<IPackSDK> wrongKind = parametersOf("Sample");
+    CInterfacePtr<IPack> pack;
+    ASSERT_EQ(kcomSuccess, wrongKind->QueryInterface(IID_IPack, reinterpret_cast<void**>(&pack)));
+    ASSERT_EQ(kcomSuccess, pack->putString("UATC"_4cc, CXString("yes")));
+    EXPECT_EQ(kcomFailure, scope.run(action, wrongKind));
+    takeError();
     EXPECT_EQ(kcomSuccess, scope.run(action, parametersOf("Nowhere"))) << takeError();
     EXPECT_TRUE(scope.sample.recordIDs().empty());
   });
