@@ -329,6 +329,67 @@ TEST(ActionCataloger, EachCopyCanGoIntoItsSourceRecordsCatalog) {
   });
 }
 
+// ---- A failing entry
+
+namespace {
+
+// The produced list over `real` whose entry `failing` cannot be read.
+class FailingEntryList final : public IAssetAccessCollection2, public IAssetAccessRecordItemMap {
+ public:
+  FailingEntryList(IAssetAccessRecordItemMap* real, unsigned failing) : m_real(real), m_failing(failing) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid == IID_IAssetAccessRecordItemMap) {
+      *out = static_cast<IAssetAccessRecordItemMap*>(this);
+      return kcomSuccess;
+    }
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  // On the test's stack.
+  u32 AddRef() override { return 2; }
+  u32 Release() override { return 1; }
+
+  tResultCode getCount(unsigned int* count) override { return m_real->getCount(count); }
+  tResultCode get(unsigned int index, IAssetAccess** asset, CItem** item) override {
+    return index == m_failing ? kcomFailure : m_real->get(index, asset, item);
+  }
+  tResultCode getCount(int*) override { return kcomNotImplemented; }
+  tResultCode get(int, IAssetAccess**) override { return kcomNotImplemented; }
+  tResultCode append(IAssetAccess*) override { return kcomNotImplemented; }
+  tResultCode append(IAssetAccess*, CItem*) override { return kcomNotImplemented; }
+  tResultCode removeAt(int) override { return kcomNotImplemented; }
+  tResultCode removeAt(unsigned int) override { return kcomNotImplemented; }
+  tResultCode removeAll() override { return kcomNotImplemented; }
+
+ private:
+  IAssetAccessRecordItemMap* const m_real;
+  const unsigned m_failing;
+};
+
+}  // namespace
+
+// An entry that cannot be read stops the action, into the named catalog
+// or the source's: the copy before it keeps its record, the one after it
+// gets none.
+TEST(ActionCataloger, AnEntryThatCannotBeReadStopsTheAction) {
+  for (int useSourceCatalogs : {0, 1}) {
+    SCOPED_TRACE(useSourceCatalogs);
+    inCatalogerWorld([&](ActionsWorld& world) {
+      ActionScope scope(world);
+      CInterfacePtr<CItem> source = scope.sample.source("photo.jpg");
+      ASSERT_TRUE(source);
+      for (const char* copy : {"a.bmp", "b.bmp", "c.bmp"}) scope.produce(copy, source);
+      FailingEntryList list(scope.produced.map, 1);
+      CInterfacePtr<IAssetAction> action = scope.action(nullptr, scope.sample.records);
+      ASSERT_TRUE(action);
+      EXPECT_EQ(kcomFailure, action->doAssetAction(&list, parametersOf("Sample", useSourceCatalogs), 0, nullptr));
+      takeError();
+      EXPECT_EQ(2u, scope.sample.recordIDs().size());
+    });
+  }
+}
+
 // ---- The relation
 
 // A source without an asset name is named by its record name; one with
