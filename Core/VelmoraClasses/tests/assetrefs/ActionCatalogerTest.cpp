@@ -25,6 +25,7 @@
 #include "IPackSDK.h"
 #include "TestErrors.h"
 #include "assetrefs/ActionsWorld.h"
+#include "assetrefs/OnePixelBitmap.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "catalogs/SuperCollectionClientDouble.h"
@@ -51,15 +52,6 @@ void inCatalogerWorld(const std::function<void(ActionsWorld&)>& body) {
         body(world);
       },
       options.tree);
-}
-
-// A BMP file of one white pixel, as the produced copies are.
-std::string onePixelBMP() {
-  const unsigned char bytes[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                      // file
-                                 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0,  // info
-                                 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0xFF, 0xFF, 0xFF, 0};                                                 // pixel
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 // A catalog of the world with all its records.
