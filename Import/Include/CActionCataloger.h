@@ -81,8 +81,8 @@ class CActionCataloger : public COrvanTarget {
 
   int catalogEachIntoNamedCatalog(IAssetAccessRecordItemMap* map, unsigned count, const CXString& catalogName,
                                   const CXString& assetHandlingSet, const CXString& permissionTemplate);
-  int catalogEachIntoItsSourceCatalog(IAssetAccessRecordItemMap* map, unsigned count,
-                                      const CXString& assetHandlingSet, const CXString& permissionTemplate);
+  int catalogEachIntoItsSourceCatalog(IAssetAccessRecordItemMap* map, unsigned count, const CXString& assetHandlingSet,
+                                      const CXString& permissionTemplate);
   // Walks the action's catalogs in ascending ID; *found stays null when
   // none bears `name`, and `lastExamined` is then the catalog looked at last.
   int findAmongCatalogs(const CXString& name, CItemCollection** found, CInterfacePtr<CCatalog>& lastExamined);

@@ -34,8 +34,8 @@ struct tActionParameters {
   CXString permissionTemplate;
 };
 
-// Reads the optional key into `value`, which keeps its default when the
-// key is absent.
+// Runs `read` on `key` when the pack holds it: an absent key keeps its
+// default.
 template <class Read>
 int readOptional(IPack* pack, unsigned key, Read read) {
   int has = 0;
@@ -96,8 +96,7 @@ int CActionCataloger::newObject(CMultiItemCollection* multi, CItemCollection* it
   *out = nullptr;
   CActionCataloger* const made = new (std::nothrow) CActionCataloger();
   if (!made) return uerNoError(kOutOfMemory);
-  const int handed =
-      made->initialize(multi, items) && !comFailed(made->ExternalQueryInterface(iid, out));
+  const int handed = made->initialize(multi, items) && !comFailed(made->ExternalQueryInterface(iid, out));
   made->ExternalRelease();
   return handed;
 }
@@ -126,10 +125,10 @@ tResultCode CActionCataloger::doAssetAction(IAssetAccessCollection2* assets, IPa
     return kcomFailure;
   }
   if (count == 0) return kcomSuccess;
-  return comResultOf(read.useSourceCatalogs
-                         ? catalogEachIntoItsSourceCatalog(map, count, read.assetHandlingSet, read.permissionTemplate)
-                         : catalogEachIntoNamedCatalog(map, count, read.catalogName, read.assetHandlingSet,
-                                                       read.permissionTemplate));
+  return comResultOf(
+      read.useSourceCatalogs
+          ? catalogEachIntoItsSourceCatalog(map, count, read.assetHandlingSet, read.permissionTemplate)
+          : catalogEachIntoNamedCatalog(map, count, read.catalogName, read.assetHandlingSet, read.permissionTemplate));
 }
 
 int CActionCataloger::catalogEachIntoNamedCatalog(IAssetAccessRecordItemMap* map, unsigned count,

@@ -26,8 +26,7 @@ int nameOfSource(CItem* source, CXString* name) {
 }  // namespace
 
 CActionCatalogerCatalogingListener::CActionCatalogerCatalogingListener(const _GUID& run, CItemCollection* target,
-                                                                       CItem* source,
-                                                                       const CXString& assetHandlingSet)
+                                                                       CItem* source, const CXString& assetHandlingSet)
     : m_run(run), m_target(target), m_source(source), m_assetHandlingSet(assetHandlingSet) {}
 
 int CActionCatalogerCatalogingListener::assetAdded(const long long&, const _GUID& run, unsigned, const CXString&,

@@ -24,18 +24,18 @@
 #include "IAssetAccess.h"
 #include "IPackSDK.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "assetrefs/ActionsWorld.h"
 #include "assetrefs/OnePixelBitmap.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "catalogs/SuperCollectionClientDouble.h"
+#include "comRegistry.h"
+#include "osFileSpec.h"
 #include "session/ClassLibraryErrors.h"
 #include "support/PackObjects.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
-#include "comRegistry.h"
-#include "TestPaths.h"
-#include "osFileSpec.h"
 #include "updProductInfo.h"
 
 namespace {
@@ -66,7 +66,8 @@ struct Catalog {
     CInterfacePtr<CItem> item;
     EXPECT_EQ(1, records->createItem(CXString(), &item)) << takeError();
     if (!item) return item;
-    for (const auto& [field, value] : {std::pair{&g_fidAssetName, assetName}, std::pair{&g_fidRecordName, recordName}}) {
+    for (const auto& [field, value] :
+         {std::pair{&g_fidAssetName, assetName}, std::pair{&g_fidRecordName, recordName}}) {
       if (!value.empty()) {
         EXPECT_EQ(1, item->setStringValue(*field, CXString(value.c_str()))) << takeError();
       }
@@ -464,40 +465,38 @@ std::vector<std::string> callsOf(const tLoginScript& script, size_t from, const 
 // remote user without "$CreateItem" has the asset refused with error 22,
 // and the action stops there.
 TEST(ActionCataloger, ServedCatalogsAreOpenedWhenNeededAndAskTheUsersRight) {
-  withServedCatalog([](ServedLogins&, CatalogClientDouble&) {},
-                    [](ServedLogins& logins, CCatalog* catalog, CatalogClientDouble&) {
-                      CInterfacePtr<CItemCollection> records;
-                      ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
-                      CXString name;
-                      ASSERT_EQ(1, catalog->getName(&name)) << takeError();
-                      CInterfacePtr<IAssetAction> action = actionOver(nullptr, records);
-                      ASSERT_TRUE(action);
-                      CInterfacePtr<IAssetAccessCollection2> assets;
-                      CInterfacePtr<IAssetAccessRecordItemMap> map;
-                      ASSERT_EQ(1, CAssetCollection2::newObject(&assets));
-                      ASSERT_EQ(kcomSuccess, assets->QueryInterface(IID_IAssetAccessRecordItemMap,
-                                                                    reinterpret_cast<void**>(&map)));
-                      const std::vector<std::string> lookUps = {"findCatalogID", "openCatalog"};
-                      size_t from = logins.script.calls.size();
-                      EXPECT_EQ(kcomSuccess, action->doAssetAction(assets, parametersOf("Elsewhere"), 0, nullptr))
-                          << takeError();
-                      EXPECT_TRUE(callsOf(logins.script, from, lookUps).empty());
+  withServedCatalog(
+      [](ServedLogins&, CatalogClientDouble&) {},
+      [](ServedLogins& logins, CCatalog* catalog, CatalogClientDouble&) {
+        CInterfacePtr<CItemCollection> records;
+        ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
+        CXString name;
+        ASSERT_EQ(1, catalog->getName(&name)) << takeError();
+        CInterfacePtr<IAssetAction> action = actionOver(nullptr, records);
+        ASSERT_TRUE(action);
+        CInterfacePtr<IAssetAccessCollection2> assets;
+        CInterfacePtr<IAssetAccessRecordItemMap> map;
+        ASSERT_EQ(1, CAssetCollection2::newObject(&assets));
+        ASSERT_EQ(kcomSuccess, assets->QueryInterface(IID_IAssetAccessRecordItemMap, reinterpret_cast<void**>(&map)));
+        const std::vector<std::string> lookUps = {"findCatalogID", "openCatalog"};
+        size_t from = logins.script.calls.size();
+        EXPECT_EQ(kcomSuccess, action->doAssetAction(assets, parametersOf("Elsewhere"), 0, nullptr)) << takeError();
+        EXPECT_TRUE(callsOf(logins.script, from, lookUps).empty());
 
-                      ASSERT_EQ(kcomSuccess, map->append(nullptr, nullptr));
-                      const std::string own = utf8Of(name);
-                      for (const char* target : {"Elsewhere", own.c_str()}) {
-                        SCOPED_TRACE(target);
-                        from = logins.script.calls.size();
-                        EXPECT_EQ(kcomFailure, action->doAssetAction(assets, parametersOf(target), 0, nullptr));
-                        EXPECT_EQ("$CreateItem", pendingErrorParam());
-                        EXPECT_EQ(unsigned(kNotGranted), takeError());
-                        // The root answers 3 for every name: the server hands
-                        // out the catalog it has open without asking again.
-                        const std::vector<std::string> expected =
-                            target == own ? std::vector<std::string>()
-                                          : std::vector<std::string>{"findCatalogID Elsewhere"};
-                        EXPECT_EQ(expected, callsOf(logins.script, from, lookUps));
-                      }
-                      records->reset();
-                    });
+        ASSERT_EQ(kcomSuccess, map->append(nullptr, nullptr));
+        const std::string own = utf8Of(name);
+        for (const char* target : {"Elsewhere", own.c_str()}) {
+          SCOPED_TRACE(target);
+          from = logins.script.calls.size();
+          EXPECT_EQ(kcomFailure, action->doAssetAction(assets, parametersOf(target), 0, nullptr));
+          EXPECT_EQ("$CreateItem", pendingErrorParam());
+          EXPECT_EQ(unsigned(kNotGranted), takeError());
+          // The root answers 3 for every name: the server hands
+          // out the catalog it has open without asking again.
+          const std::vector<std::string> expected =
+              target == own ? std::vector<std::string>() : std::vector<std::string>{"findCatalogID Elsewhere"};
+          EXPECT_EQ(expected, callsOf(logins.script, from, lookUps));
+        }
+        records->reset();
+      });
 }
