@@ -259,6 +259,29 @@ TEST(ActionCataloger, TheTargetNameIsRequiredAndNothingToCatalogSucceeds) {
   });
 }
 
+// The run uses the asset-handling set and the permission template that the
+// parameters name, and no record is made without them: an unknown set
+// fails the run and with it the action, an unknown template fails the
+// asset within a run that completes.
+TEST(ActionCataloger, TheRunUsesTheNamedSetAndTemplate) {
+  inCatalogerWorld([](ActionsWorld& world) {
+    ActionScope scope(world);
+    scope.produce("copy.bmp", nullptr);
+    CInterfacePtr<IAssetAction> action = scope.action(nullptr, scope.sample.records);
+    ASSERT_TRUE(action);
+    for (const auto& [key, result] : {std::pair{"AHSt"_4cc, kcomFailure}, std::pair{"PmTp"_4cc, kcomSuccess}}) {
+      SCOPED_TRACE(key);
+      CInterfacePtr<IPackSDK> parameters = parametersOf("Sample");
+      CInterfacePtr<IPack> pack;
+      ASSERT_EQ(kcomSuccess, parameters->QueryInterface(IID_IPack, reinterpret_cast<void**>(&pack)));
+      ASSERT_EQ(kcomSuccess, pack->putString(key, CXString("Nowhere")));
+      EXPECT_EQ(result, scope.run(action, parameters));
+      takeError();
+      EXPECT_TRUE(scope.sample.recordIDs().empty());
+    }
+  });
+}
+
 // ---- The target
 
 // Among the catalogs of a multi-catalog collection the name is matched
