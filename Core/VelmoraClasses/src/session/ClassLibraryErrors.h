@@ -20,6 +20,9 @@ constexpr int kNoNextAsset = 25;
 // An imaging pixmap asked for pixels when it holds no picture: never loaded,
 // or closed. The same number and text: nothing is there to take.
 constexpr int kNoPicture = 25;
+// An action that holds no collection to work on. The same number and
+// text: nothing is there to take.
+constexpr int kNoCollection = 25;
 // An operation that the field, value, name or table does not allow.
 constexpr int kNotAllowed = 28;
 // The class library has not been started: no connection manager yet.

@@ -16,11 +16,13 @@
 #include "CActionManager.h"
 #include "CAssetCollection.h"
 #include "CAssetReference.h"
+#include "CAssetXRefFieldValue.h"
 #include "CCollectionAssetAccess.h"
 #include "CCatalog.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CMultiItemCollection.h"
+#include "CStdMap.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IDatabaseClient.h"
@@ -28,12 +30,16 @@
 #include "IRecord.h"
 #include "ITable.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "TestProgress.h"
 #include "assetrefs/ActionsWorld.h"
+#include "assetrefs/OnePixelBitmap.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "catalogs/SuperCollectionClientDouble.h"
+#include "comRegistry.h"
 #include "comsComponentsFactory.h"
+#include "osFileSpec.h"
 #include "support/PackObjects.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -949,4 +955,66 @@ TEST(ActionManagerStages, TemporaryResultsElsewhereGoWithoutTheirSurroundings) {
     manager.deleteAssetAndContainer(temporary);
     EXPECT_EQ(0u, takeError());
   });
+}
+
+// ---- Cataloging the saver's copies
+
+// An action over records hands the cataloging saver a working catalog
+// asset action: the copies become records of the catalog, each tied to the
+// record it was copied from.
+TEST(ActionManagerStages, TheCatalogingSaverCatalogsItsCopiesTiedToTheirSources) {
+  TestFolder copies;
+  const std::string parm = "copy=" + copies.resolvedRoot() + " catalog=Photos";
+  OptionsDouble options;
+  giveDefaultAssetHandlingSet(&options, 0, {}, {});
+  CInterfacePtr<IPack> preferences =
+      sharedSets("AASt"_4cc, {actionPack({"Copy", {}, {}, {{kCatalogingSaver, parm.c_str()}}})}, options.tree);
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        const osFileSpec filter(BMP_IMPORT_MODULE);
+        ASSERT_EQ(1, comregRegisterModule(&filter));
+        for (const char* file : {"a.bmp", "b.bmp"}) world.asset(file, onePixelBMP());
+        RecordsOfFiles records(world, {{"BMP", "a.bmp"}, {"BMP", "b.bmp"}});
+        std::vector<std::string> expected;
+        for (const tItemIdentifier& source : records.component->items) {
+          CInterfacePtr<CItem> item;
+          ASSERT_EQ(1, records.multi->getItemByID(source.catalogID, source.recordID, &item)) << takeError();
+          const std::string name = "source " + std::to_string(source.recordID);
+          ASSERT_EQ(1, item->setStringValue(g_fidAssetName, CXString(name.c_str()))) << takeError();
+          ASSERT_EQ(1, item->save()) << takeError();
+          expected.push_back(std::to_string(source.recordID) + " " + name);
+        }
+        ASSERT_EQ(1, CActionManager::doAssetAction(records.multi, CXString("Copy"), nullptr, nullptr)) << takeError();
+
+        CInterfacePtr<CItemCollection> all;
+        int count = 0;
+        CStdVector<int> ids;
+        ASSERT_EQ(1, records.catalog->newItemCollection(CXString("AssetRecords"), 1, &all)) << takeError();
+        ASSERT_EQ(1, all->countItems(&count, nullptr));
+        EXPECT_EQ(4, count);
+        ASSERT_EQ(1, all->getItemIDs(0, count, &ids));
+        std::vector<std::string> relations;
+        for (unsigned index = 0; index < ids.size(); ++index) {
+          int id = 0;
+          CInterfacePtr<CItem> record;
+          CInterfacePtr<CAssetXRefFieldValue> references;
+          CStdSet<int> sources;
+          CStdMap<int, CXString> names;
+          ASSERT_EQ(1, ids.get(index, &id));
+          ASSERT_EQ(1, all->getItemByID(id, &record)) << takeError();
+          ASSERT_EQ(1, record->getAssetXRefValue(g_fidContainerAssets, &references)) << takeError();
+          ASSERT_EQ(1, references->getReferences(ID_AssetRelationHasVariant, &sources));
+          ASSERT_EQ(1, references->getReferencedItemNames(sources, &names));
+          CStdSet<int>::CIterator it;
+          sources.iterator(&it);
+          for (int source = 0; it.next(&source);) {
+            CXString name;
+            names.get(source, &name);
+            relations.push_back(std::to_string(source) + " " + utf8Of(name));
+          }
+        }
+        std::sort(relations.begin(), relations.end());
+        EXPECT_EQ(expected, relations);
+      },
+      preferences);
 }
