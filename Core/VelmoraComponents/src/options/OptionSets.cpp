@@ -15,6 +15,7 @@
 #include "IUserContext.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
+#include "options/OptionPackMigration.h"
 #include "options/OptionsFiles.h"
 #include "options/OptionsFolders.h"
 #include "options/OptionsMgr.h"

@@ -16,6 +16,7 @@
 #include "ofiFiles.h"
 #include "ommMemory.h"
 #include "options/ExpirationSets.h"
+#include "options/OptionPackMigration.h"
 #include "options/OptionsFolders.h"
 #include "upkPack.h"
 #include "xmlPackXML.h"
@@ -100,12 +101,6 @@ int putEmptyList(IPack* parent, u32 key) {
 }
 
 }  // namespace
-
-// Until option packs of older layouts are migrated, a list stays as it is.
-int migrateOptionsPack(u32 /*key*/, IPack* /*list*/, int* changed) {
-  if (changed) *changed = 0;
-  return 1;
-}
 
 const tSupportedSet* findSupportedSet(u32 code) {
   for (const tSupportedSet& row : g_supportedSets) {

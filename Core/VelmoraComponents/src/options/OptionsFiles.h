@@ -47,10 +47,6 @@ const tSupportedSet* findSupportedSet(u32 code);
 inline constexpr u32 kRecentlyUsedListsKey = "MLRU"_4cc;
 inline constexpr const char* kRecentlyUsedListsFile = "LRU.xml";
 
-// Brings the list of `key` to the current layout; *changed (may be null)
-// tells whether it changed.
-int migrateOptionsPack(u32 key, IPack* list, int* changed);
-
 // Reads the list of `xmlName` in `folder` into `parent` under `key`. A
 // missing XML file reads nothing (an empty list with `createEmptyIfMissing`),
 // whatever cache lies beside it. The list read is migrated to the current

@@ -22,6 +22,7 @@ namespace {
 constexpr u32 kSetNameKey = "SNam"_4cc;
 constexpr u32 kSharedSetsKey = "SSET"_4cc;
 constexpr u32 kListType = "list"_4cc;
+constexpr u32 kRecordType = "reco"_4cc;
 constexpr u32 kUserUIDKey = "UUID"_4cc;
 constexpr u32 kUserNameKey = "UNam"_4cc;
 constexpr u32 kUsersKey = "USRS"_4cc;
@@ -95,6 +96,29 @@ bool isOldClient() { return scGetCurrentClientVersion() < COptionsMgr::kFirstTem
 bool isListPack(IPack* pack) {
   unsigned type = 0;
   return succeeded(pack->getType(&type)) && type == kListType;
+}
+
+bool isRecordPack(IPack* pack) {
+  unsigned type = 0;
+  return succeeded(pack->getType(&type)) && type == kRecordType;
+}
+
+// A record of lists saved at the list path `listPath`: each list it holds
+// under a set-type code replaces the stored sets of its names below
+// `listPath` + "/" + that code, as a list saved there would. Nothing else of
+// the record is stored, so that it never takes the place of the list.
+int setOptionsPackSetLists(IPack* tree, const CXString& listPath, IPack* lists) {
+  unsigned count = 0;
+  if (!succeeded(lists->countItems(&count))) return 0;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned key = 0;
+    CInterfacePtr<IPack> list;
+    if (!succeeded(lists->getIndKey(i, &key))) return 0;
+    if (!findSupportedSet(key)) continue;
+    if (!succeeded(lists->getPack(key, &list))) return 0;
+    if (isListPack(list) && !setOptionsPackSetList(tree, listPath + "/" + CUtils::keyToString(key), list)) return 0;
+  }
+  return 1;
 }
 
 // Whether `path` lies inside a set of the list `listElement` ("/PeTL/"),
@@ -411,6 +435,12 @@ int COptionsMgr::setOptionsPackByPathLocal(IUserContext* checkedFor, const CXStr
     }
     *stored = 1;
     return checkExpirationDate(path, pack);
+  }
+  // The record holds no set of the list itself: none to register as expiring.
+  if (wholeList && isRecordPack(pack)) {
+    if (!setOptionsPackSetLists(root, path.substring(0, kSharedListPathLength), pack)) return 0;
+    *stored = 1;
+    return 1;
   }
   // A set that another client deleted is not brought back by a change
   // inside it.

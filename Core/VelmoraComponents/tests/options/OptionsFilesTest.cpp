@@ -31,7 +31,8 @@ std::string bytesOf(IPack* pack) {
   return bytes;
 }
 
-// A list of `count` sets named "<prefix> <n>", each with 'SNam' and 'IDEF'.
+// A list of `count` sets named "<prefix> <n>", each with 'SNam' and 'IDEF',
+// of a layout that no read migrates.
 CInterfacePtr<IPack> setList(const std::string& prefix, int count) {
   CInterfacePtr<IPack> list;
   EXPECT_FALSE(comFailed(createListPackInstance(&list)));
@@ -40,6 +41,7 @@ CInterfacePtr<IPack> setList(const std::string& prefix, int count) {
     EXPECT_FALSE(comFailed(createRecPackInstance(&set)));
     set->putString("SNam"_4cc, CXString((prefix + " " + std::to_string(i)).c_str()));
     set->putLong("IDEF"_4cc, i == 0);
+    set->putLong("Vers"_4cc, 0x80502);
     list->appendPack(set);
   }
   return list;

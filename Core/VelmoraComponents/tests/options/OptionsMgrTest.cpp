@@ -170,6 +170,19 @@ TEST_F(OptionsMgrTest, WholeSharedListsAreSavedSetBySetAndLoadedAsTheCallerMaySe
   EXPECT_EQ(7, onDisk("/SSET/RCVW/[SNam]:[Portraits]"));
 }
 
+TEST_F(OptionsMgrTest, ARecordSavedAtAListPathNeverTakesThePlaceOfTheList) {
+  CInterfacePtr<IPack> lists = recordPack();
+  lists->putPack("RCVW"_4cc, setListOf({namedSet("Portraits", 7)}));
+  lists->putLong("Valu"_4cc, 3);
+  ASSERT_EQ(1, store->saveOptionsPackLocal(nullptr, CXString("/SSET/BacJ"), lists)) << takeError();
+  CInterfacePtr<IPack> jobs;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString("/SSET/BacJ"), &jobs)) << takeError();
+  EXPECT_EQ("Nightly=1 Weekly=2", describeSets(jobs));
+  CInterfacePtr<IPack> views;
+  ASSERT_EQ(1, store->loadOptionsPackLocal(nullptr, CXString("/SSET/RCVW"), &views)) << takeError();
+  EXPECT_EQ("Portraits=1 Landscapes=2", describeSets(views)) << "the lists it holds stand below the saved path";
+}
+
 TEST_F(OptionsMgrTest, AnOldClientReadsThePartOfATemplateInItsOlderForm) {
   CInterfacePtr<IPack> permissionTemplate = namedSet("Editors", 1);
   permissionTemplate->putLong("IDEF"_4cc, 1);

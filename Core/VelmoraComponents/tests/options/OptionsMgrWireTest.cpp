@@ -46,11 +46,12 @@ CInterfacePtr<IPack> recordPack() {
   return pack;
 }
 
-// A set whose 'Valu' tells it from others of its name, and the value of a
-// set (-1 without one).
+// A set of a layout that no read migrates, whose 'Valu' tells it from
+// others of its name, and the value of a set (-1 without one).
 CInterfacePtr<IPack> valuedSet(const char* name, int value) {
   CInterfacePtr<IPack> set = recordPack();
   set->putString("SNam"_4cc, CXString(name));
+  set->putLong("Vers"_4cc, 0x80502);
   set->putLong("Valu"_4cc, value);
   return set;
 }

@@ -20,12 +20,17 @@
 #include "options/UserContextWrapper.h"
 #include "updProductInfo.h"
 
+// The layout version no migration step is due for.
+inline constexpr int kCurrentSetLayout = 0x80502;
+
 inline constexpr char kOptionsClerkUID[] = "U:{5e1f0c3a-7b2d-4e8f-9a61-0c2d3e4f5a6b}:clerk";
 
-// A set named `name` whose 'Valu' tells it from others of that name.
+// A set of the current layout named `name` whose 'Valu' tells it from
+// others of that name.
 inline CInterfacePtr<IPack> namedSet(const char* name, int value) {
   CInterfacePtr<IPack> set = recordPack();
   set->putString("SNam"_4cc, CXString(name));
+  set->putLong("Vers"_4cc, kCurrentSetLayout);
   set->putLong("Valu"_4cc, value);
   return set;
 }
