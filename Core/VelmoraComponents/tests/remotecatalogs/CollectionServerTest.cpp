@@ -21,6 +21,7 @@
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "TestErrors.h"
+#include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CollectionClient.h"
 #include "remotecatalogs/CollectionPacks.h"
@@ -709,5 +710,35 @@ TEST_F(CollectionProxyTest, CategoryChangesReachTheOtherProxysListeners) {
     stopListening(b, IID_ICategoriesListener, events);
     EXPECT_EQ(kcomSuccess, a->close());
     EXPECT_EQ(kcomSuccess, b->close());
+  });
+}
+
+// The records' category statistics ask the catalog server for the user's
+// permission queries until that succeeds once, and then keep them: a
+// refused fetch fails the request, the next one tries again, and later
+// requests no longer ask.
+TEST_F(CollectionProxyTest, StatisticsKeepThePermissionQueriesOnceFetched) {
+  withCollection([&] {
+    CInterfacePtr<IMessageSink> tree = categoriesOf(catalog);
+    ASSERT_TRUE(tree);
+    const auto statistics = [&] {
+      tPack request = packOfLongs({{kgdbCatFlagsKey, 0}});
+      int asked[] = {1, 2};
+      request->putLongArray(kgdbCatIDKey, asked, 2);
+      return ask(kgdbCatStatistics, request, tree);
+    };
+    // Without a users catalog only an administrator gets the queries.
+    user.loggedIn = 0;
+    const tAnswer refused = statistics();
+    EXPECT_NE(kcomSuccess, refused.result);
+    EXPECT_EQ(unsigned(kgdbErrNoCatalogObject), refused.error);
+    user.loggedIn = 1;
+    ASSERT_EQ(kcomSuccess, statistics().result) << takeError();
+    user.loggedIn = 0;
+    const tAnswer kept = statistics();
+    ASSERT_EQ(kcomSuccess, kept.result) << kept.error;
+    std::vector<int> counts;
+    ASSERT_TRUE(gdbLongArrayOf(kept.reply, kgdbCatCountsKey, &counts));
+    EXPECT_EQ((std::vector<int>{0, 0}), counts);
   });
 }
