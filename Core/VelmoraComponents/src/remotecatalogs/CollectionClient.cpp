@@ -21,9 +21,6 @@ typedef CInterfacePtr<IPack> tPackRef;
 typedef CCthLockGuard<CCthSimpleLock> tGuard;
 
 constexpr unsigned kUnknownCount = 0xFFFFFFFF;
-// The category tree was rebuilt: the count is no longer known.
-constexpr u32 kCategoryTreeReset = "CTRs"_4cc;
-
 int newPack(IPack** pack) { return succeeded(createRecPackInstance(pack)); }
 
 int longOf(IPack* pack, u32 key, int* value) { return succeeded(pack->getLong(key, value)); }
@@ -466,7 +463,8 @@ tResultCode CCollectionClient::handleMessage(unsigned code, IPack* data) {
     case kgdbCltnRecordAdded:
     case kgdbCltnRecordDeleted: return comResultOf(data && itemNotice(code, data));
     case kgdbCltnRecordUpdated: return comResultOf(data && updateNotice(data));
-    case kCategoryTreeReset: {
+    case kgdbCatTreeReset: {
+      // The tree was rebuilt: the count is no longer known.
       {
         const tGuard guard(m_lock);
         m_count = kUnknownCount;
@@ -474,7 +472,62 @@ tResultCode CCollectionClient::handleMessage(unsigned code, IPack* data) {
       m_categoriesSource.notifyCategoryTreeReset(this, m_catalogID);
       return kcomSuccess;
     }
+    case kgdbCatAdd:
+    case kgdbCatAddRelated:
+    case kgdbCatDelete:
+    case kgdbCatSetParent:
+    case kgdbCatTypeChanged:
+    case kgdbCatSetRelated:
+    case kgdbCatSetName:
+    case kgdbCatAssignmentChanged:
+      categoryNotice(code, data);
+      return kcomSuccess;
     default: return comResultOf(uerNoError(kgdbErrInvalidArgument));
+  }
+}
+
+void CCollectionClient::categoryNotice(unsigned code, IPack* data) {
+  int id = 0, parent = 0, referenced = 0, type = 0;
+  CXString name;
+  const auto has = [&](u32 key, int* value) { return data && longOf(data, key, value); };
+  const auto named = [&] { return data && succeeded(data->getString(kgdbCatNameKey, &name)); };
+  switch (code) {
+    case kgdbCatAdd:
+      if (has(kgdbCatParentKey, &parent) && has(kgdbCatIDKey, &id) && has(kgdbCatTypeKey, &type) && named())
+        m_categoriesSource.notifyCategoryAdded(this, m_catalogID, parent, id, unsigned(type), name);
+      break;
+    case kgdbCatAddRelated:
+      if (has(kgdbCatParentKey, &parent) && has(kgdbCatIDKey, &id) && has(kgdbCatReferencedKey, &referenced) && named())
+        m_categoriesSource.notifyRelatedCategoryAdded(this, m_catalogID, parent, referenced, id, name);
+      break;
+    case kgdbCatDelete:
+      if (has(kgdbCatIDKey, &id)) m_categoriesSource.notifyCategoryDeleted(this, m_catalogID, id);
+      break;
+    case kgdbCatSetParent:
+      if (has(kgdbCatParentKey, &parent) && has(kgdbCatIDKey, &id))
+        m_categoriesSource.notifyCategoryChangedParent(this, m_catalogID, id, parent);
+      break;
+    case kgdbCatTypeChanged:
+      if (has(kgdbCatIDKey, &id) && has(kgdbCatTypeKey, &type))
+        m_categoriesSource.notifyCategoryChangedType(this, m_catalogID, id, unsigned(type));
+      break;
+    case kgdbCatSetRelated:
+      if (has(kgdbCatIDKey, &id) && has(kgdbCatReferencedKey, &referenced))
+        m_categoriesSource.notifyCategoryChangedToRelated(this, m_catalogID, id, referenced);
+      break;
+    case kgdbCatSetName:
+      if (has(kgdbCatIDKey, &id) && named()) m_categoriesSource.notifyCategoryRenamed(this, m_catalogID, id, name);
+      break;
+    default: {  // kgdbCatAssignmentChanged
+      // An unreadable set still tells the listeners that assignments changed.
+      std::vector<int> ids;
+      CStdSet<int> categories;
+      if (data && gdbLongArrayOf(data, kgdbCatIDKey, &ids)) {
+        for (const int each : ids) static_cast<void>(categories.add(each));
+      }
+      m_categoriesSource.notifyRecordAssignmentChanged(this, m_catalogID, categories);
+      break;
+    }
   }
 }
 

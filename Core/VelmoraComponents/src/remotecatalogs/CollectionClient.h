@@ -114,6 +114,9 @@ class CCollectionClient : public COrvanTarget, private CClientTargetList {
   int sortingNotice(IPack* data);
   int itemNotice(unsigned code, IPack* data);
   int updateNotice(IPack* data);
+  // A notice of the category tree; one whose keys cannot be read is
+  // dropped without a listener call.
+  void categoryNotice(unsigned code, IPack* data);
   // Closing for every reason, told once; 0 when it was closed before.
   int closeOnce();
 

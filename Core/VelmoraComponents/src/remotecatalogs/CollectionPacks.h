@@ -98,6 +98,8 @@ constexpr u32 kgdbCatSetURLDir = "SUDR"_4cc;
 constexpr u32 kgdbCatSetName = "CTMV"_4cc;
 constexpr u32 kgdbCatSetMaster = "SCMA"_4cc;
 constexpr u32 kgdbCatTypeChanged = "SCTY"_4cc;
+constexpr u32 kgdbCatTreeReset = "CTRs"_4cc;
+constexpr u32 kgdbCatAssignmentChanged = "CRAC"_4cc;
 
 // Their keys.
 constexpr u32 kgdbCatIDKey = "CTID"_4cc;

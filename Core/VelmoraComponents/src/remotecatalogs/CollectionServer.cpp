@@ -20,6 +20,7 @@ ORVAN_INTERFACE_PART(CCollectionServer, IID_IMessageSink, IMessageSink)
 ORVAN_INTERFACE_PART(CCollectionServer, IID_ISetBaseObject, ISetBaseObject)
 ORVAN_INTERFACE_PART(CCollectionServer, IID_IClosingListener, IClosingListener)
 ORVAN_INTERFACE_PART(CCollectionServer, IID_ICollectionListener, ICollectionListener)
+ORVAN_INTERFACE_PART(CCollectionServer, IID_ICategoriesListener, ICategoriesListener)
 ORVAN_INTERFACE_PART(CCollectionServer, IID_ICollectionServer, ICollectionServer)
 ORVAN_INTERFACE_PART(CCollectionServer, IID_IGetBaseObject, IGetBaseObject)
 ORVAN_END_INTERFACE_MAP()
@@ -27,6 +28,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, IMessageSink)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, ISetBaseObject)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, IClosingListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, ICollectionListener)
+ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, ICategoriesListener)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, ICollectionServer)
 ORVAN_IMPLEMENT_IUNKNOWN(CCollectionServer, IGetBaseObject)
 GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CCollectionServer)
@@ -142,13 +144,17 @@ int CCollectionServer::registerWithCollection(int registering) {
     return uerNoError(kgdbErrNoUpdateSource);
   const auto step = registering ? &IUpdateSource::registerUpdateInterface : &IUpdateSource::unregisterUpdateInterface;
   return succeeded(((*source).*step)(IID_IClosingListener, &m_xIClosingListener)) &&
-         succeeded(((*source).*step)(IID_ICollectionListener, &m_xICollectionListener));
+         succeeded(((*source).*step)(IID_ICollectionListener, &m_xICollectionListener)) &&
+         succeeded(((*source).*step)(IID_ICategoriesListener, &m_xICategoriesListener));
 }
 
 void CCollectionServer::releaseMembers() {
   m_collection = nullptr;
   m_categories = nullptr;
   m_catalogServer = nullptr;
+  m_firstQuery = nullptr;
+  m_secondQuery = nullptr;
+  m_queriesFetched = 0;
 }
 
 // ---- Requests

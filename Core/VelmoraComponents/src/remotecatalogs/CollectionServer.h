@@ -23,7 +23,10 @@
 #define COLLECTION_SERVER_H
 
 #include <atomic>
+#include <initializer_list>
+#include <utility>
 
+#include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "CStdSet.h"
@@ -35,10 +38,12 @@
 #include "IDatabase.h"
 #include "IGetBaseObject.h"
 #include "IMessageSink.h"
+#include "IQuery.h"
 #include "ISetBaseObject.h"
 #include "ITable.h"
 #include "common/ComponentCalls.h"
 #include "common/GdbReadWriteLock.h"
+#include "intf_ICategoriesListener.h"
 #include "intf_IClosingListener.h"
 #include "intf_ICollectionListener.h"
 #include "tables/ServerTargetList.h"
@@ -81,6 +86,18 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   int collectionContentChanged(long long source, int catalogID, int count);
   int collectionSortingChanged(long long source, int catalogID, int kind, int direction,
                                const CStdVector<tSortFieldDescriptor>& fields);
+  // The category tree's events (CollectionServerCategories.cpp).
+  int categoryAdded(long long source, int catalogID, int parentID, int categoryID, unsigned type,
+                    const CXString& name);
+  int relatedCategoryAdded(long long source, int catalogID, int parentID, int referencedID, int categoryID,
+                           const CXString& name);
+  int categoryDeleted(long long source, int catalogID, int categoryID);
+  int categoryChangedParent(long long source, int catalogID, int categoryID, int parentID);
+  int categoryChangedType(long long source, int catalogID, int categoryID, unsigned type);
+  int categoryChangedToRelated(long long source, int catalogID, int categoryID, int referencedID);
+  int categoryRenamed(long long source, int catalogID, int categoryID, const CXString& name);
+  int categoryTreeReset(long long source, int catalogID);
+  int recordAssignmentChanged(long long source, int catalogID, const CStdSet<int>& categoryIDs);
 
   ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
   tResultCode handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply,
@@ -107,6 +124,20 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   tResultCode collectionCatalogAdded(long long source, int32 catalogID) override;
   tResultCode collectionCatalogRemoved(long long source, int32 catalogID) override;
   ORVAN_END_INTERFACE_PART(ICollectionListener)
+  ORVAN_BEGIN_INTERFACE_PART(ICategoriesListener, ICategoriesListener)
+  tResultCode categoryAdded(long long source, int32 catalogID, int32 parentID, int32 categoryID, unsigned type,
+                            const CXString& name) override;
+  tResultCode relatedCategoryAdded(long long source, int32 catalogID, int32 parentID, int32 referencedID,
+                                   int32 categoryID, const CXString& name) override;
+  tResultCode categoryDeleted(long long source, int32 catalogID, int32 categoryID) override;
+  tResultCode categoryChangedParent(long long source, int32 catalogID, int32 categoryID, int32 parentID) override;
+  tResultCode categoryChangedType(long long source, int32 catalogID, int32 categoryID, unsigned type) override;
+  tResultCode categoryChangedToRelated(long long source, int32 catalogID, int32 categoryID,
+                                       int32 referencedID) override;
+  tResultCode categoryRenamed(long long source, int32 catalogID, int32 categoryID, const CXString& name) override;
+  tResultCode categoryTreeReset(long long source, int32 catalogID) override;
+  tResultCode recordAssignmentChanged(long long source, int32 catalogID, const CStdSet<int32>& categoryIDs) override;
+  ORVAN_END_INTERFACE_PART(ICategoriesListener)
 
  private:
   // ---- The message table (CollectionServerMessages.cpp). Each handler
@@ -145,6 +176,9 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   int categoryTransactions(CTableTransactions** transactions);
   int findCategoryIDs(IPack* request, IPack** reply);
   int categoryStatistics(IPack* request, IPack** reply);
+  // The user's two permission queries of the records, asked of the catalog
+  // server once and kept; a failed fetch is tried again by the next caller.
+  int permissionQueries(IQuery** first, IQuery** second);
   // `pack` with 'NCNT' (and with `alsoAsCount` 'CONT') the collection's
   // count after an operation.
   int putNewCount(IPack* pack, int alsoAsCount);
@@ -154,6 +188,9 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
 
   // `code` with 'TCID', 'TIDX' and the count to every target.
   int notifyItem(unsigned code, int recordID, int position);
+  // `code` with the category keys and values `items` (and 'CTNM' = `name`
+  // when given) to every target.
+  int notifyCategory(unsigned code, std::initializer_list<std::pair<u32, int>> items, const CXString* name);
   int registerWithCollection(int registering);
   // Lets go of the engine collection, the categories and the catalog.
   void releaseMembers();
@@ -166,6 +203,12 @@ class CCollectionServer : public COrvanTarget, public CServerTargetList {
   // Read without the lock by the frame and the engine's events.
   std::atomic<int> m_closed{0};
   CGdbReadWriteLock m_lock;
+  // Guards the permission queries, so that concurrent first statistics
+  // requests fetch them once.
+  CCthSimpleLock m_queriesLock;
+  CInterfacePtr<IQuery> m_firstQuery;
+  CInterfacePtr<IQuery> m_secondQuery;
+  int m_queriesFetched = 0;
 };
 
 #endif  // COLLECTION_SERVER_H

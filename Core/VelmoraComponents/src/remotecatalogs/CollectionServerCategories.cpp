@@ -3,12 +3,14 @@
 // plug-ins and checked against the user's category rights before the
 // engine is asked, the category tree, category searches and the category
 // statistics of the records. They run under the read side of the lock as
-// every other message.
+// every other message. The category tree's events go to the listener
+// targets on the thread that changed the tree, without the lock.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "CCthLockGuard.h"
 #include "IQuery.h"
 #include "ITable.h"
 #include "common/MessageItems.h"
@@ -222,12 +224,9 @@ int CCollectionServer::findCategoryIDs(IPack* request, IPack** reply) {
       !succeeded(m_categories->findCategoryIDs(query, unsigned(flags), &found))) {
     return 0;
   }
-  std::vector<int> ids;
-  CStdSet<int>::CIterator it;
-  if (!found.iterator(&it)) return 0;
-  for (int id = 0; it.next(&id);) ids.push_back(id);
-  return succeeded(createRecPackInstance(reply)) &&
-         succeeded((*reply)->putLongArray(kgdbCatIDKey, ids.data(), unsigned(ids.size())));
+  CStdArray<int> ids;
+  return found.toArray(&ids) && succeeded(createRecPackInstance(reply)) &&
+         succeeded((*reply)->putLongArray(kgdbCatIDKey, ids.elements, ids.count));
 }
 
 int CCollectionServer::categoryStatistics(IPack* request, IPack** reply) {
@@ -243,7 +242,7 @@ int CCollectionServer::categoryStatistics(IPack* request, IPack** reply) {
   CInterfacePtr<ITableServer> server;
   if (interfaceOf(static_cast<ITable*>(records), IID_ITableServer, &server)) {
     CInterfacePtr<IQuery> first, second;
-    if (!m_catalogServer || !m_catalogServer->getUserQueries(CXString(kgdbRecordTable), &first, &second) ||
+    if (!permissionQueries(&first, &second) ||
         !succeeded(server->getCategoryStatistics(ids.data(), unsigned(ids.size()), unsigned(flags), first, second,
                                                  reinterpret_cast<unsigned*>(counts.data())))) {
       return 0;
@@ -251,4 +250,105 @@ int CCollectionServer::categoryStatistics(IPack* request, IPack** reply) {
   }
   return succeeded(createRecPackInstance(reply)) &&
          succeeded((*reply)->putLongArray(kgdbCatCountsKey, counts.data(), unsigned(counts.size())));
+}
+
+int CCollectionServer::permissionQueries(IQuery** first, IQuery** second) {
+  const CCthLockGuard<CCthSimpleLock> guard(m_queriesLock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  if (!m_queriesFetched) {
+    m_firstQuery = nullptr;
+    m_secondQuery = nullptr;
+    if (!m_catalogServer || !m_catalogServer->getUserQueries(CXString(kgdbRecordTable), &m_firstQuery, &m_secondQuery))
+      return 0;
+    m_queriesFetched = 1;
+  }
+  *first = m_firstQuery;
+  *second = m_secondQuery;
+  if (*first) (*first)->AddRef();
+  if (*second) (*second)->AddRef();
+  return 1;
+}
+
+// ---- The category tree's events
+
+GDB_FORWARD_PART(CCollectionServer, ICategoriesListener, categoryAdded,
+                 (long long source, int32 catalogID, int32 parentID, int32 categoryID, unsigned type,
+                  const CXString& name),
+                 (source, catalogID, parentID, categoryID, type, name))
+GDB_FORWARD_PART(CCollectionServer, ICategoriesListener, relatedCategoryAdded,
+                 (long long source, int32 catalogID, int32 parentID, int32 referencedID, int32 categoryID,
+                  const CXString& name),
+                 (source, catalogID, parentID, referencedID, categoryID, name))
+GDB_FORWARD_PART(CCollectionServer, ICategoriesListener, categoryDeleted,
+                 (long long source, int32 catalogID, int32 categoryID), (source, catalogID, categoryID))
+GDB_FORWARD_PART(CCollectionServer, ICategoriesListener, categoryChangedParent,
+                 (long long source, int32 catalogID, int32 categoryID, int32 parentID),
+                 (source, catalogID, categoryID, parentID))
+GDB_FORWARD_PART(CCollectionServer, ICategoriesListener, categoryChangedType,
+                 (long long source, int32 catalogID, int32 categoryID, unsigned type),
+                 (source, catalogID, categoryID, type))
+GDB_FORWARD_PART(CCollectionServer, ICategoriesListener, categoryChangedToRelated,
+                 (long long source, int32 catalogID, int32 categoryID, int32 referencedID),
+                 (source, catalogID, categoryID, referencedID))
+GDB_FORWARD_PART(CCollectionServer, ICategoriesListener, categoryRenamed,
+                 (long long source, int32 catalogID, int32 categoryID, const CXString& name),
+                 (source, catalogID, categoryID, name))
+GDB_FORWARD_PART(CCollectionServer, ICategoriesListener, categoryTreeReset, (long long source, int32 catalogID),
+                 (source, catalogID))
+GDB_FORWARD_PART(CCollectionServer, ICategoriesListener, recordAssignmentChanged,
+                 (long long source, int32 catalogID, const CStdSet<int32>& categoryIDs),
+                 (source, catalogID, categoryIDs))
+
+int CCollectionServer::notifyCategory(unsigned code, std::initializer_list<std::pair<u32, int>> items,
+                                      const CXString* name) {
+  tPackRef pack;
+  if (!succeeded(createRecPackInstance(&pack))) return 0;
+  for (const auto& [key, value] : items) {
+    if (!succeeded(pack->putLong(key, value))) return 0;
+  }
+  return (!name || succeeded(pack->putString(kgdbCatNameKey, *name))) && sendToAllTargets(code, pack);
+}
+
+int CCollectionServer::categoryAdded(long long, int, int parentID, int categoryID, unsigned type,
+                                     const CXString& name) {
+  return notifyCategory(kgdbCatAdd,
+                        {{kgdbCatParentKey, parentID}, {kgdbCatIDKey, categoryID}, {kgdbCatTypeKey, int(type)}}, &name);
+}
+
+int CCollectionServer::relatedCategoryAdded(long long, int, int parentID, int referencedID, int categoryID,
+                                            const CXString& name) {
+  return notifyCategory(kgdbCatAddRelated,
+                        {{kgdbCatParentKey, parentID}, {kgdbCatReferencedKey, referencedID}, {kgdbCatIDKey, categoryID}},
+                        &name);
+}
+
+int CCollectionServer::categoryDeleted(long long, int, int categoryID) {
+  return notifyCategory(kgdbCatDelete, {{kgdbCatIDKey, categoryID}}, nullptr);
+}
+
+int CCollectionServer::categoryChangedParent(long long, int, int categoryID, int parentID) {
+  return notifyCategory(kgdbCatSetParent, {{kgdbCatIDKey, categoryID}, {kgdbCatParentKey, parentID}}, nullptr);
+}
+
+int CCollectionServer::categoryChangedType(long long, int, int categoryID, unsigned type) {
+  return notifyCategory(kgdbCatTypeChanged, {{kgdbCatIDKey, categoryID}, {kgdbCatTypeKey, int(type)}}, nullptr);
+}
+
+int CCollectionServer::categoryChangedToRelated(long long, int, int categoryID, int referencedID) {
+  return notifyCategory(kgdbCatSetRelated, {{kgdbCatIDKey, categoryID}, {kgdbCatReferencedKey, referencedID}},
+                        nullptr);
+}
+
+int CCollectionServer::categoryRenamed(long long, int, int categoryID, const CXString& name) {
+  return notifyCategory(kgdbCatSetName, {{kgdbCatIDKey, categoryID}}, &name);
+}
+
+int CCollectionServer::categoryTreeReset(long long, int) { return sendToAllTargets(kgdbCatTreeReset, nullptr); }
+
+int CCollectionServer::recordAssignmentChanged(long long, int, const CStdSet<int>& categoryIDs) {
+  CStdArray<int> ids;
+  tPackRef pack;
+  return categoryIDs.toArray(&ids) && succeeded(createRecPackInstance(&pack)) &&
+         succeeded(pack->putLongArray(kgdbCatIDKey, ids.elements, ids.count)) &&
+         sendToAllTargets(kgdbCatAssignmentChanged, pack);
 }

@@ -22,6 +22,7 @@
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "TestErrors.h"
+#include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CollectionClient.h"
 #include "remotecatalogs/CollectionPacks.h"
@@ -572,5 +573,102 @@ TEST_F(CollectionProxyTest, CategoryOperationsChangeTheTreeThroughTheProxy) {
     EXPECT_NE(kcomSuccess, missing.result);
     EXPECT_EQ(8u, missing.error) << "the name is missing";
     EXPECT_EQ(kcomSuccess, remote->close());
+  });
+}
+
+// The category tree's changes made through one proxy reach the listeners of
+// another with the keys each notice carries; a tree reset makes the other
+// proxy ask for its count again, and a notice it cannot read is dropped.
+TEST_F(CollectionProxyTest, CategoryChangesReachTheOtherProxysListeners) {
+  withCollection([&] {
+    CInterfacePtr<IMessageSink> tree = categoriesOf(catalog);
+    ASSERT_TRUE(tree);
+    CInterfacePtr<ICollectionClient> a, b;
+    CInterfacePtr<ITarget> toB = LoopbackTarget::to(tree);
+    LoopbackTarget* const wireB = static_cast<LoopbackTarget*>(static_cast<ITarget*>(toB));
+    ASSERT_EQ(1, CCollectionClient::newObject(7, LoopbackTarget::to(tree), &a)) << takeError();
+    ASSERT_EQ(1, CCollectionClient::newObject(7, toB, &b)) << takeError();
+    EventRecorder events;
+    events.name(proxySource(b), "b");
+    listen(b, IID_ICategoriesListener, events);
+    CInterfacePtr<IDBCategories> categories;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(a), IID_IDBCategories, &categories));
+
+    int trips = 0, coast = 0, seeAlso = 0;
+    ASSERT_EQ(kcomSuccess, categories->addCategory(0, CXString("Trips"), &trips)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->addCategory(trips, CXString("Coast"), &coast)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->addRelatedCategory(trips, coast, CXString("See"), &seeAlso)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->setCategoryName(coast, CXString("Seaside"))) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->setParentCategory(coast, 0)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->setRelatedCategory(coast, trips)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->setPathDirectoryCategory(coast, CXString("/photos/coast"))) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->deleteCategory(coast)) << takeError();
+    const std::string t = std::to_string(trips), c = std::to_string(coast);
+    // Each add also tells of the (empty) assignments of the new category.
+    EXPECT_EQ((std::vector<std::string>{
+                  "recordAssignmentChanged b 7", "categoryAdded b 7 0 " + t + " 1 Trips",
+                  "recordAssignmentChanged b 7", "categoryAdded b 7 " + t + " " + c + " 1 Coast",
+                  "recordAssignmentChanged b 7",
+                  "relatedCategoryAdded b 7 " + t + " " + c + " " + std::to_string(seeAlso) + " See",
+                  "categoryRenamed b 7 " + c + " Seaside", "categoryChangedParent b 7 " + c + " 0",
+                  "categoryChangedToRelated b 7 " + c + " " + t, "categoryChangedType b 7 " + c + " 24",
+                  "categoryDeleted b 7 " + c}),
+              events.take());
+
+    unsigned records = 0;
+    ASSERT_EQ(kcomSuccess, b->countRecords(&records));
+    wireB->take();
+    CInterfacePtr<ICategoriesListener> engineSide;
+    ASSERT_TRUE(interfaceOf(tree, IID_ICategoriesListener, &engineSide));
+    CStdSet<int32> assigned;
+    assigned.add(trips);
+    assigned.add(40);
+    EXPECT_EQ(kcomSuccess, engineSide->recordAssignmentChanged(0, 7, assigned));
+    EXPECT_EQ(kcomSuccess, engineSide->categoryTreeReset(0, 7));
+    ASSERT_EQ(kcomSuccess, b->countRecords(&records));
+    EXPECT_EQ((std::vector<unsigned>{kgdbCltnCount}), wireB->take()) << "the reset made the count unknown";
+
+    CInterfacePtr<IMessageSink> notices;
+    ASSERT_TRUE(interfaceOf(static_cast<ICollectionClient*>(b), IID_IMessageSink, &notices));
+    EXPECT_EQ(kcomSuccess, notices->handleMessage(nullptr, kgdbCatAdd, packOfLongs({{kgdbCatIDKey, 5}}), nullptr,
+                                                  nullptr, nullptr));
+    EXPECT_EQ(kcomSuccess,
+              notices->handleMessage(nullptr, kgdbCatAssignmentChanged, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"recordAssignmentChanged b 7 " + std::to_string(trips) + " 40",
+                                        "categoryTreeReset b 7", "recordAssignmentChanged b 7"}),
+              events.take());
+    stopListening(b, IID_ICategoriesListener, events);
+    EXPECT_EQ(kcomSuccess, a->close());
+    EXPECT_EQ(kcomSuccess, b->close());
+  });
+}
+
+// The records' category statistics ask the catalog server for the user's
+// permission queries until that succeeds once, and then keep them: a
+// refused fetch fails the request, the next one tries again, and later
+// requests no longer ask.
+TEST_F(CollectionProxyTest, StatisticsKeepThePermissionQueriesOnceFetched) {
+  withCollection([&] {
+    CInterfacePtr<IMessageSink> tree = categoriesOf(catalog);
+    ASSERT_TRUE(tree);
+    const auto statistics = [&] {
+      tPack request = packOfLongs({{kgdbCatFlagsKey, 0}});
+      int asked[] = {1, 2};
+      request->putLongArray(kgdbCatIDKey, asked, 2);
+      return ask(kgdbCatStatistics, request, tree);
+    };
+    // Without a users catalog only an administrator gets the queries.
+    user.loggedIn = 0;
+    const tAnswer refused = statistics();
+    EXPECT_NE(kcomSuccess, refused.result);
+    EXPECT_EQ(unsigned(kgdbErrNoCatalogObject), refused.error);
+    user.loggedIn = 1;
+    ASSERT_EQ(kcomSuccess, statistics().result) << takeError();
+    user.loggedIn = 0;
+    const tAnswer kept = statistics();
+    ASSERT_EQ(kcomSuccess, kept.result) << kept.error;
+    std::vector<int> counts;
+    ASSERT_TRUE(gdbLongArrayOf(kept.reply, kgdbCatCountsKey, &counts));
+    EXPECT_EQ((std::vector<int>{0, 0}), counts);
   });
 }

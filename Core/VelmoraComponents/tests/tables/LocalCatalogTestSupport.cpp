@@ -61,6 +61,7 @@ tResultCode EventRecorder::QueryInterface(const _GUID& iid, void** out) {
   if (iid == IID_ITableItemsListener) *out = static_cast<ITableItemsListener*>(this);
   if (iid == IID_IStringListTableListener) *out = static_cast<IStringListTableListener*>(this);
   if (iid == IID_ICollectionListener) *out = static_cast<ICollectionListener*>(this);
+  if (iid == IID_ICategoriesListener) *out = static_cast<ICategoriesListener*>(this);
   if (!*out) return kcomNoInterface;
   AddRef();
   return kcomSuccess;
@@ -144,6 +145,42 @@ tResultCode EventRecorder::collectionCatalogAdded(long long source, int32 catalo
 }
 tResultCode EventRecorder::collectionCatalogRemoved(long long source, int32 catalog) {
   return record(source, "collectionCatalogRemoved" + numbers({catalog}));
+}
+tResultCode EventRecorder::categoryAdded(long long source, int32 catalog, int32 parentID, int32 categoryID,
+                                         unsigned type, const CXString& name) {
+  return record(source, "categoryAdded" + numbers({catalog, parentID, categoryID, type}) + " " + utf8Of(name));
+}
+tResultCode EventRecorder::relatedCategoryAdded(long long source, int32 catalog, int32 parentID, int32 relatedID,
+                                                int32 categoryID, const CXString& name) {
+  return record(source, "relatedCategoryAdded" + numbers({catalog, parentID, relatedID, categoryID}) + " " +
+                            utf8Of(name));
+}
+tResultCode EventRecorder::categoryDeleted(long long source, int32 catalog, int32 categoryID) {
+  return record(source, "categoryDeleted" + numbers({catalog, categoryID}));
+}
+tResultCode EventRecorder::categoryChangedParent(long long source, int32 catalog, int32 categoryID, int32 parentID) {
+  return record(source, "categoryChangedParent" + numbers({catalog, categoryID, parentID}));
+}
+tResultCode EventRecorder::categoryChangedType(long long source, int32 catalog, int32 categoryID, unsigned type) {
+  return record(source, "categoryChangedType" + numbers({catalog, categoryID, type}));
+}
+tResultCode EventRecorder::categoryChangedToRelated(long long source, int32 catalog, int32 categoryID,
+                                                    int32 relatedID) {
+  return record(source, "categoryChangedToRelated" + numbers({catalog, categoryID, relatedID}));
+}
+tResultCode EventRecorder::categoryRenamed(long long source, int32 catalog, int32 categoryID, const CXString& name) {
+  return record(source, "categoryRenamed" + numbers({catalog, categoryID}) + " " + utf8Of(name));
+}
+tResultCode EventRecorder::categoryTreeReset(long long source, int32 catalog) {
+  return record(source, "categoryTreeReset" + numbers({catalog}));
+}
+tResultCode EventRecorder::recordAssignmentChanged(long long source, int32 catalog, const CStdSet<int32>& categoryIDs) {
+  CStdArray<int32> ids;
+  std::string text = "recordAssignmentChanged" + numbers({catalog});
+  if (categoryIDs.toArray(&ids)) {
+    for (u32 i = 0; i < ids.count; ++i) text += " " + std::to_string(ids.elements[i]);
+  }
+  return record(source, text);
 }
 
 // ---- The fixture

@@ -24,6 +24,7 @@
 #include "ITableClient.h"
 #include "serverroot/MigrationTestSupport.h"
 #include "intf_ICatalogPropertiesListener.h"
+#include "intf_ICategoriesListener.h"
 #include "intf_IClosingListener.h"
 #include "intf_ICollectionListener.h"
 #include "intf_IStringListTableListener.h"
@@ -39,13 +40,14 @@ long long sourceOf(ICollectionClient* collection);
 // Records events as "<event> <source> <values...>", the source being the
 // name given to it with `name` ("?" for an unnamed one). Answers the
 // listener interfaces of the catalog, table, string-list and collection
-// clients; it lives on the test's stack and counts its references only to
+// clients and of the category tree; it lives on the test's stack and counts its references only to
 // check that the sources let go of them.
 class EventRecorder : public IClosingListener,
                       public ICatalogPropertiesListener,
                       public ITableItemsListener,
                       public IStringListTableListener,
-                      public ICollectionListener {
+                      public ICollectionListener,
+                      public ICategoriesListener {
  public:
   EventRecorder() = default;
   ~EventRecorder();
@@ -84,6 +86,17 @@ class EventRecorder : public IClosingListener,
                                        const CStdVector<tSortFieldDescriptor>& sortFields) override;
   tResultCode collectionCatalogAdded(long long source, int32 catalog) override;
   tResultCode collectionCatalogRemoved(long long source, int32 catalog) override;
+  tResultCode categoryAdded(long long source, int32 catalog, int32 parentID, int32 categoryID, unsigned type,
+                            const CXString& name) override;
+  tResultCode relatedCategoryAdded(long long source, int32 catalog, int32 parentID, int32 relatedID,
+                                   int32 categoryID, const CXString& name) override;
+  tResultCode categoryDeleted(long long source, int32 catalog, int32 categoryID) override;
+  tResultCode categoryChangedParent(long long source, int32 catalog, int32 categoryID, int32 parentID) override;
+  tResultCode categoryChangedType(long long source, int32 catalog, int32 categoryID, unsigned type) override;
+  tResultCode categoryChangedToRelated(long long source, int32 catalog, int32 categoryID, int32 relatedID) override;
+  tResultCode categoryRenamed(long long source, int32 catalog, int32 categoryID, const CXString& name) override;
+  tResultCode categoryTreeReset(long long source, int32 catalog) override;
+  tResultCode recordAssignmentChanged(long long source, int32 catalog, const CStdSet<int32>& categoryIDs) override;
 
  private:
   tResultCode record(long long source, const std::string& event);
