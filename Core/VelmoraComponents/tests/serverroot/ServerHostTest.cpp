@@ -357,9 +357,9 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
 }
 
 // A worker of the class library logs in to the host for the catalog
-// requests of its parent: the host accepts the password, and the session
-// that the login then makes asks the root for the user's context, which the
-// root serves later (0x80000001, the root's answer); a preview request
+// requests of its parent: the host accepts the password, and the request
+// gets past the log-in and the root's multi-catalog collection to fail
+// later without an error of its own (the worker's 260); a preview request
 // fails as the worker's own command still to come; a refused password fails
 // its request with the transport's 86, and the worker serves on.
 TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFailsOnlyItsRequest) {
@@ -399,9 +399,8 @@ TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFa
     }
     out << "alive: " << (worker.memorySize() > 0 ? "yes" : "no") << "\n";
   });
-  EXPECT_EQ((std::vector<std::string>{"1 right: 17 80000001 VelmoraComponents",
-                                      "1 right: 17 80000001 VelmoraComponents",
-                                      "23 right: 17 80000001 VelmoraClasses", "1 right: 17 80000001 VelmoraComponents",
+  EXPECT_EQ((std::vector<std::string>{"1 right: 17 104 VelmoraClasses", "1 right: 17 104 VelmoraClasses",
+                                      "23 right: 17 80000001 VelmoraClasses", "1 right: 17 104 VelmoraClasses",
                                       "1 wrong: 17 56 OrvanComponents", "alive: yes"}),
             report);
 }
