@@ -1,26 +1,137 @@
-// CSuperCollectionClient: the client proxy of the collection across catalogs
-// that the server root hands out. Not built yet: newObject fails with
-// kcomNotImplemented (0x80000001), so that the proxy that would hand it out
-// fails honestly.
+// CSuperCollectionClient: the client proxy of a collection across catalogs
+// that a catalog server hands out for 'GSuC' (SuperCollectionServer.h
+// serves it; the messages are SuperCollectionPacks.h). Each operation of
+// ISuperCollectionClient becomes one message to the server sink; the proxy
+// registers its own message sink with the sink's listener list and turns
+// the pushes into calls of its collection and closing listeners.
+//
+// It caches the item count (every reply and push that carries one renews
+// it; closing forgets it) and the sorting (its own sorting requests drop
+// it, the sorting push replaces it), so that the frequent questions need
+// no message. The lock guards only the closed flag and the caches and is
+// never held across a send or a listener call.
+//
+// It closes once: by close() (which also closes the server sink), by
+// '!Clo' from the server, or when the connection went; later pushes are
+// answered with 17.
+//
+// Not built yet: the item operations, field values, statistics, saved
+// lists, cloneItemIDs and the record-filter search fail with
+// kcomNotImplemented (0x80000001) without sending.
 
 #ifndef SUPER_COLLECTION_CLIENT_H
 #define SUPER_COLLECTION_CLIENT_H
 
+#include "CCthSimpleLock.h"
+#include "CInterfacePtr.h"
+#include "COrvanTarget.h"
+#include "CStdVector.h"
+#include "ClosingListener.h"
+#include "CollectionListener.h"
+#include "IGetBaseObject.h"
+#include "IMessageSink.h"
+#include "ISuperCollectionClient.h"
 #include "ITarget.h"
-#include "uerErrors.h"
+#include "common/ComponentCalls.h"
+#include "intf_IUpdateSource.h"
+#include "tables/ClientTargetList.h"
 
-class ISuperCollectionClient;
+// The operations the proxy sends, X(name, parameters, arguments).
+#define SUPER_COLLECTION_PROXY_OPERATIONS(X)                                                                      \
+  X(close, (), ())                                                                                                \
+  X(addCatalog, (IDatabaseClient * catalog, ICollectionClient * collection), (catalog, collection))               \
+  X(removeCatalog, (int catalogID), (catalogID))                                                                  \
+  X(countItems, (unsigned int* count), (count))                                                                   \
+  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),       \
+    (start, count, identifiers))                                                                                  \
+  X(setSortDirection, (int direction), (direction))                                                               \
+  X(setSorting, (const _GUID& field, IProgress* progress), (field, progress))                                     \
+  X(setFreesorted, (), ())                                                                                        \
+  X(getSorting, (int* mode, _GUID* field, int* direction), (mode, field, direction))                              \
+  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))        \
+  X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields)) \
+  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                   \
+  X(findAll, (), ())
 
-class CSuperCollectionClient {
+class CSuperCollectionClient : public COrvanTarget, private CClientTargetList {
+  ORVAN_DECLARE_INTERFACE_MAP()
+
  public:
-  // A new proxy bound to `target`, handed out with one reference. 1, or 0 with
-  // the error recorded.
-  static int newObject(ITarget* /*target*/, ISuperCollectionClient** out) {
-    *out = nullptr;
-    return uerNoError(int(kcomNotImplemented));
-  }
+  // A new proxy bound to `target`, handed out with one reference. 1, or 0
+  // with the error recorded.
+  static int newObject(ITarget* target, ISuperCollectionClient** out);
 
-  CSuperCollectionClient() = delete;
+  CSuperCollectionClient();
+  ~CSuperCollectionClient() override;
+  // Ends the listener registration.
+  void OnFinalRelease() override;
+
+  // Keeps the target and registers with the sink's listener list; error 75
+  // without a target.
+  int initMessageClient(ITarget* target);
+
+  // ---- ISuperCollectionClient: 1, or 0 with the error recorded; error 9
+  // before a target was given.
+  SUPER_COLLECTION_PROXY_OPERATIONS(GDB_DECLARE_OPERATION)
+  int getSingleObject(IUnknown** object);
+
+  // The server's pushes: 17 once closed; codes it does not know are
+  // ignored.
+  tResultCode handleMessage(unsigned code, IPack* data);
+
+#define SUPER_COLLECTION_CLIENT_DECLARE_SLOT(name, parameters) tResultCode name parameters override;
+  ORVAN_BEGIN_INTERFACE_PART(ISuperCollectionClient, ISuperCollectionClient)
+  SUPER_COLLECTION_CLIENT_SLOTS(SUPER_COLLECTION_CLIENT_DECLARE_SLOT)
+  ORVAN_END_INTERFACE_PART(ISuperCollectionClient)
+#undef SUPER_COLLECTION_CLIENT_DECLARE_SLOT
+
+  ORVAN_BEGIN_INTERFACE_PART(IMessageClient, IMessageClient)
+  tResultCode init(ITarget* target) override;
+  ORVAN_END_INTERFACE_PART(IMessageClient)
+
+  ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
+  tResultCode handleMessage(IUserInfo* user, unsigned code, IPack* data, ITarget* sender, IPack** reply,
+                            IUnknown** newObject) override;
+  tResultCode setConnectionMgrServices(IConnectionMgrServices* services, int targetID) override;
+  ORVAN_END_INTERFACE_PART(IMessageSink)
+
+  GDB_DECLARE_UPDATE_SOURCE_PART()
+
+  ORVAN_BEGIN_INTERFACE_PART(IGetBaseObject, IGetBaseObject)
+  tResultCode getSingleObject(IUnknown** object) override;
+  ORVAN_END_INTERFACE_PART(IGetBaseObject)
+
+ private:
+  // Sends `code` and waits, as a long task with `longTask`; a non-null
+  // `reply` must come back (error 8).
+  int send(unsigned code, IPack* request, IPack** reply, IMessageSink* progressSink = nullptr, int longTask = 0);
+  // Sends `code` and takes the reply's 'CCnt' into the cache, to the
+  // collection listeners with `notify` and into *count when given.
+  int sendForCount(unsigned code, IPack* request, int notify = 0, unsigned* count = nullptr);
+  int takeCount(IPack* reply, int notify, unsigned* count);
+  // A sorting request; the next getSorting asks again.
+  int sendSorting(unsigned code, IPack* request, IProgress* progress);
+  // Reads the sorting pack into the cache and marks it valid, keeping the
+  // fields read before a failing entry.
+  int cacheSorting(IPack* sorting, int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields);
+  // The pushes.
+  int itemPush(unsigned code, IPack* data);
+  int updatePush(IPack* data);
+  int sortingPush(IPack* data);
+  // Closing for every reason, told once; 0 when it was closed before.
+  int closeOnce();
+
+  CInterfacePtr<ITarget> m_target;
+  CCthSimpleLock m_lock;
+  int m_closed = 0;
+  unsigned m_count = 0xFFFFFFFF;
+  int m_sortingValid = 0;
+  int m_sortMode = 0;
+  int m_sortDirection = 0;
+  CStdVector<tSortFieldDescriptor> m_sortFields;
+  CUpdateSourceCollection<CSuperCollectionClient> m_collectionSource;
+  CUpdateSourceClosing<CSuperCollectionClient> m_closingSource;
+  static long long g_UpdateSourceList[];
 };
 
 #endif  // SUPER_COLLECTION_CLIENT_H

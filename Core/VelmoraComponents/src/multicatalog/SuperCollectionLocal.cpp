@@ -19,6 +19,7 @@
 #include "IVleDB.h"
 #include "ModuleIdentity.h"
 #include "Preferences.h"
+#include "scSessionContext.h"
 
 namespace {
 
@@ -240,12 +241,21 @@ int CSuperCollectionLocal::readSearchPreferences(CXString* path, int* sortAfterO
   return 1;
 }
 
+// Without an options store, or for a caller without a user ID (a server's
+// administrator when the server keeps no users), there are no search
+// preferences to read: the presets stand.
+int CSuperCollectionLocal::hasSearchPreferences() {
+  CXString user;
+  CuerSilentScope silent;
+  return CVelmora::g_pIOptionsMgr && scGetUserUID(nullptr, &user);
+}
+
 int CSuperCollectionLocal::initialize(const CXString& tableName) {
   m_tableName = tableName;
   CXString path;
   int sortAfterOpen = 0, descending = 0;
   _GUID field = NULL_GUID;
-  if (!readSearchPreferences(&path, &sortAfterOpen, &field, &descending)) return 0;
+  if (hasSearchPreferences() && !readSearchPreferences(&path, &sortAfterOpen, &field, &descending)) return 0;
   if (sortAfterOpen) {
     setModes(1);
     if (!m_sortFields.add({field, descending})) return 0;

@@ -216,6 +216,7 @@ class CSuperCollectionLocal : public COrvanTarget {
   // The keep-sorted flag and the sort limit from the search preferences,
   // with the option path and the default sort; any output may be null.
   int readSearchPreferences(CXString* path, int* sortAfterOpen, _GUID* sortField, int* sortDescending);
+  static int hasSearchPreferences();
   // The three listener parts, with the collection's update source.
   int listenTo(ICollection* collection);
   void stopListeningTo(ICollection* collection);

@@ -1215,7 +1215,7 @@ TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
          failed, kgdbErrNoInterface},
         {"options store", "GOMr"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"file browser", "GFMr"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
-        {"multi-catalog collection", "GSuC"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"multi-catalog collection", "GSuC"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"asset-store manager whose module makes none", "GASM"_4cc, tPack(), true, nullptr, failed,
          kgdbErrCannotCreateComponent},
         {"catalog administration without request", "NWDS"_4cc, tPack(), true, nullptr, failed,

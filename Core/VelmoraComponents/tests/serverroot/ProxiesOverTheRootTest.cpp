@@ -20,6 +20,7 @@
 #include "CPrefs.h"
 #include "CXString.h"
 #include "ICollectionClient.h"
+#include "ISuperCollectionClient.h"
 #include "IAuthenticationManager.h"
 #include "IDatabaseClient.h"
 #include "IQuery.h"
@@ -513,6 +514,46 @@ TEST_F(ProxiesOverTheRootTest, TheUserAdministrationProxyReachesTheRealSinkAndHe
     for (const CInterfacePtr<IMessageSink>& sink : handedOut) {
       sink->handleMessage(nullptr, 0xFFFFFFFFu, nullptr, nullptr, nullptr, nullptr);
     }
+  });
+}
+
+TEST_F(ProxiesOverTheRootTest, TheRootHandsOutAMultiCatalogCollectionWhoseProxyCountsAndSortsOnTheServer) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  FakeUserInfo administrator;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  FakeUserContext context{"U:velmora"};
+  administrator.context = &context;
+  withRootProxy(administrator, [&](CDBManagerServer*, IServerDatabases* proxy) {
+    CInterfacePtr<ISuperCollectionClient> super;
+    ASSERT_EQ(kcomSuccess, proxy->createSuperCollection(CXString("AssetRecords"), &super)) << takeError();
+    codes.clear();
+    unsigned count = 99;
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(kcomSuccess, super->countItems(&count)) << takeError();
+      EXPECT_EQ(0u, count);
+    }
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), "SCgc"_4cc)) << "the count is cached";
+    EXPECT_EQ(kcomSuccess, super->findAll()) << takeError();
+    EXPECT_EQ(kcomSuccess, super->setSortDirection(1)) << takeError();
+    int mode = 0, direction = 0;
+    CStdVector<tSortFieldDescriptor> fields;
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(kcomSuccess, super->getSorting(&mode, &direction, &fields)) << takeError();
+    }
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), "SCgs"_4cc)) << "the sorting is cached";
+    EXPECT_EQ(2, mode);
+    EXPECT_EQ(1, direction);
+    CStdVector<tItemIdentifier> items;
+    EXPECT_EQ(kcomSuccess, super->getItemIdentifiers(0, 10, &items)) << takeError();
+    EXPECT_EQ(0u, items.size());
+    // Not served yet: the failure says so.
+    EXPECT_EQ(kcomFailure, super->addItem(0, 1, nullptr));
+    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    EXPECT_EQ(kcomSuccess, super->close());
+    EXPECT_EQ(kcomSuccess, super->removeCatalog(0));
+    deferred.flush();
   });
 }
 

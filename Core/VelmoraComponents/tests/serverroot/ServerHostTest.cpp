@@ -24,6 +24,7 @@
 #include "CCommonPreferences.h"
 #include "CPrefs.h"
 #include "CCatalog.h"
+#include "CMultiItemCollection.h"
 #include "CServer.h"
 #include "IServerDatabases.h"
 #include "CVelmora.h"
@@ -356,9 +357,9 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
 }
 
 // A worker of the class library logs in to the host for the catalog
-// requests of its parent: the host accepts the password, and the session
-// that the login then makes asks the root for the user's context, which the
-// root serves later (0x80000001, the root's answer); a preview request
+// requests of its parent: the host accepts the password, and the request
+// gets past the log-in and the root's multi-catalog collection to fail
+// later without an error of its own (the worker's 260); a preview request
 // fails as the worker's own command still to come; a refused password fails
 // its request with the transport's 86, and the worker serves on.
 TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFailsOnlyItsRequest) {
@@ -398,9 +399,8 @@ TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFa
     }
     out << "alive: " << (worker.memorySize() > 0 ? "yes" : "no") << "\n";
   });
-  EXPECT_EQ((std::vector<std::string>{"1 right: 17 80000001 VelmoraComponents",
-                                      "1 right: 17 80000001 VelmoraComponents",
-                                      "23 right: 17 80000001 VelmoraClasses", "1 right: 17 80000001 VelmoraComponents",
+  EXPECT_EQ((std::vector<std::string>{"1 right: 17 104 VelmoraClasses", "1 right: 17 104 VelmoraClasses",
+                                      "23 right: 17 80000001 VelmoraClasses", "1 right: 17 104 VelmoraClasses",
                                       "1 wrong: 17 56 OrvanComponents", "alive: yes"}),
             report);
 }
@@ -470,6 +470,37 @@ TEST_F(ServerHostTest, TheClassLibrarysServerLogsInOverLoopbackListsAndOpensACat
   EXPECT_EQ((std::vector<std::string>{"wrong password: refused", "ids: 1 1", "info: 1 Alpha shared 1", "open: 1",
                                       "name: Alpha remote 1"}),
             report);
+}
+
+TEST_F(ServerHostTest, TheClassLibrarysServerMakesAMultiCatalogCollectionOverLoopbackThatCountsAndCloses) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
+    comregUnregister(&CLSID_CDBManagerClient);
+    if (comregRegister(&components, &CLSID_CDBManagerClient, nullptr, nullptr, 0, nullptr) != 1 ||
+        !CVelmora::initModule()) {
+      out << "no class library: " << takeError() << "\n";
+      return;
+    }
+    const CXString address(("127.0.0.1:" + std::to_string(port)).c_str());
+    CInterfacePtr<CServer> server;
+    CInterfacePtr<CMultiItemCollection> collection;
+    unsigned count = 99, total = 0;
+    if (!CServer::openConnection(address, CXString(kAdministrator), CXString(kPassword), nullptr, &server) ||
+        !server->newMultiItemCollection(CXString("AssetRecords"), &collection)) {
+      out << "no collection: " << takeError() << "\n";
+    } else {
+      out << "free sorted: " << collection->setFreesorted() << "\n";
+      out << "find all: " << collection->findAll() << "\n";
+      out << "count: " << collection->countItems(&count, &total) << " " << count << "\n";
+      out << "close: " << collection->close() << "\n";
+    }
+    collection = nullptr;
+    server = nullptr;
+    CVelmora::exitModule();
+  });
+  EXPECT_EQ((std::vector<std::string>{"free sorted: 1", "find all: 1", "count: 1 0", "close: 1"}), report);
 }
 
 }  // namespace

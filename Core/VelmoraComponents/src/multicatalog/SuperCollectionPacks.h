@@ -1,0 +1,108 @@
+// The messages that the multi-catalog collection's server sink
+// (SuperCollectionServer.h) and its client proxy (SuperCollectionClient.h)
+// exchange: request codes, pushes, pack keys, and the items that carry
+// lists. Both sides build and read the lists with the functions here.
+
+#ifndef SUPER_COLLECTION_PACKS_H
+#define SUPER_COLLECTION_PACKS_H
+
+#include "CStdPtrMap.h"
+#include "CStdVector.h"
+#include "FourCharCode.h"
+#include "ICollection.h"
+#include "IPack.h"
+#include "IQuery.h"
+#include "ItemIdentifier.h"
+
+// Requests.
+constexpr u32 kscAddCatalog = "SCad"_4cc;
+constexpr u32 kscRemoveCatalog = "SCrm"_4cc;
+constexpr u32 kscClose = "SCcl"_4cc;
+constexpr u32 kscListenerList = "STrL"_4cc;
+constexpr u32 kscCount = "SCgc"_4cc;
+constexpr u32 kscGetIdentifiers = "SCgr"_4cc;
+constexpr u32 kscFindAll = "SFAL"_4cc;
+constexpr u32 kscFind = "SQYN"_4cc;
+constexpr u32 kscSetSorting = "SCsl"_4cc;
+constexpr u32 kscGetSorting = "SCgs"_4cc;
+constexpr u32 kscSetDirection = "SCsd"_4cc;
+constexpr u32 kscGetDirection = "SCgd"_4cc;
+constexpr u32 kscSetFreesorted = "SCsu"_4cc;
+constexpr u32 kscIsSuper = "SCis"_4cc;
+constexpr u32 kscInit3 = "SCI3"_4cc;
+constexpr u32 kscSetFlag = "sflg"_4cc;
+constexpr u32 kscGetFlag = "gflg"_4cc;
+constexpr u32 kscHasMoreFields = "SCmf"_4cc;
+
+// Pushes.
+constexpr u32 kscItemAdded = "!SRA"_4cc;
+constexpr u32 kscItemUpdated = "!SRU"_4cc;
+constexpr u32 kscItemDeleted = "!SRD"_4cc;
+constexpr u32 kscContentChanged = "!SCC"_4cc;
+constexpr u32 kscSortingChanged = "!SrC"_4cc;
+constexpr u32 kscClosed = "!Clo"_4cc;
+
+// Keys.
+constexpr u32 kscCatalogIDKey = "DBID"_4cc;
+constexpr u32 kscTargetIDKey = "TgID"_4cc;
+constexpr u32 kscCatalogKey = "Kcid"_4cc;
+constexpr u32 kscRecordKey = "Krid"_4cc;
+constexpr u32 kscCountKey = "Kcnt"_4cc;
+constexpr u32 kscNewCountKey = "CCnt"_4cc;
+constexpr u32 kscIndexKey = "Kidx"_4cc;
+constexpr u32 kscIdentifierBytesKey = "Krcs"_4cc;
+constexpr u32 kscIdentifierPairsKey = "Kidl"_4cc;
+constexpr u32 kscCombineKey = "Comb"_4cc;
+constexpr u32 kscQueriesKey = "QryL"_4cc;
+constexpr u32 kscQueryKey = "Qury"_4cc;
+constexpr u32 kscSortModeKey = "Ktyp"_4cc;
+constexpr u32 kscDirectionKey = "Kdir"_4cc;
+constexpr u32 kscSortFieldsKey = "SFDe"_4cc;
+constexpr u32 kscFieldKey = "Kfid"_4cc;
+constexpr u32 kscCancelledKey = "Canc"_4cc;
+constexpr u32 kscIsSuperKey = "Tisd"_4cc;
+constexpr u32 kscFlagKey = "flag"_4cc;
+constexpr u32 kscHasMoreFieldsKey = "Khas"_4cc;
+// The four characters '>602': digits and a sign, not letters.
+constexpr u32 kscAddedKey = 0x3E363032;
+constexpr u32 kscPushRecordKey = "TCID"_4cc;
+constexpr u32 kscPushIndexKey = "TIDX"_4cc;
+constexpr u32 kscOldIndexKey = "OIDX"_4cc;
+constexpr u32 kscNewIndexKey = "NIDX"_4cc;
+constexpr u32 kscMovedKey = "MvdO"_4cc;
+constexpr u32 kscChangedFieldsKey = "FIDL"_4cc;
+constexpr u32 kscGUIDItemType = "gUid"_4cc;
+
+// The client release from which the sorting pack carries every sort field.
+constexpr unsigned kscRelease81 = 0x80100;
+
+// Identifier pairs: one Long array, catalog ID then record ID per item. An
+// odd count is malformed (error 6).
+int scPutIdentifierPairs(IPack* pack, u32 key, const CStdVector<tItemIdentifier>& items);
+int scIdentifierPairsOf(IPack* pack, u32 key, CStdVector<tItemIdentifier>* items);
+
+// 'Krcs': eight bytes per item, each 32-bit value big-endian whatever the
+// host. The reader replaces `items` with the whole pairs and ignores a
+// trailing part.
+int scPutIdentifierBytes(IPack* pack, const CStdVector<tItemIdentifier>& items);
+int scIdentifierBytesOf(IPack* pack, CStdVector<tItemIdentifier>* items);
+
+// The sorting pack, in the form the client of the current call reads:
+// mode, direction and every sort field from release 8.1 on, else mode and
+// the first field (NULL_GUID when free-sorted) with its direction. With
+// one reference for the caller.
+int createSortingPack(int sortMode, int direction, const CStdVector<tSortFieldDescriptor>& fields, IPack** pack);
+// The 'SFDe' list of `pack`, appended to `fields` in list order; a failing
+// entry leaves those read before it.
+int scSortFieldsOf(IPack* pack, CStdVector<tSortFieldDescriptor>* fields);
+// Puts `fields` as the 'SFDe' list.
+int scPutSortFields(IPack* pack, const CStdVector<tSortFieldDescriptor>& fields);
+
+// The multi-query list 'QryL': one entry {'Qury', 'Kcid'} per catalog with
+// a query, in the map's order. A query without a pack form fails it.
+int putMultiQuery(const CStdPtrMap<int, IQuery*>& queries, IPack* pack);
+// Empties `queries`, then fills it from 'QryL'; a pack without the list
+// gives an empty map.
+int getMultiQuery(IPack* pack, CStdPtrMap<int, IQuery*>* queries);
+
+#endif  // SUPER_COLLECTION_PACKS_H
