@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,9 @@
 #include "IDOMElement.h"
 #include "IDOMCharacterData.h"
 #include "CPrefs.h"
+#include "FourCharCode.h"
+#include "IPack.h"
+#include "comsComponentsFactory.h"
 #include "ClientProgram.h"
 #include "COrvanCOM.h"
 #include "ospAppFolders.h"
@@ -192,6 +196,27 @@ bool makeServerCatalogs() {
   return true;
 }
 
+// The server's asset-handling sets, with one set "Standard" when the
+// installation has none: without a set a server catalogs nothing (every
+// asset is cataloged under a set the user may use).
+bool makeDefaultAssetHandlingSet() {
+  const std::filesystem::path path = installationRoot() / "conf" / "Options" / "Server" / "AssetHandlingSets.xml";
+  if (std::filesystem::exists(path)) return true;
+  CInterfacePtr<IPack> sets, standard;
+  CXString xml;
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  if (error || !succeeded(createListPackInstance(&sets)) || !succeeded(createRecPackInstance(&standard)) ||
+      !succeeded(standard->putString("SNam"_4cc, CXString("Standard"))) || !succeeded(sets->appendPack(standard)) ||
+      !succeeded(sets->getAsXMLString(&xml))) {
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << xml.getUTF8String();
+  out.close();
+  return bool(out);
+}
+
 int makeCatalog(const char* name) {
   const std::string location = std::string("catalogs/") + name + ".vkf";
   const std::filesystem::path path = installationRoot() / location;
@@ -200,6 +225,7 @@ int makeCatalog(const char* name) {
     return 1;
   }
   if (!makeServerCatalogs()) return clientProgramFailed(kProgram, "make the server's users and statistics catalogs");
+  if (!makeDefaultAssetHandlingSet()) return clientProgramFailed(kProgram, "make the server's asset-handling set");
   if (!createCatalogFile(path)) return clientProgramFailed(kProgram, "make the catalog");
   if (!listCatalog(location)) return clientProgramFailed(kProgram, "list the catalog in databases.xml");
   std::printf("%s\n", path.c_str());
