@@ -185,7 +185,8 @@ CXString backupPathOf(const CXString& folder, const CXString& fileName, bool app
 void appendCurrentDateAndTime(CXString* text) {
   struct tm local {};
   oiuTimeToTM(oiuCurrentTime(), &local);
-  char stamp[32];
+  // Room for any int in each field, as the compiler cannot bound them.
+  char stamp[80];
   std::snprintf(stamp, sizeof stamp, "_%4.4d-%2.2d-%2.2d_%2.2d-%2.2d-%2.2d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   *text += CXString(stamp);
