@@ -24,11 +24,8 @@
 
 namespace {
 
-constexpr u32 kSelectorClassKey = "SCls"_4cc;
-constexpr u32 kSelectorNameKey = "SNam"_4cc;
 constexpr u32 kSelectorCountKey = "SCnt"_4cc;
 constexpr u32 kSelectorIndexKey = "SIdx"_4cc;
-constexpr u32 kLocationKey = "Spec"_4cc;
 constexpr u32 kReplaceKey = "Repl"_4cc;
 constexpr u32 kLocationStringKey = "LocS"_4cc;
 constexpr u32 kFileLocationKey = "LOCT"_4cc;
@@ -45,7 +42,7 @@ int hasItem(IPack* request, u32 key) {
 }
 
 int locationOf(IPack* request, CXString* location) {
-  return gdbNeedsItem(request, kLocationKey) && succeeded(request->getString(kLocationKey, location));
+  return gdbNeedsItem(request, kgdbCatalogLocationKey) && succeeded(request->getString(kgdbCatalogLocationKey, location));
 }
 
 int sourceIDOf(IPack* request, int* catalogID) {
@@ -86,12 +83,12 @@ int CDBManagerServer::administer(IUserInfo* user, unsigned code, IPack* request,
 
 int CDBManagerServer::getSelector(IPack* request, IDBSelector** selector, _GUID* classID) {
   if (!request) return uerNoError(kgdbErrInvalidArgument);
-  if (hasItem(request, kSelectorClassKey)) {
-    return succeeded(request->getGUID(kSelectorClassKey, classID)) && m_selectors.get(*classID, selector, nullptr);
+  if (hasItem(request, kgdbSelectorClassKey)) {
+    return succeeded(request->getGUID(kgdbSelectorClassKey, classID)) && m_selectors.get(*classID, selector, nullptr);
   }
-  if (hasItem(request, kSelectorNameKey)) {
+  if (hasItem(request, kgdbSelectorNameKey)) {
     CXString name;
-    if (comFailed(request->getString(kSelectorNameKey, &name))) return 0;
+    if (comFailed(request->getString(kgdbSelectorNameKey, &name))) return 0;
     CuerSilentScope silent;  // a name that is not installed means the default
     if (m_selectors.get(&name, selector, classID)) return 1;
   }
@@ -214,8 +211,8 @@ int CDBManagerServer::getIndSelectorInfo(IPack* request, IPack** reply) {
     if (!made || usable++ != wanted) continue;
     CInterfacePtr<IPack> answer;
     if (!reply) return uerNoError(kgdbErrNoTable);
-    if (comFailed(createRecPackInstance(&answer)) || comFailed(answer->putString(kSelectorNameKey, name)) ||
-        comFailed(answer->putGUID(kSelectorClassKey, classID))) {
+    if (comFailed(createRecPackInstance(&answer)) || comFailed(answer->putString(kgdbSelectorNameKey, name)) ||
+        comFailed(answer->putGUID(kgdbSelectorClassKey, classID))) {
       return 0;
     }
     *reply = answer.detach();

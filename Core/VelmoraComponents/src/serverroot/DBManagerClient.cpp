@@ -87,9 +87,6 @@ constexpr u32 kDamagedKey = "Dama"_4cc;
 constexpr u32 kCanMigrateKey = "CMig"_4cc;
 constexpr u32 kDescriptionKey = "Desc"_4cc;
 constexpr u32 kDisplayNameKey = "DiNm"_4cc;
-constexpr u32 kCatalogDescriptionKey = "Spec"_4cc;
-constexpr u32 kSelectorClassKey = "SCls"_4cc;
-constexpr u32 kSelectorNameKey = "SNam"_4cc;
 constexpr u32 kPermissionsKey = "UPer"_4cc;
 constexpr u32 kAdministratorKey = "IsAd"_4cc;
 constexpr u32 kGuestKey = "IsGu"_4cc;
@@ -358,10 +355,10 @@ int CDBManagerClient::sendCatalogTask(unsigned code, int sourceID, const CXStrin
   CInterfacePtr<ITarget> server;
   tPackRef request, reply;
   _GUID selectorClass = {};
-  if (!target(&server) || !emptyRequest(&request) || comFailed(request->putString(kCatalogDescriptionKey, description)) ||
+  if (!target(&server) || !emptyRequest(&request) || comFailed(request->putString(kgdbCatalogLocationKey, description)) ||
       (CGUIDUtils::convertStringToGUID(selector, &selectorClass) &&
-       comFailed(request->putGUID(kSelectorClassKey, selectorClass))) ||
-      (!selector.isEmpty() && comFailed(request->putString(kSelectorNameKey, selector))) ||
+       comFailed(request->putGUID(kgdbSelectorClassKey, selectorClass))) ||
+      (!selector.isEmpty() && comFailed(request->putString(kgdbSelectorNameKey, selector))) ||
       (sourceID != -1 && comFailed(request->putLong(kgdbCatalogIDKey, sourceID)))) {
     return 0;
   }

@@ -75,6 +75,12 @@ constexpr u32 kgdbCloseMessageKey = "DCMS"_4cc;
 // The catalog information pack and the catalog list reply.
 constexpr u32 kgdbCatalogIDKey = "DBID"_4cc;
 constexpr u32 kgdbCatalogListKey = "DBLs"_4cc;
+// The catalog administration requests: the database selector by class ID
+// or by name, and the catalog's location in that selector's syntax (its
+// four-character code given by value).
+constexpr u32 kgdbSelectorClassKey = "SCls"_4cc;
+constexpr u32 kgdbSelectorNameKey = "SNam"_4cc;
+constexpr u32 kgdbCatalogLocationKey = 0x53706563;
 
 // Where the permission manager reads or writes object permissions:
 // 'Srce' 1 the record table, 2 the category table, 3 the catalog, 4 the
@@ -259,8 +265,8 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   int handOutOptions(IPack* request, IUnknown** newObject);
   int handOutSuperCollection(IPack* request, IUnknown** newObject);
 
-  // ---- Catalog administration (CatalogAdministration.cpp); 'Spec' is a
-  // location in the chosen selector's syntax.
+  // ---- Catalog administration (CatalogAdministration.cpp); a catalog's
+  // location (kgdbCatalogLocationKey) is in the chosen selector's syntax.
   // The selector named by 'SCls' or 'SNam', else the default one.
   int getSelector(IPack* request, IDBSelector** selector, _GUID* classID);
   int addNew_silent(IPack* request, IPack** reply);         // 'NWDS'

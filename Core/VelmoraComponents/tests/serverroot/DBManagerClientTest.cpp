@@ -18,6 +18,7 @@
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "intf_IUpdateSource.h"
+#include "serverroot/DBManagerServer.h"
 #include "serverroot/RootProxyTestSupport.h"
 #include "uscTextProtection.h"
 
@@ -175,7 +176,7 @@ TEST_F(DBManagerClientTest, CatalogAdministrationSendsTheSelectorAsTheRootExpect
   ASSERT_TRUE(request);
   int has = 1;
   CXString text;
-  EXPECT_EQ(0, request->getString("Spec"_4cc, &text));
+  EXPECT_EQ(0, request->getString(kgdbCatalogLocationKey, &text));
   EXPECT_EQ("/srv/g/New.vkf", utf8Of(text));
   for (const u32 key : {"SCls"_4cc, "SNam"_4cc}) {
     EXPECT_EQ(0, request->hasKey(key, &has));

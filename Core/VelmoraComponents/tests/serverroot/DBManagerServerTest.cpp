@@ -1527,7 +1527,7 @@ tPack textRequest(std::initializer_list<std::pair<u32, std::string>> texts) {
 }
 
 tPack sourceRequest(int catalogID, const std::string& location) {
-  tPack request = textRequest({{"Spec"_4cc, location}});
+  tPack request = textRequest({{kgdbCatalogLocationKey, location}});
   EXPECT_EQ(kcomSuccess, request->putLong(kgdbCatalogIDKey, catalogID));
   return request;
 }
@@ -1582,7 +1582,7 @@ TEST_F(CatalogAdministrationTest, AnAdministratorCreatesAndOpensCatalogsWhichAre
     listen(&listener);
 
     EXPECT_EQ(1, publish("NWDS"_4cc, [] {
-                tPack request = textRequest({{"Spec"_4cc, "catalogs/Old.vkf"}});
+                tPack request = textRequest({{kgdbCatalogLocationKey, "catalogs/Old.vkf"}});
                 request->putBool("Repl"_4cc, 1);
                 return request;
               }()));
@@ -1595,17 +1595,17 @@ TEST_F(CatalogAdministrationTest, AnAdministratorCreatesAndOpensCatalogsWhichAre
     ASSERT_EQ(1, root->getDatabase(0, &published));
     ASSERT_EQ(kcomSuccess, published->getLocationString(&location));
     const tRootAnswer again =
-        askRoot(root, "ADDS"_4cc, textRequest({{"Spec"_4cc, utf8Of(location)}}), true, &administrator);
+        askRoot(root, "ADDS"_4cc, textRequest({{kgdbCatalogLocationKey, utf8Of(location)}}), true, &administrator);
     EXPECT_EQ(kcomFailure, again.result);
     EXPECT_EQ(510u, again.error);
 
-    EXPECT_EQ(2, publish("ADDS"_4cc, textRequest({{"Spec"_4cc, "catalogs/U.vkf"}})));
+    EXPECT_EQ(2, publish("ADDS"_4cc, textRequest({{kgdbCatalogLocationKey, "catalogs/U.vkf"}})));
     CInterfacePtr<CAuthenticator> authenticator;
     EXPECT_EQ(1, root->getAuthenticator(&authenticator));
     EXPECT_TRUE(authenticator) << "the first \"$Users...\" catalog becomes the users catalog";
-    EXPECT_EQ(3, publish("ADDS"_4cc, textRequest({{"Spec"_4cc, "catalogs/U2.vkf"}})));
-    EXPECT_EQ(4, publish("ADDS"_4cc, textRequest({{"Spec"_4cc, "catalogs/SX.vkf"}})));
-    EXPECT_EQ(5, publish("ADDS"_4cc, textRequest({{"Spec"_4cc, "catalogs/S.vkf"}})));
+    EXPECT_EQ(3, publish("ADDS"_4cc, textRequest({{kgdbCatalogLocationKey, "catalogs/U2.vkf"}})));
+    EXPECT_EQ(4, publish("ADDS"_4cc, textRequest({{kgdbCatalogLocationKey, "catalogs/SX.vkf"}})));
+    EXPECT_EQ(5, publish("ADDS"_4cc, textRequest({{kgdbCatalogLocationKey, "catalogs/S.vkf"}})));
     EXPECT_EQ(1, CStatisticsManager::getInstance()->isActive(nullptr));
     EXPECT_EQ(6, publish("ADCS"_4cc, sourceRequest(2, "catalogs/UClone.vkf")));
 
