@@ -36,7 +36,7 @@
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IAssetStoreMgr.h"
-#include "MD5.h"
+#include "PlainJpegRead.h"
 #include "PrefsTestSupport.h"
 #include "TestPaths.h"
 #include "assetrefs/ActionsWorld.h"
@@ -51,7 +51,6 @@ namespace {
 
 constexpr unsigned kFiles = 1000;
 constexpr const char* kSize = "2000x1500";
-constexpr unsigned kThumbnailSide = 256;
 
 fs::path corpusFolder() { return catalogBenchFolder() / "cataloging_corpus"; }
 
@@ -76,45 +75,6 @@ const std::vector<fs::path>& corpus() {
 
 // ---- The floor: reading, hashing and decoding on plain threads
 
-// The largest reduction of libjpeg whose picture is still at least the
-// thumbnail's side on its longer side, as the filter chooses it.
-unsigned reducedScale(unsigned longerSide) {
-  for (unsigned denominator : {8u, 4u, 2u}) {
-    if ((longerSide + denominator - 1) / denominator >= kThumbnailSide) return denominator;
-  }
-  return 1;
-}
-
-bool readHashAndDecode(const fs::path& path) {
-  std::vector<char> bytes(fs::file_size(path));
-  std::ifstream file(path, std::ios::binary);
-  if (!file.read(bytes.data(), std::streamsize(bytes.size()))) return false;
-  tMD5Context context;
-  unsigned char digest[16];
-  MD5Init(&context);
-  MD5Update(&context, bytes.data(), int(bytes.size()));
-  MD5Final(digest, &context);
-  benchmark::DoNotOptimize(digest);
-
-  jpeg_decompress_struct decoder;
-  jpeg_error_mgr errors;
-  decoder.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&decoder);
-  jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  const bool read = jpeg_read_header(&decoder, TRUE) == JPEG_HEADER_OK;
-  if (read) {
-    decoder.scale_num = 1;
-    decoder.scale_denom = reducedScale(std::max(decoder.image_width, decoder.image_height));
-    jpeg_start_decompress(&decoder);
-    std::vector<JSAMPLE> row(size_t(decoder.output_width) * decoder.output_components);
-    JSAMPROW rows[1] = {row.data()};
-    while (decoder.output_scanline < decoder.output_height) jpeg_read_scanlines(&decoder, rows, 1);
-    jpeg_finish_decompress(&decoder);
-  }
-  jpeg_destroy_decompress(&decoder);
-  return read;
-}
-
 void BM_PlainDecodeFloor(benchmark::State& state) {
   const std::vector<fs::path>& files = corpus();
   for (auto _ : state) {
@@ -124,7 +84,7 @@ void BM_PlainDecodeFloor(benchmark::State& state) {
     for (int64_t i = 0; i < state.range(0); ++i) {
       threads.emplace_back([&] {
         for (size_t index = next++; index < files.size(); index = next++) {
-          if (!readHashAndDecode(files[index])) failed = true;
+          if (!plainJpegRead(files[index])) failed = true;
         }
       });
     }
