@@ -1,0 +1,125 @@
+// The tool as the worker pool's worker against a real served catalog: the
+// parent (this test) asks it to catalog folders into the catalog of a
+// server program on loopback, reads the acknowledgement, one progress
+// frame per event and the closing frame, and checks what the catalog then
+// holds through a client of its own.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "CCatalogerChannel.h"
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "comRegistry.h"
+#include "CXString.h"
+#include "CatalogerProtocol.h"
+#include "IPack.h"
+#include "ServedInstance.h"
+#include "TestErrors.h"
+#include "cataloging/WorkerClientProcess.h"
+#include "ommMemory.h"
+
+namespace {
+
+constexpr double kExitSeconds = 20.0;
+constexpr int kServedCatalogID = 0;
+
+// The component framework, which the request packs are made by, for the
+// length of a test.
+class tComponentsScope {
+ public:
+  tComponentsScope() : m_started(comInit() > 0) {
+    if (m_started) comregRegisterModules();
+  }
+  ~tComponentsScope() {
+    if (m_started) comExit();
+  }
+  bool started() const { return m_started; }
+
+ private:
+  const bool m_started;
+};
+
+enum tEvent { kStarted, kFinishedEvent, kCounting, kAdded, kUpdated, kIgnored, kFailed };
+
+// A cataloging request of `folder` for the instance's administrator.
+CInterfacePtr<IPack> catalogRequest(const ServedInstance& instance, const std::string& folder) {
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(1, CCatalogerChannel::buildCatalogOptionPack(
+                   CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
+                   CXString(ServedInstance::kPassword), CXString(folder.c_str()), CXString("AssetRecords"),
+                   kServedCatalogID, CXString(), CXString(), 0, CXString(), nullptr, &pack, 0, CStdSet<int>()))
+      << takeError();
+  return pack;
+}
+
+tCatalogingProgress progressOf(const tFrame& frame) {
+  tCatalogingProgress progress;
+  unsigned char** handle = nullptr;
+  EXPECT_EQ(1, ommNewHdl(u32(frame.payload.size()), 0, &handle));
+  if (!handle) return progress;
+  std::memcpy(*handle, frame.payload.data(), frame.payload.size());
+  EXPECT_EQ(1, CCatalogerChannel::getFromProgressPack(handle, &progress));
+  ommDisposeHdl(handle);
+  return progress;
+}
+
+// What the parent saw of one request.
+struct tConversation {
+  u32 acknowledgement = 0;
+  std::map<int, int> events;  // event: how often
+  int firstEvent = -1, lastEvent = -1;
+  u32 closing = 0;
+};
+
+tConversation converse(tClientWorker& worker, IPack* request) {
+  tConversation seen;
+  EXPECT_TRUE(worker.send(kCatalogAsset, request));
+  seen.acknowledgement = worker.reply().command;
+  tFrame frame = worker.reply();
+  for (; frame.command == kProgressing; frame = worker.reply()) {
+    const tCatalogingProgress progress = progressOf(frame);
+    if (seen.firstEvent < 0) seen.firstEvent = progress.event;
+    seen.lastEvent = progress.event;
+    ++seen.events[progress.event];
+  }
+  seen.closing = frame.command;
+  return seen;
+}
+
+}  // namespace
+
+// Two folders on one log-in: every sample becomes a record, the manifest
+// beside them (a file no filter reads) fails on its own, and the worker
+// ends on the parent's end command. The server's asset-handling set
+// leaves counting off, as a set does by default, so no counting event
+// comes.
+TEST(ServedWorker, CatalogsFoldersIntoAServedCatalogForItsParent) {
+  const tComponentsScope components;
+  ASSERT_TRUE(components.started());
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string first = instance.writeSamples("first", 20), second = instance.writeSamples("second", 5);
+  ASSERT_FALSE(first.empty() || second.empty());
+
+  tClientWorker worker(instance.root() + "/bin/VelmoraTool", {});
+  const struct {
+    const std::string& folder;
+    int files;
+  } requests[] = {{first, 20}, {second, 5}};
+  for (const auto& r : requests) {
+    SCOPED_TRACE(r.folder);
+    const tConversation seen = converse(worker, catalogRequest(instance, r.folder));
+    EXPECT_EQ(u32(kCataloging), seen.acknowledgement);
+    EXPECT_EQ(kStarted, seen.firstEvent);
+    EXPECT_EQ(kFinishedEvent, seen.lastEvent);
+    EXPECT_EQ(u32(kFinished), seen.closing);
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, r.files}, {kFailed, 1}}), seen.events);
+  }
+  EXPECT_EQ(25, instance.countRecords());
+  ASSERT_TRUE(worker.send(kTerminate));
+  EXPECT_EQ(0, worker.exitStatus(kExitSeconds));
+}
