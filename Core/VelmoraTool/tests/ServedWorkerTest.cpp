@@ -10,8 +10,18 @@
 #include <map>
 #include <string>
 
+#include "CCatalog.h"
 #include "CCatalogerChannel.h"
 #include "CInterfacePtr.h"
+#include "CItemCollection.h"
+#include "CServer.h"
+#include "CVelmora.h"
+#include "CatalogingListener.h"
+#include "ChildProcess.h"
+#include "uerErrors.h"
+#include "OrvanLib.h"
+#include "TestPaths.h"
+#include "updProductInfo.h"
 #include "COrvanCOM.h"
 #include "comRegistry.h"
 #include "CXString.h"
@@ -122,4 +132,96 @@ TEST(ServedWorker, CatalogsFoldersIntoAServedCatalogForItsParent) {
   EXPECT_EQ(25, instance.countRecords());
   ASSERT_TRUE(worker.send(kTerminate));
   EXPECT_EQ(0, worker.exitStatus(kExitSeconds));
+}
+
+namespace {
+
+constexpr _GUID kRun = {0x5EED0177, 0x0198, 0x0001, {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}};
+
+// Counts each kind of event of the runs it hears.
+class tCountingListener final : public CCatalogingListener {
+ public:
+  int catalogingStarted(const long long&, const _GUID&, tCatalogingPurpose) override { return count(kStarted); }
+  int catalogingFinished(const long long&, const _GUID&, int32) override { return count(kFinishedEvent); }
+  int assetAdded(const long long&, const _GUID&, unsigned, const CXString&, int32 recordID) override {
+    records.add(recordID);
+    return count(kAdded);
+  }
+  int assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override { return count(kUpdated); }
+  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return count(kIgnored); }
+  int assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
+    return count(kFailed);
+  }
+
+  std::map<int, int> events;
+  CStdSet<int> records;
+
+ private:
+  int count(int event) {
+    ++events[event];
+    return 1;
+  }
+};
+
+// The libraries as a client program starts them, in a child process of
+// the test; `body` runs while they are up.
+template <class Body>
+void asClient(Body body) {
+  inChildProcess([&] {
+    tProductInfo info{};
+    info.productKind = kupdKindDesktopClient;
+    info.isAnyClient = 1;
+    updSetInfo(&info);
+    ASSERT_EQ(1, OrvanLib_init(VELMORA_TOOL_APP_DIR "/bin/VelmoraToolWorkerTests"));
+    ASSERT_LT(0, comInit());
+    comregRegisterModules();
+    ASSERT_EQ(1, CVelmora::initModule()) << takeError();
+    body();
+    CVelmora::exitModule();
+    comExit();
+    OrvanLib_exit();
+  });
+}
+
+}  // namespace
+
+// A client's cataloging run and its update of the new records go through
+// the library's pool to a tool it starts, which works on the served
+// catalog for the client's log-in.
+TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 5);
+  ASSERT_FALSE(samples.empty());
+  asClient([&] {
+    CInterfacePtr<CServer> server;
+    CInterfacePtr<CCatalog> catalog;
+    int id = -1;
+    ASSERT_EQ(1, CServer::openConnection(CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
+                                         CXString(ServedInstance::kPassword), nullptr, &server))
+        << takeError();
+    ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &id)) << takeError();
+    ASSERT_EQ(1, server->openCatalog(id, &catalog)) << takeError();
+
+    tCountingListener cataloged;
+    CInterfacePtr<IOrvanErrorList> errors;
+    EXPECT_EQ(1, CVelmora::g_catalogerManager.catalogAssets(kRun, catalog, CXString("AssetRecords"),
+                                                            CXString(samples.c_str()), CXString(), CXString(), 0,
+                                                            CStdSet<int>(), &cataloged, 0, &errors))
+        << takeError();
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 5}, {kFailed, 1}}), cataloged.events);
+
+    CInterfacePtr<CItemCollection> records;
+    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
+    tCountingListener updated;
+    errors = nullptr;
+    EXPECT_EQ(1, CVelmora::g_catalogerManager.updateItems(kRun, records, cataloged.records, 1, 1, CXString(),
+                                                          CXString(), 0, nullptr, &updated, &errors))
+        << takeError();
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 5}}), updated.events);
+    records = nullptr;
+    catalog = nullptr;
+    server->reset();
+  });
+  EXPECT_EQ(5, instance.countRecords());
 }
