@@ -108,30 +108,34 @@ tConversation converse(tClientWorker& worker, IPack* request) {
 // leaves counting off, as a set does by default, so no counting event
 // comes.
 TEST(ServedWorker, CatalogsFoldersIntoAServedCatalogForItsParent) {
-  const tComponentsScope components;
-  ASSERT_TRUE(components.started());
   const ServedInstance instance;
   ASSERT_TRUE(instance.serving());
   const std::string first = instance.writeSamples("first", 20), second = instance.writeSamples("second", 5);
   ASSERT_FALSE(first.empty() || second.empty());
-
-  tClientWorker worker(instance.root() + "/bin/VelmoraTool", {});
-  const struct {
-    const std::string& folder;
-    int files;
-  } requests[] = {{first, 20}, {second, 5}};
-  for (const auto& r : requests) {
-    SCOPED_TRACE(r.folder);
-    const tConversation seen = converse(worker, catalogRequest(instance, r.folder));
-    EXPECT_EQ(u32(kCataloging), seen.acknowledgement);
-    EXPECT_EQ(kStarted, seen.firstEvent);
-    EXPECT_EQ(kFinishedEvent, seen.lastEvent);
-    EXPECT_EQ(u32(kFinished), seen.closing);
-    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, r.files}, {kFailed, 1}}), seen.events);
-  }
+  // The parent's side in a child process: the framework that makes its
+  // request packs does not start a second time in one process.
+  inChildProcess([&] {
+    const tComponentsScope components;
+    ASSERT_TRUE(components.started());
+    tClientWorker worker(instance.root() + "/bin/VelmoraTool", {});
+    const struct {
+      const std::string& folder;
+      int files;
+    } requests[] = {{first, 20}, {second, 5}};
+    for (const auto& r : requests) {
+      SCOPED_TRACE(r.folder);
+      const tConversation seen = converse(worker, catalogRequest(instance, r.folder));
+      EXPECT_EQ(u32(kCataloging), seen.acknowledgement);
+      EXPECT_EQ(kStarted, seen.firstEvent);
+      EXPECT_EQ(kFinishedEvent, seen.lastEvent);
+      EXPECT_EQ(u32(kFinished), seen.closing);
+      EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, r.files}, {kFailed, 1}}),
+                seen.events);
+    }
+    ASSERT_TRUE(worker.send(kTerminate));
+    EXPECT_EQ(0, worker.exitStatus(kExitSeconds));
+  });
   EXPECT_EQ(25, instance.countRecords());
-  ASSERT_TRUE(worker.send(kTerminate));
-  EXPECT_EQ(0, worker.exitStatus(kExitSeconds));
 }
 
 namespace {
