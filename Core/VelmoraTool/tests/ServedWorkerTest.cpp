@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CCatalog.h"
 #include "CCatalogerChannel.h"
@@ -18,7 +20,7 @@
 #include "CVelmora.h"
 #include "CatalogingListener.h"
 #include "ChildProcess.h"
-#include "uerErrors.h"
+#include "IOrvanErrorInfo.h"
 #include "OrvanLib.h"
 #include "TestPaths.h"
 #include "updProductInfo.h"
@@ -28,13 +30,14 @@
 #include "CatalogerProtocol.h"
 #include "IPack.h"
 #include "ServedInstance.h"
+#include "ToolFolder.h"
 #include "TestErrors.h"
 #include "cataloging/WorkerClientProcess.h"
 #include "ommMemory.h"
 
 namespace {
 
-constexpr double kExitSeconds = 20.0;
+constexpr double kWorkerExitSeconds = 20.0;
 constexpr int kServedCatalogID = 0;
 
 // The component framework, which the request packs are made by, for the
@@ -133,7 +136,7 @@ TEST(ServedWorker, CatalogsFoldersIntoAServedCatalogForItsParent) {
                 seen.events);
     }
     ASSERT_TRUE(worker.send(kTerminate));
-    EXPECT_EQ(0, worker.exitStatus(kExitSeconds));
+    EXPECT_EQ(0, worker.exitStatus(kWorkerExitSeconds));
   });
   EXPECT_EQ(25, instance.countRecords());
 }
@@ -195,7 +198,7 @@ void asClient(Body body) {
 TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
   const ServedInstance instance;
   ASSERT_TRUE(instance.serving());
-  const std::string samples = instance.writeSamples("samples", 5);
+  const std::string samples = instance.writeSamples("samples", 20);
   ASSERT_FALSE(samples.empty());
   asClient([&] {
     CInterfacePtr<CServer> server;
@@ -213,7 +216,7 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
                                                             CXString(samples.c_str()), CXString(), CXString(), 0,
                                                             CStdSet<int>(), &cataloged, 0, &errors))
         << takeError();
-    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 5}, {kFailed, 1}}), cataloged.events);
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 20}, {kFailed, 1}}), cataloged.events);
 
     CInterfacePtr<CItemCollection> records;
     ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
@@ -222,10 +225,68 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
     EXPECT_EQ(1, CVelmora::g_catalogerManager.updateItems(kRun, records, cataloged.records, 1, 1, CXString(),
                                                           CXString(), 0, nullptr, &updated, &errors))
         << takeError();
-    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 5}}), updated.events);
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 20}}), updated.events);
     records = nullptr;
     catalog = nullptr;
     server->reset();
   });
-  EXPECT_EQ(5, instance.countRecords());
+  EXPECT_EQ(20, instance.countRecords());
+}
+
+
+namespace {
+
+// The lines of `text` that start with `tag` and a tab, split at tabs.
+std::vector<std::vector<std::string>> linesTagged(const std::string& text, char tag) {
+  std::vector<std::vector<std::string>> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 2 || line[0] != tag || line[1] != '\t') continue;
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+    found.push_back(fields);
+  }
+  return found;
+}
+
+}  // namespace
+
+// The tool's own commands on the served catalog, as a user types them:
+// -catalog of the sample folders adds a record per file, and -update of
+// those records with -force and -includecontained updates each of them.
+TEST(ServedTool, CatalogsAndUpdatesTheServedCatalogFromTheCommandLine) {
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 20);
+  ASSERT_FALSE(samples.empty());
+  const std::vector<std::string> login = {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                          "-catname", ServedInstance::kCatalog};
+  const std::vector<std::string> environment = {std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword};
+  const std::string tool = instance.root() + "/bin/VelmoraTool";
+
+  std::vector<std::string> catalog = {"-catalog"};
+  catalog.insert(catalog.end(), login.begin(), login.end());
+  for (const char* folder : {"Family", "Trips", "Work"}) catalog.push_back(samples + "/" + folder);
+  const tToolRun cataloged = runProgram(tool, catalog, environment);
+  EXPECT_EQ(0, cataloged.status) << cataloged.err;
+  const std::vector<std::vector<std::string>> added = linesTagged(cataloged.out, 'A');
+  ASSERT_EQ(20u, added.size()) << cataloged.out;
+  EXPECT_EQ(20, instance.countRecords());
+
+  std::vector<std::string> update = {"-update", "-force", "-includecontained"};
+  update.insert(update.end(), login.begin(), login.end());
+  for (const std::vector<std::string>& line : added) update.push_back(line.back());
+  const tToolRun updated = runProgram(tool, update, environment);
+  EXPECT_EQ(0, updated.status) << updated.err;
+  // Per record the run's line "U <name> <id>", then the command's "U <id>".
+  std::vector<std::string> runLines, resultLines;
+  for (const std::vector<std::string>& line : linesTagged(updated.out, 'U'))
+    (line.size() == 3 ? runLines : resultLines).push_back(line.back());
+  std::vector<std::string> ids;
+  for (const std::vector<std::string>& line : added) ids.push_back(line.back());
+  EXPECT_EQ(ids, runLines) << updated.out;
+  EXPECT_EQ(ids, resultLines) << updated.out;
+  EXPECT_EQ(std::string::npos, updated.err.find("Error:")) << updated.err;
+  EXPECT_EQ(20, instance.countRecords());
 }
