@@ -141,7 +141,7 @@ tResultCode CMultiPlatformFileStore::createAssetRef(IAssetAccess* access, int al
 
 tResultCode CMultiPlatformFileStore::createAssetRefFromStream(IDataStream* stream, IAssetRef** out) {
   *out = nullptr;
-  return CNativeFileAssetRef::newObject(stream, 0, m_manager, out) ? kcomSuccess : kcomFailure;
+  return CNativeFileAssetRef::newObject(stream, m_manager, out) ? kcomSuccess : kcomFailure;
 }
 
 // ---- The parts: the class's operations, and the constant answers of a

@@ -69,18 +69,27 @@ void CNativeFileAssetRef::OnFinalRelease() {
 
 bool CNativeFileAssetRef::newObject(IUnknown* source, int allPlatforms, IAssetStoreMgr* manager, IAssetRef** out) {
   *out = nullptr;
-  CNativeFileAssetRef* const ref = new (std::nothrow) CNativeFileAssetRef(manager);
-  if (!ref) return uerNoError(kOutOfMemory);
   CInterfacePtr<INativeFileAssetAccess> access;
   CInterfacePtr<IDataStream> stream;
-  bool made = false;
-  if (source && source->QueryInterface(IID_INativeFileAssetAccess, reinterpret_cast<void**>(&access)) == kcomSuccess) {
-    made = ref->build(access, allPlatforms);
-  } else if (source && source->QueryInterface(IID_IDataStream, reinterpret_cast<void**>(&stream)) == kcomSuccess) {
-    made = ref->loadFromStream(stream) == kcomSuccess;
-  } else {
-    uerNoError(kNativeFileError);
+  if (source && source->QueryInterface(IID_IDataStream, reinterpret_cast<void**>(&stream)) == kcomSuccess) {
+    return newObject(stream, manager, out);
   }
+  if (!source || source->QueryInterface(IID_INativeFileAssetAccess, reinterpret_cast<void**>(&access)) != kcomSuccess) {
+    return uerNoError(kNativeFileError);
+  }
+  CNativeFileAssetRef* const ref = new (std::nothrow) CNativeFileAssetRef(manager);
+  if (!ref) return uerNoError(kOutOfMemory);
+  return handOut(ref, ref->build(access, allPlatforms), out);
+}
+
+bool CNativeFileAssetRef::newObject(IDataStream* stream, IAssetStoreMgr* manager, IAssetRef** out) {
+  *out = nullptr;
+  CNativeFileAssetRef* const ref = new (std::nothrow) CNativeFileAssetRef(manager);
+  if (!ref) return uerNoError(kOutOfMemory);
+  return handOut(ref, ref->loadFromStream(stream) == kcomSuccess, out);
+}
+
+bool CNativeFileAssetRef::handOut(CNativeFileAssetRef* ref, bool made, IAssetRef** out) {
   if (made) ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out));
   ref->ExternalRelease();
   return made;

@@ -27,6 +27,8 @@ class CNativeFileAssetRef : public COrvanTarget {
   // be made), or loaded from a stream. False when the 'Unix' part or the
   // load fails, and with error 51012 for any other kind of source.
   static bool newObject(IUnknown* source, int allPlatforms, IAssetStoreMgr* manager, IAssetRef** out);
+  // A new reference loaded from `stream`; false when it holds no pack.
+  static bool newObject(IDataStream* stream, IAssetStoreMgr* manager, IAssetRef** out);
   ~CNativeFileAssetRef() override;
   CNativeFileAssetRef(const CNativeFileAssetRef&) = delete;
   CNativeFileAssetRef& operator=(const CNativeFileAssetRef&) = delete;
@@ -53,6 +55,9 @@ class CNativeFileAssetRef : public COrvanTarget {
 
  private:
   explicit CNativeFileAssetRef(IAssetStoreMgr* manager);
+  // Hands `ref` out as IAssetRef when it was `made`, and drops the
+  // creator's reference.
+  static bool handOut(CNativeFileAssetRef* ref, bool made, IAssetRef** out);
 
   // The pack of a multi-platform access.
   bool build(INativeFileAssetAccess* access, int allPlatforms);
