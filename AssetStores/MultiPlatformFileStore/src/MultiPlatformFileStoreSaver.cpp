@@ -1,23 +1,17 @@
 // The saver of CMultiPlatformFileStore (MultiPlatformFileStore.h): copies
 // of the input assets in the target folder, through the POSIX file store,
-// the cataloging of the copies, and the folder parameters. The asset
-// collections are the class library's.
+// and the cataloging of the copies; the folder parameters are
+// FolderParameter.h's. The asset collections are the class library's.
 
-#include <cstdlib>
 #include <vector>
 
 #include "CAssetAccessCollections.h"
 #include "CItem.h"
-#include "CXString.h"
+#include "FolderParameter.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
-#include "IPack.h"
-#include "IWinFileAssetRef.h"
 #include "MultiPlatformFileStore.h"
-#include "ReferenceBytes.h"
-#include "comsComponentsFactory.h"
-#include "osFileSpec.h"
-#include "uStringUtils.h"
+#include "OwnedText.h"
 #include "uerErrors.h"
 
 namespace {
@@ -26,28 +20,12 @@ constexpr u32 kTargetFolderKey = "UPrm"_4cc;
 constexpr u32 kOverwriteKey = "OExF"_4cc;
 constexpr u32 kCatalogKey = "CatA"_4cc;
 constexpr u32 kCatalogParametersKey = "CatS"_4cc;
-constexpr u32 kRefBytesKey = "ARef"_4cc;
-constexpr u32 kDisplayKey = "Disp"_4cc;
-constexpr u32 kPathKey = "Path"_4cc;
 // Mode 1 of IAssetRef::getAccess: the folder the copies go into.
 constexpr int kResolveForWriting = 1;
 // The copy options; with kAssetCopyReuseSameNamedItems a folder's contents
 // reuse the same-named items of the replaced folder.
 constexpr u64 kCopyNew = 1;
 constexpr u64 kCopyReplacing = 1 | kAssetCopyReuseSameNamedItems;
-// Folder parameters are read back as pack items.
-constexpr u64 kMaxRefBytes = 0xFFFFFFFE;
-
-bool hasKey(IPackSDK* pack, u32 key) {
-  int has = 0;
-  return pack && pack->hasKey(key, &has) == kcomSuccess && has;
-}
-
-// A UTF-16 text of the caller, freed at the end of the scope.
-struct tOwnedText {
-  ~tOwnedText() { uStringDispose(units); }
-  unsigned short* units = nullptr;
-};
 
 // The name a copy of `source` has: the original name where the store
 // keeps one.
@@ -57,18 +35,6 @@ bool sourceName(IAssetAccess* source, tOwnedText* name) {
     return original->getAssetOriginalName(&name->units) == kcomSuccess;
   }
   return source->getNameInContainer(&name->units) == kcomSuccess;
-}
-
-// The display text of a folder parameter: the UNC path where the reference
-// gives one, else its second display text.
-bool displayText(IAssetRef* ref, tOwnedText* text) {
-  CInterfacePtr<IWinFileAssetRef> windows;
-  if (ref->QueryInterface(IID_IWinFileAssetRef, reinterpret_cast<void**>(&windows)) == kcomSuccess &&
-      windows->getUNCPathname(&text->units) == kcomSuccess && text->units) {
-    return true;
-  }
-  tOwnedText first;
-  return ref->getDisplayString(&first.units, &text->units) == kcomSuccess && text->units;
 }
 
 // Deletes the files made of the entries `listed` from `first` on and
@@ -85,10 +51,10 @@ void deleteCreated(IAssetAccessRecordItemMap* output, unsigned first, const std:
 // what it says and whether it succeeds leave the save as it is.
 void catalogCopies(IAssetAction* cataloging, IPackSDK* parameters, IAssetAccessCollection2* copies) {
   int wanted = 0;
-  if (!hasKey(parameters, kCatalogKey) || parameters->getBool(kCatalogKey, &wanted) != kcomSuccess || !wanted) return;
+  if (!packHasKey(parameters, kCatalogKey) || parameters->getBool(kCatalogKey, &wanted) != kcomSuccess || !wanted) return;
   CuerSilentScope silent;
   CInterfacePtr<IPackSDK> catalogParameters;
-  if (hasKey(parameters, kCatalogParametersKey) &&
+  if (packHasKey(parameters, kCatalogParametersKey) &&
       parameters->getPack(kCatalogParametersKey, &catalogParameters) != kcomSuccess) {
     catalogParameters = nullptr;
   }
@@ -98,42 +64,11 @@ void catalogCopies(IAssetAction* cataloging, IPackSDK* parameters, IAssetAccessC
 }  // namespace
 
 int CMultiPlatformFileStore::getAssetRefFromPack(IAssetStore* store, IPackSDK* pack, u32 key, IAssetRef** out) {
-  *out = nullptr;
-  CInterfacePtr<IPackSDK> folder;
-  if (hasKey(pack, key) && pack->getPack(key, &folder) != kcomSuccess) return 0;
-  if (hasKey(folder, kRefBytesKey)) {
-    unsigned type = 0, size = 0;
-    if (folder->getItemInfo(kRefBytesKey, &type, &size) != kcomSuccess) return 0;
-    std::vector<unsigned char> bytes(size_t(size) + 1);
-    CInterfacePtr<IDataStream> stream;
-    return folder->getByteArray(kRefBytesKey, bytes.data(), &size) == kcomSuccess &&
-           streamOfBytes(bytes.data(), size, &stream) && store->createAssetRefFromStream(stream, out) == kcomSuccess;
-  }
-  osFileSpec path;
-  tOwnedText text;
-  if (hasKey(folder, kPathKey)) {
-    if (folder->getString(kPathKey, &text.units) != kcomSuccess) return 0;
-    path = CXString(text.units);
-  } else if (const char* home = std::getenv("HOME")) {
-    path = CXString(home);
-  } else {
-    return 0;
-  }
-  CInterfacePtr<IAssetAccess> access;
-  return m_manager && m_manager->createNativeFileAssetAccess(&path, &access) == kcomSuccess && access &&
-         store->createAssetRef(access, out) == kcomSuccess;
+  return readFolderParameter(m_manager, store, pack, key, out);
 }
 
 int CMultiPlatformFileStore::putAssetRefToPack(IAssetRef* ref, u32 key, IPackSDK* pack) {
-  std::vector<unsigned char> bytes;
-  CInterfacePtr<IPack> made;
-  CInterfacePtr<IPackSDK> folder;
-  tOwnedText text;
-  return savedRefBytes(ref, kMaxRefBytes, &bytes) && createRecPackInstance(&made) == kcomSuccess &&
-         made->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(&folder)) == kcomSuccess &&
-         folder->putByteArray(kRefBytesKey, bytes.data(), unsigned(bytes.size())) == kcomSuccess &&
-         displayText(ref, &text) && folder->putString(kDisplayKey, text.units) == kcomSuccess &&
-         pack->putPack(key, folder) == kcomSuccess;
+  return writeFolderParameter(ref, key, pack);
 }
 
 bool CMultiPlatformFileStore::saveCopy(IAssetAccessRecordItemMap* inputMap, unsigned index, IAssetAccess* folder,
@@ -191,7 +126,7 @@ tResultCode CMultiPlatformFileStore::saveCopies(IAssetAccessCollection2* input, 
   CInterfacePtr<IAssetAccessRecordItemMap> outputMap;
   unsigned count = 0;
   unsigned firstListed = 0;
-  if ((hasKey(parameters, kOverwriteKey) && parameters->getBool(kOverwriteKey, &overwrite) != kcomSuccess) ||
+  if ((packHasKey(parameters, kOverwriteKey) && parameters->getBool(kOverwriteKey, &overwrite) != kcomSuccess) ||
       output->QueryInterface(IID_IAssetAccessRecordItemMap, reinterpret_cast<void**>(&outputMap)) != kcomSuccess ||
       outputMap->getCount(&firstListed) != kcomSuccess) {
     return kcomFailure;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AssetAccessStub.h"
+#include "FolderParameter.h"
 #include "CAssetAccessCollections.h"
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
@@ -707,6 +708,31 @@ TEST_F(MultiPlatformFileStore, TheCopiesAreCatalogedWithTheCatalogingParameters)
     EXPECT_EQ(kcomFailure, queried<IAssetAction>(multi, IID_IAssetAction)
                                ->doAssetAction(input, queried<IPackSDK>(parameters, IID_IPackSDK), 0, nullptr));
     EXPECT_TRUE(namesIn(target).empty());
+  });
+}
+
+// A folder parameter written from a reference of any of the file stores
+// reads back as a reference of the same folder, shown as the reference's
+// second display text.
+TEST_F(MultiPlatformFileStore, FolderParametersRoundTrip) {
+  inWorld([&] {
+    const std::string target = shared + "/dir";
+    for (const _GUID* storeID : {&CLSID_PosixFileStore, &CLSID_WindowsFileStore, &CLSID_MacFileStore}) {
+      SCOPED_TRACE(CXString(*storeID).getCharBuf());
+      const CInterfacePtr<IAssetStore> store = storeOf(*storeID);
+      CInterfacePtr<IAssetRef> ref, read;
+      ASSERT_EQ(kcomSuccess, store->createAssetRef(posixOf(target), &ref));
+      CInterfacePtr<IPack> pack = newRec();
+      const CInterfacePtr<IPackSDK> sdk = queried<IPackSDK>(pack, IID_IPackSDK);
+      ASSERT_TRUE(writeFolderParameter(ref, "UPrm"_4cc, sdk));
+      CInterfacePtr<IPack> folderParameter;
+      ASSERT_EQ(kcomSuccess, pack->getPack("UPrm"_4cc, &folderParameter));
+      CXString shown;
+      ASSERT_EQ(kcomSuccess, folderParameter->getString("Disp"_4cc, &shown));
+      EXPECT_EQ(displayOf(ref), shown.getCharBuf());
+      ASSERT_TRUE(readFolderParameter(manager, store, sdk, "UPrm"_4cc, &read));
+      EXPECT_EQ(target, resolvedOf(read));
+    }
   });
 }
 
