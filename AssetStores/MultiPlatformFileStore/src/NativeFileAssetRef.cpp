@@ -71,15 +71,15 @@ bool CNativeFileAssetRef::newObject(IUnknown* source, int allPlatforms, IAssetSt
   *out = nullptr;
   CInterfacePtr<INativeFileAssetAccess> access;
   CInterfacePtr<IDataStream> stream;
+  if (source && source->QueryInterface(IID_INativeFileAssetAccess, reinterpret_cast<void**>(&access)) == kcomSuccess) {
+    CNativeFileAssetRef* const ref = new (std::nothrow) CNativeFileAssetRef(manager);
+    if (!ref) return uerNoError(kOutOfMemory);
+    return handOut(ref, ref->build(access, allPlatforms), out);
+  }
   if (source && source->QueryInterface(IID_IDataStream, reinterpret_cast<void**>(&stream)) == kcomSuccess) {
     return newObject(stream, manager, out);
   }
-  if (!source || source->QueryInterface(IID_INativeFileAssetAccess, reinterpret_cast<void**>(&access)) != kcomSuccess) {
-    return uerNoError(kNativeFileError);
-  }
-  CNativeFileAssetRef* const ref = new (std::nothrow) CNativeFileAssetRef(manager);
-  if (!ref) return uerNoError(kOutOfMemory);
-  return handOut(ref, ref->build(access, allPlatforms), out);
+  return uerNoError(kNativeFileError);
 }
 
 bool CNativeFileAssetRef::newObject(IDataStream* stream, IAssetStoreMgr* manager, IAssetRef** out) {

@@ -51,8 +51,6 @@ constexpr unsigned kBadArgument = 2;
 constexpr unsigned kNoVersions = 142;
 // A pack without the key asked for.
 constexpr unsigned kMissingKey = 1003;
-// The asset-store manager has no such module.
-constexpr unsigned kNoCandidateModule = 86;
 constexpr unsigned kModuleFailed = 0x80000008u;
 constexpr unsigned kUnknownSet = 33087;
 constexpr unsigned kFormatNotInAction = 50102;
@@ -560,11 +558,9 @@ TEST(ActionManagerConvert, TheParametersAndTheSourceComeFirst) {
             {"no path", parametersXML({{"ANam", "Archive"}}), kMissingKey},
             {"unknown action", parametersXML({{"ANam", "Nothing"}, {"Path", source}}), kUnknownSet},
             {"version the file lacks", parametersXML({{"ANam", "Archive"}, {"Path", source}}, 2), kNoVersions},
-            // The native file store saves to the target, and none is here.
-            {"ready for the stages", parametersXML({{"ANam", "Archive"}, {"Path", source}}), kNoCandidateModule},
         };
         CAsset* result = nullptr;
-        const CXString ready(cases[5].parameters.c_str());
+        const CXString ready(parametersXML({{"ANam", "Archive"}, {"Path", source}}).c_str());
         EXPECT_EQ(0, CActionManager::convertAsset(world.env, nullptr, target, ready, &result));
         EXPECT_EQ(kBadArgument, takeError());
         EXPECT_EQ(0, CActionManager::convertAsset(world.env, item, nullptr, ready, &result));
@@ -577,6 +573,12 @@ TEST(ActionManagerConvert, TheParametersAndTheSourceComeFirst) {
           EXPECT_EQ(nullptr, result) << c.name;
           EXPECT_EQ(c.error, takeError()) << c.name;
         }
+        // Then the stages run: the native file store saves the asset to the
+        // target.
+        ASSERT_EQ(1, CActionManager::convertAsset(world.env, item, target, ready, &result)) << takeError();
+        ASSERT_TRUE(result);
+        result->Release();
+        EXPECT_TRUE(std::filesystem::exists(world.path("out/a.jpg")));
       },
       preferencesWith({{"Archive", {}, {}, {kPlainSaver}}}));
 }
