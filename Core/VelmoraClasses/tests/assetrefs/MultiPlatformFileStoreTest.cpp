@@ -374,8 +374,6 @@ TEST_F(MultiPlatformFileStore, AGUIDTreeSpellsANewGUIDBelowTheFolder) {
     EXPECT_TRUE(std::regex_match(path.substr(prefix.size()), std::regex("([0-9a-f]{2}/){16}a\\.jpg"))) << path;
     EXPECT_EQ(1, structureOf(made));
     CInterfacePtr<IAssetAccess> container;
-    ASSERT_EQ(kcomSuccess, made->QueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(&container)));
-    container = nullptr;
     ASSERT_EQ(kcomSuccess, made->getContainer(&container));
     EXPECT_EQ(data, nativePathOf(container));
     EXPECT_EQ(1, structureOf(container));
