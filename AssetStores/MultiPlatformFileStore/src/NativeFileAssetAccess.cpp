@@ -6,6 +6,7 @@
 #include "NativeFileAssetAccess.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdio>
 #include <ctime>
 #include <new>
@@ -27,6 +28,7 @@ constexpr tFolderStructure kGUIDTree = 1;
 constexpr tFolderStructure kDateTree = 2;
 constexpr unsigned kGUIDLevels = 16;
 constexpr unsigned kDateLevels = 3;
+constexpr unsigned kGUIDBytes = 16;
 
 std::atomic<unsigned (*)()> g_clock{oiuCurrentTime};
 
@@ -79,6 +81,22 @@ tResultCode succeededOrFailure(tResultCode result) { return result == kcomSucces
 void nfaSetClock(unsigned (*clock)()) { g_clock = clock ? clock : oiuCurrentTime; }
 
 unsigned nfaCurrentTime() { return g_clock.load()(); }
+
+std::vector<std::string> nfaGUIDLevels(const _GUID& guid) {
+  unsigned char bytes[kGUIDBytes];
+  guidTextBytes(guid, bytes);
+  std::vector<std::string> levels;
+  for (const unsigned char byte : bytes) levels.push_back(formatted("%c%.2x", byte));
+  assert(levels.size() == kGUIDLevels);
+  return levels;
+}
+
+std::vector<std::string> nfaDateLevels(const struct tm& day) {
+  std::vector<std::string> levels = {formatted("%c%.4d", day.tm_year + 1900), formatted("%c%.2d", day.tm_mon + 1),
+                                     formatted("%c%.2d", day.tm_mday)};
+  assert(levels.size() == kDateLevels);
+  return levels;
+}
 
 bool nfaPathOf(IAssetAccess* fileAccess, std::string* path) {
   CInterfacePtr<IUnixFileAssetAccess2> file;
@@ -140,11 +158,11 @@ CInterfacePtr<IAssetAccess4> CNativeFileAssetAccess::fileAccess4() {
   return access;
 }
 
-tResultCode CNativeFileAssetAccess::madeTree(const std::string* names, unsigned count, IAssetAccess** out) {
+tResultCode CNativeFileAssetAccess::madeTree(const std::vector<std::string>& levels, IAssetAccess** out) {
   std::string path;
   if (!nfaPathOf(m_fileAccess, &path)) return kcomFailure;
-  for (unsigned level = 0; level < count; ++level) {
-    path += names[level];
+  for (const std::string& level : levels) {
+    path += level;
     if (!ensureFolder(path)) return kcomFailure;
   }
   osFileSpec innermost(path.c_str());
@@ -163,20 +181,13 @@ tResultCode CNativeFileAssetAccess::treeFolder(IAssetAccess** out) {
       return kcomSuccess;
     case kGUIDTree: {
       _GUID guid;
-      unsigned char bytes[kGUIDLevels];
       if (!CGUIDUtils::createGUID(&guid)) return kcomFailure;
-      guidTextBytes(guid, bytes);
-      std::string levels[kGUIDLevels];
-      for (unsigned index = 0; index < kGUIDLevels; ++index) levels[index] = formatted("%c%.2x", bytes[index]);
-      return madeTree(levels, kGUIDLevels, out);
+      return madeTree(nfaGUIDLevels(guid), out);
     }
     case kDateTree: {
       struct tm today {};
       if (!oiuTimeToTM(nfaCurrentTime(), &today)) return kcomFailure;
-      const std::string levels[kDateLevels] = {formatted("%c%.4d", today.tm_year + 1900),
-                                               formatted("%c%.2d", today.tm_mon + 1),
-                                               formatted("%c%.2d", today.tm_mday)};
-      return madeTree(levels, kDateLevels, out);
+      return madeTree(nfaDateLevels(today), out);
     }
     default:
       uerNoError(kNativeFileError);

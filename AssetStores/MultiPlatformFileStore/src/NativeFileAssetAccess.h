@@ -12,7 +12,9 @@
 #ifndef NATIVE_FILE_ASSET_ACCESS_H
 #define NATIVE_FILE_ASSET_ACCESS_H
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
@@ -92,9 +94,9 @@ class CNativeFileAssetAccess : public COrvanTarget {
   // The folder below which a new asset of the structure is made: the
   // asset itself, or the innermost folder of a new tree made below it.
   tResultCode treeFolder(IAssetAccess** out);
-  // The levels `names` made one inside the other below the asset, and the
+  // The levels made one inside the other below the asset, and the
   // manager's POSIX access of the innermost.
-  tResultCode madeTree(const std::string* names, unsigned count, IAssetAccess** out);
+  tResultCode madeTree(const std::vector<std::string>& levels, IAssetAccess** out);
   // `found` wrapped with the access's structure and manager.
   tResultCode wrapped(IAssetAccess* found, tFolderStructure structure, IAssetAccess** out);
   // The file access's IAssetAccess4, or null.
@@ -108,5 +110,10 @@ class CNativeFileAssetAccess : public COrvanTarget {
 // The POSIX path of a file access (IUnixFileAssetAccess2, UTF-8); false
 // when the access tells none.
 bool nfaPathOf(IAssetAccess* fileAccess, std::string* path);
+// The 16 levels of a GUID tree, "/" and two lower-case hexadecimal digits
+// each, that spell `guid` in the order of its text form.
+std::vector<std::string> nfaGUIDLevels(const _GUID& guid);
+// The year, month and day levels of a date tree ("/2008", "/03", "/05").
+std::vector<std::string> nfaDateLevels(const struct tm& day);
 
 #endif  // NATIVE_FILE_ASSET_ACCESS_H

@@ -363,6 +363,9 @@ TEST_F(MultiPlatformFileStore, ReferencesFailWithoutTheirPosixPartOrAKnownSource
 // ---- Accesses
 
 TEST_F(MultiPlatformFileStore, AGUIDTreeSpellsANewGUIDBelowTheFolder) {
+  std::string spelled;
+  for (const std::string& level : nfaGUIDLevels(CLSID_MultiPlatformFileStore)) spelled += level;
+  EXPECT_EQ("/e1/87/fb/27/63/5d/46/fe/b6/01/51/0c/72/26/ab/db", spelled);
   inWorld([&] {
     const std::string data = folder.makeFolder("data");
     const CInterfacePtr<IAssetAccess> below = nativeOf(data, 1);
