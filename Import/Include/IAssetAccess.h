@@ -139,8 +139,14 @@ class IAssetAccess4 : public IUnknown {
   ~IAssetAccess4() = default;
 };
 
+// The layout in which new assets are placed below a folder of a
+// multi-platform file asset: 0 directly in the folder, 1 in 16 nested
+// folders named by the bytes of a new GUID, 2 in year, month and day
+// folders of the local date.
+typedef int32 tFolderStructure;
+
 // Answered by an asset that stands for a local file of a native file
-// system. Declared as far as the base library uses it.
+// system (the accesses of the multi-platform file store).
 // {7033663F-B264-4802-BD9A-E1772A56BB6E}
 inline constexpr _GUID IID_INativeFileAssetAccess = {
     0x7033663F, 0xB264, 0x4802, {0xBD, 0x9A, 0xE1, 0x77, 0x2A, 0x56, 0xBB, 0x6E}};
@@ -150,6 +156,8 @@ class INativeFileAssetAccess : public IUnknown {
   // The access to the local file behind the asset, with one reference for
   // the caller; a failure result when the asset is not a local file.
   virtual tResultCode getFileAssetAccess(IAssetAccess** out) = 0;
+  // The layout of the new assets made below the asset.
+  virtual tResultCode getFolderStructure(tFolderStructure* structure) = 0;
 
  protected:
   ~INativeFileAssetAccess() = default;
