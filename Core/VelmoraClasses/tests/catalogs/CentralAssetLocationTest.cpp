@@ -1,0 +1,380 @@
+// The central asset location of a real local catalog (ItemSaveTestSupport.h)
+// whose records point at files of the test store: the folder bindings that
+// new properties and a new name make, and the copy of every record's asset
+// into an exclusive location. The location is a folder of a stand-in of a
+// versioned store, active beside the file store, whose folders keep their
+// catalog bindings (IAssetAccess3) and whose references tell what lies
+// inside them (IAssetRef3).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CAppEnv.h"
+#include "CAsset.h"
+#include "CAssetReference.h"
+#include "CCatalog.h"
+#include "CInterfacePtr.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "CStdPtrVector.h"
+#include "CVelmoraSession.h"
+#include "ChildProcess.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IAssetAccess.h"
+#include "IAssetMetadata.h"
+#include "IAssetRef.h"
+#include "IAssetStore.h"
+#include "IDatabaseClient.h"
+#include "IUserInfo.h"
+#include "TestErrors.h"
+#include "TestFolder.h"
+#include "uStringUtils.h"
+// After uStringUtils.h, whose text functions it uses.
+#include "assetrefs/ResolutionDoubles.h"
+#include "catalogs/LocalCatalogTestSupport.h"
+#include "items/ItemSaveTestSupport.h"
+#include "session/AssetStoreDoubles.h"
+#include "support/PackObjects.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A class ID of the stand-in store, which no module of the system has.
+constexpr _GUID kBindingStoreID = {0x3C2B1A09, 0x8F7E, 0x4D6C, {0x9B, 0x5A, 0x49, 0x38, 0x27, 0x16, 0x05, 0xF4}};
+
+// What the stand-in's folders keep: per folder path, catalog name to
+// {address, exclusive}; every call in `events`.
+struct tBindings {
+  std::map<std::string, std::map<std::string, std::pair<std::string, int>>> byFolder;
+  std::vector<std::string> events;
+};
+
+std::string pathOfAccess(IAssetAccess* access) {
+  CInterfacePtr<IUnixFileAssetAccess> file;
+  unsigned short* units = nullptr;
+  if (!access || access->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file)) != kcomSuccess ||
+      file->getPathname(&units) != kcomSuccess)
+    return std::string();
+  const std::string path = CXString(units).getUTF8String();
+  uStringDispose(units);
+  return path;
+}
+
+class BindingFolderAccess : public TestFileAccess, public IAssetAccess3 {
+ public:
+  static BindingFolderAccess* create(TestAssetStore* store, tBindings* bindings, const std::string& path) {
+    return new BindingFolderAccess(store, bindings, path);
+  }
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (!(iid == IID_IAssetAccess3)) return TestFileAccess::QueryInterface(iid, out);
+    *out = static_cast<IAssetAccess3*>(this);
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return TestFileAccess::AddRef(); }
+  u32 Release() override { return TestFileAccess::Release(); }
+
+  tResultCode hasExclusiveCatalog() override { return exclusiveHolder().empty() ? 1 : kcomSuccess; }
+  tResultCode getExclusiveCatalogInfo(CXString* name, CXString* address) override {
+    const std::string holder = exclusiveHolder();
+    if (holder.empty()) return kcomFailure;
+    *name = CXString(holder.c_str());
+    if (address) *address = CXString(catalogs()[holder].first.c_str());
+    return kcomSuccess;
+  }
+  tResultCode setExclusiveCatalogInfo(const CXString& name, const CXString& address, int exclusive) override {
+    m_bindings->events.push_back("set " + name.getUTF8String() + " " + address.getUTF8String() + " " +
+                                 std::to_string(exclusive));
+    catalogs()[name.getUTF8String()] = {address.getUTF8String(), exclusive};
+    return kcomSuccess;
+  }
+  tResultCode isValidForExclusiveCatalog() override { return kcomSuccess; }
+  tResultCode isValidForExclusiveCatalog(const CXString&) override { return kcomSuccess; }
+  tResultCode removeCatalogInfo(const CXString& name, const CXString& address) override {
+    m_bindings->events.push_back("remove " + name.getUTF8String() + " " + address.getUTF8String());
+    catalogs().erase(name.getUTF8String());
+    return kcomSuccess;
+  }
+
+ private:
+  BindingFolderAccess(TestAssetStore* store, tBindings* bindings, const std::string& path)
+      : TestFileAccess(store, path, kFile), m_bindings(bindings) {}
+  std::map<std::string, std::pair<std::string, int>>& catalogs() { return m_bindings->byFolder[path()]; }
+  std::string exclusiveHolder() {
+    for (const auto& [name, binding] : catalogs())
+      if (binding.second) return name;
+    return std::string();
+  }
+
+  tBindings* const m_bindings;
+};
+
+class BindingStoreModule;
+
+// A reference of the stand-in: a path below the store's root; a folder
+// contains what lies below it.
+class BindingRef : public TestStoreRef, public IAssetRef3 {
+ public:
+  BindingRef(BindingStoreModule* module, std::string bytes);
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (!(iid == IID_IAssetRef3)) return TestStoreRef::QueryInterface(iid, out);
+    *out = static_cast<IAssetRef3*>(this);
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return TestStoreRef::AddRef(); }
+  u32 Release() override { return TestStoreRef::Release(); }
+  tResultCode getAccess(int, IAssetAccess* container, IAssetAccess** access) override;
+  tResultCode containsAsset(IAssetRef* other, int* contained) override {
+    TestStoreRef* const inside = dynamic_cast<TestStoreRef*>(other);
+    *contained = inside && inside->bytes.rfind(bytes + "/", 0) == 0;
+    return kcomSuccess;
+  }
+
+ private:
+  BindingStoreModule* const m_module;
+};
+
+class BindingStoreModule : public RefStoreModule {
+ public:
+  BindingStoreModule(TestAssetStore* store, tBindings* bindings)
+      : RefStoreModule(store, {"Vault", kBindingStoreID, false, {}, nullptr, ""}), store(store), bindings(bindings) {}
+
+  tResultCode canCreateAssetRef() override { return kcomSuccess; }
+  tResultCode createAssetRef(IAssetAccess* access, IAssetRef** ref) override {
+    *ref = nullptr;
+    const std::string path = pathOfAccess(access);
+    if (path.rfind(store->root + "/", 0) != 0) return kcomFailure;
+    *ref = new BindingRef(this, path.substr(store->root.size() + 1));
+    return kcomSuccess;
+  }
+  tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** ref) override {
+    BindingRef* const made = new BindingRef(this, std::string());
+    if (comFailed(made->loadFromStream(stream))) {
+      made->Release();
+      return kcomFailure;
+    }
+    *ref = made;
+    return kcomSuccess;
+  }
+
+  TestAssetStore* const store;
+  tBindings* const bindings;
+};
+
+BindingRef::BindingRef(BindingStoreModule* module, std::string bytes)
+    : TestStoreRef(&module->traits, std::move(bytes)), m_module(module) {}
+
+tResultCode BindingRef::getAccess(int, IAssetAccess* container, IAssetAccess** access) {
+  const std::string path = m_module->store->root + "/" + bytes;
+  *access = nullptr;
+  if (container || !fs::exists(path)) return kcomFailure;
+  *access = fs::is_directory(path) ? static_cast<IAssetAccess*>(BindingFolderAccess::create(
+                                         m_module->store, m_module->bindings, path))
+                                   : static_cast<IAssetAccess*>(TestFileAccess::create(m_module->store, path));
+  return kcomSuccess;
+}
+
+// A local catalog of `records` records pointing at the files "a.tif",
+// "b.tif", ... of the store, the first with a side-car; the folders
+// "vault" and "shared" can be locations.
+struct LocationScope : SaveScope {
+  explicit LocationScope(int records = 2) : SaveScope(records), store(folder.root()) {
+    AssetStoreMgrDouble& manager = managers.manager;
+    manager.store = &store;
+    manager.readInformation = [](IAssetAccess*, IAssetInformation*) { return kcomSuccess; };
+    manager.modules.add(CLSID_PosixFileStore, &files);
+    manager.modules.add(kBindingStoreID, &vault);
+    manager.modules.add(CLSID_XmpSidecarBridge, &xmpBridge);
+    manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore},
+                             {kBindingStoreID, kASMAssetStore},
+                             {CLSID_XmpSidecarBridge, kASMMetadataBridge}};
+    collection = newCollection();
+    if (!collection || !catalog->getVelmoraSession(&session) ||
+        !session->getAppEnv(CXString(), catalog, 0, 0, &setName, nullptr) ||
+        client->getName(&name) != kcomSuccess)
+      return;
+    folder.makeFolder("vault");
+    folder.makeFolder("shared");
+    folder.writeFile("a.tif.xmp", "xmp");
+    for (int i = 0; i < records; i++) {
+      const std::string file = std::string(1, char('a' + i)) + ".tif";
+      folder.writeFile(file, "tiff");
+      CInterfacePtr<CItem> item = storedItem(collection, ids[i]);
+      if (!item || !pointAt(item, file)) return;
+    }
+    ready = true;
+  }
+
+  bool pointAt(CItem* item, const std::string& file) {
+    CInterfacePtr<CAssetReference> reference = referenceOf(file);
+    return reference && item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save();
+  }
+  CInterfacePtr<CAssetReference> referenceOf(const std::string& file) {
+    CInterfacePtr<CAsset> asset = newStoreAsset(session, &store, folder.path(file));
+    CInterfacePtr<CAssetReference> reference;
+    if (asset) CAssetReference::newObject(session, asset, 1, setName, &reference);
+    return reference;
+  }
+  // Properties naming the location `file` (none for "") in `mode`.
+  CInterfacePtr<IPack> properties(const std::string& file, int mode) {
+    CInterfacePtr<IPack> pack = newRec();
+    pack->putLong("CALS"_4cc, mode);
+    CStdArray<unsigned char> bytes;
+    CInterfacePtr<CAssetReference> reference;
+    if (!file.empty()) reference = referenceOf(file);
+    if (reference && reference->getCoreValue(&bytes)) pack->putByteArray("CALO"_4cc, bytes.elements, bytes.count);
+    return pack;
+  }
+  std::string address() {
+    CInterfacePtr<IUserInfo> user;
+    CXString text;
+    EXPECT_TRUE(session->getIUserInfo(&user) && user->getAddressString(&text) == kcomSuccess);
+    return text.getUTF8String();
+  }
+  // The path below the folder that record `index` points at.
+  std::string referencedPath(int index) {
+    CInterfacePtr<CItem> item = storedItem(collection, ids[index]);
+    CInterfacePtr<CAssetReference> reference;
+    CInterfacePtr<CAsset> asset;
+    CInterfacePtr<IAssetAccess> access;
+    if (!item || !item->getAssetReferenceValue(g_fidAssetReference, &reference) || !reference->getAsset(0, &asset) ||
+        !asset->checkConsistency(nullptr, &access))
+      return "unresolved";
+    return static_cast<TestFileAccess*>(static_cast<IAssetAccess*>(access))->relativePath();
+  }
+  std::vector<std::string> takeBindingEvents() {
+    std::vector<std::string> events;
+    events.swap(bindings.events);
+    return events;
+  }
+  bool exists(const std::string& file) { return fs::exists(folder.path(file)); }
+
+  TestFolder folder;
+  TestAssetStore store;
+  tBindings bindings;
+  ResolvingStoreModule files{&store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""},
+                             true};
+  BindingStoreModule vault{&store, &bindings};
+  TestStoreModule xmpBridge{&store, TestStoreModule::kXmpBridge, "XMP"};
+  CInterfacePtr<CVelmoraSession> session;
+  CXString setName;
+  CXString name;
+  CInterfacePtr<CItemCollection> collection;
+  bool ready = false;
+};
+
+TEST(CatalogCentralAssetLocation, ANewLocationIsBoundOnceAndAMovedOneUnboundFromTheOldFolder) {
+  inChildProcess([] {
+    LocationScope scope;
+    ASSERT_TRUE(scope.ready);
+    const std::string who = scope.name.getUTF8String() + " " + scope.address();
+    ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("shared", 1))) << takeError();
+    EXPECT_EQ((std::vector<std::string>{"set " + who + " 0"}), scope.takeBindingEvents());
+    unsigned mode = 0;
+    CInterfacePtr<CAssetReference> location;
+    ASSERT_EQ(1, scope.catalog->getCentralAssetLocation(CXString(), &mode, &location)) << takeError();
+    EXPECT_EQ(1u, mode);
+    EXPECT_TRUE(location);
+
+    ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("shared", 1))) << takeError();
+    EXPECT_TRUE(scope.takeBindingEvents().empty()) << "the current location changes no binding";
+
+    ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("vault", 1))) << takeError();
+    EXPECT_EQ((std::vector<std::string>{"remove " + who, "set " + who + " 0"}), scope.takeBindingEvents());
+    EXPECT_TRUE(scope.bindings.byFolder[scope.folder.path("shared")].empty());
+    EXPECT_EQ(1u, scope.bindings.byFolder[scope.folder.path("vault")].size());
+    EXPECT_EQ("a.tif", scope.referencedPath(0)) << "a shared location copies nothing";
+
+    ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("", 0))) << takeError();
+    EXPECT_EQ((std::vector<std::string>{"remove " + who}), scope.takeBindingEvents()) << "no location binds nothing";
+  });
+}
+
+TEST(CatalogCentralAssetLocation, AnExclusiveLocationReceivesACopyOfEveryRecordsAssetOnce) {
+  inChildProcess([] {
+    LocationScope scope(3);
+    ASSERT_TRUE(scope.ready);
+    scope.folder.writeFile("vault/c.tif", "kept");
+    CInterfacePtr<CItem> third = storedItem(scope.collection, scope.ids[2]);
+    ASSERT_TRUE(third && scope.pointAt(third, "vault/c.tif"));
+    const std::string who = scope.name.getUTF8String() + " " + scope.address();
+    ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("vault", 3))) << takeError();
+    EXPECT_EQ((std::vector<std::string>{"set " + who + " 1"}), scope.takeBindingEvents());
+    EXPECT_EQ("vault/a.tif", scope.referencedPath(0));
+    EXPECT_EQ("vault/b.tif", scope.referencedPath(1));
+    EXPECT_EQ("vault/c.tif", scope.referencedPath(2)) << "an asset already there stays";
+    EXPECT_TRUE(scope.exists("vault/a.tif.xmp")) << "the side-car is copied beside it";
+    EXPECT_TRUE(scope.exists("a.tif")) << "the original stays";
+    EXPECT_FALSE(scope.exists("vault/c (1).tif"));
+
+    CStdPtrVector<CAsset*> moved;
+    CInterfacePtr<CItem> first = storedItem(scope.collection, scope.ids[0]);
+    CInterfacePtr<CAsset> shared = newStoreAsset(scope.session, &scope.store, scope.folder.path("shared"));
+    EXPECT_EQ(0, first->moveAsset(shared, &moved));
+    EXPECT_EQ(46070u, takeError()) << "an exclusive location keeps its assets";
+  });
+}
+
+TEST(CatalogCentralAssetLocation, ARenameKeepsTheBindingExclusiveOrShared) {
+  inChildProcess([] {
+    for (int mode : {3, 1}) {
+      LocationScope scope(1);
+      ASSERT_TRUE(scope.ready);
+      const std::string address = scope.address();
+      const std::string old = scope.name.getUTF8String();
+      ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("vault", mode))) << takeError();
+      scope.takeBindingEvents();
+      CInterfacePtr<IPack> renamed = scope.properties("vault", mode);
+      renamed->putString("CNam"_4cc, CXString("Renamed"));
+      ASSERT_EQ(1, scope.catalog->setProperties(renamed)) << takeError();
+      const int exclusive = mode == 3;
+      EXPECT_EQ((std::vector<std::string>{"remove " + old + " " + address,
+                                          "set Renamed " + address + " " + std::to_string(exclusive)}),
+                scope.takeBindingEvents())
+          << "mode " << mode;
+    }
+  });
+}
+
+TEST(CatalogCentralAssetLocation, AFolderThatKeepsNoBindingsIsAcceptedAndChangesNothing) {
+  inChildProcess([] {
+    LocationScope scope(1);
+    ASSERT_TRUE(scope.ready);
+    scope.managers.manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore}};
+    CInterfacePtr<IPack> properties = scope.properties("vault", 3);
+    ASSERT_EQ(1, scope.catalog->setProperties(properties)) << takeError();
+    EXPECT_TRUE(scope.takeBindingEvents().empty());
+    EXPECT_EQ("a.tif", scope.referencedPath(0)) << "nothing is copied";
+  });
+}
+
+TEST(CatalogCentralAssetLocation, TheCopyComesBeforeItsSideCarsAndAllCanBeDeletedAgain) {
+  inChildProcess([] {
+    LocationScope scope(1);
+    ASSERT_TRUE(scope.ready);
+    CInterfacePtr<CAsset> source = newStoreAsset(scope.session, &scope.store, scope.folder.path("a.tif"));
+    CInterfacePtr<CAsset> target = newStoreAsset(scope.session, &scope.store, scope.folder.path("vault"));
+    CInterfacePtr<IAssetAccess> from, into;
+    ASSERT_TRUE(source->checkConsistency(nullptr, &from) && target->checkConsistency(nullptr, &into));
+    CInterfacePtr<CAppEnv> env;
+    ASSERT_EQ(1, scope.session->getAppEnv(CXString(), scope.catalog, 0, 0, nullptr, &env)) << takeError();
+    CStdPtrVector<IAssetAccess*> created;
+    ASSERT_EQ(1, copyIAssetAccess(env, into, from, &created)) << takeError();
+    ASSERT_EQ(2u, created.size());
+    CInterfacePtr<IAssetAccess> first;
+    ASSERT_EQ(1, created.get(0, &first));
+    EXPECT_EQ(scope.folder.path("vault/a.tif"), pathOfAccess(first)) << "the copy comes first";
+    deleteIAssetAccesses(&created);
+    EXPECT_FALSE(scope.exists("vault/a.tif") || scope.exists("vault/a.tif.xmp"));
+    EXPECT_TRUE(scope.exists("a.tif") && scope.exists("a.tif.xmp"));
+  });
+}
+
+}  // namespace
