@@ -269,18 +269,13 @@ class CCatalog : public virtual CObjectHeap,
   // Checks "$MonitorAdmin", then hands out the client's IRemoteDatabase, or
   // null for a local catalog.
   int remoteAdministration(IRemoteDatabase** remote);
-  // copyItemToExclusiveCentralAssetLocation with the records being copied
-  // further up, which count as no container record: container lists are
-  // values clients write, and may name each other.
-  int copyItemToExclusiveCentralAssetLocation(CRecordItemCollection* records, CRecordItem* item,
-                                              const _GUID& storageID, CAssetReferencePart* locationPart,
-                                              IAssetAccess* folder, CAppEnv* env, CStdSet<int>* copying);
   // The asset inside containers: its container copied through the first
-  // container record not being copied, else the outermost container asset.
+  // container record whose asset lies at fewer levels, else the outermost
+  // container asset.
   int copyContainerToExclusiveCentralAssetLocation(CRecordItemCollection* records, CRecordItem* item,
                                                    CAssetReference* reference, IAssetAccess* access, unsigned levels,
                                                    const _GUID& storageID, CAssetReferencePart* locationPart,
-                                                   IAssetAccess* folder, CAppEnv* env, CStdSet<int>* copying);
+                                                   IAssetAccess* folder, CAppEnv* env);
   // The text of `language` in the per-language pack `key` of the settings
   // (getDescription).
   int getLanguageText(unsigned key, unsigned language, int* found, CXString* text);

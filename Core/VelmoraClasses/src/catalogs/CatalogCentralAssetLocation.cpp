@@ -94,8 +94,7 @@ int locationHolds(CAssetReferencePart* location, CAssetReferencePart* part, int*
 }
 
 // The asset of `access` as an object of the session, and its reference.
-int referenceOf(CVelmoraSession* session, IAssetAccess* access, const CXString& setName,
-                CAssetReference** reference) {
+int referenceOf(CVelmoraSession* session, IAssetAccess* access, const CXString& setName, CAssetReference** reference) {
   CInterfacePtr<CAsset> asset;
   return CAsset::newObject(session, session, nullptr, access, 1, &asset) &&
          asset->newAssetReference(setName, reference);
@@ -107,8 +106,7 @@ int outermostContainer(IAssetAccess* access, unsigned levels, IAssetAccess** out
   for (unsigned step = 1; step < levels; step++) {
     CInterfacePtr<IAssetAccessInAsset> inner;
     CInterfacePtr<IAssetAccess> host;
-    if (!queryAccess(current, IID_IAssetAccessInAsset, inner) || !succeeded(inner->getHostAssetAccess(&host)) ||
-        !host)
+    if (!queryAccess(current, IID_IAssetAccessInAsset, inner) || !succeeded(inner->getHostAssetAccess(&host)) || !host)
       return 0;
     current = host;
   }
@@ -116,14 +114,24 @@ int outermostContainer(IAssetAccess* access, unsigned levels, IAssetAccess** out
   return 1;
 }
 
+// Whether the record's asset lies at fewer levels than `levels`, as the
+// container of an asset does. Container lists are values that clients
+// write: a record listed as a container that does not cannot host the
+// asset, and since each step goes up a level, records that name each
+// other end the recursion.
+bool holdsAtFewerLevels(CRecordItem* record, unsigned levels) {
+  CInterfacePtr<CAssetReference> reference;
+  unsigned own = 0;
+  return record->getAssetReferenceValue(g_fidAssetReference, &reference) && reference->countLevels(&own) &&
+         own < levels;
+}
+
 }  // namespace
 
-int copyIAssetAccess(CAppEnv* env, IAssetAccess* folder, IAssetAccess* source,
-                     CStdPtrVector<IAssetAccess*>* created) {
+int copyIAssetAccess(CAppEnv* env, IAssetAccess* folder, IAssetAccess* source, CStdPtrVector<IAssetAccess*>* created) {
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<IAssetAccess> copy;
-  if ((env && !env->getVelmoraSession(&session)) ||
-      !CAssetHelper::copyIAssetAccess(session, folder, 1, source, &copy))
+  if ((env && !env->getVelmoraSession(&session)) || !CAssetHelper::copyIAssetAccess(session, folder, 1, source, &copy))
     return 0;
   const int sideCarsCopied = CAssetHelper::copySideCars(env, copy, 0, source, created);
   if (!created->add(0, copy)) {
@@ -241,9 +249,8 @@ int CCatalog::copyItemsToExclusiveCentralAssetLocation(const _GUID& storageID, C
     for (unsigned i = 0; i < ids.size(); i++) {
       int id = 0;
       CInterfacePtr<CRecordItem> item;
-      CStdSet<int> copying;
       if (!ids.get(i, &id) || !records->getRecordItemByID(id, &item) ||
-          !copyItemToExclusiveCentralAssetLocation(records, item, storageID, locationPart, folder, env, &copying))
+          !copyItemToExclusiveCentralAssetLocation(records, item, storageID, locationPart, folder, env))
         return 0;
     }
     offset += int(ids.size());
@@ -254,19 +261,9 @@ int CCatalog::copyItemsToExclusiveCentralAssetLocation(const _GUID& storageID, C
 int CCatalog::copyItemToExclusiveCentralAssetLocation(CRecordItemCollection* records, CRecordItem* item,
                                                       const _GUID& storageID, CAssetReferencePart* locationPart,
                                                       IAssetAccess* folder, CAppEnv* env) {
-  CStdSet<int> copying;
-  return copyItemToExclusiveCentralAssetLocation(records, item, storageID, locationPart, folder, env, &copying);
-}
-
-int CCatalog::copyItemToExclusiveCentralAssetLocation(CRecordItemCollection* records, CRecordItem* item,
-                                                      const _GUID& storageID, CAssetReferencePart* locationPart,
-                                                      IAssetAccess* folder, CAppEnv* env, CStdSet<int>* copying) {
   CInterfacePtr<CAssetReference> reference;
-  int has = 0, itemID = 0;
-  item->getID(nullptr, &itemID);
-  if (!copying->add(itemID) || !item->getAssetReferenceValue(g_fidAssetReference, &reference) ||
-      !reference->hasValue(&has))
-    return 0;
+  int has = 0;
+  if (!item->getAssetReferenceValue(g_fidAssetReference, &reference) || !reference->hasValue(&has)) return 0;
   if (!has) return uerNoError(kNoValue);
   {
     CuerSilentScope silent;
@@ -277,8 +274,8 @@ int CCatalog::copyItemToExclusiveCentralAssetLocation(CRecordItemCollection* rec
   CInterfacePtr<CAsset> asset;
   {
     CuerSilentScope silent;
-    const int transfer = CUserContext::hasPermission(item, CXString("$TransferAssets"), kHasPermissionSilent,
-                                                     __FILE__, __LINE__);
+    const int transfer =
+        CUserContext::hasPermission(item, CXString("$TransferAssets"), kHasPermissionSilent, __FILE__, __LINE__);
     if (!reference->getAsset(transfer, &asset)) return 1;
   }
   CInterfacePtr<CVelmoraSession> session;
@@ -290,7 +287,7 @@ int CCatalog::copyItemToExclusiveCentralAssetLocation(CRecordItemCollection* rec
     return 0;
   if (levels > 1)
     return copyContainerToExclusiveCentralAssetLocation(records, item, reference, access, levels, storageID,
-                                                        locationPart, folder, env, copying);
+                                                        locationPart, folder, env);
   CStdPtrVector<IAssetAccess*> created;
   CInterfacePtr<IAssetAccess> copy;
   CInterfacePtr<CAssetReference> copied;
@@ -306,7 +303,7 @@ int CCatalog::copyContainerToExclusiveCentralAssetLocation(CRecordItemCollection
                                                            CAssetReference* reference, IAssetAccess* access,
                                                            unsigned levels, const _GUID& storageID,
                                                            CAssetReferencePart* locationPart, IAssetAccess* folder,
-                                                           CAppEnv* env, CStdSet<int>* copying) {
+                                                           CAppEnv* env) {
   CInterfacePtr<CAssetXRefFieldValue> containers;
   CStdSet<int> containerIDs;
   CXString setName;
@@ -317,14 +314,12 @@ int CCatalog::copyContainerToExclusiveCentralAssetLocation(CRecordItemCollection
   containerIDs.iterator(&ids);
   for (int id = 0; ids.next(&id);) {
     CInterfacePtr<CRecordItem> container;
-    if (copying->contains(id)) continue;
     {
       CuerSilentScope silent;
-      if (!records->getRecordItemByID(id, &container)) continue;
+      if (!records->getRecordItemByID(id, &container) || !holdsAtFewerLevels(container, levels)) continue;
     }
     CInterfacePtr<CAssetReference> moved;
-    return copyItemToExclusiveCentralAssetLocation(records, container, storageID, locationPart, folder, env,
-                                                   copying) &&
+    return copyItemToExclusiveCentralAssetLocation(records, container, storageID, locationPart, folder, env) &&
            container->getAssetReferenceValue(g_fidAssetReference, &moved) &&
            reference->replaceHostAssetReferenceParts(moved) &&
            item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save(setName);

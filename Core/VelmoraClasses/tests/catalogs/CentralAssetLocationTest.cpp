@@ -47,6 +47,8 @@ namespace fs = std::filesystem;
 
 // A class ID of the stand-in store, which no module of the system has.
 constexpr _GUID kBindingStoreID = {0x3C2B1A09, 0x8F7E, 0x4D6C, {0x9B, 0x5A, 0x49, 0x38, 0x27, 0x16, 0x05, 0xF4}};
+// And of the store of the members inside folders.
+constexpr _GUID kMemberStoreID = {0x3C2B1A0A, 0x8F7E, 0x4D6C, {0x9B, 0x5A, 0x49, 0x38, 0x27, 0x16, 0x05, 0xF4}};
 
 // What the stand-in's folders keep: per folder path, catalog name to
 // {address, exclusive}; every call in `events`.
@@ -66,6 +68,25 @@ std::string pathOfAccess(IAssetAccess* access) {
   return path;
 }
 
+// A new asset of the stand-in's folders: a folder copies another's files.
+class FolderCopyAccess : public TestFileAccess {
+ public:
+  static FolderCopyAccess* create(TestAssetStore* store, const std::string& path) {
+    return new FolderCopyAccess(store, path);
+  }
+  tResultCode copyFrom(IAssetAccess* source) override {
+    if (!fs::is_directory(path())) return TestFileAccess::copyFrom(source);
+    std::error_code error;
+    fs::copy(pathOfAccess(source), path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error) return kcomFailure;
+    m_store->record("copy " + relativePath());
+    return kcomSuccess;
+  }
+
+ private:
+  FolderCopyAccess(TestAssetStore* store, const std::string& path) : TestFileAccess(store, path, kFile) {}
+};
+
 class BindingFolderAccess : public TestFileAccess, public IAssetAccess3 {
  public:
   static BindingFolderAccess* create(TestAssetStore* store, tBindings* bindings, const std::string& path) {
@@ -79,6 +100,16 @@ class BindingFolderAccess : public TestFileAccess, public IAssetAccess3 {
   }
   u32 AddRef() override { return TestFileAccess::AddRef(); }
   u32 Release() override { return TestFileAccess::Release(); }
+
+  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model,
+                                 IAssetAccess** created) override {
+    const tResultCode made = TestFileAccess::createRelatedAsset(relation, interactive, model, created);
+    if (made != kcomSuccess) return made;
+    const std::string path = pathOfAccess(*created);
+    (*created)->Release();
+    *created = FolderCopyAccess::create(m_store, path);
+    return kcomSuccess;
+  }
 
   tResultCode hasExclusiveCatalog() override { return exclusiveHolder().empty() ? 1 : kcomSuccess; }
   tResultCode getExclusiveCatalogInfo(CXString* name, CXString* address) override {
@@ -175,9 +206,9 @@ tResultCode BindingRef::getAccess(int, IAssetAccess* container, IAssetAccess** a
   const std::string path = m_module->store->root + "/" + bytes;
   *access = nullptr;
   if (container || !fs::exists(path)) return kcomFailure;
-  *access = fs::is_directory(path) ? static_cast<IAssetAccess*>(BindingFolderAccess::create(
-                                         m_module->store, m_module->bindings, path))
-                                   : static_cast<IAssetAccess*>(TestFileAccess::create(m_module->store, path));
+  *access = fs::is_directory(path)
+                ? static_cast<IAssetAccess*>(BindingFolderAccess::create(m_module->store, m_module->bindings, path))
+                : static_cast<IAssetAccess*>(TestFileAccess::create(m_module->store, path));
   return kcomSuccess;
 }
 
@@ -191,16 +222,18 @@ struct LocationScope : SaveScope {
     manager.readInformation = [](IAssetAccess*, IAssetInformation*) { return kcomSuccess; };
     manager.modules.add(CLSID_PosixFileStore, &files);
     manager.modules.add(kBindingStoreID, &vault);
+    manager.modules.add(kMemberStoreID, &members);
     manager.modules.add(CLSID_XmpSidecarBridge, &xmpBridge);
     manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore},
                              {kBindingStoreID, kASMAssetStore},
+                             {kMemberStoreID, kASMAssetStore},
                              {CLSID_XmpSidecarBridge, kASMMetadataBridge}};
     collection = newCollection();
     if (!collection || !catalog->getVelmoraSession(&session) ||
-        !session->getAppEnv(CXString(), catalog, 0, 0, &setName, nullptr) ||
-        client->getName(&name) != kcomSuccess)
+        !session->getAppEnv(CXString(), catalog, 0, 0, &setName, nullptr) || client->getName(&name) != kcomSuccess)
       return;
     folder.makeFolder("vault");
+    folder.makeFolder("archive.zip");
     folder.makeFolder("shared");
     folder.writeFile("a.tif.xmp", "xmp");
     for (int i = 0; i < records; i++) {
@@ -212,15 +245,32 @@ struct LocationScope : SaveScope {
     ready = true;
   }
 
-  bool pointAt(CItem* item, const std::string& file) {
-    CInterfacePtr<CAssetReference> reference = referenceOf(file);
+  // Points the record at the file, or at the member of a folder.
+  bool pointAt(CItem* item, const std::string& file, TestFileAccess::tKind kind = TestFileAccess::kFile) {
+    CInterfacePtr<CAssetReference> reference = referenceOf(file, kind);
     return reference && item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save();
   }
-  CInterfacePtr<CAssetReference> referenceOf(const std::string& file) {
-    CInterfacePtr<CAsset> asset = newStoreAsset(session, &store, folder.path(file));
+  CInterfacePtr<CAssetReference> referenceOf(const std::string& file,
+                                             TestFileAccess::tKind kind = TestFileAccess::kFile) {
+    CInterfacePtr<IAssetAccess> access;
+    access = TestFileAccess::create(&store, folder.path(file), kind);
+    access->Release();
+    CInterfacePtr<CAsset> asset;
     CInterfacePtr<CAssetReference> reference;
-    if (asset) CAssetReference::newObject(session, asset, 1, setName, &reference);
+    if (CAsset::newObject(session, session, nullptr, access, 1, &asset))
+      CAssetReference::newObject(session, asset, 1, setName, &reference);
     return reference;
+  }
+  CInterfacePtr<CItem> record(int index) { return storedItem(collection, ids[index]); }
+  // Record `index` becomes the member `file` of "archive.zip", its
+  // containers the records `containers`.
+  bool makeMember(int index, const std::string& file, const std::vector<int>& containers) {
+    folder.writeFile("archive.zip/" + file, file);
+    CInterfacePtr<CItem> item = record(index);
+    std::vector<int> containerIDs;
+    for (int container : containers) containerIDs.push_back(ids[container]);
+    return item && link(item, g_fidContainerAssets, containerIDs) &&
+           pointAt(item, "archive.zip/" + file, TestFileAccess::kEntry);
   }
   // Properties naming the location `file` (none for "") in `mode`.
   CInterfacePtr<IPack> properties(const std::string& file, int mode) {
@@ -259,9 +309,11 @@ struct LocationScope : SaveScope {
   TestFolder folder;
   TestAssetStore store;
   tBindings bindings;
-  ResolvingStoreModule files{&store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""},
-                             true};
+  ResolvingStoreModule files{
+      &store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""}, true};
   BindingStoreModule vault{&store, &bindings};
+  ResolvingStoreModule members{
+      &store, ResolvingStoreModule::kMembers, {"Members", kMemberStoreID, false, {}, nullptr, ""}};
   TestStoreModule xmpBridge{&store, TestStoreModule::kXmpBridge, "XMP"};
   CInterfacePtr<CVelmoraSession> session;
   CXString setName;
@@ -319,6 +371,41 @@ TEST(CatalogCentralAssetLocation, AnExclusiveLocationReceivesACopyOfEveryRecords
     CInterfacePtr<CAsset> shared = newStoreAsset(scope.session, &scope.store, scope.folder.path("shared"));
     EXPECT_EQ(0, first->moveAsset(shared, &moved));
     EXPECT_EQ(46070u, takeError()) << "an exclusive location keeps its assets";
+  });
+}
+
+TEST(CatalogCentralAssetLocation, MembersGetTheirContainerCopiedOnceThroughItsRecord) {
+  inChildProcess([] {
+    LocationScope scope(3);
+    ASSERT_TRUE(scope.ready);
+    ASSERT_TRUE(scope.makeMember(0, "page1", {1}));
+    ASSERT_TRUE(scope.pointAt(scope.record(1), "archive.zip"));
+    ASSERT_TRUE(scope.makeMember(2, "page2", {1}));
+    ASSERT_EQ("archive.zip/page1", scope.referencedPath(0));
+    ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("vault", 3))) << takeError();
+    EXPECT_EQ("vault/archive.zip/page1", scope.referencedPath(0));
+    EXPECT_EQ("vault/archive.zip", scope.referencedPath(1));
+    EXPECT_EQ("vault/archive.zip/page2", scope.referencedPath(2));
+    std::vector<std::string> copies;
+    for (const std::string& event : scope.store.events())
+      if (event.rfind("copy vault/archive.zip", 0) == 0) copies.push_back(event);
+    EXPECT_EQ((std::vector<std::string>{"copy vault/archive.zip"}), copies) << "the container is copied once";
+  });
+}
+
+// Container lists are values any client writes: two members naming each
+// other end in the copy of their outermost container, not in a recursion
+// without end.
+TEST(CatalogCentralAssetLocation, MembersNamingEachOtherAsContainersGetTheOutermostContainerCopied) {
+  inChildProcess([] {
+    LocationScope scope(2);
+    ASSERT_TRUE(scope.ready);
+    ASSERT_TRUE(scope.makeMember(0, "page1", {1}));
+    ASSERT_TRUE(scope.makeMember(1, "page2", {0}));
+    ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("vault", 3))) << takeError();
+    EXPECT_EQ("vault/archive.zip/page1", scope.referencedPath(0));
+    EXPECT_EQ("vault/archive.zip/page2", scope.referencedPath(1));
+    EXPECT_TRUE(scope.exists("archive.zip/page1")) << "the original container stays";
   });
 }
 

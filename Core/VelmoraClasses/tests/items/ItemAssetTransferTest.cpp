@@ -117,8 +117,8 @@ struct FileItems : SaveScope {
 
   TestFolder folder;
   TestAssetStore store;
-  ResolvingStoreModule files{&store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""},
-                             true};
+  ResolvingStoreModule files{
+      &store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""}, true};
   TestStoreModule xmpBridge{&store, TestStoreModule::kXmpBridge, "XMP"};
   TestStoreModule scaler{&store, TestStoreModule::kCopyProcessor, "Scaler"};
   CInterfacePtr<CVelmoraSession> session;
@@ -331,8 +331,8 @@ TEST(ItemAssetConversion, ALocalCatalogConvertsInProcessAndLogsTheProcessorsName
     CInterfacePtr<CVelmoraSession> session;
     ASSERT_EQ(1, converted->getParent(&owner));
     ASSERT_EQ(1, converted->getVelmoraSession(&session));
-    EXPECT_EQ(static_cast<CObjectHeap*>(static_cast<CVelmoraSession*>(session)),
-              static_cast<CObjectHeap*>(owner)) << "the session owns the result";
+    EXPECT_EQ(static_cast<CObjectHeap*>(static_cast<CVelmoraSession*>(session)), static_cast<CObjectHeap*>(owner))
+        << "the session owns the result";
     EXPECT_EQ(usages + 1, scope.usages());
     EXPECT_EQ(updates, scope.updates()) << "the item is not saved";
     EXPECT_EQ("photo.tif", scope.referencedPath(scope.item));
@@ -371,8 +371,7 @@ TEST(ItemAssetConversion, TheUsageTextNamesTheProcessorAndItsParameters) {
       EXPECT_EQ(test.text, text.getUTF8String());
     }
     CXString text;
-    EXPECT_EQ(0, processorUsageText(env, _GUID{1, 2, 3, {}},
-                                    CXString("w=10"), &text));
+    EXPECT_EQ(0, processorUsageText(env, _GUID{1, 2, 3, {}}, CXString("w=10"), &text));
     takeError();
   });
 }
