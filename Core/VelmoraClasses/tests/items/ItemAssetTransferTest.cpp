@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CActionManager.h"
 #include "CAsset.h"
 #include "CAssetReference.h"
 #include "CCatalog.h"
@@ -30,6 +34,7 @@
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "uStringUtils.h"
+#include "updProductInfo.h"
 // After uStringUtils.h, whose text functions it uses.
 #include "assetrefs/ResolutionDoubles.h"
 #include "catalogs/LocalCatalogTestSupport.h"
@@ -292,6 +297,27 @@ TEST(ItemAssetRename, AFailedSaveGivesTheAssetItsOldNameBack) {
   });
 }
 
+// A move holds the item's lock while another thread reads the item: the
+// reader sees the old place or the new one, never a broken reference.
+TEST(ItemAssetMove, AMoveWhileAnotherThreadReadsTheItem) {
+  inChildProcess([] {
+    FileItems scope;
+    ASSERT_TRUE(scope.item && scope.destination);
+    std::atomic<bool> moving{true};
+    std::set<std::string> seen;
+    std::thread reader([&] {
+      while (moving) seen.insert(scope.referencedPath(scope.item));
+    });
+    CStdPtrVector<CAsset*> moved;
+    EXPECT_EQ(1, scope.item->moveAsset(scope.destination, &moved)) << takeError();
+    moving = false;
+    reader.join();
+    seen.insert(scope.referencedPath(scope.item));
+    for (const std::string& path : seen) EXPECT_TRUE(path == "photo.tif" || path == "out/photo.tif") << path;
+    EXPECT_EQ("out/photo.tif", scope.referencedPath(scope.item));
+  });
+}
+
 // Two items rename their own assets at once; each keeps its own.
 TEST(ItemAssetRename, TwoItemsRenameFromTwoThreads) {
   inChildProcess([] {
@@ -350,6 +376,28 @@ TEST(ItemAssetConversion, AProcessorThatCannotConvertIntoAContainerMakesNothing)
     EXPECT_FALSE(converted);
     EXPECT_TRUE(fs::is_empty(scope.folder.path("out")));
     EXPECT_EQ(usages, scope.usages());
+  });
+}
+
+// Inside the tool the action manager converts for its class ID, reading
+// the parameters as its pack text; elsewhere a local catalog asks the
+// manager of the set for a processor of that class ID, which it lacks.
+TEST(ItemAssetConversion, TheActionManagerConvertsInsideTheToolOnly) {
+  inChildProcess([] {
+    FileItems scope;
+    ASSERT_TRUE(scope.item && scope.destination);
+    CInterfacePtr<CAsset> converted;
+    EXPECT_EQ(0,
+              scope.item->convertAsset(scope.destination, CLSID_ACTION_MANAGER, CXString("ANam=Archive"), &converted));
+    EXPECT_NE(2u, takeError()) << "no processor of the set";
+    tProductInfo tool = {};
+    std::strcpy(tool.productName, "VelmoraTool");
+    tool.productKind = kupdKindDesktopClient;
+    ASSERT_EQ(1, updSetInfo(&tool));
+    EXPECT_EQ(0,
+              scope.item->convertAsset(scope.destination, CLSID_ACTION_MANAGER, CXString("ANam=Archive"), &converted));
+    EXPECT_EQ(2u, takeError()) << "the action manager reads no pack from the text";
+    EXPECT_FALSE(converted);
   });
 }
 

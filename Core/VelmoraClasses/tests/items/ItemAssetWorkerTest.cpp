@@ -111,8 +111,7 @@ TEST(ItemAssetWorker, AServedRecordConvertsInAWorkerWhoseAnswerIsTheResult) {
     scope.folder.writeFile("out/converted.jpg", "jpeg");
     for (const _GUID& converter : {kCopyProcessorID, CLSID_ACTION_MANAGER}) {
       CInterfacePtr<CAsset> converted;
-      ASSERT_EQ(1, scope.item->convertAsset(scope.destination, converter, CXString("w=10"), &converted))
-          << takeError();
+      ASSERT_EQ(1, scope.item->convertAsset(scope.destination, converter, CXString("w=10"), &converted)) << takeError();
       ASSERT_TRUE(converted);
       CXString path;
       ASSERT_EQ(1, converted->getFilePath(&path)) << takeError();
