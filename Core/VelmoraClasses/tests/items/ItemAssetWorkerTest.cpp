@@ -8,26 +8,33 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CActionManager.h"
 #include "CAsset.h"
 #include "CAssetCollection.h"
+#include "CAssetReference.h"
 #include "CCatalog.h"
 #include "CCatalogerManager.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CPrefs.h"
 #include "CServer.h"
+#include "CStdPtrVector.h"
 #include "CVelmora.h"
 #include "CatalogerProtocol.h"
 #include "ChildProcess.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
+#include "uStringUtils.h"
+// After uStringUtils.h, whose text functions it uses.
 #include "assetrefs/ActionsWorld.h"
+#include "assetrefs/ResolutionDoubles.h"
 #include "cataloging/IPCTestSupport.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
@@ -50,7 +57,7 @@ std::string conversionScript(const std::string& result) {
 // A record of the served catalog 5 of the clerk, whose default set "Gamma"
 // the clerk may use, with the library's pool over the scripted worker,
 // which answers every conversion with `result` below the folder (none for
-// "").
+// ""); the file store is registered.
 struct ServedItem {
   ServedItem(ServedLogins& logins, CatalogClientDouble& served, const char* result)
       : script(conversionScript(*result ? folder.path(result) : "").c_str()) {
@@ -61,6 +68,7 @@ struct ServedItem {
     logins.root.context.sets.insert("Gamma");
     managers.manager.remoteStores = newList();
     managers.manager.store = &store;
+    managers.manager.modules.add(CLSID_PosixFileStore, &files);
     setProduct("ItemAssetWorkerTest");
     const char* key = nullptr;
     EXPECT_TRUE(CPrefs::getConfigInfo("VelmoraToolCheckInterval", &key, nullptr, nullptr));
@@ -95,6 +103,9 @@ struct ServedItem {
   ServedAssetStoreMgr managers;
   TestFolder folder;
   TestAssetStore store{folder.root()};
+  // Registered, and active where a test says so.
+  ResolvingStoreModule files{
+      &store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""}, true};
   const tWorkerScript script;
   CInterfacePtr<CServer> server;
   CInterfacePtr<CCatalog> catalog;
@@ -128,6 +139,34 @@ TEST(ItemAssetWorker, AWorkerThatAnswersNoResultHandsOutNothing) {
     EXPECT_EQ(0, scope.item->convertAsset(scope.destination, kCopyProcessorID, CXString(), &converted));
     takeError();
     EXPECT_FALSE(converted);
+  });
+}
+
+// A served catalog's user needs "$TransferAssets" to copy a versioned
+// asset: the resolution refuses it with 3006 and nothing is created.
+TEST(ItemAssetWorker, AVersionedAssetCopiesOnlyWithTheRightToTransfer) {
+  withServedClient(5, [](ServedLogins& logins, CatalogClientDouble& served) {
+    logins.root.context.granted = {"$ModifyItem", "$ModifyItemAssetReference"};
+    ServedItem scope(logins, served, "");
+    ASSERT_TRUE(scope.item && scope.destination);
+    scope.managers.manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore}};
+    scope.folder.writeFile("photo.tif", "tiff");
+    scope.store.addVersions("photo.tif", 2);
+    CInterfacePtr<CAsset> asset = newStoreAsset(scope.session, &scope.store, scope.folder.path("photo.tif"));
+    CInterfacePtr<CAssetReference> reference;
+    ASSERT_EQ(1, CAssetReference::newObject(scope.session, asset, 1, CXString("Gamma"), &reference)) << takeError();
+    ASSERT_EQ(1, scope.item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
+    ASSERT_EQ(1, scope.item->save()) << takeError();
+
+    CStdPtrVector<CAsset*> copies;
+    EXPECT_EQ(0, scope.item->copyAsset(scope.destination, &copies));
+    EXPECT_EQ("$TransferAssets", pendingErrorParam());
+    EXPECT_EQ(3006u, takeError());
+    EXPECT_TRUE(std::filesystem::is_empty(scope.folder.path("out")));
+
+    logins.root.context.granted.insert("$TransferAssets");
+    EXPECT_EQ(1, scope.item->copyAsset(scope.destination, &copies)) << takeError();
+    EXPECT_TRUE(std::filesystem::exists(scope.folder.path("out/photo.tif")));
   });
 }
 
