@@ -47,6 +47,10 @@
 
 namespace {
 
+// A class ID of the URL resources' store, which no module of the system
+// has.
+constexpr _GUID kLinkStoreID = {0x7E4D2C1B, 0x0A93, 0x4F85, {0xB6, 0x27, 0x18, 0x09, 0xFA, 0xEB, 0xDC, 0xCD}};
+
 // The worker's answer to a conversion: its acknowledgement, the result's
 // path (none for "") as progress text, then the end.
 std::string conversionScript(const std::string& result) {
@@ -57,7 +61,7 @@ std::string conversionScript(const std::string& result) {
 // A record of the served catalog 5 of the clerk, whose default set "Gamma"
 // the clerk may use, with the library's pool over the scripted worker,
 // which answers every conversion with `result` below the folder (none for
-// ""); the file store is registered.
+// ""); the file and URL stores are registered.
 struct ServedItem {
   ServedItem(ServedLogins& logins, CatalogClientDouble& served, const char* result)
       : script(conversionScript(*result ? folder.path(result) : "").c_str()) {
@@ -69,6 +73,7 @@ struct ServedItem {
     managers.manager.remoteStores = newList();
     managers.manager.store = &store;
     managers.manager.modules.add(CLSID_PosixFileStore, &files);
+    managers.manager.modules.add(kLinkStoreID, &links);
     setProduct("ItemAssetWorkerTest");
     const char* key = nullptr;
     EXPECT_TRUE(CPrefs::getConfigInfo("VelmoraToolCheckInterval", &key, nullptr, nullptr));
@@ -106,6 +111,7 @@ struct ServedItem {
   // Registered, and active where a test says so.
   ResolvingStoreModule files{
       &store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""}, true};
+  ResolvingStoreModule links{&store, ResolvingStoreModule::kLinks, {"Links", kLinkStoreID, false, {}, nullptr, ""}};
   const tWorkerScript script;
   CInterfacePtr<CServer> server;
   CInterfacePtr<CCatalog> catalog;
@@ -143,31 +149,46 @@ TEST(ItemAssetWorker, AWorkerThatAnswersNoResultHandsOutNothing) {
 }
 
 // A served catalog's user needs "$TransferAssets" to copy a versioned
-// asset: the resolution refuses it with 3006 and nothing is created.
+// asset: the resolution refuses a file with 3006, the copy a URL asset
+// with 22, and nothing is created.
 TEST(ItemAssetWorker, AVersionedAssetCopiesOnlyWithTheRightToTransfer) {
-  withServedClient(5, [](ServedLogins& logins, CatalogClientDouble& served) {
-    logins.root.context.granted = {"$ModifyItem", "$ModifyItemAssetReference"};
-    ServedItem scope(logins, served, "");
-    ASSERT_TRUE(scope.item && scope.destination);
-    scope.managers.manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore}};
-    scope.folder.writeFile("photo.tif", "tiff");
-    scope.store.addVersions("photo.tif", 2);
-    CInterfacePtr<CAsset> asset = newStoreAsset(scope.session, &scope.store, scope.folder.path("photo.tif"));
-    CInterfacePtr<CAssetReference> reference;
-    ASSERT_EQ(1, CAssetReference::newObject(scope.session, asset, 1, CXString("Gamma"), &reference)) << takeError();
-    ASSERT_EQ(1, scope.item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
-    ASSERT_EQ(1, scope.item->save()) << takeError();
+  for (bool url : {false, true}) {
+    SCOPED_TRACE(url ? "URL" : "file");
+    withServedClient(5, [url](ServedLogins& logins, CatalogClientDouble& served) {
+      logins.root.context.granted = {"$ModifyItem", "$ModifyItemAssetReference"};
+      ServedItem scope(logins, served, "");
+      ASSERT_TRUE(scope.item && scope.destination);
+      scope.managers.manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore}, {kLinkStoreID, kASMAssetStore}};
+      scope.folder.writeFile("photo.tif", "tiff");
+      scope.store.addVersions("photo.tif", 2);
+      CInterfacePtr<IAssetAccess> access;
+      if (url) {
+        TestURLAccess* const link = TestURLAccess::create(&scope.store);
+        access = static_cast<IAssetAccess*>(link);
+        link->Release();
+        ASSERT_EQ(kcomSuccess, link->setURL(CXString("http://assets.example/photo.tif")));
+      } else {
+        access = TestFileAccess::create(&scope.store, scope.folder.path("photo.tif"));
+        access->Release();
+      }
+      CInterfacePtr<CAsset> asset;
+      CInterfacePtr<CAssetReference> reference;
+      ASSERT_EQ(1, CAsset::newObject(scope.session, scope.session, nullptr, access, 1, &asset));
+      ASSERT_EQ(1, CAssetReference::newObject(scope.session, asset, 1, CXString("Gamma"), &reference)) << takeError();
+      ASSERT_EQ(1, scope.item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
+      ASSERT_EQ(1, scope.item->save()) << takeError();
 
-    CStdPtrVector<CAsset*> copies;
-    EXPECT_EQ(0, scope.item->copyAsset(scope.destination, &copies));
-    EXPECT_EQ("$TransferAssets", pendingErrorParam());
-    EXPECT_EQ(3006u, takeError());
-    EXPECT_TRUE(std::filesystem::is_empty(scope.folder.path("out")));
+      CStdPtrVector<CAsset*> copies;
+      EXPECT_EQ(0, scope.item->copyAsset(scope.destination, &copies));
+      EXPECT_EQ("$TransferAssets", pendingErrorParam());
+      EXPECT_EQ(url ? 22u : 3006u, takeError());
+      EXPECT_TRUE(std::filesystem::is_empty(scope.folder.path("out")));
 
-    logins.root.context.granted.insert("$TransferAssets");
-    EXPECT_EQ(1, scope.item->copyAsset(scope.destination, &copies)) << takeError();
-    EXPECT_TRUE(std::filesystem::exists(scope.folder.path("out/photo.tif")));
-  });
+      logins.root.context.granted.insert("$TransferAssets");
+      EXPECT_EQ(1, scope.item->copyAsset(scope.destination, &copies)) << takeError();
+      EXPECT_TRUE(std::filesystem::exists(scope.folder.path("out/photo.tif")));
+    });
+  }
 }
 
 // ---- Asset actions
