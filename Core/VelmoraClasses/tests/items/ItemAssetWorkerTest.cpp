@@ -38,6 +38,7 @@
 #include "cataloging/IPCTestSupport.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
+#include "catalogs/SuperCollectionClientDouble.h"
 #include "items/AssetTestSupport.h"
 #include "items/ItemSaveTestSupport.h"
 #include "session/AppEnvDoubles.h"
@@ -192,6 +193,29 @@ TEST(ItemAssetWorker, AVersionedAssetCopiesOnlyWithTheRightToTransfer) {
 }
 
 // ---- Asset actions
+
+// A remote session's action goes to a worker, which here acknowledges and
+// ends, over a collection of the server's (the component double) made for
+// the item alone; the item's collection keeps what it held.
+TEST(ItemAssetWorker, AServedRecordsActionGoesToAWorker) {
+  withServedClient(5, [](ServedLogins& logins, CatalogClientDouble& served) {
+    ServedItem scope(logins, served, "");
+    ASSERT_TRUE(scope.item);
+    CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+    int itemID = 0;
+    scope.item->getID(nullptr, &itemID);
+    component->items = {{5, itemID}};
+    logins.root.superCollection = component;
+    int count = 0;
+    ASSERT_EQ(1, scope.collection->countItems(&count, nullptr));
+    EXPECT_EQ(1, scope.item->doAssetAction(CXString("Archive"), nullptr, nullptr)) << takeError();
+    EXPECT_EQ(1, component->calls("addCatalog")) << "one member, the item's catalog";
+    int after = 0;
+    ASSERT_EQ(1, scope.collection->countItems(&after, nullptr));
+    EXPECT_EQ(count, after);
+    logins.root.superCollection = nullptr;
+  });
+}
 
 struct LocalRecords : SaveScope {
   LocalRecords() : SaveScope(3), collection(newCollection()) {
