@@ -60,6 +60,10 @@ class IQuery;
 class IRemoteDatabase;
 class IStringListTable;
 
+// The central asset location mode that makes the location the catalog's
+// own: its assets are copied into it and stay there.
+constexpr unsigned kCentralAssetLocationExclusive = 3;
+
 class CCatalog : public virtual CObjectHeap,
                  public CUpdateSourceBase,
                  private CClosingListener,

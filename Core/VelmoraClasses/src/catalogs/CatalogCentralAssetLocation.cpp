@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int kFullPropertiesKind = 1;
-constexpr unsigned kExclusiveMode = 3;
 constexpr int kIDBlock = 4096;
 
 struct tLocationKeys {
@@ -204,7 +203,7 @@ int CCatalog::updateCentralAssetLocationMode(CVelmoraSession* session, CAppEnv* 
       return 0;
     if (!queryAccess(access, IID_IAssetAccess3, bindings)) continue;
     if (!enter) return succeeded(bindings->removeCatalogInfo(name, address));
-    const int exclusive = unsigned(location.mode) == kExclusiveMode;
+    const int exclusive = unsigned(location.mode) == kCentralAssetLocationExclusive;
     if (!succeeded(bindings->setExclusiveCatalogInfo(name, address, exclusive))) return 0;
     if (exclusive) {
       CuerSilentScope silent;

@@ -24,8 +24,6 @@ namespace {
 
 typedef CCthLockGuard<CCthRecursiveLock> Guard;
 
-// A catalog whose central asset location is its own keeps its assets there.
-constexpr unsigned kExclusiveLocation = 3;
 constexpr int kMoveRefusedByExclusiveLocation = 46070;
 
 // Appends an asset of the item for each access, in order.
@@ -39,14 +37,6 @@ int appendAssets(CItem* item, CVelmoraSession* session, CStdPtrVector<IAssetAcce
       return 0;
   }
   return 1;
-}
-
-void deleteAll(CStdPtrVector<IAssetAccess*>& accesses) {
-  CuerSilentScope silent;
-  for (unsigned i = 0; i < accesses.size(); i++) {
-    CInterfacePtr<IAssetAccess> access;
-    if (accesses.get(i, &access)) access->deleteAsset();
-  }
 }
 
 // The side-cars of an asset inside a container are reached again after the
@@ -74,7 +64,7 @@ void deleteOldSideCars(CVelmoraSession* session, const CXString& setName, const 
     CInterfacePtr<CAsset> asset;
     if (texts.get(i, &text) && CAsset::newObject(session, session, text, setName, 1, &asset)) asset->deleteAsset();
   }
-  deleteAll(sideCars);
+  deleteIAssetAccesses(&sideCars);
 }
 
 }  // namespace
@@ -112,7 +102,7 @@ int CItem::moveAsset(CAsset* destination, CStdPtrVector<CAsset*>* assets) {
   CInterfacePtr<CCatalog> catalog;
   unsigned mode = 0;
   if (!collection->getCatalog(&catalog) || !catalog->getCentralAssetLocation(CXString(), &mode, nullptr)) return 0;
-  if (mode == kExclusiveLocation) return uerNoError(kMoveRefusedByExclusiveLocation);
+  if (mode == kCentralAssetLocationExclusive) return uerNoError(kMoveRefusedByExclusiveLocation);
   CXString setName;
   CInterfacePtr<CAppEnv> env;
   CInterfacePtr<IAssetAccess> container, moved;
@@ -131,7 +121,7 @@ int CItem::moveAsset(CAsset* destination, CStdPtrVector<CAsset*>* assets) {
     moved->deleteAsset();
   }
   if (!copiedSideCars || !CAssetHelper::moveIAssetAccess(session, moved, 0, source.access, nullptr)) {
-    deleteAll(sideCarCopies);
+    deleteIAssetAccesses(&sideCarCopies);
     return 0;
   }
   deleteOldSideCars(session, setName, sideCarTexts, sideCars);
