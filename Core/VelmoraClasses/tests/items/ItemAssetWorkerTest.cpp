@@ -52,6 +52,9 @@ namespace {
 // has.
 constexpr _GUID kLinkStoreID = {0x7E4D2C1B, 0x0A93, 0x4F85, {0xB6, 0x27, 0x18, 0x09, 0xFA, 0xEB, 0xDC, 0xCD}};
 
+// The action manager's error for an action that the set does not define.
+constexpr unsigned kUnknownAction = 33087;
+
 // The worker's answer to a conversion: its acknowledgement, the result's
 // path (none for "") as progress text, then the end.
 std::string conversionScript(const std::string& result) {
@@ -254,7 +257,7 @@ TEST(ItemAssetWorker, ALocalActionRunsInProcessOnAFreshCollection) {
       const std::vector<int> before = scope.idsOfCollection();
       CAssetCollection* result = nullptr;
       EXPECT_EQ(0, scope.item->doAssetAction(CXString("Nothing"), nullptr, &result));
-      EXPECT_NE(0u, takeError()) << "the action manager's refusal";
+      EXPECT_EQ(kUnknownAction, takeError()) << "the action manager knows no such action";
       EXPECT_EQ(nullptr, result);
       EXPECT_EQ(before, scope.idsOfCollection());
     }
