@@ -374,6 +374,27 @@ TEST(CatalogCentralAssetLocation, AnExclusiveLocationReceivesACopyOfEveryRecords
   });
 }
 
+// A record that cannot take its copy (the refresh of the first fails) has
+// the copy and its side-car deleted again, and the walk stops there; the
+// properties stay written.
+TEST(CatalogCentralAssetLocation, ARecordThatCannotBeUpdatedLeavesNoCopies) {
+  inChildProcess([] {
+    LocationScope scope(2);
+    ASSERT_TRUE(scope.ready);
+    const std::string refused = scope.folder.path("vault/a.tif");
+    scope.managers.manager.readInformation = [refused](IAssetAccess* access, IAssetInformation*) {
+      return pathOfAccess(access) == refused ? kcomFailure : kcomSuccess;
+    };
+    ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("vault", 3))) << takeError();
+    EXPECT_TRUE(fs::is_empty(scope.folder.path("vault")));
+    EXPECT_EQ("a.tif", scope.referencedPath(0));
+    EXPECT_EQ("b.tif", scope.referencedPath(1)) << "the walk ends at the first failure";
+    unsigned mode = 0;
+    ASSERT_EQ(1, scope.catalog->getCentralAssetLocation(CXString(), &mode, nullptr));
+    EXPECT_EQ(3u, mode);
+  });
+}
+
 TEST(CatalogCentralAssetLocation, MembersGetTheirContainerCopiedOnceThroughItsRecord) {
   inChildProcess([] {
     LocationScope scope(3);
