@@ -198,8 +198,7 @@ int CCatalog::updateCentralAssetLocationMode(CVelmoraSession* session, CAppEnv* 
     CInterfacePtr<IAssetAccess> access;
     CInterfacePtr<IAssetAccess3> bindings;
     _GUID storageID;
-    if (!reference->getPart(i, &part) || !part->getAsset(nullptr, &asset) || !part->getAssetStorageUID(&storageID) ||
-        !asset->checkConsistency(nullptr, &access))
+    if (!reference->getPart(i, &part) || !partFolder(part, &asset, &access) || !part->getAssetStorageUID(&storageID))
       return 0;
     if (!queryAccess(access, IID_IAssetAccess3, bindings)) continue;
     if (!enter) return succeeded(bindings->removeCatalogInfo(name, address));
