@@ -33,6 +33,7 @@
 #include "IUserInfo.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
+#include "UserInfoDouble.h"
 #include "uStringUtils.h"
 // After uStringUtils.h, whose text functions it uses.
 #include "assetrefs/ResolutionDoubles.h"
@@ -427,6 +428,27 @@ TEST(CatalogCentralAssetLocation, MembersNamingEachOtherAsContainersGetTheOuterm
     EXPECT_EQ("vault/archive.zip/page1", scope.referencedPath(0));
     EXPECT_EQ("vault/archive.zip/page2", scope.referencedPath(1));
     EXPECT_TRUE(scope.exists("archive.zip/page1")) << "the original container stays";
+  });
+}
+
+// Without the server address of the session's user a changed location
+// fails the call, after the properties were written, and binds nothing.
+TEST(CatalogCentralAssetLocation, AChangedLocationWithoutTheServerAddressFailsWritten) {
+  inChildProcess([] {
+    LocationScope scope(1);
+    ASSERT_TRUE(scope.ready);
+    CInterfacePtr<IUserInfo> user;
+    ASSERT_EQ(1, scope.session->getIUserInfo(&user));
+    RecordingUserInfo* const recording = dynamic_cast<RecordingUserInfo*>(static_cast<IUserInfo*>(user));
+    ASSERT_TRUE(recording);
+    recording->refusesAddress = true;
+    EXPECT_EQ(0, scope.catalog->setProperties(scope.properties("vault", 3)));
+    takeError();
+    EXPECT_TRUE(scope.takeBindingEvents().empty());
+    unsigned mode = 0;
+    ASSERT_EQ(1, scope.catalog->getCentralAssetLocation(CXString(), &mode, nullptr)) << takeError();
+    EXPECT_EQ(3u, mode) << "the properties are written";
+    EXPECT_EQ("a.tif", scope.referencedPath(0));
   });
 }
 
