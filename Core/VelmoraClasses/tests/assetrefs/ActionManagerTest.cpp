@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ActionPlugIns.h"
@@ -597,6 +599,22 @@ std::set<std::string> actionFolders() {
   return names;
 }
 
+// The action folders that were not there `before` and are still there
+// after a moment: other test programs running at the same time make and
+// remove folders of their own in the shared temporary folder, and those go
+// within moments, while a folder this process left stays.
+std::set<std::string> actionFoldersLeftSince(const std::set<std::string>& before) {
+  std::set<std::string> left;
+  for (int polls = 0; polls < 100; ++polls) {
+    left.clear();
+    for (const std::string& name : actionFolders())
+      if (!before.count(name)) left.insert(name);
+    if (left.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return left;
+}
+
 std::vector<std::string> linesOf(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream file(path);
@@ -616,7 +634,7 @@ tOutcome runOver(ActionsWorld& world, const char* action, const std::vector<Reco
   RecordsOfFiles records(world, rows);
   const std::set<std::string> before = actionFolders();
   const tOutcome outcome = run(records.multi, action);
-  EXPECT_EQ(before, actionFolders()) << action;
+  EXPECT_EQ(std::set<std::string>(), actionFoldersLeftSince(before)) << action;
   return outcome;
 }
 
@@ -897,7 +915,7 @@ TEST(ActionManagerStages, ACancelAfterTheSecondRecordStopsTheRun) {
         EXPECT_EQ((std::vector<std::string>{"a.jpg first=1 live=1", "a.jpg.p first=0 live=2", "b.jpg first=1 live=1",
                                             "b.jpg.p first=0 live=2"}),
                   linesOf(processed));
-        EXPECT_EQ(before, actionFolders());
+        EXPECT_EQ(std::set<std::string>(), actionFoldersLeftSince(before));
         CStdVector<tSingleAssetData> packed;
         EXPECT_EQ(0, manager.applyPackagers(inputs, &packed));
         EXPECT_EQ(0, manager.applySavers(inputs, nullptr, nullptr));
