@@ -1,7 +1,8 @@
 // The handlers of the user administration sink that later units serve:
-// user-record fields, users, roles, departments and server settings. Until
-// then each fails honestly with kcomNotImplemented (0x80000001), which the
-// client receives as the failure of its request.
+// user-record fields, users, the creation, renaming and deletion of roles,
+// departments and server settings. Until then each fails honestly with
+// kcomNotImplemented (0x80000001), which the client receives as the
+// failure of its request.
 
 #include "authentication/AuthenticationManagerServer.h"
 
@@ -15,15 +16,12 @@ int CAuthenticationManagerServer::getUsersFieldValues(IPack*, IPack**) { return 
 int CAuthenticationManagerServer::getFieldDefinitionGUIDs(IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::getFieldDefinitions(IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::getUserNames(IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::getRoleNames(IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::getServerSettings(IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::getUser(IPack*, IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::getRole(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::createUser(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::saveUser(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::createRole(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::renameRole(IPack*) { return servedLater(); }
-int CAuthenticationManagerServer::saveRole(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::deleteUser(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::deleteRole(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::setAdvancedMode() { return servedLater(); }

@@ -15,8 +15,8 @@
 // sink listens, so the sink leaves the channel when its peer has gone:
 // only then can the transport's release end it.
 //
-// The handlers of users, roles, departments, fields and server settings
-// are served by later units; until they are, they fail with
+// The handlers of users, the creation, renaming and deletion of roles,
+// departments, fields and server settings are served by later units; until they are, they fail with
 // kcomNotImplemented (0x80000001).
 
 #ifndef AUTHENTICATION_MANAGER_SERVER_H
@@ -27,6 +27,7 @@
 #include "COrvanTarget.h"
 #include "CStdMap.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
 #include "CXString.h"
 #include "IMessageSink.h"
 #include "IOptionsMgr.h"
@@ -35,14 +36,23 @@
 #include "IUserInfo.h"
 #include "authentication/Authenticator.h"
 #include "intf_IUserManagementListener.h"
+#include "options/CatalogLiveQueries.h"
+#include "options/NamedStringIDList.h"
 #include "tables/ServerTargetList.h"
 
 class CAllCategoriesItemCollection;
 class CCatalog;
 class CCategoryItem;
+class CRecordItem;
+class IQuery;
 
 // Department category ID to department name.
 typedef CStdMap<int, CXString> tDepartmentMap;
+
+// Which users a look-up of one user may find: every user; or, for a
+// department administrator, only users of a read-write department, or of
+// a read-write or read-only one (a user administrator finds every user).
+enum tQueryRecordItemMode { kQueryAnyUser = 0, kQueryReadWriteUsers = 1, kQueryVisibleUsers = 2 };
 
 class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetList {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -109,6 +119,84 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   int notifyDepartmentStructureChanged();
   int notifyField(unsigned code, const _GUID& field);
 
+  // ---- Lookups of roles and users (RoleLookups.cpp, UserLookups.cpp).
+  // Roles are the direct children of "$Roles"; path look-ups run
+  // silenced, so that "not found" leaves no error: the caller raises its
+  // own. Each returns 1, or 0 with the error recorded.
+  // An empty name is never found. Always 1 once the arguments are given.
+  static int getRoleCategoryItem(CAuthenticator* authenticator, CAllCategoriesItemCollection* categories,
+                                 const CXString& name, int* found, CCategoryItem** role);
+  // The direct sub-category `name` of `parent`, created and saved when
+  // missing unless `lookupOnly`; `found` tells whether it was there before.
+  // `found` and `item` may be null.
+  static int getSubCategoryItem(CAuthenticator* authenticator, CAllCategoriesItemCollection* categories,
+                                CCategoryItem* parent, const CXString& name, int lookupOnly, int* found,
+                                CCategoryItem** item);
+  // The names of the direct sub-categories in tree order.
+  static int getSubCategoryNames(CCategoryItem* category, CStdVector<CXString>* names);
+  // The department that the role's first valid "$AssignedDepartment"
+  // marker names; -1 when none does.
+  static int getRoleDepartmentID(CAllCategoriesItemCollection* categories, CCategoryItem* role, int* departmentID);
+  // The first user of the login name that `mode` lets the scope find (see
+  // tQueryRecordItemMode); *found 0, with success, when there is none. The
+  // maps may be null in kQueryAnyUser.
+  static int getUserRecordItem(CCatalog* usersCatalog, int isUserAdministrator, tQueryRecordItemMode mode,
+                               tDepartmentMap* readWrite, tDepartmentMap* readOnly, const CXString& loginName,
+                               int* found, CRecordItem** record);
+  // The login names of the users `query` finds (every user without one),
+  // in the collection's order; users without a login name are left out.
+  static int getUserNames(CCatalog* usersCatalog, IQuery* query, IPack** names);
+
+  // ---- Roles (RolePacks.cpp, RoleSave.cpp). The scope is the caller's,
+  // from the gate.
+  // The role pack of a role category.
+  static int getRolePack(CAuthenticator* authenticator, int isUserAdministrator, tDepartmentMap* readWrite,
+                         tDepartmentMap* readOnly, CCatalog* usersCatalog, CCategoryItem* role, IPack** rolePack);
+  // The login names of the role's users that the scope lets the caller see.
+  static int getRoleUserNames(int isUserAdministrator, tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+                              CCatalog* usersCatalog, CCategoryItem* role, IPack** names);
+  // Makes the stored role `name` equal to `rolePack` within what the
+  // caller may grant; the login names of the users whose assignment
+  // changed go to `changedUsers`. Not a transaction: what a failing save
+  // wrote before its failure stays.
+  int saveRole(const CXString& name, IPack* rolePack, CStdSet<CXString>* changedUsers);
+  // The role's department markers replaced by one for the pack's 'Dept'
+  // (none for -1 or no 'Dept').
+  int saveRoleDepartment_noPermissionCheck(const CXString& name, IPack* rolePack);
+  // The role's users that the scope sees become those of the pack's
+  // 'UNms'; `changedUsers` may be null.
+  int saveRoleUsers_noPermissionCheck(int isUserAdministrator, tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+                                      const CXString& name, IPack* rolePack, CStdSet<CXString>* changedUsers);
+
+  // ---- A role's properties (RolePropertySaves.cpp, RolePropertyItems.cpp).
+  // The saves write the difference of the new and the stored lists, name
+  // by name as far as `editor` may grant or withdraw each; names it may
+  // not are passed over. Error 112 for a role that does not exist.
+  int saveRoleProperties_noPermissionCheck(IUserContext* editor, const CXString& role, const CXString& kind,
+                                           const CNamedStringIDList& newList, const CNamedStringIDList& oldList);
+  int saveRoleCatalogProperties_noPermissionCheck(IUserContext* editor, const CXString& role, const CXString& kind,
+                                                  const CNamedStringIDList& newList,
+                                                  const CNamedStringIDList& oldList);
+  // Only catalogs that `editor` may open are added; removed catalogs go
+  // with everything below them.
+  int saveRoleCatalogs_noPermissionCheck(IUserContext* editor, const CXString& role,
+                                         const CStdMap<CXString, unsigned>& newCatalogs,
+                                         const CStdMap<CXString, unsigned>& oldCatalogs);
+  int saveRoleQueries_noPermissionCheck(IUserContext* editor, const CXString& role, const CLiveQueries& newQueries,
+                                        const CLiveQueries& oldQueries);
+  // Puts the seventeen property lists and 'LQer' of the role into
+  // `rolePack`; fails, adding nothing, for a category not directly below
+  // "$Roles".
+  static int addRolePermissionsAndConversionsToPack(CAuthenticator* authenticator, CCatalog* usersCatalog,
+                                                    CCategoryItem* role, IPack* rolePack);
+  // Every permission name that a role grants, role-wide or in a catalog,
+  // once; fails without "$Roles".
+  static int getAllUsedPermissionsPack(CAllCategoriesItemCollection* categories, IPack** names);
+  // Adds the names directly below `category`'s sub-category `name`;
+  // nothing when it has none. Always 1 once the arguments are given.
+  static int getAllUsedEntitiesOfCategory(CAllCategoriesItemCollection* categories, CCategoryItem* category,
+                                          const CXString& name, CStdSet<CXString>* names);
+
   ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
   tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack* request, ITarget* sender, IPack** reply,
                             IUnknown** newObject) override;
@@ -133,20 +221,22 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
  private:
   // ---- Handlers of the dispatch: 1, or 0 with the error recorded.
   int isSimpleMode(IPack** reply);
+  // 'Aros', 'Agrp' and 'Asro': the roles the caller may see, one of them,
+  // and the save of one.
+  int getRoleNames(IPack** reply);
+  int getRole(IPack* request, IPack** reply);
+  int saveRole(IPack* request);
   // Served by later units: each fails with kcomNotImplemented.
   int getUsersFieldValues(IPack* request, IPack** reply);
   int getFieldDefinitionGUIDs(IPack** reply);
   int getFieldDefinitions(IPack** reply);
   int getUserNames(IPack** reply);
-  int getRoleNames(IPack** reply);
   int getServerSettings(IPack** reply);
   int getUser(IPack* request, IPack** reply);
-  int getRole(IPack* request, IPack** reply);
   int createUser(IPack* request, IPack** reply);
   int saveUser(IPack* request);
   int createRole(IPack* request, IPack** reply);
   int renameRole(IPack* request);
-  int saveRole(IPack* request);
   int deleteUser(IPack* request);
   int deleteRole(IPack* request);
   int setAdvancedMode();
@@ -158,6 +248,11 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   // The handler of `code`; 0 with *known false for a code it does not serve.
   int dispatch(IUserInfo* caller, unsigned code, IPack* request, IPack** reply, bool* known);
 
+  // What every write of a role starts from: the gate (for the
+  // authenticator and the users catalog only), the catalog's categories
+  // and the role's category; error 112 when there is no such role.
+  int findRoleForSave(const CXString& role, CAuthenticator** authenticator, CAllCategoriesItemCollection** categories,
+                      CCategoryItem** roleItem);
   // The gate's rights part, under m_lock.
   int computeScope_locked(int* isUserAdministrator, tDepartmentMap* readWriteDepartments,
                           tDepartmentMap* readOnlyDepartments);
