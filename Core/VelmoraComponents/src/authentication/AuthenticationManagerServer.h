@@ -15,9 +15,10 @@
 // sink listens, so the sink leaves the channel when its peer has gone:
 // only then can the transport's release end it.
 //
-// The handlers of users, the creation, renaming and deletion of roles,
-// departments, fields and server settings are served by later units; until they are, they fail with
-// kcomNotImplemented (0x80000001).
+// The handlers of the creation, duplication and deletion of users, of the
+// creation, renaming, duplication and deletion of roles, of departments
+// and of server settings are served by later units; until they are, they
+// fail with kcomNotImplemented (0x80000001).
 
 #ifndef AUTHENTICATION_MANAGER_SERVER_H
 #define AUTHENTICATION_MANAGER_SERVER_H
@@ -147,6 +148,39 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   // in the collection's order; users without a login name are left out.
   static int getUserNames(CCatalog* usersCatalog, IQuery* query, IPack** names);
 
+  // ---- User records' fields (UserFields.cpp).
+  // The field-value list of the record for `fields`: those of the layout
+  // that have a value, never the categories or the password.
+  static int getUserFieldValues(CRecordItem* record, const CStdSet<_GUID>& fields, IPack** values);
+  // Writes the user pack's 'FVal' into the record without saving it: a
+  // password becomes its hash, and a field the pack leaves out is cleared
+  // unless it is protected, computed, the login name or the password.
+  static int saveUserFieldValues(CRecordItem* record, IPack* userPack);
+
+  // ---- Users (UserPacks.cpp, UserSave.cpp).
+  // The user pack of a record: 'LNam' the name asked for, 'FVal', 'Rols'
+  // the roles the scope lets the caller see, 'Dept' the department.
+  static int getUserPack_noPermissionCheck(int isUserAdministrator, tDepartmentMap* readWrite,
+                                           tDepartmentMap* readOnly, CCatalog* usersCatalog, CRecordItem* record,
+                                           const CXString& loginName, IPack** userPack);
+  // Writes the user pack into the user `loginName` and stores it. With
+  // `checkScope` the scope is the caller's, from the gate; otherwise the
+  // flag and the maps given are. `passwordWrapped`: the password entry
+  // holds the client's wrapped form, which is unwrapped in the pack.
+  // Errors 112 (a department administrator's pack without one of its
+  // read-write departments), 113 (no such user within the scope), 111
+  // (a new login name that another user has).
+  int saveUser(int checkScope, int isUserAdministrator, tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+               const CXString& loginName, IPack* userPack, int passwordWrapped);
+  // Rewrites the record's roles and department in memory from the pack's
+  // 'Rols' and 'Dept'; the names of roles newly assigned go to
+  // `changedRoles`. A department administrator keeps the roles it may not
+  // see assigned.
+  static int saveUserRolesAndDepartment(CAuthenticator* authenticator, int isUserAdministrator,
+                                        tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+                                        CAllCategoriesItemCollection* categories, CRecordItem* record,
+                                        IPack* userPack, CStdSet<CXString>* changedRoles);
+
   // ---- Roles (RolePacks.cpp, RoleSave.cpp). The scope is the caller's,
   // from the gate.
   // The role pack of a role category.
@@ -221,20 +255,24 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
  private:
   // ---- Handlers of the dispatch: 1, or 0 with the error recorded.
   int isSimpleMode(IPack** reply);
+  // 'Aguf', 'Afdg' and 'Afds': the users' field values, and the fields'
+  // GUIDs and definitions.
+  int getUsersFieldValues(IPack* request, IPack** reply);
+  int getFieldDefinitionGUIDs(IPack** reply);
+  int getFieldDefinitions(IPack** reply);
+  // 'Auns', 'Agup' and 'Asus': the users the caller may list, one of
+  // them, and the save of one.
+  int getUserNames(IPack** reply);
+  int getUser(IPack* request, IPack** reply);
+  int saveUser(IPack* request);
   // 'Aros', 'Agrp' and 'Asro': the roles the caller may see, one of them,
   // and the save of one.
   int getRoleNames(IPack** reply);
   int getRole(IPack* request, IPack** reply);
   int saveRole(IPack* request);
   // Served by later units: each fails with kcomNotImplemented.
-  int getUsersFieldValues(IPack* request, IPack** reply);
-  int getFieldDefinitionGUIDs(IPack** reply);
-  int getFieldDefinitions(IPack** reply);
-  int getUserNames(IPack** reply);
   int getServerSettings(IPack** reply);
-  int getUser(IPack* request, IPack** reply);
   int createUser(IPack* request, IPack** reply);
-  int saveUser(IPack* request);
   int createRole(IPack* request, IPack** reply);
   int renameRole(IPack* request);
   int deleteUser(IPack* request);

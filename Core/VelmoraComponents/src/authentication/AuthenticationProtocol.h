@@ -81,6 +81,8 @@ inline constexpr u32 kauthRoleCatalogsKey = "Cata"_4cc;
 inline constexpr u32 kauthPreselectionQueriesKey = "LQer"_4cc;
 inline constexpr u32 kauthRoleUserNamesKey = "UNms"_4cc;
 inline constexpr u32 kauthDepartmentKey = "Dept"_4cc;
+// The user pack's roles (its field values and login name: UserFields.cpp).
+inline constexpr u32 kauthUserRolesKey = "Rols"_4cc;
 // The option sets' name and query (getSetsNames).
 inline constexpr u32 kauthSetNameKey = "SNam"_4cc;
 inline constexpr u32 kauthSetQueryKey = "QryS"_4cc;

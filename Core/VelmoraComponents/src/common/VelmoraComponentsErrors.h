@@ -100,6 +100,8 @@ constexpr int kuaErrNoSuchUser = 113;
 // User administration: no such role, or a role or department outside
 // those that the caller administers.
 constexpr int kuaErrNoSuchRole = 112;
+// User administration: the login name is another user's.
+constexpr int kuaErrNameInUse = 111;
 // User administration: the client's release is older than the first that
 // may administer users; the caller administers neither users nor any
 // department.

@@ -15,41 +15,6 @@
 
 namespace {
 
-struct tOutcome {
-  int result;
-  unsigned error;
-  CInterfacePtr<IPack> reply;
-};
-
-std::string keyText(u32 key) {
-  return std::string{char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
-}
-
-// The keys of a record pack, in order.
-std::vector<std::string> keysOf(IPack* pack) {
-  std::vector<std::string> keys;
-  unsigned count = 0;
-  EXPECT_EQ(kcomSuccess, pack->countItems(&count));
-  for (unsigned index = 0; index < count; ++index) {
-    u32 key = 0;
-    EXPECT_EQ(kcomSuccess, pack->getIndKey(index, &key));
-    keys.push_back(keyText(key));
-  }
-  return keys;
-}
-
-CInterfacePtr<IPack> subPack(IPack* pack, u32 key) {
-  CInterfacePtr<IPack> nested;
-  EXPECT_EQ(kcomSuccess, pack->getPack(key, &nested)) << keyText(key);
-  return nested;
-}
-
-CInterfacePtr<IPack> stringList(const std::vector<std::string>& texts) {
-  CInterfacePtr<IPack> list = listPack();
-  for (const std::string& text : texts) EXPECT_EQ(kcomSuccess, list->appendString(CXString(text.c_str())));
-  return list;
-}
-
 class RoleAdministrationTest : public SinkTest {
  protected:
   // The request `code` with the role name 'RolN' and, when given, the role
@@ -59,11 +24,7 @@ class RoleAdministrationTest : public SinkTest {
     CInterfacePtr<IPack> request = recordPack();
     if (role) request->putString(kauthRoleNameKey, CXString(role));
     if (rolePack) request->putPack(kauthRolePackKey, rolePack);
-    tOutcome outcome{};
-    uerResetError();
-    outcome.result = sink->handleMessage(nullptr, code, request, nullptr, &outcome.reply, nullptr) == kcomSuccess;
-    outcome.error = takeError();
-    return outcome;
+    return ask(sink, code, request);
   }
   CInterfacePtr<IPack> rolePackOf(CAuthenticationManagerServer* sink, const char* role) {
     tOutcome read = send(sink, kauthGetRole, role);
@@ -100,12 +61,6 @@ class RoleAdministrationTest : public SinkTest {
     for (const std::string& entry : children) text += (text.empty() ? "" : " ") + entry;
     return text;
   }
-  // The tree path of a role, a ":" in its name doubled.
-  static std::string rolePath(const char* name) {
-    std::string path = "$Roles:";
-    for (const char* at = name; *at; ++at) path += *at == ':' ? std::string("::") : std::string(1, *at);
-    return path;
-  }
   // The role's department markers.
   std::vector<std::string> markersOf(const char* name) {
     CInterfacePtr<CCategoryItem> item = category(rolePath(name).c_str());
@@ -131,20 +86,6 @@ class RoleAdministrationTest : public SinkTest {
     EXPECT_EQ(1, stored.m_preselectionQueries.toPack(&queries));
     return text + namesText(catalogs) + "\n" + xmlOf(queries);
   }
-  // A role below the department at `department` (none: no marker), with
-  // the entries at the paths below the role.
-  void role(const char* name, const char* department, const std::vector<std::string>& entries = {}) {
-    const std::string path = rolePath(name);
-    category(path.c_str());
-    if (department) category((path + ":$AssignedDepartment" + id(department)).c_str());
-    for (const std::string& entry : entries) category((path + ":" + entry).c_str());
-  }
-  // A new user of the department at `department` holding the roles.
-  void member(const char* login, const char* department, const std::vector<const char*>& roles) {
-    std::vector<int> ids = {idOf(department)};
-    for (const char* name : roles) ids.push_back(idOf(rolePath(name).c_str()));
-    assign(addUser({.login = login}), ids);
-  }
   // The users holding the role, as the administrator sees them.
   std::vector<std::string> usersOf(CAuthenticationManagerServer* sink, const char* name) {
     std::vector<std::string> users;
@@ -160,27 +101,6 @@ class RoleAdministrationTest : public SinkTest {
     if (department != -1) pack->putLong(kauthDepartmentKey, department);
     return pack;
   }
-
-  // Departments Paris (with North) and Rome; a user administrator "boss",
-  // the department administrator "paris" of Paris, who holds some rights
-  // of its own to grant, and "rome", who may only read Rome.
-  void scene() {
-    bind();
-    makePreselectionFields();
-    paris = idOf("$Configuration:$Departments:Paris");
-    north = idOf("$Configuration:$Departments:Paris:North");
-    rome = idOf("$Configuration:$Departments:Rome");
-    userWithRole("boss", "Admins", {"$UserAdmin"});
-    userWithRole("paris", "ParisAdmins", {"$UserAdminDepartmentRW" + std::to_string(paris), "$BrowseUsers"});
-    role("ParisAdmins", nullptr,
-         {"$Permissions:$ViewRecords", "$Collections:Shared", "$Catalogs:Photos:$Permissions:$OpenCatalog",
-          "$Catalogs:Photos:$RecordViewSets:Mine", "$Catalogs:Docs:$Permissions:$OpenCatalog"});
-    userWithRole("rome", "RomeReaders", {"$UserAdminDepartmentRO" + std::to_string(rome)});
-  }
-
-  int paris = 0;
-  int north = 0;
-  int rome = 0;
 };
 
 TEST_F(RoleAdministrationTest, EachAdministratorListsAndReadsTheRolesOfItsDepartments) {
