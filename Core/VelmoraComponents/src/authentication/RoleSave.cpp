@@ -8,9 +8,16 @@
 // are tested here against its user context, taken before. A save is no
 // transaction; what it wrote before a failing step stays, and the next
 // save compares with what is then stored.
+//
+// Saves of roles run one at a time in the process: a save compares the
+// pack with the role as stored, so two at once would each write against a
+// role the other is changing, and trip over each other's locked and
+// deleted categories.
 
 #include "CCatalog.h"
 #include "CCategoriesFieldValue.h"
+#include "CCthLockGuard.h"
+#include "CCthRecursiveLock.h"
 #include "CCategoryItemCollection.h"
 #include "CItem.h"
 #include "FieldIdentifiers.h"
@@ -39,6 +46,11 @@ constexpr tSaveStep kSaveSteps[] = {
     {"AASt"_4cc, true},  {"RQry"_4cc, true},  {"CQry"_4cc, true},  {"MDTL"_4cc, true},  {"PrtS"_4cc, true},
     {"PeTL"_4cc, true},  {"RecF"_4cc, true},
 };
+
+CCthRecursiveLock& roleWrites() {
+  static CCthRecursiveLock lock;
+  return lock;
+}
 
 // The user context of the thread's session; 0 without one.
 int sessionUserContext(IUserContext** editor) {
@@ -98,6 +110,8 @@ int CAuthenticationManagerServer::saveRole(const CXString& name, IPack* rolePack
     return 0;
   }
   {
+    const CCthLockGuard<CCthRecursiveLock> serialised(roleWrites());
+    if (!serialised.locked()) return uerNoError(kgdbErrLockFailed);
     const CWithoutSessionContext asServer;
     CInterfacePtr<CAllCategoriesItemCollection> categories;
     CInterfacePtr<CCategoryItem> role;

@@ -520,7 +520,8 @@ TEST_F(RoleAdministrationTest, TwoAdministratorsSavingOneRoleLeaveAWholeRole) {
           CInterfacePtr<IPack> pack = emptyPack(paris);
           pack->putPack("Perm"_4cc, propertiesPack({{1, "$ViewRecords"}, {2, name}}, std::vector<int>{1, 2}));
           pack->putPack(kauthRoleCatalogsKey, stringList({"Photos"}));
-          EXPECT_EQ(1, send(sink, kauthSaveRole, "Shared", pack).result) << login;
+          const tOutcome saved = send(sink, kauthSaveRole, "Shared", pack);
+          EXPECT_EQ(1, saved.result) << login << ": error " << saved.error;
         }
       });
     };
