@@ -4,6 +4,8 @@
 // values into a record. Binary, picture and audio values do not travel;
 // the categories (roles and department) are saved on their own, and a
 // password travels only towards the server, where it becomes its hash.
+// The users catalog is read as the server: the caller's rights are those
+// the gate computed.
 
 #include "CCatalog.h"
 #include "CCategoriesFieldValue.h"
@@ -163,16 +165,15 @@ int departmentOf(CRecordItem* record, CCatalog* usersCatalog, int* department) {
   *department = -1;
   CInterfacePtr<CCategoriesFieldValue> assigned;
   CInterfacePtr<CAllCategoriesItemCollection> categories;
-  CStdVector<int> ids;
-  if (!record->getCategoriesValue(&assigned) || !assigned->getSortedIDs(&ids) ||
+  CStdSet<int> ids;
+  CStdSet<int>::CIterator it;
+  if (!record->getCategoriesValue(&assigned) || !assigned->getIDs(&ids) || !ids.iterator(&it) ||
       !usersCatalog->getAllCategoriesItemCollection(&categories)) {
     return 0;
   }
   const CXString departments(kDepartmentsPath);
-  for (u32 at = 0; at < ids.size(); ++at) {
-    int id = 0;
+  for (int id = 0; it.next(&id);) {
     CXString path;
-    if (!ids.get(at, &id)) return 0;
     if (!silently([&] { return categories->getCategoryTreePath(id, &path); })) continue;
     if (path.startsWith(departments, kStringCompareExact)) *department = id;
   }
@@ -223,6 +224,7 @@ int CAuthenticationManagerServer::getUsersFieldValues(IPack* request, IPack** re
   unsigned count = 0;
   if (!checkConsistency(&isUserAdministrator, &readWrite, &readOnly, nullptr, &catalog)) return 0;
   if (!request || comFailed(request->countItems(&count))) return 0;
+  const CWithoutSessionContext asServer;
   for (unsigned index = 0; index < count; ++index) {
     _GUID field = {};
     unsigned type = 0, size = sizeof field;
@@ -334,6 +336,8 @@ int CAuthenticationManagerServer::saveUserFieldValues(CRecordItem* record, IPack
         !written.add(field)) {
       return 0;
     }
+    // A new password sets its modification date, which must then stay.
+    if (hasValue && field == g_fidPassword && !written.add(g_fidPasswordModificationDate)) return 0;
   }
   // What the pack leaves out is cleared: the pack holds the whole user.
   CStdSet<_GUID> fields;

@@ -41,22 +41,22 @@ int CAuthenticationManagerServer::getUserPack_noPermissionCheck(int isUserAdmini
   CInterfacePtr<CCategoriesFieldValue> assigned;
   CInterfacePtr<IPack> pack, values, roles;
   CStdSet<_GUID> fields;
-  CStdVector<int> ids;
+  CStdSet<int> ids;
+  CStdSet<int>::CIterator it;
   int rolesID = 0;
   if (!record->getParent(&collection) || !collection->getLayout(&layout) || !layout->getFieldUIDs(0, &fields) ||
       !getUserFieldValues(record, fields, &values) || !usersCatalog->getAllCategoriesItemCollection(&categories) ||
       !categories->getCategoryTreeItemIDByPath(CXString(kRolesCategory), &rolesID) ||
-      !record->getCategoriesValue(&assigned) || !assigned->getSortedIDs(&ids) ||
+      !record->getCategoriesValue(&assigned) || !assigned->getIDs(&ids) || !ids.iterator(&it) ||
       comFailed(createListPackInstance(&roles))) {
     return 0;
   }
   const CXString departments(kDepartmentsPath);
   int department = -1;
-  for (u32 at = 0; at < ids.size(); ++at) {
-    int id = 0;
+  // In ascending ID order.
+  for (int id = 0; it.next(&id);) {
     int parentID = 0;
     CInterfacePtr<CCategoryItem> category;
-    if (!ids.get(at, &id)) return 0;
     // An assignment whose category has gone is no role and no department.
     if (!silently([&] { return categories->getCategoryItemByID(id, &category); })) continue;
     if (!category->getInt32Value(g_fidCategoryParentID, &parentID)) return 0;
