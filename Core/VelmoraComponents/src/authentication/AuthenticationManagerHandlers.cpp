@@ -1,7 +1,8 @@
 // The handlers of the user administration sink that later units serve:
-// the creation, duplication and deletion of users, the creation, renaming,
-// duplication and deletion of roles, departments and server settings. Until then each fails honestly with kcomNotImplemented
-// (0x80000001), which the client receives as the failure of its request.
+// the duplication of users, the creation, renaming, duplication and
+// deletion of roles, departments and server settings. Until then each
+// fails honestly with kcomNotImplemented (0x80000001), which the client
+// receives as the failure of its request.
 
 #include "authentication/AuthenticationManagerServer.h"
 
@@ -12,10 +13,8 @@ int servedLater() { return uerNoError(int(kcomNotImplemented)); }
 }  // namespace
 
 int CAuthenticationManagerServer::getServerSettings(IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::createUser(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::createRole(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::renameRole(IPack*) { return servedLater(); }
-int CAuthenticationManagerServer::deleteUser(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::deleteRole(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::setAdvancedMode() { return servedLater(); }
 int CAuthenticationManagerServer::getDepartments(IPack**) { return servedLater(); }

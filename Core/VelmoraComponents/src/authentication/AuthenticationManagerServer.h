@@ -15,10 +15,10 @@
 // sink listens, so the sink leaves the channel when its peer has gone:
 // only then can the transport's release end it.
 //
-// The handlers of the creation, duplication and deletion of users, of the
-// creation, renaming, duplication and deletion of roles, of departments
-// and of server settings are served by later units; until they are, they
-// fail with kcomNotImplemented (0x80000001).
+// The handlers of the duplication of users, of the creation, renaming,
+// duplication and deletion of roles, of departments and of server
+// settings are served by later units; until they are, they fail with
+// kcomNotImplemented (0x80000001).
 
 #ifndef AUTHENTICATION_MANAGER_SERVER_H
 #define AUTHENTICATION_MANAGER_SERVER_H
@@ -172,6 +172,14 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   // (a new login name that another user has).
   int saveUser(int checkScope, int isUserAdministrator, tDepartmentMap* readWrite, tDepartmentMap* readOnly,
                const CXString& loginName, IPack* userPack, int passwordWrapped);
+  // Makes the user `loginName` and hands out its user pack. With
+  // `checkScope` the scope is the caller's, from the gate; otherwise the
+  // flag and the maps given are. A department administrator's user goes to
+  // `departmentID` when that is read-write for it, else to its read-write
+  // department of the lowest ID (error 112 without any). Error 111 for a
+  // login name in use, or in simple mode a role of that name.
+  int createUser(int checkScope, int isUserAdministrator, tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+                 int departmentID, const CXString& loginName, IPack** userPack);
   // Rewrites the record's roles and department in memory from the pack's
   // 'Rols' and 'Dept'; the names of roles newly assigned go to
   // `changedRoles`. A department administrator keeps the roles it may not
@@ -265,6 +273,10 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   int getUserNames(IPack** reply);
   int getUser(IPack* request, IPack** reply);
   int saveUser(IPack* request);
+  // 'Acus' and 'Adus': a new user of the caller's department, and the
+  // deletion of one.
+  int createUser(IPack* request, IPack** reply);
+  int deleteUser(IPack* request);
   // 'Aros', 'Agrp' and 'Asro': the roles the caller may see, one of them,
   // and the save of one.
   int getRoleNames(IPack** reply);
@@ -272,10 +284,8 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   int saveRole(IPack* request);
   // Served by later units: each fails with kcomNotImplemented.
   int getServerSettings(IPack** reply);
-  int createUser(IPack* request, IPack** reply);
   int createRole(IPack* request, IPack** reply);
   int renameRole(IPack* request);
-  int deleteUser(IPack* request);
   int deleteRole(IPack* request);
   int setAdvancedMode();
   int getDepartments(IPack** reply);

@@ -4,12 +4,16 @@
 // administrators list and read, and the save of a user pack with its
 // wrapped password, its fields, roles and department.
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "IAuthenticationManager.h"
 #include "ommMemory.h"
+#include "IPixmap.h"
+#include "authentication/DefaultUserPicture.h"
 #include "authentication/SinkTestSupport.h"
 
 namespace {
@@ -93,6 +97,23 @@ class UserAdministrationTest : public SinkTest {
     CInterfacePtr<IPack> request = recordPack();
     request->putString(kauthUserNameKey, CXString(login));
     return ask(sink, kauthGetUser, request);
+  }
+  tOutcome createUser(CAuthenticationManagerServer* sink, const char* login) {
+    CInterfacePtr<IPack> request = recordPack();
+    request->putString(kauthUserNameKey, CXString(login));
+    return ask(sink, kauthCreateUser, request);
+  }
+  tOutcome deleteUser(CAuthenticationManagerServer* sink, const char* login) {
+    CInterfacePtr<IPack> request = recordPack();
+    request->putString(kauthUserNameKey, CXString(login));
+    return ask(sink, kauthDeleteUser, request);
+  }
+  bool hasUser(const char* login) {
+    int found = 0;
+    CInterfacePtr<CRecordItem> record;
+    EXPECT_EQ(1, authenticator->getUserRecordItem(CXString(login), &found, &record)) << takeError();
+    uerResetError();
+    return found != 0;
   }
   tOutcome saveUser(CAuthenticationManagerServer* sink, const char* login, IPack* userPack) {
     CInterfacePtr<IPack> request = recordPack();
@@ -395,6 +416,114 @@ TEST_F(UserAdministrationTest, ASavedUserPackBecomesTheUser) {
     target.packs[1]->getString(kauthRoleNameKey, &role);
     EXPECT_EQ("Paris Team", utf8Of(role));
     heard->handleMessage(&client, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+TEST_F(UserAdministrationTest, UsersAreCreatedInTheCallersDepartmentAndDeletedWithinIt) {
+  run([&] {
+    people();
+    RecordingTarget target;
+    FakeUserInfo client;
+    tSinkRef sink = newSink();
+    listen(sink.get(), &target, &client);
+    as("boss", [&] {
+      EXPECT_EQ(unsigned(kuaErrNameInUse), createUser(sink.get(), "ann").error);
+      const tOutcome made = createUser(sink.get(), "newbie");
+      ASSERT_EQ(1, made.result) << made.error;
+      int has = 1;
+      made.reply->hasKey(kauthDepartmentKey, &has);
+      EXPECT_EQ(0, has) << "a user administrator's new user has no department";
+      EXPECT_TRUE(stringsOf(subPack(made.reply, kauthUserRolesKey)).empty());
+    });
+    EXPECT_EQ((std::vector<unsigned>{kauthUserAdded}), target.received());
+    EXPECT_EQ(hashOf(""), stringOf("newbie", g_fidPassword));
+    EXPECT_EQ("newbie", stringOf("newbie", g_fidUserUniqueID));
+    EXPECT_EQ(1, logsIn("newbie", ""));
+    as("paris", [&] {
+      EXPECT_EQ(unsigned(kuaErrNameInUse), createUser(sink.get(), "bob").error) << "also a user paris cannot see";
+      const tOutcome made = createUser(sink.get(), "pnew");
+      ASSERT_EQ(1, made.result) << made.error;
+      int department = -1;
+      made.reply->getLong(kauthDepartmentKey, &department);
+      EXPECT_EQ(paris, department) << "the read-write department of the lowest ID";
+    });
+    as("rome", [&] {
+      EXPECT_EQ(unsigned(kuaErrNoSuchRole), createUser(sink.get(), "rnew").error);
+      EXPECT_EQ(unsigned(kuaErrNoSuchUser), deleteUser(sink.get(), "bob").error) << "Rome is read-only for rome";
+    });
+    EXPECT_FALSE(hasUser("rnew"));
+    EXPECT_TRUE(hasUser("bob"));
+    as("paris", [&] { EXPECT_EQ(unsigned(kuaErrNoSuchUser), deleteUser(sink.get(), "bob").error); });
+
+    // A deleted user's login does not outlive it in the login cache.
+    ASSERT_EQ(1, logsIn("cid", "old"));
+    target.codes.clear();
+    as("boss", [&] { EXPECT_EQ(1, deleteUser(sink.get(), "cid").result); });
+    EXPECT_FALSE(hasUser("cid"));
+    EXPECT_EQ(0, logsIn("cid", "old"));
+    EXPECT_EQ((std::vector<unsigned>{kauthUserDeleted}), target.received());
+
+    // In simple mode a user has a personal role of its name; the
+    // administrator works here, as boss's role grants nothing in that mode.
+    category("$Configuration:$SimpleMode");
+    role("Taken", nullptr);
+    as("Admin", [&] {
+      EXPECT_EQ(unsigned(kuaErrNameInUse), createUser(sink.get(), "Taken").error);
+      ASSERT_EQ(1, createUser(sink.get(), "solo").result);
+    });
+    EXPECT_FALSE(hasUser("Taken"));
+    EXPECT_EQ(std::vector<std::string>{"solo"}, rolesOf(sink.get(), "Admin", "solo"));
+    category("$Roles:Taken")->deleteItem();
+    as("Admin", [&] {
+      ASSERT_EQ(1, createUser(sink.get(), "lost").result);
+      category("$Roles:lost")->deleteItem();
+      EXPECT_EQ(unsigned(kuaErrNoSuchUser), deleteUser(sink.get(), "lost").error) << "its personal role is missing";
+      EXPECT_EQ(1, deleteUser(sink.get(), "solo").result);
+    });
+    EXPECT_TRUE(hasUser("lost"));
+    EXPECT_FALSE(hasUser("solo"));
+    CInterfacePtr<CAllCategoriesItemCollection> categories;
+    ASSERT_EQ(1, catalog()->getAllCategoriesItemCollection(&categories));
+    int found = 1;
+    EXPECT_EQ(1, CAuthenticationManagerServer::getRoleCategoryItem(authenticator, categories, CXString("solo"), &found,
+                                                                   nullptr));
+    EXPECT_EQ(0, found) << "the personal role goes with its user";
+    sink->handleMessage(&client, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
+
+    // The default picture is a JPEG image.
+    CInterfacePtr<IPixmap> picture;
+    ASSERT_EQ(kcomSuccess, createMemoryPixmapInstanceFromJPEG(const_cast<unsigned char*>(g_defaultIcon),
+                                                              g_defaultIconSize, 256, 256, &picture));
+    unsigned depth = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, picture->getInfo(&depth, &width, &height));
+    EXPECT_EQ(48u, width);
+    EXPECT_EQ(48u, height);
+  });
+}
+
+TEST_F(UserAdministrationTest, TwoClientsCreatingOneLoginNameMakeOneUser) {
+  run([&] {
+    people();
+    tSinkRef first = newSink(), second = newSink();
+    constexpr int kNames = 5;
+    std::atomic<int> made{0}, refused{0};
+    const auto creator = [&](CAuthenticationManagerServer* sink, const char* login) {
+      as(login, [&] {
+        for (int at = 0; at < kNames; ++at) {
+          const tOutcome outcome = createUser(sink, ("twin" + std::to_string(at)).c_str());
+          (outcome.result ? made : refused) += 1;
+          if (!outcome.result) {
+            EXPECT_EQ(unsigned(kuaErrNameInUse), outcome.error);
+          }
+        }
+      });
+    };
+    std::thread one([&] { creator(first.get(), "Admin"); });
+    std::thread two([&] { creator(second.get(), "boss"); });
+    one.join();
+    two.join();
+    EXPECT_EQ(kNames, made.load());
+    EXPECT_EQ(kNames, refused.load());
   });
 }
 
