@@ -1,8 +1,8 @@
 // The handlers of the user administration sink that later units serve:
-// the duplication of users, the creation, renaming, duplication and
-// deletion of roles, departments and server settings. Until then each
-// fails honestly with kcomNotImplemented (0x80000001), which the client
-// receives as the failure of its request.
+// the creation, renaming, duplication and deletion of roles, departments
+// and server settings. Until then each fails honestly with
+// kcomNotImplemented (0x80000001), which the client receives as the
+// failure of its request.
 
 #include "authentication/AuthenticationManagerServer.h"
 
@@ -19,6 +19,5 @@ int CAuthenticationManagerServer::deleteRole(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::setAdvancedMode() { return servedLater(); }
 int CAuthenticationManagerServer::getDepartments(IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::setDepartments(IPack*) { return servedLater(); }
-int CAuthenticationManagerServer::duplicateUser(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::duplicateRole(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::setUserSettings(IUserInfo*, IPack*) { return servedLater(); }

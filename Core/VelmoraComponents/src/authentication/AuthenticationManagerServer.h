@@ -15,10 +15,9 @@
 // sink listens, so the sink leaves the channel when its peer has gone:
 // only then can the transport's release end it.
 //
-// The handlers of the duplication of users, of the creation, renaming,
-// duplication and deletion of roles, of departments and of server
-// settings are served by later units; until they are, they fail with
-// kcomNotImplemented (0x80000001).
+// The handlers of the creation, renaming, duplication and deletion of
+// roles, of departments and of server settings are served by later
+// units; until they are, they fail with kcomNotImplemented (0x80000001).
 
 #ifndef AUTHENTICATION_MANAGER_SERVER_H
 #define AUTHENTICATION_MANAGER_SERVER_H
@@ -118,6 +117,9 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   int notifyRoleDeleted(const CXString& role, int removeDirectory);
   int notifyRoleRenamed(const CXString& oldName, const CXString& newName, int renameDirectory);
   int notifyDepartmentStructureChanged();
+  // The copy's options made from the source's, in the server root's
+  // options store; a failure leaves the copy with none and is no error.
+  void duplicateUserOptions(const CXString& sourceLogin, const CXString& copyLogin);
   int notifyField(unsigned code, const _GUID& field);
 
   // ---- Lookups of roles and users (RoleLookups.cpp, UserLookups.cpp).
@@ -273,9 +275,10 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   int getUserNames(IPack** reply);
   int getUser(IPack* request, IPack** reply);
   int saveUser(IPack* request);
-  // 'Acus' and 'Adus': a new user of the caller's department, and the
-  // deletion of one.
+  // 'Acus', 'AdUs' and 'Adus': a new user of the caller's department, a
+  // copy of a user, and the deletion of one.
   int createUser(IPack* request, IPack** reply);
+  int duplicateUser(IPack* request, IPack** reply);
   int deleteUser(IPack* request);
   // 'Aros', 'Agrp' and 'Asro': the roles the caller may see, one of them,
   // and the save of one.
@@ -290,7 +293,6 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   int setAdvancedMode();
   int getDepartments(IPack** reply);
   int setDepartments(IPack* request);
-  int duplicateUser(IPack* request, IPack** reply);
   int duplicateRole(IPack* request, IPack** reply);
   int setUserSettings(IUserInfo* caller, IPack* request);
   // The handler of `code`; 0 with *known false for a code it does not serve.

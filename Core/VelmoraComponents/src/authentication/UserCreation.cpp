@@ -1,8 +1,11 @@
-// Creating and deleting users ('Acus', 'Adus'; AuthenticationManagerServer.h).
+// Creating, duplicating and deleting users ('Acus', 'AdUs', 'Adus';
+// AuthenticationManagerServer.h).
 // A new user has the empty password, its login name as unique ID and the
 // default picture; a department administrator's new user belongs to one
-// of its read-write departments. In simple mode every user has a personal
-// role of its login name, made and deleted with it.
+// of its read-write departments. A copy gets the source's field values
+// (never its password), the roles of the source that the caller may see,
+// its department and its options. In simple mode every user has a
+// personal role of its login name, made, copied and deleted with it.
 //
 // The check for an existing login name and the store of the new record run
 // under one lock of the process, so that two clients creating one login
@@ -31,6 +34,11 @@
 
 namespace {
 
+constexpr u32 kFieldKey = "GUID"_4cc;
+constexpr u32 kValueKey = "Valu"_4cc;
+constexpr u32 kLoginNameKey = "LNam"_4cc;
+constexpr u32 kFieldValuesKey = "FVal"_4cc;
+
 // The largest side the default picture is read at: larger than it is.
 constexpr unsigned kPictureSide = 256;
 
@@ -50,6 +58,12 @@ int departmentForNewUser(const tDepartmentMap& readWrite, int wanted, int* depar
   CStdSet<int> ids;
   CStdSet<int>::CIterator it;
   return readWrite.getKeys(&ids) && ids.iterator(&it) && it.next(department);
+}
+
+CInterfacePtr<IPack> stringListOf(const CXString& text) {
+  CInterfacePtr<IPack> list;
+  if (comFailed(createListPackInstance(&list)) || comFailed(list->appendString(text))) return {};
+  return list;
 }
 
 int setDefaultPicture(CRecordItem* record) {
@@ -74,6 +88,37 @@ int writeNewUser(CLayout* layout, CRecordItem* record, const CXString& loginName
          record->getCategoriesValue(&assigned) && assigned->addIDs(categories) &&
          record->setCategoriesValue(assigned) && layout->hasFieldDefinition(g_fidThumbnail, &pictured) &&
          (!pictured || setDefaultPicture(record));
+}
+
+// The first entry of 'FVal' for `field` gets the text `value` and moves to
+// the end of the list; with `unlessEmpty` an entry with the empty text is
+// left as it is.
+int renameEntry(IPack* values, const _GUID& field, const CXString& value, bool unlessEmpty) {
+  unsigned count = 0;
+  if (comFailed(values->countItems(&count))) return 0;
+  for (unsigned index = 0; index < count; ++index) {
+    CInterfacePtr<IPack> entry;
+    _GUID found = {};
+    if (comFailed(values->getIndPack(index, &entry)) || comFailed(entry->getGUID(kFieldKey, &found))) return 0;
+    if (!(found == field)) continue;
+    CXString text;
+    int has = 0;
+    if (comFailed(entry->hasKey(kValueKey, &has)) || (has && comFailed(entry->getString(kValueKey, &text)))) return 0;
+    if (unlessEmpty && text.isEmpty()) return 1;
+    return succeeded(entry->putString(kValueKey, value)) && succeeded(values->deleteIndItem(index)) &&
+           succeeded(values->appendPack(entry));
+  }
+  return 1;
+}
+
+// The source's user pack made the copy's: its login name and, when it has
+// one, its unique ID become the new name.
+int renameUserPack(IPack* userPack, const CXString& newName) {
+  CInterfacePtr<IPack> values;
+  return succeeded(userPack->putString(kLoginNameKey, newName)) &&
+         succeeded(userPack->getPack(kFieldValuesKey, &values)) &&
+         renameEntry(values, g_fidLoginName, newName, false) && renameEntry(values, g_fidUserUniqueID, newName, true) &&
+         succeeded(userPack->putPack(kFieldValuesKey, values));
 }
 
 }  // namespace
@@ -152,6 +197,66 @@ int CAuthenticationManagerServer::createUser(int checkScope, int isUserAdministr
     }
   }
   return notifyUserAdded(loginName);
+}
+
+int CAuthenticationManagerServer::duplicateUser(IPack* request, IPack** reply) {
+  *reply = nullptr;
+  int isUserAdministrator = 0;
+  tDepartmentMap readWrite, readOnly;
+  CInterfacePtr<CAuthenticator> authenticator;
+  CInterfacePtr<CCatalog> catalog;
+  CXString source, copy;
+  int simple = 0;
+  if (!checkConsistency(&isUserAdministrator, &readWrite, &readOnly, &authenticator, &catalog)) return 0;
+  if (!request || comFailed(request->getString(kauthUserNameKey, &source)) ||
+      comFailed(request->getString(kauthNewUserNameKey, &copy)) || !authenticator->isSimpleMode(&simple)) {
+    return 0;
+  }
+  CInterfacePtr<IPack> userPack, rolePack;
+  {
+    const CWithoutSessionContext asServer;
+    CInterfacePtr<CAllCategoriesItemCollection> categories;
+    CInterfacePtr<CRecordItem> record;
+    CInterfacePtr<CCategoryItem> personal;
+    int found = 0;
+    if (!catalog->getAllCategoriesItemCollection(&categories) ||
+        !getUserRecordItem(catalog, 1, kQueryAnyUser, nullptr, nullptr, copy, &found, nullptr)) {
+      return 0;
+    }
+    if (found) return uerNoError(kuaErrNameInUse);
+    if (!getUserRecordItem(catalog, isUserAdministrator, kQueryReadWriteUsers, &readWrite, &readOnly, source, &found,
+                           &record)) {
+      return 0;
+    }
+    if (!found) return uerNoError(kuaErrNoSuchUser);
+    if (simple) {
+      if (!getRoleCategoryItem(authenticator, categories, source, &found, &personal)) return 0;
+      if (!found) return uerNoError(kuaErrNoSuchUser);
+    }
+    if (!getUserPack_noPermissionCheck(isUserAdministrator, &readWrite, &readOnly, catalog, record, source,
+                                       &userPack) ||
+        !renameUserPack(userPack, copy)) {
+      return 0;
+    }
+    if (simple && (comFailed(userPack->putPack(kauthUserRolesKey, stringListOf(copy))) ||
+                   !getRolePack(authenticator, isUserAdministrator, &readWrite, &readOnly, catalog, personal,
+                                &rolePack) ||
+                   comFailed(rolePack->putString(kauthRolePackNameKey, copy)) ||
+                   comFailed(rolePack->deleteItem(kauthRoleUserNamesKey)))) {
+      return 0;
+    }
+    CInterfacePtr<IPack> made;
+    if (!createUser(0, isUserAdministrator, &readWrite, &readOnly, -1, copy, &made)) return 0;
+  }
+  // The personal role is saved as the caller, whose rights it may pass on.
+  if (simple && !saveRole(copy, rolePack, nullptr)) return 0;
+  {
+    const CWithoutSessionContext asServer;
+    if (!saveUser(0, isUserAdministrator, &readWrite, &readOnly, copy, userPack, 0)) return 0;
+  }
+  duplicateUserOptions(source, copy);
+  *reply = userPack.detach();
+  return 1;
 }
 
 int CAuthenticationManagerServer::deleteUser(IPack* request) {

@@ -108,6 +108,12 @@ class UserAdministrationTest : public SinkTest {
     request->putString(kauthUserNameKey, CXString(login));
     return ask(sink, kauthDeleteUser, request);
   }
+  tOutcome duplicateUser(CAuthenticationManagerServer* sink, const char* source, const char* copy) {
+    CInterfacePtr<IPack> request = recordPack();
+    request->putString(kauthUserNameKey, CXString(source));
+    request->putString(kauthNewUserNameKey, CXString(copy));
+    return ask(sink, kauthDuplicateUser, request);
+  }
   bool hasUser(const char* login) {
     int found = 0;
     CInterfacePtr<CRecordItem> record;
@@ -524,6 +530,44 @@ TEST_F(UserAdministrationTest, TwoClientsCreatingOneLoginNameMakeOneUser) {
     two.join();
     EXPECT_EQ(kNames, made.load());
     EXPECT_EQ(kNames, refused.load());
+  });
+}
+
+TEST_F(UserAdministrationTest, ACopyGetsTheSourcesValuesRolesAndDepartmentButNotItsPassword) {
+  run([&] {
+    people();
+    tSinkRef sink = newSink();
+    as("boss", [&] {
+      EXPECT_EQ(unsigned(kuaErrNameInUse), duplicateUser(sink.get(), "ann", "bob").error);
+      EXPECT_EQ(unsigned(kuaErrNoSuchUser), duplicateUser(sink.get(), "nobody", "x").error);
+      const tOutcome copy = duplicateUser(sink.get(), "ann", "annie");
+      ASSERT_EQ(1, copy.result) << copy.error;
+      CXString login;
+      copy.reply->getString("LNam"_4cc, &login);
+      EXPECT_EQ("annie", utf8Of(login));
+      EXPECT_EQ("annie", textOf(copy.reply, g_fidLoginName));
+      EXPECT_FALSE(contains(fieldsOf(copy.reply), g_fidPassword));
+    });
+    EXPECT_EQ("Ann", stringOf("annie", g_fidFirstName));
+    EXPECT_EQ("annie", stringOf("annie", g_fidUserUniqueID));
+    EXPECT_EQ(hashOf(""), stringOf("annie", g_fidPassword)) << "never the source's password";
+    EXPECT_EQ(departmentOf("ann"), departmentOf("annie"));
+    EXPECT_EQ(rolesOf(sink.get(), "boss", "ann"), rolesOf(sink.get(), "boss", "annie"));
+    as("paris", [&] {
+      EXPECT_EQ(unsigned(kuaErrNoSuchUser), duplicateUser(sink.get(), "bob", "bob2").error);
+      EXPECT_EQ(1, duplicateUser(sink.get(), "ann", "ann2").result);
+    });
+    EXPECT_EQ(std::vector<std::string>{"Paris Team"}, rolesOf(sink.get(), "boss", "ann2"))
+        << "the roles the caller may see";
+
+    // In simple mode the copy gets a personal role of its own.
+    category("$Configuration:$SimpleMode");
+    as("Admin", [&] {
+      ASSERT_EQ(1, createUser(sink.get(), "solo").result);
+      const tOutcome copy = duplicateUser(sink.get(), "solo", "solo2");
+      EXPECT_EQ(1, copy.result) << copy.error;
+    });
+    EXPECT_EQ(std::vector<std::string>{"solo2"}, rolesOf(sink.get(), "Admin", "solo2"));
   });
 }
 
