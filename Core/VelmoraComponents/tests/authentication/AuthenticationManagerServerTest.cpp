@@ -165,7 +165,7 @@ TEST_F(AuthenticationManagerServerTest, TheDispatchAnswersUnservedCodesAs42AndTh
       EXPECT_EQ(0, simple);
       // What later units serve fails honestly meanwhile.
       reply = nullptr;
-      EXPECT_EQ(kcomFailure, sink->handleMessage(nullptr, kauthDuplicateUser, nullptr, nullptr, &reply, nullptr));
+      EXPECT_EQ(kcomFailure, sink->handleMessage(nullptr, kauthCreateRole, nullptr, nullptr, &reply, nullptr));
       EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
     });
   });
