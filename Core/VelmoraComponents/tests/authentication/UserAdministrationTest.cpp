@@ -343,6 +343,15 @@ TEST_F(UserAdministrationTest, ASavedUserPackBecomesTheUser) {
       const tOutcome saved = saveUser(sink.get(), "ann", pack);
       ASSERT_EQ(1, saved.result) << saved.error;
     });
+    // The unwrapped entry ends last in the pack the save was given.
+    kept = entriesOf(sink.get(), "cid");
+    as("boss", [&] {
+      CInterfacePtr<IPack> pack = userPack(plus(kept, wrappedPassword("new"), entryOf(g_fidFirstName, "Cid")),
+                                           std::nullopt, -1);
+      ASSERT_EQ(1, sink->saveUser(1, 0, nullptr, nullptr, CXString("cid"), pack, 1)) << takeError();
+      EXPECT_TRUE(fieldsOf(pack).back() == g_fidPassword);
+      EXPECT_EQ("new", textOf(pack, g_fidPassword));
+    });
     EXPECT_EQ(hashOf("pässwörd"), stringOf("ann", g_fidPassword));
     EXPECT_NE(0u, dateOf("ann", g_fidPasswordModificationDate));
     EXPECT_EQ("Anna", stringOf("ann", g_fidFirstName));
