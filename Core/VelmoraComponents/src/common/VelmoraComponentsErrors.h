@@ -97,6 +97,11 @@ constexpr int kuaErrAccountInactive = 104;
 constexpr int kuaErrPasswordMustBeChanged = 505;
 // No such user: a user module that is loaded does not know the key.
 constexpr int kuaErrNoSuchUser = 113;
+// User administration: no such role, or a role or department outside
+// those that the caller administers.
+constexpr int kuaErrNoSuchRole = 112;
+// User administration: the login name is another user's.
+constexpr int kuaErrNameInUse = 111;
 // User administration: the client's release is older than the first that
 // may administer users; the caller administers neither users nor any
 // department.
