@@ -12,6 +12,7 @@
 #include "FourCharCode.h"
 #include "IIDListExtension.h"
 #include "IIDPairTable.h"
+#include "indexes/IEqualRunIndex.h"
 #include "IPack.h"
 #include "IRecord.h"
 #include "IStringListTable.h"
@@ -298,6 +299,21 @@ namespace {
 template <class Index, class Key, class Entry>
 Entry entryOf(tResultCode (Index::*)(Key, int*, int*, Entry*));
 
+// The engine's look-up of one key's run in one descent, for the indexes
+// whose B-tree forms answer it (IEqualRunIndex.h).
+template <class Index>
+struct tEqualRunOf {};
+template <>
+struct tEqualRunOf<IStringIndex> {
+  typedef IStringEqualRun tInterface;
+  static constexpr const _GUID* kIID = &IID_IStringEqualRun;
+};
+template <>
+struct tEqualRunOf<IIntegerIndex> {
+  typedef IIntegerEqualRun tInterface;
+  static constexpr const _GUID* kIID = &IID_IIntegerEqualRun;
+};
+
 }  // namespace
 
 template <class Index, class Key>
@@ -305,6 +321,15 @@ int CSingleResult::findKeyRun(Index* index, const Key& lower, const Key& upper, 
   const tQueryFindOperation operation = m_condition->findOperation();
   m_first = 0;
   m_last = count - 1;
+  if constexpr (requires { typename tEqualRunOf<Index>::tInterface; }) {
+    CInterfacePtr<typename tEqualRunOf<Index>::tInterface> run;
+    if (operation != kQueryFindLessOrEqual && operation != kQueryFindGreaterOrEqual && lower == upper &&
+        !comFailed(index->QueryInterface(*tEqualRunOf<Index>::kIID, reinterpret_cast<void**>(&run))) && run) {
+      if (!ok(run->findEqualRun(lower, &m_first, &m_last, &m_lastID))) return 0;
+      m_lastIDKnown = m_last >= m_first && m_last < count;
+      return 1;
+    }
+  }
   if (operation != kQueryFindLessOrEqual && !ok(index->findGreaterEqual(lower, nullptr, &m_first, nullptr))) return 0;
   if (operation == kQueryFindGreaterOrEqual) return 1;
   decltype(entryOf(&Index::findLessEqual)) last = {};
