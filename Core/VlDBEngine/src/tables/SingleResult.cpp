@@ -101,6 +101,7 @@ int CSingleResult::initialize(IIDList* allRecords, const CXString* catalogName, 
   m_first = 0;
   m_last = -1;
   m_lastIDKnown = 0;
+  m_oneKeyRun = 0;
   m_foundAsList = 0;
   m_foundList = nullptr;
   m_catalog = nullptr;
@@ -128,6 +129,7 @@ int CSingleResult::doFind() {
   m_first = 0;
   m_last = -1;
   m_lastIDKnown = 0;
+  m_oneKeyRun = 0;
   int found = 0;
   const tQueryFindOperation operation = m_condition->findOperation();
   switch (m_condition->conditionType()) {
@@ -321,9 +323,10 @@ int CSingleResult::findKeyRun(Index* index, const Key& lower, const Key& upper, 
   const tQueryFindOperation operation = m_condition->findOperation();
   m_first = 0;
   m_last = count - 1;
+  m_oneKeyRun = operation != kQueryFindLessOrEqual && operation != kQueryFindGreaterOrEqual && lower == upper;
   if constexpr (requires { typename tEqualRunOf<Index>::tInterface; }) {
     CInterfacePtr<typename tEqualRunOf<Index>::tInterface> run;
-    if (operation != kQueryFindLessOrEqual && operation != kQueryFindGreaterOrEqual && lower == upper &&
+    if (m_oneKeyRun &&
         !comFailed(index->QueryInterface(*tEqualRunOf<Index>::kIID, reinterpret_cast<void**>(&run))) && run) {
       if (!ok(run->findEqualRun(lower, &m_first, &m_last, &m_lastID))) return 0;
       m_lastIDKnown = m_last >= m_first && m_last < count;
@@ -896,7 +899,9 @@ int CSingleResult::addToIDList(tQueryBoolOperation operation, IIDList* running) 
 }
 
 int CSingleResult::runIsSorted() const {
-  return m_condition->findOperation() == kQueryFindEqual && m_indexKind == kSortIndex && !m_condition->dateOnly()
+  return m_oneKeyRun ||
+                 (m_condition->findOperation() == kQueryFindEqual && m_indexKind == kSortIndex &&
+                  !m_condition->dateOnly())
              ? kIDBufferSorted
              : kIDBufferUnsorted;
 }
