@@ -14,6 +14,7 @@
 #define I_EQUAL_RUN_INDEX_H
 
 #include "CXString.h"
+#include "IUnknown.h"
 #include "OrvanTypes.h"
 
 // {02B03665-59A7-44D9-9DB6-410B363A5C76}
