@@ -327,10 +327,11 @@ void CDataStreamClient::storeLocalBlock(u32 block) {
 }
 
 int CDataStreamClient::fetchBlock(u64 position, u32 length) {
-  if (!target()) return uerNoError(kgdbErrStreamNotConnected);
-  // A read answered and then dropped by a write, or pushed out of the
-  // cache before this thread took it, is asked for again.
+  // A cached block needs no server, also once the server has gone. A read
+  // answered and then dropped by a write, or pushed out of the cache before
+  // this thread took it, is asked for again.
   while (!takeCached(position, length, m_buffer.get())) {
+    if (!target()) return uerNoError(kgdbErrStreamNotConnected);
     if (!requestRead(position, length) || !awaitRead(position)) return 0;
   }
   CuerSilentScope silent;
@@ -356,22 +357,16 @@ int CDataStreamClient::takeCached(u64 position, u32 length, unsigned char* into)
 
 int CDataStreamClient::requestRead(u64 position, u32 length) {
   {
-    std::lock_guard<std::mutex> guard(m_cacheLock);
-    for (tCacheEntry& entry : m_cache) {
-      if (entry.length && entry.position == position && entry.length >= length) {
-        entry.stamp = ++m_useCounter;
-        return 1;
-      }
-    }
-  }
-  {
+    // The cache is asked under the pending-read lock, which a completing
+    // read holds until its block is in the cache: a block is never both
+    // out of the slots and not yet cached.
     std::unique_lock<std::mutex> held(m_pendingLock);
-    if (isPending(position)) return 1;
-    while (m_pendingCount >= kPendingSlots) {
+    for (;;) {
+      if (isCached(position, length) || isPending(position)) return 1;
+      if (m_pendingCount < kPendingSlots) break;
       if (m_readError.set) return m_readError.raise();
       if (!waitForAnswer(held, m_readAnswered)) return 0;
     }
-    if (isPending(position)) return 1;
     tPendingRead* const slot =
         std::find_if(std::begin(m_pending), std::end(m_pending), [](const tPendingRead& read) { return !read.inUse; });
     *slot = tPendingRead{1, position, length};
@@ -386,6 +381,17 @@ int CDataStreamClient::requestRead(u64 position, u32 length) {
     return 1;
   dropTarget();
   return 0;
+}
+
+bool CDataStreamClient::isCached(u64 position, u32 length) {
+  std::lock_guard<std::mutex> guard(m_cacheLock);
+  for (tCacheEntry& entry : m_cache) {
+    if (entry.length && entry.position == position && entry.length >= length) {
+      entry.stamp = ++m_useCounter;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool CDataStreamClient::isPending(u64 position) {
@@ -604,17 +610,20 @@ int CDataStreamClient::copyTo(u64 start, u64 count, IDataStream* destination, IP
 
 tDataStreamClientState CDataStreamClient::state() {
   std::lock_guard<std::mutex> guard(m_streamLock);
-  tDataStreamClientState state = {m_readBlockSize, m_writeBlockSize, m_sequential, m_sequentialBlocks,
-                                  m_blockMap.size(), 0, 0, 0, m_localFile ? 1 : 0};
+  return {m_readBlockSize, m_writeBlockSize, m_sequential, m_sequentialBlocks, m_blockMap.size(), m_localFile ? 1 : 0};
+}
+
+tDataStreamTransfers CDataStreamClient::transfers() {
+  tDataStreamTransfers transfers = {0, 0, 0, target() ? 1 : 0};
   {
-    std::lock_guard<std::mutex> pendingGuard(m_pendingLock);
-    state.pendingReads = m_pendingCount;
-    state.usedSlots = int(std::count_if(std::begin(m_pending), std::end(m_pending),
-                                        [](const tPendingRead& read) { return read.inUse; }));
+    std::lock_guard<std::mutex> guard(m_pendingLock);
+    transfers.pendingReads = m_pendingCount;
+    transfers.usedSlots = int(std::count_if(std::begin(m_pending), std::end(m_pending),
+                                            [](const tPendingRead& read) { return read.inUse; }));
   }
-  std::lock_guard<std::mutex> writeGuard(m_writeLock);
-  state.unacknowledgedWrites = m_unacknowledged;
-  return state;
+  std::lock_guard<std::mutex> guard(m_writeLock);
+  transfers.unacknowledgedWrites = m_unacknowledged;
+  return transfers;
 }
 
 // ---- Answer errors

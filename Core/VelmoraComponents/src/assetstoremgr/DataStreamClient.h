@@ -45,18 +45,23 @@
 class CConnector;
 class IProgress;
 
-// What the tests look at: the local file's bookkeeping, the reads in
-// flight and the writes not yet acknowledged.
+// What the tests look at: the block sizes and the local file's
+// bookkeeping (read under the stream's lock), and the reads in flight, the
+// writes not yet acknowledged and the target (read without it, also while
+// another thread waits inside a stream operation).
 struct tDataStreamClientState {
   u32 readBlockSize;
   u32 writeBlockSize;
   int sequential;
   u32 sequentialBlocks;
   size_t mappedBlocks;
+  int hasLocalFile;
+};
+struct tDataStreamTransfers {
   int pendingReads;
   int usedSlots;
   int unacknowledgedWrites;
-  int hasLocalFile;
+  int hasTarget;
 };
 
 class CDataStreamClient : public COrvanTarget {
@@ -97,6 +102,7 @@ class CDataStreamClient : public COrvanTarget {
   void dropTarget();
 
   tDataStreamClientState state();
+  tDataStreamTransfers transfers();
 
   ORVAN_BEGIN_INTERFACE_PART(IDataStream, IDataStream)
   int32 getSize(u64* size) override;
@@ -159,6 +165,8 @@ class CDataStreamClient : public COrvanTarget {
   int takeCached(u64 position, u32 length, unsigned char* into);
   int requestRead(u64 position, u32 length);
   int awaitRead(u64 position);
+  // Under the pending-read lock. A cached block's stamp is renewed.
+  bool isCached(u64 position, u32 length);
   bool isPending(u64 position);
   void completeRead(unsigned code, IPack* answer);
   // The entry for a new block, its buffer allocated; null when none can be.
