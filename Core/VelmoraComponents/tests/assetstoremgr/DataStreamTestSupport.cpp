@@ -256,13 +256,25 @@ void DataStreamWireTest::TearDown() {
 }
 
 void DataStreamWireTest::connect(bool threadedClient) {
+  startServer();
+  dial(threadedClient);
+  int id = 0;
+  publishObject(&id);
+  bindObject(id);
+}
+
+void DataStreamWireTest::startServer() { server = serverManager(true); }
+
+void DataStreamWireTest::dial(bool threadedClient) {
   m_threadedClient = threadedClient;
-  server = serverManager(true);
   client = clientManager(threadedClient);
   ASSERT_TRUE(initialisedProtocol());
   const std::string address = "127.0.0.1:" + std::to_string(serverPort);
   ASSERT_EQ(0, protocol->connectToAddress(newAddress(address.c_str()), &clientChannel));
   ASSERT_EQ(1, client->appendChannel(clientChannel));
+}
+
+void DataStreamWireTest::publishObject(int* id) {
   serverChannel = untakenStreamChannel(server.manager, &m_accepted);
   ASSERT_TRUE(serverChannel);
   CInterfacePtr<IUserInfo> user;
@@ -271,8 +283,10 @@ void DataStreamWireTest::connect(bool threadedClient) {
   user->setLoggedIn(0);
   CInterfacePtr<ISessionContext> context;
   ASSERT_EQ(1, server->createSessionContext(user, &context));
-  int id = 0;
-  ASSERT_EQ(1, server->addTarget(serverChannel, &object, context, 0, &id));
+  ASSERT_EQ(1, server->addTarget(serverChannel, &object, context, 0, id));
+}
+
+void DataStreamWireTest::bindObject(int id) {
   ASSERT_EQ(1, newTarget(id, clientChannel, nullptr, client.manager, &serverObject));
 }
 

@@ -138,8 +138,15 @@ class DataStreamWireTest : public ConnectionManagerTest {
   void TearDown() override;
 
   // Joins the managers and serves the server object; the client's manager
-  // runs its threads when `threadedClient`.
+  // runs its threads when `threadedClient`. In steps, for a server in
+  // another process: the server's manager, listening on serverPort; the
+  // client's, connected to it; the server object registered for that
+  // connection under *id; the client's target of it.
   void connect(bool threadedClient);
+  void startServer();
+  void dial(bool threadedClient);
+  void publishObject(int* id);
+  void bindObject(int id);
   // The client stream of file `name` of the folder, for writing when
   // `write`; null when it cannot be opened.
   CInterfacePtr<IDataStream> open(const std::string& name, int write = 0);
