@@ -254,7 +254,10 @@ int CDataStreamClient::write(const void* buffer, u64 count) {
   if (!m_write) return uerNoError(kgdbErrInvalidArgument);
   const unsigned char* from = static_cast<const unsigned char*>(buffer);
   while (count) {
-    if (m_position < m_bufferStart || m_position >= m_bufferStart + m_writeBlockSize) {
+    // A position past the buffer's bytes restarts it too, so that no gap
+    // of bytes never read or written is sent.
+    if (m_position < m_bufferStart || m_position > m_bufferStart + m_fill ||
+        m_position >= m_bufferStart + m_writeBlockSize) {
       if (!sendBuffer()) return 0;
       m_bufferStart = m_position;
       m_fill = 0;
@@ -579,6 +582,7 @@ int CDataStreamClient::copyTo(IDataStream* destination, IProgress* progress) {
 int CDataStreamClient::copyTo(u64 start, u64 count, IDataStream* destination, IProgress* progress) {
   const CInterfacePtr<ITarget> server = target();
   if (!server) return uerNoError(kgdbErrStreamNotConnected);
+  if (!destination) return uerNoError(kgdbErrInvalidArgument);
   if (!succeeded(destination->setSize(count)) || !succeeded(destination->setPos(0))) return 0;
   CInterfacePtr<IPack> request;
   if (!succeeded(createRecPackInstance(&request))) return 0;
