@@ -22,10 +22,12 @@
 // whatever needs the server fails with error 95; blocks in the cache or
 // the local file still read.
 //
-// Threads: every IDataStream and copy operation holds the stream's own
-// lock, so one stream may be used from several threads; answers are
-// handled on the thread that handles the connector's events. Lock order:
-// stream, pending reads, cache; the write lock alone.
+// Threads: every IDataStream operation holds the stream's own lock, so one
+// stream may be used from several threads (the fast copy touches neither
+// position nor buffer and needs none); answers are handled on the thread
+// that handles the connector's events, the waiting thread itself when the
+// connection manager has no I/O thread. Lock order: stream, pending reads,
+// cache; stream, writes. Waits release the pending-read or write lock.
 
 #ifndef ASSET_STORE_MGR_DATA_STREAM_CLIENT_H
 #define ASSET_STORE_MGR_DATA_STREAM_CLIENT_H

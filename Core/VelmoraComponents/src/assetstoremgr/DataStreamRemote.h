@@ -62,6 +62,9 @@ int dsGetBlockLength(IPack* pack, unsigned* length);
 // A new zlib codec at compression `level`; error 1000 when it cannot be
 // made.
 int dsNewCodec(int level, ICodec** codec);
+// The block coding below drives one direction of `codec`: the caller keeps
+// other threads from that direction meanwhile.
+//
 // The 'Data' of `pack`, of exactly `length` bytes, into `block`: expanded
 // through `codec` when it is given, else copied. Error 6 when the item is
 // missing, of another length, or does not expand to `length` bytes.
