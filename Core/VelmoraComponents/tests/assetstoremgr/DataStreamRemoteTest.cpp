@@ -361,6 +361,30 @@ TEST_P(DataStreamOverTheWire, TheLocalFileKeepsBlocksInOrderUntilOneComesOutOfOr
   EXPECT_EQ(before, unlinkedTemporaryFiles());
 }
 
+TEST_P(DataStreamOverTheWire, TheCacheKeepsTheFiveBlocksUsedLast) {
+  // In write mode, where no local file keeps what was read. The server
+  // answers in order on its one dispatch thread.
+  const std::string bytes = patternBytes(20 * kBlock);
+  writeFile("f.bin", bytes);
+  CInterfacePtr<IDataStream> stream = open("f.bin", 1);
+  ASSERT_TRUE(stream);
+  auto askedFor = [&](u64 block) {
+    size_t asked = 0;
+    for (const tStreamRequest& request : object.recorder->requests())
+      asked += request.code == kdsReadCode && request.position == block * kBlock;
+    return asked;
+  };
+  // Blocks 0 to 3 cached, then 10 to 13 in the places of 0, 1 and 2.
+  for (u64 block : {0, 10}) {
+    ASSERT_EQ(bytes.substr(block * kBlock, 10), readAt(stream, block * kBlock, 10));
+    ASSERT_TRUE(settled(stream));
+  }
+  EXPECT_EQ(bytes.substr(3 * kBlock, 10), readAt(stream, 3 * kBlock, 10));
+  EXPECT_EQ(1u, askedFor(3));
+  EXPECT_EQ(bytes.substr(kBlock, 10), readAt(stream, kBlock, 10));
+  EXPECT_EQ(2u, askedFor(1));
+}
+
 TEST_P(DataStreamOverTheWire, AtMostThreeReadsAreInFlightAndLateAnswersInAnyOrderComplete) {
   const std::string bytes = patternBytes(8 * kBlock);
   writeFile("f.bin", bytes);
