@@ -366,8 +366,10 @@ int CDataStreamClient::requestRead(u64 position, u32 length) {
     std::unique_lock<std::mutex> held(m_pendingLock);
     for (;;) {
       if (isCached(position, length) || isPending(position)) return 1;
-      if (m_pendingCount < kPendingSlots) break;
+      // Once a read has failed no block is asked for again: its answer
+      // could come before anyone waits for it.
       if (m_readError.set) return m_readError.raise();
+      if (m_pendingCount < kPendingSlots) break;
       if (!waitForAnswer(held, m_readAnswered)) return 0;
     }
     tPendingRead* const slot =

@@ -74,9 +74,14 @@ void CConnector::handleNextEvent() {
     std::lock_guard<std::mutex> guard(m_managerLock);
     manager = m_manager;
   }
+  if (!manager) return;
+  // Streams waiting on several threads take turns: the manager's event
+  // step keeps state of its own that two threads must not write at once.
+  static std::mutex s_driving;
+  std::lock_guard<std::mutex> turn(s_driving);
   int handled = 0;
   CuerSilentScope silent;
-  if (manager) manager->handleNextEvent(kEventStepMs, &handled);
+  manager->handleNextEvent(kEventStepMs, &handled);
 }
 
 tResultCode CConnector::handleMessage(unsigned code, IPack* data) {
