@@ -424,6 +424,18 @@ TEST_P(DataStreamOverTheWire, WritesNeedWriteModeAndReachTheFile) {
   EXPECT_EQ(0, transfersOf(writing).unacknowledgedWrites);
   EXPECT_EQ(4u, object.recorder->count(kdsWriteCode));
   EXPECT_EQ(bytes, fileBytes("f.bin"));
+  writing = nullptr;
+
+  // With compression on the blocks travel compressed and arrive whole.
+  setCompression(1, 0);
+  const std::string compressed = patternBytes(2 * kBlock + 10, 11);
+  writing = open("f.bin", 1);
+  ASSERT_TRUE(writing);
+  ASSERT_EQ(0, writing->write(compressed.data(), compressed.size()));
+  ASSERT_EQ(0, writing->flush()) << takeError();
+  EXPECT_EQ(3u, object.recorder->count(kdsCompressedWriteCode));
+  EXPECT_EQ(0u, object.recorder->count(kdsWriteCode));
+  EXPECT_EQ(compressed + bytes.substr(compressed.size()), fileBytes("f.bin"));
 }
 
 TEST_P(DataStreamOverTheWire, AtMostFiveWritesAreUnacknowledged) {
