@@ -129,4 +129,10 @@ constexpr int kgdbErrNoReferences = 90;
 constexpr int kgdbErrStoreNotActive = 93;
 constexpr int kgdbErrNothingResolved = 2008;
 
+// A remote data stream has lost its server: no target, or the target is no
+// longer connected. Base library: an answer of the server reported a
+// failure without saying which.
+constexpr int kgdbErrStreamNotConnected = 95;
+constexpr int kgdbErrRemoteFailure = 2000;
+
 #endif  // VELMORA_COMPONENTS_ERRORS_H
