@@ -42,19 +42,27 @@
 #include "ClosingListener.h"
 
 class CAllCategoriesItemCollection;
+class CAppEnv;
 class CAssetReference;
+class CAssetReferencePart;
 class CCategoryItemCollection;
 class CItemCollection;
 class CLayout;
+class CRecordItem;
 class CRecordItemCollection;
 class CServer;
 class CVelmoraSession;
+class IAssetAccess;
 class IDatabaseClient;
 class IPack;
 class IProgress;
 class IQuery;
 class IRemoteDatabase;
 class IStringListTable;
+
+// The central asset location mode that makes the location the catalog's
+// own: its assets are copied into it and stay there.
+constexpr unsigned kCentralAssetLocationExclusive = 3;
 
 class CCatalog : public virtual CObjectHeap,
                  public CUpdateSourceBase,
@@ -159,6 +167,45 @@ class CCatalog : public virtual CObjectHeap,
   // out-parameter may be null, and is then not asked for.
   int getCentralAssetLocation(const CXString& setName, unsigned* mode, CAssetReference** location);
 
+
+  // ---- Writing the properties and the central asset location
+  // (CatalogCentralAssetLocation.cpp). The location is a folder of a store
+  // that keeps the catalogs bound to it (IAssetAccess3); folders of other
+  // stores are accepted and bound to nothing.
+  // Writes the full properties. A new catalog name moves the location's
+  // binding to it; a location or mode that differs from the stored one is
+  // unbound from the old folder and bound to the new one, whose exclusive
+  // mode copies every record's asset into it. That follow-up work is
+  // silent and leaves the result alone, except that a changed location
+  // without the server address of the session's user fails the call,
+  // after the properties were written.
+  int setProperties(IPack* properties);
+  // Binds the catalog `name` of the server `address` to the location of
+  // the properties `properties` (`enter` 1: the written names 'CALS' and
+  // 'CALO'), or unbinds it from that of the settings pack `properties`
+  // (`enter` 0: the stored names 'COUS' and 'COFO'); handled by the first
+  // part of the location's reference whose folder keeps bindings. No
+  // location, or none that keeps bindings, succeeds doing nothing.
+  int updateCentralAssetLocationMode(CVelmoraSession* session, CAppEnv* env, const CXString& name,
+                                     const CXString& address, IPack* properties, int enter);
+  // Moves the binding of `location` from `oldName` to `newName`, exclusive
+  // again when the old name held the folder exclusively.
+  int updateCentralAssetLocationCatalogRenamed(CVelmoraSession* session, const CXString& newName,
+                                               const CXString& oldName, CAssetReference* location);
+  // Copies every record's asset into the exclusive location `folder`, the
+  // part `locationPart` of store `storageID`, in blocks of 4096 records;
+  // the first record that fails ends it.
+  int copyItemsToExclusiveCentralAssetLocation(const _GUID& storageID, CAssetReferencePart* locationPart,
+                                               IAssetAccess* folder, CAppEnv* env);
+  // Copies the record's asset into the location and points the record at
+  // the copy: an asset already there or one that cannot be resolved is
+  // left; an asset inside containers has its container copied, through the
+  // container's record when `records` has one. A failed update deletes
+  // the copies again.
+  int copyItemToExclusiveCentralAssetLocation(CRecordItemCollection* records, CRecordItem* item,
+                                              const _GUID& storageID, CAssetReferencePart* locationPart,
+                                              IAssetAccess* folder, CAppEnv* env);
+
   // ---- Layouts and collections
   // The layout of `table`: the cached one while it is valid, else a new
   // one, which is cached. Two threads that miss at once both build one and
@@ -226,6 +273,13 @@ class CCatalog : public virtual CObjectHeap,
   // Checks "$MonitorAdmin", then hands out the client's IRemoteDatabase, or
   // null for a local catalog.
   int remoteAdministration(IRemoteDatabase** remote);
+  // The asset inside containers: its container copied through the first
+  // container record whose asset lies at fewer levels, else the outermost
+  // container asset.
+  int copyContainerToExclusiveCentralAssetLocation(CRecordItemCollection* records, CRecordItem* item,
+                                                   CAssetReference* reference, IAssetAccess* access, unsigned levels,
+                                                   const _GUID& storageID, CAssetReferencePart* locationPart,
+                                                   IAssetAccess* folder, CAppEnv* env);
   // The text of `language` in the per-language pack `key` of the settings
   // (getDescription).
   int getLanguageText(unsigned key, unsigned language, int* found, CXString* text);
@@ -247,5 +301,13 @@ class CCatalog : public virtual CObjectHeap,
 
   static long long g_UpdateSourceList[];
 };
+
+// Copies `source` into the folder `folder` and its side-car files beside
+// the copy: `created` receives the copy first, then the side-car copies.
+// A failed side-car copy deletes them all again.
+int copyIAssetAccess(CAppEnv* env, IAssetAccess* folder, IAssetAccess* source,
+                     CStdPtrVector<IAssetAccess*>* created);
+// Deletes, silently, the assets of the accesses in `created`.
+void deleteIAssetAccesses(CStdPtrVector<IAssetAccess*>* created);
 
 #endif  // C_CATALOG_H

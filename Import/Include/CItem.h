@@ -30,6 +30,7 @@ class CStdPtrVector;
 
 class CAppEnv;
 class CAsset;
+class CAssetCollection;
 class CAssetReference;
 class CAssetXRefFieldValue;
 class CCategoriesFieldValue;
@@ -59,6 +60,7 @@ class IOrvanErrorList;
 class IRecord;
 
 typedef int32 tAssetUsage;
+constexpr tAssetUsage kAssetUsageMoved = 2;
 constexpr tAssetUsage kAssetUsageCheckedOut = 8;
 constexpr tAssetUsage kAssetUsageCheckedIn = 9;
 constexpr tAssetUsage kAssetUsageUndoneCheckout = 10;
@@ -302,6 +304,36 @@ class CItem : public virtual CObjectHeap {
   // Writes the item's values as an XMP packet into `stream` from its
   // current position on, through the XMP filter.
   int exportToXMP(IDataStream* stream);
+
+  // ---- The asset's place and name (ItemAssetTransfer.cpp,
+  // ItemAssetRename.cpp). Each holds the item lock throughout; the item's
+  // check-out state is not consulted. A versioned asset needs the right to
+  // transfer assets. `destination` is a container; `assets` is emptied
+  // first and receives the new asset, then one asset per side-car copy.
+  // Copies the asset and its side-car files into `destination`; the item
+  // stays as it is. Copies made before a failure stay.
+  int copyAsset(CAsset* destination, CStdPtrVector<CAsset*>* assets);
+  // Moves the asset and its side-car files into `destination`, points the
+  // item at the new place, refreshes and saves it. Refused with 46070 in a
+  // catalog whose central asset location is its own; a failed move leaves
+  // the source and its side-cars and removes the copies.
+  int moveAsset(CAsset* destination, CStdPtrVector<CAsset*>* assets);
+  // Renames the asset; with `makeUnique` the store may choose a free name
+  // instead, which `resultingName` (may be null) receives. The item's
+  // reference follows, refreshed and saved; a failure renames the asset
+  // back. Renaming to the current name does nothing. 28 for an empty name.
+  int renameAsset(const CXString& newName, int makeUnique, CXString* resultingName);
+
+  // ---- Conversion and asset actions (ItemAssetConversion.cpp)
+  // Converts the item's asset with the processor `converter` (the action
+  // manager for CLSID_ACTION_MANAGER inside the command-line tool) into
+  // the container `destination`: in this process for a local catalog or
+  // in the tool, else in a worker. The item is neither changed nor saved.
+  int convertAsset(CAsset* destination, const _GUID& converter, const CXString& parameters, CAsset** result);
+  // Runs the asset action `action` on this item alone, through a new
+  // multi-catalog collection holding it; `asset` and `result` are the
+  // collection's (CMultiItemCollection::doAssetAction). No item lock.
+  int doAssetAction(const CXString& action, CAsset* asset, CAssetCollection** result);
 
   // ---- Check-out (ItemCheckoutState.cpp, ItemCheckout.cpp). The state is
   // the check-out user, date and location fields of the record; a field

@@ -17,6 +17,7 @@
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
 
+class CXString;
 class IAssetParser;
 class IDataStream;
 
@@ -139,8 +140,43 @@ class IAssetAccess4 : public IUnknown {
   ~IAssetAccess4() = default;
 };
 
+// The layout in which new assets are placed below a folder of a
+// multi-platform file asset: 0 directly in the folder, 1 in 16 nested
+// folders named by the bytes of a new GUID, 2 in year, month and day
+// folders of the local date.
+typedef int32 tFolderStructure;
+
+// Answered by the folders of a versioned store that can serve as a
+// catalog's central asset location: the store keeps, per folder, the
+// catalogs (by name and server address) that use it, and whether one of
+// them holds it exclusively.
+// {510EBEF1-1BC0-428A-BDA9-84E0F90B25C0}
+inline constexpr _GUID IID_IAssetAccess3 = {
+    0x510EBEF1, 0x1BC0, 0x428A, {0xBD, 0xA9, 0x84, 0xE0, 0xF9, 0x0B, 0x25, 0xC0}};
+
+class IAssetAccess3 : public IUnknown {
+ public:
+  // 0 when a catalog holds the folder exclusively, else 1.
+  virtual tResultCode hasExclusiveCatalog() = 0;
+  // The exclusive catalog's name and server address (`address` may be
+  // null); a failure when there is none.
+  virtual tResultCode getExclusiveCatalogInfo(CXString* name, CXString* address) = 0;
+  // Binds the catalog `name` of the server `address` to the folder,
+  // exclusively when `exclusive` is non-zero.
+  virtual tResultCode setExclusiveCatalogInfo(const CXString& name, const CXString& address, int exclusive) = 0;
+  // 0 when the folder may become a catalog's exclusive location.
+  virtual tResultCode isValidForExclusiveCatalog() = 0;
+  // 0 when the folder may become the exclusive location of `name`.
+  virtual tResultCode isValidForExclusiveCatalog(const CXString& name) = 0;
+  // Unbinds the catalog `name` of the server `address` from the folder.
+  virtual tResultCode removeCatalogInfo(const CXString& name, const CXString& address) = 0;
+
+ protected:
+  ~IAssetAccess3() = default;
+};
+
 // Answered by an asset that stands for a local file of a native file
-// system. Declared as far as the base library uses it.
+// system (the accesses of the multi-platform file store).
 // {7033663F-B264-4802-BD9A-E1772A56BB6E}
 inline constexpr _GUID IID_INativeFileAssetAccess = {
     0x7033663F, 0xB264, 0x4802, {0xBD, 0x9A, 0xE1, 0x77, 0x2A, 0x56, 0xBB, 0x6E}};
@@ -150,6 +186,8 @@ class INativeFileAssetAccess : public IUnknown {
   // The access to the local file behind the asset, with one reference for
   // the caller; a failure result when the asset is not a local file.
   virtual tResultCode getFileAssetAccess(IAssetAccess** out) = 0;
+  // The layout of the new assets made below the asset.
+  virtual tResultCode getFolderStructure(tFolderStructure* structure) = 0;
 
  protected:
   ~INativeFileAssetAccess() = default;

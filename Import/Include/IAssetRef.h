@@ -84,4 +84,20 @@ class IUnixFileAssetRef : public IUnknown {
   ~IUnixFileAssetRef() = default;
 };
 
+// Answered by the references of a store's folders that can tell whether
+// an asset lies inside them.
+// {AAEC26FF-FE80-4CE3-A61A-15246D095FA9}
+inline constexpr _GUID IID_IAssetRef3 = {
+    0xAAEC26FF, 0xFE80, 0x4CE3, {0xA6, 0x1A, 0x15, 0x24, 0x6D, 0x09, 0x5F, 0xA9}};
+
+class IAssetRef3 : public IUnknown {
+ public:
+  // *contained non-zero when the asset `other` names lies inside the folder
+  // this reference names.
+  virtual tResultCode containsAsset(IAssetRef* other, int* contained) = 0;
+
+ protected:
+  ~IAssetRef3() = default;
+};
+
 #endif  // I_ASSET_REF_H

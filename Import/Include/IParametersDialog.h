@@ -28,4 +28,32 @@ class IParametersDialog : public IUnknown {
   ~IParametersDialog() = default;
 };
 
+// {877A90AF-8EC2-46DA-9E1F-7EE07E53CE9E}
+inline constexpr _GUID IID_IParametersDialog2 = {
+    0x877A90AF, 0x8EC2, 0x46DA, {0x9E, 0x1F, 0x7E, 0xE0, 0x7E, 0x53, 0xCE, 0x9E}};
+
+// The dialog of the parameters that depend on the platform the action runs
+// on (a target folder of this machine).
+class IParametersDialog2 : public IUnknown {
+ public:
+  virtual tResultCode showPlatformDependingParametersDialog(IPackSDK* in, IPackSDK* out) = 0;
+
+ protected:
+  ~IParametersDialog2() = default;
+};
+
+// {9BB405D4-3271-4256-ABC1-D50DF1C74737}
+inline constexpr _GUID IID_IParametersDialogCataloger = {
+    0x9BB405D4, 0x3271, 0x4256, {0xAB, 0xC1, 0xD5, 0x0D, 0xF1, 0xC7, 0x47, 0x37}};
+
+// The dialog of a cataloging saver (IAssetActionCataloger, IAssetAction.h),
+// which also shows the parameters of the cataloging action.
+class IParametersDialogCataloger : public IUnknown {
+ public:
+  virtual tResultCode showParametersDialog(IPackSDK* in, IParametersDialog* catalogingDialog, IPackSDK* out) = 0;
+
+ protected:
+  ~IParametersDialogCataloger() = default;
+};
+
 #endif  // I_PARAMETERS_DIALOG_H

@@ -350,6 +350,10 @@ class NativeFileDouble : public IAssetAccess, public INativeFileAssetAccess {
     if (file_) file_->AddRef();
     return file_ ? kcomSuccess : kcomFailure;
   }
+  tResultCode getFolderStructure(tFolderStructure* structure) override {
+    *structure = 0;
+    return kcomSuccess;
+  }
 #define NATIVE_DOUBLE_UNUSED \
   { return kcomNotImplemented; }
   tResultCode getNameInContainer(unsigned short**) override NATIVE_DOUBLE_UNUSED;

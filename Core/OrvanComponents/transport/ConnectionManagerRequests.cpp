@@ -27,6 +27,15 @@ constexpr tResultCode kSinkFinished = 17;
 
 typedef CInterfacePtr<IPack> tPackRef;
 
+constexpr u32 kListPackType = "list"_4cc;
+
+// Whether `data` has keys, and so can carry the caller's version: a list
+// pack (a complex query's form, a list of names) has only items.
+int hasKeys(IPack* data) {
+  unsigned type = 0;
+  return !comFailed(data->getType(&type)) && type != kListPackType;
+}
+
 // The thread's language, locale and session context, restored when the
 // request ends, so that no request sees what the previous one set, nor the
 // thread's own state from before.
@@ -206,7 +215,7 @@ int CConnectionManager::handleMessageObjectMessage(IPack* pack, IChannel* channe
     return 0;
   }
   // The sink learns the caller's protocol version from its data.
-  if (hasVersion && data && comFailed(data->putLong(kmsgVersionKey, version))) return 0;
+  if (hasVersion && data && hasKeys(data) && comFailed(data->putLong(kmsgVersionKey, version))) return 0;
   tPackRef replyData;
   CInterfacePtr<IUnknown> replyObject;
   const tResultCode answer = sink->handleMessage(user, unsigned(code), data, callback, &replyData, &replyObject);

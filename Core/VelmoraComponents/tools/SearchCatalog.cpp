@@ -57,15 +57,10 @@ bool parseArguments(int argc, char** argv, tArguments* arguments) {
   return arguments->server && arguments->user && arguments->catalog && arguments->query;
 }
 
-// The asset names of the records the query finds, in name order.
-int findNames(CCatalog* catalog, const char* queryText, std::vector<std::string>* names) {
+// The asset names of the records `query` finds, in name order.
+int findNames(CCatalog* catalog, IQuery* query, std::vector<std::string>* names) {
   CInterfacePtr<CRecordItemCollection> records;
-  CInterfacePtr<IQuery> query;
-  if (!catalog->newRecordItemCollection(1, &records) ||
-      !quFromString(CXString(queryText), uiuGetCurrentLocale(), catalog, CXString("AssetRecords"), 0, &query) ||
-      !records->find(query, kQueryCombineNew)) {
-    return 0;
-  }
+  if (!catalog->newRecordItemCollection(1, &records) || !records->find(query, kQueryCombineNew)) return 0;
   int count = 0;
   CStdVector<int> ids;
   if (!records->countItems(&count, nullptr) || !records->getItemIDs(0, count, &ids)) return 0;
@@ -94,8 +89,12 @@ int search(const tArguments& arguments) {
   if (!server->findCatalogID(CXString(arguments.catalog), &id) || !server->openCatalog(id, &catalog)) {
     return clientProgramFailed(kProgram, "open the catalog");
   }
+  CInterfacePtr<IQuery> query;
+  if (!quFromString(CXString(arguments.query), uiuGetCurrentLocale(), catalog, CXString("AssetRecords"), 0, &query)) {
+    return clientProgramFailed(kProgram, "read the query");
+  }
   std::vector<std::string> names;
-  if (!findNames(catalog, arguments.query, &names)) return clientProgramFailed(kProgram, "search");
+  if (!findNames(catalog, query, &names)) return clientProgramFailed(kProgram, "search");
   std::printf("%zu found\n", names.size());
   for (const std::string& name : names) std::printf("%s\n", name.c_str());
   return 0;

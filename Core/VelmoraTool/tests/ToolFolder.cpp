@@ -84,7 +84,11 @@ ToolFolder::~ToolFolder() {
 }
 
 tToolRun ToolFolder::run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) const {
-  const std::string path = program();
+  return runProgram(program(), arguments, environment);
+}
+
+tToolRun runProgram(const std::string& path, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment) {
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

@@ -46,6 +46,10 @@ class ToolFolder {
   std::string m_root;
 };
 
+// Runs the program at `path` as ToolFolder::run runs the tool.
+tToolRun runProgram(const std::string& path, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment = {});
+
 // The text of a file; empty when it cannot be read.
 std::string fileText(const std::string& path);
 

@@ -251,6 +251,25 @@ TEST_P(RemoteCallsByClientKind, ACallRoundTripsItsDataAndTheSinkSeesTheCallersVe
   EXPECT_NE(std::this_thread::get_id(), calls[0].thread);
 }
 
+// A list pack has no keys for the caller's version: it reaches the sink
+// as it was sent, and the call does not fail for it.
+TEST_P(RemoteCallsByClientKind, AListPackReachesTheSinkWithItsItemsOnly) {
+  connect(GetParam());
+  sink.script([](IPack* data, ITarget*, IPack** replyData, IUnknown**) {
+    unsigned count = 0;
+    EXPECT_EQ(kcomSuccess, data->countItems(&count));
+    *replyData = packWith({{kTestDataKey, int(count)}}).detach();
+    return kcomSuccess;
+  });
+  CInterfacePtr<ITarget> remote = target(serve(&sink, user("ann")));
+  tPackRef list;
+  ASSERT_EQ(kcomSuccess, createListPackInstance(&list));
+  for (int item = 0; item < 2; ++item) ASSERT_EQ(kcomSuccess, list->appendPack(packWith({{kTestDataKey, item}})));
+  tPackRef reply;
+  ASSERT_EQ(kcomSuccess, remote->sendAndWait(42, list, nullptr, &reply, nullptr, kCallMs));
+  EXPECT_EQ(2, longOf(reply, kTestDataKey));
+}
+
 TEST_P(RemoteCallsByClientKind, AReturnedObjectBecomesATargetAndTheCallersSinkIsCalledBack) {
   connect(GetParam());
   other.script(echoPlusOne);

@@ -14,9 +14,9 @@
 #include "IAssetConvert.h"
 #include "IPlugInModule.h"
 #include "assetrefs/AssetAccessSupport.h"
+#include "items/ProcessorConversion.h"
 #include "session/ComponentResult.h"
 #include "uerErrors.h"
-#include "uiuLanguage.h"
 #include "updProductInfo.h"
 
 namespace {
@@ -44,31 +44,20 @@ int CAsset::convert(CAsset* destination, const _GUID& processor, const CXString&
 
 int CAsset::convertInProcess(CVelmoraSession* session, IAssetAccess* access, CAsset* destination, CAppEnv* env,
                              const _GUID& processor, const CXString& parameters, CAsset** out) {
-  CInterfacePtr<IPlugInModule> module;
-  CInterfacePtr<IAssetConvert2> converter;
   CInterfacePtr<IAssetAccess> container;
   CInterfacePtr<IAssetAccess> converted;
-  const CUTF16Text text(parameters);
-  if (!succeeded(env->assetStoreMgr->getModule(processor, &module)) ||
-      !queryAccess(module, IID_IAssetConvert2, converter) || !destination->checkConsistency(nullptr, &container) ||
-      !succeeded(converter->convertAssetInContainer(access, nullptr, text.get(), container, &converted)) ||
-      !converted || !newObject(session, session, nullptr, converted, 1, out))
+  if (!destination->checkConsistency(nullptr, &container) ||
+      !convertWithProcessor(env, processor, access, nullptr, parameters, container, &converted) ||
+      !newObject(session, session, nullptr, converted, 1, out))
     return 0;
   logConversion(env, processor, parameters);
   return 1;
 }
 
-// The usage text names the processor and its parameters: "Name (parameters)".
 void CAsset::logConversion(CAppEnv* env, const _GUID& processor, const CXString& parameters) {
   CuerSilentScope silent;
-  CInterfacePtr<IPlugInModule> module;
-  unsigned short* units = nullptr;
   CXString text;
-  if (!succeeded(env->assetStoreMgr->getModule(processor, &module)) ||
-      !takeStoreText(module->getUIName(oiuGetModuleDefaultLanguage(), &units), &units, &text))
-    return;
-  if (!parameters.isEmpty()) text = text + " (" + parameters + ")";
-  logUsage(kAssetUsageConverted, &text);
+  if (processorUsageText(env, processor, parameters, &text)) logUsage(kAssetUsageConverted, &text);
 }
 
 int CAsset::convertInWorker(CVelmoraSession* session, CAsset* destination, const _GUID& processor,

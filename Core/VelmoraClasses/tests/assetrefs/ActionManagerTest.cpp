@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ActionPlugIns.h"
@@ -51,8 +53,6 @@ constexpr unsigned kBadArgument = 2;
 constexpr unsigned kNoVersions = 142;
 // A pack without the key asked for.
 constexpr unsigned kMissingKey = 1003;
-// The asset-store manager has no such module.
-constexpr unsigned kNoCandidateModule = 86;
 constexpr unsigned kModuleFailed = 0x80000008u;
 constexpr unsigned kUnknownSet = 33087;
 constexpr unsigned kFormatNotInAction = 50102;
@@ -560,11 +560,9 @@ TEST(ActionManagerConvert, TheParametersAndTheSourceComeFirst) {
             {"no path", parametersXML({{"ANam", "Archive"}}), kMissingKey},
             {"unknown action", parametersXML({{"ANam", "Nothing"}, {"Path", source}}), kUnknownSet},
             {"version the file lacks", parametersXML({{"ANam", "Archive"}, {"Path", source}}, 2), kNoVersions},
-            // The native file store saves to the target, and none is here.
-            {"ready for the stages", parametersXML({{"ANam", "Archive"}, {"Path", source}}), kNoCandidateModule},
         };
         CAsset* result = nullptr;
-        const CXString ready(cases[5].parameters.c_str());
+        const CXString ready(parametersXML({{"ANam", "Archive"}, {"Path", source}}).c_str());
         EXPECT_EQ(0, CActionManager::convertAsset(world.env, nullptr, target, ready, &result));
         EXPECT_EQ(kBadArgument, takeError());
         EXPECT_EQ(0, CActionManager::convertAsset(world.env, item, nullptr, ready, &result));
@@ -577,6 +575,12 @@ TEST(ActionManagerConvert, TheParametersAndTheSourceComeFirst) {
           EXPECT_EQ(nullptr, result) << c.name;
           EXPECT_EQ(c.error, takeError()) << c.name;
         }
+        // Then the stages run: the native file store saves the asset to the
+        // target.
+        ASSERT_EQ(1, CActionManager::convertAsset(world.env, item, target, ready, &result)) << takeError();
+        ASSERT_TRUE(result);
+        result->Release();
+        EXPECT_TRUE(std::filesystem::exists(world.path("out/a.jpg")));
       },
       preferencesWith({{"Archive", {}, {}, {kPlainSaver}}}));
 }
@@ -593,6 +597,22 @@ std::set<std::string> actionFolders() {
     if (name.rfind("VelmoraAction_", 0) == 0) names.insert(name);
   }
   return names;
+}
+
+// The action folders that were not there `before` and are still there
+// after a moment: other test programs running at the same time make and
+// remove folders of their own in the shared temporary folder, and those go
+// within moments, while a folder this process left stays.
+std::set<std::string> actionFoldersLeftSince(const std::set<std::string>& before) {
+  std::set<std::string> left;
+  for (int polls = 0; polls < 100; ++polls) {
+    left.clear();
+    for (const std::string& name : actionFolders())
+      if (!before.count(name)) left.insert(name);
+    if (left.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return left;
 }
 
 std::vector<std::string> linesOf(const std::string& path) {
@@ -614,7 +634,7 @@ tOutcome runOver(ActionsWorld& world, const char* action, const std::vector<Reco
   RecordsOfFiles records(world, rows);
   const std::set<std::string> before = actionFolders();
   const tOutcome outcome = run(records.multi, action);
-  EXPECT_EQ(before, actionFolders()) << action;
+  EXPECT_EQ(std::set<std::string>(), actionFoldersLeftSince(before)) << action;
   return outcome;
 }
 
@@ -895,7 +915,7 @@ TEST(ActionManagerStages, ACancelAfterTheSecondRecordStopsTheRun) {
         EXPECT_EQ((std::vector<std::string>{"a.jpg first=1 live=1", "a.jpg.p first=0 live=2", "b.jpg first=1 live=1",
                                             "b.jpg.p first=0 live=2"}),
                   linesOf(processed));
-        EXPECT_EQ(before, actionFolders());
+        EXPECT_EQ(std::set<std::string>(), actionFoldersLeftSince(before));
         CStdVector<tSingleAssetData> packed;
         EXPECT_EQ(0, manager.applyPackagers(inputs, &packed));
         EXPECT_EQ(0, manager.applySavers(inputs, nullptr, nullptr));
@@ -959,6 +979,59 @@ TEST(ActionManagerStages, TemporaryResultsElsewhereGoWithoutTheirSurroundings) {
 
 // ---- Cataloging the saver's copies
 
+namespace {
+
+// Names each record of `records` "source <id>" and answers "<id> source
+// <id>" per record, in record order.
+std::vector<std::string> nameSources(RecordsOfFiles& records) {
+  std::vector<std::string> expected;
+  for (const tItemIdentifier& source : records.component->items) {
+    CInterfacePtr<CItem> item;
+    EXPECT_EQ(1, records.multi->getItemByID(source.catalogID, source.recordID, &item)) << takeError();
+    if (!item) continue;
+    const std::string name = "source " + std::to_string(source.recordID);
+    EXPECT_EQ(1, item->setStringValue(g_fidAssetName, CXString(name.c_str()))) << takeError();
+    EXPECT_EQ(1, item->save()) << takeError();
+    expected.push_back(std::to_string(source.recordID) + " " + name);
+  }
+  return expected;
+}
+
+// The records of the catalog of `records` after a run: their count, and
+// "<id> <name>" of every source record a record is tied to, sorted.
+std::vector<std::string> tiedSources(RecordsOfFiles& records, int* count) {
+  CInterfacePtr<CItemCollection> all;
+  CStdVector<int> ids;
+  std::vector<std::string> relations;
+  EXPECT_EQ(1, records.catalog->newItemCollection(CXString("AssetRecords"), 1, &all)) << takeError();
+  if (!all || !all->countItems(count, nullptr) || !all->getItemIDs(0, *count, &ids)) return relations;
+  for (unsigned index = 0; index < ids.size(); ++index) {
+    int id = 0;
+    CInterfacePtr<CItem> record;
+    CInterfacePtr<CAssetXRefFieldValue> references;
+    CStdSet<int> sources;
+    CStdMap<int, CXString> names;
+    if (!ids.get(index, &id) || !all->getItemByID(id, &record) ||
+        !record->getAssetXRefValue(g_fidContainerAssets, &references) ||
+        !references->getReferences(ID_AssetRelationHasVariant, &sources) ||
+        !references->getReferencedItemNames(sources, &names)) {
+      ADD_FAILURE() << "record " << id << ": " << takeError();
+      continue;
+    }
+    CStdSet<int>::CIterator it;
+    sources.iterator(&it);
+    for (int source = 0; it.next(&source);) {
+      CXString name;
+      names.get(source, &name);
+      relations.push_back(std::to_string(source) + " " + utf8Of(name));
+    }
+  }
+  std::sort(relations.begin(), relations.end());
+  return relations;
+}
+
+}  // namespace
+
 // An action over records hands the cataloging saver a working catalog
 // asset action: the copies become records of the catalog, each tied to the
 // record it was copied from.
@@ -975,46 +1048,73 @@ TEST(ActionManagerStages, TheCatalogingSaverCatalogsItsCopiesTiedToTheirSources)
         ASSERT_EQ(1, comregRegisterModule(&filter));
         for (const char* file : {"a.bmp", "b.bmp"}) world.asset(file, onePixelBMP());
         RecordsOfFiles records(world, {{"BMP", "a.bmp"}, {"BMP", "b.bmp"}});
-        std::vector<std::string> expected;
-        for (const tItemIdentifier& source : records.component->items) {
-          CInterfacePtr<CItem> item;
-          ASSERT_EQ(1, records.multi->getItemByID(source.catalogID, source.recordID, &item)) << takeError();
-          const std::string name = "source " + std::to_string(source.recordID);
-          ASSERT_EQ(1, item->setStringValue(g_fidAssetName, CXString(name.c_str()))) << takeError();
-          ASSERT_EQ(1, item->save()) << takeError();
-          expected.push_back(std::to_string(source.recordID) + " " + name);
-        }
+        const std::vector<std::string> expected = nameSources(records);
         ASSERT_EQ(1, CActionManager::doAssetAction(records.multi, CXString("Copy"), nullptr, nullptr)) << takeError();
-
-        CInterfacePtr<CItemCollection> all;
         int count = 0;
-        CStdVector<int> ids;
-        ASSERT_EQ(1, records.catalog->newItemCollection(CXString("AssetRecords"), 1, &all)) << takeError();
-        ASSERT_EQ(1, all->countItems(&count, nullptr));
+        EXPECT_EQ(expected, tiedSources(records, &count));
         EXPECT_EQ(4, count);
-        ASSERT_EQ(1, all->getItemIDs(0, count, &ids));
-        std::vector<std::string> relations;
-        for (unsigned index = 0; index < ids.size(); ++index) {
-          int id = 0;
-          CInterfacePtr<CItem> record;
-          CInterfacePtr<CAssetXRefFieldValue> references;
-          CStdSet<int> sources;
-          CStdMap<int, CXString> names;
-          ASSERT_EQ(1, ids.get(index, &id));
-          ASSERT_EQ(1, all->getItemByID(id, &record)) << takeError();
-          ASSERT_EQ(1, record->getAssetXRefValue(g_fidContainerAssets, &references)) << takeError();
-          ASSERT_EQ(1, references->getReferences(ID_AssetRelationHasVariant, &sources));
-          ASSERT_EQ(1, references->getReferencedItemNames(sources, &names));
-          CStdSet<int>::CIterator it;
-          sources.iterator(&it);
-          for (int source = 0; it.next(&source);) {
-            CXString name;
-            names.get(source, &name);
-            relations.push_back(std::to_string(source) + " " + utf8Of(name));
-          }
+      },
+      preferences);
+}
+
+// The native file store as the saver: it copies the records' assets into
+// its folder, and the catalog asset action makes the copies records tied to
+// their sources.
+TEST(ActionManagerStages, TheNativeFileStoreSavesAndCatalogsTheCopies) {
+  TestFolder copies;
+  CInterfacePtr<IPack> folder = newRec();
+  folder->putString("Path"_4cc, CXString(copies.resolvedRoot().c_str()));
+  CInterfacePtr<IPack> cataloging = newRec();
+  cataloging->putString("CatN"_4cc, CXString("Photos"));
+  CInterfacePtr<IPack> conf = newRec();
+  conf->putPack("UPrm"_4cc, folder);
+  conf->putBool("CatA"_4cc, 1);
+  conf->putPack("CatS"_4cc, cataloging);
+  CInterfacePtr<IPack> action = actionPack({"Save", {}, {}, {{CLSID_MultiPlatformFileStore}}});
+  CInterfacePtr<IPack> savers, saver;
+  ASSERT_EQ(kcomSuccess, action->getPack("AASa"_4cc, &savers));
+  ASSERT_EQ(kcomSuccess, savers->getIndPack(0, &saver));
+  saver->putPack("Conf"_4cc, conf);
+  savers->deleteIndItem(0);
+  savers->appendPack(saver);
+  action->putPack("AASa"_4cc, savers);
+  OptionsDouble options;
+  giveDefaultAssetHandlingSet(&options, 0, {}, {});
+  CInterfacePtr<IPack> preferences = sharedSets("AASt"_4cc, {action}, options.tree);
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        for (const char* path : {BMP_IMPORT_MODULE, MULTI_PLATFORM_FILE_STORE_MODULE}) {
+          const osFileSpec module(path);
+          ASSERT_EQ(1, comregRegisterModule(&module));
         }
-        std::sort(relations.begin(), relations.end());
-        EXPECT_EQ(expected, relations);
+        // The environments made from now on load the store.
+        world.env = nullptr;
+        world.session->clearAllAppEnvs();
+        ASSERT_EQ(1, world.session->getDefaultDefaultAppEnv(&world.env)) << takeError();
+        for (const char* file : {"a.bmp", "b.bmp", "c.bmp"}) world.asset(file, onePixelBMP());
+        RecordsOfFiles records(world, {{"BMP", "a.bmp"}, {"BMP", "b.bmp"}, {"BMP", "c.bmp"}});
+        const std::vector<std::string> expected = nameSources(records);
+        ASSERT_EQ(1, CActionManager::doAssetAction(records.multi, CXString("Save"), nullptr, nullptr)) << takeError();
+        std::vector<std::string> saved;
+        for (const auto& entry : std::filesystem::directory_iterator(copies.resolvedRoot()))
+          saved.push_back(entry.path().filename().string());
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ((std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}), saved);
+        int count = 0;
+        EXPECT_EQ(expected, tiedSources(records, &count));
+        EXPECT_EQ(6, count);
+
+        // A target folder takes the saver's place; without the cataloging
+        // marker nothing is cataloged.
+        CInterfacePtr<CAsset> target = world.asset("out/");
+        ASSERT_EQ(1, CActionManager::doAssetAction(records.multi, CXString("Save"), target, nullptr)) << takeError();
+        saved.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(world.path("out")))
+          saved.push_back(entry.path().filename().string());
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ((std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}), saved);
+        tiedSources(records, &count);
+        EXPECT_EQ(6, count);
       },
       preferences);
 }

@@ -273,6 +273,11 @@ tResultCode TestFileAccess::getFileAssetAccess(IAssetAccess** file) {
   return kcomSuccess;
 }
 
+tResultCode TestFileAccess::getFolderStructure(tFolderStructure* structure) {
+  *structure = 0;
+  return kcomSuccess;
+}
+
 tResultCode TestFileAccess::getPathname(unsigned short** path) { return newText(m_path, path); }
 
 tResultCode TestFileAccess::setPathname(unsigned short* path) {

@@ -136,6 +136,7 @@ class TestFileAccess : public CTestCounted<CAssetAccessStub>,
                                      IAssetAccess** related) override;
 
   tResultCode getFileAssetAccess(IAssetAccess** file) override;
+  tResultCode getFolderStructure(tFolderStructure* structure) override;
 
   tResultCode getPathname(unsigned short** path) override;
   tResultCode setPathname(unsigned short* path) override;

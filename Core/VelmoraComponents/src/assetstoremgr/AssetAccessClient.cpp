@@ -9,6 +9,7 @@
 #include "ModuleIdentity.h"
 #include "IPixmap.h"
 #include "assetstoremgr/AssetAccessKeys.h"
+#include "assetstoremgr/DataStreamClient.h"
 #include "assetstoremgr/RemoteStreams.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"

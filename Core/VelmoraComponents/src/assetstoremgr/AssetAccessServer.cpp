@@ -13,6 +13,7 @@
 #include "IDataStream.h"
 #include "assetstoremgr/Asset.h"
 #include "assetstoremgr/AssetAccessKeys.h"
+#include "assetstoremgr/DataStreamServer.h"
 #include "assetstoremgr/RemoteStreams.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"

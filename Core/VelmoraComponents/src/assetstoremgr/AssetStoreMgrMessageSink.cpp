@@ -19,6 +19,7 @@
 #include "assetstoremgr/AssetAccessClient.h"
 #include "assetstoremgr/AssetAccessServer.h"
 #include "assetstoremgr/AssetStoreMgr.h"
+#include "assetstoremgr/DataStreamServer.h"
 #include "assetstoremgr/RemoteStreams.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"

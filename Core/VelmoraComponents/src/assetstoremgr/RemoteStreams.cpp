@@ -1,5 +1,4 @@
-// The remote stream and preview objects (RemoteStreams.h), not available
-// yet.
+// The remote preview objects (RemoteStreams.h), not available yet.
 
 #include "assetstoremgr/RemoteStreams.h"
 
@@ -15,15 +14,6 @@ int notProvided(Out** out) {
 }
 
 }  // namespace
-
-int CDataStreamServer::newObject(IDataStream*, ITarget*, IPack** reply, IUnknown** newObject) {
-  *reply = nullptr;
-  return notProvided(newObject);
-}
-
-int CDataStreamClient::newObject(unsigned int, ITarget*, IPack*, int, IDataStream** stream) {
-  return notProvided(stream);
-}
 
 int CPixmapClient::newObject(unsigned int, ITarget*, IPack*, IUnknown** pixmap) { return notProvided(pixmap); }
 

@@ -1,8 +1,8 @@
-// The objects that carry data streams and previews of assets between
-// hosts: a server object over a stream or a preview, and the proxies that
-// open them on the other side. Not available yet: each newObject records
-// 0x80000001 and returns 0, so that a remote stream or preview is reported
-// as not provided rather than as empty.
+// The objects that carry previews of assets between hosts: a server
+// object over a preview, and the proxy that opens it on the other side.
+// Not available yet: each newObject records 0x80000001 and returns 0, so
+// that a remote preview is reported as not provided rather than as empty.
+// The data streams are DataStreamClient.h and DataStreamServer.h.
 
 #ifndef ASSET_STORE_MGR_REMOTE_STREAMS_H
 #define ASSET_STORE_MGR_REMOTE_STREAMS_H
@@ -10,23 +10,9 @@
 #include "OrvanGUID.h"
 
 class IAssetAccess;
-class IDataStream;
 class IPack;
 class ITarget;
 class IUnknown;
-
-class CDataStreamServer {
- public:
-  // `stream` served as a new server object for `caller`, handed out in
-  // *newObject with its creation pack in *reply.
-  static int newObject(IDataStream* stream, ITarget* caller, IPack** reply, IUnknown** newObject);
-};
-
-class CDataStreamClient {
- public:
-  // The stream that `target` opens for `code` with `request`.
-  static int newObject(unsigned int code, ITarget* target, IPack* request, int write, IDataStream** stream);
-};
 
 class CPixmapClient {
  public:

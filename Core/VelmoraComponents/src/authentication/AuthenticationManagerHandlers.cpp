@@ -1,7 +1,8 @@
 // The handlers of the user administration sink that later units serve:
-// user-record fields, users, roles, departments and server settings. Until
-// then each fails honestly with kcomNotImplemented (0x80000001), which the
-// client receives as the failure of its request.
+// the creation, renaming, duplication and deletion of roles, departments
+// and server settings. Until then each fails honestly with
+// kcomNotImplemented (0x80000001), which the client receives as the
+// failure of its request.
 
 #include "authentication/AuthenticationManagerServer.h"
 
@@ -11,24 +12,12 @@ int servedLater() { return uerNoError(int(kcomNotImplemented)); }
 
 }  // namespace
 
-int CAuthenticationManagerServer::getUsersFieldValues(IPack*, IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::getFieldDefinitionGUIDs(IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::getFieldDefinitions(IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::getUserNames(IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::getRoleNames(IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::getServerSettings(IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::getUser(IPack*, IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::getRole(IPack*, IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::createUser(IPack*, IPack**) { return servedLater(); }
-int CAuthenticationManagerServer::saveUser(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::createRole(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::renameRole(IPack*) { return servedLater(); }
-int CAuthenticationManagerServer::saveRole(IPack*) { return servedLater(); }
-int CAuthenticationManagerServer::deleteUser(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::deleteRole(IPack*) { return servedLater(); }
 int CAuthenticationManagerServer::setAdvancedMode() { return servedLater(); }
 int CAuthenticationManagerServer::getDepartments(IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::setDepartments(IPack*) { return servedLater(); }
-int CAuthenticationManagerServer::duplicateUser(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::duplicateRole(IPack*, IPack**) { return servedLater(); }
 int CAuthenticationManagerServer::setUserSettings(IUserInfo*, IPack*) { return servedLater(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CCatalog.h"
+#include "IAuthenticator.h"
 #include "IOptionsMgrServer.h"
 #include "authentication/AuthenticationManagerServer.h"
 #include "authentication/AuthenticationProtocol.h"
@@ -95,6 +96,13 @@ int CAuthenticationManagerServer::notifyUserDeleted(const CXString& user, int re
   const int sent = notify(kauthUserDeleted, &user, nullptr, nullptr);
   if (removeUserOptions) upkeepOptions([&](IOptionsMgrServer* options) { options->deleteUser(user); });
   return sent;
+}
+
+void CAuthenticationManagerServer::duplicateUserOptions(const CXString& sourceLogin, const CXString& copyLogin) {
+  CXString source, copy;
+  CAuthenticator::createUniqueUserID(AUTHENTICATION_METHOD_UID_BUILTIN, sourceLogin, &source);
+  CAuthenticator::createUniqueUserID(AUTHENTICATION_METHOD_UID_BUILTIN, copyLogin, &copy);
+  upkeepOptions([&](IOptionsMgrServer* options) { options->duplicateUser(source, copy); });
 }
 
 int CAuthenticationManagerServer::notifyRoleAdded(const CXString& role, int createDirectory) {

@@ -15,9 +15,9 @@
 // sink listens, so the sink leaves the channel when its peer has gone:
 // only then can the transport's release end it.
 //
-// The handlers of users, roles, departments, fields and server settings
-// are served by later units; until they are, they fail with
-// kcomNotImplemented (0x80000001).
+// The handlers of the creation, renaming, duplication and deletion of
+// roles, of departments and of server settings are served by later
+// units; until they are, they fail with kcomNotImplemented (0x80000001).
 
 #ifndef AUTHENTICATION_MANAGER_SERVER_H
 #define AUTHENTICATION_MANAGER_SERVER_H
@@ -27,6 +27,7 @@
 #include "COrvanTarget.h"
 #include "CStdMap.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
 #include "CXString.h"
 #include "IMessageSink.h"
 #include "IOptionsMgr.h"
@@ -35,14 +36,23 @@
 #include "IUserInfo.h"
 #include "authentication/Authenticator.h"
 #include "intf_IUserManagementListener.h"
+#include "options/CatalogLiveQueries.h"
+#include "options/NamedStringIDList.h"
 #include "tables/ServerTargetList.h"
 
 class CAllCategoriesItemCollection;
 class CCatalog;
 class CCategoryItem;
+class CRecordItem;
+class IQuery;
 
 // Department category ID to department name.
 typedef CStdMap<int, CXString> tDepartmentMap;
+
+// Which users a look-up of one user may find: every user; or, for a
+// department administrator, only users of a read-write department, or of
+// a read-write or read-only one (a user administrator finds every user).
+enum tQueryRecordItemMode { kQueryAnyUser = 0, kQueryReadWriteUsers = 1, kQueryVisibleUsers = 2 };
 
 class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetList {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -107,7 +117,129 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   int notifyRoleDeleted(const CXString& role, int removeDirectory);
   int notifyRoleRenamed(const CXString& oldName, const CXString& newName, int renameDirectory);
   int notifyDepartmentStructureChanged();
+  // The copy's options made from the source's, in the server root's
+  // options store; a failure leaves the copy with none and is no error.
+  void duplicateUserOptions(const CXString& sourceLogin, const CXString& copyLogin);
   int notifyField(unsigned code, const _GUID& field);
+
+  // ---- Lookups of roles and users (RoleLookups.cpp, UserLookups.cpp).
+  // Roles are the direct children of "$Roles"; path look-ups run
+  // silenced, so that "not found" leaves no error: the caller raises its
+  // own. Each returns 1, or 0 with the error recorded.
+  // An empty name is never found. Always 1 once the arguments are given.
+  static int getRoleCategoryItem(CAuthenticator* authenticator, CAllCategoriesItemCollection* categories,
+                                 const CXString& name, int* found, CCategoryItem** role);
+  // The direct sub-category `name` of `parent`, created and saved when
+  // missing unless `lookupOnly`; `found` tells whether it was there before.
+  // `found` and `item` may be null.
+  static int getSubCategoryItem(CAuthenticator* authenticator, CAllCategoriesItemCollection* categories,
+                                CCategoryItem* parent, const CXString& name, int lookupOnly, int* found,
+                                CCategoryItem** item);
+  // The names of the direct sub-categories in tree order.
+  static int getSubCategoryNames(CCategoryItem* category, CStdVector<CXString>* names);
+  // The department that the role's first valid "$AssignedDepartment"
+  // marker names; -1 when none does.
+  static int getRoleDepartmentID(CAllCategoriesItemCollection* categories, CCategoryItem* role, int* departmentID);
+  // The first user of the login name that `mode` lets the scope find (see
+  // tQueryRecordItemMode); *found 0, with success, when there is none. The
+  // maps may be null in kQueryAnyUser.
+  static int getUserRecordItem(CCatalog* usersCatalog, int isUserAdministrator, tQueryRecordItemMode mode,
+                               tDepartmentMap* readWrite, tDepartmentMap* readOnly, const CXString& loginName,
+                               int* found, CRecordItem** record);
+  // The login names of the users `query` finds (every user without one),
+  // in the collection's order; users without a login name are left out.
+  static int getUserNames(CCatalog* usersCatalog, IQuery* query, IPack** names);
+
+  // ---- User records' fields (UserFields.cpp).
+  // The field-value list of the record for `fields`: those of the layout
+  // that have a value, never the categories or the password.
+  static int getUserFieldValues(CRecordItem* record, const CStdSet<_GUID>& fields, IPack** values);
+  // Writes the user pack's 'FVal' into the record without saving it: a
+  // password becomes its hash, and a field the pack leaves out is cleared
+  // unless it is protected, computed, the login name or the password.
+  static int saveUserFieldValues(CRecordItem* record, IPack* userPack);
+
+  // ---- Users (UserPacks.cpp, UserSave.cpp).
+  // The user pack of a record: 'LNam' the name asked for, 'FVal', 'Rols'
+  // the roles the scope lets the caller see, 'Dept' the department.
+  static int getUserPack_noPermissionCheck(int isUserAdministrator, tDepartmentMap* readWrite,
+                                           tDepartmentMap* readOnly, CCatalog* usersCatalog, CRecordItem* record,
+                                           const CXString& loginName, IPack** userPack);
+  // Writes the user pack into the user `loginName` and stores it. With
+  // `checkScope` the scope is the caller's, from the gate; otherwise the
+  // flag and the maps given are. `passwordWrapped`: the password entry
+  // holds the client's wrapped form, which is unwrapped in the pack.
+  // Errors 112 (a department administrator's pack without one of its
+  // read-write departments), 113 (no such user within the scope), 111
+  // (a new login name that another user has).
+  int saveUser(int checkScope, int isUserAdministrator, tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+               const CXString& loginName, IPack* userPack, int passwordWrapped);
+  // Makes the user `loginName` and hands out its user pack. With
+  // `checkScope` the scope is the caller's, from the gate; otherwise the
+  // flag and the maps given are. A department administrator's user goes to
+  // `departmentID` when that is read-write for it, else to its read-write
+  // department of the lowest ID (error 112 without any). Error 111 for a
+  // login name in use, or in simple mode a role of that name.
+  int createUser(int checkScope, int isUserAdministrator, tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+                 int departmentID, const CXString& loginName, IPack** userPack);
+  // Rewrites the record's roles and department in memory from the pack's
+  // 'Rols' and 'Dept'; the names of roles newly assigned go to
+  // `changedRoles`. A department administrator keeps the roles it may not
+  // see assigned.
+  static int saveUserRolesAndDepartment(CAuthenticator* authenticator, int isUserAdministrator,
+                                        tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+                                        CAllCategoriesItemCollection* categories, CRecordItem* record,
+                                        IPack* userPack, CStdSet<CXString>* changedRoles);
+
+  // ---- Roles (RolePacks.cpp, RoleSave.cpp). The scope is the caller's,
+  // from the gate.
+  // The role pack of a role category.
+  static int getRolePack(CAuthenticator* authenticator, int isUserAdministrator, tDepartmentMap* readWrite,
+                         tDepartmentMap* readOnly, CCatalog* usersCatalog, CCategoryItem* role, IPack** rolePack);
+  // The login names of the role's users that the scope lets the caller see.
+  static int getRoleUserNames(int isUserAdministrator, tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+                              CCatalog* usersCatalog, CCategoryItem* role, IPack** names);
+  // Makes the stored role `name` equal to `rolePack` within what the
+  // caller may grant; the login names of the users whose assignment
+  // changed go to `changedUsers`. Not a transaction: what a failing save
+  // wrote before its failure stays.
+  int saveRole(const CXString& name, IPack* rolePack, CStdSet<CXString>* changedUsers);
+  // The role's department markers replaced by one for the pack's 'Dept'
+  // (none for -1 or no 'Dept').
+  int saveRoleDepartment_noPermissionCheck(const CXString& name, IPack* rolePack);
+  // The role's users that the scope sees become those of the pack's
+  // 'UNms'; `changedUsers` may be null.
+  int saveRoleUsers_noPermissionCheck(int isUserAdministrator, tDepartmentMap* readWrite, tDepartmentMap* readOnly,
+                                      const CXString& name, IPack* rolePack, CStdSet<CXString>* changedUsers);
+
+  // ---- A role's properties (RolePropertySaves.cpp, RolePropertyItems.cpp).
+  // The saves write the difference of the new and the stored lists, name
+  // by name as far as `editor` may grant or withdraw each; names it may
+  // not are passed over. Error 112 for a role that does not exist.
+  int saveRoleProperties_noPermissionCheck(IUserContext* editor, const CXString& role, const CXString& kind,
+                                           const CNamedStringIDList& newList, const CNamedStringIDList& oldList);
+  int saveRoleCatalogProperties_noPermissionCheck(IUserContext* editor, const CXString& role, const CXString& kind,
+                                                  const CNamedStringIDList& newList,
+                                                  const CNamedStringIDList& oldList);
+  // Only catalogs that `editor` may open are added; removed catalogs go
+  // with everything below them.
+  int saveRoleCatalogs_noPermissionCheck(IUserContext* editor, const CXString& role,
+                                         const CStdMap<CXString, unsigned>& newCatalogs,
+                                         const CStdMap<CXString, unsigned>& oldCatalogs);
+  int saveRoleQueries_noPermissionCheck(IUserContext* editor, const CXString& role, const CLiveQueries& newQueries,
+                                        const CLiveQueries& oldQueries);
+  // Puts the seventeen property lists and 'LQer' of the role into
+  // `rolePack`; fails, adding nothing, for a category not directly below
+  // "$Roles".
+  static int addRolePermissionsAndConversionsToPack(CAuthenticator* authenticator, CCatalog* usersCatalog,
+                                                    CCategoryItem* role, IPack* rolePack);
+  // Every permission name that a role grants, role-wide or in a catalog,
+  // once; fails without "$Roles".
+  static int getAllUsedPermissionsPack(CAllCategoriesItemCollection* categories, IPack** names);
+  // Adds the names directly below `category`'s sub-category `name`;
+  // nothing when it has none. Always 1 once the arguments are given.
+  static int getAllUsedEntitiesOfCategory(CAllCategoriesItemCollection* categories, CCategoryItem* category,
+                                          const CXString& name, CStdSet<CXString>* names);
 
   ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
   tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack* request, ITarget* sender, IPack** reply,
@@ -133,31 +265,44 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
  private:
   // ---- Handlers of the dispatch: 1, or 0 with the error recorded.
   int isSimpleMode(IPack** reply);
-  // Served by later units: each fails with kcomNotImplemented.
+  // 'Aguf', 'Afdg' and 'Afds': the users' field values, and the fields'
+  // GUIDs and definitions.
   int getUsersFieldValues(IPack* request, IPack** reply);
   int getFieldDefinitionGUIDs(IPack** reply);
   int getFieldDefinitions(IPack** reply);
+  // 'Auns', 'Agup' and 'Asus': the users the caller may list, one of
+  // them, and the save of one.
   int getUserNames(IPack** reply);
-  int getRoleNames(IPack** reply);
-  int getServerSettings(IPack** reply);
   int getUser(IPack* request, IPack** reply);
-  int getRole(IPack* request, IPack** reply);
-  int createUser(IPack* request, IPack** reply);
   int saveUser(IPack* request);
+  // 'Acus', 'AdUs' and 'Adus': a new user of the caller's department, a
+  // copy of a user, and the deletion of one.
+  int createUser(IPack* request, IPack** reply);
+  int duplicateUser(IPack* request, IPack** reply);
+  int deleteUser(IPack* request);
+  // 'Aros', 'Agrp' and 'Asro': the roles the caller may see, one of them,
+  // and the save of one.
+  int getRoleNames(IPack** reply);
+  int getRole(IPack* request, IPack** reply);
+  int saveRole(IPack* request);
+  // Served by later units: each fails with kcomNotImplemented.
+  int getServerSettings(IPack** reply);
   int createRole(IPack* request, IPack** reply);
   int renameRole(IPack* request);
-  int saveRole(IPack* request);
-  int deleteUser(IPack* request);
   int deleteRole(IPack* request);
   int setAdvancedMode();
   int getDepartments(IPack** reply);
   int setDepartments(IPack* request);
-  int duplicateUser(IPack* request, IPack** reply);
   int duplicateRole(IPack* request, IPack** reply);
   int setUserSettings(IUserInfo* caller, IPack* request);
   // The handler of `code`; 0 with *known false for a code it does not serve.
   int dispatch(IUserInfo* caller, unsigned code, IPack* request, IPack** reply, bool* known);
 
+  // What every write of a role starts from: the gate (for the
+  // authenticator and the users catalog only), the catalog's categories
+  // and the role's category; error 112 when there is no such role.
+  int findRoleForSave(const CXString& role, CAuthenticator** authenticator, CAllCategoriesItemCollection** categories,
+                      CCategoryItem** roleItem);
   // The gate's rights part, under m_lock.
   int computeScope_locked(int* isUserAdministrator, tDepartmentMap* readWriteDepartments,
                           tDepartmentMap* readOnlyDepartments);

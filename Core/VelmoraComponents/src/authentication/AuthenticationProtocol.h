@@ -74,6 +74,15 @@ inline constexpr u32 kauthIsSimpleKey = "IsSi"_4cc;
 inline constexpr u32 kauthUniqueUserIDKey = "UsID"_4cc;
 inline constexpr u32 kauthUserSettingsKey = "Usrs"_4cc;
 inline constexpr u32 kauthGUIDItemKey = "gUid"_4cc;
+// The role pack: the role's name, catalogs, preselection queries, users
+// and department (its property lists have the keys of RolePropertyKinds.h).
+inline constexpr u32 kauthRolePackNameKey = "RNam"_4cc;
+inline constexpr u32 kauthRoleCatalogsKey = "Cata"_4cc;
+inline constexpr u32 kauthPreselectionQueriesKey = "LQer"_4cc;
+inline constexpr u32 kauthRoleUserNamesKey = "UNms"_4cc;
+inline constexpr u32 kauthDepartmentKey = "Dept"_4cc;
+// The user pack's roles (its field values and login name: UserFields.cpp).
+inline constexpr u32 kauthUserRolesKey = "Rols"_4cc;
 // The option sets' name and query (getSetsNames).
 inline constexpr u32 kauthSetNameKey = "SNam"_4cc;
 inline constexpr u32 kauthSetQueryKey = "QryS"_4cc;

@@ -97,6 +97,11 @@ constexpr int kuaErrAccountInactive = 104;
 constexpr int kuaErrPasswordMustBeChanged = 505;
 // No such user: a user module that is loaded does not know the key.
 constexpr int kuaErrNoSuchUser = 113;
+// User administration: no such role, or a role or department outside
+// those that the caller administers.
+constexpr int kuaErrNoSuchRole = 112;
+// User administration: the login name is another user's.
+constexpr int kuaErrNameInUse = 111;
 // User administration: the client's release is older than the first that
 // may administer users; the caller administers neither users nor any
 // department.
@@ -123,5 +128,11 @@ constexpr int kgdbErrCannotBackUp = 81;
 constexpr int kgdbErrNoReferences = 90;
 constexpr int kgdbErrStoreNotActive = 93;
 constexpr int kgdbErrNothingResolved = 2008;
+
+// A remote data stream has lost its server: no target, or the target is no
+// longer connected. Base library: an answer of the server reported a
+// failure without saying which.
+constexpr int kgdbErrStreamNotConnected = 95;
+constexpr int kgdbErrRemoteFailure = 2000;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H

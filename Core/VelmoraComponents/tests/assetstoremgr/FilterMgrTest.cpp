@@ -609,6 +609,10 @@ class NativeFileDouble : public CAssetAccessStub, public INativeFileAssetAccess 
     *file = CInterfacePtr<IAssetAccess>(m_file).detach();
     return kcomSuccess;
   }
+  tResultCode getFolderStructure(tFolderStructure* structure) override {
+    *structure = 0;
+    return kcomSuccess;
+  }
 
   unsigned openCalls = 0;
 

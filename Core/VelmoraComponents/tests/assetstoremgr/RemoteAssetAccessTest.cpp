@@ -169,11 +169,29 @@ TEST_F(RemoteAssetAccessTest, TheServerHandsOutTheHostContainerAndRelatedAssetsA
     EXPECT_EQ(1, serve(assets, assets.file("/")).proxy()->getContainer(&top));
     EXPECT_FALSE(top);
 
-    // Streams and previews travel by objects that this process does not
-    // provide yet; a preview of no pixmap kind is not even asked for.
-    CInterfacePtr<IDataStream> stream;
+    // A stream of the served access is a remote data stream over the
+    // access's own; an access without streams has none to give.
+    CInterfacePtr<IDataStream> data = newStream(), stream;
+    ASSERT_EQ(0, data->write("%PDF", 4));
+    CXString name("memory.pdf");
+    unsigned short* nameUnits = nullptr;
+    ASSERT_TRUE(name.getNewUString(&nameUnits));
+    CInterfacePtr<IAssetAccess> memory;
+    ASSERT_EQ(0, assets.manager->createTempAssetAccessFromData(&nameUnits, data, nullptr, nullptr, nullptr, nullptr,
+                                                               nullptr, nullptr, &memory));
+    uStringDispose(nameUnits);
+    ASSERT_EQ(0, serve(assets, memory).proxy()->getDataStream(0, &stream)) << takeError();
+    char bytes[5] = {};
+    u64 size = 0;
+    ASSERT_EQ(0, stream->getSize(&size));
+    EXPECT_EQ(4u, size);
+    ASSERT_EQ(0, stream->read(bytes, 4));
+    EXPECT_STREQ("%PDF", bytes);
+    stream = nullptr;
     EXPECT_EQ(kcomFailure, host->getDataStream(0, &stream));
-    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    takeError();
+    // Previews travel by objects that this process does not provide yet;
+    // a preview of no pixmap kind is not even asked for.
     CInterfacePtr<IRemoteAssetAccess> remote;
     ASSERT_EQ(0, pageProxy->QueryInterface(IID_IRemoteAssetAccess, reinterpret_cast<void**>(&remote)));
     CInterfacePtr<IUnknown> preview;

@@ -31,6 +31,7 @@
 #include "IConnectionManager.h"
 #include "IPack.h"
 #include "ITarget.h"
+#include "FreeLoopbackPort.h"
 #include "IUserInfo.h"
 #include "ServerHost.h"
 #include "SessionFakes.h"
@@ -54,22 +55,6 @@
 
 namespace {
 
-// A loopback port that nothing listens on at the moment.
-unsigned freePort() {
-  const int socketFD = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  unsigned port = 0;
-  if (bind(socketFD, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(socketFD, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(socketFD);
-  return port;
-}
-
 class ServerHostTest : public ServerProcessTest {
  protected:
   // In a server process without the class library started: the real
@@ -82,7 +67,7 @@ class ServerHostTest : public ServerProcessTest {
       ASSERT_EQ(1, comregRegister(&transport, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
       CVelmora::g_pIConnectionManager = nullptr;
       regUsePath(pathOf("registry").c_str());
-      port = freePort();
+      port = freeLoopbackPort();
       CPrefs().setPrefInteger(kprefPortSetKey, 1);
       CPrefs().setPrefInteger(kprefPortNumberKey, port);
       CPrefs().setPrefInteger(kprefWaitOnShutdownKey, 30);

@@ -907,6 +907,36 @@ class CTree {
     return 1;
   }
 
+  // The entries whose key is that of `search` (whose record ID is 0): *first
+  // as searchGreaterEqual finds it, *last the position of the last of them
+  // (*first - 1 when there is none) and *lastEntry that entry. A run that
+  // ends inside its first leaf costs one descent, not the two of a search
+  // for each end; one that reaches the leaf's end is found as
+  // searchLessEqual finds it.
+  int searchEqualRun(const tKVStr& search, int* first, int* last, tEntrySpec* lastEntry) {
+    int equal = 0;
+    if (!searchGreaterEqual(search, kPageAccessRead, lastEntry, &equal)) return 0;
+    *first = lastEntry->index;
+    *last = *first - 1;
+    if (unsigned(*first) >= m_t.entryCount || compareKeys(lastEntry->key, search) != 0) return 1;
+    CNode node;
+    if (!takeNode(lastEntry->node, kPageAccessRead, &node)) return 0;
+    CEntryWalker walker(node.data());
+    walker.standOn(lastEntry->offset, lastEntry->key);
+    for (*last = *first; !walker.atEnd(); ++*last) {
+      if (!walker.next()) return damage();
+      if (compareKeys(walker.kv(), search) != 0) return 1;
+      lastEntry->key = walker.kv();
+      lastEntry->index = *last + 1;
+    }
+    node.release();
+    tKVStr upper = search;
+    memset(upper.bytes + upper.length - 4, 0xFF, 4);
+    if (!searchLessEqual(upper, lastEntry)) return 0;
+    *last = lastEntry->index;
+    return 1;
+  }
+
   // The last entry not above `search`; index -1 when there is none. The
   // leaf's entries not above it are counted first, those below it by their
   // compression alone stepped over unbuilt; only the last one is built.
@@ -1551,6 +1581,17 @@ int dbtFindLessEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyL
   tEntrySpec at;
   if (!CTree(tree).searchLessEqual(search, &at)) return 0;
   deliver(at, search, exact, position, entry);
+  return 1;
+}
+
+int dbtFindEqualRun(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* first, int* last,
+                    tBTreeEntry* lastEntry) {
+  *first = 0;
+  *last = -1;
+  if (!tree->rootNode) return 1;
+  tEntrySpec at;
+  if (!CTree(tree).searchEqualRun(buildKVStr(key, keyLength, 0), first, last, &at)) return 0;
+  if (lastEntry && *last >= *first) fillEntry(at.key, lastEntry);
   return 1;
 }
 

@@ -56,6 +56,12 @@ int dbtFindGreaterEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned k
 // untouched when there is none. Otherwise as dbtFindGreaterEqual.
 int dbtFindLessEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* exact, int* position,
                      tBTreeEntry* entry);
+// The run of entries whose key equals `key`: *first as dbtFindGreaterEqual's
+// position, *last as dbtFindLessEqual's (*first - 1 for an empty run), and,
+// when the run is not empty and `lastEntry` is not null, its last entry.
+// Mostly one descent of the tree where the two finds take two.
+int dbtFindEqualRun(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int* first, int* last,
+                    tBTreeEntry* lastEntry);
 // 1 and *position when the entry with this key and record ID exists; 0
 // without an error when it does not.
 int dbtFindBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID, int* position);

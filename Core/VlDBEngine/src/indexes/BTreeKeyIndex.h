@@ -116,6 +116,16 @@ class CBTreeKeyIndex : public CAbstractFile {
   int findLessEqual(tKey key, int* exact, int* position, tEntry* entry) {
     return find(dbtFindLessEqual, key, exact, position, entry);
   }
+  // As IIntegerEqualRun (IEqualRunIndex.h), for keys of any width.
+  int findEqualRun(tKey key, int* first, int* last, int* lastID) {
+    unsigned char bytes[Keys::kKeyBytes];
+    tBTreeEntry entry;
+    if (!requireTree() || !dbtFindEqualRun(&m_tree, encode(key, bytes), Keys::kKeyBytes, first, last, &entry)) {
+      return 0;
+    }
+    if (*last >= *first) *lastID = entry.value;
+    return 1;
+  }
   int findEntry(tKey key, int recordID, int* position) {
     unsigned char bytes[Keys::kKeyBytes];
     return requireTree() && dbtFindBTreeEntry(&m_tree, encode(key, bytes), Keys::kKeyBytes, recordID, position);

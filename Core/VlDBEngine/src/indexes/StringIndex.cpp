@@ -52,9 +52,11 @@ void decodeStringKey(const tBTreeEntry& entry, int, tAnyIndexKey* key) {
 ORVAN_BEGIN_INTERFACE_MAP(CStringIndex, COrvanTarget)
 ORVAN_INTERFACE_PART(CStringIndex, IID_IStringIndex, IStringIndex)
 ORVAN_INTERFACE_PART(CStringIndex, IID_IAdvancedIndex, IAdvancedIndex)
+ORVAN_INTERFACE_PART(CStringIndex, IID_IStringEqualRun, IStringEqualRun)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CStringIndex, IStringIndex)
 ORVAN_IMPLEMENT_IUNKNOWN(CStringIndex, IAdvancedIndex)
+ORVAN_IMPLEMENT_IUNKNOWN(CStringIndex, IStringEqualRun)
 ORVAN_IMPLEMENT_CREATABLE(CStringIndex, CLSID_CStringIndex, "Orvan.vle.StringIndex.1",
                           "Velmora database engine string index file")
 
@@ -67,6 +69,8 @@ ORVAN_IMPLEMENT_CREATABLE(CStringIndex, CLSID_CStringIndex, "Orvan.vle.StringInd
 #define CSTRINGINDEX_FORWARD_ADVANCED(...) CSTRINGINDEX_FORWARD(IAdvancedIndex, __VA_ARGS__)
 ISTRINGINDEX_OPERATIONS(CSTRINGINDEX_FORWARD_INDEX)
 IADVANCEDINDEX_OPERATIONS(CSTRINGINDEX_FORWARD_ADVANCED)
+CSTRINGINDEX_FORWARD(IStringEqualRun, findEqualRun, (const CXString& text, int* first, int* last, int* lastID),
+                     (text, first, last, lastID))
 #undef CSTRINGINDEX_FORWARD_ADVANCED
 #undef CSTRINGINDEX_FORWARD_INDEX
 #undef CSTRINGINDEX_FORWARD
@@ -243,6 +247,16 @@ int CStringIndex::findEntry(const CXString& text, int recordID, int* position) {
   return locked([&] {
     unsigned char key[kKeyBytes];
     return dbtFindBTreeEntry(&m_tree, key, keyOf(text, key, 1), recordID, position);
+  });
+}
+
+int CStringIndex::findEqualRun(const CXString& text, int* first, int* last, int* lastID) {
+  return locked([&] {
+    unsigned char key[kKeyBytes];
+    tBTreeEntry entry;
+    if (!dbtFindEqualRun(&m_tree, key, keyOf(text, key, 0), first, last, &entry)) return 0;
+    if (*last >= *first) *lastID = entry.value;
+    return 1;
   });
 }
 

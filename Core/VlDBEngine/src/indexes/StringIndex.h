@@ -13,7 +13,7 @@
 // caller serialises them with other use. Class operations return 1, or 0
 // with the error raised; the interface parts turn that into result codes.
 // The class is creatable (Orvan.vle.StringIndex.1) and also answers
-// IAdvancedIndex.
+// IAdvancedIndex and IStringEqualRun (IEqualRunIndex.h).
 
 #ifndef STRING_INDEX_H
 #define STRING_INDEX_H
@@ -25,6 +25,7 @@
 #include "CStdSet.h"
 #include "storage/CommonLocks.h"
 #include "IStringIndex.h"
+#include "indexes/IEqualRunIndex.h"
 #include "indexes/StringIndexKeys.h"
 
 class CXString;
@@ -65,6 +66,8 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int findGreaterEqual(const CXString& text, int* exact, int* position, tBTreeEntry* entry);
   int findLessEqual(const CXString& text, int* exact, int* position, tBTreeEntry* entry);
   int findEntry(const CXString& text, int recordID, int* position);
+  // As IStringEqualRun (IEqualRunIndex.h).
+  int findEqualRun(const CXString& text, int* first, int* last, int* lastID);
   int getValues(int first, int* count, int* recordIDs);
   int addEntry(const CXString& text, int recordID, int* existed, int* position);
   int deleteEntry(const CXString& text, int recordID, int* found, int* position);
@@ -110,6 +113,9 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   ORVAN_BEGIN_INTERFACE_PART(IAdvancedIndex, IAdvancedIndex)
   IADVANCEDINDEX_OPERATIONS(CSTRINGINDEX_DECLARE_OPERATION)
   ORVAN_END_INTERFACE_PART(IAdvancedIndex)
+  ORVAN_BEGIN_INTERFACE_PART(IStringEqualRun, IStringEqualRun)
+  tResultCode findEqualRun(const CXString& text, int* first, int* last, int* lastID) override;
+  ORVAN_END_INTERFACE_PART(IStringEqualRun)
 #undef CSTRINGINDEX_DECLARE_OPERATION
 
  private:

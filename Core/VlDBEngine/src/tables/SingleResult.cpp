@@ -12,6 +12,7 @@
 #include "FourCharCode.h"
 #include "IIDListExtension.h"
 #include "IIDPairTable.h"
+#include "indexes/IEqualRunIndex.h"
 #include "IPack.h"
 #include "IRecord.h"
 #include "IStringListTable.h"
@@ -100,6 +101,7 @@ int CSingleResult::initialize(IIDList* allRecords, const CXString* catalogName, 
   m_first = 0;
   m_last = -1;
   m_lastIDKnown = 0;
+  m_oneKeyRun = 0;
   m_foundAsList = 0;
   m_foundList = nullptr;
   m_catalog = nullptr;
@@ -127,6 +129,7 @@ int CSingleResult::doFind() {
   m_first = 0;
   m_last = -1;
   m_lastIDKnown = 0;
+  m_oneKeyRun = 0;
   int found = 0;
   const tQueryFindOperation operation = m_condition->findOperation();
   switch (m_condition->conditionType()) {
@@ -298,6 +301,21 @@ namespace {
 template <class Index, class Key, class Entry>
 Entry entryOf(tResultCode (Index::*)(Key, int*, int*, Entry*));
 
+// The engine's look-up of one key's run in one descent, for the indexes
+// whose B-tree forms answer it (IEqualRunIndex.h).
+template <class Index>
+struct tEqualRunOf {};
+template <>
+struct tEqualRunOf<IStringIndex> {
+  typedef IStringEqualRun tInterface;
+  static constexpr const _GUID* kIID = &IID_IStringEqualRun;
+};
+template <>
+struct tEqualRunOf<IIntegerIndex> {
+  typedef IIntegerEqualRun tInterface;
+  static constexpr const _GUID* kIID = &IID_IIntegerEqualRun;
+};
+
 }  // namespace
 
 template <class Index, class Key>
@@ -305,6 +323,16 @@ int CSingleResult::findKeyRun(Index* index, const Key& lower, const Key& upper, 
   const tQueryFindOperation operation = m_condition->findOperation();
   m_first = 0;
   m_last = count - 1;
+  m_oneKeyRun = operation != kQueryFindLessOrEqual && operation != kQueryFindGreaterOrEqual && lower == upper;
+  if constexpr (requires { typename tEqualRunOf<Index>::tInterface; }) {
+    CInterfacePtr<typename tEqualRunOf<Index>::tInterface> run;
+    if (m_oneKeyRun &&
+        !comFailed(index->QueryInterface(*tEqualRunOf<Index>::kIID, reinterpret_cast<void**>(&run))) && run) {
+      if (!ok(run->findEqualRun(lower, &m_first, &m_last, &m_lastID))) return 0;
+      m_lastIDKnown = m_last >= m_first && m_last < count;
+      return 1;
+    }
+  }
   if (operation != kQueryFindLessOrEqual && !ok(index->findGreaterEqual(lower, nullptr, &m_first, nullptr))) return 0;
   if (operation == kQueryFindGreaterOrEqual) return 1;
   decltype(entryOf(&Index::findLessEqual)) last = {};
@@ -871,7 +899,9 @@ int CSingleResult::addToIDList(tQueryBoolOperation operation, IIDList* running) 
 }
 
 int CSingleResult::runIsSorted() const {
-  return m_condition->findOperation() == kQueryFindEqual && m_indexKind == kSortIndex && !m_condition->dateOnly()
+  return m_oneKeyRun ||
+                 (m_condition->findOperation() == kQueryFindEqual && m_indexKind == kSortIndex &&
+                  !m_condition->dateOnly())
              ? kIDBufferSorted
              : kIDBufferUnsorted;
 }

@@ -204,7 +204,8 @@ class CSingleResult {
   int unionFound(IIDList* running);
   int unionInverted(IIDList* running);
   // Whether run buffers are in record-ID order: exact matches on a sort
-  // index (equal keys lie in record-ID order).
+  // index, and any run of one key, such as a word's (equal keys lie in
+  // record-ID order).
   int runIsSorted() const;
   int hasRun() const { return m_last >= m_first; }
   void setFoundList(IIDList* list);
@@ -235,6 +236,8 @@ class CSingleResult {
   // The record ID at position m_last, when the run's look-up read it.
   int m_lastID = 0;
   int m_lastIDKnown = 0;
+  // The run holds the entries of one key.
+  int m_oneKeyRun = 0;
   int m_foundAsList = 0;
   CInterfacePtr<IIDList> m_foundList;
   CInterfacePtr<IIDList> m_allRecords;

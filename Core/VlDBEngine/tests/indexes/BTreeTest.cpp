@@ -120,6 +120,19 @@ class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int>
       EXPECT_EQ(model.at(le), tTreeRow(entryKey(entry), unsigned(entry.value)));
       EXPECT_EQ(model.at(le).first == cut ? 1 : 0, exact);
     }
+    checkEqualRun(key, ge, count ? le : -1);
+  }
+
+  // The run of the key's entries agrees with the two finds of its ends.
+  void checkEqualRun(const std::string& key, int first, int last) {
+    int runFirst = -2, runLast = -2;
+    tBTreeEntry entry = {};
+    ASSERT_EQ(1, dbtFindEqualRun(tree(), bytesOf(key), unsigned(key.size()), &runFirst, &runLast, &entry));
+    EXPECT_EQ(first, runFirst) << "key of " << key.size() << " bytes";
+    EXPECT_EQ(last, runLast) << "key of " << key.size() << " bytes";
+    if (runLast >= runFirst) {
+      EXPECT_EQ(model.at(runLast), tTreeRow(entryKey(entry), unsigned(entry.value)));
+    }
   }
 
   void checkAll(std::mt19937& rng) {
@@ -358,6 +371,22 @@ TEST_F(BTreeTest, FindsOnEmptyAndBoundaryKeys) {
   EXPECT_EQ(1003u, takeError());
   EXPECT_EQ(48, dbtGetMaxKeyLength(tree()));
   EXPECT_EQ(1, dbtCheckConsistency(tree()));
+}
+
+// A run inside one leaf is found in one descent; one that spans leaves, or
+// ends at a leaf's end, through the less-or-equal find; keys between,
+// below and above the runs find empty runs at their place.
+TEST_P(BTreeModelTest, EqualRunsWithinAndAcrossLeaves) {
+  makeTree(GetParam());
+  const std::string stem(60, 'k');
+  for (unsigned id = 0; id < 600; ++id) addChecked(stem + "run", id * 7);
+  for (unsigned i = 0; i < 300; ++i) addChecked(stem + "single" + std::to_string(i), i);
+  for (unsigned id = 0; id < 3; ++id) addChecked(stem + "short", 0xFFFFFFFF - id);
+  ASSERT_EQ("", walkTree(*tree()).fault);
+  ASSERT_GT(walkTree(*tree()).levels, 1u) << "the long run must span leaves";
+  for (const std::string& key : {stem + "run", stem + "short", stem + "single7", stem + "single299", stem + "a",
+                                 stem + "runs", stem + "zzz", std::string(), stem})
+    checkFinds(key);
 }
 
 TEST_F(BTreeTest, CharacterKeysAreBigEndianPairsOfAtMost48Characters) {
@@ -631,6 +660,9 @@ TEST_P(BTreeDamageTest, ADamagedTreeGivesAnErrorForEveryOperation) {
   EXPECT_EQ(expected, takeError()) << "find greater or equal";
   EXPECT_EQ(0, dbtFindLessEqual(tree(), bytesOf(""), 0, &exact, &position, &entry));
   EXPECT_EQ(expected, takeError()) << "find less or equal";
+  int last = 0;
+  EXPECT_EQ(0, dbtFindEqualRun(tree(), bytesOf(""), 0, &position, &last, &entry));
+  EXPECT_EQ(expected, takeError()) << "equal run";
   EXPECT_EQ(0, dbtGetIndEntry(tree(), 0, &entry));
   EXPECT_EQ(expected, takeError()) << "entry by position";
   EXPECT_EQ(0, dbtAddBTreeEntry(tree(), bytesOf(""), 0, 1, &flag, &position));
@@ -681,6 +713,7 @@ TEST_F(BTreeFilledTest, RandomlySpoiledNodesGiveDamageNeverACrash) {
     const std::function<int()> operations[] = {
         [&] { return dbtFindGreaterEqual(tree(), bytesOf(key), unsigned(key.size()), &exact, &position, &entry); },
         [&] { return dbtFindLessEqual(tree(), bytesOf(key), unsigned(key.size()), &exact, &position, &entry); },
+        [&] { return dbtFindEqualRun(tree(), bytesOf(key), unsigned(key.size()), &position, &flag, &entry); },
         [&] { return dbtGetIndEntry(tree(), int(rng() % (dbtGetEntryCount(tree()) + 1)), &entry); },
         [&] { return dbtAddBTreeEntry(tree(), bytesOf(key), unsigned(key.size()), int(rng()), &flag, &position); },
         [&] { return dbtDeleteIndEntry(tree(), int(rng() % (dbtGetEntryCount(tree()) + 1))); },

@@ -1,0 +1,267 @@
+// Where an item's conversion and asset action run: a record of a served
+// catalog converts in a worker of the library's pool (here the scripted
+// worker program of the tests, which answers the result's path), and an
+// asset action runs on a collection of the item alone, in this process for
+// a local session and inside the command-line tool. Each case runs in a
+// child process of its own.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CActionManager.h"
+#include "CAsset.h"
+#include "CAssetCollection.h"
+#include "CAssetReference.h"
+#include "CCatalog.h"
+#include "CCatalogerManager.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "CPrefs.h"
+#include "CServer.h"
+#include "CStdPtrVector.h"
+#include "CVelmora.h"
+#include "CatalogerProtocol.h"
+#include "ChildProcess.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "PrefsTestSupport.h"
+#include "TestErrors.h"
+#include "TestFolder.h"
+#include "uStringUtils.h"
+// After uStringUtils.h, whose text functions it uses.
+#include "assetrefs/ActionsWorld.h"
+#include "assetrefs/ResolutionDoubles.h"
+#include "cataloging/IPCTestSupport.h"
+#include "catalogs/ItemCollectionTestSupport.h"
+#include "catalogs/LocalCatalogTestSupport.h"
+#include "catalogs/SuperCollectionClientDouble.h"
+#include "items/AssetTestSupport.h"
+#include "items/ItemSaveTestSupport.h"
+#include "session/AppEnvDoubles.h"
+#include "session/AssetStoreDoubles.h"
+#include "support/PackObjects.h"
+#include "updProductInfo.h"
+
+namespace {
+
+// A class ID of the URL resources' store, which no module of the system
+// has.
+constexpr _GUID kLinkStoreID = {0x7E4D2C1B, 0x0A93, 0x4F85, {0xB6, 0x27, 0x18, 0x09, 0xFA, 0xEB, 0xDC, 0xCD}};
+
+// The action manager's error for an action that the set does not define.
+constexpr unsigned kUnknownAction = 33087;
+
+// The worker's answer to a conversion: its acknowledgement, the result's
+// path (none for "") as progress text, then the end.
+std::string conversionScript(const std::string& result) {
+  const std::string progress = result.empty() ? "" : " text:" + std::to_string(kProgressing) + ":" + result;
+  return "alive 0; ack" + progress + " frame:" + std::to_string(kFinished);
+}
+
+// A record of the served catalog 5 of the clerk, whose default set "Gamma"
+// the clerk may use, with the library's pool over the scripted worker,
+// which answers every conversion with `result` below the folder (none for
+// ""); the file and URL stores are registered.
+struct ServedItem {
+  ServedItem(ServedLogins& logins, CatalogClientDouble& served, const char* result)
+      : script(conversionScript(*result ? folder.path(result) : "").c_str()) {
+    CInterfacePtr<IPack> set = newRec();
+    set->putString("SNam"_4cc, CXString("Gamma"));
+    set->putLong("IDEF"_4cc, 1);
+    logins.root.options.tree = sharedSets("AHST"_4cc, {set});
+    logins.root.context.sets.insert("Gamma");
+    managers.manager.remoteStores = newList();
+    managers.manager.store = &store;
+    managers.manager.modules.add(CLSID_PosixFileStore, &files);
+    managers.manager.modules.add(kLinkStoreID, &links);
+    setProduct("ItemAssetWorkerTest");
+    const char* key = nullptr;
+    EXPECT_TRUE(CPrefs::getConfigInfo("VelmoraToolCheckInterval", &key, nullptr, nullptr));
+    EXPECT_EQ(1, CPrefs().setPrefInteger(key, 0));
+    EXPECT_EQ(1, CVelmora::g_catalogerManager.initialize(kTestWorkerTool, nullptr)) << takeError();
+    server = logins.open();
+    if (!server) return;
+    EXPECT_EQ(1, server->openCatalog(5, &catalog)) << takeError();
+    takeError();
+    if (!catalog || !catalog->getVelmoraSession(&session)) return;
+    EXPECT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &collection)) << takeError();
+    uerResetError();
+    const std::vector<int> ids = addNamedRecords(catalog, served.real, 1);
+    if (collection) {
+      EXPECT_EQ(1, collection->getItemByID(ids.at(0), &item)) << takeError();
+    }
+    folder.makeFolder("out");
+    destination = newStoreAsset(session, &store, folder.path("out"));
+  }
+  ~ServedItem() {
+    EXPECT_EQ(1, CVelmora::g_catalogerManager.close());
+    item = nullptr;
+    destination = nullptr;
+    collection = nullptr;
+    catalog = nullptr;
+    if (session) session->clearAllAppEnvs();
+    session = nullptr;
+    if (server) server->reset();
+    EXPECT_TRUE(reapLostChildren());
+  }
+
+  ServedAssetStoreMgr managers;
+  TestFolder folder;
+  TestAssetStore store{folder.root()};
+  // Registered, and active where a test says so.
+  ResolvingStoreModule files{
+      &store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""}, true};
+  ResolvingStoreModule links{&store, ResolvingStoreModule::kLinks, {"Links", kLinkStoreID, false, {}, nullptr, ""}};
+  const tWorkerScript script;
+  CInterfacePtr<CServer> server;
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<CItem> item;
+  CInterfacePtr<CAsset> destination;
+};
+
+TEST(ItemAssetWorker, AServedRecordConvertsInAWorkerWhoseAnswerIsTheResult) {
+  withServedClient(5, [](ServedLogins& logins, CatalogClientDouble& served) {
+    ServedItem scope(logins, served, "out/converted.jpg");
+    ASSERT_TRUE(scope.item && scope.destination);
+    scope.folder.writeFile("out/converted.jpg", "jpeg");
+    for (const _GUID& converter : {kCopyProcessorID, CLSID_ACTION_MANAGER}) {
+      CInterfacePtr<CAsset> converted;
+      ASSERT_EQ(1, scope.item->convertAsset(scope.destination, converter, CXString("w=10"), &converted)) << takeError();
+      ASSERT_TRUE(converted);
+      CXString path;
+      ASSERT_EQ(1, converted->getFilePath(&path)) << takeError();
+      EXPECT_EQ(scope.folder.path("out/converted.jpg"), path.getUTF8String());
+    }
+  });
+}
+
+TEST(ItemAssetWorker, AWorkerThatAnswersNoResultHandsOutNothing) {
+  withServedClient(5, [](ServedLogins& logins, CatalogClientDouble& served) {
+    ServedItem scope(logins, served, "");
+    ASSERT_TRUE(scope.item && scope.destination);
+    CInterfacePtr<CAsset> converted;
+    EXPECT_EQ(0, scope.item->convertAsset(scope.destination, kCopyProcessorID, CXString(), &converted));
+    takeError();
+    EXPECT_FALSE(converted);
+  });
+}
+
+// A served catalog's user needs "$TransferAssets" to copy a versioned
+// asset: the resolution refuses a file with 3006, the copy a URL asset
+// with 22, and nothing is created.
+TEST(ItemAssetWorker, AVersionedAssetCopiesOnlyWithTheRightToTransfer) {
+  for (bool url : {false, true}) {
+    SCOPED_TRACE(url ? "URL" : "file");
+    withServedClient(5, [url](ServedLogins& logins, CatalogClientDouble& served) {
+      logins.root.context.granted = {"$ModifyItem", "$ModifyItemAssetReference"};
+      ServedItem scope(logins, served, "");
+      ASSERT_TRUE(scope.item && scope.destination);
+      scope.managers.manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore}, {kLinkStoreID, kASMAssetStore}};
+      scope.folder.writeFile("photo.tif", "tiff");
+      scope.store.addVersions("photo.tif", 2);
+      CInterfacePtr<IAssetAccess> access;
+      if (url) {
+        TestURLAccess* const link = TestURLAccess::create(&scope.store);
+        access = static_cast<IAssetAccess*>(link);
+        link->Release();
+        ASSERT_EQ(kcomSuccess, link->setURL(CXString("http://assets.example/photo.tif")));
+      } else {
+        access = TestFileAccess::create(&scope.store, scope.folder.path("photo.tif"));
+        access->Release();
+      }
+      CInterfacePtr<CAsset> asset;
+      CInterfacePtr<CAssetReference> reference;
+      ASSERT_EQ(1, CAsset::newObject(scope.session, scope.session, nullptr, access, 1, &asset));
+      ASSERT_EQ(1, CAssetReference::newObject(scope.session, asset, 1, CXString("Gamma"), &reference)) << takeError();
+      ASSERT_EQ(1, scope.item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
+      ASSERT_EQ(1, scope.item->save()) << takeError();
+
+      CStdPtrVector<CAsset*> copies;
+      EXPECT_EQ(0, scope.item->copyAsset(scope.destination, &copies));
+      EXPECT_EQ("$TransferAssets", pendingErrorParam());
+      EXPECT_EQ(url ? 22u : 3006u, takeError());
+      EXPECT_TRUE(std::filesystem::is_empty(scope.folder.path("out")));
+
+      logins.root.context.granted.insert("$TransferAssets");
+      EXPECT_EQ(1, scope.item->copyAsset(scope.destination, &copies)) << takeError();
+      EXPECT_TRUE(std::filesystem::exists(scope.folder.path("out/photo.tif")));
+    });
+  }
+}
+
+// ---- Asset actions
+
+// A remote session's action goes to a worker, which here acknowledges and
+// ends, over a collection of the server's (the component double) made for
+// the item alone; the item's collection keeps what it held.
+TEST(ItemAssetWorker, AServedRecordsActionGoesToAWorker) {
+  withServedClient(5, [](ServedLogins& logins, CatalogClientDouble& served) {
+    ServedItem scope(logins, served, "");
+    ASSERT_TRUE(scope.item);
+    CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+    int itemID = 0;
+    scope.item->getID(nullptr, &itemID);
+    component->items = {{5, itemID}};
+    logins.root.superCollection = component;
+    int count = 0;
+    ASSERT_EQ(1, scope.collection->countItems(&count, nullptr));
+    EXPECT_EQ(1, scope.item->doAssetAction(CXString("Archive"), nullptr, nullptr)) << takeError();
+    EXPECT_EQ(1, component->calls("addCatalog")) << "one member, the item's catalog";
+    int after = 0;
+    ASSERT_EQ(1, scope.collection->countItems(&after, nullptr));
+    EXPECT_EQ(count, after);
+    logins.root.superCollection = nullptr;
+  });
+}
+
+struct LocalRecords : SaveScope {
+  LocalRecords() : SaveScope(3), collection(newCollection()) {
+    if (collection) item = storedItem(collection, ids[1]);
+  }
+  std::vector<int> idsOfCollection() {
+    CStdVector<int> held;
+    std::vector<int> out;
+    EXPECT_EQ(1, collection->getItemIDs(0, 10, &held));
+    for (unsigned i = 0; i < held.size(); i++) {
+      int id = 0;
+      held.get(i, &id);
+      out.push_back(id);
+    }
+    return out;
+  }
+
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<CItem> item;
+};
+
+// The action manager refuses an action the set does not define; the
+// item's own collection keeps its items and their order, also in the
+// tool.
+TEST(ItemAssetWorker, ALocalActionRunsInProcessOnAFreshCollection) {
+  inChildProcess([] {
+    for (bool tool : {false, true}) {
+      if (tool) {
+        tProductInfo info = {};
+        std::strcpy(info.productName, "VelmoraTool");
+        info.productKind = kupdKindDesktopClient;
+        ASSERT_EQ(1, updSetInfo(&info));
+      }
+      LocalRecords scope;
+      ASSERT_TRUE(scope.item);
+      const std::vector<int> before = scope.idsOfCollection();
+      CAssetCollection* result = nullptr;
+      EXPECT_EQ(0, scope.item->doAssetAction(CXString("Nothing"), nullptr, &result));
+      EXPECT_EQ(kUnknownAction, takeError()) << "the action manager knows no such action";
+      EXPECT_EQ(nullptr, result);
+      EXPECT_EQ(before, scope.idsOfCollection());
+    }
+  });
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The tool as the worker pool's worker against a real served catalog: the
+// parent (this test) asks it to catalog folders into the catalog of a
+// server program on loopback, reads the acknowledgement, one progress
+// frame per event and the closing frame, and checks what the catalog then
+// holds through a client of its own.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CCatalog.h"
+#include "CCatalogerChannel.h"
+#include "CInterfacePtr.h"
+#include "CItemCollection.h"
+#include "CServer.h"
+#include "CVelmora.h"
+#include "CatalogingListener.h"
+#include "ChildProcess.h"
+#include "IOrvanErrorInfo.h"
+#include "OrvanLib.h"
+#include "TestPaths.h"
+#include "updProductInfo.h"
+#include "COrvanCOM.h"
+#include "comRegistry.h"
+#include "CXString.h"
+#include "CatalogerProtocol.h"
+#include "IPack.h"
+#include "ServedInstance.h"
+#include "ToolFolder.h"
+#include "TestErrors.h"
+#include "cataloging/WorkerClientProcess.h"
+#include "ommMemory.h"
+
+namespace {
+
+constexpr double kWorkerExitSeconds = 20.0;
+constexpr int kServedCatalogID = 0;
+
+// The component framework, which the request packs are made by, for the
+// length of a test.
+class tComponentsScope {
+ public:
+  tComponentsScope() : m_started(comInit() > 0) {
+    if (m_started) comregRegisterModules();
+  }
+  ~tComponentsScope() {
+    if (m_started) comExit();
+  }
+  bool started() const { return m_started; }
+
+ private:
+  const bool m_started;
+};
+
+enum tEvent { kStarted, kFinishedEvent, kCounting, kAdded, kUpdated, kIgnored, kFailed };
+
+// A cataloging request of `folder` for the instance's administrator.
+CInterfacePtr<IPack> catalogRequest(const ServedInstance& instance, const std::string& folder) {
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(1, CCatalogerChannel::buildCatalogOptionPack(
+                   CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
+                   CXString(ServedInstance::kPassword), CXString(folder.c_str()), CXString("AssetRecords"),
+                   kServedCatalogID, CXString(), CXString(), 0, CXString(), nullptr, &pack, 0, CStdSet<int>()))
+      << takeError();
+  return pack;
+}
+
+tCatalogingProgress progressOf(const tFrame& frame) {
+  tCatalogingProgress progress;
+  unsigned char** handle = nullptr;
+  EXPECT_EQ(1, ommNewHdl(u32(frame.payload.size()), 0, &handle));
+  if (!handle) return progress;
+  std::memcpy(*handle, frame.payload.data(), frame.payload.size());
+  EXPECT_EQ(1, CCatalogerChannel::getFromProgressPack(handle, &progress));
+  ommDisposeHdl(handle);
+  return progress;
+}
+
+// What the parent saw of one request.
+struct tConversation {
+  u32 acknowledgement = 0;
+  std::map<int, int> events;  // event: how often
+  int firstEvent = -1, lastEvent = -1;
+  u32 closing = 0;
+};
+
+tConversation converse(tClientWorker& worker, IPack* request) {
+  tConversation seen;
+  EXPECT_TRUE(worker.send(kCatalogAsset, request));
+  seen.acknowledgement = worker.reply().command;
+  tFrame frame = worker.reply();
+  for (; frame.command == kProgressing; frame = worker.reply()) {
+    const tCatalogingProgress progress = progressOf(frame);
+    if (seen.firstEvent < 0) seen.firstEvent = progress.event;
+    seen.lastEvent = progress.event;
+    ++seen.events[progress.event];
+  }
+  seen.closing = frame.command;
+  return seen;
+}
+
+}  // namespace
+
+// Two folders on one log-in: every sample becomes a record, the manifest
+// beside them (a file no filter reads) fails on its own, and the worker
+// ends on the parent's end command. The server's asset-handling set
+// leaves counting off, as a set does by default, so no counting event
+// comes.
+TEST(ServedWorker, CatalogsFoldersIntoAServedCatalogForItsParent) {
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string first = instance.writeSamples("first", 20), second = instance.writeSamples("second", 5);
+  ASSERT_FALSE(first.empty() || second.empty());
+  // The parent's side in a child process: the framework that makes its
+  // request packs does not start a second time in one process.
+  inChildProcess([&] {
+    const tComponentsScope components;
+    ASSERT_TRUE(components.started());
+    tClientWorker worker(instance.root() + "/bin/VelmoraTool", {});
+    const struct {
+      const std::string& folder;
+      int files;
+    } requests[] = {{first, 20}, {second, 5}};
+    for (const auto& r : requests) {
+      SCOPED_TRACE(r.folder);
+      const tConversation seen = converse(worker, catalogRequest(instance, r.folder));
+      EXPECT_EQ(u32(kCataloging), seen.acknowledgement);
+      EXPECT_EQ(kStarted, seen.firstEvent);
+      EXPECT_EQ(kFinishedEvent, seen.lastEvent);
+      EXPECT_EQ(u32(kFinished), seen.closing);
+      EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, r.files}, {kFailed, 1}}),
+                seen.events);
+    }
+    ASSERT_TRUE(worker.send(kTerminate));
+    EXPECT_EQ(0, worker.exitStatus(kWorkerExitSeconds));
+  });
+  EXPECT_EQ(25, instance.countRecords());
+}
+
+namespace {
+
+constexpr _GUID kRun = {0x5EED0177, 0x0198, 0x0001, {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}};
+
+// Counts each kind of event of the runs it hears.
+class tCountingListener final : public CCatalogingListener {
+ public:
+  int catalogingStarted(const long long&, const _GUID&, tCatalogingPurpose) override { return count(kStarted); }
+  int catalogingFinished(const long long&, const _GUID&, int32) override { return count(kFinishedEvent); }
+  int assetAdded(const long long&, const _GUID&, unsigned, const CXString&, int32 recordID) override {
+    records.add(recordID);
+    return count(kAdded);
+  }
+  int assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override { return count(kUpdated); }
+  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return count(kIgnored); }
+  int assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
+    return count(kFailed);
+  }
+
+  std::map<int, int> events;
+  CStdSet<int> records;
+
+ private:
+  int count(int event) {
+    ++events[event];
+    return 1;
+  }
+};
+
+// The libraries as a client program starts them, in a child process of
+// the test; `body` runs while they are up.
+template <class Body>
+void asClient(Body body) {
+  inChildProcess([&] {
+    tProductInfo info{};
+    info.productKind = kupdKindDesktopClient;
+    info.isAnyClient = 1;
+    updSetInfo(&info);
+    ASSERT_EQ(1, OrvanLib_init(VELMORA_TOOL_APP_DIR "/bin/VelmoraToolWorkerTests"));
+    ASSERT_LT(0, comInit());
+    comregRegisterModules();
+    ASSERT_EQ(1, CVelmora::initModule()) << takeError();
+    body();
+    CVelmora::exitModule();
+    comExit();
+    OrvanLib_exit();
+  });
+}
+
+}  // namespace
+
+// A client's cataloging run and its update of the new records go through
+// the library's pool to a tool it starts, which works on the served
+// catalog for the client's log-in.
+TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 20);
+  ASSERT_FALSE(samples.empty());
+  asClient([&] {
+    CInterfacePtr<CServer> server;
+    CInterfacePtr<CCatalog> catalog;
+    int id = -1;
+    ASSERT_EQ(1, CServer::openConnection(CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
+                                         CXString(ServedInstance::kPassword), nullptr, &server))
+        << takeError();
+    ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &id)) << takeError();
+    ASSERT_EQ(1, server->openCatalog(id, &catalog)) << takeError();
+
+    tCountingListener cataloged;
+    CInterfacePtr<IOrvanErrorList> errors;
+    EXPECT_EQ(1, CVelmora::g_catalogerManager.catalogAssets(kRun, catalog, CXString("AssetRecords"),
+                                                            CXString(samples.c_str()), CXString(), CXString(), 0,
+                                                            CStdSet<int>(), &cataloged, 0, &errors))
+        << takeError();
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 20}, {kFailed, 1}}), cataloged.events);
+
+    CInterfacePtr<CItemCollection> records;
+    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
+    tCountingListener updated;
+    errors = nullptr;
+    EXPECT_EQ(1, CVelmora::g_catalogerManager.updateItems(kRun, records, cataloged.records, 1, 1, CXString(),
+                                                          CXString(), 0, nullptr, &updated, &errors))
+        << takeError();
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 20}}), updated.events);
+    records = nullptr;
+    catalog = nullptr;
+    server->reset();
+  });
+  EXPECT_EQ(20, instance.countRecords());
+}
+
+
+namespace {
+
+// The lines of `text` that start with `tag` and a tab, split at tabs.
+std::vector<std::vector<std::string>> linesTagged(const std::string& text, char tag) {
+  std::vector<std::vector<std::string>> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 2 || line[0] != tag || line[1] != '\t') continue;
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+    found.push_back(fields);
+  }
+  return found;
+}
+
+}  // namespace
+
+// The tool's own commands on the served catalog, as a user types them:
+// -catalog of the sample folders adds a record per file, and -update of
+// those records with -force and -includecontained updates each of them.
+TEST(ServedTool, CatalogsAndUpdatesTheServedCatalogFromTheCommandLine) {
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 20);
+  ASSERT_FALSE(samples.empty());
+  const std::vector<std::string> login = {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                          "-catname", ServedInstance::kCatalog};
+  const std::vector<std::string> environment = {std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword};
+  const std::string tool = instance.root() + "/bin/VelmoraTool";
+
+  std::vector<std::string> catalog = {"-catalog"};
+  catalog.insert(catalog.end(), login.begin(), login.end());
+  for (const char* folder : {"Family", "Trips", "Work"}) catalog.push_back(samples + "/" + folder);
+  const tToolRun cataloged = runProgram(tool, catalog, environment);
+  EXPECT_EQ(0, cataloged.status) << cataloged.err;
+  const std::vector<std::vector<std::string>> added = linesTagged(cataloged.out, 'A');
+  ASSERT_EQ(20u, added.size()) << cataloged.out;
+  EXPECT_EQ(20, instance.countRecords());
+
+  std::vector<std::string> update = {"-update", "-force", "-includecontained"};
+  update.insert(update.end(), login.begin(), login.end());
+  for (const std::vector<std::string>& line : added) update.push_back(line.back());
+  const tToolRun updated = runProgram(tool, update, environment);
+  EXPECT_EQ(0, updated.status) << updated.err;
+  // Per record the run's line "U <name> <id>", then the command's "U <id>".
+  std::vector<std::string> runLines, resultLines;
+  for (const std::vector<std::string>& line : linesTagged(updated.out, 'U'))
+    (line.size() == 3 ? runLines : resultLines).push_back(line.back());
+  std::vector<std::string> ids;
+  for (const std::vector<std::string>& line : added) ids.push_back(line.back());
+  EXPECT_EQ(ids, runLines) << updated.out;
+  EXPECT_EQ(ids, resultLines) << updated.out;
+  EXPECT_EQ(std::string::npos, updated.err.find("Error:")) << updated.err;
+  EXPECT_EQ(20, instance.countRecords());
+}
