@@ -20,12 +20,10 @@
 #include "COrvanCOM.h"
 #include "CVelmora.h"
 #include "FuzzFolder.h"
-#include "IOptionsMgr.h"
+#include "FuzzVelmoraLibrary.h"
 #include "ISessionContext.h"
 #include "IUserInfo.h"
-#include "comRegistry.h"
 #include "ofiFiles.h"
-#include "osFileSpec.h"
 #include "oslSystemLog.h"
 #include "scSessionContext.h"
 #include "uerErrors.h"
@@ -40,43 +38,10 @@ struct tFuzzServerModules {
   const char* users;
 };
 
-// The local session's options store: it holds nothing.
-class CFuzzEmptyOptions final : public IOptionsMgr {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IOptionsMgr) return kcomNoInterface;
-    *out = static_cast<IOptionsMgr*>(this);
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  tResultCode loadOptionsPack(const CXString&, IPack**) override { return kcomFailure; }
-  tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
-  tResultCode loadUserOptions(IPack**) override { return kcomFailure; }
-  tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
-  tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
-  tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
-  tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
-  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
-};
-
-inline void fuzzRegisterModule(const char* path) {
-  const osFileSpec module(path);
-  fuzzCheck(comregRegisterModule(&module) == 1);
-}
-
-// In place of the components module's class, which the registry would keep.
-inline void fuzzRegisterDouble(const char* path, const _GUID& clsid) {
-  const osFileSpec module(path);
-  fuzzCheck(comregUnregister(&clsid) == 1);
-  fuzzCheck(comregRegister(&module, &clsid, nullptr, nullptr, 0, nullptr) == 1);
-}
-
 // Starts the library in a new installation folder named after `prefix`,
 // which it returns.
 inline std::filesystem::path startFuzzServerProcess(const char* prefix, const tFuzzServerModules& modules) {
-  static CFuzzEmptyOptions options;
+  static FuzzOptions options;
   const std::filesystem::path root = newFuzzFolder(fuzzTempFolder(), prefix);
   for (const char* folder : {"bin", "conf", "etc", "catalogs"}) std::filesystem::create_directories(root / folder);
   std::ofstream(root / "bin" / "server").close();
