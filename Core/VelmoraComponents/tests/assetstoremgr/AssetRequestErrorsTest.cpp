@@ -1,8 +1,9 @@
 // Requests that lack what they must carry, sent to the asset-store
 // manager's message sink and to an asset-access server over a plain file
-// (LoopbackTarget.h): each fails with its error recorded, 6 or the pack's
-// own 1003 for an item it lacks, so that the peer learns why instead of
-// getting a bare failure.
+// (LoopbackTarget.h): each fails with its error recorded (6, the pack's own
+// 1003 for an item it lacks, 11 for a permission no users catalog here
+// can answer), so that the peer learns why instead of getting a bare
+// failure.
 
 #include "AssetObjTestSupport.h"
 #include "IMessageSink.h"
@@ -39,6 +40,8 @@ TEST_F(AssetRequestErrorsTest, ARequestWithoutItsItemsFailsWithItsErrorRecorded)
         {"a server action without its module", true, "DSAA"_4cc, packWith({})},
         {"a server action without the caller's asset", true, "DSAA"_4cc, packWith({{"ASID"_4cc, kRefProcessor}})},
         {"a permission question without the permission", true, "CPrm"_4cc, packWith({}, {{"UNam"_4cc, "ann"}})},
+        {"a permission question where no server knows the user", true, "CPrm"_4cc,
+         packWith({}, {{"UNam"_4cc, "ann"}, {"Perm"_4cc, "CanCatalog"}}), 11},
         {"a preview without a request", false, kRemotePreviewCode, {}},
         {"a preview without its kind", false, kRemotePreviewCode, packWith({}), 1003},
         {"the host of a plain file", false, kHostCode, {}},
