@@ -11,13 +11,10 @@
 // every code and holds no reference to the client's target, and the
 // catalog's table still counts and reads its records.
 //
-// Packs, records and queries are objects of OrvanComponents and the
-// catalog engine is the built VlDBEngine module; the catalog server's
-// in-process catalog client comes from the built VelmoraComponents. The
-// fuzzer registers the three (COLLECTION_FUZZER_COMPONENTS_MODULE,
-// COLLECTION_FUZZER_ENGINE_MODULE, COLLECTION_FUZZER_CLIENTS_MODULE). The catalog lives in a folder of its
-// own and serves every input; each input runs in an administrator's
-// session.
+// The library runs as the server tests start it (FuzzServerProcess.h),
+// since the catalog server works through the class library's catalog of
+// the local session. The catalog lives in the fuzzer's installation folder
+// and serves every input; each input runs in an administrator's session.
 
 #include <algorithm>
 #include <cstddef>

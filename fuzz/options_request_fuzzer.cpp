@@ -5,9 +5,10 @@
 // choosing the caller (an administrator, a clerk without rights, or
 // nobody), a 16-bit length and that many bytes of a pack (none: the
 // request goes without one). Whatever the bytes, every request ends with
-// a result, never a crash, and nothing handed out survives a failure;
-// after the peer has gone the sink answers 17 to every code and holds no
-// reference to the client's target, and the store still reads its sets.
+// a result, never a crash; no request hands out an object, and a failure
+// comes without a reply. After the peer has gone the sink answers 17 to
+// every code and holds no reference to the client's target, and the store
+// still reads its sets.
 //
 // The store works in a process taken for a server, below a configuration
 // folder of the fuzzer's own that starts with a shared set list, and

@@ -6,9 +6,9 @@
 // context), a 16-bit length and that many bytes of a pack (none: the
 // request goes without one). Whatever the bytes, every request ends with
 // a result, never a crash, and hands out nothing; the mode's answer comes
-// with a reply. After the peer has gone and the sink is
-// let go, an authenticator event reaches none of its targets and the
-// client's target is let go.
+// with a reply. After the peer has gone and the sink is let go, an
+// authenticator event reaches none of its targets and the client's target
+// is let go.
 //
 // The library runs as the server tests start it (FuzzServerProcess.h),
 // with a server root, whose plug-in host the users catalog's fields ask
