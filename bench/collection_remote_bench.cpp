@@ -35,7 +35,7 @@
 #include "ISessionContext.h"
 #include "SessionFakes.h"
 #include "TestPaths.h"
-#include "intf_ICollectionListener.h"
+#include "remotecatalogs/CollectionChangeCounter.h"
 #include "remotecatalogs/CollectionClient.h"
 #include "remotecatalogs/CollectionLocal.h"
 #include "remotecatalogs/CollectionPacks.h"
@@ -187,35 +187,6 @@ void BM_LocalQueryToFirstIDs(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalQueryToFirstIDs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Counts the additions a proxy hears.
-class tAdditionCounter final : public ICollectionListener {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_ICollectionListener) return kcomNoInterface;
-    *out = static_cast<ICollectionListener*>(this);
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  tResultCode collectionItemAdded(long long, int32, int32, int32) override {
-    ++added;
-    return kcomSuccess;
-  }
-  tResultCode collectionItemUpdated(long long, int32, int32, int32, int32, int32, const CStdSet<_GUID>&) override {
-    return kcomSuccess;
-  }
-  tResultCode collectionItemDeleted(long long, int32, int32, int32) override { return kcomSuccess; }
-  tResultCode collectionContentChanged(long long, int32, int32) override { return kcomSuccess; }
-  tResultCode collectionSortingChanged(long long, int32, int32, int32,
-                                       const CStdVector<tSortFieldDescriptor>&) override {
-    return kcomSuccess;
-  }
-  tResultCode collectionCatalogAdded(long long, int32) override { return kcomSuccess; }
-  tResultCode collectionCatalogRemoved(long long, int32) override { return kcomSuccess; }
-
-  std::atomic<int> added{0};
-};
-
 void BM_PushDelayOfAnAddition(benchmark::State& state) {
   if (!serverProcessStarted()) return state.SkipWithError("the server process did not start");
   tServedCatalog served;
@@ -227,7 +198,7 @@ void BM_PushDelayOfAnAddition(benchmark::State& state) {
   CStdArray<int> removed;
   benchRequire(removed.initialize(1));
   removed.elements[0] = id;
-  tAdditionCounter counter;
+  CollectionChangeCounter counter;
   CInterfacePtr<IUpdateSource> updates;
   benchRequire(hearing->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&updates)) == kcomSuccess &&
                updates->registerUpdateInterface(IID_ICollectionListener, &counter) == kcomSuccess);
