@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "COrvanCOM.h"
+#include "comsComponentsFactory.h"
 #include "CVelmora.h"
 #include "FuzzFolder.h"
 #include "FuzzVelmoraLibrary.h"
@@ -54,6 +55,9 @@ inline std::filesystem::path startFuzzServerProcess(const char* prefix, const tF
   fuzzRegisterDouble(modules.connections, CLSID_CConnectionManager);
   fuzzRegisterDouble(modules.users, CLSID_CUserInfo);
   oslLogToFileDes(unsigned(open("/dev/null", O_WRONLY)));
+  // A user's options as a store holds them for a user who never changed a
+  // setting: an empty tree, not a store that cannot be read.
+  if (!options.tree) fuzzCheck(createRecPackInstance(&options.tree) == kcomSuccess);
   CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&options);
   fuzzCheck(CVelmora::initModule() == 1);
   uerSetMode(kuerModeRecord);
