@@ -14,77 +14,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "BenchComponents.h"
-#include "CInterfacePtr.h"
-#include "CUtils.h"
-#include "CVelmora.h"
 #include "BenchFolder.h"
-#include "IConnectionManager.h"
-#include "IDBSelector.h"
-#include "IVleDB.h"
-#include "RecordingOptionsStore.h"
+#include "BenchServerProcess.h"
 #include "TestPaths.h"
-#include "comsComponentsFactory.h"
-#include "options/TreeOptionsStore.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/DatabaseMigration.h"
 
 namespace {
 
-// An options store whose one pack is the empty list of asset-handling sets.
-TreeOptionsStore* g_options = nullptr;
-
-// Stops the class library and lets its store and connection manager go
-// before the framework unloads the modules of their objects.
-void endServerProcess() {
-  CVelmora::exitModuleFromServer();
-  CVelmora::g_pIOptionsMgr = nullptr;
-  CVelmora::g_pIConnectionManager = nullptr;
-  delete g_options;
-}
-
-TreeOptionsStore* optionsStore() {
-  CInterfacePtr<IPack> tree, sets;
-  createRecPackInstance(&tree);
-  createListPackInstance(&sets);
-  CUtils::setOptionsPackByPath(tree, CXString("/SSET/AHST"), sets);
-  g_options = new TreeOptionsStore(tree);
-  return g_options;
-}
-
 bool serverProcessStarted() {
-  static const bool started = [] {
-    if (!benchComponentsStarted(CATALOG_PUBLISH_BENCH_COMPONENTS_MODULE)) return false;
-    for (const char* path : {CATALOG_PUBLISH_BENCH_ENGINE_MODULE, CATALOG_PUBLISH_BENCH_SERVER_MODULE}) {
-      const osFileSpec module(path);
-      if (comregRegisterModule(&module) != 1) return false;
-    }
-    const osFileSpec connections(CATALOG_PUBLISH_BENCH_CONNECTIONS_MODULE);
-    comregUnregister(&CLSID_CConnectionManager);
-    CInterfacePtr<IConnectionManager> manager;
-    if (comregRegister(&connections, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr) != 1 ||
-        comFailed(comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
-                                                      reinterpret_cast<void**>(&manager)))) {
-      return false;
-    }
-    CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(optionsStore());
-    const bool initialised = CVelmora::initModuleFromServer(manager) == 1;
-    // After the class library's own objects, so that it runs before they go.
-    std::atexit(endServerProcess);
-    return initialised;
-  }();
-  return started;
-}
-
-CInterfacePtr<IDBSelector> engineSelector() {
-  CInterfacePtr<IDBSelector> selector;
-  comGetFramework()->CoCreateInstance(CLSID_CDBSelector_vle, IID_IDBSelector, reinterpret_cast<void**>(&selector));
-  return selector;
+  return benchServerProcessStarted({CATALOG_PUBLISH_BENCH_COMPONENTS_MODULE, CATALOG_PUBLISH_BENCH_ENGINE_MODULE,
+                                    CATALOG_PUBLISH_BENCH_SERVER_MODULE, CATALOG_PUBLISH_BENCH_CONNECTIONS_MODULE});
 }
 
 // N catalog files, made and migrated once per size, so that the timed
@@ -93,7 +37,7 @@ std::vector<std::string> catalogFiles(int count) {
   std::vector<std::string> paths;
   const std::filesystem::path folder = catalogBenchFolder() / ("catalog_publish_bench_" + std::to_string(count));
   std::filesystem::create_directories(folder);
-  CInterfacePtr<IDBSelector> selector = engineSelector();
+  CInterfacePtr<IDBSelector> selector = benchEngineSelector();
   for (int i = 0; i < count; ++i) {
     const std::string path = (folder / ("C" + std::to_string(i) + ".vkf")).string();
     if (!std::filesystem::exists(path)) {
@@ -113,7 +57,7 @@ void BM_PublishThroughTheServerRoot(benchmark::State& state) {
   if (!serverProcessStarted()) return state.SkipWithError("the server process did not start");
   const std::vector<std::string> paths = catalogFiles(int(state.range(0)));
   if (paths.empty()) return state.SkipWithError("the catalogs could not be made");
-  CInterfacePtr<IDBSelector> selector = engineSelector();
+  CInterfacePtr<IDBSelector> selector = benchEngineSelector();
   for (auto _ : state) {
     CDBManagerServer* const root = new CDBManagerServer;
     for (const std::string& path : paths) {
@@ -136,7 +80,7 @@ void BM_OpenThroughTheEngine(benchmark::State& state) {
   if (!serverProcessStarted()) return state.SkipWithError("the server process did not start");
   const std::vector<std::string> paths = catalogFiles(int(state.range(0)));
   if (paths.empty()) return state.SkipWithError("the catalogs could not be made");
-  CInterfacePtr<IDBSelector> selector = engineSelector();
+  CInterfacePtr<IDBSelector> selector = benchEngineSelector();
   for (auto _ : state) {
     std::vector<CInterfacePtr<IDatabase>> open;
     for (const std::string& path : paths) {

@@ -6,10 +6,12 @@
 #define VELMORA_FUZZ_VELMORA_LIBRARY_H
 
 #include "CUtils.h"
+#include "FourCharCode.h"
 #include "FuzzCheck.h"
 #include "IOptionsMgr.h"
 #include "IPack.h"
 #include "comRegistry.h"
+#include "comsComponentsFactory.h"
 #include "osFileSpec.h"
 
 // An options store that holds `tree` (none: nothing) and saves nothing.
@@ -43,6 +45,23 @@ class FuzzOptions : public IOptionsMgr {
 
   IPack* tree = nullptr;
 };
+
+// A new options tree whose only asset-handling set, the default one, is
+// `setName`; it names no modules, so that every installed store is active.
+inline IPack* fuzzAssetHandlingTree(const CXString& setName) {
+  IPack* set = nullptr;
+  IPack* sets = nullptr;
+  IPack* root = nullptr;
+  fuzzCheck(!comFailed(createRecPackInstance(&set)) && !comFailed(createListPackInstance(&sets)) &&
+            !comFailed(createRecPackInstance(&root)));
+  set->putString("SNam"_4cc, setName);
+  set->putLong("IDEF"_4cc, 1);
+  sets->appendPack(set);
+  fuzzCheck(CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets) == 1);
+  set->Release();
+  sets->Release();
+  return root;
+}
 
 inline void fuzzRegisterModule(const char* path) {
   const osFileSpec module(path);

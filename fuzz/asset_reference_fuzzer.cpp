@@ -40,22 +40,6 @@ FuzzOptions g_options;
 const CXString g_setName("Fuzz");
 CVelmoraSession* g_session = nullptr;
 
-// The options tree with the set "Fuzz", the default one.
-IPack* fuzzSetTree() {
-  IPack* set = nullptr;
-  IPack* sets = nullptr;
-  IPack* root = nullptr;
-  fuzzCheck(!comFailed(createRecPackInstance(&set)) && !comFailed(createListPackInstance(&sets)) &&
-            !comFailed(createRecPackInstance(&root)));
-  set->putString("SNam"_4cc, g_setName);
-  set->putLong("IDEF"_4cc, 1);
-  sets->appendPack(set);
-  fuzzCheck(CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets) == 1);
-  set->Release();
-  sets->Release();
-  return root;
-}
-
 bool start() {
   fuzzCheck(comInit() == 1);
   fuzzRegisterModule(ASSET_REFERENCE_FUZZER_COMPONENTS_MODULE);
@@ -63,7 +47,7 @@ bool start() {
   fuzzRegisterModule(ASSET_REFERENCE_FUZZER_FILE_STORE_MODULE);
   fuzzRegisterDouble(ASSET_REFERENCE_FUZZER_CONNECTIONS_MODULE, CLSID_CConnectionManager);
   fuzzRegisterDouble(ASSET_REFERENCE_FUZZER_USERS_MODULE, CLSID_CUserInfo);
-  g_options.tree = fuzzSetTree();
+  g_options.tree = fuzzAssetHandlingTree(g_setName);
   CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&g_options);
   fuzzCheck(CVelmora::initModule() == 1);
   fuzzCheck(CVelmoraSession::getLocalVelmoraSession(&g_session) == 1);

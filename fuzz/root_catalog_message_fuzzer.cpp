@@ -20,36 +20,24 @@
 // own, so that the root's list file lands there. Each input runs in an
 // administrator's session of its own.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "CVelmora.h"
-#include "FuzzFolder.h"
+#include "FuzzServerProcess.h"
 #include "IDBSelector.h"
 #include "IMessageSink.h"
-#include "IOptionsMgr.h"
-#include "ISessionContext.h"
 #include "IUserInfo.h"
 #include "IVleDB.h"
 #include "SessionFakes.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "ofiFiles.h"
-#include "osFileSpec.h"
-#include "oslSystemLog.h"
 #include "remotecatalogs/DatabaseServer.h"
-#include "scSessionContext.h"
 #include "serverroot/DBManagerServer.h"
 #include "tables/RecordingTarget.h"
 #include "uerErrors.h"
@@ -83,28 +71,6 @@ constexpr unsigned kCatalogCodes[] = {
 // 'ShuI' only lets the engine finish its writes; nobody reads its answer.
 constexpr unsigned kUnansweredCode = kgdbPrepareImmediateShutdown;
 
-// The local session's options store: it holds nothing.
-class EmptyOptions : public IOptionsMgr {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IOptionsMgr) return kcomNoInterface;
-    *out = static_cast<IOptionsMgr*>(this);
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  tResultCode loadOptionsPack(const CXString&, IPack**) override { return kcomFailure; }
-  tResultCode saveOptionsPack(const CXString&, IPack*) override { return kcomFailure; }
-  tResultCode loadUserOptions(IPack**) override { return kcomFailure; }
-  tResultCode saveUserLRUs(IPack*) override { return kcomFailure; }
-  tResultCode copyUserSet(int, const CXString&, const CXString&, int) override { return kcomFailure; }
-  tResultCode renameUserSet(int, const CXString&, const CXString&) override { return kcomFailure; }
-  tResultCode deleteUserSet(int, const CXString&) override { return kcomFailure; }
-  tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
-};
-
-EmptyOptions g_options;
 FakeUserContext g_context("U:fuzz");
 FakeUserInfo g_administrator, g_clerk;
 // The one client's connection; it outlives the servers' registrations.
@@ -116,38 +82,12 @@ CInterfacePtr<IDBSelector> g_selector;
 std::filesystem::path g_catalogFile;
 _GUID g_engineID = CLSID_CDBSelector_vle;
 
-void registerModule(const char* path) {
-  const osFileSpec module(path);
-  fuzzCheck(comregRegisterModule(&module) == 1);
-}
-
-// In place of the components module's class, which the registry would keep.
-void registerDouble(const char* path, const _GUID& clsid) {
-  const osFileSpec module(path);
-  fuzzCheck(comregUnregister(&clsid) == 1);
-  fuzzCheck(comregRegister(&module, &clsid, nullptr, nullptr, 0, nullptr) == 1);
-}
-
 bool startServerProcess() {
-  const std::filesystem::path root = newFuzzFolder(fuzzTempFolder(), "root-messages");
-  for (const char* folder : {"bin", "conf", "etc", "catalogs"}) std::filesystem::create_directories(root / folder);
-  std::ofstream(root / "bin" / "server").close();
-  fuzzCheck(chdir(root.c_str()) == 0);
-  fuzzCheck(ofiInit((root / "bin" / "server").c_str()) == 1);
+  const std::filesystem::path root =
+      startFuzzServerProcess("root-messages", {ROOT_MESSAGE_FUZZER_COMPONENTS_MODULE, ROOT_MESSAGE_FUZZER_ENGINE_MODULE,
+                                               ROOT_MESSAGE_FUZZER_CLIENTS_MODULE, ROOT_MESSAGE_FUZZER_CONNECTIONS_MODULE,
+                                               ROOT_MESSAGE_FUZZER_USERS_MODULE});
   g_catalogFile = root / "catalogs" / "Fuzz.vkf";
-  fuzzCheck(comInit() == 1);
-  registerModule(ROOT_MESSAGE_FUZZER_COMPONENTS_MODULE);
-  registerModule(ROOT_MESSAGE_FUZZER_ENGINE_MODULE);
-  registerModule(ROOT_MESSAGE_FUZZER_CLIENTS_MODULE);
-  registerDouble(ROOT_MESSAGE_FUZZER_CONNECTIONS_MODULE, CLSID_CConnectionManager);
-  registerDouble(ROOT_MESSAGE_FUZZER_USERS_MODULE, CLSID_CUserInfo);
-  oslLogToFileDes(unsigned(open("/dev/null", O_WRONLY)));
-  CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&g_options);
-  fuzzCheck(CVelmora::initModule() == 1);
-  // Errors are recorded, for the check that every failure leaves one, and
-  // never shown.
-  uerSetMode(kuerModeRecord);
-  uerSetShow(kuerShowNever);
 
   g_administrator.context = &g_context;
   g_administrator.login = "velmora";
@@ -176,18 +116,6 @@ void publishCatalog() {
   g_catalog = nullptr;
   fuzzCheck(object && object->QueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&g_catalog)) == kcomSuccess);
 }
-
-// The administrator's session, current while it lives.
-class tSession {
- public:
-  tSession() {
-    void* made = nullptr;
-    fuzzCheck(scCreateSessionContext(&g_administrator, &made) == 1);
-    scSetCurrentSessionContext(static_cast<ISessionContext*>(made));
-    static_cast<IUnknown*>(made)->Release();
-  }
-  ~tSession() { scSetCurrentSessionContext(nullptr); }
-};
 
 // The 'SMM2' request of `inner` to `module`, in the stream form.
 CInterfacePtr<IPack> moduleRequest(const char* module, IPack* inner) {
@@ -240,7 +168,7 @@ void send(IMessageSink* receiver, IUserInfo* caller, unsigned code, IPack* reque
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = startServerProcess();
   (void)started;
-  const tSession session;
+  const CFuzzSession session(&g_administrator);
   if (!g_catalog) publishCatalog();
   CInterfacePtr<IMessageSink> root;
   fuzzCheck(g_root->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&root)) == kcomSuccess);

@@ -177,8 +177,9 @@ int CAssetAccessServer::serveHost(IPack** reply, IUnknown** newObject) {
   CInterfacePtr<IAssetAccessInAsset> inAsset;
   CInterfacePtr<IAssetAccess> host;
   if (!m_access) return noAccess();
-  return interfaceOf(m_access, IID_IAssetAccessInAsset, &inAsset) && succeeded(inAsset->getHostAssetAccess(&host)) &&
-         host && handOut(host, reply, newObject);
+  // Only an asset inside another has a host to ask for.
+  if (!interfaceOf(m_access, IID_IAssetAccessInAsset, &inAsset)) return uerNoError(kgdbErrInvalidArgument);
+  return succeeded(inAsset->getHostAssetAccess(&host)) && host && handOut(host, reply, newObject);
 }
 
 int CAssetAccessServer::serveRelated(IPack* request, IPack** reply, IUnknown** newObject) {
@@ -203,8 +204,8 @@ int CAssetAccessServer::serveRelated(IPack* request, IPack** reply, IUnknown** n
 int CAssetAccessServer::servePreview(IPack* request, ITarget* caller, IPack** reply, IUnknown** newObject) {
   _GUID preview = NULL_GUID;
   if (!m_access || !m_manager) return noAccess();
-  return request && succeeded(request->getGUID(kPreviewKey, &preview)) &&
-         CPixmapServerMessageSink::newObject(m_access, preview, caller, reply, newObject);
+  if (!request || !succeeded(request->getGUID(kPreviewKey, &preview))) return uerNoError(kgdbErrInvalidArgument);
+  return CPixmapServerMessageSink::newObject(m_access, preview, caller, reply, newObject);
 }
 
 tResultCode CAssetAccessServer::XIMessageSink::handleMessage(IUserInfo* caller, unsigned messageCode, IPack* data,

@@ -58,15 +58,17 @@ constexpr unsigned kBytePackHeaderSize = 4;
 int hasItem(IPack* pack, u32 key) { return pack && packHasKey(pack, key); }
 
 // A new memory stream of the bytes that the 'Byte' pack under `key`
-// carries after its header, positioned at their start.
+// carries after its header, positioned at their start; error 6 when the
+// request has no such pack.
 int messageBytesToNewStream(IPack* request, u32 key, IDataStream** stream) {
   CInterfacePtr<IPack> bytes;
   CInterfacePtr<IDataStream> made;
   const unsigned char* data = nullptr;
   unsigned size = 0;
   if (!request || !hasItem(request, key) || !succeeded(request->getPack(key, &bytes)) ||
-      !succeeded(bytes->getSize(&size)) || size < kBytePackHeaderSize || !succeeded(bytes->getPtr(&data)))
-    return 0;
+      !succeeded(bytes->getSize(&size)) || size < kBytePackHeaderSize)
+    return uerNoError(kgdbErrInvalidArgument);
+  if (!succeeded(bytes->getPtr(&data))) return 0;
   const unsigned count = size - kBytePackHeaderSize;
   const int copied = succeeded(createMemoryStreamInstance(&made)) && succeeded(made->setSize(count)) &&
                      (!count || succeeded(made->write(data + kBytePackHeaderSize, count))) &&
@@ -141,7 +143,7 @@ tResultCode CAssetStoreFilterMgr::handleWrappedMessage(IUserInfo* user, IPack* w
   if (!wrapper || !hasItem(wrapper, kMessageIDKey) || !succeeded(wrapper->getLong(kMessageIDKey, &code)))
     return comResultOf(uerNoError(kgdbErrInvalidArgument));
   if (hasItem(wrapper, kMessagePackKey) && !succeeded(wrapper->getPack(kMessagePackKey, &request)))
-    return kcomFailure;
+    return comResultOf(uerNoError(kgdbErrInvalidArgument));
   return handleMessage(user, unsigned(code), request, caller, reply, newObject);
 }
 
@@ -200,8 +202,9 @@ tResultCode CAssetStoreFilterMgr::handleRemoteOpenDataStream(IUserInfo* user, IP
   int write = 0;
   CInterfacePtr<IDataStream> message, stream;
   unsigned short* address = nullptr;
-  if (!hasItem(request, kWriteKey) || !succeeded(request->getBool(kWriteKey, &write)) ||
-      !messageBytesToNewStream(request, kMessageKey, &message) || !callerAddress(user, &address))
+  if (!hasItem(request, kWriteKey) || !succeeded(request->getBool(kWriteKey, &write)))
+    return comResultOf(uerNoError(kgdbErrInvalidArgument));
+  if (!messageBytesToNewStream(request, kMessageKey, &message) || !callerAddress(user, &address))
     return kcomFailure;
   result = handler->handleOpenDataStream(classID, address, message, write, &stream);
   uStringDispose(address);
@@ -215,8 +218,9 @@ tResultCode CAssetStoreFilterMgr::handleRemoteGetAssetAccess(IUserInfo*, IPack* 
   CInterfacePtr<IDataStream> stream;
   CInterfacePtr<IAsset> asset;
   CInterfacePtr<IAssetAccess> access;
-  if (!request || !hasItem(request, kMessageKey) || !succeeded(request->getPack(kMessageKey, &description)) ||
-      !succeeded(createMemoryStreamInstance(&stream)) || !CPackUtils::writePackToDataStream(description, stream))
+  if (!request || !hasItem(request, kMessageKey) || !succeeded(request->getPack(kMessageKey, &description)))
+    return comResultOf(uerNoError(kgdbErrInvalidArgument));
+  if (!succeeded(createMemoryStreamInstance(&stream)) || !CPackUtils::writePackToDataStream(description, stream))
     return kcomFailure;
   tResultCode result = CAssetObj::createInstance(&m_xIAssetStoreMgr, m_assetStoreMgrOptions, &asset);
   if (!comFailed(result)) result = asset->loadFromStream(stream);
@@ -235,21 +239,22 @@ tResultCode CAssetStoreFilterMgr::handleRemoteDoServerAssetAction(IPack* request
   CInterfacePtr<IPlugInModule> module;
   CInterfacePtr<IAssetProcessor> processor;
   CInterfacePtr<IPackSDK> parameterPack;
-  if (request && hasItem(request, kActionParametersKey) &&
-      !succeeded(request->getPack(kActionParametersKey, &parameters)))
-    return kcomFailure;
-  if (!requiredGUID(request, kModuleKey, &classID) || !hasItem(request, kAssetInformationKey) ||
-      !succeeded(request->getPack(kAssetInformationKey, &information)) ||
-      !CAssetAccessClient::newObject(m_assetStoreMgrOptions, information, caller, &source))
-    return kcomFailure;
+  if ((request && hasItem(request, kActionParametersKey) &&
+       !succeeded(request->getPack(kActionParametersKey, &parameters))) ||
+      !requiredGUID(request, kModuleKey, &classID) || !hasItem(request, kAssetInformationKey) ||
+      !succeeded(request->getPack(kAssetInformationKey, &information)))
+    return comResultOf(uerNoError(kgdbErrInvalidArgument));
+  if (!CAssetAccessClient::newObject(m_assetStoreMgrOptions, information, caller, &source)) return kcomFailure;
   {
     CuerSilentScope aFilterModuleMayServe;
     if (comFailed(getModule(false, classID, &module))) module = nullptr;
   }
   if (!module && comFailed(getModule(true, classID, &module))) return kcomFailure;
+  // A module that processes no assets, or parameters of no pack object,
+  // are the request's fault.
   if (!interfaceOf(module, IID_IAssetProcessor, &processor) ||
       (parameters && !interfaceOf(parameters, IID_IPackSDK, &parameterPack)))
-    return kcomFailure;
+    return comResultOf(uerNoError(kgdbErrInvalidArgument));
   CXString temporary;
   if (!ospGetTempDir(0, &temporary)) return kcomFailure;
   osFileSpec folder(temporary);
@@ -265,8 +270,9 @@ tResultCode CAssetStoreFilterMgr::handleRemoteHasUserPermission(IPack* request, 
   int has = 0;
   CInterfacePtr<IPack> made;
   if (!requiredString(request, kUserKey, &user) || !requiredString(request, kPermissionKey, &permission) ||
-      (hasItem(request, kCatalogKey) && !succeeded(request->getString(kCatalogKey, &catalog))) ||
-      !hasUserPermissionLocal(catalog, user, permission.getUTF8String().c_str(), &has) ||
+      (hasItem(request, kCatalogKey) && !succeeded(request->getString(kCatalogKey, &catalog))))
+    return comResultOf(uerNoError(kgdbErrInvalidArgument));
+  if (!hasUserPermissionLocal(catalog, user, permission.getUTF8String().c_str(), &has) ||
       !succeeded(createRecPackInstance(&made)) || !succeeded(made->putBool(kHasPermissionKey, has)))
     return kcomFailure;
   *reply = made.detach();

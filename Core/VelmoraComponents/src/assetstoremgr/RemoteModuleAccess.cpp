@@ -68,7 +68,9 @@ int hasUserPermissionLocal(const CXString& catalog, const CXString& user, const 
   CDBManagerServer* const root = updProductIsServer() ? CDBManagerServer::getInstance() : nullptr;
   CInterfacePtr<CAuthenticator> authenticator;
   CInterfacePtr<IUserContext> context;
-  if (!root || !root->getAuthenticator(&authenticator) || !authenticator ||
+  // Only a server's users catalog knows its users.
+  if (!root) return uerNoError(kgdbErrNoCatalogObject);
+  if (!root->getAuthenticator(&authenticator) || !authenticator ||
       !authenticator->getIUserContext(user, &context) || !context) {
     return 0;
   }

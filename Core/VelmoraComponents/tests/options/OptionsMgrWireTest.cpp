@@ -3,14 +3,20 @@
 // server's requests as the sink passes them on, the change pushes that
 // reach a proxy's listeners, and the proxy's own listening and checks.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "COrvanCOM.h"
 #include "CInterfacePtr.h"
+#include "CUtils.h"
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "IFileRef.h"
@@ -33,6 +39,7 @@
 #include "options/OptionsMgrServer.h"
 #include "options/UserContextWrapper.h"
 #include "transport/ConnectionManagerTestSupport.h"
+#include "transport/TCP_Socket.h"
 #include "transport/Target.h"
 
 namespace {
@@ -112,17 +119,67 @@ class OptionsMgrWireTest : public ConnectionManagerTest {
     server = serverManager(true);
     client = clientManager(true);
     ASSERT_TRUE(protocol = initialisedProtocol());
+    std::vector<tConnection> first;
+    ASSERT_NO_FATAL_FAILURE(connect({{"ann", kAdminUID}}, &first));
+    m_connection = first.front();
+    user = m_connection.user;
+  }
+
+  // One client's connection: its channel at each end and the server's
+  // session of its logged-in administrator.
+  struct tConnection {
+    tChannelRef channel;
+    tChannelRef serverChannel;
+    CInterfacePtr<IUserInfo> user;
+    CInterfacePtr<ISessionContext> context;
+  };
+
+  // New connections of the client manager to the server's, one for each
+  // login with its unique ID, in that order. They are made at once, since
+  // the server takes in new connections about once a second.
+  void connect(const std::vector<std::pair<std::string, std::string>>& users, std::vector<tConnection>* made) {
     const std::string address = "127.0.0.1:" + std::to_string(serverPort);
-    ASSERT_EQ(0, protocol->connectToAddress(newAddress(address.c_str()), &m_channel));
-    ASSERT_EQ(1, client->appendChannel(m_channel));
-    m_serverChannel = untakenStreamChannel(server.manager, &m_accepted);
-    ASSERT_TRUE(m_serverChannel);
-    ASSERT_EQ(0, comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user)));
-    user->setLoginName(CXString("ann"));
-    user->setAddressString(CXString("127.0.0.1:4000"));
-    user->setLoggedIn(1);
-    user->setIUserContext(contextOf("ann", kAdminUID, 1));
-    ASSERT_EQ(1, server->createSessionContext(user, &m_context));
+    made->resize(users.size());
+    std::map<u16, tConnection*> byPort;
+    for (tConnection& connection : *made) {
+      ASSERT_EQ(0, protocol->connectToAddress(newAddress(address.c_str()), &connection.channel));
+      ASSERT_EQ(1, client->appendChannel(connection.channel));
+      byPort[portOf(connection.channel, getsockname)] = &connection;
+    }
+    for (size_t taken = 0; taken < users.size(); ++taken) {
+      tChannelRef accepted = untakenStreamChannel(server.manager, &m_accepted);
+      ASSERT_TRUE(accepted);
+      tConnection* const connection = byPort[portOf(accepted, getpeername)];
+      ASSERT_TRUE(connection);
+      connection->serverChannel = accepted;
+    }
+    for (size_t i = 0; i < users.size(); ++i) {
+      tConnection& connection = (*made)[i];
+      ASSERT_EQ(0, comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
+                                                       reinterpret_cast<void**>(&connection.user)));
+      connection.user->setLoginName(CXString(users[i].first.c_str()));
+      connection.user->setAddressString(CXString("127.0.0.1:4000"));
+      connection.user->setLoggedIn(1);
+      connection.user->setIUserContext(contextOf(users[i].first.c_str(), users[i].second.c_str(), 1));
+      ASSERT_EQ(1, server->createSessionContext(connection.user, &connection.context));
+    }
+  }
+
+  // The port of the socket under `channel`, or of its peer.
+  static u16 portOf(IChannel* channel, int (*name)(int, sockaddr*, socklen_t*)) {
+    CTCP_Socket* socket = nullptr;
+    sockaddr_in address = {};
+    socklen_t size = sizeof address;
+    if (comFailed(channel->getSocket(&socket)) ||
+        name(socket->getUnixOrWinSocket(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return 0;
+    return ntohs(address.sin_port);
+  }
+
+  // What a test's own connection holds goes before the managers do.
+  static void release(tConnection* connection) {
+    if (connection->user) connection->user->setIUserContext(nullptr);
+    *connection = tConnection();
   }
 
   void TearDown() override {
@@ -131,21 +188,20 @@ class OptionsMgrWireTest : public ConnectionManagerTest {
     }
     client = tManagerRef();
     server = tManagerRef();
-    m_channel = nullptr;
-    m_serverChannel = nullptr;
+    release(&m_connection);
     m_accepted.clear();
-    m_context = nullptr;
-    if (user) user->setIUserContext(nullptr);
     user = nullptr;
     if (store) store->ExternalRelease();
     setOptionsConfigurationFolder(nullptr);
     ConnectionManagerTest::TearDown();
   }
 
-  // A new sink over the store, served on the connection; its target on the
-  // client's end.
+  // A new sink over the store, served on the connection (the first one
+  // without `over`); its target on the client's end.
   // With `clientVersion`, the sink is made for a client of that release.
-  CInterfacePtr<ITarget> serve(IMessageSink** sinkOut = nullptr, unsigned clientVersion = 0) {
+  CInterfacePtr<ITarget> serve(IMessageSink** sinkOut = nullptr, unsigned clientVersion = 0,
+                               const tConnection* over = nullptr) {
+    if (!over) over = &m_connection;
     CInterfacePtr<IMessageSink> sink;
     FakeUserInfo creator;
     creator.tellsVersion = clientVersion != 0;
@@ -156,21 +212,21 @@ class OptionsMgrWireTest : public ConnectionManagerTest {
     }
     int id = 0;
     CInterfacePtr<ITarget> target;
-    EXPECT_EQ(1, server->addTarget(m_serverChannel, sink, m_context, 0, &id));
-    EXPECT_EQ(1, newTarget(id, m_channel, nullptr, client.manager, &target));
+    EXPECT_EQ(1, server->addTarget(over->serverChannel, sink, over->context, 0, &id));
+    EXPECT_EQ(1, newTarget(id, over->channel, nullptr, client.manager, &target));
     if (sinkOut) *sinkOut = sink.detach();
     return target;
   }
 
   // A proxy bound to a new sink, as the root proxy binds it.
-  CInterfacePtr<IOptionsMgr> proxy(unsigned clientVersion = 0) {
+  CInterfacePtr<IOptionsMgr> proxy(unsigned clientVersion = 0, const tConnection* over = nullptr) {
     CInterfacePtr<IOptionsMgr> made;
     COrvanTarget* const object = COptionsMgrClient::CreateObject();
     EXPECT_EQ(0, object->ExternalQueryInterface(IID_IOptionsMgr, reinterpret_cast<void**>(&made)));
     object->ExternalRelease();
     CInterfacePtr<IMessageClient> binding;
     EXPECT_EQ(0, made->QueryInterface(IID_IMessageClient, reinterpret_cast<void**>(&binding)));
-    EXPECT_EQ(0, binding->init(serve(nullptr, clientVersion)));
+    EXPECT_EQ(0, binding->init(serve(nullptr, clientVersion, over)));
     return made;
   }
 
@@ -193,10 +249,8 @@ class OptionsMgrWireTest : public ConnectionManagerTest {
   CInterfacePtr<IUserInfo> user;
 
  private:
-  tChannelRef m_channel;
-  tChannelRef m_serverChannel;
+  tConnection m_connection;
   std::vector<tChannelRef> m_accepted;
-  CInterfacePtr<ISessionContext> m_context;
 };
 
 TEST_F(OptionsMgrWireTest, SetTypesTravelAsNumbersOrAsTheirOwnCodes) {
@@ -370,6 +424,97 @@ TEST_F(OptionsMgrWireTest, TheLanguageReachesTheCallersUserInformation) {
   unsigned language = 0;
   EXPECT_EQ(0, user->getDefaultLanguage(&language));
   EXPECT_EQ(unsigned("deDE"_4cc), language);
+}
+
+// Forty clients, each on a connection of its own, save and read back their
+// own record view set and shared ones at once, while each listens to the
+// shared sets: every save reads back as made, every client hears every
+// shared change, and a store opened after the close holds the last of each.
+TEST_F(OptionsMgrWireTest, FortyClientsSaveAndReadTheirOwnAndSharedSetsAtOnce) {
+  constexpr int kClients = 40;
+  constexpr int kRounds = 4;
+  struct tClient {
+    std::string uid;
+    std::string ownPath;
+    CInterfacePtr<IOptionsMgr> options;
+    CInterfacePtr<INotifyOptionsMgr> registry;
+    WireListener listener;
+  };
+  std::vector<std::pair<std::string, std::string>> users;
+  for (int i = 0; i < kClients; ++i) {
+    const std::string login = "user" + std::to_string(i);
+    users.emplace_back(login, "U:{" + std::to_string(10000000 + i) + "-0000-4000-8000-000000000000}:" + login);
+  }
+  std::vector<tConnection> connections;
+  ASSERT_NO_FATAL_FAILURE(connect(users, &connections));
+  std::vector<tClient> clients(kClients);
+  for (int i = 0; i < kClients; ++i) {
+    tClient& c = clients[i];
+    c.uid = users[i].second;
+    CXString own;
+    ASSERT_EQ(1, CUtils::getUserOptionsPath(CXString(c.uid.c_str()), &own));
+    c.ownPath = own.getUTF8String() + "/RCVW/[SNam]:[Own]";
+    c.options = proxy(0, &connections[i]);
+    ASSERT_EQ(0, c.options->QueryInterface(IID_INotifyOptionsMgr, reinterpret_cast<void**>(&c.registry)));
+    ASSERT_EQ(0, c.registry->addPreferencesChangeListener(CXString("/SSET/RCVW"), &c.listener)) << takeError();
+  }
+  const auto sharedName = [](int client) { return "Shared " + std::to_string(client); };
+  const auto sharedPath = [&](int client) { return "/SSET/RCVW/[SNam]:[" + sharedName(client) + "]"; };
+  // A save through a path replaces a shared set; the sets come first.
+  for (int i = 0; i < kClients; ++i) {
+    ASSERT_EQ(0, clients[i].options->newUserSetFromPack(int("RCVW"_4cc), CXString(sharedName(i).c_str()), 1,
+                                                        valuedSet(sharedName(i).c_str(), 0)))
+        << takeError();
+  }
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&, i] {
+      IOptionsMgr* const options = clients[i].options;
+      for (int round = 1; round <= kRounds; ++round) {
+        const std::pair<std::string, std::string> sets[] = {{clients[i].ownPath, "Own"},
+                                                            {sharedPath(i), sharedName(i)}};
+        for (const auto& [path, name] : sets) {
+          const int value = i * 100 + round;
+          CInterfacePtr<IPack> read;
+          if (options->saveOptionsPack(CXString(path.c_str()), valuedSet(name.c_str(), value)) != kcomSuccess ||
+              options->loadOptionsPack(CXString(path.c_str()), &read) != kcomSuccess || valueOf(read) != value) {
+            ++failures;
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, failures.load()) << takeError();
+
+  for (tClient& c : clients) {
+    // Each client heard the making of every shared set, then its saves.
+    EXPECT_TRUE(eventually([&] { return c.listener.heard().size() >= size_t(kClients * (kRounds + 1)); }));
+    std::map<std::string, int> heard;
+    for (const std::string& path : c.listener.heard()) ++heard[path];
+    EXPECT_EQ(size_t(kClients + 1), heard.size());
+    for (int i = 0; i < kClients; ++i) EXPECT_EQ(kRounds, heard[sharedPath(i)]) << sharedPath(i);
+    EXPECT_EQ(kClients, heard["/SSET/RCVW"]);
+    EXPECT_EQ(0, c.registry->removeAllPreferencesChangeListenerEntries(&c.listener));
+  }
+
+  ASSERT_EQ(1, store->close()) << takeError();
+  store->ExternalRelease();
+  store = new COptionsMgr;
+  for (int i = 0; i < kClients; ++i) {
+    EXPECT_EQ(i * 100 + kRounds, stored(sharedPath(i).c_str()));
+    const CInterfacePtr<IUserContext> owner = contextOf("reader", clients[i].uid.c_str(), 0);
+    CInterfacePtr<IPack> own;
+    EXPECT_EQ(1, store->readUserOptions(owner, true)) << takeError();
+    EXPECT_EQ(1, store->loadOptionsPackLocal(owner, CXString(clients[i].ownPath.c_str()), &own)) << takeError();
+    EXPECT_EQ(i * 100 + kRounds, valueOf(own));
+  }
+  for (tClient& c : clients) {
+    c.registry = nullptr;
+    c.options = nullptr;
+  }
+  for (tConnection& connection : connections) release(&connection);
 }
 
 }  // namespace
