@@ -18,6 +18,7 @@
 #include "comRegistry.h"
 #include "ofiFiles.h"
 #include "uerErrors.h"
+#include "TestErrors.h"
 
 void registerDouble(const char* module, const _GUID& clsid) {
   const osFileSpec path((std::string(VELMORA_CLASSES_FIXTURE_DIR "/") + module + ".so").c_str());
@@ -68,12 +69,12 @@ u32 OptionsDouble::Release() {
 }
 
 tResultCode OptionsDouble::loadOptionsPack(const CXString& path, IPack** pack) {
-  events.push_back("load " + utf8Of(path));
+  note("load " + utf8Of(path));
   return tree && CUtils::getOptionsPackByPath(tree, path, pack) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode OptionsDouble::loadUserOptions(IPack** pack) {
-  events.push_back("load user");
+  note("load user");
   if (!tree) return kcomFailure;
   // Without a pack the store only loads the tree.
   if (!pack) return kcomSuccess;
@@ -83,19 +84,24 @@ tResultCode OptionsDouble::loadUserOptions(IPack** pack) {
 }
 
 tResultCode OptionsDouble::saveUserLRUs(IPack* lrus) {
-  events.push_back("save LRUs");
+  note("save LRUs");
   if (!savesLRUs) return kcomFailure;
   savedLRUs = lrus;
   return kcomSuccess;
 }
 
 tResultCode OptionsDouble::copyOptionsToLocalUser(IPack*) {
-  events.push_back("copy to local user");
+  note("copy to local user");
   return kcomSuccess;
 }
 
+void OptionsDouble::note(std::string event) {
+  const std::lock_guard<std::mutex> guard(m_eventsLock);
+  events.push_back(std::move(event));
+}
+
 tResultCode OptionsDouble::change(const std::string& event) {
-  events.push_back(event);
+  note(event);
   if (!failWith) return kcomSuccess;
   uerNoError(int(failWith));
   return kcomFailure;
@@ -127,7 +133,7 @@ tResultCode OptionsDouble::deleteUserSet(int listKey, const CXString& name) {
 }
 
 tResultCode OptionsDouble::setDefaultLanguage(unsigned language) {
-  events.push_back("language " + std::to_string(language));
+  note("language " + std::to_string(language));
   return kcomSuccess;
 }
 
@@ -148,7 +154,7 @@ OptionsDouble::~OptionsDouble() {
 }
 
 tResultCode OptionsDouble::addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) {
-  events.push_back("listen " + utf8Of(path));
+  note("listen " + utf8Of(path));
   if (listener) {
     listener->AddRef();
     m_listeners.emplace_back(path, listener);
@@ -175,13 +181,13 @@ void dropListener(std::vector<std::pair<CXString, INotifyPrefsChanged*>>* listen
 }  // namespace
 
 tResultCode OptionsDouble::removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) {
-  events.push_back("unlisten " + utf8Of(path));
+  note("unlisten " + utf8Of(path));
   dropListener(&m_listeners, listener, [&](const CXString& registered) { return registered == path; });
   return kcomSuccess;
 }
 
 tResultCode OptionsDouble::removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged* listener) {
-  events.push_back("unlisten all");
+  note("unlisten all");
   dropListener(&m_listeners, listener, [](const CXString&) { return true; });
   return kcomSuccess;
 }
@@ -278,6 +284,6 @@ tResultCode ServerDouble::getUserContext(IUserContext** out) {
 
 CInterfacePtr<CVelmoraSession> remoteSession(RecordingUserInfo* userInfo, ServerDouble* server) {
   CInterfacePtr<CVelmoraSession> session;
-  EXPECT_EQ(1, CVelmoraSession::newObject(0, userInfo, server, &session));
+  EXPECT_EQ(1, CVelmoraSession::newObject(0, userInfo, server, &session)) << takeError();
   return session;
 }

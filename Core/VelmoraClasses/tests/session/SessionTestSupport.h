@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +105,10 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
  private:
   // Records `event`, then answers as failWith says.
   tResultCode change(const std::string& event);
+  // Appends `event` to events; calls come from any thread.
+  void note(std::string event);
+
+  std::mutex m_eventsLock;
 
   std::atomic<u32> m_count{1};
   std::vector<std::pair<CXString, INotifyPrefsChanged*>> m_listeners;
