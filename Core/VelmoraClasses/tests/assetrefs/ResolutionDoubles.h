@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,11 @@ class ResolvingStoreModule : public RefStoreModule, public IAssetStore3, public 
     return kcomSuccess;
   }
   tResultCode createAssetRef(IAssetAccess* access, int mode, IAssetRef** ref) override {
-    modes.push_back(mode);
+    {
+      // Several threads may make references at once.
+      const std::lock_guard<std::mutex> guard(m_modesLock);
+      modes.push_back(mode);
+    }
     return createAssetRef(access, ref);
   }
   // Members: the name of an access inside a host, which is handed out.
@@ -134,6 +139,8 @@ class ResolvingStoreModule : public RefStoreModule, public IAssetStore3, public 
   bool reachable = true;
 
  private:
+  std::mutex m_modesLock;
+
   static std::string pathOf(IAssetAccess* access) {
     CInterfacePtr<IUnixFileAssetAccess> file;
     unsigned short* units = nullptr;

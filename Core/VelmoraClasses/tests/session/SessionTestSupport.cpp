@@ -96,7 +96,7 @@ tResultCode OptionsDouble::copyOptionsToLocalUser(IPack*) {
 }
 
 void OptionsDouble::note(std::string event) {
-  const std::lock_guard<std::mutex> guard(m_eventsLock);
+  const std::lock_guard<std::recursive_mutex> guard(m_lock);
   events.push_back(std::move(event));
 }
 
@@ -155,6 +155,7 @@ OptionsDouble::~OptionsDouble() {
 
 tResultCode OptionsDouble::addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) {
   note("listen " + utf8Of(path));
+  const std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (listener) {
     listener->AddRef();
     m_listeners.emplace_back(path, listener);
@@ -182,12 +183,14 @@ void dropListener(std::vector<std::pair<CXString, INotifyPrefsChanged*>>* listen
 
 tResultCode OptionsDouble::removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) {
   note("unlisten " + utf8Of(path));
+  const std::lock_guard<std::recursive_mutex> guard(m_lock);
   dropListener(&m_listeners, listener, [&](const CXString& registered) { return registered == path; });
   return kcomSuccess;
 }
 
 tResultCode OptionsDouble::removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged* listener) {
   note("unlisten all");
+  const std::lock_guard<std::recursive_mutex> guard(m_lock);
   dropListener(&m_listeners, listener, [](const CXString&) { return true; });
   return kcomSuccess;
 }
@@ -195,8 +198,12 @@ tResultCode OptionsDouble::removeAllPreferencesChangeListenerEntries(INotifyPref
 tResultCode OptionsDouble::notify(const CXString& changedPath) {
   tResultCode answer = kcomSuccess;
   // A listener may unregister while it is told.
-  const auto listeners = m_listeners;
-  for (const auto& [path, listener] : listeners) listener->AddRef();
+  std::vector<std::pair<CXString, INotifyPrefsChanged*>> listeners;
+  {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
+    listeners = m_listeners;
+    for (const auto& [path, listener] : listeners) listener->AddRef();
+  }
   for (const auto& [path, listener] : listeners) {
     if (!changedPath.startsWith(path, kStringCompareExact) && !path.startsWith(changedPath, kStringCompareExact))
       continue;

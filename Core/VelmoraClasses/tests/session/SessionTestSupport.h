@@ -108,7 +108,9 @@ class OptionsDouble : public IOptionsMgr, public IOptionsMgrClient, public INoti
   // Appends `event` to events; calls come from any thread.
   void note(std::string event);
 
-  std::mutex m_eventsLock;
+  // Of events and the listeners, which threads change at once; recursive,
+  // as a listener let go may unregister itself.
+  std::recursive_mutex m_lock;
 
   std::atomic<u32> m_count{1};
   std::vector<std::pair<CXString, INotifyPrefsChanged*>> m_listeners;
