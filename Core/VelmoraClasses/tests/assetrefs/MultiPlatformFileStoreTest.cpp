@@ -178,9 +178,9 @@ class MultiPlatformFileStore : public FileRefStoreTest {
   }
   // The manager's POSIX access of `path`.
   CInterfacePtr<IAssetAccess> posixOf(const std::string& path) {
-    osFileSpec spec(path.c_str());
+    osFileSpec location(path.c_str());
     CInterfacePtr<IAssetAccess> access;
-    EXPECT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&spec, &access)) << path;
+    EXPECT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&location, &access)) << path;
     return access;
   }
   // A multi-platform access of `path` with `structure`.
