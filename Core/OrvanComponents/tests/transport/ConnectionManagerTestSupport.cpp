@@ -116,6 +116,7 @@ tResultCode tIdleHandler::QueryInterface(const _GUID& iid, void** out) {
 tResultCode tIdleHandler::doIdle(int* flag) {
   calledAt.push_back(transportClockNow());
   flagsOnEntry.push_back(*flag);
+  if (whileCalled) whileCalled();
   *flag = again;
   return fail ? kcomFailure : kcomSuccess;
 }

@@ -125,6 +125,7 @@ class tIdleHandler final : public INotifyIdle {
   std::vector<int> flagsOnEntry;
   int again;
   bool fail = false;
+  std::function<void()> whileCalled;  // run inside each call when set
 
  private:
   std::atomic<u32> m_references{0};
