@@ -1,0 +1,230 @@
+// Creating, duplicating, renaming and deleting roles ('Acro', 'AdRo',
+// 'Arro', 'Adro'; AuthenticationManagerServer.h). A role is a direct child
+// of "$Roles" in the users catalog; its department marker and the users it
+// is assigned to hang on its category ID, so a rename keeps both. The
+// role's folder in the options store follows it through the notifications.
+//
+// The test for a name in use and the write that takes the name run under
+// one lock of the process: roles are found by name, so a second role of
+// one name could never be reached again.
+//
+// The catalog is written without the caller's session context, so that
+// the users catalog's own item permissions do not apply: the caller's
+// rights are tested here against the scope that the gate computed.
+
+#include "CCatalog.h"
+#include "CCategoryItemCollection.h"
+#include "CCthLockGuard.h"
+#include "CCthRecursiveLock.h"
+#include "CItem.h"
+#include "FieldIdentifiers.h"
+#include "authentication/AuthenticationManagerServer.h"
+#include "authentication/AuthenticationProtocol.h"
+#include "authentication/AuthenticatorSupport.h"
+#include "authentication/UserAdministrationScope.h"
+#include "common/ComponentCalls.h"
+#include "common/VelmoraComponentsErrors.h"
+
+namespace {
+
+// The most UTF-16 units of a name that the category tree keeps whole; a
+// longer role name would be cut there, and no look-up would find the role.
+constexpr u32 kMaxRoleNameUnits = 255;
+
+typedef CCthLockGuard<CCthRecursiveLock> tRoleNamesGuard;
+
+CCthRecursiveLock& roleNames() {
+  static CCthRecursiveLock lock;
+  return lock;
+}
+
+// The caller's scope and the objects every handler works on, from the gate.
+struct tRoleScope {
+  int isUserAdministrator = 0;
+  tDepartmentMap readWrite;
+  tDepartmentMap readOnly;
+  CInterfacePtr<CAuthenticator> authenticator;
+  CInterfacePtr<CCatalog> catalog;
+};
+
+int passGate(CAuthenticationManagerServer* sink, tRoleScope* scope) {
+  return sink->checkConsistency(&scope->isUserAdministrator, &scope->readWrite, &scope->readOnly,
+                                &scope->authenticator, &scope->catalog);
+}
+
+// Error 112 for a name that no role category can hold.
+int checkRoleName(const CXString& name) {
+  return (!name.isEmpty() && name.length() <= kMaxRoleNameUnits) || uerNoError(kuaErrNoSuchRole);
+}
+
+// The role `name`; error 112 when there is none.
+int existingRole(const tRoleScope& scope, CAllCategoriesItemCollection* categories, const CXString& name,
+                 CCategoryItem** role) {
+  int found = 0;
+  return CAuthenticationManagerServer::getRoleCategoryItem(scope.authenticator, categories, name, &found, role) &&
+         (found || uerNoError(kuaErrNoSuchRole));
+}
+
+// Error 110 when a role of `name` exists.
+int checkNameIsFree(const tRoleScope& scope, CAllCategoriesItemCollection* categories, const CXString& name) {
+  int found = 0;
+  return CAuthenticationManagerServer::getRoleCategoryItem(scope.authenticator, categories, name, &found, nullptr) &&
+         (!found || uerNoError(kuaErrRoleNameInUse));
+}
+
+// The role's department, when the caller may change the role (with
+// `readingWillDo`, also when it may only read it); error 112 otherwise.
+int departmentInScope(const tRoleScope& scope, CAllCategoriesItemCollection* categories, CCategoryItem* role,
+                      bool readingWillDo, int* department) {
+  if (!CAuthenticationManagerServer::getRoleDepartmentID(categories, role, department)) return 0;
+  return isInScope(scope.isUserAdministrator, &scope.readWrite, readingWillDo ? &scope.readOnly : nullptr,
+                   *department) ||
+         uerNoError(kuaErrNoSuchRole);
+}
+
+// A new role category `name` below "$Roles"; the collection saves it.
+int newRoleCategory(CAllCategoriesItemCollection* categories, const CXString& name, CCategoryItem** role) {
+  CInterfacePtr<CCategoryItem> roles;
+  return CAuthenticationManagerServer::getRolesCategoryItem(categories, &roles) &&
+         categories->createCategoryItem(roles, CXString(), name, role);
+}
+
+// A role pack that gives a role the department `department` and nothing
+// else; null when it cannot be made.
+CInterfacePtr<IPack> departmentPack(int department) {
+  CInterfacePtr<IPack> pack;
+  if (comFailed(createRecPackInstance(&pack)) || comFailed(pack->putLong(kauthDepartmentKey, department))) return {};
+  return pack;
+}
+
+// Reads the request's role name and, with `newName`, the new name, which
+// must be one a role can have.
+int readNames(IPack* request, CXString* name, CXString* newName) {
+  return request && succeeded(request->getString(kauthRoleNameKey, name)) &&
+         (!newName || (succeeded(request->getString(kauthNewRoleNameKey, newName)) && checkRoleName(*newName)));
+}
+
+}  // namespace
+
+int CAuthenticationManagerServer::createRole(IPack* request, IPack** reply) {
+  *reply = nullptr;
+  tRoleScope scope;
+  CXString name;
+  if (!passGate(this, &scope) || !readNames(request, &name, nullptr) || !checkRoleName(name)) return 0;
+  {
+    const tRoleNamesGuard serialised(roleNames());
+    if (!serialised.locked()) return uerNoError(kgdbErrLockFailed);
+    const CWithoutSessionContext asServer;
+    CInterfacePtr<CAllCategoriesItemCollection> categories;
+    CInterfacePtr<CCategoryItem> role;
+    int department = -1;
+    if (!scope.catalog->getAllCategoriesItemCollection(&categories) || !checkNameIsFree(scope, categories, name)) {
+      return 0;
+    }
+    // Its lowest read-write department, so that the caller may change the
+    // role it made.
+    if (!scope.isUserAdministrator && !lowestDepartmentID(scope.readWrite, &department)) {
+      return uerNoError(kuaErrNoSuchRole);
+    }
+    if (!newRoleCategory(categories, name, &role) ||
+        (department != -1 && !saveRoleDepartment_noPermissionCheck(name, departmentPack(department))) ||
+        !getRolePack(scope.authenticator, scope.isUserAdministrator, &scope.readWrite, &scope.readOnly,
+                     scope.catalog, role, reply)) {
+      return 0;
+    }
+  }
+  return notifyRoleAdded(name, 1);
+}
+
+int CAuthenticationManagerServer::duplicateRole(IPack* request, IPack** reply) {
+  *reply = nullptr;
+  tRoleScope scope;
+  CXString source, copy;
+  if (!passGate(this, &scope) || !readNames(request, &source, &copy)) return 0;
+  CInterfacePtr<IPack> rolePack;
+  const tRoleNamesGuard serialised(roleNames());
+  if (!serialised.locked()) return uerNoError(kgdbErrLockFailed);
+  {
+    const CWithoutSessionContext asServer;
+    CInterfacePtr<CAllCategoriesItemCollection> categories;
+    CInterfacePtr<CCategoryItem> sourceRole, copyRole;
+    int department = -1;
+    if (!scope.catalog->getAllCategoriesItemCollection(&categories) ||
+        !existingRole(scope, categories, source, &sourceRole) ||
+        !departmentInScope(scope, categories, sourceRole, true, &department) ||
+        !checkNameIsFree(scope, categories, copy) ||
+        !getRolePack(scope.authenticator, scope.isUserAdministrator, &scope.readWrite, &scope.readOnly,
+                     scope.catalog, sourceRole, &rolePack) ||
+        comFailed(rolePack->putString(kauthRolePackNameKey, copy))) {
+      return 0;
+    }
+    // The copy has the source's department, which the caller must be able
+    // to change.
+    if (!isInScope(scope.isUserAdministrator, &scope.readWrite, nullptr, department)) {
+      return uerNoError(kuaErrNoSuchRole);
+    }
+    if (!newRoleCategory(categories, copy, &copyRole)) return 0;
+  }
+  // The entries are written with the caller's rights: the copy gets only
+  // what the caller may grant, though the reply lists all of the source's.
+  CStdSet<CXString> changedUsers;
+  if (!saveRoleDepartment_noPermissionCheck(copy, rolePack) || !saveRole(copy, rolePack, &changedUsers)) {
+    // A copy that is not what was asked for goes again; the save's error
+    // is the request's.
+    silently([&] {
+      const CWithoutSessionContext asServer;
+      CInterfacePtr<CAllCategoriesItemCollection> categories;
+      CInterfacePtr<CCategoryItem> copyRole;
+      return scope.catalog->getAllCategoriesItemCollection(&categories) &&
+             existingRole(scope, categories, copy, &copyRole) && copyRole->deleteItem();
+    });
+    return 0;
+  }
+  if (!notifyRoleAdded(copy, 1)) return 0;
+  CStdSet<CXString>::CIterator users;
+  if (!changedUsers.iterator(&users)) return 0;
+  for (CXString user; users.next(&user);) {
+    if (!notifyUserUpdated(user)) return 0;
+  }
+  *reply = rolePack.detach();
+  return 1;
+}
+
+int CAuthenticationManagerServer::renameRole(IPack* request) {
+  tRoleScope scope;
+  CXString name, newName;
+  if (!passGate(this, &scope) || !readNames(request, &name, &newName)) return 0;
+  {
+    const tRoleNamesGuard serialised(roleNames());
+    if (!serialised.locked()) return uerNoError(kgdbErrLockFailed);
+    const CWithoutSessionContext asServer;
+    CInterfacePtr<CAllCategoriesItemCollection> categories;
+    CInterfacePtr<CCategoryItem> role;
+    int department = -1;
+    // Its own name is in use too: a rename to it would change nothing.
+    if (!scope.catalog->getAllCategoriesItemCollection(&categories) || !existingRole(scope, categories, name, &role) ||
+        !departmentInScope(scope, categories, role, false, &department) ||
+        !checkNameIsFree(scope, categories, newName) || !role->setStringValue(g_fidCategoryName, newName) ||
+        !role->save()) {
+      return 0;
+    }
+  }
+  return notifyRoleRenamed(name, newName, 1);
+}
+
+int CAuthenticationManagerServer::deleteRole(IPack* request) {
+  tRoleScope scope;
+  CXString name;
+  if (!passGate(this, &scope) || !readNames(request, &name, nullptr)) return 0;
+  {
+    const CWithoutSessionContext asServer;
+    CInterfacePtr<CAllCategoriesItemCollection> categories;
+    CInterfacePtr<CCategoryItem> role;
+    int department = -1;
+    if (!scope.catalog->getAllCategoriesItemCollection(&categories) || !existingRole(scope, categories, name, &role) ||
+        !departmentInScope(scope, categories, role, false, &department) || !role->deleteItem()) {
+      return 0;
+    }
+  }
+  return notifyRoleDeleted(name, 1);
+}
